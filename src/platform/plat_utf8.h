@@ -1,0 +1,14 @@
+// UTF-16 <-> UTF-8 at the operating-system boundary: paths, process arguments,
+// environment values and libraries that take UTF-8. Unpaired surrogates become
+// U+FFFD on the way out; invalid UTF-8 bytes become U+FFFD on the way in, so a
+// path read from the system always converts back to something printable.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view bytes);
+
+}  // namespace plat
