@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -367,8 +368,8 @@ class IconvCache {
 
 thread_local IconvCache tIconv;
 
-// Bytes to step over at an undecodable position: a whole EUC-JP character when
-// its bytes are there, else one byte.
+// Bytes of the EUC-JP character at s: the whole character when its bytes are
+// there, else one byte.
 size_t InvalidSpan(unsigned codePage, const unsigned char* s, size_t left) {
   if (codePage != kCpEucJp || left < 2) return 1;
   auto upper = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
@@ -377,7 +378,145 @@ size_t InvalidSpan(unsigned codePage, const unsigned char* s, size_t left) {
   return 1;
 }
 
-int IconvDecodeRun(iconv_t cd, unsigned codePage, const unsigned char* s, size_t n, bool strict,
+// ---------------------------------------------------------------- EUC-JP tables
+
+// EUC-JP (20932) the same way, from iconv "EUC-JP": the JIS X 0208 square
+// (two bytes A1-FE), half-width katakana (8E + A1-DF) and the JIS X 0212
+// square (8F + two bytes A1-FE).
+struct EucJpTables {
+  char16_t jis0208[94 * 94];
+  char16_t jis0212[94 * 94];
+  char16_t kana[94];
+  uint32_t code[65536];  // byte count << 24 | the bytes, 0 when none
+  bool ok = false;
+};
+
+constexpr unsigned kEucUpper = 0xA1;
+inline bool IsEucUpper(unsigned char c) { return c >= 0xA1 && c <= 0xFE; }
+
+EucJpTables* BuildEucJp() {
+  static EucJpTables tables;
+  EucJpTables& t = tables;
+  std::fill(std::begin(t.jis0208), std::end(t.jis0208), kNoChar);
+  std::fill(std::begin(t.jis0212), std::end(t.jis0212), kNoChar);
+  std::fill(std::begin(t.kana), std::end(t.kana), kNoChar);
+  std::fill(std::begin(t.code), std::end(t.code), 0u);
+  iconv_t dec = iconv_open(WideIconvName(), "EUC-JP");
+  iconv_t enc = iconv_open("EUC-JP", WideIconvName());
+  if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
+    if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
+    if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
+    return &t;
+  }
+  auto decode = [dec](const unsigned char* bytes, size_t n) -> char16_t {
+    char16_t outUnits[4];
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+    char* op = reinterpret_cast<char*>(outUnits);
+    size_t inLeft = n, outLeft = sizeof outUnits;
+    iconv(dec, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(dec, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+      return kNoChar;
+    }
+    return (sizeof outUnits - outLeft) == 2 ? outUnits[0] : kNoChar;
+  };
+  for (unsigned a = 0; a < 94; ++a) {
+    unsigned char k[2] = {0x8E, static_cast<unsigned char>(kEucUpper + a)};
+    t.kana[a] = decode(k, 2);
+    for (unsigned b = 0; b < 94; ++b) {
+      unsigned char two[2] = {static_cast<unsigned char>(kEucUpper + a),
+                              static_cast<unsigned char>(kEucUpper + b)};
+      unsigned char three[3] = {0x8F, two[0], two[1]};
+      t.jis0208[a * 94 + b] = decode(two, 2);
+      t.jis0212[a * 94 + b] = decode(three, 3);
+    }
+  }
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    char16_t unit = static_cast<char16_t>(u);
+    unsigned char bytes[4];
+    char* in = reinterpret_cast<char*>(&unit);
+    char* op = reinterpret_cast<char*>(bytes);
+    size_t inLeft = 2, outLeft = sizeof bytes;
+    iconv(enc, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(enc, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1)) continue;
+    size_t n = sizeof bytes - outLeft;
+    if (n < 1 || n > 3) continue;
+    uint32_t packed = 0;
+    for (size_t i = 0; i < n; ++i) packed = packed << 8 | bytes[i];
+    t.code[u] = static_cast<uint32_t>(n) << 24 | packed;
+  }
+  iconv_close(dec);
+  iconv_close(enc);
+  t.ok = true;
+  return &t;
+}
+
+const EucJpTables& EucJp() {
+  static EucJpTables* tables = BuildEucJp();
+  return *tables;
+}
+
+int DecodeEucJp(const unsigned char* s, const unsigned char* e, bool strict, Sink<char16_t>& out) {
+  const EucJpTables& t = EucJp();
+  if (!t.ok) return kErrorInvalidParameter;
+  while (s < e) {
+    unsigned b = *s;
+    if (b < 0x80) {
+      if (!out.Put(static_cast<char16_t>(b))) return kErrorInsufficientBuffer;
+      ++s;
+      continue;
+    }
+    char16_t u = kNoChar;
+    size_t left = static_cast<size_t>(e - s);
+    size_t used = InvalidSpan(kCpEucJp, s, left);
+    if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
+      u = t.kana[s[1] - kEucUpper];
+    } else if (b == 0x8F && used == 3) {
+      u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
+    } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
+      u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
+    }
+    s += used;
+    if (u == kNoChar) {
+      if (strict) return kErrorNoUnicodeTranslation;
+      u = kJapaneseDefaultWide;
+    }
+    if (!out.Put(u)) return kErrorInsufficientBuffer;
+  }
+  return kOk;
+}
+
+int EncodeEucJp(const char16_t* s, const char16_t* e, bool strict, char defaultByte,
+                bool* usedDefault, Sink<char>& out) {
+  const EucJpTables& t = EucJp();
+  if (!t.ok) return kErrorInvalidParameter;
+  while (s < e) {
+    char16_t u = *s++;
+    if (u < 0x80) {
+      if (!out.Put(static_cast<char>(u))) return kErrorInsufficientBuffer;
+      continue;
+    }
+    uint32_t code = 0;
+    if (IsHigh(u) && s < e && IsLow(*s)) {
+      ++s;  // a supplementary character: EUC-JP has none
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      if (strict) return kErrorNoUnicodeTranslation;
+    } else {
+      code = t.code[u];
+    }
+    if (code == 0) {
+      if (usedDefault) *usedDefault = true;
+      if (!out.Put(defaultByte)) return kErrorInsufficientBuffer;
+      continue;
+    }
+    for (int i = static_cast<int>(code >> 24) - 1; i >= 0; --i) {
+      if (!out.Put(static_cast<char>((code >> (8 * i)) & 0xFF))) return kErrorInsufficientBuffer;
+    }
+  }
+  return kOk;
+}
+
+int IconvDecodeRun(iconv_t cd, const unsigned char* s, size_t n, bool strict,
                    char16_t replacement, Sink<char16_t>& out) {
   char* in = const_cast<char*>(reinterpret_cast<const char*>(s));
   size_t inLeft = n;
@@ -396,9 +535,8 @@ int IconvDecodeRun(iconv_t cd, unsigned codePage, const unsigned char* s, size_t
     if (saved == E2BIG) continue;
     if (saved != EILSEQ && saved != EINVAL) return kErrorInvalidParameter;
     if (strict) return kErrorNoUnicodeTranslation;
-    size_t skip = InvalidSpan(codePage, reinterpret_cast<unsigned char*>(in), inLeft);
-    in += skip;
-    inLeft -= skip;
+    in += 1;  // step over one byte and go on
+    inLeft -= 1;
     if (!out.Put(replacement)) return kErrorInsufficientBuffer;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
@@ -409,22 +547,7 @@ int IconvDecode(unsigned codePage, const unsigned char* s, const unsigned char* 
                 Sink<char16_t>& out) {
   iconv_t cd = tIconv.Get(codePage, true);
   if (cd == IconvCache::kBad) return kErrorInvalidParameter;
-  char16_t replacement = codePage == kCpEucJp ? kJapaneseDefaultWide : u'?';
-  if (codePage != kCpEucJp) return IconvDecodeRun(cd, codePage, s, e - s, strict, replacement, out);
-  // EUC-JP: ASCII is itself and every byte of a multi-byte character has its
-  // top bit set, so only the runs of such bytes go through iconv.
-  while (s < e) {
-    if (*s < 0x80) {
-      if (!out.Put(static_cast<char16_t>(*s))) return kErrorInsufficientBuffer;
-      ++s;
-      continue;
-    }
-    const unsigned char* run = s;
-    while (s < e && *s >= 0x80) ++s;
-    int r = IconvDecodeRun(cd, codePage, run, s - run, strict, replacement, out);
-    if (r != kOk) return r;
-  }
-  return kOk;
+  return IconvDecodeRun(cd, s, e - s, strict, u'?', out);
 }
 
 int IconvEncode(unsigned codePage, const char16_t* s, const char16_t* e, bool strict,
@@ -479,6 +602,7 @@ int MultiByteToWide(unsigned codePage, unsigned flags, const char* bytes, int le
   switch (cp) {
     case kCpUtf8: r = DecodeUtf8(s, e, strict, sink); break;
     case kCpShiftJis: r = DecodeCp932(s, e, strict, sink); break;
+    case kCpEucJp: r = DecodeEucJp(s, e, strict, sink); break;
     case kCpUtf16Le: r = DecodeUtf16(s, e, false, strict, sink); break;
     case kCpUtf16Be: r = DecodeUtf16(s, e, true, strict, sink); break;
     default: r = IconvDecode(cp, s, e, strict, sink); break;
@@ -510,6 +634,7 @@ int WideToMultiByte(unsigned codePage, unsigned flags, const char16_t* text, int
   switch (cp) {
     case kCpUtf8: r = EncodeUtf8(text, e, strict, sink); break;
     case kCpShiftJis: r = EncodeCp932(text, e, strict, defaultByte, usedDefaultChar, sink); break;
+    case kCpEucJp: r = EncodeEucJp(text, e, strict, defaultByte, usedDefaultChar, sink); break;
     case kCpUtf16Le: r = EncodeUtf16(text, e, false, sink); break;
     case kCpUtf16Be: r = EncodeUtf16(text, e, true, sink); break;
     default: r = IconvEncode(cp, text, e, strict, defaultByte, usedDefaultChar, sink); break;
@@ -526,6 +651,7 @@ bool IsValidCodePage(unsigned codePage) {
   unsigned cp = ResolveCodePage(codePage);
   if (cp == kCpUtf8 || cp == kCpUtf16Le || cp == kCpUtf16Be) return true;
   if (cp == kCpShiftJis) return Cp932().ok;
+  if (cp == kCpEucJp) return EucJp().ok;
   return tIconv.Get(cp, true) != IconvCache::kBad;
 }
 

@@ -8,10 +8,11 @@
 //   - a failed call returns 0 and leaves its reason in LastConversionError().
 //
 // Code pages: 0 (ANSI), 1 (OEM), 3 (thread ANSI) and the console code page are
-// all 932 here. 932 is Shift_JIS with the vendor extensions (tables built once
-// from iconv "CP932"), 20932 is EUC-JP (iconv "EUC-JP"), 65001 UTF-8 and
-// 1200/1201 UTF-16LE/BE are converted by this layer itself; any other number n
-// goes to iconv "CP<n>" when the C library knows it and is refused otherwise.
+// all 932 here. 932 is Shift_JIS with the vendor extensions (iconv "CP932")
+// and 20932 is EUC-JP (iconv "EUC-JP"), both through tables asked of iconv
+// once per process; 65001 UTF-8 and 1200/1201 UTF-16LE/BE are converted by
+// this layer itself; any other number n goes to iconv "CP<n>" when the C
+// library knows it and is refused otherwise.
 //
 // Every function is thread-safe; iconv descriptors are cached per thread.
 #pragma once
