@@ -383,4 +383,22 @@ TEST(QyFile, MemoryBackedReadOfEmptyAndSeekZero) {
   EXPECT_EQ(file.GetMemFile()->GetLength(), 3u);
 }
 
+TEST(QyFile, OverlappedFileKeepsItsOwnOffset) {
+  TestScratch scratch;
+  QyFile file;
+  ASSERT_TRUE(file.Open(scratch.Wide("o.bin"),
+                        CFile::modeCreate | CFile::modeReadWrite | CFile::modeOverlapped));
+  file.Write("abc", 3);
+  file.Write("de", 2);
+  EXPECT_EQ(file.GetPosition(), 5u);
+  EXPECT_EQ(file.Seek(1, CFile::begin), 1u);
+  char buf[8] = {};
+  EXPECT_EQ(file.Read(buf, 3), 3u);
+  EXPECT_STREQ(buf, "bcd");
+  EXPECT_EQ(file.Read(buf, 8), 1u);
+  EXPECT_EQ(file.GetPosition(), 5u);
+  file.Close();
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("o.bin")), "abcde");
+}
+
 }  // namespace

@@ -49,3 +49,32 @@ TEST(QyArray, CopyKeepsEveryZ) {
 }
 
 }  // namespace
+
+#include "foundation/qy_array_clipboard.h"
+
+namespace {
+
+TEST(QyArrayClipboard, ThreeIndicesMakeSixteenBytes) {
+  QyArray<int, int> selected;
+  for (int index : {4, 7, 300}) selected.Add(index);
+  const std::vector<uint8_t> block = QyMakeLongArrayBlock(selected);
+  const std::vector<uint8_t> expected = {3, 0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0, 44, 1, 0, 0};
+  EXPECT_EQ(block, expected);
+  QyArray<int, int> back;
+  ASSERT_TRUE(QyReadLongArrayBlock(block.data(), block.size(), &back));
+  ASSERT_EQ(back.GetSize(), 3);
+  EXPECT_EQ(back[2], 300);
+}
+
+TEST(QyArrayClipboard, ShortEmptyOrOverlongBlocksAreRefused) {
+  QyArray<int, int> values;
+  const uint8_t four[4] = {1, 0, 0, 0};
+  const uint8_t zero[8] = {0, 0, 0, 0, 5, 0, 0, 0};
+  const uint8_t overlong[8] = {2, 0, 0, 0, 5, 0, 0, 0};
+  EXPECT_FALSE(QyReadLongArrayBlock(four, sizeof four, &values));
+  EXPECT_FALSE(QyReadLongArrayBlock(zero, sizeof zero, &values));
+  EXPECT_FALSE(QyReadLongArrayBlock(overlong, sizeof overlong, &values));
+  EXPECT_EQ(values.GetSize(), 0);
+}
+
+}  // namespace
