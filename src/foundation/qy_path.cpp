@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_tokenize.h"
 #include "platform/plat_fs.h"
 
 namespace {
@@ -189,4 +190,16 @@ char16_t* QyAddBackslashBuf(char16_t* buffer) {
   buffer[n] = QyPathSeparatorFor(text);
   buffer[n + 1] = 0;
   return buffer;
+}
+
+int QySplitPathList(std::u16string_view path, std::vector<std::u16string>& list) {
+  std::u16string work(path);
+  char16_t* cursor = nullptr;
+  int mode = 0;
+  for (char16_t* token = QyNextToken(work.data(), u"\\", &cursor, &mode); token;
+       token = QyNextToken(nullptr, u"\\", &cursor, &mode)) {
+    list.emplace_back(token);
+    mode = 0;
+  }
+  return static_cast<int>(list.size());
 }

@@ -89,3 +89,9 @@ char16_t* QyAddBackslashBuf(char16_t* buffer);
 // remain. A separator (the base's own) is put between the two when the name's
 // remaining folder does not start with one.
 std::u16string QyJoinFolderSteps(std::u16string_view baseFolder, std::u16string_view nameFolder);
+
+// Appends the pieces of a backslash-separated path of titles to the list,
+// cut by QyNextToken with the delimiter "\" (a quoted piece may hold
+// backslashes; empty pieces are skipped); returns the list's size afterwards.
+// Only '\' cuts: titles may hold '/'.
+int QySplitPathList(std::u16string_view path, std::vector<std::u16string>& list);

@@ -173,4 +173,11 @@ TEST(QyGetModulePath, BuildsNamesBesideTheProgram) {
   EXPECT_EQ(QyGetModulePath(u"x.txt", nullptr, 0), folder + u"x.txt");
 }
 
+TEST(QySplitPathList, AppendsTheTitlesOfAPath) {
+  std::vector<std::u16string> list{u"root"};
+  EXPECT_EQ(QySplitPathList(u"\\Roads\\\"Main\\Side\"\\a/b", list), 4);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"root", u"Roads", u"Main\\Side", u"a/b"}));
+  EXPECT_EQ(QySplitPathList(u"", list), 4);
+}
+
 }  // namespace
