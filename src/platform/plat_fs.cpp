@@ -237,10 +237,6 @@ bool MoveFileReplace(std::u16string_view from, std::u16string_view to) {
   return ::unlink(source.c_str()) == 0;
 }
 
-bool DeleteFile(std::u16string_view path) {
-  return !path.empty() && ::unlink(ToOsPath(path).c_str()) == 0;
-}
-
 bool IsSameFile(std::u16string_view a, std::u16string_view b) {
   if (a.empty() || b.empty()) return false;
   struct stat sa, sb;

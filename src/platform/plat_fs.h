@@ -30,8 +30,6 @@ bool CreateDirectory(std::u16string_view path);
 // Moves or renames; an existing target file is replaced, and a move across
 // file systems copies the file and deletes the source.
 bool MoveFileReplace(std::u16string_view from, std::u16string_view to);
-// Deletes one file.
-bool DeleteFile(std::u16string_view path);
 // Same device and inode; false when either cannot be looked up.
 bool IsSameFile(std::u16string_view a, std::u16string_view b);
 
