@@ -116,6 +116,11 @@ int QyResolveInFolder(std::u16string_view nameIn, std::u16string_view baseIn, st
   out = name;
   const int options = QyGetSearchOptions();
   if (baseIn.empty() || options == 0) return 0;
+  // An empty name names no file; every rule would find the base folder itself.
+  if (name.empty()) {
+    out = std::u16string(nameIn);
+    return 0;
+  }
 
   const std::u16string base = QyToLongPath(baseIn);
   const char16_t sep = QyPathSeparatorFor(base);

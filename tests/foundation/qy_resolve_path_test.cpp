@@ -82,6 +82,9 @@ TEST_F(QyResolvePathTest, SearchOffGivesTheNameWithoutQuotes) {
   EXPECT_EQ(QyResolveInFolder(u"\"a.tif\"", dir.Wide("proj/"), out, tried), 1);
   EXPECT_EQ(out, dir.Wide("proj/a.tif"));
   EXPECT_EQ(QyResolveInFolder(u"a.tif", u"", out, tried), 0);
+  EXPECT_EQ(QyResolveInFolder(u"", dir.Wide("proj/"), out, tried), 0);
+  EXPECT_EQ(out, u"");
+  EXPECT_EQ(QyResolvePath(u"\"\"", dir.Wide("proj/")), u"\"\"");
 }
 
 TEST_F(QyResolvePathTest, RelativeOnlyModeTriesTheCheapRulesOnly) {
