@@ -179,7 +179,8 @@ TEST_F(ProfileStore, SemaphoreOptionSetsTheWriteLockModeOnlyOnAChange) {
   QySetProfileFile(Name("s.ini").c_str());
   EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
   Write("s.ini", "[Profile]\r\nSemaphore=3\r\n");
-  std::u16string upper = Name("S.INI").substr(0, Name("s.ini").size() - 5) + u"S.INI";
+  std::u16string upper = Name("s.ini");
+  for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
   QySetProfileFile(upper.c_str());  // same name in other case: nothing re-read
   EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
   EXPECT_EQ(QyGetProfileFile(0), Name("s.ini"));
