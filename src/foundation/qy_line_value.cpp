@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_number_format.h"
 
 int QyFindLineValue(const char16_t* key, const char16_t* text, char16_t* output) {
   if (output) *output = 0;
@@ -61,4 +62,8 @@ void QySetLineValue(const char16_t* key, const char16_t* value, std::u16string& 
 void QySetLineValueInt(const char16_t* key, int value, std::u16string& text) {
   const std::u16string digits = qy_text::FromAscii(std::to_string(value));
   QySetLineValue(key, digits.c_str(), text);
+}
+
+void QySetLineValueDouble(const char16_t* key, double value, std::u16string& text) {
+  QySetLineValue(key, QyFormatDouble(value, 20).c_str(), text);
 }

@@ -24,3 +24,5 @@ int QyRemoveLine(const char16_t* key, std::u16string& text);
 // value is null.
 void QySetLineValue(const char16_t* key, const char16_t* value, std::u16string& text);
 void QySetLineValueInt(const char16_t* key, int value, std::u16string& text);
+// The value as QyFormatDouble writes it with 20 decimals.
+void QySetLineValueDouble(const char16_t* key, double value, std::u16string& text);

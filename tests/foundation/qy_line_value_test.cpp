@@ -37,6 +37,8 @@ TEST(QyLineValue, RemovesAndSetsLines) {
   EXPECT_EQ(lines, u"M=2\r\n");
   QySetLineValueInt(u"N=", -7, lines);
   EXPECT_EQ(lines, u"M=2\r\nN=-7\r\n");
+  QySetLineValueDouble(u"M=", 1.0 / 3.0, lines);
+  EXPECT_EQ(lines, u"N=-7\r\nM=0.33333333333333\r\n");
 }
 
 }  // namespace
