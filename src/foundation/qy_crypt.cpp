@@ -5,6 +5,7 @@
 #include <future>
 
 #include "foundation/qy_base64.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
 
 namespace {
@@ -87,7 +88,10 @@ int QyCrypt::DecryptInPlace(void* bytes, int length) {
   return static_cast<int>(n);
 }
 
-bool QyCrypt::Report(QyProgress*, std::int64_t, std::int64_t) { return false; }
+// Reports a chunk; true when the progress object asks to stop.
+bool QyCrypt::Report(QyProgress* progress, std::int64_t done, std::int64_t total) {
+  return progress != nullptr && progress->SetProgress(done, total) != 0;
+}
 
 int QyCrypt::BufferOperation(Step step, const void* source, int length, void* target,
                              int capacity, QyProgress* progress) {

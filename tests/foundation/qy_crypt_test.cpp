@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
 
 namespace {
@@ -205,6 +206,36 @@ TEST(QyCrypt, Base64RoundTripAndCounting) {
   EXPECT_EQ(crypt.DecryptFromBase64(nullptr, back.data(), 8), 0);
   EXPECT_EQ(crypt.DecryptFromBase64(u"", back.data(), 8), 0);
   EXPECT_EQ(crypt.DecryptFromBase64(u"===\r\n ", back.data(), 8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingProgress : public QyProgress {
+ public:
+  int SetProgress(int64_t done, int64_t total) override {
+    reports.emplace_back(done, total);
+    return stopAfter > 0 && static_cast<int>(reports.size()) >= stopAfter;
+  }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  int stopAfter = 0;
+};
+
+TEST(QyCrypt, BufferProgressPerChunkAndStopOnRequest) {
+  const auto plain = RandomBytes(150000, 4);
+  std::vector<std::uint8_t> out(150000);
+  QyCrypt crypt;
+  RecordingProgress progress;
+  EXPECT_EQ(crypt.EncryptBuffer(plain.data(), 150000, out.data(), 150000, &progress), 150000);
+  const std::vector<std::pair<int64_t, int64_t>> expected = {
+      {65536, 150000}, {131072, 150000}, {150000, 150000}};
+  EXPECT_EQ(progress.reports, expected);
+
+  RecordingProgress stopping;
+  stopping.stopAfter = 1;
+  EXPECT_EQ(crypt.EncryptBuffer(plain.data(), 150000, out.data(), 150000, &stopping), 0);
+  EXPECT_EQ(stopping.reports.size(), 1u);
 }
 
 }  // namespace
