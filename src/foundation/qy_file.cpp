@@ -76,6 +76,7 @@ QyFile::~QyFile() {
 }
 
 bool QyFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
+  if (m_hFile != hFileNull) FlushBuffer();  // the bytes still waiting belong to the old file
   m_readFill = m_readPos = m_writeCount = 0;
   m_overlapped = (flags & modeOverlapped) != 0;
   m_overlappedOffset = 0;

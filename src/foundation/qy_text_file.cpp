@@ -337,6 +337,7 @@ void QyTextFile::Flush() {
 }
 
 uint64_t QyTextFile::Seek(int64_t offset, unsigned origin) {
+  if (!m_file) return static_cast<uint64_t>(-1);
   Flush();
   const uint64_t position = m_file->Seek(offset, origin);
   m_readFill = m_readPos = m_writeCount = 0;
@@ -344,6 +345,7 @@ uint64_t QyTextFile::Seek(int64_t offset, unsigned origin) {
 }
 
 uint64_t QyTextFile::GetPosition() const {
+  if (!m_file) return 0;
   const uint64_t position = m_file->GetPosition();
   if (m_writeCount > 0) return position + m_writeCount;
   return position - (m_readFill - m_readPos);
