@@ -264,23 +264,31 @@ int QyTextFile::ReadLine(char16_t* out, int capacity) {
     out[0] = u'\0';
     return 1;
   }
-  // ASCII is the same in every encoding read here.
-  int i = 0;
-  while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  if (i == length) {
-    for (int k = 0; k < length; ++k) out[k] = static_cast<char16_t>(bytes[k]);
+  // ASCII is the same in every encoding read here, and a leading run of it
+  // holds no part of a double-byte character: it is widened here.
+  int ascii = 0;
+  while (ascii < length && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+    out[ascii] = static_cast<char16_t>(bytes[ascii]);
+    ++ascii;
+  }
+  if (ascii == length) {
     out[length] = u'\0';
     return 1;
   }
+  const char* rest = bytes + ascii;
+  const int restLength = length - ascii;
+  char16_t* restOut = out + ascii;
   int units = 0;
   if (m_encoding == kUtf8) {
-    units = QyMultiByteToWide(bytes, length, out, capacity, plat::kCpUtf8);
+    units = QyMultiByteToWide(rest, restLength, restOut, capacity - ascii, plat::kCpUtf8);
   } else {
-    units = plat::MultiByteToWide(plat::kCpOemCp, plat::kMbErrInvalidChars, bytes, length, out, capacity - 1);
+    units = plat::MultiByteToWide(plat::kCpOemCp, plat::kMbErrInvalidChars, rest, restLength, restOut,
+                                  capacity - 1 - ascii);
     if (units == 0 && plat::LastConversionError() == plat::kErrorNoUnicodeTranslation) {
-      units = QyMultiByteToWide(bytes, length, out, capacity, plat::kCpUtf8);
+      units = QyMultiByteToWide(rest, restLength, restOut, capacity - ascii, plat::kCpUtf8);
     }
   }
+  units = ascii + std::max(units, 0);
   out[std::clamp(units, 0, capacity - 1)] = u'\0';
   return 1;
 }
