@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/plat_compare_string.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
@@ -19,19 +20,12 @@ constexpr QyJapaneseEra kEras[] = {
 // English names with the long vowel written out.
 constexpr const char16_t* kMacronNames[] = {u"Meiji", u"Taishō", u"Shōwa", u"Heisei", u"Reiwa"};
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (plat::FoldCase(a[i]) != plat::FoldCase(b[i])) return false;
-  return true;
-}
-
 // Ō and ō fold together for the comparison of the English names.
 bool EqualEnglish(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char16_t ca = a[i] == u'Ō' ? u'ō' : plat::FoldCase(a[i]);
-    char16_t cb = b[i] == u'Ō' ? u'ō' : plat::FoldCase(b[i]);
+    char16_t ca = a[i] == u'Ō' ? u'ō' : plat::FoldToLower(a[i]);
+    char16_t cb = b[i] == u'Ō' ? u'ō' : plat::FoldToLower(b[i]);
     if (ca != cb) return false;
   }
   return true;
@@ -60,9 +54,9 @@ int QyJapaneseEraToGregorianYear(const QyJapaneseEra& era, int era_year) {
 const QyJapaneseEra* QyFindJapaneseEraByName(std::u16string_view name) {
   for (size_t i = 0; i < std::size(kEras); ++i) {
     const QyJapaneseEra& era = kEras[i];
-    if (name == era.name || name == era.short_name || EqualNoCase(name, era.english) ||
+    if (name == era.name || name == era.short_name || plat::EqualIgnoreCase(name, era.english) ||
         EqualEnglish(name, kMacronNames[i]) ||
-        (name.size() == 1 && plat::FoldCase(name[0]) == plat::FoldCase(era.letter)))
+        (name.size() == 1 && plat::FoldToLower(name[0]) == plat::FoldToLower(era.letter)))
       return &era;
   }
   return nullptr;
