@@ -24,8 +24,8 @@ constexpr const char16_t* kMacronNames[] = {u"Meiji", u"Taishō", u"Shōwa", u"H
 bool EqualEnglish(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char16_t ca = a[i] == u'Ō' ? u'ō' : plat::FoldToLower(a[i]);
-    char16_t cb = b[i] == u'Ō' ? u'ō' : plat::FoldToLower(b[i]);
+    char16_t ca = a[i] == u'Ō' ? u'ō' : plat::FoldCase(a[i]);
+    char16_t cb = b[i] == u'Ō' ? u'ō' : plat::FoldCase(b[i]);
     if (ca != cb) return false;
   }
   return true;
@@ -56,7 +56,7 @@ const QyJapaneseEra* QyFindJapaneseEraByName(std::u16string_view name) {
     const QyJapaneseEra& era = kEras[i];
     if (name == era.name || name == era.short_name || plat::EqualIgnoreCase(name, era.english) ||
         EqualEnglish(name, kMacronNames[i]) ||
-        (name.size() == 1 && plat::FoldToLower(name[0]) == plat::FoldToLower(era.letter)))
+        (name.size() == 1 && plat::FoldCase(name[0]) == plat::FoldCase(era.letter)))
       return &era;
   }
   return nullptr;

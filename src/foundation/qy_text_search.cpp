@@ -27,8 +27,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Case-insensitive compare of n units, stopping at a terminator (_wcsnicmp).
 int CompareNoCase(const char16_t* a, const char16_t* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const char16_t ca = plat::FoldToLower(a[i]);
-    const char16_t cb = plat::FoldToLower(b[i]);
+    const char16_t ca = plat::FoldCase(a[i]);
+    const char16_t cb = plat::FoldCase(b[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (!ca) return 0;
   }

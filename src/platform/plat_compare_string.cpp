@@ -109,7 +109,7 @@ std::u16string Fold(unsigned flags, const char16_t* text, int length) {
     if ((flags & kNormIgnoreNonSpace) && c >= 0xC0 && c <= 0xFF && kLatin1Base[c - 0xC0])
       c = static_cast<char16_t>(kLatin1Base[c - 0xC0]);
     if (flags & kNormIgnoreKanaType) c = FoldKana(c);
-    if (flags & kNormIgnoreCase) c = FoldToLower(c);
+    if (flags & kNormIgnoreCase) c = FoldCase(c);
     out.push_back(c);
   }
   return out;
@@ -117,7 +117,7 @@ std::u16string Fold(unsigned flags, const char16_t* text, int length) {
 
 }  // namespace
 
-char16_t FoldToLower(char16_t c) {
+char16_t FoldCase(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
   if (c < 0x80) return c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);

@@ -24,6 +24,6 @@ int CompareStringW(unsigned flags, const char16_t* a, int length_a, const char16
 // One UTF-16 unit in lower case (ASCII, Latin-1, Greek, Cyrillic and the
 // full-width Latin letters): the order of the C run time's case-insensitive
 // comparisons, which compare lower-cased units ('_' sorts before letters).
-char16_t FoldToLower(char16_t c);
+char16_t FoldCase(char16_t c);
 
 }  // namespace plat
