@@ -180,14 +180,23 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
   const auto* src = static_cast<const std::uint8_t*>(source);
   auto* dst = static_cast<std::uint8_t*>(target);
   plat::Sha1Hash plainHash;
-  // Enciphering reads its plain text from the untouched source, so a large
-  // one is digested whole on a second thread while the chunks are ciphered.
-  const bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes;
+  // Enciphering reads its plain text from the source, so a large source that
+  // the output does not overwrite is digested whole on a second thread while
+  // the chunks are ciphered.
+  const auto srcAt = reinterpret_cast<std::uintptr_t>(src);
+  const auto dstAt = reinterpret_cast<std::uintptr_t>(dst);
+  const bool separate = dstAt + static_cast<std::uintptr_t>(capacity) <= srcAt ||
+                        srcAt + static_cast<std::uintptr_t>(length) <= dstAt;
+  bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes && separate;
   std::future<plat::Sha1Digest> plainDigest;
   if (concurrent) {
-    plainDigest = std::async(std::launch::async, [src, length] {
-      return plat::Sha1Of(src, static_cast<std::size_t>(length));
-    });
+    try {
+      plainDigest = std::async(std::launch::async, [src, length] {
+        return plat::Sha1Of(src, static_cast<std::size_t>(length));
+      });
+    } catch (const std::system_error&) {
+      concurrent = false;  // no thread to be had: digest chunk by chunk
+    }
   }
   int done = 0;
   int written = 0;
