@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/qy_folder.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile_file_io.h"
 #include "foundation/qy_profile_file_lock.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -38,28 +41,13 @@ StoreState& State() {
   return state;
 }
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) { return plat::EqualIgnoreCase(a, b); }
 
 bool IsNone(std::u16string_view profile) { return EqualNoCase(profile, u"@None"); }
 bool IsReg(std::u16string_view profile) { return EqualNoCase(profile, u"@Reg"); }
 
 // The program's path with ".ini" in place of its extension.
-std::u16string ModuleIniPath() {
-  std::error_code ec;
-  std::u16string path = plat::FromUtf8(std::filesystem::read_symlink("/proc/self/exe", ec).string());
-  size_t slash = path.rfind(u'/');
-  size_t dot = path.rfind(u'.');
-  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) path.resize(dot);
-  return path + u".ini";
-}
+std::u16string ModuleIniPath() { return QyGetModulePath(nullptr, u".ini", 0); }
 
 // Writes one ini value in the current write-lock mode; the store lock is held.
 int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* file) {
@@ -199,8 +187,8 @@ int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char
   if (IsNone(name)) return 1;
   if (IsReg(name)) {
     name = QyGetRegProfilePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(plat::ToUtf8(name)).parent_path(), ec);
+    size_t cut = name.rfind(u'/');
+    if (cut != std::u16string::npos) QyCreateFolderTree(name.substr(0, cut));
   }
   return QyWriteIniString(section, key, value, name.c_str());
 }
@@ -224,7 +212,10 @@ int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
         return 0;
       }
     }
-    lines = QyProfileReadTextLines(b, kConversionLineLength);
+    std::optional<std::vector<std::u16string>> read = QyProfileReadTextLines(b, kConversionLineLength);
+    // A file whose text cannot be decoded is left as it is rather than lost.
+    if (!read) return 0;
+    lines = std::move(*read);
     QyProfileCopyFile(path, path + u".bak");
   } else if (QyProfileFileExists(path)) {
     return 0;
