@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
@@ -79,6 +80,15 @@ void SplitFolder(const std::u16string& path, std::u16string& folder, std::u16str
   name = cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
+// Serves the built-in key settings (section "BuiltinKeys") from the default
+// profile; false when a key is not set there.
+bool ReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value) {
+  std::u16string text = QyGetProfileString(section, key, u"", nullptr);
+  if (text.empty()) return false;
+  if (value) *value = std::move(text);
+  return true;
+}
+
 }  // namespace
 
 _csLock::_csLock(const char16_t*) { State().store_lock.lock(); }
@@ -116,6 +126,7 @@ void QySetProfileFile(const char16_t* name) {
   profile = profile.substr(0, kMaxProfileName);
   if (EqualNoCase(profile, state.default_profile)) return;
   state.default_profile = profile;
+  QySetBuiltinKeySettingReader(ReadBuiltinKeySetting);
   int utf16 = QyGetProfileInt(u"Profile", u"UTF16", 0, nullptr);
   state.write_lock_mode = QyGetProfileInt(u"Profile", u"Semaphore", state.write_lock_mode, nullptr);
   if (!IsReg(profile) && !IsNone(profile)) QyPrepareProfileFile(profile.c_str(), utf16);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_utf8.h"
 #include "scratch_dir.h"
@@ -179,6 +180,60 @@ TEST_F(ProfileValues, HexIntegers) {
   Store(u"h", u"ff");
   EXPECT_EQ(QyGetProfileHex(u"V", u"h", 0, File()), 255);
   EXPECT_EQ(QyGetProfileHex(u"V", u"absent", 17, File()), 17);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileValues, ScrambledTextsRoundTripAsLetters) {
+  const char16_t* secret = u"user: 測量\r\npass\\word";
+  ASSERT_EQ(QyWriteProfileText(u"V", u"s", secret, 1, File()), 1);
+  std::u16string stored = Stored(u"s");
+  // The escaped text has 22 characters: 44 bytes, 88 letters, none readable.
+  EXPECT_EQ(stored.size(), 2 * 2 * QyEscapeProfileText(secret).size());
+  EXPECT_EQ(stored.find_first_not_of(u"ABCDEFGHIJKLMNOP"), std::u16string::npos);
+  std::u16string out;
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"s", 1, u"def", File()), secret);
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"absent", 1, u"def", File()), u"def");
+  // Read without the scrambled flag, the value is only letters.
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"s", 0, u"def", File()), stored);
+}
+
+TEST_F(ProfileValues, ScrambleKeyComesFromTheBuiltinKeySetting) {
+  QySetProfileFile(File());
+  ASSERT_EQ(QyWriteProfileText(u"V", u"s", u"plain", 1, nullptr), 1);
+  std::u16string with_default_key = Stored(u"s");
+  ASSERT_EQ(QyWriteProfileString(u"BuiltinKeys", QyBuiltinKeySettingName(QyBuiltinKey::kProfileScramble),
+                                 u"OtherKey123", nullptr),
+            1);
+  ASSERT_EQ(QyWriteProfileText(u"V", u"s2", u"plain", 1, nullptr), 1);
+  EXPECT_NE(Stored(u"s2"), with_default_key);
+  std::u16string out;
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"s2", 1, nullptr, nullptr), u"plain");
+  // A value written under the other key reads as noise under this one.
+  EXPECT_NE(QyGetProfileText(out, u"V", u"s", 1, nullptr, nullptr), u"plain");
+}
+
+TEST_F(ProfileValues, FontsNeedExactly92Bytes) {
+  LOGFONTW stored_font{};
+  stored_font.lfHeight = -16;
+  stored_font.lfWeight = 700;
+  std::u16string face = u"ＭＳ ゴシック";
+  face.copy(stored_font.lfFaceName, face.size());
+  ASSERT_EQ(QyWriteProfileBinary(u"V", u"f", &stored_font, sizeof stored_font, File()), 1);
+  LOGFONTW fallback{};
+  fallback.lfHeight = 12;
+  LOGFONTW out{};
+  QyGetProfileFont(&out, u"V", u"f", &fallback, File());
+  EXPECT_EQ(std::memcmp(&out, &stored_font, sizeof out), 0);
+
+  unsigned char bytes[93] = {};
+  for (int count : {91, 93}) {
+    ASSERT_EQ(QyWriteProfileBinary(u"V", u"bad", bytes, count, File()), 1);
+    QyGetProfileFont(&out, u"V", u"bad", &fallback, File());
+    EXPECT_EQ(out.lfHeight, 12) << count;
+  }
 }
 
 }  // namespace
