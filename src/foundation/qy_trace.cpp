@@ -1,0 +1,147 @@
+#include "foundation/qy_trace.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/plat_utf8.h"
+#include "platform/plat_wformat.h"
+
+namespace {
+
+constexpr size_t kMaxTraceName = 4095;
+constexpr int kOpenAttempts = 20;
+// A line is written while this level reaches the threshold.
+constexpr int kTraceLevel = 1;
+
+struct TraceState {
+  std::mutex lock;  // serialises the writers of this process
+  std::u16string file;
+  int threshold = 1;
+};
+
+TraceState& State() {
+  static TraceState state;
+  return state;
+}
+
+// The pause after a failed opening: 1 to 64 ms from the low bits of the
+// millisecond clock, so that competing processes drift apart.
+void PauseBeforeRetry() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+  std::this_thread::sleep_for(std::chrono::milliseconds((ms & 0x3F) + 1));
+}
+
+// Opens the file for appending, trying up to 20 times; the caller holds the lock.
+FILE* OpenForAppend(const std::u16string& file) {
+  std::string path = plat::ToUtf8(file);
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (attempt > 0) PauseBeforeRetry();
+    if (FILE* f = std::fopen(path.c_str(), "a")) return f;
+  }
+  return nullptr;
+}
+
+// Interim name resolution until the path helpers are merged: the program's
+// path with ".log" for an empty name, a relative name against its folder.
+std::u16string ResolveTraceName(const std::u16string& name) {
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::u16string program_path = plat::FromUtf8(program.string());
+  if (name.empty()) {
+    size_t slash = program_path.rfind(u'/');
+    size_t dot = program_path.rfind(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) {
+      program_path.resize(dot);
+    }
+    return program_path + u".log";
+  }
+  if (name[0] == u'/' || name[0] == u'\\') return name;
+  return program_path.substr(0, program_path.rfind(u'/') + 1) + name;
+}
+
+bool NameIsFolder(const std::u16string& name) {
+  if (name.empty() || name.back() == u'\\' || name.back() == u'/') return true;
+  std::error_code ec;
+  return std::filesystem::is_directory(plat::ToUtf8(name), ec);
+}
+
+bool TraceActive(TraceState& state) {
+  std::lock_guard<std::mutex> guard(state.lock);
+  return !state.file.empty() && kTraceLevel >= state.threshold;
+}
+
+}  // namespace
+
+int QyTraceTouch(const char16_t* file_name) {
+  if (file_name == nullptr || *file_name == 0) return 0;
+  TraceState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  FILE* f = OpenForAppend(file_name);
+  if (!f) return 0;
+  std::fclose(f);
+  return 1;
+}
+
+int QyTraceOpen(const char16_t* file_name, int threshold) {
+  std::u16string name = ResolveTraceName(file_name ? file_name : u"");
+  TraceState& state = State();
+  if (NameIsFolder(name) || !QyTraceTouch(name.c_str())) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.file.clear();
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.threshold = threshold;
+  state.file = name.substr(0, kMaxTraceName);
+  return 1;
+}
+
+int QyTraceClose() {
+  TraceState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.file.clear();
+  return 1;
+}
+
+int QyTraceWrite(const char* utf8_text) {
+  TraceState& state = State();
+  if (!TraceActive(state)) return 0;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.file.empty()) return 0;  // closed meanwhile
+  FILE* f = OpenForAppend(state.file);
+  if (!f) return 0;
+  std::fprintf(f, "[%05d] %04d/%02d/%02d %02d:%02d:%02d  %s\n", static_cast<int>(getpid()),
+               local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+               local.tm_sec, utf8_text ? utf8_text : "");
+  std::fclose(f);
+  return 1;
+}
+
+int QyTraceText(const char16_t* text) {
+  if (!TraceActive(State())) return 0;
+  std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
+  return QyTraceWrite(plat::ToUtf8(view).c_str());
+}
+
+int QyTrace(const char16_t* format, ...) {
+  if (!TraceActive(State())) return 0;
+  va_list args;
+  va_start(args, format);
+  std::u16string text = plat::FormatV(format, args);
+  va_end(args);
+  return QyTraceWrite(plat::ToUtf8(text).c_str());
+}

@@ -1,0 +1,60 @@
+// Hashing and the RC4 stream cipher for the data cipher of the foundation,
+// shaped like the few cryptographic-provider calls it makes: an incremental
+// SHA-1 hash, and an RC4 session key derived from a SHA-1 hash the way the
+// Windows enhanced provider derives a 128-bit RC4 key (the first 16 bytes of
+// the digest, no salt), so that data ciphered on Windows deciphers here.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+
+inline constexpr std::size_t kSha1DigestSize = 20;
+inline constexpr std::size_t kRc4KeySize = 16;
+
+using Sha1Digest = std::array<std::uint8_t, kSha1DigestSize>;
+
+// Incremental SHA-1.
+class Sha1Hash {
+ public:
+  Sha1Hash();
+  ~Sha1Hash();
+  Sha1Hash(const Sha1Hash&) = delete;
+  Sha1Hash& operator=(const Sha1Hash&) = delete;
+
+  void Update(const void* data, std::size_t size);
+  // The digest of everything added since construction or the last Final;
+  // the hash then starts afresh.
+  Sha1Digest Final();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+Sha1Digest Sha1Of(const void* data, std::size_t size);
+
+// An RC4 key with the stream rule of the provider's stream ciphers: steps
+// continue one key stream until a final step, after which the next step
+// starts the key stream again from the beginning.
+class Rc4Key {
+ public:
+  // The 128-bit key the enhanced provider derives from a SHA-1 hash.
+  static std::unique_ptr<Rc4Key> DeriveFromSha1(const Sha1Digest& digest);
+
+  Rc4Key(const std::uint8_t* key, std::size_t size);
+  ~Rc4Key();
+  Rc4Key(const Rc4Key&) = delete;
+  Rc4Key& operator=(const Rc4Key&) = delete;
+
+  // Enciphers or deciphers (the same operation) size bytes in place.
+  void Crypt(bool final, std::uint8_t* data, std::size_t size);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace plat

@@ -1,0 +1,133 @@
+#include "platform/plat_crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> out;
+  int nibbles = 0;
+  unsigned value = 0;
+  for (char c : hex) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else continue;
+    value = value * 16 + v;
+    if (++nibbles == 2) {
+      out.push_back(static_cast<std::uint8_t>(value));
+      nibbles = 0;
+      value = 0;
+    }
+  }
+  return out;
+}
+
+std::string ToHex(const plat::Sha1Digest& d) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (auto b : d) {
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+TEST(PlatSha1, PublishedVectors) {
+  struct Case { std::string message; std::string digest; };
+  const Case cases[] = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToHex(plat::Sha1Of(c.message.data(), c.message.size())), c.digest) << c.message;
+  }
+}
+
+TEST(PlatSha1, IncrementalMillionAInUnevenPiecesAndRestartAfterFinal) {
+  const std::string piece(997, 'a');
+  plat::Sha1Hash hash;
+  std::size_t left = 1000000;
+  while (left > 0) {
+    const std::size_t n = std::min(left, piece.size());
+    hash.Update(piece.data(), n);
+    left -= n;
+  }
+  EXPECT_EQ(ToHex(hash.Final()), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+  hash.Update("abc", 3);  // Final started the hash afresh
+  EXPECT_EQ(ToHex(hash.Final()), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+// Key stream bytes at selected offsets, from the published RC4 test vectors.
+struct Rc4Vector {
+  std::string key;
+  std::vector<std::pair<std::size_t, std::string>> stream;
+};
+
+const Rc4Vector kRc4Vectors[] = {
+    {"0102030405",
+     {{0x0000, "b2396305f03dc027ccc3524a0a1118a8"},
+      {0x0010, "6982944f18fc82d589c403a47a0d0919"},
+      {0x00f0, "28cb1132c96ce286421dcaadb8b69eae"},
+      {0x03f0, "45129048e6a0ed0b56b490338f078da5"},
+      {0x0ff0, "068326a2118416d21f9d04b2cd1ca050"},
+      {0x1000, "ff25b58995996707e51fbdf08b34d875"}}},
+    {"0102030405060708090a0b0c0d0e0f10",
+     {{0x0000, "9ac7cc9a609d1ef7b2932899cde41b97"},
+      {0x0010, "5248c4959014126a6e8a84f11d1a9e1c"},
+      {0x00f0, "065902e4b620f6cc36c8589f66432f2b"},
+      {0x0400, "bdf0324e6083dcc6d3cedd3ca8c53c16"},
+      {0x0ff0, "ff38265c1642c1abe8d3c2fe5e572bf8"},
+      {0x1000, "a36a4c301ae8ac13610ccbc12256cacc"}}},
+};
+
+TEST(PlatRc4, PublishedKeyStreamsInOneStepAndInPieces) {
+  for (const auto& v : kRc4Vectors) {
+    const auto key = FromHex(v.key);
+    std::vector<std::uint8_t> whole(0x1010, 0);
+    plat::Rc4Key(key.data(), key.size()).Crypt(true, whole.data(), whole.size());
+
+    std::vector<std::uint8_t> pieces(0x1010, 0);
+    plat::Rc4Key chunked(key.data(), key.size());
+    std::size_t at = 0;
+    for (std::size_t n : {1u, 15u, 1000u, 3000u}) {
+      chunked.Crypt(false, pieces.data() + at, n);
+      at += n;
+    }
+    chunked.Crypt(true, pieces.data() + at, pieces.size() - at);
+    EXPECT_EQ(pieces, whole) << v.key;
+
+    for (const auto& [offset, hex] : v.stream) {
+      const std::vector<std::uint8_t> got(whole.begin() + offset, whole.begin() + offset + 16);
+      EXPECT_EQ(got, FromHex(hex)) << v.key << " at " << offset;
+    }
+  }
+}
+
+TEST(PlatRc4, FinalStepRestartsTheKeyStream) {
+  const auto key = FromHex(kRc4Vectors[1].key);
+  plat::Rc4Key rc4(key.data(), key.size());
+  std::vector<std::uint8_t> first(16, 0), second(16, 0);
+  rc4.Crypt(true, first.data(), first.size());
+  rc4.Crypt(true, second.data(), second.size());
+  EXPECT_EQ(first, FromHex(kRc4Vectors[1].stream[0].second));
+  EXPECT_EQ(second, first);
+}
+
+TEST(PlatRc4, DerivedKeyIsTheFirst16BytesOfTheDigest) {
+  const auto digest = plat::Sha1Of("abc", 3);
+  std::vector<std::uint8_t> derived(64, 0x5A), plain(64, 0x5A);
+  plat::Rc4Key::DeriveFromSha1(digest)->Crypt(true, derived.data(), derived.size());
+  plat::Rc4Key(digest.data(), 16).Crypt(true, plain.data(), plain.size());
+  EXPECT_EQ(derived, plain);
+  std::vector<std::uint8_t> full(64, 0x5A);
+  plat::Rc4Key(digest.data(), 20).Crypt(true, full.data(), full.size());
+  EXPECT_NE(derived, full);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "platform/plat_decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+double RoundTrip(double x, int* rc = nullptr) {
+  plat::PlatDecimal d;
+  int code = plat::VarDecFromR8(x, &d);
+  if (rc) *rc = code;
+  if (code != plat::kDecOk) return std::numeric_limits<double>::quiet_NaN();
+  double back = 0;
+  EXPECT_EQ(plat::VarR8FromDec(&d, &back), plat::kDecOk);
+  return back;
+}
+
+TEST(PlatDecimal, KeepsFifteenSignificantDigits) {
+  plat::PlatDecimal d;
+  ASSERT_EQ(plat::VarDecFromR8(0.1 + 0.2, &d), plat::kDecOk);
+  EXPECT_EQ(d.digits, 3u);
+  EXPECT_EQ(d.exponent, -1);
+  EXPECT_FALSE(d.negative);
+  ASSERT_EQ(plat::VarDecFromR8(-123456.789012345678, &d), plat::kDecOk);
+  EXPECT_EQ(d.digits, 123456789012346u);
+  EXPECT_EQ(d.exponent, -9);
+  EXPECT_TRUE(d.negative);
+  EXPECT_EQ(RoundTrip(1.005 * 100), 100.5);
+  EXPECT_EQ(RoundTrip(0.0), 0.0);
+  EXPECT_EQ(RoundTrip(7.9e28), 7.9e28);
+}
+
+TEST(PlatDecimal, FailsWhereTheDecimalCannotHoldTheValue) {
+  int rc = 0;
+  for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN(), 79228162514264337593543950336.0, -1e29,
+                   1e300}) {
+    RoundTrip(x, &rc);
+    EXPECT_EQ(rc, plat::kDecOverflow) << x;
+  }
+  EXPECT_EQ(plat::VarDecFromR8(1.0, nullptr), plat::kDecOverflow);
+}
+
+// Python's own float formatting gives the same 15-digit round trip.
+TEST(PlatDecimal, AgreesWithPythonOnRandomDoubles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("plat_decimal_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::mt19937_64 rng(20261215);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-40, 27);  // below the 7.9e28 limit
+  std::vector<double> values;
+  for (int i = 0; i < 3000; ++i) values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+  {
+    std::ofstream in(dir / "in.txt");
+    char text[64];
+    for (double v : values) {
+      std::snprintf(text, sizeof text, "%a\n", v);
+      in << text;
+    }
+  }
+  std::string command = "python3 -c \"import sys\nfor l in open(sys.argv[1]):\n"
+                        "  print(float('%.15g' % float.fromhex(l)).hex())\" " +
+                        (dir / "in.txt").string() + " > " + (dir / "out.txt").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream out(dir / "out.txt");
+  std::string line;
+  size_t index = 0;
+  while (std::getline(out, line) && index < values.size()) {
+    double expected = std::strtod(line.c_str(), nullptr);
+    EXPECT_EQ(RoundTrip(values[index]), expected) << values[index];
+    ++index;
+  }
+  EXPECT_EQ(index, values.size());
+  fs::remove_all(dir);
+}
+
+}  // namespace
