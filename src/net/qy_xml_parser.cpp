@@ -8,6 +8,7 @@
 
 #include "net/xml_arena.h"
 #include "net/xml_char_source.h"
+#include "net/xml_encoding_names.h"
 #include "net/xml_file_io.h"
 #include "net/xml_scanner.h"
 #include "net/xml_text_compare.h"
@@ -45,6 +46,29 @@ static bool EqualsAsciiNoCase(const unsigned char* text, size_t length, const ch
   return true;
 }
 
+const unsigned char* XmlFindDeclaredEncoding(const unsigned char* bytes, size_t count,
+                                             size_t* length) {
+  const char* key = "encoding=";
+  size_t key_length = std::strlen(key);
+  size_t at = 0;
+  for (; at + key_length <= count; ++at)
+    if (std::memcmp(bytes + at, key, key_length) == 0) break;
+  if (at + key_length > count) return nullptr;
+  size_t start = at + key_length;
+  if (start >= count || bytes[start] >= 0x80) return nullptr;
+  unsigned char quote = bytes[start];
+  size_t end = start + 1;
+  while (end < count && bytes[end] != quote) ++end;
+  if (end >= count) return nullptr;
+  *length = end - start - 1;
+  if (*length == 0 || *length >= 999) return nullptr;
+  return bytes + start + 1;
+}
+
+bool XmlEncodingNameIs(const unsigned char* name, size_t length, const char* wanted) {
+  return EqualsAsciiNoCase(name, length, wanted);
+}
+
 int QyXmlDetectEncoding(unsigned char* bytes, uint32_t count) {
   if (!bytes || count < 2 || bytes[0] == 0) return 0;
   if (bytes[0] == 0xFF && bytes[1] == 0xFE) return 3;
@@ -58,21 +82,9 @@ int QyXmlDetectEncoding(unsigned char* bytes, uint32_t count) {
   size_t text_length = 0;
   while (text_length < n && bytes[text_length]) ++text_length;
   if (!ContainsAscii(bytes, text_length, "<?xml")) return 0;
-  const char* key = "encoding=";
-  size_t key_length = std::strlen(key);
-  size_t at = 0;
-  for (; at + key_length <= text_length; ++at)
-    if (std::memcmp(bytes + at, key, key_length) == 0) break;
-  if (at + key_length > text_length) return 0;
-  size_t start = at + key_length;
-  if (start >= text_length || bytes[start] >= 0x80) return 0;
-  unsigned char quote = bytes[start];
-  size_t end = start + 1;
-  while (end < text_length && bytes[end] != quote) ++end;
-  if (end >= text_length) return 0;
-  size_t length = end - start - 1;
-  if (length == 0 || length >= 999) return 0;
-  const unsigned char* name = bytes + start + 1;
+  size_t length = 0;
+  const unsigned char* name = XmlFindDeclaredEncoding(bytes, text_length, &length);
+  if (!name) return 0;
   if (EqualsAsciiNoCase(name, length, "UTF-8")) return 2;
   if (EqualsAsciiNoCase(name, length, "UTF-16")) return 3;
   if (EqualsAsciiNoCase(name, length, "EUC-JP")) return 4;
