@@ -208,8 +208,7 @@ int QyXmlReader::Read() {
   }
   qualified_name_.clear();
   value_.clear();
-  attr_names_.clear();
-  attr_values_.clear();
+  attr_count_ = 0;
   empty_element_ = false;
   sc.Position(&line_, &column_);
   if (sc.AtEnd()) {
@@ -283,8 +282,9 @@ int QyXmlReader::ReadMarkupNode() {
         if (q >= value_.size() || (value_[q] != u'"' && value_[q] != u'\'')) break;
         size_t close = value_.find(value_[q], q + 1);
         if (close == std::u16string::npos) break;
-        attr_names_.push_back(name);
-        attr_values_.push_back(value_.substr(q + 1, close - q - 1));
+        std::u16string* attr_value;
+        NewAttr(&attr_value) = name;
+        attr_value->assign(value_, q + 1, close - q - 1);
         i = close + 1;
       }
       value_.clear();
@@ -311,7 +311,8 @@ bool QyXmlReader::ReadAttributes() {
       empty_element_ = true;
       return true;
     }
-    std::u16string name;
+    std::u16string* value_slot;
+    std::u16string& name = NewAttr(&value_slot);
     sc.ReadName(name);
     if (name.empty()) return Fail(QyXmlResultSyntax, "Unexpected character in a tag"), false;
     sc.SkipSpace();
@@ -322,7 +323,8 @@ bool QyXmlReader::ReadAttributes() {
     if (quote != u'"' && quote != u'\'')
       return Fail(QyXmlResultSyntax, "Attribute value is not quoted"), false;
     sc.Advance(1);
-    std::u16string value;
+    std::u16string& value = *value_slot;
+    value.clear();
     // White space in values reads as spaces; character references keep theirs.
     const char stops[5] = {static_cast<char>(quote), '&', '\t', '\n', 0};
     for (;;) {
@@ -339,14 +341,21 @@ bool QyXmlReader::ReadAttributes() {
       if (sc.ReadReference(value, scratch_) != 0)
         return Fail(QyXmlResultUndefinedEntity, "Undefined entity or bad character reference"), false;
     }
-    attr_names_.push_back(std::move(name));
-    attr_values_.push_back(std::move(value));
   }
+}
+
+std::u16string& QyXmlReader::NewAttr(std::u16string** value) {
+  if (attr_count_ == attr_names_.size()) {
+    attr_names_.emplace_back();
+    attr_values_.emplace_back();
+  }
+  *value = &attr_values_[attr_count_];
+  return attr_names_[attr_count_++];
 }
 
 bool QyXmlReader::ResolvePrefixes() {
   size_t depth = open_elements_.size() + 1;
-  for (size_t i = 0; i < attr_names_.size(); ++i) {
+  for (size_t i = 0; i < attr_count_; ++i) {
     const std::u16string& name = attr_names_[i];
     if (name == u"xmlns") namespaces_.push_back({u"", attr_values_[i], depth});
     else if (name.compare(0, 6, u"xmlns:") == 0)
@@ -362,8 +371,8 @@ bool QyXmlReader::ResolvePrefixes() {
     return false;
   };
   if (!declared(qualified_name_)) return false;
-  for (const std::u16string& name : attr_names_)
-    if (!declared(name)) return false;
+  for (size_t i = 0; i < attr_count_; ++i)
+    if (!declared(attr_names_[i])) return false;
   return true;
 }
 
@@ -518,7 +527,7 @@ int QyXmlReader::ReadInt(int& value) {
 
 int QyXmlReader::GetAttribute(const char16_t* name, std::u16string& value) {
   std::u16string wanted = name && *name ? name : u"idref";
-  for (size_t i = 0; i < attr_names_.size(); ++i) {
+  for (size_t i = 0; i < attr_count_; ++i) {
     if (attr_names_[i] == wanted) {
       value = attr_values_[i];
       return 1;

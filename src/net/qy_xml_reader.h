@@ -97,7 +97,7 @@ class QyXmlReader {
   const std::u16string& GetValue() const { return value_; }
   bool IsEmptyElement() const { return empty_element_; }
   int GetDepth() const { return depth_; }
-  int GetAttributeCount() const { return static_cast<int>(attr_names_.size()); }
+  int GetAttributeCount() const { return static_cast<int>(attr_count_); }
   const std::u16string& GetAttributeName(int index) const { return attr_names_[index]; }
   const std::u16string& GetAttributeValue(int index) const { return attr_values_[index]; }
   int GetLineNumber() const { return line_; }
@@ -137,6 +137,8 @@ class QyXmlReader {
   std::u16string value_;
   std::vector<std::u16string> attr_names_;
   std::vector<std::u16string> attr_values_;
+  size_t attr_count_ = 0;  // the vectors keep their strings for reuse
+  std::u16string& NewAttr(std::u16string** value);
   bool empty_element_ = false;
   bool pop_pending_ = false;  // an empty element's scope ends at the next read
   bool started_ = false;
