@@ -33,3 +33,26 @@ size_t XmlConvertMultiByte(bool euc_jp, const unsigned char* bytes, size_t count
   return 0;
 #endif
 }
+
+#include "net/xml_file_io.h"
+#include "platform/plat_utf8.h"
+
+std::string XmlEncodeText(int encoding, const std::u16string& text) {
+  switch (encoding) {
+    case 3: {
+      std::string bytes(text.size() * 2, '\0');
+      for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+      }
+      return bytes;
+    }
+#ifdef VELUNOR_XML_HAS_CODEPAGE
+    case 1: return QyWideToMultiByteStr(text.c_str(), 1);
+    case 2: return QyWideToMultiByteStr(text.c_str(), 65001);
+#else
+    case 2: return plat::ToUtf8(text);
+#endif
+    default: return std::string();
+  }
+}

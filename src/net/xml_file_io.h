@@ -8,6 +8,10 @@
 
 class CFile;
 
+// The text in the encoding of an XML writer: 1 the OEM code page
+// (Shift_JIS), 2 UTF-8, 3 UTF-16 little-endian; empty for any other code.
+std::string XmlEncodeText(int encoding, const std::u16string& text);
+
 bool XmlFileWrite(CFile* file, const void* data, size_t bytes);
 void XmlFileTruncate(CFile* file);
 uint64_t XmlFileLength(CFile* file);
