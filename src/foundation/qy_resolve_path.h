@@ -1,0 +1,41 @@
+// Finding a file whose stored path no longer holds: candidate paths are built
+// from the base folder (the folder of the storing file) and the parts of the
+// stored name under the search options (QySetSearchOptions), and the first
+// one that exists wins. Names made on Windows resolve too: candidates are
+// looked up with both separators and, when the exact name is missing, with
+// each folder and file name matched without regard to case.
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// The candidates of one resolve, each tested once; kept in the order tested.
+class QyTriedPaths {
+ public:
+  bool Contains(const std::u16string& path) const { return set_.count(path) != 0; }
+  void Add(const std::u16string& path) {
+    if (set_.insert(path).second) order_.push_back(path);
+  }
+  const std::vector<std::u16string>& InOrder() const { return order_; }
+
+ private:
+  std::unordered_set<std::u16string> set_;
+  std::vector<std::u16string> order_;
+};
+
+// The found path, or the name unchanged. UNC names ("\\srv\...") are returned
+// at once unless bit 0x1 of the resolve options is set.
+std::u16string QyResolvePath(std::u16string_view name, std::u16string_view baseFolder);
+
+// When tryAbsoluteFirst is set and the absolute form of the name against base
+// exists, that form; otherwise QyResolvePath (name, base).
+std::u16string QyFindFilePath(std::u16string_view name, std::u16string_view base,
+                              int tryAbsoluteFirst);
+
+// Searches the candidates in order. 1 with the found path in out (as it
+// stands on disk, '/' separated, for a candidate found by the search), or 0
+// with out = the name unquoted (no base, or search off) or the name as given
+// (nothing found). Candidates not found are added to tried.
+int QyResolveInFolder(std::u16string_view name, std::u16string_view baseFolder, std::u16string& out,
+                      QyTriedPaths& tried);

@@ -1,0 +1,86 @@
+// A small HTTP/1.1 server on 127.0.0.1 for tests: one thread, one request per
+// connection, answers from a table of routes (path -> status, extra headers,
+// body); unknown paths get 404.
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+
+class LoopbackHttpServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string headers;  // extra header lines, each ending with "\r\n"
+    std::string body;
+  };
+
+  LoopbackHttpServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(listener_, 16);
+  }
+  ~LoopbackHttpServer() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+
+  void Route(const std::string& path, Reply reply) { routes_[path] = std::move(reply); }
+  void Start() { thread_ = std::thread([this] { Serve(); }); }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int Requests() const { return requests_; }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) break;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<size_t>(got));
+      }
+      ++requests_;
+      const size_t start = request.find(' ') + 1;
+      const std::string path = request.substr(start, request.find(' ', start) - start);
+      const auto found = routes_.find(path);
+      const Reply reply = found != routes_.end() ? found->second : Reply{404, "", "not here"};
+      const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" +
+                                   reply.headers + "Content-Length: " +
+                                   std::to_string(reply.body.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + reply.body;
+      size_t sent = 0;
+      while (sent < response.size()) {
+        const ssize_t put = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (put <= 0) break;
+        sent += static_cast<size_t>(put);
+      }
+      ::close(client);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> requests_{0};
+  std::map<std::string, Reply> routes_;
+  std::thread thread_;
+};
