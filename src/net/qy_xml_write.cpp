@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 
 #include "net/xml_file_io.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 
@@ -57,6 +59,8 @@ std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text) {
     } else if (c == u']' && i + 1 < text.size() && text[i + 1] == u']') {
       out += u"\\]\\]";
       ++i;
+    } else if ((c < 32 && c != 13 && c != 10 && c != 9) || c == 0xFFFF) {
+      // Not allowed in an XML document, not even inside CDATA: dropped.
     } else {
       out.push_back(c);
     }
@@ -173,6 +177,22 @@ void QyXmlWrite::WriteCData(int level, const std::u16string& text) {
   WriteLine(level + 1, u" <![CDATA[");
   WriteLine(0, u"%s", QyXmlEscapeCDataBrackets(text).c_str());
   WriteLine(level + 1, u" ]]>");
+}
+
+void QyXmlWrite::WriteFont(int level, const plat::LOGFONTW& font, uint32_t color) {
+  size_t face_length = 0;
+  while (face_length < 32 && font.lfFaceName[face_length]) ++face_length;
+  std::u16string face(font.lfFaceName, face_length);
+  std::u16string color_text;
+  if (!(color & 0x80000000u))
+    color_text = plat::Format(u"Color=\"%d,%d,%d\"", color & 0xFF, (color >> 8) & 0xFF,
+                              (color >> 16) & 0xFF);
+  WriteLine(level,
+            u"<Font Name=\"%s\" Height=\"%.2f\" Width=\"%.2f\" Escapement=\"%d\" "
+            u"Orientation=\"%d\" Weight=\"%d\" Italic=\"%d\" Underline=\"%d\" %s/>",
+            QyXmlEscape(face, 1).c_str(), std::abs(font.lfHeight) * 72.0 / 96.0,
+            std::abs(font.lfWidth) * 72.0 / 96.0, font.lfEscapement, font.lfOrientation,
+            font.lfWeight, font.lfItalic, font.lfUnderline, color_text.c_str());
 }
 
 void QyXmlWrite::WriteItems(int level, const std::vector<std::u16string>& items) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFile;
+namespace plat { struct LOGFONTW; }
 
 struct QyXmlWriteElement {
   int raw_text = 0;       // the text is a finished CDATA section
@@ -32,7 +33,8 @@ inline std::u16string QyXmlEscape(const std::u16string& text, int drop_controls)
 // follow another '-' or end the comment written as "&#45;", so that no text
 // can end the comment early. QyXmlUnescape gives the text back.
 std::u16string QyXmlEscapeComment(const std::u16string& text);
-// "]]" inside CDATA becomes "\]\]"; surrogate pairs are copied unchanged.
+// "]]" inside CDATA becomes "\]\]"; surrogate pairs are copied unchanged;
+// the control units that QyXmlEscape drops are dropped here too.
 std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text);
 // The program's version text, "Version a.bcd", with " Build n" (quarter
 // hours from 2006-01-01 to the executable's modification time) when asked.
@@ -69,6 +71,8 @@ class QyXmlWrite {
   void WriteGeneratorComment(const std::u16string& program, int build_flag);
   void WriteOrvVersion(int level);
   void WriteCData(int level, const std::u16string& text);
+  // A <Font .../> line; a colour with its top bit set means no colour.
+  void WriteFont(int level, const plat::LOGFONTW& font, uint32_t color);
   void WriteIntList(int level, const int* values, int count);
   void WriteStringList(int level, const std::vector<std::u16string>& strings);
 

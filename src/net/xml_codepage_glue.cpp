@@ -1,44 +1,35 @@
-// Double-byte decoding of XML input through the foundation's code pages.
-#include "net/xml_char_source.h"
-
+// The XML layer's use of the foundation's code-page conversions.
 #include <vector>
 
-#if __has_include("foundation/qy_codepage.h")
 #include "foundation/qy_codepage.h"
-#define VELUNOR_XML_HAS_CODEPAGE 1
-#endif
+#include "foundation/qy_utf8.h"
+#include "net/xml_char_source.h"
+#include "net/xml_file_io.h"
 
 size_t XmlConvertMultiByte(bool euc_jp, const unsigned char* bytes, size_t count, char16_t* out,
                            size_t capacity) {
-#ifdef VELUNOR_XML_HAS_CODEPAGE
-  std::vector<unsigned char> sjis;
-  const unsigned char* input = bytes;
-  size_t length = count;
+  std::vector<char> sjis;
+  const char* input = reinterpret_cast<const char*>(bytes);
+  int length = static_cast<int>(count);
   if (euc_jp) {
     sjis.resize(count + 256);
-    length = QyEucJpToSjis(reinterpret_cast<const char*>(bytes), static_cast<int>(count),
-                           reinterpret_cast<char*>(sjis.data()));
+    length = QyEucJpToSjis(input, length, sjis.data());
     input = sjis.data();
   }
-  if (length == 0) return 0;
-  std::vector<char16_t> wide(length + 1);
-  int units = QyMultiByteToWide(reinterpret_cast<const char*>(input), static_cast<int>(length),
-                                wide.data(), static_cast<int>(wide.size()), 932);
+  if (length <= 0) return 0;
+  // The OEM code page (Shift_JIS); room for every byte and the zero.
+  std::vector<char16_t> wide(static_cast<size_t>(length) + 1);
+  int units = QyMultiByteToWide(input, length, wide.data(), static_cast<int>(wide.size()), 1);
   size_t n = units > 0 ? static_cast<size_t>(units) : 0;
   if (n > capacity) n = capacity;
-  for (size_t i = 0; i < n; ++i) out[i] = wide[i];
+  std::copy(wide.begin(), wide.begin() + static_cast<ptrdiff_t>(n), out);
   return n;
-#else
-  (void)euc_jp, (void)bytes, (void)count, (void)out, (void)capacity;
-  return 0;
-#endif
 }
-
-#include "net/xml_file_io.h"
-#include "platform/plat_utf8.h"
 
 std::string XmlEncodeText(int encoding, const std::u16string& text) {
   switch (encoding) {
+    case 1: return QyWideToMultiByteStr(std::u16string_view(text), 1);
+    case 2: return QyWideToMultiByteStr(std::u16string_view(text), 65001);
     case 3: {
       std::string bytes(text.size() * 2, '\0');
       for (size_t i = 0; i < text.size(); ++i) {
@@ -47,12 +38,6 @@ std::string XmlEncodeText(int encoding, const std::u16string& text) {
       }
       return bytes;
     }
-#ifdef VELUNOR_XML_HAS_CODEPAGE
-    case 1: return QyWideToMultiByteStr(text.c_str(), 1);
-    case 2: return QyWideToMultiByteStr(text.c_str(), 65001);
-#else
-    case 2: return plat::ToUtf8(text);
-#endif
     default: return std::string();
   }
 }

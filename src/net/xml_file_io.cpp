@@ -1,15 +1,10 @@
 #include "net/xml_file_io.h"
 
-#if __has_include("foundation/qy_file.h")
 #include "foundation/qy_file.h"
-#define VELUNOR_XML_HAS_FILE 1
-#endif
-
-#ifdef VELUNOR_XML_HAS_FILE
 
 bool XmlFileWrite(CFile* file, const void* data, size_t bytes) {
-  if (!file || !bytes) return file != nullptr;
-  file->Write(data, static_cast<unsigned>(bytes));
+  if (!file) return false;
+  if (bytes) file->Write(data, static_cast<unsigned>(bytes));
   return true;
 }
 
@@ -23,8 +18,7 @@ uint64_t XmlFileLength(CFile* file) { return file ? file->GetLength() : 0; }
 uint64_t XmlFilePosition(CFile* file) { return file ? file->GetPosition() : 0; }
 
 bool XmlFileSeek(CFile* file, uint64_t position) {
-  return file && file->Seek(static_cast<long long>(position), CFile::begin) ==
-                     static_cast<long long>(position);
+  return file && file->Seek(static_cast<int64_t>(position), CFile::begin) == position;
 }
 
 uint64_t XmlFileReadFully(CFile* file, void* buffer, uint32_t bytes) {
@@ -36,16 +30,3 @@ std::u16string XmlFilePath(CFile* file) { return file ? file->GetFilePath() : st
 size_t XmlFileBytes::Read(void* dst, size_t n) {
   return file_ ? file_->Read(dst, static_cast<unsigned>(n)) : 0;
 }
-
-#else  // built before the file classes are available: every file call fails
-
-bool XmlFileWrite(CFile*, const void*, size_t) { return false; }
-void XmlFileTruncate(CFile*) {}
-uint64_t XmlFileLength(CFile*) { return 0; }
-uint64_t XmlFilePosition(CFile*) { return 0; }
-bool XmlFileSeek(CFile*, uint64_t) { return false; }
-uint64_t XmlFileReadFully(CFile*, void*, uint32_t) { return 0; }
-std::u16string XmlFilePath(CFile*) { return std::u16string(); }
-size_t XmlFileBytes::Read(void*, size_t) { return 0; }
-
-#endif
