@@ -72,6 +72,37 @@ double ToDouble(const char16_t* text) {
   return ToDoubleA(NumberPrefix(text).c_str());
 }
 
+namespace {
+
+std::string ToChars(double value, std::chars_format format, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string out(400 + static_cast<size_t>(decimals), '\0');
+  const auto result = std::to_chars(out.data(), out.data() + out.size(), value, format, decimals);
+  out.resize(static_cast<size_t>(result.ptr - out.data()));
+  return out;
+}
+
+}  // namespace
+
+std::string FixedAscii(double value, int decimals) {
+  return ToChars(value, std::chars_format::fixed, decimals);
+}
+
+std::string ExponentAscii(double value, int decimals) {
+  return ToChars(value, std::chars_format::scientific, decimals);
+}
+
+std::string PadLeft(std::string text, int width, char fill) {
+  if (static_cast<int>(text.size()) >= width) return text;
+  const size_t pad = static_cast<size_t>(width) - text.size();
+  // Zero filling goes behind the sign, as printf's '0' flag does.
+  if (fill == '0' && !text.empty() && (text[0] == '-' || text[0] == '+'))
+    return text.substr(0, 1) + std::string(pad, '0') + text.substr(1);
+  return std::string(pad, fill) + text;
+}
+
 char16_t* Tokenize(char16_t* text, const char16_t* delimiters, char16_t** state) {
   char16_t* p = text ? text : *state;
   if (!p) return nullptr;

@@ -41,6 +41,13 @@ int ToInt(const char16_t* text);
 double ToDouble(const char16_t* text);
 double ToDoubleA(const char* text);
 
+// printf's "%.*f" and "%.*e" of a double, without regard to the process
+// locale (the decimal mark is always '.'); a negative precision counts as 0.
+std::string FixedAscii(double value, int decimals);
+std::string ExponentAscii(double value, int decimals);
+// The text padded on the left with `fill` to `width` characters.
+std::string PadLeft(std::string text, int width, char fill);
+
 // wcstok over UTF-16 with an explicit state pointer: runs of delimiters
 // separate tokens, no empty tokens; the text is cut in place.
 char16_t* Tokenize(char16_t* text, const char16_t* delimiters, char16_t** state);

@@ -123,7 +123,8 @@ int QyGetPathKind(std::u16string_view text) {
 
 int QyIsDriveReady(std::u16string_view path) {
   if (path.empty()) return 0;
-  const char16_t letter = plat::FoldCase(path[0]);
+  const char16_t letter =
+      (path[0] >= u'a' && path[0] <= u'z') ? static_cast<char16_t>(path[0] - 0x20) : path[0];
   if (!(letter >= u'A' && letter <= u'Z' && path.size() >= 2 && path[1] == u':')) return 1;
   DriveSlot& slot = g_driveCache[letter - u'A'];
   const uint32_t now = TickCount();

@@ -1,5 +1,7 @@
 #include "platform/plat_fs.h"
 
+#include "platform/plat_compare_string.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -340,17 +342,6 @@ std::u16string GetTempFolder() {
   std::string folder = (tmp && *tmp) ? tmp : "/tmp";
   if (folder.back() != '/') folder.push_back('/');
   return FromUtf8(folder);
-}
-
-char16_t FoldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-  if (c < 0x80) return c;
-  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);  // full-width a-z
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 0x20);  // Greek
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);  // Cyrillic
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  return c;
 }
 
 bool EqualIgnoreCase(std::u16string_view a, std::u16string_view b) {

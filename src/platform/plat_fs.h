@@ -70,9 +70,8 @@ std::u16string GetTempFolder();
 // path as it stands on disk, with '/' separators, or nothing.
 std::optional<std::u16string> FindPathIgnoreCase(std::u16string_view path);
 
-// Folds one UTF-16 unit to upper case the way the name comparison above does.
-char16_t FoldCase(char16_t c);
-// Case-insensitive equality of two names under FoldCase.
+// Case-insensitive equality of two names under plat::FoldCase
+// (platform/plat_compare_string.h).
 bool EqualIgnoreCase(std::u16string_view a, std::u16string_view b);
 
 }  // namespace plat

@@ -1,0 +1,172 @@
+#include "foundation/qy_crypt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+
+#include "foundation/qy_base64.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_scrambler.h"
+
+namespace {
+
+// The message the system gives for an invalid argument.
+constexpr const char16_t* kInvalidParameterText = u"パラメーターが間違っています。";
+
+// Buffers from this size on have their plain text digested beside the cipher
+// steps, on a second thread, so that the digest costs no extra time.
+constexpr int kConcurrentDigestBytes = 1 << 20;
+
+}  // namespace
+
+QyCrypt::QyCrypt() : work_(new std::uint8_t[kWorkBufferSize]) {}
+
+QyCrypt::QyCrypt(const void* key, int keyBytes) : QyCrypt() { DeriveKey(key, keyBytes); }
+
+QyCrypt::~QyCrypt() { Release(); }
+
+int QyCrypt::DeriveKey(const void* key, int keyBytes) {
+  key_.reset();
+  hash_.reset();
+  if (keyBytes < 0 || (key == nullptr && keyBytes > 0)) {
+    errorText_ = kInvalidParameterText;
+    keyFailed_ = true;
+    return 0;
+  }
+  hash_ = std::make_unique<plat::Sha1Hash>();
+  hash_->Update(key, static_cast<std::size_t>(keyBytes));
+  key_ = plat::Rc4Key::DeriveFromSha1(hash_->Final());
+  errorText_.clear();
+  keyFailed_ = false;
+  return 1;
+}
+
+int QyCrypt::SetScramblerKey(const void* key, int keyBytes) {
+  scrambler_ = std::make_unique<QyScrambler>(key, keyBytes > 0 ? keyBytes : 0, 0);
+  return 1;
+}
+
+void QyCrypt::Release() {
+  hash_.reset();
+  key_.reset();
+  keyFailed_ = false;
+  errorText_.clear();
+  scrambler_.reset();
+}
+
+bool QyCrypt::CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length) {
+  if (keyFailed_) return false;
+  if (key_) {
+    key_->Crypt(final, bytes, *length);
+  } else if (scrambler_) {
+    scrambler_->direction = step == Step::kEncrypt ? 0 : 1;
+    scrambler_->Apply(bytes, *length);
+  }
+  return true;
+}
+
+int QyCrypt::Encrypt(int final, std::uint8_t* bytes, std::uint32_t* length, std::uint32_t) {
+  return CipherStep(Step::kEncrypt, final != 0, bytes, length) ? 1 : 0;
+}
+
+int QyCrypt::Decrypt(int final, std::uint8_t* bytes, std::uint32_t* length) {
+  return CipherStep(Step::kDecrypt, final != 0, bytes, length) ? 1 : 0;
+}
+
+int QyCrypt::EncryptInPlace(void* bytes, int length, int capacity) {
+  if (bytes == nullptr || length <= 0) return 0;
+  std::uint32_t n = static_cast<std::uint32_t>(length);
+  if (!Encrypt(1, static_cast<std::uint8_t*>(bytes), &n, static_cast<std::uint32_t>(capacity)))
+    return 0;
+  return static_cast<int>(n);
+}
+
+int QyCrypt::DecryptInPlace(void* bytes, int length) {
+  if (bytes == nullptr || length <= 0) return 0;
+  std::uint32_t n = static_cast<std::uint32_t>(length);
+  if (!Decrypt(1, static_cast<std::uint8_t*>(bytes), &n)) return 0;
+  return static_cast<int>(n);
+}
+
+// Reports a chunk; true when the progress object asks to stop.
+bool QyCrypt::Report(QyProgress* progress, std::int64_t done, std::int64_t total) {
+  return progress != nullptr && progress->SetProgress(done, total) != 0;
+}
+
+int QyCrypt::BufferOperation(Step step, const void* source, int length, void* target,
+                             int capacity, QyProgress* progress) {
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  auto* dst = static_cast<std::uint8_t*>(target);
+  plat::Sha1Hash plainHash;
+  // Enciphering reads its plain text from the untouched source, so a large
+  // one is digested whole on a second thread while the chunks are ciphered.
+  const bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes;
+  std::future<plat::Sha1Digest> plainDigest;
+  if (concurrent) {
+    plainDigest = std::async(std::launch::async, [src, length] {
+      return plat::Sha1Of(src, static_cast<std::size_t>(length));
+    });
+  }
+  int done = 0;
+  int written = 0;
+  bool ok = true;
+  while (done < length) {
+    const int rest = length - done;
+    const bool final = rest <= kChunkSize;
+    const int chunk = final ? rest : kChunkSize;
+    std::memcpy(work_.get(), src + done, static_cast<std::size_t>(chunk));
+    if (step == Step::kEncrypt && !concurrent) plainHash.Update(work_.get(), chunk);
+    std::uint32_t n = static_cast<std::uint32_t>(chunk);
+    if (!CipherStep(step, final, work_.get(), &n)) {
+      ok = false;
+      break;
+    }
+    if (step == Step::kDecrypt) plainHash.Update(work_.get(), n);
+    const int copy = std::min(static_cast<int>(n), capacity - written);
+    if (copy > 0) {
+      std::memcpy(dst + written, work_.get(), static_cast<std::size_t>(copy));
+      written += copy;
+    }
+    done += chunk;
+    if (Report(progress, done, length)) {
+      ok = false;
+      break;
+    }
+  }
+  const plat::Sha1Digest result = concurrent ? plainDigest.get() : plainHash.Final();
+  if (!ok) return 0;
+  std::memcpy(digest, result.data(), result.size());
+  return written;
+}
+
+int QyCrypt::EncryptBuffer(const void* source, int length, void* target, int capacity,
+                           QyProgress* progress) {
+  if (source == nullptr || length <= 0) return 0;
+  if (target == nullptr || capacity <= 0) return length;
+  return BufferOperation(Step::kEncrypt, source, length, target, capacity, progress);
+}
+
+int QyCrypt::DecryptBuffer(const void* source, int length, void* target, int capacity,
+                           QyProgress* progress) {
+  if (source == nullptr || length <= 0 || target == nullptr || capacity <= 0) return 0;
+  return BufferOperation(Step::kDecrypt, source, length, target, capacity, progress);
+}
+
+int QyCrypt::EncryptToBase64(const void* bytes, int length, std::u16string* text) {
+  text->clear();
+  const int size = EncryptBuffer(bytes, length, nullptr, 0, nullptr);
+  if (size <= 0) return 0;
+  std::unique_ptr<std::uint8_t[]> enciphered(new std::uint8_t[static_cast<std::size_t>(size)]);
+  const int n = EncryptBuffer(bytes, length, enciphered.get(), size, nullptr);
+  if (n <= 0) return 0;
+  *text = QyBase64Encode(enciphered.get(), static_cast<std::size_t>(n));
+  return static_cast<int>(text->size());
+}
+
+int QyCrypt::DecryptFromBase64(const char16_t* text, void* buffer, int capacity) {
+  if (text == nullptr || *text == 0) return 0;
+  if (buffer == nullptr || capacity <= 0) return static_cast<int>(QyBase64Decode(text, nullptr, 0));
+  const auto n = QyBase64Decode(text, buffer, static_cast<std::size_t>(capacity));
+  if (n == 0) return 0;
+  return DecryptInPlace(buffer, static_cast<int>(n));
+}

@@ -1,0 +1,131 @@
+#include "foundation/qy_date_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "foundation/qy_char16.h"
+#include "foundation/qy_date_picture.h"
+
+namespace {
+
+// The two settings of the date format, read at one place.
+struct DateFormatSettings {
+  std::u16string format;
+  unsigned flags = 0;
+};
+
+DateFormatSettings ReadDateFormatSettings() {
+  DateFormatSettings settings;
+  settings.format = kQyLocaleLongDate;
+  settings.flags = 0;
+  return settings;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  return parts;
+}
+
+// Days from 1970-01-01 to a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+}  // namespace
+
+const std::u16string& QyFormatDateTime(std::u16string& output, uint32_t time) {
+  const std::time_t t = time == 0 ? std::time(nullptr) : static_cast<std::time_t>(time);
+  const std::tm parts = LocalTime(t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%4d/%2d/%2d %2d:%02d:%02d", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  output = qy_text::FromAscii(text);
+  return output;
+}
+
+int64_t QyParseDateTime(const char16_t* text) {
+  const std::time_t now = std::time(nullptr);
+  if (qy_text::IsEmpty(text)) return static_cast<int64_t>(now);
+  const std::tm current = LocalTime(now);
+  int parts[6] = {current.tm_year + 1900, current.tm_mon + 1, current.tm_mday,
+                  current.tm_hour,        current.tm_min,     current.tm_sec};
+  std::u16string copy(text);
+  char16_t* state = nullptr;
+  static constexpr char16_t kDelimiters[] = u"/ :\\;,.";
+  int index = 0;
+  for (char16_t* token = qy_text::Tokenize(copy.data(), kDelimiters, &state); token && index < 6;
+       token = qy_text::Tokenize(nullptr, kDelimiters, &state))
+    parts[index++] = qy_text::ToInt(token);
+  int year = parts[0];
+  if (year <= 100) year += year < 40 ? 2000 : 1900;
+  std::tm wanted{};
+  wanted.tm_year = year - 1900;
+  wanted.tm_mon = parts[1] - 1;
+  wanted.tm_mday = parts[2];
+  wanted.tm_hour = parts[3];
+  wanted.tm_min = parts[4];
+  wanted.tm_sec = parts[5];
+  wanted.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&wanted));
+}
+
+bool QyOleDateToCalendarTime(double date, QyCalendarTime& time) {
+  time = QyCalendarTime{};
+  // 0100-01-01 and 9999-12-31 23:59:59, the range of OLE dates.
+  if (!(date >= -657434.0 && date < 2958466.0)) return false;
+  // The whole part counts days from 1899-12-30 (negative before it); the
+  // fraction is the time of that day, also for negative dates.
+  double whole = std::trunc(date);
+  int64_t seconds = std::llround(std::fabs(date - whole) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    whole += 1;  // the next calendar day, before or after 1899-12-30
+  }
+  const int64_t days = static_cast<int64_t>(whole) + DaysFromCivil(1899, 12, 30);
+  CivilFromDays(days, time.year, time.month, time.day);
+  time.hour = static_cast<int>(seconds / 3600);
+  time.minute = static_cast<int>(seconds / 60 % 60);
+  time.second = static_cast<int>(seconds % 60);
+  return true;
+}
+
+const std::u16string& QyFormatDateLocal(std::u16string& output, double date,
+                                        const char16_t* format, unsigned flags) {
+  QyCalendarTime time;
+  // An invalid date is formatted as the all-zero date, which formats as nothing.
+  if (!QyOleDateToCalendarTime(date, time)) time = QyCalendarTime{};
+  if (!QyFormatDatePicture(time, format ? format : kQyLocaleLongDate, flags, output) || output.size() > 255) output.clear();
+  return output;
+}
+
+const std::u16string& QyFormatDateLocal(std::u16string& output, double date) {
+  const DateFormatSettings settings = ReadDateFormatSettings();
+  return QyFormatDateLocal(output, date, settings.format.c_str(), settings.flags);
+}
+
+const std::u16string& QyFormatTimeLocal(std::u16string& output, double date) {
+  QyCalendarTime time;
+  if (!QyOleDateToCalendarTime(date, time) ||
+      !QyFormatTimePicture(time, kQyLocaleTimeFormat, output) || output.size() > 255)
+    output.clear();
+  return output;
+}

@@ -1,0 +1,218 @@
+#include "foundation/qy_private_profile.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/qy_profile_file_io.h"
+
+namespace {
+
+enum class Encoding { kAnsi, kUtf16Le, kUtf8Bom };
+
+struct IniText {
+  Encoding encoding = Encoding::kUtf16Le;
+  std::vector<std::u16string> lines;
+};
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char16_t Fold(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - (u'a' - u'A');
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width Latin letters
+  return c;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The name of a section header line, or nothing for another line.
+std::optional<std::u16string_view> SectionName(std::u16string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != u'[') return std::nullopt;
+  size_t close = line.find(u']');
+  std::u16string_view name = line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1);
+  return Trim(name);
+}
+
+// Splits a key line at its first '='; nothing for a line without one.
+bool SplitKeyLine(std::u16string_view line, std::u16string_view& key, std::u16string_view& value) {
+  size_t eq = line.find(u'=');
+  if (eq == std::u16string_view::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+std::u16string_view Unquote(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+IniText Decode(const std::string& bytes) {
+  IniText ini;
+  std::u16string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    ini.encoding = Encoding::kUtf16Le;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    ini.encoding = Encoding::kUtf8Bom;
+    text = QyProfileUtf8ToWide(bytes.substr(3));
+  } else {
+    ini.encoding = Encoding::kAnsi;
+    text = QyProfileAnsiToWide(bytes);
+  }
+  ini.lines = SplitLines(text);
+  return ini;
+}
+
+std::string Encode(const IniText& ini) {
+  std::u16string text;
+  for (const std::u16string& line : ini.lines) {
+    text += line;
+    text += u"\r\n";
+  }
+  switch (ini.encoding) {
+    case Encoding::kUtf16Le: {
+      std::string bytes = "\xFF\xFE";
+      bytes.reserve(2 + text.size() * 2);
+      for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+      }
+      return bytes;
+    }
+    case Encoding::kUtf8Bom:
+      return "\xEF\xBB\xBF" + QyProfileWideToUtf8(text);
+    case Encoding::kAnsi:
+      break;
+  }
+  return QyProfileWideToAnsi(text);
+}
+
+// Finds the header line of the first section of that name; -1 when absent.
+long FindSection(const IniText& ini, std::u16string_view section) {
+  for (size_t i = 0; i < ini.lines.size(); ++i) {
+    auto name = SectionName(ini.lines[i]);
+    if (name && EqualNoCase(*name, section)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// One past the last line of the section whose header is at the index.
+size_t SectionEnd(const IniText& ini, size_t header) {
+  size_t i = header + 1;
+  while (i < ini.lines.size() && !SectionName(ini.lines[i])) ++i;
+  return i;
+}
+
+long FindKey(const IniText& ini, size_t header, size_t end, std::u16string_view key) {
+  for (size_t i = header + 1; i < end; ++i) {
+    std::u16string_view k, v;
+    if (SplitKeyLine(ini.lines[i], k, v) && EqualNoCase(k, key)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+int CopyOut(std::u16string_view text, char16_t* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  text.copy(buffer, n);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
+                              const char16_t* default_value, char16_t* buffer, int size,
+                              const char16_t* file) {
+  std::u16string_view fallback = Trim(default_value ? std::u16string_view(default_value) : u"");
+  if (section == nullptr || key == nullptr || file == nullptr || *file == 0) {
+    return CopyOut(fallback, buffer, size);
+  }
+  std::optional<std::string> bytes = QyProfileLoadFile(file);
+  if (!bytes) return CopyOut(fallback, buffer, size);
+  IniText ini = Decode(*bytes);
+  long header = FindSection(ini, Trim(section));
+  if (header < 0) return CopyOut(fallback, buffer, size);
+  long line = FindKey(ini, header, SectionEnd(ini, header), Trim(key));
+  if (line < 0) return CopyOut(fallback, buffer, size);
+  std::u16string_view k, v;
+  SplitKeyLine(ini.lines[line], k, v);
+  return CopyOut(Unquote(v), buffer, size);
+}
+
+int QyWritePrivateProfileString(const char16_t* section, const char16_t* key,
+                                const char16_t* value, const char16_t* file) {
+  if (section == nullptr || file == nullptr || *file == 0) return 0;
+  std::u16string_view section_name = Trim(section);
+  std::optional<std::string> bytes = QyProfileLoadFile(file);
+  bool existed = bytes.has_value();
+  if (!existed && QyProfileFileExists(file)) return 0;  // there, but unreadable
+  IniText ini = existed ? Decode(*bytes) : IniText{};
+
+  long header = FindSection(ini, section_name);
+  if (key == nullptr) {  // delete the section
+    if (header < 0) return 1;
+    size_t end = SectionEnd(ini, header);
+    ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+    return QyProfileSaveFile(file, Encode(ini)) ? 1 : 0;
+  }
+  std::u16string_view key_name = Trim(key);
+  if (header < 0) {
+    if (value == nullptr) return 1;  // nothing to delete
+    ini.lines.emplace_back(u"[" + std::u16string(section_name) + u"]");
+    ini.lines.emplace_back(std::u16string(key_name) + u"=" + value);
+    return QyProfileSaveFile(file, Encode(ini)) ? 1 : 0;
+  }
+  size_t end = SectionEnd(ini, header);
+  long line = FindKey(ini, header, end, key_name);
+  if (value == nullptr) {
+    if (line < 0) return 1;
+    ini.lines.erase(ini.lines.begin() + line);
+  } else if (line >= 0) {
+    std::u16string_view stored_key, old_value;
+    SplitKeyLine(ini.lines[line], stored_key, old_value);
+    ini.lines[line] = std::u16string(stored_key) + u"=" + value;
+  } else {
+    // After the last non-empty line of the section.
+    size_t insert = end;
+    while (insert > static_cast<size_t>(header) + 1 && Trim(ini.lines[insert - 1]).empty()) --insert;
+    ini.lines.insert(ini.lines.begin() + insert, std::u16string(key_name) + u"=" + value);
+  }
+  return QyProfileSaveFile(file, Encode(ini)) ? 1 : 0;
+}

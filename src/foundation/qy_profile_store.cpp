@@ -1,0 +1,258 @@
+#include "foundation/qy_profile_store.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "foundation/qy_private_profile.h"
+#include "foundation/qy_profile_file_io.h"
+#include "foundation/qy_profile_file_lock.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr size_t kMaxProfileName = 2047;
+constexpr int kDefaultWriteLockMode = 2;
+// Line buffer of the conversion: a longer line comes back in pieces.
+constexpr size_t kConversionLineLength = 79999;
+
+struct StoreState {
+  std::recursive_mutex store_lock;
+  std::mutex write_lock;
+  std::u16string default_profile;
+  int write_lock_mode = kDefaultWriteLockMode;
+  int read_only = 0;
+  std::atomic<int> lock_attempts{200};
+};
+
+StoreState& State() {
+  static StoreState state;
+  return state;
+}
+
+char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsNone(std::u16string_view profile) { return EqualNoCase(profile, u"@None"); }
+bool IsReg(std::u16string_view profile) { return EqualNoCase(profile, u"@Reg"); }
+
+// The program's path with ".ini" in place of its extension.
+std::u16string ModuleIniPath() {
+  std::error_code ec;
+  std::u16string path = plat::FromUtf8(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+  size_t slash = path.rfind(u'/');
+  size_t dot = path.rfind(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) path.resize(dot);
+  return path + u".ini";
+}
+
+// Writes one ini value in the current write-lock mode; the store lock is held.
+int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* file) {
+  StoreState& state = State();
+  if (state.read_only) return 2;
+  switch (state.write_lock_mode) {
+    case 2: {
+      std::lock_guard<std::mutex> guard(state.write_lock);
+      return QyWritePrivateProfileString(section, key, value, file);
+    }
+    case 1: {
+      // The lock files are retried (a failed attempt costs little), so that a
+      // write is not lost while another process writes; only when they stay
+      // taken for the whole waiting time does the write fail, and say so.
+      std::optional<QyProfileFileLock> lock =
+          QyProfileFileLock::Acquire(file ? file : u"", state.lock_attempts.load());
+      if (!lock) return 0;
+      return QyWritePrivateProfileString(section, key, value, file);
+    }
+    default:
+      return QyWritePrivateProfileString(section, key, value, file);
+  }
+}
+
+// Splits a path at its last separator into folder (with the separator) and name.
+void SplitFolder(const std::u16string& path, std::u16string& folder, std::u16string& name) {
+  size_t cut = path.find_last_of(u"/\\");
+  folder = cut == std::u16string::npos ? u"" : path.substr(0, cut + 1);
+  name = cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+_csLock::_csLock(const char16_t*) { State().store_lock.lock(); }
+
+_csLock::~_csLock() { State().store_lock.unlock(); }
+
+QyProfileLock::QyProfileLock(int) {
+  StoreState& state = State();
+  state.store_lock.lock();
+  saved_mode_ = state.write_lock_mode;
+  state.write_lock_mode = 0;
+}
+
+QyProfileLock::~QyProfileLock() {
+  StoreState& state = State();
+  state.write_lock_mode = saved_mode_;
+  state.store_lock.unlock();
+}
+
+_csReadOnly::_csReadOnly(int flag) {
+  _csLock lock;
+  saved_ = State().read_only;
+  State().read_only = flag;
+}
+
+_csReadOnly::~_csReadOnly() {
+  _csLock lock;
+  State().read_only = saved_;
+}
+
+void QySetProfileFile(const char16_t* name) {
+  _csLock lock;
+  StoreState& state = State();
+  std::u16string profile = (name && *name) ? std::u16string(name) : ModuleIniPath();
+  profile = profile.substr(0, kMaxProfileName);
+  if (EqualNoCase(profile, state.default_profile)) return;
+  state.default_profile = profile;
+  int utf16 = QyGetProfileInt(u"Profile", u"UTF16", 0, nullptr);
+  state.write_lock_mode = QyGetProfileInt(u"Profile", u"Semaphore", state.write_lock_mode, nullptr);
+  if (!IsReg(profile) && !IsNone(profile)) QyPrepareProfileFile(profile.c_str(), utf16);
+}
+
+std::u16string QyGetProfileFile(int init) {
+  _csLock lock;
+  if (init && State().default_profile.empty()) QySetProfileFile(nullptr);
+  return State().default_profile;
+}
+
+std::u16string QyGetProfileFileName(const char16_t* name, const char16_t* extension) {
+  std::u16string path = QyGetProfileFile(1);
+  if ((name == nullptr || *name == 0) && (extension == nullptr || *extension == 0)) return path;
+  std::u16string folder, file;
+  SplitFolder(path, folder, file);
+  size_t dot = file.rfind(u'.');
+  std::u16string title = dot == std::u16string::npos ? file : file.substr(0, dot);
+  std::u16string ext = dot == std::u16string::npos ? u"" : file.substr(dot);
+  if (name && *name) title = name;
+  if (extension && *extension) ext = extension;
+  return folder + title + ext;
+}
+
+int QyReadIniString(const char16_t* section, const char16_t* key, const char16_t* default_value,
+                    char16_t* buffer, int size, const char16_t* file) {
+  _csLock lock;
+  return QyGetPrivateProfileString(section, key, default_value, buffer, size, file);
+}
+
+int QyWriteIniString(const char16_t* section, const char16_t* key, const char16_t* value,
+                     const char16_t* file) {
+  _csLock lock;
+  return WriteIni(section, key, value, file);
+}
+
+std::u16string QyGetRegProfilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && *config == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home ? home : "") + "/.config";
+  }
+  return plat::FromUtf8(folder + "/velunor/registry.ini");
+}
+
+int QyReadProfileValue(const char16_t* section, const char16_t* key, const char16_t* default_value,
+                       char16_t* buffer, int size, const char16_t* profile) {
+  _csLock lock;
+  std::u16string name = (profile && *profile) ? std::u16string(profile) : State().default_profile;
+  if (name.empty() || IsNone(name)) {
+    std::u16string_view fallback = default_value ? default_value : u"";
+    if (buffer == nullptr || size <= 0) return 0;
+    size_t n = std::min(fallback.size(), static_cast<size_t>(size - 1));
+    fallback.copy(buffer, n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+  }
+  if (IsReg(name)) name = QyGetRegProfilePath();
+  return QyReadIniString(section, key, default_value, buffer, size, name.c_str());
+}
+
+int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char16_t* value,
+                        const char16_t* profile) {
+  _csLock lock;
+  std::u16string name = (profile && *profile) ? std::u16string(profile) : QyGetProfileFile(1);
+  if (IsNone(name)) return 1;
+  if (IsReg(name)) {
+    name = QyGetRegProfilePath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(plat::ToUtf8(name)).parent_path(), ec);
+  }
+  return QyWriteIniString(section, key, value, name.c_str());
+}
+
+int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
+  _csLock lock;
+  if (path_text == nullptr || *path_text == 0) return 0;
+  std::u16string path = path_text;
+  std::optional<QyProfileFileLock> file_lock = QyProfileFileLock::Acquire(path, 1);
+  if (!file_lock) return -1;
+
+  std::vector<std::u16string> lines;
+  std::optional<std::string> bytes = QyProfileLoadFile(path);
+  if (bytes) {
+    const std::string& b = *bytes;
+    bool utf8_mark = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (!utf8_mark) {
+      if (utf16 == 0) return 0;
+      if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF &&
+          static_cast<unsigned char>(b[1]) == 0xFE) {
+        return 0;
+      }
+    }
+    lines = QyProfileReadTextLines(b, kConversionLineLength);
+    QyProfileCopyFile(path, path + u".bak");
+  } else if (QyProfileFileExists(path)) {
+    return 0;
+  }
+
+  std::u16string text = u"\r\n";
+  for (const std::u16string& line : lines) {
+    text += line;
+    text += u"\r\n";
+  }
+  std::string out = "\xFF\xFE";
+  out.reserve(2 + text.size() * 2);
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return QyProfileSaveFile(path, out) ? 1 : -1;
+}
+
+int QyGetProfileWriteLockMode() {
+  _csLock lock;
+  return State().write_lock_mode;
+}
+
+int QySetProfileLockAttempts(int attempts) { return State().lock_attempts.exchange(attempts); }
+
+void QyResetProfileStore() {
+  _csLock lock;
+  State().default_profile.clear();
+  State().write_lock_mode = kDefaultWriteLockMode;
+}

@@ -1,0 +1,58 @@
+// zlib stream drivers: inflate and deflate between files and memory buffers
+// through read and write callbacks, in 4,096-byte steps, with progress and
+// cancel. Streams are in the zlib format (RFC 1950). Every entry point reports
+// the zlib status through its status argument (0 for success; may be null)
+// and returns the count of bytes produced when the status is 0, else 0.
+//
+// A cancel (the progress object's QueryCancel, asked on every 1,001st read)
+// ends the input: the run then fails with Z_BUF_ERROR, when inflating and
+// when deflating alike, and what was written is not a complete stream.
+#pragma once
+#include <cstdint>
+
+class QyFile;
+class QyProgress;
+
+// The context handed to the stream callbacks.
+struct QyStreamContext {
+  const std::uint8_t* sourceBuffer = nullptr;
+  std::uint8_t* destBuffer = nullptr;
+  QyFile* sourceFile = nullptr;
+  QyFile* destFile = nullptr;
+  std::int64_t total = 0;     // input size, 0 when unknown (no progress then)
+  std::int64_t consumed = 0;  // bytes read
+  std::int64_t produced = 0;  // bytes handed to the write callback
+  std::int64_t capacity = 0;  // room in destBuffer
+  QyProgress* progress = nullptr;
+  std::uint32_t reportCounter = 0;
+  bool cancelled = false;    // set by a reader when the user cancelled
+  bool writeFailed = false;  // set by a writer that could not write
+};
+
+// read (buffer, byte count asked, context) -> bytes delivered; fewer than
+// asked means the input has ended. write (buffer, byte count, context).
+using QyStreamRead = unsigned (*)(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+using QyStreamWrite = void (*)(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+
+inline constexpr unsigned kQyStreamStep = 4096;
+inline constexpr int kQyDefaultLevel = -1;
+
+int QyInflateStream(QyStreamRead read, QyStreamWrite write, QyStreamContext* context);
+int QyDeflateStream(QyStreamRead read, QyStreamWrite write, int level, QyStreamContext* context);
+
+unsigned QyReadFromFile(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+unsigned QyReadFromBuffer(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+void QyWriteToFile(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+// Copies up to the capacity and drops the rest, but counts every byte, so a
+// produced count above the capacity tells that the output did not fit.
+void QyWriteToBuffer(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+
+std::int64_t QyInflateBuffer(const void* source, std::int64_t length, void* dest,
+                             std::int64_t capacity, QyProgress* progress, int* status);
+std::int64_t QyDeflateBuffer(const void* source, std::int64_t length, void* dest,
+                             std::int64_t capacity, QyProgress* progress, int* status);
+std::int64_t QyInflateBytes(void* dest, const void* source, std::int64_t length,
+                            std::int64_t capacity, QyProgress* progress);
+// Deflates into a destination of length + 256 bytes.
+std::int64_t QyDeflateBytes(void* dest, const void* source, std::int64_t length,
+                            QyProgress* progress);

@@ -1,0 +1,51 @@
+// Stand-in for the system clipboard and for the OLE data source of drag and
+// drop. Blocks are byte copies of global memory blocks, keyed by clipboard
+// format. Without an installed backend the clipboard lives in this process;
+// the GUI installs one that reaches the desktop clipboard.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+constexpr unsigned kCfText = 1;
+constexpr unsigned kCfUnicodeText = 13;
+
+using ClipboardBlock = std::vector<uint8_t>;
+
+class ClipboardBackend {
+ public:
+  virtual ~ClipboardBackend() = default;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual bool Empty() = 0;
+  virtual bool SetData(unsigned format, ClipboardBlock block) = 0;
+  virtual bool GetData(unsigned format, ClipboardBlock& block) = 0;
+};
+
+// Installs the backend (null: back to the in-process clipboard).
+void SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
+
+// OpenClipboard for no window: false while the clipboard is open already.
+bool OpenClipboard();
+void CloseClipboard();
+bool EmptyClipboard();
+bool SetClipboardData(unsigned format, ClipboardBlock block);
+bool GetClipboardData(unsigned format, ClipboardBlock& block);
+
+// The data source of a drag: blocks cached by format.
+class OleDataSource {
+ public:
+  void CacheGlobalData(unsigned format, ClipboardBlock block) { cache_[format] = std::move(block); }
+  const ClipboardBlock* CachedData(unsigned format) const {
+    const auto it = cache_.find(format);
+    return it == cache_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<unsigned, ClipboardBlock> cache_;
+};
+
+}  // namespace plat

@@ -1,0 +1,229 @@
+#include "foundation/qy_profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/qy_private_profile.h"
+#include "foundation/qy_profile.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// The file's text as iconv decodes it (UTF-16 with its mark), in UTF-8.
+std::string IconvUtf16ToUtf8(const std::string& file) {
+  std::string command = "iconv -f UTF-16 -t UTF-8 '" + file + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class ProfileStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    had_config_ = old != nullptr;
+    if (old) old_config_ = old;
+    setenv("XDG_CONFIG_HOME", scratch_.File("config").c_str(), 1);
+    QyResetProfileStore();
+  }
+  void TearDown() override {
+    QyResetProfileStore();
+    if (had_config_) setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+  }
+  std::u16string Name(const std::string& file) const { return plat::FromUtf8(scratch_.File(file)); }
+  std::string Read(const std::string& file) const { return ScratchDir::ReadAll(scratch_.File(file)); }
+  void Write(const std::string& file, const std::string& bytes) const {
+    ScratchDir::WriteAll(scratch_.File(file), bytes);
+  }
+
+  ScratchDir scratch_;
+  bool had_config_ = false;
+  std::string old_config_;
+};
+
+TEST_F(ProfileStore, SectionsAndKeysIgnoreCaseAndValuesAreTrimmedAndUnquoted) {
+  Write("a.ini", "[Main]\r\nWidth = 12 \r\nQuoted=\" padded \"\r\n[other]\r\nwidth=3\r\n");
+  std::u16string file = Name("a.ini");
+  EXPECT_EQ(QyGetProfileString(u"MAIN", u"width", u"", file.c_str()), u"12");
+  EXPECT_EQ(QyGetProfileString(u"main", u"QUOTED", u"", file.c_str()), u" padded ");
+  EXPECT_EQ(QyGetProfileInt(u"OTHER", u"Width", 0, file.c_str()), 3);
+  EXPECT_EQ(QyGetProfileString(u"Main", u"Missing", u"def", file.c_str()), u"def");
+  EXPECT_EQ(QyGetProfileString(u"Nowhere", u"Width", nullptr, file.c_str()), u"");
+
+  // A write in other case replaces the line in place, keeping its key name.
+  EXPECT_EQ(QyWriteProfileString(u"MAIN", u"WIDTH", u"40", file.c_str()), 1);
+  // A new key goes to the end of its own section, not of the file.
+  EXPECT_EQ(QyWriteProfileString(u"main", u"Height", u"7", file.c_str()), 1);
+  EXPECT_EQ(Read("a.ini"), "[Main]\r\nWidth=40\r\nQuoted=\" padded \"\r\nHeight=7\r\n[other]\r\nwidth=3\r\n");
+}
+
+TEST_F(ProfileStore, DeletingKeysAndSections) {
+  std::u16string file = Name("d.ini");
+  ASSERT_EQ(QyWriteIniString(u"One", u"a", u"1", file.c_str()), 1);
+  ASSERT_EQ(QyWriteIniString(u"One", u"b", u"2", file.c_str()), 1);
+  ASSERT_EQ(QyWriteIniString(u"Two", u"c", u"3", file.c_str()), 1);
+  EXPECT_EQ(QyWriteProfileString(u"ONE", u"A", nullptr, file.c_str()), 1);
+  EXPECT_EQ(QyGetProfileString(u"One", u"a", u"gone", file.c_str()), u"gone");
+  EXPECT_EQ(QyGetProfileString(u"One", u"b", u"", file.c_str()), u"2");
+  EXPECT_EQ(QyWriteIniString(u"one", nullptr, nullptr, file.c_str()), 1);
+  EXPECT_EQ(QyGetProfileString(u"One", u"b", u"gone", file.c_str()), u"gone");
+  EXPECT_EQ(QyGetProfileString(u"Two", u"c", u"", file.c_str()), u"3");
+  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.File("d.ini")), "[Two]\r\nc=3\r\n");
+  // Deleting what is not there succeeds and changes nothing.
+  EXPECT_EQ(QyWriteIniString(u"Three", u"x", nullptr, file.c_str()), 1);
+  EXPECT_EQ(QyWriteIniString(u"Nope", nullptr, nullptr, Name("none.ini").c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("none.ini")));
+}
+
+TEST_F(ProfileStore, MissingIniFileIsCreatedAsUtf16WithItsMark) {
+  std::u16string file = Name("new.ini");
+  ASSERT_EQ(QyWriteProfileString(u"地図", u"名前", u"測量 データ", file.c_str()), 1);
+  std::string bytes = Read("new.ini");
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.File("new.ini")),
+            "[\xE5\x9C\xB0\xE5\x9B\xB3]\r\n\xE5\x90\x8D\xE5\x89\x8D=\xE6\xB8\xAC\xE9\x87\x8F "
+            "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\r\n");
+  EXPECT_EQ(QyGetProfileString(u"地図", u"名前", u"", file.c_str()), u"測量 データ");
+}
+
+TEST_F(ProfileStore, ReadsBeforeAnyDefaultProfileGiveTheDefault) {
+  EXPECT_EQ(QyGetProfileInt(u"App", u"Count", 42), 42);
+  EXPECT_EQ(QyGetProfileString(u"App", u"Name", u"x"), u"x");
+  EXPECT_EQ(QyGetProfileFile(0), u"");
+}
+
+TEST_F(ProfileStore, NoneStoreInAnyCase) {
+  for (const char16_t* none : {u"@None", u"@none", u"@NONE"}) {
+    EXPECT_EQ(QyWriteProfileString(u"S", u"k", u"v", none), 1);
+    EXPECT_EQ(QyWriteProfileInt(u"S", u"n", 5, none), 1);
+    EXPECT_EQ(QyGetProfileString(u"S", u"k", u"default", none), u"default");
+    EXPECT_EQ(QyGetProfileInt(u"S", u"n", 9, none), 9);
+  }
+  QySetProfileFile(u"@None");
+  EXPECT_EQ(QyWriteProfileInt(u"S", u"n", 5), 1);
+  EXPECT_EQ(QyGetProfileInt(u"S", u"n", 9), 9);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+}
+
+TEST_F(ProfileStore, RegStoreLivesUnderTheConfigFolder) {
+  EXPECT_EQ(QyGetRegProfilePath(), Name("config/velunor/registry.ini"));
+  QySetProfileFile(u"@Reg");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));  // no file, no lock files
+  EXPECT_EQ(QyWriteProfileInt(u"App", u"InitI", 3), 1);
+  EXPECT_EQ(QyGetProfileInt(u"app", u"initi", 0, u"@REG"), 3);
+  EXPECT_TRUE(std::filesystem::exists(scratch_.File("config/velunor/registry.ini")));
+}
+
+TEST_F(ProfileStore, FirstWriteSetsTheDefaultProfileAndCreatesItAsUtf16) {
+  // The program's own path with ".ini" is outside the scratch folder, so the
+  // default profile is set explicitly to a missing file here.
+  QySetProfileFile(Name("app.ini").c_str());
+  EXPECT_EQ(Read("app.ini"), std::string("\xFF\xFE\r\0\n\0", 6));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.bak")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.sem1")));
+  ASSERT_EQ(QyWriteProfileInt(u"App", u"InitI", 1), 1);
+  EXPECT_EQ(Read("app.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[App]\r\nInitI=1\r\n"));
+  EXPECT_EQ(QyGetProfileFileName(), Name("app.ini"));
+  EXPECT_EQ(QyGetProfileFileName(nullptr, u".log"), Name("app.log"));
+  EXPECT_EQ(QyGetProfileFileName(u"other", nullptr), Name("other.ini"));
+}
+
+TEST_F(ProfileStore, Utf8MarkedProfileIsAlwaysConverted) {
+  Write("u8.ini", "\xEF\xBB\xBF[App]\r\nName=\xE6\xB8\xAC\xE9\x87\x8F\nUTF16=0\r\n");
+  QySetProfileFile(Name("u8.ini").c_str());
+  EXPECT_EQ(Read("u8.ini.bak"), "\xEF\xBB\xBF[App]\r\nName=\xE6\xB8\xAC\xE9\x87\x8F\nUTF16=0\r\n");
+  EXPECT_EQ(Read("u8.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[App]\r\nName=測量\r\nUTF16=0\r\n"));
+  EXPECT_EQ(QyGetProfileString(u"App", u"Name", u""), u"測量");
+}
+
+TEST_F(ProfileStore, UnmarkedProfileFollowsItsUtf16Option) {
+  Write("keep.ini", "[Profile]\r\nUTF16=0\r\n[App]\r\nA=1\r\n");
+  QySetProfileFile(Name("keep.ini").c_str());
+  EXPECT_EQ(Read("keep.ini"), "[Profile]\r\nUTF16=0\r\n[App]\r\nA=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("keep.ini.bak")));
+
+  Write("conv.ini", "[Profile]\r\nUTF16=1\r\n[App]\r\nA=1\r\n");
+  QySetProfileFile(Name("conv.ini").c_str());
+  EXPECT_EQ(Read("conv.ini.bak"), "[Profile]\r\nUTF16=1\r\n[App]\r\nA=1\r\n");
+  EXPECT_EQ(Read("conv.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[Profile]\r\nUTF16=1\r\n[App]\r\nA=1\r\n"));
+
+  std::string marked = "\xFF\xFE" + Utf16Le(u"[Profile]\r\nUTF16=1\r\n");
+  Write("marked.ini", marked);
+  QySetProfileFile(Name("marked.ini").c_str());
+  EXPECT_EQ(Read("marked.ini"), marked);
+}
+
+TEST_F(ProfileStore, SemaphoreOptionSetsTheWriteLockModeOnlyOnAChange) {
+  Write("s.ini", "[Profile]\r\nSemaphore=0\r\n");
+  EXPECT_EQ(QyGetProfileWriteLockMode(), 2);
+  QySetProfileFile(Name("s.ini").c_str());
+  EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
+  Write("s.ini", "[Profile]\r\nSemaphore=3\r\n");
+  std::u16string upper = Name("s.ini");
+  for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
+  QySetProfileFile(upper.c_str());  // same name in other case: nothing re-read
+  EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
+  EXPECT_EQ(QyGetProfileFile(0), Name("s.ini"));
+}
+
+TEST_F(ProfileStore, ProfileLockScopesRestoreTheWriteLockMode) {
+  EXPECT_EQ(QyGetProfileWriteLockMode(), 2);
+  {
+    QyProfileLock outer;
+    EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
+    {
+      QyProfileLock inner;
+      EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("l.ini").c_str()), 1);
+    }
+    EXPECT_EQ(QyGetProfileWriteLockMode(), 0);
+  }
+  EXPECT_EQ(QyGetProfileWriteLockMode(), 2);
+}
+
+TEST_F(ProfileStore, ReadOnlyScopeWritesNothing) {
+  {
+    _csReadOnly read_only(1);
+    EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("r.ini")));
+  EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 1);
+}
+
+TEST_F(ProfileStore, WriteIntoAMissingFolderFails) {
+  EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("no/such/dir.ini").c_str()), 0);
+}
+
+TEST_F(ProfileStore, ProfileObjectRemembersTheLastValue) {
+  QySetProfileFile(Name("p.ini").c_str());
+  QyProfile dialog(u"FileDlg", u"LastFolder");
+  dialog.WriteString(u"/data/maps");
+  EXPECT_EQ(dialog.GetString(), u"/data/maps");
+  EXPECT_EQ(dialog.LastValue(), u"/data/maps");
+  EXPECT_EQ(dialog.GetString(u"Other", u"none"), u"none");
+  QyProfile empty(nullptr, nullptr);
+  EXPECT_EQ(empty.GetString(nullptr, u"d"), u"d");
+  empty.WriteString(u"x");
+  EXPECT_EQ(QyGetProfileString(u"", u"", u"unset"), u"unset");
+}
+
+}  // namespace
