@@ -1,0 +1,98 @@
+#include "net/qy_xml_values.h"
+
+#include <gtest/gtest.h>
+
+#include "net/qy_xml_parser.h"
+
+namespace {
+
+TEST(QyXmlUnescape, Cases) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"", u""},
+      {u"&#65;&#x42;", u"AB"},
+      {u"&lt;b&gt;", u"<b>"},
+      {u"a&amp;b&apos;&quot;", u"a&b'\""},
+      {u"&#x1F600;", u"\U0001F600"},
+      {u"&#128512;", u"\U0001F600"},
+      {u"&#;&#x;&#0;&#x110000;", u"&#;&#x;&#0;&#x110000;"},
+      {u"&nbsp; & &#65", u"&nbsp; & &#65"},
+      {u"\U00020B9F&amp;", u"\U00020B9F&"},
+      {u"&#45;&#45;", u"--"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QyXmlUnescape(c.in), c.out);
+  EXPECT_EQ(QyXmlUnescape(nullptr), u"");
+}
+
+TEST(QyXmlValues, ColourTexts) {
+  EXPECT_EQ(QyColorToText(64 | 128 << 8 | 255 << 16), u"64,128,255");
+  EXPECT_EQ(QyColorToText(64 | 128 << 8 | 255 << 16 | 128u << 24), u"64,128,255,128");
+  EXPECT_EQ(QyArgbToText(64 | 128 << 8 | 255 << 16 | 128u << 24), u"128,64,128,255");
+}
+
+TEST(QyXmlValues, StringListAndInt3) {
+  std::vector<std::u16string> list = {u"keep"};
+  EXPECT_EQ(QyParseStringList(u" a,b\r\n\tc,,  d ", list), 5);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"keep", u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(QyParseStringList(u" ,, ", list), 0);
+  int a = 9, b = 9, c = 9;
+  EXPECT_EQ(QyParseInt3(u"1,2", a, b, c), 1);
+  EXPECT_EQ(a * 100 + b * 10 + c, 120);
+  EXPECT_EQ(QyParseInt3(u"7", a, b, c), 0);
+  EXPECT_EQ(QyParseInt3(u"4 x 6", a, b, c), 1);
+  EXPECT_EQ(a * 100 + b * 10 + c, 406);
+}
+
+class ParsedValues : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(parser.ParseText(
+                  u"<r a=\"a&amp;b\" n=12 d=\"2.5e3\" big=\"9000000000\" l=\"x, y\">"
+                  u"<i> 42 </i><f>-1.25</f><m><!--c-->line1\nline2\r\nline3</m>"
+                  u"<c><![CDATA[\nx\\]\\]y\n\U0001F600]]></c><e/><t>1 2 3</t></r>"),
+              1);
+    root = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+  }
+  COXParserElement* Child(int i) { return static_cast<COXParserElement*>(root->GetObject(i)); }
+  QyXmlParser parser;
+  COXParserElement* root = nullptr;
+};
+
+TEST_F(ParsedValues, Attributes) {
+  const COXAttribute* a = root->FindAttribute(u"a");
+  EXPECT_EQ(QyXmlAttrText(a), u"a&b");
+  EXPECT_EQ(std::u16string(QyXmlAttrTextPtr(a)), u"a&amp;b");
+  const COXAttribute* n = root->FindAttribute(u"n");
+  EXPECT_EQ(QyXmlAttrText(n), u"12");
+  EXPECT_EQ(std::u16string(QyXmlAttrTextPtr(n)), u"12");
+  EXPECT_EQ(QyXmlAttrInt(n), 12);
+  EXPECT_DOUBLE_EQ(QyXmlAttrDouble(n), 12);
+  EXPECT_DOUBLE_EQ(QyXmlAttrDouble(root->FindAttribute(u"d")), 2500);
+  EXPECT_EQ(QyXmlAttrInt(root->FindAttribute(u"d")), 2);
+  EXPECT_EQ(QyXmlAttrInt64(root->FindAttribute(u"big")), 9000000000LL);
+  std::vector<std::u16string> list;
+  EXPECT_EQ(QyXmlAttrStringList(root->FindAttribute(u"l"), list), 2);
+  EXPECT_EQ(QyXmlAttrStringList(n, list), 0);  // integer attributes hold no list
+  EXPECT_EQ(root->FindAttributeNoCase(u"BIG"), root->FindAttribute(u"big"));
+  EXPECT_EQ(QyXmlAttrText(nullptr), u"");
+}
+
+TEST_F(ParsedValues, ElementTexts) {
+  EXPECT_EQ(QyXmlElementInt(Child(0)), 42);
+  EXPECT_DOUBLE_EQ(QyXmlElementDouble(Child(1)), -1.25);
+  // The comment is skipped: the first text node is the text.
+  EXPECT_EQ(QyXmlElementText(Child(2)), u"line1\nline2\nline3");
+  EXPECT_EQ(QyXmlElementTextCrlf(Child(2)), u"line1\r\nline2\r\nline3");
+  std::u16string cdata;
+  EXPECT_EQ(QyXmlReadCDataText(Child(3), cdata), 1);
+  EXPECT_EQ(cdata, u"x]]y\r\n\U0001F600");
+  EXPECT_EQ(QyXmlReadCDataText(Child(4), cdata), 0);
+  EXPECT_EQ(QyXmlElementText(Child(4)), u"");
+  int a, b, c;
+  EXPECT_EQ(QyXmlTextInt3(Child(5), a, b, c), 1);
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+}
+
+}  // namespace
