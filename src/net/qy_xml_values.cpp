@@ -406,3 +406,45 @@ int QyXmlAttrIntList(const COXAttribute* attr, QyArray<int>& list) {
   }
   return QyParseIntList(attr->GetStringValue(), list);
 }
+
+std::u16string QyFormatRect(const QyDRect& r) {
+  return QyFormatDoubleCompact(r.x1) + u"," + QyFormatDoubleCompact(r.y1) + u"," +
+         QyFormatDoubleCompact(r.x2) + u"," + QyFormatDoubleCompact(r.y2);
+}
+
+std::u16string QyFormatRotRect(const QyRotRect& r) {
+  return QyFormatDoubleCompact(r.cx) + u"," + QyFormatDoubleCompact(r.cy) + u"," +
+         QyFormatDoubleCompact(r.width) + u"," + QyFormatDoubleCompact(r.height) + u"," +
+         QyFormatDoubleCompact(r.angle);
+}
+
+static void Doubles(const char16_t* text, double* out, size_t count) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  for (size_t i = 0; i < count; ++i) out[i] = i < pieces.size() ? ReadDouble(pieces[i]) : 0;
+}
+
+QyDRect QyParseDRect(const char16_t* text) {
+  double v[4];
+  Doubles(text, v, 4);
+  return QyDRect(v[0], v[1], v[2], v[3]);
+}
+
+QyRotRect QyParseRotRect(const char16_t* text) {
+  double v[5];
+  Doubles(text, v, 5);
+  QyRotRect r;
+  r.cx = v[0], r.cy = v[1], r.width = v[2], r.height = v[3], r.angle = v[4];
+  return r;
+}
+
+QyDRect QyXmlTextDRect(const COXParserElement* e) { return QyParseDRect(QyXmlElementTextPtr(e)); }
+
+QyDRect QyXmlAttrDRect(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseDRect(text) : QyDRect();
+}
+
+QyRotRect QyXmlAttrRotRect(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseRotRect(text) : QyRotRect();
+}

@@ -10,6 +10,7 @@
 
 #include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
+#include "geometry/qy_rect.h"
 #include "net/xml_node.h"
 
 // Entity references back to characters: the five predefined entities and
@@ -21,6 +22,10 @@ std::u16string QyXmlUnescape(const char16_t* text);
 // places and uses "%.7e" from 1e7 on.
 std::u16string QyFormatDoubleCompact(double value);
 std::u16string QyFormatFloatCompact(float value);
+
+// "x1,y1,x2,y2" and "cx,cy,width,height,angle" in compact text.
+std::u16string QyFormatRect(const QyDRect& rect);
+std::u16string QyFormatRotRect(const QyRotRect& rect);
 
 // Colours: red in the low byte, then green, then blue; alpha in the top byte.
 std::u16string QyColorToText(uint32_t color);
@@ -37,6 +42,9 @@ int QyParseDPoint3List(const char16_t* text, QyArray<_FPOINT>& list);  // triple
 int QyParseLPoint3List(const char16_t* text, QyArray<_LPOINT>& list);  // triples
 int QyParseDPoint(const char16_t* text, double& x, double& y);
 int QyParseDPoint3(const char16_t* text, double& x, double& y, double& z);
+// Up to four (five) doubles in field order; missing ones 0.
+QyDRect QyParseDRect(const char16_t* text);
+QyRotRect QyParseRotRect(const char16_t* text);
 // "#rrggbb" or up to four integers r, g, b, a.
 uint32_t QyParseColor(const char16_t* text);
 // "#aarrggbb" or up to four integers a, r, g, b.
@@ -56,6 +64,7 @@ int QyXmlTextLPointList(const COXParserElement* element, QyArray<_LPOINT>& list)
 int QyXmlTextDPoint3List(const COXParserElement* element, QyArray<_FPOINT>& list);
 int QyXmlTextLPoint3List(const COXParserElement* element, QyArray<_LPOINT>& list);
 int QyXmlTextIntList(const COXParserElement* element, QyArray<int>& list);
+QyDRect QyXmlTextDRect(const COXParserElement* element);
 uint32_t QyXmlTextColor(const COXParserElement* element);
 int QyXmlTextDPoint3(const COXParserElement* element, double& x, double& y, double& z);
 
@@ -72,6 +81,8 @@ int64_t QyXmlAttrHex64(const COXAttribute* attr);
 int QyXmlAttrDPointList(const COXAttribute* attr, QyArray<_FPOINT>& list);
 int QyXmlAttrDPoint(const COXAttribute* attr, double& x, double& y);
 int QyXmlAttrDPoint3(const COXAttribute* attr, double& x, double& y, double& z);
+QyDRect QyXmlAttrDRect(const COXAttribute* attr);
+QyRotRect QyXmlAttrRotRect(const COXAttribute* attr);
 uint32_t QyXmlAttrArgb(const COXAttribute* attr);
 uint32_t QyXmlAttrColor(const COXAttribute* attr);
 int QyXmlAttrIntList(const COXAttribute* attr, QyArray<int>& list);

@@ -166,3 +166,26 @@ TEST(QyXmlValues, AttributeListsAndHex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QyXmlValues, Rectangles) {
+  EXPECT_EQ(QyFormatRect(QyDRect(0, 0.5, 100, 200)), u"0,0.5,100,200");
+  QyRotRect r;
+  r.cx = 1, r.cy = 2, r.width = 3, r.height = 4.25, r.angle = 0.5;
+  EXPECT_EQ(QyFormatRotRect(r), u"1,2,3,4.25,0.5");
+  QyRotRect back = QyParseRotRect(QyFormatRotRect(r).c_str());
+  EXPECT_DOUBLE_EQ(back.height, 4.25);
+  EXPECT_DOUBLE_EQ(back.angle, 0.5);
+  QyDRect partial = QyParseDRect(u"1, 2");
+  EXPECT_DOUBLE_EQ(partial.x2, 0);
+  EXPECT_DOUBLE_EQ(partial.y1, 2);
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseText(u"<r b=\"1 2 3 4\" n=5><e>-1,-2,3,4</e></r>"), 1);
+  auto* e = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+  EXPECT_DOUBLE_EQ(QyXmlAttrDRect(e->FindAttribute(u"b")).y2, 4);
+  EXPECT_DOUBLE_EQ(QyXmlAttrDRect(e->FindAttribute(u"n")).x1, 0);
+  EXPECT_DOUBLE_EQ(QyXmlTextDRect(static_cast<COXParserElement*>(e->GetObject(0))).x1, -1);
+}
+
+}  // namespace
