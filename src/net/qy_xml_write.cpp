@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/qy_folder.h"
+#include "foundation/qy_point.h"
+#include "foundation/qy_split_path.h"
+#include "net/qy_xml_values.h"
 #include "net/xml_file_io.h"
 #include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
@@ -101,6 +105,16 @@ QyXmlWrite::~QyXmlWrite() = default;
 std::u16string QyXmlWrite::GetPath() const {
   if (!path_.empty()) return path_;
   return file_ ? XmlFilePath(file_) : std::u16string();
+}
+
+std::u16string QyXmlWrite::GetImagesFolder() const {
+  std::u16string path = GetPath();
+  if (path.empty()) return path;
+  std::u16string drive, folder, name;
+  QySplitPathParts(path, &drive, &folder, &name, nullptr);
+  std::u16string images = drive + folder + name + u".Images/";
+  QyCreateFolderTree(images);
+  return images;
 }
 
 int QyXmlWrite::GetOption(const std::u16string& name) const {
@@ -205,6 +219,15 @@ void QyXmlWrite::WriteItems(int level, const std::vector<std::u16string>& items)
       line.clear();
     }
   }
+}
+
+void QyXmlWrite::WritePointList(int level, const _FPOINT* points, int count) {
+  if (!points || count <= 0) return;
+  std::vector<std::u16string> items;
+  items.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    items.push_back(QyFormatDoubleCompact(points[i].x) + u"," + QyFormatDoubleCompact(points[i].y));
+  WriteItems(level, items);
 }
 
 void QyXmlWrite::WriteIntList(int level, const int* values, int count) {

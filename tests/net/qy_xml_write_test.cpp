@@ -229,3 +229,29 @@ TEST(QyFormatVersionText, FromProgramVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QyXmlWrite, PointListTenToALine) {
+  QyMemFile file;
+  QyXmlWrite writer;
+  writer.SetFile(&file);
+  std::vector<_FPOINT> points;
+  for (int i = 0; i < 12; ++i) points.emplace_back(i + 0.5, -i, 99.0);
+  writer.WritePointList(2, points.data(), 12);
+  EXPECT_EQ(XmlMemContents(file),
+            "\t\t0.5,0, 1.5,-1, 2.5,-2, 3.5,-3, 4.5,-4, 5.5,-5, 6.5,-6, 7.5,-7, 8.5,-8, 9.5,-9, \r\n"
+            "\t\t10.5,-10, 11.5,-11\r\n");
+}
+
+TEST(QyXmlWrite, ImagesFolderBesideDocument) {
+  XmlTempDir dir;
+  QyXmlWrite writer;
+  EXPECT_EQ(writer.GetImagesFolder(), u"");
+  writer.SetPath(plat::FromUtf8(dir.File("sub/layer.navex")));
+  std::u16string folder = writer.GetImagesFolder();
+  EXPECT_EQ(folder, plat::FromUtf8(dir.File("sub/layer.Images/")));
+  EXPECT_TRUE(std::filesystem::is_directory(plat::ToUtf8(folder)));
+}
+
+}  // namespace
