@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/loopback_ftp_server.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
@@ -70,6 +71,22 @@ TEST_F(QyOpenMemFileHttp, ConvertsDownloadedText) {
   std::unique_ptr<CFile> file(QyOpenTextMemFile(Wide(server_.Url("/utf8.txt"))));
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(ReadRest(*file), Utf16Bytes(u"abc") + std::string(2, '\0'));
+}
+
+TEST(QyOpenMemFile, DownloadsOverFtp) {
+  LoopbackFtpServer server;
+  const std::string binary("\x00\x01\r\n\xFF binary", 12);
+  server.File("data.bin", binary);
+  server.File("empty.txt", "");
+  server.Start();
+  std::unique_ptr<CFile> file(QyOpenMemFile(Wide(server.Url("/data.bin"))));
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(dynamic_cast<CMemFile*>(file.get()), nullptr);
+  EXPECT_EQ(ReadRest(*file), binary);
+  std::unique_ptr<CFile> empty(QyOpenFtpMemFile(Wide(server.Url("/empty.txt"))));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->GetLength(), 0u);
+  EXPECT_EQ(QyOpenFtpMemFile(Wide(server.Url("/missing.txt"))), nullptr);
 }
 
 TEST(QyOpenMemFile, RefusesWhatItCannotOpen) {
