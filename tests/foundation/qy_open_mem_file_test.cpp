@@ -62,6 +62,10 @@ TEST_F(QyOpenMemFileHttp, DownloadsTheWholeBodyIntoMemory) {
   upper.replace(0, 4, u"HTTP");
   std::unique_ptr<CFile> byUpper(QyOpenHttpMemFile(upper));
   EXPECT_NE(byUpper, nullptr);
+  // An https: address asks for TLS, which this plain server cannot give.
+  std::u16string secure = Wide(server_.Url("/ok.txt"));
+  secure.replace(0, 4, u"https");
+  EXPECT_EQ(QyOpenMemFile(secure), nullptr);
 }
 
 TEST_F(QyOpenMemFileHttp, ConvertsDownloadedText) {
