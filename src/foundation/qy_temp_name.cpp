@@ -8,7 +8,6 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
-#include "platform/plat_temp.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ unsigned RandomBelow10000() { return static_cast<unsigned>(std::abs(std::rand())
 
 }  // namespace
 
-std::u16string QyGetTempFolder() { return plat::GetTempPath(); }
+std::u16string QyGetTempFolder() { return plat::GetTempFolder(); }
 
 std::u16string QyMakeUniqueName(std::u16string_view folderIn, std::u16string_view baseIn,
                                 std::u16string_view extIn) {

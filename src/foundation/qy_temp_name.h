@@ -1,6 +1,5 @@
 // Names for scratch files that collide with nothing on disk, and the test
-// whether a path is a temporary file. The temporary folder is $TMPDIR (when
-// it names a folder) or /tmp.
+// whether a path is a temporary file. The temporary folder is $TMPDIR or /tmp.
 #pragma once
 #include <ctime>
 #include <string>

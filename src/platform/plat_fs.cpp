@@ -345,6 +345,13 @@ bool EqualIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = (tmp && *tmp) ? tmp : "/tmp";
+  if (folder.back() != '/') folder.push_back('/');
+  return FromUtf8(folder);
+}
+
 std::optional<std::u16string> FindPathIgnoreCase(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
   const std::string os = ToOsPath(path);

@@ -60,6 +60,10 @@ std::u16string GetModuleFileName();
 // Drive letters mean nothing here: every drive is ready.
 bool IsDriveReady(char16_t driveLetter);
 
+// The temporary folder: $TMPDIR when set and not empty, else /tmp, with a
+// trailing '/'.
+std::u16string GetTempFolder();
+
 // Finds an existing path, first exactly, then matching each missing component
 // without regard to case (ASCII, Latin-1, Greek, Cyrillic and full-width
 // letters); among several matches the first in name order wins. Returns the
