@@ -70,6 +70,13 @@ TEST_F(QyTempFileTest, FallsBackToMemoryWhenNoFileCanBeMade) {
   file->Write("mem", 3);
   EXPECT_EQ(file->GetLength(), 3u);
   EXPECT_EQ(QyCreateDeleteOnCloseFile(dir_.Wide("no/such/a.tmp")), nullptr);
+  // A temporary folder that does not exist: no platform name can be made.
+  ::setenv("TMPDIR", (dir_.Path() + "/gone").c_str(), 1);
+  path = u"stale";
+  std::unique_ptr<CFile> fallback(QyCreateTempMemFile(path, -1));
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_NE(dynamic_cast<QyMemFile*>(fallback.get()), nullptr);
+  EXPECT_EQ(path, u"");
   QyCloseAndDelete(nullptr, u"");
 }
 
