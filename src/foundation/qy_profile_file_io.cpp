@@ -4,14 +4,15 @@
 
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_text_file.h"
 #include "platform/plat_exception.h"
 
 namespace {
 
 // Code pages of unmarked files: ini files in the ANSI code page, as the
-// profile functions read them; the conversion's text reader in the OEM one.
+// profile functions read them.
 constexpr int kAnsiCodePage = 0;
-constexpr int kOemCodePage = 1;
 constexpr int kUtf8CodePage = 65001;
 
 // Decodes unmarked bytes; nothing when the code page refuses them, so that a
@@ -95,33 +96,15 @@ std::string QyProfileWideToUtf8(std::u16string_view text) {
   return QyWideToMultiByteStr(text, kUtf8CodePage);
 }
 
-std::optional<std::vector<std::u16string>> QyProfileReadTextLines(const std::string& bytes,
-                                                                  size_t max_line) {
-  std::optional<std::u16string> text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    text.emplace();
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text = Decode(std::string_view(bytes).substr(3), kUtf8CodePage);
-  } else {
-    text = Decode(bytes, kOemCodePage);
-  }
-  if (!text) return std::nullopt;
+std::vector<std::u16string> QyProfileReadTextLines(const std::string& bytes, size_t max_line) {
   std::vector<std::u16string> lines;
-  size_t start = 0;
-  while (start < text->size()) {
-    size_t end = text->find(u'\n', start);
-    std::u16string line =
-        text->substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    if (line.empty()) lines.emplace_back();
-    for (size_t i = 0; i < line.size(); i += max_line) lines.push_back(line.substr(i, max_line));
-    if (end == std::u16string::npos) break;
-    start = end + 1;
+  // The text reader reads the bytes from a memory file over them.
+  auto* memory = new QyMemFile(reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())),
+                               bytes.size(), 0, false);
+  QyTextFile reader(memory);
+  std::vector<char16_t> line(max_line + 1);
+  while (reader.ReadLine(line.data(), static_cast<int>(line.size())) != 0) {
+    lines.emplace_back(line.data());
   }
   return lines;
 }

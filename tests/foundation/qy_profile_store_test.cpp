@@ -177,6 +177,23 @@ TEST_F(ProfileStore, UnmarkedProfileFollowsItsUtf16Option) {
   EXPECT_EQ(Read("marked.ini"), marked);
 }
 
+TEST_F(ProfileStore, OverlongLinesAreConvertedInPieces) {
+  std::string line(100000, 'x');
+  Write("long.ini", "[Profile]\r\nUTF16=1\r\n" + line + "\r\n");
+  QySetProfileFile(Name("long.ini").c_str());
+  std::string bytes = Read("long.ini");
+  std::string head = "\xFF\xFE" + Utf16Le(u"\r\n[Profile]\r\nUTF16=1\r\n");
+  ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+  // The long line comes back as two lines of the text reader's line buffer.
+  std::string rest = bytes.substr(head.size());
+  std::string line_end = Utf16Le(u"\r\n");
+  size_t first_end = rest.find(line_end);
+  ASSERT_NE(first_end, std::string::npos);
+  EXPECT_LT(first_end / 2, 80000u);
+  EXPECT_EQ(rest, Utf16Le(std::u16string(first_end / 2, u'x')) + line_end +
+                      Utf16Le(std::u16string(100000 - first_end / 2, u'x')) + line_end);
+}
+
 TEST_F(ProfileStore, SemaphoreOptionSetsTheWriteLockModeOnlyOnAChange) {
   Write("s.ini", "[Profile]\r\nSemaphore=0\r\n");
   EXPECT_EQ(QyGetProfileWriteLockMode(), 2);
