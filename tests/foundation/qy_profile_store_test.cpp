@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile.h"
 #include "foundation/qy_profile_values.h"
@@ -138,9 +141,18 @@ TEST_F(ProfileStore, RegStoreLivesUnderTheConfigFolder) {
   EXPECT_TRUE(std::filesystem::exists(scratch_.File("config/velunor/registry.ini")));
 }
 
-TEST_F(ProfileStore, FirstWriteSetsTheDefaultProfileAndCreatesItAsUtf16) {
-  // The program's own path with ".ini" is outside the scratch folder, so the
-  // default profile is set explicitly to a missing file here.
+TEST_F(ProfileStore, FirstWriteSetsTheProgramsIniFile) {
+  // The home path stands in for the program file, so its ".ini" is here.
+  QySetHomeFolder(Name("velunor").c_str());
+  EXPECT_EQ(QyGetProfileInt(u"App", u"InitI", 7), 7);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+  EXPECT_EQ(QyWriteProfileInt(u"App", u"InitI", 8), 1);
+  QySetHomeFolder(nullptr);
+  EXPECT_EQ(QyGetProfileFile(0), Name("velunor.ini"));
+  EXPECT_EQ(Read("velunor.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[App]\r\nInitI=8\r\n"));
+}
+
+TEST_F(ProfileStore, MissingProfileIsCreatedAsUtf16) {
   QySetProfileFile(Name("app.ini").c_str());
   EXPECT_EQ(Read("app.ini"), std::string("\xFF\xFE\r\0\n\0", 6));
   EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.bak")));
@@ -228,6 +240,24 @@ TEST_F(ProfileStore, ReadOnlyScopeWritesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.File("r.ini")));
   EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 1);
+}
+
+TEST_F(ProfileStore, ThreadsWriteOneFileWithoutLoss) {
+  const std::u16string file = Name("threads.ini");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &file] {
+      for (int i = 0; i < 50; ++i) {
+        QyWriteProfileInt(u"T", plat::Format(u"t%d_%d", t, i).c_str(), i, file.c_str());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(QyGetProfileInt(u"T", plat::Format(u"t%d_%d", t, i).c_str(), -1, file.c_str()), i);
+    }
+  }
 }
 
 TEST_F(ProfileStore, WriteIntoAMissingFolderFails) {
