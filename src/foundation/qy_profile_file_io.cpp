@@ -1,12 +1,16 @@
 #include "foundation/qy_profile_file_io.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_text_file.h"
+#include "foundation/qy_char16.h"
 #include "platform/plat_exception.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
@@ -27,8 +31,9 @@ std::optional<std::u16string> Decode(std::string_view bytes, int code_page) {
 }  // namespace
 
 std::optional<std::string> QyProfileLoadFile(const std::u16string& path) {
-  std::unique_ptr<QyFile> file(QyOpenFileRaw(path, 0));
-  if (!file) return std::nullopt;
+  // Others may go on reading and writing while the file is read.
+  std::unique_ptr<QyFile> file(new QyFile());
+  if (!file->Open(path, CFile::modeRead | CFile::shareOthersReadWrite)) return std::nullopt;
   std::string bytes;
   try {
     uint64_t length = file->GetLength();
@@ -43,16 +48,25 @@ std::optional<std::string> QyProfileLoadFile(const std::u16string& path) {
 }
 
 bool QyProfileSaveFile(const std::u16string& path, const std::string& bytes) {
-  // Rewritten in place, as the profile functions do, so that the file keeps
-  // its identity; others may read meanwhile, nobody else may write.
-  QyFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareOthersRead)) return false;
-  QyFile::ThrowException throwing(1);
-  try {
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-    file.Close();
-  } catch (CException&) {
-    file.Abort();
+  // The new content goes to a scratch file beside the old one, which then
+  // takes its place: a reader in another process sees the old file or the
+  // new one, never a half-written one.
+  std::u16string scratch = path + u".~" + qy_text::FromAscii(std::to_string(getpid()));
+  {
+    QyFile file;
+    if (!file.Open(scratch, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return false;
+    QyFile::ThrowException throwing(1);
+    try {
+      if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+      file.Close();
+    } catch (CException&) {
+      file.Abort();
+      plat::DeleteFile(scratch);
+      return false;
+    }
+  }
+  if (!plat::MoveFileReplace(scratch, path)) {
+    plat::DeleteFile(scratch);
     return false;
   }
   return true;

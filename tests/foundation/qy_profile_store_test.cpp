@@ -277,6 +277,28 @@ TEST_F(ProfileStore, ProfileObjectRemembersTheLastValue) {
   EXPECT_EQ(QyGetProfileString(u"", u"", u"unset"), u"unset");
 }
 
+// While another process rewrites the file, a reader sees the old content or
+// the new, never a missing value.
+TEST_F(ProfileStore, ReadersNeverSeeAHalfWrittenFile) {
+  const std::u16string file = Name("busy-read.ini");
+  ASSERT_EQ(QyWriteProfileString(u"Keep", u"stable", u"yes", file.c_str()), 1);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (int i = 0; i < 300; ++i) {
+      QyWriteProfileString(u"Churn", plat::Format(u"k%03d", i).c_str(), u"some longer value text", file.c_str());
+    }
+    _exit(0);
+  }
+  int misses = 0;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (QyGetProfileString(u"Keep", u"stable", u"missing", file.c_str()) != u"yes") ++misses;
+  }
+  EXPECT_EQ(misses, 0);
+  EXPECT_EQ(QyGetProfileString(u"Churn", u"k299", u"", file.c_str()), u"some longer value text");
+}
+
 // A write whose lock files stay taken for the whole waiting time is not
 // written and says so; once they are free it goes through.
 TEST_F(ProfileStore, WriteThatCannotTakeTheLockFilesReportsFailure) {
