@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_point.h"
 #include "geometry/qy_angles.h"
 
 namespace {
@@ -61,7 +62,7 @@ const char16_t* Emit(const std::string& text, char16_t* output, char16_t* module
 }
 
 std::string HemisphereAscii(double folded, char positive, char negative, int decimals) {
-  const char letter = folded >= 0 ? positive : negative;
+  const char letter = folded >= 0 ? positive : negative;  // no sign behind the letter
   return std::string(1, letter) + DmsAscii(std::fabs(folded), decimals);
 }
 
@@ -104,7 +105,7 @@ const char16_t* QyFormatDm(double degrees, int decimals, char16_t* output) {
   return Emit(text, output, module_buffer);
 }
 
-void QyFormatDmsParts(double degrees, int decimals, std::vector<std::u16string>& parts) {
+void QyFormatDmsParts(double degrees, int decimals, CArray<std::u16string>& parts) {
   const Dms v = SplitWithCarry(std::fabs(degrees), decimals);
   const std::string seconds = qy_text::FixedAscii(v.seconds + kNudge, decimals);
   const int width = SecondsWidth(decimals);
@@ -119,8 +120,8 @@ void QyFormatDmsParts(double degrees, int decimals, std::vector<std::u16string>&
       std::to_string(v.minutes),
       qy_text::PadLeft(seconds, decimals < 1 ? decimals + 1 : decimals + 2, ' '),
   };
-  parts.clear();
-  for (const std::string& t : texts) parts.push_back(qy_text::FromAscii(t));
+  parts.RemoveAll();
+  for (const std::string& t : texts) parts.Add(qy_text::FromAscii(t));
 }
 
 const char16_t* QyFormatLatitude(double degrees, int decimals, char16_t* output) {
@@ -131,4 +132,24 @@ const char16_t* QyFormatLatitude(double degrees, int decimals, char16_t* output)
 const char16_t* QyFormatLongitude(double degrees, int decimals, char16_t* output) {
   static char16_t module_buffer[kOutputCapacity];
   return Emit(HemisphereAscii(QyNormalizeLongitude(degrees), 'E', 'W', decimals), output, module_buffer);
+}
+
+const char16_t* QyFormatLonLat(const _FPOINT& point, unsigned flags, char16_t* output) {
+  static char16_t module_buffer[kOutputCapacity];
+  const int decimals = static_cast<int>(flags & kQyLonLatDecimalsMask);
+  double lon = point.x;
+  double lat = point.y;
+  if (!(flags & kQyLonLatNoFolding)) {
+    lon = QyWrapValue(lon, 360);
+    if (lon > 180) lon -= 360;
+    else if (lon < -180) lon += 360;
+    lat = QyWrapValue(lat, 360);
+    if (lat > 270) lat -= 360;
+    else if (lat > 90) lat = 180 - lat;
+    else if (lat < -270) lat += 360;
+    else if (lat < -90) lat = -180 - lat;
+  }
+  const std::string text = HemisphereAscii(lon, 'E', 'W', decimals) + " " +
+                           HemisphereAscii(lat, 'N', 'S', decimals);
+  return Emit(text, output, module_buffer);
 }

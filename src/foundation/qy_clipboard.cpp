@@ -1,6 +1,7 @@
 #include "foundation/qy_clipboard.h"
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_codepage.h"
 #include "platform/plat_clipboard.h"
 
 namespace {
@@ -40,5 +41,15 @@ int QyGetClipboardText(std::u16string& text) {
     read.push_back(c);
   }
   text = read;
+  return 1;
+}
+
+int QySetDataSourceText(plat::OleDataSource* source, const char16_t* text) {
+  if (!source || !text) return 0;
+  source->CacheGlobalData(plat::kCfUnicodeText, UnicodeBlock(text));
+  const std::string ansi = QyWideToMultiByteStr(text, 0);
+  plat::ClipboardBlock block(ansi.begin(), ansi.end());
+  block.push_back(0);
+  source->CacheGlobalData(plat::kCfText, std::move(block));
   return 1;
 }

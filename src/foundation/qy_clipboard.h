@@ -13,3 +13,7 @@ int QySetClipboardText(const char16_t* text);
 // Reads the clipboard's Unicode text (up to its terminator) into `text`. 1
 // when text was there, 0 when none (the text is left unchanged).
 int QyGetClipboardText(std::u16string& text);
+
+// Caches the text on a drag's data source as Unicode text and as ANSI text,
+// each in its own block with its terminator. 0 for a null source or text.
+int QySetDataSourceText(plat::OleDataSource* source, const char16_t* text);

@@ -1,12 +1,16 @@
 #include "foundation/qy_crypt.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include "foundation/qy_base64.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ void QyCrypt::Release() {
 }
 
 bool QyCrypt::CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length) {
-  if (keyFailed_) return false;
+  if (keyFailed_ || length == nullptr || (bytes == nullptr && *length > 0)) return false;
   if (key_) {
     key_->Crypt(final, bytes, *length);
   } else if (scrambler_) {
@@ -88,6 +92,84 @@ int QyCrypt::DecryptInPlace(void* bytes, int length) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+std::u16string SystemMessage(long error) {
+  return plat::FromUtf8(std::generic_category().message(static_cast<int>(error)));
+}
+
+}  // namespace
+
+bool QyCrypt::WriteOut(QyFile* file, const std::uint8_t* bytes, std::uint32_t count) {
+  QyFile::ThrowException throwing(1);
+  try {
+    file->Write(bytes, count);
+    return true;
+  } catch (const CFileException& e) {
+    errorText_ = SystemMessage(e.m_lOsError);
+  } catch (const CException&) {
+    errorText_ = SystemMessage(EIO);
+  }
+  return false;
+}
+
+int QyCrypt::DecryptToFile(void* bytes, int length, QyFile* file, int final) {
+  if (bytes == nullptr || length <= 0 || file == nullptr) return 0;
+  std::uint32_t n = static_cast<std::uint32_t>(length);
+  if (!Decrypt(final, static_cast<std::uint8_t*>(bytes), &n)) return 0;
+  if (!WriteOut(file, static_cast<std::uint8_t*>(bytes), n)) return 0;
+  return static_cast<int>(n);
+}
+
+std::int64_t QyCrypt::FileOperation(Step step, QyFile* source, QyFile* target, std::int64_t count,
+                                    QyProgress* progress) {
+  if (source == nullptr || target == nullptr) return 0;
+  const std::uint64_t position = source->GetPosition();
+  const std::uint64_t length = source->GetLength();
+  const std::int64_t remaining = length > position ? static_cast<std::int64_t>(length - position) : 0;
+  const std::int64_t total = (count <= 0 || count > remaining) ? remaining : count;
+  plat::Sha1Hash plainHash;
+  std::int64_t done = 0;
+  std::int64_t written = 0;
+  while (done < total) {
+    const std::int64_t rest = total - done;
+    const bool final = rest <= kChunkSize;
+    const unsigned chunk = final ? static_cast<unsigned>(rest) : static_cast<unsigned>(kChunkSize);
+    unsigned got = 0;
+    try {
+      got = source->Read(work_.get(), chunk);
+    } catch (const CFileException& e) {
+      errorText_ = SystemMessage(e.m_lOsError);
+      return 0;
+    } catch (const CException&) {
+      errorText_ = SystemMessage(EIO);
+      return 0;
+    }
+    if (got == 0) break;
+    done += chunk;
+    std::uint32_t n = got;
+    if (step == Step::kEncrypt) plainHash.Update(work_.get(), got);
+    if (!CipherStep(step, final, work_.get(), &n)) return 0;
+    if (step == Step::kDecrypt) plainHash.Update(work_.get(), n);
+    if (!WriteOut(target, work_.get(), n)) return 0;
+    written += n;
+    if (Report(progress, done, total)) return 0;
+  }
+  const plat::Sha1Digest result = plainHash.Final();
+  std::memcpy(digest, result.data(), result.size());
+  return written;
+}
+
+std::int64_t QyCrypt::EncryptFile(QyFile* source, QyFile* target, std::int64_t count,
+                                  QyProgress* progress) {
+  return FileOperation(Step::kEncrypt, source, target, count, progress);
+}
+
+std::int64_t QyCrypt::DecryptFile(QyFile* source, QyFile* target, std::int64_t count,
+                                  QyProgress* progress) {
+  return FileOperation(Step::kDecrypt, source, target, count, progress);
+}
+
 // Reports a chunk; true when the progress object asks to stop.
 bool QyCrypt::Report(QyProgress* progress, std::int64_t done, std::int64_t total) {
   return progress != nullptr && progress->SetProgress(done, total) != 0;
@@ -98,14 +180,23 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
   const auto* src = static_cast<const std::uint8_t*>(source);
   auto* dst = static_cast<std::uint8_t*>(target);
   plat::Sha1Hash plainHash;
-  // Enciphering reads its plain text from the untouched source, so a large
-  // one is digested whole on a second thread while the chunks are ciphered.
-  const bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes;
+  // Enciphering reads its plain text from the source, so a large source that
+  // the output does not overwrite is digested whole on a second thread while
+  // the chunks are ciphered.
+  const auto srcAt = reinterpret_cast<std::uintptr_t>(src);
+  const auto dstAt = reinterpret_cast<std::uintptr_t>(dst);
+  const bool separate = dstAt + static_cast<std::uintptr_t>(capacity) <= srcAt ||
+                        srcAt + static_cast<std::uintptr_t>(length) <= dstAt;
+  bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes && separate;
   std::future<plat::Sha1Digest> plainDigest;
   if (concurrent) {
-    plainDigest = std::async(std::launch::async, [src, length] {
-      return plat::Sha1Of(src, static_cast<std::size_t>(length));
-    });
+    try {
+      plainDigest = std::async(std::launch::async, [src, length] {
+        return plat::Sha1Of(src, static_cast<std::size_t>(length));
+      });
+    } catch (const std::system_error&) {
+      concurrent = false;  // no thread to be had: digest chunk by chunk
+    }
   }
   int done = 0;
   int written = 0;

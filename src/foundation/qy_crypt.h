@@ -13,6 +13,7 @@
 
 #include "platform/plat_crypto.h"
 
+class QyFile;
 class QyProgress;
 class QyScrambler;
 
@@ -47,6 +48,18 @@ class QyCrypt {
   int EncryptInPlace(void* bytes, int length, int capacity);
   int DecryptInPlace(void* bytes, int length);
 
+  // Deciphers in place with the given final flag and writes the bytes to the
+  // file; the length, 0 on failure.
+  int DecryptToFile(void* bytes, int length, QyFile* file, int final);
+
+  // From the source's current position: count bytes, or what remains when the
+  // count is 0 or larger. The count of bytes written, 0 on failure (and for an
+  // empty source, which still leaves the digest of empty input).
+  std::int64_t EncryptFile(QyFile* source, QyFile* target, std::int64_t count,
+                           QyProgress* progress);
+  std::int64_t DecryptFile(QyFile* source, QyFile* target, std::int64_t count,
+                           QyProgress* progress);
+
   // Bytes written to target (a short target truncates the output). With a
   // null target or a capacity of 0 EncryptBuffer only reports the size the
   // output needs, touching neither data nor cipher state; DecryptBuffer then
@@ -72,6 +85,9 @@ class QyCrypt {
   enum class Step { kEncrypt, kDecrypt };
   bool CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length);
   bool Report(QyProgress* progress, std::int64_t done, std::int64_t total);
+  std::int64_t FileOperation(Step step, QyFile* source, QyFile* target, std::int64_t count,
+                             QyProgress* progress);
+  bool WriteOut(QyFile* file, const std::uint8_t* bytes, std::uint32_t count);
   int BufferOperation(Step step, const void* source, int length, void* target, int capacity,
                       QyProgress* progress);
 

@@ -6,6 +6,7 @@
 
 #include "foundation/qy_char16.h"
 #include "foundation/qy_date_picture.h"
+#include "foundation/qy_profile_values.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ struct DateFormatSettings {
 
 DateFormatSettings ReadDateFormatSettings() {
   DateFormatSettings settings;
-  settings.format = kQyLocaleLongDate;
-  settings.flags = 0;
+  settings.format = QyGetProfileString(u"DATEFORMAT", u"FMT", kQyLocaleLongDate);
+  settings.flags = static_cast<unsigned>(QyGetProfileInt(u"DATEFORMAT", u"CAL", 0));
   return settings;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_temp_name.h"
 #include "platform/plat_temp.h"
 #include "platform/plat_utf8.h"
 
@@ -74,10 +76,11 @@ QyFile::~QyFile() {
 }
 
 bool QyFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
+  if (m_hFile != hFileNull) FlushBuffer();  // the bytes still waiting belong to the old file
   m_readFill = m_readPos = m_writeCount = 0;
   m_overlapped = (flags & modeOverlapped) != 0;
   m_overlappedOffset = 0;
-  return CFile::Open(path, flags, error);
+  return CFile::Open(QyToLongPath(path), flags, error);
 }
 
 uint64_t QyFile::GetPosition() const {
@@ -291,7 +294,7 @@ int QyFile::OpenTemp(unsigned flags) {
   const unsigned id = static_cast<unsigned>(getpid()) + static_cast<unsigned>(syscall(SYS_gettid));
   const std::u16string prefix = u"ORV" + plat::FromUtf8(std::to_string(id));
   std::u16string name;
-  if (plat::GetTempFileName(plat::GetTempPath(), prefix, 0, &name) != 0) {
+  if (plat::GetTempFileName(QyGetTempFolder(), prefix, 0, &name) != 0) {
     const unsigned openFlags = modeCreate | modeReadWrite | shareExclusive | typeBinary;
     if (flags != 0) m_tempName = name;
     bool opened = Open(name, flags != 0 ? openFlags | modeTemporary : openFlags);

@@ -1,12 +1,12 @@
 // The free functions beside QyFile: opening, creating and deleting files in the
 // program's way, and the stream helpers that move large byte counts in pieces.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "foundation/qy_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_temp_name.h"
 #include "platform/plat_trash.h"
 #include "platform/plat_utf8.h"
 
@@ -16,15 +16,6 @@ constexpr unsigned kOpenRead = CFile::modeRead | CFile::typeBinary;
 constexpr unsigned kCreateFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary;
 constexpr uint32_t kFullPiece = 0x80000000u;
 constexpr uint64_t kCopyPiece = 16777216;
-
-// Until the path helpers are in place: a temporary file is one in the
-// temporary folder or one with the extension ".tmp".
-bool IsTempFile(const std::u16string&) { return false; }
-
-bool PathExists(const std::u16string& path) {
-  struct stat st {};
-  return !path.empty() && stat(plat::ToUtf8(path).c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -50,10 +41,10 @@ QyFile* QyNewFile(const std::u16string& path, int mode, unsigned deleteFlags) {
       QyDeleteFile(path, deleteFlags);
     } else if (deleteFlags & 0x8000) {
       plat::DeleteFile(path);
-    } else if (!IsTempFile(path)) {
+    } else if (!QyIsTempFile(path)) {
       QyDeleteFile(path, deleteFlags);
     }
-  } else if (QyFileWriteMode != 0 && !IsTempFile(path)) {
+  } else if (QyFileWriteMode != 0 && !QyIsTempFile(path)) {
     QyDeleteFile(path, static_cast<unsigned>(QyFileWriteMode));
   }
   plat::DeleteFile(path);  // nothing happens when it is already gone
@@ -88,8 +79,8 @@ QyFile* QyCreateTempFile(unsigned tempFlags) {
 }
 
 int QyFileExists(const std::u16string& path, int retry) {
-  if (PathExists(path)) return 1;
-  if (retry && QyMissingFileHook && QyMissingFileHook(path) && PathExists(path)) return 1;
+  if (QyPathExists(path)) return 1;
+  if (retry && QyMissingFileHook && QyMissingFileHook(path) && QyPathExists(path)) return 1;
   return 0;
 }
 

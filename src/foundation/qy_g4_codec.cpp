@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "graphics/packed_dib.h"
 
@@ -480,3 +481,112 @@ int QyG4Codec::DecodeRows(std::uint8_t* rows, QyProgress* progress) {
 }
 
 std::uint32_t QyDibStrideBits(std::uint64_t bits) { return QyDibStride(bits); }
+
+namespace {
+
+class FileIo : public QyG4Codec::Io {
+ public:
+  explicit FileIo(QyFile* file) : file_(file) {}
+  unsigned Read(std::uint8_t* buffer, unsigned count) override {
+    try {
+      return file_->Read(buffer, count);
+    } catch (const CException&) {
+      return 0;
+    }
+  }
+  bool Write(const std::uint8_t* data, unsigned count) override {
+    QyFile::ThrowException throwing(1);
+    try {
+      file_->Write(data, count);
+      return true;
+    } catch (const CException&) {
+      return false;
+    }
+  }
+
+ private:
+  QyFile* file_;
+};
+
+int SetStatus(int* status, int value) {
+  if (status != nullptr) *status = value;
+  return value;
+}
+
+bool IsOneBitImage(const BITMAPINFOHEADER& h) {
+  return h.biSize == kDibHeaderSize && h.biWidth > 0 && h.biHeight > 0 && h.biBitCount == 1;
+}
+
+int WriteRows(const BITMAPINFOHEADER* bitmap, QyFile* file, bool lastRowFirst, bool withHeader,
+              QyProgress* progress, int* status) {
+  if (bitmap == nullptr || file == nullptr || !IsOneBitImage(*bitmap)) {
+    SetStatus(status, kQyG4Cancelled);
+    return 0;
+  }
+  FileIo io(file);
+  const std::uint64_t before = file->GetPosition();
+  if (withHeader && !io.Write(reinterpret_cast<const std::uint8_t*>(bitmap),
+                              kDibHeaderSize + 4 * bitmap->biClrUsed)) {
+    SetStatus(status, kQyG4WriteFailed);
+    return 0;
+  }
+  QyG4Codec codec(&io, bitmap->biWidth, bitmap->biHeight);
+  const int result = codec.EncodeRows(QyDibBits(bitmap), QyDibHeaderStride(*bitmap), lastRowFirst,
+                                      progress);
+  SetStatus(status, result);
+  if (result != kQyG4Done) return 0;
+  return static_cast<int>(file->GetPosition() - before);
+}
+
+}  // namespace
+
+int QyG4DecodeRows(QyFile* file, std::uint8_t* rows, int width, int height, QyProgress* progress,
+                   int* status) {
+  if (file == nullptr || rows == nullptr) return SetStatus(status, kQyG4Cancelled), 0;
+  FileIo io(file);
+  QyG4Codec codec(&io, width, height);
+  const int result = codec.DecodeRows(rows, progress);
+  SetStatus(status, result);
+  if (result != kQyG4Done) return 0;
+  return static_cast<int>(static_cast<std::uint64_t>(height) * codec.Stride());
+}
+
+int QyG4ReadDib(QyFile* file, BITMAPINFOHEADER** bitmap, QyProgress* progress, int* status) {
+  if (bitmap != nullptr) *bitmap = nullptr;
+  if (file == nullptr || bitmap == nullptr) return SetStatus(status, -1), 0;
+  FileIo io(file);
+  BITMAPINFOHEADER header;
+  if (io.Read(reinterpret_cast<std::uint8_t*>(&header), kDibHeaderSize) != kDibHeaderSize)
+    return SetStatus(status, -1), 0;
+  if (header.biSize != kDibHeaderSize) return SetStatus(status, -2), 0;
+  if (!IsOneBitImage(header) || header.biClrUsed > 256) return SetStatus(status, kQyG4BadData), 0;
+  const std::uint64_t stride = QyDibHeaderStride(header);
+  const std::uint64_t table = 4ull * header.biClrUsed;
+  const std::uint64_t size = kDibHeaderSize + table + stride * static_cast<std::uint64_t>(header.biHeight);
+  if (size > 0x7FFFFFFFull) return SetStatus(status, -3), 0;
+  PackedDib* dib = QyDibAlloc(static_cast<std::size_t>(size));
+  if (dib == nullptr) return SetStatus(status, -3), 0;
+  std::memcpy(dib, &header, kDibHeaderSize);
+  auto* colours = reinterpret_cast<std::uint8_t*>(dib) + kDibHeaderSize;
+  if (table > 0 && io.Read(colours, static_cast<unsigned>(table)) != table) {
+    QyDibFree(dib);
+    return SetStatus(status, -1), 0;
+  }
+  QyG4Codec codec(&io, header.biWidth, header.biHeight);
+  const int result = codec.DecodeRows(QyDibBits(dib), progress);
+  SetStatus(status, result);
+  if (result != kQyG4Done) {
+    QyDibFree(dib);
+    return 0;
+  }
+  *bitmap = dib;
+  return static_cast<int>(size);
+}
+
+int QyG4WriteDib(const BITMAPINFOHEADER* bitmap, QyFile* file, QyProgress* progress, int* status) {
+  return WriteRows(bitmap, file, false, true, progress, status);
+}
+
+int QyG4WriteDibRows(const BITMAPINFOHEADER* bitmap, QyFile* file, unsigned flags, int* status) {
+  return WriteRows(bitmap, file, (flags & 1) != 0, false, nullptr, status);
+}

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class QyFile;
 class QyProgress;
+struct BITMAPINFOHEADER;
 
 // Coder results (status).
 enum : int {
@@ -61,6 +63,29 @@ class QyG4Codec {
   int height_;
   std::size_t capacity_;  // bytes per refill or flush
 };
+
+// Decodes height rows of width pixels from the file's current position into
+// rows; height x stride when every row was decoded, else 0. Status: 1 done,
+// 0 cancelled or no buffer, -1 no memory, -4 malformed data.
+int QyG4DecodeRows(QyFile* file, std::uint8_t* rows, int width, int height, QyProgress* progress,
+                   int* status);
+
+// Reads a stored 1-bit image: the 40-byte header, its colour table of
+// biClrUsed entries and the T.6 data of its rows in stored order, into a new
+// PackedDib given to the caller (released with QyDibFree). Returns the
+// bitmap's size, or 0 with *bitmap null. Status: -1 short header or colour
+// table, -2 header size not 40, -3 no memory, -4 a header that describes no
+// 1-bit image (then nothing is decoded), else the decoder's status.
+int QyG4ReadDib(QyFile* file, BITMAPINFOHEADER** bitmap, QyProgress* progress, int* status);
+
+// Writes a 1-bit PackedDib as a stored 1-bit image; the bytes written (file
+// position after less before), 0 unless the coder's status is 1. Other bit
+// counts give 0 and write nothing.
+int QyG4WriteDib(const BITMAPINFOHEADER* bitmap, QyFile* file, QyProgress* progress, int* status);
+
+// Writes only the coded rows; flag bit 0 codes the last stored row (the top
+// of the picture) first. Same result rule as QyG4WriteDib.
+int QyG4WriteDibRows(const BITMAPINFOHEADER* bitmap, QyFile* file, unsigned flags, int* status);
 
 // Bytes per row of the given bits: ((bits + 31) >> 5) x 4.
 std::uint32_t QyDibStrideBits(std::uint64_t bits);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/plat_compare_string.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ constexpr QyJapaneseEra kEras[] = {
 
 // English names with the long vowel written out.
 constexpr const char16_t* kMacronNames[] = {u"Meiji", u"Taishō", u"Shōwa", u"Heisei", u"Reiwa"};
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (plat::FoldCase(a[i]) != plat::FoldCase(b[i])) return false;
-  return true;
-}
 
 // Ō and ō fold together for the comparison of the English names.
 bool EqualEnglish(std::u16string_view a, std::u16string_view b) {
@@ -60,7 +54,7 @@ int QyJapaneseEraToGregorianYear(const QyJapaneseEra& era, int era_year) {
 const QyJapaneseEra* QyFindJapaneseEraByName(std::u16string_view name) {
   for (size_t i = 0; i < std::size(kEras); ++i) {
     const QyJapaneseEra& era = kEras[i];
-    if (name == era.name || name == era.short_name || EqualNoCase(name, era.english) ||
+    if (name == era.name || name == era.short_name || plat::EqualIgnoreCase(name, era.english) ||
         EqualEnglish(name, kMacronNames[i]) ||
         (name.size() == 1 && plat::FoldCase(name[0]) == plat::FoldCase(era.letter)))
       return &era;

@@ -1,5 +1,6 @@
 #include "foundation/qy_kana_width.h"
 
+#include "platform/plat_char_type.h"
 #include "platform/plat_codepage.h"
 
 namespace {
@@ -117,25 +118,10 @@ char16_t CharOfByte(unsigned char b) {
   return static_cast<char16_t>(0xFF61 + (b - 0xA1));
 }
 
-// Wide in East Asian text, for characters outside the code page.
-bool IsWideOutsideCodePage(char16_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD800 && c <= 0xDFFF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
-}
-
 }  // namespace
 
 int QyIsHalfWidthChar(char16_t c) {
-  if (c < 0x80) return 1;
-  unsigned char bytes[2];
-  int n = AnsiForm(c, bytes);
-  if (n == 1) return 1;
-  if (n == 2) return 0;
-  return IsWideOutsideCodePage(c) ? 0 : 1;
+  return (plat::CharTypeWidth(c) & plat::kC3HalfWidth) ? 1 : 0;
 }
 
 int QyIsFullWidthChar(char16_t c) { return QyIsHalfWidthChar(c) ? 0 : 1; }

@@ -6,12 +6,10 @@
 // input (twice as long for QyToHalfWidth) plus the zero.
 #pragma once
 
-// Half-width: a character with a one-byte form in the code page (ASCII,
-// half-width katakana) or, outside the code page, anything not wide in East
-// Asian text. Full-width: a character with a two-byte form (kana, kanji,
-// full-width forms, and Greek, Cyrillic, symbols as Japanese fonts draw them),
-// or a wide character outside the code page (other CJK ideographs, Hangul,
-// surrogate units).
+// By the half-width bit of the system locale's character type
+// (plat::CharTypeWidth): half-width are the characters with a one-byte form
+// (ASCII, half-width katakana) and, outside the code page, those not wide in
+// East Asian text. QyIsFullWidthChar is the negation.
 int QyIsHalfWidthChar(char16_t c);
 int QyIsFullWidthChar(char16_t c);
 

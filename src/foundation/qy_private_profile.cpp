@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/qy_profile_file_io.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
@@ -25,19 +26,7 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-char16_t Fold(char16_t c) {
-  if (c >= u'a' && c <= u'z') return c - (u'a' - u'A');
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width Latin letters
-  return c;
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) { return plat::EqualIgnoreCase(a, b); }
 
 // The name of a section header line, or nothing for another line.
 std::optional<std::u16string_view> SectionName(std::u16string_view line) {
@@ -78,7 +67,8 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
   return lines;
 }
 
-IniText Decode(const std::string& bytes) {
+// Nothing when the bytes do not decode in the file's encoding.
+std::optional<IniText> Decode(const std::string& bytes) {
   IniText ini;
   std::u16string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -90,10 +80,14 @@ IniText Decode(const std::string& bytes) {
     }
   } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     ini.encoding = Encoding::kUtf8Bom;
-    text = QyProfileUtf8ToWide(bytes.substr(3));
+    std::optional<std::u16string> decoded = QyProfileUtf8ToWide(std::string_view(bytes).substr(3));
+    if (!decoded) return std::nullopt;
+    text = std::move(*decoded);
   } else {
     ini.encoding = Encoding::kAnsi;
-    text = QyProfileAnsiToWide(bytes);
+    std::optional<std::u16string> decoded = QyProfileAnsiToWide(bytes);
+    if (!decoded) return std::nullopt;
+    text = std::move(*decoded);
   }
   ini.lines = SplitLines(text);
   return ini;
@@ -166,7 +160,9 @@ int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
   }
   std::optional<std::string> bytes = QyProfileLoadFile(file);
   if (!bytes) return CopyOut(fallback, buffer, size);
-  IniText ini = Decode(*bytes);
+  std::optional<IniText> decoded = Decode(*bytes);
+  if (!decoded) return CopyOut(fallback, buffer, size);
+  IniText& ini = *decoded;
   long header = FindSection(ini, Trim(section));
   if (header < 0) return CopyOut(fallback, buffer, size);
   long line = FindKey(ini, header, SectionEnd(ini, header), Trim(key));
@@ -183,7 +179,9 @@ int QyWritePrivateProfileString(const char16_t* section, const char16_t* key,
   std::optional<std::string> bytes = QyProfileLoadFile(file);
   bool existed = bytes.has_value();
   if (!existed && QyProfileFileExists(file)) return 0;  // there, but unreadable
-  IniText ini = existed ? Decode(*bytes) : IniText{};
+  std::optional<IniText> decoded = existed ? Decode(*bytes) : IniText{};
+  if (!decoded) return 0;  // never rewrite a file that could not be read
+  IniText& ini = *decoded;
 
   long header = FindSection(ini, section_name);
   if (key == nullptr) {  // delete the section

@@ -17,9 +17,13 @@ bool QyProfileCopyFile(const std::u16string& from, const std::u16string& to);
 // The lines of a text file's bytes, decoded by its byte-order mark (else
 // from the OEM code page); a line longer than the given length comes back in
 // pieces of that length, each a line of its own.
-std::vector<std::u16string> QyProfileReadTextLines(const std::string& bytes, size_t max_line);
+// Nothing when the bytes do not decode.
+std::optional<std::vector<std::u16string>> QyProfileReadTextLines(const std::string& bytes,
+                                                                  size_t max_line);
 
-std::u16string QyProfileAnsiToWide(std::string_view bytes);
+// Unmarked ini text in the ANSI code page, and UTF-8; the decoders give
+// nothing for bytes their code page refuses.
+std::optional<std::u16string> QyProfileAnsiToWide(std::string_view bytes);
 std::string QyProfileWideToAnsi(std::u16string_view text);
-std::u16string QyProfileUtf8ToWide(std::string_view bytes);
+std::optional<std::u16string> QyProfileUtf8ToWide(std::string_view bytes);
 std::string QyProfileWideToUtf8(std::u16string_view text);

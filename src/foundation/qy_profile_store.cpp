@@ -1,20 +1,21 @@
 #include "foundation/qy_profile_store.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "foundation/qy_builtin_keys.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile_file_io.h"
 #include "foundation/qy_profile_file_lock.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -38,28 +39,13 @@ StoreState& State() {
   return state;
 }
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) { return plat::EqualIgnoreCase(a, b); }
 
 bool IsNone(std::u16string_view profile) { return EqualNoCase(profile, u"@None"); }
 bool IsReg(std::u16string_view profile) { return EqualNoCase(profile, u"@Reg"); }
 
 // The program's path with ".ini" in place of its extension.
-std::u16string ModuleIniPath() {
-  std::error_code ec;
-  std::u16string path = plat::FromUtf8(std::filesystem::read_symlink("/proc/self/exe", ec).string());
-  size_t slash = path.rfind(u'/');
-  size_t dot = path.rfind(u'.');
-  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) path.resize(dot);
-  return path + u".ini";
-}
+std::u16string ModuleIniPath() { return QyGetModulePath(nullptr, u".ini", 0); }
 
 // Writes one ini value in the current write-lock mode; the store lock is held.
 int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* file) {
@@ -84,11 +70,13 @@ int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value
   }
 }
 
-// Splits a path at its last separator into folder (with the separator) and name.
-void SplitFolder(const std::u16string& path, std::u16string& folder, std::u16string& name) {
-  size_t cut = path.find_last_of(u"/\\");
-  folder = cut == std::u16string::npos ? u"" : path.substr(0, cut + 1);
-  name = cut == std::u16string::npos ? path : path.substr(cut + 1);
+// Serves the built-in key settings (section "BuiltinKeys") from the default
+// profile; false when a key is not set there.
+bool ReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value) {
+  std::u16string text = QyGetProfileString(section, key, u"", nullptr);
+  if (text.empty()) return false;
+  if (value) *value = std::move(text);
+  return true;
 }
 
 }  // namespace
@@ -128,6 +116,7 @@ void QySetProfileFile(const char16_t* name) {
   profile = profile.substr(0, kMaxProfileName);
   if (EqualNoCase(profile, state.default_profile)) return;
   state.default_profile = profile;
+  QySetBuiltinKeySettingReader(ReadBuiltinKeySetting);
   int utf16 = QyGetProfileInt(u"Profile", u"UTF16", 0, nullptr);
   state.write_lock_mode = QyGetProfileInt(u"Profile", u"Semaphore", state.write_lock_mode, nullptr);
   if (!IsReg(profile) && !IsNone(profile)) QyPrepareProfileFile(profile.c_str(), utf16);
@@ -142,14 +131,11 @@ std::u16string QyGetProfileFile(int init) {
 std::u16string QyGetProfileFileName(const char16_t* name, const char16_t* extension) {
   std::u16string path = QyGetProfileFile(1);
   if ((name == nullptr || *name == 0) && (extension == nullptr || *extension == 0)) return path;
-  std::u16string folder, file;
-  SplitFolder(path, folder, file);
-  size_t dot = file.rfind(u'.');
-  std::u16string title = dot == std::u16string::npos ? file : file.substr(0, dot);
-  std::u16string ext = dot == std::u16string::npos ? u"" : file.substr(dot);
+  std::u16string drive, folder, title, ext;
+  QySplitPathParts(path, &drive, &folder, &title, &ext);
   if (name && *name) title = name;
   if (extension && *extension) ext = extension;
-  return folder + title + ext;
+  return drive + folder + title + ext;
 }
 
 int QyReadIniString(const char16_t* section, const char16_t* key, const char16_t* default_value,
@@ -199,8 +185,9 @@ int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char
   if (IsNone(name)) return 1;
   if (IsReg(name)) {
     name = QyGetRegProfilePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(plat::ToUtf8(name)).parent_path(), ec);
+    std::u16string drive, folder;
+    QySplitPathParts(name, &drive, &folder, nullptr, nullptr);
+    if (!folder.empty()) QyCreateFolderTree(drive + folder);
   }
   return QyWriteIniString(section, key, value, name.c_str());
 }
@@ -224,7 +211,10 @@ int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
         return 0;
       }
     }
-    lines = QyProfileReadTextLines(b, kConversionLineLength);
+    std::optional<std::vector<std::u16string>> read = QyProfileReadTextLines(b, kConversionLineLength);
+    // A file whose text cannot be decoded is left as it is rather than lost.
+    if (!read) return 0;
+    lines = std::move(*read);
     QyProfileCopyFile(path, path + u".bak");
   } else if (QyProfileFileExists(path)) {
     return 0;

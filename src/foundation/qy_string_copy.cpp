@@ -1,6 +1,7 @@
 #include "foundation/qy_string_copy.h"
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_codepage.h"
 
 namespace {
 
@@ -55,4 +56,9 @@ void QyTrimRightCopyA(const char* bytes, int count, char* output) {
     }
   }
   output[keep] = 0;
+}
+
+int QyAnsiLength(const char16_t* text) {
+  if (qy_text::IsEmpty(text)) return 0;
+  return static_cast<int>(QyWideToMultiByteStr(text, 0).size());
 }

@@ -13,3 +13,6 @@ void QyTrimRightCopyW(const char16_t* characters, int count, char16_t* output);
 // Copies `count` bytes and cuts trailing spaces and trailing double-byte
 // ideographic spaces (0x81 0x40) of Shift_JIS text; the output is terminated.
 void QyTrimRightCopyA(const char* bytes, int count, char* output);
+
+// The byte length of the text in the ANSI code page; 0 for null or empty.
+int QyAnsiLength(const char16_t* text);

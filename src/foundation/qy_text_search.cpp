@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_kana_width.h"
 #include "platform/plat_compare_string.h"
 
 struct QyRegExp {
@@ -58,6 +59,13 @@ std::wstring ToWide(const char16_t* text) {
       out.push_back(static_cast<wchar_t>(*p));
     }
   }
+  return out;
+}
+
+std::u16string FullWidth(const char16_t* text) {
+  std::u16string out(static_cast<size_t>(qy_text::Length(text)) + 1, u'\0');
+  QyToFullWidth(text, out.data());
+  out.resize(static_cast<size_t>(qy_text::Length(out.c_str())));
   return out;
 }
 
@@ -170,6 +178,19 @@ int QyMatchText(const QyRegExp* regexp, const char16_t* pattern, const char16_t*
       return CompareExact(text, pattern) == 0 ? 1 : 0;
     case 3:
       return plat::CompareStringW(kLooseFlags, text, -1, pattern, -1) == plat::kCompareEqual ? 1 : 0;
+    case 4:
+      return FindExact(FullWidth(text).c_str(), pattern) ? 1 : 0;
+    case 6: {
+      if (!*text) return 0;
+      const std::u16string t = FullWidth(text);
+      const std::u16string p = FullWidth(pattern);
+      if (p.size() > t.size()) return 0;
+      const int n = static_cast<int>(p.size());
+      for (size_t i = 0; i + p.size() <= t.size(); ++i)
+        if (plat::CompareStringW(kLooseFlags, t.c_str() + i, n, p.c_str(), n) == plat::kCompareEqual)
+          return 1;
+      return 0;
+    }
     case 5: {
       const int tl = qy_text::Length(text);
       const int pl = qy_text::Length(pattern);

@@ -166,20 +166,36 @@ int QySplitText(const char16_t* text, const char16_t* delimiters,
   return static_cast<int>(tokens.size());
 }
 
-int QySplitCsvToVector(const char16_t* text, std::vector<std::u16string>& fields,
-                       const char16_t* delimiters) {
-  fields.clear();
-  if (!text) return 0;
+namespace {
+
+// Calls add for each token or field of a copy of the text.
+template <typename Add>
+void SplitCsv(const char16_t* text, const char16_t* delimiters, Add add) {
+  if (!text) return;
   std::u16string copy(text);
   if (delimiters) {
     for (char16_t* t = QyNextTokenStatic(copy.data(), delimiters, nullptr); t;
          t = QyNextTokenStatic(nullptr, delimiters, nullptr))
-      fields.emplace_back(t);
+      add(t);
   } else {
-    for (char16_t* f = QyNextCsvField(copy.data()); f; f = QyNextCsvField(nullptr))
-      fields.emplace_back(f);
+    for (char16_t* f = QyNextCsvField(copy.data()); f; f = QyNextCsvField(nullptr)) add(f);
   }
   // The copy dies here: leave no cursor pointing into it.
   g_token_cursor = nullptr;
+}
+
+}  // namespace
+
+int QySplitCsvToVector(const char16_t* text, std::vector<std::u16string>& fields,
+                       const char16_t* delimiters) {
+  fields.clear();
+  SplitCsv(text, delimiters, [&](const char16_t* f) { fields.emplace_back(f); });
   return static_cast<int>(fields.size());
+}
+
+int QySplitCsvToArray(const char16_t* text, CArray<std::u16string>& fields,
+                      const char16_t* delimiters) {
+  fields.RemoveAll();
+  SplitCsv(text, delimiters, [&](const char16_t* f) { fields.Add(std::u16string(f)); });
+  return static_cast<int>(fields.GetSize());
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_array.h"
+
 // Mode value that makes consecutive delimiters yield empty tokens.
 constexpr int kQyTokenEmptyFields = 999;
 
@@ -47,3 +49,5 @@ int QySplitText(const char16_t* text, const char16_t* delimiters,
 // QyNextTokenStatic when delimiters are given and QyNextCsvField otherwise.
 int QySplitCsvToVector(const char16_t* text, std::vector<std::u16string>& fields,
                        const char16_t* delimiters);
+int QySplitCsvToArray(const char16_t* text, CArray<std::u16string>& fields,
+                      const char16_t* delimiters);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 
 namespace {
@@ -28,6 +29,33 @@ void HandOver(QyStreamWrite write, std::uint8_t* out, unsigned count, QyStreamCo
 }
 
 }  // namespace
+
+unsigned QyReadFromFile(std::uint8_t* buffer, unsigned* size, QyStreamContext* context) {
+  if (!ReadMayGoOn(context) || context->sourceFile == nullptr) return 0;
+  unsigned n = 0;
+  try {
+    n = context->sourceFile->Read(buffer, *size);
+  } catch (const CException&) {
+    context->readFailed = true;
+    return 0;
+  }
+  context->consumed += n;
+  return n;
+}
+
+void QyWriteToFile(std::uint8_t* buffer, unsigned* size, QyStreamContext* context) {
+  if (context->writeFailed || context->destFile == nullptr) {
+    context->writeFailed = true;
+    return;
+  }
+  QyFile::ThrowException throwing(1);
+  try {
+    context->destFile->Write(buffer, *size);
+    context->produced += *size;
+  } catch (const CException&) {
+    context->writeFailed = true;
+  }
+}
 
 unsigned QyReadFromBuffer(std::uint8_t* buffer, unsigned* size, QyStreamContext* context) {
   if (!ReadMayGoOn(context)) return 0;
@@ -58,6 +86,10 @@ int QyInflateStream(QyStreamRead read, QyStreamWrite write, QyStreamContext* con
       unsigned ask = kQyStreamStep;
       z.next_in = in;
       z.avail_in = read(in, &ask, context);
+      if (context->readFailed) {
+        inflateEnd(&z);
+        return Z_ERRNO;
+      }
       if (context->cancelled) {
         inflateEnd(&z);
         return Z_BUF_ERROR;
@@ -98,6 +130,10 @@ int QyDeflateStream(QyStreamRead read, QyStreamWrite write, int level, QyStreamC
       unsigned ask = kQyStreamStep;
       z.next_in = in;
       z.avail_in = read(in, &ask, context);
+      if (context->readFailed) {
+        deflateEnd(&z);
+        return Z_ERRNO;
+      }
       if (context->cancelled) {
         // The data read so far is not the whole input: no stream end is
         // written, so the output can never pass for the complete data.
@@ -168,4 +204,57 @@ std::int64_t QyInflateBytes(void* dest, const void* source, std::int64_t length,
 std::int64_t QyDeflateBytes(void* dest, const void* source, std::int64_t length,
                             QyProgress* progress) {
   return QyDeflateBuffer(source, length, dest, length + 256, progress, nullptr);
+}
+
+namespace {
+
+std::int64_t FileLength(QyFile* file) {
+  return file != nullptr ? static_cast<std::int64_t>(file->GetLength()) : 0;
+}
+
+}  // namespace
+
+std::int64_t QyInflateFileToBuffer(QyFile* source, void* dest, std::int64_t capacity,
+                                   QyProgress* progress, int* status) {
+  QyStreamContext context = BufferContext(nullptr, 0, dest, capacity, progress);
+  context.sourceFile = source;
+  context.total = FileLength(source);
+  return Finish(QyInflateStream(QyReadFromFile, QyWriteToBuffer, &context), context, status);
+}
+
+std::int64_t QyDeflateBufferToFile(const void* source, std::int64_t length, QyFile* dest,
+                                   QyProgress* progress, int* status) {
+  QyStreamContext context = BufferContext(source, length, nullptr, 0, progress);
+  context.destFile = dest;
+  return Finish(QyDeflateStream(QyReadFromBuffer, QyWriteToFile, kQyDefaultLevel, &context),
+                context, status);
+}
+
+std::int64_t QyInflateFileToFile(QyFile* dest, QyFile* source, QyProgress* progress, int* status) {
+  QyStreamContext context = BufferContext(nullptr, 0, nullptr, 0, progress);
+  context.sourceFile = source;
+  context.destFile = dest;
+  context.total = FileLength(source);
+  if (context.total == 0) return Finish(Z_OK, context, status);
+  return Finish(QyInflateStream(QyReadFromFile, QyWriteToFile, &context), context, status);
+}
+
+std::int64_t QyDeflateFileToFile(QyFile* dest, QyFile* source, QyProgress* progress, int* status) {
+  QyStreamContext context = BufferContext(nullptr, 0, nullptr, 0, progress);
+  context.sourceFile = source;
+  context.destFile = dest;
+  context.total = FileLength(source);
+  if (context.total == 0) return Finish(Z_OK, context, status);
+  return Finish(QyDeflateStream(QyReadFromFile, QyWriteToFile, kQyDefaultLevel, &context),
+                context, status);
+}
+
+std::int64_t QyInflateFile(QyFile* dest, QyFile* source, QyProgress* progress) {
+  if (dest == nullptr || source == nullptr) return 0;
+  return QyInflateFileToFile(dest, source, progress, nullptr);
+}
+
+std::int64_t QyDeflateFile(QyFile* dest, QyFile* source, QyProgress* progress) {
+  if (dest == nullptr || source == nullptr) return 0;
+  return QyDeflateFileToFile(dest, source, progress, nullptr);
 }

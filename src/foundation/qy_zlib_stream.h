@@ -26,6 +26,7 @@ struct QyStreamContext {
   QyProgress* progress = nullptr;
   std::uint32_t reportCounter = 0;
   bool cancelled = false;    // set by a reader when the user cancelled
+  bool readFailed = false;   // set by a reader whose file failed
   bool writeFailed = false;  // set by a writer that could not write
 };
 
@@ -46,6 +47,19 @@ void QyWriteToFile(std::uint8_t* buffer, unsigned* size, QyStreamContext* contex
 // Copies up to the capacity and drops the rest, but counts every byte, so a
 // produced count above the capacity tells that the output did not fit.
 void QyWriteToBuffer(std::uint8_t* buffer, unsigned* size, QyStreamContext* context);
+
+// Files are read from their current position; the total for progress is the
+// source file's length. A read or write failure of a file gives Z_ERRNO.
+std::int64_t QyInflateFileToBuffer(QyFile* source, void* dest, std::int64_t capacity,
+                                   QyProgress* progress, int* status);
+std::int64_t QyDeflateBufferToFile(const void* source, std::int64_t length, QyFile* dest,
+                                   QyProgress* progress, int* status);
+// An empty source gives 0 at once (status 0).
+std::int64_t QyInflateFileToFile(QyFile* dest, QyFile* source, QyProgress* progress, int* status);
+std::int64_t QyDeflateFileToFile(QyFile* dest, QyFile* source, QyProgress* progress, int* status);
+// The file-to-file forms without status; 0 when a file is null.
+std::int64_t QyInflateFile(QyFile* dest, QyFile* source, QyProgress* progress);
+std::int64_t QyDeflateFile(QyFile* dest, QyFile* source, QyProgress* progress);
 
 std::int64_t QyInflateBuffer(const void* source, std::int64_t length, void* dest,
                              std::int64_t capacity, QyProgress* progress, int* status);

@@ -21,8 +21,9 @@ constexpr int kCompareGreater = 3;
 int CompareStringW(unsigned flags, const char16_t* a, int length_a, const char16_t* b,
                    int length_b);
 
-// Simple case folding of one UTF-16 unit to lower case (ASCII, Latin-1,
-// Greek, Cyrillic and the full-width Latin letters).
+// One UTF-16 unit in lower case (ASCII, Latin-1, Greek, Cyrillic and the
+// full-width Latin letters): the order of the C run time's case-insensitive
+// comparisons, which compare lower-cased units ('_' sorts before letters).
 char16_t FoldCase(char16_t c);
 
 }  // namespace plat

@@ -6,19 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
 
 namespace plat {
-
-std::u16string GetTempPath() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string path = folder && *folder ? folder : "/tmp";
-  if (path.back() != '/') path += '/';
-  return FromUtf8(path);
-}
 
 unsigned GetTempFileName(const std::u16string& folder, const std::u16string& prefix, unsigned unique,
                          std::u16string* out) {

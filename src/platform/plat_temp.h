@@ -1,11 +1,9 @@
-// The temporary folder and the platform's unique temporary file names.
+// The platform's unique temporary file names (the temporary folder itself is
+// plat::GetTempFolder of plat_fs.h).
 #pragma once
 #include <string>
 
 namespace plat {
-
-// $TMPDIR when it names a folder, else /tmp; always with a trailing slash.
-std::u16string GetTempPath();
 
 // Creates a new empty file <folder><first three characters of prefix><hex
 // number>.tmp and returns its name in out, like the platform's unique

@@ -24,4 +24,17 @@ TEST(QyClipboard, ReportsNoTextAndABusyClipboard) {
   EXPECT_EQ(text, u"kept");
 }
 
+TEST(QySetDataSourceText, CachesUnicodeAndAnsiBlocks) {
+  plat::OleDataSource source;
+  ASSERT_EQ(QySetDataSourceText(&source, u"aア"), 1);
+  const plat::ClipboardBlock* unicode = source.CachedData(plat::kCfUnicodeText);
+  ASSERT_NE(unicode, nullptr);
+  EXPECT_EQ(*unicode, (plat::ClipboardBlock{'a', 0, 0xA2, 0x30, 0, 0}));
+  const plat::ClipboardBlock* ansi = source.CachedData(plat::kCfText);
+  ASSERT_NE(ansi, nullptr);
+  EXPECT_EQ(*ansi, (plat::ClipboardBlock{'a', 0x83, 0x41, 0}));
+  EXPECT_EQ(QySetDataSourceText(nullptr, u"x"), 0);
+  EXPECT_EQ(QySetDataSourceText(&source, nullptr), 0);
+}
+
 }  // namespace

@@ -83,6 +83,19 @@ TEST(QyCrypt, Rc4BufferMatchesPlainRc4AcrossChunksAndRoundTrips) {
   }
 }
 
+TEST(QyCrypt, BufferCipheredOntoItselfKeepsThePlainDigest) {
+  const std::size_t size = 3u << 20;
+  const auto plain = RandomBytes(size, 21);
+  auto data = plain;
+  const auto key = Utf16LeBytes(kKeyText);
+  QyCrypt crypt(key.data(), static_cast<int>(key.size()));
+  ASSERT_EQ(crypt.EncryptBuffer(data.data(), static_cast<int>(size), data.data(),
+                                static_cast<int>(size), nullptr),
+            static_cast<int>(size));
+  EXPECT_EQ(data, ReferenceRc4(kKeyText, plain));
+  EXPECT_EQ(DigestOf(crypt), Sha1(plain));
+}
+
 TEST(QyCrypt, InPlaceStepsAreSingleMessages) {
   const auto key = Utf16LeBytes(kKeyText);
   QyCrypt crypt(key.data(), static_cast<int>(key.size()));

@@ -6,6 +6,10 @@
 #include <ctime>
 
 #include "foundation/qy_date_picture.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -117,6 +121,23 @@ TEST(QyFormatDateLocal, GregorianAndEraCalendars) {
   std::u16string out = u"stale";
   EXPECT_EQ(QyFormatDateLocal(out, 1e9, nullptr, 0), u"");
   EXPECT_EQ(QyFormatDateLocal(out, OleDate(2024, 3, 9)), u"2024年3月9日");
+}
+
+TEST(QyFormatDateLocal, ReadsFormatAndCalendarFromTheSettings) {
+  ScratchDir scratch;
+  QyResetProfileStore();
+  QySetProfileFile(plat::FromUtf8(scratch.File("velunor.ini")).c_str());
+  std::u16string out;
+  EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 8)), u"1989年1月8日");
+  ASSERT_NE(QyWriteProfileString(u"DATEFORMAT", u"FMT", u"ggy'年'M'月'd'日'"), 0);
+  ASSERT_NE(QyWriteProfileInt(u"DATEFORMAT", u"CAL", 4), 0);
+  EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 7)), u"昭和64年1月7日");
+  EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 8)), u"平成元年1月8日");
+  ASSERT_NE(QyWriteProfileInt(u"DATEFORMAT", u"CAL", 0), 0);
+  EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 8)), u"西暦89年1月8日");  // y: the year without century
+  ASSERT_NE(QyWriteProfileInt(u"DATEFORMAT", u"CAL", 2), 0);   // a picture flag beside a format fails
+  EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 8)), u"");
+  QyResetProfileStore();
 }
 
 TEST(QyFormatDatePicture, LocalePicturesByFlags) {

@@ -133,6 +133,30 @@ TEST(QyNewFile, ReplacesAnExistingFileByTheFlags) {
   }
 }
 
+TEST(QyNewFile, TemporaryFilesAreDeletedOutrightEvenInTrashMode) {
+  TrashScratch scratch;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  mkdir(scratch.Path("temp").c_str(), 0700);
+  mkdir(scratch.Path("work").c_str(), 0700);
+  setenv("TMPDIR", scratch.Path("temp").c_str(), 1);
+  scratch.WriteFile("temp/scratch.dat", "old");
+  scratch.WriteFile("work/x.TMP", "old");
+  scratch.WriteFile("work/keep.dat", "old");
+  {
+    QyFile::OpenWriteMode trash(1);
+    for (const char* name : {"temp/scratch.dat", "work/x.TMP", "work/keep.dat"}) {
+      std::unique_ptr<QyFile> file(QyCreateFile(scratch.Wide(name)));
+      EXPECT_TRUE(file) << name;
+    }
+  }
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_FALSE(scratch.InTrash("scratch.dat"));
+  EXPECT_FALSE(scratch.InTrash("x.TMP"));
+  EXPECT_EQ(scratch.Trashed("keep.dat"), "old");
+}
+
 TEST(QyNewFile, ModesAndFailures) {
   TrashScratch scratch;
   std::unique_ptr<QyFile> missingFolder(QyCreateFile(scratch.Wide("no/such/folder.txt")));

@@ -177,6 +177,11 @@ TEST(QyFileBuffered, WaitingBytesCountBeforeTheFirstFlush) {
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("w.bin")).size(), 0u);  // nothing written yet
   file.Flush();
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("w.bin")).size(), 100u);
+  // Opening another file first writes out what waits for the old one.
+  file.Write("tail", 4);
+  ASSERT_TRUE(file.Open(scratch.Wide("other.bin"), CFile::modeCreate | CFile::modeReadWrite));
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("w.bin")).size(), 104u);
+  EXPECT_EQ(file.GetLength(), 0u);
 }
 
 // Each case opens a file whose writes fail and checks what the failure gives.

@@ -38,4 +38,10 @@ TEST(QyTrimRightCopy, CutsTrailingSpaces) {
   EXPECT_EQ(std::string(narrow), "\x88\x81\x40");
 }
 
+TEST(QyAnsiLength, CountsShiftJisBytes) {
+  EXPECT_EQ(QyAnsiLength(u"ab東京ｱ"), 7);
+  EXPECT_EQ(QyAnsiLength(u""), 0);
+  EXPECT_EQ(QyAnsiLength(nullptr), 0);
+}
+
 }  // namespace

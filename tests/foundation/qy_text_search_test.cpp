@@ -66,6 +66,9 @@ TEST(QyFindText, WholeAndPartialByCaseMode) {
   EXPECT_EQ(QyFindText(text, u"", 0, 0), nullptr);
   const char16_t* empty = u"";
   EXPECT_EQ(QyFindText(empty, u"", 1, 0), empty);
+  const char16_t* kana = u"ﾄｳｷｮｳ";
+  EXPECT_EQ(QyFindText(kana, u"きょう", 0, 2), kana);   // case mode 2: the loose full-width match
+  EXPECT_EQ(QyFindText(kana, u"おおさか", 0, 2), nullptr);
 }
 
 TEST(QyMatchText, ModesWithoutExpression) {
@@ -76,6 +79,9 @@ TEST(QyMatchText, ModesWithoutExpression) {
       {u"station", u"station", 2, 1}, {u"Station", u"station", 2, 0},
       {u"ｶﾀｶﾅ", u"かたかな", 3, 1}, {u"Ａｂｃ", u"a-b c", 3, 1}, {u"abd", u"abc", 3, 0},
       {u"tion", u"station", 5, 1}, {u"", u"", 5, 0}, {u"sta", u"station", 5, 0},
+      {u"ガ", u"ｶﾞｲﾄﾞ", 4, 1}, {u"ｶﾞ", u"ｶﾞｲﾄﾞ", 4, 0}, {u"ＡＢ", u"xAB", 4, 1},
+      {u"がい", u"ﾏｶﾞｲﾄﾞ", 6, 1}, {u"ab", u"XＡＢY", 6, 1}, {u"abc", u"ab", 6, 0},
+      {u"a", u"", 6, 0},
       {u"x", u"x", 7, 0},
   };
   for (const auto& c : cases)

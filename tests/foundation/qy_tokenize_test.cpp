@@ -122,6 +122,15 @@ TEST(QySplit, SplitsCopiesOfTheText) {
   EXPECT_EQ(parts, (std::vector<std::u16string>{u"a", u"b", u"c\td"}));
   EXPECT_EQ(QySplitCsvToVector(nullptr, parts, nullptr), 0);
   EXPECT_TRUE(parts.empty());
+
+  CArray<std::u16string> array;
+  array.Add(u"stale");
+  EXPECT_EQ(QySplitCsvToArray(u"x, \"y\"\"z\",w", array, nullptr), 3);
+  ASSERT_EQ(array.GetSize(), 3);
+  EXPECT_EQ(array[0], u"x");
+  EXPECT_EQ(array[1], u"y\"z");
+  EXPECT_EQ(array[2], u"w");
+  EXPECT_EQ(QySplitCsvToArray(u"p;q", array, u";"), 2);
 }
 
 }  // namespace

@@ -143,6 +143,22 @@ TEST(PlatCodePage, SystemCodePagesAreJapanese) {
   EXPECT_EQ(Encode(1201, u"Aあ"), std::string("\0A\x30\x42", 4));
 }
 
+// Texts longer than the chunks the iconv path converts in, with characters
+// the code page lacks in the middle.
+TEST(PlatCodePage, LongTextsThroughOtherCodePages) {
+  const std::u16string wide = std::u16string(5000, u'a') + u"あ€" + std::u16string(5000, u'b');
+  const std::string bytes = std::string(5000, 'a') + "?\x80" + std::string(5000, 'b');
+  bool used = false;
+  EXPECT_EQ(Encode(1252, wide, &used), bytes);
+  EXPECT_TRUE(used);
+  const std::u16string back = std::u16string(5000, u'a') + u"?€" + std::u16string(5000, u'b');
+  EXPECT_EQ(Decode(1252, bytes), back);
+  EXPECT_EQ(Decode(1251, "\xc0\xe1"), u"Аб");
+  // A byte the code page leaves unassigned.
+  EXPECT_EQ(Decode(1252, "a\x81" "b"), u"a?b");
+  EXPECT_EQ(Decode(1252, "a\x81" "b", plat::kMbErrInvalidChars), u"<fail>");
+}
+
 TEST(PlatCodePage, ByteClasses) {
   struct Case { unsigned char byte; bool lead; bool trail; };
   const Case cases[] = {{0x40, false, true}, {0x7F, false, false}, {0x80, false, true},

@@ -210,13 +210,6 @@ TEST(PlatTemp, NamesAreUniqueAndMadeInTheFolder) {
   EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(first)));
   EXPECT_EQ(plat::GetTempFileName(plat::FromUtf8(scratch.Path("none")), u"ORV", 0, &first), 0u);
 
-  const char* old = getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  setenv("TMPDIR", "/some/where", 1);
-  EXPECT_EQ(plat::GetTempPath(), u"/some/where/");
-  unsetenv("TMPDIR");
-  EXPECT_EQ(plat::GetTempPath(), u"/tmp/");
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// The encoding name of an XML declaration, as the detectors read it.
+#pragma once
+#include <cstddef>
+
+// The value after the first "encoding=" of the bytes, between a pair of the
+// same ASCII quote character, non-empty and shorter than 999 bytes; null
+// when there is none. The value's length goes to length.
+const unsigned char* XmlFindDeclaredEncoding(const unsigned char* bytes, size_t count,
+                                             size_t* length);
+// Compares the name with an ASCII name without regard to case.
+bool XmlEncodingNameIs(const unsigned char* name, size_t length, const char* wanted);

@@ -1,0 +1,227 @@
+#include "net/xml_scanner.h"
+
+#include <cstring>
+
+XmlScanner::XmlScanner() : buffer_(new char16_t[kCapacity + 8]) { Reset(nullptr); }
+
+void XmlScanner::Reset(XmlCharSource* source) {
+  source_ = source;
+  cur_ = end_ = buffer_.get();
+  source_done_ = source == nullptr;
+  drop_lf_ = false;
+  stopped_ = false;
+  base_ = 0;
+  counted_ = buffer_.get();
+  line_ = 1;
+  line_start_ = 0;
+}
+
+void XmlScanner::CountLines(const char16_t* upto) {
+  const char16_t* p = counted_;
+  const char16_t* last_lf = nullptr;
+  int lines = 0;
+  for (; p < upto; ++p) {
+    if (*p == u'\n') {
+      ++lines;
+      last_lf = p;
+    }
+  }
+  if (last_lf) {
+    line_ += lines;
+    line_start_ = base_ + static_cast<uint64_t>(last_lf + 1 - buffer_.get());
+  }
+  counted_ = upto;
+}
+
+void XmlScanner::Position(int* line, int* column) {
+  if (cur_ > counted_) CountLines(cur_);
+  *line = line_;
+  *column = static_cast<int>(Offset() - line_start_) + 1;
+}
+
+size_t XmlScanner::Normalise(char16_t* start, size_t count) {
+  char16_t* read = start;
+  char16_t* end = start + count;
+  if (drop_lf_ && read < end) {
+    if (*read == u'\n') ++read;
+    drop_lf_ = false;
+  }
+  char16_t* first_cr = read;
+  while (first_cr < end && *first_cr != u'\r') ++first_cr;
+  if (first_cr == end) {
+    if (read != start) std::memmove(start, read, (end - read) * sizeof(char16_t));
+    return static_cast<size_t>(end - read);
+  }
+  char16_t* write = start;
+  if (read != start) {
+    std::memmove(start, read, (first_cr - read) * sizeof(char16_t));
+    write = start + (first_cr - read);
+  } else {
+    write = first_cr;
+  }
+  read = first_cr;
+  while (read < end) {
+    char16_t c = *read++;
+    if (c == u'\r') {
+      *write++ = u'\n';
+      if (read < end) {
+        if (*read == u'\n') ++read;
+      } else {
+        drop_lf_ = true;  // an LF at the start of the next piece belongs to this CR
+      }
+    } else {
+      *write++ = c;
+    }
+  }
+  return static_cast<size_t>(write - start);
+}
+
+bool XmlScanner::Refill(size_t n) {
+  if (stopped_) return false;
+  if (source_done_) return static_cast<size_t>(end_ - cur_) >= n;
+  CountLines(cur_);
+  size_t kept = static_cast<size_t>(end_ - cur_);
+  base_ += static_cast<uint64_t>(cur_ - buffer_.get());
+  if (kept && cur_ != buffer_.get()) std::memmove(buffer_.get(), cur_, kept * sizeof(char16_t));
+  cur_ = buffer_.get();
+  end_ = cur_ + kept;
+  counted_ = cur_;
+  while (static_cast<size_t>(end_ - cur_) < n && !source_done_) {
+    size_t room = kCapacity - static_cast<size_t>(end_ - buffer_.get());
+    if (room == 0) break;
+    size_t got = source_->Fill(end_, room);
+    if (got == 0) {
+      source_done_ = true;
+      break;
+    }
+    end_ += Normalise(end_, got);
+  }
+  return static_cast<size_t>(end_ - cur_) >= n;
+}
+
+bool XmlScanner::LookingAt(const char* literal, size_t length) {
+  if (!Ensure(length)) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (cur_[i] != static_cast<unsigned char>(literal[i])) return false;
+  return true;
+}
+
+bool XmlScanner::Consume(const char* literal, size_t length) {
+  if (!LookingAt(literal, length)) return false;
+  cur_ += length;
+  return true;
+}
+
+void XmlScanner::SkipSpace() {
+  for (;;) {
+    while (cur_ < end_ && IsSpace(*cur_)) ++cur_;
+    if (cur_ < end_ || !Refill(1)) return;
+  }
+}
+
+static inline bool IsNameStop(char16_t c) {
+  return c <= 32 || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'"' ||
+         c == u'\'';
+}
+
+void XmlScanner::ReadName(std::u16string& out) {
+  out.clear();
+  for (;;) {
+    char16_t* p = cur_;
+    while (p < end_ && !IsNameStop(*p)) ++p;
+    out.append(cur_, p);
+    cur_ = p;
+    if (p < end_ || !Refill(1)) return;
+  }
+}
+
+bool XmlScanner::ReadUntil(const char* delimiter, size_t length, std::u16string& out) {
+  const char16_t first = static_cast<unsigned char>(delimiter[0]);
+  for (;;) {
+    char16_t* p = cur_;
+    while (p < end_ && *p != first) ++p;
+    out.append(cur_, p);
+    cur_ = p;
+    if (p == end_) {
+      if (!Refill(1)) return false;
+      continue;
+    }
+    if (!Ensure(length)) {
+      out.append(cur_, end_);
+      cur_ = end_;
+      return false;
+    }
+    if (LookingAt(delimiter, length)) {
+      cur_ += length;
+      return true;
+    }
+    out.push_back(*cur_++);
+  }
+}
+
+void XmlScanner::ReadUntilAny(const char* stops, std::u16string& out) {
+  bool table[128] = {};
+  for (const char* s = stops; *s; ++s) table[static_cast<unsigned char>(*s)] = true;
+  for (;;) {
+    char16_t* p = cur_;
+    while (p < end_ && !(*p < 128 && table[*p])) ++p;
+    out.append(cur_, p);
+    cur_ = p;
+    if (p < end_ || !Refill(1)) return;
+  }
+}
+
+// Value of a numeric reference text ("#123" or "#x1F"), or -1.
+static long NumericReference(const std::u16string& name) {
+  size_t i = 1;
+  int base = 10;
+  if (name.size() > 1 && (name[1] == u'x' || name[1] == u'X')) base = 16, i = 2;
+  if (i >= name.size()) return -1;
+  long value = 0;
+  for (; i < name.size(); ++i) {
+    char16_t c = name[i];
+    int digit;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    else return -1;
+    value = value * base + digit;
+    if (value > 0x10FFFF) return -1;
+  }
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return -1;
+  return value;
+}
+
+int XmlScanner::ReadReference(std::u16string& out, std::u16string& name) {
+  name.clear();
+  for (;;) {
+    if (AtEnd()) return 2;
+    char16_t c = *cur_;
+    if (c == u';') break;
+    if (IsSpace(c) || c == u'<' || c == u'&' || c == u'"' || c == u'\'' || c == u'>' ||
+        name.size() >= 32)
+      return 2;
+    name.push_back(c);
+    ++cur_;
+  }
+  ++cur_;  // ';'
+  if (!name.empty() && name[0] == u'#') {
+    long value = NumericReference(name);
+    if (value < 0) return 1;
+    if (value >= 0x10000) {
+      value -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(value));
+    }
+    return 0;
+  }
+  if (name == u"lt") out.push_back(u'<');
+  else if (name == u"gt") out.push_back(u'>');
+  else if (name == u"amp") out.push_back(u'&');
+  else if (name == u"apos") out.push_back(u'\'');
+  else if (name == u"quot") out.push_back(u'"');
+  else return 1;
+  return 0;
+}
