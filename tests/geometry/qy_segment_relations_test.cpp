@@ -134,6 +134,35 @@ TEST(QyPointInPolygon, VerticesEdgesAndVerticalEdges) {
   }
 }
 
+TEST(QyPointInPolygon, DegenerateRings) {
+  const Ring empty;
+  const Ring single = {_FPOINT(3, 3)};
+  const Ring segment = {_FPOINT(0, 0), _FPOINT(10, 0)};
+  const Ring repeated = {_FPOINT(0, 0), _FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 0), _FPOINT(10, 10),
+                         _FPOINT(10, 10), _FPOINT(0, 10)};
+  const Ring flat = {_FPOINT(0, 0), _FPOINT(5, 0), _FPOINT(10, 0)};
+  const struct { const char* name; const Ring* ring; _FPOINT p; int expected; } cases[] = {
+      {"empty ring", &empty, {0, 0}, -1},
+      {"one point, on it: no edge to be on", &single, {3, 3}, -1},
+      {"one point, elsewhere", &single, {4, 3}, -1},
+      {"segment, on it", &segment, {4, 0}, 0},
+      {"segment, beside it", &segment, {4, 1}, -1},
+      {"segment, below it", &segment, {4, -1}, -1},  // the ray crosses the edge twice
+      {"repeated points, inside", &repeated, {5, 5}, 1},
+      {"repeated points, on a vertex", &repeated, {10, 0}, 0},
+      {"collinear ring, on it", &flat, {7, 0}, 0},
+      {"collinear ring, below it", &flat, {7, -3}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QyPointInPolygon(c.p, Arr(*c.ring)), c.expected) << c.name;
+    EXPECT_EQ(QyPointInRing(c.p, *c.ring), c.expected) << c.name;
+  }
+  EXPECT_EQ(QyPointInPolygonPts(_FPOINT(0, 0), nullptr, 0), -1);
+  const Ring same = {_FPOINT(1, 1), _FPOINT(1, 1), _FPOINT(1, 1)};
+  EXPECT_EQ(QySegmentRingContact(_FPOINT(0, 0), _FPOINT(2, 2), Arr(same)), 0);
+  EXPECT_EQ(QySegmentRingContact(_FPOINT(0, 0), _FPOINT(2, 2), Arr(empty)), 0);
+}
+
 TEST(QyRayParity, CountsCrossingsAndMovesOffVertices) {
   Ring closed = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 10), _FPOINT(0, 10), _FPOINT(0, 0)};
   EXPECT_EQ(QyRayParityRing(5, 5, 0, 1, closed), 1);
