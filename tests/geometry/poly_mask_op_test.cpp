@@ -54,13 +54,9 @@ TEST(PolyMaskOpFillBits, SquareSetsBothCrossingCellsAndSkipsTheBottomRow) {
 
 TEST(PolyMaskOpFillBits, SpanWithinOneColumnSetsNothing) {
   PolyMaskOp op;
-  // A thin sliver: every row's crossings lie within column 3.
+  // A sliver whose crossings on every row lie within column 3 (3 .. 3.9).
   Points sliver = {{3, 0}, {3, 10}, {4, 10}};
-  std::vector<tagPOINT> scaled;
   int result = 1;
-  // Crossings 3.2 .. 3.9 come from a quadrilateral between x 3.2 and 3.9 at
-  // grid scale 10, filled into a mask of one tenth the size: use integer
-  // shapes whose spans stay inside one cell instead.
   std::vector<uint8_t> mask = Fill(op, sliver, nullptr, 8, 12, &result);
   for (int r = 0; r < 12; ++r) {
     for (int c = 0; c < 8; ++c) EXPECT_FALSE(Bit(mask, 8, c, r)) << c << "," << r;
