@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -12,6 +13,13 @@
 namespace {
 
 const char kGenerated[] = "<!-- Generated on [0-9]{1,2}/[0-9]{2}/[0-9]{4} [0-9]{1,2}:[0-9]{2} -->\r\n";
+
+void ExpectWellFormed(const std::string& bytes) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return;
+  XmlTempDir dir;
+  std::string command = "xmllint --noout '" + dir.Write("t.xml", bytes) + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
+}
 
 std::string SaveKey(QyXmlObject& node, int encoding = 0) {
   QyMemFile file;
@@ -71,6 +79,7 @@ TEST(QyXmlObject, KeyDialectRoundTrip) {
   std::string before = Describe(root);
   for (int encoding : {1, 2, 3}) {
     std::string bytes = SaveKey(root, encoding);
+    ExpectWellFormed(bytes);
     QyXmlObject loaded(u"old", u"x");
     std::u16string log;
     ASSERT_EQ(loaded.LoadKeyXml(reinterpret_cast<unsigned char*>(bytes.data()),
@@ -114,6 +123,7 @@ TEST(QyXmlObject, PlainDialectForms) {
   note->SetComment(u"-- a & b -");
   a.AddChild(note);
   std::string out = SavePlain(a);
+  ExpectWellFormed(out);
   EXPECT_NE(out.find("<a k=\"1&amp;2\">\r\n <c>t</c>\r\n <!---&#45; a &amp; b &#45;-->\r\n</a>\r\n"),
             std::string::npos)
       << out;
