@@ -178,3 +178,33 @@ TEST(QyXmlObject, TreeOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deep trees load, save, copy and delete without running out of stack.
+TEST(QyXmlObject, DeepTrees) {
+  const int depth = 200000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<KEY NAME=\"k\">";
+  for (int i = 0; i < depth; ++i) text += "</KEY>";
+  QyXmlObject key_tree;
+  ASSERT_EQ(key_tree.LoadKeyXml(reinterpret_cast<unsigned char*>(text.data()),
+                                static_cast<uint32_t>(text.size())),
+            1);
+  QyMemFile file;
+  ASSERT_EQ(key_tree.SaveKeyXml(&file, 2), 1);
+  EXPECT_GT(file.GetLength(), text.size());
+  delete key_tree.Clone();
+  std::string plain;
+  for (int i = 0; i < depth; ++i) plain += "<e>";
+  for (int i = 0; i < depth; ++i) plain += "</e>";
+  QyMemFile in;
+  in.Write(plain.data(), static_cast<unsigned>(plain.size()));
+  in.SeekToBegin();
+  QyXmlObject plain_tree;
+  ASSERT_EQ(plain_tree.LoadXml(&in, 0), 1);
+  QyMemFile out;
+  EXPECT_EQ(plain_tree.SaveXml(&out, 2), 1);
+}
+
+}  // namespace
