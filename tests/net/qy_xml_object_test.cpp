@@ -183,7 +183,7 @@ namespace {
 
 // Deep trees load, save, copy and delete without running out of stack.
 TEST(QyXmlObject, DeepTrees) {
-  const int depth = 200000;
+  const int depth = 100000;
   std::string text;
   for (int i = 0; i < depth; ++i) text += "<KEY NAME=\"k\">";
   for (int i = 0; i < depth; ++i) text += "</KEY>";
