@@ -301,3 +301,20 @@ TEST(QyXmlParserEncodings, BadBytesInDeclaredEncodings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long run of bytes that convert to nothing does not end the input.
+TEST(QyXmlParserEncodings, UnconvertibleRunKeepsTheRest) {
+  std::string bytes = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>";
+  for (int i = 0; i < 30000; ++i) bytes += "\xA1\xFF";
+  bytes += "x</a>";
+  std::string buffer = bytes + std::string(2, '\0');
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(buffer.data()),
+                               static_cast<uint32_t>(bytes.size())),
+            1);
+  EXPECT_EQ(BodyOf(parser.GetRoot()), "a(T'x')");
+}
+
+}  // namespace
