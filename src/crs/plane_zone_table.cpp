@@ -29,12 +29,15 @@ const PlaneZoneTable& GetPlaneZoneTable() {
 int PlaneZoneToLonLat(const PlaneZoneTable& table, int zone, int datum_flag, const _FPOINT& in,
                       _FPOINT* out, double* convergence) {
   if (zone < 1 || zone > 19 || (datum_flag != 0 && datum_flag != 1)) return 0;
+  if (!std::isfinite(in.x) || !std::isfinite(in.y)) return 0;
   return OwnProjectionToLonLat(table.Converter(datum_flag, zone), in, out, convergence);
 }
 
 int LonLatToPlaneZoneCore(const PlaneZoneTable& table, int zone, int datum_flag,
                           const _FPOINT& in, _FPOINT* out) {
   if (zone < 1 || zone > 19 || (datum_flag != 0 && datum_flag != 1)) return 0;
+  // A latitude beyond the poles or a missing coordinate has no plane point.
+  if (!std::isfinite(in.x) || !(in.y >= -90 && in.y <= 90)) return 0;
   return OwnProjectionToPlane(table.Converter(2 + datum_flag, zone), in, out);
 }
 

@@ -25,10 +25,12 @@ class PlaneZoneTable {
 const PlaneZoneTable& GetPlaneZoneTable();
 
 // Plane of a zone to longitude/latitude; 0 (nothing written) for a zone
-// outside 1..19 or a flag other than 0 and 1, else 1.
+// outside 1..19, a flag other than 0 and 1 or a coordinate that is not a
+// finite number, else 1.
 int PlaneZoneToLonLat(const PlaneZoneTable& table, int zone, int datum_flag, const _FPOINT& in,
                       _FPOINT* out, double* convergence = nullptr);
-// Longitude/latitude to the plane of a zone; the same checks.
+// Longitude/latitude to the plane of a zone; the same checks, and 0 for a
+// latitude outside -90..90.
 int LonLatToPlaneZoneCore(const PlaneZoneTable& table, int zone, int datum_flag,
                           const _FPOINT& in, _FPOINT* out);
 

@@ -22,7 +22,11 @@ std::vector<CoordPair> RunCs2cs(const std::string& from, const std::string& to,
     for (const auto& p : points) std::fprintf(f, "%.15g %.15g\n", p.first, p.second);
     std::fclose(f);
   }
-  std::string command = "cs2cs -f %.12f " + from + " " + to + " < " + input.string();
+  // PROJ strings go in the "+to" form (longitude first); EPSG codes as two
+  // arguments in their own axis order.
+  std::string command = from[0] == '+' ? "cs2cs -f %.12f " + from + " +to " + to
+                                       : "cs2cs -f %.12f " + from + " " + to;
+  command += " < " + input.string();
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe) {
     char line[512];
