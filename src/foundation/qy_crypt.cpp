@@ -59,7 +59,7 @@ void QyCrypt::Release() {
 }
 
 bool QyCrypt::CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length) {
-  if (keyFailed_) return false;
+  if (keyFailed_ || length == nullptr || (bytes == nullptr && *length > 0)) return false;
   if (key_) {
     key_->Crypt(final, bytes, *length);
   } else if (scrambler_) {

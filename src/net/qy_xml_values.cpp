@@ -1,8 +1,13 @@
 #include "net/qy_xml_values.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/qy_char16.h"
+#include "foundation/qy_number_format.h"
+#include "foundation/qy_number_parse.h"
+#include "foundation/qy_text_coder.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -228,4 +233,249 @@ int QyXmlAttrStringList(const COXAttribute* attr, std::vector<std::u16string>& l
 int QyXmlAttrInt3(const COXAttribute* attr, int& a, int& b, int& c) {
   if (!attr || attr->GetType() != QyXmlAttrQuoted) return 0;
   return QyParseInt3(attr->GetStringValue(), a, b, c);
+}
+
+static std::u16string ExponentText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*e", decimals, value);
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+std::u16string QyFormatDoubleCompact(double value) {
+  double m = std::fabs(value);
+  if (m == 0) return u"0";
+  if (m < 0.1) return ExponentText(value, 14);
+  int e = static_cast<int>(std::log10(m));
+  if (e >= 13) return ExponentText(value, 14);
+  return QyFormatDouble(value, 15 - e);
+}
+
+std::u16string QyFormatFloatCompact(float value) {
+  double m = std::fabs(static_cast<double>(value));
+  if (m == 0) return u"0";
+  if (m < 0.1) return ExponentText(value, 7);
+  int e = static_cast<int>(std::log10(m));
+  if (e >= 7) return ExponentText(value, 7);
+  return QyFormatDouble(value, 7 - e);
+}
+
+int QyParseDoubleList(const char16_t* text, QyArray<double>& list) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  if (pieces.empty()) return 0;
+  for (const auto& piece : pieces) list.Add(qy_text::ToDouble(piece.c_str()));
+  return static_cast<int>(list.GetSize());
+}
+
+int QyParseIntList(const char16_t* text, QyArray<int>& list) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  if (pieces.empty()) return 0;
+  for (const auto& piece : pieces) list.Add(qy_text::ToInt(piece.c_str()));
+  return static_cast<int>(list.GetSize());
+}
+
+template <class Point, class Read>
+static int ParsePoints(const char16_t* text, QyArray<Point>& list, size_t group, Read read) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  for (size_t i = 0; i + group <= pieces.size(); i += group) {
+    Point p;
+    p.x = read(pieces[i]);
+    p.y = read(pieces[i + 1]);
+    p.z = group == 3 ? read(pieces[i + 2]) : 0;
+    list.Add(p);
+  }
+  return static_cast<int>(list.GetSize());
+}
+
+static double ReadDouble(const std::u16string& s) { return qy_text::ToDouble(s.c_str()); }
+static int32_t ReadInt(const std::u16string& s) { return qy_text::ToInt(s.c_str()); }
+
+int QyParseDPointList(const char16_t* text, QyArray<_FPOINT>& list) {
+  return ParsePoints(text, list, 2, ReadDouble);
+}
+int QyParseLPointList(const char16_t* text, QyArray<_LPOINT>& list) {
+  return ParsePoints(text, list, 2, ReadInt);
+}
+int QyParseDPoint3List(const char16_t* text, QyArray<_FPOINT>& list) {
+  return ParsePoints(text, list, 3, ReadDouble);
+}
+int QyParseLPoint3List(const char16_t* text, QyArray<_LPOINT>& list) {
+  return ParsePoints(text, list, 3, ReadInt);
+}
+
+int QyParseDPoint(const char16_t* text, double& x, double& y) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  if (pieces.size() < 2) return 0;
+  x = ReadDouble(pieces[0]);
+  y = ReadDouble(pieces[1]);
+  return 1;
+}
+
+int QyParseDPoint3(const char16_t* text, double& x, double& y, double& z) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  if (pieces.size() < 2) return 0;
+  x = ReadDouble(pieces[0]);
+  y = ReadDouble(pieces[1]);
+  z = pieces.size() > 2 ? ReadDouble(pieces[2]) : 0;
+  return 1;
+}
+
+// Up to four integers, each taken as a byte.
+static int ByteValues(const char16_t* text, uint32_t values[4]) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  int count = pieces.size() < 4 ? static_cast<int>(pieces.size()) : 4;
+  for (int i = 0; i < 4; ++i) values[i] = i < count ? static_cast<uint32_t>(ReadInt(pieces[i])) & 0xFF : 0;
+  return count;
+}
+
+uint32_t QyParseColor(const char16_t* text) {
+  if (!text) return 0;
+  if (text[0] == u'#') return QyParseHexColor(text);
+  uint32_t v[4];
+  int count = ByteValues(text, v);
+  uint32_t color = v[0] | v[1] << 8 | v[2] << 16;
+  if (count >= 4) color += v[3] << 24;
+  return color;
+}
+
+uint32_t QyParseArgb(const char16_t* text) {
+  if (!text) return 0;
+  if (text[0] == u'#') return QyParseHexArgb(text);
+  uint32_t v[4];
+  ByteValues(text, v);
+  // a, r, g, b: with three numbers the third fills the green byte and blue is 0.
+  return v[1] | v[2] << 8 | v[3] << 16 | v[0] << 24;
+}
+
+int QyXmlTextDPointList(const COXParserElement* e, QyArray<_FPOINT>& list) {
+  return QyParseDPointList(QyXmlElementTextPtr(e), list);
+}
+int QyXmlTextLPointList(const COXParserElement* e, QyArray<_LPOINT>& list) {
+  return QyParseLPointList(QyXmlElementTextPtr(e), list);
+}
+int QyXmlTextDPoint3List(const COXParserElement* e, QyArray<_FPOINT>& list) {
+  return QyParseDPoint3List(QyXmlElementTextPtr(e), list);
+}
+int QyXmlTextLPoint3List(const COXParserElement* e, QyArray<_LPOINT>& list) {
+  return QyParseLPoint3List(QyXmlElementTextPtr(e), list);
+}
+int QyXmlTextIntList(const COXParserElement* e, QyArray<int>& list) {
+  return QyParseIntList(QyXmlElementTextPtr(e), list);
+}
+uint32_t QyXmlTextColor(const COXParserElement* e) { return QyParseColor(QyXmlElementTextPtr(e)); }
+int QyXmlTextDPoint3(const COXParserElement* e, double& x, double& y, double& z) {
+  return QyParseDPoint3(QyXmlElementTextPtr(e), x, y, z);
+}
+
+static const char16_t* QuotedText(const COXAttribute* attr) {
+  return attr && attr->GetType() == QyXmlAttrQuoted ? attr->GetStringValue() : nullptr;
+}
+
+static std::u16string TextForm(const COXAttribute* attr) {
+  if (!attr) return std::u16string();
+  if (attr->GetType() == QyXmlAttrInteger) return plat::Format(u"%d", attr->GetIntValue());
+  return attr->GetStringValue();
+}
+
+int QyXmlAttrHex(const COXAttribute* attr) { return QyParseHexInt(TextForm(attr).c_str()); }
+int64_t QyXmlAttrHex64(const COXAttribute* attr) { return QyParseHexInt64(TextForm(attr).c_str()); }
+
+int QyXmlAttrDPointList(const COXAttribute* attr, QyArray<_FPOINT>& list) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseDPointList(text, list) : 0;
+}
+int QyXmlAttrDPoint(const COXAttribute* attr, double& x, double& y) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseDPoint(text, x, y) : 0;
+}
+int QyXmlAttrDPoint3(const COXAttribute* attr, double& x, double& y, double& z) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseDPoint3(text, x, y, z) : 0;
+}
+uint32_t QyXmlAttrArgb(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseArgb(text) : 0;
+}
+uint32_t QyXmlAttrColor(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseColor(text) : 0;
+}
+int QyXmlAttrIntList(const COXAttribute* attr, QyArray<int>& list) {
+  if (!attr) return 0;
+  if (attr->GetType() == QyXmlAttrInteger) {
+    list.Add(attr->GetIntValue());
+    return 1;
+  }
+  return QyParseIntList(attr->GetStringValue(), list);
+}
+
+std::u16string QyFormatRect(const QyDRect& r) {
+  return QyFormatDoubleCompact(r.x1) + u"," + QyFormatDoubleCompact(r.y1) + u"," +
+         QyFormatDoubleCompact(r.x2) + u"," + QyFormatDoubleCompact(r.y2);
+}
+
+std::u16string QyFormatRotRect(const QyRotRect& r) {
+  return QyFormatDoubleCompact(r.cx) + u"," + QyFormatDoubleCompact(r.cy) + u"," +
+         QyFormatDoubleCompact(r.width) + u"," + QyFormatDoubleCompact(r.height) + u"," +
+         QyFormatDoubleCompact(r.angle);
+}
+
+static void Doubles(const char16_t* text, double* out, size_t count) {
+  std::vector<std::u16string> pieces = Pieces(text);
+  for (size_t i = 0; i < count; ++i) out[i] = i < pieces.size() ? ReadDouble(pieces[i]) : 0;
+}
+
+QyDRect QyParseDRect(const char16_t* text) {
+  double v[4];
+  Doubles(text, v, 4);
+  return QyDRect(v[0], v[1], v[2], v[3]);
+}
+
+QyRotRect QyParseRotRect(const char16_t* text) {
+  double v[5];
+  Doubles(text, v, 5);
+  QyRotRect r;
+  r.cx = v[0], r.cy = v[1], r.width = v[2], r.height = v[3], r.angle = v[4];
+  return r;
+}
+
+QyDRect QyXmlTextDRect(const COXParserElement* e) { return QyParseDRect(QyXmlElementTextPtr(e)); }
+
+QyDRect QyXmlAttrDRect(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseDRect(text) : QyDRect();
+}
+
+QyRotRect QyXmlAttrRotRect(const COXAttribute* attr) {
+  const char16_t* text = QuotedText(attr);
+  return text ? QyParseRotRect(text) : QyRotRect();
+}
+
+static uint8_t* DecodeBlob(const char16_t* text, int compress, const char16_t* key, int* count) {
+  int got = 0;
+  uint8_t* bytes = nullptr;
+  if (text && *text) {
+    QyTextCoder coder;
+    coder.compress = compress;
+    if (key && *key) coder.SetKey(key);
+    bytes = coder.Decode(text, &got);
+  }
+  if (!bytes) got = 0;
+  if (count) *count = got;
+  return bytes;
+}
+
+uint8_t* QyXmlReadBlob(const COXParserObject* node, int compress, const char16_t* key, int* count) {
+  return DecodeBlob(node ? node->GetText() : nullptr, compress, key, count);
+}
+
+int QyXmlReadBlobText(const COXParserElement* element, int compress, const char16_t* key,
+                      std::u16string& text) {
+  int count = 0;
+  uint8_t* bytes = DecodeBlob(QyXmlElementTextPtr(element), compress, key, &count);
+  if (!bytes) return 0;
+  text.assign(static_cast<size_t>(count / 2), u'\0');
+  for (int i = 0; i + 1 < count; i += 2)
+    text[static_cast<size_t>(i / 2)] = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+  std::free(bytes);
+  return 1;
 }

@@ -7,6 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/qy_folder.h"
+#include "foundation/qy_point.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_text_coder.h"
+#include "foundation/qy_file.h"
+#include "net/qy_xml_values.h"
 #include "net/xml_file_io.h"
 #include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
@@ -101,6 +107,16 @@ QyXmlWrite::~QyXmlWrite() = default;
 std::u16string QyXmlWrite::GetPath() const {
   if (!path_.empty()) return path_;
   return file_ ? XmlFilePath(file_) : std::u16string();
+}
+
+std::u16string QyXmlWrite::GetImagesFolder() const {
+  std::u16string path = GetPath();
+  if (path.empty()) return path;
+  std::u16string drive, folder, name;
+  QySplitPathParts(path, &drive, &folder, &name, nullptr);
+  std::u16string images = drive + folder + name + u".Images/";
+  QyCreateFolderTree(images);
+  return images;
 }
 
 int QyXmlWrite::GetOption(const std::u16string& name) const {
@@ -207,6 +223,15 @@ void QyXmlWrite::WriteItems(int level, const std::vector<std::u16string>& items)
   }
 }
 
+void QyXmlWrite::WritePointList(int level, const _FPOINT* points, int count) {
+  if (!points || count <= 0) return;
+  std::vector<std::u16string> items;
+  items.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    items.push_back(QyFormatDoubleCompact(points[i].x) + u"," + QyFormatDoubleCompact(points[i].y));
+  WriteItems(level, items);
+}
+
 void QyXmlWrite::WriteIntList(int level, const int* values, int count) {
   if (!values || count <= 0) return;
   std::vector<std::u16string> items;
@@ -220,6 +245,17 @@ void QyXmlWrite::WriteStringList(int level, const std::vector<std::u16string>& s
   items.reserve(strings.size());
   for (const std::u16string& s : strings) items.push_back(QyXmlEscape(s, 1));
   WriteItems(level, items);
+}
+
+void QyXmlWrite::WriteBlob(const void* data, int count, int compress, const char16_t* key,
+                           int line_width) {
+  if (!file_ || !data || count <= 0) return;
+  QyTextCoder coder;
+  coder.compress = compress;
+  if (key && *key) coder.SetKey(key);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (encoding_ == 3) coder.EncodeToFile(bytes, count, *file_, line_width);
+  else coder.EncodeToFileA(bytes, count, *file_, line_width);
 }
 
 int QyXmlWrite::BeginElement(const std::u16string& name) {

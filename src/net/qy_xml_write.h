@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFile;
+struct _FPOINT;
 namespace plat { struct LOGFONTW; }
 
 struct QyXmlWriteElement {
@@ -58,6 +59,9 @@ class QyXmlWrite {
   void SetBaseLevel(int level) { base_level_ = level; }
   void SetFormatVersion(int major, int minor) { version_major_ = major, version_minor_ = minor; }
   std::u16string GetPath() const;
+  // "<drive><folder><name>.Images/" beside the document, created with its
+  // missing parents; empty without a path.
+  std::u16string GetImagesFolder() const;
   int GetOption(const std::u16string& name) const;
   void SetOption(const std::u16string& name, int value) { options_[name] = value; }
 
@@ -73,8 +77,12 @@ class QyXmlWrite {
   void WriteCData(int level, const std::u16string& text);
   // A <Font .../> line; a colour with its top bit set means no colour.
   void WriteFont(int level, const plat::LOGFONTW& font, uint32_t color);
+  void WritePointList(int level, const _FPOINT* points, int count);  // x,y in compact text
   void WriteIntList(int level, const int* values, int count);
   void WriteStringList(int level, const std::vector<std::u16string>& strings);
+  // The bytes as letter text (optionally deflated and keyed), written
+  // straight into the file with a line break every line_width letters.
+  void WriteBlob(const void* data, int count, int compress, const char16_t* key, int line_width);
 
   // The element stack. Results are depths (0 when nothing is open).
   int BeginElement(const std::u16string& name);

@@ -10,6 +10,19 @@
 // someone holds. A short flock() taken around the check makes it atomic.
 // Processes that do not use these locks are not held back (the locks are
 // advisory), and on file systems without record locks no share mode is kept.
+//
+// The other open flags: access 0 read, 1 write (opened read-write when the
+// file allows it, so that the share locks can be taken), 2 read and write;
+// modeCreate creates (O_CREAT) and truncates unless modeNoTruncate, after the
+// share check; descriptors are always close-on-exec (child processes get the
+// handles they need explicitly, so modeNoInherit changes nothing);
+// osWriteThrough is O_DSYNC; osRandomAccess and osSequentialScan are read
+// hints; osNoBuffer is ignored (it would need aligned buffers); modeTemporary
+// removes the file when its handle closes (it keeps its name while open);
+// modeOverlapped is kept by QyFile, which then reads and writes at its own
+// offset; the text and binary flags mean nothing. A file without any write
+// permission is the platform's read-only file: opening it for writing and
+// deleting it are refused, even for the superuser. A folder cannot be opened.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,8 @@
 #include "foundation/qy_profile_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_semaphore.h"
 #include "platform/plat_utf8.h"
+#include "platform/plat_wformat.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -224,6 +228,64 @@ TEST_F(ProfileStore, ProfileObjectRemembersTheLastValue) {
   EXPECT_EQ(empty.GetString(nullptr, u"d"), u"d");
   empty.WriteString(u"x");
   EXPECT_EQ(QyGetProfileString(u"", u"", u"unset"), u"unset");
+}
+
+// A write whose lock files stay taken for the whole waiting time is not
+// written and says so; once they are free it goes through.
+TEST_F(ProfileStore, WriteThatCannotTakeTheLockFilesReportsFailure) {
+  Write("busy.ini", "[Profile]\r\nSemaphore=1\r\n");
+  const std::u16string file = Name("busy.ini");
+  QySetProfileFile(file.c_str());
+  ASSERT_EQ(QyGetProfileWriteLockMode(), 1);
+  int old_attempts = QySetProfileLockAttempts(3);
+  {
+    QySemaphore holder(file);
+    ASSERT_EQ(holder.IsLocked(), 1);
+    EXPECT_EQ(QyWriteProfileInt(u"App", u"n", 1), 0);
+    EXPECT_EQ(Read("busy.ini"), "[Profile]\r\nSemaphore=1\r\n");
+  }
+  EXPECT_EQ(QyWriteProfileInt(u"App", u"n", 2), 1);
+  EXPECT_EQ(QyGetProfileInt(u"App", u"n", 0), 2);
+  QySetProfileLockAttempts(old_attempts);
+}
+
+// Two processes write 200 keys each into one ini file whose write-lock mode
+// is 1 (the lock files around each write); every key must be there after.
+TEST_F(ProfileStore, TwoProcessesWithLockFilesLoseNoWrite) {
+  Write("shared.ini", "[Profile]\r\nSemaphore=1\r\n");
+  const std::u16string file = Name("shared.ini");
+  constexpr int kKeys = 200;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      QyResetProfileStore();
+      QySetProfileFile(file.c_str());
+      int failures = QyGetProfileWriteLockMode() == 1 ? 0 : 1000;
+      for (int i = 0; i < kKeys; ++i) {
+        std::u16string key = plat::Format(u"p%d_k%03d", p, i);
+        if (QyWriteProfileInt(u"Keys", key.c_str(), p * 1000 + i) != 1) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children[p] = pid;
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int missing = 0;
+  for (int p = 0; p < 2; ++p) {
+    for (int i = 0; i < kKeys; ++i) {
+      std::u16string key = plat::Format(u"p%d_k%03d", p, i);
+      if (QyGetProfileInt(u"Keys", key.c_str(), -1, file.c_str()) != p * 1000 + i) ++missing;
+    }
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("shared.ini.sem1")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("shared.ini.sem2")));
 }
 
 }  // namespace

@@ -96,3 +96,96 @@ TEST_F(ParsedValues, ElementTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QyXmlValues, CompactNumbers) {
+  EXPECT_EQ(QyFormatDoubleCompact(0), u"0");
+  EXPECT_EQ(QyFormatDoubleCompact(1.5), u"1.5");
+  EXPECT_EQ(QyFormatDoubleCompact(-123456.789), u"-123456.789");
+  EXPECT_EQ(QyFormatDoubleCompact(0.05), u"5.00000000000000e-02");
+  EXPECT_EQ(QyFormatDoubleCompact(1e13), u"1.00000000000000e+13");
+  EXPECT_EQ(QyFormatDoubleCompact(0.1), u"0.1");
+  EXPECT_EQ(QyFormatFloatCompact(1.25f), u"1.25");
+  EXPECT_EQ(QyFormatFloatCompact(1e7f), u"1.0000000e+07");
+}
+
+TEST(QyXmlValues, NumberAndPointLists) {
+  QyArray<_FPOINT> points;
+  EXPECT_EQ(QyParseDPointList(u"1,2 3,4, 5", points), 2);
+  ASSERT_EQ(points.GetSize(), 2);
+  EXPECT_DOUBLE_EQ(points[1].x, 3);
+  EXPECT_DOUBLE_EQ(points[1].y, 4);
+  EXPECT_EQ(QyParseDPoint3List(u"1 2 3 4 5", points), 3);
+  EXPECT_DOUBLE_EQ(points[2].z, 3);
+  QyArray<_LPOINT> lpoints;
+  EXPECT_EQ(QyParseLPointList(u"7,8", lpoints), 1);
+  EXPECT_EQ(QyParseLPoint3List(u"1,2,3,4,5,6", lpoints), 3);
+  EXPECT_EQ(lpoints[2].z, 6);
+  QyArray<double> doubles;
+  EXPECT_EQ(QyParseDoubleList(u"1.5\t-2e3", doubles), 2);
+  EXPECT_DOUBLE_EQ(doubles[1], -2000);
+  EXPECT_EQ(QyParseDoubleList(u"", doubles), 0);
+  QyArray<int> ints;
+  EXPECT_EQ(QyParseIntList(u"1, x, 3", ints), 3);
+  EXPECT_EQ(ints[1], 0);
+  double x = 0, y = 0, z = 9;
+  EXPECT_EQ(QyParseDPoint(u"1.5", x, y), 0);
+  EXPECT_EQ(QyParseDPoint3(u"1.5 2.5", x, y, z), 1);
+  EXPECT_DOUBLE_EQ(x + y + z, 4);
+}
+
+TEST(QyXmlValues, Colours) {
+  EXPECT_EQ(QyParseColor(u"#FF0000"), 0x0000FFu);
+  EXPECT_EQ(QyParseColor(u"10, 20, 30"), 10u | 20u << 8 | 30u << 16);
+  EXPECT_EQ(QyParseColor(u"10,20,30,128"), 10u | 20u << 8 | 30u << 16 | 128u << 24);
+  EXPECT_EQ(QyParseColor(u"300,0,0"), 300u & 0xFF);
+  EXPECT_EQ(QyParseArgb(u"128,64,128,255"), 64u | 128u << 8 | 255u << 16 | 128u << 24);
+  EXPECT_EQ(QyParseArgb(u"128,64,32"), 64u | 32u << 8 | 128u << 24);
+  // The colour texts read back.
+  uint32_t c = 64 | 128 << 8 | 255 << 16 | 128u << 24;
+  EXPECT_EQ(QyParseColor(QyColorToText(c).c_str()), c);
+  EXPECT_EQ(QyParseArgb(QyArgbToText(c).c_str()), c);
+}
+
+TEST(QyXmlValues, AttributeListsAndHex) {
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseText(u"<r p=\"1,2 3,4\" h=\"ff\" n=17 c=\"1,2,3\" a=\"#80FF0000\"/>"), 1);
+  auto* r = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+  QyArray<_FPOINT> points;
+  EXPECT_EQ(QyXmlAttrDPointList(r->FindAttribute(u"p"), points), 2);
+  EXPECT_EQ(QyXmlAttrDPointList(r->FindAttribute(u"n"), points), 0);
+  EXPECT_EQ(QyXmlAttrHex(r->FindAttribute(u"h")), 255);
+  EXPECT_EQ(QyXmlAttrHex(r->FindAttribute(u"n")), 0x17);
+  EXPECT_EQ(QyXmlAttrHex64(r->FindAttribute(u"h")), 255);
+  QyArray<int> ints;
+  EXPECT_EQ(QyXmlAttrIntList(r->FindAttribute(u"n"), ints), 1);
+  EXPECT_EQ(QyXmlAttrIntList(r->FindAttribute(u"c"), ints), 4);
+  EXPECT_EQ(QyXmlAttrColor(r->FindAttribute(u"c")), 1u | 2u << 8 | 3u << 16);
+  EXPECT_EQ(QyXmlAttrArgb(r->FindAttribute(u"a")), 0x80u << 24 | 0xFFu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QyXmlValues, Rectangles) {
+  EXPECT_EQ(QyFormatRect(QyDRect(0, 0.5, 100, 200)), u"0,0.5,100,200");
+  QyRotRect r;
+  r.cx = 1, r.cy = 2, r.width = 3, r.height = 4.25, r.angle = 0.5;
+  EXPECT_EQ(QyFormatRotRect(r), u"1,2,3,4.25,0.5");
+  QyRotRect back = QyParseRotRect(QyFormatRotRect(r).c_str());
+  EXPECT_DOUBLE_EQ(back.height, 4.25);
+  EXPECT_DOUBLE_EQ(back.angle, 0.5);
+  QyDRect partial = QyParseDRect(u"1, 2");
+  EXPECT_DOUBLE_EQ(partial.x2, 0);
+  EXPECT_DOUBLE_EQ(partial.y1, 2);
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseText(u"<r b=\"1 2 3 4\" n=5><e>-1,-2,3,4</e></r>"), 1);
+  auto* e = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+  EXPECT_DOUBLE_EQ(QyXmlAttrDRect(e->FindAttribute(u"b")).y2, 4);
+  EXPECT_DOUBLE_EQ(QyXmlAttrDRect(e->FindAttribute(u"n")).x1, 0);
+  EXPECT_DOUBLE_EQ(QyXmlTextDRect(static_cast<COXParserElement*>(e->GetObject(0))).x1, -1);
+}
+
+}  // namespace

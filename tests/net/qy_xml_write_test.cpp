@@ -229,3 +229,71 @@ TEST(QyFormatVersionText, FromProgramVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QyXmlWrite, PointListTenToALine) {
+  QyMemFile file;
+  QyXmlWrite writer;
+  writer.SetFile(&file);
+  std::vector<_FPOINT> points;
+  for (int i = 0; i < 12; ++i) points.emplace_back(i + 0.5, -i, 99.0);
+  writer.WritePointList(2, points.data(), 12);
+  EXPECT_EQ(XmlMemContents(file),
+            "\t\t0.5,0, 1.5,-1, 2.5,-2, 3.5,-3, 4.5,-4, 5.5,-5, 6.5,-6, 7.5,-7, 8.5,-8, 9.5,-9, \r\n"
+            "\t\t10.5,-10, 11.5,-11\r\n");
+}
+
+TEST(QyXmlWrite, ImagesFolderBesideDocument) {
+  XmlTempDir dir;
+  QyXmlWrite writer;
+  EXPECT_EQ(writer.GetImagesFolder(), u"");
+  writer.SetPath(plat::FromUtf8(dir.File("sub/layer.navex")));
+  std::u16string folder = writer.GetImagesFolder();
+  EXPECT_EQ(folder, plat::FromUtf8(dir.File("sub/layer.Images/")));
+  EXPECT_TRUE(std::filesystem::is_directory(plat::ToUtf8(folder)));
+}
+
+}  // namespace
+
+#include "net/qy_xml_values.h"
+
+namespace {
+
+// Data blocks written as letter text come back through the value readers.
+TEST(QyXmlWrite, BlobRoundTrip) {
+  std::u16string secret = u"調査メモ: 秘密 & <data>";
+  std::string raw(reinterpret_cast<const char*>(secret.data()), secret.size() * 2);
+  for (int encoding : {2, 3}) {
+    for (int compress : {0, 1}) {
+      QyMemFile file;
+      QyXmlWrite writer;
+      writer.SetFile(&file);
+      writer.SetEncoding(encoding);
+      writer.WriteText(u"<b>");
+      writer.WriteBlob(raw.data(), static_cast<int>(raw.size()), compress, u"key", 16);
+      writer.WriteText(u"</b>");
+      std::string out = XmlMemContents(file);
+      QyXmlParser parser;
+      std::string buffer = out + std::string(2, '\0');
+      if (encoding == 3) buffer = "\xFF\xFE" + buffer;
+      ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(buffer.data()),
+                                   static_cast<uint32_t>(buffer.size() - 2)),
+                1);
+      auto* b = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+      std::u16string text;
+      ASSERT_EQ(QyXmlReadBlobText(b, compress, u"key", text), 1) << encoding << compress;
+      EXPECT_EQ(text, secret);
+      int count = 0;
+      uint8_t* bytes = QyXmlReadBlob(b->GetObject(0), compress, u"key", &count);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), count), raw);
+      std::free(bytes);
+    }
+  }
+  int count = 5;
+  EXPECT_EQ(QyXmlReadBlob(nullptr, 0, nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
