@@ -256,3 +256,26 @@ TEST(OrvBlockHelpers, TwentyFourByteRecordsAndTexts) {
   OrvBlockWriteRecord(&memory, &plain, nullptr, 0, 0);
   EXPECT_TRUE(plain.IsEmpty());
 }
+
+// Inputs that the block-reader fuzzer keeps; every one must be read without
+// a fault (the sanitizer build shows any), and the seed must be a valid file.
+#include <filesystem>
+
+#include "block_reader_target.h"
+
+TEST(OrvBlockFile, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "block_reader_cases";
+  int files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const std::vector<uint8_t> bytes = core_test::ReadAllBytes(plat::FromUtf8(item.path().string()));
+    core_test::RunBlockReaders(bytes.data(), bytes.size());
+    ++files;
+  }
+  EXPECT_GE(files, 1);
+  std::vector<uint8_t> seed = core_test::ReadAllBytes(plat::FromUtf8((folder / "seed-block-file").string()));
+  QyMemFile memory(seed.data(), seed.size(), 0, false);
+  core_test::SampleKind kind;
+  ASSERT_EQ(kind.Load(&memory), 0);
+  EXPECT_EQ(kind.name, u"日本");
+  EXPECT_EQ(kind.record.value, 1.5);
+}
