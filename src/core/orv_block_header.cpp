@@ -18,6 +18,28 @@ constexpr int kTimesSlot = 18;
 
 bool IsScrambledText(int index) { return index == 4 || index == 7; }
 
+// A header slot read through the array rule (count and length must match)
+// with the form's own key for a scrambled block.
+bool ReadArraySlot(CFile* memory, const OrvBlockEntry& entry, uint8_t* data, int elementSize,
+                   int elementCount, int64_t base, unsigned flags, const std::string& key) {
+  const int64_t expected = static_cast<int64_t>(elementSize) * elementCount;
+  if (entry.count != elementCount || entry.length != expected || entry.offset < 0) return false;
+  if (memory->Seek(base + entry.offset, CFile::begin) != static_cast<uint64_t>(base + entry.offset))
+    return false;
+  if (memory->Read(data, static_cast<unsigned>(expected)) != expected) return false;
+  if (flags & 1) OrvBlockScrambleWith(key, data, static_cast<size_t>(expected));
+  return true;
+}
+
+void ReadTextSlot(CFile* memory, const OrvBlockEntry& entry, std::u16string* text, int64_t base,
+                  bool scrambled, bool older) {
+  text->clear();
+  if (entry.count <= 0 || entry.length <= 0 || entry.offset < 0) return;
+  memory->Seek(base + entry.offset, CFile::begin);
+  if (older) OrvReadCountedStringV6(memory, text, scrambled ? 1 : 0);
+  else OrvReadCountedString(memory, text, scrambled ? 1 : 0);
+}
+
 void StoreHead(uint8_t* head, int32_t kind, int32_t version, uint32_t imageLength) {
   std::memset(head, 0, OrvBlockHeader::kHeadSize);
   orv_le::PutI32(head, OrvBlockHeader::kHeadSize);
@@ -104,8 +126,13 @@ int OrvBlockHeader::WriteTo(CFile* file) {
   return 1;
 }
 
-int OrvBlockHeader::ReadFrom(CFile* file, int* code) {
-  Reset();
+int OrvBlockHeader::ReadFrom(CFile* file, int* code) { return ReadImage(file, code, false); }
+
+int OrvBlockHeader::ReadFromV6(CFile* file, int* code) { return ReadImage(file, code, true); }
+
+int OrvBlockHeader::ReadImage(CFile* file, int* code, bool older) {
+  if (older) ResetV6();
+  else Reset();
   if (file == nullptr) return 0;
   try {
     uint8_t head[kHeadSize];
@@ -140,49 +167,79 @@ int OrvBlockHeader::ReadFrom(CFile* file, int* code) {
       return 0;
     }
     QyMemFile memory(image.data(), image.size(), 0, false);
-    if (!Parse(&memory, code)) {
-      Reset();
+    if (!(older ? ParseV6(&memory, code) : Parse(&memory, code))) {
+      if (older) ResetV6();
+      else Reset();
       if (code) *code = 1003;
       return 0;
     }
     return 1;
   } catch (const CException&) {
-    Reset();
+    if (older) ResetV6();
+    else Reset();
     if (code) *code = 102;
     return 0;
   }
 }
 
-int OrvBlockHeader::Parse(CFile* memory, int*) {
+int OrvBlockHeader::ParseImage(CFile* memory, bool older) {
   if (memory == nullptr) return 0;
   const int64_t base = static_cast<int64_t>(memory->GetPosition());
   uint8_t head[kHeadSize];
   if (memory->Read(head, kHeadSize) != static_cast<unsigned>(kHeadSize)) return 0;
   if (orv_le::GetI32(head) != kHeadSize || orv_le::GetI32(head + 12) != kEntryCount) return 0;
-  std::vector<uint8_t> directory(kEntryCount * OrvBlockEntry::kSize);
+  const int entrySize = older ? OrvBlockEntry16::kSize : OrvBlockEntry::kSize;
+  std::vector<uint8_t> directory(kEntryCount * entrySize);
   if (memory->Read(directory.data(), static_cast<unsigned>(directory.size())) != directory.size())
     return 0;
   OrvBlockEntry entries[kEntryCount];
-  for (int i = 0; i < kEntryCount; ++i) entries[i].LoadFrom(directory.data() + i * OrvBlockEntry::kSize);
+  for (int i = 0; i < kEntryCount; ++i) {
+    if (older) {
+      OrvBlockEntry16 entry16;
+      entry16.LoadFrom(directory.data() + i * entrySize);
+      OrvBlockEntryFrom16(entry16, &entries[i]);
+    } else {
+      entries[i].LoadFrom(directory.data() + i * entrySize);
+    }
+  }
+  const std::string key = older ? OrvOlderBlockScrambleKey() : OrvBlockScrambleKey();
   m_kind = orv_le::GetI32(head + 4);
   m_version = orv_le::GetI32(head + 8);
 
   uint8_t ints[kIntCount * 4];
-  if (OrvBlockReadArray(memory, &entries[kIntsSlot], ints, 4, kIntCount, base, 0)) {
+  if (ReadArraySlot(memory, entries[kIntsSlot], ints, 4, kIntCount, base, 0, key)) {
     for (int i = 0; i < kIntCount; ++i) m_ints[i] = orv_le::GetI32(ints + 4 * i);
     if (static_cast<uint32_t>(m_ints[0]) == 0xCCCCCCCCu) std::memset(m_ints, 0, sizeof m_ints);
   }
   uint8_t kindValue[8];
-  if (OrvBlockReadArray(memory, &entries[kKindValueSlot], kindValue, 8, 1, base, 0))
+  if (ReadArraySlot(memory, entries[kKindValueSlot], kindValue, 8, 1, base, 0, key))
     std::memcpy(m_kindValue, kindValue, sizeof m_kindValue);
   for (int i = 0; i < kTextCount; ++i) {
-    OrvBlockReadString(memory, &entries[kFirstTextSlot + i], &m_texts[i], base,
-                       IsScrambledText(i) ? 1 : 0);
+    ReadTextSlot(memory, entries[kFirstTextSlot + i], &m_texts[i], base, IsScrambledText(i), older);
   }
   std::memset(m_times, 0, sizeof m_times);
   uint8_t times[kTimeCount * 8];
-  if (OrvBlockReadArray(memory, &entries[kTimesSlot], times, 8, kTimeCount, base, 1)) {
+  if (ReadArraySlot(memory, entries[kTimesSlot], times, 8, kTimeCount, base, 1, key)) {
     for (int i = 0; i < kTimeCount; ++i) m_times[i] = orv_le::GetI64(times + 8 * i);
   }
   return 1;
+}
+
+int OrvBlockHeader::Parse(CFile* memory, int*) { return ParseImage(memory, false); }
+
+int OrvBlockHeader::ParseV6(CFile* memory, int*) { return ParseImage(memory, true); }
+
+void OrvBlockHeader::InitV6(int32_t kind) {
+  ResetV6();
+  m_kind = kind;
+}
+
+void OrvBlockHeader::ResetV6() {
+  Reset();
+  m_version = kVersionV6;
+  m_texts[0] = kOrvOlderApplicationTag;
+}
+
+void OrvBlockHeader::ClearV6() {
+  for (auto& text : m_texts) text.clear();
 }

@@ -22,6 +22,8 @@ class CFile;
 
 // Text 0 of every header written: the application tag.
 inline constexpr char16_t kOrvApplicationTag[] = u"Velunor";
+// Text 0 of a reset older-form header (that form is never written).
+inline constexpr char16_t kOrvOlderApplicationTag[] = u"Velunor6";
 
 // Kind codes of the object images.
 enum OrvBlockKind : int32_t {
@@ -41,6 +43,7 @@ class OrvBlockHeader {
  public:
   static constexpr int32_t kHeadSize = 96;
   static constexpr int32_t kVersion = 1792;
+  static constexpr int32_t kVersionV6 = 1538;  // default of the older form
   static constexpr int32_t kEntryCount = 32;
   static constexpr int32_t kDirectoryOffset = 96;
   static constexpr int32_t kBlocksOffset = 96 + 32 * 24;  // 864
@@ -70,6 +73,14 @@ class OrvBlockHeader {
   // head or directory does not parse (the fields are then left as read so far).
   int Parse(CFile* memory, int* code);
 
+  // The older block form (16-byte directory entries, the older key): read
+  // only. InitV6 resets for the older reader and sets the kind.
+  void InitV6(int32_t kind);
+  void ResetV6();
+  int ReadFromV6(CFile* file, int* code);
+  int ParseV6(CFile* memory, int* code);
+  void ClearV6();
+
   // The checksum rule over an image.
   static uint64_t Checksum(const uint8_t* bytes, size_t count);
 
@@ -90,6 +101,9 @@ class OrvBlockHeader {
   bool IsChecksumFailed() const { return m_checksumFailed != 0; }
 
  private:
+  int ReadImage(CFile* file, int* code, bool older);
+  int ParseImage(CFile* memory, bool older);
+
   int32_t m_kind = 0;
   int32_t m_version = kVersion;
   int32_t m_ints[kIntCount] = {};

@@ -41,11 +41,18 @@ void OrvBlockEntry16::LoadFrom(const uint8_t* bytes) {
 std::string OrvBlockScrambleKey() { return QyGetBuiltinKeyText(QyBuiltinKey::kBlockFile); }
 
 void OrvBlockScramble(void* bytes, size_t count) {
-  const std::string key = OrvBlockScrambleKey();
+  OrvBlockScrambleWith(OrvBlockScrambleKey(), bytes, count);
+}
+
+std::string OrvOlderBlockScrambleKey() { return QyGetBuiltinKeyText(QyBuiltinKey::kOlderBlock); }
+
+void OrvBlockScrambleWith(const std::string& key, void* bytes, size_t count) {
   QyScrambleBuffer(bytes, count, key.data(), key.size(), 1);
 }
 
 namespace {
+
+int32_t ReadCountedWith(CFile* file, std::u16string* text, unsigned flags, const std::string& key);
 
 constexpr unsigned kChunk = 1u << 30;
 
@@ -107,7 +114,8 @@ bool WriteArrayBlock(CFile* file, const void* data, int elementSize, int element
 }
 
 int ReadArrayBlock(CFile* file, int64_t count, int64_t length, int64_t offset, void* data,
-                   int elementSize, int elementCount, int64_t base, unsigned flags) {
+                   int elementSize, int elementCount, int64_t base, unsigned flags,
+                   const std::string& key) {
   if (file == nullptr || data == nullptr || elementSize <= 0 || elementCount <= 0) return 0;
   const int64_t expected = static_cast<int64_t>(elementSize) * elementCount;
   if (count != elementCount || length != expected) return 0;
@@ -118,7 +126,7 @@ int ReadArrayBlock(CFile* file, int64_t count, int64_t length, int64_t offset, v
       std::memset(bytes, 0, static_cast<size_t>(expected));
       return 0;
     }
-    if (flags & 1) OrvBlockScramble(bytes, static_cast<size_t>(expected));
+    if (flags & 1) OrvBlockScrambleWith(key, bytes, static_cast<size_t>(expected));
     return 1;
   } catch (const CException&) {
     return 0;
@@ -126,13 +134,13 @@ int ReadArrayBlock(CFile* file, int64_t count, int64_t length, int64_t offset, v
 }
 
 int ReadStringBlock(CFile* file, int64_t count, int64_t length, int64_t offset,
-                    std::u16string* text, int64_t base, unsigned flags) {
+                    std::u16string* text, int64_t base, unsigned flags, const std::string& key) {
   if (text == nullptr) return 0;
   text->clear();
   if (file == nullptr || count <= 0 || length <= 0) return 0;
   try {
     if (!SeekTo(file, base, offset)) return 0;
-    return OrvReadCountedString(file, text, flags) > 0 ? 1 : 0;
+    return ReadCountedWith(file, text, flags, key) > 0 ? 1 : 0;
   } catch (const CException&) {
     text->clear();
     return 0;
@@ -158,7 +166,8 @@ int64_t WriteRecordBlock(CFile* file, const OrvBlockData* record, unsigned flags
 }
 
 int ReadRecordBlock(CFile* file, int64_t count, int64_t length, int64_t offset,
-                    OrvBlockData* record, int64_t base, unsigned flags, bool wide) {
+                    OrvBlockData* record, int64_t base, unsigned flags, bool wide,
+                    const std::string& key) {
   if (file == nullptr || record == nullptr || count <= 0 || length <= 0) return 0;
   try {
     if (!SeekTo(file, base, offset)) return 0;
@@ -167,7 +176,7 @@ int ReadRecordBlock(CFile* file, int64_t count, int64_t length, int64_t offset,
     if (static_cast<uint64_t>(length) > Remaining(file)) return 0;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (!ReadAll(file, bytes.data(), bytes.size())) return 0;
-    OrvBlockScramble(bytes.data(), bytes.size());
+    OrvBlockScrambleWith(key, bytes.data(), bytes.size());
     QyMemFile memory(bytes.data(), bytes.size(), 0, false);
     return record->Read(&memory, static_cast<uint64_t>(length)) ? 1 : 0;
   } catch (const CException&) {
@@ -189,7 +198,9 @@ int32_t OrvWriteCountedString(CFile* file, const std::u16string* text, unsigned 
   return count;
 }
 
-int32_t OrvReadCountedString(CFile* file, std::u16string* text, unsigned flags) {
+namespace {
+
+int32_t ReadCountedWith(CFile* file, std::u16string* text, unsigned flags, const std::string& key) {
   if (text == nullptr) return 0;
   text->clear();
   if (file == nullptr) return 0;
@@ -202,10 +213,20 @@ int32_t OrvReadCountedString(CFile* file, std::u16string* text, unsigned flags) 
   if (byteCount > Remaining(file)) return 0;
   std::vector<uint8_t> bytes(static_cast<size_t>(byteCount));
   if (!ReadAll(file, bytes.data(), byteCount)) return 0;
-  if (flags & 1) OrvBlockScramble(bytes.data(), bytes.size());
+  if (flags & 1) OrvBlockScrambleWith(key, bytes.data(), bytes.size());
   text->resize(static_cast<size_t>(count));
   orv_le::GetUtf16(bytes.data(), text->data(), static_cast<size_t>(count));
   return count;
+}
+
+}  // namespace
+
+int32_t OrvReadCountedString(CFile* file, std::u16string* text, unsigned flags) {
+  return ReadCountedWith(file, text, flags, OrvBlockScrambleKey());
+}
+
+int32_t OrvReadCountedStringV6(CFile* file, std::u16string* text, unsigned flags) {
+  return ReadCountedWith(file, text, flags, OrvOlderBlockScrambleKey());
 }
 
 void OrvBlockWriteArray(CFile* file, OrvBlockEntry* entry, const void* data, int elementSize,
@@ -238,14 +259,14 @@ int OrvBlockReadArray(CFile* file, const OrvBlockEntry* entry, void* data, int e
                       int elementCount, int64_t base, unsigned flags) {
   if (entry == nullptr) return 0;
   return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
-                        elementCount, base, flags);
+                        elementCount, base, flags, OrvBlockScrambleKey());
 }
 
 int OrvBlockReadArray16(CFile* file, const OrvBlockEntry16* entry, void* data, int elementSize,
                         int elementCount, int64_t base, unsigned flags) {
   if (entry == nullptr) return 0;
   return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
-                        elementCount, base, flags);
+                        elementCount, base, flags, OrvBlockScrambleKey());
 }
 
 void OrvBlockWriteString(CFile* file, OrvBlockEntry* entry, const std::u16string* text,
@@ -276,7 +297,8 @@ int OrvBlockReadString(CFile* file, const OrvBlockEntry* entry, std::u16string* 
     if (text) text->clear();
     return 0;
   }
-  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags);
+  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
+                         OrvBlockScrambleKey());
 }
 
 int OrvBlockReadString16(CFile* file, const OrvBlockEntry16* entry, std::u16string* text,
@@ -285,7 +307,8 @@ int OrvBlockReadString16(CFile* file, const OrvBlockEntry16* entry, std::u16stri
     if (text) text->clear();
     return 0;
   }
-  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags);
+  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
+                         OrvBlockScrambleKey());
 }
 
 void OrvBlockWriteRecord(CFile* file, OrvBlockEntry* entry, const OrvBlockData* record, int64_t base,
@@ -316,12 +339,43 @@ int OrvBlockReadRecord(CFile* file, const OrvBlockEntry* entry, OrvBlockData* re
                        int64_t base, unsigned flags) {
   if (entry == nullptr) return 0;
   return ReadRecordBlock(file, entry->count, entry->length, entry->offset, record, base, flags,
-                         true);
+                         true, OrvBlockScrambleKey());
 }
 
 int OrvBlockReadRecord16(CFile* file, const OrvBlockEntry16* entry, OrvBlockData* record,
                          int64_t base, unsigned flags) {
   if (entry == nullptr) return 0;
   return ReadRecordBlock(file, entry->count, entry->length, entry->offset, record, base, flags,
-                         false);
+                         false, OrvBlockScrambleKey());
+}
+
+int OrvBlockReadArrayV6(CFile* file, const OrvBlockEntry16* entry, void* data, int elementSize,
+                        int elementCount, int64_t base, unsigned flags) {
+  if (entry == nullptr) return 0;
+  return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
+                        elementCount, base, flags, OrvOlderBlockScrambleKey());
+}
+
+int OrvBlockReadStringV6(CFile* file, const OrvBlockEntry16* entry, std::u16string* text,
+                         int64_t base, unsigned flags) {
+  if (entry == nullptr) {
+    if (text) text->clear();
+    return 0;
+  }
+  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
+                         OrvOlderBlockScrambleKey());
+}
+
+int OrvBlockReadRecordV6(CFile* file, const OrvBlockEntry16* entry, OrvBlockData* record,
+                         int64_t base, unsigned flags) {
+  if (entry == nullptr) return 0;
+  return ReadRecordBlock(file, entry->count, entry->length, entry->offset, record, base, flags,
+                         false, OrvOlderBlockScrambleKey());
+}
+
+void OrvBlockEntryFrom16(const OrvBlockEntry16& from, OrvBlockEntry* to) {
+  to->count = from.count;
+  to->reserved = 0;
+  to->length = from.length;
+  to->offset = from.offset;
 }

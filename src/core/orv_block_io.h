@@ -48,6 +48,9 @@ constexpr int32_t kOrvMaxCountedChars = 0x4000000;
 std::string OrvBlockScrambleKey();
 // Scrambles or unscrambles bytes in place with the block-file key.
 void OrvBlockScramble(void* bytes, size_t count);
+// The key of the older block form (read only) and scrambling with any key.
+std::string OrvOlderBlockScrambleKey();
+void OrvBlockScrambleWith(const std::string& key, void* bytes, size_t count);
 
 // Writes the int32 character count and the UTF-16LE characters (a scrambled
 // copy with flag bit 0). Returns the count; a null or empty text writes 0.
@@ -82,3 +85,15 @@ void OrvBlockWriteRecord16(CFile* file, OrvBlockEntry16* entry, const OrvBlockDa
                            int64_t base, unsigned flags);
 int OrvBlockReadRecord16(CFile* file, const OrvBlockEntry16* entry, OrvBlockData* record,
                          int64_t base, unsigned flags);
+
+// The readers of the older block form: 16-byte entries, scrambled blocks
+// under the older key. That form is read, never written.
+int32_t OrvReadCountedStringV6(CFile* file, std::u16string* text, unsigned flags);
+int OrvBlockReadArrayV6(CFile* file, const OrvBlockEntry16* entry, void* data, int elementSize,
+                        int elementCount, int64_t base, unsigned flags);
+int OrvBlockReadStringV6(CFile* file, const OrvBlockEntry16* entry, std::u16string* text,
+                         int64_t base, unsigned flags);
+int OrvBlockReadRecordV6(CFile* file, const OrvBlockEntry16* entry, OrvBlockData* record,
+                         int64_t base, unsigned flags);
+// Length sign-extended to 64 bits, count and offset copied.
+void OrvBlockEntryFrom16(const OrvBlockEntry16& from, OrvBlockEntry* to);
