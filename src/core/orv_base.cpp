@@ -1,5 +1,7 @@
 #include "core/orv_base.h"
 
+#include "core/orv_sign.h"
+
 #include <ctime>
 #include <vector>
 
@@ -305,6 +307,16 @@ int OrvBase::GetLoadState() const { return m_loadState; }
 void OrvBase::SetLoadState(int state) { m_loadState = state; }
 int OrvBase::IsReadOnly() const { return m_readOnly; }
 void OrvBase::SetReadOnly(int readOnly) { m_readOnly = readOnly; }
+
+int OrvBase::AddSign(int64_t time, int newEntry) {
+  if (!m_signList) m_signList = std::make_unique<OrvSignList>();
+  return m_signList->Add(time, newEntry);
+}
+
+void OrvBase::SetSignList(const OrvSignList* list) {
+  if (list == nullptr) m_signList.reset();
+  else m_signList = std::make_unique<OrvSignList>(*list);
+}
 
 void OrvBase::SetTimeValue(int index, double date) {
   if (index >= 0 && index < 4) m_timeValues[index] = date;

@@ -16,6 +16,7 @@ class CFile;
 class QyFile;
 class QyProgress;
 class OrvBase;
+class OrvSignList;
 
 // The run-time class record of a framework class: its name and a factory
 // that makes a default object (null for classes that cannot be created so).
@@ -105,6 +106,9 @@ class OrvBase {
   // Slots 47-48: status.
   virtual int GetStatus() const;
   virtual void SetStatus(int status);
+  // Slot 49: records a save in the edit-signature list (created on first
+  // use); time 0 means now.
+  virtual int AddSign(int64_t time, int newEntry);
   // Slots 50-51: the binary form; the base reads and writes nothing.
   virtual int LoadBinary(CFile* file, int* code, QyProgress* progress);
   virtual int SaveBinary(CFile* file, int* code, QyProgress* progress);
@@ -114,6 +118,17 @@ class OrvBase {
   virtual void SetLoadState(int state);
   virtual int IsReadOnly() const;
   virtual void SetReadOnly(int readOnly);
+  // Slots 70-71: the password-protected form: the block-file image (slot 51)
+  // enciphered under the object's password, the enciphered edit-signature
+  // list and a 16-byte trailer {int64 list length, "%6-al#*" and a zero}.
+  // SaveProtected answers 1 or 0 with a code (1005 no password, 101 no file);
+  // it leaves no target file after a failure. LoadProtected answers slot 50's
+  // result for a protected file, 0 for a plain file (no trailer tag), -1 no
+  // password, -2 the signature section does not read (wrong password or
+  // damage), -3 no temporary file (101), -4 digest mismatch (1015).
+  virtual int SaveProtected(const std::u16string& path, int flags, int* code, QyProgress* progress);
+  virtual int LoadProtected(QyFile* file, const char16_t* password, int unused, int* code,
+                            QyProgress* progress);
 
   // Non-virtual members.
   static int IsValidObject(const OrvBase* object) { return object != nullptr; }
@@ -138,6 +153,9 @@ class OrvBase {
   void SetSecurityCopyPath(const std::u16string& path) { m_securityCopyPath = path; }
   int GetOwnerProjectId() const { return m_ownerProjectId; }
   QyFile* GetLockFile() const { return m_lockFile.get(); }
+  OrvSignList* GetSignList() const { return m_signList.get(); }
+  // Replaces the sign list by a copy of another (null removes it).
+  void SetSignList(const OrvSignList* list);
 
  protected:
   std::u16string m_title;
@@ -167,6 +185,7 @@ class OrvBase {
   int m_accessOptions = 0;
   int m_loadState = 0;
   int m_readOnly = 0;
+  std::unique_ptr<OrvSignList> m_signList;
 
  private:
   void ReleaseLock();
