@@ -1,11 +1,13 @@
 #include "net/qy_xml_parser.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/qy_progress.h"
 #include "net/xml_arena.h"
 #include "net/xml_char_source.h"
 #include "net/xml_encoding_names.h"
@@ -212,6 +214,10 @@ class XmlParseState {
   explicit XmlParseState(QyXmlParser* owner) : owner_(owner) {}
   void Clear();
   int Run(XmlCharSource* source);
+  // Progress of a buffered parse: a count of what was consumed and the whole.
+  uint64_t (*consumed_)(void*) = nullptr;
+  void* consumed_user_ = nullptr;
+  uint64_t total_ = 0;
 
  private:
   const char16_t* Intern(const std::u16string& name);
@@ -229,6 +235,7 @@ class XmlParseState {
   bool ReadEndTag();
   bool ReadText();
   bool ReadMarkup();
+  void CheckProgress();
 
   QyXmlParser* owner_;
   XmlScanner scanner_;
@@ -241,7 +248,21 @@ class XmlParseState {
   std::u16string values_;
   std::u16string name_, text_, scratch_;
   bool skip_ = false;
+  uint32_t tokens_ = 0;
+  std::chrono::steady_clock::time_point last_report_;
 };
+
+void XmlParseState::CheckProgress() {
+  QyProgress* progress = owner_->progress_;
+  if (!progress) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_report_ >= std::chrono::milliseconds(1000)) {
+    last_report_ = now;
+    uint64_t done = consumed_ ? consumed_(consumed_user_) : scanner_.Offset();
+    progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total_));
+  }
+  if (progress->IsCancelled()) scanner_.Stop();
+}
 
 void XmlParseState::Clear() {
   arena_.Clear();
@@ -579,7 +600,11 @@ int XmlParseState::Run(XmlCharSource* source) {
   pending_.clear();
   skip_ = false;
   BeginContent(owner_->root_.get(), 0, arena_.GetMark());
+  tokens_ = 0;
+  last_report_ = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  bool report = owner_->progress_ && total_ > 0;
   for (;;) {
+    if (report && (++tokens_ & 4095) == 0) CheckProgress();
     sc.SkipSpace();
     if (sc.AtEnd()) {
       Frame& frame = frames_.back();
@@ -629,8 +654,12 @@ int QyXmlParser::OnElementBegin(COXParserElement*, int) { return 0; }
 int QyXmlParser::OnElementParsed(COXParserElement*, int) { return 0; }
 void QyXmlParser::OnElementEnd(COXParserElement*, int) {}
 
-int QyXmlParser::ParseSource(XmlCharSource* source, bool clear_log_and_stack) {
+int QyXmlParser::ParseSource(XmlCharSource* source, bool clear_log_and_stack,
+                             uint64_t (*consumed)(void*), void* consumed_user, uint64_t total) {
   state_->Clear();
+  state_->consumed_ = consumed;
+  state_->consumed_user_ = consumed_user;
+  state_->total_ = total;
   XmlTreeBuilder::SetElement(root_.get(), u"[Root]", nullptr);
   if (clear_log_and_stack) {
     tag_stack_.clear();
@@ -642,14 +671,16 @@ int QyXmlParser::ParseSource(XmlCharSource* source, bool clear_log_and_stack) {
 int QyXmlParser::ParseText(const char16_t* text) {
   if (!text) return 0;
   XmlWideTextSource source(text);
-  return ParseSource(&source, true);
+  uint64_t length = std::char_traits<char16_t>::length(text);
+  return ParseSource(&source, true, nullptr, nullptr, length);
 }
 
 int QyXmlParser::ParseBuffer(unsigned char* bytes, uint32_t count) {
   if (!bytes || count == 0) return 0;
   int code = QyXmlDetectEncoding(bytes, count);
   BufferSource source(bytes, count, code);
-  return ParseSource(&source.decoder, true);
+  auto consumed = [](void* decoder) { return static_cast<XmlDecodingSource*>(decoder)->BytesDecoded(); };
+  return ParseSource(&source.decoder, true, consumed, &source.decoder, count);
 }
 
 int QyXmlParser::ParseFile(CFile* file, uint32_t count) {
@@ -730,6 +761,15 @@ int QyXmlParserEx::ParseFile(const std::u16string& path) {
   XmlByteEncoding encoding =
       big_endian ? XmlByteEncoding::Utf16Be : ByteEncodingOf(encoding_);
   XmlDecodingSource source(&file, encoding);
+  if (GetProgress() && file_size_) {
+    source.SetRefillCallback(
+        [](void* self, uint64_t bytes_read) {
+          auto* parser = static_cast<QyXmlParserEx*>(self);
+          parser->GetProgress()->OnProgress(static_cast<double>(bytes_read) /
+                                            static_cast<double>(parser->file_size_));
+        },
+        this);
+  }
   stream_mode_ = true;
   return ParseSource(&source, false);
 }

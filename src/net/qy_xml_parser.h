@@ -10,6 +10,7 @@
 #include "net/xml_node.h"
 
 class CFile;
+class QyProgress;
 class XmlCharSource;
 class XmlParseState;
 
@@ -29,6 +30,12 @@ class QyXmlParser {
   // The message log: a file the parser writes UTF-16 message lines into and
   // never closes; null for none.
   void SetMessageSink(CFile* log) { log_ = log; }
+  // Optional progress and cancel: while a text or buffer is parsed, every
+  // 4096 tokens report the share consumed (at most once a second) and ask
+  // for a cancel, which ends the input there; a streamed file reports each
+  // 64 KB refill instead.
+  void SetProgress(QyProgress* progress) { progress_ = progress; }
+  QyProgress* GetProgress() const { return progress_; }
 
   // 1 when the document was read to its end without a fatal error.
   int ParseText(const char16_t* text);
@@ -56,11 +63,13 @@ class QyXmlParser {
   virtual void OnElementEnd(COXParserElement* element, int level);
 
   // Resets the tree, then parses the content of the root from the source.
-  int ParseSource(XmlCharSource* source, bool clear_log_and_stack);
+  int ParseSource(XmlCharSource* source, bool clear_log_and_stack, uint64_t (*consumed)(void*) = nullptr,
+                  void* consumed_user = nullptr, uint64_t total = 0);
 
  private:
   friend class XmlParseState;
   CFile* log_ = nullptr;
+  QyProgress* progress_ = nullptr;
   std::vector<std::u16string> tag_stack_;
   std::unique_ptr<COXParserElement> root_;
   std::unique_ptr<XmlParseState> state_;

@@ -7,6 +7,7 @@
 #include "foundation/qy_char16.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
+#include "foundation/qy_text_coder.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -447,4 +448,34 @@ QyDRect QyXmlAttrDRect(const COXAttribute* attr) {
 QyRotRect QyXmlAttrRotRect(const COXAttribute* attr) {
   const char16_t* text = QuotedText(attr);
   return text ? QyParseRotRect(text) : QyRotRect();
+}
+
+static uint8_t* DecodeBlob(const char16_t* text, int compress, const char16_t* key, int* count) {
+  int got = 0;
+  uint8_t* bytes = nullptr;
+  if (text && *text) {
+    QyTextCoder coder;
+    coder.compress = compress;
+    if (key && *key) coder.SetKey(key);
+    bytes = coder.Decode(text, &got);
+  }
+  if (!bytes) got = 0;
+  if (count) *count = got;
+  return bytes;
+}
+
+uint8_t* QyXmlReadBlob(const COXParserObject* node, int compress, const char16_t* key, int* count) {
+  return DecodeBlob(node ? node->GetText() : nullptr, compress, key, count);
+}
+
+int QyXmlReadBlobText(const COXParserElement* element, int compress, const char16_t* key,
+                      std::u16string& text) {
+  int count = 0;
+  uint8_t* bytes = DecodeBlob(QyXmlElementTextPtr(element), compress, key, &count);
+  if (!bytes) return 0;
+  text.assign(static_cast<size_t>(count / 2), u'\0');
+  for (int i = 0; i + 1 < count; i += 2)
+    text[static_cast<size_t>(i / 2)] = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+  std::free(bytes);
+  return 1;
 }

@@ -68,6 +68,14 @@ QyDRect QyXmlTextDRect(const COXParserElement* element);
 uint32_t QyXmlTextColor(const COXParserElement* element);
 int QyXmlTextDPoint3(const COXParserElement* element, double& x, double& y, double& z);
 
+// Letter-coded data (the writer's WriteBlob): the node's own text decoded
+// into a new buffer the caller frees with free(); null and a count of 0
+// when nothing decodes.
+uint8_t* QyXmlReadBlob(const COXParserObject* node, int compress, const char16_t* key, int* count);
+// The element text decoded the same way, as UTF-16 text of count / 2 units.
+int QyXmlReadBlobText(const COXParserElement* element, int compress, const char16_t* key,
+                      std::u16string& text);
+
 // Attributes.
 std::u16string QyXmlAttrText(const COXAttribute* attr);
 const char16_t* QyXmlAttrTextPtr(const COXAttribute* attr);

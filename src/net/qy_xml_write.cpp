@@ -10,6 +10,8 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_text_coder.h"
+#include "foundation/qy_file.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_file_io.h"
 #include "platform/plat_logfont.h"
@@ -243,6 +245,17 @@ void QyXmlWrite::WriteStringList(int level, const std::vector<std::u16string>& s
   items.reserve(strings.size());
   for (const std::u16string& s : strings) items.push_back(QyXmlEscape(s, 1));
   WriteItems(level, items);
+}
+
+void QyXmlWrite::WriteBlob(const void* data, int count, int compress, const char16_t* key,
+                           int line_width) {
+  if (!file_ || !data || count <= 0) return;
+  QyTextCoder coder;
+  coder.compress = compress;
+  if (key && *key) coder.SetKey(key);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (encoding_ == 3) coder.EncodeToFile(bytes, count, *file_, line_width);
+  else coder.EncodeToFileA(bytes, count, *file_, line_width);
 }
 
 int QyXmlWrite::BeginElement(const std::u16string& name) {

@@ -80,6 +80,9 @@ class QyXmlWrite {
   void WritePointList(int level, const _FPOINT* points, int count);  // x,y in compact text
   void WriteIntList(int level, const int* values, int count);
   void WriteStringList(int level, const std::vector<std::u16string>& strings);
+  // The bytes as letter text (optionally deflated and keyed), written
+  // straight into the file with a line break every line_width letters.
+  void WriteBlob(const void* data, int count, int compress, const char16_t* key, int line_width);
 
   // The element stack. Results are depths (0 when nothing is open).
   int BeginElement(const std::u16string& name);

@@ -216,3 +216,56 @@ TEST(QyXmlParserEncodings, TruncatedDocumentsFail) {
 }
 
 }  // namespace
+
+#include "foundation/qy_progress.h"
+
+namespace {
+
+class CancellingProgress : public QyProgress {
+ public:
+  int reports = 0, asks = 0, refills = 0;
+  int64_t last_done = 0, last_total = 0;
+  bool cancel = false;
+  int SetProgress(int64_t done, int64_t total) override {
+    ++reports, last_done = done, last_total = total;
+    return 0;
+  }
+  int IsCancelled() override { return ++asks, cancel ? 1 : 0; }
+  int OnProgress(double) override { return ++refills, 0; }
+};
+
+TEST(QyXmlParserProgress, ReportsAndCancels) {
+  std::u16string text = u"<list>";
+  for (int i = 0; i < 10000; ++i) text += u"<p/>";
+  text += u"</list>";
+  CancellingProgress progress;
+  QyXmlParser parser;
+  parser.SetProgress(&progress);
+  ASSERT_EQ(parser.ParseText(text.c_str()), 1);
+  EXPECT_EQ(progress.reports, 1);  // at most once a second
+  EXPECT_EQ(progress.asks, 2);     // every 4096 tokens
+  EXPECT_EQ(progress.last_total, static_cast<int64_t>(text.size()));
+  EXPECT_GT(progress.last_done, 0);
+
+  progress.cancel = true;
+  QyMemFile log;
+  parser.SetMessageSink(&log);
+  EXPECT_EQ(parser.ParseText(text.c_str()), 0);
+  EXPECT_NE(LogText(log).find("Missing end tag 'list'."), std::string::npos);
+}
+
+TEST(QyXmlParserProgress, StreamReportsRefills) {
+  XmlTempDir dir;
+  std::string doc = "<list>";
+  for (int i = 0; i < 40000; ++i) doc += "<p/>";
+  doc += "</list>";
+  std::string path = dir.Write("big.xml", doc);
+  CancellingProgress progress;
+  QyXmlParserEx parser;
+  parser.SetProgress(&progress);
+  ASSERT_EQ(parser.ParseFile(plat::FromUtf8(path)), 1);
+  EXPECT_EQ(progress.refills, 3);  // 160 KB in 64 KB pieces
+  EXPECT_EQ(progress.reports, 0);
+}
+
+}  // namespace

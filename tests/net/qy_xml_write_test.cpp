@@ -255,3 +255,45 @@ TEST(QyXmlWrite, ImagesFolderBesideDocument) {
 }
 
 }  // namespace
+
+#include "net/qy_xml_values.h"
+
+namespace {
+
+// Data blocks written as letter text come back through the value readers.
+TEST(QyXmlWrite, BlobRoundTrip) {
+  std::u16string secret = u"調査メモ: 秘密 & <data>";
+  std::string raw(reinterpret_cast<const char*>(secret.data()), secret.size() * 2);
+  for (int encoding : {2, 3}) {
+    for (int compress : {0, 1}) {
+      QyMemFile file;
+      QyXmlWrite writer;
+      writer.SetFile(&file);
+      writer.SetEncoding(encoding);
+      writer.WriteText(u"<b>");
+      writer.WriteBlob(raw.data(), static_cast<int>(raw.size()), compress, u"key", 16);
+      writer.WriteText(u"</b>");
+      std::string out = XmlMemContents(file);
+      QyXmlParser parser;
+      std::string buffer = out + std::string(2, '\0');
+      if (encoding == 3) buffer = "\xFF\xFE" + buffer;
+      ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(buffer.data()),
+                                   static_cast<uint32_t>(buffer.size() - 2)),
+                1);
+      auto* b = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+      std::u16string text;
+      ASSERT_EQ(QyXmlReadBlobText(b, compress, u"key", text), 1) << encoding << compress;
+      EXPECT_EQ(text, secret);
+      int count = 0;
+      uint8_t* bytes = QyXmlReadBlob(b->GetObject(0), compress, u"key", &count);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), count), raw);
+      std::free(bytes);
+    }
+  }
+  int count = 5;
+  EXPECT_EQ(QyXmlReadBlob(nullptr, 0, nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
