@@ -18,24 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct BITMAPINFOHEADER {
-  std::uint32_t biSize;
-  std::int32_t biWidth;
-  std::int32_t biHeight;
-  std::uint16_t biPlanes;
-  std::uint16_t biBitCount;
-  std::uint32_t biCompression;
-  std::uint32_t biSizeImage;
-  std::int32_t biXPelsPerMeter;
-  std::int32_t biYPelsPerMeter;
-  std::uint32_t biClrUsed;
-  std::uint32_t biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40, "the stored header is 40 bytes");
-static_assert(offsetof(BITMAPINFOHEADER, biPlanes) == 12 &&
-                  offsetof(BITMAPINFOHEADER, biCompression) == 16 &&
-                  offsetof(BITMAPINFOHEADER, biClrImportant) == 36,
-              "field offsets of the stored header");
+#include "platform/plat_bitmap_info.h"
 
 // A PackedDib is addressed by its header, the first bytes of the block.
 using PackedDib = BITMAPINFOHEADER;
