@@ -1,14 +1,10 @@
 #include "foundation/qy_profile_store.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "foundation/qy_builtin_keys.h"
@@ -18,6 +14,7 @@
 #include "foundation/qy_profile_file_io.h"
 #include "foundation/qy_profile_file_lock.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
@@ -71,13 +68,6 @@ int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value
     default:
       return QyWritePrivateProfileString(section, key, value, file);
   }
-}
-
-// Splits a path at its last separator into folder (with the separator) and name.
-void SplitFolder(const std::u16string& path, std::u16string& folder, std::u16string& name) {
-  size_t cut = path.find_last_of(u"/\\");
-  folder = cut == std::u16string::npos ? u"" : path.substr(0, cut + 1);
-  name = cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
 // Serves the built-in key settings (section "BuiltinKeys") from the default
@@ -141,14 +131,11 @@ std::u16string QyGetProfileFile(int init) {
 std::u16string QyGetProfileFileName(const char16_t* name, const char16_t* extension) {
   std::u16string path = QyGetProfileFile(1);
   if ((name == nullptr || *name == 0) && (extension == nullptr || *extension == 0)) return path;
-  std::u16string folder, file;
-  SplitFolder(path, folder, file);
-  size_t dot = file.rfind(u'.');
-  std::u16string title = dot == std::u16string::npos ? file : file.substr(0, dot);
-  std::u16string ext = dot == std::u16string::npos ? u"" : file.substr(dot);
+  std::u16string drive, folder, title, ext;
+  QySplitPathParts(path, &drive, &folder, &title, &ext);
   if (name && *name) title = name;
   if (extension && *extension) ext = extension;
-  return folder + title + ext;
+  return drive + folder + title + ext;
 }
 
 int QyReadIniString(const char16_t* section, const char16_t* key, const char16_t* default_value,
@@ -198,8 +185,9 @@ int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char
   if (IsNone(name)) return 1;
   if (IsReg(name)) {
     name = QyGetRegProfilePath();
-    size_t cut = name.rfind(u'/');
-    if (cut != std::u16string::npos) QyCreateFolderTree(name.substr(0, cut));
+    std::u16string drive, folder;
+    QySplitPathParts(name, &drive, &folder, nullptr, nullptr);
+    if (!folder.empty()) QyCreateFolderTree(drive + folder);
   }
   return QyWriteIniString(section, key, value, name.c_str());
 }
@@ -223,10 +211,7 @@ int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
         return 0;
       }
     }
-    std::optional<std::vector<std::u16string>> read = QyProfileReadTextLines(b, kConversionLineLength);
-    // A file whose text cannot be decoded is left as it is rather than lost.
-    if (!read) return 0;
-    lines = std::move(*read);
+    lines = QyProfileReadTextLines(b, kConversionLineLength);
     QyProfileCopyFile(path, path + u".bak");
   } else if (QyProfileFileExists(path)) {
     return 0;

@@ -6,18 +6,21 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "platform/plat_utf8.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_path.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
 
 namespace {
 
 constexpr size_t kMaxTraceName = 4095;
 constexpr int kOpenAttempts = 20;
+constexpr unsigned kUtf8CodePage = 65001;
 // A line is written while this level reaches the threshold.
 constexpr int kTraceLevel = 1;
 
@@ -43,7 +46,7 @@ void PauseBeforeRetry() {
 
 // Opens the file for appending, trying up to 20 times; the caller holds the lock.
 FILE* OpenForAppend(const std::u16string& file) {
-  std::string path = plat::ToUtf8(file);
+  std::string path = plat::ToOsPath(file);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (attempt > 0) PauseBeforeRetry();
     if (FILE* f = std::fopen(path.c_str(), "a")) return f;
@@ -51,28 +54,17 @@ FILE* OpenForAppend(const std::u16string& file) {
   return nullptr;
 }
 
-// Interim name resolution until the path helpers are merged: the program's
-// path with ".log" for an empty name, a relative name against its folder.
+// The trace file's full name: the program's path with ".log" for an empty
+// name, a relative name taken against the program's folder.
 std::u16string ResolveTraceName(const std::u16string& name) {
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::u16string program_path = plat::FromUtf8(program.string());
-  if (name.empty()) {
-    size_t slash = program_path.rfind(u'/');
-    size_t dot = program_path.rfind(u'.');
-    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) {
-      program_path.resize(dot);
-    }
-    return program_path + u".log";
-  }
-  if (name[0] == u'/' || name[0] == u'\\') return name;
-  return program_path.substr(0, program_path.rfind(u'/') + 1) + name;
+  std::u16string program = QyGetModulePath(nullptr, nullptr, 0);
+  if (name.empty()) return QyGetModulePath(nullptr, u".log", 0);
+  return QyMakeAbsolutePath(name, program);
 }
 
 bool NameIsFolder(const std::u16string& name) {
   if (name.empty() || name.back() == u'\\' || name.back() == u'/') return true;
-  std::error_code ec;
-  return std::filesystem::is_directory(plat::ToUtf8(name), ec);
+  return QyIsDirectory(name) != 0;
 }
 
 bool TraceActive(TraceState& state) {
@@ -134,7 +126,7 @@ int QyTraceWrite(const char* utf8_text) {
 int QyTraceText(const char16_t* text) {
   if (!TraceActive(State())) return 0;
   std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
-  return QyTraceWrite(plat::ToUtf8(view).c_str());
+  return QyTraceWrite(QyWideToMultiByteStr(view, kUtf8CodePage).c_str());
 }
 
 int QyTrace(const char16_t* format, ...) {
@@ -143,5 +135,5 @@ int QyTrace(const char16_t* format, ...) {
   va_start(args, format);
   std::u16string text = plat::FormatV(format, args);
   va_end(args);
-  return QyTraceWrite(plat::ToUtf8(text).c_str());
+  return QyTraceWrite(QyWideToMultiByteStr(text, kUtf8CodePage).c_str());
 }

@@ -9,9 +9,7 @@ namespace {
 
 constexpr double kTolerance = 1e-13;
 
-bool Near(const _FPOINT& a, const _FPOINT& b) {
-  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance;
-}
+bool Near(const _FPOINT& a, const _FPOINT& b) { return QyDPointNear(a, b, kTolerance); }
 
 template <class P>
 bool SameXY(const P& a, const P& b) {
@@ -55,10 +53,13 @@ void DropRepeats(std::vector<P>* ring) {
 }
 
 // Sutherland-Hodgman over the four sides in the order x >= x1, y >= y1,
-// x <= x2, y <= y2. The ring is closed between passes and, when closeLast is
-// set, after the last pass as well.
+// x <= x2, y <= y2. The ring is closed before the first pass, between passes
+// and, when closeLast is set, after the last pass as well.
 template <class P>
 std::vector<P> ClipRing(std::vector<P> ring, double x1, double y1, double x2, double y2, bool closeLast) {
+  // The walk of each pass sees the closing edge only when the ring repeats its
+  // first point at the end: close it first.
+  if (!ring.empty() && !SameXY(ring.front(), ring.back())) ring.push_back(ring.front());
   const Side sides[4] = {{true, x1, true}, {false, y1, true}, {true, x2, false}, {false, y2, false}};
   for (int k = 0; k < 4; ++k) {
     std::vector<P> next;
@@ -156,31 +157,17 @@ int QyRectCornerIndex(const _FPOINT& p, const QyDRect& r) {
 }
 
 int QyAttachBoundaryRun(std::vector<_FPOINT>* piece, const QyBoundaryRun& run) {
-  if (piece->empty()) return 0;
-  if (!run.threePoints) {
-    const _FPOINT& s = run.points[0];
-    const _FPOINT& e = run.points[1];
-    if (Near(piece->front(), e)) {
-      piece->insert(piece->begin(), s);
-      return 1;
-    }
-    if (Near(piece->back(), s)) {
-      piece->push_back(e);
-      return 1;
-    }
-    return 0;
-  }
-  const _FPOINT& s = run.points[0];
-  const _FPOINT& c = run.points[1];
-  const _FPOINT& e = run.points[2];
+  if (piece->empty() || run.points.size() < 2) return 0;
+  const _FPOINT& s = run.points.front();
+  const _FPOINT& e = run.points.back();
+  int added = static_cast<int>(run.points.size()) - 1;
   if (Near(piece->front(), e)) {
-    piece->insert(piece->begin(), {s, c});
-    return 2;
+    piece->insert(piece->begin(), run.points.begin(), run.points.end() - 1);
+    return added;
   }
   if (Near(piece->back(), s)) {
-    piece->push_back(c);
-    piece->push_back(e);
-    return 2;
+    piece->insert(piece->end(), run.points.begin() + 1, run.points.end());
+    return added;
   }
   return 0;
 }
@@ -250,28 +237,27 @@ int QyClipRingsToRect(const std::vector<std::vector<_FPOINT>>& rings, const QyDR
   for (size_t i = 0; m >= 2 && i < m - 1;) {
     QyBoundaryRun run;
     run.side = boundary[i].side;
-    if (QyRectCornerIndex(boundary[i + 1].p, rect) != 0 && i + 2 < m) {
-      run.threePoints = 1;
-      run.points[0] = boundary[i].p;
-      run.points[1] = boundary[i + 1].p;
-      run.points[2] = boundary[(i + 3) % m].p;
+    // A run that reaches a corner turns it when the corner's second boundary
+    // point (on the next side) follows; a corner reached by a bridge that goes
+    // up to it and back along the same side is not turned.
+    if (QyRectCornerIndex(boundary[i + 1].p, rect) != 0 && i + 2 < m &&
+        SameXY(boundary[i + 2].p, boundary[i + 1].p)) {
+      run.points = {boundary[i].p, boundary[i + 1].p, boundary[(i + 3) % m].p};
       i += 4;
     } else {
-      run.points[0] = boundary[i].p;
-      run.points[1] = boundary[i + 1].p;
+      run.points = {boundary[i].p, boundary[i + 1].p};
       i += 2;
     }
     runs.push_back(run);
   }
-  if (runs.size() >= 2 && QyRectCornerIndex(runs.front().points[0], rect) != 0) {
-    const QyBoundaryRun& last = runs.back();
-    QyBoundaryRun& first = runs.front();
-    _FPOINT corner = first.points[0];
-    _FPOINT end = first.threePoints ? first.points[2] : first.points[1];
-    first.threePoints = 1;
-    first.points[0] = last.points[0];
-    first.points[1] = corner;
-    first.points[2] = end;
+  // A first run that starts at a corner continues the last run, which ends
+  // there: the two become one run. The last run keeps every point, so a last
+  // run that itself turned a corner keeps that corner too.
+  if (runs.size() >= 2 && QyRectCornerIndex(runs.front().points[0], rect) != 0 &&
+      SameXY(runs.back().points.back(), runs.front().points[0])) {
+    std::vector<_FPOINT> joined = runs.back().points;
+    joined.insert(joined.end(), runs.front().points.begin() + 1, runs.front().points.end());
+    runs.front().points = std::move(joined);
     runs.pop_back();
   }
   if (pieces.size() >= 2 && Near(pieces.front().front(), pieces.back().back())) {
@@ -280,12 +266,19 @@ int QyClipRingsToRect(const std::vector<std::vector<_FPOINT>>& rings, const QyDR
   }
   if (runs.empty()) return 0;
 
-  // Attach runs to the ends of the pieces.
+  // Attach runs to the ends of the pieces, from the last run down; a pass
+  // that attached a run is repeated, so that runs that chain through a corner
+  // in either order all find their piece.
   for (std::vector<_FPOINT>& piece : pieces) {
-    for (int r = static_cast<int>(runs.size()) - 1; r >= 0; --r) {
-      if (Near(piece.front(), piece.back())) break;
-      if (QyAttachBoundaryRun(&piece, runs[static_cast<size_t>(r)]) != 0) {
-        runs.erase(runs.begin() + r);
+    bool attached = true;
+    while (attached && !runs.empty() && !Near(piece.front(), piece.back())) {
+      attached = false;
+      for (int r = static_cast<int>(runs.size()) - 1; r >= 0; --r) {
+        if (Near(piece.front(), piece.back())) break;
+        if (QyAttachBoundaryRun(&piece, runs[static_cast<size_t>(r)]) != 0) {
+          runs.erase(runs.begin() + r);
+          attached = true;
+        }
       }
     }
   }

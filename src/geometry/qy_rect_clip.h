@@ -11,12 +11,12 @@
 #include "geometry/qy_geom_base.h"
 #include "geometry/qy_rect.h"
 
-// A link along the rectangle's border: start, end, and for a run that turns
-// a corner start, corner, end.
+// A link along the rectangle's border: start and end, with the corners it
+// turns in between (one for a run round a corner; more when a run that ends
+// at the lower-left corner is joined to the run that starts there).
 struct QyBoundaryRun {
   int side = 0;
-  int threePoints = 0;
-  _FPOINT points[3];
+  std::vector<_FPOINT> points;
 };
 
 // The parts of the ring inside the rectangle as separate closed rings. The
@@ -40,6 +40,6 @@ int QyClipRingToRect(const _FPOINT* ring, int n, const tagRECT& rect, std::vecto
 int QyEdgeRectSide(const _FPOINT& a, const _FPOINT& b, const QyDRect& rect, double tolerance);
 // The corner (1..4) whose x and y equal the point's exactly; 0 when none.
 int QyRectCornerIndex(const _FPOINT& p, const QyDRect& rect);
-// Attaches the run at one end of the piece: 1 (two-point run) or 2
-// (three-point run), 0 when it fits neither end.
+// Attaches the run at one end of the piece: the number of points added (1 for
+// a two-point run, 2 for a run round one corner), 0 when it fits neither end.
 int QyAttachBoundaryRun(std::vector<_FPOINT>* piece, const QyBoundaryRun& run);

@@ -1,5 +1,7 @@
 #include "geometry/qy_segment_relations.h"
 
+#include "geometry/qy_point_ring_edge.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,63 +71,23 @@ bool NearPoint(double px, double py, const _FPOINT& v) {
   return std::fabs(px - v.x) < kPointTolerance && std::fabs(py - v.y) < kPointTolerance;
 }
 
-// How the point is moved off a vertical edge before the ray is cast again.
-enum class Nudge { kFixed, kGrowing };
-
 // Point against the edges of pts (already closed by the caller where wanted).
-int PointAgainstEdges(double px, double py, const _FPOINT* p, int n, Nudge nudge) {
+int PointAgainstEdges(double px, double py, const _FPOINT* p, int n, bool growingNudge) {
   int count = 0;
   for (int i = 0; i + 1 < n; ++i) {
-    const _FPOINT& a = p[i];
-    const _FPOINT& b = p[i + 1];
-    if (NearPoint(px, py, a) || NearPoint(px, py, b)) return 0;
-    double xa = a.x, ya = a.y, xb = b.x, yb = b.y;
-    if (xa > xb) std::swap(xa, xb), std::swap(ya, yb);
-    if (xa == xb) {
-      if (ya == yb || std::fabs(px - xa) >= kPointTolerance) continue;
-      // The point lies on the line of a vertical edge: settled here. A point
-      // on the edge itself, or on a later vertex, is on the boundary; any other
-      // point is decided by a ray cast from just beside the edge.
-      if (py >= std::min(ya, yb) && py <= std::max(ya, yb)) return 0;
-      for (int k = i + 2; k < n; ++k) {
-        if (NearPoint(px, py, p[k])) return 0;
-      }
-      double moved = px;
-      if (nudge == Nudge::kFixed) {
-        moved = px + px * 1e-15;
-      } else {
-        double e = 1e-15, offset = 0;
-        bool found = false;
-        for (int round = 0; round < 10; ++round) {
-          offset = px * e;
-          if (px + offset > px) {
-            offset *= 10;
-            found = true;
-            break;
-          }
-          e *= 10;
-        }
-        if (!found) offset = px * 1e-6;
-        moved = px + offset;
-      }
-      return QyRayParityPts(moved, py, 0, 1, p, n) ? 1 : -1;
-    }
-    if (px < xa || px >= xb) continue;
-    if (py > ya && py > yb) continue;
-    if (py < ya && py < yb) {
+    int outcome = QyPointRingEdgeTest(px, py, p, n, i, growingNudge);
+    if (outcome == kQyEdgeCrossed) {
       ++count;
-      continue;
+    } else if (outcome != kQyEdgeNothing) {
+      return outcome;
     }
-    double h = ya + (yb - ya) * (px - xa) / (xb - xa);
-    if (std::fabs(h - py) < kPointTolerance) return 0;
-    if (h > py) ++count;
   }
   return (count & 1) ? 1 : -1;
 }
 
 int PointInClosedCopy(const _FPOINT& point, const _FPOINT* ring, int n) {
   std::vector<_FPOINT> closed = ClosedCopy(ring, n);
-  return PointAgainstEdges(point.x, point.y, closed.data(), static_cast<int>(closed.size()), Nudge::kFixed);
+  return PointAgainstEdges(point.x, point.y, closed.data(), static_cast<int>(closed.size()), false);
 }
 
 // Index range [begin, end) of ring j; false when j is not a ring.
@@ -155,6 +117,49 @@ int PointInRings(const _FPOINT& point, const _FPOINT* points, int total, const Q
 }
 
 }  // namespace
+
+int QyPointRingEdgeTest(double px, double py, const _FPOINT* p, int n, int i, bool growingNudge) {
+  const _FPOINT& a = p[i];
+  const _FPOINT& b = p[i + 1];
+  if (NearPoint(px, py, a) || NearPoint(px, py, b)) return 0;
+  double xa = a.x, ya = a.y, xb = b.x, yb = b.y;
+  if (xa > xb) std::swap(xa, xb), std::swap(ya, yb);
+  if (xa == xb) {
+    if (ya == yb || std::fabs(px - xa) >= kPointTolerance) return kQyEdgeNothing;
+    // The point lies on the line of a vertical edge: settled here. A point on
+    // the edge itself, or on a later vertex, is on the boundary; any other
+    // point is decided by a ray cast from just beside the edge.
+    if (py >= std::min(ya, yb) && py <= std::max(ya, yb)) return 0;
+    for (int k = i + 2; k < n; ++k) {
+      if (NearPoint(px, py, p[k])) return 0;
+    }
+    double moved = px;
+    if (!growingNudge) {
+      moved = px + px * 1e-15;
+    } else {
+      double e = 1e-15, offset = 0;
+      bool found = false;
+      for (int round = 0; round < 10; ++round) {
+        offset = px * e;
+        if (px + offset > px) {
+          offset *= 10;
+          found = true;
+          break;
+        }
+        e *= 10;
+      }
+      if (!found) offset = px * 1e-6;
+      moved = px + offset;
+    }
+    return QyRayParityPts(moved, py, 0, 1, p, n) ? 1 : -1;
+  }
+  if (px < xa || px >= xb) return kQyEdgeNothing;
+  if (py > ya && py > yb) return kQyEdgeNothing;
+  if (py < ya && py < yb) return kQyEdgeCrossed;
+  double h = ya + (yb - ya) * (px - xa) / (xb - xa);
+  if (std::fabs(h - py) < kPointTolerance) return 0;
+  return h > py ? kQyEdgeCrossed : kQyEdgeNothing;
+}
 
 int QyNearWithin(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance ? 1 : 0; }
 
@@ -262,7 +267,7 @@ int QyPointInRing(const _FPOINT& point, const std::vector<_FPOINT>& ring) {
 
 int QyPointInPolygonPts(const _FPOINT& point, const _FPOINT* ring, int n) {
   if (ring == nullptr || n <= 0) return -1;
-  return PointAgainstEdges(point.x, point.y, ring, n, Nudge::kGrowing);
+  return PointAgainstEdges(point.x, point.y, ring, n, true);
 }
 
 int QyRayParityPts(double x, double y, double a, double b, const _FPOINT* p, int n) {

@@ -1,5 +1,7 @@
 #include "foundation/qy_trace.h"
 
+#include "foundation/qy_log_helper.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,6 +84,15 @@ TEST_F(TraceLog, ThresholdAboveTheTraceLevelWritesNothing) {
   EXPECT_EQ(QyTrace(u"y"), 1);
 }
 
+TEST_F(TraceLog, AbsoluteNamesMayUseBackslashes) {
+  // An absolute name written with backslashes names the same file.
+  std::u16string name = Name("win.log");
+  for (char16_t& c : name) c = c == u'/' ? u'\\' : c;
+  ASSERT_EQ(QyTraceOpen(name.c_str(), 0), 1);
+  EXPECT_EQ(QyTrace(u"x"), 1);
+  EXPECT_TRUE(std::filesystem::exists(scratch_.File("win.log")));
+}
+
 TEST_F(TraceLog, TouchCreatesTheFile) {
   EXPECT_EQ(QyTraceTouch(Name("new.log").c_str()), 1);
   EXPECT_TRUE(std::filesystem::exists(scratch_.File("new.log")));
@@ -107,6 +118,34 @@ TEST_F(TraceLog, LinesOfThreadsNeverMix) {
     EXPECT_EQ(line.substr(line.size() - 23), "payload-payload-payload");
   }
   EXPECT_EQ(count, 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogHelper, CollectsLinesInTheOemCodePage) {
+  QyLogHelper log;
+  EXPECT_TRUE(log.IsEmpty());
+  EXPECT_EQ(log.GetText(), u"");
+  log.Printf(u"%s %d件\r\n", u"測量", 3);
+  log.Printf(u"한");  // outside the OEM code page
+  EXPECT_FALSE(log.IsEmpty());
+  EXPECT_EQ(log.GetText(), u"測量 3件\r\n?");
+}
+
+TEST(LogHelper, ThreadsFillOneCollector) {
+  QyLogHelper log;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&log] {
+      for (int i = 0; i < 100; ++i) log.Printf(u"ab");
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::u16string expected;
+  for (int i = 0; i < 400; ++i) expected += u"ab";  // pairs never split
+  EXPECT_EQ(log.GetText(), expected);
 }
 
 }  // namespace

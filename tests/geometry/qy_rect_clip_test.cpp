@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/qy_plane_geom.h"
@@ -66,6 +67,49 @@ TEST(QyClipRingsToRect, UShapeGivesOneRingPerArm) {
   EXPECT_NEAR(total, -40, 1e-9);
 }
 
+double TotalArea(const std::vector<Ring>& rings) {
+  double total = 0;
+  for (const Ring& r : rings) total += QyPolygonSignedArea(r);
+  return total;
+}
+
+Ring CounterClockwise(Ring ring) {
+  if (QyPolygonSignedArea(ring) > 0) std::reverse(ring.begin(), ring.end());
+  return ring;
+}
+
+TEST(QyClipRingsToRect, AnOpenRingIsClippedAlongItsClosingEdge) {
+  // The closing edge (5, 8) -> (-5, 8) crosses the left side, the side of the
+  // first pass.
+  Ring open = {_FPOINT(-5, 8), _FPOINT(-5, 5), _FPOINT(5, 5), _FPOINT(5, 8)};
+  std::vector<Ring> out;
+  EXPECT_EQ(QyClipPointsToRect(open.data(), 4, kRect, &out), 1);
+  EXPECT_DOUBLE_EQ(TotalArea(out), -15);
+}
+
+TEST(QyClipRingsToRect, KeepsBothCornersOfACoveredSide) {
+  // Covers the whole left side; cuts the two right-hand corners.
+  Ring ring = {_FPOINT(-5, -5), _FPOINT(4, -5), _FPOINT(14, 5), _FPOINT(4, 15), _FPOINT(-5, 15)};
+  std::vector<Ring> out;
+  ASSERT_EQ(QyClipRingsToRect({CounterClockwise(ring)}, kRect, &out), 1);
+  EXPECT_DOUBLE_EQ(TotalArea(out), -99);
+  int corners = 0;
+  for (const _FPOINT& p : out[0]) corners += (p.x == 0 && (p.y == 0 || p.y == 10)) ? 1 : 0;
+  EXPECT_GE(corners, 2);
+}
+
+TEST(QyClipRingsToRect, BridgeUpToACornerAndBack) {
+  // A hook round the upper-left corner: the clipped list runs up the left
+  // side to the corner and back down past the part that is inside.
+  Ring ring = {_FPOINT(-3, 1),  _FPOINT(6, 4),   _FPOINT(-3, 7),  _FPOINT(-2, 12),
+               _FPOINT(3, 12),  _FPOINT(3, 14),  _FPOINT(-6, 14), _FPOINT(-6, 1)};
+  std::vector<Ring> out;
+  ASSERT_EQ(QyClipRingsToRect({CounterClockwise(ring)}, kRect, &out), 1);
+  EXPECT_NEAR(TotalArea(out), -12, 1e-12);
+  EXPECT_EQ(out[0].front().x, out[0].back().x);
+  EXPECT_EQ(out[0].front().y, out[0].back().y);
+}
+
 TEST(QyClipRingToRect, SutherlandHodgmanPasses) {
   Ring tri = {_FPOINT(-5, -5), _FPOINT(8, -5), _FPOINT(-5, 8)};
   QyArray<_FPOINT, const _FPOINT&> out;
@@ -106,21 +150,16 @@ TEST(QyRectClipHelpers, SidesCornersAndRuns) {
 
   std::vector<_FPOINT> piece = {_FPOINT(5, 0), _FPOINT(5, 5)};
   QyBoundaryRun two;
-  two.points[0] = _FPOINT(5, 10);
-  two.points[1] = _FPOINT(5, 0);
+  two.points = {_FPOINT(5, 10), _FPOINT(5, 0)};
   EXPECT_EQ(QyAttachBoundaryRun(&piece, two), 1);
   EXPECT_EQ(piece.front().y, 10);
   QyBoundaryRun three;
-  three.threePoints = 1;
-  three.points[0] = _FPOINT(5, 5);
-  three.points[1] = _FPOINT(10, 10);
-  three.points[2] = _FPOINT(7, 10);
+  three.points = {_FPOINT(5, 5), _FPOINT(10, 10), _FPOINT(7, 10)};
   EXPECT_EQ(QyAttachBoundaryRun(&piece, three), 2);
   EXPECT_EQ(piece.size(), 5u);
   EXPECT_EQ(piece.back().x, 7);
   QyBoundaryRun none;
-  none.points[0] = _FPOINT(1, 1);
-  none.points[1] = _FPOINT(2, 2);
+  none.points = {_FPOINT(1, 1), _FPOINT(2, 2)};
   EXPECT_EQ(QyAttachBoundaryRun(&piece, none), 0);
 }
 
