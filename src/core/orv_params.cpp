@@ -222,7 +222,10 @@ int OrvBase::ReadKeyListXml(const COXParserElement* element) {
   }
   if (!SameNoCase(name, u"OrvKeyListKey")) return 1;
   OrvKeyPair pair;
-  if (!QyXmlReadCDataText(element, pair.value)) pair.value = QyXmlElementText(element);
+  // A CDATA value reads back as written (see OrvXmlReadCDataBlock).
+  bool cdata = false;
+  for (int i = 0; i < element->NumObjects(); ++i) cdata = cdata || element->GetObject(i)->GetType() == QyXmlNodeCData;
+  if (!cdata || !OrvXmlReadCDataBlock(element, &pair.value)) pair.value = QyXmlElementText(element);
   if (const COXAttribute* key = element->FindAttribute(u"Key")) pair.key = QyXmlAttrText(key);
   if (const COXAttribute* value = element->FindAttribute(u"Value")) pair.value = QyXmlAttrText(value);
   if (!pair.key.empty()) m_keyList.push_back(pair);

@@ -129,3 +129,17 @@ int OrvXmlReadFontEx(const COXParserElement* element, plat::LOGFONTW* font, int3
   }
   return 1;
 }
+
+int OrvXmlReadCDataBlock(const COXParserElement* element, std::u16string* out) {
+  if (element == nullptr || out == nullptr) return 0;
+  std::u16string text;
+  if (!QyXmlReadCDataText(element, text)) {
+    out->clear();
+    return 0;
+  }
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.pop_back();
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+  else if (!text.empty() && text.back() == u'\n') text.pop_back();
+  *out = text;
+  return 1;
+}

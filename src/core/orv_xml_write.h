@@ -48,5 +48,15 @@ int OrvMakeFileNamePart(const std::u16string& text, std::u16string* out);
 int OrvXmlReadFontEx(const COXParserElement* element, plat::LOGFONTW* font, int32_t* color,
                      FontExParams* params);
 
+// The text of an element's CDATA block as the base writer's CDATA writer
+// wrote it: without the line end and indentation that writer puts after the
+// text, so that a text reads back exactly as it was written. 0 when the
+// element holds no text.
+int OrvXmlReadCDataBlock(const COXParserElement* element, std::u16string* text);
+// The text of a <Memo> element (its CDATA block).
+inline int OrvXmlReadMemo(const COXParserElement* element, std::u16string* memo) {
+  return OrvXmlReadCDataBlock(element, memo);
+}
+
 // The stock user-interface font that font readers start from.
 plat::LOGFONTW OrvDefaultGuiFont();
