@@ -1,6 +1,9 @@
 #include "graphics/packed_dib.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "graphics/packed_dib_pixels.h"
 
 std::uint32_t QyDibHeaderStride(const BITMAPINFOHEADER& header) {
   return QyDibStride(static_cast<std::uint64_t>(header.biWidth < 0 ? 0 : header.biWidth) *
@@ -16,9 +19,112 @@ const std::uint8_t* QyDibBits(const PackedDib* dib) {
   return QyDibBits(const_cast<PackedDib*>(dib));
 }
 
+std::uint8_t* QyDibColorTable(PackedDib* dib) {
+  if (dib == nullptr) return nullptr;
+  return reinterpret_cast<std::uint8_t*>(dib) + kDibHeaderSize;
+}
+
+const std::uint8_t* QyDibColorTable(const PackedDib* dib) {
+  return QyDibColorTable(const_cast<PackedDib*>(dib));
+}
+
 PackedDib* QyDibAlloc(std::size_t bytes) {
   if (bytes < kDibHeaderSize) return nullptr;
   return static_cast<PackedDib*>(std::malloc(bytes));
 }
 
 void QyDibFree(PackedDib* dib) { std::free(dib); }
+
+namespace {
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+int QyKeyMatchRgb(int blue, int green, int red, int keyBlue, int keyGreen, int keyRed,
+                  int tolerance) {
+  if (tolerance <= 0) return blue == keyBlue && green == keyGreen && red == keyRed;
+  return 3 * Abs(blue - keyBlue) + 4 * Abs(green - keyGreen) + 3 * Abs(red - keyRed) <= tolerance;
+}
+
+int QyKeyMatch(const std::uint8_t* pixel, int keyBlue, int keyGreen, int keyRed, int tolerance) {
+  return QyKeyMatchRgb(pixel[0], pixel[1], pixel[2], keyBlue, keyGreen, keyRed, tolerance);
+}
+
+int QyDibDarkerEntry(const PackedDib* dib) {
+  if (dib == nullptr || dib->biBitCount != 1 || dib->biClrUsed != 2) return -1;
+  const std::uint8_t* t = QyDibColorTable(dib);
+  const int sum0 = t[0] + t[1] + t[2];
+  const int sum1 = t[4] + t[5] + t[6];
+  return sum1 < sum0 ? 1 : 0;
+}
+
+namespace qy_dib_detail {
+
+PackedDib* NewLike(const PackedDib* src, std::int32_t width, std::int32_t height,
+                   std::uint64_t bytes, int fill) {
+  if (bytes == 0 || bytes > 0xFFFFFFFFull) return nullptr;
+  PackedDib* dib = QyDibAlloc(static_cast<std::size_t>(bytes));
+  if (dib == nullptr) return nullptr;
+  const std::size_t head = kDibHeaderSize + 4 * std::size_t{src->biClrUsed};
+  std::memcpy(dib, src, head);
+  std::memset(reinterpret_cast<std::uint8_t*>(dib) + head, fill,
+              static_cast<std::size_t>(bytes) - head);
+  dib->biWidth = width;
+  dib->biHeight = height;
+  dib->biSizeImage = QyDibHeaderStride(*dib) * static_cast<std::uint32_t>(height);
+  return dib;
+}
+
+}  // namespace qy_dib_detail
+
+PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
+  using namespace qy_dib_detail;
+  if (dib == nullptr || dib->biWidth <= 0 || dib->biHeight <= 0) return nullptr;
+  const int bits = dib->biBitCount;
+  const std::int32_t width = dib->biWidth;
+  const std::int32_t height = dib->biHeight;
+  const std::uint64_t bytes = BlockSize(width, height, 24, 0);
+  if (bytes > 0xFFFFFFFFull) return nullptr;
+  PackedDib* out = QyDibAlloc(static_cast<std::size_t>(bytes));
+  if (out == nullptr) return nullptr;
+  std::memcpy(out, dib, kDibHeaderSize);
+  out->biBitCount = 24;
+  out->biClrUsed = 0;
+  out->biClrImportant = 0;
+  const std::uint32_t outStride = QyDibHeaderStride(*out);
+  out->biSizeImage = outStride * static_cast<std::uint32_t>(height);
+  std::uint8_t* outBits = QyDibBits(out);
+  std::memset(outBits, 0, std::size_t{outStride} * static_cast<std::size_t>(height));
+
+  const std::uint32_t inStride = QyDibHeaderStride(*dib);
+  const std::uint8_t* inBits = QyDibBits(dib);
+  const std::uint8_t* table = QyDibColorTable(dib);
+  const bool compose = QyColorWordGiven(background);
+  const int bgBlue = QyColorBlue(background), bgGreen = QyColorGreen(background),
+            bgRed = QyColorRed(background);
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = inBits + std::size_t{inStride} * y;
+    std::uint8_t* o = outBits + std::size_t{outStride} * y;
+    for (std::int32_t x = 0; x < width; ++x, o += 3) {
+      if (bits == 32) {
+        const std::uint8_t* p = in + 4 * x;
+        if (compose) {
+          const int a = p[3];
+          o[0] = static_cast<std::uint8_t>((p[0] * a + bgBlue * (255 - a)) / 255);
+          o[1] = static_cast<std::uint8_t>((p[1] * a + bgGreen * (255 - a)) / 255);
+          o[2] = static_cast<std::uint8_t>((p[2] * a + bgRed * (255 - a)) / 255);
+        } else {
+          std::memcpy(o, p, 3);
+        }
+      } else if (bits == 24) {
+        std::memcpy(o, in + 3 * x, 3);
+      } else if (IsIndexed(bits)) {
+        const std::uint32_t index = GetIndex(in, x, bits);
+        // An index beyond the table has no colour; it stays black.
+        if (index < dib->biClrUsed) std::memcpy(o, table + 4 * index, 3);
+      }
+    }
+  }
+  return out;
+}

@@ -1,0 +1,347 @@
+// Raster-operation blits of the device-context stand-in, done pixel by pixel
+// on the bitmaps' pixels: BitBlt, StretchBlt, PatBlt, MaskBlt, StretchDIBits
+// and the alpha blend. Stretches sample the nearest source pixel.
+#include <QPainter>
+
+#include <cstring>
+
+#include "platform/plat_gdi_impl.h"
+
+using namespace plat_gdi;
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+constexpr QRgb kBlack = 0xFF000000u;
+
+// Ternary raster operation `code` (bit index P * 4 + S * 2 + D) on 32-bit words.
+inline std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0xAA: return d;
+    case 0x55: return ~d;
+    case 0x33: return ~s;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x5A: return p ^ d;
+    default: break;
+  }
+  std::uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (((code >> i) & 1) == 0) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+inline bool UsesSource(std::uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+inline bool UsesPattern(std::uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+
+inline QRgb ToMono(QRgb c, COLORREF bk) {
+  return (c & 0xFFFFFF) == (ToQRgb(bk) & 0xFFFFFF) ? kWhite : kBlack;
+}
+
+// The brush of a context as a pattern colour at device pixel (x, y).
+class PatternSource {
+ public:
+  PatternSource(HDC dc, bool monoTarget) : dc_(dc), mono_(monoTarget) {
+    PlatBrush* b = dc->brush;
+    if (b == nullptr || b->style == BS_NULL) {
+      solid_ = kBlack;  // a null brush paints as black in raster operations
+    } else if (b->style == BS_SOLID) {
+      solid_ = ToQRgb(b->color);
+    } else if (b->style == BS_HATCHED) {
+      cell_ = HatchCell(b->hatch, ToQRgb(b->color), ToQRgb(dc->bkColor));
+    } else {
+      cell_ = b->pattern;
+      if (b->monoPattern) {
+        // Monochrome patterns paint their 0 bits in the text colour and their 1 bits in the background.
+        for (int y = 0; y < cell_.height(); ++y) {
+          auto* row = reinterpret_cast<QRgb*>(cell_.scanLine(y));
+          for (int x = 0; x < cell_.width(); ++x)
+            row[x] = (row[x] & 0xFF) >= 128 ? ToQRgb(dc->bkColor) : ToQRgb(dc->textColor);
+        }
+      }
+    }
+    if (mono_) {
+      auto luminance = [](QRgb c) { return qGray(c) >= 128 ? kWhite : kBlack; };
+      solid_ = luminance(solid_);
+      for (int y = 0; y < cell_.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(cell_.scanLine(y));
+        for (int x = 0; x < cell_.width(); ++x) row[x] = luminance(row[x]);
+      }
+    }
+  }
+  QRgb At(int x, int y) const {
+    if (cell_.isNull()) return solid_;
+    const int w = cell_.width(), h = cell_.height();
+    int u = (x - dc_->brushOrigin.x) % w, v = (y - dc_->brushOrigin.y) % h;
+    if (u < 0) u += w;
+    if (v < 0) v += h;
+    return reinterpret_cast<const QRgb*>(cell_.constScanLine(v))[u];
+  }
+
+ private:
+  HDC dc_;
+  bool mono_;
+  QRgb solid_ = kBlack;
+  QImage cell_;
+};
+
+// Source pixels for the blit loop: a bitmap of a device context, or a DIB.
+struct SourceSampler {
+  const QImage* image = nullptr;
+  bool mono = false;
+  COLORREF sourceBk = 0;
+  // Mapping of destination offsets to source pixels.
+  int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0;
+  bool flipX = false, flipY = false;
+  int MapX(int i) const {
+    const long long u = static_cast<long long>(i) * sw / w;
+    return flipX ? sx + sw - 1 - static_cast<int>(u) : sx + static_cast<int>(u);
+  }
+  int MapY(int j) const {
+    const long long v = static_cast<long long>(j) * sh / h;
+    return flipY ? sy + sh - 1 - static_cast<int>(v) : sy + static_cast<int>(v);
+  }
+};
+
+// Normalises a rectangle with a negative width or height into a mirror flag.
+void Normalise(int* x, int* w, bool* flip) {
+  if (*w < 0) {
+    *x += *w + 1;
+    *w = -*w;
+    *flip = !*flip;
+  }
+}
+
+// The core loop: for every drawable destination pixel of (x, y, w, h),
+// result = rop(P, S, D), S from `source` (null: none), with an optional mask
+// choosing between the foreground and background operations.
+bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
+             std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask, int mx, int my) {
+  PlatBitmap* target = SelectedBitmap(dest);
+  if (target == nullptr) return dest != nullptr && dest->kind == PlatDc::Kind::Screen;
+  QImage* img = Surface(target);
+  const bool monoTarget = target->IsMono();
+  const bool keepAlpha = img->format() == QImage::Format_ARGB32;
+  const bool needPattern = UsesPattern(foreRop) || UsesPattern(backRop);
+  std::optional<PatternSource> pattern;
+  if (needPattern) pattern.emplace(dest, monoTarget);
+  const QRgb textColor = ToQRgb(dest->textColor), bkColor = ToQRgb(dest->bkColor);
+  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, w, h));
+  for (const QRect& r : area) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
+      int srcY = 0;
+      const QRgb* srcRow = nullptr;
+      if (source != nullptr) {
+        srcY = source->MapY(py - y);
+        if (srcY < 0 || srcY >= source->image->height()) continue;
+        srcRow = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
+      }
+      const QRgb* maskRow = nullptr;
+      if (mask != nullptr) maskRow = reinterpret_cast<const QRgb*>(mask->constScanLine(my + py - y));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        std::uint32_t s = 0;
+        if (source != nullptr) {
+          const int srcX = source->MapX(px - x);
+          if (srcX < 0 || srcX >= source->image->width()) continue;
+          s = srcRow[srcX];
+          if (source->mono && !monoTarget) s = (s & 0xFF) >= 128 ? bkColor : textColor;
+          else if (!source->mono && monoTarget) s = ToMono(s, source->sourceBk);
+        }
+        const std::uint8_t code =
+            maskRow == nullptr || (maskRow[mx + px - x] & 0xFF) >= 128 ? foreRop : backRop;
+        if (code == 0xAA) continue;
+        const std::uint32_t p = pattern ? pattern->At(px, py) : 0;
+        std::uint32_t result = Rop3(code, p, s, row[px]);
+        if (monoTarget) result = (result & 0xFF) >= 128 ? kWhite : kBlack;
+        else if (!keepAlpha) result |= 0xFF000000u;
+        row[px] = result;
+      }
+    }
+  }
+  Commit(target);
+  return true;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  Record(dest, "BitBlt", {x, y, width, height, sx, sy, static_cast<long long>(rop)});
+  if (dest == nullptr) return 0;
+  const std::uint8_t code = (rop >> 16) & 0xFF;
+  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+  PlatBitmap* sb = SelectedBitmap(source);
+  if (sb == nullptr) return 0;
+  SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
+  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int sw, int sh, DWORD rop) {
+  Record(dest, "StretchBlt", {x, y, width, height, sx, sy, sw, sh, static_cast<long long>(rop)});
+  if (dest == nullptr || width == 0 || height == 0) return 0;
+  const std::uint8_t code = (rop >> 16) & 0xFF;
+  bool flipX = false, flipY = false;
+  Normalise(&x, &width, &flipX);
+  Normalise(&y, &height, &flipY);
+  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+  PlatBitmap* sb = SelectedBitmap(source);
+  if (sb == nullptr || sw == 0 || sh == 0) return 0;
+  Normalise(&sx, &sw, &flipX);
+  Normalise(&sy, &sh, &flipY);
+  SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, sw, sh, width, height, flipX, flipY};
+  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  Record(dc, "PatBlt", {x, y, width, height, static_cast<long long>(rop)});
+  if (dc == nullptr) return 0;
+  const std::uint8_t code = (rop >> 16) & 0xFF;
+  if (UsesSource(code)) return 0;
+  bool flip = false;
+  Normalise(&x, &width, &flip);
+  Normalise(&y, &height, &flip);
+  return RunBlit(dc, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+}
+
+BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+             HBITMAP mask, int mx, int my, DWORD rop4) {
+  Record(dest, "MaskBlt", {x, y, width, height, sx, sy, mx, my, static_cast<long long>(rop4)});
+  if (dest == nullptr) return 0;
+  const std::uint8_t fore = (rop4 >> 16) & 0xFF, back = (rop4 >> 24) & 0xFF;
+  const QImage* maskImage = nullptr;
+  if (mask != nullptr) {
+    if (mask->kind != PlatGdiObject::Kind::Bitmap) return 0;
+    auto* mb = static_cast<PlatBitmap*>(mask);
+    if (!mb->IsMono()) return 0;
+    maskImage = Surface(mb);
+    if (mx < 0 || my < 0 || mx + width > maskImage->width() || my + height > maskImage->height()) return 0;
+  }
+  const bool needSource = UsesSource(fore) || (mask != nullptr && UsesSource(back));
+  if (!needSource) return RunBlit(dest, x, y, width, height, nullptr, fore, mask ? back : fore, maskImage, mx, my);
+  PlatBitmap* sb = SelectedBitmap(source);
+  if (sb == nullptr) return 0;
+  SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
+  return RunBlit(dest, x, y, width, height, &s, fore, mask ? back : fore, maskImage, mx, my);
+}
+
+namespace {
+
+// The picture of a DIB's rectangle (sx, sy, sw, sh; sy from the bottom for
+// bottom-up DIBs) as a top-down image.
+QImage DibRectangle(const void* bits, const BITMAPINFO* info, int sx, int sy, int sw, int sh) {
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const int depth = h.biBitCount;
+  const bool bottomUp = h.biHeight > 0;
+  const int height = bottomUp ? h.biHeight : -h.biHeight;
+  const int stride = static_cast<int>(((std::int64_t(h.biWidth) * depth + 31) >> 5) * 4);
+  const auto* table = reinterpret_cast<const std::uint8_t*>(info->bmiColors);
+  const std::uint32_t colors = h.biClrUsed != 0 ? h.biClrUsed : (depth <= 8 ? 1u << depth : 0u);
+  QImage out(sw, sh, QImage::Format_ARGB32);
+  out.fill(0);
+  for (int j = 0; j < sh; ++j) {
+    // Output row j is the picture row (top first) of the source rectangle.
+    const int memoryRow = bottomUp ? sy + sh - 1 - j : sy + j;
+    if (memoryRow < 0 || memoryRow >= height) continue;
+    const auto* row = static_cast<const std::uint8_t*>(bits) + std::size_t(stride) * memoryRow;
+    auto* o = reinterpret_cast<QRgb*>(out.scanLine(j));
+    for (int i = 0; i < sw; ++i) {
+      const int x = sx + i;
+      if (x < 0 || x >= h.biWidth) continue;
+      switch (depth) {
+        case 32: o[i] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]); break;
+        case 24: o[i] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+        case 16: {
+          const int v = row[2 * x] | (row[2 * x + 1] << 8);
+          o[i] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+          break;
+        }
+        default: {
+          const int bit = x * depth;
+          const std::uint32_t index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+          if (index < colors) {
+            const std::uint8_t* e = table + 4 * index;
+            o[i] = qRgb(e[2], e[1], e[0]);
+          } else {
+            o[i] = kBlack;
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
+                  const void* bits, const BITMAPINFO* info, UINT, DWORD rop) {
+  Record(dc, "StretchDIBits", {x, y, width, height, sx, sy, sw, sh});
+  if (dc == nullptr || bits == nullptr || info == nullptr) return 0;
+  const int depth = info->bmiHeader.biBitCount;
+  if (info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0 ||
+      (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32))
+    return 0;
+  if (width == 0 || height == 0 || sw == 0 || sh == 0) return 0;
+  bool flipX = false, flipY = false;
+  Normalise(&x, &width, &flipX);
+  Normalise(&y, &height, &flipY);
+  Normalise(&sx, &sw, &flipX);
+  Normalise(&sy, &sh, &flipY);
+  if (static_cast<long long>(sw) * sh > 0x10000000LL) return 0;
+  const QImage picture = DibRectangle(bits, info, sx, sy, sw, sh);
+  if (picture.isNull()) return 0;
+  const std::uint8_t code = (rop >> 16) & 0xFF;
+  SourceSampler s{&picture, false, dc->bkColor, 0, 0, sw, sh, width, height, flipX, flipY};
+  if (!RunBlit(dc, x, y, width, height, &s, code, code, nullptr, 0, 0)) return 0;
+  return sh;
+}
+
+BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                   int sw, int sh, BLENDFUNCTION blend) {
+  Record(dest, "AlphaBlend", {x, y, width, height, sx, sy, sw, sh, blend.SourceConstantAlpha,
+                              blend.AlphaFormat});
+  PlatBitmap* tb = SelectedBitmap(dest);
+  PlatBitmap* sb = SelectedBitmap(source);
+  if (tb == nullptr || sb == nullptr || blend.BlendOp != AC_SRC_OVER) return 0;
+  if (width < 0 || height < 0 || sw < 0 || sh < 0) return 0;
+  const QImage* src = Surface(sb);
+  if (sx < 0 || sy < 0 || sx + sw > src->width() || sy + sh > src->height()) return 0;
+  if (width == 0 || height == 0 || sw == 0 || sh == 0) return 1;
+  QImage* img = Surface(tb);
+  const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  const int sca = blend.SourceConstantAlpha;
+  const bool keepAlpha = img->format() == QImage::Format_ARGB32;
+  SourceSampler map{src, false, 0, sx, sy, sw, sh, width, height};
+  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
+  for (const QRect& r : area) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
+      const auto* srow = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(py - y)));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        const QRgb s = srow[map.MapX(px - x)];
+        const QRgb d = row[px];
+        int channel[4];
+        const int sa = perPixel ? qAlpha(s) * sca / 255 : sca;
+        const int sv[4] = {qRed(s), qGreen(s), qBlue(s), perPixel ? qAlpha(s) : 255};
+        const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
+        for (int c = 0; c < 4; ++c) {
+          // Per-pixel sources are taken as premultiplied, as the system blend does.
+          const int v = perPixel ? sv[c] * sca / 255 + dv[c] * (255 - sa) / 255
+                                 : (sv[c] * sca + dv[c] * (255 - sca)) / 255;
+          channel[c] = v > 255 ? 255 : v;
+        }
+        row[px] = qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
+      }
+    }
+  }
+  Commit(tb);
+  return 1;
+}

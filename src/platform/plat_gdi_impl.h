@@ -1,0 +1,116 @@
+// Internals of the device-context stand-in (only src/platform/ includes this).
+#pragma once
+#include <QImage>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/plat_gdi.h"
+
+struct PlatGdiObject {
+  enum class Kind { Bitmap, Pen, Brush, Font, Region, Palette };
+  explicit PlatGdiObject(Kind k) : kind(k) {}
+  virtual ~PlatGdiObject() = default;
+  Kind kind;
+  bool stock = false;
+};
+
+// A bitmap: the pixels live in `image` (RGB32 for device bitmaps and 24-bit
+// sections, ARGB32 for 32-bit sections, RGB32 holding only black and white
+// for monochrome bitmaps). A DIB section also keeps its bottom-up rows in
+// `dib`, the memory the program writes; the two are synchronised around every
+// operation that touches the bitmap.
+struct PlatBitmap : PlatGdiObject {
+  PlatBitmap() : PlatGdiObject(Kind::Bitmap) {}
+  QImage image;
+  int bitsPixel = 32;  // 1, 24 or 32
+  std::vector<std::uint8_t> dib;  // DIB section rows, bottom row first
+  int dibStride = 0;
+  bool IsSection() const { return !dib.empty(); }
+  bool IsMono() const { return bitsPixel == 1; }
+};
+
+struct PlatPen : PlatGdiObject {
+  PlatPen() : PlatGdiObject(Kind::Pen) {}
+  int style = PS_SOLID;  // style bits, end cap, join and type
+  int width = 1;
+  COLORREF color = 0;
+  std::vector<DWORD> dashes;  // PS_USERSTYLE
+  int Style() const { return style & PS_STYLE_MASK; }
+  bool Geometric() const { return (style & PS_TYPE_MASK) == PS_GEOMETRIC; }
+};
+
+struct PlatBrush : PlatGdiObject {
+  PlatBrush() : PlatGdiObject(Kind::Brush) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  QImage pattern;  // BS_PATTERN: the bitmap's pixels (monochrome: black and white)
+  bool monoPattern = false;
+};
+
+struct PlatFont : PlatGdiObject {
+  PlatFont() : PlatGdiObject(Kind::Font) {}
+  LOGFONTW log{};
+};
+
+struct PlatRegion : PlatGdiObject {
+  PlatRegion() : PlatGdiObject(Kind::Region) {}
+  QRegion region;
+};
+
+struct PlatPalette : PlatGdiObject {
+  PlatPalette() : PlatGdiObject(Kind::Palette) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+struct PlatDc {
+  enum class Kind { Screen, Memory, Surface };
+  Kind kind = Kind::Memory;
+  PlatBitmap* bitmap = nullptr;     // what the context draws into
+  std::unique_ptr<PlatBitmap> own;  // the 1x1 default or a surface's page
+  PlatPen* pen = nullptr;
+  PlatBrush* brush = nullptr;
+  PlatFont* font = nullptr;
+  PlatPalette* palette = nullptr;
+  COLORREF bkColor = RGB(255, 255, 255);
+  COLORREF textColor = 0;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int fillMode = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  int graphicsMode = GM_COMPATIBLE;
+  POINT position{0, 0};
+  POINT brushOrigin{0, 0};
+  int dpi = 96;
+  std::optional<QRegion> clip;
+  QTransform world;
+  std::unique_ptr<std::vector<PlatDcRecord>> log;
+};
+
+namespace plat_gdi {
+
+inline QRgb ToQRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF ToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+
+// Appends a call to the context's log when it is recording.
+void Record(HDC dc, const char* name, std::initializer_list<long long> args);
+
+// The bitmap's pixels, refreshed from a DIB section's rows; Commit writes
+// them back after drawing.
+QImage* Surface(PlatBitmap* bitmap);
+void Commit(PlatBitmap* bitmap);
+
+// The area of the device a context may draw on: its bitmap's bounds cut by the clip region.
+QRegion DrawableRegion(HDC dc);
+
+// Makes the 8x8 cell of a hatch style: hatch pixels `ink`, the others `gap`.
+QImage HatchCell(int hatch, QRgb ink, QRgb gap);
+
+PlatBitmap* SelectedBitmap(HDC dc);
+
+}  // namespace plat_gdi

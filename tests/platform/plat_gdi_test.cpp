@@ -1,0 +1,326 @@
+// The device-context stand-in: pixels drawn by lines, shapes, brushes, mix
+// modes and blits, against expectations computed here from GDI's rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/plat_gdi.h"
+
+namespace {
+
+struct Page {
+  HDC dc;
+  int w, h;
+  Page(int width, int height) : dc(PlatCreateSurfaceDC(width, height, 96)), w(width), h(height) {
+    PlatStartDrawing();
+  }
+  ~Page() { DeleteDC(dc); }
+  std::vector<std::uint32_t> Pixels() const {
+    std::vector<std::uint32_t> px;
+    int ww = 0, hh = 0;
+    PlatDcReadPixels(dc, &px, &ww, &hh);
+    for (auto& p : px) p &= 0xFFFFFF;
+    return px;
+  }
+  std::uint32_t At(int x, int y) const { return Pixels()[std::size_t(y) * w + x]; }
+  // Count of pixels that differ from `expected(x, y)` (0xRRGGBB).
+  int Mismatches(const std::function<std::uint32_t(int, int)>& expected) const {
+    const auto px = Pixels();
+    int bad = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[std::size_t(y) * w + x] != expected(x, y)) ++bad;
+    return bad;
+  }
+  std::string Dump() const {
+    std::string s;
+    const auto px = Pixels();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) s += px[std::size_t(y) * w + x] == 0xFFFFFF ? '.' : '#';
+      s += '\n';
+    }
+    return s;
+  }
+};
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+
+// A cosmetic line leaves out its last pixel; LineTo moves the position.
+TEST(PlatGdi, CosmeticLinesLeaveOutTheirLastPixel) {
+  Page page(16, 8);
+  MoveToEx(page.dc, 1, 1, nullptr);
+  LineTo(page.dc, 10, 1);
+  LineTo(page.dc, 10, 6);
+  EXPECT_EQ(page.Mismatches([](int x, int y) {
+    const bool on = (y == 1 && x >= 1 && x <= 9) || (x == 10 && y >= 1 && y <= 5);
+    return on ? kBlack : kWhite;
+  }), 0) << page.Dump();
+}
+
+// Rectangles and ellipses cover their bounds without the right and bottom edges.
+TEST(PlatGdi, ShapesCoverExclusiveBounds) {
+  Page page(30, 20);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(page.dc, red);
+  Rectangle(page.dc, 2, 3, 12, 9);
+  EXPECT_EQ(page.Mismatches([](int x, int y) {
+    if (x < 2 || x > 11 || y < 3 || y > 8) return kWhite;
+    return (x == 2 || x == 11 || y == 3 || y == 8) ? kBlack : 0xFF0000u;
+  }), 0) << page.Dump();
+  Ellipse(page.dc, 14, 2, 28, 18);
+  int minX = 99, maxX = -1, minY = 99, maxY = -1;
+  const auto px = page.Pixels();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 13; x < 30; ++x)
+      if (px[std::size_t(y) * 30 + x] != kWhite) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  EXPECT_EQ(minX, 14);
+  EXPECT_EQ(maxX, 27);
+  EXPECT_EQ(minY, 2);
+  EXPECT_EQ(maxY, 17);
+  EXPECT_EQ(page.At(21, 10), 0xFF0000u);  // filled inside
+  SelectObject(page.dc, old);
+  DeleteObject(red);
+}
+
+// The six hatch styles repeat on 8 x 8 cells aligned to the device origin;
+// gaps take the background colour in opaque mode and stay in transparent mode.
+TEST(PlatGdi, HatchBrushesOnEightPixelCells) {
+  struct Case { int hatch; bool (*on)(int, int); };
+  const Case cases[] = {
+      {HS_HORIZONTAL, [](int, int y) { return y % 8 == 7; }},
+      {HS_VERTICAL, [](int x, int) { return x % 8 == 7; }},
+      {HS_FDIAGONAL, [](int x, int y) { return x % 8 == y % 8; }},
+      {HS_BDIAGONAL, [](int x, int y) { return (x % 8) + (y % 8) == 7; }},
+      {HS_CROSS, [](int x, int y) { return x % 8 == 7 || y % 8 == 7; }},
+      {HS_DIAGCROSS, [](int x, int y) { return x % 8 == y % 8 || (x % 8) + (y % 8) == 7; }},
+  };
+  for (const auto& c : cases) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+      Page page(32, 24);
+      RECT all{0, 0, 32, 24};
+      HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+      FillRect(page.dc, &all, grey);
+      DeleteObject(grey);
+      HBRUSH hatch = CreateHatchBrush(c.hatch, RGB(0, 0, 255));
+      SetBkColor(page.dc, RGB(255, 255, 0));
+      SetBkMode(page.dc, mode);
+      RECT r{3, 2, 29, 21};
+      FillRect(page.dc, &r, hatch);
+      DeleteObject(hatch);
+      EXPECT_EQ(page.Mismatches([&](int x, int y) -> std::uint32_t {
+        if (x < 3 || x >= 29 || y < 2 || y >= 21) return 0x808080;
+        if (c.on(x, y)) return 0x0000FF;
+        return mode == OPAQUE ? 0xFFFF00u : 0x808080u;
+      }), 0) << c.hatch << " mode " << mode;
+    }
+  }
+}
+
+// Styled cosmetic pens: 18-on 6-off dashes, 3-on 3-off dots, user dashes;
+// opaque mode paints the gaps in the background colour.
+TEST(PlatGdi, DashedPens) {
+  struct Case { HPEN pen; int mode; std::vector<int> pattern; };
+  const DWORD user[2] = {5, 2};
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  std::vector<Case> cases = {
+      {CreatePen(PS_DASH, 1, 0), TRANSPARENT, {18, 6}},
+      {CreatePen(PS_DOT, 1, 0), TRANSPARENT, {3, 3}},
+      {CreatePen(PS_DASHDOT, 1, 0), OPAQUE, {9, 6, 3, 6}},
+      {ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &lb, 2, user), TRANSPARENT, {5, 2}},
+  };
+  for (auto& c : cases) {
+    Page page(64, 3);
+    SelectObject(page.dc, c.pen);
+    SetBkMode(page.dc, c.mode);
+    SetBkColor(page.dc, RGB(0, 255, 0));
+    MoveToEx(page.dc, 0, 1, nullptr);
+    LineTo(page.dc, 61, 1);
+    SelectObject(page.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(c.pen);
+    int period = 0;
+    for (int v : c.pattern) period += v;
+    EXPECT_EQ(page.Mismatches([&](int x, int y) -> std::uint32_t {
+      if (y != 1 || x >= 61) return kWhite;
+      int u = x % period;
+      for (std::size_t i = 0; i < c.pattern.size(); ++i) {
+        if (u < c.pattern[i]) return i % 2 == 0 ? kBlack : (c.mode == OPAQUE ? 0x00FF00u : kWhite);
+        u -= c.pattern[i];
+      }
+      return kWhite;
+    }), 0) << page.Dump();
+  }
+}
+
+// A geometric pen of width 5 with flat caps covers a 5-pixel band.
+TEST(PlatGdi, GeometricPenWidthAndCaps) {
+  Page page(30, 15);
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 5, &lb, 0, nullptr);
+  ASSERT_NE(pen, nullptr);
+  SelectObject(page.dc, pen);
+  MoveToEx(page.dc, 5, 7, nullptr);
+  LineTo(page.dc, 25, 7);
+  EXPECT_EQ(page.Mismatches([](int x, int y) {
+    return (x >= 5 && x < 25 && y >= 5 && y <= 9) ? kBlack : kWhite;
+  }), 0) << page.Dump();
+  SelectObject(page.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+// XOR drawing twice restores the page (rubber bands).
+TEST(PlatGdi, XorPenUndoesItself) {
+  Page page(20, 20);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  SelectObject(page.dc, pen);
+  SetROP2(page.dc, R2_XORPEN);
+  SelectObject(page.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(page.dc, 2, 2, 15, 12);
+  EXPECT_EQ(page.At(2, 2), kBlack);  // white XOR white
+  EXPECT_EQ(page.At(5, 5), kWhite);
+  Rectangle(page.dc, 2, 2, 15, 12);
+  EXPECT_EQ(page.Mismatches([](int, int) { return kWhite; }), 0);
+  SelectObject(page.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+// Alternate filling leaves the inner square of two nested ones empty; winding fills it.
+TEST(PlatGdi, PolygonFillModes) {
+  const POINT pts[8] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}, {6, 6}, {14, 6}, {14, 14}, {6, 14}};
+  const int counts[2] = {4, 4};
+  for (int mode : {ALTERNATE, WINDING}) {
+    Page page(20, 20);
+    SelectObject(page.dc, GetStockObject(NULL_PEN));
+    SelectObject(page.dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(page.dc, mode);
+    PolyPolygon(page.dc, pts, counts, 2);
+    EXPECT_EQ(page.Mismatches([&](int x, int y) {
+      const bool outer = x >= 2 && x < 18 && y >= 2 && y < 18;
+      const bool inner = x >= 6 && x < 14 && y >= 6 && y < 14;
+      return outer && !(inner && mode == ALTERNATE) ? kBlack : kWhite;
+    }), 0) << mode << "\n" << page.Dump();
+  }
+}
+
+// A clip region limits shapes and blits.
+TEST(PlatGdi, ClipRegionLimitsDrawing) {
+  Page page(20, 20);
+  HRGN clip = CreateRectRgn(5, 5, 10, 10);
+  SelectClipRgn(page.dc, clip);
+  DeleteObject(clip);
+  SelectObject(page.dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(page.dc, 0, 0, 20, 20);
+  PatBlt(page.dc, 0, 15, 20, 5, BLACKNESS);
+  EXPECT_EQ(page.Mismatches([](int x, int y) {
+    return x >= 5 && x < 10 && y >= 5 && y < 10 ? kBlack : kWhite;
+  }), 0);
+  SelectClipRgn(page.dc, nullptr);
+  PatBlt(page.dc, 0, 15, 20, 5, BLACKNESS);
+  EXPECT_EQ(page.At(0, 19), kBlack);
+}
+
+// Colour to monochrome: pixels of the source's background colour become 1;
+// monochrome to colour: 0 takes the text colour, 1 the background colour.
+TEST(PlatGdi, MonochromeConversionsAndMaskBlt) {
+  Page page(8, 1);
+  HDC mem = CreateCompatibleDC(page.dc);
+  HBITMAP colour = CreateCompatibleBitmap(page.dc, 8, 1);
+  SelectObject(mem, colour);
+  for (int x = 0; x < 8; ++x) SetPixel(mem, x, 0, x % 2 ? RGB(255, 0, 255) : RGB(0, 0, x * 30));
+  HDC monoDc = CreateCompatibleDC(page.dc);
+  HBITMAP mono = CreateBitmap(8, 1, 1, 1, nullptr);
+  SelectObject(monoDc, mono);
+  SetBkColor(mem, RGB(255, 0, 255));
+  BitBlt(monoDc, 0, 0, 8, 1, mem, 0, 0, SRCCOPY);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(monoDc, x, 0), x % 2 ? RGB(255, 255, 255) : 0u) << x;
+  SetTextColor(page.dc, RGB(0, 128, 0));
+  SetBkColor(page.dc, RGB(200, 0, 0));
+  BitBlt(page.dc, 0, 0, 8, 1, monoDc, 0, 0, SRCCOPY);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(page.At(x, 0), x % 2 ? 0xC80000u : 0x008000u) << x;
+  // Masked copy: source where the mask is 1, the target kept where it is 0.
+  PatBlt(page.dc, 0, 0, 8, 1, WHITENESS);
+  BitBlt(monoDc, 0, 0, 8, 1, monoDc, 0, 0, DSTINVERT);  // key pixels 0, others 1
+  MaskBlt(page.dc, 0, 0, 8, 1, mem, 0, 0, mono, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(page.At(x, 0), x % 2 ? kWhite : std::uint32_t(x * 30)) << x;
+  DeleteDC(monoDc);
+  DeleteDC(mem);
+  DeleteObject(mono);
+  DeleteObject(colour);
+}
+
+// StretchDIBits takes its source rectangle from the lower-left corner of a
+// bottom-up DIB and stretches by the nearest pixel.
+TEST(PlatGdi, StretchDibitsFromTheLowerLeft) {
+  struct { BITMAPINFOHEADER h; RGBQUAD table[2]; } info{};
+  info.h = BITMAPINFOHEADER{40, 4, 4, 1, 24, 0, 0, 0, 0, 0, 0};
+  std::uint8_t bits[4 * 12] = {};
+  for (int row = 0; row < 4; ++row)      // memory row 0 = bottom
+    for (int x = 0; x < 4; ++x) bits[row * 12 + 3 * x] = static_cast<std::uint8_t>(row * 4 + x);  // blue
+  Page page(8, 8);
+  PlatDcStartRecording(page.dc);
+  // Source: the lower-left 2 x 2 (memory rows 0-1, columns 0-1) onto 4 x 4.
+  EXPECT_EQ(StretchDIBits(page.dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, reinterpret_cast<BITMAPINFO*>(&info),
+                          DIB_RGB_COLORS, SRCCOPY), 2);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const int memoryRow = 1 - y / 2;
+      EXPECT_EQ(page.At(x, y), std::uint32_t(memoryRow * 4 + x / 2)) << x << "," << y;
+    }
+  EXPECT_EQ(page.At(5, 5), kWhite);
+  EXPECT_EQ(PlatDcRecordLines(page.dc), std::vector<std::string>{"StretchDIBits 0 0 4 4 0 0 2 2"});
+}
+
+// Constant and per-pixel (premultiplied) alpha blends; a source rectangle
+// beyond the source bitmap fails.
+TEST(PlatGdi, AlphaBlend) {
+  Page page(4, 1);
+  HDC mem = CreateCompatibleDC(page.dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{40, 4, 1, 1, 32, 0, 16, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(page.dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* p = static_cast<std::uint8_t*>(bits);
+  for (int x = 0; x < 4; ++x) {  // black at alpha 0, 85, 170, 255 (premultiplied: colour 0)
+    p[4 * x] = p[4 * x + 1] = p[4 * x + 2] = 0;
+    p[4 * x + 3] = static_cast<std::uint8_t>(85 * x);
+  }
+  SelectObject(mem, section);
+  EXPECT_TRUE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 0, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  for (int x = 0; x < 4; ++x) {
+    const std::uint32_t v = 255 * (255 - 85 * x) / 255;
+    EXPECT_EQ(page.At(x, 0), v << 16 | v << 8 | v) << x;
+  }
+  PatBlt(page.dc, 0, 0, 4, 1, WHITENESS);
+  EXPECT_TRUE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 0, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  EXPECT_EQ(page.At(0, 0), 0x7F7F7Fu);  // (0 x 128 + 255 x 127) / 255
+  EXPECT_FALSE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 1, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+// Drawing into a DIB section lands in its bottom-up rows.
+TEST(PlatGdi, DibSectionRowsFollowDrawing) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{40, 3, 2, 1, 24, 0, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, section);
+  SetPixel(mem, 1, 0, RGB(10, 20, 30));  // top row = memory row 1
+  const auto* p = static_cast<const std::uint8_t*>(bits);
+  EXPECT_EQ(p[12 + 3], 30);
+  EXPECT_EQ(p[12 + 4], 20);
+  EXPECT_EQ(p[12 + 5], 10);
+  static_cast<std::uint8_t*>(bits)[0] = 200;  // written by hand: bottom-left blue
+  EXPECT_EQ(GetPixel(mem, 0, 1), RGB(0, 0, 200));
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+}  // namespace
