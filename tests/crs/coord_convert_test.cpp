@@ -246,6 +246,24 @@ TEST(ConvertSingle, OutOfRangeInputNeverGivesAPlanePoint) {
   EXPECT_EQ(CoordInfo::PlaneZoneToLonLatStatic(20, _FPOINT(0, 0), out, 1), 0);
   EXPECT_EQ(CoordInfo::PlaneZoneToLonLatStatic(9, _FPOINT(0, 0), out, 2), 0);
   EXPECT_EQ(out.x, 7);
+  // Points that cannot be converted come out without coordinates, never
+  // with stale ones.
+  CoordInfo zone20 = Plane(1, 9);
+  CoordBlock b = zone20.GetBlock();
+  b.RectKei = 20;
+  zone20.SetBlock(b);
+  _FPOINT in[2] = {_FPOINT(100, 200, 4), _FPOINT(300, 400, 5)};
+  _FPOINT res[2] = {_FPOINT(7, 7, 7), _FPOINT(7, 7, 7)};
+  EXPECT_EQ(CoordInfo::ConvertPoints(zone20, in, deg, res, 2), 1);
+  EXPECT_TRUE(std::isnan(res[0].x) && std::isnan(res[1].y));
+  EXPECT_EQ(res[1].z, 5);
+  _FPOINT far[2] = {_FPOINT(139, 95, 1), _FPOINT(139 + 50.0 / 60, 36, 2)};
+  EXPECT_EQ(CoordInfo::ConvertPoints(deg, far, zone9, res, 2), 1);
+  EXPECT_TRUE(std::isnan(res[0].x));
+  EXPECT_NEAR(res[1].y, 0, 1e-6);
+  _FPOINT single(100, 200);
+  EXPECT_EQ(CoordInfo::ConvertPointBetween(single, deg, zone20), 1);
+  EXPECT_TRUE(std::isnan(single.x));
   // Zones 0 and 20 asked of LonLatToPlaneZone are chosen at the point.
   int zone = 20;
   EXPECT_EQ(CoordInfo::LonLatToPlaneZone(_FPOINT(139.8, 36), zone, out, 1), 1);
