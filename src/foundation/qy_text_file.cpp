@@ -105,6 +105,7 @@ QyTextFile::~QyTextFile() {
 }
 
 CFile* QyTextFile::Attach(CFile* file) {
+  if (m_file) Flush();  // waiting bytes belong to the file attached before
   CFile* previous = m_file;
   m_file = file;
   m_readFill = m_readPos = m_writeCount = 0;
