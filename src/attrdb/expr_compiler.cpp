@@ -18,6 +18,7 @@ namespace {
 enum class Source { kFieldNumber, kFieldName, kFieldParams, kNumber, kText, kDollar, kName, kOperator };
 
 struct Entry {
+  explicit Entry(Source source) : kind(source) {}
   Source kind;
   int op = 0;
   std::u16string text;
@@ -217,7 +218,7 @@ bool FirstPass(const char16_t* text, int mode, PostfixBuilder& builder) {
       ++i;
       continue;
     }
-    Entry entry{Source::kOperator};
+    Entry entry(Source::kOperator);
     bool opens_operand = false;
     if (c == u'[') {
       entry.kind = mode ? Source::kFieldName : Source::kFieldNumber;
@@ -255,7 +256,7 @@ bool FirstPass(const char16_t* text, int mode, PostfixBuilder& builder) {
       ++i;
     } else if ((c == u'+' || c == u'-') && operand_position) {
       // A sign before an operand: 0, then the two-operand operator.
-      Entry zero{Source::kNumber};
+      Entry zero(Source::kNumber);
       zero.text = u"0";
       if (!builder.Add(std::move(zero))) return false;
       entry.op = c;
