@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "expr_fake_table.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -235,6 +238,24 @@ TEST_F(ExprCompilerTest, CompileStoresTokensInTheField) {
   table.GetFieldDef(calc).has_block = false;
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
   EXPECT_EQ(OrvCalcCompile(table, 99), 0);
+}
+
+TEST_F(ExprCompilerTest, ComparisonModeSettingAppliesToEveryCompile) {
+  std::string folder = (std::filesystem::temp_directory_path() / "velunor-expr-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  QyResetProfileStore();
+  QySetProfileFile(plat::FromUtf8(folder + "/velunor.ini").c_str());
+  const int calc = table.AddCalc(u"Calc", u"[Height]", 1);
+  OrvCalcBlock& block = table.GetFieldDef(calc).block;
+  EXPECT_EQ(block.tokens[0].kind, kOrvTokenNumber);  // mode 0: a field number
+  ASSERT_NE(QyWriteProfileInt(u"SystemEnvMgr", u"DbCalcMode", 1), 0);
+  EXPECT_EQ(OrvCalcCompile(table, calc), 1);
+  EXPECT_EQ(block.tokens[0].kind, kOrvTokenField);   // mode 1: a field name
+  ASSERT_NE(QyWriteProfileInt(u"SystemEnvMgr", u"DbCalcMode", 0), 0);
+  EXPECT_EQ(OrvCalcCompile(table, calc), 1);
+  EXPECT_EQ(block.tokens[0].kind, kOrvTokenNumber);
+  QyResetProfileStore();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
