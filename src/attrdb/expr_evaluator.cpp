@@ -1,6 +1,7 @@
 #include "attrdb/expr_evaluator.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,75 @@ void FormatWhole(char16_t* out, double number) {
   if (negative) out[k++] = u'-';
   while (n) out[k++] = static_cast<char16_t>(digits[--n]);
   out[k] = 0;
+}
+
+// Digits and exponent of the 15-digit form d.dddddddddddddde[+-]x that
+// to_chars writes: the value is digits x 10^exponent, trailing zeros dropped.
+void ParseFifteenDigits(const char* text, const char* end, uint64_t& digits, int& exponent) {
+  digits = static_cast<uint64_t>(text[0] - '0');
+  for (int i = 2; i < 16; ++i) digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+  const bool negative = text[17] == '-';
+  int power = 0;
+  for (const char* p = text + 18; p < end; ++p) power = power * 10 + (*p - '0');
+  exponent = (negative ? -power : power) - 14;
+  while (digits != 0 && digits % 10 == 0) {
+    digits /= 10;
+    ++exponent;
+  }
+}
+
+// The foundation's number text with 15 digits, made without printing: the
+// text tidies the value to the double nearest its correctly rounded
+// 15-significant-digit decimal and then rounds that to as many decimals as the
+// integer digits leave; where the decimal has no more decimals than that, the
+// text is the decimal written out. False where it would round further (the
+// caller then uses the foundation's text).
+bool FormatFifteenDigits(char16_t* out, double number) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = std::fabs(number);
+  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
+  // The correctly rounded 15-digit decimal and the double nearest to it:
+  // digits and powers of ten below 2^53 are exact, so one division gives it.
+  char buffer[64];
+  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+  uint64_t digits;
+  int exponent;
+  ParseFifteenDigits(buffer, done.ptr, digits, exponent);
+  if (exponent < -22 || exponent > 0) return false;
+  const double tidied = static_cast<double>(digits) / kPowers[-exponent];
+  // The integer digits of the tidied value rounded to a whole number, with
+  // the sign, leave the decimals the text may have.
+  const double whole = std::nearbyint(tidied);
+  int integer_length = 1;
+  while (integer_length < 16 && whole >= kPowers[integer_length]) ++integer_length;
+  if (std::signbit(number)) ++integer_length;
+  const int decimals = 15 - integer_length < 0 ? 0 : 15 - integer_length;
+  if (-exponent > decimals || digits == 0) return false;
+  char digit_text[24];
+  auto digit_end = std::to_chars(digit_text, digit_text + sizeof digit_text, digits).ptr;
+  const int n = static_cast<int>(digit_end - digit_text);
+  int k = 0;
+  if (std::signbit(number)) out[k++] = u'-';
+  if (exponent >= 0) {
+    for (int i = 0; i < n; ++i) out[k++] = static_cast<char16_t>(digit_text[i]);
+    for (int i = 0; i < exponent; ++i) out[k++] = u'0';
+  } else {
+    const int point = n + exponent;  // digits before the point
+    if (point <= 0) {
+      out[k++] = u'0';
+      out[k++] = u'.';
+      for (int i = 0; i < -point; ++i) out[k++] = u'0';
+      for (int i = 0; i < n; ++i) out[k++] = static_cast<char16_t>(digit_text[i]);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        if (i == point) out[k++] = u'.';
+        out[k++] = static_cast<char16_t>(digit_text[i]);
+      }
+    }
+  }
+  out[k] = 0;
+  return true;
 }
 
 bool IsTextCell(OrvCalcTable& table, int field) {
@@ -277,6 +347,7 @@ void OrvCalcFormatNumber(char16_t* out, double number, int digits) {
     FormatWhole(out, number);
     return;
   }
+  if (digits == 15 && FormatFifteenDigits(out, number)) return;
   const std::u16string text = QyFormatDouble(number, digits);
   CopyCut(out, text, 32);
 }

@@ -11,6 +11,7 @@
 
 #include "attrdb/expr_context.h"
 #include "expr_fake_table.h"
+#include "foundation/qy_number_format.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -356,6 +357,34 @@ TEST(OrvCalcNumbers, TextForms) {
   char16_t out[40];
   OrvCalcFormatNumber(out, 2.345, 2);
   EXPECT_EQ(plat::ToUtf8(out), "2.35");
+}
+
+// The text form of 15 digits agrees with the foundation's number text on
+// random values of every kind: whole, short decimals, quotients, sums with
+// floating-point noise, negative, tiny and huge.
+TEST(OrvCalcNumbers, FifteenDigitFormMatchesTheFoundationText) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int> exponent(-12, 16);
+  std::uniform_int_distribution<int> small(1, 99999);
+  const auto check = [](double x) {
+    char16_t out[40];
+    OrvCalcFormatNumber(out, x, 15);
+    const std::u16string expected = x == 0 ? u"0" : QyFormatDouble(x, 15);
+    if (std::fabs(x) > 1e15 || (x != 0 && std::fabs(x) < 1e-10)) return;  // exponent forms, checked above
+    ASSERT_EQ(plat::ToUtf8(out), plat::ToUtf8(expected)) << std::hexfloat << x;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, exponent(random));
+    const double sign = i % 2 ? -1 : 1;
+    check(sign * unit(random) * scale);
+    check(sign * small(random) / 100.0);
+    check(sign * small(random) / 3.0);
+    check(sign * (small(random) / 10.0 + small(random) / 100.0));
+    check(sign * std::nextafter(small(random) / 8.0, 1e300));
+    check(sign * (99.5 + unit(random) * 0.5));
+    check(sign * (1 - unit(random) * 1e-13));
+  }
 }
 
 // Tidying is printing and reading back; checked against the C library on
