@@ -41,7 +41,8 @@ constexpr int kOrvCalcMaxNesting = 11;
 
 // The entry of the cell reader: the guard, a scratch buffer of the table's
 // pool, then OrvCalcEvaluate. The number is always written (0 on failure);
-// the text (L units) only on success.
+// the text (L units) only on success. A caller that reads only the number may
+// pass a null text; the result's text is then not made.
 int OrvCalcEvaluateNested(OrvCalcTable& table, int field, int record, double* number, char16_t* text);
 // The same without the guard and the pool; `scratch` holds 256 x L units.
 int OrvCalcEvaluate(OrvCalcTable& table, int field, int record, double* number, char16_t* text, char16_t* scratch);
