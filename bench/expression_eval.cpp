@@ -14,6 +14,7 @@
 #include "attrdb/expr_evaluator.h"
 #include "attrdb/expr_table.h"
 #include "attrdb/expr_token.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_format.h"
 
 namespace {
@@ -34,7 +35,7 @@ class ColumnTable : public OrvCalcTable {
     std::uniform_int_distribution<int> cents(100, 99999);
     for (auto& column : columns_)
       for (int r = 1; r <= kRecords; ++r) column[r] = cents(random) / 100.0;
-    calc_.FieldCalc = kExpression;
+    calc_.fieldCalc = kExpression;
   }
   const std::vector<double>& Column(int i) const { return columns_[i]; }
 

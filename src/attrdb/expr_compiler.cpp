@@ -6,6 +6,7 @@
 
 #include "attrdb/expr_builtins.h"
 #include "attrdb/expr_table.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_tokenize.h"
@@ -326,19 +327,23 @@ int OrvCalcCompile(OrvCalcTable& table, int field) {
   OrvCalcBlock* block = info.calc;
   if (!block) return 0;
   const int mode = info.CalcMode == 3 || QyGetProfileInt(u"SystemEnvMgr", u"DbCalcMode", 0) != 0 ? 1 : 0;
-  if (!block->FieldCalc.empty()) {
+  if (!block->fieldCalc.empty()) {
     std::vector<__POLISH> tokens;
-    if (OrvCalcTokenize(table, block->FieldCalc.c_str(), tokens, mode)) {
-      auto array = std::make_unique<__POLISH[]>(tokens.size());
+    if (OrvCalcTokenize(table, block->fieldCalc.c_str(), tokens, mode)) {
+      std::shared_ptr<__POLISH[]> array(new __POLISH[tokens.size()]);
       for (size_t k = 0; k < tokens.size(); ++k) array[k] = tokens[k];
-      block->tokens = std::move(array);
-      block->token_count = static_cast<int32_t>(tokens.size());
+      block->tokens = std::shared_ptr<void>(array, array.get());
+      block->tokenCount = static_cast<int32_t>(tokens.size());
       return 1;
     }
   }
   block->tokens.reset();
-  block->token_count = 0;
+  block->tokenCount = 0;
   return 0;
+}
+
+const __POLISH* OrvCalcTokens(const OrvCalcBlock& block) {
+  return static_cast<const __POLISH*>(block.tokens.get());
 }
 
 int OrvCalcLookupParam(OrvCalcTable& table, const char16_t* name, char16_t* out, int capacity) {

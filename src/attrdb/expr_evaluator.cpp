@@ -12,6 +12,7 @@
 #include "attrdb/expr_context.h"
 #include "attrdb/expr_table.h"
 #include "attrdb/expr_token.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_values.h"
@@ -261,15 +262,15 @@ int OrvCalcEvaluate(OrvCalcTable& table, int field, int record, double* number, 
   *number = 0;
   OrvCalcFieldInfo info;
   if (!table.GetCalcFieldInfo(field, info)) return kOrvCalcFailed;
-  if ((info.CalcMode != 1 && info.CalcMode != 3) || !info.calc || info.calc->token_count <= 0 || !info.calc->tokens)
+  if ((info.CalcMode != 1 && info.CalcMode != 3) || !info.calc || info.calc->tokenCount <= 0 || !info.calc->tokens)
     return kOrvCalcFailed;
   const int override_record = table.GetRecordOverride();
   const int variable_record = override_record >= -16 ? override_record : record;
   const int length = OrvCalcTextLength();
   scratch[0] = 0;
   OrvCalcContext c(table, field, record, variable_record, scratch, length);
-  const __POLISH* tokens = info.calc->tokens.get();
-  const int count = info.calc->token_count;
+  const __POLISH* tokens = OrvCalcTokens(*info.calc);
+  const int count = info.calc->tokenCount;
   for (int k = 0; k < count; ++k) {
     const __POLISH& token = tokens[k];
     switch (token.kind) {

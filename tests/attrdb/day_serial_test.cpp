@@ -7,6 +7,8 @@
 #include <string>
 
 #include "attrdb/day_serial_era_history.h"
+#include "attrdb/day_serial_hooks.h"
+#include "attrdb/orv_db_date_hooks.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -309,6 +311,19 @@ TEST(OrvDaySerial, TimeTextsAndJoinedTexts) {
   EXPECT_EQ(OrvFormatSerialText(0xE0, 0, serial), u"");
   EXPECT_EQ(OrvFormatSerialText(0x00, 0, serial), u"");
   EXPECT_EQ(OrvFormatSerialText(0x50, 0, OrvDateNow).size() >= 9, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrvDaySerial, HooksGiveTheTableTheDateTexts) {
+  OrvInstallDaySerialHooks();
+  const double serial = OrvDateFromParts(2024, 5, 6, 7, 8, 9);
+  EXPECT_EQ(U8(OrvDbFormatSerialText(0x12, 0, serial)), "2024/5/6  7:08:09");
+  EXPECT_EQ(OrvDbParseDateTime(u"R6.4.1", 0), Date(2024, 4, 1));
+  EXPECT_EQ(OrvDbParseDateTime(u"", 0), kOrvDateInvalid);
+  OrvSetDateTextHooks(nullptr, nullptr);
 }
 
 }  // namespace

@@ -207,33 +207,33 @@ TEST_F(ExprCompilerTest, CompileStoresTokensInTheField) {
   const int calc = table.AddCalc(u"Calc", u"[Height] * 2", 3, &compiled);
   EXPECT_EQ(compiled, 1);
   OrvCalcBlock& block = table.GetFieldDef(calc).block;
-  ASSERT_EQ(block.token_count, 3);
-  EXPECT_EQ(block.tokens[0].kind, kOrvTokenField);
-  EXPECT_EQ(block.tokens[0].field, 1);
+  ASSERT_EQ(block.tokenCount, 3);
+  EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenField);
+  EXPECT_EQ(OrvCalcTokens(block)[0].field, 1);
   // CalcMode 1 compiles in mode 0, where [Height] is a field number.
   table.GetFieldDef(calc).calc_mode = 1;
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
-  EXPECT_EQ(block.tokens[0].kind, kOrvTokenNumber);
+  EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenNumber);
   // A failing compile drops the old tokens.
-  block.FieldCalc = u"(1";
+  block.fieldCalc = u"(1";
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
-  EXPECT_EQ(block.token_count, 0);
+  EXPECT_EQ(block.tokenCount, 0);
   EXPECT_EQ(block.tokens, nullptr);
-  block.FieldCalc = u"1";
+  block.fieldCalc = u"1";
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
-  block.FieldCalc = u"  ";
+  block.fieldCalc = u"  ";
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
-  EXPECT_EQ(block.token_count, 0);
+  EXPECT_EQ(block.tokenCount, 0);
   // Fields that are not calculated are left alone.
-  block.FieldCalc = u"1";
+  block.fieldCalc = u"1";
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
   table.GetFieldDef(calc).calc_mode = 2;
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
-  EXPECT_EQ(block.token_count, 1);
+  EXPECT_EQ(block.tokenCount, 1);
   table.GetFieldDef(calc).calc_mode = 3;
   table.GetFieldDef(calc).stored = 2;
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
-  EXPECT_EQ(block.token_count, 1);
+  EXPECT_EQ(block.tokenCount, 1);
   table.GetFieldDef(calc).stored = 0;
   table.GetFieldDef(calc).has_block = false;
   EXPECT_EQ(OrvCalcCompile(table, calc), 0);
@@ -247,13 +247,13 @@ TEST_F(ExprCompilerTest, ComparisonModeSettingAppliesToEveryCompile) {
   QySetProfileFile(plat::FromUtf8(folder + "/velunor.ini").c_str());
   const int calc = table.AddCalc(u"Calc", u"[Height]", 1);
   OrvCalcBlock& block = table.GetFieldDef(calc).block;
-  EXPECT_EQ(block.tokens[0].kind, kOrvTokenNumber);  // mode 0: a field number
+  EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenNumber);  // mode 0: a field number
   ASSERT_NE(QyWriteProfileInt(u"SystemEnvMgr", u"DbCalcMode", 1), 0);
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
-  EXPECT_EQ(block.tokens[0].kind, kOrvTokenField);   // mode 1: a field name
+  EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenField);   // mode 1: a field name
   ASSERT_NE(QyWriteProfileInt(u"SystemEnvMgr", u"DbCalcMode", 0), 0);
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
-  EXPECT_EQ(block.tokens[0].kind, kOrvTokenNumber);
+  EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenNumber);
   QyResetProfileStore();
   std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include "attrdb/expr_evaluator.h"
 #include "attrdb/expr_table.h"
 #include "attrdb/expr_token.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
 
 class ExprFakeTable : public OrvCalcTable {
@@ -39,7 +40,7 @@ class ExprFakeTable : public OrvCalcTable {
   int AddCalc(const std::u16string& name, const std::u16string& expression, int calc_mode = 3, int* compiled = nullptr) {
     const int index = AddField(name, 4);
     fields_[index].calc_mode = calc_mode;
-    fields_[index].block.FieldCalc = expression;
+    fields_[index].block.fieldCalc = expression;
     const int answer = OrvCalcCompile(*this, index);
     if (compiled) *compiled = answer;
     return index;
