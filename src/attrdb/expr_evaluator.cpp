@@ -78,13 +78,35 @@ bool FormatFifteenDigits(char16_t* out, double number) {
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double magnitude = std::fabs(number);
   if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
-  // The correctly rounded 15-digit decimal and the double nearest to it:
-  // digits and powers of ten below 2^53 are exact, so one division gives it.
-  char buffer[64];
-  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+  // The correctly rounded 15-digit decimal: the value scaled into
+  // [1e14, 1e15) by an exact power of ten is rounded to a whole number. The
+  // scaled product is within half a unit of its last place of the exact one,
+  // so away from the halfway point the rounding is that of the exact value;
+  // near it the C++ library's exact conversion decides.
   uint64_t digits;
   int exponent;
-  ParseFifteenDigits(buffer, done.ptr, digits, exponent);
+  int power = static_cast<int>(std::floor(std::log10(magnitude)));
+  int scale = 14 - power;
+  if (scale < 0 || scale > 22) return false;
+  double scaled = magnitude * kPowers[scale];
+  if (scaled < 1e14 && scale < 22) scaled = magnitude * kPowers[++scale];
+  else if (scaled >= 1e15 && scale > 0) scaled = magnitude * kPowers[--scale];
+  const double below = std::floor(scaled);
+  const double fraction = scaled - below;
+  if (scaled >= 1e14 && scaled < 1e15 && std::fabs(fraction - 0.5) > std::nextafter(scaled, 1e300) - scaled) {
+    digits = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+    exponent = -scale;
+    while (digits % 10 == 0) {  // digits >= 1e14, never 0
+      digits /= 10;
+      ++exponent;
+    }
+  } else {
+    char buffer[64];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    ParseFifteenDigits(buffer, done.ptr, digits, exponent);
+  }
+  // The double nearest to the decimal: digits and powers of ten below 2^53
+  // are exact, so one division gives it.
   if (exponent < -22 || exponent > 0) return false;
   const double tidied = static_cast<double>(digits) / kPowers[-exponent];
   // The integer digits of the tidied value rounded to a whole number, with
