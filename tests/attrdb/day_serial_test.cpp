@@ -130,6 +130,9 @@ TEST(OrvDaySerial, FromTimeTIsTheLocalTime) {
   EXPECT_EQ(OrvDateFromTimeT(t), OrvDateFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                                   local.tm_hour, local.tm_min, local.tm_sec));
   EXPECT_LE(std::abs(OrvCurrentTime() - static_cast<int64_t>(std::time(nullptr))), 1);
+  // Times before 1970 keep their century.
+  EXPECT_EQ(OrvDateYear(OrvDateFromTimeT(-20LL * 365 * 86400)), 1950);
+  EXPECT_EQ(OrvDateYear(OrvDateFromTimeT(4102444800LL + 86400 * 10)), 2100);
 }
 
 TEST(OrvDaySerial, AddCalendarUnits) {
