@@ -24,6 +24,7 @@ class OrvXmlWrite;
 class OrvBaseParser;
 class COXParserElement;
 class QyMemFile;
+class QyXmlObject;
 struct OrvBlockEntry;
 struct OrvBlockEntry16;
 
@@ -194,6 +195,12 @@ class OrvBase {
   void SetIdBlob(int id, QyMemFile* blob);
   QyMemFile* GetIdBlob(int id) const;
 
+  QyXmlObject* GetXmlObject() const { return m_xmlObject.get(); }
+  // Takes the object; the current one is deleted when it differs.
+  void SetXmlObject(QyXmlObject* object);
+  int WriteXmlObjectBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadXmlObjectBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+
   const std::u16string& GetScriptText() const { return m_scriptText; }
   void SetScriptText(const char16_t* text, int flags);
   int GetScriptOption(int key) const;
@@ -271,6 +278,7 @@ class OrvBase {
   int m_readOnly = 0;
   std::unique_ptr<OrvSignList> m_signList;
   OrvKeyList m_keyList;
+  std::unique_ptr<QyXmlObject> m_xmlObject;
   std::map<std::u16string, std::u16string> m_namedTexts;
   std::map<std::u16string, std::unique_ptr<QyMemFile>> m_namedBlobs;
   std::map<int, std::unique_ptr<QyMemFile>> m_idBlobs;

@@ -9,6 +9,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_text_coder.h"
+#include "net/qy_xml_object.h"
 
 TEST(OrvKeyList, SettingAndRemoving) {
   OrvKeyList list;
@@ -201,4 +202,32 @@ TEST(OrvParams, DamagedAccessBlock) {
   EXPECT_EQ(fresh.GetAccessThreshold(0), 0);
   EXPECT_EQ(fresh.ReadAccessBlock(&file, &entry, 0), 1);
   EXPECT_EQ(fresh.GetAccessThreshold(0), 5);
+}
+
+TEST(OrvParams, XmlObjectBlock) {
+  OrvBase object;
+  QyMemFile file;
+  OrvBlockEntry entry;
+  entry.count = 5;
+  EXPECT_EQ(object.WriteXmlObjectBlock(&file, &entry, 0), 0);
+  EXPECT_EQ(entry.count, 0);
+  auto* tree = new QyXmlObject(u"Settings", u"top");
+  tree->AddChild(new QyXmlObject(u"Item", u"値"));
+  object.SetXmlObject(tree);
+  object.SetXmlObject(tree);  // the same object is kept
+  file.Write("xxxx", 4);
+  ASSERT_EQ(object.WriteXmlObjectBlock(&file, &entry, 4), 1);
+  EXPECT_EQ(entry.count, 1);
+  EXPECT_EQ(entry.offset, 0);
+  OrvBase back;
+  ASSERT_EQ(back.ReadXmlObjectBlock(&file, &entry, 4), 1);
+  ASSERT_NE(back.GetXmlObject(), nullptr);
+  EXPECT_EQ(back.GetXmlObject()->GetName(), u"Settings");
+  ASSERT_EQ(back.GetXmlObject()->GetChildCount(), 1);
+  EXPECT_EQ(back.GetXmlObject()->GetChild(0)->GetData(), u"値");
+  OrvBlockEntry bad = entry;
+  bad.count = 0;
+  OrvBase none;
+  EXPECT_EQ(none.ReadXmlObjectBlock(&file, &bad, 4), 0);
+  EXPECT_EQ(none.GetXmlObject(), nullptr);
 }
