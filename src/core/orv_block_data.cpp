@@ -8,6 +8,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_numbered_name.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_fs.h"
@@ -23,7 +24,7 @@ int OrvBlockData::CopyFrom(const OrvBlockData& source) {
 
 int OrvBlockData::LoadFromFile(const std::u16string& path) {
   if (path.empty()) return 0;
-  std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
   if (!file) return 0;
   int result = 0;
   try {
