@@ -202,6 +202,18 @@ class OrvBase {
   int ReadXmlObjectBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
 
   const std::u16string& GetScriptText() const { return m_scriptText; }
+  int IsScriptExternal() const { return m_scriptExternal; }
+  const std::u16string& GetScriptFileName() const { return m_scriptFileName; }
+  void SetScriptFile(int external, const std::u16string& fileName) {
+    m_scriptExternal = external;
+    m_scriptFileName = fileName;
+  }
+  int GetScriptFlags() const { return m_scriptFlags; }
+  // The script block, written and read at the file's position: a 160-byte
+  // head, the text (or the file name of an external script) as a counted
+  // text, then the options. The reader also takes the older 128-byte form.
+  int WriteScriptBlock(CFile* file) const;
+  int ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16string* storedName, int search);
   void SetScriptText(const char16_t* text, int flags);
   int GetScriptOption(int key) const;
   void SetScriptOption(int key, int value);
@@ -314,3 +326,10 @@ class OrvReplacedFileModeScope {
  private:
   int m_previous;
 };
+
+// The script text files of external scripts are read and written by the
+// user-interface library, which installs these at start-up; without them an
+// external script is stored inside the block and a script file is not read.
+using OrvScriptFileReader = int (*)(const std::u16string& path, std::u16string* text, int* mode);
+using OrvScriptFileWriter = int (*)(const std::u16string& path, const std::u16string& text, int mode);
+void OrvSetScriptFileHooks(OrvScriptFileReader reader, OrvScriptFileWriter writer);
