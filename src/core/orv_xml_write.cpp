@@ -63,6 +63,14 @@ int OrvXmlWrite::NextNameNumber(const std::u16string& namePart) {
   return number;
 }
 
+std::u16string OrvXmlWrite::NumberedFileName(const std::u16string& baseName, bool alwaysNumber) {
+  std::u16string part;
+  OrvMakeFileNamePart(baseName, &part);
+  const int number = NextNameNumber(part);
+  if (number > 1 || alwaysNumber) part += plat::Format(u"-%d", number);
+  return part;
+}
+
 int OrvMakeFileNamePart(const std::u16string& text, std::u16string* out) {
   out->clear();
   int replaced = 0;

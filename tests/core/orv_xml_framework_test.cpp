@@ -259,6 +259,10 @@ TEST(OrvXmlWrite, FontExUnitsAndFileNameParts) {
   EXPECT_EQ(writer.NextNameNumber(u"PntPat"), 2);
   OrvXmlWrite next;
   EXPECT_EQ(next.NextNameNumber(u"PntPat"), 1);
+  EXPECT_EQ(next.NumberedFileName(u"Site: B.2", false), u"Site_ B_2");
+  EXPECT_EQ(next.NumberedFileName(u"Site: B.2", false), u"Site_ B_2-2");
+  EXPECT_EQ(next.NumberedFileName(u"ArcPenPat", true), u"ArcPenPat-1");
+  EXPECT_FALSE(next.CanWriteBesideFiles());
 }
 
 #include "core/orv_image_disp_params.h"
