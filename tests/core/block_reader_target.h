@@ -11,6 +11,7 @@
 #include "core/orv_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_kind_header.h"
 #include "core/orv_legacy_header.h"
 #include "core/orv_sign.h"
 #include "core/orv_value_pools.h"
@@ -84,6 +85,14 @@ inline int RunBlockReaders(const uint8_t* data, size_t size) {
   file.SeekToBegin();
   OrvBlobBuffer blobs;
   found += blobs.ReadFrom(&file, addresses, 16);
+  file.SeekToBegin();
+  OrvKindForms forms;
+  forms.kind = 3;
+  forms.legacyKind = 2;
+  uint8_t legacyHeader[496];
+  found += OrvReadKindHeader(&file, forms, &header, legacyHeader, &code, nullptr);
+  file.SeekToBegin();
+  found += object.ReadScriptBlock(&file, nullptr, nullptr, 0);
   QyFile signFile(QyFile::kMemory);
   signFile.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
   signFile.SeekToBegin();
