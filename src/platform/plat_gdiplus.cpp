@@ -496,11 +496,15 @@ GpStatus GdipDeleteBrush(GpBrush* brush) {
 }
 
 GpStatus GdipDrawLineI(GpGraphics* g, GpPen* pen, int x1, int y1, int x2, int y2) {
+  if (g != nullptr) plat_gdi::Record(g->dc, "GdipDrawLineI", {x1, y1, x2, y2});
   const GpPointI pts[2] = {{x1, y1}, {x2, y2}};
   return StrokePath(g, pen, PolyPath(pts, 2, false));
 }
 GpStatus GdipDrawLinesI(GpGraphics* g, GpPen* pen, const GpPointI* points, int count) {
   if (points == nullptr || count < 2) return InvalidParameter;
+  if (g != nullptr)
+    plat_gdi::Record(g->dc, "GdipDrawLinesI",
+                     {count, points[0].X, points[0].Y, points[count - 1].X, points[count - 1].Y});
   return StrokePath(g, pen, PolyPath(points, count, false));
 }
 GpStatus GdipDrawRectangleI(GpGraphics* g, GpPen* pen, int x, int y, int w, int h) {
@@ -753,6 +757,8 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, i
                                 int sy, int sw, int sh, int, const GpImageAttributes* attributes, void*,
                                 void*) {
   if (g == nullptr || image == nullptr) return InvalidParameter;
+  plat_gdi::Record(g->dc, "GdipDrawImageRectRectI",
+                   {dx, dy, dw, dh, sx, sy, sw, sh, image->image.width(), image->image.height()});
   if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0) return Ok;
   image->Refresh();
   const QRect source = QRect(sx, sy, sw, sh).intersected(image->image.rect());
