@@ -234,8 +234,13 @@ BOOL GdiFlush();
 
 // ---- Stand-in extras: surfaces, pixels, recording -------------------------
 // Starts the drawing library once per process (headless when no display is
-// set); fonts and text need it. Answers non-zero when it is running.
-int PlatStartDrawing();
+// set); fonts and text need it. The font configuration that maps the Windows
+// Japanese faces to installed fonts is taken from `fontConfigFile`, else from
+// resources/fonts/velunor-fonts.conf beside the executable, unless
+// FONTCONFIG_FILE is set already. Answers non-zero when it is running.
+int PlatStartDrawing(const char* fontConfigFile = nullptr);
+// The family the drawing library uses for a face name (UTF-8).
+std::string PlatResolvedFontFamily(const char16_t* face);
 
 // A device context with a page of its own: width x height pixels at the given
 // resolution in dots per inch (96 for windows, 300 or 600 for printer pages),

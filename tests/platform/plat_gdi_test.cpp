@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,15 @@ struct Page {
   Page(int width, int height) : dc(PlatCreateSurfaceDC(width, height, 96)), w(width), h(height) {
     PlatStartDrawing();
   }
-  ~Page() { DeleteDC(dc); }
+  // With VELUNOR_PNG_DIR set, every page is kept as <test>-<n>.png to look at.
+  ~Page() {
+    if (const char* dir = std::getenv("VELUNOR_PNG_DIR")) {
+      static int n = 0;
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      PlatDcSavePng(dc, (std::string(dir) + "/" + name + "-" + std::to_string(++n) + ".png").c_str());
+    }
+    DeleteDC(dc);
+  }
   std::vector<std::uint32_t> Pixels() const {
     std::vector<std::uint32_t> px;
     int ww = 0, hh = 0;
