@@ -154,7 +154,9 @@ int CopyOut(std::u16string_view text, char16_t* buffer, int size) {
 int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
                               const char16_t* default_value, char16_t* buffer, int size,
                               const char16_t* file) {
-  std::u16string_view fallback = Trim(default_value ? std::u16string_view(default_value) : u"");
+  // The default loses its trailing blanks, as with the profile functions.
+  std::u16string_view fallback = default_value ? std::u16string_view(default_value) : u"";
+  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
   if (section == nullptr || key == nullptr || file == nullptr || *file == 0) {
     return CopyOut(fallback, buffer, size);
   }

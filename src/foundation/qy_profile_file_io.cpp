@@ -1,17 +1,22 @@
 #include "foundation/qy_profile_file_io.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_text_file.h"
+#include "foundation/qy_char16.h"
 #include "platform/plat_exception.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
 // Code pages of unmarked files: ini files in the ANSI code page, as the
-// profile functions read them; the conversion's text reader in the OEM one.
+// profile functions read them.
 constexpr int kAnsiCodePage = 0;
-constexpr int kOemCodePage = 1;
 constexpr int kUtf8CodePage = 65001;
 
 // Decodes unmarked bytes; nothing when the code page refuses them, so that a
@@ -26,8 +31,9 @@ std::optional<std::u16string> Decode(std::string_view bytes, int code_page) {
 }  // namespace
 
 std::optional<std::string> QyProfileLoadFile(const std::u16string& path) {
-  std::unique_ptr<QyFile> file(QyOpenFileRaw(path, 0));
-  if (!file) return std::nullopt;
+  // Others may go on reading and writing while the file is read.
+  std::unique_ptr<QyFile> file(new QyFile());
+  if (!file->Open(path, CFile::modeRead | CFile::shareOthersReadWrite)) return std::nullopt;
   std::string bytes;
   try {
     uint64_t length = file->GetLength();
@@ -42,16 +48,25 @@ std::optional<std::string> QyProfileLoadFile(const std::u16string& path) {
 }
 
 bool QyProfileSaveFile(const std::u16string& path, const std::string& bytes) {
-  // Rewritten in place, as the profile functions do, so that the file keeps
-  // its identity; others may read meanwhile, nobody else may write.
-  QyFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareOthersRead)) return false;
-  QyFile::ThrowException throwing(1);
-  try {
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-    file.Close();
-  } catch (CException&) {
-    file.Abort();
+  // The new content goes to a scratch file beside the old one, which then
+  // takes its place: a reader in another process sees the old file or the
+  // new one, never a half-written one.
+  std::u16string scratch = path + u".~" + qy_text::FromAscii(std::to_string(getpid()));
+  {
+    QyFile file;
+    if (!file.Open(scratch, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return false;
+    QyFile::ThrowException throwing(1);
+    try {
+      if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+      file.Close();
+    } catch (CException&) {
+      file.Abort();
+      plat::DeleteFile(scratch);
+      return false;
+    }
+  }
+  if (!plat::MoveFileReplace(scratch, path)) {
+    plat::DeleteFile(scratch);
     return false;
   }
   return true;
@@ -95,33 +110,15 @@ std::string QyProfileWideToUtf8(std::u16string_view text) {
   return QyWideToMultiByteStr(text, kUtf8CodePage);
 }
 
-std::optional<std::vector<std::u16string>> QyProfileReadTextLines(const std::string& bytes,
-                                                                  size_t max_line) {
-  std::optional<std::u16string> text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    text.emplace();
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text = Decode(std::string_view(bytes).substr(3), kUtf8CodePage);
-  } else {
-    text = Decode(bytes, kOemCodePage);
-  }
-  if (!text) return std::nullopt;
+std::vector<std::u16string> QyProfileReadTextLines(const std::string& bytes, size_t max_line) {
   std::vector<std::u16string> lines;
-  size_t start = 0;
-  while (start < text->size()) {
-    size_t end = text->find(u'\n', start);
-    std::u16string line =
-        text->substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    if (line.empty()) lines.emplace_back();
-    for (size_t i = 0; i < line.size(); i += max_line) lines.push_back(line.substr(i, max_line));
-    if (end == std::u16string::npos) break;
-    start = end + 1;
+  // The text reader reads the bytes from a memory file over them.
+  auto* memory = new QyMemFile(reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())),
+                               bytes.size(), 0, false);
+  QyTextFile reader(memory);
+  std::vector<char16_t> line(max_line + 1);
+  while (reader.ReadLine(line.data(), static_cast<int>(line.size())) != 0) {
+    lines.emplace_back(line.data());
   }
   return lines;
 }

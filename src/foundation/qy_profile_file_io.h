@@ -14,12 +14,10 @@ bool QyProfileFileExists(const std::u16string& path);
 // Copies the file over the target; false when it cannot.
 bool QyProfileCopyFile(const std::u16string& from, const std::u16string& to);
 
-// The lines of a text file's bytes, decoded by its byte-order mark (else
-// from the OEM code page); a line longer than the given length comes back in
-// pieces of that length, each a line of its own.
-// Nothing when the bytes do not decode.
-std::optional<std::vector<std::u16string>> QyProfileReadTextLines(const std::string& bytes,
-                                                                  size_t max_line);
+// The lines of a text file's bytes as the text reader gives them (decoded
+// by the byte-order mark, else as Shift_JIS); a line longer than the given
+// length comes back in pieces of that length, each a line of its own.
+std::vector<std::u16string> QyProfileReadTextLines(const std::string& bytes, size_t max_line);
 
 // Unmarked ini text in the ANSI code page, and UTF-8; the decoders give
 // nothing for bytes their code page refuses.

@@ -211,10 +211,7 @@ int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
         return 0;
       }
     }
-    std::optional<std::vector<std::u16string>> read = QyProfileReadTextLines(b, kConversionLineLength);
-    // A file whose text cannot be decoded is left as it is rather than lost.
-    if (!read) return 0;
-    lines = std::move(*read);
+    lines = QyProfileReadTextLines(b, kConversionLineLength);
     QyProfileCopyFile(path, path + u".bak");
   } else if (QyProfileFileExists(path)) {
     return 0;

@@ -49,7 +49,10 @@ class Search {
   // Tests one candidate; true when it exists (out then holds its path).
   bool Test(const std::u16string& candidate) {
     if (candidate.empty() || tried_.Contains(candidate)) return false;
-    if (QyIsDriveReady(candidate)) {
+    // A drive letter or a UNC share names nothing on this system; looked up,
+    // such a candidate would only match folders named "C:" under the current
+    // folder.
+    if (!plat::IsWindowsFormPath(candidate) && QyIsDriveReady(candidate)) {
       if (auto found = plat::FindPathIgnoreCase(candidate)) {
         out_ = *found;
         return true;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "foundation/qy_codepage.h"
@@ -27,12 +27,38 @@ std::array<bool, 256> MakeByteTable(bool (*test)(unsigned char)) {
   return table;
 }
 
-const std::array<bool, 256> kLeadBytes = MakeByteTable(plat::IsDbcsLeadByte);
-const std::array<bool, 256> kTrailBytes = MakeByteTable(plat::IsDbcsTrailByte);
+// Built on first use, so that a reader running during start-up finds them.
+const std::array<bool, 256>& LeadBytes() {
+  static const std::array<bool, 256> table = MakeByteTable(plat::IsDbcsLeadByte);
+  return table;
+}
+const std::array<bool, 256>& TrailBytes() {
+  static const std::array<bool, 256> table = MakeByteTable(plat::IsDbcsTrailByte);
+  return table;
+}
 
 // The first line feed, double quote or backslash in [p, end), or end.
-const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) {
-#if defined(__SSE2__)
+const uint8_t* FindSpecialByteScalar(const uint8_t* p, const uint8_t* end) {
+  while (p < end && *p != '\n' && *p != '"' && *p != '\\') ++p;
+  return p;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const uint8_t* FindSpecialByteAvx2(const uint8_t* p, const uint8_t* end) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  for (; end - p >= 32; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i found = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, lineFeed), _mm256_cmpeq_epi8(v, quote)),
+        _mm256_cmpeq_epi8(v, backslash));
+    if (const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(found))) return p + __builtin_ctz(mask);
+  }
+  return FindSpecialByteScalar(p, end);
+}
+
+const uint8_t* FindSpecialByteSse2(const uint8_t* p, const uint8_t* end) {
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -42,10 +68,20 @@ const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) {
                                        _mm_cmpeq_epi8(v, backslash));
     if (const int mask = _mm_movemask_epi8(found)) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
-#endif
-  while (p < end && *p != '\n' && *p != '"' && *p != '\\') ++p;
-  return p;
+  return FindSpecialByteScalar(p, end);
 }
+
+const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) {
+  using Proc = const uint8_t* (*)(const uint8_t*, const uint8_t*);
+  static const Proc proc = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FindSpecialByteAvx2 : FindSpecialByteSse2;
+  }();
+  return proc(p, end);
+}
+#else
+const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) { return FindSpecialByteScalar(p, end); }
+#endif
 
 // Whether the byte before `at` is a lead byte still waiting for its trail
 // byte, for the bytes [from, at) that begin on a character boundary. A byte
@@ -54,8 +90,9 @@ const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) {
 // (every lead byte is also a trail byte), and an odd count leaves the last one
 // waiting.
 bool LeadBytePending(const uint8_t* from, const uint8_t* at) {
+  const std::array<bool, 256>& leadBytes = LeadBytes();
   const uint8_t* p = at;
-  while (p > from && kLeadBytes[p[-1]]) --p;
+  while (p > from && leadBytes[p[-1]]) --p;
   return ((at - p) & 1) != 0;
 }
 
@@ -79,6 +116,7 @@ QyTextFile::~QyTextFile() {
 }
 
 CFile* QyTextFile::Attach(CFile* file) {
+  if (m_file) Flush();  // waiting bytes belong to the file attached before
   CFile* previous = m_file;
   m_file = file;
   m_readFill = m_readPos = m_writeCount = 0;
@@ -193,7 +231,7 @@ int QyTextFile::ReadLineBytes(char* out, int capacity) {
       // A lead byte at the end of the pass takes its trail byte with it,
       // from the next refill if need be.
       if (doubleByte && LeadBytePending(p, stop) && (m_readPos < m_readFill || Refill()) &&
-          kTrailBytes[m_buffer[m_readPos]]) {
+          TrailBytes()[m_buffer[m_readPos]]) {
         out[count++] = static_cast<char>(m_buffer[m_readPos++]);
       }
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "geometry/qy_tidy_round.h"
 
@@ -73,7 +74,8 @@ int PolyMaskConvexCentreD(const _FPOINT* points, const uint8_t* flags, int n, co
   return ConvexCentre(points, flags, n, clip, out);
 }
 
-PolyMaskOp::PolyMaskOp() = default;
+PolyMaskOp::PolyMaskOp()
+    : gridResolution_(QyGetProfileInt(u"PolyMask", u"DD", kDefaultGridResolution)) {}
 
 PolyMaskOp::~PolyMaskOp() = default;
 
@@ -514,6 +516,9 @@ int PolyMaskOp::ChooseLabelPointD(bool placed, const _FPOINT* points, const uint
   if (points == nullptr || n <= 2 || out == nullptr) return 0;
   if (!placed && PolyMaskConvexCentreD(points, flags, n, clip, out)) return 1;
   double r = resolution > 256 ? resolution : gridResolution_;
+  // A resolution below one cell (a setting of 0 or less) would never grow
+  // past the limit of the retries.
+  if (!(r >= 1)) return 0;
   double minx = points[0].x, maxx = points[0].x, miny = points[0].y, maxy = points[0].y;
   for (int i = 1; i < n; ++i) {
     minx = std::min(minx, points[i].x), maxx = std::max(maxx, points[i].x);

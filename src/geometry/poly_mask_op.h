@@ -49,9 +49,11 @@ struct PolyRingList {
 
 class PolyMaskOp {
  public:
-  // Grid resolution of the floating-point forms when none is given.
+  // Grid resolution of the floating-point forms when none is given, unless
+  // the setting "PolyMask"/"DD" says otherwise.
   static constexpr int32_t kDefaultGridResolution = 8192;
 
+  // Reads the grid resolution setting once.
   PolyMaskOp();
   virtual ~PolyMaskOp();
 

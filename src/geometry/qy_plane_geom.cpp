@@ -193,7 +193,7 @@ int QyPolygonCentroid(const std::vector<_FPOINT>& ring, _FPOINT* out) {
 
 int QyIsConvex(const _FPOINT* p, int n) {
   if (p == nullptr) return 1;
-  if (n > 1 && std::fabs(p[0].x - p[n - 1].x) <= 1e-30 && std::fabs(p[0].y - p[n - 1].y) <= 1e-30) --n;
+  if (n > 1 && QyDPointNear(p[0], p[n - 1], 1e-30)) --n;
   if (n <= 3) return 1;
   int b = 0;
   for (int i = 1; i < n; ++i) {

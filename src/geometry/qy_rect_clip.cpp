@@ -9,9 +9,7 @@ namespace {
 
 constexpr double kTolerance = 1e-13;
 
-bool Near(const _FPOINT& a, const _FPOINT& b) {
-  return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance;
-}
+bool Near(const _FPOINT& a, const _FPOINT& b) { return QyDPointNear(a, b, kTolerance); }
 
 template <class P>
 bool SameXY(const P& a, const P& b) {

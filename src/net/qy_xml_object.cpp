@@ -4,6 +4,7 @@
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_open_mem_file.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
@@ -24,9 +25,17 @@ QyXmlObject::QyXmlObject(const char16_t* name, const char16_t* data)
 
 QyXmlObject::~QyXmlObject() { QyXmlObject::Clear(); }
 
+// Trees may be deeper than the call stack: every walk below keeps its own stack.
 void QyXmlObject::Clear() {
-  for (QyXmlObject* child : children_) delete child;
+  std::vector<QyXmlObject*> doomed(children_.begin(), children_.end());
   children_.clear();
+  while (!doomed.empty()) {
+    QyXmlObject* node = doomed.back();
+    doomed.pop_back();
+    doomed.insert(doomed.end(), node->children_.begin(), node->children_.end());
+    node->children_.clear();
+    delete node;
+  }
   attrs_.clear();
   parent_ = nullptr;
   name_.clear();
@@ -71,12 +80,25 @@ void QyXmlObject::SetComment(const char16_t* comment) {
 }
 
 QyXmlObject* QyXmlObject::Clone() const {
-  auto* copy = new QyXmlObject(name_.c_str(), data_.c_str());
-  copy->comment_ = comment_;
-  copy->parent_ = parent_;
-  for (const QyXmlObject* child : children_) copy->AddChild(child->Clone());
-  for (const QyXmlAttr& attr : attrs_) copy->AddAttr(attr);
-  return copy;
+  auto copy_of = [](const QyXmlObject& from) {
+    auto* copy = new QyXmlObject(from.name_.c_str(), from.data_.c_str());
+    copy->comment_ = from.comment_;
+    copy->parent_ = from.parent_;
+    for (const QyXmlAttr& attr : from.attrs_) copy->AddAttr(attr);
+    return copy;
+  };
+  QyXmlObject* root = copy_of(*this);
+  std::vector<std::pair<const QyXmlObject*, QyXmlObject*>> work{{this, root}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    for (const QyXmlObject* child : from->children_) {
+      QyXmlObject* copy = copy_of(*child);
+      to->AddChild(copy);
+      work.emplace_back(child, copy);
+    }
+  }
+  return root;
 }
 
 // ---------------------------------------------------------------------------
@@ -101,38 +123,72 @@ int QyXmlObject::SaveXml(CFile* file, int encoding) { return SaveTree(*this, fil
 static std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
 
 void QyXmlObject::WriteKeyTree(QyXmlWrite& writer, int level) const {
-  if (name_.empty()) {
-    if (!comment_.empty()) writer.WriteLine(level, u"<KEY COMMENT=\"%s\"/>", Esc(comment_).c_str());
-    return;
+  struct Step {
+    const QyXmlObject* node;
+    int level;
+    bool close;
+  };
+  std::vector<Step> work{{this, level, false}};
+  while (!work.empty()) {
+    Step step = work.back();
+    work.pop_back();
+    const QyXmlObject& n = *step.node;
+    if (step.close) {
+      writer.WriteLine(step.level, u"</KEY>");
+      continue;
+    }
+    if (n.name_.empty()) {
+      if (!n.comment_.empty())
+        writer.WriteLine(step.level, u"<KEY COMMENT=\"%s\"/>", Esc(n.comment_).c_str());
+      continue;
+    }
+    if (n.data_.empty())
+      writer.WriteLine(step.level, u"<KEY NAME=\"%s\">", Esc(n.name_).c_str());
+    else
+      writer.WriteLine(step.level, u"<KEY NAME=\"%s\" DATA=\"%s\">", Esc(n.name_).c_str(),
+                       Esc(n.data_).c_str());
+    for (const QyXmlAttr& attr : n.attrs_)
+      writer.WriteLine(step.level + 1, u"<ATTR NAME=\"%s\" DATA=\"%s\"/>",
+                       Esc(attr.GetName()).c_str(), Esc(attr.GetValue()).c_str());
+    work.push_back({step.node, step.level, true});
+    for (size_t i = n.children_.size(); i-- > 0;)
+      work.push_back({n.children_[i], step.level + 1, false});
   }
-  if (data_.empty())
-    writer.WriteLine(level, u"<KEY NAME=\"%s\">", Esc(name_).c_str());
-  else
-    writer.WriteLine(level, u"<KEY NAME=\"%s\" DATA=\"%s\">", Esc(name_).c_str(), Esc(data_).c_str());
-  for (const QyXmlAttr& attr : attrs_)
-    writer.WriteLine(level + 1, u"<ATTR NAME=\"%s\" DATA=\"%s\"/>", Esc(attr.GetName()).c_str(),
-                     Esc(attr.GetValue()).c_str());
-  for (const QyXmlObject* child : children_) child->WriteKeyTree(writer, level + 1);
-  writer.WriteLine(level, u"</KEY>");
 }
 
 void QyXmlObject::WriteElementTree(QyXmlWrite& writer, int level) const {
-  if (IsComment()) {
-    writer.WriteLine(level, u"<!--%s-->", QyXmlEscapeComment(comment_).c_str());
-    return;
-  }
-  std::u16string attrs;
-  for (const QyXmlAttr& attr : attrs_)
-    attrs += plat::Format(u" %s=\"%s\"", Esc(attr.GetName()).c_str(), Esc(attr.GetValue()).c_str());
-  if (!children_.empty()) {
-    writer.WriteLine(level, u"<%s%s>", name_.c_str(), attrs.c_str());
-    for (const QyXmlObject* child : children_) child->WriteElementTree(writer, level + 1);
-    writer.WriteLine(level, u"</%s>", name_.c_str());
-  } else if (attrs_.empty() && data_.empty()) {
-    writer.WriteLine(level, u"<%s/>", name_.c_str());
-  } else {
-    writer.WriteLine(level, u"<%s%s>%s</%s>", name_.c_str(), attrs.c_str(), Esc(data_).c_str(),
-                     name_.c_str());
+  struct Step {
+    const QyXmlObject* node;
+    int level;
+    bool close;
+  };
+  std::vector<Step> work{{this, level, false}};
+  while (!work.empty()) {
+    Step step = work.back();
+    work.pop_back();
+    const QyXmlObject& n = *step.node;
+    if (step.close) {
+      writer.WriteLine(step.level, u"</%s>", n.name_.c_str());
+      continue;
+    }
+    if (n.IsComment()) {
+      writer.WriteLine(step.level, u"<!--%s-->", QyXmlEscapeComment(n.comment_).c_str());
+      continue;
+    }
+    std::u16string attrs;
+    for (const QyXmlAttr& attr : n.attrs_)
+      attrs += plat::Format(u" %s=\"%s\"", Esc(attr.GetName()).c_str(), Esc(attr.GetValue()).c_str());
+    if (!n.children_.empty()) {
+      writer.WriteLine(step.level, u"<%s%s>", n.name_.c_str(), attrs.c_str());
+      work.push_back({step.node, step.level, true});
+      for (size_t i = n.children_.size(); i-- > 0;)
+        work.push_back({n.children_[i], step.level + 1, false});
+    } else if (n.attrs_.empty() && n.data_.empty()) {
+      writer.WriteLine(step.level, u"<%s/>", n.name_.c_str());
+    } else {
+      writer.WriteLine(step.level, u"<%s%s>%s</%s>", n.name_.c_str(), attrs.c_str(),
+                       Esc(n.data_).c_str(), n.name_.c_str());
+    }
   }
 }
 
@@ -176,50 +232,63 @@ int QyXmlObject::LoadKeyXml(unsigned char* bytes, uint32_t count, std::u16string
   return ReadKeyTree(parser.GetRoot());
 }
 
-void QyXmlObject::ReadKeyChildren(const COXParserElement* element) {
-  for (int i = 0; i < element->NumObjects(); ++i) {
-    const COXParserObject* node = element->GetObject(i);
-    if (!node->IsElement()) continue;
-    auto* child = static_cast<const COXParserElement*>(node);
-    if (XmlEqualsNoCase(child->GetName(), u"ATTR")) {
-      ReadKeyTree(child);
-    } else if (XmlEqualsNoCase(child->GetName(), u"KEY")) {
-      auto* sub = new QyXmlObject();
-      sub->ReadKeyTree(child);
-      AddChild(sub);
-    }
-  }
-}
-
 int QyXmlObject::ReadKeyTree(const COXParserElement* element) {
   if (!element || !element->IsElement()) return 0;
-  std::u16string_view name(element->GetName());
-  std::u16string value;
-  if (XmlEqualsNoCase(name, u"[Root]")) {
-    int result = 0;
-    for (int i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* node = element->GetObject(i);
-      if (node->IsElement()) result = ReadKeyTree(static_cast<const COXParserElement*>(node));
+  struct Step {
+    QyXmlObject* target;
+    const COXParserElement* element;
+  };
+  std::vector<Step> work{{this, element}};
+  std::vector<Step> children;
+  bool top_is_root = XmlEqualsNoCase(element->GetName(), u"[Root]");
+  int result = top_is_root ? 0 : 1;
+  while (!work.empty()) {
+    Step step = work.back();
+    work.pop_back();
+    std::u16string_view name(step.element->GetName());
+    QyXmlObject* target = step.target;
+    std::u16string value;
+    children.clear();
+    if (XmlEqualsNoCase(name, u"[Root]")) {
+      // Every element at the top is read into this same node.
+      for (int i = 0; i < step.element->NumObjects(); ++i) {
+        const COXParserObject* node = step.element->GetObject(i);
+        if (node->IsElement()) children.push_back({target, static_cast<const COXParserElement*>(node)});
+      }
+    } else {
+      result = 1;
+      if (XmlEqualsNoCase(name, u"KEY")) {
+        if (AttrValue(step.element, u"NAME", value)) target->name_ = value;
+        if (AttrValue(step.element, u"DATA", value)) target->data_ = value;
+        if (AttrValue(step.element, u"COMMENT", value)) target->comment_ = value;
+      } else if (XmlEqualsNoCase(name, u"ATTR")) {
+        std::u16string attr_name, attr_data;
+        AttrValue(step.element, u"NAME", attr_name);
+        AttrValue(step.element, u"DATA", attr_data);
+        if (!attr_name.empty()) target->AddAttr(QyXmlAttr(attr_name.c_str(), attr_data.c_str()));
+      }
+      // ATTR children add to the same node; KEY children become new nodes.
+      for (int i = 0; i < step.element->NumObjects(); ++i) {
+        const COXParserObject* node = step.element->GetObject(i);
+        if (!node->IsElement()) continue;
+        auto* child = static_cast<const COXParserElement*>(node);
+        if (XmlEqualsNoCase(child->GetName(), u"ATTR")) {
+          children.push_back({target, child});
+        } else if (XmlEqualsNoCase(child->GetName(), u"KEY")) {
+          auto* sub = new QyXmlObject();
+          target->AddChild(sub);
+          children.push_back({sub, child});
+        }
+      }
     }
-    return result;
+    work.insert(work.end(), children.rbegin(), children.rend());
   }
-  if (XmlEqualsNoCase(name, u"KEY")) {
-    if (AttrValue(element, u"NAME", value)) name_ = value;
-    if (AttrValue(element, u"DATA", value)) data_ = value;
-    if (AttrValue(element, u"COMMENT", value)) comment_ = value;
-  } else if (XmlEqualsNoCase(name, u"ATTR")) {
-    std::u16string attr_name, attr_data;
-    AttrValue(element, u"NAME", attr_name);
-    AttrValue(element, u"DATA", attr_data);
-    if (!attr_name.empty()) AddAttr(QyXmlAttr(attr_name.c_str(), attr_data.c_str()));
-  }
-  ReadKeyChildren(element);
-  return 1;
+  return result;
 }
 
 int QyXmlObject::LoadXmlFile(const std::u16string& path, std::u16string* log) {
   if (path.empty()) return 0;
-  std::unique_ptr<QyFile> file(QyOpenFile(path));
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
   if (!file) return 0;
   return LoadXml(file.get(), 0, log);
 }
@@ -245,30 +314,49 @@ static QyXmlObject* CommentNode(const COXParserObject* node) {
 
 int QyXmlObject::ReadElementTree(const COXParserElement* element) {
   if (!element || !element->IsElement()) return 0;
-  if (XmlEqualsNoCase(element->GetName(), u"[Root]")) {
-    int result = 0;
-    for (int i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* node = element->GetObject(i);
-      if (node->GetType() == QyXmlNodeComment) AddChild(CommentNode(node));
-      else if (node->IsElement()) result = ReadElementTree(static_cast<const COXParserElement*>(node));
+  struct Step {
+    QyXmlObject* target;
+    const COXParserObject* node;
+  };
+  std::vector<Step> work{{this, element}};
+  std::vector<Step> children;
+  int result = 0;
+  while (!work.empty()) {
+    Step step = work.back();
+    work.pop_back();
+    QyXmlObject* target = step.target;
+    if (!step.node->IsElement()) {
+      target->AddChild(CommentNode(step.node));  // a comment at the top
+      continue;
     }
-    return result;
-  }
-  name_ = element->GetName();
-  data_ = QyXmlElementText(element);
-  for (int i = 0; i < element->NumAttributes(); ++i) {
-    const COXAttribute* attr = element->GetAttribute(i);
-    AddAttr(QyXmlAttr(attr->GetName(), QyXmlAttrText(attr).c_str()));
-  }
-  for (int i = 0; i < element->NumObjects(); ++i) {
-    const COXParserObject* node = element->GetObject(i);
-    if (node->GetType() == QyXmlNodeComment) {
-      AddChild(CommentNode(node));
-    } else if (node->IsElement()) {
-      auto* child = new QyXmlObject();
-      child->ReadElementTree(static_cast<const COXParserElement*>(node));
-      AddChild(child);
+    auto* e = static_cast<const COXParserElement*>(step.node);
+    children.clear();
+    if (XmlEqualsNoCase(e->GetName(), u"[Root]")) {
+      // Comments become comment children; elements are read into this node.
+      for (int i = 0; i < e->NumObjects(); ++i) {
+        const COXParserObject* node = e->GetObject(i);
+        if (node->GetType() == QyXmlNodeComment || node->IsElement()) children.push_back({target, node});
+      }
+    } else {
+      result = 1;
+      target->name_ = e->GetName();
+      target->data_ = QyXmlElementText(e);
+      for (int i = 0; i < e->NumAttributes(); ++i) {
+        const COXAttribute* attr = e->GetAttribute(i);
+        target->AddAttr(QyXmlAttr(attr->GetName(), QyXmlAttrText(attr).c_str()));
+      }
+      for (int i = 0; i < e->NumObjects(); ++i) {
+        const COXParserObject* node = e->GetObject(i);
+        if (node->GetType() == QyXmlNodeComment) {
+          target->AddChild(CommentNode(node));
+        } else if (node->IsElement()) {
+          auto* child = new QyXmlObject();
+          target->AddChild(child);
+          children.push_back({child, node});
+        }
+      }
     }
+    work.insert(work.end(), children.rbegin(), children.rend());
   }
-  return 1;
+  return result;
 }

@@ -72,7 +72,6 @@ class QyXmlObject {
   int ReadElementTree(const COXParserElement* element);
 
  private:
-  void ReadKeyChildren(const COXParserElement* element);
   int id_;
   std::u16string name_;
   std::u16string data_;

@@ -8,6 +8,8 @@
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_text_coder.h"
+#include "net/xml_text_compare.h"
+#include "platform/plat_default_font.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -477,5 +479,43 @@ int QyXmlReadBlobText(const COXParserElement* element, int compress, const char1
   for (int i = 0; i + 1 < count; i += 2)
     text[static_cast<size_t>(i / 2)] = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
   std::free(bytes);
+  return 1;
+}
+
+int QyXmlReadFont(const COXParserElement* element, plat::LOGFONTW* font, uint32_t* color) {
+  if (!font) return 1;
+  plat::GetDefaultGuiFont(font);
+  if (!element) return 1;
+  for (int i = 0; i < element->NumAttributes(); ++i) {
+    const COXAttribute* attr = element->GetAttribute(i);
+    std::u16string_view name(attr->GetName());
+    if (XmlEqualsNoCase(name, u"Name")) {
+      std::u16string face = QyXmlAttrText(attr).substr(0, 31);
+      std::fill(std::begin(font->lfFaceName), std::end(font->lfFaceName), u'\0');
+      std::copy(face.begin(), face.end(), font->lfFaceName);
+    } else if (XmlEqualsNoCase(name, u"Height")) {
+      font->lfHeight = -static_cast<int32_t>(std::fabs(QyXmlAttrDouble(attr) * 96 / 72));
+    } else if (XmlEqualsNoCase(name, u"Width")) {
+      font->lfWidth = static_cast<int32_t>(std::fabs(QyXmlAttrDouble(attr) * 96 / 72));
+    } else if (XmlEqualsNoCase(name, u"Escapement")) {
+      font->lfEscapement = QyXmlAttrInt(attr);
+    } else if (XmlEqualsNoCase(name, u"Orientation")) {
+      font->lfOrientation = QyXmlAttrInt(attr);
+    } else if (XmlEqualsNoCase(name, u"Weight")) {
+      font->lfWeight = QyXmlAttrInt(attr);
+    } else if (XmlEqualsNoCase(name, u"Italic")) {
+      font->lfItalic = static_cast<uint8_t>(QyXmlAttrInt(attr));
+    } else if (XmlEqualsNoCase(name, u"Underline")) {
+      font->lfUnderline = static_cast<uint8_t>(QyXmlAttrInt(attr));
+    } else if (XmlEqualsNoCase(name, u"Color") && color) {
+      int r = 0, g = 0, b = 0;
+      std::u16string text = QyXmlAttrText(attr);
+      std::vector<std::u16string> pieces = Pieces(text.c_str());
+      if (pieces.size() > 0) r = ReadInt(pieces[0]);
+      if (pieces.size() > 1) g = ReadInt(pieces[1]);
+      if (pieces.size() > 2) b = ReadInt(pieces[2]);
+      *color = static_cast<uint32_t>(r + g * 256 + b * 65536);
+    }
+  }
   return 1;
 }

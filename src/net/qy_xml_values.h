@@ -12,6 +12,7 @@
 #include "foundation/qy_point.h"
 #include "geometry/qy_rect.h"
 #include "net/xml_node.h"
+#include "platform/plat_logfont.h"
 
 // Entity references back to characters: the five predefined entities and
 // numeric references (a surrogate pair above U+FFFF); anything else copied.
@@ -67,6 +68,11 @@ int QyXmlTextIntList(const COXParserElement* element, QyArray<int>& list);
 QyDRect QyXmlTextDRect(const COXParserElement* element);
 uint32_t QyXmlTextColor(const COXParserElement* element);
 int QyXmlTextDPoint3(const COXParserElement* element, double& x, double& y, double& z);
+
+// A font element (Name, Height and Width in points, Escapement,
+// Orientation, Weight, Italic, Underline, Color) over the default GUI font;
+// the colour is set only when a Color attribute is present. Returns 1.
+int QyXmlReadFont(const COXParserElement* element, plat::LOGFONTW* font, uint32_t* color);
 
 // Letter-coded data (the writer's WriteBlob): the node's own text decoded
 // into a new buffer the caller frees with free(); null and a count of 0

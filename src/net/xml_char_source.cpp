@@ -100,6 +100,7 @@ size_t XmlDecodingSource::Fill(char16_t* dst, size_t cap) {
     }
     if (pos_ >= fill_) return 0;
     size_t n = 0;
+    size_t before = pos_;
     switch (encoding_) {
       case XmlByteEncoding::Utf8: n = DecodeUtf8(dst, cap); break;
       case XmlByteEncoding::Utf16Le: n = DecodeUtf16(dst, cap, false); break;
@@ -107,6 +108,7 @@ size_t XmlDecodingSource::Fill(char16_t* dst, size_t cap) {
       default: n = DecodeMultiByte(dst, cap); break;
     }
     if (n || ended_) return n;
+    if (pos_ != before) continue;  // bytes that gave no characters
     // Nothing decodable yet: an incomplete sequence waits for more bytes.
     if (reader_done_) {
       // Incomplete tail at the end of the input.

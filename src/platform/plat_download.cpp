@@ -32,8 +32,10 @@ Download Fetch(const std::string& url, const std::string& userAgent, const char*
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // A transfer that stalls for a minute is given up, as the internet library
-  // of the desktop platform does with its receive time-out.
+  // A connection (TLS handshake included) not made within a minute, or a
+  // transfer that stalls for a minute, is given up, as the internet library of
+  // the desktop platform does with its connect and receive time-outs.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);

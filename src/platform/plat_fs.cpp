@@ -337,19 +337,19 @@ std::u16string GetModuleFileName() {
 
 bool IsDriveReady(char16_t) { return true; }
 
-std::u16string GetTempFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-  if (folder.back() != '/') folder.push_back('/');
-  return FromUtf8(folder);
-}
-
 bool EqualIgnoreCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   }
   return true;
+}
+
+std::u16string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = (tmp && *tmp) ? tmp : "/tmp";
+  if (folder.back() != '/') folder.push_back('/');
+  return FromUtf8(folder);
 }
 
 std::optional<std::u16string> FindPathIgnoreCase(std::u16string_view path) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,21 @@ TEST(QyMoveFile, RenamesAndReplacesTheTarget) {
   EXPECT_EQ(QyMoveFile(dir.Wide("a.txt"), dir.Wide("c.txt")), 0);
   EXPECT_EQ(QyMoveFile(u"", dir.Wide("c.txt")), 0);
   EXPECT_EQ(QyMoveFile(dir.Wide("b.txt"), u""), 0);
+}
+
+TEST(QyMoveFile, CopiesAcrossFileSystems) {
+  ScratchFolder dir;
+  struct stat here, shm;
+  if (::stat(dir.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string target = "/dev/shm/velunor-move-" + std::to_string(::getpid());
+  dir.Write("a.bin", std::string(100000, 'm'));
+  ASSERT_EQ(QyMoveFile(dir.Wide("a.bin"), plat::FromUtf8(target)), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/a.bin"));
+  EXPECT_EQ(std::filesystem::file_size(target), 100000u);
+  std::filesystem::remove(target);
 }
 
 }  // namespace

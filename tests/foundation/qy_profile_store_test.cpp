@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile.h"
 #include "foundation/qy_profile_values.h"
@@ -138,9 +141,18 @@ TEST_F(ProfileStore, RegStoreLivesUnderTheConfigFolder) {
   EXPECT_TRUE(std::filesystem::exists(scratch_.File("config/velunor/registry.ini")));
 }
 
-TEST_F(ProfileStore, FirstWriteSetsTheDefaultProfileAndCreatesItAsUtf16) {
-  // The program's own path with ".ini" is outside the scratch folder, so the
-  // default profile is set explicitly to a missing file here.
+TEST_F(ProfileStore, FirstWriteSetsTheProgramsIniFile) {
+  // The home path stands in for the program file, so its ".ini" is here.
+  QySetHomeFolder(Name("velunor").c_str());
+  EXPECT_EQ(QyGetProfileInt(u"App", u"InitI", 7), 7);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+  EXPECT_EQ(QyWriteProfileInt(u"App", u"InitI", 8), 1);
+  QySetHomeFolder(nullptr);
+  EXPECT_EQ(QyGetProfileFile(0), Name("velunor.ini"));
+  EXPECT_EQ(Read("velunor.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[App]\r\nInitI=8\r\n"));
+}
+
+TEST_F(ProfileStore, MissingProfileIsCreatedAsUtf16) {
   QySetProfileFile(Name("app.ini").c_str());
   EXPECT_EQ(Read("app.ini"), std::string("\xFF\xFE\r\0\n\0", 6));
   EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.bak")));
@@ -175,6 +187,23 @@ TEST_F(ProfileStore, UnmarkedProfileFollowsItsUtf16Option) {
   Write("marked.ini", marked);
   QySetProfileFile(Name("marked.ini").c_str());
   EXPECT_EQ(Read("marked.ini"), marked);
+}
+
+TEST_F(ProfileStore, OverlongLinesAreConvertedInPieces) {
+  std::string line(100000, 'x');
+  Write("long.ini", "[Profile]\r\nUTF16=1\r\n" + line + "\r\n");
+  QySetProfileFile(Name("long.ini").c_str());
+  std::string bytes = Read("long.ini");
+  std::string head = "\xFF\xFE" + Utf16Le(u"\r\n[Profile]\r\nUTF16=1\r\n");
+  ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+  // The long line comes back as two lines of the text reader's line buffer.
+  std::string rest = bytes.substr(head.size());
+  std::string line_end = Utf16Le(u"\r\n");
+  size_t first_end = rest.find(line_end);
+  ASSERT_NE(first_end, std::string::npos);
+  EXPECT_LT(first_end / 2, 80000u);
+  EXPECT_EQ(rest, Utf16Le(std::u16string(first_end / 2, u'x')) + line_end +
+                      Utf16Le(std::u16string(100000 - first_end / 2, u'x')) + line_end);
 }
 
 TEST_F(ProfileStore, SemaphoreOptionSetsTheWriteLockModeOnlyOnAChange) {
@@ -213,6 +242,24 @@ TEST_F(ProfileStore, ReadOnlyScopeWritesNothing) {
   EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 1);
 }
 
+TEST_F(ProfileStore, ThreadsWriteOneFileWithoutLoss) {
+  const std::u16string file = Name("threads.ini");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &file] {
+      for (int i = 0; i < 50; ++i) {
+        QyWriteProfileInt(u"T", plat::Format(u"t%d_%d", t, i).c_str(), i, file.c_str());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(QyGetProfileInt(u"T", plat::Format(u"t%d_%d", t, i).c_str(), -1, file.c_str()), i);
+    }
+  }
+}
+
 TEST_F(ProfileStore, WriteIntoAMissingFolderFails) {
   EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("no/such/dir.ini").c_str()), 0);
 }
@@ -228,6 +275,28 @@ TEST_F(ProfileStore, ProfileObjectRemembersTheLastValue) {
   EXPECT_EQ(empty.GetString(nullptr, u"d"), u"d");
   empty.WriteString(u"x");
   EXPECT_EQ(QyGetProfileString(u"", u"", u"unset"), u"unset");
+}
+
+// While another process rewrites the file, a reader sees the old content or
+// the new, never a missing value.
+TEST_F(ProfileStore, ReadersNeverSeeAHalfWrittenFile) {
+  const std::u16string file = Name("busy-read.ini");
+  ASSERT_EQ(QyWriteProfileString(u"Keep", u"stable", u"yes", file.c_str()), 1);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (int i = 0; i < 300; ++i) {
+      QyWriteProfileString(u"Churn", plat::Format(u"k%03d", i).c_str(), u"some longer value text", file.c_str());
+    }
+    _exit(0);
+  }
+  int misses = 0;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (QyGetProfileString(u"Keep", u"stable", u"missing", file.c_str()) != u"yes") ++misses;
+  }
+  EXPECT_EQ(misses, 0);
+  EXPECT_EQ(QyGetProfileString(u"Churn", u"k299", u"", file.c_str()), u"some longer value text");
 }
 
 // A write whose lock files stay taken for the whole waiting time is not

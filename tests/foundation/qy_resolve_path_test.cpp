@@ -63,6 +63,17 @@ TEST_F(QyResolvePathTest, FindsTheFileWhereverTheRulesLook) {
   EXPECT_EQ(QyResolvePath(name, base), name);
 }
 
+TEST_F(QyResolvePathTest, DriveLetterCandidatesAreNotLookedUpUnderTheCurrentFolder) {
+  ScratchFolder dir;
+  dir.Write("C:/proj/x.tif");
+  dir.Write("C:/x.tif");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const std::u16string found = QyResolvePath(u"D:\\old\\x.tif", u"C:\\proj\\");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(found, u"D:\\old\\x.tif");
+}
+
 TEST_F(QyResolvePathTest, FullWidthLettersMatchWithoutRegardToCase) {
   ScratchFolder dir;
   dir.Write("proj/\xEF\xBC\xA1\xEF\xBC\xA2.tif");  // full-width A B

@@ -88,6 +88,38 @@ TEST(QyTextFileRead, LinesAcrossTheRefillBoundary) {
   }
 }
 
+TEST(QyTextFileRead, SpecialBytesAtEveryOffset) {
+  for (size_t k = 0; k < 70; ++k) {
+    const std::string lead(k, 'a');
+    const std::u16string wide(k, u'a');
+    EXPECT_EQ(ReadAllLines(lead + "\"x\ny\"\nz"), (Lines{wide + u"\"x\ny\"", u"z"})) << k;
+    EXPECT_EQ(ReadAllLines(lead + "\x95\x5C\"\n\"\n"), (Lines{wide + u"表\"\n\""})) << k;
+    EXPECT_EQ(ReadAllLines(lead + "\\\"\n"), (Lines{wide + u"\\\""})) << k;
+  }
+}
+
+TEST(QyTextFileRead, RunsOfLeadBytesPairUpBeforeABackslash) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // 95 95 is one character: the backslash after it escapes the quote.
+      {"\x95\x95\\\"\nz", {"\x95\x95\\\"", "z"}},
+      // 95 95 and 95 5C: the backslash is a trail byte, the quote opens.
+      {"\x95\x95\x95\x5C\"\n\"\nz", {"\x95\x95\x95\x5C\"\n\"", "z"}},
+      // After a half-width kana (not a lead byte) the count starts again.
+      {"\xB1\x95\x5C\"\n\"\n", {"\xB1\x95\x5C\"\n\""}},
+  };
+  for (const Case& c : cases) {
+    QyTextFile text(MemoryFile(c.bytes));
+    std::vector<std::string> lines;
+    char line[64];
+    while (text.ReadLineBytes(line, sizeof line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(QyTextFileRead, LongLinesComeInPieces) {
   const std::string line(1000, 'a');
   const Lines lines = ReadAllLines(line + "\nend", 100);
@@ -216,6 +248,7 @@ TEST(QyTextFile, OwnsTheAttachedFileUntilDetached) {
     CFile* previous = text.Attach(new TrackedFile(&secondGone));
     EXPECT_EQ(previous, first);
     EXPECT_FALSE(firstGone);
+    EXPECT_EQ(first->GetLength(), 3u);  // written out before the switch
   }
   EXPECT_TRUE(secondGone);
   EXPECT_FALSE(firstGone);

@@ -10,11 +10,16 @@
 // - Rectangle clipping is only compared for counter-clockwise rings (y
 //   upward): the border relinking pairs boundary points counter-clockwise and
 //   may leave open pieces for clockwise rings, where GEOS orients freely.
+// - Segment pairs are compared where GEOS finds them apart or crossing at one
+//   point inside both: touching and collinear pairs follow this library's
+//   own table (shared first points and a second segment reaching beyond the
+//   first count as no intersection), which the unit tests cover.
 // - A clipped polygon that only touches the rectangle along a side or at a
 //   corner gives GEOS a line or point and this clipper no ring: such cases are
 //   compared by area only.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -270,6 +275,76 @@ TEST_F(GeosCrossCheck, RingsWithHoles) {
     }
   }
   EXPECT_GT(judged, 10000);
+}
+
+constexpr const char* kSegmentScript = R"PY(
+import sys
+from shapely.geometry import LineString, Point
+out = open(sys.argv[2], 'w')
+for line in open(sys.argv[1]):
+    v = [float(t) for t in line.split()]
+    a = LineString([(v[0], v[1]), (v[2], v[3])])
+    b = LineString([(v[4], v[5]), (v[6], v[7])])
+    g = a.intersection(b)
+    if g.is_empty:
+        out.write('D\n')
+    elif g.geom_type == 'Point' and all(g.distance(Point(v[k], v[k + 1])) > 1e-9 for k in (0, 2, 4, 6)):
+        out.write('X %.17g %.17g\n' % (g.x, g.y))
+    else:
+        out.write('O\n')
+out.close()
+)PY";
+
+TEST_F(GeosCrossCheck, SegmentIntersections) {
+  std::mt19937_64 rng(7003);
+  // A coarse grid gives many shared, touching and collinear pairs.
+  std::uniform_int_distribution<int> cell(0, 12);
+  std::uniform_real_distribution<double> coord(0, 12);
+  std::vector<std::array<_FPOINT, 4>> pairs;
+  for (int i = 0; i < 20000; ++i) {
+    std::array<_FPOINT, 4> q;
+    for (_FPOINT& p : q) p = i % 2 ? _FPOINT(coord(rng), coord(rng)) : _FPOINT(cell(rng), cell(rng));
+    pairs.push_back(q);
+  }
+  {
+    std::ofstream script(dir_ / "segments.py");
+    script << kSegmentScript;
+    std::ofstream in(dir_ / "segments.txt");
+    char text[256];
+    for (const auto& q : pairs) {
+      std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", q[0].x, q[0].y, q[1].x,
+                    q[1].y, q[2].x, q[2].y, q[3].x, q[3].y);
+      in << text;
+    }
+  }
+  std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  std::string command = python + " " + (dir_ / "segments.py").string() + " " + (dir_ / "segments.txt").string() +
+                        " " + (dir_ / "segments_out.txt").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream out(dir_ / "segments_out.txt");
+  std::string line;
+  size_t i = 0;
+  int apart = 0, crossing = 0;
+  for (; std::getline(out, line) && i < pairs.size(); ++i) {
+    const auto& q = pairs[i];
+    bool degenerate = (q[0].x == q[1].x && q[0].y == q[1].y) || (q[2].x == q[3].x && q[2].y == q[3].y);
+    _FPOINT at;
+    int got = QySegmentIntersect(q[0], q[1], q[2], q[3], &at);
+    if (line == "D") {
+      EXPECT_EQ(got, 0) << "pair " << i;
+      ++apart;
+    } else if (line[0] == 'X' && !degenerate) {
+      double x, y;
+      ASSERT_EQ(std::sscanf(line.c_str(), "X %lf %lf", &x, &y), 2);
+      EXPECT_EQ(got, -1) << "pair " << i;
+      EXPECT_NEAR(at.x, x, 1e-9) << "pair " << i;
+      EXPECT_NEAR(at.y, y, 1e-9) << "pair " << i;
+      ++crossing;
+    }
+  }
+  EXPECT_EQ(i, pairs.size());
+  EXPECT_GT(apart, 5000);
+  EXPECT_GT(crossing, 2000);
 }
 
 }  // namespace

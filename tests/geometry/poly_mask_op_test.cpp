@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -47,13 +54,9 @@ TEST(PolyMaskOpFillBits, SquareSetsBothCrossingCellsAndSkipsTheBottomRow) {
 
 TEST(PolyMaskOpFillBits, SpanWithinOneColumnSetsNothing) {
   PolyMaskOp op;
-  // A thin sliver: every row's crossings lie within column 3.
+  // A sliver whose crossings on every row lie within column 3 (3 .. 3.9).
   Points sliver = {{3, 0}, {3, 10}, {4, 10}};
-  std::vector<tagPOINT> scaled;
   int result = 1;
-  // Crossings 3.2 .. 3.9 come from a quadrilateral between x 3.2 and 3.9 at
-  // grid scale 10, filled into a mask of one tenth the size: use integer
-  // shapes whose spans stay inside one cell instead.
   std::vector<uint8_t> mask = Fill(op, sliver, nullptr, 8, 12, &result);
   for (int r = 0; r < 12; ++r) {
     for (int c = 0; c < 8; ++c) EXPECT_FALSE(Bit(mask, 8, c, r)) << c << "," << r;
@@ -310,6 +313,28 @@ TEST(PolyMaskOpPlaced, PositionsAndTransposedScan) {
   EXPECT_EQ(op.PlacedPoint(combPts.data(), flags.data(), static_cast<int>(combPts.size()), &out, nullptr), 0);
   EXPECT_EQ(out.x, 0);
   EXPECT_EQ(out.y, 0);
+}
+
+TEST(PolyMaskOpFloat, GridResolutionComesFromTheSetting) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("poly_mask_op_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::u16string ini = plat::FromUtf8((dir / "velunor.ini").string());
+  QyResetProfileStore();
+  QySetProfileFile(ini.c_str());
+  EXPECT_EQ(PolyMaskOp().GridResolution(), 8192);
+  ASSERT_EQ(QyWriteProfileInt(u"PolyMask", u"DD", 1000), 1);
+  EXPECT_EQ(PolyMaskOp().GridResolution(), 1000);
+  // A resolution of 0 finds nothing (and does not retry for ever).
+  ASSERT_EQ(QyWriteProfileInt(u"PolyMask", u"DD", 0), 1);
+  PolyMaskOp zero;
+  std::vector<_FPOINT> ell = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 2), _FPOINT(2, 2), _FPOINT(2, 10),
+                              _FPOINT(0, 10)};
+  _FPOINT out;
+  EXPECT_EQ(zero.LabelPointD(ell.data(), nullptr, 6, &out, nullptr, 0), 0);
+  EXPECT_EQ(zero.LabelPointD(ell.data(), nullptr, 6, &out, nullptr, 1024), 1);
+  QyResetProfileStore();
+  fs::remove_all(dir);
 }
 
 TEST(PolyMaskOpFloat, GridMappingAndRetries) {

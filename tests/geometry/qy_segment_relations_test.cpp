@@ -134,6 +134,35 @@ TEST(QyPointInPolygon, VerticesEdgesAndVerticalEdges) {
   }
 }
 
+TEST(QyPointInPolygon, DegenerateRings) {
+  const Ring empty;
+  const Ring single = {_FPOINT(3, 3)};
+  const Ring segment = {_FPOINT(0, 0), _FPOINT(10, 0)};
+  const Ring repeated = {_FPOINT(0, 0), _FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 0), _FPOINT(10, 10),
+                         _FPOINT(10, 10), _FPOINT(0, 10)};
+  const Ring flat = {_FPOINT(0, 0), _FPOINT(5, 0), _FPOINT(10, 0)};
+  const struct { const char* name; const Ring* ring; _FPOINT p; int expected; } cases[] = {
+      {"empty ring", &empty, {0, 0}, -1},
+      {"one point, on it: no edge to be on", &single, {3, 3}, -1},
+      {"one point, elsewhere", &single, {4, 3}, -1},
+      {"segment, on it", &segment, {4, 0}, 0},
+      {"segment, beside it", &segment, {4, 1}, -1},
+      {"segment, below it", &segment, {4, -1}, -1},  // the ray crosses the edge twice
+      {"repeated points, inside", &repeated, {5, 5}, 1},
+      {"repeated points, on a vertex", &repeated, {10, 0}, 0},
+      {"collinear ring, on it", &flat, {7, 0}, 0},
+      {"collinear ring, below it", &flat, {7, -3}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QyPointInPolygon(c.p, Arr(*c.ring)), c.expected) << c.name;
+    EXPECT_EQ(QyPointInRing(c.p, *c.ring), c.expected) << c.name;
+  }
+  EXPECT_EQ(QyPointInPolygonPts(_FPOINT(0, 0), nullptr, 0), -1);
+  const Ring same = {_FPOINT(1, 1), _FPOINT(1, 1), _FPOINT(1, 1)};
+  EXPECT_EQ(QySegmentRingContact(_FPOINT(0, 0), _FPOINT(2, 2), Arr(same)), 0);
+  EXPECT_EQ(QySegmentRingContact(_FPOINT(0, 0), _FPOINT(2, 2), Arr(empty)), 0);
+}
+
 TEST(QyRayParity, CountsCrossingsAndMovesOffVertices) {
   Ring closed = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 10), _FPOINT(0, 10), _FPOINT(0, 0)};
   EXPECT_EQ(QyRayParityRing(5, 5, 0, 1, closed), 1);
@@ -161,7 +190,7 @@ struct Holed {
     const Ring rings[] = {
         {_FPOINT(0, 0), _FPOINT(100, 0), _FPOINT(100, 100), _FPOINT(0, 100), _FPOINT(0, 0)},
         {_FPOINT(10, 10), _FPOINT(30, 10), _FPOINT(30, 30), _FPOINT(10, 30), _FPOINT(10, 10)},
-        {_FPOINT(60, 60), _FPOINT(80, 60), _FPOINT(80, 80), _FPOINT(60, 80), _FPOINT(60, 60)},
+        {_FPOINT(60, 20), _FPOINT(80, 20), _FPOINT(80, 40), _FPOINT(60, 40), _FPOINT(60, 20)},
     };
     for (const Ring& r : rings) {
       for (const _FPOINT& p : r) points.Add(p);
@@ -190,10 +219,12 @@ TEST(QyPolylinePolygonRelation, ContainmentAndTouch) {
     int touch, allow, expected;
   } cases[] = {
       {"inside, clear of holes", {_FPOINT(40, 40), _FPOINT(50, 50)}, 0, 0, 1},
-      {"inside between the holes", {_FPOINT(40, 5), _FPOINT(95, 40)}, 0, 0, 1},
-      // This point lies in the triangle that the three rings' first points
-      // would span if the stored list were read as one ring.
-      {"between the rings' first points", {_FPOINT(35, 20), _FPOINT(36, 20)}, 0, 0, 1},
+      {"inside between the holes", {_FPOINT(40, 5), _FPOINT(95, 10)}, 0, 0, 1},
+      // These points lie in the triangle (0, 0), (10, 10), (60, 20) that the
+      // links between the rings' first points would enclose if the stored
+      // list were read as one ring; each ring is closed on its own instead.
+      {"between the rings' first points", {_FPOINT(35, 14), _FPOINT(36, 14)}, 0, 0, 1},
+      {"touch: between the rings' first points", {_FPOINT(35, 14), _FPOINT(36, 14)}, 1, 0, 1},
       {"crosses into a hole", {_FPOINT(40, 20), _FPOINT(20, 20)}, 0, 0, 0},
       {"wholly in a hole", {_FPOINT(15, 15), _FPOINT(20, 20)}, 0, 1, 0},
       {"vertex on an outer vertex", {_FPOINT(0, 0), _FPOINT(50, 5)}, 0, 0, 0},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -12,6 +13,13 @@
 namespace {
 
 const char kGenerated[] = "<!-- Generated on [0-9]{1,2}/[0-9]{2}/[0-9]{4} [0-9]{1,2}:[0-9]{2} -->\r\n";
+
+void ExpectWellFormed(const std::string& bytes) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return;
+  XmlTempDir dir;
+  std::string command = "xmllint --noout '" + dir.Write("t.xml", bytes) + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
+}
 
 std::string SaveKey(QyXmlObject& node, int encoding = 0) {
   QyMemFile file;
@@ -71,6 +79,7 @@ TEST(QyXmlObject, KeyDialectRoundTrip) {
   std::string before = Describe(root);
   for (int encoding : {1, 2, 3}) {
     std::string bytes = SaveKey(root, encoding);
+    ExpectWellFormed(bytes);
     QyXmlObject loaded(u"old", u"x");
     std::u16string log;
     ASSERT_EQ(loaded.LoadKeyXml(reinterpret_cast<unsigned char*>(bytes.data()),
@@ -114,6 +123,7 @@ TEST(QyXmlObject, PlainDialectForms) {
   note->SetComment(u"-- a & b -");
   a.AddChild(note);
   std::string out = SavePlain(a);
+  ExpectWellFormed(out);
   EXPECT_NE(out.find("<a k=\"1&amp;2\">\r\n <c>t</c>\r\n <!---&#45; a &amp; b &#45;-->\r\n</a>\r\n"),
             std::string::npos)
       << out;
@@ -165,6 +175,36 @@ TEST(QyXmlObject, TreeOperations) {
   EXPECT_EQ(root.GetComment(), u"c");
   EXPECT_TRUE(root.IsComment());
   EXPECT_EQ(root.SaveKeyXml(nullptr, 2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Deep trees load, save, copy and delete without running out of stack.
+TEST(QyXmlObject, DeepTrees) {
+  const int depth = 100000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<KEY NAME=\"k\">";
+  for (int i = 0; i < depth; ++i) text += "</KEY>";
+  QyXmlObject key_tree;
+  ASSERT_EQ(key_tree.LoadKeyXml(reinterpret_cast<unsigned char*>(text.data()),
+                                static_cast<uint32_t>(text.size())),
+            1);
+  QyMemFile file;
+  ASSERT_EQ(key_tree.SaveKeyXml(&file, 2), 1);
+  EXPECT_GT(file.GetLength(), text.size());
+  delete key_tree.Clone();
+  std::string plain;
+  for (int i = 0; i < depth; ++i) plain += "<e>";
+  for (int i = 0; i < depth; ++i) plain += "</e>";
+  QyMemFile in;
+  in.Write(plain.data(), static_cast<unsigned>(plain.size()));
+  in.SeekToBegin();
+  QyXmlObject plain_tree;
+  ASSERT_EQ(plain_tree.LoadXml(&in, 0), 1);
+  QyMemFile out;
+  EXPECT_EQ(plain_tree.SaveXml(&out, 2), 1);
 }
 
 }  // namespace

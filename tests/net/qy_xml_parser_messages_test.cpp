@@ -269,3 +269,52 @@ TEST(QyXmlParserProgress, StreamReportsRefills) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that do not belong to the declared encoding read as replacement
+// characters; the document still parses.
+TEST(QyXmlParserEncodings, BadBytesInDeclaredEncodings) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"Utf8Invalid", "<a>\xC3\x28\xF0\x9F\x98</a>"},
+      {"ShiftJisBadTrail", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x81\x20x</a>"},
+      {"EucJpTruncated", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>x</a>\xA4"},
+      {"Utf16OddLength", std::string("\xFF\xFE<\0a\0/\0>\0x", 11)},
+  };
+  XmlTempDir dir;
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes + std::string(2, '\0');
+    QyXmlParser parser;
+    EXPECT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(bytes.data()),
+                                 static_cast<uint32_t>(c.bytes.size())),
+              1)
+        << c.name;
+    std::string buffered = XmlDump(parser.GetRoot());
+    QyXmlParserEx streamed;
+    EXPECT_EQ(streamed.ParseFile(plat::FromUtf8(dir.Write(std::string(c.name) + ".xml", c.bytes))), 1)
+        << c.name;
+    EXPECT_EQ(XmlDump(streamed.GetRoot()), buffered) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A long run of bytes that convert to nothing does not end the input.
+TEST(QyXmlParserEncodings, UnconvertibleRunKeepsTheRest) {
+  std::string bytes = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>";
+  for (int i = 0; i < 30000; ++i) bytes += "\xA1\xFF";
+  bytes += "x</a>";
+  std::string buffer = bytes + std::string(2, '\0');
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(buffer.data()),
+                               static_cast<uint32_t>(bytes.size())),
+            1);
+  EXPECT_EQ(BodyOf(parser.GetRoot()), "a(T'x')");
+}
+
+}  // namespace

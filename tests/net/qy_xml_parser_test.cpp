@@ -257,3 +257,29 @@ TEST(QyXmlTextToWide, DecodesByDetectedEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nesting depth is bounded by memory, not by the call stack.
+TEST(QyXmlParser, DeepNesting) {
+  const int depth = 200000;
+  std::u16string text;
+  for (int i = 0; i < depth; ++i) text += u"<a>";
+  text += u"x";
+  for (int i = 0; i < depth; ++i) text += u"</a>";
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseText(text.c_str()), 1);
+  const COXParserObject* node = parser.GetRoot();
+  int levels = 0;
+  while (node->IsElement() && static_cast<const COXParserElement*>(node)->NumObjects()) {
+    node = static_cast<const COXParserElement*>(node)->GetObject(0);
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth + 1);
+  EXPECT_EQ(std::u16string(node->GetText()), u"x");
+  text.resize(text.size() - 4);  // one end tag short
+  EXPECT_EQ(parser.ParseText(text.c_str()), 0);
+  EXPECT_EQ(parser.GetRoot()->NumObjects(), 0);
+}
+
+}  // namespace

@@ -297,3 +297,40 @@ TEST(QyXmlWrite, BlobRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font written by the writer reads back through the font reader.
+TEST(QyXmlWrite, FontRoundTrip) {
+  LOGFONTW font{};
+  font.lfHeight = -21;
+  font.lfWidth = 8;
+  font.lfEscapement = 900;
+  font.lfWeight = 700;
+  font.lfUnderline = 1;
+  std::u16string face = u"游ゴシック & <x>";
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  QyMemFile file;
+  QyXmlWrite writer;
+  writer.SetFile(&file);
+  writer.WriteFont(0, font, 0x00102030u);
+  std::string out = XmlMemContents(file) + std::string(2, '\0');
+  QyXmlParser parser;
+  ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(out.data()),
+                               static_cast<uint32_t>(out.size() - 2)),
+            1);
+  auto* element = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(0));
+  LOGFONTW back{};
+  uint32_t color = 0xFFFFFFFFu;
+  EXPECT_EQ(QyXmlReadFont(element, &back, &color), 1);
+  EXPECT_EQ(std::u16string(back.lfFaceName), face);
+  EXPECT_EQ(back.lfHeight, -21);
+  EXPECT_EQ(back.lfWidth, 8);  // 8 px -> 6.00 pt -> 8 px
+  EXPECT_EQ(back.lfEscapement, 900);
+  EXPECT_EQ(back.lfWeight, 700);
+  EXPECT_EQ(back.lfUnderline, 1);
+  EXPECT_EQ(back.lfCharSet, 128);  // from the default GUI font
+  EXPECT_EQ(color, 0x00102030u);
+}
+
+}  // namespace

@@ -57,6 +57,11 @@ class LoopbackHttpServer {
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
         if (got <= 0) break;
         request.append(buffer, static_cast<size_t>(got));
+        if (request[0] < 'A' || request[0] > 'Z') break;  // not HTTP (a TLS hello)
+      }
+      if (request.empty() || request[0] < 'A' || request[0] > 'Z') {
+        ::close(client);
+        continue;
       }
       ++requests_;
       const size_t start = request.find(' ') + 1;

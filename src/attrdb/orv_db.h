@@ -1,0 +1,102 @@
+// OrvDb: the attribute table. An ordered set of typed fields over records
+// numbered from 1; row 0 is the template row and rows -1 to -16 are special
+// rows kept in every field's spare area. Tables register themselves by
+// object id.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_base.h"
+
+class OrvDbField;
+
+// What a table asks of its owning layer: the member records of the union of
+// the table's object kind that holds a record (none when no union does).
+class OrvDbLayerLink {
+ public:
+  virtual ~OrvDbLayerLink() = default;
+  virtual int GetMemberRecords(int objectKind, int32_t record, std::vector<int32_t>* members) = 0;
+};
+
+// Receiver of the undo entries of cell edits (the table's undo history).
+class OrvDbUndoSink {
+ public:
+  virtual ~OrvDbUndoSink() = default;
+  // Captures the old value of the cell before it changes.
+  virtual void PushUndoEntry(int kind, int field, int32_t record, bool joinNewestGroup) = 0;
+  virtual void DropLastUndoEntry() = 0;
+};
+
+class OrvDb : public OrvBase {
+ public:
+  OrvDb();
+  ~OrvDb() override;
+  OrvDb(const OrvDb&) = delete;
+  OrvDb& operator=(const OrvDb&) = delete;
+
+  void SetObjectId(int id) override;
+  void SetModified(int modified) override;
+  static int IsRegistered(const OrvDb* table);
+
+  // Owner.
+  void SetOwnerLayer(OrvBase* layer, int kind);
+  OrvBase* GetOwnerLayer() const { return ownerLayer_; }
+  int GetObjectKind() const { return objectKind_; }
+  void SetLayerLink(OrvDbLayerLink* link) { layerLink_ = link; }
+  void SetUndoSink(OrvDbUndoSink* sink) { undoSink_ = sink; }
+
+  // Fields.
+  int GetFieldCount() const { return static_cast<int>(fields_.size()); }
+  OrvDbField* GetField(int index) const;
+  const char16_t* GetFieldName(int index) const;
+  int FindField(const char16_t* name) const;
+  int AddField(int32_t type, int32_t align, int32_t charSize);
+  int AddFieldNamed(int32_t type, const char16_t* name, int32_t align, int32_t charSize);
+  int AddFieldCopy(const OrvDbField* field);
+  // Gives the field its storage and appends it; the table owns it afterwards.
+  int AttachField(OrvDbField* field);
+  int SetFieldName(int index, const char16_t* name);
+  int DeleteField(int index);
+
+  // Counts and capacity.
+  int32_t GetCount(int mode) const;
+  int32_t GetCapacity() const { return capacity_; }
+  int EnsureCapacity(int32_t record);
+  int EnsureRecords(int32_t extra);
+  int SetRecordCount(int32_t count);
+  uint8_t* GetMarks() { return marks_.data(); }
+
+  // Typed cell setters (orv_db_setters.cpp).
+  int SetCellParsed(int field, int32_t record, const char16_t* text, int flags);
+  int SetCellRaw(int field, int32_t record, const void* value, int flags);
+  int SetCellDouble(int field, int32_t record, double x);
+  int SetCellInt(int field, int32_t record, int32_t v);
+  int SetCellInt64(int field, int32_t record, int64_t v);
+  int SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t length, int flags);
+  int GetMemberRecords(int32_t record, std::vector<int32_t>* members);
+  // Marks the table modified and the record marked after a stored change.
+  void StampRecordTime(int32_t record);
+
+  // The stored counter, kept by the block form.
+  int32_t storedCounter = 0;
+
+ private:
+  bool InRange(int field, int32_t record) const;
+  void PushUndo(int field, int32_t record, int flags);
+  void DropUndo();
+  int StoreText(OrvDbField* f, int field, int32_t record, const char16_t* text, int flags, bool parsed);
+  bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
+  int SetNumeric(int field, int32_t record, int source, double x, int32_t v32, int64_t v64);
+
+  std::vector<OrvDbField*> fields_;
+  int32_t recordCount_ = 0;
+  int32_t capacity_ = 1;
+  std::vector<uint8_t> marks_;
+  OrvBase* ownerLayer_ = nullptr;
+  int objectKind_ = 0;
+  OrvDbLayerLink* layerLink_ = nullptr;
+  OrvDbUndoSink* undoSink_ = nullptr;
+};
+
+OrvDb* OrvFindDbById(int id);

@@ -1,0 +1,401 @@
+#include "attrdb/orv_db_field.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_string_copy.h"
+
+namespace {
+
+void CopyText(char16_t* slot, int capacity, const char16_t* text) {
+  QyStrCopyN(slot, text ? text : u"", capacity);
+}
+
+}  // namespace
+
+void OrvSetFraction(OrvFraction* fraction, int32_t numerator, int32_t denominator) {
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
+  fraction->numerator = numerator;
+  fraction->denominator = denominator;
+}
+
+void OrvSetFractionInt(OrvFraction* fraction, int32_t value) { OrvSetFraction(fraction, value, 1); }
+
+void OrvSetFractionDouble(OrvFraction* fraction, double value) {
+  double scaled = value * 1000.0;
+  scaled = scaled >= 0 ? scaled + 0.5 : scaled - 0.5;
+  OrvSetFraction(fraction, static_cast<int32_t>(scaled), 1000);
+}
+
+double OrvDbField::GetFractionValue(const OrvFraction& fraction) {
+  if (fraction.denominator <= 0) return 0.0;
+  return static_cast<double>(fraction.numerator) / fraction.denominator;
+}
+
+int32_t OrvRankDef::GetCount() const {
+  int32_t count;
+  std::memcpy(&count, head + 516, 4);
+  return count;
+}
+
+void OrvRankDef::SetCount(int32_t count) { std::memcpy(head + 516, &count, 4); }
+
+OrvDbField::OrvDbField() : OrvDbField(0) {}
+
+OrvDbField::OrvDbField(int32_t type) { Reset(type); }
+
+OrvDbField::~OrvDbField() { Destroy(); }
+
+void OrvDbField::Reset(int32_t type) {
+  std::memset(Name, 0, sizeof Name);
+  std::memset(Head, 0, sizeof Head);
+  std::memset(Tail, 0, sizeof Tail);
+  Type = type;
+  Align = DispFlags = ModeEx = ExSize = 0;
+  CharSize = 16;
+  FieldSize = 64;
+  Disp1 = 8;
+  Disp2 = 1;
+  HeadHide = TailHide = 1;
+  DateTimeType = 18;
+  DateTimeTypeEx = 0;
+  DispKeyF = DispKeyB = RenderKey = RenderSubKey = AttachKey = SearchKey = Lock = Qdisp = 0;
+  std::memset(Hide, 0, sizeof Hide);
+  DbLinkStatus = DbLinkMode = 0;
+  std::memset(RefField, 0, sizeof RefField);
+  std::memset(DbName, 0, sizeof DbName);
+  std::memset(KeyField, 0, sizeof KeyField);
+  std::memset(MapField, 0, sizeof MapField);
+  ExBlock.fill(0);
+  CalcMode = Stored = 0;
+  ZeroNul = KeySort = DecorateEmpty = Html = CmykColor = GridOpt1 = GridOpt2 = ExOpt1 = 0;
+  SpaceReplace = ExOpt2 = MarkWhite = 0;
+  SpaceChar = 0;
+  BackColorSet = 0;
+  BackColor = 0xFFFFFF;
+  ViewLevel = ExOpt3 = EditLevel = ExOpt4 = 0;
+  ExOpt5 = 0;
+  TextA.clear();
+  Options.clear();
+  CopyText(OnLabel, 32, u"On");
+  CopyText(OffLabel, 32, u"Off");
+  fieldFlags = 0;
+  rankDef.reset();
+  calcBlock.reset();
+  enumList.reset();
+  chartDefBytes.clear();
+  noteDefBytes.clear();
+  recordWord = 0;
+  std::memset(runtime, 0, sizeof runtime);
+}
+
+void OrvDbField::Destroy() {
+  column_.clear();
+  column_.shrink_to_fit();
+  spare_.clear();
+  nullFlags_.clear();
+  spareNull_.clear();
+  cells_ = 0;
+  calcBlock.reset();
+  rankDef.reset();
+  enumList.reset();
+  chartDefBytes.clear();
+  noteDefBytes.clear();
+  textStore_.reset();
+  blobStore_.reset();
+  recordWord = 0;
+  TextA.clear();
+  Options.clear();
+}
+
+void OrvDbField::FromFieldData(const _DBFIELD_DATA& d) {
+  Destroy();
+  Reset(d.type);
+  CopyText(Name, 256, d.name);
+  CopyText(Head, 32, d.head);
+  CopyText(Tail, 32, d.tail);
+  HeadHide = Head[0] == 0 ? 1 : 0;
+  TailHide = Tail[0] == 0 ? 1 : 0;
+  Align = d.align;
+  DispFlags = d.dispFlags;
+  ModeEx = d.modeEx;
+  CharSize = d.charSize;
+  FieldSize = d.fieldSize;
+  Disp1 = d.disp1;
+  Disp2 = d.disp2;
+  DispKeyF = d.dispKeyF;
+  DispKeyB = d.dispKeyB;
+  if (d.renderKey == 2) {
+    RenderKey = 0;
+    RenderSubKey = 1;
+  } else {
+    RenderKey = d.renderKey;
+  }
+  AttachKey = d.attachKey;
+  Lock = d.lock;
+  Qdisp = d.qdisp;
+  std::memcpy(Hide, d.hide, 8);
+  DbLinkStatus = d.dbLinkStatus;
+  DbLinkMode = d.dbLinkMode;
+  CopyText(RefField, 256, d.refField);
+  CopyText(DbName, 256, d.dbName);
+  CopyText(KeyField, 256, d.keyField);
+  CopyText(MapField, 256, d.mapField);
+  if (d.calcText && d.calcText[0]) {
+    SetFieldCalc(d.calcText);
+    CalcMode = 1;
+  }
+}
+
+void OrvDbField::SetFieldCalc(const char16_t* text) {
+  if (!text) {
+    calcBlock.reset();
+    return;
+  }
+  if (!calcBlock) calcBlock = std::make_unique<OrvCalcBlock>();
+  calcBlock->fieldCalc = text;
+}
+
+const char16_t* OrvDbField::GetCalcText() const {
+  return calcBlock ? calcBlock->fieldCalc.c_str() : nullptr;
+}
+
+void OrvDbField::SetRankDef(const OrvRankDef* rank) {
+  if (!rank) {
+    rankDef.reset();
+    return;
+  }
+  auto copy = std::make_unique<OrvRankDef>();
+  std::memcpy(copy->head, rank->head, sizeof copy->head);
+  if (rank->GetCount() > 0) copy->ranks = rank->ranks;
+  rankDef = std::move(copy);
+}
+
+bool OrvDbField::IsRankReady() const { return CalcMode == 2 && rankDef && rankDef->GetCount() > 0; }
+
+bool OrvDbField::IsCalcReady() const {
+  return (CalcMode == 1 || CalcMode == 3) && calcBlock && calcBlock->tokenCount > 0;
+}
+
+int32_t OrvDbField::GetTypeStorage() const { return OrvFieldStorageType(Type); }
+
+int32_t OrvDbField::GetStorageType() const {
+  if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 99;
+  if ((CalcMode == 1 || CalcMode == 3) && Stored == 0) return 98;
+  if (CalcMode == 2) return 97;
+  if (DbLinkStatus != 0) return Type == 0 ? 0 : 1;
+  return OrvFieldStorageType(Type);
+}
+
+int32_t OrvDbField::GetSetterType() const {
+  int32_t storage = GetStorageType();
+  if (storage >= 97 || DbLinkStatus != 0) return storage;
+  return Type;
+}
+
+int32_t OrvDbField::GetValueSize() const {
+  if (CalcMode != 0 && Stored == 0) return 0;
+  if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 0;
+  switch (GetStorageType()) {
+    case 0: case 1: case 12: case 15: case 30: case 31: return 4;
+    case 3: case 4: case 16: return 8;
+    case 5: return 1;
+    case 8: return 16;
+    case 11: return 108;
+    case 13: return 40;
+    case 17: return 1528;
+    case 18: return 140;
+    case 22: case 26: return 104;
+    case 24: return 12;
+    case 25: return 316;
+    case 97: return 16;
+    default: return 0;
+  }
+}
+
+namespace {
+
+int32_t LegacySize(const OrvDbField& f, bool wide) {
+  if (f.CalcMode != 0) return 0;
+  if (f.DbLinkStatus != 0 && (f.DbLinkMode & 1)) return 0;
+  switch (f.GetStorageType()) {
+    case 0: return ((wide ? 2 * f.CharSize : f.CharSize) + 4) & ~3;
+    case 1: case 12: case 15: return 4;
+    case 3: case 4: case 16: return 8;
+    case 5: return 1;
+    case 11: return wide ? 108 : 68;
+    case 22: case 26: return wide ? 104 : 68;
+    case 13: return wide ? 40 : 32;
+    case 17: return wide ? 1528 : 320;
+    case 18: return wide ? 140 : 104;
+    case 24: return 12;
+    case 25: return wide ? 316 : 232;
+    case 8: case 30: case 31: return 16;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int32_t OrvDbField::GetLegacyValueSizeNarrow() const { return LegacySize(*this, false); }
+int32_t OrvDbField::GetLegacyValueSizeWide() const { return LegacySize(*this, true); }
+
+int32_t OrvDbField::GetLinkBlockKind() const { return (DbLinkMode & 1) ? 0 : DbLinkStatus; }
+int32_t OrvDbField::IsDbLinkField() const { return (DbLinkMode & 1) ? DbLinkStatus : 0; }
+
+bool OrvDbField::HasBlobStore() const {
+  int32_t s = GetStorageType();
+  return s == 30 || s == 31;
+}
+
+bool OrvDbField::AllocateStorage(int32_t cells) {
+  int32_t width = GetValueSize();
+  column_.clear();
+  spare_.clear();
+  nullFlags_.clear();
+  spareNull_.clear();
+  cells_ = 0;
+  if (width <= 0) return true;
+  try {
+    column_.assign(static_cast<size_t>(cells) * width + 4, 0);
+    spare_.assign(static_cast<size_t>(kOrvSpareCells) * width, 0);
+    if (HasNullFlags()) {
+      nullFlags_.assign(cells, 0);
+      spareNull_.assign(kOrvSpareCells, 0);
+    }
+  } catch (const std::bad_alloc&) {
+    column_.clear();
+    spare_.clear();
+    nullFlags_.clear();
+    return false;
+  }
+  cells_ = cells;
+  if (HasTextStore() && !textStore_) textStore_ = std::make_unique<OrvDbTextStore>();
+  if (HasBlobStore() && !blobStore_) blobStore_ = std::make_unique<OrvDbBlobStore>();
+  return true;
+}
+
+bool OrvDbField::ResizeColumn(int32_t, int32_t newCapacity, int32_t recordCount) {
+  int32_t width = GetValueSize();
+  if (width <= 0) return true;
+  try {
+    column_.resize(static_cast<size_t>(newCapacity) * width + 4);
+    if (HasNullFlags()) nullFlags_.resize(newCapacity);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Cells beyond the record count are zeroed.
+  size_t from = static_cast<size_t>(recordCount + 1) * width;
+  if (from < column_.size()) std::memset(column_.data() + from, 0, column_.size() - from);
+  if (HasNullFlags() && recordCount + 1 < newCapacity)
+    std::memset(nullFlags_.data() + recordCount + 1, 0, newCapacity - recordCount - 1);
+  cells_ = newCapacity;
+  return true;
+}
+
+uint8_t* OrvDbField::CellAddress(int32_t row) {
+  return const_cast<uint8_t*>(static_cast<const OrvDbField*>(this)->CellAddress(row));
+}
+
+const uint8_t* OrvDbField::CellAddress(int32_t row) const {
+  int32_t width = GetValueSize();
+  if (width <= 0) return nullptr;
+  if (row >= 0) {
+    if (column_.empty() || row >= cells_) return nullptr;
+    return column_.data() + static_cast<size_t>(row) * width;
+  }
+  if (spare_.empty() || -row > kOrvSpareCells) return nullptr;
+  return spare_.data() + static_cast<size_t>(-row - 1) * width;
+}
+
+uint8_t* OrvDbField::CellWordPtr(int32_t row) { return CellAddress(row); }
+const uint8_t* OrvDbField::CellWordPtr(int32_t row) const { return CellAddress(row); }
+
+const void* OrvDbField::CellPtr(int32_t row, uint32_t* length) const {
+  const uint8_t* cell = CellAddress(row);
+  if (length) *length = 0;
+  if (!cell) return nullptr;
+  int32_t handle;
+  if (HasTextStore()) {
+    std::memcpy(&handle, cell, 4);
+    return textStore_ ? textStore_->Get(handle) : u"";
+  }
+  if (HasBlobStore()) {
+    std::memcpy(&handle, cell, 4);
+    return blobStore_ ? blobStore_->Get(handle, length) : nullptr;
+  }
+  if (length) *length = static_cast<uint32_t>(GetValueSize());
+  return cell;
+}
+
+int32_t OrvDbField::GetCellSize(int32_t row) const {
+  const uint8_t* cell = CellAddress(row);
+  if (!cell) return 0;
+  int32_t handle;
+  std::memcpy(&handle, cell, 4);
+  if (HasTextStore()) {
+    const char16_t* text = textStore_ ? textStore_->Get(handle) : u"";
+    size_t n = 0;
+    while (text[n]) ++n;
+    return static_cast<int32_t>((n + 1) * 2);
+  }
+  if (HasBlobStore()) {
+    uint32_t length = 0;
+    if (blobStore_) blobStore_->Get(handle, &length);
+    return static_cast<int32_t>(length);
+  }
+  return GetValueSize();
+}
+
+int OrvDbField::SetText(int32_t row, const char16_t* text) {
+  uint8_t* cell = CellAddress(row);
+  if (!cell || !HasTextStore()) return 0;
+  if (!textStore_) textStore_ = std::make_unique<OrvDbTextStore>();
+  int32_t oldHandle;
+  std::memcpy(&oldHandle, cell, 4);
+  int32_t handle = textStore_->Put(oldHandle, text ? text : u"");
+  if (handle < 0) return 0;
+  std::memcpy(cell, &handle, 4);
+  return 1;
+}
+
+int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
+  uint8_t* cell = CellAddress(row);
+  if (!cell || !HasBlobStore()) return 0;
+  if (!blobStore_) blobStore_ = std::make_unique<OrvDbBlobStore>();
+  int32_t oldHandle;
+  std::memcpy(&oldHandle, cell, 4);
+  int32_t handle = blobStore_->Put(oldHandle, data, length);
+  if (handle < 0) return 0;
+  std::memcpy(cell, &handle, 4);
+  return 1;
+}
+
+int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
+  if (!HasNullFlags()) return 0;
+  if (row >= 0) {
+    if (row >= static_cast<int32_t>(nullFlags_.size())) return 0;
+    nullFlags_[row] = value;
+  } else {
+    if (-row > static_cast<int32_t>(spareNull_.size())) return 0;
+    spareNull_[-row - 1] = value;
+  }
+  return 1;
+}
+
+int OrvDbField::IsNull(int32_t row) const {
+  if (!HasNullFlags()) return 0;
+  if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_[row] : 0;
+  return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_[-row - 1] : 0;
+}
+
+const char16_t* OrvDbField::BoolLabel(int32_t value) const {
+  if (value == 1) return OnLabel;
+  if (value == 0) return OffLabel;
+  return u"***";
+}

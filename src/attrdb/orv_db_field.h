@@ -1,0 +1,228 @@
+// OrvDbField: one column of an attribute table. It holds the definition of
+// the column (name, type, display and key options, link to another table,
+// calculation, rank, chart and note definitions, enumeration list) together
+// with the value cells of every record, the special rows -1 to -16, the
+// per-record null flags and the text and byte-block stores.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db_value_store.h"
+
+class CFile;
+
+// Creation record of a field (pointers to texts; null texts read as empty).
+struct _DBFIELD_DATA {
+  const char16_t* name = nullptr;
+  const char16_t* head = nullptr;
+  const char16_t* tail = nullptr;
+  int32_t type = 0;
+  int32_t align = 0;
+  int32_t dispFlags = 0;
+  int32_t modeEx = 0;
+  int32_t charSize = 16;
+  int32_t fieldSize = 64;
+  int32_t disp1 = 8;
+  int32_t disp2 = 1;
+  uint8_t dispKeyF = 0, dispKeyB = 0, renderKey = 0, attachKey = 0, lock = 0, qdisp = 0;
+  uint8_t hide[8] = {};
+  int32_t dbLinkStatus = 0;
+  int32_t dbLinkMode = 0;
+  const char16_t* refField = nullptr;
+  const char16_t* dbName = nullptr;
+  const char16_t* keyField = nullptr;
+  const char16_t* mapField = nullptr;
+  const char16_t* calcText = nullptr;
+};
+
+// Display flag bits.
+enum : int32_t {
+  kOrvDispRelation = 1 << 0,
+  kOrvDispExponent = 1 << 1,
+  kOrvDispIgc = 1 << 2,
+  kOrvDispHex = 1 << 3,
+  kOrvDispCurrency = 1 << 4,
+};
+
+// Fraction value of type 7.
+struct OrvFraction {
+  int32_t numerator = 0;
+  int32_t denominator = 0;
+};
+void OrvSetFraction(OrvFraction* fraction, int32_t numerator, int32_t denominator);
+void OrvSetFractionInt(OrvFraction* fraction, int32_t value);
+void OrvSetFractionDouble(OrvFraction* fraction, double value);
+
+// Enumeration entry of type 32 (520 bytes in the definition record).
+struct OrvEnumEntry {
+  int32_t value = 0;
+  int32_t kept = 0;
+  char16_t text[256] = {};
+};
+
+struct OrvEnumList {
+  uint8_t head[28] = {};  // first int32: entry count (kept in step with entries)
+  std::vector<OrvEnumEntry> entries;
+};
+
+// Rank definition: 544-byte head (Ref text, source field index, count, 20
+// kept bytes, a 4-byte place) and 24-byte ranks.
+struct OrvRankDef {
+  uint8_t head[544] = {};
+  std::vector<std::array<uint8_t, 24>> ranks;
+  int32_t GetCount() const;
+  void SetCount(int32_t count);
+};
+
+// Calculation block: the token array belongs to the expression compiler and
+// is kept here as an opaque owned pointer.
+struct OrvCalcBlock {
+  int32_t tokenCount = 0;
+  std::shared_ptr<void> tokens;
+  std::u16string fieldCalc;
+};
+
+constexpr int kOrvSpecialRows = 16;
+constexpr int kOrvSpareCells = 20;
+constexpr uint32_t kOrvRecordWordMarker = 0x24B19BD;
+
+class OrvDbField {
+ public:
+  OrvDbField();
+  explicit OrvDbField(int32_t type);
+  ~OrvDbField();
+  OrvDbField(const OrvDbField&) = delete;
+  OrvDbField& operator=(const OrvDbField&) = delete;
+
+  void Reset(int32_t type);
+  void Destroy();
+  void FromFieldData(const _DBFIELD_DATA& data);
+
+  void SetFieldCalc(const char16_t* text);
+  const char16_t* GetCalcText() const;
+  void SetRankDef(const OrvRankDef* rank);
+  bool IsRankReady() const;
+  bool IsCalcReady() const;
+
+  // Storage and setter types; value widths (current and the two older layouts).
+  int32_t GetStorageType() const;
+  int32_t GetSetterType() const;
+  int32_t GetTypeStorage() const;
+  int32_t GetValueSize() const;
+  int32_t GetLegacyValueSizeNarrow() const;
+  int32_t GetLegacyValueSizeWide() const;
+  int32_t GetLinkBlockKind() const;
+  int32_t IsDbLinkField() const;
+
+  // Cells: rows 0 up in the column, -1 to -16 in the spare area.
+  const void* CellPtr(int32_t row, uint32_t* length = nullptr) const;
+  uint8_t* CellWordPtr(int32_t row);
+  const uint8_t* CellWordPtr(int32_t row) const;
+  int32_t GetCellSize(int32_t row) const;
+  int SetText(int32_t row, const char16_t* text);
+  int SetBlob(int32_t row, const uint8_t* data, uint32_t length);
+  bool HasTextStore() const { return GetStorageType() == 0; }
+  bool HasBlobStore() const;
+
+  bool HasNullFlags() const { return (fieldFlags & 1) != 0; }
+  int SetNullFlag(int32_t row, uint8_t value);
+  int IsNull(int32_t row) const;
+
+  bool MeetsAccessLevel(int level) const { return (level & 0xFF) >= ViewLevel; }
+  bool MeetsEditLevel(int level) const { return (level & 0xFF) >= EditLevel; }
+
+  const char16_t* BoolLabel(int32_t value) const;
+  static double GetFractionValue(const OrvFraction& fraction);
+
+  // Value storage, sized by the table (capacity cells in the column).
+  bool AllocateStorage(int32_t cells);
+  bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
+  bool HasColumn() const { return !column_.empty(); }
+  OrvDbTextStore* GetTextStore() { return textStore_.get(); }
+  OrvDbBlobStore* GetBlobStore() { return blobStore_.get(); }
+
+  // Value and display texts (field_value_text.cpp, field_display_text.cpp).
+  void ValueText(const void* value, char16_t* out, int outSize) const;
+  std::u16string ValueTextStr(const void* value) const;
+  void FormatForDisplay(const OrvDbField* typeField, const void* value, char16_t* out,
+                        int outSize) const;
+  std::u16string FormatForDisplayStr(const void* value) const;
+
+  // The binary definition record (orv_db_field_record.cpp).
+  int Read(CFile* file);
+  void Write(CFile* file) const;
+  int ReadOld(CFile* file);
+  int ReadNarrow(CFile* file);
+  int LoadFromBuffer(const uint8_t* bytes, uint32_t length);
+  uint8_t* SaveToBuffer(uint32_t* length) const;  // free() by the caller
+  OrvDbField* Clone() const;
+
+  // Definition.
+  char16_t Name[256] = {};
+  char16_t Head[32] = {};
+  char16_t Tail[32] = {};
+  uint8_t HeadHide = 1;
+  uint8_t TailHide = 1;
+  int32_t Type = 0;
+  int32_t Align = 0;
+  int32_t DispFlags = 0;
+  int32_t ModeEx = 0;
+  int32_t CharSize = 16;
+  int32_t ExSize = 0;
+  int32_t FieldSize = 64;
+  int32_t Disp1 = 8;
+  int32_t Disp2 = 1;
+  uint8_t DateTimeType = 18;
+  uint8_t DateTimeTypeEx = 0;
+  uint8_t DispKeyF = 0, DispKeyB = 0, RenderKey = 0, RenderSubKey = 0, AttachKey = 0,
+          SearchKey = 0, Lock = 0, Qdisp = 0;
+  uint8_t Hide[8] = {};  // HideWin, HideInq, HideMenu, HideSrch and four more
+  int32_t DbLinkStatus = 0;
+  int32_t DbLinkMode = 0;
+  char16_t RefField[256] = {};
+  char16_t DbName[256] = {};
+  char16_t KeyField[256] = {};
+  char16_t MapField[256] = {};
+  std::array<uint8_t, 4160> ExBlock{};
+  int32_t CalcMode = 0;
+  int32_t Stored = 0;
+  uint8_t ZeroNul = 0, KeySort = 0, DecorateEmpty = 0, Html = 0, CmykColor = 0, GridOpt1 = 0,
+          GridOpt2 = 0, ExOpt1 = 0, SpaceReplace = 0, ExOpt2 = 0, MarkWhite = 0;
+  int32_t SpaceChar = 0;
+  uint8_t BackColorSet = 0;
+  uint32_t BackColor = 0xFFFFFF;
+  uint8_t ViewLevel = 0, ExOpt3 = 0, EditLevel = 0, ExOpt4 = 0;
+  int32_t ExOpt5 = 0;
+  std::u16string TextA;
+  std::u16string Options;
+  char16_t OnLabel[32] = {};
+  char16_t OffLabel[32] = {};
+  uint8_t fieldFlags = 0;  // bit 0: per-record null flags
+
+  // Owned blocks (null when absent). Chart and note definitions are kept as
+  // the bytes of their sections of the definition record.
+  std::unique_ptr<OrvRankDef> rankDef;
+  std::unique_ptr<OrvCalcBlock> calcBlock;
+  std::unique_ptr<OrvEnumList> enumList;
+  std::vector<uint8_t> chartDefBytes;
+  std::vector<uint8_t> noteDefBytes;
+
+  // Run-time state.
+  uint32_t recordWord = 0;  // the per-record word array marker, or 0
+  uint8_t runtime[16] = {};
+
+ private:
+  uint8_t* CellAddress(int32_t row);
+  const uint8_t* CellAddress(int32_t row) const;
+
+  std::vector<uint8_t> column_;
+  std::vector<uint8_t> spare_;
+  std::vector<uint8_t> nullFlags_;
+  std::vector<uint8_t> spareNull_;
+  int32_t cells_ = 0;
+  std::unique_ptr<OrvDbTextStore> textStore_;
+  std::unique_ptr<OrvDbBlobStore> blobStore_;
+};

@@ -1,0 +1,217 @@
+// CoordInfo: the coordinate reference of every spatial object. It holds the
+// 692-byte coordinate block (the persistent state, kept byte for byte in
+// files), the values Recompute derives from it, and the projection
+// converters it owns; it converts points between the systems a block can
+// describe (degrees, the Japan plane rectangular zones, UTM, the own
+// transverse Mercator projection, paper), always within one datum.
+#pragma once
+#include <cstdint>
+
+#include "foundation/qy_point.h"
+#include "geometry/qy_rect.h"
+
+class CFile;
+class QyXmlWrite;
+class COXParserElement;
+class UtmConverter;
+class PlaneConverter;
+
+// Coordinate types of the block.
+enum CoordType : uint8_t {
+  kCoordPlane = 1,
+  kCoordDegrees = 2,
+  kCoordPaper = 3,
+  kCoordUtmInput = 4,
+};
+
+#pragma pack(push, 4)
+// The coordinate block, little-endian, exactly as files store it.
+struct CoordBlock {
+  uint8_t Type;
+  uint8_t JGD;
+  uint8_t Padding[2];
+  int32_t RectRotMode;
+  _FPOINT RectQP[4];
+  double RectResolution;
+  double RectResolutionY;
+  int32_t RectKei;
+  int32_t UtmZone;
+  double RectScaleDenomi;
+  int32_t DegRotMode;
+  _FPOINT DegQP[4];
+  double DegResolutionX;
+  double DegResolutionY;
+  double HorizontalUnit;
+  double VerticalUnit;
+  double HorizontalPixel;
+  double VerticalPixel;
+  double DegScaleDenomi;
+  _FPOINT Centre;
+  _FPOINT Corner0Utm;
+  double MetresPerDegreeX;
+  double MetresPerDegreeY;
+  double PaperWidth;
+  double PaperHeight;
+  double PaperResolution;
+  double PaperResolutionY;
+  double PaperScaleDenomi;
+  _FPOINT PaperOrigin;
+  double CoordZOffset;
+  double CoordZFactor;
+  double Tolerance;
+  int32_t ToleranceFixed;
+  int32_t Rotated;
+  int32_t Projection;
+  _FPOINT OrgPos;
+  int32_t iEP;
+  double MO;
+  uint8_t Unused[200];
+};
+#pragma pack(pop)
+static_assert(sizeof(CoordBlock) == 692, "the coordinate block is 692 bytes");
+
+constexpr int kCoordBlockSize = 692;
+constexpr int kCoordHeaderSize = 96;
+
+// The built-in default block (a paper sheet, zone 9, the 7.5' x 5' sheet).
+void GetBuiltinCoordBlock(CoordBlock* block);
+// The program-wide default block: all zero bytes (type 0, no system).
+void GetDefaultCoordBlock(CoordBlock* block);
+// 1e-10 x the larger side of the points' bounding box, at most 1e-6.
+double ExtentTolerance(const _FPOINT* points, int count);
+// Block comparison; flag bit 0 also compares the datum, bit 1 the z terms.
+int CoordBlocksEqual(const CoordBlock& a, const CoordBlock& b, unsigned flags);
+// EPSG and ellipsoid codes of a block; 1 for types 1 and 2, else 0.
+int CoordBlockEpsgCode(const CoordBlock& block, int* epsg, int* ellipsoid);
+
+class CoordInfo {
+ public:
+  CoordInfo();
+  CoordInfo(const CoordInfo& other);
+  CoordInfo& operator=(const CoordInfo& other);
+  virtual ~CoordInfo();
+
+  // Binary form: the 96-byte header and the block. ReadBlock answers 0 on a
+  // short or foreign header or a short block; it does not recompute.
+  virtual int ReadBlock(CFile* file);
+  virtual int WriteBlock(CFile* file);
+  // XML form: the <CoordInfo> element at the writer's level.
+  int WriteXml(QyXmlWrite* writer, int level) const;
+  int ReadXml(const COXParserElement* element);
+
+  void SetBlock(const CoordBlock& block);
+  const CoordBlock& GetBlock() const { return block_; }
+  // Direct access for owners that fill the block; call Recompute afterwards.
+  CoordBlock& Block() { return block_; }
+  void Assign(const CoordInfo& other);
+  void AssignWrap(const CoordInfo& other) { Assign(other); }
+  int IsSameBlock(const CoordBlock& block, unsigned flags) const {
+    return CoordBlocksEqual(block, block_, flags);
+  }
+  void Recompute();
+
+  // Type and datum tests.
+  int IsCoordType(int k) const { return block_.Type == k; }
+  int IsDegrees() const { return block_.Type == kCoordDegrees; }
+  int IsPaper() const { return block_.Type == kCoordPaper; }
+  int IsUtm() const;
+  int IsJgd() const { return block_.JGD != 0; }
+  int IsJgd2011OrLater() const { return block_.JGD > 1; }
+  int IsJgd2024() const { return block_.JGD > 2; }
+  int IsTokyoDatum() const { return block_.JGD == 0; }
+  int GetProjectionKind() const { return block_.Projection; }
+  int GetSystemKind() const;
+  int GetGeoConversionKind(int request) const;
+  double GetScaleDenominator() const;
+  int GetCorrectionFactors(double& x, double& y) const;
+  int GetRectKei() const { return block_.RectKei; }
+  int GetUtmZone() const { return block_.UtmZone; }
+  int GetDatumFlag() const { return IsJgd() ? 1 : 0; }
+
+  void SetCoordType(int k);
+  void SetDatum(int d) { block_.JGD = static_cast<uint8_t>(d); }
+  void SetScaleDenominator(double v);
+
+  // Derived values.
+  double UnitMetresX() const { return unit_metres_x_; }
+  double UnitMetresY() const { return unit_metres_y_; }
+  double GridScaleX() const { return grid_scale_x_; }
+  double GridScaleY() const { return grid_scale_y_; }
+  double GridOriginX() const { return grid_origin_x_; }
+  double GridOriginY() const { return grid_origin_y_; }
+  double RotSin() const { return rot_sin_; }
+  double RotCos() const { return rot_cos_; }
+  int RotMode() const { return rot_mode_; }
+  int Computed() const { return computed_; }
+
+  // Owned engines.
+  UtmConverter* GetUtmConverter();
+  bool HasUtmConverter() const { return utm_ != nullptr; }
+  void UpdateProjectionConverters(int force);
+  bool HasProjectionConverters() const { return to_lonlat_ != nullptr; }
+
+  // System to longitude/latitude.
+  int ToLonLat(const _FPOINT& in, _FPOINT& out);
+  int ProjectedToLonLat(const _FPOINT& in, _FPOINT& out, double* convergence = nullptr);
+  double GetConvergenceAt(const _FPOINT& point);
+  int LocalTmToLonLat(const _FPOINT& in, _FPOINT& out);
+  static int PlaneZoneToLonLatStatic(int zone, const _FPOINT& in, _FPOINT& out, int datum_flag,
+                                     double* convergence = nullptr);
+  // Longitude/latitude to a system.
+  int FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone);
+  int LonLatToSystem(const _FPOINT& in, _FPOINT& out);
+  static int LonLatToPlaneZone(const _FPOINT& in, int& zone, _FPOINT& out, int datum_flag);
+  int LonLatToLocalTm(const _FPOINT& in, _FPOINT& out, double* convergence = nullptr);
+  // Between zones of one system.
+  int ToPlaneZone(const _FPOINT& in, int zone, _FPOINT& out);
+  int ToZonePoint(const _FPOINT& in, _FPOINT& out, int& zone);
+  int LonLatToPlaneIfDegrees(const _FPOINT& in, _FPOINT& out);
+  int FromPlaneZoneIfDegrees(const _FPOINT& in, _FPOINT& out, int zone);
+  int ToUtmZone(const _FPOINT& in, _FPOINT& out, int central_meridian);
+  int ToUtmIfDegrees(const _FPOINT& in, _FPOINT& out, const double* longitude = nullptr);
+  int FromUtm(const _FPOINT& in, _FPOINT& out, int zone);
+  int FromUtmIfDegrees(const _FPOINT& in, _FPOINT& out, const double* longitude = nullptr);
+  // Static local transverse Mercator about the UTM zone of longitude L.
+  static int LonLatToLocalTmStatic(const _FPOINT& in, _FPOINT& out, double lon, int datum_flag,
+                                   double* convergence = nullptr);
+  static int LocalTmToLonLatStatic(const _FPOINT& in, _FPOINT& out, double lon, int datum_flag);
+
+  // Between two systems.
+  static int ConvertPoints(CoordInfo& source, const _FPOINT* in, CoordInfo& target, _FPOINT* out,
+                           int count);
+  int TransformPoints(const _FPOINT* in, CoordInfo& target, _FPOINT* out, int count) {
+    return ConvertPoints(*this, in, target, out, count);
+  }
+  int TransformRect(const QyDRect& in, CoordInfo& target, QyDRect& out,
+                    _FPOINT* corners = nullptr);
+  int TransformRectCorners(const QyDRect& in, CoordInfo& target, QyDRect& out,
+                           _FPOINT* corners);
+  static int ConvertPointBetween(_FPOINT& point, CoordInfo& target, CoordInfo& source);
+  static int ConvertRectBetween(QyRotRect& rect, CoordInfo& target, CoordInfo& source,
+                                unsigned flags);
+
+  // Ground metres of a degree span east-west and north-south at the point
+  // (the extent's centre without one); other systems give the span itself.
+  int DegreeSpanToMetres(double span, double* east_west, double* north_south,
+                         const _FPOINT* point = nullptr);
+
+ private:
+  void ReleaseConverters();
+  void RebuildCorners(_FPOINT* corners, int mode);
+  void RecomputeDegrees();
+
+  CoordBlock block_;
+  UtmConverter* utm_ = nullptr;
+  PlaneConverter* to_lonlat_ = nullptr;
+  PlaneConverter* to_plane_ = nullptr;
+  double unit_metres_x_ = 1;
+  double unit_metres_y_ = 1;
+  double grid_scale_x_ = 1;
+  double grid_scale_y_ = 1;
+  double grid_origin_x_ = 0;
+  double grid_origin_y_ = 0;
+  double rot_sin_ = 0;
+  double rot_cos_ = 0;
+  int rot_mode_ = 0;
+  int computed_ = 0;
+};

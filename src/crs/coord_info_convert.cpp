@@ -1,0 +1,484 @@
+// Conversions of CoordInfo between the systems a coordinate block describes.
+// Every conversion passes through longitude and latitude of one datum.
+#include <cmath>
+
+#include "crs/coord_info.h"
+#include "crs/plane_converter.h"
+#include "crs/plane_zone_table.h"
+#include "crs/tm_series.h"
+#include "crs/utm_converter.h"
+
+namespace {
+
+// The converter of the static local transverse Mercator operations.
+UtmConverter& SharedUtmConverter() {
+  static UtmConverter converter;
+  return converter;
+}
+
+enum SystemClass { kDegrees, kUtm, kPlane, kPaper, kOther };
+
+SystemClass ClassOf(const CoordInfo& s) {
+  if (s.IsDegrees()) return kDegrees;
+  if (s.IsUtm()) return kUtm;
+  if (s.IsCoordType(kCoordPlane)) return kPlane;
+  if (s.IsPaper()) return kPaper;
+  return kOther;
+}
+
+int UtmCentralMeridian(const CoordInfo& s) { return UtmZoneCentralMeridian(s.GetUtmZone()); }
+
+// A point whose conversion failed (a zone outside 1..19, a latitude beyond
+// the poles, a missing coordinate) gets no coordinates rather than stale
+// ones; its z stays.
+void MarkFailed(int ok, _FPOINT& out, const _FPOINT& in) {
+  if (ok) return;
+  out = _FPOINT(std::nan(""), std::nan(""), in.z);
+}
+
+}  // namespace
+
+int CoordInfo::PlaneZoneToLonLatStatic(int zone, const _FPOINT& in, _FPOINT& out, int datum_flag,
+                                       double* convergence) {
+  return PlaneZoneToLonLat(GetPlaneZoneTable(), zone, datum_flag, in, &out, convergence);
+}
+
+int CoordInfo::LonLatToPlaneZone(const _FPOINT& in, int& zone, _FPOINT& out, int datum_flag) {
+  if (zone <= 0 || zone >= 20) zone = PlaneZoneForPoint(in, nullptr, 0);
+  return LonLatToPlaneZoneCore(GetPlaneZoneTable(), zone, datum_flag, in, &out);
+}
+
+int CoordInfo::LonLatToLocalTmStatic(const _FPOINT& in, _FPOINT& out, double lon, int datum_flag,
+                                     double* convergence) {
+  UtmConverter& utm = SharedUtmConverter();
+  utm.SetZoneFromLongitude(lon);
+  double e = 0, n = 0;
+  int ok = utm.LonLatToUtm(in.x, in.y, &e, &n, 0, datum_flag);
+  if (!ok || convergence) {
+    TmSeriesPair series;
+    series.SetCentralMeridian(lon);
+    double se = 0, sn = 0;
+    series.Forward(in.x, in.y, &se, &sn, 0, datum_flag, convergence);
+    if (!ok) {
+      e = se;
+      n = sn;
+    }
+  }
+  out = _FPOINT(e, n, in.z);
+  return 1;
+}
+
+int CoordInfo::LocalTmToLonLatStatic(const _FPOINT& in, _FPOINT& out, double lon,
+                                     int datum_flag) {
+  UtmConverter& utm = SharedUtmConverter();
+  utm.SetZoneFromLongitude(lon);
+  double x = 0, y = 0;
+  if (!utm.UtmToLonLat(in.x, in.y, &x, &y, datum_flag)) {
+    TmSeriesPair series;
+    series.SetCentralMeridian(lon);
+    series.Inverse(in.x, in.y, &x, &y, datum_flag);
+  }
+  out = _FPOINT(x, y, in.z);
+  return 1;
+}
+
+int CoordInfo::LocalTmToLonLat(const _FPOINT& in, _FPOINT& out) {
+  return LocalTmToLonLatStatic(in, out, block_.Centre.x, GetDatumFlag());
+}
+
+int CoordInfo::LonLatToLocalTm(const _FPOINT& in, _FPOINT& out, double* convergence) {
+  return LonLatToLocalTmStatic(in, out, block_.Centre.x, GetDatumFlag(), convergence);
+}
+
+int CoordInfo::ToLonLat(const _FPOINT& in, _FPOINT& out) {
+  if (IsDegrees()) {
+    out = in;
+    return 1;
+  }
+  if (IsUtm()) {
+    UtmConverter* utm = GetUtmConverter();
+    utm->SetZoneFromLongitude(UtmCentralMeridian(*this));
+    double x = 0, y = 0;
+    utm->UtmToLonLat(in.x, in.y, &x, &y, GetDatumFlag());
+    if (x < -180) x += 360;
+    else if (x > 180) x -= 360;
+    out = _FPOINT(x, y, in.z);
+    return 1;
+  }
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    if (block_.RectKei) return PlaneZoneToLonLatStatic(block_.RectKei, in, out, GetDatumFlag());
+    if (block_.Projection == 2) return ProjectedToLonLat(in, out);
+    return 0;
+  }
+  return 0;
+}
+
+int CoordInfo::ProjectedToLonLat(const _FPOINT& in, _FPOINT& out, double* convergence) {
+  if (block_.RectKei > 0)
+    return PlaneZoneToLonLatStatic(block_.RectKei, in, out, GetDatumFlag(), convergence);
+  if (block_.Projection == 2) {
+    UpdateProjectionConverters(0);
+    return OwnProjectionToLonLat(*to_lonlat_, in, &out, convergence);
+  }
+  if (block_.UtmZone == 0) return 0;
+  int cm = UtmCentralMeridian(*this);
+  UtmConverter* utm = GetUtmConverter();
+  utm->SetZoneFromLongitude(cm);
+  double x = 0, y = 0;
+  utm->UtmToLonLat(in.x, in.y, &x, &y, GetDatumFlag());
+  out.x = x;
+  out.y = y;
+  if (convergence) {
+    TmSeriesPair series;
+    series.SetCentralMeridian(cm);
+    double e = 0, n = 0;
+    series.Forward(x, y, &e, &n, 0, GetDatumFlag(), convergence);
+  }
+  return 1;
+}
+
+double CoordInfo::GetConvergenceAt(const _FPOINT& point) {
+  if (!IsCoordType(kCoordPlane)) return 0;
+  _FPOINT out;
+  double convergence = 0;
+  ProjectedToLonLat(point, out, &convergence);
+  return convergence;
+}
+
+int CoordInfo::FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone) {
+  if (IsDegrees()) {
+    out = in;
+    return 1;
+  }
+  if (!IsCoordType(kCoordPlane) && !IsUtm() && !IsPaper()) return 0;
+  if (IsUtm()) {
+    UtmConverter* utm = GetUtmConverter();
+    utm->SetZoneFromLongitude(UtmCentralMeridian(*this));
+    double e = 0, n = 0;
+    utm->LonLatToUtm(in.x, in.y, &e, &n, 0, GetDatumFlag());
+    out = _FPOINT(e, n, in.z);
+    return 1;
+  }
+  if (zone <= 0 && block_.Projection == 2) {
+    zone = -1;
+    return LonLatToSystem(in, out);
+  }
+  if (zone == 0 && IsCoordType(kCoordPlane)) zone = block_.RectKei;
+  return LonLatToPlaneZone(in, zone, out, GetDatumFlag());
+}
+
+int CoordInfo::LonLatToSystem(const _FPOINT& in, _FPOINT& out) {
+  if (IsCoordType(kCoordPlane) && block_.Projection == 2) {
+    UpdateProjectionConverters(0);
+    return OwnProjectionToPlane(*to_plane_, in, &out);
+  }
+  int zone = IsCoordType(kCoordPlane) ? block_.RectKei : 0;
+  return LonLatToPlaneZone(in, zone, out, GetDatumFlag());
+}
+
+int CoordInfo::ToPlaneZone(const _FPOINT& in, int zone, _FPOINT& out) {
+  _FPOINT lonlat;
+  if (!ProjectedToLonLat(in, lonlat)) return 0;
+  lonlat.z = in.z;
+  return LonLatToPlaneZone(lonlat, zone, out, GetDatumFlag());
+}
+
+int CoordInfo::ToZonePoint(const _FPOINT& in, _FPOINT& out, int& zone) {
+  if (IsDegrees()) return LonLatToPlaneZone(in, zone, out, GetDatumFlag());
+  if (!IsCoordType(kCoordPlane) && !IsPaper()) return 0;
+  if (zone > 0 && zone != block_.RectKei) return ToPlaneZone(in, zone, out);
+  zone = block_.RectKei;
+  out = in;
+  return 1;
+}
+
+int CoordInfo::LonLatToPlaneIfDegrees(const _FPOINT& in, _FPOINT& out) {
+  if (IsDegrees()) return LonLatToSystem(in, out);
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    out = in;
+    return 1;
+  }
+  return 0;
+}
+
+int CoordInfo::FromPlaneZoneIfDegrees(const _FPOINT& in, _FPOINT& out, int zone) {
+  if (IsDegrees()) {
+    if (zone == 0) zone = PlaneZoneForPoint(block_.Centre, nullptr, 0);
+    return PlaneZoneToLonLatStatic(zone, in, out, GetDatumFlag());
+  }
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    out = in;
+    return 1;
+  }
+  return 0;
+}
+
+int CoordInfo::ToUtmZone(const _FPOINT& in, _FPOINT& out, int cm) {
+  if (IsUtm() && (cm < 0 || cm == UtmCentralMeridian(*this))) {
+    out = in;
+    return 1;
+  }
+  int flag = GetDatumFlag();
+  UtmConverter* utm = GetUtmConverter();
+  double e = 0, n = 0;
+  _FPOINT lonlat = in;
+  int ok = 0;
+  bool own_band = false;
+  if (IsDegrees()) {
+    if (cm == -1) cm = CentralMeridianOfLongitude(block_.Centre.x);
+    utm->SetZoneFromLongitude(cm);
+    ok = utm->LonLatToUtm(in.x, in.y, &e, &n, 0, flag);
+  } else {
+    ToLonLat(in, lonlat);
+    if (cm != -1) {
+      utm->SetZoneFromLongitude(cm);
+      ok = utm->LonLatToUtm(lonlat.x, lonlat.y, &e, &n, 0, flag);
+    } else {
+      own_band = true;
+      ok = utm->LonLatToUtm(lonlat.x, lonlat.y, &e, &n, 1, flag);
+    }
+  }
+  if (!ok) {
+    TmSeriesPair series;
+    if (!own_band) series.SetCentralMeridian(cm);
+    series.Forward(lonlat.x, lonlat.y, &e, &n, own_band ? 1 : 0, flag);
+  }
+  out = _FPOINT(e, n, in.z);
+  return 1;
+}
+
+int CoordInfo::ToUtmIfDegrees(const _FPOINT& in, _FPOINT& out, const double* longitude) {
+  if (IsDegrees())
+    return ToUtmZone(in, out, longitude ? CentralMeridianOfLongitude(*longitude) : -1);
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    out = in;
+    return 1;
+  }
+  return 0;
+}
+
+int CoordInfo::FromUtm(const _FPOINT& in, _FPOINT& out, int zone) {
+  if (IsUtm()) {
+    out = in;
+    return 1;
+  }
+  int flag = GetDatumFlag();
+  UtmConverter* utm = GetUtmConverter();
+  double x = 0, y = 0;
+  if (IsDegrees()) {
+    utm->SetZoneFromLongitude(zone < 0 ? block_.Centre.x : UtmZoneCentralMeridian(zone));
+    utm->UtmToLonLat(in.x, in.y, &x, &y, flag);
+    out = _FPOINT(x, y, in.z);
+    return 1;
+  }
+  if (!IsCoordType(kCoordPlane) && !IsPaper()) return 0;
+  if (zone < 0 && block_.Projection == 2) {
+    utm->SetZoneFromLongitude(block_.OrgPos.x);
+    utm->UtmToLonLat(in.x, in.y, &x, &y, flag);
+    LonLatToSystem(_FPOINT(x, y, in.z), out);
+    out.z = in.z;
+    return 1;
+  }
+  if (zone < 0) {
+    _FPOINT corner;
+    PlaneZoneToLonLatStatic(block_.RectKei, block_.RectQP[0], corner, flag);
+    utm->SetZoneFromLongitude(corner.x);
+  } else {
+    utm->SetZoneFromLongitude(UtmZoneCentralMeridian(zone));
+  }
+  utm->UtmToLonLat(in.x, in.y, &x, &y, flag);
+  int plane_zone = block_.RectKei;
+  LonLatToPlaneZone(_FPOINT(x, y, in.z), plane_zone, out, flag);
+  out.z = in.z;
+  return 1;
+}
+
+int CoordInfo::FromUtmIfDegrees(const _FPOINT& in, _FPOINT& out, const double* longitude) {
+  if (IsDegrees()) return FromUtm(in, out, longitude ? UtmZoneOfLongitude(*longitude) : -1);
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    out = in;
+    return 1;
+  }
+  return 0;
+}
+
+int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPOINT* out,
+                             int count) {
+  SystemClass from = ClassOf(s), to = ClassOf(t);
+  auto copy = [&](int answer) {
+    for (int i = 0; i < count; ++i) out[i] = in[i];
+    return answer;
+  };
+  _FPOINT lonlat;
+  switch (from) {
+    case kDegrees:
+      if (to == kDegrees) return copy(0);
+      if (to == kUtm) {
+        for (int i = 0; i < count; ++i) t.LonLatToLocalTm(in[i], out[i]);
+        return 1;
+      }
+      if (to == kPlane || to == kPaper) {
+        for (int i = 0; i < count; ++i) MarkFailed(t.LonLatToSystem(in[i], out[i]), out[i], in[i]);
+        return 1;
+      }
+      return 0;
+    case kUtm:
+      if (to == kUtm) {
+        if (s.GetUtmZone() == t.GetUtmZone()) return copy(0);
+        for (int i = 0; i < count; ++i) {
+          s.LocalTmToLonLat(in[i], lonlat);
+          t.LonLatToLocalTm(lonlat, out[i]);
+        }
+        return 1;
+      }
+      if (to == kDegrees) {
+        for (int i = 0; i < count; ++i) s.LocalTmToLonLat(in[i], out[i]);
+        return 1;
+      }
+      if (to == kPlane || to == kPaper) {
+        for (int i = 0; i < count; ++i) {
+          s.LocalTmToLonLat(in[i], lonlat);
+          MarkFailed(t.LonLatToSystem(lonlat, out[i]), out[i], in[i]);
+        }
+        return 1;
+      }
+      return 0;
+    case kPlane:
+      if (to == kUtm) {
+        for (int i = 0; i < count; ++i) {
+          lonlat.z = in[i].z;
+          if (s.ProjectedToLonLat(in[i], lonlat)) t.LonLatToLocalTm(lonlat, out[i]);
+          else MarkFailed(0, out[i], in[i]);
+        }
+        return 1;
+      }
+      if (to == kPlane) {
+        if (s.GetRectKei() != 0 && s.GetRectKei() == t.GetRectKei()) return copy(0);
+        for (int i = 0; i < count; ++i) {
+          lonlat.z = in[i].z;
+          int ok = s.ProjectedToLonLat(in[i], lonlat) && t.LonLatToSystem(lonlat, out[i]);
+          MarkFailed(ok, out[i], in[i]);
+        }
+        return 1;
+      }
+      if (to == kDegrees) {
+        for (int i = 0; i < count; ++i) MarkFailed(s.ProjectedToLonLat(in[i], out[i]), out[i], in[i]);
+        return 1;
+      }
+      if (to == kPaper) return copy(1);
+      return 0;
+    case kPaper:
+      if (to == kPaper || to == kPlane || to == kUtm) return copy(1);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int CoordInfo::TransformRectCorners(const QyDRect& in, CoordInfo& target, QyDRect& out,
+                                    _FPOINT* corners) {
+  _FPOINT c[4] = {_FPOINT(in.x1, in.y1), _FPOINT(in.x1, in.y2), _FPOINT(in.x2, in.y2),
+                  _FPOINT(in.x2, in.y1)};
+  _FPOINT r[4] = {c[0], c[1], c[2], c[3]};
+  int answer = ConvertPoints(*this, c, target, r, 4);
+  out = QyDRect(r[0].x, r[0].y, r[0].x, r[0].y);
+  for (int i = 1; i < 4; ++i) {
+    out.x1 = std::fmin(out.x1, r[i].x);
+    out.y1 = std::fmin(out.y1, r[i].y);
+    out.x2 = std::fmax(out.x2, r[i].x);
+    out.y2 = std::fmax(out.y2, r[i].y);
+  }
+  if (corners)
+    for (int i = 0; i < 4; ++i) corners[i] = r[i];
+  return answer;
+}
+
+int CoordInfo::TransformRect(const QyDRect& in, CoordInfo& target, QyDRect& out,
+                             _FPOINT* corners) {
+  return TransformRectCorners(in, target, out, corners);
+}
+
+int CoordInfo::ConvertPointBetween(_FPOINT& p, CoordInfo& t, CoordInfo& s) {
+  SystemClass from = ClassOf(s), to = ClassOf(t);
+  _FPOINT lonlat = p;
+  if (to == kDegrees) {
+    if (from == kDegrees) return 0;
+    if (from == kUtm) s.LocalTmToLonLat(lonlat, p);
+    else if (from == kPlane) MarkFailed(s.ProjectedToLonLat(lonlat, p), p, lonlat);
+    return 1;
+  }
+  if (to == kUtm) {
+    if (from == kUtm) {
+      if (s.GetUtmZone() == t.GetUtmZone()) return 0;
+      s.LocalTmToLonLat(p, lonlat);
+      t.LonLatToLocalTm(lonlat, p);
+    } else if (from == kDegrees) {
+      t.LonLatToLocalTm(lonlat, p);
+    } else if (from == kPlane) {
+      if (s.ProjectedToLonLat(p, lonlat)) t.LonLatToLocalTm(lonlat, p);
+      else MarkFailed(0, p, p);
+    }
+    return 1;
+  }
+  if (to == kPlane) {
+    if (from == kUtm) {
+      s.LocalTmToLonLat(p, lonlat);
+      MarkFailed(t.LonLatToSystem(lonlat, p), p, lonlat);
+      return 1;
+    }
+    if (from == kPlane) {
+      bool s_own = s.GetProjectionKind() == 2, t_own = t.GetProjectionKind() == 2;
+      bool origins_near =
+          QyDPointNear(s.GetBlock().OrgPos, t.GetBlock().OrgPos, t.GetBlock().Tolerance);
+      if (s.GetRectKei() == t.GetRectKei() && !(s_own && t_own && !origins_near)) return 0;
+      if (!s_own && !t_own) {
+        MarkFailed(s.ToPlaneZone(lonlat, t.GetRectKei(), p), p, lonlat);
+        return 1;
+      }
+      if (s_own && t_own && origins_near) return 0;
+      _FPOINT geo = lonlat;
+      MarkFailed(s.ProjectedToLonLat(lonlat, geo) && t.LonLatToSystem(geo, p), p, lonlat);
+      return 1;
+    }
+    if (from == kDegrees) {
+      MarkFailed(t.LonLatToSystem(lonlat, p), p, lonlat);
+      return 1;
+    }
+    return 1;
+  }
+  return 1;
+}
+
+int CoordInfo::ConvertRectBetween(QyRotRect& rect, CoordInfo& t, CoordInfo& s, unsigned flags) {
+  double angle = rect.angle;
+  _FPOINT corners[4];
+  QyRotRectCorners(rect, corners);
+  for (_FPOINT& c : corners) ConvertPointBetween(c, t, s);
+  QyRotRectFromCorners(corners, &rect);
+  if (flags & 0x100) rect.angle = angle;
+  return 1;
+}
+
+int CoordInfo::DegreeSpanToMetres(double span, double* east_west, double* north_south,
+                                  const _FPOINT* point) {
+  if (!IsDegrees() || span == 0) {
+    if (east_west) *east_west = span;
+    if (north_south) *north_south = span;
+    return 1;
+  }
+  _FPOINT p = point ? *point : block_.Centre;
+  double lat = p.y < -80 ? -80 : (p.y > 80 ? 80 : p.y);
+  double m = std::fabs(span) > 90 ? 90 : std::fabs(span);
+  int cm = CentralMeridianOfLongitude(p.x);
+  auto distance = [&](const _FPOINT& a, const _FPOINT& b) {
+    _FPOINT ua, ub;
+    ToUtmZone(a, ua, cm);
+    ToUtmZone(b, ub, cm);
+    return std::hypot(ub.x - ua.x, ub.y - ua.y);
+  };
+  if (east_west)
+    *east_west = distance(_FPOINT(p.x - m / 2, lat), _FPOINT(p.x + m / 2, lat)) / m * span;
+  if (north_south)
+    *north_south = distance(_FPOINT(p.x, lat - m / 2), _FPOINT(p.x, lat + m / 2)) / m * span;
+  return 1;
+}

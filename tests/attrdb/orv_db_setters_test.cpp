@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_date_hooks.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_decimal_cell.h"
+
+namespace {
+
+struct FakeUndo : OrvDbUndoSink {
+  int pushes = 0, drops = 0, joins = 0;
+  void PushUndoEntry(int kind, int, int32_t, bool join) override {
+    EXPECT_EQ(kind, 1);
+    ++pushes;
+    joins += join;
+  }
+  void DropLastUndoEntry() override { ++drops; }
+};
+
+struct FakeLayer : OrvDbLayerLink {
+  std::vector<int32_t> members;
+  int GetMemberRecords(int, int32_t record, std::vector<int32_t>* out) override {
+    for (int32_t m : members)
+      if (m == record) {
+        *out = members;
+        return static_cast<int>(members.size());
+      }
+    return 0;
+  }
+};
+
+// A table with one field of the type, null flags kept, room for 10 records.
+struct Table {
+  OrvDb db;
+  FakeUndo undo;
+  OrvDbField* f;
+  explicit Table(int type, bool nullFlags = true) {
+    auto* field = new OrvDbField(type);
+    field->fieldFlags = nullFlags ? 1 : 0;
+    db.AttachField(field);
+    db.SetRecordCount(10);
+    db.SetUndoSink(&undo);
+    f = db.GetField(0);
+  }
+  int32_t I32(int32_t r) {
+    int32_t v;
+    std::memcpy(&v, f->CellWordPtr(r), 4);
+    return v;
+  }
+  int64_t I64(int32_t r) {
+    int64_t v;
+    std::memcpy(&v, f->CellWordPtr(r), 8);
+    return v;
+  }
+  double F64(int32_t r) {
+    double v;
+    std::memcpy(&v, f->CellWordPtr(r), 8);
+    return v;
+  }
+  uint8_t Byte(int32_t r) { return *f->CellWordPtr(r); }
+  std::u16string Text(int32_t r) { return static_cast<const char16_t*>(f->CellPtr(r)); }
+};
+
+}  // namespace
+
+TEST(OrvDbSetters, IntegerTexts) {
+  struct Case {
+    const char16_t* text;
+    int32_t value;
+    int null;
+  } cases[] = {{u"", 0, 1},      {u"12.5", 13, 0},  {u"-12.5", -13, 0}, {u"42", 42, 0},
+               {u"1,234", 1234, 0}, {u"abc", 0, 0}, {u"3/4", 1, 0}};
+  for (int type : {1, 2, 32}) {
+    for (const Case& c : cases) {
+      Table t(type);
+      t.db.SetCellParsed(0, 2, u"999", 0);
+      EXPECT_EQ(t.db.SetCellParsed(0, 2, c.text, 0), 1);
+      EXPECT_EQ(t.I32(2), c.value) << type << " " << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+      EXPECT_EQ(t.f->IsNull(2), c.null);
+    }
+  }
+}
+
+TEST(OrvDbSetters, Integer64Texts) {
+  struct Case {
+    const char16_t* text;
+    int64_t value;
+  } cases[] = {{u" -9000000000123", -9000000000123LL}, {u"+77x9", 77}, {u"x", 0}, {u"", 0}};
+  for (const Case& c : cases) {
+    Table t(3);
+    EXPECT_EQ(t.db.SetCellParsed(0, 1, c.text, 0), 1);
+    EXPECT_EQ(t.I64(1), c.value);
+  }
+}
+
+TEST(OrvDbSetters, RealTextsAndTheNulRule) {
+  Table t(4);
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"1,234.5", 1), 1);
+  EXPECT_DOUBLE_EQ(t.F64(1), 1234.5);
+  EXPECT_EQ(t.undo.pushes, 1);
+  // The same value again records nothing.
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"1234.5", 1), 1);
+  EXPECT_EQ(t.undo.pushes, 1);
+  for (const char16_t* nul : {u"NULL", u"null", u"Nul"}) {
+    Table n(4);
+    n.db.SetCellParsed(0, 3, u"7", 0);
+    n.f->SetNullFlag(3, 0);
+    EXPECT_EQ(n.db.SetCellParsed(0, 3, nul, 1), 1);
+    EXPECT_TRUE(std::isnan(n.F64(3)));
+    EXPECT_EQ(n.f->IsNull(3), 0);  // the NUL rule keeps the null flag
+    EXPECT_EQ(n.undo.pushes, 1);
+    EXPECT_EQ(n.db.SetCellParsed(0, 3, nul, 1), 1);
+    EXPECT_EQ(n.undo.pushes, 1);
+    // A number after the null value is stored.
+    EXPECT_EQ(n.db.SetCellParsed(0, 3, u"0", 0), 1);
+    EXPECT_EQ(n.F64(3), 0.0);
+  }
+  Table e(10);
+  EXPECT_EQ(e.db.SetCellParsed(0, 2, u"", 0), 1);
+  EXPECT_EQ(e.f->IsNull(2), 1);
+  Table dms(16);
+  dms.f->DispFlags = 8;  // HEX: degrees, minutes, seconds
+  EXPECT_EQ(dms.db.SetCellParsed(0, 1, u"35:30:00", 0), 1);
+  EXPECT_DOUBLE_EQ(dms.F64(1), 35.5);
+}
+
+TEST(OrvDbSetters, BoolAndMaskTexts) {
+  struct Case {
+    const char16_t* text;
+    int value;
+  } cases[] = {{u"yes", 1}, {u"True", 1}, {u"on", 1},  {u"あり", 1}, {u"2", 2},  {u"0", 0},
+               {u"no", 0},  {u"", 0},     {u"ON", 1},  {u"off", 0}, {u"258", 2}, {u"-1", 255}};
+  for (const Case& c : cases) {
+    Table t(5);
+    t.db.SetCellParsed(0, 1, u"7", 0);
+    EXPECT_EQ(t.db.SetCellParsed(0, 1, c.text, 0), 1);
+    EXPECT_EQ(t.Byte(1), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+  Table m(14);
+  EXPECT_EQ(m.db.SetCellParsed(0, 1, u"yes", 0), 1);
+  EXPECT_EQ(m.Byte(1), 0);  // a mask takes only the leading integer
+  EXPECT_EQ(m.db.SetCellParsed(0, 1, u"9", 0), 1);
+  EXPECT_EQ(m.Byte(1), 9);
+}
+
+TEST(OrvDbSetters, FractionDegreeAndDecimalTexts) {
+  Table f(7);
+  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"3/-4", 0), 1);
+  EXPECT_EQ(f.I32(1), -3);
+  EXPECT_EQ(f.I64(1) >> 32, 4);
+  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"5", 0), 1);
+  EXPECT_EQ(f.I64(1), 0);  // 0 over 0 without a slash
+
+  Table d(6);
+  EXPECT_EQ(d.db.SetCellParsed(0, 1, u"139:45:36", 0), 1);
+  EXPECT_DOUBLE_EQ(d.F64(1), 139.76);
+
+  Table dec(8);
+  EXPECT_EQ(dec.db.SetCellParsed(0, 1, u"-123.450", 0), 1);
+  OrvDecimal v;
+  std::memcpy(&v, dec.f->CellWordPtr(1), 16);
+  EXPECT_EQ(v.lo64, 123450u);
+  EXPECT_EQ(v.scale, 3);
+  EXPECT_EQ(v.sign, 0x80);
+  EXPECT_EQ(dec.f->ValueTextStr(dec.f->CellPtr(1)), u"-123.45");
+  EXPECT_EQ(dec.db.SetCellParsed(0, 1, u"12abc", 0), 1);
+  std::memcpy(&v, dec.f->CellWordPtr(1), 16);
+  EXPECT_TRUE(OrvDecimalIsZero(v));
+  EXPECT_EQ(dec.db.SetCellParsed(0, 2, u"", 0), 1);
+  EXPECT_EQ(dec.f->IsNull(2), 1);
+}
+
+TEST(OrvDbSetters, ColourTexts) {
+  struct Case {
+    const char16_t* text;
+    int cmyk;
+    int result;
+    uint32_t value;
+  } cases[] = {{u"255, 0, 0", 0, 1, 0x0000FF},     {u"RGB(300,1,2)", 0, 1, 0x02012C},
+               {u"[10 20 30]", 0, 1, 0x1E140A},    {u"1 2", 0, 0, 0x123456},
+               {u"C10 M20 Y30 K40", 1, 1, 0x0A141E28}, {u"10,20,30", 1, 0, 0x123456}};
+  for (const Case& c : cases) {
+    Table t(12);
+    t.f->CmykColor = static_cast<uint8_t>(c.cmyk);
+    uint32_t start = 0x123456;
+    std::memcpy(t.f->CellWordPtr(1), &start, 4);
+    EXPECT_EQ(t.db.SetCellParsed(0, 1, c.text, 1), c.result);
+    EXPECT_EQ(static_cast<uint32_t>(t.I32(1)), c.value);
+    EXPECT_EQ(t.undo.pushes - t.undo.drops, c.result);  // a failed parse withdraws its entry
+  }
+}
+
+TEST(OrvDbSetters, DateTimeThroughTheInstalledParser) {
+  OrvSetDateTextHooks(nullptr, [](const char16_t* text, int flags) {
+    return std::u16string_view(text) == u"2024/5/6" ? 45418.0 + flags : kOrvDateInvalid;
+  });
+  Table t(23);
+  t.f->DateTimeTypeEx = 2;
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024/5/6", 1), 1);
+  EXPECT_DOUBLE_EQ(t.F64(1), 45420.0);
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024/5/6", 1), 1);
+  EXPECT_EQ(t.undo.pushes, 1);
+  OrvSetDateTextHooks(nullptr, nullptr);
+}
+
+TEST(OrvDbSetters, TextStoreSemantics) {
+  Table t(0, false);
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, u"abc", 1), 1);
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, u"abc", 1), 0);
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"abc", 1), 1);
+  EXPECT_EQ(t.undo.pushes, 1);
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"ABC", 1), 1);  // comparison is case-sensitive
+  EXPECT_EQ(t.Text(1), u"ABC");
+  EXPECT_EQ(t.undo.pushes, 2);
+  EXPECT_EQ(t.db.SetCellRaw(0, 2, nullptr, 0), 0);  // null stores the empty text, already there
+  EXPECT_EQ(t.db.GetCount(6), 1);  // record 1 marked by the stamp
+  EXPECT_TRUE(t.db.IsModified());
+}
+
+TEST(OrvDbSetters, TextStoreRefusalRebuildsOnceThenAnswersMinusOne) {
+  Table t(0, false);
+  t.db.SetCellRaw(0, -3, u"special", 0);
+  t.db.SetCellRaw(0, 1, u"first", 0);
+  t.f->GetTextStore()->SetLimit(40);
+  EXPECT_EQ(t.db.SetCellRaw(0, 2, u"longer than the limit allows", 0), -1);
+  EXPECT_EQ(t.Text(2), u"");
+  // The rebuild keeps every text a cell holds, the special rows included.
+  EXPECT_EQ(t.Text(-3), u"special");
+  EXPECT_EQ(t.Text(1), u"first");
+}
+
+TEST(OrvDbSetters, StructuredTexts) {
+  Table circle(17);
+  EXPECT_EQ(circle.db.SetCellParsed(0, 1, u"1,2,3,4,5,6,7,8", 1), 0);  // 8 tokens
+  EXPECT_EQ(circle.undo.pushes, 0);
+  EXPECT_EQ(circle.f->ValueTextStr(circle.f->CellPtr(1)), u"");
+  const char16_t* full = u"1,2,3,4.500,5,6,7,8,9.25,10, 11,12,13,14,15,16,17.50,18";
+  EXPECT_EQ(circle.db.SetCellParsed(0, 1, full, 1), 1);
+  EXPECT_EQ(circle.f->ValueTextStr(circle.f->CellPtr(1)), full);
+
+  Table arrow(18);
+  const char16_t* arrowText = u"1,2,3.00,4,5.00,6.000,7,8,9.00,10,11.00,12.000,13,14,15.00,16,17.00,18.000,19,20,21";
+  EXPECT_EQ(arrow.db.SetCellParsed(0, 1, u"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", 0), 0);
+  EXPECT_EQ(arrow.db.SetCellParsed(0, 1, arrowText, 0), 1);
+  EXPECT_EQ(arrow.f->ValueTextStr(arrow.f->CellPtr(1)), arrowText);
+
+  Table size(13);
+  EXPECT_EQ(size.db.SetCellParsed(0, 1, u"H3.5 W2.25 P0.125", 1), 1);
+  EXPECT_EQ(size.f->ValueTextStr(size.f->CellPtr(1)), u"3.50000:2.25000:0.12500:0");
+  EXPECT_EQ(size.db.SetCellParsed(0, 1, u"H3.5", 1), 0);
+  EXPECT_EQ(size.undo.drops, 1);
+  EXPECT_EQ(size.I32(1), 0);  // the parser leaves the record cleared
+
+  Table scale(24);
+  EXPECT_EQ(scale.db.SetCellParsed(0, 1, u"1,25000,500", 0), 1);
+  EXPECT_EQ(scale.f->ValueTextStr(scale.f->CellPtr(1)), u"1,25000.00,500.00");
+}
+
+TEST(OrvDbSetters, RangeAndRefusedTypes) {
+  Table t(1);
+  EXPECT_EQ(t.db.SetCellParsed(0, -16, u"5", 0), 1);
+  EXPECT_EQ(t.I32(-16), 5);
+  EXPECT_EQ(t.db.SetCellParsed(0, -17, u"5", 0), 0);
+  EXPECT_EQ(t.db.SetCellParsed(0, t.db.GetCapacity(), u"5", 0), 0);
+  EXPECT_EQ(t.db.SetCellParsed(1, 1, u"5", 0), 0);
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, nullptr, 0), 0);
+  // Beyond the record count but inside the capacity is accepted.
+  EXPECT_EQ(t.db.SetCellParsed(0, 200, u"5", 0), 1);
+
+  Table calc(4);
+  calc.f->CalcMode = 1;  // value size 0 now
+  EXPECT_EQ(calc.db.SetCellParsed(0, 1, u"5", 0), 0);
+  EXPECT_EQ(calc.db.SetCellDouble(0, 1, 5), 0);
+  Table note(27);
+  EXPECT_EQ(note.db.SetCellParsed(0, 1, u"5", 0), 0);
+}
+
+TEST(OrvDbSetters, UnionMembersTakeTheValue) {
+  Table t(1);
+  FakeLayer layer;
+  layer.members = {2, 5, 7};
+  OrvBase owner;
+  t.db.SetOwnerLayer(&owner, 4);
+  t.db.SetLayerLink(&layer);
+  EXPECT_EQ(t.db.SetCellParsed(0, 5, u"9", 4096 | 1), 1);
+  EXPECT_EQ(t.I32(2), 9);
+  EXPECT_EQ(t.I32(5), 9);
+  EXPECT_EQ(t.I32(7), 9);
+  EXPECT_EQ(t.undo.pushes, 3);
+  EXPECT_EQ(t.db.SetCellParsed(0, 3, u"4", 4096), 1);  // not in a union: only itself
+  EXPECT_EQ(t.I32(3), 4);
+  EXPECT_EQ(t.I32(2), 9);
+}
+
+TEST(OrvDbSetters, NumericSetters) {
+  Table text(0);
+  EXPECT_EQ(text.db.SetCellDouble(0, 1, 1.5), 1);
+  EXPECT_EQ(text.Text(1), u"1.5");
+  EXPECT_EQ(text.db.SetCellDouble(0, 1, 1.5), 0);  // the result of SetCellRaw
+  EXPECT_EQ(text.db.SetCellDouble(0, 1, 2.0 / 3), 1);
+  EXPECT_EQ(text.Text(1), u"0.667");
+  EXPECT_EQ(text.db.SetCellInt64(0, 1, -9000000000LL), 1);
+  EXPECT_EQ(text.Text(1), u"-9000000000");
+
+  Table numeric(9);
+  numeric.f->Disp2 = 1;
+  numeric.db.SetCellDouble(0, 1, 2.25);
+  EXPECT_EQ(numeric.Text(1), u"2.3");
+
+  Table integer(1);
+  integer.db.SetCellDouble(0, 1, -2.5);
+  EXPECT_EQ(integer.I32(1), -3);
+  integer.db.SetCellInt64(0, 1, 0x100000005LL);
+  EXPECT_EQ(integer.I32(1), 5);
+  integer.f->SetNullFlag(1, 1);
+  EXPECT_EQ(integer.db.SetCellInt(0, 1, 5), 1);
+  EXPECT_EQ(integer.f->IsNull(1), 0);  // cleared whatever the outcome
+
+  Table fraction(7);
+  OrvFraction half;
+  OrvSetFraction(&half, 5, 2);
+  std::memcpy(fraction.f->CellWordPtr(1), &half, 8);
+  fraction.db.SetCellDouble(0, 1, 2.5);
+  EXPECT_EQ(fraction.I32(1), 5);
+  fraction.db.SetCellDouble(0, 1, 2.0);
+  EXPECT_EQ(fraction.I32(1), 2000);
+  EXPECT_EQ(fraction.I64(1) >> 32, 1000);
+
+  Table mask(14);
+  EXPECT_EQ(mask.db.SetCellDouble(0, 1, 0), 0);
+  EXPECT_EQ(mask.db.SetCellInt(0, 1, 0), 1);
+  EXPECT_EQ(mask.db.SetCellInt64(0, 1, 0), 0);
+  EXPECT_EQ(mask.db.SetCellInt64(0, 1, 3), 1);
+
+  Table size(13);
+  EXPECT_EQ(size.db.SetCellDouble(0, 1, 4.5), 1);
+  EXPECT_EQ(size.I32(1), 40);
+  EXPECT_EQ(size.db.SetCellInt(0, 1, 4), 0);
+
+  Table colour(12);
+  EXPECT_EQ(colour.db.SetCellInt(0, 1, 0), 1);  // no comparison: always stamped
+  EXPECT_EQ(colour.db.GetCount(6), 1);
+
+  Table decimal(8);
+  EXPECT_EQ(decimal.db.SetCellDouble(0, 1, 0.1), 1);
+  EXPECT_EQ(decimal.f->ValueTextStr(decimal.f->CellPtr(1)), u"0.1");
+  EXPECT_EQ(decimal.db.SetCellInt(0, 1, -7), 1);
+  EXPECT_EQ(decimal.f->ValueTextStr(decimal.f->CellPtr(1)), u"-7");
+
+  Table blob(30);
+  EXPECT_EQ(blob.db.SetCellDouble(0, 1, 1), 0);
+}
+
+TEST(OrvDbSetters, RawAndBlobCells) {
+  Table t(4);
+  double v = 2.5;
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, &v, 0), 1);
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, &v, 0), 0);
+  t.f->SetNullFlag(1, 1);
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, &v, 0), 1);  // same bytes but the null flag was set
+  EXPECT_EQ(t.f->IsNull(1), 0);
+  EXPECT_EQ(t.db.SetCellRaw(0, 1, nullptr, 0), 0);
+
+  Table b(30);
+  uint8_t block[16] = {};
+  uint32_t words[3] = {0x017E2FA7, 1, 4};
+  std::memcpy(block, words, 12);
+  block[12] = 9;
+  EXPECT_EQ(b.db.SetCellRaw(0, 1, block, 1), 1);
+  uint32_t length = 0;
+  b.f->CellPtr(1, &length);
+  EXPECT_EQ(length, 16u);
+  EXPECT_EQ(b.db.SetCellRaw(0, 1, block, 1), 1);  // a blob always counts as changed
+  EXPECT_EQ(b.db.SetCellBlob(0, 1, block, 16, 1), 0);
+  block[13] = 1;
+  EXPECT_EQ(b.db.SetCellBlob(0, 1, block, 16, 1), 1);
+  EXPECT_EQ(b.undo.pushes, 3);
+  EXPECT_EQ(b.db.SetCellRaw(0, 1, u"not a block", 0), 1);
+  b.f->CellPtr(1, &length);
+  EXPECT_EQ(length, 0u);
+
+  Table code(30);
+  code.f->DbLinkStatus = 1;  // a code-list field keeps an integer key
+  EXPECT_EQ(code.db.SetCellBlob(0, 1, block, 16, 0), 0);
+  Table notBlob(1);
+  EXPECT_EQ(notBlob.db.SetCellBlob(0, 1, block, 16, 0), 0);
+}

@@ -1,0 +1,101 @@
+// Helpers of the object-core tests: a little-endian byte image builder for
+// golden images, a scratch folder and whole-file reads.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_builtin_keys.h"
+#include "foundation/qy_scrambler.h"
+#include "platform/plat_utf8.h"
+
+namespace core_test {
+
+struct Bytes {
+  std::vector<uint8_t> data;
+
+  size_t size() const { return data.size(); }
+  Bytes& U8(uint8_t v) {
+    data.push_back(v);
+    return *this;
+  }
+  Bytes& I32(int64_t v) {
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+    return *this;
+  }
+  Bytes& I64(int64_t v) {
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+    return *this;
+  }
+  Bytes& Zeros(size_t n) {
+    data.insert(data.end(), n, 0);
+    return *this;
+  }
+  Bytes& Raw(const std::vector<uint8_t>& bytes) {
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  // A 24-byte directory entry.
+  Bytes& Entry(int32_t count, int64_t length, int64_t offset) { return I32(count).I32(0).I64(length).I64(offset); }
+  Bytes& Entry16(int32_t length, int32_t count, int64_t offset) { return I32(length).I32(count).I64(offset); }
+  // A counted text; scrambled with the block-file key when asked.
+  Bytes& Counted(const std::u16string& text, bool scrambled = false) {
+    I32(static_cast<int32_t>(text.size()));
+    std::vector<uint8_t> chars;
+    for (char16_t c : text) {
+      chars.push_back(static_cast<uint8_t>(c));
+      chars.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    if (scrambled) Scramble(chars);
+    return Raw(chars);
+  }
+  void PutI32At(size_t at, int64_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  }
+  static void Scramble(std::vector<uint8_t>& bytes) {
+    const char* key = QyBuiltinKeyDefault(QyBuiltinKey::kBlockFile);
+    QyScrambleBuffer(bytes.data(), bytes.size(), key, std::char_traits<char>::length(key), 1);
+  }
+};
+
+inline uint64_t ChecksumOf(const std::vector<uint8_t>& bytes) {
+  uint64_t sum = 0;
+  for (uint8_t b : bytes) sum += b & 0xE7u;
+  return sum;
+}
+
+// A scratch folder removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velunor-core-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  const std::string& path() const { return path_; }
+  std::u16string File(const std::string& name) const { return plat::FromUtf8(path_ + "/" + name); }
+
+ private:
+  std::string path_;
+};
+
+inline std::vector<uint8_t> ReadAllBytes(const std::u16string& path) {
+  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAllBytes(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(plat::ToUtf8(path), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace core_test

@@ -1,0 +1,146 @@
+#include "core/orv_block_data.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core_test_util.h"
+#include "foundation/qy_mem_file.h"
+#include "test_records.h"
+
+namespace {
+
+// Writes a first part, tells the parent through a pipe and then waits for a
+// byte that never comes: the parent kills the process half-way.
+struct StalledRecord : OrvBlockData {
+  int notify = -1;
+  int wait = -1;
+  int Read(CFile*, uint64_t) override { return 1; }
+  void Write(CFile* file) const override {
+    std::vector<uint8_t> part(1 << 20, 0x5A);
+    file->Write(part.data(), static_cast<unsigned>(part.size()));
+    file->Flush();
+    char c = 1;
+    (void)!::write(notify, &c, 1);
+    (void)!::read(wait, &c, 1);
+    file->Write(part.data(), static_cast<unsigned>(part.size()));
+  }
+};
+
+std::vector<uint8_t> RecordBytes(const OrvBlockData& record) {
+  QyMemFile memory;
+  record.Write(&memory);
+  std::vector<uint8_t> bytes(memory.GetLength());
+  memory.SeekToBegin();
+  memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(OrvBlockData, CopyWritesTheSameBytes) {
+  core_test::SampleRecord source;
+  source.number = 77;
+  source.value = 0.125;
+  core_test::SampleRecord copy;
+  EXPECT_EQ(copy.CopyFrom(source), 1);
+  EXPECT_EQ(copy.number, 77);
+  EXPECT_EQ(RecordBytes(copy), RecordBytes(source));
+}
+
+TEST(OrvBlockData, SavesAndLoadsByPath) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("data.set");
+  core_test::SampleRecord record;
+  record.number = 9;
+  ASSERT_EQ(record.SaveToFile(path), 1);
+  EXPECT_EQ(core_test::ReadAllBytes(path), RecordBytes(record));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/data-.set"));
+  core_test::SampleRecord back;
+  EXPECT_EQ(back.LoadFromFile(path), 1);
+  EXPECT_EQ(back.number, 9);
+
+  core_test::SampleRecord missing;
+  EXPECT_EQ(missing.LoadFromFile(dir.File("none.set")), 0);
+  EXPECT_EQ(missing.reads, 0);
+  EXPECT_EQ(OrvSafeSaveTempName(u"/x/a.dat"), u"/x/a-.dat");
+  EXPECT_EQ(OrvSafeSaveTempName(u"C:\\x\\a"), u"C:\\x\\a-");
+}
+
+TEST(OrvBlockData, NumberedBackupTakesTheNextNumber) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("data.set");
+  core_test::WriteAllBytes(path, {'o', 'l', 'd'});
+  core_test::WriteAllBytes(dir.File("data$1.set"), {'1'});
+  core_test::WriteAllBytes(dir.File("data$4.set"), {'4'});
+  core_test::WriteAllBytes(dir.File("other$9.set"), {'9'});
+  core_test::SampleRecord record;
+  record.number = 5;
+  unsigned number = 0;
+  ASSERT_EQ(record.SaveToFileSafely(path, &number), 1);
+  EXPECT_EQ(number, 5u);
+  EXPECT_EQ(core_test::ReadAllBytes(dir.File("data$5.set")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(core_test::ReadAllBytes(path), RecordBytes(record));
+  // A given number is used as it stands.
+  number = 2;
+  ASSERT_EQ(record.SaveToFileSafely(path, &number), 1);
+  EXPECT_EQ(core_test::ReadAllBytes(dir.File("data$2.set")), RecordBytes(record));
+}
+
+TEST(OrvBlockData, UncreatableTemporaryFileLeavesTheTarget) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("data.set");
+  core_test::WriteAllBytes(path, {'o', 'l', 'd'});
+  // A folder in the temporary name's place: no file can be created there,
+  // whatever the user's rights.
+  std::filesystem::create_directory(dir.path() + "/data-.set");
+  core_test::SampleRecord record;
+  unsigned number = 0;
+  EXPECT_EQ(record.SaveToFileSafely(path, &number), 0);
+  EXPECT_EQ(core_test::ReadAllBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/data$1.set"));
+  EXPECT_EQ(record.SaveToFile(dir.File("missing/data.set")), 0);
+}
+
+TEST(OrvBlockData, SaveKilledHalfWayLeavesThePreviousFile) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("data.set");
+  core_test::SampleRecord previous;
+  previous.number = 1234;
+  ASSERT_EQ(previous.SaveToFile(path), 1);
+  const std::vector<uint8_t> before = core_test::ReadAllBytes(path);
+
+  int notify[2], wait[2];
+  ASSERT_EQ(::pipe(notify), 0);
+  ASSERT_EQ(::pipe(wait), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StalledRecord stalled;
+    stalled.notify = notify[1];
+    stalled.wait = wait[0];
+    stalled.SaveToFile(path);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(notify[0], &c, 1), 1);  // the child is half-way through its write
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  for (int fd : {notify[0], notify[1], wait[0], wait[1]}) ::close(fd);
+
+  EXPECT_EQ(core_test::ReadAllBytes(path), before);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() + "/data-.set"), 1u << 20);
+  // The next save replaces the leftover temporary file and the target.
+  core_test::SampleRecord next;
+  next.number = 5678;
+  ASSERT_EQ(next.SaveToFile(path), 1);
+  core_test::SampleRecord back;
+  ASSERT_EQ(back.LoadFromFile(path), 1);
+  EXPECT_EQ(back.number, 5678);
+}

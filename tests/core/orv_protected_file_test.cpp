@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/orv_base.h"
+#include "core/orv_le.h"
+#include "core/orv_sign.h"
+#include "core_test_util.h"
+#include "foundation/qy_crypt.h"
+#include "foundation/qy_file.h"
+#include "platform/plat_crypto.h"
+#include "test_records.h"
+
+namespace {
+
+struct SampleObject : OrvBase {
+  core_test::SampleKind data;
+  int LoadBinary(CFile* file, int* code, QyProgress*) override {
+    const int result = data.Load(file);
+    if (result != 0) {
+      if (code) *code = result;
+      return 0;
+    }
+    return 1;
+  }
+  int SaveBinary(CFile* file, int*, QyProgress*) override { return data.Save(file); }
+};
+
+std::unique_ptr<QyFile> OpenForRead(const std::u16string& path) {
+  return std::unique_ptr<QyFile>(QyOpenFile(path, 0));
+}
+
+// Deciphers bytes with RC4 keyed from the SHA-1 of the key bytes, through
+// the platform's primitives rather than the program's cipher class.
+std::vector<uint8_t> Rc4(const std::string& key, std::vector<uint8_t> bytes) {
+  auto rc4 = plat::Rc4Key::DeriveFromSha1(plat::Sha1Of(key.data(), key.size()));
+  rc4->Crypt(true, bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
+
+TEST(OrvSignList, AddMergesUnderTheSameIdentity) {
+  OrvSignList list;
+  list.Add(100, 0);
+  list.Add(200, 0);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetAt(0).time, 200);
+  list.Add(300, 1);
+  EXPECT_EQ(list.GetCount(), 2);
+  list.Add(0, 1);
+  EXPECT_NEAR(static_cast<double>(list.GetAt(2).time), static_cast<double>(QyGetCurrentTime()), 2.0);
+  OrvSign other;
+  other.identity1 = 5;
+  other.texts[1] = u"someone";
+  list.Append(other);
+  list.Add(400, 0);  // the last entry is another identity: appended
+  EXPECT_EQ(list.GetCount(), 5);
+}
+
+TEST(OrvSignList, EncipheredRoundTrip) {
+  OrvSignList list;
+  uint8_t digest[20];
+  for (int i = 0; i < 20; ++i) digest[i] = static_cast<uint8_t>(i * 13);
+  list.SetDigest(digest);
+  for (int i = 0; i < 3; ++i) {
+    OrvSign sign;
+    sign.identity1 = i;
+    sign.identity2 = -i;
+    sign.time = 1000 + i;
+    sign.texts[0] = u"名前";
+    if (i == 1) sign.texts[2] = u"third";
+    list.Append(sign);
+  }
+  QyFile file(QyFile::kMemory);
+  file.Write("xx", 2);
+  list.Write(&file, nullptr);
+  file.Seek(2, CFile::begin);
+  OrvSignList back;
+  ASSERT_EQ(back.Read(&file, 0, nullptr), 1);
+  ASSERT_EQ(back.GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.GetAt(i).identity2, -i);
+    EXPECT_EQ(back.GetAt(i).time, 1000 + i);
+    EXPECT_EQ(back.GetAt(i).texts[0], u"名前");
+  }
+  EXPECT_EQ(back.GetAt(1).texts[2], u"third");
+  EXPECT_EQ(std::memcmp(back.GetDigest(), digest, 20), 0);
+
+  // Under another key the head does not decipher: nothing is taken.
+  QyCrypt other;
+  other.DeriveKey("another key", 11);
+  file.Seek(2, CFile::begin);
+  OrvSignList refused;
+  EXPECT_EQ(refused.Read(&file, 0, &other), 0);
+  EXPECT_EQ(refused.GetCount(), 0);
+  EXPECT_EQ(refused.GetDigest()[1], 0);
+}
+
+TEST(OrvSignList, EmptyListWritesTheHeadOnly) {
+  OrvSignList list;
+  uint8_t digest[20] = {9, 8, 7};
+  list.SetDigest(digest);
+  QyFile file(QyFile::kMemory);
+  list.Write(&file, nullptr);
+  EXPECT_EQ(file.GetLength(), 112u);
+  // The head as stored: the default key's RC4 over {112, 1, 0, 0, digest, 0...}.
+  std::vector<uint8_t> stored(112);
+  file.SeekToBegin();
+  file.Read(stored.data(), 112);
+  const std::vector<uint8_t> plain = Rc4(QyBuiltinKeyDefault(QyBuiltinKey::kEditSignatures), stored);
+  EXPECT_EQ(orv_le::GetI32(plain.data()), 112);
+  EXPECT_EQ(orv_le::GetI32(plain.data() + 4), 1);
+  EXPECT_EQ(plain[16], 9);
+  file.SeekToBegin();
+  OrvSignList back;
+  EXPECT_EQ(back.Read(&file, 0, nullptr), 0);
+  EXPECT_EQ(back.GetDigest()[2], 7);
+}
+
+TEST(OrvProtectedFile, RoundTripAndPasswords) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("layer.nav");
+  SampleObject object;
+  object.data.name = u"保護";
+  int code = 0;
+  EXPECT_EQ(object.SaveProtected(path, 0, &code, nullptr), 0);
+  EXPECT_EQ(code, 1005);
+  EXPECT_FALSE(std::filesystem::exists(plat::ToUtf8(path)));
+
+  object.SetPassword(u"s3cret", 0);
+  ASSERT_EQ(object.SaveProtected(path, 0, &code, nullptr), 1);
+  ASSERT_EQ(object.GetSignList()->GetCount(), 1);
+
+  // Layout: data, signature section, section length, tag.
+  const std::vector<uint8_t> bytes = core_test::ReadAllBytes(path);
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 8, "%6-al#*\0", 8), 0);
+  const int64_t section = orv_le::GetI64(bytes.data() + bytes.size() - 16);
+  const size_t dataLength = bytes.size() - 16 - static_cast<size_t>(section);
+  const std::vector<uint8_t> plain =
+      Rc4("s3cret", std::vector<uint8_t>(bytes.begin(), bytes.begin() + dataLength));
+  EXPECT_EQ(orv_le::GetI32(plain.data()), 96);
+  EXPECT_EQ(orv_le::GetI32(plain.data() + 4), 3);
+  const plat::Sha1Digest digest = plat::Sha1Of(plain.data(), plain.size());
+  EXPECT_EQ(std::memcmp(digest.data(), object.GetSignList()->GetDigest(), 20), 0);
+
+  for (const char16_t* wrong : {u"S3cret", u"s3cret "}) {
+    SampleObject back;
+    auto file = OpenForRead(path);
+    EXPECT_EQ(back.LoadProtected(file.get(), wrong, 0, &code, nullptr), -2);
+    EXPECT_EQ(back.GetSignList(), nullptr);
+  }
+  {
+    SampleObject back;
+    auto file = OpenForRead(path);
+    EXPECT_EQ(back.LoadProtected(file.get(), u"", 0, &code, nullptr), -1);
+    EXPECT_EQ(back.LoadProtected(file.get(), nullptr, 0, &code, nullptr), -1);
+  }
+  SampleObject back;
+  back.data.name.clear();
+  auto file = OpenForRead(path);
+  ASSERT_EQ(back.LoadProtected(file.get(), u"s3cret", 0, &code, nullptr), 1);
+  EXPECT_EQ(back.data.name, u"保護");
+  EXPECT_EQ(back.data.values, (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_NE(back.GetSignList(), nullptr);
+  EXPECT_EQ(back.GetSignList()->GetCount(), 1);
+
+  // A second protected save refreshes the signature of the same identity.
+  ASSERT_EQ(object.SaveProtected(path, 0, &code, nullptr), 1);
+  EXPECT_EQ(object.GetSignList()->GetCount(), 1);
+}
+
+TEST(OrvProtectedFile, PlainAndDamagedFiles) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("table.ndv");
+  SampleObject object;
+  {
+    std::unique_ptr<QyFile> out(QyCreateOutputFile(path));
+    object.SaveBinary(out.get(), nullptr, nullptr);
+    out->Close();
+  }
+  int code = 0;
+  {
+    auto file = OpenForRead(path);
+    EXPECT_EQ(object.LoadProtected(file.get(), u"x", 0, &code, nullptr), 0);
+  }
+  object.SetPassword(u"pw", 0);
+  ASSERT_EQ(object.SaveProtected(path, 0, &code, nullptr), 1);
+  std::vector<uint8_t> bytes = core_test::ReadAllBytes(path);
+  bytes[500] ^= 0x40;  // a data byte
+  core_test::WriteAllBytes(path, bytes);
+  SampleObject back;
+  code = 0;
+  auto file = OpenForRead(path);
+  EXPECT_EQ(back.LoadProtected(file.get(), u"pw", 0, &code, nullptr), -4);
+  EXPECT_EQ(code, 1015);
+  EXPECT_EQ(back.GetSignList(), nullptr);
+  EXPECT_EQ(object.LoadProtected(nullptr, u"pw", 0, &code, nullptr), 0);
+}
