@@ -220,6 +220,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
              HBITMAP mask, int mx, int my, DWORD rop4);
+// Copies the source rectangle onto the parallelogram whose upper-left,
+// upper-right and lower-left corners are points[0..2] (nearest pixel), through
+// an optional monochrome mask (1: copied).
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width, int height,
+            HBITMAP mask, int mx, int my);
 // Source rectangle of a bottom-up DIB from its lower-left corner; answers the
 // number of source lines drawn, 0 on failure.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
