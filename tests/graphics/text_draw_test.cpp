@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/plat_gdi.h"
@@ -84,6 +85,49 @@ TEST(TextDraw, JapaneseRunInIpaGothic) {
   }
   DeleteDC(gdi);
   DeleteDC(plus);
+}
+
+struct Box {
+  int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+};
+
+Box InkBox(HDC dc, int w, int h) {
+  const auto px = Pixels(dc);
+  Box b;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[std::size_t(y) * w + x] != 0xFFFFFF) {
+        b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+      }
+  return b;
+}
+
+// A vertical "@" face stacks its characters downward; an escapement of 90
+// degrees runs a horizontal face upward from the origin.
+TEST(TextDraw, VerticalFacesAndEscapement) {
+  const char16_t text[] = u"日本語";
+  struct Case { const char16_t* face; int escapement; };
+  for (const Case c : {Case{u"@ＭＳ ゴシック", 2700}, Case{u"ＭＳ ゴシック", 900}}) {
+    HDC dc = PlatCreateSurfaceDC(100, 100, 96);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    lf.lfEscapement = c.escapement;
+    std::copy_n(c.face, std::char_traits<char16_t>::length(c.face), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const int originY = c.escapement == 900 ? 80 : 10;
+    TextOutW(dc, 40, originY, text, 3);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(font);
+    const Box b = InkBox(dc, 100, 100);
+    EXPECT_GT(b.maxY - b.minY, 45) << c.escapement;  // three characters tall
+    EXPECT_LT(b.maxX - b.minX, 26) << c.escapement;  // one character wide
+    if (c.escapement == 900) EXPECT_LE(b.maxY, originY);  // above the origin
+    else EXPECT_GE(b.minY, originY);                     // below it
+    DeleteDC(dc);
+  }
 }
 
 }  // namespace
