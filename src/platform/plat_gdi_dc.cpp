@@ -272,7 +272,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (object == nullptr) return 0;
+  // Selecting a region answers its kind cast to a handle, never an object.
+  if (reinterpret_cast<std::uintptr_t>(object) < 16) return 0;
   if (object->stock) return 1;
   delete object;
   return 1;

@@ -293,4 +293,24 @@ TEST_F(GdiDraw, ArgbKeys) {
   EXPECT_EQ(At(1, 0), 0xFF0000u);
 }
 
+// A context over an image draws into it and deletes it with itself.
+TEST(GdiImageContext, DrawsIntoTheImage) {
+  QyGdiLib::Instance()->Startup();
+  GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(GdipCreateBitmapFromScan0(8, 8, 32, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+  QyGdiGraphics* g = QyGdiLib::Instance()->CreateImageGraphics(bitmap);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->image, bitmap);
+  GpBrush* red = nullptr;
+  GdipCreateSolidFill(0xFFFF0000u, &red);
+  EXPECT_EQ(g->FillRectangle(red, 2, 2, 4, 4), 1);
+  ARGB c = 0;
+  GdipBitmapGetPixel(bitmap, 3, 3, &c);
+  EXPECT_EQ(c, 0xFFFF0000u);
+  GdipBitmapGetPixel(bitmap, 0, 0, &c);
+  EXPECT_EQ(c >> 24, 0u);  // untouched: transparent
+  GdipDeleteBrush(red);
+  delete g;  // deletes the image too
+}
+
 }  // namespace
