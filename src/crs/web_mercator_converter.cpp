@@ -1,5 +1,7 @@
 #include "crs/web_mercator_converter.h"
 
+#include "geometry/qy_tidy_round.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +44,7 @@ void WebMercatorConverter::ViewForward(const _FPOINT& in, _FPOINT& out) const {
 tagPOINT WebMercatorConverter::ViewForwardToPixel(double x, double y) const {
   _FPOINT v;
   ViewForward(_FPOINT(x, y), v);
-  return tagPOINT{QyRoundHalfAway(v.x), QyRoundHalfAway(v.y)};
+  return tagPOINT{QyRoundToLong(v.x), QyRoundToLong(v.y)};
 }
 
 void WebMercatorConverter::ViewInverse(const _FPOINT& in, _FPOINT& out) const {

@@ -1,5 +1,7 @@
 #include "geometry/qy_matrix3.h"
 
+#include "geometry/qy_tidy_round.h"
+
 #include <cmath>
 
 namespace {
@@ -208,7 +210,7 @@ void QyAffine2D::Inverse(const _FPOINT& in, _FPOINT& out) const {
 QyIntPair QyAffine2D::ForwardToInt(double x, double y) const {
   double ox, oy;
   forward.Apply(x, y, &ox, &oy);
-  return QyIntPair{QyRoundHalfAway(ox), QyRoundHalfAway(oy)};
+  return QyIntPair{QyRoundToLong(ox), QyRoundToLong(oy)};
 }
 
 QyIntPair QyAffine2D::ForwardIntToInt(int32_t x, int32_t y) const {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "crs/plane_zone_table.h"
+#include "geometry/qy_tidy_round.h"
 #include "crs/web_mercator.h"
 
 namespace {
@@ -106,8 +107,8 @@ TEST(ViewTransformTable, DataToDisplayAndBack) {
         EXPECT_NEAR(back.x, data.x, 1e-9 * std::max(1.0, std::fabs(data.x)));
         EXPECT_EQ(view.z, 5);
         tagPOINT pixel = vt.DataToPixel(data.x, data.y);
-        EXPECT_EQ(pixel.x, QyRoundHalfAway(view.x));
-        EXPECT_EQ(pixel.y, QyRoundHalfAway(view.y));
+        EXPECT_EQ(pixel.x, QyRoundToLong(view.x));
+        EXPECT_EQ(pixel.y, QyRoundToLong(view.y));
       }
     }
     if (c.angle == 0 && c.flip) {
