@@ -246,8 +246,9 @@ int OrvDbField::Read(CFile* file) {
     int32_t offBytes = length[5] - first < 64 ? length[5] - first : 64;
     std::memcpy(OnLabel, bytes.data(), onBytes);
     std::memcpy(OffLabel, bytes.data() + first, offBytes);
-    if (onBytes >= 2) OnLabel[onBytes / 2 - 1] = 0;
-    if (offBytes >= 2) OffLabel[offBytes / 2 - 1] = 0;
+    // The last unit read (also a partly read one) becomes the terminator.
+    if (onBytes > 0) OnLabel[(onBytes + 1) / 2 - 1] = 0;
+    if (offBytes > 0) OffLabel[(offBytes + 1) / 2 - 1] = 0;
   }
   // 6: enumeration list.
   enumList.reset();
