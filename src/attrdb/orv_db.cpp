@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
@@ -30,6 +31,7 @@ OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
   marks_.assign(capacity_, 0);
+  ring_ = std::make_unique<OrvCalcRing>();
 }
 
 OrvDb::~OrvDb() {

@@ -4,12 +4,17 @@
 // object id.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db_cell_ref.h"
 #include "core/orv_base.h"
+#include "platform/plat_logfont.h"
 
 class OrvDbField;
+class OrvCalcRing;
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -78,8 +83,31 @@ class OrvDb : public OrvBase {
   // Marks the table modified and the record marked after a stored change.
   void StampRecordTime(int32_t record);
 
+  // Cell reads (orv_db_cells.cpp). Depth 1 reads what is stored, 10 follows
+  // chains of links.
+  int LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth);
+  int EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* refs, int depth);
+  int ResolveCellField(int field, OrvDbCellRef* ref, int depth);
+  const void* GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut);
+  int GetCellType(int field, int normalise, int depth);
+  int GetFieldValueClass(int field);
+  int32_t GetCellInt(int field, int32_t record, int depth);
+  int32_t GetCellIntRaw(int field, int32_t record, int depth);
+  int64_t GetCellInt64(int field, int32_t record, int depth);
+  double GetCellDouble(int field, int32_t record, int depth);
+  int GetCellTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellText(int field, int32_t record, char16_t* buffer, int length, int follow);
+  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow);
+  std::u16string CellText(int field, int32_t record);
+  std::u16string CellDisplayText(int field, int32_t record);
+  int FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const;
+
   // The stored counter, kept by the block form.
   int32_t storedCounter = 0;
+  // The key-pair map (first key in the high half) and the display font.
+  std::map<uint64_t, int32_t> keyPairs;
+  plat::LOGFONTW font{};
 
  private:
   bool InRange(int field, int32_t record) const;
@@ -89,7 +117,11 @@ class OrvDb : public OrvBase {
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
   int SetNumeric(int field, int32_t record, int source, double x, int32_t v32, int64_t v64);
 
+  int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);
+
   std::vector<OrvDbField*> fields_;
+  std::unique_ptr<OrvCalcRing> ring_;
+  int linkGuard_ = 0;
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
   std::vector<uint8_t> marks_;
