@@ -1,6 +1,7 @@
 #include "core/orv_base.h"
 
 #include "core/orv_sign.h"
+#include "foundation/qy_mem_file.h"
 
 #include <ctime>
 #include <vector>

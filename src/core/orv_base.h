@@ -9,14 +9,23 @@
 // plain process-wide value.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+
+#include "core/orv_key_pair.h"
 
 class CFile;
 class QyFile;
 class QyProgress;
 class OrvBase;
 class OrvSignList;
+class OrvXmlWrite;
+class OrvBaseParser;
+class COXParserElement;
+class QyMemFile;
+struct OrvBlockEntry;
+struct OrvBlockEntry16;
 
 // The run-time class record of a framework class: its name and a factory
 // that makes a default object (null for classes that cannot be created so).
@@ -112,12 +121,41 @@ class OrvBase {
   // Slots 50-51: the binary form; the base reads and writes nothing.
   virtual int LoadBinary(CFile* file, int* code, QyProgress* progress);
   virtual int SaveBinary(CFile* file, int* code, QyProgress* progress);
-  // Slots 56-59 and 62 of the XML form are added with the XML framework.
+  // Slots 52-55: files by path. OpenFile reads the whole file (a protected
+  // file under the object's password); SaveFileSafely writes "name-.ext"
+  // beside the target (flags bit 0: the protected form), keeps the old file
+  // as name$n.ext when a backup number is given, replaces the target in one
+  // rename and carries the old file's mode and owner over. Codes: 100, 101,
+  // 102, 111, 1005, 1015, 65637.
+  virtual int OpenFile(const std::u16string& path, int* code, QyProgress* progress);
+  virtual int SaveFile(const std::u16string& path, int* code, QyProgress* progress);
+  virtual int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                             QyProgress* progress);
+  virtual int SaveSecurityCopy(const char16_t* path, int* code, QyProgress* progress);
+  // Slots 56-59: the XML reader's calls (see OrvBaseParser).
+  virtual void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser);
+  virtual int ReadXml(COXParserElement* element, OrvBaseParser* parser);
+  virtual void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser);
+  virtual void OnXmlReadEnd(OrvBaseParser* parser);
+  // Slots 60-61: reads the object from an XML file (length 0: the whole file).
+  virtual int ReadXmlFile(CFile* file, uint32_t length, int options, CFile* messages);
+  virtual int ReadXmlPath(const std::u16string& path, int unused, int options, CFile* messages);
+  // Slot 62: writes the object's element; the base writes nothing.
+  virtual int WriteXml(OrvXmlWrite* writer, int level, int options);
+  // Slot 63: the XML object file (flags bit 0 UTF-16, bit 1 Shift_JIS, 0x100
+  // "NoRenderParams", 0x200 "NoDispMode", 0x400 "NoSysPal").
+  virtual int SaveXmlFile(const std::u16string& path, int* code, int options, int flags);
   // Slots 64-65, 67-68.
   virtual int GetLoadState() const;
   virtual void SetLoadState(int state);
+  // Slot 66: loads an object in load state 1 from its path, resolved
+  // against the owner project's path.
+  virtual int LoadDeferred(int unused, QyProgress* progress);
   virtual int IsReadOnly() const;
   virtual void SetReadOnly(int readOnly);
+  // Slot 69: creates the file and writes the object through slot 51 (flags
+  // bit 0: slot 70); a failed write leaves no file.
+  virtual int WriteToNewFile(const std::u16string& path, int flags, int* code, QyProgress* progress);
   // Slots 70-71: the password-protected form: the block-file image (slot 51)
   // enciphered under the object's password, the enciphered edit-signature
   // list and a 16-byte trailer {int64 list length, "%6-al#*" and a zero}.
@@ -129,6 +167,52 @@ class OrvBase {
   virtual int SaveProtected(const std::u16string& path, int flags, int* code, QyProgress* progress);
   virtual int LoadProtected(QyFile* file, const char16_t* password, int unused, int* code,
                             QyProgress* progress);
+
+  // Parameters (key list), named texts and blocks, id blocks, script text
+  // and options, and their sub-blocks inside the class's block file.
+  int SetParam(const char16_t* key, const char16_t* value);
+  std::u16string GetParam(const char16_t* key, const char16_t* defaultValue = nullptr) const;
+  int SetParamInt(const char16_t* key, int value);
+  int GetParamInt(const char16_t* key, int defaultValue) const;
+  int64_t GetParamInt64(const char16_t* key, int64_t defaultValue) const;
+  int SetParamColor(const char16_t* key, uint32_t color);
+  uint32_t GetParamColor(const char16_t* key, uint32_t defaultColor) const;
+  int SetParamDouble(const char16_t* key, double value);
+  double GetParamDouble(const char16_t* key, double defaultValue) const;
+  std::u16string GetKeyPairCyript(const char16_t* key, const char16_t* defaultValue) const;
+  void SetParamAndMemoLine(const char16_t* key, const char16_t* value);
+  const OrvKeyList& GetKeyPairs() const { return m_keyList; }
+  void CopyKeyPairs(const OrvKeyList& list) { m_keyList = list; }
+  int WriteKeyListXml(OrvXmlWrite* writer, int level) const;
+  int ReadKeyListXml(const COXParserElement* element);
+
+  void SetNamedText(const char16_t* name, const char16_t* text);
+  int GetNamedText(const char16_t* name, std::u16string* text) const;
+  // The object takes the memory file (deleted at once for an invalid name).
+  void SetNamedBlob(const char16_t* name, QyMemFile* blob);
+  QyMemFile* GetNamedBlob(const char16_t* name) const;
+  void SetIdBlob(int id, QyMemFile* blob);
+  QyMemFile* GetIdBlob(int id) const;
+
+  const std::u16string& GetScriptText() const { return m_scriptText; }
+  void SetScriptText(const char16_t* text, int flags);
+  int GetScriptOption(int key) const;
+  void SetScriptOption(int key, int value);
+
+  int WriteAccessBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadAccessBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+  int WriteNamedTextsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadNamedTextsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+  int WriteNamedBlobsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadNamedBlobsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+  int WriteIdBlobsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadIdBlobsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+  int WriteParamsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadParamsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+  int ReadNamedTextsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base);
+  int ReadNamedBlobsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base);
+  int ReadIdBlobsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base);
+  int ReadParamsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base);
 
   // Non-virtual members.
   static int IsValidObject(const OrvBase* object) { return object != nullptr; }
@@ -186,6 +270,15 @@ class OrvBase {
   int m_loadState = 0;
   int m_readOnly = 0;
   std::unique_ptr<OrvSignList> m_signList;
+  OrvKeyList m_keyList;
+  std::map<std::u16string, std::u16string> m_namedTexts;
+  std::map<std::u16string, std::unique_ptr<QyMemFile>> m_namedBlobs;
+  std::map<int, std::unique_ptr<QyMemFile>> m_idBlobs;
+  int m_scriptExternal = 0;
+  std::u16string m_scriptFileName;
+  std::u16string m_scriptText;
+  int m_scriptFlags = 0;
+  std::map<int, int> m_scriptOptions;
 
  private:
   void ReleaseLock();
@@ -198,3 +291,18 @@ int OrvObjectIdOf(const OrvBase* object);
 std::u16string OrvPathNameOf(OrvBase* object);
 std::u16string OrvTitleOf(const OrvBase* object);
 int OrvIsModified(const OrvBase* object);
+
+// How a safe save without a numbered backup removes the old file before the
+// new one takes its place: 0 (the default) replaces it in the rename itself,
+// any other value is handed to QyDeleteFile as its flags first.
+extern int OrvReplacedFileMode;
+class OrvReplacedFileModeScope {
+ public:
+  explicit OrvReplacedFileModeScope(int mode) : m_previous(OrvReplacedFileMode) { OrvReplacedFileMode = mode; }
+  ~OrvReplacedFileModeScope() { OrvReplacedFileMode = m_previous; }
+  OrvReplacedFileModeScope(const OrvReplacedFileModeScope&) = delete;
+  OrvReplacedFileModeScope& operator=(const OrvReplacedFileModeScope&) = delete;
+
+ private:
+  int m_previous;
+};

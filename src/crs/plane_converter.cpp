@@ -127,6 +127,35 @@ inline double SineSeries(const double c[8], double s, double co) {
   return b1 * s2;
 }
 
+// The same sum as a polynomial in cos 2phi times sin 2phi (sin 2k phi =
+// sin 2phi U_{k-1}(cos 2phi)), evaluated by Estrin's scheme for a short
+// dependency chain; p holds the eight power coefficients.
+inline double SinePolynomial(const double p[8], double s, double co) {
+  double s2 = 2 * s * co;
+  double y = 1 - 2 * s * s;
+  double y2 = y * y, y4 = y2 * y2;
+  double lo = (p[0] + p[1] * y) + y2 * (p[2] + p[3] * y);
+  double hi = (p[4] + p[5] * y) + y2 * (p[6] + p[7] * y);
+  return s2 * (lo + y4 * hi);
+}
+
+// Power coefficients of sum c_k U_{k-1}(y), k = 1..8.
+void SineSeriesToPolynomial(const double c[8], double p[8]) {
+  // U_0 = 1, U_1 = 2y, U_{n+1} = 2y U_n - U_{n-1}.
+  double u_prev[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  double u_cur[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+  for (int j = 0; j < 8; ++j) p[j] = c[0] * u_prev[j] + c[1] * u_cur[j];
+  for (int k = 2; k < 8; ++k) {
+    double u_next[8] = {};
+    for (int j = 0; j < 8; ++j) u_next[j] = (j > 0 ? 2 * u_cur[j - 1] : 0) - u_prev[j];
+    for (int j = 0; j < 8; ++j) p[j] += c[k] * u_next[j];
+    for (int j = 0; j < 8; ++j) {
+      u_prev[j] = u_cur[j];
+      u_cur[j] = u_next[j];
+    }
+  }
+}
+
 }  // namespace
 
 double MeridianArcSeries(double lat, double a1e2, double A, double B, double C, double D,
@@ -199,7 +228,14 @@ void PlaneConverter::Derive() {
   G_ = 3003.0 / 2097152 * e12_ + 315315.0 / 58720256 * e14_ + 11486475.0 / 939524096 * e16_;
   H_ = 45045.0 / 117440512 * e14_ + 765765.0 / 469762048 * e16_;
   I_ = 765765.0 / 7516192768 * e16_;
-  s0_ = MeridianArc(origin_.y);
+  const double terms[8] = {-B_ / 2, C_ / 4, -D_ / 6, E_ / 8, -F_ / 10, G_ / 12, -H_ / 14, I_ / 16};
+  SineSeriesToPolynomial(terms, arc_terms_);
+  sin0_ = std::sin(origin_.y);
+  cos0_ = std::cos(origin_.y);
+  s0_ = a1e2_ * (A_ * origin_.y + SinePolynomial(arc_terms_, sin0_, cos0_));
+  double w2 = 1 - e2 * sin0_ * sin0_;
+  start_factor_ = w2 * std::sqrt(w2) / a1e2_;
+  inv_c_ = 1 / c_;
 }
 
 double PlaneConverter::MeridianArc(double lat) const {
@@ -216,8 +252,7 @@ void PlaneConverter::ToPlane(const _FPOINT& in, _FPOINT* out) const {
   double cos2 = co * co;
   double eta2 = ep2_ * cos2;
   double n = c_ / std::sqrt(1 + eta2);
-  const double cs[8] = {-B_ / 2, C_ / 4, -D_ / 6, E_ / 8, -F_ / 10, G_ / 12, -H_ / 14, I_ / 16};
-  double arc = a1e2_ * (A_ * phi + SineSeries(cs, s, co));
+  double arc = a1e2_ * (A_ * phi + SinePolynomial(arc_terms_, s, co));
   double dl2 = dl * dl;
   double cd = cos2 * dl2;
   double north =
@@ -235,47 +270,72 @@ void PlaneConverter::ToPlane(const _FPOINT& in, _FPOINT* out) const {
   out->z = in.z;
 }
 
+namespace {
+
+// Moves phi by d and brings its sine and cosine along: by the addition
+// theorem with short series for a small step, else afresh.
+inline void TurnBy(double& phi, double& s, double& c, double d) {
+  phi += d;
+  if (std::fabs(d) < 1e-3) {
+    // Taylor series to d^9 and d^10: far below rounding for such steps.
+    double d2 = d * d;
+    double sd = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42 * (1 - d2 / 72))));
+    double cd = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56 * (1 - d2 / 90))));
+    double ns = s * cd + c * sd;
+    c = c * cd - s * sd;
+    s = ns;
+  } else {
+    s = std::sin(phi);
+    c = std::cos(phi);
+  }
+}
+
+}  // namespace
+
 void PlaneConverter::ToLonLat(const _FPOINT& in, _FPOINT* out, double* convergence) const {
-  const double cs[8] = {-B_ / 2, C_ / 4, -D_ / 6, E_ / 8, -F_ / 10, G_ / 12, -H_ / 14, I_ / 16};
   double target = in.y / m0_ + s0_;
+  // Footpoint latitude by Halley's method on the meridian arc, from the
+  // origin latitude moved once by the meridian radius there, at most 100
+  // steps. The method converges cubically with a factor below 1e-2 on this
+  // arc, so a step under 1e-5 rad leaves the latitude within 1e-17 rad of
+  // its limit: such a step is the last one, and the further step that would
+  // only confirm a change below 1e-14 rad is not taken.
   double phi1 = origin_.y;
-  double s = 0, co = 1;
+  double s = sin0_, co = cos0_;
+  TurnBy(phi1, s, co, (target - s0_) * start_factor_);
   for (int i = 0; i < 100; ++i) {
-    s = std::sin(phi1);
-    co = std::cos(phi1);
-    double arc = a1e2_ * (A_ * phi1 + SineSeries(cs, s, co));
+    double arc = a1e2_ * (A_ * phi1 + SinePolynomial(arc_terms_, s, co));
     double diff = arc - target;
     double w = std::sqrt(1 - e2_ * s * s);
     double step = 2 * diff * w * w * w / (3 * e2_ * diff * s * co * w - 2 * a1e2_);
-    phi1 += step;
-    if (!(std::fabs(step) >= 1e-14)) break;
+    TurnBy(phi1, s, co, step);
+    if (!(std::fabs(step) >= 1e-5)) break;
   }
-  s = std::sin(phi1);
-  co = std::cos(phi1);
+  // The series in u / N, with the constant divisors as multipliers.
   double u = in.x / m0_;
-  double t = s / co;
+  double inv_co = 1 / co;
+  double t = s * inv_co;
   double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
   double eta2 = ep2_ * co * co;
   double eta4 = eta2 * eta2;
-  double n = c_ / std::sqrt(1 + eta2);
-  double un = u / n;
+  double un = u * std::sqrt(1 + eta2) * inv_c_;  // u / N with N = c / sqrt(1 + eta2)
   double un2 = un * un, un4 = un2 * un2, un6 = un4 * un2, un8 = un4 * un4;
-  double phi = phi1 + t * (-(1 + eta2) * un2 / 2 +
+  double phi = phi1 + t * (-(1 + eta2) * un2 * 0.5 +
                            (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) *
-                               un4 / 24 -
+                               un4 * (1.0 / 24) -
                            (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 -
                             45 * t4 * eta2) *
-                               un6 / 720 +
-                           (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * un8 / 40320);
+                               un6 * (1.0 / 720) +
+                           (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * un8 * (1.0 / 40320));
   double un3 = un2 * un, un5 = un4 * un, un7 = un6 * un;
-  double lam = origin_.x + (un - (1 + 2 * t2 + eta2) * un3 / 6 +
-                            (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * un5 / 120 -
-                            (61 + 662 * t2 + 1320 * t4 + 720 * t6) * un7 / 5040) /
-                               co;
+  double lam = origin_.x + (un - (1 + 2 * t2 + eta2) * un3 * (1.0 / 6) +
+                            (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * un5 * (1.0 / 120) -
+                            (61 + 662 * t2 + 1320 * t4 + 720 * t6) * un7 * (1.0 / 5040)) *
+                               inv_co;
   if (convergence) {
     *convergence = t * un - t * (1 + t2 - eta2) * un3 / 3 + t * (1 + t2) * (2 + 3 * t2) * un5 / 15;
   }
-  out->x = lam / kDeg;
+  out->x = lam / kDeg;  // a division, so that an origin comes back exactly
   out->y = phi / kDeg;
   out->z = in.z;
 }

@@ -63,6 +63,13 @@ class PlaneConverter {
   double A_, B_, C_, D_, E_, F_, G_, H_, I_;
   double s0_;
   double e2_, e4_, e6_, e8_, e10_, e12_, e14_, e16_;
+  // Kept for speed: the sine series of the meridian arc (-B/2 sin 2phi +
+  // C/4 sin 4phi ...) as power coefficients in cos 2phi, the sine and cosine of the origin latitude, the inverse meridian
+  // radius there and 1 / c.
+  double arc_terms_[8];
+  double sin0_, cos0_;
+  double start_factor_;
+  double inv_c_;
 };
 
 // The meridian arc to sin 16 phi: a(1 - e2) (A phi - B/2 sin 2phi + ...).

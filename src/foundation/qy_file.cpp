@@ -103,7 +103,13 @@ uint64_t QyFile::GetLength() const {
 }
 
 uint64_t QyFile::Seek(int64_t offset, unsigned from) {
-  if (m_memFile) return m_memFile->Seek(offset, from);
+  if (m_memFile) {
+    try {
+      return m_memFile->Seek(offset, from);
+    } catch (const CFileException&) {
+      return static_cast<uint64_t>(-1);  // before the start, as for a disk file
+    }
+  }
   if (offset == 0 && from == current) return GetPosition();
   if (from == current) {
     offset += static_cast<int64_t>(GetPosition());

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "foundation/qy_file.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_temp_name.h"
+#include "platform/plat_mem_file.h"
 #include "platform/plat_trash.h"
 #include "platform/plat_utf8.h"
 
@@ -20,6 +22,20 @@ constexpr uint64_t kCopyPiece = 16777216;
 }  // namespace
 
 QyFile* QyOpenFileRaw(const std::u16string& path, unsigned modeWord) {
+  if (modeWord == 0) {
+    // An internet address comes back as a temporary file holding its content.
+    CMemFile* download = QyOpenHttpMemFile(path);
+    if (!download) download = QyOpenFtpMemFile(path);
+    if (download) {
+      const std::unique_ptr<CMemFile> content(download);
+      QyFile* file = QyCreateTempFile(1);
+      if (!file) return nullptr;
+      content->SeekToBegin();
+      file->CopyFrom(*content);
+      file->Seek(0, CFile::begin);
+      return file;
+    }
+  }
   auto* file = new QyFile(static_cast<int>(modeWord & 0xF));
   const unsigned share = (modeWord & 0x1000) ? CFile::shareExclusive : CFile::shareOthersRead;
   if (!file->Open(path, kOpenRead | share)) {

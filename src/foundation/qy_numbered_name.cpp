@@ -64,3 +64,14 @@ unsigned QyGetNameNumber(std::u16string_view path) {
   QySplitPathParts(path, nullptr, nullptr, &name, nullptr);
   return NumberAfterDollar(name);
 }
+
+std::u16string QyStripNumberedName(std::u16string_view path) {
+  std::u16string drive, folder, name, ext;
+  QySplitPathParts(path, &drive, &folder, &name, &ext);
+  const size_t dollar = name.rfind(u'$');
+  if (dollar == std::u16string::npos || dollar + 1 >= name.size()) return std::u16string(path);
+  for (size_t i = dollar + 1; i < name.size(); ++i) {
+    if (name[i] < u'0' || name[i] > u'9') return std::u16string(path);
+  }
+  return drive + folder + name.substr(0, dollar) + ext;
+}

@@ -16,3 +16,6 @@ unsigned QyNextNumberedName(std::u16string_view path);
 
 // The number n of a base name ending in "$<n>", 0 when there is none.
 unsigned QyGetNameNumber(std::u16string_view path);
+
+// The path with the "$<n>" ending of its base name removed.
+std::u16string QyStripNumberedName(std::u16string_view path);

@@ -27,8 +27,15 @@ std::array<bool, 256> MakeByteTable(bool (*test)(unsigned char)) {
   return table;
 }
 
-const std::array<bool, 256> kLeadBytes = MakeByteTable(plat::IsDbcsLeadByte);
-const std::array<bool, 256> kTrailBytes = MakeByteTable(plat::IsDbcsTrailByte);
+// Built on first use, so that a reader running during start-up finds them.
+const std::array<bool, 256>& LeadBytes() {
+  static const std::array<bool, 256> table = MakeByteTable(plat::IsDbcsLeadByte);
+  return table;
+}
+const std::array<bool, 256>& TrailBytes() {
+  static const std::array<bool, 256> table = MakeByteTable(plat::IsDbcsTrailByte);
+  return table;
+}
 
 // The first line feed, double quote or backslash in [p, end), or end.
 const uint8_t* FindSpecialByteScalar(const uint8_t* p, const uint8_t* end) {
@@ -64,11 +71,14 @@ const uint8_t* FindSpecialByteSse2(const uint8_t* p, const uint8_t* end) {
   return FindSpecialByteScalar(p, end);
 }
 
-using FindSpecialProc = const uint8_t* (*)(const uint8_t*, const uint8_t*);
-const FindSpecialProc FindSpecialByte = [] {
-  __builtin_cpu_init();  // this may run before the library's own start-up code
-  return __builtin_cpu_supports("avx2") ? FindSpecialByteAvx2 : FindSpecialByteSse2;
-}();
+const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) {
+  using Proc = const uint8_t* (*)(const uint8_t*, const uint8_t*);
+  static const Proc proc = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FindSpecialByteAvx2 : FindSpecialByteSse2;
+  }();
+  return proc(p, end);
+}
 #else
 const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) { return FindSpecialByteScalar(p, end); }
 #endif
@@ -80,8 +90,9 @@ const uint8_t* FindSpecialByte(const uint8_t* p, const uint8_t* end) { return Fi
 // (every lead byte is also a trail byte), and an odd count leaves the last one
 // waiting.
 bool LeadBytePending(const uint8_t* from, const uint8_t* at) {
+  const std::array<bool, 256>& leadBytes = LeadBytes();
   const uint8_t* p = at;
-  while (p > from && kLeadBytes[p[-1]]) --p;
+  while (p > from && leadBytes[p[-1]]) --p;
   return ((at - p) & 1) != 0;
 }
 
@@ -105,6 +116,7 @@ QyTextFile::~QyTextFile() {
 }
 
 CFile* QyTextFile::Attach(CFile* file) {
+  if (m_file) Flush();  // waiting bytes belong to the file attached before
   CFile* previous = m_file;
   m_file = file;
   m_readFill = m_readPos = m_writeCount = 0;
@@ -219,7 +231,7 @@ int QyTextFile::ReadLineBytes(char* out, int capacity) {
       // A lead byte at the end of the pass takes its trail byte with it,
       // from the next refill if need be.
       if (doubleByte && LeadBytePending(p, stop) && (m_readPos < m_readFill || Refill()) &&
-          kTrailBytes[m_buffer[m_readPos]]) {
+          TrailBytes()[m_buffer[m_readPos]]) {
         out[count++] = static_cast<char>(m_buffer[m_readPos++]);
       }
     }

@@ -4,6 +4,7 @@
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_open_mem_file.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
@@ -287,7 +288,7 @@ int QyXmlObject::ReadKeyTree(const COXParserElement* element) {
 
 int QyXmlObject::LoadXmlFile(const std::u16string& path, std::u16string* log) {
   if (path.empty()) return 0;
-  std::unique_ptr<QyFile> file(QyOpenFile(path));
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
   if (!file) return 0;
   return LoadXml(file.get(), 0, log);
 }

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_file.h"
 #include "net/xml_arena.h"
 #include "net/xml_char_source.h"
 #include "net/xml_encoding_names.h"
@@ -745,22 +747,24 @@ QyXmlParserEx::QyXmlParserEx() = default;
 QyXmlParserEx::~QyXmlParserEx() = default;
 
 int QyXmlParserEx::ParseFile(const std::u16string& path) {
-  XmlPathBytes file;
-  if (!file.Open(path)) return 0;
-  file_size_ = file.Size();
+  // A local path is read as it goes; an http, https or ftp address comes
+  // downloaded into memory.
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+  if (!file) return 0;
+  file_size_ = XmlFileLength(file.get());
+  XmlFileBytes bytes(file.get());
   unsigned char head[1024];
-  size_t got = file.Read(head, sizeof head);
-  // Big-endian UTF-16 is detected here, before the detection swaps the head.
+  size_t got = bytes.Read(head, file_size_ < sizeof head ? static_cast<size_t>(file_size_) : sizeof head);
+  // Big-endian UTF-16 is told apart here, before the detection swaps the head.
   bool big_endian = got >= 2 && head[0] == 0xFE && head[1] == 0xFF;
   encoding_ = QyXmlDetectEncoding(head, static_cast<uint32_t>(got));
-  if (!file.Rewind()) return 0;
+  if (!XmlFileSeek(file.get(), 0)) return 0;
   if (encoding_ == 3 && got >= 2 && (head[0] == 0xFF || head[0] == 0xFE)) {
     unsigned char bom[2];
-    file.Read(bom, 2);
+    bytes.Read(bom, 2);
   }
-  XmlByteEncoding encoding =
-      big_endian ? XmlByteEncoding::Utf16Be : ByteEncodingOf(encoding_);
-  XmlDecodingSource source(&file, encoding);
+  XmlByteEncoding encoding = big_endian ? XmlByteEncoding::Utf16Be : ByteEncodingOf(encoding_);
+  XmlDecodingSource source(&bytes, encoding);
   if (GetProgress() && file_size_) {
     source.SetRefillCallback(
         [](void* self, uint64_t bytes_read) {
@@ -771,5 +775,7 @@ int QyXmlParserEx::ParseFile(const std::u16string& path) {
         this);
   }
   stream_mode_ = true;
-  return ParseSource(&source, false);
+  int result = ParseSource(&source, false);
+  file->Close();
+  return result;
 }

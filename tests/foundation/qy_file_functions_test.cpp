@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../platform/test_scratch.h"
+#include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
 #include "platform/plat_file.h"
 
@@ -234,6 +235,36 @@ TEST(QyOpenFile, SharingFoldersAndModes) {
   std::unique_ptr<QyFile> exclusive(QyOpenFileRaw(scratch.Wide("f.txt"), 0x1000));
   ASSERT_TRUE(exclusive);
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(scratch.Wide("f.txt"), 0)));
+}
+
+TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
+  TestScratch scratch;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", scratch.Path().c_str(), 1);
+  LoopbackHttpServer server;
+  const std::string body(300000, 'b');
+  server.Route("/data.csv", {200, "", "a,b\r\n" + body});
+  server.Start();
+  std::string tempName;
+  {
+    std::unique_ptr<QyFile> file(QyOpenFile(plat::FromUtf8(server.Url("/data.csv"))));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->HasTempName());
+    tempName = plat::ToUtf8(file->GetTempName());
+    EXPECT_EQ(tempName.rfind(scratch.Path("ORV"), 0), 0u) << tempName;
+    EXPECT_EQ(file->GetPosition(), 0u);
+    EXPECT_EQ(file->GetLength(), body.size() + 5);
+    char head[5];
+    EXPECT_EQ(file->Read(head, 5), 5u);
+    EXPECT_EQ(std::string(head, 5), "a,b\r\n");
+  }
+  EXPECT_FALSE(TestScratch::Exists(tempName));  // gone with the object
+  EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFile(plat::FromUtf8(server.Url("/missing")))));
+  // A mode word other than 0 takes the name as a local path.
+  EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(plat::FromUtf8(server.Url("/data.csv")), 2)));
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 TEST(QyOpenFile, UnreadableFolderGivesNullWithoutCrash) {

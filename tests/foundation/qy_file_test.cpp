@@ -55,6 +55,10 @@ struct Model {
       }
       case Op::kSeek: {
         const int64_t base = op.from == CFile::begin ? 0 : op.from == CFile::current ? pos : bytes.size();
+        if (base + op.a < 0) {
+          log.push_back("seek " + std::to_string(static_cast<uint64_t>(-1)));  // refused, nothing moves
+          break;
+        }
         pos = static_cast<size_t>(base + op.a);
         log.push_back("seek " + std::to_string(pos));
         break;
@@ -126,6 +130,9 @@ TEST(QyFileModes, PlainBufferedAndMemoryAgreeByteForByte) {
        Seek(0, CFile::end), Seek(65530, CFile::begin), Read(12), Position()},
       // Reads at and past the end.
       {Write("abcde"), Read(10), Seek(3, CFile::begin), Read(10), Read(10), Position()},
+      // A seek before the start is refused and moves nothing.
+      {Write("abcde"), Seek(-6, CFile::end), Position(), Seek(-1, CFile::begin), Write("Z"), Length(),
+       Seek(0, CFile::begin), Read(6)},
       // Shortening after reading ahead.
       {WritePattern(70000), Seek(0, CFile::begin), Read(100), SetLength(50), Length(), Position(),
        Seek(0, CFile::begin), Read(60)},

@@ -248,6 +248,7 @@ TEST(QyTextFile, OwnsTheAttachedFileUntilDetached) {
     CFile* previous = text.Attach(new TrackedFile(&secondGone));
     EXPECT_EQ(previous, first);
     EXPECT_FALSE(firstGone);
+    EXPECT_EQ(first->GetLength(), 3u);  // written out before the switch
   }
   EXPECT_TRUE(secondGone);
   EXPECT_FALSE(firstGone);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/plat_file.h"
 #include "test_scratch.h"
@@ -65,6 +68,26 @@ TEST(PlatTrash, FailuresLeaveTheFile) {
   mkdir(scratch.Path("folder").c_str(), 0700);
   EXPECT_FALSE(plat::MoveToTrash(scratch.Wide("folder")));
   EXPECT_FALSE(plat::MoveToTrash(u""));
+}
+
+TEST(PlatTrash, FileOnAnotherFileSystemIsCopiedIn) {
+  TestScratch scratch;
+  char pattern[] = "/dev/shm/velunor-trash-XXXXXX";
+  struct stat shm {}, tmp {};
+  if (stat("/dev/shm", &shm) != 0 || stat(scratch.Path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
+      !mkdtemp(pattern)) {
+    GTEST_SKIP() << "no second file system at hand";
+  }
+  const std::string home = pattern;
+  {
+    DataHome data(home + "/data");
+    scratch.WriteFile("far.txt", "across");
+    EXPECT_TRUE(plat::MoveToTrash(scratch.Wide("far.txt")));
+    EXPECT_FALSE(TestScratch::Exists(scratch.Path("far.txt")));
+    EXPECT_EQ(TestScratch::ReadFile(home + "/data/Trash/files/far.txt"), "across");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
 }
 
 TEST(PlatTrash, ReadOnlyFileCanBeTrashed) {

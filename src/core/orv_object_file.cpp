@@ -1,0 +1,294 @@
+// The operations of OrvBase that move a whole object between memory and a
+// file by path: opening, safe saving with numbered backups, security copies,
+// the XML object file and deferred loading.
+#include <unistd.h>
+
+#include <memory>
+
+#include "core/orv_base.h"
+#include "core/orv_base_parser.h"
+#include "core/orv_block_data.h"
+#include "core/orv_change_hook.h"
+#include "core/orv_xml_write.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_file_query.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_numbered_name.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file_security.h"
+
+int OrvReplacedFileMode = 0;
+
+namespace {
+
+void SetCode(int* code, int value) {
+  if (code) *code = value;
+}
+
+void CloseQuietly(CFile* file) {
+  if (!file) return;
+  try {
+    file->Close();
+  } catch (const CException&) {
+  }
+}
+
+}  // namespace
+
+int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
+  std::unique_ptr<CFile> source(path.empty() ? nullptr : QyOpenMemFile(path));
+  if (!source) {
+    SetCode(code, 100);
+    return 0;
+  }
+  // The whole content in a memory-backed file of the program's file class.
+  QyFile memory(QyFile::kMemory);
+  try {
+    source->SeekToBegin();
+    QyCopyFileData(source.get(), &memory, -1);
+  } catch (const CException&) {
+    SetCode(code, 102);
+    return 0;
+  }
+  CloseQuietly(source.get());
+  source.reset();
+  m_openedFileName = path;
+  m_openedBackupNumber = static_cast<int>(QyGetNameNumber(path));
+
+  int result = LoadProtected(&memory, m_password.c_str(), 0, code, progress);
+  if (result == -1 || result == -2) {
+    SetCode(code, 1005);
+    return 0;
+  }
+  if (result < 0) return 0;
+  if (result == 0) {
+    try {
+      memory.SeekToBegin();
+      result = LoadBinary(&memory, code, progress);
+    } catch (const CException&) {
+      SetCode(code, 102);
+      return 0;
+    }
+    if (!result) return 0;
+  }
+  SetLoadTime(OrvCurrentOleDate());
+  const std::u16string unnumbered = QyStripNumberedName(path);
+  SetPathName(unnumbered.c_str());
+  SetWatchedFile(path.c_str());
+  return 1;
+}
+
+int OrvBase::SaveFile(const std::u16string& path, int* code, QyProgress* progress) {
+  return SaveFileSafely(path, nullptr, 0, code, progress);
+}
+
+int OrvBase::WriteToNewFile(const std::u16string& path, int flags, int* code, QyProgress* progress) {
+  if (flags & 1) return SaveProtected(path, flags, code, progress);
+  std::unique_ptr<QyFile> file(QyCreateFile(path));
+  if (!file) {
+    SetCode(code, 101);
+    return 0;
+  }
+  QyFile::ThrowException throwing(1);
+  int result = 0;
+  try {
+    result = SaveBinary(file.get(), code, progress);
+    if (result) file->Close();
+  } catch (const CException&) {
+    SetCode(code, 111);
+    result = 0;
+  }
+  if (!result) {
+    CloseQuietly(file.get());
+    file.reset();
+    QyDeleteFile(path, 0);
+    return 0;
+  }
+  return 1;
+}
+
+int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                            QyProgress* progress) {
+  QySplitPath parts(path);
+  if (path.empty() || parts.Name().empty()) {
+    SetCode(code, 101);
+    return 0;
+  }
+  // Another process holding the file makes the save wait for another time.
+  const bool exists = QyFileExists(path) != 0;
+  const bool ownLock = m_lockFile && QyIsSameFile(m_lockFile->m_strFileName, path);
+  if (exists && !ownLock) {
+    std::unique_ptr<QyFile> probe(QyOpenExisting(path, 2));
+    if (!probe) {
+      usleep(10000);
+      probe.reset(QyOpenExisting(path, 1));
+    }
+    if (!probe) {
+      SetCode(code, 65637);
+      return 0;
+    }
+    CloseQuietly(probe.get());
+  }
+  const int lockMode = m_lockMode;
+  const std::u16string tempName = OrvSafeSaveTempName(path);
+  m_openedFileName = tempName;
+  if (backupNumber != nullptr && *backupNumber == 0)
+    *backupNumber = static_cast<int>(QyNextNumberedName(path));
+
+  const int written = (flags & 1) ? SaveProtected(tempName, flags, code, progress)
+                                  : WriteToNewFile(tempName, flags, code, progress);
+  if (!written) {
+    QyDeleteFile(tempName, 0);
+    LockFile(lockMode);
+    return 0;
+  }
+  SetSaveTime(OrvCurrentOleDate());
+  LockFile(0);
+  const plat::FileSecurity security = plat::ReadFileSecurity(path);
+  if (backupNumber != nullptr && exists) {
+    const std::u16string backup = QyMakeNumberedName(path, static_cast<unsigned>(*backupNumber));
+    if (!QyMoveFile(path, backup)) QyDeleteFile(path, 2);
+  } else if (exists && OrvReplacedFileMode != 0) {
+    QyDeleteFile(path, static_cast<unsigned>(OrvReplacedFileMode));
+  }
+  // The rename replaces the target in one step.
+  if (!QyMoveFile(tempName, path)) {
+    SetCode(code, 111);
+    m_lockMode = lockMode;
+    return 0;
+  }
+  ClearModified();
+  SetPathName(path.c_str());
+  SetWatchedFile(path.c_str());
+  if (security.valid) plat::ApplyFileSecurity(path, security);
+  if (!m_securityCopyPath.empty()) {
+    QyDeleteFile(m_securityCopyPath, 0);
+    m_securityCopyPath.clear();
+  }
+  LockFile(lockMode);
+  return written;
+}
+
+int OrvBase::SaveSecurityCopy(const char16_t* path, int* code, QyProgress* progress) {
+  const std::u16string copyPath = path ? std::u16string(path) : m_securityCopyPath;
+  if (copyPath.empty()) {
+    SetCode(code, 101);
+    return 0;
+  }
+  const std::u16string tempName = OrvSafeSaveTempName(copyPath);
+  if (!WriteToNewFile(tempName, 0, code, progress)) return 0;
+  const int moved = QyMoveFile(tempName, copyPath);
+  if (moved && copyPath != m_securityCopyPath) {
+    if (!m_securityCopyPath.empty()) QyDeleteFile(m_securityCopyPath, 0);
+    m_securityCopyPath = copyPath;
+  }
+  return moved;
+}
+
+void OrvBase::OnXmlChildElement(COXParserElement*, OrvBaseParser*) {}
+int OrvBase::ReadXml(COXParserElement*, OrvBaseParser*) { return 1; }
+void OrvBase::OnXmlChildBegin(COXParserElement*, OrvBaseParser*) {}
+void OrvBase::OnXmlReadEnd(OrvBaseParser*) {}
+int OrvBase::WriteXml(OrvXmlWrite*, int, int) { return 0; }
+
+int OrvBase::ReadXmlFile(CFile* file, uint32_t length, int options, CFile* messages) {
+  if (file == nullptr) return 0;
+  OrvBaseParser parser(1);
+  parser.SetMessageSink(messages);
+  parser.PushTarget(this);
+  parser.SetBasePath(file->GetFilePath());
+  parser.SetOptions(options);
+  if (length == 0) {
+    const uint64_t rest = file->GetLength() - file->GetPosition();
+    length = static_cast<uint32_t>(rest);
+  }
+  return parser.QyXmlParser::ParseFile(file, length);
+}
+
+int OrvBase::ReadXmlPath(const std::u16string& path, int, int options, CFile* messages) {
+  OrvBaseParser parser(1);
+  parser.SetMessageSink(messages);
+  parser.PushTarget(this);
+  parser.SetBasePath(path);
+  parser.SetOptions(options);
+  return parser.ParseFile(path);
+}
+
+int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int flags) {
+  const std::u16string tempName = OrvSafeSaveTempName(path);
+  std::unique_ptr<QyFile> file(QyCreateOutputFile(tempName));
+  if (!file) {
+    SetCode(code, 101);
+    return 0;
+  }
+  OrvXmlWrite writer;
+  if (flags & 0x100) writer.SetOption(u"NoRenderParams", 1);
+  if (flags & 0x200) writer.SetOption(u"NoDispMode", 1);
+  if (flags & 0x400) writer.SetOption(u"NoSysPal", 1);
+  writer.SetIndentChar(u' ');
+  writer.SetFile(file.get());
+  writer.SetPath(path);
+  writer.SetFormatVersion(1, 1);
+  int result = 0;
+  QyFile::ThrowException throwing(1);
+  try {
+    if (flags & 2) {
+      writer.SetEncoding(1);
+    } else if (flags & 1) {
+      writer.SetEncoding(3);
+      const uint8_t mark[2] = {0xFF, 0xFE};
+      file->Write(mark, 2);
+    } else {
+      writer.SetEncoding(2);
+    }
+    writer.WriteDeclaration();
+    result = WriteXml(&writer, 0, options);
+    if (result) {
+      writer.WriteGeneratorComment(u"ORV", 0);
+      writer.WriteLine(0, u"");
+      file->Close();
+    }
+  } catch (const CException&) {
+    result = 0;
+  }
+  if (!result) {
+    SetCode(code, 0);
+    CloseQuietly(file.get());
+    file.reset();
+    QyDeleteFile(tempName, 0);
+    return 0;
+  }
+  file.reset();
+  if (!QyMoveFile(tempName, path)) {
+    SetCode(code, 111);
+    return 0;
+  }
+  return 1;
+}
+
+int OrvBase::LoadDeferred(int, QyProgress* progress) {
+  if (m_loadState != 1) return 0;
+  std::u16string path = GetPathName();
+  if (path.empty()) return 0;
+  OrvBase* project = GetOwnerProject();
+  if (project) {
+    std::u16string base = project->GetPathName();
+    if (base.empty()) base = project->GetOpenedFileName();
+    QySplitPath parts(base);
+    path = QyResolvePath(path, parts.GetFolder());
+  }
+  m_loadState = 3;
+  const int result = OpenFile(path, nullptr, progress);
+  if (result) {
+    m_loadState = 2;
+    SetParam(u"@ReadInfo", nullptr);
+    OrvNotifyChange(0, m_objectId, project ? project->GetObjectId() : 0, 1, 0, 0);
+  } else {
+    m_loadState = 1;
+  }
+  return result;
+}

@@ -1,0 +1,82 @@
+// Value pools of variable-length column values: OrvRecordBuffer keeps
+// NUL-terminated UTF-16 texts in one growing block, addressed by byte offset
+// (offset 0 is the empty text); OrvBlobBuffer keeps binary values in 16-byte
+// slots {int32 length, bytes}, addressed by slot number (0 names no value).
+// Each has a stored form that writes the values of a list of addresses in
+// order and reads them into the pool, giving out the new addresses.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CFile;
+
+class OrvRecordBuffer {
+ public:
+  OrvRecordBuffer() { Reset(); }
+  // A fresh pool: capacity 16, used 4 (offsets 0 and 2 read as empty).
+  void Reset();
+
+  // Appends the text and its terminator; the offset, 0 for a null text or
+  // when the pool cannot grow. A text inside the pool itself is copied first.
+  uint32_t AppendString(const char16_t* text);
+  uint32_t Append(int, const char16_t* text) { return text ? AppendString(text) : 0; }
+  // The text at an offset below the used length, else null.
+  const char16_t* PtrAt(uint32_t offset) const;
+  void SetUsed(uint32_t used);
+  uint32_t GetUsed() const { return m_used; }
+  uint32_t GetCapacity() const { return static_cast<uint32_t>(m_data.size()); }
+
+  // Stored form: a 64-byte head {64, encoding 1, count, scrambled flag, the
+  // key's SHA-1}, then per value a 16-bit character count and the
+  // characters (at most 65535; longer texts are cut there). A non-empty key
+  // (8-bit text) scrambles the characters as one stream.
+  int WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key);
+  // Answers the stored count, 0 for a foreign head, or -1 when the values
+  // are scrambled and the key is missing or wrong (they read as empty).
+  int ReadFrom(CFile* file, uint32_t* offsets, int count, const char* key);
+  // One value of a stored pool whose head is at the file's position on the
+  // first call: appends it and answers its offset (0 for an empty value, an
+  // index out of range, or a scrambled or 8-bit pool).
+  uint32_t ReadValueAt(CFile* file, int index);
+
+ private:
+  bool Grow(uint32_t needed);
+
+  std::vector<uint8_t> m_data;
+  uint32_t m_used = 0;
+  std::vector<uint64_t> m_positions;
+  int32_t m_storedCount = 0;
+  uint32_t m_scratch = 0;
+  int32_t m_storedEncoding = 1;
+  int32_t m_storedScrambled = 0;
+};
+
+class OrvBlobBuffer {
+ public:
+  OrvBlobBuffer() { Reset(); }
+  // A fresh pool: capacity 256, used 16 (handle 0 names no value).
+  void Reset();
+
+  uint32_t Add(const void* bytes, uint32_t length);
+  // The bytes of a value and their length; null and 0 for no value.
+  const uint8_t* Get(uint32_t handle, uint32_t* length) const;
+  // Replaces the value in place when it is at least as long, else adds.
+  uint32_t Set(uint32_t handle, const void* bytes, uint32_t length);
+  uint32_t GetUsed() const { return m_used; }
+
+  // Stored form: a 64-byte head {64, 0, count}, then per value a 32-bit
+  // byte count and the bytes.
+  int WriteTo(CFile* file, const uint32_t* handles, int count);
+  int ReadFrom(CFile* file, uint32_t* handles, int count);
+  uint32_t ReadValueAt(CFile* file, int index);
+
+ private:
+  bool Grow(uint32_t needed);
+
+  std::vector<uint8_t> m_data;
+  uint32_t m_used = 0;
+  std::vector<uint64_t> m_positions;
+  int32_t m_storedCount = 0;
+  uint32_t m_scratch = 0;
+};

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/orv_base.h"
+#include "core/orv_change_hook.h"
+#include "core_test_util.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_file_query.h"
+#include "test_records.h"
+
+namespace {
+
+struct SampleObject : OrvBase {
+  core_test::SampleKind data;
+  int LoadBinary(CFile* file, int* code, QyProgress*) override {
+    const int result = data.Load(file);
+    if (result != 0) {
+      if (code) *code = result;
+      return 0;
+    }
+    return 1;
+  }
+  int SaveBinary(CFile* file, int*, QyProgress*) override { return data.Save(file); }
+};
+
+std::string Os(const std::u16string& path) { return plat::ToUtf8(path); }
+
+}  // namespace
+
+TEST(OrvObjectFile, SaveAndOpenByPath) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("a.nav");
+  SampleObject object;
+  object.data.number = 7;
+  object.SetModified(1);
+  int code = 0;
+  ASSERT_EQ(object.SaveFile(path, &code, nullptr), 1);
+  EXPECT_EQ(object.IsModified(), 0);
+  EXPECT_EQ(object.GetStoredPathName(), path);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/a-.nav"));
+  EXPECT_GT(object.GetTimeValue(2), 0.0);
+
+  SampleObject back;
+  back.data.number = 0;
+  ASSERT_EQ(back.OpenFile(path, &code, nullptr), 1);
+  EXPECT_EQ(back.data.number, 7);
+  EXPECT_EQ(back.GetPathName(), path);
+  EXPECT_GT(back.GetTimeValue(1), 0.0);
+  EXPECT_EQ(back.OpenFile(dir.File("missing.nav"), &code, nullptr), 0);
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(object.SaveFile(dir.File(".nav"), &code, nullptr), 0);
+  EXPECT_EQ(code, 101);
+}
+
+TEST(OrvObjectFile, NumberedBackupsAndOpeningThem) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("a.nav");
+  SampleObject object;
+  ASSERT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
+  const std::vector<uint8_t> first = core_test::ReadAllBytes(path);
+  core_test::WriteAllBytes(dir.File("a$1.nav"), {1});
+  core_test::WriteAllBytes(dir.File("a$4.nav"), {4});
+  int number = 0;
+  object.data.number = 99;
+  ASSERT_EQ(object.SaveFileSafely(path, &number, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(core_test::ReadAllBytes(dir.File("a$5.nav")), first);
+
+  std::filesystem::copy_file(Os(dir.File("a$5.nav")), Os(dir.File("a$3.nav")));
+  SampleObject back;
+  ASSERT_EQ(back.OpenFile(dir.File("a$3.nav"), nullptr, nullptr), 1);
+  EXPECT_EQ(back.GetStoredPathName(), path);
+  EXPECT_EQ(back.GetOpenedBackupNumber(), 3);
+  EXPECT_EQ(back.data.number, 42);
+  EXPECT_EQ(back.IsWatchedFileChanged(dir.File("a$3.nav")), 0);
+}
+
+TEST(OrvObjectFile, ProtectedFormThroughTheSameCalls) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("secret.nav");
+  SampleObject object;
+  int code = 0;
+  EXPECT_EQ(object.SaveFileSafely(path, nullptr, 1, &code, nullptr), 0);
+  EXPECT_EQ(code, 1005);
+  EXPECT_FALSE(std::filesystem::exists(Os(path)));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/secret-.nav"));
+
+  object.SetPassword(u"pass", 0);
+  object.data.name = u"protected";
+  ASSERT_EQ(object.SaveFileSafely(path, nullptr, 1, &code, nullptr), 1);
+  SampleObject noPassword;
+  EXPECT_EQ(noPassword.OpenFile(path, &code, nullptr), 0);
+  EXPECT_EQ(code, 1005);
+  SampleObject wrong;
+  wrong.SetPassword(u"wrong", 0);
+  code = 0;
+  EXPECT_EQ(wrong.OpenFile(path, &code, nullptr), 0);
+  EXPECT_EQ(code, 1005);
+  SampleObject right;
+  right.SetPassword(u"pass", 0);
+  right.data.name.clear();
+  ASSERT_EQ(right.OpenFile(path, &code, nullptr), 1);
+  EXPECT_EQ(right.data.name, u"protected");
+}
+
+TEST(OrvObjectFile, BusyFilesAndCarriedPermissions) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("busy.nav");
+  SampleObject object;
+  ASSERT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
+  ::chmod(Os(path).c_str(), 0640);
+  {
+    std::unique_ptr<QyFile> holder(QyOpenExisting(path, 2));  // nobody else may open it
+    ASSERT_TRUE(holder);
+    int code = 0;
+    EXPECT_EQ(object.SaveFile(path, &code, nullptr), 0);
+    EXPECT_EQ(code, 65637);
+  }
+  {
+    std::unique_ptr<QyFile> reader(QyOpenExisting(path, 1));  // a shared reader
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(Os(path).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // The object's own lock is no obstacle, and the lock is taken again.
+  object.SetPathName(path.c_str());
+  ASSERT_EQ(object.LockFile(2), 1);
+  EXPECT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
+  EXPECT_EQ(object.GetLockMode(0), 2);
+}
+
+TEST(OrvObjectFile, SecurityCopy) {
+  core_test::TempDir dir;
+  SampleObject object;
+  ASSERT_EQ(object.SaveSecurityCopy(dir.File("copy1.nav").c_str(), nullptr, nullptr), 1);
+  EXPECT_EQ(object.GetSecurityCopyPath(), dir.File("copy1.nav"));
+  ASSERT_EQ(object.SaveSecurityCopy(dir.File("copy2.nav").c_str(), nullptr, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/copy1.nav"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/copy2.nav"));
+  // A safe save removes the security copy.
+  ASSERT_EQ(object.SaveFile(dir.File("main.nav"), nullptr, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/copy2.nav"));
+  EXPECT_TRUE(object.GetSecurityCopyPath().empty());
+}
+
+namespace {
+int g_notices = 0;
+int CountNotice(int32_t kind, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  if (kind == 0) ++g_notices;
+  return 0;
+}
+OrvBase* g_project = nullptr;
+}  // namespace
+
+TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
+  core_test::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/proj");
+  SampleObject saved;
+  saved.data.number = 555;
+  ASSERT_EQ(saved.SaveFile(dir.File("proj/layer.nav"), nullptr, nullptr), 1);
+
+  OrvBase project;
+  project.SetObjectId(3);
+  project.SetPathName(dir.File("proj/site.orv").c_str());
+  g_project = &project;
+  OrvSetProjectFinder([](int id) { return id == 3 ? g_project : nullptr; });
+  OrvSetChangeCallback(&CountNotice);
+  g_notices = 0;
+
+  SampleObject deferred;
+  deferred.SetOwnerProjectId(3);
+  deferred.SetPathName(u"layer.nav");
+  deferred.SetParam(u"@ReadInfo", u"1");
+  EXPECT_EQ(deferred.LoadDeferred(0, nullptr), 0);  // load state 0: nothing
+  deferred.SetLoadState(1);
+  ASSERT_EQ(deferred.LoadDeferred(0, nullptr), 1);
+  EXPECT_EQ(deferred.GetLoadState(), 2);
+  EXPECT_EQ(deferred.data.number, 555);
+  EXPECT_EQ(deferred.GetParam(u"@ReadInfo", u"gone"), u"gone");
+  EXPECT_EQ(g_notices, 1);
+  EXPECT_EQ(deferred.LoadDeferred(0, nullptr), 0);
+
+  SampleObject missing;
+  missing.SetPathName(u"nothing.nav");
+  missing.SetLoadState(1);
+  EXPECT_EQ(missing.LoadDeferred(0, nullptr), 0);
+  EXPECT_EQ(missing.GetLoadState(), 1);
+  OrvSetChangeCallback(nullptr);
+  OrvSetProjectFinder(nullptr);
+}
