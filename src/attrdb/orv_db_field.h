@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "attrdb/orv_db_value_store.h"
+#include "core/orv_value_pools.h"
 
 class CFile;
 
@@ -141,8 +141,14 @@ class OrvDbField {
   bool AllocateStorage(int32_t cells);
   bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
   bool HasColumn() const { return !column_.empty(); }
-  OrvDbTextStore* GetTextStore() { return textStore_.get(); }
-  OrvDbBlobStore* GetBlobStore() { return blobStore_.get(); }
+  OrvRecordBuffer* GetTextStore() { return textStore_.get(); }
+  OrvBlobBuffer* GetBlobStore() { return blobStore_.get(); }
+  // Rebuilds the text store with only the texts the cells refer to (the
+  // special rows and every row of the column); 0 when a text cannot be kept.
+  int CompactTextStore();
+  // Upper bound of the text store's used bytes (0: none); a text beyond it
+  // is refused, so that callers see the refusal they must handle.
+  void SetTextStoreLimit(uint32_t bytes) { textLimit_ = bytes; }
 
   // Value and display texts (field_value_text.cpp, field_display_text.cpp).
   void ValueText(const void* value, char16_t* out, int outSize) const;
@@ -223,6 +229,7 @@ class OrvDbField {
   std::vector<uint8_t> nullFlags_;
   std::vector<uint8_t> spareNull_;
   int32_t cells_ = 0;
-  std::unique_ptr<OrvDbTextStore> textStore_;
-  std::unique_ptr<OrvDbBlobStore> blobStore_;
+  std::unique_ptr<OrvRecordBuffer> textStore_;
+  std::unique_ptr<OrvBlobBuffer> blobStore_;
+  uint32_t textLimit_ = 0;
 };

@@ -146,17 +146,10 @@ int OrvDb::GetMemberRecords(int32_t record, std::vector<int32_t>* members) {
 }
 
 bool OrvDb::RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text) {
-  // Every cell that holds a text keeps it: the special rows and all rows of
-  // the column, so that no handle is left pointing into the discarded store.
-  std::vector<std::pair<int32_t, std::u16string>> kept;
-  for (int32_t row = -kOrvSpecialRows; row < capacity_; ++row) {
-    const char16_t* t = static_cast<const char16_t*>(f->CellPtr(row));
-    if (t && t[0]) kept.emplace_back(row, t);
-    if (uint8_t* cell = f->CellWordPtr(row)) std::memset(cell, 0, 4);
-  }
-  f->GetTextStore()->Clear();
-  for (const auto& entry : kept)
-    if (!f->SetText(entry.first, entry.second.c_str())) return false;
+  // The store keeps every text a cell refers to (the special rows and all
+  // rows of the column, so that no offset is left pointing into the old
+  // store) and drops the rest; then the text is offered once more.
+  if (!f->CompactTextStore()) return false;
   return f->SetText(record, text) != 0;
 }
 

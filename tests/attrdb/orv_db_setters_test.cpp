@@ -222,13 +222,21 @@ TEST(OrvDbSetters, TextStoreSemantics) {
   EXPECT_TRUE(t.db.IsModified());
 }
 
-TEST(OrvDbSetters, TextStoreRefusalRebuildsOnceThenAnswersMinusOne) {
+TEST(OrvDbSetters, RefusedTextRebuildsTheStoreOnceThenAnswersMinusOne) {
   Table t(0, false);
   t.db.SetCellRaw(0, -3, u"special", 0);
   t.db.SetCellRaw(0, 1, u"first", 0);
-  t.f->GetTextStore()->SetLimit(40);
-  EXPECT_EQ(t.db.SetCellRaw(0, 2, u"longer than the limit allows", 0), -1);
-  EXPECT_EQ(t.Text(2), u"");
+  for (int i = 0; i < 20; ++i) t.db.SetCellRaw(0, 4, i % 2 ? u"garbage one" : u"garbage two", 0);
+  t.db.SetCellRaw(0, 4, u"", 0);
+  uint32_t before = t.f->GetTextStore()->GetUsed();
+  t.f->SetTextStoreLimit(before + 8);
+  // Refused at first; the rebuild drops the 20 replaced texts and the text fits.
+  EXPECT_EQ(t.db.SetCellRaw(0, 2, u"new text", 0), 1);
+  EXPECT_EQ(t.Text(2), u"new text");
+  EXPECT_LT(t.f->GetTextStore()->GetUsed(), before);
+  t.f->SetTextStoreLimit(t.f->GetTextStore()->GetUsed() + 4);
+  EXPECT_EQ(t.db.SetCellRaw(0, 3, u"far longer than the limit allows", 0), -1);
+  EXPECT_EQ(t.Text(3), u"");
   // The rebuild keeps every text a cell holds, the special rows included.
   EXPECT_EQ(t.Text(-3), u"special");
   EXPECT_EQ(t.Text(1), u"first");
