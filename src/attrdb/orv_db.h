@@ -72,6 +72,36 @@ class OrvDb : public OrvBase {
   int SetRecordCount(int32_t count);
   uint8_t* GetMarks() { return marks_.data(); }
 
+  // Records, selection and comparison (orv_db_records.cpp).
+  int AppendRecords(int32_t count, int32_t templateRecord);
+  int InsertRecords(int32_t position, int32_t count, int32_t templateRecord);
+  int DeleteRecords(int32_t first, int32_t count, int flags);
+  int MoveRecords(int32_t target, int32_t source, int32_t count, int flags);
+  int32_t MoveRecordBlock(int32_t target, int32_t source, int32_t count);
+  int InitRecordFrom(int32_t target, int32_t source, int newRecord);
+  int CopyRecordWithin(int32_t target, int32_t source, int flags);
+  int CopyRecordFrom(int32_t target, int32_t source, OrvDb* other);
+  int CopyRecordMapped(int32_t target, int32_t source, OrvDb* other, const std::vector<int>& map);
+  int MapFieldsByName(const OrvDb* other, std::vector<int>* map) const;
+  int ClearRecord(int32_t record);
+  void ClearMarks();
+  int IsRecordNonEmpty(int32_t record);
+  void RenumberAutoFields();
+  int GetRowRecord(int32_t row, int32_t* record) const;
+  int FindRow(int32_t record, int32_t* row) const;
+  void SetSelection(const std::vector<int32_t>& records);
+  void SetSelectionVector(const std::vector<int32_t>& records) { SetSelection(records); }
+  int AddSelected(int32_t record, int sort);
+  void ResetSelection();
+  int IsRecordSelected(int32_t record) const;
+  int FindSelected(int32_t record, int32_t* position) const;
+  int GetSelectedRecord(int32_t n, int32_t* record) const;
+  void GetSelectionVector(std::vector<int32_t>* out) const { *out = selection_; }
+  void SortSelection();
+  uint32_t GetSelectionGeneration() const { return selectionGeneration_; }
+  int CompareRecords(int32_t a, int32_t b);
+  int CompareRecordsByFields(int32_t a, int32_t b, const std::vector<int>& fields);
+
   // Typed cell setters (orv_db_setters.cpp).
   int SetCellParsed(int field, int32_t record, const char16_t* text, int flags);
   int SetCellRaw(int field, int32_t record, const void* value, int flags);
@@ -119,7 +149,13 @@ class OrvDb : public OrvBase {
 
   int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);
 
+  void CopyCellValue(int field, int32_t target, OrvDbField* sourceField, int32_t source);
+  void AssignAutoNumbers(int32_t record);
+  double LargestValue(const OrvDbField* f) const;
+
   std::vector<OrvDbField*> fields_;
+  std::vector<int32_t> selection_;
+  uint32_t selectionGeneration_ = 0;
   std::unique_ptr<OrvCalcRing> ring_;
   int linkGuard_ = 0;
   int32_t recordCount_ = 0;
@@ -132,3 +168,9 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
+// missing or the kind cannot be compared.
+int OrvCompareValues(const void* a, const void* b, int kind);
+// Locale comparison of two texts: -1, 0 or 1 (0 when the comparison fails).
+int OrvCompareText(const char16_t* a, const char16_t* b);

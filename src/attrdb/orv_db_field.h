@@ -207,6 +207,9 @@ class OrvDbField {
   char16_t OnLabel[32] = {};
   char16_t OffLabel[32] = {};
   uint8_t fieldFlags = 0;  // bit 0: per-record null flags
+  // Auto-number: a new record gets the column's largest value + 1 (types 1,
+  // 2, 3, 4 and 8). Kept with the table at run time.
+  uint8_t AutoNumber = 0;
 
   // Owned blocks (null when absent). Chart and note definitions are kept as
   // the bytes of their sections of the definition record.
