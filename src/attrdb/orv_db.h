@@ -133,6 +133,23 @@ class OrvDb : public OrvBase {
   std::u16string CellDisplayText(int field, int32_t record);
   int FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const;
 
+  // The block form (orv_db_block.cpp): part mask -1 selects everything.
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+
+  // Members kept by the block form's header.
+  int32_t lockField = 0;
+  int32_t dispMode = 0;
+  int32_t headerValue = 100;
+  uint8_t byteOption = 0;
+  int32_t furtherValue = 0;  // kept as one byte
+  int32_t linkedFlag = 0;
+  int32_t fontFlags = 0, fontWordA = 0, fontWordB = 0;
+  // The table's memory block (the import schema), kept as it is.
+  std::vector<uint8_t> memoryBlock;
+
   // The stored counter, kept by the block form.
   int32_t storedCounter = 0;
   // The key-pair map (first key in the high half) and the display font.

@@ -418,6 +418,12 @@ int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
   return 1;
 }
 
+uint8_t* OrvDbField::NullFlagsPtr(int32_t row) {
+  if (!HasNullFlags()) return nullptr;
+  if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_.data() + row : nullptr;
+  return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_.data() + (-row - 1) : nullptr;
+}
+
 int OrvDbField::IsNull(int32_t row) const {
   if (!HasNullFlags()) return 0;
   if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_[row] : 0;

@@ -129,6 +129,9 @@ class OrvDbField {
 
   bool HasNullFlags() const { return (fieldFlags & 1) != 0; }
   int SetNullFlag(int32_t row, uint8_t value);
+  // The null-flag bytes from a row on (rows from 0 in the record array,
+  // -1 to -20 in the special-row array), null without null flags.
+  uint8_t* NullFlagsPtr(int32_t row);
   int IsNull(int32_t row) const;
 
   bool MeetsAccessLevel(int level) const { return (level & 0xFF) >= ViewLevel; }

@@ -242,6 +242,10 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
       return storeIfDifferent(&v, 8, -1);
     }
     case 7: {
+      // A fraction takes 8 bytes, but a type-7 field has no entry in the type
+      // table and so keeps 4-byte text cells: writing there would run into
+      // the next cell, so such a cell is refused.
+      if (f->GetValueSize() < 8) return 0;
       int64_t packed = QyParseFraction64(text);
       OrvFraction fr;
       fr.numerator = static_cast<int32_t>(packed & 0xFFFFFFFF);
@@ -416,6 +420,7 @@ int OrvDb::SetNumeric(int field, int32_t record, int source, double x, int32_t v
       return store(&b, 1, true, unchanged);
     }
     case 7: {
+      if (f->GetValueSize() < 8) return 0;  // see SetCellParsed
       OrvFraction stored;
       std::memcpy(&stored, cell, 8);
       if (OrvDbField::GetFractionValue(stored) == asDouble) return 1;

@@ -149,12 +149,13 @@ TEST(OrvDbSetters, BoolAndMaskTexts) {
 }
 
 TEST(OrvDbSetters, FractionDegreeAndDecimalTexts) {
+  // A fraction field keeps 4-byte cells (type 7 has no type-table entry), too
+  // small for the 8-byte fraction: the setters refuse instead of overrunning.
   Table f(7);
-  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"3/-4", 0), 1);
-  EXPECT_EQ(f.I32(1), -3);
-  EXPECT_EQ(f.I64(1) >> 32, 4);
-  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"5", 0), 1);
-  EXPECT_EQ(f.I64(1), 0);  // 0 over 0 without a slash
+  EXPECT_EQ(f.f->GetValueSize(), 4);
+  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"3/-4", 0), 0);
+  EXPECT_EQ(f.db.SetCellDouble(0, 1, 2.5), 0);
+  EXPECT_EQ(f.I32(2), 0);
 
   Table d(6);
   EXPECT_EQ(d.db.SetCellParsed(0, 1, u"139:45:36", 0), 1);
@@ -329,15 +330,6 @@ TEST(OrvDbSetters, NumericSetters) {
   EXPECT_EQ(integer.db.SetCellInt(0, 1, 5), 1);
   EXPECT_EQ(integer.f->IsNull(1), 0);  // cleared whatever the outcome
 
-  Table fraction(7);
-  OrvFraction half;
-  OrvSetFraction(&half, 5, 2);
-  std::memcpy(fraction.f->CellWordPtr(1), &half, 8);
-  fraction.db.SetCellDouble(0, 1, 2.5);
-  EXPECT_EQ(fraction.I32(1), 5);
-  fraction.db.SetCellDouble(0, 1, 2.0);
-  EXPECT_EQ(fraction.I32(1), 2000);
-  EXPECT_EQ(fraction.I64(1) >> 32, 1000);
 
   Table mask(14);
   EXPECT_EQ(mask.db.SetCellDouble(0, 1, 0), 0);
