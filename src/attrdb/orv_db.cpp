@@ -129,15 +129,6 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
   return 1;
 }
 
-int OrvDb::DeleteField(int index) {
-  OrvDbField* f = GetField(index);
-  if (!f) return 0;
-  fields_.erase(fields_.begin() + index);
-  delete f;
-  SetModified(1);
-  return 1;
-}
-
 int32_t OrvDb::GetCount(int mode) const {
   switch (mode & 15) {
     case 0: return recordCount_;

@@ -64,6 +64,17 @@ class OrvDb : public OrvBase {
   int SetFieldName(int index, const char16_t* name);
   int DeleteField(int index);
 
+  // Field management (orv_db_field_management.cpp).
+  int EnsureField(const char16_t* name, int32_t type, int32_t align, int32_t charSize);
+  int ReplaceFieldDef(int index, const OrvDbField* definition, QyProgress* progress);
+  int DuplicateField(int target, int source, int flags);
+  int MoveField(int target, int source, int flags);
+  int RemoveField(int index, int flags);
+  int DeleteAllFields();
+  void ResolveFieldLinks(int index);
+  void RefreshFieldStates(uint32_t flags);
+  int ListVisibleFields(int view, std::vector<int>* fields, int level, int flags) const;
+
   // Counts and capacity.
   int32_t GetCount(int mode) const;
   int32_t GetCapacity() const { return capacity_; }
@@ -166,6 +177,7 @@ class OrvDb : public OrvBase {
 
   int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);
 
+  void RemapAnnotationFields(const std::vector<int>& map);
   void CopyCellValue(int field, int32_t target, OrvDbField* sourceField, int32_t source);
   void AssignAutoNumbers(int32_t record);
   double LargestValue(const OrvDbField* f) const;

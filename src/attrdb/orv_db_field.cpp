@@ -435,3 +435,18 @@ const char16_t* OrvDbField::BoolLabel(int32_t value) const {
   if (value == 0) return OffLabel;
   return u"***";
 }
+
+void OrvDbField::TakeStorageFrom(OrvDbField& other) {
+  column_ = std::move(other.column_);
+  spare_ = std::move(other.spare_);
+  nullFlags_ = std::move(other.nullFlags_);
+  spareNull_ = std::move(other.spareNull_);
+  cells_ = other.cells_;
+  textStore_ = std::move(other.textStore_);
+  blobStore_ = std::move(other.blobStore_);
+  other.column_.clear();
+  other.spare_.clear();
+  other.nullFlags_.clear();
+  other.spareNull_.clear();
+  other.cells_ = 0;
+}

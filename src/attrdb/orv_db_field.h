@@ -144,6 +144,9 @@ class OrvDbField {
   bool AllocateStorage(int32_t cells);
   bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
   bool HasColumn() const { return !column_.empty(); }
+  // Takes over the other field's column, special rows, null flags and stores
+  // (the other field loses them).
+  void TakeStorageFrom(OrvDbField& other);
   OrvRecordBuffer* GetTextStore() { return textStore_.get(); }
   OrvBlobBuffer* GetBlobStore() { return blobStore_.get(); }
   // Rebuilds the text store with only the texts the cells refer to (the
