@@ -39,7 +39,7 @@ void AppendText(std::vector<uint8_t>& out, const std::u16string& text) {
 
 std::u16string TextOf(const std::vector<uint8_t>& bytes) {
   std::u16string text(bytes.size() / 2, u'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
   return text;
 }
 
