@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -333,4 +335,94 @@ TEST(OrvDbBlock, FuzzedImagesNeverCrash) {
     Load(t, fuzzed, 0xFFFFFFFF, 0, &code);
     EXPECT_LE(t.GetCount(0), t.GetCount(3) - 1);
   }
+}
+
+namespace {
+
+// A small table of the main field types for the golden image.
+void BuildGolden(OrvDb& db) {
+  db.SetTitle(u"地点");
+  const int types[] = {0, 1, 3, 4, 5, 23, 9};
+  const char16_t* names[] = {u"名称", u"番号", u"長番号", u"高さ", u"済", u"日時", u"数値"};
+  for (int i = 0; i < 7; ++i) {
+    auto* f = new OrvDbField(types[i]);
+    f->fieldFlags = (i == 1 || i == 3) ? 1 : 0;
+    std::memcpy(f->Name, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+    db.AttachField(f);
+  }
+  auto* calc = new OrvDbField(4);
+  calc->CalcMode = 1;
+  calc->SetFieldCalc(u"[高さ]*2");
+  std::memcpy(calc->Name, u"倍", 2);
+  db.AttachField(calc);
+  db.SetRecordCount(3);
+  db.SetCellParsed(0, 1, u"電柱", 0);
+  db.SetCellParsed(0, 3, u"街灯A", 0);
+  db.SetCellParsed(1, 1, u"12", 0);
+  db.SetCellParsed(1, 2, u"", 0);  // null
+  db.SetCellParsed(1, 3, u"-7", 0);
+  db.SetCellInt64(2, 2, 9000000000LL);
+  db.SetCellDouble(3, 1, 12.25);
+  db.SetCellParsed(3, 3, u"", 0);  // null
+  db.SetCellParsed(4, 2, u"yes", 0);
+  db.SetCellDouble(5, 1, 45418.5);
+  db.SetCellParsed(6, 2, u"003.50", 0);
+}
+
+std::string GoldenPath() { return std::string(VELUNOR_TEST_DATA_DIR) + "/golden_table.ndv"; }
+
+}  // namespace
+
+TEST(OrvDbBlockGolden, RoundTripsAgainstTheGoldenImage) {
+  OrvDb db;
+  BuildGolden(db);
+  std::vector<uint8_t> image = Save(db);
+  if (std::getenv("VELUNOR_WRITE_GOLDEN")) {
+    FILE* out = std::fopen(GoldenPath().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(image.data(), 1, image.size(), out);
+    std::fclose(out);
+  }
+  FILE* in = std::fopen(GoldenPath().c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<uint8_t> golden;
+  uint8_t buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) golden.insert(golden.end(), buffer, buffer + got);
+  std::fclose(in);
+  EXPECT_EQ(Body(image), Body(golden));
+  OrvDb back;
+  ASSERT_EQ(Load(back, golden), 1);
+  EXPECT_EQ(back.CellText(0, 3), u"街灯A");
+  EXPECT_EQ(back.GetField(1)->IsNull(2), 1);
+  EXPECT_EQ(Body(Save(back)), Body(golden));
+  // Inside a larger file, after 333 bytes of something else.
+  std::vector<uint8_t> larger(333, 0x5A);
+  larger.insert(larger.end(), golden.begin(), golden.end());
+  OrvDb inside;
+  ASSERT_EQ(Load(inside, larger, 0xFFFFFFFF, 333), 1);
+  EXPECT_EQ(Body(Save(inside)), Body(golden));
+}
+
+TEST(OrvDbBlockGolden, DecodedFromThePublishedLayoutByPython) {
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  std::string script = std::string(VELUNOR_SOURCE_DIR) + "/tests/attrdb/check_table_block.py";
+  std::string command = "python3 '" + script + "' '" + GoldenPath() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  ASSERT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output,
+            "title 地点\n"
+            "records 3\n"
+            "field 名称 type=0: |電柱||街灯A\n"
+            "field 番号 type=1 nulls=0010: 0|12|0|-7\n"
+            "field 長番号 type=3: 0|0|9000000000|0\n"
+            "field 高さ type=4 nulls=0001: 0|12.25|0|0\n"
+            "field 済 type=5: 0|0|1|0\n"
+            "field 日時 type=23: 0|45418.5|0|0\n"
+            "field 数値 type=9: ||003.50|\n"
+            "field 倍 type=4: (calculated)\n");
 }
