@@ -69,21 +69,21 @@ void WriteDibBlock(CFile* file, const uint8_t* dib) {
 }
 
 uint8_t* ReadDibBlock(CFile* file) {
-  uint8_t header[kDibHeaderSize];
-  if (file->Read(header, kDibHeaderSize) < static_cast<unsigned>(kDibHeaderSize)) return nullptr;
+  uint8_t header[kSymbolDibHeaderSize];
+  if (file->Read(header, kSymbolDibHeaderSize) < static_cast<unsigned>(kSymbolDibHeaderSize)) return nullptr;
   const uint16_t bits = orv_le::GetU16(header + 14);
   if (orv_le::GetU32(header + 32) == 0 && bits <= 8) orv_le::PutU32(header + 32, 1u << bits);
   const uint64_t size = DibSizeFromHeader(header);
-  if (size < static_cast<uint64_t>(kDibHeaderSize) || size > kMaxBlockSize ||
-      size - kDibHeaderSize > Remaining(file)) {
+  if (size < static_cast<uint64_t>(kSymbolDibHeaderSize) || size > kMaxBlockSize ||
+      size - kSymbolDibHeaderSize > Remaining(file)) {
     file->Seek(0, CFile::end);
     return nullptr;
   }
   uint8_t* block = SymbolBlockAlloc(size);
   if (!block) return nullptr;
-  std::memcpy(block, header, kDibHeaderSize);
-  const unsigned rest = static_cast<unsigned>(size - kDibHeaderSize);
-  if (rest != 0 && file->Read(block + kDibHeaderSize, rest) < rest) {
+  std::memcpy(block, header, kSymbolDibHeaderSize);
+  const unsigned rest = static_cast<unsigned>(size - kSymbolDibHeaderSize);
+  if (rest != 0 && file->Read(block + kSymbolDibHeaderSize, rest) < rest) {
     SymbolBlockFree(block);
     return nullptr;
   }
@@ -131,7 +131,7 @@ uint8_t* NormalizeVSymbol(const uint8_t* block, uint64_t available, uint32_t* si
 
 uint32_t WritePatternBlock(CFile* file, const uint8_t* block, uint32_t size) {
   if (!block || size <= 16) return 0;
-  if (orv_le::GetI32(block) == kDibHeaderSize) {
+  if (orv_le::GetI32(block) == kSymbolDibHeaderSize) {
     const uint32_t written = static_cast<uint32_t>(GetDibBlockSize(block));
     file->Write(block, written);
     return written;
@@ -177,11 +177,11 @@ uint8_t* ReadPatternBlock(CFile* file, uint32_t* size) {
     *size = 0;
     return nullptr;
   }
-  if (*size >= 4 && orv_le::GetI32(buffer) == kDibHeaderSize) {
+  if (*size >= 4 && orv_le::GetI32(buffer) == kSymbolDibHeaderSize) {
     // A DIB keeps its bytes; its colour count is completed when the completed
     // block still lies within what was read, and a header that claims more
     // than was read is refused, so that sizing by the header never overruns.
-    if (*size < static_cast<uint32_t>(kDibHeaderSize)) {
+    if (*size < static_cast<uint32_t>(kSymbolDibHeaderSize)) {
       SymbolBlockFree(buffer);
       *size = 0;
       return nullptr;

@@ -8,7 +8,7 @@
 
 class CFile;
 
-constexpr int32_t kDibHeaderSize = 40;
+constexpr int32_t kSymbolDibHeaderSize = 40;
 constexpr int32_t kVSymbolHeaderSize = 56;
 constexpr int32_t kVSymbolStyleSize = 108;
 constexpr int32_t kVSymbolPartHead = 116;  // kind, count, style

@@ -44,7 +44,7 @@ void CopyPntPatRecord(PntPat* target, const PntPat* source) {
   target->PatternData = nullptr;
   const uint8_t* block = source->PatternData;
   const int32_t kind = FirstInt(block);
-  if (kind == kDibHeaderSize) {
+  if (kind == kSymbolDibHeaderSize) {
     target->PatternData = CopyDibBlock(block);
   } else if (kind == kVSymbolHeaderSize && source->PatternSize >= static_cast<uint32_t>(kVSymbolHeaderSize)) {
     const uint64_t claimed = kVSymbolHeaderSize + static_cast<uint64_t>(std::max(0, orv_le::GetI32(block + 48)));
@@ -83,7 +83,7 @@ void CopyPolBrushRecord(PolBrush* target, const PolBrush* source) {
 
 uint32_t FreeArcPenData(ArcPen* pen) {
   if (!pen) return 0;
-  if (FirstInt(pen->PatternDib) == kDibHeaderSize) SymbolBlockFree(pen->PatternDib);
+  if (FirstInt(pen->PatternDib) == kSymbolDibHeaderSize) SymbolBlockFree(pen->PatternDib);
   SymbolBlockFree(pen->VSymbol);
   pen->PatternDib = nullptr;
   pen->VSymbol = nullptr;
@@ -107,7 +107,7 @@ int MakeLogBrush(const PolBrush* brush, LOGBRUSH* out) {
   out->lbStyle = BS_SOLID;
   switch (brush->Pattern) {
     case 1:
-      if (brush->PatternData && FirstInt(brush->PatternData) == kDibHeaderSize) {
+      if (brush->PatternData && FirstInt(brush->PatternData) == kSymbolDibHeaderSize) {
         out->lbStyle = kBrushStyleDibPatternPt;
         out->lbColor = DIB_RGB_COLORS;
         out->lbHatch = reinterpret_cast<std::uintptr_t>(brush->PatternData);
