@@ -5,6 +5,7 @@
 
 #include "core/orv_le.h"
 #include "graphics/dib_blit.h"
+#include "render/symbology/point_patterns.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
@@ -132,6 +133,55 @@ void FillAurora(HDC dc, const PolBrush& b, const RECT& rc) {
   }
 }
 
+// Lays the symbol cells row by row from (originX, originY) over width x height.
+void TileSymbol(HDC dc, const PntPat& cell, double originX, double originY, double right, double bottom, double cw,
+                double ch, int dpi) {
+  for (int i = 0;; ++i) {
+    const double y = originY + i * ch;
+    for (int j = 0;; ++j) {
+      const double x = originX + j * cw;
+      DrawPntPat(nullptr, dc, &cell, RoundHalfAway(x), RoundHalfAway(y), 1.0, dpi, 0, 1.0, -1, 0);
+      if (x > right) break;
+    }
+    if (y > bottom) break;
+  }
+}
+
+void FillSymbol(HDC dc, const PolBrush& b, const RECT& rc) {
+  if (GetBrushKind(&b) != 2) return;
+  const bool translucent = b.Alpha != 0 && b.Alpha != 255;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  double sizes[3];
+  GetBrushPatternSize(&b, dpi, nullptr, nullptr, sizes);
+  const double factor = b.Factor != 0 ? b.Factor : 1.0;
+  const double cw = sizes[0] * factor;
+  const double ch = sizes[1] * factor;
+  if (cw <= 0.1 || ch <= 0.1) return;
+  PntPat cell{};
+  cell.Factor = b.Factor;
+  cell.PatternSize = b.PatternSize;
+  cell.PatternData = b.PatternData;
+  if (!translucent) {
+    HRGN clip = CreateRectRgn(rc.left, rc.top, rc.right - 1, rc.bottom - 1);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    TileSymbol(dc, cell, rc.left, rc.top, rc.right, rc.bottom, cw, ch, dpi);
+    SelectClipRgn(dc, nullptr);
+    return;
+  }
+  const int w = std::max(rc.right - rc.left + 1, 1);
+  const int h = std::max(rc.bottom - rc.top + 1, 1);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, w, h, WHITENESS);
+  TileSymbol(memory, cell, 0, 0, w, h, cw, ch, dpi);
+  AlphaBlendDc(nullptr, dc, rc.left, rc.top, w, h, memory, 0, 0, b.Alpha);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
 }  // namespace
 
 int ArcPenDeviceWidth(const ArcPen& pen, int dpi) {
@@ -236,7 +286,10 @@ HBRUSH CreatePolBrush(const PolBrush* brush, int flags, double scale) {
 
 void FillWithPolBrush(QyGdiGraphics*, HDC dc, const PolBrush* brush, const RECT& rc) {
   if (!dc || !brush) return;
-  if (brush->Pattern == 9) return;  // tiled vector symbols are drawn by the point-pattern code
+  if (brush->Pattern == 9) {
+    FillSymbol(dc, *brush, rc);
+    return;
+  }
   if (brush->Pattern == 63) {
     FillAurora(dc, *brush, rc);
     return;

@@ -41,7 +41,8 @@ HPEN CreateArcPen(const ArcPen* pen, int dpi);
 HBRUSH CreatePolBrush(const PolBrush* brush, int flags, double scale);
 
 // Paints the rectangle (right and bottom exclusive) with the brush: the
-// aurora band, transparent patterns or a plain pattern fill through GDI.
+// tiled vector symbol, the aurora band, transparent patterns or a plain
+// pattern fill through GDI.
 // The graphics context is not used: fills are drawn through GDI.
 void FillWithPolBrush(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const RECT& rect);
 inline void FillWithPolBrushGdi(HDC dc, const PolBrush* brush, const RECT& rect) {
