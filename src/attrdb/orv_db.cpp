@@ -184,3 +184,19 @@ void OrvDb::StampRecordTime(int32_t record) {
   SetModified(1);
   if (record > 0 && record < static_cast<int32_t>(marks_.size())) marks_[record] |= 1;
 }
+
+void OrvDb::SetDaoLink(const OrvDaoLink& link, int linked, int kept) {
+  daoLink_ = link;
+  linkedFlag = linked;
+  linkKept_ = kept;
+  linkWritable_ = link.Mode == 1;
+  SetModified(1);
+}
+
+void OrvDb::SetAdoLink(const OrvAdoLink& link, int linked, int kept) {
+  adoLink_ = link;
+  linkedFlag = linked;
+  linkKept_ = kept;
+  linkWritable_ = link.Mode == 1;
+  SetModified(1);
+}

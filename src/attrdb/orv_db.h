@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_logfont.h"
 
@@ -150,6 +151,21 @@ class OrvDb : public OrvBase {
   int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
 
+  // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
+  // the second flag keeps a link while it is switched off.
+  void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
+  void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
+  const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  const OrvAdoLink& GetAdoLink() const { return adoLink_; }
+  int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
+  int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
+  int HasDaoLinkDef() const { return linkKept_ && adoLink_.Mode == 0; }
+  int HasAdoLinkDef() const { return linkKept_ && adoLink_.Mode != 0; }
+  // The row-status list of an external source and its record.
+  std::vector<OrvRowStatus> rowStatus;
+  bool rowStatusValid = false;
+  OrvExternalSourceRecord externalSource;
+
   // Members kept by the block form's header.
   int32_t lockField = 0;
   int32_t dispMode = 0;
@@ -182,6 +198,10 @@ class OrvDb : public OrvBase {
   void AssignAutoNumbers(int32_t record);
   double LargestValue(const OrvDbField* f) const;
 
+  OrvDaoLink daoLink_;
+  OrvAdoLink adoLink_;
+  int linkKept_ = 0;
+  int linkWritable_ = 0;
   std::vector<OrvDbField*> fields_;
   std::vector<int32_t> selection_;
   uint32_t selectionGeneration_ = 0;

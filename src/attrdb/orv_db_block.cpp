@@ -156,6 +156,50 @@ bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n
   return n == 0 || ReadExact(file, offsets->data(), 8 * n);
 }
 
+// A link record: a 16-entry sub-directory (384 bytes) and the blocks of its
+// entries; texts flagged 1 are scrambled.
+struct LinkPart {
+  const std::u16string* text;  // or null for an int32 array
+  int32_t value;
+  unsigned flags;
+};
+
+void WriteLinkRecord(CFile* file, OrvBlockEntry* entry, int count, const std::vector<LinkPart>& parts,
+                     int64_t base) {
+  const int64_t start = Position(file);
+  WriteZeros(file, 384);
+  uint8_t sub[384] = {};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    OrvBlockEntry e;
+    if (parts[i].text)
+      OrvBlockWriteString(file, &e, parts[i].text, base, parts[i].flags);
+    else
+      OrvBlockWriteArray(file, &e, &parts[i].value, 4, 1, base, 0);
+    e.StoreTo(sub + 24 * i);
+  }
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  file->Write(sub, 384);
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = 384;
+  entry->offset = start - base;
+}
+
+bool ReadLinkDirectory(CFile* file, const OrvBlockEntry& entry, int64_t base, OrvBlockEntry* sub) {
+  uint8_t bytes[384];
+  SeekTo(file, base + entry.offset);
+  if (!ReadExact(file, bytes, 384)) return false;
+  for (int i = 0; i < 16; ++i) sub[i].LoadFrom(bytes + 24 * i);
+  return true;
+}
+
+int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
+  int32_t v = 0;
+  OrvBlockReadArray(file, &e, &v, 4, 1, base, 0);
+  return v;
+}
+
 }  // namespace
 
 int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress) {
@@ -212,7 +256,27 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[1].length = end - start;
       dir.entry[1].offset = start - base;
     }
-    const int32_t n = recordCount_;
+    int32_t n = recordCount_;
+    // The records of a linked table live in its external source. The kept
+    // mode is 0 while the link is on, the link's Mode while it is kept off.
+    if (IsDaoLinked() || HasDaoLinkDef()) {
+      const int32_t kept = IsDaoLinked() ? 0 : daoLink_.Mode;
+      WriteLinkRecord(file, &dir.entry[4], 8,
+                      {{nullptr, daoLink_.Mode, 0}, {&daoLink_.Title, 0, 0}, {&daoLink_.Path, 0, 0},
+                       {&daoLink_.Connect, 0, 1}, {&daoLink_.SQL, 0, 1}, {&daoLink_.TableName, 0, 0},
+                       {&daoLink_.QueryName, 0, 0}, {nullptr, kept, 0}},
+                      base);
+      if (IsDaoLinked()) n = 0;
+    }
+    if (IsAdoLinked() || HasAdoLinkDef()) {
+      const int32_t kept = IsAdoLinked() ? 0 : adoLink_.Mode;
+      WriteLinkRecord(file, &dir.entry[13], 9,
+                      {{nullptr, adoLink_.Mode, 0}, {&adoLink_.Connect, 0, 1}, {&adoLink_.User, 0, 1},
+                       {&adoLink_.Password, 0, 1}, {&adoLink_.TableName, 0, 0}, {&adoLink_.SQL, 0, 1},
+                       {&adoLink_.ProcName, 0, 0}, {nullptr, kept, 0}, {nullptr, adoLink_.Options, 0}},
+                      base);
+      if (IsAdoLinked()) n = 0;
+    }
     if (progress) progress->SetText(GetPathName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
@@ -263,12 +327,29 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       }
       OrvBlockWriteArray(file, &dir.entry[19], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
     }
+    if (rowStatusValid || externalSource.first != 0) {
+      const int64_t start = Position(file);
+      if (!rowStatus.empty())
+        file->Write(rowStatus.data(), static_cast<unsigned>(24 * rowStatus.size()));
+      dir.entry[18].count = static_cast<int32_t>(rowStatus.size());
+      dir.entry[18].length = 24 * static_cast<int64_t>(rowStatus.size());
+      dir.entry[18].offset = start - base;
+    }
     if (!memoryBlock.empty()) {
       const int64_t start = Position(file);
       file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
       dir.entry[20].count = 1;
       dir.entry[20].length = static_cast<int64_t>(memoryBlock.size());
       dir.entry[20].offset = start - base;
+    }
+    if (externalSource.first != 0) {
+      uint8_t record[288] = {};
+      const int32_t size = 288;
+      std::memcpy(record, &size, 4);
+      std::memcpy(record + 4, &externalSource.first, 4);
+      std::memcpy(record + 16, &externalSource.valueA, 8);
+      std::memcpy(record + 24, &externalSource.valueB, 8);
+      OrvBlockWriteArray(file, &dir.entry[23], record, 288, 1, base, 0);
     }
     std::memcpy(header + 16, &lockField, 4);
     std::memcpy(header + 20, &dispMode, 4);
@@ -415,6 +496,20 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         }
       }
     }
+    OrvBlockEntry sub[16];
+    if (dir.entry[4].count > 0 && dir.entry[4].length == 384 && ReadLinkDirectory(file, dir.entry[4], base, sub)) {
+      OrvDaoLink link;
+      link.Mode = ReadLinkInt(file, sub[0], base);
+      std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
+      const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
+      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+      int32_t kept = 0;
+      if (dir.entry[4].count > 7) {
+        kept = ReadLinkInt(file, sub[7], base);
+        if (kept != 0) link.Mode = kept;
+      }
+      SetDaoLink(link, kept == 0, 1);
+    }
     if ((mask & kPartSelection) && dir.entry[6].count > 0 && fits(dir.entry[6].count, 4)) {
       std::vector<int32_t> selection(dir.entry[6].count);
       if (OrvBlockReadArray(file, &dir.entry[6], selection.data(), 4, dir.entry[6].count, base, 0)) {
@@ -445,7 +540,26 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (dir.entry[14].count > 0) OrvBlockReadString(file, &dir.entry[14], &m_memo, base, 0);
       if (dir.entry[16].count > 0) ReadNamedTextsBlock(file, &dir.entry[16], base);
     }
+    if (dir.entry[13].count > 0 && dir.entry[13].length == 384 && ReadLinkDirectory(file, dir.entry[13], base, sub)) {
+      OrvAdoLink link;
+      link.Mode = ReadLinkInt(file, sub[0], base);
+      std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
+      const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
+      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+      int32_t kept = 0;
+      if (dir.entry[13].count > 7) {
+        kept = ReadLinkInt(file, sub[7], base);
+        if (kept != 0) link.Mode = kept;
+      }
+      if (dir.entry[13].count > 8) link.Options = ReadLinkInt(file, sub[8], base);
+      SetAdoLink(link, kept == 0, 1);
+    }
     if (dir.entry[17].count > 0) ReadAccessBlock(file, &dir.entry[17], base);
+    if (dir.entry[18].count > 0 && dir.entry[18].length / 24 == dir.entry[18].count && fits(dir.entry[18].length, 1)) {
+      rowStatus.assign(static_cast<size_t>(dir.entry[18].count), OrvRowStatus());
+      SeekTo(file, base + dir.entry[18].offset);
+      rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
+    }
     if (dir.entry[19].count > 0) {
       SeekTo(file, base + dir.entry[19].offset);
       for (int32_t i = 0; i < dir.entry[19].count; ++i) {
@@ -464,6 +578,17 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
       memoryBlock.resize(got);
     }
+    if (dir.entry[23].count > 0) {
+      uint8_t record[288];
+      SeekTo(file, base + dir.entry[23].offset);
+      int32_t size = 0;
+      if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
+        std::memcpy(&externalSource.first, record + 4, 4);
+        std::memcpy(&externalSource.valueA, record + 16, 8);
+        std::memcpy(&externalSource.valueB, record + 24, 8);
+        if (externalSource.first != 0) rowStatusValid = false;
+      }
+    }
     std::memcpy(&lockField, header + 16, 4);
     std::memcpy(&m_accessFlags, header + 24, 4);
     std::memcpy(&linkedFlag, header + 28, 4);
@@ -471,6 +596,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     std::memcpy(&headerValue, header + 32, 4);
     if (headerValue <= 0) headerValue = 100;
     byteOption = header[36];
+    // Connecting a linked table: no external database can be reached here,
+    // so the link is reported unavailable; the table keeps what was read.
+    if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
+      *code = 1012;
+      OrvBase::SetModified(0);
+      return 0;
+    }
   } catch (const CException&) {
     *code = 102;
     return 0;

@@ -426,3 +426,67 @@ TEST(OrvDbBlockGolden, DecodedFromThePublishedLayoutByPython) {
             "field 数値 type=9: ||003.50|\n"
             "field 倍 type=4: (calculated)\n");
 }
+
+TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(2);
+  db.SetCellInt(0, 1, 5);
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.Title = u"台帳";
+  dao.Path = u"C:\\data\\book.mdb";
+  dao.Connect = u";PWD=secret";
+  dao.SQL = u"SELECT * FROM t";
+  dao.TableName = u"t";
+  db.SetDaoLink(dao, 0, 1);  // kept while switched off
+  db.rowStatus.resize(2);
+  db.rowStatus[1].bytes[0] = 1;
+  db.rowStatusValid = true;
+  std::vector<uint8_t> image = Save(db);
+  // The scrambled connection text does not appear in the clear.
+  std::u16string secret = u"secret";
+  std::string needle(reinterpret_cast<const char*>(secret.data()), secret.size() * 2);
+  EXPECT_EQ(std::string(image.begin(), image.end()).find(needle), std::string::npos);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  EXPECT_EQ(back.GetDaoLink().Title, u"台帳");
+  EXPECT_EQ(back.GetDaoLink().Connect, u";PWD=secret");
+  EXPECT_EQ(back.GetDaoLink().Mode, 1);
+  EXPECT_EQ(back.IsDaoLinked(), 0);
+  EXPECT_EQ(back.HasDaoLinkDef(), 1);
+  EXPECT_EQ(back.GetCount(0), 2);  // the records stay while the link is off
+  ASSERT_EQ(back.rowStatus.size(), 2u);
+  EXPECT_EQ(back.rowStatus[1].bytes[0], 1);
+  EXPECT_TRUE(back.rowStatusValid);
+  EXPECT_EQ(Body(Save(back)), Body(image));
+
+  OrvDb ado;
+  ado.AddField(1, 0, 16);
+  ado.SetRecordCount(3);
+  OrvAdoLink link;
+  link.Mode = 2;
+  link.Connect = u"Driver={SQL Server};Server=s";
+  link.User = u"u";
+  link.Password = u"p";
+  link.TableName = u"points";
+  link.Options = 3;
+  ado.SetAdoLink(link, 1, 1);
+  ado.externalSource.first = 7;
+  ado.externalSource.valueA = 1LL << 40;
+  std::vector<uint8_t> linked = Save(ado);
+  OrvDb linkedBack;
+  int code = 0;
+  // No external database can be reached: the link is reported unavailable.
+  EXPECT_EQ(Load(linkedBack, linked, 0xFFFFFFFF, 0, &code), 0);
+  EXPECT_EQ(code, 1012);
+  EXPECT_EQ(linkedBack.GetCount(4), 0);  // a linked table stores no records
+  EXPECT_EQ(linkedBack.GetAdoLink().Options, 3);
+  EXPECT_EQ(linkedBack.GetAdoLink().Password, u"p");
+  EXPECT_EQ(linkedBack.externalSource.first, 7);
+  EXPECT_EQ(linkedBack.externalSource.valueA, 1LL << 40);
+  EXPECT_FALSE(linkedBack.rowStatusValid);
+  OrvDb structure;
+  EXPECT_EQ(Load(structure, linked, 0xFFFFFFFE, 0, &code), 1);  // no records asked: no connection
+  EXPECT_EQ(structure.IsAdoLinked(), 1);
+}
