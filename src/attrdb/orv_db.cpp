@@ -6,6 +6,8 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_default_font.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -32,7 +34,30 @@ OrvDb::OrvDb() {
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
   marks_.assign(capacity_, 0);
   ring_ = std::make_unique<OrvCalcRing>();
+  // The display font: the user-interface font with the table settings.
+  plat::GetDefaultGuiFont(&font);
+  const int size = QyGetProfileInt(u"SystemEnvMgr", u"DbFontSize", -10);
+  if (size != 0) {
+    font.lfHeight = -((size < 0 ? -size : size) * 96 / 72);
+    font.lfWidth = 0;
+  }
+  const std::u16string face = QyGetProfileString(u"SystemEnvMgr", u"DbFontFace", u"");
+  if (!face.empty()) {
+    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+    std::memcpy(font.lfFaceName, face.data(), (face.size() < 31 ? face.size() : 31) * 2);
+  }
+  undoDepth = QyGetProfileInt(u"SystemEnvMgr", u"UndoDbNum", 50);
+  if (undoDepth < 0) undoDepth = 0;
+  undoEnabled = undoDepth > 0;
+  if (OrvDbLinkSearchEx() == -999) OrvSetDbLinkSearchEx(QyGetProfileInt(u"SystemEnvMgr", u"DbLinkSearchEx", 1));
 }
+
+namespace {
+int g_linkSearchEx = -999;
+}
+
+int OrvDbLinkSearchEx() { return g_linkSearchEx; }
+void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx = value; }
 
 OrvDb::~OrvDb() {
   Registry().Unregister(m_objectId, this);

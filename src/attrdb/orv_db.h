@@ -166,6 +166,11 @@ class OrvDb : public OrvBase {
   bool rowStatusValid = false;
   OrvExternalSourceRecord externalSource;
 
+  // The undo depth ("UndoDbNum", a negative value read as 0) and whether
+  // undo is on; the undo history itself is kept by the undo sink.
+  int undoDepth = 50;
+  bool undoEnabled = true;
+
   // Members kept by the block form's header.
   int32_t lockField = 0;
   int32_t dispMode = 0;
@@ -217,6 +222,10 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The process-wide DbLinkSearchEx setting (-999 until the first table reads it).
+int OrvDbLinkSearchEx();
+void OrvSetDbLinkSearchEx(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
 // missing or the kind cannot be compared.

@@ -256,3 +256,15 @@ TEST(OrvDbRecords, Comparison) {
   EXPECT_EQ(t.db.CompareRecords(1, 2), -1);
   EXPECT_EQ(t.db.CompareRecordsByFields(2, 1, {-1, 2}), 1);
 }
+
+TEST(OrvDbRecords, ConstructionDefaults) {
+  OrvDb db;
+  EXPECT_EQ(db.font.lfHeight, -13);  // DbFontSize -10: -(10 x 96 / 72)
+  EXPECT_EQ(db.font.lfWidth, 0);
+  EXPECT_NE(db.font.lfFaceName[0], 0);
+  EXPECT_EQ(db.undoDepth, 50);
+  EXPECT_TRUE(db.undoEnabled);
+  EXPECT_EQ(OrvDbLinkSearchEx(), 1);
+  EXPECT_EQ(db.headerValue, 100);
+  EXPECT_EQ(db.GetCount(5), 1);
+}
