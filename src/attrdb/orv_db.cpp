@@ -1,5 +1,6 @@
 #include "attrdb/orv_db.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "attrdb/orv_calc_ring.h"
@@ -186,6 +187,11 @@ int OrvDb::EnsureCapacity(int32_t record) {
       if (!f->ResizeColumn(capacity_, newCapacity, recordCount_)) return 0;
     }
   }
+  for (OrvDbField* f : fields_)
+    if (!f->linkIndex.empty()) {
+      f->linkIndex.resize(newCapacity, 0);
+      std::fill(f->linkIndex.begin() + std::min<int32_t>(recordCount_ + 1, newCapacity), f->linkIndex.end(), 0);
+    }
   capacity_ = newCapacity;
   marks_.resize(newCapacity);
   if (recordCount_ + 1 < newCapacity)

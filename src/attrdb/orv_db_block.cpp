@@ -4,6 +4,7 @@
 // their null flags, link-index columns, selection, object attachments,
 // display font, parameters, memo, access block, key-pair map and the memory
 // block). A part mask selects the optional parts.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -293,11 +294,25 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       WriteNullBlock(file, &dir.entry[22], n, fields_, -1, kOrvSpecialRows, base);
     }
     if ((mask & kPartRecords) && capacity_ > 0) {
-      // Entry 5: no field keeps a link-index column yet, so every sub-entry stays zero.
+      // Entry 5: the link-index columns of linked fields.
       const int64_t start = Position(file);
-      WriteZeros(file, 24 * static_cast<size_t>(fieldCount));
-      dir.entry[5].count = 0;
-      dir.entry[5].length = Position(file) - start;
+      std::vector<uint8_t> sub(24 * static_cast<size_t>(fieldCount), 0);
+      WriteZeros(file, sub.size());
+      int written = 0;
+      for (int i = 0; i < fieldCount; ++i) {
+        OrvDbField* f = fields_[i];
+        if (f->DbLinkStatus == 0 || static_cast<int32_t>(f->linkIndex.size()) < n + 1) continue;
+        OrvBlockEntry e;
+        OrvBlockWriteArray(file, &e, f->linkIndex.data(), 4, n + 1, base, 0);
+        e.StoreTo(sub.data() + 24 * i);
+        ++written;
+      }
+      const int64_t end = Position(file);
+      SeekTo(file, start);
+      if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
+      SeekTo(file, end);
+      dir.entry[5].count = written;
+      dir.entry[5].length = end - start;
       dir.entry[5].offset = start - base;
     }
     if ((mask & kPartSelection) && !selection_.empty())
@@ -493,6 +508,22 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           uint8_t* flags = fields_[i]->NullFlagsPtr(-1);
           uint8_t scratch[kOrvSpecialRows];
           if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = 102;
+        }
+      }
+    }
+    if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir.entry[5].count > 0 && fieldCount > 0) {
+      std::vector<uint8_t> bytes(24 * fieldCount);
+      SeekTo(file, base + dir.entry[5].offset);
+      if (ReadExact(file, bytes.data(), bytes.size())) {
+        for (size_t i = 0; i < fieldCount; ++i) {
+          OrvBlockEntry e;
+          e.LoadFrom(bytes.data() + 24 * i);
+          if (e.count <= 0) continue;
+          OrvDbField* f = fields_[i];
+          f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
+          SeekTo(file, base + e.offset);
+          const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
+          ReadExact(file, f->linkIndex.data(), 4 * values);
         }
       }
     }

@@ -490,3 +490,24 @@ TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
   EXPECT_EQ(Load(structure, linked, 0xFFFFFFFE, 0, &code), 1);  // no records asked: no connection
   EXPECT_EQ(structure.IsAdoLinked(), 1);
 }
+
+TEST(OrvDbBlock, LinkIndexColumns) {
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(3);
+  OrvDbField* linked = db.GetField(1);
+  linked->DbLinkStatus = 1;
+  linked->linkIndex.assign(db.GetCapacity(), 0);
+  linked->linkIndex[2] = 17;
+  std::vector<uint8_t> image = Save(db);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  ASSERT_GE(back.GetField(1)->linkIndex.size(), 4u);
+  EXPECT_EQ(back.GetField(1)->linkIndex[2], 17);
+  EXPECT_TRUE(back.GetField(0)->linkIndex.empty());
+  OrvDb without;
+  ASSERT_EQ(Load(without, image, 0xFFFFFFFB), 1);  // bit 0x04 clear: not read
+  EXPECT_TRUE(without.GetField(1)->linkIndex.empty());
+  EXPECT_EQ(Body(Save(back)), Body(image));
+}
