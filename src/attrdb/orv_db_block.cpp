@@ -58,6 +58,41 @@ struct Directory {
   }
 };
 
+// Circle-display cells: the 1528-byte cells of earlier writers, recognised by
+// a size word 1528 among the first 1024 cells, or the compact 480-byte disk
+// records. Of a compact record the double, the 32-bit value and the last 16
+// bytes are taken; its compact pen and brush parts need the symbology
+// record forms to expand and are left cleared.
+// The column's byte span (to the next field's column), when known, tells the
+// two forms apart also when the first 1024 cells are empty.
+bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
+  constexpr int kCell = 1528, kDisk = 480;
+  const int64_t start = Position(file);
+  bool raw = span == static_cast<int64_t>(kCell) * count;
+  for (int i = 0; i < count && i < 1024 && !raw && span != static_cast<int64_t>(kDisk) * count; ++i) {
+    SeekTo(file, start + static_cast<int64_t>(i) * kCell);
+    int32_t word = 0;
+    if (!ReadExact(file, &word, 4)) break;
+    raw = word == kCell;
+  }
+  SeekTo(file, start);
+  if (raw) return ReadExact(file, cells, static_cast<size_t>(kCell) * count);
+  uint8_t disk[kDisk];
+  for (int i = 0; i < count; ++i) {
+    if (!ReadExact(file, disk, kDisk)) return false;
+    uint8_t* cell = cells + static_cast<size_t>(i) * kCell;
+    std::memset(cell, 0, kCell);
+    int32_t size;
+    std::memcpy(&size, disk, 4);
+    const int32_t inMemory = size == kDisk ? kCell : 0;
+    std::memcpy(cell, &inMemory, 4);
+    std::memcpy(cell + 1500, disk + 452, 8);
+    std::memcpy(cell + 1508, disk + 460, 4);
+    std::memcpy(cell + kCell - 16, disk + 464, 16);
+  }
+  return true;
+}
+
 // Writes one field's cells from `row` (count cells, contiguous in storage).
 void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
   const int width = f->GetValueSize();
@@ -84,7 +119,7 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
 }
 
 // Reads one field's cells; false when fewer bytes than asked arrived.
-bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
+bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span) {
   const int width = f->GetValueSize();
   if (width <= 0 || count <= 0) return true;
   uint8_t* cells = f->CellWordPtr(row);
@@ -103,6 +138,7 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     std::memcpy(cells, handles.data(), 4 * static_cast<size_t>(count));
     return read == count;
   }
+  if (kind == 17) return ReadCircleCells(file, cells, count, span);
   return ReadExact(file, cells, static_cast<size_t>(width) * count);
 }
 
@@ -468,9 +504,11 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (dir.entry[2].offset > 0 || dir.entry[2].length > 0) {
         std::vector<int64_t> offsets;
         if (ReadOffsets(file, dir.entry[2], base, fieldCount, &offsets)) {
+          const int64_t blockEnd = dir.entry[2].offset + dir.entry[2].length;
           for (size_t i = 0; i < fieldCount; ++i) {
             SeekTo(file, base + offsets[i]);
-            if (!ReadCells(file, fields_[i], 0, n + 1)) *code = 102;
+            const int64_t span = (i + 1 < fieldCount ? offsets[i + 1] : blockEnd) - offsets[i];
+            if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = 102;
             if (progress && (mask & kPartRecords) &&
                 progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
               *code = 9;
@@ -496,9 +534,11 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartSpecial) && dir.entry[3].count > 0) {
       std::vector<int64_t> offsets;
       if (ReadOffsets(file, dir.entry[3], base, fieldCount, &offsets)) {
+        const int64_t blockEnd = dir.entry[3].offset + dir.entry[3].length;
         for (size_t i = 0; i < fieldCount; ++i) {
           SeekTo(file, base + offsets[i]);
-          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows)) *code = 102;
+          const int64_t span = (i + 1 < fieldCount ? offsets[i + 1] : blockEnd) - offsets[i];
+          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = 102;
         }
       }
       if (dir.entry[22].count >= 0 && dir.entry[22].offset > 0 &&

@@ -511,3 +511,57 @@ TEST(OrvDbBlock, LinkIndexColumns) {
   EXPECT_TRUE(without.GetField(1)->linkIndex.empty());
   EXPECT_EQ(Body(Save(back)), Body(image));
 }
+
+TEST(OrvDbBlock, CompactCircleRecordsAreRead) {
+  OrvDb db;
+  db.AddField(17, 0, 16);
+  db.SetRecordCount(1);
+  std::vector<uint8_t> image = Save(db);  // every cell empty: first words 0
+  // Replace the column of 2 raw cells by 2 compact records; the rest of the
+  // image moves, so only the column block and what follows it are rebuilt
+  // through a fresh table read of the compact form.
+  std::vector<uint8_t> body = Body(image);
+  const size_t base = image.size() - body.size();
+  int64_t column = At64(body, 100 + 24 * 2 + 16);
+  int64_t cellsAt = At64(image, static_cast<size_t>(column));
+  std::vector<uint8_t> compact(image.begin(), image.begin() + static_cast<long>(cellsAt));
+  uint8_t record[480] = {};
+  int32_t size = 480, value = 6;
+  double number = 2.5;
+  std::memcpy(record, &size, 4);
+  std::memcpy(record + 452, &number, 8);
+  std::memcpy(record + 460, &value, 4);
+  for (int i = 0; i < 2; ++i) compact.insert(compact.end(), record, record + 480);
+  // Null-flag block directly after, with the field's zero offset, keeps the
+  // directory valid only when its entry is cleared.
+  int64_t zero = 0;
+  std::memcpy(compact.data() + base + 100 + 24 * 21, &zero, 8);
+  std::memcpy(compact.data() + base + 100 + 24 * 21 + 16, &zero, 8);
+  for (int e : {3, 5, 10, 17, 22}) std::memset(compact.data() + base + 100 + 24 * e, 0, 24);
+  int64_t columnLength = 8 + 2 * 480;
+  std::memcpy(compact.data() + base + 100 + 24 * 2 + 8, &columnLength, 8);
+  OrvDb back;
+  ASSERT_EQ(Load(back, compact, 0x01), 1);
+  const uint8_t* cell = back.GetField(0)->CellWordPtr(1);
+  int32_t word;
+  std::memcpy(&word, cell, 4);
+  EXPECT_EQ(word, 1528);
+  double read;
+  std::memcpy(&read, cell + 1500, 8);
+  EXPECT_EQ(read, 2.5);
+  EXPECT_EQ(back.CellDisplayText(0, 1), u"サークル表示型:  2.50 (6)");
+}
+
+TEST(OrvDbBlock, CircleColumnsWithLeadingEmptyCellsKeepTheirValues) {
+  OrvDb db;
+  db.AddField(17, 0, 16);
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(1100);
+  const char16_t* text = u"1,2,3,4.500,5,6,7,8,9.25,10, 11,12,13,14,15,16,17.50,18";
+  db.SetCellParsed(0, 1100, text, 0);
+  db.SetCellInt(1, 1100, 3);
+  OrvDb back;
+  ASSERT_EQ(Load(back, Save(db)), 1);
+  EXPECT_EQ(back.CellText(0, 1100), text);
+  EXPECT_EQ(back.GetCellInt(1, 1100, 1), 3);
+}
