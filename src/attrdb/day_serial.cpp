@@ -162,7 +162,8 @@ int64_t OrvCurrentTime() { return static_cast<int64_t>(std::time(nullptr)); }
 double OrvDateFromTimeT(int64_t time) {
   const std::tm local = OrvLocalTime(time);
   OrvDateParts parts;
-  parts.year = local.tm_year + (local.tm_year < 70 ? 2000 : 1900);
+  // tm_year counts from 1900 for every year, 1969 and earlier included.
+  parts.year = local.tm_year + 1900;
   parts.month = local.tm_mon + 1;
   parts.day = local.tm_mday;
   parts.hour = local.tm_hour;

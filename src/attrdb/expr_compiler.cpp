@@ -6,6 +6,7 @@
 
 #include "attrdb/expr_builtins.h"
 #include "attrdb/expr_table.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_tokenize.h"
@@ -18,6 +19,7 @@ namespace {
 enum class Source { kFieldNumber, kFieldName, kFieldParams, kNumber, kText, kDollar, kName, kOperator };
 
 struct Entry {
+  explicit Entry(Source source) : kind(source) {}
   Source kind;
   int op = 0;
   std::u16string text;
@@ -217,7 +219,7 @@ bool FirstPass(const char16_t* text, int mode, PostfixBuilder& builder) {
       ++i;
       continue;
     }
-    Entry entry{Source::kOperator};
+    Entry entry(Source::kOperator);
     bool opens_operand = false;
     if (c == u'[') {
       entry.kind = mode ? Source::kFieldName : Source::kFieldNumber;
@@ -255,7 +257,7 @@ bool FirstPass(const char16_t* text, int mode, PostfixBuilder& builder) {
       ++i;
     } else if ((c == u'+' || c == u'-') && operand_position) {
       // A sign before an operand: 0, then the two-operand operator.
-      Entry zero{Source::kNumber};
+      Entry zero(Source::kNumber);
       zero.text = u"0";
       if (!builder.Add(std::move(zero))) return false;
       entry.op = c;
@@ -325,19 +327,23 @@ int OrvCalcCompile(OrvCalcTable& table, int field) {
   OrvCalcBlock* block = info.calc;
   if (!block) return 0;
   const int mode = info.CalcMode == 3 || QyGetProfileInt(u"SystemEnvMgr", u"DbCalcMode", 0) != 0 ? 1 : 0;
-  if (!block->FieldCalc.empty()) {
+  if (!block->fieldCalc.empty()) {
     std::vector<__POLISH> tokens;
-    if (OrvCalcTokenize(table, block->FieldCalc.c_str(), tokens, mode)) {
-      auto array = std::make_unique<__POLISH[]>(tokens.size());
+    if (OrvCalcTokenize(table, block->fieldCalc.c_str(), tokens, mode)) {
+      std::shared_ptr<__POLISH[]> array(new __POLISH[tokens.size()]);
       for (size_t k = 0; k < tokens.size(); ++k) array[k] = tokens[k];
-      block->tokens = std::move(array);
-      block->token_count = static_cast<int32_t>(tokens.size());
+      block->tokens = std::shared_ptr<void>(array, array.get());
+      block->tokenCount = static_cast<int32_t>(tokens.size());
       return 1;
     }
   }
   block->tokens.reset();
-  block->token_count = 0;
+  block->tokenCount = 0;
   return 0;
+}
+
+const __POLISH* OrvCalcTokens(const OrvCalcBlock& block) {
+  return static_cast<const __POLISH*>(block.tokens.get());
 }
 
 int OrvCalcLookupParam(OrvCalcTable& table, const char16_t* name, char16_t* out, int capacity) {

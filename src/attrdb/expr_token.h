@@ -1,10 +1,9 @@
 // The compiled form of an attribute expression: a token array in reverse
-// Polish order (operands first, then the operator or function consuming them),
-// and the calculation block a field keeps it in.
+// Polish order (operands first, then the operator or function consuming them).
+// A field keeps it in its calculation block (OrvCalcBlock, orv_db_field.h);
+// OrvCalcTokens reads it from there.
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <string>
 
 // One token.
 struct __POLISH {
@@ -34,11 +33,7 @@ constexpr int32_t kOrvOpGreaterEqual = '>' | 0x80;  // >= (190)
 constexpr int32_t kOrvOpLessEqual = '<' | 0x80;     // <= (188)
 constexpr int32_t kOrvOpNotEqual = '!' | 0x80;      // <> >< != (161)
 
-// The calculation block of a field: the compiled tokens and the expression
-// text as the user wrote it. Only the text is stored; the tokens are rebuilt
-// by compiling.
-struct OrvCalcBlock {
-  int32_t token_count = 0;             // 0 when not compiled
-  std::unique_ptr<__POLISH[]> tokens;  // exactly token_count records, null when not compiled
-  std::u16string FieldCalc;
-};
+struct OrvCalcBlock;
+
+// The token array of a calculation block; null when it is not compiled.
+const __POLISH* OrvCalcTokens(const OrvCalcBlock& block);

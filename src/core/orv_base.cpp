@@ -2,6 +2,7 @@
 
 #include "core/orv_sign.h"
 #include "foundation/qy_mem_file.h"
+#include "net/qy_xml_object.h"
 
 #include <ctime>
 #include <vector>

@@ -24,6 +24,7 @@ class OrvXmlWrite;
 class OrvBaseParser;
 class COXParserElement;
 class QyMemFile;
+class QyXmlObject;
 struct OrvBlockEntry;
 struct OrvBlockEntry16;
 
@@ -194,7 +195,25 @@ class OrvBase {
   void SetIdBlob(int id, QyMemFile* blob);
   QyMemFile* GetIdBlob(int id) const;
 
+  QyXmlObject* GetXmlObject() const { return m_xmlObject.get(); }
+  // Takes the object; the current one is deleted when it differs.
+  void SetXmlObject(QyXmlObject* object);
+  int WriteXmlObjectBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const;
+  int ReadXmlObjectBlock(CFile* file, const OrvBlockEntry* entry, int64_t base);
+
   const std::u16string& GetScriptText() const { return m_scriptText; }
+  int IsScriptExternal() const { return m_scriptExternal; }
+  const std::u16string& GetScriptFileName() const { return m_scriptFileName; }
+  void SetScriptFile(int external, const std::u16string& fileName) {
+    m_scriptExternal = external;
+    m_scriptFileName = fileName;
+  }
+  int GetScriptFlags() const { return m_scriptFlags; }
+  // The script block, written and read at the file's position: a 160-byte
+  // head, the text (or the file name of an external script) as a counted
+  // text, then the options. The reader also takes the older 128-byte form.
+  int WriteScriptBlock(CFile* file) const;
+  int ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16string* storedName, int search);
   void SetScriptText(const char16_t* text, int flags);
   int GetScriptOption(int key) const;
   void SetScriptOption(int key, int value);
@@ -271,6 +290,7 @@ class OrvBase {
   int m_readOnly = 0;
   std::unique_ptr<OrvSignList> m_signList;
   OrvKeyList m_keyList;
+  std::unique_ptr<QyXmlObject> m_xmlObject;
   std::map<std::u16string, std::u16string> m_namedTexts;
   std::map<std::u16string, std::unique_ptr<QyMemFile>> m_namedBlobs;
   std::map<int, std::unique_ptr<QyMemFile>> m_idBlobs;
@@ -306,3 +326,10 @@ class OrvReplacedFileModeScope {
  private:
   int m_previous;
 };
+
+// The script text files of external scripts are read and written by the
+// user-interface library, which installs these at start-up; without them an
+// external script is stored inside the block and a script file is not read.
+using OrvScriptFileReader = int (*)(const std::u16string& path, std::u16string* text, int* mode);
+using OrvScriptFileWriter = int (*)(const std::u16string& path, const std::u16string& text, int mode);
+void OrvSetScriptFileHooks(OrvScriptFileReader reader, OrvScriptFileWriter writer);

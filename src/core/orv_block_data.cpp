@@ -8,6 +8,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_numbered_name.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_fs.h"
@@ -23,7 +24,7 @@ int OrvBlockData::CopyFrom(const OrvBlockData& source) {
 
 int OrvBlockData::LoadFromFile(const std::u16string& path) {
   if (path.empty()) return 0;
-  std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
   if (!file) return 0;
   int result = 0;
   try {
@@ -62,20 +63,13 @@ std::u16string OrvSafeSaveTempName(const std::u16string& path) {
   return parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
 }
 
-namespace {
-
-// Keeps the current target under its backup name without ever taking it
-// away from the target name: a hard link when the file system has them, else
-// a rename (the target is then missing until the new file takes its place).
-bool KeepBackup(const std::u16string& target, const std::u16string& backup) {
+bool OrvKeepBackupCopy(const std::u16string& target, const std::u16string& backup) {
   std::error_code error;
   std::filesystem::remove(plat::ToOsPath(backup), error);
   std::filesystem::create_hard_link(plat::ToOsPath(target), plat::ToOsPath(backup), error);
   if (!error) return true;
   return QyMoveFile(target, backup) != 0;
 }
-
-}  // namespace
 
 int OrvBlockData::SaveToFileSafely(const std::u16string& path, unsigned* backupNumber) {
   if (path.empty()) return 0;
@@ -87,7 +81,7 @@ int OrvBlockData::SaveToFileSafely(const std::u16string& path, unsigned* backupN
   }
   if (backupNumber != nullptr && QyFileExists(path)) {
     const std::u16string backup = QyMakeNumberedName(path, *backupNumber);
-    if (!KeepBackup(path, backup)) QyDeleteFile(path, 0);
+    if (!OrvKeepBackupCopy(path, backup)) QyDeleteFile(path, 0);
   }
   // The rename replaces the target in one step; no moment without a file.
   return QyMoveFile(tempName, path) != 0 ? 1 : 0;

@@ -44,3 +44,9 @@ class OrvBlockData {
 // The temporary name of a safe save: the target with "-" inserted before its
 // extension (a.dat gives a-.dat in the same folder).
 std::u16string OrvSafeSaveTempName(const std::u16string& path);
+
+// Keeps the file at target also under the backup name without taking it
+// away from the target name (a hard link; where the file system has none,
+// a rename, after which the target is missing until the new file takes its
+// place). False when neither works.
+bool OrvKeepBackupCopy(const std::u16string& target, const std::u16string& backup);

@@ -151,7 +151,8 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   const plat::FileSecurity security = plat::ReadFileSecurity(path);
   if (backupNumber != nullptr && exists) {
     const std::u16string backup = QyMakeNumberedName(path, static_cast<unsigned>(*backupNumber));
-    if (!QyMoveFile(path, backup)) QyDeleteFile(path, 2);
+    // The old file stays at the target until the rename below replaces it.
+    if (!OrvKeepBackupCopy(path, backup)) QyDeleteFile(path, 2);
   } else if (exists && OrvReplacedFileMode != 0) {
     QyDeleteFile(path, static_cast<unsigned>(OrvReplacedFileMode));
   }

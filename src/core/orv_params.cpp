@@ -16,6 +16,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_text_coder.h"
+#include "net/qy_xml_object.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 #include "platform/plat_crypto.h"
@@ -602,4 +603,37 @@ int OrvBase::ReadParamsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_
     return 0;
   }
   return 1;
+}
+
+void OrvBase::SetXmlObject(QyXmlObject* object) {
+  if (object == m_xmlObject.get()) return;
+  m_xmlObject.reset(object);
+}
+
+int OrvBase::WriteXmlObjectBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
+  if (!m_xmlObject) {
+    entry->count = 0;
+    return 0;
+  }
+  const uint64_t at = file->GetPosition();
+  entry->count = 1;
+  entry->offset = static_cast<int64_t>(at) - base;
+  m_xmlObject->SaveKeyXml(file, 2);
+  entry->length = static_cast<int64_t>(file->GetPosition() - at);
+  return 1;
+}
+
+int OrvBase::ReadXmlObjectBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {
+  if (file == nullptr || entry == nullptr || entry->count < 1 || entry->length <= 0) return 0;
+  try {
+    if (static_cast<uint64_t>(entry->length) > file->GetLength() || !SeekTo(file, base, entry->offset)) return 0;
+    std::vector<uint8_t> bytes(static_cast<size_t>(entry->length) + 256, 0);
+    file->Read(bytes.data(), static_cast<unsigned>(entry->length));
+    auto object = std::make_unique<QyXmlObject>();
+    if (!object->LoadKeyXml(bytes.data(), static_cast<uint32_t>(entry->length))) return 0;
+    SetXmlObject(object.release());
+    return 1;
+  } catch (const CException&) {
+    return 0;
+  }
 }

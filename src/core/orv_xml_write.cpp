@@ -7,7 +7,22 @@
 #include "core/orv_scale_disp_control.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
+#include "platform/plat_default_font.h"
 #include "platform/plat_wformat.h"
+
+namespace {
+
+bool SameNoCase(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    char16_t x = *a, y = *b;
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace
 
 void OrvXmlWrite::WriteFontEx(int level, const plat::LOGFONTW& font, int32_t color,
                               const FontExParams& params) {
@@ -48,6 +63,14 @@ int OrvXmlWrite::NextNameNumber(const std::u16string& namePart) {
   return number;
 }
 
+std::u16string OrvXmlWrite::NumberedFileName(const std::u16string& baseName, bool alwaysNumber) {
+  std::u16string part;
+  OrvMakeFileNamePart(baseName, &part);
+  const int number = NextNameNumber(part);
+  if (number > 1 || alwaysNumber) part += plat::Format(u"-%d", number);
+  return part;
+}
+
 int OrvMakeFileNamePart(const std::u16string& text, std::u16string* out) {
   out->clear();
   int replaced = 0;
@@ -66,66 +89,27 @@ int OrvMakeFileNamePart(const std::u16string& text, std::u16string* out) {
 
 plat::LOGFONTW OrvDefaultGuiFont() {
   plat::LOGFONTW font{};
-  font.lfHeight = -12;
-  font.lfWeight = 400;
-  font.lfCharSet = 128;  // the Japanese character set
-  const std::u16string face = u"MS UI Gothic";
-  std::memcpy(font.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(char16_t));
+  plat::GetDefaultGuiFont(&font);
   return font;
 }
 
 int OrvXmlReadFontEx(const COXParserElement* element, plat::LOGFONTW* font, int32_t* color,
                      FontExParams* params) {
-  if (font) *font = OrvDefaultGuiFont();
+  // The <Font> part is the base reader's; the colour is written only when given.
+  plat::LOGFONTW scratch{};
+  uint32_t colorWord = color ? static_cast<uint32_t>(*color) : 0;
+  QyXmlReadFont(element, font ? font : &scratch, &colorWord);
+  if (color) *color = static_cast<int32_t>(colorWord);
   if (params) *params = FontExParams();
-  if (element == nullptr) return 1;
+  if (element == nullptr || params == nullptr) return 1;
   for (int i = 0; i < element->NumAttributes(); ++i) {
     const COXAttribute* attr = element->GetAttribute(i);
-    const std::u16string name = attr->GetName();
-    auto is = [&name](const char16_t* key) {
-      if (name.size() != std::char_traits<char16_t>::length(key)) return false;
-      for (size_t k = 0; k < name.size(); ++k) {
-        char16_t a = name[k], b = key[k];
-        if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
-        if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
-        if (a != b) return false;
-      }
-      return true;
-    };
-    if (font) {
-      if (is(u"Name")) {
-        const std::u16string face = QyXmlAttrText(attr);
-        const size_t n = face.size() < 31 ? face.size() : 31;
-        std::memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-        std::memcpy(font->lfFaceName, face.data(), n * sizeof(char16_t));
-      } else if (is(u"Height")) {
-        font->lfHeight = -static_cast<int32_t>(std::trunc(std::fabs(QyXmlAttrDouble(attr) * 96.0 / 72.0)));
-      } else if (is(u"Width")) {
-        font->lfWidth = static_cast<int32_t>(std::trunc(std::fabs(QyXmlAttrDouble(attr) * 96.0 / 72.0)));
-      } else if (is(u"Escapement")) {
-        font->lfEscapement = QyXmlAttrInt(attr);
-      } else if (is(u"Orientation")) {
-        font->lfOrientation = QyXmlAttrInt(attr);
-      } else if (is(u"Weight")) {
-        font->lfWeight = QyXmlAttrInt(attr);
-      } else if (is(u"Italic")) {
-        font->lfItalic = static_cast<uint8_t>(QyXmlAttrInt(attr));
-      } else if (is(u"Underline")) {
-        font->lfUnderline = static_cast<uint8_t>(QyXmlAttrInt(attr));
-      }
-    }
-    if (color && is(u"Color")) {
-      int r = 0, g = 0, b = 0;
-      QyXmlAttrInt3(attr, r, g, b);
-      *color = (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
-    }
-    if (params) {
-      if (is(u"FontSize")) params->size = QyXmlAttrInt(attr) ? 40 : 0;
-      else if (is(u"FontFlag")) params->FontFlag = QyXmlAttrInt(attr);
-      else if (is(u"FontHeight")) params->FontHeight = QyXmlAttrDouble(attr);
-      else if (is(u"FontWidth")) params->FontWidth = QyXmlAttrDouble(attr);
-      else if (is(u"FontPitch")) params->FontPitch = QyXmlAttrDouble(attr);
-    }
+    const char16_t* name = attr->GetName();
+    if (SameNoCase(name, u"FontSize")) params->size = QyXmlAttrInt(attr) ? 40 : 0;
+    else if (SameNoCase(name, u"FontFlag")) params->FontFlag = QyXmlAttrInt(attr);
+    else if (SameNoCase(name, u"FontHeight")) params->FontHeight = QyXmlAttrDouble(attr);
+    else if (SameNoCase(name, u"FontWidth")) params->FontWidth = QyXmlAttrDouble(attr);
+    else if (SameNoCase(name, u"FontPitch")) params->FontPitch = QyXmlAttrDouble(attr);
   }
   return 1;
 }

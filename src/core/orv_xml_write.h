@@ -35,6 +35,12 @@ class OrvXmlWrite : public QyXmlWrite {
   // The counter of a file-name part in this writer: 1 for its first use,
   // then 2, 3 and so on (kept in the writer's named options).
   int NextNameNumber(const std::u16string& namePart);
+  // The name of a file written into the images folder for a base name: the
+  // base made a file-name part with its counter, "%s-%d" from the second use
+  // on, or from the first when alwaysNumber is set (pattern bitmaps).
+  std::u16string NumberedFileName(const std::u16string& baseName, bool alwaysNumber);
+  // Files are written beside the XML only with an output file and a path.
+  bool CanWriteBesideFiles() const { return GetFile() != nullptr && !GetPath().empty(); }
 };
 
 // The text made safe as a file-name part: printable characters other than

@@ -28,6 +28,14 @@ SystemClass ClassOf(const CoordInfo& s) {
 
 int UtmCentralMeridian(const CoordInfo& s) { return UtmZoneCentralMeridian(s.GetUtmZone()); }
 
+// A point whose conversion failed (a zone outside 1..19, a latitude beyond
+// the poles, a missing coordinate) gets no coordinates rather than stale
+// ones; its z stays.
+void MarkFailed(int ok, _FPOINT& out, const _FPOINT& in) {
+  if (ok) return;
+  out = _FPOINT(std::nan(""), std::nan(""), in.z);
+}
+
 }  // namespace
 
 int CoordInfo::PlaneZoneToLonLatStatic(int zone, const _FPOINT& in, _FPOINT& out, int datum_flag,
@@ -310,7 +318,7 @@ int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPO
         return 1;
       }
       if (to == kPlane || to == kPaper) {
-        for (int i = 0; i < count; ++i) t.LonLatToSystem(in[i], out[i]);
+        for (int i = 0; i < count; ++i) MarkFailed(t.LonLatToSystem(in[i], out[i]), out[i], in[i]);
         return 1;
       }
       return 0;
@@ -330,7 +338,7 @@ int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPO
       if (to == kPlane || to == kPaper) {
         for (int i = 0; i < count; ++i) {
           s.LocalTmToLonLat(in[i], lonlat);
-          t.LonLatToSystem(lonlat, out[i]);
+          MarkFailed(t.LonLatToSystem(lonlat, out[i]), out[i], in[i]);
         }
         return 1;
       }
@@ -339,8 +347,8 @@ int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPO
       if (to == kUtm) {
         for (int i = 0; i < count; ++i) {
           lonlat.z = in[i].z;
-          s.ProjectedToLonLat(in[i], lonlat);
-          t.LonLatToLocalTm(lonlat, out[i]);
+          if (s.ProjectedToLonLat(in[i], lonlat)) t.LonLatToLocalTm(lonlat, out[i]);
+          else MarkFailed(0, out[i], in[i]);
         }
         return 1;
       }
@@ -348,13 +356,13 @@ int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPO
         if (s.GetRectKei() != 0 && s.GetRectKei() == t.GetRectKei()) return copy(0);
         for (int i = 0; i < count; ++i) {
           lonlat.z = in[i].z;
-          s.ProjectedToLonLat(in[i], lonlat);
-          t.LonLatToSystem(lonlat, out[i]);
+          int ok = s.ProjectedToLonLat(in[i], lonlat) && t.LonLatToSystem(lonlat, out[i]);
+          MarkFailed(ok, out[i], in[i]);
         }
         return 1;
       }
       if (to == kDegrees) {
-        for (int i = 0; i < count; ++i) s.ProjectedToLonLat(in[i], out[i]);
+        for (int i = 0; i < count; ++i) MarkFailed(s.ProjectedToLonLat(in[i], out[i]), out[i], in[i]);
         return 1;
       }
       if (to == kPaper) return copy(1);
@@ -396,7 +404,7 @@ int CoordInfo::ConvertPointBetween(_FPOINT& p, CoordInfo& t, CoordInfo& s) {
   if (to == kDegrees) {
     if (from == kDegrees) return 0;
     if (from == kUtm) s.LocalTmToLonLat(lonlat, p);
-    else if (from == kPlane) s.ProjectedToLonLat(lonlat, p);
+    else if (from == kPlane) MarkFailed(s.ProjectedToLonLat(lonlat, p), p, lonlat);
     return 1;
   }
   if (to == kUtm) {
@@ -407,15 +415,15 @@ int CoordInfo::ConvertPointBetween(_FPOINT& p, CoordInfo& t, CoordInfo& s) {
     } else if (from == kDegrees) {
       t.LonLatToLocalTm(lonlat, p);
     } else if (from == kPlane) {
-      s.ProjectedToLonLat(p, lonlat);
-      t.LonLatToLocalTm(lonlat, p);
+      if (s.ProjectedToLonLat(p, lonlat)) t.LonLatToLocalTm(lonlat, p);
+      else MarkFailed(0, p, p);
     }
     return 1;
   }
   if (to == kPlane) {
     if (from == kUtm) {
       s.LocalTmToLonLat(p, lonlat);
-      t.LonLatToSystem(lonlat, p);
+      MarkFailed(t.LonLatToSystem(lonlat, p), p, lonlat);
       return 1;
     }
     if (from == kPlane) {
@@ -423,14 +431,17 @@ int CoordInfo::ConvertPointBetween(_FPOINT& p, CoordInfo& t, CoordInfo& s) {
       bool origins_near =
           QyDPointNear(s.GetBlock().OrgPos, t.GetBlock().OrgPos, t.GetBlock().Tolerance);
       if (s.GetRectKei() == t.GetRectKei() && !(s_own && t_own && !origins_near)) return 0;
-      if (!s_own && !t_own) return s.ToPlaneZone(lonlat, t.GetRectKei(), p), 1;
+      if (!s_own && !t_own) {
+        MarkFailed(s.ToPlaneZone(lonlat, t.GetRectKei(), p), p, lonlat);
+        return 1;
+      }
       if (s_own && t_own && origins_near) return 0;
-      s.ProjectedToLonLat(lonlat, lonlat);
-      t.LonLatToSystem(lonlat, p);
+      _FPOINT geo = lonlat;
+      MarkFailed(s.ProjectedToLonLat(lonlat, geo) && t.LonLatToSystem(geo, p), p, lonlat);
       return 1;
     }
     if (from == kDegrees) {
-      t.LonLatToSystem(lonlat, p);
+      MarkFailed(t.LonLatToSystem(lonlat, p), p, lonlat);
       return 1;
     }
     return 1;

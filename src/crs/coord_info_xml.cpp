@@ -23,7 +23,8 @@ double TextToDouble(const std::u16string& text) {
 }
 
 // Pieces of a text split at the given separator characters (runs of them
-// count as one).
+// count as one); the longitude/latitude pair of <DegQP> splits at commas
+// only, its two texts holding blanks.
 std::vector<std::u16string> Split(const char16_t* text, const char16_t* separators) {
   std::vector<std::u16string> parts;
   std::u16string current;
@@ -44,9 +45,12 @@ std::vector<std::u16string> Split(const char16_t* text, const char16_t* separato
   return parts;
 }
 
+// The numbers of a text split at blanks and commas.
 std::vector<double> Numbers(const char16_t* text) {
+  std::vector<std::u16string> parts;
+  QyParseStringList(text, parts);
   std::vector<double> numbers;
-  for (const std::u16string& part : Split(text, u" \t\r\n,")) numbers.push_back(TextToDouble(part));
+  for (const std::u16string& part : parts) numbers.push_back(TextToDouble(part));
   return numbers;
 }
 

@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-int32_t QyRoundHalfAway(double v) {
-  return static_cast<int32_t>(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
-}
+#include "geometry/qy_tidy_round.h"
 
 _FPOINT::_FPOINT(const _LPOINT& p) : x(p.x), y(p.y), z(p.z) {}
 
 _LPOINT::_LPOINT(double px, double py, double pz)
-    : x(QyRoundHalfAway(px)), y(QyRoundHalfAway(py)), z(QyRoundHalfAway(pz)) {}
+    : x(QyRoundToLong(px)), y(QyRoundToLong(py)), z(QyRoundToLong(pz)) {}
 
 _LPOINT QyLPoint3FromDPoint3(const _FPOINT& p) { return _LPOINT(p.x, p.y, p.z); }
 

@@ -29,8 +29,7 @@ struct _LPOINT {
 static_assert(sizeof(_FPOINT) == 24, "_FPOINT is three doubles");
 static_assert(sizeof(_LPOINT) == 12, "_LPOINT is three 32-bit integers");
 
-// Half away from zero: v >= 0 gives the integer part of v + 0.5, else of v - 0.5.
-int32_t QyRoundHalfAway(double v);
+// Rounds each coordinate half away from zero to 32 bits (QyRoundToLong).
 _LPOINT QyLPoint3FromDPoint3(const _FPOINT& p);
 _FPOINT QyDPoint3FromLPoint3(const _LPOINT& p);
 // x and y exactly equal (z not compared).

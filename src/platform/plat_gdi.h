@@ -220,6 +220,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
              HBITMAP mask, int mx, int my, DWORD rop4);
+// Copies the source rectangle onto the parallelogram whose upper-left,
+// upper-right and lower-left corners are points[0..2] (nearest pixel), through
+// an optional monochrome mask (1: copied).
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width, int height,
+            HBITMAP mask, int mx, int my);
 // Source rectangle of a bottom-up DIB from its lower-left corner; answers the
 // number of source lines drawn, 0 on failure.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
@@ -234,8 +239,13 @@ BOOL GdiFlush();
 
 // ---- Stand-in extras: surfaces, pixels, recording -------------------------
 // Starts the drawing library once per process (headless when no display is
-// set); fonts and text need it. Answers non-zero when it is running.
-int PlatStartDrawing();
+// set); fonts and text need it. The font configuration that maps the Windows
+// Japanese faces to installed fonts is taken from `fontConfigFile`, else from
+// resources/fonts/velunor-fonts.conf beside the executable, unless
+// FONTCONFIG_FILE is set already. Answers non-zero when it is running.
+int PlatStartDrawing(const char* fontConfigFile = nullptr);
+// The family the drawing library uses for a face name (UTF-8).
+std::string PlatResolvedFontFamily(const char16_t* face);
 
 // A device context with a page of its own: width x height pixels at the given
 // resolution in dots per inch (96 for windows, 300 or 600 for printer pages),

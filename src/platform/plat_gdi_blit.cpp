@@ -3,6 +3,7 @@
 // and the alpha blend. Stretches sample the nearest source pixel.
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/plat_gdi_impl.h"
@@ -342,6 +343,54 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
       }
     }
   }
+  Commit(tb);
+  return 1;
+}
+
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width, int height,
+            HBITMAP mask, int mx, int my) {
+  if (points == nullptr) return 0;
+  Record(dest, "PlgBlt", {points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y,
+                          sx, sy, width, height});
+  PlatBitmap* tb = SelectedBitmap(dest);
+  PlatBitmap* sb = SelectedBitmap(source);
+  if (tb == nullptr || sb == nullptr || width <= 0 || height <= 0) return 0;
+  const QImage* maskImage = nullptr;
+  if (mask != nullptr) {
+    if (mask->kind != PlatGdiObject::Kind::Bitmap || !static_cast<PlatBitmap*>(mask)->IsMono()) return 0;
+    maskImage = Surface(static_cast<PlatBitmap*>(mask));
+  }
+  // Source (u, v) in [0, w) x [0, h) maps to p0 + u / w (p1 - p0) + v / h (p2 - p0).
+  const QTransform map(double(points[1].x - points[0].x) / width, double(points[1].y - points[0].y) / width,
+                       double(points[2].x - points[0].x) / height, double(points[2].y - points[0].y) / height,
+                       points[0].x, points[0].y);
+  bool invertible = false;
+  const QTransform back = map.inverted(&invertible);
+  if (!invertible) return 0;
+  const QImage* src = Surface(sb);
+  QImage* img = Surface(tb);
+  const bool keepAlpha = img->format() == QImage::Format_ARGB32;
+  const QRect bounds = map.mapRect(QRectF(0, 0, width, height)).toAlignedRect();
+  const QRegion area = DrawableRegion(dest).intersected(bounds);
+  for (const QRect& r : area)
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        const QPointF uv = back.map(QPointF(px + 0.5, py + 0.5));
+        const int u = static_cast<int>(std::floor(uv.x())), v = static_cast<int>(std::floor(uv.y()));
+        if (u < 0 || v < 0 || u >= width || v >= height) continue;
+        const int su = sx + u, sv = sy + v;
+        if (su < 0 || sv < 0 || su >= src->width() || sv >= src->height()) continue;
+        if (maskImage != nullptr) {
+          const int mu = mx + u, mv = my + v;
+          if (mu < 0 || mv < 0 || mu >= maskImage->width() || mv >= maskImage->height()) continue;
+          if ((maskImage->pixel(mu, mv) & 0xFF) < 128) continue;
+        }
+        QRgb c = reinterpret_cast<const QRgb*>(src->constScanLine(sv))[su];
+        if (sb->IsMono() && !tb->IsMono()) c = (c & 0xFF) >= 128 ? ToQRgb(dest->bkColor) : ToQRgb(dest->textColor);
+        row[px] = keepAlpha ? c : (c | 0xFF000000u);
+      }
+    }
   Commit(tb);
   return 1;
 }

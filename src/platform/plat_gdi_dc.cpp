@@ -1,8 +1,11 @@
 // Device contexts, GDI objects, their selection and the context's state.
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPolygon>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 
@@ -153,16 +156,32 @@ std::string PlatDcRecord::ToString() const {
   return s;
 }
 
-int PlatStartDrawing() {
+int PlatStartDrawing(const char* fontConfigFile) {
   static QGuiApplication* app = nullptr;
   if (QGuiApplication::instance() != nullptr) return 1;
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (std::getenv("FONTCONFIG_FILE") == nullptr) {
+    std::string config = fontConfigFile != nullptr ? fontConfigFile : "";
+    if (config.empty()) {
+      std::error_code ignored;
+      const auto exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
+      if (!ignored) config = (exe.parent_path() / "resources/fonts/velunor-fonts.conf").string();
+    }
+    if (!config.empty() && std::filesystem::exists(config)) setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  }
   static int argc = 1;
   static char name[] = "velunor";
   static char* argv[] = {name, nullptr};
   app = new QGuiApplication(argc, argv);
   return app != nullptr;
+}
+
+std::string PlatResolvedFontFamily(const char16_t* face) {
+  if (face == nullptr || !PlatStartDrawing()) return {};
+  QString name = QString::fromUtf16(face);
+  if (name.startsWith(u'@')) name.remove(0, 1);
+  return QFontInfo(QFont(name)).family().toStdString();
 }
 
 HDC GetDC(HWND window) {
@@ -253,7 +272,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (object == nullptr) return 0;
+  // Selecting a region answers its kind cast to a handle, never an object.
+  if (reinterpret_cast<std::uintptr_t>(object) < 16) return 0;
   if (object->stock) return 1;
   delete object;
   return 1;

@@ -316,11 +316,11 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (bottom < top) std::swap(top, bottom);
   DcPainter p(dc);
   if (!p.Active() || right - left < 1 || bottom - top < 1) return 1;
-  QPainterPath area;
-  area.addEllipse(QRectF(left, top, right - left, bottom - top));
-  p.Fill(area);
+  // Fill and outline share one ellipse through the centres of the edge
+  // pixels, so the fill never shows outside the outline.
   QPainterPath outline;
   outline.addEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+  p.Fill(outline);
   p.Stroke(outline);
   return 1;
 }

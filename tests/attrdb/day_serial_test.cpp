@@ -7,6 +7,8 @@
 #include <string>
 
 #include "attrdb/day_serial_era_history.h"
+#include "attrdb/day_serial_hooks.h"
+#include "attrdb/orv_db_date_hooks.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -128,6 +130,9 @@ TEST(OrvDaySerial, FromTimeTIsTheLocalTime) {
   EXPECT_EQ(OrvDateFromTimeT(t), OrvDateFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                                   local.tm_hour, local.tm_min, local.tm_sec));
   EXPECT_LE(std::abs(OrvCurrentTime() - static_cast<int64_t>(std::time(nullptr))), 1);
+  // Times before 1970 keep their century.
+  EXPECT_EQ(OrvDateYear(OrvDateFromTimeT(-20LL * 365 * 86400)), 1950);
+  EXPECT_EQ(OrvDateYear(OrvDateFromTimeT(4102444800LL + 86400 * 10)), 2100);
 }
 
 TEST(OrvDaySerial, AddCalendarUnits) {
@@ -309,6 +314,19 @@ TEST(OrvDaySerial, TimeTextsAndJoinedTexts) {
   EXPECT_EQ(OrvFormatSerialText(0xE0, 0, serial), u"");
   EXPECT_EQ(OrvFormatSerialText(0x00, 0, serial), u"");
   EXPECT_EQ(OrvFormatSerialText(0x50, 0, OrvDateNow).size() >= 9, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrvDaySerial, HooksGiveTheTableTheDateTexts) {
+  OrvInstallDaySerialHooks();
+  const double serial = OrvDateFromParts(2024, 5, 6, 7, 8, 9);
+  EXPECT_EQ(U8(OrvDbFormatSerialText(0x12, 0, serial)), "2024/5/6  7:08:09");
+  EXPECT_EQ(OrvDbParseDateTime(u"R6.4.1", 0), Date(2024, 4, 1));
+  EXPECT_EQ(OrvDbParseDateTime(u"", 0), kOrvDateInvalid);
+  OrvSetDateTextHooks(nullptr, nullptr);
 }
 
 }  // namespace

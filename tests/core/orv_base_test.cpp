@@ -249,3 +249,22 @@ TEST(OrvChangeHook, LevelsAndScopes) {
   EXPECT_EQ(g_calls, 2);
   OrvSetChangeCallback(nullptr);
 }
+
+#include "core/orv_object_registry.h"
+
+TEST(OrvObjectRegistry, IdsCountFromOnePerClass) {
+  OrvObjectRegistry<OrvBase> layers, tables;
+  OrvBase a, b, c;
+  EXPECT_EQ(layers.Register(&a), 1);
+  EXPECT_EQ(layers.Register(&b), 2);
+  EXPECT_EQ(tables.Register(&c), 1);
+  EXPECT_EQ(layers.Find(2), &b);
+  layers.ChangeId(2, 9, &b);
+  EXPECT_EQ(layers.Find(2), nullptr);
+  EXPECT_EQ(layers.Find(9), &b);
+  layers.Unregister(9, &a);  // not the object under that id
+  EXPECT_EQ(layers.Find(9), &b);
+  layers.Unregister(9, &b);
+  EXPECT_EQ(layers.Find(9), nullptr);
+  EXPECT_EQ(layers.Register(&c), 3);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -192,4 +195,56 @@ TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
   EXPECT_EQ(missing.GetLoadState(), 1);
   OrvSetChangeCallback(nullptr);
   OrvSetProjectFinder(nullptr);
+}
+
+namespace {
+
+// Writes half of its image, tells the parent and waits to be killed.
+struct StalledObject : OrvBase {
+  int notify = -1;
+  int wait = -1;
+  int SaveBinary(CFile* file, int*, QyProgress*) override {
+    std::vector<uint8_t> part(1 << 16, 0x11);
+    file->Write(part.data(), static_cast<unsigned>(part.size()));
+    file->Flush();
+    char c = 1;
+    (void)!::write(notify, &c, 1);
+    (void)!::read(wait, &c, 1);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(OrvObjectFile, SaveKilledHalfWayLeavesThePreviousFile) {
+  core_test::TempDir dir;
+  const std::u16string path = dir.File("layer.nav");
+  SampleObject previous;
+  previous.data.number = 31;
+  ASSERT_EQ(previous.SaveFile(path, nullptr, nullptr), 1);
+  const std::vector<uint8_t> before = core_test::ReadAllBytes(path);
+  int notify[2], wait[2];
+  ASSERT_EQ(::pipe(notify), 0);
+  ASSERT_EQ(::pipe(wait), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StalledObject stalled;
+    stalled.notify = notify[1];
+    stalled.wait = wait[0];
+    int number = 0;
+    stalled.SaveFileSafely(path, &number, 0, nullptr, nullptr);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(notify[0], &c, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {notify[0], notify[1], wait[0], wait[1]}) ::close(fd);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(core_test::ReadAllBytes(path), before);
+  SampleObject back;
+  ASSERT_EQ(back.OpenFile(path, nullptr, nullptr), 1);
+  EXPECT_EQ(back.data.number, 31);
 }

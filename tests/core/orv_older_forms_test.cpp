@@ -230,3 +230,52 @@ TEST(OrvOlderBlockForm, EntryConversionAndReaders) {
   EXPECT_EQ(OrvBlockReadArrayV6(&memory, &entry, raw, 1, 6, 0, 1), 1);
   EXPECT_EQ(raw[2], 'b');
 }
+
+#include "core/orv_kind_header.h"
+
+TEST(OrvKindHeader, FallsBackThroughTheForms) {
+  OrvKindForms layer;
+  layer.kind = 2;
+  layer.legacyKind = 1;
+  uint8_t legacy[496];
+  int code = -1;
+  // The current form.
+  QyMemFile current;
+  OrvBlockHeader written(2);
+  written.WriteTo(&current);
+  current.SeekToBegin();
+  OrvBlockHeader header;
+  EXPECT_EQ(OrvReadKindHeader(&current, layer, &header, legacy, &code, nullptr), kOrvFormCurrent);
+  EXPECT_EQ(current.GetPosition(), current.GetLength());
+  // The older form (version 1538): refused by the current reader, taken by the older one.
+  std::vector<uint8_t> older = OlderHeader(1538);
+  QyMemFile olderFile(older.data(), older.size(), 0, false);
+  code = -1;
+  EXPECT_EQ(OrvReadKindHeader(&olderFile, layer, &header, legacy, &code, nullptr), kOrvFormOlder);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(header.GetVersion(), 1538);
+  // A legacy layer header (legacy kind 1).
+  std::vector<uint8_t> old = LegacyHeader("Orvista Ver5", "", false);
+  old[4] = 1;
+  const uint32_t sum = OrvLegacyHeaderSum(old.data() + 16, 480);
+  for (int i = 0; i < 4; ++i) old[8 + i] = static_cast<uint8_t>(sum >> (8 * i));
+  QyMemFile legacyFile(old.data(), old.size(), 0, false);
+  EXPECT_EQ(OrvReadKindHeader(&legacyFile, layer, &header, legacy, &code, nullptr), kOrvFormLegacy);
+  EXPECT_EQ(legacy[32], 5);
+  // Another kind in every form: 1002.
+  OrvKindForms table;
+  table.kind = 3;
+  table.legacyKind = 2;
+  legacyFile.SeekToBegin();
+  EXPECT_EQ(OrvReadKindHeader(&legacyFile, table, &header, legacy, &code, nullptr), kOrvFormNone);
+  EXPECT_EQ(code, 1002);
+  // A protected legacy project keeps the check's code when asked.
+  std::vector<uint8_t> locked = LegacyHeader("Orvista Ver5", "pw", true);
+  QyMemFile lockedFile(locked.data(), locked.size(), 0, false);
+  OrvKindForms project;
+  project.kind = 1;
+  project.legacyKind = 2;
+  project.keepLegacyCode = true;
+  EXPECT_EQ(OrvReadKindHeader(&lockedFile, project, &header, legacy, &code, nullptr), kOrvFormNone);
+  EXPECT_EQ(code, 1005);
+}

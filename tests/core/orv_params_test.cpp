@@ -9,6 +9,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_text_coder.h"
+#include "net/qy_xml_object.h"
 
 TEST(OrvKeyList, SettingAndRemoving) {
   OrvKeyList list;
@@ -201,4 +202,104 @@ TEST(OrvParams, DamagedAccessBlock) {
   EXPECT_EQ(fresh.GetAccessThreshold(0), 0);
   EXPECT_EQ(fresh.ReadAccessBlock(&file, &entry, 0), 1);
   EXPECT_EQ(fresh.GetAccessThreshold(0), 5);
+}
+
+TEST(OrvParams, XmlObjectBlock) {
+  OrvBase object;
+  QyMemFile file;
+  OrvBlockEntry entry;
+  entry.count = 5;
+  EXPECT_EQ(object.WriteXmlObjectBlock(&file, &entry, 0), 0);
+  EXPECT_EQ(entry.count, 0);
+  auto* tree = new QyXmlObject(u"Settings", u"top");
+  tree->AddChild(new QyXmlObject(u"Item", u"値"));
+  object.SetXmlObject(tree);
+  object.SetXmlObject(tree);  // the same object is kept
+  file.Write("xxxx", 4);
+  ASSERT_EQ(object.WriteXmlObjectBlock(&file, &entry, 4), 1);
+  EXPECT_EQ(entry.count, 1);
+  EXPECT_EQ(entry.offset, 0);
+  OrvBase back;
+  ASSERT_EQ(back.ReadXmlObjectBlock(&file, &entry, 4), 1);
+  ASSERT_NE(back.GetXmlObject(), nullptr);
+  EXPECT_EQ(back.GetXmlObject()->GetName(), u"Settings");
+  ASSERT_EQ(back.GetXmlObject()->GetChildCount(), 1);
+  EXPECT_EQ(back.GetXmlObject()->GetChild(0)->GetData(), u"値");
+  OrvBlockEntry bad = entry;
+  bad.count = 0;
+  OrvBase none;
+  EXPECT_EQ(none.ReadXmlObjectBlock(&file, &bad, 4), 0);
+  EXPECT_EQ(none.GetXmlObject(), nullptr);
+}
+
+#include <map>
+
+namespace {
+std::map<std::u16string, std::u16string> g_scriptFiles;
+int ReadScript(const std::u16string& path, std::u16string* text, int* mode) {
+  auto found = g_scriptFiles.find(path);
+  if (found == g_scriptFiles.end()) return 0;
+  *text = found->second;
+  *mode = 4;
+  return 1;
+}
+int WriteScript(const std::u16string& path, const std::u16string& text, int) {
+  g_scriptFiles[path] = text;
+  return 1;
+}
+}  // namespace
+
+TEST(OrvParams, ScriptBlocks) {
+  OrvBase object;
+  object.SetScriptText(u"alert('x');", 1);
+  object.SetScriptOption(2, 20);
+  object.SetScriptOption(1, 10);
+  QyMemFile file;
+  object.WriteScriptBlock(&file);
+  EXPECT_EQ(file.GetLength(), 160u + 4 + 2 * 11 + 16);
+  std::vector<uint8_t> bytes(file.GetLength());
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 12), 2);
+  EXPECT_NE(bytes[164], 'a');  // scrambled text
+  file.SeekToBegin();
+  OrvBase back;
+  EXPECT_EQ(back.ReadScriptBlock(&file, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(back.GetScriptText(), u"alert('x');");
+  EXPECT_EQ(back.GetScriptOption(1), 10);
+  EXPECT_EQ(back.GetScriptOption(2), 20);
+
+  // External scripts go through the installed script-file functions.
+  OrvSetScriptFileHooks(&ReadScript, &WriteScript);
+  OrvBase external;
+  external.SetScriptText(u"run();", 0);
+  external.SetScriptFile(1, u"/scripts/a.js");
+  QyMemFile externalFile;
+  external.WriteScriptBlock(&externalFile);
+  EXPECT_EQ(g_scriptFiles[u"/scripts/a.js"], u"run();");
+  externalFile.SeekToBegin();
+  OrvBase read;
+  std::u16string stored;
+  EXPECT_EQ(read.ReadScriptBlock(&externalFile, nullptr, &stored, 0), 1);
+  EXPECT_EQ(stored, u"/scripts/a.js");
+  EXPECT_EQ(read.GetScriptText(), u"run();");
+  EXPECT_EQ(read.IsScriptExternal(), 1);
+  EXPECT_EQ(read.GetScriptFlags(), 4);
+  OrvSetScriptFileHooks(nullptr, nullptr);
+
+  // The older 128-byte form.
+  QyMemFile older;
+  uint8_t head[128] = {};
+  orv_le::PutI32(head, 128);
+  older.Write(head, 128);
+  const std::u16string text = u"old";
+  OrvWriteCountedString(&older, &text, 0);
+  older.SeekToBegin();
+  OrvBase old;
+  EXPECT_EQ(old.ReadScriptBlock(&older, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(old.GetScriptText(), u"old");
+  QyMemFile foreign;
+  foreign.Write(head + 4, 100);
+  foreign.SeekToBegin();
+  EXPECT_EQ(old.ReadScriptBlock(&foreign, nullptr, nullptr, 0), 0);
 }

@@ -259,4 +259,41 @@ TEST(OrvXmlWrite, FontExUnitsAndFileNameParts) {
   EXPECT_EQ(writer.NextNameNumber(u"PntPat"), 2);
   OrvXmlWrite next;
   EXPECT_EQ(next.NextNameNumber(u"PntPat"), 1);
+  EXPECT_EQ(next.NumberedFileName(u"Site: B.2", false), u"Site_ B_2");
+  EXPECT_EQ(next.NumberedFileName(u"Site: B.2", false), u"Site_ B_2-2");
+  EXPECT_EQ(next.NumberedFileName(u"ArcPenPat", true), u"ArcPenPat-1");
+  EXPECT_FALSE(next.CanWriteBesideFiles());
+}
+
+#include "core/orv_image_disp_params.h"
+#include "foundation/qy_mem_file.h"
+
+TEST(OrvImageDispParams, StoredForm) {
+  OrvImageDispParams params;
+  params.Init(0x0F);
+  params.BitMaskC = 0xA0;
+  params.colors[7] = 0x00112233;
+  QyMemFile file;
+  params.Write(&file);
+  ASSERT_EQ(file.GetLength(), 180u);
+  std::vector<uint8_t> bytes(180);
+  file.SeekToBegin();
+  file.Read(bytes.data(), 180);
+  EXPECT_EQ(bytes[0], 180);
+  EXPECT_EQ(bytes[16], 0x0F);
+  EXPECT_EQ(bytes[17], 0xA0);
+  EXPECT_EQ(bytes[48], 0x33);
+  EXPECT_EQ(bytes[51], 0x00);
+  OrvImageDispParams back;
+  file.SeekToBegin();
+  EXPECT_EQ(back.Read(&file, 179), 0);
+  EXPECT_EQ(back.Read(&file, 180), 1);
+  EXPECT_EQ(back.colors[7], 0x00112233u);
+  EXPECT_EQ(back.BitMaskC, 0xA0);
+  bytes[0] = 181;
+  QyMemFile wrong(bytes.data(), bytes.size(), 0, false);
+  OrvImageDispParams untouched;
+  untouched.BitMask = 5;
+  EXPECT_EQ(untouched.Read(&wrong, 180), 0);
+  EXPECT_EQ(untouched.BitMask, 5);
 }

@@ -246,6 +246,24 @@ TEST(ConvertSingle, OutOfRangeInputNeverGivesAPlanePoint) {
   EXPECT_EQ(CoordInfo::PlaneZoneToLonLatStatic(20, _FPOINT(0, 0), out, 1), 0);
   EXPECT_EQ(CoordInfo::PlaneZoneToLonLatStatic(9, _FPOINT(0, 0), out, 2), 0);
   EXPECT_EQ(out.x, 7);
+  // Points that cannot be converted come out without coordinates, never
+  // with stale ones.
+  CoordInfo zone20 = Plane(1, 9);
+  CoordBlock b = zone20.GetBlock();
+  b.RectKei = 20;
+  zone20.SetBlock(b);
+  _FPOINT in[2] = {_FPOINT(100, 200, 4), _FPOINT(300, 400, 5)};
+  _FPOINT res[2] = {_FPOINT(7, 7, 7), _FPOINT(7, 7, 7)};
+  EXPECT_EQ(CoordInfo::ConvertPoints(zone20, in, deg, res, 2), 1);
+  EXPECT_TRUE(std::isnan(res[0].x) && std::isnan(res[1].y));
+  EXPECT_EQ(res[1].z, 5);
+  _FPOINT far[2] = {_FPOINT(139, 95, 1), _FPOINT(139 + 50.0 / 60, 36, 2)};
+  EXPECT_EQ(CoordInfo::ConvertPoints(deg, far, zone9, res, 2), 1);
+  EXPECT_TRUE(std::isnan(res[0].x));
+  EXPECT_NEAR(res[1].y, 0, 1e-6);
+  _FPOINT single(100, 200);
+  EXPECT_EQ(CoordInfo::ConvertPointBetween(single, deg, zone20), 1);
+  EXPECT_TRUE(std::isnan(single.x));
   // Zones 0 and 20 asked of LonLatToPlaneZone are chosen at the point.
   int zone = 20;
   EXPECT_EQ(CoordInfo::LonLatToPlaneZone(_FPOINT(139.8, 36), zone, out, 1), 1);
@@ -262,6 +280,71 @@ TEST(ConvertSingle, ConvergenceOfPlaneAndUtmPoints) {
   double u = utm54.GetConvergenceAt(_FPOINT(300000, 4000000));
   EXPECT_LT(u, 0);
   EXPECT_EQ(Degrees(1).GetConvergenceAt(_FPOINT(139, 35)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertSingle, ZoneAndUtmHelpersAgreeWithTheConversions) {
+  CoordInfo deg = Degrees(1), zone9 = Plane(1, 9), zone10 = Plane(1, 10), utm54 = Utm(1, 54);
+  CoordInfo paper = Paper();
+  const _FPOINT ll(140.1, 36.3, 8);
+  _FPOINT plane9, plane10, utm, back;
+  ASSERT_EQ(CoordInfo::ConvertPoints(deg, &ll, zone9, &plane9, 1), 1);
+  ASSERT_EQ(CoordInfo::ConvertPoints(deg, &ll, zone10, &plane10, 1), 1);
+  ASSERT_EQ(CoordInfo::ConvertPoints(deg, &ll, utm54, &utm, 1), 1);
+
+  // Degrees: to a zone, from a zone, to UTM and back.
+  int zone = 10;
+  EXPECT_EQ(deg.ToZonePoint(ll, back, zone), 1);
+  EXPECT_NEAR(back.x, plane10.x, 1e-6);
+  EXPECT_EQ(deg.FromPlaneZoneIfDegrees(plane9, back, 9), 1);
+  EXPECT_NEAR(back.x, ll.x, 1e-9);
+  EXPECT_EQ(deg.LonLatToPlaneIfDegrees(ll, back), 1);  // zone chosen at the point: 9
+  EXPECT_NEAR(back.y, plane9.y, 1e-6);
+  double lon = 140.1;
+  EXPECT_EQ(deg.ToUtmIfDegrees(ll, back, &lon), 1);
+  EXPECT_NEAR(back.x, utm.x, 1e-6);
+  _FPOINT again;
+  EXPECT_EQ(deg.FromUtmIfDegrees(back, again, &lon), 1);
+  EXPECT_NEAR(again.x, ll.x, 1e-9);
+  EXPECT_NEAR(again.y, ll.y, 1e-9);
+  EXPECT_EQ(again.z, 8);
+
+  // A plane system: into another zone, to UTM and back.
+  zone = 10;
+  EXPECT_EQ(zone9.ToZonePoint(plane9, back, zone), 1);
+  EXPECT_NEAR(back.x, plane10.x, 1e-6);
+  zone = 0;
+  EXPECT_EQ(zone9.ToZonePoint(plane9, back, zone), 1);
+  EXPECT_EQ(zone, 9);
+  EXPECT_EQ(back.x, plane9.x);
+  EXPECT_EQ(zone9.ToUtmZone(plane9, back, 141), 1);
+  EXPECT_NEAR(back.x, utm.x, 1e-6);
+  EXPECT_NEAR(back.y, utm.y, 1e-6);
+  EXPECT_EQ(zone9.FromUtm(back, again, 54), 1);
+  EXPECT_NEAR(again.x, plane9.x, 1e-6);
+  EXPECT_NEAR(again.y, plane9.y, 1e-6);
+  EXPECT_EQ(zone9.FromUtm(back, again, -1), 1);  // zone of corner 0's longitude: 54
+  EXPECT_NEAR(again.x, plane9.x, 1e-6);
+  EXPECT_EQ(zone9.LonLatToPlaneIfDegrees(plane9, back), 1);  // not degrees: copied
+  EXPECT_EQ(back.x, plane9.x);
+
+  // UTM systems copy into their own zone.
+  EXPECT_EQ(utm54.ToUtmZone(utm, back, -1), 1);
+  EXPECT_EQ(back.x, utm.x);
+  EXPECT_EQ(utm54.FromUtm(utm, back, 53), 1);
+  EXPECT_EQ(back.y, utm.y);
+  EXPECT_EQ(paper.ToUtmIfDegrees(utm, back), 1);
+  EXPECT_EQ(back.x, utm.x);
+  CoordInfo none;
+  CoordBlock b = none.GetBlock();
+  b.Type = 0;
+  none.SetBlock(b);
+  EXPECT_EQ(none.ToUtmIfDegrees(utm, back), 0);
+  EXPECT_EQ(none.FromUtm(utm, back, 54), 0);
+  EXPECT_EQ(none.ToLonLat(utm, back), 0);
 }
 
 }  // namespace

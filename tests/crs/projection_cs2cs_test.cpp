@@ -9,6 +9,7 @@
 #include "crs/plane_zone_table.h"
 #include "crs/utm_converter.h"
 #include "crs/web_mercator.h"
+#include "crs/web_mercator_converter.h"
 #include "cs2cs_runner.h"
 
 namespace {
@@ -118,7 +119,18 @@ TEST(WebMercatorCs2cs, SphericalMercatorAgreesWithinAMillimetre) {
   std::vector<CoordPair> want = RunCs2cs("EPSG:4326", "EPSG:3857", LatLon(points));
   ASSERT_EQ(want.size(), points.size());
   SphericalMercator::SetOrigin(_FPOINT(0, 0));
+  // The display converter scaled to the sphere's half circumference.
+  WebMercatorConverter converter;
+  const double half = 3.14159265358979323846 * 6378137.0;
+  converter.SetScale(half, half);
   for (size_t i = 0; i < points.size(); ++i) {
+    _FPOINT m, back;
+    converter.Forward(points[i], m);
+    EXPECT_NEAR(m.x, want[i].first, 1e-3) << i;
+    EXPECT_NEAR(m.y, want[i].second, 1e-3) << i;
+    converter.Inverse(m, back);
+    EXPECT_NEAR(back.x, points[i].x, 1e-9);
+    EXPECT_NEAR(back.y, points[i].y, 1e-9);
     double x = SphericalMercatorOffsetX(points[i].x), y = SphericalMercatorOffsetY(points[i].y);
     EXPECT_NEAR(x, want[i].first, 1e-3) << i;
     EXPECT_NEAR(y, want[i].second, 1e-3) << i;

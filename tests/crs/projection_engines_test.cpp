@@ -184,3 +184,58 @@ TEST(Ellipsoids, TableRecords) {
 }
 
 }  // namespace
+
+#include "crs/conic_formulas.h"
+#include "crs/tm_series.h"
+
+namespace {
+
+TEST(SeriesAndConics, EllipsoidSetUpAndFormulas) {
+  TmSeries grs;
+  grs.SetEllipsoid(6378.137, 6356.75231);
+  EXPECT_NEAR(grs.e2, 0.0066943813, 1e-9);
+  EXPECT_NEAR(grs.A, 1 + 0.75 * grs.e2, 1e-4);
+  // One degree of meridian from the equator, in kilometres.
+  EXPECT_NEAR(grs.MeridianArc(3.14159265358979 / 180, 1), 110.574, 0.001);
+
+  const double e = std::sqrt(0.0066943800229);
+  const double phi = 0.6;
+  const double s = std::sin(phi), c = std::cos(phi), es = e * s;
+  Albers albers;
+  albers.SetEccentricity(e);
+  EXPECT_EQ(albers.EsSin(s), es);
+  EXPECT_EQ(Albers::OneMinusSq(es), 1 - es * es);
+  EXPECT_DOUBLE_EQ(Albers::M(c, 1 - es * es), c / std::sqrt(1 - es * es));
+  // q(phi) for the sphere limit check: q(pi/2) = 1 + (1 - e^2)/(2e) ln((1 + e)/(1 - e)).
+  EXPECT_NEAR(albers.Q(1, 1 - e * e, e),
+              1 + (1 - e * e) / (2 * e) * std::log((1 + e) / (1 - e)), 1e-12);
+  Lambert2 lambert;
+  lambert.SetEccentricity(e);
+  EXPECT_DOUBLE_EQ(Lambert2::M(c, es), c / std::sqrt(1 - es * es));
+  EXPECT_DOUBLE_EQ(lambert.T(phi, es),
+                   std::tan(3.14159265358979323846 / 4 - phi / 2) * std::pow((1 + es) / (1 - es), e / 2));
+  _FPOINT p(1, 2), q;
+  geoTrans base;
+  EXPECT_EQ(base.ForwardPoint(p, q), 0);
+  EXPECT_EQ(base.InversePoint(p, q), 0);
+
+  // The series pair: the UTM projection of 140 E, 36 N close to the
+  // transverse Mercator engine (its polar axis 6356.75231 km is rounded to
+  // 10 cm, which moves northings by millimetres), and back.
+  TmSeriesPair pair;
+  pair.SetCentralMeridian(141);
+  double x = 0, y = 0, conv = 0;
+  pair.Forward(140, 36, &x, &y, 0, 1, &conv);
+  UtmConverter utm;
+  double ue = 0, un = 0;
+  utm.LonLatToUtm(140, 36, &ue, &un, 1, 1);
+  EXPECT_NEAR(x, ue, 1e-3);
+  EXPECT_NEAR(y, un, 1e-2);
+  EXPECT_LT(conv, 0);
+  double lon = 0, lat = 0;
+  pair.Inverse(x, y, &lon, &lat, 1);
+  EXPECT_NEAR(lon, 140, 1e-8);
+  EXPECT_NEAR(lat, 36, 1e-8);
+}
+
+}  // namespace

@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  PlatStartDrawing();
+  PlatStartDrawing(VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf");
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,15 @@ struct Page {
   Page(int width, int height) : dc(PlatCreateSurfaceDC(width, height, 96)), w(width), h(height) {
     PlatStartDrawing();
   }
-  ~Page() { DeleteDC(dc); }
+  // With VELUNOR_PNG_DIR set, every page is kept as <test>-<n>.png to look at.
+  ~Page() {
+    if (const char* dir = std::getenv("VELUNOR_PNG_DIR")) {
+      static int n = 0;
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      PlatDcSavePng(dc, (std::string(dir) + "/" + name + "-" + std::to_string(++n) + ".png").c_str());
+    }
+    DeleteDC(dc);
+  }
   std::vector<std::uint32_t> Pixels() const {
     std::vector<std::uint32_t> px;
     int ww = 0, hh = 0;
@@ -321,6 +330,41 @@ TEST(PlatGdi, DibSectionRowsFollowDrawing) {
   EXPECT_EQ(GetPixel(mem, 0, 1), RGB(0, 0, 200));
   DeleteDC(mem);
   DeleteObject(section);
+}
+
+// PlgBlt turns a source rectangle onto a parallelogram: a quarter turn here.
+TEST(PlatGdi, PlgBltQuarterTurn) {
+  Page page(6, 6);
+  HDC mem = CreateCompatibleDC(page.dc);
+  HBITMAP src = CreateCompatibleBitmap(page.dc, 3, 2);
+  SelectObject(mem, src);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(mem, x, y, RGB(0, 0, 10 * (y * 3 + x)));
+  // Upper-left at (4, 0), upper-right at (4, 3), lower-left at (2, 0): the top
+  // row runs down the right column.
+  const POINT corners[3] = {{4, 0}, {4, 3}, {2, 0}};
+  EXPECT_TRUE(PlgBlt(page.dc, corners, mem, 0, 0, 3, 2, nullptr, 0, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(page.At(3 - y, x), std::uint32_t(10 * (y * 3 + x))) << x << "," << y;
+  EXPECT_EQ(page.At(1, 0), kWhite);
+  DeleteDC(mem);
+  DeleteObject(src);
+}
+
+// Shapes follow the world transform in the advanced graphics mode.
+TEST(PlatGdi, WorldTransformMovesShapes) {
+  Page page(20, 20);
+  const XFORM shift{1, 0, 0, 1, 10, 5};
+  EXPECT_FALSE(SetWorldTransform(page.dc, &shift));  // compatible mode refuses it
+  SetGraphicsMode(page.dc, GM_ADVANCED);
+  EXPECT_TRUE(SetWorldTransform(page.dc, &shift));
+  SelectObject(page.dc, GetStockObject(NULL_PEN));
+  SelectObject(page.dc, GetStockObject(BLACK_BRUSH));
+  const POINT square[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  Polygon(page.dc, square, 4);
+  EXPECT_EQ(page.Mismatches([](int x, int y) {
+    return x >= 10 && x < 14 && y >= 5 && y < 9 ? kBlack : kWhite;
+  }), 0) << page.Dump();
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// A calculated field of ten terms over 1 million records, beside SQLite
+// computing the same expression in a SELECT over the same values, in one run.
+// The records are five real columns held as doubles, as a table keeps them.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "attrdb/expr_compiler.h"
+#include "attrdb/expr_evaluator.h"
+#include "attrdb/expr_table.h"
+#include "attrdb/expr_token.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_number_format.h"
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kColumns = 5;
+const char16_t* const kNames[kColumns] = {u"A", u"B", u"C", u"D", u"E"};
+constexpr char16_t kExpression[] =
+    u"[A] + [B] * 2 - [C] / 4 + [D] * [E] - [A] * 0.5 + [B] / 3 - [C] + [D] * 1.5 + [E] / 2 + 7";
+constexpr char kSelect[] =
+    "SELECT A + B * 2 - C / 4.0 + D * E - A * 0.5 + B / 3.0 - C + D * 1.5 + E / 2.0 + 7 FROM t";
+
+// Five real columns and one calculated field (index 5).
+class ColumnTable : public OrvCalcTable {
+ public:
+  ColumnTable() : columns_(kColumns, std::vector<double>(kRecords + 1)) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> cents(100, 99999);
+    for (auto& column : columns_)
+      for (int r = 1; r <= kRecords; ++r) column[r] = cents(random) / 100.0;
+    calc_.fieldCalc = kExpression;
+  }
+  const std::vector<double>& Column(int i) const { return columns_[i]; }
+
+  int GetFieldCount() const override { return kColumns + 1; }
+  int FindField(const char16_t* name) const override {
+    for (int i = 0; i < kColumns; ++i)
+      if (std::u16string_view(name) == kNames[i]) return i;
+    return -1;
+  }
+  bool GetCalcFieldInfo(int field, OrvCalcFieldInfo& info) override {
+    if (field < 0 || field > kColumns) return false;
+    info = OrvCalcFieldInfo{};
+    if (field == kColumns) {
+      info.CalcMode = 3;
+      info.calc = &calc_;
+    }
+    return true;
+  }
+  double GetCellDouble(int field, int record, int) override {
+    if (field >= kColumns || record < 0 || record > kRecords) return 0;
+    return columns_[field][record];
+  }
+  int GetCellLinkedText(int field, int record, char16_t* out, int size, int, int) override {
+    const std::u16string text = QyFormatDouble(GetCellDouble(field, record, 10), 15);
+    const size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : size - 1;
+    text.copy(out, n);
+    out[n] = 0;
+    return 1;
+  }
+  int GetCellType(int field, int, int) override { return field < kColumns ? 4 : -1; }
+  int GetRecordOverride() const override { return -9999; }
+  OrvCalcBufferPool& GetCalcBufferPool() override { return pool_; }
+  bool GetCalcCellValue(int, int, int, OrvCalcCellValue&) override { return false; }
+  void GetCalcLinkedValues(int, int, int, std::vector<OrvCalcCellValue>& values) override { values.clear(); }
+  std::u16string GetCalcParameter(int, const char16_t*) override { return {}; }
+
+ private:
+  std::vector<std::vector<double>> columns_;
+  OrvCalcBlock calc_;
+  OrvCalcBufferPool pool_;
+};
+
+ColumnTable& Table() {
+  static ColumnTable* table = [] {
+    auto* t = new ColumnTable;
+    if (!OrvCalcCompile(*t, kColumns)) std::fprintf(stderr, "the expression did not compile\n");
+    return t;
+  }();
+  return *table;
+}
+
+sqlite3* Database() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    sqlite3_open(":memory:", &d);
+    sqlite3_exec(d, "CREATE TABLE t (A REAL, B REAL, C REAL, D REAL, E REAL)", nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    const ColumnTable& table = Table();
+    for (int r = 1; r <= kRecords; ++r) {
+      for (int c = 0; c < kColumns; ++c) sqlite3_bind_double(insert, c + 1, table.Column(c)[r]);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+double g_best_expression[2] = {0, 0};
+double g_best_sqlite = 0;
+double g_sum_expression = 0;
+double g_sum_sqlite = 0;
+
+void Keep(double& best, double seconds) {
+  if (best == 0 || seconds < best) best = seconds;
+}
+
+// With the result's text (state.range(0) 1) or the number alone (0).
+void BM_ExpressionEvaluate(benchmark::State& state) {
+  ColumnTable& table = Table();
+  std::u16string text(OrvCalcTextLength(), u'\0');
+  char16_t* out = state.range(0) ? text.data() : nullptr;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (int r = 1; r <= kRecords; ++r) {
+      double number = 0;
+      OrvCalcEvaluateNested(table, kColumns, r, &number, out);
+      sum += number;
+    }
+    Keep(g_best_expression[state.range(0)], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_sum_expression = sum;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteSelect(benchmark::State& state) {
+  sqlite3* db = Database();
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) sum += sqlite3_column_double(select, 0);
+    sqlite3_reset(select);
+    Keep(g_best_sqlite, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_sum_sqlite = sum;
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(select);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_ExpressionEvaluate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SqliteSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Table();
+  Database();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_best_expression[0] > 0 && g_best_expression[1] > 0 && g_best_sqlite > 0) {
+    std::printf("best of runs: expression (number) %.1f ms, expression (number and text) %.1f ms, SQLite %.1f ms\n",
+                g_best_expression[0] * 1e3, g_best_expression[1] * 1e3, g_best_sqlite * 1e3);
+    std::printf("SQLite time / expression time: %.2f (number), %.2f (number and text)\n",
+                g_best_sqlite / g_best_expression[0], g_best_sqlite / g_best_expression[1]);
+    std::printf("sums: expression %.6f, SQLite %.6f\n", g_sum_expression, g_sum_sqlite);
+  }
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The base of the conic projections and the formula functions that the
+// Albers equal-area and Lambert conformal (two standard parallels)
+// projections evaluate, with the eccentricity terms each keeps. The
+// projections' own set-up and forward and inverse arithmetic build on these.
+#pragma once
+
+struct _FPOINT;
+
+class geoTrans {
+ public:
+  geoTrans() = default;
+  virtual ~geoTrans() = default;
+  // The base operations do nothing and answer 0.
+  virtual int Forward(const double* in, double* out) { return (void)in, (void)out, 0; }
+  virtual int ForwardInPlace(double* pair) { return Forward(pair, pair); }
+  virtual int ForwardPoint(const _FPOINT& in, _FPOINT& out) { return (void)in, (void)out, 0; }
+  virtual int ForwardPointInPlace(_FPOINT& point) { return ForwardPoint(point, point); }
+  virtual int InversePoint(const _FPOINT& in, _FPOINT& out) { return (void)in, (void)out, 0; }
+
+  // e x (called with sin phi).
+  double EsSin(double x) const { return e_ * x; }
+
+ protected:
+  double e_ = 0;
+};
+
+class Albers : public geoTrans {
+ public:
+  // Sets e and the terms derived from it: e squared, 1 - e squared and 2e.
+  void SetEccentricity(double e);
+  static double OneMinusSq(double x) { return 1 - x * x; }
+  // cos phi / sqrt(1 - e^2 sin^2 phi), given that denominator's radicand.
+  static double M(double cos_phi, double one_minus_es2);
+  // (1 - e^2) (sin phi / (1 - e^2 sin^2 phi) - ln((1 - e sin phi)/(1 + e sin phi)) / (2e)).
+  double Q(double sin_phi, double one_minus_es2, double es) const;
+
+ protected:
+  double e2_ = 0;
+  double one_minus_e2_ = 1;
+  double two_e_ = 0;
+};
+
+class Lambert2 : public geoTrans {
+ public:
+  // Sets e and e / 2.
+  void SetEccentricity(double e);
+  // cos phi / sqrt(1 - (e sin phi)^2).
+  static double M(double cos_phi, double es);
+  // tan(pi/4 - phi/2) ((1 + e sin phi)/(1 - e sin phi))^(e/2).
+  double T(double phi, double es) const;
+
+ protected:
+  double half_e_ = 0;
+};

@@ -1,0 +1,790 @@
+// The GDI+ stand-in over QPainter (see plat_gdiplus.h).
+#include "platform/plat_gdiplus.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/plat_gdi_impl.h"
+
+// An image: its pixels in `image` (ARGB32). A bitmap made over the rows of a
+// device-independent bitmap keeps them in `external` (bottom-up, 1 to 32 bits
+// with their colour table) and is refreshed from them before each use and
+// written back after each drawing onto it.
+struct GpImage {
+  QImage image;
+  int format = PixelFormat32bppARGB;
+  int type = ImageTypeBitmap;
+  std::uint8_t* external = nullptr;
+  int externalBits = 0;
+  int externalStride = 0;
+  std::vector<QRgb> table;
+  void Refresh();
+  void WriteBack();
+};
+
+struct GpPen {
+  QColor color;
+  REAL width = 1;
+  std::vector<qreal> dashes;
+};
+struct GpBrush {
+  QColor color;
+};
+struct GpPath {
+  QPainterPath path;
+};
+struct GpRegion {
+  QPainterPath path;
+};
+struct GpMatrix {
+  QTransform t;
+};
+struct GpImageAttributes {
+  std::optional<ColorMatrix> matrix;
+  std::vector<ColorMap> remap;
+};
+struct GpFont {
+  QFont font;
+};
+
+struct GpGraphics {
+  HDC dc = nullptr;
+  GpImage* image = nullptr;
+  QTransform world;
+  std::optional<QPainterPath> clip;  // device coordinates
+  int smoothing = SmoothingModeNone;
+  int interpolation = InterpolationModeBilinear;
+  int compositing = CompositingQualityDefault;
+  int textHint = TextRenderingHintSystemDefault;
+  int pageUnit = UnitPixel;
+};
+
+namespace {
+
+using plat_gdi::Commit;
+using plat_gdi::SelectedBitmap;
+using plat_gdi::Surface;
+
+QColor FromArgb(ARGB c) { return QColor::fromRgba(c); }
+
+// A painter on a graphics' surface, set up with its modes, transform and clip.
+class GraphicsPainter {
+ public:
+  explicit GraphicsPainter(GpGraphics* g) : g_(g) {
+    if (g->dc != nullptr) {
+      bitmap_ = SelectedBitmap(g->dc);
+      if (bitmap_ == nullptr) return;
+      target_ = Surface(bitmap_);
+    } else if (g->image != nullptr) {
+      g->image->Refresh();
+      target_ = &g->image->image;
+    }
+    if (target_ == nullptr || !painter_.begin(target_)) return;
+    const bool smooth = g->smoothing == SmoothingModeAntiAlias || g->smoothing == SmoothingModeHighQuality;
+    painter_.setRenderHint(QPainter::Antialiasing, smooth);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform,
+                           g->interpolation != InterpolationModeNearestNeighbor);
+    const bool aliasedText = g->textHint == TextRenderingHintSingleBitPerPixel ||
+                             g->textHint == TextRenderingHintSingleBitPerPixelGridFit;
+    painter_.setRenderHint(QPainter::TextAntialiasing, !aliasedText);
+    if (g->clip) painter_.setClipPath(*g->clip);
+    painter_.setTransform(g->world);
+  }
+  ~GraphicsPainter() {
+    if (!painter_.isActive()) return;
+    painter_.end();
+    if (bitmap_ != nullptr) Commit(bitmap_);
+    else if (g_->image != nullptr) g_->image->WriteBack();
+  }
+  bool Active() const { return painter_.isActive(); }
+  QPainter* operator->() { return &painter_; }
+  QPainter& P() { return painter_; }
+  bool AliasedText() const {
+    return g_->textHint == TextRenderingHintSingleBitPerPixel ||
+           g_->textHint == TextRenderingHintSingleBitPerPixelGridFit;
+  }
+
+ private:
+  GpGraphics* g_;
+  PlatBitmap* bitmap_ = nullptr;
+  QImage* target_ = nullptr;
+  QPainter painter_;
+};
+
+QPen ToPen(const GpPen* pen) {
+  QPen q(pen->color);
+  q.setWidthF(pen->width <= 0 ? 1.0 : pen->width);
+  q.setCosmetic(pen->width <= 0);
+  q.setCapStyle(Qt::FlatCap);
+  q.setJoinStyle(Qt::MiterJoin);
+  if (!pen->dashes.empty()) q.setDashPattern(QVector<qreal>(pen->dashes.begin(), pen->dashes.end()));
+  return q;
+}
+
+GpStatus StrokePath(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
+  if (g == nullptr || pen == nullptr) return InvalidParameter;
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->setPen(ToPen(pen));
+  p->setBrush(Qt::NoBrush);
+  p->drawPath(path);
+  return Ok;
+}
+
+GpStatus FillPathWith(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
+  if (g == nullptr || brush == nullptr) return InvalidParameter;
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->setPen(Qt::NoPen);
+  p->setBrush(brush->color);
+  p->drawPath(path);
+  return Ok;
+}
+
+QPainterPath PolyPath(const GpPointI* points, int count, bool close) {
+  QPainterPath path;
+  if (count < 1) return path;
+  path.moveTo(points[0].X, points[0].Y);
+  for (int i = 1; i < count; ++i) path.lineTo(points[i].X, points[i].Y);
+  if (close) path.closeSubpath();
+  return path;
+}
+
+QPainterPath PiePath(int x, int y, int w, int h, REAL start, REAL sweep) {
+  QPainterPath path;
+  const QRectF r(x, y, w, h);
+  path.moveTo(r.center());
+  // Angles run clockwise from the x axis with y downward, as Qt's counter-
+  // clockwise angles with y upward see them negated.
+  path.arcTo(r, -start, -sweep);
+  path.closeSubpath();
+  return path;
+}
+
+std::optional<QPainterPath> Combine(const std::optional<QPainterPath>& current, const QPainterPath& next,
+                                    int mode) {
+  if (mode == CombineModeReplace || !current) {
+    if (mode == CombineModeReplace || mode == CombineModeIntersect || mode == CombineModeUnion) return next;
+  }
+  const QPainterPath base = current ? *current : QPainterPath();
+  switch (mode) {
+    case CombineModeIntersect: return base.intersected(next);
+    case CombineModeUnion: return base.united(next);
+    case CombineModeXor: return base.united(next).subtracted(base.intersected(next));
+    case CombineModeExclude: return base.subtracted(next);
+    case CombineModeComplement: return next.subtracted(base);
+    default: return next;
+  }
+}
+
+// Applies a remap table, then a colour matrix, to the pixels of an image.
+QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes) {
+  if (attributes == nullptr || (!attributes->matrix && attributes->remap.empty())) return source;
+  QImage out = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      QRgb c = row[x];
+      for (const ColorMap& m : attributes->remap)
+        if (c == m.oldColor) {
+          c = m.newColor;
+          break;
+        }
+      if (attributes->matrix) {
+        const auto& mm = attributes->matrix->m;
+        const double in[4] = {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0, qAlpha(c) / 255.0};
+        int v[4];
+        for (int j = 0; j < 4; ++j) {
+          double s = mm[4][j];
+          for (int i = 0; i < 4; ++i) s += in[i] * mm[i][j];
+          v[j] = static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+        }
+        c = qRgba(v[0], v[1], v[2], v[3]);
+      }
+      row[x] = c;
+    }
+  }
+  return out;
+}
+
+QImage FromDibRows(const std::uint8_t* rows, int width, int height, int bits, int stride,
+                   const std::vector<QRgb>& table) {
+  QImage out(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = rows + std::size_t(stride) * (height - 1 - y);
+    auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      switch (bits) {
+        case 32: o[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]); break;
+        case 24: o[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+        case 16: {
+          const int v = row[2 * x] | (row[2 * x + 1] << 8);
+          o[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+          break;
+        }
+        default: {
+          const int bit = x * bits;
+          const unsigned index = (row[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+          o[x] = index < table.size() ? table[index] : qRgb(0, 0, 0);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void GpImage::Refresh() {
+  if (external == nullptr) return;
+  image = FromDibRows(external, image.width(), image.height(), externalBits, externalStride, table);
+}
+
+void GpImage::WriteBack() {
+  if (external == nullptr || (externalBits != 24 && externalBits != 32)) return;
+  for (int y = 0; y < image.height(); ++y) {
+    std::uint8_t* row = external + std::size_t(externalStride) * (image.height() - 1 - y);
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      std::uint8_t* p = row + (externalBits / 8) * x;
+      p[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+      p[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+      p[2] = static_cast<std::uint8_t>(qRed(in[x]));
+      if (externalBits == 32) p[3] = static_cast<std::uint8_t>(qAlpha(in[x]));
+    }
+  }
+}
+
+namespace {
+GpStatus NotificationHookStub(std::uintptr_t* token) {
+  if (token != nullptr) *token = 1;
+  return Ok;
+}
+void NotificationUnhookStub(std::uintptr_t) {}
+}  // namespace
+
+GpStatus GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input,
+                        GdiplusStartupOutput* output) {
+  if (token == nullptr || input == nullptr || input->GdiplusVersion != 1) return InvalidParameter;
+  PlatStartDrawing();
+  *token = 1;
+  if (output != nullptr) {
+    output->NotificationHook = NotificationHookStub;
+    output->NotificationUnhook = NotificationUnhookStub;
+  }
+  return Ok;
+}
+
+void GdiplusShutdown(std::uintptr_t) {}
+
+GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
+  if (dc == nullptr || graphics == nullptr) return InvalidParameter;
+  *graphics = new GpGraphics;
+  (*graphics)->dc = dc;
+  return Ok;
+}
+
+GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
+  if (image == nullptr || graphics == nullptr) return InvalidParameter;
+  *graphics = new GpGraphics;
+  (*graphics)->image = image;
+  return Ok;
+}
+
+GpStatus GdipDeleteGraphics(GpGraphics* graphics) {
+  if (graphics == nullptr) return InvalidParameter;
+  delete graphics;
+  return Ok;
+}
+
+GpStatus GdipSetPageUnit(GpGraphics* g, int unit) {
+  if (g == nullptr || unit != UnitPixel) return g == nullptr ? InvalidParameter : NotImplemented;
+  g->pageUnit = unit;
+  return Ok;
+}
+
+#define PLAT_GP_MODE(Name, field, low, high)                              \
+  GpStatus GdipSet##Name(GpGraphics* g, int v) {                         \
+    if (g == nullptr || v < (low) || v > (high)) return InvalidParameter; \
+    g->field = v;                                                         \
+    return Ok;                                                            \
+  }                                                                       \
+  GpStatus GdipGet##Name(GpGraphics* g, int* v) {                        \
+    if (g == nullptr || v == nullptr) return InvalidParameter;            \
+    *v = g->field;                                                        \
+    return Ok;                                                            \
+  }
+PLAT_GP_MODE(SmoothingMode, smoothing, 0, 5)
+PLAT_GP_MODE(InterpolationMode, interpolation, 0, 7)
+PLAT_GP_MODE(CompositingQuality, compositing, 0, 4)
+PLAT_GP_MODE(TextRenderingHint, textHint, 0, 5)
+#undef PLAT_GP_MODE
+
+GpStatus GdipFlush(GpGraphics* g, int) { return g == nullptr ? InvalidParameter : Ok; }
+
+GpStatus GdipCreateMatrix(GpMatrix** m) {
+  if (m == nullptr) return InvalidParameter;
+  *m = new GpMatrix;
+  return Ok;
+}
+GpStatus GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** m) {
+  if (m == nullptr) return InvalidParameter;
+  *m = new GpMatrix{QTransform(m11, m12, m21, m22, dx, dy)};
+  return Ok;
+}
+GpStatus GdipDeleteMatrix(GpMatrix* m) {
+  delete m;
+  return m == nullptr ? InvalidParameter : Ok;
+}
+GpStatus GdipSetMatrixElements(GpMatrix* m, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy) {
+  if (m == nullptr) return InvalidParameter;
+  m->t = QTransform(m11, m12, m21, m22, dx, dy);
+  return Ok;
+}
+GpStatus GdipGetMatrixElements(const GpMatrix* m, REAL* e) {
+  if (m == nullptr || e == nullptr) return InvalidParameter;
+  const REAL v[6] = {REAL(m->t.m11()), REAL(m->t.m12()), REAL(m->t.m21()),
+                     REAL(m->t.m22()), REAL(m->t.dx()),  REAL(m->t.dy())};
+  std::memcpy(e, v, sizeof v);
+  return Ok;
+}
+
+namespace {
+// Prepend: the new operation applies first; append: after the matrix.
+GpStatus Compose(GpMatrix* m, const QTransform& op, int order) {
+  if (m == nullptr) return InvalidParameter;
+  m->t = order == MatrixOrderAppend ? m->t * op : op * m->t;
+  return Ok;
+}
+}  // namespace
+
+GpStatus GdipTranslateMatrix(GpMatrix* m, REAL dx, REAL dy, int order) {
+  return Compose(m, QTransform::fromTranslate(dx, dy), order);
+}
+GpStatus GdipRotateMatrix(GpMatrix* m, REAL degrees, int order) {
+  QTransform r;
+  r.rotate(degrees);
+  return Compose(m, r, order);
+}
+GpStatus GdipScaleMatrix(GpMatrix* m, REAL sx, REAL sy, int order) {
+  return Compose(m, QTransform::fromScale(sx, sy), order);
+}
+GpStatus GdipTransformMatrixPointsI(GpMatrix* m, GpPointI* points, int count) {
+  if (m == nullptr || points == nullptr || count <= 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i) {
+    const QPointF p = m->t.map(QPointF(points[i].X, points[i].Y));
+    points[i] = GpPointI{static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+  }
+  return Ok;
+}
+GpStatus GdipSetWorldTransform(GpGraphics* g, GpMatrix* m) {
+  if (g == nullptr || m == nullptr) return InvalidParameter;
+  g->world = m->t;
+  return Ok;
+}
+GpStatus GdipGetWorldTransform(GpGraphics* g, GpMatrix* m) {
+  if (g == nullptr || m == nullptr) return InvalidParameter;
+  m->t = g->world;
+  return Ok;
+}
+GpStatus GdipResetWorldTransform(GpGraphics* g) {
+  if (g == nullptr) return InvalidParameter;
+  g->world = QTransform();
+  return Ok;
+}
+GpStatus GdipResetClip(GpGraphics* g) {
+  if (g == nullptr) return InvalidParameter;
+  g->clip.reset();
+  return Ok;
+}
+GpStatus GdipSetClipRectI(GpGraphics* g, int x, int y, int w, int h, int mode) {
+  if (g == nullptr) return InvalidParameter;
+  QPainterPath p;
+  p.addRect(x, y, w, h);
+  g->clip = Combine(g->clip, g->world.map(p), mode);
+  return Ok;
+}
+GpStatus GdipSetClipRegion(GpGraphics* g, GpRegion* r, int mode) {
+  if (g == nullptr || r == nullptr) return InvalidParameter;
+  g->clip = Combine(g->clip, g->world.map(r->path), mode);
+  return Ok;
+}
+GpStatus GdipSetClipHrgn(GpGraphics* g, HRGN region, int mode) {
+  if (g == nullptr || region == nullptr || region->kind != PlatGdiObject::Kind::Region) return InvalidParameter;
+  QPainterPath p;
+  p.addRegion(static_cast<PlatRegion*>(region)->region);
+  g->clip = Combine(g->clip, p, mode);
+  return Ok;
+}
+
+GpStatus GdipCreatePath(int fillMode, GpPath** path) {
+  if (path == nullptr) return InvalidParameter;
+  *path = new GpPath;
+  (*path)->path.setFillRule(fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  return Ok;
+}
+GpStatus GdipDeletePath(GpPath* path) {
+  delete path;
+  return path == nullptr ? InvalidParameter : Ok;
+}
+GpStatus GdipAddPathPolygonI(GpPath* path, const GpPointI* points, int count) {
+  if (path == nullptr || points == nullptr || count < 3) return InvalidParameter;
+  path->path.addPath(PolyPath(points, count, true));
+  return Ok;
+}
+GpStatus GdipAddPathLine2I(GpPath* path, const GpPointI* points, int count) {
+  if (path == nullptr || points == nullptr || count < 2) return InvalidParameter;
+  path->path.addPath(PolyPath(points, count, false));
+  return Ok;
+}
+GpStatus GdipAddPathRectangleI(GpPath* path, int x, int y, int w, int h) {
+  if (path == nullptr) return InvalidParameter;
+  path->path.addRect(x, y, w, h);
+  return Ok;
+}
+GpStatus GdipAddPathEllipseI(GpPath* path, int x, int y, int w, int h) {
+  if (path == nullptr) return InvalidParameter;
+  path->path.addEllipse(x, y, w, h);
+  return Ok;
+}
+GpStatus GdipClosePathFigure(GpPath* path) {
+  if (path == nullptr) return InvalidParameter;
+  path->path.closeSubpath();
+  return Ok;
+}
+GpStatus GdipCreateRegionPath(GpPath* path, GpRegion** region) {
+  if (path == nullptr || region == nullptr) return InvalidParameter;
+  *region = new GpRegion{path->path};
+  return Ok;
+}
+GpStatus GdipDeleteRegion(GpRegion* region) {
+  delete region;
+  return region == nullptr ? InvalidParameter : Ok;
+}
+
+GpStatus GdipCreatePen1(ARGB color, REAL width, int, GpPen** pen) {
+  if (pen == nullptr) return InvalidParameter;
+  *pen = new GpPen{FromArgb(color), width, {}};
+  return Ok;
+}
+GpStatus GdipDeletePen(GpPen* pen) {
+  delete pen;
+  return pen == nullptr ? InvalidParameter : Ok;
+}
+GpStatus GdipSetPenDashArray(GpPen* pen, const REAL* dashes, int count) {
+  if (pen == nullptr || dashes == nullptr || count <= 0) return InvalidParameter;
+  pen->dashes.assign(dashes, dashes + count);
+  if (pen->dashes.size() % 2 == 1) pen->dashes.push_back(pen->dashes.back());
+  return Ok;
+}
+GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
+  if (brush == nullptr) return InvalidParameter;
+  *brush = new GpBrush{FromArgb(color)};
+  return Ok;
+}
+GpStatus GdipDeleteBrush(GpBrush* brush) {
+  delete brush;
+  return brush == nullptr ? InvalidParameter : Ok;
+}
+
+GpStatus GdipDrawLineI(GpGraphics* g, GpPen* pen, int x1, int y1, int x2, int y2) {
+  if (g != nullptr) plat_gdi::Record(g->dc, "GdipDrawLineI", {x1, y1, x2, y2});
+  const GpPointI pts[2] = {{x1, y1}, {x2, y2}};
+  return StrokePath(g, pen, PolyPath(pts, 2, false));
+}
+GpStatus GdipDrawLinesI(GpGraphics* g, GpPen* pen, const GpPointI* points, int count) {
+  if (points == nullptr || count < 2) return InvalidParameter;
+  if (g != nullptr)
+    plat_gdi::Record(g->dc, "GdipDrawLinesI",
+                     {count, points[0].X, points[0].Y, points[count - 1].X, points[count - 1].Y});
+  return StrokePath(g, pen, PolyPath(points, count, false));
+}
+GpStatus GdipDrawRectangleI(GpGraphics* g, GpPen* pen, int x, int y, int w, int h) {
+  QPainterPath p;
+  p.addRect(x, y, w, h);
+  return StrokePath(g, pen, p);
+}
+GpStatus GdipDrawEllipseI(GpGraphics* g, GpPen* pen, int x, int y, int w, int h) {
+  QPainterPath p;
+  p.addEllipse(x, y, w, h);
+  return StrokePath(g, pen, p);
+}
+GpStatus GdipDrawPieI(GpGraphics* g, GpPen* pen, int x, int y, int w, int h, REAL start, REAL sweep) {
+  return StrokePath(g, pen, PiePath(x, y, w, h, start, sweep));
+}
+GpStatus GdipDrawPath(GpGraphics* g, GpPen* pen, GpPath* path) {
+  if (path == nullptr) return InvalidParameter;
+  return StrokePath(g, pen, path->path);
+}
+GpStatus GdipFillRectangleI(GpGraphics* g, GpBrush* brush, int x, int y, int w, int h) {
+  QPainterPath p;
+  p.addRect(x, y, w, h);
+  return FillPathWith(g, brush, p);
+}
+GpStatus GdipFillEllipseI(GpGraphics* g, GpBrush* brush, int x, int y, int w, int h) {
+  QPainterPath p;
+  p.addEllipse(x, y, w, h);
+  return FillPathWith(g, brush, p);
+}
+GpStatus GdipFillPolygonI(GpGraphics* g, GpBrush* brush, const GpPointI* points, int count, int fillMode) {
+  if (points == nullptr || count < 3) return InvalidParameter;
+  QPainterPath p = PolyPath(points, count, true);
+  p.setFillRule(fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  return FillPathWith(g, brush, p);
+}
+GpStatus GdipFillPieI(GpGraphics* g, GpBrush* brush, int x, int y, int w, int h, REAL start, REAL sweep) {
+  return FillPathWith(g, brush, PiePath(x, y, w, h, start, sweep));
+}
+GpStatus GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path) {
+  if (path == nullptr) return InvalidParameter;
+  return FillPathWith(g, brush, path->path);
+}
+
+GpStatus GdipCreateFontFromLogfontW(HDC, const LOGFONTW* lf, GpFont** out) {
+  if (lf == nullptr || out == nullptr) return InvalidParameter;
+  PlatStartDrawing();
+  QString face = QString::fromUtf16(lf->lfFaceName);
+  if (face.startsWith(u'@')) face.remove(0, 1);
+  QFont f(face.isEmpty() ? QStringLiteral("sans-serif") : face);
+  f.setPixelSize(std::max(1, lf->lfHeight < 0 ? -lf->lfHeight : (lf->lfHeight == 0 ? 12 : lf->lfHeight)));
+  f.setWeight(static_cast<QFont::Weight>(std::clamp(lf->lfWeight == 0 ? 400 : int(lf->lfWeight), 1, 1000)));
+  f.setItalic(lf->lfItalic != 0);
+  *out = new GpFont{f};
+  return Ok;
+}
+GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, GpFont** out) {
+  if (family == nullptr || out == nullptr || !(pixels > 0)) return InvalidParameter;
+  PlatStartDrawing();
+  QFont f(QString::fromUtf16(family));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+  f.setBold((style & FontStyleBold) != 0);
+  f.setItalic((style & FontStyleItalic) != 0);
+  *out = new GpFont{f};
+  return Ok;
+}
+GpStatus GdipDeleteFont(GpFont* font) {
+  delete font;
+  return font == nullptr ? InvalidParameter : Ok;
+}
+
+GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
+                        const GpRectF* layout, const void*, const GpBrush* brush) {
+  if (g == nullptr || text == nullptr || font == nullptr || layout == nullptr || brush == nullptr)
+    return InvalidParameter;
+  const QString s = length < 0 ? QString::fromUtf16(text) : QString::fromUtf16(text, length);
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  QFont f = font->font;
+  if (p.AliasedText()) f.setStyleStrategy(QFont::NoAntialias);
+  p->setFont(f);
+  p->setPen(brush->color);
+  const QFontMetricsF m(f);
+  if (layout->Width > 0 && layout->Height > 0) {
+    p->drawText(QRectF(layout->X, layout->Y, layout->Width, layout->Height), Qt::TextWordWrap, s);
+  } else {
+    p->drawText(QPointF(layout->X, layout->Y + m.ascent()), s);
+  }
+  return Ok;
+}
+
+GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,
+                                   std::uint8_t* scan0, GpBitmap** bitmap) {
+  if (bitmap == nullptr || width <= 0 || height <= 0) return InvalidParameter;
+  if (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB && format != PixelFormat24bppRGB)
+    return NotImplemented;
+  auto* b = new GpImage;
+  b->format = format;
+  b->image = QImage(width, height, QImage::Format_ARGB32);
+  if (b->image.isNull()) {
+    delete b;
+    return OutOfMemory;
+  }
+  b->image.fill(0);
+  if (scan0 != nullptr) {
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = scan0 + std::ptrdiff_t(stride) * y;
+      auto* o = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        if (format == PixelFormat24bppRGB) o[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        else if (format == PixelFormat32bppRGB) o[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+        else o[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+      }
+    }
+  }
+  *bitmap = b;
+  return Ok;
+}
+
+GpStatus GdipCreateBitmapFromGdiDib(const BITMAPINFO* info, void* bits, GpBitmap** bitmap) {
+  if (info == nullptr || bits == nullptr || bitmap == nullptr) return InvalidParameter;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const int depth = h.biBitCount;
+  if (h.biWidth <= 0 || h.biHeight <= 0) return InvalidParameter;
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    return InvalidParameter;
+  auto* b = new GpImage;
+  b->external = static_cast<std::uint8_t*>(bits);
+  b->externalBits = depth;
+  b->externalStride = static_cast<int>(((std::int64_t(h.biWidth) * depth + 31) >> 5) * 4);
+  const std::uint32_t colors = h.biClrUsed != 0 ? h.biClrUsed : (depth <= 8 ? 1u << depth : 0u);
+  const auto* table = reinterpret_cast<const std::uint8_t*>(info->bmiColors);
+  for (std::uint32_t i = 0; i < colors; ++i)
+    b->table.push_back(qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
+  b->format = depth == 1 ? PixelFormat1bppIndexed
+              : depth == 4 ? PixelFormat4bppIndexed
+              : depth == 8 ? PixelFormat8bppIndexed
+              : depth == 32 ? PixelFormat32bppRGB
+                            : PixelFormat24bppRGB;
+  b->image = QImage(h.biWidth, h.biHeight, QImage::Format_ARGB32);
+  if (b->image.isNull()) {
+    delete b;
+    return OutOfMemory;
+  }
+  b->Refresh();
+  *bitmap = b;
+  return Ok;
+}
+
+GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP bitmap, HPALETTE, GpBitmap** out) {
+  if (bitmap == nullptr || out == nullptr || bitmap->kind != PlatGdiObject::Kind::Bitmap)
+    return InvalidParameter;
+  auto* b = new GpImage;
+  b->format = PixelFormat32bppRGB;
+  b->image = Surface(static_cast<PlatBitmap*>(bitmap))->convertToFormat(QImage::Format_RGB32)
+                 .convertToFormat(QImage::Format_ARGB32);
+  *out = b;
+  return Ok;
+}
+
+GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
+  if (path == nullptr || image == nullptr) return InvalidParameter;
+  *image = nullptr;
+  QImageReader reader(QString::fromUtf16(path));
+  QImage loaded = reader.read();
+  if (loaded.isNull()) return reader.error() == QImageReader::FileNotFoundError ? FileNotFound : UnknownImageFormat;
+  auto* b = new GpImage;
+  switch (loaded.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      b->format = PixelFormat1bppIndexed;
+      break;
+    case QImage::Format_Indexed8:
+      b->format = loaded.colorCount() <= 16 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
+      break;
+    case QImage::Format_ARGB32: b->format = PixelFormat32bppARGB; break;
+    case QImage::Format_ARGB32_Premultiplied: b->format = PixelFormat32bppPARGB; break;
+    case QImage::Format_RGB32: b->format = PixelFormat32bppRGB; break;
+    default: b->format = PixelFormat24bppRGB; break;
+  }
+  b->image = loaded.convertToFormat(QImage::Format_ARGB32);
+  *image = b;
+  return Ok;
+}
+
+GpStatus GdipDisposeImage(GpImage* image) {
+  delete image;
+  return image == nullptr ? InvalidParameter : Ok;
+}
+GpStatus GdipGetImageType(GpImage* image, int* type) {
+  if (image == nullptr || type == nullptr) return InvalidParameter;
+  *type = image->type;
+  return Ok;
+}
+GpStatus GdipGetImageWidth(GpImage* image, unsigned* width) {
+  if (image == nullptr || width == nullptr) return InvalidParameter;
+  *width = static_cast<unsigned>(image->image.width());
+  return Ok;
+}
+GpStatus GdipGetImageHeight(GpImage* image, unsigned* height) {
+  if (image == nullptr || height == nullptr) return InvalidParameter;
+  *height = static_cast<unsigned>(image->image.height());
+  return Ok;
+}
+GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
+  if (image == nullptr || format == nullptr) return InvalidParameter;
+  *format = image->format;
+  return Ok;
+}
+GpStatus GdipImageRotateFlip(GpImage* image, int type) {
+  if (image == nullptr) return InvalidParameter;
+  if (type != RotateNoneFlipY) return NotImplemented;
+  image->Refresh();
+  image->image = image->image.mirrored(false, true);
+  image->WriteBack();
+  return Ok;
+}
+GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color) {
+  if (bitmap == nullptr || color == nullptr) return InvalidParameter;
+  bitmap->Refresh();
+  if (x < 0 || y < 0 || x >= bitmap->image.width() || y >= bitmap->image.height()) return InvalidParameter;
+  *color = bitmap->image.pixel(x, y);
+  return Ok;
+}
+
+GpStatus GdipCreateImageAttributes(GpImageAttributes** attributes) {
+  if (attributes == nullptr) return InvalidParameter;
+  *attributes = new GpImageAttributes;
+  return Ok;
+}
+GpStatus GdipDisposeImageAttributes(GpImageAttributes* attributes) {
+  delete attributes;
+  return attributes == nullptr ? InvalidParameter : Ok;
+}
+GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* a, int, int enable,
+                                           const ColorMatrix* matrix, const ColorMatrix*, int) {
+  if (a == nullptr || (enable && matrix == nullptr)) return InvalidParameter;
+  if (enable) a->matrix = *matrix;
+  else a->matrix.reset();
+  return Ok;
+}
+GpStatus GdipSetImageAttributesRemapTable(GpImageAttributes* a, int, int enable, unsigned count,
+                                          const ColorMap* map) {
+  if (a == nullptr || (enable && map == nullptr)) return InvalidParameter;
+  if (enable) a->remap.assign(map, map + count);
+  else a->remap.clear();
+  return Ok;
+}
+
+GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx,
+                                int sy, int sw, int sh, int, const GpImageAttributes* attributes, void*,
+                                void*) {
+  if (g == nullptr || image == nullptr) return InvalidParameter;
+  plat_gdi::Record(g->dc, "GdipDrawImageRectRectI",
+                   {dx, dy, dw, dh, sx, sy, sw, sh, image->image.width(), image->image.height()});
+  if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0) return Ok;
+  image->Refresh();
+  const QRect source = QRect(sx, sy, sw, sh).intersected(image->image.rect());
+  if (source.isEmpty()) return Ok;
+  // The part of the target that the visible part of the source covers.
+  const double kx = double(dw) / sw, ky = double(dh) / sh;
+  const QRectF target(dx + (source.x() - sx) * kx, dy + (source.y() - sy) * ky, source.width() * kx,
+                      source.height() * ky);
+  const QImage pixels = ApplyAttributes(image->image.copy(source), attributes);
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->drawImage(target, pixels);
+  return Ok;
+}
+
+GpStatus GdipDrawImageRectI(GpGraphics* g, GpImage* image, int x, int y, int width, int height) {
+  if (image == nullptr) return InvalidParameter;
+  return GdipDrawImageRectRectI(g, image, x, y, width, height, 0, 0, image->image.width(),
+                                image->image.height(), UnitPixel, nullptr, nullptr, nullptr);
+}
+
+GpStatus GdipDrawImageRect(GpGraphics* g, GpImage* image, REAL x, REAL y, REAL width, REAL height) {
+  if (g == nullptr || image == nullptr) return InvalidParameter;
+  image->Refresh();
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->drawImage(QRectF(x, y, width, height), image->image);
+  return Ok;
+}

@@ -1,0 +1,219 @@
+// The GDI+ stand-in: the flat drawing API (graphics over device contexts and
+// images, pens, brushes, paths, regions, matrices, image attributes, bitmaps
+// and fonts) under GDI+'s names and statuses, drawn with QPainter. Smoothing,
+// interpolation, compositing and text hints map to Qt's render hints.
+// Colours are 0xAARRGGBB; coordinates are pixels through the world transform.
+#pragma once
+#include <cstdint>
+
+#include "platform/plat_gdi.h"
+
+struct GpGraphics;
+struct GpImage;
+using GpBitmap = GpImage;
+struct GpPen;
+struct GpBrush;
+using GpSolidFill = GpBrush;
+struct GpPath;
+struct GpRegion;
+struct GpMatrix;
+struct GpImageAttributes;
+struct GpFont;
+using ARGB = std::uint32_t;
+using REAL = float;
+using PixelFormat = int;
+
+enum GpStatus {
+  Ok = 0,
+  GenericError = 1,
+  InvalidParameter = 2,
+  OutOfMemory = 3,
+  ObjectBusy = 4,
+  InsufficientBuffer = 5,
+  NotImplemented = 6,
+  Win32Error = 7,
+  WrongState = 8,
+  Aborted = 9,
+  FileNotFound = 10,
+  ValueOverflow = 11,
+  AccessDenied = 12,
+  UnknownImageFormat = 13,
+  FontFamilyNotFound = 14,
+  GdiplusNotInitialized = 18,
+};
+
+struct GpPointI {
+  int X, Y;
+};
+
+inline constexpr int UnitPixel = 2;
+inline constexpr int FillModeAlternate = 0, FillModeWinding = 1;
+inline constexpr int CombineModeReplace = 0, CombineModeIntersect = 1, CombineModeUnion = 2,
+                     CombineModeXor = 3, CombineModeExclude = 4, CombineModeComplement = 5;
+inline constexpr int MatrixOrderPrepend = 0, MatrixOrderAppend = 1;
+inline constexpr int SmoothingModeDefault = 0, SmoothingModeHighSpeed = 1,
+                     SmoothingModeHighQuality = 2, SmoothingModeNone = 3,
+                     SmoothingModeAntiAlias = 4;
+inline constexpr int InterpolationModeDefault = 0, InterpolationModeLowQuality = 1,
+                     InterpolationModeHighQuality = 2, InterpolationModeBilinear = 3,
+                     InterpolationModeBicubic = 4, InterpolationModeNearestNeighbor = 5,
+                     InterpolationModeHighQualityBilinear = 6,
+                     InterpolationModeHighQualityBicubic = 7;
+inline constexpr int CompositingQualityDefault = 0, CompositingQualityHighSpeed = 1,
+                     CompositingQualityHighQuality = 2, CompositingQualityGammaCorrected = 3,
+                     CompositingQualityAssumeLinear = 4;
+inline constexpr int TextRenderingHintSystemDefault = 0,
+                     TextRenderingHintSingleBitPerPixelGridFit = 1,
+                     TextRenderingHintSingleBitPerPixel = 2,
+                     TextRenderingHintAntiAliasGridFit = 3, TextRenderingHintAntiAlias = 4,
+                     TextRenderingHintClearTypeGridFit = 5;
+inline constexpr int FlushIntentionFlush = 0, FlushIntentionSync = 1;
+inline constexpr int RotateNoneFlipY = 6;
+inline constexpr int ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafile = 2;
+inline constexpr int ColorAdjustTypeDefault = 0, ColorAdjustTypeBitmap = 1;
+inline constexpr int ColorMatrixFlagsDefault = 0;
+inline constexpr int FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2;
+
+inline constexpr PixelFormat PixelFormat1bppIndexed = 0x00030101;
+inline constexpr PixelFormat PixelFormat4bppIndexed = 0x00030402;
+inline constexpr PixelFormat PixelFormat8bppIndexed = 0x00030803;
+inline constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
+inline constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
+inline constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
+inline constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
+
+// A 5 x 5 colour matrix applied to row vectors (r, g, b, a, 1) in 0..1.
+struct ColorMatrix {
+  REAL m[5][5];
+};
+struct ColorMap {
+  ARGB oldColor;
+  ARGB newColor;
+};
+
+struct GdiplusStartupInput {
+  std::uint32_t GdiplusVersion = 1;
+  void* DebugEventCallback = nullptr;
+  int SuppressBackgroundThread = 0;
+  int SuppressExternalCodecs = 0;
+};
+using NotificationHookProc = GpStatus (*)(std::uintptr_t* token);
+using NotificationUnhookProc = void (*)(std::uintptr_t token);
+struct GdiplusStartupOutput {
+  NotificationHookProc NotificationHook = nullptr;
+  NotificationUnhookProc NotificationUnhook = nullptr;
+};
+
+GpStatus GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input,
+                        GdiplusStartupOutput* output);
+void GdiplusShutdown(std::uintptr_t token);
+
+// Graphics.
+GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
+GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
+GpStatus GdipDeleteGraphics(GpGraphics* graphics);
+GpStatus GdipSetPageUnit(GpGraphics* graphics, int unit);
+GpStatus GdipSetSmoothingMode(GpGraphics* graphics, int mode);
+GpStatus GdipGetSmoothingMode(GpGraphics* graphics, int* mode);
+GpStatus GdipSetInterpolationMode(GpGraphics* graphics, int mode);
+GpStatus GdipGetInterpolationMode(GpGraphics* graphics, int* mode);
+GpStatus GdipSetCompositingQuality(GpGraphics* graphics, int quality);
+GpStatus GdipGetCompositingQuality(GpGraphics* graphics, int* quality);
+GpStatus GdipSetTextRenderingHint(GpGraphics* graphics, int hint);
+GpStatus GdipGetTextRenderingHint(GpGraphics* graphics, int* hint);
+GpStatus GdipFlush(GpGraphics* graphics, int intention);
+
+// Transforms and clipping.
+GpStatus GdipCreateMatrix(GpMatrix** matrix);
+GpStatus GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy,
+                           GpMatrix** matrix);
+GpStatus GdipDeleteMatrix(GpMatrix* matrix);
+GpStatus GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx,
+                               REAL dy);
+GpStatus GdipGetMatrixElements(const GpMatrix* matrix, REAL* elements);  // six values
+GpStatus GdipTranslateMatrix(GpMatrix* matrix, REAL dx, REAL dy, int order);
+GpStatus GdipRotateMatrix(GpMatrix* matrix, REAL degrees, int order);
+GpStatus GdipScaleMatrix(GpMatrix* matrix, REAL sx, REAL sy, int order);
+GpStatus GdipTransformMatrixPointsI(GpMatrix* matrix, GpPointI* points, int count);
+GpStatus GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+GpStatus GdipGetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+GpStatus GdipResetWorldTransform(GpGraphics* graphics);
+GpStatus GdipResetClip(GpGraphics* graphics);
+GpStatus GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, int mode);
+GpStatus GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, int mode);
+GpStatus GdipSetClipHrgn(GpGraphics* graphics, HRGN region, int mode);
+
+// Paths and regions.
+GpStatus GdipCreatePath(int fillMode, GpPath** path);
+GpStatus GdipDeletePath(GpPath* path);
+GpStatus GdipAddPathPolygonI(GpPath* path, const GpPointI* points, int count);
+GpStatus GdipAddPathLine2I(GpPath* path, const GpPointI* points, int count);
+GpStatus GdipAddPathRectangleI(GpPath* path, int x, int y, int width, int height);
+GpStatus GdipAddPathEllipseI(GpPath* path, int x, int y, int width, int height);
+GpStatus GdipClosePathFigure(GpPath* path);
+GpStatus GdipCreateRegionPath(GpPath* path, GpRegion** region);
+GpStatus GdipDeleteRegion(GpRegion* region);
+
+// Pens and brushes.
+GpStatus GdipCreatePen1(ARGB color, REAL width, int unit, GpPen** pen);
+GpStatus GdipDeletePen(GpPen* pen);
+GpStatus GdipSetPenDashArray(GpPen* pen, const REAL* dashes, int count);
+GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
+GpStatus GdipDeleteBrush(GpBrush* brush);
+
+// Outlines and fills.
+GpStatus GdipDrawLineI(GpGraphics* graphics, GpPen* pen, int x1, int y1, int x2, int y2);
+GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPointI* points, int count);
+GpStatus GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, int x, int y, int width, int height);
+GpStatus GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, int x, int y, int width, int height);
+GpStatus GdipDrawPieI(GpGraphics* graphics, GpPen* pen, int x, int y, int width, int height,
+                      REAL start, REAL sweep);
+GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
+GpStatus GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, int x, int y, int width,
+                            int height);
+GpStatus GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, int x, int y, int width,
+                          int height);
+GpStatus GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPointI* points, int count,
+                          int fillMode);
+GpStatus GdipFillPieI(GpGraphics* graphics, GpBrush* brush, int x, int y, int width, int height,
+                      REAL start, REAL sweep);
+GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
+
+// Text.
+GpStatus GdipCreateFontFromLogfontW(HDC dc, const LOGFONTW* font, GpFont** out);
+GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, GpFont** out);
+GpStatus GdipDeleteFont(GpFont* font);
+struct GpRectF {
+  REAL X, Y, Width, Height;
+};
+GpStatus GdipDrawString(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
+                        const GpRectF* layout, const void* format, const GpBrush* brush);
+
+// Images.
+GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,
+                                   std::uint8_t* scan0, GpBitmap** bitmap);
+GpStatus GdipCreateBitmapFromGdiDib(const BITMAPINFO* info, void* bits, GpBitmap** bitmap);
+GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP bitmap, HPALETTE palette, GpBitmap** out);
+GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image);
+GpStatus GdipDisposeImage(GpImage* image);
+GpStatus GdipGetImageType(GpImage* image, int* type);
+GpStatus GdipGetImageWidth(GpImage* image, unsigned* width);
+GpStatus GdipGetImageHeight(GpImage* image, unsigned* height);
+GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
+GpStatus GdipImageRotateFlip(GpImage* image, int type);
+GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);
+GpStatus GdipCreateImageAttributes(GpImageAttributes** attributes);
+GpStatus GdipDisposeImageAttributes(GpImageAttributes* attributes);
+GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, int type, int enable,
+                                           const ColorMatrix* matrix, const ColorMatrix* grey,
+                                           int flags);
+GpStatus GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, int type, int enable,
+                                          unsigned count, const ColorMap* map);
+GpStatus GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width,
+                           REAL height);
+GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, int x, int y, int width,
+                            int height);
+GpStatus GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, int dx, int dy, int dw,
+                                int dh, int sx, int sy, int sw, int sh, int unit,
+                                const GpImageAttributes* attributes, void* callback,
+                                void* callbackData);

@@ -1,0 +1,153 @@
+// RenderParams: the symbology table of a project. For every class code it
+// answers which arc pen, polygon brush, point pattern, line-end pattern (arc
+// arrow) and label record (text box) applies, chosen by inclusive code range
+// and optional scale range. Lists are scanned from the end, so among the
+// records that match, the one stored last wins: a broad default stored first,
+// special cases after it.
+//
+// The table also keeps the palette ID list, the palette column widths and
+// the palette-window record, two stored integers, and a coordinate reference
+// (its CoordInfo base). Its binary form is WriteBinary / ReadBinary.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "crs/coord_info.h"
+#include "foundation/qy_array.h"
+#include "render/symbology/palette_window.h"
+#include "render/symbology/symbol_records.h"
+
+class CFile;
+class QyProgress;
+
+template <class Record>
+using SymbolRecordList = std::vector<SymbolEntry<Record>>;
+
+// Error codes of the binary reader and writer.
+constexpr int kRenderParamsShortHeader = 9001;
+constexpr int kRenderParamsBadHeader = 9002;
+constexpr int kRenderParamsOlderForm = 1002;
+constexpr int kRenderParamsWriteFailed = 103;
+
+// Part flags of the binary form.
+constexpr uint32_t kRpPartArcPens = 0x001;
+constexpr uint32_t kRpPartPolBrushes = 0x002;
+constexpr uint32_t kRpPartPntPats = 0x004;
+constexpr uint32_t kRpPartArcArrows = 0x008;
+constexpr uint32_t kRpPartTextBoxes = 0x010;
+constexpr uint32_t kRpPartCoord = 0x100;
+constexpr uint32_t kRpPartPalette = 0x200;
+constexpr uint32_t kRpPartAll = 0xFFFFFFFFu;
+
+class RenderParams : public OrvBase, public CoordInfo {
+ public:
+  static const OrvRuntimeClass kRuntimeClass;
+  static OrvBase* CreateObject();
+
+  RenderParams();
+  ~RenderParams() override;
+
+  const OrvRuntimeClass* GetRuntimeClass() const override;
+  void SetObjectId(int id) override;
+  int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
+
+  // The binary form (flags select parts; title and generic blocks always).
+  int WriteBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags);
+  int ReadBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags);
+
+  // ---- Counts and entries ----
+  int GetArcPenCount() const { return static_cast<int>(m_arcPens.size()); }
+  int GetPolBrushCount() const { return static_cast<int>(m_polBrushes.size()); }
+  int GetPntPatCount() const { return static_cast<int>(m_pntPats.size()); }
+  int GetArcArrowCount() const { return static_cast<int>(m_arcArrows.size()); }
+  int GetTextBoxCount() const { return static_cast<int>(m_textBoxes.size()); }
+  ArcPenEntry* GetArcPenAt(int index);
+  PolBrushEntry* GetPolBrushAt(int index);
+  PntPatEntry* GetPntPatAt(int index);
+  PntPatEntry* GetArcArrowAt(int index);
+  PntPatEntry* GetTextBoxAt(int index);
+
+  // ---- Lookups: by class code (byCode non-zero) or by index; scale may be null ----
+  ArcPen* FindArcPen(int codeOrIndex, int byCode, const double* scale);
+  PolBrush* FindPolBrush(int codeOrIndex, int byCode, const double* scale);
+  PntPat* FindPntPat(int codeOrIndex, int byCode, const double* scale);
+  PntPat* FindArcArrow(int codeOrIndex, int byCode, const double* scale);
+  PntPat* FindTextBox(int codeOrIndex, int byCode, const double* scale);
+  int CollectArcPens(int code, ArcPen** out, int maximum, const double* scale);
+  int CollectPolBrushes(int code, PolBrush** out, int maximum, const double* scale);
+  int CollectPntPats(int code, PntPat** out, int maximum, const double* scale);
+  int CollectArcArrows(int code, PntPat** out, int maximum, const double* scale);
+  int IndexOfPntPat(int code) const;
+
+  // ---- Changes ----
+  void AppendArcPens(const ArcPen* pens, int count, int resort);
+  void AppendPolBrushes(const PolBrush* brushes, int count, int resort);
+  void AppendPntPats(const PntPat* patterns, int count, int resort);
+  void AppendArcArrows(const PntPat* patterns, int count, int resort);
+  void AppendTextBoxes(const PntPat* patterns, int count, int resort);
+  int RemoveArcPen(int index);
+  int RemovePolBrush(int index);
+  int RemovePntPat(int index);
+  int RemoveArcArrow(int index);
+  int RemoveTextBox(int index);
+  void SortArcPens(int ascending);
+  void SortPolBrushes(int ascending);
+  void SortPntPats(int ascending);
+  void SortArcArrows(int ascending);
+  void SortTextBoxes(int ascending);
+  void FreeAllRecords();
+
+  // ---- Usage counts (scale 0 or less: any scale) ----
+  void CountArcPenUse(int code, double scale, int count, double length);
+  void CountPolBrushUse(int code, double scale, int count, double length);
+  void CountPntPatUse(int code, double scale, int count, double length);
+
+  // ---- Palette window data ----
+  int GetPaletteWindow(PaletteWindow* out) const;
+  void SetPaletteWindow(const PaletteWindow& record) { m_paletteWindow = record; }
+  int GetColumnWidths(QyArray<int>* out) const;
+  void SetColumnWidths(const QyArray<int>& widths) { m_columnWidths.Copy(widths); }
+  int GetPaletteIdCount() const { return static_cast<int>(m_paletteIds.GetSize()); }
+  PaletteId GetPaletteIdAt(int position) const;
+  PaletteId GetPaletteIdKind(int position) const { return GetPaletteIdKindBits(GetPaletteIdAt(position)); }
+  // The record a palette entry names (an ArcPen, PolBrush or PntPat), or null.
+  void* GetPaletteEntryRecord(int position);
+  // Empties the ID list, sorts every list of two or more records (flag 1
+  // ascending) and lists every record: pens, brushes, point patterns, arrows,
+  // text boxes, each in index order (flag 0x100: reverse index order). 1.
+  int RebuildPaletteIds(int flags);
+  QyArray<PaletteId>& PaletteIds() { return m_paletteIds; }
+  const QyArray<PaletteId>& PaletteIds() const { return m_paletteIds; }
+
+  // The two stored integers (initially 0 and -1), kept by the binary form.
+  int32_t GetStoredValue1() const { return m_storedValue1; }
+  int32_t GetStoredValue2() const { return m_storedValue2; }
+  void SetStoredValues(int32_t first, int32_t second) {
+    m_storedValue1 = first;
+    m_storedValue2 = second;
+  }
+
+  const SymbolRecordList<ArcPen>& ArcPens() const { return m_arcPens; }
+  const SymbolRecordList<PolBrush>& PolBrushes() const { return m_polBrushes; }
+  const SymbolRecordList<PntPat>& PntPats() const { return m_pntPats; }
+  const SymbolRecordList<PntPat>& ArcArrows() const { return m_arcArrows; }
+  const SymbolRecordList<PntPat>& TextBoxes() const { return m_textBoxes; }
+
+ private:
+  SymbolRecordList<ArcPen> m_arcPens;
+  SymbolRecordList<PolBrush> m_polBrushes;
+  SymbolRecordList<PntPat> m_pntPats;
+  SymbolRecordList<PntPat> m_arcArrows;
+  SymbolRecordList<PntPat> m_textBoxes;
+  int32_t m_storedValue1 = 0;
+  int32_t m_storedValue2 = -1;
+  QyArray<PaletteId> m_paletteIds;
+  QyArray<int> m_columnWidths;
+  PaletteWindow m_paletteWindow;
+};
+
+// The table registered under an object id, or null.
+RenderParams* FindRenderParamsById(int id);
