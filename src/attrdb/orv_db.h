@@ -223,6 +223,13 @@ class OrvDb : public OrvBase {
 
 OrvDb* OrvFindDbById(int id);
 
+// The process-wide field protection: while bit 2 (value 4) of the mode is
+// set, the text columns of fields whose protection flag is set are written
+// scrambled with the key text; readers offer the key for such fields and
+// count the columns whose key does not match.
+void OrvSetFieldProtection(int mode, const char* key);
+int OrvFieldProtectionMismatches();
+
 // The process-wide DbLinkSearchEx setting (-999 until the first table reads it).
 int OrvDbLinkSearchEx();
 void OrvSetDbLinkSearchEx(int value);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -19,6 +20,17 @@
 #include "platform/plat_file.h"
 
 namespace {
+
+int g_protectionMode = 0;
+std::string g_protectionKey;
+int g_protectionMismatches = 0;
+
+// The key for a field's text column, or null when it is not protected.
+const char* ProtectionKey(const OrvDbField* f, bool writing) {
+  if (!f->ExOpt1 || g_protectionKey.empty()) return nullptr;
+  if (writing && !(g_protectionMode & 4)) return nullptr;
+  return g_protectionKey.c_str();
+}
 
 constexpr int32_t kHeaderSize = 1636;
 constexpr int kDirectory = 100;
@@ -104,7 +116,7 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     std::memcpy(offsets.data(), cells, 4 * static_cast<size_t>(count));
     OrvRecordBuffer empty;
     OrvRecordBuffer* pool = f->GetTextStore() ? f->GetTextStore() : &empty;
-    pool->WriteTo(file, offsets.data(), count, nullptr);
+    pool->WriteTo(file, offsets.data(), count, ProtectionKey(f, true));
   } else if (kind == 30 || kind == 31) {
     std::vector<uint32_t> handles(count);
     std::memcpy(handles.data(), cells, 4 * static_cast<size_t>(count));
@@ -130,7 +142,11 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span)
     int read;
     if (kind == 0) {
       if (!f->GetTextStore()) return false;
-      read = f->GetTextStore()->ReadFrom(file, handles.data(), count, nullptr);
+      read = f->GetTextStore()->ReadFrom(file, handles.data(), count, ProtectionKey(f, false));
+      if (read == -1) {
+        if (row >= 0) ++g_protectionMismatches;  // counted for record columns
+        read = count;  // the values read as empty; the column itself was read
+      }
     } else {
       if (!f->GetBlobStore()) return false;
       read = f->GetBlobStore()->ReadFrom(file, handles.data(), count);
@@ -238,6 +254,13 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
 }
 
 }  // namespace
+
+void OrvSetFieldProtection(int mode, const char* key) {
+  g_protectionMode = mode;
+  g_protectionKey = key ? key : "";
+}
+
+int OrvFieldProtectionMismatches() { return g_protectionMismatches; }
 
 int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress) {
   return SaveBinary(file, code, progress, 0xFFFFFFFFu);

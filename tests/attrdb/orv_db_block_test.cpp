@@ -565,3 +565,28 @@ TEST(OrvDbBlock, CircleColumnsWithLeadingEmptyCellsKeepTheirValues) {
   EXPECT_EQ(back.CellText(0, 1100), text);
   EXPECT_EQ(back.GetCellInt(1, 1100, 1), 3);
 }
+
+TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
+  OrvDb db;
+  db.AddField(0, 0, 16);
+  db.GetField(0)->ExOpt1 = 1;  // the field's protection flag
+  db.SetRecordCount(1);
+  db.SetCellParsed(0, 1, u"秘密の地点名", 0);
+  OrvSetFieldProtection(4, "field-key");
+  std::vector<uint8_t> image = Save(db);
+  std::u16string plain = u"秘密の地点名";
+  std::string needle(reinterpret_cast<const char*>(plain.data()), plain.size() * 2);
+  EXPECT_EQ(std::string(image.begin(), image.end()).find(needle), std::string::npos);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  EXPECT_EQ(back.CellText(0, 1), plain);
+  OrvSetFieldProtection(4, "another key");
+  const int before = OrvFieldProtectionMismatches();
+  OrvDb wrong;
+  ASSERT_EQ(Load(wrong, image), 1);
+  EXPECT_EQ(wrong.CellText(0, 1), u"");
+  EXPECT_EQ(OrvFieldProtectionMismatches(), before + 1);
+  OrvSetFieldProtection(0, nullptr);
+  std::vector<uint8_t> open = Save(db);
+  EXPECT_NE(std::string(open.begin(), open.end()).find(needle), std::string::npos);
+}
