@@ -155,10 +155,34 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
   return 1;
 }
 
-int32_t OrvDb::GetCount(int mode) const {
+int OrvDb::IsRecordLive(int32_t record) {
+  if (ownerLayer_ && layerLink_) return layerLink_->IsObjectValid(objectKind_, record) ? 1 : 0;
+  if (externalSource.first != 0 && !rowStatus.empty()) {
+    if (record < 0 || record >= static_cast<int32_t>(rowStatus.size())) return 0;
+    return rowStatus[record].bytes[0] == 1 ? 1 : 0;
+  }
+  return 1;
+}
+
+int OrvDb::CountValidSelected() {
+  if (ownerLayer_)
+    for (size_t i = selection_.size(); i-- > 0;)
+      if (!IsRecordLive(selection_[i])) selection_.erase(selection_.begin() + static_cast<long>(i));
+  return static_cast<int>(selection_.size());
+}
+
+int32_t OrvDb::GetCount(int mode) {
   switch (mode & 15) {
     case 0: return recordCount_;
-    case 2: return recordCount_;
+    case 1: return CountValidSelected();
+    case 2:
+      if (!ownerLayer_ || !layerLink_) return recordCount_;
+      if (!(mode & 16)) {
+        rows_.clear();
+        for (int32_t r = 1; r <= recordCount_; ++r)
+          if (layerLink_->IsObjectValid(objectKind_, r)) rows_.push_back(r);
+      }
+      return static_cast<int32_t>(rows_.size());
     case 3: return capacity_;
     case 4: return storedCounter;
     case 5: return static_cast<int32_t>(marks_.size());

@@ -23,6 +23,11 @@ class OrvDbLayerLink {
  public:
   virtual ~OrvDbLayerLink() = default;
   virtual int GetMemberRecords(int objectKind, int32_t record, std::vector<int32_t>* members) = 0;
+  // Whether the layer's object of the kind and number is valid.
+  virtual int IsObjectValid(int objectKind, int32_t record) = 0;
+  // The layer's object count of the kind, which its table takes as its
+  // record count.
+  virtual int32_t GetObjectCount(int objectKind) = 0;
 };
 
 // Receiver of the undo entries of cell edits (the table's undo history).
@@ -77,7 +82,9 @@ class OrvDb : public OrvBase {
   int ListVisibleFields(int view, std::vector<int>* fields, int level, int flags) const;
 
   // Counts and capacity.
-  int32_t GetCount(int mode) const;
+  int32_t GetCount(int mode);
+  int CountValidSelected();
+  int IsRecordLive(int32_t record);
   int32_t GetCapacity() const { return capacity_; }
   int EnsureCapacity(int32_t record);
   int EnsureRecords(int32_t extra);
@@ -209,6 +216,7 @@ class OrvDb : public OrvBase {
   int linkWritable_ = 0;
   std::vector<OrvDbField*> fields_;
   std::vector<int32_t> selection_;
+  std::vector<int32_t> rows_;  // the row list of a layer's table
   uint32_t selectionGeneration_ = 0;
   std::unique_ptr<OrvCalcRing> ring_;
   int linkGuard_ = 0;
