@@ -51,6 +51,13 @@ int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition())
 
 void SeekTo(CFile* file, int64_t position) { file->Seek(position, CFile::begin); }
 
+// Sums and differences of stored offsets wrap instead of overflowing: a
+// damaged offset then only leads to a failed seek or a short read.
+int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
+int64_t AddOffsets(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+int64_t SubOffsets(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
+void SeekAt(CFile* file, int64_t base, int64_t offset) { SeekTo(file, AddOffsets(base, offset)); }
+
 void WriteZeros(CFile* file, size_t count) {
   std::vector<uint8_t> zeros(count, 0);
   if (count) file->Write(zeros.data(), static_cast<unsigned>(count));
@@ -205,7 +212,7 @@ void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std:
 
 bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n, std::vector<int64_t>* offsets) {
   offsets->assign(n, 0);
-  SeekTo(file, base + entry.offset);
+  SeekAt(file, base, entry.offset);
   return n == 0 || ReadExact(file, offsets->data(), 8 * n);
 }
 
@@ -241,7 +248,7 @@ void WriteLinkRecord(CFile* file, OrvBlockEntry* entry, int count, const std::ve
 
 bool ReadLinkDirectory(CFile* file, const OrvBlockEntry& entry, int64_t base, OrvBlockEntry* sub) {
   uint8_t bytes[384];
-  SeekTo(file, base + entry.offset);
+  SeekAt(file, base, entry.offset);
   if (!ReadExact(file, bytes, 384)) return false;
   for (int i = 0; i < 16; ++i) sub[i].LoadFrom(bytes + 24 * i);
   return true;
@@ -497,12 +504,12 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       fields_.clear();
       const int count = dir.entry[1].count;
       std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
-      SeekTo(file, base + dir.entry[1].offset);
+      SeekAt(file, base, dir.entry[1].offset);
       if (ReadExact(file, sub.data(), sub.size())) {
         for (int i = 0; i < count; ++i) {
           OrvBlockEntry e;
           e.LoadFrom(sub.data() + 24 * i);
-          SeekTo(file, base + e.offset);
+          SeekAt(file, base, e.offset);
           auto field = std::make_unique<OrvDbField>();
           if (!field->Read(file)) break;
           if (!AttachField(field.release())) break;
@@ -527,10 +534,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (dir.entry[2].offset > 0 || dir.entry[2].length > 0) {
         std::vector<int64_t> offsets;
         if (ReadOffsets(file, dir.entry[2], base, fieldCount, &offsets)) {
-          const int64_t blockEnd = dir.entry[2].offset + dir.entry[2].length;
+          const int64_t blockEnd = AddOffsets(dir.entry[2].offset, dir.entry[2].length);
           for (size_t i = 0; i < fieldCount; ++i) {
-            SeekTo(file, base + offsets[i]);
-            const int64_t span = (i + 1 < fieldCount ? offsets[i + 1] : blockEnd) - offsets[i];
+            SeekAt(file, base, offsets[i]);
+            const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
             if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = 102;
             if (progress && (mask & kPartRecords) &&
                 progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
@@ -557,10 +564,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartSpecial) && dir.entry[3].count > 0) {
       std::vector<int64_t> offsets;
       if (ReadOffsets(file, dir.entry[3], base, fieldCount, &offsets)) {
-        const int64_t blockEnd = dir.entry[3].offset + dir.entry[3].length;
+        const int64_t blockEnd = AddOffsets(dir.entry[3].offset, dir.entry[3].length);
         for (size_t i = 0; i < fieldCount; ++i) {
-          SeekTo(file, base + offsets[i]);
-          const int64_t span = (i + 1 < fieldCount ? offsets[i + 1] : blockEnd) - offsets[i];
+          SeekAt(file, base, offsets[i]);
+          const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
           if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = 102;
         }
       }
@@ -576,7 +583,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir.entry[5].count > 0 && fieldCount > 0) {
       std::vector<uint8_t> bytes(24 * fieldCount);
-      SeekTo(file, base + dir.entry[5].offset);
+      SeekAt(file, base, dir.entry[5].offset);
       if (ReadExact(file, bytes.data(), bytes.size())) {
         for (size_t i = 0; i < fieldCount; ++i) {
           OrvBlockEntry e;
@@ -584,7 +591,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           if (e.count <= 0) continue;
           OrvDbField* f = fields_[i];
           f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
-          SeekTo(file, base + e.offset);
+          SeekAt(file, base, e.offset);
           const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
           ReadExact(file, f->linkIndex.data(), 4 * values);
         }
@@ -651,11 +658,11 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (dir.entry[17].count > 0) ReadAccessBlock(file, &dir.entry[17], base);
     if (dir.entry[18].count > 0 && dir.entry[18].length / 24 == dir.entry[18].count && fits(dir.entry[18].length, 1)) {
       rowStatus.assign(static_cast<size_t>(dir.entry[18].count), OrvRowStatus());
-      SeekTo(file, base + dir.entry[18].offset);
+      SeekAt(file, base, dir.entry[18].offset);
       rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
     }
     if (dir.entry[19].count > 0) {
-      SeekTo(file, base + dir.entry[19].offset);
+      SeekAt(file, base, dir.entry[19].offset);
       for (int32_t i = 0; i < dir.entry[19].count; ++i) {
         uint8_t pair[16];
         if (!ReadExact(file, pair, 16)) break;
@@ -668,13 +675,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if (dir.entry[20].count > 0 && fits(dir.entry[20].length, 1)) {
       memoryBlock.assign(static_cast<size_t>(dir.entry[20].length), 0);
-      SeekTo(file, base + dir.entry[20].offset);
+      SeekAt(file, base, dir.entry[20].offset);
       size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
       memoryBlock.resize(got);
     }
     if (dir.entry[23].count > 0) {
       uint8_t record[288];
-      SeekTo(file, base + dir.entry[23].offset);
+      SeekAt(file, base, dir.entry[23].offset);
       int32_t size = 0;
       if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
         std::memcpy(&externalSource.first, record + 4, 4);

@@ -320,8 +320,12 @@ TEST(OrvDbBlock, FuzzedImagesNeverCrash) {
   Build(db);
   std::vector<uint8_t> image = Save(db);
   const size_t headerAt = image.size() - Body(image).size();
-  std::mt19937 random(12345);
-  for (int round = 0; round < 600; ++round) {
+  // VELUNOR_FUZZ_ROUNDS and VELUNOR_FUZZ_SEED give longer runs by hand.
+  const char* rounds = std::getenv("VELUNOR_FUZZ_ROUNDS");
+  const char* seed = std::getenv("VELUNOR_FUZZ_SEED");
+  std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 12345u);
+  const int total = rounds ? std::atoi(rounds) : 600;
+  for (int round = 0; round < total; ++round) {
     std::vector<uint8_t> fuzzed = image;
     int flips = 1 + static_cast<int>(random() % 8);
     for (int k = 0; k < flips; ++k) {
