@@ -1,11 +1,14 @@
 #include "attrdb/orv_db.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_default_font.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -32,7 +35,30 @@ OrvDb::OrvDb() {
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
   marks_.assign(capacity_, 0);
   ring_ = std::make_unique<OrvCalcRing>();
+  // The display font: the user-interface font with the table settings.
+  plat::GetDefaultGuiFont(&font);
+  const int size = QyGetProfileInt(u"SystemEnvMgr", u"DbFontSize", -10);
+  if (size != 0) {
+    font.lfHeight = -((size < 0 ? -size : size) * 96 / 72);
+    font.lfWidth = 0;
+  }
+  const std::u16string face = QyGetProfileString(u"SystemEnvMgr", u"DbFontFace", u"");
+  if (!face.empty()) {
+    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+    std::memcpy(font.lfFaceName, face.data(), (face.size() < 31 ? face.size() : 31) * 2);
+  }
+  undoDepth = QyGetProfileInt(u"SystemEnvMgr", u"UndoDbNum", 50);
+  if (undoDepth < 0) undoDepth = 0;
+  undoEnabled = undoDepth > 0;
+  if (OrvDbLinkSearchEx() == -999) OrvSetDbLinkSearchEx(QyGetProfileInt(u"SystemEnvMgr", u"DbLinkSearchEx", 1));
 }
+
+namespace {
+int g_linkSearchEx = -999;
+}
+
+int OrvDbLinkSearchEx() { return g_linkSearchEx; }
+void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx = value; }
 
 OrvDb::~OrvDb() {
   Registry().Unregister(m_objectId, this);
@@ -129,10 +155,34 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
   return 1;
 }
 
-int32_t OrvDb::GetCount(int mode) const {
+int OrvDb::IsRecordLive(int32_t record) {
+  if (ownerLayer_ && layerLink_) return layerLink_->IsObjectValid(objectKind_, record) ? 1 : 0;
+  if (externalSource.first != 0 && !rowStatus.empty()) {
+    if (record < 0 || record >= static_cast<int32_t>(rowStatus.size())) return 0;
+    return rowStatus[record].bytes[0] == 1 ? 1 : 0;
+  }
+  return 1;
+}
+
+int OrvDb::CountValidSelected() {
+  if (ownerLayer_)
+    for (size_t i = selection_.size(); i-- > 0;)
+      if (!IsRecordLive(selection_[i])) selection_.erase(selection_.begin() + static_cast<long>(i));
+  return static_cast<int>(selection_.size());
+}
+
+int32_t OrvDb::GetCount(int mode) {
   switch (mode & 15) {
     case 0: return recordCount_;
-    case 2: return recordCount_;
+    case 1: return CountValidSelected();
+    case 2:
+      if (!ownerLayer_ || !layerLink_) return recordCount_;
+      if (!(mode & 16)) {
+        rows_.clear();
+        for (int32_t r = 1; r <= recordCount_; ++r)
+          if (layerLink_->IsObjectValid(objectKind_, r)) rows_.push_back(r);
+      }
+      return static_cast<int32_t>(rows_.size());
     case 3: return capacity_;
     case 4: return storedCounter;
     case 5: return static_cast<int32_t>(marks_.size());
@@ -161,6 +211,11 @@ int OrvDb::EnsureCapacity(int32_t record) {
       if (!f->ResizeColumn(capacity_, newCapacity, recordCount_)) return 0;
     }
   }
+  for (OrvDbField* f : fields_)
+    if (!f->linkIndex.empty()) {
+      f->linkIndex.resize(newCapacity, 0);
+      std::fill(f->linkIndex.begin() + std::min<int32_t>(recordCount_ + 1, newCapacity), f->linkIndex.end(), 0);
+    }
   capacity_ = newCapacity;
   marks_.resize(newCapacity);
   if (recordCount_ + 1 < newCapacity)
@@ -183,4 +238,20 @@ int OrvDb::SetRecordCount(int32_t count) {
 void OrvDb::StampRecordTime(int32_t record) {
   SetModified(1);
   if (record > 0 && record < static_cast<int32_t>(marks_.size())) marks_[record] |= 1;
+}
+
+void OrvDb::SetDaoLink(const OrvDaoLink& link, int linked, int kept) {
+  daoLink_ = link;
+  linkedFlag = linked;
+  linkKept_ = kept;
+  linkWritable_ = link.Mode == 1;
+  SetModified(1);
+}
+
+void OrvDb::SetAdoLink(const OrvAdoLink& link, int linked, int kept) {
+  adoLink_ = link;
+  linkedFlag = linked;
+  linkKept_ = kept;
+  linkWritable_ = link.Mode == 1;
+  SetModified(1);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_logfont.h"
 
@@ -22,6 +23,11 @@ class OrvDbLayerLink {
  public:
   virtual ~OrvDbLayerLink() = default;
   virtual int GetMemberRecords(int objectKind, int32_t record, std::vector<int32_t>* members) = 0;
+  // Whether the layer's object of the kind and number is valid.
+  virtual int IsObjectValid(int objectKind, int32_t record) = 0;
+  // The layer's object count of the kind, which its table takes as its
+  // record count.
+  virtual int32_t GetObjectCount(int objectKind) = 0;
 };
 
 // Receiver of the undo entries of cell edits (the table's undo history).
@@ -76,7 +82,9 @@ class OrvDb : public OrvBase {
   int ListVisibleFields(int view, std::vector<int>* fields, int level, int flags) const;
 
   // Counts and capacity.
-  int32_t GetCount(int mode) const;
+  int32_t GetCount(int mode);
+  int CountValidSelected();
+  int IsRecordLive(int32_t record);
   int32_t GetCapacity() const { return capacity_; }
   int EnsureCapacity(int32_t record);
   int EnsureRecords(int32_t extra);
@@ -150,6 +158,26 @@ class OrvDb : public OrvBase {
   int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
 
+  // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
+  // the second flag keeps a link while it is switched off.
+  void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
+  void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
+  const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  const OrvAdoLink& GetAdoLink() const { return adoLink_; }
+  int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
+  int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
+  int HasDaoLinkDef() const { return linkKept_ && adoLink_.Mode == 0; }
+  int HasAdoLinkDef() const { return linkKept_ && adoLink_.Mode != 0; }
+  // The row-status list of an external source and its record.
+  std::vector<OrvRowStatus> rowStatus;
+  bool rowStatusValid = false;
+  OrvExternalSourceRecord externalSource;
+
+  // The undo depth ("UndoDbNum", a negative value read as 0) and whether
+  // undo is on; the undo history itself is kept by the undo sink.
+  int undoDepth = 50;
+  bool undoEnabled = true;
+
   // Members kept by the block form's header.
   int32_t lockField = 0;
   int32_t dispMode = 0;
@@ -182,8 +210,13 @@ class OrvDb : public OrvBase {
   void AssignAutoNumbers(int32_t record);
   double LargestValue(const OrvDbField* f) const;
 
+  OrvDaoLink daoLink_;
+  OrvAdoLink adoLink_;
+  int linkKept_ = 0;
+  int linkWritable_ = 0;
   std::vector<OrvDbField*> fields_;
   std::vector<int32_t> selection_;
+  std::vector<int32_t> rows_;  // the row list of a layer's table
   uint32_t selectionGeneration_ = 0;
   std::unique_ptr<OrvCalcRing> ring_;
   int linkGuard_ = 0;
@@ -197,6 +230,17 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The process-wide field protection: while bit 2 (value 4) of the mode is
+// set, the text columns of fields whose protection flag is set are written
+// scrambled with the key text; readers offer the key for such fields and
+// count the columns whose key does not match.
+void OrvSetFieldProtection(int mode, const char* key);
+int OrvFieldProtectionMismatches();
+
+// The process-wide DbLinkSearchEx setting (-999 until the first table reads it).
+int OrvDbLinkSearchEx();
+void OrvSetDbLinkSearchEx(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
 // missing or the kind cannot be compared.

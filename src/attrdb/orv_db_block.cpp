@@ -4,8 +4,10 @@
 // their null flags, link-index columns, selection, object attachments,
 // display font, parameters, memo, access block, key-pair map and the memory
 // block). A part mask selects the optional parts.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -18,6 +20,17 @@
 #include "platform/plat_file.h"
 
 namespace {
+
+int g_protectionMode = 0;
+std::string g_protectionKey;
+int g_protectionMismatches = 0;
+
+// The key for a field's text column, or null when it is not protected.
+const char* ProtectionKey(const OrvDbField* f, bool writing) {
+  if (!f->ExOpt1 || g_protectionKey.empty()) return nullptr;
+  if (writing && !(g_protectionMode & 4)) return nullptr;
+  return g_protectionKey.c_str();
+}
 
 constexpr int32_t kHeaderSize = 1636;
 constexpr int kDirectory = 100;
@@ -38,6 +51,13 @@ int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition())
 
 void SeekTo(CFile* file, int64_t position) { file->Seek(position, CFile::begin); }
 
+// Sums and differences of stored offsets wrap instead of overflowing: a
+// damaged offset then only leads to a failed seek or a short read.
+int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
+int64_t AddOffsets(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+int64_t SubOffsets(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
+void SeekAt(CFile* file, int64_t base, int64_t offset) { SeekTo(file, AddOffsets(base, offset)); }
+
 void WriteZeros(CFile* file, size_t count) {
   std::vector<uint8_t> zeros(count, 0);
   if (count) file->Write(zeros.data(), static_cast<unsigned>(count));
@@ -57,6 +77,41 @@ struct Directory {
   }
 };
 
+// Circle-display cells: the 1528-byte cells of earlier writers, recognised by
+// a size word 1528 among the first 1024 cells, or the compact 480-byte disk
+// records. Of a compact record the double, the 32-bit value and the last 16
+// bytes are taken; its compact pen and brush parts need the symbology
+// record forms to expand and are left cleared.
+// The column's byte span (to the next field's column), when known, tells the
+// two forms apart also when the first 1024 cells are empty.
+bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
+  constexpr int kCell = 1528, kDisk = 480;
+  const int64_t start = Position(file);
+  bool raw = span == static_cast<int64_t>(kCell) * count;
+  for (int i = 0; i < count && i < 1024 && !raw && span != static_cast<int64_t>(kDisk) * count; ++i) {
+    SeekTo(file, start + static_cast<int64_t>(i) * kCell);
+    int32_t word = 0;
+    if (!ReadExact(file, &word, 4)) break;
+    raw = word == kCell;
+  }
+  SeekTo(file, start);
+  if (raw) return ReadExact(file, cells, static_cast<size_t>(kCell) * count);
+  uint8_t disk[kDisk];
+  for (int i = 0; i < count; ++i) {
+    if (!ReadExact(file, disk, kDisk)) return false;
+    uint8_t* cell = cells + static_cast<size_t>(i) * kCell;
+    std::memset(cell, 0, kCell);
+    int32_t size;
+    std::memcpy(&size, disk, 4);
+    const int32_t inMemory = size == kDisk ? kCell : 0;
+    std::memcpy(cell, &inMemory, 4);
+    std::memcpy(cell + 1500, disk + 452, 8);
+    std::memcpy(cell + 1508, disk + 460, 4);
+    std::memcpy(cell + kCell - 16, disk + 464, 16);
+  }
+  return true;
+}
+
 // Writes one field's cells from `row` (count cells, contiguous in storage).
 void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
   const int width = f->GetValueSize();
@@ -68,7 +123,7 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     std::memcpy(offsets.data(), cells, 4 * static_cast<size_t>(count));
     OrvRecordBuffer empty;
     OrvRecordBuffer* pool = f->GetTextStore() ? f->GetTextStore() : &empty;
-    pool->WriteTo(file, offsets.data(), count, nullptr);
+    pool->WriteTo(file, offsets.data(), count, ProtectionKey(f, true));
   } else if (kind == 30 || kind == 31) {
     std::vector<uint32_t> handles(count);
     std::memcpy(handles.data(), cells, 4 * static_cast<size_t>(count));
@@ -83,7 +138,7 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
 }
 
 // Reads one field's cells; false when fewer bytes than asked arrived.
-bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
+bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span) {
   const int width = f->GetValueSize();
   if (width <= 0 || count <= 0) return true;
   uint8_t* cells = f->CellWordPtr(row);
@@ -94,7 +149,11 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     int read;
     if (kind == 0) {
       if (!f->GetTextStore()) return false;
-      read = f->GetTextStore()->ReadFrom(file, handles.data(), count, nullptr);
+      read = f->GetTextStore()->ReadFrom(file, handles.data(), count, ProtectionKey(f, false));
+      if (read == -1) {
+        if (row >= 0) ++g_protectionMismatches;  // counted for record columns
+        read = count;  // the values read as empty; the column itself was read
+      }
     } else {
       if (!f->GetBlobStore()) return false;
       read = f->GetBlobStore()->ReadFrom(file, handles.data(), count);
@@ -102,6 +161,7 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     std::memcpy(cells, handles.data(), 4 * static_cast<size_t>(count));
     return read == count;
   }
+  if (kind == 17) return ReadCircleCells(file, cells, count, span);
   return ReadExact(file, cells, static_cast<size_t>(width) * count);
 }
 
@@ -152,11 +212,62 @@ void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std:
 
 bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n, std::vector<int64_t>* offsets) {
   offsets->assign(n, 0);
-  SeekTo(file, base + entry.offset);
+  SeekAt(file, base, entry.offset);
   return n == 0 || ReadExact(file, offsets->data(), 8 * n);
 }
 
+// A link record: a 16-entry sub-directory (384 bytes) and the blocks of its
+// entries; texts flagged 1 are scrambled.
+struct LinkPart {
+  const std::u16string* text;  // or null for an int32 array
+  int32_t value;
+  unsigned flags;
+};
+
+void WriteLinkRecord(CFile* file, OrvBlockEntry* entry, int count, const std::vector<LinkPart>& parts,
+                     int64_t base) {
+  const int64_t start = Position(file);
+  WriteZeros(file, 384);
+  uint8_t sub[384] = {};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    OrvBlockEntry e;
+    if (parts[i].text)
+      OrvBlockWriteString(file, &e, parts[i].text, base, parts[i].flags);
+    else
+      OrvBlockWriteArray(file, &e, &parts[i].value, 4, 1, base, 0);
+    e.StoreTo(sub + 24 * i);
+  }
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  file->Write(sub, 384);
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = 384;
+  entry->offset = start - base;
+}
+
+bool ReadLinkDirectory(CFile* file, const OrvBlockEntry& entry, int64_t base, OrvBlockEntry* sub) {
+  uint8_t bytes[384];
+  SeekAt(file, base, entry.offset);
+  if (!ReadExact(file, bytes, 384)) return false;
+  for (int i = 0; i < 16; ++i) sub[i].LoadFrom(bytes + 24 * i);
+  return true;
+}
+
+int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
+  int32_t v = 0;
+  OrvBlockReadArray(file, &e, &v, 4, 1, base, 0);
+  return v;
+}
+
 }  // namespace
+
+void OrvSetFieldProtection(int mode, const char* key) {
+  g_protectionMode = mode;
+  g_protectionKey = key ? key : "";
+}
+
+int OrvFieldProtectionMismatches() { return g_protectionMismatches; }
 
 int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress) {
   return SaveBinary(file, code, progress, 0xFFFFFFFFu);
@@ -212,7 +323,27 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[1].length = end - start;
       dir.entry[1].offset = start - base;
     }
-    const int32_t n = recordCount_;
+    int32_t n = recordCount_;
+    // The records of a linked table live in its external source. The kept
+    // mode is 0 while the link is on, the link's Mode while it is kept off.
+    if (IsDaoLinked() || HasDaoLinkDef()) {
+      const int32_t kept = IsDaoLinked() ? 0 : daoLink_.Mode;
+      WriteLinkRecord(file, &dir.entry[4], 8,
+                      {{nullptr, daoLink_.Mode, 0}, {&daoLink_.Title, 0, 0}, {&daoLink_.Path, 0, 0},
+                       {&daoLink_.Connect, 0, 1}, {&daoLink_.SQL, 0, 1}, {&daoLink_.TableName, 0, 0},
+                       {&daoLink_.QueryName, 0, 0}, {nullptr, kept, 0}},
+                      base);
+      if (IsDaoLinked()) n = 0;
+    }
+    if (IsAdoLinked() || HasAdoLinkDef()) {
+      const int32_t kept = IsAdoLinked() ? 0 : adoLink_.Mode;
+      WriteLinkRecord(file, &dir.entry[13], 9,
+                      {{nullptr, adoLink_.Mode, 0}, {&adoLink_.Connect, 0, 1}, {&adoLink_.User, 0, 1},
+                       {&adoLink_.Password, 0, 1}, {&adoLink_.TableName, 0, 0}, {&adoLink_.SQL, 0, 1},
+                       {&adoLink_.ProcName, 0, 0}, {nullptr, kept, 0}, {nullptr, adoLink_.Options, 0}},
+                      base);
+      if (IsAdoLinked()) n = 0;
+    }
     if (progress) progress->SetText(GetPathName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
@@ -229,11 +360,25 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       WriteNullBlock(file, &dir.entry[22], n, fields_, -1, kOrvSpecialRows, base);
     }
     if ((mask & kPartRecords) && capacity_ > 0) {
-      // Entry 5: no field keeps a link-index column yet, so every sub-entry stays zero.
+      // Entry 5: the link-index columns of linked fields.
       const int64_t start = Position(file);
-      WriteZeros(file, 24 * static_cast<size_t>(fieldCount));
-      dir.entry[5].count = 0;
-      dir.entry[5].length = Position(file) - start;
+      std::vector<uint8_t> sub(24 * static_cast<size_t>(fieldCount), 0);
+      WriteZeros(file, sub.size());
+      int written = 0;
+      for (int i = 0; i < fieldCount; ++i) {
+        OrvDbField* f = fields_[i];
+        if (f->DbLinkStatus == 0 || static_cast<int32_t>(f->linkIndex.size()) < n + 1) continue;
+        OrvBlockEntry e;
+        OrvBlockWriteArray(file, &e, f->linkIndex.data(), 4, n + 1, base, 0);
+        e.StoreTo(sub.data() + 24 * i);
+        ++written;
+      }
+      const int64_t end = Position(file);
+      SeekTo(file, start);
+      if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
+      SeekTo(file, end);
+      dir.entry[5].count = written;
+      dir.entry[5].length = end - start;
       dir.entry[5].offset = start - base;
     }
     if ((mask & kPartSelection) && !selection_.empty())
@@ -263,12 +408,29 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       }
       OrvBlockWriteArray(file, &dir.entry[19], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
     }
+    if (rowStatusValid || externalSource.first != 0) {
+      const int64_t start = Position(file);
+      if (!rowStatus.empty())
+        file->Write(rowStatus.data(), static_cast<unsigned>(24 * rowStatus.size()));
+      dir.entry[18].count = static_cast<int32_t>(rowStatus.size());
+      dir.entry[18].length = 24 * static_cast<int64_t>(rowStatus.size());
+      dir.entry[18].offset = start - base;
+    }
     if (!memoryBlock.empty()) {
       const int64_t start = Position(file);
       file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
       dir.entry[20].count = 1;
       dir.entry[20].length = static_cast<int64_t>(memoryBlock.size());
       dir.entry[20].offset = start - base;
+    }
+    if (externalSource.first != 0) {
+      uint8_t record[288] = {};
+      const int32_t size = 288;
+      std::memcpy(record, &size, 4);
+      std::memcpy(record + 4, &externalSource.first, 4);
+      std::memcpy(record + 16, &externalSource.valueA, 8);
+      std::memcpy(record + 24, &externalSource.valueB, 8);
+      OrvBlockWriteArray(file, &dir.entry[23], record, 288, 1, base, 0);
     }
     std::memcpy(header + 16, &lockField, 4);
     std::memcpy(header + 20, &dispMode, 4);
@@ -342,12 +504,12 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       fields_.clear();
       const int count = dir.entry[1].count;
       std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
-      SeekTo(file, base + dir.entry[1].offset);
+      SeekAt(file, base, dir.entry[1].offset);
       if (ReadExact(file, sub.data(), sub.size())) {
         for (int i = 0; i < count; ++i) {
           OrvBlockEntry e;
           e.LoadFrom(sub.data() + 24 * i);
-          SeekTo(file, base + e.offset);
+          SeekAt(file, base, e.offset);
           auto field = std::make_unique<OrvDbField>();
           if (!field->Read(file)) break;
           if (!AttachField(field.release())) break;
@@ -372,9 +534,11 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (dir.entry[2].offset > 0 || dir.entry[2].length > 0) {
         std::vector<int64_t> offsets;
         if (ReadOffsets(file, dir.entry[2], base, fieldCount, &offsets)) {
+          const int64_t blockEnd = AddOffsets(dir.entry[2].offset, dir.entry[2].length);
           for (size_t i = 0; i < fieldCount; ++i) {
-            SeekTo(file, base + offsets[i]);
-            if (!ReadCells(file, fields_[i], 0, n + 1)) *code = 102;
+            SeekAt(file, base, offsets[i]);
+            const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+            if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = 102;
             if (progress && (mask & kPartRecords) &&
                 progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
               *code = 9;
@@ -400,9 +564,11 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartSpecial) && dir.entry[3].count > 0) {
       std::vector<int64_t> offsets;
       if (ReadOffsets(file, dir.entry[3], base, fieldCount, &offsets)) {
+        const int64_t blockEnd = AddOffsets(dir.entry[3].offset, dir.entry[3].length);
         for (size_t i = 0; i < fieldCount; ++i) {
-          SeekTo(file, base + offsets[i]);
-          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows)) *code = 102;
+          SeekAt(file, base, offsets[i]);
+          const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = 102;
         }
       }
       if (dir.entry[22].count >= 0 && dir.entry[22].offset > 0 &&
@@ -414,6 +580,36 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = 102;
         }
       }
+    }
+    if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir.entry[5].count > 0 && fieldCount > 0) {
+      std::vector<uint8_t> bytes(24 * fieldCount);
+      SeekAt(file, base, dir.entry[5].offset);
+      if (ReadExact(file, bytes.data(), bytes.size())) {
+        for (size_t i = 0; i < fieldCount; ++i) {
+          OrvBlockEntry e;
+          e.LoadFrom(bytes.data() + 24 * i);
+          if (e.count <= 0) continue;
+          OrvDbField* f = fields_[i];
+          f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
+          SeekAt(file, base, e.offset);
+          const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
+          ReadExact(file, f->linkIndex.data(), 4 * values);
+        }
+      }
+    }
+    OrvBlockEntry sub[16];
+    if (dir.entry[4].count > 0 && dir.entry[4].length == 384 && ReadLinkDirectory(file, dir.entry[4], base, sub)) {
+      OrvDaoLink link;
+      link.Mode = ReadLinkInt(file, sub[0], base);
+      std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
+      const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
+      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+      int32_t kept = 0;
+      if (dir.entry[4].count > 7) {
+        kept = ReadLinkInt(file, sub[7], base);
+        if (kept != 0) link.Mode = kept;
+      }
+      SetDaoLink(link, kept == 0, 1);
     }
     if ((mask & kPartSelection) && dir.entry[6].count > 0 && fits(dir.entry[6].count, 4)) {
       std::vector<int32_t> selection(dir.entry[6].count);
@@ -445,9 +641,28 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (dir.entry[14].count > 0) OrvBlockReadString(file, &dir.entry[14], &m_memo, base, 0);
       if (dir.entry[16].count > 0) ReadNamedTextsBlock(file, &dir.entry[16], base);
     }
+    if (dir.entry[13].count > 0 && dir.entry[13].length == 384 && ReadLinkDirectory(file, dir.entry[13], base, sub)) {
+      OrvAdoLink link;
+      link.Mode = ReadLinkInt(file, sub[0], base);
+      std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
+      const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
+      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+      int32_t kept = 0;
+      if (dir.entry[13].count > 7) {
+        kept = ReadLinkInt(file, sub[7], base);
+        if (kept != 0) link.Mode = kept;
+      }
+      if (dir.entry[13].count > 8) link.Options = ReadLinkInt(file, sub[8], base);
+      SetAdoLink(link, kept == 0, 1);
+    }
     if (dir.entry[17].count > 0) ReadAccessBlock(file, &dir.entry[17], base);
+    if (dir.entry[18].count > 0 && dir.entry[18].length / 24 == dir.entry[18].count && fits(dir.entry[18].length, 1)) {
+      rowStatus.assign(static_cast<size_t>(dir.entry[18].count), OrvRowStatus());
+      SeekAt(file, base, dir.entry[18].offset);
+      rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
+    }
     if (dir.entry[19].count > 0) {
-      SeekTo(file, base + dir.entry[19].offset);
+      SeekAt(file, base, dir.entry[19].offset);
       for (int32_t i = 0; i < dir.entry[19].count; ++i) {
         uint8_t pair[16];
         if (!ReadExact(file, pair, 16)) break;
@@ -460,9 +675,20 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if (dir.entry[20].count > 0 && fits(dir.entry[20].length, 1)) {
       memoryBlock.assign(static_cast<size_t>(dir.entry[20].length), 0);
-      SeekTo(file, base + dir.entry[20].offset);
+      SeekAt(file, base, dir.entry[20].offset);
       size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
       memoryBlock.resize(got);
+    }
+    if (dir.entry[23].count > 0) {
+      uint8_t record[288];
+      SeekAt(file, base, dir.entry[23].offset);
+      int32_t size = 0;
+      if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
+        std::memcpy(&externalSource.first, record + 4, 4);
+        std::memcpy(&externalSource.valueA, record + 16, 8);
+        std::memcpy(&externalSource.valueB, record + 24, 8);
+        if (externalSource.first != 0) rowStatusValid = false;
+      }
     }
     std::memcpy(&lockField, header + 16, 4);
     std::memcpy(&m_accessFlags, header + 24, 4);
@@ -471,6 +697,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     std::memcpy(&headerValue, header + 32, 4);
     if (headerValue <= 0) headerValue = 100;
     byteOption = header[36];
+    // Connecting a linked table: no external database can be reached here,
+    // so the link is reported unavailable; the table keeps what was read.
+    if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
+      *code = 1012;
+      OrvBase::SetModified(0);
+      return 0;
+    }
   } catch (const CException&) {
     *code = 102;
     return 0;

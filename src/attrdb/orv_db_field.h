@@ -225,6 +225,10 @@ class OrvDbField {
   std::vector<uint8_t> chartDefBytes;
   std::vector<uint8_t> noteDefBytes;
 
+  // Link-index column of a linked field: per row the record number of the
+  // match found last in the linked table (empty when the field keeps none).
+  std::vector<int32_t> linkIndex;
+
   // Run-time state.
   uint32_t recordWord = 0;  // the per-record word array marker, or 0
   uint8_t runtime[16] = {};

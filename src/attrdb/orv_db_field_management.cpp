@@ -213,6 +213,11 @@ void OrvDb::RefreshFieldStates(uint32_t flags) {
       f->RenderSubKey = 1;
     }
   }
+  if (ownerLayer_ && layerLink_) {
+    if (recordCount_ >= 1) SetRecordCount(layerLink_->GetObjectCount(objectKind_));
+    GetCount(2);  // the row list of the layer's live objects
+    CountValidSelected();
+  }
   SortSelection();
   if (!selection_.empty() && (selection_.front() <= 0 || selection_.back() > recordCount_)) selection_.clear();
 }

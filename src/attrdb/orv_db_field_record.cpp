@@ -214,7 +214,7 @@ int OrvDbField::Read(CFile* file) {
     if (length[0] < 32 || !ReadExact(file, head, 32) || Get32(head) != 32) return 0;
     int32_t units = Get32(head + 16);
     int32_t rest = length[0] - 32;
-    if (units < 0 || units * 2 > rest) return 0;
+    if (units < 0 || static_cast<int64_t>(units) * 2 > rest) return 0;
     if (!ReadBytes(file, bytes, rest)) return 0;
     if (units > 0) {
       calcBlock = std::make_unique<OrvCalcBlock>();
@@ -342,7 +342,7 @@ int OrvDbField::ReadOld(CFile* file) {
     uint8_t head[32];
     if (length[0] < 32 || !ReadExact(file, head, 32) || Get32(head) != 32) return 0;
     int32_t units = Get32(head + 16);
-    if (units < 0 || units * 2 > length[0] - 32 || !ReadBytes(file, bytes, length[0] - 32)) return 0;
+    if (units < 0 || static_cast<int64_t>(units) * 2 > length[0] - 32 || !ReadBytes(file, bytes, length[0] - 32)) return 0;
     if (units > 0) {
       calcBlock = std::make_unique<OrvCalcBlock>();
       calcBlock->fieldCalc.assign(reinterpret_cast<const char16_t*>(bytes.data()), units);

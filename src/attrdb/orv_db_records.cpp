@@ -461,13 +461,27 @@ void OrvDb::RenumberAutoFields() {
 }
 
 int OrvDb::GetRowRecord(int32_t row, int32_t* record) const {
+  if (ownerLayer_ && layerLink_) {
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size()) || rows_[row] > recordCount_) {
+      *record = 0;
+      return 0;
+    }
+    *record = rows_[row];
+    return 1;
+  }
   *record = row + 1;
   return 1;
 }
 
 int OrvDb::FindRow(int32_t record, int32_t* row) const {
   if (record <= 0) return 0;
-  *row = record - 1;
+  if (!ownerLayer_ || !layerLink_ || rows_.empty()) {
+    *row = record - 1;
+    return ownerLayer_ && layerLink_ ? 0 : 1;
+  }
+  auto found = std::lower_bound(rows_.begin(), rows_.end(), record);
+  if (found == rows_.end() || *found != record) return 0;
+  *row = static_cast<int32_t>(found - rows_.begin());
   return 1;
 }
 

@@ -320,8 +320,12 @@ TEST(OrvDbBlock, FuzzedImagesNeverCrash) {
   Build(db);
   std::vector<uint8_t> image = Save(db);
   const size_t headerAt = image.size() - Body(image).size();
-  std::mt19937 random(12345);
-  for (int round = 0; round < 600; ++round) {
+  // VELUNOR_FUZZ_ROUNDS and VELUNOR_FUZZ_SEED give longer runs by hand.
+  const char* rounds = std::getenv("VELUNOR_FUZZ_ROUNDS");
+  const char* seed = std::getenv("VELUNOR_FUZZ_SEED");
+  std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 12345u);
+  const int total = rounds ? std::atoi(rounds) : 600;
+  for (int round = 0; round < total; ++round) {
     std::vector<uint8_t> fuzzed = image;
     int flips = 1 + static_cast<int>(random() % 8);
     for (int k = 0; k < flips; ++k) {
@@ -425,4 +429,168 @@ TEST(OrvDbBlockGolden, DecodedFromThePublishedLayoutByPython) {
             "field 日時 type=23: 0|45418.5|0|0\n"
             "field 数値 type=9: ||003.50|\n"
             "field 倍 type=4: (calculated)\n");
+}
+
+TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(2);
+  db.SetCellInt(0, 1, 5);
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.Title = u"台帳";
+  dao.Path = u"C:\\data\\book.mdb";
+  dao.Connect = u";PWD=secret";
+  dao.SQL = u"SELECT * FROM t";
+  dao.TableName = u"t";
+  db.SetDaoLink(dao, 0, 1);  // kept while switched off
+  db.rowStatus.resize(2);
+  db.rowStatus[1].bytes[0] = 1;
+  db.rowStatusValid = true;
+  std::vector<uint8_t> image = Save(db);
+  // The scrambled connection text does not appear in the clear.
+  std::u16string secret = u"secret";
+  std::string needle(reinterpret_cast<const char*>(secret.data()), secret.size() * 2);
+  EXPECT_EQ(std::string(image.begin(), image.end()).find(needle), std::string::npos);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  EXPECT_EQ(back.GetDaoLink().Title, u"台帳");
+  EXPECT_EQ(back.GetDaoLink().Connect, u";PWD=secret");
+  EXPECT_EQ(back.GetDaoLink().Mode, 1);
+  EXPECT_EQ(back.IsDaoLinked(), 0);
+  EXPECT_EQ(back.HasDaoLinkDef(), 1);
+  EXPECT_EQ(back.GetCount(0), 2);  // the records stay while the link is off
+  ASSERT_EQ(back.rowStatus.size(), 2u);
+  EXPECT_EQ(back.rowStatus[1].bytes[0], 1);
+  EXPECT_TRUE(back.rowStatusValid);
+  EXPECT_EQ(Body(Save(back)), Body(image));
+
+  OrvDb ado;
+  ado.AddField(1, 0, 16);
+  ado.SetRecordCount(3);
+  OrvAdoLink link;
+  link.Mode = 2;
+  link.Connect = u"Driver={SQL Server};Server=s";
+  link.User = u"u";
+  link.Password = u"p";
+  link.TableName = u"points";
+  link.Options = 3;
+  ado.SetAdoLink(link, 1, 1);
+  ado.externalSource.first = 7;
+  ado.externalSource.valueA = 1LL << 40;
+  std::vector<uint8_t> linked = Save(ado);
+  OrvDb linkedBack;
+  int code = 0;
+  // No external database can be reached: the link is reported unavailable.
+  EXPECT_EQ(Load(linkedBack, linked, 0xFFFFFFFF, 0, &code), 0);
+  EXPECT_EQ(code, 1012);
+  EXPECT_EQ(linkedBack.GetCount(4), 0);  // a linked table stores no records
+  EXPECT_EQ(linkedBack.GetAdoLink().Options, 3);
+  EXPECT_EQ(linkedBack.GetAdoLink().Password, u"p");
+  EXPECT_EQ(linkedBack.externalSource.first, 7);
+  EXPECT_EQ(linkedBack.externalSource.valueA, 1LL << 40);
+  EXPECT_FALSE(linkedBack.rowStatusValid);
+  OrvDb structure;
+  EXPECT_EQ(Load(structure, linked, 0xFFFFFFFE, 0, &code), 1);  // no records asked: no connection
+  EXPECT_EQ(structure.IsAdoLinked(), 1);
+}
+
+TEST(OrvDbBlock, LinkIndexColumns) {
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(3);
+  OrvDbField* linked = db.GetField(1);
+  linked->DbLinkStatus = 1;
+  linked->linkIndex.assign(db.GetCapacity(), 0);
+  linked->linkIndex[2] = 17;
+  std::vector<uint8_t> image = Save(db);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  ASSERT_GE(back.GetField(1)->linkIndex.size(), 4u);
+  EXPECT_EQ(back.GetField(1)->linkIndex[2], 17);
+  EXPECT_TRUE(back.GetField(0)->linkIndex.empty());
+  OrvDb without;
+  ASSERT_EQ(Load(without, image, 0xFFFFFFFB), 1);  // bit 0x04 clear: not read
+  EXPECT_TRUE(without.GetField(1)->linkIndex.empty());
+  EXPECT_EQ(Body(Save(back)), Body(image));
+}
+
+TEST(OrvDbBlock, CompactCircleRecordsAreRead) {
+  OrvDb db;
+  db.AddField(17, 0, 16);
+  db.SetRecordCount(1);
+  std::vector<uint8_t> image = Save(db);  // every cell empty: first words 0
+  // Replace the column of 2 raw cells by 2 compact records; the rest of the
+  // image moves, so only the column block and what follows it are rebuilt
+  // through a fresh table read of the compact form.
+  std::vector<uint8_t> body = Body(image);
+  const size_t base = image.size() - body.size();
+  int64_t column = At64(body, 100 + 24 * 2 + 16);
+  int64_t cellsAt = At64(image, static_cast<size_t>(column));
+  std::vector<uint8_t> compact(image.begin(), image.begin() + static_cast<long>(cellsAt));
+  uint8_t record[480] = {};
+  int32_t size = 480, value = 6;
+  double number = 2.5;
+  std::memcpy(record, &size, 4);
+  std::memcpy(record + 452, &number, 8);
+  std::memcpy(record + 460, &value, 4);
+  for (int i = 0; i < 2; ++i) compact.insert(compact.end(), record, record + 480);
+  // Null-flag block directly after, with the field's zero offset, keeps the
+  // directory valid only when its entry is cleared.
+  int64_t zero = 0;
+  std::memcpy(compact.data() + base + 100 + 24 * 21, &zero, 8);
+  std::memcpy(compact.data() + base + 100 + 24 * 21 + 16, &zero, 8);
+  for (int e : {3, 5, 10, 17, 22}) std::memset(compact.data() + base + 100 + 24 * e, 0, 24);
+  int64_t columnLength = 8 + 2 * 480;
+  std::memcpy(compact.data() + base + 100 + 24 * 2 + 8, &columnLength, 8);
+  OrvDb back;
+  ASSERT_EQ(Load(back, compact, 0x01), 1);
+  const uint8_t* cell = back.GetField(0)->CellWordPtr(1);
+  int32_t word;
+  std::memcpy(&word, cell, 4);
+  EXPECT_EQ(word, 1528);
+  double read;
+  std::memcpy(&read, cell + 1500, 8);
+  EXPECT_EQ(read, 2.5);
+  EXPECT_EQ(back.CellDisplayText(0, 1), u"サークル表示型:  2.50 (6)");
+}
+
+TEST(OrvDbBlock, CircleColumnsWithLeadingEmptyCellsKeepTheirValues) {
+  OrvDb db;
+  db.AddField(17, 0, 16);
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(1100);
+  const char16_t* text = u"1,2,3,4.500,5,6,7,8,9.25,10, 11,12,13,14,15,16,17.50,18";
+  db.SetCellParsed(0, 1100, text, 0);
+  db.SetCellInt(1, 1100, 3);
+  OrvDb back;
+  ASSERT_EQ(Load(back, Save(db)), 1);
+  EXPECT_EQ(back.CellText(0, 1100), text);
+  EXPECT_EQ(back.GetCellInt(1, 1100, 1), 3);
+}
+
+TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
+  OrvDb db;
+  db.AddField(0, 0, 16);
+  db.GetField(0)->ExOpt1 = 1;  // the field's protection flag
+  db.SetRecordCount(1);
+  db.SetCellParsed(0, 1, u"秘密の地点名", 0);
+  OrvSetFieldProtection(4, "field-key");
+  std::vector<uint8_t> image = Save(db);
+  std::u16string plain = u"秘密の地点名";
+  std::string needle(reinterpret_cast<const char*>(plain.data()), plain.size() * 2);
+  EXPECT_EQ(std::string(image.begin(), image.end()).find(needle), std::string::npos);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  EXPECT_EQ(back.CellText(0, 1), plain);
+  OrvSetFieldProtection(4, "another key");
+  const int before = OrvFieldProtectionMismatches();
+  OrvDb wrong;
+  ASSERT_EQ(Load(wrong, image), 1);
+  EXPECT_EQ(wrong.CellText(0, 1), u"");
+  EXPECT_EQ(OrvFieldProtectionMismatches(), before + 1);
+  OrvSetFieldProtection(0, nullptr);
+  std::vector<uint8_t> open = Save(db);
+  EXPECT_NE(std::string(open.begin(), open.end()).find(needle), std::string::npos);
 }

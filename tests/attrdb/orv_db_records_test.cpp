@@ -256,3 +256,51 @@ TEST(OrvDbRecords, Comparison) {
   EXPECT_EQ(t.db.CompareRecords(1, 2), -1);
   EXPECT_EQ(t.db.CompareRecordsByFields(2, 1, {-1, 2}), 1);
 }
+
+TEST(OrvDbRecords, ConstructionDefaults) {
+  OrvDb db;
+  EXPECT_EQ(db.font.lfHeight, -13);  // DbFontSize -10: -(10 x 96 / 72)
+  EXPECT_EQ(db.font.lfWidth, 0);
+  EXPECT_NE(db.font.lfFaceName[0], 0);
+  EXPECT_EQ(db.undoDepth, 50);
+  EXPECT_TRUE(db.undoEnabled);
+  EXPECT_EQ(OrvDbLinkSearchEx(), 1);
+  EXPECT_EQ(db.headerValue, 100);
+  EXPECT_EQ(db.GetCount(5), 1);
+}
+
+namespace {
+// A layer whose objects 2 and 4 are deleted.
+struct HolesLayer : OrvDbLayerLink {
+  int GetMemberRecords(int, int32_t, std::vector<int32_t>*) override { return 0; }
+  int IsObjectValid(int, int32_t record) override { return record != 2 && record != 4; }
+  int32_t GetObjectCount(int) override { return 6; }
+};
+}  // namespace
+
+TEST(OrvDbRecords, LayerRowsAndLiveSelection) {
+  Table t(5);
+  OrvBase layer;
+  HolesLayer holes;
+  t.db.SetOwnerLayer(&layer, 4);
+  t.db.SetLayerLink(&holes);
+  t.db.SetSelection({1, 2, 4, 5});
+  EXPECT_EQ(t.db.GetCount(1), 2);  // records 2 and 4 leave the selection
+  EXPECT_EQ(t.db.GetCount(2), 3);
+  int32_t record = 0, row = -1;
+  EXPECT_EQ(t.db.GetRowRecord(1, &record), 1);
+  EXPECT_EQ(record, 3);
+  EXPECT_EQ(t.db.GetRowRecord(3, &record), 0);
+  EXPECT_EQ(t.db.FindRow(5, &row), 1);
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(t.db.FindRow(4, &row), 0);
+  EXPECT_EQ(t.db.IsRecordLive(2), 0);
+  t.db.SetSelection({1, 2, 5});
+  t.db.RefreshFieldStates(0xFFFF);
+  EXPECT_EQ(t.db.GetCount(0), 6);  // the layer's object count
+  std::vector<int32_t> selection;
+  t.db.GetSelectionVector(&selection);
+  EXPECT_EQ(selection, (std::vector<int32_t>{1, 5}));
+  OrvDb plain;
+  EXPECT_EQ(plain.IsRecordLive(99), 1);
+}

@@ -32,6 +32,8 @@ struct FakeLayer : OrvDbLayerLink {
       }
     return 0;
   }
+  int IsObjectValid(int, int32_t) override { return 1; }
+  int32_t GetObjectCount(int) override { return 0; }
 };
 
 // A table with one field of the type, null flags kept, room for 10 records.
