@@ -419,3 +419,27 @@ int RenderParams::RebuildPaletteIds(int flags) {
   list(GetTextBoxCount(), kPaletteTextBox);
   return 1;
 }
+
+void MergePaletteRecords(RenderParams* target, RenderParams* source) {
+  if (!target || !source || target == source) return;
+  const int was = target->IsModified();
+  std::vector<const ArcPen*> taken;
+  for (const ArcPenEntry& entry : source->ArcPens()) {
+    const ArcPen& pen = entry.Rec;
+    if (target->FindArcPen(pen.Range0, 1, nullptr)) continue;  // appended pens are added below
+    bool duplicate = false;
+    for (const ArcPen* other : taken) {
+      duplicate |= other->Range0 == pen.Range0 && other->Range1 == pen.Range1 && other->StackOrder == pen.StackOrder;
+    }
+    if (!duplicate) taken.push_back(&pen);
+  }
+  for (const ArcPen* pen : taken) target->AppendArcPens(pen, 1, 0);
+  target->SortArcPens(1);
+  for (const PolBrushEntry& entry : source->PolBrushes()) {
+    if (!target->FindPolBrush(entry.Rec.Range0, 1, nullptr)) target->AppendPolBrushes(&entry.Rec, 1, 0);
+  }
+  for (const PntPatEntry& entry : source->PntPats()) {
+    if (!target->FindPntPat(entry.Rec.Range0, 1, nullptr)) target->AppendPntPats(&entry.Rec, 1, 0);
+  }
+  if (!was) target->SetModified(0);
+}

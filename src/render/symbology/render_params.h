@@ -149,5 +149,14 @@ class RenderParams : public OrvBase, public CoordInfo {
   PaletteWindow m_paletteWindow;
 };
 
+// Merges the records of a source palette into a target: a source pen, brush
+// or point pattern is taken when the target has no record of that kind for
+// its lowest code. Pens are judged against the target as it was before the
+// merge, so that a source's stack of pens on one range comes over whole, a
+// source pen equal in range and stack order to one taken before it is not
+// taken twice, and the target's own stacked pens are all kept. Then the pens
+// are sorted ascending. A target not modified before stays unmodified.
+void MergePaletteRecords(RenderParams* target, RenderParams* source);
+
 // The table registered under an object id, or null.
 RenderParams* FindRenderParamsById(int id);
