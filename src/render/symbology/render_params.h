@@ -119,6 +119,19 @@ class RenderParams : public OrvBase, public CoordInfo {
   // ascending) and lists every record: pens, brushes, point patterns, arrows,
   // text boxes, each in index order (flag 0x100: reverse index order). 1.
   int RebuildPaletteIds(int flags);
+  // Appends the pattern without resorting and lists it; answers its position
+  // in the ID list.
+  int AppendPntPatWithId(const PntPat& pattern);
+  // Lays the palette window out: the visible ID positions, the grid's column
+  // and row counts, the entry count and the row heights (flags 1: only used
+  // records; 2 with 1: unused records too). Rewrites Dan, Retsu and the
+  // column widths. 0 when the palette-window record is refused.
+  int LayoutPaletteWindow(QyArray<int>* visible, int* columns, int* entries, int* rows, QyArray<int>* heights,
+                          int flags);
+  // The entry shown in a grid cell: 1 with its ID position and sub-column
+  // (0 sample, 1 caption, 2 range; written also when the result is 0).
+  int GetPaletteCell(int column, int row, const QyArray<int>& visible, int columns, int rows, int* position,
+                     int* subColumn) const;
   QyArray<PaletteId>& PaletteIds() { return m_paletteIds; }
   const QyArray<PaletteId>& PaletteIds() const { return m_paletteIds; }
 
