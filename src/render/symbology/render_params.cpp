@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/orv_block_header.h"
+#include "core/orv_change_hook.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
@@ -250,6 +252,15 @@ void RenderParams::SetObjectId(int id) {
   if (id == m_objectId) return;
   ReregisterObject(this, m_objectId, id);
   m_objectId = id;
+}
+
+void RenderParams::SetModified(int modified) {
+  const int was = IsModified();
+  OrvBase::SetModified(modified);
+  const OrvBase* owner = GetOwnerProject();
+  const int ownerId = owner ? owner->GetObjectId() : 0;
+  if (modified != was) OrvNotifyChange(kOrvKindRenderParams, GetObjectId(), ownerId, 1, 0, 0);
+  if (owner && (GetAuxValue() & 1)) OrvNotifyRenderParamsChange(GetObjectId(), ownerId, 0, 0);
 }
 
 void RenderParams::OnXmlReadEnd(OrvBaseParser*) { SetModified(0); }

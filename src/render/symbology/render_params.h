@@ -50,6 +50,12 @@ class RenderParams : public OrvBase, public CoordInfo {
 
   const OrvRuntimeClass* GetRuntimeClass() const override;
   void SetObjectId(int id) override;
+  // The base behaviour plus change notices: a change of the flag is reported
+  // to the change hook (kind 10, code 1); a table with an owner project whose
+  // auxiliary value has bit 0 reports a palette change.
+  void SetModified(int modified) override;
+  // The HTML target of saving by extension: writes nothing, answers 0.
+  int SaveHtml(const std::u16string& path) { (void)path; return 0; }
   int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
   void OnXmlReadEnd(OrvBaseParser* parser) override;
