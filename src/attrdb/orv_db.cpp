@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
@@ -30,6 +31,7 @@ OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
   marks_.assign(capacity_, 0);
+  ring_ = std::make_unique<OrvCalcRing>();
 }
 
 OrvDb::~OrvDb() {
@@ -123,15 +125,6 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
   size_t n = 0;
   while (n < 255 && name[n]) ++n;
   std::memcpy(f->Name, name, n * 2);
-  SetModified(1);
-  return 1;
-}
-
-int OrvDb::DeleteField(int index) {
-  OrvDbField* f = GetField(index);
-  if (!f) return 0;
-  fields_.erase(fields_.begin() + index);
-  delete f;
   SetModified(1);
   return 1;
 }

@@ -4,12 +4,17 @@
 // object id.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db_cell_ref.h"
 #include "core/orv_base.h"
+#include "platform/plat_logfont.h"
 
 class OrvDbField;
+class OrvCalcRing;
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -59,6 +64,17 @@ class OrvDb : public OrvBase {
   int SetFieldName(int index, const char16_t* name);
   int DeleteField(int index);
 
+  // Field management (orv_db_field_management.cpp).
+  int EnsureField(const char16_t* name, int32_t type, int32_t align, int32_t charSize);
+  int ReplaceFieldDef(int index, const OrvDbField* definition, QyProgress* progress);
+  int DuplicateField(int target, int source, int flags);
+  int MoveField(int target, int source, int flags);
+  int RemoveField(int index, int flags);
+  int DeleteAllFields();
+  void ResolveFieldLinks(int index);
+  void RefreshFieldStates(uint32_t flags);
+  int ListVisibleFields(int view, std::vector<int>* fields, int level, int flags) const;
+
   // Counts and capacity.
   int32_t GetCount(int mode) const;
   int32_t GetCapacity() const { return capacity_; }
@@ -66,6 +82,36 @@ class OrvDb : public OrvBase {
   int EnsureRecords(int32_t extra);
   int SetRecordCount(int32_t count);
   uint8_t* GetMarks() { return marks_.data(); }
+
+  // Records, selection and comparison (orv_db_records.cpp).
+  int AppendRecords(int32_t count, int32_t templateRecord);
+  int InsertRecords(int32_t position, int32_t count, int32_t templateRecord);
+  int DeleteRecords(int32_t first, int32_t count, int flags);
+  int MoveRecords(int32_t target, int32_t source, int32_t count, int flags);
+  int32_t MoveRecordBlock(int32_t target, int32_t source, int32_t count);
+  int InitRecordFrom(int32_t target, int32_t source, int newRecord);
+  int CopyRecordWithin(int32_t target, int32_t source, int flags);
+  int CopyRecordFrom(int32_t target, int32_t source, OrvDb* other);
+  int CopyRecordMapped(int32_t target, int32_t source, OrvDb* other, const std::vector<int>& map);
+  int MapFieldsByName(const OrvDb* other, std::vector<int>* map) const;
+  int ClearRecord(int32_t record);
+  void ClearMarks();
+  int IsRecordNonEmpty(int32_t record);
+  void RenumberAutoFields();
+  int GetRowRecord(int32_t row, int32_t* record) const;
+  int FindRow(int32_t record, int32_t* row) const;
+  void SetSelection(const std::vector<int32_t>& records);
+  void SetSelectionVector(const std::vector<int32_t>& records) { SetSelection(records); }
+  int AddSelected(int32_t record, int sort);
+  void ResetSelection();
+  int IsRecordSelected(int32_t record) const;
+  int FindSelected(int32_t record, int32_t* position) const;
+  int GetSelectedRecord(int32_t n, int32_t* record) const;
+  void GetSelectionVector(std::vector<int32_t>* out) const { *out = selection_; }
+  void SortSelection();
+  uint32_t GetSelectionGeneration() const { return selectionGeneration_; }
+  int CompareRecords(int32_t a, int32_t b);
+  int CompareRecordsByFields(int32_t a, int32_t b, const std::vector<int>& fields);
 
   // Typed cell setters (orv_db_setters.cpp).
   int SetCellParsed(int field, int32_t record, const char16_t* text, int flags);
@@ -78,8 +124,48 @@ class OrvDb : public OrvBase {
   // Marks the table modified and the record marked after a stored change.
   void StampRecordTime(int32_t record);
 
+  // Cell reads (orv_db_cells.cpp). Depth 1 reads what is stored, 10 follows
+  // chains of links.
+  int LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth);
+  int EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* refs, int depth);
+  int ResolveCellField(int field, OrvDbCellRef* ref, int depth);
+  const void* GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut);
+  int GetCellType(int field, int normalise, int depth);
+  int GetFieldValueClass(int field);
+  int32_t GetCellInt(int field, int32_t record, int depth);
+  int32_t GetCellIntRaw(int field, int32_t record, int depth);
+  int64_t GetCellInt64(int field, int32_t record, int depth);
+  double GetCellDouble(int field, int32_t record, int depth);
+  int GetCellTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellText(int field, int32_t record, char16_t* buffer, int length, int follow);
+  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow);
+  std::u16string CellText(int field, int32_t record);
+  std::u16string CellDisplayText(int field, int32_t record);
+  int FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const;
+
+  // The block form (orv_db_block.cpp): part mask -1 selects everything.
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+
+  // Members kept by the block form's header.
+  int32_t lockField = 0;
+  int32_t dispMode = 0;
+  int32_t headerValue = 100;
+  uint8_t byteOption = 0;
+  int32_t furtherValue = 0;  // kept as one byte
+  int32_t linkedFlag = 0;
+  int32_t fontFlags = 0, fontWordA = 0, fontWordB = 0;
+  // The table's memory block (the import schema), kept as it is.
+  std::vector<uint8_t> memoryBlock;
+
   // The stored counter, kept by the block form.
   int32_t storedCounter = 0;
+  // The key-pair map (first key in the high half) and the display font.
+  std::map<uint64_t, int32_t> keyPairs;
+  plat::LOGFONTW font{};
 
  private:
   bool InRange(int field, int32_t record) const;
@@ -89,7 +175,18 @@ class OrvDb : public OrvBase {
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
   int SetNumeric(int field, int32_t record, int source, double x, int32_t v32, int64_t v64);
 
+  int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);
+
+  void RemapAnnotationFields(const std::vector<int>& map);
+  void CopyCellValue(int field, int32_t target, OrvDbField* sourceField, int32_t source);
+  void AssignAutoNumbers(int32_t record);
+  double LargestValue(const OrvDbField* f) const;
+
   std::vector<OrvDbField*> fields_;
+  std::vector<int32_t> selection_;
+  uint32_t selectionGeneration_ = 0;
+  std::unique_ptr<OrvCalcRing> ring_;
+  int linkGuard_ = 0;
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
   std::vector<uint8_t> marks_;
@@ -100,3 +197,9 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
+// missing or the kind cannot be compared.
+int OrvCompareValues(const void* a, const void* b, int kind);
+// Locale comparison of two texts: -1, 0 or 1 (0 when the comparison fails).
+int OrvCompareText(const char16_t* a, const char16_t* b);

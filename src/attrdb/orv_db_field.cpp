@@ -5,6 +5,7 @@
 #include <new>
 
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_string_copy.h"
 
 namespace {
@@ -275,8 +276,8 @@ bool OrvDbField::AllocateStorage(int32_t cells) {
     return false;
   }
   cells_ = cells;
-  if (HasTextStore() && !textStore_) textStore_ = std::make_unique<OrvDbTextStore>();
-  if (HasBlobStore() && !blobStore_) blobStore_ = std::make_unique<OrvDbBlobStore>();
+  if (HasTextStore() && !textStore_) textStore_ = std::make_unique<OrvRecordBuffer>();
+  if (HasBlobStore() && !blobStore_) blobStore_ = std::make_unique<OrvBlobBuffer>();
   return true;
 }
 
@@ -320,10 +321,11 @@ const void* OrvDbField::CellPtr(int32_t row, uint32_t* length) const {
   const uint8_t* cell = CellAddress(row);
   if (length) *length = 0;
   if (!cell) return nullptr;
-  int32_t handle;
+  uint32_t handle;
   if (HasTextStore()) {
     std::memcpy(&handle, cell, 4);
-    return textStore_ ? textStore_->Get(handle) : u"";
+    const char16_t* text = textStore_ ? textStore_->PtrAt(handle) : nullptr;
+    return text ? text : u"";
   }
   if (HasBlobStore()) {
     std::memcpy(&handle, cell, 4);
@@ -336,10 +338,11 @@ const void* OrvDbField::CellPtr(int32_t row, uint32_t* length) const {
 int32_t OrvDbField::GetCellSize(int32_t row) const {
   const uint8_t* cell = CellAddress(row);
   if (!cell) return 0;
-  int32_t handle;
+  uint32_t handle;
   std::memcpy(&handle, cell, 4);
   if (HasTextStore()) {
-    const char16_t* text = textStore_ ? textStore_->Get(handle) : u"";
+    const char16_t* text = textStore_ ? textStore_->PtrAt(handle) : nullptr;
+    if (!text) text = u"";
     size_t n = 0;
     while (text[n]) ++n;
     return static_cast<int32_t>((n + 1) * 2);
@@ -355,23 +358,50 @@ int32_t OrvDbField::GetCellSize(int32_t row) const {
 int OrvDbField::SetText(int32_t row, const char16_t* text) {
   uint8_t* cell = CellAddress(row);
   if (!cell || !HasTextStore()) return 0;
-  if (!textStore_) textStore_ = std::make_unique<OrvDbTextStore>();
-  int32_t oldHandle;
-  std::memcpy(&oldHandle, cell, 4);
-  int32_t handle = textStore_->Put(oldHandle, text ? text : u"");
-  if (handle < 0) return 0;
+  if (!textStore_) textStore_ = std::make_unique<OrvRecordBuffer>();
+  uint32_t handle = 0;
+  if (text && text[0]) {
+    size_t units = std::char_traits<char16_t>::length(text);
+    if (textLimit_ && textStore_->GetUsed() + (units + 1) * 2 > textLimit_) return 0;
+    handle = textStore_->AppendString(text);
+    if (handle == 0) return 0;
+  }
   std::memcpy(cell, &handle, 4);
+  return 1;
+}
+
+int OrvDbField::CompactTextStore() {
+  if (!HasTextStore() || !textStore_) return 1;
+  // Every cell's text goes out through the store's stored form and back
+  // into a fresh store, which gives out the new offsets.
+  std::vector<uint32_t> offsets;
+  std::vector<uint8_t*> cells;
+  for (int32_t row = -kOrvSpecialRows; row < cells_; ++row) {
+    uint8_t* cell = CellAddress(row);
+    if (!cell) continue;
+    uint32_t handle;
+    std::memcpy(&handle, cell, 4);
+    offsets.push_back(handle);
+    cells.push_back(cell);
+  }
+  QyMemFile file;
+  const int count = static_cast<int>(offsets.size());
+  if (!textStore_->WriteTo(&file, offsets.data(), count, nullptr)) return 0;
+  textStore_->Reset();
+  file.Seek(0, CFile::begin);
+  if (textStore_->ReadFrom(&file, offsets.data(), count, nullptr) != count) return 0;
+  for (size_t i = 0; i < cells.size(); ++i) std::memcpy(cells[i], &offsets[i], 4);
   return 1;
 }
 
 int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
   uint8_t* cell = CellAddress(row);
   if (!cell || !HasBlobStore()) return 0;
-  if (!blobStore_) blobStore_ = std::make_unique<OrvDbBlobStore>();
-  int32_t oldHandle;
-  std::memcpy(&oldHandle, cell, 4);
-  int32_t handle = blobStore_->Put(oldHandle, data, length);
-  if (handle < 0) return 0;
+  if (!blobStore_) blobStore_ = std::make_unique<OrvBlobBuffer>();
+  uint32_t handle;
+  std::memcpy(&handle, cell, 4);
+  handle = (data && length) ? blobStore_->Set(handle, data, length) : 0;
+  if (data && length && handle == 0) return 0;
   std::memcpy(cell, &handle, 4);
   return 1;
 }
@@ -388,6 +418,12 @@ int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
   return 1;
 }
 
+uint8_t* OrvDbField::NullFlagsPtr(int32_t row) {
+  if (!HasNullFlags()) return nullptr;
+  if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_.data() + row : nullptr;
+  return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_.data() + (-row - 1) : nullptr;
+}
+
 int OrvDbField::IsNull(int32_t row) const {
   if (!HasNullFlags()) return 0;
   if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_[row] : 0;
@@ -398,4 +434,19 @@ const char16_t* OrvDbField::BoolLabel(int32_t value) const {
   if (value == 1) return OnLabel;
   if (value == 0) return OffLabel;
   return u"***";
+}
+
+void OrvDbField::TakeStorageFrom(OrvDbField& other) {
+  column_ = std::move(other.column_);
+  spare_ = std::move(other.spare_);
+  nullFlags_ = std::move(other.nullFlags_);
+  spareNull_ = std::move(other.spareNull_);
+  cells_ = other.cells_;
+  textStore_ = std::move(other.textStore_);
+  blobStore_ = std::move(other.blobStore_);
+  other.column_.clear();
+  other.spare_.clear();
+  other.nullFlags_.clear();
+  other.spareNull_.clear();
+  other.cells_ = 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "attrdb/orv_db_value_store.h"
+#include "core/orv_value_pools.h"
 
 class CFile;
 
@@ -129,6 +129,9 @@ class OrvDbField {
 
   bool HasNullFlags() const { return (fieldFlags & 1) != 0; }
   int SetNullFlag(int32_t row, uint8_t value);
+  // The null-flag bytes from a row on (rows from 0 in the record array,
+  // -1 to -20 in the special-row array), null without null flags.
+  uint8_t* NullFlagsPtr(int32_t row);
   int IsNull(int32_t row) const;
 
   bool MeetsAccessLevel(int level) const { return (level & 0xFF) >= ViewLevel; }
@@ -141,8 +144,17 @@ class OrvDbField {
   bool AllocateStorage(int32_t cells);
   bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
   bool HasColumn() const { return !column_.empty(); }
-  OrvDbTextStore* GetTextStore() { return textStore_.get(); }
-  OrvDbBlobStore* GetBlobStore() { return blobStore_.get(); }
+  // Takes over the other field's column, special rows, null flags and stores
+  // (the other field loses them).
+  void TakeStorageFrom(OrvDbField& other);
+  OrvRecordBuffer* GetTextStore() { return textStore_.get(); }
+  OrvBlobBuffer* GetBlobStore() { return blobStore_.get(); }
+  // Rebuilds the text store with only the texts the cells refer to (the
+  // special rows and every row of the column); 0 when a text cannot be kept.
+  int CompactTextStore();
+  // Upper bound of the text store's used bytes (0: none); a text beyond it
+  // is refused, so that callers see the refusal they must handle.
+  void SetTextStoreLimit(uint32_t bytes) { textLimit_ = bytes; }
 
   // Value and display texts (field_value_text.cpp, field_display_text.cpp).
   void ValueText(const void* value, char16_t* out, int outSize) const;
@@ -201,6 +213,9 @@ class OrvDbField {
   char16_t OnLabel[32] = {};
   char16_t OffLabel[32] = {};
   uint8_t fieldFlags = 0;  // bit 0: per-record null flags
+  // Auto-number: a new record gets the column's largest value + 1 (types 1,
+  // 2, 3, 4 and 8). Kept with the table at run time.
+  uint8_t AutoNumber = 0;
 
   // Owned blocks (null when absent). Chart and note definitions are kept as
   // the bytes of their sections of the definition record.
@@ -223,6 +238,7 @@ class OrvDbField {
   std::vector<uint8_t> nullFlags_;
   std::vector<uint8_t> spareNull_;
   int32_t cells_ = 0;
-  std::unique_ptr<OrvDbTextStore> textStore_;
-  std::unique_ptr<OrvDbBlobStore> blobStore_;
+  std::unique_ptr<OrvRecordBuffer> textStore_;
+  std::unique_ptr<OrvBlobBuffer> blobStore_;
+  uint32_t textLimit_ = 0;
 };

@@ -39,7 +39,7 @@ void AppendText(std::vector<uint8_t>& out, const std::u16string& text) {
 
 std::u16string TextOf(const std::vector<uint8_t>& bytes) {
   std::u16string text(bytes.size() / 2, u'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
   return text;
 }
 
@@ -196,7 +196,15 @@ int OrvDbField::Read(CFile* file) {
   fieldFlags = h[2832];
   recordWord = 0;
   int32_t length[9];
-  for (int i = 0; i < 9; ++i) length[i] = Get32(h + kDirectory + 8 * i);
+  // Sections longer than what is left of the file are refused before
+  // anything is allocated for them.
+  const int64_t left = static_cast<int64_t>(file->GetLength()) - static_cast<int64_t>(file->GetPosition());
+  int64_t total = 0;
+  for (int i = 0; i < 9; ++i) {
+    length[i] = Get32(h + kDirectory + 8 * i);
+    if (length[i] > 0) total += length[i];
+  }
+  if (total > left) return 0;
 
   std::vector<uint8_t> bytes;
   // 0: calculation text.
@@ -246,8 +254,9 @@ int OrvDbField::Read(CFile* file) {
     int32_t offBytes = length[5] - first < 64 ? length[5] - first : 64;
     std::memcpy(OnLabel, bytes.data(), onBytes);
     std::memcpy(OffLabel, bytes.data() + first, offBytes);
-    if (onBytes >= 2) OnLabel[onBytes / 2 - 1] = 0;
-    if (offBytes >= 2) OffLabel[offBytes / 2 - 1] = 0;
+    // The last unit read (also a partly read one) becomes the terminator.
+    if (onBytes > 0) OnLabel[(onBytes + 1) / 2 - 1] = 0;
+    if (offBytes > 0) OffLabel[(offBytes + 1) / 2 - 1] = 0;
   }
   // 6: enumeration list.
   enumList.reset();
@@ -320,7 +329,13 @@ int OrvDbField::ReadOld(CFile* file) {
   ExSize = Get32(h + 2844);
   recordWord = 0;
   int32_t length[4];
-  for (int i = 0; i < 4; ++i) length[i] = Get32(h + 2996 + 8 * i);
+  const int64_t left = static_cast<int64_t>(file->GetLength()) - static_cast<int64_t>(file->GetPosition());
+  int64_t total = 0;
+  for (int i = 0; i < 4; ++i) {
+    length[i] = Get32(h + 2996 + 8 * i);
+    if (length[i] > 0) total += length[i];
+  }
+  if (total > left) return 0;
   std::vector<uint8_t> bytes;
   calcBlock.reset();
   if (length[0] > 0) {
@@ -401,6 +416,8 @@ int OrvDbField::ReadNarrow(CFile* file) {
   CalcMode = Get32(h + 1488);
   int32_t calcLength = Get32(h + 1636);
   int32_t rankLength = Get32(h + 1644);
+  const int64_t left = static_cast<int64_t>(file->GetLength()) - static_cast<int64_t>(file->GetPosition());
+  if (static_cast<int64_t>(calcLength > 0 ? calcLength : 0) + (rankLength > 0 ? rankLength : 0) > left) return 0;
   std::vector<uint8_t> bytes;
   calcBlock.reset();
   if (calcLength > 0) {

@@ -146,17 +146,10 @@ int OrvDb::GetMemberRecords(int32_t record, std::vector<int32_t>* members) {
 }
 
 bool OrvDb::RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text) {
-  // Every cell that holds a text keeps it: the special rows and all rows of
-  // the column, so that no handle is left pointing into the discarded store.
-  std::vector<std::pair<int32_t, std::u16string>> kept;
-  for (int32_t row = -kOrvSpecialRows; row < capacity_; ++row) {
-    const char16_t* t = static_cast<const char16_t*>(f->CellPtr(row));
-    if (t && t[0]) kept.emplace_back(row, t);
-    if (uint8_t* cell = f->CellWordPtr(row)) std::memset(cell, 0, 4);
-  }
-  f->GetTextStore()->Clear();
-  for (const auto& entry : kept)
-    if (!f->SetText(entry.first, entry.second.c_str())) return false;
+  // The store keeps every text a cell refers to (the special rows and all
+  // rows of the column, so that no offset is left pointing into the old
+  // store) and drops the rest; then the text is offered once more.
+  if (!f->CompactTextStore()) return false;
   return f->SetText(record, text) != 0;
 }
 
@@ -249,6 +242,10 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
       return storeIfDifferent(&v, 8, -1);
     }
     case 7: {
+      // A fraction takes 8 bytes, but a type-7 field has no entry in the type
+      // table and so keeps 4-byte text cells: writing there would run into
+      // the next cell, so such a cell is refused.
+      if (f->GetValueSize() < 8) return 0;
       int64_t packed = QyParseFraction64(text);
       OrvFraction fr;
       fr.numerator = static_cast<int32_t>(packed & 0xFFFFFFFF);
@@ -423,6 +420,7 @@ int OrvDb::SetNumeric(int field, int32_t record, int source, double x, int32_t v
       return store(&b, 1, true, unchanged);
     }
     case 7: {
+      if (f->GetValueSize() < 8) return 0;  // see SetCellParsed
       OrvFraction stored;
       std::memcpy(&stored, cell, 8);
       if (OrvDbField::GetFractionValue(stored) == asDouble) return 1;

@@ -149,12 +149,13 @@ TEST(OrvDbSetters, BoolAndMaskTexts) {
 }
 
 TEST(OrvDbSetters, FractionDegreeAndDecimalTexts) {
+  // A fraction field keeps 4-byte cells (type 7 has no type-table entry), too
+  // small for the 8-byte fraction: the setters refuse instead of overrunning.
   Table f(7);
-  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"3/-4", 0), 1);
-  EXPECT_EQ(f.I32(1), -3);
-  EXPECT_EQ(f.I64(1) >> 32, 4);
-  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"5", 0), 1);
-  EXPECT_EQ(f.I64(1), 0);  // 0 over 0 without a slash
+  EXPECT_EQ(f.f->GetValueSize(), 4);
+  EXPECT_EQ(f.db.SetCellParsed(0, 1, u"3/-4", 0), 0);
+  EXPECT_EQ(f.db.SetCellDouble(0, 1, 2.5), 0);
+  EXPECT_EQ(f.I32(2), 0);
 
   Table d(6);
   EXPECT_EQ(d.db.SetCellParsed(0, 1, u"139:45:36", 0), 1);
@@ -222,13 +223,21 @@ TEST(OrvDbSetters, TextStoreSemantics) {
   EXPECT_TRUE(t.db.IsModified());
 }
 
-TEST(OrvDbSetters, TextStoreRefusalRebuildsOnceThenAnswersMinusOne) {
+TEST(OrvDbSetters, RefusedTextRebuildsTheStoreOnceThenAnswersMinusOne) {
   Table t(0, false);
   t.db.SetCellRaw(0, -3, u"special", 0);
   t.db.SetCellRaw(0, 1, u"first", 0);
-  t.f->GetTextStore()->SetLimit(40);
-  EXPECT_EQ(t.db.SetCellRaw(0, 2, u"longer than the limit allows", 0), -1);
-  EXPECT_EQ(t.Text(2), u"");
+  for (int i = 0; i < 20; ++i) t.db.SetCellRaw(0, 4, i % 2 ? u"garbage one" : u"garbage two", 0);
+  t.db.SetCellRaw(0, 4, u"", 0);
+  uint32_t before = t.f->GetTextStore()->GetUsed();
+  t.f->SetTextStoreLimit(before + 8);
+  // Refused at first; the rebuild drops the 20 replaced texts and the text fits.
+  EXPECT_EQ(t.db.SetCellRaw(0, 2, u"new text", 0), 1);
+  EXPECT_EQ(t.Text(2), u"new text");
+  EXPECT_LT(t.f->GetTextStore()->GetUsed(), before);
+  t.f->SetTextStoreLimit(t.f->GetTextStore()->GetUsed() + 4);
+  EXPECT_EQ(t.db.SetCellRaw(0, 3, u"far longer than the limit allows", 0), -1);
+  EXPECT_EQ(t.Text(3), u"");
   // The rebuild keeps every text a cell holds, the special rows included.
   EXPECT_EQ(t.Text(-3), u"special");
   EXPECT_EQ(t.Text(1), u"first");
@@ -321,15 +330,6 @@ TEST(OrvDbSetters, NumericSetters) {
   EXPECT_EQ(integer.db.SetCellInt(0, 1, 5), 1);
   EXPECT_EQ(integer.f->IsNull(1), 0);  // cleared whatever the outcome
 
-  Table fraction(7);
-  OrvFraction half;
-  OrvSetFraction(&half, 5, 2);
-  std::memcpy(fraction.f->CellWordPtr(1), &half, 8);
-  fraction.db.SetCellDouble(0, 1, 2.5);
-  EXPECT_EQ(fraction.I32(1), 5);
-  fraction.db.SetCellDouble(0, 1, 2.0);
-  EXPECT_EQ(fraction.I32(1), 2000);
-  EXPECT_EQ(fraction.I64(1) >> 32, 1000);
 
   Table mask(14);
   EXPECT_EQ(mask.db.SetCellDouble(0, 1, 0), 0);

@@ -1,0 +1,483 @@
+// The block form of a table: a container header of kind 3, the 1636-byte
+// table header with its 64-entry directory, and the blocks it points to
+// (title, field definition records, record and special-row columns with
+// their null flags, link-index columns, selection, object attachments,
+// display font, parameters, memo, access block, key-pair map and the memory
+// block). A part mask selects the optional parts.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
+#include "core/orv_change_hook.h"
+#include "foundation/qy_progress.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
+
+namespace {
+
+constexpr int32_t kHeaderSize = 1636;
+constexpr int kDirectory = 100;
+constexpr int kEntries = 64;
+constexpr int kFontRecordSize = 236;
+
+enum : uint32_t {
+  kPartRecords = 0x01,
+  kPartSelection = 0x02,
+  kPartLinkIndex = 0x04,
+  kPartSearch = 0x08,
+  kPartSpecial = 0x10,
+  kPartAttachments = 0x20,
+  kPartScript = 0x40,
+};
+
+int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
+
+void SeekTo(CFile* file, int64_t position) { file->Seek(position, CFile::begin); }
+
+void WriteZeros(CFile* file, size_t count) {
+  std::vector<uint8_t> zeros(count, 0);
+  if (count) file->Write(zeros.data(), static_cast<unsigned>(count));
+}
+
+bool ReadExact(CFile* file, void* buffer, size_t count) {
+  return count == 0 || file->Read(buffer, static_cast<unsigned>(count)) == count;
+}
+
+struct Directory {
+  OrvBlockEntry entry[kEntries];
+  void StoreTo(uint8_t* header) const {
+    for (int i = 0; i < kEntries; ++i) entry[i].StoreTo(header + kDirectory + 24 * i);
+  }
+  void LoadFrom(const uint8_t* header) {
+    for (int i = 0; i < kEntries; ++i) entry[i].LoadFrom(header + kDirectory + 24 * i);
+  }
+};
+
+// Writes one field's cells from `row` (count cells, contiguous in storage).
+void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
+  const int width = f->GetValueSize();
+  if (width <= 0 || count <= 0) return;
+  uint8_t* cells = f->CellWordPtr(row);
+  const int kind = f->GetStorageType();
+  if (kind == 0) {
+    std::vector<uint32_t> offsets(count);
+    std::memcpy(offsets.data(), cells, 4 * static_cast<size_t>(count));
+    OrvRecordBuffer empty;
+    OrvRecordBuffer* pool = f->GetTextStore() ? f->GetTextStore() : &empty;
+    pool->WriteTo(file, offsets.data(), count, nullptr);
+  } else if (kind == 30 || kind == 31) {
+    std::vector<uint32_t> handles(count);
+    std::memcpy(handles.data(), cells, 4 * static_cast<size_t>(count));
+    OrvBlobBuffer empty;
+    OrvBlobBuffer* pool = f->GetBlobStore() ? f->GetBlobStore() : &empty;
+    pool->WriteTo(file, handles.data(), count);
+  } else {
+    // Circle displays are kept in their full 1528-byte form, which readers
+    // of the compact 480-byte form also accept.
+    file->Write(cells, static_cast<unsigned>(static_cast<size_t>(width) * count));
+  }
+}
+
+// Reads one field's cells; false when fewer bytes than asked arrived.
+bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count) {
+  const int width = f->GetValueSize();
+  if (width <= 0 || count <= 0) return true;
+  uint8_t* cells = f->CellWordPtr(row);
+  if (!cells) return false;
+  const int kind = f->GetStorageType();
+  if (kind == 0 || kind == 30 || kind == 31) {
+    std::vector<uint32_t> handles(count, 0);
+    int read;
+    if (kind == 0) {
+      if (!f->GetTextStore()) return false;
+      read = f->GetTextStore()->ReadFrom(file, handles.data(), count, nullptr);
+    } else {
+      if (!f->GetBlobStore()) return false;
+      read = f->GetBlobStore()->ReadFrom(file, handles.data(), count);
+    }
+    std::memcpy(cells, handles.data(), 4 * static_cast<size_t>(count));
+    return read == count;
+  }
+  return ReadExact(file, cells, static_cast<size_t>(width) * count);
+}
+
+// A column block: F int64 offsets, then each field's cells.
+void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
+                      int32_t row, int cells, int64_t base, QyProgress* progress, bool* cancelled) {
+  const int64_t start = Position(file);
+  const size_t n = fields.size();
+  std::vector<int64_t> offsets(n, 0);
+  WriteZeros(file, 8 * n);
+  for (size_t j = 0; j < n; ++j) {
+    if (progress && progress->SetProgress(static_cast<int64_t>(j), static_cast<int64_t>(n))) {
+      *cancelled = true;
+      return;
+    }
+    offsets[j] = Position(file) - base;
+    WriteCells(file, fields[j], row, cells);
+  }
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = end - start;
+  entry->offset = start - base;
+}
+
+void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
+                    int32_t row, int cells, int64_t base) {
+  const int64_t start = Position(file);
+  const size_t n = fields.size();
+  std::vector<int64_t> offsets(n, 0);
+  WriteZeros(file, 8 * n);
+  for (size_t j = 0; j < n; ++j) {
+    uint8_t* flags = fields[j]->NullFlagsPtr(row);
+    if (!flags) continue;
+    offsets[j] = Position(file) - base;
+    file->Write(flags, static_cast<unsigned>(cells));
+  }
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = end - start;
+  entry->offset = start - base;
+}
+
+bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n, std::vector<int64_t>* offsets) {
+  offsets->assign(n, 0);
+  SeekTo(file, base + entry.offset);
+  return n == 0 || ReadExact(file, offsets->data(), 8 * n);
+}
+
+}  // namespace
+
+int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress) {
+  return SaveBinary(file, code, progress, 0xFFFFFFFFu);
+}
+
+int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress) {
+  return LoadBinary(file, code, progress, 0xFFFFFFFFu);
+}
+
+int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  int localCode = 0;
+  if (!code) code = &localCode;
+  if (!file) {
+    *code = 103;
+    return 0;
+  }
+  try {
+    const int64_t base = Position(file);
+    OrvBlockHeader container(kOrvKindTable);
+    if (!container.WriteTo(file)) {
+      *code = 103;
+      return 0;
+    }
+    uint8_t header[kHeaderSize] = {};
+    std::memcpy(header, &kHeaderSize, 4);
+    header[37] = static_cast<uint8_t>(furtherValue);
+    const int64_t headerPosition = Position(file);
+    file->Write(header, kHeaderSize);
+    Directory dir;
+
+    OrvBlockWriteString(file, &dir.entry[0], &m_title, base, 0);
+
+    // Entry 1: the field definition records through a sub-directory.
+    const int fieldCount = GetFieldCount();
+    {
+      const int64_t start = Position(file);
+      std::vector<uint8_t> sub(24 * static_cast<size_t>(fieldCount), 0);
+      WriteZeros(file, sub.size());
+      for (int i = 0; i < fieldCount; ++i) {
+        OrvBlockEntry e;
+        const int64_t fieldStart = Position(file);
+        fields_[i]->Write(file);
+        e.count = 1;
+        e.offset = fieldStart - base;
+        e.length = Position(file) - fieldStart;
+        e.StoreTo(sub.data() + 24 * i);
+      }
+      const int64_t end = Position(file);
+      SeekTo(file, start);
+      if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
+      SeekTo(file, end);
+      dir.entry[1].count = fieldCount;
+      dir.entry[1].length = end - start;
+      dir.entry[1].offset = start - base;
+    }
+    const int32_t n = recordCount_;
+    if (progress) progress->SetText(GetPathName().c_str());
+    bool cancelled = false;
+    if ((mask & kPartRecords) && capacity_ > 0) {
+      WriteColumnBlock(file, &dir.entry[2], n, fields_, 0, n + 1, base, progress, &cancelled);
+      if (cancelled) {
+        *code = 9;
+        return 0;
+      }
+      WriteNullBlock(file, &dir.entry[21], n, fields_, 0, n + 1, base);
+    }
+    if (mask & kPartSpecial) {
+      WriteColumnBlock(file, &dir.entry[3], kOrvSpecialRows, fields_, -1, kOrvSpecialRows, base, nullptr,
+                       &cancelled);
+      WriteNullBlock(file, &dir.entry[22], n, fields_, -1, kOrvSpecialRows, base);
+    }
+    if ((mask & kPartRecords) && capacity_ > 0) {
+      // Entry 5: no field keeps a link-index column yet, so every sub-entry stays zero.
+      const int64_t start = Position(file);
+      WriteZeros(file, 24 * static_cast<size_t>(fieldCount));
+      dir.entry[5].count = 0;
+      dir.entry[5].length = Position(file) - start;
+      dir.entry[5].offset = start - base;
+    }
+    if ((mask & kPartSelection) && !selection_.empty())
+      OrvBlockWriteArray(file, &dir.entry[6], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
+    if (mask & kPartAttachments) {
+      WriteIdBlobsBlock(file, &dir.entry[8], base);
+      WriteNamedBlobsBlock(file, &dir.entry[9], base);
+    }
+    uint8_t fontRecord[kFontRecordSize] = {};
+    std::memcpy(fontRecord, &kFontRecordSize, 4);
+    std::memcpy(fontRecord + 4, &fontFlags, 4);
+    std::memcpy(fontRecord + 8, &fontWordA, 4);
+    std::memcpy(fontRecord + 12, &fontWordB, 4);
+    std::memcpy(fontRecord + 16, &font, sizeof font);
+    OrvBlockWriteArray(file, &dir.entry[10], fontRecord, kFontRecordSize, 1, base, 0);
+    if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir.entry[12], base);
+    if (!m_memo.empty()) OrvBlockWriteString(file, &dir.entry[14], &m_memo, base, 0);
+    if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[16], base);
+    WriteAccessBlock(file, &dir.entry[17], base);
+    if (!keyPairs.empty()) {
+      std::vector<uint8_t> pairs;
+      for (const auto& [key, value] : keyPairs) {
+        uint8_t pair[16] = {};
+        std::memcpy(pair, &key, 8);
+        std::memcpy(pair + 8, &value, 4);
+        pairs.insert(pairs.end(), pair, pair + 16);
+      }
+      OrvBlockWriteArray(file, &dir.entry[19], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
+    }
+    if (!memoryBlock.empty()) {
+      const int64_t start = Position(file);
+      file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
+      dir.entry[20].count = 1;
+      dir.entry[20].length = static_cast<int64_t>(memoryBlock.size());
+      dir.entry[20].offset = start - base;
+    }
+    std::memcpy(header + 16, &lockField, 4);
+    std::memcpy(header + 20, &dispMode, 4);
+    std::memcpy(header + 24, &m_accessFlags, 4);
+    std::memcpy(header + 28, &linkedFlag, 4);
+    std::memcpy(header + 32, &headerValue, 4);
+    header[36] = byteOption;
+    dir.StoreTo(header);
+    const int64_t end = Position(file);
+    SeekTo(file, headerPosition);
+    file->Write(header, kHeaderSize);
+    SeekTo(file, end);
+  } catch (const CException&) {
+    *code = 103;
+    return 0;
+  }
+  OrvBase::SetModified(0);
+  return 1;
+}
+
+int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  int localCode = 0;
+  if (!code) code = &localCode;
+  if (!file) {
+    *code = 102;
+    return 0;
+  }
+  OrvChangeHookScope silent(0);
+  try {
+    const int64_t base = Position(file);
+    OrvBlockHeader container;
+    int headerCode = 0;
+    if (!container.ReadFrom(file, &headerCode)) {
+      // The older table block form is not read here.
+      SeekTo(file, base);
+      *code = headerCode ? headerCode : 1002;
+      return 0;
+    }
+    if (container.GetKind() != kOrvKindTable || container.GetVersion() < OrvBlockHeader::kVersion) {
+      SeekTo(file, base);
+      *code = 1002;
+      return 0;
+    }
+    uint8_t header[kHeaderSize];
+    if (!ReadExact(file, header, kHeaderSize)) {
+      *code = 102;
+      return 0;
+    }
+    int32_t size;
+    std::memcpy(&size, header, 4);
+    if (size != kHeaderSize) {
+      *code = 1003;
+      return 0;
+    }
+    Directory dir;
+    dir.LoadFrom(header);
+    furtherValue = header[37];
+    // Counts that the file cannot hold are refused before anything is
+    // allocated for them.
+    const int64_t fileLength = static_cast<int64_t>(file->GetLength());
+    auto fits = [&](int64_t count, int64_t bytesEach) { return count >= 0 && count <= fileLength / bytesEach; };
+    std::u16string title;
+    OrvBlockReadString(file, &dir.entry[0], &title, base, 0);
+    const std::u16string wanted = GetParam(u"_@tmpdbsel@_", u"");
+    if (!wanted.empty() && wanted != title) return 0;
+    m_title = title;
+
+    // Entry 1: field definitions.
+    if (dir.entry[1].count > 0 && fits(dir.entry[1].count, 24)) {
+      for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
+      fields_.clear();
+      const int count = dir.entry[1].count;
+      std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
+      SeekTo(file, base + dir.entry[1].offset);
+      if (ReadExact(file, sub.data(), sub.size())) {
+        for (int i = 0; i < count; ++i) {
+          OrvBlockEntry e;
+          e.LoadFrom(sub.data() + 24 * i);
+          SeekTo(file, base + e.offset);
+          auto field = std::make_unique<OrvDbField>();
+          if (!field->Read(file)) break;
+          if (!AttachField(field.release())) break;
+        }
+      }
+    }
+    storedCounter = dir.entry[2].count;
+    const size_t fieldCount = fields_.size();
+    if (dir.entry[2].count >= 0) {
+      const int32_t n = (mask & kPartRecords) ? dir.entry[2].count : 0;
+      int64_t bytesPerRecord = 0;
+      for (OrvDbField* f : fields_) {
+        const int kind = f->GetStorageType();
+        bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : f->GetValueSize();
+      }
+      if (bytesPerRecord < 1) bytesPerRecord = 1;
+      if (!fits(static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {
+        *code = 90;
+        return 0;
+      }
+      recordCount_ = n;
+      if (dir.entry[2].offset > 0 || dir.entry[2].length > 0) {
+        std::vector<int64_t> offsets;
+        if (ReadOffsets(file, dir.entry[2], base, fieldCount, &offsets)) {
+          for (size_t i = 0; i < fieldCount; ++i) {
+            SeekTo(file, base + offsets[i]);
+            if (!ReadCells(file, fields_[i], 0, n + 1)) *code = 102;
+            if (progress && (mask & kPartRecords) &&
+                progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
+              *code = 9;
+              return 0;
+            }
+          }
+        } else {
+          *code = 102;
+        }
+      }
+      if (dir.entry[21].count >= 0 && dir.entry[21].offset > 0) {
+        std::vector<int64_t> offsets;
+        if (ReadOffsets(file, dir.entry[21], base, fieldCount, &offsets)) {
+          for (size_t i = 0; i < fieldCount; ++i) {
+            if (offsets[i] == 0) continue;
+            uint8_t* flags = fields_[i]->NullFlagsPtr(0);
+            std::vector<uint8_t> scratch(static_cast<size_t>(n) + 1);
+            if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = 102;
+          }
+        }
+      }
+    }
+    if ((mask & kPartSpecial) && dir.entry[3].count > 0) {
+      std::vector<int64_t> offsets;
+      if (ReadOffsets(file, dir.entry[3], base, fieldCount, &offsets)) {
+        for (size_t i = 0; i < fieldCount; ++i) {
+          SeekTo(file, base + offsets[i]);
+          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows)) *code = 102;
+        }
+      }
+      if (dir.entry[22].count >= 0 && dir.entry[22].offset > 0 &&
+          ReadOffsets(file, dir.entry[22], base, fieldCount, &offsets)) {
+        for (size_t i = 0; i < fieldCount; ++i) {
+          if (offsets[i] == 0) continue;
+          uint8_t* flags = fields_[i]->NullFlagsPtr(-1);
+          uint8_t scratch[kOrvSpecialRows];
+          if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = 102;
+        }
+      }
+    }
+    if ((mask & kPartSelection) && dir.entry[6].count > 0 && fits(dir.entry[6].count, 4)) {
+      std::vector<int32_t> selection(dir.entry[6].count);
+      if (OrvBlockReadArray(file, &dir.entry[6], selection.data(), 4, dir.entry[6].count, base, 0)) {
+        selection_ = selection;
+        ++selectionGeneration_;
+      }
+    }
+    if (mask & kPartAttachments) {
+      if (dir.entry[8].count > 0) ReadIdBlobsBlock(file, &dir.entry[8], base);
+      if (dir.entry[9].count > 0) ReadNamedBlobsBlock(file, &dir.entry[9], base);
+      if (dir.entry[10].length == kFontRecordSize) {
+        uint8_t record[kFontRecordSize];
+        if (OrvBlockReadArray(file, &dir.entry[10], record, kFontRecordSize, 1, base, 0)) {
+          int32_t recordSize, height;
+          std::memcpy(&recordSize, record, 4);
+          std::memcpy(&height, record + 16, 4);
+          if (recordSize == kFontRecordSize && height != 0) {
+            std::memcpy(&font, record + 16, sizeof font);
+            int32_t flags;
+            std::memcpy(&flags, record + 4, 4);
+            fontFlags = flags & 1;
+            std::memcpy(&fontWordA, record + 8, 4);
+            std::memcpy(&fontWordB, record + 12, 4);
+          }
+        }
+      }
+      if (dir.entry[12].count > 0) ReadParamsBlock(file, &dir.entry[12], base);
+      if (dir.entry[14].count > 0) OrvBlockReadString(file, &dir.entry[14], &m_memo, base, 0);
+      if (dir.entry[16].count > 0) ReadNamedTextsBlock(file, &dir.entry[16], base);
+    }
+    if (dir.entry[17].count > 0) ReadAccessBlock(file, &dir.entry[17], base);
+    if (dir.entry[19].count > 0) {
+      SeekTo(file, base + dir.entry[19].offset);
+      for (int32_t i = 0; i < dir.entry[19].count; ++i) {
+        uint8_t pair[16];
+        if (!ReadExact(file, pair, 16)) break;
+        uint64_t key;
+        int32_t value;
+        std::memcpy(&key, pair, 8);
+        std::memcpy(&value, pair + 8, 4);
+        keyPairs[key] = value;
+      }
+    }
+    if (dir.entry[20].count > 0 && fits(dir.entry[20].length, 1)) {
+      memoryBlock.assign(static_cast<size_t>(dir.entry[20].length), 0);
+      SeekTo(file, base + dir.entry[20].offset);
+      size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
+      memoryBlock.resize(got);
+    }
+    std::memcpy(&lockField, header + 16, 4);
+    std::memcpy(&m_accessFlags, header + 24, 4);
+    std::memcpy(&linkedFlag, header + 28, 4);
+    std::memcpy(&dispMode, header + 20, 4);
+    std::memcpy(&headerValue, header + 32, 4);
+    if (headerValue <= 0) headerValue = 100;
+    byteOption = header[36];
+  } catch (const CException&) {
+    *code = 102;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    *code = 90;
+    return 0;
+  }
+  OrvBase::SetModified(0);
+  return 1;
+}

@@ -1,0 +1,332 @@
+// Cell reads: locating the value of a field in a record, computing
+// calculated and rank fields through the installed evaluator into the
+// table's calculated-value ring, and handing the value out as a pointer, a
+// number of the asked type or a text.
+#include <cmath>
+#include <cstring>
+
+#include "attrdb/orv_calc_evaluator.h"
+#include "attrdb/orv_calc_ring.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_value_helpers.h"
+#include "attrdb/orv_decimal_cell.h"
+#include "attrdb/orv_value_bytes.h"
+#include "attrdb/orv_value_text.h"
+#include "foundation/qy_char16.h"
+#include "foundation/qy_number_format.h"
+#include "foundation/qy_number_parse.h"
+#include "geometry/qy_tidy_round.h"
+#include "platform/plat_decimal.h"
+
+using namespace orv_value;
+
+namespace {
+
+alignas(8) const uint8_t kZeroBlock[2048] = {};
+
+bool IsComputed(const OrvDbField* f) { return f->CalcMode != 0 && f->Stored == 0; }
+
+// The kind a located value has: a computed field holds values of its type.
+int ValueKind(const OrvDbField* f) { return IsComputed(f) ? f->GetTypeStorage() : f->GetStorageType(); }
+
+int64_t ParseInt64Text(const std::u16string& text) {
+  const char16_t* p = text.c_str();
+  while (*p == u' ' || *p == u'\t') ++p;
+  bool negative = false;
+  if (*p == u'-' || *p == u'+') negative = *p++ == u'-';
+  uint64_t v = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - u'0');
+  return static_cast<int64_t>(negative ? 0 - v : v);
+}
+
+double DecimalToDouble(const void* value) {
+  OrvDecimal d;
+  std::memcpy(&d, value, 16);
+  std::u16string text;
+  if (!OrvDecimalToText(d, &text)) return 0;
+  return qy_text::ToDouble(text.c_str());
+}
+
+}  // namespace
+
+int OrvDb::ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref) {
+  std::lock_guard<std::recursive_mutex> guard(ring_->Lock());
+  OrvCalcSlot& slot = ring_->Current();
+  OrvCalcEvaluator* evaluator = OrvGetCalcEvaluator();
+  const int kind = f->GetTypeStorage();
+  std::memset(slot.value, 0, sizeof slot.value);
+  if (f->CalcMode == 2) {
+    int isNull = 0;
+    int32_t rank = evaluator ? evaluator->EvaluateRank(this, field, record, &isNull) : 0;
+    ref->value = slot.value;
+    switch (kind) {
+      case 1: case 12: case 15: case 5: SetI32(slot.value, 0, rank); break;
+      case 4: case 16: SetF64(slot.value, 0, rank); break;
+      case 3: {
+        int64_t r = rank;
+        std::memcpy(slot.value, &r, 8);
+        break;
+      }
+      case 8: case 11: case 13: case 22: case 24: case 25:
+        ref->value = kZeroBlock;
+        break;
+      default: {
+        std::u16string t = qy_text::FromAscii(std::to_string(rank));
+        std::memcpy(slot.text.data(), t.c_str(), (t.size() + 1) * 2);
+        ref->value = slot.text.data();
+        break;
+      }
+    }
+    ref->isNull = static_cast<uint8_t>(isNull ? 1 : 0);
+    ring_->Advance();
+    return 2;
+  }
+  const int units = static_cast<int>(slot.text.size());
+  char16_t* work = reinterpret_cast<char16_t*>(slot.work.data());
+  work[0] = 0;
+  double number = 0;
+  int result = evaluator ? evaluator->EvaluateNested(this, field, record, &number, work, units) : 0;
+  const bool isText = result == 2;
+  if (isText) {
+    uint32_t colour = 0;
+    number = (kind == 12 && OrvParseRgbText(work, &colour)) ? colour : QyParseNumber(work);
+  }
+  ref->value = slot.value;
+  switch (kind) {
+    case 1: case 12: case 15: SetI32(slot.value, 0, QyRoundToLong(number)); break;
+    case 4: case 16: SetF64(slot.value, 0, number); break;
+    case 3: {
+      int64_t v = std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<int64_t>(number) : 0;
+      std::memcpy(slot.value, &v, 8);
+      break;
+    }
+    case 5: SetI32(slot.value, 0, std::isfinite(number) ? static_cast<int32_t>(number) : 0); break;
+    case 8: {
+      OrvDecimal d;
+      OrvDecimalFromText(isText ? work : QyFormatDouble(number, 15).c_str(), &d);
+      std::memcpy(slot.value, &d, 16);
+      break;
+    }
+    case 11: case 13: case 22: case 24: case 25: {
+      std::u16string text = isText ? std::u16string(work) : QyFormatDouble(number, 15);
+      uint8_t* record = slot.work.data();
+      int ok = 0;
+      if (kind == 11) ok = OrvParseFontText(text.c_str(), record);
+      if (kind == 13) ok = OrvParseTextSizeText(text.c_str(), record);
+      if (kind == 22) ok = OrvParseTextBoxText(text.c_str(), record);
+      if (kind == 24) ok = OrvParseScaleCtrlText(text.c_str(), record);
+      if (kind == 25) ok = slot.work.size() >= 317 && OrvParseNoteAttribText(text.c_str(), record);
+      if (!ok && kind == 11) {
+        // A font of the table's display font with the text as its face name.
+        std::memset(record, 0, kFontSize);
+        SetI32(record, 0, kFontSize);
+        std::memcpy(record + 16, &font, 28);
+        size_t n = text.size() < 31 ? text.size() : 31;
+        std::memcpy(record + kFaceOffset, text.data(), n * 2);
+      }
+      ref->value = record;
+      break;
+    }
+    default: {
+      std::u16string text = isText ? std::u16string(work) : (number == 0 ? u"0" : QyFormatDouble(number, 15));
+      size_t n = text.size() < static_cast<size_t>(units - 1) ? text.size() : units - 1;
+      std::memcpy(slot.text.data(), text.data(), n * 2);
+      slot.text[n] = 0;
+      ref->value = slot.text.data();
+      break;
+    }
+  }
+  ring_->Advance();
+  return 2;
+}
+
+int OrvDb::LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth) {
+  if (field < 0 || field >= GetFieldCount() || record < -16 || record >= capacity_) return 0;
+  OrvDbField* f = fields_[field];
+  const int width = f->GetValueSize();
+  ref->table = this;
+  ref->field = f;
+  ref->fieldIndex = field;
+  ref->record = record;
+  ref->value = width > 0 ? f->CellPtr(record) : kZeroBlock;
+  if (!ref->value) ref->value = kZeroBlock;
+  ref->isNull = static_cast<uint8_t>(f->IsNull(record));
+  if (f->CalcMode == 2) return ComputeCell(field, f, record, ref);
+  if ((f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0) return ComputeCell(field, f, record, ref);
+  if (width > 0 && --depth < 1) return 2;
+  if (f->DbLinkStatus == 0) return 2;
+  // Links to other tables are followed once a linked record can be found;
+  // until then the field's own value stands.
+  return 1;
+}
+
+int OrvDb::EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* refs, int depth) {
+  OrvDbCellRef ref;
+  int result = LocateCell(field, record, &ref, depth);
+  if (result > 0) refs->push_back(ref);
+  return result;
+}
+
+int OrvDb::ResolveCellField(int field, OrvDbCellRef* ref, int depth) {
+  if (field < 0 || field >= GetFieldCount()) return 0;
+  OrvDbField* f = fields_[field];
+  ref->table = this;
+  ref->field = f;
+  ref->fieldIndex = field;
+  ref->value = nullptr;
+  if (f->CalcMode != 0 && f->Stored == 0) return 1;
+  if (f->GetValueSize() > 0 && --depth <= 0) return 1;
+  return 1;  // links are not resolved to another table here
+}
+
+const void* OrvDb::GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut) {
+  OrvDbField* f = GetField(field);
+  if (fieldOut) *fieldOut = f;
+  if (!f || record < -16 || record >= capacity_) return nullptr;
+  if (f->GetValueSize() > 0) return f->CellPtr(record);
+  if (IsComputed(f)) {
+    OrvDbCellRef ref;
+    return LocateCell(field, record, &ref, 0) ? ref.value : nullptr;
+  }
+  if (followKey && f->IsDbLinkField()) {
+    int key = FindField(f->RefField);
+    if (key >= 0 && key != field) return GetCellString(key, record, followKey, nullptr);
+  }
+  return nullptr;
+}
+
+int OrvDb::GetCellType(int field, int normalise, int depth) {
+  OrvDbCellRef ref;
+  if (!ResolveCellField(field, &ref, depth)) return -1;
+  return normalise ? ValueKind(ref.field) : ref.field->Type;
+}
+
+int OrvDb::GetFieldValueClass(int field) {
+  int kind = GetCellType(field, 1, 1);
+  if (kind == 0 || kind == 4 || kind == 5) {
+    OrvDbCellRef ref;
+    ResolveCellField(field, &ref, 1);
+    return ref.field->Type;
+  }
+  return kind;
+}
+
+int32_t OrvDb::GetCellInt(int field, int32_t record, int depth) {
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  const uint8_t* v = static_cast<const uint8_t*>(ref.value);
+  switch (ValueKind(ref.field)) {
+    case 1: case 12: return I32(v, 0);
+    case 3: return static_cast<int32_t>(I32(v, 0));
+    case 4: return QyRoundToLong(F64(v, 0));
+    case 8: return QyRoundToLong(DecimalToDouble(v));
+    default: return qy_text::ToInt(ref.field->ValueTextStr(v).substr(0, 100).c_str());
+  }
+}
+
+int32_t OrvDb::GetCellIntRaw(int field, int32_t record, int depth) {
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  const uint8_t* v = static_cast<const uint8_t*>(ref.value);
+  switch (ValueKind(ref.field)) {
+    case 1: return I32(v, 0);
+    case 12: return ref.field->CmykColor ? static_cast<int32_t>(OrvCmykToRgb(U32(v, 0))) : I32(v, 0);
+    case 3: return I32(v, 0);
+    case 4: {
+      double x = F64(v, 0);
+      return std::isfinite(x) && std::fabs(x) < 2147483648.0 ? static_cast<int32_t>(x) : INT32_MIN;
+    }
+    default: return GetCellInt(field, record, depth);
+  }
+}
+
+int64_t OrvDb::GetCellInt64(int field, int32_t record, int depth) {
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  const uint8_t* v = static_cast<const uint8_t*>(ref.value);
+  switch (ValueKind(ref.field)) {
+    case 1: case 12: return I32(v, 0);
+    case 3: {
+      int64_t x;
+      std::memcpy(&x, v, 8);
+      return x;
+    }
+    case 4: {
+      double x = F64(v, 0);
+      double r = x >= 0 ? x + 0.5 : x - 0.5;
+      return std::isfinite(r) && std::fabs(r) < 9.2e18 ? static_cast<int64_t>(r) : INT64_MIN;
+    }
+    case 8: {
+      double x = DecimalToDouble(v);
+      return static_cast<int64_t>(x >= 0 ? x + 0.5 : x - 0.5);
+    }
+    default: return ParseInt64Text(ref.field->ValueTextStr(v));
+  }
+}
+
+double OrvDb::GetCellDouble(int field, int32_t record, int depth) {
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  const uint8_t* v = static_cast<const uint8_t*>(ref.value);
+  switch (ValueKind(ref.field)) {
+    case 1: case 12: return I32(v, 0);
+    case 3: {
+      int64_t x;
+      std::memcpy(&x, v, 8);
+      return static_cast<double>(x);
+    }
+    case 4: return F64(v, 0);
+    case 8: return DecimalToDouble(v);
+    case 13: return F64(v, 16);
+    default: return QyParseNumber(ref.field->ValueTextStr(v).substr(0, 511).c_str());
+  }
+}
+
+int OrvDb::GetCellTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth) {
+  if (!buffer || length <= 0) return 0;
+  buffer[0] = 0;
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth)) return 0;
+  if (ref.isNull) return 1;
+  ref.field->ValueText(ref.value, buffer, length);
+  return 1;
+}
+
+int OrvDb::GetCellText(int field, int32_t record, char16_t* buffer, int length, int follow) {
+  return GetCellTextAtDepth(field, record, buffer, length, follow ? 10 : 1);
+}
+
+int OrvDb::GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth) {
+  if (!buffer || length <= 0) return 0;
+  buffer[0] = 0;
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, depth > 0 ? depth : 1)) return 0;
+  if (ref.isNull) return 1;
+  fields_[field]->FormatForDisplay(ref.field, ref.value, buffer, length);
+  return 1;
+}
+
+int OrvDb::GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow) {
+  return GetCellDisplayTextAtDepth(field, record, buffer, length, follow ? 10 : 0);
+}
+
+std::u16string OrvDb::CellText(int field, int32_t record) {
+  std::vector<char16_t> buffer(8192);
+  GetCellTextAtDepth(field, record, buffer.data(), 8192, 1);
+  return buffer.data();
+}
+
+std::u16string OrvDb::CellDisplayText(int field, int32_t record) {
+  std::vector<char16_t> buffer(8192);
+  GetCellDisplayTextAtDepth(field, record, buffer.data(), 8192, 0);
+  return buffer.data();
+}
+
+int OrvDb::FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const {
+  uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+  auto found = keyPairs.find(key);
+  if (found == keyPairs.end()) return 0;
+  if (value) *value = found->second;
+  return 1;
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_value_text.h"
+
+namespace {
+
+// Fields: 0 text, 1 integer (auto-number when asked), 2 real with null flags.
+struct Table {
+  OrvDb db;
+  explicit Table(int records, bool autoNumber = false) {
+    db.AddFieldNamed(0, u"名前", 0, 16);
+    db.AddFieldNamed(1, u"No", 0, 16);
+    auto* real = new OrvDbField(4);
+    real->fieldFlags = 1;
+    std::memcpy(real->Name, u"Value", 10);
+    db.AttachField(real);
+    db.GetField(1)->AutoNumber = autoNumber;
+    if (records) {
+      db.SetRecordCount(records);
+      for (int r = 1; r <= records; ++r) {
+        db.SetCellParsed(0, r, (u"r" + std::u16string(1, char16_t(u'0' + r))).c_str(), 0);
+        db.SetCellInt(1, r, r * 10);
+        db.SetCellDouble(2, r, r + 0.5);
+      }
+    }
+  }
+  std::u16string Names() {
+    std::u16string out;
+    for (int r = 1; r <= db.GetCount(0); ++r) out += db.CellText(0, r) + u" ";
+    return out;
+  }
+  std::vector<int32_t> Selection() {
+    std::vector<int32_t> s;
+    db.GetSelectionVector(&s);
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(OrvDbRecords, CapacityGrowth) {
+  OrvDb db;
+  EXPECT_EQ(db.GetCount(0), 0);
+  EXPECT_EQ(db.GetCount(3), 1);
+  db.AddField(1, 0, 16);
+  ASSERT_EQ(db.EnsureCapacity(0), 1);
+  EXPECT_EQ(db.GetCount(3), 258);
+  EXPECT_EQ(db.EnsureCapacity(256), 1);
+  EXPECT_EQ(db.GetCount(3), 258);
+  EXPECT_EQ(db.EnsureCapacity(257), 1);
+  EXPECT_EQ(db.GetCount(3), 257 + 1 + 258 + 256);
+  EXPECT_EQ(db.SetRecordCount(-1), 0);
+  EXPECT_EQ(db.SetRecordCount(600), 1);
+  EXPECT_EQ(db.GetCount(0), 600);
+  EXPECT_NE(db.GetField(0)->CellWordPtr(db.GetCount(3) - 1), nullptr);
+}
+
+TEST(OrvDbRecords, TableIdentityAndFields) {
+  OrvDb a, b;
+  EXPECT_EQ(b.GetObjectId(), a.GetObjectId() + 1);
+  std::string idText = std::to_string(b.GetObjectId());
+  EXPECT_EQ(b.GetTitle(), u"属性データベース-" + std::u16string(idText.begin(), idText.end()));
+  EXPECT_EQ(OrvFindDbById(a.GetObjectId()), &a);
+  EXPECT_EQ(OrvDb::IsRegistered(&a), 1);
+  int old = a.GetObjectId();
+  a.SetObjectId(old + 1000);
+  EXPECT_EQ(OrvFindDbById(old), nullptr);
+  EXPECT_EQ(OrvFindDbById(old + 1000), &a);
+  a.AddFieldNamed(1, u"Height", 0, 16);
+  a.AddFieldNamed(1, u"HEIGHT", 0, 16);
+  EXPECT_EQ(a.FindField(u"height"), 0);
+  EXPECT_EQ(a.FindField(nullptr), -1);
+  EXPECT_EQ(a.GetFieldName(5), nullptr);
+  a.AddField(27, 0, 16);
+  EXPECT_FALSE(a.GetField(2)->HasColumn());
+  int id = a.GetObjectId();
+  {
+    OrvDb gone;
+    id = gone.GetObjectId();
+  }
+  EXPECT_EQ(OrvFindDbById(id), nullptr);
+}
+
+TEST(OrvDbRecords, AppendWithAutoNumbers) {
+  Table t(0, true);
+  ASSERT_EQ(t.db.AppendRecords(3, 0), 1);
+  EXPECT_EQ(t.db.GetCount(0), 3);
+  EXPECT_EQ(t.db.GetCellInt(1, 1, 1), 1);
+  EXPECT_EQ(t.db.GetCellInt(1, 2, 1), 2);
+  EXPECT_EQ(t.db.GetCellInt(1, 3, 1), 3);
+  t.db.SetCellParsed(0, -2, u"tmpl", 0);
+  t.db.SetCellInt(1, -2, 50);
+  ASSERT_EQ(t.db.AppendRecords(1, -2), 1);
+  EXPECT_EQ(t.db.CellText(0, 4), u"tmpl");
+  EXPECT_EQ(t.db.GetCellInt(1, 4, 1), 51);  // largest (the copied 50) + 1
+  EXPECT_EQ(t.db.AppendRecords(0, 0), 0);
+  ASSERT_EQ(t.db.AppendRecords(1, -9999), 1);  // no template: cleared
+  EXPECT_EQ(t.db.GetField(2)->IsNull(5), 1);
+}
+
+TEST(OrvDbRecords, InsertDeleteMoveAndSelection) {
+  Table t(5);
+  t.db.SetSelection({3, 1, 3});
+  EXPECT_EQ(t.Selection(), (std::vector<int32_t>{1, 3}));
+  ASSERT_EQ(t.db.InsertRecords(1, 2, -9999), 1);
+  EXPECT_EQ(t.Selection(), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(t.db.GetCount(0), 7);
+  EXPECT_EQ(t.Names(), u"  r1 r2 r3 r4 r5 ");
+
+  Table d(5);
+  d.db.SetSelection({1, 2, 4});
+  ASSERT_EQ(d.db.DeleteRecords(2, 2, 0), 1);
+  EXPECT_EQ(d.Selection(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(d.Names(), u"r1 r4 r5 ");
+  EXPECT_DOUBLE_EQ(d.db.GetCellDouble(2, 2, 1), 4.5);
+  EXPECT_EQ(d.db.DeleteRecords(2, 0, 0), 0);
+  EXPECT_EQ(d.db.DeleteRecords(9, 1, 0), 0);
+  ASSERT_EQ(d.db.DeleteRecords(2, 99, 0), 1);  // cut to the end
+  EXPECT_EQ(d.Names(), u"r1 ");
+
+  Table m(5);
+  ASSERT_EQ(m.db.MoveRecords(2, 5, 1, 0), 1);
+  EXPECT_EQ(m.Names(), u"r1 r5 r2 r3 r4 ");
+  EXPECT_EQ(m.db.GetCellInt(1, 2, 1), 50);
+  EXPECT_EQ(m.db.MoveRecords(2, 2, 1, 0), 0);
+  Table down(5);
+  ASSERT_EQ(down.db.MoveRecords(5, 1, 2, 0), 1);
+  EXPECT_EQ(down.Names(), u"r3 r4 r1 r2 r5 ");
+}
+
+TEST(OrvDbRecords, SelectionQueries) {
+  Table t(6);
+  t.db.SetSelection({5, 2});
+  uint32_t generation = t.db.GetSelectionGeneration();
+  EXPECT_EQ(t.db.AddSelected(4, 1), 1);
+  EXPECT_GT(t.db.GetSelectionGeneration(), generation);
+  EXPECT_EQ(t.db.AddSelected(0, 1), 0);
+  EXPECT_EQ(t.db.IsRecordSelected(4), 1);
+  EXPECT_EQ(t.db.IsRecordSelected(3), 0);
+  int32_t position = -1, record = 0;
+  EXPECT_EQ(t.db.FindSelected(5, &position), 1);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(t.db.GetSelectedRecord(1, &record), 1);
+  EXPECT_EQ(record, 4);
+  EXPECT_EQ(t.db.GetSelectedRecord(3, &record), 0);
+  t.db.ResetSelection();
+  EXPECT_EQ(t.db.IsRecordSelected(4), 0);
+  int32_t row = 0;
+  EXPECT_EQ(t.db.FindRow(7, &row), 1);
+  EXPECT_EQ(row, 6);
+  EXPECT_EQ(t.db.GetRowRecord(6, &record), 1);
+  EXPECT_EQ(record, 7);
+}
+
+TEST(OrvDbRecords, CopyClearAndEmptiness) {
+  Table t(3);
+  ASSERT_EQ(t.db.CopyRecordWithin(3, 1, 0), 1);
+  EXPECT_EQ(t.db.CellText(0, 3), u"r1");
+  EXPECT_EQ(t.db.CopyRecordWithin(1, -17, 0), 0);
+  t.db.GetField(1)->AttachKey = 1;
+  t.db.SetCellInt(1, 2, 0);
+  ASSERT_EQ(t.db.CopyRecordWithin(2, 1, 1), 1);  // only fields with AttachKey
+  EXPECT_EQ(t.db.GetCellInt(1, 2, 1), 10);
+  EXPECT_EQ(t.db.CellText(0, 2), u"r2");
+
+  OrvDb stamp;
+  stamp.AddFieldNamed(0, u"Code", 0, 16);
+  stamp.AddFieldNamed(0, u"When", 0, 16);
+  stamp.SetRecordCount(2);
+  stamp.SetCellParsed(0, 1, u"A", 0);
+  stamp.SetParam(u"@Code@Date@", u"When");
+  ASSERT_EQ(stamp.CopyRecordWithin(2, 1, 2), 1);
+  std::u16string when = stamp.CellText(1, 2);
+  EXPECT_EQ(when.size(), 19u);
+  EXPECT_EQ(when[4], u'/');
+  stamp.SetParam(u"@Code@Date@", u"Missing");
+  stamp.SetCellParsed(1, 1, u"", 0);
+  ASSERT_EQ(stamp.CopyRecordWithin(1, 2, 2), 1);
+  EXPECT_EQ(stamp.CellText(1, 1), when);  // copied, not stamped
+
+  ASSERT_EQ(t.db.ClearRecord(1), 1);
+  EXPECT_EQ(t.db.CellText(0, 1), u"");
+  EXPECT_EQ(t.db.GetField(2)->IsNull(1), 1);
+  EXPECT_EQ(t.db.IsRecordNonEmpty(1), 0);
+  EXPECT_EQ(t.db.IsRecordNonEmpty(2), 1);
+
+  OrvDb b;
+  b.AddField(1, 0, 16);
+  b.AddField(5, 0, 16);
+  b.SetRecordCount(1);
+  EXPECT_EQ(b.IsRecordNonEmpty(1), 1);  // a BOOL field always counts
+}
+
+TEST(OrvDbRecords, CopyBetweenTables) {
+  Table source(2);
+  OrvDb same;
+  same.AddField(0, 0, 16);
+  same.AddField(1, 0, 16);
+  same.AddField(4, 0, 16);
+  same.SetRecordCount(2);
+  ASSERT_EQ(same.CopyRecordFrom(1, 2, &source.db), 1);
+  EXPECT_EQ(same.CellText(0, 1), u"r2");
+  EXPECT_EQ(same.GetCellInt(1, 1, 1), 20);
+
+  OrvDb other;
+  other.AddFieldNamed(4, u"no", 0, 16);     // case differs, kind differs: parsed from text
+  other.AddFieldNamed(0, u"名前", 0, 16);   // same kind: raw
+  other.AddFieldNamed(1, u"Extra", 0, 16);  // no match
+  other.SetRecordCount(1);
+  std::vector<int> map;
+  ASSERT_EQ(other.MapFieldsByName(&source.db, &map), 1);
+  EXPECT_EQ(map, (std::vector<int>{-2, 1, 0}));
+  ASSERT_EQ(other.CopyRecordMapped(1, 2, &source.db, map), 1);
+  EXPECT_DOUBLE_EQ(other.GetCellDouble(0, 1, 1), 20.0);
+  EXPECT_EQ(other.CellText(1, 1), u"r2");
+  EXPECT_EQ(other.CopyRecordMapped(1, 2, &source.db, {1}), 0);
+}
+
+TEST(OrvDbRecords, RenumberAutoFields) {
+  Table t(4);
+  t.db.GetField(1)->AutoNumber = 1;
+  t.db.SetCellInt(1, 1, 0);
+  t.db.SetCellInt(1, 3, 20);  // repeats record 2
+  t.db.RenumberAutoFields();
+  EXPECT_EQ(t.db.GetCellInt(1, 1, 1), 41);
+  EXPECT_EQ(t.db.GetCellInt(1, 2, 1), 20);
+  EXPECT_EQ(t.db.GetCellInt(1, 3, 1), 42);
+  EXPECT_EQ(t.db.GetCellInt(1, 4, 1), 40);
+}
+
+TEST(OrvDbRecords, Comparison) {
+  uint8_t a[108] = {}, b[108] = {};
+  a[0] = 108;
+  EXPECT_EQ(OrvCompareValues(a, b, 11), 1);
+  EXPECT_EQ(OrvCompareValues(b, a, 11), -1);
+  EXPECT_EQ(OrvCompareValues(b, b, 11), 0);
+  int32_t x = -1, y = 1;
+  EXPECT_EQ(OrvCompareValues(&x, &y, 1), -1);
+  EXPECT_EQ(OrvCompareValues(&x, &y, 15), 1);  // unsigned
+  double nan = std::numeric_limits<double>::quiet_NaN(), one = 1;
+  EXPECT_EQ(OrvCompareValues(&nan, &one, 4), 0);
+  EXPECT_EQ(OrvCompareValues(nullptr, &one, 4), -2);
+  EXPECT_EQ(OrvCompareValues(&one, &one, 30), -2);
+  EXPECT_EQ(OrvCompareText(u"abc", u"abd"), -1);
+
+  Table t(3);
+  t.db.CopyRecordWithin(3, 1, 0);
+  EXPECT_EQ(t.db.CompareRecords(1, 3), 0);
+  EXPECT_EQ(t.db.CompareRecords(1, 2), -1);
+  EXPECT_EQ(t.db.CompareRecordsByFields(2, 1, {-1, 2}), 1);
+}
