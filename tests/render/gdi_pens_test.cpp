@@ -258,3 +258,28 @@ TEST(GetPntPatLineColor, LastVisiblePartDecides) {
   EXPECT_EQ(GetPntPatLineColor(&p, 7), 7u);
   SymbolBlockFree(p.PatternData);
 }
+
+TEST(CreatePolBrush, BitmapBrushRepeatsTheDib) {
+  // A 2 x 2 DIB, rows bottom-up: bottom row red, blue; top row green, white.
+  golden::Bytes dib = golden::DibBlock(2, 2, 24, 0);
+  const uint8_t rows[2][8] = {{0, 0, 255, 255, 0, 0, 0, 0}, {0, 255, 0, 255, 255, 255, 0, 0}};
+  std::memcpy(&dib[40], rows[0], 8);
+  std::memcpy(&dib[48], rows[1], 8);
+  PolBrush b{};
+  b.Pattern = 1;
+  b.PatternData = SymbolBlockAlloc(dib.size());
+  std::memcpy(b.PatternData, dib.data(), dib.size());
+  b.PatternSize = static_cast<uint32_t>(dib.size());
+  HBRUSH brush = CreatePolBrush(&b, 0, 0);
+  ASSERT_NE(brush, nullptr);
+  Surface s(4, 4);
+  const RECT r{0, 0, 4, 4};
+  FillRect(s.dc, &r, brush);
+  DeleteObject(brush);
+  EXPECT_EQ(s.At(0, 0), 0x00FF00u);  // top row first on the device
+  EXPECT_EQ(s.At(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(s.At(0, 1), 0xFF0000u);
+  EXPECT_EQ(s.At(1, 1), 0x0000FFu);
+  EXPECT_EQ(s.At(2, 2), 0x00FF00u);  // repeated
+  SymbolBlockFree(b.PatternData);
+}

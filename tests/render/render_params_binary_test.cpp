@@ -434,3 +434,28 @@ TEST(PaletteWindowRecord, DefaultsAtTheirOffsets) {
   back.StoreTo(again);
   EXPECT_EQ(std::memcmp(b, again, 552), 0);
 }
+
+#include "net/qy_xml_object.h"
+
+TEST(RenderParamsBinary, GenericBlocksOfTheObjectBaseRoundTrip) {
+  RenderParams table;
+  table.SetNamedText(u"memo", u"道路台帳");
+  table.SetParam(u"Key", u"Value");
+  auto* xml = new QyXmlObject(u"Extra");
+  xml->AddAttr(QyXmlAttr(u"a", u"1"));
+  table.SetXmlObject(xml);
+  const Bytes image = Save(table);
+  const size_t headerAt = HeaderPosition(image);
+  EXPECT_GT(EntryAt(image, headerAt, 13).count, 0);
+  EXPECT_EQ(EntryAt(image, headerAt, 14).count, 1);
+  EXPECT_EQ(EntryAt(image, headerAt, 15).count, 1);
+  RenderParams back;
+  auto in = FileOf(image);
+  ASSERT_EQ(back.LoadBinary(in.get(), nullptr, nullptr), 1);
+  std::u16string memo;
+  EXPECT_EQ(back.GetNamedText(u"memo", &memo), 1);
+  EXPECT_EQ(memo, u"道路台帳");
+  EXPECT_EQ(back.GetParam(u"Key"), u"Value");
+  ASSERT_NE(back.GetXmlObject(), nullptr);
+  EXPECT_EQ(back.GetXmlObject()->GetName(), u"Extra");
+}

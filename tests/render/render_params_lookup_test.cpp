@@ -269,3 +269,30 @@ TEST(RenderParamsLife, RegistryAndTitle) {
   EXPECT_EQ(FindRenderParamsById(id + 1), second);
   delete second;
 }
+
+#include "core/orv_change_hook.h"
+
+namespace {
+std::vector<std::vector<int>> g_notices;
+int RecordNotice(int32_t kind, int32_t id, int32_t other, int32_t code, int32_t a, int32_t b) {
+  g_notices.push_back({kind, id, other, code, a, b});
+  return 0;
+}
+}  // namespace
+
+TEST(RenderParamsLife, ModifiedFlagChangesAreReported) {
+  RenderParams table;
+  table.SetModified(0);
+  g_notices.clear();
+  OrvSetChangeCallback(&RecordNotice);
+  {
+    OrvChangeHookScope scope(100);
+    table.SetModified(1);
+    table.SetModified(1);  // no change: no notice
+    table.SetModified(0);
+  }
+  OrvSetChangeCallback(nullptr);
+  ASSERT_EQ(g_notices.size(), 2u);
+  EXPECT_EQ(g_notices[0], (std::vector<int>{10, table.GetObjectId(), 0, 1, 0, 0}));
+  EXPECT_EQ(table.SaveHtml(u"/nonexistent/x.htm"), 0);
+}

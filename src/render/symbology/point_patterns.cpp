@@ -404,3 +404,63 @@ void DrawVectorSymbol(QyGdiGraphics*, HDC dc, const PntPat* p, double cx, double
   }
   if (overrideBrush) DeleteObject(overrideBrush);
 }
+
+HRGN UnionRegions(HRGN a, HRGN b) {
+  if (!b) return a;
+  if (!a) return b;
+  HRGN joined = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(joined, a, b, RGN_OR);
+  DeleteObject(a);
+  DeleteObject(b);
+  return joined;
+}
+
+HRGN CreateVectorSymbolRegion(const PntPat* p, double cx, double cy, double widthMm, double angle, int dpi,
+                              double heightMm, double marginMm) {
+  if ((GetPntPatKind(p) & 3) != 2) return nullptr;
+  if (dpi <= 0) dpi = 96;
+  const uint8_t* block = p->PatternData;
+  Mapping m{};
+  const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;
+  m.kx = dpi / 25.4 * patternFactor;
+  const double ex = Extent(block, 0);
+  const double ey = Extent(block, 1);
+  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
+  m.ky = m.kx;
+  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
+  m.cx = cx;
+  m.cy = cy;
+  m.spotX = p->Spot.x;
+  m.spotY = p->Spot.y;
+  if (angle != 0) {
+    m.c = std::cos(-angle);
+    m.s = std::sin(-angle);
+  }
+  const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
+  const int d = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
+  HRGN region = nullptr;
+  for (const SymbolPart& part : PartsOf(block, p->PatternSize)) {
+    const bool circle = part.IsCircle() && part.count >= 2;
+    const std::vector<POINT> pts = DevicePoints(part, m, false);
+    if (d != 0 && pts.size() >= 2) {
+      QyArray<tagPOINT> offset;
+      if (QyOffsetPolyline(pts.data(), static_cast<int>(pts.size()), d, d, &offset, 0) > 0) {
+        if (circle) {
+          const SymbolCircle inner = SymbolCircleBoxInt(pts[0], pts[1], aspect, false);
+          region = UnionRegions(region, CreateEllipticRgn(inner.x - d, inner.y - d, inner.x + inner.w + d + 1,
+                                                          inner.y + inner.h + d + 1));
+        } else if (offset.GetSize() >= 3) {
+          region = UnionRegions(region, CreatePolygonRgn(offset.GetData(), static_cast<int>(offset.GetSize()), ALTERNATE));
+        }
+      }
+    }
+    if (circle) {
+      const SymbolCircle box = CircleOf(part, m, aspect);
+      region = UnionRegions(region, CreateEllipticRgn(box.x, box.y, box.x + std::max(box.w + 1, 2),
+                                                      box.y + std::max(box.h + 1, 2)));
+    } else if (pts.size() >= 3) {
+      region = UnionRegions(region, CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), ALTERNATE));
+    }
+  }
+  return region;
+}

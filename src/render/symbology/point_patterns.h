@@ -43,5 +43,13 @@ inline void DrawVectorSymbolAt(QyGdiGraphics* graphics, HDC dc, const PntPat* pa
                    penScale);
 }
 
+// a OR b as a new region (a and b deleted); a when b is none, b when a is none.
+HRGN UnionRegions(HRGN a, HRGN b);
+// The region covered by the symbol's parts (null pens and hollow brushes
+// included), with their margins; none for a pattern that is not a vector
+// symbol or has no part that makes a region. dpi <= 0 is 96.
+HRGN CreateVectorSymbolRegion(const PntPat* pattern, double cx, double cy, double widthMm, double angle, int dpi,
+                              double heightMm, double marginMm);
+
 // Fills a polygon-brush record from the 108-byte brush style of a symbol part.
 void UnpackSymbolBrushStyle(const uint8_t* style, PolBrush* out);

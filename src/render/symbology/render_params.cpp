@@ -1,10 +1,13 @@
 #include "render/symbology/render_params.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "core/orv_block_header.h"
+#include "core/orv_change_hook.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
@@ -251,6 +254,15 @@ void RenderParams::SetObjectId(int id) {
   m_objectId = id;
 }
 
+void RenderParams::SetModified(int modified) {
+  const int was = IsModified();
+  OrvBase::SetModified(modified);
+  const OrvBase* owner = GetOwnerProject();
+  const int ownerId = owner ? owner->GetObjectId() : 0;
+  if (modified != was) OrvNotifyChange(kOrvKindRenderParams, GetObjectId(), ownerId, 1, 0, 0);
+  if (owner && (GetAuxValue() & 1)) OrvNotifyRenderParamsChange(GetObjectId(), ownerId, 0, 0);
+}
+
 void RenderParams::OnXmlReadEnd(OrvBaseParser*) { SetModified(0); }
 
 // ---- Entries and lookups ------------------------------------------------------
@@ -400,6 +412,127 @@ void* RenderParams::GetPaletteEntryRecord(int position) {
   }
 }
 
+int RenderParams::AppendPntPatWithId(const PntPat& pattern) {
+  AppendPntPats(&pattern, 1, 0);
+  m_paletteIds.Add(MakePaletteId(GetPntPatCount() - 1, kPalettePntPat));
+  SetModified(1);
+  return static_cast<int>(m_paletteIds.GetSize()) - 1;
+}
+
+namespace {
+
+bool IsDefaultRange(int32_t r0, int32_t r1) { return r0 == kRangeAllLow && r1 == kRangeAllHigh; }
+
+int SubColumns(const PaletteWindow& w) { return 1 + (w.ShowCaption ? 1 : 0) + (w.ShowRange ? 1 : 0); }
+
+}  // namespace
+
+int RenderParams::GetPaletteCell(int c, int k, const QyArray<int>& visible, int columns, int rows, int* position,
+                                 int* subColumn) const {
+  (void)columns;
+  if (c < 0 || k < 0) return 0;
+  const PaletteWindow& w = m_paletteWindow;
+  const int s = SubColumns(w);
+  int sub = 0;
+  if (w.ShowCaption && w.ShowRange) {
+    sub = c % 3;
+  } else if (w.ShowCaption) {
+    sub = c & 1;
+  } else if (w.ShowRange) {
+    sub = 2 * (c & 1);
+  }
+  if (subColumn) *subColumn = sub;
+  const int index = w.Arrange == 2 ? (c / s) * rows + k : (k * columns + c) / s;
+  if (index < 0 || index >= visible.GetSize()) return 0;
+  if (position) *position = visible[index];
+  return 1;
+}
+
+int RenderParams::LayoutPaletteWindow(QyArray<int>* visible, int* columns, int* entries, int* rows,
+                                      QyArray<int>* heights, int flags) {
+  PaletteWindow w;
+  if (!GetPaletteWindow(&w)) return 0;
+  QyArray<int> shown;
+  const bool onlyUsed = (flags & 1) && !(flags & 2);
+  for (int i = 0; i < GetPaletteIdCount(); ++i) {
+    void* record = GetPaletteEntryRecord(i);
+    if (!record) continue;
+    const PaletteId id = m_paletteIds[i];
+    const int index = GetPaletteIdIndex(id);
+    bool skip = false;
+    switch (GetPaletteIdKindBits(id)) {
+      case kPaletteArcPen: {
+        const ArcPen* r = static_cast<ArcPen*>(record);
+        skip = !w.ShowArcPen || (w.HideDefPen && IsDefaultRange(r->Range0, r->Range1)) ||
+               (w.HideNullPen && (r->Style & 0xF) == 5) || (onlyUsed && m_arcPens[index].Usage.UseCount <= 0);
+        break;
+      }
+      case kPalettePolBrush: {
+        const PolBrush* r = static_cast<PolBrush*>(record);
+        skip = !w.ShowPolBrush || (w.HideDefBrush && IsDefaultRange(r->Range0, r->Range1)) ||
+               (w.HideNullBrush && r->Pattern == 8) || (onlyUsed && m_polBrushes[index].Usage.UseCount <= 0);
+        break;
+      }
+      case kPalettePntPat: {
+        const PntPat* r = static_cast<PntPat*>(record);
+        skip = !w.ShowPntPat || (w.HideDefPat && IsDefaultRange(r->Range0, r->Range1)) ||
+               (w.HideNullPat && GetPntPatKind(r) == 0) || (onlyUsed && m_pntPats[index].Usage.UseCount <= 0);
+        break;
+      }
+      default: {  // arc arrows and text boxes
+        const PntPat* r = static_cast<PntPat*>(record);
+        const int show = GetPaletteIdKindBits(id) == kPaletteArcArrow ? w.ShowArcArrow : w.ShowTextBox;
+        skip = !show || (flags & 1) || (w.HideDefPat && IsDefaultRange(r->Range0, r->Range1)) ||
+               (w.HideNullPat && GetPntPatKind(r) == 0);
+        break;
+      }
+    }
+    if (!skip) shown.Add(i);
+  }
+  const int n = static_cast<int>(shown.GetSize());
+  const int s = SubColumns(w);
+  int per = 1;
+  int groups = 0;
+  if (n > 0) {
+    if (w.Arrange == 2 && w.Retsu > 0) {
+      groups = std::min(w.Retsu, n);
+      per = std::max(1, (n - 1) / groups + 1);
+    } else if (w.Arrange == 1 && w.Dan > 0) {
+      per = std::max(1, std::min(w.Dan, n));
+    }
+  }
+  const int columnCount = s * per;
+  const int rowCount = std::max(1, groups > 0 ? groups : (n > 0 ? (n - 1) / per + 1 : 1));
+  w.Dan = per;
+  w.Retsu = groups;
+  const int h = std::abs(w.Font.lfHeight);
+  QyArray<int> widths;
+  for (int j = 0; j < columnCount; ++j) {
+    int sub = 0;
+    GetPaletteCell(j, 0, shown, columnCount, rowCount, nullptr, &sub);
+    widths.Add(sub == 0 ? 6 * h : 12 * h);
+  }
+  if (!(flags & 1) || m_columnWidths.GetSize() != columnCount) m_columnWidths.Copy(widths);
+  if (heights) {
+    heights->RemoveAll();
+    for (int k = 0; k < rowCount; ++k) {
+      int height = 0;
+      for (int c = 0; c < columnCount; ++c) {
+        int position = 0;
+        if (!GetPaletteCell(c, k, shown, columnCount, rowCount, &position, nullptr)) continue;
+        height = std::max(height, GetPaletteIdKindBits(m_paletteIds[position]) == kPaletteArcPen ? 2 * h : 3 * h);
+      }
+      heights->Add(height);
+    }
+  }
+  SetPaletteWindow(w);
+  if (visible) visible->Copy(shown);
+  if (columns) *columns = columnCount;
+  if (entries) *entries = n;
+  if (rows) *rows = rowCount;
+  return 1;
+}
+
 int RenderParams::RebuildPaletteIds(int flags) {
   m_paletteIds.RemoveAll();
   const int ascending = (flags & 1) ? 1 : 0;
@@ -418,4 +551,28 @@ int RenderParams::RebuildPaletteIds(int flags) {
   list(GetArcArrowCount(), kPaletteArcArrow);
   list(GetTextBoxCount(), kPaletteTextBox);
   return 1;
+}
+
+void MergePaletteRecords(RenderParams* target, RenderParams* source) {
+  if (!target || !source || target == source) return;
+  const int was = target->IsModified();
+  std::vector<const ArcPen*> taken;
+  for (const ArcPenEntry& entry : source->ArcPens()) {
+    const ArcPen& pen = entry.Rec;
+    if (target->FindArcPen(pen.Range0, 1, nullptr)) continue;  // appended pens are added below
+    bool duplicate = false;
+    for (const ArcPen* other : taken) {
+      duplicate |= other->Range0 == pen.Range0 && other->Range1 == pen.Range1 && other->StackOrder == pen.StackOrder;
+    }
+    if (!duplicate) taken.push_back(&pen);
+  }
+  for (const ArcPen* pen : taken) target->AppendArcPens(pen, 1, 0);
+  target->SortArcPens(1);
+  for (const PolBrushEntry& entry : source->PolBrushes()) {
+    if (!target->FindPolBrush(entry.Rec.Range0, 1, nullptr)) target->AppendPolBrushes(&entry.Rec, 1, 0);
+  }
+  for (const PntPatEntry& entry : source->PntPats()) {
+    if (!target->FindPntPat(entry.Rec.Range0, 1, nullptr)) target->AppendPntPats(&entry.Rec, 1, 0);
+  }
+  if (!was) target->SetModified(0);
 }

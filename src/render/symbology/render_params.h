@@ -50,6 +50,12 @@ class RenderParams : public OrvBase, public CoordInfo {
 
   const OrvRuntimeClass* GetRuntimeClass() const override;
   void SetObjectId(int id) override;
+  // The base behaviour plus change notices: a change of the flag is reported
+  // to the change hook (kind 10, code 1); a table with an owner project whose
+  // auxiliary value has bit 0 reports a palette change.
+  void SetModified(int modified) override;
+  // The HTML target of saving by extension: writes nothing, answers 0.
+  int SaveHtml(const std::u16string& path) { (void)path; return 0; }
   int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
   void OnXmlReadEnd(OrvBaseParser* parser) override;
@@ -119,6 +125,19 @@ class RenderParams : public OrvBase, public CoordInfo {
   // ascending) and lists every record: pens, brushes, point patterns, arrows,
   // text boxes, each in index order (flag 0x100: reverse index order). 1.
   int RebuildPaletteIds(int flags);
+  // Appends the pattern without resorting and lists it; answers its position
+  // in the ID list.
+  int AppendPntPatWithId(const PntPat& pattern);
+  // Lays the palette window out: the visible ID positions, the grid's column
+  // and row counts, the entry count and the row heights (flags 1: only used
+  // records; 2 with 1: unused records too). Rewrites Dan, Retsu and the
+  // column widths. 0 when the palette-window record is refused.
+  int LayoutPaletteWindow(QyArray<int>* visible, int* columns, int* entries, int* rows, QyArray<int>* heights,
+                          int flags);
+  // The entry shown in a grid cell: 1 with its ID position and sub-column
+  // (0 sample, 1 caption, 2 range; written also when the result is 0).
+  int GetPaletteCell(int column, int row, const QyArray<int>& visible, int columns, int rows, int* position,
+                     int* subColumn) const;
   QyArray<PaletteId>& PaletteIds() { return m_paletteIds; }
   const QyArray<PaletteId>& PaletteIds() const { return m_paletteIds; }
 
@@ -148,6 +167,15 @@ class RenderParams : public OrvBase, public CoordInfo {
   QyArray<int> m_columnWidths;
   PaletteWindow m_paletteWindow;
 };
+
+// Merges the records of a source palette into a target: a source pen, brush
+// or point pattern is taken when the target has no record of that kind for
+// its lowest code. Pens are judged against the target as it was before the
+// merge, so that a source's stack of pens on one range comes over whole, a
+// source pen equal in range and stack order to one taken before it is not
+// taken twice, and the target's own stacked pens are all kept. Then the pens
+// are sorted ascending. A target not modified before stays unmodified.
+void MergePaletteRecords(RenderParams* target, RenderParams* source);
 
 // The table registered under an object id, or null.
 RenderParams* FindRenderParamsById(int id);

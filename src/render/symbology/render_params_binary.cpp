@@ -209,6 +209,7 @@ int RenderParams::WriteBinary(CFile* file, int* error, QyProgress*, uint32_t fla
     }
 
     WriteNamedTextsBlock(file, &entries[kNamedTexts], static_cast<int64_t>(start));
+    if (GetXmlObject()) WriteXmlObjectBlock(file, &entries[kXmlObject], static_cast<int64_t>(start));
     if (!GetKeyPairs().empty()) WriteParamsBlock(file, &entries[kParams], static_cast<int64_t>(start));
 
     const uint64_t end = file->GetPosition();
@@ -318,6 +319,7 @@ int RenderParams::ReadBinary(CFile* file, int* error, QyProgress*, uint32_t flag
     }
   }
   if (entries[kNamedTexts].count > 0) ReadNamedTextsBlock(file, &entries[kNamedTexts], static_cast<int64_t>(start));
+  if (entries[kXmlObject].count > 0) ReadXmlObjectBlock(file, &entries[kXmlObject], static_cast<int64_t>(start));
   if (entries[kParams].count > 0) ReadParamsBlock(file, &entries[kParams], static_cast<int64_t>(start));
   return 1;
 }

@@ -1,0 +1,128 @@
+#include "render/symbology/arc_pen_lines.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "render/symbology/gdi_pens.h"
+
+namespace {
+
+int RoundHalfAway(double x) { return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5); }
+
+constexpr int kMaxUserDashes = 16;
+
+}  // namespace
+
+int DrawArcPenPolyline(QyGdiGraphics*, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
+  if (!dc || !pen || !points || count <= 0) return 1;
+  HPEN made = CreateArcPen(pen, dpi);
+  HGDIOBJ old = made ? SelectObject(dc, made) : nullptr;
+  Polyline(dc, points, count);
+  if (made) {
+    SelectObject(dc, old);
+    DeleteObject(made);
+  }
+  return 1;
+}
+
+int FitDashPattern(double length, const double* dashes, int n, int k, DWORD* out, int* outCount) {
+  if (outCount) *outCount = 0;
+  if (!dashes || n <= 0 || k < 0) return -1;
+  const int m = n * (k + 1);
+  if (m > kMaxUserDashes) return -1;
+  double expanded[kMaxUserDashes];
+  double sum = 0;
+  for (int i = 0; i < m; ++i) {
+    expanded[i] = dashes[i % n];
+    sum += expanded[i];
+  }
+  if (length <= sum || sum <= 0) return -1;
+  const int lr = RoundHalfAway(length);
+  const int periods = RoundHalfAway(lr / sum);
+  if (periods <= 0) return -1;
+  const double period = static_cast<double>(lr) / periods;
+  double carry[2] = {0, 0};
+  int values[kMaxUserDashes];
+  int total = 0;
+  for (int i = 0; i < m; ++i) {
+    double& c = carry[i & 1];
+    const double v = expanded[i] * period / sum + c;
+    int rounded = RoundHalfAway(v);
+    if (rounded == 0 && expanded[i] > 0) {
+      rounded = 1;
+      c = 0;
+    } else {
+      c = v - rounded;
+    }
+    values[i] = rounded;
+    total += rounded;
+  }
+  int d = RoundHalfAway(period) - total;
+  for (int i = m - 1; i >= 0 && d != 0; --i) {
+    if (d > 0) {
+      ++values[i];
+      --d;
+    } else {
+      --values[i];
+      ++d;
+    }
+  }
+  for (int i = 0; i < m; ++i) out[i] = static_cast<DWORD>(values[i] < 0 ? 0 : values[i]);
+  if (outCount) *outCount = m;
+  return static_cast<int>(length - static_cast<double>(total) * periods);
+}
+
+int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
+  if (!pen || pen->DashCount == 0 || (pen->Style & 0xF) != PS_USERSTYLE)
+    return DrawArcPenPolyline(graphics, dc, pen, points, count, dpi);
+  if (!dc || !points || count <= 0) return 1;
+  double length = 0;
+  for (int i = 1; i < count; ++i) length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  const int lr = RoundHalfAway(length);
+  double dashes[kDashStyleCount];
+  const int n = BuildUserDashes(*pen, dpi, false, dashes);
+  int s = 0;
+  for (int i = 0; i < n; ++i) s = static_cast<int>(s + dashes[i]);
+  if (n == 0 || s <= 0 || RoundHalfAway(static_cast<double>(lr) / s) <= 0)
+    return DrawArcPenPolyline(graphics, dc, pen, points, count, dpi);
+  int best = -1;
+  int bestResidual = 0;
+  DWORD fitted[kMaxUserDashes];
+  for (int k = 0; k <= kMaxUserDashes / n - 1; ++k) {
+    double expandedSum = 0;
+    for (int i = 0; i < n * (k + 1); ++i) expandedSum += dashes[i % n];
+    if (!(length > expandedSum)) continue;
+    int m = 0;
+    const int residual = FitDashPattern(length, dashes, n, k, fitted, &m);
+    if (best < 0 || std::abs(residual) < std::abs(bestResidual)) {
+      best = k;
+      bestResidual = residual;
+    }
+  }
+  if (best < 0) return DrawArcPenPolyline(graphics, dc, pen, points, count, dpi);
+  int m = 0;
+  FitDashPattern(length, dashes, n, best, fitted, &m);
+  int width = RoundHalfAway(pen->Width / 25.4 * (dpi > 0 ? dpi : 96) + 0.1);
+  if (width < 1) width = 1;
+  LOGBRUSH brush{BS_SOLID, pen->Color, 0};
+  HPEN made = ExtCreatePen(pen->Style | PS_GEOMETRIC, static_cast<DWORD>(width), &brush, static_cast<DWORD>(m), fitted);
+  HGDIOBJ old = made ? SelectObject(dc, made) : nullptr;
+  Polyline(dc, points, count);
+  if (made) {
+    SelectObject(dc, old);
+    DeleteObject(made);
+  }
+  return 1;
+}
+
+int ArcPensDrawAlike(const ArcPen& a, const ArcPen& b) {
+  if (a.Style != b.Style || a.Pattern != b.Pattern || a.Color != b.Color || a.Width != b.Width ||
+      a.DashCount != b.DashCount || a.DashOptions != b.DashOptions || a.Line2D != b.Line2D ||
+      a.PatternDib != b.PatternDib || a.VSymbol != b.VSymbol || a.VSymbolSize != b.VSymbolSize ||
+      a.Factor != b.Factor || a.VpatFlags != b.VpatFlags || a.FixSize != b.FixSize || a.WidthCtrl != b.WidthCtrl)
+    return 0;
+  for (int i = 0; i < a.DashCount && i < kDashStyleCount; ++i) {
+    if (a.DashStyle[i] != b.DashStyle[i]) return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,25 @@
+// Plain arc-pen polylines, user-dash fitting and user-dash lines. Lines are
+// drawn through GDI; the graphics context arguments are not used.
+#pragma once
+#include <cstdint>
+
+#include "platform/plat_gdi.h"
+#include "render/symbology/symbol_records.h"
+
+class QyGdiGraphics;
+
+// Draws the polyline with the record's GDI pen at the DPI. 1.
+int DrawArcPenPolyline(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
+
+// Fits the n dash lengths, repeated k + 1 times, to a line of length L: the
+// m = n (k + 1) integer lengths whose period fits the line a whole number of
+// times. Answers the residual L - T x c, or -1 (nothing filled) when the line
+// is not longer than one expanded pattern. out holds at least 16 entries.
+int FitDashPattern(double length, const double* dashes, int n, int k, DWORD* out, int* outCount);
+
+// Draws a user-dash pen (style 7 with dashes) with its pattern fitted to the
+// line; other pens go to DrawArcPenPolyline. 1 after drawing.
+int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
+
+// Whether two pens draw alike (attached blocks compared by identity).
+int ArcPensDrawAlike(const ArcPen& a, const ArcPen& b);
