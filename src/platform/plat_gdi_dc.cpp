@@ -225,6 +225,7 @@ BOOL DeleteDC(HDC dc) {
 
 int GetDeviceCaps(HDC dc, int index) {
   if (dc == nullptr) return 0;
+  if (int value = 0; PrinterDeviceCaps(dc, index, &value)) return value;
   switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY: return dc->dpi;

@@ -68,6 +68,10 @@ struct PlatPalette : PlatGdiObject {
   std::vector<PALETTEENTRY> entries;
 };
 
+// A printer context's document (plat_gdi_print.cpp).
+struct PlatPrintJob;
+void PlatDeletePrintJob(PlatPrintJob* job);
+
 struct PlatDc {
   enum class Kind { Screen, Memory, Surface };
   Kind kind = Kind::Memory;
@@ -90,6 +94,7 @@ struct PlatDc {
   std::optional<QRegion> clip;
   QTransform world;
   std::unique_ptr<std::vector<PlatDcRecord>> log;
+  std::unique_ptr<PlatPrintJob, void (*)(PlatPrintJob*)> print{nullptr, PlatDeletePrintJob};
 };
 
 namespace plat_gdi {
@@ -112,5 +117,9 @@ QRegion DrawableRegion(HDC dc);
 QImage HatchCell(int hatch, QRgb ink, QRgb gap);
 
 PlatBitmap* SelectedBitmap(HDC dc);
+
+// The device capabilities of a printer context; false for an index it does
+// not answer itself (or a context that is no printer).
+bool PrinterDeviceCaps(HDC dc, int index, int* value);
 
 }  // namespace plat_gdi

@@ -314,3 +314,132 @@ TEST(GdiImageContext, DrawsIntoTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bitmap selected into a memory device context is drawn from the source
+// corner at the target size, with the alpha; the context keeps its bitmap and
+// palette afterwards.
+TEST_F(GdiDraw, DcBitmapDrawsTheSelectedBitmap) {
+  HDC memory = CreateCompatibleDC(page_);
+  HBITMAP bitmap = CreateCompatibleBitmap(page_, 16, 8);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT left{0, 0, 8, 8}, right{8, 0, 16, 8};
+  FillRect(memory, &left, red);
+  FillRect(memory, &right, blue);
+  LOGPALETTE log{0x300, 1, {{1, 2, 3, 0}}};
+  HPALETTE palette = CreatePalette(&log);
+  SelectPalette(memory, palette, 0);
+  g_->SetInterpolationMode(InterpolationModeNearestNeighbor);
+
+  for (auto [alpha, r, g] : {std::tuple{255u, 255, 0}, std::tuple{0u, 255, 0}, std::tuple{128u, 128, 127}}) {
+    Fill(RGB(0, 255, 0));
+    PlatDcStartRecording(page_);
+    QyGdiDrawDcBitmap(g_, 10, 20, 8, 8, memory, 4, 0, alpha);
+    EXPECT_EQ(Images(), std::vector<std::string>{"GdipDrawImageRectRectI 10 20 8 8 4 0 8 8 16 8"}) << alpha;
+    const std::uint32_t c = At(10, 20);
+    EXPECT_NEAR(int(c >> 16), r, 2) << alpha;
+    EXPECT_NEAR(int((c >> 8) & 0xFF), g, 2) << alpha;
+    EXPECT_EQ(c & 0xFF, 0u) << alpha;
+    EXPECT_EQ(At(9, 20), 0x00FF00u) << alpha;    // outside the target
+    EXPECT_EQ(At(10, 28), 0x00FF00u) << alpha;
+    if (alpha != 128) {
+      EXPECT_EQ(At(13, 27), 0xFF0000u) << alpha;  // source columns 4..7: red
+      EXPECT_EQ(At(14, 20), 0x0000FFu) << alpha;  // source columns 8..11: blue
+      EXPECT_EQ(At(17, 27), 0x0000FFu) << alpha;
+    }
+    EXPECT_EQ(GetCurrentObject(memory, OBJ_BITMAP), bitmap) << alpha;
+    EXPECT_EQ(GetCurrentObject(memory, OBJ_PAL), palette) << alpha;
+  }
+  // The memory context still draws into its own bitmap.
+  SetPixel(memory, 0, 0, RGB(1, 2, 3));
+  Fill(RGB(0, 255, 0));
+  QyGdiDrawDcBitmap(g_, 0, 0, 1, 1, memory, 0, 0, 255);
+  EXPECT_EQ(At(0, 0), 0x010203u);
+
+  PlatDcStartRecording(page_);
+  QyGdiDrawDcBitmap(nullptr, 0, 0, 8, 8, memory, 0, 0, 255);
+  QyGdiDrawDcBitmap(g_, 0, 0, 8, 8, nullptr, 0, 0, 255);
+  EXPECT_TRUE(Images().empty());
+
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  DeleteObject(palette);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+// A 1-bit picture of 8 x 8: columns 0 to 3 alternate black and white, columns
+// 4 to 7 are white.
+DibPtr StripedMono() {
+  DibPtr mono = Make(8, 8, 1, {0x000000, 0xFFFFFF});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) SetIndex(mono.get(), x, y, x < 4 && x % 2 == 0 ? 0 : 1);
+  return mono;
+}
+
+// Shrinking a transparent 1-bit image under a high-quality mode renders it
+// once at the target size into white, so the filter mixes ink and white into
+// real greys before the white is keyed out; the other cases draw in one pass.
+TEST_F(GdiDraw, ShrinkingTransparentMonoIsDrawnInTwoPasses) {
+  DibPtr mono = StripedMono();
+  const std::uint32_t transparent = 0xFF000000u, ink = RGB(255, 0, 0);
+  struct Case {
+    int mode;
+    std::uint32_t key;
+    int width;
+    std::string drawn;
+  };
+  const Case cases[] = {
+      {InterpolationModeHighQualityBicubic, transparent, 4, "GdipDrawImageRectRectI 0 0 4 4 0 0 4 4 4 4"},
+      {InterpolationModeHighQualityBilinear, transparent, 4, "GdipDrawImageRectRectI 0 0 4 4 0 0 4 4 4 4"},
+      {InterpolationModeBilinear, transparent, 4, "GdipDrawImageRectRectI 0 0 4 4 0 0 8 8 8 8"},
+      {InterpolationModeHighQualityBicubic, 0, 4, "GdipDrawImageRectRectI 0 0 4 4 0 0 8 8 8 8"},
+      {InterpolationModeHighQualityBicubic, transparent, 8, "GdipDrawImageRectRectI 0 0 8 8 0 0 8 8 8 8"},
+  };
+  for (const Case& c : cases) {
+    g_->SetInterpolationMode(c.mode);
+    PlatDcStartRecording(page_);
+    EXPECT_EQ(g_->DrawDib(mono.get(), 0, 0, c.width, c.width, 0, 0, 8, 8, 255, c.key, ink), 1);
+    EXPECT_EQ(Images(), std::vector<std::string>{c.drawn}) << c.mode << " " << c.key << " " << c.width;
+  }
+  // Under a 2x scale the effective target is as large as the source: one pass.
+  g_->SetInterpolationMode(InterpolationModeHighQualityBicubic);
+  g_->SetWorldMatrix(2, 0, 0, 2, 0, 0);
+  PlatDcStartRecording(page_);
+  g_->DrawDib(mono.get(), 0, 0, 4, 4, 0, 0, 8, 8, 255, transparent, ink);
+  EXPECT_EQ(Images(), std::vector<std::string>{"GdipDrawImageRectRectI 0 0 4 4 0 0 8 8 8 8"});
+  g_->ResetTransform();
+}
+
+TEST_F(GdiDraw, TwoPassMonoPixels) {
+  DibPtr mono = StripedMono();
+  struct Case {
+    int mode;
+    std::uint32_t alpha;
+    int r, g, b;  // the striped half, over green
+  };
+  const Case cases[] = {
+      {InterpolationModeHighQualityBicubic, 255, 255, 128, 128},  // ink mixed with white
+      {InterpolationModeHighQualityBilinear, 0, 255, 128, 128},   // alpha 0 is opaque
+      {InterpolationModeHighQualityBicubic, 128, 128, 191, 64},   // that, half over green
+      {InterpolationModeBilinear, 255, 128, 128, 0},              // one pass: half-transparent ink
+  };
+  for (const Case& c : cases) {
+    g_->SetInterpolationMode(c.mode);
+    Fill(RGB(0, 255, 0));
+    ASSERT_EQ(g_->DrawDib(mono.get(), 0, 0, 4, 4, 0, 0, 8, 8, c.alpha, 0xFF000000u, RGB(255, 0, 0)), 1);
+    for (int y = 0; y < 4; ++y) {
+      const std::uint32_t px = At(0, y);
+      EXPECT_NEAR(int(px >> 16), c.r, 24) << c.mode << " " << c.alpha << " row " << y;
+      EXPECT_NEAR(int((px >> 8) & 0xFF), c.g, 24) << c.mode << " " << c.alpha << " row " << y;
+      EXPECT_NEAR(int(px & 0xFF), c.b, 24) << c.mode << " " << c.alpha << " row " << y;
+      EXPECT_EQ(At(3, y), 0x00FF00u) << c.mode << " " << c.alpha << " row " << y;  // white: keyed out
+      EXPECT_EQ(At(4, y), 0x00FF00u) << c.mode << " " << c.alpha << " row " << y;  // outside the target
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Printer device contexts over QPrinter writing PDF files (see plat_gdi_print.h).
+#include "platform/plat_gdi_print.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "platform/plat_gdi_impl.h"
+
+struct PlatPrintJob {
+  PlatPrinterPage page;
+  std::unique_ptr<QPrinter> printer;
+  QPainter painter;
+  QRect paper;      // device pixels, the paper's corner at (0, 0)
+  QRect printable;  // device pixels within the paper
+  bool inDocument = false;
+  bool inPage = false;
+  bool pagePrinted = false;
+  int job = 0;
+  QString file;
+};
+
+void PlatDeletePrintJob(PlatPrintJob* job) {
+  if (job == nullptr) return;
+  if (job->painter.isActive()) {
+    // An unfinished document: nothing of it is kept.
+    job->painter.end();
+    std::error_code ignored;
+    std::filesystem::remove(job->file.toStdString(), ignored);
+  }
+  delete job;
+}
+
+namespace {
+
+PlatPrintJob* Job(HDC dc) { return dc != nullptr ? dc->print.get() : nullptr; }
+
+int MmOf(int pixels, int dpi) { return static_cast<int>(std::lround(pixels * 25.4 / dpi)); }
+
+}  // namespace
+
+namespace plat_gdi {
+
+bool PrinterDeviceCaps(HDC dc, int index, int* value) {
+  const PlatPrintJob* job = Job(dc);
+  if (job == nullptr) return false;
+  switch (index) {
+    case TECHNOLOGY: *value = DT_RASPRINTER; return true;
+    case HORZSIZE: *value = MmOf(job->printable.width(), dc->dpi); return true;
+    case VERTSIZE: *value = MmOf(job->printable.height(), dc->dpi); return true;
+    case PHYSICALWIDTH: *value = job->paper.width(); return true;
+    case PHYSICALHEIGHT: *value = job->paper.height(); return true;
+    case PHYSICALOFFSETX: *value = job->printable.x(); return true;
+    case PHYSICALOFFSETY: *value = job->printable.y(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace plat_gdi
+
+HDC PlatCreatePrinterDC(const PlatPrinterPage& page) {
+  if (!(page.paperWidthMm > 0) || !(page.paperHeightMm > 0) || page.dpi <= 0 || page.dpi > 2400) return nullptr;
+  if (page.marginLeftMm < 0 || page.marginTopMm < 0 || page.marginRightMm < 0 || page.marginBottomMm < 0 ||
+      page.marginLeftMm + page.marginRightMm >= page.paperWidthMm ||
+      page.marginTopMm + page.marginBottomMm >= page.paperHeightMm)
+    return nullptr;
+  if (!PlatStartDrawing()) return nullptr;
+  auto job = std::make_unique<PlatPrintJob>();
+  job->page = page;
+  job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrinter& printer = *job->printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(page.dpi);
+  printer.setFullPage(false);
+  const QPageLayout layout(
+      QPageSize(QSizeF(page.paperWidthMm, page.paperHeightMm), QPageSize::Millimeter, QString(),
+                QPageSize::ExactMatch),
+      QPageLayout::Portrait,
+      QMarginsF(page.marginLeftMm, page.marginTopMm, page.marginRightMm, page.marginBottomMm),
+      QPageLayout::Millimeter);
+  if (!printer.setPageLayout(layout)) return nullptr;
+  job->paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+  job->printable = printer.pageRect(QPrinter::DevicePixel).toRect();
+  if (job->printable.isEmpty()) return nullptr;
+  HDC dc = PlatCreateSurfaceDC(job->printable.width(), job->printable.height(), page.dpi);
+  if (dc == nullptr) return nullptr;
+  dc->print.reset(job.release());
+  return dc;
+}
+
+int StartDocW(HDC dc, const DOCINFOW* info) {
+  PlatPrintJob* job = Job(dc);
+  if (job == nullptr || job->inDocument) return SP_ERROR;
+  job->file = info != nullptr && info->lpszOutput != nullptr ? QString::fromUtf16(info->lpszOutput)
+                                                               : QString::fromUtf8(job->page.outputPath);
+  if (job->file.isEmpty()) return SP_ERROR;
+  job->printer->setOutputFileName(job->file);
+  if (info != nullptr && info->lpszDocName != nullptr) job->printer->setDocName(QString::fromUtf16(info->lpszDocName));
+  if (!job->painter.begin(job->printer.get())) return SP_ERROR;
+  // Pages go into the file unaltered (no lossy image compression).
+  job->painter.setRenderHint(QPainter::LosslessImageRendering);
+  job->inDocument = true;
+  job->pagePrinted = false;
+  return ++job->job;
+}
+
+int StartPage(HDC dc) {
+  PlatPrintJob* job = Job(dc);
+  if (job == nullptr || !job->inDocument || job->inPage) return SP_ERROR;
+  dc->own->image.fill(qRgb(255, 255, 255));
+  job->inPage = true;
+  return 1;
+}
+
+int EndPage(HDC dc) {
+  PlatPrintJob* job = Job(dc);
+  if (job == nullptr || !job->inPage) return SP_ERROR;
+  if (job->pagePrinted && !job->printer->newPage()) return SP_ERROR;
+  // The painter's origin is the printable corner, one unit a device dot.
+  job->painter.drawImage(QRect(QPoint(0, 0), job->printable.size()), *plat_gdi::Surface(dc->own.get()));
+  job->inPage = false;
+  job->pagePrinted = true;
+  return 1;
+}
+
+int EndDoc(HDC dc) {
+  PlatPrintJob* job = Job(dc);
+  if (job == nullptr || !job->inDocument) return SP_ERROR;
+  if (job->inPage && EndPage(dc) <= 0) return SP_ERROR;
+  const bool ok = job->painter.end();
+  job->inDocument = false;
+  return ok ? 1 : SP_ERROR;
+}
+
+int AbortDoc(HDC dc) {
+  PlatPrintJob* job = Job(dc);
+  if (job == nullptr || !job->inDocument) return SP_ERROR;
+  job->painter.end();
+  std::error_code ignored;
+  std::filesystem::remove(job->file.toStdString(), ignored);
+  job->inDocument = false;
+  job->inPage = false;
+  return 1;
+}

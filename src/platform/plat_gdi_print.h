@@ -1,0 +1,51 @@
+// Printer device contexts of the drawing stand-in: a printer page of a given
+// paper size, resolution and unprintable margins, printed into a PDF file.
+//
+// The context draws like any surface context into a page bitmap that covers
+// the printable area (HORZRES x VERTRES dots at LOGPIXELSX dots per inch, its
+// origin at the printable corner, PHYSICALOFFSETX/Y dots from the paper's
+// corner); EndPage puts the page on the paper of the document, EndDoc
+// finishes the file. Every raster operation of the surface context therefore
+// behaves on paper as on screen.
+#pragma once
+#include <string>
+
+#include "platform/plat_gdi.h"
+
+// Device capabilities a printer context answers beyond those of plat_gdi.h.
+inline constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, PHYSICALWIDTH = 110,
+                     PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
+inline constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
+inline constexpr int SP_ERROR = -1;
+
+struct DOCINFOW {
+  int cbSize;
+  const char16_t* lpszDocName;
+  const char16_t* lpszOutput;  // the file printed into; null: the page setup's file
+  const char16_t* lpszDatatype;
+  DWORD fwType;
+};
+
+// The paper of a printer context, in millimetres, portrait as given.
+struct PlatPrinterPage {
+  double paperWidthMm = 210;
+  double paperHeightMm = 297;
+  int dpi = 300;
+  double marginLeftMm = 0, marginTopMm = 0, marginRightMm = 0, marginBottomMm = 0;
+  std::string outputPath;  // the PDF file (UTF-8)
+};
+
+// A printer context for that paper; null when the paper, margins or
+// resolution are unusable. Deleted with DeleteDC (an unfinished document is
+// abandoned and its file removed).
+HDC PlatCreatePrinterDC(const PlatPrinterPage& page);
+
+// The document and its pages. StartDocW answers a job number above 0, or
+// SP_ERROR; the others answer above 0, or SP_ERROR when called out of turn
+// (a page outside a document, a document ended twice) or on a context that is
+// no printer.
+int StartDocW(HDC dc, const DOCINFOW* info);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
