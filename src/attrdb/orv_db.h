@@ -146,7 +146,10 @@ class OrvDb : public OrvBase {
   double GetCellDouble(int field, int32_t record, int depth);
   int GetCellTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
   int GetCellText(int field, int32_t record, char16_t* buffer, int length, int follow);
-  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth,
+                                const char16_t* separator = nullptr);
+  int GetCellTextJoinedAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellTextJoined(int field, int32_t record, char16_t* buffer, int length, int follow);
   int GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow);
   std::u16string CellText(int field, int32_t record);
   std::u16string CellDisplayText(int field, int32_t record);
@@ -230,6 +233,12 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// Joins the display texts of the values of a multi-valued cell by the
+// settings "MultiLinkTop=", "MultiLinkBottom=" and "MultiLinkSep=" of the
+// field's second option text; empty texts are skipped.
+std::u16string OrvJoinMultiLinkTexts(const std::u16string& options, const char16_t* separator,
+                                     const std::vector<std::u16string>& texts);
 
 // The process-wide field protection: while bit 2 (value 4) of the mode is
 // set, the text columns of fields whose protection flag is set are written
