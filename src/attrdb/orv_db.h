@@ -68,6 +68,26 @@ class OrvDb : public OrvBase {
   // Gives the field its storage and appends it; the table owns it afterwards.
   int AttachField(OrvDbField* field);
   int SetFieldName(int index, const char16_t* name);
+  int SetFieldTitle(int index, const char16_t* name) { return SetFieldName(index, name); }
+  void SetFieldCharSize(int index, int32_t value);
+  // A new field from a definition record (the binary field record); a
+  // date-time field then shows dates by format 18.
+  int AddFieldFromRecord(const uint8_t* record, uint32_t length);
+  int AddFieldFromDef(const OrvDbField* definition);
+  int GetFieldLinkStatus(int index) const;
+  int GetFieldLinkMode(int index) const;
+  int GetFieldLinkModeChecked(int index) const;
+  int IsFieldComputed(int index) const;
+  void SetLockField(int32_t value) {
+    lockField = value;
+    SetModified(1);
+  }
+  int32_t GetLockField() const { return lockField; }
+  void SetDispMode(int32_t value) { dispMode = value; }
+  int32_t GetDispMode() const { return dispMode; }
+  // Copies every stored value of the source record onto the target; a source
+  // outside -16 to capacity - 1 clears the target.
+  int CopyRecordOnto(int32_t target, int32_t source, int flags);
   int DeleteField(int index);
 
   // Field management (orv_db_field_management.cpp).
@@ -233,6 +253,8 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+// Every live table.
+void OrvDbRegistryForEach(std::vector<OrvDb*>* tables);
 
 // Joins the display texts of the values of a multi-valued cell by the
 // settings "MultiLinkTop=", "MultiLinkBottom=" and "MultiLinkSep=" of the
