@@ -29,7 +29,7 @@ inline int RunBlockReaders(const uint8_t* data, size_t size) {
   const int read = header.ReadFrom(&file, &code);
   // Whatever the header did, follow entries taken from the bytes themselves.
   file.SeekToBegin();
-  int found = read;
+  int64_t found = read;  // wide: stored counts from the bytes are summed
   for (int step = 0; step < 8; ++step) {
     uint8_t raw[24] = {};
     if (file.Read(raw, 24) != 24) break;
@@ -98,7 +98,7 @@ inline int RunBlockReaders(const uint8_t* data, size_t size) {
   signFile.SeekToBegin();
   OrvSignList signs;
   found += signs.Read(&signFile, bytes.size(), nullptr);
-  return found + code;
+  return static_cast<int>((found + code) & 0x7FFFFFFF);
 }
 
 }  // namespace core_test
