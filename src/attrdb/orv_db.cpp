@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_field.h"
@@ -29,6 +30,13 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 OrvDb* OrvFindDbById(int id) { return Registry().Find(id); }
+
+void OrvDbRegistryForEach(std::vector<OrvDb*>* tables) {
+  tables->clear();
+  const int last = Registry().LastId();
+  for (int id = 1; id <= last; ++id)
+    if (OrvDb* table = Registry().Find(id)) tables->push_back(table);
+}
 
 OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
@@ -169,6 +177,47 @@ int OrvDb::CountValidSelected() {
     for (size_t i = selection_.size(); i-- > 0;)
       if (!IsRecordLive(selection_[i])) selection_.erase(selection_.begin() + static_cast<long>(i));
   return static_cast<int>(selection_.size());
+}
+
+void OrvDb::SetFieldCharSize(int index, int32_t value) {
+  if (OrvDbField* f = GetField(index)) {
+    f->CharSize = value;
+    SetModified(1);
+  }
+}
+
+int OrvDb::AddFieldFromRecord(const uint8_t* record, uint32_t length) {
+  auto f = std::make_unique<OrvDbField>();
+  if (!f->LoadFromBuffer(record, length)) return 0;
+  if (f->Type == 23) f->DateTimeType = 18;
+  return AttachField(f.release());
+}
+
+int OrvDb::AddFieldFromDef(const OrvDbField* definition) {
+  if (!definition) return 0;
+  OrvDbField* f = definition->Clone();
+  if (f->Type == 23) f->DateTimeType = 18;
+  return AttachField(f);
+}
+
+int OrvDb::GetFieldLinkStatus(int index) const {
+  const OrvDbField* f = GetField(index);
+  return f ? f->DbLinkStatus : 0;
+}
+
+int OrvDb::GetFieldLinkMode(int index) const {
+  const OrvDbField* f = GetField(index);
+  return f ? f->GetLinkBlockKind() : 0;
+}
+
+int OrvDb::GetFieldLinkModeChecked(int index) const {
+  const OrvDbField* f = GetField(index);
+  return f ? f->IsDbLinkField() : 0;
+}
+
+int OrvDb::IsFieldComputed(int index) const {
+  const OrvDbField* f = GetField(index);
+  return f && f->CalcMode != 0 && f->Stored == 0 ? 1 : 0;
 }
 
 int32_t OrvDb::GetCount(int mode) {

@@ -68,6 +68,26 @@ class OrvDb : public OrvBase {
   // Gives the field its storage and appends it; the table owns it afterwards.
   int AttachField(OrvDbField* field);
   int SetFieldName(int index, const char16_t* name);
+  int SetFieldTitle(int index, const char16_t* name) { return SetFieldName(index, name); }
+  void SetFieldCharSize(int index, int32_t value);
+  // A new field from a definition record (the binary field record); a
+  // date-time field then shows dates by format 18.
+  int AddFieldFromRecord(const uint8_t* record, uint32_t length);
+  int AddFieldFromDef(const OrvDbField* definition);
+  int GetFieldLinkStatus(int index) const;
+  int GetFieldLinkMode(int index) const;
+  int GetFieldLinkModeChecked(int index) const;
+  int IsFieldComputed(int index) const;
+  void SetLockField(int32_t value) {
+    lockField = value;
+    SetModified(1);
+  }
+  int32_t GetLockField() const { return lockField; }
+  void SetDispMode(int32_t value) { dispMode = value; }
+  int32_t GetDispMode() const { return dispMode; }
+  // Copies every stored value of the source record onto the target; a source
+  // outside -16 to capacity - 1 clears the target.
+  int CopyRecordOnto(int32_t target, int32_t source, int flags);
   int DeleteField(int index);
 
   // Field management (orv_db_field_management.cpp).
@@ -146,7 +166,10 @@ class OrvDb : public OrvBase {
   double GetCellDouble(int field, int32_t record, int depth);
   int GetCellTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
   int GetCellText(int field, int32_t record, char16_t* buffer, int length, int follow);
-  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth,
+                                const char16_t* separator = nullptr);
+  int GetCellTextJoinedAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth);
+  int GetCellTextJoined(int field, int32_t record, char16_t* buffer, int length, int follow);
   int GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow);
   std::u16string CellText(int field, int32_t record);
   std::u16string CellDisplayText(int field, int32_t record);
@@ -230,6 +253,14 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+// Every live table.
+void OrvDbRegistryForEach(std::vector<OrvDb*>* tables);
+
+// Joins the display texts of the values of a multi-valued cell by the
+// settings "MultiLinkTop=", "MultiLinkBottom=" and "MultiLinkSep=" of the
+// field's second option text; empty texts are skipped.
+std::u16string OrvJoinMultiLinkTexts(const std::u16string& options, const char16_t* separator,
+                                     const std::vector<std::u16string>& texts);
 
 // The process-wide field protection: while bit 2 (value 4) of the mode is
 // set, the text columns of fields whose protection flag is set are written

@@ -447,7 +447,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     *code = 103;
     return 0;
   }
-  OrvBase::SetModified(0);
+  SetModified(0);
   return 1;
 }
 
@@ -701,7 +701,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     // so the link is reported unavailable; the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
       *code = 1012;
-      OrvBase::SetModified(0);
+      SetModified(0);
       return 0;
     }
   } catch (const CException&) {
@@ -711,6 +711,6 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     *code = 90;
     return 0;
   }
-  OrvBase::SetModified(0);
+  SetModified(0);
   return 1;
 }

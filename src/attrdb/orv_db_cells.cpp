@@ -14,6 +14,8 @@
 #include "attrdb/orv_value_bytes.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_char16.h"
+#include "foundation/qy_line_value.h"
+#include "foundation/qy_tokenize.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
 #include "geometry/qy_tidy_round.h"
@@ -297,14 +299,99 @@ int OrvDb::GetCellText(int field, int32_t record, char16_t* buffer, int length, 
   return GetCellTextAtDepth(field, record, buffer, length, follow ? 10 : 1);
 }
 
-int OrvDb::GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth) {
+std::u16string OrvJoinMultiLinkTexts(const std::u16string& options, const char16_t* separator,
+                                     const std::vector<std::u16string>& texts) {
+  static const char16_t kMarker[] = u"@@##$$$%%%--==99";
+  const int top = QyGetLineValueInt(u"MultiLinkTop=", options.c_str(), 0);
+  const int bottom = top > 0 ? 0 : QyGetLineValueInt(u"MultiLinkBottom=", options.c_str(), 0);
+  std::u16string sep = QyGetLineValue(u"MultiLinkSep=", options.c_str(), separator ? separator : kMarker);
+  if (sep == kMarker) {
+    sep = u" ";
+  } else if (!sep.empty()) {
+    std::u16string copy = sep;
+    char16_t* cursor = nullptr;
+    const char16_t* field = QyNextCsvFieldEx(copy.data(), &cursor);
+    sep = field ? field : u"";
+    if (sep.empty()) sep = u" ";
+  }
+  std::vector<std::u16string> kept;
+  for (const std::u16string& t : texts)
+    if (!t.empty()) kept.push_back(t);
+  std::vector<std::u16string> chosen;
+  if (top > 0) {
+    for (size_t i = 0; i < kept.size() && static_cast<int>(i) < top; ++i) chosen.push_back(kept[i]);
+  } else if (bottom > 0) {
+    for (size_t i = kept.size(); i-- > 0 && static_cast<int>(chosen.size()) < bottom;) chosen.push_back(kept[i]);
+  } else {
+    chosen = kept;
+  }
+  std::u16string out;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (i) out += sep;
+    out += chosen[i];
+  }
+  return out;
+}
+
+int OrvDb::GetCellDisplayTextAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth,
+                                     const char16_t* separator) {
   if (!buffer || length <= 0) return 0;
   buffer[0] = 0;
-  OrvDbCellRef ref;
-  if (!LocateCell(field, record, &ref, depth > 0 ? depth : 1)) return 0;
-  if (ref.isNull) return 1;
-  fields_[field]->FormatForDisplay(ref.field, ref.value, buffer, length);
+  if (depth <= 0) {
+    OrvDbCellRef ref;
+    if (!LocateCell(field, record, &ref, 1)) return 0;
+    if (ref.isNull) return 1;
+    fields_[field]->FormatForDisplay(ref.field, ref.value, buffer, length);
+    return 1;
+  }
+  std::vector<OrvDbCellRef> refs;
+  EvaluateCell(field, record, &refs, depth);
+  if (refs.empty()) return 0;
+  if (refs.size() == 1) {
+    if (!refs[0].isNull) fields_[field]->FormatForDisplay(refs[0].field, refs[0].value, buffer, length);
+    return 1;
+  }
+  std::vector<std::u16string> texts;
+  std::vector<char16_t> work(8192);
+  for (const OrvDbCellRef& ref : refs) {
+    if (ref.isNull) continue;
+    fields_[field]->FormatForDisplay(ref.field, ref.value, work.data(), 8192);
+    texts.emplace_back(work.data());
+  }
+  std::u16string joined = OrvJoinMultiLinkTexts(fields_[field]->Options, separator, texts);
+  size_t n = joined.size() < static_cast<size_t>(length - 1) ? joined.size() : length - 1;
+  std::memcpy(buffer, joined.data(), n * 2);
+  buffer[n] = 0;
   return 1;
+}
+
+int OrvDb::GetCellTextJoinedAtDepth(int field, int32_t record, char16_t* buffer, int length, int depth) {
+  if (!buffer || length <= 0) return 0;
+  buffer[0] = 0;
+  if (depth <= 0) {
+    OrvDbField* f = nullptr;
+    const void* value = GetCellString(field, record, 0, &f);
+    if (!value || !f) return 0;
+    f->ValueText(value, buffer, length);
+    return 1;
+  }
+  std::vector<OrvDbCellRef> refs;
+  int result = EvaluateCell(field, record, &refs, depth);
+  std::u16string joined;
+  for (const OrvDbCellRef& ref : refs) {
+    std::u16string t = ref.field->ValueTextStr(ref.value);
+    if (t.empty()) continue;
+    if (!joined.empty()) joined += u' ';
+    joined += t;
+  }
+  size_t n = joined.size() < static_cast<size_t>(length - 1) ? joined.size() : length - 1;
+  std::memcpy(buffer, joined.data(), n * 2);
+  buffer[n] = 0;
+  return result ? 1 : 0;
+}
+
+int OrvDb::GetCellTextJoined(int field, int32_t record, char16_t* buffer, int length, int follow) {
+  return GetCellTextJoinedAtDepth(field, record, buffer, length, follow ? 10 : 0);
 }
 
 int OrvDb::GetCellDisplayText(int field, int32_t record, char16_t* buffer, int length, int follow) {

@@ -153,6 +153,37 @@ void OrvDbField::FromFieldData(const _DBFIELD_DATA& d) {
   }
 }
 
+void OrvDbField::FromFieldDef(const OrvDbField& d) {
+  _DBFIELD_DATA data;
+  data.name = d.Name;
+  data.head = d.Head;
+  data.tail = d.Tail;
+  data.type = d.Type;
+  data.align = d.Align;
+  data.dispFlags = d.DispFlags;
+  data.modeEx = d.ModeEx;
+  data.charSize = d.CharSize;
+  data.fieldSize = d.FieldSize;
+  data.disp1 = d.Disp1;
+  data.disp2 = d.Disp2;
+  data.dispKeyF = d.DispKeyF;
+  data.dispKeyB = d.DispKeyB;
+  data.renderKey = d.RenderSubKey && !d.RenderKey ? 2 : d.RenderKey;
+  data.attachKey = d.AttachKey;
+  data.lock = d.Lock;
+  data.qdisp = d.Qdisp;
+  std::memcpy(data.hide, d.Hide, 8);
+  data.dbLinkStatus = d.DbLinkStatus;
+  data.dbLinkMode = d.DbLinkMode;
+  data.refField = d.RefField;
+  data.dbName = d.DbName;
+  data.keyField = d.KeyField;
+  data.mapField = d.MapField;
+  const std::u16string calc = d.GetCalcText() ? d.GetCalcText() : u"";
+  data.calcText = calc.c_str();
+  FromFieldData(data);
+}
+
 void OrvDbField::SetFieldCalc(const char16_t* text) {
   if (!text) {
     calcBlock.reset();

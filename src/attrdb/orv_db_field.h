@@ -100,6 +100,8 @@ class OrvDbField {
   void Reset(int32_t type);
   void Destroy();
   void FromFieldData(const _DBFIELD_DATA& data);
+  // The same from a definition laid out like the field's own members.
+  void FromFieldDef(const OrvDbField& definition);
 
   void SetFieldCalc(const char16_t* text);
   const char16_t* GetCalcText() const;

@@ -548,3 +548,12 @@ int OrvDb::CompareRecordsByFields(int32_t a, int32_t b, const std::vector<int>& 
   }
   return 0;
 }
+
+int OrvDb::CopyRecordOnto(int32_t target, int32_t source, int) {
+  if (target < -16 || target >= capacity_) return 0;
+  if (source < -16 || source >= capacity_) return ClearRecord(target);
+  if (target == source) return 1;
+  for (int i = 0; i < GetFieldCount(); ++i)
+    if (fields_[i]->GetValueSize() > 0) CopyCellValue(i, target, fields_[i], source);
+  return 1;
+}

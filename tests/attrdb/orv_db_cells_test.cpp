@@ -179,3 +179,28 @@ TEST(OrvDbCells, Helpers) {
   EXPECT_EQ(v, 99);
   EXPECT_EQ(db.FindKeyPairValue(7, 5, &v), 0);
 }
+
+TEST(OrvDbCells, MultiLinkJoin) {
+  const std::vector<std::u16string> texts = {u"a", u"", u"b", u"c"};
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"", nullptr, texts), u"a b c");
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"MultiLinkBottom=2", nullptr, texts), u"c b");
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"MultiLinkTop=2\r\nMultiLinkBottom=1", nullptr, texts), u"a b");
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"MultiLinkSep=\" / \"", nullptr, texts), u"a / b / c");
+  // A separator is read as one CSV field: a bare comma reads as an empty
+  // field and so becomes a space; a quoted one stays.
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"", u",", texts), u"a b c");
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"", u"\",\"", texts), u"a,b,c");
+  EXPECT_EQ(OrvJoinMultiLinkTexts(u"", u"", texts), u"abc");
+
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(1);
+  db.SetCellInt(0, 1, 42);
+  char16_t buffer[32];
+  EXPECT_EQ(db.GetCellDisplayTextAtDepth(0, 1, buffer, 32, 10), 1);
+  EXPECT_EQ(std::u16string(buffer), u"      42");
+  EXPECT_EQ(db.GetCellTextJoined(0, 1, buffer, 32, 1), 1);
+  EXPECT_EQ(std::u16string(buffer), u"42");
+  EXPECT_EQ(db.GetCellTextJoined(0, 1, buffer, 32, 0), 1);
+  EXPECT_EQ(std::u16string(buffer), u"42");
+}

@@ -273,3 +273,21 @@ TEST(OrvDbFieldRecord, OlderForms) {
   EXPECT_EQ(n.DateTimeType, 18);  // 0 reads as 18
   EXPECT_EQ(n.recordWord, kOrvRecordWordMarker);
 }
+
+TEST(OrvDbFieldRecord, ImpossibleSectionLengths) {
+  OrvDbField f(1);
+  f.TextA = u"abc";
+  std::vector<uint8_t> b = Bytes(f);
+  for (int32_t length : {0x7FFFFFF0, 1 << 30, 6 + 1}) {
+    std::vector<uint8_t> bad = b;
+    std::memcpy(bad.data() + 2948 + 8 * 4, &length, 4);  // TextA section
+    OrvDbField g;
+    EXPECT_EQ(g.LoadFromBuffer(bad.data(), static_cast<uint32_t>(bad.size())), 0) << length;
+  }
+  std::vector<uint8_t> negative = b;
+  int32_t minus = -8;
+  std::memcpy(negative.data() + 2948 + 8 * 4, &minus, 4);  // read as absent; the rest shifts
+  OrvDbField g;
+  g.LoadFromBuffer(negative.data(), static_cast<uint32_t>(negative.size()));
+  EXPECT_EQ(g.TextA, u"");
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -303,4 +305,26 @@ TEST(OrvDbRecords, LayerRowsAndLiveSelection) {
   EXPECT_EQ(selection, (std::vector<int32_t>{1, 5}));
   OrvDb plain;
   EXPECT_EQ(plain.IsRecordLive(99), 1);
+}
+
+TEST(OrvDbRecords, SmallTableOperations) {
+  Table t(3);
+  ASSERT_EQ(t.db.CopyRecordOnto(3, 1, 0), 1);
+  EXPECT_EQ(t.db.CellText(0, 3), u"r1");
+  ASSERT_EQ(t.db.CopyRecordOnto(2, -99, 0), 1);  // clears the target
+  EXPECT_EQ(t.db.CellText(0, 2), u"");
+  OrvDbField date(23);
+  date.DateTimeType = 5;
+  uint32_t length = 0;
+  uint8_t* record = date.SaveToBuffer(&length);
+  ASSERT_EQ(t.db.AddFieldFromRecord(record, length), 1);
+  std::free(record);
+  EXPECT_EQ(t.db.GetField(3)->DateTimeType, 18);
+  EXPECT_EQ(t.db.AddFieldFromRecord(nullptr, 0), 0);
+  t.db.SetLockField(2);
+  EXPECT_EQ(t.db.GetLockField(), 2);
+  EXPECT_EQ(t.db.IsFieldComputed(0), 0);
+  std::vector<OrvDb*> tables;
+  OrvDbRegistryForEach(&tables);
+  EXPECT_NE(std::find(tables.begin(), tables.end(), &t.db), tables.end());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "attrdb/orv_db_field.h"
@@ -155,4 +156,22 @@ TEST(OrvDbField, CreationRecord) {
   EXPECT_EQ(f.CalcMode, 1);
   EXPECT_EQ(std::u16string(f.GetCalcText()), u"[a]+1");
   EXPECT_FALSE(f.IsCalcReady());
+}
+
+TEST(OrvDbField, DefinitionFromAnotherField) {
+  OrvDbField d(12);
+  std::memcpy(d.Name, u"色", 2);
+  d.Disp1 = 4;
+  d.RenderSubKey = 1;
+  d.SetFieldCalc(u"RGB(1,2,3)");
+  d.Hide[3] = 1;
+  OrvDbField f;
+  f.FromFieldDef(d);
+  EXPECT_EQ(std::u16string(f.Name), u"色");
+  EXPECT_EQ(f.Type, 12);
+  EXPECT_EQ(f.Disp1, 4);
+  EXPECT_EQ(f.RenderSubKey, 1);
+  EXPECT_EQ(f.Hide[3], 1);
+  EXPECT_EQ(f.CalcMode, 1);
+  EXPECT_EQ(f.HeadHide, 1);
 }
