@@ -1,0 +1,332 @@
+#include "foundation/qy_unzip.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_name.h"
+#include "platform/plat_file.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr unsigned long kUtf8NameFlag = 0x800;
+
+// Reading an archive through a file the caller opened.
+voidpf ZCALLBACK CFileOpen(voidpf opaque, const void*, int) { return opaque; }
+uLong ZCALLBACK CFileRead(voidpf, voidpf stream, void* buf, uLong size) {
+  try {
+    return static_cast<CFile*>(stream)->Read(buf, static_cast<unsigned>(size));
+  } catch (...) {
+    return 0;
+  }
+}
+uLong ZCALLBACK CFileWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK CFileTell(voidpf, voidpf stream) {
+  try {
+    return static_cast<CFile*>(stream)->GetPosition();
+  } catch (...) {
+    return static_cast<ZPOS64_T>(-1);
+  }
+}
+long ZCALLBACK CFileSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  unsigned from = CFile::begin;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) from = CFile::current;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) from = CFile::end;
+  try {
+    static_cast<CFile*>(stream)->Seek(static_cast<int64_t>(offset), from);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+int ZCALLBACK CFileClose(voidpf, voidpf) { return 0; }  // the caller's file stays open
+int ZCALLBACK CFileError(voidpf, voidpf) { return 0; }
+
+std::u16string WithoutTrailingSeparators(std::u16string path) {
+  while (path.size() > 1 && QyIsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && QyIsPathSeparator(path.back());
+}
+
+// Deletes a file (read-only cleared first); true when nothing is left there.
+bool RemoveExisting(const std::u16string& path) {
+  if (!plat::PathExists(path)) return true;
+  plat::ClearReadOnly(path);
+  QyDeleteFile(path, 0x1000);
+  return !plat::PathExists(path);
+}
+
+std::u16string NumberedName(const std::u16string& path) {
+  QySplitPath parts(path);
+  std::u16string candidate;
+  for (int n = 1; n <= 9999; ++n) {
+    candidate = parts.Drive() + parts.Folder() + parts.Name() + u"-" +
+                plat::FromUtf8(std::to_string(n)) + parts.Ext();
+    if (!plat::PathExists(candidate)) break;
+  }
+  return candidate;
+}
+
+bool HasZipExtension(const std::u16string& path) {
+  QySplitPath parts(path);
+  return plat::EqualIgnoreCase(parts.Ext(), u".zip");
+}
+
+}  // namespace
+
+int QyIsSafeEntryName(std::u16string_view name) {
+  if (name.empty() || QyIsPathSeparator(name.front())) return 0;
+  if (name.size() >= 2 && name[1] == u':') return 0;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !QyIsPathSeparator(name[end])) ++end;
+    if (name.substr(start, end - start) == u"..") return 0;
+    start = end + 1;
+  }
+  return 1;
+}
+
+QyUnzip::QyUnzip(int engineFlag) : m_engineFlag(engineFlag) {}
+
+QyUnzip::~QyUnzip() {
+  Close();
+  if (m_deleteFlag == 1) CleanUp();
+}
+
+void QyUnzip::Close() {
+  if (m_handle) unzClose(static_cast<unzFile>(m_handle));
+  m_handle = nullptr;
+}
+
+int QyUnzip::OpenHandle(void* handle, const char* password) {
+  Close();
+  m_hasPassword = password != nullptr;
+  m_password = password ? password : "";
+  if (!handle) return 0;
+  unz_global_info64 info{};
+  if (unzGetGlobalInfo64(static_cast<unzFile>(handle), &info) != UNZ_OK || info.number_entry == 0) {
+    unzClose(static_cast<unzFile>(handle));
+    return 0;
+  }
+  m_handle = handle;
+  return static_cast<int>(info.number_entry);
+}
+
+int QyUnzip::Open(const std::u16string& archivePath, const char* password) {
+  Close();
+  if (archivePath.empty()) return 0;
+  return OpenHandle(unzOpen64(plat::ToOsPath(archivePath).c_str()), password);
+}
+
+int QyUnzip::OpenEx(CFile* file, const char* password) {
+  Close();
+  if (!file) return 0;
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = CFileOpen;
+  functions.zread_file = CFileRead;
+  functions.zwrite_file = CFileWrite;
+  functions.ztell64_file = CFileTell;
+  functions.zseek64_file = CFileSeek;
+  functions.zclose_file = CFileClose;
+  functions.zerror_file = CFileError;
+  functions.opaque = file;
+  return OpenHandle(unzOpen2_64("", &functions), password);
+}
+
+std::u16string QyUnzip::CurrentName() {
+  unz_file_info64 info{};
+  char name[4096];
+  if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_handle), &info, name, sizeof name, nullptr, 0,
+                              nullptr, 0) != UNZ_OK)
+    return {};
+  const std::string_view bytes(name, info.size_filename < sizeof name ? info.size_filename
+                                                                      : sizeof name - 1);
+  if (info.flag & kUtf8NameFlag) return plat::FromUtf8(bytes);
+  return QyMultiByteToWideStr(bytes, 932);
+}
+
+int QyUnzip::GetEntryNames(std::vector<std::u16string>& names) {
+  if (!m_handle) return 0;
+  int count = 0;
+  unzFile zip = static_cast<unzFile>(m_handle);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    names.push_back(CurrentName());
+    ++count;
+  }
+  return count;
+}
+
+bool QyUnzip::FindEntry(const std::u16string& entryName) {
+  if (!m_handle) return false;
+  unzFile zip = static_cast<unzFile>(m_handle);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    if (plat::EqualIgnoreCase(CurrentName(), entryName)) return true;
+  }
+  return false;
+}
+
+// Writes the current entry to the path, making missing folders; a partly
+// written file is removed again.
+bool QyUnzip::ExtractCurrentTo(const std::u16string& path) {
+  if (!QyIsSafeEntryName(CurrentName())) return false;
+  QySplitPath parts(path);
+  const std::u16string folder = parts.GetFolder();
+  if (!folder.empty() && !QyIsDirectory(folder) && !QyCreateFolderTree(folder)) return false;
+  unzFile zip = static_cast<unzFile>(m_handle);
+  if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK)
+    return false;
+  const std::string osPath = plat::ToOsPath(path);
+  std::FILE* out = std::fopen(osPath.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buffer[65536];
+  while (ok) {
+    const int got = unzReadCurrentFile(zip, buffer, sizeof buffer);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) ok = false;
+  }
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also reports a CRC mismatch
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok) {
+    if (out) std::remove(osPath.c_str());
+    return false;
+  }
+  plat::ClearReadOnly(path);
+  return true;
+}
+
+int QyUnzip::ExtractToTemp(const std::u16string& entryName, std::u16string& pathOut) {
+  const std::u16string temp = QyGetTempFolder();
+  if (!FindEntry(entryName)) return 0;
+  const std::u16string name = CurrentName();
+  if (!QyIsSafeEntryName(name)) return 0;
+  std::u16string path = temp + name;
+  pathOut = path;
+  if (EndsWithSeparator(path)) {
+    if (!QyCreateFolderTree(WithoutTrailingSeparators(path))) return 0;
+    m_cleanupList.push_back(path);
+    return 1;
+  }
+  if (!RemoveExisting(path)) path = NumberedName(path);
+  pathOut = path;
+  if (!ExtractCurrentTo(path)) return 0;
+  m_cleanupList.push_back(path);
+  return 1;
+}
+
+int QyUnzip::ExtractEntry(const std::u16string& entryName, const std::u16string& targetPath) {
+  if (!FindEntry(entryName)) return 0;
+  return ExtractCurrentTo(targetPath) ? 1 : 0;
+}
+
+int QyUnzip::ExtractAllToTemp(std::vector<std::u16string>& pathsOut, int depth) {
+  if (!m_handle) return 0;
+  const std::u16string temp = QyGetTempFolder();
+  unzFile zip = static_cast<unzFile>(m_handle);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    const std::u16string name = CurrentName();
+    if (!QyIsSafeEntryName(name)) return 0;
+    const std::u16string path = temp + name;
+    if (EndsWithSeparator(path)) {
+      // A folder entry: the folder is made (and removed again when empty).
+      if (!QyCreateFolderTree(WithoutTrailingSeparators(path))) return 0;
+      m_cleanupList.push_back(path);
+      continue;
+    }
+    RemoveExisting(path);
+    if (!ExtractCurrentTo(path)) return 0;
+    pathsOut.push_back(path);
+    m_cleanupList.push_back(path);
+    if (depth > 0 && HasZipExtension(path)) {
+      QyUnzip nested;
+      if (nested.Open(path) > 0) {
+        nested.ExtractAllToTemp(pathsOut, depth - 1);
+        // The nested files live as long as this reader's own, so the paths
+        // reported stay valid.
+        m_cleanupList.insert(m_cleanupList.end(), nested.m_cleanupList.begin(),
+                             nested.m_cleanupList.end());
+        nested.m_deleteFlag = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int QyUnzip::ExtractAllTo(const std::u16string& folderIn, std::vector<std::u16string>& pathsOut,
+                          int depth) {
+  if (!m_handle) return 0;
+  std::u16string folder = folderIn;
+  QyAddBackslash(folder);
+  unzFile zip = static_cast<unzFile>(m_handle);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    const std::u16string name = CurrentName();
+    if (!QyIsSafeEntryName(name)) return 0;
+    const std::u16string path = folder + name;
+    if (EndsWithSeparator(path)) {
+      if (!QyCreateFolderTree(WithoutTrailingSeparators(path))) return 0;
+      continue;
+    }
+    if (!ExtractCurrentTo(path)) return 0;
+    pathsOut.push_back(path);
+    if (depth > 0 && HasZipExtension(path)) {
+      QyUnzip nested;
+      if (nested.Open(path) > 0) {
+        QySplitPath parts(path);
+        nested.ExtractAllTo(parts.GetFolder(), pathsOut, depth - 1);
+      }
+    }
+  }
+  return 1;
+}
+
+CFile* QyUnzip::OpenEntryFile(const std::u16string& archivePath, const char* password) {
+  if (Open(archivePath, password) != 1) {
+    Close();
+    return nullptr;
+  }
+  std::vector<std::u16string> names;
+  GetEntryNames(names);
+  std::u16string path;
+  if (names.size() != 1 || !ExtractToTemp(names.front(), path)) {
+    Close();
+    return nullptr;
+  }
+  return QyOpenMemFile(path);
+}
+
+void QyUnzip::CleanUp() {
+  const std::u16string temp = WithoutTrailingSeparators(QyGetTempFolder());
+  for (auto it = m_cleanupList.rbegin(); it != m_cleanupList.rend(); ++it) {
+    std::u16string path = *it;
+    for (char16_t& c : path)
+      if (c == u'\\') c = u'/';
+    path = WithoutTrailingSeparators(path);
+    if (QyIsDirectory(path)) {
+      ::remove(plat::ToOsPath(path).c_str());  // only an empty folder goes
+      continue;
+    }
+    RemoveExisting(path);
+    // Folders left empty are removed upwards while they lie below the
+    // temporary folder.
+    for (size_t cut = path.rfind(u'/'); cut != std::u16string::npos && cut > temp.size();
+         cut = path.rfind(u'/', cut - 1)) {
+      const std::u16string parent = path.substr(0, cut);
+      if (!plat::EqualIgnoreCase(parent.substr(0, temp.size()), temp) || parent[temp.size()] != u'/')
+        break;
+      if (::remove(plat::ToOsPath(parent).c_str()) != 0) break;
+    }
+  }
+  m_cleanupList.clear();
+}

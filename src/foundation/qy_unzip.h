@@ -1,0 +1,78 @@
+// Reading zip archives: listing entries and extracting them into the
+// temporary folder, a given file or a given folder. What a reader extracts
+// under the temporary folder is deleted again when the reader is destroyed,
+// unless its delete flag was cleared.
+//
+// Entry names are decoded from UTF-8 when the entry carries the UTF-8 flag
+// and from code page 932 otherwise. Names come from outside: an entry whose
+// name is absolute (leading separator or drive) or has a ".." component is
+// never extracted (the extraction fails), so nothing is written outside the
+// folder the name is joined to.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFile;
+
+class QyUnzip {
+ public:
+  explicit QyUnzip(int engineFlag = 0);
+  virtual ~QyUnzip();
+  QyUnzip(const QyUnzip&) = delete;
+  QyUnzip& operator=(const QyUnzip&) = delete;
+
+  // Closes the open archive, if any.
+  virtual void Close();
+  // Opens the archive and returns its entry count; with no entry (or on any
+  // failure) nothing stays open and 0 comes back. The password (narrow text,
+  // or null) is used when extracting.
+  virtual int Open(const std::u16string& archivePath, const char* password = nullptr);
+  // The same over an archive the caller has opened as a file; the file must
+  // outlive the reader's use of it and is not closed by the reader.
+  virtual int OpenEx(CFile* file, const char* password = nullptr);
+  // Appends every entry name in archive order; the count appended, 0 when no
+  // archive is open.
+  virtual int GetEntryNames(std::vector<std::u16string>& names);
+  // Extracts the first entry of that name (without regard to case) into the
+  // temporary folder; 1 with its path in pathOut, else 0. A name ending in "/"
+  // makes a folder. A file of that name that cannot be replaced gets a
+  // numbered name ("a-1.txt", ...).
+  virtual int ExtractToTemp(const std::u16string& entryName, std::u16string& pathOut);
+  // Extracts the first entry of that name to the target path, creating
+  // missing folders; the target is the caller's and is not deleted later.
+  virtual int ExtractEntry(const std::u16string& entryName, const std::u16string& targetPath);
+  // Extracts every entry into the temporary folder, appending the paths;
+  // with depth above 0, nested ".zip" files are extracted in turn.
+  virtual int ExtractAllToTemp(std::vector<std::u16string>& pathsOut, int depth);
+  // Extracts every entry into the folder (existing files overwritten); the
+  // files are the caller's.
+  virtual int ExtractAllTo(const std::u16string& folder, std::vector<std::u16string>& pathsOut,
+                           int depth);
+  // For an archive of exactly one entry: that entry extracted to the
+  // temporary folder and opened (QyOpenMemFile); null otherwise. The caller
+  // owns the file; the extracted file is deleted with the reader.
+  virtual CFile* OpenEntryFile(const std::u16string& archivePath, const char* password = nullptr);
+
+  // 1 after construction; 0 keeps the extracted files after destruction.
+  int m_deleteFlag = 1;
+  int m_engineFlag = 0;
+  // Files and folders this reader made under the temporary folder, in the
+  // order they were made.
+  std::vector<std::u16string> m_cleanupList;
+
+ private:
+  int OpenHandle(void* handle, const char* password);
+  bool FindEntry(const std::u16string& entryName);
+  bool ExtractCurrentTo(const std::u16string& path);
+  std::u16string CurrentName();
+  void CleanUp();
+
+  void* m_handle = nullptr;  // the zip library's archive handle
+  std::string m_password;
+  bool m_hasPassword = false;
+};
+
+// 1 when the entry name stays inside the folder it is joined to: not empty,
+// no leading separator or drive, no ".." component ('/' and '\' both count).
+int QyIsSafeEntryName(std::u16string_view name);
