@@ -18,6 +18,9 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_name.h"
+#include "foundation/qy_unzip.h"
+#include "foundation/qy_zip_single_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file_security.h"
 
@@ -37,10 +40,29 @@ void CloseQuietly(CFile* file) {
   }
 }
 
+// A path stored as a zip archive of one entry: an extension (upper-cased)
+// longer than three characters ending in "ZZ", or ".ATAV".
+bool IsZippedPath(const std::u16string& path) {
+  std::u16string ext = QySplitPath(path).Ext();
+  for (char16_t& c : ext)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return (ext.size() > 3 && ext.compare(ext.size() - 2, 2, u"ZZ") == 0) || ext == u".ATAV";
+}
+
+// The temporary name of a zipped target: in the temporary folder.
+std::u16string ZippedTempName(const std::u16string& path) {
+  QySplitPath parts(path);
+  return QyGetTempFolder() + parts.Name() + u"-" + parts.Ext();
+}
+
 }  // namespace
 
 int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
-  std::unique_ptr<CFile> source(path.empty() ? nullptr : QyOpenMemFile(path));
+  // The reader deletes the extracted entry when it goes, after the source.
+  QyUnzip unzip;
+  std::unique_ptr<CFile> source;
+  if (!path.empty() && IsZippedPath(path)) source.reset(unzip.OpenEntryFile(path));
+  if (!source && !path.empty()) source.reset(QyOpenMemFile(path));
   if (!source) {
     SetCode(code, 100);
     return 0;
@@ -134,8 +156,9 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
     CloseQuietly(probe.get());
   }
   const int lockMode = m_lockMode;
-  const std::u16string tempName = OrvSafeSaveTempName(path);
-  m_openedFileName = tempName;
+  const bool zipped = IsZippedPath(path);
+  const std::u16string tempName = zipped ? ZippedTempName(path) : OrvSafeSaveTempName(path);
+  m_openedFileName = zipped ? path : tempName;
   if (backupNumber != nullptr && *backupNumber == 0)
     *backupNumber = static_cast<int>(QyNextNumberedName(path));
 
@@ -156,8 +179,11 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   } else if (exists && OrvReplacedFileMode != 0) {
     QyDeleteFile(path, static_cast<unsigned>(OrvReplacedFileMode));
   }
-  // The rename replaces the target in one step.
-  if (!QyMoveFile(tempName, path)) {
+  // The rename replaces the target in one step. A zipped target is written
+  // anew; the old name is unlinked first so that a backup kept as a second
+  // link to the old file is not overwritten through it.
+  if (zipped && exists) QyDeleteFile(path, 0);
+  if (zipped ? !QyZipSingleFile(tempName, path) : !QyMoveFile(tempName, path)) {
     SetCode(code, 111);
     m_lockMode = lockMode;
     return 0;
