@@ -89,8 +89,8 @@ void OrvDbField::Reset(int32_t type) {
   rankDef.reset();
   calcBlock.reset();
   enumList.reset();
-  chartDefBytes.clear();
-  noteDefBytes.clear();
+  chartDef.reset();
+  noteDef.reset();
   recordWord = 0;
   std::memset(runtime, 0, sizeof runtime);
 }
@@ -105,8 +105,8 @@ void OrvDbField::Destroy() {
   calcBlock.reset();
   rankDef.reset();
   enumList.reset();
-  chartDefBytes.clear();
-  noteDefBytes.clear();
+  chartDef.reset();
+  noteDef.reset();
   textStore_.reset();
   blobStore_.reset();
   recordWord = 0;
@@ -206,6 +206,20 @@ void OrvDbField::SetRankDef(const OrvRankDef* rank) {
   std::memcpy(copy->head, rank->head, sizeof copy->head);
   if (rank->GetCount() > 0) copy->ranks = rank->ranks;
   rankDef = std::move(copy);
+}
+
+void OrvDbField::SetChartDef(const COXParserElement* element) {
+  chartDef.reset();
+  if (!element) return;
+  chartDef = std::make_unique<OrvChartDef>();
+  chartDef->ReadXml(element);
+}
+
+void OrvDbField::SetNoteDef(const COXParserElement* element) {
+  noteDef.reset();
+  if (!element) return;
+  noteDef = std::make_unique<OrvNoteDef>();
+  noteDef->ReadXml(element);
 }
 
 bool OrvDbField::IsRankReady() const { return CalcMode == 2 && rankDef && rankDef->GetCount() > 0; }

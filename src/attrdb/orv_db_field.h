@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_chart_def.h"
+#include "attrdb/orv_note_def.h"
 #include "core/orv_value_pools.h"
 
 class CFile;
+class COXParserElement;
 
 // Creation record of a field (pointers to texts; null texts read as empty).
 struct _DBFIELD_DATA {
@@ -106,6 +109,12 @@ class OrvDbField {
   void SetFieldCalc(const char16_t* text);
   const char16_t* GetCalcText() const;
   void SetRankDef(const OrvRankDef* rank);
+  // Replace the chart or note definition by a new one read from the
+  // element; without an element the definition is left null.
+  void SetChartDef(const COXParserElement* element);
+  void SetNoteDef(const COXParserElement* element);
+  OrvChartDef* GetChartDef() const { return chartDef.get(); }
+  OrvNoteDef* GetNoteDef() const { return noteDef.get(); }
   bool IsRankReady() const;
   bool IsCalcReady() const;
 
@@ -219,13 +228,12 @@ class OrvDbField {
   // 2, 3, 4 and 8). Kept with the table at run time.
   uint8_t AutoNumber = 0;
 
-  // Owned blocks (null when absent). Chart and note definitions are kept as
-  // the bytes of their sections of the definition record.
+  // Owned blocks (null when absent).
   std::unique_ptr<OrvRankDef> rankDef;
   std::unique_ptr<OrvCalcBlock> calcBlock;
   std::unique_ptr<OrvEnumList> enumList;
-  std::vector<uint8_t> chartDefBytes;
-  std::vector<uint8_t> noteDefBytes;
+  std::unique_ptr<OrvChartDef> chartDef;
+  std::unique_ptr<OrvNoteDef> noteDef;
 
   // Link-index column of a linked field: per row the record number of the
   // match found last in the linked table (empty when the field keeps none).

@@ -4,6 +4,7 @@
 // Options), the two older forms still read, and copies through it.
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_codepage.h"
@@ -56,6 +57,42 @@ bool ReadBytes(CFile* file, std::vector<uint8_t>& out, int32_t length) {
   return ReadExact(file, out.data(), length);
 }
 
+// The bytes a settings record writes of itself.
+std::vector<uint8_t> RecordBytes(const OrvBlockData& record) {
+  QyMemFile file;
+  record.Write(&file);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.Seek(0, CFile::begin);
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+// A definition section: the definition is replaced by one read from a memory
+// file over the section's bytes, or left null when the section is empty or
+// refused. Only a short file fails. The older form keeps note definitions in
+// their 864-byte layout, which is taken when the bytes carry that length.
+template <typename Def>
+bool ReadDefinition(CFile* file, std::unique_ptr<Def>& def, int32_t length, bool older) {
+  def.reset();
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(file, bytes, length)) return false;
+  if (bytes.empty()) return true;
+  auto fresh = std::make_unique<Def>();
+  QyMemFile memory(bytes.data(), bytes.size(), 0, false);
+  int ok = 0;
+  if constexpr (std::is_same_v<Def, OrvNoteDef>) {
+    if (older && bytes.size() >= 4 && Get32(bytes.data()) == OrvNoteDef::kOldRecordSize)
+      ok = fresh->ReadOld(&memory);
+    else
+      ok = fresh->Read(&memory, bytes.size());
+  } else {
+    (void)older;
+    ok = fresh->Read(&memory, bytes.size());
+  }
+  if (ok) def = std::move(fresh);
+  return true;
+}
+
 }  // namespace
 
 void OrvDbField::Write(CFile* file) const {
@@ -80,8 +117,8 @@ void OrvDbField::Write(CFile* file) const {
       s.insert(s.end(), r.begin(), r.end());
     }
   }
-  sections[2] = chartDefBytes;
-  sections[3] = noteDefBytes;
+  if (chartDef && chartDef->CheckDefinition() != 0) sections[2] = RecordBytes(*chartDef);
+  if (noteDef && noteDef->HasField()) sections[3] = RecordBytes(*noteDef);
   AppendText(sections[4], TextA);
   sections[5].assign(128, 0);
   PutText(sections[5].data(), OnLabel, 32);
@@ -238,9 +275,9 @@ int OrvDbField::Read(CFile* file) {
       rankDef = std::move(rank);
     }
   }
-  // 2, 3: chart and note definitions, kept as their bytes.
-  if (!ReadBytes(file, chartDefBytes, length[2])) return 0;
-  if (!ReadBytes(file, noteDefBytes, length[3])) return 0;
+  // 2, 3: chart and note definitions; one that refuses its bytes is dropped.
+  if (!ReadDefinition(file, chartDef, length[2], false)) return 0;
+  if (!ReadDefinition(file, noteDef, length[3], false)) return 0;
   // 4: TextA.
   if (!ReadBytes(file, bytes, length[4])) return 0;
   TextA = TextOf(bytes);
@@ -363,8 +400,8 @@ int OrvDbField::ReadOld(CFile* file) {
       rankDef = std::move(rank);
     }
   }
-  if (!ReadBytes(file, chartDefBytes, length[2])) return 0;
-  if (!ReadBytes(file, noteDefBytes, length[3])) return 0;
+  if (!ReadDefinition(file, chartDef, length[2], false)) return 0;
+  if (!ReadDefinition(file, noteDef, length[3], true)) return 0;
   return 1;
 }
 

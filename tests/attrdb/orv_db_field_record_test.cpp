@@ -107,7 +107,13 @@ void Fill(OrvDbField& f) {
   f.enumList->entries[1].text[0] = u'二';
   f.ExBlock[0] = 1;
   f.ExBlock[4159] = 2;
-  f.noteDefBytes = {1, 2, 3, 4};
+  f.noteDef = std::make_unique<OrvNoteDef>();
+  f.noteDef->Index[0] = 0;
+  f.noteDef->Name[0] = u"名前";
+  f.chartDef = std::make_unique<OrvChartDef>();
+  f.chartDef->ChartType = 1;
+  f.chartDef->FieldNames = {u"a", u"b"};
+  f.chartDef->Colors = {0xFF0000FF, 0x8000FF00};
 }
 
 }  // namespace
@@ -151,7 +157,9 @@ TEST(OrvDbFieldRecord, HeaderOffsetsAndSections) {
   EXPECT_EQ(TextAt(b, 1236, 256), u"d");
   EXPECT_EQ(TextAt(b, 1748, 256), u"k");
   EXPECT_EQ(TextAt(b, 2260, 256), u"m");
-  const int32_t lengths[9] = {32 + 10, 544 + 48, 0, 4, 12, 128, 28 + 1040, 4160, 14};
+  // Chart: the 552-byte record, two name offsets, two counted one-letter
+  // names, two colours. Note: the 992-byte record and one counted name.
+  const int32_t lengths[9] = {32 + 10, 544 + 48, 552 + 8 + 12 + 8, 992 + 8, 12, 128, 28 + 1040, 4160, 14};
   int32_t offset = 3076;
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(At32(b, 2948 + 8 * i), lengths[i]) << i;
@@ -163,7 +171,7 @@ TEST(OrvDbFieldRecord, HeaderOffsetsAndSections) {
   EXPECT_EQ(At32(b, 3076), 32);
   EXPECT_EQ(At32(b, 3076 + 16), 5);
   EXPECT_EQ(TextAt(b, 3076 + 32, 5), u"[a]*2");
-  const size_t enumAt = 3076 + 42 + 592 + 4 + 12 + 128;
+  const size_t enumAt = 3076 + 42 + 592 + 580 + 1000 + 12 + 128;
   EXPECT_EQ(At32(b, enumAt), 2);
   EXPECT_EQ(At32(b, enumAt + 28 + 520), 2);
   EXPECT_EQ(TextAt(b, enumAt + 28 + 520 + 8, 256), u"二");
