@@ -110,8 +110,11 @@ TEST(OrvLayerTest, SetKindDbDeletesOrKeepsTheOldTableAndCanExchangeIds) {
   EXPECT_EQ(1, OrvDb::IsRegistered(db));
   EXPECT_EQ(&layer, db->GetOwnerLayer());
 
+  OrvDb* original = layer.GetKindDb(4);
   auto* kept = new OrvDb();
   ASSERT_EQ(1, layer.SetKindDb(4, kept, 0));
+  EXPECT_EQ(1, OrvDb::IsRegistered(original));
+  delete original;
   auto* replaced = new OrvDb();
   OrvDb* before = layer.GetKindDb(4);
   ASSERT_EQ(1, layer.SetKindDb(4, replaced, 0));
