@@ -113,6 +113,55 @@ class OrvLayer : public OrvBase, public CoordInfo {
   void ClearNormalPoints();
   void ClearAll();
 
+  // Existence tests and number lists of valid objects.
+  int ContainsArcs() const;
+  int ContainsNodes() const;
+  int ContainsPoints() const;
+  int ContainsPolygons() const;
+  int ContainsGridCells() const;
+  int HasAuxRecords(int kind) const;
+  int ListObjects(int kind, std::vector<int>& list) const;
+  int PurgeInvalidIds(int kind, std::vector<int>& list) const;
+
+  // Flag words. Kind 0 stands for nodes, arcs, polygons and points.
+  int SetFlagsOfKind(int kind, uint32_t clearMask, uint32_t setMask);
+  int SetRecordFlags(int kind, int n, uint32_t clearMask, uint32_t setMask);
+  int SetRecordFlagsMany(int kind, const std::vector<int>& list, uint32_t clearMask, uint32_t setMask);
+  int ToggleFlagsOfKind(int kind, uint32_t mask);
+  int MarkObjects(int kind, uint32_t mask, const int* numbers, int count, int options);
+  int CollectByFlag(int kind, uint32_t mask, std::vector<int>& list) const;
+  int CountFlagged(int kind, uint32_t mask) const;
+  int IsRecordFlagged(int kind, int n, uint32_t mask) const;
+  int IsForbidden(int kind, int n) const { return IsRecordFlagged(kind, n, kOrvFlagForbidden); }
+  int AnyArcFlagged(uint32_t mask) const;
+  int AnyNodeFlagged(uint32_t mask) const;
+  int AnyPointFlagged(uint32_t mask) const;
+  int AnyPolygonFlagged(uint32_t mask) const;
+  // Makes the kind's table selection follow Flag value 1 (kind 0: all four).
+  int SyncSelection(int kind);
+
+  // Time stamps (time 0: now).
+  int StampRecord(int kind, int n, int64_t time);
+  int StampRecordsOfKind(int kind, int64_t time);
+  void StampAllRecords(int64_t time);
+  int32_t GetRecordTime(int kind, int n) const;
+
+  // Render-set names of kinds 1 to 5 (kind 0 sets all five).
+  void SetKindTitle(int kind, const char16_t* text);
+  const std::u16string* GetKindTitle(int kind) const;
+  void SetScaleDispControl(const ScaleDispControl& control);
+  const ScaleDispControl& GetScaleDispControl() const { return m_scaleControl; }
+  int IsShownAtScale(double denominator) const;
+  int GetOrderValue() const { return m_orderValue; }
+  void SetOrderValue(int value);
+  int GetNoQDisp(int which) const { return which ? m_noQDispBk : m_noQDisp; }
+  void SetTextInScreen(int value);
+  void SetNoTextAlign(int value);
+  // Refreshes the tables' field states, limits the first shape byte of the
+  // display records to 2 and, unless options has 0x20000000, sets the PAR
+  // of every child of a valid polygon.
+  void RefreshStates(uint32_t options);
+
   // The shared vertex block: lists inside it are never freed on their own,
   // and resizing one copies it into an allocation of its own.
   void SetSharedVertexBlock(uint8_t* block, uint64_t size);
@@ -140,6 +189,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
  private:
   class TableLink;
+
+  // The Flag and TM words of record n (1 to count) of a kind with a head.
+  bool HeadOf(int kind, int n, uint8_t** valid, uint32_t** flag, int32_t** tm) const;
+  // The highest number in use of a kind, unions included.
+  int RawCount(int kind) const;
 
   template <typename Record>
   int GrowArray(Record*& array, int& capacity, int count, int extra);

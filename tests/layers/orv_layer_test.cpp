@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -269,6 +270,160 @@ TEST(OrvLayerRecordAccessTest, ListsInsideTheSharedBlockAreCopiedNeverFreed) {
   layer.ClearArcs();
   EXPECT_EQ(0, layer.GetCapacity(1));
   EXPECT_EQ(8, block[8]);
+}
+
+}  // namespace
+
+namespace {
+
+// A layer with ten arcs (all valid), three polygons (2 a hole) and two
+// point unions of points 1 and 2.
+class OrvLayerMarksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, layer.ReserveArcs(10));
+    layer.SetCount(1, 10);
+    for (int n = 1; n <= 10; ++n) layer.GetArc(n, 1)->Valid = 1;
+    ASSERT_EQ(1, layer.ReservePolygons(3));
+    layer.SetCount(3, 3);
+    for (int n = 1; n <= 3; ++n) layer.GetPolygon(n, 1)->Valid = 1;
+    layer.GetPolygon(2, 1)->Flag = kOrvFlagHole;
+    ASSERT_EQ(1, layer.ReservePoints(3));
+    layer.SetCount(4, 3);
+    for (int n = 1; n <= 3; ++n) layer.GetPoint(n, 1)->Valid = 1;
+    ASSERT_EQ(1, layer.ReserveUnions(4, 2));
+    layer.SetCount(24, 2);
+    OrvUnionRecord* onion = layer.GetAuxRecord(4, 1, 1);
+    onion->Valid = 1;
+    onion->MemberCount = 2;
+    onion->Members = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+    onion->Members[0] = 1;
+    onion->Members[1] = 2;
+    layer.GetAuxRecord(4, 2, 1)->Valid = 1;
+  }
+  OrvLayer layer;
+};
+
+TEST_F(OrvLayerMarksTest, ToggleClearsSharedBitsAndSetsMissingOnes) {
+  layer.GetArc(1, 1)->Flag = 2;
+  ASSERT_EQ(1, layer.ToggleFlagsOfKind(1, 3));
+  EXPECT_EQ(0u, layer.GetArc(1, 1)->Flag);
+  EXPECT_EQ(3u, layer.GetArc(2, 1)->Flag);
+}
+
+TEST_F(OrvLayerMarksTest, MarkObjectsClearsTheKindFirstAndIgnoresNumbersOutOfRange) {
+  layer.GetArc(5, 1)->Flag = 4 | 1;
+  const int numbers[] = {2, 99};
+  EXPECT_EQ(1, layer.MarkObjects(1, 4, numbers, 2, 0));
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(n == 2, (layer.GetArc(n, 1)->Flag & 4) != 0) << n;
+  EXPECT_EQ(1u, layer.GetArc(5, 1)->Flag);
+  EXPECT_EQ(0, layer.MarkObjects(1, 4, numbers, 0, 0));
+
+  // Unions with option bit 1 mark their members too.
+  const int unions[] = {1};
+  layer.GetPoint(3, 1)->Flag = 32;
+  EXPECT_EQ(1, layer.MarkObjects(24, 32, unions, 1, 2));
+  EXPECT_EQ(32u, layer.GetAuxRecord(4, 1, 1)->Flag);
+  EXPECT_EQ(32u, layer.GetPoint(1, 1)->Flag);
+  EXPECT_EQ(32u, layer.GetPoint(2, 1)->Flag);
+  EXPECT_EQ(0u, layer.GetPoint(3, 1)->Flag);
+}
+
+TEST_F(OrvLayerMarksTest, CollectCountAndAnyFlagged) {
+  layer.SetRecordFlags(1, 3, 0, 16);
+  layer.SetRecordFlags(1, 7, 0, 16);
+  layer.GetArc(7, 1)->Valid = 0;
+  std::vector<int> list = {42};
+  EXPECT_EQ(1, layer.CollectByFlag(1, 16, list));
+  EXPECT_EQ((std::vector<int>{42, 3}), list);
+  EXPECT_EQ(1, layer.CountFlagged(1, 16));
+  EXPECT_EQ(1, layer.IsForbidden(1, 3));
+  EXPECT_EQ(0, layer.IsForbidden(1, 7));
+  EXPECT_EQ(0, layer.SetRecordFlags(1, 11, 0, 1));
+  EXPECT_EQ(1, layer.AnyArcFlagged(16));
+  EXPECT_EQ(0, layer.AnyNodeFlagged(16));
+
+  EXPECT_EQ(1, layer.AnyPolygonFlagged(8));
+  layer.SetRecordFlags(3, 2, 0, 1);
+  EXPECT_EQ(0, layer.AnyPolygonFlagged(1));  // only the hole carries it
+  layer.SetRecordFlags(3, 3, 0, 1);
+  EXPECT_EQ(1, layer.AnyPolygonFlagged(1));
+}
+
+TEST_F(OrvLayerMarksTest, ListsLeaveOutDeletedObjectsAndHoles) {
+  layer.GetArc(4, 1)->Valid = 0;
+  std::vector<int> arcs;
+  EXPECT_EQ(9, layer.ListObjects(1, arcs));
+  EXPECT_EQ(std::find(arcs.begin(), arcs.end(), 4), arcs.end());
+  std::vector<int> polygons;
+  EXPECT_EQ(2, layer.ListObjects(3, polygons));
+  EXPECT_EQ((std::vector<int>{1, 3}), polygons);
+  std::vector<int> ids = {3, -1, 2, 0, 4, 11, 1};
+  EXPECT_EQ(2, layer.PurgeInvalidIds(3, ids));
+  EXPECT_EQ((std::vector<int>{3, 1}), ids);
+  EXPECT_EQ(1, layer.ContainsArcs());
+  EXPECT_EQ(0, layer.ContainsNodes());
+  EXPECT_EQ(1, layer.HasAuxRecords(24));
+  EXPECT_EQ(1, layer.HasAuxRecords(4));
+  EXPECT_EQ(0, layer.HasAuxRecords(21));
+  EXPECT_EQ(1, layer.HasAuxRecords(0));
+}
+
+TEST_F(OrvLayerMarksTest, StampsAndSelectionCopy) {
+  EXPECT_EQ(1, layer.StampRecord(1, 2, 12345));
+  EXPECT_EQ(12345, layer.GetRecordTime(1, 2));
+  EXPECT_EQ(1, layer.StampRecord(1, 50, 1));  // known kind, number beyond the count
+  EXPECT_EQ(0, layer.StampRecord(6, 1, 1));
+  EXPECT_EQ(0, layer.StampRecord(1, 0, 1));
+  layer.StampAllRecords(0x100000005LL);
+  EXPECT_EQ(5, layer.GetRecordTime(1, 10));
+  EXPECT_EQ(5, layer.GetRecordTime(24, 2));
+  EXPECT_EQ(5, layer.GetRecordTime(3, 3));
+  layer.StampRecord(4, 1, 0);
+  EXPECT_NE(0, layer.GetRecordTime(4, 1));
+
+  layer.SetRecordFlags(1, 2, 0, 1);
+  layer.SetRecordFlags(1, 9, 0, 1);
+  layer.GetKindDb(1)->SetRecordCount(10);
+  EXPECT_EQ(1, layer.SyncSelection(1));
+  std::vector<int32_t> selection;
+  layer.GetKindDb(1)->GetSelectionVector(&selection);
+  EXPECT_EQ((std::vector<int32_t>{2, 9}), selection);
+}
+
+TEST_F(OrvLayerMarksTest, SettingsMarkTheLayerModified) {
+  layer.ClearModified();
+  layer.SetKindTitle(0, u"");
+  EXPECT_EQ(1, layer.IsModified());
+  layer.SetKindTitle(0, u"Survey");
+  for (int kind = 1; kind <= 5; ++kind) EXPECT_EQ(u"Survey", *layer.GetKindTitle(kind));
+  EXPECT_EQ(nullptr, layer.GetKindTitle(8));
+
+  layer.ClearModified();
+  layer.SetOrderValue(0);
+  ScaleDispControl same;
+  layer.SetScaleDispControl(same);
+  EXPECT_EQ(0, layer.IsModified());
+  ScaleDispControl control;
+  control.Ctrl = 1;
+  control.MinDenomi = 10000;
+  layer.SetScaleDispControl(control);
+  EXPECT_EQ(1, layer.IsModified());
+  EXPECT_EQ(1, layer.IsShownAtScale(5000));
+  EXPECT_EQ(0, layer.IsShownAtScale(20000));
+}
+
+TEST_F(OrvLayerMarksTest, RefreshStatesSetsParentsUnlessAsked) {
+  auto* children = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+  children[0] = 2;
+  layer.GetPolygon(1, 1)->PCH = children;
+  layer.GetPolygon(1, 1)->ChildCount = 1;
+  layer.GetDispRecords()[3].LDShape[0] = 7;
+  layer.RefreshStates(0x20000000);
+  EXPECT_EQ(0, layer.GetPolygon(2, 1)->PAR);
+  EXPECT_EQ(2, layer.GetDispRecords()[3].LDShape[0]);
+  layer.RefreshStates(0);
+  EXPECT_EQ(1, layer.GetPolygon(2, 1)->PAR);
 }
 
 }  // namespace
