@@ -19,6 +19,7 @@
 #include "core/orv_base.h"
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
+#include "foundation/qy_array.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 
@@ -122,13 +123,24 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int HasAuxRecords(int kind) const;
   int ListObjects(int kind, std::vector<int>& list) const;
   int PurgeInvalidIds(int kind, std::vector<int>& list) const;
+  int ListObjects(int kind, QyArray<int>& list) const;
+  int PurgeInvalidIds(int kind, QyArray<int>& list) const;
+  // The larger of count and stored count.
+  int GetNodeCapacity() const { return m_nodeCount > m_nodeStored ? m_nodeCount : m_nodeStored; }
+  int GetArcCapacity() const { return m_arcCount > m_arcStored ? m_arcCount : m_arcStored; }
+  int GetPolygonCapacity() const { return m_polygonCount > m_polygonStored ? m_polygonCount : m_polygonStored; }
+  int GetPointCapacity() const { return m_pointCount > m_pointStored ? m_pointCount : m_pointStored; }
 
   // Flag words. Kind 0 stands for nodes, arcs, polygons and points.
   int SetFlagsOfKind(int kind, uint32_t clearMask, uint32_t setMask);
+  int SetFlagsAllKinds(uint32_t clearMask, uint32_t setMask) { return SetFlagsOfKind(0, clearMask, setMask); }
+  // Member kind 1 to 4, or 0 for all four union arrays.
+  int SetUnionFlags(int memberKind, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlags(int kind, int n, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlagsMany(int kind, const std::vector<int>& list, uint32_t clearMask, uint32_t setMask);
   int ToggleFlagsOfKind(int kind, uint32_t mask);
   int MarkObjects(int kind, uint32_t mask, const int* numbers, int count, int options);
+  int MarkObjects(int kind, uint32_t mask, const QyArray<int>& numbers, int options);
   int CollectByFlag(int kind, uint32_t mask, std::vector<int>& list) const;
   int CountFlagged(int kind, uint32_t mask) const;
   int IsRecordFlagged(int kind, int n, uint32_t mask) const;

@@ -83,6 +83,32 @@ int OrvLayer::PurgeInvalidIds(int kind, std::vector<int>& list) const {
   return static_cast<int>(list.size());
 }
 
+int OrvLayer::ListObjects(int kind, QyArray<int>& list) const {
+  std::vector<int> numbers;
+  ListObjects(kind, numbers);
+  list.RemoveAll();
+  for (int n : numbers) list.Add(n);
+  return static_cast<int>(numbers.size());
+}
+
+int OrvLayer::PurgeInvalidIds(int kind, QyArray<int>& list) const {
+  std::vector<int> numbers;
+  for (ptrdiff_t i = 0; i < list.GetSize(); ++i) numbers.push_back(list[i]);
+  PurgeInvalidIds(kind, numbers);
+  list.RemoveAll();
+  for (int n : numbers) list.Add(n);
+  return static_cast<int>(numbers.size());
+}
+
+int OrvLayer::SetUnionFlags(int memberKind, uint32_t clearMask, uint32_t setMask) {
+  if (memberKind == 0) {
+    for (int k = 1; k <= 4; ++k) SetFlagsOfKind(20 + k, clearMask, setMask);
+    return 1;
+  }
+  if (memberKind < 1 || memberKind > 4) return 0;
+  return SetFlagsOfKind(20 + memberKind, clearMask, setMask);
+}
+
 int OrvLayer::SetFlagsOfKind(int kind, uint32_t clearMask, uint32_t setMask) {
   if (kind == 0) {
     for (int k : kMainKinds) SetFlagsOfKind(k, clearMask, setMask);
@@ -147,6 +173,12 @@ int OrvLayer::MarkObjects(int kind, uint32_t mask, const int* numbers, int count
   if (!(options & 1)) SetFlagsOfKind(kind, mask, 0);
   for (int i = 0; numbers != nullptr && i < count; ++i) SetRecordFlags(kind, numbers[i], 0, mask);
   return count > 0 ? 1 : 0;
+}
+
+int OrvLayer::MarkObjects(int kind, uint32_t mask, const QyArray<int>& numbers, int options) {
+  std::vector<int> list;
+  for (ptrdiff_t i = 0; i < numbers.GetSize(); ++i) list.push_back(numbers[i]);
+  return MarkObjects(kind, mask, list.data(), static_cast<int>(list.size()), options);
 }
 
 int OrvLayer::CollectByFlag(int kind, uint32_t mask, std::vector<int>& list) const {

@@ -427,3 +427,29 @@ TEST_F(OrvLayerMarksTest, RefreshStatesSetsParentsUnlessAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrvLayerMarksTest, ArrayFormsAndUnionFlags) {
+  layer.GetArc(6, 1)->Valid = 0;
+  QyArray<int> arcs;
+  EXPECT_EQ(9, layer.ListObjects(1, arcs));
+  EXPECT_EQ(9, arcs.GetSize());
+  QyArray<int> ids;
+  for (int n : {6, 2, -3, 12}) ids.Add(n);
+  EXPECT_EQ(1, layer.PurgeInvalidIds(1, ids));
+  EXPECT_EQ(2, ids[0]);
+  QyArray<int> marks;
+  marks.Add(3);
+  EXPECT_EQ(1, layer.MarkObjects(1, 64, marks, 0));
+  EXPECT_EQ(64u, layer.GetArc(3, 1)->Flag);
+
+  EXPECT_EQ(1, layer.SetUnionFlags(0, 0, 0x100));
+  EXPECT_EQ(0x100u, layer.GetAuxRecord(4, 2, 1)->Flag);
+  EXPECT_EQ(0u, layer.GetPoint(1, 1)->Flag & 0x100);
+  EXPECT_EQ(0, layer.SetUnionFlags(5, 0, 1));
+  layer.SetStoredCount(1, 40);
+  EXPECT_EQ(40, layer.GetArcCapacity());
+}
+
+}  // namespace
