@@ -1,0 +1,205 @@
+#include "layers/layer_disp.h"
+
+#include <cstring>
+
+#include "core/orv_block_io.h"
+#include "core/orv_le.h"
+#include "platform/plat_default_font.h"
+#include "platform/plat_file.h"
+
+using namespace orv_le;
+
+namespace {
+
+// LOGFONTW as it lies in memory on the platform the files come from.
+void StoreFont(uint8_t* p, const LOGFONTW& font) {
+  PutI32(p + 0, font.lfHeight);
+  PutI32(p + 4, font.lfWidth);
+  PutI32(p + 8, font.lfEscapement);
+  PutI32(p + 12, font.lfOrientation);
+  PutI32(p + 16, font.lfWeight);
+  p[20] = font.lfItalic;
+  p[21] = font.lfUnderline;
+  p[22] = font.lfStrikeOut;
+  p[23] = font.lfCharSet;
+  p[24] = font.lfOutPrecision;
+  p[25] = font.lfClipPrecision;
+  p[26] = font.lfQuality;
+  p[27] = font.lfPitchAndFamily;
+  PutUtf16(p + 28, font.lfFaceName, plat::kLfFaceSize);
+}
+
+void LoadFont(const uint8_t* p, LOGFONTW* font) {
+  font->lfHeight = GetI32(p + 0);
+  font->lfWidth = GetI32(p + 4);
+  font->lfEscapement = GetI32(p + 8);
+  font->lfOrientation = GetI32(p + 12);
+  font->lfWeight = GetI32(p + 16);
+  font->lfItalic = p[20];
+  font->lfUnderline = p[21];
+  font->lfStrikeOut = p[22];
+  font->lfCharSet = p[23];
+  font->lfOutPrecision = p[24];
+  font->lfClipPrecision = p[25];
+  font->lfQuality = p[26];
+  font->lfPitchAndFamily = p[27];
+  GetUtf16(p + 28, font->lfFaceName, plat::kLfFaceSize);
+}
+
+}  // namespace
+
+LayerDisp::LayerDisp() { plat::GetDefaultGuiFont(&Font); }
+
+LayerDisp::LayerDisp(const LayerDispValues& values) { ImportValues(values); }
+
+void LayerDisp::ExportValues(LayerDispValues& values) const {
+  std::memcpy(values.LDShape, LDShape, 8);
+  std::memcpy(values.LDAttrib, LDAttrib, 8);
+  values.Horzontal = Horzontal;
+  values.SizeFix = SizeFix;
+  values.NoGdiplus = NoGdiplus;
+  values.NoMark = NoMark;
+  std::memcpy(values.LDExtra, LDExtra, 4);
+  std::memcpy(&values.Font, &Font, sizeof(LOGFONTW));
+  values.FontColor = FontColor;
+  values.LDScale = LDScale;
+}
+
+void LayerDisp::ImportValues(const LayerDispValues& values) {
+  std::memcpy(LDShape, values.LDShape, 8);
+  std::memcpy(LDAttrib, values.LDAttrib, 8);
+  Horzontal = values.Horzontal;
+  SizeFix = values.SizeFix;
+  NoGdiplus = values.NoGdiplus;
+  NoMark = values.NoMark;
+  std::memcpy(LDExtra, values.LDExtra, 4);
+  std::memcpy(&Font, &values.Font, sizeof(LOGFONTW));
+  FontColor = values.FontColor;
+  LDScale = values.LDScale;
+}
+
+bool LayerDisp::Equals(const LayerDisp& other) const {
+  uint8_t scaleA[ScaleDispControl::kSize];
+  uint8_t scaleB[ScaleDispControl::kSize];
+  LDScale.StoreTo(scaleA);
+  other.LDScale.StoreTo(scaleB);
+  return std::memcmp(LDShape, other.LDShape, 8) == 0 && std::memcmp(LDAttrib, other.LDAttrib, 8) == 0 &&
+         std::memcmp(LDExtra, other.LDExtra, 4) == 0 && Horzontal == other.Horzontal &&
+         SizeFix == other.SizeFix && NoGdiplus == other.NoGdiplus && NoMark == other.NoMark &&
+         FontColor == other.FontColor && std::memcmp(&Font, &other.Font, sizeof(LOGFONTW)) == 0 &&
+         std::memcmp(scaleA, scaleB, sizeof(scaleA)) == 0;
+}
+
+int LayerDisp::Read(CFile* file, uint64_t /*length*/) {
+  uint8_t record[kRecordSize];
+  if (file == nullptr || file->Read(record, kRecordSize) != kRecordSize) return 0;
+  if (GetI32(record) != kRecordSize) return 0;
+  std::memcpy(LDShape, record + 16, 8);
+  std::memcpy(LDAttrib, record + 24, 8);
+  Horzontal = record[32];
+  SizeFix = record[33];
+  NoGdiplus = record[34];
+  NoMark = record[35];
+  std::memcpy(LDExtra, record + 36, 4);
+  FontColor = GetU32(record + 40);
+  LoadFont(record + 44, &Font);
+  LDScale.LoadFrom(record + 136);
+  return 1;
+}
+
+void LayerDisp::Write(CFile* file) const {
+  uint8_t record[kRecordSize] = {};
+  PutI32(record, kRecordSize);
+  std::memcpy(record + 16, LDShape, 8);
+  std::memcpy(record + 24, LDAttrib, 8);
+  record[32] = Horzontal;
+  record[33] = SizeFix;
+  record[34] = NoGdiplus;
+  record[35] = NoMark;
+  std::memcpy(record + 36, LDExtra, 4);
+  PutU32(record + 40, FontColor);
+  StoreFont(record + 44, Font);
+  LDScale.StoreTo(record + 136);
+  file->Write(record, kRecordSize);
+}
+
+LayerBkImage::LayerBkImage() { Reset(); }
+
+void LayerBkImage::Reset() {
+  ImagePath.clear();
+  Disp = 0;
+  Level = 0;
+  TransparentOn = 0;
+  Preview = 1;
+  AlphaOn = 0;
+  Color = 0x808080;
+  ColorTP = 0xFFFFFF;
+  ImageInLayer = 0;
+  Alpha = 0;
+  ZoomPixels = 1;
+  NoColorOverride = 0;
+  ColorMark = 0;
+  TransparentEx = 0;
+}
+
+void LayerBkImage::Write(CFile* file) const {
+  const uint64_t start = file->GetPosition();
+  uint8_t head[kHeadSize] = {};
+  PutI32(head, kHeadSize);
+  head[16] = Disp;
+  head[17] = Level;
+  head[18] = TransparentOn;
+  head[19] = Preview;
+  head[20] = DispParams.BitMask;
+  head[21] = AlphaOn;
+  head[22] = static_cast<uint8_t>(Alpha);
+  head[23] = static_cast<uint8_t>(ImageInLayer);
+  PutU32(head + 24, Color);
+  PutU32(head + 28, ColorTP);
+  head[32] = ZoomPixels;
+  head[33] = NoColorOverride;
+  head[34] = ColorMark;
+  PutI32(head + 36, TransparentEx);
+  file->Write(head, kHeadSize);
+  OrvWriteCountedString(file, &ImagePath, 0);
+  const int64_t blockOffset = static_cast<int64_t>(file->GetPosition() - start);
+  DispParams.Write(file);
+  const uint64_t endPosition = file->GetPosition();
+  PutI32(head + 64, static_cast<int32_t>(endPosition - start - static_cast<uint64_t>(blockOffset)));
+  PutI32(head + 68, 1);
+  PutI64(head + 72, blockOffset);
+  file->Seek(static_cast<int64_t>(start), CFile::begin);
+  file->Write(head, kHeadSize);
+  file->Seek(static_cast<int64_t>(endPosition), CFile::begin);
+}
+
+int LayerBkImage::Read(CFile* file, uint64_t /*length*/) {
+  if (file == nullptr) return 0;
+  const uint64_t start = file->GetPosition();
+  uint8_t head[kHeadSize];
+  if (file->Read(head, kHeadSize) != kHeadSize) return 0;
+  if (GetI32(head) != kHeadSize) return 0;
+  Disp = head[16];
+  Level = head[17];
+  TransparentOn = head[18];
+  Preview = head[19];
+  DispParams.BitMask = head[20];
+  AlphaOn = head[21];
+  Alpha = head[22];
+  ImageInLayer = head[23];
+  Color = GetU32(head + 24);
+  ColorTP = GetU32(head + 28);
+  ZoomPixels = head[32];
+  NoColorOverride = head[33];
+  ColorMark = head[34];
+  TransparentEx = GetI32(head + 36);
+  OrvReadCountedString(file, &ImagePath, 0);
+  const int32_t blockLength = GetI32(head + 64);
+  const int32_t present = GetI32(head + 68);
+  const int64_t blockOffset = GetI64(head + 72);
+  if (present == 1) {
+    file->Seek(static_cast<int64_t>(start) + blockOffset, CFile::begin);
+    DispParams.Read(file, static_cast<uint64_t>(static_cast<uint32_t>(blockLength)));
+  }
+  return 1;
+}
