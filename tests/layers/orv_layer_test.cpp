@@ -453,3 +453,22 @@ TEST_F(OrvLayerMarksTest, ArrayFormsAndUnionFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrvLayerMarksTest, TablesFindTheMembersOfTheUnionThatHoldsARecord) {
+  OrvDb* points = layer.GetKindDb(4);
+  std::vector<int32_t> members;
+  EXPECT_EQ(2, points->GetMemberRecords(2, &members));
+  EXPECT_EQ((std::vector<int32_t>{1, 2}), members);
+  EXPECT_EQ(0, points->GetMemberRecords(3, &members));
+  EXPECT_TRUE(members.empty());
+  layer.GetPoint(1, 1)->Valid = 0;
+  EXPECT_EQ(1, points->GetMemberRecords(2, &members));
+  EXPECT_EQ((std::vector<int32_t>{2}), members);
+  layer.GetAuxRecord(4, 1, 1)->Valid = 0;
+  EXPECT_EQ(0, points->GetMemberRecords(2, &members));
+  EXPECT_EQ(0, layer.GetKindDb(1)->GetMemberRecords(1, &members));
+}
+
+}  // namespace
