@@ -516,3 +516,32 @@ TEST(OrvLayerTest, LatestTimeStampTakesTheTablesWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingLayer : public OrvLayer {
+ public:
+  int LoadDeferred(int, QyProgress*) override {
+    ++loads;
+    return 0;
+  }
+  int loads = 0;
+};
+
+TEST(OrvLayerTest, SwitchingADeferredLayerOnLoadsIt) {
+  CountingLayer layer;
+  EXPECT_EQ(1, layer.GetStatus());
+  layer.SetLoadState(1);
+  layer.SetStatus(0);
+  EXPECT_EQ(0, layer.loads);
+  layer.SetStatus(1);
+  EXPECT_EQ(1, layer.loads);
+  layer.SetStatus(1);  // no change, no load
+  EXPECT_EQ(1, layer.loads);
+  layer.SetLoadState(0);
+  layer.SetStatus(0);
+  layer.SetStatus(2);
+  EXPECT_EQ(1, layer.loads);
+}
+
+}  // namespace
