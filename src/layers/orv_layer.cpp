@@ -38,14 +38,26 @@ OrvLayer* OrvFindLayerById(int id) { return Registry().Find(id); }
 class OrvLayer::TableLink : public OrvDbLayerLink {
  public:
   explicit TableLink(OrvLayer* layer) : layer_(layer) {}
+  // The valid members of the first valid union of the table's kind whose
+  // member list holds the record.
   int GetMemberRecords(int objectKind, int32_t record, std::vector<int32_t>* members) override {
     if (members == nullptr) return 0;
     members->clear();
-    const int memberKind = objectKind > 20 ? objectKind - 20 : objectKind;
-    const OrvUnionRecord* onion = layer_->GetAuxRecord(memberKind, record, 0);
-    if (onion == nullptr || onion->Members == nullptr) return 0;
-    members->assign(onion->Members, onion->Members + std::max(0, onion->MemberCount));
-    return static_cast<int>(members->size());
+    if (objectKind < 1 || objectKind > 4 || record < 1) return 0;
+    const int count = layer_->RawCount(20 + objectKind);
+    for (int u = 1; u <= count; ++u) {
+      const OrvUnionRecord* onion = layer_->GetAuxRecord(objectKind, u, 0);
+      if (onion == nullptr || onion->Members == nullptr) continue;
+      const int32_t* begin = onion->Members;
+      const int32_t* end = begin + std::max(0, onion->MemberCount);
+      if (std::none_of(begin, end, [record](int32_t m) { return m == record || m == -record; })) continue;
+      for (const int32_t* m = begin; m != end; ++m) {
+        const int32_t number = *m < 0 ? -*m : *m;
+        if (layer_->IsValidObject(objectKind, number, 0)) members->push_back(number);
+      }
+      return static_cast<int>(members->size());
+    }
+    return 0;
   }
   int IsObjectValid(int objectKind, int32_t record) override {
     return layer_->IsValidObject(objectKind, record, 0);

@@ -204,8 +204,12 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // The Flag and TM words of record n (1 to count) of a kind with a head.
   bool HeadOf(int kind, int n, uint8_t** valid, uint32_t** flag, int32_t** tm) const;
+
+ public:
   // The highest number in use of a kind, unions included.
   int RawCount(int kind) const;
+
+ private:
 
   template <typename Record>
   int GrowArray(Record*& array, int& capacity, int count, int extra);

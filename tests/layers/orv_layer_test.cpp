@@ -8,6 +8,7 @@
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_change_hook.h"
 
 namespace {
 
@@ -450,6 +451,97 @@ TEST_F(OrvLayerMarksTest, ArrayFormsAndUnionFlags) {
   EXPECT_EQ(0, layer.SetUnionFlags(5, 0, 1));
   layer.SetStoredCount(1, 40);
   EXPECT_EQ(40, layer.GetArcCapacity());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrvLayerMarksTest, TablesFindTheMembersOfTheUnionThatHoldsARecord) {
+  OrvDb* points = layer.GetKindDb(4);
+  std::vector<int32_t> members;
+  EXPECT_EQ(2, points->GetMemberRecords(2, &members));
+  EXPECT_EQ((std::vector<int32_t>{1, 2}), members);
+  EXPECT_EQ(0, points->GetMemberRecords(3, &members));
+  EXPECT_TRUE(members.empty());
+  layer.GetPoint(1, 1)->Valid = 0;
+  EXPECT_EQ(1, points->GetMemberRecords(2, &members));
+  EXPECT_EQ((std::vector<int32_t>{2}), members);
+  layer.GetAuxRecord(4, 1, 1)->Valid = 0;
+  EXPECT_EQ(0, points->GetMemberRecords(2, &members));
+  EXPECT_EQ(0, layer.GetKindDb(1)->GetMemberRecords(1, &members));
+}
+
+}  // namespace
+
+namespace {
+
+struct Notice {
+  int kind, id, other, code;
+};
+std::vector<Notice> g_notices;
+
+int RecordNotice(int32_t kind, int32_t id, int32_t other, int32_t code, int32_t, int32_t) {
+  g_notices.push_back({kind, id, other, code});
+  return 0;
+}
+
+TEST(OrvLayerTest, ChangesOfTheOwnFlagAreAnnouncedOnce) {
+  OrvLayer layer;
+  layer.ClearModified();
+  OrvSetChangeCallback(&RecordNotice);
+  OrvChangeHookScope scope(10);
+  g_notices.clear();
+  layer.SetModified(1);
+  layer.SetModified(1);
+  ASSERT_EQ(1u, g_notices.size());
+  EXPECT_EQ(2, g_notices[0].kind);
+  EXPECT_EQ(layer.GetObjectId(), g_notices[0].id);
+  EXPECT_EQ(0, g_notices[0].other);
+  EXPECT_EQ(1, g_notices[0].code);
+  layer.SetModified(0);
+  EXPECT_EQ(2u, g_notices.size());
+  layer.SetReadOnly(1);
+  layer.SetModified(1);
+  EXPECT_EQ(2u, g_notices.size());
+  OrvSetChangeCallback(nullptr);
+}
+
+TEST(OrvLayerTest, LatestTimeStampTakesTheTablesWhenAsked) {
+  OrvLayer layer;
+  layer.SetTimeStamp(1000);
+  layer.GetKindDb(3)->SetTimeStamp(5000);
+  EXPECT_EQ(1000, layer.GetLatestTimeStamp(0));
+  EXPECT_EQ(5000, layer.GetLatestTimeStamp(1));
+}
+
+}  // namespace
+
+namespace {
+
+class CountingLayer : public OrvLayer {
+ public:
+  int LoadDeferred(int, QyProgress*) override {
+    ++loads;
+    return 0;
+  }
+  int loads = 0;
+};
+
+TEST(OrvLayerTest, SwitchingADeferredLayerOnLoadsIt) {
+  CountingLayer layer;
+  EXPECT_EQ(1, layer.GetStatus());
+  layer.SetLoadState(1);
+  layer.SetStatus(0);
+  EXPECT_EQ(0, layer.loads);
+  layer.SetStatus(1);
+  EXPECT_EQ(1, layer.loads);
+  layer.SetStatus(1);  // no change, no load
+  EXPECT_EQ(1, layer.loads);
+  layer.SetLoadState(0);
+  layer.SetStatus(0);
+  layer.SetStatus(2);
+  EXPECT_EQ(1, layer.loads);
 }
 
 }  // namespace
