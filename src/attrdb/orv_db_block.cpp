@@ -12,6 +12,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
@@ -79,9 +80,8 @@ struct Directory {
 
 // Circle-display cells: the 1528-byte cells of earlier writers, recognised by
 // a size word 1528 among the first 1024 cells, or the compact 480-byte disk
-// records. Of a compact record the double, the 32-bit value and the last 16
-// bytes are taken; its compact pen and brush parts need the symbology
-// record forms to expand and are left cleared.
+// records (size word, compact pen, compact brush, the double, the 32-bit
+// value and the last 16 bytes).
 // The column's byte span (to the next field's column), when known, tells the
 // two forms apart also when the first 1024 cells are empty.
 bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
@@ -105,11 +105,33 @@ bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
     std::memcpy(&size, disk, 4);
     const int32_t inMemory = size == kDisk ? kCell : 0;
     std::memcpy(cell, &inMemory, 4);
+    OrvExpandPenRecord(disk + 4, cell + 4);
+    OrvExpandPolBrushRecord(disk + 264, cell + 4 + kOrvPenRecordSize);
     std::memcpy(cell + 1500, disk + 452, 8);
     std::memcpy(cell + 1508, disk + 460, 4);
     std::memcpy(cell + kCell - 16, disk + 464, 16);
   }
   return true;
+}
+
+// Circle-display cells as their 480-byte disk records.
+void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
+  constexpr int kCell = 1528, kDisk = 480;
+  std::vector<uint8_t> disk(static_cast<size_t>(kDisk) * count, 0);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* cell = cells + static_cast<size_t>(i) * kCell;
+    uint8_t* out = disk.data() + static_cast<size_t>(i) * kDisk;
+    int32_t size;
+    std::memcpy(&size, cell, 4);
+    const int32_t stored = size == kCell ? kDisk : 0;
+    std::memcpy(out, &stored, 4);
+    OrvCompactPenRecord(cell + 4, out + 4);
+    OrvCompactPolBrushRecord(cell + 4 + kOrvPenRecordSize, out + 264);
+    std::memcpy(out + 452, cell + 1500, 8);
+    std::memcpy(out + 460, cell + 1508, 4);
+    std::memcpy(out + 464, cell + kCell - 16, 16);
+  }
+  file->Write(disk.data(), static_cast<unsigned>(disk.size()));
 }
 
 // Writes one field's cells from `row` (count cells, contiguous in storage).
@@ -130,9 +152,9 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     OrvBlobBuffer empty;
     OrvBlobBuffer* pool = f->GetBlobStore() ? f->GetBlobStore() : &empty;
     pool->WriteTo(file, handles.data(), count);
+  } else if (kind == 17) {
+    WriteCircleCells(file, cells, count);
   } else {
-    // Circle displays are kept in their full 1528-byte form, which readers
-    // of the compact 480-byte form also accept.
     file->Write(cells, static_cast<unsigned>(static_cast<size_t>(width) * count));
   }
 }
@@ -523,7 +545,8 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       int64_t bytesPerRecord = 0;
       for (OrvDbField* f : fields_) {
         const int kind = f->GetStorageType();
-        bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : f->GetValueSize();
+        // The smallest stored form of a cell (circle displays: the 480-byte record).
+        bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : kind == 17 ? 480 : f->GetValueSize();
       }
       if (bytesPerRecord < 1) bytesPerRecord = 1;
       if (!fits(static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {

@@ -556,6 +556,27 @@ TEST(OrvDbBlock, CompactCircleRecordsAreRead) {
   EXPECT_EQ(back.CellDisplayText(0, 1), u"サークル表示型:  2.50 (6)");
 }
 
+TEST(OrvDbBlock, CircleCellsAreWrittenAsCompactRecords) {
+  OrvDb db;
+  db.AddField(17, 0, 16);
+  db.SetRecordCount(1);
+  const char16_t* text = u"1,2,3,4.500,5,6,7,8,9.25,10, 11,12,13,14,15,16,17.50,18";
+  db.SetCellParsed(0, 1, text, 0);
+  std::vector<uint8_t> image = Save(db);
+  std::vector<uint8_t> body = Body(image);
+  EXPECT_EQ(At64(body, 100 + 24 * 2 + 8), 8 + 2 * 480);  // offsets, then two 480-byte records
+  const int64_t cellsAt = At64(image, static_cast<size_t>(At64(body, 100 + 24 * 2 + 16)));
+  int32_t first = 0, second = 0;
+  std::memcpy(&first, image.data() + cellsAt, 4);
+  std::memcpy(&second, image.data() + cellsAt + 480, 4);
+  EXPECT_EQ(first, 0);  // the empty template row
+  EXPECT_EQ(second, 480);
+  OrvDb back;
+  ASSERT_EQ(Load(back, image), 1);
+  EXPECT_EQ(back.CellText(0, 1), text);
+  EXPECT_EQ(Save(back), image);
+}
+
 TEST(OrvDbBlock, CircleColumnsWithLeadingEmptyCellsKeepTheirValues) {
   OrvDb db;
   db.AddField(17, 0, 16);
