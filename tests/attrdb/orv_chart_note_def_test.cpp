@@ -312,3 +312,24 @@ TEST(OrvDbFieldDefs, SectionsReadBackAndBadOnesDropped) {
   ASSERT_NE(f.GetChartDef(), nullptr);
   EXPECT_EQ(f.GetChartDef()->CheckDefinition(), 0);
 }
+
+TEST(OrvDbFieldDefs, FieldStatesIndexChartAndNoteFields) {
+  OrvDb table;
+  table.AddFieldNamed(4, u"Rice", 0, 16);
+  table.AddFieldNamed(4, u"Corn", 0, 16);
+  table.AddFieldNamed(26, u"Chart", 0, 16);
+  table.AddFieldNamed(27, u"Note", 0, 16);
+  const int chartField = 2, noteField = 3;
+  OrvDbField* chart = table.GetField(chartField);
+  chart->chartDef = std::make_unique<OrvChartDef>();
+  chart->chartDef->ChartType = 2;
+  chart->chartDef->FieldNames = {u"Corn", u"Gone", u"Rice"};
+  chart->chartDef->Colors = {1, 2, 3};
+  OrvDbField* note = table.GetField(noteField);
+  note->noteDef = std::make_unique<OrvNoteDef>();
+  note->noteDef->Name[0] = u"Rice";
+  table.RefreshFieldStates(0xFFFF);
+  EXPECT_EQ(chart->chartDef->FieldIndices, (std::vector<int32_t>{1, -1, 0}));
+  EXPECT_EQ(chart->chartDef->CheckDefinition(), 2);
+  EXPECT_EQ(note->noteDef->Index[0], 0);
+}
