@@ -249,7 +249,7 @@ void OrvDbField::FormatForDisplay(const OrvDbField* typeField, const void* value
       break;
     case 27:
       text = OrvFieldTypeName(type);
-      if (!typeField->noteDef) text += u"??";
+      if (!typeField->noteDef || !typeField->noteDef->HasField()) text += u"??";
       break;
     case 30:
       text = BlobDisplay(v, U32(v, 8) + 12);

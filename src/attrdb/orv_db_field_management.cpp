@@ -188,6 +188,14 @@ void OrvDb::ResolveFieldLinks(int index) {
     f->DbLinkStatus = 1;
     return;
   }
+  // A usable chart definition indexes its fields in this table; a note
+  // definition binds its properties to this table's fields.
+  if (f->Type == 26 && f->chartDef && f->chartDef->CheckDefinition() != 0) {
+    OrvChartDef& chart = *f->chartDef;
+    chart.FieldIndices.resize(chart.FieldNames.size());
+    for (size_t k = 0; k < chart.FieldNames.size(); ++k) chart.FieldIndices[k] = FindField(chart.FieldNames[k].c_str());
+  }
+  if (f->Type == 27 && f->noteDef) f->noteDef->ResolveFields(this);
   if (f->Type != 1 && f->Type != 2 && f->Type != 3 && f->Type != 4 && f->Type != 8) f->AutoNumber = 0;
 }
 

@@ -312,3 +312,53 @@ TEST(OrvDbFieldDefs, SectionsReadBackAndBadOnesDropped) {
   ASSERT_NE(f.GetChartDef(), nullptr);
   EXPECT_EQ(f.GetChartDef()->CheckDefinition(), 0);
 }
+
+TEST(OrvDbFieldDefs, FieldStatesIndexChartAndNoteFields) {
+  OrvDb table;
+  table.AddFieldNamed(4, u"Rice", 0, 16);
+  table.AddFieldNamed(4, u"Corn", 0, 16);
+  table.AddFieldNamed(26, u"Chart", 0, 16);
+  table.AddFieldNamed(27, u"Note", 0, 16);
+  const int chartField = 2, noteField = 3;
+  OrvDbField* chart = table.GetField(chartField);
+  chart->chartDef = std::make_unique<OrvChartDef>();
+  chart->chartDef->ChartType = 2;
+  chart->chartDef->FieldNames = {u"Corn", u"Gone", u"Rice"};
+  chart->chartDef->Colors = {1, 2, 3};
+  OrvDbField* note = table.GetField(noteField);
+  note->noteDef = std::make_unique<OrvNoteDef>();
+  note->noteDef->Name[0] = u"Rice";
+  table.RefreshFieldStates(0xFFFF);
+  EXPECT_EQ(chart->chartDef->FieldIndices, (std::vector<int32_t>{1, -1, 0}));
+  EXPECT_EQ(chart->chartDef->CheckDefinition(), 2);
+  EXPECT_EQ(note->noteDef->Index[0], 0);
+}
+
+TEST(OrvDbFieldDefs, MangledDefinitionBytesNeverCrash) {
+  std::unique_ptr<OrvChartDef> chart(ThreeSlices(0x8000FF00));
+  chart->FieldIndices = {1, 2, 3};
+  OrvNoteDef note;
+  note.Index[0] = 0;
+  note.Name[0] = u"Label";
+  note.Name[4] = u"Align";
+  const std::vector<uint8_t> images[] = {Written(*chart), Written(note)};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> b = images[round % 2];
+    // Directory words and counts are where a bad record hurts: change them most.
+    const int changes = 1 + next() % 4;
+    for (int c = 0; c < changes; ++c) {
+      const size_t at = (next() % 3 == 0) ? (round % 2 ? 604 : 424) + next() % 40 : next() % b.size();
+      b[at] = static_cast<uint8_t>(next() >> 16);
+    }
+    if (next() % 5 == 0) b.resize(next() % b.size());
+    if (round % 2 == 0) {
+      OrvChartDef back;
+      ReadBack(&back, b);
+    } else {
+      OrvNoteDef back;
+      ReadBack(&back, b);
+    }
+  }
+}
