@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../platform/test_scratch.h"
+#include "../support/test_scratch.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
 #include "platform/plat_file.h"
@@ -32,7 +32,7 @@ class TrashScratch : public TestScratch {
   void PointTrashAt(const std::string& path) { setenv("XDG_DATA_HOME", path.c_str(), 1); }
   // A trash that cannot be made: its folder would lie below a plain file.
   void BreakTrash() {
-    WriteFile("blocker", "");
+    Write("blocker", "");
     PointTrashAt(Path("blocker/data"));
   }
   std::string Trashed(const std::string& name) const {
@@ -68,7 +68,7 @@ TEST(QyDeleteFile, FlagsDecideBetweenTrashAndOutrightDelete) {
   };
   for (const Case& c : cases) {
     TrashScratch scratch;
-    scratch.WriteFile("f.txt", "data");
+    scratch.Write("f.txt", "data");
     if (c.readOnly) {
       ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("f.txt")));
     }
@@ -113,7 +113,7 @@ TEST(QyNewFile, ReplacesAnExistingFileByTheFlags) {
   };
   for (const Case& c : cases) {
     TrashScratch scratch;
-    scratch.WriteFile("out.txt", "old");
+    scratch.Write("out.txt", "old");
     if (c.readOnly) {
       ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("out.txt")));
     }
@@ -141,9 +141,9 @@ TEST(QyNewFile, TemporaryFilesAreDeletedOutrightEvenInTrashMode) {
   mkdir(scratch.Path("temp").c_str(), 0700);
   mkdir(scratch.Path("work").c_str(), 0700);
   setenv("TMPDIR", scratch.Path("temp").c_str(), 1);
-  scratch.WriteFile("temp/scratch.dat", "old");
-  scratch.WriteFile("work/x.TMP", "old");
-  scratch.WriteFile("work/keep.dat", "old");
+  scratch.Write("temp/scratch.dat", "old");
+  scratch.Write("work/x.TMP", "old");
+  scratch.Write("work/keep.dat", "old");
   {
     QyFile::OpenWriteMode trash(1);
     for (const char* name : {"temp/scratch.dat", "work/x.TMP", "work/keep.dat"}) {
@@ -222,7 +222,7 @@ TEST(QyOpenFile, MissingFilesAndTheMissingFileHook) {
 
 TEST(QyOpenFile, SharingFoldersAndModes) {
   TestScratch scratch;
-  scratch.WriteFile("f.txt", "abc");
+  scratch.Write("f.txt", "abc");
   mkdir(scratch.Path("folder").c_str(), 0700);
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(scratch.Wide("folder"), 0)));
   {
@@ -270,7 +270,7 @@ TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
 TEST(QyOpenFile, UnreadableFolderGivesNullWithoutCrash) {
   TestScratch scratch;
   mkdir(scratch.Path("locked").c_str(), 0700);
-  scratch.WriteFile("locked/in.txt", "secret");
+  scratch.Write("locked/in.txt", "secret");
   chmod(scratch.Path("locked").c_str(), 0);
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFile(scratch.Wide("locked/in.txt"))));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/test_scratch.h"
+#include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST(QyFileModes, PlainBufferedAndMemoryAgreeByteForByte) {
 
 TEST(QyFileBuffered, ReadsAheadButReportsTheCallersPosition) {
   TestScratch scratch;
-  scratch.WriteFile("big.bin", Pattern(100000, 0));
+  scratch.Write("big.bin", Pattern(100000, 0));
   QyFile file(QyFile::kBuffered);
   ASSERT_TRUE(file.Open(scratch.Wide("big.bin"), CFile::modeRead));
   char buf[10];
@@ -218,7 +218,7 @@ TEST(QyFileWriteFailure, ReportedInBothThrowModes) {
        EBADF},
   };
   TestScratch scratch;
-  scratch.WriteFile("ro.bin", "");
+  scratch.Write("ro.bin", "");
   for (const auto& c : cases) {
     const std::u16string path = c.devFull ? u"/dev/full" : scratch.Wide("ro.bin");
     const unsigned flags = c.devFull ? CFile::modeWrite | CFile::shareOthersReadWrite : CFile::modeRead;

@@ -9,7 +9,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class QyTempFileTest : public ::testing::Test {
   bool OnDisk(const std::u16string& path) const {
     return std::filesystem::exists(plat::ToUtf8(path));
   }
-  ScratchFolder dir_;
+  TestScratch dir_;
   bool had_ = false;
   std::string old_;
 };

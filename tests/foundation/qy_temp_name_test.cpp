@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class TempFolderTest : public ::testing::Test {
     return plat::FromUtf8(std::to_string(static_cast<unsigned>(::getpid()) +
                                          static_cast<unsigned>(::gettid())));
   }
-  ScratchFolder dir_;
+  TestScratch dir_;
   bool had_ = false;
   std::string old_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/qy_progress.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -29,19 +30,6 @@ std::vector<std::uint8_t> MixedBytes(std::size_t n, unsigned seed) {
   }
   return v;
 }
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/qy_zlib_test_XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -61,7 +49,7 @@ int RunPython(const std::string& script) {
 const std::size_t kSizes[] = {0, 1, 4095, 4096, 8192, 100000, 300001};
 
 TEST(QyZlibStream, OurStreamsInflateInPythonZlib) {
-  ScratchDir dir;
+  TestScratch dir;
   std::string names;
   for (std::size_t size : kSizes) {
     const auto plain = MixedBytes(size, static_cast<unsigned>(size));
@@ -72,7 +60,7 @@ TEST(QyZlibStream, OurStreamsInflateInPythonZlib) {
     ASSERT_EQ(status, Z_OK) << size;
     ASSERT_GT(n, 0) << size;
     packed.resize(static_cast<std::size_t>(n));
-    const std::string name = (dir / "packed").string() + std::to_string(size);
+    const std::string name = dir.Path("packed") + std::to_string(size);
     WriteFile(name, packed);
     names += "\"" + name + "\",";
   }
@@ -80,16 +68,16 @@ TEST(QyZlibStream, OurStreamsInflateInPythonZlib) {
                       "]: open(n + \".out\", \"wb\").write(zlib.decompress(open(n, \"rb\").read()))"),
             0);
   for (std::size_t size : kSizes) {
-    const std::string name = (dir / "packed").string() + std::to_string(size) + ".out";
+    const std::string name = dir.Path("packed") + std::to_string(size) + ".out";
     EXPECT_EQ(ReadFile(name), MixedBytes(size, static_cast<unsigned>(size))) << size;
   }
 }
 
 TEST(QyZlibStream, PythonStreamsInflateHereAtEveryLevel) {
-  ScratchDir dir;
+  TestScratch dir;
   const auto plain = MixedBytes(200000, 42);
-  WriteFile(dir / "plain", plain);
-  const std::string in = (dir / "plain").string();
+  WriteFile(dir.Path("plain"), plain);
+  const std::string in = dir.Path("plain");
   ASSERT_EQ(RunPython("import zlib\nd = open(\"" + in + "\", \"rb\").read()\n"
                       "for l in [0, 1, 6, 9]: open(\"" + in +
                       "\" + str(l), \"wb\").write(zlib.compress(d, l))"),

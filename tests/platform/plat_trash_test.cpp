@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/plat_file.h"
-#include "test_scratch.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
   const std::string names[] = {"測量 1.txt", "測量 1.txt", "測量 1.txt"};
   const std::string expected[] = {"測量 1.txt", "測量 1.2.txt", "測量 1.3.txt"};
   for (int i = 0; i < 3; ++i) {
-    scratch.WriteFile("work/" + names[i], "content " + std::to_string(i));
+    scratch.Write("work/" + names[i], "content " + std::to_string(i));
     ASSERT_TRUE(plat::MoveToTrash(scratch.Wide("work/" + names[i]))) << i;
     EXPECT_FALSE(TestScratch::Exists(scratch.Path("work/" + names[i])));
     EXPECT_EQ(TestScratch::ReadFile(trash + "/files/" + expected[i]), "content " + std::to_string(i));
@@ -55,8 +55,8 @@ TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
 
 TEST(PlatTrash, FailuresLeaveTheFile) {
   TestScratch scratch;
-  scratch.WriteFile("blocker", "not a folder");
-  scratch.WriteFile("victim.txt", "stay");
+  scratch.Write("blocker", "not a folder");
+  scratch.Write("victim.txt", "stay");
   {
     DataHome home(scratch.Path("blocker/data"));  // the trash cannot be made
     EXPECT_FALSE(plat::MoveToTrash(scratch.Wide("victim.txt")));
@@ -81,7 +81,7 @@ TEST(PlatTrash, FileOnAnotherFileSystemIsCopiedIn) {
   const std::string home = pattern;
   {
     DataHome data(home + "/data");
-    scratch.WriteFile("far.txt", "across");
+    scratch.Write("far.txt", "across");
     EXPECT_TRUE(plat::MoveToTrash(scratch.Wide("far.txt")));
     EXPECT_FALSE(TestScratch::Exists(scratch.Path("far.txt")));
     EXPECT_EQ(TestScratch::ReadFile(home + "/data/Trash/files/far.txt"), "across");
@@ -93,7 +93,7 @@ TEST(PlatTrash, FileOnAnotherFileSystemIsCopiedIn) {
 TEST(PlatTrash, ReadOnlyFileCanBeTrashed) {
   TestScratch scratch;
   DataHome home(scratch.Path("data"));
-  scratch.WriteFile("ro.txt", "ro");
+  scratch.Write("ro.txt", "ro");
   ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("ro.txt")));
   EXPECT_TRUE(plat::MoveToTrash(scratch.Wide("ro.txt")));
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("data/Trash/files/ro.txt")), "ro");
