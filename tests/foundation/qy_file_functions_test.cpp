@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/scoped_tmpdir.h"
 #include "../support/test_scratch.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
@@ -136,23 +137,19 @@ TEST(QyNewFile, ReplacesAnExistingFileByTheFlags) {
 
 TEST(QyNewFile, TemporaryFilesAreDeletedOutrightEvenInTrashMode) {
   TrashScratch scratch;
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
   mkdir(scratch.Path("temp").c_str(), 0700);
   mkdir(scratch.Path("work").c_str(), 0700);
-  setenv("TMPDIR", scratch.Path("temp").c_str(), 1);
-  scratch.Write("temp/scratch.dat", "old");
-  scratch.Write("work/x.TMP", "old");
-  scratch.Write("work/keep.dat", "old");
   {
+    ScopedTmpdir tmpdir(scratch.Path("temp"));
+    scratch.Write("temp/scratch.dat", "old");
+    scratch.Write("work/x.TMP", "old");
+    scratch.Write("work/keep.dat", "old");
     QyFile::OpenWriteMode trash(1);
     for (const char* name : {"temp/scratch.dat", "work/x.TMP", "work/keep.dat"}) {
       std::unique_ptr<QyFile> file(QyCreateFile(scratch.Wide(name)));
       EXPECT_TRUE(file) << name;
     }
   }
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
   EXPECT_FALSE(scratch.InTrash("scratch.dat"));
   EXPECT_FALSE(scratch.InTrash("x.TMP"));
   EXPECT_EQ(scratch.Trashed("keep.dat"), "old");
@@ -239,9 +236,7 @@ TEST(QyOpenFile, SharingFoldersAndModes) {
 
 TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
   TestScratch scratch;
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  setenv("TMPDIR", scratch.Path().c_str(), 1);
+  ScopedTmpdir tmpdir(scratch.Path());
   LoopbackHttpServer server;
   const std::string body(300000, 'b');
   server.Route("/data.csv", {200, "", "a,b\r\n" + body});
@@ -263,8 +258,6 @@ TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFile(plat::FromUtf8(server.Url("/missing")))));
   // A mode word other than 0 takes the name as a local path.
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(plat::FromUtf8(server.Url("/data.csv")), 2)));
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
 }
 
 TEST(QyOpenFile, UnreadableFolderGivesNullWithoutCrash) {

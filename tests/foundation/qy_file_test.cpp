@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scoped_tmpdir.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
 
@@ -269,27 +270,9 @@ TEST(QyFileWriteFailure, BufferedFailuresAtCloseAndFullBufferAreNotSilent) {
   EXPECT_EQ(QyFileLastError.path, u"/dev/full");
 }
 
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& path) {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("TMPDIR", path.c_str(), 1);
-  }
-  ~TempFolder() {
-    if (had_) setenv("TMPDIR", saved_.c_str(), 1);
-    else unsetenv("TMPDIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
-};
-
 TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
   TestScratch scratch;
-  TempFolder temp(scratch.Path());
+  ScopedTmpdir temp(scratch.Path());
   std::string name;
   for (unsigned flags : {1u, 2u}) {
     {
@@ -316,7 +299,7 @@ TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
 
 TEST(QyFileTemp, FallsBackToMemoryWithoutAUsableFolder) {
   TestScratch scratch;
-  TempFolder temp(scratch.Path("does-not-exist"));
+  ScopedTmpdir temp(scratch.Path("does-not-exist"));
   std::unique_ptr<QyFile> file(QyCreateTempFile(1));
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->IsOpen());

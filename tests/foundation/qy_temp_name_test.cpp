@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/plat_utf8.h"
+#include "../support/scoped_tmpdir.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -14,26 +15,12 @@ namespace {
 // Points $TMPDIR at a scratch folder for the test's lifetime.
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
   std::u16string Ids() const {
     return plat::FromUtf8(std::to_string(static_cast<unsigned>(::getpid()) +
                                          static_cast<unsigned>(::gettid())));
   }
   TestScratch dir_;
-  bool had_ = false;
-  std::string old_;
+  ScopedTmpdir tmpdir_{dir_.Path()};
 };
 
 TEST_F(TempFolderTest, TempFolderComesFromTmpdir) {
