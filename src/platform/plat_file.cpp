@@ -149,24 +149,29 @@ bool DeleteFile(const std::u16string& path) {
   return true;
 }
 
-bool ClearReadOnly(const std::u16string& path) {
+namespace {
+
+// Gives the file at path the mode change makes of its present one; a failure's
+// errno goes to the last error.
+template <typename Change>
+bool ChangeFileMode(const std::u16string& path, Change change) {
   const std::string name = ToUtf8(path);
   struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), change(st.st_mode)) != 0) {
     SetLastError(errno);
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool ClearReadOnly(const std::u16string& path) {
+  return ChangeFileMode(path, [](mode_t mode) { return (mode & 07777) | S_IWUSR; });
+}
+
 bool SetReadOnly(const std::u16string& path) {
-  const std::string name = ToUtf8(path);
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), st.st_mode & 07555) != 0) {
-    SetLastError(errno);
-    return false;
-  }
-  return true;
+  return ChangeFileMode(path, [](mode_t mode) { return mode & 07555; });
 }
 
 void Sleep(unsigned milliseconds) {
