@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../support/scoped_tmpdir.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
@@ -20,16 +20,6 @@ namespace {
 // land in <scratch>/data/Trash.
 class TrashScratch : public TestScratch {
  public:
-  TrashScratch() {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    PointTrashAt(Path("data"));
-  }
-  ~TrashScratch() {
-    if (had_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-  }
   void PointTrashAt(const std::string& path) { setenv("XDG_DATA_HOME", path.c_str(), 1); }
   // A trash that cannot be made: its folder would lie below a plain file.
   void BreakTrash() {
@@ -42,8 +32,7 @@ class TrashScratch : public TestScratch {
   bool InTrash(const std::string& name) const { return Exists(Path("data/Trash/files/" + name)); }
 
  private:
-  bool had_ = false;
-  std::string saved_;
+  ScopedEnv data_home_{"XDG_DATA_HOME", Path("data")};
 };
 
 TEST(QyDeleteFile, FlagsDecideBetweenTrashAndOutrightDelete) {
@@ -140,7 +129,7 @@ TEST(QyNewFile, TemporaryFilesAreDeletedOutrightEvenInTrashMode) {
   mkdir(scratch.Path("temp").c_str(), 0700);
   mkdir(scratch.Path("work").c_str(), 0700);
   {
-    ScopedTmpdir tmpdir(scratch.Path("temp"));
+    ScopedEnv tmpdir("TMPDIR", scratch.Path("temp"));
     scratch.Write("temp/scratch.dat", "old");
     scratch.Write("work/x.TMP", "old");
     scratch.Write("work/keep.dat", "old");
@@ -236,7 +225,7 @@ TEST(QyOpenFile, SharingFoldersAndModes) {
 
 TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
   TestScratch scratch;
-  ScopedTmpdir tmpdir(scratch.Path());
+  ScopedEnv tmpdir("TMPDIR", scratch.Path());
   LoopbackHttpServer server;
   const std::string body(300000, 'b');
   server.Route("/data.csv", {200, "", "a,b\r\n" + body});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/scoped_tmpdir.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
 
@@ -272,7 +272,7 @@ TEST(QyFileWriteFailure, BufferedFailuresAtCloseAndFullBufferAreNotSilent) {
 
 TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
   TestScratch scratch;
-  ScopedTmpdir temp(scratch.Path());
+  ScopedEnv temp("TMPDIR", scratch.Path());
   std::string name;
   for (unsigned flags : {1u, 2u}) {
     {
@@ -299,7 +299,7 @@ TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
 
 TEST(QyFileTemp, FallsBackToMemoryWithoutAUsableFolder) {
   TestScratch scratch;
-  ScopedTmpdir temp(scratch.Path("does-not-exist"));
+  ScopedEnv temp("TMPDIR", scratch.Path("does-not-exist"));
   std::unique_ptr<QyFile> file(QyCreateTempFile(1));
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->IsOpen());

@@ -17,6 +17,7 @@
 #include "foundation/qy_semaphore.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -45,18 +46,8 @@ std::string IconvUtf16ToUtf8(const std::string& file) {
 
 class ProfileStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    had_config_ = old != nullptr;
-    if (old) old_config_ = old;
-    setenv("XDG_CONFIG_HOME", scratch_.Path("config").c_str(), 1);
-    QyResetProfileStore();
-  }
-  void TearDown() override {
-    QyResetProfileStore();
-    if (had_config_) setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
+  void SetUp() override { QyResetProfileStore(); }
+  void TearDown() override { QyResetProfileStore(); }
   std::u16string Name(const std::string& file) const { return plat::FromUtf8(scratch_.Path(file)); }
   std::string Read(const std::string& file) const { return TestScratch::ReadFile(scratch_.Path(file)); }
   void Write(const std::string& file, const std::string& bytes) const {
@@ -64,8 +55,7 @@ class ProfileStore : public ::testing::Test {
   }
 
   TestScratch scratch_;
-  bool had_config_ = false;
-  std::string old_config_;
+  ScopedEnv config_home_{"XDG_CONFIG_HOME", scratch_.Path("config")};
 };
 
 TEST_F(ProfileStore, SectionsAndKeysIgnoreCaseAndValuesAreTrimmedAndUnquoted) {

@@ -9,7 +9,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
-#include "../support/scoped_tmpdir.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -20,7 +20,7 @@ class QyTempFileTest : public ::testing::Test {
     return std::filesystem::exists(plat::ToUtf8(path));
   }
   TestScratch dir_;
-  ScopedTmpdir tmpdir_{dir_.Path()};
+  ScopedEnv tmpdir_{"TMPDIR", dir_.Path()};
 };
 
 TEST_F(QyTempFileTest, CreatesAPlatformTemporaryFile) {

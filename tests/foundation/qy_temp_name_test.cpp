@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/plat_utf8.h"
-#include "../support/scoped_tmpdir.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -20,7 +20,7 @@ class TempFolderTest : public ::testing::Test {
                                          static_cast<unsigned>(::gettid())));
   }
   TestScratch dir_;
-  ScopedTmpdir tmpdir_{dir_.Path()};
+  ScopedEnv tmpdir_{"TMPDIR", dir_.Path()};
 };
 
 TEST_F(TempFolderTest, TempFolderComesFromTmpdir) {

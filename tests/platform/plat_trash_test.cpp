@@ -8,27 +8,15 @@
 #include <filesystem>
 
 #include "platform/plat_file.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 
 namespace {
 
 // Points XDG_DATA_HOME at a folder for the life of the object.
-class DataHome {
+class DataHome : public ScopedEnv {
  public:
-  explicit DataHome(const std::string& path) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("XDG_DATA_HOME", path.c_str(), 1);
-  }
-  ~DataHome() {
-    if (had_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
+  explicit DataHome(const std::string& path) : ScopedEnv("XDG_DATA_HOME", path) {}
 };
 
 TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
