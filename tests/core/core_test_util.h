@@ -72,13 +72,11 @@ inline uint64_t ChecksumOf(const std::vector<uint8_t>& bytes) {
 }
 
 inline std::vector<uint8_t> ReadAllBytes(const std::u16string& path) {
-  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return TestScratch::ReadBytes(plat::ToUtf8(path));
 }
 
 inline void WriteAllBytes(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(plat::ToUtf8(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  TestScratch::WriteBytes(plat::ToUtf8(path), bytes);
 }
 
 }  // namespace core_test

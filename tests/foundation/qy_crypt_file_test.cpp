@@ -66,13 +66,9 @@ class QyCryptFileTest : public ::testing::Test {
   std::string Path(const char* name) const { return scratch_.Path(name); }
 
   void Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TestScratch::WriteBytes(Path(name), bytes);
   }
-  std::vector<std::uint8_t> Read(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::uint8_t> Read(const char* name) const { return TestScratch::ReadBytes(Path(name)); }
   bool Open(QyFile& file, const char* name, unsigned flags) const {
     return file.Open(plat::FromUtf8(Path(name)), flags);
   }

@@ -27,13 +27,9 @@ class QyZlibFileTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return scratch_.Path(name); }
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TestScratch::WriteBytes(Path(name), bytes);
   }
-  std::vector<std::uint8_t> Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::uint8_t> Read(const std::string& name) const { return TestScratch::ReadBytes(Path(name)); }
   bool Open(QyFile& file, const std::string& name, unsigned flags) const {
     return file.Open(plat::FromUtf8(Path(name)), flags);
   }
