@@ -87,12 +87,17 @@ namespace plat {
 int GetLastError() { return tlsLastError; }
 void SetLastError(int error) { tlsLastError = error; }
 
-bool WriteFileOnce(int fd, const void* data, unsigned count, unsigned* written) {
-  *written = 0;
+namespace {
+
+// Runs one read or write call again while a signal interrupts it; the byte
+// count it answers goes to *done, a failure's errno to the last error.
+template <typename Call>
+bool TransferRetryingOnInterrupt(Call call, unsigned* done) {
+  *done = 0;
   for (;;) {
-    const ssize_t n = ::write(fd, data, count);
+    const ssize_t n = call();
     if (n >= 0) {
-      *written = static_cast<unsigned>(n);
+      *done = static_cast<unsigned>(n);
       return true;
     }
     if (errno != EINTR) {
@@ -100,51 +105,26 @@ bool WriteFileOnce(int fd, const void* data, unsigned count, unsigned* written) 
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool WriteFileOnce(int fd, const void* data, unsigned count, unsigned* written) {
+  return TransferRetryingOnInterrupt([&] { return ::write(fd, data, count); }, written);
 }
 
 bool ReadFileOnce(int fd, void* buffer, unsigned count, unsigned* read) {
-  *read = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, count);
-    if (n >= 0) {
-      *read = static_cast<unsigned>(n);
-      return true;
-    }
-    if (errno != EINTR) {
-      SetLastError(errno);
-      return false;
-    }
-  }
+  return TransferRetryingOnInterrupt([&] { return ::read(fd, buffer, count); }, read);
 }
 
 bool WriteFileAt(int fd, const void* data, unsigned count, uint64_t offset, unsigned* written) {
-  *written = 0;
-  for (;;) {
-    const ssize_t n = ::pwrite(fd, data, count, static_cast<off_t>(offset));
-    if (n >= 0) {
-      *written = static_cast<unsigned>(n);
-      return true;
-    }
-    if (errno != EINTR) {
-      SetLastError(errno);
-      return false;
-    }
-  }
+  return TransferRetryingOnInterrupt(
+      [&] { return ::pwrite(fd, data, count, static_cast<off_t>(offset)); }, written);
 }
 
 bool ReadFileAt(int fd, void* buffer, unsigned count, uint64_t offset, unsigned* read) {
-  *read = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-    if (n >= 0) {
-      *read = static_cast<unsigned>(n);
-      return true;
-    }
-    if (errno != EINTR) {
-      SetLastError(errno);
-      return false;
-    }
-  }
+  return TransferRetryingOnInterrupt(
+      [&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); }, read);
 }
 
 bool DeleteFile(const std::u16string& path) {
@@ -169,24 +149,29 @@ bool DeleteFile(const std::u16string& path) {
   return true;
 }
 
-bool ClearReadOnly(const std::u16string& path) {
+namespace {
+
+// Gives the file at path the mode change makes of its present one; a failure's
+// errno goes to the last error.
+template <typename Change>
+bool ChangeFileMode(const std::u16string& path, Change change) {
   const std::string name = ToUtf8(path);
   struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), change(st.st_mode)) != 0) {
     SetLastError(errno);
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool ClearReadOnly(const std::u16string& path) {
+  return ChangeFileMode(path, [](mode_t mode) { return (mode & 07777) | S_IWUSR; });
+}
+
 bool SetReadOnly(const std::u16string& path) {
-  const std::string name = ToUtf8(path);
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || chmod(name.c_str(), st.st_mode & 07555) != 0) {
-    SetLastError(errno);
-    return false;
-  }
-  return true;
+  return ChangeFileMode(path, [](mode_t mode) { return mode & 07555; });
 }
 
 void Sleep(unsigned milliseconds) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -241,10 +241,10 @@ TEST_F(ExprCompilerTest, CompileStoresTokensInTheField) {
 }
 
 TEST_F(ExprCompilerTest, ComparisonModeSettingAppliesToEveryCompile) {
-  std::string folder = (std::filesystem::temp_directory_path() / "velunor-expr-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  TestScratch scratch;
+  ASSERT_FALSE(scratch.Path().empty());
   QyResetProfileStore();
-  QySetProfileFile(plat::FromUtf8(folder + "/velunor.ini").c_str());
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
   const int calc = table.AddCalc(u"Calc", u"[Height]", 1);
   OrvCalcBlock& block = table.GetFieldDef(calc).block;
   EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenNumber);  // mode 0: a field number
@@ -255,7 +255,6 @@ TEST_F(ExprCompilerTest, ComparisonModeSettingAppliesToEveryCompile) {
   EXPECT_EQ(OrvCalcCompile(table, calc), 1);
   EXPECT_EQ(OrvCalcTokens(block)[0].kind, kOrvTokenNumber);
   QyResetProfileStore();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_scrambler.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace core_test {
 
@@ -70,32 +71,12 @@ inline uint64_t ChecksumOf(const std::vector<uint8_t>& bytes) {
   return sum;
 }
 
-// A scratch folder removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velunor-core-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-  std::u16string File(const std::string& name) const { return plat::FromUtf8(path_ + "/" + name); }
-
- private:
-  std::string path_;
-};
-
 inline std::vector<uint8_t> ReadAllBytes(const std::u16string& path) {
-  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return TestScratch::ReadBytes(plat::ToUtf8(path));
 }
 
 inline void WriteAllBytes(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(plat::ToUtf8(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  TestScratch::WriteBytes(plat::ToUtf8(path), bytes);
 }
 
 }  // namespace core_test

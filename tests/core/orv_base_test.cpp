@@ -163,8 +163,8 @@ TEST(OrvBase, AccessLevels) {
 }
 
 TEST(OrvBase, FileLocks) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("layer.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("layer.nav");
   core_test::WriteAllBytes(path, {1, 2, 3});
   OrvBase first, second;
   first.SetPathName(path.c_str());
@@ -190,7 +190,7 @@ TEST(OrvBase, FileLocks) {
   writer.reset();
 
   OrvBase missing;
-  missing.SetPathName(dir.File("none.nav").c_str());
+  missing.SetPathName(dir.Wide("none.nav").c_str());
   EXPECT_EQ(missing.LockFile(1), 1);
   EXPECT_EQ(missing.GetLockMode(1), 0);
   OrvBase untitled;
@@ -198,8 +198,8 @@ TEST(OrvBase, FileLocks) {
 }
 
 TEST(OrvBase, WatchedFile) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("watch.txt");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("watch.txt");
   OrvBase object;
   EXPECT_EQ(object.IsWatchedFileChanged(path), 0);
   EXPECT_EQ(object.SetWatchedFile(path.c_str()), 0);  // missing
@@ -210,9 +210,9 @@ TEST(OrvBase, WatchedFile) {
   EXPECT_EQ(object.IsWatchedFileChanged(path), 0);
   std::filesystem::last_write_time(os, std::filesystem::file_time_type::clock::now());
   EXPECT_EQ(object.IsWatchedFileChanged(path), 1);
-  EXPECT_EQ(object.IsWatchedFileChanged(dir.File("WATCH.TXT")), 0);  // not this file here
-  EXPECT_EQ(object.IsWatchedFileChanged(dir.File("other.txt")), 0);
-  EXPECT_EQ(object.SetWatchedFile(dir.File("gone.txt").c_str()), 0);
+  EXPECT_EQ(object.IsWatchedFileChanged(dir.Wide("WATCH.TXT")), 0);  // not this file here
+  EXPECT_EQ(object.IsWatchedFileChanged(dir.Wide("other.txt")), 0);
+  EXPECT_EQ(object.SetWatchedFile(dir.Wide("gone.txt").c_str()), 0);
   EXPECT_EQ(object.IsWatchedFileChanged(path), 1);  // the old name is kept
   EXPECT_EQ(object.SetWatchedFile(nullptr), 1);
   EXPECT_EQ(object.IsWatchedFileChanged(path), 0);

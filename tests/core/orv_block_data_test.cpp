@@ -53,62 +53,62 @@ TEST(OrvBlockData, CopyWritesTheSameBytes) {
 }
 
 TEST(OrvBlockData, SavesAndLoadsByPath) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("data.set");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("data.set");
   core_test::SampleRecord record;
   record.number = 9;
   ASSERT_EQ(record.SaveToFile(path), 1);
   EXPECT_EQ(core_test::ReadAllBytes(path), RecordBytes(record));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/data-.set"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/data-.set"));
   core_test::SampleRecord back;
   EXPECT_EQ(back.LoadFromFile(path), 1);
   EXPECT_EQ(back.number, 9);
 
   core_test::SampleRecord missing;
-  EXPECT_EQ(missing.LoadFromFile(dir.File("none.set")), 0);
+  EXPECT_EQ(missing.LoadFromFile(dir.Wide("none.set")), 0);
   EXPECT_EQ(missing.reads, 0);
   EXPECT_EQ(OrvSafeSaveTempName(u"/x/a.dat"), u"/x/a-.dat");
   EXPECT_EQ(OrvSafeSaveTempName(u"C:\\x\\a"), u"C:\\x\\a-");
 }
 
 TEST(OrvBlockData, NumberedBackupTakesTheNextNumber) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("data.set");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("data.set");
   core_test::WriteAllBytes(path, {'o', 'l', 'd'});
-  core_test::WriteAllBytes(dir.File("data$1.set"), {'1'});
-  core_test::WriteAllBytes(dir.File("data$4.set"), {'4'});
-  core_test::WriteAllBytes(dir.File("other$9.set"), {'9'});
+  core_test::WriteAllBytes(dir.Wide("data$1.set"), {'1'});
+  core_test::WriteAllBytes(dir.Wide("data$4.set"), {'4'});
+  core_test::WriteAllBytes(dir.Wide("other$9.set"), {'9'});
   core_test::SampleRecord record;
   record.number = 5;
   unsigned number = 0;
   ASSERT_EQ(record.SaveToFileSafely(path, &number), 1);
   EXPECT_EQ(number, 5u);
-  EXPECT_EQ(core_test::ReadAllBytes(dir.File("data$5.set")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(core_test::ReadAllBytes(dir.Wide("data$5.set")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(core_test::ReadAllBytes(path), RecordBytes(record));
   // A given number is used as it stands.
   number = 2;
   ASSERT_EQ(record.SaveToFileSafely(path, &number), 1);
-  EXPECT_EQ(core_test::ReadAllBytes(dir.File("data$2.set")), RecordBytes(record));
+  EXPECT_EQ(core_test::ReadAllBytes(dir.Wide("data$2.set")), RecordBytes(record));
 }
 
 TEST(OrvBlockData, UncreatableTemporaryFileLeavesTheTarget) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("data.set");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("data.set");
   core_test::WriteAllBytes(path, {'o', 'l', 'd'});
   // A folder in the temporary name's place: no file can be created there,
   // whatever the user's rights.
-  std::filesystem::create_directory(dir.path() + "/data-.set");
+  std::filesystem::create_directory(dir.Path() + "/data-.set");
   core_test::SampleRecord record;
   unsigned number = 0;
   EXPECT_EQ(record.SaveToFileSafely(path, &number), 0);
   EXPECT_EQ(core_test::ReadAllBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/data$1.set"));
-  EXPECT_EQ(record.SaveToFile(dir.File("missing/data.set")), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/data$1.set"));
+  EXPECT_EQ(record.SaveToFile(dir.Wide("missing/data.set")), 0);
 }
 
 TEST(OrvBlockData, SaveKilledHalfWayLeavesThePreviousFile) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("data.set");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("data.set");
   core_test::SampleRecord previous;
   previous.number = 1234;
   ASSERT_EQ(previous.SaveToFile(path), 1);
@@ -135,7 +135,7 @@ TEST(OrvBlockData, SaveKilledHalfWayLeavesThePreviousFile) {
   for (int fd : {notify[0], notify[1], wait[0], wait[1]}) ::close(fd);
 
   EXPECT_EQ(core_test::ReadAllBytes(path), before);
-  EXPECT_EQ(std::filesystem::file_size(dir.path() + "/data-.set"), 1u << 20);
+  EXPECT_EQ(std::filesystem::file_size(dir.Path() + "/data-.set"), 1u << 20);
   // The next save replaces the leftover temporary file and the target.
   core_test::SampleRecord next;
   next.number = 5678;

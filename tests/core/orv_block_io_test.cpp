@@ -55,8 +55,8 @@ std::vector<uint8_t> Contents(QyMemFile& memory) {
 }  // namespace
 
 TEST(OrvBlockFile, WritesAndReadsTheGoldenFile) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("sample.ndv");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("sample.ndv");
   core_test::SampleKind kind;
   kind.record.number = -5;
   kind.record.value = 1.5;

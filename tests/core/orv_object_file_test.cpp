@@ -34,8 +34,8 @@ std::string Os(const std::u16string& path) { return plat::ToUtf8(path); }
 }  // namespace
 
 TEST(OrvObjectFile, SaveAndOpenByPath) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("a.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("a.nav");
   SampleObject object;
   object.data.number = 7;
   object.SetModified(1);
@@ -43,7 +43,7 @@ TEST(OrvObjectFile, SaveAndOpenByPath) {
   ASSERT_EQ(object.SaveFile(path, &code, nullptr), 1);
   EXPECT_EQ(object.IsModified(), 0);
   EXPECT_EQ(object.GetStoredPathName(), path);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/a-.nav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/a-.nav"));
   EXPECT_GT(object.GetTimeValue(2), 0.0);
 
   SampleObject back;
@@ -52,44 +52,44 @@ TEST(OrvObjectFile, SaveAndOpenByPath) {
   EXPECT_EQ(back.data.number, 7);
   EXPECT_EQ(back.GetPathName(), path);
   EXPECT_GT(back.GetTimeValue(1), 0.0);
-  EXPECT_EQ(back.OpenFile(dir.File("missing.nav"), &code, nullptr), 0);
+  EXPECT_EQ(back.OpenFile(dir.Wide("missing.nav"), &code, nullptr), 0);
   EXPECT_EQ(code, 100);
-  EXPECT_EQ(object.SaveFile(dir.File(".nav"), &code, nullptr), 0);
+  EXPECT_EQ(object.SaveFile(dir.Wide(".nav"), &code, nullptr), 0);
   EXPECT_EQ(code, 101);
 }
 
 TEST(OrvObjectFile, NumberedBackupsAndOpeningThem) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("a.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("a.nav");
   SampleObject object;
   ASSERT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
   const std::vector<uint8_t> first = core_test::ReadAllBytes(path);
-  core_test::WriteAllBytes(dir.File("a$1.nav"), {1});
-  core_test::WriteAllBytes(dir.File("a$4.nav"), {4});
+  core_test::WriteAllBytes(dir.Wide("a$1.nav"), {1});
+  core_test::WriteAllBytes(dir.Wide("a$4.nav"), {4});
   int number = 0;
   object.data.number = 99;
   ASSERT_EQ(object.SaveFileSafely(path, &number, 0, nullptr, nullptr), 1);
   EXPECT_EQ(number, 5);
-  EXPECT_EQ(core_test::ReadAllBytes(dir.File("a$5.nav")), first);
+  EXPECT_EQ(core_test::ReadAllBytes(dir.Wide("a$5.nav")), first);
 
-  std::filesystem::copy_file(Os(dir.File("a$5.nav")), Os(dir.File("a$3.nav")));
+  std::filesystem::copy_file(Os(dir.Wide("a$5.nav")), Os(dir.Wide("a$3.nav")));
   SampleObject back;
-  ASSERT_EQ(back.OpenFile(dir.File("a$3.nav"), nullptr, nullptr), 1);
+  ASSERT_EQ(back.OpenFile(dir.Wide("a$3.nav"), nullptr, nullptr), 1);
   EXPECT_EQ(back.GetStoredPathName(), path);
   EXPECT_EQ(back.GetOpenedBackupNumber(), 3);
   EXPECT_EQ(back.data.number, 42);
-  EXPECT_EQ(back.IsWatchedFileChanged(dir.File("a$3.nav")), 0);
+  EXPECT_EQ(back.IsWatchedFileChanged(dir.Wide("a$3.nav")), 0);
 }
 
 TEST(OrvObjectFile, ProtectedFormThroughTheSameCalls) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("secret.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("secret.nav");
   SampleObject object;
   int code = 0;
   EXPECT_EQ(object.SaveFileSafely(path, nullptr, 1, &code, nullptr), 0);
   EXPECT_EQ(code, 1005);
   EXPECT_FALSE(std::filesystem::exists(Os(path)));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/secret-.nav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/secret-.nav"));
 
   object.SetPassword(u"pass", 0);
   object.data.name = u"protected";
@@ -110,8 +110,8 @@ TEST(OrvObjectFile, ProtectedFormThroughTheSameCalls) {
 }
 
 TEST(OrvObjectFile, BusyFilesAndCarriedPermissions) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("busy.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("busy.nav");
   SampleObject object;
   ASSERT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
   ::chmod(Os(path).c_str(), 0640);
@@ -138,16 +138,16 @@ TEST(OrvObjectFile, BusyFilesAndCarriedPermissions) {
 }
 
 TEST(OrvObjectFile, SecurityCopy) {
-  core_test::TempDir dir;
+  TestScratch dir;
   SampleObject object;
-  ASSERT_EQ(object.SaveSecurityCopy(dir.File("copy1.nav").c_str(), nullptr, nullptr), 1);
-  EXPECT_EQ(object.GetSecurityCopyPath(), dir.File("copy1.nav"));
-  ASSERT_EQ(object.SaveSecurityCopy(dir.File("copy2.nav").c_str(), nullptr, nullptr), 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/copy1.nav"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/copy2.nav"));
+  ASSERT_EQ(object.SaveSecurityCopy(dir.Wide("copy1.nav").c_str(), nullptr, nullptr), 1);
+  EXPECT_EQ(object.GetSecurityCopyPath(), dir.Wide("copy1.nav"));
+  ASSERT_EQ(object.SaveSecurityCopy(dir.Wide("copy2.nav").c_str(), nullptr, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/copy1.nav"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/copy2.nav"));
   // A safe save removes the security copy.
-  ASSERT_EQ(object.SaveFile(dir.File("main.nav"), nullptr, nullptr), 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/copy2.nav"));
+  ASSERT_EQ(object.SaveFile(dir.Wide("main.nav"), nullptr, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/copy2.nav"));
   EXPECT_TRUE(object.GetSecurityCopyPath().empty());
 }
 
@@ -161,15 +161,15 @@ OrvBase* g_project = nullptr;
 }  // namespace
 
 TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
-  core_test::TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/proj");
+  TestScratch dir;
+  std::filesystem::create_directory(dir.Path() + "/proj");
   SampleObject saved;
   saved.data.number = 555;
-  ASSERT_EQ(saved.SaveFile(dir.File("proj/layer.nav"), nullptr, nullptr), 1);
+  ASSERT_EQ(saved.SaveFile(dir.Wide("proj/layer.nav"), nullptr, nullptr), 1);
 
   OrvBase project;
   project.SetObjectId(3);
-  project.SetPathName(dir.File("proj/site.orv").c_str());
+  project.SetPathName(dir.Wide("proj/site.orv").c_str());
   g_project = &project;
   OrvSetProjectFinder([](int id) { return id == 3 ? g_project : nullptr; });
   OrvSetChangeCallback(&CountNotice);
@@ -217,8 +217,8 @@ struct StalledObject : OrvBase {
 }  // namespace
 
 TEST(OrvObjectFile, SaveKilledHalfWayLeavesThePreviousFile) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("layer.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("layer.nav");
   SampleObject previous;
   previous.data.number = 31;
   ASSERT_EQ(previous.SaveFile(path, nullptr, nullptr), 1);

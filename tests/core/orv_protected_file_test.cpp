@@ -121,8 +121,8 @@ TEST(OrvSignList, EmptyListWritesTheHeadOnly) {
 }
 
 TEST(OrvProtectedFile, RoundTripAndPasswords) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("layer.nav");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("layer.nav");
   SampleObject object;
   object.data.name = u"保護";
   int code = 0;
@@ -174,8 +174,8 @@ TEST(OrvProtectedFile, RoundTripAndPasswords) {
 }
 
 TEST(OrvProtectedFile, PlainAndDamagedFiles) {
-  core_test::TempDir dir;
-  const std::u16string path = dir.File("table.ndv");
+  TestScratch dir;
+  const std::u16string path = dir.Wide("table.ndv");
   SampleObject object;
   {
     std::unique_ptr<QyFile> out(QyCreateOutputFile(path));

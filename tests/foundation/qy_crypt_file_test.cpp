@@ -14,6 +14,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -62,28 +63,18 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed) {
 
 class QyCryptFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/qy_crypt_file_XXXXXX";
-    dir_ = mkdtemp(name);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string Path(const char* name) const { return scratch_.Path(name); }
 
   void Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TestScratch::WriteBytes(Path(name), bytes);
   }
-  std::vector<std::uint8_t> Read(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::uint8_t> Read(const char* name) const { return TestScratch::ReadBytes(Path(name)); }
   bool Open(QyFile& file, const char* name, unsigned flags) const {
     return file.Open(plat::FromUtf8(Path(name)), flags);
   }
   static constexpr unsigned kCreate = CFile::modeCreate | CFile::modeWrite;
 
-  fs::path dir_;
+  TestScratch scratch_;
 };
 
 std::vector<std::uint8_t> DigestOf(const QyCrypt& crypt) {

@@ -9,7 +9,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
-#include "scratch_dir.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -124,9 +124,9 @@ TEST(QyFormatDateLocal, GregorianAndEraCalendars) {
 }
 
 TEST(QyFormatDateLocal, ReadsFormatAndCalendarFromTheSettings) {
-  ScratchDir scratch;
+  TestScratch scratch;
   QyResetProfileStore();
-  QySetProfileFile(plat::FromUtf8(scratch.File("velunor.ini")).c_str());
+  QySetProfileFile(plat::FromUtf8(scratch.Path("velunor.ini")).c_str());
   std::u16string out;
   EXPECT_EQ(QyFormatDateLocal(out, OleDate(1989, 1, 8)), u"1989年1月8日");
   ASSERT_NE(QyWriteProfileString(u"DATEFORMAT", u"FMT", u"ggy'年'M'月'd'日'"), 0);

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "../platform/test_scratch.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
 #include "platform/plat_file.h"
@@ -19,20 +20,10 @@ namespace {
 // land in <scratch>/data/Trash.
 class TrashScratch : public TestScratch {
  public:
-  TrashScratch() {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    PointTrashAt(Path("data"));
-  }
-  ~TrashScratch() {
-    if (had_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-  }
   void PointTrashAt(const std::string& path) { setenv("XDG_DATA_HOME", path.c_str(), 1); }
   // A trash that cannot be made: its folder would lie below a plain file.
   void BreakTrash() {
-    WriteFile("blocker", "");
+    Write("blocker", "");
     PointTrashAt(Path("blocker/data"));
   }
   std::string Trashed(const std::string& name) const {
@@ -41,8 +32,7 @@ class TrashScratch : public TestScratch {
   bool InTrash(const std::string& name) const { return Exists(Path("data/Trash/files/" + name)); }
 
  private:
-  bool had_ = false;
-  std::string saved_;
+  ScopedEnv data_home_{"XDG_DATA_HOME", Path("data")};
 };
 
 TEST(QyDeleteFile, FlagsDecideBetweenTrashAndOutrightDelete) {
@@ -68,7 +58,7 @@ TEST(QyDeleteFile, FlagsDecideBetweenTrashAndOutrightDelete) {
   };
   for (const Case& c : cases) {
     TrashScratch scratch;
-    scratch.WriteFile("f.txt", "data");
+    scratch.Write("f.txt", "data");
     if (c.readOnly) {
       ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("f.txt")));
     }
@@ -113,7 +103,7 @@ TEST(QyNewFile, ReplacesAnExistingFileByTheFlags) {
   };
   for (const Case& c : cases) {
     TrashScratch scratch;
-    scratch.WriteFile("out.txt", "old");
+    scratch.Write("out.txt", "old");
     if (c.readOnly) {
       ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("out.txt")));
     }
@@ -136,23 +126,19 @@ TEST(QyNewFile, ReplacesAnExistingFileByTheFlags) {
 
 TEST(QyNewFile, TemporaryFilesAreDeletedOutrightEvenInTrashMode) {
   TrashScratch scratch;
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
   mkdir(scratch.Path("temp").c_str(), 0700);
   mkdir(scratch.Path("work").c_str(), 0700);
-  setenv("TMPDIR", scratch.Path("temp").c_str(), 1);
-  scratch.WriteFile("temp/scratch.dat", "old");
-  scratch.WriteFile("work/x.TMP", "old");
-  scratch.WriteFile("work/keep.dat", "old");
   {
+    ScopedEnv tmpdir("TMPDIR", scratch.Path("temp"));
+    scratch.Write("temp/scratch.dat", "old");
+    scratch.Write("work/x.TMP", "old");
+    scratch.Write("work/keep.dat", "old");
     QyFile::OpenWriteMode trash(1);
     for (const char* name : {"temp/scratch.dat", "work/x.TMP", "work/keep.dat"}) {
       std::unique_ptr<QyFile> file(QyCreateFile(scratch.Wide(name)));
       EXPECT_TRUE(file) << name;
     }
   }
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
   EXPECT_FALSE(scratch.InTrash("scratch.dat"));
   EXPECT_FALSE(scratch.InTrash("x.TMP"));
   EXPECT_EQ(scratch.Trashed("keep.dat"), "old");
@@ -222,7 +208,7 @@ TEST(QyOpenFile, MissingFilesAndTheMissingFileHook) {
 
 TEST(QyOpenFile, SharingFoldersAndModes) {
   TestScratch scratch;
-  scratch.WriteFile("f.txt", "abc");
+  scratch.Write("f.txt", "abc");
   mkdir(scratch.Path("folder").c_str(), 0700);
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(scratch.Wide("folder"), 0)));
   {
@@ -239,9 +225,7 @@ TEST(QyOpenFile, SharingFoldersAndModes) {
 
 TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
   TestScratch scratch;
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  setenv("TMPDIR", scratch.Path().c_str(), 1);
+  ScopedEnv tmpdir("TMPDIR", scratch.Path());
   LoopbackHttpServer server;
   const std::string body(300000, 'b');
   server.Route("/data.csv", {200, "", "a,b\r\n" + body});
@@ -263,14 +247,12 @@ TEST(QyOpenFile, AddressesBecomeTemporaryFilesAtTheirStart) {
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFile(plat::FromUtf8(server.Url("/missing")))));
   // A mode word other than 0 takes the name as a local path.
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFileRaw(plat::FromUtf8(server.Url("/data.csv")), 2)));
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
 }
 
 TEST(QyOpenFile, UnreadableFolderGivesNullWithoutCrash) {
   TestScratch scratch;
   mkdir(scratch.Path("locked").c_str(), 0700);
-  scratch.WriteFile("locked/in.txt", "secret");
+  scratch.Write("locked/in.txt", "secret");
   chmod(scratch.Path("locked").c_str(), 0);
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   EXPECT_FALSE(std::unique_ptr<QyFile>(QyOpenFile(scratch.Wide("locked/in.txt"))));

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/test_scratch.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST(QyFileModes, PlainBufferedAndMemoryAgreeByteForByte) {
 
 TEST(QyFileBuffered, ReadsAheadButReportsTheCallersPosition) {
   TestScratch scratch;
-  scratch.WriteFile("big.bin", Pattern(100000, 0));
+  scratch.Write("big.bin", Pattern(100000, 0));
   QyFile file(QyFile::kBuffered);
   ASSERT_TRUE(file.Open(scratch.Wide("big.bin"), CFile::modeRead));
   char buf[10];
@@ -218,7 +219,7 @@ TEST(QyFileWriteFailure, ReportedInBothThrowModes) {
        EBADF},
   };
   TestScratch scratch;
-  scratch.WriteFile("ro.bin", "");
+  scratch.Write("ro.bin", "");
   for (const auto& c : cases) {
     const std::u16string path = c.devFull ? u"/dev/full" : scratch.Wide("ro.bin");
     const unsigned flags = c.devFull ? CFile::modeWrite | CFile::shareOthersReadWrite : CFile::modeRead;
@@ -269,27 +270,9 @@ TEST(QyFileWriteFailure, BufferedFailuresAtCloseAndFullBufferAreNotSilent) {
   EXPECT_EQ(QyFileLastError.path, u"/dev/full");
 }
 
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& path) {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("TMPDIR", path.c_str(), 1);
-  }
-  ~TempFolder() {
-    if (had_) setenv("TMPDIR", saved_.c_str(), 1);
-    else unsetenv("TMPDIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
-};
-
 TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
   TestScratch scratch;
-  TempFolder temp(scratch.Path());
+  ScopedEnv temp("TMPDIR", scratch.Path());
   std::string name;
   for (unsigned flags : {1u, 2u}) {
     {
@@ -316,7 +299,7 @@ TEST(QyFileTemp, DeletedWithTheObjectOrKeptForFlagsZero) {
 
 TEST(QyFileTemp, FallsBackToMemoryWithoutAUsableFolder) {
   TestScratch scratch;
-  TempFolder temp(scratch.Path("does-not-exist"));
+  ScopedEnv temp("TMPDIR", scratch.Path("does-not-exist"));
   std::unique_ptr<QyFile> file(QyCreateTempFile(1));
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->IsOpen());

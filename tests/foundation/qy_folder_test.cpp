@@ -8,12 +8,12 @@
 #include <fstream>
 
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
 TEST(QyIsDirectory, AcceptsOneTrailingSeparatorOfEitherKind) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("sub/a.txt");
   EXPECT_EQ(QyIsDirectory(dir.Wide("sub")), 1);
   EXPECT_EQ(QyIsDirectory(dir.Wide("sub") + u"/"), 1);
@@ -24,7 +24,7 @@ TEST(QyIsDirectory, AcceptsOneTrailingSeparatorOfEitherKind) {
 }
 
 TEST(QyFindFile, FillsTheFindRecord) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("data/Map.tif", std::string(1234, 'z'));
   plat::FindData record;
   ASSERT_EQ(QyFindFile(dir.Wide("data/Map.tif"), &record), 1);
@@ -48,7 +48,7 @@ TEST(QyFindFile, FillsTheFindRecord) {
 }
 
 TEST(QyCreateFolderTree, CreatesEveryMissingFolder) {
-  ScratchFolder dir;
+  TestScratch dir;
   EXPECT_EQ(QyCreateFolderTree(dir.Wide("a/b\\c")), 1);
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/a/b/c"));
   EXPECT_EQ(QyCreateFolderTree(dir.Wide("a/b/c/")), 1);  // already there
@@ -61,7 +61,7 @@ TEST(QyCreateFolderTree, CreatesEveryMissingFolder) {
 }
 
 TEST(QyMoveFile, RenamesAndReplacesTheTarget) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("a.txt", "new");
   dir.Write("b.txt", "old");
   EXPECT_EQ(QyMoveFile(dir.Wide("a.txt"), dir.Wide("b.txt")), 1);
@@ -76,7 +76,7 @@ TEST(QyMoveFile, RenamesAndReplacesTheTarget) {
 }
 
 TEST(QyMoveFile, CopiesAcrossFileSystems) {
-  ScratchFolder dir;
+  TestScratch dir;
   struct stat here, shm;
   if (::stat(dir.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
       here.st_dev == shm.st_dev) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/qy_progress.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -93,19 +94,6 @@ std::vector<NamedImage> TableOfImages() {
   return images;
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/qy_g4_test_XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 void SetG4Fields(TIFF* tif, const Image& image) {
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.height);
@@ -129,10 +117,10 @@ std::vector<std::uint8_t> TiffRow(const Image& image, int y) {
 }
 
 TEST(QyG4Codec, OurStreamsDecodeInLibtiff) {
-  ScratchDir dir;
+  TestScratch dir;
   for (const auto& [name, image] : TableOfImages()) {
     const auto coded = Encode(image);
-    const std::string path = dir.File("ours.tif");
+    const std::string path = dir.Path("ours.tif");
     TIFF* out = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
     SetG4Fields(out, image);
@@ -155,9 +143,9 @@ TEST(QyG4Codec, OurStreamsDecodeInLibtiff) {
 }
 
 TEST(QyG4Codec, LibtiffStreamsDecodeHereBitForBit) {
-  ScratchDir dir;
+  TestScratch dir;
   for (const auto& [name, image] : TableOfImages()) {
-    const std::string path = dir.File("theirs.tif");
+    const std::string path = dir.Path("theirs.tif");
     TIFF* out = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
     SetG4Fields(out, image);

@@ -11,7 +11,7 @@
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_mem_file.h"
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(QyOpenMemFile, RefusesWhatItCannotOpen) {
 }
 
 TEST(QyOpenMemFile, OpensLocalFilesForReading) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("a.txt", "local bytes");
   std::unique_ptr<CFile> file(QyOpenMemFile(dir.Wide("a.txt")));
   ASSERT_NE(file, nullptr);
@@ -183,7 +183,7 @@ TEST(QyConvertTextEncoding, Utf16LeWithMarkComesBackAfterTheMark) {
   EXPECT_EQ(got.bytes, Utf16Bytes(u"mark"));
   EXPECT_EQ(QyConvertTextEncoding(nullptr), nullptr);
 
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("le.txt", "\xFF\xFE" + Utf16Bytes(u"\u5730\u56F3"));
   std::u16string text;
   EXPECT_EQ(QyLoadFileBytes(dir.Wide("le.txt"), text), 6);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(QyIsRelativePath, FollowsThePlatformTest) {
 }
 
 TEST(QyPathExists, NeedsAReadyDriveAndAnExistingPath) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("sub/a.txt");
   EXPECT_EQ(QyPathExists(dir.Wide("sub/a.txt")), 1);
   EXPECT_EQ(QyPathExists(dir.Wide("sub") + u"\\a.txt"), 1);
@@ -148,7 +148,7 @@ TEST(QyAddBackslashBuf, AppendsInPlace) {
 }
 
 TEST(QyIsSameFile, ComparesDeviceAndInode) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("a.txt");
   dir.Write("b.txt");
   ASSERT_EQ(::link((dir.Path() + "/a.txt").c_str(), (dir.Path() + "/hard.txt").c_str()), 0);

@@ -17,7 +17,8 @@
 #include "foundation/qy_semaphore.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
-#include "scratch_dir.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -45,27 +46,16 @@ std::string IconvUtf16ToUtf8(const std::string& file) {
 
 class ProfileStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    had_config_ = old != nullptr;
-    if (old) old_config_ = old;
-    setenv("XDG_CONFIG_HOME", scratch_.File("config").c_str(), 1);
-    QyResetProfileStore();
-  }
-  void TearDown() override {
-    QyResetProfileStore();
-    if (had_config_) setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
-  std::u16string Name(const std::string& file) const { return plat::FromUtf8(scratch_.File(file)); }
-  std::string Read(const std::string& file) const { return ScratchDir::ReadAll(scratch_.File(file)); }
+  void SetUp() override { QyResetProfileStore(); }
+  void TearDown() override { QyResetProfileStore(); }
+  std::u16string Name(const std::string& file) const { return plat::FromUtf8(scratch_.Path(file)); }
+  std::string Read(const std::string& file) const { return TestScratch::ReadFile(scratch_.Path(file)); }
   void Write(const std::string& file, const std::string& bytes) const {
-    ScratchDir::WriteAll(scratch_.File(file), bytes);
+    scratch_.Write(file, bytes);
   }
 
-  ScratchDir scratch_;
-  bool had_config_ = false;
-  std::string old_config_;
+  TestScratch scratch_;
+  ScopedEnv config_home_{"XDG_CONFIG_HOME", scratch_.Path("config")};
 };
 
 TEST_F(ProfileStore, SectionsAndKeysIgnoreCaseAndValuesAreTrimmedAndUnquoted) {
@@ -95,11 +85,11 @@ TEST_F(ProfileStore, DeletingKeysAndSections) {
   EXPECT_EQ(QyWriteIniString(u"one", nullptr, nullptr, file.c_str()), 1);
   EXPECT_EQ(QyGetProfileString(u"One", u"b", u"gone", file.c_str()), u"gone");
   EXPECT_EQ(QyGetProfileString(u"Two", u"c", u"", file.c_str()), u"3");
-  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.File("d.ini")), "[Two]\r\nc=3\r\n");
+  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.Path("d.ini")), "[Two]\r\nc=3\r\n");
   // Deleting what is not there succeeds and changes nothing.
   EXPECT_EQ(QyWriteIniString(u"Three", u"x", nullptr, file.c_str()), 1);
   EXPECT_EQ(QyWriteIniString(u"Nope", nullptr, nullptr, Name("none.ini").c_str()), 1);
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("none.ini")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("none.ini")));
 }
 
 TEST_F(ProfileStore, MissingIniFileIsCreatedAsUtf16WithItsMark) {
@@ -107,7 +97,7 @@ TEST_F(ProfileStore, MissingIniFileIsCreatedAsUtf16WithItsMark) {
   ASSERT_EQ(QyWriteProfileString(u"地図", u"名前", u"測量 データ", file.c_str()), 1);
   std::string bytes = Read("new.ini");
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.File("new.ini")),
+  EXPECT_EQ(IconvUtf16ToUtf8(scratch_.Path("new.ini")),
             "[\xE5\x9C\xB0\xE5\x9B\xB3]\r\n\xE5\x90\x8D\xE5\x89\x8D=\xE6\xB8\xAC\xE9\x87\x8F "
             "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\r\n");
   EXPECT_EQ(QyGetProfileString(u"地図", u"名前", u"", file.c_str()), u"測量 データ");
@@ -129,23 +119,23 @@ TEST_F(ProfileStore, NoneStoreInAnyCase) {
   QySetProfileFile(u"@None");
   EXPECT_EQ(QyWriteProfileInt(u"S", u"n", 5), 1);
   EXPECT_EQ(QyGetProfileInt(u"S", u"n", 9), 9);
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
 
 TEST_F(ProfileStore, RegStoreLivesUnderTheConfigFolder) {
   EXPECT_EQ(QyGetRegProfilePath(), Name("config/velunor/registry.ini"));
   QySetProfileFile(u"@Reg");
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));  // no file, no lock files
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));  // no file, no lock files
   EXPECT_EQ(QyWriteProfileInt(u"App", u"InitI", 3), 1);
   EXPECT_EQ(QyGetProfileInt(u"app", u"initi", 0, u"@REG"), 3);
-  EXPECT_TRUE(std::filesystem::exists(scratch_.File("config/velunor/registry.ini")));
+  EXPECT_TRUE(std::filesystem::exists(scratch_.Path("config/velunor/registry.ini")));
 }
 
 TEST_F(ProfileStore, FirstWriteSetsTheProgramsIniFile) {
   // The home path stands in for the program file, so its ".ini" is here.
   QySetHomeFolder(Name("velunor").c_str());
   EXPECT_EQ(QyGetProfileInt(u"App", u"InitI", 7), 7);
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
   EXPECT_EQ(QyWriteProfileInt(u"App", u"InitI", 8), 1);
   QySetHomeFolder(nullptr);
   EXPECT_EQ(QyGetProfileFile(0), Name("velunor.ini"));
@@ -155,8 +145,8 @@ TEST_F(ProfileStore, FirstWriteSetsTheProgramsIniFile) {
 TEST_F(ProfileStore, MissingProfileIsCreatedAsUtf16) {
   QySetProfileFile(Name("app.ini").c_str());
   EXPECT_EQ(Read("app.ini"), std::string("\xFF\xFE\r\0\n\0", 6));
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.bak")));
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("app.ini.sem1")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("app.ini.bak")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("app.ini.sem1")));
   ASSERT_EQ(QyWriteProfileInt(u"App", u"InitI", 1), 1);
   EXPECT_EQ(Read("app.ini"), "\xFF\xFE" + Utf16Le(u"\r\n[App]\r\nInitI=1\r\n"));
   EXPECT_EQ(QyGetProfileFileName(), Name("app.ini"));
@@ -176,7 +166,7 @@ TEST_F(ProfileStore, UnmarkedProfileFollowsItsUtf16Option) {
   Write("keep.ini", "[Profile]\r\nUTF16=0\r\n[App]\r\nA=1\r\n");
   QySetProfileFile(Name("keep.ini").c_str());
   EXPECT_EQ(Read("keep.ini"), "[Profile]\r\nUTF16=0\r\n[App]\r\nA=1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("keep.ini.bak")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("keep.ini.bak")));
 
   Write("conv.ini", "[Profile]\r\nUTF16=1\r\n[App]\r\nA=1\r\n");
   QySetProfileFile(Name("conv.ini").c_str());
@@ -238,7 +228,7 @@ TEST_F(ProfileStore, ReadOnlyScopeWritesNothing) {
     _csReadOnly read_only(1);
     EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 2);
   }
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("r.ini")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("r.ini")));
   EXPECT_EQ(QyWriteIniString(u"S", u"k", u"v", Name("r.ini").c_str()), 1);
 }
 
@@ -353,8 +343,8 @@ TEST_F(ProfileStore, TwoProcessesWithLockFilesLoseNoWrite) {
     }
   }
   EXPECT_EQ(missing, 0);
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("shared.ini.sem1")));
-  EXPECT_FALSE(std::filesystem::exists(scratch_.File("shared.ini.sem2")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("shared.ini.sem1")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("shared.ini.sem2")));
 }
 
 }  // namespace

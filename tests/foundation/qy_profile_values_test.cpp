@@ -9,7 +9,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_utf8.h"
-#include "scratch_dir.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ class ProfileValues : public ::testing::Test {
  protected:
   void SetUp() override {
     QyResetProfileStore();
-    file_ = plat::FromUtf8(scratch_.File("values.ini"));
+    file_ = plat::FromUtf8(scratch_.Path("values.ini"));
   }
   void TearDown() override { QyResetProfileStore(); }
   const char16_t* File() const { return file_.c_str(); }
   std::u16string Stored(const char16_t* key) { return QyGetProfileString(u"V", key, u"<missing>", File()); }
   void Store(const char16_t* key, const char16_t* text) { ASSERT_EQ(QyWriteProfileString(u"V", key, text, File()), 1); }
 
-  ScratchDir scratch_;
+  TestScratch scratch_;
   std::u16string file_;
 };
 
@@ -150,7 +150,7 @@ TEST_F(ProfileValues, NoneStoreTouchesNothing) {
   EXPECT_EQ(QyWriteProfileText(u"V", u"t", u"x y", 0, u"@NONE"), 1);
   std::u16string out;
   EXPECT_EQ(QyGetProfileText(out, u"V", u"t", 0, u"d", u"@NONE"), u"d");
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
 
 }  // namespace

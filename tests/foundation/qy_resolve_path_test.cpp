@@ -7,7 +7,7 @@
 
 #include "foundation/qy_path.h"
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(QyResolvePathTest, TriesTheCandidatesOfTheWindowsExampleInOrder) {
 }
 
 TEST_F(QyResolvePathTest, FindsTheFileWhereverTheRulesLook) {
-  ScratchFolder dir;
+  TestScratch dir;
   const std::u16string base = dir.Wide("proj/sub/");
   const std::u16string name = u"D:\\old\\data\\x.tif";
   struct Case {
@@ -64,7 +64,7 @@ TEST_F(QyResolvePathTest, FindsTheFileWhereverTheRulesLook) {
 }
 
 TEST_F(QyResolvePathTest, DriveLetterCandidatesAreNotLookedUpUnderTheCurrentFolder) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("C:/proj/x.tif");
   dir.Write("C:/x.tif");
   const auto previous = std::filesystem::current_path();
@@ -75,13 +75,13 @@ TEST_F(QyResolvePathTest, DriveLetterCandidatesAreNotLookedUpUnderTheCurrentFold
 }
 
 TEST_F(QyResolvePathTest, FullWidthLettersMatchWithoutRegardToCase) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("proj/\xEF\xBC\xA1\xEF\xBC\xA2.tif");  // full-width A B
   EXPECT_EQ(QyResolvePath(u"\uFF41\uFF42.TIF", dir.Wide("proj/")), dir.Wide("proj/\uFF21\uFF22.tif"));
 }
 
 TEST_F(QyResolvePathTest, SearchOffGivesTheNameWithoutQuotes) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("proj/a.tif");
   QySetSearchOptions(0);
   QyTriedPaths tried;
@@ -99,7 +99,7 @@ TEST_F(QyResolvePathTest, SearchOffGivesTheNameWithoutQuotes) {
 }
 
 TEST_F(QyResolvePathTest, RelativeOnlyModeTriesTheCheapRulesOnly) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("proj/a.tif");  // where bit 0x4 would find D:\old\a.tif
   QySetSearchOptions(256);
   EXPECT_EQ(QyIsRelativeOnlySearch(), 1);
@@ -114,7 +114,7 @@ TEST_F(QyResolvePathTest, RelativeOnlyModeTriesTheCheapRulesOnly) {
 }
 
 TEST_F(QyResolvePathTest, UncNamesAreSearchedOnlyWhenAsked) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("proj/a.tif");
   EXPECT_EQ(QyResolvePath(u"\\\\srv\\share\\a.tif", dir.Wide("proj/")), u"\\\\srv\\share\\a.tif");
   QySetResolveOptions(1);
@@ -122,7 +122,7 @@ TEST_F(QyResolvePathTest, UncNamesAreSearchedOnlyWhenAsked) {
 }
 
 TEST_F(QyResolvePathTest, ExistingAbsoluteNamesNeedNoSearch) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("data/a.tif");
   QyTriedPaths tried;
   std::u16string out;
@@ -132,7 +132,7 @@ TEST_F(QyResolvePathTest, ExistingAbsoluteNamesNeedNoSearch) {
 }
 
 TEST_F(QyResolvePathTest, FindFilePathTriesTheAbsoluteFormFirst) {
-  ScratchFolder dir;
+  TestScratch dir;
   dir.Write("proj/data/a.tif");
   dir.Write("proj/a.tif");
   EXPECT_EQ(QyFindFilePath(u"data/a.tif", dir.Wide("proj/p.orv"), 1), dir.Wide("proj/data/a.tif"));

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scratch_folder.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(QySemaphore, EmptyPathHoldsNothing) {
 }
 
 TEST(QySemaphore, TakesTwoLockFilesAndRemovesThem) {
-  ScratchFolder dir;
+  TestScratch dir;
   const std::string ini = dir.Path() + "/a.ini";
   {
     QySemaphore lock(dir.Wide("a.ini"));
@@ -49,7 +49,7 @@ TEST(QySemaphore, TakesTwoLockFilesAndRemovesThem) {
 }
 
 TEST(QySemaphore, LivingHolderInAnotherProcessBlocks) {
-  ScratchFolder dir;
+  TestScratch dir;
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
@@ -81,7 +81,7 @@ TEST(QySemaphore, LivingHolderInAnotherProcessBlocks) {
 }
 
 TEST(QySemaphore, StaleFilesOfAnEndedHolderAreTakenOver) {
-  ScratchFolder dir;
+  TestScratch dir;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -101,7 +101,7 @@ TEST(QySemaphore, StaleFilesOfAnEndedHolderAreTakenOver) {
 }
 
 TEST(QySemaphore, FailureOfTheSecondFileGivesTheFirstBack) {
-  ScratchFolder dir;
+  TestScratch dir;
   std::filesystem::create_directory(dir.Path() + "/a.ini.sem2");
   QySemaphore lock(dir.Wide("a.ini"));
   EXPECT_EQ(lock.IsLocked(), 0);
@@ -111,7 +111,7 @@ TEST(QySemaphore, FailureOfTheSecondFileGivesTheFirstBack) {
 }
 
 TEST(QySemaphore, ContendingProcessesHoldItOneAtATime) {
-  ScratchFolder dir;
+  TestScratch dir;
   const std::string marker = dir.Path() + "/inside";
   constexpr int kProcesses = 5;
   pid_t children[kProcesses];

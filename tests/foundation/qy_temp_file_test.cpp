@@ -9,31 +9,18 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
 class QyTempFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
   bool OnDisk(const std::u16string& path) const {
     return std::filesystem::exists(plat::ToUtf8(path));
   }
-  ScratchFolder dir_;
-  bool had_ = false;
-  std::string old_;
+  TestScratch dir_;
+  ScopedEnv tmpdir_{"TMPDIR", dir_.Path()};
 };
 
 TEST_F(QyTempFileTest, CreatesAPlatformTemporaryFile) {

@@ -7,33 +7,20 @@
 #include <string>
 
 #include "platform/plat_utf8.h"
-#include "scratch_folder.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
 // Points $TMPDIR at a scratch folder for the test's lifetime.
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
   std::u16string Ids() const {
     return plat::FromUtf8(std::to_string(static_cast<unsigned>(::getpid()) +
                                          static_cast<unsigned>(::gettid())));
   }
-  ScratchFolder dir_;
-  bool had_ = false;
-  std::string old_;
+  TestScratch dir_;
+  ScopedEnv tmpdir_{"TMPDIR", dir_.Path()};
 };
 
 TEST_F(TempFolderTest, TempFolderComesFromTmpdir) {

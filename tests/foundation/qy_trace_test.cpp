@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/plat_utf8.h"
-#include "scratch_dir.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ std::string PrefixAt(std::time_t when) {
 class TraceLog : public ::testing::Test {
  protected:
   void TearDown() override { QyTraceClose(); }
-  std::u16string Name(const std::string& file) { return plat::FromUtf8(scratch_.File(file)); }
-  ScratchDir scratch_;
+  std::u16string Name(const std::string& file) { return plat::FromUtf8(scratch_.Path(file)); }
+  TestScratch scratch_;
 };
 
 TEST_F(TraceLog, LineFormatIsExact) {
@@ -40,7 +40,7 @@ TEST_F(TraceLog, LineFormatIsExact) {
   std::time_t before = std::time(nullptr);
   EXPECT_EQ(QyTrace(u"%s start %d", u"OrvMgr::_Read", 7), 1);
   std::time_t after = std::time(nullptr);
-  std::string text = ScratchDir::ReadAll(scratch_.File("t.log"));
+  std::string text = TestScratch::ReadFile(scratch_.Path("t.log"));
   std::string tail = "OrvMgr::_Read start 7\n";
   bool matches = false;
   for (std::time_t t = before; t <= after; ++t) matches |= text == PrefixAt(t) + tail;
@@ -50,7 +50,7 @@ TEST_F(TraceLog, LineFormatIsExact) {
 TEST_F(TraceLog, JapaneseIsStoredAsUtf8AndLineBreaksStartBareLines) {
   ASSERT_EQ(QyTraceOpen(Name("t.log").c_str(), 1), 1);
   EXPECT_EQ(QyTraceText(u"測量\n二行目"), 1);
-  std::string text = ScratchDir::ReadAll(scratch_.File("t.log"));
+  std::string text = TestScratch::ReadFile(scratch_.Path("t.log"));
   size_t prefix = PrefixAt(std::time(nullptr)).size();
   ASSERT_GT(text.size(), prefix);
   EXPECT_EQ(text.substr(prefix), "\xE6\xB8\xAC\xE9\x87\x8F\n\xE4\xBA\x8C\xE8\xA1\x8C\xE7\x9B\xAE\n");
@@ -64,12 +64,12 @@ TEST_F(TraceLog, OffBeforeOpenAndAfterClose) {
   EXPECT_EQ(QyTraceClose(), 1);
   EXPECT_EQ(QyTrace(u"two"), 0);
   EXPECT_EQ(QyTraceText(u"three"), 0);
-  std::string text = ScratchDir::ReadAll(scratch_.File("t.log"));
+  std::string text = TestScratch::ReadFile(scratch_.Path("t.log"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
 
 TEST_F(TraceLog, FoldersAndTrailingSeparatorsAreRefused) {
-  EXPECT_EQ(QyTraceOpen(plat::FromUtf8(scratch_.path().string()).c_str(), 0), 0);
+  EXPECT_EQ(QyTraceOpen(plat::FromUtf8(scratch_.Path()).c_str(), 0), 0);
   EXPECT_EQ(QyTraceOpen((Name("sub") + u"/").c_str(), 0), 0);
   EXPECT_EQ(QyTraceOpen((Name("sub") + u"\\").c_str(), 0), 0);
   EXPECT_EQ(QyTraceOpen(Name("missing-folder/t.log").c_str(), 0), 0);
@@ -79,7 +79,7 @@ TEST_F(TraceLog, FoldersAndTrailingSeparatorsAreRefused) {
 TEST_F(TraceLog, ThresholdAboveTheTraceLevelWritesNothing) {
   ASSERT_EQ(QyTraceOpen(Name("t.log").c_str(), 2), 1);
   EXPECT_EQ(QyTrace(u"x"), 0);
-  EXPECT_EQ(ScratchDir::ReadAll(scratch_.File("t.log")), "");  // touched, empty
+  EXPECT_EQ(TestScratch::ReadFile(scratch_.Path("t.log")), "");  // touched, empty
   ASSERT_EQ(QyTraceOpen(Name("t.log").c_str(), 1), 1);
   EXPECT_EQ(QyTrace(u"y"), 1);
 }
@@ -90,12 +90,12 @@ TEST_F(TraceLog, AbsoluteNamesMayUseBackslashes) {
   for (char16_t& c : name) c = c == u'/' ? u'\\' : c;
   ASSERT_EQ(QyTraceOpen(name.c_str(), 0), 1);
   EXPECT_EQ(QyTrace(u"x"), 1);
-  EXPECT_TRUE(std::filesystem::exists(scratch_.File("win.log")));
+  EXPECT_TRUE(std::filesystem::exists(scratch_.Path("win.log")));
 }
 
 TEST_F(TraceLog, TouchCreatesTheFile) {
   EXPECT_EQ(QyTraceTouch(Name("new.log").c_str()), 1);
-  EXPECT_TRUE(std::filesystem::exists(scratch_.File("new.log")));
+  EXPECT_TRUE(std::filesystem::exists(scratch_.Path("new.log")));
   EXPECT_EQ(QyTraceTouch(u""), 0);
 }
 
@@ -108,7 +108,7 @@ TEST_F(TraceLog, LinesOfThreadsNeverMix) {
     });
   }
   for (auto& thread : threads) thread.join();
-  std::istringstream lines(ScratchDir::ReadAll(scratch_.File("t.log")));
+  std::istringstream lines(TestScratch::ReadFile(scratch_.Path("t.log")));
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {

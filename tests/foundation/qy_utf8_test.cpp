@@ -94,7 +94,7 @@ TEST(QyUtf8, EucJpToSjisBytes) {
 // The whole 94 x 94 square of JIS X 0208 in EUC-JP, against the iconv program.
 TEST(QyUtf8, EucJpSquareMatchesTheIconvProgram) {
   if (!iconvref::Available()) GTEST_SKIP() << "no iconv program";
-  iconvref::ScratchDir dir;
+  TestScratch dir;
   std::string file;
   std::vector<std::string> codes;
   for (int c = 0xA1; c <= 0xFE; ++c) {

@@ -11,6 +11,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_zlib_stream.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -24,20 +25,11 @@ std::vector<std::uint8_t> Compressible(std::size_t n) {
 
 class QyZlibFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/qy_zlib_file_XXXXXX";
-    dir_ = mkdtemp(name);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TestScratch::WriteBytes(Path(name), bytes);
   }
-  std::vector<std::uint8_t> Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::uint8_t> Read(const std::string& name) const { return TestScratch::ReadBytes(Path(name)); }
   bool Open(QyFile& file, const std::string& name, unsigned flags) const {
     return file.Open(plat::FromUtf8(Path(name)), flags);
   }
@@ -45,7 +37,7 @@ class QyZlibFileTest : public ::testing::Test {
     return std::system(("python3 -c '" + script + "'").c_str());
   }
   static constexpr unsigned kCreate = CFile::modeCreate | CFile::modeWrite;
-  fs::path dir_;
+  TestScratch scratch_;
 };
 
 TEST_F(QyZlibFileTest, FileToFileInteroperatesWithPythonBothWays) {

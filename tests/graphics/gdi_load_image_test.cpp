@@ -12,6 +12,7 @@
 #include "dib_test_image.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -52,16 +53,12 @@ std::string Png(int w, int h, int depth, int colourType, const std::vector<std::
 class GdiLoadImage : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velunor-img-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
     lib_.Startup();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::u16string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
-    return plat::FromUtf8(folder_ + "/" + name);
+    return plat::FromUtf8(scratch_.Write(name, bytes));
   }
-  std::string folder_;
+  TestScratch scratch_;
   QyGdiLib lib_;
 };
 
@@ -100,7 +97,7 @@ TEST_F(GdiLoadImage, RgbaLoadsAs32BitsWithStraightAlpha) {
 
 TEST_F(GdiLoadImage, MissingOrBrokenFilesGiveNothing) {
   PackedDib* dib = reinterpret_cast<PackedDib*>(this);
-  EXPECT_EQ(lib_.LoadImageAsDib(plat::FromUtf8(folder_ + "/none.png").c_str(), &dib), 0);
+  EXPECT_EQ(lib_.LoadImageAsDib(scratch_.Wide("none.png").c_str(), &dib), 0);
   EXPECT_EQ(dib, nullptr);
   EXPECT_EQ(lib_.LoadImageAsDib(Write("bad.png", "not an image").c_str(), &dib), 0);
   EXPECT_EQ(dib, nullptr);

@@ -19,6 +19,7 @@
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_utf8.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -27,20 +28,17 @@ using namespace dibtest;
 class GdiLibSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velunor-gdi-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
     QyResetProfileStore();
-    file_ = plat::FromUtf8(folder_ + "/settings.ini");
+    file_ = scratch_.Wide("settings.ini");
     QySetProfileFile(file_.c_str());
   }
   void TearDown() override {
     QyResetProfileStore();
-    std::filesystem::remove_all(folder_);
     QyGdiLib::SetDefaultInterpolationMode(InterpolationModeHighQualityBicubic);
     QyGdiLib::SetCopyFirst(1);
   }
   void Put(const char16_t* key, int value) { ASSERT_TRUE(QyWriteProfileInt(u"QyGdi", key, value)); }
-  std::string folder_;
+  TestScratch scratch_;
   std::u16string file_;
 };
 

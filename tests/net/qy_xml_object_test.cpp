@@ -8,7 +8,7 @@
 
 #include "platform/plat_utf8.h"
 #include "xml_mem_file.h"
-#include "xml_temp_dir.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ const char kGenerated[] = "<!-- Generated on [0-9]{1,2}/[0-9]{2}/[0-9]{4} [0-9]{
 
 void ExpectWellFormed(const std::string& bytes) {
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return;
-  XmlTempDir dir;
+  TestScratch dir;
   std::string command = "xmllint --noout '" + dir.Write("t.xml", bytes) + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
 }
@@ -130,7 +130,7 @@ TEST(QyXmlObject, PlainDialectForms) {
 }
 
 TEST(QyXmlObject, PlainDialectFileRoundTrip) {
-  XmlTempDir dir;
+  TestScratch dir;
   QyXmlObject meta(u"metadata");
   meta.AddAttr(QyXmlAttr(u"xml:lang", u"ja"));
   auto* id = new QyXmlObject(u"idinfo");
@@ -139,7 +139,7 @@ TEST(QyXmlObject, PlainDialectFileRoundTrip) {
   note->SetComment(u"<made> by hand -- ok");
   id->AddChild(note);
   meta.AddChild(id);
-  std::u16string path = plat::FromUtf8(dir.File("layer.shp.xml"));
+  std::u16string path = plat::FromUtf8(dir.Path("layer.shp.xml"));
   ASSERT_EQ(meta.SaveXmlFile(path, 0), 1);
   QyXmlObject loaded;
   ASSERT_EQ(loaded.LoadXmlFile(path), 1);
@@ -149,8 +149,8 @@ TEST(QyXmlObject, PlainDialectFileRoundTrip) {
             "metadata= @xml:lang=ja\n.idinfo=\n..title=道路 & 橋\n..= #<made> by hand -- ok\n");
   EXPECT_NE(text.find(".= # Generated on "), std::string::npos) << text;
   EXPECT_EQ(loaded.LoadXmlFile(u""), 0);
-  EXPECT_EQ(loaded.LoadXmlFile(plat::FromUtf8(dir.File("missing.xml"))), 0);
-  EXPECT_EQ(meta.SaveXmlFile(plat::FromUtf8(dir.File("no/such/folder/x.xml")), 0), 0);
+  EXPECT_EQ(loaded.LoadXmlFile(plat::FromUtf8(dir.Path("missing.xml"))), 0);
+  EXPECT_EQ(meta.SaveXmlFile(plat::FromUtf8(dir.Path("no/such/folder/x.xml")), 0), 0);
 }
 
 TEST(QyXmlObject, TreeOperations) {

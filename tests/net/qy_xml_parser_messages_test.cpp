@@ -8,7 +8,7 @@
 #include "net/qy_xml_parser.h"
 #include "platform/plat_utf8.h"
 #include "xml_mem_file.h"
-#include "xml_temp_dir.h"
+#include "../support/test_scratch.h"
 #include "xml_tree_dump.h"
 
 namespace {
@@ -140,7 +140,7 @@ TEST(QyXmlParserEncodings, BufferedDocuments) {
 }
 
 TEST(QyXmlParserEncodings, StreamedFiles) {
-  XmlTempDir dir;
+  TestScratch dir;
   for (const EncodedCase& c : JapaneseDocuments()) {
     std::string path = dir.Write(std::string(c.name) + ".xml", c.bytes);
     QyXmlParserEx parser;
@@ -149,7 +149,7 @@ TEST(QyXmlParserEncodings, StreamedFiles) {
     EXPECT_TRUE(parser.IsStreamMode());
   }
   QyXmlParserEx parser;
-  EXPECT_EQ(parser.ParseFile(plat::FromUtf8(dir.File("missing.xml"))), 0);
+  EXPECT_EQ(parser.ParseFile(plat::FromUtf8(dir.Path("missing.xml"))), 0);
 }
 
 // Long EUC-JP and Shift_JIS input crosses the 64 KB refills in the middle of
@@ -161,7 +161,7 @@ TEST(QyXmlParserEncodings, LongDoubleByteFilesAcrossRefills) {
     std::u16string doc = u"<a>x" + text + u"</a>";
     std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" +
                         (std::string(encoding) == "EUC-JP" ? EucJp(doc) : ShiftJis(doc));
-    XmlTempDir dir;
+    TestScratch dir;
     std::string path = dir.Write("long.xml", bytes);
     QyXmlParserEx parser;
     ASSERT_EQ(parser.ParseFile(plat::FromUtf8(path)), 1) << encoding;
@@ -172,7 +172,7 @@ TEST(QyXmlParserEncodings, LongDoubleByteFilesAcrossRefills) {
 }
 
 TEST(QyXmlParserEncodings, StreamedSupplementaryCharacters) {
-  XmlTempDir dir;
+  TestScratch dir;
   std::string path = dir.Write("sup.xml", "<a v=\"\xF0\xA0\xAE\x9F\">\xF0\xA0\xAE\x9F&#x20B9F;&#134047;</a>");
   QyXmlParserEx parser;
   ASSERT_EQ(parser.ParseFile(plat::FromUtf8(path)), 1);
@@ -255,7 +255,7 @@ TEST(QyXmlParserProgress, ReportsAndCancels) {
 }
 
 TEST(QyXmlParserProgress, StreamReportsRefills) {
-  XmlTempDir dir;
+  TestScratch dir;
   std::string doc = "<list>";
   for (int i = 0; i < 40000; ++i) doc += "<p/>";
   doc += "</list>";
@@ -284,7 +284,7 @@ TEST(QyXmlParserEncodings, BadBytesInDeclaredEncodings) {
       {"EucJpTruncated", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>x</a>\xA4"},
       {"Utf16OddLength", std::string("\xFF\xFE<\0a\0/\0>\0x", 11)},
   };
-  XmlTempDir dir;
+  TestScratch dir;
   for (const Case& c : cases) {
     std::string bytes = c.bytes + std::string(2, '\0');
     QyXmlParser parser;

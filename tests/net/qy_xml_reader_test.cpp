@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/plat_utf8.h"
-#include "xml_temp_dir.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(QyXmlReader, NavigatesPlacemarks) {
 }
 
 TEST(QyXmlReader, ReadValueNeedsTextNode) {
-  XmlTempDir dir;
+  TestScratch dir;
   std::string path = dir.Write("v.xml", "<r><i>42</i><e></e><c><![CDATA[7]]></c></r>");
   QyXmlReader reader;
   reader.Init();
@@ -152,7 +152,7 @@ TEST(QyXmlReader, MalformedDocumentsFail) {
       {"truncatedTag", "<a v=\"1\"", QyXmlResultUnexpectedEnd},
       {"truncatedComment", "<a><!-- x", QyXmlResultUnexpectedEnd},
   };
-  XmlTempDir dir;
+  TestScratch dir;
   for (const FailCase& c : cases) {
     std::string path = dir.Write(std::string(c.name) + ".xml", c.xml);
     QyXmlReader reader;
@@ -189,7 +189,7 @@ TEST(QyXmlReader, EncodingsOfInput) {
       {"utf16be-bom", utf16(u"<a>東京</a>", true, true)},
       {"utf16be-plain", utf16(u"<a>東京</a>", true, false)},
   };
-  XmlTempDir dir;
+  TestScratch dir;
   for (const Case& c : cases) {
     std::string path = dir.Write(std::string(c.name) + ".xml", c.bytes);
     QyXmlReader reader;
@@ -241,7 +241,7 @@ TEST(QyXmlReader, LifecycleWithoutInput) {
 }
 
 TEST(QyXmlReader, CloseDeletesTemporaryFile) {
-  XmlTempDir dir;
+  TestScratch dir;
   std::string path = dir.Write("t.xml", "<a/>");
   QyXmlReader reader;
   reader.Init();

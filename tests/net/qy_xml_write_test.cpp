@@ -12,7 +12,7 @@
 #include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "xml_mem_file.h"
-#include "xml_temp_dir.h"
+#include "../support/test_scratch.h"
 #include "xml_tree_dump.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool HaveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") ==
 // Every document the writer makes must be well-formed.
 void ExpectWellFormed(const std::string& bytes, const char* what) {
   if (!HaveXmllint()) return;
-  XmlTempDir dir;
+  TestScratch dir;
   std::string path = dir.Write("doc.xml", bytes);
   std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << what << "\n" << bytes;
@@ -245,12 +245,12 @@ TEST(QyXmlWrite, PointListTenToALine) {
 }
 
 TEST(QyXmlWrite, ImagesFolderBesideDocument) {
-  XmlTempDir dir;
+  TestScratch dir;
   QyXmlWrite writer;
   EXPECT_EQ(writer.GetImagesFolder(), u"");
-  writer.SetPath(plat::FromUtf8(dir.File("sub/layer.navex")));
+  writer.SetPath(plat::FromUtf8(dir.Path("sub/layer.navex")));
   std::u16string folder = writer.GetImagesFolder();
-  EXPECT_EQ(folder, plat::FromUtf8(dir.File("sub/layer.Images/")));
+  EXPECT_EQ(folder, plat::FromUtf8(dir.Path("sub/layer.Images/")));
   EXPECT_TRUE(std::filesystem::is_directory(plat::ToUtf8(folder)));
 }
 

@@ -3,52 +3,24 @@
 // of the target encoding, so each input line gives one output line.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
+
 namespace iconvref {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "velunor-enc-XXXXXX").string();
-    path_ = mkdtemp(templ.data()) ? templ : std::string();
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // iconv -c -f from -t to; returns the output bytes (empty on failure).
-inline std::string Run(const ScratchDir& dir, const std::string& input, const char* from,
+inline std::string Run(const TestScratch& dir, const std::string& input, const char* from,
                        const char* to) {
-  std::string in = dir.File("in.bin"), out = dir.File("out.bin");
-  WriteBytes(in, input);
+  std::string in = dir.Write("in.bin", input), out = dir.Path("out.bin");
   std::string cmd = std::string("iconv -c -f ") + from + " -t " + to + " '" + in + "' > '" + out +
                     "' 2>/dev/null";
   int rc = std::system(cmd.c_str());
   (void)rc;  // -c exits non-zero when it dropped characters; the output is what counts
-  return ReadBytes(out);
+  return TestScratch::ReadFile(out);
 }
 
 inline std::vector<std::string> SplitBytes(const std::string& bytes) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-using iconvref::ScratchDir;
-
 std::u16string Decode(unsigned cp, const std::string& bytes, unsigned flags = 0) {
   int n = plat::MultiByteToWide(cp, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) return u"<fail>";
@@ -46,7 +44,7 @@ bool IsDoubleByteRowOfInterest(unsigned code) {
 // then every character found encoded back to 932, EUC-JP and UTF-8 both ways.
 TEST(PlatCodePage, EveryDoubleByteCodeMatchesTheIconvProgram) {
   if (!iconvref::Available()) GTEST_SKIP() << "no iconv program";
-  ScratchDir dir;
+  TestScratch dir;
   std::vector<unsigned> codes;
   std::string file;
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {

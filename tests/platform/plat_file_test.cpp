@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/plat_temp.h"
-#include "test_scratch.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(PlatFileShare, ModesHoldAcrossProcesses) {
       {"writer letting others write lets a writer in", W | OW, W | ORW, true},
   };
   TestScratch scratch;
-  scratch.WriteFile("shared.bin", "abc");
+  scratch.Write("shared.bin", "abc");
   const std::u16string path = scratch.Wide("shared.bin");
   for (const Case& c : cases) {
     ChildHolder holder(path, c.holder);
@@ -91,7 +91,7 @@ TEST(PlatFileShare, ModesHoldAcrossProcesses) {
 
 TEST(PlatFileShare, RefusedCreateLeavesFileAndReportsSharingViolation) {
   TestScratch scratch;
-  scratch.WriteFile("held.bin", "keep me");
+  scratch.Write("held.bin", "keep me");
   const std::u16string path = scratch.Wide("held.bin");
   CFile holder;
   ASSERT_TRUE(holder.Open(path, RW | X));  // in this process, a second description
@@ -113,7 +113,7 @@ TEST(PlatFile, OpenFailuresCarryCauseAndError) {
     unsigned flags;
     int cause;
   };
-  scratch.WriteFile("plain", "x");
+  scratch.Write("plain", "x");
   mkdir(scratch.Path("folder").c_str(), 0700);
   const Case cases[] = {
       {scratch.Path("missing.bin"), R, CFileException::fileNotFound},
@@ -134,7 +134,7 @@ TEST(PlatFile, OpenFailuresCarryCauseAndError) {
 
 TEST(PlatFile, ReadOnlyFileRefusesWritersAndDeletion) {
   TestScratch scratch;
-  scratch.WriteFile("ro.txt", "old");
+  scratch.Write("ro.txt", "old");
   const std::u16string path = scratch.Wide("ro.txt");
   ASSERT_TRUE(plat::SetReadOnly(path));
   CFile file;

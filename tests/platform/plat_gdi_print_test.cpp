@@ -13,7 +13,7 @@
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdi_print.h"
-#include "test_scratch.h"
+#include "../support/test_scratch.h"
 
 namespace {
 

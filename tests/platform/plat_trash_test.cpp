@@ -8,27 +8,15 @@
 #include <filesystem>
 
 #include "platform/plat_file.h"
-#include "test_scratch.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
 // Points XDG_DATA_HOME at a folder for the life of the object.
-class DataHome {
+class DataHome : public ScopedEnv {
  public:
-  explicit DataHome(const std::string& path) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("XDG_DATA_HOME", path.c_str(), 1);
-  }
-  ~DataHome() {
-    if (had_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
+  explicit DataHome(const std::string& path) : ScopedEnv("XDG_DATA_HOME", path) {}
 };
 
 TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
@@ -40,7 +28,7 @@ TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
   const std::string names[] = {"測量 1.txt", "測量 1.txt", "測量 1.txt"};
   const std::string expected[] = {"測量 1.txt", "測量 1.2.txt", "測量 1.3.txt"};
   for (int i = 0; i < 3; ++i) {
-    scratch.WriteFile("work/" + names[i], "content " + std::to_string(i));
+    scratch.Write("work/" + names[i], "content " + std::to_string(i));
     ASSERT_TRUE(plat::MoveToTrash(scratch.Wide("work/" + names[i]))) << i;
     EXPECT_FALSE(TestScratch::Exists(scratch.Path("work/" + names[i])));
     EXPECT_EQ(TestScratch::ReadFile(trash + "/files/" + expected[i]), "content " + std::to_string(i));
@@ -55,8 +43,8 @@ TEST(PlatTrash, MovesFileWithInfoAndNumbersCollisions) {
 
 TEST(PlatTrash, FailuresLeaveTheFile) {
   TestScratch scratch;
-  scratch.WriteFile("blocker", "not a folder");
-  scratch.WriteFile("victim.txt", "stay");
+  scratch.Write("blocker", "not a folder");
+  scratch.Write("victim.txt", "stay");
   {
     DataHome home(scratch.Path("blocker/data"));  // the trash cannot be made
     EXPECT_FALSE(plat::MoveToTrash(scratch.Wide("victim.txt")));
@@ -81,7 +69,7 @@ TEST(PlatTrash, FileOnAnotherFileSystemIsCopiedIn) {
   const std::string home = pattern;
   {
     DataHome data(home + "/data");
-    scratch.WriteFile("far.txt", "across");
+    scratch.Write("far.txt", "across");
     EXPECT_TRUE(plat::MoveToTrash(scratch.Wide("far.txt")));
     EXPECT_FALSE(TestScratch::Exists(scratch.Path("far.txt")));
     EXPECT_EQ(TestScratch::ReadFile(home + "/data/Trash/files/far.txt"), "across");
@@ -93,7 +81,7 @@ TEST(PlatTrash, FileOnAnotherFileSystemIsCopiedIn) {
 TEST(PlatTrash, ReadOnlyFileCanBeTrashed) {
   TestScratch scratch;
   DataHome home(scratch.Path("data"));
-  scratch.WriteFile("ro.txt", "ro");
+  scratch.Write("ro.txt", "ro");
   ASSERT_TRUE(plat::SetReadOnly(scratch.Wide("ro.txt")));
   EXPECT_TRUE(plat::MoveToTrash(scratch.Wide("ro.txt")));
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("data/Trash/files/ro.txt")), "ro");
