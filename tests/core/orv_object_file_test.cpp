@@ -10,6 +10,7 @@
 #include "core/orv_base.h"
 #include "core/orv_change_hook.h"
 #include "core_test_util.h"
+#include "../support/scoped_env.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
 #include "test_records.h"
@@ -254,19 +255,14 @@ namespace {
 // A temporary folder of the test's own ($TMPDIR) for the zipped forms.
 class ScopedTempFolder {
  public:
-  explicit ScopedTempFolder(const std::string& path) {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old, had_ = true;
-    std::filesystem::create_directories(path);
-    setenv("TMPDIR", path.c_str(), 1);
-  }
-  ~ScopedTempFolder() {
-    if (had_) setenv("TMPDIR", saved_.c_str(), 1);
-    else unsetenv("TMPDIR");
-  }
+  explicit ScopedTempFolder(const std::string& path) : env_("TMPDIR", Made(path)) {}
 
  private:
-  std::string saved_;
-  bool had_ = false;
+  static const std::string& Made(const std::string& path) {
+    std::filesystem::create_directories(path);
+    return path;
+  }
+  ScopedEnv env_;
 };
 
 // python3's zipfile: exit status 0 when the archive holds exactly that entry.
@@ -280,53 +276,53 @@ int CheckSingleEntry(const std::string& archive, const std::string& entry) {
 }  // namespace
 
 TEST(OrvObjectFile, ZippedTargetsAreArchivesOfOneEntry) {
-  core_test::TempDir dir;
-  ScopedTempFolder temp(dir.path() + "/temp");
+  TestScratch dir;
+  ScopedTempFolder temp(dir.Path() + "/temp");
   struct Case { std::string file, entry; };
   for (const Case& c : std::vector<Case>{{"a.navzz", "a.NAV"}, {"b.shpZZ", "b.SHP"}, {"c.atav", "c-.atav"}}) {
     SCOPED_TRACE(c.file);
-    const std::u16string path = dir.File(c.file);
+    const std::u16string path = dir.Wide(c.file);
     SampleObject object;
     object.data.number = 31;
     int code = 0;
     ASSERT_EQ(object.SaveFile(path, &code, nullptr), 1);
     EXPECT_EQ(object.GetStoredPathName(), path);
     EXPECT_EQ(CheckSingleEntry(Os(path), c.entry), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/temp"));  // the temporary file went
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/temp"));  // the temporary file went
 
     SampleObject back;
     back.data.number = 0;
     ASSERT_EQ(back.OpenFile(path, &code, nullptr), 1);
     EXPECT_EQ(back.data.number, 31);
     EXPECT_EQ(back.GetPathName(), path);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/temp"));  // so did the extracted entry
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/temp"));  // so did the extracted entry
   }
 }
 
 TEST(OrvObjectFile, ZippedNameHoldingAPlainFileOrSeveralEntries) {
-  core_test::TempDir dir;
-  ScopedTempFolder temp(dir.path() + "/temp");
+  TestScratch dir;
+  ScopedTempFolder temp(dir.Path() + "/temp");
   SampleObject object;
   object.data.number = 12;
-  ASSERT_EQ(object.SaveFile(dir.File("plain.nav"), nullptr, nullptr), 1);
-  std::filesystem::rename(dir.path() + "/plain.nav", dir.path() + "/plain.navZZ");
+  ASSERT_EQ(object.SaveFile(dir.Wide("plain.nav"), nullptr, nullptr), 1);
+  std::filesystem::rename(dir.Path() + "/plain.nav", dir.Path() + "/plain.navZZ");
   SampleObject back;
   back.data.number = 0;
-  ASSERT_EQ(back.OpenFile(dir.File("plain.navZZ"), nullptr, nullptr), 1);
+  ASSERT_EQ(back.OpenFile(dir.Wide("plain.navZZ"), nullptr, nullptr), 1);
   EXPECT_EQ(back.data.number, 12);
 
   // Two entries: read as a plain file, which is no object file.
-  const std::string command = "cd '" + dir.path() + "' && python3 -c \"import zipfile; "
+  const std::string command = "cd '" + dir.Path() + "' && python3 -c \"import zipfile; "
                               "z=zipfile.ZipFile('two.navzz','w'); z.writestr('a.NAV', "
                               "open('plain.navZZ','rb').read()); z.writestr('b.NAV', 'x'); z.close()\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(back.OpenFile(dir.File("two.navzz"), nullptr, nullptr), 0);
+  EXPECT_EQ(back.OpenFile(dir.Wide("two.navzz"), nullptr, nullptr), 0);
 }
 
 TEST(OrvObjectFile, ZippedTargetWithNumberedBackupKeepsTheOldArchive) {
-  core_test::TempDir dir;
-  ScopedTempFolder temp(dir.path() + "/temp");
-  const std::u16string path = dir.File("r.navzz");
+  TestScratch dir;
+  ScopedTempFolder temp(dir.Path() + "/temp");
+  const std::u16string path = dir.Wide("r.navzz");
   SampleObject object;
   object.data.number = 1;
   ASSERT_EQ(object.SaveFile(path, nullptr, nullptr), 1);
@@ -335,9 +331,9 @@ TEST(OrvObjectFile, ZippedTargetWithNumberedBackupKeepsTheOldArchive) {
   object.data.number = 2;
   ASSERT_EQ(object.SaveFileSafely(path, &number, 0, nullptr, nullptr), 1);
   EXPECT_EQ(number, 1);
-  EXPECT_EQ(core_test::ReadAllBytes(dir.File("r$1.navzz")), first);
+  EXPECT_EQ(core_test::ReadAllBytes(dir.Wide("r$1.navzz")), first);
   SampleObject old, now;
-  ASSERT_EQ(old.OpenFile(dir.File("r$1.navzz"), nullptr, nullptr), 1);
+  ASSERT_EQ(old.OpenFile(dir.Wide("r$1.navzz"), nullptr, nullptr), 1);
   ASSERT_EQ(now.OpenFile(path, nullptr, nullptr), 1);
   EXPECT_EQ(old.data.number, 1);
   EXPECT_EQ(now.data.number, 2);

@@ -16,9 +16,9 @@ TEST_F(ZipSingleFileTest, EntryNamesFollowTheArchiveExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    ScratchDir::WriteAll(scratch_.File(c.source), "payload " + c.source);
+    TestScratch::WriteBytes(scratch_.Path(c.source), "payload " + c.source);
     ASSERT_EQ(QyZipSingleFile(Scratch(c.source), Scratch(c.archive)), 1);
-    EXPECT_FALSE(Exists(scratch_.path() / c.source));
+    EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / c.source));
     // python3's zipfile reads the archive back: one entry, its name, its data.
     ASSERT_EQ(Python("import zipfile, sys\n"
                      "z = zipfile.ZipFile('" + c.archive + "')\n"
@@ -41,7 +41,7 @@ TEST_F(ZipSingleFileTest, EntryNamesFollowTheArchiveExtension) {
 
 TEST_F(ZipSingleFileTest, FailuresKeepTheSource) {
   EXPECT_EQ(QyZipSingleFile(Scratch("missing.tmp"), Scratch("m.zip")), 0);
-  ScratchDir::WriteAll(scratch_.File("s.tmp"), "s");
+  TestScratch::WriteBytes(scratch_.Path("s.tmp"), "s");
   EXPECT_EQ(QyZipSingleFile(Scratch("s.tmp"), Scratch("no/such/folder/s.zip")), 0);
-  EXPECT_TRUE(Exists(scratch_.path() / "s.tmp"));
+  EXPECT_TRUE(Exists(std::filesystem::path(scratch_.Path()) / "s.tmp"));
 }

@@ -20,7 +20,7 @@ std::string MakeArchive(const std::string& entries) {
          "        z.writestr(name, data)\n";
 }
 
-std::string ReadText(const std::u16string& path) { return ScratchDir::ReadAll(plat::ToUtf8(path)); }
+std::string ReadText(const std::u16string& path) { return TestScratch::ReadFile(plat::ToUtf8(path)); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ TEST_F(UnzipTest, OpenListsEntriesInArchiveOrder) {
 }
 
 TEST_F(UnzipTest, OpenFailuresGiveZero) {
-  ScratchDir::WriteAll(scratch_.File("not.zip"), "this is not an archive");
+  TestScratch::WriteBytes(scratch_.Path("not.zip"), "this is not an archive");
   ASSERT_EQ(Python("import zipfile\nzipfile.ZipFile('empty.zip', 'w').close()\n"), 0);
   QyUnzip unzip;
   EXPECT_EQ(unzip.Open(Scratch("missing.zip")), 0);
@@ -97,7 +97,7 @@ TEST_F(UnzipTest, ExtractToTempMatchesNamesWithoutCaseAndCleansUp) {
 TEST_F(UnzipTest, ExtractToTempReplacesAWritableFileAndNumbersOneThatCannotGo) {
   ASSERT_EQ(Python(MakeArchive("[('sub/a.txt', 'new')]")), 0);
   fs::create_directories(temp_ / "sub");
-  ScratchDir::WriteAll((temp_ / "sub/a.txt").string(), "old");
+  TestScratch::WriteBytes((temp_ / "sub/a.txt").string(), "old");
   plat::SetReadOnly(plat::FromUtf8((temp_ / "sub/a.txt").string()));
   QyUnzip unzip;
   ASSERT_EQ(unzip.Open(Scratch("a.zip")), 1);
@@ -110,7 +110,7 @@ TEST_F(UnzipTest, ExtractToTempReplacesAWritableFileAndNumbersOneThatCannotGo) {
   // the first that is free.
   fs::remove(temp_ / "sub/a.txt");
   fs::create_directories(temp_ / "sub/a.txt/busy");
-  ScratchDir::WriteAll((temp_ / "sub/a-1.txt").string(), "someone else's");  // taken
+  TestScratch::WriteBytes((temp_ / "sub/a-1.txt").string(), "someone else's");  // taken
   ASSERT_EQ(unzip.ExtractToTemp(u"sub/a.txt", path), 1);
   EXPECT_EQ(path, TempFolder() + u"sub/a-2.txt");
   EXPECT_EQ(ReadText(path), "new");
@@ -126,7 +126,7 @@ TEST_F(UnzipTest, FolderEntryMakesAFolderRemovedWhenEmpty) {
     EXPECT_EQ(path, TempFolder() + u"sub/");
     EXPECT_TRUE(fs::is_directory(temp_ / "sub"));
     ASSERT_EQ(unzip.ExtractToTemp(u"full/", path), 1);
-    ScratchDir::WriteAll((temp_ / "full/other.txt").string(), "someone else's");
+    TestScratch::WriteBytes((temp_ / "full/other.txt").string(), "someone else's");
   }
   EXPECT_FALSE(Exists(temp_ / "sub"));
   EXPECT_TRUE(Exists(temp_ / "full/other.txt"));  // a folder that is not empty stays
@@ -141,7 +141,7 @@ TEST_F(UnzipTest, DeleteFlagZeroKeepsExtractedFiles) {
     ASSERT_EQ(unzip.ExtractToTemp(u"d/k.txt", path), 1);
     unzip.m_deleteFlag = 0;
   }
-  EXPECT_EQ(ScratchDir::ReadAll((temp_ / "d/k.txt").string()), "K");
+  EXPECT_EQ(TestScratch::ReadFile((temp_ / "d/k.txt").string()), "K");
 }
 
 TEST_F(UnzipTest, ExtractEntryWritesTheCallersFileAndKeepsIt) {
@@ -182,11 +182,11 @@ TEST_F(UnzipTest, EntryNamesThatLeaveTheFolderAreRefused) {
   EXPECT_EQ(unzip.ExtractToTemp(u"fine..txt", path), 1);
   std::vector<std::u16string> all;
   EXPECT_EQ(unzip.ExtractAllTo(Scratch("all"), all, 0), 0);
-  EXPECT_FALSE(Exists(scratch_.path() / "evil.txt"));
-  EXPECT_FALSE(Exists(scratch_.path() / "evil2.txt"));
-  EXPECT_FALSE(Exists(scratch_.path() / "back.txt"));
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "evil.txt"));
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "evil2.txt"));
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "back.txt"));
   EXPECT_FALSE(Exists("/abs.txt"));
-  EXPECT_FALSE(Exists(scratch_.path() / "target"));
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "target"));
 
   struct Case { std::u16string name; int safe; };
   for (const Case& c : std::vector<Case>{{u"a/b.txt", 1}, {u"a..b/c", 1}, {u"", 0}, {u"..", 0},
@@ -226,7 +226,7 @@ TEST_F(UnzipTest, OpenExReadsThroughTheCallersFile) {
 TEST_F(UnzipTest, PasswordProtectedEntries) {
   // Python cannot write encrypted archives; the zip tool can, when present.
   if (std::system("command -v zip > /dev/null 2>&1") != 0) GTEST_SKIP() << "no zip tool";
-  ScratchDir::WriteAll(scratch_.File("s.txt"), "secret");
+  TestScratch::WriteBytes(scratch_.Path("s.txt"), "secret");
   Capture("zip -P pw e.zip s.txt");
   QyUnzip unzip;
   ASSERT_EQ(unzip.Open(Scratch("e.zip"), "pw"), 1);
@@ -235,10 +235,10 @@ TEST_F(UnzipTest, PasswordProtectedEntries) {
   if (unzip.ExtractEntry(u"s.txt", Scratch("out.txt")) == 1)
     EXPECT_EQ(ReadText(Scratch("out.txt")), "secret");
   else
-    EXPECT_FALSE(Exists(scratch_.path() / "out.txt"));
+    EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "out.txt"));
   ASSERT_EQ(unzip.Open(Scratch("e.zip"), "wrong"), 1);
   EXPECT_EQ(unzip.ExtractEntry(u"s.txt", Scratch("bad.txt")), 0);
-  EXPECT_FALSE(Exists(scratch_.path() / "bad.txt"));
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "bad.txt"));
 }
 
 TEST_F(UnzipTest, ExtractAllToTempAndToAFolderWithNestedArchives) {
@@ -263,9 +263,9 @@ TEST_F(UnzipTest, ExtractAllToTempAndToAFolderWithNestedArchives) {
   QyUnzip unzip;
   ASSERT_EQ(unzip.Open(Scratch("a.zip")), 3);
   std::vector<std::u16string> paths;
-  ScratchDir::WriteAll(scratch_.File("old.txt"), "");
-  fs::create_directories(scratch_.path() / "all");
-  ScratchDir::WriteAll(scratch_.File("all/top.txt"), "overwritten");
+  TestScratch::WriteBytes(scratch_.Path("old.txt"), "");
+  fs::create_directories(std::filesystem::path(scratch_.Path()) / "all");
+  TestScratch::WriteBytes(scratch_.Path("all/top.txt"), "overwritten");
   ASSERT_EQ(unzip.ExtractAllTo(Scratch("all"), paths, 1), 1);
   EXPECT_EQ(paths, (std::vector<std::u16string>{Scratch("all/top.txt"), Scratch("all/d/n.ZIP"),
                                                 Scratch("all/d/in/i.txt")}));

@@ -5,51 +5,43 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/plat_utf8.h"
-#include "scratch_dir.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 
 class ZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) {
-      hadTemp_ = true;
-      savedTemp_ = old;
-    }
-    temp_ = scratch_.path() / "temp";
+    temp_ = std::filesystem::path(scratch_.Path()) / "temp";
     std::filesystem::create_directories(temp_);
-    setenv("TMPDIR", temp_.c_str(), 1);
+    tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", temp_.string());
   }
-  void TearDown() override {
-    if (hadTemp_) setenv("TMPDIR", savedTemp_.c_str(), 1);
-    else unsetenv("TMPDIR");
-  }
+  void TearDown() override { tmpdir_.reset(); }
 
   // Runs a python3 script with the scratch folder as its working folder;
   // its exit status (0 on success).
   int Python(const std::string& script) {
-    const std::string file = scratch_.File("script.py");
-    ScratchDir::WriteAll(file, script);
-    const std::string command = "cd '" + scratch_.path().string() + "' && python3 script.py";
+    scratch_.Write("script.py", script);
+    const std::string command = "cd '" + scratch_.Path() + "' && python3 script.py";
     return std::system(command.c_str());
   }
   // The standard output of a shell command run in the scratch folder.
   std::string Capture(const std::string& command) {
-    const std::string out = scratch_.File("captured.txt");
-    std::system(("cd '" + scratch_.path().string() + "' && " + command + " > captured.txt 2>&1").c_str());
-    return ScratchDir::ReadAll(out);
+    std::system(("cd '" + scratch_.Path() + "' && " + command + " > captured.txt 2>&1").c_str());
+    return TestScratch::ReadFile(scratch_.Path("captured.txt"));
   }
 
   std::u16string U(const std::string& utf8) const { return plat::FromUtf8(utf8); }
-  std::u16string Scratch(const std::string& name) const { return U(scratch_.File(name)); }
+  std::u16string Scratch(const std::string& name) const { return scratch_.Wide(name); }
   std::u16string TempFolder() const { return U(temp_.string() + "/"); }
   bool Exists(const std::filesystem::path& p) const { return std::filesystem::exists(p); }
 
-  ScratchDir scratch_;
+  TestScratch scratch_;
   std::filesystem::path temp_;
 
  private:
-  bool hadTemp_ = false;
-  std::string savedTemp_;
+  std::unique_ptr<ScopedEnv> tmpdir_;
 };
