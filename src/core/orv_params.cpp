@@ -354,22 +354,27 @@ int OrvBase::ReadAccessBlock(CFile* file, const OrvBlockEntry* entry, int64_t ba
   return 1;
 }
 
-int OrvBase::WriteNamedTextsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
-  if (m_namedTexts.empty()) return 0;
+namespace {
+
+// Writes a table of 24-byte entries, one per item, then each item's data;
+// the table is written first as zeros and rewritten once every entry is
+// known. `fill` sets an entry's count and length and writes the item's data
+// at the file's position (the entry's offset is taken before it runs).
+template <typename Map, typename Fill>
+int WriteEntryTableBlock(CFile* file, OrvBlockEntry* entry, int64_t base, const Map& items,
+                         Fill fill) {
+  if (items.empty()) return 0;
   const uint64_t at = file->GetPosition();
-  entry->count = static_cast<int32_t>(m_namedTexts.size());
+  entry->count = static_cast<int32_t>(items.size());
   entry->offset = static_cast<int64_t>(at) - base;
-  std::vector<uint8_t> table(24 * m_namedTexts.size(), 0);
+  std::vector<uint8_t> table(24 * items.size(), 0);
   file->Write(table.data(), static_cast<unsigned>(table.size()));
   size_t i = 0;
-  for (const auto& [name, text] : m_namedTexts) {
+  for (const auto& [key, value] : items) {
     OrvBlockEntry element;
-    element.count = static_cast<int32_t>(name.size());
-    element.length = static_cast<int64_t>(text.size());
     element.offset = static_cast<int64_t>(file->GetPosition()) - base;
+    fill(key, value, &element);
     element.StoreTo(table.data() + 24 * i++);
-    OrvWriteCountedString(file, &name, 0);
-    OrvWriteCountedString(file, &text, 0);
   }
   const uint64_t end = file->GetPosition();
   entry->length = static_cast<int64_t>(end - at);
@@ -377,57 +382,41 @@ int OrvBase::WriteNamedTextsBlock(CFile* file, OrvBlockEntry* entry, int64_t bas
   file->Write(table.data(), static_cast<unsigned>(table.size()));
   file->Seek(static_cast<int64_t>(end), CFile::begin);
   return 1;
+}
+
+}  // namespace
+
+int OrvBase::WriteNamedTextsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
+  return WriteEntryTableBlock(file, entry, base, m_namedTexts,
+                              [file](const auto& name, const auto& text, OrvBlockEntry* element) {
+                                element->count = static_cast<int32_t>(name.size());
+                                element->length = static_cast<int64_t>(text.size());
+                                OrvWriteCountedString(file, &name, 0);
+                                OrvWriteCountedString(file, &text, 0);
+                              });
 }
 
 int OrvBase::WriteNamedBlobsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
-  if (m_namedBlobs.empty()) return 0;
-  const uint64_t at = file->GetPosition();
-  entry->count = static_cast<int32_t>(m_namedBlobs.size());
-  entry->offset = static_cast<int64_t>(at) - base;
-  std::vector<uint8_t> table(24 * m_namedBlobs.size(), 0);
-  file->Write(table.data(), static_cast<unsigned>(table.size()));
-  size_t i = 0;
-  for (const auto& [name, blob] : m_namedBlobs) {
-    const std::vector<uint8_t> bytes = BlobBytes(*blob);
-    OrvBlockEntry element;
-    element.count = static_cast<int32_t>(name.size());
-    element.length = static_cast<int64_t>(bytes.size());
-    element.offset = static_cast<int64_t>(file->GetPosition()) - base;
-    element.StoreTo(table.data() + 24 * i++);
-    OrvWriteCountedString(file, &name, 0);
-    if (!bytes.empty()) file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  }
-  const uint64_t end = file->GetPosition();
-  entry->length = static_cast<int64_t>(end - at);
-  file->Seek(static_cast<int64_t>(at), CFile::begin);
-  file->Write(table.data(), static_cast<unsigned>(table.size()));
-  file->Seek(static_cast<int64_t>(end), CFile::begin);
-  return 1;
+  return WriteEntryTableBlock(file, entry, base, m_namedBlobs,
+                              [file](const auto& name, const auto& blob, OrvBlockEntry* element) {
+                                const std::vector<uint8_t> bytes = BlobBytes(*blob);
+                                element->count = static_cast<int32_t>(name.size());
+                                element->length = static_cast<int64_t>(bytes.size());
+                                OrvWriteCountedString(file, &name, 0);
+                                if (!bytes.empty())
+                                  file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+                              });
 }
 
 int OrvBase::WriteIdBlobsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
-  if (m_idBlobs.empty()) return 0;
-  const uint64_t at = file->GetPosition();
-  entry->count = static_cast<int32_t>(m_idBlobs.size());
-  entry->offset = static_cast<int64_t>(at) - base;
-  std::vector<uint8_t> table(24 * m_idBlobs.size(), 0);
-  file->Write(table.data(), static_cast<unsigned>(table.size()));
-  size_t i = 0;
-  for (const auto& [id, blob] : m_idBlobs) {
-    const std::vector<uint8_t> bytes = BlobBytes(*blob);
-    OrvBlockEntry element;
-    element.count = id;
-    element.length = static_cast<int64_t>(bytes.size());
-    element.offset = static_cast<int64_t>(file->GetPosition()) - base;
-    element.StoreTo(table.data() + 24 * i++);
-    if (!bytes.empty()) file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  }
-  const uint64_t end = file->GetPosition();
-  entry->length = static_cast<int64_t>(end - at);
-  file->Seek(static_cast<int64_t>(at), CFile::begin);
-  file->Write(table.data(), static_cast<unsigned>(table.size()));
-  file->Seek(static_cast<int64_t>(end), CFile::begin);
-  return 1;
+  return WriteEntryTableBlock(file, entry, base, m_idBlobs,
+                              [file](const auto& id, const auto& blob, OrvBlockEntry* element) {
+                                const std::vector<uint8_t> bytes = BlobBytes(*blob);
+                                element->count = id;
+                                element->length = static_cast<int64_t>(bytes.size());
+                                if (!bytes.empty())
+                                  file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+                              });
 }
 
 int OrvBase::ReadNamedTextsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {

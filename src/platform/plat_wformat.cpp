@@ -20,7 +20,7 @@ struct Spec {
   char conversion = 0;
 };
 
-// Appends text padded to the spec's width; precision limits the characters taken.
+// Appends text padded to the conversion's width; precision limits the characters taken.
 void AppendPadded(std::u16string& out, std::u16string_view text, const Spec& spec) {
   if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) {
     text = text.substr(0, spec.precision);

@@ -16,10 +16,6 @@ std::u16string ValueOf(const OrvDbField& f, T value) {
   return f.ValueTextStr(&value);
 }
 
-void PutFace(uint8_t* font, const char16_t* face) {
-  std::memcpy(font + 44, face, std::char_traits<char16_t>::length(face) * 2);
-}
-
 }  // namespace
 
 TEST(FieldValueText, NumbersAndSimpleTypes) {
