@@ -90,6 +90,23 @@ bool ReadTable(CFile* file, int32_t count, int elementSize, std::vector<uint8_t>
   return file->Read(table->data(), static_cast<unsigned>(size)) == size;
 }
 
+// Reads the entry table an entry points at and hands each element's bytes to
+// `each`, in order. False for a missing or empty entry, a table that cannot
+// be reached or read, or a file exception on the way.
+template <typename Entry, typename Each>
+bool ReadEntryTable(CFile* file, const Entry* entry, int64_t base, int elementSize, Each each) {
+  if (file == nullptr || entry == nullptr || entry->count < 1) return false;
+  try {
+    std::vector<uint8_t> table;
+    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, elementSize, &table))
+      return false;
+    for (int32_t i = 0; i < entry->count; ++i) each(i, table.data() + elementSize * i);
+  } catch (const CException&) {
+    return false;
+  }
+  return true;
+}
+
 std::vector<uint8_t> ReadBytes(CFile* file, int64_t size) {
   std::vector<uint8_t> bytes;
   if (size <= 0 || static_cast<uint64_t>(size) > file->GetLength()) return bytes;
@@ -420,61 +437,43 @@ int OrvBase::WriteIdBlobsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) 
 }
 
 int OrvBase::ReadNamedTextsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 24, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      OrvBlockEntry element;
-      element.LoadFrom(table.data() + 24 * i);
-      if (!SeekTo(file, base, element.offset)) continue;
-      std::u16string name, text;
-      OrvReadCountedString(file, &name, 0);
-      OrvReadCountedString(file, &text, 0);
-      SetNamedText(name.c_str(), text.c_str());
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 24, [&](int32_t, const uint8_t* bytes) {
+           OrvBlockEntry element;
+           element.LoadFrom(bytes);
+           if (!SeekTo(file, base, element.offset)) return;
+           std::u16string name, text;
+           OrvReadCountedString(file, &name, 0);
+           OrvReadCountedString(file, &text, 0);
+           SetNamedText(name.c_str(), text.c_str());
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::ReadNamedBlobsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 24, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      OrvBlockEntry element;
-      element.LoadFrom(table.data() + 24 * i);
-      if (!SeekTo(file, base, element.offset)) continue;
-      std::u16string name;
-      OrvReadCountedString(file, &name, 0);
-      const std::vector<uint8_t> bytes = ReadBytes(file, element.length);
-      SetNamedBlob(name.c_str(), NewBlobOf(bytes.data(), bytes.size()));
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 24, [&](int32_t, const uint8_t* bytes) {
+           OrvBlockEntry element;
+           element.LoadFrom(bytes);
+           if (!SeekTo(file, base, element.offset)) return;
+           std::u16string name;
+           OrvReadCountedString(file, &name, 0);
+           const std::vector<uint8_t> data = ReadBytes(file, element.length);
+           SetNamedBlob(name.c_str(), NewBlobOf(data.data(), data.size()));
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::ReadIdBlobsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 24, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      OrvBlockEntry element;
-      element.LoadFrom(table.data() + 24 * i);
-      if (!SeekTo(file, base, element.offset)) continue;
-      const std::vector<uint8_t> bytes = ReadBytes(file, element.length);
-      SetIdBlob(element.count, NewBlobOf(bytes.data(), bytes.size()));
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 24, [&](int32_t, const uint8_t* bytes) {
+           OrvBlockEntry element;
+           element.LoadFrom(bytes);
+           if (!SeekTo(file, base, element.offset)) return;
+           const std::vector<uint8_t> data = ReadBytes(file, element.length);
+           SetIdBlob(element.count, NewBlobOf(data.data(), data.size()));
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::WriteParamsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) const {
@@ -503,95 +502,63 @@ int OrvBase::WriteParamsBlock(CFile* file, OrvBlockEntry* entry, int64_t base) c
 }
 
 int OrvBase::ReadParamsBlock(CFile* file, const OrvBlockEntry* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 48, &table)) return 0;
-    m_keyList.assign(static_cast<size_t>(entry->count), OrvKeyPair());
-    for (int32_t i = 0; i < entry->count; ++i) {
-      OrvBlockEntry keyEntry, valueEntry;
-      keyEntry.LoadFrom(table.data() + 48 * i);
-      valueEntry.LoadFrom(table.data() + 48 * i + 24);
-      OrvBlockReadString(file, &keyEntry, &m_keyList[static_cast<size_t>(i)].key, base, 0);
-      OrvBlockReadString(file, &valueEntry, &m_keyList[static_cast<size_t>(i)].value, base, 0);
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return 1;
+  return ReadEntryTable(file, entry, base, 48, [&](int32_t i, const uint8_t* bytes) {
+           if (i == 0) m_keyList.assign(static_cast<size_t>(entry->count), OrvKeyPair());
+           OrvBlockEntry keyEntry, valueEntry;
+           keyEntry.LoadFrom(bytes);
+           valueEntry.LoadFrom(bytes + 24);
+           OrvBlockReadString(file, &keyEntry, &m_keyList[static_cast<size_t>(i)].key, base, 0);
+           OrvBlockReadString(file, &valueEntry, &m_keyList[static_cast<size_t>(i)].value, base, 0);
+         })
+             ? 1
+             : 0;
 }
 
 int OrvBase::ReadNamedTextsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 16, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      if (!SeekTo(file, base, orv_le::GetI64(table.data() + 16 * i + 8))) continue;
-      std::u16string name, text;
-      OrvReadCountedString(file, &name, 0);
-      OrvReadCountedString(file, &text, 0);
-      SetNamedText(name.c_str(), text.c_str());
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 16, [&](int32_t, const uint8_t* element) {
+           if (!SeekTo(file, base, orv_le::GetI64(element + 8))) return;
+           std::u16string name, text;
+           OrvReadCountedString(file, &name, 0);
+           OrvReadCountedString(file, &text, 0);
+           SetNamedText(name.c_str(), text.c_str());
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::ReadNamedBlobsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 16, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      const uint8_t* element = table.data() + 16 * i;
-      if (!SeekTo(file, base, orv_le::GetI64(element + 8))) continue;
-      std::u16string name;
-      OrvReadCountedString(file, &name, 0);
-      const std::vector<uint8_t> bytes = ReadBytes(file, orv_le::GetI32(element));
-      SetNamedBlob(name.c_str(), NewBlobOf(bytes.data(), bytes.size()));
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 16, [&](int32_t, const uint8_t* element) {
+           if (!SeekTo(file, base, orv_le::GetI64(element + 8))) return;
+           std::u16string name;
+           OrvReadCountedString(file, &name, 0);
+           const std::vector<uint8_t> data = ReadBytes(file, orv_le::GetI32(element));
+           SetNamedBlob(name.c_str(), NewBlobOf(data.data(), data.size()));
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::ReadIdBlobsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 16, &table)) return 0;
-    for (int32_t i = 0; i < entry->count; ++i) {
-      const uint8_t* element = table.data() + 16 * i;
-      if (!SeekTo(file, base, orv_le::GetI64(element + 8))) continue;
-      const std::vector<uint8_t> bytes = ReadBytes(file, orv_le::GetI32(element));
-      SetIdBlob(orv_le::GetI32(element + 4), NewBlobOf(bytes.data(), bytes.size()));
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return entry->count;
+  return ReadEntryTable(file, entry, base, 16, [&](int32_t, const uint8_t* element) {
+           if (!SeekTo(file, base, orv_le::GetI64(element + 8))) return;
+           const std::vector<uint8_t> data = ReadBytes(file, orv_le::GetI32(element));
+           SetIdBlob(orv_le::GetI32(element + 4), NewBlobOf(data.data(), data.size()));
+         })
+             ? entry->count
+             : 0;
 }
 
 int OrvBase::ReadParamsBlock16(CFile* file, const OrvBlockEntry16* entry, int64_t base) {
-  if (file == nullptr || entry == nullptr || entry->count < 1) return 0;
-  try {
-    std::vector<uint8_t> table;
-    if (!SeekTo(file, base, entry->offset) || !ReadTable(file, entry->count, 32, &table)) return 0;
-    m_keyList.assign(static_cast<size_t>(entry->count), OrvKeyPair());
-    for (int32_t i = 0; i < entry->count; ++i) {
-      OrvBlockEntry16 keyEntry, valueEntry;
-      keyEntry.LoadFrom(table.data() + 32 * i);
-      valueEntry.LoadFrom(table.data() + 32 * i + 16);
-      OrvBlockReadString16(file, &keyEntry, &m_keyList[static_cast<size_t>(i)].key, base, 0);
-      OrvBlockReadString16(file, &valueEntry, &m_keyList[static_cast<size_t>(i)].value, base, 0);
-    }
-  } catch (const CException&) {
-    return 0;
-  }
-  return 1;
+  return ReadEntryTable(file, entry, base, 32, [&](int32_t i, const uint8_t* bytes) {
+           if (i == 0) m_keyList.assign(static_cast<size_t>(entry->count), OrvKeyPair());
+           OrvBlockEntry16 keyEntry, valueEntry;
+           keyEntry.LoadFrom(bytes);
+           valueEntry.LoadFrom(bytes + 16);
+           OrvBlockReadString16(file, &keyEntry, &m_keyList[static_cast<size_t>(i)].key, base, 0);
+           OrvBlockReadString16(file, &valueEntry, &m_keyList[static_cast<size_t>(i)].value, base, 0);
+         })
+             ? 1
+             : 0;
 }
 
 void OrvBase::SetXmlObject(QyXmlObject* object) {
