@@ -229,8 +229,13 @@ int32_t OrvReadCountedStringV6(CFile* file, std::u16string* text, unsigned flags
   return ReadCountedWith(file, text, flags, OrvOlderBlockScrambleKey());
 }
 
-void OrvBlockWriteArray(CFile* file, OrvBlockEntry* entry, const void* data, int elementSize,
-                        int elementCount, int64_t base, unsigned flags) {
+namespace {
+
+// The 24-byte and 16-byte directory entries differ only in the width of
+// their length field; each block form is written and read once for both.
+template <typename Entry>
+void WriteArrayEntry(CFile* file, Entry* entry, const void* data, int elementSize,
+                     int elementCount, int64_t base, unsigned flags) {
   if (entry == nullptr) return;
   entry->Clear();
   if (file == nullptr) return;
@@ -239,100 +244,103 @@ void OrvBlockWriteArray(CFile* file, OrvBlockEntry* entry, const void* data, int
   if (!WriteArrayBlock(file, data, elementSize, elementCount, flags, &length)) return;
   entry->offset = offset;
   entry->count = elementCount;
-  entry->length = length;
+  entry->length = static_cast<decltype(entry->length)>(length);
+}
+
+template <typename Entry>
+int ReadArrayEntry(CFile* file, const Entry* entry, void* data, int elementSize, int elementCount,
+                   int64_t base, unsigned flags) {
+  if (entry == nullptr) return 0;
+  return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
+                        elementCount, base, flags, OrvBlockScrambleKey());
+}
+
+template <typename Entry>
+void WriteStringEntry(CFile* file, Entry* entry, const std::u16string* text, int64_t base,
+                      unsigned flags) {
+  if (entry == nullptr) return;
+  entry->Clear();
+  if (file == nullptr || text == nullptr || text->empty()) return;
+  const uint64_t start = file->GetPosition();
+  entry->offset = static_cast<int64_t>(start) - base;
+  entry->count = OrvWriteCountedString(file, text, flags);
+  entry->length = static_cast<decltype(entry->length)>(file->GetPosition() - start);
+}
+
+template <typename Entry>
+int ReadStringEntry(CFile* file, const Entry* entry, std::u16string* text, int64_t base,
+                    unsigned flags) {
+  if (entry == nullptr) {
+    if (text) text->clear();
+    return 0;
+  }
+  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
+                         OrvBlockScrambleKey());
+}
+
+template <typename Entry>
+void WriteRecordEntry(CFile* file, Entry* entry, const OrvBlockData* record, int64_t base,
+                      unsigned flags) {
+  if (entry == nullptr) return;
+  entry->Clear();
+  if (file == nullptr || record == nullptr) return;
+  const int64_t offset = OffsetFromBase(file, base);
+  const int64_t length = WriteRecordBlock(file, record, flags);
+  entry->offset = offset;
+  entry->count = 1;
+  entry->length = static_cast<decltype(entry->length)>(length);
+}
+
+}  // namespace
+
+void OrvBlockWriteArray(CFile* file, OrvBlockEntry* entry, const void* data, int elementSize,
+                        int elementCount, int64_t base, unsigned flags) {
+  WriteArrayEntry(file, entry, data, elementSize, elementCount, base, flags);
 }
 
 void OrvBlockWriteArray16(CFile* file, OrvBlockEntry16* entry, const void* data,
                           int elementSize, int elementCount, int64_t base, unsigned flags) {
-  if (entry == nullptr) return;
-  entry->Clear();
-  if (file == nullptr) return;
-  const int64_t offset = OffsetFromBase(file, base);
-  int64_t length = 0;
-  if (!WriteArrayBlock(file, data, elementSize, elementCount, flags, &length)) return;
-  entry->offset = offset;
-  entry->count = elementCount;
-  entry->length = static_cast<int32_t>(length);
+  WriteArrayEntry(file, entry, data, elementSize, elementCount, base, flags);
 }
 
 int OrvBlockReadArray(CFile* file, const OrvBlockEntry* entry, void* data, int elementSize,
                       int elementCount, int64_t base, unsigned flags) {
-  if (entry == nullptr) return 0;
-  return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
-                        elementCount, base, flags, OrvBlockScrambleKey());
+  return ReadArrayEntry(file, entry, data, elementSize, elementCount, base, flags);
 }
 
 int OrvBlockReadArray16(CFile* file, const OrvBlockEntry16* entry, void* data, int elementSize,
                         int elementCount, int64_t base, unsigned flags) {
-  if (entry == nullptr) return 0;
-  return ReadArrayBlock(file, entry->count, entry->length, entry->offset, data, elementSize,
-                        elementCount, base, flags, OrvBlockScrambleKey());
+  return ReadArrayEntry(file, entry, data, elementSize, elementCount, base, flags);
 }
 
 void OrvBlockWriteString(CFile* file, OrvBlockEntry* entry, const std::u16string* text,
                          int64_t base, unsigned flags) {
-  if (entry == nullptr) return;
-  entry->Clear();
-  if (file == nullptr || text == nullptr || text->empty()) return;
-  const uint64_t start = file->GetPosition();
-  entry->offset = static_cast<int64_t>(start) - base;
-  entry->count = OrvWriteCountedString(file, text, flags);
-  entry->length = static_cast<int64_t>(file->GetPosition() - start);
+  WriteStringEntry(file, entry, text, base, flags);
 }
 
 void OrvBlockWriteString16(CFile* file, OrvBlockEntry16* entry, const std::u16string* text,
                            int64_t base, unsigned flags) {
-  if (entry == nullptr) return;
-  entry->Clear();
-  if (file == nullptr || text == nullptr || text->empty()) return;
-  const uint64_t start = file->GetPosition();
-  entry->offset = static_cast<int64_t>(start) - base;
-  entry->count = OrvWriteCountedString(file, text, flags);
-  entry->length = static_cast<int32_t>(file->GetPosition() - start);
+  WriteStringEntry(file, entry, text, base, flags);
 }
 
 int OrvBlockReadString(CFile* file, const OrvBlockEntry* entry, std::u16string* text,
                        int64_t base, unsigned flags) {
-  if (entry == nullptr) {
-    if (text) text->clear();
-    return 0;
-  }
-  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
-                         OrvBlockScrambleKey());
+  return ReadStringEntry(file, entry, text, base, flags);
 }
 
 int OrvBlockReadString16(CFile* file, const OrvBlockEntry16* entry, std::u16string* text,
                          int64_t base, unsigned flags) {
-  if (entry == nullptr) {
-    if (text) text->clear();
-    return 0;
-  }
-  return ReadStringBlock(file, entry->count, entry->length, entry->offset, text, base, flags,
-                         OrvBlockScrambleKey());
+  return ReadStringEntry(file, entry, text, base, flags);
 }
 
 void OrvBlockWriteRecord(CFile* file, OrvBlockEntry* entry, const OrvBlockData* record, int64_t base,
                          unsigned flags) {
-  if (entry == nullptr) return;
-  entry->Clear();
-  if (file == nullptr || record == nullptr) return;
-  const int64_t offset = OffsetFromBase(file, base);
-  const int64_t length = WriteRecordBlock(file, record, flags);
-  entry->offset = offset;
-  entry->count = 1;
-  entry->length = length;
+  WriteRecordEntry(file, entry, record, base, flags);
 }
 
 void OrvBlockWriteRecord16(CFile* file, OrvBlockEntry16* entry, const OrvBlockData* record,
                            int64_t base, unsigned flags) {
-  if (entry == nullptr) return;
-  entry->Clear();
-  if (file == nullptr || record == nullptr) return;
-  const int64_t offset = OffsetFromBase(file, base);
-  const int64_t length = WriteRecordBlock(file, record, flags);
-  entry->offset = offset;
-  entry->count = 1;
-  entry->length = static_cast<int32_t>(length);
+  WriteRecordEntry(file, entry, record, base, flags);
 }
 
 int OrvBlockReadRecord(CFile* file, const OrvBlockEntry* entry, OrvBlockData* record,
