@@ -244,6 +244,8 @@ class OrvDbField {
   uint8_t runtime[16] = {};
 
  private:
+  // The header bytes 4 to 707, laid out alike in the current and older records.
+  void ReadHeadFields(const uint8_t* head);
   uint8_t* CellAddress(int32_t row);
   const uint8_t* CellAddress(int32_t row) const;
 

@@ -189,9 +189,7 @@ void OrvDbField::Write(CFile* file) const {
     if (!s.empty()) file->Write(s.data(), static_cast<unsigned>(s.size()));
 }
 
-int OrvDbField::Read(CFile* file) {
-  uint8_t h[kHeaderSize];
-  if (!ReadExact(file, h, kHeaderSize) || Get32(h) != kHeaderSize) return 0;
+void OrvDbField::ReadHeadFields(const uint8_t* h) {
   uint32_t colour = static_cast<uint32_t>(Get32(h + 4));
   BackColorSet = static_cast<uint8_t>(colour >> 24);
   BackColor = BackColorSet ? (colour & 0xFFFFFF) : 0xFFFFFF;
@@ -210,6 +208,12 @@ int OrvDbField::Read(CFile* file) {
                      &TailHide, &SearchKey, &DateTimeType, &ZeroNul,      &KeySort,   &DecorateEmpty};
   for (int i = 0; i < 12; ++i) *b688[i] = h[688 + i];
   std::memcpy(Hide, h + 700, 8);
+}
+
+int OrvDbField::Read(CFile* file) {
+  uint8_t h[kHeaderSize];
+  if (!ReadExact(file, h, kHeaderSize) || Get32(h) != kHeaderSize) return 0;
+  ReadHeadFields(h);
   uint8_t* b708[] = {&Lock, &Qdisp, &DateTimeTypeEx, &Html, &MarkWhite, &CmykColor, &GridOpt1, &GridOpt2};
   for (int i = 0; i < 8; ++i) *b708[i] = h[708 + i];
   DbLinkStatus = Get32(h + 716);
@@ -333,24 +337,7 @@ int OrvDbField::ReadOld(CFile* file) {
   constexpr int kOldSize = 3124;
   uint8_t h[kOldSize];
   if (!ReadExact(file, h, kOldSize) || Get32(h) != kOldSize) return 0;
-  uint32_t colour = static_cast<uint32_t>(Get32(h + 4));
-  BackColorSet = static_cast<uint8_t>(colour >> 24);
-  BackColor = BackColorSet ? (colour & 0xFFFFFF) : 0xFFFFFF;
-  GetText(h + 16, Name, 256);
-  GetText(h + 528, Head, 32);
-  GetText(h + 592, Tail, 32);
-  Type = Get32(h + 656);
-  Align = Get32(h + 660);
-  DispFlags = Get32(h + 664);
-  ModeEx = Get32(h + 668);
-  CharSize = Get32(h + 672);
-  FieldSize = Get32(h + 676);
-  Disp1 = Get32(h + 680);
-  Disp2 = Get32(h + 684);
-  uint8_t* b688[] = {&DispKeyF, &DispKeyB,  &RenderKey,    &RenderSubKey, &AttachKey, &HeadHide,
-                     &TailHide, &SearchKey, &DateTimeType, &ZeroNul,      &KeySort,   &DecorateEmpty};
-  for (int i = 0; i < 12; ++i) *b688[i] = h[688 + i];
-  std::memcpy(Hide, h + 700, 8);
+  ReadHeadFields(h);
   Lock = h[708];
   Qdisp = h[709];
   DateTimeTypeEx = h[710];
