@@ -4,49 +4,11 @@
 
 #include "core/orv_block_io.h"
 #include "core/orv_le.h"
+#include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
 
 using namespace orv_le;
-
-namespace {
-
-// LOGFONTW as it lies in memory on the platform the files come from.
-void StoreFont(uint8_t* p, const LOGFONTW& font) {
-  PutI32(p + 0, font.lfHeight);
-  PutI32(p + 4, font.lfWidth);
-  PutI32(p + 8, font.lfEscapement);
-  PutI32(p + 12, font.lfOrientation);
-  PutI32(p + 16, font.lfWeight);
-  p[20] = font.lfItalic;
-  p[21] = font.lfUnderline;
-  p[22] = font.lfStrikeOut;
-  p[23] = font.lfCharSet;
-  p[24] = font.lfOutPrecision;
-  p[25] = font.lfClipPrecision;
-  p[26] = font.lfQuality;
-  p[27] = font.lfPitchAndFamily;
-  PutUtf16(p + 28, font.lfFaceName, plat::kLfFaceSize);
-}
-
-void LoadFont(const uint8_t* p, LOGFONTW* font) {
-  font->lfHeight = GetI32(p + 0);
-  font->lfWidth = GetI32(p + 4);
-  font->lfEscapement = GetI32(p + 8);
-  font->lfOrientation = GetI32(p + 12);
-  font->lfWeight = GetI32(p + 16);
-  font->lfItalic = p[20];
-  font->lfUnderline = p[21];
-  font->lfStrikeOut = p[22];
-  font->lfCharSet = p[23];
-  font->lfOutPrecision = p[24];
-  font->lfClipPrecision = p[25];
-  font->lfQuality = p[26];
-  font->lfPitchAndFamily = p[27];
-  GetUtf16(p + 28, font->lfFaceName, plat::kLfFaceSize);
-}
-
-}  // namespace
 
 LayerDisp::LayerDisp() { plat::GetDefaultGuiFont(&Font); }
 
@@ -102,7 +64,7 @@ int LayerDisp::Read(CFile* file, uint64_t /*length*/) {
   NoMark = record[35];
   std::memcpy(LDExtra, record + 36, 4);
   FontColor = GetU32(record + 40);
-  LoadFont(record + 44, &Font);
+  OrvLoadLogFont(record + 44, &Font);
   LDScale.LoadFrom(record + 136);
   return 1;
 }
@@ -118,7 +80,7 @@ void LayerDisp::Write(CFile* file) const {
   record[35] = NoMark;
   std::memcpy(record + 36, LDExtra, 4);
   PutU32(record + 40, FontColor);
-  StoreFont(record + 44, Font);
+  OrvStoreLogFont(record + 44, Font);
   LDScale.StoreTo(record + 136);
   file->Write(record, kRecordSize);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/orv_le.h"
+#include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
 
 static_assert(offsetof(PaletteWindow, ShowCaption) == 68);
@@ -32,44 +33,6 @@ void PaletteWindow::Reset() {
   WindowX = WindowY = WindowWidth = WindowHeight = -1;
 }
 
-namespace {
-
-void StoreFont(const LOGFONTW& f, uint8_t* b) {
-  PutI32(b, f.lfHeight);
-  PutI32(b + 4, f.lfWidth);
-  PutI32(b + 8, f.lfEscapement);
-  PutI32(b + 12, f.lfOrientation);
-  PutI32(b + 16, f.lfWeight);
-  b[20] = f.lfItalic;
-  b[21] = f.lfUnderline;
-  b[22] = f.lfStrikeOut;
-  b[23] = f.lfCharSet;
-  b[24] = f.lfOutPrecision;
-  b[25] = f.lfClipPrecision;
-  b[26] = f.lfQuality;
-  b[27] = f.lfPitchAndFamily;
-  for (int i = 0; i < plat::kLfFaceSize; ++i) PutU16(b + 28 + 2 * i, f.lfFaceName[i]);
-}
-
-void LoadFont(const uint8_t* b, LOGFONTW* f) {
-  f->lfHeight = GetI32(b);
-  f->lfWidth = GetI32(b + 4);
-  f->lfEscapement = GetI32(b + 8);
-  f->lfOrientation = GetI32(b + 12);
-  f->lfWeight = GetI32(b + 16);
-  f->lfItalic = b[20];
-  f->lfUnderline = b[21];
-  f->lfStrikeOut = b[22];
-  f->lfCharSet = b[23];
-  f->lfOutPrecision = b[24];
-  f->lfClipPrecision = b[25];
-  f->lfQuality = b[26];
-  f->lfPitchAndFamily = b[27];
-  for (int i = 0; i < plat::kLfFaceSize; ++i) f->lfFaceName[i] = GetU16(b + 28 + 2 * i);
-}
-
-}  // namespace
-
 void PaletteWindow::StoreTo(uint8_t* b) const {
   std::memset(b, 0, kSize);
   const int32_t head[6] = {Size, ShowArcPen, ShowPolBrush, ShowPntPat, ShowArcArrow, ShowTextBox};
@@ -81,7 +44,7 @@ void PaletteWindow::StoreTo(uint8_t* b) const {
   PutI32(b + 132, Dan);
   PutI32(b + 136, Retsu);
   PutI32(b + 140, Arrange);
-  StoreFont(Font, b + 144);
+  OrvStoreLogFont(b + 144, Font);
   PutU32(b + 236, FontColor);
   PutI32(b + 240, StretchText);
   PutI32(b + 244, FrameTitle);
@@ -106,7 +69,7 @@ void PaletteWindow::LoadFrom(const uint8_t* b) {
   Dan = GetI32(b + 132);
   Retsu = GetI32(b + 136);
   Arrange = GetI32(b + 140);
-  LoadFont(b + 144, &Font);
+  OrvLoadLogFont(b + 144, &Font);
   FontColor = GetU32(b + 236);
   StretchText = GetI32(b + 240);
   FrameTitle = GetI32(b + 244);
