@@ -35,17 +35,7 @@ struct Page {
 };
 
 // A pattern owning a copy of the block.
-struct Pattern {
-  PntPat p{};
-  explicit Pattern(const Bytes& block) {
-    p.PatternData = SymbolBlockAlloc(block.size());
-    std::memcpy(p.PatternData, block.data(), block.size());
-    p.PatternSize = static_cast<uint32_t>(block.size());
-    p.Factor = 1;
-  }
-  ~Pattern() { SymbolBlockFree(p.PatternData); }
-  uint8_t* Data() { return p.PatternData; }
-};
+using Pattern = golden::OwnedPattern;
 
 // Pixel words are 0xRRGGBB; colour references 0x00BBGGRR.
 uint32_t Px(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }

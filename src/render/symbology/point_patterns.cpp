@@ -274,6 +274,28 @@ double Extent(const uint8_t* block, int axis) {
   return orv_le::GetF64(block + 24 + 8 * axis) - orv_le::GetF64(block + 8 + 8 * axis);
 }
 
+// The mapping of a symbol drawn at (cx, cy): the pattern's natural size, or
+// the given width (and height) in millimetres, turned by the angle (radians).
+Mapping SymbolMapping(const PntPat& p, double cx, double cy, double widthMm, double heightMm, double angle, int dpi) {
+  const uint8_t* block = p.PatternData;
+  Mapping m{};
+  m.kx = dpi / 25.4 * (p.Factor > 0 ? p.Factor : 1.0);
+  const double ex = Extent(block, 0);
+  const double ey = Extent(block, 1);
+  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
+  m.ky = m.kx;
+  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
+  m.cx = cx;
+  m.cy = cy;
+  m.spotX = p.Spot.x;
+  m.spotY = p.Spot.y;
+  if (angle != 0) {
+    m.c = std::cos(-angle);
+    m.s = std::sin(-angle);
+  }
+  return m;
+}
+
 }  // namespace
 
 uint32_t OverrideColorUnlessWhite(uint32_t partColor, uint32_t overrideColor) {
@@ -377,22 +399,8 @@ void DrawVectorSymbol(QyGdiGraphics* g, HDC dc, const PntPat* p, double cx, doub
   dpi = DeviceDpi(dc, dpi);
   const int smoothing = g ? g->GetSmoothingMode() : 0;
   const uint8_t* block = p->PatternData;
-  Mapping m{};
   const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;  // 0 or less counts as 1
-  m.kx = dpi / 25.4 * patternFactor;
-  const double ex = Extent(block, 0);
-  const double ey = Extent(block, 1);
-  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
-  m.ky = m.kx;
-  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
-  m.cx = cx;
-  m.cy = cy;
-  m.spotX = p->Spot.x;
-  m.spotY = p->Spot.y;
-  if (angle != 0) {
-    m.c = std::cos(-angle);
-    m.s = std::sin(-angle);
-  }
+  const Mapping m = SymbolMapping(*p, cx, cy, widthMm, heightMm, angle, dpi);
   const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
   const int marginD = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
   SelectionGuard guard(dc);
@@ -531,22 +539,7 @@ HRGN CreateVectorSymbolRegion(const PntPat* p, double cx, double cy, double widt
   if ((GetPntPatKind(p) & 3) != 2) return nullptr;
   if (dpi <= 0) dpi = 96;
   const uint8_t* block = p->PatternData;
-  Mapping m{};
-  const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;
-  m.kx = dpi / 25.4 * patternFactor;
-  const double ex = Extent(block, 0);
-  const double ey = Extent(block, 1);
-  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
-  m.ky = m.kx;
-  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
-  m.cx = cx;
-  m.cy = cy;
-  m.spotX = p->Spot.x;
-  m.spotY = p->Spot.y;
-  if (angle != 0) {
-    m.c = std::cos(-angle);
-    m.s = std::sin(-angle);
-  }
+  const Mapping m = SymbolMapping(*p, cx, cy, widthMm, heightMm, angle, dpi);
   const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
   const int d = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
   HRGN region = nullptr;
