@@ -16,16 +16,6 @@ _FPOINT End(const OrvArcRecord& arc, bool last) {
   return _FPOINT(arc.AP[3 * i], arc.AP[3 * i + 1], arc.AP[3 * i + 2]);
 }
 
-std::map<int, TestUndoProject*>& Projects() {
-  static std::map<int, TestUndoProject*> projects;
-  return projects;
-}
-
-OrvBase* FindProject(int id) {
-  auto it = Projects().find(id);
-  return it == Projects().end() ? nullptr : it->second;
-}
-
 template <typename Record>
 std::vector<uint8_t> Stored(const Record& record) {
   std::vector<uint8_t> bytes(Record::kStoredSize);
@@ -191,39 +181,4 @@ std::vector<std::string> CompareRestored(const LayerSnapshot& before, const Laye
     if (known > 0 && records[0] != found->second[0]) differences.push_back("kind " + std::to_string(kind) + " record 0 differs");
   }
   return differences;
-}
-
-TestUndoProject::TestUndoProject() : undo(this), redo(this) {
-  static int nextId = 970000;
-  SetObjectId(++nextId);
-  // The buffers look layers up by this project; the ids are set before.
-  Projects()[GetObjectId()] = this;
-  OrvSetProjectFinder(&FindProject);
-}
-
-TestUndoProject::~TestUndoProject() { Projects().erase(GetObjectId()); }
-
-int TestUndoProject::SetUndoEnabled(int enabled) {
-  const int was = undo.IsEnabled();
-  if ((was != 0) == (enabled != 0)) return was;
-  undo.Clear();
-  redo.Clear();
-  undo.SetEnabled(enabled);
-  redo.SetEnabled(enabled);
-  return was;
-}
-
-void TestUndoProject::ClearUndo() {
-  const int was = undo.IsEnabled();
-  undo.Clear();
-  redo.Clear();
-  undo.SetEnabled(was);
-  redo.SetEnabled(was);
-  ++clearCount;
-}
-
-int TestUndoProject::BeginStep(const char16_t* title) {
-  if (!undo.IsEnabled()) return 0;
-  redo.Clear();
-  return undo.PushStep(title);
 }

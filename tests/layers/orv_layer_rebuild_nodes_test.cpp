@@ -7,6 +7,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_progress.h"
 #include "layer_test_network.h"
+#include "layer_test_project.h"
 #include "layer_topology_check.h"
 #include "layers/orv_layer.h"
 

@@ -10,6 +10,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "layer_test_network.h"
+#include "layer_test_project.h"
 #include "layer_topology_check.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
