@@ -2,11 +2,10 @@
 // end nodes, every node's arc list, every polygon's ring and island tree) and
 // a snapshot of every record in its stored form with its lists.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <cstdint>
 
 class OrvLayer;
 

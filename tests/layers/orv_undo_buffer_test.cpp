@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,28 @@ TEST_F(OrvUndoBufferTest, SeveralRecordsOfOneObjectRestoreTheEarliest) {
   EXPECT_EQ(1, layer.GetPoint(1, 0)->P[0]);
   EXPECT_EQ(2, project.Redo());
   EXPECT_EQ(3, layer.GetPoint(1, 0)->P[0]);
+}
+
+// A list inside the layer's shared block is never freed by a restore; the
+// restored record gets a list of its own.
+TEST_F(OrvUndoBufferTest, RestoreLeavesListsInTheSharedBlockAlone) {
+  auto* block = static_cast<uint8_t*>(std::calloc(64, 1));
+  layer.SetSharedVertexBlock(block, 64);
+  OrvNodeRecord* node = layer.GetNode(1, 0);
+  const std::vector<int32_t> entries(node->Arcs, node->Arcs + node->ArcCount);
+  std::free(node->Arcs);
+  node->Arcs = reinterpret_cast<int32_t*>(block);
+  std::copy(entries.begin(), entries.end(), node->Arcs);
+
+  project.BeginStep(u"");
+  const int arc = std::abs(entries[0]);
+  ASSERT_EQ(1, layer.DeleteArc(arc));
+  EXPECT_GT(project.Undo(), 0);
+  node = layer.GetNode(1, 0);
+  ASSERT_NE(nullptr, node);
+  EXPECT_FALSE(layer.IsInSharedVertexBlock(node->Arcs));
+  EXPECT_EQ(entries, std::vector<int32_t>(node->Arcs, node->Arcs + node->ArcCount));
+  EXPECT_TRUE(CheckLayerTopology(layer).empty());
 }
 
 // Limits come from the settings: a file of the test's own.
