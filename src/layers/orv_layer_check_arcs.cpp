@@ -162,6 +162,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
     return 1;
   }
 
+  bool markedPolygons = false;
   if (flags & 0x2) {
     LinkArcsToPolygons(0);
     const int count = m_polygonCount;
@@ -186,8 +187,14 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
         remove = !IsSameLayerPoint(start, finish);
       }
       if (!remove) continue;
-      DeletePolygon(p);
       ++result->PolygonsRemoved;
+      // Mark-only keeps the polygon and its attributes for the user to see.
+      if (markOnly) {
+        polygon.Flag |= kOrvFlagSelected;
+        markedPolygons = true;
+        continue;
+      }
+      DeletePolygon(p);
       changed = true;
     }
     for (int p = 1; p <= m_polygonCount; ++p) {
@@ -200,6 +207,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
     }
   }
 
+  if (markedPolygons) return 1;
   // Removed duplicate vertices and deleted polygons are changes: the layer is
   // marked modified and the answer says so.
   if (changed) {
