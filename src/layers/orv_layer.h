@@ -218,11 +218,6 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
 
-  // The layer's coordinate tolerance and the coincidence tests by it.
-  double GetLayerTolerance() const;
-  int IsSameLayerPoint(const _FPOINT& a, const _FPOINT& b) const;
-  int IsSameLayerPoint3D(const _FPOINT& a, const _FPOINT& b) const;
-
   // ---- Undo hooks (orv_layer_undo_hooks.cpp): each reports to the owner
   // project's history while the layer's undo switch is on; 0 otherwise.
   int UndoSaveNode(int node);
