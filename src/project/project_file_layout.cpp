@@ -219,6 +219,17 @@ int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProject
   return 1;
 }
 
+uint64_t OrvWriteProjectImageHead(CFile* file, const uint8_t marks[4], int32_t markWord, const char16_t* password,
+                                  const OrvProjectHeader& header) {
+  OrvBlockHeader block(kOrvProjectKind);
+  OrvPutProjectMarks(&block, marks, markWord);
+  block.SetText4(password);
+  if (!block.WriteTo(file)) return 0;
+  const uint64_t position = file->GetPosition();
+  header.WriteTo(file);
+  return position;
+}
+
 // Entries and sections.
 
 int OrvIsSectionInside(const OrvSectionEntry& entry, int64_t base, uint64_t fileLength) {

@@ -167,6 +167,14 @@ void OrvGetProjectMarks(const OrvBlockHeader& header, uint8_t marks[4], int32_t*
 // older version) or 102 (project header short or of the wrong size).
 int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProjectHeader* header, int* code);
 
+// Writes the common block header (kind 1, version 1792, the marks as
+// OrvPutProjectMarks puts them, the password as its fifth text) and the
+// project header at the file's position, the base. Answers the position of
+// the project header, where the writer puts it again with the filled
+// directory; 0 when the block header could not be written.
+uint64_t OrvWriteProjectImageHead(CFile* file, const uint8_t marks[4], int32_t markWord, const char16_t* password,
+                                  const OrvProjectHeader& header);
+
 // 1 when the entry's bytes lie inside the file: offset and length not
 // negative and base + offset + length not beyond the file's length.
 int OrvIsSectionInside(const OrvSectionEntry& entry, int64_t base, uint64_t fileLength);
@@ -272,6 +280,8 @@ struct OrvTinRecord {
   void StoreTo(uint8_t* bytes) const;
   int LoadFrom(const uint8_t* bytes);
 };
+
+using OrvPointCloudRecord = OrvTinRecord;
 
 // Area-map record (section 25).
 struct OrvAreaMapRecord {

@@ -48,18 +48,12 @@ const uint8_t kMarks[4] = {3, 4, 5, 6};
 std::vector<uint8_t> WriteImage(int64_t* blockHeaderLength) {
   QyMemFile file;
   file.Write("ABCDE", 5);
-  OrvBlockHeader block(kOrvKindProject);
-  OrvPutProjectMarks(&block, kMarks, 77);
-  block.SetText4(u"pw");
-  block.WriteTo(&file);
-  *blockHeaderLength = static_cast<int64_t>(file.GetPosition()) - kBase;
-
   OrvProjectHeader header;
   header.serialWord = 0x12345;
   header.deferredLayers = 1;
   header.relativePaths = 1;
-  const uint64_t headerPosition = file.GetPosition();
-  header.WriteTo(&file);
+  const uint64_t headerPosition = OrvWriteProjectImageHead(&file, kMarks, 77, u"pw", header);
+  *blockHeaderLength = static_cast<int64_t>(headerPosition) - kBase;
 
   const std::u16string title = u"Survey";
   OrvBlockWriteString(&file, &header.sections[kOrvSectionTitle], &title, kBase, 0);
