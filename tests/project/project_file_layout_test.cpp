@@ -61,7 +61,6 @@ std::vector<uint8_t> WriteImage(int64_t* blockHeaderLength) {
   // Layers.
   OrvSectionEntry& layers = header.sections[kOrvSectionLayers];
   OrvBeginSection(&file, kBase, &layers);
-  const uint64_t headPosition = file.GetPosition();
   OrvLayerSectionHead head;
   head.currentLayer = 1;
   head.layerCount = 2;
@@ -85,7 +84,6 @@ std::vector<uint8_t> WriteImage(int64_t* blockHeaderLength) {
     items.EndItem(1);
     items.Finish();
   }
-  (void)headPosition;
   OrvEndSection(&file, kBase, &layers, 2);
 
   // Tables.
