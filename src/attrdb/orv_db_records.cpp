@@ -215,7 +215,7 @@ int OrvDb::InsertRecords(int32_t position, int32_t count, int32_t templateRecord
   return 1;
 }
 
-int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
+int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
   if (count < 1 || first < 0 || first > recordCount_ + 1) return 0;
   if (count > recordCount_ - first + 1) count = recordCount_ - first + 1;
   if (count <= 0) return 1;
@@ -232,6 +232,11 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
       f->SetNullFlag(r, 0);
     }
   }
+  if (recordLists.GetCount() > 0) {
+    std::vector<uint8_t> keep(static_cast<size_t>(recordCount_), 1);
+    for (int32_t r = first < 1 ? 1 : first; r < first + count; ++r) keep[r - 1] = 0;
+    recordLists.Compact(keep.data(), recordCount_);
+  }
   for (int32_t r = first; r + count <= recordCount_; ++r) marks_[r] = marks_[r + count];
   for (int32_t r = recordCount_ - count + 1; r <= recordCount_; ++r) marks_[r] = 0;
   recordCount_ -= count;
@@ -243,6 +248,7 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
   selection_ = kept;
   ++selectionGeneration_;
   SetModified(1);
+  if (!(flags & 1)) ClearLookupCache();
   return 1;
 }
 
