@@ -131,6 +131,17 @@ int OrvDb::AttachField(OrvDbField* field) {
     return 0;
   }
   fields_.push_back(field);
+  const int index = GetFieldCount() - 1;
+  ResolveFieldLinks(index);
+  const int width = field->GetValueSize();
+  if (field->AutoNumber && (width == 4 || width == 8)) {
+    // Rows 0 to the record count take their own numbers.
+    for (int32_t r = 0; r <= recordCount_; ++r) {
+      if (field->Type == 4) SetCellDouble(index, r, r);
+      else if (width == 8) SetCellInt64(index, r, r);
+      else SetCellInt(index, r, r);
+    }
+  }
   SetModified(1);
   return 1;
 }
