@@ -32,6 +32,13 @@ class OrvDbLayerLink {
   // The layer's object count of the kind, which its table takes as its
   // record count.
   virtual int32_t GetObjectCount(int objectKind) = 0;
+  // Reorders the layer's objects of the kind (records first to first +
+  // count - 1) by the permutation of old numbers, and the table with them
+  // (OrvDb::ApplyRecordOrder); 0 when the layer cannot.
+  virtual int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) {
+    (void)objectKind, (void)first, (void)count, (void)permutation;
+    return 0;
+  }
 };
 
 // Receiver of the undo entries of cell edits (the table's undo history).
@@ -159,6 +166,14 @@ class OrvDb : public OrvBase {
   void SortSelection();
   uint32_t GetSelectionGeneration() const { return selectionGeneration_; }
   int CompareRecords(int32_t a, int32_t b);
+
+  // Sorting, reordering and searching (orv_db_sort.cpp).
+  int SortRecords(const int* fields, const int* descending, int keyCount);
+  int ReorderRecords(int32_t first, int32_t last, const int32_t* permutation);
+  int ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutation);
+  int CompareField(int32_t a, int32_t b, int field);
+  static int CompareText(const char16_t* a, const char16_t* b);
+  int FindRecord(int32_t* record, int field, int forward, const char16_t* text, int flags);
   int CompareRecordsByFields(int32_t a, int32_t b, const std::vector<int>& fields);
 
   // Typed cell setters (orv_db_setters.cpp).
