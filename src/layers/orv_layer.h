@@ -20,6 +20,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
+#include "geometry/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 
@@ -194,6 +195,33 @@ class OrvLayer : public OrvBase, public CoordInfo {
   void SetPolType(int v) { m_polType = v; }
   int GetPolCPosType() const { return m_polCPosType; }
   void SetPolCPosType(int v) { m_polCPosType = v; }
+
+  // Bounding rectangle of the valid objects of a kind (0: kinds 1 to 4),
+  // of the selected ones only when asked, joined to rect; count is the
+  // number of objects already in rect (0: rect is ignored). Returns the
+  // count increased by the objects taken in.
+  int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
+
+  // Point in polygon over the island tree. flags 0x8000 lets a hole polygon
+  // answer with its own number.
+  int FindPolygonAt(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPoint(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPointMasked(const _FPOINT& point, int polygon, int flags, const uint8_t* mask) const;
+  int PolygonBoxTest(const _FPOINT& point, int polygon, int flags) const;
+  int RingCrossingTest(const _FPOINT& point, const int32_t* arcs, int count) const;
+
+  // Ring tracing over the arc network. The node arc lists are put into
+  // angular order first; a ring is a list of signed arc numbers with its
+  // face on the right.
+  void SortNodeArcsByAngle(int node);
+  void SortAllNodeArcsByAngle();
+  int NextArcAtNode(int node, int arriving) const;
+  int TraceRing(int startArc, int startNode, std::vector<int32_t>& ring);
+  int ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const;
+
+  // Inserts polygon row into the island tree below parent; the third value
+  // of each polygon's CP holds its signed area meanwhile.
+  void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);
 
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
