@@ -79,6 +79,22 @@ int MarkRectInto(const QyCoverQuad::QyCoverQuadNode& node, const QyDRect& rect, 
   return hits;
 }
 
+int QueryRectInto(const QyCoverQuad::QyCoverQuadNode& node, const QyDRect& rect, std::vector<int32_t>& ids) {
+  if (!Meets(node.rect, rect)) return 0;
+  if (!node.IsLeaf()) {
+    int hits = 0;
+    for (const auto& child : node.children) hits += QueryRectInto(*child, rect, ids);
+    return hits;
+  }
+  int hits = 0;
+  for (auto it = node.entries.rbegin(); it != node.entries.rend(); ++it) {
+    if (!Meets(it->rect, rect)) continue;
+    ids.push_back(it->id);
+    ++hits;
+  }
+  return hits;
+}
+
 void PutI32(std::vector<uint8_t>& out, int32_t v) {
   const size_t at = out.size();
   out.resize(at + 4);
@@ -184,6 +200,10 @@ int QyCoverQuad::QueryPoint(double x, double y, std::vector<int32_t>& ids) const
 
 int QyCoverQuad::QueryPoint(const _FPOINT& point, std::vector<int32_t>& ids) const {
   return QueryPoint(point.x, point.y, ids);
+}
+
+int QyCoverQuad::QueryRect(const QyDRect& rect, std::vector<int32_t>& ids) const {
+  return root_ ? QueryRectInto(*root_, rect, ids) : 0;
 }
 
 uint8_t* QyCoverQuad::MaskFor(uint8_t* mask) {

@@ -66,6 +66,10 @@ class QyCoverQuad {
   // mask the tree's own mask is cleared and used when it has any bytes;
   // otherwise hits are only counted. A caller's mask is not cleared.
   int MarkPoint(const _FPOINT& point, uint8_t* mask);
+  // Appends the ids of the entries whose rectangles meet the rectangle (once
+  // per leaf, as QueryPoint) and returns the number of hits; lets a caller
+  // mark and afterwards unmark only what it marked.
+  int QueryRect(const QyDRect& rect, std::vector<int32_t>& ids) const;
   int MarkRect(const QyDRect& rect, uint8_t* mask);
 
   // Bytes written at the file's position, or 0 without a file.

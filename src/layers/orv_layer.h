@@ -219,6 +219,20 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int TraceRing(int startArc, int startNode, std::vector<int32_t>& ring);
   int ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const;
 
+  // Appends the polygon's outer boundary: its PBA arcs in order, each in the
+  // direction of its sign (with reverse, the list walked from its end with
+  // negated numbers), the vertex shared by consecutive arcs kept once and the
+  // closing repeat of the first point left out. 0 for an invalid polygon or
+  // an invalid arc or one of fewer than two points. Hole rings are not
+  // appended (holes is accepted for the callers' signature).
+  int GetPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, int holes, int reverse) const;
+
+  // Re-derives the island tree of the existing polygons (PolType 1: the
+  // universe lists the top-level polygons by ascending area). Degenerate
+  // polygons are dropped. A cancel is learnt from the progress object.
+  void RebuildIslands(QyProgress* progress);
+  void RebuildIslandsEx(int unused, std::vector<_FPOINT>* pointsOut, QyProgress* progress);
+
   // Inserts polygon row into the island tree below parent; the third value
   // of each polygon's CP holds its signed area meanwhile.
   void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);

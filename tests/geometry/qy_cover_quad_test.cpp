@@ -106,6 +106,11 @@ TEST(QyCoverQuad, QueriesMatchABruteForceScan) {
       ASSERT_EQ(mask[i] == 1, in) << i;
       ASSERT_EQ(rectMask[i] == 1, meets) << i;
     }
+    std::vector<int32_t> ids;
+    tree.QueryRect(box, ids);
+    std::vector<uint8_t> listed(2001, 0);
+    for (int32_t id : ids) listed[id] = 1;
+    ASSERT_EQ(listed, rectMask);
   }
 }
 

@@ -32,6 +32,8 @@
 
 namespace {
 
+using List = std::vector<int32_t>;
+
 constexpr const char* kScript = R"PY(
 import sys
 from shapely.geometry import LineString
@@ -287,6 +289,19 @@ TEST(OrvLayerPolygonizeGeos, RingsAreasAndIslandsMatchGeosPolygonize) {
     // Every top-level polygon's parent is 0, every island's parent lists it.
     for (int p = 1; p <= layer.GetCount(kOrvKindPolygon, 1); ++p)
       for (int32_t c : fx.ChildrenOf(p)) EXPECT_EQ(layer.GetPolygon(c, 1)->PAR, p);
+
+    // The island rebuild, inserting by number instead of by area, gives the
+    // same tree.
+    std::vector<std::set<int32_t>> tree;
+    for (int p = 0; p <= layer.GetCount(kOrvKindPolygon, 1); ++p) {
+      const List children = fx.ChildrenOf(p);
+      tree.emplace_back(children.begin(), children.end());
+    }
+    layer.RebuildIslands(nullptr);
+    for (int p = 0; p <= layer.GetCount(kOrvKindPolygon, 1); ++p) {
+      const List children = fx.ChildrenOf(p);
+      EXPECT_EQ(std::set<int32_t>(children.begin(), children.end()), tree[static_cast<size_t>(p)]) << p;
+    }
 
     ASSERT_EQ(found.size(), expected.size());
     auto byRingArea = [](const Face& a, const Face& b) { return a.ringArea < b.ringArea; };
