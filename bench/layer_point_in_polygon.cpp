@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_grid_layer.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_cover_quad.h"
 
@@ -30,131 +31,13 @@ constexpr size_t kPoints = 1000000;
 
 struct GridLayer {
   OrvLayer layer;
-  // Outlines as point lists for GEOS: the shell of each polygon and, for a
-  // cell with an island, the island's ring as its hole.
-  std::vector<std::vector<_FPOINT>> shells;
-  std::vector<int> holeOf;  // polygon -> island polygon or 0
+  BenchGridLayer grid;
+  const std::vector<std::vector<_FPOINT>>& shells = grid.shells;
+  const std::vector<int>& holeOf = grid.holeOf;
 
   GridLayer() {
     layer.Block().Tolerance = 1e-6;
-    std::mt19937_64 rng(2026);
-    std::uniform_real_distribution<double> jitter(-20, 20), wobble(-5, 5);
-    const int nodes = (kColumns + 1) * (kRows + 1);
-    layer.ReserveNodes(nodes + 1);
-    layer.SetCount(kOrvKindNode, nodes);
-    auto nodeId = [](int i, int j) { return 1 + i + j * (kColumns + 1); };
-    for (int j = 0; j <= kRows; ++j)
-      for (int i = 0; i <= kColumns; ++i) {
-        OrvNodeRecord* n = layer.GetNode(nodeId(i, j), 1);
-        n->Valid = 1;
-        const bool edge = i == 0 || j == 0 || i == kColumns || j == kRows;
-        n->P[0] = i * kCell + (edge ? 0 : jitter(rng));
-        n->P[1] = j * kCell + (edge ? 0 : jitter(rng));
-      }
-    // Arcs: horizontal H(i, j) east from node (i, j), vertical V(i, j) north.
-    const int horizontal = kColumns * (kRows + 1), vertical = (kColumns + 1) * kRows;
-    const int islands = (kColumns * kRows + 8) / 9;
-    layer.ReserveArcs(horizontal + vertical + islands + 1);
-    int arcs = 0;
-    auto addArc = [&](const std::vector<_FPOINT>& points, int n1, int n2) {
-      const int a = ++arcs;
-      layer.SetCount(kOrvKindArc, a);
-      OrvArcRecord* r = layer.GetArc(a, 1);
-      r->Valid = 1;
-      r->N1 = n1;
-      r->N2 = n2;
-      r->PointCount = static_cast<int>(points.size());
-      r->AP = static_cast<double*>(std::malloc(points.size() * 3 * sizeof(double)));
-      r->Bounds[0] = r->Bounds[2] = points[0].x;
-      r->Bounds[1] = r->Bounds[3] = points[0].y;
-      for (size_t k = 0; k < points.size(); ++k) {
-        r->AP[3 * k] = points[k].x;
-        r->AP[3 * k + 1] = points[k].y;
-        r->AP[3 * k + 2] = 0;
-        r->Bounds[0] = std::min(r->Bounds[0], points[k].x);
-        r->Bounds[1] = std::min(r->Bounds[1], points[k].y);
-        r->Bounds[2] = std::max(r->Bounds[2], points[k].x);
-        r->Bounds[3] = std::max(r->Bounds[3], points[k].y);
-      }
-      return a;
-    };
-    auto between = [&](int n1, int n2, bool wavy) {
-      const OrvNodeRecord* a = layer.GetNode(n1, 1);
-      const OrvNodeRecord* b = layer.GetNode(n2, 1);
-      std::vector<_FPOINT> points{_FPOINT(a->P[0], a->P[1])};
-      const double dx = b->P[0] - a->P[0], dy = b->P[1] - a->P[1];
-      const double len = std::hypot(dx, dy);
-      for (int k = 1; k <= kInner; ++k) {
-        const double t = static_cast<double>(k) / (kInner + 1);
-        const double w = wavy ? wobble(rng) : 0;
-        points.emplace_back(a->P[0] + t * dx - w * dy / len, a->P[1] + t * dy + w * dx / len);
-      }
-      points.emplace_back(b->P[0], b->P[1]);
-      return addArc(points, n1, n2);
-    };
-    std::vector<int> h(static_cast<size_t>(horizontal)), v(static_cast<size_t>(vertical));
-    for (int j = 0; j <= kRows; ++j)
-      for (int i = 0; i < kColumns; ++i)
-        h[i + j * kColumns] = between(nodeId(i, j), nodeId(i + 1, j), j != 0 && j != kRows);
-    for (int j = 0; j < kRows; ++j)
-      for (int i = 0; i <= kColumns; ++i)
-        v[i + j * (kColumns + 1)] = between(nodeId(i, j), nodeId(i, j + 1), i != 0 && i != kColumns);
-
-    layer.ReservePolygons(kColumns * kRows + islands + 1);
-    int polygons = 0;
-    std::vector<int32_t> top;
-    auto addPolygon = [&](const std::vector<int32_t>& pba) {
-      const int p = ++polygons;
-      layer.SetCount(kOrvKindPolygon, p);
-      OrvPolygonRecord* r = layer.GetPolygon(p, 1);
-      r->Valid = 1;
-      r->BoundaryCount = static_cast<int>(pba.size());
-      r->PBA = static_cast<int32_t*>(std::malloc(pba.size() * sizeof(int32_t)));
-      std::memcpy(r->PBA, pba.data(), pba.size() * sizeof(int32_t));
-      std::vector<_FPOINT> shell;
-      for (size_t k = 0; k < pba.size(); ++k) {
-        const OrvArcRecord* a = layer.GetArc(std::abs(pba[k]), 1);
-        if (k == 0) std::memcpy(r->Bounds, a->Bounds, sizeof(r->Bounds));
-        r->Bounds[0] = std::min(r->Bounds[0], a->Bounds[0]);
-        r->Bounds[1] = std::min(r->Bounds[1], a->Bounds[1]);
-        r->Bounds[2] = std::max(r->Bounds[2], a->Bounds[2]);
-        r->Bounds[3] = std::max(r->Bounds[3], a->Bounds[3]);
-        for (int m = 0; m + 1 < a->PointCount; ++m) {
-          const int idx = pba[k] > 0 ? m : a->PointCount - 1 - m;
-          shell.emplace_back(a->AP[3 * idx], a->AP[3 * idx + 1]);
-        }
-      }
-      shells.push_back(shell);
-      holeOf.push_back(0);
-      return p;
-    };
-    shells.emplace_back();
-    holeOf.push_back(0);
-    std::vector<std::pair<int, int>> islandOf;
-    for (int j = 0; j < kRows; ++j)
-      for (int i = 0; i < kColumns; ++i) {
-        const int cell = addPolygon({v[i + j * (kColumns + 1)], h[i + (j + 1) * kColumns],
-                                     -v[i + 1 + j * (kColumns + 1)], -h[i + j * kColumns]});
-        top.push_back(cell);
-        if ((i + j * kColumns) % 9 == 0) islandOf.push_back({cell, i + j * kColumns});
-      }
-    for (const auto& [cell, index] : islandOf) {
-      const double cx = (index % kColumns + 0.5) * kCell, cy = (index / kColumns + 0.5) * kCell;
-      const int ring = addArc({{cx - 15, cy - 15}, {cx - 15, cy + 15}, {cx + 15, cy + 15}, {cx + 15, cy - 15},
-                               {cx - 15, cy - 15}},
-                              0, 0);
-      const int island = addPolygon({ring});
-      OrvPolygonRecord* outer = layer.GetPolygon(cell, 1);
-      outer->ChildCount = 1;
-      outer->PCH = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
-      outer->PCH[0] = island;
-      layer.GetPolygon(island, 1)->PAR = cell;
-      holeOf[cell] = island;
-    }
-    OrvPolygonRecord* universe = layer.GetPolygon(0, 1);
-    universe->ChildCount = static_cast<int>(top.size());
-    universe->PCH = static_cast<int32_t*>(std::malloc(top.size() * sizeof(int32_t)));
-    std::memcpy(universe->PCH, top.data(), top.size() * sizeof(int32_t));
+    grid.Build(layer, kColumns, kRows, kCell, 0, 0, kInner, 9, 2026);
   }
 };
 
