@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/qy_progress.h"
+#include "geometry/poly_mask_ex.h"
 #include "geometry/poly_mask_op.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_cover_quad.h"
@@ -49,6 +50,10 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
 
   // Interior points.
   std::vector<_FPOINT> interior(static_cast<size_t>(count) + 1);
+  // The trapezoid scan finds a centred point without a raster; the raster
+  // pick at the default resolution is the fallback when that point does not
+  // lie in the ring.
+  PolyMaskToPnt trapezoids;
   PolyMaskOp rasteriser;
   rasteriser.SetPlacement(5, 0);
   QyArray<_FPOINT, const _FPOINT&> outline;
@@ -63,8 +68,8 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
     }
     const int n = static_cast<int>(outline.GetSize());
     _FPOINT found;
-    int ok = rasteriser.PlacedPointD(outline.GetData(), nullptr, n, &found, nullptr, 0);
-    if (ok && !PolygonBoxTest(found, s, 0)) ok = rasteriser.PlacedPointD(outline.GetData(), nullptr, n, &found, nullptr, 0);
+    int ok = trapezoids.FindPointD(outline.GetData(), nullptr, n, 5, &found, nullptr, 0, 0);
+    if (!ok || !PolygonBoxTest(found, s, 0)) ok = rasteriser.PlacedPointD(outline.GetData(), nullptr, n, &found, nullptr, 0);
     if (!ok) {
       double sx = 0, sy = 0;
       for (int i = 0; i < n; ++i) {
