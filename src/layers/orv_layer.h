@@ -240,6 +240,17 @@ class OrvLayer : public OrvBase, public CoordInfo {
   void RebuildIslands(QyProgress* progress);
   void RebuildIslandsEx(int unused, std::vector<_FPOINT>* pointsOut, QyProgress* progress);
 
+  // Appends every valid object of the source (flags: 0x1 nodes and arcs,
+  // 0x4 polygons, 0x8 points, 0x1000 grid cells; 0x10 to 0x80 and 0x2000
+  // attributes by field name, 0x100 to 0x800 and 0x4000 missing fields
+  // added; 0x10000000 copies Flag, 0x20000000 TM). A source in another
+  // coordinate system is converted into this layer's, or refused with 0
+  // when it cannot be. 1 on success.
+  int AppendLayer(OrvLayer* source, uint32_t flags, QyProgress* progress);
+  int AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t options, QyProgress* progress);
+  // Replaces the coordinate block and marks the layer modified.
+  int SetCoordBlock(const CoordBlock& block);
+
   // Inserts polygon row into the island tree below parent; the third value
   // of each polygon's CP holds its signed area meanwhile.
   void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);
@@ -446,3 +457,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   std::unique_ptr<TableLink> m_tableLink;
 };
+
+// Copies one cell as stored, without parsing (a missing value as an empty
+// text), with its per-record flag byte when both fields keep one.
+int CopyCellValue(OrvDb* source, int sourceField, int sourceRecord, OrvDb* destination, int destinationField,
+                  int destinationRecord);
