@@ -179,7 +179,7 @@ int OrvLayer::AppendLayer(OrvLayer* source, uint32_t flags, QyProgress* progress
 }
 
 int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options*/, QyProgress* /*progress*/) {
-  if (source == nullptr || source == this) return 0;
+  if (source == nullptr) return 0;
   const CoordPlan plan = ChooseCoordPlan(*source, *this);
   if (plan == CoordPlan::kRefuse) return 0;
 

@@ -92,6 +92,21 @@ TEST(OrvLayerAppend, NumbersCloseUpAndReferencesFollow) {
   EXPECT_EQ(destination.FindPolygonAt({105, 105}, 0, 0), 1);
 }
 
+TEST(OrvLayerAppend, ALayerAppendedToItselfHoldsEverythingTwice) {
+  OrvLayer layer;
+  LayerTopologyFixture fx(layer);
+  const int square = SquareOfArcs(fx, 0, 0, 10, 10);
+  fx.Children(0, {square});
+  ASSERT_EQ(layer.AppendLayer(&layer, 0xFFF, nullptr), 1);
+  EXPECT_EQ(layer.GetCount(kOrvKindArc, 1), 8);
+  EXPECT_EQ(layer.GetCount(kOrvKindNode, 1), 8);
+  EXPECT_EQ(layer.GetCount(kOrvKindPolygon, 1), 2);
+  EXPECT_TRUE(CheckLayerTopology(layer).empty());
+  const OrvPolygonRecord* copy = layer.GetPolygon(2, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(List(copy->PBA, copy->PBA + copy->BoundaryCount), (List{5, 6, 7, 8}));
+}
+
 TEST(OrvLayerAppend, ANewPolygonNestsTheOldOnesAndHolesStayHoles) {
   OrvLayer destination, source;
   LayerTopologyFixture to(destination), from(source);
