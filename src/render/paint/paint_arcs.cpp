@@ -37,11 +37,23 @@ ARGB ToArgb(uint32_t color, int alpha) {
   return (a << 24) | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
-// The GDI+ pen of an arc pen: its colour with its alpha, its device width.
+// The GDI+ pen of an arc pen: its colour with its alpha, its device width
+// and the dash pattern of its line style (lengths in pen widths); a null
+// style gives a transparent pen.
 GpPen* MakeGdiplusPen(const ArcPen& pen, int dpi) {
   GpPen* gp = nullptr;
   const int w = ArcPenDeviceWidth(pen, dpi);
-  GdipCreatePen1(ToArgb(pen.Color, pen.Alpha), static_cast<REAL>(w < 1 ? 1 : w), UnitPixel, &gp);
+  const int style = static_cast<int>(pen.Style & 0xF);
+  const ARGB colour = style == 5 ? 0u : ToArgb(pen.Color, pen.Alpha);
+  if (GdipCreatePen1(colour, static_cast<REAL>(w < 1 ? 1 : w), UnitPixel, &gp) != Ok) return nullptr;
+  static const REAL kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1}, kDashDotDot[] = {3, 1, 1, 1, 1, 1};
+  switch (style) {
+    case 1: GdipSetPenDashArray(gp, kDash, 2); break;
+    case 2: GdipSetPenDashArray(gp, kDot, 2); break;
+    case 3: GdipSetPenDashArray(gp, kDashDot, 4); break;
+    case 4: GdipSetPenDashArray(gp, kDashDotDot, 6); break;
+    default: break;
+  }
   return gp;
 }
 
