@@ -24,10 +24,17 @@
 #include "layers/orv_layer_records.h"
 
 class OrvDb;
+class OrvUndoRecorder;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
 OrvLayer* OrvFindLayerById(int id);
+
+// Projects the centre of the rectangle onto the segment a to b: the foot
+// (z 0) and its squared distance from the centre. 0 for a segment whose ends
+// share x and y, or when the foot falls outside the segment.
+int ProjectPointOnSegment(const _FPOINT& a, const _FPOINT& b, const QyDRect& rect, _FPOINT* foot,
+                          double* squaredDistance);
 
 // Program-wide default of the pack-on-load flag that new layers take (1).
 extern int OrvLayerPackOnLoadDefault;
@@ -195,6 +202,108 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int GetPolCPosType() const { return m_polCPosType; }
   void SetPolCPosType(int v) { m_polCPosType = v; }
 
+  // ---- Editing primitives (orv_layer_edit.cpp). A template number of
+  // -999 or below leaves a new attribute record to the caller.
+  int AddNode(uint8_t state, int arcCount, const _FPOINT* position, int templateRecord);
+  // Flags bit 0: closedness is tested with z as well.
+  int AddArc(const _FPOINT* vertices, int count, int templateRecord, uint32_t flags);
+  int AddArcFromArray(const QyArray<_FPOINT>& points, int templateRecord, uint32_t flags);
+  int AddArcBuffer(uint8_t state, int vertexCount, int startNode, int endNode, int templateRecord);
+  int AddPoint(uint8_t state, const _FPOINT* position, int templateRecord);
+  int MovePoint(int point, const _FPOINT& position);
+  int DeleteArc(int arc);
+  int DeletePoint(int point);
+  void RemoveNodeArc(int node, int signedArc);
+  int RemoveDuplicateVertices(int arc);
+  // Time 0 or below: now. Answers the time written.
+  static int32_t StampArc(OrvArcRecord* arc, int32_t time);
+
+  // The layer's coordinate tolerance and the coincidence tests by it.
+  double GetLayerTolerance() const;
+  int IsSameLayerPoint(const _FPOINT& a, const _FPOINT& b) const;
+  int IsSameLayerPoint3D(const _FPOINT& a, const _FPOINT& b) const;
+
+  // ---- Undo hooks (orv_layer_undo_hooks.cpp): each reports to the owner
+  // project's history while the layer's undo switch is on; 0 otherwise.
+  int UndoSaveNode(int node);
+  int UndoSaveArc(int arc);
+  int UndoSavePolygon(int polygon);
+  int UndoSavePoint(int point);
+  int UndoSaveUnion(int memberKind, int record);
+  int UndoSaveAttributes(int kind, int record, const std::vector<int>* fields);
+  int UndoMarkNodeAdded(int node);
+  int UndoMarkArcAdded(int arc);
+  int UndoMarkUnionAdded(int memberKind, int record);
+  // Empties the owner project's undo and redo history; operations that
+  // renumber objects call it, since recorded numbers no longer hold.
+  int ClearUndoHistory();
+
+  // ---- Polygon records (orv_layer_polygons.cpp).
+  // Flags bit 0: keep the list as given; otherwise a counter-clockwise ring
+  // is stored reversed. A negative parent lists the polygon nowhere.
+  int AddPolygon(const int32_t* arcs, int count, int templateRecord, int parent, uint32_t flags);
+  int DeletePolygon(int polygon);
+  int LinkArcsToPolygons(int keep);
+  // Signed area of a ring of signed arcs, clockwise positive (method 0
+  // planar; the layer computes planar areas for every method).
+  double SignedRingArea(const int32_t* arcs, int count, int method) const;
+  void UpdateArcBounds(OrvArcRecord* arc);
+  void UpdatePolygonBounds(OrvPolygonRecord* polygon);
+  void UpdateBounds();
+  void RefreshArcAndPolygons(int arc, int flag);
+
+  // ---- Arc label geometry (orv_layer_arc_label.cpp). Direction types: 1
+  // angle in 0 to 2 pi, 2 angle in (-pi, pi], others the line angle.
+  int GetArcLabelPoint(int arc, _FPOINT* point, int* segment, double* direction, int type);
+  int GetArcLabelDirection(int arc, double* direction, int type);
+  int GetArcMidpoint(int arc, _FPOINT* point, int* segment, double* direction, int type);
+  // 1-based segment nearest to the stored anchor, 0 when none qualifies.
+  int FindArcLabelSegment(const OrvArcRecord* arc) const;
+  int SnapArcLabelAnchor(int arc, const _FPOINT& point);
+  int RefreshArcLabelAnchor(int arc);
+  // The label-segment override table of the renderer or the evaluator; the
+  // layer only reads it and never frees it.
+  void SetLabelSegmentOverride(const int32_t* table) { m_labelSegmentOverride = table; }
+  const int32_t* GetLabelSegmentOverride() const { return m_labelSegmentOverride; }
+
+  // ---- Union records (orv_layer_unions.cpp), by member kind 1 to 4.
+  int AddUnion(int memberKind, uint8_t state, int count, const int32_t* members);
+  int AddUnionFromList(int memberKind, const QyArray<int>& members);
+  int FindLinkRecord(int memberKind, int number, int* isPilot) const;
+  int GetAuxMembers(int memberKind, int onion, QyArray<int>& members) const;
+  int SetUnionPilot(int memberKind, int onion, int value, int byPosition);
+  int BuildUnionsByKey(int memberKind, const std::vector<int>& keyFields, int skipSingles);
+
+  // ---- Node rebuilding (orv_layer_rebuild_nodes.cpp). Flags: 0x1 z must
+  // agree, 0x20 node attributes kept, 0x100 the arc's own node preferred.
+  int RebuildNodes(uint32_t flags, QyProgress* progress);
+
+  // ---- Arc network check (orv_layer_check_arcs.cpp).
+  struct CheckArcsResult {
+    int32_t NodeErrors = 0;
+    int32_t ArcErrors = 0;
+    int32_t ArcsRemoved = 0;
+    int32_t DuplicateVertices = 0;
+    int32_t PolygonsRemoved = 0;
+  };
+  // Flags: 0x1 vertex pass, 0x2 polygon pass, 0x10 mark only, 0x20 count
+  // duplicates without removing them. 1 when faults were found or records
+  // were changed; 0 when nothing was found, or on a cancel.
+  int CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* progress);
+
+  // ---- Grid cells (orv_layer_cells.cpp). Cell = column and row.
+  int AddCell(const int32_t* cell);
+  int FindCell(int column, int row) const;
+  int CellOfPoint(double x, double y, int* column, int* row) const;
+  int PointToCell(double x, double y, int* column, int* row, const QyDRect& extent) const;
+  int CellCentre(int column, int row, double* x, double* y, const QyDRect& extent) const;
+  int CellRect(int column, int row, QyDRect* rect) const;
+  void SortCells();
+  int PackCells(QyProgress* progress);
+  int ReserveCells(int extra) { return ReserveGridCells(extra); }
+  // The bounding rectangle of the layer's extent corners; 0 without one.
+  int GetExtentRect(QyDRect* rect) const;
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
@@ -214,6 +323,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
   template <typename Record>
   int GrowArray(Record*& array, int& capacity, int count, int extra);
   void ReleaseUnionLists(int slot);
+  struct NodeHash;
+  void AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);
+  int NearestLabelSegment(const OrvArcRecord* arc, const _FPOINT& point, _FPOINT* foot) const;
+  double SegmentDirection(const OrvArcRecord* arc, int segment, int type) const;
+  OrvUndoRecorder* UndoRecorder() const;
   void BuildLayerFont(LOGFONTW* font) const;
   int OwnerFirst(int userLevel, int (OrvBase::*test)(int) const) const;
   std::u16string KindWord(int slot) const;
@@ -266,6 +380,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   uint64_t m_vertexBlockSize = 0;
 
   int32_t m_undoSwitch = 1;
+  const int32_t* m_labelSegmentOverride = nullptr;
   uint8_t m_workValue16[16] = {};
   int32_t m_packOnLoad = 1;
 
