@@ -221,6 +221,10 @@ class OrvDb : public OrvBase {
   void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
   void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
   const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  // Writes the records into the linked SQL Server table in bulk through the
+  // installed bulk-copy service; 0 with a message when there is none or it
+  // fails.
+  int LinkUpdateBulk(std::u16string* message);
   const OrvAdoLink& GetAdoLink() const { return adoLink_; }
   int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
   int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
@@ -299,6 +303,15 @@ class OrvDb : public OrvBase {
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The bulk-copy service of tables linked to SQL Server (installed by the
+// external-database code).
+class OrvDbBulkLink {
+ public:
+  virtual ~OrvDbBulkLink() = default;
+  virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
+};
+void OrvSetDbBulkLink(OrvDbBulkLink* link);
 // The number of a located value by the kind of the field that holds it.
 double OrvCellRefDouble(const OrvDbCellRef& ref);
 
