@@ -239,6 +239,8 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
       // table; a layer that cannot keeps both as they are.
       if (!layerLink_ || !layerLink_->ReorderObjects(objectKind_, 1, n, order.data())) return 0;
     }
+    // The project's undo buffer is the project's to clear (it is not kept here).
+    ClearUndoHistory();
   } else if (n > 0) {
     ReorderRecords(1, n, order.data());
   }
