@@ -560,6 +560,25 @@ TEST_F(LayerFileTest, IndependentDecoderReadsTheFile) {
   EXPECT_EQ(std::string::npos, output.find("arc 2 ")) << output;
 }
 
+TEST_F(LayerFileTest, EmbeddedLayerCountsOffsetsFromItsOwnStart) {
+  QyMemFile memory;
+  const std::vector<uint8_t> prefix(333, 0xEE);
+  memory.Write(prefix.data(), static_cast<unsigned>(prefix.size()));
+  int code = 0;
+  ASSERT_EQ(1, layer.SaveBinary(&memory, &code, nullptr));
+  const uint64_t end = memory.GetPosition();
+  const std::vector<uint8_t> all = FileBytes(memory);
+  // The image is the same as one written at the start of a file.
+  const std::vector<uint8_t> alone(all.begin() + 333, all.end());
+  EXPECT_TRUE(alone == Golden(sample, layer, alone)) << FirstDifference(alone, Golden(sample, layer, alone));
+  memory.Seek(333, CFile::begin);
+  OrvLayer copy;
+  ASSERT_EQ(1, copy.LoadBinary(&memory, &code, nullptr)) << code;
+  EXPECT_EQ(3, copy.GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(u"k2r3", copy.GetKindDb(kOrvKindNode)->CellText(0, 3));
+  EXPECT_LE(memory.GetPosition(), end);
+}
+
 TEST(LayerFileEdgeTest, EmptyLayerWritesZeroArraysAndReadsBackEmpty) {
   OrvLayer empty;
   const std::vector<uint8_t> saved = Save(empty);
