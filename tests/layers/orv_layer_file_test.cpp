@@ -450,6 +450,30 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
   return a.size() == b.size() ? "equal" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
+// Every valid record with a positive list count has its list.
+bool ListsArePresent(const OrvLayer& layer) {
+  for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n) {
+    const OrvNodeRecord* node = layer.GetNode(n, 1);
+    if (node->ArcCount > 0 && node->Arcs == nullptr) return false;
+  }
+  for (int n = 1; n <= layer.GetCount(kOrvKindArc, 1); ++n) {
+    const OrvArcRecord* arc = layer.GetArc(n, 1);
+    if (arc->Valid == 1 && arc->PointCount > 0 && arc->AP == nullptr) return false;
+  }
+  for (int n = 0; n <= layer.GetCount(kOrvKindPolygon, 1) && layer.GetPolygon(0, 1); ++n) {
+    const OrvPolygonRecord* polygon = layer.GetPolygon(n, 1);
+    if (n != 0 && polygon->Valid != 1) continue;
+    if (polygon->BoundaryCount > 0 && polygon->PBA == nullptr) return false;
+    if (polygon->ChildCount > 0 && polygon->PCH == nullptr) return false;
+  }
+  for (int member = 1; member <= 4; ++member)
+    for (int n = 1; n <= layer.RawCount(20 + member); ++n) {
+      const OrvUnionRecord* onion = layer.GetAuxRecord(member, n, 1);
+      if (onion->MemberCount > 0 && onion->Members == nullptr) return false;
+    }
+  return true;
+}
+
 class LayerFileTest : public ::testing::Test {
  protected:
   void SetUp() override { Fill(layer, sample); }
@@ -723,6 +747,7 @@ TEST_F(LayerFileTest, MalformedRecordsGiveTheirCodes) {
     int code = 0;
     EXPECT_EQ(0, Load(target, bytes, -1, &code)) << c.what;
     EXPECT_EQ(c.code, code) << c.what;
+    EXPECT_TRUE(ListsArePresent(target)) << c.what;
   }
   // A truncated head record.
   std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<long>(head + 1000));
@@ -739,6 +764,7 @@ TEST_F(LayerFileTest, TruncatedAndMutatedFilesNeverCrash) {
     OrvLayer target;
     int code = 0;
     const int result = Load(target, cut, -1, &code);
+    EXPECT_TRUE(ListsArePresent(target)) << length;
     if (result == 0) {
       EXPECT_TRUE(code == 102 || code == 1002 || code == 1003) << length << " " << code;
     }
@@ -757,6 +783,7 @@ TEST_F(LayerFileTest, TruncatedAndMutatedFilesNeverCrash) {
     OrvLayer target;
     int code = 0;
     Load(target, bytes, -1, &code);
+    EXPECT_TRUE(ListsArePresent(target)) << round;
     // Whatever was read must stay usable.
     target.GetCount(kOrvKindPolygon, 0);
     target.RefreshStates(0);
