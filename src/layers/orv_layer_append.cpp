@@ -15,7 +15,6 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
-#include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -148,8 +147,6 @@ bool WidenExtent(CoordBlock& block, const QyDRect& own, const QyDRect& cover) {
   for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(at[i].x, at[i].y, corners[i].z);
   return true;
 }
-
-int32_t Stamp() { return static_cast<int32_t>(static_cast<uint32_t>(QyGetCurrentTime())); }
 
 }  // namespace
 
@@ -353,7 +350,7 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
         to.Valid = 1;
         if (flags & kCopyFlag) to.Flag = from.Flag;
         if (from.Flag & kOrvFlagHole) to.Flag |= kOrvFlagHole;
-        else to.TM = Stamp();
+        else StampRecord(kOrvKindPolygon, added, 0);
         if (from.BoundaryCount > 0 && from.PBA) {
           to.PBA = static_cast<int32_t*>(std::malloc(static_cast<size_t>(from.BoundaryCount) * sizeof(int32_t)));
           if (to.PBA) {
