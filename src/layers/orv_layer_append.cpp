@@ -180,6 +180,10 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
   const CoordPlan plan = ChooseCoordPlan(*source, *this);
   if (plan == CoordPlan::kRefuse) return 0;
 
+  // The source's network is checked and repaired first; a repair may
+  // renumber its nodes.
+  if (source->CheckArcs(0x23, nullptr, nullptr) == 1) source->CheckArcs(0x23, nullptr, nullptr);
+
   const int srcNodes = source->m_nodeCount, srcArcs = source->m_arcCount;
   const int srcPolygons = source->m_polygonCount, srcPoints = source->m_pointCount;
   if (plan == CoordPlan::kConvert) {
@@ -204,8 +208,6 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
       if (!ConvertInPlace(*source, *this, vertices.data(), r.PointCount)) return 0;
     }
   }
-
-  if (source->CheckArcs(0x23, nullptr, nullptr) == 1) source->CheckArcs(0x23, nullptr, nullptr);
 
   if (!ReserveArcs(srcArcs + 10) || !ReserveNodes(srcNodes + 10) || !ReservePolygons(srcPolygons + 10) ||
       !ReservePoints(srcPoints + 10))
