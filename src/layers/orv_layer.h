@@ -25,6 +25,7 @@
 #include "layers/orv_layer_records.h"
 
 class OrvDb;
+class CFile;
 class OrvUndoRecorder;
 
 // The live layer registered under an object id, or null.
@@ -71,6 +72,27 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int MeetsAccessLevel4(int userLevel) const override;
   void SetStatus(int status) override;
   int LoadDeferred(int unused, QyProgress* progress) override;
+
+  // The block file (orv_layer_file.cpp). Load-save flags: 1 geometry, 2
+  // attribute tables with their records, 4 the image settings, 8 colour
+  // maps (with 1), 16 the blob and text tables; -1 all. 1 on success, else
+  // 0 with a code (102 short read, 1002 not a layer block file, 1003
+  // malformed record, 9 cancelled, 103 file exception while saving).
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress, int flags);
+  int LoadBinary(CFile* file, int* code, QyProgress* progress, int flags);
+  // The load with flags 0, then the parameter "@ReadInfo" set to 1.
+  int ReadInfo(CFile* file, int ignored, int* code);
+  // ReadInfo of a ".navzz" archive's entry or of a plain file or address;
+  // flags bit 0 keeps path as the layer's path.
+  int OpenZipped(const std::u16string& path, int flags, int* code);
+  // ".navex" names take the XML form, every other name the block form.
+  int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                     QyProgress* progress) override;
+  // A new layer copied from this one (owned by the caller), or null.
+  OrvLayer* Dup(int mode);
 
   // The layer's modification time; with withTables also the tables'.
   virtual int64_t GetLatestTimeStamp(int withTables) const;
@@ -146,6 +168,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int SetUnionFlags(int memberKind, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlags(int kind, int n, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlagsMany(int kind, const std::vector<int>& list, uint32_t clearMask, uint32_t setMask);
+  // References of other layers are skipped.
+  int SetRecordFlagsFromRefs(const std::vector<OrvObjectRef>& list, uint32_t clearMask, uint32_t setMask);
   int ToggleFlagsOfKind(int kind, uint32_t mask);
   int MarkObjects(int kind, uint32_t mask, const int* numbers, int count, int options);
   int MarkObjects(int kind, uint32_t mask, const QyArray<int>& numbers, int options);
@@ -181,6 +205,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // display records to 2 and, unless options has 0x20000000, sets the PAR
   // of every child of a valid polygon.
   void RefreshStates(uint32_t options);
+  // Fills the display-field map of the kind's table and lists its ordinary
+  // value fields (closed with -1); answers how many value fields it listed.
+  int MapDispFields(int kind, OrvDispFieldMap* map, int* fields, int maxFields, int role,
+                    const uint8_t* select, uint32_t hideMask, int level) const;
 
   // The shared vertex block: lists inside it are never freed on their own,
   // and resizing one copies it into an allocation of its own.
