@@ -185,3 +185,24 @@ TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   EXPECT_EQ(50, sink.labels[0].position.y);
   EXPECT_EQ(0, sink.clipOn);  // switched off at the end of the stage
 }
+
+TEST_F(PaintArcsTest, DoubleLineBandsAreFilledAfterEveryLineOfTheLayer) {
+  ArcPen doubled = Pen(1, 1, RGB(0, 0, 0), 0.3f);
+  doubled.DoubleLineMode = 0xC;  // both sides
+  doubled.LineSpacing = 2.0f;    // s = round(7.56) / 2 = 4
+  doubled.Color2 = RGB(255, 255, 0);
+  Add(doubled);
+  Arc({P(10, 50), P(190, 50)}, 1);
+  Arc({P(10, 90), P(190, 90)}, 1);
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  // Without Alpha2 there is no band: the two lines only.
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}), Calls());
+  palette.GetArcPenAt(0)->Rec.Alpha2 = 128;
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110",
+                                      "Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}),
+            Calls());
+}
