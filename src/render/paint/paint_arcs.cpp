@@ -459,6 +459,15 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       HBRUSH normal = CreateSolidBrush(colour & 0xFFFFFFu);
       HBRUSH white = CreateSolidBrush(whiteOutColor & 0xFFFFFFu);
       SelectObject(dc, normal);
+      // GDI+ discs when the layer's lines are drawn through GDI (the opposite sense to the lines).
+      const bool useGdiplus = graphics != nullptr && disp->NoGdiplus && lineDrawEnabled;
+      GpSolidFill* gpNormal = nullptr;
+      GpSolidFill* gpWhite = nullptr;
+      if (useGdiplus) {
+        GdipCreateSolidFill(ToArgb(colour & 0xFFFFFFu, 255), &gpNormal);
+        GdipCreateSolidFill(ToArgb(whiteOutColor & 0xFFFFFFu, 255), &gpWhite);
+        graphics->SwapBrush(gpNormal);
+      }
       int lastKind = 0;
       for (int j = 1; j <= n; ++j) {
         if ((j & 1023) == 1 && CheckAbort()) break;
@@ -470,12 +479,26 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
         if (!layerServices->GetArcLabelPoint(j, &lp) || QyOutcodePoint(lp, viewWindow) != 0) continue;
         const int kind = (a->Flag & kWhiteOut) ? 1 : 0;
         if (kind != lastKind) {
-          SelectObject(dc, kind ? white : normal);
+          if (useGdiplus) {
+            graphics->SwapBrush(kind ? gpWhite : gpNormal);
+          } else {
+            SelectObject(dc, kind ? white : normal);
+          }
           lastKind = kind;
         }
         POINT P{};
         MapToDevicePoint(lp, P);
-        Ellipse(dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+        if (useGdiplus) {
+          graphics->FillEllipseCurrent(P.x - r, P.y - r, 2 * r, 2 * r);
+        } else {
+          Ellipse(dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+        }
+      }
+      if (useGdiplus) {
+        graphics->SwapBrush(nullptr);
+        if (gpNormal != nullptr) GdipDeleteBrush(gpNormal);
+        if (gpWhite != nullptr) GdipDeleteBrush(gpWhite);
+        graphics->Flush();
       }
       SelectObject(dc, GetStockObject(NULL_BRUSH));
       DeleteObject(normal);
