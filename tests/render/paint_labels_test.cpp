@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "paint_fixture.h"
 
 class PaintLabelsTest : public PaintFixture {
@@ -193,4 +195,59 @@ TEST_F(PaintLabelsTest, LabelSizeVisibilityAndScaleFlags) {
   LabelFieldMap none;
   EXPECT_EQ(4, paint.GetLabelScaleFlags(&table, none, 1, 1, 0));
   EXPECT_EQ(0, paint.GetLabelScaleFlags(&table, none, 1, 0, 0));
+}
+
+TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldString, u"name", 0, 20);
+  table.AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  table.AddFieldNamed(kOrvFieldTextAttribB, u"def", 0, 0);
+  table.SetRecordCount(3);
+  table.SetCellParsed(0, 1, u"a\\nb", 0);
+  // A note attribute: its text from field 0, colour, angle and alignment of its own.
+  uint8_t note[316] = {};
+  const int32_t size = 316, textField = 0, align = 9;
+  const uint32_t colour = RGB(10, 20, 30);
+  const double angle = 45;
+  std::memcpy(note, &size, 4);
+  std::memcpy(note + 8, &textField, 4);
+  FontAttr fa;
+  fa.font.lfHeight = -20;
+  fa.edgeWidth = 20;  // 1 mm
+  std::memcpy(note + 16, &fa, sizeof fa);
+  std::memcpy(note + 124, &colour, 4);
+  std::memcpy(note + 284, &angle, 8);
+  std::memcpy(note + 292, &align, 4);
+  ASSERT_EQ(1, table.SetCellRaw(1, 1, note, 0));
+  // A note definition with a fixed colour and rotation.
+  OrvDbField* def = table.GetField(2);
+  def->noteDef = std::make_unique<OrvNoteDef>();
+  for (int& i : def->noteDef->Index) i = kOrvNoteUnbound;
+  def->noteDef->Index[kOrvNoteText] = 0;
+  def->noteDef->Index[kOrvNoteColor] = kOrvNoteOwnValue;
+  def->noteDef->NoteTextColor = RGB(0, 0, 200);
+  def->noteDef->Index[kOrvNoteRotation] = kOrvNoteOwnValue;
+  def->noteDef->NoteRot = 30;
+  LabelFieldMap map;
+  map.noteFields = {1};
+  map.noteDefFields = {2};
+  plat::LOGFONTW font{};
+  font.lfHeight = -16;
+  const int r = paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr,
+                                       font, 0, 0, 0, nullptr, 0, 1, 0, nullptr, nullptr);
+  EXPECT_EQ(1, r);
+  ASSERT_EQ(3u, sink.labels.size());
+  EXPECT_EQ(u"a\nb", sink.labels[1].text);  // backslash-n becomes a line feed
+  EXPECT_EQ(RGB(10, 20, 30), sink.labels[1].color);
+  EXPECT_EQ(450, sink.labels[1].font.lfEscapement);
+  EXPECT_EQ(9, sink.labels[1].alignment);
+  EXPECT_EQ(-20, sink.labels[1].font.lfHeight);
+  EXPECT_EQ(3, sink.labels[1].haloWidth);  // trunc(20 x 0.05 x 96 / 25.4)
+  EXPECT_EQ(RGB(0, 0, 200), sink.labels[2].color);
+  EXPECT_EQ(300, sink.labels[2].font.lfEscapement);
+  // Notes off: the base label alone.
+  sink.labels.clear();
+  paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr, font, 0, 0, 0,
+                         nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(1u, sink.labels.size());
 }

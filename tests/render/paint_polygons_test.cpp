@@ -182,3 +182,44 @@ TEST_F(PaintPolygonsTest, CentreDiscsOnPlacedCentresOnly) {
   paint.DrawPolygonCentreMarks(0);
   EXPECT_EQ((std::vector<std::string>{"Ellipse 16 176 25 185"}), Calls());
 }
+
+TEST_F(PaintPolygonsTest, EveryRendererKeepsItsOwnPolygonState) {
+  Polygon(Square(10, 10, 60, 60), 1);
+  OrvPaint other;
+  other.dc = dc;
+  other.viewArea = paint.viewArea;
+  other.clientRect = other.drawRect = paint.clientRect;
+  other.viewTransform->SetMappingRotated(other.viewArea, other.clientRect, 0, 1);
+  other.BindViewWindow();
+  other.currentLayer = &layer;
+  other.layerServices = &services;
+  other.systemPalette = &system;
+  paint.DrawPolygons(fill, 0, 301);
+  const PolBrush* mine = paint.fillWork.brush;
+  ASSERT_NE(nullptr, mine);
+  const COLORREF colour = mine->Color;
+  palette.GetPolBrushAt(0)->Rec.Color = RGB(1, 1, 1);
+  other.DrawPolygons(fill, 0, 301);
+  ASSERT_NE(nullptr, other.fillWork.brush);
+  EXPECT_NE(mine, other.fillWork.brush);
+  EXPECT_EQ(colour, mine->Color);  // the other renderer's copy did not overwrite it
+  EXPECT_EQ(RGB(1, 1, 1), other.fillWork.brush->Color);
+}
+
+TEST_F(PaintPolygonsTest, StagesLeaveTheCallersClipRegionInForce) {
+  Polygon(Square(10, 10, 190, 190), 1);
+  HRGN clip = CreateRectRgn(0, 0, 100, 200);
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  const uint8_t all[4] = {1, 1, 1, 1};
+  paint.DrawPolygons(all, 0, 301);
+  paint.DrawArcs(all, 0, 101);
+  RECT right{150, 0, 200, 200};
+  FillRect(dc, &right, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  EXPECT_EQ(0xFF0000u, px[static_cast<size_t>(100 * w + 50)] & 0xFFFFFFu);   // filled inside the clip
+  EXPECT_EQ(0xFFFFFFu, px[static_cast<size_t>(100 * w + 170)] & 0xFFFFFFu);  // still clipped
+  SelectClipRgn(dc, nullptr);
+}
