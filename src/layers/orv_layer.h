@@ -236,6 +236,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // number of objects already in rect (0: rect is ignored). Returns the
   // count increased by the objects taken in.
   int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
+  using CoordInfo::GetBoundingRect;
 
   // Point in polygon over the island tree. flags 0x8000 lets a hole polygon
   // answer with its own number.
