@@ -229,3 +229,37 @@ TEST(ProjectFile, MaskZeroReadsOnlyTheAlwaysSections) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged images (cut short, or with bytes changed after the checksummed
+// block header) are read without a crash; what reads is kept.
+TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
+  OrvMgr source;
+  source.AddDb(MakeTable(u"T", 20, 2).release());
+  RenderParams* params = new RenderParams();
+  source.AddRenderParams(params);
+  AddCarried(source);
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  const size_t skip = BlockHeaderLength(image);
+  for (size_t cut = 0; cut < image.size(); cut += 97) {
+    std::vector<uint8_t> part(image.begin(), image.begin() + static_cast<long>(cut));
+    OrvMgr copy(1);
+    int code = 0;
+    Read(copy, part, 0xFFFFFFFFu, &code);
+  }
+  uint32_t state = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> changed = image;
+    for (int k = 0; k < 8; ++k) {
+      state = state * 1103515245u + 12345u;
+      const size_t at = skip + (state >> 8) % (changed.size() - skip);
+      changed[at] = static_cast<uint8_t>(state >> 3);
+    }
+    OrvMgr copy(1);
+    int code = 0;
+    Read(copy, changed, 0xFFFFFFFFu, &code);
+  }
+}
+
+}  // namespace
