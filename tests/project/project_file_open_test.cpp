@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -129,12 +130,14 @@ TEST(ProjectFileOpen, KilledSaveLeavesTheOldProjectIntact) {
   char go = 0;
   ASSERT_EQ(read(ready[0], &go, 1), 1);
   close(ready[0]);
-  // Kill as soon as the save's temporary file has data in it.
+  // Kill as soon as the save's temporary file beside the target has data.
   bool seen = false;
-  for (int spin = 0; spin < 20000000 && !seen; ++spin) {
+  const std::string temp = scratch.Path("plan-.orv");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!seen && std::chrono::steady_clock::now() < until) {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path(), ignored))
-      if (entry.path().filename() != "plan.orv" && entry.file_size(ignored) > 0) seen = true;
+    const auto size = std::filesystem::file_size(temp, ignored);
+    seen = !ignored && size > 0;
   }
   kill(child, SIGKILL);
   int status = 0;

@@ -60,6 +60,51 @@ size_t BlockHeaderLength(const std::vector<uint8_t>& image) {
   return static_cast<size_t>(file.GetPosition());
 }
 
+OrvProjectHeader HeaderOf(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  return header;
+}
+
+std::vector<uint8_t> SectionBytes(const std::vector<uint8_t>& image, const OrvSectionEntry& entry) {
+  return std::vector<uint8_t>(image.begin() + entry.offset, image.begin() + entry.offset + entry.length);
+}
+
+// Two images hold the same sections with the same counts, and the listed
+// sections are the same bytes. (Member images carry their object ids, so
+// a reread project's layers and tables are equal objects, not equal bytes.)
+void ExpectSameSections(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                        const std::vector<int>& sameBytes) {
+  const OrvProjectHeader ha = HeaderOf(a);
+  const OrvProjectHeader hb = HeaderOf(b);
+  for (int n = 0; n < 64; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ha.sections[n].count, hb.sections[n].count);
+    EXPECT_EQ(ha.sections[n].length == 0, hb.sections[n].length == 0);
+  }
+  for (int n : sameBytes) {
+    SCOPED_TRACE(n);
+    if (OrvGetProjectSectionInfo(n).form != OrvSectionForm::kItemList) {
+      EXPECT_EQ(SectionBytes(a, ha.sections[n]), SectionBytes(b, hb.sections[n]));
+      continue;
+    }
+    // Item tables hold offsets from the base: compare kinds and item bytes.
+    QyMemFile fa(const_cast<uint8_t*>(a.data()), a.size(), 0, false);
+    QyMemFile fb(const_cast<uint8_t*>(b.data()), b.size(), 0, false);
+    std::vector<OrvSectionEntry> ia, ib;
+    ASSERT_EQ(OrvReadItemTable(&fa, ha.sections[n], 0, &ia), 1);
+    ASSERT_EQ(OrvReadItemTable(&fb, hb.sections[n], 0, &ib), 1);
+    ASSERT_EQ(ia.size(), ib.size());
+    for (size_t i = 0; i < ia.size(); ++i) {
+      EXPECT_EQ(ia[i].count, ib[i].count);
+      EXPECT_EQ(SectionBytes(a, ia[i]), SectionBytes(b, ib[i]));
+    }
+  }
+}
+
 std::vector<uint8_t> Pattern(int seed, size_t length) {
   std::vector<uint8_t> bytes(length);
   for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7);
@@ -116,12 +161,12 @@ TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
     EXPECT_EQ(a[i]->GetKind(), b[i]->GetKind());
     EXPECT_EQ(a[i]->GetBytes(), b[i]->GetBytes());
   }
-  // Written again, the image is the same after the block header.
+  // Written again, every carried section is the same bytes (item lists
+  // included: their items stand behind the table in the same order).
   const std::vector<uint8_t> second = Write(copy, 0xFFFFFFFFu);
-  const size_t skip = BlockHeaderLength(first);
-  ASSERT_EQ(skip, BlockHeaderLength(second));
-  ASSERT_EQ(first.size(), second.size());
-  EXPECT_TRUE(std::equal(first.begin() + static_cast<long>(skip), first.end(), second.begin() + static_cast<long>(skip)));
+  std::vector<int> carried;
+  for (const CarriedCase& c : CarriedCases()) carried.push_back(c.section);
+  ExpectSameSections(first, second, carried);
 }
 
 TEST(ProjectFile, CarriedItemsStandBehindTheirItemTable) {
@@ -195,11 +240,9 @@ TEST(ProjectFile, TablesParamsAndFoldersReadBackEqual) {
   EXPECT_EQ(poles->GetOwnerProject(), &copy);
   ASSERT_NE(copy.FindRenderParams(u"Roads"), nullptr);
   copy.ClearModified();
-  // The reread project writes the same image.
+  // The reread project writes the same sections.
   const std::vector<uint8_t> again = Write(copy, 0xFFFFFFFFu);
-  const size_t skip = BlockHeaderLength(image);
-  ASSERT_EQ(image.size(), again.size());
-  EXPECT_TRUE(std::equal(image.begin() + static_cast<long>(skip), image.end(), again.begin() + static_cast<long>(skip)));
+  ExpectSameSections(image, again, {0, 14});
 }
 
 TEST(ProjectFile, MissingLayersAreReportedAfterAFullRead) {
