@@ -118,15 +118,29 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   g.Utf16(title);
   g.Section(0, static_cast<int32_t>(title.size()), start);
 
-  start = g.Pos();  // layer list: head only
+  start = g.Pos();  // layer list: head, item table, the layer record and image
+  OrvLayer* layer = project.GetLayerAt(0);
   g.I32(64);
-  g.I32(-1);
   g.I32(0);
+  g.I32(1);
   g.Zeros(52);
+  const size_t layerTable = g.Pos();
+  g.Zeros(24);
+  const size_t layerAt = g.Pos();
+  g.I32(64);
+  g.I32(layer->GetStatus());
+  g.I32(0);
+  g.I32(0);
+  g.I32(0);
+  g.I32(layer->GetAccessFlags());
+  g.I32(0);
+  g.Zeros(36);
+  g.Put(Saved(layer));
+  g.Entry(layerTable, 1, static_cast<int64_t>(g.Pos() - layerAt), static_cast<int64_t>(layerAt));
   g.Section(1, 1, start);
 
   start = g.Pos();
-  g.TreeRecord(0, 0, title);
+  g.TreeRecord(0, 1, title);
   g.ObjectsRecord(0);
   g.Put(Saved(project.GetLayerFolder()->GetAttributeObject()));
   g.Section(2, 2, start);
@@ -221,6 +235,15 @@ TEST(ProjectFileGolden, ImageMatchesTheLayoutByteForByte) {
   OrvMgr project;
   project.SetTitle(u"Golden");
   project.SetParam(u"Owner", u"北海道");
+  OrvLayer* layer = new OrvLayer();
+  layer->SetTitle(u"Points");
+  layer->ReservePoints(2);
+  for (int n = 1; n <= 2; ++n) {
+    layer->GetPoint(n, 1)->Valid = 1;
+    layer->GetPoint(n, 1)->P[0] = n * 10.0;
+  }
+  layer->SetCount(kOrvKindPoint, 2);
+  project.AddLayer(layer);
   project.AddDb(MakeTable(u"Poles", 4).release());
   const uint32_t subId = project.GetDbFolder()->AddSubfolder(nullptr);
   OrvFolder<OrvDb>* sub = project.GetDbFolder()->GetSubfolder(subId, 0);

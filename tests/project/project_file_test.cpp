@@ -12,7 +12,9 @@
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "layers/orv_layer.h"
 #include "render/symbology/render_params.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -303,6 +305,66 @@ TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
     int code = 0;
     Read(copy, changed, 0xFFFFFFFFu, &code);
   }
+}
+
+}  // namespace
+
+namespace {
+
+OrvLayer* MakeLayer(const char16_t* title, int points, double shift) {
+  OrvLayer* layer = new OrvLayer();
+  layer->SetTitle(title);
+  layer->ReservePoints(points);
+  for (int n = 1; n <= points; ++n) {
+    OrvPointRecord* point = layer->GetPoint(n, 1);
+    point->Valid = 1;
+    point->TM = n;
+    point->P[0] = shift + n;
+    point->P[1] = shift - n;
+    point->P[2] = 0.5 * n;
+  }
+  layer->SetCount(kOrvKindPoint, points);
+  return layer;
+}
+
+TEST(ProjectFile, LayersWithTheirFoldersAndCurrentLayerReadBackEqual) {
+  TestScratch scratch;
+  OrvMgr source;
+  source.SetTitle(u"Layers");
+  OrvLayer* roads = MakeLayer(u"Roads", 5, 100.0);
+  source.AddLayer(roads);
+  const uint32_t subId = source.GetLayerFolder()->AddSubfolder(nullptr);
+  OrvFolder<OrvLayer>* sub = source.GetLayerFolder()->GetSubfolder(subId, 0);
+  sub->SetTitle(u"Water");
+  OrvLayer* river = MakeLayer(u"River", 3, 500.0);
+  river->SetStatus(0);
+  sub->AddItem(river);
+  source.RebuildLayerList();
+  ASSERT_EQ(source.SetCurrentLayer(static_cast<uint32_t>(river->GetObjectId()), 0), 1);
+  source.AddDb(MakeTable(u"Poles", 3, 1).release());
+  int code = 0;
+  ASSERT_EQ(source.SaveFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(source.IsModified(), 0);
+
+  OrvMgr copy(1);
+  ASSERT_EQ(copy.OpenFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(copy.GetTitle(), u"Layers");
+  ASSERT_EQ(copy.GetLayerCount(), 2);
+  OrvLayer* readRiver = copy.FindLayer(u"Water\\River");
+  OrvLayer* readRoads = copy.FindLayer(u"Roads");
+  ASSERT_NE(readRiver, nullptr);
+  ASSERT_NE(readRoads, nullptr);
+  EXPECT_EQ(copy.GetCurrentLayer(), readRiver);
+  EXPECT_EQ(readRiver->GetStatus(), 0);
+  EXPECT_EQ(readRoads->GetStatus(), 1);
+  EXPECT_EQ(readRiver->GetOwnerProject(), &copy);
+  ASSERT_EQ(readRiver->GetCount(kOrvKindPoint, 0), 3);
+  EXPECT_DOUBLE_EQ(readRiver->GetPoint(3, 0)->P[0], 503.0);
+  EXPECT_DOUBLE_EQ(readRoads->GetPoint(2, 0)->P[1], 98.0);
+  EXPECT_EQ(copy.GetLayerFolder()->GetTitle(), u"Layers");
+  EXPECT_EQ(copy.GetDbCount(), 1);
+  EXPECT_EQ(copy.IsModified(), 0);
+  EXPECT_EQ(copy.GetPathName(), scratch.Wide("plan.orv"));
 }
 
 }  // namespace
