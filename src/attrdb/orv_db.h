@@ -12,6 +12,7 @@
 #include "attrdb/db_search_core.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_record_lists.h"
+#include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_logfont.h"
@@ -221,6 +222,10 @@ class OrvDb : public OrvBase {
   void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
   void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
   const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  // Writes the records into the linked SQL Server table in bulk through the
+  // installed bulk-copy service; 0 with a message when there is none or it
+  // fails.
+  int LinkUpdateBulk(std::u16string* message);
   const OrvAdoLink& GetAdoLink() const { return adoLink_; }
   int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
   int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
@@ -237,10 +242,21 @@ class OrvDb : public OrvBase {
   // while a list row is drawn (-16 or more), else -9999.
   int32_t calcRecordOverride = -9999;
 
-  // The undo depth ("UndoDbNum", a negative value read as 0) and whether
-  // undo is on; the undo history itself is kept by the undo sink.
+  // The undo depth ("UndoDbNum", a negative value read as 0, the most groups
+  // per stack) and whether undo is on.
   int undoDepth = 50;
   bool undoEnabled = true;
+
+  // The undo and redo history of cell edits (orv_db_undo.cpp). An installed
+  // undo sink receives the setters' entries instead.
+  int PushUndoEntry(int kind, int field, int32_t record, int32_t third, int flags, const char16_t* description);
+  int Undo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int Redo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int ApplyUndoGroup(int apply, int fromRedo, int* kind, int32_t* record, int* field, std::u16string* description);
+  void DropLastUndoEntry();
+  void ClearUndoHistory();
+  const OrvDbEditStack& GetUndoStack() const { return undoStack_; }
+  const OrvDbEditStack& GetRedoStack() const { return redoStack_; }
 
   // Members kept by the block form's header.
   int32_t lockField = 0;
@@ -296,9 +312,20 @@ class OrvDb : public OrvBase {
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;
   OrvDbUndoSink* undoSink_ = nullptr;
+  OrvDbEditStack undoStack_;
+  OrvDbEditStack redoStack_;
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The bulk-copy service of tables linked to SQL Server (installed by the
+// external-database code).
+class OrvDbBulkLink {
+ public:
+  virtual ~OrvDbBulkLink() = default;
+  virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
+};
+void OrvSetDbBulkLink(OrvDbBulkLink* link);
 // The number of a located value by the kind of the field that holds it.
 double OrvCellRefDouble(const OrvDbCellRef& ref);
 

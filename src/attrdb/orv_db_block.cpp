@@ -17,6 +17,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_trace.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -491,6 +492,18 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   } catch (const CException&) {
     *code = 103;
     return 0;
+  }
+  // A table linked to SQL Server that asks for it sends its records there in
+  // bulk after the block is complete; a failure fails the save.
+  if (IsAdoLinked() && recordCount_ > 0 && adoLink_.Connect.find(u"{SQL Server}") != std::u16string::npos &&
+      (adoLink_.Options & 2)) {
+    std::u16string message;
+    if (!LinkUpdateBulk(&message)) {
+      *code = 1013;
+      if (progress) progress->SetLabel2F(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      QyTrace(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      return 0;
+    }
   }
   SetModified(0);
   return 1;
