@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
@@ -284,6 +285,10 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
 }
 
 }  // namespace
+
+bool OrvDbReadFieldCells(CFile* file, OrvDbField* field, int32_t row, int count, int64_t span) {
+  return ReadCells(file, field, row, count, span);
+}
 
 void OrvSetFieldProtection(int mode, const char* key) {
   g_protectionMode = mode;
