@@ -224,6 +224,8 @@ class OrvDb : public OrvBase {
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  // The older table block form (orv_db_older_block.cpp), read only.
+  int ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
 
   // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
   // the second flag keeps a link while it is switched off.

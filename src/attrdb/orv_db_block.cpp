@@ -526,16 +526,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     const int64_t base = Position(file);
     OrvBlockHeader container;
     int headerCode = 0;
-    if (!container.ReadFrom(file, &headerCode)) {
-      // The older table block form is not read here.
+    if (!container.ReadFrom(file, &headerCode) || container.GetKind() != kOrvKindTable ||
+        container.GetVersion() < OrvBlockHeader::kVersion) {
+      // The older table block form is tried from the same position.
       SeekTo(file, base);
-      *code = headerCode ? headerCode : 1002;
-      return 0;
-    }
-    if (container.GetKind() != kOrvKindTable || container.GetVersion() < OrvBlockHeader::kVersion) {
-      SeekTo(file, base);
-      *code = 1002;
-      return 0;
+      const int result = ReadOlderBlock(file, code, progress, mask);
+      if (result) *code = 0;
+      return result;
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file, header, kHeaderSize)) {
