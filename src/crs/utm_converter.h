@@ -81,7 +81,9 @@ void UtmInverseCore(const UtmConverter& engine, double easting, double northing,
 // Zone and band helpers (degrees).
 int UtmZoneOfLongitude(double lon);
 inline int UtmZoneOfLongitudeWrap(double lon) { return UtmZoneOfLongitude(lon); }
-inline int UtmZoneCentralMeridian(int zone) { return 6 * zone - 183; }
+// The central meridian of a zone; computed wide so that a zone read from a
+// damaged file cannot overflow (the result is then as meaningless as the zone).
+inline int UtmZoneCentralMeridian(int zone) { return static_cast<int>(6LL * zone - 183); }
 int CentralMeridianOfLongitude(double lon);
 void FoldLongitude360(double* lon, double* lat);
 void FoldLongitudePair(_FPOINT* point);

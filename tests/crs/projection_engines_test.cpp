@@ -20,6 +20,8 @@ TEST(UtmZones, ZoneOfLongitudeAndCentralMeridians) {
     EXPECT_EQ(CentralMeridianOfLongitude(c.lon), c.cm) << c.lon;
   }
   EXPECT_EQ(UtmZoneCentralMeridian(54), 141);
+  EXPECT_EQ(UtmZoneCentralMeridian(1), -177);
+  UtmZoneCentralMeridian(0x7FFFFFFF);  // a damaged zone must not overflow (checked under UBSan)
   EXPECT_EQ(UtmZoneOfLongitude(NAN), 0);
   double lon = -400, lat = 100;
   FoldLongitude360(&lon, &lat);
