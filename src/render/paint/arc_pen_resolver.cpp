@@ -102,7 +102,7 @@ void ArcPenResolver::Init(RenderParams* p, OrvDb* t, const ArcPen* pen, int s, i
   if (pen != nullptr) {
     defaultPen = *pen;
   } else {
-    std::memset(&defaultPen, 0, sizeof defaultPen);
+    defaultPen = ArcPen{};
   }
 }
 
@@ -137,7 +137,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
     if (pen != nullptr) {
       pens[0] = *pen;
     } else {
-      std::memset(&pens[0], 0, sizeof(ArcPen));
+      pens[0] = ArcPen{};
     }
   };
   // Steps 1 and 2: system pens of flagged arcs.
