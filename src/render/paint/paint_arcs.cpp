@@ -16,6 +16,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_gdiplus.h"
 #include "render/paint/arc_pen_resolver.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/arc_pen_lines.h"
 #include "render/symbology/gdi_pens.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kSelectedBits = 0x1u | 0x20000u;
 constexpr uint32_t kWhiteOut = 0x10000000u;
 constexpr int kMaxPens = 100;
 
-int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 QyDRect ArcBounds(const OrvArcRecord& a) { return QyDRect(a.Bounds[0], a.Bounds[1], a.Bounds[2], a.Bounds[3]); }
 
@@ -196,10 +196,10 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (doubleSides != 0 && !whiteOut) {
         FlushPolyline();
         mapVertices(a);
-        const int s = RoundAway(pen.LineSpacing / 25.4 * dpi) / 2;
+        const int s = QyRoundToLong(pen.LineSpacing / 25.4 * dpi) / 2;
         int D = s, H = s;
         if (s > 0) {
-          const int w = RoundAway(pen.Width / 25.4 * dpi) / 2;
+          const int w = QyRoundToLong(pen.Width / 25.4 * dpi) / 2;
           if (w < 1) {
             H = s - 1;
           } else {
@@ -230,7 +230,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (offsetBits != 0 && !whiteOut) {
         FlushPolyline();
         mapVertices(a);
-        const int h = RoundAway(pen.Width / 25.4 * dpi) / 2;
+        const int h = QyRoundToLong(pen.Width / 25.4 * dpi) / 2;
         const int d = (offsetBits & 1) ? h : -h;
         if (gdiPath) {
           HPEN p = CreateArcPen(&pen, dpi);
