@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "geometry/qy_plane_geom.h"
+#include "graphics/dib_draw.h"
 #include "graphics/packed_dib.h"
+#include "platform/plat_mfc_gdi.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdiplus.h"
@@ -84,36 +86,15 @@ struct OffscreenBitmap {
   }
 };
 
-// Copies the white-keyed bitmap onto the target with the alpha (0 is 255).
+// Draws the off-screen bitmap at (x, y) with the alpha (0 counts as 255),
+// white being transparent.
 void BlendWhiteKeyed(HDC target, const OffscreenBitmap& off, int x, int y, int alpha) {
-  const int a = alpha == 0 ? 255 : alpha;
-  std::vector<uint32_t> src, dst;
-  int sw = 0, sh = 0, dw = 0, dh = 0;
-  if (!PlatDcReadPixels(off.memory, &src, &sw, &sh)) return;
-  if (!PlatDcReadPixels(target, &dst, &dw, &dh)) {
-    // A target without pixels of its own (a printer page): copy opaque pixels.
-    for (int j = 0; j < sh; ++j)
-      for (int i = 0; i < sw; ++i) {
-        const uint32_t p = src[static_cast<size_t>(j * sw + i)] & 0xFFFFFFu;
-        if (p != 0xFFFFFFu) SetPixel(target, x + i, y + j, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-      }
-    return;
-  }
-  for (int j = 0; j < sh; ++j) {
-    const int ty = y + j;
-    if (ty < 0 || ty >= dh) continue;
-    for (int i = 0; i < sw; ++i) {
-      const int tx = x + i;
-      if (tx < 0 || tx >= dw) continue;
-      const uint32_t p = src[static_cast<size_t>(j * sw + i)] & 0xFFFFFFu;
-      if (p == 0xFFFFFFu) continue;
-      const uint32_t q = dst[static_cast<size_t>(ty * dw + tx)];
-      auto mix = [a](uint32_t s, uint32_t d) { return (s * a + d * (255 - a) + 127) / 255; };
-      const uint32_t r = mix((p >> 16) & 0xFF, (q >> 16) & 0xFF), g = mix((p >> 8) & 0xFF, (q >> 8) & 0xFF),
-                     b = mix(p & 0xFF, q & 0xFF);
-      SetPixel(target, tx, ty, RGB(r, g, b));
-    }
-  }
+  PackedDib* dib = QyGdiBitmapToDib(off.bitmap);
+  if (dib == nullptr) return;
+  CDC cdc(target);
+  QyDibDrawScaled(&cdc, x, y, x + off.width - 1, y + off.height - 1, dib, 0, 0, off.width - 1, off.height - 1,
+                  static_cast<uint32_t>(alpha == 0 ? 255 : alpha), 0x80FFFFFFu, 0, 0);
+  QyDibFree(dib);
 }
 
 }  // namespace
