@@ -57,17 +57,12 @@ struct BenchGridLayer {
       r->N2 = n2;
       r->PointCount = static_cast<int>(points.size());
       r->AP = static_cast<double*>(std::malloc(points.size() * 3 * sizeof(double)));
-      r->Bounds[0] = r->Bounds[2] = points[0].x;
-      r->Bounds[1] = r->Bounds[3] = points[0].y;
       for (size_t k = 0; k < points.size(); ++k) {
         r->AP[3 * k] = points[k].x;
         r->AP[3 * k + 1] = points[k].y;
         r->AP[3 * k + 2] = 0;
-        r->Bounds[0] = std::min(r->Bounds[0], points[k].x);
-        r->Bounds[1] = std::min(r->Bounds[1], points[k].y);
-        r->Bounds[2] = std::max(r->Bounds[2], points[k].x);
-        r->Bounds[3] = std::max(r->Bounds[3], points[k].y);
       }
+      layer.UpdateArcBounds(r);
       link(n1, a);
       link(n2, -a);
       return a;
@@ -105,14 +100,10 @@ struct BenchGridLayer {
       r->BoundaryCount = static_cast<int>(pba.size());
       r->PBA = static_cast<int32_t*>(std::malloc(pba.size() * sizeof(int32_t)));
       std::memcpy(r->PBA, pba.data(), pba.size() * sizeof(int32_t));
+      layer.UpdatePolygonBounds(r);
       std::vector<_FPOINT> shell;
       for (size_t k = 0; k < pba.size(); ++k) {
         const OrvArcRecord* a = layer.GetArc(std::abs(pba[k]), 1);
-        if (k == 0) std::memcpy(r->Bounds, a->Bounds, sizeof(r->Bounds));
-        r->Bounds[0] = std::min(r->Bounds[0], a->Bounds[0]);
-        r->Bounds[1] = std::min(r->Bounds[1], a->Bounds[1]);
-        r->Bounds[2] = std::max(r->Bounds[2], a->Bounds[2]);
-        r->Bounds[3] = std::max(r->Bounds[3], a->Bounds[3]);
         for (int m = 0; m + 1 < a->PointCount; ++m) {
           const int idx = pba[k] > 0 ? m : a->PointCount - 1 - m;
           shell.emplace_back(a->AP[3 * idx], a->AP[3 * idx + 1]);

@@ -72,6 +72,8 @@ void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx = value; }
 
 OrvDb::~OrvDb() {
   Registry().Unregister(m_objectId, this);
+  ClearLookupCache();
+  ClearUndoHistory();
   for (int i = static_cast<int>(fields_.size()) - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
 }

@@ -12,8 +12,10 @@
 #include "attrdb/db_search_core.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_record_lists.h"
+#include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
+#include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
 
 class OrvDbField;
@@ -210,17 +212,30 @@ class OrvDb : public OrvBase {
   std::u16string CellDisplayText(int field, int32_t record);
   int FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const;
 
+  // Shadow tables (orv_db_shadow.cpp): a table kept in its own file whose
+  // records are read one at a time into row 0 from the paged source.
+  int OpenShadowFile(const char16_t* path, int* code);
+  int IsShadowTable() const { return pagedSource_ ? 1 : 0; }
+  int LoadPagedRecord(int32_t record);
+  int32_t GetPagedRecord() const { return pagedRecord_; }
+
   // The block form (orv_db_block.cpp): part mask -1 selects everything.
   int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  // The older table block form (orv_db_older_block.cpp), read only.
+  int ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
 
   // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
   // the second flag keeps a link while it is switched off.
   void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
   void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
   const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  // Writes the records into the linked SQL Server table in bulk through the
+  // installed bulk-copy service; 0 with a message when there is none or it
+  // fails.
+  int LinkUpdateBulk(std::u16string* message);
   const OrvAdoLink& GetAdoLink() const { return adoLink_; }
   int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
   int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
@@ -237,10 +252,21 @@ class OrvDb : public OrvBase {
   // while a list row is drawn (-16 or more), else -9999.
   int32_t calcRecordOverride = -9999;
 
-  // The undo depth ("UndoDbNum", a negative value read as 0) and whether
-  // undo is on; the undo history itself is kept by the undo sink.
+  // The undo depth ("UndoDbNum", a negative value read as 0, the most groups
+  // per stack) and whether undo is on.
   int undoDepth = 50;
   bool undoEnabled = true;
+
+  // The undo and redo history of cell edits (orv_db_undo.cpp). An installed
+  // undo sink receives the setters' entries instead.
+  int PushUndoEntry(int kind, int field, int32_t record, int32_t third, int flags, const char16_t* description);
+  int Undo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int Redo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int ApplyUndoGroup(int apply, int fromRedo, int* kind, int32_t* record, int* field, std::u16string* description);
+  void DropLastUndoEntry();
+  void ClearUndoHistory();
+  const OrvDbEditStack& GetUndoStack() const { return undoStack_; }
+  const OrvDbEditStack& GetRedoStack() const { return redoStack_; }
 
   // Members kept by the block form's header.
   int32_t lockField = 0;
@@ -296,9 +322,23 @@ class OrvDb : public OrvBase {
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;
   OrvDbUndoSink* undoSink_ = nullptr;
+  OrvDbEditStack undoStack_;
+  std::unique_ptr<CFile> pagedSource_;
+  std::vector<int64_t> pagedOffsets_;
+  int32_t pagedRecord_ = -9999;
+  OrvDbEditStack redoStack_;
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The bulk-copy service of tables linked to SQL Server (installed by the
+// external-database code).
+class OrvDbBulkLink {
+ public:
+  virtual ~OrvDbBulkLink() = default;
+  virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
+};
+void OrvSetDbBulkLink(OrvDbBulkLink* link);
 // The number of a located value by the kind of the field that holds it.
 double OrvCellRefDouble(const OrvDbCellRef& ref);
 

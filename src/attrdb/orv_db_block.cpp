@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_trace.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -284,6 +286,10 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
 
 }  // namespace
 
+bool OrvDbReadFieldCells(CFile* file, OrvDbField* field, int32_t row, int count, int64_t span) {
+  return ReadCells(file, field, row, count, span);
+}
+
 void OrvSetFieldProtection(int mode, const char* key) {
   g_protectionMode = mode;
   g_protectionKey = key ? key : "";
@@ -492,6 +498,18 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     *code = 103;
     return 0;
   }
+  // A table linked to SQL Server that asks for it sends its records there in
+  // bulk after the block is complete; a failure fails the save.
+  if (IsAdoLinked() && recordCount_ > 0 && adoLink_.Connect.find(u"{SQL Server}") != std::u16string::npos &&
+      (adoLink_.Options & 2)) {
+    std::u16string message;
+    if (!LinkUpdateBulk(&message)) {
+      *code = 1013;
+      if (progress) progress->SetLabel2F(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      QyTrace(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      return 0;
+    }
+  }
   SetModified(0);
   return 1;
 }
@@ -508,16 +526,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     const int64_t base = Position(file);
     OrvBlockHeader container;
     int headerCode = 0;
-    if (!container.ReadFrom(file, &headerCode)) {
-      // The older table block form is not read here.
+    if (!container.ReadFrom(file, &headerCode) || container.GetKind() != kOrvKindTable ||
+        container.GetVersion() < OrvBlockHeader::kVersion) {
+      // The older table block form is tried from the same position.
       SeekTo(file, base);
-      *code = headerCode ? headerCode : 1002;
-      return 0;
-    }
-    if (container.GetKind() != kOrvKindTable || container.GetVersion() < OrvBlockHeader::kVersion) {
-      SeekTo(file, base);
-      *code = 1002;
-      return 0;
+      const int result = ReadOlderBlock(file, code, progress, mask);
+      if (result) *code = 0;
+      return result;
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file, header, kHeaderSize)) {

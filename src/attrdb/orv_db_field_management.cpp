@@ -155,7 +155,10 @@ int OrvDb::MoveField(int target, int source, int flags) {
   fields_ = moved;
   RemapAnnotationFields(map);
   RefreshFieldStates(0xFFFF);
-  if (!(flags & 1)) ClearLookupCache();
+  if (!(flags & 1)) {
+    ClearLookupCache();
+    ClearUndoHistory();
+  }
   return 1;
 }
 
@@ -174,7 +177,10 @@ int OrvDb::DeleteField(int index) {
 
 int OrvDb::RemoveField(int index, int flags) {
   if (!DeleteField(index)) return 0;
-  if (!(flags & 1)) ClearLookupCache();
+  if (!(flags & 1)) {
+    ClearLookupCache();
+    ClearUndoHistory();
+  }
   return 1;
 }
 
@@ -184,6 +190,7 @@ int OrvDb::DeleteAllFields() {
   RefreshFieldStates(0xFFFF);
   SetModified(1);
   ClearLookupCache();
+  ClearUndoHistory();
   return 1;
 }
 

@@ -16,6 +16,7 @@ using namespace orv_value;
 namespace {
 
 OrvDbProjectTables* g_projectTables = nullptr;
+OrvDbBulkLink* g_bulkLink = nullptr;
 int g_linkIndexMode = -1;  // DbLinkIndexMode, read once
 
 int LinkIndexMode() {
@@ -87,6 +88,15 @@ bool KeysMatch(const KeyValue& here, const KeyValue& there) {
 }  // namespace
 
 void OrvSetDbProjectTables(OrvDbProjectTables* tables) { g_projectTables = tables; }
+void OrvSetDbBulkLink(OrvDbBulkLink* link) { g_bulkLink = link; }
+
+int OrvDb::LinkUpdateBulk(std::u16string* message) {
+  if (!g_bulkLink) {
+    if (message) *message = u"no bulk-copy tool";
+    return 0;
+  }
+  return g_bulkLink->UpdateBulk(this, message);
+}
 OrvDbProjectTables* OrvGetDbProjectTables() { return g_projectTables; }
 
 int32_t OrvDb::ScanLinkKey(int keyHere, int keyThere, int32_t record, int32_t first, int32_t last, int32_t* runEnd,

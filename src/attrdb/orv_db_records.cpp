@@ -253,6 +253,7 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
   ++selectionGeneration_;
   SetModified(1);
   if (!(flags & 1)) ClearLookupCache();
+  ClearUndoHistory();
   return 1;
 }
 

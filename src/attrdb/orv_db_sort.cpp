@@ -11,6 +11,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_text_search.h"
+#include "platform/plat_compare_string.h"
 
 using namespace orv_value;
 
@@ -52,6 +53,12 @@ struct SortKey {
   std::vector<int64_t> ints;
   std::vector<double> doubles;
   std::vector<const char16_t*> texts;
+  // The first four units of each text, the first in the high bits (units
+  // after the terminator 0), when plain comparisons follow unit order: two
+  // texts of different prefixes are ordered by them, and equal prefixes that
+  // hold a terminator are equal texts.
+  std::vector<uint64_t> prefixes;  // units 0 to 3
+  std::vector<uint64_t> prefixes2;  // units 4 to 7
   std::vector<std::u16string> ownedTexts;
   std::vector<const uint8_t*> raw;
 
@@ -59,7 +66,16 @@ struct SortKey {
     switch (kind) {
       case KeyKind::kInt: return Sign(ints[a], ints[b]);
       case KeyKind::kDouble: return Sign(doubles[a], doubles[b]);
-      case KeyKind::kText: return OrvDb::CompareText(texts[a], texts[b]);
+      case KeyKind::kText:
+        if (!prefixes.empty()) {
+          const uint64_t x = prefixes[a], y = prefixes[b];
+          if (x != y) return x < y ? -1 : 1;
+          if ((x & 0xFFFF) == 0) return 0;  // both ended within the prefix
+          const uint64_t x2 = prefixes2[a], y2 = prefixes2[b];
+          if (x2 != y2) return x2 < y2 ? -1 : 1;
+          if ((x2 & 0xFFFF) == 0) return 0;
+        }
+        return OrvDb::CompareText(texts[a], texts[b]);
       case KeyKind::kRaw: {
         if (!raw[a] || !raw[b]) return 0;
         const int c = std::memcmp(raw[a], raw[b], static_cast<size_t>(rawSize));
@@ -112,6 +128,22 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
         for (int32_t r = 1; r <= n; ++r) {
           const void* cell = db.GetCellString(field, r, 1, nullptr);
           if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
+        }
+      }
+      if (plat::kCompareStringPlainIsUnitOrder) {
+        key->prefixes.assign(size, 0);
+        key->prefixes2.assign(size, 0);
+        for (int32_t r = 1; r <= n; ++r) {
+          uint64_t prefix = 0, prefix2 = 0;
+          const char16_t* t = key->texts[r];
+          for (int k = 0; k < 8; ++k) {
+            const char16_t c = *t;
+            uint64_t& p = k < 4 ? prefix : prefix2;
+            p = (p << 16) | c;
+            if (c) ++t;
+          }
+          key->prefixes[r] = prefix;
+          key->prefixes2[r] = prefix2;
         }
       }
       break;
@@ -207,6 +239,8 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
       // table; a layer that cannot keeps both as they are.
       if (!layerLink_ || !layerLink_->ReorderObjects(objectKind_, 1, n, order.data())) return 0;
     }
+    // The project's undo buffer is the project's to clear (it is not kept here).
+    ClearUndoHistory();
   } else if (n > 0) {
     ReorderRecords(1, n, order.data());
   }
@@ -285,11 +319,46 @@ int OrvDb::FindRecord(int32_t* record, int field, int forward, const char16_t* t
   std::vector<OrvDbCellRef> refs;
   const int step = forward ? 1 : -1;
   int32_t r = *record;
+  // Stored plain fields are read in place: a text field's text is its value
+  // text, and an integer field's value text ("%d") equals a whole search
+  // text only when that text is the canonical form of the same number.
+  const bool plain = !(flags & 1) && f->CalcMode == 0 && f->DbLinkStatus == 0 && f->GetValueSize() > 0;
+  const bool plainText = plain && f->Type == 0;
+  const bool plainInteger = plain && (f->Type == 1 || f->Type == 32) && caseMode != 2;
+  int32_t sought = 0;
+  bool canonical = false;
+  if (plainInteger) {
+    const char16_t* p = pattern.c_str();
+    const bool negative = *p == u'-';
+    if (negative) ++p;
+    int64_t v = 0;
+    const char16_t* digits = p;
+    for (; *p >= u'0' && *p <= u'9' && v <= 0x80000000LL; ++p) v = v * 10 + (*p - u'0');
+    const size_t count = static_cast<size_t>(p - digits);
+    canonical = !*p && count > 0 && (count == 1 || *digits != u'0') && !(negative && v == 0) &&
+                (negative ? v <= 0x80000000LL : v <= 0x7FFFFFFFLL);
+    sought = static_cast<int32_t>(negative ? -v : v);
+  }
   for (; forward ? r <= recordCount_ : r > 0; r += step) {
     if ((flags & 2) && !IsRecordSelected(r)) continue;
     if (!IsRecordLive(r)) continue;
     bool found = false;
-    if (!(flags & 1)) {
+    if (plainInteger) {
+      if (!canonical) continue;
+      const uint8_t* cell = f->CellWordPtr(r);
+      found = cell && !f->IsNull(r) && I32(cell, 0) == sought;
+    } else if (plainText) {
+      const char16_t* value = f->IsNull(r) ? u"" : static_cast<const char16_t*>(f->CellPtr(r));
+      const char16_t* at = value ? QyFindText(value, pattern.c_str(), whole, caseMode) : nullptr;
+      // The value text is cut to the buffer's length: a match that reaches
+      // past it is decided on the cut text.
+      if (value && (!at || static_cast<size_t>(at - value) + pattern.size() < kTextUnits)) {
+        found = at != nullptr;
+      } else {
+        GetCellText(field, r, buffer.get(), kTextUnits, 0);
+        found = QyFindText(buffer.get(), pattern.c_str(), whole, caseMode) != nullptr;
+      }
+    } else if (!(flags & 1)) {
       GetCellText(field, r, buffer.get(), kTextUnits, 0);
       found = QyFindText(buffer.get(), pattern.c_str(), whole, caseMode) != nullptr;
     } else {

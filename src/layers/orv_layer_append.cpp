@@ -15,7 +15,6 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
-#include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -149,8 +148,6 @@ bool WidenExtent(CoordBlock& block, const QyDRect& own, const QyDRect& cover) {
   return true;
 }
 
-int32_t Stamp() { return static_cast<int32_t>(static_cast<uint32_t>(QyGetCurrentTime())); }
-
 }  // namespace
 
 int CopyCellValue(OrvDb* source, int sourceField, int sourceRecord, OrvDb* destination, int destinationField,
@@ -183,6 +180,10 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
   const CoordPlan plan = ChooseCoordPlan(*source, *this);
   if (plan == CoordPlan::kRefuse) return 0;
 
+  // The source's network is checked and repaired first; a repair may
+  // renumber its nodes.
+  if (source->CheckArcs(0x23, nullptr, nullptr) == 1) source->CheckArcs(0x23, nullptr, nullptr);
+
   const int srcNodes = source->m_nodeCount, srcArcs = source->m_arcCount;
   const int srcPolygons = source->m_polygonCount, srcPoints = source->m_pointCount;
   if (plan == CoordPlan::kConvert) {
@@ -207,8 +208,6 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
       if (!ConvertInPlace(*source, *this, vertices.data(), r.PointCount)) return 0;
     }
   }
-
-  if (source->CheckArcs(0x23, nullptr, nullptr) == 1) source->CheckArcs(0x23, nullptr, nullptr);
 
   if (!ReserveArcs(srcArcs + 10) || !ReserveNodes(srcNodes + 10) || !ReservePolygons(srcPolygons + 10) ||
       !ReservePoints(srcPoints + 10))
@@ -353,7 +352,7 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
         to.Valid = 1;
         if (flags & kCopyFlag) to.Flag = from.Flag;
         if (from.Flag & kOrvFlagHole) to.Flag |= kOrvFlagHole;
-        else to.TM = Stamp();
+        else StampRecord(kOrvKindPolygon, added, 0);
         if (from.BoundaryCount > 0 && from.PBA) {
           to.PBA = static_cast<int32_t*>(std::malloc(static_cast<size_t>(from.BoundaryCount) * sizeof(int32_t)));
           if (to.PBA) {

@@ -492,6 +492,24 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
     return 0;
   }
   const uint32_t what = static_cast<uint32_t>(flags);
+  // A load that stops part-way keeps the records read so far; a record
+  // whose list did not arrive then counts as having none, so that nobody
+  // walks a list that is not there.
+  auto dropMissingLists = [this]() {
+    for (int n = 0; n < m_nodeCapacity; ++n)
+      if (m_nodes[n].Arcs == nullptr) m_nodes[n].ArcCount = 0;
+    for (int n = 0; n < m_arcCapacity; ++n)
+      if (m_arcs[n].AP == nullptr && m_arcs[n].Valid == 1) m_arcs[n].PointCount = 0;
+    for (int n = 0; n < m_polygonCapacity; ++n) {
+      OrvPolygonRecord& polygon = m_polygons[n];
+      if (n != 0 && polygon.Valid != 1) continue;
+      if (polygon.PBA == nullptr) polygon.Valid = 0, polygon.BoundaryCount = 0;
+      if (polygon.PCH == nullptr) polygon.ChildCount = 0;
+    }
+    for (int slot = 0; slot < 4; ++slot)
+      for (int n = 0; n < m_unionCapacity[slot]; ++n)
+        if (m_unions[slot][n].Members == nullptr) m_unions[slot][n].MemberCount = 0;
+  };
   try {
     const int64_t base = Position(file);
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
@@ -783,12 +801,15 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
       }
     }
   } catch (const LoadFailure& failure) {
+    dropMissingLists();
     if (failure.code != 0) *code = failure.code;
     return 0;
   } catch (const CException&) {
+    dropMissingLists();
     *code = 102;
     return 0;
   } catch (const std::bad_alloc&) {
+    dropMissingLists();
     return 0;
   }
   Recompute();

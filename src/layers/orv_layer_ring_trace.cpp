@@ -166,44 +166,22 @@ int OrvLayer::TraceRing(int startArc, int startNode, std::vector<int32_t>& ring)
   }
 }
 
+// Arcs that are missing contribute nothing and make the answer 0; the area
+// is that of the ring of the remaining arcs.
 int OrvLayer::ComputeRingArea(const int32_t* arcs, int count, double* area, int /*options*/) const {
   int ok = 1;
-  double sum = 0;
-  bool havePoint = false;
-  double firstX = 0, firstY = 0, prevX = 0, prevY = 0;
-  int points = 0;
-  auto add = [&](const double* v) {
-    if (!havePoint) {
-      firstX = prevX = v[0];
-      firstY = prevY = v[1];
-      havePoint = true;
-    } else {
-      sum += v[0] * prevY - prevX * v[1];
-      prevX = v[0];
-      prevY = v[1];
-    }
-    ++points;
-  };
+  std::vector<int32_t> usable;
+  usable.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int k = 0; k < count; ++k) {
-    const int32_t s = arcs[k];
-    const int n = s < 0 ? -s : s;
+    const int n = arcs[k] < 0 ? -arcs[k] : arcs[k];
     const OrvArcRecord* arc = n >= 1 ? GetArc(n, 0) : nullptr;
     if (arc == nullptr || arc->AP == nullptr) {
       ok = 0;
       continue;
     }
-    const int cnt = arc->PointCount;
-    if (s > 0) {
-      for (int i = 0; i <= cnt - 2; ++i) add(arc->AP + 3 * i);
-    } else {
-      for (int i = cnt - 1; i >= 1; --i) add(arc->AP + 3 * i);
-    }
+    usable.push_back(arcs[k]);
   }
-  if (havePoint) {
-    const double closing[3] = {firstX, firstY, 0};
-    add(closing);
-  }
-  const double value = points < 3 ? 0 : sum / 2;
+  const double value = SignedRingArea(usable.data(), static_cast<int>(usable.size()), 0);
   if (area) *area = value;
   return ok;
 }

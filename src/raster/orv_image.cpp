@@ -9,6 +9,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 
@@ -27,15 +28,7 @@ void SetCode(int* code, int value) {
 
 int RoundHalfAway(double value) { return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
 
-bool ExtIs(const std::u16string& ext, const char16_t* want) {
-  if (ext.size() != std::char_traits<char16_t>::length(want)) return false;
-  for (size_t i = 0; i < ext.size(); ++i) {
-    char16_t c = ext[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != want[i]) return false;
-  }
-  return true;
-}
+bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
 
 }  // namespace
 

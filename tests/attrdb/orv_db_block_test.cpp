@@ -485,7 +485,7 @@ TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
   ado.SetRecordCount(3);
   OrvAdoLink link;
   link.Mode = 2;
-  link.Connect = u"Driver={SQL Server};Server=s";
+  link.Connect = u"Driver={PostgreSQL};Server=s";  // no bulk update on save
   link.User = u"u";
   link.Password = u"p";
   link.TableName = u"points";

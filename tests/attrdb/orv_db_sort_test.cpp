@@ -141,3 +141,43 @@ TEST(OrvDbFind, MatchesWholeNumbersAndPartsOfTexts) {
   EXPECT_EQ(t.db.FindRecord(&record, 0, 1, nullptr, 0), 0);
   EXPECT_EQ(t.db.FindRecord(&record, 9, 1, u"x", 0), 0);
 }
+
+TEST(OrvDbSort, TextKeysOrderByUnitsBeyondTheirFirstEight) {
+  Table t;
+  const char16_t* names[] = {u"ABCDEFGHJ", u"", u"ABCDEFGH", u"ABCDEFGHI", u"AB", u"ABCDEFGHI", u"ABC", u"\xFF21"};
+  for (const char16_t* name : names) t.Add(name, 0, 0, 0);
+  t.db.SetCellParsed(0, 2, u"", 0);
+  const int byName[] = {0};
+  ASSERT_EQ(t.db.SortRecords(byName, nullptr, 1), 1);
+  EXPECT_EQ(t.Names(), (Names{u"", u"AB", u"ABC", u"ABCDEFGH", u"ABCDEFGHI", u"ABCDEFGHI", u"ABCDEFGHJ", u"\xFF21"}));
+  const int descending[] = {1};
+  ASSERT_EQ(t.db.SortRecords(byName, descending, 1), 1);
+  EXPECT_EQ(t.Names().front(), u"\xFF21");
+  EXPECT_EQ(t.Names().back(), u"");
+}
+
+TEST(OrvDbFind, IntegerTextsMatchOnlyInTheirPlainForm) {
+  Table t;
+  t.Add(u"a", -7, 0, 0);
+  t.Add(u"b", 5, 0, 0);
+  t.Add(u"c", 0, 0, 0);
+  struct Case {
+    const char16_t* text;
+    int32_t record;
+  } cases[] = {{u"-7", 1}, {u"5", 2}, {u"0", 3}, {u"05", 0}, {u"+5", 0}, {u" 5", 0}, {u"-0", 0}, {u"", 0},
+               {u"99999999999", 0}};
+  for (const Case& c : cases) {
+    int32_t record = 1;
+    const int found = t.db.FindRecord(&record, 1, 1, c.text, 0);
+    EXPECT_EQ(found ? record : 0, c.record) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+  // A null integer cell has no text to match.
+  OrvDb db;
+  auto* f = new OrvDbField(1);
+  f->fieldFlags = 1;
+  db.AttachField(f);
+  db.AppendRecords(1, -99);
+  db.SetCellParsed(0, 1, u"", 0);
+  int32_t record = 1;
+  EXPECT_EQ(db.FindRecord(&record, 0, 1, u"0", 0), 0);
+}

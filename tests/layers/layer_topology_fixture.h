@@ -1,6 +1,7 @@
-// Builds layer topology for tests straight into the record arrays: nodes,
-// arcs between nodes (with the node arc lists) and polygons from signed arc
-// lists, each with its box. The layer's coordinate tolerance is set by the
+// Builds layer topology for tests straight into the record arrays, without
+// the editing primitives' own node handling: nodes, arcs between given nodes
+// (with the node arc lists) and polygons from signed arc lists, each with
+// its box. The layer's coordinate tolerance is set by the
 // constructor.
 #pragma once
 
@@ -58,17 +59,12 @@ class LayerTopologyFixture {
     r->Valid = 1;
     r->PointCount = static_cast<int32_t>(points.size());
     r->AP = static_cast<double*>(std::malloc(points.size() * 3 * sizeof(double)));
-    r->Bounds[0] = r->Bounds[2] = points[0].x;
-    r->Bounds[1] = r->Bounds[3] = points[0].y;
     for (size_t i = 0; i < points.size(); ++i) {
       r->AP[3 * i] = points[i].x;
       r->AP[3 * i + 1] = points[i].y;
       r->AP[3 * i + 2] = 0;
-      r->Bounds[0] = std::min(r->Bounds[0], points[i].x);
-      r->Bounds[1] = std::min(r->Bounds[1], points[i].y);
-      r->Bounds[2] = std::max(r->Bounds[2], points[i].x);
-      r->Bounds[3] = std::max(r->Bounds[3], points[i].y);
     }
+    layer_.UpdateArcBounds(r);
     return n;
   }
 
@@ -82,14 +78,7 @@ class LayerTopologyFixture {
     r->Flag = flag;
     r->BoundaryCount = static_cast<int32_t>(pba.size());
     r->PBA = Copy(pba);
-    for (size_t i = 0; i < pba.size(); ++i) {
-      const OrvArcRecord* a = layer_.GetArc(std::abs(pba[i]), 1);
-      if (i == 0) std::memcpy(r->Bounds, a->Bounds, sizeof(r->Bounds));
-      r->Bounds[0] = std::min(r->Bounds[0], a->Bounds[0]);
-      r->Bounds[1] = std::min(r->Bounds[1], a->Bounds[1]);
-      r->Bounds[2] = std::max(r->Bounds[2], a->Bounds[2]);
-      r->Bounds[3] = std::max(r->Bounds[3], a->Bounds[3]);
-    }
+    layer_.UpdatePolygonBounds(r);
     return n;
   }
 

@@ -450,6 +450,30 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
   return a.size() == b.size() ? "equal" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
+// Every valid record with a positive list count has its list.
+bool ListsArePresent(const OrvLayer& layer) {
+  for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n) {
+    const OrvNodeRecord* node = layer.GetNode(n, 1);
+    if (node->ArcCount > 0 && node->Arcs == nullptr) return false;
+  }
+  for (int n = 1; n <= layer.GetCount(kOrvKindArc, 1); ++n) {
+    const OrvArcRecord* arc = layer.GetArc(n, 1);
+    if (arc->Valid == 1 && arc->PointCount > 0 && arc->AP == nullptr) return false;
+  }
+  for (int n = 0; n <= layer.GetCount(kOrvKindPolygon, 1) && layer.GetPolygon(0, 1); ++n) {
+    const OrvPolygonRecord* polygon = layer.GetPolygon(n, 1);
+    if (n != 0 && polygon->Valid != 1) continue;
+    if (polygon->BoundaryCount > 0 && polygon->PBA == nullptr) return false;
+    if (polygon->ChildCount > 0 && polygon->PCH == nullptr) return false;
+  }
+  for (int member = 1; member <= 4; ++member)
+    for (int n = 1; n <= layer.RawCount(20 + member); ++n) {
+      const OrvUnionRecord* onion = layer.GetAuxRecord(member, n, 1);
+      if (onion->MemberCount > 0 && onion->Members == nullptr) return false;
+    }
+  return true;
+}
+
 class LayerFileTest : public ::testing::Test {
  protected:
   void SetUp() override { Fill(layer, sample); }
@@ -558,6 +582,25 @@ TEST_F(LayerFileTest, IndependentDecoderReadsTheFile) {
                            "grid 4 3 0 0 -1 2 3 2\n", "state record 1\n"})
     EXPECT_NE(std::string::npos, output.find(line)) << line << output;
   EXPECT_EQ(std::string::npos, output.find("arc 2 ")) << output;
+}
+
+TEST_F(LayerFileTest, EmbeddedLayerCountsOffsetsFromItsOwnStart) {
+  QyMemFile memory;
+  const std::vector<uint8_t> prefix(333, 0xEE);
+  memory.Write(prefix.data(), static_cast<unsigned>(prefix.size()));
+  int code = 0;
+  ASSERT_EQ(1, layer.SaveBinary(&memory, &code, nullptr));
+  const uint64_t end = memory.GetPosition();
+  const std::vector<uint8_t> all = FileBytes(memory);
+  // The image is the same as one written at the start of a file.
+  const std::vector<uint8_t> alone(all.begin() + 333, all.end());
+  EXPECT_TRUE(alone == Golden(sample, layer, alone)) << FirstDifference(alone, Golden(sample, layer, alone));
+  memory.Seek(333, CFile::begin);
+  OrvLayer copy;
+  ASSERT_EQ(1, copy.LoadBinary(&memory, &code, nullptr)) << code;
+  EXPECT_EQ(3, copy.GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(u"k2r3", copy.GetKindDb(kOrvKindNode)->CellText(0, 3));
+  EXPECT_LE(memory.GetPosition(), end);
 }
 
 TEST(LayerFileEdgeTest, EmptyLayerWritesZeroArraysAndReadsBackEmpty) {
@@ -704,6 +747,7 @@ TEST_F(LayerFileTest, MalformedRecordsGiveTheirCodes) {
     int code = 0;
     EXPECT_EQ(0, Load(target, bytes, -1, &code)) << c.what;
     EXPECT_EQ(c.code, code) << c.what;
+    EXPECT_TRUE(ListsArePresent(target)) << c.what;
   }
   // A truncated head record.
   std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<long>(head + 1000));
@@ -720,6 +764,7 @@ TEST_F(LayerFileTest, TruncatedAndMutatedFilesNeverCrash) {
     OrvLayer target;
     int code = 0;
     const int result = Load(target, cut, -1, &code);
+    EXPECT_TRUE(ListsArePresent(target)) << length;
     if (result == 0) {
       EXPECT_TRUE(code == 102 || code == 1002 || code == 1003) << length << " " << code;
     }
@@ -738,6 +783,7 @@ TEST_F(LayerFileTest, TruncatedAndMutatedFilesNeverCrash) {
     OrvLayer target;
     int code = 0;
     Load(target, bytes, -1, &code);
+    EXPECT_TRUE(ListsArePresent(target)) << round;
     // Whatever was read must stay usable.
     target.GetCount(kOrvKindPolygon, 0);
     target.RefreshStates(0);

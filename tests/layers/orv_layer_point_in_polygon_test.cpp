@@ -1,6 +1,7 @@
 // Point in polygon over the island tree, and the polygon cover's answers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -119,7 +120,8 @@ TEST(OrvLayerPointInPolygon, RayThroughAVertexCountsItOnceAndOverlapsFollowTheLi
   LayerTopologyFixture fx(layer);
   // A diamond: the ray from (0, -5) upward leaves through the top vertex
   // (0, 10), shared by two edges, and is counted once.
-  const int diamond = fx.Polygon({fx.Polyline({{0, -10}, {-10, 0}, {0, 10}, {10, 0}, {0, -10}})});
+  const int diamondArc = fx.Polyline({{0, -10}, {-10, 0}, {0, 10}, {10, 0}, {0, -10}});
+  const int diamond = fx.Polygon({diamondArc});
   const int square = fx.Square(-2, -2, 20, 2);
   fx.Children(0, {square, diamond});
   EXPECT_EQ(layer.PolygonBoxTest({0, -5}, diamond, 0), 1);
@@ -129,7 +131,10 @@ TEST(OrvLayerPointInPolygon, RayThroughAVertexCountsItOnceAndOverlapsFollowTheLi
   fx.Children(0, {diamond, square});
   EXPECT_EQ(layer.FindPolygonAt({1, 0}, 0, 0), diamond);
   // An invalid boundary arc makes the point count as outside.
-  const int broken = fx.Polygon({99});
+  const int broken = fx.Polygon({diamondArc, 99});
+  OrvPolygonRecord* record = layer.GetPolygon(broken, 1);
+  record->Valid = 1;
+  std::memcpy(record->Bounds, layer.GetPolygon(diamond, 1)->Bounds, sizeof(record->Bounds));
   EXPECT_EQ(layer.PolygonBoxTest({1, 0}, broken, 0), 0);
 }
 

@@ -224,3 +224,34 @@ TEST(OrvImage, PictureOwnershipAndResolution) {
   EXPECT_EQ(image.GetDib(), nullptr);
   QyDibFree(dib);
 }
+
+TEST(OrvImageFiles, TiledTiffsAndDeepPngsReadThroughTheGeneralRoutes) {
+  if (std::system("command -v tiffcp >/dev/null 2>&1") != 0) GTEST_SKIP() << "tiffcp is not installed";
+  TestScratch dir;
+  OrvImage image;
+  image.SetDib(raster_test::SampleDib(40, 33, 24));
+  ASSERT_EQ(image.SaveFile(dir.Wide("strips.tif"), nullptr, nullptr), 1);
+  // A tiled copy made by libtiff's own tool reads back through the RGBA route.
+  ASSERT_EQ(std::system(("tiffcp -t -w 16 -l 16 '" + dir.Path("strips.tif") + "' '" + dir.Path("tiles.tif") + "'").c_str()), 0);
+  OrvImage tiled;
+  ASSERT_EQ(tiled.OpenFile(dir.Wide("tiles.tif"), nullptr, nullptr), 1);
+  raster_test::ExpectSamePicture(image.GetDib(), tiled.GetDib());
+
+  // A 2 x 1 RGB PNG of 16-bit samples written by python's zlib: the high
+  // bytes of the samples make the 24-bit picture.
+  const std::string script =
+      "import struct, zlib, sys\n"
+      "def chunk(k, b): return struct.pack('>I', len(b)) + k + b + struct.pack('>I', zlib.crc32(k + b))\n"
+      "row = b'\\0' + struct.pack('>6H', 0x1234, 0x5678, 0x9ABC, 0xFFFF, 0x0100, 0x8000)\n"
+      "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 1, 16, 2, 0, 0, 0))"
+      " + chunk(b'IDAT', zlib.compress(row)) + chunk(b'IEND', b'')\n"
+      "open(sys.argv[1], 'wb').write(png)\n";
+  dir.Write("deep.py", script);
+  ASSERT_EQ(std::system(("python3 '" + dir.Path("deep.py") + "' '" + dir.Path("deep.png") + "'").c_str()), 0);
+  OrvImage deep;
+  ASSERT_EQ(deep.OpenFile(dir.Wide("deep.png"), nullptr, nullptr), 1);
+  ASSERT_EQ(deep.GetBitCount(), 24);
+  // PixelColour packs the bytes blue, green, red from the low byte up.
+  EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 0, 0), 0x12569Au);
+  EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 1, 0), 0xFF0180u);
+}
