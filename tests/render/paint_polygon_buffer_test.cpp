@@ -165,3 +165,22 @@ TEST_F(PaintPolygonBufferTest, OffscreenBlendOfAGdiBrush) {
   EXPECT_EQ(0x0000FFu, PixelAt(dc, 120, 70));
   EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 160, 70));
 }
+
+TEST_F(PaintPolygonBufferTest, OffscreenBlendAtTheBrushAlphaWhenGdiplusIsRefused) {
+  QyGdiLib::Instance()->Startup();
+  std::unique_ptr<QyGdiGraphics> g(QyGdiLib::Instance()->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  paint.graphics = g.get();
+  PolBrush b = SolidBrush(RGB(0, 0, 255), 128);
+  b.BitmapFill = 1;
+  b.GdiplusFlag = 1;  // never GDI+: the GDI brush through the off-screen bitmap
+  paint.fillWork.brush = &b;
+  paint.fillWork.fill = 1;
+  AddRing(Square(100, 100, 150, 150));
+  EXPECT_EQ(1, paint.FlushPolygon());
+  const uint32_t px = PixelAt(dc, 120, 70);
+  EXPECT_NEAR(0x7F, (px >> 16) & 0xFF, 2);
+  EXPECT_EQ(0xFFu, px & 0xFF);
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 160, 70));
+  paint.graphics = nullptr;
+}

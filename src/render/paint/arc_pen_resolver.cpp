@@ -11,6 +11,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
 #include "layers/orv_layer_records.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 
@@ -30,7 +31,6 @@ bool SymbolRect(const ArcPen& pen, double* y1, double* y2) {
   return true;
 }
 
-int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void ArcPenResolver::Init(RenderParams* p, OrvDb* t, const ArcPen* pen, int s, i
   if (pen != nullptr) {
     defaultPen = *pen;
   } else {
-    std::memset(&defaultPen, 0, sizeof defaultPen);
+    defaultPen = ArcPen{};
   }
 }
 
@@ -137,7 +137,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
     if (pen != nullptr) {
       pens[0] = *pen;
     } else {
-      std::memset(&pens[0], 0, sizeof(ArcPen));
+      pens[0] = ArcPen{};
     }
   };
   // Steps 1 and 2: system pens of flagged arcs.
@@ -233,7 +233,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
       pen.LineSpacing = static_cast<float>(table->GetCellDouble(r.roles.spacingField, r.arcNumber, 1));
     if (cell(r.roles.alphaField, &ref)) {
       const double v = table->GetCellDouble(r.roles.alphaField, r.arcNumber, 1);
-      const int a = RoundAway(v * 255 / 100);
+      const int a = QyRoundToLong(v * 255 / 100);
       pen.Alpha = pen.Alpha2 = static_cast<uint8_t>(std::clamp(a, 0, 255));
       if (pen.Alpha == 0) pen.Style = 5;
     }

@@ -7,6 +7,8 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_char16.h"
+#include "foundation/qy_color.h"
+#include "graphics/qy_gdi_styles.h"
 #include "geometry/qy_plane_geom.h"
 #include "graphics/dib_blit.h"
 #include "graphics/qy_gdi_graphics.h"
@@ -14,10 +16,12 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_gdiplus.h"
 #include "render/paint/arc_pen_resolver.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/arc_pen_lines.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/symbol_gdi_styles.h"
 
 namespace {
 
@@ -26,36 +30,11 @@ constexpr uint32_t kSelectedBits = 0x1u | 0x20000u;
 constexpr uint32_t kWhiteOut = 0x10000000u;
 constexpr int kMaxPens = 100;
 
-int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 QyDRect ArcBounds(const OrvArcRecord& a) { return QyDRect(a.Bounds[0], a.Bounds[1], a.Bounds[2], a.Bounds[3]); }
 
 _FPOINT Vertex(const OrvArcRecord& a, int i) { return _FPOINT(a.AP[3 * i], a.AP[3 * i + 1], a.AP[3 * i + 2]); }
 
-ARGB ToArgb(uint32_t color, int alpha) {
-  const uint32_t a = (alpha == 0) ? 255u : static_cast<uint32_t>(alpha);
-  return (a << 24) | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
-// The GDI+ pen of an arc pen: its colour with its alpha, its device width
-// and the dash pattern of its line style (lengths in pen widths); a null
-// style gives a transparent pen.
-GpPen* MakeGdiplusPen(const ArcPen& pen, int dpi) {
-  GpPen* gp = nullptr;
-  const int w = ArcPenDeviceWidth(pen, dpi);
-  const int style = static_cast<int>(pen.Style & 0xF);
-  const ARGB colour = style == 5 ? 0u : ToArgb(pen.Color, pen.Alpha);
-  if (GdipCreatePen1(colour, static_cast<REAL>(w < 1 ? 1 : w), UnitPixel, &gp) != Ok) return nullptr;
-  static const REAL kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1}, kDashDotDot[] = {3, 1, 1, 1, 1, 1};
-  switch (style) {
-    case 1: GdipSetPenDashArray(gp, kDash, 2); break;
-    case 2: GdipSetPenDashArray(gp, kDot, 2); break;
-    case 3: GdipSetPenDashArray(gp, kDashDot, 4); break;
-    case 4: GdipSetPenDashArray(gp, kDashDotDot, 6); break;
-    default: break;
-  }
-  return gp;
-}
 
 }  // namespace
 
@@ -217,10 +196,10 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (doubleSides != 0 && !whiteOut) {
         FlushPolyline();
         mapVertices(a);
-        const int s = RoundAway(pen.LineSpacing / 25.4 * dpi) / 2;
+        const int s = QyRoundToLong(pen.LineSpacing / 25.4 * dpi) / 2;
         int D = s, H = s;
         if (s > 0) {
-          const int w = RoundAway(pen.Width / 25.4 * dpi) / 2;
+          const int w = QyRoundToLong(pen.Width / 25.4 * dpi) / 2;
           if (w < 1) {
             H = s - 1;
           } else {
@@ -235,9 +214,9 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
             SelectObject(dc, old);
             DeleteObject(p);
           }
-        } else if (GpPen* gp = MakeGdiplusPen(pen, dpi)) {
+        } else if (GpPen* gp = CreateArcPenGdiplus(pen, dpi, 1)) {
           graphics->DrawOffsetLines(gp, arcWorkVector.data(), a.PointCount, D, doubleSides);
-          GdipDeletePen(gp);
+          QyGdiDeletePen(gp);
         }
         if (D > 0 && H > 0 && pen.Alpha2 != 0) {
           const uint32_t odd = static_cast<uint32_t>(((H - 1) / 2) * 2 + 1);
@@ -251,7 +230,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (offsetBits != 0 && !whiteOut) {
         FlushPolyline();
         mapVertices(a);
-        const int h = RoundAway(pen.Width / 25.4 * dpi) / 2;
+        const int h = QyRoundToLong(pen.Width / 25.4 * dpi) / 2;
         const int d = (offsetBits & 1) ? h : -h;
         if (gdiPath) {
           HPEN p = CreateArcPen(&pen, dpi);
@@ -261,9 +240,9 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
             SelectObject(dc, old);
             DeleteObject(p);
           }
-        } else if (GpPen* gp = MakeGdiplusPen(pen, dpi)) {
+        } else if (GpPen* gp = CreateArcPenGdiplus(pen, dpi, 1)) {
           graphics->DrawOffsetLine(gp, arcWorkVector.data(), a.PointCount, d);
-          GdipDeletePen(gp);
+          QyGdiDeletePen(gp);
         }
         return;
       }
@@ -294,8 +273,8 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       }
       if (graphics->pen == nullptr || !currentValid || !ArcPensDrawAlike(current, pen)) {
         FlushPolyline();
-        GpPen* old = graphics->SwapPen(MakeGdiplusPen(pen, dpi));
-        if (old != nullptr) GdipDeletePen(old);
+        GpPen* old = graphics->SwapPen(CreateArcPenGdiplus(pen, dpi, 1));
+        if (old != nullptr) QyGdiDeletePen(old);
         current = pen;
         currentValid = true;
       }
@@ -338,7 +317,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
     FlushPolyline();
     if (graphics != nullptr) {
       GpPen* old = graphics->SwapPen(nullptr);
-      if (old != nullptr) GdipDeletePen(old);
+      if (old != nullptr) QyGdiDeletePen(old);
       graphics->Flush();
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -351,16 +330,15 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       const uint32_t colour = static_cast<uint32_t>(key & 0xFFFFFFFFu);
       if (graphics != nullptr && G == 0 && lineDrawEnabled) {
         // The band at the fill's own opacity (Alpha2 in the key's top byte).
-        GpPen* gp = nullptr;
-        GdipCreatePen1(ToArgb(colour & 0xFFFFFFu, static_cast<int>(colour >> 24)), static_cast<REAL>(W), UnitPixel,
-                       &gp);
+        GpPen* gp = QyGdiCreatePen(QyColorRefToArgb(colour), static_cast<float>(W),
+                                   PS_ENDCAP_FLAT | PS_JOIN_MITER);
         for (; it != fills.end() && it->first == key; ++it) {
           const OrvArcRecord* a = layer->GetArc(it->second, 0);
           if (a == nullptr || gp == nullptr) continue;
           mapVertices(*a);
           graphics->DrawLines(gp, arcWorkVector.data(), a->PointCount);
         }
-        if (gp != nullptr) GdipDeletePen(gp);
+        if (gp != nullptr) QyGdiDeletePen(gp);
         continue;
       }
       LOGBRUSH lb{BS_SOLID, colour & 0xFFFFFFu, 0};
@@ -461,11 +439,11 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       SelectObject(dc, normal);
       // GDI+ discs when the layer's lines are drawn through GDI (the opposite sense to the lines).
       const bool useGdiplus = graphics != nullptr && disp->NoGdiplus && lineDrawEnabled;
-      GpSolidFill* gpNormal = nullptr;
-      GpSolidFill* gpWhite = nullptr;
+      GpBrush* gpNormal = nullptr;
+      GpBrush* gpWhite = nullptr;
       if (useGdiplus) {
-        GdipCreateSolidFill(ToArgb(colour & 0xFFFFFFu, 255), &gpNormal);
-        GdipCreateSolidFill(ToArgb(whiteOutColor & 0xFFFFFFu, 255), &gpWhite);
+        gpNormal = QyGdiCreateSolidBrush(QyColorToArgb(colour & 0xFFFFFFu, 255));
+        gpWhite = QyGdiCreateSolidBrush(QyColorToArgb(whiteOutColor & 0xFFFFFFu, 255));
         graphics->SwapBrush(gpNormal);
       }
       int lastKind = 0;
@@ -496,8 +474,8 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       }
       if (useGdiplus) {
         graphics->SwapBrush(nullptr);
-        if (gpNormal != nullptr) GdipDeleteBrush(gpNormal);
-        if (gpWhite != nullptr) GdipDeleteBrush(gpWhite);
+        QyGdiDeleteBrush(gpNormal);
+        QyGdiDeleteBrush(gpWhite);
         graphics->Flush();
       }
       SelectObject(dc, GetStockObject(NULL_BRUSH));

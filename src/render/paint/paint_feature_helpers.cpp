@@ -20,7 +20,7 @@ constexpr int kMaxCollected = 100;
 
 int RoundCode(double v, int floorMode) {
   if (floorMode == 1) return static_cast<int>(std::floor(QyFloorTidy(v)));
-  return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+  return QyRoundToLong(v);
 }
 
 template <class Record>

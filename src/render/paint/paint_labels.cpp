@@ -14,6 +14,7 @@
 #include "foundation/qy_char16.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint8_t kProofQuality = 2, kNonAntialiasedQuality = 3, kDefaultCharset = 1;
 
-int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 // The cell's stored bytes when they begin with the size word; null otherwise.
 const uint8_t* SizedCell(OrvDb* table, int field, int record, int32_t sizeWord) {
@@ -145,7 +145,7 @@ int OrvPaint::IsLabelSizeVisible(const LabelFieldMap& map, int fixedSize, const 
   if (map.fontField >= 0 || map.sizeField >= 0 || !map.noteFields.empty() || !map.noteDefFields.empty()) return 1;
   double h = font.lfHeight * dpi / 96;
   if (!fixedSize && scaleDenominator > 0 && layerScaleDenominator > 0)
-    h = RoundAway(h * layerScaleDenominator / scaleDenominator);
+    h = QyRoundToLong(h * layerScaleDenominator / scaleDenominator);
   if (!minTextFix && (std::fabs(h) < minTextPx || std::fabs(h) < 3)) return 0;
   if (!maxTextFix && maxTextPx > 0 && std::fabs(h) > maxTextPx) return 0;
   return 1;
@@ -491,11 +491,11 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   }
   if (std::fabs(height) <= 2) return 0;
   if (gapMode && settings.fixPitchAdj) width *= 0.8;
-  font.lfHeight = settings.lfHeightFloor ? static_cast<int32_t>(height) : RoundAway(height);
-  font.lfWidth = settings.lfHeightFloor ? static_cast<int32_t>(width) : RoundAway(width);
+  font.lfHeight = settings.lfHeightFloor ? static_cast<int32_t>(height) : QyRoundToLong(height);
+  font.lfWidth = settings.lfHeightFloor ? static_cast<int32_t>(width) : QyRoundToLong(width);
   const double added = (rotText && !b.noRotation) ? rotationDeg : 0;
   const double angle = b.angle + added;
-  font.lfEscapement = font.lfOrientation = RoundAway(angle * 10);
+  font.lfEscapement = font.lfOrientation = QyRoundToLong(angle * 10);
   font.lfCharSet = kDefaultCharset;
   if (font.lfPitchAndFamily > 2) font.lfPitchAndFamily = 2;
   if (settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
@@ -521,8 +521,8 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   }
   POINT pos{};
   if (b.anchorIsDevice) {
-    pos.x = RoundAway(b.anchor.x);
-    pos.y = RoundAway(b.anchor.y);
+    pos.x = QyRoundToLong(b.anchor.x);
+    pos.y = QyRoundToLong(b.anchor.y);
   } else {
     MapToDevicePoint(b.anchor, pos);
   }

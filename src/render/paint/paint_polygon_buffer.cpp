@@ -7,12 +7,16 @@
 #include <cstring>
 
 #include "geometry/qy_plane_geom.h"
+#include "graphics/dib_draw.h"
 #include "graphics/packed_dib.h"
+#include "platform/plat_mfc_gdi.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdiplus.h"
 #include "render/paint/orv_paint.h"
+#include "graphics/qy_gdi_styles.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/symbol_gdi_styles.h"
 
 namespace {
 
@@ -21,17 +25,6 @@ constexpr int kPatternSolid = 0, kPatternBitmap = 1, kPatternHollow = 8, kPatter
 constexpr int kModeNone = 0, kModeTransparent = 1;
 
 bool IsHatch(int pattern) { return pattern >= 2 && pattern <= 7; }
-
-ARGB BrushArgb(const PolBrush& b) {
-  const uint32_t alpha = (b.Alpha == 0 || b.Alpha == 255) ? 255u : b.Alpha;
-  const uint32_t c = b.Color;
-  return (alpha << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-// The brushes the GDI+ route draws here: solid colours without a gradient.
-bool GdiplusFillSupported(const PolBrush& b) {
-  return b.Pattern == kPatternSolid && (b.Mode == kModeNone || b.Mode == kModeTransparent);
-}
 
 std::vector<GpPointI> ToGpPoints(const POINT* points, int count, int dx, int dy) {
   std::vector<GpPointI> v(static_cast<size_t>(count));
@@ -93,36 +86,15 @@ struct OffscreenBitmap {
   }
 };
 
-// Copies the white-keyed bitmap onto the target with the alpha (0 is 255).
+// Draws the off-screen bitmap at (x, y) with the alpha (0 counts as 255),
+// white being transparent.
 void BlendWhiteKeyed(HDC target, const OffscreenBitmap& off, int x, int y, int alpha) {
-  const int a = alpha == 0 ? 255 : alpha;
-  std::vector<uint32_t> src, dst;
-  int sw = 0, sh = 0, dw = 0, dh = 0;
-  if (!PlatDcReadPixels(off.memory, &src, &sw, &sh)) return;
-  if (!PlatDcReadPixels(target, &dst, &dw, &dh)) {
-    // A target without pixels of its own (a printer page): copy opaque pixels.
-    for (int j = 0; j < sh; ++j)
-      for (int i = 0; i < sw; ++i) {
-        const uint32_t p = src[static_cast<size_t>(j * sw + i)] & 0xFFFFFFu;
-        if (p != 0xFFFFFFu) SetPixel(target, x + i, y + j, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-      }
-    return;
-  }
-  for (int j = 0; j < sh; ++j) {
-    const int ty = y + j;
-    if (ty < 0 || ty >= dh) continue;
-    for (int i = 0; i < sw; ++i) {
-      const int tx = x + i;
-      if (tx < 0 || tx >= dw) continue;
-      const uint32_t p = src[static_cast<size_t>(j * sw + i)] & 0xFFFFFFu;
-      if (p == 0xFFFFFFu) continue;
-      const uint32_t q = dst[static_cast<size_t>(ty * dw + tx)];
-      auto mix = [a](uint32_t s, uint32_t d) { return (s * a + d * (255 - a) + 127) / 255; };
-      const uint32_t r = mix((p >> 16) & 0xFF, (q >> 16) & 0xFF), g = mix((p >> 8) & 0xFF, (q >> 8) & 0xFF),
-                     b = mix(p & 0xFF, q & 0xFF);
-      SetPixel(target, tx, ty, RGB(r, g, b));
-    }
-  }
+  PackedDib* dib = QyGdiBitmapToDib(off.bitmap);
+  if (dib == nullptr) return;
+  CDC cdc(target);
+  QyDibDrawScaled(&cdc, x, y, x + off.width - 1, y + off.height - 1, dib, 0, 0, off.width - 1, off.height - 1,
+                  static_cast<uint32_t>(alpha == 0 ? 255 : alpha), 0x80FFFFFFu, 0, 0);
+  QyDibFree(dib);
 }
 
 }  // namespace
@@ -230,7 +202,7 @@ int OrvPaint::FlushPolygon() {
   QyGdiLib* lib = QyGdiLib::Instance();
   const bool gdiplusFillOn = graphics != nullptr && lib != nullptr && lib->PolygonFillEnabled();
   const bool useGdiplus = w.fill && brush != nullptr && gdiplusFillOn && (brush->GdiplusFlag & 1) == 0 &&
-                          GdiplusFillSupported(*brush);
+                          QyGdiFillStyleSupported(FillStyleOf(*brush));
   w.gdiplusUsed = useGdiplus ? 1 : 0;
   if (useGdiplus) w.fill = 0;
   if (w.labelPoint && brush != nullptr) {
@@ -278,21 +250,53 @@ int OrvPaint::FlushPolygon() {
 
 int OrvPaint::FlushPolygonGdiplus() {
   const PolBrush* brush = fillWork.brush;
-  GpSolidFill* fill = nullptr;
-  if (GdipCreateSolidFill(BrushArgb(*brush), &fill) != Ok || fill == nullptr) return 0;
+  const PolygonDrawContext& w = fillWork;
+  const int mode = brush->Mode;
+  const bool isGradient = (mode >= 2 && mode <= 5) || (mode >= 10 && mode <= 17);
+  // The gradient's shape: the buffered ring for the surface gradients, else
+  // the device rectangle of the polygon's map bounding box.
+  std::vector<POINT> shape;
+  POINT centre{};
+  const POINT* centreArg = nullptr;
+  if (isGradient) {
+    if (mode == 4 || mode == 5) {
+      shape.assign(fillPoints.begin(), fillPoints.begin() + fillPointCount);
+    } else {
+      const _FPOINT corners[4] = {_FPOINT(w.bounds.x1, w.bounds.y1), _FPOINT(w.bounds.x2, w.bounds.y1),
+                                  _FPOINT(w.bounds.x2, w.bounds.y2), _FPOINT(w.bounds.x1, w.bounds.y2)};
+      POINT d[4];
+      for (int i = 0; i < 4; ++i) MapToDevicePoint(corners[i], d[i]);
+      const int x1 = std::min({d[0].x, d[1].x, d[2].x, d[3].x}), x2 = std::max({d[0].x, d[1].x, d[2].x, d[3].x});
+      const int y1 = std::min({d[0].y, d[1].y, d[2].y, d[3].y}), y2 = std::max({d[0].y, d[1].y, d[2].y, d[3].y});
+      shape = {POINT{x1, y1}, POINT{x2, y1}, POINT{x2, y2}, POINT{x1, y2}};
+    }
+    if (mode == 3 || mode == 5) {
+      if (w.centre.z != 0) {
+        MapToDevicePoint(w.centre, centre);
+        centreArg = &centre;
+      } else if (w.labelWeight == 1) {
+        centre = POINT{static_cast<int32_t>(w.labelX), static_cast<int32_t>(w.labelY)};
+        centreArg = &centre;
+      }
+    }
+  }
+  const double scale = settings.hatchMag != 0 ? printDpiRate * settings.hatchRate : 0;
+  GpBrush* fill = QyGdiCreateBrushFromFillStyle(FillStyleOf(*brush), nullptr, shape.empty() ? nullptr : shape.data(),
+                                                static_cast<int>(shape.size()), centreArg, scale);
+  if (fill == nullptr) return 0;
   int savedSmoothing = -1;
   if (brush->GdiplusFlag & 2) {
     savedSmoothing = graphics->GetSmoothingMode();
     graphics->SetSmoothingMode(SmoothingModeNone);
   }
-  if (brush->BitmapFill != 1) {
+  if (isGradient || brush->BitmapFill != 1) {
     graphics->FillPolygonMode(fill, fillPoints.data(), fillPointCount,
                               brush->Winding ? FillModeWinding : FillModeAlternate);
   } else {
     FillPolygonBlendedGdiplus(fill, fillPoints.data(), fillPointCount, brush->Winding, 255);
   }
   if (savedSmoothing >= 0) graphics->SetSmoothingMode(savedSmoothing);
-  GdipDeleteBrush(fill);
+  QyGdiDeleteBrush(fill);
   return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "attrdb/orv_value_text.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 
@@ -25,7 +26,6 @@ constexpr uint32_t kPolHidden = 0x2 | 0x8;
 constexpr uint32_t kWhiteOut = 0x10000000u;
 constexpr int kPatternHollow = 8, kPatternSymbol = 9, kPatternAurora = 63;
 
-int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 bool PlainlyOpaque(const PolBrush* b) {
   return b->Mode == 0 && b->Pattern != kPatternHollow && b->Pattern != kPatternSymbol &&
@@ -298,7 +298,7 @@ int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
         }
         if (w.alphaField >= 0 && w.table->LocateCell(w.alphaField, polygon, &ref, 1) && ref.value != nullptr &&
             !ref.isNull) {
-          const int a = RoundAway(w.table->GetCellDouble(w.alphaField, polygon, 1) * 255 / 100);
+          const int a = QyRoundToLong(w.table->GetCellDouble(w.alphaField, polygon, 1) * 255 / 100);
           b.Alpha = static_cast<uint8_t>(std::clamp(a, 0, 255));
           if (b.Alpha == 0) b.Pattern = kPatternHollow;
         }

@@ -7,13 +7,13 @@
 #include "geometry/qy_plane_geom.h"
 #include "geometry/qy_rect_clip.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
 
 OrvPaint::SymbolFitter g_symbolFitter = nullptr;
 
-long RoundAway(double v) { return v >= 0 ? static_cast<long>(v + 0.5) : static_cast<long>(v - 0.5); }
 
 int Outcode(double x, double y, const QyDRect& r) { return QyOutcodeXY(x, y, r); }
 
@@ -160,10 +160,10 @@ int OrvPaint::ClipSegmentToView(const _FPOINT& a, const _FPOINT& b, _LPOINT* out
   if (a.x == b.x && a.y == b.y) return 0;
   double sx, sy, ex, ey;
   if (!ClipSegment(a.x, a.y, b.x, b.y, drawRect, &sx, &sy, &ex, &ey)) return 0;
-  _LPOINT s(static_cast<int32_t>(RoundAway(sx)), static_cast<int32_t>(RoundAway(sy)),
-            static_cast<int32_t>(RoundAway(a.z)));
-  _LPOINT e(static_cast<int32_t>(RoundAway(ex)), static_cast<int32_t>(RoundAway(ey)),
-            static_cast<int32_t>(RoundAway(b.z)));
+  _LPOINT s(QyRoundToLong(sx), QyRoundToLong(sy),
+            QyRoundToLong(a.z));
+  _LPOINT e(QyRoundToLong(ex), QyRoundToLong(ey),
+            QyRoundToLong(b.z));
   if (out != nullptr) {
     out[0] = s;
     out[1] = e;

@@ -6,11 +6,11 @@
 #include "crs/coord_info.h"
 #include "geometry/qy_rect.h"
 #include "layers/orv_layer.h"
+#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
 
-long RoundAway(double v) { return v >= 0 ? static_cast<long>(v + 0.5) : static_cast<long>(v - 0.5); }
 
 bool OutsideGeographicRange(const _FPOINT* p, int n) {
   for (int i = 0; i < n; ++i) {
@@ -64,8 +64,8 @@ int OrvPaint::MapToDevicePoint(const _FPOINT& map, POINT& device) {
   _FPOINT d;
   MapToDevice(map, d);
   if (!std::isfinite(d.x) || !std::isfinite(d.y)) return 0;
-  device.x = static_cast<int32_t>(RoundAway(d.x));
-  device.y = static_cast<int32_t>(RoundAway(d.y));
+  device.x = QyRoundToLong(d.x);
+  device.y = QyRoundToLong(d.y);
   return 1;
 }
 
