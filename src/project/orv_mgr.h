@@ -1,0 +1,257 @@
+// OrvMgr: the project document. One project owns, from construction to
+// destruction, the layers, attribute tables, rendering-parameter sets and
+// background projects of one open map document, each kind in a tree of titled
+// folders (OrvFolder<T>), together with the project-wide members (system
+// palette, current layer, measurement settings) and every member whose class
+// this program does not model yet, which it carries as stored images
+// (OrvCarriedMember) and writes back unchanged.
+//
+// The project registry (object id to project) is guarded by one lock held for
+// each registration, removal, re-keying, lookup and listing. Everything else
+// runs on the user-interface thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "core/orv_scale_disp_control.h"
+#include "foundation/qy_array.h"
+
+template <class T>
+class OrvFolder;
+class OrvLayer;
+class OrvDb;
+class RenderParams;
+class OrvCarriedMember;
+class QyFile;
+struct _FPOINT;
+
+// The length, area and height read-out settings of the project's system
+// environment, with the environment's defaults.
+struct OrvMeasureSettings {
+  int32_t LengthDecimal = 2;
+  int32_t LengthRound = 0;
+  double LengthUnit = 1.0;
+  std::u16string LengthUnitText = u"(m)";
+  int32_t AreaDecimal = 2;
+  int32_t AreaRound = 0;
+  double AreaUnit = 1.0;
+  std::u16string AreaUnitText = u"(m2)";
+  int32_t HeightDecimal = 3;
+  int32_t HeightRound = 0;
+  double HeightUnit = 1.0;
+  std::u16string HeightUnitText = u"(m)";
+};
+
+// The value text of the measurement operations: the value times the unit
+// factor, rounded to n decimals by the rounding mode, with thousands
+// separators when flags bit 1 is set, and the unit text appended when flags
+// bit 0 is set.
+std::u16string OrvFormatMeasureValue(double value, int decimals, int roundMode, double unitFactor,
+                                     unsigned flags, const std::u16string& unitText);
+// The texts of the measurement operations for given settings (the project's
+// operations pass its own).
+std::u16string OrvFormatLengthText(const OrvMeasureSettings& settings, double value, unsigned flags);
+std::u16string OrvFormatAreaText(const OrvMeasureSettings& settings, double value, unsigned flags);
+std::u16string OrvFormatHeightText(const OrvMeasureSettings& settings, double value, unsigned flags);
+// point (x, y); coordType 2 degrees, 3 paper millimetres, 1 plane
+// rectangular (northing first), others x first.
+std::u16string OrvFormatCoordinateText(const OrvMeasureSettings& settings, const _FPOINT& point,
+                                       int coordType, int decimals, int withUnits, int grouped);
+
+class OrvMgr : public OrvBase {
+ public:
+  static const OrvRuntimeClass kRuntimeClass;
+  // The run-time class's factory: a project with table ownership off.
+  static OrvBase* CreateObject();
+
+  // tableOwnership: the flag word of the table folder (1: the folder owns
+  // and deletes its tables).
+  explicit OrvMgr(int tableOwnership = 0);
+  ~OrvMgr() override;
+
+  // ---- Registry and identity ----
+  static int IsRegistered(const OrvMgr* project);
+  int IsRegistered() const { return IsRegistered(this); }
+  static int IsActiveProject(const OrvMgr* project);
+  // Moves the project to another id in the registry. An id that another
+  // project holds is refused: the project keeps its id and its entry.
+  void SetObjectId(int id) override;
+  const OrvRuntimeClass* GetRuntimeClass() const override;
+
+  // ---- Project-wide state ----
+  int SetTitle(const char16_t* title) override;
+  int IsModified() const override;
+  void SetModified(int modified) override;
+  void ClearModified() override;
+  uint32_t GetChangeCount() const override;
+  OrvBase* SetAccessFlagA(int userLevel, int allow) override;
+  OrvBase* SetAccessFlagB(int userLevel, int allow) override;
+  void SetAccessFlags(int userLevel, int flags) override;
+  int LoadDeferred(int unused, QyProgress* progress) override;
+  // Mode 0 answers 1; mode 1 answers 1 without layers, else rebuilds the
+  // layer id list and answers 0. An unregistered project or a nested call
+  // answers 0.
+  int RefreshObjects(int mode);
+
+  // ---- Layers ----
+  int GetLayerCount() const;
+  OrvLayer* GetLayerAt(int index);
+  OrvLayer* GetLayer(uint32_t key, int byIndex);
+  OrvLayer* GetLayerById(uint32_t id) const;
+  OrvLayer* FindLayer(const char16_t* text) const;
+  OrvLayer* FindLayerInFolders(const char16_t* title) const;
+  int IndexOfLayer(uint32_t id) const;
+  int GetCurrentLayerIndex();
+  OrvLayer* GetCurrentLayer();
+  uint32_t ValidateCurrentLayer();
+  int SetCurrentLayer(uint32_t key, int byIndex);
+  int IsCurrentLayer(uint32_t key, int byIndex);
+  uint32_t AddLayer(OrvLayer* layer);
+  int RemoveLayer(uint32_t key, int byIndex, int deleteLayer);
+  int ReplaceLayer(uint32_t oldId, OrvLayer* layer);
+  void RebuildLayerList();
+  int GetLayerIdList(QyArray<unsigned int>& ids);
+  OrvFolder<OrvLayer>* GetLayerFolder() const { return m_layerFolder; }
+  uint32_t GetCurrentLayerId() const { return m_currentLayerId; }
+
+  // ---- Attribute tables ----
+  int GetDbCount() const;
+  OrvDb* GetDbAt(int index) const;
+  OrvDb* GetDbItem(uint32_t key, int byIndex) const;
+  OrvDb* GetDbById(uint32_t id) const;
+  OrvDb* FindDb(const char16_t* text) const;
+  OrvDb* FindDbInFolders(const char16_t* title) const;
+  uint32_t AddDb(OrvDb* table);
+  int RemoveDb(uint32_t key, int byIndex);
+  OrvFolder<OrvDb>* GetDbFolder() const { return m_dbFolder; }
+  OrvFolder<OrvDb>* GetShadowDbFolder() const { return m_shadowDbFolder; }
+
+  // ---- Rendering parameters and the system palette ----
+  int GetRenderParamsCount() const;
+  RenderParams* GetRenderParamsAt(int index);
+  RenderParams* GetRenderParams(uint32_t key, int byIndex);
+  RenderParams* FindRenderParams(const char16_t* text) const;
+  RenderParams* FindRenderParamsInFolders(const char16_t* title) const;
+  int AddRenderParams(RenderParams* params);
+  int RemoveRenderParams(uint32_t key, int byIndex, int deleteParams);
+  RenderParams* GetSystemPalette();
+  RenderParams* GetSystemPaletteCached();
+  void SetSystemPalette(RenderParams* palette);
+  OrvFolder<RenderParams>* GetRenderParamsFolder() const { return m_renderFolder; }
+  // The palette-window parameter sets; the project owns them.
+  std::vector<RenderParams*>& PaletteWindowParams() { return m_paletteWindowParams; }
+
+  // ---- Background projects and the area map ----
+  int GetBackgroundProjectCount() const;
+  OrvMgr* GetBackgroundProject(int index) const;
+  int AddBackgroundProject(OrvMgr* project);
+  OrvFolder<OrvMgr>* GetBackgroundFolder() const { return m_backgroundFolder; }
+  OrvMgr* GetAreaMap() const { return m_areaMap; }
+  void SetAreaMap(OrvMgr* project);
+
+  // ---- Single records ----
+  void SetScaleDispControl(const ScaleDispControl& control);
+  const ScaleDispControl& GetScaleDispControl() const { return m_scaleDispControl; }
+  const ScaleDispControl& GetTinScaleDispControl() const { return m_tinScaleDisp; }
+  std::u16string GetStoredPath(const char16_t* workingPath) const;
+  std::vector<std::u16string>& SavePathPairs() { return m_savePathPairs; }
+  std::vector<std::u16string>& LoadedPathPairs() { return m_loadedPathPairs; }
+  double GetLastScaleDenominator() const { return m_lastScaleDenominator; }
+  void SetLastScaleDenominator(double value) { m_lastScaleDenominator = value; }
+  double GetLastViewRotation() const { return m_lastViewRotation; }
+  void SetLastViewRotation(double degrees) { m_lastViewRotation = degrees; }
+
+  // ---- Header words ----
+  int GetDeferredLayerWord() const { return m_deferredLayerWord; }
+  int GetDeferredTableWord() const { return m_deferredTableWord; }
+  int GetRelativePathWord() const { return m_relativePathWord; }
+  void SetDeferredLayerWord(int value) { m_deferredLayerWord = value; }
+  void SetDeferredTableWord(int value) { m_deferredTableWord = value; }
+  void SetRelativePathWord(int value) { m_relativePathWord = value; }
+  int32_t GetSerialWord() const { return m_serialWord; }
+  void SetSerialWord(int32_t value) { m_serialWord = value; }
+  const uint8_t* GetMarkBytes() const { return m_markBytes; }
+  void SetMarkBytes(const uint8_t bytes[4]);
+  int32_t GetMarkWord() const { return m_markWord; }
+  void SetMarkWord(int32_t value) { m_markWord = value; }
+
+  // ---- Measurement text ----
+  OrvMeasureSettings& MeasureSettings() { return m_measure; }
+  const OrvMeasureSettings& MeasureSettings() const { return m_measure; }
+  std::u16string FormatLength(double value, unsigned flags) const;
+  std::u16string FormatArea(double value, unsigned flags) const;
+  std::u16string FormatHeight(double value, unsigned flags) const;
+  std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
+                                  int grouped) const;
+
+  // ---- Carried members ----
+  // In section order, items of one section in item order. The project owns them.
+  const std::vector<OrvCarriedMember*>& GetCarriedMembers() const { return m_carried; }
+  // Appends a carried member (taken by the project); 0 for null.
+  int AddCarriedMember(OrvCarriedMember* member);
+  // The carried members of one section, in order.
+  std::vector<OrvCarriedMember*> GetCarriedSection(int32_t section) const;
+  // Deletes the carried members of one section.
+  void DropCarriedSection(int32_t section);
+
+  // ---- Files ----
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                     QyProgress* progress) override;
+  int LoadProjectFile(CFile* file, int* code, QyProgress* progress);
+  int ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  int WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+
+ private:
+  void DeleteOwnedMembers();
+  uint32_t FallbackCurrentLayer(bool searchProgram);
+
+  // Members in the order of the project's model; the members whose classes
+  // are not modelled yet live in m_carried.
+  OrvMgr* m_areaMap = nullptr;
+  uint32_t m_currentLayerId = 0;
+  OrvFolder<OrvLayer>* m_layerFolder = nullptr;
+  QyArray<unsigned int> m_layerIds;
+  OrvFolder<OrvDb>* m_dbFolder = nullptr;
+  OrvFolder<OrvDb>* m_shadowDbFolder = nullptr;
+  OrvFolder<RenderParams>* m_renderFolder = nullptr;
+  OrvFolder<OrvMgr>* m_backgroundFolder = nullptr;
+  ScaleDispControl m_scaleDispControl;
+  ScaleDispControl m_meshScaleDisp;
+  ScaleDispControl m_tinScaleDisp;
+  ScaleDispControl m_cloudScaleDisp;
+  RenderParams* m_systemPalette = nullptr;
+  std::vector<RenderParams*> m_paletteWindowParams;
+  std::vector<std::u16string> m_savePathPairs;
+  std::vector<std::u16string> m_loadedPathPairs;
+  double m_lastScaleDenominator = 0.0;
+  double m_lastViewRotation = 0.0;
+  int32_t m_deferredLayerWord = 0;
+  int32_t m_deferredTableWord = 0;
+  int32_t m_relativePathWord = 0;
+  int32_t m_refreshing = 0;
+  int32_t m_serialWord = 0;
+  uint8_t m_markBytes[4] = {0, 0, 0, 0};
+  int32_t m_markWord = 0;
+  OrvMeasureSettings m_measure;
+  std::vector<OrvCarriedMember*> m_carried;
+};
+
+// The project registry and the active project. OrvFindProjectById of the
+// object base answers the same project once OrvInstallProjectFinder has run
+// (the first project constructed installs it).
+OrvMgr* OrvFindMgrById(int id);
+void OrvInstallProjectFinder();
+// Appends every registered project in ascending id order; answers the
+// vector's size afterwards.
+int OrvListProjects(std::vector<OrvMgr*>& projects);
+OrvMgr* OrvGetActiveProject();
+void OrvSetActiveProject(OrvMgr* project);
+// A new project derived from the active project (its system palette and
+// current display settings), or an empty one when there is none.
+OrvMgr* OrvNewProject();

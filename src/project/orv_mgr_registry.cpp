@@ -1,0 +1,92 @@
+// The project registry and the active project.
+#include "project/orv_mgr_registry.h"
+
+#include <map>
+#include <mutex>
+
+#include "project/orv_mgr.h"
+
+namespace {
+
+struct ProjectRegistry {
+  std::mutex lock;
+  uint32_t counter = 0;
+  std::map<int, OrvMgr*> projects;
+};
+
+ProjectRegistry& Registry() {
+  static ProjectRegistry registry;
+  return registry;
+}
+
+OrvMgr* g_activeProject = nullptr;
+
+OrvBase* FindForBase(int id) { return OrvFindMgrById(id); }
+
+}  // namespace
+
+int OrvRegistryAdd(OrvMgr* project) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  const int id = static_cast<int>(++registry.counter);
+  registry.projects[id] = project;
+  return id;
+}
+
+void OrvRegistryRemove(int id, OrvMgr* project) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto found = registry.projects.find(id);
+  if (found != registry.projects.end() && found->second == project) registry.projects.erase(found);
+}
+
+int OrvRegistryRekey(int oldId, int newId, OrvMgr* project) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto taken = registry.projects.find(newId);
+  if (taken != registry.projects.end() && taken->second != project) return 0;
+  auto found = registry.projects.find(oldId);
+  if (found != registry.projects.end() && found->second == project) registry.projects.erase(found);
+  registry.projects[newId] = project;
+  return 1;
+}
+
+int OrvRegistryHolds(int id, const OrvMgr* project) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto found = registry.projects.find(id);
+  return found != registry.projects.end() && found->second == project ? 1 : 0;
+}
+
+OrvMgr* OrvFindMgrById(int id) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto found = registry.projects.find(id);
+  return found == registry.projects.end() ? nullptr : found->second;
+}
+
+void OrvInstallProjectFinder() { OrvSetProjectFinder(&FindForBase); }
+
+int OrvListProjects(std::vector<OrvMgr*>& projects) {
+  ProjectRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  for (const auto& entry : registry.projects) projects.push_back(entry.second);
+  return static_cast<int>(projects.size());
+}
+
+OrvMgr* OrvGetActiveProject() { return g_activeProject; }
+
+void OrvSetActiveProject(OrvMgr* project) { g_activeProject = project; }
+
+int OrvMgr::IsRegistered(const OrvMgr* project) {
+  return project && OrvRegistryHolds(project->GetObjectId(), project) ? 1 : 0;
+}
+
+int OrvMgr::IsActiveProject(const OrvMgr* project) {
+  return project && project == g_activeProject ? 1 : 0;
+}
+
+void OrvMgr::SetObjectId(int id) {
+  if (id == m_objectId) return;
+  if (OrvRegistryRekey(m_objectId, id, this)) m_objectId = id;
+}
