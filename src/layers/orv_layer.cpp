@@ -251,10 +251,7 @@ void OrvLayer::SetStatus(int status) {
 
 int OrvLayer::LoadDeferred(int unused, QyProgress* progress) {
   const int result = OrvBase::LoadDeferred(unused, progress);
-  if (result) {
-    for (OrvDb* table : m_tables)
-      if (table) table->RefreshFieldStates(0);
-  }
+  if (result) RefreshStates(0xFFFF);
   return result;
 }
 

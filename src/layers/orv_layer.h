@@ -20,14 +20,23 @@
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
+#include "geometry/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 
 class OrvDb;
+class CFile;
+class OrvUndoRecorder;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
 OrvLayer* OrvFindLayerById(int id);
+
+// Projects the centre of the rectangle onto the segment a to b: the foot
+// (z 0) and its squared distance from the centre. 0 for a segment whose ends
+// share x and y, or when the foot falls outside the segment.
+int ProjectPointOnSegment(const _FPOINT& a, const _FPOINT& b, const QyDRect& rect, _FPOINT* foot,
+                          double* squaredDistance);
 
 // Program-wide default of the pack-on-load flag that new layers take (1).
 extern int OrvLayerPackOnLoadDefault;
@@ -63,6 +72,27 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int MeetsAccessLevel4(int userLevel) const override;
   void SetStatus(int status) override;
   int LoadDeferred(int unused, QyProgress* progress) override;
+
+  // The block file (orv_layer_file.cpp). Load-save flags: 1 geometry, 2
+  // attribute tables with their records, 4 the image settings, 8 colour
+  // maps (with 1), 16 the blob and text tables; -1 all. 1 on success, else
+  // 0 with a code (102 short read, 1002 not a layer block file, 1003
+  // malformed record, 9 cancelled, 103 file exception while saving).
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress, int flags);
+  int LoadBinary(CFile* file, int* code, QyProgress* progress, int flags);
+  // The load with flags 0, then the parameter "@ReadInfo" set to 1.
+  int ReadInfo(CFile* file, int ignored, int* code);
+  // ReadInfo of a ".navzz" archive's entry or of a plain file or address;
+  // flags bit 0 keeps path as the layer's path.
+  int OpenZipped(const std::u16string& path, int flags, int* code);
+  // ".navex" names take the XML form, every other name the block form.
+  int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                     QyProgress* progress) override;
+  // A new layer copied from this one (owned by the caller), or null.
+  OrvLayer* Dup(int mode);
 
   // The layer's modification time; with withTables also the tables'.
   virtual int64_t GetLatestTimeStamp(int withTables) const;
@@ -138,6 +168,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int SetUnionFlags(int memberKind, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlags(int kind, int n, uint32_t clearMask, uint32_t setMask);
   int SetRecordFlagsMany(int kind, const std::vector<int>& list, uint32_t clearMask, uint32_t setMask);
+  // References of other layers are skipped.
+  int SetRecordFlagsFromRefs(const std::vector<OrvObjectRef>& list, uint32_t clearMask, uint32_t setMask);
   int ToggleFlagsOfKind(int kind, uint32_t mask);
   int MarkObjects(int kind, uint32_t mask, const int* numbers, int count, int options);
   int MarkObjects(int kind, uint32_t mask, const QyArray<int>& numbers, int options);
@@ -173,6 +205,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // display records to 2 and, unless options has 0x20000000, sets the PAR
   // of every child of a valid polygon.
   void RefreshStates(uint32_t options);
+  // Fills the display-field map of the kind's table and lists its ordinary
+  // value fields (closed with -1); answers how many value fields it listed.
+  int MapDispFields(int kind, OrvDispFieldMap* map, int* fields, int maxFields, int role,
+                    const uint8_t* select, uint32_t hideMask, int level) const;
 
   // The shared vertex block: lists inside it are never freed on their own,
   // and resizing one copies it into an allocation of its own.
@@ -195,6 +231,159 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int GetPolCPosType() const { return m_polCPosType; }
   void SetPolCPosType(int v) { m_polCPosType = v; }
 
+  // Bounding rectangle of the valid objects of a kind (0: kinds 1 to 4),
+  // of the selected ones only when asked, joined to rect; count is the
+  // number of objects already in rect (0: rect is ignored). Returns the
+  // count increased by the objects taken in.
+  int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
+
+  // Point in polygon over the island tree. flags 0x8000 lets a hole polygon
+  // answer with its own number.
+  int FindPolygonAt(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPoint(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPointMasked(const _FPOINT& point, int polygon, int flags, const uint8_t* mask) const;
+  int PolygonBoxTest(const _FPOINT& point, int polygon, int flags) const;
+  int RingCrossingTest(const _FPOINT& point, const int32_t* arcs, int count) const;
+
+  // Ring tracing over the arc network. The node arc lists are put into
+  // angular order first; a ring is a list of signed arc numbers with its
+  // face on the right.
+  void SortNodeArcsByAngle(int node);
+  void SortAllNodeArcsByAngle();
+  int NextArcAtNode(int node, int arriving) const;
+  int TraceRing(int startArc, int startNode, std::vector<int32_t>& ring);
+  int ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const;
+
+  // Appends the polygon's outer boundary: its PBA arcs in order, each in the
+  // direction of its sign (with reverse, the list walked from its end with
+  // negated numbers), the vertex shared by consecutive arcs kept once and the
+  // closing repeat of the first point left out. 0 for an invalid polygon or
+  // an invalid arc or one of fewer than two points. Hole rings are not
+  // appended (holes is accepted for the callers' signature).
+  int GetPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, int holes, int reverse) const;
+
+  // Re-derives the island tree of the existing polygons (PolType 1: the
+  // universe lists the top-level polygons by ascending area). Degenerate
+  // polygons are dropped. A cancel is learnt from the progress object.
+  void RebuildIslands(QyProgress* progress);
+  void RebuildIslandsEx(int unused, std::vector<_FPOINT>* pointsOut, QyProgress* progress);
+
+  // Appends every valid object of the source (flags: 0x1 nodes and arcs,
+  // 0x4 polygons, 0x8 points, 0x1000 grid cells; 0x10 to 0x80 and 0x2000
+  // attributes by field name, 0x100 to 0x800 and 0x4000 missing fields
+  // added; 0x10000000 copies Flag, 0x20000000 TM). A source in another
+  // coordinate system is converted into this layer's, or refused with 0
+  // when it cannot be. 1 on success.
+  int AppendLayer(OrvLayer* source, uint32_t flags, QyProgress* progress);
+  int AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t options, QyProgress* progress);
+  // Replaces the coordinate block and marks the layer modified.
+  int SetCoordBlock(const CoordBlock& block);
+
+  // Inserts polygon row into the island tree below parent; the third value
+  // of each polygon's CP holds its signed area meanwhile.
+  void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);
+  // ---- Editing primitives (orv_layer_edit.cpp). A template number of
+  // -999 or below leaves a new attribute record to the caller.
+  int AddNode(uint8_t state, int arcCount, const _FPOINT* position, int templateRecord);
+  // Flags bit 0: closedness is tested with z as well.
+  int AddArc(const _FPOINT* vertices, int count, int templateRecord, uint32_t flags);
+  int AddArcFromArray(const QyArray<_FPOINT>& points, int templateRecord, uint32_t flags);
+  int AddArcBuffer(uint8_t state, int vertexCount, int startNode, int endNode, int templateRecord);
+  int AddPoint(uint8_t state, const _FPOINT* position, int templateRecord);
+  int MovePoint(int point, const _FPOINT& position);
+  int DeleteArc(int arc);
+  int DeletePoint(int point);
+  void RemoveNodeArc(int node, int signedArc);
+  int RemoveDuplicateVertices(int arc);
+  // Time 0 or below: now. Answers the time written.
+  static int32_t StampArc(OrvArcRecord* arc, int32_t time);
+
+  // The layer's coordinate tolerance and the coincidence tests by it.
+  double GetLayerTolerance() const;
+  int IsSameLayerPoint(const _FPOINT& a, const _FPOINT& b) const;
+  int IsSameLayerPoint3D(const _FPOINT& a, const _FPOINT& b) const;
+
+  // ---- Undo hooks (orv_layer_undo_hooks.cpp): each reports to the owner
+  // project's history while the layer's undo switch is on; 0 otherwise.
+  int UndoSaveNode(int node);
+  int UndoSaveArc(int arc);
+  int UndoSavePolygon(int polygon);
+  int UndoSavePoint(int point);
+  int UndoSaveUnion(int memberKind, int record);
+  int UndoSaveAttributes(int kind, int record, const std::vector<int>* fields);
+  int UndoMarkNodeAdded(int node);
+  int UndoMarkArcAdded(int arc);
+  int UndoMarkUnionAdded(int memberKind, int record);
+  // Empties the owner project's undo and redo history; operations that
+  // renumber objects call it, since recorded numbers no longer hold.
+  int ClearUndoHistory();
+
+  // ---- Polygon records (orv_layer_polygons.cpp).
+  // Flags bit 0: keep the list as given; otherwise a counter-clockwise ring
+  // is stored reversed. A negative parent lists the polygon nowhere.
+  int AddPolygon(const int32_t* arcs, int count, int templateRecord, int parent, uint32_t flags);
+  int DeletePolygon(int polygon);
+  int LinkArcsToPolygons(int keep);
+  // Signed area of a ring of signed arcs, clockwise positive (method 0
+  // planar; the layer computes planar areas for every method).
+  double SignedRingArea(const int32_t* arcs, int count, int method) const;
+  void UpdateArcBounds(OrvArcRecord* arc);
+  void UpdatePolygonBounds(OrvPolygonRecord* polygon);
+  void UpdateBounds();
+  void RefreshArcAndPolygons(int arc, int flag);
+
+  // ---- Arc label geometry (orv_layer_arc_label.cpp). Direction types: 1
+  // angle in 0 to 2 pi, 2 angle in (-pi, pi], others the line angle.
+  int GetArcLabelPoint(int arc, _FPOINT* point, int* segment, double* direction, int type);
+  int GetArcLabelDirection(int arc, double* direction, int type);
+  int GetArcMidpoint(int arc, _FPOINT* point, int* segment, double* direction, int type);
+  // 1-based segment nearest to the stored anchor, 0 when none qualifies.
+  int FindArcLabelSegment(const OrvArcRecord* arc) const;
+  int SnapArcLabelAnchor(int arc, const _FPOINT& point);
+  int RefreshArcLabelAnchor(int arc);
+  // The label-segment override table of the renderer or the evaluator; the
+  // layer only reads it and never frees it.
+  void SetLabelSegmentOverride(const int32_t* table) { m_labelSegmentOverride = table; }
+  const int32_t* GetLabelSegmentOverride() const { return m_labelSegmentOverride; }
+
+  // ---- Union records (orv_layer_unions.cpp), by member kind 1 to 4.
+  int AddUnion(int memberKind, uint8_t state, int count, const int32_t* members);
+  int AddUnionFromList(int memberKind, const QyArray<int>& members);
+  int FindLinkRecord(int memberKind, int number, int* isPilot) const;
+  int GetAuxMembers(int memberKind, int onion, QyArray<int>& members) const;
+  int SetUnionPilot(int memberKind, int onion, int value, int byPosition);
+  int BuildUnionsByKey(int memberKind, const std::vector<int>& keyFields, int skipSingles);
+
+  // ---- Node rebuilding (orv_layer_rebuild_nodes.cpp). Flags: 0x1 z must
+  // agree, 0x20 node attributes kept, 0x100 the arc's own node preferred.
+  int RebuildNodes(uint32_t flags, QyProgress* progress);
+
+  // ---- Arc network check (orv_layer_check_arcs.cpp).
+  struct CheckArcsResult {
+    int32_t NodeErrors = 0;
+    int32_t ArcErrors = 0;
+    int32_t ArcsRemoved = 0;
+    int32_t DuplicateVertices = 0;
+    int32_t PolygonsRemoved = 0;
+  };
+  // Flags: 0x1 vertex pass, 0x2 polygon pass, 0x10 mark only, 0x20 count
+  // duplicates without removing them. 1 when faults were found or records
+  // were changed; 0 when nothing was found, or on a cancel.
+  int CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* progress);
+
+  // ---- Grid cells (orv_layer_cells.cpp). Cell = column and row.
+  int AddCell(const int32_t* cell);
+  int FindCell(int column, int row) const;
+  int CellOfPoint(double x, double y, int* column, int* row) const;
+  int PointToCell(double x, double y, int* column, int* row, const QyDRect& extent) const;
+  int CellCentre(int column, int row, double* x, double* y, const QyDRect& extent) const;
+  int CellRect(int column, int row, QyDRect* rect) const;
+  void SortCells();
+  int PackCells(QyProgress* progress);
+  int ReserveCells(int extra) { return ReserveGridCells(extra); }
+  // The bounding rectangle of the layer's extent corners; 0 without one.
+  int GetExtentRect(QyDRect* rect) const;
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
@@ -214,6 +403,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
   template <typename Record>
   int GrowArray(Record*& array, int& capacity, int count, int extra);
   void ReleaseUnionLists(int slot);
+  struct NodeHash;
+  void AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);
+  int NearestLabelSegment(const OrvArcRecord* arc, const _FPOINT& point, _FPOINT* foot) const;
+  double SegmentDirection(const OrvArcRecord* arc, int segment, int type) const;
+  OrvUndoRecorder* UndoRecorder() const;
   void BuildLayerFont(LOGFONTW* font) const;
   int OwnerFirst(int userLevel, int (OrvBase::*test)(int) const) const;
   std::u16string KindWord(int slot) const;
@@ -266,6 +460,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   uint64_t m_vertexBlockSize = 0;
 
   int32_t m_undoSwitch = 1;
+  const int32_t* m_labelSegmentOverride = nullptr;
   uint8_t m_workValue16[16] = {};
   int32_t m_packOnLoad = 1;
 
@@ -290,3 +485,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   std::unique_ptr<TableLink> m_tableLink;
 };
+
+// Copies one cell as stored, without parsing (a missing value as an empty
+// text), with its per-record flag byte when both fields keep one.
+int CopyCellValue(OrvDb* source, int sourceField, int sourceRecord, OrvDb* destination, int destinationField,
+                  int destinationRecord);

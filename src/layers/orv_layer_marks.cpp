@@ -136,6 +136,14 @@ int OrvLayer::SetRecordFlagsMany(int kind, const std::vector<int>& list, uint32_
   return done;
 }
 
+int OrvLayer::SetRecordFlagsFromRefs(const std::vector<OrvObjectRef>& list, uint32_t clearMask,
+                                     uint32_t setMask) {
+  int done = 0;
+  for (const OrvObjectRef& ref : list)
+    if (ref.LayerId == m_objectId) done += SetRecordFlags(ref.Kind & 0xFF, ref.Number, clearMask, setMask);
+  return done;
+}
+
 int OrvLayer::ToggleFlagsOfKind(int kind, uint32_t mask) {
   if (kind == 0) {
     for (int k : kMainKinds) ToggleFlagsOfKind(k, mask);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/orv_le.h"
+#include "foundation/qy_file.h"
 
 using namespace orv_le;
 
@@ -18,6 +19,12 @@ void StoreHead(uint8_t* bytes, uint8_t valid, uint32_t flag, int32_t tm) {
 
 void PutDoubles(uint8_t* bytes, const double* values, int count) {
   for (int i = 0; i < count; ++i) PutF64(bytes + 8 * i, values[i]);
+}
+
+// A time of 0 or below means now; TM keeps the low 32 bits.
+int32_t StampTime(int64_t time) {
+  const int64_t value = time > 0 ? time : QyGetCurrentTime();
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
 void GetDoubles(const uint8_t* bytes, double* values, int count) {
@@ -156,3 +163,7 @@ void OrvGridCellRecord::LoadFrom(const uint8_t* bytes) {
   Column = GetI32(bytes);
   Row = GetI32(bytes + 4);
 }
+
+void OrvPolygonRecord::Stamp(int64_t time) { TM = StampTime(time); }
+
+void OrvUnionRecord::Stamp(int64_t time) { TM = StampTime(time); }

@@ -82,6 +82,8 @@ struct OrvPolygonRecord {
 
   void StoreTo(uint8_t* bytes) const;
   void LoadFrom(const uint8_t* bytes);
+  // Sets TM; a time of 0 or below means now.
+  void Stamp(int64_t time);
 };
 
 struct OrvPointRecord {
@@ -120,6 +122,8 @@ struct OrvUnionRecord {
 
   void StoreTo(uint8_t* bytes) const;
   void LoadFrom(const uint8_t* bytes);
+  // Sets TM; a time of 0 or below means now.
+  void Stamp(int64_t time);
 };
 
 struct OrvGridCellRecord {
@@ -129,4 +133,33 @@ struct OrvGridCellRecord {
 
   void StoreTo(uint8_t* bytes) const;
   void LoadFrom(const uint8_t* bytes);
+};
+
+// A reference to one object of a layer, as the layers pass it: the object
+// kind (the low byte counts), the layer's object id and the object number.
+struct OrvObjectRef {
+  int32_t Kind;
+  int32_t LayerId;
+  int32_t Number;
+  int32_t Reserved;
+};
+
+// The display fields of one attribute table, as field indexes (-1 absent).
+struct OrvDispFieldMap {
+  static constexpr int kMaxTextAttrib = 32;
+  int32_t Font;       // FontFace (11)
+  int32_t TextSize;   // 13
+  int32_t Rotation;   // 16
+  int32_t Mask;       // 14
+  int32_t TextAlign;  // 15
+  int32_t Color;      // 12
+  int32_t Circle[8];  // 17
+  int32_t ArcArrow;   // 18
+  int32_t TextBox;    // 22
+  int32_t Chart;      // 26
+  int32_t ScaleCtrl;  // 24
+  int32_t TextAttribCount;
+  int32_t TextAttrib[kMaxTextAttrib];   // 25
+  int32_t TextAttribBCount;
+  int32_t TextAttribB[kMaxTextAttrib];  // 27
 };

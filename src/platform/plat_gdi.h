@@ -229,6 +229,11 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width
 // number of source lines drawn, 0 on failure.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Reads `lines` rows of a bitmap from bottom-up row `start` into a DIB of
+// the depth the header names (1, 24 or 32 bits; the colour table of a 1-bit
+// DIB is black and white). Answers the rows copied, 0 on failure.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+              UINT usage);
 BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                    int sw, int sh, BLENDFUNCTION blend);
 inline BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,

@@ -394,3 +394,41 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width
   Commit(tb);
   return 1;
 }
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) {
+  if (dc == nullptr || bitmap == nullptr || info == nullptr || bitmap->kind != PlatGdiObject::Kind::Bitmap)
+    return 0;
+  auto* b = static_cast<PlatBitmap*>(bitmap);
+  const QImage* img = Surface(b);
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  const int depth = h.biBitCount;
+  if (img == nullptr || (depth != 1 && depth != 24 && depth != 32)) return 0;
+  const int width = img->width(), height = img->height();
+  if (h.biWidth != width || std::abs(h.biHeight) != height) return 0;
+  if (depth == 1) {
+    auto* table = reinterpret_cast<std::uint8_t*>(info->bmiColors);
+    std::memset(table, 0, 8);
+    std::memset(table + 4, 255, 3);
+  }
+  if (bits == nullptr) return static_cast<int>(lines);
+  const int stride = ((width * depth + 31) >> 5) * 4;
+  int copied = 0;
+  for (UINT r = start; r < start + lines && static_cast<int>(r) < height; ++r, ++copied) {
+    const int pictureRow = h.biHeight > 0 ? height - 1 - static_cast<int>(r) : static_cast<int>(r);
+    const auto* in = reinterpret_cast<const QRgb*>(img->constScanLine(pictureRow));
+    std::uint8_t* out = static_cast<std::uint8_t*>(bits) + std::size_t(stride) * (r - start);
+    std::memset(out, 0, stride);
+    for (int x = 0; x < width; ++x) {
+      if (depth == 1) {
+        if (qGray(in[x]) >= 128) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        continue;
+      }
+      std::uint8_t* p = out + (depth / 8) * x;
+      p[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+      p[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+      p[2] = static_cast<std::uint8_t>(qRed(in[x]));
+      if (depth == 32) p[3] = b->bitsPixel == 32 && b->IsSection() ? static_cast<std::uint8_t>(qAlpha(in[x])) : 0;
+    }
+  }
+  return copied;
+}

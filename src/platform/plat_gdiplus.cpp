@@ -13,59 +13,7 @@
 #include <vector>
 
 #include "platform/plat_gdi_impl.h"
-
-// An image: its pixels in `image` (ARGB32). A bitmap made over the rows of a
-// device-independent bitmap keeps them in `external` (bottom-up, 1 to 32 bits
-// with their colour table) and is refreshed from them before each use and
-// written back after each drawing onto it.
-struct GpImage {
-  QImage image;
-  int format = PixelFormat32bppARGB;
-  int type = ImageTypeBitmap;
-  std::uint8_t* external = nullptr;
-  int externalBits = 0;
-  int externalStride = 0;
-  std::vector<QRgb> table;
-  void Refresh();
-  void WriteBack();
-};
-
-struct GpPen {
-  QColor color;
-  REAL width = 1;
-  std::vector<qreal> dashes;
-};
-struct GpBrush {
-  QColor color;
-};
-struct GpPath {
-  QPainterPath path;
-};
-struct GpRegion {
-  QPainterPath path;
-};
-struct GpMatrix {
-  QTransform t;
-};
-struct GpImageAttributes {
-  std::optional<ColorMatrix> matrix;
-  std::vector<ColorMap> remap;
-};
-struct GpFont {
-  QFont font;
-};
-
-struct GpGraphics {
-  HDC dc = nullptr;
-  GpImage* image = nullptr;
-  QTransform world;
-  std::optional<QPainterPath> clip;  // device coordinates
-  int smoothing = SmoothingModeNone;
-  int interpolation = InterpolationModeBilinear;
-  int compositing = CompositingQualityDefault;
-  int textHint = TextRenderingHintSystemDefault;
-  int pageUnit = UnitPixel;
-};
+#include "platform/plat_gdiplus_impl.h"
 
 namespace {
 
@@ -119,21 +67,11 @@ class GraphicsPainter {
   QPainter painter_;
 };
 
-QPen ToPen(const GpPen* pen) {
-  QPen q(pen->color);
-  q.setWidthF(pen->width <= 0 ? 1.0 : pen->width);
-  q.setCosmetic(pen->width <= 0);
-  q.setCapStyle(Qt::FlatCap);
-  q.setJoinStyle(Qt::MiterJoin);
-  if (!pen->dashes.empty()) q.setDashPattern(QVector<qreal>(pen->dashes.begin(), pen->dashes.end()));
-  return q;
-}
-
 GpStatus StrokePath(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   GraphicsPainter p(g);
   if (!p.Active()) return GenericError;
-  p->setPen(ToPen(pen));
+  p->setPen(plat_gdiplus::ToQPen(pen));
   p->setBrush(Qt::NoBrush);
   p->drawPath(path);
   return Ok;
@@ -144,7 +82,7 @@ GpStatus FillPathWith(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
   GraphicsPainter p(g);
   if (!p.Active()) return GenericError;
   p->setPen(Qt::NoPen);
-  p->setBrush(brush->color);
+  p->setBrush(brush->fill);
   p->drawPath(path);
   return Ok;
 }
@@ -455,6 +393,17 @@ GpStatus GdipAddPathEllipseI(GpPath* path, int x, int y, int w, int h) {
   path->path.addEllipse(x, y, w, h);
   return Ok;
 }
+GpStatus GdipAddPathArcI(GpPath* path, int x, int y, int w, int h, REAL start, REAL sweep) {
+  if (path == nullptr) return InvalidParameter;
+  // Angles run clockwise from the x axis with y downward (Qt's negated).
+  const QRectF r(x, y, w, h);
+  QPainterPath arc;
+  arc.arcMoveTo(r, -start);
+  arc.arcTo(r, -start, -sweep);
+  if (path->path.elementCount() == 0) path->path = arc;
+  else path->path.connectPath(arc);
+  return Ok;
+}
 GpStatus GdipClosePathFigure(GpPath* path) {
   if (path == nullptr) return InvalidParameter;
   path->path.closeSubpath();
@@ -472,7 +421,9 @@ GpStatus GdipDeleteRegion(GpRegion* region) {
 
 GpStatus GdipCreatePen1(ARGB color, REAL width, int, GpPen** pen) {
   if (pen == nullptr) return InvalidParameter;
-  *pen = new GpPen{FromArgb(color), width, {}};
+  *pen = new GpPen;
+  (*pen)->color = FromArgb(color);
+  (*pen)->width = width;
   return Ok;
 }
 GpStatus GdipDeletePen(GpPen* pen) {
@@ -482,12 +433,15 @@ GpStatus GdipDeletePen(GpPen* pen) {
 GpStatus GdipSetPenDashArray(GpPen* pen, const REAL* dashes, int count) {
   if (pen == nullptr || dashes == nullptr || count <= 0) return InvalidParameter;
   pen->dashes.assign(dashes, dashes + count);
+  pen->dashStyle = DashStyleCustom;
   if (pen->dashes.size() % 2 == 1) pen->dashes.push_back(pen->dashes.back());
   return Ok;
 }
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
   if (brush == nullptr) return InvalidParameter;
-  *brush = new GpBrush{FromArgb(color)};
+  *brush = new GpBrush;
+  (*brush)->color = FromArgb(color);
+  (*brush)->fill = QBrush((*brush)->color);
   return Ok;
 }
 GpStatus GdipDeleteBrush(GpBrush* brush) {
@@ -559,6 +513,13 @@ GpStatus GdipCreateFontFromLogfontW(HDC, const LOGFONTW* lf, GpFont** out) {
   f.setItalic(lf->lfItalic != 0);
   *out = new GpFont{f};
   return Ok;
+}
+GpStatus GdipCreateFontFromDC(HDC dc, GpFont** out) {
+  if (dc == nullptr || out == nullptr) return InvalidParameter;
+  LOGFONTW lf{};
+  if (dc->font != nullptr) lf = dc->font->log;
+  else lf.lfHeight = -12;
+  return GdipCreateFontFromLogfontW(dc, &lf, out);
 }
 GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, GpFont** out) {
   if (family == nullptr || out == nullptr || !(pixels > 0)) return InvalidParameter;
@@ -726,6 +687,26 @@ GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color) {
   bitmap->Refresh();
   if (x < 0 || y < 0 || x >= bitmap->image.width() || y >= bitmap->image.height()) return InvalidParameter;
   *color = bitmap->image.pixel(x, y);
+  return Ok;
+}
+
+GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color) {
+  if (bitmap == nullptr) return InvalidParameter;
+  bitmap->Refresh();
+  if (x < 0 || y < 0 || x >= bitmap->image.width() || y >= bitmap->image.height()) return InvalidParameter;
+  bitmap->image.setPixel(x, y, color);
+  bitmap->WriteBack();
+  return Ok;
+}
+GpStatus GdipCloneBitmapAreaI(int x, int y, int width, int height, PixelFormat format, GpBitmap* source,
+                              GpBitmap** clone) {
+  if (source == nullptr || clone == nullptr || width <= 0 || height <= 0) return InvalidParameter;
+  source->Refresh();
+  if (!source->image.rect().contains(QRect(x, y, width, height))) return InvalidParameter;
+  auto* b = new GpImage;
+  b->format = format;
+  b->image = source->image.copy(x, y, width, height).convertToFormat(QImage::Format_ARGB32);
+  *clone = b;
   return Ok;
 }
 

@@ -45,6 +45,9 @@ enum GpStatus {
 struct GpPointI {
   int X, Y;
 };
+struct GpRect {
+  int X, Y, Width, Height;
+};
 
 inline constexpr int UnitPixel = 2;
 inline constexpr int FillModeAlternate = 0, FillModeWinding = 1;
@@ -73,6 +76,21 @@ inline constexpr int ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafil
 inline constexpr int ColorAdjustTypeDefault = 0, ColorAdjustTypeBitmap = 1;
 inline constexpr int ColorMatrixFlagsDefault = 0;
 inline constexpr int FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2;
+inline constexpr int UnitWorld = 0;
+inline constexpr int BrushTypeSolidColor = 0, BrushTypeHatchFill = 1, BrushTypeTextureFill = 2,
+                     BrushTypePathGradient = 3, BrushTypeLinearGradient = 4;
+inline constexpr int DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3,
+                     DashStyleDashDotDot = 4, DashStyleCustom = 5;
+inline constexpr int LineCapFlat = 0, LineCapSquare = 1, LineCapRound = 2, LineCapTriangle = 3;
+inline constexpr int DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3;
+inline constexpr int LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 2,
+                     LineJoinMiterClipped = 3;
+inline constexpr int WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2,
+                     WrapModeTileFlipXY = 3, WrapModeClamp = 4;
+// Hatch styles 0 (horizontal) to 52 (solid diamond), GDI+'s numbering.
+inline constexpr int HatchStyleHorizontal = 0, HatchStyleVertical = 1,
+                     HatchStyleForwardDiagonal = 2, HatchStyleBackwardDiagonal = 3,
+                     HatchStyleCross = 4, HatchStyleDiagonalCross = 5, HatchStyleMax = 52;
 
 inline constexpr PixelFormat PixelFormat1bppIndexed = 0x00030101;
 inline constexpr PixelFormat PixelFormat4bppIndexed = 0x00030402;
@@ -150,6 +168,7 @@ GpStatus GdipAddPathPolygonI(GpPath* path, const GpPointI* points, int count);
 GpStatus GdipAddPathLine2I(GpPath* path, const GpPointI* points, int count);
 GpStatus GdipAddPathRectangleI(GpPath* path, int x, int y, int width, int height);
 GpStatus GdipAddPathEllipseI(GpPath* path, int x, int y, int width, int height);
+GpStatus GdipAddPathArcI(GpPath* path, int x, int y, int width, int height, REAL start, REAL sweep);
 GpStatus GdipClosePathFigure(GpPath* path);
 GpStatus GdipCreateRegionPath(GpPath* path, GpRegion** region);
 GpStatus GdipDeleteRegion(GpRegion* region);
@@ -158,7 +177,55 @@ GpStatus GdipDeleteRegion(GpRegion* region);
 GpStatus GdipCreatePen1(ARGB color, REAL width, int unit, GpPen** pen);
 GpStatus GdipDeletePen(GpPen* pen);
 GpStatus GdipSetPenDashArray(GpPen* pen, const REAL* dashes, int count);
+GpStatus GdipCreatePen2(GpBrush* brush, REAL width, int unit, GpPen** pen);
+GpStatus GdipSetPenColor(GpPen* pen, ARGB color);
+GpStatus GdipGetPenColor(GpPen* pen, ARGB* color);
+GpStatus GdipGetPenWidth(GpPen* pen, REAL* width);
+// The brush type of a pen made from a brush, or -1 for a colour pen.
+GpStatus GdipGetPenFillType(GpPen* pen, int* type);
+GpStatus GdipSetPenDashStyle(GpPen* pen, int style);
+GpStatus GdipGetPenDashStyle(GpPen* pen, int* style);
+GpStatus GdipGetPenDashCount(GpPen* pen, int* count);
+GpStatus GdipGetPenDashArray(GpPen* pen, REAL* dashes, int count);
+GpStatus GdipSetPenStartCap(GpPen* pen, int cap);
+GpStatus GdipSetPenEndCap(GpPen* pen, int cap);
+GpStatus GdipSetPenDashCap(GpPen* pen, int cap);
+GpStatus GdipGetPenStartCap(GpPen* pen, int* cap);
+GpStatus GdipGetPenEndCap(GpPen* pen, int* cap);
+GpStatus GdipGetPenDashCap(GpPen* pen, int* cap);
+GpStatus GdipSetPenLineJoin(GpPen* pen, int join);
+GpStatus GdipGetPenLineJoin(GpPen* pen, int* join);
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
+GpStatus GdipGetSolidFillColor(GpBrush* brush, ARGB* color);
+GpStatus GdipGetBrushType(GpBrush* brush, int* type);
+GpStatus GdipCreateHatchBrush(int style, ARGB fore, ARGB back, GpBrush** brush);
+GpStatus GdipGetHatchStyle(GpBrush* brush, int* style);
+GpStatus GdipGetHatchForegroundColor(GpBrush* brush, ARGB* color);
+GpStatus GdipGetHatchBackgroundColor(GpBrush* brush, ARGB* color);
+// A linear gradient over a rectangle at an angle in degrees (clockwise, y down).
+GpStatus GdipCreateLineBrushFromRectWithAngleI(const GpRect* rect, ARGB first, ARGB second,
+                                               REAL angle, int angleScalable, int wrap,
+                                               GpBrush** brush);
+GpStatus GdipGetLineRectI(GpBrush* brush, GpRect* rect);
+GpStatus GdipGetLineColors(GpBrush* brush, ARGB* colors);  // two values
+GpStatus GdipSetLineGammaCorrection(GpBrush* brush, int gamma);
+GpStatus GdipGetLineGammaCorrection(GpBrush* brush, int* gamma);
+GpStatus GdipSetLinePresetBlend(GpBrush* brush, const ARGB* colors, const REAL* positions, int count);
+// Path gradients: colour runs from the centre colour at the centre point to
+// the surround colour on the outline.
+GpStatus GdipCreatePathGradientFromPath(const GpPath* path, GpBrush** brush);
+GpStatus GdipCreatePathGradientI(const GpPointI* points, int count, int wrap, GpBrush** brush);
+GpStatus GdipSetPathGradientCenterColor(GpBrush* brush, ARGB color);
+GpStatus GdipGetPathGradientCenterColor(GpBrush* brush, ARGB* color);
+GpStatus GdipSetPathGradientSurroundColorsWithCount(GpBrush* brush, const ARGB* colors, int* count);
+GpStatus GdipSetPathGradientCenterPointI(GpBrush* brush, const GpPointI* point);
+GpStatus GdipGetPathGradientCenterPointI(GpBrush* brush, GpPointI* point);
+GpStatus GdipGetPathGradientRectI(GpBrush* brush, GpRect* rect);
+GpStatus GdipSetPathGradientGammaCorrection(GpBrush* brush, int gamma);
+GpStatus GdipGetPathGradientGammaCorrection(GpBrush* brush, int* gamma);
+// A texture brush tiled from the device origin over a copy of the image.
+GpStatus GdipCreateTexture(GpImage* image, int wrap, GpBrush** brush);
+GpStatus GdipGetTextureSize(GpBrush* brush, int* width, int* height);
 GpStatus GdipDeleteBrush(GpBrush* brush);
 
 // Outlines and fills.
@@ -181,6 +248,7 @@ GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
 
 // Text.
 GpStatus GdipCreateFontFromLogfontW(HDC dc, const LOGFONTW* font, GpFont** out);
+GpStatus GdipCreateFontFromDC(HDC dc, GpFont** out);
 GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, GpFont** out);
 GpStatus GdipDeleteFont(GpFont* font);
 struct GpRectF {
@@ -202,6 +270,9 @@ GpStatus GdipGetImageHeight(GpImage* image, unsigned* height);
 GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
 GpStatus GdipImageRotateFlip(GpImage* image, int type);
 GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);
+GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color);
+GpStatus GdipCloneBitmapAreaI(int x, int y, int width, int height, PixelFormat format,
+                              GpBitmap* source, GpBitmap** clone);
 GpStatus GdipCreateImageAttributes(GpImageAttributes** attributes);
 GpStatus GdipDisposeImageAttributes(GpImageAttributes* attributes);
 GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, int type, int enable,

@@ -1,8 +1,12 @@
 // The arc stages through the recording device context and the memory bitmap.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
 
 namespace {
@@ -184,4 +188,50 @@ TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   EXPECT_EQ(60, sink.labels[0].position.x);
   EXPECT_EQ(50, sink.labels[0].position.y);
   EXPECT_EQ(0, sink.clipOn);  // switched off at the end of the stage
+}
+
+TEST_F(PaintArcsTest, DoubleLineBandsAreFilledAfterEveryLineOfTheLayer) {
+  ArcPen doubled = Pen(1, 1, RGB(0, 0, 0), 0.3f);
+  doubled.DoubleLineMode = 0xC;  // both sides
+  doubled.LineSpacing = 2.0f;    // s = round(7.56) / 2 = 4
+  doubled.Color2 = RGB(255, 255, 0);
+  Add(doubled);
+  Arc({P(10, 50), P(190, 50)}, 1);
+  Arc({P(10, 90), P(190, 90)}, 1);
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  // Without Alpha2 there is no band: the two lines only.
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}), Calls());
+  palette.GetArcPenAt(0)->Rec.Alpha2 = 128;
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110",
+                                      "Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}),
+            Calls());
+}
+
+TEST_F(PaintArcsTest, CentreMarksGoThroughGdiplusWhenTheLinesDoNot) {
+  Add(Pen(1, 1, 0xFF));
+  const int a = Arc({P(10, 50), P(110, 50)}, 1);
+  services.labelPoints[a] = P(60, 50);
+  layer.SetParamColor(u"@ArcCenterColor", RGB(255, 0, 0));
+  layer.SetParamDouble(u"@ArcCenterSize", 2.0);
+  LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
+  d->LDShape[0] = 0;
+  d->NoGdiplus = 1;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int savedLineDraw = lib->LineDraw;
+  lib->LineDraw = 1;
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  paint.graphics = g.get();
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_TRUE(Calls("Ellipse").empty());
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 60, 150));
+  EXPECT_EQ(nullptr, g->brush);
+  paint.graphics = nullptr;
+  lib->LineDraw = savedLineDraw;
 }

@@ -132,6 +132,11 @@ struct LabelFieldMap {
 
 // The element display filters of one object kind of the bound layer.
 struct ClassLabelEntry {
+  // The font and text size count only when their size words are 108 and 40.
+  ClassLabelEntry() {
+    font.size = 0;
+    textSize.size = 0;
+  }
   int32_t low = 0;
   int32_t high = 0;
   int shown = 1;

@@ -37,11 +37,23 @@ ARGB ToArgb(uint32_t color, int alpha) {
   return (a << 24) | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
-// The GDI+ pen of an arc pen: its colour with its alpha, its device width.
+// The GDI+ pen of an arc pen: its colour with its alpha, its device width
+// and the dash pattern of its line style (lengths in pen widths); a null
+// style gives a transparent pen.
 GpPen* MakeGdiplusPen(const ArcPen& pen, int dpi) {
   GpPen* gp = nullptr;
   const int w = ArcPenDeviceWidth(pen, dpi);
-  GdipCreatePen1(ToArgb(pen.Color, pen.Alpha), static_cast<REAL>(w < 1 ? 1 : w), UnitPixel, &gp);
+  const int style = static_cast<int>(pen.Style & 0xF);
+  const ARGB colour = style == 5 ? 0u : ToArgb(pen.Color, pen.Alpha);
+  if (GdipCreatePen1(colour, static_cast<REAL>(w < 1 ? 1 : w), UnitPixel, &gp) != Ok) return nullptr;
+  static const REAL kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1}, kDashDotDot[] = {3, 1, 1, 1, 1, 1};
+  switch (style) {
+    case 1: GdipSetPenDashArray(gp, kDash, 2); break;
+    case 2: GdipSetPenDashArray(gp, kDot, 2); break;
+    case 3: GdipSetPenDashArray(gp, kDashDot, 4); break;
+    case 4: GdipSetPenDashArray(gp, kDashDotDot, 6); break;
+    default: break;
+  }
   return gp;
 }
 
@@ -215,12 +227,17 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
             D = s + w;
           }
         }
-        HPEN p = CreateArcPen(&pen, dpi);
-        if (p != nullptr) {
-          HGDIOBJ old = SelectObject(dc, p);
-          QyDrawOffsetPolylines(dc, arcWorkVector.data(), a.PointCount, D, doubleSides);
-          SelectObject(dc, old);
-          DeleteObject(p);
+        if (gdiPath) {
+          HPEN p = CreateArcPen(&pen, dpi);
+          if (p != nullptr) {
+            HGDIOBJ old = SelectObject(dc, p);
+            QyDrawOffsetPolylines(dc, arcWorkVector.data(), a.PointCount, D, doubleSides);
+            SelectObject(dc, old);
+            DeleteObject(p);
+          }
+        } else if (GpPen* gp = MakeGdiplusPen(pen, dpi)) {
+          graphics->DrawOffsetLines(gp, arcWorkVector.data(), a.PointCount, D, doubleSides);
+          GdipDeletePen(gp);
         }
         if (D > 0 && H > 0 && pen.Alpha2 != 0) {
           const uint32_t odd = static_cast<uint32_t>(((H - 1) / 2) * 2 + 1);
@@ -236,13 +253,17 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
         mapVertices(a);
         const int h = RoundAway(pen.Width / 25.4 * dpi) / 2;
         const int d = (offsetBits & 1) ? h : -h;
-        HPEN p = CreateArcPen(&pen, dpi);
-        if (p != nullptr) {
-          HGDIOBJ old = SelectObject(dc, p);
-          // The drawer lays its line at minus the distance it is given.
-          QyDrawOffsetPolyline(dc, arcWorkVector.data(), a.PointCount, -d);
-          SelectObject(dc, old);
-          DeleteObject(p);
+        if (gdiPath) {
+          HPEN p = CreateArcPen(&pen, dpi);
+          if (p != nullptr) {
+            HGDIOBJ old = SelectObject(dc, p);
+            QyDrawOffsetPolyline(dc, arcWorkVector.data(), a.PointCount, d);
+            SelectObject(dc, old);
+            DeleteObject(p);
+          }
+        } else if (GpPen* gp = MakeGdiplusPen(pen, dpi)) {
+          graphics->DrawOffsetLine(gp, arcWorkVector.data(), a.PointCount, d);
+          GdipDeletePen(gp);
         }
         return;
       }
@@ -328,6 +349,20 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       const uint64_t key = it->first;
       const int W = 2 * static_cast<int>(key >> 32);
       const uint32_t colour = static_cast<uint32_t>(key & 0xFFFFFFFFu);
+      if (graphics != nullptr && G == 0 && lineDrawEnabled) {
+        // The band at the fill's own opacity (Alpha2 in the key's top byte).
+        GpPen* gp = nullptr;
+        GdipCreatePen1(ToArgb(colour & 0xFFFFFFu, static_cast<int>(colour >> 24)), static_cast<REAL>(W), UnitPixel,
+                       &gp);
+        for (; it != fills.end() && it->first == key; ++it) {
+          const OrvArcRecord* a = layer->GetArc(it->second, 0);
+          if (a == nullptr || gp == nullptr) continue;
+          mapVertices(*a);
+          graphics->DrawLines(gp, arcWorkVector.data(), a->PointCount);
+        }
+        if (gp != nullptr) GdipDeletePen(gp);
+        continue;
+      }
       LOGBRUSH lb{BS_SOLID, colour & 0xFFFFFFu, 0};
       HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<DWORD>(W), &lb, 0,
                             nullptr);
@@ -424,6 +459,15 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       HBRUSH normal = CreateSolidBrush(colour & 0xFFFFFFu);
       HBRUSH white = CreateSolidBrush(whiteOutColor & 0xFFFFFFu);
       SelectObject(dc, normal);
+      // GDI+ discs when the layer's lines are drawn through GDI (the opposite sense to the lines).
+      const bool useGdiplus = graphics != nullptr && disp->NoGdiplus && lineDrawEnabled;
+      GpSolidFill* gpNormal = nullptr;
+      GpSolidFill* gpWhite = nullptr;
+      if (useGdiplus) {
+        GdipCreateSolidFill(ToArgb(colour & 0xFFFFFFu, 255), &gpNormal);
+        GdipCreateSolidFill(ToArgb(whiteOutColor & 0xFFFFFFu, 255), &gpWhite);
+        graphics->SwapBrush(gpNormal);
+      }
       int lastKind = 0;
       for (int j = 1; j <= n; ++j) {
         if ((j & 1023) == 1 && CheckAbort()) break;
@@ -435,12 +479,26 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
         if (!layerServices->GetArcLabelPoint(j, &lp) || QyOutcodePoint(lp, viewWindow) != 0) continue;
         const int kind = (a->Flag & kWhiteOut) ? 1 : 0;
         if (kind != lastKind) {
-          SelectObject(dc, kind ? white : normal);
+          if (useGdiplus) {
+            graphics->SwapBrush(kind ? gpWhite : gpNormal);
+          } else {
+            SelectObject(dc, kind ? white : normal);
+          }
           lastKind = kind;
         }
         POINT P{};
         MapToDevicePoint(lp, P);
-        Ellipse(dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+        if (useGdiplus) {
+          graphics->FillEllipseCurrent(P.x - r, P.y - r, 2 * r, 2 * r);
+        } else {
+          Ellipse(dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+        }
+      }
+      if (useGdiplus) {
+        graphics->SwapBrush(nullptr);
+        if (gpNormal != nullptr) GdipDeleteBrush(gpNormal);
+        if (gpWhite != nullptr) GdipDeleteBrush(gpWhite);
+        graphics->Flush();
       }
       SelectObject(dc, GetStockObject(NULL_BRUSH));
       DeleteObject(normal);

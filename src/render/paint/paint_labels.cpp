@@ -8,6 +8,8 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_char16.h"
 #include "geometry/qy_plane_geom.h"
@@ -58,6 +60,15 @@ COLORREF FieldColour(OrvDb* table, int field, int record) {
   uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 1));
   if (ref.field != nullptr && ref.field->CmykColor) return OrvCmykToRgb(c) & 0xFFFFFFu;
   return c & 0xFFFFFFu;
+}
+
+// The text of a note label: the cell shown for display (at most 3968
+// characters) with every backslash-n pair turned into a line feed.
+std::u16string NoteText(OrvDb* table, int field, int record) {
+  std::u16string text = table->CellDisplayText(field, record);
+  if (text.size() > 3968) text.resize(3968);
+  for (size_t p = text.find(u"\\n"); p != std::u16string::npos; p = text.find(u"\\n", p + 1)) text.replace(p, 2, u"\n");
+  return text;
 }
 
 }  // namespace
@@ -169,11 +180,8 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     FontAttr substitute;
     if (FilterFontAttr(&fa, &substitute)) fa = substitute;
     if (fa.size == 108 && fa.hidden) return 0;
-    std::u16string text = table->CellDisplayText(textField, record);
-    if (text.size() > 3968) text.resize(3968);
+    const std::u16string text = NoteText(table, textField, record);
     if (text.empty()) continue;
-    for (size_t p = text.find(u"\\n"); p != std::u16string::npos; p = text.find(u"\\n", p + 1))
-      text.replace(p, 2, u"\n");
     SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
     double angle = 0;
     std::memcpy(&angle, note + 284, 8);
@@ -212,6 +220,117 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     b.fineOffsets = fineOffsets;
     const int r = DrawLabelText(b);
     total = (total == -1 || r == -1) ? -1 : (total | r);
+  }
+  SetBkMode(dc, savedBkMode);
+  if (total == -1) return total;
+  // Note-definition fields.
+  for (int field : map.noteDefFields) {
+    OrvDbField* f = table != nullptr ? table->GetField(field) : nullptr;
+    const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
+    if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) continue;
+    const int* slot = def->Index;
+    if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
+    ScaleDispControl range;
+    bool hasRange = false;
+    if (slot[kOrvNoteScale] >= 0) {
+      OrvDbCellRef ref;
+      if (table->LocateCell(slot[kOrvNoteScale], record, &ref, 1) && ref.value != nullptr && !ref.isNull) {
+        range.LoadFrom(static_cast<const uint8_t*>(ref.value));
+        hasRange = true;
+      }
+    } else if (slot[kOrvNoteScale] == kOrvNoteOwnValue) {
+      range.LoadFrom(def->NoteScaleCtrl);
+      hasRange = true;
+    }
+    if (hasRange && !ScaleDispControl::IsShownAt(range, scaleDenominator)) continue;
+    const int textField = slot[kOrvNoteText];
+    OrvDbField* tf = table->GetField(textField);
+    if (tf == nullptr) continue;
+    const std::u16string text = NoteText(table, textField, record);
+    if (text.empty()) continue;
+    LabelBundle b;
+    b.textFlags = tf->Html;
+    int mask = -1;
+    if (slot[kOrvNoteMask] >= 0) {
+      mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
+    } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
+      mask = def->NoteTextMask != 0;
+    }
+    SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
+    b.font = font;
+    b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? SizedCell(table, slot[kOrvNoteFont], record, 108)
+                               : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
+                                                                        : nullptr;
+    if (fontBytes != nullptr) {
+      FontAttr fa;
+      std::memcpy(&fa, fontBytes, sizeof fa);
+      FontAttr substitute;
+      if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+      if (fa.size == 108) {
+        if (fa.hidden) continue;
+        b.font = fa.font;
+        b.effect = fa.effect;
+        if (fa.alpha > 0) b.alpha = fa.alpha;
+        if (drawStr != nullptr) {
+          // A font of the definition itself brings its halo width.
+          if (slot[kOrvNoteFont] == kOrvNoteOwnValue)
+            drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
+          drawStr->SetMode(fa.mode);
+        }
+      }
+    }
+    TextSizeAttr size;
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? SizedCell(table, slot[kOrvNoteSize], record, 40)
+                               : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
+                                                                        : nullptr;
+    if (sizeBytes != nullptr) {
+      std::memcpy(&size, sizeBytes, sizeof size);
+      if (size.size == 40) b.textSize = &size;
+    }
+    if (slot[kOrvNoteRotation] >= 0) {
+      b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
+    } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
+      b.angle = def->NoteRot;
+    }
+    b.alignment = settings.defaultTextAlign;
+    if (slot[kOrvNoteAlign] >= 0) {
+      b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
+    } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
+      b.alignment = def->NoteTextAlign;
+    }
+    b.color = GetTextColor(dc);
+    if (slot[kOrvNoteColor] >= 0) {
+      b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
+    } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
+      b.color = def->NoteTextColor & 0xFFFFFFu;
+    }
+    if (white) b.color = 0xFFFFFFu;
+    if (slot[kOrvNoteBox] >= 0) {
+      b.textBox = SizedCell(table, slot[kOrvNoteBox], record, 104);
+    } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
+      int32_t word = 0;
+      std::memcpy(&word, def->NoteTextBox, 4);
+      if (word == 104) b.textBox = def->NoteTextBox;
+    }
+    if (slot[kOrvNoteValue10] >= 0) {
+      b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
+    } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
+      b.extra = def->NoteValue10;
+    }
+    b.text = text;
+    b.params = params;
+    b.fixedSize = fixedSize;
+    b.noRotation = noRotation;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    b.noAlign = noAlign;
+    b.noGdiplus = noGdiplus;
+    b.pixelOffset = pixelOffset;
+    b.fineOffsets = fineOffsets;
+    const int r = DrawLabelText(b);
+    total = r == -1 ? -1 : (total | r);
+    if (total == -1) break;
   }
   SetBkMode(dc, savedBkMode);
   return total;

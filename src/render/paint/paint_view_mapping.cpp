@@ -14,6 +14,7 @@ long RoundAway(double v) { return v >= 0 ? static_cast<long>(v + 0.5) : static_c
 
 bool OutsideGeographicRange(const _FPOINT* p, int n) {
   for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return true;
     if (p[i].x < -180 || p[i].x > 180 || p[i].y < -90 || p[i].y > 90) return true;
   }
   return false;

@@ -1,9 +1,13 @@
 #include "render/symbology/arc_pen_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/symbol_gdi_styles.h"
 
 namespace {
 
@@ -102,6 +106,21 @@ int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const P
   if (best < 0) return DrawArcPenPolyline(graphics, dc, pen, points, count, dpi);
   int m = 0;
   FitDashPattern(length, dashes, n, best, fitted, &m);
+  if (graphics && QyGdiLib::Instance()->LineDrawEnabled()) {
+    const double d = dpi > 0 ? dpi : 96;
+    const double penWidth = pen->Width <= 0 ? 1.0 : std::max(1.0, pen->Width / 25.4 * d + 0.1);
+    GpPen* plus = CreateArcPenGdiplus(*pen, d, pen->Alpha > 0);
+    // GDI+ dash lengths are in pen widths.
+    const double periods = RoundHalfAway(static_cast<double>(lr) / s);
+    float lengths[kMaxUserDashes];
+    for (int j = 0; j < m; ++j) lengths[j] = static_cast<float>(fitted[j] * (lr / periods) / s / penWidth);
+    if (plus) {
+      QyGdiSetPenDashes(plus, lengths, n);
+      graphics->DrawLines(plus, points, count);
+      QyGdiDeletePen(plus);
+    }
+    return 1;
+  }
   int width = RoundHalfAway(pen->Width / 25.4 * (dpi > 0 ? dpi : 96) + 0.1);
   if (width < 1) width = 1;
   LOGBRUSH brush{BS_SOLID, pen->Color, 0};

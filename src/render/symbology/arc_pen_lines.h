@@ -1,5 +1,6 @@
-// Plain arc-pen polylines, user-dash fitting and user-dash lines. Lines are
-// drawn through GDI; the graphics context arguments are not used.
+// Plain arc-pen polylines, user-dash fitting and user-dash lines. Plain
+// polylines go through GDI; user-dash lines go through GDI+ when a graphics
+// context is given and GDI+ line drawing is on.
 #pragma once
 #include <cstdint>
 

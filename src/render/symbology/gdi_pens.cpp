@@ -5,6 +5,9 @@
 
 #include "core/orv_le.h"
 #include "graphics/dib_blit.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
@@ -110,44 +113,69 @@ void FillSolid(HDC dc, int left, int top, int right, int bottom, COLORREF color)
   DeleteObject(brush);
 }
 
-void FillAurora(HDC dc, const PolBrush& b, const RECT& rc) {
+void FillAurora(QyGdiGraphics* g, HDC dc, const PolBrush& b, const RECT& rc) {
   const int s = std::min(rc.right - rc.left, rc.bottom - rc.top);
   const int steps = s / 4 + 1;
   int startAlpha = b.Alpha;
   int endAlpha = b.Alpha2;
   if (startAlpha == 0 && endAlpha == 0) startAlpha = endAlpha = 255;
-  (void)startAlpha;  // GDI paints opaque; the opacities only matter to GDI+
-  (void)endAlpha;
+  const int oldSmoothing = g ? g->GetSmoothingMode() : 0;
+  if (g && (b.GdiplusFlag & 2)) g->SetSmoothingMode(SmoothingModeNone);
   for (int e = 0; e <= steps; ++e) {
     const double t = static_cast<double>(e) / steps;
     auto mix = [t](int from, int to) { return static_cast<int>(from * (1 - t) + to * t); };
-    const COLORREF color = RGB(mix(GetRValue(b.Color), GetRValue(b.ColorTP)), mix(GetGValue(b.Color), GetGValue(b.ColorTP)),
-                               mix(GetBValue(b.Color), GetBValue(b.ColorTP)));
+    const int red = mix(GetRValue(b.Color), GetRValue(b.ColorTP));
+    const int green = mix(GetGValue(b.Color), GetGValue(b.ColorTP));
+    const int blue = mix(GetBValue(b.Color), GetBValue(b.ColorTP));
     // The ring between (left+e, top+e, right-1-e, bottom-1-e) and that rectangle shrunk by 1.
     const int l = rc.left + e, t0 = rc.top + e, r = rc.right - 1 - e, btm = rc.bottom - 1 - e;
     if (r <= l || btm <= t0) break;
+    if (g) {
+      // The outer rectangle and the inner one traced back: alternate filling
+      // leaves the inside out.
+      const POINT ring[10] = {{l, t0},         {r, t0},         {r, btm},        {l, btm},         {l, t0},
+                              {l + 1, t0 + 1}, {l + 1, btm - 1}, {r - 1, btm - 1}, {r - 1, t0 + 1}, {l + 1, t0 + 1}};
+      const ARGB argb = (ARGB(mix(startAlpha, endAlpha)) << 24) | (ARGB(red) << 16) | (ARGB(green) << 8) | ARGB(blue);
+      GpBrush* fill = QyGdiCreateSolidBrush(argb);
+      g->FillPolygonMode(fill, ring, 10, FillModeAlternate);
+      QyGdiDeleteBrush(fill);
+      continue;
+    }
+    const COLORREF color = RGB(red, green, blue);
     FillSolid(dc, l, t0, r, t0 + 1, color);
     if (btm - 1 > t0) FillSolid(dc, l, btm - 1, r, btm, color);
     FillSolid(dc, l, t0 + 1, l + 1, btm - 1, color);
     if (r - 1 > l) FillSolid(dc, r - 1, t0 + 1, r, btm - 1, color);
   }
+  if (g && (b.GdiplusFlag & 2)) g->SetSmoothingMode(oldSmoothing);
 }
 
-// Lays the symbol cells row by row from (originX, originY) over width x height.
-void TileSymbol(HDC dc, const PntPat& cell, double originX, double originY, double right, double bottom, double cw,
-                double ch, int dpi) {
+bool GdiplusDrawing(const QyGdiGraphics* g) {
+  return g != nullptr && (QyGdiLib::Instance()->LineDrawEnabled() || QyGdiLib::Instance()->PolygonFillEnabled());
+}
+
+// Lays the symbol cells row by row from (originX, originY) over width x height:
+// through GDI+ at the cell's size in millimetres when a context is given and
+// GDI+ drawing is on, else through GDI at the rounded positions.
+void TileSymbol(QyGdiGraphics* g, HDC dc, const PntPat& cell, double originX, double originY, double right,
+                double bottom, double cw, double ch, int dpi) {
+  const bool plus = GdiplusDrawing(g);
   for (int i = 0;; ++i) {
     const double y = originY + i * ch;
     for (int j = 0;; ++j) {
       const double x = originX + j * cw;
-      DrawPntPat(nullptr, dc, &cell, RoundHalfAway(x), RoundHalfAway(y), 1.0, dpi, 0, 1.0, -1, 0);
+      if (plus) {
+        DrawVectorSymbol(g, dc, &cell, x, y, cw * 25.4 / dpi, 0, nullptr, nullptr, dpi, ch * 25.4 / dpi, 0, 1.0);
+      } else {
+        DrawPntPat(nullptr, dc, &cell, RoundHalfAway(x), RoundHalfAway(y), 1.0, dpi, 0, 1.0, -1, 0);
+      }
       if (x > right) break;
     }
     if (y > bottom) break;
   }
 }
 
-void FillSymbol(HDC dc, const PolBrush& b, const RECT& rc) {
+void FillSymbol(QyGdiGraphics* g, HDC dc, const PolBrush& b, const RECT& rc) {
   if (GetBrushKind(&b) != 2) return;
   const bool translucent = b.Alpha != 0 && b.Alpha != 255;
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
@@ -165,7 +193,10 @@ void FillSymbol(HDC dc, const PolBrush& b, const RECT& rc) {
     HRGN clip = CreateRectRgn(rc.left, rc.top, rc.right - 1, rc.bottom - 1);
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
-    TileSymbol(dc, cell, rc.left, rc.top, rc.right, rc.bottom, cw, ch, dpi);
+    const bool plus = GdiplusDrawing(g);
+    if (plus) g->SetClipRect(rc.left, rc.top, rc.right - 1 - rc.left, rc.bottom - 1 - rc.top, CombineModeReplace);
+    TileSymbol(g, dc, cell, rc.left, rc.top, rc.right, rc.bottom, cw, ch, dpi);
+    if (plus) g->ResetClip();
     SelectClipRgn(dc, nullptr);
     return;
   }
@@ -175,11 +206,39 @@ void FillSymbol(HDC dc, const PolBrush& b, const RECT& rc) {
   HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
   HGDIOBJ old = SelectObject(memory, bitmap);
   PatBlt(memory, 0, 0, w, h, WHITENESS);
-  TileSymbol(memory, cell, 0, 0, w, h, cw, ch, dpi);
-  AlphaBlendDc(nullptr, dc, rc.left, rc.top, w, h, memory, 0, 0, b.Alpha);
+  QyGdiGraphics* over = g ? QyGdiLib::Instance()->CreateGraphics(memory) : nullptr;
+  TileSymbol(over, memory, cell, 0, 0, w, h, cw, ch, dpi);
+  delete over;
+  AlphaBlendDc(g, dc, rc.left, rc.top, w, h, memory, 0, 0, b.Alpha);
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(bitmap);
+}
+
+// The GDI+ fill of a rectangle: false when the style needs GDI or no brush could be made.
+bool FillGdiplus(QyGdiGraphics* g, const PolBrush& b, const RECT& rc) {
+  if (!QyGdiFillStyleSupported(FillStyleOf(b))) return false;
+  POINT points[5];
+  int count = 0;
+  POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  if (b.Mode == 4 || b.Mode == 5) {
+    const POINT outline[5] = {{rc.left, rc.top}, {rc.left, rc.bottom}, {rc.right, rc.bottom}, {rc.right, rc.top},
+                              {rc.left, rc.top}};
+    std::copy(outline, outline + 5, points);
+    count = 5;
+  } else if (b.Mode >= 2) {
+    const double w2 = rc.right - rc.left + 1, h2 = rc.bottom - rc.top + 1;
+    const double d = std::sqrt(w2 * w2 + h2 * h2) / 2 + 1;
+    points[0] = {static_cast<int>(centre.x - d), static_cast<int>(centre.y - d)};
+    points[1] = {static_cast<int>(centre.x + d), static_cast<int>(centre.y + d)};
+    count = 2;
+  }
+  const bool withCentre = b.Mode == 3 || b.Mode == 5;
+  GpBrush* brush = CreatePolBrushGdiplus(b, count ? points : nullptr, count, withCentre ? &centre : nullptr);
+  if (!brush) return false;
+  g->FillRectangle(brush, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  QyGdiDeleteBrush(brush);
+  return true;
 }
 
 }  // namespace
@@ -284,16 +343,17 @@ HBRUSH CreatePolBrush(const PolBrush* brush, int flags, double scale) {
   return BrushFromLogBrush(log);
 }
 
-void FillWithPolBrush(QyGdiGraphics*, HDC dc, const PolBrush* brush, const RECT& rc) {
+void FillWithPolBrush(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const RECT& rc) {
   if (!dc || !brush) return;
   if (brush->Pattern == 9) {
-    FillSymbol(dc, *brush, rc);
+    FillSymbol(graphics, dc, *brush, rc);
     return;
   }
   if (brush->Pattern == 63) {
-    FillAurora(dc, *brush, rc);
+    FillAurora(graphics, dc, *brush, rc);
     return;
   }
+  if (graphics && FillGdiplus(graphics, *brush, rc)) return;
   if (brush->Pattern == 8) return;  // hollow: nothing to paint
   HBRUSH fill = CreatePolBrush(brush, brush->Mode == 1 ? 1 : 0, 0);
   if (!fill) return;
@@ -346,8 +406,21 @@ uint32_t GetPntPatLineColor(const PntPat* pattern, uint32_t c) {
   return c;
 }
 
-int AlphaBlendDc(QyGdiGraphics*, HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
+int AlphaBlendDc(QyGdiGraphics* graphics, HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
                  int alpha) {
+  if (graphics) {
+    // The source's bitmap is taken out for the copy and put back after.
+    HBITMAP placeholder = CreateCompatibleBitmap(source, 1, 1);
+    HGDIOBJ bitmap = SelectObject(source, placeholder);
+    GpBitmap* image = QyGdiBitmapFromHBitmap(static_cast<HBITMAP>(bitmap), nullptr);
+    const int drawn = image ? graphics->DrawImageAlphaKeyed(image, x, y, width, height, sx, sy, width, height,
+                                                            static_cast<uint32_t>(std::clamp(alpha, 0, 255)), 0)
+                            : 0;
+    QyGdiDeleteBitmap(image);
+    SelectObject(source, bitmap);
+    DeleteObject(placeholder);
+    if (drawn) return 1;
+  }
   BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(alpha, 0, 255)), 0};
   return AlphaBlend(target, x, y, width, height, source, sx, sy, width, height, blend);
 }

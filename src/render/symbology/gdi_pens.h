@@ -43,7 +43,8 @@ HBRUSH CreatePolBrush(const PolBrush* brush, int flags, double scale);
 // Paints the rectangle (right and bottom exclusive) with the brush: the
 // tiled vector symbol, the aurora band, transparent patterns or a plain
 // pattern fill through GDI.
-// The graphics context is not used: fills are drawn through GDI.
+// Paints the rectangle with the brush: symbol tiles, aurora bands, GDI+
+// brushes when a graphics context is given and the style allows it, else GDI.
 void FillWithPolBrush(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const RECT& rect);
 inline void FillWithPolBrushGdi(HDC dc, const PolBrush* brush, const RECT& rect) {
   FillWithPolBrush(nullptr, dc, brush, rect);

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "core/orv_le.h"
+#include "foundation/qy_color.h"
 #include "graphics/dib_draw.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "platform/plat_mfc_gdi.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_blocks.h"
+#include "render/symbology/symbol_gdi_styles.h"
 
 namespace {
 
@@ -101,7 +105,8 @@ int DeviceDpi(HDC dc, int dpi) { return dpi >= 1 ? dpi : GetDeviceCaps(dc, LOGPI
 
 bool ClassColourApplies(const PntPat& p, int64_t classColor) { return (p.RecolorFlags & 1) && classColor != -1; }
 
-void DrawBitmap(HDC dc, const PntPat& p, int x, int y, double scale, int mask, double factor, int64_t classColor) {
+void DrawBitmap(QyGdiGraphics* g, HDC dc, const PntPat& p, int x, int y, double scale, int mask, double factor,
+                int64_t classColor, double angle) {
   double s = scale * factor;
   if (p.Factor > 0) s *= p.Factor;
   const uint8_t* dib = p.PatternData;
@@ -118,8 +123,20 @@ void DrawBitmap(HDC dc, const PntPat& p, int x, int y, double scale, int mask, d
     Rectangle(dc, x0, y0, x0 + w, y0 + h);
     return;
   }
-  CDC cdc(dc);
   const uint32_t alpha = p.Alpha ? p.Alpha : 255;
+  if (g) {
+    auto* packed = reinterpret_cast<const PackedDib*>(dib);
+    const uint32_t see = p.tpMode != 0 ? QyColorRefToArgb(p.ColorTP) : 0;
+    if (angle != 0) g->SetRotation(static_cast<float>(-angle), static_cast<float>(x), static_cast<float>(y), MatrixOrderPrepend);
+    if (ClassColourApplies(p, classColor) && packed->biBitCount == 1) {
+      g->DrawDib(packed, x0, y0, w, h, 0, 0, dibW, dibH, alpha, see, static_cast<uint32_t>(classColor));
+    } else {
+      g->DrawDibWhole(packed, x0, y0, w, h, p.Alpha, see);
+    }
+    if (angle != 0) g->ResetTransform();
+    return;
+  }
+  CDC cdc(dc);
   const uint32_t key = p.tpMode == 1 ? (p.ColorTP | 0x80000000u) : 0;
   const uint32_t foreground = ClassColourApplies(p, classColor) ? static_cast<uint32_t>(classColor) : 0;
   QyDibDrawBlend(&cdc, x0, y0, x0 + w - 1, y0 + h - 1,
@@ -156,8 +173,14 @@ void DrawPolygonPart(HDC dc, const std::vector<POINT>& pts, const SymbolCircle* 
   }
 }
 
-void DrawVectorParts(HDC dc, const PntPat& p, int x, int y, double scale, int dpi, int mask, double factor,
-                     int64_t classColor) {
+// The current GDI+ pen of an arc pen; the previous one is deleted.
+void SetCurrentPen(QyGdiGraphics* g, const ArcPen& pen, int dpi) {
+  QyGdiDeletePen(g->SwapPen(CreateArcPenGdiplus(pen, dpi, 1)));
+}
+void ClearCurrentPen(QyGdiGraphics* g) { QyGdiDeletePen(g->SwapPen(nullptr)); }
+
+void DrawVectorParts(QyGdiGraphics* g, int smoothing, HDC dc, const PntPat& p, int x, int y, double scale, int dpi,
+                     int mask, double factor, int64_t classColor) {
   const uint8_t* block = p.PatternData;
   Mapping m{};
   const double patternFactor = p.Factor > 0 ? p.Factor : 1.0;  // 0 or less counts as 1
@@ -188,12 +211,46 @@ void DrawVectorParts(HDC dc, const PntPat& p, int x, int y, double scale, int dp
       } else {
         pen.Alpha = p.Alpha;
         if (recolour) pen.Color = OverrideColorUnlessWhite(pen.Color, static_cast<uint32_t>(classColor));
+        if (g && QyGdiLib::Instance()->LineDrawEnabled()) {
+          g->SetSmoothingMode(smoothing);
+          SetCurrentPen(g, pen, dpi);
+          if (circle) {
+            const SymbolCircle c = CircleOf(part, m, 1.0);
+            g->DrawEllipseCurrent(c.x, c.y, c.w, c.h);
+          } else if (pts.size() < 2) {
+            if (!pts.empty()) SetPixel(dc, pts[0].x, pts[0].y, pen.Color);
+          } else {
+            g->DrawLinesCurrent(pts.data(), static_cast<int>(pts.size()));
+          }
+          ClearCurrentPen(g);
+          continue;
+        }
       }
       DrawLinePart(dc, part, pts, circle ? &box : nullptr, pen, dpi, true, 0);
       continue;
     }
     PolBrush brush;
     UnpackSymbolBrushStyle(part.style, &brush);
+    if (g && !mask && QyGdiLib::Instance()->PolygonFillEnabled()) {
+      brush.Alpha = p.Alpha;
+      if (recolour) brush.Color = OverrideColorUnlessWhite(brush.Color, static_cast<uint32_t>(classColor));
+      if (circle) {
+        double cx, cy, rx, ry;
+        m.Map(part.X(0), part.Y(0), &cx, &cy);
+        m.Map(part.X(1), part.Y(1), &rx, &ry);
+        const SymbolCircle c = SymbolCircleBox(cx, cy, rx, ry, 1.0, true);
+        GpBrush* fill = CreatePolBrushGdiplus(brush, c.outline.data(), static_cast<int>(c.outline.size()), nullptr);
+        g->FillEllipse(fill, c.x, c.y, c.w, c.h);
+        QyGdiDeleteBrush(fill);
+      } else if (pts.size() < 3) {
+        if (!pts.empty()) SetPixel(dc, pts[0].x, pts[0].y, brush.Color);
+      } else {
+        GpBrush* fill = CreatePolBrushGdiplus(brush, pts.data(), static_cast<int>(pts.size()), nullptr);
+        g->FillPolygon(fill, pts.data(), static_cast<int>(pts.size()));
+        QyGdiDeleteBrush(fill);
+      }
+      continue;
+    }
     HBRUSH made = nullptr;
     HGDIOBJ old;
     if (mask) {
@@ -282,9 +339,11 @@ void DrawPntPat(QyGdiGraphics* graphics, HDC dc, const PntPat* pattern, int x, i
                 int mask, double factor, int64_t classColor, double angle) {
   if (!dc || !pattern) return;
   dpi = DeviceDpi(dc, dpi);
+  const int smoothing = graphics ? graphics->GetSmoothingMode() : 0;
+  if (graphics && (pattern->GdiplusFlag & 2)) graphics->SetSmoothingMode(SmoothingModeNone);
   const int kind = GetPntPatKind(pattern) & 3;
   if (kind == 1) {
-    DrawBitmap(dc, *pattern, x, y, scale, mask, factor, classColor);
+    DrawBitmap(graphics, dc, *pattern, x, y, scale, mask, factor, classColor, angle);
   } else if (kind == 2) {
     if (pattern->HeightFactor > 0) {
       PntPat copy = *pattern;
@@ -301,20 +360,22 @@ void DrawPntPat(QyGdiGraphics* graphics, HDC dc, const PntPat* pattern, int x, i
       DrawVectorSymbol(graphics, dc, &copy, x, y, width, radians, mask ? &whitePen : nullptr,
                        mask ? &whiteBrush : nullptr, dpi, height, 0, factor);
     } else {
-      DrawVectorParts(dc, *pattern, x, y, scale, dpi, mask, factor, classColor);
+      DrawVectorParts(graphics, smoothing, dc, *pattern, x, y, scale, dpi, mask, factor, classColor);
     }
   }
+  if (graphics) graphics->SetSmoothingMode(smoothing);
 }
 
 void DrawPntPatPlain(HDC dc, const PntPat* pattern, int x, int y, double scale, int dpi, int mask, double factor) {
   DrawPntPat(nullptr, dc, pattern, x, y, scale, dpi, mask, factor, -1, 0);
 }
 
-void DrawVectorSymbol(QyGdiGraphics*, HDC dc, const PntPat* p, double cx, double cy, double widthMm, double angle,
+void DrawVectorSymbol(QyGdiGraphics* g, HDC dc, const PntPat* p, double cx, double cy, double widthMm, double angle,
                       const ArcPen* penOverride, const PolBrush* brushOverride, int dpi, double heightMm,
                       double marginMm, double penScale) {
   if (!dc || (GetPntPatKind(p) & 3) != 2) return;
   dpi = DeviceDpi(dc, dpi);
+  const int smoothing = g ? g->GetSmoothingMode() : 0;
   const uint8_t* block = p->PatternData;
   Mapping m{};
   const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;  // 0 or less counts as 1
@@ -335,7 +396,27 @@ void DrawVectorSymbol(QyGdiGraphics*, HDC dc, const PntPat* p, double cx, double
   const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
   const int marginD = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
   SelectionGuard guard(dc);
-  HBRUSH overrideBrush = brushOverride ? CreatePolBrush(brushOverride, 0, 0) : nullptr;
+  HBRUSH overrideBrush = brushOverride && !g ? CreatePolBrush(brushOverride, 0, 0) : nullptr;
+  GpBrush* overrideFill = brushOverride && g ? CreatePolBrushGdiplus(*brushOverride, nullptr, 0, nullptr) : nullptr;
+  // Through GDI+ or GDI: a circle's box, a polyline, a filled polygon.
+  auto ellipse = [&](int x, int y, int w, int h, bool fill) {
+    if (g) {
+      if (fill) g->FillEllipseCurrent(x, y, w, h);
+      else g->DrawEllipseCurrent(x, y, w, h);
+    } else {
+      Ellipse(dc, x, y, x + std::max(w + 1, 2), y + std::max(h + 1, 2));
+    }
+  };
+  auto polyline = [&](const std::vector<POINT>& q) {
+    if (q.size() < 2) return;
+    if (g) g->DrawLinesCurrent(q.data(), static_cast<int>(q.size()));
+    else Polyline(dc, q.data(), static_cast<int>(q.size()));
+  };
+  auto polygon = [&](const std::vector<POINT>& q) {
+    if (q.size() < 3) return;
+    if (g) g->FillPolygonCurrent(q.data(), static_cast<int>(q.size()));
+    else Polygon(dc, q.data(), static_cast<int>(q.size()));
+  };
   for (const SymbolPart& part : PartsOf(block, p->PatternSize)) {
     if (Skipped(part)) continue;
     const bool circle = part.IsCircle() && part.count >= 2;
@@ -343,18 +424,20 @@ void DrawVectorSymbol(QyGdiGraphics*, HDC dc, const PntPat* p, double cx, double
     if (circle) box = CircleOf(part, m, aspect);
     const std::vector<POINT> pts = DevicePoints(part, m, part.IsLine());
     // The margin: a parallel inside the part (a smaller concentric circle).
-    auto drawMargin = [&](auto draw) {
+    auto drawMargin = [&](bool fill) {
       if (marginD == 0) return;
       QyArray<tagPOINT> offset;
       if (pts.size() < 2 || QyOffsetPolyline(pts.data(), static_cast<int>(pts.size()), marginD, marginD, &offset, 0) <= 0)
         return;
       if (circle) {
-        SymbolCircle inner = SymbolCircleBoxInt(pts[0], pts[1], aspect, false);
-        Ellipse(dc, inner.x - marginD, inner.y - marginD, inner.x + inner.w + marginD + 1,
-                inner.y + inner.h + marginD + 1);
+        const SymbolCircle inner = SymbolCircleBoxInt(pts[0], pts[1], aspect, false);
+        if (g) ellipse(inner.x - marginD, inner.y - marginD, inner.w + 2 * marginD, inner.h + 2 * marginD, fill);
+        else Ellipse(dc, inner.x - marginD, inner.y - marginD, inner.x + inner.w + marginD + 1,
+                     inner.y + inner.h + marginD + 1);
       } else {
-        std::vector<POINT> parallel(offset.GetData(), offset.GetData() + offset.GetSize());
-        draw(parallel);
+        const std::vector<POINT> parallel(offset.GetData(), offset.GetData() + offset.GetSize());
+        if (fill) polygon(parallel);
+        else polyline(parallel);
       }
     };
     if (part.IsLine()) {
@@ -365,44 +448,72 @@ void DrawVectorSymbol(QyGdiGraphics*, HDC dc, const PntPat* p, double cx, double
       } else {
         pen.Alpha = p->Alpha;
       }
-      HPEN made = CreateArcPen(&pen, dpi);
-      HGDIOBJ oldPen = SelectObject(dc, made ? made : GetStockObject(BLACK_PEN));
-      SelectObject(dc, GetStockObject(NULL_BRUSH));
-      if (circle) {
-        Ellipse(dc, box.x, box.y, box.x + std::max(box.w + 1, 2), box.y + std::max(box.h + 1, 2));
-      } else if (pts.size() >= 2) {
-        Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+      HPEN made = nullptr;
+      HGDIOBJ oldPen = nullptr;
+      if (g) {
+        g->SetSmoothingMode(smoothing);
+        SetCurrentPen(g, pen, dpi);
+      } else {
+        made = CreateArcPen(&pen, dpi);
+        oldPen = SelectObject(dc, made ? made : GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
       }
-      drawMargin([&](const std::vector<POINT>& q) { Polyline(dc, q.data(), static_cast<int>(q.size())); });
-      SelectObject(dc, oldPen);
-      if (made) DeleteObject(made);
+      if (circle) ellipse(box.x, box.y, box.w, box.h, false);
+      else polyline(pts);
+      drawMargin(false);
+      if (g) {
+        ClearCurrentPen(g);
+      } else {
+        SelectObject(dc, oldPen);
+        if (made) DeleteObject(made);
+      }
       continue;
     }
     PolBrush brush;
     UnpackSymbolBrushStyle(part.style, &brush);
+    const bool useOverride = brushOverride && brush.Color != 0xFFFFFF;
+    if (!useOverride) brush.Alpha = p->Alpha;
+    if (g) {
+      g->SetSmoothingMode(SmoothingModeNone);
+      GpBrush* own = nullptr;
+      if (!useOverride) {
+        SymbolCircle outline;
+        if (circle) {
+          double ccx, ccy, rx, ry;
+          m.Map(part.X(0), part.Y(0), &ccx, &ccy);
+          m.Map(part.X(1), part.Y(1), &rx, &ry);
+          outline = SymbolCircleBox(ccx, ccy, rx, ry, aspect, true);
+        }
+        const std::vector<POINT>& around = circle ? outline.outline : pts;
+        own = CreatePolBrushGdiplus(brush, around.data(), static_cast<int>(around.size()), nullptr);
+      }
+      g->SwapBrush(useOverride ? overrideFill : own);
+      drawMargin(true);
+      if (circle) ellipse(box.x, box.y, box.w, box.h, true);
+      else polygon(pts);
+      g->SwapBrush(nullptr);
+      QyGdiDeleteBrush(own);
+      continue;
+    }
     HBRUSH made = nullptr;
     HBRUSH use = nullptr;
-    if (overrideBrush && brush.Color != 0xFFFFFF) {
+    if (useOverride) {
       use = overrideBrush;
     } else {
-      brush.Alpha = p->Alpha;
       use = made = CreatePolBrush(&brush, 0, 0);
     }
     HGDIOBJ oldBrush = SelectObject(dc, use ? use : GetStockObject(NULL_BRUSH));
     SelectObject(dc, GetStockObject(NULL_PEN));
     SetBkMode(dc, TRANSPARENT);
-    drawMargin([&](const std::vector<POINT>& q) {
-      if (q.size() >= 3) Polygon(dc, q.data(), static_cast<int>(q.size()));
-    });
-    if (circle) {
-      Ellipse(dc, box.x, box.y, box.x + std::max(box.w + 1, 2), box.y + std::max(box.h + 1, 2));
-    } else if (pts.size() >= 3) {
-      Polygon(dc, pts.data(), static_cast<int>(pts.size()));
-    }
+    drawMargin(true);
+    if (circle) ellipse(box.x, box.y, box.w, box.h, true);
+    else polygon(pts);
     SelectObject(dc, oldBrush);
     if (made) DeleteObject(made);
   }
   if (overrideBrush) DeleteObject(overrideBrush);
+  QyGdiDeleteBrush(overrideFill);
+  if (g) g->SetSmoothingMode(smoothing);
 }
 
 HRGN UnionRegions(HRGN a, HRGN b) {

@@ -1,6 +1,6 @@
 // Drawing point patterns (bitmaps and vector symbols) on device contexts,
-// and the geometry of symbol circle parts. Drawing goes through GDI; the
-// graphics context arguments are not used.
+// through GDI or, when a graphics context is given, through GDI+, and the
+// geometry of symbol circle parts.
 #pragma once
 #include <cstdint>
 #include <vector>

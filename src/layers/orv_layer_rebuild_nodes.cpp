@@ -1,0 +1,209 @@
+// Node rebuilding of OrvLayer: every node's arc list is thrown away and the
+// nodes are rebuilt from the arc ends, so that all arc ends at one position
+// share one node. Existing nodes are reused where an arc end lies on them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "foundation/qy_progress.h"
+#include "geometry/qy_tidy_round.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_undo_recorder.h"
+
+// Buckets of node numbers keyed by a rounded position: milli-arc-seconds of
+// degree systems, millimetres of the others. Positions that coincide within
+// the tolerance but round differently land in different buckets.
+struct OrvLayer::NodeHash {
+  std::vector<std::vector<int>> buckets;
+  uint32_t mask = 0;
+  double scale = 1000;
+
+  NodeHash(int nodeCount, bool degrees) : scale(degrees ? 3600000.0 : 1000.0) {
+    size_t size = 4096;
+    while (size < static_cast<size_t>(std::max(0, nodeCount))) {
+      size *= 2;
+      if (size > 1048576) break;
+    }
+    buckets.resize(size);
+    mask = static_cast<uint32_t>(size - 1);
+  }
+  std::vector<int>& BucketOf(const double* p) {
+    const uint32_t key = static_cast<uint32_t>(QyRoundToLong(std::fabs(p[0]) * scale)) +
+                         static_cast<uint32_t>(QyRoundToLong(std::fabs(p[1]) * scale));
+    return buckets[key & mask];
+  }
+};
+
+namespace {
+
+_FPOINT PointOf(const double* p) { return _FPOINT(p[0], p[1], p[2]); }
+
+// Old node positions sorted by x, for the lookup of the old nodes whose
+// tolerance square holds a position; answers come in increasing number.
+class OldNodeIndex {
+ public:
+  OldNodeIndex(std::vector<_FPOINT> positions, double tolerance)
+      : positions_(std::move(positions)), tolerance_(tolerance) {
+    for (size_t n = 1; n < positions_.size(); ++n) order_.push_back(static_cast<int>(n));
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](int a, int b) { return positions_[a].x < positions_[b].x; });
+  }
+  std::vector<int> Query(const _FPOINT& p) const {
+    std::vector<int> found;
+    auto it = std::lower_bound(order_.begin(), order_.end(), p.x - tolerance_,
+                               [this](int n, double x) { return positions_[n].x < x; });
+    for (; it != order_.end() && positions_[*it].x <= p.x + tolerance_; ++it)
+      if (std::fabs(positions_[*it].y - p.y) <= tolerance_) found.push_back(*it);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  const _FPOINT& Position(int n) const { return positions_[static_cast<size_t>(n)]; }
+
+ private:
+  std::vector<_FPOINT> positions_;
+  std::vector<int> order_;
+  double tolerance_;
+};
+
+// A copy of a table's fields and values of records 1 to count.
+std::unique_ptr<OrvDb> CopyTable(OrvDb* table, int count) {
+  auto copy = std::make_unique<OrvDb>();
+  for (int f = 0; f < table->GetFieldCount(); ++f) copy->AddFieldCopy(table->GetField(f));
+  copy->SetRecordCount(count);
+  for (int n = 1; n <= count; ++n) copy->CopyRecordFrom(n, n, table);
+  return copy;
+}
+
+}  // namespace
+
+void OrvLayer::AttachArcEnd(int e, NodeHash& hash, uint32_t flags) {
+  const int a = std::abs(e);
+  OrvArcRecord* arc = GetArc(a, 1);
+  if (arc == nullptr) return;
+  if (arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < 1) {
+    arc->Valid = 0;
+    return;
+  }
+  const double* end = e > 0 ? arc->AP : arc->AP + 3 * (arc->PointCount - 1);
+  const _FPOINT position = PointOf(end);
+  std::vector<int>& bucket = hash.BucketOf(end);
+  std::vector<int> found;
+  for (int n : bucket) {
+    const _FPOINT at = PointOf(m_nodes[n].P);
+    const bool same = (flags & 1) ? IsSameLayerPoint3D(at, position) : IsSameLayerPoint(at, position);
+    if (!same) continue;
+    found.push_back(n);
+    if (!(flags & 2)) break;
+  }
+  if (found.empty()) {
+    const int n = AddNode(1, 1, &position, 0);
+    if (n == 0) return;
+    m_nodes[n].Arcs[0] = e;
+    (e > 0 ? m_arcs[a].N1 : m_arcs[a].N2) = n;
+    hash.BucketOf(m_nodes[n].P).push_back(n);
+    return;
+  }
+  int chosen = found.front();
+  const int own = e > 0 ? arc->N1 : arc->N2;
+  if (std::find(found.begin(), found.end(), own) != found.end()) chosen = own;
+  OrvNodeRecord& node = m_nodes[chosen];
+  const int count = std::max(0, node.ArcCount);
+  void* grown = ReallocVertexBuffer(node.Arcs, sizeof(int32_t) * count, sizeof(int32_t) * (count + 1));
+  if (grown == nullptr) return;
+  node.Arcs = static_cast<int32_t*>(grown);
+  node.Arcs[count] = e;
+  node.ArcCount = count + 1;
+  (e > 0 ? arc->N1 : arc->N2) = chosen;
+}
+
+int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
+  OrvUndoRecorder* recorder = OrvUndoRecorderOf(GetOwnerProject());
+  if (recorder != nullptr) recorder->SetUndoEnabled(0);
+
+  const bool keepAttributes = (flags & 0x20) && m_tables[0] != nullptr && m_tables[0]->GetFieldCount() > 0;
+  std::unique_ptr<OldNodeIndex> oldNodes;
+  std::unique_ptr<OrvDb> keptTable;
+  if (keepAttributes) {
+    std::vector<_FPOINT> positions(static_cast<size_t>(m_nodeCount) + 1);
+    for (int n = 1; n <= m_nodeCount; ++n) positions[static_cast<size_t>(n)] = PointOf(m_nodes[n].P);
+    oldNodes = std::make_unique<OldNodeIndex>(std::move(positions), GetLayerTolerance());
+    keptTable = CopyTable(m_tables[0], m_nodeCount);
+  }
+
+  // A cancel stops the progress reports; the rebuild still runs to its end so
+  // that the layer is left consistent, and the answer is 0.
+  bool cancelled = false;
+  auto report = [&](int number, int count) {
+    if (progress == nullptr || cancelled || (number & 255) != 1) return;
+    if (progress->SetProgress(number, count) && progress->IsCancelled()) cancelled = true;
+  };
+
+  NodeHash hash(m_nodeCount, IsDegrees() != 0);
+  const int nodes = m_nodeCount;
+  for (int n = 1; n <= nodes; ++n) {
+    report(n, nodes);
+    OrvNodeRecord& node = m_nodes[n];
+    if (node.Valid != 1) continue;
+    hash.BucketOf(node.P).push_back(n);
+    node.ArcCount = 0;
+    FreeVertexBuffer(node.Arcs);
+    node.Arcs = nullptr;
+  }
+
+  const uint32_t attachFlags = ((flags & 0x1) ? 1u : 0u) | ((flags & 0x100) ? 2u : 0u);
+  const int arcs = m_arcCount;
+  for (int a = 1; a <= arcs; ++a) {
+    report(a, arcs);
+    if (m_arcs[a].Valid != 1) continue;
+    AttachArcEnd(a, hash, attachFlags);
+    AttachArcEnd(-a, hash, attachFlags);
+  }
+  hash.buckets.clear();
+
+  for (int n = 1; n <= m_nodeCount; ++n) {
+    if (progress != nullptr && !cancelled && (n & 255) == 1) progress->SetProgress(n, m_nodeCount);
+    OrvNodeRecord& node = m_nodes[n];
+    if (node.Valid != 1) continue;
+    if (node.ArcCount < 1 || node.Arcs == nullptr) {
+      node.Valid = 0;
+      continue;
+    }
+    for (int i = 0; i < node.ArcCount; ++i) {
+      const int e = node.Arcs[i];
+      OrvArcRecord* arc = GetArc(std::abs(e), 0);
+      if (arc == nullptr || arc->AP == nullptr || arc->PointCount < 1) continue;
+      double* vertex = e > 0 ? arc->AP : arc->AP + 3 * (arc->PointCount - 1);
+      std::copy(node.P, node.P + 3, vertex);
+    }
+  }
+
+  if (keepAttributes) {
+    OrvDb* table = m_tables[0];
+    for (int k = 1; k <= m_nodeCount; ++k) {
+      if (m_nodes[k].Valid != 1) continue;
+      const _FPOINT position = PointOf(m_nodes[k].P);
+      const std::vector<int> found = oldNodes->Query(position);
+      int source = 0;
+      if (std::find(found.begin(), found.end(), k) != found.end() &&
+          IsSameLayerPoint3D(oldNodes->Position(k), position)) {
+        source = k;
+      } else {
+        for (int old : found)
+          if (IsSameLayerPoint3D(oldNodes->Position(old), position)) {
+            source = old;
+            break;
+          }
+      }
+      if (source > 0) table->CopyRecordFrom(k, source, keptTable.get());
+    }
+  }
+
+  if (recorder != nullptr) {
+    recorder->SetUndoEnabled(0);
+    recorder->SetUndoEnabled(1);
+  }
+  return cancelled ? 0 : 1;
+}

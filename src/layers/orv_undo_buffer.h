@@ -1,0 +1,111 @@
+// OrvUndoBuffer: the edit history of one project in one direction (undo or
+// redo), kept as one growable byte block of records grouped into steps. A
+// record holds the state of one layer record as it was before a change, or
+// only notes that a record was added; applying a step writes those states
+// back, newest record first, and leaves counter-records in the other buffer.
+//
+// Record layout: six little-endian 32-bit integers (kind, layer object id,
+// sub-kind, number, 0, size of the whole record), then the payload: the
+// stored form of the layer record followed by as many zero bytes as the
+// record's list references take, then its lists where the kind keeps them.
+//
+// This buffer keeps the layer kinds: node 1, arc 2, point 3, polygon 5,
+// union record 6, and the markers node added 101, arc added 102 and union
+// record added 106. Layers are looked up by object id among the registered
+// layers whose owner project is the buffer's owner (any layer when the
+// buffer has no owner).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class OrvBase;
+class OrvLayer;
+
+// One step: where its first record starts, and its title.
+struct UndoInfo {
+  int32_t Start = 0;
+  std::u16string Title;
+};
+
+class OrvUndoBuffer {
+ public:
+  enum RecordKind : int32_t {
+    kNode = 1,
+    kArc = 2,
+    kPoint = 3,
+    kPolygon = 5,
+    kElement = 6,
+    kValues = 11,
+    kNodeAdded = 101,
+    kArcAdded = 102,
+    kElementAdded = 106,
+  };
+  static constexpr int kHeaderSize = 24;
+  // Fixed payload sizes: the stored record and its list references.
+  static constexpr int kNodeBytes = 44;
+  static constexpr int kArcBytes = 92;
+  static constexpr int kPointBytes = 36;
+  static constexpr int kPolygonBytes = 88;
+  static constexpr int kElementBytes = 36;
+
+  explicit OrvUndoBuffer(OrvBase* ownerProject);
+  ~OrvUndoBuffer();
+  OrvUndoBuffer(const OrvUndoBuffer&) = delete;
+  OrvUndoBuffer& operator=(const OrvUndoBuffer&) = delete;
+
+  // Drops every record and step, enables the buffer and re-reads the limits
+  // ("UndoVecSize" megabytes and "UndoVecNum" steps in "SystemEnvMgr").
+  void Clear();
+  int IsEnabled() const { return enabled_; }
+  void SetEnabled(int enabled) { enabled_ = enabled ? 1 : 0; }
+
+  // Trims the oldest step when a limit is reached, then starts a step.
+  int PushStep(const char16_t* title);
+  int DropTopStep();
+  int GetTopTitle(std::u16string* title) const;
+  int GetStepCount() const { return static_cast<int>(steps_.size()); }
+  const UndoInfo* GetStep(int index) const;
+
+  // Record positions between two positions of the data.
+  std::vector<int32_t> ListRecords(int32_t from, int32_t to) const;
+  // Makes room for the whole record the header describes and copies the
+  // header; the payload follows through AppendPayload.
+  int AppendRecord(const uint8_t* header);
+  void AppendPayload(const void* bytes, int32_t length);
+
+  int SaveNode(int layerId, int node);
+  int SaveArc(int layerId, int arc);
+  int SavePoint(int layerId, int point);
+  int SavePolygon(int layerId, int polygon);
+  int SaveElement(int layerId, int memberKind, int record);
+  // Markers: kinds 101 and 102 (sub-kind 0) and 106 (sub-kind = member kind).
+  int AddMarker(int kind, int objectId, int number);
+  int MarkElementAdded(int layerId, int memberKind, int record);
+
+  // Restores the newest step; counter-records go to a new step of the same
+  // title in the other buffer when one is given. Answers the number of
+  // records restored.
+  int ApplyTopStep(OrvUndoBuffer* other);
+
+  int32_t GetUsedLength() const { return used_; }
+  const uint8_t* GetData() const { return data_.data(); }
+  int32_t GetByteLimit() const { return byteLimit_; }
+  int32_t GetStepLimit() const { return stepLimit_; }
+
+ private:
+  OrvLayer* FindLayer(int layerId) const;
+  int AppendHeader(int32_t kind, int32_t objectId, int32_t subKind, int32_t number, int64_t size);
+  void Trim();
+  void ReadLimits();
+  // Restores one record; answers whether it counts as restored.
+  int RestoreRecord(const uint8_t* record, OrvUndoBuffer* other);
+
+  OrvBase* owner_ = nullptr;
+  int32_t byteLimit_ = 0;
+  int32_t stepLimit_ = 0;
+  int enabled_ = 1;
+  std::vector<uint8_t> data_;
+  int32_t used_ = 0;
+  std::vector<UndoInfo> steps_;
+};

@@ -1,0 +1,508 @@
+// The fixed layout of the binary project image: project header, section
+// code table, fixed records, item tables and the background file list.
+#include "project/project_file_layout.h"
+
+#include <cstring>
+
+#include "core/orv_block_header.h"
+#include "core/orv_le.h"
+#include "platform/plat_file.h"
+
+using orv_le::GetI32;
+using orv_le::PutI32;
+
+namespace {
+
+// Every fixed record starts with the size field 64, the 64-byte part of the
+// records that carry a 12-byte block after it included.
+constexpr int32_t kRecordHead = 64;
+
+using Form = OrvSectionForm;
+constexpr uint32_t kAlways = kOrvSectionAlways;
+
+// The section code table, one row per code 0 to 63.
+const OrvProjectSectionInfo kSections[kOrvProjectSectionCount] = {
+    {0, nullptr, kAlways, Form::kBlockRecord},
+    {1, nullptr, 0x1, Form::kLayerList},
+    {2, nullptr, 0x1, Form::kFolderTree},
+    {3, u"RenderParams", 0x4, Form::kItemList},
+    {4, nullptr, 0x4, Form::kFolderTree},
+    {5, u"OrvDispMode", 0x8, Form::kItemList},
+    {6, u"SysPal", 0x10, Form::kObject},
+    {7, nullptr, 0x20, Form::kBlockRecord},
+    {8, nullptr, 0x2, Form::kItemList},
+    {9, nullptr, 0x2, Form::kFolderTree},
+    {10, nullptr, 0, Form::kUnused},
+    {11, u"IndexMap", 0x80, Form::kObject},
+    {12, u"広域イメージ", 0x100, Form::kObject},
+    {13, u"広域ライン", 0x200, Form::kObject},
+    {14, u"Memo", 0x400, Form::kBlockRecord},
+    {15, u"OrvHMeshMgr", 0x800, Form::kMemberRecord},
+    {16, u"OrvPicture", 0x1000, Form::kItemList},
+    {17, u"OrvTin", 0x2000, Form::kMemberRecord},
+    {18, u"Thumbnail", 0x10000, Form::kObject},
+    {19, u"PaletteWnd", 0x4000, Form::kItemList},
+    {20, u"bkFileList", kAlways, Form::kStringPairs},
+    {21, nullptr, 0, Form::kUnused},
+    {22, u"PrintInfo", 0x20000, Form::kItemList},
+    {23, nullptr, 0x20000, Form::kFolderTree},
+    {24, u"Script", 0x40000, Form::kScriptBlock},
+    {25, u"AreamapMgr", 0x80000, Form::kMemberRecord},
+    {26, u"GPDATA", 0x100000, Form::kBlockRecord},
+    {27, u"GPDATAEx", 0x100000, Form::kBlockRecord},
+    {28, u"QShape", 0x400000, Form::kMemberRecord},
+    {29, u"BkMgr", 0x800000, Form::kItemList},
+    {30, nullptr, 0x800000, Form::kFolderTree},
+    {31, u"NetConnectParams", kAlways, Form::kBlockRecord},
+    {32, nullptr, 0, Form::kUnused},
+    {33, u"KeyList", 0x400, Form::kBlockRecord},
+    {34, u"GPDATA Str", 0x100000, Form::kBlockRecord},
+    {35, u"RootReg", 0x400, Form::kBlockRecord},
+    {36, u"BookMark", 0x1000000, Form::kBlockRecord},
+    {37, u"GLLinkBase", 0x2000000, Form::kObject},
+    {38, u"EShape", 0x4000000, Form::kMemberRecord},
+    {39, u"WMS", 0x8000000, Form::kItemList},
+    {40, u"ShadowDb", 0x2, Form::kItemList},
+    {41, nullptr, 0x1000, Form::kFolderTree},
+    {42, u"Acc", kAlways, Form::kBlockRecord},
+    {43, u"WMTS", 0x8000000, Form::kItemList},
+    {44, u"OrvCJBK", 0x8000000, Form::kObject},
+    {45, u"CJShape", 0x8000000, Form::kItemList},
+    {46, u"ScreenOverlay", 0x100000, Form::kItemList},
+    {47, u"ZQShape", 0x8000000, Form::kItemList},
+    {48, nullptr, 0, Form::kUnused},
+    {49, u"OrvCJBK2", 0x8000000, Form::kObject},
+    {50, u"OrvHMeshMgrFolder", 0x800, Form::kItemList},
+    {51, nullptr, 0x800, Form::kFolderTree},
+    {52, u"OrvTinFolder", 0x800, Form::kItemList},
+    {53, nullptr, 0x800, Form::kFolderTree},
+    {54, nullptr, 0, Form::kUnused},
+    {55, u"OrvWClpFolder", 0x800, Form::kItemList},
+    {56, nullptr, 0x800, Form::kFolderTree},
+    {57, u"3DBookMark", 0x1000000, Form::kBlockRecord},
+    {58, nullptr, 0x800, Form::kObject},
+    {59, nullptr, 0, Form::kUnused},
+    {60, nullptr, 0, Form::kUnused},
+    {61, nullptr, 0, Form::kUnused},
+    {62, nullptr, 0, Form::kUnused},
+    {63, nullptr, 0, Form::kUnused},
+};
+
+const OrvProjectSectionInfo kOutsideRow = {-1, nullptr, 0, Form::kUnused};
+
+bool IsUsed(int code) { return OrvGetProjectSectionInfo(code).form != Form::kUnused; }
+
+uint64_t Remaining(CFile* file) {
+  const uint64_t length = file->GetLength();
+  const uint64_t position = file->GetPosition();
+  return length > position ? length - position : 0;
+}
+
+bool SeekInside(CFile* file, int64_t base, int64_t offset, int64_t length) {
+  OrvSectionEntry entry;
+  entry.offset = offset;
+  entry.length = length;
+  if (!OrvIsSectionInside(entry, base, file->GetLength())) return false;
+  const int64_t target = base + offset;
+  return file->Seek(target, CFile::begin) == static_cast<uint64_t>(target);
+}
+
+void StoreHead(uint8_t* bytes, int32_t size) {
+  std::memset(bytes, 0, static_cast<size_t>(size));
+  PutI32(bytes, kRecordHead);
+}
+
+}  // namespace
+
+const OrvProjectSectionInfo& OrvGetProjectSectionInfo(int code) {
+  if (code < 0 || code >= kOrvProjectSectionCount) return kOutsideRow;
+  return kSections[code];
+}
+
+int OrvIsProjectSectionSelected(int code, uint32_t mask) {
+  const OrvProjectSectionInfo& info = OrvGetProjectSectionInfo(code);
+  if (info.form == Form::kUnused) return 0;
+  return info.flag == kAlways || (info.flag & mask) != 0 ? 1 : 0;
+}
+
+int OrvIsProjectSectionPresent(int code, const OrvSectionEntry& entry) {
+  if (!IsUsed(code)) return 0;
+  switch (code) {
+    case kOrvSectionTables:
+      return entry.offset > 0 ? 1 : 0;
+    case kOrvSectionEShape:
+    case kOrvSectionWms:
+    case kOrvSectionShadowDb:
+    case kOrvSectionWmts:
+    case kOrvSectionCJBK:
+    case kOrvSectionCJShape:
+    case kOrvSectionScreenOverlay:
+    case kOrvSectionZQShape:
+    case kOrvSectionCJBK2:
+      return entry.offset > 0 && entry.count > 0 ? 1 : 0;
+    default:
+      return entry.count > 0 ? 1 : 0;
+  }
+}
+
+// Project header.
+
+void OrvProjectHeader::StoreTo(uint8_t* bytes) const {
+  std::memset(bytes, 0, kOrvProjectHeaderSize);
+  PutI32(bytes + 0, headerSize);
+  PutI32(bytes + 4, layoutVersion);
+  PutI32(bytes + 8, serialWord);
+  PutI32(bytes + 12, layoutWord);
+  bytes[16] = deferredLayers;
+  bytes[17] = deferredTables;
+  bytes[18] = relativePaths;
+  for (int code = 0; code < kOrvProjectSectionCount; ++code)
+    if (IsUsed(code)) sections[code].StoreTo(bytes + kOrvProjectDirectoryOffset + OrvSectionEntry::kSize * code);
+}
+
+void OrvProjectHeader::LoadFrom(const uint8_t* bytes) {
+  headerSize = GetI32(bytes + 0);
+  layoutVersion = GetI32(bytes + 4);
+  serialWord = GetI32(bytes + 8);
+  layoutWord = GetI32(bytes + 12);
+  deferredLayers = bytes[16];
+  deferredTables = bytes[17];
+  relativePaths = bytes[18];
+  for (int code = 0; code < kOrvProjectSectionCount; ++code)
+    sections[code].LoadFrom(bytes + kOrvProjectDirectoryOffset + OrvSectionEntry::kSize * code);
+}
+
+void OrvProjectHeader::WriteTo(CFile* file) const {
+  uint8_t bytes[kOrvProjectHeaderSize];
+  StoreTo(bytes);
+  file->Write(bytes, sizeof bytes);
+}
+
+int OrvProjectHeader::ReadFrom(CFile* file, int* code) {
+  uint8_t bytes[kOrvProjectHeaderSize];
+  if (file->Read(bytes, sizeof bytes) != sizeof bytes || GetI32(bytes) != kOrvProjectHeaderSize) {
+    if (code) *code = kOrvErrorShortRead;
+    return 0;
+  }
+  LoadFrom(bytes);
+  return 1;
+}
+
+// Marks in the block header's 8-byte value.
+
+void OrvPutProjectMarks(OrvBlockHeader* header, const uint8_t marks[4], int32_t markWord) {
+  if (!(marks[0] > 0 && markWord > 0)) return;
+  uint8_t* value = header->KindValue();
+  std::memcpy(value, marks, 4);
+  PutI32(value + 4, markWord);
+}
+
+void OrvGetProjectMarks(const OrvBlockHeader& header, uint8_t marks[4], int32_t* markWord) {
+  const uint8_t* value = header.GetKindValue();
+  std::memcpy(marks, value, 4);
+  *markWord = GetI32(value + 4);
+}
+
+int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProjectHeader* header, int* code) {
+  const uint64_t base = file->GetPosition();
+  int blockCode = 0;
+  if (!blockHeader->ReadFrom(file, &blockCode) || blockHeader->GetKind() != kOrvProjectKind ||
+      blockHeader->GetVersion() < kOrvProjectFormatVersion) {
+    if (code) *code = kOrvErrorNotProject;
+    file->Seek(static_cast<int64_t>(base), CFile::begin);
+    return 0;
+  }
+  if (!header->ReadFrom(file, code)) {
+    file->Seek(static_cast<int64_t>(base), CFile::begin);
+    return 0;
+  }
+  return 1;
+}
+
+uint64_t OrvWriteProjectImageHead(CFile* file, const uint8_t marks[4], int32_t markWord, const char16_t* password,
+                                  const OrvProjectHeader& header) {
+  OrvBlockHeader block(kOrvProjectKind);
+  OrvPutProjectMarks(&block, marks, markWord);
+  block.SetText4(password);
+  if (!block.WriteTo(file)) return 0;
+  const uint64_t position = file->GetPosition();
+  header.WriteTo(file);
+  return position;
+}
+
+// Entries and sections.
+
+int OrvIsSectionInside(const OrvSectionEntry& entry, int64_t base, uint64_t fileLength) {
+  if (base < 0 || entry.offset < 0 || entry.length < 0) return 0;
+  const uint64_t start = static_cast<uint64_t>(base) + static_cast<uint64_t>(entry.offset);
+  if (start < static_cast<uint64_t>(base) || start > fileLength) return 0;
+  return static_cast<uint64_t>(entry.length) <= fileLength - start ? 1 : 0;
+}
+
+int OrvSeekToSection(CFile* file, const OrvSectionEntry& entry, int64_t base) {
+  return SeekInside(file, base, entry.offset, entry.length) ? 1 : 0;
+}
+
+void OrvBeginSection(CFile* file, int64_t base, OrvSectionEntry* entry) {
+  entry->offset = static_cast<int64_t>(file->GetPosition()) - base;
+}
+
+void OrvEndSection(CFile* file, int64_t base, OrvSectionEntry* entry, int32_t count) {
+  entry->length = static_cast<int64_t>(file->GetPosition()) - base - entry->offset;
+  entry->count = count;
+}
+
+OrvItemStorage OrvGetItemStorage(int code, int itemIndex, int32_t kind) {
+  switch (code) {
+    case kOrvSectionRenderParams:
+      if (kind == 1) return OrvItemStorage::kInline;
+      if (kind == 2) return OrvItemStorage::kPath;
+      return OrvItemStorage::kSkipped;
+    case kOrvSectionDispModes:
+      return kind == 2 && itemIndex >= 1 ? OrvItemStorage::kPath : OrvItemStorage::kInline;
+    case kOrvSectionPictures:
+      return kind == 1 ? OrvItemStorage::kPath : OrvItemStorage::kInline;
+    case kOrvSectionScreenOverlay:
+      return kind <= 0 ? OrvItemStorage::kSkipped : OrvItemStorage::kInline;
+    default:
+      return OrvItemStorage::kInline;
+  }
+}
+
+// Item tables.
+
+OrvItemListWriter::OrvItemListWriter(CFile* file, int64_t base, int32_t count)
+    : m_file(file), m_base(base), m_tablePosition(file->GetPosition()),
+      m_items(static_cast<size_t>(count > 0 ? count : 0)) {
+  const std::vector<uint8_t> zeros(m_items.size() * OrvSectionEntry::kSize, 0);
+  if (!zeros.empty()) m_file->Write(zeros.data(), static_cast<unsigned>(zeros.size()));
+}
+
+void OrvItemListWriter::BeginItem(int32_t index, int32_t kind) {
+  OrvSectionEntry& item = m_items[index];
+  item.count = kind;
+  item.offset = static_cast<int64_t>(m_file->GetPosition()) - m_base;
+}
+
+void OrvItemListWriter::EndItem(int32_t index) {
+  OrvSectionEntry& item = m_items[index];
+  item.length = static_cast<int64_t>(m_file->GetPosition()) - m_base - item.offset;
+}
+
+void OrvItemListWriter::Finish() {
+  if (m_items.empty()) return;
+  std::vector<uint8_t> table(m_items.size() * OrvSectionEntry::kSize);
+  for (size_t i = 0; i < m_items.size(); ++i) m_items[i].StoreTo(table.data() + OrvSectionEntry::kSize * i);
+  const uint64_t end = m_file->GetPosition();
+  m_file->Seek(static_cast<int64_t>(m_tablePosition), CFile::begin);
+  m_file->Write(table.data(), static_cast<unsigned>(table.size()));
+  m_file->Seek(static_cast<int64_t>(end), CFile::begin);
+}
+
+namespace {
+
+// Reads count item entries at the file's position.
+int ReadTable(CFile* file, int32_t count, std::vector<OrvSectionEntry>* items) {
+  if (count < 0) return 0;
+  const uint64_t tableBytes = static_cast<uint64_t>(count) * OrvSectionEntry::kSize;
+  if (tableBytes > Remaining(file)) return 0;
+  std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
+  if (!table.empty() && !OrvReadRecordBytes(file, table.data(), static_cast<int32_t>(table.size()))) return 0;
+  items->resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) (*items)[i].LoadFrom(table.data() + OrvSectionEntry::kSize * i);
+  return 1;
+}
+
+}  // namespace
+
+int OrvReadItemTable(CFile* file, const OrvSectionEntry& section, int64_t base,
+                     std::vector<OrvSectionEntry>* items) {
+  items->clear();
+  if (!SeekInside(file, base, section.offset, 0)) return 0;
+  return ReadTable(file, section.count, items);
+}
+
+int OrvReadLayerList(CFile* file, const OrvSectionEntry& section, int64_t base, OrvLayerSectionHead* head,
+                     std::vector<OrvSectionEntry>* items) {
+  items->clear();
+  if (!SeekInside(file, base, section.offset, OrvLayerSectionHead::kSize)) return 0;
+  if (!OrvReadFixedRecord(file, head)) return 0;
+  return ReadTable(file, head->layerCount, items);
+}
+
+int OrvSeekToItem(CFile* file, const OrvSectionEntry& item, int64_t base) {
+  return SeekInside(file, base, item.offset, item.length) ? 1 : 0;
+}
+
+void OrvWriteRecordBytes(CFile* file, const uint8_t* bytes, int32_t size) {
+  file->Write(bytes, static_cast<unsigned>(size));
+}
+
+int OrvReadRecordBytes(CFile* file, uint8_t* bytes, int32_t size) {
+  if (size < 0) return 0;
+  return file->Read(bytes, static_cast<unsigned>(size)) == static_cast<unsigned>(size) ? 1 : 0;
+}
+
+// Fixed records.
+
+void OrvLayerSectionHead::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, currentLayer);
+  PutI32(bytes + 8, layerCount);
+}
+
+int OrvLayerSectionHead::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  currentLayer = GetI32(bytes + 4);
+  layerCount = GetI32(bytes + 8);
+  return 1;
+}
+
+void OrvLayerRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, status);
+  PutI32(bytes + 8, lockMode);
+  PutI32(bytes + 12, pathLength);
+  PutI32(bytes + 20, accessFlags);
+  PutI32(bytes + 24, projectWord);
+}
+
+int OrvLayerRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  status = GetI32(bytes + 4);
+  lockMode = GetI32(bytes + 8);
+  pathLength = GetI32(bytes + 12);
+  accessFlags = GetI32(bytes + 20);
+  projectWord = GetI32(bytes + 24);
+  return 1;
+}
+
+void OrvTableRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, status);
+  PutI32(bytes + 8, viewInfoLength);
+  PutI32(bytes + 12, pathLength);
+  PutI32(bytes + 16, lockMode);
+  PutI32(bytes + 20, accessFlags);
+}
+
+int OrvTableRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  status = GetI32(bytes + 4);
+  viewInfoLength = GetI32(bytes + 8);
+  pathLength = GetI32(bytes + 12);
+  lockMode = GetI32(bytes + 16);
+  accessFlags = GetI32(bytes + 20);
+  return 1;
+}
+
+void OrvMeshRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, pathLength);
+  PutI32(bytes + 8, marker);
+  for (int i = 0; i < 5; ++i) PutI32(bytes + 12 + 4 * i, displayValues[i]);
+  for (int i = 0; i < 3; ++i) PutI32(bytes + 64 + 4 * i, displayBlock[i]);
+}
+
+int OrvMeshRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  pathLength = GetI32(bytes + 4);
+  marker = GetI32(bytes + 8);
+  for (int i = 0; i < 5; ++i) displayValues[i] = GetI32(bytes + 12 + 4 * i);
+  for (int i = 0; i < 3; ++i) displayBlock[i] = GetI32(bytes + 64 + 4 * i);
+  return 1;
+}
+
+void OrvTinRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, pathLength);
+  for (int i = 0; i < 3; ++i) PutI32(bytes + 64 + 4 * i, block[i]);
+}
+
+int OrvTinRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  pathLength = GetI32(bytes + 4);
+  for (int i = 0; i < 3; ++i) block[i] = GetI32(bytes + 64 + 4 * i);
+  return 1;
+}
+
+void OrvAreaMapRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, pathLength);
+}
+
+int OrvAreaMapRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  pathLength = GetI32(bytes + 4);
+  return 1;
+}
+
+void OrvQShapeRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, pathLength);
+  PutI32(bytes + 8, inlineLength);
+}
+
+int OrvQShapeRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  pathLength = GetI32(bytes + 4);
+  inlineLength = GetI32(bytes + 8);
+  return 1;
+}
+
+void OrvEShapeRecord::StoreTo(uint8_t* bytes) const {
+  StoreHead(bytes, kSize);
+  PutI32(bytes + 4, pathLength);
+  PutI32(bytes + 8, compressedLength);
+}
+
+int OrvEShapeRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kRecordHead) return 0;
+  pathLength = GetI32(bytes + 4);
+  compressedLength = GetI32(bytes + 8);
+  return 1;
+}
+
+void OrvBkProjectRecord::StoreTo(uint8_t* bytes) const {
+  std::memset(bytes, 0, kSize);
+  PutI32(bytes + 0, kSize);
+  PutI32(bytes + 16, status);
+  for (int i = 0; i < kSubEntryCount; ++i) sub[i].StoreTo(bytes + 96 + OrvBlockEntry16::kSize * i);
+}
+
+int OrvBkProjectRecord::LoadFrom(const uint8_t* bytes) {
+  if (GetI32(bytes) != kSize) return 0;
+  status = GetI32(bytes + 16);
+  for (int i = 0; i < kSubEntryCount; ++i) sub[i].LoadFrom(bytes + 96 + OrvBlockEntry16::kSize * i);
+  return 1;
+}
+
+int OrvBkProjectRecord::GetSource() const {
+  for (int which : {kServer, kFile, kInline})
+    if (sub[which].count > 0) return which;
+  return -1;
+}
+
+// Background file list.
+
+void OrvWriteStringPairs(CFile* file, const OrvPathPairs& pairs) {
+  for (const auto& pair : pairs) {
+    OrvWriteCountedString(file, &pair.first, 0);
+    OrvWriteCountedString(file, &pair.second, 0);
+  }
+}
+
+int OrvReadStringPairs(CFile* file, const OrvSectionEntry& section, int64_t base, OrvPathPairs* pairs) {
+  if (section.count < 0 || !SeekInside(file, base, section.offset, 0)) return 0;
+  for (int32_t i = 0; i < section.count; ++i) {
+    std::u16string stored;
+    std::u16string used;
+    // A counted string holds at least its count word.
+    if (Remaining(file) < 4) return 0;
+    OrvReadCountedString(file, &stored, 0);
+    if (Remaining(file) < 4) return 0;
+    OrvReadCountedString(file, &used, 0);
+    pairs->emplace_back(std::move(stored), std::move(used));
+  }
+  return 1;
+}
