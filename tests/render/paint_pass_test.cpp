@@ -399,3 +399,67 @@ TEST(PaintCancel, AnotherThreadStopsAMillionArcPaintQuickly) {
   EXPECT_LT(stopped.count(), 100) << "paint ran " << (end - begin).count() / 1000000 << " ms";
   DeleteDC(dc);
 }
+
+TEST_F(PaintPassTest, ZoomFrameStretchesTheOldPictureAndSkipsTheBackgroundFill) {
+  RenderParams system;
+  PolBrush white{};
+  white.Range0 = white.Range1 = 200;
+  white.Color = RGB(255, 255, 255);
+  system.AppendPolBrushes(&white, 1, 0);
+  project.palette = &system;
+  mode.order = OnlyStages({});
+  HDC screen = PlatCreateSurfaceDC(1000, 800, 96);
+  OrvPaint p;
+  Setup(p);
+  p.transitionKind = 1;
+  p.transitionDc = screen;
+  p.transitionBitmap = CreateCompatibleBitmap(screen, 1000, 800);
+  p.transitionFrom = RECT{0, 0, 1000, 800};
+  p.transitionTo = RECT{100, 80, 600, 480};
+  PlatDcStartRecording(screen);
+  PlatDcStartRecording(dc);
+  EXPECT_EQ(1, p.Paint());  // every stage skipped: still a complete pass
+  EXPECT_EQ(std::vector<std::string>{"StretchBlt 10 8 950 760 0 0 1000 800 13369376"},
+            PlatDcRecordLines(screen, "StretchBlt"));
+  EXPECT_EQ(1, p.transitionDrawn);
+  EXPECT_TRUE(PlatDcRecordLines(dc, "PatBlt").empty());
+  DeleteDC(screen);
+}
+
+TEST_F(PaintPassTest, LabelsArePlacedAt9999OnlyWhileCollecting) {
+  class CountingSink : public RecordingLabelSink {
+   public:
+    int PlaceAndDrawLabels(HDC, int) override { return ++placed; }
+    void ClearLabels() override { ++cleared; }
+    int placed = 0, cleared = 0;
+  };
+  mode.order = OnlyStages({9999});
+  for (int collect : {0, 1}) {
+    CountingSink sink;
+    mode.switches.ChukiAlign = static_cast<uint8_t>(collect);
+    OrvPaint p;
+    p.drawStr = &sink;
+    Setup(p);
+    p.Paint();
+    EXPECT_EQ(collect, sink.placed);
+    EXPECT_EQ(0, sink.cleared);
+  }
+  // Layer by layer: placed and cleared after each layer.
+  CountingSink sink;
+  mode.switches.DrawLayerMode = 1;
+  mode.order = OnlyStages({9001, 9999});
+  OrvPaint p;
+  p.drawStr = &sink;
+  Setup(p);
+  p.Paint();
+  EXPECT_EQ(2, sink.placed);
+  EXPECT_EQ(2, sink.cleared);
+}
+
+TEST_F(PaintPassTest, AnAbortBeforeTheStagesStillEndsThePass) {
+  mode.order = OnlyStages({101, 1101, 8101});
+  Setup(paint);
+  paint.Abort();
+  EXPECT_EQ(0, paint.Paint());
+  EXPECT_TRUE(paint.log.empty());
+}
