@@ -408,8 +408,8 @@ TEST_F(PaintPassTest, ZoomFrameStretchesTheOldPictureAndSkipsTheBackgroundFill) 
   system.AppendPolBrushes(&white, 1, 0);
   project.palette = &system;
   mode.order = OnlyStages({});
-  HDC screen = PlatCreateSurfaceDC(1000, 800, 96);
   OrvPaint p;
+  HDC screen = PlatCreateSurfaceDC(1000, 800, 96);
   Setup(p);
   p.transitionKind = 1;
   p.transitionDc = screen;
@@ -423,7 +423,7 @@ TEST_F(PaintPassTest, ZoomFrameStretchesTheOldPictureAndSkipsTheBackgroundFill) 
             PlatDcRecordLines(screen, "StretchBlt"));
   EXPECT_EQ(1, p.transitionDrawn);
   EXPECT_TRUE(PlatDcRecordLines(dc, "PatBlt").empty());
-  DeleteDC(screen);
+  // The renderer owns the transition context and bitmap and frees them.
 }
 
 TEST_F(PaintPassTest, LabelsArePlacedAt9999OnlyWhileCollecting) {
