@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -98,6 +99,76 @@ class RecordingLabelSink : public PaintLabelSink {
   int halo = 0;
 };
 
+// Adds an arc of the given map vertices to a layer; answers its number.
+inline int AddArcToLayer(OrvLayer& layer, const std::vector<_FPOINT>& vertices, uint32_t flag = 0) {
+  if (layer.GetCapacity(1) <= layer.GetCount(1, 1) + 1) layer.ReserveArcs(16 + layer.GetCount(1, 1));
+  const int n = layer.GetCount(1, 1) + 1;
+  layer.SetCount(1, n);
+  OrvArcRecord* a = layer.GetArc(n, 1);
+  a->Valid = 1;
+  a->Flag = flag;
+  a->PointCount = static_cast<int32_t>(vertices.size());
+  a->AP = static_cast<double*>(std::malloc(vertices.size() * 3 * sizeof(double)));
+  a->Bounds[0] = a->Bounds[2] = vertices[0].x;
+  a->Bounds[1] = a->Bounds[3] = vertices[0].y;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    a->AP[3 * i] = vertices[i].x;
+    a->AP[3 * i + 1] = vertices[i].y;
+    a->AP[3 * i + 2] = vertices[i].z;
+    a->Bounds[0] = std::min(a->Bounds[0], vertices[i].x);
+    a->Bounds[1] = std::min(a->Bounds[1], vertices[i].y);
+    a->Bounds[2] = std::max(a->Bounds[2], vertices[i].x);
+    a->Bounds[3] = std::max(a->Bounds[3], vertices[i].y);
+  }
+  return n;
+}
+
+inline void SetPolygonChildren(OrvLayer& layer, int n, const std::vector<int>& children) {
+  OrvPolygonRecord* p = layer.GetPolygon(n, 1);
+  std::free(p->PCH);
+  p->PCH = nullptr;
+  p->ChildCount = static_cast<int32_t>(children.size());
+  if (!children.empty()) {
+    p->PCH = static_cast<int32_t*>(std::malloc(children.size() * sizeof(int32_t)));
+    for (size_t i = 0; i < children.size(); ++i) p->PCH[i] = children[i];
+  }
+}
+
+inline void AppendPolygonChild(OrvLayer& layer, int parent, int child) {
+  if (layer.GetCapacity(3) < 1) layer.ReservePolygons(16);
+  OrvPolygonRecord* p = layer.GetPolygon(parent, 1);
+  std::vector<int> children(p->PCH, p->PCH + p->ChildCount);
+  if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+  SetPolygonChildren(layer, parent, children);
+}
+
+// Adds a polygon with the given outline (closed) and children to a layer; the
+// services give its outline.
+inline int AddPolygonToLayer(OrvLayer& layer, FakePaintServices& services, const std::vector<_FPOINT>& outline,
+                             uint32_t flag = 0, std::vector<int> children = {}, int parent = 0) {
+  if (layer.GetCapacity(3) <= layer.GetCount(3, 1) + 1) layer.ReservePolygons(16 + layer.GetCount(3, 1));
+  const int n = layer.GetCount(3, 1) + 1;
+  layer.SetCount(3, n);
+  OrvPolygonRecord* p = layer.GetPolygon(n, 1);
+  p->Valid = 1;
+  p->Flag = flag;
+  p->BoundaryCount = 1;
+  p->PBA = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+  p->PBA[0] = 1;
+  p->Bounds[0] = p->Bounds[2] = outline[0].x;
+  p->Bounds[1] = p->Bounds[3] = outline[0].y;
+  for (const _FPOINT& q : outline) {
+    p->Bounds[0] = std::min(p->Bounds[0], q.x);
+    p->Bounds[1] = std::min(p->Bounds[1], q.y);
+    p->Bounds[2] = std::max(p->Bounds[2], q.x);
+    p->Bounds[3] = std::max(p->Bounds[3], q.y);
+  }
+  SetPolygonChildren(layer, n, children);
+  AppendPolygonChild(layer, parent, n);
+  services.outlines[n] = outline;
+  return n;
+}
+
 class PaintFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,71 +190,15 @@ class PaintFixture : public ::testing::Test {
   void TearDown() override { DeleteDC(dc); }
 
   // Adds an arc of the given map vertices to the layer; answers its number.
-  int AddArc(const std::vector<_FPOINT>& vertices, uint32_t flag = 0) {
-    if (layer.GetCapacity(1) <= layer.GetCount(1, 1) + 1) layer.ReserveArcs(16);
-    const int n = layer.GetCount(1, 1) + 1;
-    layer.SetCount(1, n);
-    OrvArcRecord* a = layer.GetArc(n, 1);
-    a->Valid = 1;
-    a->Flag = flag;
-    a->PointCount = static_cast<int32_t>(vertices.size());
-    a->AP = static_cast<double*>(std::malloc(vertices.size() * 3 * sizeof(double)));
-    a->Bounds[0] = a->Bounds[2] = vertices[0].x;
-    a->Bounds[1] = a->Bounds[3] = vertices[0].y;
-    for (size_t i = 0; i < vertices.size(); ++i) {
-      a->AP[3 * i] = vertices[i].x;
-      a->AP[3 * i + 1] = vertices[i].y;
-      a->AP[3 * i + 2] = vertices[i].z;
-      a->Bounds[0] = std::min(a->Bounds[0], vertices[i].x);
-      a->Bounds[1] = std::min(a->Bounds[1], vertices[i].y);
-      a->Bounds[2] = std::max(a->Bounds[2], vertices[i].x);
-      a->Bounds[3] = std::max(a->Bounds[3], vertices[i].y);
-    }
-    return n;
-  }
+  int AddArc(const std::vector<_FPOINT>& vertices, uint32_t flag = 0) { return AddArcToLayer(layer, vertices, flag); }
 
   // Adds a polygon with the given outline (closed) and children.
   int AddPolygon(const std::vector<_FPOINT>& outline, uint32_t flag = 0, std::vector<int> children = {},
                  int parent = 0) {
-    if (layer.GetCapacity(3) <= layer.GetCount(3, 1) + 1) layer.ReservePolygons(16);
-    const int n = layer.GetCount(3, 1) + 1;
-    layer.SetCount(3, n);
-    OrvPolygonRecord* p = layer.GetPolygon(n, 1);
-    p->Valid = 1;
-    p->Flag = flag;
-    p->BoundaryCount = 1;
-    p->PBA = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
-    p->PBA[0] = 1;
-    p->Bounds[0] = p->Bounds[2] = outline[0].x;
-    p->Bounds[1] = p->Bounds[3] = outline[0].y;
-    for (const _FPOINT& q : outline) {
-      p->Bounds[0] = std::min(p->Bounds[0], q.x);
-      p->Bounds[1] = std::min(p->Bounds[1], q.y);
-      p->Bounds[2] = std::max(p->Bounds[2], q.x);
-      p->Bounds[3] = std::max(p->Bounds[3], q.y);
-    }
-    SetChildren(n, children);
-    AppendChild(parent, n);
-    services.outlines[n] = outline;
-    return n;
+    return AddPolygonToLayer(layer, services, outline, flag, children, parent);
   }
-  void SetChildren(int n, const std::vector<int>& children) {
-    OrvPolygonRecord* p = layer.GetPolygon(n, 1);
-    std::free(p->PCH);
-    p->PCH = nullptr;
-    p->ChildCount = static_cast<int32_t>(children.size());
-    if (!children.empty()) {
-      p->PCH = static_cast<int32_t*>(std::malloc(children.size() * sizeof(int32_t)));
-      for (size_t i = 0; i < children.size(); ++i) p->PCH[i] = children[i];
-    }
-  }
-  void AppendChild(int parent, int child) {
-    if (layer.GetCapacity(3) < 1) layer.ReservePolygons(16);
-    OrvPolygonRecord* p = layer.GetPolygon(parent, 1);
-    std::vector<int> children(p->PCH, p->PCH + p->ChildCount);
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
-    SetChildren(parent, children);
-  }
+  void SetChildren(int n, const std::vector<int>& children) { SetPolygonChildren(layer, n, children); }
+  void AppendChild(int parent, int child) { AppendPolygonChild(layer, parent, child); }
 
   std::vector<std::string> Calls(const char* name = nullptr) { return PlatDcRecordLines(dc, name); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/orv_scale_disp_control.h"
+#include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
 
@@ -20,6 +21,7 @@ struct GpBrush;
 class ArcPenResolver;
 class _ArcPenStack;
 class LayerDisp;
+class OrvBase;
 
 // The rectangle scaled about its centre by the factor; answers it.
 QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
@@ -43,16 +45,96 @@ int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress);
 void FindPolygonStyleFields(OrvDb* table, const std::vector<uint8_t>& switches, int* classField,
                             int* colorField, int* alphaField);
 
-class OrvPaint : public OrvPaintState {
+class OrvPaint : public OrvPaintState, public OrvPaintPassState {
  public:
-  OrvPaint() = default;
-  virtual ~OrvPaint() = default;
+  // Reads the renderer's settings (section "SystemEnvMgr") and looks up the
+  // active project's "System" rendering parameters.
+  OrvPaint();
+  virtual ~OrvPaint();
 
-  // ---- Abort (the paint pass extends these) ----
+  // ---- Abort ----
+  // Safe from any thread: the paint stops at its next abort check.
   virtual void Abort() { aborted = 1; }
   virtual int IsAborted() { return aborted; }
-  // 1 when painting is to stop.
-  virtual int CheckAbort() { return aborted; }
+  // Escape (while "CheckKill" is on) sets the abort flag; every 3000 ms the
+  // message queue is peeked (while "CheckPeek" is on). Answers the flag.
+  virtual int CheckAbort();
+
+  // ---- Renderer object ----
+  void ReadSettings();
+  void SetClipRect(const RECT& rect);
+  int32_t GetCachedValue(int key) const;
+  void CountHttpStatus(int status);
+
+  // ---- View setup and draw order ----
+  int Setup(QyGdiGraphics* callerContext, HDC target, PaintProject* document, const QyRotRect& visible,
+            const QyDRect& client, const QyDRect& draw, double rotationRadians, int printDpi, double scale);
+  void LoadColorFilter(OrvDb* table);
+  static void FillDefaultDrawOrder(std::vector<_OrvPaintDrawOrder>& order);
+  // Inserts the default codes a stored order of fewer than 91 elements lacks.
+  static void CompleteDrawOrder(std::vector<_OrvPaintDrawOrder>& order);
+  void LoadDrawOrder(PaintProject* document);
+  void SetDisplayMode(PaintDisplayMode* mode);
+
+  // ---- Paint pass ----
+  // 1 when the pass ran to its end, 0 when it did not start or was aborted.
+  virtual int Paint();
+  virtual void QuickRepaint();
+  int CollectLayers(PaintProject* document, PaintLayerList& list, const std::map<int, int>& visibility);
+  void DrawWideImageStage();
+  virtual void DrawCredits(const RECT*) {}
+
+  // ---- Stage dispatcher ----
+  void DispatchStage(const PaintLayerList& layers);
+  void DispatchStageAll(const PaintLayerList& layers);
+
+  // ---- Layer binding and clipping ----
+  void BindLayer(OrvLayer* layer);
+  void RebindCurrentLayer();
+  void DrawProjectWithin(PaintProject* document);
+  int ResyncPreviewDc();
+  void ApplyOverprintMode(OrvBase*, int, int) {}
+  void EndLayer(int) {}
+  int GetOverprintViewWindow(QyDRect& out, OrvLayer* layer, int group);
+  int GetOverprintWidth(int) const { return 0; }
+  int ComputeClipRegion(const _FPOINT* points, int force);
+  void ClipToDrawRect(int force);
+  void SetDeviceClip(const RECT& rect);
+  void GetClipBox(RECT* out) const { *out = clipBox; }
+  void ResetClip();
+
+  // ---- Stage operations of other subsystems (decorations, background
+  // layers, nodes, points, charts, wide-area vectors); until their owners
+  // build them they draw nothing. ----
+  virtual void DrawVectorLayerStage() {}
+  virtual void DrawVectorSlotsInLayerOrder() {}
+  virtual void DrawGrids(PaintDisplayMode*) {}
+  virtual void DrawGraticule() {}
+  virtual void DrawAxisLabels() {}
+  virtual void DrawScaleBar(int, int) {}
+  virtual void DrawQrMap(int) {}
+  virtual void DrawScreenMarkProject(int) {}
+  virtual void DrawFlagMarks() {}
+  virtual void DrawNumberedVertices() {}
+  virtual void DrawOverlay601() {}
+  virtual void DrawRangeScanVertices() {}
+  virtual void DrawViewPolygons() {}
+  virtual void DrawSketchLayers() {}
+  virtual void DrawPicturesOfLevel(int) {}
+  virtual void DrawLayerMarks(const uint8_t*, int) {}
+  virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
+  virtual void DrawGcpMarks(int) {}
+  virtual void DrawNodes(const uint8_t*, int, int) {}
+  virtual void DrawPoints(const uint8_t*, int, int) {}
+  virtual void DrawArcCharts(const uint8_t*, int) {}
+  virtual void DrawNodeCharts(const uint8_t*, int) {}
+  virtual void DrawPointCharts(const uint8_t*, int) {}
+  virtual void DrawPolygonCharts(const uint8_t*, int) {}
+  virtual void DrawLayerImageStage(const uint8_t*, int, int) {}
+  virtual void DrawMapServiceImage(const uint8_t*, int, int) {}
+  virtual void DrawLayerBackgroundImage() {}
+  virtual void DrawHMesh() {}
+  virtual void DrawTin() {}
 
   // The "FastPaint" setting.
   int GetFastMode() const { return settings.fastPaint; }

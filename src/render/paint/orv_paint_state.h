@@ -8,6 +8,7 @@
 // Every field starts as the renderer's constructor leaves it: pointers null,
 // numbers 0, the run end at -999999999, settings at their defaults.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,6 +78,30 @@ struct OrvPaintSettings {
   double hatchRate = 1.0;
   int lfHeightFloor = 1;
   int semiCoordCnvFull = 0;  // "SemiCoordCnvFull", read by the view mapping
+  // Read by the renderer object and its paint pass, and kept for the image,
+  // chart, area-label and background-layer drawers.
+  int noMaskBlt = 0;
+  int compassGamma = 0;
+  int semiCoordConv = 1;
+  int imageUltraFine = 3;  // "ImageUltraFine": 3 when on, else 0
+  int checkKill = 1;
+  int checkPeek = 1;
+  int hMeshTextPX = 35, hMeshTextPY = 20;
+  int maxImageSize = 64, maxImageSize2 = 32, maxImageSize3 = 16;
+  int maxImageLogPixels = 0;
+  int maxWmsPx = 900;
+  int wmtsGdiP = 0;
+  int64_t wvecFontColor = 2147483648LL;
+  int drawPatRect = 1;
+  double bkPicResoFactor = 1.0;
+  double ccth = 1.5, sFont = 0.8, hMargin = 0.75, vMargin = 0.25, ovMargin1 = 0.1, ovMargin2 = 0.9;
+  int aaNoCut = 0, aaCutMode = 0, aaDebug = 0;
+  int moireFix = 0;
+  int cjLogo = 1, cjBkGp = 2, cjBkDpi = 150, cjBkDpiPrint = 150, cjBkFixLevel = 2;
+  int webMercatorTileForceDraw = 0;
+  int polSymMode = 0;
+  int gdiplusImageTransMode = 1;
+  int scaleBarMode = 0;
 };
 
 // One union label record of the feature drawers.
@@ -190,6 +215,11 @@ struct PaintSysEnv {
   int arrowPattern = 0;
   double centreMarkMetric = 2.0;  // mm, polygon centre discs
   int lengthDecimal = 2;
+  // Read by the view setup and the paint pass.
+  double minTextSize = 0, maxTextSize = 0;  // mm
+  int minTextFix = 0, maxTextFix = 0;
+  std::u16string separator;
+  int rotSymbol = 0, rotText = 0;
 };
 
 constexpr int kDevicePointCapacity = 8192;
@@ -249,8 +279,8 @@ struct OrvPaintState {
   std::u16string projectLineDrawScaleLimit;
   PaintLayerServices* layerServices = nullptr;
 
-  // Abort control.
-  int aborted = 0;
+  // Abort control: set by Escape, by OrvPaint::Abort or from another thread.
+  std::atomic<int> aborted{0};
 
   // Colour filter tables.
   int colorFilterMode = 0;

@@ -19,6 +19,7 @@
 
 class RenderParams;
 class OrvDb;
+class QyGdiGraphics;
 struct PntPat;
 
 class PaintLayerServices {
@@ -94,4 +95,10 @@ class PaintLabelSink {
   virtual void SetHaloWidth(int pixels) = 0;
   virtual int GetHaloWidth() const = 0;
   virtual void SetMode(int mode) = 0;
+  // The GDI+ context the labels are drawn through (null: GDI).
+  virtual void SetGraphics(QyGdiGraphics*) {}
+  // Places the collected labels without overlap and draws them.
+  virtual int PlaceAndDrawLabels(HDC, int) { return 0; }
+  // Empties the collected label lists.
+  virtual void ClearLabels() {}
 };

@@ -1,0 +1,375 @@
+// Drawing one 1920 x 1080 view of 1,000,000 arcs and 200,000 polygons (three
+// class codes each, plane zone IX) into a memory bitmap through the renderer,
+// beside GDAL's gdal_rasterize burning the same features, written as a
+// GeoPackage by the benchmark (through ogr2ogr), into a raster of the same
+// size, in the same run. Without gdal_rasterize and ogr2ogr the GDAL half is
+// skipped. Prints both times and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_project.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kArcs = 1000000, kPolygons = 200000;
+// The view: 1 metre a pixel around a centre in zone IX.
+constexpr double kCx = -5900, kCy = -35400;
+constexpr double kX1 = kCx - kWidth / 2.0, kY1 = kCy - kHeight / 2.0;
+
+std::map<std::string, double>& Times() {
+  static std::map<std::string, double> t;
+  return t;
+}
+
+// The features, in map metres.
+struct Features {
+  std::vector<std::vector<_FPOINT>> arcs, polygons;
+  std::vector<int> arcCodes, polygonCodes;
+};
+
+const Features& Data() {
+  static const Features f = [] {
+    Features d;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> x(kX1, kX1 + kWidth), y(kY1, kY1 + kHeight), step(-12, 12);
+    d.arcs.resize(kArcs);
+    d.arcCodes.resize(kArcs);
+    for (int i = 0; i < kArcs; ++i) {
+      _FPOINT p(x(rng), y(rng));
+      const int n = 2 + static_cast<int>(rng() % 3);
+      for (int k = 0; k < n; ++k) {
+        d.arcs[static_cast<size_t>(i)].push_back(p);
+        p = _FPOINT(p.x + step(rng), p.y + step(rng));
+      }
+      d.arcCodes[static_cast<size_t>(i)] = 1 + static_cast<int>(rng() % 3);
+    }
+    d.polygons.resize(kPolygons);
+    d.polygonCodes.resize(kPolygons);
+    for (int i = 0; i < kPolygons; ++i) {
+      const _FPOINT c(x(rng), y(rng));
+      const int n = 3 + static_cast<int>(rng() % 4);
+      auto& ring = d.polygons[static_cast<size_t>(i)];
+      for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n, r = 3 + (rng() % 8);
+        ring.push_back(_FPOINT(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+      }
+      ring.push_back(ring.front());
+      d.polygonCodes[static_cast<size_t>(i)] = 10 * (1 + static_cast<int>(rng() % 3));
+    }
+    return d;
+  }();
+  return f;
+}
+
+void SetZoneIX(OrvLayer& layer) {
+  CoordBlock& b = layer.Block();
+  b.Type = 1;
+  b.JGD = 2;
+  b.RectKei = 9;
+  b.RectScaleDenomi = 2500;
+  layer.Recompute();
+}
+
+class OutlineServices : public PaintLayerServices {
+ public:
+  RenderParams* params = nullptr;
+  const std::vector<std::vector<_FPOINT>>* outlines = nullptr;
+  RenderParams* GetKindRenderParams(int) override { return params; }
+  std::vector<uint8_t> GetFieldRenderFlags(int) override { return {1}; }
+  int MapLabelFields(int, int, LabelFieldMap* map, std::vector<int>* fields) override {
+    map->Clear();
+    fields->clear();
+    return 0;
+  }
+  int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) override {
+    if (outlines == nullptr || polygon < 1 || polygon > static_cast<int>(outlines->size())) return 0;
+    *out = (*outlines)[static_cast<size_t>(polygon - 1)];
+    return 1;
+  }
+  int GetPolygonRings(int, std::vector<std::vector<_FPOINT>>*) override { return 0; }
+  int CollectPolygonArcs(std::map<int, int>*, std::vector<int>*) override { return 0; }
+  int CollectArcVertices(const std::vector<int>&, std::vector<_FPOINT>*) override { return 0; }
+  int GetArcLabelPoint(int, _FPOINT*) override { return 0; }
+  int GetArcLength(int, double*) override { return 0; }
+  int BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*, const int*,
+                     int*, const char16_t*, std::u16string*) override {
+    return 0;
+  }
+  int FindLinkRecord(int, int, int*) override { return 0; }
+  int GetUnionPilot(int, int) override { return -1; }
+  int GetPolygonArea(int, double*) override { return 0; }
+  int GetPolygonPerimeter(int, double*) override { return 0; }
+};
+
+class DefaultMode : public PaintDisplayMode {
+ public:
+  DefaultMode() {
+    for (auto& side : sides_)
+      for (uint8_t& b : side) b = 1;
+  }
+  PaintDispModeSwitches GetSwitches() override { return {}; }
+  const uint8_t* GetSideRecord(int side) override { return sides_[side == 0 ? 0 : 1]; }
+  void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override { out.clear(); }
+  void TakeLayersFrom(PaintProject*, int) override {}
+  int GetLayerDispModeCount() override { return 0; }
+  int GetLayerDispMode(int, std::u16string*, int*) override { return 0; }
+
+ private:
+  uint8_t sides_[2][kSideRecordSize];
+};
+
+// Roads (current layer) and areas, with the pens and brushes of their classes.
+class BenchProject : public PaintProject {
+ public:
+  BenchProject() {
+    const Features& d = Data();
+    for (OrvLayer* l : {&roads_, &areas_}) SetZoneIX(*l);
+    roads_.SetTitle(u"roads");
+    areas_.SetTitle(u"areas");
+    OrvDb* rt = new OrvDb;
+    rt->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+    roads_.SetKindDb(kOrvKindArc, rt, 0);
+    OrvDb* at = new OrvDb;
+    at->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+    areas_.SetKindDb(kOrvKindPolygon, at, 0);
+    roads_.ReserveArcs(kArcs + 1);
+    roads_.SetCount(kOrvKindArc, kArcs);
+    rt->SetRecordCount(kArcs + 1);
+    for (int i = 1; i <= kArcs; ++i) {
+      const auto& v = d.arcs[static_cast<size_t>(i - 1)];
+      OrvArcRecord* a = roads_.GetArc(i, 1);
+      a->Valid = 1;
+      a->PointCount = static_cast<int32_t>(v.size());
+      a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
+      a->Bounds[0] = a->Bounds[2] = v[0].x;
+      a->Bounds[1] = a->Bounds[3] = v[0].y;
+      for (size_t k = 0; k < v.size(); ++k) {
+        a->AP[3 * k] = v[k].x;
+        a->AP[3 * k + 1] = v[k].y;
+        a->AP[3 * k + 2] = 0;
+        a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
+        a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
+        a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
+        a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
+      }
+      rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
+    }
+    areas_.ReservePolygons(kPolygons + 1);
+    areas_.SetCount(kOrvKindPolygon, kPolygons);
+    at->SetRecordCount(kPolygons + 1);
+    OrvPolygonRecord* root = areas_.GetPolygon(0, 1);
+    root->ChildCount = kPolygons;
+    root->PCH = static_cast<int32_t*>(std::malloc(kPolygons * sizeof(int32_t)));
+    for (int i = 1; i <= kPolygons; ++i) {
+      const auto& ring = d.polygons[static_cast<size_t>(i - 1)];
+      OrvPolygonRecord* p = areas_.GetPolygon(i, 1);
+      p->Valid = 1;
+      p->Bounds[0] = p->Bounds[2] = ring[0].x;
+      p->Bounds[1] = p->Bounds[3] = ring[0].y;
+      for (const _FPOINT& q : ring) {
+        p->Bounds[0] = std::min(p->Bounds[0], q.x);
+        p->Bounds[1] = std::min(p->Bounds[1], q.y);
+        p->Bounds[2] = std::max(p->Bounds[2], q.x);
+        p->Bounds[3] = std::max(p->Bounds[3], q.y);
+      }
+      root->PCH[i - 1] = i;
+      at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
+    }
+    roads_.GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
+    roads_.GetDispFields(kOrvKindArc, 0)->SizeFix = 1;
+    areas_.GetDispFields(kOrvKindPolygon, 1)->LDShape[0] = 1;
+    const uint32_t colours[3] = {RGB(220, 0, 0), RGB(0, 0, 230), RGB(0, 140, 0)};
+    for (int c = 1; c <= 3; ++c) {
+      ArcPen pen{};
+      pen.Range0 = pen.Range1 = c;
+      pen.Color = colours[c - 1];
+      pen.Width = 0.1f;
+      arcParams_.AppendArcPens(&pen, 1, 0);
+      PolBrush brush{};
+      brush.Range0 = brush.Range1 = 10 * c;
+      brush.Color = colours[3 - c];
+      polygonParams_.AppendPolBrushes(&brush, 1, 0);
+    }
+    PolBrush white{};
+    white.Range0 = white.Range1 = 200;
+    white.Color = RGB(255, 255, 255);
+    system_.AppendPolBrushes(&white, 1, 0);
+    roadServices_.params = &arcParams_;
+    areaServices_.params = &polygonParams_;
+    areaServices_.outlines = &d.polygons;
+  }
+  int GetLayerCount() override { return 2; }
+  OrvLayer* GetCurrentLayer() override { return &roads_; }
+  uint32_t ValidateCurrentLayer() override { return static_cast<uint32_t>(roads_.GetObjectId()); }
+  int GetLayerIdList(std::vector<uint32_t>& ids) override {
+    ids = {static_cast<uint32_t>(roads_.GetObjectId()), static_cast<uint32_t>(areas_.GetObjectId())};
+    return 2;
+  }
+  OrvLayer* GetLayerById(uint32_t id) override {
+    return id == static_cast<uint32_t>(roads_.GetObjectId()) ? &roads_
+           : id == static_cast<uint32_t>(areas_.GetObjectId()) ? &areas_ : nullptr;
+  }
+  OrvLayer* FindLayer(const char16_t*) override { return nullptr; }
+  PaintDisplayMode* GetDispMode() override { return &mode_; }
+  RenderParams* GetSystemPaletteCached() override { return &system_; }
+  RenderParams* FindRenderParamsInFolders(const char16_t*) override { return nullptr; }
+  void GetSysEnv(PaintSysEnv*) override {}
+  void SetViewScale(double) override {}
+  void SetViewRotation(double) override {}
+  OrvDb* FindDb(const char16_t*) override { return nullptr; }
+  std::u16string GetParam(const char16_t*, const char16_t* def) override { return def != nullptr ? def : u""; }
+  int GetParamInt(const char16_t*, int def) override { return def; }
+  double GetParamDouble(const char16_t*, double def) override { return def; }
+  int GetStatus() override { return 1; }
+  ScaleDispControl GetScaleDispControl() override { return {}; }
+  int GetBackgroundProjectCount() override { return 0; }
+  PaintProject* GetBackgroundProject(int) override { return nullptr; }
+  PaintLayerServices* GetLayerServices(OrvLayer* layer) override {
+    return layer == &roads_ ? static_cast<PaintLayerServices*>(&roadServices_) : &areaServices_;
+  }
+
+ private:
+  OrvLayer roads_, areas_;
+  RenderParams arcParams_, polygonParams_, system_;
+  OutlineServices roadServices_, areaServices_;
+  DefaultMode mode_;
+};
+
+template <class F>
+void Timed(benchmark::State& state, const char* name, F work) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = work();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    if (!ok) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    Times()[name] = s;
+  }
+}
+
+void BM_OrvPaintView(benchmark::State& state) {
+  static BenchProject project;
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  const double scale = 1.0 / (0.0254 / 96);  // 1 m a pixel
+  Timed(state, "renderer", [&] {
+    OrvPaint paint;
+    paint.Setup(nullptr, dc, &project, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, QyDRect(0, 0, kWidth, kHeight),
+                QyDRect(0, 0, kWidth, kHeight), 0, 0, scale);
+    return paint.Paint() == 1;
+  });
+  if (const char* keep = std::getenv("VELUNOR_BENCH_PNG")) PlatDcSavePng(dc, keep);
+  DeleteDC(dc);
+}
+
+bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct GdalFiles {
+  std::filesystem::path dir, gpkg, tif;
+  ~GdalFiles() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+// Writes the features as CSV files of WKT and turns them into one GeoPackage
+// (layers "arcs" and "polygons") with ogr2ogr; not timed.
+bool WriteGeoPackage(GdalFiles& f) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  f.dir = pattern;
+  f.gpkg = f.dir / "view.gpkg";
+  f.tif = f.dir / "view.tif";
+  const Features& d = Data();
+  auto write = [&](const char* name, const std::vector<std::vector<_FPOINT>>& shapes, const std::vector<int>& codes,
+                   bool polygon) {
+    std::ofstream out(f.dir / (std::string(name) + ".csv"));
+    out << "WKT,code\n";
+    char buffer[64];
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      out << (polygon ? "\"POLYGON ((" : "\"LINESTRING (");
+      for (size_t k = 0; k < shapes[i].size(); ++k) {
+        std::snprintf(buffer, sizeof buffer, "%s%.3f %.3f", k ? "," : "", shapes[i][k].x, shapes[i][k].y);
+        out << buffer;
+      }
+      out << (polygon ? "))\"," : ")\",") << codes[i] << '\n';
+    }
+    return static_cast<bool>(out);
+  };
+  if (!write("arcs", d.arcs, d.arcCodes, false) || !write("polygons", d.polygons, d.polygonCodes, true)) return false;
+  for (const char* name : {"polygons", "arcs"}) {
+    const std::string command = std::string("ogr2ogr -q -f GPKG ") + (std::string(name) == "arcs" ? "-update " : "") +
+                                "-a_srs EPSG:6677 -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -nln " + name +
+                                " '" + f.gpkg.string() + "' '" + (f.dir / (std::string(name) + ".csv")).string() + "'";
+    if (std::system(command.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+void BM_GdalRasterize(benchmark::State& state) {
+  static GdalFiles files;
+  static const bool written = WriteGeoPackage(files);
+  if (!written) {
+    state.SkipWithError("the GeoPackage could not be written");
+    return;
+  }
+  char extent[160];
+  std::snprintf(extent, sizeof extent, "-te %.3f %.3f %.3f %.3f", kX1, kY1, kX1 + kWidth, kY1 + kHeight);
+  const std::string command = "gdal_rasterize -q -burn 255 -init 255 -ot Byte -ts " + std::to_string(kWidth) + " " +
+                              std::to_string(kHeight) + " " + extent + " -l polygons -l arcs '" +
+                              files.gpkg.string() + "' '" + files.tif.string() + "'";
+  Timed(state, "gdal_rasterize", [&] {
+    std::error_code ignored;
+    std::filesystem::remove(files.tif, ignored);
+    return std::system(command.c_str()) == 0;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PlatStartDrawing();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("BM_OrvPaintView", BM_OrvPaintView)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  const bool gdal = HaveTool("gdal_rasterize") && HaveTool("ogr2ogr");
+  if (gdal)
+    benchmark::RegisterBenchmark("BM_GdalRasterize", BM_GdalRasterize)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  else
+    std::printf("gdal_rasterize or ogr2ogr not found: the GDAL half is skipped\n");
+  benchmark::RunSpecifiedBenchmarks();
+  const double ours = Times()["renderer"], theirs = Times()["gdal_rasterize"];
+  if (ours > 0 && theirs > 0)
+    std::printf("renderer %.3f s, gdal_rasterize %.3f s: the renderer takes %.2f of GDAL's time (goal below 1)\n",
+                ours, theirs, ours / theirs);
+  else if (ours > 0)
+    std::printf("renderer %.3f s\n", ours);
+  return 0;
+}

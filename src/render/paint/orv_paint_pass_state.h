@@ -1,0 +1,68 @@
+// The renderer's own state beside the drawing state of OrvPaintState: the
+// bound project and display mode, the draw order and its stage positions,
+// the originals of the view rectangles, the layer visibility of the display
+// mode, the device clip, the zoom-transition input, the peek clock and the
+// small bookkeeping maps. OrvPaint holds it as its second base.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/qy_rect.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint_state.h"
+#include "render/paint/paint_project.h"
+
+class QyGdiGraphics;
+class OrvLayer;
+class RenderParams;
+
+// One entry per layer of the project being drawn: the layer (null for an id
+// without a layer) and its state (0 hidden, -1 shown by its own status, or
+// the display mode's value).
+using PaintLayerList = std::vector<std::pair<OrvLayer*, int>>;
+
+struct OrvPaintPassState {
+  // Device and graphics.
+  QyGdiGraphics* callerGraphics = nullptr;  // handed to Setup; not owned
+  int ownsGraphics = 0;                      // graphics is the renderer's own
+  RECT clipBox{};                            // device clip in force
+
+  // Zoom transition, set before Paint; the renderer owns the bitmap, and the
+  // device context unless it is dc.
+  HDC transitionDc = nullptr;
+  HBITMAP transitionBitmap = nullptr;
+  int transitionKind = 0;
+  RECT transitionFrom{}, transitionTo{};
+  int transitionDrawn = 0;
+
+  // The view as handed to Setup.
+  QyRotRect viewAreaOrig;
+  QyDRect clientRectOrig, drawRectOrig;
+
+  // Project, display mode and draw order.
+  PaintProject* project = nullptr;
+  PaintDisplayMode* dispMode = nullptr;
+  int dispModeIsExplicit = 0;
+  std::vector<_OrvPaintDrawOrder> drawOrder;
+  std::map<int, int> stagePositions;
+  uint16_t currentSubStage = 0;
+  std::map<int, int> layerVisibility;
+  RenderParams* systemRenderParams = nullptr;  // "System" of the active project
+  // Element display filters keyed by layer title (the last match wins).
+  std::vector<std::pair<std::u16string, LayerElmDispFlags>> elemDispFlags;
+  int drawingLayerId = 0;
+  int vectorTilesDrawn = 0;
+
+  // Abort and paint control.
+  uint32_t lastPeekTick = 0;
+  int noCredits = 0;
+
+  // Bookkeeping.
+  std::map<int, int> httpStatusCounts;
+  std::map<int, int32_t> cachedValues;
+  std::u16string tileCreditText;
+  PaintBackgroundStages* backgroundStages = nullptr;
+};

@@ -1,0 +1,150 @@
+// What the renderer asks of the project it draws and of the display mode it
+// draws with, as two small interfaces: the project document and its display
+// modes answer them (an adapter over the project object), tests give doubles.
+// Also the element of a draw order and the hooks through which the stages of
+// the background-layer subsystem are reached.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_scale_disp_control.h"
+
+class OrvLayer;
+class OrvDb;
+class RenderParams;
+class OrvPaint;
+class PaintLayerServices;
+class PaintProject;
+struct PaintSysEnv;
+
+// One element of a draw order.
+struct _OrvPaintDrawOrder {
+  uint8_t Skip = 0;    // non-zero: the paint pass passes over this stage
+  uint8_t Flag2 = 0;   // 0 in every element the renderer makes; not read
+  uint16_t ID = 0;     // stage code
+};
+static_assert(sizeof(_OrvPaintDrawOrder) == 4, "_OrvPaintDrawOrder keeps its 4-byte layout");
+
+// Byte offsets of the switches in a display mode's Foreground and Background
+// records; the four-byte groups are handed to the feature stages.
+enum PaintSideSwitch : int {
+  kSwArcLine = 0,
+  kSwArcVertex = 1,
+  kSwArcArrow = 2,
+  kSwArcAttrib = 3,
+  kSwTNode = 4,
+  kSwJNode = 5,
+  kSwNodeAttrib = 7,
+  kSwPnt = 8,
+  kSwPntAttrib = 11,
+  kSwPolFill = 12,
+  kSwPolAttrib = 15,
+  kSwFrame = 16,  // the image switches start here
+  kSwImage = 17,
+  kSwScaleCtrl = 18,
+  kSideRecordSize = 19,
+};
+
+// The mode-record switches of a display mode that the renderer reads.
+struct PaintDispModeSwitches {
+  uint8_t BackProject = 0;   // bits 1, 2, 4, 8
+  uint8_t ChukiAlign = 0;    // collect labels and place them without overlap
+  uint8_t DrawLayerMode = 0; // draw each layer complete at stage 9001
+  uint8_t Grid = 0, Grid2 = 0;
+  uint8_t Wai = 0, WaLine = 0, BkPicture = 0, HideBpos = 0;
+  uint8_t SemiCoordConv = 0;
+  uint8_t BkColor = 0;
+  uint8_t Union = 0;
+  uint8_t SelectionMarks = 0;  // bit 0 of the byte after Union
+  uint8_t WebTileKind = 0;
+  uint8_t MeshText = 0;
+  uint8_t Tin = 0;
+};
+
+// A display mode as the renderer reads it.
+class PaintDisplayMode {
+ public:
+  virtual ~PaintDisplayMode() = default;
+  virtual PaintDispModeSwitches GetSwitches() = 0;
+  // The Foreground (side 0) or Background (side 1) record of
+  // kSideRecordSize switch bytes.
+  virtual const uint8_t* GetSideRecord(int side) = 0;
+  // The stored draw order, copied.
+  virtual void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) = 0;
+  // Rebuilds the per-layer records from the project's layers (shownOnly 1:
+  // filled only from shown layers).
+  virtual void TakeLayersFrom(PaintProject* project, int shownOnly) = 0;
+  virtual int GetLayerDispModeCount() = 0;
+  // The per-layer record at index: its LayerTitle and LayerStatus; 0 when
+  // there is none.
+  virtual int GetLayerDispMode(int index, std::u16string* title, int* status) = 0;
+};
+
+// A project as the renderer reads it. The renderer never changes the
+// document except for the view scale and rotation it records.
+class PaintProject {
+ public:
+  virtual ~PaintProject() = default;
+  virtual int GetLayerCount() = 0;
+  // The current layer (the first one when none is set).
+  virtual OrvLayer* GetCurrentLayer() = 0;
+  // The current layer's object id.
+  virtual uint32_t ValidateCurrentLayer() = 0;
+  // The ordered ids of every layer.
+  virtual int GetLayerIdList(std::vector<uint32_t>& ids) = 0;
+  virtual OrvLayer* GetLayerById(uint32_t id) = 0;
+  // By folder path, then by title at any depth.
+  virtual OrvLayer* FindLayer(const char16_t* text) = 0;
+  virtual PaintDisplayMode* GetDispMode() = 0;
+  virtual RenderParams* GetSystemPaletteCached() = 0;
+  virtual RenderParams* FindRenderParamsInFolders(const char16_t* title) = 0;
+  // The values of the system environment the renderer reads.
+  virtual void GetSysEnv(PaintSysEnv* env) = 0;
+  virtual void SetViewScale(double denominator) = 0;
+  virtual void SetViewRotation(double degrees) = 0;
+  virtual OrvDb* FindDb(const char16_t* text) = 0;
+  // Project options.
+  virtual std::u16string GetParam(const char16_t* key, const char16_t* defaultValue) = 0;
+  virtual int GetParamInt(const char16_t* key, int defaultValue) = 0;
+  virtual double GetParamDouble(const char16_t* key, double defaultValue) = 0;
+  virtual int GetStatus() = 0;
+  virtual ScaleDispControl GetScaleDispControl() = 0;
+  virtual int GetBackgroundProjectCount() = 0;
+  virtual PaintProject* GetBackgroundProject(int index) = 0;
+  // What the feature stages ask of a layer of this project (outlines, label
+  // texts, render params); null when the project gives nothing.
+  virtual PaintLayerServices* GetLayerServices(OrvLayer* layer) = 0;
+};
+
+// The stages of the background-layer and web-map subsystems that are not
+// operations of the renderer; installed by that subsystem, none by default.
+class PaintBackgroundStages {
+ public:
+  virtual ~PaintBackgroundStages() = default;
+  virtual void DrawWaiLayerStage(OrvPaint& paint, int pass) = 0;
+  virtual void DrawWaiLayers(OrvPaint& paint) = 0;
+  virtual void DrawWmsLayer(OrvPaint& paint) = 0;
+  virtual void DrawWebTileStage(OrvPaint& paint) = 0;
+  virtual void DrawWebTileOverlays(OrvPaint& paint) = 0;
+  virtual void DrawWmtsLayer(OrvPaint& paint) = 0;
+  virtual void DrawAuxImages(OrvPaint& paint) = 0;
+  virtual void DrawHMeshValues(OrvPaint& paint) = 0;
+  virtual void DrawProjectTins(OrvPaint& paint) = 0;
+  virtual void DrawGsiCentreLines(OrvPaint& paint) = 0;
+  virtual void DrawVectorTiles(OrvPaint& paint) = 0;
+  // The web-tile background's centre-line bits (road 1, rail 2, river 4).
+  virtual int GetCentreLineBits(OrvPaint& paint) = 0;
+  // The web-tile background forgets what the previous paint drew.
+  virtual void ResetDrawnTiles(OrvPaint& paint) = 0;
+};
+
+// The active project, whose "System" rendering parameters the renderer's
+// constructor looks up; installed by the project document.
+using PaintActiveProjectSource = PaintProject* (*)();
+PaintActiveProjectSource PaintSetActiveProjectSource(PaintActiveProjectSource source);
+PaintProject* PaintGetActiveProject();
+
+// Background stages of every new renderer; answers the previous ones.
+PaintBackgroundStages* PaintSetBackgroundStages(PaintBackgroundStages* stages);
+PaintBackgroundStages* PaintGetBackgroundStages();
