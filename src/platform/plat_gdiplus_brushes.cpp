@@ -37,7 +37,24 @@ QPen ToQPen(const GpPen* pen) {
     case DashStyleCustom: pattern = pen->dashes.empty() ? nullptr : &pen->dashes; break;
     default: break;
   }
-  if (pattern != nullptr) q.setDashPattern(QVector<qreal>(pattern->begin(), pattern->end()));
+  if (pattern != nullptr) {
+    // GDI+ dash lengths include their caps, while Qt adds a cap of half the
+    // width at each end of every dash: with a round or triangle dash cap the
+    // dashes are drawn one width shorter and the gaps one width longer, with
+    // a flat dash cap the dashes are flat.
+    QVector<qreal> lengths(pattern->begin(), pattern->end());
+    if (pen->dashCap == DashCapFlat) {
+      q.setCapStyle(Qt::FlatCap);
+    } else {
+      q.setCapStyle(Qt::RoundCap);
+      for (int i = 0; i + 1 < lengths.size(); i += 2) {
+        const qreal cut = std::min<qreal>(1.0, lengths[i] - 0.01);
+        lengths[i] -= cut;
+        lengths[i + 1] += cut;
+      }
+    }
+    q.setDashPattern(lengths);
+  }
   return q;
 }
 

@@ -365,3 +365,19 @@ TEST_F(StylePaint, PensDrawWithTheirDashes) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StylePaint, WideCosmeticDashedPenDrawsDashed) {
+  QyGdiLineStyle s;
+  s.PenStyle = 1;      // cosmetic dash
+  s.Width = 0.8f;      // about 3 pixels at 96 dpi
+  GpPen* pen = QyGdiCreatePenFromLineStyle(s, 96, 0);
+  g_->SetSmoothingMode(SmoothingModeNone);
+  g_->DrawLine(pen, 0, 20, 63, 20);
+  QyGdiDeletePen(pen);
+  int on = 0;
+  for (int x = 0; x < 64; ++x) on += At(x, 20) == 0 ? 1 : 0;
+  EXPECT_GT(on, 20);
+  EXPECT_LT(on, 60);
+}
+}  // namespace
