@@ -3,6 +3,8 @@
 // tile, and what they paint on a memory page.
 #include <gtest/gtest.h>
 
+#include "../support/dc_pixels.h"
+
 #include <cmath>
 #include <vector>
 
@@ -291,12 +293,7 @@ class StylePaint : public ::testing::Test {
     delete g_;
     DeleteDC(page_);
   }
-  std::uint32_t At(int x, int y) {
-    std::vector<std::uint32_t> px;
-    int w = 0, h = 0;
-    PlatDcReadPixels(page_, &px, &w, &h);
-    return px[std::size_t(y) * w + x] & 0xFFFFFF;
-  }
+  uint32_t At(int x, int y) const { return test_support::PixelAt(page_, x, y); }
   HDC page_ = nullptr;
   QyGdiGraphics* g_ = nullptr;
 };

@@ -3,6 +3,8 @@
 // backend logs and by the pixels of memory pages.
 #include <gtest/gtest.h>
 
+#include "../support/dc_pixels.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,12 +53,7 @@ class PlusPage : public ::testing::Test {
     DeleteObject(b);
   }
   // 0xRRGGBB
-  uint32_t At(int x, int y) const {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    PlatDcReadPixels(dc_, &px, &w, &h);
-    return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
-  }
+  uint32_t At(int x, int y) const { return test_support::PixelAt(dc_, x, y); }
   std::vector<std::string> Calls(const char* prefix) {
     std::vector<std::string> out;
     for (const std::string& l : PlatDcRecordLines(dc_))

@@ -1,6 +1,8 @@
 // The arc stages through the recording device context and the memory bitmap.
 #include <gtest/gtest.h>
 
+#include "../support/dc_pixels.h"
+
 #include <memory>
 
 #include "attrdb/orv_db.h"
@@ -21,12 +23,7 @@ ArcPen Pen(int32_t r0, int32_t r1, uint32_t color, float width = 0.3f, uint8_t s
   return p;
 }
 
-uint32_t PixelAt(HDC dc, int x, int y) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  if (!PlatDcReadPixels(dc, &px, &w, &h)) return 0;
-  return px[static_cast<size_t>(y * w + x)] & 0xFFFFFFu;
-}
+using test_support::PixelAt;
 
 }  // namespace
 

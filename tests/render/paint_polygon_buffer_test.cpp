@@ -2,6 +2,8 @@
 // choice of fill path in FlushPolygon.
 #include <gtest/gtest.h>
 
+#include "../support/dc_pixels.h"
+
 #include <memory>
 
 #include "graphics/qy_gdi_graphics.h"
@@ -18,12 +20,7 @@ PolBrush SolidBrush(COLORREF colour, uint8_t alpha = 0) {
   return b;
 }
 
-uint32_t PixelAt(HDC dc, int x, int y) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  if (!PlatDcReadPixels(dc, &px, &w, &h)) return 0;
-  return px[static_cast<size_t>(y * w + x)] & 0xFFFFFFu;
-}
+using test_support::PixelAt;
 
 }  // namespace
 
