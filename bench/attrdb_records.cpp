@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_sqlite.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -67,25 +69,14 @@ OrvDb& Table() {
 }
 
 sqlite3* Database() {
-  static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open(":memory:", &d);
-    sqlite3_exec(d, "CREATE TABLE t (code INTEGER, height REAL, name TEXT)", nullptr, nullptr, nullptr);
-    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?, ?, ?)", -1, &insert, nullptr);
-    const Data& data = TheData();
-    for (int r = 1; r <= kRecords; ++r) {
-      sqlite3_bind_int(insert, 1, data.code[r]);
-      sqlite3_bind_double(insert, 2, data.height[r]);
-      sqlite3_bind_text(insert, 3, data.name[r].c_str(), -1, SQLITE_STATIC);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-    return d;
-  }();
+  static sqlite3* db = BenchSqliteTable(
+      "CREATE TABLE t (code INTEGER, height REAL, name TEXT)", "INSERT INTO t VALUES (?, ?, ?)", kRecords,
+      [](sqlite3_stmt* insert, int r) {
+        const Data& data = TheData();
+        sqlite3_bind_int(insert, 1, data.code[r]);
+        sqlite3_bind_double(insert, 2, data.height[r]);
+        sqlite3_bind_text(insert, 3, data.name[r].c_str(), -1, SQLITE_STATIC);
+      });
   return db;
 }
 

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_sqlite.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -88,23 +90,12 @@ ColumnTable& Table() {
 }
 
 sqlite3* Database() {
-  static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open(":memory:", &d);
-    sqlite3_exec(d, "CREATE TABLE t (A REAL, B REAL, C REAL, D REAL, E REAL)", nullptr, nullptr, nullptr);
-    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    const ColumnTable& table = Table();
-    for (int r = 1; r <= kRecords; ++r) {
-      for (int c = 0; c < kColumns; ++c) sqlite3_bind_double(insert, c + 1, table.Column(c)[r]);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-    return d;
-  }();
+  static sqlite3* db = BenchSqliteTable(
+      "CREATE TABLE t (A REAL, B REAL, C REAL, D REAL, E REAL)", "INSERT INTO t VALUES (?, ?, ?, ?, ?)", kRecords,
+      [](sqlite3_stmt* insert, int r) {
+        const ColumnTable& table = Table();
+        for (int c = 0; c < kColumns; ++c) sqlite3_bind_double(insert, c + 1, table.Column(c)[r]);
+      });
   return db;
 }
 
