@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
@@ -72,6 +74,36 @@ TEST(ProjectReadMembers, NumberedNamesFollowTheProjectsOwnNumber) {
     EXPECT_EQ(copy.GetLayerAt(0)->GetCount(kOrvKindPoint, 0), c.expectedPoints);
     // A numbered file is opened under its plain name.
     EXPECT_EQ(copy.GetLayerAt(0)->GetPathName(), scratch.Wide("roads.nav"));
+  }
+}
+
+// A table of `records` records saved to its own file.
+OrvDb* SavedTable(const TestScratch& scratch, const std::string& name, int records) {
+  OrvDb* table = new OrvDb();
+  table->SetTitle(u"Poles");
+  table->AttachField(new OrvDbField(1));
+  table->SetRecordCount(records);
+  int code = 0;
+  EXPECT_EQ(table->SaveFile(scratch.Wide(name), &code, nullptr), 1) << code;
+  return table;
+}
+
+TEST(ProjectReadMembers, TablesTakeTheNumberedNameToo) {
+  TestScratch scratch;
+  OrvMgr source;
+  source.AddLayer(new OrvLayer());
+  source.AddDb(SavedTable(scratch, "poles.ndv", 1));
+  delete SavedTable(scratch, "poles$4.ndv", 4);
+  int code = 0;
+  ASSERT_EQ(source.SaveFile(scratch.Wide("plan$2.orv"), &code, nullptr), 1) << code;
+  for (const char* name : {"plan$2.orv", "plan.orv"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "plan.orv")
+      std::filesystem::copy_file(scratch.Path("plan$2.orv"), scratch.Path(name));
+    OrvMgr copy(1);
+    ASSERT_EQ(copy.OpenFile(scratch.Wide(name), &code, nullptr), 1) << code;
+    ASSERT_EQ(copy.GetDbCount(), 1);
+    EXPECT_EQ(copy.GetDbAt(0)->GetCount(0), std::string(name) == "plan.orv" ? 1 : 4);
   }
 }
 
