@@ -25,6 +25,8 @@ class OrvDb;
 class RenderParams;
 class OrvCarriedMember;
 class QyFile;
+class QyProgress;
+struct OrvProjectHeader;
 struct _FPOINT;
 
 // The length, area and height read-out settings of the project's system
@@ -205,6 +207,11 @@ class OrvMgr : public OrvBase {
                      QyProgress* progress) override;
   int LoadProjectFile(CFile* file, int* code, QyProgress* progress);
   int ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // The reader's lap for one section: nothing without a progress object or
+  // when the section's count is 0; "OrvMgr::_Read  <name> <count> <length>
+  // <extra>", the length left out when it is 0.
+  static void LogSectionLap(QyProgress* progress, const OrvProjectHeader& header, int section,
+                            const char16_t* name, const char16_t* extra);
   int WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
 
  private:

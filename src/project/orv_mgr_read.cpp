@@ -10,6 +10,8 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "foundation/qy_numbered_name.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
@@ -37,8 +39,9 @@ struct Reader {
   int64_t base;
   OrvProjectHeader header;
   int* code;
-  QyProgress* progress;
+  QyProgress* progress;  // the sub-progress handed to member loaders
   uint32_t mask;
+  QyProgress* top;       // the caller's progress, which takes the log laps
 
   const OrvSectionEntry& Entry(int section) const { return header.sections[section]; }
   bool Present(int section) const { return OrvIsProjectSectionPresent(section, Entry(section)) != 0; }
@@ -54,19 +57,53 @@ struct Reader {
     return parts.GetFolder();
   }
 
-  // A member kept in a file of its own: the stored path resolved against the
-  // folder the project was opened from and opened; 1 when loaded. A member
-  // that does not load keeps the path tried.
-  int OpenMember(OrvBase* member, const std::u16string& stored, int* error, QyProgress* sub) {
+  // The numbered form of a layer's or table's stored path: with the project
+  // opened from name$n.ext (n above 0), path$n.ext when that file exists,
+  // else the first existing path$k.ext for k from n + 1 up to the highest
+  // number present, else the stored path.
+  std::u16string NumberedPath(const std::u16string& stored) const {
+    const std::u16string opened = project->GetOpenedFileName();
+    const unsigned number = QyGetNameNumber(opened);
+    if (number == 0 || stored.empty()) return stored;
+    const int relative = project->GetRelativePathWord();
+    auto exists = [&](const std::u16string& path) {
+      return QyPathExists(QyFindFilePath(path, opened, relative)) != 0;
+    };
+    const std::u16string own = QyMakeNumberedName(stored, number);
+    if (exists(own)) return own;
+    const unsigned highest = QyNextNumberedName(QyMakeAbsolutePath(stored, opened)) - 1;
+    for (unsigned k = number + 1; k <= highest; ++k) {
+      const std::u16string next = QyMakeNumberedName(stored, k);
+      if (exists(next)) return next;
+    }
+    return stored;
+  }
+
+  // The stored path resolved against the folder the project was opened from.
+  std::u16string ResolvePath(const std::u16string& stored) const {
+    return QyFindFilePath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
+  }
+
+  // A member kept in a file of its own, opened from its resolved path; 1 when
+  // loaded. A member that does not load keeps the path tried.
+  int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub) {
     const std::u16string folder = OpenedFolder();
-    const std::u16string resolved =
-        QyFindFilePath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
     if (member->OpenFile(resolved, error, sub)) {
       if (!project->GetRelativePathWord() && !folder.empty()) member->MakePathAbsolute(folder);
       return 1;
     }
     member->SetPathName(resolved.c_str());
     return 0;
+  }
+  int OpenMember(OrvBase* member, const std::u16string& stored, int* error, QyProgress* sub) {
+    return OpenResolved(member, ResolvePath(stored), error, sub);
+  }
+
+  // The section's log lap, after a section that was selected.
+  void Lap(int section) {
+    if (!top || !OrvIsProjectSectionSelected(section, mask)) return;
+    const char16_t* name = OrvGetProjectSectionInfo(section).name;
+    OrvMgr::LogSectionLap(top, header, section, name ? name : u"", u"");
   }
 
   void Carry(int section);
@@ -128,7 +165,22 @@ int Reader::ReadLayers() {
       } else {
         std::u16string stored;
         OrvReadCountedString(file, &stored, 0);
-        loaded = OpenMember(layer, stored, &error, progress);
+        stored = NumberedPath(stored);
+        const std::u16string resolved = ResolvePath(stored);
+        if (top) top->LapF(u"OrvMgr::_Read  Layer[%d] %s", i, resolved.c_str());
+        if (project->GetDeferredLayerWord() && record.status == 0) {
+          // A hidden layer: only its information now, the rest when first shown.
+          loaded = layer->OpenZipped(resolved, 0, &error);
+          if (loaded) {
+            layer->SetPathName(stored.c_str());
+            layer->SetLoadState(1);
+          } else {
+            layer->SetPathName(resolved.c_str());
+          }
+        } else {
+          loaded = OpenResolved(layer, resolved, &error, progress);
+        }
+        if (!loaded && top) top->LapF(u"OrvMgr::_Read  Layer[%d] %s failed.", i, resolved.c_str());
         if (loaded) {
           layer->SetStatus(record.status);
           if (record.lockMode) {
@@ -148,9 +200,15 @@ int Reader::ReadLayers() {
           if (code) *code = 9;
           return 0;
         }
-      } else if (layer->IsRegistered() && !layer->IsReadOnly()) {
+      }
+      if (layer && layer->IsRegistered() && !layer->IsReadOnly()) {
         layer->SetStatus(record.status);
         layer->SetAccessFlags(255, record.accessFlags);
+        if (top)
+          top->LapF(u"OrvMgr::_Read  Layer(%d) [%s] %s OK", i, layer->GetTitle().c_str(),
+                    layer->GetPathName().c_str());
+      } else if (top) {
+        top->LapF(u"OrvMgr::_Read  Layer(%d) 失敗  res:%d", i, error);
       }
       queue.push_back(layer);
     }
@@ -202,7 +260,10 @@ int Reader::ReadTables() {
     } else {
       std::u16string stored;
       OrvReadCountedString(file, &stored, 0);
-      loaded = OpenMember(table, stored, &error, progress);
+      stored = NumberedPath(stored);
+      const std::u16string resolved = ResolvePath(stored);
+      if (top) top->LapF(u"OrvMgr::_Read  Db[%d] %s", static_cast<int>(i), resolved.c_str());
+      loaded = OpenResolved(table, resolved, &error, progress);
       if (!loaded && error == 1012) loaded = 1;
       if (loaded) {
         table->SetStatus(record.status);
@@ -237,6 +298,11 @@ int Reader::ReadTables() {
         blob->SeekToBegin();
         table->SetNamedBlob(u"ViewInfo", blob);
       }
+      if (top)
+        top->LapF(u"OrvMgr::_Read  Db(%d) [%s] %s OK", static_cast<int>(i),
+                  table->GetTitle().c_str(), table->GetPathName().c_str());
+    } else if (top) {
+      top->LapF(u"OrvMgr::_Read  Db(%d) 失敗  res:%d", static_cast<int>(i), error);
     }
     queue.push_back(table);
   }
@@ -322,7 +388,7 @@ void Reader::ReadAreaMap() {
 int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   if (!file) return 0;
   Reader r{this, file, static_cast<int64_t>(file->GetPosition()), OrvProjectHeader(), code, nullptr,
-           mask};
+           mask, progress};
   std::unique_ptr<QyProgress> sub;
   try {
     OrvBlockHeader blockHeader;
@@ -346,7 +412,9 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
 
     if ((mask & 0x1) && !r.ReadLayers()) return 0;
     if (mask & 0x4) r.ReadRenderParams();
+    r.Lap(3);
     if (mask & 0x8) r.Carry(5);
+    r.Lap(5);
     if ((mask & 0x10) && r.Present(6) && r.SeekTo(6)) {
       RenderParams* palette = new RenderParams();
       if (palette->LoadBinary(file, nullptr, nullptr)) {
@@ -356,20 +424,30 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
         delete palette;
       }
     }
+    r.Lap(6);
     if (mask & 0x20) r.Carry(7);
     if ((mask & 0x2) && !r.ReadTables()) return 0;
     if (mask & 0x80) r.Carry(11);
+    r.Lap(11);
     if (mask & 0x100) r.Carry(12);
+    r.Lap(12);
     if (mask & 0x200) r.Carry(13);
+    r.Lap(13);
     if ((mask & 0x400) && r.Present(14)) OrvBlockReadString(file, &r.Entry(14), &m_memo, r.base, 0);
+    r.Lap(14);
     if (mask & 0x800) r.Carry(15);
+    r.Lap(15);
     if (mask & 0x1000) {
       r.Carry(16);
       r.Carry(41);
     }
+    r.Lap(16);
     if (mask & 0x2000) r.Carry(17);
+    r.Lap(17);
     if (mask & 0x10000) r.Carry(18);
+    r.Lap(18);
     if (mask & 0x4000) r.ReadPaletteWindow();
+    r.Lap(19);
     if (r.Present(20)) {
       OrvPathPairs pairs;
       OrvReadStringPairs(file, r.Entry(20), r.base, &pairs);
@@ -378,59 +456,98 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
         m_loadedPathPairs.push_back(pair.second);
       }
     }
+    r.Lap(20);
     if (mask & 0x20000) {
       r.Carry(22);
+      r.Lap(22);
       r.Carry(23);
     }
     if ((mask & 0x40000) && r.Present(24) && r.SeekTo(24)) {
       std::u16string storedName;
       ReadScriptBlock(file, r.OpenedFolder().c_str(), &storedName, 1);
     }
+    r.Lap(24);
     if (mask & 0x80000) r.ReadAreaMap();
-    if (mask & 0x100000) {
-      if (r.Present(26)) ReadIdBlobsBlock(file, &r.Entry(26), r.base);
-      if (r.Present(27)) ReadNamedBlobsBlock(file, &r.Entry(27), r.base);
-    }
+    r.Lap(25);
+    if ((mask & 0x100000) && r.Present(26)) ReadIdBlobsBlock(file, &r.Entry(26), r.base);
+    r.Lap(26);
+    if ((mask & 0x100000) && r.Present(27)) ReadNamedBlobsBlock(file, &r.Entry(27), r.base);
+    r.Lap(27);
     if (mask & 0x400000) r.Carry(28);
+    r.Lap(28);
     if (mask & 0x800000) {
       r.Carry(29);
+      r.Lap(29);
       r.Carry(30);
     }
     r.Carry(31);
+    r.Lap(31);
     if ((mask & 0x400) && r.Present(33)) ReadParamsBlock(file, &r.Entry(33), r.base);
+    r.Lap(33);
     if ((mask & 0x100000) && r.Present(34)) ReadNamedTextsBlock(file, &r.Entry(34), r.base);
+    r.Lap(34);
     if ((mask & 0x400) && r.Present(35)) ReadXmlObjectBlock(file, &r.Entry(35), r.base);
+    r.Lap(35);
     if (mask & 0x1000000) {
       r.Carry(36);
+      r.Lap(36);
       r.Carry(37);
+      r.Lap(37);
     }
     if (mask & 0x4000000) r.Carry(38);
+    r.Lap(38);
     if (mask & 0x8000000) r.Carry(39);
+    r.Lap(39);
     if (mask & 0x2) r.Carry(40);
+    r.Lap(40);
     if (r.Present(42)) ReadAccessBlock(file, &r.Entry(42), r.base);
-    if (mask & 0x8000000) {
-      r.Carry(43);
-      r.Carry(44);
-      r.Carry(45);
-    }
+    r.Lap(42);
+    if (mask & 0x8000000)
+      for (int section : {43, 44, 45}) {
+        r.Carry(section);
+        r.Lap(section);
+      }
     if (mask & 0x100000) r.Carry(46);
+    r.Lap(46);
     if (mask & 0x8000000) {
       r.Carry(47);
+      r.Lap(47);
       r.Carry(49);
+      r.Lap(49);
     }
     if (mask & 0x800)
-      for (int section : {50, 51, 52, 53, 55, 56}) r.Carry(section);
+      for (int section : {50, 51, 52, 53, 55, 56}) {
+        r.Carry(section);
+        if (section == 50 || section == 52 || section == 55) r.Lap(section);
+      }
     if (mask & 0x1000000) r.Carry(57);
+    r.Lap(57);
     if (mask & 0x800) r.Carry(58);
   } catch (const CException&) {
     if (code) *code = 102;
     return 0;
   }
   RebuildLayerList();
+  if (progress) progress->LapF(u"OrvMgr::_Read  FixupLayerOrder ");
+  sub.reset();
   if ((mask & 0x1) && m_layerFolder->CountItems(9999) == 0) {
     if (code) *code = 1010;
     return 0;
   }
   OrvBase::SetModified(0);
   return 1;
+}
+
+void OrvMgr::LogSectionLap(QyProgress* progress, const OrvProjectHeader& header, int section,
+                           const char16_t* name, const char16_t* extra) {
+  if (!progress || section < 0 || section >= kOrvProjectSectionCount) return;
+  const OrvSectionEntry& entry = header.sections[section];
+  if (entry.count <= 0) return;
+  if (!name) name = u"";
+  if (!extra) extra = u"";
+  if (entry.length > 0)
+    progress->LapF(u"OrvMgr::_Read  %s <%d> <%I64d> %s", name, static_cast<int>(entry.count),
+                   static_cast<int64_t>(entry.length), extra);
+  else
+    progress->LapF(u"OrvMgr::_Read  %s <%d>  %s", name, static_cast<int>(entry.count), extra);
 }

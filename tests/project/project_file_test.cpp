@@ -368,3 +368,30 @@ TEST(ProjectFile, LayersWithTheirFoldersAndCurrentLayerReadBackEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjectFile, AreaMapAndPaletteWindowSetsReadBack) {
+  OrvMgr source;
+  source.AddLayer(MakeLayer(u"Base", 2, 0.0));
+  OrvMgr* areaMap = new OrvMgr();
+  areaMap->SetTitle(u"Overview");
+  areaMap->AddLayer(MakeLayer(u"Outline", 4, 10.0));
+  source.SetAreaMap(areaMap);
+  RenderParams* window = new RenderParams();
+  window->SetTitle(u"Window");
+  source.PaletteWindowParams().push_back(window);
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+
+  OrvMgr copy(1);
+  int code = 0;
+  ASSERT_EQ(Read(copy, image, 0xFFFFFFFFu, &code), 1) << code;
+  ASSERT_NE(copy.GetAreaMap(), nullptr);
+  EXPECT_EQ(copy.GetAreaMap()->GetTitle(), u"Overview");
+  ASSERT_EQ(copy.GetAreaMap()->GetLayerCount(), 1);
+  EXPECT_EQ(copy.GetAreaMap()->GetLayerAt(0)->GetCount(kOrvKindPoint, 0), 4);
+  ASSERT_EQ(copy.PaletteWindowParams().size(), 1u);
+  EXPECT_EQ(copy.PaletteWindowParams()[0]->GetTitle(), u"Window");
+}
+
+}  // namespace
