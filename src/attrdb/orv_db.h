@@ -15,6 +15,7 @@
 #include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
+#include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
 
 class OrvDbField;
@@ -211,11 +212,20 @@ class OrvDb : public OrvBase {
   std::u16string CellDisplayText(int field, int32_t record);
   int FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const;
 
+  // Shadow tables (orv_db_shadow.cpp): a table kept in its own file whose
+  // records are read one at a time into row 0 from the paged source.
+  int OpenShadowFile(const char16_t* path, int* code);
+  int IsShadowTable() const { return pagedSource_ ? 1 : 0; }
+  int LoadPagedRecord(int32_t record);
+  int32_t GetPagedRecord() const { return pagedRecord_; }
+
   // The block form (orv_db_block.cpp): part mask -1 selects everything.
   int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  // The older table block form (orv_db_older_block.cpp), read only.
+  int ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
 
   // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
   // the second flag keeps a link while it is switched off.
@@ -313,6 +323,9 @@ class OrvDb : public OrvBase {
   OrvDbLayerLink* layerLink_ = nullptr;
   OrvDbUndoSink* undoSink_ = nullptr;
   OrvDbEditStack undoStack_;
+  std::unique_ptr<CFile> pagedSource_;
+  std::vector<int64_t> pagedOffsets_;
+  int32_t pagedRecord_ = -9999;
   OrvDbEditStack redoStack_;
 };
 

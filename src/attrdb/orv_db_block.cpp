@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
@@ -285,6 +286,10 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
 
 }  // namespace
 
+bool OrvDbReadFieldCells(CFile* file, OrvDbField* field, int32_t row, int count, int64_t span) {
+  return ReadCells(file, field, row, count, span);
+}
+
 void OrvSetFieldProtection(int mode, const char* key) {
   g_protectionMode = mode;
   g_protectionKey = key ? key : "";
@@ -521,16 +526,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     const int64_t base = Position(file);
     OrvBlockHeader container;
     int headerCode = 0;
-    if (!container.ReadFrom(file, &headerCode)) {
-      // The older table block form is not read here.
+    if (!container.ReadFrom(file, &headerCode) || container.GetKind() != kOrvKindTable ||
+        container.GetVersion() < OrvBlockHeader::kVersion) {
+      // The older table block form is tried from the same position.
       SeekTo(file, base);
-      *code = headerCode ? headerCode : 1002;
-      return 0;
-    }
-    if (container.GetKind() != kOrvKindTable || container.GetVersion() < OrvBlockHeader::kVersion) {
-      SeekTo(file, base);
-      *code = 1002;
-      return 0;
+      const int result = ReadOlderBlock(file, code, progress, mask);
+      if (result) *code = 0;
+      return result;
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file, header, kHeaderSize)) {

@@ -151,6 +151,14 @@ int OrvDb::LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth) {
   ref->field = f;
   ref->fieldIndex = field;
   ref->record = record;
+  if (pagedSource_ && record >= 0) {
+    // A shadow table reads the record into row 0 first.
+    if (!LoadPagedRecord(record)) return 0;
+    ref->value = width > 0 ? f->CellPtr(0) : kZeroBlock;
+    if (!ref->value) ref->value = kZeroBlock;
+    ref->isNull = static_cast<uint8_t>(f->IsNull(record));
+    return 2;
+  }
   ref->value = width > 0 ? f->CellPtr(record) : kZeroBlock;
   if (!ref->value) ref->value = kZeroBlock;
   ref->isNull = static_cast<uint8_t>(f->IsNull(record));
@@ -181,6 +189,13 @@ int OrvDb::EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* re
   own.value = width > 0 ? f->CellPtr(record) : kZeroBlock;
   if (!own.value) own.value = kZeroBlock;
   own.isNull = static_cast<uint8_t>(f->IsNull(record));
+  if (pagedSource_ && record >= 0) {
+    if (!LoadPagedRecord(record)) return 0;
+    own.value = width > 0 ? f->CellPtr(0) : kZeroBlock;
+    if (!own.value) own.value = kZeroBlock;
+    refs->push_back(own);
+    return 2;
+  }
   if (f->CalcMode == 2 || ((f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0)) {
     ComputeCell(field, f, record, &own);
     refs->push_back(own);

@@ -105,6 +105,14 @@ class CoordInfo {
   CoordBlock& Block() { return block_; }
   void Assign(const CoordInfo& other);
   void AssignWrap(const CoordInfo& other) { Assign(other); }
+  // The coordinate tolerance and the point comparisons that use it: x and y
+  // each within the tolerance (and z strictly within it for 3-D).
+  double GetTolerance() const { return block_.Tolerance; }
+  int IsSamePoint(const _FPOINT& a, const _FPOINT& b) const;
+  int IsSamePoint3D(const _FPOINT& a, const _FPOINT& b) const;
+  // The axis-aligned rectangle around the four extent corners (degrees for
+  // degree systems); 0 when the system keeps no corners.
+  int GetBoundingRect(QyDRect* rect) const;
   int IsSameBlock(const CoordBlock& block, unsigned flags) const {
     return CoordBlocksEqual(block, block_, flags);
   }

@@ -353,6 +353,18 @@ GpBrush* HatchTileBrush(const QyGdiFillStyle& style, int c, GpBrush* opaque) {
   return texture;
 }
 
+// The bounding box of the points (count at least 1).
+void Bounds(const POINT* points, int count, int* x0, int* y0, int* x1, int* y1) {
+  *x0 = *x1 = points[0].x;
+  *y0 = *y1 = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    *x0 = std::min(*x0, points[i].x);
+    *x1 = std::max(*x1, points[i].x);
+    *y0 = std::min(*y0, points[i].y);
+    *y1 = std::max(*y1, points[i].y);
+  }
+}
+
 // The part of an outline before the first repeat of its first point.
 int OpenOutlineCount(const POINT* points, int count) {
   for (int i = 1; i < count; ++i)
@@ -392,13 +404,8 @@ GpBrush* QyGdiCreateBrushFromFillStyle(const QyGdiFillStyle& style, const void*,
         a = std::abs(points[1].x - points[0].x) / 2.0;
         b = std::abs(points[1].y - points[0].y) / 2.0;
       } else {
-        int x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-        for (int i = 1; i < count; ++i) {
-          x0 = std::min(x0, points[i].x);
-          x1 = std::max(x1, points[i].x);
-          y0 = std::min(y0, points[i].y);
-          y1 = std::max(y1, points[i].y);
-        }
+        int x0, y0, x1, y1;
+        Bounds(points, count, &x0, &y0, &x1, &y1);
         cx = (x0 + x1) / 2.0;
         cy = (y0 + y1) / 2.0;
         a = (x1 - x0) / 2.0;
@@ -413,13 +420,8 @@ GpBrush* QyGdiCreateBrushFromFillStyle(const QyGdiFillStyle& style, const void*,
       brush = QyGdiCreateOutlineGradientBrush(points, OpenOutlineCount(points, count), fore, back, centre,
                                               style.Gamma);
     } else if (style.Mode >= 10 && style.Mode <= 17 && count >= 2) {
-      int x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-      for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, points[i].x);
-        x1 = std::max(x1, points[i].x);
-        y0 = std::min(y0, points[i].y);
-        y1 = std::max(y1, points[i].y);
-      }
+      int x0, y0, x1, y1;
+      Bounds(points, count, &x0, &y0, &x1, &y1);
       brush = QyGdiCreateLinearGradientBrush(x0 - 1, y0 - 1, x1 - x0 + 3, y1 - y0 + 3, fore, back,
                                              static_cast<float>(style.Mode * 45 - 450), 1, style.Gamma);
     }

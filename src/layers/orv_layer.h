@@ -236,6 +236,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // number of objects already in rect (0: rect is ignored). Returns the
   // count increased by the objects taken in.
   int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
+  using CoordInfo::GetBoundingRect;
 
   // Point in polygon over the island tree. flags 0x8000 lets a hole polygon
   // answer with its own number.
@@ -297,11 +298,6 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int RemoveDuplicateVertices(int arc);
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
-
-  // The layer's coordinate tolerance and the coincidence tests by it.
-  double GetLayerTolerance() const;
-  int IsSameLayerPoint(const _FPOINT& a, const _FPOINT& b) const;
-  int IsSameLayerPoint3D(const _FPOINT& a, const _FPOINT& b) const;
 
   // ---- Undo hooks (orv_layer_undo_hooks.cpp): each reports to the owner
   // project's history while the layer's undo switch is on; 0 otherwise.

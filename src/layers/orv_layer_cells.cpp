@@ -12,16 +12,8 @@
 #include "layers/orv_layer.h"
 
 int OrvLayer::GetExtentRect(QyDRect* rect) const {
-  const CoordBlock& block = GetBlock();
-  if (block.Type < kCoordPlane || block.Type > kCoordPaper) return 0;
-  const _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
-  QyDRect box(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
-  for (int i = 1; i < 4; ++i) {
-    box.x1 = std::min(box.x1, corners[i].x);
-    box.y1 = std::min(box.y1, corners[i].y);
-    box.x2 = std::max(box.x2, corners[i].x);
-    box.y2 = std::max(box.y2, corners[i].y);
-  }
+  QyDRect box;
+  if (!GetBoundingRect(&box)) return 0;
   // An extent without width or height holds no grid.
   if (!(box.x2 > box.x1) || !(box.y2 > box.y1)) return 0;
   if (rect != nullptr) *rect = box;

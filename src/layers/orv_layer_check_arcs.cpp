@@ -35,7 +35,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
 
   if (flags & 0x1) {
     const int maxVertices = QyGetProfileInt(u"SystemEnvMgr", u"CheckMaxArcPos", 0);
-    const double duplicate = std::min(GetLayerTolerance() / 10, 1e-13);
+    const double duplicate = std::min(GetTolerance() / 10, 1e-13);
     const int count = m_arcCount;
     beginPass(count);
     for (int a = 1; a <= count; ++a) {
@@ -113,10 +113,10 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
         } else if ((e > 0 && arc.N1 != k) || (e < 0 && arc.N2 != k)) {
           mark();
           ++result->NodeErrors;
-        } else if (e > 0 && !IsSameLayerPoint(position, FirstOf(arc))) {
+        } else if (e > 0 && !IsSamePoint(position, FirstOf(arc))) {
           mark();
           ++result->NodeErrors;
-        } else if (e < 0 && !IsSameLayerPoint(position, LastOf(arc))) {
+        } else if (e < 0 && !IsSamePoint(position, LastOf(arc))) {
           ++result->NodeErrors;
         }
       }
@@ -139,7 +139,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
         } else {
           const OrvNodeRecord& node = m_nodes[n];
           const _FPOINT vertex = arc.AP && arc.PointCount > 0 ? (end == 0 ? FirstOf(arc) : LastOf(arc)) : _FPOINT();
-          if (!IsSameLayerPoint(_FPOINT(node.P[0], node.P[1], node.P[2]), vertex)) {
+          if (!IsSamePoint(_FPOINT(node.P[0], node.P[1], node.P[2]), vertex)) {
             fault = true;
           } else {
             const int32_t* begin = node.Arcs;
@@ -162,6 +162,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
     return 1;
   }
 
+  bool markedPolygons = false;
   if (flags & 0x2) {
     LinkArcsToPolygons(0);
     const int count = m_polygonCount;
@@ -183,11 +184,17 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
         const OrvArcRecord& tail = m_arcs[std::abs(last)];
         const _FPOINT start = first > 0 ? FirstOf(head) : LastOf(head);
         const _FPOINT finish = last > 0 ? LastOf(tail) : FirstOf(tail);
-        remove = !IsSameLayerPoint(start, finish);
+        remove = !IsSamePoint(start, finish);
       }
       if (!remove) continue;
-      DeletePolygon(p);
       ++result->PolygonsRemoved;
+      // Mark-only keeps the polygon and its attributes for the user to see.
+      if (markOnly) {
+        polygon.Flag |= kOrvFlagSelected;
+        markedPolygons = true;
+        continue;
+      }
+      DeletePolygon(p);
       changed = true;
     }
     for (int p = 1; p <= m_polygonCount; ++p) {
@@ -200,6 +207,7 @@ int OrvLayer::CheckArcs(uint32_t flags, CheckArcsResult* result, QyProgress* pro
     }
   }
 
+  if (markedPolygons) return 1;
   // Removed duplicate vertices and deleted polygons are changes: the layer is
   // marked modified and the answer says so.
   if (changed) {

@@ -27,7 +27,7 @@ bool OrvLayerCoverQuad::Begin(OrvLayer* layer, int kind) {
   if (layer == nullptr) return false;
   QyDRect rect;
   layer->GetBoundingRect(kind, SelectedOnly, 0, rect);
-  Margin = layer->GetLayerTolerance();
+  Margin = layer->GetTolerance();
   Init(QyDRect(rect.x1 - Margin, rect.y1 - Margin, rect.x2 + Margin, rect.y2 + Margin));
   topOrder_.clear();
   topList_ = nullptr;

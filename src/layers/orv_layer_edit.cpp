@@ -19,17 +19,6 @@ _FPOINT VertexAt(const OrvArcRecord& arc, int i) {
 
 }  // namespace
 
-double OrvLayer::GetLayerTolerance() const { return GetBlock().Tolerance; }
-
-int OrvLayer::IsSameLayerPoint(const _FPOINT& a, const _FPOINT& b) const {
-  const double tolerance = GetLayerTolerance();
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance ? 1 : 0;
-}
-
-int OrvLayer::IsSameLayerPoint3D(const _FPOINT& a, const _FPOINT& b) const {
-  return IsSameLayerPoint(a, b) && std::fabs(a.z - b.z) < GetLayerTolerance() ? 1 : 0;
-}
-
 int32_t OrvLayer::StampArc(OrvArcRecord* arc, int32_t time) {
   const int32_t value = time > 0 ? time : NowStamp();
   if (arc != nullptr) arc->TM = value;
@@ -120,8 +109,8 @@ int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uin
     return n;
   };
 
-  const bool closed = (flags & 1) ? IsSameLayerPoint3D(vertices[0], vertices[count - 1])
-                                  : IsSameLayerPoint(vertices[0], vertices[count - 1]);
+  const bool closed = (flags & 1) ? IsSamePoint3D(vertices[0], vertices[count - 1])
+                                  : IsSamePoint(vertices[0], vertices[count - 1]);
   startList[0] = a;
   startList[1] = -a;
   const int start = makeNode(startList, closed ? 2 : 1, vertices[0]);
@@ -269,7 +258,7 @@ int OrvLayer::RemoveDuplicateVertices(int a) {
   if (arc == nullptr || a < 1) return 0;
   bool removed = false;
   for (int i = 0; i < arc->PointCount - 1 && arc->AP != nullptr; ++i) {
-    if (!IsSameLayerPoint(VertexAt(*arc, i), VertexAt(*arc, i + 1))) continue;
+    if (!IsSamePoint(VertexAt(*arc, i), VertexAt(*arc, i + 1))) continue;
     const int drop = i == 0 ? 1 : i;
     std::memmove(arc->AP + 3 * drop, arc->AP + 3 * (drop + 1),
                  static_cast<size_t>(arc->PointCount - drop - 1) * 3 * sizeof(double));
@@ -280,7 +269,7 @@ int OrvLayer::RemoveDuplicateVertices(int a) {
     RefreshArcLabelAnchor(a);
     return 0;
   }
-  if (arc->PointCount < 2 || (arc->PointCount == 2 && IsSameLayerPoint(VertexAt(*arc, 0), VertexAt(*arc, 1))))
+  if (arc->PointCount < 2 || (arc->PointCount == 2 && IsSamePoint(VertexAt(*arc, 0), VertexAt(*arc, 1))))
     arc->Valid = 0;
   StampRecord(kOrvKindArc, a, 0);
   if (arc->Valid == 1) {

@@ -55,7 +55,7 @@ int OrvLayer::PolygonBoxTest(const _FPOINT& point, int polygon, int /*flags*/) c
 }
 
 int OrvLayer::RingCrossingTest(const _FPOINT& point, const int32_t* arcs, int count) const {
-  const double tol = GetLayerTolerance();
+  const double tol = GetTolerance();
   const double x = point.x, y = point.y;
   int crossings = 0;
   for (int k = 0; k < count; ++k) {

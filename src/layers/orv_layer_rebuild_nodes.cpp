@@ -93,7 +93,7 @@ void OrvLayer::AttachArcEnd(int e, NodeHash& hash, uint32_t flags) {
   std::vector<int> found;
   for (int n : bucket) {
     const _FPOINT at = PointOf(m_nodes[n].P);
-    const bool same = (flags & 1) ? IsSameLayerPoint3D(at, position) : IsSameLayerPoint(at, position);
+    const bool same = (flags & 1) ? IsSamePoint3D(at, position) : IsSamePoint(at, position);
     if (!same) continue;
     found.push_back(n);
     if (!(flags & 2)) break;
@@ -129,7 +129,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   if (keepAttributes) {
     std::vector<_FPOINT> positions(static_cast<size_t>(m_nodeCount) + 1);
     for (int n = 1; n <= m_nodeCount; ++n) positions[static_cast<size_t>(n)] = PointOf(m_nodes[n].P);
-    oldNodes = std::make_unique<OldNodeIndex>(std::move(positions), GetLayerTolerance());
+    oldNodes = std::make_unique<OldNodeIndex>(std::move(positions), GetTolerance());
     keptTable = CopyTable(m_tables[0], m_nodeCount);
   }
 
@@ -188,11 +188,11 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
       const std::vector<int> found = oldNodes->Query(position);
       int source = 0;
       if (std::find(found.begin(), found.end(), k) != found.end() &&
-          IsSameLayerPoint3D(oldNodes->Position(k), position)) {
+          IsSamePoint3D(oldNodes->Position(k), position)) {
         source = k;
       } else {
         for (int old : found)
-          if (IsSameLayerPoint3D(oldNodes->Position(old), position)) {
+          if (IsSamePoint3D(oldNodes->Position(old), position)) {
             source = old;
             break;
           }

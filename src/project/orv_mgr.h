@@ -242,6 +242,11 @@ class OrvMgr : public OrvBase {
   std::vector<OrvCarriedMember*> m_carried;
 };
 
+// The application's BrokenLinkMode setting, read once at start-up: above 0,
+// a member whose own file cannot be loaded is kept as a read-only placeholder
+// with the path tried; 0 drops it.
+extern int OrvBrokenLinkMode;
+
 // The project registry and the active project. OrvFindProjectById of the
 // object base answers the same project once OrvInstallProjectFinder has run
 // (the first project constructed installs it).

@@ -59,6 +59,13 @@ class OrvImage : public OrvBase, public CoordInfo {
   int GetColourCount() const { return m_dib ? static_cast<int>(m_dib->biClrUsed) : 0; }
   uint64_t GetDibByteSize() const { return DibTotalSize(m_dib); }
 
+  // New images of the picture in grey levels, by luminance
+  // (30 R + 59 G + 11 B) / 100: a 4-bit picture whose palette entry i holds
+  // i x 17 (none for pictures of 3 bits or fewer), or an 8-bit picture whose
+  // entry i holds i (none for pictures of 7 bits or fewer). The caller owns them.
+  OrvImage* ToGrey16() const;
+  OrvImage* ToGrey256() const;
+
   // Normalises the picture after a change (colour counts, 32-bit reduction
   // at level 2 and above, the TIFF compression of 4-, 8- and 24-bit pictures)
   // and recomputes the georeference. Answers the deep sample mode (0).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,38 @@ inline uint64_t ChecksumOf(const std::vector<uint8_t>& bytes) {
   uint64_t sum = 0;
   for (uint8_t b : bytes) sum += b & 0xE7u;
   return sum;
+}
+
+// An older-form header image of a kind: 16-byte directory, blocks from 608, the
+// password and times scrambled with the older key.
+inline std::vector<uint8_t> OlderHeader(int32_t kind, int32_t version) {
+  const char* key = QyBuiltinKeyDefault(QyBuiltinKey::kOlderBlock);
+  auto scramble = [key](std::vector<uint8_t>& bytes) {
+    QyScrambleBuffer(bytes.data(), bytes.size(), key, std::strlen(key), 1);
+  };
+  Bytes image;
+  image.I32(96).I32(kind).I32(version).I32(32).I32(608 + 64 + 8 + 18 + 8 + 32).Zeros(76);
+  for (int slot = 0; slot < 32; ++slot) {
+    if (slot == 0) image.Entry16(64, 16, 608);
+    else if (slot == 1) image.Entry16(8, 1, 672);
+    else if (slot == 10) image.Entry16(18, 7, 680);
+    else if (slot == 14) image.Entry16(8, 2, 698);
+    else if (slot == 18) image.Entry16(32, 4, 706);
+    else image.Zeros(16);
+  }
+  image.I32(5);
+  for (int i = 1; i < 16; ++i) image.I32(0);
+  image.Zeros(8).Counted(u"OldTag1");
+  Bytes password;
+  password.U8('p').U8(0).U8('w').U8(0);
+  scramble(password.data);
+  image.I32(2).Raw(password.data);
+  Bytes times;
+  times.I64(0).I64(1600000000).I64(0).I64(0);
+  scramble(times.data);
+  image.Raw(times.data);
+  image.I64(static_cast<int64_t>(ChecksumOf(image.data)));
+  return image.data;
 }
 
 inline std::vector<uint8_t> ReadAllBytes(const std::u16string& path) {

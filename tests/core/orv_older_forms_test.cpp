@@ -129,44 +129,9 @@ TEST(OrvLegacyHeader, CoordinateBlock) {
   EXPECT_EQ(orv_le::GetF64(target.data() + 428), 0.5);
 }
 
-namespace {
-
-// An older-form header image: 16-byte directory, blocks from 608, the
-// password and times scrambled with the older key.
-std::vector<uint8_t> OlderHeader(int32_t version) {
-  const char* key = QyBuiltinKeyDefault(QyBuiltinKey::kOlderBlock);
-  auto scramble = [key](std::vector<uint8_t>& bytes) {
-    QyScrambleBuffer(bytes.data(), bytes.size(), key, std::strlen(key), 1);
-  };
-  Bytes image;
-  image.I32(96).I32(2).I32(version).I32(32).I32(608 + 64 + 8 + 18 + 8 + 32).Zeros(76);
-  for (int slot = 0; slot < 32; ++slot) {
-    if (slot == 0) image.Entry16(64, 16, 608);
-    else if (slot == 1) image.Entry16(8, 1, 672);
-    else if (slot == 10) image.Entry16(18, 7, 680);
-    else if (slot == 14) image.Entry16(8, 2, 698);
-    else if (slot == 18) image.Entry16(32, 4, 706);
-    else image.Zeros(16);
-  }
-  image.I32(5);
-  for (int i = 1; i < 16; ++i) image.I32(0);
-  image.Zeros(8).Counted(u"OldTag1");
-  Bytes password;
-  password.U8('p').U8(0).U8('w').U8(0);
-  scramble(password.data);
-  image.I32(2).Raw(password.data);
-  Bytes times;
-  times.I64(0).I64(1600000000).I64(0).I64(0);
-  scramble(times.data);
-  image.Raw(times.data);
-  image.I64(static_cast<int64_t>(core_test::ChecksumOf(image.data)));
-  return image.data;
-}
-
-}  // namespace
 
 TEST(OrvOlderBlockForm, ReadsTheOlderHeader) {
-  std::vector<uint8_t> bytes = OlderHeader(1538);
+  std::vector<uint8_t> bytes = core_test::OlderHeader(2, 1538);
   QyMemFile memory(bytes.data(), bytes.size(), 0, false);
   OrvBlockHeader header;
   header.InitV6(0);
@@ -248,7 +213,7 @@ TEST(OrvKindHeader, FallsBackThroughTheForms) {
   EXPECT_EQ(OrvReadKindHeader(&current, layer, &header, legacy, &code, nullptr), kOrvFormCurrent);
   EXPECT_EQ(current.GetPosition(), current.GetLength());
   // The older form (version 1538): refused by the current reader, taken by the older one.
-  std::vector<uint8_t> older = OlderHeader(1538);
+  std::vector<uint8_t> older = core_test::OlderHeader(2, 1538);
   QyMemFile olderFile(older.data(), older.size(), 0, false);
   code = -1;
   EXPECT_EQ(OrvReadKindHeader(&olderFile, layer, &header, legacy, &code, nullptr), kOrvFormOlder);

@@ -325,3 +325,32 @@ TEST(CoordInfoCopy, AssignCopiesBlockAndConverterOwnership) {
 }
 
 }  // namespace
+
+TEST(CoordInfoCompare, PointsAtTheToleranceAndTheBoundingRect) {
+  CoordInfo ci;
+  CoordBlock b = PlaneBlock(1, 9, 100, 200, 2000, 1500);
+  b.Tolerance = 0.25;  // exact in binary, so the edges are exact
+  b.ToleranceFixed = 1;
+  ci.SetBlock(b);
+  ASSERT_EQ(ci.GetTolerance(), 0.25);
+  const _FPOINT a(10, 10, 5);
+  struct Case {
+    _FPOINT other;
+    int same, same3d;
+  } cases[] = {
+      {_FPOINT(10.25, 9.75, 5), 1, 1},
+      {_FPOINT(10.5, 10, 5), 0, 0},
+      {_FPOINT(10, 10, 5.25), 1, 0},  // z must lie strictly within
+      {_FPOINT(10, 10, 5.125), 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ci.IsSamePoint(a, c.other), c.same) << c.other.x << " " << c.other.z;
+    EXPECT_EQ(ci.IsSamePoint3D(a, c.other), c.same3d) << c.other.x << " " << c.other.z;
+  }
+  QyDRect r;
+  ASSERT_EQ(ci.GetBoundingRect(&r), 1);
+  EXPECT_EQ(r.x1, 100);
+  EXPECT_EQ(r.y1, 200);
+  EXPECT_EQ(r.x2, 2000);
+  EXPECT_EQ(r.y2, 1500);
+}

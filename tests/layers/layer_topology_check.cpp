@@ -52,7 +52,7 @@ std::vector<std::string> CheckLayerTopology(const OrvLayer& layer) {
         continue;
       }
       const _FPOINT p(node->P[0], node->P[1], node->P[2]);
-      if (!layer.IsSameLayerPoint(p, End(*arc, end != 0))) faults.push_back(Text("node off arc end", a));
+      if (!layer.IsSamePoint(p, End(*arc, end != 0))) faults.push_back(Text("node off arc end", a));
       const int entry = end ? -a : a;
       if (node->Arcs == nullptr || std::count(node->Arcs, node->Arcs + node->ArcCount, entry) != 1)
         faults.push_back(Text("node list does not hold the arc once", a));

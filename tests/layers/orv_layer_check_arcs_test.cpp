@@ -157,6 +157,19 @@ TEST(CheckArcsTest, OpenPolygonRingIsDeletedAndReported) {
   EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
 }
 
+TEST(CheckArcsTest, MarkOnlyMarksAnOpenPolygonRingAndKeepsIt) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  layer.GetPolygon(1, 0)->BoundaryCount = 3;
+  layer.ClearModified();
+  Result result;
+  EXPECT_EQ(1, layer.CheckArcs(0x12, &result, nullptr));
+  EXPECT_EQ(1, result.PolygonsRemoved);
+  ASSERT_NE(nullptr, layer.GetPolygon(1, 0));
+  EXPECT_EQ(1u, layer.GetPolygon(1, 0)->Flag & 1);
+  EXPECT_EQ(0, layer.IsModified());
+}
+
 class StopAtOnce : public QyProgress {
  public:
   unsigned GetUpdateMask(uint64_t, unsigned) override { return 0xFF; }

@@ -170,16 +170,7 @@ TEST_F(PlusPage, AlphaCopyDrawsTheSourceBitmapThroughGdiplus) {
   DeleteDC(source);
 }
 
-struct Pattern {
-  PntPat p{};
-  explicit Pattern(const Bytes& block) {
-    p.PatternData = SymbolBlockAlloc(block.size());
-    std::memcpy(p.PatternData, block.data(), block.size());
-    p.PatternSize = static_cast<uint32_t>(block.size());
-    p.Factor = 1;
-  }
-  ~Pattern() { SymbolBlockFree(p.PatternData); }
-};
+using Pattern = golden::OwnedPattern;
 
 TEST_F(PlusPage, VectorPatternPartsAndSmoothingMode) {
   Pattern pat(golden::VSymbolBlock(2, 1, 3, RGB(0, 0, 255), RGB(0, 255, 0)));

@@ -35,17 +35,7 @@ struct Page {
 };
 
 // A pattern owning a copy of the block.
-struct Pattern {
-  PntPat p{};
-  explicit Pattern(const Bytes& block) {
-    p.PatternData = SymbolBlockAlloc(block.size());
-    std::memcpy(p.PatternData, block.data(), block.size());
-    p.PatternSize = static_cast<uint32_t>(block.size());
-    p.Factor = 1;
-  }
-  ~Pattern() { SymbolBlockFree(p.PatternData); }
-  uint8_t* Data() { return p.PatternData; }
-};
+using Pattern = golden::OwnedPattern;
 
 // Pixel words are 0xRRGGBB; colour references 0x00BBGGRR.
 uint32_t Px(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -125,6 +115,39 @@ TEST(DrawPntPat, BitmapIsScaledAroundItsSpotAndMaskedAsARectangle) {
   PlatDcStartRecording(page.dc);
   DrawPntPat(nullptr, page.dc, &pat.p, 30, 30, 0.2, 96, 1, 1.0, -1, 0);
   EXPECT_TRUE(Recorded(page.dc).empty());
+}
+
+TEST(DrawPntPat, ClassColourTintsTheGreyLevelsOfABitmap) {
+  // One row: black, mid grey, white (24 bits, blue-green-red).
+  Bytes dib = golden::DibBlock(3, 1, 24, 0);
+  const uint8_t levels[3] = {0, 128, 255};
+  for (int x = 0; x < 3; ++x) dib[40 + 3 * x] = dib[41 + 3 * x] = dib[42 + 3 * x] = levels[x];
+  Pattern pat(dib);
+  pat.p.RecolorFlags = 1;
+  const COLORREF tint = RGB(200, 100, 50);
+  Page page(64);
+  DrawPntPat(nullptr, page.dc, &pat.p, 0, 0, 10.0, 96, 0, 1.0, tint, 0);
+  // The grey palette holds every level, so the highest tinted level is 254:
+  // levels scale the class colour by level / 255, black stays black.
+  EXPECT_EQ(page.At(5, 5), 0u);
+  EXPECT_EQ(page.At(15, 5), Px(RGB(128 * 200 / 255, 128 * 100 / 255, 128 * 50 / 255)));
+  EXPECT_EQ(page.At(25, 5), 0xFFFFFFu);  // white stays
+  // A keyed level stays as it is too.
+  pat.p.tpMode = 2;
+  pat.p.ColorTP = RGB(128, 128, 128);
+  DrawPntPat(nullptr, page.dc, &pat.p, 0, 0, 10.0, 96, 0, 1.0, tint, 0);
+  EXPECT_EQ(page.At(15, 5), Px(RGB(128, 128, 128)));
+  // A 4-bit copy for pictures under 8 bits: level 136 (entry 8), highest 238.
+  Bytes four = golden::DibBlock(2, 1, 4, 2);
+  golden::U32(four, 40, 0x000000);
+  golden::U32(four, 44, 0x888888);
+  four[48] = 0x10;  // pixel 0: entry 1, pixel 1: entry 0
+  Pattern grey4(four);
+  grey4.p.RecolorFlags = 1;
+  DrawPntPat(nullptr, page.dc, &grey4.p, 0, 30, 10.0, 96, 0, 1.0, tint, 0);
+  EXPECT_EQ(page.At(5, 35), Px(RGB(136 * 200 / 239, 136 * 100 / 239, 136 * 50 / 239)));
+  // The record's own bitmap is never changed.
+  EXPECT_EQ(pat.Data()[43], 128);
 }
 
 TEST(DrawPntPat, OnePointLineIsAPixelButDrawsNothingAsAScaledSymbol) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/plat_file.h"
+#include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_records.h"
 
 namespace golden {
@@ -182,5 +183,20 @@ inline Bytes DibBlock(int w, int h, int bits, uint32_t colours) {
   for (size_t i = 40; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
   return b;
 }
+
+// A point pattern owning a copy of a vector-symbol block.
+struct OwnedPattern {
+  PntPat p{};
+  explicit OwnedPattern(const Bytes& block) {
+    p.PatternData = SymbolBlockAlloc(block.size());
+    std::memcpy(p.PatternData, block.data(), block.size());
+    p.PatternSize = static_cast<uint32_t>(block.size());
+    p.Factor = 1;
+  }
+  ~OwnedPattern() { SymbolBlockFree(p.PatternData); }
+  OwnedPattern(const OwnedPattern&) = delete;
+  OwnedPattern& operator=(const OwnedPattern&) = delete;
+  uint8_t* Data() { return p.PatternData; }
+};
 
 }  // namespace golden

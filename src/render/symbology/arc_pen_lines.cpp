@@ -15,17 +15,22 @@ int RoundHalfAway(double x) { return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5
 
 constexpr int kMaxUserDashes = 16;
 
+// Draws the polyline with the pen selected for it (or the one already
+// selected when none could be made) and deletes the pen.
+void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count) {
+  HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
+  Polyline(dc, points, count);
+  if (pen) {
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+}
+
 }  // namespace
 
 int DrawArcPenPolyline(QyGdiGraphics*, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
   if (!dc || !pen || !points || count <= 0) return 1;
-  HPEN made = CreateArcPen(pen, dpi);
-  HGDIOBJ old = made ? SelectObject(dc, made) : nullptr;
-  Polyline(dc, points, count);
-  if (made) {
-    SelectObject(dc, old);
-    DeleteObject(made);
-  }
+  PolylineWith(dc, CreateArcPen(pen, dpi), points, count);
   return 1;
 }
 
@@ -124,13 +129,8 @@ int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const P
   int width = RoundHalfAway(pen->Width / 25.4 * (dpi > 0 ? dpi : 96) + 0.1);
   if (width < 1) width = 1;
   LOGBRUSH brush{BS_SOLID, pen->Color, 0};
-  HPEN made = ExtCreatePen(pen->Style | PS_GEOMETRIC, static_cast<DWORD>(width), &brush, static_cast<DWORD>(m), fitted);
-  HGDIOBJ old = made ? SelectObject(dc, made) : nullptr;
-  Polyline(dc, points, count);
-  if (made) {
-    SelectObject(dc, old);
-    DeleteObject(made);
-  }
+  PolylineWith(dc, ExtCreatePen(pen->Style | PS_GEOMETRIC, static_cast<DWORD>(width), &brush, static_cast<DWORD>(m), fitted),
+               points, count);
   return 1;
 }
 

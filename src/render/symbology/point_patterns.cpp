@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/orv_le.h"
 #include "foundation/qy_color.h"
@@ -10,6 +11,7 @@
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "platform/plat_mfc_gdi.h"
+#include "raster/orv_image.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_gdi_styles.h"
@@ -105,6 +107,41 @@ int DeviceDpi(HDC dc, int dpi) { return dpi >= 1 ? dpi : GetDeviceCaps(dc, LOGPI
 
 bool ClassColourApplies(const PntPat& p, int64_t classColor) { return (p.RecolorFlags & 1) && classColor != -1; }
 
+// The grey copy of a bitmap pattern recoloured in the class colour: grey
+// levels below white and other than the key level scale the colour; white
+// and keyed entries stay. Null when the conversion fails.
+PackedDib* TintedCopy(const PntPat& p, const PackedDib* dib, uint32_t classColor) {
+  const uint64_t size = DibTotalSize(dib);
+  PackedDib* copy = size ? QyDibAlloc(size) : nullptr;
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, dib, size);
+  OrvImage source;
+  source.SetDib(copy);
+  OrvImage* grey = dib->biBitCount < 8 ? source.ToGrey16() : source.ToGrey256();
+  if (grey == nullptr) return nullptr;
+  PackedDib* out = grey->DetachDib();
+  delete grey;
+  const int key = p.tpMode != 0 ? (30 * GetRValue(p.ColorTP) + 59 * GetGValue(p.ColorTP) + 11 * GetBValue(p.ColorTP)) / 100
+                                : 255;
+  uint8_t* table = QyDibColorTable(out);
+  const int entries = static_cast<int>(out->biClrUsed);
+  int highest = -1;
+  for (int i = 0; i < entries; ++i) {
+    const int level = table[4 * i + 2];
+    if (level != 255 && level != key) highest = std::max(highest, level);
+  }
+  const int channel[3] = {GetBValue(classColor), GetGValue(classColor), GetRValue(classColor)};
+  for (int i = 0; i < entries; ++i) {
+    uint8_t* entry = table + 4 * i;
+    const int level = entry[2];
+    if (level == 255 || level == key) continue;
+    for (int c = 0; c < 3; ++c)
+      entry[c] = static_cast<uint8_t>(highest == 0 ? channel[c] : level * channel[c] / (highest + 1));
+    entry[3] = 0;
+  }
+  return out;
+}
+
 void DrawBitmap(QyGdiGraphics* g, HDC dc, const PntPat& p, int x, int y, double scale, int mask, double factor,
                 int64_t classColor, double angle) {
   double s = scale * factor;
@@ -124,6 +161,15 @@ void DrawBitmap(QyGdiGraphics* g, HDC dc, const PntPat& p, int x, int y, double 
     return;
   }
   const uint32_t alpha = p.Alpha ? p.Alpha : 255;
+  const auto* original = reinterpret_cast<const PackedDib*>(dib);
+  PackedDib* tinted = ClassColourApplies(p, classColor) && original->biBitCount != 1
+                          ? TintedCopy(p, original, static_cast<uint32_t>(classColor))
+                          : nullptr;
+  struct FreeTinted {
+    PackedDib* dib;
+    ~FreeTinted() { QyDibFree(dib); }
+  } freeTinted{tinted};
+  if (tinted) dib = reinterpret_cast<const uint8_t*>(tinted);
   if (g) {
     auto* packed = reinterpret_cast<const PackedDib*>(dib);
     const uint32_t see = p.tpMode != 0 ? QyColorRefToArgb(p.ColorTP) : 0;
@@ -274,6 +320,28 @@ double Extent(const uint8_t* block, int axis) {
   return orv_le::GetF64(block + 24 + 8 * axis) - orv_le::GetF64(block + 8 + 8 * axis);
 }
 
+// The mapping of a symbol drawn at (cx, cy): the pattern's natural size, or
+// the given width (and height) in millimetres, turned by the angle (radians).
+Mapping SymbolMapping(const PntPat& p, double cx, double cy, double widthMm, double heightMm, double angle, int dpi) {
+  const uint8_t* block = p.PatternData;
+  Mapping m{};
+  m.kx = dpi / 25.4 * (p.Factor > 0 ? p.Factor : 1.0);
+  const double ex = Extent(block, 0);
+  const double ey = Extent(block, 1);
+  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
+  m.ky = m.kx;
+  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
+  m.cx = cx;
+  m.cy = cy;
+  m.spotX = p.Spot.x;
+  m.spotY = p.Spot.y;
+  if (angle != 0) {
+    m.c = std::cos(-angle);
+    m.s = std::sin(-angle);
+  }
+  return m;
+}
+
 }  // namespace
 
 uint32_t OverrideColorUnlessWhite(uint32_t partColor, uint32_t overrideColor) {
@@ -377,22 +445,8 @@ void DrawVectorSymbol(QyGdiGraphics* g, HDC dc, const PntPat* p, double cx, doub
   dpi = DeviceDpi(dc, dpi);
   const int smoothing = g ? g->GetSmoothingMode() : 0;
   const uint8_t* block = p->PatternData;
-  Mapping m{};
   const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;  // 0 or less counts as 1
-  m.kx = dpi / 25.4 * patternFactor;
-  const double ex = Extent(block, 0);
-  const double ey = Extent(block, 1);
-  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
-  m.ky = m.kx;
-  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
-  m.cx = cx;
-  m.cy = cy;
-  m.spotX = p->Spot.x;
-  m.spotY = p->Spot.y;
-  if (angle != 0) {
-    m.c = std::cos(-angle);
-    m.s = std::sin(-angle);
-  }
+  const Mapping m = SymbolMapping(*p, cx, cy, widthMm, heightMm, angle, dpi);
   const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
   const int marginD = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
   SelectionGuard guard(dc);
@@ -531,22 +585,7 @@ HRGN CreateVectorSymbolRegion(const PntPat* p, double cx, double cy, double widt
   if ((GetPntPatKind(p) & 3) != 2) return nullptr;
   if (dpi <= 0) dpi = 96;
   const uint8_t* block = p->PatternData;
-  Mapping m{};
-  const double patternFactor = p->Factor > 0 ? p->Factor : 1.0;
-  m.kx = dpi / 25.4 * patternFactor;
-  const double ex = Extent(block, 0);
-  const double ey = Extent(block, 1);
-  if (widthMm > 0 && ex != 0) m.kx = widthMm / ex * dpi / 25.4;
-  m.ky = m.kx;
-  if (heightMm > 0 && ey != 0) m.ky = heightMm / ey * dpi / 25.4;
-  m.cx = cx;
-  m.cy = cy;
-  m.spotX = p->Spot.x;
-  m.spotY = p->Spot.y;
-  if (angle != 0) {
-    m.c = std::cos(-angle);
-    m.s = std::sin(-angle);
-  }
+  const Mapping m = SymbolMapping(*p, cx, cy, widthMm, heightMm, angle, dpi);
   const double aspect = (heightMm > 0 && widthMm > 0) ? heightMm / widthMm : 1.0;
   const int d = marginMm > 0 ? static_cast<int>(-marginMm / 25.4 * dpi) : 0;
   HRGN region = nullptr;

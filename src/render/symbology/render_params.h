@@ -40,6 +40,8 @@ constexpr uint32_t kRpPartCoord = 0x100;
 constexpr uint32_t kRpPartPalette = 0x200;
 constexpr uint32_t kRpPartAll = 0xFFFFFFFFu;
 
+class CImageList;
+
 class RenderParams : public OrvBase, public CoordInfo {
  public:
   static const OrvRuntimeClass kRuntimeClass;
@@ -136,6 +138,11 @@ class RenderParams : public OrvBase, public CoordInfo {
                           int flags);
   // The entry shown in a grid cell: 1 with its ID position and sub-column
   // (0 sample, 1 caption, 2 range; written also when the result is 0).
+  // A new image list of w x h point-pattern thumbnails (caller owns it): the
+  // patterns of the given class codes (an empty image for a code without
+  // one), or all patterns in index order; flags 8 with a quality level in
+  // bits 0-2 draws through GDI+ from level 2 up. Null without point patterns.
+  CImageList* MakePntPatImageList(int w, int h, int flags, const int* codes, int count);
   int GetPaletteCell(int column, int row, const QyArray<int>& visible, int columns, int rows, int* position,
                      int* subColumn) const;
   QyArray<PaletteId>& PaletteIds() { return m_paletteIds; }

@@ -1,0 +1,260 @@
+// The older table block form: the older block-file header (16-byte entries,
+// a 512-byte directory), a 1628-byte table record with an 18-entry section
+// directory of 16-byte entries, and the sections it points to. Read, never
+// written.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
+#include "core/orv_change_hook.h"
+#include "foundation/qy_progress.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
+
+namespace {
+
+constexpr int kRecordSize = 1628;
+constexpr int kDirectory = 604;
+constexpr int kEntries = 18;
+constexpr int kOlderCircle = 444;
+constexpr int kFontRecord = 236;
+
+bool ReadExact(CFile* file, void* data, size_t count) {
+  return count == 0 || file->Read(data, static_cast<unsigned>(count)) == count;
+}
+
+void SeekAt(CFile* file, int64_t base, int64_t offset) { file->Seek(base + offset, CFile::begin); }
+
+// The width of one stored value in the older layout; 0 for fields that
+// store nothing (computed and linked fields, kind 27).
+int OlderWidth(const OrvDbField* f) {
+  if (f->CalcMode != 0 || f->DbLinkStatus != 0) return 0;
+  const int kind = f->GetStorageType();
+  if (kind == 0) return f->GetLegacyValueSizeWide();
+  if (kind == 17) return kOlderCircle;
+  return f->GetValueSize();
+}
+
+// The link texts of an older link record: the mode, then six counted texts.
+bool ReadLinkTexts(CFile* file, int32_t* mode, std::u16string* texts[6], const unsigned scrambled[6]) {
+  if (!ReadExact(file, mode, 4)) return false;
+  for (int i = 0; i < 6; ++i) OrvReadCountedStringV6(file, texts[i], scrambled[i]);
+  return true;
+}
+
+}  // namespace
+
+int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  int localCode = 0;
+  if (!code) code = &localCode;
+  if (!file) {
+    *code = 102;
+    return 0;
+  }
+  OrvChangeHookScope silent(0);
+  try {
+    const int64_t base = static_cast<int64_t>(file->GetPosition());
+    OrvBlockHeader header;
+    header.InitV6(3);
+    int headerCode = 0;
+    if (!header.ReadFromV6(file, &headerCode) || header.GetKind() != 3 || header.GetVersion() <= 1535) {
+      // The legacy 496-byte form is not read by this reader.
+      file->Seek(base, CFile::begin);
+      *code = 1002;
+      return 0;
+    }
+    uint8_t record[kRecordSize];
+    if (!ReadExact(file, record, kRecordSize)) {
+      *code = 102;
+      return 0;
+    }
+    int32_t size;
+    std::memcpy(&size, record, 4);
+    if (size != kRecordSize) {
+      *code = 1003;
+      return 0;
+    }
+    OrvBlockEntry16 e[kEntries];
+    for (int i = 0; i < kEntries; ++i) e[i].LoadFrom(record + kDirectory + 16 * i);
+    const int64_t fileLength = static_cast<int64_t>(file->GetLength());
+    auto fits = [&](int64_t count, int64_t unit) { return count >= 0 && count <= fileLength / unit; };
+
+    std::u16string title;
+    if (e[0].count > 0 && OrvBlockReadStringV6(file, &e[0], &title, base, 0)) m_title = title;
+
+    if (e[1].count > 0 && fits(e[1].count, 16)) {
+      std::vector<int64_t> positions;
+      if (e[17].count == e[1].count) {
+        positions.assign(static_cast<size_t>(e[17].count), 0);
+        SeekAt(file, base, e[17].offset);
+        if (!ReadExact(file, positions.data(), 8 * positions.size())) positions.clear();
+      }
+      for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
+      fields_.clear();
+      SeekAt(file, base, e[1].offset);
+      for (int32_t i = 0; i < e[1].count; ++i) {
+        if (!positions.empty()) SeekAt(file, base, positions[i]);
+        OrvDbField field;
+        if (!field.ReadOld(file)) break;
+        AddFieldCopy(&field);
+      }
+    }
+    for (OrvDbField* f : fields_)
+      if (f->Type == 13) f->RenderSubKey = 0;
+    if (progress) progress->SetLabel2(file->GetFileName().c_str());
+
+    const int fieldCount = GetFieldCount();
+    if ((mask & 0x01) && e[2].count >= 0 && e[2].offset > 0) {
+      const int32_t n = e[2].count;
+      if (!fits(n, 1) || !EnsureCapacity(n + 1)) {
+        *code = 90;
+        return 0;
+      }
+      SetRecordCount(n);
+      std::vector<int64_t> offsets(static_cast<size_t>(fieldCount), 0);
+      SeekAt(file, base, e[2].offset);
+      if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) *code = 102;
+      std::vector<uint8_t> column;
+      for (int i = 0; i < fieldCount; ++i) {
+        OrvDbField* f = fields_[i];
+        const int width = OlderWidth(f);
+        if (width > 0 && offsets[i] > 0) {
+          const size_t bytes = static_cast<size_t>(width) * (static_cast<size_t>(n) + 1);
+          column.assign(bytes, 0);
+          SeekAt(file, base, offsets[i]);
+          if (!ReadExact(file, column.data(), bytes)) {
+            *code = 102;
+          } else if (f->GetStorageType() == 0) {
+            std::vector<char16_t> text(static_cast<size_t>(width) / 2 + 1, 0);
+            for (int32_t r = 0; r <= n; ++r) {
+              std::memcpy(text.data(), column.data() + static_cast<size_t>(r) * width, static_cast<size_t>(width));
+              text[static_cast<size_t>(width) / 2] = 0;
+              SetCellRaw(i, r, text.data(), 0);
+            }
+          } else if (f->GetStorageType() != 17 && width == f->GetValueSize()) {
+            // The older circle records are not converted; those cells stay empty.
+            std::memcpy(f->CellWordPtr(0), column.data(), bytes);
+          }
+        }
+        if (progress && progress->SetProgress(i + 1, fieldCount)) {
+          *code = 9;
+          return 0;
+        }
+      }
+    }
+    if ((mask & 0x10) && e[3].count > 0 && e[3].offset > 0) {
+      SeekAt(file, base, e[3].offset);
+      std::vector<uint8_t> cell;
+      for (int index = 0; index < fieldCount; ++index) {
+        OrvDbField* f = fields_[index];
+        const int width = OlderWidth(f);
+        if (width <= 0) continue;
+        cell.assign(static_cast<size_t>(width), 0);
+        for (int32_t r = -1; r >= -16; --r) {
+          if (!ReadExact(file, cell.data(), cell.size())) break;
+          if (f->GetStorageType() == 0) {
+            std::vector<char16_t> text(static_cast<size_t>(width) / 2 + 1, 0);
+            std::memcpy(text.data(), cell.data(), cell.size());
+            SetCellRaw(index, r, text.data(), 0);
+          } else if (f->GetStorageType() != 17 && width == f->GetValueSize()) {
+            if (uint8_t* to = f->CellWordPtr(r)) std::memcpy(to, cell.data(), cell.size());
+          }
+        }
+      }
+    }
+    if (e[4].length == 256 && e[4].count > 0) {
+      OrvDaoLink link;
+      std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
+      const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
+      SeekAt(file, base, e[4].offset);
+      if (ReadLinkTexts(file, &link.Mode, texts, scrambled)) SetDaoLink(link, 1, 1);
+    }
+    if ((mask & 0x01) && (mask & 0x04) && e[5].count > 0 && e[5].count <= fieldCount) {
+      std::vector<uint8_t> sub(16 * static_cast<size_t>(e[5].count));
+      SeekAt(file, base, e[5].offset);
+      if (ReadExact(file, sub.data(), sub.size())) {
+        for (int32_t i = 0; i < e[5].count; ++i) {
+          OrvBlockEntry16 entry;
+          entry.LoadFrom(sub.data() + 16 * i);
+          if (entry.count <= 0) continue;
+          OrvDbField* f = fields_[i];
+          f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
+          SeekAt(file, base, entry.offset);
+          ReadExact(file, f->linkIndex.data(), 4 * (static_cast<size_t>(recordCount_) + 1));
+        }
+      }
+    }
+    if ((mask & 0x02) && e[6].count > 0 && fits(e[6].count, 4)) {
+      std::vector<int32_t> selection(static_cast<size_t>(e[6].count));
+      SeekAt(file, base, e[6].offset);
+      if (ReadExact(file, selection.data(), 4 * selection.size())) {
+        selection_ = selection;
+        ++selectionGeneration_;
+      }
+    }
+    if (mask & 0x20) {
+      if (e[8].count > 0) ReadIdBlobsBlock16(file, &e[8], base);
+      if (e[9].count > 0) ReadNamedBlobsBlock16(file, &e[9], base);
+    }
+    if (e[10].length == kFontRecord) {
+      uint8_t font_[kFontRecord];
+      SeekAt(file, base, e[10].offset);
+      int32_t recordSize = 0, height = 0;
+      if (ReadExact(file, font_, kFontRecord) && (std::memcpy(&recordSize, font_, 4), recordSize == kFontRecord) &&
+          (std::memcpy(&height, font_ + 16, 4), height != 0)) {
+        std::memcpy(&font, font_ + 16, sizeof font);
+        int32_t flags;
+        std::memcpy(&flags, font_ + 4, 4);
+        fontFlags = flags & 1;
+      }
+    }
+    if ((mask & 0x40) && e[11].count > 0) {
+      SeekAt(file, base, e[11].offset);
+      ReadScriptBlock(file, nullptr, nullptr, 0);
+    }
+    if (e[12].count > 0) ReadParamsBlock16(file, &e[12], base);
+    if (e[13].length == 256 && e[13].count > 0) {
+      OrvAdoLink link;
+      std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
+      const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
+      SeekAt(file, base, e[13].offset);
+      if (ReadLinkTexts(file, &link.Mode, texts, scrambled)) SetAdoLink(link, 1, 1);
+    }
+    if (e[14].count > 0) OrvBlockReadStringV6(file, &e[14], &m_memo, base, 0);
+    if (e[15].count > 0) {
+      OrvBlockEntry entry;
+      OrvBlockEntryFrom16(e[15], &entry);
+      ReadXmlObjectBlock(file, &entry, base);
+    }
+    if ((mask & 0x20) && e[16].count > 0) ReadNamedTextsBlock16(file, &e[16], base);
+    std::memcpy(&lockField, record + 16, 4);
+    std::memcpy(&dispMode, record + 20, 4);
+    std::memcpy(&m_accessFlags, record + 24, 4);
+    std::memcpy(&linkedFlag, record + 28, 4);
+    std::memcpy(&headerValue, record + 32, 4);
+    if (headerValue < 1) headerValue = 100;
+    // No outside database can be reached here: a DAO link is reported and
+    // the table kept; an ADO link fails the load.
+    if (linkedFlag && (mask & 0x01)) {
+      if (IsAdoLinked()) {
+        *code = 1012;
+        return 0;
+      }
+      if (IsDaoLinked()) *code = 1012;
+    }
+  } catch (const CException&) {
+    *code = 102;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    *code = 90;
+    return 0;
+  }
+  SetModified(0);
+  SetDataVersion(600);
+  return 1;
+}

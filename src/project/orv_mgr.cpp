@@ -1,0 +1,152 @@
+// OrvMgr: construction, destruction, the run-time class, the carried
+// members and the creation of a new project from the active one.
+#include "project/orv_mgr.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "attrdb/orv_db.h"
+#include "foundation/qy_char16.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_ui_language.h"
+#include "layers/orv_layer.h"
+#include "project/folder_tree.h"
+#include "project/orv_carried_member.h"
+#include "project/orv_mgr_registry.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+std::u16string DefaultTitle(int id) {
+  const std::u16string word = QyIsJapaneseUi() ? u"プロジェクト" : u"Project";
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "-%d", id);
+  return word + qy_text::FromAscii(digits);
+}
+
+}  // namespace
+
+// Background projects are live while the project registry maps their id to them.
+template <>
+OrvFolderClass& OrvFolderClassOf<OrvMgr>() {
+  static OrvFolderClass record(
+      [](const OrvBase* item, int id) -> int { return static_cast<const OrvBase*>(OrvFindMgrById(id)) == item; },
+      &OrvNewFolderAttribute<OrvMgr>, &OrvNewFolderOf<OrvMgr>);
+  return record;
+}
+
+const OrvRuntimeClass OrvMgr::kRuntimeClass = {"OrvMgr", &OrvMgr::CreateObject};
+
+OrvBase* OrvMgr::CreateObject() { return new OrvMgr(0); }
+
+const OrvRuntimeClass* OrvMgr::GetRuntimeClass() const { return &kRuntimeClass; }
+
+OrvMgr::OrvMgr(int tableOwnership) {
+  OrvInstallProjectFinder();
+  m_objectId = OrvRegistryAdd(this);
+  m_title = DefaultTitle(m_objectId);
+  m_currentLayerId = 0;
+
+  m_layerFolder = new OrvFolder<OrvLayer>(0);
+  m_layerFolder->SetOwnerProject(this);
+  m_layerFolder->SetTitle(m_title.c_str());
+
+  m_dbFolder = new OrvFolder<OrvDb>(0);
+  m_dbFolder->SetOwnerProject(this);
+  m_dbFolder->SetTitle(m_title.c_str());
+  m_dbFolder->SetFlagWord(tableOwnership, 9999);
+  m_shadowDbFolder = new OrvFolder<OrvDb>(0);
+  m_shadowDbFolder->SetOwnerProject(this);
+  m_renderFolder = new OrvFolder<RenderParams>(0);
+  m_renderFolder->SetOwnerProject(this);
+  m_renderFolder->SetTitle(m_title.c_str());
+  m_backgroundFolder = new OrvFolder<OrvMgr>(1);
+  m_backgroundFolder->SetOwnerProject(this);
+
+  // The system environment: the active project's settings when another
+  // project is active.
+  OrvMgr* active = OrvGetActiveProject();
+  if (active && active != this) {
+    m_measure = active->m_measure;
+    for (OrvCarriedMember* member : active->GetCarriedSection(7))
+      AddCarriedMember(new OrvCarriedMember(member->GetSection(), member->GetCount(),
+                                            member->IsItem(), member->GetKind(),
+                                            member->GetBytes()));
+  }
+  GetSystemPalette();
+
+  // Construction and the folders' titles leave nothing to save.
+  m_layerFolder->SetModified(0, 0, 9999);
+  m_dbFolder->SetModified(0, 0, 9999);
+  m_shadowDbFolder->SetModified(0, 0, 9999);
+  m_renderFolder->SetModified(0, 0, 9999);
+  m_backgroundFolder->SetModified(0, 0, 9999);
+  m_modified = 0;
+}
+
+OrvMgr::~OrvMgr() {
+  // Unregistered first, so that no member finds the project by id from here on.
+  OrvRegistryRemove(m_objectId, this);
+  DeleteOwnedMembers();
+}
+
+void OrvMgr::DeleteOwnedMembers() {
+  delete m_areaMap;
+  m_areaMap = nullptr;
+  delete m_layerFolder;
+  m_layerFolder = nullptr;
+  delete m_dbFolder;
+  m_dbFolder = nullptr;
+  delete m_shadowDbFolder;
+  m_shadowDbFolder = nullptr;
+  delete m_renderFolder;
+  m_renderFolder = nullptr;
+  delete m_backgroundFolder;
+  m_backgroundFolder = nullptr;
+  delete m_systemPalette;
+  m_systemPalette = nullptr;
+  for (RenderParams* params : m_paletteWindowParams) delete params;
+  m_paletteWindowParams.clear();
+  for (OrvCarriedMember* member : m_carried) delete member;
+  m_carried.clear();
+}
+
+void OrvMgr::SetMarkBytes(const uint8_t bytes[4]) {
+  for (int i = 0; i < 4; ++i) m_markBytes[i] = bytes[i];
+}
+
+int OrvMgr::AddCarriedMember(OrvCarriedMember* member) {
+  if (!member) return 0;
+  // Kept in section order; a section's members keep the order they came in.
+  auto place = std::upper_bound(m_carried.begin(), m_carried.end(), member,
+                                [](const OrvCarriedMember* a, const OrvCarriedMember* b) {
+                                  return a->GetSection() < b->GetSection();
+                                });
+  m_carried.insert(place, member);
+  member->SetOwnerProject(this);
+  return 1;
+}
+
+std::vector<OrvCarriedMember*> OrvMgr::GetCarriedSection(int32_t section) const {
+  std::vector<OrvCarriedMember*> members;
+  for (OrvCarriedMember* member : m_carried)
+    if (member->GetSection() == section) members.push_back(member);
+  return members;
+}
+
+void OrvMgr::DropCarriedSection(int32_t section) {
+  auto keep = std::stable_partition(m_carried.begin(), m_carried.end(),
+                                    [section](const OrvCarriedMember* member) {
+                                      return member->GetSection() != section;
+                                    });
+  for (auto it = keep; it != m_carried.end(); ++it) delete *it;
+  m_carried.erase(keep, m_carried.end());
+}
+
+OrvMgr* OrvNewProject() {
+  OrvMgr* active = OrvGetActiveProject();
+  if (!OrvMgr::IsRegistered(active)) return new OrvMgr(0);
+  // The new project starts with the active project's system palette and
+  // environment (the constructor copies both).
+  return new OrvMgr(0);
+}

@@ -1,0 +1,147 @@
+// Opening and saving project files: the load dispatcher, the binary save,
+// opening and saving by path with the choice of form by extension.
+#include <cstring>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "core/orv_block_header.h"
+#include "core/orv_change_hook.h"
+#include "foundation/qy_split_path.h"
+#include "layers/orv_layer.h"
+#include "foundation/qy_mem_file.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
+#include "platform/plat_fs.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+
+namespace {
+
+bool IsXmlExtension(const std::u16string& ext) {
+  return plat::EqualIgnoreCase(ext, u".orvex") || plat::EqualIgnoreCase(ext, u".pseax") ||
+         plat::EqualIgnoreCase(ext, u".fgdex");
+}
+
+// Whether the bytes at the file's position begin like a block-file header
+// (its head size field); a file that does not is no project of any layout
+// this program reads.
+bool StartsLikeBlockHeader(CFile* file) {
+  const uint64_t at = file->GetPosition();
+  int32_t headSize = 0;
+  const unsigned got = file->Read(&headSize, 4);
+  file->Seek(static_cast<int64_t>(at), CFile::begin);
+  return got == 4 && headSize == OrvBlockHeader::kHeadSize;
+}
+
+template <class T>
+void ApplyPairs(T* object, const std::vector<std::u16string>& pairs) {
+  if (!object) return;
+  std::u16string path = object->GetPathName();
+  if (path.empty()) return;
+  bool changed = false;
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+    if (plat::EqualIgnoreCase(path, pairs[k])) {
+      path = pairs[k + 1];
+      changed = true;
+    }
+  }
+  if (changed) object->SetPathName(path.c_str());
+}
+
+}  // namespace
+
+int OrvMgr::LoadBinary(CFile* file, int* code, QyProgress* progress) {
+  if (!file) return 0;
+  OrvChangeHookScope quiet(0);
+  return LoadProjectFile(file, code, progress);
+}
+
+int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
+  if (code) *code = 0;
+  if (!file) return 0;
+  const int64_t start = static_cast<int64_t>(file->GetPosition());
+  try {
+    const bool blockFile = StartsLikeBlockHeader(file);
+    OrvBlockHeader blockHeader;
+    int headerCode = 0;
+    if (!blockHeader.ReadFrom(file, &headerCode)) {
+      // The older layouts are not read here; a file without a block header
+      // is no project file.
+      if (code) *code = blockFile ? headerCode : 1002;
+      file->Seek(start, CFile::begin);
+      return 0;
+    }
+    if (blockHeader.GetKind() != kOrvKindProject || blockHeader.GetVersion() < OrvBlockHeader::kVersion) {
+      if (code) *code = 1002;
+      file->Seek(start, CFile::begin);
+      return 0;
+    }
+    OrvProjectHeader header;
+    if (!header.ReadFrom(file, nullptr)) return 0;
+    file->Seek(start, CFile::begin);
+    int result = 0;
+    if (header.layoutWord == kOrvLayoutFull) {
+      result = ReadProjectSections(file, code, progress, 0xFFFFFFFFu);
+      if (!result) {
+        file->Seek(start, CFile::begin);
+        return 0;
+      }
+    } else {
+      // The server-linked form needs the server's connection parameters,
+      // which this program does not model yet.
+      return 0;
+    }
+    SetLoadTime(OrvCurrentOleDate());
+    m_serialWord = header.serialWord;
+    return result;
+  } catch (const CException&) {
+    if (code) *code = 102;
+    return 0;
+  }
+}
+
+int OrvMgr::SaveBinary(CFile* file, int* code, QyProgress* progress) {
+  return WriteProjectSections(file, code, progress, 0xFFFFFFFFu);
+}
+
+int OrvMgr::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
+  const QySplitPath parts(path);
+  if (plat::EqualIgnoreCase(parts.Ext(), u".cmb")) {
+    const std::u16string orv = parts.WithExt(u".orv");
+    SetPathName(orv.c_str());
+    return 0;
+  }
+  if (IsXmlExtension(parts.Ext())) return ReadXmlPath(path, 0, 0, nullptr);
+  const int result = OrvBase::OpenFile(path, code, progress);
+  if (result && m_loadedPathPairs.size() >= 2) {
+    std::vector<OrvLayer*> layers;
+    m_layerFolder->CollectItems(layers);
+    for (OrvLayer* layer : layers) ApplyPairs(layer, m_loadedPathPairs);
+    std::vector<OrvDb*> tables;
+    m_dbFolder->CollectItems(tables);
+    for (OrvDb* table : tables) ApplyPairs(table, m_loadedPathPairs);
+    ApplyPairs(static_cast<OrvBase*>(this), m_loadedPathPairs);
+  }
+  return result;
+}
+
+int OrvMgr::SaveFile(const std::u16string& path, int* code, QyProgress* progress) {
+  return SaveFileSafely(path, nullptr, 0, code, progress);
+}
+
+int OrvMgr::SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                           QyProgress* progress) {
+  const QySplitPath parts(path);
+  if (IsXmlExtension(parts.Ext())) return SaveXmlFile(path, code, 0, 0);
+  const std::u16string password = m_password;
+  const int options = m_passwordOptions;
+  const bool protectedForm = plat::EqualIgnoreCase(parts.Ext(), u".orvs");
+  if (protectedForm)
+    flags |= 1;
+  else
+    OrvBase::SetPassword(nullptr, 0);
+  const int result = OrvBase::SaveFileSafely(path, backupNumber, flags, code, progress);
+  if (!protectedForm) OrvBase::SetPassword(password.c_str(), options);
+  return result;
+}

@@ -1,0 +1,124 @@
+// OrvMgr's project-wide state: the modified state over its members, the
+// change count, access flags handed to layers and tables, the title of the
+// root folders, deferred loading and the refresh of all members.
+#include <algorithm>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "layers/orv_layer.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+
+void OrvMgr::SetModified(int modified) {
+  if (IsReadOnly()) return;
+  OrvBase::SetModified(modified);
+}
+
+int OrvMgr::IsModified() const {
+  if (IsReadOnly()) return 0;
+  if (OrvBase::IsModified()) return 1;
+  if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
+      m_renderFolder->IsModified(9999))
+    return 1;
+  // The background-project folder answers for itself only, not for the
+  // projects it holds.
+  return m_backgroundFolder->IsModified(-1) ? 1 : 0;
+}
+
+void OrvMgr::ClearModified() {
+  SetModified(0);
+  m_layerFolder->ClearModified();
+  m_dbFolder->ClearModified();
+  m_renderFolder->ClearModified();
+  m_backgroundFolder->ClearModified();
+}
+
+uint32_t OrvMgr::GetChangeCount() const {
+  uint32_t count = OrvBase::GetChangeCount();
+  auto take = [&count](const OrvBase* object) {
+    if (object) count = std::max(count, object->GetChangeCount());
+  };
+  for (int i = 0, n = m_layerFolder->CountItems(9999); i < n; ++i) take(m_layerFolder->GetItemAt(i));
+  for (int i = 0, n = m_dbFolder->CountItems(9999); i < n; ++i) take(m_dbFolder->GetItemAt(i));
+  for (int i = 0, n = m_renderFolder->CountItems(9999); i < n; ++i) take(m_renderFolder->GetItemAt(i));
+  return count;
+}
+
+OrvBase* OrvMgr::SetAccessFlagA(int userLevel, int allow) {
+  if ((userLevel & 0xFF) < GetAccessThreshold(1)) return nullptr;
+  OrvBase::SetAccessFlagA(userLevel, allow);
+  for (int i = 0, n = GetLayerCount(); i < n; ++i)
+    if (OrvLayer* layer = m_layerFolder->GetItemAt(i)) layer->SetAccessFlagA(userLevel & 0xFF, allow);
+  for (int i = 0, n = GetDbCount(); i < n; ++i)
+    if (OrvDb* table = m_dbFolder->GetItemAt(i)) table->SetAccessFlagA(userLevel & 0xFF, allow);
+  return this;
+}
+
+OrvBase* OrvMgr::SetAccessFlagB(int userLevel, int allow) {
+  if ((userLevel & 0xFF) < GetAccessThreshold(2)) return nullptr;
+  OrvBase::SetAccessFlagB(userLevel, allow);
+  for (int i = 0, n = GetLayerCount(); i < n; ++i)
+    if (OrvLayer* layer = m_layerFolder->GetItemAt(i)) layer->SetAccessFlagB(userLevel & 0xFF, allow);
+  for (int i = 0, n = GetDbCount(); i < n; ++i)
+    if (OrvDb* table = m_dbFolder->GetItemAt(i)) table->SetAccessFlagB(userLevel & 0xFF, allow);
+  return this;
+}
+
+void OrvMgr::SetAccessFlags(int userLevel, int flags) {
+  if ((userLevel & 0xFF) < GetAccessThreshold(3)) return;
+  OrvBase::SetAccessFlags(userLevel, flags);
+  for (int i = 0, n = GetLayerCount(); i < n; ++i)
+    if (OrvLayer* layer = m_layerFolder->GetItemAt(i)) layer->SetAccessFlags(userLevel & 0xFF, flags);
+  for (int i = 0, n = GetDbCount(); i < n; ++i)
+    if (OrvDb* table = m_dbFolder->GetItemAt(i)) table->SetAccessFlags(userLevel & 0xFF, flags);
+}
+
+namespace {
+
+// Gives a folder a new title without changing what it reports as modified.
+template <class T>
+void RetitleQuietly(OrvFolder<T>* folder, const char16_t* title) {
+  const int modified = folder->IsModified(9999);
+  folder->SetTitle(title);
+  folder->SetModified(modified, 0, 9999);
+}
+
+}  // namespace
+
+int OrvMgr::SetTitle(const char16_t* title) {
+  const int changed = OrvBase::SetTitle(title);
+  RetitleQuietly(m_layerFolder, title);
+  RetitleQuietly(m_dbFolder, title);
+  RetitleQuietly(m_renderFolder, title);
+  return changed;
+}
+
+int OrvMgr::LoadDeferred(int, QyProgress*) {
+  int loaded = 0;
+  for (int i = GetLayerCount() - 1; i >= 0; --i)
+    if (OrvLayer* layer = m_layerFolder->GetItemAt(i)) loaded |= layer->LoadDeferred(0, nullptr);
+  for (int i = GetDbCount() - 1; i >= 0; --i)
+    if (OrvDb* table = m_dbFolder->GetItemAt(i)) loaded |= table->LoadDeferred(0, nullptr);
+  return loaded;
+}
+
+int OrvMgr::RefreshObjects(int mode) {
+  if (!IsRegistered() || m_refreshing) return 0;
+  m_refreshing = 1;
+  std::vector<OrvLayer*> layers;
+  m_layerFolder->CollectItems(layers);
+  for (OrvLayer* layer : layers) layer->RefreshStates(0xFFFF);
+  std::vector<OrvDb*> tables;
+  m_dbFolder->CollectItems(tables);
+  m_shadowDbFolder->CollectItems(tables);
+  for (OrvDb* table : tables) table->RefreshFieldStates(0xFFFF);
+  std::vector<OrvMgr*> backgrounds;
+  m_backgroundFolder->CollectItems(backgrounds);
+  for (OrvMgr* project : backgrounds) project->RefreshObjects(0);
+  m_refreshing = 0;
+  if (mode != 1) return 1;
+  if (GetLayerCount() == 0) return 1;
+  RebuildLayerList();
+  return 0;
+}

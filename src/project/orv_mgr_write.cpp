@@ -1,0 +1,358 @@
+// The binary project writer: the open project as one project image (common
+// block header, project header with its section directory, then the
+// sections) at the file's position. Members whose classes are not modelled
+// are written back from their carried images.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_trace.h"
+#include "foundation/qy_split_path.h"
+#include "layers/orv_layer.h"
+#include "foundation/qy_mem_file.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
+#include "platform/plat_fs.h"
+#include "project/folder_tree.h"
+#include "project/orv_carried_member.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+int g_areaMapNesting = 0;
+
+int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
+
+struct Writer {
+  OrvMgr* project;
+  CFile* file;
+  int64_t base;
+  OrvProjectHeader header;
+  int* code;
+  QyProgress* progress;
+
+  OrvSectionEntry& Entry(int section) { return header.sections[section]; }
+  void Begin(int section) {
+    Entry(section) = OrvSectionEntry();
+    OrvBeginSection(file, base, &Entry(section));
+  }
+  void End(int section, int32_t count) { OrvEndSection(file, base, &Entry(section), count); }
+
+  std::u16string RelativeForm(const std::u16string& path) const {
+    if (!project->GetRelativePathWord() || path.empty()) return path;
+    const std::u16string own = project->GetPathName();
+    if (own.empty()) return path;
+    return QyMakeRelativePath(own, false, path, false);
+  }
+
+  int Fail(int error) {
+    if (code) *code = error;
+    return 0;
+  }
+
+  int WriteLayers();
+  int WriteTables();
+  int WriteRenderParams(int section, const std::vector<RenderParams*>& sets, bool withPaths);
+  template <class T>
+  void WriteFolderTree(int section, OrvFolder<T>* folder) {
+    Begin(section);
+    folder->SaveTree(file);
+    folder->SaveObjects(file);
+    End(section, 2);
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+  void WriteCarried(int section);
+  void WriteAreaMap();
+};
+
+int Writer::WriteLayers() {
+  std::vector<OrvLayer*> layers;
+  project->GetLayerFolder()->CollectItems(layers);
+  const int count = static_cast<int>(layers.size());
+  OrvLayerSectionHead head;
+  head.currentLayer = -1;
+  head.layerCount = count;
+  const uint32_t currentId = project->ValidateCurrentLayer();
+  for (int i = 0; i < count; ++i)
+    if (static_cast<uint32_t>(layers[i]->GetObjectId()) == currentId) head.currentLayer = i;
+  Begin(1);
+  OrvWriteFixedRecord(file, head);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    OrvLayer* layer = layers[static_cast<size_t>(i)];
+    if (progress) progress->SetProgress(i, count);
+    items.BeginItem(i, 1);
+    OrvLayerRecord record;
+    record.status = layer->GetStatus();
+    record.accessFlags = layer->GetAccessFlags();
+    const std::u16string path = layer->GetPathName();
+    if (!path.empty()) {
+      const std::u16string stored = RelativeForm(path);
+      record.lockMode = layer->GetLockMode(1);
+      record.pathLength = static_cast<int32_t>(stored.size());
+      OrvWriteFixedRecord(file, record);
+      OrvWriteCountedString(file, &stored, 0);
+    } else {
+      OrvWriteFixedRecord(file, record);
+      int error = 0;
+      if (!layer->SaveBinary(file, &error, progress)) {
+        QyTrace(u"OrvMgr::_Write(OrvLayer) [%d] %s %u\n", i, layer->GetTitle().c_str(), error);
+        return Fail(error ? error : 103);
+      }
+    }
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(1, 1);
+  return 1;
+}
+
+int Writer::WriteTables() {
+  std::vector<OrvDb*> tables;
+  project->GetDbFolder()->CollectItems(tables);
+  const int count = static_cast<int>(tables.size());
+  Begin(8);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    OrvDb* table = tables[static_cast<size_t>(i)];
+    if (progress) progress->SetProgress(i, count);
+    items.BeginItem(i, 1);
+    std::vector<uint8_t> viewInfo;
+    if (QyMemFile* blob = table->GetNamedBlob(u"ViewInfo")) {
+      const uint64_t at = blob->GetPosition();
+      viewInfo.resize(static_cast<size_t>(blob->GetLength()));
+      blob->SeekToBegin();
+      if (!viewInfo.empty()) blob->Read(viewInfo.data(), static_cast<unsigned>(viewInfo.size()));
+      blob->Seek(static_cast<int64_t>(at), CFile::begin);
+    }
+    OrvTableRecord record;
+    record.status = table->GetStatus();
+    record.viewInfoLength = static_cast<int32_t>(viewInfo.size());
+    record.accessFlags = table->GetAccessFlags();
+    std::u16string path = table->GetPathName();
+    if (!path.empty()) {
+      const QySplitPath parts(path);
+      if (!plat::EqualIgnoreCase(parts.Ext(), u".ndv") && !plat::EqualIgnoreCase(parts.Ext(), u".ndvzz"))
+        path.clear();
+    }
+    std::u16string stored;
+    if (!path.empty()) {
+      stored = RelativeForm(path);
+      record.pathLength = static_cast<int32_t>(stored.size());
+      record.lockMode = table->GetLockMode(1);
+    }
+    OrvWriteFixedRecord(file, record);
+    if (!viewInfo.empty()) file->Write(viewInfo.data(), static_cast<unsigned>(viewInfo.size()));
+    if (!path.empty()) {
+      OrvWriteCountedString(file, &stored, 0);
+    } else {
+      int error = 0;
+      if (!table->SaveBinary(file, &error, progress)) {
+        QyTrace(u"OrvMgr::_Write(OrvDb) [%d] %s %u\n", i, table->GetTitle().c_str(), error);
+        return Fail(error ? error : 103);
+      }
+    }
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(8, count);
+  return 1;
+}
+
+int Writer::WriteRenderParams(int section, const std::vector<RenderParams*>& sets, bool withPaths) {
+  const int count = static_cast<int>(sets.size());
+  Begin(section);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    RenderParams* params = sets[static_cast<size_t>(i)];
+    const std::u16string path = withPaths ? params->GetPathName() : std::u16string();
+    items.BeginItem(i, path.empty() ? 1 : 2);
+    if (path.empty()) {
+      int error = 0;
+      if (!params->SaveBinary(file, &error, nullptr) && section == 3) {
+        QyTrace(u"OrvMgr::_Write(RenderParams) [%d] %s %u\n", i, params->GetTitle().c_str(), error);
+        return Fail(error ? error : 103);
+      }
+    } else {
+      if (params->IsModified()) {
+        int error = 0;
+        if (!params->SaveFile(path, &error, nullptr))
+          QyTrace(u"OrvMgr::Save(RenderParams) [%d] %s %s failed[%d]\n", i, params->GetTitle().c_str(),
+                  path.c_str(), error);
+      }
+      const std::u16string stored = RelativeForm(path);
+      OrvWriteCountedString(file, &stored, 0);
+    }
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(section, count);
+  return 1;
+}
+
+// A carried section: its whole image, or its items behind an item table
+// (an empty place of the table stays a zero entry).
+void Writer::WriteCarried(int section) {
+  const std::vector<OrvCarriedMember*> members = project->GetCarriedSection(section);
+  if (members.empty()) return;
+  Begin(section);
+  if (!members.front()->IsItem()) {
+    members.front()->SaveBinary(file, nullptr, nullptr);
+    End(section, members.front()->GetCount());
+    return;
+  }
+  const int count = static_cast<int>(members.size());
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    OrvCarriedMember* member = members[static_cast<size_t>(i)];
+    if (member->GetKind() <= 0 && member->GetBytes().empty()) continue;
+    items.BeginItem(i, member->GetKind());
+    member->SaveBinary(file, nullptr, nullptr);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(section, members.front()->GetCount());
+}
+
+void Writer::WriteAreaMap() {
+  OrvMgr* areaMap = project->GetAreaMap();
+  if (!areaMap || g_areaMapNesting >= 5) return;
+  Begin(25);
+  const std::u16string path = areaMap->GetPathName();
+  OrvAreaMapRecord record;
+  record.pathLength = static_cast<int32_t>(path.size());
+  OrvWriteFixedRecord(file, record);
+  if (!path.empty()) {
+    OrvWriteCountedString(file, &path, 0);
+  } else {
+    ++g_areaMapNesting;
+    areaMap->SaveBinary(file, nullptr, nullptr);
+    --g_areaMapNesting;
+  }
+  End(25, 1);
+}
+
+}  // namespace
+
+int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  if (!file) return 0;
+  Writer w{this, file, Position(file), OrvProjectHeader(), code, nullptr};
+  std::unique_ptr<QyProgress> sub;
+  try {
+    if (progress) {
+      progress->SetText(m_title.c_str());
+      sub.reset(progress->CreateSubProgress());
+      if (sub) sub->Begin(17, 1, -1, -1, -1);
+    }
+    w.progress = sub.get();
+
+    w.header.serialWord = m_serialWord;
+    w.header.layoutWord = kOrvLayoutFull;
+    w.header.deferredLayers = static_cast<uint8_t>(m_deferredLayerWord);
+    w.header.deferredTables = static_cast<uint8_t>(m_deferredTableWord);
+    w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
+    const uint64_t headerAt =
+        OrvWriteProjectImageHead(file, m_markBytes, m_markWord, m_password.c_str(), w.header);
+    if (!headerAt) return w.Fail(103);
+
+    OrvBlockWriteString(file, &w.Entry(0), &m_title, w.base, 0);
+
+    if (mask & 0x1) {
+      if (!w.WriteLayers()) return 0;
+      w.WriteFolderTree(2, m_layerFolder);
+    }
+    if (mask & 0x4) {
+      std::vector<RenderParams*> sets;
+      m_renderFolder->CollectItems(sets);
+      if (!w.WriteRenderParams(3, sets, true)) return 0;
+      w.WriteFolderTree(4, m_renderFolder);
+    }
+    if (mask & 0x8) w.WriteCarried(5);
+    if ((mask & 0x10) && m_systemPalette) {
+      w.Begin(6);
+      m_systemPalette->SaveBinary(file, nullptr, nullptr);
+      w.End(6, 1);
+    }
+    if (mask & 0x20) w.WriteCarried(7);
+    if (mask & 0x2) {
+      if (!w.WriteTables()) return 0;
+      w.WriteFolderTree(9, m_dbFolder);
+    }
+    if (mask & 0x80) w.WriteCarried(11);
+    if (mask & 0x100) w.WriteCarried(12);
+    if (mask & 0x200) w.WriteCarried(13);
+    if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
+    if (mask & 0x800) w.WriteCarried(15);
+    if (mask & 0x1000) {
+      w.WriteCarried(16);
+      w.WriteCarried(41);
+    }
+    if (mask & 0x2000) w.WriteCarried(17);
+    if (mask & 0x10000) w.WriteCarried(18);
+    if ((mask & 0x4000) && !m_paletteWindowParams.empty())
+      w.WriteRenderParams(19, m_paletteWindowParams, false);
+    if (mask & 0x20000) {
+      w.WriteCarried(22);
+      w.WriteCarried(23);
+    }
+    if (mask & 0x40000) {
+      w.Begin(24);
+      WriteScriptBlock(file);
+      w.End(24, 1);
+    }
+    if (mask & 0x80000) w.WriteAreaMap();
+    if (mask & 0x100000) {
+      WriteIdBlobsBlock(file, &w.Entry(26), w.base);
+      WriteNamedBlobsBlock(file, &w.Entry(27), w.base);
+    }
+    if (mask & 0x400000) w.WriteCarried(28);
+    if (mask & 0x800000) {
+      w.WriteCarried(29);
+      w.WriteCarried(30);
+    }
+    w.WriteCarried(31);
+    if ((mask & 0x400) && !m_keyList.empty()) WriteParamsBlock(file, &w.Entry(33), w.base);
+    if (mask & 0x100000) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
+    if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);
+    if (mask & 0x1000000) {
+      w.WriteCarried(36);
+      w.WriteCarried(37);
+    }
+    if (mask & 0x4000000) w.WriteCarried(38);
+    if (mask & 0x8000000) w.WriteCarried(39);
+    if (mask & 0x2) w.WriteCarried(40);
+    WriteAccessBlock(file, &w.Entry(42), w.base);
+    if (mask & 0x8000000) {
+      w.WriteCarried(43);
+      w.WriteCarried(44);
+      w.WriteCarried(45);
+    }
+    if (mask & 0x100000) w.WriteCarried(46);
+    if (mask & 0x8000000) {
+      w.WriteCarried(47);
+      w.WriteCarried(49);
+    }
+    if (mask & 0x800) {
+      for (int section : {50, 51, 52, 53, 55, 56}) w.WriteCarried(section);
+    }
+    if (mask & 0x1000000) w.WriteCarried(57);
+    if (mask & 0x800) w.WriteCarried(58);
+
+    const int64_t end = Position(file);
+    file->Seek(static_cast<int64_t>(headerAt), CFile::begin);
+    w.header.WriteTo(file);
+    file->Seek(end, CFile::begin);
+  } catch (const CException&) {
+    return w.Fail(103);
+  }
+  OrvBase::SetModified(0);
+  return 1;
+}

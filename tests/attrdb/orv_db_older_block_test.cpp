@@ -1,0 +1,148 @@
+// Tables written in the older table block form are read by the block load.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../core/core_test_util.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_mem_file.h"
+
+using core_test::Bytes;
+
+namespace {
+
+void PutText(std::vector<uint8_t>& b, size_t at, const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    b[at + 2 * i] = static_cast<uint8_t>(text[i]);
+    b[at + 2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+  }
+}
+
+// An older field record (3124 bytes, no variable parts).
+std::vector<uint8_t> OlderField(const std::u16string& name, int32_t type, int32_t charSize) {
+  std::vector<uint8_t> f(3124, 0);
+  const int32_t size = 3124;
+  std::memcpy(&f[0], &size, 4);
+  PutText(f, 16, name);
+  std::memcpy(&f[656], &type, 4);
+  std::memcpy(&f[672], &charSize, 4);
+  return f;
+}
+
+// An older table of an integer field and a text field (CharSize 4: 12-byte
+// cells) with records 0 to 2.
+std::vector<uint8_t> OlderTable() {
+  Bytes image;
+  image.Raw(core_test::OlderHeader(3, 1538));
+  const size_t recordAt = image.size();
+  image.Zeros(1628);
+  image.PutI32At(recordAt, 1628);
+  image.PutI32At(recordAt + 16, 3);  // lock field
+  image.PutI32At(recordAt + 20, 2);  // display mode
+  image.PutI32At(recordAt + 32, 0);  // read as 100
+  auto entry = [&](int index, int32_t length, int32_t count, int64_t offset) {
+    const size_t at = recordAt + 604 + 16 * index;
+    image.PutI32At(at, length);
+    image.PutI32At(at + 4, count);
+    for (int i = 0; i < 8; ++i) image.data[at + 8 + i] = static_cast<uint8_t>(static_cast<uint64_t>(offset) >> (8 * i));
+  };
+  const std::u16string title = u"旧表";
+  size_t at = image.size();
+  image.Counted(title);
+  entry(0, static_cast<int32_t>(4 + 2 * title.size()), static_cast<int32_t>(title.size()), static_cast<int64_t>(at));
+  at = image.size();
+  image.Raw(OlderField(u"code", 1, 16)).Raw(OlderField(u"name", 0, 4));
+  entry(1, 2 * 3124, 2, static_cast<int64_t>(at));
+  // Column offsets, then the columns.
+  const size_t offsetsAt = image.size();
+  image.Zeros(16);
+  const size_t codeAt = image.size();
+  image.I32(0).I32(11).I32(-22);
+  const size_t nameAt = image.size();
+  const std::u16string names[3] = {u"", u"あい", u"uvwxy"};  // the last is cut to 5 units
+  for (const auto& n : names) {
+    std::vector<uint8_t> cell(12, 0);
+    PutText(cell, 0, n);
+    image.Raw(cell);
+  }
+  for (int i = 0; i < 8; ++i) {
+    image.data[offsetsAt + i] = static_cast<uint8_t>(static_cast<uint64_t>(codeAt) >> (8 * i));
+    image.data[offsetsAt + 8 + i] = static_cast<uint8_t>(static_cast<uint64_t>(nameAt) >> (8 * i));
+  }
+  entry(2, 16, 2, static_cast<int64_t>(offsetsAt));
+  at = image.size();
+  image.I32(2).I32(1);
+  entry(6, 8, 2, static_cast<int64_t>(at));
+  return image.data;
+}
+
+}  // namespace
+
+TEST(OrvDbOlderBlock, TheBlockLoadFallsBackToTheOlderForm) {
+  std::vector<uint8_t> bytes = OlderTable();
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvDb db;
+  int code = -1;
+  ASSERT_EQ(db.LoadBinary(&file, &code, nullptr), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(db.GetTitle(), u"旧表");
+  ASSERT_EQ(db.GetFieldCount(), 2);
+  EXPECT_EQ(db.GetCount(0), 2);
+  EXPECT_EQ(db.GetCellInt(0, 1, 1), 11);
+  EXPECT_EQ(db.GetCellInt(0, 2, 1), -22);
+  EXPECT_EQ(db.CellText(1, 1), u"あい");
+  EXPECT_EQ(db.CellText(1, 2), u"uvwxy");
+  EXPECT_EQ(db.GetLockField(), 3);
+  EXPECT_EQ(db.GetDispMode(), 2);
+  EXPECT_EQ(db.headerValue, 100);
+  EXPECT_EQ(db.GetDataVersion(), 600);
+  std::vector<int32_t> selection;
+  db.GetSelectionVector(&selection);
+  EXPECT_EQ(selection, (std::vector<int32_t>{2, 1}));
+  // Without the records part: fields only.
+  OrvDb structure;
+  QyMemFile again(bytes.data(), bytes.size(), 0, false);
+  ASSERT_EQ(structure.LoadBinary(&again, &code, nullptr, 0), 1);
+  EXPECT_EQ(structure.GetFieldCount(), 2);
+  EXPECT_EQ(structure.GetCount(0), 0);
+}
+
+TEST(OrvDbOlderBlock, DamagedOlderImagesGiveCodes) {
+  std::vector<uint8_t> bytes = OlderTable();
+  const size_t header = core_test::OlderHeader(3, 1538).size();
+  int code = 0;
+  {
+    std::vector<uint8_t> shortRecord(bytes.begin(), bytes.begin() + static_cast<long>(header) + 100);
+    QyMemFile file(shortRecord.data(), shortRecord.size(), 0, false);
+    OrvDb db;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 0);
+    EXPECT_EQ(code, 102);
+  }
+  {
+    std::vector<uint8_t> badSize = bytes;
+    badSize[header] = 0;
+    QyMemFile file(badSize.data(), badSize.size(), 0, false);
+    OrvDb db;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 0);
+    EXPECT_EQ(code, 1003);
+  }
+  {
+    std::vector<uint8_t> otherKind = core_test::OlderHeader(2, 1538);
+    otherKind.resize(otherKind.size() + 1628, 0);
+    QyMemFile file(otherKind.data(), otherKind.size(), 0, false);
+    OrvDb db;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 0);
+    EXPECT_EQ(code, 1002);
+  }
+  {
+    // Offsets pointing anywhere never crash.
+    std::vector<uint8_t> wild = bytes;
+    for (size_t i = header + 604; i < header + 604 + 18 * 16; i += 16) wild[i + 12] = 0x7F;
+    QyMemFile file(wild.data(), wild.size(), 0, false);
+    OrvDb db;
+    db.LoadBinary(&file, &code, nullptr);
+  }
+}

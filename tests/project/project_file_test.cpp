@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
+#include "foundation/qy_mem_file.h"
+#include "project/folder_tree.h"
+#include "project/orv_carried_member.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+#include "layers/orv_layer.h"
+#include "render/symbology/render_params.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+// Until a project holds layers, a full read ends with 1010 after reading
+// everything else.
+void ReadAll(OrvMgr& project, const std::vector<uint8_t>& image);
+
+std::vector<uint8_t> Bytes(CFile& file) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+std::vector<uint8_t> Write(OrvMgr& project, uint32_t mask) {
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, mask), 1) << code;
+  return Bytes(file);
+}
+
+int Read(OrvMgr& project, const std::vector<uint8_t>& image, uint32_t mask, int* code) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  return project.ReadProjectSections(&file, code, nullptr, mask);
+}
+
+void ReadAll(OrvMgr& project, const std::vector<uint8_t>& image) {
+  int code = 0;
+  const int result = Read(project, image, 0xFFFFFFFFu, &code);
+  if (project.GetLayerCount() == 0) {
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(code, 1010);
+  } else {
+    EXPECT_EQ(result, 1) << code;
+  }
+}
+
+// The length of the common block header at the image's start (its save
+// time differs from one write to the next).
+size_t BlockHeaderLength(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader header;
+  int code = 0;
+  EXPECT_EQ(header.ReadFrom(&file, &code), 1);
+  return static_cast<size_t>(file.GetPosition());
+}
+
+OrvProjectHeader HeaderOf(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  return header;
+}
+
+std::vector<uint8_t> SectionBytes(const std::vector<uint8_t>& image, const OrvSectionEntry& entry) {
+  return std::vector<uint8_t>(image.begin() + entry.offset, image.begin() + entry.offset + entry.length);
+}
+
+// Two images hold the same sections with the same counts, and the listed
+// sections are the same bytes. (Member images carry their object ids, so
+// a reread project's layers and tables are equal objects, not equal bytes.)
+void ExpectSameSections(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                        const std::vector<int>& sameBytes) {
+  const OrvProjectHeader ha = HeaderOf(a);
+  const OrvProjectHeader hb = HeaderOf(b);
+  for (int n = 0; n < 64; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ha.sections[n].count, hb.sections[n].count);
+    EXPECT_EQ(ha.sections[n].length == 0, hb.sections[n].length == 0);
+  }
+  for (int n : sameBytes) {
+    SCOPED_TRACE(n);
+    if (OrvGetProjectSectionInfo(n).form != OrvSectionForm::kItemList) {
+      EXPECT_EQ(SectionBytes(a, ha.sections[n]), SectionBytes(b, hb.sections[n]));
+      continue;
+    }
+    // Item tables hold offsets from the base: compare kinds and item bytes.
+    QyMemFile fa(const_cast<uint8_t*>(a.data()), a.size(), 0, false);
+    QyMemFile fb(const_cast<uint8_t*>(b.data()), b.size(), 0, false);
+    std::vector<OrvSectionEntry> ia, ib;
+    ASSERT_EQ(OrvReadItemTable(&fa, ha.sections[n], 0, &ia), 1);
+    ASSERT_EQ(OrvReadItemTable(&fb, hb.sections[n], 0, &ib), 1);
+    ASSERT_EQ(ia.size(), ib.size());
+    for (size_t i = 0; i < ia.size(); ++i) {
+      EXPECT_EQ(ia[i].count, ib[i].count);
+      EXPECT_EQ(SectionBytes(a, ia[i]), SectionBytes(b, ib[i]));
+    }
+  }
+}
+
+std::vector<uint8_t> Pattern(int seed, size_t length) {
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7);
+  return bytes;
+}
+
+struct CarriedCase {
+  int section;
+  std::vector<int> kinds;  // empty: a whole section
+};
+
+// Every section whose class is carried: whole sections and item lists.
+const std::vector<CarriedCase>& CarriedCases() {
+  static const std::vector<CarriedCase> cases = {
+      {5, {1, 1, 2}}, {7, {}},  {11, {}}, {12, {}}, {13, {}}, {15, {}}, {16, {2, 2, 1}},
+      {41, {}},       {17, {}}, {18, {}}, {22, {1, 1}}, {23, {}}, {28, {}}, {29, {1}},
+      {30, {}},       {31, {}}, {36, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
+      {43, {1}},      {44, {}}, {45, {1, 1}}, {46, {1, 0, 1}}, {47, {1}}, {49, {}},
+      {50, {1}},      {51, {}}, {52, {1, 1}}, {53, {}}, {55, {1}}, {56, {}}, {57, {}}, {58, {}},
+  };
+  return cases;
+}
+
+void AddCarried(OrvMgr& project) {
+  for (const CarriedCase& c : CarriedCases()) {
+    if (c.kinds.empty()) {
+      project.AddCarriedMember(new OrvCarriedMember(c.section, 1, false, -1, Pattern(c.section, 40 + c.section)));
+      continue;
+    }
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      const bool emptyPlace = c.kinds[i] == 0;
+      project.AddCarriedMember(new OrvCarriedMember(
+          c.section, static_cast<int32_t>(c.kinds.size()), true, c.kinds[i],
+          emptyPlace ? std::vector<uint8_t>() : Pattern(c.section * 10 + static_cast<int>(i), 17 + i)));
+    }
+  }
+}
+
+TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
+  OrvMgr source;
+  AddCarried(source);
+  const std::vector<uint8_t> first = Write(source, 0xFFFFFFFFu);
+
+  OrvMgr copy(1);
+  ReadAll(copy, first);
+  const auto& a = source.GetCarriedMembers();
+  const auto& b = copy.GetCarriedMembers();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i]->GetSection());
+    EXPECT_EQ(a[i]->GetSection(), b[i]->GetSection());
+    EXPECT_EQ(a[i]->GetCount(), b[i]->GetCount());
+    EXPECT_EQ(a[i]->IsItem(), b[i]->IsItem());
+    EXPECT_EQ(a[i]->GetKind(), b[i]->GetKind());
+    EXPECT_EQ(a[i]->GetBytes(), b[i]->GetBytes());
+  }
+  // Written again, every carried section is the same bytes (item lists
+  // included: their items stand behind the table in the same order).
+  const std::vector<uint8_t> second = Write(copy, 0xFFFFFFFFu);
+  std::vector<int> carried;
+  for (const CarriedCase& c : CarriedCases()) carried.push_back(c.section);
+  ExpectSameSections(first, second, carried);
+}
+
+TEST(ProjectFile, CarriedItemsStandBehindTheirItemTable) {
+  OrvMgr source;
+  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 1, Pattern(1, 5)));
+  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 0, {}));
+  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 1, Pattern(2, 9)));
+  const std::vector<uint8_t> image = Write(source, 0x100000);
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  ASSERT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  const OrvSectionEntry& entry = header.sections[46];
+  EXPECT_EQ(entry.count, 3);
+  std::vector<OrvSectionEntry> items;
+  ASSERT_EQ(OrvReadItemTable(&file, entry, 0, &items), 1);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].offset, entry.offset + 3 * 24);
+  EXPECT_EQ(items[0].length, 5);
+  EXPECT_EQ(items[1].count, 0);
+  EXPECT_EQ(items[1].offset, 0);
+  EXPECT_EQ(items[2].offset, items[0].offset + 5);
+  EXPECT_EQ(entry.length, 3 * 24 + 5 + 9);
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + items[2].offset, image.begin() + items[2].offset + 9), Pattern(2, 9));
+}
+
+std::unique_ptr<OrvDb> MakeTable(const char16_t* title, int records, int seed) {
+  auto table = std::make_unique<OrvDb>();
+  table->SetTitle(title);
+  table->AttachField(new OrvDbField(1));
+  table->AttachField(new OrvDbField(4));
+  table->SetRecordCount(records);
+  for (int r = 1; r <= records; ++r) {
+    table->SetCellInt(0, r, r * seed);
+    table->SetCellDouble(1, r, r * 0.25 + seed);
+  }
+  return table;
+}
+
+TEST(ProjectFile, TablesParamsAndFoldersReadBackEqual) {
+  OrvMgr source;
+  source.SetTitle(u"調査");
+  source.SetMemo(u"memo text");
+  source.SetParam(u"Owner", u"北海道");
+  source.AddDb(MakeTable(u"Poles", 5, 3).release());
+  const uint32_t sub = source.GetDbFolder()->AddSubfolder(nullptr);
+  source.GetDbFolder()->GetSubfolder(sub, 0)->SetTitle(u"Sub");
+  OrvDb* inSub = MakeTable(u"Holes", 3, 7).release();
+  source.GetDbFolder()->GetSubfolder(sub, 0)->AddItem(inSub);
+  RenderParams* params = new RenderParams();
+  params->SetTitle(u"Roads");
+  source.AddRenderParams(params);
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  EXPECT_EQ(source.IsModified(), 0);
+
+  OrvMgr copy(1);
+  ReadAll(copy, image);
+  EXPECT_EQ(copy.GetTitle(), u"調査");
+  EXPECT_EQ(copy.GetMemo(), u"memo text");
+  EXPECT_EQ(copy.GetParam(u"Owner"), u"北海道");
+  ASSERT_EQ(copy.GetDbCount(), 2);
+  OrvDb* poles = copy.FindDb(u"Poles");
+  OrvDb* holes = copy.FindDb(u"Sub\\Holes");
+  ASSERT_NE(poles, nullptr);
+  ASSERT_NE(holes, nullptr);
+  EXPECT_EQ(copy.GetDbFolder()->FindFolderOfItem(static_cast<uint32_t>(holes->GetObjectId()))->GetTitle(), u"Sub");
+  EXPECT_EQ(poles->GetCount(0), 5);
+  EXPECT_EQ(holes->GetCellInt(0, 3, 0), 21);
+  EXPECT_DOUBLE_EQ(holes->GetCellDouble(1, 2, 0), 7.5);
+  EXPECT_EQ(poles->GetOwnerProject(), &copy);
+  ASSERT_NE(copy.FindRenderParams(u"Roads"), nullptr);
+  copy.ClearModified();
+  // The reread project writes the same sections.
+  const std::vector<uint8_t> again = Write(copy, 0xFFFFFFFFu);
+  ExpectSameSections(image, again, {0, 14});
+}
+
+TEST(ProjectFile, MissingLayersAreReportedAfterAFullRead) {
+  OrvMgr source;
+  source.AddDb(MakeTable(u"T", 1, 1).release());
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  OrvMgr copy(1);
+  int code = 0;
+  EXPECT_EQ(Read(copy, image, 0xFFFFFFFFu, &code), 0);
+  EXPECT_EQ(code, 1010);
+  EXPECT_EQ(copy.GetDbCount(), 1);
+}
+
+TEST(ProjectFile, MaskZeroReadsOnlyTheAlwaysSections) {
+  OrvMgr source;
+  source.SetTitle(u"Only");
+  source.AddDb(MakeTable(u"T", 1, 1).release());
+  AddCarried(source);
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  OrvMgr copy(1);
+  int code = 0;
+  ASSERT_EQ(Read(copy, image, 0, &code), 1);
+  EXPECT_EQ(copy.GetTitle(), u"Only");
+  EXPECT_EQ(copy.GetDbCount(), 0);
+  ASSERT_EQ(copy.GetCarriedMembers().size(), 1u);
+  EXPECT_EQ(copy.GetCarriedMembers()[0]->GetSection(), 31);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged images (cut short, or with bytes changed after the checksummed
+// block header) are read without a crash; what reads is kept.
+TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
+  OrvMgr source;
+  source.AddDb(MakeTable(u"T", 20, 2).release());
+  RenderParams* params = new RenderParams();
+  source.AddRenderParams(params);
+  AddCarried(source);
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  const size_t skip = BlockHeaderLength(image);
+  for (size_t cut = 0; cut < image.size(); cut += 97) {
+    std::vector<uint8_t> part(image.begin(), image.begin() + static_cast<long>(cut));
+    OrvMgr copy(1);
+    int code = 0;
+    Read(copy, part, 0xFFFFFFFFu, &code);
+  }
+  uint32_t state = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> changed = image;
+    for (int k = 0; k < 8; ++k) {
+      state = state * 1103515245u + 12345u;
+      const size_t at = skip + (state >> 8) % (changed.size() - skip);
+      changed[at] = static_cast<uint8_t>(state >> 3);
+    }
+    OrvMgr copy(1);
+    int code = 0;
+    Read(copy, changed, 0xFFFFFFFFu, &code);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+OrvLayer* MakeLayer(const char16_t* title, int points, double shift) {
+  OrvLayer* layer = new OrvLayer();
+  layer->SetTitle(title);
+  layer->ReservePoints(points);
+  for (int n = 1; n <= points; ++n) {
+    OrvPointRecord* point = layer->GetPoint(n, 1);
+    point->Valid = 1;
+    point->TM = n;
+    point->P[0] = shift + n;
+    point->P[1] = shift - n;
+    point->P[2] = 0.5 * n;
+  }
+  layer->SetCount(kOrvKindPoint, points);
+  return layer;
+}
+
+TEST(ProjectFile, LayersWithTheirFoldersAndCurrentLayerReadBackEqual) {
+  TestScratch scratch;
+  OrvMgr source;
+  source.SetTitle(u"Layers");
+  OrvLayer* roads = MakeLayer(u"Roads", 5, 100.0);
+  source.AddLayer(roads);
+  const uint32_t subId = source.GetLayerFolder()->AddSubfolder(nullptr);
+  OrvFolder<OrvLayer>* sub = source.GetLayerFolder()->GetSubfolder(subId, 0);
+  sub->SetTitle(u"Water");
+  OrvLayer* river = MakeLayer(u"River", 3, 500.0);
+  river->SetStatus(0);
+  sub->AddItem(river);
+  source.RebuildLayerList();
+  ASSERT_EQ(source.SetCurrentLayer(static_cast<uint32_t>(river->GetObjectId()), 0), 1);
+  source.AddDb(MakeTable(u"Poles", 3, 1).release());
+  int code = 0;
+  ASSERT_EQ(source.SaveFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(source.IsModified(), 0);
+
+  OrvMgr copy(1);
+  ASSERT_EQ(copy.OpenFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(copy.GetTitle(), u"Layers");
+  ASSERT_EQ(copy.GetLayerCount(), 2);
+  OrvLayer* readRiver = copy.FindLayer(u"Water\\River");
+  OrvLayer* readRoads = copy.FindLayer(u"Roads");
+  ASSERT_NE(readRiver, nullptr);
+  ASSERT_NE(readRoads, nullptr);
+  EXPECT_EQ(copy.GetCurrentLayer(), readRiver);
+  EXPECT_EQ(readRiver->GetStatus(), 0);
+  EXPECT_EQ(readRoads->GetStatus(), 1);
+  EXPECT_EQ(readRiver->GetOwnerProject(), &copy);
+  ASSERT_EQ(readRiver->GetCount(kOrvKindPoint, 0), 3);
+  EXPECT_DOUBLE_EQ(readRiver->GetPoint(3, 0)->P[0], 503.0);
+  EXPECT_DOUBLE_EQ(readRoads->GetPoint(2, 0)->P[1], 98.0);
+  EXPECT_EQ(copy.GetLayerFolder()->GetTitle(), u"Layers");
+  EXPECT_EQ(copy.GetDbCount(), 1);
+  EXPECT_EQ(copy.IsModified(), 0);
+  EXPECT_EQ(copy.GetPathName(), scratch.Wide("plan.orv"));
+}
+
+}  // namespace
