@@ -159,6 +159,70 @@ TEST_F(SavedRoadProject, TheAdapterAnswersForTheDocumentAndItsLayers) {
   EXPECT_DOUBLE_EQ(12.5, project.GetLastViewRotation());
 }
 
+// A 100 m square polygon whose boundary is four arcs between four nodes,
+// the last one stored backwards, with a 20 m square hole polygon of one
+// closed arc.
+TEST(PaintOrvLayerServices, PolygonOutlinesRingsMeasuresAndArcChains) {
+  OrvLayer layer;
+  auto arc = [&](std::vector<_FPOINT> v, int n1, int n2) {
+    const int n = AddArcToLayer(layer, v);
+    layer.GetArc(n, 1)->N1 = n1;
+    layer.GetArc(n, 1)->N2 = n2;
+    return n;
+  };
+  arc({P(0, 0), P(100, 0)}, 1, 2);
+  arc({P(100, 0), P(100, 100)}, 2, 3);
+  arc({P(100, 100), P(0, 100)}, 3, 4);
+  arc({P(0, 0), P(0, 100)}, 1, 4);  // backwards in the ring
+  arc(Square(40, 40, 60, 60), 5, 5);
+  FakePaintServices unused;
+  const int outer = AddPolygonToLayer(layer, unused, Square(0, 0, 100, 100));
+  const int hole = AddPolygonToLayer(layer, unused, Square(40, 40, 60, 60), 0, {}, outer);
+  auto setBoundary = [&](int polygon, std::vector<int32_t> arcs) {
+    OrvPolygonRecord* r = layer.GetPolygon(polygon, 1);
+    std::free(r->PBA);
+    r->PBA = static_cast<int32_t*>(std::malloc(arcs.size() * sizeof(int32_t)));
+    std::copy(arcs.begin(), arcs.end(), r->PBA);
+    r->BoundaryCount = static_cast<int32_t>(arcs.size());
+  };
+  setBoundary(outer, {1, 2, 3, -4});
+  setBoundary(hole, {5});
+
+  OrvMgr project;
+  PaintOrvLayerServices services(&project, &layer);
+  std::vector<_FPOINT> outline;
+  ASSERT_EQ(1, services.GetPolygonOutline(outer, &outline));
+  ASSERT_EQ(4u, outline.size());
+  EXPECT_DOUBLE_EQ(100, outline[2].x);
+  EXPECT_DOUBLE_EQ(100, outline[2].y);
+  EXPECT_EQ(0, services.GetPolygonOutline(99, &outline));
+  double area = 0, perimeter = 0;
+  ASSERT_EQ(1, services.GetPolygonArea(outer, &area));
+  ASSERT_EQ(1, services.GetPolygonPerimeter(outer, &perimeter));
+  EXPECT_NEAR(10000, area, 1e-6);
+  EXPECT_NEAR(400, perimeter, 1e-6);
+  std::vector<std::vector<_FPOINT>> rings;
+  ASSERT_EQ(1, services.GetPolygonRings(outer, &rings));
+  EXPECT_EQ(4u, rings[0].size());
+
+  // Arcs used once: the square's four close one chain, the hole's arc its
+  // own; an arc used twice is never taken.
+  std::map<int, int> uses{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}};
+  std::vector<int> chain;
+  ASSERT_EQ(1, services.CollectPolygonArcs(&uses, &chain));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, -4}), chain);
+  std::vector<_FPOINT> ring;
+  ASSERT_EQ(1, services.CollectArcVertices(chain, &ring));
+  EXPECT_EQ(5u, ring.size());  // closed: back at the start
+  EXPECT_DOUBLE_EQ(0, ring.back().x);
+  EXPECT_DOUBLE_EQ(0, ring.back().y);
+  std::map<int, int> open{{1, 1}, {2, 1}, {5, 2}};
+  EXPECT_EQ(0, services.CollectPolygonArcs(&open, &chain));
+  std::map<int, int> loop{{5, 1}};
+  ASSERT_EQ(1, services.CollectPolygonArcs(&loop, &chain));
+  EXPECT_EQ(std::vector<int>{5}, chain);
+}
+
 TEST(PaintDefaultDisplayMode, DefaultOrderAndTheShownLayers) {
   OrvMgr project;
   BuildRoadProject(project);
