@@ -43,6 +43,7 @@ void BuildRoadProject(OrvMgr& project) {
   OrvDb* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
   table->GetField(0)->RenderKey = 1;
+  table->GetField(0)->DispKeyF = 1;
   roads->SetKindDb(kOrvKindArc, table, 0);
   roads->SetKindTitle(kOrvKindArc, u"RoadPens");
   LayerDisp* arcs = roads->GetDispFields(kOrvKindArc, 0);
@@ -155,6 +156,15 @@ TEST_F(SavedRoadProject, TheAdapterAnswersForTheDocumentAndItsLayers) {
   EXPECT_DOUBLE_EQ(kCx + 1000, chain[2].x);
   EXPECT_EQ(0, services->CollectArcVertices({9}, &chain));
 
+  // The class code is shown on the front side only.
+  LabelFieldMap map;
+  std::vector<int> fields;
+  EXPECT_EQ(1, services->MapLabelFields(kOrvKindArc, 0, &map, &fields));
+  EXPECT_EQ(std::vector<int>{0}, fields);
+  EXPECT_EQ(-1, map.fontField);
+  EXPECT_EQ(0, services->MapLabelFields(kOrvKindArc, 1, &map, &fields));
+  EXPECT_TRUE(fields.empty());
+
   adapter.SetViewRotation(12.5);
   EXPECT_DOUBLE_EQ(12.5, project.GetLastViewRotation());
 }
@@ -251,6 +261,44 @@ TEST(PaintDefaultDisplayMode, DefaultOrderAndTheShownLayers) {
   EXPECT_EQ(u"hidden", title);
   EXPECT_EQ(0, status);
   EXPECT_EQ(0, mode->GetLayerDispMode(2, &title, &status));
+}
+
+TEST(PaintOrvMgrProject, BackgroundProjectsAreAnsweredThroughAdaptersOfTheirOwn) {
+  OrvMgr project;
+  OrvMgr* background = new OrvMgr;
+  BuildRoadProject(*background);
+  ASSERT_EQ(1, project.AddBackgroundProject(background));
+  PaintOrvMgrProject adapter(&project);
+  ASSERT_EQ(1, adapter.GetBackgroundProjectCount());
+  PaintProject* answered = adapter.GetBackgroundProject(0);
+  ASSERT_NE(nullptr, answered);
+  EXPECT_EQ(answered, adapter.GetBackgroundProject(0));
+  EXPECT_EQ(background, static_cast<PaintOrvMgrProject*>(answered)->GetOrvMgr());
+  EXPECT_EQ(2, answered->GetLayerCount());
+  EXPECT_EQ(nullptr, adapter.GetBackgroundProject(1));
+}
+
+TEST(PaintOrvMgrProject, TheRendererFindsTheActiveProjectsSystemParameters) {
+  OrvMgr* previousActive = OrvGetActiveProject();
+  const PaintActiveProjectSource previous = PaintInstallOrvMgrActiveProject();
+  OrvSetActiveProject(nullptr);
+  EXPECT_EQ(nullptr, PaintGetActiveProject());
+  {
+    OrvMgr project;
+    RenderParams* system = new RenderParams;
+    system->SetTitle(u"System");
+    project.AddRenderParams(system);
+    OrvSetActiveProject(&project);
+    PaintProject* active = PaintGetActiveProject();
+    ASSERT_NE(nullptr, active);
+    EXPECT_EQ(&project, static_cast<PaintOrvMgrProject*>(active)->GetOrvMgr());
+    OrvPaint paint;
+    EXPECT_EQ(system, paint.systemRenderParams);
+    OrvSetActiveProject(nullptr);
+  }
+  EXPECT_EQ(nullptr, PaintGetActiveProject());
+  PaintSetActiveProjectSource(previous);
+  OrvSetActiveProject(previousActive);
 }
 
 }  // namespace

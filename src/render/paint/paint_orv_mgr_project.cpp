@@ -14,6 +14,17 @@
 
 namespace {
 
+PaintProject* ActiveOrvMgrProject() {
+  static std::unique_ptr<PaintOrvMgrProject> adapter;
+  OrvMgr* active = OrvGetActiveProject();
+  if (active == nullptr) {
+    adapter.reset();
+    return nullptr;
+  }
+  if (!adapter || adapter->GetOrvMgr() != active) adapter = std::make_unique<PaintOrvMgrProject>(active);
+  return adapter.get();
+}
+
 _FPOINT ArcVertex(const OrvArcRecord& arc, int i) {
   const double* v = arc.AP + 3 * i;
   return _FPOINT(v[0], v[1], v[2]);
@@ -340,4 +351,8 @@ PaintLayerServices* PaintOrvMgrProject::GetLayerServices(OrvLayer* layer) {
   std::unique_ptr<PaintOrvLayerServices>& services = m_services[layer];
   if (!services) services = std::make_unique<PaintOrvLayerServices>(m_project, layer);
   return services.get();
+}
+
+PaintActiveProjectSource PaintInstallOrvMgrActiveProject() {
+  return PaintSetActiveProjectSource(&ActiveOrvMgrProject);
 }
