@@ -1,0 +1,117 @@
+// The renderer's view of the project document: PaintOrvMgrProject answers
+// PaintProject over an OrvMgr (its layers, current layer, tables, rendering
+// parameters, options and background projects), PaintOrvLayerServices
+// answers PaintLayerServices over one OrvLayer of it, and
+// PaintDefaultDisplayMode is the display mode the project is drawn with
+// while display modes are carried only as stored blocks: the default draw
+// order, no mode switches, and features shown on both sides.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/paint/paint_project.h"
+#include "render/paint/paint_services.h"
+
+class OrvMgr;
+class OrvLayer;
+
+class PaintOrvLayerServices : public PaintLayerServices {
+ public:
+  PaintOrvLayerServices(OrvMgr* project, OrvLayer* layer) : m_project(project), m_layer(layer) {}
+
+  // The render params named by the layer's render-set title of the kind,
+  // looked up in the project by folder path, then by title.
+  RenderParams* GetKindRenderParams(int kind) override;
+  // From the RenderKey and RenderSubKey of the kind table's fields.
+  std::vector<uint8_t> GetFieldRenderFlags(int kind) override;
+  // From the layer's display-field map of the kind (side 0 front, 1 back).
+  int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) override;
+  int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) override;
+  int GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>* out) override;
+  // Walks the arcs used once from node to node until the chain closes.
+  int CollectPolygonArcs(std::map<int, int>* arcUses, std::vector<int>* chain) override;
+  int CollectArcVertices(const std::vector<int>& chain, std::vector<_FPOINT>* out) override;
+  int GetArcLabelPoint(int arc, _FPOINT* out) override;
+  // Along the vertices, with the layer's correction factors.
+  int GetArcLength(int arc, double* length) override;
+  // No label-text builder exists for layers yet: answers 0 (no label).
+  int BuildLabelText(int kind, int record, const _FPOINT* anchor, int showRecord, int showCoords, int showHeight,
+                     const double* area, const double* length, OrvDb* table, const int* fields, int* textFlags,
+                     const char16_t* separator, std::u16string* text) override;
+  int FindLinkRecord(int kind, int member, int* primary) override;
+  int GetUnionPilot(int kind, int unionNumber) override;
+  // Of the outline, with the layer's correction factors.
+  int GetPolygonArea(int polygon, double* area) override;
+  int GetPolygonPerimeter(int polygon, double* length) override;
+
+ private:
+  OrvMgr* m_project;
+  OrvLayer* m_layer;
+};
+
+class PaintDefaultDisplayMode : public PaintDisplayMode {
+ public:
+  PaintDefaultDisplayMode();
+  PaintDispModeSwitches GetSwitches() override { return PaintDispModeSwitches{}; }
+  const uint8_t* GetSideRecord(int side) override { return m_sides[side == 0 ? 0 : 1]; }
+  // The default draw order.
+  void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
+  // One record per layer: its title and status (1 shown, 0 hidden).
+  void TakeLayersFrom(PaintProject* project, int shownOnly) override;
+  int GetLayerDispModeCount() override { return static_cast<int>(m_layers.size()); }
+  int GetLayerDispMode(int index, std::u16string* title, int* status) override;
+
+ private:
+  uint8_t m_sides[2][kSideRecordSize];
+  std::vector<std::pair<std::u16string, int>> m_layers;
+};
+
+class PaintOrvMgrProject : public PaintProject {
+ public:
+  // The project is not owned and must outlive the adapter.
+  explicit PaintOrvMgrProject(OrvMgr* project);
+  ~PaintOrvMgrProject() override;
+  OrvMgr* GetOrvMgr() const { return m_project; }
+
+  int GetLayerCount() override;
+  OrvLayer* GetCurrentLayer() override;
+  uint32_t ValidateCurrentLayer() override;
+  int GetLayerIdList(std::vector<uint32_t>& ids) override;
+  OrvLayer* GetLayerById(uint32_t id) override;
+  OrvLayer* FindLayer(const char16_t* text) override;
+  PaintDisplayMode* GetDispMode() override { return &m_dispMode; }
+  RenderParams* GetSystemPaletteCached() override;
+  RenderParams* FindRenderParamsInFolders(const char16_t* title) override;
+  // The environment's defaults with the project's length decimals.
+  void GetSysEnv(PaintSysEnv* env) override;
+  // Recorded as the project's last scale denominator and view rotation.
+  void SetViewScale(double denominator) override;
+  void SetViewRotation(double degrees) override;
+  OrvDb* FindDb(const char16_t* text) override;
+  std::u16string GetParam(const char16_t* key, const char16_t* defaultValue) override;
+  int GetParamInt(const char16_t* key, int defaultValue) override;
+  double GetParamDouble(const char16_t* key, double defaultValue) override;
+  int GetStatus() override;
+  ScaleDispControl GetScaleDispControl() override;
+  int GetBackgroundProjectCount() override;
+  // An adapter over the background project, kept by this one.
+  PaintProject* GetBackgroundProject(int index) override;
+  // The services of a layer of this project (kept by the adapter); null for
+  // a null layer.
+  PaintLayerServices* GetLayerServices(OrvLayer* layer) override;
+
+ private:
+  OrvMgr* m_project;
+  PaintDefaultDisplayMode m_dispMode;
+  std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
+  std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
+};
+
+// Installs, as the renderer's active-project source, an adapter over the
+// active project document (OrvGetActiveProject); none while no project is
+// active. The adapter answered stays valid until the active project changes.
+// Answers the source installed before.
+PaintActiveProjectSource PaintInstallOrvMgrActiveProject();
