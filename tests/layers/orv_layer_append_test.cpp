@@ -107,6 +107,22 @@ TEST(OrvLayerAppend, ALayerAppendedToItselfHoldsEverythingTwice) {
   EXPECT_EQ(List(copy->PBA, copy->PBA + copy->BoundaryCount), (List{5, 6, 7, 8}));
 }
 
+// The source's network is repaired before its records are counted: a node
+// list that lacks an arc makes the check rebuild the source's nodes.
+TEST(OrvLayerAppend, ASourceWithABrokenNodeListIsRepairedFirst) {
+  OrvLayer destination, source;
+  LayerTopologyFixture from(source);
+  const int a = from.Node(0, 0), b = from.Node(10, 0), c = from.Node(20, 0);
+  from.Arc(a, b);
+  from.Arc(b, c);
+  source.GetNode(b, 1)->ArcCount = 1;  // drops +2 from b's list
+  ASSERT_EQ(destination.AppendLayer(&source, 0xFFF, nullptr), 1);
+  EXPECT_TRUE(CheckLayerTopology(source).empty());
+  EXPECT_TRUE(CheckLayerTopology(destination).empty());
+  EXPECT_EQ(destination.GetCount(kOrvKindArc, 0), 2);
+  EXPECT_EQ(destination.GetCount(kOrvKindNode, 0), 3);
+}
+
 TEST(OrvLayerAppend, ANewPolygonNestsTheOldOnesAndHolesStayHoles) {
   OrvLayer destination, source;
   LayerTopologyFixture to(destination), from(source);
