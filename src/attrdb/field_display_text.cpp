@@ -4,7 +4,9 @@
 // structured values.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "attrdb/orv_db.h"
 #include "attrdb/orv_db_date_hooks.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
@@ -15,6 +17,7 @@
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_string_copy.h"
 #include "geometry/qy_tidy_round.h"
+#include "platform/plat_mem_file.h"
 #include "platform/plat_wformat.h"
 
 using namespace orv_value;
@@ -61,12 +64,60 @@ std::u16string RealDisplay(const OrvDbField& s, const Decor& d, double stored, b
   return plat::Format(u"%s%*.*f%s", d.head.c_str(), s.Disp1, s.Disp2, v, d.tail.c_str());
 }
 
+// The 16-bit fields of a SYSTEMTIME: year, month, day of week, day, hour,
+// minute, second, milliseconds.
+int16_t SysTimeField(const uint8_t* time, int index) {
+  return static_cast<int16_t>(time[2 * index] | (time[2 * index + 1] << 8));
+}
+
+// A file package (kind 1): the names (after the last separator) of the files
+// it holds, at most ten, with the count.
+std::u16string FileListDisplay(const uint8_t* block, uint32_t total) {
+  const int32_t n = I32(block, 12);
+  if (n <= 0 || static_cast<uint64_t>(n) * 32 + 32 > total) return u"blob-file?";
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* entry = block + 32 + 32 * static_cast<size_t>(i);
+    int64_t at;
+    std::memcpy(&at, entry + 8, 8);
+    if (U32(entry, 16 + 4) == 0) continue;  // a file that could not be read
+    if (at < 0 || static_cast<uint64_t>(at) + 4 > total) continue;
+    const int32_t units = I32(block, static_cast<int>(at));
+    if (units <= 0 || static_cast<uint64_t>(at) + 4 + 2 * static_cast<uint64_t>(units) > total) continue;
+    std::u16string name(static_cast<size_t>(units), u'\0');
+    std::memcpy(name.data(), block + at + 4, 2 * static_cast<size_t>(units));
+    const size_t slash = name.find_last_of(u"\\/");
+    names.push_back(slash == std::u16string::npos ? name : name.substr(slash + 1));
+  }
+  if (names.empty()) return u"blob-file?";
+  std::u16string list;
+  for (size_t i = 0; i < names.size() && i < 10; ++i) list += u" " + names[i];
+  if (names.size() > 10) list += u" ...";
+  if (names.size() == 1) return plat::Format(u"FILE:%s", list.c_str());
+  return plat::Format(u"FILE(%d):%s", static_cast<int>(names.size()), list.c_str());
+}
+
 std::u16string BlobDisplay(const uint8_t* block, uint32_t length) {
   if (!block || length < 12) return u"blob--";
   if (U32(block, 0) != kBlobMark) return u"blob??";
-  // The package's inner layouts (file lists, recordings, moving pictures)
-  // belong to the blob packages; only the kinds without data are shown here.
-  switch (I32(block, 4)) {
+  const int32_t kind = I32(block, 4);
+  switch (kind) {
+    case 1: return length >= 32 ? FileListDisplay(block, length) : u"blob-file?";
+    case 6: {
+      // A sound: its recording time and length in whole seconds.
+      if (length < 32 + 88 || I32(block, 12) <= 0 || I32(block, 32) != 88) return u"";
+      const uint8_t* time = block + 40;
+      return plat::Format(u"%04d/%02d/%02d %02d:%02d (%d秒)", SysTimeField(time, 0), SysTimeField(time, 1),
+                          SysTimeField(time, 3), SysTimeField(time, 4), SysTimeField(time, 5), I32(block, 36) / 1000);
+    }
+    case 7: {
+      // A moving picture (photo): its capture time and the image's size.
+      if (length < 32 + 128 || I32(block, 12) <= 0 || I32(block, 32) != 128) return u"";
+      const uint8_t* time = block + 40;
+      return plat::Format(u"%04d/%02d/%02d %02d:%02d (%d X %d ピクセル秒)", SysTimeField(time, 0),
+                          SysTimeField(time, 1), SysTimeField(time, 3), SysTimeField(time, 4), SysTimeField(time, 5),
+                          I32(block, 60), I32(block, 64));
+    }
     case 3: return u"VPAT";
     default: return u"blob??";
   }
@@ -75,8 +126,13 @@ std::u16string BlobDisplay(const uint8_t* block, uint32_t length) {
 std::u16string DbInCellDisplay(const uint8_t* block, uint32_t length) {
   if (!block || length < 12) return u"db--";
   if (U32(block, 0) != kBlobMark || I32(block, 4) != 4) return u"db??";
-  // An embedded table that cannot be loaded here.
-  return u"db?";
+  // The embedded table in its block form, loaded into a table of the moment.
+  CMemFile file(const_cast<uint8_t*>(block) + 12, length - 12);
+  OrvDb table;
+  int code = 0;
+  if (!table.LoadBinary(&file, &code, nullptr)) return u"db?";
+  const std::u16string title = table.GetTitle().substr(0, 32);
+  return plat::Format(u"%s %d X %d", title.c_str(), table.GetFieldCount(), table.GetCount(4));
 }
 
 }  // namespace

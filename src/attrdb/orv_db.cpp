@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "attrdb/orv_calc_ring.h"
+#include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
@@ -40,6 +41,7 @@ void OrvDbRegistryForEach(std::vector<OrvDb*>* tables) {
 
 OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
+  searchOptions.table = this;
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
   marks_.assign(capacity_, 0);
   ring_ = std::make_unique<OrvCalcRing>();
@@ -70,8 +72,15 @@ void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx = value; }
 
 OrvDb::~OrvDb() {
   Registry().Unregister(m_objectId, this);
+  ClearLookupCache();
+  ClearUndoHistory();
   for (int i = static_cast<int>(fields_.size()) - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
+}
+
+OrvDbCalcTable& OrvDb::GetCalcTable() {
+  if (!calcTable_) calcTable_ = std::make_unique<OrvDbCalcTable>(*this);
+  return *calcTable_;
 }
 
 int OrvDb::IsRegistered(const OrvDb* table) {
@@ -124,6 +133,17 @@ int OrvDb::AttachField(OrvDbField* field) {
     return 0;
   }
   fields_.push_back(field);
+  const int index = GetFieldCount() - 1;
+  ResolveFieldLinks(index);
+  const int width = field->GetValueSize();
+  if (field->AutoNumber && (width == 4 || width == 8)) {
+    // Rows 0 to the record count take their own numbers.
+    for (int32_t r = 0; r <= recordCount_; ++r) {
+      if (field->Type == 4) SetCellDouble(index, r, r);
+      else if (width == 8) SetCellInt64(index, r, r);
+      else SetCellInt(index, r, r);
+    }
+  }
   SetModified(1);
   return 1;
 }

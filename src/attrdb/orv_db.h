@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/db_search_core.h"
 #include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_record_lists.h"
+#include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_logfont.h"
 
 class OrvDbField;
 class OrvCalcRing;
+class OrvDbCalcTable;
+class QyProgress;
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -28,6 +33,13 @@ class OrvDbLayerLink {
   // The layer's object count of the kind, which its table takes as its
   // record count.
   virtual int32_t GetObjectCount(int objectKind) = 0;
+  // Reorders the layer's objects of the kind (records first to first +
+  // count - 1) by the permutation of old numbers, and the table with them
+  // (OrvDb::ApplyRecordOrder); 0 when the layer cannot.
+  virtual int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) {
+    (void)objectKind, (void)first, (void)count, (void)permutation;
+    return 0;
+  }
 };
 
 // Receiver of the undo entries of cell edits (the table's undo history).
@@ -98,6 +110,22 @@ class OrvDb : public OrvBase {
   int RemoveField(int index, int flags);
   int DeleteAllFields();
   void ResolveFieldLinks(int index);
+  // Resolves the field's link against the linked table (null clears it);
+  // the new link Status.
+  int ResolveLinkAgainst(OrvDb* linked, int index);
+  // Compiles a suspended calculated field and stores the values computed now.
+  int RefreshStoredCalcField(int index, QyProgress* progress);
+
+  // Linked records (orv_db_link_records.cpp): the first record of the linked
+  // table whose keys match the record's, with one past the run of matches.
+  int32_t FindLinkedRecord(int field, int32_t record, int32_t* runEnd);
+  int32_t FindLinkedRecordFrom(int field, int32_t record, int32_t first, int32_t* runEnd);
+  int32_t ScanLinkKey(int keyHere, int keyThere, int32_t record, int32_t first, int32_t last, int32_t* runEnd,
+                      OrvDb* linked);
+  void DropLinkCache(int field);
+  // Empties the table's lookup caches: the link-index columns of its linked
+  // fields (record matches that go stale when records move).
+  void ClearLookupCache();
   void RefreshFieldStates(uint32_t flags);
   int ListVisibleFields(int view, std::vector<int>* fields, int level, int flags) const;
 
@@ -139,6 +167,14 @@ class OrvDb : public OrvBase {
   void SortSelection();
   uint32_t GetSelectionGeneration() const { return selectionGeneration_; }
   int CompareRecords(int32_t a, int32_t b);
+
+  // Sorting, reordering and searching (orv_db_sort.cpp).
+  int SortRecords(const int* fields, const int* descending, int keyCount);
+  int ReorderRecords(int32_t first, int32_t last, const int32_t* permutation);
+  int ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutation);
+  int CompareField(int32_t a, int32_t b, int field);
+  static int CompareText(const char16_t* a, const char16_t* b);
+  int FindRecord(int32_t* record, int field, int forward, const char16_t* text, int flags);
   int CompareRecordsByFields(int32_t a, int32_t b, const std::vector<int>& fields);
 
   // Typed cell setters (orv_db_setters.cpp).
@@ -186,6 +222,10 @@ class OrvDb : public OrvBase {
   void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
   void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
   const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  // Writes the records into the linked SQL Server table in bulk through the
+  // installed bulk-copy service; 0 with a message when there is none or it
+  // fails.
+  int LinkUpdateBulk(std::u16string* message);
   const OrvAdoLink& GetAdoLink() const { return adoLink_; }
   int IsDaoLinked() const { return linkedFlag && adoLink_.Mode == 0; }
   int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
@@ -196,10 +236,27 @@ class OrvDb : public OrvBase {
   bool rowStatusValid = false;
   OrvExternalSourceRecord externalSource;
 
-  // The undo depth ("UndoDbNum", a negative value read as 0) and whether
-  // undo is on; the undo history itself is kept by the undo sink.
+  // The expression subsystem's view of this table.
+  OrvDbCalcTable& GetCalcTable();
+  // The record the expression evaluator reads instead of the evaluated one
+  // while a list row is drawn (-16 or more), else -9999.
+  int32_t calcRecordOverride = -9999;
+
+  // The undo depth ("UndoDbNum", a negative value read as 0, the most groups
+  // per stack) and whether undo is on.
   int undoDepth = 50;
   bool undoEnabled = true;
+
+  // The undo and redo history of cell edits (orv_db_undo.cpp). An installed
+  // undo sink receives the setters' entries instead.
+  int PushUndoEntry(int kind, int field, int32_t record, int32_t third, int flags, const char16_t* description);
+  int Undo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int Redo(int apply, int* kind, int32_t* record, int* field, std::u16string* description);
+  int ApplyUndoGroup(int apply, int fromRedo, int* kind, int32_t* record, int* field, std::u16string* description);
+  void DropLastUndoEntry();
+  void ClearUndoHistory();
+  const OrvDbEditStack& GetUndoStack() const { return undoStack_; }
+  const OrvDbEditStack& GetRedoStack() const { return redoStack_; }
 
   // Members kept by the block form's header.
   int32_t lockField = 0;
@@ -211,6 +268,10 @@ class OrvDb : public OrvBase {
   int32_t fontFlags = 0, fontWordA = 0, fontWordB = 0;
   // The table's memory block (the import schema), kept as it is.
   std::vector<uint8_t> memoryBlock;
+
+  // The search options and the named record lists, kept by the block form.
+  DbSearchCoreOptions searchOptions;
+  OrvDbRecordLists recordLists;
 
   // The stored counter, kept by the block form.
   int32_t storedCounter = 0;
@@ -242,6 +303,7 @@ class OrvDb : public OrvBase {
   std::vector<int32_t> rows_;  // the row list of a layer's table
   uint32_t selectionGeneration_ = 0;
   std::unique_ptr<OrvCalcRing> ring_;
+  std::unique_ptr<OrvDbCalcTable> calcTable_;
   int linkGuard_ = 0;
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
@@ -250,9 +312,33 @@ class OrvDb : public OrvBase {
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;
   OrvDbUndoSink* undoSink_ = nullptr;
+  OrvDbEditStack undoStack_;
+  OrvDbEditStack redoStack_;
 };
 
 OrvDb* OrvFindDbById(int id);
+
+// The bulk-copy service of tables linked to SQL Server (installed by the
+// external-database code).
+class OrvDbBulkLink {
+ public:
+  virtual ~OrvDbBulkLink() = default;
+  virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
+};
+void OrvSetDbBulkLink(OrvDbBulkLink* link);
+// The number of a located value by the kind of the field that holds it.
+double OrvCellRefDouble(const OrvDbCellRef& ref);
+
+// What field-link resolution asks of the owner project: its table of a name
+// (OrvMgr::FindDb) and its table in the table folders (FindDbInFolders).
+class OrvDbProjectTables {
+ public:
+  virtual ~OrvDbProjectTables() = default;
+  virtual OrvDb* FindDb(OrvBase* project, const char16_t* name) = 0;
+  virtual OrvDb* FindDbInFolders(OrvBase* project, const char16_t* name) = 0;
+};
+void OrvSetDbProjectTables(OrvDbProjectTables* tables);
+OrvDbProjectTables* OrvGetDbProjectTables();
 // Every live table.
 void OrvDbRegistryForEach(std::vector<OrvDb*>* tables);
 

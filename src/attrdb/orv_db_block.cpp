@@ -17,6 +17,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_trace.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -409,6 +410,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       WriteIdBlobsBlock(file, &dir.entry[8], base);
       WriteNamedBlobsBlock(file, &dir.entry[9], base);
     }
+    if (mask & kPartSearch) {
+      // Entry 7: the search options as an XML document of their own.
+      const int64_t start = Position(file);
+      searchOptions.WriteBlock(file);
+      dir.entry[7].count = 1;
+      dir.entry[7].length = Position(file) - start;
+      dir.entry[7].offset = start - base;
+    }
     uint8_t fontRecord[kFontRecordSize] = {};
     std::memcpy(fontRecord, &kFontRecordSize, 4);
     std::memcpy(fontRecord + 4, &fontFlags, 4);
@@ -416,8 +425,16 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     std::memcpy(fontRecord + 12, &fontWordB, 4);
     std::memcpy(fontRecord + 16, &font, sizeof font);
     OrvBlockWriteArray(file, &dir.entry[10], fontRecord, kFontRecordSize, 1, base, 0);
+    if (mask & kPartScript) {
+      const int64_t start = Position(file);
+      WriteScriptBlock(file);
+      dir.entry[11].count = 1;
+      dir.entry[11].length = Position(file) - start;
+      dir.entry[11].offset = start - base;
+    }
     if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir.entry[12], base);
     if (!m_memo.empty()) OrvBlockWriteString(file, &dir.entry[14], &m_memo, base, 0);
+    if (GetXmlObject()) WriteXmlObjectBlock(file, &dir.entry[15], base);
     if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[16], base);
     WriteAccessBlock(file, &dir.entry[17], base);
     if (!keyPairs.empty()) {
@@ -454,6 +471,13 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       std::memcpy(record + 24, &externalSource.valueB, 8);
       OrvBlockWriteArray(file, &dir.entry[23], record, 288, 1, base, 0);
     }
+    if ((mask & kPartSearch) && recordLists.GetCount() > 0) {
+      const int64_t start = Position(file);
+      recordLists.WriteBlock(file);
+      dir.entry[24].count = 1;
+      dir.entry[24].length = Position(file) - start;
+      dir.entry[24].offset = start - base;
+    }
     std::memcpy(header + 16, &lockField, 4);
     std::memcpy(header + 20, &dispMode, 4);
     std::memcpy(header + 24, &m_accessFlags, 4);
@@ -468,6 +492,18 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   } catch (const CException&) {
     *code = 103;
     return 0;
+  }
+  // A table linked to SQL Server that asks for it sends its records there in
+  // bulk after the block is complete; a failure fails the save.
+  if (IsAdoLinked() && recordCount_ > 0 && adoLink_.Connect.find(u"{SQL Server}") != std::u16string::npos &&
+      (adoLink_.Options & 2)) {
+    std::u16string message;
+    if (!LinkUpdateBulk(&message)) {
+      *code = 1013;
+      if (progress) progress->SetLabel2F(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      QyTrace(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
+      return 0;
+    }
   }
   SetModified(0);
   return 1;
@@ -641,6 +677,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         ++selectionGeneration_;
       }
     }
+    if ((mask & kPartSearch) && dir.entry[7].count > 0 && dir.entry[7].length >= 0) {
+      SeekAt(file, base, dir.entry[7].offset);
+      searchOptions.ReadBlock(file, static_cast<uint64_t>(dir.entry[7].length));
+    }
     if (mask & kPartAttachments) {
       if (dir.entry[8].count > 0) ReadIdBlobsBlock(file, &dir.entry[8], base);
       if (dir.entry[9].count > 0) ReadNamedBlobsBlock(file, &dir.entry[9], base);
@@ -660,8 +700,15 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           }
         }
       }
+    }
+    if ((mask & kPartScript) && dir.entry[11].count > 0) {
+      SeekAt(file, base, dir.entry[11].offset);
+      ReadScriptBlock(file, nullptr, nullptr, 0);
+    }
+    if (mask & kPartAttachments) {
       if (dir.entry[12].count > 0) ReadParamsBlock(file, &dir.entry[12], base);
       if (dir.entry[14].count > 0) OrvBlockReadString(file, &dir.entry[14], &m_memo, base, 0);
+      if (dir.entry[15].count > 0) ReadXmlObjectBlock(file, &dir.entry[15], base);
       if (dir.entry[16].count > 0) ReadNamedTextsBlock(file, &dir.entry[16], base);
     }
     if (dir.entry[13].count > 0 && dir.entry[13].length == 384 && ReadLinkDirectory(file, dir.entry[13], base, sub)) {
@@ -712,6 +759,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         std::memcpy(&externalSource.valueB, record + 24, 8);
         if (externalSource.first != 0) rowStatusValid = false;
       }
+    }
+    if ((mask & kPartSearch) && dir.entry[24].count > 0) {
+      SeekAt(file, base, dir.entry[24].offset);
+      recordLists.ReadBlock(file);
     }
     std::memcpy(&lockField, header + 16, 4);
     std::memcpy(&m_accessFlags, header + 24, 4);

@@ -158,16 +158,62 @@ int OrvDb::LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth) {
   if ((f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0) return ComputeCell(field, f, record, ref);
   if (width > 0 && --depth < 1) return 2;
   if (f->DbLinkStatus == 0) return 2;
-  // Links to other tables are followed once a linked record can be found;
-  // until then the field's own value stands.
-  return 1;
+  if (linkGuard_ || f->DbLinkStatus != 2) return 1;
+  OrvDb* linked = OrvFindDbById(f->LinkTableId);
+  if (!linked) return 1;
+  const int32_t match = FindLinkedRecord(field, record, nullptr);
+  if (match < 1) return 1;
+  linkGuard_ = 1;
+  const int result = linked->LocateCell(f->LinkMapIndex, match, ref, depth);
+  linkGuard_ = 0;
+  return result;
 }
 
 int OrvDb::EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* refs, int depth) {
-  OrvDbCellRef ref;
-  int result = LocateCell(field, record, &ref, depth);
-  if (result > 0) refs->push_back(ref);
-  return result;
+  if (field < 0 || field >= GetFieldCount() || record < -16 || record >= capacity_) return 0;
+  OrvDbField* f = fields_[field];
+  const int width = f->GetValueSize();
+  OrvDbCellRef own;
+  own.table = this;
+  own.field = f;
+  own.fieldIndex = field;
+  own.record = record;
+  own.value = width > 0 ? f->CellPtr(record) : kZeroBlock;
+  if (!own.value) own.value = kZeroBlock;
+  own.isNull = static_cast<uint8_t>(f->IsNull(record));
+  if (f->CalcMode == 2 || ((f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0)) {
+    ComputeCell(field, f, record, &own);
+    refs->push_back(own);
+    return 2;
+  }
+  if ((width > 0 && --depth < 1) || f->DbLinkStatus == 0) {
+    refs->push_back(own);
+    return 2;
+  }
+  OrvDb* linked = linkGuard_ || f->DbLinkStatus != 2 ? nullptr : OrvFindDbById(f->LinkTableId);
+  if (!linked) {
+    refs->push_back(own);
+    return 1;
+  }
+  if (!IsRegistered(linked)) return 1;
+  int32_t end = 0;
+  const int32_t match = FindLinkedRecord(field, record, &end);
+  if (match < 1) {
+    refs->push_back(own);
+    return 1;
+  }
+  if (end <= match) end = match + 1;
+  int best = 0;
+  for (int32_t r = match; r < end; ++r) {
+    linkGuard_ = 1;
+    const size_t before = refs->size();
+    const int result = linked->EvaluateCell(f->LinkMapIndex, r, refs, depth);
+    linkGuard_ = 0;
+    if (refs->size() > before && refs->back().table && !refs->back().table->IsRecordLive(refs->back().record))
+      refs->pop_back();
+    if (result > best) best = result;
+  }
+  return best;
 }
 
 int OrvDb::ResolveCellField(int field, OrvDbCellRef* ref, int depth) {
@@ -179,7 +225,21 @@ int OrvDb::ResolveCellField(int field, OrvDbCellRef* ref, int depth) {
   ref->value = nullptr;
   if (f->CalcMode != 0 && f->Stored == 0) return 1;
   if (f->GetValueSize() > 0 && --depth <= 0) return 1;
-  return 1;  // links are not resolved to another table here
+  if (linkGuard_ || f->DbLinkStatus != 2) return 1;
+  OrvDb* linked = OrvFindDbById(f->LinkTableId);
+  if (!linked) return 1;
+  OrvDbField* keyThere = linked->GetField(f->LinkKeyIndex);
+  if (!keyThere || !linked->GetField(f->LinkMapIndex)) return 1;
+  auto keyCompatible = [](int32_t type) { return type == 0 || type == 1 || type == 3; };
+  if (!(f->DbLinkMode & 1)) {
+    if (f->Type != keyThere->Type && (!keyCompatible(f->Type) || !keyCompatible(keyThere->Type))) return 1;
+  } else if (!GetField(f->LinkLocalKey)) {
+    return 1;
+  }
+  linkGuard_ = 1;
+  linked->ResolveCellField(f->LinkMapIndex, ref, depth);
+  linkGuard_ = 0;
+  return 2;
 }
 
 const void* OrvDb::GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut) {
@@ -192,8 +252,15 @@ const void* OrvDb::GetCellString(int field, int32_t record, int followKey, OrvDb
     return LocateCell(field, record, &ref, 0) ? ref.value : nullptr;
   }
   if (followKey && f->IsDbLinkField()) {
+    // Key fields that name each other in a ring end after a few steps.
+    static thread_local int chain = 0;
     int key = FindField(f->RefField);
-    if (key >= 0 && key != field) return GetCellString(key, record, followKey, nullptr);
+    if (key >= 0 && key != field && chain < 16) {
+      ++chain;
+      const void* value = GetCellString(key, record, followKey, nullptr);
+      --chain;
+      return value;
+    }
   }
   return nullptr;
 }
@@ -270,6 +337,11 @@ int64_t OrvDb::GetCellInt64(int field, int32_t record, int depth) {
 double OrvDb::GetCellDouble(int field, int32_t record, int depth) {
   OrvDbCellRef ref;
   if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  return OrvCellRefDouble(ref);
+}
+
+double OrvCellRefDouble(const OrvDbCellRef& ref) {
+  if (!ref.value || !ref.field) return 0;
   const uint8_t* v = static_cast<const uint8_t*>(ref.value);
   switch (ValueKind(ref.field)) {
     case 1: case 12: return I32(v, 0);

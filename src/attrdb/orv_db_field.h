@@ -209,7 +209,16 @@ class OrvDbField {
   char16_t DbName[256] = {};
   char16_t KeyField[256] = {};
   char16_t MapField[256] = {};
+  // The four further mapping entries of the link block, 1040 bytes each:
+  // int32 use flag at 0, the local field name (256 units) at 4, the linked
+  // field name (256 units) at 516, the two resolved indexes at 1028 and 1032.
   std::array<uint8_t, 4160> ExBlock{};
+  // The resolved link: local key field, linked key field, linked value field
+  // (-1 when unresolved) and the linked table's object id (0 when none).
+  int32_t LinkLocalKey = -1;
+  int32_t LinkKeyIndex = -1;
+  int32_t LinkMapIndex = -1;
+  int32_t LinkTableId = 0;
   int32_t CalcMode = 0;
   int32_t Stored = 0;
   uint8_t ZeroNul = 0, KeySort = 0, DecorateEmpty = 0, Html = 0, CmykColor = 0, GridOpt1 = 0,

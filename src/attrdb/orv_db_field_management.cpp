@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/expr_compiler.h"
+#include "attrdb/expr_evaluator.h"
+#include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_lookup.h"
 #include "attrdb/orv_value_bytes.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_progress.h"
@@ -151,7 +155,10 @@ int OrvDb::MoveField(int target, int source, int flags) {
   fields_ = moved;
   RemapAnnotationFields(map);
   RefreshFieldStates(0xFFFF);
-  (void)flags;  // the lookup caches of linked tables are not kept here
+  if (!(flags & 1)) {
+    ClearLookupCache();
+    ClearUndoHistory();
+  }
   return 1;
 }
 
@@ -168,25 +175,49 @@ int OrvDb::DeleteField(int index) {
   return 1;
 }
 
-int OrvDb::RemoveField(int index, int) { return DeleteField(index); }
+int OrvDb::RemoveField(int index, int flags) {
+  if (!DeleteField(index)) return 0;
+  if (!(flags & 1)) {
+    ClearLookupCache();
+    ClearUndoHistory();
+  }
+  return 1;
+}
 
 int OrvDb::DeleteAllFields() {
   for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
   RefreshFieldStates(0xFFFF);
   SetModified(1);
+  ClearLookupCache();
+  ClearUndoHistory();
   return 1;
 }
 
 void OrvDb::ResolveFieldLinks(int index) {
   OrvDbField* f = GetField(index);
   if (!f) return;
-  if (IsComputed(f)) return;  // compiled by the expression subsystem
-  if (f->DbLinkStatus != 0) {
-    // Linked tables of a project are resolved by the project; here a link
-    // stays defined but unresolved.
-    f->DbLinkStatus = 1;
+  if (IsComputed(f)) {
+    if (f->CalcMode == 1 || f->CalcMode == 3) OrvCalcCompile(GetCalcTable(), index);
+    else if (f->CalcMode == 2) OrvCalcResolveRankSource(GetCalcTable(), index);
     return;
+  }
+  if (f->DbLinkStatus != 0) {
+    f->DbLinkStatus = 1;
+    const bool keyLookup = (f->DbLinkMode & 1) != 0;
+    if (!f->DbName[0] || !f->KeyField[0] || !f->MapField[0] || (keyLookup && !f->RefField[0])) return;
+    f->LinkLocalKey = keyLookup ? FindField(f->RefField) : index;
+    OrvBase* project = GetOwnerProject();
+    OrvDbProjectTables* tables = OrvGetDbProjectTables();
+    int result = 0;
+    if (project && tables) result = ResolveLinkAgainst(tables->FindDb(project, f->DbName), index);
+    const int searchEx = OrvDbLinkSearchEx();
+    if (result != 2 && searchEx > 0 && (searchEx & 1)) {
+      if (OrvDb* found = OrvFindDbByName(f->DbName, GetObjectId(), 0)) {
+        result = ResolveLinkAgainst(found, index);
+        if (result != 2 && project && tables) ResolveLinkAgainst(tables->FindDbInFolders(project, f->DbName), index);
+      }
+    }
   }
   // A usable chart definition indexes its fields in this table; a note
   // definition binds its properties to this table's fields.
@@ -197,6 +228,19 @@ void OrvDb::ResolveFieldLinks(int index) {
   }
   if (f->Type == 27 && f->noteDef) f->noteDef->ResolveFields(this);
   if (f->Type != 1 && f->Type != 2 && f->Type != 3 && f->Type != 4 && f->Type != 8) f->AutoNumber = 0;
+}
+
+int OrvDb::RefreshStoredCalcField(int index, QyProgress* progress) {
+  OrvDbField* f = GetField(index);
+  if (!f || (f->CalcMode != 1 && f->CalcMode != 3) || f->Stored == 0) return 0;
+  OrvCalcCompile(GetCalcTable(), index);
+  std::unique_ptr<OrvDbField> active(f->Clone());
+  active->Stored = 0;
+  ReplaceFieldDef(index, active.get(), progress);
+  std::unique_ptr<OrvDbField> suspended(GetField(index)->Clone());
+  suspended->Stored = 1;
+  ReplaceFieldDef(index, suspended.get(), progress);
+  return 1;
 }
 
 void OrvDb::RefreshFieldStates(uint32_t flags) {

@@ -215,16 +215,19 @@ int OrvDb::InsertRecords(int32_t position, int32_t count, int32_t templateRecord
   return 1;
 }
 
-int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
+int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
   if (count < 1 || first < 0 || first > recordCount_ + 1) return 0;
   if (count > recordCount_ - first + 1) count = recordCount_ - first + 1;
   if (count <= 0) return 1;
   for (OrvDbField* f : fields_) {
     const int width = f->GetValueSize();
     if (width <= 0) continue;
-    for (int32_t r = first; r + count <= recordCount_; ++r) {
-      std::memcpy(f->CellWordPtr(r), f->CellWordPtr(r + count), width);
-      f->SetNullFlag(r, static_cast<uint8_t>(f->IsNull(r + count)));
+    const int32_t moved = recordCount_ - (first + count) + 1;
+    if (moved > 0) {
+      std::memmove(f->CellWordPtr(first), f->CellWordPtr(first + count), static_cast<size_t>(moved) * width);
+      uint8_t* to = f->NullFlagsPtr(first);
+      uint8_t* from = f->NullFlagsPtr(first + count);
+      if (to && from) std::memmove(to, from, static_cast<size_t>(moved));
     }
     // The vacated rows hold no value (no cell shares a pool entry with another).
     for (int32_t r = recordCount_ - count + 1; r <= recordCount_; ++r) {
@@ -232,7 +235,13 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
       f->SetNullFlag(r, 0);
     }
   }
-  for (int32_t r = first; r + count <= recordCount_; ++r) marks_[r] = marks_[r + count];
+  if (recordLists.GetCount() > 0) {
+    std::vector<uint8_t> keep(static_cast<size_t>(recordCount_), 1);
+    for (int32_t r = first < 1 ? 1 : first; r < first + count; ++r) keep[r - 1] = 0;
+    recordLists.Compact(keep.data(), recordCount_);
+  }
+  if (recordCount_ - (first + count) + 1 > 0)
+    std::memmove(&marks_[first], &marks_[first + count], static_cast<size_t>(recordCount_ - (first + count) + 1));
   for (int32_t r = recordCount_ - count + 1; r <= recordCount_; ++r) marks_[r] = 0;
   recordCount_ -= count;
   std::vector<int32_t> kept;
@@ -243,6 +252,8 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int) {
   selection_ = kept;
   ++selectionGeneration_;
   SetModified(1);
+  if (!(flags & 1)) ClearLookupCache();
+  ClearUndoHistory();
   return 1;
 }
 
@@ -256,7 +267,30 @@ int OrvDb::MoveRecords(int32_t target, int32_t source, int32_t count, int flags)
 
 int32_t OrvDb::MoveRecordBlock(int32_t target, int32_t source, int32_t count) {
   if (target < 0 || source < 0 || target == source || count < 1) return 0;
-  EnsureCapacity(std::max(target, source) + count);
+  if (EnsureCapacity(std::max(target, source) + count) && std::max(target, source) + count <= capacity_) {
+    // Fixed-width cells and text handles move as one block per field (texts
+    // in the pool are never changed in place, so a handle may be shared);
+    // variable-size items, which are changed in place, are copied.
+    for (int field = 0; field < GetFieldCount(); ++field) {
+      OrvDbField* f = fields_[field];
+      const int width = f->GetValueSize();
+      if (width <= 0) continue;
+      if (f->HasBlobStore()) {
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t i = target < source ? k : count - 1 - k;
+          CopyCellValue(field, target + i, f, source + i);
+        }
+        continue;
+      }
+      std::memmove(f->CellWordPtr(target), f->CellWordPtr(source), static_cast<size_t>(count) * width);
+      uint8_t* to = f->NullFlagsPtr(target);
+      uint8_t* from = f->NullFlagsPtr(source);
+      if (to && from) std::memmove(to, from, static_cast<size_t>(count));
+    }
+    for (int32_t s = source; s < source + count; ++s) marks_[s] |= 1;
+    SetModified(1);
+    return count;
+  }
   for (int32_t k = 0; k < count; ++k) {
     const int32_t i = target < source ? k : count - 1 - k;
     const int32_t t = target + i, s = source + i;

@@ -132,11 +132,17 @@ bool OrvDb::InRange(int field, int32_t record) const {
 }
 
 void OrvDb::PushUndo(int field, int32_t record, int flags) {
-  if ((flags & kFlagUndo) && undoSink_) undoSink_->PushUndoEntry(1, field, record, (flags & kFlagJoinGroup) != 0);
+  if (!(flags & kFlagUndo)) return;
+  if (undoSink_) {
+    undoSink_->PushUndoEntry(1, field, record, (flags & kFlagJoinGroup) != 0);
+    return;
+  }
+  if (undoEnabled) PushUndoEntry(1, field, record, 0, (flags & kFlagJoinGroup) ? kOrvUndoJoinGroup : 0, nullptr);
 }
 
 void OrvDb::DropUndo() {
   if (undoSink_) undoSink_->DropLastUndoEntry();
+  else DropLastUndoEntry();
 }
 
 int OrvDb::GetMemberRecords(int32_t record, std::vector<int32_t>* members) {

@@ -1,6 +1,8 @@
 #include "core/orv_base_parser.h"
 
 #include "core/orv_base.h"
+#include "core/orv_xml_write.h"
+#include "net/qy_xml_values.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
@@ -19,6 +21,14 @@ void OrvBaseParser::PopTarget() {
 std::u16string OrvBaseParser::ResolvePath(const std::u16string& name) const {
   const QySplitPath parts(m_basePath);
   return plat::GetFullPathName(QyResolvePath(name, parts.GetFolder()));
+}
+
+PackedDib* OrvBaseParser::ReadBitmapFile(const COXParserElement* element) const {
+  const OrvImageFileService* service = OrvGetImageFileService();
+  if (element == nullptr || service == nullptr || service->openBitmapFile == nullptr) return nullptr;
+  const std::u16string name = QyXmlElementText(element);
+  if (name.empty()) return nullptr;
+  return service->openBitmapFile(ResolvePath(name));
 }
 
 int OrvBaseParser::OnElementBegin(COXParserElement* element, int depth) {

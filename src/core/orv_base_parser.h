@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/packed_dib.h"
 #include "net/qy_xml_parser.h"
 
 class OrvBase;
@@ -35,6 +36,9 @@ class OrvBaseParser : public QyXmlParserEx {
   // A file name of the document resolved against the base path's folder and
   // the search folders, as a full path.
   std::u16string ResolvePath(const std::u16string& name) const;
+  // The bitmap named by a <BitmapFile> element's text (resolved as above),
+  // opened by its extension: a new block owned by the caller, or null.
+  PackedDib* ReadBitmapFile(const COXParserElement* element) const;
 
  protected:
   int OnElementBegin(COXParserElement* element, int depth) override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/orv_scale_disp_control.h"
+#include "foundation/qy_split_path.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 #include "platform/plat_default_font.h"
@@ -69,6 +70,21 @@ std::u16string OrvXmlWrite::NumberedFileName(const std::u16string& baseName, boo
   const int number = NextNameNumber(part);
   if (number > 1 || alwaysNumber) part += plat::Format(u"-%d", number);
   return part;
+}
+
+namespace {
+const OrvImageFileService* g_imageFileService = nullptr;
+}  // namespace
+
+void OrvSetImageFileService(const OrvImageFileService* service) { g_imageFileService = service; }
+const OrvImageFileService* OrvGetImageFileService() { return g_imageFileService; }
+
+std::u16string OrvXmlWrite::WritePatternBitmap(const PackedDib* dib, const std::u16string& prefix) {
+  // Pattern bitmaps are always numbered: PntPat-1, PntPat-2, ...
+  const QySplitPath parts(prefix);
+  const std::u16string name = NumberedFileName(parts.Name(), true) + parts.Ext();
+  if (dib == nullptr || g_imageFileService == nullptr || g_imageFileService->savePatternBitmap == nullptr) return {};
+  return g_imageFileService->savePatternBitmap(this, dib, name);
 }
 
 int OrvMakeFileNamePart(const std::u16string& text, std::u16string* out) {

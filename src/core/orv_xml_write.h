@@ -5,11 +5,27 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/packed_dib.h"
 #include "net/qy_xml_write.h"
 #include "platform/plat_logfont.h"
 
 class COXParserElement;
+class OrvXmlWrite;
 struct ScaleDispControl;
+
+// The image files of the raster module, which installs this service at
+// start-up (OrvInstallImageFileService): without it no bitmap is written or
+// read beside an XML file.
+struct OrvImageFileService {
+  // Saves the bitmap through a temporary image named `name` into the
+  // writer's images folder (TIFF at 1 bit per pixel, else PNG) and answers
+  // the path, or an empty text when the writer writes no files.
+  std::u16string (*savePatternBitmap)(OrvXmlWrite* writer, const PackedDib* dib, const std::u16string& name);
+  // A new bitmap from an image file opened by its extension, or null.
+  PackedDib* (*openBitmapFile)(const std::u16string& path);
+};
+void OrvSetImageFileService(const OrvImageFileService* service);
+const OrvImageFileService* OrvGetImageFileService();
 
 // The extended font record of the print frames (40 bytes).
 struct FontExParams {
@@ -39,6 +55,10 @@ class OrvXmlWrite : public QyXmlWrite {
   // base made a file-name part with its counter, "%s-%d" from the second use
   // on, or from the first when alwaysNumber is set (pattern bitmaps).
   std::u16string NumberedFileName(const std::u16string& baseName, bool alwaysNumber);
+  // Saves a pattern bitmap beside the XML as "<prefix>-n" (n counting from 1
+  // per prefix in this writer) and answers its full path, or an empty text
+  // when the writer writes no files. The caller keeps owning the bitmap.
+  std::u16string WritePatternBitmap(const PackedDib* dib, const std::u16string& prefix);
   // Files are written beside the XML only with an output file and a path.
   bool CanWriteBesideFiles() const { return GetFile() != nullptr && !GetPath().empty(); }
 };

@@ -135,8 +135,14 @@ int QyFindBytes(const unsigned char* data, int data_length, const unsigned char*
 const char16_t* QyStrStrI(const char16_t* text, const char16_t* pattern) {
   if (!text || qy_text::IsEmpty(pattern)) return nullptr;
   const size_t n = static_cast<size_t>(qy_text::Length(pattern));
+  // Only positions whose first unit folds to the pattern's first are compared.
+  auto fold = [](char16_t c) {
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+    return plat::FoldCase(c);
+  };
+  const char16_t first = fold(pattern[0]);
   for (const char16_t* p = text; *p;) {
-    if (CompareNoCase(p, pattern, n) == 0) return p;
+    if (fold(*p) == first && CompareNoCase(p, pattern, n) == 0) return p;
     p += (IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) ? 2 : 1;
   }
   return nullptr;

@@ -20,6 +20,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
+#include "geometry/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 
@@ -230,6 +231,57 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int GetPolCPosType() const { return m_polCPosType; }
   void SetPolCPosType(int v) { m_polCPosType = v; }
 
+  // Bounding rectangle of the valid objects of a kind (0: kinds 1 to 4),
+  // of the selected ones only when asked, joined to rect; count is the
+  // number of objects already in rect (0: rect is ignored). Returns the
+  // count increased by the objects taken in.
+  int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
+
+  // Point in polygon over the island tree. flags 0x8000 lets a hole polygon
+  // answer with its own number.
+  int FindPolygonAt(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPoint(const _FPOINT& point, int polygon, int flags) const;
+  int PolygonContainsPointMasked(const _FPOINT& point, int polygon, int flags, const uint8_t* mask) const;
+  int PolygonBoxTest(const _FPOINT& point, int polygon, int flags) const;
+  int RingCrossingTest(const _FPOINT& point, const int32_t* arcs, int count) const;
+
+  // Ring tracing over the arc network. The node arc lists are put into
+  // angular order first; a ring is a list of signed arc numbers with its
+  // face on the right.
+  void SortNodeArcsByAngle(int node);
+  void SortAllNodeArcsByAngle();
+  int NextArcAtNode(int node, int arriving) const;
+  int TraceRing(int startArc, int startNode, std::vector<int32_t>& ring);
+  int ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const;
+
+  // Appends the polygon's outer boundary: its PBA arcs in order, each in the
+  // direction of its sign (with reverse, the list walked from its end with
+  // negated numbers), the vertex shared by consecutive arcs kept once and the
+  // closing repeat of the first point left out. 0 for an invalid polygon or
+  // an invalid arc or one of fewer than two points. Hole rings are not
+  // appended (holes is accepted for the callers' signature).
+  int GetPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, int holes, int reverse) const;
+
+  // Re-derives the island tree of the existing polygons (PolType 1: the
+  // universe lists the top-level polygons by ascending area). Degenerate
+  // polygons are dropped. A cancel is learnt from the progress object.
+  void RebuildIslands(QyProgress* progress);
+  void RebuildIslandsEx(int unused, std::vector<_FPOINT>* pointsOut, QyProgress* progress);
+
+  // Appends every valid object of the source (flags: 0x1 nodes and arcs,
+  // 0x4 polygons, 0x8 points, 0x1000 grid cells; 0x10 to 0x80 and 0x2000
+  // attributes by field name, 0x100 to 0x800 and 0x4000 missing fields
+  // added; 0x10000000 copies Flag, 0x20000000 TM). A source in another
+  // coordinate system is converted into this layer's, or refused with 0
+  // when it cannot be. 1 on success.
+  int AppendLayer(OrvLayer* source, uint32_t flags, QyProgress* progress);
+  int AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t options, QyProgress* progress);
+  // Replaces the coordinate block and marks the layer modified.
+  int SetCoordBlock(const CoordBlock& block);
+
+  // Inserts polygon row into the island tree below parent; the third value
+  // of each polygon's CP holds its signed area meanwhile.
+  void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);
   // ---- Editing primitives (orv_layer_edit.cpp). A template number of
   // -999 or below leaves a new attribute record to the caller.
   int AddNode(uint8_t state, int arcCount, const _FPOINT* position, int templateRecord);
@@ -433,3 +485,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   std::unique_ptr<TableLink> m_tableLink;
 };
+
+// Copies one cell as stored, without parsing (a missing value as an empty
+// text), with its per-record flag byte when both fields keep one.
+int CopyCellValue(OrvDb* source, int sourceField, int sourceRecord, OrvDb* destination, int destinationField,
+                  int destinationRecord);

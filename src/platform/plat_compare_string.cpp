@@ -131,6 +131,11 @@ char16_t FoldCase(char16_t c) {
 int CompareStringW(unsigned flags, const char16_t* a, int length_a, const char16_t* b,
                    int length_b) {
   if (!a || !b) return 0;
+  if (flags == 0 && length_a < 0 && length_b < 0) {
+    // Nothing to fold: the units compare in place.
+    while (*a && *a == *b) ++a, ++b;
+    return *a < *b ? kCompareLess : (*a == *b ? kCompareEqual : kCompareGreater);
+  }
   const std::u16string fa = Fold(flags, a, length_a);
   const std::u16string fb = Fold(flags, b, length_b);
   const int c = fa.compare(fb);

@@ -17,6 +17,10 @@ constexpr int kCompareLess = 1;
 constexpr int kCompareEqual = 2;
 constexpr int kCompareGreater = 3;
 
+// Texts compared without flags are ordered by their UTF-16 units, the
+// terminator before every unit: callers may order by unit prefixes first.
+constexpr bool kCompareStringPlainIsUnitOrder = true;
+
 // Lengths of -1 mean zero-terminated.
 int CompareStringW(unsigned flags, const char16_t* a, int length_a, const char16_t* b,
                    int length_b);

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Decodes an attribute-table block file from the published layout alone
 (container head, 1636-byte table header with its 64-entry directory, field
-definition records, column blocks and null-flag blocks) and prints one line
-per field: name, type, and the values of records 0 to N as text."""
+definition records, column blocks and null-flag blocks, the search-options
+XML document and the named record lists) and prints one line per field:
+name, type, and the values of records 0 to N as text; then the search
+options and the record lists."""
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 
 def u16(data, offset, units):
@@ -66,6 +69,33 @@ def main(path):
             nulls = ' nulls=' + ''.join(str(b) for b in data[null_at:null_at + n + 1])
             null_at += n + 1
         print('field %s type=%d%s: %s' % (name, ftype, nulls, '|'.join(values)))
+    count, _, length, offset = entries[7]
+    if count > 0:
+        text = data[offset:offset + length]
+        assert text.startswith(b'<?xml version="1.0" encoding="utf-8"?>'), text[:60]
+        root = ET.fromstring(text)
+        assert root.tag == 'DbSearchCore'
+        options = root.find('Options').attrib
+        print('search title=%s mode=%s' % (root.find('Title').text or '', options['Mode']))
+        for key in root.findall('SKEY'):
+            a = key.attrib
+            print('  SKEY %s KeyCheck=%s Field=%s FieldName=%s Key=%s' %
+                  (a['ID'], a['KeyCheck'], a['Field'], a['FieldName'], a['Key']))
+    count, _, length, offset = entries[24]
+    if count > 0:
+        assert struct.unpack_from('<i', data, offset)[0] == 192
+        total, lists, first = struct.unpack_from('<iiq', data, offset + 32)
+        at = offset + first
+        for _ in range(lists):
+            assert struct.unpack_from('<i', data, at)[0] == 192
+            name_len, name_count, name_off = struct.unpack_from('<iiq', data, at + 32)
+            num_len, num_count, num_off = struct.unpack_from('<iiq', data, at + 48)
+            units = struct.unpack_from('<i', data, at + name_off)[0]
+            assert units == name_count
+            name = data[at + name_off + 4:at + name_off + 4 + 2 * units].decode('utf-16-le')
+            numbers = struct.unpack_from('<%di' % num_count, data, at + num_off) if num_count else ()
+            print('list %s: %s' % (name, ' '.join(str(v) for v in numbers)))
+            at = max(at + name_off + name_len, at + num_off + num_len)
 
 
 if __name__ == '__main__':

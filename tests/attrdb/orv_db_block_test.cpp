@@ -120,6 +120,7 @@ int64_t At64(const std::vector<uint8_t>& b, size_t o) {
 TEST(OrvDbBlock, EveryTypeRoundTripsByteForByte) {
   OrvDb db;
   Build(db);
+  db.searchOptions.ResolveFieldNames(&db);  // as loading does: the search mode is chosen
   std::vector<uint8_t> image = Save(db);
   OrvDb back;
   ASSERT_EQ(Load(back, image), 1);
@@ -207,6 +208,7 @@ TEST(OrvDbBlock, HeaderDirectoryAndColumnLayout) {
 TEST(OrvDbBlock, InsideALargerFileAndWithPartMasks) {
   OrvDb db;
   Build(db);
+  db.searchOptions.ResolveFieldNames(&db);  // as loading does: the search mode is chosen
   std::vector<uint8_t> image = Save(db, 0xFFFFFFFF, 1000);
   OrvDb back;
   ASSERT_EQ(Load(back, image, 0xFFFFFFFF, 1000), 1);
@@ -371,6 +373,14 @@ void BuildGolden(OrvDb& db) {
   db.SetCellParsed(4, 2, u"yes", 0);
   db.SetCellDouble(5, 1, 45418.5);
   db.SetCellParsed(6, 2, u"003.50", 0);
+  db.searchOptions.title = u"検索<1>";
+  db.searchOptions.conditions[1].FieldName = u"名称";
+  db.searchOptions.conditions[1].Key = u"電\"柱";
+  db.searchOptions.ResolveFieldNames(&db);
+  OrvDbRecordList list;
+  list.name = u"候補";
+  list.records = {1, 3};
+  db.recordLists.lists.push_back(list);
 }
 
 std::string GoldenPath() { return std::string(VELUNOR_TEST_DATA_DIR) + "/golden_table.ndv"; }
@@ -428,7 +438,11 @@ TEST(OrvDbBlockGolden, DecodedFromThePublishedLayoutByPython) {
             "field 済 type=5: 0|0|1|0\n"
             "field 日時 type=23: 0|45418.5|0|0\n"
             "field 数値 type=9: ||003.50|\n"
-            "field 倍 type=4: (calculated)\n");
+            "field 倍 type=4: (calculated)\n"
+            "search title=検索<1> mode=0\n"
+            "  SKEY 1 KeyCheck=1 Field=-1 FieldName= Key=\n"
+            "  SKEY 2 KeyCheck=0 Field=0 FieldName=名称 Key=電\"柱\n"
+            "list 候補: 1 3\n");
 }
 
 TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
@@ -447,6 +461,7 @@ TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
   db.rowStatus.resize(2);
   db.rowStatus[1].bytes[0] = 1;
   db.rowStatusValid = true;
+  db.searchOptions.ResolveFieldNames(&db);  // as loading does: the search mode is chosen
   std::vector<uint8_t> image = Save(db);
   // The scrambled connection text does not appear in the clear.
   std::u16string secret = u"secret";
@@ -470,7 +485,7 @@ TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
   ado.SetRecordCount(3);
   OrvAdoLink link;
   link.Mode = 2;
-  link.Connect = u"Driver={SQL Server};Server=s";
+  link.Connect = u"Driver={PostgreSQL};Server=s";  // no bulk update on save
   link.User = u"u";
   link.Password = u"p";
   link.TableName = u"points";
@@ -504,6 +519,7 @@ TEST(OrvDbBlock, LinkIndexColumns) {
   linked->DbLinkStatus = 1;
   linked->linkIndex.assign(db.GetCapacity(), 0);
   linked->linkIndex[2] = 17;
+  db.searchOptions.ResolveFieldNames(&db);  // as loading does: the search mode is chosen
   std::vector<uint8_t> image = Save(db);
   OrvDb back;
   ASSERT_EQ(Load(back, image), 1);
@@ -562,6 +578,7 @@ TEST(OrvDbBlock, CircleCellsAreWrittenAsCompactRecords) {
   db.SetRecordCount(1);
   const char16_t* text = u"1,2,3,4.500,5,6,7,8,9.25,10, 11,12,13,14,15,16,17.50,18";
   db.SetCellParsed(0, 1, text, 0);
+  db.searchOptions.ResolveFieldNames(&db);  // as loading does: the search mode is chosen
   std::vector<uint8_t> image = Save(db);
   std::vector<uint8_t> body = Body(image);
   EXPECT_EQ(At64(body, 100 + 24 * 2 + 8), 8 + 2 * 480);  // offsets, then two 480-byte records

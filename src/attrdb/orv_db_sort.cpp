@@ -1,0 +1,382 @@
+// Sorting records by key fields, applying a new record order to the cells,
+// and finding the next record whose field text matches a search text.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_value_bytes.h"
+#include "foundation/qy_text_search.h"
+#include "platform/plat_compare_string.h"
+
+using namespace orv_value;
+
+namespace {
+
+constexpr int kMaxSortKeys = 20;
+constexpr int kTextUnits = 8192;
+
+bool IsComputed(const OrvDbField* f) { return f->CalcMode != 0 && f->Stored == 0; }
+
+template <typename T>
+int Sign(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// How a key field's values compare.
+enum class KeyKind { kEqual, kInt, kDouble, kText, kRaw };
+
+// The comparison class of a field (the rules of OrvDb::CompareField): a
+// computed or linked field compares its computed values by the storage of its
+// type; a stored field by the storage of its setter type.
+KeyKind KindOf(const OrvDbField* f, bool* computed) {
+  *computed = IsComputed(f) || f->DbLinkStatus != 0;
+  const int storage = OrvFieldStorageType(*computed ? f->Type : f->GetSetterType());
+  switch (storage) {
+    case 0: return KeyKind::kText;
+    case 1: case 3: return KeyKind::kInt;
+    case 4: case 16: case 8: return KeyKind::kDouble;
+    case 30: case 31: return KeyKind::kEqual;
+    default: return *computed ? KeyKind::kEqual : KeyKind::kRaw;
+  }
+}
+
+// The values of one sort key for records 1 to n, taken once before sorting.
+struct SortKey {
+  KeyKind kind = KeyKind::kEqual;
+  bool descending = false;
+  int rawSize = 0;
+  std::vector<int64_t> ints;
+  std::vector<double> doubles;
+  std::vector<const char16_t*> texts;
+  // The first four units of each text, the first in the high bits (units
+  // after the terminator 0), when plain comparisons follow unit order: two
+  // texts of different prefixes are ordered by them, and equal prefixes that
+  // hold a terminator are equal texts.
+  std::vector<uint64_t> prefixes;  // units 0 to 3
+  std::vector<uint64_t> prefixes2;  // units 4 to 7
+  std::vector<std::u16string> ownedTexts;
+  std::vector<const uint8_t*> raw;
+
+  int Compare(int32_t a, int32_t b) const {
+    switch (kind) {
+      case KeyKind::kInt: return Sign(ints[a], ints[b]);
+      case KeyKind::kDouble: return Sign(doubles[a], doubles[b]);
+      case KeyKind::kText:
+        if (!prefixes.empty()) {
+          const uint64_t x = prefixes[a], y = prefixes[b];
+          if (x != y) return x < y ? -1 : 1;
+          if ((x & 0xFFFF) == 0) return 0;  // both ended within the prefix
+          const uint64_t x2 = prefixes2[a], y2 = prefixes2[b];
+          if (x2 != y2) return x2 < y2 ? -1 : 1;
+          if ((x2 & 0xFFFF) == 0) return 0;
+        }
+        return OrvDb::CompareText(texts[a], texts[b]);
+      case KeyKind::kRaw: {
+        if (!raw[a] || !raw[b]) return 0;
+        const int c = std::memcmp(raw[a], raw[b], static_cast<size_t>(rawSize));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+      }
+      default: return 0;
+    }
+  }
+};
+
+const char16_t kEmptyText[] = u"";
+
+void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
+  OrvDbField* f = db.GetField(field);
+  if (!f) return;
+  bool computed = false;
+  key->kind = KindOf(f, &computed);
+  const size_t size = static_cast<size_t>(n) + 1;
+  const int storage = OrvFieldStorageType(computed ? f->Type : f->GetSetterType());
+  switch (key->kind) {
+    case KeyKind::kInt:
+      key->ints.assign(size, 0);
+      for (int32_t r = 1; r <= n; ++r) {
+        if (computed || storage == 3) {
+          key->ints[r] = storage == 3 ? db.GetCellInt64(field, r, 10) : db.GetCellInt(field, r, 10);
+        } else {
+          const void* cell = db.GetCellString(field, r, 1, nullptr);
+          key->ints[r] = cell ? I32(static_cast<const uint8_t*>(cell), 0) : 0;
+        }
+      }
+      break;
+    case KeyKind::kDouble:
+      key->doubles.assign(size, 0);
+      for (int32_t r = 1; r <= n; ++r) {
+        const void* cell = computed || storage == 8 ? nullptr : db.GetCellString(field, r, 1, nullptr);
+        key->doubles[r] = cell ? F64(static_cast<const uint8_t*>(cell), 0) : db.GetCellDouble(field, r, 10);
+      }
+      break;
+    case KeyKind::kText:
+      key->texts.assign(size, kEmptyText);
+      if (computed) {
+        key->ownedTexts.assign(size, std::u16string());
+        std::vector<char16_t> buffer(4096);
+        for (int32_t r = 1; r <= n; ++r) {
+          db.GetCellText(field, r, buffer.data(), 4096, 1);
+          key->ownedTexts[r] = buffer.data();
+          key->texts[r] = key->ownedTexts[r].c_str();
+        }
+      } else {
+        for (int32_t r = 1; r <= n; ++r) {
+          const void* cell = db.GetCellString(field, r, 1, nullptr);
+          if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
+        }
+      }
+      if (plat::kCompareStringPlainIsUnitOrder) {
+        key->prefixes.assign(size, 0);
+        key->prefixes2.assign(size, 0);
+        for (int32_t r = 1; r <= n; ++r) {
+          uint64_t prefix = 0, prefix2 = 0;
+          const char16_t* t = key->texts[r];
+          for (int k = 0; k < 8; ++k) {
+            const char16_t c = *t;
+            uint64_t& p = k < 4 ? prefix : prefix2;
+            p = (p << 16) | c;
+            if (c) ++t;
+          }
+          key->prefixes[r] = prefix;
+          key->prefixes2[r] = prefix2;
+        }
+      }
+      break;
+    case KeyKind::kRaw:
+      key->rawSize = f->GetValueSize();
+      key->raw.assign(size, nullptr);
+      for (int32_t r = 1; r <= n; ++r) key->raw[r] = static_cast<const uint8_t*>(db.GetCellString(field, r, 1, nullptr));
+      break;
+    default: break;
+  }
+}
+
+// Backslash escapes of a search text: \n, \r, \t and a doubled backslash.
+std::u16string Unescape(const char16_t* text) {
+  std::u16string out;
+  for (const char16_t* p = text; *p; ++p) {
+    if (*p == u'\\' && p[1]) {
+      const char16_t next = p[1];
+      if (next == u'n') { out += u'\n'; ++p; continue; }
+      if (next == u'r') { out += u'\r'; ++p; continue; }
+      if (next == u't') { out += u'\t'; ++p; continue; }
+      if (next == u'\\') { out += u'\\'; ++p; continue; }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+}  // namespace
+
+int OrvDb::CompareText(const char16_t* a, const char16_t* b) { return OrvCompareText(a, b); }
+
+int OrvDb::CompareField(int32_t a, int32_t b, int field) {
+  OrvDbField* f = GetField(field);
+  if (!f) return 0;
+  bool computed = false;
+  const KeyKind kind = KindOf(f, &computed);
+  const int storage = OrvFieldStorageType(computed ? f->Type : f->GetSetterType());
+  switch (kind) {
+    case KeyKind::kInt:
+      if (storage == 3) return Sign(GetCellInt64(field, a, 10), GetCellInt64(field, b, 10));
+      return Sign(GetCellInt(field, a, 10), GetCellInt(field, b, 10));
+    case KeyKind::kDouble: return Sign(GetCellDouble(field, a, 10), GetCellDouble(field, b, 10));
+    case KeyKind::kText: {
+      if (!computed) {
+        const void* x = GetCellString(field, a, 1, nullptr);
+        const void* y = GetCellString(field, b, 1, nullptr);
+        if (!x || !y) return 0;
+        return CompareText(static_cast<const char16_t*>(x), static_cast<const char16_t*>(y));
+      }
+      std::vector<char16_t> x(4096), y(4096);
+      GetCellText(field, a, x.data(), 4096, 1);
+      GetCellText(field, b, y.data(), 4096, 1);
+      return CompareText(x.data(), y.data());
+    }
+    case KeyKind::kRaw: {
+      const void* x = GetCellString(field, a, 1, nullptr);
+      const void* y = GetCellString(field, b, 1, nullptr);
+      if (!x || !y) return 0;
+      const int c = std::memcmp(x, y, static_cast<size_t>(f->GetValueSize()));
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    default: return 0;
+  }
+}
+
+int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
+  int count = keyCount & 0xFFFFFF;
+  if (count > kMaxSortKeys) count = kMaxSortKeys;
+  if (count > 0 && !fields) return 0;
+  const int32_t n = recordCount_;
+  // The keys' values are taken once; the sort then moves record numbers only.
+  std::vector<SortKey> keys(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    keys[k].descending = descending && descending[k];
+    Extract(*this, fields[k], n, &keys[k]);
+  }
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[i] = i + 1;
+  // A stable sort keeps records of equal keys in their old order, as the
+  // comparison's tie-break on the old record number does.
+  std::stable_sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
+    for (const SortKey& key : keys) {
+      int c = key.Compare(a, b);
+      if (key.descending) c = -c;
+      if (c) return c < 0;
+    }
+    return false;
+  });
+  if (ownerLayer_) {
+    if (objectKind_ >= 1 && objectKind_ <= 4 && n > 0) {
+      // The layer reorders its objects and, through ApplyRecordOrder, this
+      // table; a layer that cannot keeps both as they are.
+      if (!layerLink_ || !layerLink_->ReorderObjects(objectKind_, 1, n, order.data())) return 0;
+    }
+    // The project's undo buffer is the project's to clear (it is not kept here).
+    ClearUndoHistory();
+  } else if (n > 0) {
+    ReorderRecords(1, n, order.data());
+  }
+  RefreshFieldStates(65535);
+  return 1;
+}
+
+int OrvDb::ReorderRecords(int32_t first, int32_t last, const int32_t* permutation) {
+  if (first < 0 || last < 0 || first >= capacity_ || last >= capacity_ || last < first) return 0;
+  if (ownerLayer_) return 1;
+  return ApplyRecordOrder(first, last, permutation);
+}
+
+int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutation) {
+  if (first < 0 || last < 0 || first >= capacity_ || last >= capacity_ || last < first || !permutation) return 0;
+  const int32_t d = last - first + 1;
+  // The permutation must name each record of the run once: anything else
+  // would duplicate cells (and their pool handles) or read outside the run.
+  std::vector<int32_t> newNumber(static_cast<size_t>(d), 0);
+  for (int32_t m = 0; m < d; ++m) {
+    const int32_t old = permutation[m];
+    if (old < first || old > last || newNumber[old - first] != 0) return 0;
+    newNumber[old - first] = first + m;
+  }
+  auto renumber = [&](std::vector<int32_t>& list) {
+    for (int32_t& r : list)
+      if (r >= first && r <= last) r = newNumber[r - first];
+    std::sort(list.begin(), list.end());
+  };
+  renumber(selection_);
+  ++selectionGeneration_;
+  for (OrvDbRecordList& list : recordLists.lists) renumber(list.records);
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> flags;
+  for (OrvDbField* f : fields_) {
+    const int width = f->GetValueSize();
+    if (width <= 0) continue;
+    buffer.resize(static_cast<size_t>(d) * width);
+    for (int32_t m = 0; m < d; ++m) std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    for (int32_t m = 0; m < d; ++m) std::memcpy(f->CellWordPtr(first + m), &buffer[static_cast<size_t>(m) * width], width);
+    if (f->HasNullFlags()) {
+      flags.resize(static_cast<size_t>(d));
+      for (int32_t m = 0; m < d; ++m) flags[m] = static_cast<uint8_t>(f->IsNull(permutation[m]));
+      for (int32_t m = 0; m < d; ++m) f->SetNullFlag(first + m, flags[m]);
+    }
+    // The link-index entries belong to the rows and move with them.
+    if (static_cast<int32_t>(f->linkIndex.size()) > last) {
+      std::vector<int32_t> moved(static_cast<size_t>(d));
+      for (int32_t m = 0; m < d; ++m) moved[m] = f->linkIndex[permutation[m]];
+      std::copy(moved.begin(), moved.end(), f->linkIndex.begin() + first);
+    }
+  }
+  SetModified(1);
+  return 1;
+}
+
+int OrvDb::FindRecord(int32_t* record, int field, int forward, const char16_t* text, int flags) {
+  if (!record || !text) return 0;
+  OrvDbField* f = GetField(field);
+  if (!f) return 0;
+  int type;
+  if (flags & 1) {
+    OrvDbCellRef ref;
+    ResolveCellField(field, &ref, 10);
+    type = ref.field->Type;
+  } else {
+    type = f->GetSetterType();
+  }
+  const int storage = OrvFieldStorageType(type);
+  int whole = (flags & 8) ? 1 : 0;
+  if (storage == 1 || storage == 3 || storage == 4 || storage == 16) whole = 1;
+  else if (storage != 0) return 0;
+  const std::u16string pattern = (flags & 32) ? std::u16string(text) : Unescape(text);
+  const int caseMode = (flags & 16) ? 2 : (flags & 4) ? 1 : 0;
+  std::unique_ptr<char16_t[]> buffer(new char16_t[kTextUnits]);
+  std::vector<OrvDbCellRef> refs;
+  const int step = forward ? 1 : -1;
+  int32_t r = *record;
+  // Stored plain fields are read in place: a text field's text is its value
+  // text, and an integer field's value text ("%d") equals a whole search
+  // text only when that text is the canonical form of the same number.
+  const bool plain = !(flags & 1) && f->CalcMode == 0 && f->DbLinkStatus == 0 && f->GetValueSize() > 0;
+  const bool plainText = plain && f->Type == 0;
+  const bool plainInteger = plain && (f->Type == 1 || f->Type == 32) && caseMode != 2;
+  int32_t sought = 0;
+  bool canonical = false;
+  if (plainInteger) {
+    const char16_t* p = pattern.c_str();
+    const bool negative = *p == u'-';
+    if (negative) ++p;
+    int64_t v = 0;
+    const char16_t* digits = p;
+    for (; *p >= u'0' && *p <= u'9' && v <= 0x80000000LL; ++p) v = v * 10 + (*p - u'0');
+    const size_t count = static_cast<size_t>(p - digits);
+    canonical = !*p && count > 0 && (count == 1 || *digits != u'0') && !(negative && v == 0) &&
+                (negative ? v <= 0x80000000LL : v <= 0x7FFFFFFFLL);
+    sought = static_cast<int32_t>(negative ? -v : v);
+  }
+  for (; forward ? r <= recordCount_ : r > 0; r += step) {
+    if ((flags & 2) && !IsRecordSelected(r)) continue;
+    if (!IsRecordLive(r)) continue;
+    bool found = false;
+    if (plainInteger) {
+      if (!canonical) continue;
+      const uint8_t* cell = f->CellWordPtr(r);
+      found = cell && !f->IsNull(r) && I32(cell, 0) == sought;
+    } else if (plainText) {
+      const char16_t* value = f->IsNull(r) ? u"" : static_cast<const char16_t*>(f->CellPtr(r));
+      const char16_t* at = value ? QyFindText(value, pattern.c_str(), whole, caseMode) : nullptr;
+      // The value text is cut to the buffer's length: a match that reaches
+      // past it is decided on the cut text.
+      if (value && (!at || static_cast<size_t>(at - value) + pattern.size() < kTextUnits)) {
+        found = at != nullptr;
+      } else {
+        GetCellText(field, r, buffer.get(), kTextUnits, 0);
+        found = QyFindText(buffer.get(), pattern.c_str(), whole, caseMode) != nullptr;
+      }
+    } else if (!(flags & 1)) {
+      GetCellText(field, r, buffer.get(), kTextUnits, 0);
+      found = QyFindText(buffer.get(), pattern.c_str(), whole, caseMode) != nullptr;
+    } else {
+      refs.clear();
+      EvaluateCell(field, r, &refs, 10);
+      for (const OrvDbCellRef& ref : refs) {
+        ref.field->ValueText(ref.value, buffer.get(), kTextUnits);
+        if (buffer[0] && QyFindText(buffer.get(), pattern.c_str(), whole, caseMode)) {
+          found = true;
+          break;
+        }
+      }
+    }
+    if (found) {
+      *record = r;
+      return 1;
+    }
+  }
+  *record = r;
+  return 0;
+}

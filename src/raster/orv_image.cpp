@@ -1,0 +1,212 @@
+#include "raster/orv_image.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/orv_object_registry.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
+#include "raster/orv_image_png.h"
+#include "raster/orv_image_tiff.h"
+
+namespace {
+
+OrvObjectRegistry<OrvImage>& Registry() {
+  static OrvObjectRegistry<OrvImage> registry;
+  return registry;
+}
+
+OrvBase* CreateImage() { return new OrvImage(); }
+
+void SetCode(int* code, int value) {
+  if (code) *code = value;
+}
+
+int RoundHalfAway(double value) { return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
+
+bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
+
+}  // namespace
+
+uint64_t DibTotalSize(const PackedDib* dib) {
+  if (dib == nullptr || dib->biSize != kDibHeaderSize) return 0;
+  const uint64_t rows = static_cast<uint64_t>(std::abs(static_cast<int64_t>(dib->biHeight)));
+  return kDibHeaderSize + 4ull * dib->biClrUsed + rows * QyDibHeaderStride(*dib);
+}
+
+PackedDib* OrvAllocDib(int width, int height, int bits, int colours) {
+  if (width <= 0 || height <= 0 || colours < 0 || colours > 256) return nullptr;
+  const uint64_t stride = QyDibStride(static_cast<uint64_t>(width) * static_cast<uint64_t>(bits));
+  const uint64_t image = stride * static_cast<uint64_t>(height);
+  if (image > 0xC0000000ull) return nullptr;
+  const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image;
+  PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
+  if (dib == nullptr) return nullptr;
+  std::memset(dib, 0, static_cast<size_t>(bytes));
+  dib->biSize = kDibHeaderSize;
+  dib->biWidth = width;
+  dib->biHeight = height;
+  dib->biPlanes = 1;
+  dib->biBitCount = static_cast<uint16_t>(bits);
+  dib->biSizeImage = static_cast<uint32_t>(image);
+  dib->biClrUsed = static_cast<uint32_t>(colours);
+  return dib;
+}
+
+OrvImage* OrvFindImageById(int id) { return Registry().Find(id); }
+
+const OrvRuntimeClass OrvImage::kRuntimeClass = {"OrvImage", &CreateImage};
+
+const OrvRuntimeClass* OrvImage::GetRuntimeClass() const { return &kRuntimeClass; }
+
+OrvImage::OrvImage() {
+  CoordBlock defaults{};
+  GetDefaultCoordBlock(&defaults);
+  if (defaults.Type >= 1 && defaults.Type <= 3) {
+    SetBlock(defaults);
+    Recompute();
+  }
+  m_objectId = Registry().Register(this);
+  // The user interface is Japanese.
+  const std::string digits = std::to_string(m_objectId);
+  m_title = u"ビットマップ-" + std::u16string(digits.begin(), digits.end());
+}
+
+OrvImage::~OrvImage() {
+  Registry().Unregister(m_objectId, this);
+  QyDibFree(m_dib);
+}
+
+bool OrvImage::IsLive(const OrvImage* image) { return image != nullptr && Registry().Find(image->m_objectId) == image; }
+
+void OrvImage::SetObjectId(int id) {
+  if (id == m_objectId) return;
+  Registry().ChangeId(m_objectId, id, this);
+  OrvBase::SetObjectId(id);
+}
+
+int OrvImage::GetHeight() const { return m_dib ? std::abs(m_dib->biHeight) : 0; }
+
+PackedDib* OrvImage::SetDib(PackedDib* dib) {
+  PackedDib* previous = m_dib;
+  m_dib = dib;
+  if (dib && dib->biXPelsPerMeter > 0) m_resolution = RoundHalfAway(dib->biXPelsPerMeter * 25.4 / 1000);
+  Refresh(1, 1);
+  return previous;
+}
+
+int OrvImage::Refresh(int, int level) {
+  if (m_dib) {
+    const int bits = m_dib->biBitCount;
+    if (m_dib->biClrUsed == 0 && bits <= 8) m_dib->biClrUsed = 1u << bits;
+    if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
+      if (PackedDib* reduced = QyDibTo24Bit(m_dib, 0)) {
+        QyDibFree(m_dib);
+        m_dib = reduced;
+      }
+    }
+    const int now = m_dib->biBitCount;
+    if ((now == 4 || now == 8 || now == 24) && (m_tiffCompression < 0 || m_tiffCompression > 2)) {
+      m_tiffCompression = 0;
+    }
+  }
+  Recompute();
+  return 0;
+}
+
+void OrvImage::SetResolution(int dpi) {
+  m_resolution = dpi;
+  if (dpi > 0 && m_dib) {
+    m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = RoundHalfAway(dpi * 1000 / 25.4);
+  }
+}
+
+int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
+  return LoadFileByType(path, code, 0, progress);
+}
+
+int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress*) {
+  SetCode(status, 0);
+  const QySplitPath parts(path);
+  {
+    std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+    if (!file) {
+      SetCode(status, 100);
+      return 0;
+    }
+  }
+  if (parts.Ext().empty()) {
+    SetCode(status, 1009);
+    return 0;
+  }
+  PackedDib* result = nullptr;
+  std::u16string title = parts.Name();
+  if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+    PngReadResult png;
+    result = PngReadDib(path, &png);
+    if (result) {
+      if (png.transparent) {
+        m_transparent = 1;
+        m_transparentColor = png.transparentColor;
+      }
+      if (png.resolution > 0) m_resolution = png.resolution;
+      m_compress = 0;
+    }
+  } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
+    TiffReadResult tiff;
+    result = TiffReadDib(path, &tiff);
+    if (result) {
+      m_tiffCompression = tiff.compression;
+      if (tiff.resolution > 0) m_resolution = tiff.resolution;
+      if (!tiff.pageName.empty()) title = tiff.pageName;
+    }
+  }
+  if (result == nullptr) {
+    SetCode(status, 1009);
+    return 0;
+  }
+  SetWatchedFile(path.c_str());
+  SetPathName(path.c_str());
+  QyDibFree(m_dib);
+  m_dib = result;
+  if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) SetResolution(m_resolution);
+  SetTitle(title.c_str());
+  Refresh(1, (options & 1) ? 1 : 0);
+  ClearModified();
+  return 1;
+}
+
+int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
+  if (path.empty()) {
+    SetCode(code, 101);
+    return 0;
+  }
+  const QySplitPath parts(path);
+  const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
+  int written = 0;
+  if (m_dib) {
+    if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+      written = PngWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
+      written = TiffWriteImage(temporary, *this);
+    }
+  }
+  if (!written) {
+    QyDeleteFile(temporary, 0);
+    SetCode(code, 1003);
+    return 0;
+  }
+  if (QyFileExists(path)) QyDeleteFile(path, QyFileWriteMode);
+  if (!QyMoveFile(temporary, path)) {
+    SetCode(code, 111);
+    return 0;
+  }
+  SetModified(0);
+  SetPathName(path.c_str());
+  SetWatchedFile(path.c_str());
+  return 1;
+}

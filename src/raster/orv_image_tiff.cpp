@@ -1,0 +1,276 @@
+#include "raster/orv_image_tiff.h"
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/qy_codepage.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+
+namespace {
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const {
+    if (tiff) TIFFClose(tiff);
+  }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff's messages go nowhere: a failed read or write is answered by result.
+void QuietHandler(const char*, const char*, va_list) {}
+
+TIFF* OpenTiff(const std::u16string& path, const char* mode) {
+  TIFFSetErrorHandler(QuietHandler);
+  TIFFSetWarningHandler(QuietHandler);
+  return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
+}
+
+int CompressionCode(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_LZW: return 1;
+    case COMPRESSION_PACKBITS: return 2;
+    case COMPRESSION_CCITTRLE: return 3;
+    case COMPRESSION_CCITTFAX3: return 4;
+    case COMPRESSION_CCITTFAX4: return 5;
+    default: return 0;
+  }
+}
+
+uint16_t TiffCompressionFor(int code, int bits) {
+  if (code < 0) {
+    if (bits == 1) return COMPRESSION_CCITTFAX4;
+    if (bits == 4 || bits == 8 || bits == 24 || bits == 32) return COMPRESSION_LZW;
+    return COMPRESSION_NONE;
+  }
+  switch (code) {
+    case 1: case 3: case 4: case 5: return bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+    case 2: return COMPRESSION_PACKBITS;
+    case 6: return COMPRESSION_JPEG;
+    default: return COMPRESSION_NONE;
+  }
+}
+
+int Luminance(const uint8_t* entry) { return (117 * entry[0] + 601 * entry[1] + 306 * entry[2]) >> 10; }
+
+bool BlackOrWhite(const uint8_t* e) {
+  return (e[0] == 0 && e[1] == 0 && e[2] == 0) || (e[0] == 255 && e[1] == 255 && e[2] == 255);
+}
+
+// Reads the page through libtiff's RGBA interface: any layout libtiff knows,
+// as 32 bits, or 24 when every pixel is opaque. Rows come bottom-up already.
+PackedDib* ReadAsRgba(TIFF* tiff, uint32_t width, uint32_t height) {
+  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT, 0)) return nullptr;
+  bool opaque = true;
+  for (uint32_t p : raster) opaque = opaque && TIFFGetA(p) == 255;
+  const int bits = opaque ? 24 : 32;
+  PackedDib* dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, 0);
+  if (!dib) return nullptr;
+  const uint32_t stride = QyDibHeaderStride(*dib);
+  uint8_t* rows = QyDibBits(dib);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* out = rows + static_cast<size_t>(y) * stride;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = raster[static_cast<size_t>(y) * width + x];
+      *out++ = static_cast<uint8_t>(TIFFGetB(p));
+      *out++ = static_cast<uint8_t>(TIFFGetG(p));
+      *out++ = static_cast<uint8_t>(TIFFGetR(p));
+      if (bits == 32) *out++ = static_cast<uint8_t>(TIFFGetA(p));
+    }
+  }
+  return dib;
+}
+
+}  // namespace
+
+PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
+  TiffPtr tiff(OpenTiff(path, "r"));
+  if (!tiff) return nullptr;
+  uint32_t width = 0, height = 0;
+  uint16_t bitsPerSample = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, compression = COMPRESSION_NONE;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+  if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+  if (width == 0 || height == 0 || width > 5000000 || height > 5000000) return nullptr;
+
+  TiffReadResult found;
+  found.compression = CompressionCode(compression);
+  float xRes = 0;
+  if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &xRes) && xRes > 0) {
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    const double dpi = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
+    found.resolution = static_cast<int>(std::floor(dpi + 0.5));
+  }
+  char* pageName = nullptr;
+  if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) {
+    QyAnsiToCString(found.pageName, pageName);
+  }
+
+  // Strips of 1, 4 or 8 bits with palette or grey, and 8-bit RGB and RGBA,
+  // are taken row by row; every other layout through the RGBA interface.
+  const bool indexed = samples == 1 && (bitsPerSample == 1 || bitsPerSample == 4 || bitsPerSample == 8) &&
+                       (photometric == PHOTOMETRIC_PALETTE || photometric == PHOTOMETRIC_MINISBLACK ||
+                        photometric == PHOTOMETRIC_MINISWHITE);
+  const bool direct = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4) &&
+                      planar == PLANARCONFIG_CONTIG;
+  PackedDib* dib = nullptr;
+  if (!TIFFIsTiled(tiff.get()) && (indexed || direct)) {
+    const int bits = indexed ? bitsPerSample : 8 * samples;
+    const int colours = indexed ? 1 << bitsPerSample : 0;
+    dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, colours);
+    if (!dib) return nullptr;
+    uint8_t* table = QyDibColorTable(dib);
+    if (photometric == PHOTOMETRIC_PALETTE) {
+      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+      if (!TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        QyDibFree(dib);
+        return nullptr;
+      }
+      for (int i = 0; i < colours; ++i) {
+        table[4 * i] = static_cast<uint8_t>(blue[i] >> 8);
+        table[4 * i + 1] = static_cast<uint8_t>(green[i] >> 8);
+        table[4 * i + 2] = static_cast<uint8_t>(red[i] >> 8);
+      }
+    } else if (indexed) {
+      for (int i = 0; i < colours; ++i) {
+        int grey = i * 255 / (colours - 1);
+        if (photometric == PHOTOMETRIC_MINISWHITE) grey = 255 - grey;
+        table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<uint8_t>(grey);
+      }
+    }
+    const uint32_t stride = QyDibHeaderStride(*dib);
+    const tmsize_t lineBytes = TIFFScanlineSize(tiff.get());
+    if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) > stride) {
+      QyDibFree(dib);
+      return nullptr;
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    uint8_t* rows = QyDibBits(dib);
+    for (uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
+        QyDibFree(dib);
+        return nullptr;
+      }
+      uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride;
+      std::memcpy(out, line.data(), line.size());
+      if (direct) {
+        for (uint32_t x = 0; x < width; ++x) std::swap(out[x * samples], out[x * samples + 2]);
+      }
+    }
+  } else {
+    dib = ReadAsRgba(tiff.get(), width, height);
+  }
+  if (dib && found.resolution > 0) {
+    dib->biXPelsPerMeter = dib->biYPelsPerMeter = static_cast<int32_t>(std::floor(found.resolution * 1000 / 25.4 + 0.5));
+  }
+  if (dib && result) *result = std::move(found);
+  return dib;
+}
+
+int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
+  const PackedDib* dib = image.GetDib();
+  if (!dib) return 0;
+  const int bits = dib->biBitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
+  const uint32_t width = static_cast<uint32_t>(dib->biWidth);
+  const uint32_t height = static_cast<uint32_t>(std::abs(dib->biHeight));
+  const int colours = static_cast<int>(dib->biClrUsed);
+  const uint8_t* table = QyDibColorTable(dib);
+
+  // A two-colour picture is written with its brighter entry first, its bits
+  // inverted to match; the picture itself is left as it is.
+  bool invert = false;
+  std::vector<uint8_t> entries(table, table + 4 * colours);
+  if (bits == 1 && colours == 2 && Luminance(&entries[0]) < Luminance(&entries[4])) {
+    invert = true;
+    std::swap_ranges(entries.begin(), entries.begin() + 4, entries.begin() + 4);
+  }
+  uint16_t photometric = 0;
+  if (bits == 1) {
+    if (colours == 2 && (!BlackOrWhite(&entries[0]) || !BlackOrWhite(&entries[4]))) photometric = PHOTOMETRIC_PALETTE;
+    else if (colours < 2) photometric = PHOTOMETRIC_MINISWHITE;
+    else photometric = Luminance(&entries[0]) - Luminance(&entries[4]) < 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+  } else if (bits == 4 || bits == 8) {
+    photometric = colours == 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+  } else {
+    photometric = PHOTOMETRIC_RGB;
+  }
+  const uint16_t samples = bits == 24 ? 3 : bits == 32 ? 4 : 1;
+
+  TiffPtr tiff(OpenTiff(path, "w"));
+  if (!tiff) return 0;
+  TIFF* t = tiff.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits / samples));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+  if (bits == 32) {
+    const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  uint32_t rowsPerStrip = TIFFDefaultStripSize(t, 0xFFFFFFFFu);
+  if (image.GetResolutionDpi() > 0) {
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetResolutionDpi()));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetResolutionDpi()));
+  }
+  TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
+  char pageName[1024] = {};
+  QyWideToAnsiBuf(image.GetTitle().c_str(), pageName, sizeof pageName);
+  if (pageName[0]) TIFFSetField(t, TIFFTAG_PAGENAME, pageName);
+  std::vector<uint16_t> red, green, blue;
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    const int size = 1 << (bits / samples);
+    red.assign(size, 0), green.assign(size, 0), blue.assign(size, 0);
+    for (int i = 0; i < colours && i < size; ++i) {
+      blue[i] = static_cast<uint16_t>(entries[4 * i] * 65535 / 255);
+      green[i] = static_cast<uint16_t>(entries[4 * i + 1] * 65535 / 255);
+      red[i] = static_cast<uint16_t>(entries[4 * i + 2] * 65535 / 255);
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  const uint16_t compression = TiffCompressionFor(image.GetTiffCompression(), bits);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+  if (compression == COMPRESSION_LZW && bits >= 8) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (compression == COMPRESSION_JPEG) {
+    TIFFSetField(t, TIFFTAG_JPEGQUALITY, image.GetJpegQuality());
+    rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
+  }
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  const std::u16string copyright = image.GetParam(u"CopyRight", u"");
+  const std::string copyrightUtf8 = plat::ToUtf8(copyright);
+  if (!copyright.empty()) TIFFSetField(t, TIFFTAG_COPYRIGHT, copyrightUtf8.c_str());
+
+  const uint32_t stride = QyDibHeaderStride(*dib);
+  const uint8_t* rows = QyDibBits(dib);
+  const bool bottomUp = dib->biHeight > 0;
+  std::vector<uint8_t> line(stride);
+  for (uint32_t y = 0; y < height; ++y) {
+    const size_t row = bottomUp ? height - 1 - y : y;
+    std::memcpy(line.data(), rows + row * stride, stride);
+    if (invert) {
+      for (uint8_t& b : line) b = static_cast<uint8_t>(~b);
+    }
+    if (samples > 1) {
+      for (uint32_t x = 0; x < width; ++x) std::swap(line[x * samples], line[x * samples + 2]);
+    }
+    if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return 0;
+  }
+  if (!TIFFFlush(t)) return 0;
+  TIFFClose(tiff.release());
+  return 1;
+}

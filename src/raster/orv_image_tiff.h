@@ -1,0 +1,26 @@
+// TIFF files of OrvImage through libtiff: one page read into a picture, and
+// the picture written as one page with its resolution, title, colour map and
+// the compression that the image's TIFF compression code names.
+//
+// Image compression codes: 1, 3, 4, 5 write CCITT Group 4 for 1-bit pictures
+// and LZW otherwise, 2 PackBits, 6 JPEG, anything else none (a negative code:
+// Group 4 for 1-bit pictures, LZW for 4, 8, 24 and 32 bits). Read back, LZW
+// gives 1, PackBits 2, CCITT modified Huffman 3, Group 3 4, Group 4 5, any
+// other compression 0.
+#pragma once
+#include <string>
+
+#include "graphics/packed_dib.h"
+
+class OrvImage;
+
+struct TiffReadResult {
+  int compression = 0;   // the image compression code
+  int resolution = 0;    // dots per inch, 0 when none
+  std::u16string pageName;
+};
+
+// A new picture from the first page, or null.
+PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result);
+// Writes the image's picture (1, 4, 8, 24 or 32 bits) as one page; 1 when written.
+int TiffWriteImage(const std::u16string& path, const OrvImage& image);

@@ -1,0 +1,185 @@
+// OrvPaint: the map renderer. One object draws one view of one project into
+// one device context and is destroyed afterwards. This header holds the
+// operations of the feature drawing: view mapping, the polyline builder and
+// its clippers, the colour filter, the feature symbology helpers, arc pen
+// resolution, arc drawing, the polygon point buffer and flush, polygon
+// drawing and feature label text. The drawing state is OrvPaintState.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_scale_disp_control.h"
+#include "render/paint/orv_paint_state.h"
+#include "render/paint/paint_services.h"
+
+struct ArcPen;
+struct PolBrush;
+struct PntPat;
+struct GpBrush;
+class ArcPenResolver;
+class _ArcPenStack;
+class LayerDisp;
+
+// The rectangle scaled about its centre by the factor; answers it.
+QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
+
+// Sutherland-Hodgman clips of a ring against a rectangle (the point count, or 0).
+int QyClipPolygonToRect(const _FPOINT* points, int n, const QyDRect& rect, QyArray<_FPOINT, const _FPOINT&>& out);
+int QyClipLPolygonToRect(const _LPOINT* points, int n, const QyDRect& rect, QyArray<_LPOINT, const _LPOINT&>& out);
+
+// 1 when two text effect words count as the same.
+int SameTextEffect(uint32_t a, uint32_t b);
+
+// The contrast colour of the mark outlines: each channel + 126 modulo 256.
+COLORREF ContrastColor(COLORREF c);
+
+// Picks one of a group of duplicate labels: the first preferred, else -1 when
+// suppress > 0, else the one nearest the mean anchor (|dx| + |dy|).
+int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress);
+
+// The class-code, colour and alpha fields of the polygon table from per-field
+// switches (bit 0 render key, bit 1 sub-key).
+void FindPolygonStyleFields(OrvDb* table, const std::vector<uint8_t>& switches, int* classField,
+                            int* colorField, int* alphaField);
+
+class OrvPaint : public OrvPaintState {
+ public:
+  OrvPaint() = default;
+  virtual ~OrvPaint() = default;
+
+  // ---- Abort (the paint pass extends these) ----
+  virtual void Abort() { aborted = 1; }
+  virtual int IsAborted() { return aborted; }
+  // 1 when painting is to stop.
+  virtual int CheckAbort() { return aborted; }
+
+  // The "FastPaint" setting.
+  int GetFastMode() const { return settings.fastPaint; }
+
+  // ---- Scale ranges ----
+  // Sets scaleDenominator and the rounded bounds of the scale tests.
+  void SetScaleBounds(double denominator);
+  int IsInScaleRange(const ScaleDispControl& range) const;
+
+  // ---- View mapping ----
+  int MapToDevice(const _FPOINT& map, _FPOINT& device);
+  int MapToDevicePoint(const _FPOINT& map, POINT& device);
+  int DeviceToMap(const _FPOINT& device, _FPOINT& map);
+  double PixelsToMapLength(double pixels, int alongX);
+  double MapLengthToPixels(double length, int alongX);
+  int MmToDevice(double mm);
+  void ComputeViewCorners(const QyDRect& device, QyDRect& box, _FPOINT* corners);
+  void RestoreViewTransform();
+  int ViewCornersToLayerCrs(CoordInfo* target, int force, _FPOINT* corners, int options);
+  // Binds a layer's view window and thinning thresholds from the current mapping.
+  void BindViewWindow();
+
+  // ---- Polyline builder ----
+  void MoveTo(const _FPOINT& p);
+  int LineTo(const _FPOINT& p);
+  int LineToThinned(const _FPOINT& p);
+  void DrawSegment(const _FPOINT& a, const _FPOINT& b);
+  int ClipAndAddSegment(double x0, double y0, double x1, double y1, int flags);
+  void ResetCurrentPoint() { runEndX = kNoRunEnd; }
+  void AddDevicePoint(double x, double y);
+  void BeginRun(double x, double y);
+  void AddDeviceSegment(int x1, int y1, int x2, int y2);
+  int ClipSegmentToView(const _FPOINT& a, const _FPOINT& b, _LPOINT* out);
+  int FlushPolyline();
+  void ClearPolyline();
+  // The line-symbol fitter the flush hands symbol lines to (installed by the
+  // symbology's line-symbol engine); without one symbol lines draw nothing.
+  using SymbolFitter = int (*)(QyGdiGraphics* graphics, HDC dc, const uint8_t* symbol, const POINT* points,
+                               int count, double sx, double sy, int dpi, double* distance, uint32_t flags);
+  static SymbolFitter SetSymbolFitter(SymbolFitter fitter);
+
+  // ---- Colour filter ----
+  int FilterColor(uint32_t& color) const;
+  int FilterPenWidth(float& width) const;
+  int FilterLineStyle(uint32_t& style) const;
+  int FilterByteValue(uint8_t& value) const;
+  int FilterTextSizeAttr(const TextSizeAttr* attr, TextSizeAttr* result) const;
+  int FilterFontAttr(const FontAttr* attr, FontAttr* result) const;
+
+  // ---- Feature symbology helpers ----
+  int GetFeatureClassCode(OrvDb* table, int field, int record, int* code);
+  PntPat* FindPntPatForFeature(OrvDb* table, int field, int record, RenderParams* params);
+  PolBrush* FindPolBrushForFeature(OrvDb* table, int field, int record, RenderParams* params);
+  HPEN SelectArcPen(int code);
+  PolBrush* FindSystemPolBrush(int code);
+  void DrawPolygonsAtDepth(int polygon, int depth);
+  // The class colour override of the "SymColor" settings.
+  virtual uint32_t GetClassColor(int code, uint32_t color);
+
+  // ---- Arc pens and arcs ----
+  int ResolveArcPens(ArcPen* pens, ArcPenResolver& resolver, int flags);
+  virtual void DrawArcs(const uint8_t* switches, int side, int stage);
+
+  // ---- Polygon point buffer ----
+  void BeginPolygonPoints();
+  int AddPolygonPoint(double x, double y, double z, int force);
+  int FlushPolygon();
+  int FillPolygonBlended(HBRUSH brush, const POINT* points, int count, int alpha);
+  int FillPolyPolygonBlended(HBRUSH brush, const POINT* points, const int* counts, int rings, int alpha);
+  int FillPolygonBlendedGdiplus(GpBrush* brush, const POINT* points, int count, int winding, int alpha);
+  void BlendDeviceBitmap(QyGdiGraphics* graphics, HDC target, int x, int y, int width, int height, HDC source,
+                         int sx, int sy, int alpha);
+  // The masked, symbol and aurora fills; the masked fill also finds the
+  // label point. Until they are built they fill nothing.
+  virtual int FillPolygonMasked() { return 0; }
+  virtual int FillSymbolPattern() { return 0; }
+  virtual int FillAurora() { return 0; }
+
+  // ---- Polygons ----
+  virtual void DrawPolygons(const uint8_t* switches, int side, int stage);
+  int DrawPolygon(int depth, int polygon, int wanted, int direct);
+  int NeedsHoleCut(int polygon);
+  void DrawPolygonCentreMarks(int side);
+
+  // ---- Labels ----
+  int DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                       const double* area, const double* length, OrvDb* table, const int* fields,
+                       const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                       const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                       RenderParams* params, int anchorIsDevice, int notes, int noAlign, const int* pixelOffset,
+                       const double* fineOffsets);
+  int DrawFeatureText(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                      const double* area, const double* length, OrvDb* table, const int* fields,
+                      const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                      const plat::LOGFONTW& font, int fixedSize, int white, int noRotation, RenderParams* params,
+                      int anchorIsDevice, int noAlign, const int* pixelOffset, const double* fineOffsets);
+  struct LabelBundle {
+    std::u16string text;
+    RenderParams* params = nullptr;
+    plat::LOGFONTW font{};
+    uint32_t effect = 0;
+    int alpha = 0;
+    const TextSizeAttr* textSize = nullptr;
+    int fixedSize = 0;
+    int noRotation = 0;
+    double angle = 0;
+    int alignment = 0;
+    COLORREF color = 0;
+    const uint8_t* textBox = nullptr;  // a 104-byte text-box record, or null
+    _FPOINT anchor;
+    int anchorIsDevice = 0;
+    int noAlign = 0;
+    int noGdiplus = 0;
+    int textFlags = 0;
+    double extra = 0;
+    const int* pixelOffset = nullptr;
+    const double* fineOffsets = nullptr;
+  };
+  int DrawLabelText(const LabelBundle& bundle);
+  int IsLabelSizeVisible(const LabelFieldMap& map, int fixedSize, const plat::LOGFONTW& font);
+  int IsClassShown(const LayerElmDispEntry* entry, OrvDb* table, int record);
+  int PassesValueFilter(const LayerElmDispEntry* entry, OrvDb* table, int record);
+  int GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int record, int minimumCount, int notes);
+
+ private:
+  void DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette, ArcPenResolver& resolver,
+                     _ArcPenStack& stack);
+  int AddFilledDevicePoint(const POINT& p, uint8_t flag);
+  int FlushPolygonGdiplus();
+};

@@ -1,0 +1,102 @@
+// The label part of the arc text stage: arcs whose labels the scale flags
+// and class table allow get their label at the arc's label point, or grouped
+// by union with one full label per union.
+#include <map>
+
+#include "attrdb/orv_db.h"
+#include "geometry/qy_plane_geom.h"
+#include "layers/orv_layer.h"
+#include "render/paint/arc_pen_resolver.h"
+#include "render/paint/orv_paint.h"
+
+void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette,
+                             ArcPenResolver& resolver, _ArcPenStack& stack) {
+  OrvLayer* layer = currentLayer;
+  if (layer == nullptr || layerServices == nullptr) return;
+  LabelFieldMap map;
+  std::vector<int> fields;
+  const int fieldCount = layerServices->MapLabelFields(kOrvKindArc, side, &map, &fields);
+  const bool run = disp->LDAttrib[7] || disp->LDAttrib[2] ||
+                   ((fieldCount > 0 || !map.noteFields.empty() || !map.noteDefFields.empty()) &&
+                    IsLabelSizeVisible(map, disp->SizeFix, disp->Font));
+  std::vector<int> list = fields;
+  list.push_back(-1);
+  if (run) {
+    if (layer->m_textInScreen && clipRectOn && drawStr != nullptr) drawStr->SetClipRect(clipRect);
+    HFONT font = CreateFontIndirectW(&disp->Font);
+    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
+    SetBkMode(dc, TRANSPARENT);
+    const bool grouping = disp->LDAttrib[6] && unionSwitch && layer->HasAuxRecords(kOrvKindArc);
+    const int noAlign = layer->GetParamInt(u"@NoArcTextAlign", layer->m_noTextAlign);
+    const char16_t* separator = disp->Horzontal ? attrSeparator.c_str() : nullptr;
+    std::map<int, std::vector<__UPOS>> groups;
+    const int n = layer->GetCount(kOrvKindArc, 1);
+    bool aborted = false;
+    for (int j = 1; j <= n; ++j) {
+      if ((j & 127) == 1 && CheckAbort()) {
+        aborted = true;
+        break;
+      }
+      const OrvArcRecord* a = layer->GetArc(j, 0);
+      if (a == nullptr || a->Valid != 1 || (a->Flag & 0x2)) continue;
+      if (GetFastMode() && layer->GetParamInt(u"@ArcAttrFastPaint", 1) &&
+          QyRectOutside(QyDRect(a->Bounds[0], a->Bounds[1], a->Bounds[2], a->Bounds[3]), viewWindow))
+        continue;
+      if (!IsClassShown(layerDisp, table, j)) continue;
+      const int f = GetLabelScaleFlags(table, map, j, fieldCount, 1);
+      if (f & 0x33) {
+        if ((f & 0x26) == 0) continue;
+      } else {
+        resolver.arcNumber = j;
+        resolver.arc = a;
+        if (ResolveArcPens(stack.Data(), resolver, 0) < 1 || !IsInScaleRange(stack.At(0)->ScaleDispControl)) continue;
+      }
+      _FPOINT anchor;
+      if (!layerServices->GetArcLabelPoint(j, &anchor)) continue;
+      double length = 0;
+      const bool withLength = disp->LDAttrib[2] && layerServices->GetArcLength(j, &length);
+      int preferred = 0;
+      const int u = grouping ? layerServices->FindLinkRecord(kOrvKindArc, j, &preferred) : 0;
+      if (u > 0) {
+        __UPOS rec;
+        rec.record = j;
+        rec.flag = static_cast<int32_t>(a->Flag);
+        rec.preferred = preferred;
+        rec.perimeter = length;
+        rec.x = anchor.x, rec.y = anchor.y, rec.z = anchor.z;
+        groups[u].push_back(rec);
+        continue;
+      }
+      const int r = DrawFeatureLabel(j, anchor, disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
+                                     table, list.data(), map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
+                                     (a->Flag & 0x10000000u) ? 1 : 0, disp->LDAttrib[5], palette, 0, 1, noAlign,
+                                     nullptr, nullptr);
+      if (r == -1) {
+        aborted = true;
+        break;
+      }
+    }
+    if (!aborted) {
+      for (auto& [u, records] : groups) {
+        const int pilot = layerServices->GetUnionPilot(kOrvKindArc, u);
+        if (pilot < 0) continue;
+        const int k = ChooseRepresentativeLabel(records.data(), static_cast<int>(records.size()), pilot);
+        for (size_t i = 0; i < records.size(); ++i) {
+          const __UPOS& rec = records[i];
+          const bool chosen = static_cast<int>(i) == k;
+          const double length = rec.perimeter;
+          const int r = DrawFeatureLabel(rec.record, _FPOINT(rec.x, rec.y, rec.z), disp->LDAttrib[7], 0, 0, nullptr,
+                                         disp->LDAttrib[2] ? &length : nullptr, table, chosen ? list.data() : nullptr,
+                                         map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
+                                         (rec.flag & 0x10000000) ? 1 : 0, disp->LDAttrib[5], palette, 0,
+                                         chosen ? 1 : 0, noAlign, nullptr, nullptr);
+          if (r == -1) break;
+        }
+      }
+    }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    if (font != nullptr) DeleteObject(font);
+  }
+  if (drawStr != nullptr) drawStr->ClearClipRect();
+}

@@ -1,0 +1,598 @@
+// OrvPaint's feature label text: the base label of a feature, its note
+// labels, the style taken from fields, class entries and table options, the
+// device font and position, and the hand-over to the label renderer; and
+// the tests the feature drawers run before they label.
+#include <cmath>
+#include <cstring>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
+#include "attrdb/orv_value_text.h"
+#include "foundation/qy_char16.h"
+#include "geometry/qy_plane_geom.h"
+#include "layers/orv_layer.h"
+#include "render/paint/orv_paint.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint8_t kProofQuality = 2, kNonAntialiasedQuality = 3, kDefaultCharset = 1;
+
+int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+
+// The cell's stored bytes when they begin with the size word; null otherwise.
+const uint8_t* SizedCell(OrvDb* table, int field, int record, int32_t sizeWord) {
+  if (table == nullptr || field < 0) return nullptr;
+  OrvDbCellRef ref;
+  if (!table->LocateCell(field, record, &ref, 1) || ref.value == nullptr || ref.isNull) return nullptr;
+  const uint8_t* bytes = static_cast<const uint8_t*>(ref.value);
+  int32_t word = 0;
+  std::memcpy(&word, bytes, 4);
+  return word == sizeWord ? bytes : nullptr;
+}
+
+bool HasCell(OrvDb* table, int field, int record) {
+  if (table == nullptr || field < 0) return false;
+  OrvDbCellRef ref;
+  return table->LocateCell(field, record, &ref, 1) && ref.value != nullptr && !ref.isNull;
+}
+
+int ClassCodeOf(OrvDb* table, int field, int record) {
+  // Rounding mode 1 of the integer reader: the stored value as an integer.
+  return table->GetCellInt(field, record, 1);
+}
+
+const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* table, int record) {
+  if (entry == nullptr || table == nullptr || entry->classField < 0) return nullptr;
+  const int code = ClassCodeOf(table, entry->classField, record);
+  for (const ClassLabelEntry& c : entry->classes)
+    if (c.low <= code && code <= c.high) return &c;
+  return nullptr;
+}
+
+COLORREF FieldColour(OrvDb* table, int field, int record) {
+  OrvDbCellRef ref;
+  table->LocateCell(field, record, &ref, 1);
+  uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 1));
+  if (ref.field != nullptr && ref.field->CmykColor) return OrvCmykToRgb(c) & 0xFFFFFFu;
+  return c & 0xFFFFFFu;
+}
+
+// The text of a note label: the cell shown for display (at most 3968
+// characters) with every backslash-n pair turned into a line feed.
+std::u16string NoteText(OrvDb* table, int field, int record) {
+  std::u16string text = table->CellDisplayText(field, record);
+  if (text.size() > 3968) text.resize(3968);
+  for (size_t p = text.find(u"\\n"); p != std::u16string::npos; p = text.find(u"\\n", p + 1)) text.replace(p, 2, u"\n");
+  return text;
+}
+
+}  // namespace
+
+int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress) {
+  if (records == nullptr || count <= 0) return -1;
+  for (int i = 0; i < count; ++i)
+    if (records[i].preferred != 0) return i;
+  if (suppress > 0) return -1;
+  double mx = 0, my = 0;
+  for (int i = 0; i < count; ++i) mx += records[i].x, my += records[i].y;
+  mx /= count;
+  my /= count;
+  int best = 0;
+  double bestDistance = 0;
+  for (int i = 0; i < count; ++i) {
+    const double d = std::fabs(records[i].x - mx) + std::fabs(records[i].y - my);
+    if (i == 0 || d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+
+int OrvPaint::IsClassShown(const LayerElmDispEntry* entry, OrvDb* table, int record) {
+  if (entry == nullptr || table == nullptr || entry->classField < 0) return 1;
+  if (record <= 0) return 0;
+  const ClassLabelEntry* c = FindClassEntry(entry, table, record);
+  return c != nullptr ? c->shown : 0;
+}
+
+int OrvPaint::PassesValueFilter(const LayerElmDispEntry* entry, OrvDb* table, int record) {
+  if (entry == nullptr || table == nullptr || entry->valueField < 0) return 1;
+  if (record <= 0) return 0;
+  if (entry->valueNumeric) {
+    const int v = table->GetCellInt(entry->valueField, record, 1);
+    for (const ValueFilterRange& r : entry->valueRanges)
+      if (r.low <= v && v <= r.high) return r.value;
+    return entry->value;
+  }
+  std::u16string text = table->CellText(entry->valueField, record);
+  if (text.size() > 256) text.resize(256);
+  return text == entry->valueText ? entry->value : 1;
+}
+
+int OrvPaint::GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int record, int minimumCount, int notes) {
+  int flags = 0;
+  const uint8_t* scale = nullptr;
+  ScaleDispControl range;
+  if (table != nullptr && map.scaleField >= 0) {
+    OrvDbCellRef ref;
+    if (table->LocateCell(map.scaleField, record, &ref, 1) && ref.value != nullptr && !ref.isNull)
+      scale = static_cast<const uint8_t*>(ref.value);
+  }
+  if (scale != nullptr) range.LoadFrom(scale);
+  if (scale != nullptr && range.Ctrl != 0) {
+    flags |= 1;
+    if (IsInScaleRange(range)) flags |= 2;
+  } else if (map.scaleField < 0 && minimumCount > static_cast<int>(map.noteFields.size())) {
+    flags |= 4;
+  }
+  if (notes) {
+    for (int field : map.noteFields) {
+      const uint8_t* note = SizedCell(table, field, record, 316);
+      ScaleDispControl noteRange;
+      if (note != nullptr) noteRange.LoadFrom(note + 272);
+      if (note == nullptr || noteRange.Ctrl == 0) break;
+      flags |= 16;
+      if (IsInScaleRange(noteRange)) flags |= 32;
+    }
+  }
+  return flags;
+}
+
+int OrvPaint::IsLabelSizeVisible(const LabelFieldMap& map, int fixedSize, const plat::LOGFONTW& font) {
+  if (map.fontField >= 0 || map.sizeField >= 0 || !map.noteFields.empty() || !map.noteDefFields.empty()) return 1;
+  double h = font.lfHeight * dpi / 96;
+  if (!fixedSize && scaleDenominator > 0 && layerScaleDenominator > 0)
+    h = RoundAway(h * layerScaleDenominator / scaleDenominator);
+  if (!minTextFix && (std::fabs(h) < minTextPx || std::fabs(h) < 3)) return 0;
+  if (!maxTextFix && maxTextPx > 0 && std::fabs(h) > maxTextPx) return 0;
+  return 1;
+}
+
+int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                               const double* area, const double* length, OrvDb* table, const int* fields,
+                               const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                               const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                               RenderParams* params, int anchorIsDevice, int notes, int noAlign,
+                               const int* pixelOffset, const double* fineOffsets) {
+  if (!IsClassShown(layerDisp, table, record)) return 0;
+  int total = DrawFeatureText(record, anchor, showRecord, showCoords, showHeight, area, length, table, fields, map,
+                              noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice,
+                              noAlign, pixelOffset, fineOffsets);
+  if (!notes || total == -1) return total;
+  const int savedBkMode = GetBkMode(dc);
+  for (int field : map.noteFields) {
+    const uint8_t* note = SizedCell(table, field, record, 316);
+    if (note == nullptr) continue;
+    ScaleDispControl range;
+    range.LoadFrom(note + 272);
+    if (!IsInScaleRange(range)) continue;
+    int32_t textField = -1;
+    std::memcpy(&textField, note + 8, 4);
+    OrvDbField* tf = table->GetField(textField);
+    if (tf == nullptr) continue;
+    LabelBundle b;
+    b.textFlags = tf->Html;
+    FontAttr fa;
+    std::memcpy(&fa, note + 16, sizeof fa);
+    FontAttr substitute;
+    if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+    if (fa.size == 108 && fa.hidden) return 0;
+    const std::u16string text = NoteText(table, textField, record);
+    if (text.empty()) continue;
+    SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
+    double angle = 0;
+    std::memcpy(&angle, note + 284, 8);
+    int32_t align = 0;
+    std::memcpy(&align, note + 292, 4);
+    uint32_t colour = 0;
+    std::memcpy(&colour, note + 124, 4);
+    float extra = 0;
+    std::memcpy(&extra, note + 300, 4);
+    TextSizeAttr size;
+    std::memcpy(&size, note + 128, sizeof size);
+    if (drawStr != nullptr) {
+      drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
+      drawStr->SetMode(fa.mode);
+    }
+    b.text = text;
+    b.params = params;
+    b.font = fa.font;
+    b.effect = fa.effect;
+    b.alpha = fa.alpha;
+    b.textSize = size.size == 40 ? &size : nullptr;
+    b.fixedSize = fixedSize;
+    b.noRotation = noRotation;
+    b.angle = angle;
+    b.alignment = align;
+    b.color = white ? 0xFFFFFFu : colour & 0xFFFFFFu;
+    int32_t boxWord = 0;
+    std::memcpy(&boxWord, note + 168, 4);
+    b.textBox = boxWord == 104 ? note + 168 : nullptr;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    b.noAlign = noAlign;
+    b.noGdiplus = noGdiplus;
+    b.extra = extra;
+    b.pixelOffset = pixelOffset;
+    b.fineOffsets = fineOffsets;
+    const int r = DrawLabelText(b);
+    total = (total == -1 || r == -1) ? -1 : (total | r);
+  }
+  SetBkMode(dc, savedBkMode);
+  if (total == -1) return total;
+  // Note-definition fields.
+  for (int field : map.noteDefFields) {
+    OrvDbField* f = table != nullptr ? table->GetField(field) : nullptr;
+    const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
+    if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) continue;
+    const int* slot = def->Index;
+    if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
+    ScaleDispControl range;
+    bool hasRange = false;
+    if (slot[kOrvNoteScale] >= 0) {
+      OrvDbCellRef ref;
+      if (table->LocateCell(slot[kOrvNoteScale], record, &ref, 1) && ref.value != nullptr && !ref.isNull) {
+        range.LoadFrom(static_cast<const uint8_t*>(ref.value));
+        hasRange = true;
+      }
+    } else if (slot[kOrvNoteScale] == kOrvNoteOwnValue) {
+      range.LoadFrom(def->NoteScaleCtrl);
+      hasRange = true;
+    }
+    if (hasRange && !ScaleDispControl::IsShownAt(range, scaleDenominator)) continue;
+    const int textField = slot[kOrvNoteText];
+    OrvDbField* tf = table->GetField(textField);
+    if (tf == nullptr) continue;
+    const std::u16string text = NoteText(table, textField, record);
+    if (text.empty()) continue;
+    LabelBundle b;
+    b.textFlags = tf->Html;
+    int mask = -1;
+    if (slot[kOrvNoteMask] >= 0) {
+      mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
+    } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
+      mask = def->NoteTextMask != 0;
+    }
+    SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
+    b.font = font;
+    b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? SizedCell(table, slot[kOrvNoteFont], record, 108)
+                               : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
+                                                                        : nullptr;
+    if (fontBytes != nullptr) {
+      FontAttr fa;
+      std::memcpy(&fa, fontBytes, sizeof fa);
+      FontAttr substitute;
+      if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+      if (fa.size == 108) {
+        if (fa.hidden) continue;
+        b.font = fa.font;
+        b.effect = fa.effect;
+        if (fa.alpha > 0) b.alpha = fa.alpha;
+        if (drawStr != nullptr) {
+          // A font of the definition itself brings its halo width.
+          if (slot[kOrvNoteFont] == kOrvNoteOwnValue)
+            drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
+          drawStr->SetMode(fa.mode);
+        }
+      }
+    }
+    TextSizeAttr size;
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? SizedCell(table, slot[kOrvNoteSize], record, 40)
+                               : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
+                                                                        : nullptr;
+    if (sizeBytes != nullptr) {
+      std::memcpy(&size, sizeBytes, sizeof size);
+      if (size.size == 40) b.textSize = &size;
+    }
+    if (slot[kOrvNoteRotation] >= 0) {
+      b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
+    } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
+      b.angle = def->NoteRot;
+    }
+    b.alignment = settings.defaultTextAlign;
+    if (slot[kOrvNoteAlign] >= 0) {
+      b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
+    } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
+      b.alignment = def->NoteTextAlign;
+    }
+    b.color = GetTextColor(dc);
+    if (slot[kOrvNoteColor] >= 0) {
+      b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
+    } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
+      b.color = def->NoteTextColor & 0xFFFFFFu;
+    }
+    if (white) b.color = 0xFFFFFFu;
+    if (slot[kOrvNoteBox] >= 0) {
+      b.textBox = SizedCell(table, slot[kOrvNoteBox], record, 104);
+    } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
+      int32_t word = 0;
+      std::memcpy(&word, def->NoteTextBox, 4);
+      if (word == 104) b.textBox = def->NoteTextBox;
+    }
+    if (slot[kOrvNoteValue10] >= 0) {
+      b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
+    } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
+      b.extra = def->NoteValue10;
+    }
+    b.text = text;
+    b.params = params;
+    b.fixedSize = fixedSize;
+    b.noRotation = noRotation;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    b.noAlign = noAlign;
+    b.noGdiplus = noGdiplus;
+    b.pixelOffset = pixelOffset;
+    b.fineOffsets = fineOffsets;
+    const int r = DrawLabelText(b);
+    total = r == -1 ? -1 : (total | r);
+    if (total == -1) break;
+  }
+  SetBkMode(dc, savedBkMode);
+  return total;
+}
+
+int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                              const double* area, const double* length, OrvDb* table, const int* fields,
+                              const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                              const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                              RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
+                              const double* fineOffsets) {
+  if (layerServices == nullptr) return 0;
+  std::u16string text;
+  int textFlags = 0;
+  const int kind = table != nullptr ? table->GetObjectKind() : 0;
+  if (!layerServices->BuildLabelText(kind, record, anchorIsDevice ? nullptr : &anchor, showRecord, showCoords,
+                                     showHeight, area, length, table, fields, &textFlags, separator, &text))
+    return 0;
+  if (drawStr != nullptr) drawStr->SetHaloWidth(0);
+  LabelBundle b;
+  b.text = text;
+  b.params = params;
+  b.font = font;
+  b.alpha = table != nullptr ? table->GetParamInt(u"@FontAlpha@", 0) : 0;
+  const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
+  const uint8_t* fontCell = SizedCell(table, map.fontField, record, 108);
+  if (fontCell == nullptr) {
+    if (classEntry != nullptr && classEntry->font.size == 108) {
+      if (classEntry->font.hidden) return 0;
+      b.font = classEntry->font.font;
+      b.effect = classEntry->font.effect;
+    }
+  } else {
+    FontAttr fa;
+    std::memcpy(&fa, fontCell, sizeof fa);
+    FontAttr substitute;
+    if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+    if (fa.hidden) return 0;
+    b.font = fa.font;
+    b.effect = fa.effect;
+    if (fa.alpha > 0) b.alpha = fa.alpha;
+    if (drawStr != nullptr) {
+      if (fa.edgeWidth > 0) drawStr->SetHaloWidth(static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4));
+      drawStr->SetMode(fa.mode);
+    }
+  }
+  TextSizeAttr size;
+  const uint8_t* sizeCell = SizedCell(table, map.sizeField, record, 40);
+  if (sizeCell != nullptr) {
+    std::memcpy(&size, sizeCell, sizeof size);
+    b.textSize = &size;
+  } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
+    b.textSize = &classEntry->textSize;
+  }
+  if (HasCell(table, map.angleField, record)) b.angle = table->GetCellDouble(map.angleField, record, 1);
+  if (HasCell(table, map.maskField, record)) {
+    OrvDbCellRef ref;
+    table->LocateCell(map.maskField, record, &ref, 1);
+    SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
+  }
+  b.alignment = anchorIsDevice ? 5 : settings.defaultTextAlign;
+  if (map.alignField >= 0 && HasCell(table, map.alignField, record)) {
+    b.alignment = table->GetCellInt(map.alignField, record, 1);
+    if (b.alignment == 15) return 0;
+  } else if (map.alignField < 0 && (textFlags & 2)) {
+    return 0;
+  }
+  if (white) {
+    b.color = 0xFFFFFFu;
+  } else if (map.colorField < 0 || !HasCell(table, map.colorField, record)) {
+    b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
+  } else {
+    b.color = FieldColour(table, map.colorField, record);
+  }
+  const uint8_t* box = SizedCell(table, map.textBoxField, record, 104);
+  if (box != nullptr && params != nullptr) {
+    int32_t code = 0;
+    std::memcpy(&code, box + 4, 4);
+    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
+    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) return 0;
+  }
+  b.textBox = box;
+  if (b.effect == 0 && table != nullptr) {
+    if (table->GetParamInt(u"@TextEdge", 0) != 0) b.effect |= 0x80000000u;
+    const std::u16string edge = table->GetParam(u"@TextEdgeColor", u"");
+    if (edge.empty()) {
+      b.effect |= 0x10000000u;
+    } else {
+      const char16_t* p = edge.c_str();
+      if (*p == u'#') ++p;
+      uint32_t rgb = 0;
+      for (int i = 0; i < 6 && p[i]; ++i) {
+        const char16_t c = p[i];
+        const int v = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : 0;
+        rgb = (rgb << 4) | static_cast<uint32_t>(v);
+      }
+      b.effect |= ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    }
+    const double edgeWidth = table->GetParamDouble(u"@TextEdgeWidth", 0);
+    if (drawStr != nullptr && drawStr->GetHaloWidth() == 0 && edgeWidth > 0)
+      drawStr->SetHaloWidth(static_cast<int>(dpi * edgeWidth / 25.4));
+  }
+  b.fixedSize = fixedSize;
+  b.noRotation = noRotation;
+  b.anchor = anchor;
+  b.anchorIsDevice = anchorIsDevice;
+  b.noAlign = noAlign;
+  b.noGdiplus = noGdiplus;
+  b.textFlags = textFlags;
+  b.pixelOffset = pixelOffset;
+  b.fineOffsets = fineOffsets;
+  return DrawLabelText(b);
+}
+
+int OrvPaint::DrawLabelText(const LabelBundle& b) {
+  uint32_t colour = b.color;
+  if (FilterColor(colour)) return 0;
+  if (b.alignment == 15) return 0;
+  plat::LOGFONTW font = b.font;
+  font.lfQuality = kProofQuality;
+  const int scaleBase = settings.logPointAdj ? 72 : 96;
+  font.lfHeight = font.lfHeight * dpi / scaleBase;
+  font.lfWidth = font.lfWidth * dpi / scaleBase;
+  double height = font.lfHeight, width = font.lfWidth, advance = 0, pitch = 0;
+  int gapMode = 0, fixedPitch = 0;
+  if (b.textSize != nullptr) {
+    TextSizeAttr size;
+    FilterTextSizeAttr(b.textSize, &size);
+    const double adj = settings.logPointAdj ? 4.0 / 3.0 : 1.0;
+    height = -size.height / 25.4 * dpi * adj;
+    width = size.width / 2 / 25.4 * dpi * adj;
+    pitch = size.pitch / 25.4 * dpi;
+    advance = pitch;
+    if (size.flags & 1) {
+      advance = (size.pitch + size.width) / 25.4 * dpi;
+      gapMode = 1;
+    }
+    fixedPitch = 1;
+  }
+  if (b.fineOffsets != nullptr) {
+    if (b.fineOffsets[2] != 0) advance = pitch = b.fineOffsets[2], fixedPitch = 1;
+    if (b.fineOffsets[3] != 0) advance = pitch = b.fineOffsets[3], gapMode = 1, fixedPitch = 1;
+  }
+  if (height == 0) return 0;
+  if (!b.fixedSize && scaleDenominator > 0 && layerScaleDenominator > 0) {
+    const double r = layerScaleDenominator / scaleDenominator;
+    height *= r, width *= r, advance *= r, pitch *= r;
+  }
+  const double ah = std::fabs(height);
+  if (minTextFix && ah < minTextPx) {
+    const double f = minTextPx / ah;
+    height *= f, width *= f, advance *= f, pitch *= f;
+  } else if (maxTextFix && maxTextPx > 0 && ah > maxTextPx) {
+    const double f = maxTextPx / ah;
+    height *= f, width *= f, advance *= f, pitch *= f;
+  } else if (ah <= 2 || ah < minTextPx || (maxTextPx > 0 && ah > maxTextPx)) {
+    return 0;
+  }
+  if (std::fabs(height) <= 2) return 0;
+  if (gapMode && settings.fixPitchAdj) width *= 0.8;
+  font.lfHeight = settings.lfHeightFloor ? static_cast<int32_t>(height) : RoundAway(height);
+  font.lfWidth = settings.lfHeightFloor ? static_cast<int32_t>(width) : RoundAway(width);
+  const double added = (rotText && !b.noRotation) ? rotationDeg : 0;
+  const double angle = b.angle + added;
+  font.lfEscapement = font.lfOrientation = RoundAway(angle * 10);
+  font.lfCharSet = kDefaultCharset;
+  if (font.lfPitchAndFamily > 2) font.lfPitchAndFamily = 2;
+  if (settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
+  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
+    if (labelFont != nullptr) DeleteObject(labelFont);
+    labelFont = CreateFontIndirectW(&font);
+    labelFontKey = font;
+  }
+  HGDIOBJ previousFont = labelFont != nullptr ? SelectObject(dc, labelFont) : nullptr;
+  const COLORREF previousColour = SetTextColor(dc, colour);
+  auto restore = [&]() {
+    if (previousFont != nullptr) SelectObject(dc, previousFont);
+    SetTextColor(dc, previousColour);
+  };
+  if (b.textBox != nullptr && b.params != nullptr) {
+    int32_t code = 0;
+    std::memcpy(&code, b.textBox + 4, 4);
+    const PntPat* tb = b.params->FindTextBox(code, 1, nullptr);
+    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) {
+      restore();
+      return 0;
+    }
+  }
+  POINT pos{};
+  if (b.anchorIsDevice) {
+    pos.x = RoundAway(b.anchor.x);
+    pos.y = RoundAway(b.anchor.y);
+  } else {
+    MapToDevicePoint(b.anchor, pos);
+  }
+  const int align = b.alignment & 0xF;
+  const double a = angle * kPi / 180;
+  if (b.textBox == nullptr && b.pixelOffset != nullptr) {
+    const int dx = b.pixelOffset[0], dy = b.pixelOffset[1];
+    const int hx = (align & 2) ? -dx : (align & 1) ? 0 : dx;
+    const int vy = (align & 8) ? -dy : (align & 4) ? 0 : dy;
+    if (angle == 0) {
+      pos.x += hx;
+      pos.y += vy;
+    } else if ((align & 5) != 5) {
+      pos.x += static_cast<int>(hx * std::cos(a) + vy * std::sin(a));
+      pos.y += static_cast<int>(-hx * std::sin(a) + vy * std::cos(a));
+    }
+  }
+  if (b.textBox == nullptr && b.fineOffsets != nullptr && (b.fineOffsets[0] != 0 || b.fineOffsets[1] != 0)) {
+    const double dx = b.fineOffsets[0], dy = b.fineOffsets[1];
+    if (angle == 0) {
+      pos.x += static_cast<int>(dx);
+      pos.y += static_cast<int>(-dy);
+    } else {
+      pos.x += static_cast<int>(dx * std::cos(a) - dy * std::sin(a));
+      pos.y += static_cast<int>(-dy * std::cos(a) - dx * std::sin(a));
+    }
+  }
+  double boxFactor = 1.0, textFactor = 1.0;
+  if (b.textBox != nullptr && scaleDenominator > 0 && layerScaleDenominator > 0) {
+    boxFactor = layerScaleDenominator / scaleDenominator;
+    if (!b.fixedSize) textFactor = layerScaleDenominator / scaleDenominator;
+  }
+  if (b.text.size() >= 2 && b.text[0] == u'@' && b.text[1] == u'@') {
+    // Symbol texts name a point pattern of a render params; they are never
+    // drawn as text.
+    restore();
+    return 1;
+  }
+  int result = 0;
+  if (drawStr != nullptr) {
+    PaintLabelText label;
+    label.position = pos;
+    label.text = b.text;
+    label.font = font;
+    label.advance = advance;
+    label.pitch = pitch;
+    label.fixedPitch = fixedPitch;
+    label.gapMode = gapMode;
+    label.angle = angle;
+    label.alignment = align;
+    label.textBox = b.textBox;
+    label.renderParams = b.params;
+    label.boxFactor = boxFactor;
+    label.noAnnotationAlign = collectLabels ? 0 : 1;
+    label.rotationAdded = added;
+    label.effect = b.effect;
+    label.noAlign = b.noAlign;
+    label.textFactor = textFactor;
+    label.noGdiplus = b.noGdiplus;
+    label.textFlags = b.textFlags;
+    label.extra = b.extra;
+    label.alpha = b.alpha;
+    label.height = height;
+    label.color = colour;
+    label.haloWidth = drawStr->GetHaloWidth();
+    label.opaque = GetBkMode(dc) == OPAQUE;
+    drawStr->DrawText(dc, label);
+  }
+  result = 1;
+  restore();
+  if (b.textFlags > 1 && CheckAbort()) return -1;
+  return result;
+}

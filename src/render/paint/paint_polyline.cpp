@@ -1,0 +1,233 @@
+// OrvPaint's polyline builder: map segments clipped against the view window
+// (Cohen-Sutherland), mapped to device pixels, collected in the fixed buffer
+// and drawn with one call per flush; device segments clipped against the draw
+// rectangle; and the two ring clippers for polygons.
+#include <cmath>
+
+#include "geometry/qy_plane_geom.h"
+#include "geometry/qy_rect_clip.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+OrvPaint::SymbolFitter g_symbolFitter = nullptr;
+
+long RoundAway(double v) { return v >= 0 ? static_cast<long>(v + 0.5) : static_cast<long>(v - 0.5); }
+
+int Outcode(double x, double y, const QyDRect& r) { return QyOutcodeXY(x, y, r); }
+
+// Steps 2 to 7 of the segment clipper on (x0, y0)-(x1, y1) against the
+// rectangle; the clipped start and end in order, false when nothing is left.
+bool ClipSegment(double x0, double y0, double x1, double y1, const QyDRect& r, double* sx, double* sy,
+                 double* ex, double* ey) {
+  int cS = Outcode(x0, y0, r), cE = Outcode(x1, y1, r);
+  if (cS == 0 && cE == 0) {
+    *sx = x0, *sy = y0, *ex = x1, *ey = y1;
+    return true;
+  }
+  if ((cS & cE) != 0) return false;
+  double px, py, qx, qy;
+  int cp, cq, swaps;
+  if (cS == 0) {
+    px = x1, py = y1, cp = cE, qx = x0, qy = y0, cq = cS, swaps = 1;
+  } else {
+    px = x0, py = y0, cp = cS, qx = x1, qy = y1, cq = cE, swaps = 0;
+  }
+  bool done = false;
+  for (int round = 0; round < 4; ++round) {
+    if (cp & 1) {
+      py = py + (qy - py) * (r.x1 - px) / (qx - px);
+      px = r.x1;
+    } else if (cp & 2) {
+      py = py + (qy - py) * (r.x2 - px) / (qx - px);
+      px = r.x2;
+    } else if (cp & 4) {
+      px = px + (qx - px) * (r.y1 - py) / (qy - py);
+      py = r.y1;
+    } else if (cp & 8) {
+      px = px + (qx - px) * (r.y2 - py) / (qy - py);
+      py = r.y2;
+    }
+    cp = Outcode(px, py, r);
+    if (cp == 0 && cq == 0) {
+      done = true;
+      break;
+    }
+    if ((cp & cq) != 0) return false;
+    if (cp == 0) {
+      std::swap(px, qx);
+      std::swap(py, qy);
+      std::swap(cp, cq);
+      ++swaps;
+    }
+  }
+  if (!done) return false;
+  if (px == qx && py == qy) return false;
+  if (swaps & 1) {
+    *sx = qx, *sy = qy, *ex = px, *ey = py;
+  } else {
+    *sx = px, *sy = py, *ex = qx, *ey = qy;
+  }
+  return true;
+}
+
+}  // namespace
+
+OrvPaint::SymbolFitter OrvPaint::SetSymbolFitter(SymbolFitter fitter) {
+  SymbolFitter old = g_symbolFitter;
+  g_symbolFitter = fitter;
+  return old;
+}
+
+void OrvPaint::MoveTo(const _FPOINT& p) {
+  penX = p.x;
+  penY = p.y;
+}
+
+int OrvPaint::LineTo(const _FPOINT& p) {
+  const int r = ClipAndAddSegment(penX, penY, p.x, p.y, 1);
+  MoveTo(p);
+  return r;
+}
+
+int OrvPaint::LineToThinned(const _FPOINT& p) {
+  if (std::fabs(penX - p.x) < thinX && std::fabs(penY - p.y) < thinY) return 0;
+  const int r = ClipAndAddSegment(penX, penY, p.x, p.y, 0);
+  MoveTo(p);
+  return r;
+}
+
+void OrvPaint::DrawSegment(const _FPOINT& a, const _FPOINT& b) {
+  MoveTo(a);
+  LineTo(b);
+}
+
+int OrvPaint::ClipAndAddSegment(double x0, double y0, double x1, double y1, int flags) {
+  if ((flags & 1) == 0 && x0 == x1 && y0 == y1) return 0;
+  const int cS = Outcode(x0, y0, viewWindow), cE = Outcode(x1, y1, viewWindow);
+  if (cS == 0 && cE == 0) {
+    if (devicePointCount == 0 || runEndX != x0 || runEndY != y0) BeginRun(x0, y0);
+    AddDevicePoint(x1, y1);
+    runEndX = x1;
+    runEndY = y1;
+    return 1;
+  }
+  double sx, sy, ex, ey;
+  if (!ClipSegment(x0, y0, x1, y1, viewWindow, &sx, &sy, &ex, &ey)) return 0;
+  if (runEndX != sx || runEndY != sy) BeginRun(sx, sy);
+  AddDevicePoint(ex, ey);
+  runEndX = ex;
+  runEndY = ey;
+  return 1;
+}
+
+void OrvPaint::AddDevicePoint(double x, double y) {
+  POINT d{};
+  MapToDevicePoint(_FPOINT(x, y), d);
+  if (devicePointCount > 0) {
+    const POINT& last = devicePoints[devicePointCount - 1];
+    if (last.x == d.x && last.y == d.y) return;
+  }
+  devicePoints[devicePointCount++] = d;
+  if (devicePointCount >= kDevicePointCapacity) {
+    FlushPolyline();
+    devicePoints[0] = d;
+    devicePointCount = 1;
+    // The flush cleared the run end; the line goes on from this point.
+    runEndX = x;
+    runEndY = y;
+  }
+}
+
+void OrvPaint::BeginRun(double x, double y) {
+  FlushPolyline();
+  POINT d{};
+  MapToDevicePoint(_FPOINT(x, y), d);
+  devicePoints[0] = d;
+  devicePointCount = 1;
+}
+
+void OrvPaint::AddDeviceSegment(int x1, int y1, int x2, int y2) {
+  if (x1 == x2 && y1 == y2) return;
+  if (runCount >= kRunCountCapacity || devicePointCount >= kDevicePointCapacity - 2) FlushPolyline();
+  runCounts[runCount++] = 2;
+  devicePoints[devicePointCount++] = POINT{x1, y1};
+  devicePoints[devicePointCount++] = POINT{x2, y2};
+}
+
+int OrvPaint::ClipSegmentToView(const _FPOINT& a, const _FPOINT& b, _LPOINT* out) {
+  if (a.x == b.x && a.y == b.y) return 0;
+  double sx, sy, ex, ey;
+  if (!ClipSegment(a.x, a.y, b.x, b.y, drawRect, &sx, &sy, &ex, &ey)) return 0;
+  _LPOINT s(static_cast<int32_t>(RoundAway(sx)), static_cast<int32_t>(RoundAway(sy)),
+            static_cast<int32_t>(RoundAway(a.z)));
+  _LPOINT e(static_cast<int32_t>(RoundAway(ex)), static_cast<int32_t>(RoundAway(ey)),
+            static_cast<int32_t>(RoundAway(b.z)));
+  if (out != nullptr) {
+    out[0] = s;
+    out[1] = e;
+  }
+  AddDeviceSegment(s.x, s.y, e.x, e.y);
+  return 1;
+}
+
+int OrvPaint::FlushPolyline() {
+  int result = 0;
+  if (devicePointCount >= 2) {
+    const bool useGdiplus = gdiplusLinesOn != 0 && graphics != nullptr;
+    if (symbolLineOn != 0) {
+      if (g_symbolFitter != nullptr) {
+        QyGdiGraphics* g = useGdiplus ? graphics : nullptr;
+        if (runCount > 0) {
+          int start = 0;
+          for (int i = 0; i < runCount; ++i) {
+            double distance = 0;
+            g_symbolFitter(g, dc, symbolRecord, devicePoints + start, runCounts[i], symbolScaleX, symbolScaleY,
+                           dpi, &distance, symbolFlags);
+            start += runCounts[i];
+          }
+        } else {
+          double distance = 0;
+          g_symbolFitter(g, dc, symbolRecord, devicePoints, devicePointCount, symbolScaleX, symbolScaleY, dpi,
+                         &distance, symbolFlags);
+        }
+      }
+    } else if (useGdiplus) {
+      if (runCount > 0) {
+        graphics->DrawPolylinesCurrent(devicePoints, runCounts, runCount);
+      } else {
+        graphics->DrawLinesCurrent(devicePoints, devicePointCount);
+      }
+    } else if (runCount > 0) {
+      DWORD counts[kRunCountCapacity];
+      for (int i = 0; i < runCount; ++i) counts[i] = static_cast<DWORD>(runCounts[i]);
+      PolyPolyline(dc, devicePoints, counts, static_cast<DWORD>(runCount));
+    } else {
+      Polyline(dc, devicePoints, devicePointCount);
+    }
+    result = 1;
+  } else if (devicePointCount == 1) {
+    const POINT dot[2] = {devicePoints[0], POINT{devicePoints[0].x + 1, devicePoints[0].y + 1}};
+    Polyline(dc, dot, 2);
+  }
+  devicePointCount = 0;
+  runCount = 0;
+  ResetCurrentPoint();
+  return result;
+}
+
+void OrvPaint::ClearPolyline() {
+  devicePointCount = 0;
+  runCount = 0;
+  arcWorkVector.clear();
+  arcWorkVector2.clear();
+}
+
+int QyClipPolygonToRect(const _FPOINT* points, int n, const QyDRect& rect, QyArray<_FPOINT, const _FPOINT&>& out) {
+  return QyClipRingToRect(points, n, rect, out);
+}
+
+int QyClipLPolygonToRect(const _LPOINT* points, int n, const QyDRect& rect, QyArray<_LPOINT, const _LPOINT&>& out) {
+  return QyClipLRingToRect(points, n, rect, out);
+}

@@ -1,0 +1,97 @@
+// What the feature drawers of the renderer ask of the bound layer and of the
+// renderer's layer-binding stages beyond the plain records of OrvLayer: the
+// polygon outlines and hole rings, arc chains, label anchors and label texts,
+// union membership, the kind's render params and display fields. The layer
+// geometry and the vector-layer stages provide it; tests give a double.
+//
+// And the label renderer's interface: every feature label ends as one
+// PaintLabelText handed to PaintLabelSink::DrawText, which draws it or
+// collects it for overlap-free placement.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/qy_geom_base.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
+#include "render/paint/orv_paint_state.h"
+
+class RenderParams;
+class OrvDb;
+struct PntPat;
+
+class PaintLayerServices {
+ public:
+  virtual ~PaintLayerServices() = default;
+  // The kind's render params (kind 1 arc, 2 node, 3 polygon, 4 point), or null.
+  virtual RenderParams* GetKindRenderParams(int kind) = 0;
+  // One byte per field of the kind's table: bit 0 render key, bit 1 sub-key.
+  virtual std::vector<uint8_t> GetFieldRenderFlags(int kind) = 0;
+  // Fills the label field map and the displayed fields of the kind and side;
+  // answers the number of displayed fields.
+  virtual int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) = 0;
+  // The polygon's boundary in map units; 0 when it cannot be built.
+  virtual int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) = 0;
+  // The hole rings of the polygon (outlines of its children).
+  virtual int GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>* out) = 0;
+  // Takes one closed chain of signed arcs used once from the use-count map;
+  // 0 when none is left.
+  virtual int CollectPolygonArcs(std::map<int, int>* arcUses, std::vector<int>* chain) = 0;
+  // Appends the chain's vertices; 0 on an invalid arc.
+  virtual int CollectArcVertices(const std::vector<int>& chain, std::vector<_FPOINT>* out) = 0;
+  // The arc's label point; 0 when it has none.
+  virtual int GetArcLabelPoint(int arc, _FPOINT* out) = 0;
+  virtual int GetArcLength(int arc, double* length) = 0;
+  // The label text of a record (see the layer's label-text builder); 0 on failure.
+  virtual int BuildLabelText(int kind, int record, const _FPOINT* anchor, int showRecord, int showCoords,
+                             int showHeight, const double* area, const double* length, OrvDb* table,
+                             const int* fields, int* textFlags, const char16_t* separator,
+                             std::u16string* text) = 0;
+  // The union record number (> 0) of kind `kind` that lists the member.
+  virtual int FindLinkRecord(int kind, int member, int* primary) = 0;
+  // The suppress (Pilot) value of a union record, or -1 when it is gone.
+  virtual int GetUnionPilot(int kind, int unionNumber) = 0;
+  virtual int GetPolygonArea(int polygon, double* area) = 0;
+  virtual int GetPolygonPerimeter(int polygon, double* length) = 0;
+};
+
+// One label as the label renderer receives it.
+struct PaintLabelText {
+  POINT position{};
+  std::u16string text;
+  plat::LOGFONTW font{};
+  double advance = 0, pitch = 0;
+  int fixedPitch = 0, gapMode = 0;
+  double angle = 0;
+  int alignment = 0;
+  const uint8_t* textBox = nullptr;  // a 104-byte text-box record, or null
+  RenderParams* renderParams = nullptr;
+  double boxFactor = 1.0;
+  int noAnnotationAlign = 0;
+  double rotationAdded = 0;
+  uint32_t effect = 0;
+  int noAlign = 0;
+  double textFactor = 1.0;
+  int noGdiplus = 0;
+  int textFlags = 0;
+  double extra = 0;
+  int alpha = 0;
+  double height = 0;  // signed double height in pixels
+  COLORREF color = 0;
+  int haloWidth = 0;
+  int mode = 0;
+  int opaque = 0;  // background mode OPAQUE at the time of the call
+};
+
+class PaintLabelSink {
+ public:
+  virtual ~PaintLabelSink() = default;
+  // Draws or collects the label; 1 when drawn or kept.
+  virtual int DrawText(HDC dc, const PaintLabelText& label) = 0;
+  virtual void SetClipRect(const RECT& rect) = 0;
+  virtual void ClearClipRect() = 0;
+  virtual void SetHaloWidth(int pixels) = 0;
+  virtual int GetHaloWidth() const = 0;
+  virtual void SetMode(int mode) = 0;
+};

@@ -1,0 +1,200 @@
+// A renderer bound to a 200 x 200 surface at 96 dpi whose view shows the map
+// square (0, 0)-(200, 200) one map unit per pixel, y up on the map and down on
+// the device; layer services and a label sink that record what they get.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layers/orv_layer.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint.h"
+#include "render/symbology/render_params.h"
+
+class FakePaintServices : public PaintLayerServices {
+ public:
+  RenderParams* GetKindRenderParams(int kind) override { return kind == 3 ? polygonParams : arcParams; }
+  std::vector<uint8_t> GetFieldRenderFlags(int kind) override { return kind == 3 ? polygonFlags : arcFlags; }
+  int MapLabelFields(int, int, LabelFieldMap* map, std::vector<int>* fields) override {
+    *map = labelMap;
+    *fields = labelFields;
+    return static_cast<int>(labelFields.size());
+  }
+  int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) override {
+    auto it = outlines.find(polygon);
+    if (it == outlines.end()) return 0;
+    *out = it->second;
+    return 1;
+  }
+  int GetPolygonRings(int, std::vector<std::vector<_FPOINT>>*) override { return 0; }
+  int CollectPolygonArcs(std::map<int, int>*, std::vector<int>*) override { return 0; }
+  int CollectArcVertices(const std::vector<int>&, std::vector<_FPOINT>*) override { return 0; }
+  int GetArcLabelPoint(int arc, _FPOINT* out) override {
+    auto it = labelPoints.find(arc);
+    if (it == labelPoints.end()) return 0;
+    *out = it->second;
+    return 1;
+  }
+  int GetArcLength(int, double* length) override {
+    *length = 10;
+    return 1;
+  }
+  int BuildLabelText(int, int record, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*,
+                     const int* fields, int* textFlags, const char16_t*, std::u16string* text) override {
+    *textFlags = 0;
+    *text = u"R" + std::u16string(1, static_cast<char16_t>(u'0' + record % 10));
+    if (fields == nullptr) *text += u"-";
+    return 1;
+  }
+  int FindLinkRecord(int, int member, int* primary) override {
+    auto it = unions.find(member);
+    if (it == unions.end()) return 0;
+    *primary = primaries.count(member) ? 1 : 0;
+    return it->second;
+  }
+  int GetUnionPilot(int, int) override { return 0; }
+  int GetPolygonArea(int, double* area) override {
+    *area = 1;
+    return 1;
+  }
+  int GetPolygonPerimeter(int, double* length) override {
+    *length = 4;
+    return 1;
+  }
+
+  RenderParams* arcParams = nullptr;
+  RenderParams* polygonParams = nullptr;
+  std::vector<uint8_t> arcFlags, polygonFlags;
+  LabelFieldMap labelMap;
+  std::vector<int> labelFields;
+  std::map<int, std::vector<_FPOINT>> outlines;
+  std::map<int, _FPOINT> labelPoints;
+  std::map<int, int> unions;
+  std::map<int, int> primaries;
+};
+
+class RecordingLabelSink : public PaintLabelSink {
+ public:
+  int DrawText(HDC, const PaintLabelText& label) override {
+    labels.push_back(label);
+    return 1;
+  }
+  void SetClipRect(const RECT& rect) override {
+    clip = rect;
+    clipOn = 1;
+  }
+  void ClearClipRect() override { clipOn = 0; }
+  void SetHaloWidth(int pixels) override { halo = pixels; }
+  int GetHaloWidth() const override { return halo; }
+  void SetMode(int) override {}
+
+  std::vector<PaintLabelText> labels;
+  RECT clip{};
+  int clipOn = 0;
+  int halo = 0;
+};
+
+class PaintFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dc = PlatCreateSurfaceDC(200, 200, 96);
+    ASSERT_NE(nullptr, dc);
+    paint.dc = dc;
+    paint.dpi = 96;
+    paint.viewArea = QyRotRect{100, 100, 200, 200, 0};
+    paint.clientRect = QyDRect(0, 0, 200, 200);
+    paint.drawRect = paint.clientRect;
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+    paint.BindViewWindow();
+    paint.SetScaleBounds(1000);
+    paint.layerScaleDenominator = 1000;
+    paint.layerServices = &services;
+    paint.drawStr = &sink;
+  }
+  void TearDown() override { DeleteDC(dc); }
+
+  // Adds an arc of the given map vertices to the layer; answers its number.
+  int AddArc(const std::vector<_FPOINT>& vertices, uint32_t flag = 0) {
+    if (layer.GetCapacity(1) <= layer.GetCount(1, 1) + 1) layer.ReserveArcs(16);
+    const int n = layer.GetCount(1, 1) + 1;
+    layer.SetCount(1, n);
+    OrvArcRecord* a = layer.GetArc(n, 1);
+    a->Valid = 1;
+    a->Flag = flag;
+    a->PointCount = static_cast<int32_t>(vertices.size());
+    a->AP = static_cast<double*>(std::malloc(vertices.size() * 3 * sizeof(double)));
+    a->Bounds[0] = a->Bounds[2] = vertices[0].x;
+    a->Bounds[1] = a->Bounds[3] = vertices[0].y;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      a->AP[3 * i] = vertices[i].x;
+      a->AP[3 * i + 1] = vertices[i].y;
+      a->AP[3 * i + 2] = vertices[i].z;
+      a->Bounds[0] = std::min(a->Bounds[0], vertices[i].x);
+      a->Bounds[1] = std::min(a->Bounds[1], vertices[i].y);
+      a->Bounds[2] = std::max(a->Bounds[2], vertices[i].x);
+      a->Bounds[3] = std::max(a->Bounds[3], vertices[i].y);
+    }
+    return n;
+  }
+
+  // Adds a polygon with the given outline (closed) and children.
+  int AddPolygon(const std::vector<_FPOINT>& outline, uint32_t flag = 0, std::vector<int> children = {},
+                 int parent = 0) {
+    if (layer.GetCapacity(3) <= layer.GetCount(3, 1) + 1) layer.ReservePolygons(16);
+    const int n = layer.GetCount(3, 1) + 1;
+    layer.SetCount(3, n);
+    OrvPolygonRecord* p = layer.GetPolygon(n, 1);
+    p->Valid = 1;
+    p->Flag = flag;
+    p->BoundaryCount = 1;
+    p->PBA = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+    p->PBA[0] = 1;
+    p->Bounds[0] = p->Bounds[2] = outline[0].x;
+    p->Bounds[1] = p->Bounds[3] = outline[0].y;
+    for (const _FPOINT& q : outline) {
+      p->Bounds[0] = std::min(p->Bounds[0], q.x);
+      p->Bounds[1] = std::min(p->Bounds[1], q.y);
+      p->Bounds[2] = std::max(p->Bounds[2], q.x);
+      p->Bounds[3] = std::max(p->Bounds[3], q.y);
+    }
+    SetChildren(n, children);
+    AppendChild(parent, n);
+    services.outlines[n] = outline;
+    return n;
+  }
+  void SetChildren(int n, const std::vector<int>& children) {
+    OrvPolygonRecord* p = layer.GetPolygon(n, 1);
+    std::free(p->PCH);
+    p->PCH = nullptr;
+    p->ChildCount = static_cast<int32_t>(children.size());
+    if (!children.empty()) {
+      p->PCH = static_cast<int32_t*>(std::malloc(children.size() * sizeof(int32_t)));
+      for (size_t i = 0; i < children.size(); ++i) p->PCH[i] = children[i];
+    }
+  }
+  void AppendChild(int parent, int child) {
+    if (layer.GetCapacity(3) < 1) layer.ReservePolygons(16);
+    OrvPolygonRecord* p = layer.GetPolygon(parent, 1);
+    std::vector<int> children(p->PCH, p->PCH + p->ChildCount);
+    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    SetChildren(parent, children);
+  }
+
+  std::vector<std::string> Calls(const char* name = nullptr) { return PlatDcRecordLines(dc, name); }
+
+  HDC dc = nullptr;
+  OrvPaint paint;
+  OrvLayer layer;
+  FakePaintServices services;
+  RecordingLabelSink sink;
+};
+
+inline _FPOINT P(double x, double y) { return _FPOINT(x, y); }
+inline std::vector<_FPOINT> Square(double x1, double y1, double x2, double y2) {
+  return {P(x1, y1), P(x2, y1), P(x2, y2), P(x1, y2), P(x1, y1)};
+}

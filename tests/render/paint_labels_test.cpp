@@ -1,0 +1,253 @@
+// Feature label text: sizes, size rules, rotation, the font cache, colour
+// filter, alignment and the fields that style a label, as the label
+// renderer receives them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
+#include "paint_fixture.h"
+
+class PaintLabelsTest : public PaintFixture {
+ protected:
+  OrvPaint::LabelBundle Bundle(const char16_t* text = u"abc") {
+    OrvPaint::LabelBundle b;
+    b.text = text;
+    b.font.lfHeight = -16;
+    b.anchor = P(50, 50);
+    return b;
+  }
+};
+
+TEST_F(PaintLabelsTest, HeightFollowsDpiAndTheLayerToViewScale) {
+  OrvPaint::LabelBundle b = Bundle();
+  paint.dpi = 192;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  ASSERT_EQ(1u, sink.labels.size());
+  EXPECT_EQ(-32, sink.labels[0].font.lfHeight);
+  EXPECT_EQ(50, sink.labels[0].position.x);
+  EXPECT_EQ(150, sink.labels[0].position.y);
+  paint.dpi = 96;
+  paint.layerScaleDenominator = 2000;  // layer drawn at half the view's scale
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(-32, sink.labels[1].font.lfHeight);
+  b.fixedSize = 1;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(-16, sink.labels[2].font.lfHeight);
+}
+
+TEST_F(PaintLabelsTest, TextSizeAttributesInMillimetres) {
+  OrvPaint::LabelBundle b = Bundle();
+  TextSizeAttr size;
+  size.height = 5.08;  // 0.2 inch: 19.2 pixels
+  size.width = 2.54;
+  size.pitch = 1.27;
+  size.flags = 1;
+  b.textSize = &size;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  const PaintLabelText& l = sink.labels.at(0);
+  EXPECT_EQ(-19, l.font.lfHeight);  // truncated with "lfHeightFloor"
+  EXPECT_EQ(3, l.font.lfWidth);     // 4.8 x 0.8 in gap mode, truncated
+  EXPECT_EQ(1, l.gapMode);
+  EXPECT_EQ(1, l.fixedPitch);
+  EXPECT_NEAR((1.27 + 2.54) / 25.4 * 96, l.advance, 1e-9);
+}
+
+TEST_F(PaintLabelsTest, SizeRulesDropOrClampSmallTexts) {
+  OrvPaint::LabelBundle b = Bundle();
+  b.font.lfHeight = -2;
+  EXPECT_EQ(0, paint.DrawLabelText(b));  // 2 pixels or less
+  paint.minTextPx = 8;
+  paint.minTextFix = 1;
+  b.font.lfHeight = -4;
+  b.font.lfWidth = 2;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(-8, sink.labels.at(0).font.lfHeight);
+  EXPECT_EQ(4, sink.labels.at(0).font.lfWidth);  // scaled by the same factor
+  paint.minTextFix = 0;
+  EXPECT_EQ(0, paint.DrawLabelText(b));  // below the minimum
+  paint.maxTextPx = 20;
+  b.font.lfHeight = -30;
+  EXPECT_EQ(0, paint.DrawLabelText(b));
+  paint.maxTextFix = 1;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(-20, sink.labels.back().font.lfHeight);
+}
+
+TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
+  OrvPaint::LabelBundle b = Bundle();
+  b.angle = 10;
+  paint.rotText = 1;
+  paint.rotationDeg = 20.04;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(300, sink.labels[0].font.lfEscapement);
+  HFONT cached = paint.labelFont;
+  ASSERT_NE(nullptr, cached);
+  b.noRotation = 1;
+  paint.DrawLabelText(b);
+  EXPECT_EQ(100, sink.labels[1].font.lfEscapement);
+  EXPECT_EQ(100, paint.labelFontKey.lfEscapement);  // another LOGFONT: made again
+  cached = paint.labelFont;
+  paint.DrawLabelText(b);
+  EXPECT_EQ(cached, paint.labelFont);  // the same: kept
+  b.alignment = 15;
+  EXPECT_EQ(0, paint.DrawLabelText(b));
+  b.alignment = 6;
+  b.color = RGB(1, 2, 3);
+  paint.colorFilterColor[RGB(1, 2, 3)] = 2u << 24;
+  EXPECT_EQ(0, paint.DrawLabelText(b));
+  paint.colorFilterColor[RGB(1, 2, 3)] = RGB(9, 9, 9);
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(RGB(9, 9, 9), sink.labels.back().color);
+  EXPECT_EQ(6, sink.labels.back().alignment);
+  // A symbol text is never drawn as text but counts as drawn.
+  const size_t before = sink.labels.size();
+  EXPECT_EQ(1, paint.DrawLabelText(Bundle(u"@@x")));
+  EXPECT_EQ(before, sink.labels.size());
+}
+
+TEST_F(PaintLabelsTest, PixelAndFineOffsetsFollowTheAlignment) {
+  OrvPaint::LabelBundle b = Bundle();
+  const int offset[2] = {4, 6};
+  b.pixelOffset = offset;
+  b.alignment = 0;  // top-left: right and down
+  paint.DrawLabelText(b);
+  b.alignment = 10;  // bottom-right: left and up
+  paint.DrawLabelText(b);
+  b.alignment = 5;  // centred: unmoved
+  paint.DrawLabelText(b);
+  const double fine[4] = {3, 2, 0, 0};
+  b.pixelOffset = nullptr;
+  b.fineOffsets = fine;
+  paint.DrawLabelText(b);
+  ASSERT_EQ(4u, sink.labels.size());
+  EXPECT_EQ(54, sink.labels[0].position.x);
+  EXPECT_EQ(156, sink.labels[0].position.y);
+  EXPECT_EQ(46, sink.labels[1].position.x);
+  EXPECT_EQ(144, sink.labels[1].position.y);
+  EXPECT_EQ(50, sink.labels[2].position.x);
+  EXPECT_EQ(53, sink.labels[3].position.x);
+  EXPECT_EQ(148, sink.labels[3].position.y);  // fine dy is up
+}
+
+TEST_F(PaintLabelsTest, FeatureLabelsTakeFieldsClassEntriesAndTableOptions) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldInteger, u"class", 0, 0);
+  table.AddFieldNamed(kOrvFieldTextAlign, u"align", 0, 0);
+  table.AddFieldNamed(kOrvFieldColor, u"colour", 0, 0);
+  table.SetRecordCount(4);
+  table.SetCellInt(0, 1, 7);
+  table.SetCellInt(0, 2, 8);
+  table.SetCellInt(1, 3, 15);
+  table.SetCellInt(2, 2, RGB(0, 128, 0));
+  LayerElmDispEntry entry;
+  entry.classField = 0;
+  ClassLabelEntry shown;
+  shown.low = 7, shown.high = 7, shown.color = RGB(200, 0, 0);
+  ClassLabelEntry hidden;
+  hidden.low = 9, hidden.high = 9, hidden.shown = 0;
+  ClassLabelEntry plain;
+  plain.low = 0, plain.high = 8;
+  entry.classes = {shown, hidden, plain};
+  paint.layerDisp = &entry;
+  LabelFieldMap map;
+  map.alignField = 1;
+  map.colorField = 2;
+  plat::LOGFONTW font{};
+  font.lfHeight = -16;
+  table.SetParamInt(u"@TextEdge", 1);
+  auto draw = [&](int record, const LabelFieldMap& m) {
+    return paint.DrawFeatureLabel(record, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, m, 0, nullptr,
+                                  font, 0, 0, 0, nullptr, 0, 1, 0, nullptr, nullptr);
+  };
+  LabelFieldMap noColour = map;
+  noColour.colorField = -1;
+  ASSERT_EQ(1, draw(1, noColour));
+  EXPECT_EQ(RGB(200, 0, 0), sink.labels.back().color);  // the class entry's colour
+  EXPECT_EQ(0x90000000u, sink.labels.back().effect);   // halo with an automatic colour
+  ASSERT_EQ(1, draw(2, map));
+  EXPECT_EQ(RGB(0, 128, 0), sink.labels.back().color);  // the colour field
+  table.SetCellInt(0, 3, 7);
+  EXPECT_EQ(0, draw(3, map));  // alignment 15 hides the label
+  table.SetCellInt(0, 3, 9);
+  table.SetCellInt(1, 3, 0);
+  EXPECT_EQ(0, draw(3, map));  // class not shown
+  EXPECT_EQ(2u, sink.labels.size());
+}
+
+TEST_F(PaintLabelsTest, LabelSizeVisibilityAndScaleFlags) {
+  LabelFieldMap map;
+  plat::LOGFONTW font{};
+  font.lfHeight = -2;
+  EXPECT_EQ(0, paint.IsLabelSizeVisible(map, 0, font));
+  font.lfHeight = -12;
+  EXPECT_EQ(1, paint.IsLabelSizeVisible(map, 0, font));
+  paint.maxTextPx = 10;
+  EXPECT_EQ(0, paint.IsLabelSizeVisible(map, 0, font));
+  map.sizeField = 3;
+  EXPECT_EQ(1, paint.IsLabelSizeVisible(map, 0, font));
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldInteger, u"n", 0, 0);
+  table.SetRecordCount(2);
+  LabelFieldMap none;
+  EXPECT_EQ(4, paint.GetLabelScaleFlags(&table, none, 1, 1, 0));
+  EXPECT_EQ(0, paint.GetLabelScaleFlags(&table, none, 1, 0, 0));
+}
+
+TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldString, u"name", 0, 20);
+  table.AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  table.AddFieldNamed(kOrvFieldTextAttribB, u"def", 0, 0);
+  table.SetRecordCount(3);
+  table.SetCellParsed(0, 1, u"a\\nb", 0);
+  // A note attribute: its text from field 0, colour, angle and alignment of its own.
+  uint8_t note[316] = {};
+  const int32_t size = 316, textField = 0, align = 9;
+  const uint32_t colour = RGB(10, 20, 30);
+  const double angle = 45;
+  std::memcpy(note, &size, 4);
+  std::memcpy(note + 8, &textField, 4);
+  FontAttr fa;
+  fa.font.lfHeight = -20;
+  fa.edgeWidth = 20;  // 1 mm
+  std::memcpy(note + 16, &fa, sizeof fa);
+  std::memcpy(note + 124, &colour, 4);
+  std::memcpy(note + 284, &angle, 8);
+  std::memcpy(note + 292, &align, 4);
+  ASSERT_EQ(1, table.SetCellRaw(1, 1, note, 0));
+  // A note definition with a fixed colour and rotation.
+  OrvDbField* def = table.GetField(2);
+  def->noteDef = std::make_unique<OrvNoteDef>();
+  for (int& i : def->noteDef->Index) i = kOrvNoteUnbound;
+  def->noteDef->Index[kOrvNoteText] = 0;
+  def->noteDef->Index[kOrvNoteColor] = kOrvNoteOwnValue;
+  def->noteDef->NoteTextColor = RGB(0, 0, 200);
+  def->noteDef->Index[kOrvNoteRotation] = kOrvNoteOwnValue;
+  def->noteDef->NoteRot = 30;
+  LabelFieldMap map;
+  map.noteFields = {1};
+  map.noteDefFields = {2};
+  plat::LOGFONTW font{};
+  font.lfHeight = -16;
+  const int r = paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr,
+                                       font, 0, 0, 0, nullptr, 0, 1, 0, nullptr, nullptr);
+  EXPECT_EQ(1, r);
+  ASSERT_EQ(3u, sink.labels.size());
+  EXPECT_EQ(u"a\nb", sink.labels[1].text);  // backslash-n becomes a line feed
+  EXPECT_EQ(RGB(10, 20, 30), sink.labels[1].color);
+  EXPECT_EQ(450, sink.labels[1].font.lfEscapement);
+  EXPECT_EQ(9, sink.labels[1].alignment);
+  EXPECT_EQ(-20, sink.labels[1].font.lfHeight);
+  EXPECT_EQ(3, sink.labels[1].haloWidth);  // trunc(20 x 0.05 x 96 / 25.4)
+  EXPECT_EQ(RGB(0, 0, 200), sink.labels[2].color);
+  EXPECT_EQ(300, sink.labels[2].font.lfEscapement);
+  // Notes off: the base label alone.
+  sink.labels.clear();
+  paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr, font, 0, 0, 0,
+                         nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(1u, sink.labels.size());
+}
