@@ -27,6 +27,7 @@
 class OrvDb;
 class CFile;
 class OrvUndoRecorder;
+class OrvLayerCoverQuad;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
@@ -218,6 +219,14 @@ class OrvLayer : public OrvBase, public CoordInfo {
   bool IsInSharedVertexBlock(const void* p) const;
   void FreeVertexBuffer(void* p);
   void* ReallocVertexBuffer(void* p, size_t oldBytes, size_t newBytes);
+
+  // The spatial covers kept by the layer, one per kind 1 to 4
+  // (orv_layer_covers.cpp); clearing a kind deletes its cover.
+  OrvLayerCoverQuad* GetCover(int kind) const;
+  int HasCover(int kind) const { return GetCover(kind) ? 1 : 0; }
+  OrvLayerCoverQuad* BuildCover(int kind, int option);
+  // Kind 0 deletes all four.
+  void DeleteCover(int kind);
 
   // Display records (slot x 2 + set) and the background image.
   LayerDisp* GetDispFields(int kind, int set);
@@ -448,6 +457,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int32_t m_gridReserved = 0;
   OrvGridCellRecord* m_gridCells = nullptr;
 
+  OrvLayerCoverQuad* m_covers[4] = {};
   LayerDisp m_disp[10];
   LayerBkImage m_bkImage;
   std::u16string m_renderNames[5];

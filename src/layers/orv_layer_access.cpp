@@ -239,6 +239,7 @@ int OrvLayer::ReserveNormalPoints(int extra) {
 }
 
 void OrvLayer::ClearArcs() {
+  DeleteCover(kOrvKindArc);
   for (int n = 0; n < m_arcCapacity; ++n) FreeVertexBuffer(m_arcs[n].AP);
   std::free(m_arcs);
   m_arcs = nullptr;
@@ -247,6 +248,7 @@ void OrvLayer::ClearArcs() {
 }
 
 void OrvLayer::ClearNodes() {
+  DeleteCover(kOrvKindNode);
   for (int n = 0; n < m_nodeCapacity; ++n) FreeVertexBuffer(m_nodes[n].Arcs);
   std::free(m_nodes);
   m_nodes = nullptr;
@@ -255,6 +257,7 @@ void OrvLayer::ClearNodes() {
 }
 
 void OrvLayer::ClearPolygons() {
+  DeleteCover(kOrvKindPolygon);
   // The lists of valid polygons and the child list of polygon 0; topology
   // edits release the lists of the polygons they delete.
   if (m_polygons != nullptr) {
@@ -272,6 +275,7 @@ void OrvLayer::ClearPolygons() {
 }
 
 void OrvLayer::ClearPoints() {
+  DeleteCover(kOrvKindPoint);
   std::free(m_points);
   m_points = nullptr;
   m_pointCount = m_pointCapacity = 0;
@@ -307,6 +311,7 @@ void OrvLayer::ClearAll() {
   ClearPolygons();
   ClearNormalPoints();
   ClearUnions(0);
+  DeleteCover(0);
 }
 
 void OrvLayer::SetSharedVertexBlock(uint8_t* block, uint64_t size) {

@@ -9,6 +9,7 @@
 #include "attrdb/orv_db_protection_mask.h"
 #include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_cover_quad.h"
 
 namespace {
 
@@ -46,6 +47,33 @@ TEST(LayerMaintenanceTest, RecordStampsTakeNowForZeroOrNegativeTimes) {
   EXPECT_GE(static_cast<uint32_t>(polygon.TM), static_cast<uint32_t>(before));
   EXPECT_LE(static_cast<uint32_t>(onion.TM), static_cast<uint32_t>(QyGetCurrentTime()));
   EXPECT_GE(static_cast<uint32_t>(onion.TM), static_cast<uint32_t>(before));
+}
+
+TEST(LayerMaintenanceTest, CoversAreKeptPerKindAndGoWithTheirKind) {
+  OrvLayer layer;
+  layer.ReservePoints(2);
+  for (int n = 1; n <= 2; ++n) {
+    OrvPointRecord* point = layer.GetPoint(n, 1);
+    point->Valid = 1;
+    point->P[0] = n;
+    point->P[1] = 2 * n;
+  }
+  layer.SetCount(kOrvKindPoint, 2);
+  EXPECT_EQ(nullptr, layer.BuildCover(kOrvKindGridCell, 0));
+  OrvLayerCoverQuad* points = layer.BuildCover(kOrvKindPoint, 0);
+  ASSERT_NE(nullptr, points);
+  EXPECT_EQ(points, layer.GetCover(kOrvKindPoint));
+  EXPECT_EQ(layer.GetObjectId(), points->Layer->GetObjectId());
+  ASSERT_NE(nullptr, layer.BuildCover(kOrvKindArc, 0));
+  EXPECT_EQ(0, layer.HasCover(kOrvKindNode));
+  layer.ClearArcs();
+  EXPECT_EQ(0, layer.HasCover(kOrvKindArc));
+  EXPECT_EQ(1, layer.HasCover(kOrvKindPoint));
+  layer.DeleteCover(0);
+  EXPECT_EQ(0, layer.HasCover(kOrvKindPoint));
+  layer.BuildCover(kOrvKindPolygon, 0);
+  layer.ClearAll();
+  EXPECT_EQ(0, layer.HasCover(kOrvKindPolygon));
 }
 
 class DispFieldMapTest : public ::testing::Test {
