@@ -33,9 +33,6 @@ constexpr int kDitherIndex[8][8] = {
     {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
-// A hatch drawn into a 32 x 32 tile and enlarged c times, so that its lines
-// grow with the output resolution; takes over the opaque brush.
-GpBrush* HatchTileBrush(const QyGdiFillStyle& style, int c, GpBrush* opaque);
 
 }  // namespace
 
@@ -322,6 +319,8 @@ PackedDib* QyGdiBitmapToDib(HBITMAP bitmap) {
 
 namespace {
 
+// A hatch drawn into a 32 x 32 tile and enlarged c times, so that its lines
+// grow with the output resolution; takes over the opaque brush.
 GpBrush* HatchTileBrush(const QyGdiFillStyle& style, int c, GpBrush* opaque) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);

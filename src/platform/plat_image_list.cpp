@@ -2,12 +2,12 @@
 
 #include "platform/plat_gdi_impl.h"
 
-BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
+// The colour flags and the growth step are accepted for the callers' sake:
+// images are kept as 32-bit copies in a vector that grows as needed.
+BOOL CImageList::Create(int cx, int cy, UINT, int initial, int) {
   if (cx <= 0 || cy <= 0) return 0;
   cx_ = cx;
   cy_ = cy;
-  flags_ = flags;
-  grow_ = grow;
   images_.clear();
   if (initial > 0) images_.reserve(static_cast<std::size_t>(initial));
   return 1;

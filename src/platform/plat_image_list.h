@@ -33,8 +33,7 @@ class CImageList {
   BOOL Draw(HDC dc, int index, POINT at, UINT style) const;
 
  private:
-  int cx_ = 0, cy_ = 0, grow_ = 0;
-  UINT flags_ = 0;
+  int cx_ = 0, cy_ = 0;
   COLORREF background_ = CLR_NONE;
   std::vector<std::vector<std::uint32_t>> images_;
 };

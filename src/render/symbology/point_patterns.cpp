@@ -261,8 +261,7 @@ void DrawVectorParts(QyGdiGraphics* g, int smoothing, HDC dc, const PntPat& p, i
           g->SetSmoothingMode(smoothing);
           SetCurrentPen(g, pen, dpi);
           if (circle) {
-            const SymbolCircle c = CircleOf(part, m, 1.0);
-            g->DrawEllipseCurrent(c.x, c.y, c.w, c.h);
+            g->DrawEllipseCurrent(box.x, box.y, box.w, box.h);
           } else if (pts.size() < 2) {
             if (!pts.empty()) SetPixel(dc, pts[0].x, pts[0].y, pen.Color);
           } else {
