@@ -266,6 +266,10 @@ GpBrush* QyGdiTextureBrushFromDib(const PackedDib* dib, ARGB seeThrough, std::ui
   return brush;
 }
 
+int QyDitherThreshold(int row, int column) {
+  return row == 0 && column == 0 ? 1 : 4 * kDitherIndex[row & 7][column & 7];
+}
+
 PackedDib* QyGdiDitherTile(std::uint32_t color) {
   constexpr std::uint32_t kStride = 24;  // 8 pixels x 3 bytes
   PackedDib* dib = QyDibAlloc(kDibHeaderSize + kStride * 8);
@@ -281,7 +285,7 @@ PackedDib* QyGdiDitherTile(std::uint32_t color) {
   const int channel[3] = {QyColorBlue(color), QyColorGreen(color), QyColorRed(color)};
   for (int j = 0; j < 8; ++j)
     for (int k = 0; k < 8; ++k) {
-      const int t = j == 0 && k == 0 ? 1 : 4 * kDitherIndex[j][k];
+      const int t = QyDitherThreshold(j, k);
       for (int ch = 0; ch < 3; ++ch) bits[j * kStride + k * 3 + ch] = channel[ch] >= t ? 255 : 0;
     }
   return dib;

@@ -82,6 +82,10 @@ GpBrush* QyGdiCreateOutlineGradientBrush(const POINT* points, int count, ARGB ce
 // (used when any of its top 8 bits is set), an opacity (1-254 applied) and a
 // scale (resampled when it differs from 1 by more than 0.1); null without an image.
 GpBrush* QyGdiTextureBrushFromDib(const PackedDib* dib, ARGB seeThrough, std::uint8_t alpha, double scale);
+// The ordered-dither threshold of a tile cell (row and column 0 to 7): four
+// times the 8 x 8 index matrix, 1 in the first cell so that a channel of 0
+// never lights.
+int QyDitherThreshold(int row, int column);
 // A new 8 x 8 24-bit ordered-dither tile of a colour (only the eight pure colours).
 PackedDib* QyGdiDitherTile(std::uint32_t color);
 // A new PackedDib with a GDI bitmap's pixels; null for a null bitmap.

@@ -7,21 +7,12 @@
 #include "graphics/dib_blit.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_gdi_styles.h"
 #include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
-const uint8_t kDitherThresholds[64] = {
-    1,   128, 32,  160, 8,   136, 40,  168,  //
-    192, 64,  224, 96,  200, 72,  232, 104,  //
-    48,  176, 16,  144, 56,  184, 24,  152,  //
-    240, 112, 208, 80,  248, 120, 216, 88,   //
-    12,  140, 44,  172, 4,   132, 36,  164,  //
-    204, 76,  236, 108, 196, 68,  228, 100,  //
-    60,  188, 28,  156, 52,  180, 20,  148,  //
-    252, 124, 220, 92,  244, 116, 212, 84,
-};
 
 namespace {
 
@@ -66,7 +57,7 @@ HBRUSH DitherBrush(COLORREF color) {
   const int channels[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
   for (int c = 0; c < 8; ++c) {
     for (int k = 0; k < 8; ++k) {
-      const int threshold = kDitherThresholds[c * 8 + k];
+      const int threshold = QyDitherThreshold(c, k);
       int out[3];
       for (int i = 0; i < 3; ++i) out[i] = channels[i] >= threshold ? 255 : 0;
       SetPixel(memory, c, k, RGB(out[0], out[1], out[2]));

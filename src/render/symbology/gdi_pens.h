@@ -9,10 +9,6 @@
 
 class QyGdiGraphics;
 
-// Ordered-dither thresholds, row by row (entry 0 is 1 so that a channel of 0
-// stays 0 everywhere and 255 stays 255).
-extern const uint8_t kDitherThresholds[64];
-
 // What CreateArcPen hands to the system: the cosmetic pen (geometric false:
 // CreatePen with style and width) or the geometric pen (ExtCreatePen with
 // style, width, brush and dashCount user dashes).
