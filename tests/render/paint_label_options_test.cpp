@@ -3,6 +3,7 @@
 // table's HTML text mode, set for one label and restored after it.
 #include <gtest/gtest.h>
 
+#include "../support/dc_pixels.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
@@ -84,6 +85,13 @@ class SymbolProject : public FakeProject {
     symbols.AppendPntPats(&pattern.p, 1, 0);
     pattern.p.Range0 = pattern.p.Range1 = -5;
     symbols.AppendPntPats(&pattern.p, 1, 0);
+    // Pattern 20: a red 4 x 4 bitmap with its origin in its middle.
+    golden::Bytes dib = golden::DibBlock(4, 4, 24, 0);
+    for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+    golden::OwnedPattern bitmap(dib);
+    bitmap.p.Range0 = bitmap.p.Range1 = 20;
+    bitmap.p.Spot = {2, 2};
+    symbols.AppendPntPats(&bitmap.p, 1, 0);
   }
   RenderParams* FindRenderParamsInFolders(const char16_t* title) override {
     return std::u16string(title) == u"Sym" ? &symbols : nullptr;
@@ -118,6 +126,17 @@ TEST_F(PaintSymbolTextTest, DrawsThePointPatternSizedByTheTextHeight) {
   EXPECT_EQ(Draw(u"@@Sym@@12@N"), (std::vector<std::string>{"Polyline 3 50 150 82 150"}));
   EXPECT_EQ(Draw(u"@@Sym@@-5@N"), (std::vector<std::string>{"Polyline 3 50 150 82 150"}));
   EXPECT_TRUE(sink.labels.empty());  // never drawn as text
+}
+
+TEST_F(PaintSymbolTextTest, BitmapSymbolsAreScaledByTheTextHeight) {
+  // 16 / (4 / 96 x 25.4) = 15.1 times: about 60 pixels wide, centred on (50, 150).
+  Draw(u"@@Sym@@20@N");
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 50, 150));
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 22, 122));
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 78, 178));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 15, 150));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 85, 150));
+  EXPECT_TRUE(sink.labels.empty());
 }
 
 TEST_F(PaintSymbolTextTest, TurnsWithTheViewAsItsLetterSays) {

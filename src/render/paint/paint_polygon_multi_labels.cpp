@@ -2,6 +2,7 @@
 // view cuts into several visible pieces gets one label on each piece that is
 // large enough to hold one.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "geometry/poly_mask_op.h"
@@ -39,7 +40,7 @@ int OrvPaint::DrawPolygonPieceLabels(int polygon, const _FPOINT& anchor, const d
   std::vector<std::vector<_FPOINT>> pieces;
   QyClipPointsToRect(path.data(), static_cast<int>(path.size()), screen, &pieces);
   const char16_t* separator = w.horizontal ? attrSeparator.c_str() : nullptr;
-  PolyMaskOp inside;
+  std::optional<PolyMaskOp> inside;  // made on first use: it reads its setting
   int labelled = 0;
   for (const std::vector<_FPOINT>& piece : pieces) {
     if (piece.size() <= 3) continue;
@@ -49,7 +50,8 @@ int OrvPaint::DrawPolygonPieceLabels(int polygon, const _FPOINT& anchor, const d
       // A point inside the piece, taken only when it lies in this polygon
       // itself and not in one of its islands or holes.
       _FPOINT found;
-      if (inside.LabelPointD(piece.data(), nullptr, static_cast<int>(piece.size()), &found, nullptr, 0) < 1) continue;
+      if (!inside) inside.emplace();
+      if (inside->LabelPointD(piece.data(), nullptr, static_cast<int>(piece.size()), &found, nullptr, 0) < 1) continue;
       _FPOINT map;
       DeviceToMap(_FPOINT(found.x, found.y), map);
       if (layer->FindPolygonAt(map, polygon, 0) != polygon) continue;
