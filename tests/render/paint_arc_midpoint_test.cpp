@@ -241,6 +241,14 @@ TEST_F(ArcLabelAnchorTest, LabelsStandAtTheVisibleMiddleUnlessTheStoredPointIsAs
   Labels();
   ASSERT_EQ(2u, recorder.labels.size());
   EXPECT_EQ(200, recorder.labels[1].position.x);
+  // With "TextOverPrintMode" in fast mode a stored point outside the view is not labelled.
+  services.labelPoints[a] = P(250, 50);
+  paint.settings.textOverPrintMode = 1;
+  Labels();
+  EXPECT_EQ(2u, recorder.labels.size());
+  paint.settings.fastPaint = 0;
+  Labels();
+  EXPECT_EQ(3u, recorder.labels.size());
 }
 
 TEST_F(ArcLabelAnchorTest, MultiArcIdLabelsEveryVisiblePart) {

@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "geometry/qy_plane_geom.h"
+#include "geometry/qy_segment_relations.h"
 #include "layers/orv_layer.h"
 #include "render/paint/arc_pen_resolver.h"
 #include "render/paint/orv_paint.h"
@@ -71,6 +72,10 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
       anchors.clear();
       if (disp->LDAttrib[4]) {
         if (!layerServices->GetArcLabelPoint(j, &anchor)) continue;
+        if (settings.textOverPrintMode > 0 && fastSkip &&
+            (QyOutcodePoint(anchor, viewWindow) != 0 ||
+             (viewCorners[0].z > 0 && QyPointInPolygonPts(anchor, viewCorners, 5) < 0)))
+          continue;
       } else if (FindVisibleArcMidpoint(j, &anchor, segmentTable.empty() ? nullptr : segmentTable.data(),
                                         settings.multiArcId ? &anchors : nullptr) == 0) {
         if (fastSkip || !layerServices->GetArcLabelPoint(j, &anchor)) continue;
