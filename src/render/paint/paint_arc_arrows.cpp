@@ -10,6 +10,7 @@
 #include "attrdb/orv_value_bytes.h"
 #include "geometry/qy_angles.h"
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_mfc_gdi.h"
@@ -256,6 +257,7 @@ void OrvPaint::DrawArcArrows(int side, ArcPenResolver& resolver, _ArcPenStack& s
     }
   }
   FlushPolyline();
+  if (lineDraw) graphics->Flush();
   SelectObject(dc, GetStockObject(BLACK_PEN));
   for (HPEN p : {normal, white, outline})
     if (p != nullptr) DeleteObject(p);
