@@ -199,6 +199,17 @@ TEST_F(PaintArcArrowsTest, JoinedNodeSuppressesTheArrowsOnThatSideOnly) {
   EXPECT_EQ(0xFF0000u, At(116, 100));
 }
 
+TEST_F(PaintArcArrowsTest, CellsWrittenFromTheirValueTextAreReadBack) {
+  // Per entry: style, colour, length, fixed size, offset, line width; then the three pen-colour bytes.
+  const int a = Arc({P(20, 100), P(120, 100)});
+  ASSERT_TRUE(table->SetCellParsed(1, a, u"0,0,0,0,0,0, 0,0,0,0,0,0, 2,255,5,1,1,0.3, 0,0,0", 0));
+  Arrows();
+  EXPECT_EQ(0xFFFFFFu, At(118, 100));  // set back 1 mm: the tip at 117
+  EXPECT_EQ(0xFF0000u, At(112, 100));
+  EXPECT_EQ(0xFFFFFFu, At(96, 100));   // 5 mm: 18.9 pixels long
+  EXPECT_EQ(0xFF0000u, At(100, 100));
+}
+
 TEST_F(PaintArcArrowsTest, CellWithEmptyEntriesDrawsNoArrowAtAll) {
   const int a = Arc({P(20, 100), P(120, 100)});
   SetArrows(a, Entry{2}, Entry{2}, Entry{2});  // all of length 0
