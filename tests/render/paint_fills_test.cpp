@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../support/dc_pixels.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
 #include "layers/orv_layer_records.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_fills.h"
@@ -246,6 +248,22 @@ TEST_F(PaintFillsTest, UnrasterisablePolygonsGetTheVertexAverage) {
     EXPECT_DOUBLE_EQ(50, paint.fillWork.labelX);
     EXPECT_DOUBLE_EQ(50, paint.fillWork.labelY);
   }
+  // Cutting holes keeps the box whole: a polygon beyond the draw rectangle
+  // sets no pixel, and only childless ones get the average of their points.
+  struct Wide {
+    int children, centerPointMode, weight;
+  } wide[] = {{0, 0, 1}, {2, 0, 0}, {0, 1, 0}};
+  for (const Wide& c : wide) {
+    record.ChildCount = c.children;
+    paint.settings.polCenterPointMode = c.centerPointMode;
+    Load({{{300, 300}, {350, 300}, {350, 350}, {300, 350}}});
+    Context(nullptr, 0, 1, 1);
+    EXPECT_EQ(0, paint.FillPolygonMasked());
+    EXPECT_EQ(c.weight, paint.fillWork.labelWeight) << c.children << " " << c.centerPointMode;
+    if (c.weight == 1) EXPECT_DOUBLE_EQ(325, paint.fillWork.labelX);
+  }
+  record.ChildCount = 0;
+  paint.settings.polCenterPointMode = 0;
 }
 
 TEST_F(PaintFillsTest, BitmapBrushWithoutItsPatternStillGivesTheLabelPoint) {
@@ -442,4 +460,33 @@ TEST_F(PaintFillsTest, GlowBandsStayOnTheirSideOfTheOutline) {
   SetPixel(dc, 100, 100, RGB(0, 0, 255));
   EXPECT_EQ(Rgb(0, 0, 255), PixelAt(dc, 100, 100));
   OrvPaint::SetAuroraBandDrawer(previous);
+}
+
+TEST_F(PaintFillsTest, PolygonLabelsAnchorInsideAConcavePolygon) {
+  // The U of kU on the map (the fixture's y axis points up).
+  std::vector<_FPOINT> outline;
+  for (const POINT& p : kU) outline.push_back(P(p.x, 200 - p.y));
+  outline.push_back(outline.front());
+  RenderParams palette;
+  PolBrush brush{};
+  brush.Range0 = brush.Range1 = 1;
+  brush.Color = RGB(0, 0, 255);
+  palette.AppendPolBrushes(&brush, 1, 0);
+  OrvDb* table = new OrvDb;
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer.SetKindDb(kOrvKindPolygon, table, 0);
+  services.polygonParams = &palette;
+  services.polygonFlags = {1};
+  paint.currentLayer = &layer;
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[0] = 1;
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDAttrib[7] = 1;  // record numbers
+  layer.GetDispFields(kOrvKindPolygon, 0)->Font.lfHeight = -16;
+  const int n = AddPolygon(outline);
+  table->SetRecordCount(n + 1);
+  table->SetCellInt(0, n, 1);
+  const uint8_t labels[4] = {0, 0, 0, 1};
+  paint.DrawPolygons(labels, 0, 321);
+  ASSERT_EQ(1u, sink.labels.size());
+  const POINT at = sink.labels[0].position;
+  EXPECT_TRUE(InsideU(at.x, at.y)) << at.x << " " << at.y;
 }
