@@ -230,6 +230,12 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // ---- Polygons ----
   virtual void DrawPolygons(const uint8_t* switches, int side, int stage);
   int DrawPolygon(int depth, int polygon, int wanted, int direct);
+  // "@PolMultiAttr": one label per visible piece of the polygon on the
+  // device, at the device anchor when it lies inside the piece, else at a
+  // point inside the piece that lies in this polygon and in none of its
+  // islands. Answers the number of pieces labelled (-1 on abort).
+  int DrawPolygonPieceLabels(int polygon, const _FPOINT& anchor, const double* area, const double* perimeter,
+                             int white);
   int NeedsHoleCut(int polygon);
   void DrawPolygonCentreMarks(int side);
 
@@ -268,12 +274,22 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // Draws the point pattern a symbol text ("@@<title>@@<code>@<letter>")
+  // names at the device position, |height| pixels high, in the label colour;
+  // 1 when a symbol was drawn. labelAngle is the label's angle with the view
+  // rotation it took.
+  int DrawSymbolText(const std::u16string& text, const POINT& position, double height, double bundleAngle,
+                     int noRotation, double labelAngle, COLORREF colour);
+  // The angle of a symbol text by its letter.
+  double SymbolTextAngle(char16_t letter, double bundleAngle, int noRotation, double labelAngle) const;
   int IsLabelSizeVisible(const LabelFieldMap& map, int fixedSize, const plat::LOGFONTW& font);
   int IsClassShown(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int PassesValueFilter(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int record, int minimumCount, int notes);
 
  private:
+  // The vertex coordinate and height texts of the arc text stage; 0 on abort.
+  int DrawArcVertexTexts(LayerDisp* disp, int side, OrvDb* table, ArcPenResolver& resolver, _ArcPenStack& stack);
   void DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette, ArcPenResolver& resolver,
                      _ArcPenStack& stack);
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);

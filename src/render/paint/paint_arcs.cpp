@@ -485,5 +485,11 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
     if (CheckAbort()) return;
   }
 
-  if (stage == 121 && attributes) DrawArcLabels(disp, side, table, palette, resolver, stack);
+  if (stage == 121 && attributes) {
+    if (!DrawArcVertexTexts(disp, side, table, resolver, stack)) {
+      if (drawStr != nullptr) drawStr->ClearClipRect();
+      return;
+    }
+    DrawArcLabels(disp, side, table, palette, resolver, stack);
+  }
 }
