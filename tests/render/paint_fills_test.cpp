@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../support/dc_pixels.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "geometry/poly_mask_op.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer_records.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_fills.h"
@@ -86,6 +90,33 @@ TEST(PaintFillGeometry, RingsEndUpClockwiseOnTheDevice) {
   std::vector<POINT> two = {{5, 0}, {0, 0}};
   NormalizeRingOrientation(two.data(), 2);
   EXPECT_EQ(5, two[0].x);
+}
+
+TEST(PaintFillGeometry, OversizedMasksAreBuiltAtAReducedResolution) {
+  // A box of 400001 x 6001 pixels needs 300 MB at full resolution: half in
+  // each direction fits. Two small rings keep the pages touched few.
+  const std::vector<POINT> points = {{0, 0},           {20, 0},          {20, 6000}, {0, 6000},
+                                     {0, 0},           {399980, 0},      {400000, 0}, {400000, 20},
+                                     {399980, 20}};
+  const std::vector<uint8_t> flags = {2, 0, 0, 0, 1, 0, 0, 0, 0};
+  PolyMaskOp rasteriser;
+  PolygonFillMask mask;
+  ASSERT_EQ(1, BuildPolygonFillMask(rasteriser, points.data(), flags.data(), static_cast<int>(points.size()),
+                                    QyDRect(0, 0, 400000, 6000), 1, 1, &mask));
+  EXPECT_EQ(2, mask.divisor);
+  EXPECT_EQ(200000, mask.width);
+  EXPECT_EQ(3000, mask.height);
+  EXPECT_EQ(1, mask.rasterised);
+  const auto bit = [&](int x, int y) {
+    return (mask.bits[static_cast<size_t>(y) * mask.RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+  };
+  EXPECT_EQ(1, bit(5, 1000));   // device (10, 2000)
+  EXPECT_EQ(0, bit(15, 1000));  // device (30, 2000)
+  EXPECT_EQ(1, bit(199995, 5));
+  EXPECT_EQ(200000, mask.clip.right);  // the draw rectangle in mask pixels
+  EXPECT_EQ(3000, mask.clip.bottom);
+  // The rasteriser's point is in mask pixels: inside the tall ring.
+  EXPECT_LE(mask.label.x, 10);
 }
 
 class PaintFillsTest : public PaintFixture {
@@ -401,6 +432,32 @@ TEST_F(PaintSymbolFillTest, ClipModeDrawsTheSameGridInsideThePolygon) {
   // The clip is gone afterwards.
   SetPixel(dc, 5, 5, RGB(255, 0, 0));
   EXPECT_EQ(Rgb(255, 0, 0), PixelAt(dc, 5, 5));
+}
+
+TEST_F(PaintSymbolFillTest, TranslucentSymbolsThroughGdiplusBlendWithTheTarget) {
+  QyGdiLib::Instance()->Startup();
+  std::unique_ptr<QyGdiGraphics> g(QyGdiLib::Instance()->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  paint.graphics = g.get();
+  brush.Alpha = 128;
+  Paint(dc, RGB(255, 0, 0));
+  Load({{{0, 0}, {199, 0}, {199, 199}, {0, 199}}});
+  Context(&brush, 1, 0);
+  ASSERT_EQ(1, paint.FillSymbolPattern());
+  g->Flush();
+  Keep(dc, "fill_symbol_translucent.png");
+  const Snapshot shot(dc);
+  int blended = 0;
+  for (int y = 40; y < 140; ++y) {
+    for (int x = 40; x < 140; ++x) {
+      const uint32_t c = shot.At(x, y);
+      ASSERT_EQ(c, shot.At(x + 20, y)) << x << " " << y;
+      ASSERT_GE(Channel(c, 16), 126) << x << " " << y;  // never darker than half the red page
+      if (c == Rgb(128, 0, 127) || c == Rgb(127, 0, 128)) ++blended;  // blue at half over red
+    }
+  }
+  EXPECT_GT(blended, 1000);
+  paint.graphics = nullptr;
 }
 
 namespace {
