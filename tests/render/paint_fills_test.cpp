@@ -1,6 +1,8 @@
 // The masked, symbol and aurora fills of the renderer, drawn into the memory
 // bitmap of the fixture and checked pixel by pixel (with VELUNOR_PNG_DIR set,
 // the pictures are also kept there to look at).
+#include "render/paint/paint_fills.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer_records.h"
 #include "paint_fixture.h"
-#include "render/paint/paint_fills.h"
 #include "render/symbology/symbol_blocks.h"
 #include "symbol_golden.h"
 
@@ -69,7 +70,7 @@ TEST(PaintFillGeometry, TileGridOffsetAnchorsTheGrid) {
     double step;
     int expected;
   } cases[] = {{0, 25, 10, -5}, {0, -25, 10, -5}, {0, 30, 10, 0}, {0, -20, 10, -10},
-               {7, 7, 10.9, 0}, {3, 50, 0.5, 0},  {-4, 0, 4, 0},   {10, 3, 4, -1}};
+               {7, 7, 10.9, 0}, {3, 50, 0.5, 0},  {-4, 0, 4, 0},  {10, 3, 4, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, TileGridOffset(c.origin, c.start, c.step)) << c.origin << " " << c.start << " " << c.step;
   }
@@ -95,9 +96,8 @@ TEST(PaintFillGeometry, RingsEndUpClockwiseOnTheDevice) {
 TEST(PaintFillGeometry, OversizedMasksAreBuiltAtAReducedResolution) {
   // A box of 400001 x 6001 pixels needs 300 MB at full resolution: half in
   // each direction fits. Two small rings keep the pages touched few.
-  const std::vector<POINT> points = {{0, 0},           {20, 0},          {20, 6000}, {0, 6000},
-                                     {0, 0},           {399980, 0},      {400000, 0}, {400000, 20},
-                                     {399980, 20}};
+  const std::vector<POINT> points = {{0, 0},      {20, 0},     {20, 6000},   {0, 6000},   {0, 0},
+                                     {399980, 0}, {400000, 0}, {400000, 20}, {399980, 20}};
   const std::vector<uint8_t> flags = {2, 0, 0, 0, 1, 0, 0, 0, 0};
   PolyMaskOp rasteriser;
   PolygonFillMask mask;
@@ -201,9 +201,12 @@ TEST_F(PaintFillsTest, TransparentColourLeavesTheBackgroundBetweenPatternPixels)
     for (int y = 40; y < 120; ++y) {
       for (int x = 40; x < 120; ++x) {
         const uint32_t c = shot.At(x, y);
-        if (c == Rgb(255, 0, 0)) ++red;
-        else if (c == Rgb(0, 255, 0)) ++green;
-        else ADD_FAILURE() << x << " " << y << " " << std::hex << c;
+        if (c == Rgb(255, 0, 0))
+          ++red;
+        else if (c == Rgb(0, 255, 0))
+          ++green;
+        else
+          ADD_FAILURE() << x << " " << y << " " << std::hex << c;
       }
     }
     EXPECT_GT(red, 1000);
@@ -452,7 +455,7 @@ TEST_F(PaintSymbolFillTest, TranslucentSymbolsThroughGdiplusBlendWithTheTarget) 
     for (int x = 40; x < 140; ++x) {
       const uint32_t c = shot.At(x, y);
       ASSERT_EQ(c, shot.At(x + 20, y)) << x << " " << y;
-      ASSERT_GE(Channel(c, 16), 126) << x << " " << y;  // never darker than half the red page
+      ASSERT_GE(Channel(c, 16), 126) << x << " " << y;                // never darker than half the red page
       if (c == Rgb(128, 0, 127) || c == Rgb(127, 0, 128)) ++blended;  // blue at half over red
     }
   }

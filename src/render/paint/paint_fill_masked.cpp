@@ -164,8 +164,8 @@ int OrvPaint::FillPolygonMasked() {
     if (resample) {
       const auto* dib = reinterpret_cast<const PackedDib*>(brush->PatternData);
       const int pw = dib->biWidth, ph = std::abs(dib->biHeight);
-      PackedDib* scaled = QyDibScaledSubImage(QyRoundToLong(pw * printDpiRate), QyRoundToLong(ph * printDpiRate),
-                                              0, 0, pw, ph, dib);
+      PackedDib* scaled =
+          QyDibScaledSubImage(QyRoundToLong(pw * printDpiRate), QyRoundToLong(ph * printDpiRate), 0, 0, pw, ph, dib);
       if (scaled != nullptr) {
         PolBrush copy = *brush;
         copy.PatternData = reinterpret_cast<uint8_t*>(scaled);

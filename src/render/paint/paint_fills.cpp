@@ -1,4 +1,4 @@
-// The shared pieces of the masked, symbol and aurora fills: ring orientation,
+// What the masked, symbol and aurora fills share: ring orientation,
 // the symbol grid offset, the polygon mask and the mask bitmaps.
 #include "render/paint/paint_fills.h"
 
@@ -90,8 +90,7 @@ int BuildPolygonFillMask(PolyMaskOp& rasteriser, const POINT* points, const uint
   mask->divisor = m;
   mask->clip = clip;
   std::vector<POINT> moved(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    moved[static_cast<size_t>(i)] = POINT{(points[i].x - x1) / m, (points[i].y - y1) / m};
+  for (int i = 0; i < count; ++i) moved[static_cast<size_t>(i)] = POINT{(points[i].x - x1) / m, (points[i].y - y1) / m};
   mask->label = _FPOINT(0, 0, 0);
   mask->rasterised = rasteriser.FillBits(moved.data(), flags, count, mask->width, mask->height, bits,
                                          wantLabel ? &mask->label : nullptr, &mask->clip);

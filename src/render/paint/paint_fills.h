@@ -1,4 +1,4 @@
-// The pieces the masked, symbol and aurora fills of OrvPaint share: the ring
+// What the masked, symbol and aurora fills of OrvPaint share: the ring
 // orientation and symbol-grid helpers, the 1-bit polygon mask of a polygon's
 // bounding box, and the mask bitmaps that clip a fill bitmap onto the device.
 #pragma once
