@@ -71,9 +71,12 @@ int OrvLayer::GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& re
     case kOrvKindNodeUnion:
     case kOrvKindPolygonUnion:
     case kOrvKindPointUnion:
-      for (int u = 1; u <= m_unionCount[kind - kOrvKindArcUnion]; ++u)
-        ExtendBoundsByUnion(kind - kOrvKindArcUnion + 1, u, rect, count);
+    {
+      const int memberKind = kind - kOrvKindArcUnion + 1;
+      for (int u = 1; u <= m_unionCount[OrvLayerKindSlot(memberKind)]; ++u)
+        ExtendBoundsByUnion(memberKind, u, rect, count);
       return count;
+    }
     default:
       return count;
   }

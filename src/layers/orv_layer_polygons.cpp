@@ -58,9 +58,11 @@ void OrvLayer::UpdateArcBounds(OrvArcRecord* arc) {
   arc->Bounds[3] = maxY;
 }
 
+// A polygon that names a missing arc is marked deleted with its bounds left
+// as they were.
 void OrvLayer::UpdatePolygonBounds(OrvPolygonRecord* polygon) {
   if (polygon == nullptr) return;
-  bool first = true;
+  double bounds[4] = {};
   for (int i = 0; i < polygon->BoundaryCount; ++i) {
     const int number = polygon->PBA ? std::abs(polygon->PBA[i]) : 0;
     const OrvArcRecord* arc = number >= 1 && number <= m_arcCount ? GetArc(number, 0) : nullptr;
@@ -69,16 +71,16 @@ void OrvLayer::UpdatePolygonBounds(OrvPolygonRecord* polygon) {
       ReleasePolygonLists(*this, *polygon);
       return;
     }
-    if (first) {
-      std::copy(arc->Bounds, arc->Bounds + 4, polygon->Bounds);
-      first = false;
+    if (i == 0) {
+      std::copy(arc->Bounds, arc->Bounds + 4, bounds);
       continue;
     }
-    polygon->Bounds[0] = std::min(polygon->Bounds[0], arc->Bounds[0]);
-    polygon->Bounds[1] = std::min(polygon->Bounds[1], arc->Bounds[1]);
-    polygon->Bounds[2] = std::max(polygon->Bounds[2], arc->Bounds[2]);
-    polygon->Bounds[3] = std::max(polygon->Bounds[3], arc->Bounds[3]);
+    bounds[0] = std::min(bounds[0], arc->Bounds[0]);
+    bounds[1] = std::min(bounds[1], arc->Bounds[1]);
+    bounds[2] = std::max(bounds[2], arc->Bounds[2]);
+    bounds[3] = std::max(bounds[3], arc->Bounds[3]);
   }
+  if (polygon->BoundaryCount > 0) std::copy(bounds, bounds + 4, polygon->Bounds);
 }
 
 void OrvLayer::UpdateBounds() {
