@@ -44,7 +44,7 @@ void BuildRoadProject(OrvMgr& project) {
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
   table->GetField(0)->RenderKey = 1;
   table->GetField(0)->DispKeyF = 1;
-  roads->SetKindDb(kOrvKindArc, table, 0);
+  roads->SetKindDb(kOrvKindArc, table, 1);
   roads->SetKindTitle(kOrvKindArc, u"RoadPens");
   LayerDisp* arcs = roads->GetDispFields(kOrvKindArc, 0);
   arcs->LDShape[0] = 1;

@@ -88,3 +88,12 @@ int LayerPaintServices::GetPolygonPerimeter(int polygon, double* length) {
   if (layer_ == nullptr || length == nullptr) return 0;
   return layer_->GetPolygonPerimeter(polygon, length);
 }
+
+std::u16string LayerPaintServices::FormatCoordinate(const _FPOINT& point, int kind, int decimals, int option,
+                                                    int grouped) {
+  return layer_ != nullptr ? layer_->FormatCoordinate(point, kind, decimals, option, grouped) : std::u16string();
+}
+
+std::u16string LayerPaintServices::FormatHeight(double value, int withUnit, int grouped) {
+  return layer_ != nullptr ? layer_->FormatHeight(value, withUnit, grouped) : std::u16string();
+}

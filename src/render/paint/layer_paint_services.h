@@ -32,6 +32,9 @@ class LayerPaintServices : public PaintLayerServices {
   // With the holes subtracted, by the program's area method.
   int GetPolygonArea(int polygon, double* area) override;
   int GetPolygonPerimeter(int polygon, double* length) override;
+  // Through the layer's formatter (its project's settings when it has one).
+  std::u16string FormatCoordinate(const _FPOINT& point, int kind, int decimals, int option, int grouped) override;
+  std::u16string FormatHeight(double value, int withUnit, int grouped) override;
 
   // Per kind (1 arc, 2 node, 3 polygon, 4 point): what the vector-layer stages decide.
   RenderParams* renderParams[5] = {};
