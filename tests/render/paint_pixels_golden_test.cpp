@@ -186,7 +186,7 @@ void ExpectPicture(HDC dc, const std::string& name) {
   std::vector<uint32_t> px;
   int w = 0, h = 0;
   ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-  const std::string path = std::string(VELUNOR_TEST_DATA_DIR) + "/render/" + name;
+  const std::string path = std::string(VELUNOR_TEST_DATA_DIR) + "/" + name;
   QImage kept(QString::fromStdString(path));
   ASSERT_FALSE(kept.isNull()) << path;
   kept = kept.convertToFormat(QImage::Format_ARGB32);
