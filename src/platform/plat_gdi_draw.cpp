@@ -243,6 +243,8 @@ BOOL LineTo(HDC dc, int x, int y) {
   Record(dc, "LineTo", {dc->position.x, dc->position.y, x, y});
   const POINT pts[2] = {dc->position, POINT{x, y}};
   dc->position = pts[1];
+  const DWORD two = 2;
+  if (DirectLines(dc, pts, &two, 1)) return 1;
   DcPainter p(dc);
   if (p.Active()) p.Stroke(LinePath(pts, 2));
   return 1;
@@ -251,6 +253,8 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   if (dc == nullptr || points == nullptr || count < 2) return 0;
   Record(dc, "Polyline", {count, points[0].x, points[0].y, points[count - 1].x, points[count - 1].y});
+  const DWORD n = static_cast<DWORD>(count);
+  if (DirectLines(dc, points, &n, 1)) return 1;
   DcPainter p(dc);
   if (p.Active()) p.Stroke(LinePath(points, count));
   return 1;
@@ -259,6 +263,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) {
   if (dc == nullptr || points == nullptr || counts == nullptr) return 0;
   Record(dc, "PolyPolyline", {static_cast<long long>(lines)});
+  if (DirectLines(dc, points, counts, lines)) return 1;
   DcPainter p(dc);
   std::size_t offset = 0;
   for (DWORD i = 0; i < lines; ++i) {

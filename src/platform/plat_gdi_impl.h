@@ -118,6 +118,13 @@ QImage HatchCell(int hatch, QRgb ink, QRgb gap);
 
 PlatBitmap* SelectedBitmap(HDC dc);
 
+// Draws polylines (counts[i] points each, one after another) with the
+// context's pen straight into its bitmap when the pen is a one-pixel solid
+// cosmetic pen in copy mode with no world transform and no clip or a
+// rectangular one, lighting the pixels QPainter would; false (nothing drawn)
+// otherwise.
+bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
+
 // The device capabilities of a printer context; false for an index it does
 // not answer itself (or a context that is no printer).
 bool PrinterDeviceCaps(HDC dc, int index, int* value);
