@@ -91,27 +91,52 @@ QVector<qreal> Dashes(const PlatPen& pen, qreal width) {
   return d;
 }
 
-// A painter on the context's bitmap, set up with its clip, transform and mix mode.
+// A painter on the context's bitmap, set up with its clip, transform and mix
+// mode. Colour bitmaps that are no DIB sections keep it open after the call
+// (see PlatBitmap) and the next call on the same context with the same state
+// takes it up again; monochrome bitmaps and sections end it after every call,
+// to turn the pixels black and white or write them back to the section.
 class DcPainter {
  public:
   explicit DcPainter(HDC dc) : dc_(dc), bitmap_(SelectedBitmap(dc)) {
     if (bitmap_ == nullptr || dc->rop2 == R2_NOP) return;
-    image_ = Surface(bitmap_);
-    painter_.begin(image_);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    if (dc->clip) painter_.setClipRegion(*dc->clip);
-    painter_.setTransform(dc->world);
-    painter_.setCompositionMode(ModeOf(dc->rop2));
-    painter_.setBrushOrigin(dc->brushOrigin.x, dc->brushOrigin.y);
+    keep_ = !bitmap_->IsSection() && !bitmap_->IsMono();
+    if (!keep_) {
+      image_ = Surface(bitmap_);
+      painter_ = &own_;
+      if (!own_.begin(image_)) return;
+      SetUp();
+      return;
+    }
+    PlatBitmap& b = *bitmap_;
+    image_ = &b.image;
+    if (b.painterDc == dc->id && b.painter->isActive() && b.painterClip == dc->clipSerial &&
+        b.painterRop == dc->rop2 && b.painterOrigin.x == dc->brushOrigin.x && b.painterOrigin.y == dc->brushOrigin.y &&
+        b.painterWorld == dc->world) {
+      painter_ = b.painter.get();
+      return;
+    }
+    EndPainting(&b);
+    if (!b.painter) b.painter = std::make_unique<QPainter>();
+    painter_ = b.painter.get();
+    if (!painter_->begin(image_)) return;
+    SetUp();
+    b.painterDc = dc->id;
+    b.painterClip = dc->clipSerial;
+    b.painterRop = dc->rop2;
+    b.painterOrigin = dc->brushOrigin;
+    b.painterWorld = dc->world;
   }
   ~DcPainter() {
-    if (!painter_.isActive()) return;
-    painter_.end();
+    if (painter_ == nullptr || keep_ || !painter_->isActive()) return;
+    painter_->end();
     if (bitmap_->IsMono()) Binarise();
     Commit(bitmap_);
   }
-  bool Active() const { return painter_.isActive(); }
-  QPainter& P() { return painter_; }
+  DcPainter(const DcPainter&) = delete;
+  DcPainter& operator=(const DcPainter&) = delete;
+  bool Active() const { return painter_ != nullptr && painter_->isActive(); }
+  QPainter& P() { return *painter_; }
 
   bool HasPen() const { return dc_->pen != nullptr && dc_->pen->Style() != PS_NULL; }
   bool HasBrush() const { return dc_->brush != nullptr && dc_->brush->style != BS_NULL; }
@@ -155,25 +180,25 @@ class DcPainter {
       q.setJoinStyle(Qt::MiterJoin);
     }
     const QVector<qreal> dashes = Dashes(pen, width);
-    painter_.setBrush(Qt::NoBrush);
+    painter_->setBrush(Qt::NoBrush);
     if (!dashes.isEmpty()) {
       if (dc_->bkMode == OPAQUE && !geometric) {
         QPen gap = q;
         gap.setColor(MixColour(dc_->rop2, dc_->bkColor));
-        painter_.setPen(gap);
-        painter_.drawPath(path);
+        painter_->setPen(gap);
+        painter_->drawPath(path);
       }
       q.setDashPattern(dashes);
     }
-    painter_.setPen(q);
-    painter_.drawPath(path);
+    painter_->setPen(q);
+    painter_->drawPath(path);
   }
 
   void Fill(const QPainterPath& path) {
     if (!HasBrush()) return;
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(Brush());
-    painter_.drawPath(path);
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(Brush());
+    painter_->drawPath(path);
   }
 
  private:
@@ -184,10 +209,20 @@ class DcPainter {
     }
   }
 
+  void SetUp() {
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    if (dc_->clip) painter_->setClipRegion(*dc_->clip);
+    painter_->setTransform(dc_->world);
+    painter_->setCompositionMode(ModeOf(dc_->rop2));
+    painter_->setBrushOrigin(dc_->brushOrigin.x, dc_->brushOrigin.y);
+  }
+
   HDC dc_;
   PlatBitmap* bitmap_;
   QImage* image_ = nullptr;
-  QPainter painter_;
+  bool keep_ = false;
+  QPainter* painter_ = nullptr;
+  QPainter own_;
 };
 
 // An open polyline through the points. Qt's aliased strokes put integer
@@ -280,6 +315,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   DcPainter p(dc);
   if (!p.Active()) return 1;
   p.Fill(RingsPath(points, counts, polygons, dc->fillMode));
+  if (!p.HasPen()) return 1;
   int offset = 0;
   for (int i = 0; i < polygons; ++i) {
     p.Stroke(RingOutline(points + offset, counts[i]));
@@ -398,6 +434,13 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   DcPainter p(dc);
   if (!p.Active()) return 1;
   QPainter& q = p.P();
+  // The painter may stay open for later calls: the text's own translation
+  // and rotation are undone afterwards.
+  struct Restore {
+    QPainter& q;
+    ~Restore() { q.restore(); }
+  } restore{q};
+  q.save();
   q.setFont(font);
   const QFontMetrics m(font);
   q.translate(x, y);

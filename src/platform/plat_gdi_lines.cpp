@@ -271,6 +271,10 @@ namespace plat_gdi {
 bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) {
   PlatBitmap* b = SelectedBitmap(dc);
   if (b == nullptr || b->IsSection() || b->IsMono() || b->image.format() != QImage::Format_RGB32) return false;
+  // A painter left open on the bitmap writes straight into the same pixels
+  // with nothing held back, so the lines go in beside it; pixels shared
+  // with a copy are left to the painter, which detaches them.
+  if (!b->image.isDetached()) return false;
   if (dc->rop2 != R2_COPYPEN && dc->rop2 != R2_BLACK && dc->rop2 != R2_WHITE) return false;
   const PlatPen* pen = dc->pen;
   if (pen == nullptr || pen->Geometric() || pen->width > 1) return false;
