@@ -238,12 +238,17 @@ QPainterPath LinePath(const POINT* points, int count) {
 
 bool Cosmetic(HDC dc) { return dc->pen == nullptr || !(dc->pen->Geometric() || dc->pen->width > 1); }
 
-QPainterPath RingsPath(const POINT* points, const int* counts, int polygons, int fillMode) {
-  QPainterPath path;
+// The rings as one path under the fill rule. The path and the ring are kept
+// between calls (cleared, they hold the same elements a new path would) so
+// that filling many small polygons allocates nothing.
+const QPainterPath& RingsPath(const POINT* points, const int* counts, int polygons, int fillMode) {
+  thread_local QPainterPath path;
+  thread_local QPolygonF ring;
+  path.clear();
   path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   int offset = 0;
   for (int i = 0; i < polygons; ++i) {
-    QPolygonF ring;
+    ring.clear();
     for (int k = 0; k < counts[i]; ++k) ring << QPointF(points[offset + k].x, points[offset + k].y);
     offset += counts[i];
     if (ring.size() >= 2) {
