@@ -73,6 +73,7 @@ int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map
     map->colorField = m.Color;
     map->textBoxField = m.TextBox;
     map->scaleField = m.ScaleCtrl;
+    map->arcArrowField = m.ArcArrow;
     map->noteFields.assign(m.TextAttrib, m.TextAttrib + m.TextAttribCount);
     map->noteDefFields.assign(m.TextAttribB, m.TextAttribB + m.TextAttribBCount);
   }
