@@ -7,8 +7,11 @@
 #include <cmath>
 #include <memory>
 
+#include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
 #include "geometry/qy_angles.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "paint_fixture.h"
@@ -189,6 +192,33 @@ TEST_F(TextAlongLineTest, FailuresDrawNothing) {
   EXPECT_TRUE(Outs().empty());
 }
 
+TEST_F(TextAlongLineTest, VerticalFontsAdvanceByTheCharacterHeight) {
+  std::u16string face = u"@sans-serif";
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  const double h = Extent(u"ABC").cy;
+  ASSERT_EQ(1, Draw(kStraight, u"ABC", 0, 0, u"S"));
+  const std::vector<Out> got = Outs();
+  ASSERT_EQ(3u, got.size());
+  EXPECT_NEAR(h, got[1].x - got[0].x, 1);
+  EXPECT_NEAR(h, got[2].x - got[1].x, 1);
+}
+
+TEST_F(TextAlongLineTest, DebugSettingMarksTheCentreAndEveryCharacter) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  QyWriteProfileInt(u"NTXWCmd", u"LADEBUG", 1);
+  const int drawn = Draw(kStraight, u"AB");
+  const std::vector<std::string> ellipses = PlatDcRecordLines(dc, "Ellipse");
+  const std::vector<std::string> squares = PlatDcRecordLines(dc, "Rectangle");
+  QyResetProfileStore();
+  ASSERT_EQ(1, drawn);
+  EXPECT_EQ(std::vector<std::string>{"Ellipse 96 96 105 105"}, ellipses);
+  EXPECT_EQ(2u, squares.size());
+  // The debug marks are drawn with the null pen and a green brush, both put back.
+  EXPECT_EQ(GetStockObject(BLACK_PEN), GetCurrentObject(dc, OBJ_PEN));
+}
+
 TEST(PointAtDistanceTest, WalksForwardsAndBackwardsAndStopsAtTheEnds) {
   // Lengths in "mm" as given: 10 along +x, then 10 along +y.
   const _FPOINT line[] = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 10)};
@@ -307,6 +337,46 @@ TEST_F(ArcTextAlongTest, LineTextSpreadsTheLabelAlongTheArc) {
   // Without the lines switch of the stage the labels go to the label renderer.
   EXPECT_TRUE(Stage(attributes).empty());
   EXPECT_EQ(1u, sink.labels.size());
+}
+
+TEST_F(ArcTextAlongTest, LineTextOfAUnionIsDrawnOnceAlongItsFirstArc) {
+  LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
+  d->LDShape[4] = 1;
+  d->LDAttrib[6] = 1;
+  paint.unionSwitch = 1;
+  for (int i = 0; i < 3; ++i) Arc({P(20, 40.0 + 40 * i), P(180, 40.0 + 40 * i)});
+  ASSERT_EQ(1, layer.ReserveUnions(1, 1));
+  layer.SetCount(21, 1);
+  layer.GetAuxRecord(1, 1, 1)->Valid = 1;
+  for (int m : {1, 2, 3}) services.unions[m] = 1;
+  const std::vector<Out> got = Stage(linesAndAttributes);
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(160, got[0].y);  // along arc 1 (map y 40)
+  EXPECT_TRUE(sink.labels.empty());
+}
+
+TEST_F(ArcTextAlongTest, LineTextTakesTheColourFieldAndAHiddenFontSkipsTheArc) {
+  LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
+  d->LDShape[4] = 1;
+  table->AddFieldNamed(kOrvFieldInteger, u"colour", 0, 0);
+  table->AddFieldNamed(kOrvFieldFontFace, u"font", 0, 0);
+  services.labelMap.colorField = table->FindField(u"colour");
+  services.labelMap.fontField = table->FindField(u"font");
+  const int shown = Arc({P(20, 100), P(180, 100)});
+  const int hidden = Arc({P(20, 60), P(180, 60)});
+  table->SetCellInt(services.labelMap.colorField, shown, RGB(0, 128, 0));
+  FontAttr fa;
+  fa.font = font;
+  fa.hidden = 1;
+  table->SetCellRaw(services.labelMap.fontField, hidden, &fa, 0);
+  const std::vector<Out> got = Stage(linesAndAttributes);
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(100, got[0].y);
+  std::vector<long long> colours;
+  for (const PlatDcRecord& r : PlatDcRecords(dc))
+    if (r.name == "TextOutW") colours.push_back(r.args[4]);
+  EXPECT_EQ((std::vector<long long>{RGB(0, 128, 0), RGB(0, 128, 0)}), colours);
+  EXPECT_EQ(0u, GetTextColor(dc));  // put back
 }
 
 }  // namespace
