@@ -262,7 +262,7 @@ class ArcTextAlongTest : public TextAlongLineTest {
     paint.currentLayer = &layer;
     table = new OrvDb;
     table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindArc, table, 0);
+    layer.SetKindDb(kOrvKindArc, table, 1);
     services.labelFields = {0};
     LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
     d->Font = font;
