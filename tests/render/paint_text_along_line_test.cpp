@@ -183,6 +183,17 @@ TEST_F(TextAlongLineTest, CharactersFollowThePointOrderOfBentAndReversedLines) {
   EXPECT_GT(got[9].y, got[8].y);
 }
 
+TEST_F(TextAlongLineTest, SizesFollowTheLayerScaleAndALayerWithoutOneKeepsThem) {
+  const double w = Extent(u"AB").cx / 2;
+  for (const auto& [layerScale, factor] : std::vector<std::pair<double, double>>{{2000, 2}, {0, 1}}) {
+    paint.layerScaleDenominator = layerScale;
+    ASSERT_EQ(1, Draw(kStraight, u"AB", 0, 0, u"S")) << layerScale;
+    const std::vector<Out> got = Outs();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_NEAR(factor * w, got[1].x - got[0].x, 2) << layerScale;
+  }
+}
+
 TEST_F(TextAlongLineTest, FailuresDrawNothing) {
   EXPECT_EQ(0, Draw(kStraight, u""));
   EXPECT_EQ(0, Draw({P(20, 100)}, u"AB"));

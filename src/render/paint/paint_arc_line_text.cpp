@@ -82,7 +82,8 @@ int OrvPaint::DrawArcLineText(int arc, OrvDb* table, const LabelFieldMap& map, c
       font.lfWidth = static_cast<int32_t>(std::fabs(filtered.width / 2 / 25.4 * dpi));
     }
   }
-  if (!disp->SizeFix && scaleDenominator2 > 0) {
+  // A layer without a scale denominator keeps the size.
+  if (!disp->SizeFix && scaleDenominator2 > 0 && layerScaleDenominator > 0) {
     const double r = layerScaleDenominator / scaleDenominator2;
     font.lfHeight = QyRoundToLong(font.lfHeight * r);
     font.lfWidth = QyRoundToLong(font.lfWidth * r);

@@ -102,7 +102,8 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
     font.lfWidth = static_cast<int32_t>(filtered.width / 2 / 25.4 * dpi);
   }
   double height = font.lfHeight, width = font.lfWidth;
-  if (height != 0 && scaleDenominator > 0) {
+  // A layer without a scale denominator keeps the size.
+  if (height != 0 && scaleDenominator > 0 && layerScaleDenominator > 0) {
     const double r = layerScaleDenominator / scaleDenominator;
     height *= r, width *= r;
   }
