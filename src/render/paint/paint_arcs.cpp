@@ -519,6 +519,6 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (drawStr != nullptr) drawStr->ClearClipRect();
       return;
     }
-    DrawArcLabels(disp, side, table, palette, resolver, stack);
+    DrawArcLabels(disp, side, table, palette, resolver, stack, switches[0] && disp->LDShape[4]);
   }
 }
