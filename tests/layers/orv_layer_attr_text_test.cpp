@@ -289,6 +289,20 @@ TEST(OrvLayerAttrText, SeveralLinkedRecordsAreChosenAndJoined) {
   }
 }
 
+TEST(OrvLayerAttrText, HtmlFormShowsLinkedValuesInOneRow) {
+  LinkedValues linked(u"AttrTextLinkHtml", {u"a<b", u"http://example.org/", u"c"});
+  OrvLayer layer;
+  OrvDb db;
+  const int many = AddMultiLink(db, u"AttrTextLinkHtml", u"MultiLinkTop=2");
+  Built b = Build(layer, 1, &db, {many}, u"@HtmlTable1");
+  EXPECT_EQ(b.text, u"<table border=\"1\" cellpadding=\"3\" width=\"60mm\">\r\n"
+                    u"<tr><td>many</td><td>a&lt;b<br><a href=\"http://example.org/\">http://example.org/</a></td>"
+                    u"</tr>\r\n</table>");
+  db.GetField(many)->Options = u"MultiLinkSep=\" & \"";
+  b = Build(layer, 1, &db, {many}, u"@HtmlTable");
+  EXPECT_NE(b.text.find(u"<td>a&lt;b &amp; http://example.org/ &amp; c</td>"), std::u16string::npos);
+}
+
 TEST(OrvLayerAttrText, GridCellTipsAppendEveryLinkedValueOnItsOwn) {
   LinkedValues linked(u"AttrTextCellLink", {u"A", u"B", u"C"});
   OrvLayer layer;
