@@ -66,6 +66,19 @@ class FakePaintServices : public PaintLayerServices {
     *length = 4;
     return 1;
   }
+  // "x/y/decimals" and "h=z" (integers), to show what reached the formatters.
+  std::u16string FormatCoordinate(const _FPOINT& point, int kind, int decimals, int, int grouped) override {
+    if (kind != 0 || grouped != 1) return u"?";
+    return Num(point.x) + u"/" + Num(point.y) + u"/" + Num(decimals);
+  }
+  std::u16string FormatHeight(double value, int withUnit, int grouped) override {
+    if (withUnit != 0 || grouped != 1) return u"?";
+    return u"h=" + Num(value);
+  }
+  static std::u16string Num(double v) {
+    const std::string s = std::to_string(static_cast<long long>(v));
+    return std::u16string(s.begin(), s.end());
+  }
 
   RenderParams* arcParams = nullptr;
   RenderParams* polygonParams = nullptr;
@@ -82,6 +95,7 @@ class RecordingLabelSink : public PaintLabelSink {
  public:
   int DrawText(HDC, const PaintLabelText& label) override {
     labels.push_back(label);
+    states.push_back({textMode, verticalMode, offsetX, offsetY});
     return 1;
   }
   void SetClipRect(const RECT& rect) override {
@@ -92,8 +106,31 @@ class RecordingLabelSink : public PaintLabelSink {
   void SetHaloWidth(int pixels) override { halo = pixels; }
   int GetHaloWidth() const override { return halo; }
   void SetMode(int) override {}
+  int SetTextMode(int mode) override {
+    const int previous = textMode;
+    textMode = mode;
+    return previous;
+  }
+  int GetVerticalMode() const override { return verticalMode; }
+  void SetVerticalMode(int mode) override { verticalMode = mode; }
+  void PushFontOffset() override { offsetStack.emplace_back(offsetX, offsetY); }
+  void SetFontOffset(double x, double y) override { offsetX = x, offsetY = y; }
+  void PopFontOffset() override {
+    if (offsetStack.empty()) return;
+    offsetX = offsetStack.back().first, offsetY = offsetStack.back().second;
+    offsetStack.pop_back();
+  }
 
+  // The label renderer's settings in force when a label was drawn.
+  struct State {
+    int textMode, verticalMode;
+    double offsetX, offsetY;
+  };
   std::vector<PaintLabelText> labels;
+  std::vector<State> states;
+  int textMode = 0, verticalMode = 0;
+  double offsetX = 0, offsetY = 0;
+  std::vector<std::pair<double, double>> offsetStack;
   RECT clip{};
   int clipOn = 0;
   int halo = 0;

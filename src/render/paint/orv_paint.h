@@ -6,10 +6,12 @@
 // drawing and feature label text. The drawing state is OrvPaintState.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/orv_scale_disp_control.h"
+#include "geometry/poly_mask_op.h"
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
@@ -18,6 +20,8 @@ struct ArcPen;
 struct PolBrush;
 struct PntPat;
 struct GpBrush;
+class RenderParams;
+class OrvDb;
 class ArcPenResolver;
 class _ArcPenStack;
 class LayerDisp;
@@ -207,15 +211,33 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int FillPolygonBlendedGdiplus(GpBrush* brush, const POINT* points, int count, int winding, int alpha);
   void BlendDeviceBitmap(QyGdiGraphics* graphics, HDC target, int x, int y, int width, int height, HDC source,
                          int sx, int sy, int alpha);
-  // The masked, symbol and aurora fills; the masked fill also finds the
-  // label point. Until they are built they fill nothing.
-  virtual int FillPolygonMasked() { return 0; }
-  virtual int FillSymbolPattern() { return 0; }
-  virtual int FillAurora() { return 0; }
+  // The fills of the brushes a plain polygon call cannot draw, over the point
+  // buffer and the context's brush; 1 when the polygon was handled, 0 when it
+  // was skipped or a resource failed. The masked fill also writes the label
+  // point (device x, y and weight) into the context.
+  virtual int FillPolygonMasked();
+  virtual int FillSymbolPattern();
+  virtual int FillAurora();
+  // The glow-band drawer of pattern AURORA brushes (graphics or null, device
+  // context, brush, ring, count, band width in pixels; the side from the
+  // brush's AuroraFlag bits 0-1), installed by the symbology's aurora lines;
+  // without one the aurora fill sets its clips and draws no band.
+  using AuroraBandDrawer = void (*)(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const POINT* points,
+                                    int count, int width);
+  static AuroraBandDrawer SetAuroraBandDrawer(AuroraBandDrawer drawer);
+  // The rasteriser of the polygon masks, made on first use.
+  std::unique_ptr<PolyMaskOp> polyMaskOp;
+  PolyRingList polyMaskRings;
 
   // ---- Polygons ----
   virtual void DrawPolygons(const uint8_t* switches, int side, int stage);
   int DrawPolygon(int depth, int polygon, int wanted, int direct);
+  // "@PolMultiAttr": one label per visible piece of the polygon on the
+  // device, at the device anchor when it lies inside the piece, else at a
+  // point inside the piece that lies in this polygon and in none of its
+  // islands. Answers the number of pieces labelled (-1 on abort).
+  int DrawPolygonPieceLabels(int polygon, const _FPOINT& anchor, const double* area, const double* perimeter,
+                             int white);
   int NeedsHoleCut(int polygon);
   void DrawPolygonCentreMarks(int side);
 
@@ -254,14 +276,64 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // Draws the point pattern a symbol text ("@@<title>@@<code>@<letter>")
+  // names at the device position, |height| pixels high, in the label colour;
+  // 1 when a symbol was drawn. labelAngle is the label's angle with the view
+  // rotation it took.
+  int DrawSymbolText(const std::u16string& text, const POINT& position, double height, double bundleAngle,
+                     int noRotation, double labelAngle, COLORREF colour);
+  // The angle of a symbol text by its letter.
+  double SymbolTextAngle(char16_t letter, double bundleAngle, int noRotation, double labelAngle) const;
   int IsLabelSizeVisible(const LabelFieldMap& map, int fixedSize, const plat::LOGFONTW& font);
   int IsClassShown(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int PassesValueFilter(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int record, int minimumCount, int notes);
 
+  // ---- Arc arrows and visible-part label anchors ----
+  // Pass 3 of the arc stage: the arrows of the arc table's arrow field, else
+  // the default arrowhead at each arc's end.
+  void DrawArcArrows(int side, ArcPenResolver& resolver, _ArcPenStack& stack, int resolveFlags, OrvDb* table,
+                     RenderParams* palette, int noJoinedNodeArrows, int noDefaultArrow);
+  // The middle of the longest visible part of the arc (map units, z 0): 1 when
+  // a visible part of positive length exists. With a segment table entry
+  // [arc] gets the index of the segment the anchor lies on; with an anchor
+  // list the midpoint of every visible part is appended.
+  int FindVisibleArcMidpoint(int arc, _FPOINT* anchor, int32_t* segmentTable, std::vector<_FPOINT>* anchors);
+  // The arrow point pattern of the class code (palette, then the system's), or null.
+  PntPat* FindArrowPntPat(int code, RenderParams* palette);
+  // Draws a point pattern as an arrow at `anchor`, turned away from `toward`,
+  // set back toward it by `offset` pixels; a colour word with top byte 0
+  // recolours it (line width in mm).
+  void DrawArrowPattern(const PntPat* pattern, double size, double offset, const _FPOINT& anchor,
+                        const _FPOINT& toward, uint32_t colorWord, double lineWidth, double scale);
+
  private:
+  // The vertex coordinate and height texts of the arc text stage; 0 on abort.
+  int DrawArcVertexTexts(LayerDisp* disp, int side, OrvDb* table, ArcPenResolver& resolver, _ArcPenStack& stack);
   void DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette, ArcPenResolver& resolver,
                      _ArcPenStack& stack);
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);
   int FlushPolygonGdiplus();
 };
+
+// ---- Clipping into run lists (points of a visible run have z = 1; runs are
+// separated by one point (0, 0, 0)); the run end is the last point appended.
+// Sets the run end to the no-point value.
+void ResetRunEnd(_FPOINT& point);
+// Cohen-Sutherland clip of one segment against the rectangle; 1 when a
+// visible part was appended.
+int ClipSegmentToRect(_FPOINT& runEnd, double x1, double y1, double x2, double y2, const QyDRect& rect,
+                      std::vector<_FPOINT>& runs);
+// The same against a ring of 5 points (4 corners and the first again).
+int ClipSegmentToRing(_FPOINT& runEnd, double x1, double y1, double x2, double y2, const _FPOINT* ring,
+                      std::vector<_FPOINT>& runs);
+// A + t(B - A) = C + u(D - C): -1 for a crossing inside AB, 1 when AB touches
+// with an end, 0 for none.
+int IntersectSegments(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d, _FPOINT* point,
+                      double* t, double* u);
+// A value within the tolerance of 0 becomes 0, else one within it of 1 becomes 1.
+double SnapUnitParameter(double value, double tolerance);
+// 1 for a line style word whose low 4 bits are 6 (aurora); the pen form
+// answers 0 for null.
+int IsAuroraStyle(uint32_t style);
+int IsAuroraPen(const ArcPen* pen);

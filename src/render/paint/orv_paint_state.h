@@ -125,6 +125,7 @@ struct LabelFieldMap {
   int colorField = -1;
   int textBoxField = -1;
   int scaleField = -1;
+  int arcArrowField = -1;          // arc-arrow cells (arcs)
   std::vector<int> noteFields;     // note-attribute fields
   std::vector<int> noteDefFields;  // note-definition (note attribute B) fields
   void Clear() { *this = LabelFieldMap(); }

@@ -2,9 +2,12 @@
 // and class table allow get their label at the arc's label point, or grouped
 // by union with one full label per union.
 #include <map>
+#include <string_view>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "geometry/qy_plane_geom.h"
+#include "geometry/qy_segment_relations.h"
 #include "layers/orv_layer.h"
 #include "render/paint/arc_pen_resolver.h"
 #include "render/paint/orv_paint.h"
@@ -32,6 +35,19 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
     const char16_t* separator = disp->Horzontal ? attrSeparator.c_str() : nullptr;
     std::map<int, std::vector<__UPOS>> groups;
     const int n = layer->GetCount(kOrvKindArc, 1);
+    // The label-segment table read by the "$DegCenterPos" variables of a
+    // calculated angle field: the segment each label anchor lies on.
+    std::vector<int32_t> segmentTable;
+    const OrvDbField* angle = map.angleField >= 0 && table != nullptr ? table->GetField(map.angleField) : nullptr;
+    if (angle != nullptr && !disp->LDAttrib[4] && (angle->CalcMode == 1 || angle->CalcMode == 3) &&
+        angle->GetCalcText() != nullptr && std::u16string_view(angle->GetCalcText()).find(u"$DegCenterPos") !=
+                                               std::u16string_view::npos) {
+      segmentTable.assign(static_cast<size_t>(n) + 1, -1);
+      segmentTable[0] = n;
+      layer->SetLabelSegmentOverride(segmentTable.data());
+    }
+    const bool fastSkip = GetFastMode() && layer->GetParamInt(u"@ArcAttrFastPaint", 1);
+    std::vector<_FPOINT> anchors;
     bool aborted = false;
     for (int j = 1; j <= n; ++j) {
       if ((j & 127) == 1 && CheckAbort()) {
@@ -53,7 +69,19 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
         if (ResolveArcPens(stack.Data(), resolver, 0) < 1 || !IsInScaleRange(stack.At(0)->ScaleDispControl)) continue;
       }
       _FPOINT anchor;
-      if (!layerServices->GetArcLabelPoint(j, &anchor)) continue;
+      anchors.clear();
+      if (disp->LDAttrib[4]) {
+        if (!layerServices->GetArcLabelPoint(j, &anchor)) continue;
+        if (settings.textOverPrintMode > 0 && fastSkip &&
+            (QyOutcodePoint(anchor, viewWindow) != 0 ||
+             (viewCorners[0].z > 0 && QyPointInPolygonPts(anchor, viewCorners, 5) < 0)))
+          continue;
+      } else if (FindVisibleArcMidpoint(j, &anchor, segmentTable.empty() ? nullptr : segmentTable.data(),
+                                        settings.multiArcId ? &anchors : nullptr) == 0) {
+        if (fastSkip || !layerServices->GetArcLabelPoint(j, &anchor)) continue;
+        anchors.assign(1, anchor);
+      }
+      if (anchors.empty()) anchors.push_back(anchor);
       double length = 0;
       const bool withLength = disp->LDAttrib[2] && layerServices->GetArcLength(j, &length);
       int preferred = 0;
@@ -68,14 +96,15 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
         groups[u].push_back(rec);
         continue;
       }
-      const int r = DrawFeatureLabel(j, anchor, disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
-                                     table, list.data(), map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
-                                     (a->Flag & 0x10000000u) ? 1 : 0, disp->LDAttrib[5], palette, 0, 1, noAlign,
-                                     nullptr, nullptr);
-      if (r == -1) {
-        aborted = true;
-        break;
+      for (const _FPOINT& at : anchors) {
+        const int r = DrawFeatureLabel(j, at, disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
+                                       table, list.data(), map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
+                                       (a->Flag & 0x10000000u) ? 1 : 0, disp->LDAttrib[5], palette, 0, 1, noAlign,
+                                       nullptr, nullptr);
+        if (r == -1) aborted = true;
+        if (aborted) break;
       }
+      if (aborted) break;
     }
     if (!aborted) {
       for (auto& [u, records] : groups) {
@@ -95,6 +124,7 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
         }
       }
     }
+    if (!segmentTable.empty()) layer->SetLabelSegmentOverride(nullptr);
     if (oldFont != nullptr) SelectObject(dc, oldFont);
     if (font != nullptr) DeleteObject(font);
   }

@@ -426,6 +426,13 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
     if (CheckAbort()) return;
   }
 
+  if (stage == 101 && layer->GetParamInt(u"@DispArrow", switches[2] && disp->LDShape[2])) {
+    // ---- Pass 3: arrows ----
+    DrawArcArrows(side, resolver, stack, resolveFlags, table, palette, layer->GetParamInt(u"結合ノード側アーク矢印なし", 0),
+                  layer->GetParamInt(u"デフォルトアーク矢印なし", 0));
+    if (CheckAbort()) return;
+  }
+
   if (stage == 101 && centreMarks) {
     // ---- Pass 4: centre marks (GDI discs) ----
     const ArcPen* markPen = systemPalette != nullptr ? systemPalette->FindArcPen(side == 0 ? 112 : 115, 1, nullptr) : nullptr;
@@ -485,5 +492,11 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
     if (CheckAbort()) return;
   }
 
-  if (stage == 121 && attributes) DrawArcLabels(disp, side, table, palette, resolver, stack);
+  if (stage == 121 && attributes) {
+    if (!DrawArcVertexTexts(disp, side, table, resolver, stack)) {
+      if (drawStr != nullptr) drawStr->ClearClipRect();
+      return;
+    }
+    DrawArcLabels(disp, side, table, palette, resolver, stack);
+  }
 }

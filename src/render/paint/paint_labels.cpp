@@ -16,6 +16,7 @@
 #include "layers/orv_layer.h"
 #include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_symbol_text.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -442,13 +443,20 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   b.textFlags = textFlags;
   b.pixelOffset = pixelOffset;
   b.fineOffsets = fineOffsets;
-  return DrawLabelText(b);
+  // "@HtmlSizeAdjust" is the label renderer's text mode for this label only.
+  const int htmlSizeAdjust = table != nullptr ? table->GetParamInt(u"@HtmlSizeAdjust", -1) : -1;
+  const bool textMode = htmlSizeAdjust >= 0 && drawStr != nullptr;
+  const int previousTextMode = textMode ? drawStr->SetTextMode(htmlSizeAdjust) : 0;
+  const int result = DrawLabelText(b);
+  if (textMode) drawStr->SetTextMode(previousTextMode);
+  return result;
 }
 
 int OrvPaint::DrawLabelText(const LabelBundle& b) {
   uint32_t colour = b.color;
   if (FilterColor(colour)) return 0;
   if (b.alignment == 15) return 0;
+  RenderParams* params = b.params != nullptr ? b.params : systemRenderParams;
   plat::LOGFONTW font = b.font;
   font.lfQuality = kProofQuality;
   const int scaleBase = settings.logPointAdj ? 72 : 96;
@@ -510,10 +518,10 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     if (previousFont != nullptr) SelectObject(dc, previousFont);
     SetTextColor(dc, previousColour);
   };
-  if (b.textBox != nullptr && b.params != nullptr) {
+  if (b.textBox != nullptr && params != nullptr) {
     int32_t code = 0;
     std::memcpy(&code, b.textBox + 4, 4);
-    const PntPat* tb = b.params->FindTextBox(code, 1, nullptr);
+    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
     if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) {
       restore();
       return 0;
@@ -555,14 +563,33 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     boxFactor = layerScaleDenominator / scaleDenominator;
     if (!b.fixedSize) textFactor = layerScaleDenominator / scaleDenominator;
   }
-  if (b.text.size() >= 2 && b.text[0] == u'@' && b.text[1] == u'@') {
+  if (drawStr != nullptr) {
+    drawStr->SetDpi(dpi);
+    drawStr->SetGraphics(graphics);
+  }
+  if (IsSymbolText(b.text)) {
     // Symbol texts name a point pattern of a render params; they are never
-    // drawn as text.
+    // drawn as text and count as drawn whether or not a symbol was found.
+    DrawSymbolText(b.text, pos, height, b.angle, b.noRotation, angle, colour);
     restore();
     return 1;
   }
   int result = 0;
   if (drawStr != nullptr) {
+    // The layer's font offset and vertical-text mode hold for this label only.
+    drawStr->PushFontOffset();
+    int previousVertical = 0;
+    bool verticalSet = false;
+    if (currentLayer != nullptr) {
+      drawStr->SetFontOffset(currentLayer->GetParamDouble(u"@FontOffsetX", 0),
+                             currentLayer->GetParamDouble(u"@FontOffsetY", 0));
+      const int tate = currentLayer->GetParamInt(u"@TateFontMode", -999);
+      if (tate != -999 && tate != drawStr->GetVerticalMode()) {
+        previousVertical = drawStr->GetVerticalMode();
+        drawStr->SetVerticalMode(tate);
+        verticalSet = true;
+      }
+    }
     PaintLabelText label;
     label.position = pos;
     label.text = b.text;
@@ -574,7 +601,7 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     label.angle = angle;
     label.alignment = align;
     label.textBox = b.textBox;
-    label.renderParams = b.params;
+    label.renderParams = params;
     label.boxFactor = boxFactor;
     label.noAnnotationAlign = collectLabels ? 0 : 1;
     label.rotationAdded = added;
@@ -590,6 +617,8 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     label.haloWidth = drawStr->GetHaloWidth();
     label.opaque = GetBkMode(dc) == OPAQUE;
     drawStr->DrawText(dc, label);
+    drawStr->PopFontOffset();
+    if (verticalSet) drawStr->SetVerticalMode(previousVertical);
   }
   result = 1;
   restore();

@@ -478,6 +478,11 @@ int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
       return 1;
     }
   }
+  if (w.polMultiAttr >= 1) {
+    const int pieces = DrawPolygonPieceLabels(polygon, _FPOINT(anchorX, anchorY, 0), w.showArea ? &area : nullptr,
+                                              w.showPerimeter ? &perimeter : nullptr, (p->Flag & kWhiteOut) ? 1 : 0);
+    if (pieces != 0) return 1;
+  }
   const char16_t* separator = w.horizontal ? attrSeparator.c_str() : nullptr;
   DrawFeatureLabel(polygon, _FPOINT(anchorX, anchorY, 0), w.showRecordNumber, 0, 0, w.showArea ? &area : nullptr,
                    w.showPerimeter ? &perimeter : nullptr, w.table, w.fields.data(), w.labelMap, w.noGdiplus,

@@ -55,6 +55,18 @@ class PaintLayerServices {
   virtual int GetUnionPilot(int kind, int unionNumber) = 0;
   virtual int GetPolygonArea(int polygon, double* area) = 0;
   virtual int GetPolygonPerimeter(int polygon, double* length) = 0;
+  // The layer's coordinate text of a map point: kind 0 is the layer's own
+  // coordinate type, with the given decimals, option and grouping switch.
+  // Empty when the layer gives none.
+  virtual std::u16string FormatCoordinate(const _FPOINT& point, int kind, int decimals, int option, int grouped) {
+    (void)point, (void)kind, (void)decimals, (void)option, (void)grouped;
+    return {};
+  }
+  // The layer's height text of a z value; empty when the layer gives none.
+  virtual std::u16string FormatHeight(double value, int withUnit, int grouped) {
+    (void)value, (void)withUnit, (void)grouped;
+    return {};
+  }
 };
 
 // One label as the label renderer receives it.
@@ -95,6 +107,21 @@ class PaintLabelSink {
   virtual void SetHaloWidth(int pixels) = 0;
   virtual int GetHaloWidth() const = 0;
   virtual void SetMode(int mode) = 0;
+  // The text mode of HTML labels ("@HtmlSizeAdjust"); answers the previous one.
+  virtual int SetTextMode(int mode) {
+    (void)mode;
+    return -1;
+  }
+  // The vertical-text mode ("@TateFontMode").
+  virtual int GetVerticalMode() const { return 0; }
+  virtual void SetVerticalMode(int mode) { (void)mode; }
+  // The font offset applied to the labels that follow (layer options
+  // "@FontOffsetX" / "@FontOffsetY"), kept on a stack around each label.
+  virtual void PushFontOffset() {}
+  virtual void SetFontOffset(double x, double y) { (void)x, (void)y; }
+  virtual void PopFontOffset() {}
+  // The resolution the labels are drawn at.
+  virtual void SetDpi(double dpi) { (void)dpi; }
   // The GDI+ context the labels are drawn through (null: GDI).
   virtual void SetGraphics(QyGdiGraphics*) {}
   // Places the collected labels without overlap and draws them.

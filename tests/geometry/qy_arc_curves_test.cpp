@@ -1,0 +1,58 @@
+// Circular arcs by centre and angles and the chord-length spline.
+#include <gtest/gtest.h>
+
+#include "geometry/qy_arc_curves.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+TEST(QyArcPolyline, SegmentCountFollowsTheSpanInDegrees) {
+  QyArray<_FPOINT, const _FPOINT&> out;
+  struct Case {
+    int segments;
+    double span;
+    int points;
+  } cases[] = {{0, kPi, 181}, {0, kPi / 18, 17}, {-30, kPi / 18, 31}, {12, kPi, 13}, {0, 10 * kPi, 1441}};
+  for (const Case& c : cases) EXPECT_EQ(c.points, QyArcPolyline(_FPOINT(0, 0), 5, c.segments, 0, c.span, out));
+  QyArcPolyline(_FPOINT(1, 2, 7), 5, 0, kPi / 2, 3 * kPi / 2, out);
+  EXPECT_NEAR(1, out[0].x, 1e-12);
+  EXPECT_NEAR(7, out[0].y, 1e-12);
+  EXPECT_NEAR(-4, out[90].x, 1e-12);
+  EXPECT_NEAR(-3, out[180].y, 1e-12);
+  EXPECT_EQ(7, out[90].z);
+  // A radius of 0 gives one point: repeats are dropped.
+  EXPECT_EQ(1, QyArcPolyline(_FPOINT(3, 3), 0, 0, 0, kPi, out));
+}
+
+TEST(QySplineCurve, PassesThroughTheKnotsWithStepsPerSpan) {
+  const _FPOINT knots[5] = {_FPOINT(0, 0), _FPOINT(10, 8), _FPOINT(20, 0), _FPOINT(30, -8), _FPOINT(40, 0)};
+  QyArray<_FPOINT, const _FPOINT&> out;
+  ASSERT_EQ(1, QySplineCurve(knots, 5, out, 0, 16));
+  ASSERT_EQ(4 * 17, out.GetSize());
+  for (int span = 0; span < 4; ++span) {
+    EXPECT_DOUBLE_EQ(knots[span].x, out[span * 17].x);
+    EXPECT_DOUBLE_EQ(knots[span + 1].y, out[span * 17 + 16].y);
+  }
+  // Symmetric knots give a curve symmetric about the middle knot that bends
+  // outside the chords (the first chord is at y 4 halfway).
+  EXPECT_NEAR(out[8].y, -out[3 * 17 + 8].y, 1e-9);
+  EXPECT_GT(out[8].y, 4.5);
+}
+
+TEST(QySplineCurve, TooFewDistinctPointsAreCopied) {
+  const _FPOINT knots[4] = {_FPOINT(0, 0), _FPOINT(0, 0), _FPOINT(5, 5), _FPOINT(9, 1)};
+  QyArray<_FPOINT, const _FPOINT&> out;
+  EXPECT_EQ(0, QySplineCurve(knots, 4, out, 0, 16));
+  EXPECT_EQ(4, out.GetSize());
+}
+
+TEST(QySplineCurve, ClosedListLeavesOutTheWrapSpans) {
+  const _FPOINT ring[5] = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(10, 10), _FPOINT(0, 10), _FPOINT(0, 0)};
+  QyArray<_FPOINT, const _FPOINT&> out;
+  ASSERT_EQ(1, QySplineCurve(ring, 5, out, 0, 8));
+  // Wrapped to 7 knots: spans 1 .. 4 of the 6, each 9 points.
+  ASSERT_EQ(4 * 9, out.GetSize());
+  EXPECT_DOUBLE_EQ(0, out[0].x);
+  EXPECT_DOUBLE_EQ(0, out[out.GetSize() - 1].y);
+}
