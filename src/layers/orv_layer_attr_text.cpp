@@ -21,6 +21,7 @@
 #include "foundation/qy_tokenize.h"
 #include "layers/html_table_params.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_texts.h"
 #include "net/qy_xml_write.h"
 #include "platform/plat_path_compact.h"
 
@@ -295,6 +296,15 @@ int OrvLayer::BuildAttributeTableHtml(int number, const _FPOINT* point, int with
   }
 
   if (withId) writer.AppendItem(u"ID", FormatInt("%d", number));
+  const OrvLayerTextFormatter* project = OrvLayerTextFormatterOf(GetOwnerProject());
+  // The point goes in as the layer keeps it; a paper layer's point is not
+  // converted into paper millimetres first (the coordinate system has no
+  // such conversion yet).
+  if (withXY && point != nullptr)
+    writer.AppendItem(u"XY", FormatCoordinate(*point, 0, project ? project->GetCoordinateDecimals() : 2, 0, 1));
+  if (withZ && point != nullptr) writer.AppendItem(u"Z", FormatHeight(point->z, 0, 1));
+  if (area != nullptr && project != nullptr) writer.AppendItem(u"面積", project->FormatArea(*area, 3));
+  if (length != nullptr && project != nullptr) writer.AppendItem(u"長さ", project->FormatLength(*length, 3));
   AppendFieldValues(writer, table, number, fields, purpose, false, hasHtml);
 
   if (writer.html) *out += u"</table>";
@@ -310,6 +320,10 @@ int OrvLayer::BuildGridCellTip(int cell, const _FPOINT* point, int withCellNumbe
   if (withCellNumber) {
     const OrvGridCellRecord* record = GetGridCell(cell, 0);
     if (record != nullptr) writer.AppendPiece(FormatInt("%d:%d", record->Column, record->Row));
+  }
+  if (withXY && point != nullptr) {
+    if (const OrvLayerTextFormatter* project = OrvLayerTextFormatterOf(GetOwnerProject()))
+      writer.AppendPiece(FormatCoordinate(*point, 0, project->GetCoordinateDecimals(), 0, 1));
   }
   AppendFieldValues(writer, GetKindDb(kOrvKindGridCell), cell, fields, 0, true, hasHtml);
   return out->empty() ? 0 : 1;

@@ -3,15 +3,18 @@
 // web links of values, grid-cell tips and the "\n" escapes of values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "layer_test_project.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_attr_text.h"
+#include "layers/orv_layer_texts.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ int Count(const std::u16string& text, const std::u16string& part) {
   for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
 }
+
+// A project whose texts show what they were asked: the value and the flags.
+class TextProject : public TestUndoProject, public OrvLayerTextFormatter {
+ public:
+  static std::u16string Tagged(const char16_t* tag, double value, unsigned flags) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g/%u", value, flags);
+    return tag + std::u16string(buffer, buffer + std::strlen(buffer));
+  }
+  std::u16string FormatHeight(double value, unsigned flags) const override { return Tagged(u"h", value, flags); }
+  std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int, int grouped) const override {
+    return Tagged(u"c", point.x, static_cast<unsigned>(coordType * 100 + decimals * 10 + grouped));
+  }
+  std::u16string FormatArea(double value, unsigned flags) const override { return Tagged(u"a<", value, flags); }
+  std::u16string FormatLength(double value, unsigned flags) const override { return Tagged(u"l", value, flags); }
+  int GetCoordinateDecimals() const override { return 4; }
+};
 
 }  // namespace
 
@@ -329,4 +349,40 @@ TEST(OrvLayerAttrText, GridCellTipsAppendEveryLinkedValueOnItsOwn) {
   EXPECT_EQ(layer.BuildGridCellTip(2, nullptr, 1, 0, fields + 1, &hasHtml, u"@HtmlTable1", &text), 1);
   EXPECT_EQ(text, u"3:4@HtmlTable1C@HtmlTable1B");
   EXPECT_EQ(layer.BuildGridCellTip(2, nullptr, 0, 0, nullptr, &hasHtml, nullptr, &text), 0);
+}
+
+TEST(OrvLayerAttrText, NumberPositionHeightAndMeasureItems) {
+  OrvLayer layer;
+  layer.SetCoordType(kCoordPlane);
+  const _FPOINT point(1234.5, 200.25, 12.5);
+  const double area = 30, length = 7;
+  const int none[] = {-1};
+  std::u16string text;
+  int hasHtml = -1;
+  // Without a project: the layer's own texts with 2 decimals, grouped; no area or length.
+  EXPECT_EQ(layer.BuildAttributeTableHtml(12, &point, 1, 1, 1, &area, &length, nullptr, none, &hasHtml, u", ", 0,
+                                          &text),
+            1);
+  EXPECT_EQ(text, u"12, 200.25 1,234.50, 12.500");
+  // Position and height need a point.
+  layer.BuildAttributeTableHtml(12, nullptr, 1, 1, 1, nullptr, nullptr, nullptr, none, &hasHtml, u", ", 0, &text);
+  EXPECT_EQ(text, u"12");
+
+  TextProject project;
+  layer.SetOwnerProject(&project);
+  layer.BuildAttributeTableHtml(3, &point, 0, 1, 1, &area, &length, nullptr, none, &hasHtml, nullptr, 0, &text);
+  // The project's coordinate text by the layer's type (1), its decimals (4), grouped; height grouped
+  // without unit; area and length with unit and grouping (3).
+  EXPECT_EQ(text, u"c1234.5/141\nh12.5/2\na<30/3\nl7/3");
+  layer.BuildAttributeTableHtml(3, &point, 1, 0, 0, &area, nullptr, nullptr, none, &hasHtml, u"@HtmlTable", 0, &text);
+  EXPECT_EQ(text, u"<table border=\"1\" cellpadding=\"3\" width=\"60mm\">\r\n<tr><td>ID</td><td>3</td></tr>\r\n"
+                  u"<tr><td>面積</td><td>a&lt;30/3</td></tr>\r\n</table>");
+
+  // Grid cells: the position only with a project.
+  const int32_t cell[2] = {5, 6};
+  layer.AddCell(cell);
+  EXPECT_EQ(layer.BuildGridCellTip(1, &point, 1, 1, none, &hasHtml, u" ", &text), 1);
+  EXPECT_EQ(text, u"5:6 c1234.5/141");
+  layer.SetOwnerProject(nullptr);
+  EXPECT_EQ(layer.BuildGridCellTip(1, &point, 0, 1, none, &hasHtml, u" ", &text), 0);
 }
