@@ -176,29 +176,22 @@ void OrvMakeImageLink(std::u16string* out, const std::u16string& text, int sizeM
   std::u16string value = text;
   if ((picture || address) && value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
     value = value.substr(1, value.size() - 2);
-  const std::u16string content = rawHtml ? value : Escape(value);
   const std::u16string anchor = u"<a href=\"" + Escape(value) + u"\">";
-  if (picture && (address || QyFileExists(value))) {
-    if (count < maxImages) {
+  const auto content = [rawHtml](const std::u16string& shown) { return rawHtml ? shown : Escape(shown); };
+  const bool linkedPicture = picture && (address || QyFileExists(value));
+  if (linkedPicture || address) {
+    if (count >= maxImages) {
+      *out = content(plat::PathCompactPathEx(value, CompactWidth(sizeMm)));
+    } else if (linkedPicture) {
       *out = anchor + u"<img src=\"" + Escape(value) + u"\" size=\"" + FormatInt("%dmm", sizeMm) + u"\" >" +
              u"</img></a>";
       ++count;
     } else {
-      const std::u16string shortened = plat::PathCompactPathEx(value, CompactWidth(sizeMm));
-      *out = rawHtml ? shortened : Escape(shortened);
+      *out = anchor + content(value) + u"</a>";
     }
     return;
   }
-  if (address) {
-    if (count < maxImages) {
-      *out = anchor + content + u"</a>";
-    } else {
-      const std::u16string shortened = plat::PathCompactPathEx(value, CompactWidth(sizeMm));
-      *out = rawHtml ? shortened : Escape(shortened);
-    }
-    return;
-  }
-  *out = rawHtml ? text : Escape(text);
+  *out = content(text);
 }
 
 void OrvUnescapeNewlines(char16_t* text) {
