@@ -523,7 +523,7 @@ TEST_F(PaintFillsTest, PolygonLabelsAnchorInsideAConcavePolygon) {
   palette.AppendPolBrushes(&brush, 1, 0);
   OrvDb* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-  layer.SetKindDb(kOrvKindPolygon, table, 0);
+  layer.SetKindDb(kOrvKindPolygon, table, 1);
   services.polygonParams = &palette;
   services.polygonFlags = {1};
   paint.currentLayer = &layer;

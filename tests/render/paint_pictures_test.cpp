@@ -34,10 +34,10 @@ class PaintPicturesTest : public PaintFixture {
     paint.systemPalette = &system;
     arcTable = new OrvDb;
     arcTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindArc, arcTable, 0);
+    layer.SetKindDb(kOrvKindArc, arcTable, 1);
     polygonTable = new OrvDb;
     polygonTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindPolygon, polygonTable, 0);
+    layer.SetKindDb(kOrvKindPolygon, polygonTable, 1);
     services.arcParams = &arcPalette;
     services.polygonParams = &polygonPalette;
     services.arcFlags = {1};
