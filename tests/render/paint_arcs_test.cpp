@@ -11,6 +11,7 @@
 #include "attrdb/orv_field_types.h"
 #include "core/orv_offset_polyline.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "platform/plat_gdiplus.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
@@ -304,4 +305,34 @@ TEST_F(PaintArcsTest, AuroraPensDrawTheirGlowBands) {
     EXPECT_GT(far & 0xFF, (far >> 16) & 0xFF) << side;    // blue at the band's width
     EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 100, 150 + side * 14)) << side;
   }
+}
+
+TEST_F(PaintArcsTest, DoubleLinesThroughGdiplusLieAtTheirDistance) {
+  OffsetHook hook;
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  ArcPen doubled = Pen(1, 1, RGB(0, 0, 0), 0.3f);
+  doubled.DoubleLineMode = 0xC;
+  doubled.LineSpacing = 2.0f;  // 4 pixels to each side
+  Add(doubled);
+  Arc({P(10, 50), P(190, 50)}, 1);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int savedLineDraw = lib->LineDraw;
+  lib->LineDraw = 1;
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  g->SetSmoothingMode(SmoothingModeNone);
+  paint.graphics = g.get();
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  g->Flush();
+  EXPECT_TRUE(Calls("Polyline").empty());  // drawn by GDI+
+  auto dark = [&](int y) { return ((PixelAt(dc, 100, y) >> 16) & 0xFF) < 128; };
+  EXPECT_TRUE(dark(146) || dark(145));
+  EXPECT_TRUE(dark(154) || dark(153));
+  EXPECT_FALSE(dark(150));
+  EXPECT_FALSE(dark(141));
+  EXPECT_FALSE(dark(158));
+  paint.graphics = nullptr;
+  lib->LineDraw = savedLineDraw;
 }
