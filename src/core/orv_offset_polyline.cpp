@@ -21,9 +21,7 @@ _FPOINT Along(const _FPOINT& p, const _FPOINT& u, double length) {
 }
 
 // Whether the direction from `from` to x agrees with the unit direction u.
-bool Ahead(const _FPOINT& from, const _FPOINT& x, const _FPOINT& u) {
-  return Dot(OrvUnitDirection(from, x), u) > 0;
-}
+bool Ahead(const _FPOINT& from, const _FPOINT& x, const _FPOINT& u) { return Dot(OrvUnitDirection(from, x), u) > 0; }
 
 // One offset segment: both ends moved sideways, with the original direction.
 struct Segment {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/qy_offset_polyline_hook.h"
 #include "../support/test_scratch.h"
+#include "graphics/qy_offset_polyline_hook.h"
 
 namespace {
 
@@ -59,13 +59,13 @@ TEST(OrvOffsetHelpers, UnitDirectionAndLineCrossings) {
     double x, y, t, s;
   } cases[] = {
       {{0, 0}, {10, 0}, {5, -5}, {5, 5}, 1, 5, 0, 0.5, 0.5},
-      {{0, 0}, {10, 0}, {20, -5}, {20, 5}, 1, 20, 0, 2, 0.5},    // lines cross beyond the segments
+      {{0, 0}, {10, 0}, {20, -5}, {20, 5}, 1, 20, 0, 2, 0.5},  // lines cross beyond the segments
       {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1, 5, 5, 0.5, 0.5},
-      {{0, 0}, {10, 0}, {0, 5}, {10, 5}, 0, 0, 0, 0, 0},       // parallel
-      {{0, 0}, {10, 0}, {10, 0}, {10, 5}, 0, 0, 0, 0, 0},      // p2 = p3
-      {{0, 0}, {10, 0}, {5, 5}, {0, 0}, 0, 0, 0, 0, 0},        // p1 = p4
-      {{0, 0}, {10, 0}, {5, 5}, {10, 0}, 0, 0, 0, 0, 0},       // p2 = p4
-      {{0, 0}, {10, 0}, {0, 0}, {5, 5}, 0, 0, 0, 0, 0},        // p1 = p3
+      {{0, 0}, {10, 0}, {0, 5}, {10, 5}, 0, 0, 0, 0, 0},   // parallel
+      {{0, 0}, {10, 0}, {10, 0}, {10, 5}, 0, 0, 0, 0, 0},  // p2 = p3
+      {{0, 0}, {10, 0}, {5, 5}, {0, 0}, 0, 0, 0, 0, 0},    // p1 = p4
+      {{0, 0}, {10, 0}, {5, 5}, {10, 0}, 0, 0, 0, 0, 0},   // p2 = p4
+      {{0, 0}, {10, 0}, {0, 0}, {5, 5}, 0, 0, 0, 0, 0},    // p1 = p3
   };
   for (const Case& c : cases) {
     _FPOINT x(-1, -1);
@@ -101,18 +101,8 @@ TEST(OrvOffsetPolyline, StepCases) {
       {"one point", {{3, 4}}, 5, 5, 0, {}},
       {"ring outwards", rect, 5, 5, 0, {{-5, -5}, {105, -5}, {105, 55}, {-5, 55}, {-5, -5}}},
       {"ring inwards", rect, -5, -5, 0, {{5, 5}, {95, 5}, {95, 45}, {5, 45}, {5, 5}}},
-      {"spike cut with two points",
-       spike,
-       5,
-       5,
-       0,
-       {{0, -5}, {110, -5}, {0, 0}, {nx, ny + 10}}},
-      {"spike cut with one point",
-       spike,
-       5,
-       5,
-       kOrvOffsetOnePointCorner,
-       {{0, -5}, {100 + nx + 5, ny}, {nx, ny + 10}}},
+      {"spike cut with two points", spike, 5, 5, 0, {{0, -5}, {110, -5}, {0, 0}, {nx, ny + 10}}},
+      {"spike cut with one point", spike, 5, 5, kOrvOffsetOnePointCorner, {{0, -5}, {100 + nx + 5, ny}, {nx, ny + 10}}},
   };
   for (const Case& c : cases) {
     Line got = Step(c.in, c.a, c.b, c.flags);
@@ -222,7 +212,8 @@ std::vector<ShapelyAnswer> AskShapely(const std::vector<std::pair<double, std::p
   {
     std::ofstream(dir / "check.py") << kScript;
     std::ofstream in(dir / "in.txt");
-    for (const auto& c : cases) in << c.first << '|' << Coords(c.second.first) << '|' << Coords(c.second.second) << '\n';
+    for (const auto& c : cases)
+      in << c.first << '|' << Coords(c.second.first) << '|' << Coords(c.second.second) << '\n';
   }
   const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string command =

@@ -71,8 +71,8 @@ TEST_F(AuroraPage, BandFadesFromTheFirstColourAtTheLineToTheSecondAtItsWidth) {
       EXPECT_GE(Blue(at(d)), Blue(at(d - 1))) << c.width << " " << d;
       EXPECT_EQ(0, Green(at(d))) << c.width << " " << d;
     }
-    EXPECT_EQ(kWhite, at(26)) << c.width;   // beyond the band
-    EXPECT_EQ(kWhite, at(-3)) << c.width;   // the other side
+    EXPECT_EQ(kWhite, at(26)) << c.width;                                  // beyond the band
+    EXPECT_EQ(kWhite, at(-3)) << c.width;                                  // the other side
     EXPECT_EQ(kWhite, PixelAt(dc, 10, 100 + c.direction * 5)) << c.width;  // before the line's start
   }
 }
