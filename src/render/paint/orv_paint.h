@@ -218,13 +218,6 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual int FillPolygonMasked();
   virtual int FillSymbolPattern();
   virtual int FillAurora();
-  // The glow-band drawer of pattern AURORA brushes (graphics or null, device
-  // context, brush, ring, count, band width in pixels; the side from the
-  // brush's AuroraFlag bits 0-1), installed by the symbology's aurora lines;
-  // without one the aurora fill sets its clips and draws no band.
-  using AuroraBandDrawer = void (*)(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const POINT* points,
-                                    int count, int width);
-  static AuroraBandDrawer SetAuroraBandDrawer(AuroraBandDrawer drawer);
   // The rasteriser of the polygon masks, made on first use.
   std::unique_ptr<PolyMaskOp> polyMaskOp;
   PolyRingList polyMaskRings;
