@@ -1,4 +1,4 @@
-// The attribute cells that style a text along a line: a sized value cell
+// The attribute cells that style a label: a sized value cell
 // (font attribute 108, text-size attribute 40), whether a cell holds a
 // value, and a colour cell (CMYK fields converted).
 #pragma once

@@ -16,6 +16,7 @@
 #include "layers/orv_layer.h"
 #include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_cells.h"
 #include "render/paint/paint_symbol_text.h"
 #include "render/symbology/render_params.h"
 
@@ -23,24 +24,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint8_t kProofQuality = 2, kNonAntialiasedQuality = 3, kDefaultCharset = 1;
-
-
-// The cell's stored bytes when they begin with the size word; null otherwise.
-const uint8_t* SizedCell(OrvDb* table, int field, int record, int32_t sizeWord) {
-  if (table == nullptr || field < 0) return nullptr;
-  OrvDbCellRef ref;
-  if (!table->LocateCell(field, record, &ref, 1) || ref.value == nullptr || ref.isNull) return nullptr;
-  const uint8_t* bytes = static_cast<const uint8_t*>(ref.value);
-  int32_t word = 0;
-  std::memcpy(&word, bytes, 4);
-  return word == sizeWord ? bytes : nullptr;
-}
-
-bool HasCell(OrvDb* table, int field, int record) {
-  if (table == nullptr || field < 0) return false;
-  OrvDbCellRef ref;
-  return table->LocateCell(field, record, &ref, 1) && ref.value != nullptr && !ref.isNull;
-}
 
 int ClassCodeOf(OrvDb* table, int field, int record) {
   // Rounding mode 1 of the integer reader: the stored value as an integer.
@@ -53,14 +36,6 @@ const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* tab
   for (const ClassLabelEntry& c : entry->classes)
     if (c.low <= code && code <= c.high) return &c;
   return nullptr;
-}
-
-COLORREF FieldColour(OrvDb* table, int field, int record) {
-  OrvDbCellRef ref;
-  table->LocateCell(field, record, &ref, 1);
-  uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 1));
-  if (ref.field != nullptr && ref.field->CmykColor) return OrvCmykToRgb(c) & 0xFFFFFFu;
-  return c & 0xFFFFFFu;
 }
 
 // The text of a note label: the cell shown for display (at most 3968
@@ -131,7 +106,7 @@ int OrvPaint::GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int rec
   }
   if (notes) {
     for (int field : map.noteFields) {
-      const uint8_t* note = SizedCell(table, field, record, 316);
+      const uint8_t* note = PaintSizedCell(table, field, record, 316);
       ScaleDispControl noteRange;
       if (note != nullptr) noteRange.LoadFrom(note + 272);
       if (note == nullptr || noteRange.Ctrl == 0) break;
@@ -165,7 +140,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   if (!notes || total == -1) return total;
   const int savedBkMode = GetBkMode(dc);
   for (int field : map.noteFields) {
-    const uint8_t* note = SizedCell(table, field, record, 316);
+    const uint8_t* note = PaintSizedCell(table, field, record, 316);
     if (note == nullptr) continue;
     ScaleDispControl range;
     range.LoadFrom(note + 272);
@@ -260,7 +235,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
     b.font = font;
     b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
-    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? SizedCell(table, slot[kOrvNoteFont], record, 108)
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
                                : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
                                                                         : nullptr;
     if (fontBytes != nullptr) {
@@ -282,7 +257,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
       }
     }
     TextSizeAttr size;
-    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? SizedCell(table, slot[kOrvNoteSize], record, 40)
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
                                : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
                                                                         : nullptr;
     if (sizeBytes != nullptr) {
@@ -308,7 +283,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     }
     if (white) b.color = 0xFFFFFFu;
     if (slot[kOrvNoteBox] >= 0) {
-      b.textBox = SizedCell(table, slot[kOrvNoteBox], record, 104);
+      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
     } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
       int32_t word = 0;
       std::memcpy(&word, def->NoteTextBox, 4);
@@ -357,7 +332,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   b.font = font;
   b.alpha = table != nullptr ? table->GetParamInt(u"@FontAlpha@", 0) : 0;
   const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
-  const uint8_t* fontCell = SizedCell(table, map.fontField, record, 108);
+  const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108);
   if (fontCell == nullptr) {
     if (classEntry != nullptr && classEntry->font.size == 108) {
       if (classEntry->font.hidden) return 0;
@@ -379,21 +354,21 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
     }
   }
   TextSizeAttr size;
-  const uint8_t* sizeCell = SizedCell(table, map.sizeField, record, 40);
+  const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40);
   if (sizeCell != nullptr) {
     std::memcpy(&size, sizeCell, sizeof size);
     b.textSize = &size;
   } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
     b.textSize = &classEntry->textSize;
   }
-  if (HasCell(table, map.angleField, record)) b.angle = table->GetCellDouble(map.angleField, record, 1);
-  if (HasCell(table, map.maskField, record)) {
+  if (PaintCellPresent(table, map.angleField, record)) b.angle = table->GetCellDouble(map.angleField, record, 1);
+  if (PaintCellPresent(table, map.maskField, record)) {
     OrvDbCellRef ref;
     table->LocateCell(map.maskField, record, &ref, 1);
     SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
   }
   b.alignment = anchorIsDevice ? 5 : settings.defaultTextAlign;
-  if (map.alignField >= 0 && HasCell(table, map.alignField, record)) {
+  if (map.alignField >= 0 && PaintCellPresent(table, map.alignField, record)) {
     b.alignment = table->GetCellInt(map.alignField, record, 1);
     if (b.alignment == 15) return 0;
   } else if (map.alignField < 0 && (textFlags & 2)) {
@@ -401,12 +376,12 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   }
   if (white) {
     b.color = 0xFFFFFFu;
-  } else if (map.colorField < 0 || !HasCell(table, map.colorField, record)) {
+  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
     b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
   } else {
-    b.color = FieldColour(table, map.colorField, record);
+    b.color = PaintCellColour(table, map.colorField, record);
   }
-  const uint8_t* box = SizedCell(table, map.textBoxField, record, 104);
+  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
   if (box != nullptr && params != nullptr) {
     int32_t code = 0;
     std::memcpy(&code, box + 4, 4);
