@@ -212,6 +212,14 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count);
+struct tagSIZE {
+  int32_t cx;
+  int32_t cy;
+};
+using SIZE = tagSIZE;
+// The width and height of one line of text in the selected font (the advance
+// of the characters and the font's line height), as TextOutW draws it.
+BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size);
 
 // ---- Blits ----------------------------------------------------------------
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);

@@ -1,0 +1,42 @@
+// GetTextExtentPoint32W of the device-context stand-in: the text measured
+// with the Qt font that TextOutW draws the selected LOGFONTW with.
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <algorithm>
+
+#include "platform/plat_gdi_impl.h"
+
+BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
+  if (dc == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
+  size->cx = size->cy = 0;
+  PlatStartDrawing();
+  const LOGFONTW lf = dc->font != nullptr ? dc->font->log : LOGFONTW{};
+  QString face = QString::fromUtf16(lf.lfFaceName);
+  const bool vertical = face.startsWith(u'@');
+  if (vertical) face.remove(0, 1);
+  QFont font(face.isEmpty() ? QStringLiteral("sans-serif") : face);
+  // Negative heights are character heights, positive ones cell heights.
+  int pixels = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+  if (pixels == 0) pixels = 12;
+  font.setPixelSize(pixels);
+  if (lf.lfHeight > 0) {
+    const QFontMetrics m(font);
+    if (m.height() > 0) font.setPixelSize(std::max(1, pixels * pixels / m.height()));
+  }
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : int(lf.lfWeight), 1, 1000)));
+  font.setItalic(lf.lfItalic != 0);
+  const QFontMetrics m(font);
+  const QString s = QString::fromUtf16(text, count);
+  if (vertical) {
+    // Stacked characters: one line height per character, the widest across.
+    int widest = 0;
+    for (const QChar c : s) widest = std::max(widest, m.horizontalAdvance(c));
+    size->cx = widest;
+    size->cy = m.height() * static_cast<int>(s.size());
+  } else {
+    size->cx = m.horizontalAdvance(s);
+    size->cy = m.height();
+  }
+  return 1;
+}
