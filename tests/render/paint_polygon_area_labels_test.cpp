@@ -7,10 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "geometry/qy_simplify_polyline.h"
 #include "geometry/qy_tidy_round.h"
 #include "paint_fixture.h"
@@ -269,8 +274,11 @@ TEST_F(PaintAreaLabelsTest, LabelFitsInTheVisiblePieceOfAPolygonCutByTheView) {
   }
   if (!HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   std::string answer;
-  ASSERT_TRUE(BoxesInsideWithGeos(device, QyDRect(1, 1, 198, 198), {box}, &answer));
-  EXPECT_EQ("1", answer);
+  // The same box moved past the view edge is caught by the check.
+  std::vector<_FPOINT> beyond = box;
+  for (_FPOINT& c : beyond) c.x += 70;
+  ASSERT_TRUE(BoxesInsideWithGeos(device, QyDRect(1, 1, 198, 198), {box, beyond}, &answer));
+  EXPECT_EQ("10", answer);
 }
 
 TEST_F(PaintAreaLabelsTest, ConcavePolygonLabelFallsInsideItsArms) {
@@ -472,4 +480,81 @@ TEST_F(PaintAreaLabelsTest, PolygonStageDrawsAreaLabelsWithPolAttrCPosTwo) {
   ASSERT_EQ(1u, sink.labels.size());
   const POINT at = sink.labels[0].position;
   EXPECT_TRUE(at.x > 40 && at.x < 160 && at.y > 60 && at.y < 140) << at.x << "," << at.y;
+}
+
+TEST_F(PaintAreaLabelsTest, NoteLabelsFollowTheAreaLabelWithTheirOwnRules) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldString, u"name", 0, 20);
+  table.AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  table.AddFieldNamed(kOrvFieldTextAttribB, u"def", 0, 0);
+  table.SetRecordCount(3);
+  table.SetCellParsed(0, 1, u"note", 0);
+  // A note attribute whose font is hidden and has a halo, with an extra value.
+  uint8_t note[316] = {};
+  const int32_t size = 316, textField = 0;
+  const float extra = 2.5f;
+  std::memcpy(note, &size, 4);
+  std::memcpy(note + 8, &textField, 4);
+  FontAttr fa;
+  fa.font.lfHeight = -20;
+  fa.hidden = 1;
+  fa.edgeWidth = 20;
+  std::memcpy(note + 16, &fa, sizeof fa);
+  std::memcpy(note + 300, &extra, 4);
+  ASSERT_EQ(1, table.SetCellRaw(1, 1, note, 0));
+  // A note definition without a scale slot but with a fixed scale range.
+  OrvDbField* def = table.GetField(2);
+  def->noteDef = std::make_unique<OrvNoteDef>();
+  for (int& i : def->noteDef->Index) i = kOrvNoteUnbound;
+  def->noteDef->Index[kOrvNoteText] = 0;
+  ScaleDispControl range;
+  range.Ctrl = 1;
+  range.MinDenomi = 5000;  // shown from 1:1 to 1:5000
+  range.MaxDenomi = 1;
+  range.StoreTo(def->noteDef->NoteScaleCtrl);
+  map.noteFields = {1};
+  map.noteDefFields = {2};
+  paint.settings.defaultTextAlign = 7;
+  const int pixelOffset[2] = {9, 9};
+  auto draw = [&]() {
+    sink.labels.clear();
+    return paint.DrawPolygonLabel(1, P(50, 60), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr, font, 0,
+                                  0, 0, nullptr, 1, 1, 0, pixelOffset, nullptr, 0, 0);
+  };
+  ASSERT_EQ(1, draw());
+  ASSERT_EQ(3u, sink.labels.size());  // no boundary: the base label at the anchor, then the two notes
+  const PaintLabelText& n = sink.labels[1];
+  EXPECT_EQ(u"note", n.text);
+  EXPECT_EQ(-20, n.font.lfHeight);  // drawn although hidden
+  EXPECT_EQ(0, n.haloWidth);
+  EXPECT_DOUBLE_EQ(2.5, n.extra);
+  EXPECT_EQ(50, n.position.x);  // no pixel offset
+  EXPECT_EQ(60, n.position.y);
+  EXPECT_EQ(0, sink.labels[2].alignment);  // not the renderer's default alignment
+  // Out of the definition's own scale range the definition label goes.
+  paint.SetScaleBounds(10000);
+  paint.layerScaleDenominator = 10000;
+  ASSERT_EQ(1, draw());
+  EXPECT_EQ(2u, sink.labels.size());
+}
+
+TEST_F(PaintAreaLabelsTest, AlignmentValuesChooseTheAreaLabelMode) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldInteger, u"align", 0, 0);
+  table.SetRecordCount(4);
+  table.SetCellParsed(0, 1, u"16", 0);
+  table.SetCellParsed(0, 2, u"20", 0);
+  table.SetCellParsed(0, 3, u"5", 0);
+  PolygonDrawContext& w = paint.fillWork;
+  w.table = &table;
+  w.labelMap.alignField = 0;
+  w.polAttrCPos = 0;
+  EXPECT_EQ(1, paint.PolygonAreaLabelMode(1));
+  EXPECT_EQ(2, paint.PolygonAreaLabelMode(2));
+  EXPECT_EQ(0, paint.PolygonAreaLabelMode(3));
+  w.polAttrCPos = 3;
+  EXPECT_EQ(2, paint.PolygonAreaLabelMode(3));
+  EXPECT_EQ(1, paint.PolygonAreaLabelMode(1));
+  w.labelMap.alignField = -2;
+  EXPECT_EQ(2, paint.PolygonAreaLabelMode(1));
 }
