@@ -331,6 +331,8 @@ TEST_F(PaintAreaLabelsTest, SmallFontAndCutTextWhenTheFullTextDoesNotFit) {
   const double w1 = FitWidth(u"Long-Name", -16), w2 = FitWidth(u"Long-Name", -12);
   ASSERT_GT(w1, w2 + 4);
   const double wide = std::floor((w1 + w2) / 2);
+  // Mode 0 needs 1.25 text heights below the edge, mode 1 only 1.1.
+  const double h2 = Extent(u"Long-Name", -12).cy;
   struct Case {
     double width, height;
     std::u16string text;
@@ -338,6 +340,7 @@ TEST_F(PaintAreaLabelsTest, SmallFontAndCutTextWhenTheFullTextDoesNotFit) {
   } cases[] = {
       {w1 + 2, 50, u"Long-Name", -16},    // normal size
       {wide, 50, u"Long-Name②", -12},     // small size, mode 0
+      {w1 + 2, 1.175 * h2, u"Long-Name③", -12},  // small size in the wider band of mode 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
