@@ -32,6 +32,12 @@ class OrvObjectRegistry {
     auto found = objects_.find(id);
     return found == objects_.end() ? nullptr : found->second;
   }
+  // Calls visit with every registered object, in id order, under the lock.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& entry : objects_) visit(entry.second);
+  }
   int LastId() const {
     std::lock_guard<std::mutex> guard(lock_);
     return lastId_;

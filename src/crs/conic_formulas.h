@@ -26,6 +26,17 @@ class geoTrans {
 
 class Albers : public geoTrans {
  public:
+  Albers() = default;
+  // Standard parallels and origin (x longitude, y latitude) in degrees; the
+  // scale value plays no part; flatteningOrMinor is the flattening when
+  // below 1, else the semi-minor axis. No checks.
+  Albers(double parallel1, double parallel2, const _FPOINT& origin, double scaleValue, double semiMajor,
+         double flatteningOrMinor, double falseNorthing, double falseEasting);
+  // Longitude/latitude degrees to projected x, y; answer 0.
+  int Forward(const double* in, double* out) override;
+  int ForwardPoint(const _FPOINT& in, _FPOINT& out) override;
+  // Not available: -1, nothing written.
+  int InversePoint(const _FPOINT& in, _FPOINT& out) override { return (void)in, (void)out, -1; }
   // Sets e and the terms derived from it: e squared, 1 - e squared and 2e.
   void SetEccentricity(double e);
   static double OneMinusSq(double x) { return 1 - x * x; }
@@ -38,6 +49,12 @@ class Albers : public geoTrans {
   double e2_ = 0;
   double one_minus_e2_ = 1;
   double two_e_ = 0;
+
+ private:
+  double QOf(double phi) const;
+  double a_ = 0, f_ = 0, c_ = 0, rho0_ = 0, n_ = 0, a_over_n_ = 0;
+  double phi1_ = 0, phi2_ = 0, phi0_ = 0, lambda0_ = 0;
+  double false_easting_ = 0, false_northing_ = 0;
 };
 
 class Lambert2 : public geoTrans {

@@ -15,6 +15,8 @@ class QyXmlWrite;
 class COXParserElement;
 class UtmConverter;
 class PlaneConverter;
+template <class TYPE, class ARG_TYPE>
+class QyArray;
 
 // Coordinate types of the block.
 enum CoordType : uint8_t {
@@ -197,6 +199,16 @@ class CoordInfo {
   static int ConvertPointBetween(_FPOINT& point, CoordInfo& target, CoordInfo& source);
   static int ConvertRectBetween(QyRotRect& rect, CoordInfo& target, CoordInfo& source,
                                 unsigned flags);
+
+  // Length of a polyline in the system: the total (set to 0 first) and,
+  // when asked, each segment's length (count - 1 of them). Degree systems
+  // measure in the UTM zone of the middle point, or with flags bit 0 by
+  // Vincenty on the ellipsoid of the low four bits; flags 0x10 adds the z
+  // differences. Fewer than two points answer 0.
+  int PolylineLength(const _FPOINT* points, int count, double* total, QyArray<double, const double&>* segments,
+                     int flags);
+  int PolylineLengthOfArray(const QyArray<_FPOINT, const _FPOINT&>& points, double* total,
+                            QyArray<double, const double&>* segments, int flags);
 
   // Ground metres of a degree span east-west and north-south at the point
   // (the extent's centre without one); other systems give the span itself.

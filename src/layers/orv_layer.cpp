@@ -34,6 +34,15 @@ constexpr uint8_t kDefaultShapes[10][3] = {
 
 OrvLayer* OrvFindLayerById(int id) { return Registry().Find(id); }
 
+std::vector<OrvLayer*> OrvListLayersOfProject(const OrvBase* project) {
+  std::vector<OrvLayer*> layers;
+  if (project == nullptr) return layers;
+  Registry().ForEach([&](OrvLayer* layer) {
+    if (layer->GetOwnerProject() == project) layers.push_back(layer);
+  });
+  return layers;
+}
+
 // The layer's answers to its attribute tables about objects.
 class OrvLayer::TableLink : public OrvDbLayerLink {
  public:

@@ -12,8 +12,10 @@
 // Every live layer is entered in a process-wide registry under its object id.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/orv_base.h"
@@ -32,10 +34,18 @@ class OrvLayerCoverQuad;
 // The live layer registered under an object id, or null.
 class OrvLayer;
 OrvLayer* OrvFindLayerById(int id);
+// The live layers whose owner project is the given one (none for null).
+std::vector<OrvLayer*> OrvListLayersOfProject(const OrvBase* project);
 
 // Projects the centre of the rectangle onto the segment a to b: the foot
 // (z 0) and its squared distance from the centre. 0 for a segment whose ends
 // share x and y, or when the foot falls outside the segment.
+// Area of a longitude/latitude polygon on the ellipsoid (square metres for
+// a in metres), and through an Albers equal-area projection on GRS80 with the
+// given standard parallels (degrees); both signed, clockwise positive.
+double OrvEllipsoidPolygonArea(const std::vector<_FPOINT>& points, double semiMajor, double flattening);
+double OrvAlbersPolygonArea(const std::vector<_FPOINT>& points, double parallel1, double parallel2, int option);
+
 int ProjectPointOnSegment(const _FPOINT& a, const _FPOINT& b, const QyDRect& rect, _FPOINT* foot,
                           double* squaredDistance);
 
@@ -242,8 +252,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // Bounding rectangle of the valid objects of a kind (0: kinds 1 to 4),
   // of the selected ones only when asked, joined to rect; count is the
-  // number of objects already in rect (0: rect is ignored). Returns the
-  // count increased by the objects taken in.
+  // running count already in rect (0: rect is ignored). Returns the count
+  // increased by each arc's point count and by one for every other object;
+  // grid cells (5) take every cell record, unions (21 to 24) their members.
   int GetBoundingRect(int kind, int selectedOnly, int count, QyDRect& rect) const;
   using CoordInfo::GetBoundingRect;
 
@@ -264,13 +275,71 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int TraceRing(int startArc, int startNode, std::vector<int32_t>& ring);
   int ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const;
 
-  // Appends the polygon's outer boundary: its PBA arcs in order, each in the
-  // direction of its sign (with reverse, the list walked from its end with
-  // negated numbers), the vertex shared by consecutive arcs kept once and the
-  // closing repeat of the first point left out. 0 for an invalid polygon or
-  // an invalid arc or one of fewer than two points. Hole rings are not
-  // appended (holes is accepted for the callers' signature).
-  int GetPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, int holes, int reverse) const;
+  // ---- Vertex lists of arcs and polygons (orv_layer_outline.cpp). Point
+  // lists are appended to; the vertex two consecutive arcs share appears
+  // once, and a ring ends on its first point again.
+  // The arc's vertices, reversed for a negative number; 0 for an invalid
+  // arc, else 1 when points holds more than one point.
+  int GetArcVertices(int signedArc, QyArray<_FPOINT, const _FPOINT&>& points) const;
+  int GetArcVertices(int signedArc, std::vector<_FPOINT>& points) const;
+  // The listed arcs in turn; 0 as soon as one is invalid.
+  int CollectArcVertices(const QyArray<int>& signedArcs, QyArray<_FPOINT, const _FPOINT&>& points) const;
+  int CollectArcVertices(const std::vector<int32_t>& signedArcs, std::vector<_FPOINT>& points) const;
+  // The boundary ring (with reversed, walked from its last arc backwards),
+  // then with withHoles each hole ring against it, each followed by a return
+  // to the ring's first point; partEnds (may be null) gets the point count
+  // after the ring and after each hole. A polygon whose boundary names an
+  // unreadable arc is deleted. 1 when points holds at least 3 points.
+  int BuildPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, QyArray<int>* partEnds,
+                          int withHoles, int reversed);
+  int GetPolygonOutline(int polygon, QyArray<_FPOINT, const _FPOINT&>& points, int withHoles, int reversed);
+  // The boundary ring alone; 1 when it holds at least 3 points.
+  int GetOuterRing(int polygon, std::vector<_FPOINT>& points, int reversed) const;
+  // The boundary ring, then each hole from its last point to its first and
+  // back to the ring's first point; marks (may be null) gets 1 for the first
+  // point of each hole and for each return, else 0.
+  int GetPolygonOutlineMarked(int polygon, std::vector<_FPOINT>& points, int holes, int reversed,
+                              std::vector<uint8_t>* marks);
+  // The rings of the polygon's holes, touching holes merged into one ring:
+  // into rings[0 .. maxRings - 1] (answers how many were filled), or
+  // appended to a vector (answers its size afterwards).
+  int CollectHoleRings(int polygon, QyArray<_FPOINT, const _FPOINT&>* rings, int maxRings);
+  int GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>& rings, int reversed);
+  // Takes one closed ring of signed arcs from a multiset of arc numbers and
+  // use counts (filtered in place to the arcs used an odd number of times);
+  // the ring runs clockwise unless it is a single closed arc. 1 when found.
+  int CollectPolygonArcs(std::map<int, int>& arcUses, std::vector<int32_t>& ring) const;
+
+  // ---- Measures (orv_layer_measures.cpp).
+  // The arc's length in the layer's system (on the ellipsoid for degrees),
+  // with each segment's length when asked; 1 or 0.
+  int GetArcLength(int arc, double* length, QyArray<double, const double&>* segmentLengths = nullptr);
+  // The sum of the plane distances between the vertices; 0 when invalid.
+  double GetArcLengthPlanar(int arc) const;
+  // The sum of the boundary arcs' lengths; 0 when any is invalid.
+  int GetPolygonPerimeter(int polygon, double* length);
+  // Signed area (clockwise positive) of the ring of the valid listed arcs;
+  // mode -1 takes the program's area option (both modes agree).
+  double GetRingArea(const int32_t* signedArcs, int count, int mode) const;
+  // The boundary's ring area, minus each hole's with minusHoles.
+  double GetPolygonArea(int polygon, int minusHoles, int mode) const;
+  // Options (-1: the program's): 2 Albers equal-area and 4 GRS80 ellipsoid
+  // for degree layers, else the plane (or UTM) area; 1 with area set.
+  int GetPolygonAreaEx(int polygon, double* area, int minusHoles, int options);
+  // Area of the ring of signed arcs, measured in UTM for degree layers; 1
+  // when every arc was valid.
+  int ArcRingArea(const int32_t* arcs, int count, double* area, int mode);
+
+  // ---- Measurement texts (orv_layer_texts.cpp), through the owner
+  // project's formatter when there is one.
+  std::u16string FormatHeight(double value, int withUnit, int grouped) const;
+  // Kind 0 is the layer's coordinate type (1 plane, 2 degrees, 3 paper).
+  std::u16string FormatCoordinate(const _FPOINT& point, int kind, int decimals, int option, int grouped) const;
+  // The kind's title-fixed byte, 0 for a kind without a table slot.
+  int IsKindDbTitleFixed(int kind) const;
+  // The copying step of Dup: the layer saved into file and loaded back into
+  // a new layer owned by the caller, or null (orv_layer_open.cpp).
+  OrvLayer* DupThroughFile(int mode, CFile* file);
 
   // Re-derives the island tree of the existing polygons (PolType 1: the
   // universe lists the top-level polygons by ascending area). Degenerate
@@ -334,8 +403,23 @@ class OrvLayer : public OrvBase, public CoordInfo {
   double SignedRingArea(const int32_t* arcs, int count, int method) const;
   void UpdateArcBounds(OrvArcRecord* arc);
   void UpdatePolygonBounds(OrvPolygonRecord* polygon);
+  void UpdatePolygonBoundsOf(int polygon);
   void UpdateBounds();
-  void RefreshArcAndPolygons(int arc, int flag);
+  // After an arc's vertices changed: its bounds, and with withPolygons its
+  // centre point snapped back and its side polygons' bounds and times.
+  void OnArcChanged(int arc, int withPolygons);
+  // Sets mask on the boundary arcs of the polygons flagged with mask (holes
+  // excepted) and on their holes' arcs that face them; answers how many.
+  int MarkPolygonArcs(uint32_t mask);
+
+  // ---- Bounds of objects by number (orv_layer_bounds.cpp). The first
+  // object taken (count 0) sets rect, later ones widen it; count grows by
+  // one per object.
+  int ExtendBounds(int kind, int number, QyDRect& rect, int& count) const;
+  int ExtendBoundsByList(int kind, const std::vector<int>& numbers, QyDRect& rect) const;
+  int ExtendBoundsByPairs(const std::vector<std::pair<int, int>>& pairs, QyDRect& rect) const;
+  // The members of union number of member kind 1 to 4.
+  int ExtendBoundsByUnion(int memberKind, int number, QyDRect& rect, int& count) const;
 
   // ---- Arc label geometry (orv_layer_arc_label.cpp). Direction types: 1
   // angle in 0 to 2 pi, 2 angle in (-pi, pi], others the line angle.

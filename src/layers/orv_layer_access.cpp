@@ -258,12 +258,11 @@ void OrvLayer::ClearNodes() {
 
 void OrvLayer::ClearPolygons() {
   DeleteCover(kOrvKindPolygon);
-  // The lists of valid polygons and the child list of polygon 0; topology
-  // edits release the lists of the polygons they delete.
+  // The lists of every record, valid or not: a polygon dropped without its
+  // lists being released (the island rebuild drops degenerate ones) still
+  // owns them. Records without lists hold null pointers.
   if (m_polygons != nullptr) {
-    FreeVertexBuffer(m_polygons[0].PCH);
-    for (int n = 1; n < m_polygonCapacity; ++n) {
-      if (m_polygons[n].Valid != 1) continue;
+    for (int n = 0; n < m_polygonCapacity; ++n) {
       FreeVertexBuffer(m_polygons[n].PBA);
       FreeVertexBuffer(m_polygons[n].PCH);
     }

@@ -85,7 +85,7 @@ int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uin
   arc.Valid = 1;
   arc.AP = list;
   arc.PointCount = count;
-  RefreshArcAndPolygons(a, 1);
+  OnArcChanged(a, 1);
   UndoMarkArcAdded(a);
   StampRecord(kOrvKindArc, a, 0);
 
@@ -273,7 +273,7 @@ int OrvLayer::RemoveDuplicateVertices(int a) {
     arc->Valid = 0;
   StampRecord(kOrvKindArc, a, 0);
   if (arc->Valid == 1) {
-    RefreshArcAndPolygons(a, 1);
+    OnArcChanged(a, 1);
     SetModified(1);
     RefreshArcLabelAnchor(a);
   } else {

@@ -62,7 +62,9 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
     OrvPolygonRecord& r = m_polygons[s];
     if (r.Valid != 1) continue;
     outline.RemoveAll();
-    if (!GetPolygonOutline(s, outline, 0, 0) || outline.GetSize() <= 2) {
+    // The outline ends on its first point again: a ring of fewer than three
+    // distinct points has no inside.
+    if (!GetPolygonOutline(s, outline, 0, 0) || outline.GetSize() <= 3) {
       r.Valid = 0;
       continue;
     }

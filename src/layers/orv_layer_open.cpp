@@ -1,11 +1,16 @@
 // The layer by path and by copy: the information-only read of deferred
 // layers, the choice between the XML form (".navex") and the block form by
 // extension, and duplication through a file.
+#include <iterator>
 #include <memory>
+#include <vector>
 
+#include "attrdb/orv_db.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_text_search.h"
 #include "foundation/qy_trace.h"
 #include "foundation/qy_unzip.h"
 #include "layers/orv_layer.h"
@@ -24,22 +29,6 @@ bool HasExtension(const std::u16string& path, const char16_t* extension) {
     if (c != wanted[i]) return false;
   }
   return true;
-}
-
-// Writes the layer into the file and reads it back into a new layer.
-OrvLayer* CopyThroughFile(OrvLayer& source, CFile* file) {
-  if (file == nullptr) return nullptr;
-  try {
-    int code = 0;
-    if (!source.SaveBinary(file, &code, nullptr)) return nullptr;
-    file->SeekToBegin();
-    auto copy = std::make_unique<OrvLayer>();
-    code = 0;
-    if (!copy->LoadBinary(file, &code, nullptr)) return nullptr;
-    return copy.release();
-  } catch (const CException&) {
-    return nullptr;
-  }
 }
 
 }  // namespace
@@ -81,18 +70,84 @@ int OrvLayer::SaveFileSafely(const std::u16string& path, int* backupNumber, int 
   return OrvBase::SaveFileSafely(path, backupNumber, flags, code, progress);
 }
 
-OrvLayer* OrvLayer::Dup(int mode) {
-  if (GetLoadState() == 1) LoadDeferred(0, nullptr);
+OrvLayer* OrvLayer::DupThroughFile(int mode, CFile* file) {
   // Copying the selected objects (mode 2) needs the topology editor's copy
   // into a new layer, which this build does not have.
-  if ((mode & 3) == 2) return nullptr;
+  if ((mode & 3) == 2 || file == nullptr) return nullptr;
+  const int wasModified = m_modified;
+  const uint64_t changeCount = m_changeCount;
+  int32_t* const counts[] = {&m_nodeCount, &m_arcCount, &m_pointCount, &m_polygonCount, &m_normalCount,
+                             &m_gridCount, &m_unionCount[0], &m_unionCount[1], &m_unionCount[2], &m_unionCount[3]};
+  int32_t saved[std::size(counts)];
+  for (size_t i = 0; i < std::size(counts); ++i) saved[i] = *counts[i];
+  const LayerBkImage bkImage = m_bkImage;
+  if ((mode & 3) == 0) {
+    for (int32_t* count : counts) *count = 0;
+    for (OrvDb* table : m_tables)
+      if (table) table->SetRecordCount(0);
+  }
+  if ((mode & 3) == 0 || (mode & 0x2000)) m_bkImage.Reset();
+
+  std::unique_ptr<OrvLayer> copy;
+  try {
+    int code = 0;
+    if (SaveBinary(file, &code, nullptr)) {
+      copy = std::make_unique<OrvLayer>();
+      file->SeekToBegin();
+      if (mode & 0x1000) copy->m_packOnLoad = 0;
+      code = 0;
+      if (!copy->LoadBinary(file, &code, nullptr)) copy.reset();
+    }
+  } catch (const CException&) {
+    copy.reset();
+  }
+
+  for (size_t i = 0; i < std::size(counts); ++i) *counts[i] = saved[i];
+  const int kinds[] = {kOrvKindNode, kOrvKindArc, kOrvKindPolygon, kOrvKindPoint, kOrvKindGridCell};
+  for (int kind : kinds)
+    if (OrvDb* table = GetKindDb(kind)) table->SetRecordCount(RawCount(kind));
+  m_bkImage = bkImage;
+  m_modified = wasModified;
+  m_changeCount = changeCount;
+  if (!copy) return nullptr;
+
+  std::u16string title = GetTitle();
+  if (!(mode & 0x8000)) title += u" (Dup)";
+  copy->SetTitle(title.c_str());
+  const std::u16string path = copy->GetPathName();
+  if (!path.empty()) {
+    std::u16string drive, folder, name, ext;
+    QySplitPathParts(path, &drive, &folder, &name, &ext);
+    const std::vector<OrvLayer*> siblings = OrvListLayersOfProject(GetOwnerProject());
+    auto inUse = [&](const std::u16string& candidate) {
+      for (OrvLayer* layer : siblings)
+        if (QyCompareText(layer->GetPathName().c_str(), candidate.c_str(), kQyComparePlain | kQyCompareIgnoreCase) ==
+            0)
+          return true;
+      return false;
+    };
+    std::u16string candidate;
+    do {
+      name += u"~";
+      candidate = drive + folder + name + ext;
+    } while (inUse(candidate));
+    copy->SetPathName(candidate.c_str());
+  }
+  copy->SetUntitled(IsUntitled());
+  copy->RefreshStates(0xFFFF);
+  return copy.release();
+}
+
+OrvLayer* OrvLayer::Dup(int mode) {
+  if (GetLoadState() == 1) LoadDeferred(0, nullptr);
+  if ((mode & 3) == 2) return DupThroughFile(mode, nullptr);
   if (mode == 0) {
     QyMemFile memory;
-    if (OrvLayer* copy = CopyThroughFile(*this, &memory)) return copy;
+    if (OrvLayer* copy = DupThroughFile(mode, &memory)) return copy;
   }
   // A temporary file that goes when it is closed.
   if (std::unique_ptr<QyFile> temp{QyCreateTempFile(1)}) {
-    OrvLayer* copy = CopyThroughFile(*this, temp.get());
+    OrvLayer* copy = DupThroughFile(mode, temp.get());
     try {
       temp->Close();
     } catch (const CException&) {
@@ -100,7 +155,7 @@ OrvLayer* OrvLayer::Dup(int mode) {
     if (copy) return copy;
   }
   QyFile memoryBacked(QyFile::kMemory);
-  if (OrvLayer* copy = CopyThroughFile(*this, &memoryBacked)) return copy;
+  if (OrvLayer* copy = DupThroughFile(mode, &memoryBacked)) return copy;
   QyTrace(u"OrvLayer::Dup(%s) failed [QyMemFile]", m_title.c_str());
   return nullptr;
 }

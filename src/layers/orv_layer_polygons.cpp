@@ -29,21 +29,14 @@ void ReleasePolygonLists(OrvLayer& layer, OrvPolygonRecord& polygon) {
 
 }  // namespace
 
-double OrvLayer::SignedRingArea(const int32_t* arcs, int count, int /*method*/) const {
+double OrvLayer::SignedRingArea(const int32_t* arcs, int count, int method) const {
   if (arcs == nullptr || count <= 0) return 0;
-  std::vector<_FPOINT> ring;
   for (int i = 0; i < count; ++i) {
     const int number = std::abs(arcs[i]);
-    const OrvArcRecord* arc = number >= 1 && number <= m_arcCount ? GetArc(number, 0) : nullptr;
+    const OrvArcRecord* arc = number >= 1 ? GetArc(number, 0) : nullptr;
     if (arc == nullptr || arc->AP == nullptr) return 0;
-    const int n = arc->PointCount;
-    for (int k = 0; k < n - 1; ++k) {
-      const int v = arcs[i] > 0 ? k : n - 1 - k;
-      ring.emplace_back(arc->AP[3 * v], arc->AP[3 * v + 1], arc->AP[3 * v + 2]);
-    }
   }
-  if (ring.size() < 3) return 0;
-  return QyPolygonSignedAreaPts(ring.data(), static_cast<int>(ring.size()));
+  return GetRingArea(arcs, count, method);
 }
 
 void OrvLayer::UpdateArcBounds(OrvArcRecord* arc) {
@@ -65,9 +58,11 @@ void OrvLayer::UpdateArcBounds(OrvArcRecord* arc) {
   arc->Bounds[3] = maxY;
 }
 
+// A polygon that names a missing arc is marked deleted with its bounds left
+// as they were.
 void OrvLayer::UpdatePolygonBounds(OrvPolygonRecord* polygon) {
   if (polygon == nullptr) return;
-  bool first = true;
+  double bounds[4] = {};
   for (int i = 0; i < polygon->BoundaryCount; ++i) {
     const int number = polygon->PBA ? std::abs(polygon->PBA[i]) : 0;
     const OrvArcRecord* arc = number >= 1 && number <= m_arcCount ? GetArc(number, 0) : nullptr;
@@ -76,16 +71,16 @@ void OrvLayer::UpdatePolygonBounds(OrvPolygonRecord* polygon) {
       ReleasePolygonLists(*this, *polygon);
       return;
     }
-    if (first) {
-      std::copy(arc->Bounds, arc->Bounds + 4, polygon->Bounds);
-      first = false;
+    if (i == 0) {
+      std::copy(arc->Bounds, arc->Bounds + 4, bounds);
       continue;
     }
-    polygon->Bounds[0] = std::min(polygon->Bounds[0], arc->Bounds[0]);
-    polygon->Bounds[1] = std::min(polygon->Bounds[1], arc->Bounds[1]);
-    polygon->Bounds[2] = std::max(polygon->Bounds[2], arc->Bounds[2]);
-    polygon->Bounds[3] = std::max(polygon->Bounds[3], arc->Bounds[3]);
+    bounds[0] = std::min(bounds[0], arc->Bounds[0]);
+    bounds[1] = std::min(bounds[1], arc->Bounds[1]);
+    bounds[2] = std::max(bounds[2], arc->Bounds[2]);
+    bounds[3] = std::max(bounds[3], arc->Bounds[3]);
   }
+  if (polygon->BoundaryCount > 0) std::copy(bounds, bounds + 4, polygon->Bounds);
 }
 
 void OrvLayer::UpdateBounds() {
@@ -95,11 +90,17 @@ void OrvLayer::UpdateBounds() {
     if (m_polygons[p].Valid == 1) UpdatePolygonBounds(&m_polygons[p]);
 }
 
-void OrvLayer::RefreshArcAndPolygons(int a, int flag) {
-  OrvArcRecord* arc = GetArc(a, 0);
-  if (arc == nullptr || a < 1) return;
+void OrvLayer::UpdatePolygonBoundsOf(int polygon) {
+  if (polygon >= 1 && polygon <= m_polygonCount) UpdatePolygonBounds(&m_polygons[polygon]);
+}
+
+// The label point of a side polygon is left as it is: the label-point
+// computation of the topology editor is not part of this build.
+void OrvLayer::OnArcChanged(int a, int withPolygons) {
+  OrvArcRecord* arc = a >= 1 ? GetArc(a, 0) : nullptr;
+  if (arc == nullptr) return;
   UpdateArcBounds(arc);
-  if (!flag) return;
+  if (!withPolygons) return;
   if (arc->CP[2] > 0) RefreshArcLabelAnchor(a);
   for (int side : {arc->RA, arc->LA}) {
     OrvPolygonRecord* polygon = side >= 1 ? GetPolygon(side, 0) : nullptr;
@@ -107,6 +108,35 @@ void OrvLayer::RefreshArcAndPolygons(int a, int flag) {
     UpdatePolygonBounds(polygon);
     polygon->TM = NowStamp();
   }
+}
+
+int OrvLayer::MarkPolygonArcs(uint32_t mask) {
+  LinkArcsToPolygons(1);
+  int marked = 0;
+  for (int p = 1; p <= m_polygonCount; ++p) {
+    const OrvPolygonRecord& polygon = m_polygons[p];
+    if (polygon.Valid != 1 || !(polygon.Flag & mask) || (polygon.Flag & kOrvFlagHole)) continue;
+    for (int i = 0; polygon.PBA != nullptr && i < polygon.BoundaryCount; ++i) {
+      const int a = std::abs(polygon.PBA[i]);
+      if (a < 1 || a > m_arcCount) continue;
+      m_arcs[a].Flag |= mask;
+      ++marked;
+    }
+    for (int c = 0; polygon.PCH != nullptr && c < polygon.ChildCount; ++c) {
+      const int h = polygon.PCH[c];
+      if (h < 1 || h > m_polygonCount) continue;
+      const OrvPolygonRecord& hole = m_polygons[h];
+      for (int i = 0; hole.PBA != nullptr && i < hole.BoundaryCount; ++i) {
+        const int e = hole.PBA[i];
+        const int a = std::abs(e);
+        if (a < 1 || a > m_arcCount) continue;
+        if ((e < 0 ? m_arcs[a].RA : m_arcs[a].LA) != p) continue;
+        m_arcs[a].Flag |= mask;
+        ++marked;
+      }
+    }
+  }
+  return marked;
 }
 
 int OrvLayer::AddPolygon(const int32_t* arcs, int count, int templateRecord, int parent, uint32_t flags) {

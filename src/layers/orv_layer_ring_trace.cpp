@@ -168,20 +168,13 @@ int OrvLayer::TraceRing(int startArc, int startNode, std::vector<int32_t>& ring)
 
 // Arcs that are missing contribute nothing and make the answer 0; the area
 // is that of the ring of the remaining arcs.
-int OrvLayer::ComputeRingArea(const int32_t* arcs, int count, double* area, int /*options*/) const {
+int OrvLayer::ComputeRingArea(const int32_t* arcs, int count, double* area, int options) const {
   int ok = 1;
-  std::vector<int32_t> usable;
-  usable.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int k = 0; k < count; ++k) {
     const int n = arcs[k] < 0 ? -arcs[k] : arcs[k];
     const OrvArcRecord* arc = n >= 1 ? GetArc(n, 0) : nullptr;
-    if (arc == nullptr || arc->AP == nullptr) {
-      ok = 0;
-      continue;
-    }
-    usable.push_back(arcs[k]);
+    if (arc == nullptr || arc->AP == nullptr) ok = 0;
   }
-  const double value = SignedRingArea(usable.data(), static_cast<int>(usable.size()), 0);
-  if (area) *area = value;
+  if (area) *area = GetRingArea(arcs, count, options);
   return ok;
 }

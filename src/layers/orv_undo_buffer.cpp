@@ -333,10 +333,11 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
       OrvPolygonRecord* polygon = layer->GetPolygon(number, 1);
       if (polygon == nullptr || size < kHeaderSize + kPolygonBytes) return 0;
       if (other) other->SavePolygon(layerId, number);
-      if (polygon->Valid == 1 || number == 0) {
-        layer->FreeVertexBuffer(polygon->PBA);
-        layer->FreeVertexBuffer(polygon->PCH);
-      }
+      // A dropped polygon may still own its lists (the island rebuild drops
+      // degenerate ones without releasing them); records without lists hold
+      // null pointers.
+      layer->FreeVertexBuffer(polygon->PBA);
+      layer->FreeVertexBuffer(polygon->PCH);
       polygon->LoadFrom(payload);
       polygon->PBA = polygon->PCH = nullptr;
       const bool valid = polygon->Valid == 1;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPolygon>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -89,7 +90,18 @@ void InitContext(PlatDc* dc) {
 
 }  // namespace
 
+PlatDc::PlatDc() : id([] {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}()) {}
+
 namespace plat_gdi {
+
+void EndPainting(PlatBitmap* b) {
+  if (b == nullptr || b->painterDc == 0) return;
+  if (b->painter && b->painter->isActive()) b->painter->end();
+  b->painterDc = 0;
+}
 
 void Record(HDC dc, const char* name, std::initializer_list<long long> args) {
   if (dc == nullptr || !dc->log) return;
@@ -100,6 +112,7 @@ PlatBitmap* SelectedBitmap(HDC dc) { return dc == nullptr ? nullptr : dc->bitmap
 
 QImage* Surface(PlatBitmap* b) {
   if (b == nullptr) return nullptr;
+  EndPainting(b);
   if (b->IsSection()) {
     const int w = b->image.width(), h = b->image.height();
     for (int y = 0; y < h; ++y) {
@@ -219,6 +232,7 @@ void PlatSetDeviceResolution(HDC dc, int dpi) {
 
 BOOL DeleteDC(HDC dc) {
   if (dc == nullptr || dc == Screen()) return 0;
+  if (dc->bitmap != nullptr && dc->bitmap->painterDc == dc->id) EndPainting(dc->bitmap);
   delete dc;
   return 1;
 }
@@ -245,6 +259,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case PlatGdiObject::Kind::Bitmap: {
       if (dc->kind != PlatDc::Kind::Memory) return nullptr;
       HGDIOBJ previous = dc->bitmap;
+      if (dc->bitmap != object) EndPainting(dc->bitmap);
       dc->bitmap = static_cast<PlatBitmap*>(object);
       return previous;
     }
@@ -614,6 +629,7 @@ int GetRgnBox(HRGN region, RECT* box) {
 
 int SelectClipRgn(HDC dc, HRGN region) {
   if (dc == nullptr) return ERROR_REGION;
+  ++dc->clipSerial;
   if (region == nullptr) {
     dc->clip.reset();
     return SIMPLEREGION;
@@ -627,6 +643,7 @@ int SelectClipRgn(HDC dc, HRGN region) {
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   if (dc == nullptr) return ERROR_REGION;
   const QRegion rect(left, top, right - left, bottom - top);
+  ++dc->clipSerial;
   dc->clip = dc->clip ? dc->clip->intersected(rect) : rect;
   return RegionKind(*dc->clip);
 }

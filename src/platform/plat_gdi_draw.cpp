@@ -91,27 +91,52 @@ QVector<qreal> Dashes(const PlatPen& pen, qreal width) {
   return d;
 }
 
-// A painter on the context's bitmap, set up with its clip, transform and mix mode.
+// A painter on the context's bitmap, set up with its clip, transform and mix
+// mode. Colour bitmaps that are no DIB sections keep it open after the call
+// (see PlatBitmap) and the next call on the same context with the same state
+// takes it up again; monochrome bitmaps and sections end it after every call,
+// to turn the pixels black and white or write them back to the section.
 class DcPainter {
  public:
   explicit DcPainter(HDC dc) : dc_(dc), bitmap_(SelectedBitmap(dc)) {
     if (bitmap_ == nullptr || dc->rop2 == R2_NOP) return;
-    image_ = Surface(bitmap_);
-    painter_.begin(image_);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    if (dc->clip) painter_.setClipRegion(*dc->clip);
-    painter_.setTransform(dc->world);
-    painter_.setCompositionMode(ModeOf(dc->rop2));
-    painter_.setBrushOrigin(dc->brushOrigin.x, dc->brushOrigin.y);
+    keep_ = !bitmap_->IsSection() && !bitmap_->IsMono();
+    if (!keep_) {
+      image_ = Surface(bitmap_);
+      painter_ = &own_;
+      if (!own_.begin(image_)) return;
+      SetUp();
+      return;
+    }
+    PlatBitmap& b = *bitmap_;
+    image_ = &b.image;
+    if (b.painterDc == dc->id && b.painter->isActive() && b.painterClip == dc->clipSerial &&
+        b.painterRop == dc->rop2 && b.painterOrigin.x == dc->brushOrigin.x && b.painterOrigin.y == dc->brushOrigin.y &&
+        b.painterWorld == dc->world) {
+      painter_ = b.painter.get();
+      return;
+    }
+    EndPainting(&b);
+    if (!b.painter) b.painter = std::make_unique<QPainter>();
+    painter_ = b.painter.get();
+    if (!painter_->begin(image_)) return;
+    SetUp();
+    b.painterDc = dc->id;
+    b.painterClip = dc->clipSerial;
+    b.painterRop = dc->rop2;
+    b.painterOrigin = dc->brushOrigin;
+    b.painterWorld = dc->world;
   }
   ~DcPainter() {
-    if (!painter_.isActive()) return;
-    painter_.end();
+    if (painter_ == nullptr || keep_ || !painter_->isActive()) return;
+    painter_->end();
     if (bitmap_->IsMono()) Binarise();
     Commit(bitmap_);
   }
-  bool Active() const { return painter_.isActive(); }
-  QPainter& P() { return painter_; }
+  DcPainter(const DcPainter&) = delete;
+  DcPainter& operator=(const DcPainter&) = delete;
+  bool Active() const { return painter_ != nullptr && painter_->isActive(); }
+  QPainter& P() { return *painter_; }
 
   bool HasPen() const { return dc_->pen != nullptr && dc_->pen->Style() != PS_NULL; }
   bool HasBrush() const { return dc_->brush != nullptr && dc_->brush->style != BS_NULL; }
@@ -155,25 +180,25 @@ class DcPainter {
       q.setJoinStyle(Qt::MiterJoin);
     }
     const QVector<qreal> dashes = Dashes(pen, width);
-    painter_.setBrush(Qt::NoBrush);
+    painter_->setBrush(Qt::NoBrush);
     if (!dashes.isEmpty()) {
       if (dc_->bkMode == OPAQUE && !geometric) {
         QPen gap = q;
         gap.setColor(MixColour(dc_->rop2, dc_->bkColor));
-        painter_.setPen(gap);
-        painter_.drawPath(path);
+        painter_->setPen(gap);
+        painter_->drawPath(path);
       }
       q.setDashPattern(dashes);
     }
-    painter_.setPen(q);
-    painter_.drawPath(path);
+    painter_->setPen(q);
+    painter_->drawPath(path);
   }
 
   void Fill(const QPainterPath& path) {
     if (!HasBrush()) return;
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(Brush());
-    painter_.drawPath(path);
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(Brush());
+    painter_->drawPath(path);
   }
 
  private:
@@ -184,10 +209,20 @@ class DcPainter {
     }
   }
 
+  void SetUp() {
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    if (dc_->clip) painter_->setClipRegion(*dc_->clip);
+    painter_->setTransform(dc_->world);
+    painter_->setCompositionMode(ModeOf(dc_->rop2));
+    painter_->setBrushOrigin(dc_->brushOrigin.x, dc_->brushOrigin.y);
+  }
+
   HDC dc_;
   PlatBitmap* bitmap_;
   QImage* image_ = nullptr;
-  QPainter painter_;
+  bool keep_ = false;
+  QPainter* painter_ = nullptr;
+  QPainter own_;
 };
 
 // An open polyline through the points. Qt's aliased strokes put integer
@@ -203,12 +238,17 @@ QPainterPath LinePath(const POINT* points, int count) {
 
 bool Cosmetic(HDC dc) { return dc->pen == nullptr || !(dc->pen->Geometric() || dc->pen->width > 1); }
 
-QPainterPath RingsPath(const POINT* points, const int* counts, int polygons, int fillMode) {
-  QPainterPath path;
+// The rings as one path under the fill rule. The path and the ring are kept
+// between calls (cleared, they hold the same elements a new path would) so
+// that filling many small polygons allocates nothing.
+const QPainterPath& RingsPath(const POINT* points, const int* counts, int polygons, int fillMode) {
+  thread_local QPainterPath path;
+  thread_local QPolygonF ring;
+  path.clear();
   path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   int offset = 0;
   for (int i = 0; i < polygons; ++i) {
-    QPolygonF ring;
+    ring.clear();
     for (int k = 0; k < counts[i]; ++k) ring << QPointF(points[offset + k].x, points[offset + k].y);
     offset += counts[i];
     if (ring.size() >= 2) {
@@ -243,6 +283,8 @@ BOOL LineTo(HDC dc, int x, int y) {
   Record(dc, "LineTo", {dc->position.x, dc->position.y, x, y});
   const POINT pts[2] = {dc->position, POINT{x, y}};
   dc->position = pts[1];
+  const DWORD two = 2;
+  if (DirectLines(dc, pts, &two, 1)) return 1;
   DcPainter p(dc);
   if (p.Active()) p.Stroke(LinePath(pts, 2));
   return 1;
@@ -251,6 +293,8 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   if (dc == nullptr || points == nullptr || count < 2) return 0;
   Record(dc, "Polyline", {count, points[0].x, points[0].y, points[count - 1].x, points[count - 1].y});
+  const DWORD n = static_cast<DWORD>(count);
+  if (DirectLines(dc, points, &n, 1)) return 1;
   DcPainter p(dc);
   if (p.Active()) p.Stroke(LinePath(points, count));
   return 1;
@@ -259,6 +303,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) {
   if (dc == nullptr || points == nullptr || counts == nullptr) return 0;
   Record(dc, "PolyPolyline", {static_cast<long long>(lines)});
+  if (DirectLines(dc, points, counts, lines)) return 1;
   DcPainter p(dc);
   std::size_t offset = 0;
   for (DWORD i = 0; i < lines; ++i) {
@@ -275,6 +320,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   DcPainter p(dc);
   if (!p.Active()) return 1;
   p.Fill(RingsPath(points, counts, polygons, dc->fillMode));
+  if (!p.HasPen()) return 1;
   int offset = 0;
   for (int i = 0; i < polygons; ++i) {
     p.Stroke(RingOutline(points + offset, counts[i]));
@@ -393,6 +439,13 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   DcPainter p(dc);
   if (!p.Active()) return 1;
   QPainter& q = p.P();
+  // The painter may stay open for later calls: the text's own translation
+  // and rotation are undone afterwards.
+  struct Restore {
+    QPainter& q;
+    ~Restore() { q.restore(); }
+  } restore{q};
+  q.save();
   q.setFont(font);
   const QFontMetrics m(font);
   q.translate(x, y);

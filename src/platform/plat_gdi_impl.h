@@ -1,6 +1,7 @@
 // Internals of the device-context stand-in (only src/platform/ includes this).
 #pragma once
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QTransform>
@@ -24,6 +25,12 @@ struct PlatGdiObject {
 // for monochrome bitmaps). A DIB section also keeps its bottom-up rows in
 // `dib`, the memory the program writes; the two are synchronised around every
 // operation that touches the bitmap.
+//
+// Colour bitmaps that are no sections keep the painter of their last drawing
+// call open (`painter`, set up for the context `painterDc` with its clip,
+// mix mode, brush origin and transform as they were then), so that a run of
+// drawing calls sets up one painter, not one a call. Everything that reads or
+// changes the pixels otherwise goes through Surface(), which ends it first.
 struct PlatBitmap : PlatGdiObject {
   PlatBitmap() : PlatGdiObject(Kind::Bitmap) {}
   QImage image;
@@ -32,6 +39,14 @@ struct PlatBitmap : PlatGdiObject {
   int dibStride = 0;
   bool IsSection() const { return !dib.empty(); }
   bool IsMono() const { return bitsPixel == 1; }
+
+  // Declared after `image`, so that it ends before the pixels go.
+  std::unique_ptr<QPainter> painter;
+  std::uint64_t painterDc = 0;  // the context's id; 0: no painter open
+  std::uint64_t painterClip = 0;
+  int painterRop = 0;
+  POINT painterOrigin{0, 0};
+  QTransform painterWorld;
 };
 
 struct PlatPen : PlatGdiObject {
@@ -74,6 +89,9 @@ void PlatDeletePrintJob(PlatPrintJob* job);
 
 struct PlatDc {
   enum class Kind { Screen, Memory, Surface };
+  PlatDc();
+  const std::uint64_t id;    // unique for the process's life
+  std::uint64_t clipSerial = 0;  // changes whenever `clip` does
   Kind kind = Kind::Memory;
   PlatBitmap* bitmap = nullptr;     // what the context draws into
   std::unique_ptr<PlatBitmap> own;  // the 1x1 default or a surface's page
@@ -105,9 +123,11 @@ inline COLORREF ToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 // Appends a call to the context's log when it is recording.
 void Record(HDC dc, const char* name, std::initializer_list<long long> args);
 
-// The bitmap's pixels, refreshed from a DIB section's rows; Commit writes
-// them back after drawing.
+// The bitmap's pixels, drawing finished and refreshed from a DIB section's
+// rows; Commit writes them back after drawing.
 QImage* Surface(PlatBitmap* bitmap);
+// Ends the painter a bitmap keeps open, if any.
+void EndPainting(PlatBitmap* bitmap);
 void Commit(PlatBitmap* bitmap);
 
 // The area of the device a context may draw on: its bitmap's bounds cut by the clip region.
@@ -117,6 +137,13 @@ QRegion DrawableRegion(HDC dc);
 QImage HatchCell(int hatch, QRgb ink, QRgb gap);
 
 PlatBitmap* SelectedBitmap(HDC dc);
+
+// Draws polylines (counts[i] points each, one after another) with the
+// context's pen straight into its bitmap when the pen is a one-pixel solid
+// cosmetic pen in copy mode with no world transform and no clip or a
+// rectangular one, lighting the pixels QPainter would; false (nothing drawn)
+// otherwise.
+bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
 
 // The device capabilities of a printer context; false for an index it does
 // not answer itself (or a context that is no printer).

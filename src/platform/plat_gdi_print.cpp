@@ -113,7 +113,7 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
 int StartPage(HDC dc) {
   PlatPrintJob* job = Job(dc);
   if (job == nullptr || !job->inDocument || job->inPage) return SP_ERROR;
-  dc->own->image.fill(qRgb(255, 255, 255));
+  plat_gdi::Surface(dc->own.get())->fill(qRgb(255, 255, 255));
   job->inPage = true;
   return 1;
 }

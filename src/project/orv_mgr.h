@@ -17,6 +17,7 @@
 #include "core/orv_base.h"
 #include "core/orv_scale_disp_control.h"
 #include "foundation/qy_array.h"
+#include "layers/orv_layer_texts.h"
 
 template <class T>
 class OrvFolder;
@@ -62,7 +63,7 @@ std::u16string OrvFormatHeightText(const OrvMeasureSettings& settings, double va
 std::u16string OrvFormatCoordinateText(const OrvMeasureSettings& settings, const _FPOINT& point,
                                        int coordType, int decimals, int withUnits, int grouped);
 
-class OrvMgr : public OrvBase {
+class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
  public:
   static const OrvRuntimeClass kRuntimeClass;
   // The run-time class's factory: a project with table ownership off.
@@ -184,9 +185,9 @@ class OrvMgr : public OrvBase {
   const OrvMeasureSettings& MeasureSettings() const { return m_measure; }
   std::u16string FormatLength(double value, unsigned flags) const;
   std::u16string FormatArea(double value, unsigned flags) const;
-  std::u16string FormatHeight(double value, unsigned flags) const;
+  std::u16string FormatHeight(double value, unsigned flags) const override;
   std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
-                                  int grouped) const;
+                                  int grouped) const override;
 
   // ---- Carried members ----
   // In section order, items of one section in item order. The project owns them.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/qy_array.h"
 #include "foundation/qy_mem_file.h"
 
 namespace {
@@ -353,4 +354,27 @@ TEST(CoordInfoCompare, PointsAtTheToleranceAndTheBoundingRect) {
   EXPECT_EQ(r.y1, 200);
   EXPECT_EQ(r.x2, 2000);
   EXPECT_EQ(r.y2, 1500);
+}
+
+// Polyline lengths: the plain and 3-D forms of plane systems and the
+// degenerate lists.
+TEST(CoordInfoPolylineLength, PlaneSegmentsThreeDimensionsAndShortLists) {
+  CoordInfo plane;
+  plane.SetCoordType(kCoordPlane);
+  const _FPOINT points[] = {{0, 0, 0}, {3, 4, 12}, {3, 4, 12}};
+  double total = -1;
+  QyArray<double, const double&> segments;
+  ASSERT_EQ(1, plane.PolylineLength(points, 3, &total, &segments, 0));
+  EXPECT_DOUBLE_EQ(5, total);
+  ASSERT_EQ(2, segments.GetSize());
+  EXPECT_DOUBLE_EQ(0, segments[1]);
+  ASSERT_EQ(1, plane.PolylineLength(points, 2, &total, nullptr, 0x10));
+  EXPECT_DOUBLE_EQ(13, total);
+  EXPECT_EQ(0, plane.PolylineLength(points, 1, &total, &segments, 0));
+  EXPECT_EQ(0, total);
+  QyArray<_FPOINT, const _FPOINT&> list;
+  list.Add(points[0]);
+  list.Add(points[1]);
+  ASSERT_EQ(1, plane.PolylineLengthOfArray(list, &total, nullptr, 0));
+  EXPECT_DOUBLE_EQ(5, total);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -820,14 +821,29 @@ TEST_F(LayerFileTest, PathFormsAndDuplication) {
   EXPECT_EQ(0, xml.GetCount(kOrvKindArc, 1));
   EXPECT_EQ(0, xml.GetStoredCount(kOrvKindArc));
 
-  for (int mode : {0, 1}) {
-    OrvLayer* dup = layer.Dup(mode);
+  // The whole layer, with " (Dup)" after the title unless 0x8000 keeps it;
+  // structure only (mode 0) keeps the tables' fields but no objects.
+  const bool wasModified = layer.IsModified() != 0;
+  for (int mode : {1, 0x8001, 0}) {
+    std::unique_ptr<OrvLayer> dup(layer.Dup(mode));
     ASSERT_NE(nullptr, dup) << mode;
-    EXPECT_EQ(sample.title, dup->GetTitle());
-    EXPECT_EQ(2, dup->GetCount(kOrvKindPoint, 1));
-    EXPECT_EQ(u"k4r2", dup->GetKindDb(kOrvKindPoint)->CellText(0, 2));
-    delete dup;
+    EXPECT_EQ(sample.title + ((mode & 0x8000) ? u"" : u" (Dup)"), dup->GetTitle());
+    ASSERT_NE(nullptr, dup->GetKindDb(kOrvKindPoint));
+    if (mode & 3) {
+      EXPECT_EQ(2, dup->GetCount(kOrvKindPoint, 1));
+      EXPECT_EQ(u"k4r2", dup->GetKindDb(kOrvKindPoint)->CellText(0, 2));
+    } else {
+      EXPECT_EQ(0, dup->GetCount(kOrvKindPoint, 1));
+      EXPECT_EQ(0, dup->GetCount(kOrvKindArc, 1));
+      EXPECT_EQ(layer.GetKindDb(kOrvKindPoint)->GetFieldCount(), dup->GetKindDb(kOrvKindPoint)->GetFieldCount());
+    }
+    // The source is as it was.
+    EXPECT_EQ(2, layer.GetCount(kOrvKindPoint, 1));
+    EXPECT_EQ(3, layer.GetCount(kOrvKindArc, 1));
+    EXPECT_EQ(u"k4r2", layer.GetKindDb(kOrvKindPoint)->CellText(0, 2));
+    EXPECT_EQ(wasModified, layer.IsModified() != 0);
   }
+  EXPECT_EQ(nullptr, layer.DupThroughFile(1, nullptr));
 }
 
 // Inputs that the layer-file fuzzer keeps must be read without a fault (the

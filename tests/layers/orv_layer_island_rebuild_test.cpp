@@ -81,13 +81,14 @@ TEST(OrvLayerOutline, ArcsJoinOnceAndReverse) {
   const int lens = fx.Polygon({top, -bottom});
   QyArray<_FPOINT, const _FPOINT&> points;
   ASSERT_EQ(layer.GetPolygonOutline(lens, points, 0, 0), 1);
-  ASSERT_EQ(points.GetSize(), 4);
+  ASSERT_EQ(points.GetSize(), 5);  // back at the start
   EXPECT_EQ(points[1].y, 5);
   EXPECT_EQ(points[2].x, 10);
   EXPECT_EQ(points[3].y, -5);
+  EXPECT_EQ(points[4].x, 0);
   points.RemoveAll();
   ASSERT_EQ(layer.GetPolygonOutline(lens, points, 0, 1), 1);
-  ASSERT_EQ(points.GetSize(), 4);
+  ASSERT_EQ(points.GetSize(), 5);
   EXPECT_EQ(points[1].y, -5);
   EXPECT_EQ(layer.GetPolygonOutline(99, points, 0, 0), 0);
   const int broken = fx.Polygon({top, 77});

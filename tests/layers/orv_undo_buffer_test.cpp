@@ -241,3 +241,20 @@ TEST_F(OrvUndoBufferLimitsTest, StepAndByteLimitsTrimTheOldestStep) {
 }
 
 }  // namespace
+
+// A polygon dropped with its lists still attached (as the island rebuild
+// drops degenerate ones) gets the saved lists back and its own are freed,
+// not leaked (run under valgrind to see the difference).
+TEST_F(OrvUndoBufferTest, RestoringADroppedPolygonReplacesTheListsItStillOwns) {
+  OrvPolygonRecord* polygon = layer.GetPolygon(1, 0);
+  ASSERT_NE(nullptr, polygon);
+  const std::vector<int32_t> boundary(polygon->PBA, polygon->PBA + polygon->BoundaryCount);
+  project.BeginStep(u"");
+  ASSERT_EQ(1, layer.UndoSavePolygon(1));
+  polygon->Valid = 0;
+  ASSERT_NE(nullptr, polygon->PBA);
+  EXPECT_GT(project.Undo(), 0);
+  polygon = layer.GetPolygon(1, 0);
+  ASSERT_NE(nullptr, polygon);
+  EXPECT_EQ(boundary, std::vector<int32_t>(polygon->PBA, polygon->PBA + polygon->BoundaryCount));
+}

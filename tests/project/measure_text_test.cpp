@@ -2,6 +2,7 @@
 
 #include "foundation/qy_angle_format.h"
 #include "foundation/qy_point.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -77,3 +78,20 @@ TEST(MeasureText, UnitTextsAreNeverFormatDirectives) {
 }
 
 }  // namespace
+
+// A layer of the project writes its heights and coordinates by the project's
+// settings; the same layer outside any project keeps its own forms.
+TEST(MeasureText, LayersOfTheProjectUseItsTexts) {
+  OrvMgr project;
+  project.MeasureSettings().HeightDecimal = 1;
+  project.MeasureSettings().LengthDecimal = 1;
+  auto* layer = new OrvLayer;
+  layer->SetCoordType(kCoordPlane);
+  EXPECT_EQ(layer->FormatHeight(12.34, 1, 0), u"12.340(m)");
+  EXPECT_EQ(layer->FormatCoordinate(_FPOINT(100, 200), 0, 3, 1, 0), u"200.000 100.000");
+  project.AddLayer(layer);
+  ASSERT_EQ(layer->GetOwnerProject(), &project);
+  EXPECT_EQ(layer->FormatHeight(12.34, 1, 0), project.FormatHeight(12.34, 1));
+  EXPECT_EQ(layer->FormatHeight(12.34, 1, 0), u"12.3(m)");
+  EXPECT_EQ(layer->FormatCoordinate(_FPOINT(100, 200), 0, 3, 1, 0), u"200.0(m) 100.0(m)");
+}

@@ -24,7 +24,7 @@ TEST_F(LayerPaintServicesTest, OutlinesFromBoundaryArcsFillThroughTheRenderer) {
 
   OrvDb* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-  layer.SetKindDb(kOrvKindPolygon, table, 0);
+  layer.SetKindDb(kOrvKindPolygon, table, 1);
   table->SetRecordCount(2);
   table->SetCellInt(0, polygon, 1);
   RenderParams params;
@@ -41,4 +41,13 @@ TEST_F(LayerPaintServicesTest, OutlinesFromBoundaryArcsFillThroughTheRenderer) {
   PlatDcStartRecording(dc);
   paint.DrawPolygons(fill, 0, 301);
   EXPECT_EQ((std::vector<std::string>{"PolyPolygon 1 5 20 180"}), Calls());
+}
+
+TEST_F(LayerPaintServicesTest, CoordinateAndHeightTextsComeFromTheLayer) {
+  LayerPaintServices layerServices(&layer);
+  const _FPOINT point{100, 200, 12.3456};
+  EXPECT_EQ(layer.FormatCoordinate(point, 0, 2, 0, 0), layerServices.FormatCoordinate(point, 0, 2, 0, 0));
+  EXPECT_FALSE(layerServices.FormatCoordinate(point, 0, 2, 0, 0).empty());
+  EXPECT_EQ(layer.FormatHeight(point.z, 1, 0), layerServices.FormatHeight(point.z, 1, 0));
+  EXPECT_EQ(std::u16string(), LayerPaintServices(nullptr).FormatHeight(1.0, 1, 0));
 }

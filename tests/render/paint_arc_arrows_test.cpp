@@ -78,7 +78,7 @@ class PaintArcArrowsTest : public PaintFixture {
     table = new OrvDb;
     table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
     table->AddFieldNamed(kOrvFieldArcArrow, u"矢印", 0, 0);
-    layer.SetKindDb(kOrvKindArc, table, 0);
+    layer.SetKindDb(kOrvKindArc, table, 1);
     services.arcParams = &palette;
     services.arcFlags = {1, 0};
     services.labelMap.arcArrowField = 1;
@@ -354,7 +354,7 @@ TEST(PaintOrvLayerServicesArrows, TheShownArrowFieldIsMappedForTheArrowPass) {
   OrvDb* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
   table->AddFieldNamed(kOrvFieldArcArrow, u"矢印", 0, 0);
-  layer.SetKindDb(kOrvKindArc, table, 0);
+  layer.SetKindDb(kOrvKindArc, table, 1);
   PaintOrvLayerServices services(nullptr, &layer);
   LabelFieldMap map;
   std::vector<int> fields;

@@ -211,7 +211,7 @@ class ArcLabelAnchorTest : public PaintFixture {
     table = new OrvDb;
     table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
     table->AddFieldNamed(kOrvFieldReal, u"角度", 0, 0);
-    layer.SetKindDb(kOrvKindArc, table, 0);
+    layer.SetKindDb(kOrvKindArc, table, 1);
     services.labelFields = {0};
     layer.GetDispFields(kOrvKindArc, 0)->Font.lfHeight = -16;
     paint.drawStr = &recorder;

@@ -43,7 +43,7 @@ class PaintArcsTest : public PaintFixture {
     paint.currentLayer = &layer;
     table = new OrvDb;
     table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindArc, table, 0);
+    layer.SetKindDb(kOrvKindArc, table, 1);
     services.arcParams = &palette;
     services.arcFlags = {1};
     for (int side : {0, 1}) {

@@ -44,7 +44,7 @@ void BuildRoadProject(OrvMgr& project) {
   table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
   table->GetField(0)->RenderKey = 1;
   table->GetField(0)->DispKeyF = 1;
-  roads->SetKindDb(kOrvKindArc, table, 0);
+  roads->SetKindDb(kOrvKindArc, table, 1);
   roads->SetKindTitle(kOrvKindArc, u"RoadPens");
   LayerDisp* arcs = roads->GetDispFields(kOrvKindArc, 0);
   arcs->LDShape[0] = 1;
@@ -149,11 +149,12 @@ TEST_F(SavedRoadProject, TheAdapterAnswersForTheDocumentAndItsLayers) {
   _FPOINT mid;
   ASSERT_EQ(1, services->GetArcLabelPoint(1, &mid));
   EXPECT_NEAR(kCx, mid.x, 1e-6);
-  // Arc 1 reversed after arc 2: the vertices of both in that order.
+  // Arc 1 reversed after arc 2: the vertices of both in that order, the
+  // last point of arc 2 dropped as the joint of the chain.
   std::vector<_FPOINT> chain;
   ASSERT_EQ(1, services->CollectArcVertices({2, -1}, &chain));
-  ASSERT_EQ(4u, chain.size());
-  EXPECT_DOUBLE_EQ(kCx + 1000, chain[2].x);
+  ASSERT_EQ(3u, chain.size());
+  EXPECT_DOUBLE_EQ(kCx + 1000, chain[1].x);
   EXPECT_EQ(0, services->CollectArcVertices({9}, &chain));
 
   // The class code is shown on the front side only.
@@ -197,30 +198,40 @@ TEST(PaintOrvLayerServices, PolygonOutlinesRingsMeasuresAndArcChains) {
   };
   setBoundary(outer, {1, 2, 3, -4});
   setBoundary(hole, {5});
+  // The nodes with the arcs that meet there (+ starting, - ending).
+  auto node = [&](const _FPOINT& p, std::vector<int32_t> arcs) {
+    const int n = layer.AddNode(1, static_cast<int>(arcs.size()), &p, -999);
+    std::copy(arcs.begin(), arcs.end(), layer.GetNode(n, 1)->Arcs);
+  };
+  node(P(0, 0), {1, 4});
+  node(P(100, 0), {-1, 2});
+  node(P(100, 100), {-2, 3});
+  node(P(0, 100), {-3, -4});
+  node(P(40, 40), {5, -5});
 
   OrvMgr project;
   PaintOrvLayerServices services(&project, &layer);
   std::vector<_FPOINT> outline;
   ASSERT_EQ(1, services.GetPolygonOutline(outer, &outline));
-  ASSERT_EQ(4u, outline.size());
+  ASSERT_EQ(5u, outline.size());  // closed: back at the start
   EXPECT_DOUBLE_EQ(100, outline[2].x);
   EXPECT_DOUBLE_EQ(100, outline[2].y);
   EXPECT_EQ(0, services.GetPolygonOutline(99, &outline));
   double area = 0, perimeter = 0;
   ASSERT_EQ(1, services.GetPolygonArea(outer, &area));
   ASSERT_EQ(1, services.GetPolygonPerimeter(outer, &perimeter));
-  EXPECT_NEAR(10000, area, 1e-6);
+  EXPECT_NEAR(10000 - 400, area, 1e-6);  // the hole is subtracted
   EXPECT_NEAR(400, perimeter, 1e-6);
   std::vector<std::vector<_FPOINT>> rings;
   ASSERT_EQ(1, services.GetPolygonRings(outer, &rings));
-  EXPECT_EQ(4u, rings[0].size());
+  EXPECT_EQ(5u, rings[0].size());
 
-  // Arcs used once: the square's four close one chain, the hole's arc its
-  // own; an arc used twice is never taken.
+  // Arcs used once: the square's four close one chain, turned to run
+  // clockwise, the hole's arc its own; an arc used twice is never taken.
   std::map<int, int> uses{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}};
   std::vector<int> chain;
   ASSERT_EQ(1, services.CollectPolygonArcs(&uses, &chain));
-  EXPECT_EQ((std::vector<int>{1, 2, 3, -4}), chain);
+  EXPECT_EQ((std::vector<int>{4, -3, -2, -1}), chain);
   std::vector<_FPOINT> ring;
   ASSERT_EQ(1, services.CollectArcVertices(chain, &ring));
   EXPECT_EQ(5u, ring.size());  // closed: back at the start

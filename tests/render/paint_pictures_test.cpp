@@ -34,10 +34,10 @@ class PaintPicturesTest : public PaintFixture {
     paint.systemPalette = &system;
     arcTable = new OrvDb;
     arcTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindArc, arcTable, 0);
+    layer.SetKindDb(kOrvKindArc, arcTable, 1);
     polygonTable = new OrvDb;
     polygonTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    layer.SetKindDb(kOrvKindPolygon, polygonTable, 0);
+    layer.SetKindDb(kOrvKindPolygon, polygonTable, 1);
     services.arcParams = &arcPalette;
     services.polygonParams = &polygonPalette;
     services.arcFlags = {1};
@@ -115,7 +115,8 @@ TEST_F(PaintPicturesTest, NestedPolygonsAndClippedArcs) {
   ASSERT_TRUE(PlatDcReadPixels(memory, &px, &w, &h));
   EXPECT_EQ(0xF0C8C8u, Rgb(px, w, 25, 100));   // outer
   EXPECT_EQ(0x78C878u, Rgb(px, w, 50, 100));   // middle
-  EXPECT_EQ(0xFFFFFFu, Rgb(px, w, 100, 100));  // the middle's hole is left open (inner is masked-filled)
+  // The middle's hole is left open, and the half transparent inner is blended over the white page.
+  EXPECT_EQ(0x9D9DEDu, Rgb(px, w, 100, 100));
   EXPECT_EQ(0x000000u, Rgb(px, w, 150, 30));   // the thick arc along map y 170
   EXPECT_EQ(0x000000u, Rgb(px, w, 199, 30));   // reaches the right edge
   EXPECT_EQ(0xFFFFFFu, Rgb(px, w, 5, 5));

@@ -127,6 +127,8 @@ TEST_F(PaintPolygonBufferTest, HalfTransparentBrushNeedsGdiplusOrTheMaskedFill) 
   PlatDcStartRecording(dc);
   paint.FlushPolygon();
   EXPECT_TRUE(Calls("PolyPolygon").empty());
+  EXPECT_NEAR(127, PixelAt(dc, 30, 160) & 0xFF, 3);  // blended over the white page
+  PatBlt(dc, 0, 0, 200, 200, WHITENESS);
   // Through GDI+ the fill is blended over the white page.
   QyGdiLib::Instance()->Startup();
   std::unique_ptr<QyGdiGraphics> g(QyGdiLib::Instance()->CreateGraphics(dc));

@@ -39,7 +39,7 @@ class PaintPolygonsTest : public PaintFixture {
     table = new OrvDb;
     table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
     table->AddFieldNamed(kOrvFieldAlpha, u"alpha", 0, 0);
-    layer.SetKindDb(kOrvKindPolygon, table, 0);
+    layer.SetKindDb(kOrvKindPolygon, table, 1);
     services.polygonParams = &palette;
     services.polygonFlags = {1, 2};
     layer.ReservePolygons(16);

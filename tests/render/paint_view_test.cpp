@@ -80,10 +80,10 @@ class ViewProject {
     SetZoneIX(areas);
     OrvDb* roadTable = new OrvDb;
     roadTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    roads.SetKindDb(kOrvKindArc, roadTable, 0);
+    roads.SetKindDb(kOrvKindArc, roadTable, 1);
     OrvDb* areaTable = new OrvDb;
     areaTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    areas.SetKindDb(kOrvKindPolygon, areaTable, 0);
+    areas.SetKindDb(kOrvKindPolygon, areaTable, 1);
 
     // Road classes: 1 national road (red, 1 mm), 2 local road (blue,
     // 0.5 mm), 3 path (green, up to 1:5000 only).

@@ -31,24 +31,25 @@ int LayerPaintServices::MapLabelFields(int kind, int, LabelFieldMap* map, std::v
 int LayerPaintServices::GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) {
   out->clear();
   if (layer_ == nullptr) return 0;
-  QyArray<_FPOINT, const _FPOINT&> points;
-  if (!layer_->GetPolygonOutline(polygon, points, 0, 0) || points.GetSize() < 1) return 0;
-  for (int i = 0; i < points.GetSize(); ++i) out->push_back(points[i]);
-  out->push_back(points[0]);
-  return 1;
+  return layer_->GetOuterRing(polygon, *out, 0);
 }
 
-int LayerPaintServices::GetPolygonRings(int, std::vector<std::vector<_FPOINT>>* out) {
+int LayerPaintServices::GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>* out) {
   out->clear();
-  return 0;
+  if (layer_ == nullptr) return 0;
+  return layer_->GetPolygonRings(polygon, *out, 0);
 }
 
-int LayerPaintServices::CollectPolygonArcs(std::map<int, int>*, std::vector<int>* chain) {
+int LayerPaintServices::CollectPolygonArcs(std::map<int, int>* arcUses, std::vector<int>* chain) {
   chain->clear();
-  return 0;
+  if (layer_ == nullptr || arcUses == nullptr) return 0;
+  return layer_->CollectPolygonArcs(*arcUses, *chain);
 }
 
-int LayerPaintServices::CollectArcVertices(const std::vector<int>&, std::vector<_FPOINT>*) { return 0; }
+int LayerPaintServices::CollectArcVertices(const std::vector<int>& chain, std::vector<_FPOINT>* out) {
+  if (layer_ == nullptr || out == nullptr) return 0;
+  return layer_->CollectArcVertices(chain, *out);
+}
 
 int LayerPaintServices::GetArcLabelPoint(int arc, _FPOINT* out) {
   if (layer_ == nullptr) return 0;
@@ -57,7 +58,10 @@ int LayerPaintServices::GetArcLabelPoint(int arc, _FPOINT* out) {
   return layer_->GetArcLabelPoint(arc, out, &segment, &direction, 0) ? 1 : 0;
 }
 
-int LayerPaintServices::GetArcLength(int, double*) { return 0; }
+int LayerPaintServices::GetArcLength(int arc, double* length) {
+  if (layer_ == nullptr || length == nullptr) return 0;
+  return layer_->GetArcLength(arc, length);
+}
 
 int LayerPaintServices::BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*,
                                        const int*, int*, const char16_t*, std::u16string*) {
@@ -75,6 +79,21 @@ int LayerPaintServices::GetUnionPilot(int kind, int unionNumber) {
   return u != nullptr ? u->Pilot : -1;
 }
 
-int LayerPaintServices::GetPolygonArea(int, double*) { return 0; }
+int LayerPaintServices::GetPolygonArea(int polygon, double* area) {
+  if (layer_ == nullptr || area == nullptr) return 0;
+  return layer_->GetPolygonAreaEx(polygon, area, 1, -1);
+}
 
-int LayerPaintServices::GetPolygonPerimeter(int, double*) { return 0; }
+int LayerPaintServices::GetPolygonPerimeter(int polygon, double* length) {
+  if (layer_ == nullptr || length == nullptr) return 0;
+  return layer_->GetPolygonPerimeter(polygon, length);
+}
+
+std::u16string LayerPaintServices::FormatCoordinate(const _FPOINT& point, int kind, int decimals, int option,
+                                                    int grouped) {
+  return layer_ != nullptr ? layer_->FormatCoordinate(point, kind, decimals, option, grouped) : std::u16string();
+}
+
+std::u16string LayerPaintServices::FormatHeight(double value, int withUnit, int grouped) {
+  return layer_ != nullptr ? layer_->FormatHeight(value, withUnit, grouped) : std::u16string();
+}

@@ -6,10 +6,12 @@
 // drawing and feature label text. The drawing state is OrvPaintState.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/orv_scale_disp_control.h"
+#include "geometry/poly_mask_op.h"
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
@@ -209,11 +211,23 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int FillPolygonBlendedGdiplus(GpBrush* brush, const POINT* points, int count, int winding, int alpha);
   void BlendDeviceBitmap(QyGdiGraphics* graphics, HDC target, int x, int y, int width, int height, HDC source,
                          int sx, int sy, int alpha);
-  // The masked, symbol and aurora fills; the masked fill also finds the
-  // label point. Until they are built they fill nothing.
-  virtual int FillPolygonMasked() { return 0; }
-  virtual int FillSymbolPattern() { return 0; }
-  virtual int FillAurora() { return 0; }
+  // The fills of the brushes a plain polygon call cannot draw, over the point
+  // buffer and the context's brush; 1 when the polygon was handled, 0 when it
+  // was skipped or a resource failed. The masked fill also writes the label
+  // point (device x, y and weight) into the context.
+  virtual int FillPolygonMasked();
+  virtual int FillSymbolPattern();
+  virtual int FillAurora();
+  // The glow-band drawer of pattern AURORA brushes (graphics or null, device
+  // context, brush, ring, count, band width in pixels; the side from the
+  // brush's AuroraFlag bits 0-1), installed by the symbology's aurora lines;
+  // without one the aurora fill sets its clips and draws no band.
+  using AuroraBandDrawer = void (*)(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const POINT* points,
+                                    int count, int width);
+  static AuroraBandDrawer SetAuroraBandDrawer(AuroraBandDrawer drawer);
+  // The rasteriser of the polygon masks, made on first use.
+  std::unique_ptr<PolyMaskOp> polyMaskOp;
+  PolyRingList polyMaskRings;
 
   // ---- Polygons ----
   virtual void DrawPolygons(const uint8_t* switches, int side, int stage);

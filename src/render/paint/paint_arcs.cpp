@@ -107,14 +107,34 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       arcWorkVector.resize(static_cast<size_t>(a.PointCount));
       for (int i = 0; i < a.PointCount; ++i) MapToDevicePoint(Vertex(a, i), arcWorkVector[static_cast<size_t>(i)]);
     };
+    // Pens put aside when another was realised, taken up again when an arc
+    // of the same look comes: classes alternate from arc to arc.
+    std::vector<std::pair<ArcPen, HPEN>> spare;
+    ArcPen realisedFrom{};  // what `realised` was made from, when realisedKnown
+    bool realisedKnown = false;
     auto realise = [&](const ArcPen& pen) {
       if (currentValid && ArcPensDrawAlike(current, pen)) return;
       FlushPolyline();
       ResetCurrentPoint();
-      HPEN p = CreateArcPen(&pen, dpi);
+      HPEN p = nullptr;
+      for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (ArcPensDrawAlike(it->first, pen)) {
+          p = it->second;
+          spare.erase(it);
+          break;
+        }
+      if (p == nullptr) p = CreateArcPen(&pen, dpi);
       if (p != nullptr) SelectObject(dc, p);
-      if (realised != nullptr) DeleteObject(realised);
+      if (realised != nullptr) {
+        if (realisedKnown && spare.size() < 8) {
+          spare.emplace_back(realisedFrom, realised);
+        } else {
+          DeleteObject(realised);
+        }
+      }
       realised = p;
+      realisedFrom = pen;
+      realisedKnown = p != nullptr;
       current = pen;
       currentValid = true;
     };
@@ -270,6 +290,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
         if (p != nullptr) SelectObject(dc, p);
         if (realised != nullptr) DeleteObject(realised);
         realised = p;
+        realisedKnown = false;
       }
       if (graphics->pen == nullptr || !currentValid || !ArcPensDrawAlike(current, pen)) {
         FlushPolyline();
@@ -322,6 +343,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
     if (realised != nullptr) DeleteObject(realised);
+    for (auto& kept : spare) DeleteObject(kept.second);
     if (defaultPen != nullptr) DeleteObject(defaultPen);
     // Fills of double lines, one pen per fill width and colour.
     for (auto it = fills.begin(); it != fills.end();) {

@@ -44,25 +44,26 @@ int OrvPaint::GetFeatureClassCode(OrvDb* table, int field, int record, int* code
   if (table == nullptr || field < 0 || code == nullptr) return 0;
   OrvDbCellRef ref;
   if (!table->LocateCell(field, record, &ref, 1) || ref.value == nullptr || ref.isNull) return 0;
-  const int floorMode = table->GetParamInt(u"RenderKeyFloor", 0);
   if (table->GetFieldLinkStatus(field) != 0) {
     *code = table->GetCellInt(field, record, 1);
     return 1;
   }
+  // The rounding option and the raw type are read only where a code needs
+  // them: this runs for every feature drawn.
+  auto floorMode = [&] { return table->GetParamInt(u"RenderKeyFloor", 0); };
   const int normalised = table->GetCellType(field, 1, 1);
-  const int raw = table->GetCellType(field, 0, 1);
   switch (normalised) {
     case 0: {
       const std::u16string text = table->CellText(field, record);
-      if (raw == 9) {
-        *code = RoundCode(qy_text::ToDouble(text.c_str()), floorMode);
+      if (table->GetCellType(field, 0, 1) == 9) {
+        *code = RoundCode(qy_text::ToDouble(text.c_str()), floorMode());
       } else {
         *code = qy_text::ToInt(text.c_str());
       }
       return 1;
     }
     case 4:
-      *code = RoundCode(table->GetCellDouble(field, record, 1), floorMode);
+      *code = RoundCode(table->GetCellDouble(field, record, 1), floorMode());
       return 1;
     case 5:
       *code = *static_cast<const uint8_t*>(ref.value);

@@ -25,25 +25,20 @@ PaintProject* ActiveOrvMgrProject() {
   return adapter.get();
 }
 
-_FPOINT ArcVertex(const OrvArcRecord& arc, int i) {
-  const double* v = arc.AP + 3 * i;
-  return _FPOINT(v[0], v[1], v[2]);
-}
-
 }  // namespace
 
 // ---- Layer services ----
 
 RenderParams* PaintOrvLayerServices::GetKindRenderParams(int kind) {
-  if (m_project == nullptr || m_layer == nullptr) return nullptr;
-  const std::u16string* title = m_layer->GetKindTitle(kind);
+  if (m_project == nullptr || layer() == nullptr) return nullptr;
+  const std::u16string* title = layer()->GetKindTitle(kind);
   if (title == nullptr || title->empty()) return nullptr;
   return m_project->FindRenderParams(title->c_str());
 }
 
 std::vector<uint8_t> PaintOrvLayerServices::GetFieldRenderFlags(int kind) {
   std::vector<uint8_t> flags;
-  OrvDb* table = m_layer != nullptr ? m_layer->GetKindDb(kind) : nullptr;
+  OrvDb* table = layer() != nullptr ? layer()->GetKindDb(kind) : nullptr;
   if (table == nullptr) return flags;
   flags.assign(static_cast<size_t>(table->GetFieldCount()), 0);
   for (int i = 0; i < table->GetFieldCount(); ++i) {
@@ -58,11 +53,11 @@ std::vector<uint8_t> PaintOrvLayerServices::GetFieldRenderFlags(int kind) {
 int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) {
   if (map != nullptr) map->Clear();
   if (fields != nullptr) fields->clear();
-  OrvDb* table = m_layer != nullptr ? m_layer->GetKindDb(kind) : nullptr;
+  OrvDb* table = layer() != nullptr ? layer()->GetKindDb(kind) : nullptr;
   if (table == nullptr) return 0;
   OrvDispFieldMap m;
   std::vector<int> listed(static_cast<size_t>(table->GetFieldCount()) + 1, -1);
-  const int n = m_layer->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), side == 0 ? 0 : 1,
+  const int n = layer()->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), side == 0 ? 0 : 1,
                                        nullptr, 0, -1);
   if (map != nullptr) {
     map->fontField = m.Font;
@@ -81,146 +76,9 @@ int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map
   return n;
 }
 
-int PaintOrvLayerServices::GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) {
-  if (m_layer == nullptr || out == nullptr) return 0;
-  QyArray<_FPOINT, const _FPOINT&> points;
-  if (!m_layer->GetPolygonOutline(polygon, points, 0, 0) || points.GetSize() < 3) return 0;
-  out->clear();
-  for (ptrdiff_t i = 0; i < points.GetSize(); ++i) out->push_back(points[i]);
-  return 1;
-}
-
-int PaintOrvLayerServices::GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>* out) {
-  const OrvPolygonRecord* record = m_layer != nullptr ? m_layer->GetPolygon(polygon, 0) : nullptr;
-  if (record == nullptr || out == nullptr) return 0;
-  out->clear();
-  for (int i = 0; i < record->ChildCount && record->PCH != nullptr; ++i) {
-    std::vector<_FPOINT> ring;
-    if (GetPolygonOutline(record->PCH[i], &ring)) out->push_back(std::move(ring));
-  }
-  return static_cast<int>(out->size());
-}
-
-int PaintOrvLayerServices::CollectPolygonArcs(std::map<int, int>* arcUses, std::vector<int>* chain) {
-  if (m_layer == nullptr || arcUses == nullptr || chain == nullptr) return 0;
-  chain->clear();
-  auto usedOnce = [&](int a) {
-    auto it = arcUses->find(a);
-    return it != arcUses->end() && it->second == 1 && m_layer->GetArc(a, 0) != nullptr;
-  };
-  for (const auto& [first, uses] : *arcUses) {
-    (void)uses;
-    if (!usedOnce(first)) continue;
-    const OrvArcRecord* arc = m_layer->GetArc(first, 0);
-    std::vector<int> walk{first};
-    const int start = arc->N1;
-    int node = arc->N2;
-    while (node != start) {
-      int next = 0;
-      for (const auto& [a, n] : *arcUses) {
-        (void)n;
-        if (!usedOnce(a) || std::find(walk.begin(), walk.end(), a) != walk.end() ||
-            std::find(walk.begin(), walk.end(), -a) != walk.end())
-          continue;
-        const OrvArcRecord* r = m_layer->GetArc(a, 0);
-        if (r->N1 == node) {
-          next = a;
-          node = r->N2;
-        } else if (r->N2 == node) {
-          next = -a;
-          node = r->N1;
-        }
-        if (next != 0) break;
-      }
-      if (next == 0) break;
-      walk.push_back(next);
-    }
-    if (node != start) continue;  // this arc closes no chain
-    *chain = std::move(walk);
-    return 1;
-  }
-  return 0;
-}
-
-int PaintOrvLayerServices::CollectArcVertices(const std::vector<int>& chain, std::vector<_FPOINT>* out) {
-  if (m_layer == nullptr || out == nullptr) return 0;
-  for (int entry : chain) {
-    const OrvArcRecord* arc = m_layer->GetArc(std::abs(entry), 0);
-    if (arc == nullptr || arc->AP == nullptr || arc->PointCount < 1) return 0;
-    for (int i = 0; i < arc->PointCount; ++i) {
-      const _FPOINT p = ArcVertex(*arc, entry > 0 ? i : arc->PointCount - 1 - i);
-      if (i == 0 && !out->empty() && out->back().x == p.x && out->back().y == p.y) continue;
-      out->push_back(p);
-    }
-  }
-  return 1;
-}
-
-int PaintOrvLayerServices::GetArcLabelPoint(int arc, _FPOINT* out) {
-  if (m_layer == nullptr) return 0;
-  return m_layer->GetArcLabelPoint(arc, out, nullptr, nullptr, 0);
-}
-
-int PaintOrvLayerServices::GetArcLength(int arc, double* length) {
-  const OrvArcRecord* record = m_layer != nullptr ? m_layer->GetArc(arc, 0) : nullptr;
-  if (record == nullptr || record->AP == nullptr || length == nullptr) return 0;
-  double fx = 1, fy = 1;
-  m_layer->GetCorrectionFactors(fx, fy);
-  double total = 0;
-  for (int i = 0; i + 1 < record->PointCount; ++i) {
-    const _FPOINT a = ArcVertex(*record, i), b = ArcVertex(*record, i + 1);
-    total += std::hypot((b.x - a.x) * fx, (b.y - a.y) * fy);
-  }
-  *length = total;
-  return 1;
-}
-
 int PaintOrvLayerServices::BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*,
                                           OrvDb*, const int*, int*, const char16_t*, std::u16string*) {
   return 0;
-}
-
-int PaintOrvLayerServices::FindLinkRecord(int kind, int member, int* primary) {
-  if (m_layer == nullptr) return 0;
-  int pilot = 0;
-  const int found = m_layer->FindLinkRecord(kind, member, &pilot);
-  if (primary != nullptr) *primary = pilot;
-  return found;
-}
-
-int PaintOrvLayerServices::GetUnionPilot(int kind, int unionNumber) {
-  const OrvUnionRecord* record = m_layer != nullptr ? m_layer->GetAuxRecord(kind, unionNumber, 0) : nullptr;
-  return record != nullptr ? record->Pilot : -1;
-}
-
-int PaintOrvLayerServices::GetPolygonArea(int polygon, double* area) {
-  std::vector<_FPOINT> outline;
-  if (area == nullptr || !GetPolygonOutline(polygon, &outline)) return 0;
-  double fx = 1, fy = 1;
-  m_layer->GetCorrectionFactors(fx, fy);
-  double twice = 0;
-  for (size_t i = 0; i < outline.size(); ++i) {
-    const _FPOINT& a = outline[i];
-    const _FPOINT& b = outline[(i + 1) % outline.size()];
-    twice += a.x * b.y - b.x * a.y;
-  }
-  *area = std::fabs(twice) / 2 * fx * fy;
-  return 1;
-}
-
-int PaintOrvLayerServices::GetPolygonPerimeter(int polygon, double* length) {
-  std::vector<_FPOINT> outline;
-  if (length == nullptr || !GetPolygonOutline(polygon, &outline)) return 0;
-  double fx = 1, fy = 1;
-  m_layer->GetCorrectionFactors(fx, fy);
-  double total = 0;
-  for (size_t i = 0; i < outline.size(); ++i) {
-    const _FPOINT& a = outline[i];
-    const _FPOINT& b = outline[(i + 1) % outline.size()];
-    total += std::hypot((b.x - a.x) * fx, (b.y - a.y) * fy);
-  }
-  *length = total;
-  return 1;
 }
 
 // ---- Default display mode ----

@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "render/paint/paint_project.h"
+#include "render/paint/layer_paint_services.h"
 #include "render/paint/paint_services.h"
 
 class OrvMgr;
 class OrvLayer;
 
-class PaintOrvLayerServices : public PaintLayerServices {
+// The layer's own answers come from LayerPaintServices; what needs the
+// project is answered here.
+class PaintOrvLayerServices : public LayerPaintServices {
  public:
-  PaintOrvLayerServices(OrvMgr* project, OrvLayer* layer) : m_project(project), m_layer(layer) {}
+  PaintOrvLayerServices(OrvMgr* project, OrvLayer* layer) : LayerPaintServices(layer), m_project(project) {}
 
   // The render params named by the layer's render-set title of the kind,
   // looked up in the project by folder path, then by title.
@@ -29,27 +32,13 @@ class PaintOrvLayerServices : public PaintLayerServices {
   std::vector<uint8_t> GetFieldRenderFlags(int kind) override;
   // From the layer's display-field map of the kind (side 0 front, 1 back).
   int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) override;
-  int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) override;
-  int GetPolygonRings(int polygon, std::vector<std::vector<_FPOINT>>* out) override;
-  // Walks the arcs used once from node to node until the chain closes.
-  int CollectPolygonArcs(std::map<int, int>* arcUses, std::vector<int>* chain) override;
-  int CollectArcVertices(const std::vector<int>& chain, std::vector<_FPOINT>* out) override;
-  int GetArcLabelPoint(int arc, _FPOINT* out) override;
-  // Along the vertices, with the layer's correction factors.
-  int GetArcLength(int arc, double* length) override;
   // No label-text builder exists for layers yet: answers 0 (no label).
   int BuildLabelText(int kind, int record, const _FPOINT* anchor, int showRecord, int showCoords, int showHeight,
                      const double* area, const double* length, OrvDb* table, const int* fields, int* textFlags,
                      const char16_t* separator, std::u16string* text) override;
-  int FindLinkRecord(int kind, int member, int* primary) override;
-  int GetUnionPilot(int kind, int unionNumber) override;
-  // Of the outline, with the layer's correction factors.
-  int GetPolygonArea(int polygon, double* area) override;
-  int GetPolygonPerimeter(int polygon, double* length) override;
 
  private:
   OrvMgr* m_project;
-  OrvLayer* m_layer;
 };
 
 class PaintDefaultDisplayMode : public PaintDisplayMode {
