@@ -418,23 +418,8 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   if (count == 0) return 1;
   PlatStartDrawing();
   const LOGFONTW& lf = dc->font->log;
-  QString face = QString::fromUtf16(lf.lfFaceName);
-  bool vertical = face.startsWith(u'@');
-  if (vertical) face.remove(0, 1);
-  QFont font(face.isEmpty() ? QStringLiteral("sans-serif") : face);
-  // Negative heights are character heights, positive ones cell heights.
-  int pixels = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
-  if (pixels == 0) pixels = 12;
-  font.setPixelSize(pixels);
-  if (lf.lfHeight > 0) {
-    const QFontMetrics m(font);
-    if (m.height() > 0) font.setPixelSize(std::max(1, pixels * pixels / m.height()));
-  }
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : int(lf.lfWeight), 1, 1000)));
-  font.setItalic(lf.lfItalic != 0);
-  font.setUnderline(lf.lfUnderline != 0);
-  font.setStrikeOut(lf.lfStrikeOut != 0);
-  font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferDefault);
+  bool vertical = false;
+  const QFont font = PlatQtFont(lf, &vertical);
   const QString s = QString::fromUtf16(text, count);
   DcPainter p(dc);
   if (!p.Active()) return 1;

@@ -1,5 +1,6 @@
 // Internals of the device-context stand-in (only src/platform/ includes this).
 #pragma once
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,6 +123,9 @@ inline COLORREF ToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 
 // Appends a call to the context's log when it is recording.
 void Record(HDC dc, const char* name, std::initializer_list<long long> args);
+// The Qt font TextOutW draws a LOGFONTW with; *vertical tells a face whose
+// name starts with '@' (stacked vertical text), the '@' left out.
+QFont PlatQtFont(const LOGFONTW& lf, bool* vertical);
 
 // The bitmap's pixels, drawing finished and refreshed from a DIB section's
 // rows; Commit writes them back after drawing.
