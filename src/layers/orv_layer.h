@@ -110,6 +110,25 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // Attribute tables of kinds 1 to 5 (null for every other kind).
   OrvDb* GetKindDb(int kind) const;
+
+  // ---- Attribute texts (orv_layer_attr_text.cpp).
+  // The text of object `number` for labels, tips and descriptions: the
+  // items asked for (number "ID", position "XY", height "Z", area and
+  // length, each only with its switch or value; position and height only
+  // with a point) and the values of `fields` in `table` (at most 100, ended
+  // by a negative index). Plain lines joined by the separator (a line feed
+  // when null), or an HTML table when the separator holds "@HtmlTable"
+  // parameters. Fields with ExOpt1 are left out when purpose shares a bit
+  // with 3. hasHtml receives 2 for the HTML form, plus 1 when a field marked
+  // Html was taken. 1 when the text is not empty.
+  int BuildAttributeTableHtml(int number, const _FPOINT* point, int withId, int withXY, int withZ,
+                              const double* area, const double* length, OrvDb* table, const int* fields,
+                              int* hasHtml, const char16_t* separator, int purpose, std::u16string* out);
+  // The plain text of grid cell `cell`: "column:row", the position (with an
+  // owner project) and the values of `fields` in the grid-cell table.
+  int BuildGridCellTip(int cell, const _FPOINT* point, int withCellNumber, int withXY, const int* fields,
+                       int* hasHtml, const char16_t* separator, std::u16string* out);
+
   // Flags: 2 exchanges object ids with the old table, 1 deletes it.
   int SetKindDb(int kind, OrvDb* db, int flags);
   uint8_t GetTitleFixed(int slot) const { return slot >= 0 && slot < 5 ? m_titleFixed[slot] : 0; }

@@ -17,6 +17,11 @@ class OrvLayerTextFormatter {
   // coordType 1 plane (northing first), 2 degrees, 3 paper millimetres.
   virtual std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
                                           int grouped) const = 0;
+  // Flags as for heights (3: unit and grouping).
+  virtual std::u16string FormatArea(double value, unsigned flags) const = 0;
+  virtual std::u16string FormatLength(double value, unsigned flags) const = 0;
+  // The number of decimals of the project's coordinate texts.
+  virtual int GetCoordinateDecimals() const = 0;
 };
 
 // The formatter of a project, or null when the object is none or has none.

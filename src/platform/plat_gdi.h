@@ -212,14 +212,34 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count);
-struct tagSIZE {
-  int32_t cx;
-  int32_t cy;
+
+// ---- Text alignment and metrics (plat_gdi_text.cpp) ------------------------
+// Text alignment flags: horizontal left, right or centre; vertical top,
+// bottom or baseline. TextOutW places its reference point by them.
+inline constexpr UINT TA_LEFT = 0, TA_TOP = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8,
+                      TA_BASELINE = 24;
+inline constexpr UINT GDI_ERROR = 0xFFFFFFFFu;
+struct SIZE {
+  std::int32_t cx;
+  std::int32_t cy;
 };
-using SIZE = tagSIZE;
-// The width and height of one line of text in the selected font (the advance
-// of the characters and the font's line height), as TextOutW draws it.
+// The first fields of the text metrics of the selected font, in pixels.
+struct TEXTMETRICW {
+  std::int32_t tmHeight;
+  std::int32_t tmAscent;
+  std::int32_t tmDescent;
+  std::int32_t tmInternalLeading;
+  std::int32_t tmExternalLeading;
+  std::int32_t tmAveCharWidth;
+  std::int32_t tmMaxCharWidth;
+  std::int32_t tmWeight;
+};
+// Answers the previous alignment (GDI_ERROR without a device context).
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+// The advance and the cell height of the text in the selected font, unturned.
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size);
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 
 // ---- Blits ----------------------------------------------------------------
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
@@ -275,6 +295,8 @@ bool PlatDcSavePng(HDC dc, const char* path);
 
 // One logged call: its name and its integer arguments as given (device
 // coordinates: the program draws with no transform where it blits).
+// TextOutW logs x, y and the count, then the selected font's escapement and
+// the text colour.
 struct PlatDcRecord {
   std::string name;
   std::vector<long long> args;

@@ -414,12 +414,13 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   if (dc == nullptr || text == nullptr || count < 0) return 0;
-  Record(dc, "TextOutW", {x, y, count});
+  // Logged with the selected font's escapement and the text colour.
+  Record(dc, "TextOutW", {x, y, count, dc->font != nullptr ? dc->font->log.lfEscapement : 0,
+                          static_cast<long long>(dc->textColor)});
   if (count == 0) return 1;
-  PlatStartDrawing();
-  const LOGFONTW& lf = dc->font->log;
   bool vertical = false;
-  const QFont font = PlatQtFont(lf, &vertical);
+  const QFont font = QtFontOf(dc->font->log, &vertical);
+  const LOGFONTW& lf = dc->font->log;
   const QString s = QString::fromUtf16(text, count);
   DcPainter p(dc);
   if (!p.Active()) return 1;
@@ -438,18 +439,20 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   // A vertical face is read top to bottom with upright characters, which is
   // how the program sets it (escapement 2700); its characters are stacked.
   if (!vertical) q.rotate(-lf.lfEscapement / 10.0);
-  const QRect box(0, 0, m.horizontalAdvance(s), m.height());
+  // The text alignment places the reference point on the (unturned) text box.
+  const QPoint origin = TextBoxOrigin(dc->textAlign, m.horizontalAdvance(s), m.ascent(), m.height());
+  const QRect box(origin.x(), origin.y(), m.horizontalAdvance(s), m.height());
   if (dc->bkMode == OPAQUE) q.fillRect(box, QColor(ToQRgb(dc->bkColor)));
   q.setPen(QColor(ToQRgb(dc->textColor)));
   if (vertical) {
     // Each character stands upright below the previous one.
     int down = 0;
     for (const QChar c : s) {
-      q.drawText(QPoint(0, down + m.ascent()), QString(c));
+      q.drawText(QPoint(origin.x(), origin.y() + down + m.ascent()), QString(c));
       down += m.height();
     }
   } else {
-    q.drawText(QPoint(0, m.ascent()), s);
+    q.drawText(QPoint(origin.x(), origin.y() + m.ascent()), s);
   }
   return 1;
 }

@@ -107,6 +107,7 @@ struct PlatDc {
   int fillMode = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   int graphicsMode = GM_COMPATIBLE;
+  UINT textAlign = TA_LEFT | TA_TOP;
   POINT position{0, 0};
   POINT brushOrigin{0, 0};
   int dpi = 96;
@@ -123,9 +124,6 @@ inline COLORREF ToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 
 // Appends a call to the context's log when it is recording.
 void Record(HDC dc, const char* name, std::initializer_list<long long> args);
-// The Qt font TextOutW draws a LOGFONTW with; *vertical tells a face whose
-// name starts with '@' (stacked vertical text), the '@' left out.
-QFont PlatQtFont(const LOGFONTW& lf, bool* vertical);
 
 // The bitmap's pixels, drawing finished and refreshed from a DIB section's
 // rows; Commit writes them back after drawing.
@@ -148,6 +146,14 @@ PlatBitmap* SelectedBitmap(HDC dc);
 // rectangular one, lighting the pixels QPainter would; false (nothing drawn)
 // otherwise.
 bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
+
+// The drawing library's font for a logical font (negative heights are
+// character heights, positive ones cell heights); `vertical` tells a face
+// name beginning with "@" (the "@" is not part of the family).
+QFont QtFontOf(const LOGFONTW& font, bool* vertical);
+// Where the upper-left corner of a text box of the given advance lies from
+// the text's reference point under the alignment flags (unturned).
+QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height);
 
 // The device capabilities of a printer context; false for an index it does
 // not answer itself (or a context that is no printer).

@@ -183,8 +183,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // ---- Measurement text ----
   OrvMeasureSettings& MeasureSettings() { return m_measure; }
   const OrvMeasureSettings& MeasureSettings() const { return m_measure; }
-  std::u16string FormatLength(double value, unsigned flags) const;
-  std::u16string FormatArea(double value, unsigned flags) const;
+  std::u16string FormatLength(double value, unsigned flags) const override;
+  std::u16string FormatArea(double value, unsigned flags) const override;
+  // The coordinate texts' decimals: those of the length read-out.
+  int GetCoordinateDecimals() const override { return m_measure.LengthDecimal; }
   std::u16string FormatHeight(double value, unsigned flags) const override;
   std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
                                   int grouped) const override;

@@ -25,6 +25,13 @@ class FormattingProject : public TestUndoProject, public OrvLayerTextFormatter {
     return std::u16string{u'c', static_cast<char16_t>(u'0' + coordType), static_cast<char16_t>(u'0' + decimals),
                           static_cast<char16_t>(u'0' + withUnits), static_cast<char16_t>(u'0' + grouped)};
   }
+  std::u16string FormatArea(double, unsigned flags) const override {
+    return u"a" + std::u16string(1, static_cast<char16_t>(u'0' + flags));
+  }
+  std::u16string FormatLength(double, unsigned flags) const override {
+    return u"l" + std::u16string(1, static_cast<char16_t>(u'0' + flags));
+  }
+  int GetCoordinateDecimals() const override { return 4; }
 };
 
 TEST(OrvLayerTexts, LayerOwnForms) {

@@ -3,10 +3,15 @@
 
 #include "../support/dc_pixels.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "core/orv_offset_polyline.h"
+#include "graphics/qy_offset_polyline_hook.h"
+#include "platform/plat_gdiplus.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
@@ -229,6 +234,105 @@ TEST_F(PaintArcsTest, CentreMarksGoThroughGdiplusWhenTheLinesDoNot) {
   EXPECT_TRUE(Calls("Ellipse").empty());
   EXPECT_EQ(0xFF0000u, PixelAt(dc, 60, 150));
   EXPECT_EQ(nullptr, g->brush);
+  paint.graphics = nullptr;
+  lib->LineDraw = savedLineDraw;
+}
+
+namespace {
+
+// Installs the object model's offset polyline for one test and puts the
+// previous hook back afterwards.
+struct OffsetHook {
+  OffsetHook() : previous(QySetOffsetPolylineHook(nullptr)) { OrvInstallOffsetPolylineHook(); }
+  ~OffsetHook() { QySetOffsetPolylineHook(previous); }
+  QyOffsetPolylineFn previous;
+};
+
+}  // namespace
+
+TEST_F(PaintArcsTest, DoubleAndOffsetLinesLieAtTheirDistanceAndSide) {
+  OffsetHook hook;
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  ArcPen doubled = Pen(1, 1, RGB(0, 0, 0), 0.3f);
+  doubled.DoubleLineMode = 0xC;  // both sides
+  doubled.LineSpacing = 2.0f;    // s = round(7.56) / 2 = 4
+  Add(doubled);
+  Arc({P(10, 50), P(190, 50)}, 1);  // device y = 150, running towards +x
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 146 190 146", "Polyline 2 10 154 190 154"}), Calls("Polyline"));
+  EXPECT_EQ(0u, PixelAt(dc, 100, 146));
+  EXPECT_EQ(0u, PixelAt(dc, 100, 154));
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 100, 150));
+  if (const char* dir = std::getenv("VELUNOR_PNG_DIR")) PlatDcSavePng(dc, (std::string(dir) + "/arc_double.png").c_str());
+
+  // One-sided offset lines: bit 0 to the right of the direction of travel
+  // (below on the device), bit 1 to the left; half the pen width away.
+  struct Case {
+    int mode;
+    const char* line;
+    int inked, clear;
+  } cases[] = {{1, "Polyline 2 10 152 190 152", 153, 148}, {2, "Polyline 2 10 148 190 148", 147, 152}};
+  for (const Case& c : cases) {
+    ArcPen* pen = &palette.GetArcPenAt(0)->Rec;
+    pen->DoubleLineMode = static_cast<uint8_t>(c.mode);
+    pen->Width = 1.0f;  // 4 pixels: the line lies 2 pixels off the arc
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 200, 200};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    PlatDcStartRecording(dc);
+    paint.DrawArcs(linesOnly, 0, 101);
+    EXPECT_EQ((std::vector<std::string>{c.line}), Calls("Polyline")) << c.mode;
+    EXPECT_EQ(0u, PixelAt(dc, 100, c.inked)) << c.mode;
+    EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 100, c.clear)) << c.mode;
+  }
+}
+
+TEST_F(PaintArcsTest, AuroraPensDrawTheirGlowBands) {
+  ArcPen aurora = Pen(1, 1, RGB(255, 0, 0), 2.54f);  // 10 pixels at 96 dpi
+  aurora.Style = 6;
+  aurora.Color2 = RGB(0, 0, 255);
+  aurora.AuroraFlag = 2;  // both sides
+  Add(aurora);
+  Arc({P(10, 50), P(190, 50)}, 1);
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  paint.DrawArcs(linesOnly, 0, 101);
+  if (const char* dir = std::getenv("VELUNOR_PNG_DIR")) PlatDcSavePng(dc, (std::string(dir) + "/arc_aurora.png").c_str());
+  for (int side : {-1, 1}) {
+    const uint32_t near = PixelAt(dc, 100, 150 + side * 2), far = PixelAt(dc, 100, 150 + side * 9);
+    EXPECT_GT((near >> 16) & 0xFF, near & 0xFF) << side;  // red at the line
+    EXPECT_GT(far & 0xFF, (far >> 16) & 0xFF) << side;    // blue at the band's width
+    EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 100, 150 + side * 14)) << side;
+  }
+}
+
+TEST_F(PaintArcsTest, DoubleLinesThroughGdiplusLieAtTheirDistance) {
+  OffsetHook hook;
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[3] = 0;
+  ArcPen doubled = Pen(1, 1, RGB(0, 0, 0), 0.3f);
+  doubled.DoubleLineMode = 0xC;
+  doubled.LineSpacing = 2.0f;  // 4 pixels to each side
+  Add(doubled);
+  Arc({P(10, 50), P(190, 50)}, 1);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int savedLineDraw = lib->LineDraw;
+  lib->LineDraw = 1;
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  g->SetSmoothingMode(SmoothingModeNone);
+  paint.graphics = g.get();
+  PlatDcStartRecording(dc);
+  paint.DrawArcs(linesOnly, 0, 101);
+  g->Flush();
+  EXPECT_TRUE(Calls("Polyline").empty());  // drawn by GDI+
+  auto dark = [&](int y) { return ((PixelAt(dc, 100, y) >> 16) & 0xFF) < 128; };
+  EXPECT_TRUE(dark(146) || dark(145));
+  EXPECT_TRUE(dark(154) || dark(153));
+  EXPECT_FALSE(dark(150));
+  EXPECT_FALSE(dark(141));
+  EXPECT_FALSE(dark(158));
   paint.graphics = nullptr;
   lib->LineDraw = savedLineDraw;
 }

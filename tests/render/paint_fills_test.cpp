@@ -463,63 +463,52 @@ TEST_F(PaintSymbolFillTest, TranslucentSymbolsThroughGdiplusBlendWithTheTarget) 
   paint.graphics = nullptr;
 }
 
-namespace {
-
-std::vector<int> g_bandSides;
-
-// A band drawer standing in for the symbology's: the ring stroked with a pen
-// twice the band width, so that the clip alone keeps the band on its side.
-void StrokeBand(QyGdiGraphics*, HDC dc, const PolBrush* brush, const POINT* points, int count, int width) {
-  g_bandSides.push_back(brush->AuroraFlag & 3);
-  HPEN pen = CreatePen(PS_SOLID, 2 * width, brush->Color);
-  HGDIOBJ old = SelectObject(dc, pen);
-  std::vector<POINT> closed(points, points + count);
-  closed.push_back(points[0]);
-  Polyline(dc, closed.data(), static_cast<int>(closed.size()));
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
-}  // namespace
-
 TEST_F(PaintFillsTest, GlowBandsStayOnTheirSideOfTheOutline) {
-  const OrvPaint::AuroraBandDrawer previous = OrvPaint::SetAuroraBandDrawer(StrokeBand);
   PolBrush brush{};
   brush.Pattern = 63;
   brush.Color = RGB(255, 0, 0);
+  brush.ColorTP = RGB(0, 0, 255);
   brush.AuroraWidth = 2.54f;  // 10 pixels at 96 dpi
   brush.SizeFix = 1;
   // Counter-clockwise on the device: the fill turns it round.
-  const std::vector<POINT> square = {{50, 50}, {50, 150}, {150, 150}, {150, 50}};
+  const std::vector<POINT> square = {{50, 50}, {50, 150}, {150, 150}, {150, 50}, {50, 50}};
   struct Case {
     int flag;
     bool inner, outer;
-    std::vector<int> sides;
-  } cases[] = {{0, true, false, {0}}, {1, false, true, {1}}, {2, true, true, {0, 1}}};
+  } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+  // Red at the outline fading to blue at the band's width.
+  auto reddish = [](uint32_t c) { return Channel(c, 16) > Channel(c, 0) && Channel(c, 8) == 0; };
+  auto bluish = [](uint32_t c) { return Channel(c, 0) > Channel(c, 16) && Channel(c, 8) == 0; };
   for (const Case& c : cases) {
     Paint(dc, RGB(255, 255, 255));
-    g_bandSides.clear();
     brush.AuroraFlag = static_cast<uint8_t>(c.flag);
     Load({square});
     Context(&brush, 1, 0);
     ASSERT_EQ(1, paint.FlushPolygon());
-    if (c.flag == 0) Keep(dc, "fill_aurora_inner.png");
-    EXPECT_EQ(c.sides, g_bandSides) << c.flag;
+    if (c.flag == 2) Keep(dc, "fill_aurora_both.png");
     EXPECT_EQ(c.flag, brush.AuroraFlag);
-    EXPECT_EQ(c.inner ? Rgb(255, 0, 0) : kWhite, PixelAt(dc, 55, 100)) << c.flag;
-    EXPECT_EQ(c.inner ? Rgb(255, 0, 0) : kWhite, PixelAt(dc, 100, 145)) << c.flag;
-    EXPECT_EQ(c.outer ? Rgb(255, 0, 0) : kWhite, PixelAt(dc, 45, 100)) << c.flag;
-    EXPECT_EQ(c.outer ? Rgb(255, 0, 0) : kWhite, PixelAt(dc, 100, 155)) << c.flag;
-    EXPECT_EQ(kWhite, PixelAt(dc, 100, 100)) << c.flag;  // beyond the band
-    EXPECT_EQ(kWhite, PixelAt(dc, 20, 100)) << c.flag;
+    const Snapshot shot(dc);
+    for (const auto& [x, y] : {std::pair{51, 100}, std::pair{100, 148}}) {
+      EXPECT_EQ(c.inner, reddish(shot.At(x, y))) << c.flag << " " << x << " " << y;
+    }
+    for (const auto& [x, y] : {std::pair{58, 100}, std::pair{100, 142}}) {
+      EXPECT_EQ(c.inner, bluish(shot.At(x, y))) << c.flag << " " << x << " " << y;
+    }
+    for (const auto& [x, y] : {std::pair{48, 100}, std::pair{100, 152}}) {
+      EXPECT_EQ(c.outer, reddish(shot.At(x, y))) << c.flag << " " << x << " " << y;
+    }
+    for (const auto& [x, y] : {std::pair{42, 100}, std::pair{100, 158}}) {
+      EXPECT_EQ(c.outer, bluish(shot.At(x, y))) << c.flag << " " << x << " " << y;
+    }
+    EXPECT_EQ(kWhite, shot.At(100, 100)) << c.flag;  // beyond the band
+    EXPECT_EQ(kWhite, shot.At(20, 100)) << c.flag;
     // The ring in the buffer now runs clockwise on the device.
-    EXPECT_EQ(150, paint.fillPoints[0].x);
-    EXPECT_EQ(50, paint.fillPoints[0].y);
+    EXPECT_EQ(150, paint.fillPoints[1].x);
+    EXPECT_EQ(50, paint.fillPoints[1].y);
   }
   // No clip is left behind.
   SetPixel(dc, 100, 100, RGB(0, 0, 255));
   EXPECT_EQ(Rgb(0, 0, 255), PixelAt(dc, 100, 100));
-  OrvPaint::SetAuroraBandDrawer(previous);
 }
 
 TEST_F(PaintFillsTest, PolygonLabelsAnchorInsideAConcavePolygon) {

@@ -4,6 +4,7 @@
 // colours; and what the adapter answers for the document and its layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,41 @@ TEST_F(SavedRoadProject, ArcsOfTheReopenedProjectAreDrawnInTheirClassColours) {
   EXPECT_EQ(Rgb(kClasses[2].color), Pixel(px, 600, 400));
   EXPECT_EQ(0xFFFFFFu, Pixel(px, 790, 10));  // paper
   DeleteDC(dc);
+}
+
+// The class code is the displayed field of the front side: every road of
+// the reopened project is labelled with its code by the layer's own
+// label-text builder.
+TEST_F(SavedRoadProject, RoadsAreLabelledWithTheirDisplayedFieldThroughTheLayersTextBuilder) {
+  roads->GetDispFields(kOrvKindArc, 0)->Font.lfHeight = -14;
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  RecordingLabelSink sink;
+  paint.drawStr = &sink;
+  const double ground = 400;
+  const QyRotRect view{kCx, kCy, ground, ground * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, &adapter, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
+  ASSERT_EQ(1, paint.Paint());
+  std::vector<std::u16string> texts;
+  // Integer values come as their display texts, right-aligned in the
+  // field's display width.
+  for (const PaintLabelText& label : sink.labels) texts.push_back(label.text.substr(label.text.find_first_not_of(u' ')));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"1", u"2", u"3"}), texts);
+  DeleteDC(dc);
+
+  // The text of one record, as the feature drawers ask for it.
+  PaintLayerServices* services = adapter.GetLayerServices(roads);
+  const int fields[] = {0, -1};
+  std::u16string text;
+  int flags = -1;
+  ASSERT_NE(0, services->BuildLabelText(kOrvKindArc, 2, nullptr, 1, 0, 0, nullptr, nullptr,
+                                        roads->GetKindDb(kOrvKindArc), fields, &flags, u" / ", &text));
+  EXPECT_NE(std::u16string::npos, text.find(u"2"));
+  EXPECT_NE(std::u16string::npos, text.find(u" / "));
+  EXPECT_EQ(0, flags & 2);
 }
 
 TEST_F(SavedRoadProject, TheAdapterAnswersForTheDocumentAndItsLayers) {

@@ -63,9 +63,15 @@ int LayerPaintServices::GetArcLength(int arc, double* length) {
   return layer_->GetArcLength(arc, length);
 }
 
-int LayerPaintServices::BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*,
-                                       const int*, int*, const char16_t*, std::u16string*) {
-  return 0;
+int LayerPaintServices::BuildLabelText(int, int record, const _FPOINT* anchor, int showRecord, int showCoords,
+                                       int showHeight, const double* area, const double* length, OrvDb* table,
+                                       const int* fields, int* textFlags, const char16_t* separator,
+                                       std::u16string* text) {
+  if (layer_ == nullptr || text == nullptr) return 0;
+  // Drawn labels are built for the screen (purpose 0): fields kept out of
+  // tips and prints are still shown.
+  return layer_->BuildAttributeTableHtml(record, anchor, showRecord, showCoords, showHeight, area, length, table,
+                                         fields, textFlags, separator, 0, text);
 }
 
 int LayerPaintServices::FindLinkRecord(int kind, int member, int* primary) {

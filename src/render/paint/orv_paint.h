@@ -218,13 +218,6 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual int FillPolygonMasked();
   virtual int FillSymbolPattern();
   virtual int FillAurora();
-  // The glow-band drawer of pattern AURORA brushes (graphics or null, device
-  // context, brush, ring, count, band width in pixels; the side from the
-  // brush's AuroraFlag bits 0-1), installed by the symbology's aurora lines;
-  // without one the aurora fill sets its clips and draws no band.
-  using AuroraBandDrawer = void (*)(QyGdiGraphics* graphics, HDC dc, const PolBrush* brush, const POINT* points,
-                                    int count, int width);
-  static AuroraBandDrawer SetAuroraBandDrawer(AuroraBandDrawer drawer);
   // The rasteriser of the polygon masks, made on first use.
   std::unique_ptr<PolyMaskOp> polyMaskOp;
   PolyRingList polyMaskRings;
@@ -344,11 +337,33 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawArrowPattern(const PntPat* pattern, double size, double offset, const _FPOINT& anchor,
                         const _FPOINT& toward, uint32_t colorWord, double lineWidth, double scale);
 
+  // ---- Text along lines: curved annotations and evenly spread line text ----
+  // Writes the text character by character along the line of map vertices,
+  // each character turned to the line where it stands, styled from the label
+  // field map (font, text size, angle, colour) of the record; the spacing
+  // factor widens the pitch, the offset (mm) and the option letters "L"/"R"
+  // (beside the line), "S"/"E" (from the start, to the end) place it.
+  // 1 when the text was drawn, else 0.
+  int DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u16string& text, const LabelFieldMap& map,
+                        double spacing, double offsetMm, const std::u16string& options, OrvDb* table, int record,
+                        const plat::LOGFONTW& font);
+  // The arc table's fields "字隔", "オフセット" and "表示位置" into fields[0..2]
+  // when its option "曲線注記" (default 1) is on and all three exist; 1 then.
+  static int FindCurvedAnnotationFields(OrvDb* table, int* fields);
+  // The curved annotation of one arc of the bound layer with its label text
+  // (arcs outside the view are skipped); 1 when drawn.
+  int DrawArcCurvedAnnotation(int arc, OrvDb* table, const LabelFieldMap& map, const int* fields,
+                              const plat::LOGFONTW& font, const int* curvedFields);
+  // The label text of one arc spread evenly along it (line-text mode of the
+  // arc table's "LineTextAlign"); arcs outside the view are skipped. 1 when drawn.
+  int DrawArcLineText(int arc, OrvDb* table, const LabelFieldMap& map, const int* fields, const LayerDisp* disp,
+                      const double* length, int mode);
+
  private:
   // The vertex coordinate and height texts of the arc text stage; 0 on abort.
   int DrawArcVertexTexts(LayerDisp* disp, int side, OrvDb* table, ArcPenResolver& resolver, _ArcPenStack& stack);
   void DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette, ArcPenResolver& resolver,
-                     _ArcPenStack& stack);
+                     _ArcPenStack& stack, int lineTextOn);
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);
   int FlushPolygonGdiplus();
 };
@@ -363,6 +378,14 @@ int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, cons
                    double* u);
 // Sort order of pieces, largest absolute area first.
 bool ComparePieceArea(const std::vector<_FPOINT>& a, const std::vector<_FPOINT>& b);
+
+// The point at a signed distance (mm) along a device polyline from vertex
+// `start`, forwards for 0 or more, backwards otherwise (lengthsMm[i] is the
+// length of segment i), and the direction of the line there (radians). 1 when
+// the point lies on the line; 0 when the walk ran past an end: the point is
+// then the end vertex and the direction that of the end segment, folded upright.
+int PointAtDistance(const _FPOINT* points, int count, const double* lengthsMm, int start, double distanceMm,
+                    _FPOINT* point, double* direction);
 
 // ---- Clipping into run lists (points of a visible run have z = 1; runs are
 // separated by one point (0, 0, 0)); the run end is the last point appended.

@@ -13,7 +13,7 @@
 #include "render/paint/orv_paint.h"
 
 void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette,
-                             ArcPenResolver& resolver, _ArcPenStack& stack) {
+                             ArcPenResolver& resolver, _ArcPenStack& stack, int lineTextOn) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || layerServices == nullptr) return;
   LabelFieldMap map;
@@ -30,6 +30,10 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
     HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
     SetBkMode(dc, TRANSPARENT);
+    // Texts along the arcs: curved annotations, else the line-text mode.
+    int curvedFields[3];
+    const bool curved = FindCurvedAnnotationFields(table, curvedFields) != 0;
+    const int lineText = lineTextOn && table != nullptr ? table->GetParamInt(u"LineTextAlign", 1) : 0;
     const bool grouping = disp->LDAttrib[6] && unionSwitch && layer->HasAuxRecords(kOrvKindArc);
     const int noAlign = layer->GetParamInt(u"@NoArcTextAlign", layer->m_noTextAlign);
     const char16_t* separator = disp->Horzontal ? attrSeparator.c_str() : nullptr;
@@ -68,6 +72,10 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
         resolver.arc = a;
         if (ResolveArcPens(stack.Data(), resolver, 0) < 1 || !IsInScaleRange(stack.At(0)->ScaleDispControl)) continue;
       }
+      if (curved) {
+        DrawArcCurvedAnnotation(j, table, map, list.data(), disp->Font, curvedFields);
+        continue;
+      }
       _FPOINT anchor;
       anchors.clear();
       if (disp->LDAttrib[4]) {
@@ -96,6 +104,10 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
         groups[u].push_back(rec);
         continue;
       }
+      if (lineTextOn) {
+        DrawArcLineText(j, table, map, list.data(), disp, withLength ? &length : nullptr, lineText);
+        continue;
+      }
       for (const _FPOINT& at : anchors) {
         const int r = DrawFeatureLabel(j, at, disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
                                        table, list.data(), map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
@@ -110,6 +122,12 @@ void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderPara
       for (auto& [u, records] : groups) {
         const int pilot = layerServices->GetUnionPilot(kOrvKindArc, u);
         if (pilot < 0) continue;
+        if (lineTextOn) {
+          const double length = records[0].perimeter;
+          DrawArcLineText(records[0].record, table, map, list.data(), disp, disp->LDAttrib[2] ? &length : nullptr,
+                          lineText);
+          continue;
+        }
         const int k = ChooseRepresentativeLabel(records.data(), static_cast<int>(records.size()), pilot);
         for (size_t i = 0; i < records.size(); ++i) {
           const __UPOS& rec = records[i];

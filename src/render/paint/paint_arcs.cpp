@@ -18,6 +18,7 @@
 #include "render/paint/arc_pen_resolver.h"
 #include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
+#include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/arc_pen_lines.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
@@ -201,7 +202,9 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (style == 6 && !whiteOut) {
         FlushPolyline();
         mapVertices(a);
-        DrawArcPenPolyline(G ? nullptr : graphics, dc, &pen, arcWorkVector.data(), a.PointCount, dpi);
+        int w = QyRoundToLong(pen.Width / 25.4 * dpi);
+        if (w == 0) w = 1;
+        DrawAuroraArcPen(G ? nullptr : graphics, dc, &pen, arcWorkVector.data(), a.PointCount, w);
         SelectObject(dc, realised != nullptr ? realised : (defaultPen != nullptr ? defaultPen : GetStockObject(BLACK_PEN)));
         return;
       }
@@ -519,6 +522,6 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (drawStr != nullptr) drawStr->ClearClipRect();
       return;
     }
-    DrawArcLabels(disp, side, table, palette, resolver, stack);
+    DrawArcLabels(disp, side, table, palette, resolver, stack, switches[0] && disp->LDShape[4]);
   }
 }

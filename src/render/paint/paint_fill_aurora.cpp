@@ -9,20 +9,13 @@
 #include "platform/plat_gdiplus.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_fills.h"
+#include "render/symbology/arc_pen_aurora.h"
 
 namespace {
 
 constexpr int kPatternAurora = 63;
 
-OrvPaint::AuroraBandDrawer g_auroraBandDrawer = nullptr;
-
 }  // namespace
-
-OrvPaint::AuroraBandDrawer OrvPaint::SetAuroraBandDrawer(AuroraBandDrawer drawer) {
-  AuroraBandDrawer previous = g_auroraBandDrawer;
-  g_auroraBandDrawer = drawer;
-  return previous;
-}
 
 int OrvPaint::FillAurora() {
   PolygonDrawContext& w = fillWork;
@@ -63,7 +56,7 @@ int OrvPaint::FillAurora() {
   };
   auto drawBand = [&](int side) {
     brush->AuroraFlag = static_cast<uint8_t>((savedFlag & ~3) | side);
-    if (g_auroraBandDrawer != nullptr) g_auroraBandDrawer(g, dc, brush, points, count, width);
+    DrawAuroraPolBrushLine(g, dc, brush, points, count, width);
   };
 
   if (sides == 0 || sides >= 2) {

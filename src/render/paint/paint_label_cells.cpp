@@ -10,23 +10,6 @@
 
 namespace paint_label_cells {
 
-// The cell's stored bytes when they begin with the size word; null otherwise.
-const uint8_t* SizedCell(OrvDb* table, int field, int record, int32_t sizeWord) {
-  if (table == nullptr || field < 0) return nullptr;
-  OrvDbCellRef ref;
-  if (!table->LocateCell(field, record, &ref, 1) || ref.value == nullptr || ref.isNull) return nullptr;
-  const uint8_t* bytes = static_cast<const uint8_t*>(ref.value);
-  int32_t word = 0;
-  std::memcpy(&word, bytes, 4);
-  return word == sizeWord ? bytes : nullptr;
-}
-
-bool HasCell(OrvDb* table, int field, int record) {
-  if (table == nullptr || field < 0) return false;
-  OrvDbCellRef ref;
-  return table->LocateCell(field, record, &ref, 1) && ref.value != nullptr && !ref.isNull;
-}
-
 int ClassCodeOf(OrvDb* table, int field, int record) {
   // Rounding mode 1 of the integer reader: the stored value as an integer.
   return table->GetCellInt(field, record, 1);
@@ -38,14 +21,6 @@ const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* tab
   for (const ClassLabelEntry& c : entry->classes)
     if (c.low <= code && code <= c.high) return &c;
   return nullptr;
-}
-
-COLORREF FieldColour(OrvDb* table, int field, int record) {
-  OrvDbCellRef ref;
-  table->LocateCell(field, record, &ref, 1);
-  uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 1));
-  if (ref.field != nullptr && ref.field->CmykColor) return OrvCmykToRgb(c) & 0xFFFFFFu;
-  return c & 0xFFFFFFu;
 }
 
 // The text of a note label: the cell shown for display (at most 3968

@@ -86,7 +86,7 @@ int OrvPaint::GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int rec
   }
   if (notes) {
     for (int field : map.noteFields) {
-      const uint8_t* note = SizedCell(table, field, record, 316);
+      const uint8_t* note = PaintSizedCell(table, field, record, 316);
       ScaleDispControl noteRange;
       if (note != nullptr) noteRange.LoadFrom(note + 272);
       if (note == nullptr || noteRange.Ctrl == 0) break;
@@ -120,7 +120,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   if (!notes || total == -1) return total;
   const int savedBkMode = GetBkMode(dc);
   for (int field : map.noteFields) {
-    const uint8_t* note = SizedCell(table, field, record, 316);
+    const uint8_t* note = PaintSizedCell(table, field, record, 316);
     if (note == nullptr) continue;
     ScaleDispControl range;
     range.LoadFrom(note + 272);
@@ -215,7 +215,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
     b.font = font;
     b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
-    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? SizedCell(table, slot[kOrvNoteFont], record, 108)
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
                                : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
                                                                         : nullptr;
     if (fontBytes != nullptr) {
@@ -237,7 +237,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
       }
     }
     TextSizeAttr size;
-    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? SizedCell(table, slot[kOrvNoteSize], record, 40)
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
                                : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
                                                                         : nullptr;
     if (sizeBytes != nullptr) {
@@ -263,7 +263,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     }
     if (white) b.color = 0xFFFFFFu;
     if (slot[kOrvNoteBox] >= 0) {
-      b.textBox = SizedCell(table, slot[kOrvNoteBox], record, 104);
+      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
     } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
       int32_t word = 0;
       std::memcpy(&word, def->NoteTextBox, 4);
@@ -312,7 +312,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   b.font = font;
   b.alpha = table != nullptr ? table->GetParamInt(u"@FontAlpha@", 0) : 0;
   const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
-  const uint8_t* fontCell = SizedCell(table, map.fontField, record, 108);
+  const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108);
   if (fontCell == nullptr) {
     if (classEntry != nullptr && classEntry->font.size == 108) {
       if (classEntry->font.hidden) return 0;
@@ -334,21 +334,21 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
     }
   }
   TextSizeAttr size;
-  const uint8_t* sizeCell = SizedCell(table, map.sizeField, record, 40);
+  const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40);
   if (sizeCell != nullptr) {
     std::memcpy(&size, sizeCell, sizeof size);
     b.textSize = &size;
   } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
     b.textSize = &classEntry->textSize;
   }
-  if (HasCell(table, map.angleField, record)) b.angle = table->GetCellDouble(map.angleField, record, 1);
-  if (HasCell(table, map.maskField, record)) {
+  if (PaintCellPresent(table, map.angleField, record)) b.angle = table->GetCellDouble(map.angleField, record, 1);
+  if (PaintCellPresent(table, map.maskField, record)) {
     OrvDbCellRef ref;
     table->LocateCell(map.maskField, record, &ref, 1);
     SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
   }
   b.alignment = anchorIsDevice ? 5 : settings.defaultTextAlign;
-  if (map.alignField >= 0 && HasCell(table, map.alignField, record)) {
+  if (map.alignField >= 0 && PaintCellPresent(table, map.alignField, record)) {
     b.alignment = table->GetCellInt(map.alignField, record, 1);
     if (b.alignment == 15) return 0;
   } else if (map.alignField < 0 && (textFlags & 2)) {
@@ -356,12 +356,12 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   }
   if (white) {
     b.color = 0xFFFFFFu;
-  } else if (map.colorField < 0 || !HasCell(table, map.colorField, record)) {
+  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
     b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
   } else {
-    b.color = FieldColour(table, map.colorField, record);
+    b.color = PaintCellColour(table, map.colorField, record);
   }
-  const uint8_t* box = SizedCell(table, map.textBoxField, record, 104);
+  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
   if (box != nullptr && params != nullptr) {
     int32_t code = 0;
     std::memcpy(&code, box + 4, 4);

@@ -76,11 +76,6 @@ int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map
   return n;
 }
 
-int PaintOrvLayerServices::BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*,
-                                          OrvDb*, const int*, int*, const char16_t*, std::u16string*) {
-  return 0;
-}
-
 // ---- Default display mode ----
 
 PaintDefaultDisplayMode::PaintDefaultDisplayMode() {

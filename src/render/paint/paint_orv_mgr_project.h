@@ -32,10 +32,6 @@ class PaintOrvLayerServices : public LayerPaintServices {
   std::vector<uint8_t> GetFieldRenderFlags(int kind) override;
   // From the layer's display-field map of the kind (side 0 front, 1 back).
   int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) override;
-  // No label-text builder exists for layers yet: answers 0 (no label).
-  int BuildLabelText(int kind, int record, const _FPOINT* anchor, int showRecord, int showCoords, int showHeight,
-                     const double* area, const double* length, OrvDb* table, const int* fields, int* textFlags,
-                     const char16_t* separator, std::u16string* text) override;
 
  private:
   OrvMgr* m_project;

@@ -211,7 +211,7 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
   // Note-attribute fields: the note's own font, effect and alpha, its extra
   // value, no offsets.
   for (int field : map.noteFields) {
-    const uint8_t* note = SizedCell(table, field, record, 316);
+    const uint8_t* note = PaintSizedCell(table, field, record, 316);
     if (note == nullptr) continue;
     ScaleDispControl range;
     range.LoadFrom(note + 272);
@@ -286,7 +286,7 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
     b.params = params;
     b.font = font;
     b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
-    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? SizedCell(table, slot[kOrvNoteFont], record, 108)
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
                                : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
                                                                         : nullptr;
     if (fontBytes != nullptr) {
@@ -299,7 +299,7 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
       }
     }
     TextSizeAttr size;
-    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? SizedCell(table, slot[kOrvNoteSize], record, 40)
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
                                : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
                                                                         : nullptr;
     if (sizeBytes != nullptr) {
@@ -325,7 +325,7 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
     }
     if (white) b.color = 0xFFFFFFu;
     if (slot[kOrvNoteBox] >= 0) {
-      b.textBox = SizedCell(table, slot[kOrvNoteBox], record, 104);
+      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
     } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
       int32_t word = 0;
       std::memcpy(&word, def->NoteTextBox, 4);
@@ -371,7 +371,7 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
   b.params = params;
   b.font = font;
   const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
-  if (const uint8_t* fontCell = SizedCell(table, map.fontField, record, 108)) {
+  if (const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108)) {
     FontAttr fa;
     std::memcpy(&fa, fontCell, sizeof fa);
     b.font = fa.font;
@@ -381,26 +381,26 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
     b.effect = classEntry->font.effect;
   }
   TextSizeAttr size;
-  if (const uint8_t* sizeCell = SizedCell(table, map.sizeField, record, 40)) {
+  if (const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40)) {
     std::memcpy(&size, sizeCell, sizeof size);
     b.textSize = &size;
   } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
     b.textSize = &classEntry->textSize;
   }
-  const double fieldAngle = HasCell(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
-  if (HasCell(table, map.maskField, record)) {
+  const double fieldAngle = PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
+  if (PaintCellPresent(table, map.maskField, record)) {
     OrvDbCellRef ref;
     table->LocateCell(map.maskField, record, &ref, 1);
     SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
   }
   if (white) {
     b.color = 0xFFFFFFu;
-  } else if (map.colorField < 0 || !HasCell(table, map.colorField, record)) {
+  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
     b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
   } else {
-    b.color = FieldColour(table, map.colorField, record);
+    b.color = PaintCellColour(table, map.colorField, record);
   }
-  const uint8_t* box = SizedCell(table, map.textBoxField, record, 104);
+  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
   if (box != nullptr && params != nullptr) {
     int32_t code = 0;
     std::memcpy(&code, box + 4, 4);

@@ -15,8 +15,8 @@ int RoundHalfAway(double x) { return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5
 
 constexpr int kMaxUserDashes = 16;
 
-// Draws the polyline with the pen selected for it (or the one already
-// selected when none could be made) and deletes the pen.
+}  // namespace
+
 void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count) {
   HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
   Polyline(dc, points, count);
@@ -25,8 +25,6 @@ void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count) {
     DeleteObject(pen);
   }
 }
-
-}  // namespace
 
 int DrawArcPenPolyline(QyGdiGraphics*, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
   if (!dc || !pen || !points || count <= 0) return 1;

@@ -9,6 +9,11 @@
 
 class QyGdiGraphics;
 
+// Draws the polyline with the pen selected for it (or the one already
+// selected when the pen is null), then reselects the previous pen and deletes
+// the pen.
+void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count);
+
 // Draws the polyline with the record's GDI pen at the DPI. 1.
 int DrawArcPenPolyline(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
 

@@ -1,0 +1,87 @@
+// Text alignment and text metrics of the device-context stand-in: the
+// alignment flags TextOutW places its text by, the extent of a text and the
+// metrics of the selected font, measured with the drawing library's font for
+// the logical font.
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+#include "platform/plat_gdi_impl.h"
+
+namespace plat_gdi {
+
+QFont QtFontOf(const LOGFONTW& lf, bool* vertical) {
+  PlatStartDrawing();
+  QString face = QString::fromUtf16(lf.lfFaceName);
+  const bool tate = face.startsWith(u'@');
+  if (tate) face.remove(0, 1);
+  if (vertical != nullptr) *vertical = tate;
+  QFont font(face.isEmpty() ? QStringLiteral("sans-serif") : face);
+  int pixels = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+  if (pixels == 0) pixels = 12;
+  font.setPixelSize(pixels);
+  if (lf.lfHeight > 0) {
+    const QFontMetrics m(font);
+    if (m.height() > 0) font.setPixelSize(std::max(1, pixels * pixels / m.height()));
+  }
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : int(lf.lfWeight), 1, 1000)));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferDefault);
+  return font;
+}
+
+QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
+  int x = 0;
+  if ((align & TA_CENTER) == TA_CENTER) {
+    x = -advance / 2;
+  } else if (align & TA_RIGHT) {
+    x = -advance;
+  }
+  int y = 0;
+  if ((align & TA_BASELINE) == TA_BASELINE) {
+    y = -ascent;
+  } else if (align & TA_BOTTOM) {
+    y = -height;
+  }
+  return QPoint(x, y);
+}
+
+}  // namespace plat_gdi
+
+using namespace plat_gdi;
+
+UINT SetTextAlign(HDC dc, UINT align) {
+  if (dc == nullptr) return GDI_ERROR;
+  Record(dc, "SetTextAlign", {static_cast<long long>(align)});
+  const UINT previous = dc->textAlign;
+  dc->textAlign = align;
+  return previous;
+}
+
+UINT GetTextAlign(HDC dc) { return dc == nullptr ? GDI_ERROR : dc->textAlign; }
+
+BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
+  if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
+  const QFontMetrics m(QtFontOf(dc->font->log, nullptr));
+  size->cx = count == 0 ? 0 : m.horizontalAdvance(QString::fromUtf16(text, count));
+  size->cy = m.height();
+  return 1;
+}
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
+  if (dc == nullptr || dc->font == nullptr || metrics == nullptr) return 0;
+  const plat::LOGFONTW& lf = dc->font->log;
+  const QFontMetrics m(QtFontOf(lf, nullptr));
+  metrics->tmHeight = m.height();
+  metrics->tmAscent = m.ascent();
+  metrics->tmDescent = m.descent();
+  metrics->tmInternalLeading = std::max(0, m.height() - (lf.lfHeight < 0 ? -lf.lfHeight : m.height()));
+  metrics->tmExternalLeading = std::max(0, m.leading());
+  metrics->tmAveCharWidth = m.averageCharWidth();
+  metrics->tmMaxCharWidth = m.maxWidth();
+  metrics->tmWeight = lf.lfWeight == 0 ? 400 : lf.lfWeight;
+  return 1;
+}
