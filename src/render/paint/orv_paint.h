@@ -269,6 +269,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // The label's device font and its pixel sizes as DrawLabelText works them
+  // out (resolution, text-size value, layer scale, minimum and maximum text
+  // sizes), before the rounding into the font; 0 when the size rejects it.
+  struct LabelPixelSize {
+    plat::LOGFONTW font{};
+    double height = 0, width = 0, advance = 0, pitch = 0;
+    int gapMode = 0, fixedPitch = 0;
+  };
+  int MeasureLabelPixelSize(const LabelBundle& bundle, LabelPixelSize* out);
   // Draws the point pattern a symbol text ("@@<title>@@<code>@<letter>")
   // names at the device position, |height| pixels high, in the label colour;
   // 1 when a symbol was drawn. labelAngle is the label's angle with the view
@@ -281,6 +290,34 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int IsClassShown(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int PassesValueFilter(const LayerElmDispEntry* entry, OrvDb* table, int record);
   int GetLabelScaleFlags(OrvDb* table, const LabelFieldMap& map, int record, int minimumCount, int notes);
+
+  // ---- Polygon area labels ----
+  // The polygon's label fitted into its visible pieces (placement mode 2:
+  // at the stored label point when visible, no fitting), then its note
+  // labels at the anchor. Arguments as DrawFeatureLabel; `unused` is read by
+  // no step. 0, 1 or -1, the results of all labels OR-ed.
+  int DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                       const double* area, const double* length, OrvDb* table, const int* fields,
+                       const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                       const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                       RenderParams* params, int anchorIsDevice, int notes, int noAlign, const int* pixelOffset,
+                       const double* fineOffsets, int placementMode, int64_t unused);
+  // The base label of DrawPolygonLabel: one label on every visible piece of
+  // the polygon, along an edge where the text fits, else at an inside point.
+  int DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                    const double* area, const double* length, OrvDb* table, const int* fields,
+                    const LabelFieldMap& map, int noGdiplus, const char16_t* separator, const plat::LOGFONTW& font,
+                    int fixedSize, int white, int noRotation, RenderParams* params, int anchorIsDevice,
+                    int noAlign, const int* pixelOffset, const double* fineOffsets, int placementMode,
+                    int64_t unused);
+  // The stretch (start, end on the band's near line) of an edge of the piece
+  // (device points) along which a text of width x height pixels fits, in fit
+  // mode 0 or 1 (the band's margins), clear of the islands; 1 when found.
+  int FitLabelAlongEdge(const std::vector<_FPOINT>& piece, double width, double height, int mode,
+                        const std::vector<std::vector<_FPOINT>>& islands, _FPOINT* start, _FPOINT* end);
+  // The placement mode of the polygon's area label (0: none): 2 with
+  // "@PolAttrCPos" 2 or more; an alignment value 16 gives 1, 20 gives 2.
+  int PolygonAreaLabelMode(int polygon);
 
   // ---- Arc arrows and visible-part label anchors ----
   // Pass 3 of the arc stage: the arrows of the arc table's arrow field, else
@@ -330,6 +367,17 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);
   int FlushPolygonGdiplus();
 };
+
+// ---- Geometry of the area labels ----
+// A and B moved by d along the normal (B.y - A.y, -(B.x - A.x)) / |AB|.
+void OffsetSegment(const _FPOINT& a, const _FPOINT& b, double d, _FPOINT* outA, _FPOINT* outB);
+// The lines P1-P2 and P3-P4: 1 with t along the first (0 at P1) and u along
+// the second (0 at P4, 1 at P3), without range checks; 0 for a zero-length
+// segment or parallel lines.
+int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, double* t,
+                   double* u);
+// Sort order of pieces, largest absolute area first.
+bool ComparePieceArea(const std::vector<_FPOINT>& a, const std::vector<_FPOINT>& b);
 
 // The point at a signed distance (mm) along a device polyline from vertex
 // `start`, forwards for 0 or more, backwards otherwise (lengthsMm[i] is the

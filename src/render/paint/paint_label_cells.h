@@ -1,9 +1,11 @@
-// The attribute cells that style a label: a sized value cell
-// (font attribute 108, text-size attribute 40), whether a cell holds a
-// value, and a colour cell (CMYK fields converted).
+// The attribute cells that style labels: a sized value cell (font attribute
+// 108, text-size attribute 40, text box 104, note 316), whether a cell holds
+// a value, a colour cell (CMYK fields converted), the class entry of a
+// record and the text of a note label.
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -35,3 +37,18 @@ inline uint32_t PaintCellColour(OrvDb* table, int field, int record) {
   if (ref.field != nullptr && ref.field->CmykColor) return OrvCmykToRgb(c) & 0xFFFFFFu;
   return c & 0xFFFFFFu;
 }
+
+struct LayerElmDispEntry;
+struct ClassLabelEntry;
+
+namespace paint_label_cells {
+
+// The record's class code in the class field (the stored value as an integer).
+int ClassCodeOf(OrvDb* table, int field, int record);
+// The class entry whose code range holds the record's class code, or null.
+const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* table, int record);
+// The text of a note label: the cell shown for display (at most 3968
+// characters) with every backslash-n pair turned into a line feed.
+std::u16string NoteText(OrvDb* table, int field, int record);
+
+}  // namespace paint_label_cells

@@ -25,29 +25,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint8_t kProofQuality = 2, kNonAntialiasedQuality = 3, kDefaultCharset = 1;
 
-int ClassCodeOf(OrvDb* table, int field, int record) {
-  // Rounding mode 1 of the integer reader: the stored value as an integer.
-  return table->GetCellInt(field, record, 1);
-}
-
-const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* table, int record) {
-  if (entry == nullptr || table == nullptr || entry->classField < 0) return nullptr;
-  const int code = ClassCodeOf(table, entry->classField, record);
-  for (const ClassLabelEntry& c : entry->classes)
-    if (c.low <= code && code <= c.high) return &c;
-  return nullptr;
-}
-
-// The text of a note label: the cell shown for display (at most 3968
-// characters) with every backslash-n pair turned into a line feed.
-std::u16string NoteText(OrvDb* table, int field, int record) {
-  std::u16string text = table->CellDisplayText(field, record);
-  if (text.size() > 3968) text.resize(3968);
-  for (size_t p = text.find(u"\\n"); p != std::u16string::npos; p = text.find(u"\\n", p + 1)) text.replace(p, 2, u"\n");
-  return text;
-}
-
 }  // namespace
+
+using namespace paint_label_cells;
 
 int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress) {
   if (records == nullptr || count <= 0) return -1;
@@ -427,11 +407,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   return result;
 }
 
-int OrvPaint::DrawLabelText(const LabelBundle& b) {
-  uint32_t colour = b.color;
-  if (FilterColor(colour)) return 0;
-  if (b.alignment == 15) return 0;
-  RenderParams* params = b.params != nullptr ? b.params : systemRenderParams;
+int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
   plat::LOGFONTW font = b.font;
   font.lfQuality = kProofQuality;
   const int scaleBase = settings.logPointAdj ? 72 : 96;
@@ -473,6 +449,23 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     return 0;
   }
   if (std::fabs(height) <= 2) return 0;
+  out->font = font;
+  out->height = height, out->width = width, out->advance = advance, out->pitch = pitch;
+  out->gapMode = gapMode, out->fixedPitch = fixedPitch;
+  return 1;
+}
+
+int OrvPaint::DrawLabelText(const LabelBundle& b) {
+  uint32_t colour = b.color;
+  if (FilterColor(colour)) return 0;
+  if (b.alignment == 15) return 0;
+  RenderParams* params = b.params != nullptr ? b.params : systemRenderParams;
+  LabelPixelSize size;
+  if (!MeasureLabelPixelSize(b, &size)) return 0;
+  plat::LOGFONTW font = size.font;
+  double height = size.height, width = size.width;
+  const double advance = size.advance, pitch = size.pitch;
+  const int gapMode = size.gapMode, fixedPitch = size.fixedPitch;
   if (gapMode && settings.fixPitchAdj) width *= 0.8;
   font.lfHeight = settings.lfHeightFloor ? static_cast<int32_t>(height) : QyRoundToLong(height);
   font.lfWidth = settings.lfHeightFloor ? static_cast<int32_t>(width) : QyRoundToLong(width);

@@ -463,6 +463,14 @@ int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
   if (CheckAbort()) return 1;
   const int f = GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1);
   if ((f & 0x33) && (f & 0x26) == 0) return 1;
+  if (const int areaMode = PolygonAreaLabelMode(polygon); areaMode > 0) {
+    if (DrawPolygonLabel(polygon, _FPOINT(anchorX, anchorY, 0), w.showRecordNumber, 0, 0, w.showArea ? &area : nullptr,
+                         w.showPerimeter ? &perimeter : nullptr, w.table, w.fields.data(), w.labelMap, w.noGdiplus,
+                         w.horizontal ? attrSeparator.c_str() : nullptr, w.font, w.sizeFix,
+                         (p->Flag & kWhiteOut) ? 1 : 0, w.noRotation, w.renderParams, 1, 1, w.noPolTextAlign,
+                         nullptr, nullptr, areaMode, 0) != 0)
+      return 1;
+  }
   if (w.groupLabels && w.polMultiAttr <= 1) {
     int preferred = 0;
     const int u = layerServices->FindLinkRecord(kOrvKindPolygon, polygon, &preferred);

@@ -1,0 +1,646 @@
+// OrvPaint's polygon area labels: the label text fitted into every visible
+// piece of a polygon along one of its edges, turned to the edge, at a smaller
+// font or cut at a hyphen when it does not fit at full size; with placement
+// mode 2 at the stored label point instead. The note labels follow at the
+// caller's anchor.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
+#include "geometry/poly_mask_op.h"
+#include "geometry/qy_angles.h"
+#include "geometry/qy_plane_geom.h"
+#include "geometry/qy_rect_clip.h"
+#include "geometry/qy_segment_relations.h"
+#include "geometry/qy_simplify_polyline.h"
+#include "geometry/qy_tidy_round.h"
+#include "layers/orv_layer.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_cells.h"
+#include "render/symbology/render_params.h"
+
+using namespace paint_label_cells;
+
+namespace {
+
+using Ring = std::vector<_FPOINT>;
+constexpr double kDegrees = 180 / kQyPi;
+
+double RingArea(const Ring& ring) { return std::fabs(QyPolygonSignedAreaPts(ring.data(), static_cast<int>(ring.size()))); }
+
+// Sector simplification of a closed ring, run a second time from the ring's
+// second kept point so that its first point may go too; closed again.
+Ring SimplifyRing(const Ring& ring, double tolerance) {
+  Ring out(ring.size());
+  int k = QySimplifyPolyline(ring.data(), static_cast<int>(ring.size()), tolerance, out.data());
+  if (k < 2) return ring;
+  out.resize(static_cast<size_t>(k));
+  out.erase(out.begin());
+  out.push_back(out.front());
+  k = QySimplifyPolyline(out.data(), static_cast<int>(out.size()), tolerance, out.data());
+  if (k < 2) return ring;
+  out.resize(static_cast<size_t>(k));
+  return out;
+}
+
+bool Near(const _FPOINT& a, const _FPOINT& b) { return std::fabs(a.x - b.x) <= 0.1 && std::fabs(a.y - b.y) <= 0.1; }
+
+// True when the pieces share an edge, in either direction, end points equal
+// within 0.1 pixel.
+bool ShareEdge(const Ring& a, const Ring& b) {
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    for (size_t j = 0; j + 1 < b.size(); ++j)
+      if ((Near(a[i], b[j]) && Near(a[i + 1], b[j + 1])) || (Near(a[i], b[j + 1]) && Near(a[i + 1], b[j])))
+        return true;
+  return false;
+}
+
+// True when the segment crosses an island edge strictly inside both.
+bool CrossesIsland(const _FPOINT& a, const _FPOINT& b, const std::vector<Ring>& islands) {
+  for (const Ring& island : islands) {
+    for (size_t i = 0; i + 1 < island.size(); ++i) {
+      double t = 0, u = 0;
+      if (IntersectLines(a, b, island[i], island[i + 1], &t, &u) && t > 0 && t < 1 && u > 0 && u < 1) return true;
+    }
+  }
+  return false;
+}
+
+bool InsideAnIsland(const _FPOINT& p, const std::vector<Ring>& islands) {
+  for (const Ring& island : islands)
+    if (QyPointInRing(p, island) > 0) return true;
+  return false;
+}
+
+_FPOINT Along(const _FPOINT& a, const _FPOINT& b, double t) {
+  return _FPOINT(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+}
+
+}  // namespace
+
+void OffsetSegment(const _FPOINT& a, const _FPOINT& b, double d, _FPOINT* outA, _FPOINT* outB) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  double nx = 0, ny = 0;
+  if (length > 0) nx = (b.y - a.y) / length * d, ny = -(b.x - a.x) / length * d;
+  *outA = _FPOINT(a.x + nx, a.y + ny, a.z);
+  *outB = _FPOINT(b.x + nx, b.y + ny, b.z);
+}
+
+int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, double* t,
+                   double* u) {
+  if ((p1.x == p2.x && p1.y == p2.y) || (p3.x == p4.x && p3.y == p4.y)) return 0;
+  const double f = (p2.x - p1.x) * (p4.y - p3.y) - (p2.y - p1.y) * (p4.x - p3.x);
+  if (f == 0) return 0;
+  *t = ((p4.y - p3.y) * (p4.x - p1.x) - (p4.x - p3.x) * (p4.y - p1.y)) / f;
+  *u = (-(p2.y - p1.y) * (p4.x - p1.x) + (p2.x - p1.x) * (p4.y - p1.y)) / f;
+  return 1;
+}
+
+bool ComparePieceArea(const std::vector<_FPOINT>& a, const std::vector<_FPOINT>& b) { return RingArea(a) > RingArea(b); }
+
+int OrvPaint::FitLabelAlongEdge(const std::vector<_FPOINT>& piece, double w, double h, int mode,
+                                const std::vector<std::vector<_FPOINT>>& islands, _FPOINT* start, _FPOINT* end) {
+  const int n = static_cast<int>(piece.size());
+  if (n < 3) return 0;
+  const double nearAt = mode == 1 ? -h * settings.ovMargin1 : -h * settings.vMargin;
+  const double farAt = mode == 1 ? -h * settings.ovMargin2 : -h * (1 + settings.vMargin);
+  struct Candidate {
+    _FPOINT s, e;
+    double length;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<double> ts;
+  for (int s = 0; s < n; ++s) {
+    const _FPOINT& a = piece[static_cast<size_t>(s)];
+    const _FPOINT& b = piece[static_cast<size_t>((s + 1) % n)];
+    if (std::hypot(b.x - a.x, b.y - a.y) < w) continue;
+    _FPOINT nearA, nearB, farA, farB;
+    OffsetSegment(a, b, nearAt, &nearA, &nearB);
+    OffsetSegment(a, b, farAt, &farA, &farB);
+    if (CrossesIsland(nearA, nearB, islands) || CrossesIsland(farA, farB, islands)) continue;
+    ts.clear();
+    for (int d = 0; d < n; ++d) {
+      if (d == s) continue;
+      double t = 0, u = 0;
+      if (IntersectLines(farA, farB, piece[static_cast<size_t>(d)], piece[static_cast<size_t>((d + 1) % n)], &t, &u) &&
+          u >= 0 && u <= 1)
+        ts.push_back(t);
+    }
+    if (ts.size() < 2) continue;
+    std::sort(ts.begin(), ts.end());
+    size_t best = 0;
+    for (size_t i = 2; i + 1 < ts.size(); i += 2)
+      if (ts[i + 1] - ts[i] > ts[best + 1] - ts[best]) best = i;
+    const double t0 = std::clamp(ts[best], 0.0, 1.0), t1 = std::clamp(ts[best + 1], 0.0, 1.0);
+    const _FPOINT S = Along(nearA, nearB, t0), E = Along(nearA, nearB, t1);
+    const double length = std::hypot(E.x - S.x, E.y - S.y);
+    if (length < w || InsideAnIsland(S, islands) || InsideAnIsland(E, islands)) continue;
+    _FPOINT topS, topE;
+    OffsetSegment(S, E, -h, &topS, &topE);
+    if (QyPointInRing(topS, piece) < 0 || QyPointInRing(topE, piece) < 0) continue;
+    candidates.push_back({S, E, length});
+  }
+  if (candidates.empty()) return 0;
+  size_t chosen = 0;
+  if (candidates.size() > 1) {
+    double minX = candidates[0].s.x, maxX = minX, minY = candidates[0].s.y, maxY = minY;
+    double minExcess = candidates[0].length - w, maxExcess = minExcess;
+    for (const Candidate& c : candidates) {
+      minX = std::min(minX, c.s.x), maxX = std::max(maxX, c.s.x);
+      minY = std::min(minY, c.s.y), maxY = std::max(maxY, c.s.y);
+      minExcess = std::min(minExcess, c.length - w), maxExcess = std::max(maxExcess, c.length - w);
+    }
+    double bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const Candidate& c = candidates[i];
+      const double dx = c.e.x - c.s.x, dy = -(c.e.y - c.s.y);
+      double score = 0;
+      if (maxY > minY) score += 7 * (maxY - c.s.y) / (maxY - minY);
+      if (maxX > minX) score += 6 * (maxX - c.s.x) / (maxX - minX);
+      // The line's angle in radians, set against 90.
+      score += 8 * (90 - std::fabs(QyLineAngle(dx, dy))) / 90;
+      if (maxExcess > minExcess) score += 7 * (c.length - w - minExcess) / (maxExcess - minExcess);
+      const double g = QyAtan2(dx, dy);
+      if (g > -kQyPi / 6 && g < kQyPi / 6) {
+        score += 30;
+      } else if (g > -kQyPi / 4 && g < kQyPi / 4) {
+        score += 20;
+      }
+      if (i == 0 || score > bestScore) chosen = i, bestScore = score;
+    }
+  }
+  const Candidate& c = candidates[chosen];
+  if (QyPointInRing(Along(c.s, c.e, 0.5), piece) < 0) return 0;
+  *start = c.s;
+  *end = c.e;
+  return 1;
+}
+
+int OrvPaint::PolygonAreaLabelMode(int polygon) {
+  const PolygonDrawContext& w = fillWork;
+  int mode = w.polAttrCPos >= 2 ? 2 : 0;
+  if (w.labelMap.alignField >= 0 && w.table != nullptr) {
+    const int value = w.table->GetCellInt(w.labelMap.alignField, polygon, 1);
+    if (value == 16) mode = 1;
+    if (value == 20) mode = 2;
+  }
+  return mode;
+}
+
+int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                               const double* area, const double* length, OrvDb* table, const int* fields,
+                               const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                               const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                               RenderParams* params, int anchorIsDevice, int notes, int noAlign,
+                               const int* pixelOffset, const double* fineOffsets, int placementMode,
+                               int64_t unused) {
+  if (!IsClassShown(layerDisp, table, record)) return 0;
+  // An abort (-1) of one label stops none of the others; it wins the total.
+  int total = DrawAreaLabel(record, anchor, showRecord, showCoords, showHeight, area, length, table, fields, map,
+                            noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice, noAlign,
+                            pixelOffset, fineOffsets, placementMode, unused);
+  if (!notes || table == nullptr) return total;
+  auto add = [&total](int r) { total = (total == -1 || r == -1) ? -1 : (total | r); };
+  const int savedBkMode = GetBkMode(dc);
+  // Note-attribute fields: the note's own font, effect and alpha, its extra
+  // value, no offsets.
+  for (int field : map.noteFields) {
+    const uint8_t* note = PaintSizedCell(table, field, record, 316);
+    if (note == nullptr) continue;
+    ScaleDispControl range;
+    range.LoadFrom(note + 272);
+    if (!IsInScaleRange(range)) continue;
+    int32_t textField = -1;
+    std::memcpy(&textField, note + 8, 4);
+    OrvDbField* tf = table->GetField(textField);
+    if (tf == nullptr) continue;
+    const std::u16string text = NoteText(table, textField, record);
+    if (text.empty()) continue;
+    SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
+    FontAttr fa;
+    std::memcpy(&fa, note + 16, sizeof fa);
+    TextSizeAttr size;
+    std::memcpy(&size, note + 128, sizeof size);
+    double angle = 0;
+    std::memcpy(&angle, note + 284, 8);
+    int32_t align = 0, boxWord = 0;
+    std::memcpy(&align, note + 292, 4);
+    std::memcpy(&boxWord, note + 168, 4);
+    uint32_t colour = 0;
+    std::memcpy(&colour, note + 124, 4);
+    float extra = 0;
+    std::memcpy(&extra, note + 300, 4);
+    LabelBundle b;
+    b.text = text;
+    b.params = params;
+    b.font = fa.font;
+    b.effect = fa.effect;
+    b.alpha = fa.alpha;
+    b.textSize = size.size == 40 ? &size : nullptr;
+    b.fixedSize = fixedSize;
+    b.noRotation = noRotation;
+    b.angle = angle;
+    b.alignment = align;
+    b.color = white ? 0xFFFFFFu : colour & 0xFFFFFFu;
+    b.textBox = boxWord == 104 ? note + 168 : nullptr;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    b.noAlign = noAlign;
+    b.noGdiplus = noGdiplus;
+    b.textFlags = tf->Html;
+    b.extra = extra;
+    add(DrawLabelText(b));
+  }
+  SetBkMode(dc, savedBkMode);
+  // Note-definition fields: scale-tested by the definition's own value, the
+  // font taken as it stands, default alignment 0, no offsets.
+  for (int field : map.noteDefFields) {
+    OrvDbField* f = table->GetField(field);
+    const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
+    if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) continue;
+    const int* slot = def->Index;
+    if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
+    ScaleDispControl range;
+    range.LoadFrom(def->NoteScaleCtrl);
+    if (!ScaleDispControl::IsShownAt(range, scaleDenominator)) continue;
+    const int textField = slot[kOrvNoteText];
+    OrvDbField* tf = table->GetField(textField);
+    if (tf == nullptr) continue;
+    const std::u16string text = NoteText(table, textField, record);
+    if (text.empty()) continue;
+    int mask = -1;
+    if (slot[kOrvNoteMask] >= 0) {
+      mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
+    } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
+      mask = def->NoteTextMask != 0;
+    }
+    SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
+    LabelBundle b;
+    b.text = text;
+    b.params = params;
+    b.font = font;
+    b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
+    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
+                               : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
+                                                                        : nullptr;
+    if (fontBytes != nullptr) {
+      FontAttr fa;
+      std::memcpy(&fa, fontBytes, sizeof fa);
+      if (fa.size == 108) {
+        b.font = fa.font;
+        b.effect = fa.effect;
+        if (fa.alpha > 0) b.alpha = fa.alpha;
+      }
+    }
+    TextSizeAttr size;
+    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
+                               : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
+                                                                        : nullptr;
+    if (sizeBytes != nullptr) {
+      std::memcpy(&size, sizeBytes, sizeof size);
+      if (size.size == 40) b.textSize = &size;
+    }
+    if (slot[kOrvNoteRotation] >= 0) {
+      b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
+    } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
+      b.angle = def->NoteRot;
+    }
+    b.alignment = 0;
+    if (slot[kOrvNoteAlign] >= 0) {
+      b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
+    } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
+      b.alignment = def->NoteTextAlign;
+    }
+    b.color = GetTextColor(dc);
+    if (slot[kOrvNoteColor] >= 0) {
+      b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
+    } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
+      b.color = def->NoteTextColor & 0xFFFFFFu;
+    }
+    if (white) b.color = 0xFFFFFFu;
+    if (slot[kOrvNoteBox] >= 0) {
+      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
+    } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
+      int32_t word = 0;
+      std::memcpy(&word, def->NoteTextBox, 4);
+      if (word == 104) b.textBox = def->NoteTextBox;
+    }
+    if (slot[kOrvNoteValue10] >= 0) {
+      b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
+    } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
+      b.extra = def->NoteValue10;
+    }
+    b.fixedSize = fixedSize;
+    b.noRotation = noRotation;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    b.noAlign = noAlign;
+    b.noGdiplus = noGdiplus;
+    b.textFlags = tf->Html;
+    add(DrawLabelText(b));
+  }
+  SetBkMode(dc, savedBkMode);
+  return total;
+}
+
+int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                            const double* area, const double* length, OrvDb* table, const int* fields,
+                            const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                            const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                            RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
+                            const double* fineOffsets, int placementMode, int64_t unused) {
+  (void)pixelOffset, (void)fineOffsets, (void)unused;  // area labels take no offsets
+  if (layerServices == nullptr) return 0;
+  // 1. Text.
+  std::u16string text;
+  int textFlags = 0;
+  const int kind = table != nullptr ? table->GetObjectKind() : 0;
+  if (!layerServices->BuildLabelText(kind, record, anchorIsDevice ? nullptr : &anchor, showRecord, showCoords,
+                                     showHeight, area, length, table, fields, &textFlags, separator, &text))
+    return 0;
+  // 2. Style: fonts as they stand (no filter, no hidden test), alpha 0,
+  // alignment 5, no table options.
+  if (drawStr != nullptr) drawStr->SetHaloWidth(0);
+  LabelBundle b;
+  b.params = params;
+  b.font = font;
+  const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
+  if (const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108)) {
+    FontAttr fa;
+    std::memcpy(&fa, fontCell, sizeof fa);
+    b.font = fa.font;
+    b.effect = fa.effect;
+  } else if (classEntry != nullptr && classEntry->font.size == 108) {
+    b.font = classEntry->font.font;
+    b.effect = classEntry->font.effect;
+  }
+  TextSizeAttr size;
+  if (const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40)) {
+    std::memcpy(&size, sizeCell, sizeof size);
+    b.textSize = &size;
+  } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
+    b.textSize = &classEntry->textSize;
+  }
+  const double fieldAngle = PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
+  if (PaintCellPresent(table, map.maskField, record)) {
+    OrvDbCellRef ref;
+    table->LocateCell(map.maskField, record, &ref, 1);
+    SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
+  }
+  if (white) {
+    b.color = 0xFFFFFFu;
+  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
+    b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
+  } else {
+    b.color = PaintCellColour(table, map.colorField, record);
+  }
+  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
+  if (box != nullptr && params != nullptr) {
+    int32_t code = 0;
+    std::memcpy(&code, box + 4, 4);
+    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
+    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) return 0;
+  }
+  b.textBox = box;
+  b.fixedSize = fixedSize;
+  b.noRotation = noRotation;
+  b.noAlign = noAlign;
+  b.noGdiplus = noGdiplus;
+  b.textFlags = textFlags;
+  b.alignment = 5;
+  // 3. Boundary; without a usable one the label stands at the anchor.
+  Ring outline;
+  if (!layerServices->GetPolygonOutline(record, &outline) || outline.size() < 3 ||
+      (outline.size() > 200 && placementMode != 2)) {
+    b.text = text;
+    b.angle = fieldAngle;
+    b.anchor = anchor;
+    b.anchorIsDevice = anchorIsDevice;
+    return DrawLabelText(b);
+  }
+  // 4. Device outlines of the boundary and the islands.
+  std::vector<Ring> islands;
+  layerServices->GetPolygonRings(record, &islands);
+  auto toDevice = [this](Ring& ring) {
+    for (_FPOINT& p : ring) {
+      _FPOINT d;
+      MapToDevice(p, d);
+      p = d;
+    }
+  };
+  toDevice(outline);
+  for (Ring& island : islands) toDevice(island);
+  // 5. Simplification.
+  if (settings.ccth > 0) {
+    const double tolerance = dpi * settings.ccth / 25.4;
+    Ring simple = SimplifyRing(outline, tolerance);
+    if (RingArea(simple) >= 1) outline.swap(simple);
+    for (Ring& island : islands) {
+      if (island.size() >= 2) island = SimplifyRing(island, tolerance);
+      if (!island.empty()) island.back() = island.front();
+    }
+  } else {
+    for (Ring& island : islands)
+      if (!island.empty() && (island.back().x != island.front().x || island.back().y != island.front().y))
+        island.push_back(island.front());
+  }
+  // 6. Font sizes: the normal font as DrawLabelText makes it, rounded; the
+  // small font scaled from it.
+  LabelPixelSize pixels;
+  if (!MeasureLabelPixelSize(b, &pixels)) return 0;
+  plat::LOGFONTW normalFont = pixels.font;
+  normalFont.lfEscapement = normalFont.lfOrientation = 0;
+  normalFont.lfHeight = QyRoundToLong(pixels.height);
+  normalFont.lfWidth =
+      QyRoundToLong((pixels.gapMode && settings.fixPitchAdj) ? pixels.width * 0.8 : pixels.width);
+  plat::LOGFONTW smallFont = normalFont;
+  smallFont.lfHeight = static_cast<int32_t>(normalFont.lfHeight * settings.sFont);
+  smallFont.lfWidth = static_cast<int32_t>(normalFont.lfWidth * settings.sFont);
+  // 7. Text sizes. HTML text is measured like plain text here: the HTML
+  // drawer's measurement is not available to the renderer.
+  auto measure = [this](const plat::LOGFONTW& f, const std::u16string& s) {
+    SIZE extent{};
+    HFONT h = CreateFontIndirectW(&f);
+    HGDIOBJ previous = h != nullptr ? SelectObject(dc, h) : nullptr;
+    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &extent);
+    if (previous != nullptr) SelectObject(dc, previous);
+    if (h != nullptr) DeleteObject(h);
+    return extent;
+  };
+  const SIZE normalExtent = measure(normalFont, text), smallExtent = measure(smallFont, text);
+  const double w1 = normalExtent.cx + static_cast<int>(normalExtent.cy * settings.hMargin), h1 = normalExtent.cy;
+  const double w2 = smallExtent.cx + static_cast<int>(smallExtent.cy * settings.hMargin), h2 = smallExtent.cy;
+  // 8. Visible pieces of the keyhole outline (boundary, then the islands
+  // from the last to the first, each followed by the boundary's first point).
+  Ring path = outline;
+  for (auto island = islands.rbegin(); island != islands.rend(); ++island) {
+    path.insert(path.end(), island->begin(), island->end());
+    path.push_back(outline.front());
+  }
+  const QyDRect screen(clientRect.x1 + 1, clientRect.y1 + 1, clientRect.x2 - 2, clientRect.y2 - 2);
+  std::vector<Ring> pieces;
+  QyClipPointsToRect(path.data(), static_cast<int>(path.size()), screen, &pieces);
+  PolyMaskOp mask;
+  auto interiorPoint = [&mask](const Ring& piece, _FPOINT* out) {
+    return mask.LabelPointD(piece.data(), nullptr, static_cast<int>(piece.size()), out, nullptr, 0) >= 1;
+  };
+  auto inThisPolygon = [this, record](const _FPOINT& device) {
+    _FPOINT m;
+    DeviceToMap(_FPOINT(device.x, device.y), m);
+    return currentLayer != nullptr && currentLayer->FindPolygonAt(m, record, 0) == record;
+  };
+  // 9. A piece inside the largest becomes its hole; a piece that shares an
+  // edge with an earlier one is dropped.
+  if (pieces.size() > 1) {
+    std::stable_sort(pieces.begin(), pieces.end(), ComparePieceArea);
+    for (size_t k = pieces.size() - 1; k >= 1; --k) {
+      _FPOINT inner;
+      if (interiorPoint(pieces[k], &inner) && QyPointInRing(inner, pieces[0]) > 0) {
+        const _FPOINT first = pieces[0].front();
+        pieces[0].insert(pieces[0].end(), pieces[k].begin(), pieces[k].end());
+        pieces[0].push_back(first);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+        continue;
+      }
+      for (size_t j = 0; j < k; ++j) {
+        if (ShareEdge(pieces[k], pieces[j])) {
+          pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+          break;
+        }
+      }
+    }
+  }
+  // 10. One label per piece.
+  const OrvPolygonRecord* polygon = currentLayer != nullptr ? currentLayer->GetPolygon(record, 0) : nullptr;
+  const int cutMode = settings.aaCutMode, noCut = settings.aaNoCut;
+  size_t hyphen = std::u16string::npos;
+  if (!text.empty()) hyphen = (cutMode & 1) ? text.find(u'-') : text.rfind(u'-');
+  const std::u16string cutText = hyphen == std::u16string::npos ? std::u16string()
+                                 : (cutMode & 2)                 ? text.substr(hyphen)
+                                                                 : text.substr(hyphen + 1);
+  int total = 0;
+  for (const Ring& piece : pieces) {
+    if (piece.size() <= 3) continue;
+    const double pieceArea = RingArea(piece);
+    if (pieceArea < 1) continue;
+    // a. Anchor: the centroid when it lies in this polygon, else an inside point.
+    _FPOINT centroid;
+    QyPolygonCentroidPts(piece.data(), static_cast<int>(piece.size()), &centroid);
+    _FPOINT at(centroid.x, centroid.y);
+    _FPOINT inner;
+    const bool hasInner = interiorPoint(piece, &inner);
+    if (!inThisPolygon(at)) {
+      if (!hasInner) continue;
+      at = _FPOINT(inner.x, inner.y);
+    }
+    double angle = 0;
+    int alignment = anchorIsDevice ? 5 : 0;
+    std::u16string pieceText = text;
+    bool small = false;
+    const char16_t* marker = nullptr;
+    if (placementMode == 2) {
+      // b. The stored label point when it lies in the piece, else an inside
+      // point of this polygon; no fitting.
+      bool placed = false;
+      if (polygon != nullptr && polygon->CP[2] > 0) {
+        _FPOINT d;
+        MapToDevice(_FPOINT(polygon->CP[0], polygon->CP[1], polygon->CP[2]), d);
+        if (QyPointInRing(_FPOINT(d.x, d.y), piece) > 0) at = _FPOINT(d.x, d.y), placed = true;
+      }
+      if (!placed && hasInner && inThisPolygon(inner)) at = _FPOINT(inner.x, inner.y), placed = true;
+      if (!placed) continue;
+      alignment = 5;
+    } else {
+      if (!hasInner) continue;
+      // c, d. Fits: normal, small, small in the wider band; then the cut text.
+      struct Try {
+        double w, h;
+        int mode, small;
+        const char16_t* marker;
+      };
+      _FPOINT S, E;
+      const Try* fitted = nullptr;
+      const Try tries[] = {{w1, h1, 0, 0, nullptr}, {w2, h2, 0, 1, u"②"}, {w2, h2, 1, 1, u"③"}};
+      for (const Try& t : tries)
+        if (FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
+          fitted = &t;
+          break;
+        }
+      Try cutTries[3];
+      if (fitted == nullptr && noCut == 0 && hyphen != std::u16string::npos) {
+        const SIZE c1 = measure(normalFont, cutText), c2 = measure(smallFont, cutText);
+        const double cw1 = c1.cx + (c1.cy / 2) * 3 / 2, cw2 = c2.cx + (c2.cy / 2) * 3 / 2;
+        cutTries[0] = {cw1, static_cast<double>(c1.cy), 0, 0, u"④"};
+        cutTries[1] = {cw2, static_cast<double>(c2.cy), 0, 1, u"⑤"};
+        cutTries[2] = {cw2, static_cast<double>(c2.cy), 1, 1, u"⑥"};
+        for (const Try& t : cutTries)
+          if (FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
+            fitted = &t;
+            pieceText = cutText;
+            break;
+          }
+      }
+      if (fitted != nullptr) {
+        // f. Along the stretch, reading left to right.
+        small = fitted->small != 0;
+        marker = fitted->marker;
+        const double dx = E.x - S.x, dy = S.y - E.y;
+        angle = QyLineAngle(dx, dy) * kDegrees;
+        const bool reversed = std::fabs(angle - QyAtan2(dx, dy) * kDegrees) >= 0.01;
+        const _FPOINT& from = reversed ? E : S;
+        const _FPOINT& to = reversed ? S : E;
+        const double d = std::hypot(to.x - from.x, to.y - from.y);
+        const double step = d > 0 ? fitted->h / 4 / d : 0;
+        at = _FPOINT(from.x + (to.x - from.x) * step, from.y + (to.y - from.y) * step);
+        alignment = reversed ? 8 : 0;
+      } else if (noCut == 0) {
+        // e. Unfitted: at the anchor in the small font, cut when even the
+        // small text box outgrows the piece.
+        small = true;
+        marker = u"⑦";
+        if (w2 * h2 > pieceArea && hyphen != std::u16string::npos) {
+          pieceText = cutText;
+          marker = u"⑧";
+        }
+      } else if (noCut == 2) {
+        small = true;
+        marker = u"⑨";
+      }
+    }
+    // g, h. Draw.
+    if (settings.aaDebug && marker != nullptr) pieceText += marker;
+    LabelBundle label = b;
+    TextSizeAttr smallSize;
+    if (small) {
+      if (b.textSize != nullptr) {
+        smallSize = *b.textSize;
+        smallSize.height *= settings.sFont;
+        smallSize.width *= settings.sFont;
+        smallSize.pitch *= settings.sFont;
+        label.textSize = &smallSize;
+      } else {
+        label.font.lfHeight = static_cast<int32_t>(b.font.lfHeight * settings.sFont);
+        label.font.lfWidth = static_cast<int32_t>(b.font.lfWidth * settings.sFont);
+      }
+    }
+    label.text = pieceText;
+    label.angle = angle;
+    label.alignment = alignment;
+    if (anchorIsDevice) {
+      label.anchor = at;
+      label.anchorIsDevice = 1;
+    } else {
+      DeviceToMap(at, label.anchor);
+      label.anchorIsDevice = 0;
+    }
+    const int r = DrawLabelText(label);
+    total = (total == -1 || r == -1) ? -1 : (total | r);
+  }
+  return total;
+}
