@@ -269,6 +269,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // Selects the cached label font for the logical font into the device
+  // context (making it anew when it differs); the previous font, or null.
+  HGDIOBJ SelectLabelFont(const plat::LOGFONTW& font);
   // The label's device font and its pixel sizes as DrawLabelText works them
   // out (resolution, text-size value, layer scale, minimum and maximum text
   // sizes), before the rounding into the font; 0 when the size rejects it.

@@ -455,6 +455,17 @@ int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
   return 1;
 }
 
+HGDIOBJ OrvPaint::SelectLabelFont(const plat::LOGFONTW& font) {
+  // One font is kept between labels and made anew only when the next
+  // label's logical font differs.
+  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
+    if (labelFont != nullptr) DeleteObject(labelFont);
+    labelFont = CreateFontIndirectW(&font);
+    labelFontKey = font;
+  }
+  return labelFont != nullptr ? SelectObject(dc, labelFont) : nullptr;
+}
+
 int OrvPaint::DrawLabelText(const LabelBundle& b) {
   uint32_t colour = b.color;
   if (FilterColor(colour)) return 0;
@@ -475,12 +486,7 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   font.lfCharSet = kDefaultCharset;
   if (font.lfPitchAndFamily > 2) font.lfPitchAndFamily = 2;
   if (settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
-  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
-    if (labelFont != nullptr) DeleteObject(labelFont);
-    labelFont = CreateFontIndirectW(&font);
-    labelFontKey = font;
-  }
-  HGDIOBJ previousFont = labelFont != nullptr ? SelectObject(dc, labelFont) : nullptr;
+  HGDIOBJ previousFont = SelectLabelFont(font);
   const COLORREF previousColour = SetTextColor(dc, colour);
   auto restore = [&]() {
     if (previousFont != nullptr) SelectObject(dc, previousFont);

@@ -124,13 +124,7 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
   font.lfEscapement = font.lfOrientation = QyRoundToLong(textAngle * 10);
   font.lfCharSet = kDefaultCharset;
   if (settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
-  // The label font cache.
-  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
-    if (labelFont != nullptr) DeleteObject(labelFont);
-    labelFont = CreateFontIndirectW(&font);
-    labelFontKey = font;
-  }
-  HGDIOBJ previousFont = labelFont != nullptr ? SelectObject(dc, labelFont) : nullptr;
+  HGDIOBJ previousFont = SelectLabelFont(font);
   const COLORREF previousColour = SetTextColor(dc, colour);
   auto restore = [&]() {
     if (previousFont != nullptr) SelectObject(dc, previousFont);
