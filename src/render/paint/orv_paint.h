@@ -246,6 +246,25 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
                       const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
                       const plat::LOGFONTW& font, int fixedSize, int white, int noRotation, RenderParams* params,
                       int anchorIsDevice, int noAlign, const int* pixelOffset, const double* fineOffsets);
+  // How the note labels of a feature are styled and drawn: the caller's
+  // label inputs, and the points where feature and area labels differ.
+  struct NoteLabelOptions {
+    _FPOINT anchor;
+    RenderParams* params = nullptr;
+    plat::LOGFONTW font{};
+    int fixedSize = 0, white = 0, noRotation = 0, anchorIsDevice = 0, noAlign = 0, noGdiplus = 0;
+    const int* pixelOffset = nullptr;  // offsets handed to every note label
+    const double* fineOffsets = nullptr;
+    bool filterFonts = false;  // note fonts through FilterFontAttr
+    bool hiddenTest = false;   // a hidden note font: 0 for the whole label (attribute) or skip (definition)
+    bool haloAndMode = false;  // note fonts set the halo width and mode byte of the text drawer
+    bool fixedNoteDefScale = true;  // definitions always scale-tested by their own NoteScaleCtrl
+    int defaultAlign = 0;            // alignment of a definition without one
+    bool stopOnAbort = false;        // a -1 stops the remaining note labels
+  };
+  // Draws the note-attribute then the note-definition labels of the record,
+  // OR-ing each result into total (-1 wins); the total.
+  int DrawNoteLabels(int record, OrvDb* table, const LabelFieldMap& map, const NoteLabelOptions& options, int total);
   struct LabelBundle {
     std::u16string text;
     RenderParams* params = nullptr;

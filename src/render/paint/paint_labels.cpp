@@ -118,7 +118,42 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
                               noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice,
                               noAlign, pixelOffset, fineOffsets);
   if (!notes || total == -1) return total;
+  NoteLabelOptions o;
+  o.anchor = anchor;
+  o.params = params;
+  o.font = font;
+  o.fixedSize = fixedSize;
+  o.white = white;
+  o.noRotation = noRotation;
+  o.anchorIsDevice = anchorIsDevice;
+  o.noAlign = noAlign;
+  o.noGdiplus = noGdiplus;
+  o.pixelOffset = pixelOffset;
+  o.fineOffsets = fineOffsets;
+  o.filterFonts = o.hiddenTest = o.haloAndMode = true;
+  o.fixedNoteDefScale = false;
+  o.defaultAlign = settings.defaultTextAlign;
+  o.stopOnAbort = true;
+  return DrawNoteLabels(record, table, map, o, total);
+}
+
+int OrvPaint::DrawNoteLabels(int record, OrvDb* table, const LabelFieldMap& map, const NoteLabelOptions& o,
+                             int total) {
+  auto add = [&total](int r) { total = (total == -1 || r == -1) ? -1 : (total | r); };
+  // The bundle fields every note label takes from the caller.
+  auto finish = [&](LabelBundle& b) {
+    b.params = o.params;
+    b.fixedSize = o.fixedSize;
+    b.noRotation = o.noRotation;
+    b.anchor = o.anchor;
+    b.anchorIsDevice = o.anchorIsDevice;
+    b.noAlign = o.noAlign;
+    b.noGdiplus = o.noGdiplus;
+    b.pixelOffset = o.pixelOffset;
+    b.fineOffsets = o.fineOffsets;
+  };
   const int savedBkMode = GetBkMode(dc);
+  // Note-attribute fields: the note's own font, effect and alpha.
   for (int field : map.noteFields) {
     const uint8_t* note = PaintSizedCell(table, field, record, 316);
     if (note == nullptr) continue;
@@ -129,56 +164,49 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     std::memcpy(&textField, note + 8, 4);
     OrvDbField* tf = table->GetField(textField);
     if (tf == nullptr) continue;
-    LabelBundle b;
-    b.textFlags = tf->Html;
     FontAttr fa;
     std::memcpy(&fa, note + 16, sizeof fa);
-    FontAttr substitute;
-    if (FilterFontAttr(&fa, &substitute)) fa = substitute;
-    if (fa.size == 108 && fa.hidden) return 0;
+    if (o.filterFonts) {
+      FontAttr substitute;
+      if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+    }
+    // A hidden note font hides the whole label (the bk mode stays as set).
+    if (o.hiddenTest && fa.size == 108 && fa.hidden) return 0;
     const std::u16string text = NoteText(table, textField, record);
     if (text.empty()) continue;
     SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
     double angle = 0;
     std::memcpy(&angle, note + 284, 8);
-    int32_t align = 0;
+    int32_t align = 0, boxWord = 0;
     std::memcpy(&align, note + 292, 4);
+    std::memcpy(&boxWord, note + 168, 4);
     uint32_t colour = 0;
     std::memcpy(&colour, note + 124, 4);
     float extra = 0;
     std::memcpy(&extra, note + 300, 4);
     TextSizeAttr size;
     std::memcpy(&size, note + 128, sizeof size);
-    if (drawStr != nullptr) {
+    if (o.haloAndMode && drawStr != nullptr) {
       drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
       drawStr->SetMode(fa.mode);
     }
+    LabelBundle b;
+    finish(b);
     b.text = text;
-    b.params = params;
+    b.textFlags = tf->Html;
     b.font = fa.font;
     b.effect = fa.effect;
     b.alpha = fa.alpha;
     b.textSize = size.size == 40 ? &size : nullptr;
-    b.fixedSize = fixedSize;
-    b.noRotation = noRotation;
     b.angle = angle;
     b.alignment = align;
-    b.color = white ? 0xFFFFFFu : colour & 0xFFFFFFu;
-    int32_t boxWord = 0;
-    std::memcpy(&boxWord, note + 168, 4);
+    b.color = o.white ? 0xFFFFFFu : colour & 0xFFFFFFu;
     b.textBox = boxWord == 104 ? note + 168 : nullptr;
-    b.anchor = anchor;
-    b.anchorIsDevice = anchorIsDevice;
-    b.noAlign = noAlign;
-    b.noGdiplus = noGdiplus;
     b.extra = extra;
-    b.pixelOffset = pixelOffset;
-    b.fineOffsets = fineOffsets;
-    const int r = DrawLabelText(b);
-    total = (total == -1 || r == -1) ? -1 : (total | r);
+    add(DrawLabelText(b));
   }
   SetBkMode(dc, savedBkMode);
-  if (total == -1) return total;
+  if (o.stopOnAbort && total == -1) return total;
   // Note-definition fields.
   for (int field : map.noteDefFields) {
     OrvDbField* f = table != nullptr ? table->GetField(field) : nullptr;
@@ -188,7 +216,10 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
     ScaleDispControl range;
     bool hasRange = false;
-    if (slot[kOrvNoteScale] >= 0) {
+    if (o.fixedNoteDefScale) {
+      range.LoadFrom(def->NoteScaleCtrl);
+      hasRange = true;
+    } else if (slot[kOrvNoteScale] >= 0) {
       OrvDbCellRef ref;
       if (table->LocateCell(slot[kOrvNoteScale], record, &ref, 1) && ref.value != nullptr && !ref.isNull) {
         range.LoadFrom(static_cast<const uint8_t*>(ref.value));
@@ -205,6 +236,8 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     const std::u16string text = NoteText(table, textField, record);
     if (text.empty()) continue;
     LabelBundle b;
+    finish(b);
+    b.text = text;
     b.textFlags = tf->Html;
     int mask = -1;
     if (slot[kOrvNoteMask] >= 0) {
@@ -213,7 +246,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
       mask = def->NoteTextMask != 0;
     }
     SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
-    b.font = font;
+    b.font = o.font;
     b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
     const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
                                : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
@@ -221,14 +254,16 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     if (fontBytes != nullptr) {
       FontAttr fa;
       std::memcpy(&fa, fontBytes, sizeof fa);
-      FontAttr substitute;
-      if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+      if (o.filterFonts) {
+        FontAttr substitute;
+        if (FilterFontAttr(&fa, &substitute)) fa = substitute;
+      }
       if (fa.size == 108) {
-        if (fa.hidden) continue;
+        if (o.hiddenTest && fa.hidden) continue;
         b.font = fa.font;
         b.effect = fa.effect;
         if (fa.alpha > 0) b.alpha = fa.alpha;
-        if (drawStr != nullptr) {
+        if (o.haloAndMode && drawStr != nullptr) {
           // A font of the definition itself brings its halo width.
           if (slot[kOrvNoteFont] == kOrvNoteOwnValue)
             drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
@@ -249,7 +284,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
       b.angle = def->NoteRot;
     }
-    b.alignment = settings.defaultTextAlign;
+    b.alignment = o.defaultAlign;
     if (slot[kOrvNoteAlign] >= 0) {
       b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
     } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
@@ -261,7 +296,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
       b.color = def->NoteTextColor & 0xFFFFFFu;
     }
-    if (white) b.color = 0xFFFFFFu;
+    if (o.white) b.color = 0xFFFFFFu;
     if (slot[kOrvNoteBox] >= 0) {
       b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
     } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
@@ -274,19 +309,8 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
     } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
       b.extra = def->NoteValue10;
     }
-    b.text = text;
-    b.params = params;
-    b.fixedSize = fixedSize;
-    b.noRotation = noRotation;
-    b.anchor = anchor;
-    b.anchorIsDevice = anchorIsDevice;
-    b.noAlign = noAlign;
-    b.noGdiplus = noGdiplus;
-    b.pixelOffset = pixelOffset;
-    b.fineOffsets = fineOffsets;
-    const int r = DrawLabelText(b);
-    total = r == -1 ? -1 : (total | r);
-    if (total == -1) break;
+    add(DrawLabelText(b));
+    if (o.stopOnAbort && total == -1) break;
   }
   SetBkMode(dc, savedBkMode);
   return total;

@@ -206,147 +206,20 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
                             noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice, noAlign,
                             pixelOffset, fineOffsets, placementMode, unused);
   if (!notes || table == nullptr) return total;
-  auto add = [&total](int r) { total = (total == -1 || r == -1) ? -1 : (total | r); };
-  const int savedBkMode = GetBkMode(dc);
-  // Note-attribute fields: the note's own font, effect and alpha, its extra
-  // value, no offsets.
-  for (int field : map.noteFields) {
-    const uint8_t* note = PaintSizedCell(table, field, record, 316);
-    if (note == nullptr) continue;
-    ScaleDispControl range;
-    range.LoadFrom(note + 272);
-    if (!IsInScaleRange(range)) continue;
-    int32_t textField = -1;
-    std::memcpy(&textField, note + 8, 4);
-    OrvDbField* tf = table->GetField(textField);
-    if (tf == nullptr) continue;
-    const std::u16string text = NoteText(table, textField, record);
-    if (text.empty()) continue;
-    SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
-    FontAttr fa;
-    std::memcpy(&fa, note + 16, sizeof fa);
-    TextSizeAttr size;
-    std::memcpy(&size, note + 128, sizeof size);
-    double angle = 0;
-    std::memcpy(&angle, note + 284, 8);
-    int32_t align = 0, boxWord = 0;
-    std::memcpy(&align, note + 292, 4);
-    std::memcpy(&boxWord, note + 168, 4);
-    uint32_t colour = 0;
-    std::memcpy(&colour, note + 124, 4);
-    float extra = 0;
-    std::memcpy(&extra, note + 300, 4);
-    LabelBundle b;
-    b.text = text;
-    b.params = params;
-    b.font = fa.font;
-    b.effect = fa.effect;
-    b.alpha = fa.alpha;
-    b.textSize = size.size == 40 ? &size : nullptr;
-    b.fixedSize = fixedSize;
-    b.noRotation = noRotation;
-    b.angle = angle;
-    b.alignment = align;
-    b.color = white ? 0xFFFFFFu : colour & 0xFFFFFFu;
-    b.textBox = boxWord == 104 ? note + 168 : nullptr;
-    b.anchor = anchor;
-    b.anchorIsDevice = anchorIsDevice;
-    b.noAlign = noAlign;
-    b.noGdiplus = noGdiplus;
-    b.textFlags = tf->Html;
-    b.extra = extra;
-    add(DrawLabelText(b));
-  }
-  SetBkMode(dc, savedBkMode);
-  // Note-definition fields: scale-tested by the definition's own value, the
-  // font taken as it stands, default alignment 0, no offsets.
-  for (int field : map.noteDefFields) {
-    OrvDbField* f = table->GetField(field);
-    const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
-    if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) continue;
-    const int* slot = def->Index;
-    if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
-    ScaleDispControl range;
-    range.LoadFrom(def->NoteScaleCtrl);
-    if (!ScaleDispControl::IsShownAt(range, scaleDenominator)) continue;
-    const int textField = slot[kOrvNoteText];
-    OrvDbField* tf = table->GetField(textField);
-    if (tf == nullptr) continue;
-    const std::u16string text = NoteText(table, textField, record);
-    if (text.empty()) continue;
-    int mask = -1;
-    if (slot[kOrvNoteMask] >= 0) {
-      mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
-    } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
-      mask = def->NoteTextMask != 0;
-    }
-    SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
-    LabelBundle b;
-    b.text = text;
-    b.params = params;
-    b.font = font;
-    b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
-    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
-                               : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
-                                                                        : nullptr;
-    if (fontBytes != nullptr) {
-      FontAttr fa;
-      std::memcpy(&fa, fontBytes, sizeof fa);
-      if (fa.size == 108) {
-        b.font = fa.font;
-        b.effect = fa.effect;
-        if (fa.alpha > 0) b.alpha = fa.alpha;
-      }
-    }
-    TextSizeAttr size;
-    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
-                               : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
-                                                                        : nullptr;
-    if (sizeBytes != nullptr) {
-      std::memcpy(&size, sizeBytes, sizeof size);
-      if (size.size == 40) b.textSize = &size;
-    }
-    if (slot[kOrvNoteRotation] >= 0) {
-      b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
-    } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
-      b.angle = def->NoteRot;
-    }
-    b.alignment = 0;
-    if (slot[kOrvNoteAlign] >= 0) {
-      b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
-    } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
-      b.alignment = def->NoteTextAlign;
-    }
-    b.color = GetTextColor(dc);
-    if (slot[kOrvNoteColor] >= 0) {
-      b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
-    } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
-      b.color = def->NoteTextColor & 0xFFFFFFu;
-    }
-    if (white) b.color = 0xFFFFFFu;
-    if (slot[kOrvNoteBox] >= 0) {
-      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
-    } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
-      int32_t word = 0;
-      std::memcpy(&word, def->NoteTextBox, 4);
-      if (word == 104) b.textBox = def->NoteTextBox;
-    }
-    if (slot[kOrvNoteValue10] >= 0) {
-      b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
-    } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
-      b.extra = def->NoteValue10;
-    }
-    b.fixedSize = fixedSize;
-    b.noRotation = noRotation;
-    b.anchor = anchor;
-    b.anchorIsDevice = anchorIsDevice;
-    b.noAlign = noAlign;
-    b.noGdiplus = noGdiplus;
-    b.textFlags = tf->Html;
-    add(DrawLabelText(b));
-  }
-  SetBkMode(dc, savedBkMode);
-  return total;
+  // Note labels: the note fonts as they stand (no filter, no hidden test, no
+  // halo or mode), no offsets, note definitions scale-tested by their own
+  // value, default alignment 0.
+  NoteLabelOptions o;
+  o.anchor = anchor;
+  o.params = params;
+  o.font = font;
+  o.fixedSize = fixedSize;
+  o.white = white;
+  o.noRotation = noRotation;
+  o.anchorIsDevice = anchorIsDevice;
+  o.noAlign = noAlign;
+  o.noGdiplus = noGdiplus;
+  return DrawNoteLabels(record, table, map, o, total);
 }
 
 int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
