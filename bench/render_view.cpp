@@ -27,8 +27,11 @@
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
 #include "render/symbology/render_params.h"
+#include "../tests/render/paint_scene_layers.h"
 
 namespace {
+
+using namespace paint_scene;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kArcs = 1000000, kPolygons = 200000;
@@ -79,15 +82,6 @@ const Features& Data() {
     return d;
   }();
   return f;
-}
-
-void SetZoneIX(OrvLayer& layer) {
-  CoordBlock& b = layer.Block();
-  b.Type = 1;
-  b.JGD = 2;
-  b.RectKei = 9;
-  b.RectScaleDenomi = 2500;
-  layer.Recompute();
 }
 
 class OutlineServices : public PaintLayerServices {
@@ -143,15 +137,9 @@ class BenchProject : public PaintProject {
  public:
   BenchProject() {
     const Features& d = Data();
-    for (OrvLayer* l : {&roads_, &areas_}) SetZoneIX(*l);
-    roads_.SetTitle(u"roads");
-    areas_.SetTitle(u"areas");
-    OrvDb* rt = new OrvDb;
-    rt->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    roads_.SetKindDb(kOrvKindArc, rt, 0);
-    OrvDb* at = new OrvDb;
-    at->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    areas_.SetKindDb(kOrvKindPolygon, at, 0);
+    OrvDb* rt = nullptr;
+    OrvDb* at = nullptr;
+    SetUpRoadsAndAreas(roads_, areas_, 0, &rt, &at);
     roads_.ReserveArcs(kArcs + 1);
     roads_.SetCount(kOrvKindArc, kArcs);
     rt->SetRecordCount(kArcs + 1);
@@ -210,10 +198,7 @@ class BenchProject : public PaintProject {
       brush.Color = colours[3 - c];
       polygonParams_.AppendPolBrushes(&brush, 1, 0);
     }
-    PolBrush white{};
-    white.Range0 = white.Range1 = 200;
-    white.Color = RGB(255, 255, 255);
-    system_.AppendPolBrushes(&white, 1, 0);
+    AppendWhiteBrush(system_);
     roadServices_.params = &arcParams_;
     areaServices_.params = &polygonParams_;
     areaServices_.outlines = &d.polygons;

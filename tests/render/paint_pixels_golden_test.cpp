@@ -24,36 +24,21 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "paint_project_fixture.h"
+#include "paint_scene_layers.h"
 #include "render/symbology/render_params.h"
 
 namespace {
+
+using namespace paint_scene;
 
 constexpr int kWidth = 480, kHeight = 320;
 constexpr double kCx = -5900, kCy = -35400;  // zone IX metres; 1 m a pixel
 constexpr double kX1 = kCx - kWidth / 2.0, kY1 = kCy - kHeight / 2.0;
 
-void SetZoneIX(OrvLayer& layer) {
-  CoordBlock& b = layer.Block();
-  b.Type = 1;
-  b.JGD = 2;
-  b.RectKei = 9;
-  b.RectScaleDenomi = 2500;
-  layer.Recompute();
-}
-
 class GoldenScene {
  public:
   GoldenScene() {
-    roads.SetTitle(u"roads");
-    areas.SetTitle(u"areas");
-    SetZoneIX(roads);
-    SetZoneIX(areas);
-    OrvDb* roadTable = new OrvDb;
-    roadTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    roads.SetKindDb(kOrvKindArc, roadTable, 0);
-    OrvDb* areaTable = new OrvDb;
-    areaTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    areas.SetKindDb(kOrvKindPolygon, areaTable, 0);
+    SetUpRoadsAndAreas(roads, areas, 0);
 
     // Pens: thin red, wide blue, dashed green, dotted black, wide orange.
     struct PenSpec {
@@ -98,10 +83,7 @@ class GoldenScene {
       p.Width = 0.2f;
       system.AppendArcPens(&p, 1, 0);
     }
-    PolBrush white{};
-    white.Range0 = white.Range1 = 200;
-    white.Color = RGB(255, 255, 255);
-    system.AppendPolBrushes(&white, 1, 0);
+    AppendWhiteBrush(system);
 
     roadServices.arcParams = &roadParams;
     roadServices.arcFlags = {1};

@@ -18,9 +18,12 @@
 #include "attrdb/orv_field_types.h"
 #include "graphics/gui/paint_dc.h"
 #include "paint_project_fixture.h"
+#include "paint_scene_layers.h"
 #include "render/symbology/render_params.h"
 
 namespace {
+
+using namespace paint_scene;
 
 constexpr int kWidth = 800, kHeight = 600;
 // The view's centre in zone IX (metres; x east, y north), near Tokyo Station.
@@ -50,15 +53,6 @@ PolBrush Brush(int32_t code, uint32_t color, uint8_t pattern, float minScale = 0
   return b;
 }
 
-void SetZoneIX(OrvLayer& layer) {
-  CoordBlock& b = layer.Block();
-  b.Type = 1;
-  b.JGD = 2;
-  b.RectKei = 9;
-  b.RectScaleDenomi = 2500;
-  layer.Recompute();
-}
-
 // The label interface's double: it records the labels and the placement calls.
 class PlacingLabelSink : public RecordingLabelSink {
  public:
@@ -74,16 +68,7 @@ class PlacingLabelSink : public RecordingLabelSink {
 class ViewProject {
  public:
   ViewProject() {
-    roads.SetTitle(u"roads");
-    areas.SetTitle(u"areas");
-    SetZoneIX(roads);
-    SetZoneIX(areas);
-    OrvDb* roadTable = new OrvDb;
-    roadTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    roads.SetKindDb(kOrvKindArc, roadTable, 1);
-    OrvDb* areaTable = new OrvDb;
-    areaTable->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-    areas.SetKindDb(kOrvKindPolygon, areaTable, 1);
+    SetUpRoadsAndAreas(roads, areas, 1);
 
     // Road classes: 1 national road (red, 1 mm), 2 local road (blue,
     // 0.5 mm), 3 path (green, up to 1:5000 only).
