@@ -288,6 +288,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // The base label's colour (white, the colour field, the class entry or the
+  // device's text colour) and text box into the bundle; 0 when the text box
+  // hides the label at this scale.
+  int SetLabelColourAndBox(OrvDb* table, const LabelFieldMap& map, int record, const ClassLabelEntry* classEntry,
+                           int white, RenderParams* params, LabelBundle* bundle);
   // Selects the cached label font for the logical font into the device
   // context (making it anew when it differs); the previous font, or null.
   HGDIOBJ SelectLabelFont(const plat::LOGFONTW& font);

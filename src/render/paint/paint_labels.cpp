@@ -118,22 +118,10 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
                               noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice,
                               noAlign, pixelOffset, fineOffsets);
   if (!notes || total == -1) return total;
-  NoteLabelOptions o;
-  o.anchor = anchor;
-  o.params = params;
-  o.font = font;
-  o.fixedSize = fixedSize;
-  o.white = white;
-  o.noRotation = noRotation;
-  o.anchorIsDevice = anchorIsDevice;
-  o.noAlign = noAlign;
-  o.noGdiplus = noGdiplus;
-  o.pixelOffset = pixelOffset;
-  o.fineOffsets = fineOffsets;
-  o.filterFonts = o.hiddenTest = o.haloAndMode = true;
-  o.fixedNoteDefScale = false;
-  o.defaultAlign = settings.defaultTextAlign;
-  o.stopOnAbort = true;
+  const NoteLabelOptions o{anchor, params, font, fixedSize, white, noRotation, anchorIsDevice, noAlign, noGdiplus,
+                           pixelOffset, fineOffsets, /*filterFonts=*/true, /*hiddenTest=*/true,
+                           /*haloAndMode=*/true, /*fixedNoteDefScale=*/false, settings.defaultTextAlign,
+                           /*stopOnAbort=*/true};
   return DrawNoteLabels(record, table, map, o, total);
 }
 
@@ -316,6 +304,28 @@ int OrvPaint::DrawNoteLabels(int record, OrvDb* table, const LabelFieldMap& map,
   return total;
 }
 
+int OrvPaint::SetLabelColourAndBox(OrvDb* table, const LabelFieldMap& map, int record,
+                                   const ClassLabelEntry* classEntry, int white, RenderParams* params,
+                                   LabelBundle* bundle) {
+  LabelBundle& b = *bundle;
+  if (white) {
+    b.color = 0xFFFFFFu;
+  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
+    b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
+  } else {
+    b.color = PaintCellColour(table, map.colorField, record);
+  }
+  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
+  if (box != nullptr && params != nullptr) {
+    int32_t code = 0;
+    std::memcpy(&code, box + 4, 4);
+    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
+    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) return 0;
+  }
+  b.textBox = box;
+  return 1;
+}
+
 int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
                               const double* area, const double* length, OrvDb* table, const int* fields,
                               const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
@@ -378,21 +388,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   } else if (map.alignField < 0 && (textFlags & 2)) {
     return 0;
   }
-  if (white) {
-    b.color = 0xFFFFFFu;
-  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
-    b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
-  } else {
-    b.color = PaintCellColour(table, map.colorField, record);
-  }
-  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
-  if (box != nullptr && params != nullptr) {
-    int32_t code = 0;
-    std::memcpy(&code, box + 4, 4);
-    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
-    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) return 0;
-  }
-  b.textBox = box;
+  if (!SetLabelColourAndBox(table, map, record, classEntry, white, params, &b)) return 0;
   if (b.effect == 0 && table != nullptr) {
     if (table->GetParamInt(u"@TextEdge", 0) != 0) b.effect |= 0x80000000u;
     const std::u16string edge = table->GetParam(u"@TextEdgeColor", u"");

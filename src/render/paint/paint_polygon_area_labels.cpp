@@ -209,16 +209,7 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
   // Note labels: the note fonts as they stand (no filter, no hidden test, no
   // halo or mode), no offsets, note definitions scale-tested by their own
   // value, default alignment 0.
-  NoteLabelOptions o;
-  o.anchor = anchor;
-  o.params = params;
-  o.font = font;
-  o.fixedSize = fixedSize;
-  o.white = white;
-  o.noRotation = noRotation;
-  o.anchorIsDevice = anchorIsDevice;
-  o.noAlign = noAlign;
-  o.noGdiplus = noGdiplus;
+  const NoteLabelOptions o{anchor, params, font, fixedSize, white, noRotation, anchorIsDevice, noAlign, noGdiplus};
   return DrawNoteLabels(record, table, map, o, total);
 }
 
@@ -266,21 +257,7 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
     table->LocateCell(map.maskField, record, &ref, 1);
     SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
   }
-  if (white) {
-    b.color = 0xFFFFFFu;
-  } else if (map.colorField < 0 || !PaintCellPresent(table, map.colorField, record)) {
-    b.color = classEntry != nullptr && classEntry->color < 0x1000000u ? classEntry->color : GetTextColor(dc);
-  } else {
-    b.color = PaintCellColour(table, map.colorField, record);
-  }
-  const uint8_t* box = PaintSizedCell(table, map.textBoxField, record, 104);
-  if (box != nullptr && params != nullptr) {
-    int32_t code = 0;
-    std::memcpy(&code, box + 4, 4);
-    const PntPat* tb = params->FindTextBox(code, 1, nullptr);
-    if (tb != nullptr && !IsInScaleRange(tb->ScaleDispControl)) return 0;
-  }
-  b.textBox = box;
+  if (!SetLabelColourAndBox(table, map, record, classEntry, white, params, &b)) return 0;
   b.fixedSize = fixedSize;
   b.noRotation = noRotation;
   b.noAlign = noAlign;
