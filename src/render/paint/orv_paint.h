@@ -288,6 +288,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
     const double* fineOffsets = nullptr;
   };
   int DrawLabelText(const LabelBundle& bundle);
+  // The base label's text and its flags from the layer services; 0 without
+  // services or text.
+  int BuildBaseLabelText(int record, const _FPOINT& anchor, int anchorIsDevice, int showRecord, int showCoords,
+                         int showHeight, const double* area, const double* length, OrvDb* table, const int* fields,
+                         const char16_t* separator, int* textFlags, std::u16string* text);
   // The base label's colour (white, the colour field, the class entry or the
   // device's text colour) and text box into the bundle; 0 when the text box
   // hides the label at this scale.

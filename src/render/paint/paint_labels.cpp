@@ -326,18 +326,28 @@ int OrvPaint::SetLabelColourAndBox(OrvDb* table, const LabelFieldMap& map, int r
   return 1;
 }
 
+int OrvPaint::BuildBaseLabelText(int record, const _FPOINT& anchor, int anchorIsDevice, int showRecord,
+                                 int showCoords, int showHeight, const double* area, const double* length,
+                                 OrvDb* table, const int* fields, const char16_t* separator, int* textFlags,
+                                 std::u16string* text) {
+  if (layerServices == nullptr) return 0;
+  const int kind = table != nullptr ? table->GetObjectKind() : 0;
+  return layerServices->BuildLabelText(kind, record, anchorIsDevice ? nullptr : &anchor, showRecord, showCoords,
+                                       showHeight, area, length, table, fields, textFlags, separator, text)
+             ? 1
+             : 0;
+}
+
 int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
                               const double* area, const double* length, OrvDb* table, const int* fields,
                               const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
                               const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
                               RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
                               const double* fineOffsets) {
-  if (layerServices == nullptr) return 0;
   std::u16string text;
   int textFlags = 0;
-  const int kind = table != nullptr ? table->GetObjectKind() : 0;
-  if (!layerServices->BuildLabelText(kind, record, anchorIsDevice ? nullptr : &anchor, showRecord, showCoords,
-                                     showHeight, area, length, table, fields, &textFlags, separator, &text))
+  if (!BuildBaseLabelText(record, anchor, anchorIsDevice, showRecord, showCoords, showHeight, area, length, table,
+                          fields, separator, &textFlags, &text))
     return 0;
   if (drawStr != nullptr) drawStr->SetHaloWidth(0);
   LabelBundle b;

@@ -220,13 +220,11 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
                             RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
                             const double* fineOffsets, int placementMode, int64_t unused) {
   (void)pixelOffset, (void)fineOffsets, (void)unused;  // area labels take no offsets
-  if (layerServices == nullptr) return 0;
   // 1. Text.
   std::u16string text;
   int textFlags = 0;
-  const int kind = table != nullptr ? table->GetObjectKind() : 0;
-  if (!layerServices->BuildLabelText(kind, record, anchorIsDevice ? nullptr : &anchor, showRecord, showCoords,
-                                     showHeight, area, length, table, fields, &textFlags, separator, &text))
+  if (!BuildBaseLabelText(record, anchor, anchorIsDevice, showRecord, showCoords, showHeight, area, length, table,
+                          fields, separator, &textFlags, &text))
     return 0;
   // 2. Style: fonts as they stand (no filter, no hidden test), alpha 0,
   // alignment 5, no table options.
