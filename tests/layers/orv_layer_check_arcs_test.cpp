@@ -92,7 +92,9 @@ TEST_F(CheckArcsSettingsTest, ArcsWithTooManyVertices) {
     EXPECT_EQ(flags & 0x10 ? 1 : 0, arc->Valid) << flags;
     EXPECT_EQ(flags & 0x10 ? 1u : 0u, arc->Flag & 1);
     EXPECT_NE(nullptr, layer.GetArc(2, 0));
-    if (!(flags & 0x10)) EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    if (!(flags & 0x10)) {
+      EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    }
   }
 }
 

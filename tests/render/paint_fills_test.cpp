@@ -294,7 +294,9 @@ TEST_F(PaintFillsTest, UnrasterisablePolygonsGetTheVertexAverage) {
     Context(nullptr, 0, 1, 1);
     EXPECT_EQ(0, paint.FillPolygonMasked());
     EXPECT_EQ(c.weight, paint.fillWork.labelWeight) << c.children << " " << c.centerPointMode;
-    if (c.weight == 1) EXPECT_DOUBLE_EQ(325, paint.fillWork.labelX);
+    if (c.weight == 1) {
+      EXPECT_DOUBLE_EQ(325, paint.fillWork.labelX);
+    }
   }
   record.ChildCount = 0;
   paint.settings.polCenterPointMode = 0;
@@ -384,8 +386,12 @@ TEST_F(PaintSymbolFillTest, SymbolTilesRepeatAtTheirPitchOnTheViewsGrid) {
     for (int x = 20; x < 170; ++x) {
       const bool inside = x >= 34 && x < 150 && y >= 48 && y < 160;
       const bool outside = x < 33 || x > 150 || y < 47 || y > 160;
-      if (inside) ASSERT_EQ(whole.At(x, y), part.At(x, y)) << x << " " << y;
-      if (outside) ASSERT_EQ(kWhite, part.At(x, y)) << x << " " << y;
+      if (inside) {
+        ASSERT_EQ(whole.At(x, y), part.At(x, y)) << x << " " << y;
+      }
+      if (outside) {
+        ASSERT_EQ(kWhite, part.At(x, y)) << x << " " << y;
+      }
     }
   }
   paint.dc = dc;

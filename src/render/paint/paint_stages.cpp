@@ -145,7 +145,7 @@ void PlaceLabels(OrvPaint& p) {
 // The layers of a walk: the list from last to first without the current
 // layer, then the current layer (index -1).
 template <typename Visit>
-void WalkLayers(OrvPaint& p, const PaintLayerList& layers, OrvLayer* current, Visit visit) {
+void WalkLayers(const PaintLayerList& layers, OrvLayer* current, Visit visit) {
   for (int d = static_cast<int>(layers.size()) - 1; d >= -1; --d) {
     OrvLayer* layer = d < 0 ? current : layers[static_cast<size_t>(d)].first;
     if (layer == nullptr) continue;
@@ -218,7 +218,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     return;
   }
   OrvLayer* current = project->GetCurrentLayer();
-  WalkLayers(*this, layers, current, [&](OrvLayer* layer, int side) {
+  WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
     const bool currentOnly = code >= 1000 && code <= 1999;
     if ((side == 0) != currentOnly) return true;
     const int sub = currentOnly ? code - 1000 : code;
@@ -278,7 +278,7 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
   }
   if (code != 9001) return;
   OrvLayer* current = project->GetCurrentLayer();
-  WalkLayers(*this, layers, current, [&](OrvLayer* layer, int side) {
+  WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
     bool stop = false;
     const uint8_t* r = PrepareLayer(*this, layer, side, &stop);
     if (stop) return false;
