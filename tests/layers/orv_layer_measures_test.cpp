@@ -11,6 +11,7 @@
 
 #include "crs/geodesic_measure.h"
 #include "geometry/qy_plane_geom.h"
+#include "layer_test_coords.h"
 #include "layer_topology_fixture.h"
 #include "layers/orv_layer.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr double kA = 6378137.0;
 constexpr double kF = 0.003352810681182319;
-
-void SetDegrees(OrvLayer& layer, double lon1, double lat1, double lon2, double lat2) {
-  CoordBlock b = layer.GetBlock();
-  b.Type = kCoordDegrees;
-  b.JGD = 1;
-  b.DegQP[0] = _FPOINT(lon1, lat1);
-  b.DegQP[1] = _FPOINT(lon1, lat2);
-  b.DegQP[2] = _FPOINT(lon2, lat2);
-  b.DegQP[3] = _FPOINT(lon2, lat1);
-  b.Tolerance = 1e-12;
-  b.ToleranceFixed = 1;
-  layer.SetBlock(b);
-}
 
 // The geodesic area of a ring by PROJ, clockwise positive like ours.
 double GeodesicArea(const std::vector<_FPOINT>& ring) {
@@ -115,7 +103,7 @@ TEST(OrvLayerMeasures, PlaneLengthsRingAreasAndPerimeters) {
 
 TEST(OrvLayerMeasures, DegreeLengthsAreGeodesicsOnGrs80) {
   OrvLayer layer;
-  SetDegrees(layer, 139, 35, 140, 36);
+  SetDegrees(layer, 1, 139, 35, 140, 36);
   LayerTopologyFixture fx(layer, 1e-12);
   const std::vector<_FPOINT> points{{139, 35}, {139, 36}, {139.7, 35.6}, {139.2, 35.1}};
   const int arc = fx.Polyline(points);
@@ -154,7 +142,7 @@ TEST(OrvLayerMeasures, DegreeLengthsAreGeodesicsOnGrs80) {
 // A degree polygon with a hole, measured by the three methods.
 TEST(OrvLayerMeasures, DegreeAreasByEllipsoidAlbersAndUtm) {
   OrvLayer layer;
-  SetDegrees(layer, 139, 35, 140, 36);
+  SetDegrees(layer, 1, 139, 35, 140, 36);
   LayerTopologyFixture fx(layer, 1e-12);
   const int outer = SquareOfArcs(fx, 139.1, 35.1, 139.5, 35.4);
   const int hole = SquareOfArcs(fx, 139.2, 35.2, 139.3, 35.3);
@@ -221,7 +209,7 @@ TEST(OrvLayerMeasures, AlbersAreaMatchesProjAfterDensifying) {
 // UTM zone of the shifted middle.
 TEST(OrvLayerMeasures, ArcRingAreaAcrossTheZeroMeridian) {
   OrvLayer layer;
-  SetDegrees(layer, -3, 50, 3, 52);
+  SetDegrees(layer, 1, -3, 50, 3, 52);
   LayerTopologyFixture fx(layer, 1e-12);
   const int across = SquareOfArcs(fx, -2.0, 51.0, 1.0, 51.5);
   const int shifted = SquareOfArcs(fx, 0.0, 51.0, 3.0, 51.5);
