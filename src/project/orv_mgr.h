@@ -262,6 +262,9 @@ extern int OrvBrokenLinkMode;
 // (the first project constructed installs it).
 OrvMgr* OrvFindMgrById(int id);
 void OrvInstallProjectFinder();
+// Installs, for field-link resolution, the tables of a table's owner project
+// (OrvSetDbProjectTables); start-up calls it.
+void OrvInstallDbProjectTables();
 // Appends every registered project in ascending id order; answers the
 // vector's size afterwards.
 int OrvListProjects(std::vector<OrvMgr*>& projects);
