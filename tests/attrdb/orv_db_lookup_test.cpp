@@ -41,10 +41,8 @@ class OrvDbLookup : public ::testing::Test {
     OrvSetDbLinkSearchEx(1);
     project_.SetObjectId(9001);
     Projects()[9001] = &project_;
-    OrvSetDbNameContext(&context_);
   }
   void TearDown() override {
-    OrvSetDbNameContext(nullptr);
     Projects().clear();
     OrvSetDbLinkSearchEx(saved_);
   }
@@ -66,6 +64,7 @@ class OrvDbLookup : public ::testing::Test {
   Context context_;
   std::vector<std::unique_ptr<OrvBase>> layers_;
   QyScopedHook<OrvProjectFinder> finder_{&OrvSetProjectFinder, FindProject};
+  QyScopedHook<OrvDbNameContext*> nameContext_{&OrvSetDbNameContext, &context_};
 };
 
 }  // namespace
