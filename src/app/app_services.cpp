@@ -23,6 +23,7 @@ void VelunorInstallServices() {
   //   OrvSetChangeCallback                    the GUI's change notices
   //   OrvSetScriptFileHooks                   the user-interface library's script files
   //   OrvSetDbBulkLink                        the external-database bulk copy
+  //   OrvSetDbNameContext                     the full names in the project's folder trees
   //   SetPlaneZoneSelector                    the application shell's zone-area layer
   //   QyGdiLib::SetTraceHook                  a trace of the drawing library's start-up failures
   //   plat::SetClipboardBackend               the GUI's desktop clipboard

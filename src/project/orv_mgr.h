@@ -259,7 +259,7 @@ extern int OrvBrokenLinkMode;
 
 // The project registry and the active project. OrvFindProjectById of the
 // object base answers the same project once OrvInstallProjectFinder has run
-// (the first project constructed installs it).
+// (start-up calls it).
 OrvMgr* OrvFindMgrById(int id);
 void OrvInstallProjectFinder();
 // Installs, for field-link resolution, the tables of a table's owner project
