@@ -7,6 +7,8 @@
 
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "render/labels/orv_draw_str.h"
+#include "render/paint/paint_label_renderer.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -44,6 +46,9 @@ PaintBackgroundStages* PaintGetBackgroundStages() { return g_backgroundStages; }
 OrvPaint::OrvPaint() {
   runEndX = runEndY = -999999999.0;
   ReadSettings();
+  labelRenderer = std::make_unique<OrvDrawStr>();
+  labelRendererSink = std::make_unique<OrvDrawStrSink>(*labelRenderer);
+  drawStr = labelRendererSink.get();
   backgroundStages = g_backgroundStages;
   if (PaintProject* active = PaintGetActiveProject()) systemRenderParams = active->FindRenderParamsInFolders(u"System");
 }
