@@ -259,16 +259,21 @@ int RectAlignFix::Resolve(int maxIterations, std::set<int>* settled) {
     ++iterationsWithMoves;
   }
   // The check pass: entries still overlapping are marked, the free ones
-  // settled. Nothing moves here, so one pass gives what every repetition
-  // would give.
+  // settled (and no longer marked: the mark tells the state after this
+  // resolution). Nothing moves here, so one pass gives what every
+  // repetition would give.
   if (settled != nullptr) settled->clear();
   SortByTop();
   IndexAll();
   for (int q = 0; q < n; ++q) {
     Entry& e = entries[static_cast<size_t>(q)];
     if (e.state == 0) continue;
-    if (FindFirstOverlap(q) >= 0) e.state = kStillOverlapping;
-    else if (settled != nullptr) settled->insert(q);
+    if (FindFirstOverlap(q) >= 0) {
+      e.state = kStillOverlapping;
+    } else {
+      e.state = 1;
+      if (settled != nullptr) settled->insert(q);
+    }
   }
   return iterationsWithMoves;
 }
@@ -291,16 +296,13 @@ void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vect
     for (const QyDRect& o : obstacles) set.Add(o, -1, 0, growth);
 
   // Every resolution's moves are written back before the stop tests, so the
-  // labels are drawn where the last resolution left them.
+  // labels are drawn where the last resolution left them; the labels still
+  // overlapping after the last one are dropped.
   auto writeBack = [&]() {
     for (const RectAlignFix::Entry& e : set.entries) {
       if (e.state == 0 || e.label < 0) continue;
-      DeferredLabel& label = labels[static_cast<size_t>(e.label)];
-      if (settings.alignModeEx2 > 0 && e.state == RectAlignFix::kStillOverlapping) {
-        label.stringHandle = -1;
-        continue;
-      }
       const size_t i = static_cast<size_t>(e.label);
+      DeferredLabel& label = labels[i];
       label.dx = startDx[i] + static_cast<int>(std::lround((e.left + e.right) / 2 - centreX[i]));
       label.dy = startDy[i] + static_cast<int>(std::lround((e.top + e.bottom) / 2 - centreY[i]));
       label.rect = RECT{static_cast<int32_t>(std::lround(e.left)), static_cast<int32_t>(std::lround(e.top)),
@@ -315,4 +317,8 @@ void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vect
     if (moved < 1 || static_cast<long long>(settled.size()) == previous) break;
     previous = static_cast<long long>(settled.size());
   }
+  if (settings.alignModeEx2 > 0)
+    for (const RectAlignFix::Entry& e : set.entries)
+      if (e.label >= 0 && e.state == RectAlignFix::kStillOverlapping)
+        labels[static_cast<size_t>(e.label)].stringHandle = -1;
 }

@@ -48,6 +48,13 @@ struct OrvDrawStrSettings {
 };
 OrvDrawStrSettings ReadOrvDrawStrSettings();
 
+// The supersampling factor of an anti-aliased run: the AntiAliasFactor
+// setting, raised to 1.5, 2 or 4 by tuning parameter 45 while anti-aliased
+// fonts are on; with AntiAliasV7, fonts up to a threshold (parameter 42, at
+// least 32, scaled from 72 dpi) are drawn at the threshold's size.
+double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
+                              double dpi, int H);
+
 // The arguments of one label.
 struct LabelArgs {
   POINT anchor{};

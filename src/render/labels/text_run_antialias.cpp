@@ -41,6 +41,18 @@ void TurnHalfWidthUpright(plat::LOGFONTW* font) {
 
 }  // namespace
 
+double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
+                              double dpi, int H) {
+  double f = antiAliasFactor;
+  if (antiAliasFont && param45 > 0) f = std::max(f, param45 == 1 ? 1.5 : param45 == 2 ? 2.0 : 4.0);
+  if (antiAliasV7 == 1 && f <= 1) {
+    int threshold = std::max(param42, 32);
+    if (dpi > 72) threshold = static_cast<int>(threshold * dpi / 72);
+    if (H > 0 && H <= threshold) f = static_cast<double>(threshold) / H;
+  }
+  return f > 0 ? f : 1.0;
+}
+
 void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int length, const plat::LOGFONTW& font,
                              COLORREF textColour, int radius, int shadowCount, COLORREF haloColour, int opacity,
                              bool hasVariationSelector) {
@@ -61,20 +73,11 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
   }
 
   // 2. The supersampling factor.
-  double f = settings_.antiAliasFactor;
   const int param45 = lib->GetParam(45);
   plat::LOGFONTW working = font;
-  if (lib->AntiAliasFontEnabled()) {
-    if (param45 > 0) f = std::max(f, param45 == 1 ? 1.5 : param45 == 2 ? 2.0 : 4.0);
-  } else {
-    working.lfQuality = kNonAntialiasedQuality;
-  }
-  if (settings_.antiAliasV7 == 1 && f <= 1) {
-    int threshold = std::max(lib->GetParam(42) == 0 ? 24 : lib->GetParam(42), 32);
-    if (dpi_ > 72) threshold = static_cast<int>(threshold * dpi_ / 72);
-    if (H > 0 && H <= threshold) f = static_cast<double>(threshold) / H;
-  }
-  if (!(f > 0)) f = 1;
+  if (!lib->AntiAliasFontEnabled()) working.lfQuality = kNonAntialiasedQuality;
+  const double f = LabelSupersampleFactor(settings_.antiAliasFactor, lib->AntiAliasFontEnabled(), param45,
+                                          settings_.antiAliasV7, lib->GetParam(42), dpi_, H);
 
   // 3. Measure and make the working font.
   SIZE extent{0, 0};
