@@ -139,27 +139,30 @@ int RectAlignFix::ClassifyOverlap(const Entry& moved, const Entry& other) {
 // The cell index: every entry is listed in the cells its rectangle touches,
 // so that the entries overlapping one are found among few candidates. The
 // cell size follows the typical entry size.
-void RectAlignFix::CellRange(const Entry& e, long long* x0, long long* y0, long long* x1, long long* y1) const {
-  *x0 = static_cast<long long>(std::floor(e.left / cellSize_));
-  *y0 = static_cast<long long>(std::floor(e.top / cellSize_));
-  *x1 = static_cast<long long>(std::floor(e.right / cellSize_));
-  *y1 = static_cast<long long>(std::floor(e.bottom / cellSize_));
-}
-
 namespace {
-long long CellKey(long long x, long long y) { return (x << 32) ^ (y & 0xFFFFFFFFll); }
 // Entries far larger than the cell (obstacles, huge labels) would fill many
 // cells; they are kept on a list that every search looks at.
 constexpr long long kWideCells = 64;
-constexpr long long kWideKey = 0x7FFFFFFFFFFFFFFFll;
 }  // namespace
+
+void RectAlignFix::CellRange(const Entry& e, int* x0, int* y0, int* x1, int* y1) const {
+  auto column = [&](double x) {
+    const double c = std::floor((x - gridX_) / cellSize_);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(columns_ - 1)));
+  };
+  auto row = [&](double y) {
+    const double r = std::floor((y - gridY_) / cellSize_);
+    return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows_ - 1)));
+  };
+  *x0 = column(e.left), *x1 = column(e.right);
+  *y0 = row(e.top), *y1 = row(e.bottom);
+}
 
 void RectAlignFix::IndexEntry(int q, bool add) {
   const Entry& e = entries[static_cast<size_t>(q)];
-  long long x0, y0, x1, y1;
+  int x0, y0, x1, y1;
   CellRange(e, &x0, &y0, &x1, &y1);
-  auto touch = [&](long long key) {
-    std::vector<int>& cell = cells_[key];
+  auto touch = [&](std::vector<int>& cell) {
     if (add) {
       cell.push_back(q);
     } else {
@@ -170,23 +173,36 @@ void RectAlignFix::IndexEntry(int q, bool add) {
       }
     }
   };
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-    touch(kWideKey);
+  if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+    touch(wide_);
     return;
   }
-  for (long long y = y0; y <= y1; ++y)
-    for (long long x = x0; x <= x1; ++x) touch(CellKey(x, y));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) touch(cells_[static_cast<size_t>(y) * columns_ + x]);
 }
 
 void RectAlignFix::IndexAll() {
-  cells_.clear();
-  double sum = 0;
+  double sum = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
   int counted = 0;
   for (const Entry& e : entries) {
     const double size = std::max(e.right - e.left, e.bottom - e.top);
-    if (size > 0 && std::isfinite(size)) sum += size, ++counted;
+    if (!(size >= 0) || !std::isfinite(size)) continue;
+    if (counted == 0) minX = e.left, minY = e.top, maxX = e.right, maxY = e.bottom;
+    minX = std::min(minX, e.left), minY = std::min(minY, e.top);
+    maxX = std::max(maxX, e.right), maxY = std::max(maxY, e.bottom);
+    sum += size, ++counted;
   }
   cellSize_ = counted > 0 ? std::max(1.0, sum / counted) : 1.0;
+  // At most about four cells per entry.
+  const double limit = 4.0 * std::max<size_t>(entries.size(), 1);
+  while ((maxX - minX) / cellSize_ * ((maxY - minY) / cellSize_) > limit) cellSize_ *= 2;
+  gridX_ = minX, gridY_ = minY;
+  columns_ = static_cast<int>((maxX - minX) / cellSize_) + 1;
+  rows_ = static_cast<int>((maxY - minY) / cellSize_) + 1;
+  const size_t cells = static_cast<size_t>(columns_) * rows_;
+  if (cells_.size() < cells) cells_.resize(cells);
+  for (size_t i = 0; i < cells; ++i) cells_[i].clear();
+  wide_.clear();
   for (int q = 0; q < static_cast<int>(entries.size()); ++q) IndexEntry(q, true);
 }
 
@@ -203,21 +219,16 @@ int RectAlignFix::FindFirstOverlap(int q) const {
     const long long rank = 2 * k - (j > q ? 1 : 0);
     if (best < 0 || rank < bestRank) best = j, bestRank = rank;
   };
-  long long x0, y0, x1, y1;
+  int x0, y0, x1, y1;
   CellRange(e, &x0, &y0, &x1, &y1);
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+  if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
     for (int j = 0; j < static_cast<int>(entries.size()); ++j) consider(j);
     return best;
   }
-  for (long long y = y0; y <= y1; ++y)
-    for (long long x = x0; x <= x1; ++x) {
-      auto it = cells_.find(CellKey(x, y));
-      if (it != cells_.end())
-        for (int j : it->second) consider(j);
-    }
-  auto wide = cells_.find(kWideKey);
-  if (wide != cells_.end())
-    for (int j : wide->second) consider(j);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      for (int j : cells_[static_cast<size_t>(y) * columns_ + x]) consider(j);
+  for (int j : wide_) consider(j);
   return best;
 }
 

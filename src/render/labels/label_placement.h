@@ -4,7 +4,6 @@
 // away from obstacle rectangles and dropping labels that stay overlapped.
 #pragma once
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/qy_rect.h"
@@ -64,10 +63,14 @@ class RectAlignFix {
   int FindFirstOverlap(int q) const;
   void IndexAll();
   void IndexEntry(int q, bool add);
-  void CellRange(const Entry& e, long long* x0, long long* y0, long long* x1, long long* y1) const;
+  void CellRange(const Entry& e, int* x0, int* y0, int* x1, int* y1) const;
 
-  double cellSize_ = 1;
-  std::unordered_map<long long, std::vector<int>> cells_;
+  // A grid of cells over the entries' extent; cells outside it are taken
+  // to its border, so that the lists stay correct as entries move out.
+  double cellSize_ = 1, gridX_ = 0, gridY_ = 0;
+  int columns_ = 1, rows_ = 1;
+  std::vector<std::vector<int>> cells_;
+  std::vector<int> wide_;  // entries too large for the cells
 };
 
 // The whole of mode 2: the set of label rectangles (and obstacles), up to 11
