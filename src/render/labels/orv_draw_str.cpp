@@ -39,14 +39,13 @@ class DeviceMeasure : public TextMeasure {
 
 bool IsVerticalFace(const plat::LOGFONTW& font) { return font.lfFaceName[0] == u'@'; }
 
-// The face name without its leading "@".
+}  // namespace
+
 void DropVerticalMark(plat::LOGFONTW* font) {
   if (font->lfFaceName[0] != u'@') return;
   std::memmove(font->lfFaceName, font->lfFaceName + 1, sizeof(font->lfFaceName) - sizeof(char16_t));
   font->lfFaceName[plat::kLfFaceSize - 1] = 0;
 }
-
-}  // namespace
 
 OrvDrawStrSettings ReadOrvDrawStrSettings() {
   QyProfileLock lock(0);

@@ -48,6 +48,9 @@ struct OrvDrawStrSettings {
 };
 OrvDrawStrSettings ReadOrvDrawStrSettings();
 
+// The horizontal face of a vertical font: the face name loses its leading "@".
+void DropVerticalMark(plat::LOGFONTW* font);
+
 // The supersampling factor of an anti-aliased run: the AntiAliasFactor
 // setting, raised to 1.5, 2 or 4 by tuning parameter 45 while anti-aliased
 // fonts are on; with AntiAliasV7, fonts up to a threshold (parameter 42, at

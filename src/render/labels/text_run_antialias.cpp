@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "foundation/qy_kana_width.h"
@@ -28,15 +27,6 @@ ARGB ArgbOf(COLORREF colour, int alpha) {
 ARGB HaloArgb(COLORREF colour) {
   const int alpha = static_cast<int>(colour >> 24);
   return ArgbOf(colour & 0xFFFFFF, alpha == 0 ? 255 : alpha);
-}
-
-// A run of a vertical font takes the horizontal face (and a quarter turn)
-// when its first character is half-width and half-width characters stand
-// upright.
-void TurnHalfWidthUpright(plat::LOGFONTW* font) {
-  std::memmove(font->lfFaceName, font->lfFaceName + 1, sizeof(font->lfFaceName) - sizeof(char16_t));
-  font->lfFaceName[plat::kLfFaceSize - 1] = 0;
-  font->lfOrientation = (font->lfOrientation + 900) % 3600;
 }
 
 }  // namespace
@@ -170,7 +160,12 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     DeleteObject(fill);
     plat::LOGFONTW memoryFont = working;
     memoryFont.lfEscapement = 0;
-    if (settings_.tateHan && firstHalf) TurnHalfWidthUpright(&memoryFont);
+    // A run beginning with a half-width character, with half-width
+    // characters upright: the horizontal face, a quarter turn further.
+    if (settings_.tateHan && firstHalf) {
+      DropVerticalMark(&memoryFont);
+      memoryFont.lfOrientation = (memoryFont.lfOrientation + 900) % 3600;
+    }
     orientation = memoryFont.lfOrientation;
     memoryFont.lfOrientation = 0;
     HFONT gdiFont = CreateFontIndirectW(&memoryFont);
