@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char16_t* kTextPaint = u"TextPaint";
 constexpr const char16_t* kSystemEnv = u"SystemEnvMgr";
-constexpr uint8_t kDefaultCharset = 1;
 
 int TextInt(const char16_t* key, int def) { return QyGetProfileInt(kTextPaint, key, def, nullptr); }
 int EnvInt(const char16_t* key, int def) { return QyGetProfileInt(kSystemEnv, key, def, nullptr); }
