@@ -21,19 +21,28 @@ constexpr const char16_t* kSystemEnv = u"SystemEnvMgr";
 int TextInt(const char16_t* key, int def) { return QyGetProfileInt(kTextPaint, key, def, nullptr); }
 int EnvInt(const char16_t* key, int def) { return QyGetProfileInt(kSystemEnv, key, def, nullptr); }
 
-// Measures with the font selected into a device context.
+// Measures with the font selected into a device context. The last run is
+// remembered: a block measures its first line for the font height and then
+// again for its width.
 class DeviceMeasure : public TextMeasure {
  public:
   explicit DeviceMeasure(HDC dc) : dc_(dc) {}
   bool HasAttributeContext() const override { return dc_ != nullptr; }
   void Extent(const char16_t* text, int length, int* cx, int* cy) override {
+    if (length > 0 && last_.size() == static_cast<size_t>(length) && last_.compare(0, last_.size(), text, length) == 0) {
+      *cx = lastSize_.cx, *cy = lastSize_.cy;
+      return;
+    }
     SIZE size{0, 0};
     if (dc_ != nullptr && length > 0) GetTextExtentPoint32W(dc_, text, length, &size);
     *cx = size.cx, *cy = size.cy;
+    if (length > 0) last_.assign(text, static_cast<size_t>(length)), lastSize_ = size;
   }
 
  private:
   HDC dc_;
+  std::u16string last_;
+  SIZE lastSize_{0, 0};
 };
 
 bool IsVerticalFace(const plat::LOGFONTW& font) { return font.lfFaceName[0] == u'@'; }
