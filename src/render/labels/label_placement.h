@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 #include "render/labels/deferred_label.h"
 
 // Settings of section "SystemEnvMgr", read at every placement.

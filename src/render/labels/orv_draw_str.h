@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
 #include "platform/plat_rect.h"
