@@ -16,6 +16,8 @@
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
 
+class OrvDrawStr;
+
 struct ArcPen;
 struct PolBrush;
 struct PntPat;
@@ -253,6 +255,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawPolygonCentreMarks(int side);
 
   // ---- Labels ----
+  // The renderer's own label renderer, made with it and kept for its
+  // lifetime, and the label interface over it that drawStr points at
+  // (tests put a recording double there instead).
+  std::unique_ptr<OrvDrawStr> labelRenderer;
+  std::unique_ptr<PaintLabelSink> labelRendererSink;
   int DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
                        const double* area, const double* length, OrvDb* table, const int* fields,
                        const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
