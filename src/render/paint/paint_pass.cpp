@@ -8,8 +8,11 @@
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_stage_codes.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
+
+using namespace paint_stage;
 
 namespace {
 
@@ -19,8 +22,10 @@ int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 // on screen; background projects never draw them.
 bool ExcludedFromBackground(int code) {
   switch (code) {
-    case 0: case 2: case 601: case 602: case 603: case 604: case 701: case 702: case 703: case 704:
-    case 1701: case 1702: case 1703: case 1704: case 1991: case 1992:
+    case kNoStage: case kGrids: case kOverlay601: case kFlagMarks: case kRangeScanVertices: case kViewPolygons:
+    case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67:
+    case CurrentLayer(kMarkLists23): case CurrentLayer(kMarkLists01): case CurrentLayer(kMarkLists45):
+    case CurrentLayer(kMarkLists67): case kGcpMarks: case kGcpMarksSecond:
       return true;
     default:
       return false;
@@ -209,7 +214,7 @@ int OrvPaint::Paint() {
       }
     }
     if (variant == kPerStage && CheckAbort()) break;
-    if (variant == kAtStage51 && element.ID == 51) {
+    if (variant == kAtStage51 && element.ID == kBackProjects) {
       {
         ProjectBindingGuard guard(*this);
         for (const _OrvPaintDrawOrder& e : drawOrder) {
@@ -224,7 +229,7 @@ int OrvPaint::Paint() {
           }
         }
       }
-      currentStageCode = 51;
+      currentStageCode = kBackProjects;
       if (CheckAbort()) break;
       continue;
     }
@@ -245,10 +250,11 @@ int OrvPaint::Paint() {
           currentStageCode = e.ID;
           if (e.Skip) continue;
           if (CheckAbort()) break;
-          if ((e.ID >= 1101 && e.ID <= 1523) || ExcludedFromBackground(e.ID)) continue;
+          if ((e.ID >= CurrentLayer(kArcs) && e.ID <= CurrentLayer(kLayerImages)) || ExcludedFromBackground(e.ID))
+            continue;
           dispatch(list);
-          if (e.ID >= 101 && e.ID <= 523) {
-            currentStageCode = static_cast<uint16_t>(e.ID + 1000);
+          if (e.ID >= kArcs && e.ID <= kLayerImages) {
+            currentStageCode = static_cast<uint16_t>(CurrentLayer(e.ID));
             dispatch(list);
             currentStageCode = e.ID;
           }
