@@ -15,6 +15,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_mfc_gdi.h"
 #include "render/paint/arc_pen_resolver.h"
+#include "render/paint/arc_stage.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/arc_arrow.h"
 #include "render/symbology/gdi_pens.h"
@@ -315,24 +316,18 @@ void ArcArrowPass::Finish() {
 
 }  // namespace
 
-void OrvPaint::DrawArcArrows(int side, ArcPenResolver& resolver, _ArcPenStack& stack, int resolveFlags, OrvDb* table,
-                             RenderParams* palette, int noJoinedNodeArrows, int noDefaultArrow) {
+void OrvPaint::DrawArcArrows(ArcStageContext& context, int noJoinedNodeArrows, int noDefaultArrow) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || systemPalette == nullptr) return;
-  ArcArrowPass pass(*this, table, palette, noJoinedNodeArrows, noDefaultArrow);
-  if (!pass.MakePens(side)) return;
-  pass.FindArrowField(side);
-  const int n = layer->GetCount(kOrvKindArc, 1);
-  for (int j = 1; j <= n; ++j) {
-    if ((j & 1023) == 1 && CheckAbort()) break;
-    const OrvArcRecord* a = layer->GetArc(j, 0);
-    if (a == nullptr || a->Valid != 1 || (a->Flag & kHidden) || a->AP == nullptr || a->PointCount < 2) continue;
-    if (QyRectOutside(QyDRect(a->Bounds[0], a->Bounds[1], a->Bounds[2], a->Bounds[3]), viewWindow)) continue;
-    if (!PassesValueFilter(layerDisp, table, j)) continue;
-    resolver.arcNumber = j;
-    resolver.arc = a;
-    if (ResolveArcPens(stack.Data(), resolver, resolveFlags) < 1) continue;
-    const ArcPen& pen = *stack.At(0);
+  ArcArrowPass pass(*this, context.table, context.palette, noJoinedNodeArrows, noDefaultArrow);
+  if (!pass.MakePens(context.side)) return;
+  pass.FindArrowField(context.side);
+  for (int j = 1; j <= context.count; ++j) {
+    if (context.AbortAt(j)) break;
+    const OrvArcRecord* a = context.VisibleArc(j, false);
+    if (a == nullptr || a->PointCount < 2) continue;
+    if (context.ResolvePens(j, a) < 1) continue;
+    const ArcPen& pen = *context.stack.At(0);
     if (!IsInScaleRange(pen.ScaleDispControl)) continue;
     if (settings.nullPenHideArrow && IsNullPen(pen)) continue;
     pass.DrawArc(j, *a, pen);

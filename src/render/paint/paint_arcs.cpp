@@ -94,8 +94,8 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
       if (CheckAbort()) return;
     }
     if (layer->GetParamInt(u"@DispArrow", switches[2] && disp->LDShape[2])) {
-      DrawArcArrows(side, context.resolver, context.stack, context.resolveFlags, context.table, context.palette,
-                    layer->GetParamInt(u"結合ノード側アーク矢印なし", 0), layer->GetParamInt(u"デフォルトアーク矢印なし", 0));
+      DrawArcArrows(context, layer->GetParamInt(u"結合ノード側アーク矢印なし", 0),
+                    layer->GetParamInt(u"デフォルトアーク矢印なし", 0));
       if (CheckAbort()) return;
     }
     if (switches[0] && disp->LDShape[3]) {
@@ -105,12 +105,11 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
   }
 
   if (stage == paint_stage::kArcTexts && switches[3]) {
-    if (!DrawArcVertexTexts(disp, side, context.table, context.resolver, context.stack)) {
+    if (!DrawArcVertexTexts(context)) {
       if (drawStr != nullptr) drawStr->ClearClipRect();
       return;
     }
-    DrawArcLabels(disp, side, context.table, context.palette, context.resolver, context.stack,
-                  switches[0] && disp->LDShape[4]);
+    DrawArcLabels(context, switches[0] && disp->LDShape[4]);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "layers/orv_layer.h"
 #include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"
 #include "render/paint/paint_symbol_text.h"
 #include "render/symbology/render_params.h"

@@ -22,6 +22,7 @@
 #include "geometry/qy_tidy_round.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"
 #include "render/symbology/render_params.h"
 
