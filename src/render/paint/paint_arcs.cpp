@@ -21,11 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kHidden = 0x2;
 constexpr uint32_t kWhiteOut = 0x10000000u;
 constexpr int kMaxPens = 100;
-
-QyDRect ArcBounds(const OrvArcRecord& a) { return QyDRect(a.Bounds[0], a.Bounds[1], a.Bounds[2], a.Bounds[3]); }
 
 _FPOINT Vertex(const OrvArcRecord& a, int i) { return _FPOINT(a.AP[3 * i], a.AP[3 * i + 1], a.AP[3 * i + 2]); }
 
@@ -55,23 +52,6 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
   resolver.Init(palette, table, sysDefault, s, s == 1 && p.bkColor, d->NoMark);
   if (p.layerServices != nullptr) resolver.SetFieldRoles(p.layerServices->GetFieldRenderFlags(kOrvKindArc));
 }
-
-int ArcStageContext::ResolvePens(int j, const OrvArcRecord* arc) {
-  resolver.arcNumber = j;
-  resolver.arc = arc;
-  return paint.ResolveArcPens(stack.Data(), resolver, resolveFlags);
-}
-
-const OrvArcRecord* ArcStageContext::VisibleArc(int j, bool needPoints) {
-  const OrvArcRecord* a = layer->GetArc(j, 0);
-  if (a == nullptr || a->Valid != 1 || (a->Flag & kHidden) || (needPoints && a->PointCount < 1) || a->AP == nullptr)
-    return nullptr;
-  if (QyRectOutside(ArcBounds(*a), paint.viewWindow) || !paint.PassesValueFilter(paint.layerDisp, table, j))
-    return nullptr;
-  return a;
-}
-
-int ArcStageContext::AbortAt(int j) { return (j & 1023) == 1 && paint.CheckAbort(); }
 
 void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
   OrvLayer* layer = currentLayer;

@@ -144,11 +144,7 @@ int MaskedFill::LabelPointWithoutMask(const PolygonFillMask& mask) {
   const bool thin = mask.x2 - mask.x1 <= 1 || mask.y2 - mask.y1 <= 1;
   if ((record == nullptr || record->ChildCount > 0 || paint.settings.polCenterPointMode) && !thin) return 0;
   if (w.labelPoint && count > 0) {
-    // The mean of the points.
-    double sx = 0, sy = 0;
-    for (int i = 0; i < count; ++i) sx += points[i].x, sy += points[i].y;
-    w.labelX = sx / count;
-    w.labelY = sy / count;
+    MeanOfPoints(points, count, &w.labelX, &w.labelY);
     w.labelWeight = 1;
   }
   return 0;
@@ -175,7 +171,8 @@ void MaskedFill::FillSpans() {
   const RECT clip{static_cast<int32_t>(client.x1), static_cast<int32_t>(client.y1), static_cast<int32_t>(client.x2),
                   static_cast<int32_t>(client.y2)};
   const RECT clamp{-30000, -30000, 30000, 30000};
-  const int ringCount = paint.polyMaskOp->ToTrapezoids(points, paint.fillPointFlags.data(), count, &clip, &clamp, &rings);
+  const int ringCount =
+      paint.polyMaskOp->ToTrapezoids(points, paint.fillPointFlags.data(), count, &clip, &clamp, &rings);
   if (ringCount <= 0) return;
   HBRUSH gdiBrush = MakeBrush(brush, paint.printDpiRate);
   if (gdiBrush == nullptr) return;

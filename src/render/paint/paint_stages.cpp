@@ -49,8 +49,9 @@ std::vector<_OrvPaintDrawOrder> LayerOrder(OrvLayer* layer, const std::vector<_O
     if (token.empty()) return;
     if (SameTokenIgnoringCase(token, "Arc")) add({kArcs, kArcSymbols, kArcCharts, kArcTexts});
     else if (SameTokenIgnoringCase(token, "Node")) add({kNodes, kNodeSymbols, kNodeCharts, kNodeTexts});
-    else if (SameTokenIgnoringCase(token, "Pol")) add({kPolygonsGroup0, kPolygonsGroup1, kPolygonsGroup2, kPolygonsGroup3, kPolygonSymbols,
-                                                         kPolygonCentreMarks, kPolygonCharts, kPolygonTexts});
+    else if (SameTokenIgnoringCase(token, "Pol"))
+      add({kPolygonsGroup0, kPolygonsGroup1, kPolygonsGroup2, kPolygonsGroup3, kPolygonSymbols, kPolygonCentreMarks,
+           kPolygonCharts, kPolygonTexts});
     else if (SameTokenIgnoringCase(token, "Pnt")) add({kPoints, kPointSymbols, kPointCharts, kPointTexts});
     token.clear();
   };
