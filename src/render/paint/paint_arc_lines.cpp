@@ -11,8 +11,8 @@
 
 #include "foundation/qy_char16.h"
 #include "foundation/qy_color.h"
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
-#include "geometry/qy_tidy_round.h"
 #include "graphics/dib_blit.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
