@@ -13,6 +13,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
@@ -309,14 +310,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   try {
     const int64_t base = Position(file);
     OrvBlockHeader container(kOrvKindTable);
     if (!container.WriteTo(file)) {
-      *code = 103;
+      *code = kOrvErrorWriteException;
       return 0;
     }
     uint8_t header[kHeaderSize] = {};
@@ -377,7 +378,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartRecords) && capacity_ > 0) {
       WriteColumnBlock(file, &dir.entry[2], n, fields_, 0, n + 1, base, progress, &cancelled);
       if (cancelled) {
-        *code = 9;
+        *code = kOrvErrorCancelled;
         return 0;
       }
       WriteNullBlock(file, &dir.entry[21], n, fields_, 0, n + 1, base);
@@ -495,7 +496,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     file->Write(header, kHeaderSize);
     SeekTo(file, end);
   } catch (const CException&) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   // A table linked to SQL Server that asks for it sends its records there in
@@ -504,7 +505,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       (adoLink_.Options & 2)) {
     std::u16string message;
     if (!LinkUpdateBulk(&message)) {
-      *code = 1013;
+      *code = kOrvErrorBulkUpdate;
       if (progress) progress->SetLabel2F(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
       QyTrace(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
       return 0;
@@ -518,7 +519,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   }
   OrvChangeHookScope silent(0);
@@ -536,13 +537,13 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file, header, kHeaderSize)) {
-      *code = 102;
+      *code = kOrvErrorShortRead;
       return 0;
     }
     int32_t size;
     std::memcpy(&size, header, 4);
     if (size != kHeaderSize) {
-      *code = 1003;
+      *code = kOrvErrorMalformed;
       return 0;
     }
     Directory dir;
@@ -588,7 +589,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       }
       if (bytesPerRecord < 1) bytesPerRecord = 1;
       if (!fits(static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {
-        *code = 90;
+        *code = kOrvErrorNoMemory;
         return 0;
       }
       recordCount_ = n;
@@ -599,15 +600,15 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           for (size_t i = 0; i < fieldCount; ++i) {
             SeekAt(file, base, offsets[i]);
             const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-            if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = 102;
+            if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = kOrvErrorShortRead;
             if (progress && (mask & kPartRecords) &&
                 progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
-              *code = 9;
+              *code = kOrvErrorCancelled;
               return 0;
             }
           }
         } else {
-          *code = 102;
+          *code = kOrvErrorShortRead;
         }
       }
       if (dir.entry[21].count >= 0 && dir.entry[21].offset > 0) {
@@ -617,7 +618,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
             if (offsets[i] == 0) continue;
             uint8_t* flags = fields_[i]->NullFlagsPtr(0);
             std::vector<uint8_t> scratch(static_cast<size_t>(n) + 1);
-            if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = 102;
+            if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = kOrvErrorShortRead;
           }
         }
       }
@@ -629,7 +630,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         for (size_t i = 0; i < fieldCount; ++i) {
           SeekAt(file, base, offsets[i]);
           const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = 102;
+          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = kOrvErrorShortRead;
         }
       }
       if (dir.entry[22].count >= 0 && dir.entry[22].offset > 0 &&
@@ -638,7 +639,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
           if (offsets[i] == 0) continue;
           uint8_t* flags = fields_[i]->NullFlagsPtr(-1);
           uint8_t scratch[kOrvSpecialRows];
-          if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = 102;
+          if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = kOrvErrorShortRead;
         }
       }
     }
@@ -776,15 +777,15 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     // Connecting a linked table: no external database can be reached here,
     // so the link is reported unavailable; the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
-      *code = 1012;
+      *code = kOrvErrorLinkedSource;
       SetModified(0);
       return 0;
     }
   } catch (const CException&) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   } catch (const std::bad_alloc&) {
-    *code = 90;
+    *code = kOrvErrorNoMemory;
     return 0;
   }
   SetModified(0);
