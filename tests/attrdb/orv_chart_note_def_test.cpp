@@ -359,8 +359,9 @@ TEST(OrvDbFieldDefs, MangledDefinitionBytesNeverCrash) {
       // changed, is refused.
       OrvChartDef back;
       const int result = ReadBack(&back, b);
-      if (cut || b.size() < OrvChartDef::kRecordSize || orv_le::GetI32(b.data()) != OrvChartDef::kRecordSize)
+      if (cut || b.size() < OrvChartDef::kRecordSize || orv_le::GetI32(b.data()) != OrvChartDef::kRecordSize) {
         EXPECT_EQ(result, 0) << round;
+      }
     } else {
       // A note stands on its fixed record alone; a name that does not read
       // is left empty.
