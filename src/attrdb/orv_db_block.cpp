@@ -314,6 +314,21 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
   return v;
 }
 
+// The mode word and six texts of a link record (scrambled as given); a kept
+// mode (sub-entry 7, when the record has it) replaces the mode. Answers the
+// kept mode, 0 when there is none.
+int32_t ReadLinkTexts(CFile* file, const OrvBlockEntry& entry, const OrvBlockEntry* sub, int64_t base, int32_t* mode,
+                      std::u16string* const* texts, const unsigned* scrambled) {
+  *mode = ReadLinkInt(file, sub[0], base);
+  for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+  int32_t kept = 0;
+  if (entry.count > 7) {
+    kept = ReadLinkInt(file, sub[7], base);
+    if (kept != 0) *mode = kept;
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool OrvDbReadFieldCells(CFile* file, OrvDbField* field, int32_t row, int count, int64_t span) {
@@ -741,15 +756,9 @@ void OrvDb::LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
   OrvBlockEntry sub[16];
   if (!ReadLinkDirectory(file, entry, base, sub)) return;
   OrvDaoLink link;
-  link.Mode = ReadLinkInt(file, sub[0], base);
   std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
   const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
-  for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
-  int32_t kept = 0;
-  if (entry.count > 7) {
-    kept = ReadLinkInt(file, sub[7], base);
-    if (kept != 0) link.Mode = kept;
-  }
+  const int32_t kept = ReadLinkTexts(file, entry, sub, base, &link.Mode, texts, scrambled);
   SetDaoLink(link, kept == 0, 1);
 }
 
@@ -804,15 +813,9 @@ void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
   OrvBlockEntry sub[16];
   if (!ReadLinkDirectory(file, entry, base, sub)) return;
   OrvAdoLink link;
-  link.Mode = ReadLinkInt(file, sub[0], base);
   std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
   const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
-  for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
-  int32_t kept = 0;
-  if (entry.count > 7) {
-    kept = ReadLinkInt(file, sub[7], base);
-    if (kept != 0) link.Mode = kept;
-  }
+  const int32_t kept = ReadLinkTexts(file, entry, sub, base, &link.Mode, texts, scrambled);
   if (entry.count > 8) link.Options = ReadLinkInt(file, sub[8], base);
   SetAdoLink(link, kept == 0, 1);
 }

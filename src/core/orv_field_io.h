@@ -56,6 +56,9 @@ class OrvFieldStore {
   template <class Record>
   void Nested(size_t at, const Record& record) { record.StoreTo(bytes_ + at); }
 
+  // The bytes at an offset, for a field of a form of its own.
+  uint8_t* At(size_t at) const { return bytes_ + at; }
+
   static constexpr bool kStoring = true;
 
  private:
@@ -102,6 +105,8 @@ class OrvFieldLoad {
   }
   template <class Record>
   void Nested(size_t at, Record& record) { record.LoadFrom(bytes_ + at); }
+
+  const uint8_t* At(size_t at) const { return bytes_ + at; }
 
   static constexpr bool kStoring = false;
 
