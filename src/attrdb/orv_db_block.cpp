@@ -219,6 +219,19 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span)
   return ReadExact(file, cells, static_cast<size_t>(width) * count);
 }
 
+// Fills in the offset table written as zeros at start and the entry of the
+// block that ends at the file's position.
+void FinishOffsetTable(CFile* file, OrvBlockEntry* entry, int32_t count, int64_t start,
+                       const std::vector<int64_t>& offsets, int64_t base) {
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  if (!offsets.empty()) file->Write(offsets.data(), static_cast<unsigned>(8 * offsets.size()));
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = end - start;
+  entry->offset = start - base;
+}
+
 // A column block: F int64 offsets, then each field's cells.
 void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
                       int32_t row, int cells, int64_t base, QyProgress* progress, bool* cancelled) {
@@ -234,13 +247,7 @@ void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const st
     offsets[j] = Position(file) - base;
     WriteCells(file, fields[j], row, cells);
   }
-  const int64_t end = Position(file);
-  SeekTo(file, start);
-  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
-  SeekTo(file, end);
-  entry->count = count;
-  entry->length = end - start;
-  entry->offset = start - base;
+  FinishOffsetTable(file, entry, count, start, offsets, base);
 }
 
 void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
@@ -255,13 +262,7 @@ void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std:
     offsets[j] = Position(file) - base;
     file->Write(flags, static_cast<unsigned>(cells));
   }
-  const int64_t end = Position(file);
-  SeekTo(file, start);
-  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
-  SeekTo(file, end);
-  entry->count = count;
-  entry->length = end - start;
-  entry->offset = start - base;
+  FinishOffsetTable(file, entry, count, start, offsets, base);
 }
 
 bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n, std::vector<int64_t>* offsets) {
