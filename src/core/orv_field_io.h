@@ -45,6 +45,8 @@ class OrvFieldStore {
     for (int i = 0; i < count; ++i) I32(at + 4 * i, values[i]);
   }
   void Bytes(size_t at, const uint8_t* values, size_t count) { std::memcpy(bytes_ + at, values, count); }
+  // UTF-16 code units, all count of them.
+  void Units(size_t at, const char16_t* text, size_t count) { orv_le::PutUtf16(bytes_ + at, text, count); }
   // Bytes the layout keeps zero when written and ignores when read.
   void Zeros(size_t at, size_t count) { std::memset(bytes_ + at, 0, count); }
   // A zero-terminated UTF-16 text of units code units: at most units - 1
@@ -93,6 +95,7 @@ class OrvFieldLoad {
     for (int i = 0; i < count; ++i) I32(at + 4 * i, values[i]);
   }
   void Bytes(size_t at, uint8_t* values, size_t count) { std::memcpy(values, bytes_ + at, count); }
+  void Units(size_t at, char16_t* text, size_t count) { orv_le::GetUtf16(bytes_ + at, text, count); }
   void Zeros(size_t, size_t) {}
   // The text fills a buffer of capacity units, always terminated.
   void Text16(size_t at, char16_t* text, int units, int capacity) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/orv_field_io.h"
-#include "core/orv_le.h"
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
 
@@ -18,7 +17,6 @@ static_assert(offsetof(PaletteWindow, HideNullPen) == 296);
 static_assert(offsetof(PaletteWindow, HideDefPen) == 300);
 static_assert(sizeof(PaletteWindow) == 552);
 
-using namespace orv_le;
 
 void PaletteWindow::Reset() {
   std::memset(this, 0, sizeof *this);
