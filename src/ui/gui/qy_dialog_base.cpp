@@ -336,8 +336,6 @@ plat::LRESULT QyDialogBase::WindowProc(plat::UINT message, plat::WPARAM wParam, 
 
 void QyDialogBase::reject() { OnCancel(); }
 
-void QyDialogBase::done(int result) { QDialog::done(result); }
-
 void QyDialogBase::closeEvent(QCloseEvent* event) {
   event->ignore();
   OnCancel();

@@ -107,6 +107,8 @@ class QyDialogBase : public QDialog, public plat::Window {
   // Modeless creation from the template and show; false without a template.
   bool Create(unsigned templateId, QWidget* parent = nullptr);
   void EndDialog(int result);
+  // Escape and the window's close run OnCancel.
+  void reject() override;
 
   QWidget* GetDlgItem(int controlId) const;
   std::u16string GetDlgItemText(int controlId) const;
@@ -129,8 +131,6 @@ class QyDialogBase : public QDialog, public plat::Window {
   void OnSize(plat::UINT type, int cx, int cy) override;
   void OnDestroy() override;
   plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
-  void reject() override;
-  void done(int result) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
