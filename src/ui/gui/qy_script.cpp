@@ -38,8 +38,8 @@ int QyScript::SetCode(const char16_t* text) {
     before.insert(it.name());
   }
   const QJSValue result = engine_->evaluate(QString::fromStdU16String(text));
-  if (result.isError()) {
-    Report(result.toString().toStdU16String());
+  if (engine_->hasError() || result.isError()) {
+    Report((engine_->hasError() ? engine_->catchError() : result).toString().toStdU16String());
     engine_.reset();
     return 0;
   }
@@ -77,11 +77,19 @@ int QyScript::RunFunction(const std::u16string& name, const std::vector<std::u16
     Report(u"関数が見つかりません: " + name);
     return 2;
   }
-  QJSValueList values;
-  for (const auto& argument : arguments) values.append(QJSValue(QString::fromStdU16String(argument)));
-  const QJSValue result = function.call(values);
-  if (result.isError()) {
-    Report(result.toString().toStdU16String());
+  // The call runs inside a try block of the script's own, so that a thrown
+  // value of any type is told apart from a result.
+  QJSValue guard = engine_->evaluate(QStringLiteral(
+      "(function (f, args) { try { return { ok: true, value: f.apply(null, args) }; }"
+      " catch (e) { return { ok: false, value: e }; } })"));
+  QJSValue list = engine_->newArray(static_cast<uint>(arguments.size()));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    list.setProperty(static_cast<quint32>(i), QJSValue(QString::fromStdU16String(arguments[i])));
+  }
+  const QJSValue outcome = guard.call({function, list});
+  const QJSValue result = outcome.property(QStringLiteral("value"));
+  if (outcome.isError() || !outcome.property(QStringLiteral("ok")).toBool()) {
+    Report((outcome.isError() ? outcome : result).toString().toStdU16String());
     return 2;
   }
   result_ = result.toString().toStdU16String();
