@@ -341,4 +341,17 @@ TEST_F(DialogBaseTest, FixedDialogTallerThanTheScreenGetsAScrollBar) {
   dialog.DestroyWindow();
 }
 
+TEST_F(DialogBaseTest, LabelMnemonicLeadsToTheNextItem) {
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(kTestTemplate));
+  // The first label carries "&N" and names the name field.
+  QLabel* label = nullptr;
+  for (QLabel* candidate : dialog.findChildren<QLabel*>()) {
+    if (candidate->text().contains(QLatin1Char('&'))) label = candidate;
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->buddy(), dialog.GetDlgItem(kNameEdit));
+  dialog.DestroyWindow();
+}
+
 }  // namespace

@@ -244,8 +244,17 @@ bool QyDialogBase::BuildFromTemplate() {
     dialogFont.setPointSize(template_->fontPoint);
     setFont(dialogFont);
   }
+  QLabel* waitingLabel = nullptr;
   for (const QyDialogItem& item : template_->items) {
     QWidget* widget = MakeItem(this, item);
+    // A label's "&" mnemonic moves the focus to the next item that takes it.
+    if (waitingLabel && widget->focusPolicy() != Qt::NoFocus) {
+      waitingLabel->setBuddy(widget);
+      waitingLabel = nullptr;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && item.text.find(u'&') != std::u16string::npos) {
+      waitingLabel = label;
+    }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
       const int id = item.id;
       connect(button, &QPushButton::clicked, this, [this, id] { SendMessage(plat::WM_COMMAND, id, 0); });
