@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_balloon_tip.h"
 #include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_static_controls.h"
 #include "ui_test_dialog.h"
@@ -43,6 +44,9 @@ TEST_F(ScreenshotTest, DISABLED_TestDialogInAnXServer) {
     d->SetDlgItemText(kFileEdit, u"/home/調査/写真/地点12.jpg");
   };
   ASSERT_TRUE(dialog.Create(kTestTemplate));
+  QyBalloonTip tip;
+  const QPoint nearName = dialog.GetDlgItem(kNameEdit)->mapToGlobal(QPoint(60, 0));
+  tip.Show(nearName.x(), nearName.y() + 280, u"必須項目です。\n地点名を入力してください。");
   QDeadlineTimer settle(700);
   while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   const std::string command = std::string("import -window root '") + shot + "'";
