@@ -250,6 +250,18 @@ TEST_F(DialogBaseTest, ModalRunEndsWithOkAfterTheExchangeAndSavesThePlace) {
   EXPECT_NE(Setting(u"XPos"), -999);
 }
 
+TEST_F(DialogBaseTest, SecondModalRunSavesThePlaceAgain) {
+  TestDialog dialog(kQyPlacePosition);
+  for (int x : {30, 60}) {
+    QTimer::singleShot(0, &dialog, [&dialog, x] {
+      dialog.move(x, 40);
+      dialog.EndDialog(plat::IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(Setting(u"XPos"), x);
+  }
+}
+
 TEST_F(DialogBaseTest, EscapeAndCloseCancel) {
   TestDialog dialog;
   QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });

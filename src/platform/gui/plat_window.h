@@ -79,6 +79,9 @@ UINT CurrentKeyFlags();
 
 class WindowEventFilter;
 
+// A widget class lists its Qt base first and Window second, so that the
+// widget exists when the window attaches to it and still exists when the
+// window detaches.
 class Window {
  public:
   explicit Window(QWidget* widget);
@@ -106,6 +109,9 @@ class Window {
   // Ends the window: OnDestroy runs once, then the widget is hidden.
   void DestroyWindow();
   bool IsDestroyed() const { return destroyed_; }
+  // Lets a destroyed window be used again (a dialog run a second time);
+  // the next DestroyWindow runs OnDestroy again.
+  void Revive() { destroyed_ = false; }
 
   // Hands a message to WindowProc as a posted message arriving now.
   LRESULT DeliverMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -289,6 +289,7 @@ bool QyDialogBase::OnInitDialog() {
 
 int QyDialogBase::DoModal() {
   if (!BuildFromTemplate()) return -1;
+  Revive();
   OnInitDialog();
   if (placementMode_ >= 0) {
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
