@@ -22,6 +22,13 @@ class DialogBaseTest : public ::testing::Test, public DialogFixtureBase {
  protected:
   static int Setting(const char16_t* key, int fallback = -999) { return QyGetProfileInt(u"TestDlg", key, fallback); }
   static QRect ScreenArea() { return QGuiApplication::primaryScreen()->geometry(); }
+  // A place stored by an earlier run; a size of -1 stores none.
+  static void StorePlace(int x, int y, int width = -1, int height = -1) {
+    QyWriteProfileInt(u"TestDlg", u"XPos", x);
+    QyWriteProfileInt(u"TestDlg", u"YPos", y);
+    if (width >= 0) QyWriteProfileInt(u"TestDlg", u"XSize", width);
+    if (height >= 0) QyWriteProfileInt(u"TestDlg", u"YSize", height);
+  }
 };
 
 TEST_F(DialogBaseTest, ItemsComeFromTheTemplateWithIdsTextsAndPlaces) {
@@ -88,10 +95,7 @@ TEST_F(DialogBaseTest, ModeTwoRestoresPositionAndSizeOnTheNextOpen) {
 }
 
 TEST_F(DialogBaseTest, ModeOneRestoresOnlyThePosition) {
-  QyWriteProfileInt(u"TestDlg", u"XPos", 30);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 0);  // the monitor's top: taken in mode 1
-  QyWriteProfileInt(u"TestDlg", u"XSize", 600);
-  QyWriteProfileInt(u"TestDlg", u"YSize", 500);
+  StorePlace(30, 0, 600, 500);  // the monitor's top: taken in mode 1
   TestDialog dialog(kQyPlacePosition);
   ASSERT_TRUE(dialog.Create(kTestTemplate));
   EXPECT_EQ(dialog.pos(), QPoint(30, 0));
@@ -104,8 +108,7 @@ TEST_F(DialogBaseTest, ModeOneRestoresOnlyThePosition) {
 }
 
 TEST_F(DialogBaseTest, StoredPlaceThatDoesNotFitLeavesTheDialogCentred) {
-  QyWriteProfileInt(u"TestDlg", u"XPos", ScreenArea().right() - 100);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 40);
+  StorePlace(ScreenArea().right() - 100, 40);
   TestDialog dialog(kQyPlacePosition);
   ASSERT_TRUE(dialog.Create(kTestTemplate));
   dialog.DestroyWindow();
@@ -128,8 +131,7 @@ TEST_F(DialogBaseTest, ModeZeroAndNegativeModesKeepNothing) {
     dialog.DestroyWindow();
   }
   EXPECT_EQ(Setting(u"XPos"), -999);
-  QyWriteProfileInt(u"TestDlg", u"XPos", 5);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 5);
+  StorePlace(5, 5);
   TestDialog negative(-1);
   ASSERT_TRUE(negative.Create(kTestTemplate));
   EXPECT_EQ(negative.pos(), QPoint(40, 30));  // the template's own position
@@ -144,10 +146,7 @@ TEST_F(DialogBaseTest, DialogDestroyedBeforeItWasShownWritesNothing) {
 }
 
 TEST_F(DialogBaseTest, MaximisedCloseWritesOnlyZoomAndTheNextOpenMaximises) {
-  QyWriteProfileInt(u"TestDlg", u"XPos", 20);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 25);
-  QyWriteProfileInt(u"TestDlg", u"XSize", 450);
-  QyWriteProfileInt(u"TestDlg", u"YSize", 320);
+  StorePlace(20, 25, 450, 320);
   {
     TestDialog dialog(kQyPlacePositionSize);
     ASSERT_TRUE(dialog.Create(kTestTemplate));
@@ -164,8 +163,7 @@ TEST_F(DialogBaseTest, MaximisedCloseWritesOnlyZoomAndTheNextOpenMaximises) {
 }
 
 TEST_F(DialogBaseTest, ModelessDialogShownAgainReturnsToItsStoredPlace) {
-  QyWriteProfileInt(u"TestDlg", u"XPos", 15);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 35);
+  StorePlace(15, 35);
   TestDialog dialog(kQyPlacePosition);
   ASSERT_TRUE(dialog.Create(kTestTemplate));
   dialog.move(200, 100);
@@ -176,10 +174,7 @@ TEST_F(DialogBaseTest, ModelessDialogShownAgainReturnsToItsStoredPlace) {
 }
 
 TEST_F(DialogBaseTest, ResizableDialogNeverGetsSmallerThanItsTemplate) {
-  QyWriteProfileInt(u"TestDlg", u"XPos", 10);
-  QyWriteProfileInt(u"TestDlg", u"YPos", 10);
-  QyWriteProfileInt(u"TestDlg", u"XSize", 200);
-  QyWriteProfileInt(u"TestDlg", u"YSize", 100);
+  StorePlace(10, 10, 200, 100);
   TestDialog dialog(kQyPlacePositionSize);
   ASSERT_TRUE(dialog.Create(kTestTemplate));
   EXPECT_EQ(dialog.size(), QSize(420, 300));  // the stored size raised to the minimum
