@@ -1,0 +1,84 @@
+#include "ui/gui/qy_buttons.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
+#include "ui/gui/qy_dialog_base.h"
+
+CShadeButtonST::CShadeButtonST(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  connect(this, &QPushButton::pressed, this, [this] {
+    if (!items_.empty()) ShowMenu();
+  });
+}
+
+void CShadeButtonST::SetFlat(bool flat) { setFlat(flat); }
+
+void CShadeButtonST::SetShade(int style, int /*granularity*/, int /*highlight*/, int /*colouring*/,
+                              unsigned /*colour*/) {
+  shadeStyle_ = style;
+}
+
+void CShadeButtonST::SetMenuItems(const std::vector<QyMenuItem>& items) { items_ = items; }
+
+int CShadeButtonST::ShowMenu() {
+  QMenu menu(this);
+  for (const QyMenuItem& item : items_) {
+    if (item.id < 0) {
+      menu.addSeparator();
+    } else {
+      menu.addAction(QString::fromStdU16String(item.text))->setData(item.id);
+    }
+  }
+  QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
+  setDown(false);
+  if (!chosen) return 0;
+  const int id = chosen->data().toInt();
+  if (auto* window = dynamic_cast<plat::Window*>(parentWidget())) window->SendMessage(plat::WM_COMMAND, id, 0);
+  return id;
+}
+
+void CShadeButtonST::keyPressEvent(QKeyEvent* event) {
+  if (!items_.empty() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Down)) {
+    ShowMenu();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+QString QyButtonDiagnosticText(const QString& dialogCaption, const QString& buttonText, unsigned helpId,
+                               int controlId) {
+  return QStringLiteral("Dialog:%1   Button:%2  \r\n%3 , %4 ")
+      .arg(dialogCaption, buttonText)
+      .arg(helpId)
+      .arg(controlId);
+}
+
+CBCGPButtonEx::CBCGPButtonEx(QWidget* parent) : QPushButton(parent) { setAutoDefault(false); }
+
+namespace {
+bool ShiftAndControl(const QMouseEvent* event) {
+  return (event->modifiers() & Qt::ShiftModifier) && (event->modifiers() & Qt::ControlModifier);
+}
+}  // namespace
+
+void CBCGPButtonEx::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && ShiftAndControl(event)) return;
+  QPushButton::mousePressEvent(event);
+}
+
+void CBCGPButtonEx::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && ShiftAndControl(event)) {
+    QWidget* parent = parentWidget();
+    const auto* dialog = dynamic_cast<const QyDialogBase*>(parent);
+    const QString text = QyButtonDiagnosticText(parent ? parent->windowTitle() : QString(), this->text(),
+                                                dialog ? dialog->TemplateId() : 0u, plat::ControlId(this));
+    plat::MessageBox(parent, text, QString(), plat::MB_OK);
+    return;
+  }
+  QPushButton::mouseReleaseEvent(event);
+}

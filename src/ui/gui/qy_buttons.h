@@ -1,0 +1,51 @@
+// The library's buttons: the shaded image button with an optional drop-down
+// item list (CShadeButtonST) and the kit button with the dialog writers' aid
+// (CBCGPButtonEx: Shift+Ctrl+click names the dialog and the button).
+#pragma once
+#include <QPushButton>
+
+#include <vector>
+
+#include "ui/gui/qy_dialog_base_impl.h"
+
+class CShadeButtonST : public QPushButton {
+ public:
+  explicit CShadeButtonST(QWidget* parent = nullptr);
+
+  void SetFlat(bool flat);
+  // Shade style, granularity, highlight, colouring and colour of the shading.
+  void SetShade(int style, int granularity, int highlight, int colouring, unsigned colour);
+  int ShadeStyle() const { return shadeStyle_; }
+  // The drop-down entries; with entries the button opens them as a menu below
+  // its bottom-left corner, and the chosen command goes to the parent.
+  void SetMenuItems(const std::vector<QyMenuItem>& items);
+  const std::vector<QyMenuItem>& MenuItems() const { return items_; }
+  // Opens the menu (a click, Space or Down); answers the chosen id, 0 for none.
+  int ShowMenu();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int shadeStyle_ = 0;
+  std::vector<QyMenuItem> items_;
+};
+
+class CBCGPButtonEx : public QPushButton {
+ public:
+  explicit CBCGPButtonEx(QWidget* parent = nullptr);
+  // Border style 1 three-dimensional, 2 flat, 3 semi-flat, 4 none.
+  void SetBorderStyle(int style) { borderStyle_ = style; }
+  int BorderStyle() const { return borderStyle_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int borderStyle_ = 3;
+};
+
+// The text the aid shows for a button of a dialog.
+QString QyButtonDiagnosticText(const QString& dialogCaption, const QString& buttonText, unsigned helpId,
+                               int controlId);

@@ -1,0 +1,189 @@
+#include "ui/gui/qy_dialog_base_impl.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <QWidget>
+
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
+#include "ui/gui/qy_browse_edits.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
+#include "ui/gui/qy_static_controls.h"
+
+QyImageRef QyDecodeImageId(uint32_t imageId) {
+  QyImageRef image;
+  if (imageId == 0) return image;
+  if (imageId < 0x1000000u) {
+    image.kind = QyImageRef::kBitmap;
+    image.bitmapId = imageId;
+    return image;
+  }
+  image.kind = QyImageRef::kStripIcon;
+  image.bitmapId = imageId & 0xFFFFFFu;
+  image.stripIndex = static_cast<int>(imageId >> 24);
+  return image;
+}
+
+namespace {
+
+// A click on an attached button is the command of its id, sent to the parent
+// as the replaced item's click was.
+void RouteClicks(QPushButton* button, QWidget* parent) {
+  const int id = plat::ControlId(button);
+  QObject::connect(button, &QPushButton::clicked, button, [parent, id] {
+    if (auto* window = dynamic_cast<plat::Window*>(parent)) window->SendMessage(plat::WM_COMMAND, id, 0);
+  });
+}
+
+template <typename T>
+T* Keep(std::vector<QPointer<T>>& list, std::unique_ptr<T> control) {
+  T* raw = control.release();
+  list.emplace_back(raw);
+  return raw;
+}
+
+template <typename T>
+void DeleteAll(std::vector<QPointer<T>>& list) {
+  for (QPointer<T>& control : list) delete control.data();
+  list.clear();
+}
+
+}  // namespace
+
+QyDialogBaseImpl::~QyDialogBaseImpl() {
+  DeleteAll(shadeButtons_);
+  DeleteAll(fileEdits_);
+  DeleteAll(dirEdits_);
+  DeleteAll(calcEdits_);
+  DeleteAll(kitButtons_);
+  DeleteAll(imageStatics_);
+  DeleteAll(staticTexts_);
+}
+
+bool QyDialogBaseImpl::ReplaceItem(QWidget* parent, int controlId, QWidget* replacement) {
+  QWidget* item = plat::FindDlgItem(parent, controlId);
+  if (!item || item == replacement) return false;
+  replacement->setParent(parent);
+  replacement->setGeometry(item->geometry());
+  plat::SetControlId(replacement, controlId);
+  plat::SetWindowClassName(replacement, plat::WindowClassName(item));
+  replacement->setFont(item->font());
+  replacement->setEnabled(item->isEnabled());
+  replacement->setFocusPolicy(item->focusPolicy());
+  plat::SetWindowText(replacement, plat::GetWindowText(item));
+  replacement->stackUnder(item);
+  if (auto* oldButton = qobject_cast<QPushButton*>(item)) {
+    if (auto* newButton = qobject_cast<QPushButton*>(replacement)) newButton->setDefault(oldButton->isDefault());
+  }
+  QWidget::setTabOrder(item, replacement);
+  replacement->setVisible(!item->isHidden());
+  delete item;
+  return true;
+}
+
+CShadeButtonST* QyDialogBaseImpl::AttachButton(QWidget* parent, int controlId, uint32_t imageId) {
+  return AttachShadeButton(parent, controlId, imageId, buttonKind_);
+}
+
+CShadeButtonST* QyDialogBaseImpl::AttachShadeButton(QWidget* parent, int controlId, uint32_t /*imageId*/,
+                                                    int shadeStyle) {
+  if (!parent) return nullptr;
+  auto button = std::make_unique<CShadeButtonST>();
+  if (!ReplaceItem(parent, controlId, button.get())) return nullptr;
+  button->SetFlat(false);
+  // No image resources are registered in this program, so the image id finds
+  // no bitmap and the button is attached without one.
+  button->SetShade(shadeStyle, 8, 10, 0, 0);
+  RouteClicks(button.get(), parent);
+  return Keep(shadeButtons_, std::move(button));
+}
+
+CShadeButtonST* QyDialogBaseImpl::AttachMenuButton(QWidget* parent, int controlId, uint32_t imageId,
+                                                   const std::vector<QyMenuItem>& items) {
+  CShadeButtonST* button = AttachShadeButton(parent, controlId, imageId, std::clamp(buttonKind_, 0, 8));
+  if (!button) return nullptr;
+  button->SetMenuItems(items);
+  return button;
+}
+
+CBCGPButtonEx* QyDialogBaseImpl::AttachPlainButton(QWidget* parent, int controlId) {
+  if (!parent) return nullptr;
+  auto button = std::make_unique<CBCGPButtonEx>();
+  if (!ReplaceItem(parent, controlId, button.get())) return nullptr;
+  RouteClicks(button.get(), parent);
+  return Keep(kitButtons_, std::move(button));
+}
+
+CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* /*svgName*/,
+                                                 int /*imageIndex*/, int /*size*/, const char16_t* tooltip,
+                                                 const char16_t* description, unsigned flags) {
+  CBCGPButtonEx* button = AttachPlainButton(parent, controlId);
+  if (!button) return nullptr;
+  if (tooltip && *tooltip) {
+    QString tip = QString::fromStdU16String(tooltip);
+    if (description && *description) tip += QStringLiteral("\n") + QString::fromStdU16String(description);
+    button->setToolTip(tip);
+  }
+  const int border = static_cast<int>(flags & 0xF);
+  button->SetBorderStyle(border >= 1 && border <= 4 ? border : 3);
+  button->setFlat(button->BorderStyle() == 2 || button->BorderStyle() == 4);
+  return button;
+}
+
+QyStaticText* QyDialogBaseImpl::AttachStaticText(QWidget* parent, int controlId, double fontScale, int format) {
+  if (!parent) return nullptr;
+  QWidget* item = plat::FindDlgItem(parent, controlId);
+  if (!item) return nullptr;
+  const QString text = plat::GetWindowText(item);
+  auto label = std::make_unique<QyStaticText>();
+  if (!ReplaceItem(parent, controlId, label.get())) return nullptr;
+  label->SetText(text);
+  label->ScaleFont(fontScale);
+  label->SetFormat(format);
+  return Keep(staticTexts_, std::move(label));
+}
+
+QyImageStatic* QyDialogBaseImpl::AttachImageStatic(QWidget* parent, int controlId, uint32_t /*imageId*/,
+                                                   int /*maskColour*/) {
+  if (!parent) return nullptr;
+  auto image = std::make_unique<QyImageStatic>();
+  if (!ReplaceItem(parent, controlId, image.get())) return nullptr;
+  return Keep(imageStatics_, std::move(image));
+}
+
+QyCalcEdit* QyDialogBaseImpl::AttachCalcEdit(QWidget* parent, int controlId, int integerMode) {
+  if (!parent) return nullptr;
+  auto edit = std::make_unique<QyCalcEdit>();
+  if (!edit->Attach(controlId, parent, 10, integerMode)) return nullptr;
+  return Keep(calcEdits_, std::move(edit));
+}
+
+QyBrowseDirEdit* QyDialogBaseImpl::AttachBrowseDirEdit(QWidget* parent, int controlId, const char16_t* title,
+                                                       int option, const char16_t* section, const char16_t* key) {
+  if (!parent) return nullptr;
+  auto edit = std::make_unique<QyBrowseDirEdit>();
+  if (!edit->Attach(controlId, parent, title, option, section, key)) return nullptr;
+  return Keep(dirEdits_, std::move(edit));
+}
+
+QyBrowseFileEdit* QyDialogBaseImpl::AttachBrowseFileEdit(QWidget* parent, int controlId, const char16_t* filter,
+                                                         const char16_t* title, int openFlag,
+                                                         const char16_t* defaultExtension,
+                                                         const char16_t* section) {
+  if (!parent) return nullptr;
+  auto edit = std::make_unique<QyBrowseFileEdit>();
+  if (!edit->Attach(controlId, parent, filter, title, defaultExtension, section, nullptr)) return nullptr;
+  edit->SetOpenFlag(openFlag);
+  return Keep(fileEdits_, std::move(edit));
+}
+
+void QyDialogBaseImpl::AllowFileDrop(QWidget* window) {
+  if (window) window->setAcceptDrops(true);
+}
+
+size_t QyDialogBaseImpl::AttachedCount() const {
+  return shadeButtons_.size() + fileEdits_.size() + dirEdits_.size() + calcEdits_.size() + kitButtons_.size() +
+         imageStatics_.size() + staticTexts_.size();
+}

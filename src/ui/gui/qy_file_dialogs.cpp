@@ -1,0 +1,106 @@
+#include "ui/gui/qy_file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "foundation/qy_folder.h"
+#include "foundation/qy_profile_values.h"
+
+namespace {
+
+std::u16string DefaultPicker(QWidget* owner, const QyPickRequest& request) {
+  const QString title = QString::fromStdU16String(request.title);
+  QString start = QString::fromStdU16String(request.startFolder);
+  if (!request.proposedName.empty()) {
+    const QString name = QString::fromStdU16String(request.proposedName);
+    start = start.isEmpty() ? name : start + QLatin1Char('/') + QFileInfo(name).fileName();
+  }
+  QString chosen;
+  switch (request.kind) {
+    case QyPickKind::kFolder:
+      chosen = QFileDialog::getExistingDirectory(owner, title, start);
+      break;
+    case QyPickKind::kOpenFile:
+      chosen = QFileDialog::getOpenFileName(owner, title, start, QyQtFileFilter(request.filter));
+      break;
+    case QyPickKind::kSaveFile:
+      chosen = QFileDialog::getSaveFileName(owner, title, start, QyQtFileFilter(request.filter));
+      if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty() && !request.defaultExtension.empty()) {
+        chosen += QLatin1Char('.') + QString::fromStdU16String(request.defaultExtension);
+      }
+      break;
+  }
+  return chosen.toStdU16String();
+}
+
+QyPickerHook& Picker() {
+  static QyPickerHook hook = DefaultPicker;
+  return hook;
+}
+
+bool RememberFolders() { return QyGetProfileInt(u"FileDialog", u"UIFolder", 1) != 0; }
+
+std::u16string StartFolder(const std::u16string& startFolder, const std::u16string& section,
+                           const std::u16string& key) {
+  if (!startFolder.empty() && QyIsDirectory(startFolder)) return startFolder;
+  if (RememberFolders()) return QyGetProfileString(section.c_str(), key.c_str(), u"");
+  return std::u16string();
+}
+
+}  // namespace
+
+QyPickerHook QySetPickerHook(QyPickerHook hook) {
+  QyPickerHook previous = Picker();
+  Picker() = hook ? std::move(hook) : QyPickerHook(DefaultPicker);
+  return previous;
+}
+
+QString QyQtFileFilter(const std::u16string& filter) {
+  const QStringList parts = QString::fromStdU16String(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+std::u16string QyBrowseForFolder(const std::u16string& startFolder, const std::u16string& title, int /*flags*/,
+                                 QWidget* owner) {
+  QyPickRequest request;
+  request.kind = QyPickKind::kFolder;
+  request.startFolder = startFolder;
+  request.title = title;
+  return Picker()(owner, request);
+}
+
+std::u16string QyBrowseForFolderRemembered(const std::u16string& startFolder, const std::u16string& title,
+                                           const std::u16string& section, const std::u16string& key, int flags,
+                                           QWidget* owner) {
+  const std::u16string chosen = QyBrowseForFolder(StartFolder(startFolder, section, key), title, flags, owner);
+  if (!chosen.empty()) QyWriteProfileString(section.c_str(), key.c_str(), chosen.c_str());
+  return chosen;
+}
+
+std::u16string QyFileDialogRemembered(int openFlag, const std::u16string& defaultExtension,
+                                      const std::u16string& fileName, const std::u16string& filter,
+                                      const std::u16string& title, const std::u16string& startFolder,
+                                      const std::u16string& section, const std::u16string& key, int /*flags*/,
+                                      QWidget* owner) {
+  QyPickRequest request;
+  request.kind = openFlag ? QyPickKind::kOpenFile : QyPickKind::kSaveFile;
+  request.startFolder = startFolder.empty() ? StartFolder(startFolder, section, key) : startFolder;
+  request.proposedName = fileName;
+  request.filter = filter;
+  request.title = title;
+  request.defaultExtension = defaultExtension;
+  const std::u16string chosen = Picker()(owner, request);
+  if (!chosen.empty() && !section.empty()) {
+    const std::u16string folder = QFileInfo(QString::fromStdU16String(chosen)).absolutePath().toStdU16String();
+    QyWriteProfileString(section.c_str(), key.c_str(), folder.c_str());
+  }
+  return chosen;
+}

@@ -1,0 +1,41 @@
+// The file and folder pickers the browse fields open. Each answers the chosen
+// path or an empty text when cancelled. The remembered forms start in the
+// folder kept under (section, key) when no start folder is given (setting
+// "FileDialog"/"UIFolder", default 1, switches that on) and keep the chosen
+// folder there.
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+enum class QyPickKind { kFolder, kOpenFile, kSaveFile };
+
+struct QyPickRequest {
+  QyPickKind kind = QyPickKind::kOpenFile;
+  std::u16string startFolder;
+  std::u16string proposedName;
+  std::u16string filter;  // "Text (*.txt)|*.txt|All (*.*)|*.*||"
+  std::u16string title;
+  std::u16string defaultExtension;
+};
+
+// Runs the modal picker; the default uses QFileDialog, tests replace it.
+// Setting returns the previous.
+using QyPickerHook = std::function<std::u16string(QWidget*, const QyPickRequest&)>;
+QyPickerHook QySetPickerHook(QyPickerHook hook);
+
+std::u16string QyBrowseForFolder(const std::u16string& startFolder, const std::u16string& title, int flags,
+                                 QWidget* owner);
+std::u16string QyBrowseForFolderRemembered(const std::u16string& startFolder, const std::u16string& title,
+                                           const std::u16string& section, const std::u16string& key, int flags,
+                                           QWidget* owner);
+std::u16string QyFileDialogRemembered(int openFlag, const std::u16string& defaultExtension,
+                                      const std::u16string& fileName, const std::u16string& filter,
+                                      const std::u16string& title, const std::u16string& startFolder,
+                                      const std::u16string& section, const std::u16string& key, int flags,
+                                      QWidget* owner);
+// The filter's "description|patterns|" pairs as Qt's "description (patterns);;..".
+QString QyQtFileFilter(const std::u16string& filter);

@@ -1,0 +1,302 @@
+// Attached controls replacing template items: buttons, menu buttons, statics,
+// the calculator field with script buttons, the browse fields and their
+// drops, and the dialog writers' Shift+Ctrl+click aid.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_browse_edits.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "ui/gui/qy_script.h"
+#include "ui/gui/qy_static_controls.h"
+#include "ui_test_dialog.h"
+
+namespace {
+
+using namespace ui_test;
+
+class AttachTest : public ::testing::Test, public DialogFixtureBase {
+ protected:
+  void SetUp() override { QyCalcEditResetScriptLookup(); }
+  void TearDown() override { QyCalcEditResetScriptLookup(); }
+  void Open(std::function<void(TestDialog*)> init) {
+    dialog.init = std::move(init);
+    ASSERT_TRUE(dialog.Create(kTestTemplate));
+  }
+  // Writes the calculator script beside the settings file.
+  void WriteScript(const char* name, const char* code) {
+    QFile file(QString::fromStdString(scratch.Path(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(code);
+  }
+  TestDialog dialog;
+};
+
+TEST_F(AttachTest, ReplacementTakesTheItemsPlaceIdTextAndFont) {
+  QRect before;
+  QFont font;
+  CBCGPButtonEx* button = nullptr;
+  CShadeButtonST* missing = reinterpret_cast<CShadeButtonST*>(1);
+  Open([&](TestDialog* d) {
+    before = d->GetDlgItem(kBrowseButton)->geometry();
+    font = d->GetDlgItem(kBrowseButton)->font();
+    button = d->AttachPlainButton(kBrowseButton);
+    missing = d->AttachButton(4711, 2003);
+  });
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(dialog.Impl().AttachedCount(), 1u);
+  EXPECT_EQ(dialog.GetDlgItem(kBrowseButton), button);
+  EXPECT_EQ(button->geometry(), before);
+  EXPECT_EQ(button->text(), QStringLiteral("参照..."));
+  EXPECT_EQ(button->font(), font);
+  EXPECT_EQ(plat::WindowClassName(button), QStringLiteral("Button"));
+  // Exactly one item of that id remains.
+  int withId = 0;
+  for (QWidget* child : dialog.findChildren<QWidget*>()) withId += plat::ControlId(child) == kBrowseButton;
+  EXPECT_EQ(withId, 1);
+  button->click();
+  EXPECT_EQ(dialog.commands, std::vector<int>({kBrowseButton}));
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, AttachedOkButtonStillEndsTheDialog) {
+  Open([](TestDialog* d) { d->AttachButton(plat::IDOK, 2003); });
+  auto* ok = dynamic_cast<CShadeButtonST*>(dialog.GetDlgItem(plat::IDOK));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isDefault());
+  ok->click();
+  EXPECT_EQ(dialog.result(), plat::IDOK);
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, ImageIdsNameBitmapsOrStripIcons) {
+  EXPECT_EQ(QyDecodeImageId(0).kind, QyImageRef::kNone);
+  const QyImageRef bitmap = QyDecodeImageId(2003);
+  EXPECT_EQ(bitmap.kind, QyImageRef::kBitmap);
+  EXPECT_EQ(bitmap.bitmapId, 2003u);
+  const QyImageRef icon = QyDecodeImageId(0x02000065);
+  EXPECT_EQ(icon.kind, QyImageRef::kStripIcon);
+  EXPECT_EQ(icon.bitmapId, 101u);
+  EXPECT_EQ(icon.stripIndex, 2);
+}
+
+TEST_F(AttachTest, ShiftControlClickNamesTheDialogAndTheButton) {
+  CBCGPButtonEx* button = nullptr;
+  Open([&](TestDialog* d) { button = d->AttachPlainButton(kBrowseButton); });
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::ShiftModifier | Qt::ControlModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::ShiftModifier | Qt::ControlModifier);
+  QApplication::sendEvent(button, &press);
+  QApplication::sendEvent(button, &release);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("Dialog:調査地点の設定   Button:参照...  \r\n1332 , 1004 "));
+  EXPECT_TRUE(dialog.commands.empty());  // the click itself does not happen
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, MenuButtonKeepsItsEntriesAndSeparators) {
+  CShadeButtonST* menu = nullptr;
+  CShadeButtonST* plain = nullptr;
+  Open([&](TestDialog* d) {
+    menu = d->AttachMenuButton(kMenuButton, 0, {{2001, u"写真を追加"}, {-1, u""}, {2002, u"削除"}});
+    plain = d->AttachMenuButton(kBrowseButton, 0, {});
+  });
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->MenuItems().size(), 3u);
+  EXPECT_LT(menu->MenuItems()[1].id, 0);
+  // Without entries it is a plain shaded button: a click is its command.
+  plain->click();
+  EXPECT_EQ(dialog.commands, std::vector<int>({kBrowseButton}));
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, StaticTextKeepsTheTextAndTakesScaleAndFormat) {
+  QyStaticText* text = nullptr;
+  int pixelsBefore = 0;
+  Open([&](TestDialog* d) {
+    QFont font = d->GetDlgItem(kNote)->font();
+    font.setPixelSize(12);
+    d->GetDlgItem(kNote)->setFont(font);
+    pixelsBefore = 12;
+    text = d->AttachStaticText(kNote, 1.5, kDtCenter | kDtSingleLine);
+  });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("写真とメモは記録フォルダに保存されます。"));
+  EXPECT_EQ(text->font().pixelSize(), pixelsBefore * 3 / 2);
+  EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+  text->ScaleFont(0);
+  text->SetFormat(-1);
+  EXPECT_EQ(text->font().pixelSize(), 18);
+  EXPECT_EQ(text->Format(), kDtCenter | kDtSingleLine);
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, IntegerCalcFieldCutsTextsSetAtTheirPoint) {
+  QyCalcEdit* edit = nullptr;
+  Open([&](TestDialog* d) { edit = d->AttachCalcEdit(kCalcEdit, 1); });
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->IntegerMode());
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"12.75", u"12"}, {u"1.2.3", u"1"}, {u".5", u""}, {u"12", u"12"}};
+  for (const auto& [set, shown] : cases) {
+    dialog.SetDlgItemText(kCalcEdit, set);
+    EXPECT_EQ(dialog.GetDlgItemText(kCalcEdit), shown) << QString::fromStdU16String(set).toStdString();
+  }
+  // Typed characters are not filtered.
+  edit->insert(QStringLiteral(".5"));
+  EXPECT_EQ(edit->text(), QStringLiteral("12.5"));
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, CalculatorGetsOneButtonPerScriptFunctionInOrder) {
+  WriteScript("OrvCalc.js",
+              "function Double(x) { return x * 2; }\n"
+              "function Tax(x) { return (x * 1.1).toFixed(2); }\n"
+              "function Words(x) { return 'many'; }\n");
+  QyCalcEdit* edit = nullptr;
+  Open([&](TestDialog* d) { edit = d->AttachCalcEdit(kCalcEdit, 0); });
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->ExtraCommands(), std::vector<std::u16string>({u"Double", u"Tax", u"Words"}));
+  QyCalculator* calculator = edit->ShowCalculator();
+  calculator->SetValue(100);
+  edit->OnCalculatorUserCommand(calculator, 101);  // the second function
+  EXPECT_DOUBLE_EQ(calculator->Value(), 110.0);
+  edit->OnCalculatorUserCommand(calculator, 100);
+  EXPECT_DOUBLE_EQ(calculator->Value(), 220.0);
+  // A result that is no number gives 0, not the error state.
+  edit->OnCalculatorUserCommand(calculator, 102);
+  EXPECT_DOUBLE_EQ(calculator->Value(), 0.0);
+  EXPECT_FALSE(calculator->IsError());
+  // A button past the functions puts the calculator into its error state.
+  edit->OnCalculatorUserCommand(calculator, 103);
+  EXPECT_TRUE(calculator->IsError());
+  calculator->close();
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, CalculatorKeysComputeAndEqualsFillsTheField) {
+  QyCalcEdit* edit = nullptr;
+  Open([&](TestDialog* d) { edit = d->AttachCalcEdit(kCalcEdit, 0); });
+  QyCalculator* calculator = edit->ShowCalculator();
+  EXPECT_TRUE(edit->ExtraCommands().empty());  // no script: no extra buttons
+  for (const char* key : {"1", "2", "+", "3", "0", "*", "2", "="}) calculator->PressKey(QString::fromLatin1(key));
+  EXPECT_DOUBLE_EQ(calculator->Value(), 84.0);
+  EXPECT_EQ(edit->text(), QStringLiteral("84"));
+  for (const char* key : {"5", "/", "0", "="}) calculator->PressKey(QString::fromLatin1(key));
+  EXPECT_TRUE(calculator->IsError());
+  calculator->close();
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, VbScriptCalculatorScriptIsReportedAsNotAvailable) {
+  WriteScript("OrvCalc.vbs", "Function Double(x)\n Double = x * 2\nEnd Function\n");
+  QyCalcEdit* first = nullptr;
+  QyCalcEdit* second = nullptr;
+  Open([&](TestDialog* d) {
+    first = d->AttachCalcEdit(kCalcEdit, 0);
+    second = d->AttachCalcEdit(kValueEdit, 0);
+  });
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->ExtraCommands().empty());
+  ASSERT_EQ(messages.size(), 1u);  // looked for once per run
+  EXPECT_EQ(messages[0], QStringLiteral("VBScript はこの環境では実行できません。"));
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, ScriptRunsFunctionsByNameWithTextArguments) {
+  QyScript script;
+  script.SetLanguage(1);
+  ASSERT_EQ(script.SetCode(u"function Join(a, b) { return a + '-' + b; }\nfunction Fail() { throw 'bad'; }"), 1);
+  EXPECT_EQ(script.GetFunctionCount(), 2);
+  EXPECT_EQ(script.GetFunctionName(5), u"");
+  EXPECT_EQ(script.RunFunction(u"Join", {u"北", u"12"}, 0), 1);
+  EXPECT_EQ(script.ResultText(), u"北-12");
+  EXPECT_EQ(script.RunFunction(u"", {}, 0), 0);
+  EXPECT_EQ(script.RunFunction(u"Fail", {}, 0), 2);
+  EXPECT_EQ(script.RunFunction(u"Nothing", {}, 0), 2);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(script.SetCode(nullptr), 0);
+  EXPECT_EQ(script.SetCode(u"function ("), 0);
+}
+
+TEST_F(AttachTest, BrowseFieldsTakeOnlyDropsOfTheirKind) {
+  const std::u16string folder = scratch.Wide();
+  const std::u16string folder2 = scratch.Wide("sub");
+  QDir().mkpath(QString::fromStdU16String(folder2));
+  const std::u16string file = scratch.Wide("photo.jpg");
+  WriteScript("photo.jpg", "x");
+  QyBrowseDirEdit* dirs = nullptr;
+  QyBrowseFileEdit* files = nullptr;
+  Open([&](TestDialog* d) {
+    dirs = d->AttachBrowseDirEdit(kFolderEdit, u"記録フォルダ", 0, u"TestDlg", nullptr);
+    files = d->AttachBrowseFileEdit(kFileEdit, u"JPEG (*.jpg)|*.jpg||", u"写真", 0, u"jpg", u"TestDlg");
+  });
+  ASSERT_NE(dirs, nullptr);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(dirs->Key(), u"@FolderPath");
+  EXPECT_EQ(files->Key(), u"@FilePath");
+  EXPECT_EQ(files->OpenFlag(), 0);
+  EXPECT_TRUE(dirs->DropNames({folder, folder2}));
+  EXPECT_EQ(dirs->text().toStdU16String(), folder);
+  EXPECT_FALSE(dirs->DropNames({file, folder2}));
+  EXPECT_EQ(dirs->text().toStdU16String(), folder);
+  EXPECT_FALSE(files->DropNames({folder}));
+  EXPECT_TRUE(files->text().isEmpty());
+  EXPECT_TRUE(files->DropNames({file}));
+  EXPECT_EQ(files->text().toStdU16String(), file);
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, FileFieldProposesNoNameForAFolderText) {
+  EXPECT_EQ(QyBrowseProposedFileName(u"C:\\data\\"), u"");
+  EXPECT_EQ(QyBrowseProposedFileName(u"/data/ .jpg"), u"");
+  EXPECT_EQ(QyBrowseProposedFileName(u"/data/a.jpg"), u"/data/a.jpg");
+  EXPECT_EQ(QyBrowseProposedFileName(u""), u"");
+}
+
+TEST_F(AttachTest, BrowseButtonsOpenThePickerAndRememberTheFolder) {
+  std::vector<QyPickRequest> requests;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    requests.push_back(request);
+    return request.kind == QyPickKind::kFolder ? std::u16string(u"/srv/survey") : std::u16string(u"/srv/p/a.jpg");
+  });
+  QyBrowseDirEdit* dirs = nullptr;
+  QyBrowseFileEdit* files = nullptr;
+  Open([&](TestDialog* d) {
+    dirs = d->AttachBrowseDirEdit(kFolderEdit, u"記録フォルダ", 0, u"TestDlg", nullptr);
+    files = d->AttachBrowseFileEdit(kFileEdit, u"JPEG (*.jpg)|*.jpg||", u"写真", 1, u"jpg", u"TestDlg");
+  });
+  QyWriteProfileString(u"TestDlg", u"@FolderPath", u"/srv/old");
+  dirs->OnBrowse();
+  files->setText(QStringLiteral("C:\\data\\"));
+  files->OnBrowse();
+  QySetPickerHook(previous);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].startFolder, u"/srv/old");
+  EXPECT_EQ(requests[0].title, u"記録フォルダ");
+  EXPECT_EQ(dirs->text(), QStringLiteral("/srv/survey"));
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FolderPath", u""), u"/srv/survey");
+  EXPECT_EQ(requests[1].kind, QyPickKind::kOpenFile);
+  EXPECT_EQ(requests[1].proposedName, u"");
+  EXPECT_EQ(files->text(), QStringLiteral("/srv/p/a.jpg"));
+  EXPECT_TRUE(files->isModified());
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FilePath", u""), u"/srv/p");
+  dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, FilterPairsBecomeQtFilters) {
+  EXPECT_EQ(QyQtFileFilter(u"JPEG (*.jpg)|*.jpg|画像|*.png;*.bmp||"),
+            QStringLiteral("JPEG (*.jpg);;画像 (*.png *.bmp)"));
+}
+
+}  // namespace
