@@ -7,7 +7,8 @@
 
 class CommandDefs;
 
-// Loads "Command.prm" (found by ResolveAppFilePath) into defs. Empty when the
+// Loads "Command.prm" (found by ResolveAppFilePath, else the shipped one in
+// "resources/") into defs. Empty when the
 // definitions can be used; otherwise the message the dialog shows before it
 // ends. path receives the resolved path.
 std::u16string LoadCommandDefinitions(CommandDefs& defs, std::u16string& path);

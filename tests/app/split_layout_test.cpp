@@ -13,7 +13,15 @@ class FakeWindow : public SplitWindow {
   SplitRect rect;
 };
 
-class TwoPanes : public ::testing::Test {
+// The splitter width is process-wide: these tests use the default 5.
+class DefaultSplitter : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = GetSplitterWidth(), SetSplitterWidth(5); }
+  void TearDown() override { SetSplitterWidth(saved_); }
+  int saved_ = 5;
+};
+
+class TwoPanes : public DefaultSplitter {
  protected:
   void Build(int orientation, int width, int height) {
     root = layout.AddSplitNode(orientation, nullptr, 0, 1, width, height);
@@ -116,7 +124,9 @@ TEST_F(TwoPanes, HiddenSideTakesNoBar) {
   EXPECT_EQ(first.rect, (SplitRect{0, 0, 800, 600}));
 }
 
-TEST(SplitTree, NestedNodesAndTheirMinimums) {
+using SplitTree = DefaultSplitter;
+
+TEST_F(SplitTree, NestedNodesAndTheirMinimums) {
   SplitLayout layout;
   FakeWindow a, b, c;
   SplitNode* root = layout.AddSplitNode(SplitNode::kSideBySide, nullptr, 0, 1, 900, 600);
