@@ -79,6 +79,7 @@ bool CVelunorDlg::OnInitDialog() {
     VelunorMessageBoxF(u"%s", problem.c_str());
     return false;
   }
+  QyTrace(u"main dialog: command definitions %s", path.c_str());
 
   statusBar_ = new ZqStatusBar(this);
   statusBar_->Setup();
