@@ -105,6 +105,7 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   fileTitle_ = split.Name();
 
   options_ = ParseCommandLine(commandLine);
+  if (options_.pause) VelunorMessageBox(u"Pause", mb::kOk);
   if (options_.endAtOnce) return 0;
   if (!options_.settingsFolder.empty()) settingsFolder_ = options_.settingsFolder;
   jop_ = options_.jop;

@@ -15,6 +15,9 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -148,6 +151,29 @@ TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kEmptyOrOutOfRange);
   dialog.reset();
   EXPECT_EQ(GetVelunorDlg(), nullptr);
+}
+
+TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
+  {
+    OrvMgr project;
+    project.SetTitle(u"Field 7");
+    project.AddLayer(new OrvLayer());  // a project needs a layer to open
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(scratch.Wide("field.orv"), &code, nullptr), 1);
+  }
+  QyWriteProfileString(u"App", u"Project", scratch.Wide("field.orv").c_str());
+  QyTraceOpen(scratch.Wide("trace.log").c_str(), 0);
+  auto dialog = Open(1000, 700);
+  QApplication::processEvents();
+  QyTraceClose();
+  ASSERT_NE(dialog->GetProject(), nullptr) << TestScratch::ReadFile(scratch.Path("trace.log"));
+  EXPECT_EQ(dialog->GetProject()->GetTitle(), u"Field 7");
+  EXPECT_EQ(dialog->MapProject(), dialog->GetProject());
+  // The project is saved at exit.
+  std::filesystem::remove(scratch.Path("field.orv"));
+  answer = mb::kIdYes;
+  dialog->OnCancel();
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("field.orv")));
 }
 
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {
