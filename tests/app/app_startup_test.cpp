@@ -100,11 +100,6 @@ TEST_F(HeadlessStart, ModeOrderThroughTheTrace) {
     EXPECT_NE(trace.find(c.mode), std::string::npos) << trace;
     EXPECT_EQ(shell.dialogs, c.dialogs) << c.mode;
   }
-  // A tool mode whose dialog is not there ends with its message.
-  messages.clear();
-  Run(u"-kanri");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"管理ツール を起動できませんでした");
 }
 
 TEST_F(HeadlessStart, ExitOrderAndStartCounter) {

@@ -6,15 +6,9 @@
 #include <cmath>
 
 #include "app/command_defs.h"
+#include "app/gui/color_ref.h"
 
 namespace {
-
-QString Css(unsigned colorRef) {
-  return QString("#%1%2%3")
-      .arg(colorRef & 0xFF, 2, 16, QChar('0'))
-      .arg((colorRef >> 8) & 0xFF, 2, 16, QChar('0'))
-      .arg((colorRef >> 16) & 0xFF, 2, 16, QChar('0'));
-}
 
 void ApplyFont(QPushButton* button, const CommandButtonEntry& entry) {
   if (entry.fontFace.empty() || entry.fontSize <= 0) return;
@@ -56,7 +50,7 @@ CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int las
       button->setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: 1px solid #a0a0a0; }"
                                     "QPushButton:hover, QPushButton:focus { background-color: %3; color: %4; }"
                                     "QPushButton:checked { border: 2px solid #3060c0; }")
-                                .arg(Css(entry.color2), Css(entry.color4), Css(entry.color1), Css(entry.color3)));
+                                .arg(CssColor(entry.color2), CssColor(entry.color4), CssColor(entry.color1), CssColor(entry.color3)));
       if (entries.size() > 1) {
         auto* menu = new QMenu(button);
         for (size_t i = 1; i < entries.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/color_ref.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
 #include "app/main_dialog_rules.h"
@@ -30,8 +31,6 @@ constexpr int kSplashTimerMs = 500;
 constexpr int kPaneMinHeight = 100;
 constexpr int kAllLevels = 9999;
 constexpr char16_t kSection[] = u"VelunorDlg";
-
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 

@@ -4,19 +4,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "app/gui/color_ref.h"
 #include "app/gui/velunor_dlg.h"
 #include "foundation/qy_profile_values.h"
-
-namespace {
-
-QString CssColor(unsigned colorRef) {
-  return QString("#%1%2%3")
-      .arg(colorRef & 0xFF, 2, 16, QChar('0'))
-      .arg((colorRef >> 8) & 0xFF, 2, 16, QChar('0'))
-      .arg((colorRef >> 16) & 0xFF, 2, 16, QChar('0'));
-}
-
-}  // namespace
 
 ZqStatusBar::ZqStatusBar(QWidget* parent) : QWidget(parent) {
   setObjectName("ZqStatusBar");
