@@ -9,6 +9,8 @@
 
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/command_pad_dlg.h"
+#include <QComboBox>
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/zq_status_bar.h"
 #include "app/split_node.h"
@@ -185,6 +187,32 @@ TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].find(u"コマンド定義ファイル("), 0u);
   EXPECT_NE(messages[0].find(u"を開くことができませんでした"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, CommandPadRunsThroughTheMapWindowAndKeepsItsHistory) {
+  auto dialog = Open(1000, 700);
+  std::vector<std::u16string> ran;
+  CCommandPadDlg pad(dialog.get(), [&](const std::u16string& text) { ran.push_back(text); });
+  pad.Combo()->setEditText("ZoomFit");
+  pad.OnOK();
+  pad.Combo()->setEditText("GpsPos");
+  pad.OnOK();
+  pad.Combo()->setEditText("ZoomFit");
+  pad.OnOK();
+  pad.Combo()->setEditText("");
+  pad.OnOK();  // an empty text does nothing
+  EXPECT_EQ(ran, (std::vector<std::u16string>{u"ZoomFit", u"GpsPos", u"ZoomFit"}));
+  ASSERT_EQ(pad.Combo()->count(), 2);
+  EXPECT_EQ(pad.Combo()->itemText(0), "ZoomFit");
+  EXPECT_EQ(pad.Combo()->itemText(1), "GpsPos");
+  // The pad opened from the main dialog is one window, shown again.
+  ShowCommandPad();
+  ShowCommandPad();
+  EXPECT_EQ(dialog->findChildren<CCommandPadDlg*>().size(), 2u);  // this test's pad and the dialog's
 }
 
 }  // namespace

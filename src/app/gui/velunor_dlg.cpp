@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/color_ref.h"
+#include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
 #include "app/main_dialog_rules.h"
@@ -280,7 +282,19 @@ void CVelunorDlg::OnStatusCommand(int id) {
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(LastPopupNoticeText()));
 }
 
+void CVelunorDlg::ShowSystemMenu() {
+  // The window's own menu of tools, opened with Alt+Space at the window's
+  // top-left corner.
+  QMenu menu(this);
+  QAction* pad = menu.addAction(QString::fromUtf16(u"コマンドパッド"));
+  if (menu.exec(mapToGlobal(QPoint(0, 0))) == pad) ShowCommandPad();
+}
+
 void CVelunorDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+    ShowSystemMenu();
+    return;
+  }
   // Neither Escape nor Enter closes the main window.
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();

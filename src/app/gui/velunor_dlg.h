@@ -43,6 +43,8 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource {
   void ShowHtmlPane(bool show);
   // Saves the open project to its file; false with the error text on failure.
   bool SaveProject(std::u16string& error);
+  // The menu of the window's tools (the command pad).
+  void ShowSystemMenu();
   // Asks, saves and ends the dialog (the close box, Alt+F4, every close command).
   void OnCancel();
 
