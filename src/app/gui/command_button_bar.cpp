@@ -1,10 +1,15 @@
 #include "app/gui/command_button_bar.h"
 
+#include <QBitmap>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <cmath>
 
+#include "app/app_images.h"
 #include "app/command_defs.h"
 #include "app/gui/color_ref.h"
 
@@ -45,6 +50,16 @@ CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int las
       button->setFlat(true);
     } else {
       button->setText(QString::fromStdU16String(entry.caption));
+      if (!entry.image.empty()) {
+        // The picture with magenta as its transparent colour.
+        QImage image(QString::fromStdU16String(FindAppImageFile(entry.image)));
+        if (!image.isNull()) {
+          QPixmap pixmap = QPixmap::fromImage(image);
+          pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
+          button->setIcon(QIcon(pixmap));
+          button->setIconSize(image.size().boundedTo(QSize(width - 8, height - 8)));
+        }
+      }
       button->setToolTip(QString::fromStdU16String(entry.help));
       button->setCheckable(entry.check != 0);
       button->setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: 1px solid #a0a0a0; }"
