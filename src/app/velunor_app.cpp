@@ -82,7 +82,7 @@ CVelunorApp::CVelunorApp() {
 }
 
 CVelunorApp::~CVelunorApp() {
-  if (OrvGetActiveProject() == systemProject_.get()) OrvSetActiveProject(nullptr);
+  if (systemProject_ && OrvGetActiveProject() == systemProject_.get()) OrvSetActiveProject(nullptr);
   if (g_app == this) g_app = nullptr;
 }
 
