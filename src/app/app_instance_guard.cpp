@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/qy_text_coder.h"
+#include "platform/plat_crypto.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_lock_file.h"
 #include "platform/plat_utf8.h"
@@ -35,6 +36,20 @@ std::u16string GuardFolder() {
   return plat::FromUtf8(folder) + u"/";
 }
 
+std::u16string GuardFileName(const std::u16string& name) {
+  if (name.size() <= kMaxPlainGuardName) return name + u".lock";
+  // A long name (a deep settings folder) would not fit in a file name: its
+  // SHA-1 stands for it.
+  const std::string bytes = plat::ToUtf8(name);
+  std::u16string hex;
+  for (uint8_t byte : plat::Sha1Of(bytes.data(), bytes.size())) {
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex + u".lock";
+}
+
 std::unique_ptr<plat::LockFile> TakeInstanceGuard(const std::u16string& name) {
-  return plat::LockFile::Take(GuardFolder() + name + u".lock", std::to_string(getpid()) + "\n");
+  return plat::LockFile::Take(GuardFolder() + GuardFileName(name), std::to_string(getpid()) + "\n");
 }

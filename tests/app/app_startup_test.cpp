@@ -217,6 +217,22 @@ TEST_F(HeadlessStart, ToolModeGuardHeldByAnotherRun) {
   EXPECT_EQ(messages[0], u"管理ツール を起動できませんでした");
 }
 
+TEST(MainProgramGuard, DeepSettingsFoldersStillMakeAGuard) {
+  TestScratch scratch;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.Path());
+  std::u16string deep = u"/srv";
+  for (int i = 0; i < 40; ++i) deep += u"/" + plat::FromUtf8(std::to_string(i * 7919 % 1000)) + u"調査";
+  deep += u"/";
+  const std::u16string name = MainProgramGuardName(deep);
+  ASSERT_GT(name.size(), kMaxPlainGuardName);
+  EXPECT_EQ(GuardFileName(name).size(), 40u + 5u);
+  EXPECT_EQ(GuardFileName(u"Velunor V20 Kanri"), u"Velunor V20 Kanri.lock");
+  auto first = TakeInstanceGuard(name);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(TakeInstanceGuard(name));
+  EXPECT_TRUE(TakeInstanceGuard(MainProgramGuardName(deep + u"x/")));
+}
+
 TEST(MainProgramGuard, NameIsTheCodedSettingsFolder) {
   const std::u16string a = MainProgramGuardName(u"/opt/velunor/");
   EXPECT_EQ(a, MainProgramGuardName(u"/opt/velunor/"));
