@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,10 +19,12 @@
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
 #include "app/main_dialog_rules.h"
+#include "app/status_choices.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_wformat.h"
+#include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
@@ -277,9 +280,59 @@ void CVelunorDlg::OnCancel() {
   done(0);
 }
 
+namespace {
+
+// Offers the choices as a popup menu at the mouse (the current one checked)
+// or as a list dialog; the chosen index, or -1.
+int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int current, const QString& title) {
+  if (way == ChoiceWay::kPopupMenu) {
+    QMenu menu(owner);
+    for (int i = 0; i < items.size(); ++i) {
+      QAction* action = menu.addAction(items[i]);
+      action->setCheckable(true);
+      action->setChecked(i == current);
+      action->setData(i);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : -1;
+  }
+  if (way == ChoiceWay::kListDialog) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(owner, title, title, items, current < 0 ? 0 : current, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(item)) : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void CVelunorDlg::OnStatusCommand(int id) {
-  if (id == 3199 && !LastPopupNoticeText().empty())
+  CVelunorApp& app = GetVelunorApp();
+  if (id == 3101) {
+    const std::vector<StaffEntry> staff = ReadStaffList(project_.get());
+    QStringList names;
+    int current = -1;
+    for (size_t i = 0; i < staff.size(); ++i) {
+      names << QString::fromStdU16String(staff[i].name);
+      if (staff[i].id == app.GetStaffId()) current = static_cast<int>(i);
+    }
+    const int chosen = ChooseFrom(this, StaffChoiceWay(names.size()), names, current, QString::fromUtf16(u"調査員選択"));
+    if (chosen < 0) return;
+    app.SetStaffId(staff[chosen].id);
+    SetStatusPaneText(1, staff[chosen].name, 0x800000);
+  } else if (id == 3102) {
+    std::vector<int> ids;
+    app.CollectSurveyLayers(project_.get(), ids);
+    QStringList titles;
+    for (int layerId : ids)
+      if (OrvLayer* layer = OrvFindLayerById(layerId)) titles << QString::fromStdU16String(layer->GetTitle());
+    const int chosen = ChooseFrom(this, SurveyLayerChoiceWay(titles.size(), app.IsJopMode()), titles,
+                                  app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"));
+    if (chosen < 0 || chosen == app.GetSurveyLayerIndex()) return;
+    if (app.SetSurveyLayerIndex(project_.get(), chosen)) SetProjectModified(true);
+  } else if (id == 3199 && !LastPopupNoticeText().empty()) {
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(LastPopupNoticeText()));
+  }
 }
 
 void CVelunorDlg::ShowSystemMenu() {
