@@ -65,8 +65,16 @@ std::u16string Format(const char16_t* format, const std::u16string& a, const std
 }  // namespace
 
 CVelunorApp& GetVelunorApp() {
-  static CVelunorApp fallback;
-  return g_app ? *g_app : fallback;
+  if (g_app) return *g_app;
+  // Before and after the program's own application object (tests, tools):
+  // one that answers the defaults and is never the registered one.
+  static CVelunorApp* fallback = [] {
+    CVelunorApp* previous = g_app;
+    auto* app = new CVelunorApp();
+    g_app = previous;
+    return app;
+  }();
+  return *fallback;
 }
 
 CVelunorApp::CVelunorApp() {

@@ -117,6 +117,26 @@ TEST_F(HeadlessStart, ExitOrderAndStartCounter) {
   EXPECT_EQ(QyGetProfileInt(u"SystemEnvMgr", u"DefautlTextAlign", -5), 4);
 }
 
+TEST_F(HeadlessStart, TheAdministratorCodeNeverReachesTheLog) {
+  std::filesystem::create_directories(scratch.Path("prog"));
+  QySetProfileFile(scratch.Wide("prog/velunor.ini").c_str());
+  ASSERT_NE(QyWriteProfileText(u"App", u"AdminCode", u"8642", 1), 0);
+  std::u16string stored;
+  ASSERT_EQ(QyGetProfileText(stored, u"App", u"AdminCode", 1, u""), u"8642");
+  QyResetProfileStore();
+  bool admin = false;
+  shell.nested = [&] {
+    admin = GetVelunorApp().IsAdmin();
+    return 1;
+  };
+  const std::string trace = Run(u"-admin 8642");
+  EXPECT_TRUE(admin) << trace;
+  EXPECT_EQ(trace.find("8642"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("start: administrator"), std::string::npos);
+  Run(u"-admin 1111");
+  EXPECT_FALSE(admin);
+}
+
 TEST_F(HeadlessStart, SplashOnlyForTheMainProgram) {
   Run(u"");
   EXPECT_EQ(shell.splashTitle, u"Velunor2 (Splash)");
