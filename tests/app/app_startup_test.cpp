@@ -13,6 +13,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
@@ -186,6 +187,7 @@ TEST_F(HeadlessStart, SystemProject) {
   {
     OrvMgr project;
     project.SetTitle(u"sys");
+    project.AddLayer(new OrvLayer());  // a project needs a layer to open
     int code = 0;
     ASSERT_EQ(project.SaveFile(scratch.Wide("prog/velunor.orv"), &code, nullptr), 1);
   }
@@ -196,6 +198,11 @@ TEST_F(HeadlessStart, SystemProject) {
   };
   Run(u"");
   EXPECT_EQ(title, u"システムプロジェクト");
+  // The run wrote the system project back at exit, with its new title.
+  OrvMgr back;
+  int code = 0;
+  ASSERT_EQ(back.OpenFile(scratch.Wide("prog/velunor.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(back.GetTitle(), u"システムプロジェクト");
 }
 
 TEST_F(HeadlessStart, SecondStartOfTheSameMode) {
