@@ -27,7 +27,7 @@
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
 #include "render/symbology/render_params.h"
-#include "../tests/render/paint_scene_layers.h"
+#include "../tests/render/paint/paint_scene_layers.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "foundation/qy_angle_format.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_string_copy.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "platform/plat_mem_file.h"
 #include "platform/plat_wformat.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/qy_char16.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "platform/plat_wformat.h"
 
 using namespace orv_value;

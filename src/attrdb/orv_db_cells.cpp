@@ -15,10 +15,10 @@
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_char16.h"
 #include "foundation/qy_line_value.h"
-#include "foundation/qy_tokenize.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
+#include "foundation/qy_tokenize.h"
 #include "platform/plat_decimal.h"
 
 using namespace orv_value;

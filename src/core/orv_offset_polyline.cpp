@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "graphics/qy_offset_polyline_hook.h"
 
 namespace {

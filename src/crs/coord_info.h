@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/qy_point.h"
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 
 class CFile;
 class QyXmlWrite;

@@ -1,6 +1,6 @@
 #include "crs/web_mercator_converter.h"
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 
 #include <algorithm>
 #include <cmath>

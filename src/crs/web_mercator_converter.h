@@ -5,8 +5,8 @@
 #pragma once
 
 #include "foundation/qy_point.h"
+#include "foundation/qy_rect.h"
 #include "geometry/qy_matrix3.h"
-#include "geometry/qy_rect.h"
 #include "platform/plat_point.h"
 
 class WebMercatorConverter {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/qy_angles.h"
 #include "foundation/qy_char16.h"
 #include "foundation/qy_point.h"
-#include "geometry/qy_angles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/qy_char16.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 
 _FPOINT::_FPOINT(const _LPOINT& p) : x(p.x), y(p.y), z(p.z) {}
 

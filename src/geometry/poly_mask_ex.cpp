@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "geometry/qy_rect_clip.h"
-#include "geometry/qy_tidy_round.h"
 
 namespace {
 

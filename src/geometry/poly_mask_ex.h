@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/qy_rect.h"
 #include "geometry/poly_mask_op.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 
 class PolyMaskExBase {
  public:

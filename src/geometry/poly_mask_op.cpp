@@ -6,8 +6,8 @@
 #include <new>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
-#include "geometry/qy_tidy_round.h"
 
 PolyRingList::~PolyRingList() {
   std::free(points);

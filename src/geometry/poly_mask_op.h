@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 
 // One active edge of the scan.
 struct PolyMaskEdge {

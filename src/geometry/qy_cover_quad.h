@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 
 class CFile;
 

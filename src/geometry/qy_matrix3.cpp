@@ -1,6 +1,6 @@
 #include "geometry/qy_matrix3.h"
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 
 #include <cmath>
 

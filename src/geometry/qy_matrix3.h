@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 
 struct QyMatrix3 {
   double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/qy_angles.h"
+#include "foundation/qy_angles.h"
 
 int QyOutcodeXY(double x, double y, const QyDRect& r) {
   int code = 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 
 // Outcode bits: 1 x < xmin, 2 x > xmax, 4 y < ymin, 8 y > ymax (3-D also
 // 16 z < zmin, 32 z > zmax). Comparisons are strict; NaN sets no bit.

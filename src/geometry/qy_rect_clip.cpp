@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 
 // A link along the rectangle's border: start and end, with the corners it
 // turns in between (one for a run round a corner; more when a run that ends

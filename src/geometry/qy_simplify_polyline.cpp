@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/qy_angles.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_angles.h"
+#include "foundation/qy_tidy_round.h"
 
 int QyDirectionSector(double dx, double dy, double tolerance, double* lo, double* hi) {
   const double d = QyDirectionAngle(dx, dy);

@@ -22,7 +22,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 

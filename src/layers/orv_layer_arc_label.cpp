@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/qy_angles.h"
+#include "foundation/qy_angles.h"
 #include "layers/orv_layer.h"
 
 namespace {

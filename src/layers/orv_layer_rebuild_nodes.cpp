@@ -9,7 +9,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_undo_recorder.h"
 

@@ -10,7 +10,7 @@
 
 #include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 #include "net/xml_node.h"
 #include "platform/plat_logfont.h"
 

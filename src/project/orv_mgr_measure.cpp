@@ -7,7 +7,7 @@
 #include "foundation/qy_char16.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_point.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "project/orv_mgr.h"
 
 namespace {

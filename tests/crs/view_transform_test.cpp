@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "crs/plane_zone_table.h"
-#include "geometry/qy_tidy_round.h"
 #include "crs/web_mercator.h"
+#include "foundation/qy_tidy_round.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/qy_angles.h"
+#include "foundation/qy_angles.h"
 #include "layer_test_network.h"
 #include "layers/orv_layer.h"
 

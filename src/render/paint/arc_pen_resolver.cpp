@@ -10,8 +10,8 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
+#include "foundation/qy_tidy_round.h"
 #include "layers/orv_layer_records.h"
-#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 

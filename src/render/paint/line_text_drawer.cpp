@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/qy_angles.h"
 #include "foundation/qy_kana_width.h"
-#include "geometry/qy_angles.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_gdi_styles.h"

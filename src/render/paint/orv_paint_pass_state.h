@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_project.h"

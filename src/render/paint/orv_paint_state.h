@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "crs/view_transform.h"
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
 #include "render/symbology/symbol_records.h"

@@ -8,7 +8,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_value_bytes.h"
-#include "geometry/qy_angles.h"
+#include "foundation/qy_angles.h"
 #include "geometry/qy_plane_geom.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"

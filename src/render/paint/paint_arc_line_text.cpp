@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
-#include "geometry/qy_tidy_round.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "render/paint/line_text_drawer.h"

@@ -8,7 +8,7 @@
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_char16.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/gdi_pens.h"

@@ -3,7 +3,7 @@
 // keeps it on its side of the outline.
 #include <algorithm>
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdiplus.h"

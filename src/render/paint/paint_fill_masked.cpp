@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "graphics/packed_dib.h"
 #include "graphics/packed_dib_scale.h"
 #include "layers/orv_layer_records.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
-#include "geometry/qy_rect.h"
 #include "platform/plat_gdi.h"
 
 class PolyMaskOp;

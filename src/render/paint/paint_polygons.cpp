@@ -14,9 +14,9 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
-#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 

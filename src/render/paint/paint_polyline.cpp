@@ -4,10 +4,10 @@
 // rectangle; and the two ring clippers for polygons.
 #include <cmath>
 
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "geometry/qy_rect_clip.h"
 #include "graphics/qy_gdi_graphics.h"
-#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 
 namespace {

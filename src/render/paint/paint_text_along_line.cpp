@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/qy_angles.h"
 #include "foundation/qy_chars.h"
 #include "foundation/qy_profile_values.h"
-#include "geometry/qy_angles.h"
-#include "geometry/qy_tidy_round.h"
+#include "foundation/qy_tidy_round.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_cells.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "crs/coord_info.h"
-#include "geometry/qy_rect.h"
+#include "foundation/qy_rect.h"
+#include "foundation/qy_tidy_round.h"
 #include "layers/orv_layer.h"
-#include "geometry/qy_tidy_round.h"
 #include "render/paint/orv_paint.h"
 
 namespace {

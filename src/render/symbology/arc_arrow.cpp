@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/qy_angles.h"
 #include "foundation/qy_color.h"
-#include "geometry/qy_angles.h"
 #include "geometry/qy_arc_curves.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/orv_offset_polyline.h"
+#include "foundation/qy_rect.h"
+#include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
-#include "geometry/qy_rect.h"
 #include "geometry/qy_simplify_to_array.h"
-#include "geometry/qy_tidy_round.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_styles.h"
 #include "platform/plat_gdiplus.h"

@@ -1,0 +1,34 @@
+# One test executable per module: tests/<folder>/ becomes test_<name>.
+#
+#   velunor_test(<name> [MODULE <module>] [MAIN <source>] [LIBS <target>...])
+#
+# builds the folder's *.cpp against velunor_<module> (<module> is <name>
+# unless given), its _gui library when the module has one, and GoogleTest.
+# A folder with its own test_main.cpp, or a
+# shared MAIN source, provides main(); the others use gtest_main. Tests find
+# their fixtures in tests/data/<name>/ (VELUNOR_TEST_DATA_DIR) and are
+# labelled <name> for ctest -L.
+function(velunor_test name)
+  cmake_parse_arguments(T "" "MODULE;MAIN" "LIBS" ${ARGN})
+  if(NOT T_MODULE)
+    set(T_MODULE ${name})
+  endif()
+  set(target test_${name})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources} ${T_MAIN})
+  target_link_libraries(${target} PRIVATE velunor_${T_MODULE} ${T_LIBS} GTest::gmock)
+  if(TARGET velunor_${T_MODULE}_gui)
+    target_link_libraries(${target} PRIVATE velunor_${T_MODULE}_gui)
+  endif()
+  if(T_MAIN OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_main.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    VELUNOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/${name}"
+    VELUNOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${name} TIMEOUT 300)
+endfunction()
