@@ -261,7 +261,7 @@ void BM_OrvPaintView(benchmark::State& state) {
   const double scale = 1.0 / (0.0254 / 96);  // 1 m a pixel
   Timed(state, "renderer", [&] {
     OrvPaint paint;
-    paint.Setup(nullptr, dc, &project, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, QyDRect(0, 0, kWidth, kHeight),
+    paint.Setup(nullptr, dc, {&project}, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, QyDRect(0, 0, kWidth, kHeight),
                 QyDRect(0, 0, kWidth, kHeight), 0, 0, scale);
     return paint.Paint() == 1;
   });

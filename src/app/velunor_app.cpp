@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/admin_access_code.h"
+#include "app/app_services.h"
 #include "app/app_file_path.h"
 #include "app/app_instance_guard.h"
 #include "app/app_message_box.h"
@@ -106,6 +107,8 @@ void CVelunorApp::ChooseSettingsStore() {
 int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, const std::u16string& programPath) {
   // The executable's path is the home of the path helpers; its folder is the
   // settings folder and its title names the settings, log and system project.
+  // Every service a lower module reaches through a hook, first of all.
+  VelunorInstallServices();
   programPath_ = programPath.empty() ? plat::GetModuleFileName() : programPath;
   QySetHomeFolder(programPath_.c_str());
   const QySplitPath split(programPath_);

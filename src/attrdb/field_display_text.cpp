@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
-#include "attrdb/orv_db_date_hooks.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
 #include "attrdb/orv_field_types.h"
@@ -281,7 +281,7 @@ void OrvDbField::FormatForDisplay(const OrvDbField* typeField, const void* value
     case 23: {
       double serial = F64(v, 0);
       if (serial == 0 || !std::isfinite(serial) || std::trunc(serial) == 25569) break;
-      std::u16string t = OrvDbFormatSerialText(s.DateTimeType, s.DateTimeTypeEx, serial);
+      std::u16string t = OrvFormatSerialText(s.DateTimeType, s.DateTimeTypeEx, serial);
       if (t.empty() && !s.DecorateEmpty) break;
       text = d.Framed(t);
       break;

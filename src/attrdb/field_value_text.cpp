@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "attrdb/orv_db_date_hooks.h"
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
 #include "attrdb/orv_value_bytes.h"
@@ -194,7 +194,7 @@ std::u16string OrvDbField::ValueTextStr(const void* value) const {
     case 23: {
       double serial = F64(v, 0);
       if (!std::isfinite(serial)) return u"";
-      return OrvDbFormatSerialText(DateTimeType, DateTimeTypeEx, serial);
+      return OrvFormatSerialText(DateTimeType, DateTimeTypeEx, serial);
     }
     case 24:
       return ScaleCtrlText(v);

@@ -338,7 +338,8 @@ class OrvDbBulkLink {
   virtual ~OrvDbBulkLink() = default;
   virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
 };
-void OrvSetDbBulkLink(OrvDbBulkLink* link);
+// Installs the service and answers the one installed before.
+OrvDbBulkLink* OrvSetDbBulkLink(OrvDbBulkLink* link);
 // The number of a located value by the kind of the field that holds it.
 double OrvCellRefDouble(const OrvDbCellRef& ref);
 
@@ -350,7 +351,8 @@ class OrvDbProjectTables {
   virtual OrvDb* FindDb(OrvBase* project, const char16_t* name) = 0;
   virtual OrvDb* FindDbInFolders(OrvBase* project, const char16_t* name) = 0;
 };
-void OrvSetDbProjectTables(OrvDbProjectTables* tables);
+// Installs the project's tables and answers the ones installed before.
+OrvDbProjectTables* OrvSetDbProjectTables(OrvDbProjectTables* tables);
 OrvDbProjectTables* OrvGetDbProjectTables();
 // Every live table.
 void OrvDbRegistryForEach(std::vector<OrvDb*>* tables);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "attrdb/orv_calc_evaluator.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 
@@ -14,39 +13,31 @@ constexpr int kTextUnits = 8192;
 
 bool IsComputed(const OrvDbField* f) { return f->CalcMode != 0 && f->Stored == 0; }
 
-class DbCalcEvaluator : public OrvCalcEvaluator {
- public:
-  int EvaluateNested(OrvDb* table, int field, int32_t record, double* number, char16_t* text,
-                     int textUnits) override {
-    if (!table) return 0;
-    const int units = OrvCalcTextLength();
-    if (text && textUnits >= units) return OrvCalcEvaluateNested(table->GetCalcTable(), field, record, number, text);
-    // The caller's buffer is shorter than the evaluator's texts: evaluate
-    // into a buffer of full length and hand back what fits.
-    std::unique_ptr<char16_t[]> full(new char16_t[units]());
-    const int result = OrvCalcEvaluateNested(table->GetCalcTable(), field, record, number, full.get());
-    if (text && textUnits > 0) {
-      const size_t n = std::char_traits<char16_t>::length(full.get());
-      const size_t kept = n < static_cast<size_t>(textUnits - 1) ? n : static_cast<size_t>(textUnits - 1);
-      std::memcpy(text, full.get(), kept * 2);
-      text[kept] = 0;
-    }
-    return result;
-  }
-  int32_t EvaluateRank(OrvDb* table, int field, int32_t record, int* isNull) override {
-    if (!table) return 0;
-    int flag = 0;
-    const int32_t rank = OrvCalcEvaluateRank(table->GetCalcTable(), field, record, &flag);
-    if (isNull) *isNull = flag & 1;
-    return rank;
-  }
-};
-
 }  // namespace
 
-void OrvInstallDbCalcEvaluator() {
-  static DbCalcEvaluator evaluator;
-  OrvSetCalcEvaluator(&evaluator);
+int OrvDbEvaluateNested(OrvDb* table, int field, int32_t record, double* number, char16_t* text, int textUnits) {
+  if (!table) return 0;
+  const int units = OrvCalcTextLength();
+  if (text && textUnits >= units) return OrvCalcEvaluateNested(table->GetCalcTable(), field, record, number, text);
+  // The caller's buffer is shorter than the evaluator's texts: evaluate
+  // into a buffer of full length and hand back what fits.
+  std::unique_ptr<char16_t[]> full(new char16_t[units]());
+  const int result = OrvCalcEvaluateNested(table->GetCalcTable(), field, record, number, full.get());
+  if (text && textUnits > 0) {
+    const size_t n = std::char_traits<char16_t>::length(full.get());
+    const size_t kept = n < static_cast<size_t>(textUnits - 1) ? n : static_cast<size_t>(textUnits - 1);
+    std::memcpy(text, full.get(), kept * 2);
+    text[kept] = 0;
+  }
+  return result;
+}
+
+int32_t OrvDbEvaluateRank(OrvDb* table, int field, int32_t record, int* isNull) {
+  if (!table) return 0;
+  int flag = 0;
+  const int32_t rank = OrvCalcEvaluateRank(table->GetCalcTable(), field, record, &flag);
+  if (isNull) *isNull = flag & 1;
+  return rank;
 }
 
 int OrvDbCalcTable::GetFieldCount() const { return table_.GetFieldCount(); }

@@ -1,8 +1,7 @@
 // The attribute table seen by the expression compiler and evaluator: an
 // OrvCalcTable over an OrvDb, with the table's scratch-buffer pool. Every
-// table owns one (OrvDb::GetCalcTable). OrvInstallDbCalcEvaluator installs
-// the evaluator through which the table computes calculated and rank fields
-// with the expression subsystem.
+// table owns one (OrvDb::GetCalcTable). The table computes its calculated
+// and rank fields through OrvDbEvaluateNested and OrvDbEvaluateRank.
 #pragma once
 #include <vector>
 
@@ -37,7 +36,12 @@ class OrvDbCalcTable : public OrvCalcTable {
   std::vector<std::vector<OrvCalcRank>> ranks_;
 };
 
-// Installs the evaluator that computes a table's calculated and rank fields
-// through OrvCalcEvaluateNested and OrvCalcEvaluateRank over the table's
-// OrvDbCalcTable.
-void OrvInstallDbCalcEvaluator();
+// Evaluates the calculated field's expression for the record over the
+// table's OrvDbCalcTable (OrvCalcEvaluateNested): 2 when the result is a
+// text (written into the buffer of `textUnits` units, cut to fit), another
+// non-zero value when it is the number, 0 when the evaluation failed or the
+// nesting limit was reached.
+int OrvDbEvaluateNested(OrvDb* table, int field, int32_t record, double* number, char16_t* text, int textUnits);
+// The rank number of the record for a rank field (OrvCalcEvaluateRank);
+// isNull is set when the reference value is empty.
+int32_t OrvDbEvaluateRank(OrvDb* table, int field, int32_t record, int* isNull);

@@ -1,12 +1,12 @@
 // Cell reads: locating the value of a field in a record, computing
-// calculated and rank fields through the installed evaluator into the
+// calculated and rank fields with the expression evaluator into the
 // table's calculated-value ring, and handing the value out as a pointer, a
 // number of the asked type or a text.
 #include <cmath>
 #include <cstring>
 
-#include "attrdb/orv_calc_evaluator.h"
 #include "attrdb/orv_calc_ring.h"
+#include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_value_helpers.h"
@@ -55,12 +55,11 @@ double DecimalToDouble(const void* value) {
 int OrvDb::ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref) {
   std::lock_guard<std::recursive_mutex> guard(ring_->Lock());
   OrvCalcSlot& slot = ring_->Current();
-  OrvCalcEvaluator* evaluator = OrvGetCalcEvaluator();
   const int kind = f->GetTypeStorage();
   std::memset(slot.value, 0, sizeof slot.value);
   if (f->CalcMode == 2) {
     int isNull = 0;
-    int32_t rank = evaluator ? evaluator->EvaluateRank(this, field, record, &isNull) : 0;
+    int32_t rank = OrvDbEvaluateRank(this, field, record, &isNull);
     ref->value = slot.value;
     switch (kind) {
       case 1: case 12: case 15: case 5: SetI32(slot.value, 0, rank); break;
@@ -88,7 +87,7 @@ int OrvDb::ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* r
   char16_t* work = reinterpret_cast<char16_t*>(slot.work.data());
   work[0] = 0;
   double number = 0;
-  int result = evaluator ? evaluator->EvaluateNested(this, field, record, &number, work, units) : 0;
+  int result = OrvDbEvaluateNested(this, field, record, &number, work, units);
   const bool isText = result == 2;
   if (isText) {
     uint32_t colour = 0;

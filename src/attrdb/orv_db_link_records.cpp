@@ -4,6 +4,7 @@
 // against a linked table.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -87,8 +88,8 @@ bool KeysMatch(const KeyValue& here, const KeyValue& there) {
 
 }  // namespace
 
-void OrvSetDbProjectTables(OrvDbProjectTables* tables) { g_projectTables = tables; }
-void OrvSetDbBulkLink(OrvDbBulkLink* link) { g_bulkLink = link; }
+OrvDbProjectTables* OrvSetDbProjectTables(OrvDbProjectTables* tables) { return std::exchange(g_projectTables, tables); }
+OrvDbBulkLink* OrvSetDbBulkLink(OrvDbBulkLink* link) { return std::exchange(g_bulkLink, link); }
 
 int OrvDb::LinkUpdateBulk(std::u16string* message) {
   if (!g_bulkLink) {

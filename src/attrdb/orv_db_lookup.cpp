@@ -61,7 +61,11 @@ bool MatchesFreeTable(int kind, const Matcher& m, const std::u16string& name,
 
 }  // namespace
 
-void OrvSetDbNameContext(OrvDbNameContext* context) { g_context = context; }
+OrvDbNameContext* OrvSetDbNameContext(OrvDbNameContext* context) {
+  OrvDbNameContext* previous = g_context;
+  g_context = context;
+  return previous;
+}
 
 OrvDb* OrvFindDbByNameKind(int kind, const char16_t* nameText, int excludeId) {
   if (nameText == nullptr || kind < 1 || kind > 6) return nullptr;

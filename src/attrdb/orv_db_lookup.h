@@ -31,9 +31,10 @@ class OrvDbNameContext {
   virtual std::u16string TableFullName(const OrvDb* table) = 0;
 };
 
-// The context in force (null: a layer counts as registered while its table
-// names it, and no folder full names are known).
-void OrvSetDbNameContext(OrvDbNameContext* context);
+// Installs the context in force (null: a layer counts as registered while its
+// table names it, and no folder full names are known) and answers the one
+// installed before. The project's folder trees do not provide one yet.
+OrvDbNameContext* OrvSetDbNameContext(OrvDbNameContext* context);
 
 // Kinds 1 to 4, and 5 and 6 with flags bit 0; the first table found or null.
 OrvDb* OrvFindDbByName(const char16_t* name, int excludeId, int flags);

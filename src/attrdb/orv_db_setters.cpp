@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
-#include "attrdb/orv_db_date_hooks.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
 #include "attrdb/orv_value_bytes.h"
@@ -307,7 +307,7 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
     case 26:
       return parseInto(OrvParseTextBoxText);
     case 23: {
-      double v = OrvDbParseDateTime(text, f->DateTimeTypeEx);
+      double v = OrvParseDateTime(text, f->DateTimeTypeEx);
       return storeIfDifferent(&v, 8, -1);
     }
     case 24:

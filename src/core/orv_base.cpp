@@ -80,7 +80,11 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-void OrvSetProjectFinder(OrvProjectFinder finder) { g_projectFinder = finder; }
+OrvProjectFinder OrvSetProjectFinder(OrvProjectFinder finder) {
+  const OrvProjectFinder previous = g_projectFinder;
+  g_projectFinder = finder;
+  return previous;
+}
 
 OrvBase* OrvFindProjectById(int id) {
   if (id == 0 || g_projectFinder == nullptr) return nullptr;

@@ -38,7 +38,8 @@ struct OrvRuntimeClass {
 // The project registered under an object id. The project module installs the
 // finder at start-up; without one no project is found.
 using OrvProjectFinder = OrvBase* (*)(int id);
-void OrvSetProjectFinder(OrvProjectFinder finder);
+// Installs the finder and answers the one installed before.
+OrvProjectFinder OrvSetProjectFinder(OrvProjectFinder finder);
 OrvBase* OrvFindProjectById(int id);
 
 // The process-wide change counter (0 at start; the first modification stamps 1).
@@ -332,4 +333,9 @@ class OrvReplacedFileModeScope {
 // external script is stored inside the block and a script file is not read.
 using OrvScriptFileReader = int (*)(const std::u16string& path, std::u16string* text, int* mode);
 using OrvScriptFileWriter = int (*)(const std::u16string& path, const std::u16string& text, int mode);
-void OrvSetScriptFileHooks(OrvScriptFileReader reader, OrvScriptFileWriter writer);
+struct OrvScriptFileHooks {
+  OrvScriptFileReader reader = nullptr;
+  OrvScriptFileWriter writer = nullptr;
+};
+// Installs both functions and answers the pair installed before.
+OrvScriptFileHooks OrvSetScriptFileHooks(OrvScriptFileHooks hooks);

@@ -11,7 +11,11 @@ std::vector<int32_t> g_savedLevels;
 
 }  // namespace
 
-void OrvSetChangeCallback(OrvChangeCallback callback) { g_callback = callback; }
+OrvChangeCallback OrvSetChangeCallback(OrvChangeCallback callback) {
+  const OrvChangeCallback previous = g_callback;
+  g_callback = callback;
+  return previous;
+}
 
 int OrvNotifyChange(int32_t kind, int32_t objectId, int32_t otherId, int32_t code, int32_t valueA,
                     int32_t valueB) {

@@ -8,8 +8,9 @@
 using OrvChangeCallback = int (*)(int32_t kind, int32_t objectId, int32_t otherId, int32_t code,
                                   int32_t valueA, int32_t valueB);
 
-// Installs the callback (null removes it); the program itself installs none.
-void OrvSetChangeCallback(OrvChangeCallback callback);
+// Installs the callback (null removes it) and answers the one installed
+// before; the program itself installs none yet.
+OrvChangeCallback OrvSetChangeCallback(OrvChangeCallback callback);
 
 // Calls the callback when one is installed, the level is above 0 and the
 // level is at least the code; answers its result, else 0.

@@ -13,25 +13,25 @@
 
 namespace {
 
-OrvScriptFileReader g_scriptReader = nullptr;
-OrvScriptFileWriter g_scriptWriter = nullptr;
+OrvScriptFileHooks g_scriptFiles;
 
 constexpr int kHeadSize = 160;
 constexpr int kOlderHeadSize = 128;
 
 }  // namespace
 
-void OrvSetScriptFileHooks(OrvScriptFileReader reader, OrvScriptFileWriter writer) {
-  g_scriptReader = reader;
-  g_scriptWriter = writer;
+OrvScriptFileHooks OrvSetScriptFileHooks(OrvScriptFileHooks hooks) {
+  const OrvScriptFileHooks previous = g_scriptFiles;
+  g_scriptFiles = hooks;
+  return previous;
 }
 
 int OrvBase::WriteScriptBlock(CFile* file) const {
   int external = 0;
-  if (m_scriptExternal && !m_scriptFileName.empty() && g_scriptWriter) {
+  if (m_scriptExternal && !m_scriptFileName.empty() && g_scriptFiles.writer) {
     int mode = m_scriptFlags ? 1 : 0;
     if (QyGetProfileInt(u"SystemEnvMgr", u"ScriptUTF8", 0, nullptr)) mode |= 2;
-    external = g_scriptWriter(m_scriptFileName, m_scriptText, mode) ? 1 : 0;
+    external = g_scriptFiles.writer(m_scriptFileName, m_scriptText, mode) ? 1 : 0;
   }
   uint8_t head[kHeadSize] = {};
   orv_le::PutI32(head, kHeadSize);
@@ -101,7 +101,7 @@ int OrvBase::ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16st
       const std::u16string found = baseFolder ? QyFindFilePath(name, baseFolder, search) : name;
       std::u16string text;
       int mode = 0;
-      result = g_scriptReader ? g_scriptReader(found, &text, &mode) : 0;
+      result = g_scriptFiles.reader ? g_scriptFiles.reader(found, &text, &mode) : 0;
       if (result) {
         m_scriptText = text;
         m_scriptFlags |= mode;

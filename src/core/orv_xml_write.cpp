@@ -76,7 +76,11 @@ namespace {
 const OrvImageFileService* g_imageFileService = nullptr;
 }  // namespace
 
-void OrvSetImageFileService(const OrvImageFileService* service) { g_imageFileService = service; }
+const OrvImageFileService* OrvSetImageFileService(const OrvImageFileService* service) {
+  const OrvImageFileService* previous = g_imageFileService;
+  g_imageFileService = service;
+  return previous;
+}
 const OrvImageFileService* OrvGetImageFileService() { return g_imageFileService; }
 
 std::u16string OrvXmlWrite::WritePatternBitmap(const PackedDib* dib, const std::u16string& prefix) {

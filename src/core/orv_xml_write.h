@@ -24,7 +24,8 @@ struct OrvImageFileService {
   // A new bitmap from an image file opened by its extension, or null.
   PackedDib* (*openBitmapFile)(const std::u16string& path);
 };
-void OrvSetImageFileService(const OrvImageFileService* service);
+// Installs the service and answers the one installed before.
+const OrvImageFileService* OrvSetImageFileService(const OrvImageFileService* service);
 const OrvImageFileService* OrvGetImageFileService();
 
 // The extended font record of the print frames (40 bytes).

@@ -73,7 +73,11 @@ int PlaneZoneOrigin(int zone, _FPOINT* origin) {
   return zone;
 }
 
-void SetPlaneZoneSelector(PlaneZoneSelector selector) { g_zone_selector = selector; }
+PlaneZoneSelector SetPlaneZoneSelector(PlaneZoneSelector selector) {
+  const PlaneZoneSelector previous = g_zone_selector;
+  g_zone_selector = selector;
+  return previous;
+}
 
 int PlaneZoneForPoint(const _FPOINT& point, _FPOINT* origin, int code) {
   int result = 0;

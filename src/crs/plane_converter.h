@@ -94,4 +94,8 @@ int PlaneZoneOriginDegrees(int zone, _FPOINT* origin);
 // in radians with the point's z.
 int PlaneZoneForPoint(const _FPOINT& point, _FPOINT* origin, int code);
 using PlaneZoneSelector = int (*)(double lon, double lat);
-void SetPlaneZoneSelector(PlaneZoneSelector selector);
+// Installs the selector (null: nearest origin only) and answers the one
+// installed before. The application shell's zone-area selector needs the
+// built-in zone-area layer, which the program does not carry yet, so nothing
+// installs one yet.
+PlaneZoneSelector SetPlaneZoneSelector(PlaneZoneSelector selector);

@@ -48,7 +48,9 @@ bool ParseUint16(const std::u16string& text, std::uint16_t* out) {
 
 }  // namespace
 
-void QySetBuiltinKeySettingReader(QyBuiltinKeySettingReader reader) { g_reader.store(reader); }
+QyBuiltinKeySettingReader QySetBuiltinKeySettingReader(QyBuiltinKeySettingReader reader) {
+  return g_reader.exchange(reader);
+}
 
 const char16_t* QyBuiltinKeySettingName(QyBuiltinKey key) {
   return kKeys[static_cast<int>(key)].setting;

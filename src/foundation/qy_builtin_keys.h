@@ -26,8 +26,10 @@ enum class QyBuiltinKey {
 using QyBuiltinKeySettingReader = bool (*)(const char16_t* section, const char16_t* key,
                                            std::u16string* value);
 
-// Installs (or, with null, removes) the reader that serves the settings.
-void QySetBuiltinKeySettingReader(QyBuiltinKeySettingReader reader);
+// Installs (or, with null, removes) the reader that serves the settings and
+// answers the one installed before. The settings store installs its own
+// reader when a settings file is chosen (QySetProfileFile).
+QyBuiltinKeySettingReader QySetBuiltinKeySettingReader(QyBuiltinKeySettingReader reader);
 
 // The settings key of a key text, in section "BuiltinKeys".
 const char16_t* QyBuiltinKeySettingName(QyBuiltinKey key);

@@ -24,6 +24,12 @@ int QyFileUtf8Check = 0;
 QyFileError QyFileLastError;
 QyMissingFileHookProc QyMissingFileHook = nullptr;
 
+QyMissingFileHookProc QySetMissingFileHook(QyMissingFileHookProc hook) {
+  const QyMissingFileHookProc previous = QyMissingFileHook;
+  QyMissingFileHook = hook;
+  return previous;
+}
+
 namespace {
 
 constexpr int kWriteAttempts = 10;

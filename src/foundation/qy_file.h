@@ -128,6 +128,8 @@ extern int QyFileBuffMode;    // 1: QyCreateOutputFile makes buffered files
 extern int QyFileUtf8Check;   // 1: the text reader sniffs unmarked files
 extern QyFileError QyFileLastError;
 extern QyMissingFileHookProc QyMissingFileHook;
+// Installs the missing-file hook and answers the one installed before.
+QyMissingFileHookProc QySetMissingFileHook(QyMissingFileHookProc hook);
 
 // The current calendar time as seconds since 1970, also stored in out.
 int64_t QyGetCurrentTime(int64_t* out = nullptr);

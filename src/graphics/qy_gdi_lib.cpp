@@ -56,7 +56,11 @@ void QyGdiLib::DestroyInstance() {
   g_instance = nullptr;
 }
 
-void QyGdiLib::SetTraceHook(TraceHook hook) { g_trace = hook; }
+QyGdiLib::TraceHook QyGdiLib::SetTraceHook(TraceHook hook) {
+  const TraceHook previous = g_trace;
+  g_trace = hook;
+  return previous;
+}
 
 void QyGdiLib::LoadSettings() {
   QyProfileLock lock(0);

@@ -70,7 +70,8 @@ class QyGdiLib {
 
   // Receives "GdiplusStartup failed." and "CreateGdiplus failed."; null by default.
   using TraceHook = void (*)(const char* text);
-  static void SetTraceHook(TraceHook hook);
+  // Installs the hook and answers the one installed before.
+  static TraceHook SetTraceHook(TraceHook hook);
 
   int master_ = 1;
   int LineDraw = 1;

@@ -1,6 +1,7 @@
 #include "platform/plat_clipboard.h"
 
 #include <mutex>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -46,9 +47,10 @@ ClipboardBackend& Backend() {
 
 }  // namespace
 
-void SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend) {
+std::unique_ptr<ClipboardBackend> SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend) {
   std::lock_guard lock(g_lock);
-  g_backend = std::move(backend);
+  std::swap(g_backend, backend);
+  return backend;
 }
 
 bool OpenClipboard() {

@@ -25,8 +25,9 @@ class ClipboardBackend {
   virtual bool GetData(unsigned format, ClipboardBlock& block) = 0;
 };
 
-// Installs the backend (null: back to the in-process clipboard).
-void SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
+// Installs the backend (null: back to the in-process clipboard) and hands
+// back the one installed before.
+std::unique_ptr<ClipboardBackend> SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
 
 // OpenClipboard for no window: false while the clipboard is open already.
 bool OpenClipboard();

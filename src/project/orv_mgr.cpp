@@ -42,7 +42,6 @@ OrvBase* OrvMgr::CreateObject() { return new OrvMgr(0); }
 const OrvRuntimeClass* OrvMgr::GetRuntimeClass() const { return &kRuntimeClass; }
 
 OrvMgr::OrvMgr(int tableOwnership) {
-  OrvInstallProjectFinder();
   m_objectId = OrvRegistryAdd(this);
   m_title = DefaultTitle(m_objectId);
   m_currentLayerId = 0;

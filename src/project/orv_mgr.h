@@ -259,9 +259,12 @@ extern int OrvBrokenLinkMode;
 
 // The project registry and the active project. OrvFindProjectById of the
 // object base answers the same project once OrvInstallProjectFinder has run
-// (the first project constructed installs it).
+// (start-up calls it).
 OrvMgr* OrvFindMgrById(int id);
 void OrvInstallProjectFinder();
+// Installs, for field-link resolution, the tables of a table's owner project
+// (OrvSetDbProjectTables); start-up calls it.
+void OrvInstallDbProjectTables();
 // Appends every registered project in ascending id order; answers the
 // vector's size afterwards.
 int OrvListProjects(std::vector<OrvMgr*>& projects);

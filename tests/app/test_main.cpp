@@ -6,10 +6,14 @@
 
 #include <cstdlib>
 
+#include "app/app_services.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The application tests run with the whole system's services.
+  VelunorInstallServices();
   return RUN_ALL_TESTS();
 }

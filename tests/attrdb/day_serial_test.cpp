@@ -7,8 +7,8 @@
 #include <string>
 
 #include "attrdb/day_serial_era_history.h"
-#include "attrdb/day_serial_hooks.h"
-#include "attrdb/orv_db_date_hooks.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -320,13 +320,16 @@ TEST(OrvDaySerial, TimeTextsAndJoinedTexts) {
 
 namespace {
 
-TEST(OrvDaySerial, HooksGiveTheTableTheDateTexts) {
-  OrvInstallDaySerialHooks();
-  const double serial = OrvDateFromParts(2024, 5, 6, 7, 8, 9);
-  EXPECT_EQ(U8(OrvDbFormatSerialText(0x12, 0, serial)), "2024/5/6  7:08:09");
-  EXPECT_EQ(OrvDbParseDateTime(u"R6.4.1", 0), Date(2024, 4, 1));
-  EXPECT_EQ(OrvDbParseDateTime(u"", 0), kOrvDateInvalid);
-  OrvSetDateTextHooks(nullptr, nullptr);
+TEST(OrvDaySerial, TheTablesDateFieldsShowAndReadDaySerialTexts) {
+  OrvDbField field(23);
+  field.DateTimeType = 0x12;
+  double serial = OrvDateFromParts(2024, 5, 6, 7, 8, 9);
+  EXPECT_EQ(U8(field.FormatForDisplayStr(&serial)), "2024/5/6  7:08:09");
+  OrvDb table;
+  table.AttachField(new OrvDbField(23));
+  table.SetRecordCount(1);
+  EXPECT_EQ(table.SetCellParsed(0, 0, u"R6.4.1", 1), 1);
+  EXPECT_EQ(table.GetCellDouble(0, 0, 0), Date(2024, 4, 1));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "attrdb/orv_db_date_hooks.h"
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_number_format.h"
@@ -117,16 +117,14 @@ TEST(FieldValueText, StructuredTextsRoundTrip) {
   EXPECT_NE(OrvDbField(25).ValueTextStr(note).find(u"FontFace()"), std::u16string::npos);
 }
 
-TEST(FieldValueText, DatesThroughTheInstalledFormatter) {
+TEST(FieldValueText, DatesInTheFieldsDateFormat) {
   OrvDbField date(23);
-  EXPECT_EQ(ValueOf(date, 45418.0), u"");  // no formatter installed
-  OrvSetDateTextHooks([](int format, int separator, double serial) {
-    return std::u16string(u"F") + char16_t(u'0' + format % 10) + char16_t(u'0' + separator) +
-           (serial > 45418 ? u"+" : u"");
-  }, nullptr);
-  date.DateTimeTypeEx = 2;
-  EXPECT_EQ(ValueOf(date, 45418.5), u"F82+");
-  OrvSetDateTextHooks(nullptr, nullptr);
+  EXPECT_EQ(ValueOf(date, OrvDateFromParts(2024, 5, 6, 7, 8, 9)), u"2024/5/6  7:08:09");
+  date.DateTimeType = 0x10;  // date only
+  date.DateTimeTypeEx = 0x10;  // '-' between the date's numbers
+  EXPECT_EQ(ValueOf(date, 45418.5), u"2024-5-6");
+  date.DateTimeType = 0x00;  // neither a date nor a time part
+  EXPECT_EQ(ValueOf(date, 45418.5), u"");
 }
 
 TEST(FieldDisplayText, IntegersHeadsTailsAndEmptyRules) {
@@ -271,15 +269,15 @@ TEST(FieldDisplayText, OtherTypes) {
 }
 
 TEST(FieldDisplayText, Dates) {
-  OrvSetDateTextHooks([](int, int, double) { return std::u16string(u"2024/5/6"); }, nullptr);
   OrvDbField d(23);
+  d.DateTimeType = 0x10;  // date only
   double noon1970 = 25569.5, none = 0, day = 45418.25;
   EXPECT_EQ(d.FormatForDisplayStr(&noon1970), u"");
   EXPECT_EQ(d.FormatForDisplayStr(&none), u"");
   std::memcpy(d.Head, u"@", 2);
   d.HeadHide = 0;
   EXPECT_EQ(d.FormatForDisplayStr(&day), u"@2024/5/6");
-  OrvSetDateTextHooks(nullptr, nullptr);
+  d.DateTimeType = 0x00;  // a format without text
   EXPECT_EQ(d.FormatForDisplayStr(&day), u"");
   d.DecorateEmpty = 1;
   EXPECT_EQ(d.FormatForDisplayStr(&day), u"@");

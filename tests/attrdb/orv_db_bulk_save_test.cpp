@@ -4,6 +4,7 @@
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_mem_file.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(OrvDbBulkSave, TheBulkUpdateDecidesTheSaveOfAskingSqlServerTables) {
     EXPECT_EQ(code, 1013);
     EXPECT_GT(file.GetLength(), 1636u);  // the block itself was written
   }
-  OrvSetDbBulkLink(&bulk);
+  QyScopedHook bulkLink(&OrvSetDbBulkLink, &bulk);
   CMemFile ok;
   code = 0;
   EXPECT_EQ(db.SaveBinary(&ok, &code, nullptr), 1);
@@ -64,5 +65,4 @@ TEST(OrvDbBulkSave, TheBulkUpdateDecidesTheSaveOfAskingSqlServerTables) {
   CMemFile c;
   EXPECT_EQ(db.SaveBinary(&c, &code, nullptr), 1);
   EXPECT_EQ(bulk.calls, before);
-  OrvSetDbBulkLink(nullptr);
 }

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
-#include "attrdb/orv_calc_evaluator.h"
+#include "attrdb/expr_table.h"
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -11,38 +12,20 @@
 
 namespace {
 
-// Answers the record number plus 0.6 as a number, or a fixed text.
-struct FakeEvaluator : OrvCalcEvaluator {
-  std::u16string text;
-  int calls = 0;
-  int EvaluateNested(OrvDb*, int, int32_t record, double* number, char16_t* out, int units) override {
-    ++calls;
-    if (!text.empty()) {
-      std::u16string t = text.substr(0, units - 1);
-      std::memcpy(out, t.c_str(), (t.size() + 1) * 2);
-      return 2;
-    }
-    *number = record + 0.6;
-    return 1;
-  }
-  int32_t EvaluateRank(OrvDb*, int, int32_t record, int* isNull) override {
-    *isNull = record == 3;
-    return record * 10;
-  }
-};
-
-struct WithEvaluator {
-  FakeEvaluator fake;
-  WithEvaluator() { OrvSetCalcEvaluator(&fake); }
-  ~WithEvaluator() { OrvSetCalcEvaluator(nullptr); }
-};
-
-int AddCalc(OrvDb& db, int type, int mode) {
+// A calculated field of the type and calculation mode over the expression.
+int AddCalc(OrvDb& db, int type, int mode, const char16_t* expression) {
   auto* f = new OrvDbField(type);
   f->CalcMode = mode;
-  f->SetFieldCalc(u"expr");
+  f->SetFieldCalc(expression);
   db.AttachField(f);
   return db.GetFieldCount() - 1;
+}
+
+// Field 0 of the table, "v": record r holds r + 0.6.
+void AddValues(OrvDb& db, int records) {
+  db.AddFieldNamed(4, u"v", 0, 16);
+  db.SetRecordCount(records);
+  for (int r = 0; r < records; ++r) db.SetCellDouble(0, r, r + 0.6);
 }
 
 }  // namespace
@@ -94,50 +77,67 @@ TEST(OrvDbCells, NullCellsReadAsEmptyTexts) {
 }
 
 TEST(OrvDbCells, CalculatedFieldsGoThroughTheEvaluator) {
-  WithEvaluator with;
   OrvDb db;
-  int integer = AddCalc(db, 1, 1);
-  int real = AddCalc(db, 4, 3);
-  int text = AddCalc(db, 0, 1);
-  int colour = AddCalc(db, 12, 1);
-  db.SetRecordCount(5);
+  AddValues(db, 5);
+  int integer = AddCalc(db, 1, 3, u"[v]");
+  int real = AddCalc(db, 4, 3, u"[v]");
+  int text = AddCalc(db, 0, 3, u"[v]");
+  int colour = AddCalc(db, 12, 1, u"\"RGB(255,0,0)\"");
+  int letters = AddCalc(db, 0, 1, u"\"abc\"");
+  int lettersAsInteger = AddCalc(db, 1, 1, u"\"abc\"");
   EXPECT_EQ(db.GetField(integer)->GetValueSize(), 0);
   EXPECT_EQ(db.GetCellInt(integer, 2, 1), 3);
   EXPECT_DOUBLE_EQ(db.GetCellDouble(real, 2, 1), 2.6);
   EXPECT_EQ(db.CellText(text, 4), u"4.6");
   EXPECT_EQ(db.CellDisplayText(real, 1), u"     1.6");
-  with.fake.text = u"RGB(255,0,0)";
   EXPECT_EQ(db.GetCellInt(colour, 1, 1), 255);
-  with.fake.text = u"abc";
-  EXPECT_EQ(db.CellText(text, 1), u"abc");
-  EXPECT_EQ(db.GetCellInt(integer, 1, 1), 0);
-  // A stored (suspended) calculated field reads its column.
+  EXPECT_EQ(db.CellText(letters, 1), u"abc");
+  EXPECT_EQ(db.GetCellInt(lettersAsInteger, 1, 1), 0);
+  // A stored (suspended) calculated field reads its column, not the
+  // expression's value of now.
   db.GetField(real)->Stored = 1;
   EXPECT_EQ(db.GetField(real)->GetValueSize(), 8);
-  int calls = with.fake.calls;
-  db.GetCellDouble(real, 1, 1);
-  EXPECT_EQ(with.fake.calls, calls);
+  db.SetCellDouble(0, 1, 50.0);
+  EXPECT_NE(db.GetCellDouble(real, 1, 1), 50.0);
 }
 
 TEST(OrvDbCells, RankFields) {
-  WithEvaluator with;
   OrvDb db;
-  int rank = AddCalc(db, 1, 2);
+  auto* height = new OrvDbField(4);
+  std::memcpy(height->Name, u"h", 4);
+  db.AttachField(height);
+  auto* rank = new OrvDbField(1);
+  rank->CalcMode = 2;
+  OrvRankDef def;
+  std::memcpy(def.head, u"h", 4);
+  // Ranks 10 and 20, and a third whose values read as null (flag bit 0).
+  const OrvCalcRank ranks[] = {{10, 0, 0, 10}, {20, 0, 10, 100}, {30, 1, 100, 1000}};
+  def.SetCount(3);
+  for (const OrvCalcRank& r : ranks) {
+    std::array<uint8_t, 24> entry{};
+    std::memcpy(entry.data(), &r, 24);
+    def.ranks.push_back(entry);
+  }
+  rank->SetRankDef(&def);
+  db.AttachField(rank);
   db.SetRecordCount(5);
-  EXPECT_EQ(db.GetCellInt(rank, 2, 1), 20);
+  db.SetCellDouble(0, 1, 5);
+  db.SetCellDouble(0, 2, 50);
+  db.SetCellDouble(0, 3, 500);
+  EXPECT_EQ(db.GetCellInt(1, 1, 1), 10);
+  EXPECT_EQ(db.GetCellInt(1, 2, 1), 20);
   OrvDbCellRef ref;
-  ASSERT_EQ(db.LocateCell(rank, 3, &ref, 1), 2);
+  ASSERT_EQ(db.LocateCell(1, 3, &ref, 1), 2);
   EXPECT_EQ(ref.isNull, 1);
   char16_t buffer[16];
-  db.GetCellText(rank, 3, buffer, 16, 0);
+  db.GetCellText(1, 3, buffer, 16, 0);
   EXPECT_EQ(buffer[0], 0);
 }
 
 TEST(OrvDbCells, RingSlotsAreReusedAfterAFullTurn) {
-  WithEvaluator with;
   OrvDb db;
-  int real = AddCalc(db, 4, 1);
-  db.SetRecordCount(2);
+  AddValues(db, 2);
+  int real = AddCalc(db, 4, 3, u"[v]");
   OrvDbCellRef first;
   ASSERT_EQ(db.LocateCell(real, 1, &first, 1), 2);
   double firstValue;
@@ -153,10 +153,10 @@ TEST(OrvDbCells, RingSlotsAreReusedAfterAFullTurn) {
   EXPECT_DOUBLE_EQ(firstValue, 0.6);
 }
 
-TEST(OrvDbCells, WithoutAnEvaluatorCalculatedCellsAreEmpty) {
+TEST(OrvDbCells, AFailedCalculationReadsAsZero) {
   OrvDb db;
-  int real = AddCalc(db, 4, 1);
-  db.SetRecordCount(2);
+  AddValues(db, 2);
+  int real = AddCalc(db, 4, 3, u"[missing]");
   EXPECT_EQ(db.GetCellDouble(real, 1, 1), 0.0);
 }
 

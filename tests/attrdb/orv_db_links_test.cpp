@@ -9,7 +9,6 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_calc_table.h"
-#include "attrdb/orv_calc_evaluator.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_link_map.h"
 
@@ -250,11 +249,6 @@ TEST(OrvDbLinks, TheNameLookupIsAskedOnlyWithBitZeroOfDbLinkSearchEx) {
 
 namespace {
 
-struct WithTableEvaluator {
-  WithTableEvaluator() { OrvInstallDbCalcEvaluator(); }
-  ~WithTableEvaluator() { OrvSetCalcEvaluator(nullptr); }
-};
-
 int AddCalc(OrvDb& db, int type, const char16_t* name, const char16_t* expression) {
   auto* f = new OrvDbField(type);
   Name(f, name);
@@ -267,7 +261,6 @@ int AddCalc(OrvDb& db, int type, const char16_t* name, const char16_t* expressio
 }  // namespace
 
 TEST(OrvDbCalcTable, CalculatedFieldsEvaluateOverTheTable) {
-  WithTableEvaluator with;
   OrvDb db;
   const int height = AddNamed(db, 4, u"高さ");
   const int name = AddNamed(db, 0, u"名称");
@@ -293,7 +286,6 @@ TEST(OrvDbCalcTable, CalculatedFieldsEvaluateOverTheTable) {
 }
 
 TEST(OrvDbCalcTable, RankFieldsAndSuspendedCalculationsStoreTheirValues) {
-  WithTableEvaluator with;
   OrvDb db;
   const int height = AddNamed(db, 4, u"高さ");
   auto* rank = new OrvDbField(1);

@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_lookup.h"
 #include "core/orv_base.h"
+#include "foundation/qy_scoped_hook.h"
 
 namespace {
 
@@ -40,12 +41,8 @@ class OrvDbLookup : public ::testing::Test {
     OrvSetDbLinkSearchEx(1);
     project_.SetObjectId(9001);
     Projects()[9001] = &project_;
-    OrvSetProjectFinder(FindProject);
-    OrvSetDbNameContext(&context_);
   }
   void TearDown() override {
-    OrvSetDbNameContext(nullptr);
-    OrvSetProjectFinder(nullptr);
     Projects().clear();
     OrvSetDbLinkSearchEx(saved_);
   }
@@ -66,6 +63,8 @@ class OrvDbLookup : public ::testing::Test {
   OrvBase project_;
   Context context_;
   std::vector<std::unique_ptr<OrvBase>> layers_;
+  QyScopedHook<OrvProjectFinder> finder_{&OrvSetProjectFinder, FindProject};
+  QyScopedHook<OrvDbNameContext*> nameContext_{&OrvSetDbNameContext, &context_};
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
-#include "attrdb/orv_db_date_hooks.h"
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
 
@@ -198,17 +198,13 @@ TEST(OrvDbSetters, ColourTexts) {
   }
 }
 
-TEST(OrvDbSetters, DateTimeThroughTheInstalledParser) {
-  OrvSetDateTextHooks(nullptr, [](const char16_t* text, int flags) {
-    return std::u16string_view(text) == u"2024/5/6" ? 45418.0 + flags : kOrvDateInvalid;
-  });
+TEST(OrvDbSetters, DateTimeInTheFieldsSeparators) {
   Table t(23);
-  t.f->DateTimeTypeEx = 2;
-  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024/5/6", 1), 1);
-  EXPECT_DOUBLE_EQ(t.F64(1), 45420.0);
-  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024/5/6", 1), 1);
+  t.f->DateTimeTypeEx = 0x12;  // '-' between the date's numbers, '.' between the time's
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024-5-6 7.08", 1), 1);
+  EXPECT_DOUBLE_EQ(t.F64(1), OrvDateFromParts(2024, 5, 6, 7, 8, 0));
+  EXPECT_EQ(t.db.SetCellParsed(0, 1, u"2024-5-6 7.08", 1), 1);
   EXPECT_EQ(t.undo.pushes, 1);
-  OrvSetDateTextHooks(nullptr, nullptr);
 }
 
 TEST(OrvDbSetters, TextStoreSemantics) {

@@ -9,6 +9,7 @@
 #include "core_test_util.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
+#include "foundation/qy_scoped_hook.h"
 
 TEST(OrvBase, ConstructionDefaults) {
   OrvBase object;
@@ -126,7 +127,7 @@ TEST(OrvBase, PasswordsAndOwners) {
   owner.SetObjectId(41);
   project = &owner;
   EXPECT_EQ(object.GetOwnerProject(), nullptr);
-  OrvSetProjectFinder([](int id) { return id == 41 ? project : nullptr; });
+  QyScopedHook finder(&OrvSetProjectFinder, [](int id) { return id == 41 ? project : nullptr; });
   object.SetOwnerProject(&owner);
   EXPECT_EQ(object.GetOwnerProjectId(), 41);
   EXPECT_EQ(object.GetOwnerProject(), &owner);
@@ -134,7 +135,6 @@ TEST(OrvBase, PasswordsAndOwners) {
   EXPECT_EQ(object.GetOwnerProject(), nullptr);
   object.SetOwnerProject(nullptr);
   EXPECT_EQ(object.GetOwnerProjectId(), 0);
-  OrvSetProjectFinder(nullptr);
 }
 
 TEST(OrvBase, AccessLevels) {
@@ -230,7 +230,7 @@ int Callback(int32_t kind, int32_t, int32_t, int32_t, int32_t, int32_t) {
 
 TEST(OrvChangeHook, LevelsAndScopes) {
   EXPECT_EQ(OrvNotifyChange(1, 1, 0, 1, 0, 0), 0);  // no callback
-  OrvSetChangeCallback(&Callback);
+  QyScopedHook callback(&OrvSetChangeCallback, &Callback);
   g_calls = 0;
   EXPECT_EQ(OrvNotifyChange(2, 5, 0, 1, 0, 0), 7);
   EXPECT_EQ(g_lastKind, 2);
@@ -247,7 +247,6 @@ TEST(OrvChangeHook, LevelsAndScopes) {
   OrvChangeHookPop();  // empty stack: nothing changes
   EXPECT_EQ(OrvChangeHookLevel(), 1);
   EXPECT_EQ(g_calls, 2);
-  OrvSetChangeCallback(nullptr);
 }
 
 #include "core/orv_object_registry.h"

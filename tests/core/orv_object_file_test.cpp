@@ -10,6 +10,7 @@
 #include "core/orv_base.h"
 #include "core/orv_change_hook.h"
 #include "core_test_util.h"
+#include "foundation/qy_scoped_hook.h"
 #include "../support/scoped_env.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
@@ -172,8 +173,8 @@ TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
   project.SetObjectId(3);
   project.SetPathName(dir.Wide("proj/site.orv").c_str());
   g_project = &project;
-  OrvSetProjectFinder([](int id) { return id == 3 ? g_project : nullptr; });
-  OrvSetChangeCallback(&CountNotice);
+  QyScopedHook finder(&OrvSetProjectFinder, [](int id) { return id == 3 ? g_project : nullptr; });
+  QyScopedHook callback(&OrvSetChangeCallback, &CountNotice);
   g_notices = 0;
 
   SampleObject deferred;
@@ -194,8 +195,6 @@ TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
   missing.SetLoadState(1);
   EXPECT_EQ(missing.LoadDeferred(0, nullptr), 0);
   EXPECT_EQ(missing.GetLoadState(), 1);
-  OrvSetChangeCallback(nullptr);
-  OrvSetProjectFinder(nullptr);
 }
 
 namespace {

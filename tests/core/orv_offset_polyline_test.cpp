@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "app/app_services.h"
+#include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_offset_polyline_hook.h"
 
 namespace {
@@ -145,15 +147,15 @@ TEST(OrvOffsetPolyline, OuterFormsRoundAndCarryHeights) {
   EXPECT_EQ(lout[1].z, 20);
   EXPECT_EQ(lout[2].z, 30);
 
-  // The hook reaches the same function once installed.
-  OrvInstallOffsetPolylineHook();
+  // The start-up services make the hook reach the same function.
+  QyScopedHook restore(&QySetOffsetPolylineHook, nullptr);
+  VelunorInstallServices();
   QyArray<tagPOINT> hooked;
   ASSERT_EQ(QyOffsetPolyline(pts, 3, 2.5, 2.5, &hooked, 0), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(hooked[i].x, out[i].x);
     EXPECT_EQ(hooked[i].y, out[i].y);
   }
-  QySetOffsetPolylineHook(nullptr);
 }
 
 TEST(OrvOffsetPolyline, StepCountFollowsMeanSegmentLength) {

@@ -8,6 +8,7 @@
 #include "core/orv_le.h"
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_text_coder.h"
 #include "net/qy_xml_object.h"
 
@@ -270,22 +271,23 @@ TEST(OrvParams, ScriptBlocks) {
   EXPECT_EQ(back.GetScriptOption(2), 20);
 
   // External scripts go through the installed script-file functions.
-  OrvSetScriptFileHooks(&ReadScript, &WriteScript);
-  OrvBase external;
-  external.SetScriptText(u"run();", 0);
-  external.SetScriptFile(1, u"/scripts/a.js");
-  QyMemFile externalFile;
-  external.WriteScriptBlock(&externalFile);
-  EXPECT_EQ(g_scriptFiles[u"/scripts/a.js"], u"run();");
-  externalFile.SeekToBegin();
-  OrvBase read;
-  std::u16string stored;
-  EXPECT_EQ(read.ReadScriptBlock(&externalFile, nullptr, &stored, 0), 1);
-  EXPECT_EQ(stored, u"/scripts/a.js");
-  EXPECT_EQ(read.GetScriptText(), u"run();");
-  EXPECT_EQ(read.IsScriptExternal(), 1);
-  EXPECT_EQ(read.GetScriptFlags(), 4);
-  OrvSetScriptFileHooks(nullptr, nullptr);
+  {
+    QyScopedHook scriptFiles(&OrvSetScriptFileHooks, OrvScriptFileHooks{&ReadScript, &WriteScript});
+    OrvBase external;
+    external.SetScriptText(u"run();", 0);
+    external.SetScriptFile(1, u"/scripts/a.js");
+    QyMemFile externalFile;
+    external.WriteScriptBlock(&externalFile);
+    EXPECT_EQ(g_scriptFiles[u"/scripts/a.js"], u"run();");
+    externalFile.SeekToBegin();
+    OrvBase read;
+    std::u16string stored;
+    EXPECT_EQ(read.ReadScriptBlock(&externalFile, nullptr, &stored, 0), 1);
+    EXPECT_EQ(stored, u"/scripts/a.js");
+    EXPECT_EQ(read.GetScriptText(), u"run();");
+    EXPECT_EQ(read.IsScriptExternal(), 1);
+    EXPECT_EQ(read.GetScriptFlags(), 4);
+  }
 
   // The older 128-byte form.
   QyMemFile older;

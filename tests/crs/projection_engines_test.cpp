@@ -6,6 +6,7 @@
 
 #include "crs/plane_zone_table.h"
 #include "crs/utm_converter.h"
+#include "foundation/qy_scoped_hook.h"
 
 namespace {
 
@@ -162,11 +163,14 @@ TEST(PlaneZones, ZoneForPoint) {
   EXPECT_NEAR(origin.x, (140 + 15.0 / 60) * kDeg, 1e-15);
   EXPECT_EQ(PlaneZoneForPoint(_FPOINT(o11.x + 1e-6, o11.y), nullptr, 999), 0);
   EXPECT_EQ(PlaneZoneForPoint(_FPOINT(139.7, 35.7), nullptr, 5), 0);
-  SetPlaneZoneSelector([](double, double) { return 12; });
-  EXPECT_EQ(PlaneZoneForPoint(_FPOINT(139.7, 35.7), nullptr, 0), 12);
-  SetPlaneZoneSelector([](double, double) { return 0; });
-  EXPECT_EQ(PlaneZoneForPoint(_FPOINT(139.7, 35.7), nullptr, 0), 9);
-  SetPlaneZoneSelector(nullptr);
+  {
+    QyScopedHook selector(&SetPlaneZoneSelector, [](double, double) { return 12; });
+    EXPECT_EQ(PlaneZoneForPoint(_FPOINT(139.7, 35.7), nullptr, 0), 12);
+  }
+  {
+    QyScopedHook selector(&SetPlaneZoneSelector, [](double, double) { return 0; });
+    EXPECT_EQ(PlaneZoneForPoint(_FPOINT(139.7, 35.7), nullptr, 0), 9);
+  }
 }
 
 TEST(PlaneZones, ZoneFromOriginAndDms) {

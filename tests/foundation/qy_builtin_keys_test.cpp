@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "foundation/qy_scoped_hook.h"
+
 namespace {
 
 std::map<std::u16string, std::u16string> g_settings;
@@ -20,11 +22,8 @@ bool FakeReader(const char16_t* section, const char16_t* key, std::u16string* va
 
 class QyBuiltinKeysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_settings.clear();
-    QySetBuiltinKeySettingReader(&FakeReader);
-  }
-  void TearDown() override { QySetBuiltinKeySettingReader(nullptr); }
+  void SetUp() override { g_settings.clear(); }
+  QyScopedHook<QyBuiltinKeySettingReader> reader_{&QySetBuiltinKeySettingReader, &FakeReader};
 };
 
 TEST_F(QyBuiltinKeysTest, DefaultsHaveTheLengthsTheirFormatsUse) {

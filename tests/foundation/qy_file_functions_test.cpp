@@ -12,6 +12,7 @@
 #include "../support/test_scratch.h"
 #include "../support/loopback_http_server.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_file.h"
 
 namespace {
@@ -174,12 +175,13 @@ int CreatingHook(const std::u16string& path) {
 
 class HookScope {
  public:
-  explicit HookScope(const std::string& creates) {
+  explicit HookScope(const std::string& creates) : hook_(&QySetMissingFileHook, CreatingHook) {
     hookCalls = 0;
     hookCreates = creates;
-    QyMissingFileHook = CreatingHook;
   }
-  ~HookScope() { QyMissingFileHook = nullptr; }
+
+ private:
+  QyScopedHook<QyMissingFileHookProc> hook_;
 };
 
 TEST(QyOpenFile, MissingFilesAndTheMissingFileHook) {

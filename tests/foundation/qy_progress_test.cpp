@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/qy_progress_hooks.h"
+#include "foundation/qy_scoped_hook.h"
 
 namespace {
 
@@ -23,18 +24,10 @@ class ProgressPolling : public ::testing::Test {
     g_now = 1000000;
     g_escape = 0;
     g_peeks = 0;
-    old_ticks_ = QySetProgressTickSource(FakeTicks);
-    old_escape_ = QySetEscapePoller(FakeEscape);
-    old_peek_ = QySetMessagePeeker(FakePeek);
   }
-  void TearDown() override {
-    QySetProgressTickSource(old_ticks_);
-    QySetEscapePoller(old_escape_);
-    QySetMessagePeeker(old_peek_);
-  }
-  QyTickSource old_ticks_;
-  QyEscapePoller old_escape_;
-  QyMessagePeeker old_peek_;
+  QyScopedHook<QyTickSource> ticks_{&QySetProgressTickSource, FakeTicks};
+  QyScopedHook<QyEscapePoller> escape_{&QySetEscapePoller, FakeEscape};
+  QyScopedHook<QyMessagePeeker> peek_{&QySetMessagePeeker, FakePeek};
 };
 
 TEST_F(ProgressPolling, EscapeIsIgnoredForTheFirstIntervalThenLatches) {

@@ -7,6 +7,7 @@
 
 #include "dib_test_image.h"
 #include "foundation/qy_array.h"
+#include "foundation/qy_scoped_hook.h"
 #include "graphics/dib_blit.h"
 #include "graphics/packed_dib_gdi.h"
 #include "graphics/qy_offset_polyline_hook.h"
@@ -167,7 +168,7 @@ int FakeOffset(const tagPOINT* points, int count, double a, double, QyArray<tagP
 }
 
 TEST(DibOffsetLines, OffsetOrGivenLine) {
-  const QyOffsetPolylineFn previous = QySetOffsetPolylineHook(FakeOffset);
+  QyScopedHook offset(&QySetOffsetPolylineHook, FakeOffset);
   Surface page(40, 40, 96);
   const tagPOINT line[2] = {{1, 10}, {30, 10}};
   QyDrawOffsetPolyline(page.dc, line, 2, 3);  // offset -3: the offset line only
@@ -182,7 +183,6 @@ TEST(DibOffsetLines, OffsetOrGivenLine) {
   QySetOffsetPolylineHook(nullptr);  // no offset function: the given line
   QyDrawOffsetPolyline(page.dc, line, 2, 3);
   EXPECT_EQ(page.Calls("Polyline").back(), "Polyline 2 1 10 30 10");
-  QySetOffsetPolylineHook(previous);
 }
 
 TEST(DibSection, DepthRules) {

@@ -13,6 +13,7 @@
 #include "foundation/qy_array.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
@@ -238,7 +239,7 @@ int TurnOver(const tagPOINT* points, int count, double a, double, QyArray<tagPOI
 }
 
 TEST_F(GdiDraw, OffsetLines) {
-  const QyOffsetPolylineFn previous = QySetOffsetPolylineHook(TurnOver);
+  QyScopedHook offset(&QySetOffsetPolylineHook, TurnOver);
   GpPen* pen = nullptr;
   GdipCreatePen1(0xFF000000u, 1, UnitPixel, &pen);
   const tagPOINT line[3] = {{1, 10}, {30, 10}, {30, 30}};
@@ -250,7 +251,6 @@ TEST_F(GdiDraw, OffsetLines) {
             (std::vector<std::string>{"GdipDrawLinesI 3 1 10 30 30", "GdipDrawLinesI 3 1 14 30 34",
                                       "GdipDrawLinesI 3 1 6 30 26", "GdipDrawLinesI 5 5 5 5 5"}));
   GdipDeletePen(pen);
-  QySetOffsetPolylineHook(previous);
 }
 
 // Mono drawing: black strokes take the ink; the white vanishes with the

@@ -9,6 +9,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_change_hook.h"
+#include "foundation/qy_scoped_hook.h"
 
 namespace {
 
@@ -489,7 +490,7 @@ int RecordNotice(int32_t kind, int32_t id, int32_t other, int32_t code, int32_t,
 TEST(OrvLayerTest, ChangesOfTheOwnFlagAreAnnouncedOnce) {
   OrvLayer layer;
   layer.ClearModified();
-  OrvSetChangeCallback(&RecordNotice);
+  QyScopedHook callback(&OrvSetChangeCallback, &RecordNotice);
   OrvChangeHookScope scope(10);
   g_notices.clear();
   layer.SetModified(1);
@@ -504,7 +505,6 @@ TEST(OrvLayerTest, ChangesOfTheOwnFlagAreAnnouncedOnce) {
   layer.SetReadOnly(1);
   layer.SetModified(1);
   EXPECT_EQ(2u, g_notices.size());
-  OrvSetChangeCallback(nullptr);
 }
 
 TEST(OrvLayerTest, LatestTimeStampTakesTheTablesWhenAsked) {

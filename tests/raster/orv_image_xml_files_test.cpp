@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/app_services.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
@@ -39,7 +40,7 @@ const COXParserElement* FirstElement(QyXmlParser& parser, const char16_t* text) 
 
 class ImageXmlFiles : public ::testing::Test {
  protected:
-  void SetUp() override { OrvInstallImageFileService(); }
+  void SetUp() override { VelunorInstallServices(); }
   TestScratch dir;
 };
 

@@ -1,8 +1,7 @@
 // The renderer object: construction with its settings of section
 // "SystemEnvMgr", destruction of what it owns, and the small operations that
 // belong to no stage (clip rectangle of the labels, cached values, counts of
-// HTTP statuses), with the process-wide hooks of the active project and the
-// background stages.
+// HTTP statuses).
 #include "render/paint/orv_paint.h"
 
 #include "foundation/qy_profile_values.h"
@@ -10,9 +9,6 @@
 #include "render/symbology/render_params.h"
 
 namespace {
-
-PaintActiveProjectSource g_activeProject = nullptr;
-PaintBackgroundStages* g_backgroundStages = nullptr;
 
 constexpr const char16_t* kSection = u"SystemEnvMgr";
 
@@ -25,27 +21,9 @@ int64_t Color(const char16_t* key, uint32_t def) {
 
 }  // namespace
 
-PaintActiveProjectSource PaintSetActiveProjectSource(PaintActiveProjectSource source) {
-  PaintActiveProjectSource previous = g_activeProject;
-  g_activeProject = source;
-  return previous;
-}
-
-PaintProject* PaintGetActiveProject() { return g_activeProject != nullptr ? g_activeProject() : nullptr; }
-
-PaintBackgroundStages* PaintSetBackgroundStages(PaintBackgroundStages* stages) {
-  PaintBackgroundStages* previous = g_backgroundStages;
-  g_backgroundStages = stages;
-  return previous;
-}
-
-PaintBackgroundStages* PaintGetBackgroundStages() { return g_backgroundStages; }
-
 OrvPaint::OrvPaint() {
   runEndX = runEndY = -999999999.0;
   ReadSettings();
-  backgroundStages = g_backgroundStages;
-  if (PaintProject* active = PaintGetActiveProject()) systemRenderParams = active->FindRenderParamsInFolders(u"System");
 }
 
 OrvPaint::~OrvPaint() {

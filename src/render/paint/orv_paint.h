@@ -49,10 +49,26 @@ int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress);
 void FindPolygonStyleFields(OrvDb* table, const std::vector<uint8_t>& switches, int* classField,
                             int* colorField, int* alphaField);
 
+// The line-symbol fitter the polyline flush hands symbol lines to.
+using PaintSymbolFitter = int (*)(QyGdiGraphics* graphics, HDC dc, const uint8_t* symbol, const POINT* points,
+                                  int count, double sx, double sy, int dpi, double* distance, uint32_t flags);
+
+// What one paint draws and with what: the project, how it is shown, and the
+// stages that the subsystems above the renderer hand in for it.
+struct PaintMapSettings {
+  // The project drawn; its "System" rendering parameters are the system's.
+  PaintProject* project = nullptr;
+  // The display mode drawn with; null for the project's own.
+  PaintDisplayMode* displayMode = nullptr;
+  // The background-layer and web-map stages; none while nothing builds them.
+  PaintBackgroundStages* backgroundStages = nullptr;
+  // The line-symbol engine's fitter; without one symbol lines draw nothing.
+  PaintSymbolFitter symbolFitter = nullptr;
+};
+
 class OrvPaint : public OrvPaintState, public OrvPaintPassState {
  public:
-  // Reads the renderer's settings (section "SystemEnvMgr") and looks up the
-  // active project's "System" rendering parameters.
+  // Reads the renderer's settings (section "SystemEnvMgr").
   OrvPaint();
   virtual ~OrvPaint();
 
@@ -71,7 +87,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void CountHttpStatus(int status);
 
   // ---- View setup and draw order ----
-  int Setup(QyGdiGraphics* callerContext, HDC target, PaintProject* document, const QyRotRect& visible,
+  // Binds the device, the map settings and the view; a display mode of the
+  // settings is set as SetDisplayMode sets it, after everything else.
+  int Setup(QyGdiGraphics* callerContext, HDC target, const PaintMapSettings& map, const QyRotRect& visible,
             const QyDRect& client, const QyDRect& draw, double rotationRadians, int printDpi, double scale);
   void LoadColorFilter(OrvDb* table);
   static void FillDefaultDrawOrder(std::vector<_OrvPaintDrawOrder>& order);
@@ -174,11 +192,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int ClipSegmentToView(const _FPOINT& a, const _FPOINT& b, _LPOINT* out);
   int FlushPolyline();
   void ClearPolyline();
-  // The line-symbol fitter the flush hands symbol lines to (installed by the
-  // symbology's line-symbol engine); without one symbol lines draw nothing.
-  using SymbolFitter = int (*)(QyGdiGraphics* graphics, HDC dc, const uint8_t* symbol, const POINT* points,
-                               int count, double sx, double sy, int dpi, double* distance, uint32_t flags);
-  static SymbolFitter SetSymbolFitter(SymbolFitter fitter);
+  // The fitter of the map settings; without one symbol lines draw nothing.
+  PaintSymbolFitter symbolFitter = nullptr;
+  // The map settings handed to Setup (the project member changes while
+  // background projects are drawn; these do not).
+  PaintMapSettings mapSettings;
 
   // ---- Colour filter ----
   int FilterColor(uint32_t& color) const;

@@ -50,7 +50,7 @@ struct OrvPaintPassState {
   std::map<int, int> stagePositions;
   uint16_t currentSubStage = 0;
   std::map<int, int> layerVisibility;
-  RenderParams* systemRenderParams = nullptr;  // "System" of the active project
+  RenderParams* systemRenderParams = nullptr;  // "System" of the project drawn
   // Element display filters keyed by layer title (the last match wins).
   std::vector<std::pair<std::u16string, LayerElmDispFlags>> elemDispFlags;
   int drawingLayerId = 0;

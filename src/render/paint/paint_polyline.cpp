@@ -12,8 +12,6 @@
 
 namespace {
 
-OrvPaint::SymbolFitter g_symbolFitter = nullptr;
-
 
 int Outcode(double x, double y, const QyDRect& r) { return QyOutcodeXY(x, y, r); }
 
@@ -73,12 +71,6 @@ bool ClipSegment(double x0, double y0, double x1, double y1, const QyDRect& r, d
 }
 
 }  // namespace
-
-OrvPaint::SymbolFitter OrvPaint::SetSymbolFitter(SymbolFitter fitter) {
-  SymbolFitter old = g_symbolFitter;
-  g_symbolFitter = fitter;
-  return old;
-}
 
 void OrvPaint::MoveTo(const _FPOINT& p) {
   penX = p.x;
@@ -177,19 +169,19 @@ int OrvPaint::FlushPolyline() {
   if (devicePointCount >= 2) {
     const bool useGdiplus = gdiplusLinesOn != 0 && graphics != nullptr;
     if (symbolLineOn != 0) {
-      if (g_symbolFitter != nullptr) {
+      if (symbolFitter != nullptr) {
         QyGdiGraphics* g = useGdiplus ? graphics : nullptr;
         if (runCount > 0) {
           int start = 0;
           for (int i = 0; i < runCount; ++i) {
             double distance = 0;
-            g_symbolFitter(g, dc, symbolRecord, devicePoints + start, runCounts[i], symbolScaleX, symbolScaleY,
+            symbolFitter(g, dc, symbolRecord, devicePoints + start, runCounts[i], symbolScaleX, symbolScaleY,
                            dpi, &distance, symbolFlags);
             start += runCounts[i];
           }
         } else {
           double distance = 0;
-          g_symbolFitter(g, dc, symbolRecord, devicePoints, devicePointCount, symbolScaleX, symbolScaleY, dpi,
+          symbolFitter(g, dc, symbolRecord, devicePoints, devicePointCount, symbolScaleX, symbolScaleY, dpi,
                          &distance, symbolFlags);
         }
       }

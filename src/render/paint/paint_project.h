@@ -118,7 +118,8 @@ class PaintProject {
 };
 
 // The stages of the background-layer and web-map subsystems that are not
-// operations of the renderer; installed by that subsystem, none by default.
+// operations of the renderer; handed to the renderer with its map settings by
+// whoever builds those subsystems' stages (nothing does yet).
 class PaintBackgroundStages {
  public:
   virtual ~PaintBackgroundStages() = default;
@@ -138,13 +139,3 @@ class PaintBackgroundStages {
   // The web-tile background forgets what the previous paint drew.
   virtual void ResetDrawnTiles(OrvPaint& paint) = 0;
 };
-
-// The active project, whose "System" rendering parameters the renderer's
-// constructor looks up; installed by the project document.
-using PaintActiveProjectSource = PaintProject* (*)();
-PaintActiveProjectSource PaintSetActiveProjectSource(PaintActiveProjectSource source);
-PaintProject* PaintGetActiveProject();
-
-// Background stages of every new renderer; answers the previous ones.
-PaintBackgroundStages* PaintSetBackgroundStages(PaintBackgroundStages* stages);
-PaintBackgroundStages* PaintGetBackgroundStages();

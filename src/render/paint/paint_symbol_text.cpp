@@ -67,9 +67,10 @@ int OrvPaint::DrawSymbolText(const std::u16string& text, const POINT& position, 
   if (!ParseSymbolText(text, &spec)) return 0;
   const double angle = SymbolTextAngle(spec.letter, bundleAngle, noRotation, labelAngle);
   RenderParams* params = project != nullptr ? project->FindRenderParamsInFolders(spec.title.c_str()) : nullptr;
-  if (params == nullptr) {
-    if (PaintProject* active = PaintGetActiveProject()) params = active->FindRenderParamsInFolders(spec.title.c_str());
-  }
+  // A background project's symbol text may name rendering parameters of the
+  // project the map shows.
+  if (params == nullptr && mapSettings.project != nullptr)
+    params = mapSettings.project->FindRenderParamsInFolders(spec.title.c_str());
   if (params == nullptr) return 0;
   PntPat* found[kMaxSymbolPatterns] = {};
   const int count = params->CollectPntPats(spec.code, found, kMaxSymbolPatterns, nullptr);

@@ -1,4 +1,4 @@
-// OrvPaint::Setup: binds the device, the project and the view to a new
+// OrvPaint::Setup: binds the device, the map settings and the view to a new
 // renderer, loads the draw order, and reads the project's options that change
 // drawing ("@HatchRate", "TEXT_NONANTIALIASED") and its colour-filter table
 // "@ColorFilter@".
@@ -27,13 +27,17 @@ const Record* CellRecord(OrvDb* table, int field, int record) {
 
 }  // namespace
 
-int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, PaintProject* document, const QyRotRect& visible,
+int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, const PaintMapSettings& map, const QyRotRect& visible,
                     const QyDRect& client, const QyDRect& draw, double rotationRadians, int printDpi,
                     double scale) {
   graphics = callerContext;
   callerGraphics = callerContext;
   dc = target;
-  project = document;
+  mapSettings = map;
+  project = map.project;
+  backgroundStages = map.backgroundStages;
+  symbolFitter = map.symbolFitter;
+  systemRenderParams = project != nullptr ? project->FindRenderParamsInFolders(u"System") : nullptr;
   if (drawStr != nullptr) drawStr->SetGraphics(graphics);
   deviceDpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
   if (deviceDpi <= 0) deviceDpi = 96;
@@ -77,6 +81,7 @@ int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, PaintProject* docu
     if (OrvDb* filter = project->FindDb(u"@ColorFilter@")) LoadColorFilter(filter);
     settings.textNonAntialiased = project->GetParamInt(u"TEXT_NONANTIALIASED", settings.textNonAntialiased);
   }
+  if (map.displayMode != nullptr) SetDisplayMode(map.displayMode);
   return 1;
 }
 

@@ -13,7 +13,6 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
-#include "render/paint/paint_orv_mgr_project.h"
 #include "render/symbology/symbol_blocks.h"
 #include "../symbology/symbol_golden.h"
 
@@ -347,20 +346,4 @@ TEST_F(PaintArcArrowsTest, ArrowPatternsComeFromThePaletteThenTheSystem) {
   ASSERT_NE(nullptr, paint.FindArrowPntPat(10, &palette));
   EXPECT_EQ(2.0f, paint.FindArrowPntPat(10, &palette)->Factor);
   paint.systemRenderParams = nullptr;
-}
-
-TEST(PaintOrvLayerServicesArrows, TheShownArrowFieldIsMappedForTheArrowPass) {
-  OrvLayer layer;
-  OrvDb* table = new OrvDb;
-  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-  table->AddFieldNamed(kOrvFieldArcArrow, u"矢印", 0, 0);
-  layer.SetKindDb(kOrvKindArc, table, 1);
-  PaintOrvLayerServices services(nullptr, &layer);
-  LabelFieldMap map;
-  std::vector<int> fields;
-  services.MapLabelFields(kOrvKindArc, 0, &map, &fields);
-  EXPECT_EQ(-1, map.arcArrowField);  // not shown
-  table->GetField(1)->DispKeyF = 1;
-  services.MapLabelFields(kOrvKindArc, 0, &map, &fields);
-  EXPECT_EQ(1, map.arcArrowField);
 }

@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_offset_polyline.h"
+#include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
@@ -243,9 +244,7 @@ namespace {
 // Installs the object model's offset polyline for one test and puts the
 // previous hook back afterwards.
 struct OffsetHook {
-  OffsetHook() : previous(QySetOffsetPolylineHook(nullptr)) { OrvInstallOffsetPolylineHook(); }
-  ~OffsetHook() { QySetOffsetPolylineHook(previous); }
-  QyOffsetPolylineFn previous;
+  QyScopedHook<QyOffsetPolylineFn> hook{&QySetOffsetPolylineHook, &OrvOffsetPolyline};
 };
 
 }  // namespace

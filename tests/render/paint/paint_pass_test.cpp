@@ -63,9 +63,10 @@ class PaintPassTest : public ::testing::Test {
     paint.tags[&project] = "P";
   }
   void TearDown() override { DeleteDC(dc); }
-  void Setup(OrvPaint& p, PaintProject* which = nullptr, double width = 100) {
-    p.Setup(nullptr, dc, which != nullptr ? which : &project, QyRotRect{50, 50, width, 100, 0},
-            QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0, 0, 1000);
+  void Setup(OrvPaint& p, PaintProject* which = nullptr, double width = 100, PaintDisplayMode* mode = nullptr) {
+    const PaintMapSettings map{which != nullptr ? which : &project, mode};
+    p.Setup(nullptr, dc, map, QyRotRect{50, 50, width, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0,
+            0, 1000);
   }
   std::vector<std::string> Only(const char* prefix) const {
     std::vector<std::string> out;
@@ -162,7 +163,7 @@ TEST_F(PaintPassTest, SetupRoundsTheScaleAndBindsTheView) {
   OrvPaint p;
   mode.SetOrder({});
   project.options[u"@HatchRate"] = u"2.5";
-  p.Setup(nullptr, dc, &project, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100),
+  p.Setup(nullptr, dc, {&project}, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100),
           M_PI / 2, 600, 2500.4);
   EXPECT_NEAR(2499.999999, p.scaleLower, 1e-9);
   EXPECT_NEAR(2500.000001, p.scaleUpper, 1e-9);
@@ -176,7 +177,7 @@ TEST_F(PaintPassTest, SetupRoundsTheScaleAndBindsTheView) {
   EXPECT_EQ(1, mode.takeLayersCalls);
   EXPECT_EQ(&b, p.currentLayer);
   OrvPaint q;
-  q.Setup(nullptr, dc, &project, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0,
+  q.Setup(nullptr, dc, {&project}, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0,
           0, 7.46);
   EXPECT_NEAR(7.5, q.scaleLower + 0.000001, 1e-9);
   EXPECT_EQ(96, q.dpi);
@@ -210,6 +211,19 @@ TEST_F(PaintPassTest, SetDisplayModeTakesLayerVisibilityLastRecordFirst) {
   ASSERT_EQ(2u, list.size());
   EXPECT_EQ(0, list[0].second);   // hidden by the display mode
   EXPECT_EQ(-1, list[1].second);  // by its own status
+}
+
+TEST_F(PaintPassTest, ADisplayModeOfTheMapSettingsIsSetAsSetDisplayModeSetsIt) {
+  FakeDisplayMode other;
+  other.records = {{u"a", 1}, {u"a", 0}, {u"missing", 1}};
+  Setup(paint, nullptr, 100, &other);
+  EXPECT_EQ(&other, paint.dispMode);
+  EXPECT_EQ(1, paint.dispModeIsExplicit);
+  EXPECT_EQ((std::map<int, int>{{a.GetObjectId(), 0}}), paint.layerVisibility);
+  OrvPaint own;
+  Setup(own);
+  EXPECT_EQ(&mode, own.dispMode);
+  EXPECT_EQ(0, own.dispModeIsExplicit);
 }
 
 TEST_F(PaintPassTest, ANonPositiveViewDrawsNothing) {
@@ -376,7 +390,7 @@ TEST(PaintCancel, AnotherThreadStopsAMillionArcPaintQuickly) {
   project.AddLayer(&roads);
   HDC dc = PlatCreateSurfaceDC(1000, 1000, 96);
   OrvPaint paint;
-  paint.Setup(nullptr, dc, &project, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 1000, 1000),
+  paint.Setup(nullptr, dc, {&project}, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 1000, 1000),
               QyDRect(0, 0, 1000, 1000), 0, 0, 400);
   std::atomic<bool> started{false};
   std::atomic<long long> abortedAt{0};

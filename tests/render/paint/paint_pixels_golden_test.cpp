@@ -149,7 +149,7 @@ class GoldenScene {
     paint.drawStr = &sink;
     const double scale = 1.0 / (0.0254 / 96);
     const QyDRect client(0, 0, kWidth, kHeight);
-    paint.Setup(graphics, dc, &project, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, client, client, 0, 0, scale);
+    paint.Setup(graphics, dc, {&project}, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, client, client, 0, 0, scale);
     return paint.Paint();
   }
 

@@ -13,6 +13,7 @@
 #include "foundation/qy_angles.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "paint_fixture.h"
 
@@ -41,11 +42,6 @@ class TextAlongLineTest : public PaintFixture {
     font.lfHeight = -16;
     font.lfWeight = 400;
     SetBkMode(dc, TRANSPARENT);
-    previousHook = QySetOffsetPolylineHook(StraightOffset);
-  }
-  void TearDown() override {
-    QySetOffsetPolylineHook(previousHook);
-    PaintFixture::TearDown();
   }
   // The extent of a text in the label font (height -16 at 96 dpi, view and layer scale equal).
   SIZE Extent(const std::u16string& text) {
@@ -72,7 +68,7 @@ class TextAlongLineTest : public PaintFixture {
 
   plat::LOGFONTW font{};
   LabelFieldMap map;
-  QyOffsetPolylineFn previousHook = nullptr;
+  QyScopedHook<QyOffsetPolylineFn> offset{&QySetOffsetPolylineHook, StraightOffset};
 };
 
 // Map (x, y) is device (x, 200 - y).

@@ -139,7 +139,7 @@ class ViewProject {
     const double scale = groundWidth / (kWidth / 96.0 * 0.0254);
     const QyRotRect view{kCx, kCy, groundWidth, groundWidth * kHeight / kWidth, 0};
     const QyDRect client(0, 0, kWidth, kHeight);
-    paint.Setup(nullptr, dc, &project, view, client, client, 0, 0, scale);
+    paint.Setup(nullptr, dc, {&project}, view, client, client, 0, 0, scale);
     return paint.Paint();
   }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/qy_scoped_hook.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
@@ -284,14 +285,13 @@ TEST(RenderParamsLife, ModifiedFlagChangesAreReported) {
   RenderParams table;
   table.SetModified(0);
   g_notices.clear();
-  OrvSetChangeCallback(&RecordNotice);
   {
+    QyScopedHook callback(&OrvSetChangeCallback, &RecordNotice);
     OrvChangeHookScope scope(100);
     table.SetModified(1);
     table.SetModified(1);  // no change: no notice
     table.SetModified(0);
   }
-  OrvSetChangeCallback(nullptr);
   ASSERT_EQ(g_notices.size(), 2u);
   EXPECT_EQ(g_notices[0], (std::vector<int>{10, table.GetObjectId(), 0, 1, 0, 0}));
   EXPECT_EQ(table.SaveHtml(u"/nonexistent/x.htm"), 0);

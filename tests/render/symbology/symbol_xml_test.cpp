@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_services.h"
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_le.h"
@@ -306,7 +307,7 @@ const COXParserElement* Parse(QyXmlParser& parser, const std::string& text) {
 
 class SymbolXml : public ::testing::Test {
  protected:
-  void SetUp() override { OrvInstallImageFileService(); }
+  void SetUp() override { VelunorInstallServices(); }
   TestScratch dir;
 };
 

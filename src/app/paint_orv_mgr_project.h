@@ -94,9 +94,3 @@ class PaintOrvMgrProject : public PaintProject {
   std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
   std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
 };
-
-// Installs, as the renderer's active-project source, an adapter over the
-// active project document (OrvGetActiveProject); none while no project is
-// active. The adapter answered stays valid until the active project changes.
-// Answers the source installed before.
-PaintActiveProjectSource PaintInstallOrvMgrActiveProject();

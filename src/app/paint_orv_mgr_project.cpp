@@ -1,5 +1,5 @@
 // The renderer's adapter over the project document and its layers.
-#include "render/paint/paint_orv_mgr_project.h"
+#include "app/paint_orv_mgr_project.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +11,6 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "render/paint/orv_paint.h"
-
-namespace {
-
-PaintProject* ActiveOrvMgrProject() {
-  static std::unique_ptr<PaintOrvMgrProject> adapter;
-  OrvMgr* active = OrvGetActiveProject();
-  if (active == nullptr) {
-    adapter.reset();
-    return nullptr;
-  }
-  if (!adapter || adapter->GetOrvMgr() != active) adapter = std::make_unique<PaintOrvMgrProject>(active);
-  return adapter.get();
-}
-
-}  // namespace
 
 // ---- Layer services ----
 
@@ -205,8 +190,4 @@ PaintLayerServices* PaintOrvMgrProject::GetLayerServices(OrvLayer* layer) {
   std::unique_ptr<PaintOrvLayerServices>& services = m_services[layer];
   if (!services) services = std::make_unique<PaintOrvLayerServices>(m_project, layer);
   return services.get();
-}
-
-PaintActiveProjectSource PaintInstallOrvMgrActiveProject() {
-  return PaintSetActiveProjectSource(&ActiveOrvMgrProject);
 }

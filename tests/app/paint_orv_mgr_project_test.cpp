@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../../support/test_scratch.h"
+#include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
-#include "paint_project_fixture.h"
+#include "../render/paint/paint_project_fixture.h"
 #include "project/orv_mgr.h"
-#include "render/paint/paint_orv_mgr_project.h"
+#include "app/paint_orv_mgr_project.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST_F(SavedRoadProject, ArcsOfTheReopenedProjectAreDrawnInTheirClassColours) {
   const double scale = ground / (kWidth / 96.0 * 0.0254);
   const QyRotRect view{kCx, kCy, ground, ground * kHeight / kWidth, 0};
   const QyDRect client(0, 0, kWidth, kHeight);
-  paint.Setup(nullptr, dc, &adapter, view, client, client, 0, 0, scale);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
   ASSERT_EQ(1, paint.Paint());
   EXPECT_NEAR(1889.76, project.GetLastScaleDenominator(), 0.01);
 
@@ -139,7 +139,7 @@ TEST_F(SavedRoadProject, RoadsAreLabelledWithTheirDisplayedFieldThroughTheLayers
   const double ground = 400;
   const QyRotRect view{kCx, kCy, ground, ground * kHeight / kWidth, 0};
   const QyDRect client(0, 0, kWidth, kHeight);
-  paint.Setup(nullptr, dc, &adapter, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
   ASSERT_EQ(1, paint.Paint());
   std::vector<std::u16string> texts;
   // Integer values come as their display texts, right-aligned in the
@@ -325,27 +325,38 @@ TEST(PaintOrvMgrProject, BackgroundProjectsAreAnsweredThroughAdaptersOfTheirOwn)
   EXPECT_EQ(nullptr, adapter.GetBackgroundProject(1));
 }
 
-TEST(PaintOrvMgrProject, TheRendererFindsTheActiveProjectsSystemParameters) {
-  OrvMgr* previousActive = OrvGetActiveProject();
-  const PaintActiveProjectSource previous = PaintInstallOrvMgrActiveProject();
-  OrvSetActiveProject(nullptr);
-  EXPECT_EQ(nullptr, PaintGetActiveProject());
-  {
-    OrvMgr project;
-    RenderParams* system = new RenderParams;
-    system->SetTitle(u"System");
-    project.AddRenderParams(system);
-    OrvSetActiveProject(&project);
-    PaintProject* active = PaintGetActiveProject();
-    ASSERT_NE(nullptr, active);
-    EXPECT_EQ(&project, static_cast<PaintOrvMgrProject*>(active)->GetOrvMgr());
-    OrvPaint paint;
-    EXPECT_EQ(system, paint.systemRenderParams);
-    OrvSetActiveProject(nullptr);
-  }
-  EXPECT_EQ(nullptr, PaintGetActiveProject());
-  PaintSetActiveProjectSource(previous);
-  OrvSetActiveProject(previousActive);
+TEST(PaintOrvMgrProject, TheRendererFindsItsProjectsSystemParameters) {
+  OrvMgr project;
+  RenderParams* system = new RenderParams;
+  system->SetTitle(u"System");
+  project.AddRenderParams(system);
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(100, 100, 96);
+  OrvPaint paint;
+  paint.Setup(nullptr, dc, {&adapter}, QyRotRect{0, 0, 100, 100, 0}, QyDRect(0, 0, 100, 100),
+              QyDRect(0, 0, 100, 100), 0, 0, 1000);
+  EXPECT_EQ(system, paint.systemRenderParams);
+  OrvPaint without;
+  without.Setup(nullptr, dc, {}, QyRotRect{0, 0, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0,
+                0, 1000);
+  EXPECT_EQ(nullptr, without.systemRenderParams);
+  DeleteDC(dc);
+}
+
+TEST(PaintOrvLayerServicesArrows, TheShownArrowFieldIsMappedForTheArrowPass) {
+  OrvLayer layer;
+  OrvDb* table = new OrvDb;
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  table->AddFieldNamed(kOrvFieldArcArrow, u"矢印", 0, 0);
+  layer.SetKindDb(kOrvKindArc, table, 1);
+  PaintOrvLayerServices services(nullptr, &layer);
+  LabelFieldMap map;
+  std::vector<int> fields;
+  services.MapLabelFields(kOrvKindArc, 0, &map, &fields);
+  EXPECT_EQ(-1, map.arcArrowField);  // not shown
+  table->GetField(1)->DispKeyF = 1;
+  services.MapLabelFields(kOrvKindArc, 0, &map, &fields);
+  EXPECT_EQ(1, map.arcArrowField);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "app/app_services.h"
+
+#include "core/orv_offset_polyline.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_image_xml_files.h"
+
+void VelunorInstallServices() {
+  // The object base finds a project by its id in the project registry.
+  OrvInstallProjectFinder();
+  // Field links of a table resolve through the tables of its owner project.
+  OrvInstallDbProjectTables();
+  // The graphics library draws offset and double lines with the object
+  // model's polyline offsetting.
+  OrvInstallOffsetPolylineHook();
+  // The object model's XML writer and reader keep bitmaps in image files of
+  // the raster module.
+  OrvInstallImageFileService();
+
+  // Hooks whose provider the program does not have yet; until it does they
+  // keep their defaults, and the provider's start-up adds its line here:
+  //   QySetEscapePoller, QySetMessagePeeker   the GUI's Escape key and message queue
+  //   QySetMissingFileHook                    the GUI's prompt for a missing file
+  //   OrvSetChangeCallback                    the GUI's change notices
+  //   OrvSetScriptFileHooks                   the user-interface library's script files
+  //   OrvSetDbBulkLink                        the external-database bulk copy
+  //   OrvSetDbNameContext                     the full names in the project's folder trees
+  //   SetPlaneZoneSelector                    the application shell's zone-area layer
+  //   QyGdiLib::SetTraceHook                  a trace of the drawing library's start-up failures
+  //   plat::SetClipboardBackend               the GUI's desktop clipboard
+}

@@ -1,0 +1,128 @@
+// The start-up services: what VelunorInstallServices installs, and what the
+// whole system does with it that the modules alone cannot.
+#include "app/app_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "core/orv_base.h"
+#include "core/orv_xml_write.h"
+#include "foundation/qy_scoped_hook.h"
+#include "graphics/qy_offset_polyline_hook.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+void CopyText(char16_t* to, size_t units, const char16_t* text) {
+  std::memset(to, 0, units * sizeof(char16_t));
+  std::memcpy(to, text, std::char_traits<char16_t>::length(text) * sizeof(char16_t));
+}
+
+// A table of the project: "code" (integer) and "label" (text), codes 1 and 2
+// labelled "one" and "two".
+OrvDb* NewCodeTable(const char16_t* title) {
+  OrvDb* table = new OrvDb;
+  table->SetTitle(title);
+  table->AddFieldNamed(1, u"code", 0, 16);
+  table->AddFieldNamed(0, u"label", 0, 16);
+  table->AppendRecords(2, -99);
+  table->SetCellInt(0, 1, 1);
+  table->SetCellParsed(1, 1, u"one", 0);
+  table->SetCellInt(0, 2, 2);
+  table->SetCellParsed(1, 2, u"two", 0);
+  return table;
+}
+
+// A table of the project with one field linked by its own value to the
+// "code" and "label" fields of the named table; record 1 holds code 2.
+OrvDb* NewLinkingTable(const char16_t* linkedTitle) {
+  OrvDb* table = new OrvDb;
+  auto* link = new OrvDbField(1);
+  CopyText(link->Name, sizeof link->Name / sizeof(char16_t), u"code");
+  link->DbLinkStatus = 1;
+  CopyText(link->DbName, sizeof link->DbName / sizeof(char16_t), linkedTitle);
+  CopyText(link->KeyField, sizeof link->KeyField / sizeof(char16_t), u"code");
+  CopyText(link->MapField, sizeof link->MapField / sizeof(char16_t), u"label");
+  table->AttachField(link);
+  table->AppendRecords(1, -99);
+  table->SetCellInt(0, 1, 2);
+  return table;
+}
+
+std::u16string TextAtDepth(OrvDb& table, int field, int record, int depth) {
+  char16_t buffer[64] = {};
+  table.GetCellTextAtDepth(field, record, buffer, 64, depth);
+  return buffer;
+}
+
+// Only the project's tables resolve links here: the process-wide search of
+// tables by name is switched off.
+class ProjectLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VelunorInstallServices();
+    savedSearch_ = OrvDbLinkSearchEx();
+    OrvSetDbLinkSearchEx(0);
+  }
+  void TearDown() override { OrvSetDbLinkSearchEx(savedSearch_); }
+
+ private:
+  int savedSearch_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProjectLinks, AFieldLinkResolvesThroughTheProjectsTables) {
+  OrvMgr project;
+  OrvDb* codes = NewCodeTable(u"ProjectLinkCodes");
+  ASSERT_NE(0u, project.AddDb(codes));
+  OrvDb* linking = NewLinkingTable(u"ProjectLinkCodes");
+  ASSERT_NE(0u, project.AddDb(linking));
+  ASSERT_EQ(&project, linking->GetOwnerProject());
+  linking->ResolveFieldLinks(0);
+  EXPECT_EQ(2, linking->GetField(0)->DbLinkStatus);
+  EXPECT_EQ(codes->GetObjectId(), linking->GetField(0)->LinkTableId);
+  EXPECT_EQ(u"2", TextAtDepth(*linking, 0, 1, 1));
+  EXPECT_EQ(u"two", TextAtDepth(*linking, 0, 1, 10));
+}
+
+TEST_F(ProjectLinks, WithoutTheProjectsTablesTheLinkStaysUnresolved) {
+  OrvMgr project;
+  project.AddDb(NewCodeTable(u"ProjectLinkCodesB"));
+  OrvDb* linking = NewLinkingTable(u"ProjectLinkCodesB");
+  project.AddDb(linking);
+  QyScopedHook noTables(&OrvSetDbProjectTables, nullptr);
+  linking->ResolveFieldLinks(0);
+  EXPECT_EQ(1, linking->GetField(0)->DbLinkStatus);
+  EXPECT_EQ(u"2", TextAtDepth(*linking, 0, 1, 10));
+}
+
+TEST_F(ProjectLinks, ATableOfAnotherProjectIsNotFound) {
+  OrvMgr project, other;
+  other.AddDb(NewCodeTable(u"ProjectLinkCodesC"));
+  OrvDb* linking = NewLinkingTable(u"ProjectLinkCodesC");
+  project.AddDb(linking);
+  linking->ResolveFieldLinks(0);
+  EXPECT_EQ(1, linking->GetField(0)->DbLinkStatus);
+}
+
+TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {
+  VelunorInstallServices();
+  const OrvImageFileService* images = OrvGetImageFileService();
+  ASSERT_NE(nullptr, images);
+  VelunorInstallServices();
+  EXPECT_EQ(images, OrvGetImageFileService());
+  // Projects are found by their ids.
+  OrvMgr project;
+  EXPECT_EQ(&project, OrvFindProjectById(project.GetObjectId()));
+  // The graphics library offsets lines with the object model's function.
+  const tagPOINT line[] = {{0, 0}, {100, 0}};
+  QyArray<tagPOINT> offset;
+  ASSERT_EQ(2, QyOffsetPolyline(line, 2, 10, 10, &offset, 0));
+  EXPECT_EQ(-10, offset[0].y);
+  EXPECT_EQ(-10, offset[1].y);
+}
