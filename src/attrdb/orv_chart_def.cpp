@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/orv_block_io.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "platform/plat_file.h"
 
@@ -23,32 +24,44 @@ int OrvChartDef::CheckDefinition() const {
   return FieldIndices.size() == FieldNames.size() ? 2 : 1;
 }
 
+namespace {
+
+// The fixed record's fields, once for both directions. The colour flag at
+// 168 and the three list blocks follow from the lists themselves.
+template <class IO, class Chart>
+void ChartFields(IO& io, Chart& c) {
+  io.I32(4, c.ChartType);
+  io.F64(8, c.InitDouble);
+  io.F64(16, c.LineScale);
+  io.Nested(24, c.ScaleDispControl);
+  io.I32(36, c.InitValue);
+  io.F64(40, c.Size);
+  io.F64(48, c.Ratio);
+  io.I32(56, c.TextModeFlag);
+  io.I32(60, c.TextValue);
+  io.F64(64, c.TextSize);
+  io.F64(128, c.PieAngle1);
+  io.F64(136, c.PieAngle2);
+  io.U8(144, c.BarOption1);
+  io.U8(145, c.BarOption2);
+  io.U8(146, c.BarOption3);
+  io.U8(147, c.PieOption1);
+  io.I32(148, c.BarOption4);
+  io.F64(152, c.BarDimension1);
+  io.F64(160, c.BarDimension2);
+  io.U8(169, c.PieOption2);
+  io.F64(176, c.PiePair2);
+  io.F64(184, c.PiePair1);
+}
+
+}  // namespace
+
 void OrvChartDef::Write(CFile* file) const {
   const uint64_t base = file->GetPosition();
   uint8_t r[kRecordSize] = {};
   PutI32(r, kRecordSize);
-  PutI32(r + 4, ChartType);
-  PutF64(r + 8, InitDouble);
-  PutF64(r + 16, LineScale);
-  ScaleDispControl.StoreTo(r + 24);
-  PutI32(r + 36, InitValue);
-  PutF64(r + 40, Size);
-  PutF64(r + 48, Ratio);
-  PutI32(r + 56, TextModeFlag);
-  PutI32(r + 60, TextValue);
-  PutF64(r + 64, TextSize);
-  PutF64(r + 128, PieAngle1);
-  PutF64(r + 136, PieAngle2);
-  r[144] = static_cast<uint8_t>(BarOption1);
-  r[145] = static_cast<uint8_t>(BarOption2);
-  r[146] = static_cast<uint8_t>(BarOption3);
-  r[147] = static_cast<uint8_t>(PieOption1);
-  PutI32(r + 148, BarOption4);
-  PutF64(r + 152, BarDimension1);
-  PutF64(r + 160, BarDimension2);
-  r[169] = static_cast<uint8_t>(PieOption2);
-  PutF64(r + 176, PiePair2);
-  PutF64(r + 184, PiePair1);
+  OrvFieldStore io(r);
+  ChartFields(io, *this);
   file->Write(r, kRecordSize);
 
   if (!FieldNames.empty()) {
@@ -100,29 +113,9 @@ int OrvChartDef::Read(CFile* file, uint64_t length) {
   const uint64_t limit = length >= kRecordSize && base + length <= fileEnd ? base + length : fileEnd;
   uint8_t r[kRecordSize];
   if (!ReadAt(file, base, r, kRecordSize) || GetI32(r) != kRecordSize) return 0;
-  ChartType = GetI32(r + 4);
-  InitDouble = GetF64(r + 8);
-  LineScale = GetF64(r + 16);
-  ScaleDispControl.LoadFrom(r + 24);
-  InitValue = GetI32(r + 36);
-  Size = GetF64(r + 40);
-  Ratio = GetF64(r + 48);
-  TextModeFlag = GetI32(r + 56);
-  TextValue = GetI32(r + 60);
-  TextSize = GetF64(r + 64);
-  PieAngle1 = GetF64(r + 128);
-  PieAngle2 = GetF64(r + 136);
-  BarOption1 = static_cast<int8_t>(r[144]);
-  BarOption2 = static_cast<int8_t>(r[145]);
-  BarOption3 = static_cast<int8_t>(r[146]);
-  PieOption1 = static_cast<int8_t>(r[147]);
-  BarOption4 = GetI32(r + 148);
-  BarDimension1 = GetF64(r + 152);
-  BarDimension2 = GetF64(r + 160);
+  OrvFieldLoad io(r);
+  ChartFields(io, *this);
   const bool alpha = r[168] != 0;
-  PieOption2 = static_cast<int8_t>(r[169]);
-  PiePair2 = GetF64(r + 176);
-  PiePair1 = GetF64(r + 184);
   FieldNames.clear();
   FieldIndices.clear();
   Colors.clear();

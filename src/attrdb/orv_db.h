@@ -290,6 +290,18 @@ class OrvDb : public OrvBase {
   plat::LOGFONTW font{};
 
  private:
+  // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.
+  void LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
+  int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                        int* code, QyProgress* progress);
+  void LoadSpecialRows(CFile* file, const OrvBlockEntry* dir, int64_t base, int* code);
+  void LoadLinkIndex(CFile* file, const OrvBlockEntry& entry, int64_t base);
+  void LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
+  void LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
+  void LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
+  void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
+  void LoadHeaderWords(const uint8_t* header);
+
   bool InRange(int field, int32_t record) const;
   void PushUndo(int field, int32_t record, int flags);
   void DropUndo();

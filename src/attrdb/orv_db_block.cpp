@@ -13,6 +13,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
@@ -39,6 +40,35 @@ constexpr int32_t kHeaderSize = 1636;
 constexpr int kDirectory = 100;
 constexpr int kEntries = 64;
 constexpr int kFontRecordSize = 236;
+
+// Directory entries of the table header.
+enum : int {
+  kEntryTitle = 0,
+  kEntryFields = 1,
+  kEntryRecords = 2,
+  kEntrySpecialRows = 3,
+  kEntryDaoLink = 4,
+  kEntryLinkIndex = 5,
+  kEntrySelection = 6,
+  kEntrySearch = 7,
+  kEntryIdBlobs = 8,
+  kEntryNamedBlobs = 9,
+  kEntryFont = 10,
+  kEntryScript = 11,
+  kEntryParams = 12,
+  kEntryAdoLink = 13,
+  kEntryMemo = 14,
+  kEntryXml = 15,
+  kEntryNamedTexts = 16,
+  kEntryAccess = 17,
+  kEntryRowStatus = 18,
+  kEntryKeyPairs = 19,
+  kEntryMemoryBlock = 20,
+  kEntryRecordNulls = 21,
+  kEntrySpecialNulls = 22,
+  kEntryExternalSource = 23,
+  kEntryRecordLists = 24,
+};
 
 enum : uint32_t {
   kPartRecords = 0x01,
@@ -189,6 +219,19 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span)
   return ReadExact(file, cells, static_cast<size_t>(width) * count);
 }
 
+// Fills in the offset table written as zeros at start and the entry of the
+// block that ends at the file's position.
+void FinishOffsetTable(CFile* file, OrvBlockEntry* entry, int32_t count, int64_t start,
+                       const std::vector<int64_t>& offsets, int64_t base) {
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  if (!offsets.empty()) file->Write(offsets.data(), static_cast<unsigned>(8 * offsets.size()));
+  SeekTo(file, end);
+  entry->count = count;
+  entry->length = end - start;
+  entry->offset = start - base;
+}
+
 // A column block: F int64 offsets, then each field's cells.
 void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
                       int32_t row, int cells, int64_t base, QyProgress* progress, bool* cancelled) {
@@ -204,13 +247,7 @@ void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const st
     offsets[j] = Position(file) - base;
     WriteCells(file, fields[j], row, cells);
   }
-  const int64_t end = Position(file);
-  SeekTo(file, start);
-  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
-  SeekTo(file, end);
-  entry->count = count;
-  entry->length = end - start;
-  entry->offset = start - base;
+  FinishOffsetTable(file, entry, count, start, offsets, base);
 }
 
 void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
@@ -225,13 +262,7 @@ void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std:
     offsets[j] = Position(file) - base;
     file->Write(flags, static_cast<unsigned>(cells));
   }
-  const int64_t end = Position(file);
-  SeekTo(file, start);
-  if (n) file->Write(offsets.data(), static_cast<unsigned>(8 * n));
-  SeekTo(file, end);
-  entry->count = count;
-  entry->length = end - start;
-  entry->offset = start - base;
+  FinishOffsetTable(file, entry, count, start, offsets, base);
 }
 
 bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n, std::vector<int64_t>* offsets) {
@@ -284,6 +315,21 @@ int32_t ReadLinkInt(CFile* file, const OrvBlockEntry& e, int64_t base) {
   return v;
 }
 
+// The mode word and six texts of a link record (scrambled as given); a kept
+// mode (sub-entry 7, when the record has it) replaces the mode. Answers the
+// kept mode, 0 when there is none.
+int32_t ReadLinkTexts(CFile* file, const OrvBlockEntry& entry, const OrvBlockEntry* sub, int64_t base, int32_t* mode,
+                      std::u16string* const* texts, const unsigned* scrambled) {
+  *mode = ReadLinkInt(file, sub[0], base);
+  for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
+  int32_t kept = 0;
+  if (entry.count > 7) {
+    kept = ReadLinkInt(file, sub[7], base);
+    if (kept != 0) *mode = kept;
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool OrvDbReadFieldCells(CFile* file, OrvDbField* field, int32_t row, int count, int64_t span) {
@@ -309,14 +355,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   try {
     const int64_t base = Position(file);
     OrvBlockHeader container(kOrvKindTable);
     if (!container.WriteTo(file)) {
-      *code = 103;
+      *code = kOrvErrorWriteException;
       return 0;
     }
     uint8_t header[kHeaderSize] = {};
@@ -326,7 +372,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     file->Write(header, kHeaderSize);
     Directory dir;
 
-    OrvBlockWriteString(file, &dir.entry[0], &m_title, base, 0);
+    OrvBlockWriteString(file, &dir.entry[kEntryTitle], &m_title, base, 0);
 
     // Entry 1: the field definition records through a sub-directory.
     const int fieldCount = GetFieldCount();
@@ -347,16 +393,16 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       SeekTo(file, start);
       if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
       SeekTo(file, end);
-      dir.entry[1].count = fieldCount;
-      dir.entry[1].length = end - start;
-      dir.entry[1].offset = start - base;
+      dir.entry[kEntryFields].count = fieldCount;
+      dir.entry[kEntryFields].length = end - start;
+      dir.entry[kEntryFields].offset = start - base;
     }
     int32_t n = recordCount_;
     // The records of a linked table live in its external source. The kept
     // mode is 0 while the link is on, the link's Mode while it is kept off.
     if (IsDaoLinked() || HasDaoLinkDef()) {
       const int32_t kept = IsDaoLinked() ? 0 : daoLink_.Mode;
-      WriteLinkRecord(file, &dir.entry[4], 8,
+      WriteLinkRecord(file, &dir.entry[kEntryDaoLink], 8,
                       {{nullptr, daoLink_.Mode, 0}, {&daoLink_.Title, 0, 0}, {&daoLink_.Path, 0, 0},
                        {&daoLink_.Connect, 0, 1}, {&daoLink_.SQL, 0, 1}, {&daoLink_.TableName, 0, 0},
                        {&daoLink_.QueryName, 0, 0}, {nullptr, kept, 0}},
@@ -365,7 +411,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if (IsAdoLinked() || HasAdoLinkDef()) {
       const int32_t kept = IsAdoLinked() ? 0 : adoLink_.Mode;
-      WriteLinkRecord(file, &dir.entry[13], 9,
+      WriteLinkRecord(file, &dir.entry[kEntryAdoLink], 9,
                       {{nullptr, adoLink_.Mode, 0}, {&adoLink_.Connect, 0, 1}, {&adoLink_.User, 0, 1},
                        {&adoLink_.Password, 0, 1}, {&adoLink_.TableName, 0, 0}, {&adoLink_.SQL, 0, 1},
                        {&adoLink_.ProcName, 0, 0}, {nullptr, kept, 0}, {nullptr, adoLink_.Options, 0}},
@@ -375,17 +421,17 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (progress) progress->SetText(GetPathName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
-      WriteColumnBlock(file, &dir.entry[2], n, fields_, 0, n + 1, base, progress, &cancelled);
+      WriteColumnBlock(file, &dir.entry[kEntryRecords], n, fields_, 0, n + 1, base, progress, &cancelled);
       if (cancelled) {
-        *code = 9;
+        *code = kOrvErrorCancelled;
         return 0;
       }
-      WriteNullBlock(file, &dir.entry[21], n, fields_, 0, n + 1, base);
+      WriteNullBlock(file, &dir.entry[kEntryRecordNulls], n, fields_, 0, n + 1, base);
     }
     if (mask & kPartSpecial) {
-      WriteColumnBlock(file, &dir.entry[3], kOrvSpecialRows, fields_, -1, kOrvSpecialRows, base, nullptr,
+      WriteColumnBlock(file, &dir.entry[kEntrySpecialRows], kOrvSpecialRows, fields_, -1, kOrvSpecialRows, base, nullptr,
                        &cancelled);
-      WriteNullBlock(file, &dir.entry[22], n, fields_, -1, kOrvSpecialRows, base);
+      WriteNullBlock(file, &dir.entry[kEntrySpecialNulls], n, fields_, -1, kOrvSpecialRows, base);
     }
     if ((mask & kPartRecords) && capacity_ > 0) {
       // Entry 5: the link-index columns of linked fields.
@@ -405,23 +451,23 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       SeekTo(file, start);
       if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
       SeekTo(file, end);
-      dir.entry[5].count = written;
-      dir.entry[5].length = end - start;
-      dir.entry[5].offset = start - base;
+      dir.entry[kEntryLinkIndex].count = written;
+      dir.entry[kEntryLinkIndex].length = end - start;
+      dir.entry[kEntryLinkIndex].offset = start - base;
     }
     if ((mask & kPartSelection) && !selection_.empty())
-      OrvBlockWriteArray(file, &dir.entry[6], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
+      OrvBlockWriteArray(file, &dir.entry[kEntrySelection], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
     if (mask & kPartAttachments) {
-      WriteIdBlobsBlock(file, &dir.entry[8], base);
-      WriteNamedBlobsBlock(file, &dir.entry[9], base);
+      WriteIdBlobsBlock(file, &dir.entry[kEntryIdBlobs], base);
+      WriteNamedBlobsBlock(file, &dir.entry[kEntryNamedBlobs], base);
     }
     if (mask & kPartSearch) {
       // Entry 7: the search options as an XML document of their own.
       const int64_t start = Position(file);
       searchOptions.WriteBlock(file);
-      dir.entry[7].count = 1;
-      dir.entry[7].length = Position(file) - start;
-      dir.entry[7].offset = start - base;
+      dir.entry[kEntrySearch].count = 1;
+      dir.entry[kEntrySearch].length = Position(file) - start;
+      dir.entry[kEntrySearch].offset = start - base;
     }
     uint8_t fontRecord[kFontRecordSize] = {};
     std::memcpy(fontRecord, &kFontRecordSize, 4);
@@ -429,19 +475,19 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     std::memcpy(fontRecord + 8, &fontWordA, 4);
     std::memcpy(fontRecord + 12, &fontWordB, 4);
     std::memcpy(fontRecord + 16, &font, sizeof font);
-    OrvBlockWriteArray(file, &dir.entry[10], fontRecord, kFontRecordSize, 1, base, 0);
+    OrvBlockWriteArray(file, &dir.entry[kEntryFont], fontRecord, kFontRecordSize, 1, base, 0);
     if (mask & kPartScript) {
       const int64_t start = Position(file);
       WriteScriptBlock(file);
-      dir.entry[11].count = 1;
-      dir.entry[11].length = Position(file) - start;
-      dir.entry[11].offset = start - base;
+      dir.entry[kEntryScript].count = 1;
+      dir.entry[kEntryScript].length = Position(file) - start;
+      dir.entry[kEntryScript].offset = start - base;
     }
-    if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir.entry[12], base);
-    if (!m_memo.empty()) OrvBlockWriteString(file, &dir.entry[14], &m_memo, base, 0);
-    if (GetXmlObject()) WriteXmlObjectBlock(file, &dir.entry[15], base);
-    if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[16], base);
-    WriteAccessBlock(file, &dir.entry[17], base);
+    if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir.entry[kEntryParams], base);
+    if (!m_memo.empty()) OrvBlockWriteString(file, &dir.entry[kEntryMemo], &m_memo, base, 0);
+    if (GetXmlObject()) WriteXmlObjectBlock(file, &dir.entry[kEntryXml], base);
+    if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[kEntryNamedTexts], base);
+    WriteAccessBlock(file, &dir.entry[kEntryAccess], base);
     if (!keyPairs.empty()) {
       std::vector<uint8_t> pairs;
       for (const auto& [key, value] : keyPairs) {
@@ -450,22 +496,22 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         std::memcpy(pair + 8, &value, 4);
         pairs.insert(pairs.end(), pair, pair + 16);
       }
-      OrvBlockWriteArray(file, &dir.entry[19], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
+      OrvBlockWriteArray(file, &dir.entry[kEntryKeyPairs], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
     }
     if (rowStatusValid || externalSource.first != 0) {
       const int64_t start = Position(file);
       if (!rowStatus.empty())
         file->Write(rowStatus.data(), static_cast<unsigned>(24 * rowStatus.size()));
-      dir.entry[18].count = static_cast<int32_t>(rowStatus.size());
-      dir.entry[18].length = 24 * static_cast<int64_t>(rowStatus.size());
-      dir.entry[18].offset = start - base;
+      dir.entry[kEntryRowStatus].count = static_cast<int32_t>(rowStatus.size());
+      dir.entry[kEntryRowStatus].length = 24 * static_cast<int64_t>(rowStatus.size());
+      dir.entry[kEntryRowStatus].offset = start - base;
     }
     if (!memoryBlock.empty()) {
       const int64_t start = Position(file);
       file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
-      dir.entry[20].count = 1;
-      dir.entry[20].length = static_cast<int64_t>(memoryBlock.size());
-      dir.entry[20].offset = start - base;
+      dir.entry[kEntryMemoryBlock].count = 1;
+      dir.entry[kEntryMemoryBlock].length = static_cast<int64_t>(memoryBlock.size());
+      dir.entry[kEntryMemoryBlock].offset = start - base;
     }
     if (externalSource.first != 0) {
       uint8_t record[288] = {};
@@ -474,14 +520,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       std::memcpy(record + 4, &externalSource.first, 4);
       std::memcpy(record + 16, &externalSource.valueA, 8);
       std::memcpy(record + 24, &externalSource.valueB, 8);
-      OrvBlockWriteArray(file, &dir.entry[23], record, 288, 1, base, 0);
+      OrvBlockWriteArray(file, &dir.entry[kEntryExternalSource], record, 288, 1, base, 0);
     }
     if ((mask & kPartSearch) && recordLists.GetCount() > 0) {
       const int64_t start = Position(file);
       recordLists.WriteBlock(file);
-      dir.entry[24].count = 1;
-      dir.entry[24].length = Position(file) - start;
-      dir.entry[24].offset = start - base;
+      dir.entry[kEntryRecordLists].count = 1;
+      dir.entry[kEntryRecordLists].length = Position(file) - start;
+      dir.entry[kEntryRecordLists].offset = start - base;
     }
     std::memcpy(header + 16, &lockField, 4);
     std::memcpy(header + 20, &dispMode, 4);
@@ -495,7 +541,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     file->Write(header, kHeaderSize);
     SeekTo(file, end);
   } catch (const CException&) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   // A table linked to SQL Server that asks for it sends its records there in
@@ -504,7 +550,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       (adoLink_.Options & 2)) {
     std::u16string message;
     if (!LinkUpdateBulk(&message)) {
-      *code = 1013;
+      *code = kOrvErrorBulkUpdate;
       if (progress) progress->SetLabel2F(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
       QyTrace(u"OrvDb::LinkUpdateBulk failed. %s ", message.c_str());
       return 0;
@@ -514,11 +560,21 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   return 1;
 }
 
+namespace {
+
+// Counts that the file cannot hold are refused before anything is allocated
+// for them.
+bool Fits(int64_t fileLength, int64_t count, int64_t bytesEach) {
+  return count >= 0 && count <= fileLength / bytesEach;
+}
+
+}  // namespace
+
 int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   }
   OrvChangeHookScope silent(0);
@@ -536,257 +592,287 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file, header, kHeaderSize)) {
-      *code = 102;
+      *code = kOrvErrorShortRead;
       return 0;
     }
     int32_t size;
     std::memcpy(&size, header, 4);
     if (size != kHeaderSize) {
-      *code = 1003;
+      *code = kOrvErrorMalformed;
       return 0;
     }
-    Directory dir;
-    dir.LoadFrom(header);
+    Directory directory;
+    directory.LoadFrom(header);
+    const OrvBlockEntry* dir = directory.entry;
     furtherValue = header[37];
-    // Counts that the file cannot hold are refused before anything is
-    // allocated for them.
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
-    auto fits = [&](int64_t count, int64_t bytesEach) { return count >= 0 && count <= fileLength / bytesEach; };
     std::u16string title;
-    OrvBlockReadString(file, &dir.entry[0], &title, base, 0);
+    OrvBlockReadString(file, &dir[kEntryTitle], &title, base, 0);
     const std::u16string wanted = GetParam(u"_@tmpdbsel@_", u"");
     if (!wanted.empty() && wanted != title) return 0;
     m_title = title;
 
-    // Entry 1: field definitions.
-    if (dir.entry[1].count > 0 && fits(dir.entry[1].count, 24)) {
-      for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
-      fields_.clear();
-      const int count = dir.entry[1].count;
-      std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
-      SeekAt(file, base, dir.entry[1].offset);
-      if (ReadExact(file, sub.data(), sub.size())) {
-        for (int i = 0; i < count; ++i) {
-          OrvBlockEntry e;
-          e.LoadFrom(sub.data() + 24 * i);
-          SeekAt(file, base, e.offset);
-          auto field = std::make_unique<OrvDbField>();
-          if (!field->Read(file)) break;
-          if (!AttachField(field.release())) break;
-        }
-      }
-    }
-    storedCounter = dir.entry[2].count;
-    const size_t fieldCount = fields_.size();
-    if (dir.entry[2].count >= 0) {
-      const int32_t n = (mask & kPartRecords) ? dir.entry[2].count : 0;
-      int64_t bytesPerRecord = 0;
-      for (OrvDbField* f : fields_) {
-        const int kind = f->GetStorageType();
-        // The smallest stored form of a cell (circle displays: the 480-byte record).
-        bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : kind == 17 ? 480 : f->GetValueSize();
-      }
-      if (bytesPerRecord < 1) bytesPerRecord = 1;
-      if (!fits(static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {
-        *code = 90;
-        return 0;
-      }
-      recordCount_ = n;
-      if (dir.entry[2].offset > 0 || dir.entry[2].length > 0) {
-        std::vector<int64_t> offsets;
-        if (ReadOffsets(file, dir.entry[2], base, fieldCount, &offsets)) {
-          const int64_t blockEnd = AddOffsets(dir.entry[2].offset, dir.entry[2].length);
-          for (size_t i = 0; i < fieldCount; ++i) {
-            SeekAt(file, base, offsets[i]);
-            const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-            if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = 102;
-            if (progress && (mask & kPartRecords) &&
-                progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
-              *code = 9;
-              return 0;
-            }
-          }
-        } else {
-          *code = 102;
-        }
-      }
-      if (dir.entry[21].count >= 0 && dir.entry[21].offset > 0) {
-        std::vector<int64_t> offsets;
-        if (ReadOffsets(file, dir.entry[21], base, fieldCount, &offsets)) {
-          for (size_t i = 0; i < fieldCount; ++i) {
-            if (offsets[i] == 0) continue;
-            uint8_t* flags = fields_[i]->NullFlagsPtr(0);
-            std::vector<uint8_t> scratch(static_cast<size_t>(n) + 1);
-            if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = 102;
-          }
-        }
-      }
-    }
-    if ((mask & kPartSpecial) && dir.entry[3].count > 0) {
-      std::vector<int64_t> offsets;
-      if (ReadOffsets(file, dir.entry[3], base, fieldCount, &offsets)) {
-        const int64_t blockEnd = AddOffsets(dir.entry[3].offset, dir.entry[3].length);
-        for (size_t i = 0; i < fieldCount; ++i) {
-          SeekAt(file, base, offsets[i]);
-          const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-          if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = 102;
-        }
-      }
-      if (dir.entry[22].count >= 0 && dir.entry[22].offset > 0 &&
-          ReadOffsets(file, dir.entry[22], base, fieldCount, &offsets)) {
-        for (size_t i = 0; i < fieldCount; ++i) {
-          if (offsets[i] == 0) continue;
-          uint8_t* flags = fields_[i]->NullFlagsPtr(-1);
-          uint8_t scratch[kOrvSpecialRows];
-          if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = 102;
-        }
-      }
-    }
-    if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir.entry[5].count > 0 && fieldCount > 0) {
-      std::vector<uint8_t> bytes(24 * fieldCount);
-      SeekAt(file, base, dir.entry[5].offset);
-      if (ReadExact(file, bytes.data(), bytes.size())) {
-        for (size_t i = 0; i < fieldCount; ++i) {
-          OrvBlockEntry e;
-          e.LoadFrom(bytes.data() + 24 * i);
-          if (e.count <= 0) continue;
-          OrvDbField* f = fields_[i];
-          f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
-          SeekAt(file, base, e.offset);
-          const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
-          ReadExact(file, f->linkIndex.data(), 4 * values);
-        }
-      }
-    }
-    OrvBlockEntry sub[16];
-    if (dir.entry[4].count > 0 && dir.entry[4].length == 384 && ReadLinkDirectory(file, dir.entry[4], base, sub)) {
-      OrvDaoLink link;
-      link.Mode = ReadLinkInt(file, sub[0], base);
-      std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
-      const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
-      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
-      int32_t kept = 0;
-      if (dir.entry[4].count > 7) {
-        kept = ReadLinkInt(file, sub[7], base);
-        if (kept != 0) link.Mode = kept;
-      }
-      SetDaoLink(link, kept == 0, 1);
-    }
-    if ((mask & kPartSelection) && dir.entry[6].count > 0 && fits(dir.entry[6].count, 4)) {
-      std::vector<int32_t> selection(dir.entry[6].count);
-      if (OrvBlockReadArray(file, &dir.entry[6], selection.data(), 4, dir.entry[6].count, base, 0)) {
-        selection_ = selection;
-        ++selectionGeneration_;
-      }
-    }
-    if ((mask & kPartSearch) && dir.entry[7].count > 0 && dir.entry[7].length >= 0) {
-      SeekAt(file, base, dir.entry[7].offset);
-      searchOptions.ReadBlock(file, static_cast<uint64_t>(dir.entry[7].length));
-    }
-    if (mask & kPartAttachments) {
-      if (dir.entry[8].count > 0) ReadIdBlobsBlock(file, &dir.entry[8], base);
-      if (dir.entry[9].count > 0) ReadNamedBlobsBlock(file, &dir.entry[9], base);
-      if (dir.entry[10].length == kFontRecordSize) {
-        uint8_t record[kFontRecordSize];
-        if (OrvBlockReadArray(file, &dir.entry[10], record, kFontRecordSize, 1, base, 0)) {
-          int32_t recordSize, height;
-          std::memcpy(&recordSize, record, 4);
-          std::memcpy(&height, record + 16, 4);
-          if (recordSize == kFontRecordSize && height != 0) {
-            std::memcpy(&font, record + 16, sizeof font);
-            int32_t flags;
-            std::memcpy(&flags, record + 4, 4);
-            fontFlags = flags & 1;
-            std::memcpy(&fontWordA, record + 8, 4);
-            std::memcpy(&fontWordB, record + 12, 4);
-          }
-        }
-      }
-    }
-    if ((mask & kPartScript) && dir.entry[11].count > 0) {
-      SeekAt(file, base, dir.entry[11].offset);
-      ReadScriptBlock(file, nullptr, nullptr, 0);
-    }
-    if (mask & kPartAttachments) {
-      if (dir.entry[12].count > 0) ReadParamsBlock(file, &dir.entry[12], base);
-      if (dir.entry[14].count > 0) OrvBlockReadString(file, &dir.entry[14], &m_memo, base, 0);
-      if (dir.entry[15].count > 0) ReadXmlObjectBlock(file, &dir.entry[15], base);
-      if (dir.entry[16].count > 0) ReadNamedTextsBlock(file, &dir.entry[16], base);
-    }
-    if (dir.entry[13].count > 0 && dir.entry[13].length == 384 && ReadLinkDirectory(file, dir.entry[13], base, sub)) {
-      OrvAdoLink link;
-      link.Mode = ReadLinkInt(file, sub[0], base);
-      std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
-      const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
-      for (int i = 0; i < 6; ++i) OrvBlockReadString(file, &sub[1 + i], texts[i], base, scrambled[i]);
-      int32_t kept = 0;
-      if (dir.entry[13].count > 7) {
-        kept = ReadLinkInt(file, sub[7], base);
-        if (kept != 0) link.Mode = kept;
-      }
-      if (dir.entry[13].count > 8) link.Options = ReadLinkInt(file, sub[8], base);
-      SetAdoLink(link, kept == 0, 1);
-    }
-    if (dir.entry[17].count > 0) ReadAccessBlock(file, &dir.entry[17], base);
-    if (dir.entry[18].count > 0 && dir.entry[18].length / 24 == dir.entry[18].count && fits(dir.entry[18].length, 1)) {
-      rowStatus.assign(static_cast<size_t>(dir.entry[18].count), OrvRowStatus());
-      SeekAt(file, base, dir.entry[18].offset);
-      rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
-    }
-    if (dir.entry[19].count > 0) {
-      SeekAt(file, base, dir.entry[19].offset);
-      for (int32_t i = 0; i < dir.entry[19].count; ++i) {
-        uint8_t pair[16];
-        if (!ReadExact(file, pair, 16)) break;
-        uint64_t key;
-        int32_t value;
-        std::memcpy(&key, pair, 8);
-        std::memcpy(&value, pair + 8, 4);
-        keyPairs[key] = value;
-      }
-    }
-    if (dir.entry[20].count > 0 && fits(dir.entry[20].length, 1)) {
-      memoryBlock.assign(static_cast<size_t>(dir.entry[20].length), 0);
-      SeekAt(file, base, dir.entry[20].offset);
-      size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
-      memoryBlock.resize(got);
-    }
-    if (dir.entry[23].count > 0) {
-      uint8_t record[288];
-      SeekAt(file, base, dir.entry[23].offset);
-      int32_t size = 0;
-      if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
-        std::memcpy(&externalSource.first, record + 4, 4);
-        std::memcpy(&externalSource.valueA, record + 16, 8);
-        std::memcpy(&externalSource.valueB, record + 24, 8);
-        if (externalSource.first != 0) rowStatusValid = false;
-      }
-    }
-    if ((mask & kPartSearch) && dir.entry[24].count > 0) {
-      SeekAt(file, base, dir.entry[24].offset);
-      recordLists.ReadBlock(file);
-    }
-    std::memcpy(&lockField, header + 16, 4);
-    std::memcpy(&m_accessFlags, header + 24, 4);
-    std::memcpy(&linkedFlag, header + 28, 4);
-    std::memcpy(&dispMode, header + 20, 4);
-    std::memcpy(&headerValue, header + 32, 4);
-    if (headerValue <= 0) headerValue = 100;
-    byteOption = header[36];
+    LoadFieldDefinitions(file, dir[kEntryFields], base, fileLength);
+    storedCounter = dir[kEntryRecords].count;
+    if (dir[kEntryRecords].count >= 0 && !LoadRecordColumns(file, dir, base, fileLength, mask, code, progress)) return 0;
+    if ((mask & kPartSpecial) && dir[kEntrySpecialRows].count > 0) LoadSpecialRows(file, dir, base, code);
+    if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir[kEntryLinkIndex].count > 0 && !fields_.empty())
+      LoadLinkIndex(file, dir[kEntryLinkIndex], base);
+    if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
+    LoadAttachments(file, dir, base, fileLength, mask);
+    if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
+    LoadTrailingBlocks(file, dir, base, fileLength, mask);
+    LoadHeaderWords(header);
     // Connecting a linked table: no external database can be reached here,
     // so the link is reported unavailable; the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
-      *code = 1012;
+      *code = kOrvErrorLinkedSource;
       SetModified(0);
       return 0;
     }
   } catch (const CException&) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   } catch (const std::bad_alloc&) {
-    *code = 90;
+    *code = kOrvErrorNoMemory;
     return 0;
   }
   SetModified(0);
   return 1;
+}
+
+// The field definition records, replacing the fields the table had.
+void OrvDb::LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength) {
+  if (entry.count <= 0 || !Fits(fileLength, entry.count, 24)) return;
+  for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
+  fields_.clear();
+  const int count = entry.count;
+  std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
+  SeekAt(file, base, entry.offset);
+  if (ReadExact(file, sub.data(), sub.size())) {
+    for (int i = 0; i < count; ++i) {
+      OrvBlockEntry e;
+      e.LoadFrom(sub.data() + 24 * i);
+      SeekAt(file, base, e.offset);
+      auto field = std::make_unique<OrvDbField>();
+      if (!field->Read(file)) break;
+      if (!AttachField(field.release())) break;
+    }
+  }
+}
+
+// The record columns and their null flags; 0 when the load stops here.
+int OrvDb::LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                             int* code, QyProgress* progress) {
+  const size_t fieldCount = fields_.size();
+  const int32_t n = (mask & kPartRecords) ? dir[kEntryRecords].count : 0;
+  int64_t bytesPerRecord = 0;
+  for (OrvDbField* f : fields_) {
+    const int kind = f->GetStorageType();
+    // The smallest stored form of a cell (circle displays: the 480-byte record).
+    bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : kind == 17 ? 480 : f->GetValueSize();
+  }
+  if (bytesPerRecord < 1) bytesPerRecord = 1;
+  if (!Fits(fileLength, static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {
+    *code = kOrvErrorNoMemory;
+    return 0;
+  }
+  recordCount_ = n;
+  if (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0) {
+    std::vector<int64_t> offsets;
+    if (ReadOffsets(file, dir[kEntryRecords], base, fieldCount, &offsets)) {
+      const int64_t blockEnd = AddOffsets(dir[kEntryRecords].offset, dir[kEntryRecords].length);
+      for (size_t i = 0; i < fieldCount; ++i) {
+        SeekAt(file, base, offsets[i]);
+        const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+        if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = kOrvErrorShortRead;
+        if (progress && (mask & kPartRecords) &&
+            progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
+          *code = kOrvErrorCancelled;
+          return 0;
+        }
+      }
+    } else {
+      *code = kOrvErrorShortRead;
+    }
+  }
+  if (dir[kEntryRecordNulls].count >= 0 && dir[kEntryRecordNulls].offset > 0) {
+    std::vector<int64_t> offsets;
+    if (ReadOffsets(file, dir[kEntryRecordNulls], base, fieldCount, &offsets)) {
+      for (size_t i = 0; i < fieldCount; ++i) {
+        if (offsets[i] == 0) continue;
+        uint8_t* flags = fields_[i]->NullFlagsPtr(0);
+        std::vector<uint8_t> scratch(static_cast<size_t>(n) + 1);
+        if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = kOrvErrorShortRead;
+      }
+    }
+  }
+  return 1;
+}
+
+// The special rows and their null flags.
+void OrvDb::LoadSpecialRows(CFile* file, const OrvBlockEntry* dir, int64_t base, int* code) {
+  const size_t fieldCount = fields_.size();
+  std::vector<int64_t> offsets;
+  if (ReadOffsets(file, dir[kEntrySpecialRows], base, fieldCount, &offsets)) {
+    const int64_t blockEnd = AddOffsets(dir[kEntrySpecialRows].offset, dir[kEntrySpecialRows].length);
+    for (size_t i = 0; i < fieldCount; ++i) {
+      SeekAt(file, base, offsets[i]);
+      const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+      if (!ReadCells(file, fields_[i], -1, kOrvSpecialRows, span)) *code = kOrvErrorShortRead;
+    }
+  }
+  if (dir[kEntrySpecialNulls].count >= 0 && dir[kEntrySpecialNulls].offset > 0 &&
+      ReadOffsets(file, dir[kEntrySpecialNulls], base, fieldCount, &offsets)) {
+    for (size_t i = 0; i < fieldCount; ++i) {
+      if (offsets[i] == 0) continue;
+      uint8_t* flags = fields_[i]->NullFlagsPtr(-1);
+      uint8_t scratch[kOrvSpecialRows];
+      if (!ReadExact(file, flags ? flags : scratch, kOrvSpecialRows)) *code = kOrvErrorShortRead;
+    }
+  }
+}
+
+// The link-index columns.
+void OrvDb::LoadLinkIndex(CFile* file, const OrvBlockEntry& entry, int64_t base) {
+  const size_t fieldCount = fields_.size();
+  std::vector<uint8_t> bytes(24 * fieldCount);
+  SeekAt(file, base, entry.offset);
+  if (ReadExact(file, bytes.data(), bytes.size())) {
+    for (size_t i = 0; i < fieldCount; ++i) {
+      OrvBlockEntry e;
+      e.LoadFrom(bytes.data() + 24 * i);
+      if (e.count <= 0) continue;
+      OrvDbField* f = fields_[i];
+      f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
+      SeekAt(file, base, e.offset);
+      const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
+      ReadExact(file, f->linkIndex.data(), 4 * values);
+    }
+  }
+}
+
+// The DAO link record.
+void OrvDb::LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
+  OrvBlockEntry sub[16];
+  if (!ReadLinkDirectory(file, entry, base, sub)) return;
+  OrvDaoLink link;
+  std::u16string* texts[6] = {&link.Title, &link.Path, &link.Connect, &link.SQL, &link.TableName, &link.QueryName};
+  const unsigned scrambled[6] = {0, 0, 1, 1, 0, 0};
+  const int32_t kept = ReadLinkTexts(file, entry, sub, base, &link.Mode, texts, scrambled);
+  SetDaoLink(link, kept == 0, 1);
+}
+
+// Selection, search options, the object's attachments, display font,
+// script, parameters, memo, XML object and named texts.
+void OrvDb::LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask) {
+  if ((mask & kPartSelection) && dir[kEntrySelection].count > 0 && Fits(fileLength, dir[kEntrySelection].count, 4)) {
+    std::vector<int32_t> selection(dir[kEntrySelection].count);
+    if (OrvBlockReadArray(file, &dir[kEntrySelection], selection.data(), 4, dir[kEntrySelection].count, base, 0)) {
+      selection_ = selection;
+      ++selectionGeneration_;
+    }
+  }
+  if ((mask & kPartSearch) && dir[kEntrySearch].count > 0 && dir[kEntrySearch].length >= 0) {
+    SeekAt(file, base, dir[kEntrySearch].offset);
+    searchOptions.ReadBlock(file, static_cast<uint64_t>(dir[kEntrySearch].length));
+  }
+  if (mask & kPartAttachments) {
+    if (dir[kEntryIdBlobs].count > 0) ReadIdBlobsBlock(file, &dir[kEntryIdBlobs], base);
+    if (dir[kEntryNamedBlobs].count > 0) ReadNamedBlobsBlock(file, &dir[kEntryNamedBlobs], base);
+    if (dir[kEntryFont].length == kFontRecordSize) {
+      uint8_t record[kFontRecordSize];
+      if (OrvBlockReadArray(file, &dir[kEntryFont], record, kFontRecordSize, 1, base, 0)) {
+        int32_t recordSize, height;
+        std::memcpy(&recordSize, record, 4);
+        std::memcpy(&height, record + 16, 4);
+        if (recordSize == kFontRecordSize && height != 0) {
+          std::memcpy(&font, record + 16, sizeof font);
+          int32_t flags;
+          std::memcpy(&flags, record + 4, 4);
+          fontFlags = flags & 1;
+          std::memcpy(&fontWordA, record + 8, 4);
+          std::memcpy(&fontWordB, record + 12, 4);
+        }
+      }
+    }
+  }
+  if ((mask & kPartScript) && dir[kEntryScript].count > 0) {
+    SeekAt(file, base, dir[kEntryScript].offset);
+    ReadScriptBlock(file, nullptr, nullptr, 0);
+  }
+  if (mask & kPartAttachments) {
+    if (dir[kEntryParams].count > 0) ReadParamsBlock(file, &dir[kEntryParams], base);
+    if (dir[kEntryMemo].count > 0) OrvBlockReadString(file, &dir[kEntryMemo], &m_memo, base, 0);
+    if (dir[kEntryXml].count > 0) ReadXmlObjectBlock(file, &dir[kEntryXml], base);
+    if (dir[kEntryNamedTexts].count > 0) ReadNamedTextsBlock(file, &dir[kEntryNamedTexts], base);
+  }
+}
+
+// The ADO link record.
+void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
+  OrvBlockEntry sub[16];
+  if (!ReadLinkDirectory(file, entry, base, sub)) return;
+  OrvAdoLink link;
+  std::u16string* texts[6] = {&link.Connect, &link.User, &link.Password, &link.TableName, &link.SQL, &link.ProcName};
+  const unsigned scrambled[6] = {1, 1, 1, 0, 1, 0};
+  const int32_t kept = ReadLinkTexts(file, entry, sub, base, &link.Mode, texts, scrambled);
+  if (entry.count > 8) link.Options = ReadLinkInt(file, sub[8], base);
+  SetAdoLink(link, kept == 0, 1);
+}
+
+// Access block, row status, key pairs, memory block, external source and
+// record lists.
+void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask) {
+  if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
+  const OrvBlockEntry& status = dir[kEntryRowStatus];
+  if (status.count > 0 && status.length / 24 == status.count && Fits(fileLength, status.length, 1)) {
+    rowStatus.assign(static_cast<size_t>(dir[kEntryRowStatus].count), OrvRowStatus());
+    SeekAt(file, base, dir[kEntryRowStatus].offset);
+    rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
+  }
+  if (dir[kEntryKeyPairs].count > 0) {
+    SeekAt(file, base, dir[kEntryKeyPairs].offset);
+    for (int32_t i = 0; i < dir[kEntryKeyPairs].count; ++i) {
+      uint8_t pair[16];
+      if (!ReadExact(file, pair, 16)) break;
+      uint64_t key;
+      int32_t value;
+      std::memcpy(&key, pair, 8);
+      std::memcpy(&value, pair + 8, 4);
+      keyPairs[key] = value;
+    }
+  }
+  if (dir[kEntryMemoryBlock].count > 0 && Fits(fileLength, dir[kEntryMemoryBlock].length, 1)) {
+    memoryBlock.assign(static_cast<size_t>(dir[kEntryMemoryBlock].length), 0);
+    SeekAt(file, base, dir[kEntryMemoryBlock].offset);
+    size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
+    memoryBlock.resize(got);
+  }
+  if (dir[kEntryExternalSource].count > 0) {
+    uint8_t record[288];
+    SeekAt(file, base, dir[kEntryExternalSource].offset);
+    int32_t size = 0;
+    if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
+      std::memcpy(&externalSource.first, record + 4, 4);
+      std::memcpy(&externalSource.valueA, record + 16, 8);
+      std::memcpy(&externalSource.valueB, record + 24, 8);
+      if (externalSource.first != 0) rowStatusValid = false;
+    }
+  }
+  if ((mask & kPartSearch) && dir[kEntryRecordLists].count > 0) {
+    SeekAt(file, base, dir[kEntryRecordLists].offset);
+    recordLists.ReadBlock(file);
+  }
+}
+
+// The words of the table header.
+void OrvDb::LoadHeaderWords(const uint8_t* header) {
+  std::memcpy(&lockField, header + 16, 4);
+  std::memcpy(&m_accessFlags, header + 24, 4);
+  std::memcpy(&linkedFlag, header + 28, 4);
+  std::memcpy(&dispMode, header + 20, 4);
+  std::memcpy(&headerValue, header + 32, 4);
+  if (headerValue <= 0) headerValue = 100;
+  byteOption = header[36];
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "attrdb/orv_db_field.h"
+#include "core/orv_field_io.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_mem_file.h"
 
@@ -93,6 +94,82 @@ bool ReadDefinition(CFile* file, std::unique_ptr<Def>& def, int32_t length, bool
   return true;
 }
 
+// A text slot in either direction.
+template <class IO, class Chars>
+void TextField(IO& io, size_t at, Chars* text, int units) {
+  if constexpr (IO::kStoring)
+    PutText(io.At(at), text, units);
+  else
+    GetText(io.At(at), text, units);
+}
+
+// The head of the field record, the same in the current and the older form
+// (the colour word at 4 aside).
+template <class IO, class Field>
+void HeadFields(IO& io, Field& f) {
+  TextField(io, 16, f.Name, 256);
+  TextField(io, 528, f.Head, 32);
+  TextField(io, 592, f.Tail, 32);
+  io.I32(656, f.Type);
+  io.I32(660, f.Align);
+  io.I32(664, f.DispFlags);
+  io.I32(668, f.ModeEx);
+  io.I32(672, f.CharSize);
+  io.I32(676, f.FieldSize);
+  io.I32(680, f.Disp1);
+  io.I32(684, f.Disp2);
+  io.U8(688, f.DispKeyF);
+  io.U8(689, f.DispKeyB);
+  io.U8(690, f.RenderKey);
+  io.U8(691, f.RenderSubKey);
+  io.U8(692, f.AttachKey);
+  io.U8(693, f.HeadHide);
+  io.U8(694, f.TailHide);
+  io.U8(695, f.SearchKey);
+  io.U8(696, f.DateTimeType);
+  io.U8(697, f.ZeroNul);
+  io.U8(698, f.KeySort);
+  io.U8(699, f.DecorateEmpty);
+  io.Bytes(700, f.Hide, 8);
+  io.U8(708, f.Lock);
+  io.U8(709, f.Qdisp);
+  io.U8(710, f.DateTimeTypeEx);
+  io.U8(711, f.Html);
+  io.U8(712, f.MarkWhite);
+}
+
+// The link settings, in both forms.
+template <class IO, class Field>
+void LinkFields(IO& io, Field& f) {
+  io.I32(716, f.DbLinkStatus);
+  io.I32(720, f.DbLinkMode);
+  TextField(io, 724, f.RefField, 256);
+  TextField(io, 1236, f.DbName, 256);
+  TextField(io, 1748, f.KeyField, 256);
+  TextField(io, 2260, f.MapField, 256);
+}
+
+// The current form's own fields.
+template <class IO, class Field>
+void CurrentFields(IO& io, Field& f) {
+  io.U8(713, f.CmykColor);
+  io.U8(714, f.GridOpt1);
+  io.U8(715, f.GridOpt2);
+  io.U8(2792, f.CalcMode);
+  io.U8(2793, f.Stored);
+  io.I32(2796, f.ExSize);
+  io.U8(2816, f.ViewLevel);
+  io.U8(2817, f.ExOpt3);
+  io.U8(2818, f.EditLevel);
+  io.U8(2819, f.ExOpt4);
+  io.I32(2820, f.ExOpt5);
+  io.U8(2824, f.ExOpt1);
+  io.U8(2825, f.SpaceReplace);
+  io.U8(2826, f.ExOpt2);
+  io.I32(2828, f.SpaceChar);
+  io.U8(2832, f.fieldFlags);
+}
+
 }  // namespace
 
 void OrvDbField::Write(CFile* file) const {
@@ -141,42 +218,10 @@ void OrvDbField::Write(CFile* file) const {
   uint8_t h[kHeaderSize] = {};
   Put32(h, kHeaderSize);
   Put32(h + 4, static_cast<int32_t>((BackColor & 0xFFFFFF) | (uint32_t(BackColorSet) << 24)));
-  PutText(h + 16, Name, 256);
-  PutText(h + 528, Head, 32);
-  PutText(h + 592, Tail, 32);
-  Put32(h + 656, Type);
-  Put32(h + 660, Align);
-  Put32(h + 664, DispFlags);
-  Put32(h + 668, ModeEx);
-  Put32(h + 672, CharSize);
-  Put32(h + 676, FieldSize);
-  Put32(h + 680, Disp1);
-  Put32(h + 684, Disp2);
-  const uint8_t bytes688[] = {DispKeyF, DispKeyB,     RenderKey, RenderSubKey, AttachKey, HeadHide,
-                              TailHide, SearchKey,    DateTimeType, ZeroNul,   KeySort, DecorateEmpty};
-  std::memcpy(h + 688, bytes688, sizeof bytes688);
-  std::memcpy(h + 700, Hide, 8);
-  const uint8_t bytes708[] = {Lock, Qdisp, DateTimeTypeEx, Html, MarkWhite, CmykColor, GridOpt1, GridOpt2};
-  std::memcpy(h + 708, bytes708, sizeof bytes708);
-  Put32(h + 716, DbLinkStatus);
-  Put32(h + 720, DbLinkMode);
-  PutText(h + 724, RefField, 256);
-  PutText(h + 1236, DbName, 256);
-  PutText(h + 1748, KeyField, 256);
-  PutText(h + 2260, MapField, 256);
-  h[2792] = static_cast<uint8_t>(CalcMode);
-  h[2793] = static_cast<uint8_t>(Stored);
-  Put32(h + 2796, ExSize);
-  h[2816] = ViewLevel;
-  h[2817] = ExOpt3;
-  h[2818] = EditLevel;
-  h[2819] = ExOpt4;
-  Put32(h + 2820, ExOpt5);
-  h[2824] = ExOpt1;
-  h[2825] = SpaceReplace;
-  h[2826] = ExOpt2;
-  Put32(h + 2828, SpaceChar);
-  h[2832] = fieldFlags;
+  OrvFieldStore io(h);
+  HeadFields(io, *this);
+  LinkFields(io, *this);
+  CurrentFields(io, *this);
   int32_t offset = kHeaderSize;
   for (int i = 0; i < 9; ++i) {
     int32_t length = static_cast<int32_t>(sections[i].size());
@@ -193,48 +238,17 @@ void OrvDbField::ReadHeadFields(const uint8_t* h) {
   uint32_t colour = static_cast<uint32_t>(Get32(h + 4));
   BackColorSet = static_cast<uint8_t>(colour >> 24);
   BackColor = BackColorSet ? (colour & 0xFFFFFF) : 0xFFFFFF;
-  GetText(h + 16, Name, 256);
-  GetText(h + 528, Head, 32);
-  GetText(h + 592, Tail, 32);
-  Type = Get32(h + 656);
-  Align = Get32(h + 660);
-  DispFlags = Get32(h + 664);
-  ModeEx = Get32(h + 668);
-  CharSize = Get32(h + 672);
-  FieldSize = Get32(h + 676);
-  Disp1 = Get32(h + 680);
-  Disp2 = Get32(h + 684);
-  uint8_t* b688[] = {&DispKeyF, &DispKeyB,  &RenderKey,    &RenderSubKey, &AttachKey, &HeadHide,
-                     &TailHide, &SearchKey, &DateTimeType, &ZeroNul,      &KeySort,   &DecorateEmpty};
-  for (int i = 0; i < 12; ++i) *b688[i] = h[688 + i];
-  std::memcpy(Hide, h + 700, 8);
+  OrvFieldLoad io(h);
+  HeadFields(io, *this);
+  LinkFields(io, *this);
 }
 
 int OrvDbField::Read(CFile* file) {
   uint8_t h[kHeaderSize];
   if (!ReadExact(file, h, kHeaderSize) || Get32(h) != kHeaderSize) return 0;
   ReadHeadFields(h);
-  uint8_t* b708[] = {&Lock, &Qdisp, &DateTimeTypeEx, &Html, &MarkWhite, &CmykColor, &GridOpt1, &GridOpt2};
-  for (int i = 0; i < 8; ++i) *b708[i] = h[708 + i];
-  DbLinkStatus = Get32(h + 716);
-  DbLinkMode = Get32(h + 720);
-  GetText(h + 724, RefField, 256);
-  GetText(h + 1236, DbName, 256);
-  GetText(h + 1748, KeyField, 256);
-  GetText(h + 2260, MapField, 256);
-  CalcMode = h[2792];
-  Stored = h[2793];
-  ExSize = Get32(h + 2796);
-  ViewLevel = h[2816];
-  ExOpt3 = h[2817];
-  EditLevel = h[2818];
-  ExOpt4 = h[2819];
-  ExOpt5 = Get32(h + 2820);
-  ExOpt1 = h[2824];
-  SpaceReplace = h[2825];
-  ExOpt2 = h[2826];
-  SpaceChar = Get32(h + 2828);
-  fieldFlags = h[2832];
+  OrvFieldLoad io(h);
+  CurrentFields(io, *this);
   recordWord = 0;
   int32_t length[9];
   // Sections longer than what is left of the file are refused before
@@ -338,17 +352,6 @@ int OrvDbField::ReadOld(CFile* file) {
   uint8_t h[kOldSize];
   if (!ReadExact(file, h, kOldSize) || Get32(h) != kOldSize) return 0;
   ReadHeadFields(h);
-  Lock = h[708];
-  Qdisp = h[709];
-  DateTimeTypeEx = h[710];
-  Html = h[711];
-  MarkWhite = h[712];
-  DbLinkStatus = Get32(h + 716);
-  DbLinkMode = Get32(h + 720);
-  GetText(h + 724, RefField, 256);
-  GetText(h + 1236, DbName, 256);
-  GetText(h + 1748, KeyField, 256);
-  GetText(h + 2260, MapField, 256);
   CalcMode = Get32(h + 2840);
   ExSize = Get32(h + 2844);
   recordWord = 0;

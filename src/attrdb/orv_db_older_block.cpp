@@ -12,6 +12,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -53,7 +54,7 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   }
   OrvChangeHookScope silent(0);
@@ -65,18 +66,18 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     if (!header.ReadFromV6(file, &headerCode) || header.GetKind() != 3 || header.GetVersion() <= 1535) {
       // The legacy 496-byte form is not read by this reader.
       file->Seek(base, CFile::begin);
-      *code = 1002;
+      *code = kOrvErrorNotProject;
       return 0;
     }
     uint8_t record[kRecordSize];
     if (!ReadExact(file, record, kRecordSize)) {
-      *code = 102;
+      *code = kOrvErrorShortRead;
       return 0;
     }
     int32_t size;
     std::memcpy(&size, record, 4);
     if (size != kRecordSize) {
-      *code = 1003;
+      *code = kOrvErrorMalformed;
       return 0;
     }
     OrvBlockEntry16 e[kEntries];
@@ -112,13 +113,13 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     if ((mask & 0x01) && e[2].count >= 0 && e[2].offset > 0) {
       const int32_t n = e[2].count;
       if (!fits(n, 1) || !EnsureCapacity(n + 1)) {
-        *code = 90;
+        *code = kOrvErrorNoMemory;
         return 0;
       }
       SetRecordCount(n);
       std::vector<int64_t> offsets(static_cast<size_t>(fieldCount), 0);
       SeekAt(file, base, e[2].offset);
-      if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) *code = 102;
+      if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) *code = kOrvErrorShortRead;
       std::vector<uint8_t> column;
       for (int i = 0; i < fieldCount; ++i) {
         OrvDbField* f = fields_[i];
@@ -128,7 +129,7 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
           column.assign(bytes, 0);
           SeekAt(file, base, offsets[i]);
           if (!ReadExact(file, column.data(), bytes)) {
-            *code = 102;
+            *code = kOrvErrorShortRead;
           } else if (f->GetStorageType() == 0) {
             std::vector<char16_t> text(static_cast<size_t>(width) / 2 + 1, 0);
             for (int32_t r = 0; r <= n; ++r) {
@@ -142,7 +143,7 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
           }
         }
         if (progress && progress->SetProgress(i + 1, fieldCount)) {
-          *code = 9;
+          *code = kOrvErrorCancelled;
           return 0;
         }
       }
@@ -242,16 +243,16 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     // the table kept; an ADO link fails the load.
     if (linkedFlag && (mask & 0x01)) {
       if (IsAdoLinked()) {
-        *code = 1012;
+        *code = kOrvErrorLinkedSource;
         return 0;
       }
-      if (IsDaoLinked()) *code = 1012;
+      if (IsDaoLinked()) *code = kOrvErrorLinkedSource;
     }
   } catch (const CException&) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   } catch (const std::bad_alloc&) {
-    *code = 90;
+    *code = kOrvErrorNoMemory;
     return 0;
   }
   SetModified(0);

@@ -11,6 +11,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_open_mem_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -32,7 +33,7 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
   if (!code) code = &localCode;
   std::unique_ptr<CFile> file(path ? QyOpenMemFile(path) : nullptr);
   if (!file) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   }
   OrvChangeHookScope silent(0);
@@ -40,22 +41,22 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
     OrvBlockHeader container;
     int headerCode = 0;
     if (!container.ReadFrom(file.get(), &headerCode)) {
-      *code = 102;
+      *code = kOrvErrorShortRead;
       return 0;
     }
     if (container.GetKind() != 3 || container.GetVersion() < OrvBlockHeader::kVersion) {
-      *code = 1002;
+      *code = kOrvErrorNotProject;
       return 0;
     }
     uint8_t header[kHeaderSize];
     if (!ReadExact(file.get(), header, kHeaderSize)) {
-      *code = 102;
+      *code = kOrvErrorShortRead;
       return 0;
     }
     int32_t size;
     std::memcpy(&size, header, 4);
     if (size != kHeaderSize) {
-      *code = 1003;
+      *code = kOrvErrorMalformed;
       return 0;
     }
     OrvBlockEntry records, nulls;
@@ -70,17 +71,17 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
     if (records.count >= 0 && records.offset > 0) {
       const int32_t n = records.count;
       if (!EnsureCapacity(n + 1)) {
-        *code = 90;
+        *code = kOrvErrorNoMemory;
         return 0;
       }
       SetRecordCount(n);
       file->Seek(records.offset, CFile::begin);
       if (fieldCount > 0 && !ReadExact(file.get(), pagedOffsets_.data(), 8 * static_cast<size_t>(fieldCount)))
-        *code = 102;
+        *code = kOrvErrorShortRead;
       if (fieldCount > 0 && pagedOffsets_[0] > 0) {
         file->Seek(pagedOffsets_[0], CFile::begin);
         const int64_t span = fieldCount > 1 ? pagedOffsets_[1] - pagedOffsets_[0] : 0;
-        if (!OrvDbReadFieldCells(file.get(), fields_[0], 0, n + 1, span)) *code = 102;
+        if (!OrvDbReadFieldCells(file.get(), fields_[0], 0, n + 1, span)) *code = kOrvErrorShortRead;
       }
       if (nulls.count > 0 && nulls.offset > 0 && fieldCount > 0) {
         std::vector<int64_t> offsets(static_cast<size_t>(fieldCount), 0);
@@ -90,13 +91,13 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
             uint8_t* flags = fields_[i]->NullFlagsPtr(0);
             if (offsets[i] == 0 || !flags) continue;
             file->Seek(offsets[i], CFile::begin);
-            if (!ReadExact(file.get(), flags, static_cast<size_t>(n) + 1)) *code = 102;
+            if (!ReadExact(file.get(), flags, static_cast<size_t>(n) + 1)) *code = kOrvErrorShortRead;
           }
         }
       }
     }
   } catch (const CException&) {
-    *code = 102;
+    *code = kOrvErrorShortRead;
     return 0;
   }
   SetModified(0);

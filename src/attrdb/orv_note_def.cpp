@@ -4,6 +4,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_block_io.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "platform/plat_file.h"
 
@@ -46,26 +47,26 @@ namespace {
 
 // The values laid out alike in the current and the earlier form (offsets 4
 // to 347); the mask and display-hide bytes differ and are left to callers.
+template <class IO, class Def>
+void ValueFields(IO& io, Def& d) {
+  io.I32s(4, d.Index, kOrvNoteBindings);
+  io.Bytes(64, d.NoteFontFace, 108);
+  io.U32(172, d.NoteTextColor);
+  io.Bytes(176, d.NoteFontSize, 40);
+  io.F64(216, d.NoteRot);
+  io.I32(224, d.NoteTextAlign);
+  io.Bytes(232, d.NoteScaleCtrl, 12);
+  io.Bytes(244, d.NoteTextBox, 104);
+}
+
 void StoreValues(const OrvNoteDef& d, uint8_t* r) {
-  for (int i = 0; i < kOrvNoteBindings; ++i) PutI32(r + 4 + 4 * i, d.Index[i]);
-  std::memcpy(r + 64, d.NoteFontFace, 108);
-  PutU32(r + 172, d.NoteTextColor);
-  std::memcpy(r + 176, d.NoteFontSize, 40);
-  PutF64(r + 216, d.NoteRot);
-  PutI32(r + 224, d.NoteTextAlign);
-  std::memcpy(r + 232, d.NoteScaleCtrl, 12);
-  std::memcpy(r + 244, d.NoteTextBox, 104);
+  OrvFieldStore io(r);
+  ValueFields(io, d);
 }
 
 void LoadValues(OrvNoteDef& d, const uint8_t* r) {
-  for (int i = 0; i < kOrvNoteBindings; ++i) d.Index[i] = GetI32(r + 4 + 4 * i);
-  std::memcpy(d.NoteFontFace, r + 64, 108);
-  d.NoteTextColor = GetU32(r + 172);
-  std::memcpy(d.NoteFontSize, r + 176, 40);
-  d.NoteRot = GetF64(r + 216);
-  d.NoteTextAlign = GetI32(r + 224);
-  std::memcpy(d.NoteScaleCtrl, r + 232, 12);
-  std::memcpy(d.NoteTextBox, r + 244, 104);
+  OrvFieldLoad io(r);
+  ValueFields(io, d);
 }
 
 }  // namespace

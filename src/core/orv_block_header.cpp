@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
@@ -137,12 +138,12 @@ int OrvBlockHeader::ReadImage(CFile* file, int* code, bool older) {
   try {
     uint8_t head[kHeadSize];
     if (file->Read(head, kHeadSize) != static_cast<unsigned>(kHeadSize)) {
-      if (code) *code = 102;
+      if (code) *code = kOrvErrorShortRead;
       return 0;
     }
     const uint32_t imageLength = orv_le::GetU32(head + 16);
     if (orv_le::GetI32(head) != kHeadSize || imageLength <= static_cast<uint32_t>(kHeadSize)) {
-      if (code) *code = 1003;
+      if (code) *code = kOrvErrorMalformed;
       return 0;
     }
     // A length beyond the file's end is refused before memory is taken for it.
@@ -150,34 +151,34 @@ int OrvBlockHeader::ReadImage(CFile* file, int* code, bool older) {
     const uint64_t position = file->GetPosition();
     const uint64_t rest = imageLength - kHeadSize;
     if (position > fileLength || fileLength - position < rest) {
-      if (code) *code = 102;
+      if (code) *code = kOrvErrorShortRead;
       return 0;
     }
     std::vector<uint8_t> image(imageLength);
     std::memcpy(image.data(), head, kHeadSize);
     if (file->Read(image.data() + kHeadSize, static_cast<unsigned>(rest)) != rest) {
-      if (code) *code = 102;
+      if (code) *code = kOrvErrorShortRead;
       return 0;
     }
     uint8_t stored[8] = {};
     file->Read(stored, 8);
     if (orv_le::GetU64(stored) != Checksum(image.data(), image.size())) {
       m_checksumFailed = 1;
-      if (code) *code = 1006;
+      if (code) *code = kOrvErrorChecksum;
       return 0;
     }
     QyMemFile memory(image.data(), image.size(), 0, false);
     if (!(older ? ParseV6(&memory, code) : Parse(&memory, code))) {
       if (older) ResetV6();
       else Reset();
-      if (code) *code = 1003;
+      if (code) *code = kOrvErrorMalformed;
       return 0;
     }
     return 1;
   } catch (const CException&) {
     if (older) ResetV6();
     else Reset();
-    if (code) *code = 102;
+    if (code) *code = kOrvErrorShortRead;
     return 0;
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/orv_block_data.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_mem_file.h"
@@ -12,31 +13,31 @@
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
-void OrvBlockEntry::StoreTo(uint8_t* bytes) const {
-  orv_le::PutI32(bytes, count);
-  orv_le::PutI32(bytes + 4, reserved);
-  orv_le::PutI64(bytes + 8, length);
-  orv_le::PutI64(bytes + 16, offset);
+namespace {
+
+// The two entry forms, once for both directions.
+template <class IO, class Entry>
+void EntryFields(IO& io, Entry& entry) {
+  io.I32(0, entry.count);
+  io.I32(4, entry.reserved);
+  io.I64(8, entry.length);
+  io.I64(16, entry.offset);
 }
 
-void OrvBlockEntry::LoadFrom(const uint8_t* bytes) {
-  count = orv_le::GetI32(bytes);
-  reserved = orv_le::GetI32(bytes + 4);
-  length = orv_le::GetI64(bytes + 8);
-  offset = orv_le::GetI64(bytes + 16);
+template <class IO, class Entry>
+void Entry16Fields(IO& io, Entry& entry) {
+  io.I32(0, entry.length);
+  io.I32(4, entry.count);
+  io.I64(8, entry.offset);
 }
 
-void OrvBlockEntry16::StoreTo(uint8_t* bytes) const {
-  orv_le::PutI32(bytes, length);
-  orv_le::PutI32(bytes + 4, count);
-  orv_le::PutI64(bytes + 8, offset);
-}
+}  // namespace
 
-void OrvBlockEntry16::LoadFrom(const uint8_t* bytes) {
-  length = orv_le::GetI32(bytes);
-  count = orv_le::GetI32(bytes + 4);
-  offset = orv_le::GetI64(bytes + 8);
-}
+void OrvBlockEntry::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); EntryFields(io, *this); }
+void OrvBlockEntry::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); EntryFields(io, *this); }
+
+void OrvBlockEntry16::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); Entry16Fields(io, *this); }
+void OrvBlockEntry16::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); Entry16Fields(io, *this); }
 
 std::string OrvBlockScrambleKey() { return QyGetBuiltinKeyText(QyBuiltinKey::kBlockFile); }
 

@@ -1,6 +1,7 @@
 #include "core/orv_kind_header.h"
 
 #include "core/orv_block_header.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
 #include "platform/plat_exception.h"
@@ -18,14 +19,14 @@ int OrvReadKindHeader(CFile* file, const OrvKindForms& forms, OrvBlockHeader* he
     if (header->ReadFrom(file, &readCode) && header->GetKind() == forms.kind &&
         header->GetVersion() >= forms.minVersion)
       return kOrvFormCurrent;
-    setCode(1002);
+    setCode(kOrvErrorNotProject);
     file->Seek(base, CFile::begin);
     if (header->ReadFromV6(file, &readCode) && header->GetKind() == forms.kind &&
         header->GetVersion() >= forms.olderMinVersion) {
       setCode(0);
       return kOrvFormOlder;
     }
-    setCode(1002);
+    setCode(kOrvErrorNotProject);
     if (forms.legacyKind < 0 || legacyHeader == nullptr) return kOrvFormNone;
     file->Seek(base, CFile::begin);
     int legacyCode = 0;
@@ -34,10 +35,10 @@ int OrvReadKindHeader(CFile* file, const OrvKindForms& forms, OrvBlockHeader* he
       setCode(0);
       return kOrvFormLegacy;
     }
-    setCode(forms.keepLegacyCode && legacyCode != 0 ? legacyCode : 1002);
+    setCode(forms.keepLegacyCode && legacyCode != 0 ? legacyCode : kOrvErrorNotProject);
     return kOrvFormNone;
   } catch (const CException&) {
-    setCode(102);
+    setCode(kOrvErrorShortRead);
     return kOrvFormNone;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_scrambler.h"
@@ -52,14 +53,14 @@ int OrvLegacyHeaderCheck(uint8_t* header, int* code, const char* password) {
     if (code) *code = value;
     return 0;
   };
-  if (header == nullptr) return fail(1001);
-  if (orv_le::GetI32(header) != kOrvLegacyHeaderSize) return fail(1001);
+  if (header == nullptr) return fail(kOrvErrorLegacyHeader);
+  if (orv_le::GetI32(header) != kOrvLegacyHeaderSize) return fail(kOrvErrorLegacyHeader);
   const uint32_t sum = OrvLegacyHeaderSum(header + kCheckedFrom, kOrvLegacyHeaderSize - kCheckedFrom);
-  if (sum != orv_le::GetU32(header + 8)) return fail(1001);
-  if ((orv_le::GetU32(header + 12) & 0x7FFFu) > 0) return fail(1004);
+  if (sum != orv_le::GetU32(header + 8)) return fail(kOrvErrorLegacyHeader);
+  if ((orv_le::GetU32(header + 12) & 0x7FFFu) > 0) return fail(kOrvErrorNeedsNewerReader);
   if (SignatureIs(header, "Orvista Ver5") || SignatureIs(header, "Orvista Ver4")) return 1;
-  if (password == nullptr) return header[kPasswordAt] == 0 ? 1 : fail(1005);
-  if (*password == 0) return fail(1005);
+  if (password == nullptr) return header[kPasswordAt] == 0 ? 1 : fail(kOrvErrorPassword);
+  if (*password == 0) return fail(kOrvErrorPassword);
   uint8_t copy[kOrvLegacyHeaderSize];
   std::memcpy(copy, header, sizeof copy);
   const std::string key = OrvLegacyHeaderKey();
@@ -67,7 +68,7 @@ int OrvLegacyHeaderCheck(uint8_t* header, int* code, const char* password) {
   const std::string stored = StoredPassword(header);
   if (SignatureIs(header, "Orvista Ver5") && (stored.empty() || stored == password)) return 1;
   std::memcpy(header, copy, sizeof copy);
-  return fail(1005);
+  return fail(kOrvErrorPassword);
 }
 
 int OrvReadLegacyHeader(CFile* file, uint8_t* header, int* code, const char* password) {
@@ -79,7 +80,7 @@ int OrvReadLegacyHeader(CFile* file, uint8_t* header, int* code, const char* pas
     got = 0;
   }
   if (got != static_cast<unsigned>(kOrvLegacyHeaderSize)) {
-    if (code) *code = 102;
+    if (code) *code = kOrvErrorShortRead;
     return 0;
   }
   return OrvLegacyHeaderCheck(header, code, password);

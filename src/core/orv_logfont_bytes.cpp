@@ -1,39 +1,36 @@
 #include "core/orv_logfont_bytes.h"
 
-#include "core/orv_le.h"
+#include "core/orv_field_io.h"
 
-using namespace orv_le;
+namespace {
+
+// The stored LOGFONTW, once for both directions.
+template <class IO, class Font>
+void LogFontFields(IO& io, Font& font) {
+  io.I32(0, font.lfHeight);
+  io.I32(4, font.lfWidth);
+  io.I32(8, font.lfEscapement);
+  io.I32(12, font.lfOrientation);
+  io.I32(16, font.lfWeight);
+  io.U8(20, font.lfItalic);
+  io.U8(21, font.lfUnderline);
+  io.U8(22, font.lfStrikeOut);
+  io.U8(23, font.lfCharSet);
+  io.U8(24, font.lfOutPrecision);
+  io.U8(25, font.lfClipPrecision);
+  io.U8(26, font.lfQuality);
+  io.U8(27, font.lfPitchAndFamily);
+  io.Units(28, font.lfFaceName, plat::kLfFaceSize);
+}
+
+}  // namespace
 
 void OrvStoreLogFont(uint8_t* p, const LOGFONTW& font) {
-  PutI32(p + 0, font.lfHeight);
-  PutI32(p + 4, font.lfWidth);
-  PutI32(p + 8, font.lfEscapement);
-  PutI32(p + 12, font.lfOrientation);
-  PutI32(p + 16, font.lfWeight);
-  p[20] = font.lfItalic;
-  p[21] = font.lfUnderline;
-  p[22] = font.lfStrikeOut;
-  p[23] = font.lfCharSet;
-  p[24] = font.lfOutPrecision;
-  p[25] = font.lfClipPrecision;
-  p[26] = font.lfQuality;
-  p[27] = font.lfPitchAndFamily;
-  PutUtf16(p + 28, font.lfFaceName, plat::kLfFaceSize);
+  OrvFieldStore io(p);
+  LogFontFields(io, font);
 }
 
 void OrvLoadLogFont(const uint8_t* p, LOGFONTW* font) {
-  font->lfHeight = GetI32(p + 0);
-  font->lfWidth = GetI32(p + 4);
-  font->lfEscapement = GetI32(p + 8);
-  font->lfOrientation = GetI32(p + 12);
-  font->lfWeight = GetI32(p + 16);
-  font->lfItalic = p[20];
-  font->lfUnderline = p[21];
-  font->lfStrikeOut = p[22];
-  font->lfCharSet = p[23];
-  font->lfOutPrecision = p[24];
-  font->lfClipPrecision = p[25];
-  font->lfQuality = p[26];
-  font->lfPitchAndFamily = p[27];
-  GetUtf16(p + 28, font->lfFaceName, plat::kLfFaceSize);
+  OrvFieldLoad io(p);
+  LogFontFields(io, *font);
 }

@@ -9,6 +9,7 @@
 #include "core/orv_base_parser.h"
 #include "core/orv_block_data.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
@@ -64,7 +65,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
   if (!path.empty() && IsZippedPath(path)) source.reset(unzip.OpenEntryFile(path));
   if (!source && !path.empty()) source.reset(QyOpenMemFile(path));
   if (!source) {
-    SetCode(code, 100);
+    SetCode(code, kOrvErrorFileNotFound);
     return 0;
   }
   // The whole content in a memory-backed file of the program's file class.
@@ -73,7 +74,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
     source->SeekToBegin();
     QyCopyFileData(source.get(), &memory, -1);
   } catch (const CException&) {
-    SetCode(code, 102);
+    SetCode(code, kOrvErrorShortRead);
     return 0;
   }
   CloseQuietly(source.get());
@@ -83,7 +84,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
 
   int result = LoadProtected(&memory, m_password.c_str(), 0, code, progress);
   if (result == -1 || result == -2) {
-    SetCode(code, 1005);
+    SetCode(code, kOrvErrorPassword);
     return 0;
   }
   if (result < 0) return 0;
@@ -92,7 +93,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
       memory.SeekToBegin();
       result = LoadBinary(&memory, code, progress);
     } catch (const CException&) {
-      SetCode(code, 102);
+      SetCode(code, kOrvErrorShortRead);
       return 0;
     }
     if (!result) return 0;
@@ -112,7 +113,7 @@ int OrvBase::WriteToNewFile(const std::u16string& path, int flags, int* code, Qy
   if (flags & 1) return SaveProtected(path, flags, code, progress);
   std::unique_ptr<QyFile> file(QyCreateFile(path));
   if (!file) {
-    SetCode(code, 101);
+    SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   QyFile::ThrowException throwing(1);
@@ -121,7 +122,7 @@ int OrvBase::WriteToNewFile(const std::u16string& path, int flags, int* code, Qy
     result = SaveBinary(file.get(), code, progress);
     if (result) file->Close();
   } catch (const CException&) {
-    SetCode(code, 111);
+    SetCode(code, kOrvErrorWriteFailed);
     result = 0;
   }
   if (!result) {
@@ -137,7 +138,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
                             QyProgress* progress) {
   QySplitPath parts(path);
   if (path.empty() || parts.Name().empty()) {
-    SetCode(code, 101);
+    SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   // Another process holding the file makes the save wait for another time.
@@ -150,7 +151,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
       probe.reset(QyOpenExisting(path, 1));
     }
     if (!probe) {
-      SetCode(code, 65637);
+      SetCode(code, kOrvErrorFileInUse);
       return 0;
     }
     CloseQuietly(probe.get());
@@ -184,7 +185,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   // link to the old file is not overwritten through it.
   if (zipped && exists) QyDeleteFile(path, 0);
   if (zipped ? !QyZipSingleFile(tempName, path) : !QyMoveFile(tempName, path)) {
-    SetCode(code, 111);
+    SetCode(code, kOrvErrorWriteFailed);
     m_lockMode = lockMode;
     return 0;
   }
@@ -203,7 +204,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
 int OrvBase::SaveSecurityCopy(const char16_t* path, int* code, QyProgress* progress) {
   const std::u16string copyPath = path ? std::u16string(path) : m_securityCopyPath;
   if (copyPath.empty()) {
-    SetCode(code, 101);
+    SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const std::u16string tempName = OrvSafeSaveTempName(copyPath);
@@ -249,7 +250,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
   const std::u16string tempName = OrvSafeSaveTempName(path);
   std::unique_ptr<QyFile> file(QyCreateOutputFile(tempName));
   if (!file) {
-    SetCode(code, 101);
+    SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   OrvXmlWrite writer;
@@ -291,7 +292,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
   }
   file.reset();
   if (!QyMoveFile(tempName, path)) {
-    SetCode(code, 111);
+    SetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   return 1;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/orv_base.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "core/orv_sign.h"
 #include "foundation/qy_codepage.h"
@@ -43,16 +44,16 @@ int OrvBase::SaveProtected(const std::u16string& path, int, int* code, QyProgres
     if (code && value) *code = value;
     return 0;
   };
-  if (m_password.empty()) return fail(1005);
+  if (m_password.empty()) return fail(kOrvErrorPassword);
   QyCrypt cipher;
-  if (!KeyFromPassword(m_password, &cipher)) return fail(1005);
+  if (!KeyFromPassword(m_password, &cipher)) return fail(kOrvErrorPassword);
   std::unique_ptr<QyFile> target(QyCreateFile(path));
-  if (!target) return fail(101);
+  if (!target) return fail(kOrvErrorNotCreatable);
   std::unique_ptr<QyFile> temp(QyCreateTempFile(1));
   if (!temp) {
     Release(target);
     QyDeleteFile(path, 0);
-    return fail(101);
+    return fail(kOrvErrorNotCreatable);
   }
   QyFile::ThrowException throwing(1);
   try {
@@ -78,7 +79,7 @@ int OrvBase::SaveProtected(const std::u16string& path, int, int* code, QyProgres
     Release(temp);
     Release(target);
     QyDeleteFile(path, 0);
-    return fail(111);
+    return fail(kOrvErrorWriteFailed);
   }
   Release(temp);
   target.reset();
@@ -106,14 +107,14 @@ int OrvBase::LoadProtected(QyFile* file, const char16_t* password, int, int* cod
     if (!stored.Read(file, static_cast<uint64_t>(sectionLength), &cipher)) return -2;
     std::unique_ptr<QyFile> temp(QyCreateTempFile(1));
     if (!temp) {
-      if (code) *code = 101;
+      if (code) *code = kOrvErrorNotCreatable;
       return -3;
     }
     file->SeekToBegin();
     cipher.DecryptFile(file, temp.get(), static_cast<int64_t>(dataLength), progress);
     if (std::memcmp(cipher.digest, stored.GetDigest(), OrvSignList::kDigestSize) != 0) {
       Release(temp);
-      if (code) *code = 1015;
+      if (code) *code = kOrvErrorDigest;
       return -4;
     }
     SetSignList(&stored);
@@ -122,13 +123,13 @@ int OrvBase::LoadProtected(QyFile* file, const char16_t* password, int, int* cod
     try {
       result = LoadBinary(temp.get(), code, progress);
     } catch (const CException&) {
-      if (code) *code = 102;
+      if (code) *code = kOrvErrorShortRead;
       result = 0;
     }
     Release(temp);
     return result;
   } catch (const CException&) {
-    if (code) *code = 102;
+    if (code) *code = kOrvErrorShortRead;
     return 0;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/orv_le.h"
+#include "core/orv_field_io.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 
@@ -33,14 +33,23 @@ int ScaleDispControl::IsShownAt(const ScaleDispControl& control, double s) {
   return hi >= maximum && minimum >= lo ? 1 : 0;
 }
 
+namespace {
+
+template <class IO, class Control>
+void ScaleDispControlFields(IO& io, Control& control) {
+  io.I32(0, control.Ctrl);
+  io.F32(4, control.MinDenomi);
+  io.F32(8, control.MaxDenomi);
+}
+
+}  // namespace
+
 void ScaleDispControl::StoreTo(uint8_t* bytes) const {
-  orv_le::PutI32(bytes, Ctrl);
-  orv_le::PutF32(bytes + 4, MinDenomi);
-  orv_le::PutF32(bytes + 8, MaxDenomi);
+  OrvFieldStore io(bytes);
+  ScaleDispControlFields(io, *this);
 }
 
 void ScaleDispControl::LoadFrom(const uint8_t* bytes) {
-  Ctrl = orv_le::GetI32(bytes);
-  MinDenomi = orv_le::GetF32(bytes + 4);
-  MaxDenomi = orv_le::GetF32(bytes + 8);
+  OrvFieldLoad io(bytes);
+  ScaleDispControlFields(io, *this);
 }

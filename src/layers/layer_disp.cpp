@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/orv_block_io.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
@@ -52,36 +53,42 @@ bool LayerDisp::Equals(const LayerDisp& other) const {
          std::memcmp(scaleA, scaleB, sizeof(scaleA)) == 0;
 }
 
+namespace {
+
+// The display record's fields, once for both directions.
+template <class IO, class Disp>
+void LayerDispFields(IO& io, Disp& d) {
+  io.Bytes(16, d.LDShape, 8);
+  io.Bytes(24, d.LDAttrib, 8);
+  io.U8(32, d.Horzontal);
+  io.U8(33, d.SizeFix);
+  io.U8(34, d.NoGdiplus);
+  io.U8(35, d.NoMark);
+  io.Bytes(36, d.LDExtra, 4);
+  io.U32(40, d.FontColor);
+  if constexpr (IO::kStoring)
+    OrvStoreLogFont(io.At(44), d.Font);
+  else
+    OrvLoadLogFont(io.At(44), &d.Font);
+  io.Nested(136, d.LDScale);
+}
+
+}  // namespace
+
 int LayerDisp::Read(CFile* file, uint64_t /*length*/) {
   uint8_t record[kRecordSize];
   if (file == nullptr || file->Read(record, kRecordSize) != kRecordSize) return 0;
   if (GetI32(record) != kRecordSize) return 0;
-  std::memcpy(LDShape, record + 16, 8);
-  std::memcpy(LDAttrib, record + 24, 8);
-  Horzontal = record[32];
-  SizeFix = record[33];
-  NoGdiplus = record[34];
-  NoMark = record[35];
-  std::memcpy(LDExtra, record + 36, 4);
-  FontColor = GetU32(record + 40);
-  OrvLoadLogFont(record + 44, &Font);
-  LDScale.LoadFrom(record + 136);
+  OrvFieldLoad io(record);
+  LayerDispFields(io, *this);
   return 1;
 }
 
 void LayerDisp::Write(CFile* file) const {
   uint8_t record[kRecordSize] = {};
   PutI32(record, kRecordSize);
-  std::memcpy(record + 16, LDShape, 8);
-  std::memcpy(record + 24, LDAttrib, 8);
-  record[32] = Horzontal;
-  record[33] = SizeFix;
-  record[34] = NoGdiplus;
-  record[35] = NoMark;
-  std::memcpy(record + 36, LDExtra, 4);
-  PutU32(record + 40, FontColor);
-  OrvStoreLogFont(record + 44, Font);
-  LDScale.StoreTo(record + 136);
+  OrvFieldStore io(record);
+  LayerDispFields(io, *this);
   file->Write(record, kRecordSize);
 }
 

@@ -498,6 +498,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
  private:
   class TableLink;
+  // The steps of AppendLayerEx over one source layer (orv_layer_append.cpp).
+  class Appender;
+  // Reads the sections of the binary form (orv_layer_file.cpp).
+  friend class OrvLayerBinaryReader;
 
   // The Flag and TM words of record n (1 to count) of a kind with a head.
   bool HeadOf(int kind, int n, uint8_t** valid, uint32_t** flag, int32_t** tm) const;

@@ -175,6 +175,370 @@ int OrvLayer::AppendLayer(OrvLayer* source, uint32_t flags, QyProgress* progress
   return AppendLayerEx(source, flags, 0, progress);
 }
 
+// One append of a source layer to this layer: the numbers the source's
+// records take here (0 for a record not appended), the attribute field maps
+// and the extents before and after the append, handed from step to step.
+class OrvLayer::Appender {
+ public:
+  Appender(OrvLayer& destination, OrvLayer& from, bool convertCoords, uint32_t appendFlags)
+      : dst(destination),
+        src(from),
+        convert(convertCoords),
+        flags(appendFlags),
+        srcNodes(from.m_nodeCount),
+        srcArcs(from.m_arcCount),
+        srcPolygons(from.m_polygonCount),
+        srcPoints(from.m_pointCount) {}
+
+  // Every valid position of the source has a place in this layer's system.
+  bool AllPositionsConvert();
+  bool Reserve();
+  // The extent grows over the source's, taken into this layer's system.
+  void GrowExtent();
+  // Kinds that the source lacks go, with the attribute bits of dropped kinds.
+  void DropMissingKinds();
+  void BuildFieldMaps();
+  void AppendNetwork();
+  void AppendPoints();
+  void AppendCells();
+
+ private:
+  void AppendNodes();
+  void AppendArcs();
+  // The arc lists of the appended nodes renumbered to the appended arcs.
+  void RenumberNodeArcs(int firstNode);
+  void AppendPolygons();
+  // The polygon type after the append: the source's when this layer has no
+  // polygons of its own, else 1 only when both are of type 1.
+  int PolygonTypeAfterAppend() const;
+  void AppendPolygon(int n, const OrvPolygonRecord& from);
+  // The island lists rebuilt over all polygons.
+  void RebuildIslandLists(int polType);
+  // Union records of one member kind, members renumbered.
+  void AppendUnions(int memberKind, const std::vector<int32_t>& map);
+  // Cells already here move to the grown grid.
+  void RegridExistingCells(const QyDRect& sourceExtent);
+  void AddSourceCells(const QyDRect& sourceExtent);
+
+  void ConvertXy(double* xyz) const;
+  void ConvertPoint(_FPOINT& p) const {
+    if (convert) ConvertInPlace(src, dst, &p, 1);
+  }
+  static int32_t Mapped(const std::vector<int32_t>& map, int32_t signedNumber);
+
+  OrvLayer& dst;
+  OrvLayer& src;
+  const bool convert;
+  uint32_t flags;
+  const int srcNodes, srcArcs, srcPolygons, srcPoints;
+  QyDRect e0, e1;
+  int haveE0 = 0, haveE1 = 0;
+  FieldMap nodeFields, arcFields, polygonFields, pointFields, cellFields;
+  std::vector<int32_t> nodeMap, arcMap, polygonMap, pointMap;
+};
+
+bool OrvLayer::Appender::AllPositionsConvert() {
+  for (int n = 1; n <= srcNodes; ++n) {
+    const OrvNodeRecord& r = src.m_nodes[n];
+    _FPOINT p(r.P[0], r.P[1], r.P[2]);
+    if (r.Valid == 1 && !ConvertInPlace(src, dst, &p, 1)) return false;
+  }
+  for (int n = 1; n <= srcPoints; ++n) {
+    const OrvPointRecord& r = src.m_points[n];
+    _FPOINT p(r.P[0], r.P[1], r.P[2]);
+    if (r.Valid == 1 && !ConvertInPlace(src, dst, &p, 1)) return false;
+  }
+  std::vector<_FPOINT> vertices;
+  for (int n = 1; n <= srcArcs; ++n) {
+    const OrvArcRecord& r = src.m_arcs[n];
+    if (r.Valid != 1 || r.AP == nullptr) continue;
+    vertices.resize(static_cast<size_t>(r.PointCount));
+    for (int i = 0; i < r.PointCount; ++i) vertices[i] = _FPOINT(r.AP[3 * i], r.AP[3 * i + 1], r.AP[3 * i + 2]);
+    if (!ConvertInPlace(src, dst, vertices.data(), r.PointCount)) return false;
+  }
+  return true;
+}
+
+bool OrvLayer::Appender::Reserve() {
+  return dst.ReserveArcs(srcArcs + 10) && dst.ReserveNodes(srcNodes + 10) && dst.ReservePolygons(srcPolygons + 10) &&
+         dst.ReservePoints(srcPoints + 10);
+}
+
+void OrvLayer::Appender::GrowExtent() {
+  haveE0 = dst.GetExtentRect(&e0);
+  QyDRect cover;
+  bool have = haveE0 && src.GetExtentRect(&cover) && !src.IsPaper();
+  if (have && convert) {
+    QyDRect converted;
+    have = src.TransformRectCorners(cover, dst, converted, nullptr) && std::isfinite(converted.x1) &&
+           std::isfinite(converted.y1) && std::isfinite(converted.x2) && std::isfinite(converted.y2);
+    cover = converted;
+  } else if (have && src.IsDegrees() != dst.IsDegrees()) {
+    have = false;
+  }
+  CoordBlock grown = dst.GetBlock();
+  if (have && WidenExtent(grown, e0, cover) && !dst.IsSameBlock(grown, 0)) dst.SetCoordBlock(grown);
+  haveE1 = dst.GetExtentRect(&e1);
+}
+
+void OrvLayer::Appender::DropMissingKinds() {
+  if (!src.ContainsArcs()) flags &= ~kNodesArcs;
+  if (!src.ContainsPolygons() || !(flags & kNodesArcs)) flags &= ~kPolygons;
+  if (!src.ContainsPoints()) flags &= ~kPoints;
+  if (!src.ContainsGridCells()) flags &= ~(kCells | kCellFields);
+  if (!(flags & kNodesArcs)) flags &= ~(kArcFields | kNodeFields);
+  if (!(flags & kPolygons)) flags &= ~kPolygonFields;
+  if (!(flags & kPoints)) flags &= ~kPointFields;
+}
+
+void OrvLayer::Appender::BuildFieldMaps() {
+  struct Kind {
+    uint32_t copyBit, addBit;
+    int kind;
+    FieldMap* map;
+  };
+  const Kind kinds[] = {{kNodeFields, kAddNodeFields, kOrvKindNode, &nodeFields},
+                        {kArcFields, kAddArcFields, kOrvKindArc, &arcFields},
+                        {kPolygonFields, kAddPolygonFields, kOrvKindPolygon, &polygonFields},
+                        {kPointFields, kAddPointFields, kOrvKindPoint, &pointFields},
+                        {kCellFields, kAddCellFields, kOrvKindGridCell, &cellFields}};
+  for (const Kind& k : kinds)
+    if (flags & k.copyBit) k.map->Build(src.GetKindDb(k.kind), dst.GetKindDb(k.kind), flags & k.addBit);
+  nodeMap.assign(static_cast<size_t>(srcNodes) + 10, 0);
+  arcMap.assign(static_cast<size_t>(srcArcs) + 10, 0);
+  polygonMap.assign(static_cast<size_t>(srcPolygons) + 10, 0);
+  pointMap.assign(static_cast<size_t>(srcPoints) + 10, 0);
+}
+
+void OrvLayer::Appender::ConvertXy(double* xyz) const {
+  if (!convert) return;
+  _FPOINT p(xyz[0], xyz[1], xyz[2]);
+  ConvertInPlace(src, dst, &p, 1);
+  xyz[0] = p.x;
+  xyz[1] = p.y;
+}
+
+int32_t OrvLayer::Appender::Mapped(const std::vector<int32_t>& map, int32_t signedNumber) {
+  const int32_t n = signedNumber < 0 ? -signedNumber : signedNumber;
+  if (n < 1 || static_cast<size_t>(n) >= map.size()) return 0;
+  return signedNumber < 0 ? -map[static_cast<size_t>(n)] : map[static_cast<size_t>(n)];
+}
+
+void OrvLayer::Appender::AppendUnions(int memberKind, const std::vector<int32_t>& map) {
+  const int count = src.RawCount(20 + memberKind);
+  for (int u = 1; u <= count; ++u) {
+    const OrvUnionRecord* onion = src.GetAuxRecord(memberKind, u, 0);
+    if (onion == nullptr) continue;
+    QyArray<int> members;
+    for (int i = 0; i < onion->MemberCount; ++i) members.Add(Mapped(map, onion->Members[i]));
+    const int added = dst.AddUnionFromList(memberKind, members);
+    if (added) dst.SetUnionPilot(memberKind, added, onion->Pilot, 1);
+  }
+}
+
+void OrvLayer::Appender::AppendNetwork() {
+  if (!(flags & kNodesArcs)) return;
+  const int firstNode = dst.m_nodeCount + 1;
+  AppendNodes();
+  AppendArcs();
+  RenumberNodeArcs(firstNode);
+  AppendUnions(kOrvKindArc, arcMap);
+  AppendUnions(kOrvKindNode, nodeMap);
+  if (flags & kPolygons) AppendPolygons();
+  dst.UpdateBounds();
+}
+
+void OrvLayer::Appender::AppendNodes() {
+  OrvDb* table = dst.GetKindDb(kOrvKindNode);
+  for (int n = 1; n <= srcNodes; ++n) {
+    const OrvNodeRecord& from = src.m_nodes[n];
+    if (from.Valid != 1) continue;
+    _FPOINT position(from.P[0], from.P[1], from.P[2]);
+    ConvertPoint(position);
+    const int added = dst.AddNode(1, from.ArcCount, &position, -999);
+    if (added == 0) continue;
+    OrvNodeRecord& to = dst.m_nodes[added];
+    if (from.ArcCount > 0 && from.Arcs) {
+      to.Arcs = static_cast<int32_t*>(dst.ReallocVertexBuffer(to.Arcs, 0, from.ArcCount * sizeof(int32_t)));
+      if (to.Arcs) std::memcpy(to.Arcs, from.Arcs, from.ArcCount * sizeof(int32_t));
+      to.ArcCount = to.Arcs ? from.ArcCount : 0;
+    }
+    nodeMap[static_cast<size_t>(n)] = added;
+    if (flags & kCopyFlag) to.Flag = from.Flag;
+    InitRecord(table, added);
+    nodeFields.Copy(src.GetKindDb(kOrvKindNode), n, table, added);
+    if (flags & kCopyTime) to.TM = from.TM;
+  }
+}
+
+void OrvLayer::Appender::AppendArcs() {
+  OrvDb* table = dst.GetKindDb(kOrvKindArc);
+  for (int n = 1; n <= srcArcs; ++n) {
+    const OrvArcRecord& from = src.m_arcs[n];
+    if (from.Valid != 1) continue;
+    const int added = dst.AddArcBuffer(1, from.PointCount, Mapped(nodeMap, from.N1), Mapped(nodeMap, from.N2), -999);
+    if (added == 0) continue;
+    OrvArcRecord& to = dst.m_arcs[added];
+    if (to.AP && from.AP) {
+      std::memcpy(to.AP, from.AP, static_cast<size_t>(from.PointCount) * 3 * sizeof(double));
+      if (convert)
+        for (int i = 0; i < from.PointCount; ++i) ConvertXy(to.AP + 3 * i);
+    }
+    std::memcpy(to.CP, from.CP, sizeof(to.CP));
+    if (to.CP[0] != 0 || to.CP[1] != 0) ConvertXy(to.CP);
+    if (flags & kCopyFlag) to.Flag = from.Flag;
+    arcMap[static_cast<size_t>(n)] = added;
+    InitRecord(table, added);
+    arcFields.Copy(src.GetKindDb(kOrvKindArc), n, table, added);
+    if (flags & kCopyTime) to.TM = from.TM;
+  }
+}
+
+void OrvLayer::Appender::RenumberNodeArcs(int firstNode) {
+  for (int n = firstNode; n <= dst.m_nodeCount; ++n) {
+    OrvNodeRecord& node = dst.m_nodes[n];
+    for (int i = 0; i < node.ArcCount; ++i) node.Arcs[i] = Mapped(arcMap, node.Arcs[i]);
+  }
+}
+
+int OrvLayer::Appender::PolygonTypeAfterAppend() const {
+  bool destinationHasPolygons = false;
+  for (int p = 1; p <= dst.m_polygonCount && !destinationHasPolygons; ++p)
+    destinationHasPolygons = dst.m_polygons[p].Valid == 1 && !(dst.m_polygons[p].Flag & kOrvFlagHole);
+  return destinationHasPolygons ? (dst.m_polType == 1 && src.m_polType == 1 ? 1 : 0) : (src.m_polType == 1 ? 1 : 0);
+}
+
+void OrvLayer::Appender::AppendPolygons() {
+  const int polType = PolygonTypeAfterAppend();
+  int appended = 0;
+  for (int n = 1; n <= srcPolygons; ++n) {
+    const OrvPolygonRecord& from = src.m_polygons[n];
+    if (from.Valid != 1) continue;
+    AppendPolygon(n, from);
+    ++appended;
+  }
+  OrvDb* table = dst.GetKindDb(kOrvKindPolygon);
+  if (table) table->SetRecordCount(dst.m_polygonCount);
+  if (appended > 0) RebuildIslandLists(polType);
+  dst.LinkArcsToPolygons(0);
+  AppendUnions(kOrvKindPolygon, polygonMap);
+}
+
+void OrvLayer::Appender::AppendPolygon(int n, const OrvPolygonRecord& from) {
+  const int added = dst.m_polygonCount + 1;
+  dst.m_polygonCount = added;
+  OrvPolygonRecord& to = dst.m_polygons[added];
+  std::memset(static_cast<void*>(&to), 0, sizeof(to));
+  to.Valid = 1;
+  if (flags & kCopyFlag) to.Flag = from.Flag;
+  if (from.Flag & kOrvFlagHole) to.Flag |= kOrvFlagHole;
+  else dst.StampRecord(kOrvKindPolygon, added, 0);
+  if (from.BoundaryCount > 0 && from.PBA) {
+    to.PBA = static_cast<int32_t*>(std::malloc(static_cast<size_t>(from.BoundaryCount) * sizeof(int32_t)));
+    if (to.PBA) {
+      for (int i = 0; i < from.BoundaryCount; ++i) to.PBA[i] = Mapped(arcMap, from.PBA[i]);
+      to.BoundaryCount = from.BoundaryCount;
+    }
+  }
+  std::memcpy(to.CP, from.CP, sizeof(to.CP));
+  if (to.CP[2] != 0) ConvertXy(to.CP);
+  polygonMap[static_cast<size_t>(n)] = added;
+  if (flags & kPolygonFields) {
+    OrvDb* table = dst.GetKindDb(kOrvKindPolygon);
+    InitRecord(table, added);
+    polygonFields.Copy(src.GetKindDb(kOrvKindPolygon), n, table, added);
+  }
+  if (flags & kCopyTime) to.TM = from.TM;
+}
+
+void OrvLayer::Appender::RebuildIslandLists(int polType) {
+  for (int p = 0; p <= dst.m_polygonCount; ++p) {
+    dst.FreeVertexBuffer(dst.m_polygons[p].PCH);
+    dst.m_polygons[p].PCH = nullptr;
+    dst.m_polygons[p].ChildCount = 0;
+  }
+  std::memset(static_cast<void*>(&dst.m_polygons[0]), 0, sizeof(dst.m_polygons[0]));
+  dst.UpdateBounds();
+  dst.m_polType = polType;
+  dst.RebuildIslands(nullptr);
+}
+
+void OrvLayer::Appender::AppendPoints() {
+  if (!(flags & kPoints)) return;
+  OrvDb* table = dst.GetKindDb(kOrvKindPoint);
+  for (int n = 1; n <= srcPoints; ++n) {
+    const OrvPointRecord& from = src.m_points[n];
+    if (from.Valid != 1) continue;
+    _FPOINT position(from.P[0], from.P[1], from.P[2]);
+    ConvertPoint(position);
+    const int added = dst.AddPoint(1, &position, -999);
+    if (added == 0) continue;
+    OrvPointRecord& to = dst.m_points[added];
+    if (flags & kCopyFlag) to.Flag = from.Flag;
+    pointMap[static_cast<size_t>(n)] = added;
+    InitRecord(table, added);
+    pointFields.Copy(src.GetKindDb(kOrvKindPoint), n, table, added);
+    if (flags & kCopyTime) to.TM = from.TM;
+  }
+  AppendUnions(kOrvKindPoint, pointMap);
+}
+
+void OrvLayer::Appender::AppendCells() {
+  if (!(flags & kCells) || !haveE1) return;
+  QyDRect sourceExtent;
+  if (!src.GetExtentRect(&sourceExtent) || src.m_gridColumns <= 0 || src.m_gridRows <= 0) return;
+  RegridExistingCells(sourceExtent);
+  AddSourceCells(sourceExtent);
+  dst.SortCells();
+  dst.PackCells(nullptr);
+}
+
+void OrvLayer::Appender::RegridExistingCells(const QyDRect& sourceExtent) {
+  auto rounded = [](double v) { return static_cast<int32_t>(v + 0.5); };
+  if (dst.m_gridColumns < 1 || dst.m_gridRows < 1) {
+    // A layer without a grid takes the source's cell size.
+    const double width = sourceExtent.Width() / src.m_gridColumns;
+    const double height = sourceExtent.Height() / src.m_gridRows;
+    dst.m_gridColumns = rounded(e1.Width() / width);
+    dst.m_gridRows = rounded(e1.Height() / height);
+    return;
+  }
+  if (!haveE0) return;
+  const double width = e0.Width() / dst.m_gridColumns, height = e0.Height() / dst.m_gridRows;
+  dst.m_gridColumns = rounded(e1.Width() / width);
+  dst.m_gridRows = rounded(e1.Height() / height);
+  const int cells = dst.GetCount(kOrvKindGridCell, 1);
+  for (int c = 1; c <= cells; ++c) {
+    OrvGridCellRecord* cell = dst.GetGridCell(c, 0);
+    if (cell == nullptr) continue;
+    int column = 0, row = 0;
+    dst.PointToCell(e0.x1 + cell->Column * width, e0.y1 + cell->Row * height, &column, &row, e1);
+    cell->Column = column;
+    cell->Row = row;
+  }
+}
+
+void OrvLayer::Appender::AddSourceCells(const QyDRect& sourceExtent) {
+  OrvDb* sourceCells = src.GetKindDb(kOrvKindGridCell);
+  OrvDb* cellTable = dst.GetKindDb(kOrvKindGridCell);
+  const int cells = src.GetCount(kOrvKindGridCell, 1);
+  dst.ReserveGridCells(cells + 10);
+  for (int c = 1; c <= cells; ++c) {
+    const OrvGridCellRecord* cell = src.GetGridCell(c, 0);
+    if (cell == nullptr) continue;
+    _FPOINT centre;
+    src.CellCentre(cell->Column, cell->Row, &centre.x, &centre.y, sourceExtent);
+    ConvertPoint(centre);
+    int32_t at[2] = {0, 0};
+    dst.PointToCell(centre.x, centre.y, &at[0], &at[1], e1);
+    const int added = dst.AddCell(at);
+    if (added > 0 && (flags & kCellFields)) {
+      InitRecord(cellTable, added);
+      cellFields.Copy(sourceCells, c, cellTable, added);
+    }
+  }
+}
+
 int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options*/, QyProgress* /*progress*/) {
   if (source == nullptr) return 0;
   const CoordPlan plan = ChooseCoordPlan(*source, *this);
@@ -184,273 +548,17 @@ int OrvLayer::AppendLayerEx(OrvLayer* source, uint32_t flags, uint32_t /*options
   // renumber its nodes.
   if (source->CheckArcs(0x23, nullptr, nullptr) == 1) source->CheckArcs(0x23, nullptr, nullptr);
 
-  const int srcNodes = source->m_nodeCount, srcArcs = source->m_arcCount;
-  const int srcPolygons = source->m_polygonCount, srcPoints = source->m_pointCount;
-  if (plan == CoordPlan::kConvert) {
-    // Every position must have a place in this layer's system before
-    // anything changes.
-    for (int n = 1; n <= srcNodes; ++n) {
-      const OrvNodeRecord& r = source->m_nodes[n];
-      _FPOINT p(r.P[0], r.P[1], r.P[2]);
-      if (r.Valid == 1 && !ConvertInPlace(*source, *this, &p, 1)) return 0;
-    }
-    for (int n = 1; n <= srcPoints; ++n) {
-      const OrvPointRecord& r = source->m_points[n];
-      _FPOINT p(r.P[0], r.P[1], r.P[2]);
-      if (r.Valid == 1 && !ConvertInPlace(*source, *this, &p, 1)) return 0;
-    }
-    std::vector<_FPOINT> vertices;
-    for (int n = 1; n <= srcArcs; ++n) {
-      const OrvArcRecord& r = source->m_arcs[n];
-      if (r.Valid != 1 || r.AP == nullptr) continue;
-      vertices.resize(static_cast<size_t>(r.PointCount));
-      for (int i = 0; i < r.PointCount; ++i) vertices[i] = _FPOINT(r.AP[3 * i], r.AP[3 * i + 1], r.AP[3 * i + 2]);
-      if (!ConvertInPlace(*source, *this, vertices.data(), r.PointCount)) return 0;
-    }
-  }
-
-  if (!ReserveArcs(srcArcs + 10) || !ReserveNodes(srcNodes + 10) || !ReservePolygons(srcPolygons + 10) ||
-      !ReservePoints(srcPoints + 10))
-    return 0;
-
-  // The extent grows over the source's, taken into this layer's system.
-  QyDRect e0, e1;
-  const int haveE0 = GetExtentRect(&e0);
-  {
-    QyDRect cover;
-    bool have = haveE0 && source->GetExtentRect(&cover) && !source->IsPaper();
-    if (have && plan == CoordPlan::kConvert) {
-      QyDRect converted;
-      have = source->TransformRectCorners(cover, *this, converted, nullptr) && std::isfinite(converted.x1) &&
-             std::isfinite(converted.y1) && std::isfinite(converted.x2) && std::isfinite(converted.y2);
-      cover = converted;
-    } else if (have && source->IsDegrees() != IsDegrees()) {
-      have = false;
-    }
-    CoordBlock grown = GetBlock();
-    if (have && WidenExtent(grown, e0, cover) && !IsSameBlock(grown, 0)) SetCoordBlock(grown);
-  }
-  const int haveE1 = GetExtentRect(&e1);
-
-  // Kinds that the source lacks, and the attribute bits of dropped kinds.
-  if (!source->ContainsArcs()) flags &= ~kNodesArcs;
-  if (!source->ContainsPolygons() || !(flags & kNodesArcs)) flags &= ~kPolygons;
-  if (!source->ContainsPoints()) flags &= ~kPoints;
-  if (!source->ContainsGridCells()) flags &= ~(kCells | kCellFields);
-  if (!(flags & kNodesArcs)) flags &= ~(kArcFields | kNodeFields);
-  if (!(flags & kPolygons)) flags &= ~kPolygonFields;
-  if (!(flags & kPoints)) flags &= ~kPointFields;
-
-  FieldMap nodeFields, arcFields, polygonFields, pointFields, cellFields;
-  if (flags & kNodeFields) nodeFields.Build(source->GetKindDb(kOrvKindNode), GetKindDb(kOrvKindNode), flags & kAddNodeFields);
-  if (flags & kArcFields) arcFields.Build(source->GetKindDb(kOrvKindArc), GetKindDb(kOrvKindArc), flags & kAddArcFields);
-  if (flags & kPolygonFields)
-    polygonFields.Build(source->GetKindDb(kOrvKindPolygon), GetKindDb(kOrvKindPolygon), flags & kAddPolygonFields);
-  if (flags & kPointFields)
-    pointFields.Build(source->GetKindDb(kOrvKindPoint), GetKindDb(kOrvKindPoint), flags & kAddPointFields);
-  if (flags & kCellFields)
-    cellFields.Build(source->GetKindDb(kOrvKindGridCell), GetKindDb(kOrvKindGridCell), flags & kAddCellFields);
-
-  auto convert = [&](double* xyz) {
-    if (plan != CoordPlan::kConvert) return;
-    _FPOINT p(xyz[0], xyz[1], xyz[2]);
-    ConvertInPlace(*source, *this, &p, 1);
-    xyz[0] = p.x;
-    xyz[1] = p.y;
-  };
-  auto convertPoint = [&](_FPOINT& p) {
-    if (plan == CoordPlan::kConvert) ConvertInPlace(*source, *this, &p, 1);
-  };
-
-  std::vector<int32_t> nodeMap(static_cast<size_t>(srcNodes) + 10, 0), arcMap(static_cast<size_t>(srcArcs) + 10, 0);
-  std::vector<int32_t> polygonMap(static_cast<size_t>(srcPolygons) + 10, 0);
-  std::vector<int32_t> pointMap(static_cast<size_t>(srcPoints) + 10, 0);
-  auto mapped = [](const std::vector<int32_t>& map, int32_t signedNumber) -> int32_t {
-    const int32_t n = signedNumber < 0 ? -signedNumber : signedNumber;
-    if (n < 1 || static_cast<size_t>(n) >= map.size()) return 0;
-    return signedNumber < 0 ? -map[static_cast<size_t>(n)] : map[static_cast<size_t>(n)];
-  };
-  // Union records of one member kind, members renumbered.
-  auto appendUnions = [&](int memberKind, const std::vector<int32_t>& map) {
-    const int count = source->RawCount(20 + memberKind);
-    for (int u = 1; u <= count; ++u) {
-      const OrvUnionRecord* onion = source->GetAuxRecord(memberKind, u, 0);
-      if (onion == nullptr) continue;
-      QyArray<int> members;
-      for (int i = 0; i < onion->MemberCount; ++i) members.Add(mapped(map, onion->Members[i]));
-      const int added = AddUnionFromList(memberKind, members);
-      if (added) SetUnionPilot(memberKind, added, onion->Pilot, 1);
-    }
-  };
-
-  OrvDb* nodeTable = GetKindDb(kOrvKindNode);
-  OrvDb* arcTable = GetKindDb(kOrvKindArc);
-  OrvDb* polygonTable = GetKindDb(kOrvKindPolygon);
-  OrvDb* pointTable = GetKindDb(kOrvKindPoint);
-
-  if (flags & kNodesArcs) {
-    const int firstNode = m_nodeCount + 1;
-    for (int n = 1; n <= srcNodes; ++n) {
-      const OrvNodeRecord& from = source->m_nodes[n];
-      if (from.Valid != 1) continue;
-      _FPOINT position(from.P[0], from.P[1], from.P[2]);
-      convertPoint(position);
-      const int added = AddNode(1, from.ArcCount, &position, -999);
-      if (added == 0) continue;
-      OrvNodeRecord& to = m_nodes[added];
-      if (from.ArcCount > 0 && from.Arcs) {
-        to.Arcs = static_cast<int32_t*>(ReallocVertexBuffer(to.Arcs, 0, from.ArcCount * sizeof(int32_t)));
-        if (to.Arcs) std::memcpy(to.Arcs, from.Arcs, from.ArcCount * sizeof(int32_t));
-        to.ArcCount = to.Arcs ? from.ArcCount : 0;
-      }
-      nodeMap[static_cast<size_t>(n)] = added;
-      if (flags & kCopyFlag) to.Flag = from.Flag;
-      InitRecord(nodeTable, added);
-      nodeFields.Copy(source->GetKindDb(kOrvKindNode), n, nodeTable, added);
-      if (flags & kCopyTime) to.TM = from.TM;
-    }
-    for (int n = 1; n <= srcArcs; ++n) {
-      const OrvArcRecord& from = source->m_arcs[n];
-      if (from.Valid != 1) continue;
-      const int added = AddArcBuffer(1, from.PointCount, mapped(nodeMap, from.N1), mapped(nodeMap, from.N2), -999);
-      if (added == 0) continue;
-      OrvArcRecord& to = m_arcs[added];
-      if (to.AP && from.AP) {
-        std::memcpy(to.AP, from.AP, static_cast<size_t>(from.PointCount) * 3 * sizeof(double));
-        if (plan == CoordPlan::kConvert)
-          for (int i = 0; i < from.PointCount; ++i) convert(to.AP + 3 * i);
-      }
-      std::memcpy(to.CP, from.CP, sizeof(to.CP));
-      if (to.CP[0] != 0 || to.CP[1] != 0) convert(to.CP);
-      if (flags & kCopyFlag) to.Flag = from.Flag;
-      arcMap[static_cast<size_t>(n)] = added;
-      InitRecord(arcTable, added);
-      arcFields.Copy(source->GetKindDb(kOrvKindArc), n, arcTable, added);
-      if (flags & kCopyTime) to.TM = from.TM;
-    }
-    for (int n = firstNode; n <= m_nodeCount; ++n) {
-      OrvNodeRecord& node = m_nodes[n];
-      for (int i = 0; i < node.ArcCount; ++i) node.Arcs[i] = mapped(arcMap, node.Arcs[i]);
-    }
-    appendUnions(kOrvKindArc, arcMap);
-    appendUnions(kOrvKindNode, nodeMap);
-
-    if (flags & kPolygons) {
-      bool destinationHasPolygons = false;
-      for (int p = 1; p <= m_polygonCount && !destinationHasPolygons; ++p)
-        destinationHasPolygons = m_polygons[p].Valid == 1 && !(m_polygons[p].Flag & kOrvFlagHole);
-      const int polType = destinationHasPolygons ? (m_polType == 1 && source->m_polType == 1 ? 1 : 0)
-                                                 : (source->m_polType == 1 ? 1 : 0);
-      int appended = 0;
-      for (int n = 1; n <= srcPolygons; ++n) {
-        const OrvPolygonRecord& from = source->m_polygons[n];
-        if (from.Valid != 1) continue;
-        const int added = m_polygonCount + 1;
-        m_polygonCount = added;
-        OrvPolygonRecord& to = m_polygons[added];
-        std::memset(static_cast<void*>(&to), 0, sizeof(to));
-        to.Valid = 1;
-        if (flags & kCopyFlag) to.Flag = from.Flag;
-        if (from.Flag & kOrvFlagHole) to.Flag |= kOrvFlagHole;
-        else StampRecord(kOrvKindPolygon, added, 0);
-        if (from.BoundaryCount > 0 && from.PBA) {
-          to.PBA = static_cast<int32_t*>(std::malloc(static_cast<size_t>(from.BoundaryCount) * sizeof(int32_t)));
-          if (to.PBA) {
-            for (int i = 0; i < from.BoundaryCount; ++i) to.PBA[i] = mapped(arcMap, from.PBA[i]);
-            to.BoundaryCount = from.BoundaryCount;
-          }
-        }
-        std::memcpy(to.CP, from.CP, sizeof(to.CP));
-        if (to.CP[2] != 0) convert(to.CP);
-        polygonMap[static_cast<size_t>(n)] = added;
-        if (flags & kPolygonFields) {
-          InitRecord(polygonTable, added);
-          polygonFields.Copy(source->GetKindDb(kOrvKindPolygon), n, polygonTable, added);
-        }
-        if (flags & kCopyTime) to.TM = from.TM;
-        ++appended;
-      }
-      if (polygonTable) polygonTable->SetRecordCount(m_polygonCount);
-      if (appended > 0) {
-        for (int p = 0; p <= m_polygonCount; ++p) {
-          FreeVertexBuffer(m_polygons[p].PCH);
-          m_polygons[p].PCH = nullptr;
-          m_polygons[p].ChildCount = 0;
-        }
-        std::memset(static_cast<void*>(&m_polygons[0]), 0, sizeof(m_polygons[0]));
-        UpdateBounds();
-        m_polType = polType;
-        RebuildIslands(nullptr);
-      }
-      LinkArcsToPolygons(0);
-      appendUnions(kOrvKindPolygon, polygonMap);
-    }
-    UpdateBounds();
-  }
-
-  if (flags & kPoints) {
-    for (int n = 1; n <= srcPoints; ++n) {
-      const OrvPointRecord& from = source->m_points[n];
-      if (from.Valid != 1) continue;
-      _FPOINT position(from.P[0], from.P[1], from.P[2]);
-      convertPoint(position);
-      const int added = AddPoint(1, &position, -999);
-      if (added == 0) continue;
-      OrvPointRecord& to = m_points[added];
-      if (flags & kCopyFlag) to.Flag = from.Flag;
-      pointMap[static_cast<size_t>(n)] = added;
-      InitRecord(pointTable, added);
-      pointFields.Copy(source->GetKindDb(kOrvKindPoint), n, pointTable, added);
-      if (flags & kCopyTime) to.TM = from.TM;
-    }
-    appendUnions(kOrvKindPoint, pointMap);
-  }
-
-  if ((flags & kCells) && haveE1) {
-    QyDRect sourceExtent;
-    if (source->GetExtentRect(&sourceExtent) && source->m_gridColumns > 0 && source->m_gridRows > 0) {
-      auto rounded = [](double v) { return static_cast<int32_t>(v + 0.5); };
-      if (m_gridColumns < 1 || m_gridRows < 1) {
-        const double width = sourceExtent.Width() / source->m_gridColumns;
-        const double height = sourceExtent.Height() / source->m_gridRows;
-        m_gridColumns = rounded(e1.Width() / width);
-        m_gridRows = rounded(e1.Height() / height);
-      } else if (haveE0) {
-        const double width = e0.Width() / m_gridColumns, height = e0.Height() / m_gridRows;
-        m_gridColumns = rounded(e1.Width() / width);
-        m_gridRows = rounded(e1.Height() / height);
-        const int cells = GetCount(kOrvKindGridCell, 1);
-        for (int c = 1; c <= cells; ++c) {
-          OrvGridCellRecord* cell = GetGridCell(c, 0);
-          if (cell == nullptr) continue;
-          int column = 0, row = 0;
-          PointToCell(e0.x1 + cell->Column * width, e0.y1 + cell->Row * height, &column, &row, e1);
-          cell->Column = column;
-          cell->Row = row;
-        }
-      }
-      OrvDb* sourceCells = source->GetKindDb(kOrvKindGridCell);
-      OrvDb* cellTable = GetKindDb(kOrvKindGridCell);
-      const int cells = source->GetCount(kOrvKindGridCell, 1);
-      ReserveGridCells(cells + 10);
-      for (int c = 1; c <= cells; ++c) {
-        const OrvGridCellRecord* cell = source->GetGridCell(c, 0);
-        if (cell == nullptr) continue;
-        _FPOINT centre;
-        source->CellCentre(cell->Column, cell->Row, &centre.x, &centre.y, sourceExtent);
-        convertPoint(centre);
-        int32_t at[2] = {0, 0};
-        PointToCell(centre.x, centre.y, &at[0], &at[1], e1);
-        const int added = AddCell(at);
-        if (added > 0 && (flags & kCellFields)) {
-          InitRecord(cellTable, added);
-          cellFields.Copy(sourceCells, c, cellTable, added);
-        }
-      }
-      SortCells();
-      PackCells(nullptr);
-    }
-  }
+  Appender append(*this, *source, plan == CoordPlan::kConvert, flags);
+  // Every position must have a place in this layer's system before anything
+  // changes.
+  if (plan == CoordPlan::kConvert && !append.AllPositionsConvert()) return 0;
+  if (!append.Reserve()) return 0;
+  append.GrowExtent();
+  append.DropMissingKinds();
+  append.BuildFieldMaps();
+  append.AppendNetwork();
+  append.AppendPoints();
+  append.AppendCells();
 
   RefreshStates(0xFFFF);
   SetModified(1);

@@ -15,6 +15,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
@@ -59,6 +60,31 @@ enum : int {
   kEntryGrid = 15,
   kEntryAccess = 17,
   kEntryState = 19,
+};
+
+// Record array directory of the geometry record.
+enum : int {
+  kArrayNodes = 0,
+  kArrayArcs = 1,
+  kArrayPolygons = 2,
+  kArrayPoints = 3,
+  kArrayNormalPoints = 4,
+  kArrayNodeUnions = 5,  // to 8: node, arc, polygon and point unions
+  kArraySecondCoordBlock = 9,
+  kArrayEntries = 16,
+};
+// The kinds whose record counts the array directory holds, in its order.
+constexpr int kStoredKindCount = 9;
+constexpr int kStoredKinds[kStoredKindCount] = {kOrvKindNode,        kOrvKindArc,         kOrvKindPolygon,
+                                                kOrvKindPoint,       kOrvKindNormalPoint, kOrvKindNodeUnion,
+                                                kOrvKindArcUnion,    kOrvKindPolygonUnion, kOrvKindPointUnion};
+
+// Part flags of a save or a load.
+enum : uint32_t {
+  kPartRecords = 0x1,       // the record arrays and their lists
+  kPartTables = 0x2,        // the attribute tables (on load: their records)
+  kPartImage = 0x4,         // the background image settings
+  kPartObjectTables = 0x10, // the object's blob and text tables
 };
 
 int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
@@ -212,7 +238,7 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
   int localCode = 0;
   if (code == nullptr) code = &localCode;
   if (file == nullptr) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   const uint32_t what = static_cast<uint32_t>(flags);
@@ -225,7 +251,7 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
 
     OrvBlockHeader header(kOrvKindLayer);
     if (!header.WriteTo(file)) {
-      *code = 103;
+      *code = kOrvErrorWriteException;
       return 0;
     }
     uint8_t head[kHeadSize] = {};
@@ -260,11 +286,11 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     dir[kEntryGeometry].length = kGeometrySize;
     dir[kEntryGeometry].offset = geometryPosition - base;
 
-    if (what & 1) {
-      OrvBlockEntry arrays[16];
+    if (what & kPartRecords) {
+      OrvBlockEntry arrays[kArrayEntries];
       const int64_t listStart = Position(file);
       auto cancelled = [&]() {
-        *code = 9;
+        *code = kOrvErrorCancelled;
         return 0;
       };
       for (int n = 1; n <= m_nodeCount; ++n) {
@@ -308,28 +334,28 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
         entry->offset = Position(file) - base;
         WriteChunked(file, image.data(), image.size());
       };
-      writeArray(&arrays[0], m_nodeCount, OrvNodeRecord::kStoredSize,
+      writeArray(&arrays[kArrayNodes], m_nodeCount, OrvNodeRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_nodes[n].StoreTo(b); });
       if (counter.Advance(m_nodeCount)) return cancelled();
-      writeArray(&arrays[1], m_arcCount, OrvArcRecord::kStoredSize,
+      writeArray(&arrays[kArrayArcs], m_arcCount, OrvArcRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_arcs[n].StoreTo(b); });
       if (counter.Advance(m_arcCount)) return cancelled();
-      writeArray(&arrays[2], m_polygonCount, OrvPolygonRecord::kStoredSize,
+      writeArray(&arrays[kArrayPolygons], m_polygonCount, OrvPolygonRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_polygons[n].StoreTo(b); });
       if (counter.Advance(m_polygonCount)) return cancelled();
-      writeArray(&arrays[3], m_pointCount, OrvPointRecord::kStoredSize,
+      writeArray(&arrays[kArrayPoints], m_pointCount, OrvPointRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_points[n].StoreTo(b); });
       if (counter.Advance(m_pointCount)) return cancelled();
-      writeArray(&arrays[4], m_normalCount, OrvNormalPointRecord::kStoredSize,
+      writeArray(&arrays[kArrayNormalPoints], m_normalCount, OrvNormalPointRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_normalPoints[n].StoreTo(b); });
       for (int slot = 0; slot < 4; ++slot) {
         const OrvUnionRecord* unions = m_unions[slot];
-        writeArray(&arrays[5 + slot], m_unionCount[slot], OrvUnionRecord::kStoredSize,
+        writeArray(&arrays[kArrayNodeUnions + slot], m_unionCount[slot], OrvUnionRecord::kStoredSize,
                    [&](int n, uint8_t* b) { unions[n].StoreTo(b); });
         if (counter.Advance(m_unionCount[slot])) return cancelled();
       }
       if (reinterpret_cast<const uint8_t*>(&m_secondCoordBlock)[0] != 0)
-        OrvBlockWriteArray(file, &arrays[9], &m_secondCoordBlock, kCoordBlockSize, 1, base, 0);
+        OrvBlockWriteArray(file, &arrays[kArraySecondCoordBlock], &m_secondCoordBlock, kCoordBlockSize, 1, base, 0);
       StoreEntries(geometry + kGeometryEntries, arrays, 16);
       const int64_t end = Position(file);
       SeekTo(file, geometryPosition);
@@ -337,7 +363,7 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       SeekTo(file, end);
     }
 
-    if (what & 2) {
+    if (what & kPartTables) {
       uint8_t tables[kTablesSize] = {};
       PutI32(tables, kTablesSize);
       const int64_t tablesPosition = Position(file);
@@ -372,7 +398,7 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       dir[kEntryDisp].offset = start - base;
     }
 
-    if (what & 4) {
+    if (what & kPartImage) {
       // The image settings; no raster image is embedded (the entry stays zero).
       uint8_t imageRecord[kImageSize] = {};
       PutI32(imageRecord, kImageSize);
@@ -412,12 +438,12 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     m_scaleControl.StoreTo(scale);
     OrvBlockWriteArray(file, &dir[kEntryScale], scale, ScaleDispControl::kSize, 1, base, 0);
 
-    if (what & 16) {
+    if (what & kPartObjectTables) {
       WriteIdBlobsBlock(file, &dir[kEntryIdBlobs], base);
       WriteNamedBlobsBlock(file, &dir[kEntryNamedBlobs], base);
     }
     if (!m_keyList.empty()) WriteParamsBlock(file, &dir[kEntryParams], base);
-    if (what & 16) WriteNamedTextsBlock(file, &dir[kEntryNamedTexts], base);
+    if (what & kPartObjectTables) WriteNamedTextsBlock(file, &dir[kEntryNamedTexts], base);
     if (m_xmlObject) WriteXmlObjectBlock(file, &dir[kEntryXml], base);
 
     if (m_gridColumns > 0 && m_gridRows > 0 && GetCount(kOrvKindGridCell, 0) > 0) {
@@ -453,10 +479,10 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     file->Write(head, kHeadSize);
     SeekTo(file, end);
   } catch (const CException&) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   } catch (const std::bad_alloc&) {
-    *code = 103;
+    *code = kOrvErrorWriteException;
     return 0;
   }
   SetModified(0);
@@ -483,333 +509,400 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress) {
   return result;
 }
 
-int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags) {
-  int localCode = 0;
-  if (code == nullptr) code = &localCode;
-  const bool keepOlderReader = (static_cast<uint32_t>(*code) & 0x80000000u) != 0;
-  if (file == nullptr) {
-    *code = 102;
-    return 0;
+// The sections of a layer block file read into a layer, one step per
+// section. A step that meets damage it cannot pass throws LoadFailure.
+class OrvLayerBinaryReader {
+ public:
+  OrvLayerBinaryReader(OrvLayer& layer, CFile* file, QyProgress* progress, uint32_t what)
+      : layer_(layer), file_(file), progress_(progress), what_(what),
+        base_(Position(file)), fileLength_(static_cast<int64_t>(file->GetLength())) {}
+
+  int64_t Base() const { return base_; }
+
+  // False when the block header is not that of a layer this reader takes.
+  bool ReadBlockHeader() {
+    OrvBlockHeader header;
+    int headerCode = 0;
+    return header.ReadFrom(file_, &headerCode) && header.GetKind() == kOrvKindLayer &&
+           header.GetVersion() >= OrvBlockHeader::kVersion;
   }
-  const uint32_t what = static_cast<uint32_t>(flags);
+
+  void ReadSections() {
+    OrvBlockEntry dir[kHeadEntries];
+    ReadHead(dir);
+    ReadTitle(dir[kEntryTitle]);
+    OrvBlockEntry arrays[kArrayEntries];
+    const ListStream lists = ReadGeometry(dir[kEntryGeometry], arrays);
+    if (what_ & kPartRecords) ReadRecordArrays(arrays, lists);
+    if (dir[kEntryTables].length > 0) ReadTables(dir[kEntryTables]);
+    if (dir[kEntryDisp].count > 0) ReadDisplayRecords(dir[kEntryDisp]);
+    if ((what_ & kPartImage) && dir[kEntryImage].length > 0) ReadImageSettings(dir[kEntryImage]);
+    if (dir[kEntryNames].length > 0) ReadRenderNames(dir[kEntryNames]);
+    ReadPathMemoAndScale(dir);
+    ReadObjectTables(dir);
+    if (dir[kEntryGrid].count > 0) ReadGrid(dir[kEntryGrid]);
+    if (dir[kEntryAccess].count > 0) layer_.ReadAccessBlock(file_, &dir[kEntryAccess], base_);
+    if (dir[kEntryState].count > 0) ReadState(dir[kEntryState]);
+  }
+
   // A load that stops part-way keeps the records read so far; a record
   // whose list did not arrive then counts as having none, so that nobody
   // walks a list that is not there.
-  auto dropMissingLists = [this]() {
-    for (int n = 0; n < m_nodeCapacity; ++n)
-      if (m_nodes[n].Arcs == nullptr) m_nodes[n].ArcCount = 0;
-    for (int n = 0; n < m_arcCapacity; ++n)
-      if (m_arcs[n].AP == nullptr && m_arcs[n].Valid == 1) m_arcs[n].PointCount = 0;
-    for (int n = 0; n < m_polygonCapacity; ++n) {
-      OrvPolygonRecord& polygon = m_polygons[n];
+  static void DropMissingLists(OrvLayer& layer) {
+    for (int n = 0; n < layer.m_nodeCapacity; ++n)
+      if (layer.m_nodes[n].Arcs == nullptr) layer.m_nodes[n].ArcCount = 0;
+    for (int n = 0; n < layer.m_arcCapacity; ++n)
+      if (layer.m_arcs[n].AP == nullptr && layer.m_arcs[n].Valid == 1) layer.m_arcs[n].PointCount = 0;
+    for (int n = 0; n < layer.m_polygonCapacity; ++n) {
+      OrvPolygonRecord& polygon = layer.m_polygons[n];
       if (n != 0 && polygon.Valid != 1) continue;
       if (polygon.PBA == nullptr) polygon.Valid = 0, polygon.BoundaryCount = 0;
       if (polygon.PCH == nullptr) polygon.ChildCount = 0;
     }
     for (int slot = 0; slot < 4; ++slot)
-      for (int n = 0; n < m_unionCapacity[slot]; ++n)
-        if (m_unions[slot][n].Members == nullptr) m_unions[slot][n].MemberCount = 0;
+      for (int n = 0; n < layer.m_unionCapacity[slot]; ++n)
+        if (layer.m_unions[slot][n].Members == nullptr) layer.m_unions[slot][n].MemberCount = 0;
+  }
+
+ private:
+  struct ListStream {
+    int64_t offset;
+    int64_t length;
   };
-  try {
-    const int64_t base = Position(file);
-    const int64_t fileLength = static_cast<int64_t>(file->GetLength());
-    // Whether count records of size bytes could be stored in this file.
-    auto fits = [&](int64_t count, int64_t size) { return count >= 0 && count <= fileLength / size; };
 
-    OrvBlockHeader header;
-    int headerCode = 0;
-    if (!header.ReadFrom(file, &headerCode) || header.GetKind() != kOrvKindLayer ||
-        header.GetVersion() < OrvBlockHeader::kVersion) {
-      // The reader of the older layer block files is not part of this
-      // build, so such files are refused in either case.
-      *code = 1002;
-      if (!keepOlderReader) SeekTo(file, base);
-      return 0;
-    }
+  // Whether count records of size bytes could be stored in this file.
+  bool Fits(int64_t count, int64_t size) const { return count >= 0 && count <= fileLength_ / size; }
+
+  void ReadHead(OrvBlockEntry* dir) {
     uint8_t head[kHeadSize];
-    if (!ReadChunked(file, head, kHeadSize)) throw LoadFailure{102};
-    if (GetI32(head) != kHeadSize) throw LoadFailure{1003};
-    OrvBlockEntry dir[kHeadEntries];
+    if (!ReadChunked(file_, head, kHeadSize)) throw LoadFailure{kOrvErrorShortRead};
+    if (GetI32(head) != kHeadSize) throw LoadFailure{kOrvErrorMalformed};
     LoadEntries(head + kHeadDirectory, dir, kHeadEntries);
-    SetAuxValue(GetI32(head + 12));
-    m_orderValue = GetI32(head + 16);
-    m_stateInt = GetI32(head + 20);
-    m_stateByte = head[24];
+    layer_.SetAuxValue(GetI32(head + 12));
+    layer_.m_orderValue = GetI32(head + 16);
+    layer_.m_stateInt = GetI32(head + 20);
+    layer_.m_stateByte = head[24];
+  }
 
+  void ReadTitle(const OrvBlockEntry& entry) {
     std::u16string title;
-    OrvBlockReadString(file, &dir[kEntryTitle], &title, base, 0);
-    m_title = title;
-    if (progress && !title.empty()) progress->SetText(title.c_str());
+    OrvBlockReadString(file_, &entry, &title, base_, 0);
+    layer_.m_title = title;
+    if (progress_ && !title.empty()) progress_->SetText(title.c_str());
+  }
 
+  // The geometry record: coordinate block, layer options, the list stream
+  // and the directory of the record arrays.
+  ListStream ReadGeometry(const OrvBlockEntry& entry, OrvBlockEntry* arrays) {
     uint8_t geometry[kGeometrySize];
-    if (dir[kEntryGeometry].length <= 0 || !ReadSizedRecord(file, base, dir[kEntryGeometry], geometry, kGeometrySize))
-      throw LoadFailure{1003};
+    if (entry.length <= 0 || !ReadSizedRecord(file_, base_, entry, geometry, kGeometrySize))
+      throw LoadFailure{kOrvErrorMalformed};
     CoordBlock block;
     std::memcpy(&block, geometry + 4, kCoordBlockSize);
-    SetBlock(block);
-    m_polType = geometry[696];
-    m_polCPosType = geometry[697];
-    m_optionByte = geometry[699];
-    m_polFillLevel = GetI32(geometry + 700);
-    m_noTextAlign = geometry[704];
-    m_textInScreen = geometry[705];
-    m_noAttrInq = geometry[706];
-    m_noQDisp = geometry[707] & 1;
-    m_noQDispBk = (geometry[707] >> 1) & 1;
-    const int64_t listOffset = GetI64(geometry + 712);
-    const int64_t listLength = GetI64(geometry + 720);
-    OrvBlockEntry arrays[16];
-    LoadEntries(geometry + kGeometryEntries, arrays, 16);
-    static constexpr int kStoredKinds[9] = {kOrvKindNode,        kOrvKindArc,       kOrvKindPolygon,
-                                            kOrvKindPoint,       kOrvKindNormalPoint, kOrvKindNodeUnion,
-                                            kOrvKindArcUnion,    kOrvKindPolygonUnion, kOrvKindPointUnion};
-    for (int i = 0; i < 9; ++i) SetStoredCount(kStoredKinds[i], std::max(0, arrays[i].count));
+    layer_.SetBlock(block);
+    layer_.m_polType = geometry[696];
+    layer_.m_polCPosType = geometry[697];
+    layer_.m_optionByte = geometry[699];
+    layer_.m_polFillLevel = GetI32(geometry + 700);
+    layer_.m_noTextAlign = geometry[704];
+    layer_.m_textInScreen = geometry[705];
+    layer_.m_noAttrInq = geometry[706];
+    layer_.m_noQDisp = geometry[707] & 1;
+    layer_.m_noQDispBk = (geometry[707] >> 1) & 1;
+    const ListStream lists{GetI64(geometry + 712), GetI64(geometry + 720)};
+    LoadEntries(geometry + kGeometryEntries, arrays, kArrayEntries);
+    for (int i = 0; i < kStoredKindCount; ++i) layer_.SetStoredCount(kStoredKinds[i], std::max(0, arrays[i].count));
+    return lists;
+  }
 
-    if (what & 1) {
-      ClearAll();
-      SetSharedVertexBlock(nullptr, 0);
-      int64_t total = 0;
-      for (int i = 0; i < 9; ++i) total += std::max(0, arrays[i].count);
-      ProgressCounter counter(progress, total);
-      auto cancelCheck = [&](int64_t count) {
-        if (counter.Advance(count)) throw LoadFailure{9};
-      };
-      if (listLength < 0 || listLength > fileLength) throw LoadFailure{102};
-      uint8_t* listBlock = nullptr;
-      if (listLength > 0) {
-        listBlock = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(listLength + kListSlack)));
-        if (listBlock != nullptr) {
-          SetSharedVertexBlock(listBlock, static_cast<uint64_t>(listLength + kListSlack));
-          std::memset(listBlock + listLength, 0, kListSlack);
-          SeekTo(file, At(base, listOffset));
-          if (!ReadChunked(file, listBlock, static_cast<uint64_t>(listLength))) throw LoadFailure{102};
-        }
-      }
-      ListSource lists(file, listBlock, At(base, listOffset), listLength);
-      auto takeList = [&](int64_t count, int size) {
-        void* list = lists.Take(count, size);
-        if (lists.failed()) throw LoadFailure{102};
-        return list;
-      };
-      // The stored parts of records 0 to count of one array.
-      std::vector<uint8_t> image;
-      auto readImages = [&](const OrvBlockEntry& entry, int size) {
-        image.assign(static_cast<size_t>(entry.count + 1) * size, 0);
-        SeekTo(file, At(base, entry.offset));
-        if (!ReadChunked(file, image.data(), image.size())) throw LoadFailure{102};
-      };
-      auto checkCount = [&](int count, int size) {
-        if (!fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{102};
-      };
-
-      if (const int count = arrays[0].count; count > 0) {
-        checkCount(count, OrvNodeRecord::kStoredSize);
-        if (!ReserveNodes(count + 16)) throw LoadFailure{0};
-        readImages(arrays[0], OrvNodeRecord::kStoredSize);
-        for (int n = 0; n <= count; ++n) {
-          m_nodes[n].LoadFrom(image.data() + static_cast<size_t>(n) * OrvNodeRecord::kStoredSize);
-          m_nodes[n].Arcs = nullptr;
-        }
-        m_nodeCount = count;
-        cancelCheck(count);
-        for (int n = 1; n <= count; ++n) {
-          OrvNodeRecord& node = m_nodes[n];
-          if (node.Valid == 1 && node.ArcCount > 0)
-            node.Arcs = static_cast<int32_t*>(takeList(node.ArcCount, 4));
-          else
-            node.ArcCount = 0;
-        }
-      }
-      if (const int count = arrays[1].count; count > 0) {
-        checkCount(count, OrvArcRecord::kStoredSize);
-        if (!ReserveArcs(count + 16)) throw LoadFailure{0};
-        readImages(arrays[1], OrvArcRecord::kStoredSize);
-        int last = 0;
-        for (int n = 0; n <= count; ++n) {
-          OrvArcRecord& arc = m_arcs[n];
-          arc.LoadFrom(image.data() + static_cast<size_t>(n) * OrvArcRecord::kStoredSize);
-          arc.AP = nullptr;
-          if (n > 0 && arc.PointCount > 0) last = n;
-        }
-        m_arcCount = count;
-        cancelCheck(count);
-        for (int n = 1; n <= count; ++n) {
-          OrvArcRecord& arc = m_arcs[n];
-          if (arc.Valid == 1 && arc.PointCount > 0) arc.AP = static_cast<double*>(takeList(arc.PointCount, 24));
-        }
-        m_arcCount = last;
-      }
-      if (const int count = arrays[2].count; count > 0) {
-        checkCount(count, OrvPolygonRecord::kStoredSize);
-        if (!ReservePolygons(count + 16)) throw LoadFailure{0};
-        readImages(arrays[2], OrvPolygonRecord::kStoredSize);
-        for (int n = 0; n <= count; ++n) {
-          OrvPolygonRecord& polygon = m_polygons[n];
-          polygon.LoadFrom(image.data() + static_cast<size_t>(n) * OrvPolygonRecord::kStoredSize);
-          polygon.PBA = polygon.PCH = nullptr;
-        }
-        m_polygonCount = count;
-        cancelCheck(count);
-        for (int n = 0; n <= count; ++n) {
-          OrvPolygonRecord& polygon = m_polygons[n];
-          if (n != 0 && polygon.Valid != 1) continue;
-          if (n == 0 || polygon.BoundaryCount < 1) {
-            polygon.Valid = 0;
-            polygon.BoundaryCount = 0;
-          } else {
-            polygon.PBA = static_cast<int32_t*>(takeList(polygon.BoundaryCount, 4));
-          }
-          if (polygon.ChildCount > 0) polygon.PCH = static_cast<int32_t*>(takeList(polygon.ChildCount, 4));
-        }
-      }
-      if (const int count = arrays[3].count; count > 0) {
-        checkCount(count, OrvPointRecord::kStoredSize);
-        if (!ReservePoints(count + 16)) throw LoadFailure{0};
-        readImages(arrays[3], OrvPointRecord::kStoredSize);
-        for (int n = 0; n <= count; ++n)
-          m_points[n].LoadFrom(image.data() + static_cast<size_t>(n) * OrvPointRecord::kStoredSize);
-        m_pointCount = count;
-        cancelCheck(count);
-      }
-      if (const int count = arrays[4].count; count > 0) {
-        checkCount(count, OrvNormalPointRecord::kStoredSize);
-        if (!ReserveNormalPoints(count + 16)) throw LoadFailure{0};
-        readImages(arrays[4], OrvNormalPointRecord::kStoredSize);
-        for (int n = 0; n <= count; ++n)
-          m_normalPoints[n].LoadFrom(image.data() + static_cast<size_t>(n) * OrvNormalPointRecord::kStoredSize);
-        m_normalCount = count;
-        cancelCheck(count);
-      }
-      for (int slot = 0; slot < 4; ++slot) {
-        const int count = arrays[5 + slot].count;
-        if (count <= 0) continue;
-        checkCount(count, OrvUnionRecord::kStoredSize);
-        if (!ReserveUnions(OrvLayerKindFromIndex(slot), count + 16)) throw LoadFailure{0};
-        readImages(arrays[5 + slot], OrvUnionRecord::kStoredSize);
-        OrvUnionRecord* unions = m_unions[slot];
-        for (int n = 0; n <= count; ++n) {
-          unions[n].LoadFrom(image.data() + static_cast<size_t>(n) * OrvUnionRecord::kStoredSize);
-          unions[n].Members = nullptr;
-        }
-        m_unionCount[slot] = count;
-        cancelCheck(count);
-        for (int n = 1; n <= count; ++n) {
-          OrvUnionRecord& onion = unions[n];
-          if (onion.Valid == 1 && onion.MemberCount > 0)
-            onion.Members = static_cast<int32_t*>(takeList(onion.MemberCount, 4));
-          else
-            onion.MemberCount = 0;
-        }
-      }
-      if (arrays[9].count > 0) {
-        SeekTo(file, At(base, arrays[9].offset));
-        CoordBlock second;
-        if (!ReadChunked(file, &second, kCoordBlockSize)) throw LoadFailure{102};
-        m_secondCoordBlock = second;
-      }
+  // The record arrays with their lists, and the second coordinate block.
+  void ReadRecordArrays(const OrvBlockEntry* arrays, const ListStream& stream) {
+    layer_.ClearAll();
+    layer_.SetSharedVertexBlock(nullptr, 0);
+    int64_t total = 0;
+    for (int i = 0; i < kStoredKindCount; ++i) total += std::max(0, arrays[i].count);
+    ProgressCounter counter(progress_, total);
+    counter_ = &counter;
+    uint8_t* listBlock = ReadListBlock(stream);
+    ListSource lists(file_, listBlock, At(base_, stream.offset), stream.length);
+    lists_ = &lists;
+    ReadNodes(arrays[kArrayNodes]);
+    ReadArcs(arrays[kArrayArcs]);
+    ReadPolygons(arrays[kArrayPolygons]);
+    ReadPoints(arrays[kArrayPoints]);
+    ReadNormalPoints(arrays[kArrayNormalPoints]);
+    for (int slot = 0; slot < 4; ++slot) ReadUnions(slot, arrays[kArrayNodeUnions + slot]);
+    if (arrays[kArraySecondCoordBlock].count > 0) {
+      SeekTo(file_, At(base_, arrays[kArraySecondCoordBlock].offset));
+      CoordBlock second;
+      if (!ReadChunked(file_, &second, kCoordBlockSize)) throw LoadFailure{kOrvErrorShortRead};
+      layer_.m_secondCoordBlock = second;
     }
+    lists_ = nullptr;
+    counter_ = nullptr;
+  }
 
-    if (dir[kEntryTables].length > 0) {
-      uint8_t tables[kTablesSize];
-      if (ReadSizedRecord(file, base, dir[kEntryTables], tables, kTablesSize)) {
-        OrvBlockEntry entries[16];
-        LoadEntries(tables + 20, entries, 16);
-        const uint32_t parts = (what & 2) ? 0xFFFFFFFFu : 0xFFFFFFFEu;
-        for (int slot = 0; slot < 5; ++slot) {
-          OrvDb* table = m_tables[slot];
-          if (table == nullptr || entries[slot].length <= 0) continue;
-          SeekTo(file, At(base, entries[slot].offset));
-          int tableCode = 0;
-          table->LoadBinary(file, &tableCode, progress, parts);
-          table->ClearModified();
-          m_titleFixed[slot] = tables[4 + slot];
-        }
-        SyncSelection(0);
+  // The whole list stream in one block the layer keeps, when memory allows;
+  // null to read the lists one by one.
+  uint8_t* ReadListBlock(const ListStream& stream) {
+    if (stream.length < 0 || stream.length > fileLength_) throw LoadFailure{kOrvErrorShortRead};
+    if (stream.length == 0) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stream.length + kListSlack)));
+    if (block == nullptr) return nullptr;
+    layer_.SetSharedVertexBlock(block, static_cast<uint64_t>(stream.length + kListSlack));
+    std::memset(block + stream.length, 0, kListSlack);
+    SeekTo(file_, At(base_, stream.offset));
+    if (!ReadChunked(file_, block, static_cast<uint64_t>(stream.length))) throw LoadFailure{kOrvErrorShortRead};
+    return block;
+  }
+
+  void CancelCheck(int64_t count) {
+    if (counter_->Advance(count)) throw LoadFailure{kOrvErrorCancelled};
+  }
+  void* TakeList(int64_t count, int size) {
+    void* list = lists_->Take(count, size);
+    if (lists_->failed()) throw LoadFailure{kOrvErrorShortRead};
+    return list;
+  }
+  // Records 0 to count of one array: the count is checked against the
+  // file's size, reserve makes room (records is the layer's array it
+  // grows), and the stored parts are read and loaded. False for an empty
+  // array.
+  template <class Record, class Reserve>
+  bool ReadArray(const OrvBlockEntry& entry, Reserve reserve, Record*& records) {
+    const int count = entry.count;
+    if (count <= 0) return false;
+    constexpr int size = Record::kStoredSize;
+    if (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{kOrvErrorShortRead};
+    if (!reserve(count + 16)) throw LoadFailure{0};
+    image_.assign(static_cast<size_t>(count + 1) * size, 0);
+    SeekTo(file_, At(base_, entry.offset));
+    if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
+    for (int n = 0; n <= count; ++n) records[n].LoadFrom(image_.data() + static_cast<size_t>(n) * size);
+    return true;
+  }
+
+  void ReadNodes(const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNodes(room); }, layer_.m_nodes)) return;
+    OrvNodeRecord* nodes = layer_.m_nodes;
+    for (int n = 0; n <= count; ++n) nodes[n].Arcs = nullptr;
+    layer_.m_nodeCount = count;
+    CancelCheck(count);
+    for (int n = 1; n <= count; ++n) {
+      OrvNodeRecord& node = nodes[n];
+      if (node.Valid == 1 && node.ArcCount > 0)
+        node.Arcs = static_cast<int32_t*>(TakeList(node.ArcCount, 4));
+      else
+        node.ArcCount = 0;
+    }
+  }
+
+  void ReadArcs(const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveArcs(room); }, layer_.m_arcs)) return;
+    OrvArcRecord* arcs = layer_.m_arcs;
+    int last = 0;
+    for (int n = 0; n <= count; ++n) {
+      arcs[n].AP = nullptr;
+      if (n > 0 && arcs[n].PointCount > 0) last = n;
+    }
+    layer_.m_arcCount = count;
+    CancelCheck(count);
+    for (int n = 1; n <= count; ++n) {
+      OrvArcRecord& arc = arcs[n];
+      if (arc.Valid == 1 && arc.PointCount > 0) arc.AP = static_cast<double*>(TakeList(arc.PointCount, 24));
+    }
+    layer_.m_arcCount = last;
+  }
+
+  void ReadPolygons(const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReservePolygons(room); }, layer_.m_polygons)) return;
+    OrvPolygonRecord* polygons = layer_.m_polygons;
+    for (int n = 0; n <= count; ++n) polygons[n].PBA = polygons[n].PCH = nullptr;
+    layer_.m_polygonCount = count;
+    CancelCheck(count);
+    for (int n = 0; n <= count; ++n) {
+      OrvPolygonRecord& polygon = polygons[n];
+      if (n != 0 && polygon.Valid != 1) continue;
+      if (n == 0 || polygon.BoundaryCount < 1) {
+        polygon.Valid = 0;
+        polygon.BoundaryCount = 0;
+      } else {
+        polygon.PBA = static_cast<int32_t*>(TakeList(polygon.BoundaryCount, 4));
       }
+      if (polygon.ChildCount > 0) polygon.PCH = static_cast<int32_t*>(TakeList(polygon.ChildCount, 4));
     }
+  }
 
-    if (dir[kEntryDisp].count > 0) {
-      SeekTo(file, At(base, dir[kEntryDisp].offset));
-      const int slots = std::min(dir[kEntryDisp].count, 5);
-      for (int i = 0; i < 2 * slots; ++i) m_disp[i].Read(file, LayerDisp::kRecordSize);
-    }
+  void ReadPoints(const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReservePoints(room); }, layer_.m_points)) return;
+    layer_.m_pointCount = count;
+    CancelCheck(count);
+  }
 
-    if ((what & 4) && dir[kEntryImage].length > 0) {
-      uint8_t imageRecord[kImageSize];
-      if (ReadSizedRecord(file, base, dir[kEntryImage], imageRecord, kImageSize)) {
-        OrvBlockEntry settings;
-        settings.LoadFrom(imageRecord + 16);
-        OrvBlockReadRecord(file, &settings, &m_bkImage, base, 0);
-      }
-    }
+  void ReadNormalPoints(const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNormalPoints(room); }, layer_.m_normalPoints)) return;
+    layer_.m_normalCount = count;
+    CancelCheck(count);
+  }
 
-    if (dir[kEntryNames].length > 0) {
-      uint8_t names[kNamesSize];
-      if (ReadSizedRecord(file, base, dir[kEntryNames], names, kNamesSize)) {
-        OrvBlockEntry entries[16];
-        LoadEntries(names + 16, entries, 16);
-        for (int slot = 0; slot < 5; ++slot) OrvBlockReadString(file, &entries[slot], &m_renderNames[slot], base, 0);
-      }
+  void ReadUnions(int slot, const OrvBlockEntry& entry) {
+    const int count = entry.count;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveUnions(OrvLayerKindFromIndex(slot), room); }, layer_.m_unions[slot])) return;
+    OrvUnionRecord* unions = layer_.m_unions[slot];
+    for (int n = 0; n <= count; ++n) unions[n].Members = nullptr;
+    layer_.m_unionCount[slot] = count;
+    CancelCheck(count);
+    for (int n = 1; n <= count; ++n) {
+      OrvUnionRecord& onion = unions[n];
+      if (onion.Valid == 1 && onion.MemberCount > 0)
+        onion.Members = static_cast<int32_t*>(TakeList(onion.MemberCount, 4));
+      else
+        onion.MemberCount = 0;
     }
+  }
+
+  // The attribute tables, each a block file of its own.
+  void ReadTables(const OrvBlockEntry& entry) {
+    uint8_t tables[kTablesSize];
+    if (!ReadSizedRecord(file_, base_, entry, tables, kTablesSize)) return;
+    OrvBlockEntry entries[16];
+    LoadEntries(tables + 20, entries, 16);
+    const uint32_t parts = (what_ & kPartTables) ? 0xFFFFFFFFu : 0xFFFFFFFEu;
+    for (int slot = 0; slot < 5; ++slot) {
+      OrvDb* table = layer_.m_tables[slot];
+      if (table == nullptr || entries[slot].length <= 0) continue;
+      SeekTo(file_, At(base_, entries[slot].offset));
+      int tableCode = 0;
+      table->LoadBinary(file_, &tableCode, progress_, parts);
+      table->ClearModified();
+      layer_.m_titleFixed[slot] = tables[4 + slot];
+    }
+    layer_.SyncSelection(0);
+  }
+
+  void ReadDisplayRecords(const OrvBlockEntry& entry) {
+    SeekTo(file_, At(base_, entry.offset));
+    const int slots = std::min(entry.count, 5);
+    for (int i = 0; i < 2 * slots; ++i) layer_.m_disp[i].Read(file_, LayerDisp::kRecordSize);
+  }
+
+  void ReadImageSettings(const OrvBlockEntry& entry) {
+    uint8_t imageRecord[kImageSize];
+    if (!ReadSizedRecord(file_, base_, entry, imageRecord, kImageSize)) return;
+    OrvBlockEntry settings;
+    settings.LoadFrom(imageRecord + 16);
+    OrvBlockReadRecord(file_, &settings, &layer_.m_bkImage, base_, 0);
+  }
+
+  void ReadRenderNames(const OrvBlockEntry& entry) {
+    uint8_t names[kNamesSize];
+    if (!ReadSizedRecord(file_, base_, entry, names, kNamesSize)) return;
+    OrvBlockEntry entries[16];
+    LoadEntries(names + 16, entries, 16);
+    for (int slot = 0; slot < 5; ++slot) OrvBlockReadString(file_, &entries[slot], &layer_.m_renderNames[slot], base_, 0);
+  }
+
+  void ReadPathMemoAndScale(OrvBlockEntry* dir) {
     if (dir[kEntryPath].length > 0) {
       std::u16string path;
-      OrvBlockReadString(file, &dir[kEntryPath], &path, base, 0);
-      m_path = path;
+      OrvBlockReadString(file_, &dir[kEntryPath], &path, base_, 0);
+      layer_.m_path = path;
     }
-    if (dir[kEntryMemo].length > 0) OrvBlockReadString(file, &dir[kEntryMemo], &m_memo, base, 0);
+    if (dir[kEntryMemo].length > 0) OrvBlockReadString(file_, &dir[kEntryMemo], &layer_.m_memo, base_, 0);
     if (dir[kEntryScale].length > 0) {
       uint8_t scale[ScaleDispControl::kSize];
-      if (OrvBlockReadArray(file, &dir[kEntryScale], scale, ScaleDispControl::kSize, 1, base, 0))
-        m_scaleControl.LoadFrom(scale);
+      if (OrvBlockReadArray(file_, &dir[kEntryScale], scale, ScaleDispControl::kSize, 1, base_, 0))
+        layer_.m_scaleControl.LoadFrom(scale);
     }
+  }
 
-    if ((what & 16) && dir[kEntryIdBlobs].count > 0) ReadIdBlobsBlock(file, &dir[kEntryIdBlobs], base);
-    if ((what & 16) && dir[kEntryNamedBlobs].count > 0) ReadNamedBlobsBlock(file, &dir[kEntryNamedBlobs], base);
-    if (dir[kEntryParams].count > 0) ReadParamsBlock(file, &dir[kEntryParams], base);
-    if ((what & 16) && dir[kEntryNamedTexts].count > 0) ReadNamedTextsBlock(file, &dir[kEntryNamedTexts], base);
-    if (dir[kEntryXml].count > 0) ReadXmlObjectBlock(file, &dir[kEntryXml], base);
+  // The object's own tables of blobs, parameters, texts and XML.
+  void ReadObjectTables(OrvBlockEntry* dir) {
+    const bool objectTables = (what_ & kPartObjectTables) != 0;
+    if (objectTables && dir[kEntryIdBlobs].count > 0) layer_.ReadIdBlobsBlock(file_, &dir[kEntryIdBlobs], base_);
+    if (objectTables && dir[kEntryNamedBlobs].count > 0)
+      layer_.ReadNamedBlobsBlock(file_, &dir[kEntryNamedBlobs], base_);
+    if (dir[kEntryParams].count > 0) layer_.ReadParamsBlock(file_, &dir[kEntryParams], base_);
+    if (objectTables && dir[kEntryNamedTexts].count > 0)
+      layer_.ReadNamedTextsBlock(file_, &dir[kEntryNamedTexts], base_);
+    if (dir[kEntryXml].count > 0) layer_.ReadXmlObjectBlock(file_, &dir[kEntryXml], base_);
+  }
 
-    if (dir[kEntryGrid].count > 0) {
-      uint8_t grid[kGridSize];
-      SeekTo(file, At(base, dir[kEntryGrid].offset));
-      if (!ReadChunked(file, grid, kGridSize)) throw LoadFailure{102};
-      const int32_t cells = GetI32(grid + 12);
-      if (cells < 0 || !fits(cells, OrvGridCellRecord::kStoredSize) || cells > INT32_MAX - 8)
-        throw LoadFailure{102};
-      std::vector<uint8_t> bytes(static_cast<size_t>(cells) * OrvGridCellRecord::kStoredSize);
-      if (!ReadChunked(file, bytes.data(), bytes.size())) throw LoadFailure{102};
-      auto* array = static_cast<OrvGridCellRecord*>(std::calloc(static_cast<size_t>(cells) + 4, sizeof(OrvGridCellRecord)));
-      if (array == nullptr) throw LoadFailure{0};
-      for (int n = 1; n <= cells; ++n)
-        array[n].LoadFrom(bytes.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
-      std::free(m_gridCells);
-      m_gridCells = array;
-      m_gridCapacity = cells + 4;
-      m_gridCount = cells;
-      m_gridColumns = GetI32(grid + 4);
-      m_gridRows = GetI32(grid + 8);
+  void ReadGrid(const OrvBlockEntry& entry) {
+    uint8_t grid[kGridSize];
+    SeekTo(file_, At(base_, entry.offset));
+    if (!ReadChunked(file_, grid, kGridSize)) throw LoadFailure{kOrvErrorShortRead};
+    const int32_t cells = GetI32(grid + 12);
+    if (cells < 0 || !Fits(cells, OrvGridCellRecord::kStoredSize) || cells > INT32_MAX - 8)
+      throw LoadFailure{kOrvErrorShortRead};
+    std::vector<uint8_t> bytes(static_cast<size_t>(cells) * OrvGridCellRecord::kStoredSize);
+    if (!ReadChunked(file_, bytes.data(), bytes.size())) throw LoadFailure{kOrvErrorShortRead};
+    auto* array = static_cast<OrvGridCellRecord*>(std::calloc(static_cast<size_t>(cells) + 4, sizeof(OrvGridCellRecord)));
+    if (array == nullptr) throw LoadFailure{0};
+    for (int n = 1; n <= cells; ++n)
+      array[n].LoadFrom(bytes.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
+    std::free(layer_.m_gridCells);
+    layer_.m_gridCells = array;
+    layer_.m_gridCapacity = cells + 4;
+    layer_.m_gridCount = cells;
+    layer_.m_gridColumns = GetI32(grid + 4);
+    layer_.m_gridRows = GetI32(grid + 8);
+  }
+
+  void ReadState(const OrvBlockEntry& entry) {
+    uint8_t state[kStateSize];
+    if (!ReadSizedRecord(file_, base_, entry, state, kStateSize)) return;
+    layer_.m_recordPresent = GetI32(state + 4);
+    for (int i = 0; i < 4; ++i) layer_.m_stateValues32[i] = GetI32(state + 16 + 4 * i);
+    std::memcpy(layer_.m_stateBytes16, state + 32, 16);
+    layer_.m_stateValues64[0] = GetI64(state + 48);
+    layer_.m_stateValues64[1] = GetI64(state + 56);
+  }
+
+  OrvLayer& layer_;
+  CFile* file_;
+  QyProgress* progress_;
+  uint32_t what_;
+  int64_t base_;
+  int64_t fileLength_;
+  ProgressCounter* counter_ = nullptr;
+  ListSource* lists_ = nullptr;
+  std::vector<uint8_t> image_;
+};
+
+int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags) {
+  int localCode = 0;
+  if (code == nullptr) code = &localCode;
+  const bool keepOlderReader = (static_cast<uint32_t>(*code) & 0x80000000u) != 0;
+  if (file == nullptr) {
+    *code = kOrvErrorShortRead;
+    return 0;
+  }
+  try {
+    OrvLayerBinaryReader reader(*this, file, progress, static_cast<uint32_t>(flags));
+    if (!reader.ReadBlockHeader()) {
+      // The reader of the older layer block files is not part of this
+      // build, so such files are refused in either case.
+      *code = kOrvErrorNotProject;
+      if (!keepOlderReader) SeekTo(file, reader.Base());
+      return 0;
     }
-    if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
-    if (dir[kEntryState].count > 0) {
-      uint8_t state[kStateSize];
-      if (ReadSizedRecord(file, base, dir[kEntryState], state, kStateSize)) {
-        m_recordPresent = GetI32(state + 4);
-        for (int i = 0; i < 4; ++i) m_stateValues32[i] = GetI32(state + 16 + 4 * i);
-        std::memcpy(m_stateBytes16, state + 32, 16);
-        m_stateValues64[0] = GetI64(state + 48);
-        m_stateValues64[1] = GetI64(state + 56);
-      }
-    }
+    reader.ReadSections();
   } catch (const LoadFailure& failure) {
-    dropMissingLists();
+    OrvLayerBinaryReader::DropMissingLists(*this);
     if (failure.code != 0) *code = failure.code;
     return 0;
   } catch (const CException&) {
-    dropMissingLists();
-    *code = 102;
+    OrvLayerBinaryReader::DropMissingLists(*this);
+    *code = kOrvErrorShortRead;
     return 0;
   } catch (const std::bad_alloc&) {
-    dropMissingLists();
+    OrvLayerBinaryReader::DropMissingLists(*this);
     return 0;
   }
   Recompute();

@@ -2,33 +2,15 @@
 
 #include <cstring>
 
-#include "core/orv_le.h"
+#include "core/orv_field_io.h"
 #include "foundation/qy_file.h"
 
-using namespace orv_le;
-
 namespace {
-
-// Valid byte, three zero bytes, Flag and TM.
-void StoreHead(uint8_t* bytes, uint8_t valid, uint32_t flag, int32_t tm) {
-  bytes[0] = valid;
-  bytes[1] = bytes[2] = bytes[3] = 0;
-  PutU32(bytes + 4, flag);
-  PutI32(bytes + 8, tm);
-}
-
-void PutDoubles(uint8_t* bytes, const double* values, int count) {
-  for (int i = 0; i < count; ++i) PutF64(bytes + 8 * i, values[i]);
-}
 
 // A time of 0 or below means now; TM keeps the low 32 bits.
 int32_t StampTime(int64_t time) {
   const int64_t value = time > 0 ? time : QyGetCurrentTime();
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
-void GetDoubles(const uint8_t* bytes, double* values, int count) {
-  for (int i = 0; i < count; ++i) values[i] = GetF64(bytes + 8 * i);
 }
 
 }  // namespace
@@ -50,119 +32,99 @@ int OrvLayerKindFromIndex(int index) {
   return index >= 0 && index < 5 ? kKinds[index] : -1;
 }
 
-void OrvNodeRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  PutI32(bytes + 12, ArcCount);
-  PutDoubles(bytes + 16, P, 3);
+namespace {
+
+// Each record's stored fields, once for both directions.
+
+template <class IO, class Record>
+void HeadFields(IO& io, Record& r) {
+  io.U8(0, r.Valid);
+  io.Zeros(1, 3);
+  io.U32(4, r.Flag);
+  io.I32(8, r.TM);
 }
 
-void OrvNodeRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  ArcCount = GetI32(bytes + 12);
-  GetDoubles(bytes + 16, P, 3);
+template <class IO, class Record>
+void NodeFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.I32(12, r.ArcCount);
+  io.F64s(16, r.P, 3);
 }
 
-void OrvArcRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  PutI32(bytes + 12, N1);
-  PutI32(bytes + 16, N2);
-  PutI32(bytes + 20, RA);
-  PutI32(bytes + 24, LA);
-  PutI32(bytes + 28, PointCount);
-  PutDoubles(bytes + 32, Bounds, 4);
-  PutDoubles(bytes + 64, CP, 3);
+template <class IO, class Record>
+void ArcFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.I32(12, r.N1);
+  io.I32(16, r.N2);
+  io.I32(20, r.RA);
+  io.I32(24, r.LA);
+  io.I32(28, r.PointCount);
+  io.F64s(32, r.Bounds, 4);
+  io.F64s(64, r.CP, 3);
 }
 
-void OrvArcRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  N1 = GetI32(bytes + 12);
-  N2 = GetI32(bytes + 16);
-  RA = GetI32(bytes + 20);
-  LA = GetI32(bytes + 24);
-  PointCount = GetI32(bytes + 28);
-  GetDoubles(bytes + 32, Bounds, 4);
-  GetDoubles(bytes + 64, CP, 3);
+template <class IO, class Record>
+void PolygonFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.I32(12, r.PAR);
+  io.I32(16, r.BoundaryCount);
+  io.I32(20, r.ChildCount);
+  io.F64s(24, r.Bounds, 4);
+  io.F64s(56, r.CP, 3);
 }
 
-void OrvPolygonRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  PutI32(bytes + 12, PAR);
-  PutI32(bytes + 16, BoundaryCount);
-  PutI32(bytes + 20, ChildCount);
-  PutDoubles(bytes + 24, Bounds, 4);
-  PutDoubles(bytes + 56, CP, 3);
+template <class IO, class Record>
+void PointFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.F64s(12, r.P, 3);
 }
 
-void OrvPolygonRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  PAR = GetI32(bytes + 12);
-  BoundaryCount = GetI32(bytes + 16);
-  ChildCount = GetI32(bytes + 20);
-  GetDoubles(bytes + 24, Bounds, 4);
-  GetDoubles(bytes + 56, CP, 3);
+template <class IO, class Record>
+void NormalPointFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.U8(1, r.CoordType);
+  io.F64s(12, r.P, 3);
+  io.F64s(36, r.R, 3);
+  io.F64(60, r.W);
+  io.Zeros(68, 8);
 }
 
-void OrvPointRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  PutDoubles(bytes + 12, P, 3);
+template <class IO, class Record>
+void UnionFields(IO& io, Record& r) {
+  HeadFields(io, r);
+  io.I32(12, r.Pilot);
+  io.Zeros(16, 12);
+  io.I32(28, r.MemberCount);
 }
 
-void OrvPointRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  GetDoubles(bytes + 12, P, 3);
+template <class IO, class Record>
+void GridCellFields(IO& io, Record& r) {
+  io.I32(0, r.Column);
+  io.I32(4, r.Row);
 }
 
-void OrvNormalPointRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  bytes[1] = CoordType;
-  PutDoubles(bytes + 12, P, 3);
-  PutDoubles(bytes + 36, R, 3);
-  PutF64(bytes + 60, W);
-  std::memset(bytes + 68, 0, 8);
-}
+}  // namespace
 
-void OrvNormalPointRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  CoordType = bytes[1];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  GetDoubles(bytes + 12, P, 3);
-  GetDoubles(bytes + 36, R, 3);
-  W = GetF64(bytes + 60);
-}
+void OrvNodeRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); NodeFields(io, *this); }
+void OrvNodeRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); NodeFields(io, *this); }
 
-void OrvUnionRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, Valid, Flag, TM);
-  PutI32(bytes + 12, Pilot);
-  std::memset(bytes + 16, 0, 12);
-  PutI32(bytes + 28, MemberCount);
-}
+void OrvArcRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); ArcFields(io, *this); }
+void OrvArcRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); ArcFields(io, *this); }
 
-void OrvUnionRecord::LoadFrom(const uint8_t* bytes) {
-  Valid = bytes[0];
-  Flag = GetU32(bytes + 4);
-  TM = GetI32(bytes + 8);
-  Pilot = GetI32(bytes + 12);
-  MemberCount = GetI32(bytes + 28);
-}
+void OrvPolygonRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); PolygonFields(io, *this); }
+void OrvPolygonRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); PolygonFields(io, *this); }
 
-void OrvGridCellRecord::StoreTo(uint8_t* bytes) const {
-  PutI32(bytes, Column);
-  PutI32(bytes + 4, Row);
-}
+void OrvPointRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); PointFields(io, *this); }
+void OrvPointRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); PointFields(io, *this); }
 
-void OrvGridCellRecord::LoadFrom(const uint8_t* bytes) {
-  Column = GetI32(bytes);
-  Row = GetI32(bytes + 4);
-}
+void OrvNormalPointRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); NormalPointFields(io, *this); }
+void OrvNormalPointRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); NormalPointFields(io, *this); }
+
+void OrvUnionRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); UnionFields(io, *this); }
+void OrvUnionRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); UnionFields(io, *this); }
+
+void OrvGridCellRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); GridCellFields(io, *this); }
+void OrvGridCellRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); GridCellFields(io, *this); }
 
 void OrvPolygonRecord::Stamp(int64_t time) { TM = StampTime(time); }
 

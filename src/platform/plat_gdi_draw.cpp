@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "platform/plat_char_type.h"
 #include "platform/plat_gdi_impl.h"
 
 using namespace plat_gdi;
@@ -435,21 +436,34 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   q.setFont(font);
   const QFontMetrics m(font);
   q.translate(x, y);
-  // Escapement in tenths of a degree counter-clockwise; vertical faces run downward.
-  // A vertical face is read top to bottom with upright characters, which is
-  // how the program sets it (escapement 2700); its characters are stacked.
-  if (!vertical) q.rotate(-lf.lfEscapement / 10.0);
+  // Escapement in tenths of a degree counter-clockwise, for every face.
+  q.rotate(-lf.lfEscapement / 10.0);
   // The text alignment places the reference point on the (unturned) text box.
   const QPoint origin = TextBoxOrigin(dc->textAlign, m.horizontalAdvance(s), m.ascent(), m.height());
   const QRect box(origin.x(), origin.y(), m.horizontalAdvance(s), m.height());
   if (dc->bkMode == OPAQUE) q.fillRect(box, QColor(ToQRgb(dc->bkColor)));
   q.setPen(QColor(ToQRgb(dc->textColor)));
   if (vertical) {
-    // Each character stands upright below the previous one.
-    int down = 0;
-    for (const QChar c : s) {
-      q.drawText(QPoint(origin.x(), origin.y() + down + m.ascent()), QString(c));
-      down += m.height();
+    // A vertical ("@") face lays its full-width characters a quarter turn
+    // counter-clockwise against the baseline and half-width ones along it,
+    // so that at escapement 2700 the text runs downward with its full-width
+    // characters upright.
+    int pen = origin.x();
+    for (int i = 0; i < s.size(); ++i) {
+      const int units = (s[i].isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+      const QString unit = s.mid(i, units);
+      i += units - 1;
+      const int advance = m.horizontalAdvance(unit);
+      if (units == 2 || plat::CharTypeWidth(unit[0].unicode()) == plat::kC3FullWidth) {
+        q.save();
+        q.translate(pen + advance / 2.0, origin.y() + m.height() / 2.0);
+        q.rotate(-90);
+        q.drawText(QPointF(-advance / 2.0, -m.height() / 2.0 + m.ascent()), unit);
+        q.restore();
+      } else {
+        q.drawText(QPoint(pen, origin.y() + m.ascent()), unit);
+      }
+      pen += advance;
     }
   } else {
     q.drawText(QPoint(origin.x(), origin.y() + m.ascent()), s);

@@ -511,6 +511,7 @@ GpStatus GdipCreateFontFromLogfontW(HDC, const LOGFONTW* lf, GpFont** out) {
   f.setPixelSize(std::max(1, lf->lfHeight < 0 ? -lf->lfHeight : (lf->lfHeight == 0 ? 12 : lf->lfHeight)));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(lf->lfWeight == 0 ? 400 : int(lf->lfWeight), 1, 1000)));
   f.setItalic(lf->lfItalic != 0);
+  if (lf->lfQuality == 3) f.setStyleStrategy(QFont::NoAntialias);  // NONANTIALIASED_QUALITY
   *out = new GpFont{f};
   return Ok;
 }

@@ -6,6 +6,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "foundation/qy_mem_file.h"
@@ -68,12 +69,12 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
     if (!blockHeader.ReadFrom(file, &headerCode)) {
       // The older layouts are not read here; a file without a block header
       // is no project file.
-      if (code) *code = blockFile ? headerCode : 1002;
+      if (code) *code = blockFile ? headerCode : kOrvErrorNotProject;
       file->Seek(start, CFile::begin);
       return 0;
     }
     if (blockHeader.GetKind() != kOrvKindProject || blockHeader.GetVersion() < OrvBlockHeader::kVersion) {
-      if (code) *code = 1002;
+      if (code) *code = kOrvErrorNotProject;
       file->Seek(start, CFile::begin);
       return 0;
     }
@@ -96,7 +97,7 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
     m_serialWord = header.serialWord;
     return result;
   } catch (const CException&) {
-    if (code) *code = 102;
+    if (code) *code = kOrvErrorShortRead;
     return 0;
   }
 }

@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_numbered_name.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_progress.h"
@@ -187,7 +188,7 @@ int Reader::ReadLayers() {
             layer->LockFile(record.lockMode);
             layer->SetLockModeValue(record.lockMode);
           }
-        } else if (OrvBrokenLinkMode > 0 && error != 9) {
+        } else if (OrvBrokenLinkMode > 0 && error != kOrvErrorCancelled) {
           layer->SetReadOnly(1);
           loaded = 1;
         }
@@ -195,9 +196,9 @@ int Reader::ReadLayers() {
       if (!loaded) {
         delete layer;
         layer = nullptr;
-        if (error == 9) {
+        if (error == kOrvErrorCancelled) {
           for (OrvLayer* read : queue) delete read;
-          if (code) *code = 9;
+          if (code) *code = kOrvErrorCancelled;
           return 0;
         }
       }
@@ -252,7 +253,7 @@ int Reader::ReadTables() {
     if (record.pathLength == 0) {
       table->SetPathName(u"");
       loaded = table->LoadBinary(file, &error, progress);
-      if (!loaded && error == 1012) {
+      if (!loaded && error == kOrvErrorLinkedSource) {
         loaded = 1;
         if (OrvBrokenLinkMode > 0) table->SetReadOnly(2);
       }
@@ -264,14 +265,14 @@ int Reader::ReadTables() {
       const std::u16string resolved = ResolvePath(stored);
       if (top) top->LapF(u"OrvMgr::_Read  Db[%d] %s", static_cast<int>(i), resolved.c_str());
       loaded = OpenResolved(table, resolved, &error, progress);
-      if (!loaded && error == 1012) loaded = 1;
+      if (!loaded && error == kOrvErrorLinkedSource) loaded = 1;
       if (loaded) {
         table->SetStatus(record.status);
         if (record.lockMode) {
           table->LockFile(record.lockMode);
           table->SetLockModeValue(record.lockMode);
         }
-      } else if (OrvBrokenLinkMode > 0 && error != 9) {
+      } else if (OrvBrokenLinkMode > 0 && error != kOrvErrorCancelled) {
         table->SetReadOnly(1);
         loaded = 1;
       }
@@ -279,9 +280,9 @@ int Reader::ReadTables() {
     if (!loaded) {
       delete table;
       table = nullptr;
-      if (error == 9) {
+      if (error == kOrvErrorCancelled) {
         for (OrvDb* read : queue) delete read;
-        if (code) *code = 9;
+        if (code) *code = kOrvErrorCancelled;
         return 0;
       }
     }
@@ -524,14 +525,14 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(57);
     if (mask & 0x800) r.Carry(58);
   } catch (const CException&) {
-    if (code) *code = 102;
+    if (code) *code = kOrvErrorShortRead;
     return 0;
   }
   RebuildLayerList();
   if (progress) progress->LapF(u"OrvMgr::_Read  FixupLayerOrder ");
   sub.reset();
   if ((mask & 0x1) && m_layerFolder->CountItems(9999) == 0) {
-    if (code) *code = 1010;
+    if (code) *code = kOrvErrorNoLayers;
     return 0;
   }
   OrvBase::SetModified(0);

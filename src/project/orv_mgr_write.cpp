@@ -9,6 +9,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_progress.h"
@@ -105,7 +106,7 @@ int Writer::WriteLayers() {
       int error = 0;
       if (!layer->SaveBinary(file, &error, progress)) {
         QyTrace(u"OrvMgr::_Write(OrvLayer) [%d] %s %u\n", i, layer->GetTitle().c_str(), error);
-        return Fail(error ? error : 103);
+        return Fail(error ? error : kOrvErrorWriteException);
       }
     }
     items.EndItem(i);
@@ -157,7 +158,7 @@ int Writer::WriteTables() {
       int error = 0;
       if (!table->SaveBinary(file, &error, progress)) {
         QyTrace(u"OrvMgr::_Write(OrvDb) [%d] %s %u\n", i, table->GetTitle().c_str(), error);
-        return Fail(error ? error : 103);
+        return Fail(error ? error : kOrvErrorWriteException);
       }
     }
     items.EndItem(i);
@@ -179,7 +180,7 @@ int Writer::WriteRenderParams(int section, const std::vector<RenderParams*>& set
       int error = 0;
       if (!params->SaveBinary(file, &error, nullptr) && section == 3) {
         QyTrace(u"OrvMgr::_Write(RenderParams) [%d] %s %u\n", i, params->GetTitle().c_str(), error);
-        return Fail(error ? error : 103);
+        return Fail(error ? error : kOrvErrorWriteException);
       }
     } else {
       if (params->IsModified()) {
@@ -261,7 +262,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
     const uint64_t headerAt =
         OrvWriteProjectImageHead(file, m_markBytes, m_markWord, m_password.c_str(), w.header);
-    if (!headerAt) return w.Fail(103);
+    if (!headerAt) return w.Fail(kOrvErrorWriteException);
 
     OrvBlockWriteString(file, &w.Entry(0), &m_title, w.base, 0);
 
@@ -351,7 +352,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     w.header.WriteTo(file);
     file->Seek(end, CFile::begin);
   } catch (const CException&) {
-    return w.Fail(103);
+    return w.Fail(kOrvErrorWriteException);
   }
   OrvBase::SetModified(0);
   return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/orv_block_header.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "platform/plat_file.h"
 
@@ -343,137 +344,116 @@ int OrvReadRecordBytes(CFile* file, uint8_t* bytes, int32_t size) {
   return file->Read(bytes, static_cast<unsigned>(size)) == static_cast<unsigned>(size) ? 1 : 0;
 }
 
-// Fixed records.
+// Fixed records. Each lists its fields once, for both directions; the head
+// word is written with zeros over the rest of the record and checked on
+// reading.
 
-void OrvLayerSectionHead::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, currentLayer);
-  PutI32(bytes + 8, layerCount);
+namespace {
+
+template <class Record, class Fields>
+void StoreHeaded(const Record& record, uint8_t* bytes, Fields fields) {
+  StoreHead(bytes, Record::kSize);
+  OrvFieldStore io(bytes);
+  fields(io, record);
 }
 
-int OrvLayerSectionHead::LoadFrom(const uint8_t* bytes) {
+template <class Record, class Fields>
+int LoadHeaded(Record& record, const uint8_t* bytes, Fields fields) {
   if (GetI32(bytes) != kRecordHead) return 0;
-  currentLayer = GetI32(bytes + 4);
-  layerCount = GetI32(bytes + 8);
+  OrvFieldLoad io(bytes);
+  fields(io, record);
   return 1;
 }
 
-void OrvLayerRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, status);
-  PutI32(bytes + 8, lockMode);
-  PutI32(bytes + 12, pathLength);
-  PutI32(bytes + 20, accessFlags);
-  PutI32(bytes + 24, projectWord);
+constexpr auto kLayerSectionHeadFields = [](auto& io, auto& r) {
+  io.I32(4, r.currentLayer);
+  io.I32(8, r.layerCount);
+};
+
+constexpr auto kLayerRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.status);
+  io.I32(8, r.lockMode);
+  io.I32(12, r.pathLength);
+  io.I32(20, r.accessFlags);
+  io.I32(24, r.projectWord);
+};
+
+constexpr auto kTableRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.status);
+  io.I32(8, r.viewInfoLength);
+  io.I32(12, r.pathLength);
+  io.I32(16, r.lockMode);
+  io.I32(20, r.accessFlags);
+};
+
+constexpr auto kMeshRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.pathLength);
+  io.I32(8, r.marker);
+  io.I32s(12, r.displayValues, 5);
+  io.I32s(64, r.displayBlock, 3);
+};
+
+constexpr auto kTinRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.pathLength);
+  io.I32s(64, r.block, 3);
+};
+
+constexpr auto kAreaMapRecordFields = [](auto& io, auto& r) { io.I32(4, r.pathLength); };
+
+constexpr auto kQShapeRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.pathLength);
+  io.I32(8, r.inlineLength);
+};
+
+constexpr auto kEShapeRecordFields = [](auto& io, auto& r) {
+  io.I32(4, r.pathLength);
+  io.I32(8, r.compressedLength);
+};
+
+// The background-project record's head word is its own size.
+template <class IO, class Record>
+void BkProjectFields(IO& io, Record& r) {
+  io.I32(16, r.status);
+  for (int i = 0; i < OrvBkProjectRecord::kSubEntryCount; ++i) io.Nested(96 + OrvBlockEntry16::kSize * i, r.sub[i]);
 }
 
-int OrvLayerRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  status = GetI32(bytes + 4);
-  lockMode = GetI32(bytes + 8);
-  pathLength = GetI32(bytes + 12);
-  accessFlags = GetI32(bytes + 20);
-  projectWord = GetI32(bytes + 24);
-  return 1;
-}
+}  // namespace
 
-void OrvTableRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, status);
-  PutI32(bytes + 8, viewInfoLength);
-  PutI32(bytes + 12, pathLength);
-  PutI32(bytes + 16, lockMode);
-  PutI32(bytes + 20, accessFlags);
-}
+void OrvLayerSectionHead::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kLayerSectionHeadFields); }
+int OrvLayerSectionHead::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kLayerSectionHeadFields); }
 
-int OrvTableRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  status = GetI32(bytes + 4);
-  viewInfoLength = GetI32(bytes + 8);
-  pathLength = GetI32(bytes + 12);
-  lockMode = GetI32(bytes + 16);
-  accessFlags = GetI32(bytes + 20);
-  return 1;
-}
+void OrvLayerRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kLayerRecordFields); }
+int OrvLayerRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kLayerRecordFields); }
 
-void OrvMeshRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, pathLength);
-  PutI32(bytes + 8, marker);
-  for (int i = 0; i < 5; ++i) PutI32(bytes + 12 + 4 * i, displayValues[i]);
-  for (int i = 0; i < 3; ++i) PutI32(bytes + 64 + 4 * i, displayBlock[i]);
-}
+void OrvTableRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kTableRecordFields); }
+int OrvTableRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kTableRecordFields); }
 
-int OrvMeshRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  pathLength = GetI32(bytes + 4);
-  marker = GetI32(bytes + 8);
-  for (int i = 0; i < 5; ++i) displayValues[i] = GetI32(bytes + 12 + 4 * i);
-  for (int i = 0; i < 3; ++i) displayBlock[i] = GetI32(bytes + 64 + 4 * i);
-  return 1;
-}
+void OrvMeshRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kMeshRecordFields); }
+int OrvMeshRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kMeshRecordFields); }
 
-void OrvTinRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, pathLength);
-  for (int i = 0; i < 3; ++i) PutI32(bytes + 64 + 4 * i, block[i]);
-}
+void OrvTinRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kTinRecordFields); }
+int OrvTinRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kTinRecordFields); }
 
-int OrvTinRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  pathLength = GetI32(bytes + 4);
-  for (int i = 0; i < 3; ++i) block[i] = GetI32(bytes + 64 + 4 * i);
-  return 1;
-}
+void OrvAreaMapRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kAreaMapRecordFields); }
+int OrvAreaMapRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kAreaMapRecordFields); }
 
-void OrvAreaMapRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, pathLength);
-}
+void OrvQShapeRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kQShapeRecordFields); }
+int OrvQShapeRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kQShapeRecordFields); }
 
-int OrvAreaMapRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  pathLength = GetI32(bytes + 4);
-  return 1;
-}
-
-void OrvQShapeRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, pathLength);
-  PutI32(bytes + 8, inlineLength);
-}
-
-int OrvQShapeRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  pathLength = GetI32(bytes + 4);
-  inlineLength = GetI32(bytes + 8);
-  return 1;
-}
-
-void OrvEShapeRecord::StoreTo(uint8_t* bytes) const {
-  StoreHead(bytes, kSize);
-  PutI32(bytes + 4, pathLength);
-  PutI32(bytes + 8, compressedLength);
-}
-
-int OrvEShapeRecord::LoadFrom(const uint8_t* bytes) {
-  if (GetI32(bytes) != kRecordHead) return 0;
-  pathLength = GetI32(bytes + 4);
-  compressedLength = GetI32(bytes + 8);
-  return 1;
-}
+void OrvEShapeRecord::StoreTo(uint8_t* bytes) const { StoreHeaded(*this, bytes, kEShapeRecordFields); }
+int OrvEShapeRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, bytes, kEShapeRecordFields); }
 
 void OrvBkProjectRecord::StoreTo(uint8_t* bytes) const {
   std::memset(bytes, 0, kSize);
   PutI32(bytes + 0, kSize);
-  PutI32(bytes + 16, status);
-  for (int i = 0; i < kSubEntryCount; ++i) sub[i].StoreTo(bytes + 96 + OrvBlockEntry16::kSize * i);
+  OrvFieldStore io(bytes);
+  BkProjectFields(io, *this);
 }
 
 int OrvBkProjectRecord::LoadFrom(const uint8_t* bytes) {
   if (GetI32(bytes) != kSize) return 0;
-  status = GetI32(bytes + 16);
-  for (int i = 0; i < kSubEntryCount; ++i) sub[i].LoadFrom(bytes + 96 + OrvBlockEntry16::kSize * i);
+  OrvFieldLoad io(bytes);
+  BkProjectFields(io, *this);
   return 1;
 }
 

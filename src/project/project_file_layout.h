@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
 
 class CFile;
 class OrvBlockHeader;
@@ -40,10 +41,6 @@ inline constexpr int32_t kOrvLayoutLinked = 1;
 inline constexpr uint32_t kOrvLinkedSectionMask = 0x5510008;
 // Selection flag of the sections read whatever the mask holds.
 inline constexpr uint32_t kOrvSectionAlways = 0xFFFFFFFFu;
-
-// Result codes of the image checks.
-inline constexpr int kOrvErrorShortRead = 102;
-inline constexpr int kOrvErrorNotProject = 1002;
 
 enum OrvProjectSection : int {
   kOrvSectionTitle = 0,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/orv_error_codes.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
@@ -135,7 +136,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   {
     std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
     if (!file) {
-      SetCode(status, 100);
+      SetCode(status, kOrvErrorFileNotFound);
       return 0;
     }
   }
@@ -182,7 +183,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
 
 int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
   if (path.empty()) {
-    SetCode(code, 101);
+    SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const QySplitPath parts(path);
@@ -197,12 +198,12 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
   }
   if (!written) {
     QyDeleteFile(temporary, 0);
-    SetCode(code, 1003);
+    SetCode(code, kOrvErrorMalformed);
     return 0;
   }
   if (QyFileExists(path)) QyDeleteFile(path, QyFileWriteMode);
   if (!QyMoveFile(temporary, path)) {
-    SetCode(code, 111);
+    SetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   SetModified(0);

@@ -352,13 +352,22 @@ TEST(OrvDbFieldDefs, MangledDefinitionBytesNeverCrash) {
       const size_t at = (next() % 3 == 0) ? (round % 2 ? 604 : 424) + next() % 40 : next() % b.size();
       b[at] = static_cast<uint8_t>(next() >> 16);
     }
-    if (next() % 5 == 0) b.resize(next() % b.size());
+    const bool cut = next() % 5 == 0;
+    if (cut) b.resize(next() % b.size());
     if (round % 2 == 0) {
+      // A chart needs its whole image: a cut one, or one whose size field
+      // changed, is refused.
       OrvChartDef back;
-      ReadBack(&back, b);
+      const int result = ReadBack(&back, b);
+      if (cut || b.size() < OrvChartDef::kRecordSize || orv_le::GetI32(b.data()) != OrvChartDef::kRecordSize) {
+        EXPECT_EQ(result, 0) << round;
+      }
     } else {
+      // A note stands on its fixed record alone; a name that does not read
+      // is left empty.
       OrvNoteDef back;
-      ReadBack(&back, b);
+      const bool whole = b.size() >= OrvNoteDef::kRecordSize && orv_le::GetI32(b.data()) == OrvNoteDef::kRecordSize;
+      EXPECT_EQ(ReadBack(&back, b), whole ? 1 : 0) << round;
     }
   }
 }

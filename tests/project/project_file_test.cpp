@@ -278,7 +278,9 @@ TEST(ProjectFile, MaskZeroReadsOnlyTheAlwaysSections) {
 namespace {
 
 // Damaged images (cut short, or with bytes changed after the checksummed
-// block header) are read without a crash; what reads is kept.
+// block header) are read without a crash and answer failure. The project
+// holds no layer, so a read that gets past the project header ends with the
+// missing-layers code whatever the sections held.
 TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
   OrvMgr source;
   source.AddDb(MakeTable(u"T", 20, 2).release());
@@ -288,10 +290,17 @@ TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
   const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
   const size_t skip = BlockHeaderLength(image);
   for (size_t cut = 0; cut < image.size(); cut += 97) {
+    SCOPED_TRACE(cut);
     std::vector<uint8_t> part(image.begin(), image.begin() + static_cast<long>(cut));
     OrvMgr copy(1);
     int code = 0;
-    Read(copy, part, 0xFFFFFFFFu, &code);
+    EXPECT_EQ(Read(copy, part, 0xFFFFFFFFu, &code), 0);
+    if (cut < skip)
+      EXPECT_EQ(code, kOrvErrorNotProject);
+    else if (cut < skip + kOrvProjectHeaderSize)
+      EXPECT_EQ(code, kOrvErrorShortRead);
+    else
+      EXPECT_EQ(code, kOrvErrorNoLayers);
   }
   uint32_t state = 12345;
   for (int round = 0; round < 300; ++round) {
@@ -303,7 +312,8 @@ TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
     }
     OrvMgr copy(1);
     int code = 0;
-    Read(copy, changed, 0xFFFFFFFFu, &code);
+    EXPECT_EQ(Read(copy, changed, 0xFFFFFFFFu, &code), 0);
+    EXPECT_EQ(code, kOrvErrorNoLayers);
   }
 }
 

@@ -11,18 +11,13 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_gdi_styles.h"
+#include "render/labels/label_halo.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kHighQualityBicubic = 7;
 constexpr uint8_t kNonAntialiasedQuality = 3;
-
-// The halo and shadow colour of a text colour: each of red, green and blue
-// plus 127, modulo 256 (the label renderer's rule).
-COLORREF ShadowColorOf(COLORREF colour) {
-  return RGB((GetRValue(colour) + 127) & 0xFF, (GetGValue(colour) + 127) & 0xFF, (GetBValue(colour) + 127) & 0xFF);
-}
 
 }  // namespace
 
@@ -80,7 +75,7 @@ void LineTextDrawer::Setup(HDC device, QyGdiGraphics* graphics, const plat::LOGF
   shadowOn_ = shadowLevels_ > 0 ? 1 : 0;
   haloWidth_ = shadowDepth_ = 0;
   if (haloOn_ || shadowOn_) {
-    haloColor_ = (effect & 0x10000000u) ? ShadowColorOf(GetTextColor(device)) : (effect & 0xFFFFFFu);
+    haloColor_ = (effect & 0x10000000u) ? ShadowColorFromText(GetTextColor(device)) : (effect & 0xFFFFFFu);
     const double height = std::abs(font.lfHeight);
     if (haloOn_) haloWidth_ = static_cast<int>(height / 50 + 1);
     if (shadowOn_) shadowDepth_ = static_cast<int>(height * shadowLevels_ * 0.02 + 1.5);

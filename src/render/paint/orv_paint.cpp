@@ -6,6 +6,8 @@
 
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "render/labels/orv_draw_str.h"
+#include "render/paint/paint_label_renderer.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -24,6 +26,9 @@ int64_t Color(const char16_t* key, uint32_t def) {
 OrvPaint::OrvPaint() {
   runEndX = runEndY = -999999999.0;
   ReadSettings();
+  labelRenderer = std::make_unique<OrvDrawStr>();
+  labelRendererSink = std::make_unique<OrvDrawStrSink>(*labelRenderer);
+  drawStr = labelRendererSink.get();
 }
 
 OrvPaint::~OrvPaint() {

@@ -16,6 +16,8 @@
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
 
+class OrvDrawStr;
+
 struct ArcPen;
 struct PolBrush;
 struct PntPat;
@@ -23,6 +25,7 @@ struct GpBrush;
 class RenderParams;
 class OrvDb;
 class ArcPenResolver;
+struct ArcStageContext;
 class _ArcPenStack;
 class LayerDisp;
 class OrvBase;
@@ -253,6 +256,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawPolygonCentreMarks(int side);
 
   // ---- Labels ----
+  // The renderer's own label renderer, made with it and kept for its
+  // lifetime, and the label interface over it that drawStr points at
+  // (tests put a recording double there instead).
+  std::unique_ptr<OrvDrawStr> labelRenderer;
+  std::unique_ptr<PaintLabelSink> labelRendererSink;
   int DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
                        const double* area, const double* length, OrvDb* table, const int* fields,
                        const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
@@ -264,47 +272,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
                       const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
                       const plat::LOGFONTW& font, int fixedSize, int white, int noRotation, RenderParams* params,
                       int anchorIsDevice, int noAlign, const int* pixelOffset, const double* fineOffsets);
-  // How the note labels of a feature are styled and drawn: the caller's
-  // label inputs, and the points where feature and area labels differ.
-  struct NoteLabelOptions {
-    _FPOINT anchor;
-    RenderParams* params = nullptr;
-    plat::LOGFONTW font{};
-    int fixedSize = 0, white = 0, noRotation = 0, anchorIsDevice = 0, noAlign = 0, noGdiplus = 0;
-    const int* pixelOffset = nullptr;  // offsets handed to every note label
-    const double* fineOffsets = nullptr;
-    bool filterFonts = false;  // note fonts through FilterFontAttr
-    bool hiddenTest = false;   // a hidden note font: 0 for the whole label (attribute) or skip (definition)
-    bool haloAndMode = false;  // note fonts set the halo width and mode byte of the text drawer
-    bool fixedNoteDefScale = true;  // definitions always scale-tested by their own NoteScaleCtrl
-    int defaultAlign = 0;            // alignment of a definition without one
-    bool stopOnAbort = false;        // a -1 stops the remaining note labels
-  };
+  // How the note labels of a feature are styled and drawn
+  // (paint_label_bundle.h).
+  struct NoteLabelOptions;
   // Draws the note-attribute then the note-definition labels of the record,
   // OR-ing each result into total (-1 wins); the total.
   int DrawNoteLabels(int record, OrvDb* table, const LabelFieldMap& map, const NoteLabelOptions& options, int total);
-  struct LabelBundle {
-    std::u16string text;
-    RenderParams* params = nullptr;
-    plat::LOGFONTW font{};
-    uint32_t effect = 0;
-    int alpha = 0;
-    const TextSizeAttr* textSize = nullptr;
-    int fixedSize = 0;
-    int noRotation = 0;
-    double angle = 0;
-    int alignment = 0;
-    COLORREF color = 0;
-    const uint8_t* textBox = nullptr;  // a 104-byte text-box record, or null
-    _FPOINT anchor;
-    int anchorIsDevice = 0;
-    int noAlign = 0;
-    int noGdiplus = 0;
-    int textFlags = 0;
-    double extra = 0;
-    const int* pixelOffset = nullptr;
-    const double* fineOffsets = nullptr;
-  };
+  // One label as DrawLabelText takes it (paint_label_bundle.h).
+  struct LabelBundle;
   int DrawLabelText(const LabelBundle& bundle);
   // The base label's text and its flags from the layer services; 0 without
   // services or text.
@@ -322,11 +297,7 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // The label's device font and its pixel sizes as DrawLabelText works them
   // out (resolution, text-size value, layer scale, minimum and maximum text
   // sizes), before the rounding into the font; 0 when the size rejects it.
-  struct LabelPixelSize {
-    plat::LOGFONTW font{};
-    double height = 0, width = 0, advance = 0, pitch = 0;
-    int gapMode = 0, fixedPitch = 0;
-  };
+  struct LabelPixelSize;
   int MeasureLabelPixelSize(const LabelBundle& bundle, LabelPixelSize* out);
   // Draws the point pattern a symbol text ("@@<title>@@<code>@<letter>")
   // names at the device position, |height| pixels high, in the label colour;
@@ -372,8 +343,7 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // ---- Arc arrows and visible-part label anchors ----
   // Pass 3 of the arc stage: the arrows of the arc table's arrow field, else
   // the default arrowhead at each arc's end.
-  void DrawArcArrows(int side, ArcPenResolver& resolver, _ArcPenStack& stack, int resolveFlags, OrvDb* table,
-                     RenderParams* palette, int noJoinedNodeArrows, int noDefaultArrow);
+  void DrawArcArrows(ArcStageContext& context, int noJoinedNodeArrows, int noDefaultArrow);
   // The middle of the longest visible part of the arc (map units, z 0): 1 when
   // a visible part of positive length exists. With a segment table entry
   // [arc] gets the index of the segment the anchor lies on; with an anchor
@@ -411,9 +381,8 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
 
  private:
   // The vertex coordinate and height texts of the arc text stage; 0 on abort.
-  int DrawArcVertexTexts(LayerDisp* disp, int side, OrvDb* table, ArcPenResolver& resolver, _ArcPenStack& stack);
-  void DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette, ArcPenResolver& resolver,
-                     _ArcPenStack& stack, int lineTextOn);
+  int DrawArcVertexTexts(ArcStageContext& context);
+  void DrawArcLabels(ArcStageContext& context, int lineTextOn);
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);
   int FlushPolygonGdiplus();
 };

@@ -10,10 +10,16 @@
 #include "geometry/qy_segment_relations.h"
 #include "layers/orv_layer.h"
 #include "render/paint/arc_pen_resolver.h"
+#include "render/paint/arc_stage.h"
 #include "render/paint/orv_paint.h"
 
-void OrvPaint::DrawArcLabels(LayerDisp* disp, int side, OrvDb* table, RenderParams* palette,
-                             ArcPenResolver& resolver, _ArcPenStack& stack, int lineTextOn) {
+void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
+  LayerDisp* disp = context.disp;
+  const int side = context.side;
+  OrvDb* table = context.table;
+  ArcPenResolver& resolver = context.resolver;
+  _ArcPenStack& stack = context.stack;
+  RenderParams* palette = context.palette;
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || layerServices == nullptr) return;
   LabelFieldMap map;

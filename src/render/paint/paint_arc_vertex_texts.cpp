@@ -6,6 +6,7 @@
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "render/paint/arc_pen_resolver.h"
+#include "render/paint/arc_stage.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
@@ -20,8 +21,12 @@ constexpr int kLastVertexAlign = 2;
 
 }  // namespace
 
-int OrvPaint::DrawArcVertexTexts(LayerDisp* disp, int side, OrvDb* table, ArcPenResolver& resolver,
-                                 _ArcPenStack& stack) {
+int OrvPaint::DrawArcVertexTexts(ArcStageContext& context) {
+  LayerDisp* disp = context.disp;
+  const int side = context.side;
+  OrvDb* table = context.table;
+  ArcPenResolver& resolver = context.resolver;
+  _ArcPenStack& stack = context.stack;
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || layerServices == nullptr || disp == nullptr) return 1;
   const bool coordinates = disp->LDAttrib[0] != 0, heights = disp->LDAttrib[1] != 0;

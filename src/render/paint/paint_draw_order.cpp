@@ -7,16 +7,32 @@
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_stage_codes.h"
 
 namespace {
 
+using namespace paint_stage;
+
+// The built-in order; a CurrentLayer(code) is the code drawn for the
+// project's current layer alone.
 constexpr uint16_t kDefaultOrder[] = {
-    41,   42,   43,   44,   45,   31,   35,   21,   511,  1511, 61,   33,   51,   901,  899,  301,
-    1301, 22,   512,  1512, 902,  311,  111,  211,  411,  1311, 1111, 1211, 1411, 2,    1,    1001,
-    821,  101,  1101, 201,  401,  1201, 1401, 32,   302,  1302, 903,  313,  113,  213,  413,  1313,
-    1113, 1213, 1413, 601,  604,  34,   801,  523,  321,  121,  221,  421,  1523, 1321, 1121, 1221,
-    1421, 303,  1303, 9001, 9999, 304,  1304, 312,  1312, 904,  8001, 8201, 702,  701,  703,  704,
-    1702, 1701, 1703, 1704, 1991, 1992, 603,  602,  8101, 8103, 8102};
+    kWmsLayer, kWebTiles, kWmtsLayer, kEmpty44, kAuxImages, kMesh, kTin35, kWideImages,
+    kMapServiceImages, CurrentLayer(kMapServiceImages), kMapService61, kTin33, kBackProjects, kPicturesLevel0,
+    kWideVectorFills, kPolygonsGroup0, CurrentLayer(kPolygonsGroup0), kWideImagesSecond, kMapServiceImagesSecond,
+    CurrentLayer(kMapServiceImagesSecond), kPicturesLevel1, kPolygonSymbols, kArcSymbols, kNodeSymbols,
+    kPointSymbols, CurrentLayer(kPolygonSymbols), CurrentLayer(kArcSymbols), CurrentLayer(kNodeSymbols),
+    CurrentLayer(kPointSymbols), kGrids, kLayerMarks, CurrentLayer(kLayerMarks), kWideVectorGeometry, kArcs,
+    CurrentLayer(kArcs), kNodes, kPoints, CurrentLayer(kNodes), CurrentLayer(kPoints), kTin32, kPolygonsGroup1,
+    CurrentLayer(kPolygonsGroup1), kPicturesLevel2, kPolygonCharts, kArcCharts, kNodeCharts, kPointCharts,
+    CurrentLayer(kPolygonCharts), CurrentLayer(kArcCharts), CurrentLayer(kNodeCharts), CurrentLayer(kPointCharts),
+    kOverlay601, kViewPolygons, kTin34, kWideVectorTexts, kLayerImages, kPolygonTexts, kArcTexts, kNodeTexts,
+    kPointTexts, CurrentLayer(kLayerImages), CurrentLayer(kPolygonTexts), CurrentLayer(kArcTexts),
+    CurrentLayer(kNodeTexts), CurrentLayer(kPointTexts), kPolygonsGroup2, CurrentLayer(kPolygonsGroup2),
+    kLayerComplete, kPlaceLabels, kPolygonsGroup3, CurrentLayer(kPolygonsGroup3), kPolygonCentreMarks,
+    CurrentLayer(kPolygonCentreMarks), kPicturesLevel3, kSketchLayers, kProjectTins, kMarkLists01, kMarkLists23,
+    kMarkLists45, kMarkLists67, CurrentLayer(kMarkLists01), CurrentLayer(kMarkLists23), CurrentLayer(kMarkLists45),
+    CurrentLayer(kMarkLists67), kGcpMarks, kGcpMarksSecond, kRangeScanVertices, kFlagMarks, kScaleBar, kQrMap,
+    kScreenMarkProject};
 constexpr int kDefaultCount = static_cast<int>(std::size(kDefaultOrder));
 static_assert(kDefaultCount == 91, "the default draw order holds 91 codes");
 

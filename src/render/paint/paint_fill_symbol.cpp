@@ -41,10 +41,7 @@ int OrvPaint::FillSymbolPattern() {
   if (!mask.rasterised) {
     const auto* record = static_cast<const OrvPolygonRecord*>(w.polygonRecord);
     if (w.labelPoint && record != nullptr && record->ChildCount == 0 && !settings.polCenterPointMode && count > 0) {
-      double sx = 0, sy = 0;
-      for (int i = 0; i < count; ++i) sx += points[i].x, sy += points[i].y;
-      w.labelX = sx / count;
-      w.labelY = sy / count;
+      MeanOfPoints(points, count, &w.labelX, &w.labelY);
       w.labelWeight = 0;
     }
     return 0;

@@ -35,6 +35,13 @@ int TileGridOffset(int origin, int start, double step) {
   return start < origin ? d - s : -d;
 }
 
+void MeanOfPoints(const POINT* points, int count, double* x, double* y) {
+  double sx = 0, sy = 0;
+  for (int i = 0; i < count; ++i) sx += points[i].x, sy += points[i].y;
+  *x = sx / count;
+  *y = sy / count;
+}
+
 PolygonFillMask::~PolygonFillMask() { std::free(bits); }
 
 bool PolygonFillMask::IsFull() const {

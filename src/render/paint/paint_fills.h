@@ -21,6 +21,10 @@ void NormalizeRingOrientation(POINT* points, int count);
 // or before start.
 int TileGridOffset(int origin, int start, double step);
 
+// The mean of the points into x and y (count above 0): the label point of a
+// polygon too thin for its mask.
+void MeanOfPoints(const POINT* points, int count, double* x, double* y);
+
 // The 1-bit mask of a polygon's device box: one bit per pixel, 1 inside,
 // rows of W / 8 bytes (W a multiple of 16), built at 1/m of the device
 // resolution when the full mask would be too large.

@@ -4,6 +4,7 @@
 // the tests the feature drawers run before they label.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -16,6 +17,7 @@
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"
 #include "render/paint/paint_symbol_text.h"
 #include "render/symbology/render_params.h"
@@ -125,182 +127,246 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   return DrawNoteLabels(record, table, map, o, total);
 }
 
+namespace {
+
+// The note labels of one record: the note-attribute fields, then the
+// note-definition fields, each drawn through DrawLabelText with the caller's
+// anchor and options; the device's background mode is restored after each
+// group.
+class NoteLabels {
+ public:
+  NoteLabels(OrvPaint& renderer, int number, OrvDb* db, const OrvPaint::NoteLabelOptions& options)
+      : paint(renderer), record(number), table(db), o(options), savedBkMode(GetBkMode(renderer.dc)) {}
+
+  // The label of a note-attribute field (the note's own font, effect and
+  // alpha); none when the field has no visible note. *hidden is set when a
+  // hidden note font hides the whole label.
+  std::optional<int> DrawAttributeNote(int field, bool* hidden);
+  // The label of a note-definition field; none when it shows nothing.
+  std::optional<int> DrawDefinitionNote(int field);
+  void RestoreBkMode() const { SetBkMode(paint.dc, savedBkMode); }
+
+ private:
+  // The bundle fields every note label takes from the caller.
+  void Finish(OrvPaint::LabelBundle& b) const;
+  bool DefinitionShownAtScale(const OrvNoteDef& def) const;
+  // The definition's font into the bundle; false when a hidden font skips it.
+  bool StyleDefinitionFont(const OrvNoteDef& def, OrvPaint::LabelBundle& b) const;
+  // Rotation, alignment, colour, text box and extra value of the definition.
+  void StyleDefinitionValues(const OrvNoteDef& def, OrvPaint::LabelBundle& b) const;
+  // A halo width of edgeWidth units of 0.05 mm, in pixels.
+  int HaloPixels(uint8_t edgeWidth) const {
+    return edgeWidth > 0 ? static_cast<int>(edgeWidth * 0.05 * paint.dpi / 25.4) : 0;
+  }
+
+  OrvPaint& paint;
+  int record;
+  OrvDb* table;
+  const OrvPaint::NoteLabelOptions& o;
+  const int savedBkMode;
+};
+
+void NoteLabels::Finish(OrvPaint::LabelBundle& b) const {
+  b.params = o.params;
+  b.fixedSize = o.fixedSize;
+  b.noRotation = o.noRotation;
+  b.anchor = o.anchor;
+  b.anchorIsDevice = o.anchorIsDevice;
+  b.noAlign = o.noAlign;
+  b.noGdiplus = o.noGdiplus;
+  b.pixelOffset = o.pixelOffset;
+  b.fineOffsets = o.fineOffsets;
+}
+
+std::optional<int> NoteLabels::DrawAttributeNote(int field, bool* hidden) {
+  const uint8_t* note = PaintSizedCell(table, field, record, 316);
+  if (note == nullptr) return std::nullopt;
+  ScaleDispControl range;
+  range.LoadFrom(note + 272);
+  if (!paint.IsInScaleRange(range)) return std::nullopt;
+  int32_t textField = -1;
+  std::memcpy(&textField, note + 8, 4);
+  OrvDbField* tf = table->GetField(textField);
+  if (tf == nullptr) return std::nullopt;
+  FontAttr fa;
+  std::memcpy(&fa, note + 16, sizeof fa);
+  if (o.filterFonts) {
+    FontAttr substitute;
+    if (paint.FilterFontAttr(&fa, &substitute)) fa = substitute;
+  }
+  if (o.hiddenTest && fa.size == 108 && fa.hidden) {
+    *hidden = true;
+    return std::nullopt;
+  }
+  const std::u16string text = NoteText(table, textField, record);
+  if (text.empty()) return std::nullopt;
+  SetBkMode(paint.dc, note[296] ? OPAQUE : TRANSPARENT);
+  double angle = 0;
+  std::memcpy(&angle, note + 284, 8);
+  int32_t align = 0, boxWord = 0;
+  std::memcpy(&align, note + 292, 4);
+  std::memcpy(&boxWord, note + 168, 4);
+  uint32_t colour = 0;
+  std::memcpy(&colour, note + 124, 4);
+  float extra = 0;
+  std::memcpy(&extra, note + 300, 4);
+  TextSizeAttr size;
+  std::memcpy(&size, note + 128, sizeof size);
+  if (o.haloAndMode && paint.drawStr != nullptr) {
+    paint.drawStr->SetHaloWidth(HaloPixels(fa.edgeWidth));
+    paint.drawStr->SetMode(fa.mode);
+  }
+  OrvPaint::LabelBundle b;
+  Finish(b);
+  b.text = text;
+  b.textFlags = tf->Html;
+  b.font = fa.font;
+  b.effect = fa.effect;
+  b.alpha = fa.alpha;
+  b.textSize = size.size == 40 ? &size : nullptr;
+  b.angle = angle;
+  b.alignment = align;
+  b.color = o.white ? 0xFFFFFFu : colour & 0xFFFFFFu;
+  b.textBox = boxWord == 104 ? note + 168 : nullptr;
+  b.extra = extra;
+  return paint.DrawLabelText(b);
+}
+
+bool NoteLabels::DefinitionShownAtScale(const OrvNoteDef& def) const {
+  const int* slot = def.Index;
+  ScaleDispControl range;
+  if (o.fixedNoteDefScale || slot[kOrvNoteScale] == kOrvNoteOwnValue) {
+    range.LoadFrom(def.NoteScaleCtrl);
+  } else if (slot[kOrvNoteScale] >= 0) {
+    OrvDbCellRef ref;
+    if (!table->LocateCell(slot[kOrvNoteScale], record, &ref, 1) || ref.value == nullptr || ref.isNull) return true;
+    range.LoadFrom(static_cast<const uint8_t*>(ref.value));
+  } else {
+    return true;
+  }
+  return ScaleDispControl::IsShownAt(range, paint.scaleDenominator) != 0;
+}
+
+bool NoteLabels::StyleDefinitionFont(const OrvNoteDef& def, OrvPaint::LabelBundle& b) const {
+  const int* slot = def.Index;
+  b.font = o.font;
+  b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
+  const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
+                             : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def.NoteFontFace
+                                                                      : nullptr;
+  if (fontBytes == nullptr) return true;
+  FontAttr fa;
+  std::memcpy(&fa, fontBytes, sizeof fa);
+  if (o.filterFonts) {
+    FontAttr substitute;
+    if (paint.FilterFontAttr(&fa, &substitute)) fa = substitute;
+  }
+  if (fa.size != 108) return true;
+  if (o.hiddenTest && fa.hidden) return false;
+  b.font = fa.font;
+  b.effect = fa.effect;
+  if (fa.alpha > 0) b.alpha = fa.alpha;
+  if (o.haloAndMode && paint.drawStr != nullptr) {
+    // A font of the definition itself brings its halo width.
+    if (slot[kOrvNoteFont] == kOrvNoteOwnValue) paint.drawStr->SetHaloWidth(HaloPixels(fa.edgeWidth));
+    paint.drawStr->SetMode(fa.mode);
+  }
+  return true;
+}
+
+void NoteLabels::StyleDefinitionValues(const OrvNoteDef& def, OrvPaint::LabelBundle& b) const {
+  const int* slot = def.Index;
+  if (slot[kOrvNoteRotation] >= 0) {
+    b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
+  } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
+    b.angle = def.NoteRot;
+  }
+  b.alignment = o.defaultAlign;
+  if (slot[kOrvNoteAlign] >= 0) {
+    b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
+  } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
+    b.alignment = def.NoteTextAlign;
+  }
+  b.color = GetTextColor(paint.dc);
+  if (slot[kOrvNoteColor] >= 0) {
+    b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
+  } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
+    b.color = def.NoteTextColor & 0xFFFFFFu;
+  }
+  if (o.white) b.color = 0xFFFFFFu;
+  if (slot[kOrvNoteBox] >= 0) {
+    b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
+  } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
+    int32_t word = 0;
+    std::memcpy(&word, def.NoteTextBox, 4);
+    if (word == 104) b.textBox = def.NoteTextBox;
+  }
+  if (slot[kOrvNoteValue10] >= 0) {
+    b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
+  } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
+    b.extra = def.NoteValue10;
+  }
+}
+
+std::optional<int> NoteLabels::DrawDefinitionNote(int field) {
+  OrvDbField* f = table != nullptr ? table->GetField(field) : nullptr;
+  const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
+  if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) return std::nullopt;
+  const int* slot = def->Index;
+  if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0)
+    return std::nullopt;
+  if (!DefinitionShownAtScale(*def)) return std::nullopt;
+  const int textField = slot[kOrvNoteText];
+  OrvDbField* tf = table->GetField(textField);
+  if (tf == nullptr) return std::nullopt;
+  const std::u16string text = NoteText(table, textField, record);
+  if (text.empty()) return std::nullopt;
+  OrvPaint::LabelBundle b;
+  Finish(b);
+  b.text = text;
+  b.textFlags = tf->Html;
+  int mask = -1;
+  if (slot[kOrvNoteMask] >= 0) {
+    mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
+  } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
+    mask = def->NoteTextMask != 0;
+  }
+  SetBkMode(paint.dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
+  if (!StyleDefinitionFont(*def, b)) return std::nullopt;
+  TextSizeAttr size;
+  const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
+                             : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
+                                                                      : nullptr;
+  if (sizeBytes != nullptr) {
+    std::memcpy(&size, sizeBytes, sizeof size);
+    if (size.size == 40) b.textSize = &size;
+  }
+  StyleDefinitionValues(*def, b);
+  return paint.DrawLabelText(b);
+}
+
+}  // namespace
+
 int OrvPaint::DrawNoteLabels(int record, OrvDb* table, const LabelFieldMap& map, const NoteLabelOptions& o,
                              int total) {
   auto add = [&total](int r) { total = (total == -1 || r == -1) ? -1 : (total | r); };
-  // The bundle fields every note label takes from the caller.
-  auto finish = [&](LabelBundle& b) {
-    b.params = o.params;
-    b.fixedSize = o.fixedSize;
-    b.noRotation = o.noRotation;
-    b.anchor = o.anchor;
-    b.anchorIsDevice = o.anchorIsDevice;
-    b.noAlign = o.noAlign;
-    b.noGdiplus = o.noGdiplus;
-    b.pixelOffset = o.pixelOffset;
-    b.fineOffsets = o.fineOffsets;
-  };
-  const int savedBkMode = GetBkMode(dc);
-  // Note-attribute fields: the note's own font, effect and alpha.
+  NoteLabels notes(*this, record, table, o);
   for (int field : map.noteFields) {
-    const uint8_t* note = PaintSizedCell(table, field, record, 316);
-    if (note == nullptr) continue;
-    ScaleDispControl range;
-    range.LoadFrom(note + 272);
-    if (!IsInScaleRange(range)) continue;
-    int32_t textField = -1;
-    std::memcpy(&textField, note + 8, 4);
-    OrvDbField* tf = table->GetField(textField);
-    if (tf == nullptr) continue;
-    FontAttr fa;
-    std::memcpy(&fa, note + 16, sizeof fa);
-    if (o.filterFonts) {
-      FontAttr substitute;
-      if (FilterFontAttr(&fa, &substitute)) fa = substitute;
-    }
+    bool hidden = false;
+    const std::optional<int> r = notes.DrawAttributeNote(field, &hidden);
     // A hidden note font hides the whole label (the bk mode stays as set).
-    if (o.hiddenTest && fa.size == 108 && fa.hidden) return 0;
-    const std::u16string text = NoteText(table, textField, record);
-    if (text.empty()) continue;
-    SetBkMode(dc, note[296] ? OPAQUE : TRANSPARENT);
-    double angle = 0;
-    std::memcpy(&angle, note + 284, 8);
-    int32_t align = 0, boxWord = 0;
-    std::memcpy(&align, note + 292, 4);
-    std::memcpy(&boxWord, note + 168, 4);
-    uint32_t colour = 0;
-    std::memcpy(&colour, note + 124, 4);
-    float extra = 0;
-    std::memcpy(&extra, note + 300, 4);
-    TextSizeAttr size;
-    std::memcpy(&size, note + 128, sizeof size);
-    if (o.haloAndMode && drawStr != nullptr) {
-      drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
-      drawStr->SetMode(fa.mode);
-    }
-    LabelBundle b;
-    finish(b);
-    b.text = text;
-    b.textFlags = tf->Html;
-    b.font = fa.font;
-    b.effect = fa.effect;
-    b.alpha = fa.alpha;
-    b.textSize = size.size == 40 ? &size : nullptr;
-    b.angle = angle;
-    b.alignment = align;
-    b.color = o.white ? 0xFFFFFFu : colour & 0xFFFFFFu;
-    b.textBox = boxWord == 104 ? note + 168 : nullptr;
-    b.extra = extra;
-    add(DrawLabelText(b));
+    if (hidden) return 0;
+    if (r) add(*r);
   }
-  SetBkMode(dc, savedBkMode);
+  notes.RestoreBkMode();
   if (o.stopOnAbort && total == -1) return total;
-  // Note-definition fields.
   for (int field : map.noteDefFields) {
-    OrvDbField* f = table != nullptr ? table->GetField(field) : nullptr;
-    const OrvNoteDef* def = f != nullptr ? f->GetNoteDef() : nullptr;
-    if (def == nullptr || f->Type != kOrvFieldTextAttribB || def->Index[kOrvNoteText] < 0) continue;
-    const int* slot = def->Index;
-    if (slot[kOrvNoteCondition] >= 0 && table->GetCellInt(slot[kOrvNoteCondition], record, 1) == 0) continue;
-    ScaleDispControl range;
-    bool hasRange = false;
-    if (o.fixedNoteDefScale) {
-      range.LoadFrom(def->NoteScaleCtrl);
-      hasRange = true;
-    } else if (slot[kOrvNoteScale] >= 0) {
-      OrvDbCellRef ref;
-      if (table->LocateCell(slot[kOrvNoteScale], record, &ref, 1) && ref.value != nullptr && !ref.isNull) {
-        range.LoadFrom(static_cast<const uint8_t*>(ref.value));
-        hasRange = true;
-      }
-    } else if (slot[kOrvNoteScale] == kOrvNoteOwnValue) {
-      range.LoadFrom(def->NoteScaleCtrl);
-      hasRange = true;
-    }
-    if (hasRange && !ScaleDispControl::IsShownAt(range, scaleDenominator)) continue;
-    const int textField = slot[kOrvNoteText];
-    OrvDbField* tf = table->GetField(textField);
-    if (tf == nullptr) continue;
-    const std::u16string text = NoteText(table, textField, record);
-    if (text.empty()) continue;
-    LabelBundle b;
-    finish(b);
-    b.text = text;
-    b.textFlags = tf->Html;
-    int mask = -1;
-    if (slot[kOrvNoteMask] >= 0) {
-      mask = table->GetCellInt(slot[kOrvNoteMask], record, 1) != 0;
-    } else if (slot[kOrvNoteMask] == kOrvNoteOwnValue) {
-      mask = def->NoteTextMask != 0;
-    }
-    SetBkMode(dc, mask < 0 ? savedBkMode : (mask ? OPAQUE : TRANSPARENT));
-    b.font = o.font;
-    b.alpha = table->GetParamInt(u"@FontAlpha@", 0);
-    const uint8_t* fontBytes = slot[kOrvNoteFont] >= 0 ? PaintSizedCell(table, slot[kOrvNoteFont], record, 108)
-                               : slot[kOrvNoteFont] == kOrvNoteOwnValue ? def->NoteFontFace
-                                                                        : nullptr;
-    if (fontBytes != nullptr) {
-      FontAttr fa;
-      std::memcpy(&fa, fontBytes, sizeof fa);
-      if (o.filterFonts) {
-        FontAttr substitute;
-        if (FilterFontAttr(&fa, &substitute)) fa = substitute;
-      }
-      if (fa.size == 108) {
-        if (o.hiddenTest && fa.hidden) continue;
-        b.font = fa.font;
-        b.effect = fa.effect;
-        if (fa.alpha > 0) b.alpha = fa.alpha;
-        if (o.haloAndMode && drawStr != nullptr) {
-          // A font of the definition itself brings its halo width.
-          if (slot[kOrvNoteFont] == kOrvNoteOwnValue)
-            drawStr->SetHaloWidth(fa.edgeWidth > 0 ? static_cast<int>(fa.edgeWidth * 0.05 * dpi / 25.4) : 0);
-          drawStr->SetMode(fa.mode);
-        }
-      }
-    }
-    TextSizeAttr size;
-    const uint8_t* sizeBytes = slot[kOrvNoteSize] >= 0 ? PaintSizedCell(table, slot[kOrvNoteSize], record, 40)
-                               : slot[kOrvNoteSize] == kOrvNoteOwnValue ? def->NoteFontSize
-                                                                        : nullptr;
-    if (sizeBytes != nullptr) {
-      std::memcpy(&size, sizeBytes, sizeof size);
-      if (size.size == 40) b.textSize = &size;
-    }
-    if (slot[kOrvNoteRotation] >= 0) {
-      b.angle = table->GetCellDouble(slot[kOrvNoteRotation], record, 1);
-    } else if (slot[kOrvNoteRotation] == kOrvNoteOwnValue) {
-      b.angle = def->NoteRot;
-    }
-    b.alignment = o.defaultAlign;
-    if (slot[kOrvNoteAlign] >= 0) {
-      b.alignment = table->GetCellInt(slot[kOrvNoteAlign], record, 1);
-    } else if (slot[kOrvNoteAlign] == kOrvNoteOwnValue) {
-      b.alignment = def->NoteTextAlign;
-    }
-    b.color = GetTextColor(dc);
-    if (slot[kOrvNoteColor] >= 0) {
-      b.color = static_cast<uint32_t>(table->GetCellInt(slot[kOrvNoteColor], record, 1)) & 0xFFFFFFu;
-    } else if (slot[kOrvNoteColor] == kOrvNoteOwnValue) {
-      b.color = def->NoteTextColor & 0xFFFFFFu;
-    }
-    if (o.white) b.color = 0xFFFFFFu;
-    if (slot[kOrvNoteBox] >= 0) {
-      b.textBox = PaintSizedCell(table, slot[kOrvNoteBox], record, 104);
-    } else if (slot[kOrvNoteBox] == kOrvNoteOwnValue) {
-      int32_t word = 0;
-      std::memcpy(&word, def->NoteTextBox, 4);
-      if (word == 104) b.textBox = def->NoteTextBox;
-    }
-    if (slot[kOrvNoteValue10] >= 0) {
-      b.extra = table->GetCellDouble(slot[kOrvNoteValue10], record, 1);
-    } else if (slot[kOrvNoteValue10] == kOrvNoteOwnValue) {
-      b.extra = def->NoteValue10;
-    }
-    add(DrawLabelText(b));
+    const std::optional<int> r = notes.DrawDefinitionNote(field);
+    if (!r) continue;
+    add(*r);
     if (o.stopOnAbort && total == -1) break;
   }
-  SetBkMode(dc, savedBkMode);
+  notes.RestoreBkMode();
   return total;
 }
 

@@ -8,8 +8,11 @@
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_stage_codes.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
+
+using namespace paint_stage;
 
 namespace {
 
@@ -19,8 +22,10 @@ int RoundAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 // on screen; background projects never draw them.
 bool ExcludedFromBackground(int code) {
   switch (code) {
-    case 0: case 2: case 601: case 602: case 603: case 604: case 701: case 702: case 703: case 704:
-    case 1701: case 1702: case 1703: case 1704: case 1991: case 1992:
+    case kNoStage: case kGrids: case kOverlay601: case kFlagMarks: case kRangeScanVertices: case kViewPolygons:
+    case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67:
+    case CurrentLayer(kMarkLists23): case CurrentLayer(kMarkLists01): case CurrentLayer(kMarkLists45):
+    case CurrentLayer(kMarkLists67): case kGcpMarks: case kGcpMarksSecond:
       return true;
     default:
       return false;
@@ -79,6 +84,172 @@ void OrvPaint::DrawWideImageStage() {
   if (backgroundStages != nullptr) backgroundStages->DrawWaiLayers(*this);
 }
 
+namespace {
+
+// The zoom-transition frame: the previous picture stretched a tenth of the
+// way toward the new view (kind 1), or the new view's rectangle cut out of a
+// white surround (kind 2).
+void DrawTransitionFrame(OrvPaint& p) {
+  HDC memory = CreateCompatibleDC(p.transitionDc);
+  HGDIOBJ old = SelectObject(memory, p.transitionBitmap);
+  const RECT& f = p.transitionFrom;
+  const RECT& t = p.transitionTo;
+  const int fw = f.right - f.left, fh = f.bottom - f.top;
+  if ((p.transitionKind & 0xFF) == 1) {
+    const int left = static_cast<int>(f.left * 0.9 + t.left * 0.1);
+    const int top = static_cast<int>(f.top * 0.9 + t.top * 0.1);
+    const int width = static_cast<int>(0.9 * fw + 0.1 * (t.right - t.left));
+    const int height = static_cast<int>(0.9 * fh + 0.1 * (t.bottom - t.top));
+    StretchBlt(p.transitionDc, left, top, width, height, memory, 0, 0, fw, fh, SRCCOPY);
+  } else if ((p.transitionKind & 0xFF) == 2) {
+    HRGN a = CreateRectRgn(0, 0, f.right - 1, f.bottom - 1);
+    HRGN b = CreateRectRgn(f.left, f.top, f.left + fw - 1, f.top + fh - 1);
+    HRGN x = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(x, a, b, RGN_XOR);
+    SelectClipRgn(p.transitionDc, x);
+    PatBlt(p.transitionDc, 0, 0, static_cast<int>(p.clientRect.Width()), static_cast<int>(p.clientRect.Height()),
+           WHITENESS);
+    SelectClipRgn(p.transitionDc, nullptr);
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(x);
+    BitBlt(p.transitionDc, f.left, f.top, fw, fh, memory, 0, 0, SRCCOPY);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  p.transitionDrawn = 1;
+}
+
+// The background fill with the system palette's brush 200.
+void FillBackground(OrvPaint& p) {
+  const PolBrush* brush = p.systemPalette->FindPolBrush(200, 1, nullptr);
+  if (brush == nullptr) return;
+  if (brush->Mode == 1) {
+    SetBkMode(p.dc, TRANSPARENT);
+    SetBkColor(p.dc, RGB(255, 255, 255));
+  } else {
+    SetBkMode(p.dc, OPAQUE);
+  }
+  const QyDRect& c = p.clientRect;
+  const RECT box{RoundAway(c.x1) - 1, RoundAway(c.y1) - 1, RoundAway(c.x2) + 2, RoundAway(c.y2) + 2};
+  QyGdiLib* lib = QyGdiLib::Instance();
+  const bool gdiplus =
+      p.graphics != nullptr && lib != nullptr && lib->PolygonFillEnabled() && (brush->GdiplusFlag & 1) == 0;
+  FillWithPolBrush(gdiplus ? p.graphics : nullptr, p.dc, brush, box);
+}
+
+// When the background projects of the display mode's BackProject bits draw.
+enum class BackgroundVariant { kNone, kPerStage, kAfter, kAtStage51 };
+
+BackgroundVariant ChooseBackgroundVariant(uint8_t back) {
+  if (back == 0) return BackgroundVariant::kNone;
+  BackgroundVariant variant = BackgroundVariant::kPerStage;
+  if (back & 4) variant = BackgroundVariant::kAfter;
+  if (back & 8) variant = BackgroundVariant::kAtStage51;
+  if (!(back & 1)) variant = BackgroundVariant::kNone;
+  return variant;
+}
+
+// The background projects of one paint pass: each bound in turn (with its
+// own display mode when the BackProject bit 1 says so) to draw stages.
+class BackgroundPasses {
+ public:
+  BackgroundPasses(OrvPaint& renderer, bool ownDisplayModes)
+      : paint(renderer), owner(renderer.project), ownModes(ownDisplayModes) {}
+  // Every background project, from the last to the first, draws the
+  // current stage code.
+  void DrawStage(ProjectBindingGuard& guard);
+  // Per stage: the background projects draw the stage first.
+  void BeforeStage();
+  // At stage 51: the whole draw order, stage by stage.
+  void WholeOrderAtStage51();
+  // After the project: each background project draws the whole order, the
+  // per-layer stages a second time for its current layer.
+  void AfterProject();
+
+ private:
+  // Binds background project i; false when it is passed over.
+  bool Bind(int i, PaintLayerList& list);
+  void Dispatch(const PaintLayerList& list);
+
+  OrvPaint& paint;
+  PaintProject* const owner;
+  const bool ownModes;
+};
+
+bool BackgroundPasses::Bind(int i, PaintLayerList& list) {
+  PaintProject* background = owner->GetBackgroundProject(i);
+  paint.project = background;
+  if (background == nullptr || background->GetLayerCount() < 1 || background->GetStatus() == 0 ||
+      !paint.IsInScaleRange(background->GetScaleDispControl()))
+    return false;
+  if (ownModes) {
+    paint.dispMode = background->GetDispMode();
+    paint.dispModeIsExplicit = 0;
+  }
+  paint.CollectLayers(background, list, paint.layerVisibility);
+  return paint.dispMode != nullptr;
+}
+
+void BackgroundPasses::Dispatch(const PaintLayerList& list) {
+  if (paint.dispMode != nullptr && paint.dispMode->GetSwitches().DrawLayerMode)
+    paint.DispatchStageAll(list);
+  else
+    paint.DispatchStage(list);
+}
+
+void BackgroundPasses::DrawStage(ProjectBindingGuard& guard) {
+  paint.scaleControl = 1;
+  for (int i = owner->GetBackgroundProjectCount() - 1; i >= 0; --i) {
+    PaintLayerList list;
+    if (Bind(i, list)) paint.DispatchStage(list);
+    paint.dispMode = guard.mode;
+    paint.dispModeIsExplicit = guard.isExplicit;
+  }
+}
+
+void BackgroundPasses::BeforeStage() {
+  ProjectBindingGuard guard(paint);
+  DrawStage(guard);
+}
+
+void BackgroundPasses::WholeOrderAtStage51() {
+  ProjectBindingGuard guard(paint);
+  for (const _OrvPaintDrawOrder& e : paint.drawOrder) {
+    paint.currentStageCode = e.ID;
+    if (e.Skip || ExcludedFromBackground(e.ID)) continue;
+    DrawStage(guard);
+  }
+}
+
+void BackgroundPasses::AfterProject() {
+  ProjectBindingGuard guard(paint);
+  paint.scaleControl = 1;
+  for (int i = owner->GetBackgroundProjectCount() - 1; i >= 0; --i) {
+    PaintLayerList list;
+    if (Bind(i, list)) {
+      for (const _OrvPaintDrawOrder& e : paint.drawOrder) {
+        paint.currentStageCode = e.ID;
+        if (e.Skip) continue;
+        if (paint.CheckAbort()) break;
+        if ((e.ID >= CurrentLayer(kArcs) && e.ID <= CurrentLayer(kLayerImages)) || ExcludedFromBackground(e.ID))
+          continue;
+        Dispatch(list);
+        if (e.ID >= kArcs && e.ID <= kLayerImages) {
+          paint.currentStageCode = static_cast<uint16_t>(CurrentLayer(e.ID));
+          Dispatch(list);
+          paint.currentStageCode = e.ID;
+        }
+      }
+    }
+    paint.dispMode = guard.mode;
+    paint.dispModeIsExplicit = guard.isExplicit;
+    if (paint.CheckAbort()) break;
+  }
+}
+
+}  // namespace
+
 int OrvPaint::Paint() {
   if (dispMode == nullptr || project == nullptr || !(viewArea.width > 0) || !(viewArea.height > 0)) return 0;
   // Drain a pending Escape press; one still held refuses the paint.
@@ -94,55 +265,8 @@ int OrvPaint::Paint() {
   RebindCurrentLayer();
   savedViewWindow = viewWindow;
 
-  // Zoom-transition frame.
-  if (transitionKind != 0 && transitionDc != nullptr && transitionBitmap != nullptr) {
-    HDC memory = CreateCompatibleDC(transitionDc);
-    HGDIOBJ old = SelectObject(memory, transitionBitmap);
-    const RECT& f = transitionFrom;
-    const RECT& t = transitionTo;
-    const int fw = f.right - f.left, fh = f.bottom - f.top;
-    if ((transitionKind & 0xFF) == 1) {
-      const int left = static_cast<int>(f.left * 0.9 + t.left * 0.1);
-      const int top = static_cast<int>(f.top * 0.9 + t.top * 0.1);
-      const int width = static_cast<int>(0.9 * fw + 0.1 * (t.right - t.left));
-      const int height = static_cast<int>(0.9 * fh + 0.1 * (t.bottom - t.top));
-      StretchBlt(transitionDc, left, top, width, height, memory, 0, 0, fw, fh, SRCCOPY);
-    } else if ((transitionKind & 0xFF) == 2) {
-      HRGN a = CreateRectRgn(0, 0, f.right - 1, f.bottom - 1);
-      HRGN b = CreateRectRgn(f.left, f.top, f.left + fw - 1, f.top + fh - 1);
-      HRGN x = CreateRectRgn(0, 0, 0, 0);
-      CombineRgn(x, a, b, RGN_XOR);
-      SelectClipRgn(transitionDc, x);
-      PatBlt(transitionDc, 0, 0, static_cast<int>(clientRect.Width()), static_cast<int>(clientRect.Height()),
-             WHITENESS);
-      SelectClipRgn(transitionDc, nullptr);
-      DeleteObject(a);
-      DeleteObject(b);
-      DeleteObject(x);
-      BitBlt(transitionDc, f.left, f.top, fw, fh, memory, 0, 0, SRCCOPY);
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    transitionDrawn = 1;
-  }
-
-  // Background fill with the system palette's brush 200.
-  if (!transitionDrawn && systemPalette != nullptr) {
-    if (const PolBrush* brush = systemPalette->FindPolBrush(200, 1, nullptr)) {
-      if (brush->Mode == 1) {
-        SetBkMode(dc, TRANSPARENT);
-        SetBkColor(dc, RGB(255, 255, 255));
-      } else {
-        SetBkMode(dc, OPAQUE);
-      }
-      const RECT box{RoundAway(clientRect.x1) - 1, RoundAway(clientRect.y1) - 1, RoundAway(clientRect.x2) + 2,
-                     RoundAway(clientRect.y2) + 2};
-      QyGdiLib* lib = QyGdiLib::Instance();
-      const bool gdiplus =
-          graphics != nullptr && lib != nullptr && lib->PolygonFillEnabled() && (brush->GdiplusFlag & 1) == 0;
-      FillWithPolBrush(gdiplus ? graphics : nullptr, dc, brush, box);
-    }
-  }
+  if (transitionKind != 0 && transitionDc != nullptr && transitionBitmap != nullptr) DrawTransitionFrame(*this);
+  if (!transitionDrawn && systemPalette != nullptr) FillBackground(*this);
 
   SetBkMode(dc, TRANSPARENT);
   minTextPx = sysEnv.minTextSize / 25.4 * dpi;
@@ -160,71 +284,21 @@ int OrvPaint::Paint() {
     if (drawOrder[k].Skip == 0) stagePositions.emplace(drawOrder[k].ID, static_cast<int>(k));
 
   const uint8_t back = modeSwitches.BackProject;
-  enum { kNone, kPerStage, kAfter, kAtStage51 } variant = kNone;
-  if (back != 0) {
-    variant = kPerStage;
-    if (back & 4) variant = kAfter;
-    if (back & 8) variant = kAtStage51;
-    if (variant != kPerStage && !(back & 1)) variant = kNone;
-    if (variant == kPerStage && !(back & 1)) variant = kNone;
-  }
-  const bool ownModes = (back & 2) != 0;
-
-  // Binds background project i for a background pass; false when it is
-  // passed over.
-  auto bindBackground = [&](PaintProject* owner, int i, PaintLayerList& list) {
-    PaintProject* background = owner->GetBackgroundProject(i);
-    project = background;
-    if (background == nullptr || background->GetLayerCount() < 1 || background->GetStatus() == 0 ||
-        !IsInScaleRange(background->GetScaleDispControl()))
-      return false;
-    if (ownModes) {
-      dispMode = background->GetDispMode();
-      dispModeIsExplicit = 0;
-    }
-    CollectLayers(background, list, layerVisibility);
-    return dispMode != nullptr;
-  };
-  auto dispatch = [&](const PaintLayerList& list) {
-    if (dispMode != nullptr && dispMode->GetSwitches().DrawLayerMode)
-      DispatchStageAll(list);
-    else
-      DispatchStage(list);
-  };
-  PaintProject* const owner = project;
+  const BackgroundVariant variant = ChooseBackgroundVariant(back);
+  BackgroundPasses backgrounds(*this, (back & 2) != 0);
 
   for (size_t k = 0; k < drawOrder.size(); ++k) {
     const _OrvPaintDrawOrder element = drawOrder[k];
     currentStageCode = element.ID;
     if (element.Skip) continue;
     if (CheckAbort()) break;
-    if (variant == kPerStage && !ExcludedFromBackground(element.ID)) {
-      ProjectBindingGuard guard(*this);
-      scaleControl = 1;
-      for (int i = owner->GetBackgroundProjectCount() - 1; i >= 0; --i) {
-        PaintLayerList list;
-        if (bindBackground(owner, i, list)) DispatchStage(list);
-        dispMode = guard.mode;
-        dispModeIsExplicit = guard.isExplicit;
-      }
+    if (variant == BackgroundVariant::kPerStage) {
+      if (!ExcludedFromBackground(element.ID)) backgrounds.BeforeStage();
+      if (CheckAbort()) break;
     }
-    if (variant == kPerStage && CheckAbort()) break;
-    if (variant == kAtStage51 && element.ID == 51) {
-      {
-        ProjectBindingGuard guard(*this);
-        for (const _OrvPaintDrawOrder& e : drawOrder) {
-          currentStageCode = e.ID;
-          if (e.Skip || ExcludedFromBackground(e.ID)) continue;
-          scaleControl = 1;
-          for (int i = owner->GetBackgroundProjectCount() - 1; i >= 0; --i) {
-            PaintLayerList list;
-            if (bindBackground(owner, i, list)) DispatchStage(list);
-            dispMode = guard.mode;
-            dispModeIsExplicit = guard.isExplicit;
-          }
-        }
-      }
-      currentStageCode = 51;
+    if (variant == BackgroundVariant::kAtStage51 && element.ID == kBackProjects) {
+      backgrounds.WholeOrderAtStage51();
+      currentStageCode = kBackProjects;
       if (CheckAbort()) break;
       continue;
     }
@@ -235,30 +309,7 @@ int OrvPaint::Paint() {
       DispatchStage(layers);
   }
 
-  if (variant == kAfter) {
-    ProjectBindingGuard guard(*this);
-    scaleControl = 1;
-    for (int i = owner->GetBackgroundProjectCount() - 1; i >= 0; --i) {
-      PaintLayerList list;
-      if (bindBackground(owner, i, list)) {
-        for (const _OrvPaintDrawOrder& e : drawOrder) {
-          currentStageCode = e.ID;
-          if (e.Skip) continue;
-          if (CheckAbort()) break;
-          if ((e.ID >= 1101 && e.ID <= 1523) || ExcludedFromBackground(e.ID)) continue;
-          dispatch(list);
-          if (e.ID >= 101 && e.ID <= 523) {
-            currentStageCode = static_cast<uint16_t>(e.ID + 1000);
-            dispatch(list);
-            currentStageCode = e.ID;
-          }
-        }
-      }
-      dispMode = guard.mode;
-      dispModeIsExplicit = guard.isExplicit;
-      if (CheckAbort()) break;
-    }
-  }
+  if (variant == BackgroundVariant::kAfter) backgrounds.AfterProject();
 
   DrawCredits(nullptr);
   BindLayer(currentLayer);

@@ -22,6 +22,7 @@
 #include "geometry/qy_simplify_polyline.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"
 #include "render/symbology/render_params.h"
 
@@ -213,26 +214,90 @@ int OrvPaint::DrawPolygonLabel(int record, const _FPOINT& anchor, int showRecord
   return DrawNoteLabels(record, table, map, o, total);
 }
 
-int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
-                            const double* area, const double* length, OrvDb* table, const int* fields,
-                            const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
-                            const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
-                            RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
-                            const double* fineOffsets, int placementMode, int64_t unused) {
-  (void)pixelOffset, (void)fineOffsets, (void)unused;  // area labels take no offsets
-  // 1. Text.
+namespace {
+
+// Where and how one piece's label is drawn.
+struct PiecePlacement {
+  _FPOINT at;  // device
+  double angle = 0;
+  int alignment = 0;
   std::u16string text;
-  int textFlags = 0;
-  if (!BuildBaseLabelText(record, anchor, anchorIsDevice, showRecord, showCoords, showHeight, area, length, table,
-                          fields, separator, &textFlags, &text))
-    return 0;
-  // 2. Style: fonts as they stand (no filter, no hidden test), alpha 0,
-  // alignment 5, no table options.
-  if (drawStr != nullptr) drawStr->SetHaloWidth(0);
-  LabelBundle b;
+  bool small = false;
+  const char16_t* marker = nullptr;  // the debug marker of the way it was placed
+};
+
+// A text size tried along the piece's edges.
+struct FitTry {
+  double w, h;
+  int mode, small;
+  const char16_t* marker;
+};
+
+// The steps of one area label: its style, the device rings of the polygon,
+// the two font sizes and text extents, the visible pieces, then a label
+// placed and drawn on each piece.
+class AreaLabel {
+ public:
+  AreaLabel(OrvPaint& renderer, int number, const _FPOINT& givenAnchor, int deviceAnchor, int mode)
+      : paint(renderer), record(number), anchor(givenAnchor), anchorIsDevice(deviceAnchor), placementMode(mode) {}
+
+  // The label's font, text size, angle, mask mode, colour and text box from
+  // the record's cells and class entry (fonts as they stand: no filter, no
+  // hidden test; alpha 0, alignment 5); false when the text box hides it.
+  bool Style(OrvDb* table, const LabelFieldMap& map, const plat::LOGFONTW& font, int white, RenderParams* params);
+  // The whole label at the anchor, for a polygon without a usable boundary.
+  int DrawAtAnchor(const std::u16string& text);
+  // The boundary and islands on the device, simplified.
+  void TakeRings(Ring outlineRing);
+  // The normal and small fonts and the text's extents in them; false when
+  // the size rejects the label.
+  bool MeasureFonts(const std::u16string& text);
+  // The visible pieces of the polygon on the screen: a piece inside the
+  // largest becomes its hole, a piece sharing an edge with an earlier one goes.
+  std::vector<Ring> VisiblePieces();
+  // One label on every piece; the results OR-ed (-1 wins).
+  int DrawOnPieces(const std::vector<Ring>& pieces);
+
+  OrvPaint::LabelBundle bundle;
+
+ private:
+  SIZE Measure(const plat::LOGFONTW& font, const std::u16string& text);
+  bool InteriorPoint(const Ring& piece, _FPOINT* out);
+  bool InThisPolygon(const _FPOINT& device);
+  // The placement on one piece, or none when the piece takes no label.
+  std::optional<PiecePlacement> Place(const Ring& piece, const OrvPolygonRecord* polygon);
+  // Mode 2: the stored label point when it lies in the piece, else an inside
+  // point of this polygon; no fitting.
+  bool PlaceAtStoredPoint(const Ring& piece, const OrvPolygonRecord* polygon, bool hasInner, const _FPOINT& inner,
+                          PiecePlacement* out);
+  // Fits: normal, small, small in the wider band; then the cut text; else
+  // the anchor in the small font (cut when even that outgrows the piece).
+  void FitAlongEdge(const Ring& piece, double pieceArea, PiecePlacement* out);
+  int DrawPlacement(const PiecePlacement& placement);
+
+  OrvPaint& paint;
+  int record;
+  _FPOINT anchor;
+  int anchorIsDevice;
+  int placementMode;
+  TextSizeAttr cellSize;  // the text-size cell the bundle may point to
+  double fieldAngle = 0;
+  Ring outline;
+  std::vector<Ring> islands;
+  plat::LOGFONTW normalFont{}, smallFont{};
+  double w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  size_t hyphen = std::u16string::npos;
+  std::u16string fullText, cutText;
+  // The rasteriser of the inside points, made with the pieces.
+  std::optional<PolyMaskOp> mask;
+};
+
+bool AreaLabel::Style(OrvDb* table, const LabelFieldMap& map, const plat::LOGFONTW& font, int white,
+                      RenderParams* params) {
+  OrvPaint::LabelBundle& b = bundle;
   b.params = params;
   b.font = font;
-  const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
+  const ClassLabelEntry* classEntry = FindClassEntry(paint.layerDisp, table, record);
   if (const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108)) {
     FontAttr fa;
     std::memcpy(&fa, fontCell, sizeof fa);
@@ -242,51 +307,46 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
     b.font = classEntry->font.font;
     b.effect = classEntry->font.effect;
   }
-  TextSizeAttr size;
   if (const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40)) {
-    std::memcpy(&size, sizeCell, sizeof size);
-    b.textSize = &size;
+    std::memcpy(&cellSize, sizeCell, sizeof cellSize);
+    b.textSize = &cellSize;
   } else if (classEntry != nullptr && classEntry->textSize.size == 40) {
     b.textSize = &classEntry->textSize;
   }
-  const double fieldAngle = PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
+  fieldAngle = PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
   if (PaintCellPresent(table, map.maskField, record)) {
     OrvDbCellRef ref;
     table->LocateCell(map.maskField, record, &ref, 1);
-    SetBkMode(dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
+    SetBkMode(paint.dc, *static_cast<const uint8_t*>(ref.value) ? OPAQUE : TRANSPARENT);
   }
-  if (!SetLabelColourAndBox(table, map, record, classEntry, white, params, &b)) return 0;
-  b.fixedSize = fixedSize;
-  b.noRotation = noRotation;
-  b.noAlign = noAlign;
-  b.noGdiplus = noGdiplus;
-  b.textFlags = textFlags;
+  if (!paint.SetLabelColourAndBox(table, map, record, classEntry, white, params, &b)) return false;
   b.alignment = 5;
-  // 3. Boundary; without a usable one the label stands at the anchor.
-  Ring outline;
-  if (!layerServices->GetPolygonOutline(record, &outline) || outline.size() < 3 ||
-      (outline.size() > 200 && placementMode != 2)) {
-    b.text = text;
-    b.angle = fieldAngle;
-    b.anchor = anchor;
-    b.anchorIsDevice = anchorIsDevice;
-    return DrawLabelText(b);
-  }
-  // 4. Device outlines of the boundary and the islands.
-  std::vector<Ring> islands;
-  layerServices->GetPolygonRings(record, &islands);
+  return true;
+}
+
+int AreaLabel::DrawAtAnchor(const std::u16string& text) {
+  bundle.text = text;
+  bundle.angle = fieldAngle;
+  bundle.anchor = anchor;
+  bundle.anchorIsDevice = anchorIsDevice;
+  return paint.DrawLabelText(bundle);
+}
+
+void AreaLabel::TakeRings(Ring outlineRing) {
+  outline = std::move(outlineRing);
+  paint.layerServices->GetPolygonRings(record, &islands);
   auto toDevice = [this](Ring& ring) {
     for (_FPOINT& p : ring) {
       _FPOINT d;
-      MapToDevice(p, d);
+      paint.MapToDevice(p, d);
       p = d;
     }
   };
   toDevice(outline);
   for (Ring& island : islands) toDevice(island);
-  // 5. Simplification.
+  const OrvPaintSettings& settings = paint.settings;
   if (settings.ccth > 0) {
-    const double tolerance = dpi * settings.ccth / 25.4;
+    const double tolerance = paint.dpi * settings.ccth / 25.4;
     Ring simple = SimplifyRing(outline, tolerance);
     if (RingArea(simple) >= 1) outline.swap(simple);
     for (Ring& island : islands) {
@@ -298,58 +358,74 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
       if (!island.empty() && (island.back().x != island.front().x || island.back().y != island.front().y))
         island.push_back(island.front());
   }
-  // 6. Font sizes: the normal font as DrawLabelText makes it, rounded; the
-  // small font scaled from it.
-  LabelPixelSize pixels;
-  if (!MeasureLabelPixelSize(b, &pixels)) return 0;
-  plat::LOGFONTW normalFont = pixels.font;
+}
+
+SIZE AreaLabel::Measure(const plat::LOGFONTW& f, const std::u16string& s) {
+  // HTML text is measured like plain text here: the HTML drawer's
+  // measurement is not available to the renderer.
+  SIZE extent{};
+  HFONT h = CreateFontIndirectW(&f);
+  HGDIOBJ previous = h != nullptr ? SelectObject(paint.dc, h) : nullptr;
+  GetTextExtentPoint32W(paint.dc, s.c_str(), static_cast<int>(s.size()), &extent);
+  if (previous != nullptr) SelectObject(paint.dc, previous);
+  if (h != nullptr) DeleteObject(h);
+  return extent;
+}
+
+bool AreaLabel::MeasureFonts(const std::u16string& text) {
+  // The normal font as DrawLabelText makes it, rounded; the small font
+  // scaled from it.
+  const OrvPaintSettings& settings = paint.settings;
+  OrvPaint::LabelPixelSize pixels;
+  if (!paint.MeasureLabelPixelSize(bundle, &pixels)) return false;
+  normalFont = pixels.font;
   normalFont.lfEscapement = normalFont.lfOrientation = 0;
   normalFont.lfHeight = QyRoundToLong(pixels.height);
-  normalFont.lfWidth =
-      QyRoundToLong((pixels.gapMode && settings.fixPitchAdj) ? pixels.width * 0.8 : pixels.width);
-  plat::LOGFONTW smallFont = normalFont;
+  normalFont.lfWidth = QyRoundToLong((pixels.gapMode && settings.fixPitchAdj) ? pixels.width * 0.8 : pixels.width);
+  smallFont = normalFont;
   smallFont.lfHeight = static_cast<int32_t>(normalFont.lfHeight * settings.sFont);
   smallFont.lfWidth = static_cast<int32_t>(normalFont.lfWidth * settings.sFont);
-  // 7. Text sizes. HTML text is measured like plain text here: the HTML
-  // drawer's measurement is not available to the renderer.
-  auto measure = [this](const plat::LOGFONTW& f, const std::u16string& s) {
-    SIZE extent{};
-    HFONT h = CreateFontIndirectW(&f);
-    HGDIOBJ previous = h != nullptr ? SelectObject(dc, h) : nullptr;
-    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &extent);
-    if (previous != nullptr) SelectObject(dc, previous);
-    if (h != nullptr) DeleteObject(h);
-    return extent;
-  };
-  const SIZE normalExtent = measure(normalFont, text), smallExtent = measure(smallFont, text);
-  const double w1 = normalExtent.cx + static_cast<int>(normalExtent.cy * settings.hMargin), h1 = normalExtent.cy;
-  const double w2 = smallExtent.cx + static_cast<int>(smallExtent.cy * settings.hMargin), h2 = smallExtent.cy;
-  // 8. Visible pieces of the keyhole outline (boundary, then the islands
-  // from the last to the first, each followed by the boundary's first point).
+  const SIZE normalExtent = Measure(normalFont, text), smallExtent = Measure(smallFont, text);
+  w1 = normalExtent.cx + static_cast<int>(normalExtent.cy * settings.hMargin), h1 = normalExtent.cy;
+  w2 = smallExtent.cx + static_cast<int>(smallExtent.cy * settings.hMargin), h2 = smallExtent.cy;
+  // The text cut at its hyphen, for pieces too small for the whole of it.
+  fullText = text;
+  const int cutMode = settings.aaCutMode;
+  if (!text.empty()) hyphen = (cutMode & 1) ? text.find(u'-') : text.rfind(u'-');
+  cutText = hyphen == std::u16string::npos ? std::u16string()
+            : (cutMode & 2)                 ? text.substr(hyphen)
+                                            : text.substr(hyphen + 1);
+  return true;
+}
+
+bool AreaLabel::InteriorPoint(const Ring& piece, _FPOINT* out) {
+  return mask->LabelPointD(piece.data(), nullptr, static_cast<int>(piece.size()), out, nullptr, 0) >= 1;
+}
+
+bool AreaLabel::InThisPolygon(const _FPOINT& device) {
+  _FPOINT m;
+  paint.DeviceToMap(_FPOINT(device.x, device.y), m);
+  return paint.currentLayer != nullptr && paint.currentLayer->FindPolygonAt(m, record, 0) == record;
+}
+
+std::vector<Ring> AreaLabel::VisiblePieces() {
+  // The keyhole outline: the boundary, then the islands from the last to the
+  // first, each followed by the boundary's first point.
   Ring path = outline;
   for (auto island = islands.rbegin(); island != islands.rend(); ++island) {
     path.insert(path.end(), island->begin(), island->end());
     path.push_back(outline.front());
   }
-  const QyDRect screen(clientRect.x1 + 1, clientRect.y1 + 1, clientRect.x2 - 2, clientRect.y2 - 2);
+  const QyDRect& client = paint.clientRect;
+  const QyDRect screen(client.x1 + 1, client.y1 + 1, client.x2 - 2, client.y2 - 2);
   std::vector<Ring> pieces;
+  mask.emplace();
   QyClipPointsToRect(path.data(), static_cast<int>(path.size()), screen, &pieces);
-  PolyMaskOp mask;
-  auto interiorPoint = [&mask](const Ring& piece, _FPOINT* out) {
-    return mask.LabelPointD(piece.data(), nullptr, static_cast<int>(piece.size()), out, nullptr, 0) >= 1;
-  };
-  auto inThisPolygon = [this, record](const _FPOINT& device) {
-    _FPOINT m;
-    DeviceToMap(_FPOINT(device.x, device.y), m);
-    return currentLayer != nullptr && currentLayer->FindPolygonAt(m, record, 0) == record;
-  };
-  // 9. A piece inside the largest becomes its hole; a piece that shares an
-  // edge with an earlier one is dropped.
   if (pieces.size() > 1) {
     std::stable_sort(pieces.begin(), pieces.end(), ComparePieceArea);
     for (size_t k = pieces.size() - 1; k >= 1; --k) {
       _FPOINT inner;
-      if (interiorPoint(pieces[k], &inner) && QyPointInRing(inner, pieces[0]) > 0) {
+      if (InteriorPoint(pieces[k], &inner) && QyPointInRing(inner, pieces[0]) > 0) {
         const _FPOINT first = pieces[0].front();
         pieces[0].insert(pieces[0].end(), pieces[k].begin(), pieces[k].end());
         pieces[0].push_back(first);
@@ -364,131 +440,171 @@ int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, i
       }
     }
   }
-  // 10. One label per piece.
-  const OrvPolygonRecord* polygon = currentLayer != nullptr ? currentLayer->GetPolygon(record, 0) : nullptr;
-  const int cutMode = settings.aaCutMode, noCut = settings.aaNoCut;
-  size_t hyphen = std::u16string::npos;
-  if (!text.empty()) hyphen = (cutMode & 1) ? text.find(u'-') : text.rfind(u'-');
-  const std::u16string cutText = hyphen == std::u16string::npos ? std::u16string()
-                                 : (cutMode & 2)                 ? text.substr(hyphen)
-                                                                 : text.substr(hyphen + 1);
+  return pieces;
+}
+
+int AreaLabel::DrawOnPieces(const std::vector<Ring>& pieces) {
+  OrvLayer* layer = paint.currentLayer;
+  const OrvPolygonRecord* polygon = layer != nullptr ? layer->GetPolygon(record, 0) : nullptr;
   int total = 0;
   for (const Ring& piece : pieces) {
-    if (piece.size() <= 3) continue;
-    const double pieceArea = RingArea(piece);
-    if (pieceArea < 1) continue;
-    // a. Anchor: the centroid when it lies in this polygon, else an inside point.
-    _FPOINT centroid;
-    QyPolygonCentroidPts(piece.data(), static_cast<int>(piece.size()), &centroid);
-    _FPOINT at(centroid.x, centroid.y);
-    _FPOINT inner;
-    const bool hasInner = interiorPoint(piece, &inner);
-    if (!inThisPolygon(at)) {
-      if (!hasInner) continue;
-      at = _FPOINT(inner.x, inner.y);
-    }
-    double angle = 0;
-    int alignment = anchorIsDevice ? 5 : 0;
-    std::u16string pieceText = text;
-    bool small = false;
-    const char16_t* marker = nullptr;
-    if (placementMode == 2) {
-      // b. The stored label point when it lies in the piece, else an inside
-      // point of this polygon; no fitting.
-      bool placed = false;
-      if (polygon != nullptr && polygon->CP[2] > 0) {
-        _FPOINT d;
-        MapToDevice(_FPOINT(polygon->CP[0], polygon->CP[1], polygon->CP[2]), d);
-        if (QyPointInRing(_FPOINT(d.x, d.y), piece) > 0) at = _FPOINT(d.x, d.y), placed = true;
-      }
-      if (!placed && hasInner && inThisPolygon(inner)) at = _FPOINT(inner.x, inner.y), placed = true;
-      if (!placed) continue;
-      alignment = 5;
-    } else {
-      if (!hasInner) continue;
-      // c, d. Fits: normal, small, small in the wider band; then the cut text.
-      struct Try {
-        double w, h;
-        int mode, small;
-        const char16_t* marker;
-      };
-      _FPOINT S, E;
-      const Try* fitted = nullptr;
-      const Try tries[] = {{w1, h1, 0, 0, nullptr}, {w2, h2, 0, 1, u"②"}, {w2, h2, 1, 1, u"③"}};
-      for (const Try& t : tries)
-        if (FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
-          fitted = &t;
-          break;
-        }
-      Try cutTries[3];
-      if (fitted == nullptr && noCut == 0 && hyphen != std::u16string::npos) {
-        const SIZE c1 = measure(normalFont, cutText), c2 = measure(smallFont, cutText);
-        const double cw1 = c1.cx + (c1.cy / 2) * 3 / 2, cw2 = c2.cx + (c2.cy / 2) * 3 / 2;
-        cutTries[0] = {cw1, static_cast<double>(c1.cy), 0, 0, u"④"};
-        cutTries[1] = {cw2, static_cast<double>(c2.cy), 0, 1, u"⑤"};
-        cutTries[2] = {cw2, static_cast<double>(c2.cy), 1, 1, u"⑥"};
-        for (const Try& t : cutTries)
-          if (FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
-            fitted = &t;
-            pieceText = cutText;
-            break;
-          }
-      }
-      if (fitted != nullptr) {
-        // f. Along the stretch, reading left to right.
-        small = fitted->small != 0;
-        marker = fitted->marker;
-        const double dx = E.x - S.x, dy = S.y - E.y;
-        angle = QyLineAngle(dx, dy) * kDegrees;
-        const bool reversed = std::fabs(angle - QyAtan2(dx, dy) * kDegrees) >= 0.01;
-        const _FPOINT& from = reversed ? E : S;
-        const _FPOINT& to = reversed ? S : E;
-        const double d = std::hypot(to.x - from.x, to.y - from.y);
-        const double step = d > 0 ? fitted->h / 4 / d : 0;
-        at = _FPOINT(from.x + (to.x - from.x) * step, from.y + (to.y - from.y) * step);
-        alignment = reversed ? 8 : 0;
-      } else if (noCut == 0) {
-        // e. Unfitted: at the anchor in the small font, cut when even the
-        // small text box outgrows the piece.
-        small = true;
-        marker = u"⑦";
-        if (w2 * h2 > pieceArea && hyphen != std::u16string::npos) {
-          pieceText = cutText;
-          marker = u"⑧";
-        }
-      } else if (noCut == 2) {
-        small = true;
-        marker = u"⑨";
-      }
-    }
-    // g, h. Draw.
-    if (settings.aaDebug && marker != nullptr) pieceText += marker;
-    LabelBundle label = b;
-    TextSizeAttr smallSize;
-    if (small) {
-      if (b.textSize != nullptr) {
-        smallSize = *b.textSize;
-        smallSize.height *= settings.sFont;
-        smallSize.width *= settings.sFont;
-        smallSize.pitch *= settings.sFont;
-        label.textSize = &smallSize;
-      } else {
-        label.font.lfHeight = static_cast<int32_t>(b.font.lfHeight * settings.sFont);
-        label.font.lfWidth = static_cast<int32_t>(b.font.lfWidth * settings.sFont);
-      }
-    }
-    label.text = pieceText;
-    label.angle = angle;
-    label.alignment = alignment;
-    if (anchorIsDevice) {
-      label.anchor = at;
-      label.anchorIsDevice = 1;
-    } else {
-      DeviceToMap(at, label.anchor);
-      label.anchorIsDevice = 0;
-    }
-    const int r = DrawLabelText(label);
+    std::optional<PiecePlacement> placement = Place(piece, polygon);
+    if (!placement) continue;
+    const int r = DrawPlacement(*placement);
     total = (total == -1 || r == -1) ? -1 : (total | r);
   }
   return total;
+}
+
+std::optional<PiecePlacement> AreaLabel::Place(const Ring& piece, const OrvPolygonRecord* polygon) {
+  if (piece.size() <= 3) return std::nullopt;
+  const double pieceArea = RingArea(piece);
+  if (pieceArea < 1) return std::nullopt;
+  // The centroid when it lies in this polygon, else an inside point.
+  _FPOINT centroid;
+  QyPolygonCentroidPts(piece.data(), static_cast<int>(piece.size()), &centroid);
+  PiecePlacement out;
+  out.at = _FPOINT(centroid.x, centroid.y);
+  _FPOINT inner;
+  const bool hasInner = InteriorPoint(piece, &inner);
+  if (!InThisPolygon(out.at)) {
+    if (!hasInner) return std::nullopt;
+    out.at = _FPOINT(inner.x, inner.y);
+  }
+  out.alignment = anchorIsDevice ? 5 : 0;
+  out.text = fullText;
+  if (placementMode == 2) {
+    if (!PlaceAtStoredPoint(piece, polygon, hasInner, inner, &out)) return std::nullopt;
+  } else {
+    if (!hasInner) return std::nullopt;
+    FitAlongEdge(piece, pieceArea, &out);
+  }
+  return out;
+}
+
+bool AreaLabel::PlaceAtStoredPoint(const Ring& piece, const OrvPolygonRecord* polygon, bool hasInner,
+                                   const _FPOINT& inner, PiecePlacement* out) {
+  bool placed = false;
+  if (polygon != nullptr && polygon->CP[2] > 0) {
+    _FPOINT d;
+    paint.MapToDevice(_FPOINT(polygon->CP[0], polygon->CP[1], polygon->CP[2]), d);
+    if (QyPointInRing(_FPOINT(d.x, d.y), piece) > 0) out->at = _FPOINT(d.x, d.y), placed = true;
+  }
+  if (!placed && hasInner && InThisPolygon(inner)) out->at = _FPOINT(inner.x, inner.y), placed = true;
+  if (!placed) return false;
+  out->alignment = 5;
+  return true;
+}
+
+void AreaLabel::FitAlongEdge(const Ring& piece, double pieceArea, PiecePlacement* out) {
+  const int noCut = paint.settings.aaNoCut;
+  _FPOINT S, E;
+  const FitTry* fitted = nullptr;
+  const FitTry tries[] = {{w1, h1, 0, 0, nullptr}, {w2, h2, 0, 1, u"②"}, {w2, h2, 1, 1, u"③"}};
+  for (const FitTry& t : tries)
+    if (paint.FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
+      fitted = &t;
+      break;
+    }
+  FitTry cutTries[3];
+  if (fitted == nullptr && noCut == 0 && hyphen != std::u16string::npos) {
+    const SIZE c1 = Measure(normalFont, cutText), c2 = Measure(smallFont, cutText);
+    const double cw1 = c1.cx + (c1.cy / 2) * 3 / 2, cw2 = c2.cx + (c2.cy / 2) * 3 / 2;
+    cutTries[0] = {cw1, static_cast<double>(c1.cy), 0, 0, u"④"};
+    cutTries[1] = {cw2, static_cast<double>(c2.cy), 0, 1, u"⑤"};
+    cutTries[2] = {cw2, static_cast<double>(c2.cy), 1, 1, u"⑥"};
+    for (const FitTry& t : cutTries)
+      if (paint.FitLabelAlongEdge(piece, t.w, t.h, t.mode, islands, &S, &E)) {
+        fitted = &t;
+        out->text = cutText;
+        break;
+      }
+  }
+  if (fitted != nullptr) {
+    // Along the stretch, reading left to right.
+    out->small = fitted->small != 0;
+    out->marker = fitted->marker;
+    const double dx = E.x - S.x, dy = S.y - E.y;
+    out->angle = QyLineAngle(dx, dy) * kDegrees;
+    const bool reversed = std::fabs(out->angle - QyAtan2(dx, dy) * kDegrees) >= 0.01;
+    const _FPOINT& from = reversed ? E : S;
+    const _FPOINT& to = reversed ? S : E;
+    const double d = std::hypot(to.x - from.x, to.y - from.y);
+    const double step = d > 0 ? fitted->h / 4 / d : 0;
+    out->at = _FPOINT(from.x + (to.x - from.x) * step, from.y + (to.y - from.y) * step);
+    out->alignment = reversed ? 8 : 0;
+  } else if (noCut == 0) {
+    out->small = true;
+    out->marker = u"⑦";
+    if (w2 * h2 > pieceArea && hyphen != std::u16string::npos) {
+      out->text = cutText;
+      out->marker = u"⑧";
+    }
+  } else if (noCut == 2) {
+    out->small = true;
+    out->marker = u"⑨";
+  }
+}
+
+int AreaLabel::DrawPlacement(const PiecePlacement& placement) {
+  const OrvPaintSettings& settings = paint.settings;
+  OrvPaint::LabelBundle label = bundle;
+  label.text = placement.text;
+  if (settings.aaDebug && placement.marker != nullptr) label.text += placement.marker;
+  TextSizeAttr smallSize;
+  if (placement.small) {
+    if (bundle.textSize != nullptr) {
+      smallSize = *bundle.textSize;
+      smallSize.height *= settings.sFont;
+      smallSize.width *= settings.sFont;
+      smallSize.pitch *= settings.sFont;
+      label.textSize = &smallSize;
+    } else {
+      label.font.lfHeight = static_cast<int32_t>(bundle.font.lfHeight * settings.sFont);
+      label.font.lfWidth = static_cast<int32_t>(bundle.font.lfWidth * settings.sFont);
+    }
+  }
+  label.angle = placement.angle;
+  label.alignment = placement.alignment;
+  if (anchorIsDevice) {
+    label.anchor = placement.at;
+    label.anchorIsDevice = 1;
+  } else {
+    paint.DeviceToMap(placement.at, label.anchor);
+    label.anchorIsDevice = 0;
+  }
+  return paint.DrawLabelText(label);
+}
+
+}  // namespace
+
+int OrvPaint::DrawAreaLabel(int record, const _FPOINT& anchor, int showRecord, int showCoords, int showHeight,
+                            const double* area, const double* length, OrvDb* table, const int* fields,
+                            const LabelFieldMap& map, int noGdiplus, const char16_t* separator,
+                            const plat::LOGFONTW& font, int fixedSize, int white, int noRotation,
+                            RenderParams* params, int anchorIsDevice, int noAlign, const int* pixelOffset,
+                            const double* fineOffsets, int placementMode, int64_t unused) {
+  (void)pixelOffset, (void)fineOffsets, (void)unused;  // area labels take no offsets
+  std::u16string text;
+  int textFlags = 0;
+  if (!BuildBaseLabelText(record, anchor, anchorIsDevice, showRecord, showCoords, showHeight, area, length, table,
+                          fields, separator, &textFlags, &text))
+    return 0;
+  if (drawStr != nullptr) drawStr->SetHaloWidth(0);
+  AreaLabel label(*this, record, anchor, anchorIsDevice, placementMode);
+  if (!label.Style(table, map, font, white, params)) return 0;
+  OrvPaint::LabelBundle& b = label.bundle;
+  b.fixedSize = fixedSize;
+  b.noRotation = noRotation;
+  b.noAlign = noAlign;
+  b.noGdiplus = noGdiplus;
+  b.textFlags = textFlags;
+  // Without a usable boundary the label stands at the anchor.
+  Ring outline;
+  if (!layerServices->GetPolygonOutline(record, &outline) || outline.size() < 3 ||
+      (outline.size() > 200 && placementMode != 2))
+    return label.DrawAtAnchor(text);
+  label.TakeRings(std::move(outline));
+  if (!label.MeasureFonts(text)) return 0;
+  return label.DrawOnPieces(label.VisiblePieces());
 }

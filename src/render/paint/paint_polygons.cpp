@@ -18,7 +18,10 @@
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_stage_codes.h"
 #include "render/symbology/render_params.h"
+
+using namespace paint_stage;
 
 namespace {
 
@@ -34,7 +37,7 @@ bool PlainlyOpaque(const PolBrush* b) {
 
 QyDRect Bounds(const OrvPolygonRecord& p) { return QyDRect(p.Bounds[0], p.Bounds[1], p.Bounds[2], p.Bounds[3]); }
 
-bool IsLabelStage(int stage) { return stage == 321 || stage == 1321; }
+bool IsLabelStage(int stage) { return stage == kPolygonTexts || stage == CurrentLayer(kPolygonTexts); }
 
 }  // namespace
 
@@ -86,6 +89,139 @@ int OrvPaint::NeedsHoleCut(int polygon) {
   return 0;
 }
 
+namespace {
+
+// Whether any polygon or class brush of the layer shows what lies below it
+// (hidden, white-out or see-through selection, see-through class brushes):
+// the islands must then be cut out of their parents.
+bool LayerNeedsHoleCuts(OrvPaint& paint, OrvLayer* layer, int count, int side) {
+  PolygonDrawContext& w = paint.fillWork;
+  const PolBrush* selection = paint.FindSystemPolBrush(side == 1 ? 203 : 202);
+  for (int i = 1; i <= count; ++i) {
+    const OrvPolygonRecord* p = layer->GetPolygon(i, 0);
+    if (p == nullptr) continue;
+    if ((p->Flag & (0x2 | 0x8 | kWhiteOut)) || ((p->Flag & 1) && selection != nullptr && !PlainlyOpaque(selection)))
+      return true;
+  }
+  if (w.renderParams != nullptr) {
+    for (const auto& entry : w.renderParams->PolBrushes())
+      if (!PlainlyOpaque(&entry.Rec)) return true;
+  }
+  return false;
+}
+
+// The passes in nesting depth, parents before their islands, until a pass
+// draws nothing; false when aborted.
+bool RunDepthPasses(OrvPaint& paint) {
+  PolygonDrawContext& w = paint.fillWork;
+  w.passNumber = 1;
+  for (;;) {
+    w.drawn = 0;
+    paint.DrawPolygonsAtDepth(0, 0);
+    if (paint.CheckAbort()) return false;
+    if (!w.drawn) return true;
+    ++w.passNumber;
+  }
+}
+
+// Without the fill switch: only the flagged (selected, white-out) polygons,
+// in record order; false when aborted.
+bool DrawFlaggedPolygons(OrvPaint& paint, OrvLayer* layer, int count) {
+  PolygonDrawContext& w = paint.fillWork;
+  w.fill = 1;
+  w.labelPoint = 0;
+  w.abortMask = 127;
+  for (int k = 1; k <= count; ++k) {
+    if ((k % 1024) == 1 && paint.CheckAbort()) return false;
+    const OrvPolygonRecord* p = layer->GetPolygon(k, 0);
+    if (p != nullptr && (p->Flag & 0x10020001u)) paint.DrawPolygon(0, k, 0, 1);
+  }
+  return true;
+}
+
+// The labels collected per union: one full label for the union's chosen
+// record, the others without their fields.
+void DrawUnionLabels(OrvPaint& paint) {
+  PolygonDrawContext& w = paint.fillWork;
+  const char16_t* separator = w.horizontal ? paint.attrSeparator.c_str() : nullptr;
+  for (auto& [u, records] : w.groups) {
+    const int pilot = paint.layerServices->GetUnionPilot(kOrvKindPolygon, u);
+    if (pilot < 0) continue;
+    const int k = ChooseRepresentativeLabel(records.data(), static_cast<int>(records.size()), pilot);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const __UPOS& rec = records[i];
+      const bool chosen = static_cast<int>(i) == k;
+      const double area = rec.area, perimeter = rec.perimeter;
+      const int r = paint.DrawFeatureLabel(
+          rec.record, _FPOINT(rec.x, rec.y, 0), w.showRecordNumber, 0, 0, (w.showArea && area > 0) ? &area : nullptr,
+          (w.showPerimeter && perimeter > 0) ? &perimeter : nullptr, w.table, chosen ? w.fields.data() : nullptr,
+          w.labelMap, w.noGdiplus, separator, w.font, w.sizeFix, (rec.flag & kWhiteOut) ? 1 : 0, w.noRotation,
+          w.renderParams, 1, chosen ? 1 : 0, w.noPolTextAlign, nullptr, nullptr);
+      if (r == -1) break;
+    }
+  }
+}
+
+// The label pass: the layer's label font selected, the depth passes placing
+// labels, then the union labels. False when aborted.
+bool DrawPolygonLabelPass(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp) {
+  PolygonDrawContext& w = paint.fillWork;
+  w.cutHoles = 1;
+  w.fill = 0;
+  w.labelPoint = 1;
+  w.labelPass = 1;
+  plat::LOGFONTW font = disp->Font;
+  if (font.lfPitchAndFamily > 2) font.lfPitchAndFamily = 2;
+  HFONT gdiFont = CreateFontIndirectW(&font);
+  HGDIOBJ oldFont = gdiFont != nullptr ? SelectObject(paint.dc, gdiFont) : nullptr;
+  SetTextColor(paint.dc, disp->FontColor & 0xFFFFFFu);
+  SetBkMode(paint.dc, TRANSPARENT);
+  w.font = font;
+  w.labelCounter = 0;
+  w.abortMask = 127;
+  w.groupLabels = disp->LDAttrib[6] && paint.unionSwitch && layer->HasAuxRecords(kOrvKindPolygon);
+  w.groups.clear();
+  const bool finished = RunDepthPasses(paint);
+  if (finished && paint.layerServices != nullptr) DrawUnionLabels(paint);
+  w.groups.clear();
+  if (oldFont != nullptr) SelectObject(paint.dc, oldFont);
+  if (gdiFont != nullptr) DeleteObject(gdiFont);
+  return finished;
+}
+
+// The display settings of the layer's polygon record into the drawing context.
+void BindPolygonDisplay(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp, int side, int stage,
+                        const std::vector<int>& fields, int fieldCount) {
+  PolygonDrawContext& w = paint.fillWork;
+  w.stage = stage;
+  w.side = side;
+  w.renderParams =
+      paint.layerServices != nullptr ? paint.layerServices->GetKindRenderParams(kOrvKindPolygon) : nullptr;
+  w.table = layer->GetKindDb(kOrvKindPolygon);
+  w.fields = fields;
+  w.fields.push_back(-1);
+  w.hasFields = fieldCount > 0;
+  // Display values 1 to 8 are the entries 0 to 7 of the record.
+  w.showArea = disp->LDAttrib[0];
+  w.showPerimeter = disp->LDAttrib[1];
+  w.showRecordNumber = disp->LDAttrib[7];
+  w.layerId = layer->GetObjectId();
+  w.sizeFix = disp->SizeFix;
+  w.horizontal = disp->Horzontal;
+  w.noGdiplus = disp->NoGdiplus;
+  w.noMark = disp->NoMark;
+  w.noRotation = disp->LDAttrib[5];
+  w.lineSymbol = disp->LDAttrib[3];
+  w.polAttrCPos = layer->GetParamInt(u"@PolAttrCPos", disp->LDAttrib[4]);
+  w.polMultiAttr = layer->GetParamInt(u"@PolMultiAttr", 0);
+  w.noPolTextAlign = layer->GetParamInt(u"@NoPolTextAlign", layer->m_noTextAlign);
+  w.keepLabelsOnScreen = layer->m_textInScreen && paint.clipRectOn;
+  w.font = disp->Font;
+  w.labelPass = 0;
+}
+
+}  // namespace
+
 void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || switches == nullptr) return;
@@ -96,69 +232,29 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   if (disp == nullptr || !IsInScaleRange(disp->LDScale)) return;
   PolygonDrawContext& w = fillWork;
   w.labelMap.Clear();
-  if (stage >= 302 && stage <= 304) stage = 301;
+  // The fill groups draw alike; the dispatcher chose the group.
+  if (stage >= kPolygonsGroup1 && stage <= kPolygonsGroup3) stage = kPolygonsGroup0;
+  const bool fillStage = stage == kPolygonsGroup0;
+  const bool textStage = stage == kPolygonTexts || stage == kPolygonSymbols;
   const int polFill = switches[0], polAttrib = switches[3];
-  const bool fillPass = polFill && disp->LDShape[0] && stage == 301;
-  const bool special = stage == 301 && layer->AnyPolygonFlagged(0x30020001u);
-  const int noPolTextAlign = layer->GetParamInt(u"@NoPolTextAlign", layer->m_noTextAlign);
-  const int keepOnScreen = layer->m_textInScreen && clipRectOn;
-  // Display values 1 to 8 are the entries 0 to 7 of the record.
-  const int showArea = disp->LDAttrib[0], showPerimeter = disp->LDAttrib[1], showRecord = disp->LDAttrib[7];
+  const bool fillPass = polFill && disp->LDShape[0] && fillStage;
+  const bool special = fillStage && layer->AnyPolygonFlagged(0x30020001u);
   std::vector<int> fields;
   const int fieldCount =
       layerServices != nullptr ? layerServices->MapLabelFields(kOrvKindPolygon, side, &w.labelMap, &fields) : 0;
   const LabelFieldMap& map = w.labelMap;
   const bool styleField = map.fontField >= 0 || map.sizeField >= 0 || map.angleField >= 0 || map.maskField >= 0 ||
                           map.alignField >= 0 || map.colorField >= 0 || map.textBoxField >= 0 || map.scaleField >= 0;
-  const bool labelsOn = polAttrib && (showArea || showPerimeter || showRecord || fieldCount > 0 || styleField ||
-                                      !map.noteFields.empty() || !map.noteDefFields.empty());
+  const bool labelsOn = polAttrib && (disp->LDAttrib[0] || disp->LDAttrib[1] || disp->LDAttrib[7] || fieldCount > 0 ||
+                                      styleField || !map.noteFields.empty() || !map.noteDefFields.empty());
   if (w.labelMap.alignField == -1) w.labelMap.alignField = -2;
-  const bool labelPass = labelsOn && (stage == 311 || stage == 321);
-  if (!((stage == 301 && (fillPass || special)) || ((stage == 321 || stage == 311) && labelPass))) return;
-  w.stage = stage;
-  w.side = side;
-  w.renderParams = layerServices != nullptr ? layerServices->GetKindRenderParams(kOrvKindPolygon) : nullptr;
-  w.table = layer->GetKindDb(kOrvKindPolygon);
-  w.fields = fields;
-  w.fields.push_back(-1);
-  w.hasFields = fieldCount > 0;
-  w.showArea = showArea;
-  w.showPerimeter = showPerimeter;
-  w.showRecordNumber = showRecord;
-  w.layerId = layer->GetObjectId();
-  w.sizeFix = disp->SizeFix;
-  w.horizontal = disp->Horzontal;
-  w.noGdiplus = disp->NoGdiplus;
-  w.noMark = disp->NoMark;
-  w.noRotation = disp->LDAttrib[5];
-  w.lineSymbol = disp->LDAttrib[3];
-  w.polAttrCPos = layer->GetParamInt(u"@PolAttrCPos", disp->LDAttrib[4]);
-  w.polMultiAttr = layer->GetParamInt(u"@PolMultiAttr", 0);
-  w.noPolTextAlign = noPolTextAlign;
-  w.keepLabelsOnScreen = keepOnScreen;
-  w.font = disp->Font;
+  const bool labelPass = labelsOn && textStage;
+  if (!((fillStage && (fillPass || special)) || (textStage && labelPass))) return;
+  BindPolygonDisplay(*this, layer, disp, side, stage, fields, fieldCount);
   w.special = special ? 1 : 0;
-  w.labelPass = 0;
-  if (keepOnScreen && drawStr != nullptr) drawStr->SetClipRect(clipRect);
+  if (w.keepLabelsOnScreen && drawStr != nullptr) drawStr->SetClipRect(clipRect);
 
-  // Set-up.
-  w.cutHoles = (labelsOn || special) ? 1 : 0;
-  if (!w.cutHoles) {
-    const PolBrush* selection = FindSystemPolBrush(side == 1 ? 203 : 202);
-    for (int i = 1; i <= n && !w.cutHoles; ++i) {
-      const OrvPolygonRecord* p = layer->GetPolygon(i, 0);
-      if (p == nullptr) continue;
-      if ((p->Flag & (0x2 | 0x8 | kWhiteOut)) || ((p->Flag & 1) && selection != nullptr && !PlainlyOpaque(selection)))
-        w.cutHoles = 1;
-    }
-    if (!w.cutHoles && w.renderParams != nullptr) {
-      for (const auto& entry : w.renderParams->PolBrushes())
-        if (!PlainlyOpaque(&entry.Rec)) {
-          w.cutHoles = 1;
-          break;
-        }
-    }
-  }
+  w.cutHoles = (labelsOn || special || LayerNeedsHoleCuts(*this, layer, n, side)) ? 1 : 0;
   if (layerServices != nullptr) {
     FindPolygonStyleFields(w.table, layerServices->GetFieldRenderFlags(kOrvKindPolygon), &w.classField,
                            &w.colorField, &w.alphaField);
@@ -171,75 +267,359 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   w.labelCounter = 0;
   w.abortMask = 1023;
 
-  auto runPasses = [&]() -> bool {
-    w.passNumber = 1;
-    for (;;) {
-      w.drawn = 0;
-      DrawPolygonsAtDepth(0, 0);
-      if (CheckAbort()) return false;
-      if (!w.drawn) return true;
-      ++w.passNumber;
-    }
-  };
-
-  if (stage == 301) {
+  if (fillStage) {
     if (fillPass) {
-      if (!runPasses()) return;
+      if (!RunDepthPasses(*this)) return;
     } else if (special) {
-      w.fill = 1;
-      w.labelPoint = 0;
-      w.abortMask = 127;
-      for (int k = 1; k <= n; ++k) {
-        if ((k % 1024) == 1 && CheckAbort()) return;
-        const OrvPolygonRecord* p = layer->GetPolygon(k, 0);
-        if (p != nullptr && (p->Flag & 0x10020001u)) DrawPolygon(0, k, 0, 1);
-      }
+      if (!DrawFlaggedPolygons(*this, layer, n)) return;
     }
   } else if (labelPass) {
     if (!IsLabelSizeVisible(map, disp->SizeFix, disp->Font)) return;
-    w.cutHoles = 1;
-    w.fill = 0;
-    w.labelPoint = 1;
-    w.labelPass = 1;
-    plat::LOGFONTW font = disp->Font;
-    if (font.lfPitchAndFamily > 2) font.lfPitchAndFamily = 2;
-    HFONT gdiFont = CreateFontIndirectW(&font);
-    HGDIOBJ oldFont = gdiFont != nullptr ? SelectObject(dc, gdiFont) : nullptr;
-    SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
-    SetBkMode(dc, TRANSPARENT);
-    w.font = font;
-    w.labelCounter = 0;
-    w.abortMask = 127;
-    w.groupLabels = disp->LDAttrib[6] && unionSwitch && layer->HasAuxRecords(kOrvKindPolygon);
-    w.groups.clear();
-    const bool finished = runPasses();
-    if (finished && layerServices != nullptr) {
-      const char16_t* separator = w.horizontal ? attrSeparator.c_str() : nullptr;
-      for (auto& [u, records] : w.groups) {
-        const int pilot = layerServices->GetUnionPilot(kOrvKindPolygon, u);
-        if (pilot < 0) continue;
-        const int k = ChooseRepresentativeLabel(records.data(), static_cast<int>(records.size()), pilot);
-        for (size_t i = 0; i < records.size(); ++i) {
-          const __UPOS& rec = records[i];
-          const bool chosen = static_cast<int>(i) == k;
-          const double area = rec.area, perimeter = rec.perimeter;
-          const int r = DrawFeatureLabel(rec.record, _FPOINT(rec.x, rec.y, 0), w.showRecordNumber, 0, 0,
-                                         (w.showArea && area > 0) ? &area : nullptr,
-                                         (w.showPerimeter && perimeter > 0) ? &perimeter : nullptr, w.table,
-                                         chosen ? w.fields.data() : nullptr, w.labelMap, w.noGdiplus, separator,
-                                         w.font, w.sizeFix, (rec.flag & kWhiteOut) ? 1 : 0, w.noRotation,
-                                         w.renderParams, 1, chosen ? 1 : 0, w.noPolTextAlign, nullptr, nullptr);
-          if (r == -1) break;
-        }
-      }
-    }
-    w.groups.clear();
-    if (oldFont != nullptr) SelectObject(dc, oldFont);
-    if (gdiFont != nullptr) DeleteObject(gdiFont);
-    if (!finished) return;
+    if (!DrawPolygonLabelPass(*this, layer, disp)) return;
   }
   if (drawStr != nullptr) drawStr->ClearClipRect();
 }
+
+namespace {
+
+// One polygon through the steps of DrawPolygon, once it has passed the
+// pass, filter and view tests: its label anchor mode, brush, scale tests,
+// rings (with the islands cut out where needed), fill and label.
+class PolygonDraw {
+ public:
+  PolygonDraw(OrvPaint& renderer, OrvLayer* bound, int number, const OrvPolygonRecord* record)
+      : paint(renderer), w(renderer.fillWork), layer(bound), polygon(number), rec(record) {}
+  int Run();
+
+ private:
+  // 1 when the label goes to the inside point the fill finds (rather than
+  // to the placed centre point).
+  int LabelAtInsidePoint() const;
+  int LabelScaleFlags() const { return paint.GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1); }
+  // The brush of the polygon; false when the polygon is skipped.
+  bool ChooseBrush();
+  bool ChooseClassBrush();
+  // The colour and alpha cells of the record over the class brush.
+  void ApplyCellStyle(PolBrush& brush) const;
+  // A polygon that is drawn only for its label loses its fill; false when it
+  // has no label either.
+  bool DropFill();
+  // A boundary naming an invalid arc: the polygon is skipped and counted.
+  bool BoundaryNamesInvalidArc() const;
+  bool PassesScaleTests();
+  // The outline and cut islands into the point buffer, then the fill; false
+  // when the polygon is skipped or the paint aborted.
+  bool AssembleAndFill();
+  // The islands of one boundary as rings joined to the outline's first
+  // point; the islands left for the arc chains.
+  std::vector<int> AddIslandRings(const _FPOINT& start);
+  // The remaining islands' boundaries chained from their arcs; false on abort.
+  bool AddArcChainRings(const std::vector<int>& children, const _FPOINT& start);
+  void NoteSelected() const;
+  void Flush(bool holesCut, int outlineCount);
+  void DrawLabel();
+
+  OrvPaint& paint;
+  PolygonDrawContext& w;
+  OrvLayer* layer;
+  int polygon;
+  const OrvPolygonRecord* rec;
+  bool placedCentre = false;
+  int fieldCount = 0;
+  int labelInside = 0;  // H: the label at the inside point
+  int fill = 0;
+  const PolBrush* brush = nullptr;
+};
+
+int PolygonDraw::Run() {
+  w.polygonRecord = rec;
+  w.centre = _FPOINT(rec->CP[0], rec->CP[1], rec->CP[2]);
+  w.bounds = Bounds(*rec);
+  w.labelWeight = 0;
+  placedCentre = rec->CP[2] != 0;
+  fieldCount = static_cast<int>(w.fields.size()) - 1;
+  labelInside = LabelAtInsidePoint();
+  if (!w.fill && (labelInside || w.polAttrCPos != 0)) {
+    const int f = LabelScaleFlags();
+    if (f != 0 && (f & 0x26) == 0) return 0;
+  }
+  fill = w.fill;
+  if ((fill || labelInside) && !ChooseBrush()) return 0;
+  if (!PassesScaleTests()) return 0;
+  w.brush = brush;
+  if ((fill || labelInside) && !AssembleAndFill()) return 0;
+  if (w.labelPass) DrawLabel();
+  return 1;
+}
+
+int PolygonDraw::LabelAtInsidePoint() const {
+  if (w.labelPoint && !(w.polAttrCPos && placedCentre)) return 1;
+  if (w.polAttrCPos >= 2 && placedCentre) {
+    // A placed centre off the drawing area: the label goes inside after all.
+    _FPOINT d;
+    paint.MapToDevice(w.centre, d);
+    const QyDRect& r = paint.drawRect;
+    if (d.x < r.x1 || d.x > r.x2 || d.y < r.y1 || d.y > r.y2) return 1;
+  }
+  return 0;
+}
+
+bool PolygonDraw::ChooseBrush() {
+  if (rec->Flag & kWhiteOut) {
+    brush = paint.FindSystemPolBrush(200);
+  } else if ((rec->Flag & 0x20000) || ((rec->Flag & 1) && !w.noMark)) {
+    brush = paint.FindSystemPolBrush(w.side == 1 ? 203 : 202);
+  } else if (w.classField >= 0) {
+    if (!ChooseClassBrush()) return false;
+  } else if (!labelInside) {
+    return false;
+  }
+  return labelInside || (brush != nullptr && brush->Pattern != kPatternHollow);
+}
+
+bool PolygonDraw::ChooseClassBrush() {
+  const PolBrush* found = paint.FindPolBrushForFeature(w.table, w.classField, polygon, w.renderParams);
+  if (found == nullptr) return labelInside != 0;
+  if (!w.scratchBrush) w.scratchBrush = std::make_unique<PolBrush>();
+  PolBrush& b = *w.scratchBrush;
+  b = *found;
+  ApplyCellStyle(b);
+  brush = &b;
+  if (paint.FilterColor(b.Color) || paint.FilterByteValue(b.Pattern)) return DropFill();
+  if (fill && w.lineSymbol && b.ExBrush > 0 && (static_cast<uint32_t>(b.ExBrush) & kLineSymbolBits)) {
+    // Line-symbol fills: the symbol engine draws them.
+    if (BoundaryNamesInvalidArc()) return false;
+    return DropFill();
+  }
+  return true;
+}
+
+void PolygonDraw::ApplyCellStyle(PolBrush& b) const {
+  OrvDbCellRef ref;
+  if (w.colorField >= 0 && w.table->LocateCell(w.colorField, polygon, &ref, 1) && ref.value != nullptr &&
+      !ref.isNull) {
+    const uint32_t c = static_cast<uint32_t>(w.table->GetCellInt(w.colorField, polygon, 1));
+    b.Color = (ref.field != nullptr && ref.field->CmykColor) ? OrvCmykToRgb(c) : (c & 0xFFFFFFu);
+  }
+  if (w.alphaField >= 0 && w.table->LocateCell(w.alphaField, polygon, &ref, 1) && ref.value != nullptr &&
+      !ref.isNull) {
+    const int a = QyRoundToLong(w.table->GetCellDouble(w.alphaField, polygon, 1) * 255 / 100);
+    b.Alpha = static_cast<uint8_t>(std::clamp(a, 0, 255));
+    if (b.Alpha == 0) b.Pattern = kPatternHollow;
+  }
+}
+
+bool PolygonDraw::DropFill() {
+  if (!labelInside) return false;
+  brush = nullptr;
+  fill = 0;
+  return true;
+}
+
+bool PolygonDraw::BoundaryNamesInvalidArc() const {
+  // The layer is left as it is; the polygon is skipped.
+  const int arcs = layer->GetCount(kOrvKindArc, 1);
+  for (int i = 0; i < rec->BoundaryCount; ++i) {
+    const int a = rec->PBA != nullptr ? std::abs(rec->PBA[i]) : 0;
+    const OrvArcRecord* arc = a > 0 && a <= arcs ? layer->GetArc(a, 0) : nullptr;
+    if (arc == nullptr || arc->Valid != 1) {
+      ++w.skippedInvalidArcs;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PolygonDraw::PassesScaleTests() {
+  if (w.stage == kPolygonsGroup0) {
+    if (labelInside) {
+      const int f = LabelScaleFlags();
+      if ((f & 0x33) && (f & 0x26) == 0) labelInside = 0;
+      if (!(f & 0x33) && brush != nullptr && !paint.IsInScaleRange(brush->ScaleDispControl)) return false;
+    }
+    if (brush != nullptr && !paint.IsInScaleRange(brush->ScaleDispControl)) brush = nullptr;
+    return true;
+  }
+  const int f = LabelScaleFlags();
+  if ((f & 0x33) && (f & 0x26) == 0) return false;
+  return (f & 0x33) || brush == nullptr || paint.IsInScaleRange(brush->ScaleDispControl);
+}
+
+bool PolygonDraw::AssembleAndFill() {
+  std::vector<_FPOINT> outline;
+  if (paint.layerServices == nullptr || !paint.layerServices->GetPolygonOutline(polygon, &outline) ||
+      outline.size() < 3)
+    return false;
+  paint.BeginPolygonPoints();
+  for (size_t i = 0; i + 1 < outline.size(); ++i) paint.AddPolygonPoint(outline[i].x, outline[i].y, outline[i].z, 0);
+  const _FPOINT A = outline[0];
+  paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+  const int outlineCount = paint.fillPointCount;
+  bool holesCut = false;
+  if ((w.cutHoles || paint.NeedsHoleCut(polygon)) && rec->ChildCount > 0 &&
+      rec->ChildCount < paint.settings.maxPolChildFill) {
+    holesCut = true;
+    if (!AddArcChainRings(AddIslandRings(A), A)) return false;
+    w.pendingFlag = 1;
+    paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+  }
+  NoteSelected();
+  if (fill && brush != nullptr) {
+    SetBkMode(paint.dc, brush->Mode != 0 ? TRANSPARENT : OPAQUE);
+  } else {
+    const PolBrush* white = paint.FindSystemPolBrush(200);
+    SetBkMode(paint.dc, OPAQUE);
+    SetBkColor(paint.dc, white != nullptr ? white->Color & 0xFFFFFFu : 0xFFFFFFu);
+  }
+  Flush(holesCut, outlineCount);
+  return true;
+}
+
+std::vector<int> PolygonDraw::AddIslandRings(const _FPOINT& A) {
+  std::vector<int> children(rec->PCH, rec->PCH + rec->ChildCount);
+  for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i) {
+    const OrvPolygonRecord* c = layer->GetPolygon(children[static_cast<size_t>(i)], 0);
+    if (c == nullptr) continue;
+    if (c->BoundaryCount != 1 && !paint.settings.fastChildProc) continue;
+    std::vector<_FPOINT> ring;
+    if (paint.layerServices->GetPolygonOutline(children[static_cast<size_t>(i)], &ring) && ring.size() >= 2) {
+      w.pendingFlag = 2;
+      paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+      w.pendingFlag = 1;
+      paint.AddPolygonPoint(ring[0].x, ring[0].y, ring[0].z, 1);
+      for (size_t k = 1; k + 1 < ring.size(); ++k) paint.AddPolygonPoint(ring[k].x, ring[k].y, ring[k].z, 1);
+      w.pendingFlag = 2;
+      paint.AddPolygonPoint(ring.back().x, ring.back().y, ring.back().z, 1);
+      w.pendingFlag = 1;
+      paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+    }
+    children.erase(children.begin() + i);
+  }
+  return children;
+}
+
+bool PolygonDraw::AddArcChainRings(const std::vector<int>& children, const _FPOINT& A) {
+  std::map<int, int> uses;
+  for (int c : children) {
+    const OrvPolygonRecord* child = layer->GetPolygon(c, 0);
+    if (child == nullptr || (child->Valid != 1 && child->Valid != 2)) continue;
+    for (int i = 0; i < child->BoundaryCount; ++i) {
+      const int a = child->PBA != nullptr ? std::abs(child->PBA[i]) : 0;
+      if (layer->GetArc(a, 0) != nullptr) ++uses[a];
+    }
+  }
+  bool first = true;
+  while (!uses.empty()) {
+    std::vector<int> chain;
+    if (!paint.layerServices->CollectPolygonArcs(&uses, &chain) || chain.empty()) break;
+    int removed = 0;
+    for (int a : chain) removed += static_cast<int>(uses.erase(std::abs(a)));
+    if (removed == 0) break;
+    std::vector<_FPOINT> ring;
+    if (!paint.layerServices->CollectArcVertices(chain, &ring) || ring.empty()) continue;
+    w.pendingFlag = first ? 2 : 1;
+    paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+    w.pendingFlag = 1;
+    paint.AddPolygonPoint(ring[0].x, ring[0].y, ring[0].z, 1);
+    for (size_t k = 1; k < ring.size(); ++k) paint.AddPolygonPoint(ring[k].x, ring[k].y, ring[k].z, 1);
+    first = false;
+    if (paint.CheckAbort()) return false;
+  }
+  if (!first) {
+    w.pendingFlag = 1;
+    paint.AddPolygonPoint(A.x, A.y, A.z, 1);
+  }
+  return true;
+}
+
+void PolygonDraw::NoteSelected() const {
+  if (!(paint.selectionMarks & 1) || !(rec->Flag & 0x20001u) || QyOutcodePoint(w.centre, paint.viewWindow) != 0)
+    return;
+  POINT d{};
+  if (paint.MapToDevicePoint(w.centre, d)) paint.pointLists[4].push_back(d);
+}
+
+void PolygonDraw::Flush(bool holesCut, int outlineCount) {
+  const int savedFill = w.fill;
+  w.fill = fill;
+  if (holesCut && brush != nullptr && brush->Pattern == kPatternAurora) {
+    // The glow runs along the outline alone; the buffer keeps the islands.
+    std::vector<POINT> savedPoints(paint.fillPoints.begin(), paint.fillPoints.begin() + paint.fillPointCount);
+    std::vector<uint8_t> savedFlags(paint.fillPointFlags.begin(),
+                                    paint.fillPointFlags.begin() + paint.fillPointCount);
+    const int savedCount = paint.fillPointCount;
+    paint.fillPointCount = outlineCount;
+    paint.FlushPolygon();
+    std::copy(savedPoints.begin(), savedPoints.end(), paint.fillPoints.begin());
+    std::copy(savedFlags.begin(), savedFlags.end(), paint.fillPointFlags.begin());
+    paint.fillPointCount = savedCount;
+  } else if (rec->ChildCount == 0 || rec->ChildCount >= paint.settings.maxPolChildFill) {
+    const int savedCut = w.cutHoles;
+    w.cutHoles = 0;
+    paint.FlushPolygon();
+    w.cutHoles = savedCut;
+  } else {
+    paint.FlushPolygon();
+  }
+  w.fill = savedFill;
+}
+
+void PolygonDraw::DrawLabel() {
+  ++w.labelCounter;
+  if (!paint.IsClassShown(paint.layerDisp, w.table, polygon)) return;
+  double anchorX = 0, anchorY = 0;
+  int weight = 0;
+  if (labelInside) {
+    anchorX = w.labelX, anchorY = w.labelY, weight = w.labelWeight;
+  } else if (w.polAttrCPos && placedCentre) {
+    _FPOINT d;
+    paint.MapToDevice(w.centre, d);
+    anchorX = d.x, anchorY = d.y, weight = 1;
+  }
+  if (weight <= 0) return;
+  if ((w.labelCounter & w.abortMask) == 1 && paint.CheckAbort()) return;
+  double area = 0, perimeter = 0;
+  if (w.showArea) paint.layerServices->GetPolygonArea(polygon, &area);
+  if (w.showPerimeter) paint.layerServices->GetPolygonPerimeter(polygon, &perimeter);
+  if (paint.CheckAbort()) return;
+  const int f = LabelScaleFlags();
+  if ((f & 0x33) && (f & 0x26) == 0) return;
+  const _FPOINT anchor(anchorX, anchorY, 0);
+  const double* areaShown = w.showArea ? &area : nullptr;
+  const double* perimeterShown = w.showPerimeter ? &perimeter : nullptr;
+  const char16_t* separator = w.horizontal ? paint.attrSeparator.c_str() : nullptr;
+  const int white = (rec->Flag & kWhiteOut) ? 1 : 0;
+  if (const int areaMode = paint.PolygonAreaLabelMode(polygon); areaMode > 0) {
+    if (paint.DrawPolygonLabel(polygon, anchor, w.showRecordNumber, 0, 0, areaShown, perimeterShown, w.table,
+                               w.fields.data(), w.labelMap, w.noGdiplus, separator, w.font, w.sizeFix, white,
+                               w.noRotation, w.renderParams, 1, 1, w.noPolTextAlign, nullptr, nullptr, areaMode,
+                               0) != 0)
+      return;
+  }
+  if (w.groupLabels && w.polMultiAttr <= 1) {
+    // A polygon of a union: its label waits for the union's choice.
+    int preferred = 0;
+    const int u = paint.layerServices->FindLinkRecord(kOrvKindPolygon, polygon, &preferred);
+    if (u > 0) {
+      __UPOS entry;
+      entry.record = polygon;
+      entry.flag = static_cast<int32_t>(rec->Flag);
+      entry.preferred = preferred;
+      entry.area = w.showArea ? area : 0;
+      entry.perimeter = w.showPerimeter ? perimeter : 0;
+      entry.x = anchorX, entry.y = anchorY, entry.z = 1;
+      w.groups[u].push_back(entry);
+      return;
+    }
+  }
+  if (w.polMultiAttr >= 1 && paint.DrawPolygonPieceLabels(polygon, anchor, areaShown, perimeterShown, white) != 0)
+    return;
+  paint.DrawFeatureLabel(polygon, anchor, w.showRecordNumber, 0, 0, areaShown, perimeterShown, w.table,
+                         w.fields.data(), w.labelMap, w.noGdiplus, separator, w.font, w.sizeFix, white, w.noRotation,
+                         w.renderParams, 1, 1, w.noPolTextAlign, nullptr, nullptr);
+}
+
+}  // namespace
 
 int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
   (void)depth;
@@ -260,243 +640,7 @@ int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
   }
   if (p->Flag & kPolHidden) return 0;
   if (QyRectOutside(Bounds(*p), viewWindow)) return 0;
-  w.polygonRecord = p;
-  w.centre = _FPOINT(p->CP[0], p->CP[1], p->CP[2]);
-  w.bounds = Bounds(*p);
-  w.labelWeight = 0;
-  const bool placedCentre = p->CP[2] != 0;
-  int H = w.labelPoint && !(w.polAttrCPos && placedCentre) ? 1 : 0;
-  if (!H && w.polAttrCPos >= 2 && placedCentre) {
-    _FPOINT d;
-    MapToDevice(w.centre, d);
-    if (d.x < drawRect.x1 || d.x > drawRect.x2 || d.y < drawRect.y1 || d.y > drawRect.y2) H = 1;
-  }
-  const int fieldCount = static_cast<int>(w.fields.size()) - 1;
-  if (!w.fill && (H || w.polAttrCPos != 0)) {
-    const int f = GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1);
-    if (f != 0 && (f & 0x26) == 0) return 0;
-  }
-  // Brush choice.
-  const PolBrush* R = nullptr;
-  int fill = w.fill;
-  if (fill || H) {
-    if (p->Flag & kWhiteOut) {
-      R = FindSystemPolBrush(200);
-    } else if ((p->Flag & 0x20000) || ((p->Flag & 1) && !w.noMark)) {
-      R = FindSystemPolBrush(w.side == 1 ? 203 : 202);
-    } else if (w.classField >= 0) {
-      const PolBrush* found = FindPolBrushForFeature(w.table, w.classField, polygon, w.renderParams);
-      if (found != nullptr) {
-        if (!w.scratchBrush) w.scratchBrush = std::make_unique<PolBrush>();
-        PolBrush& b = *w.scratchBrush;
-        b = *found;
-        OrvDbCellRef ref;
-        if (w.colorField >= 0 && w.table->LocateCell(w.colorField, polygon, &ref, 1) && ref.value != nullptr &&
-            !ref.isNull) {
-          const uint32_t c = static_cast<uint32_t>(w.table->GetCellInt(w.colorField, polygon, 1));
-          b.Color = (ref.field != nullptr && ref.field->CmykColor) ? OrvCmykToRgb(c) : (c & 0xFFFFFFu);
-        }
-        if (w.alphaField >= 0 && w.table->LocateCell(w.alphaField, polygon, &ref, 1) && ref.value != nullptr &&
-            !ref.isNull) {
-          const int a = QyRoundToLong(w.table->GetCellDouble(w.alphaField, polygon, 1) * 255 / 100);
-          b.Alpha = static_cast<uint8_t>(std::clamp(a, 0, 255));
-          if (b.Alpha == 0) b.Pattern = kPatternHollow;
-        }
-        R = &b;
-        if (FilterColor(b.Color) || FilterByteValue(b.Pattern)) {
-          if (!H) return 0;
-          R = nullptr;
-          fill = 0;
-        } else if (fill && w.lineSymbol && b.ExBrush > 0 && (static_cast<uint32_t>(b.ExBrush) & kLineSymbolBits)) {
-          // Line-symbol fills: a boundary naming an invalid arc is left as it
-          // is and the polygon skipped; the symbol engine draws the others.
-          const int arcs = layer->GetCount(kOrvKindArc, 1);
-          for (int i = 0; i < p->BoundaryCount; ++i) {
-            const int a = p->PBA != nullptr ? std::abs(p->PBA[i]) : 0;
-            const OrvArcRecord* arc = a > 0 && a <= arcs ? layer->GetArc(a, 0) : nullptr;
-            if (arc == nullptr || arc->Valid != 1) {
-              ++w.skippedInvalidArcs;
-              return 0;
-            }
-          }
-          if (!H) return 0;
-          R = nullptr;
-          fill = 0;
-        }
-      } else if (!H) {
-        return 0;
-      }
-    } else if (!H) {
-      return 0;
-    }
-    if (!H && (R == nullptr || R->Pattern == kPatternHollow)) return 0;
-  }
-  // Scale tests.
-  if (w.stage == 301) {
-    if (H) {
-      const int f = GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1);
-      if ((f & 0x33) && (f & 0x26) == 0) H = 0;
-      if (!(f & 0x33) && R != nullptr && !IsInScaleRange(R->ScaleDispControl)) return 0;
-    }
-    if (R != nullptr && !IsInScaleRange(R->ScaleDispControl)) R = nullptr;
-  } else {
-    const int f = GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1);
-    if ((f & 0x33) && (f & 0x26) == 0) return 0;
-    if (!(f & 0x33) && R != nullptr && !IsInScaleRange(R->ScaleDispControl)) return 0;
-  }
-  w.brush = R;
-  // Ring assembly and fill.
-  bool holesCut = false;
-  if (fill || H) {
-    std::vector<_FPOINT> outline;
-    if (layerServices == nullptr || !layerServices->GetPolygonOutline(polygon, &outline) || outline.size() < 3)
-      return 0;
-    BeginPolygonPoints();
-    for (size_t i = 0; i + 1 < outline.size(); ++i) AddPolygonPoint(outline[i].x, outline[i].y, outline[i].z, 0);
-    const _FPOINT A = outline[0];
-    AddPolygonPoint(A.x, A.y, A.z, 1);
-    const int outlineCount = fillPointCount;
-    if ((w.cutHoles || NeedsHoleCut(polygon)) && p->ChildCount > 0 && p->ChildCount < settings.maxPolChildFill) {
-      holesCut = true;
-      std::vector<int> children(p->PCH, p->PCH + p->ChildCount);
-      for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i) {
-        const OrvPolygonRecord* c = layer->GetPolygon(children[static_cast<size_t>(i)], 0);
-        if (c == nullptr) continue;
-        if (c->BoundaryCount != 1 && !settings.fastChildProc) continue;
-        std::vector<_FPOINT> ring;
-        if (layerServices->GetPolygonOutline(children[static_cast<size_t>(i)], &ring) && ring.size() >= 2) {
-          w.pendingFlag = 2;
-          AddPolygonPoint(A.x, A.y, A.z, 1);
-          w.pendingFlag = 1;
-          AddPolygonPoint(ring[0].x, ring[0].y, ring[0].z, 1);
-          for (size_t k = 1; k + 1 < ring.size(); ++k) AddPolygonPoint(ring[k].x, ring[k].y, ring[k].z, 1);
-          w.pendingFlag = 2;
-          AddPolygonPoint(ring.back().x, ring.back().y, ring.back().z, 1);
-          w.pendingFlag = 1;
-          AddPolygonPoint(A.x, A.y, A.z, 1);
-        }
-        children.erase(children.begin() + i);
-      }
-      std::map<int, int> uses;
-      for (int c : children) {
-        const OrvPolygonRecord* child = layer->GetPolygon(c, 0);
-        if (child == nullptr || (child->Valid != 1 && child->Valid != 2)) continue;
-        for (int i = 0; i < child->BoundaryCount; ++i) {
-          const int a = child->PBA != nullptr ? std::abs(child->PBA[i]) : 0;
-          if (layer->GetArc(a, 0) != nullptr) ++uses[a];
-        }
-      }
-      bool first = true;
-      while (!uses.empty()) {
-        std::vector<int> chain;
-        if (!layerServices->CollectPolygonArcs(&uses, &chain) || chain.empty()) break;
-        int removed = 0;
-        for (int a : chain) removed += static_cast<int>(uses.erase(std::abs(a)));
-        if (removed == 0) break;
-        std::vector<_FPOINT> ring;
-        if (!layerServices->CollectArcVertices(chain, &ring) || ring.empty()) continue;
-        w.pendingFlag = first ? 2 : 1;
-        AddPolygonPoint(A.x, A.y, A.z, 1);
-        w.pendingFlag = 1;
-        AddPolygonPoint(ring[0].x, ring[0].y, ring[0].z, 1);
-        for (size_t k = 1; k < ring.size(); ++k) AddPolygonPoint(ring[k].x, ring[k].y, ring[k].z, 1);
-        first = false;
-        if (CheckAbort()) return 0;
-      }
-      if (!first) {
-        w.pendingFlag = 1;
-        AddPolygonPoint(A.x, A.y, A.z, 1);
-      }
-      w.pendingFlag = 1;
-      AddPolygonPoint(A.x, A.y, A.z, 1);
-    }
-    if ((selectionMarks & 1) && (p->Flag & 0x20001u) && QyOutcodePoint(w.centre, viewWindow) == 0) {
-      POINT d{};
-      if (MapToDevicePoint(w.centre, d)) pointLists[4].push_back(d);
-    }
-    if (fill && R != nullptr) {
-      SetBkMode(dc, R->Mode != 0 ? TRANSPARENT : OPAQUE);
-    } else {
-      const PolBrush* white = FindSystemPolBrush(200);
-      SetBkMode(dc, OPAQUE);
-      SetBkColor(dc, white != nullptr ? white->Color & 0xFFFFFFu : 0xFFFFFFu);
-    }
-    const int savedFill = w.fill;
-    w.fill = fill;
-    if (holesCut && R != nullptr && R->Pattern == kPatternAurora) {
-      std::vector<POINT> savedPoints(fillPoints.begin(), fillPoints.begin() + fillPointCount);
-      std::vector<uint8_t> savedFlags(fillPointFlags.begin(), fillPointFlags.begin() + fillPointCount);
-      const int savedCount = fillPointCount;
-      fillPointCount = outlineCount;
-      FlushPolygon();
-      std::copy(savedPoints.begin(), savedPoints.end(), fillPoints.begin());
-      std::copy(savedFlags.begin(), savedFlags.end(), fillPointFlags.begin());
-      fillPointCount = savedCount;
-    } else if (p->ChildCount == 0 || p->ChildCount >= settings.maxPolChildFill) {
-      const int savedCut = w.cutHoles;
-      w.cutHoles = 0;
-      FlushPolygon();
-      w.cutHoles = savedCut;
-    } else {
-      FlushPolygon();
-    }
-    w.fill = savedFill;
-  }
-  // Labels.
-  if (!w.labelPass) return 1;
-  ++w.labelCounter;
-  if (!IsClassShown(layerDisp, w.table, polygon)) return 1;
-  double anchorX = 0, anchorY = 0;
-  int weight = 0;
-  if (H) {
-    anchorX = w.labelX, anchorY = w.labelY, weight = w.labelWeight;
-  } else if (w.polAttrCPos && placedCentre) {
-    _FPOINT d;
-    MapToDevice(w.centre, d);
-    anchorX = d.x, anchorY = d.y, weight = 1;
-  }
-  if (weight <= 0) return 1;
-  if ((w.labelCounter & w.abortMask) == 1 && CheckAbort()) return 1;
-  double area = 0, perimeter = 0;
-  if (w.showArea) layerServices->GetPolygonArea(polygon, &area);
-  if (w.showPerimeter) layerServices->GetPolygonPerimeter(polygon, &perimeter);
-  if (CheckAbort()) return 1;
-  const int f = GetLabelScaleFlags(w.table, w.labelMap, polygon, fieldCount, 1);
-  if ((f & 0x33) && (f & 0x26) == 0) return 1;
-  if (const int areaMode = PolygonAreaLabelMode(polygon); areaMode > 0) {
-    if (DrawPolygonLabel(polygon, _FPOINT(anchorX, anchorY, 0), w.showRecordNumber, 0, 0, w.showArea ? &area : nullptr,
-                         w.showPerimeter ? &perimeter : nullptr, w.table, w.fields.data(), w.labelMap, w.noGdiplus,
-                         w.horizontal ? attrSeparator.c_str() : nullptr, w.font, w.sizeFix,
-                         (p->Flag & kWhiteOut) ? 1 : 0, w.noRotation, w.renderParams, 1, 1, w.noPolTextAlign,
-                         nullptr, nullptr, areaMode, 0) != 0)
-      return 1;
-  }
-  if (w.groupLabels && w.polMultiAttr <= 1) {
-    int preferred = 0;
-    const int u = layerServices->FindLinkRecord(kOrvKindPolygon, polygon, &preferred);
-    if (u > 0) {
-      __UPOS rec;
-      rec.record = polygon;
-      rec.flag = static_cast<int32_t>(p->Flag);
-      rec.preferred = preferred;
-      rec.area = w.showArea ? area : 0;
-      rec.perimeter = w.showPerimeter ? perimeter : 0;
-      rec.x = anchorX, rec.y = anchorY, rec.z = 1;
-      w.groups[u].push_back(rec);
-      return 1;
-    }
-  }
-  if (w.polMultiAttr >= 1) {
-    const int pieces = DrawPolygonPieceLabels(polygon, _FPOINT(anchorX, anchorY, 0), w.showArea ? &area : nullptr,
-                                              w.showPerimeter ? &perimeter : nullptr, (p->Flag & kWhiteOut) ? 1 : 0);
-    if (pieces != 0) return 1;
-  }
-  const char16_t* separator = w.horizontal ? attrSeparator.c_str() : nullptr;
-  DrawFeatureLabel(polygon, _FPOINT(anchorX, anchorY, 0), w.showRecordNumber, 0, 0, w.showArea ? &area : nullptr,
-                   w.showPerimeter ? &perimeter : nullptr, w.table, w.fields.data(), w.labelMap, w.noGdiplus,
-                   separator, w.font, w.sizeFix, (p->Flag & kWhiteOut) ? 1 : 0, w.noRotation, w.renderParams, 1, 1,
-                   w.noPolTextAlign, nullptr, nullptr);
-  return 1;
+  return PolygonDraw(*this, layer, polygon, p).Run();
 }
 
 void OrvPaint::DrawPolygonCentreMarks(int side) {

@@ -10,6 +10,9 @@
 
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_stage_codes.h"
+
+using namespace paint_stage;
 
 namespace {
 
@@ -33,21 +36,23 @@ std::vector<_OrvPaintDrawOrder> LayerOrder(OrvLayer* layer, const std::vector<_O
   const std::u16string text = layer->GetParam(u"@DrawOrder", u"");
   if (text.empty()) return whole;
   std::vector<_OrvPaintDrawOrder> order;
-  auto add = [&order](std::initializer_list<uint16_t> codes) {
-    for (uint16_t c : codes) {
+  auto add = [&order](std::initializer_list<int> codes) {
+    for (int c : codes) {
       _OrvPaintDrawOrder e;
-      e.ID = c;
+      e.ID = static_cast<uint16_t>(c);
       order.push_back(e);
     }
   };
-  add({511, 512});
+  add({kMapServiceImages, kMapServiceImagesSecond});
   std::u16string token;
   auto flush = [&]() {
     if (token.empty()) return;
-    if (SameTokenIgnoringCase(token, "Arc")) add({101, 111, 113, 121});
-    else if (SameTokenIgnoringCase(token, "Node")) add({201, 211, 213, 221});
-    else if (SameTokenIgnoringCase(token, "Pol")) add({301, 302, 303, 304, 311, 312, 313, 321});
-    else if (SameTokenIgnoringCase(token, "Pnt")) add({401, 411, 413, 421});
+    if (SameTokenIgnoringCase(token, "Arc")) add({kArcs, kArcSymbols, kArcCharts, kArcTexts});
+    else if (SameTokenIgnoringCase(token, "Node")) add({kNodes, kNodeSymbols, kNodeCharts, kNodeTexts});
+    else if (SameTokenIgnoringCase(token, "Pol"))
+      add({kPolygonsGroup0, kPolygonsGroup1, kPolygonsGroup2, kPolygonsGroup3, kPolygonSymbols, kPolygonCentreMarks,
+           kPolygonCharts, kPolygonTexts});
+    else if (SameTokenIgnoringCase(token, "Pnt")) add({kPoints, kPointSymbols, kPointCharts, kPointTexts});
     token.clear();
   };
   for (char16_t c : text) {
@@ -69,65 +74,65 @@ namespace {
 bool RunOnceStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
   PaintBackgroundStages* bg = p.backgroundStages;
   switch (code) {
-    case 2:
+    case kGrids:
       if (s.Grid || s.Grid2) p.DrawGrids(p.dispMode);
       return true;
-    case 21:
-    case 22:
-      if (s.Wai && bg != nullptr) bg->DrawWaiLayerStage(p, code - 21);
+    case kWideImages:
+    case kWideImagesSecond:
+      if (s.Wai && bg != nullptr) bg->DrawWaiLayerStage(p, code - kWideImages);
       return true;
-    case 31:
+    case kMesh:
       p.DrawHMesh();
       return true;
-    case 32: case 33: case 34: case 35:
+    case kTin32: case kTin33: case kTin34: case kTin35:
       p.DrawTin();
       return true;
-    case 41:
+    case kWmsLayer:
       if (bg != nullptr) bg->DrawWmsLayer(p);
       return true;
-    case 42:
+    case kWebTiles:
       if (bg != nullptr) {
         bg->DrawWebTileStage(p);
         bg->DrawWebTileOverlays(p);
       }
       return true;
-    case 43:
+    case kWmtsLayer:
       if (bg != nullptr) bg->DrawWmtsLayer(p);
       return true;
-    case 44: case 61:
+    case kEmpty44: case kMapService61:
       return true;
-    case 45:
+    case kAuxImages:
       if (bg != nullptr) bg->DrawAuxImages(p);
       return true;
-    case 601:
+    case kOverlay601:
       p.DrawOverlay601();
       return true;
-    case 602:
+    case kFlagMarks:
       p.DrawFlagMarks();
       p.DrawNumberedVertices();
       return true;
-    case 603:
+    case kRangeScanVertices:
       p.DrawRangeScanVertices();
       return true;
-    case 604:
+    case kViewPolygons:
       p.DrawViewPolygons();
       return true;
-    case 901: case 902: case 903: case 904:
-      if (s.BkPicture) p.DrawPicturesOfLevel(code - 901);
+    case kPicturesLevel0: case kPicturesLevel1: case kPicturesLevel2: case kPicturesLevel3:
+      if (s.BkPicture) p.DrawPicturesOfLevel(code - kPicturesLevel0);
       return true;
-    case 8001:
+    case kSketchLayers:
       p.DrawSketchLayers();
       return true;
-    case 8101:
+    case kScaleBar:
       p.DrawScaleBar(p.settings.scaleBarMode, 0);
       return true;
-    case 8102:
+    case kScreenMarkProject:
       p.DrawScreenMarkProject(0);
       return true;
-    case 8103:
+    case kQrMap:
       p.DrawQrMap(0);
       return true;
-    case 8201:
+    case kProjectTins:
       if (bg != nullptr) bg->DrawProjectTins(p);
       return true;
     default:
@@ -177,7 +182,7 @@ const uint8_t* PrepareLayer(OrvPaint& p, OrvLayer* layer, int side, bool* stop) 
 
 void RunMarkLists(OrvPaint& p, int code) {
   static const int kLists[4][2] = {{2, 3}, {0, 1}, {4, 5}, {6, 7}};
-  const int* pair = kLists[code - 701];
+  const int* pair = kLists[code - kMarkLists23];
   p.DrawMarkList(p.pointLists[pair[0]], 0, 0);
   p.DrawMarkList(p.pointLists[pair[1]], 1, 0);
 }
@@ -188,7 +193,7 @@ void RunGcpStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
 }
 
 bool PolygonGroupMatches(OrvLayer* layer, int sub) {
-  return layer->m_polFillLevel == sub - 301 && layer->ContainsPolygons();
+  return layer->m_polFillLevel == sub - kPolygonsGroup0 && layer->ContainsPolygons();
 }
 
 }  // namespace
@@ -201,7 +206,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
   const int code = currentStageCode;
   RunOnceStage(*this, code, s);
   BindLayer(project->GetCurrentLayer());
-  if (code >= 801 && code <= 899) {
+  if (code >= kWideVectorFirst && code <= kWideVectorLast) {
     if (!s.WaLine) return;
     if (backgroundStages != nullptr && (backgroundStages->GetCentreLineBits(*this) & 7))
       backgroundStages->DrawGsiCentreLines(*this);
@@ -212,16 +217,16 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     DrawVectorLayerStage();
     return;
   }
-  if (code == 9999) {
+  if (code == kPlaceLabels) {
     if (CheckAbort() || collectLabels == 0) return;
     PlaceLabels(*this);
     return;
   }
   OrvLayer* current = project->GetCurrentLayer();
   WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
-    const bool currentOnly = code >= 1000 && code <= 1999;
+    const bool currentOnly = code >= kCurrentLayerFirst && code <= kCurrentLayerLast;
     if ((side == 0) != currentOnly) return true;
-    const int sub = currentOnly ? code - 1000 : code;
+    const int sub = currentOnly ? code - kStageCurrentLayer : code;
     drawingLayerId = layer->GetObjectId();
     bool stop = false;
     const uint8_t* r = PrepareLayer(*this, layer, side, &stop);
@@ -233,26 +238,29 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     const uint8_t* pol = r + kSwPolFill;
     const uint8_t* image = r + kSwFrame;
     switch (sub) {
-      case 1: DrawLayerMarks(image, side); break;
-      case 101: if (arc[0] || arc[1] || arc[2]) DrawArcs(arc, side, sub); break;
-      case 111: case 121: if (arc[3]) DrawArcs(arc, side, sub); break;
-      case 113: DrawArcCharts(arc, side); break;
-      case 201: if (node[0] || node[1]) DrawNodes(node, side, sub); break;
-      case 211: case 221: if (node[3]) DrawNodes(node, side, sub); break;
-      case 213: DrawNodeCharts(node, side); break;
-      case 301: case 302: case 303: case 304:
+      case kLayerMarks: DrawLayerMarks(image, side); break;
+      case kArcs: if (arc[0] || arc[1] || arc[2]) DrawArcs(arc, side, sub); break;
+      case kArcSymbols: case kArcTexts: if (arc[3]) DrawArcs(arc, side, sub); break;
+      case kArcCharts: DrawArcCharts(arc, side); break;
+      case kNodes: if (node[0] || node[1]) DrawNodes(node, side, sub); break;
+      case kNodeSymbols: case kNodeTexts: if (node[3]) DrawNodes(node, side, sub); break;
+      case kNodeCharts: DrawNodeCharts(node, side); break;
+      case kPolygonsGroup0: case kPolygonsGroup1: case kPolygonsGroup2: case kPolygonsGroup3:
         if (PolygonGroupMatches(layer, sub)) DrawPolygons(pol, side, sub);
         break;
-      case 312: DrawPolygonCentreMarks(side); break;
-      case 313: DrawPolygonCharts(pol, side); break;
-      case 321: DrawPolygons(pol, side, sub); break;
-      case 401: if (pnt[0]) DrawPoints(pnt, side, sub); break;
-      case 411: case 421: if (pnt[3]) DrawPoints(pnt, side, sub); break;
-      case 413: DrawPointCharts(pnt, side); break;
-      case 511: case 512: DrawMapServiceImage(image, side, sub); break;
-      case 523: DrawLayerImageStage(image, side, sub); break;
-      case 701: case 702: case 703: case 704: RunMarkLists(*this, sub); break;
-      case 991: case 992: if (side == 0) RunGcpStage(*this, code, s); break;
+      case kPolygonCentreMarks: DrawPolygonCentreMarks(side); break;
+      case kPolygonCharts: DrawPolygonCharts(pol, side); break;
+      case kPolygonTexts: DrawPolygons(pol, side, sub); break;
+      case kPoints: if (pnt[0]) DrawPoints(pnt, side, sub); break;
+      case kPointSymbols: case kPointTexts: if (pnt[3]) DrawPoints(pnt, side, sub); break;
+      case kPointCharts: DrawPointCharts(pnt, side); break;
+      case kMapServiceImages: case kMapServiceImagesSecond: DrawMapServiceImage(image, side, sub); break;
+      case kLayerImages: DrawLayerImageStage(image, side, sub); break;
+      case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67: RunMarkLists(*this, sub); break;
+      case kGcpMarks - kStageCurrentLayer:
+      case kGcpMarksSecond - kStageCurrentLayer:
+        if (side == 0) RunGcpStage(*this, code, s);
+        break;
       default: break;
     }
     return true;
@@ -265,7 +273,7 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
   const PaintDispModeSwitches s = dispMode != nullptr ? dispMode->GetSwitches() : PaintDispModeSwitches{};
   const int code = currentStageCode;
   RunOnceStage(*this, code, s);
-  if (code >= 801 && code <= 899) {
+  if (code >= kWideVectorFirst && code <= kWideVectorLast) {
     if (!s.WaLine) return;
     if (backgroundStages != nullptr && s.WebTileKind >= 40) backgroundStages->DrawGsiCentreLines(*this);
     if (vectorTilesDrawn == 0) {
@@ -276,7 +284,7 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
     if (collectLabels) PlaceLabels(*this);
     return;
   }
-  if (code != 9001) return;
+  if (code != kLayerComplete) return;
   OrvLayer* current = project->GetCurrentLayer();
   WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
     bool stop = false;
@@ -294,23 +302,23 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
       const int sub = e.ID;
       currentSubStage = e.ID;
       switch (sub) {
-        case 1: DrawLayerMarks(image, side); break;
-        case 101: case 111: case 121: DrawArcs(arc, side, sub); break;
-        case 113: DrawArcCharts(arc, side); break;
-        case 213: DrawNodeCharts(node, side); break;
-        case 313: DrawPolygonCharts(pol, side); break;
-        case 413: DrawPointCharts(pnt, side); break;
-        case 201: case 211: case 221: DrawNodes(node, side, sub); break;
-        case 301: case 302: case 303: case 304:
+        case kLayerMarks: DrawLayerMarks(image, side); break;
+        case kArcs: case kArcSymbols: case kArcTexts: DrawArcs(arc, side, sub); break;
+        case kArcCharts: DrawArcCharts(arc, side); break;
+        case kNodeCharts: DrawNodeCharts(node, side); break;
+        case kPolygonCharts: DrawPolygonCharts(pol, side); break;
+        case kPointCharts: DrawPointCharts(pnt, side); break;
+        case kNodes: case kNodeSymbols: case kNodeTexts: DrawNodes(node, side, sub); break;
+        case kPolygonsGroup0: case kPolygonsGroup1: case kPolygonsGroup2: case kPolygonsGroup3:
           if (PolygonGroupMatches(layer, sub)) DrawPolygons(pol, side, sub);
           break;
-        case 312: DrawPolygonCentreMarks(side); break;
-        case 321: DrawPolygons(pol, side, 321); break;
-        case 401: case 411: case 421: DrawPoints(pnt, side, sub); break;
-        case 511: case 512: DrawMapServiceImage(image, side, sub); break;
-        case 523: case 1523: DrawLayerImageStage(image, side, sub); break;
-        case 701: case 702: case 703: case 704: RunMarkLists(*this, sub); break;
-        case 1991: if (side == 0) RunGcpStage(*this, 1991, s); break;
+        case kPolygonCentreMarks: DrawPolygonCentreMarks(side); break;
+        case kPolygonTexts: DrawPolygons(pol, side, kPolygonTexts); break;
+        case kPoints: case kPointSymbols: case kPointTexts: DrawPoints(pnt, side, sub); break;
+        case kMapServiceImages: case kMapServiceImagesSecond: DrawMapServiceImage(image, side, sub); break;
+        case kLayerImages: case CurrentLayer(kLayerImages): DrawLayerImageStage(image, side, sub); break;
+        case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67: RunMarkLists(*this, sub); break;
+        case kGcpMarks: if (side == 0) RunGcpStage(*this, kGcpMarks, s); break;
         default: break;
       }
     }

@@ -68,28 +68,79 @@ int PointAtDistance(const _FPOINT* points, int count, const double* lengthsMm, i
   return 0;
 }
 
-int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u16string& textIn,
-                                const LabelFieldMap& map, double spacing, double offsetMm,
-                                const std::u16string& options, OrvDb* table, int record,
-                                const plat::LOGFONTW& defaultFont) {
-  if (textIn.empty() || vertices == nullptr || count < 2 || dc == nullptr) return 0;
-  // Style from the label fields.
-  plat::LOGFONTW font = defaultFont;
+namespace {
+
+// The steps of one text along a line: the font styled and sized on the
+// device, the text measured, the line laid on the device (beside the arc
+// with "L" or "R"), the pitch squeezed to the line, a vertex inserted at the
+// text's centre, then the characters written one by one.
+class TextAlongLine {
+ public:
+  explicit TextAlongLine(OrvPaint& renderer) : paint(renderer) {}
+  ~TextAlongLine() { Restore(); }
+
+  // The font, angle and colour from the label fields of the record; false
+  // when a hidden font or the colour filter drops the text.
+  bool Style(const LabelFieldMap& map, OrvDb* table, int record, const plat::LOGFONTW& defaultFont);
+  // The font's size on the device, scaled and held to the text size limits;
+  // false when the size rejects the text. Selects the font and colour.
+  bool SizeAndSelect();
+  // The text measured in the font; false when it has no character.
+  bool Measure(const std::u16string& textIn, double spacing);
+  // The line on the device, moved beside the arc by the options; false when
+  // the offset line or the line is too short.
+  bool LayLine(const _FPOINT* vertices, int count, double offsetMm, const std::u16string& options);
+  // Squeezes the pitch to the line and inserts the vertex the characters
+  // are measured from.
+  void PlaceCentre(const std::u16string& options);
+  void WriteCharacters();
+
+ private:
+  void Restore();
+
+  OrvPaint& paint;
+  plat::LOGFONTW font{};
+  const uint8_t* sizeCell = nullptr;
+  double fieldAngle = 0, textAngle = 0;
+  uint32_t colour = 0;
+  bool selected = false;
+  HGDIOBJ previousFont = nullptr;
+  COLORREF previousColour = 0;
+  std::u16string text;
+  int chars = 0;
+  double charWidthMm = 0, charHeightMm = 0, advance = 0, across = 0, pitch = 0;
+  std::vector<_FPOINT> line;
+  std::vector<double> lengths;
+  double total = 0;
+  int middle = 0;
+};
+
+void TextAlongLine::Restore() {
+  if (!selected) return;
+  if (previousFont != nullptr) SelectObject(paint.dc, previousFont);
+  SetTextColor(paint.dc, previousColour);
+  selected = false;
+}
+
+bool TextAlongLine::Style(const LabelFieldMap& map, OrvDb* table, int record, const plat::LOGFONTW& defaultFont) {
+  font = defaultFont;
   if (const uint8_t* cell = PaintSizedCell(table, map.fontField, record, 108)) {
     FontAttr fa;
     std::memcpy(&fa, cell, sizeof fa);
     FontAttr substitute;
-    if (FilterFontAttr(&fa, &substitute)) fa = substitute;
-    if (fa.hidden) return 0;
+    if (paint.FilterFontAttr(&fa, &substitute)) fa = substitute;
+    if (fa.hidden) return false;
     font = fa.font;
   }
-  const uint8_t* sizeCell = PaintSizedCell(table, map.sizeField, record, 40);
-  const double fieldAngle =
-      PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
-  uint32_t colour = PaintCellPresent(table, map.colorField, record) ? PaintCellColour(table, map.colorField, record)
-                                                                    : GetTextColor(dc);
-  if (FilterColor(colour)) return 0;
-  // Font size on the device.
+  sizeCell = PaintSizedCell(table, map.sizeField, record, 40);
+  fieldAngle = PaintCellPresent(table, map.angleField, record) ? table->GetCellDouble(map.angleField, record, 1) : 0;
+  colour = PaintCellPresent(table, map.colorField, record) ? PaintCellColour(table, map.colorField, record)
+                                                           : GetTextColor(paint.dc);
+  return !paint.FilterColor(colour);
+}
+
+bool TextAlongLine::SizeAndSelect() {
+  const int dpi = paint.dpi;
   font.lfHeight = font.lfHeight * dpi / 96;
   font.lfWidth = font.lfWidth * dpi / 96;
   font.lfQuality = kProofQuality;
@@ -97,62 +148,63 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
     TextSizeAttr size;
     std::memcpy(&size, sizeCell, sizeof size);
     TextSizeAttr filtered;
-    FilterTextSizeAttr(&size, &filtered);
+    paint.FilterTextSizeAttr(&size, &filtered);
     font.lfHeight = static_cast<int32_t>(-filtered.height / 25.4 * dpi);
     font.lfWidth = static_cast<int32_t>(filtered.width / 2 / 25.4 * dpi);
   }
   double height = font.lfHeight, width = font.lfWidth;
   // A layer without a scale denominator keeps the size.
-  if (height != 0 && scaleDenominator > 0 && layerScaleDenominator > 0) {
-    const double r = layerScaleDenominator / scaleDenominator;
+  if (height != 0 && paint.scaleDenominator > 0 && paint.layerScaleDenominator > 0) {
+    const double r = paint.layerScaleDenominator / paint.scaleDenominator;
     height *= r, width *= r;
   }
   const double ah = std::fabs(height);
-  if (minTextFix && ah < minTextPx) {
-    const double f = minTextPx / ah;
+  const double minPx = paint.minTextPx, maxPx = paint.maxTextPx;
+  if (paint.minTextFix && ah < minPx) {
+    const double f = minPx / ah;
     height *= f, width *= f;
-  } else if (maxTextFix && maxTextPx > 0 && ah > maxTextPx) {
-    const double f = maxTextPx / ah;
+  } else if (paint.maxTextFix && maxPx > 0 && ah > maxPx) {
+    const double f = maxPx / ah;
     height *= f, width *= f;
-  } else if (ah <= 2 || ah < minTextPx || (maxTextPx > 0 && ah > maxTextPx)) {
-    return 0;
+  } else if (ah <= 2 || ah < minPx || (maxPx > 0 && ah > maxPx)) {
+    return false;
   }
-  if (std::fabs(height) <= 2) return 0;
+  if (std::fabs(height) <= 2) return false;
   font.lfHeight = QyRoundToLong(height);
   font.lfWidth = QyRoundToLong(width);
-  const double textAngle = fieldAngle + (rotText ? rotationDeg : 0);
+  textAngle = fieldAngle + (paint.rotText ? paint.rotationDeg : 0);
   font.lfEscapement = font.lfOrientation = QyRoundToLong(textAngle * 10);
   font.lfCharSet = kDefaultCharset;
-  if (settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
-  HGDIOBJ previousFont = SelectLabelFont(font);
-  const COLORREF previousColour = SetTextColor(dc, colour);
-  auto restore = [&]() {
-    if (previousFont != nullptr) SelectObject(dc, previousFont);
-    SetTextColor(dc, previousColour);
-  };
-  const int debug = QyGetProfileInt(u"NTXWCmd", u"LADEBUG", 0);
-  const bool vertical = font.lfFaceName[0] == u'@';
-  // The text, a single character between ideographic spaces.
-  std::u16string text = textIn.substr(0, 255);
-  int chars = QyCountChars(text);
+  if (paint.settings.textNonAntialiased) font.lfQuality = kNonAntialiasedQuality;
+  previousFont = paint.SelectLabelFont(font);
+  previousColour = SetTextColor(paint.dc, colour);
+  selected = true;
+  return true;
+}
+
+bool TextAlongLine::Measure(const std::u16string& textIn, double spacing) {
+  // A single character stands between ideographic spaces.
+  text = textIn.substr(0, 255);
+  chars = QyCountChars(text);
   if (chars == 1) {
     text = u"\u3000" + text + u"\u3000";
     chars = QyCountChars(text);
   }
-  if (chars < 1) {
-    restore();
-    return 0;
-  }
+  if (chars < 1) return false;
   SIZE extent{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  const double charWidthMm = (extent.cx / chars) * 25.4 / dpi;
-  const double charHeightMm = extent.cy * 25.4 / dpi;
-  const double advance = vertical ? charHeightMm : charWidthMm;
-  const double across = vertical ? charWidthMm : charHeightMm;
-  double pitch = (1 + spacing) * advance;
-  // The line on the device, beside the arc with "L" or "R".
-  std::vector<_FPOINT> line(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) MapToDevice(vertices[i], line[static_cast<size_t>(i)]);
+  GetTextExtentPoint32W(paint.dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  charWidthMm = (extent.cx / chars) * 25.4 / paint.dpi;
+  charHeightMm = extent.cy * 25.4 / paint.dpi;
+  const bool vertical = font.lfFaceName[0] == u'@';
+  advance = vertical ? charHeightMm : charWidthMm;
+  across = vertical ? charWidthMm : charHeightMm;
+  pitch = (1 + spacing) * advance;
+  return true;
+}
+
+bool TextAlongLine::LayLine(const _FPOINT* vertices, int count, double offsetMm, const std::u16string& options) {
+  line.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) paint.MapToDevice(vertices[i], line[static_cast<size_t>(i)]);
   double side = 0;
   if (HasOption(options, u'L')) {
     side = across / 2 + offsetMm;
@@ -162,23 +214,20 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
   if (side != 0) {
     std::vector<tagPOINT> devicePoints;
     for (const _FPOINT& p : line) devicePoints.push_back({QyRoundToLong(p.x), QyRoundToLong(p.y)});
-    const double pixels = QyRoundToLong(side / 25.4 * dpi);
+    const double pixels = QyRoundToLong(side / 25.4 * paint.dpi);
     QyArray<tagPOINT> parallel;
     const int n = QyOffsetPolyline(devicePoints.data(), count, pixels, pixels, &parallel, 2);
-    if (n < 2) {
-      restore();
-      return 0;
-    }
+    if (n < 2) return false;
     line.clear();
     for (int i = 0; i < n; ++i) line.emplace_back(parallel[i].x, parallel[i].y);
   }
-  std::vector<double> lengths = SegmentLengthsMm(line, dpi);
-  double total = 0;
+  lengths = SegmentLengthsMm(line, paint.dpi);
+  total = 0;
   for (double l : lengths) total += l;
-  if (total < 1) {
-    restore();
-    return 0;
-  }
+  return total >= 1;
+}
+
+void TextAlongLine::PlaceCentre(const std::u16string& options) {
   double needed = (chars - 1) * pitch + advance;
   if (total < needed) {
     pitch = (total - advance) / (chars - 1);
@@ -191,7 +240,7 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
     centre = total - needed / 2;
   }
   // A vertex at the centre; the characters are measured from it.
-  int middle = static_cast<int>(line.size()) - 1;
+  middle = static_cast<int>(line.size()) - 1;
   double run = 0;
   for (size_t i = 0; i < lengths.size(); ++i) {
     if (run + lengths[i] > centre) {
@@ -204,7 +253,13 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
     }
     run += lengths[i];
   }
-  lengths = SegmentLengthsMm(line, dpi);
+  lengths = SegmentLengthsMm(line, paint.dpi);
+}
+
+void TextAlongLine::WriteCharacters() {
+  HDC dc = paint.dc;
+  const int dpi = paint.dpi;
+  const int debug = QyGetProfileInt(u"NTXWCmd", u"LADEBUG", 0);
   HBRUSH green = CreateSolidBrush(0x00FF00);
   HGDIOBJ previousBrush = green != nullptr ? SelectObject(dc, green) : nullptr;
   HGDIOBJ previousPen = SelectObject(dc, GetStockObject(NULL_PEN));
@@ -239,6 +294,19 @@ int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u
   if (previousPen != nullptr) SelectObject(dc, previousPen);
   if (previousBrush != nullptr) SelectObject(dc, previousBrush);
   if (green != nullptr) DeleteObject(green);
-  restore();
+}
+
+}  // namespace
+
+int OrvPaint::DrawTextAlongLine(const _FPOINT* vertices, int count, const std::u16string& textIn,
+                                const LabelFieldMap& map, double spacing, double offsetMm,
+                                const std::u16string& options, OrvDb* table, int record,
+                                const plat::LOGFONTW& defaultFont) {
+  if (textIn.empty() || vertices == nullptr || count < 2 || dc == nullptr) return 0;
+  TextAlongLine along(*this);
+  if (!along.Style(map, table, record, defaultFont) || !along.SizeAndSelect()) return 0;
+  if (!along.Measure(textIn, spacing) || !along.LayLine(vertices, count, offsetMm, options)) return 0;
+  along.PlaceCentre(options);
+  along.WriteCharacters();
   return 1;
 }

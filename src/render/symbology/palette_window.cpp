@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/orv_le.h"
+#include "core/orv_field_io.h"
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
 
@@ -17,7 +17,6 @@ static_assert(offsetof(PaletteWindow, HideNullPen) == 296);
 static_assert(offsetof(PaletteWindow, HideDefPen) == 300);
 static_assert(sizeof(PaletteWindow) == 552);
 
-using namespace orv_le;
 
 void PaletteWindow::Reset() {
   std::memset(this, 0, sizeof *this);
@@ -33,53 +32,60 @@ void PaletteWindow::Reset() {
   WindowX = WindowY = WindowWidth = WindowHeight = -1;
 }
 
+namespace {
+
+// The record's fields, once for both directions.
+template <class IO, class Window>
+void PaletteWindowFields(IO& io, Window& w) {
+  io.I32(0, w.Size);
+  io.I32(4, w.ShowArcPen);
+  io.I32(8, w.ShowPolBrush);
+  io.I32(12, w.ShowPntPat);
+  io.I32(16, w.ShowArcArrow);
+  io.I32(20, w.ShowTextBox);
+  io.Bytes(24, w.Reserved24, sizeof w.Reserved24);
+  io.I32(68, w.ShowCaption);
+  io.I32(72, w.ShowRange);
+  io.Bytes(76, w.Reserved76, sizeof w.Reserved76);
+  io.I32(132, w.Dan);
+  io.I32(136, w.Retsu);
+  io.I32(140, w.Arrange);
+  if constexpr (IO::kStoring)
+    OrvStoreLogFont(io.At(144), w.Font);
+  else
+    OrvLoadLogFont(io.At(144), &w.Font);
+  io.U32(236, w.FontColor);
+  io.I32(240, w.StretchText);
+  io.I32(244, w.FrameTitle);
+  io.I32(248, w.Frame);
+  io.I32(252, w.PolFrame);
+  io.F64(256, w.FrameWidth);
+  io.F64(264, w.PolFrameWidth);
+  io.I32(272, w.WindowX);
+  io.I32(276, w.WindowY);
+  io.I32(280, w.WindowWidth);
+  io.I32(284, w.WindowHeight);
+  io.I32(288, w.WindowZoom);
+  io.I32(292, w.NoFrame);
+  io.U8(296, w.HideNullPen);
+  io.U8(297, w.HideNullBrush);
+  io.U8(298, w.HideNullPat);
+  io.U8(299, w.Reserved299);
+  io.U8(300, w.HideDefPen);
+  io.U8(301, w.HideDefBrush);
+  io.U8(302, w.HideDefPat);
+  io.Bytes(303, w.Reserved303, sizeof w.Reserved303);
+}
+
+}  // namespace
+
 void PaletteWindow::StoreTo(uint8_t* b) const {
   std::memset(b, 0, kSize);
-  const int32_t head[6] = {Size, ShowArcPen, ShowPolBrush, ShowPntPat, ShowArcArrow, ShowTextBox};
-  for (int i = 0; i < 6; ++i) PutI32(b + 4 * i, head[i]);
-  std::memcpy(b + 24, Reserved24, sizeof Reserved24);
-  PutI32(b + 68, ShowCaption);
-  PutI32(b + 72, ShowRange);
-  std::memcpy(b + 76, Reserved76, sizeof Reserved76);
-  PutI32(b + 132, Dan);
-  PutI32(b + 136, Retsu);
-  PutI32(b + 140, Arrange);
-  OrvStoreLogFont(b + 144, Font);
-  PutU32(b + 236, FontColor);
-  PutI32(b + 240, StretchText);
-  PutI32(b + 244, FrameTitle);
-  PutI32(b + 248, Frame);
-  PutI32(b + 252, PolFrame);
-  PutF64(b + 256, FrameWidth);
-  PutF64(b + 264, PolFrameWidth);
-  const int32_t window[6] = {WindowX, WindowY, WindowWidth, WindowHeight, WindowZoom, NoFrame};
-  for (int i = 0; i < 6; ++i) PutI32(b + 272 + 4 * i, window[i]);
-  const uint8_t hide[7] = {HideNullPen, HideNullBrush, HideNullPat, Reserved299, HideDefPen, HideDefBrush, HideDefPat};
-  std::memcpy(b + 296, hide, 7);
-  std::memcpy(b + 303, Reserved303, sizeof Reserved303);
+  OrvFieldStore io(b);
+  PaletteWindowFields(io, *this);
 }
 
 void PaletteWindow::LoadFrom(const uint8_t* b) {
-  int32_t* head[6] = {&Size, &ShowArcPen, &ShowPolBrush, &ShowPntPat, &ShowArcArrow, &ShowTextBox};
-  for (int i = 0; i < 6; ++i) *head[i] = GetI32(b + 4 * i);
-  std::memcpy(Reserved24, b + 24, sizeof Reserved24);
-  ShowCaption = GetI32(b + 68);
-  ShowRange = GetI32(b + 72);
-  std::memcpy(Reserved76, b + 76, sizeof Reserved76);
-  Dan = GetI32(b + 132);
-  Retsu = GetI32(b + 136);
-  Arrange = GetI32(b + 140);
-  OrvLoadLogFont(b + 144, &Font);
-  FontColor = GetU32(b + 236);
-  StretchText = GetI32(b + 240);
-  FrameTitle = GetI32(b + 244);
-  Frame = GetI32(b + 248);
-  PolFrame = GetI32(b + 252);
-  FrameWidth = GetF64(b + 256);
-  PolFrameWidth = GetF64(b + 264);
-  int32_t* window[6] = {&WindowX, &WindowY, &WindowWidth, &WindowHeight, &WindowZoom, &NoFrame};
-  for (int i = 0; i < 6; ++i) *window[i] = GetI32(b + 272 + 4 * i);
-  uint8_t* hide[7] = {&HideNullPen, &HideNullBrush, &HideNullPat, &Reserved299, &HideDefPen, &HideDefBrush, &HideDefPat};
-  for (int i = 0; i < 7; ++i) *hide[i] = b[296 + i];
-  std::memcpy(Reserved303, b + 303, sizeof Reserved303);
+  OrvFieldLoad io(b);
+  PaletteWindowFields(io, *this);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/orv_base.h"
+#include "core/orv_error_codes.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
 #include "render/symbology/palette_window.h"
@@ -27,8 +28,8 @@ using SymbolRecordList = std::vector<SymbolEntry<Record>>;
 // Error codes of the binary reader and writer.
 constexpr int kRenderParamsShortHeader = 9001;
 constexpr int kRenderParamsBadHeader = 9002;
-constexpr int kRenderParamsOlderForm = 1002;
-constexpr int kRenderParamsWriteFailed = 103;
+constexpr int kRenderParamsOlderForm = kOrvErrorNotProject;
+constexpr int kRenderParamsWriteFailed = kOrvErrorWriteException;
 
 // Part flags of the binary form.
 constexpr uint32_t kRpPartArcPens = 0x001;

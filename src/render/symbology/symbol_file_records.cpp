@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "platform/plat_file.h"
 #include "render/symbology/symbol_blocks.h"
@@ -12,34 +13,114 @@ namespace {
 
 constexpr int kCompactCaptionUnits = 64;
 
-void PutCaption(uint8_t* at, const char16_t* caption, int units) {
-  // At most units - 1 characters, the rest (terminator included) zero.
-  for (int i = 0; i < units - 1 && caption[i]; ++i) PutU16(at + 2 * i, caption[i]);
-}
-
-void GetCaption(const uint8_t* at, char16_t* caption, int units) {
-  std::memset(caption, 0, kSymbolCaptionLength * sizeof(char16_t));
-  for (int i = 0; i < units - 1 && i < kSymbolCaptionLength - 1; ++i) {
-    const char16_t c = GetU16(at + 2 * i);
-    if (!c) break;
-    caption[i] = c;
-  }
+// The extension block: the full caption, then the extension bytes.
+template <class IO, class Caption, class Extension>
+void ExtensionFields(IO& io, Caption* caption, Extension* extension) {
+  io.Text16(0, caption, kSymbolCaptionLength, kSymbolCaptionLength);
+  io.Bytes(524, extension, kRecordExtensionSize);
 }
 
 void WriteExtension(CFile* file, const char16_t* caption, const uint8_t* extension) {
   uint8_t block[kRecordExtensionBlockSize] = {};
-  PutCaption(block, caption, kSymbolCaptionLength);
-  std::memcpy(block + 524, extension, kRecordExtensionSize);
+  OrvFieldStore io(block);
+  ExtensionFields(io, caption, extension);
   file->Write(block, sizeof block);
 }
 
 int ReadExtension(CFile* file, char16_t* caption, uint8_t* extension) {
   uint8_t block[kRecordExtensionBlockSize] = {};
   if (file->Read(block, sizeof block) == 0) return 0;
-  GetCaption(block, caption, kSymbolCaptionLength);
-  std::memcpy(extension, block + 524, kRecordExtensionSize);
+  OrvFieldLoad io(block);
+  ExtensionFields(io, caption, extension);
   return 1;
 }
+
+// The fixed part of each compact record. Whether a pattern or bitmap block
+// follows is a word of its own, written from the record's pointers and read
+// before the blocks are.
+
+template <class IO, class Pen>
+void ArcPenFields(IO& io, Pen& pen) {
+  io.Text16(0, pen.Caption, kCompactCaptionUnits, kSymbolCaptionLength);
+  io.I32(128, pen.Range0);
+  io.I32(132, pen.Range1);
+  io.U32(136, pen.Style);
+  io.I32(140, pen.Pattern);
+  io.U32(144, pen.Color);
+  io.F32(148, pen.Width);
+  io.U8(152, pen.DashCount);
+  io.U8(153, pen.GdiplusFlag);
+  io.U8(154, pen.AuroraFlag);
+  io.U8(155, pen.Alpha);
+  io.F32s(156, pen.DashStyle, kDashStyleCount);
+  io.I32(204, pen.Line2D);
+  io.Nested(212, pen.ScaleDispControl);
+  io.U32(228, pen.VSymbolSize);
+  io.F32(232, pen.Factor);
+  io.U32(236, pen.VpatFlags);
+  io.U8(240, pen.FixSize);
+  io.U8(241, pen.WidthCtrl);
+  io.U8(242, pen.Gamma);
+  io.U8(243, pen.Alpha2);
+  io.U32(244, pen.Color2);
+  io.U8(248, pen.DashOptions);
+  io.U8(249, pen.StackOrder);
+  io.U8(250, pen.DoubleLineMode);
+  io.U8(251, pen.AuxFlag);
+  io.F32(252, pen.LineSpacing);
+}
+constexpr int kArcPenHasDibAt = 208;
+constexpr int kArcPenHasVSymbolAt = 224;
+
+template <class IO, class Brush>
+void PolBrushFields(IO& io, Brush& brush) {
+  io.Text16(0, brush.Caption, kCompactCaptionUnits, kSymbolCaptionLength);
+  io.I32(128, brush.Range0);
+  io.I32(132, brush.Range1);
+  io.U32(136, brush.Color);
+  io.U32(140, brush.ColorTP);
+  io.U8(144, brush.Pattern);
+  io.U8(145, brush.AuxFlag);
+  io.U8(146, brush.BitmapFill);
+  io.U8(148, brush.Mode);
+  io.U8(149, brush.Alpha2);
+  io.U8(150, brush.Gamma);
+  io.U8(151, brush.GdiplusFlag);
+  io.I32(152, brush.ExBrush);
+  io.U32(156, brush.PatternSize);
+  io.F32(160, brush.Factor);
+  io.U8(164, brush.SizeFix);
+  io.U8(165, brush.Alpha);
+  io.U8(166, brush.AuroraFlag);
+  io.U8(167, brush.Winding);
+  io.F32(168, brush.AuroraWidth);
+  io.Nested(176, brush.ScaleDispControl);
+}
+constexpr int kPolBrushHasDataAt = 172;
+
+template <class IO, class Pattern>
+void PntPatFields(IO& io, Pattern& pattern) {
+  io.Text16(0, pattern.Caption, kCompactCaptionUnits, kSymbolCaptionLength);
+  io.I32(128, pattern.Range0);
+  io.I32(132, pattern.Range1);
+  io.I32(136, pattern.tpMode);
+  io.U32(140, pattern.ColorTP);
+  io.F64(144, pattern.Spot.x);
+  io.F64(152, pattern.Spot.y);
+  io.F32(160, pattern.HeightFactor);
+  io.U8(164, pattern.StackOrder);
+  io.U8(165, pattern.Reserved1[0]);
+  io.U8(166, pattern.Reserved1[1]);
+  io.F32(168, pattern.Factor);
+  io.U32(172, pattern.PatternSize);
+  io.I32(176, pattern.ExPat);
+  io.U8(180, pattern.Alpha);
+  io.U8(181, pattern.GdiplusFlag);
+  io.U8(182, pattern.RecolorFlags);
+  io.U8(183, pattern.Reserved2);
+  io.Nested(188, pattern.ScaleDispControl);
+}
+constexpr int kPntPatHasDataAt = 184;
 
 }  // namespace
 
@@ -48,35 +129,10 @@ int ReadExtension(CFile* file, char16_t* caption, uint8_t* extension) {
 void WriteArcPenCompact(CFile* file, const ArcPen* pen) {
   if (!pen) return;
   uint8_t b[kArcPenCompactSize] = {};
-  PutCaption(b, pen->Caption, kCompactCaptionUnits);
-  PutI32(b + 128, pen->Range0);
-  PutI32(b + 132, pen->Range1);
-  PutU32(b + 136, pen->Style);
-  PutI32(b + 140, pen->Pattern);
-  PutU32(b + 144, pen->Color);
-  PutF32(b + 148, pen->Width);
-  b[152] = pen->DashCount;
-  b[153] = pen->GdiplusFlag;
-  b[154] = pen->AuroraFlag;
-  b[155] = pen->Alpha;
-  for (int i = 0; i < kDashStyleCount; ++i) PutF32(b + 156 + 4 * i, pen->DashStyle[i]);
-  PutI32(b + 204, pen->Line2D);
-  PutI32(b + 208, pen->PatternDib ? 1 : 0);
-  pen->ScaleDispControl.StoreTo(b + 212);
-  PutI32(b + 224, pen->VSymbol ? 1 : 0);
-  PutU32(b + 228, pen->VSymbolSize);
-  PutF32(b + 232, pen->Factor);
-  PutU32(b + 236, pen->VpatFlags);
-  b[240] = pen->FixSize;
-  b[241] = pen->WidthCtrl;
-  b[242] = pen->Gamma;
-  b[243] = pen->Alpha2;
-  PutU32(b + 244, pen->Color2);
-  b[248] = pen->DashOptions;
-  b[249] = pen->StackOrder;
-  b[250] = pen->DoubleLineMode;
-  b[251] = pen->AuxFlag;
-  PutF32(b + 252, pen->LineSpacing);
+  OrvFieldStore io(b);
+  ArcPenFields(io, *pen);
+  PutI32(b + kArcPenHasDibAt, pen->PatternDib ? 1 : 0);
+  PutI32(b + kArcPenHasVSymbolAt, pen->VSymbol ? 1 : 0);
   file->Write(b, sizeof b);
   WriteDibBlock(file, pen->PatternDib);
   WritePatternBlock(file, pen->VSymbol, pen->VSymbolSize);
@@ -87,34 +143,9 @@ int ReadArcPenCompact(CFile* file, ArcPen* pen) {
   uint8_t b[kArcPenCompactSize] = {};
   if (file->Read(b, sizeof b) == 0) return 0;
   *pen = ArcPen{};
-  GetCaption(b, pen->Caption, kCompactCaptionUnits);
-  pen->Range0 = GetI32(b + 128);
-  pen->Range1 = GetI32(b + 132);
-  pen->Style = GetU32(b + 136);
-  pen->Pattern = GetI32(b + 140);
-  pen->Color = GetU32(b + 144);
-  pen->Width = GetF32(b + 148);
-  pen->DashCount = b[152];
-  pen->GdiplusFlag = b[153];
-  pen->AuroraFlag = b[154];
-  pen->Alpha = b[155];
-  for (int i = 0; i < kDashStyleCount; ++i) pen->DashStyle[i] = GetF32(b + 156 + 4 * i);
-  pen->Line2D = GetI32(b + 204);
-  const bool hasDib = GetI32(b + 208) != 0;
-  pen->ScaleDispControl.LoadFrom(b + 212);
-  pen->VSymbolSize = GetU32(b + 228);
-  pen->Factor = GetF32(b + 232);
-  pen->VpatFlags = GetU32(b + 236);
-  pen->FixSize = b[240];
-  pen->WidthCtrl = b[241];
-  pen->Gamma = b[242];
-  pen->Alpha2 = b[243];
-  pen->Color2 = GetU32(b + 244);
-  pen->DashOptions = b[248];
-  pen->StackOrder = b[249];
-  pen->DoubleLineMode = b[250];
-  pen->AuxFlag = b[251];
-  pen->LineSpacing = GetF32(b + 252);
+  OrvFieldLoad io(b);
+  ArcPenFields(io, *pen);
+  const bool hasDib = GetI32(b + kArcPenHasDibAt) != 0;
   if (hasDib) pen->PatternDib = ReadDibBlock(file);
   if (pen->VSymbolSize != 0) pen->VSymbol = ReadVSymbolBlock(file, &pen->VSymbolSize);
   return 1;
@@ -143,28 +174,9 @@ int ReadArcPenFileRecord(CFile* file, ArcPen* pen) {
 void WritePolBrushCompact(CFile* file, const PolBrush* brush) {
   if (!brush) return;
   uint8_t b[kPolBrushCompactSize] = {};
-  PutCaption(b, brush->Caption, kCompactCaptionUnits);
-  PutI32(b + 128, brush->Range0);
-  PutI32(b + 132, brush->Range1);
-  PutU32(b + 136, brush->Color);
-  PutU32(b + 140, brush->ColorTP);
-  b[144] = brush->Pattern;
-  b[145] = brush->AuxFlag;
-  b[146] = brush->BitmapFill;
-  b[148] = brush->Mode;
-  b[149] = brush->Alpha2;
-  b[150] = brush->Gamma;
-  b[151] = brush->GdiplusFlag;
-  PutI32(b + 152, brush->ExBrush);
-  PutU32(b + 156, brush->PatternSize);
-  PutF32(b + 160, brush->Factor);
-  b[164] = brush->SizeFix;
-  b[165] = brush->Alpha;
-  b[166] = brush->AuroraFlag;
-  b[167] = brush->Winding;
-  PutF32(b + 168, brush->AuroraWidth);
-  PutI32(b + 172, brush->PatternData ? 1 : 0);
-  brush->ScaleDispControl.StoreTo(b + 176);
+  OrvFieldStore io(b);
+  PolBrushFields(io, *brush);
+  PutI32(b + kPolBrushHasDataAt, brush->PatternData ? 1 : 0);
   file->Write(b, sizeof b);
   WritePatternBlock(file, brush->PatternData, brush->PatternSize);
 }
@@ -174,28 +186,9 @@ int ReadPolBrushCompact(CFile* file, PolBrush* brush) {
   uint8_t b[kPolBrushCompactSize] = {};
   if (file->Read(b, sizeof b) == 0) return 0;
   *brush = PolBrush{};
-  GetCaption(b, brush->Caption, kCompactCaptionUnits);
-  brush->Range0 = GetI32(b + 128);
-  brush->Range1 = GetI32(b + 132);
-  brush->Color = GetU32(b + 136);
-  brush->ColorTP = GetU32(b + 140);
-  brush->Pattern = b[144];
-  brush->AuxFlag = b[145];
-  brush->BitmapFill = b[146];
-  brush->Mode = b[148];
-  brush->Alpha2 = b[149];
-  brush->Gamma = b[150];
-  brush->GdiplusFlag = b[151];
-  brush->ExBrush = GetI32(b + 152);
-  brush->PatternSize = GetU32(b + 156);
-  brush->Factor = GetF32(b + 160);
-  brush->SizeFix = b[164];
-  brush->Alpha = b[165];
-  brush->AuroraFlag = b[166];
-  brush->Winding = b[167];
-  brush->AuroraWidth = GetF32(b + 168);
-  const bool hasData = GetI32(b + 172) != 0;
-  brush->ScaleDispControl.LoadFrom(b + 176);
+  OrvFieldLoad io(b);
+  PolBrushFields(io, *brush);
+  const bool hasData = GetI32(b + kPolBrushHasDataAt) != 0;
   if (brush->ExBrush < 1 && hasData && brush->PatternSize != 0) {
     brush->PatternData = ReadPatternBlock(file, &brush->PatternSize);
   } else {
@@ -226,26 +219,9 @@ int ReadPolBrushFileRecord(CFile* file, PolBrush* brush) {
 void WritePntPatCompact(CFile* file, const PntPat* pattern) {
   if (!pattern) return;
   uint8_t b[kPntPatCompactSize] = {};
-  PutCaption(b, pattern->Caption, kCompactCaptionUnits);
-  PutI32(b + 128, pattern->Range0);
-  PutI32(b + 132, pattern->Range1);
-  PutI32(b + 136, pattern->tpMode);
-  PutU32(b + 140, pattern->ColorTP);
-  PutF64(b + 144, pattern->Spot.x);
-  PutF64(b + 152, pattern->Spot.y);
-  PutF32(b + 160, pattern->HeightFactor);
-  b[164] = pattern->StackOrder;
-  b[165] = pattern->Reserved1[0];
-  b[166] = pattern->Reserved1[1];
-  PutF32(b + 168, pattern->Factor);
-  PutU32(b + 172, pattern->PatternSize);
-  PutI32(b + 176, pattern->ExPat);
-  b[180] = pattern->Alpha;
-  b[181] = pattern->GdiplusFlag;
-  b[182] = pattern->RecolorFlags;
-  b[183] = pattern->Reserved2;
-  PutI32(b + 184, pattern->PatternData ? 1 : 0);
-  pattern->ScaleDispControl.StoreTo(b + 188);
+  OrvFieldStore io(b);
+  PntPatFields(io, *pattern);
+  PutI32(b + kPntPatHasDataAt, pattern->PatternData ? 1 : 0);
   file->Write(b, sizeof b);
   WritePatternBlock(file, pattern->PatternData, pattern->PatternSize);
 }
@@ -255,26 +231,9 @@ int ReadPntPatCompact(CFile* file, PntPat* pattern) {
   uint8_t b[kPntPatCompactSize] = {};
   if (file->Read(b, sizeof b) == 0) return 0;
   *pattern = PntPat{};
-  GetCaption(b, pattern->Caption, kCompactCaptionUnits);
-  pattern->Range0 = GetI32(b + 128);
-  pattern->Range1 = GetI32(b + 132);
-  pattern->tpMode = GetI32(b + 136);
-  pattern->ColorTP = GetU32(b + 140);
-  pattern->Spot.x = GetF64(b + 144);
-  pattern->Spot.y = GetF64(b + 152);
-  pattern->HeightFactor = GetF32(b + 160);
-  pattern->StackOrder = b[164];
-  pattern->Reserved1[0] = b[165];
-  pattern->Reserved1[1] = b[166];
-  pattern->Factor = GetF32(b + 168);
-  pattern->PatternSize = GetU32(b + 172);
-  pattern->ExPat = GetI32(b + 176);
-  pattern->Alpha = b[180];
-  pattern->GdiplusFlag = b[181];
-  pattern->RecolorFlags = b[182];
-  pattern->Reserved2 = b[183];
-  const bool hasData = GetI32(b + 184) != 0;
-  pattern->ScaleDispControl.LoadFrom(b + 188);
+  OrvFieldLoad io(b);
+  PntPatFields(io, *pattern);
+  const bool hasData = GetI32(b + kPntPatHasDataAt) != 0;
   if (pattern->ExPat < 1 && hasData && pattern->PatternSize != 0) {
     pattern->PatternData = ReadPatternBlock(file, &pattern->PatternSize);
   } else {

@@ -10,6 +10,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
 #include "paint_fixture.h"
+#include "render/paint/paint_label_bundle.h"
 
 class PaintLabelsTest : public PaintFixture {
  protected:

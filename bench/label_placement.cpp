@@ -1,0 +1,109 @@
+// Placement of the deferred labels of a dense view: 10,000 and 100,000
+// labels (the view grows with their number, so the density stays that of an
+// A4 page at 600 dpi with 10,000 labels), by vertical shifting (the default
+// mode) and by the rectangle set (mode 2), in one run; the growth from 10,000
+// to 100,000 is printed beside n log n's 12.5. Then a whole paint of the
+// renderer's benchmark scene (1,000,000 arcs, 200,000 polygons) with one
+// label per arc beside the same paint without labels.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_render_scene.h"
+#include "platform/plat_gdi.h"
+#include "render/labels/label_placement.h"
+#include "render/labels/orv_draw_str.h"
+
+namespace {
+
+using namespace render_scene;
+
+std::vector<DeferredLabel> DenseLabels(int count) {
+  const double side = std::sqrt(count / 10000.0);
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> x(0, static_cast<int>(4900 * side)), y(0, static_cast<int>(3480 * side)),
+      w(30, 90), h(14, 24), fixed(0, 9);
+  std::vector<DeferredLabel> labels(static_cast<size_t>(count));
+  for (DeferredLabel& d : labels) {
+    const int left = x(rng), top = y(rng);
+    d.rect = RECT{left, top, left + w(rng), top + h(rng)};
+    d.anchor = POINT{left, top};
+    d.fixed = fixed(rng) == 0;
+    d.stringHandle = 0;
+  }
+  return labels;
+}
+
+void BM_PlaceVertically(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<DeferredLabel> labels = DenseLabels(n);
+  Timed(state, ("vertical " + std::to_string(n)).c_str(), [&] {
+    std::vector<DeferredLabel> work = labels;
+    PlaceLabelsVertically(work, PlacementIterations(-1, n));
+    return true;
+  });
+}
+
+void BM_PlaceByRectangles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<DeferredLabel> labels = DenseLabels(n);
+  PlacementSettings settings;
+  settings.alignMode = 1;
+  settings.alignModeEx2 = 1;
+  Timed(state, ("rectangles " + std::to_string(n)).c_str(), [&] {
+    std::vector<DeferredLabel> work = labels;
+    PlaceLabelsByRectangles(work, {}, settings);
+    return true;
+  });
+}
+
+void BM_PaintScene(benchmark::State& state) {
+  static BenchProject project;
+  const int labelled = static_cast<int>(state.range(0));
+  project.SetArcLabels(labelled);
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  const double scale = 1.0 / (0.0254 / 96);  // 1 m a pixel
+  Timed(state, labelled ? "paint with labels" : "paint", [&] {
+    OrvPaint paint;
+    paint.Setup(nullptr, dc, {&project}, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, QyDRect(0, 0, kWidth, kHeight),
+                QyDRect(0, 0, kWidth, kHeight), 0, 0, scale);
+    return paint.Paint() == 1;
+  });
+  if (const char* keep = std::getenv(labelled ? "VELUNOR_BENCH_LABELS_PNG" : "VELUNOR_BENCH_PNG"))
+    PlatDcSavePng(dc, keep);
+  DeleteDC(dc);
+  project.SetArcLabels(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PlatStartDrawing();
+  benchmark::Initialize(&argc, argv);
+  for (int n : {10000, 100000}) {
+    benchmark::RegisterBenchmark("BM_PlaceVertically", BM_PlaceVertically)->Arg(n)->UseManualTime()->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlaceByRectangles", BM_PlaceByRectangles)->Arg(n)->UseManualTime()
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  for (int labelled : {0, 1})
+    benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Arg(labelled)->UseManualTime()->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  const double nlogn = 10.0 * std::log(100000.0) / std::log(10000.0);
+  for (const char* mode : {"vertical", "rectangles"}) {
+    const double small = Times()[std::string(mode) + " 10000"], large = Times()[std::string(mode) + " 100000"];
+    if (small > 0 && large > 0)
+      std::printf("%s placement: 10,000 labels %.3f s, 100,000 labels %.3f s: grows %.1f times (n log n: %.1f)\n",
+                  mode, small, large, large / small, nlogn);
+  }
+  const double plain = Times()["paint"], labelled = Times()["paint with labels"];
+  if (plain > 0 && labelled > 0)
+    std::printf("paint %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", plain, labelled,
+                labelled / plain);
+  return 0;
+}

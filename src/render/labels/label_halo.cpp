@@ -1,0 +1,88 @@
+// Halo and shadow of text runs drawn with GDI text output.
+#include "render/labels/label_halo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+COLORREF ShadowColorFromText(COLORREF colour) {
+  return RGB((GetRValue(colour) + 127) & 0xFF, (GetGValue(colour) + 127) & 0xFF, (GetBValue(colour) + 127) & 0xFF);
+}
+
+LabelEffect DecodeLabelEffect(uint32_t effect) {
+  LabelEffect e;
+  e.haloMode = static_cast<int>(effect >> 30);
+  e.shadowDepth = static_cast<int>((effect >> 24) & 7);
+  e.haloFromText = (effect & 0x10000000u) != 0;
+  e.haloColour = effect & 0xFFFFFFu;
+  return e;
+}
+
+int LabelHaloRadius(int rendererRadius, double edgeFactor, int H) {
+  if (rendererRadius >= 1) return rendererRadius;
+  return static_cast<int>(std::fabs(edgeFactor) * H / 50 + 1);
+}
+
+int LabelShadowCount(int H, int depth, double shadowStep) { return static_cast<int>(H * depth * shadowStep + 1.5); }
+
+std::vector<int> BuildHaloDisc(int r) {
+  std::vector<int> disc;
+  if (r < 0) return disc;
+  disc.resize(static_cast<size_t>(r) + 1);
+  for (int i = 0; i <= r; ++i) {
+    const double q = r == 0 ? 0 : 1.0 - static_cast<double>(i) * i / (static_cast<double>(r) * r);
+    disc[static_cast<size_t>(i)] = static_cast<int>(std::floor(r * std::sqrt(std::max(0.0, q))));
+  }
+  return disc;
+}
+
+int LabelHaloStep(int r) { return std::clamp(r / 5, 1, 2); }
+
+COLORREF ShadowColours::At(int k, int n) const {
+  if (n <= 0) return RGB(dark[0], dark[1], dark[2]);
+  auto channel = [&](int i) { return dark[i] + (light[i] - dark[i]) * k / n; };
+  return RGB(channel(0), channel(1), channel(2));
+}
+
+namespace {
+
+void DrawShadow(HDC dc, const char16_t* text, int length, int x, int y, const TextRunEffects& effects) {
+  for (int k = effects.shadowCount; k >= 1; --k) {
+    SetTextColor(dc, effects.shadow.At(k, effects.shadowCount));
+    TextOutW(dc, x + k, y + k, text, length);
+  }
+}
+
+}  // namespace
+
+void DrawTextRunGdiCopies(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
+                          const TextRunEffects& effects) {
+  DrawShadow(dc, text, length, x, y, effects);
+  const int r = effects.haloRadius;
+  if (r > 0 && effects.disc != nullptr && effects.disc->size() > static_cast<size_t>(r)) {
+    const int step = LabelHaloStep(r);
+    SetTextColor(dc, effects.haloColour);
+    for (int g = -r; g <= r; g += step) {
+      const int h = (*effects.disc)[static_cast<size_t>(std::abs(g))];
+      for (int l = -h; l <= h; l += step) TextOutW(dc, x - g, y - l, text, length);
+    }
+  }
+  SetTextColor(dc, textColour);
+  TextOutW(dc, x, y, text, length);
+}
+
+void DrawTextRunAlongLine(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
+                          bool vertical, const TextRunEffects& effects) {
+  DrawShadow(dc, text, length, x, y, effects);
+  const int r = effects.haloRadius;
+  if (r > 0) {
+    const int step = LabelHaloStep(r);
+    SetTextColor(dc, effects.haloColour);
+    for (int k = -r; k <= r; k += step) {
+      if (vertical) TextOutW(dc, x, y - k, text, length);
+      else TextOutW(dc, x - k, y, text, length);
+    }
+  }
+  SetTextColor(dc, textColour);
+  TextOutW(dc, x, y, text, length);
+}

@@ -1,0 +1,79 @@
+// Overlap-free placement of deferred labels: rectangle logic only, no drawing.
+// Mode 1 shifts labels vertically above or below the labels that overlap
+// them; mode 2 pushes the rectangles of a RectAlignFix set apart, optionally
+// away from obstacle rectangles and dropping labels that stay overlapped.
+#pragma once
+#include <set>
+#include <vector>
+
+#include "foundation/qy_rect.h"
+#include "render/labels/deferred_label.h"
+
+// Settings of section "SystemEnvMgr", read at every placement.
+struct PlacementSettings {
+  int alignMode = 0;      // "AlignMode": below 1 mode 1, else mode 2
+  int alignModeEx = 0;    // "AlignModeEx": mode 2 avoids the obstacle rectangles
+  int alignModeEx2 = 0;   // "AlignModeEx2": mode 2 drops labels still overlapping
+  double alignMargin = 0; // "AlignMargin": growth of every rectangle in mode 2
+  int alignLevel = 0;     // "AlignLevel": iterations of mode 1
+};
+PlacementSettings ReadPlacementSettings();
+
+// Closed spans [a, b] and [c, d] overlap (a shared end counts).
+bool SpansOverlap(int a, int b, int c, int d);
+// The span [c, d] of a moved entry against [a, b]: 1 only its start lies
+// inside, 2 only its end, 3 containment either way, 0 apart.
+int ClassifySpan(double c, double d, double a, double b);
+
+// Mode 1.
+int PlacementIterations(int alignLevel, int labelCount);
+bool LabelsOverlapX(const DeferredLabel& a, const DeferredLabel& b);
+bool LabelsOverlapY(const DeferredLabel& a, const DeferredLabel& b);
+void SortLabelsByTop(std::vector<DeferredLabel>& labels);
+void SortLabelsByIndex(std::vector<DeferredLabel>& labels);
+// Moves label p below or above the labels before it that overlap it; 1 when moved.
+int ShiftLabelVertically(std::vector<DeferredLabel>& labels, int p);
+// The whole of mode 1: numbering, iterations, and the arrival order restored.
+void PlaceLabelsVertically(std::vector<DeferredLabel>& labels, int iterations);
+
+class RectAlignFix {
+ public:
+  struct Entry {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int state = 1;   // 0 fixed, 9 still overlapping after resolution, else movable
+    int label = -1;  // position in the deferred-label list, -1 for an obstacle
+    int moves = 0;
+  };
+  static constexpr int kStillOverlapping = 9;
+
+  // Appends an entry; with a growth the rectangle keeps its centre and its
+  // width and height are multiplied by (1 + growth). Answers the entry count.
+  int Add(const QyDRect& rect, int label, int movable, double growth);
+  // Moves the movable entries apart; answers the iterations with moves.
+  int Resolve(int maxIterations, std::set<int>* settled);
+  void SortByTop();
+  // x class in the low nibble, y class in bits 4 and 5; 0 unless both overlap.
+  static int ClassifyOverlap(const Entry& moved, const Entry& other);
+
+  std::vector<Entry> entries;
+
+ private:
+  // The first entry overlapping entry q in the order q+1, q-1, q+2, q-2, ...;
+  // -1 for none. Uses the cell index of the current rectangles.
+  int FindFirstOverlap(int q) const;
+  void IndexAll();
+  void IndexEntry(int q, bool add);
+  void CellRange(const Entry& e, int* x0, int* y0, int* x1, int* y1) const;
+
+  // A grid of cells over the entries' extent; cells outside it are taken
+  // to its border, so that the lists stay correct as entries move out.
+  double cellSize_ = 1, gridX_ = 0, gridY_ = 0;
+  int columns_ = 1, rows_ = 1;
+  std::vector<std::vector<int>> cells_;
+  std::vector<int> wide_;  // entries too large for the cells
+};
+
+// The whole of mode 2: the set of label rectangles (and obstacles), up to 11
+// outer resolutions, every move written back into the labels.
+void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vector<QyDRect>& obstacles,
+                             const PlacementSettings& settings);

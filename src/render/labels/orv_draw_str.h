@@ -1,0 +1,164 @@
+// OrvDrawStr: the map's label renderer. One call of DrawLabel draws a label
+// at once, or measures it and keeps it as a DeferredLabel for the
+// overlap-free placement that PlaceAndDrawLabels runs at the end of a paint.
+// A label is a text block (text_block_layout.h) at an anchor in device
+// pixels with a font, an alignment, a rotation and optional halo and shadow
+// (label_halo.h). The renderer configures it between calls through setters
+// and a few public fields.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/qy_rect.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
+#include "platform/plat_rect.h"
+#include "render/labels/deferred_label.h"
+#include "render/labels/label_halo.h"
+
+class QyGdiGraphics;
+class RenderParams;
+struct TextBlockParams;
+struct TextBlockLayout;
+class TextMeasure;
+
+// The label renderer's settings (sections "TextPaint" and "SystemEnvMgr"),
+// read once when it is made.
+struct OrvDrawStrSettings {
+  double shadowFactor = 1.0;
+  double edgeFactor = 1.0;
+  int shadowAlpha = 60;
+  ShadowColours shadow;
+  std::u16string htmlCss;
+  int clipLine = 1;
+  int heightCalc = 1;
+  int tateHan = 0;
+  int tateItalic = 0;
+  int tateFontMode = 0;
+  double fwx = 0.75, fwy = 0.65;
+  int arcArrowOrgColor = 0;
+  int textBoxLineWidthScaleMode = 0;
+  int antiAliasV7 = 0;
+  double antiAliasFactor = 1.0;
+  int calcWidthPrecise = 0;
+  int htmlSizeAdjust = 0;
+  int tatItalicMode1 = 0;
+};
+OrvDrawStrSettings ReadOrvDrawStrSettings();
+
+// The horizontal face of a vertical font: the face name loses its leading "@".
+void DropVerticalMark(plat::LOGFONTW* font);
+
+// The supersampling factor of an anti-aliased run: the AntiAliasFactor
+// setting, raised to 1.5, 2 or 4 by tuning parameter 45 while anti-aliased
+// fonts are on; with AntiAliasV7, fonts up to a threshold (parameter 42, at
+// least 32, scaled from 72 dpi) are drawn at the threshold's size.
+double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
+                              double dpi, int H);
+
+// The arguments of one label.
+struct LabelArgs {
+  POINT anchor{};
+  std::u16string text;
+  plat::LOGFONTW font{};
+  double pitch = 0, pitchTail = 0;
+  int perChar = 0, fixedPitch = 0;
+  double angle = 0;
+  int align = 0;
+  const uint8_t* textBox = nullptr;  // a text-box style record, or null
+  RenderParams* renderParams = nullptr;
+  double scale = 1.0;
+  int drawNow = 1;
+  double mapAngle = 0;
+  uint32_t effects = 0;
+  int fixed = 0;
+  double lineScale = 1.0;
+  int noAntiAlias = 0;
+  int htmlFlags = 0;
+  double lineSpacing = 0;
+  int opacity = 0;
+  const double* exactHeight = nullptr;
+};
+
+class OrvDrawStr {
+ public:
+  OrvDrawStr();
+  explicit OrvDrawStr(const OrvDrawStrSettings& settings);
+  virtual ~OrvDrawStr();
+  OrvDrawStr(const OrvDrawStr&) = delete;
+  OrvDrawStr& operator=(const OrvDrawStr&) = delete;
+
+  // ---- Configuration ----
+  void SetDpi(double dpi) { dpi_ = dpi; }
+  double GetDpi() const { return dpi_; }
+  void SetGdiGraphics(QyGdiGraphics* graphics) { graphics_ = graphics; }
+  QyGdiGraphics* GetGdiGraphics() const { return graphics_; }
+  // While set, a label is drawn only when its four corners lie inside (edges included).
+  void SetClipRect(const RECT& rect);
+  void ClearClipRect() { clipOn_ = 0; }
+  int IsClipOn() const { return clipOn_; }
+  void SetFontOffset(double x, double y) { fontOffsetX_ = x, fontOffsetY_ = y; }
+  void GetFontOffset(double* x, double* y) const { *x = fontOffsetX_, *y = fontOffsetY_; }
+  void PushFontOffset() { fontOffsets_.emplace_back(fontOffsetX_, fontOffsetY_); }
+  void PopFontOffset();
+  int SetHtmlSizeAdjust(int mode);
+  void SetPointerTarget(int mode, int x, int y);
+  void AddObstacleRect(const QyDRect& rect) { obstacles_.push_back(rect); }
+  // Resets the string pool and empties the deferred labels and the obstacles.
+  void ClearLabels();
+
+  // ---- Drawing ----
+  int DrawLabel(HDC dc, const LabelArgs& label);
+  // Mode 0 measures (corners filled), mode 1 draws.
+  int DrawTextBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4]);
+  void PlaceAndDrawLabels(HDC dc, int checkEsc);
+
+  // ---- String pool and text-box copies ----
+  int AddString(const std::u16string& text);
+  std::u16string GetString(int handle) const;
+  int AddTextBox(const uint8_t* style);
+
+  const std::vector<DeferredLabel>& DeferredLabels() const { return deferred_; }
+  std::vector<DeferredLabel>& DeferredLabels() { return deferred_; }
+  const OrvDrawStrSettings& Settings() const { return settings_; }
+
+  // The run renderers.
+  void DrawTextRunGdi(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y, int haloRadius,
+                      int shadowCount, COLORREF haloColour);
+  void DrawTextRun(HDC dc, int x, int y, const char16_t* text, int length, const plat::LOGFONTW& font,
+                   COLORREF textColour, int haloRadius, int shadowCount, COLORREF haloColour, int opacity,
+                   bool hasVariationSelector);
+
+  // Public fields the renderer sets per layer.
+  int pass = 0;          // 0 draw, 1 leader pass, 2 text pass
+  int strikeLines = 0;   // 1..3 lines across each run
+  int haloRadius = 0;    // device pixels; 0 derives it from the font height
+  int verticalMode = 0;  // "TateFontMode"
+
+ private:
+  bool WantsAntiAliasedRun(const LabelArgs& label, bool vertical, bool variation) const;
+  bool CornersInsideClip(const POINT corners[4]) const;
+  void DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params, const TextBlockLayout& layout,
+                      TextMeasure& measure);
+
+  OrvDrawStrSettings settings_;
+  double shadowStep_ = 0.02;
+  double dpi_ = 96.0;
+  QyGdiGraphics* graphics_ = nullptr;
+  RECT clipRect_{};
+  int clipOn_ = 0;
+  double fontOffsetX_ = 0, fontOffsetY_ = 0;
+  std::vector<std::pair<double, double>> fontOffsets_;
+  std::vector<int> haloDisc_;
+  int pointerMode_ = 0;
+  POINT pointerTarget_{};
+  std::vector<DeferredLabel> deferred_;
+  std::vector<std::vector<uint8_t>> textBoxes_;
+  std::u16string pool_;  // texts of the deferred labels, each ended by a zero
+  std::vector<QyDRect> obstacles_;
+  // Per block in draw mode.
+  int blockHalo_ = 0, blockShadow_ = 0, blockHaloMode_ = 0;
+  COLORREF blockHaloColour_ = 0;
+};

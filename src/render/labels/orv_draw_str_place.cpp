@@ -1,0 +1,113 @@
+// OrvDrawStr::PlaceAndDrawLabels: the deferred labels are placed without
+// overlap (label_placement.h) and drawn, with the renderer's per-label state
+// restored from each record.
+#include <cstring>
+
+#include "foundation/qy_progress_hooks.h"
+#include "render/labels/label_placement.h"
+#include "render/labels/orv_draw_str.h"
+
+namespace {
+
+constexpr uint8_t kDefaultCharset = 1;
+constexpr int kEscapeMask = 0x8001;
+
+}  // namespace
+
+void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
+  if (deferred_.empty()) return;
+  const PlacementSettings settings = ReadPlacementSettings();
+  const bool rectangles = settings.alignMode >= 1;
+  if (rectangles) PlaceLabelsByRectangles(deferred_, obstacles_, settings);
+  else PlaceLabelsVertically(deferred_, PlacementIterations(settings.alignLevel, static_cast<int>(deferred_.size())));
+
+  // The renderer's state, put back at the end.
+  const int savedClip = clipOn_;
+  const double savedOffsetX = fontOffsetX_, savedOffsetY = fontOffsetY_;
+  const int savedVertical = verticalMode, savedStrike = strikeLines, savedHalo = haloRadius;
+  const int savedPointerMode = pointerMode_;
+  const POINT savedPointer = pointerTarget_;
+  const int savedBkMode = GetBkMode(dc);
+  const COLORREF savedColour = GetTextColor(dc);
+
+  plat::LOGFONTW current{};
+  HFONT created = nullptr;
+  HGDIOBJ previousFont = nullptr;
+  bool stopped = false;
+  // Mode 1 draws every leader first (pass 1), then every text (pass 2), so
+  // that texts lie above leaders; mode 2 draws each label whole.
+  const int firstPass = rectangles ? 0 : 1, lastPass = rectangles ? 0 : 2;
+  for (int p = firstPass; p <= lastPass && !stopped; ++p) {
+    if (!rectangles && (QyPollEscape() & 0x8000)) break;
+    pass = p;
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+      if (checkEsc && (i & 31) == 1 && (QyPollEscape() & kEscapeMask)) {
+        stopped = true;
+        break;
+      }
+      DeferredLabel& d = deferred_[i];
+      if (d.stringHandle < 0) continue;
+      if (std::memcmp(&d.font, &current, sizeof current) != 0) {
+        plat::LOGFONTW lf = d.font;
+        lf.lfCharSet = kDefaultCharset;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        if (created == nullptr) previousFont = old;
+        else DeleteObject(created);
+        created = font;
+        current = d.font;
+      }
+      SetBkMode(dc, d.backgroundMode);
+      SetTextColor(dc, d.textColour);
+      clipOn_ = d.clipTest;
+      fontOffsetX_ = d.fontOffsetX, fontOffsetY_ = d.fontOffsetY;
+      verticalMode = d.verticalMode;
+      strikeLines = d.strikeLines;
+      haloRadius = d.haloRadius;
+      pointerMode_ = d.pointerMode;
+      pointerTarget_ = d.pointerTarget;
+
+      LabelArgs label;
+      label.anchor = d.anchor;
+      // Mode 1 has moved the anchor already; mode 2 adds the displacement
+      // for this drawing only.
+      if (rectangles) label.anchor.x += d.dx, label.anchor.y += d.dy;
+      label.text = GetString(d.stringHandle);
+      label.font = d.font;
+      label.pitch = d.pitch;
+      label.pitchTail = d.pitchTail;
+      label.perChar = d.perChar;
+      label.fixedPitch = d.fixedPitch;
+      label.angle = d.angle;
+      label.align = d.align;
+      label.textBox = d.textBox > 0 ? textBoxes_[static_cast<size_t>(d.textBox - 1)].data() : nullptr;
+      label.renderParams = d.renderParams;
+      label.scale = d.scale;
+      label.drawNow = 1;
+      label.mapAngle = d.mapAngle;
+      label.effects = d.effects;
+      label.fixed = 0;
+      label.lineScale = d.lineScale;
+      label.noAntiAlias = d.noAntiAlias;
+      label.htmlFlags = d.htmlFlags;
+      label.lineSpacing = d.lineSpacing;
+      label.opacity = d.opacity;
+      label.exactHeight = d.exactHeight > 0 ? &d.exactHeight : nullptr;
+      DrawLabel(dc, label);
+    }
+  }
+  pass = 0;
+  if (created != nullptr) {
+    SelectObject(dc, previousFont);
+    DeleteObject(created);
+  }
+  SetBkMode(dc, savedBkMode);
+  SetTextColor(dc, savedColour);
+  clipOn_ = savedClip;
+  fontOffsetX_ = savedOffsetX, fontOffsetY_ = savedOffsetY;
+  verticalMode = savedVertical;
+  strikeLines = savedStrike;
+  haloRadius = savedHalo;
+  pointerMode_ = savedPointerMode;
+  pointerTarget_ = savedPointer;
+}

@@ -1,0 +1,206 @@
+// The anti-aliased run renderer: the run is drawn into an off-screen bitmap,
+// optionally at a larger size, with its shadow and halo copies, and
+// composited through the renderer's GDI+ context with an opacity.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/qy_kana_width.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "platform/plat_gdiplus.h"
+#include "render/labels/orv_draw_str.h"
+
+namespace {
+
+constexpr uint8_t kDefaultCharset = 1;
+constexpr uint8_t kNonAntialiasedQuality = 3;
+constexpr COLORREF kKeyColour = 0xFEFEFE, kKeyColourAlt = 0xFDFEFD;
+
+ARGB ArgbOf(COLORREF colour, int alpha) {
+  return (static_cast<ARGB>(alpha & 0xFF) << 24) | (static_cast<ARGB>(GetRValue(colour)) << 16) |
+         (static_cast<ARGB>(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+// The halo colour's top byte is its alpha; 0 is opaque.
+ARGB HaloArgb(COLORREF colour) {
+  const int alpha = static_cast<int>(colour >> 24);
+  return ArgbOf(colour & 0xFFFFFF, alpha == 0 ? 255 : alpha);
+}
+
+}  // namespace
+
+double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
+                              double dpi, int H) {
+  double f = antiAliasFactor;
+  if (antiAliasFont && param45 > 0) f = std::max(f, param45 == 1 ? 1.5 : param45 == 2 ? 2.0 : 4.0);
+  if (antiAliasV7 == 1 && f <= 1) {
+    int threshold = std::max(param42, 32);
+    if (dpi > 72) threshold = static_cast<int>(threshold * dpi / 72);
+    if (H > 0 && H <= threshold) f = static_cast<double>(threshold) / H;
+  }
+  return f > 0 ? f : 1.0;
+}
+
+void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int length, const plat::LOGFONTW& font,
+                             COLORREF textColour, int radius, int shadowCount, COLORREF haloColour, int opacity,
+                             bool hasVariationSelector) {
+  QyGdiLib* lib = QyGdiLib::Instance();
+  const bool vertical = font.lfFaceName[0] == u'@';
+  const int H = std::abs(font.lfHeight);
+  const bool firstHalf = length > 0 && QyIsHalfWidthChar(text[0]) != 0;
+  const bool firstFull = length > 0 && !firstHalf;
+
+  // 1. The GDI shortcut.
+  const bool shortcut = (lib->GetParam(41) != 0 && verticalMode == 0 && lib->GetParam(42) < H && H < lib->GetParam(43)) ||
+                        (vertical && !font.lfItalic && lib->GetParam(44) == 0);
+  const bool plainVertical = !vertical || (!hasVariationSelector && !(settings_.tateHan && firstHalf) &&
+                                           !(settings_.tateItalic && font.lfItalic && firstFull));
+  if ((shortcut && plainVertical) || graphics_ == nullptr) {
+    DrawTextRunGdi(dc, text, length, textColour, x, y, radius, shadowCount, haloColour);
+    return;
+  }
+
+  // 2. The supersampling factor.
+  const int param45 = lib->GetParam(45);
+  plat::LOGFONTW working = font;
+  if (!lib->AntiAliasFontEnabled()) working.lfQuality = kNonAntialiasedQuality;
+  const double f = LabelSupersampleFactor(settings_.antiAliasFactor, lib->AntiAliasFontEnabled(), param45,
+                                          settings_.antiAliasV7, lib->GetParam(42), dpi_, H);
+
+  // 3. Measure and make the working font.
+  SIZE extent{0, 0};
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  const int cx = extent.cx, cy = extent.cy;
+  working.lfHeight = static_cast<int32_t>(font.lfHeight * f);
+  working.lfWidth = static_cast<int32_t>(std::abs(font.lfWidth) * f);
+  working.lfCharSet = kDefaultCharset;
+
+  // 4. The bitmap size.
+  const int n = shadowCount, r = radius;
+  int width, height;
+  if (settings_.antiAliasV7 == 1) {
+    height = static_cast<int>((cy + n + 2 * r + 4) * f + 32);
+    width = static_cast<int>((cx + cx / 4 + n + 2 * r) * f + 32);
+    if (font.lfItalic) width += width / 4;
+  } else {
+    const int e = static_cast<int>((n + 2 * r) * f);
+    height = static_cast<int>((cy + 4) * f) + e + 32;
+    width = static_cast<int>((cx + cx / 4) * f) + e + 32;
+    if (font.lfItalic) width += width / 4, height += height / 4;
+  }
+  double aspect = 1;
+  if (working.lfWidth != 0 && working.lfHeight != 0) {
+    aspect = 2.0 * working.lfWidth / std::abs(working.lfHeight);
+    if (aspect > 0) width = static_cast<int>(width / aspect);
+    else aspect = 1;
+  }
+  width = std::max(width, 1), height = std::max(height, 1);
+  const std::u16string run(text, static_cast<size_t>(length));
+  const int haloScaled = static_cast<int>(r * f + 0.5);
+  GpBitmap* bitmap = nullptr;
+  COLORREF key = 0;
+  int orientation = font.lfOrientation;
+
+  if (!vertical) {
+    // 5. Horizontal fonts: copies and text drawn with GDI+ on a clear bitmap.
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return;
+    QyGdiGraphics* image = lib->CreateImageGraphics(bitmap);
+    if (image == nullptr) {
+      GdipDisposeImage(bitmap);
+      return;
+    }
+    plat::LOGFONTW upright = working;
+    upright.lfEscapement = upright.lfOrientation = 0;
+    GpFont* mainFont = nullptr;
+    GpFont* copyFont = nullptr;
+    GdipCreateFontFromLogfontW(dc, &upright, &mainFont);
+    if (r > 0 || n > 0) {
+      plat::LOGFONTW plain = upright;
+      plain.lfQuality = kNonAntialiasedQuality;
+      GdipCreateFontFromLogfontW(dc, &plain, &copyFont);
+    }
+    if (n > 0) {
+      const int copies = static_cast<int>(n * f + 0.5);
+      for (int l = 1; l <= copies; ++l) {
+        GpBrush* brush = nullptr;
+        GdipCreateSolidFill(ArgbOf(settings_.shadow.At(l, copies), settings_.shadowAlpha), &brush);
+        image->DrawString(copyFont, brush, haloScaled + l, haloScaled + l, run.c_str());
+        GdipDeleteBrush(brush);
+      }
+    }
+    if (r > 0) {
+      const int step = std::max(1, static_cast<int>(std::min<double>(haloScaled / 5, 2 * f)));
+      GpBrush* brush = nullptr;
+      GdipCreateSolidFill(HaloArgb(haloColour), &brush);
+      for (int i = 0; i <= haloScaled; i += step)
+        for (int j = 0; j <= haloScaled; j += step) image->DrawString(copyFont, brush, 2 * i, 2 * j, run.c_str());
+      GdipDeleteBrush(brush);
+    }
+    GpBrush* textBrush = nullptr;
+    GdipCreateSolidFill(ArgbOf(textColour, 255), &textBrush);
+    image->DrawString(mainFont, textBrush, haloScaled, haloScaled, run.c_str());
+    GdipDeleteBrush(textBrush);
+    if (mainFont != nullptr) GdipDeleteFont(mainFont);
+    if (copyFont != nullptr) GdipDeleteFont(copyFont);
+    image->Flush();
+    image->image = nullptr;  // the bitmap is composited below
+    delete image;
+  } else {
+    // 6. Vertical fonts: drawn with GDI into a memory bitmap filled with the
+    // key colour, unturned; the composite turns it.
+    key = textColour == kKeyColour ? kKeyColourAlt : kKeyColour;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldBitmap = SelectObject(memory, surface);
+    HBRUSH fill = CreateSolidBrush(key);
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, fill);
+    DeleteObject(fill);
+    plat::LOGFONTW memoryFont = working;
+    memoryFont.lfEscapement = 0;
+    // A run beginning with a half-width character, with half-width
+    // characters upright: the horizontal face, a quarter turn further.
+    if (settings_.tateHan && firstHalf) {
+      DropVerticalMark(&memoryFont);
+      memoryFont.lfOrientation = (memoryFont.lfOrientation + 900) % 3600;
+    }
+    orientation = memoryFont.lfOrientation;
+    memoryFont.lfOrientation = 0;
+    HFONT gdiFont = CreateFontIndirectW(&memoryFont);
+    HGDIOBJ oldFont = SelectObject(memory, gdiFont);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextAlign(memory, TA_LEFT | TA_TOP);
+    const int m2 = 2 * haloScaled;
+    DrawTextRunGdi(memory, text, length, textColour, m2, m2, haloScaled, static_cast<int>(n * f + 0.5), haloColour);
+    SelectObject(memory, oldFont);
+    DeleteObject(gdiFont);
+    SelectObject(memory, oldBitmap);
+    GdipCreateBitmapFromHBITMAP(surface, nullptr, &bitmap);
+    DeleteObject(surface);
+    DeleteDC(memory);
+    if (bitmap == nullptr) return;
+  }
+
+  // 7. Composite, turned by the font's orientation about the run's point.
+  // The run lands on its point: the bitmap's copy margin is taken off.
+  QyGdiGraphics* target = graphics_;
+  if (orientation != 0) target->SetRotation(static_cast<float>(-orientation / 10.0), static_cast<float>(x),
+                                            static_cast<float>(y), MatrixOrderPrepend);
+  const int previousMode = target->GetInterpolationMode();
+  if (vertical) {
+    target->SetInterpolationMode(lib->AntiAliasFontEnabled() ? InterpolationModeHighQualityBicubic
+                                                             : InterpolationModeNearestNeighbor);
+  } else if (param45 > 0) {
+    target->SetInterpolationMode(InterpolationModeHighQualityBicubic);
+  }
+  const int margin = vertical ? 2 * r : r;
+  const int alpha = opacity <= 0 ? 255 : std::min(opacity, 255);
+  target->DrawImageAlphaKeyed(bitmap, x - margin, y - margin, static_cast<int>(width * aspect / f),
+                              static_cast<int>(height / f), 0, 0, width, height, static_cast<uint32_t>(alpha),
+                              key != 0 ? 0x80000000u | key : 0u);
+  target->SetInterpolationMode(previousMode);
+  if (orientation != 0) target->ResetTransform();
+  GdipDisposeImage(bitmap);
+}

@@ -1,0 +1,53 @@
+// The label records of the renderer's feature label text: the options of a
+// feature's note labels, one label as DrawLabelText draws it, and the pixel
+// sizes of its device font. Only the label drawers include this header.
+#pragma once
+#include <string>
+
+#include "render/paint/orv_paint.h"
+
+// How the note labels of a feature are styled and drawn: the caller's
+// label inputs, and the points where feature and area labels differ.
+struct OrvPaint::NoteLabelOptions {
+  _FPOINT anchor;
+  RenderParams* params = nullptr;
+  plat::LOGFONTW font{};
+  int fixedSize = 0, white = 0, noRotation = 0, anchorIsDevice = 0, noAlign = 0, noGdiplus = 0;
+  const int* pixelOffset = nullptr;  // offsets handed to every note label
+  const double* fineOffsets = nullptr;
+  bool filterFonts = false;  // note fonts through FilterFontAttr
+  bool hiddenTest = false;   // a hidden note font: 0 for the whole label (attribute) or skip (definition)
+  bool haloAndMode = false;  // note fonts set the halo width and mode byte of the text drawer
+  bool fixedNoteDefScale = true;  // definitions always scale-tested by their own NoteScaleCtrl
+  int defaultAlign = 0;            // alignment of a definition without one
+  bool stopOnAbort = false;        // a -1 stops the remaining note labels
+};
+
+struct OrvPaint::LabelBundle {
+  std::u16string text;
+  RenderParams* params = nullptr;
+  plat::LOGFONTW font{};
+  uint32_t effect = 0;
+  int alpha = 0;
+  const TextSizeAttr* textSize = nullptr;
+  int fixedSize = 0;
+  int noRotation = 0;
+  double angle = 0;
+  int alignment = 0;
+  COLORREF color = 0;
+  const uint8_t* textBox = nullptr;  // a 104-byte text-box record, or null
+  _FPOINT anchor;
+  int anchorIsDevice = 0;
+  int noAlign = 0;
+  int noGdiplus = 0;
+  int textFlags = 0;
+  double extra = 0;
+  const int* pixelOffset = nullptr;
+  const double* fineOffsets = nullptr;
+};
+
+struct OrvPaint::LabelPixelSize {
+  plat::LOGFONTW font{};
+  double height = 0, width = 0, advance = 0, pitch = 0;
+  int gapMode = 0, fixedPitch = 0;
+};

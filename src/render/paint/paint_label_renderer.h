@@ -1,0 +1,35 @@
+// The renderer's label renderer behind the label interface of the feature
+// drawers: every PaintLabelText becomes one OrvDrawStr::DrawLabel call, and
+// the configuration calls reach the same OrvDrawStr.
+#pragma once
+#include "render/labels/orv_draw_str.h"
+#include "render/paint/paint_services.h"
+
+class OrvDrawStrSink : public PaintLabelSink {
+ public:
+  explicit OrvDrawStrSink(OrvDrawStr& renderer) : renderer_(renderer) {}
+
+  int DrawText(HDC dc, const PaintLabelText& label) override;
+  void SetClipRect(const RECT& rect) override { renderer_.SetClipRect(rect); }
+  void ClearClipRect() override { renderer_.ClearClipRect(); }
+  void SetHaloWidth(int pixels) override { renderer_.haloRadius = pixels; }
+  int GetHaloWidth() const override { return renderer_.haloRadius; }
+  // The font's mode byte is the number of strike lines across its runs.
+  void SetMode(int mode) override { renderer_.strikeLines = mode; }
+  int SetTextMode(int mode) override { return renderer_.SetHtmlSizeAdjust(mode); }
+  int GetVerticalMode() const override { return renderer_.verticalMode; }
+  void SetVerticalMode(int mode) override { renderer_.verticalMode = mode; }
+  void PushFontOffset() override { renderer_.PushFontOffset(); }
+  void SetFontOffset(double x, double y) override { renderer_.SetFontOffset(x, y); }
+  void PopFontOffset() override { renderer_.PopFontOffset(); }
+  void SetDpi(double dpi) override { renderer_.SetDpi(dpi); }
+  void SetGraphics(QyGdiGraphics* graphics) override { renderer_.SetGdiGraphics(graphics); }
+  int PlaceAndDrawLabels(HDC dc, int checkEsc) override;
+  void ClearLabels() override { renderer_.ClearLabels(); }
+
+  // The DrawLabel arguments of a label as the feature drawers hand it.
+  static LabelArgs ArgsOf(const PaintLabelText& label, double* exactHeight);
+
+ private:
+  OrvDrawStr& renderer_;
+};

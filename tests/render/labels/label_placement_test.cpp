@@ -1,0 +1,208 @@
+// Overlap-free placement as rectangle logic: span classification, the
+// iteration count of mode 1, its vertical shifts, the rectangle set of mode 2
+// and 10,000 labels of a dense view placed without overlap, checked pair by
+// pair independently of the placement code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "render/labels/label_placement.h"
+
+namespace {
+
+DeferredLabel Label(int left, int top, int right, int bottom, bool fixed = false) {
+  DeferredLabel d;
+  d.rect = RECT{left, top, right, bottom};
+  d.anchor = POINT{left, top};
+  d.fixed = fixed ? 1 : 0;
+  d.stringHandle = 0;
+  return d;
+}
+
+TEST(LabelPlacement, SpansAndTheirClasses) {
+  EXPECT_TRUE(SpansOverlap(0, 10, 10, 20));  // a shared end counts
+  EXPECT_TRUE(SpansOverlap(0, 10, -5, 20));  // containment
+  EXPECT_FALSE(SpansOverlap(0, 10, 11, 20));
+  struct Case {
+    double c, d, a, b;
+    int cls;
+  };
+  for (const Case& k : {Case{5, 15, 0, 10, 1}, Case{-5, 5, 0, 10, 2}, Case{2, 8, 0, 10, 3}, Case{-5, 15, 0, 10, 3},
+                        Case{0, 10, 0, 10, 3}, Case{11, 20, 0, 10, 0}, Case{10, 20, 0, 10, 1}})
+    EXPECT_EQ(k.cls, ClassifySpan(k.c, k.d, k.a, k.b)) << k.c << " " << k.d;
+  RectAlignFix::Entry a, b;
+  a.left = 0, a.top = 0, a.right = 10, a.bottom = 10;
+  b.left = 5, b.top = -5, b.right = 20, b.bottom = 5;
+  EXPECT_EQ(2 | (1 << 4), RectAlignFix::ClassifyOverlap(a, b));  // x: its end inside; y: its start
+  b.top = 11, b.bottom = 20;
+  EXPECT_EQ(0, RectAlignFix::ClassifyOverlap(a, b));
+}
+
+TEST(LabelPlacement, IterationsOfModeOne) {
+  EXPECT_EQ(1, PlacementIterations(0, 500));
+  EXPECT_EQ(4, PlacementIterations(4, 500));
+  EXPECT_EQ(20, PlacementIterations(-1, 99));
+  EXPECT_EQ(10, PlacementIterations(-1, 199));
+  EXPECT_EQ(1, PlacementIterations(-1, 5000));
+}
+
+TEST(LabelPlacement, ModeOneMovesBelowOrAboveTheOverlappingGroup) {
+  // A group starting above the label: it moves below the lowest bottom
+  // plus a third of its own height.
+  std::vector<DeferredLabel> below{Label(0, 0, 50, 20), Label(10, 5, 60, 30), Label(20, 10, 70, 40)};
+  PlaceLabelsVertically(below, 1);
+  EXPECT_EQ(20 + 25 / 3, below[1].rect.top);
+  EXPECT_EQ(25, below[1].rect.bottom - below[1].rect.top);
+  EXPECT_EQ(28, below[1].anchor.y);  // the anchor moves with the top
+  EXPECT_EQ(23, below[1].dy);
+  // The arrival order is restored after the sort by top.
+  EXPECT_EQ(0, below[0].sequence);
+  EXPECT_EQ(2, below[2].sequence);
+  // A fixed label never moves; the movable one starting at the same top
+  // moves above it (the group does not start above it).
+  std::vector<DeferredLabel> above{Label(0, 10, 50, 30, true), Label(10, 10, 60, 22)};
+  PlaceLabelsVertically(above, 1);
+  EXPECT_EQ(10, above[0].rect.top);
+  EXPECT_EQ(10 - 12 / 3, above[1].rect.bottom);
+  EXPECT_EQ(-16, above[1].dy);
+  // Nothing movable: nothing changes.
+  std::vector<DeferredLabel> fixed{Label(0, 0, 10, 10, true), Label(0, 0, 10, 10, true)};
+  PlaceLabelsVertically(fixed, 5);
+  EXPECT_EQ(0, fixed[1].rect.top);
+}
+
+TEST(LabelPlacement, ModeTwoPushesEqualRectanglesApart) {
+  RectAlignFix set;
+  set.Add(QyDRect(0, 0, 40, 20), 0, 1, 0);
+  set.Add(QyDRect(0, 0, 40, 20), 1, 1, 0);
+  std::set<int> settled;
+  EXPECT_EQ(1, set.Resolve(100, &settled));
+  // The first moves up until its bottom meets the other's top; touching
+  // still counts as overlapping, so both end marked.
+  std::vector<double> tops{set.entries[0].top, set.entries[1].top};
+  std::sort(tops.begin(), tops.end());
+  EXPECT_EQ((std::vector<double>{-20, 0}), tops);
+  EXPECT_EQ(RectAlignFix::kStillOverlapping, set.entries[0].state);
+  // Growth keeps the centre.
+  RectAlignFix grown;
+  grown.Add(QyDRect(0, 0, 40, 20), 0, 1, 0.5);
+  EXPECT_DOUBLE_EQ(-10, grown.entries[0].left);
+  EXPECT_DOUBLE_EQ(50, grown.entries[0].right);
+  EXPECT_DOUBLE_EQ(-5, grown.entries[0].top);
+}
+
+TEST(LabelPlacement, ModeTwoMovesByTheSmallerDepthAndKeepsFixedLabels) {
+  std::vector<DeferredLabel> labels{Label(0, 0, 100, 20, true), Label(90, 15, 150, 35)};
+  PlacementSettings s;
+  s.alignMode = 1;
+  PlaceLabelsByRectangles(labels, {}, s);
+  // Depth 5 vertically against 10 horizontally: the label moves down by 5.
+  EXPECT_EQ(20, labels[1].rect.top);
+  EXPECT_EQ(0, labels[1].dx);
+  EXPECT_EQ(5, labels[1].dy);
+  EXPECT_EQ(0, labels[0].rect.top);
+  // Obstacles count only with AlignModeEx.
+  std::vector<DeferredLabel> one{Label(0, 0, 40, 20)};
+  PlaceLabelsByRectangles(one, {QyDRect(10, 15, 30, 40)}, s);
+  EXPECT_EQ(0, one[0].dy);
+  s.alignModeEx = 1;
+  PlaceLabelsByRectangles(one, {QyDRect(10, 15, 30, 40)}, s);
+  EXPECT_EQ(-5, one[0].dy);
+}
+
+bool ClosedOverlap(const RECT& a, const RECT& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+bool InteriorOverlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Labels of a dense A4 print view at 600 dpi (4961 x 3508 pixels):
+// rectangles of 30 to 90 by 14 to 24 pixels, a tenth of them fixed.
+std::vector<DeferredLabel> DenseLabels(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> x(0, 4900), y(0, 3480), w(30, 90), h(14, 24), fixed(0, 9);
+  std::vector<DeferredLabel> labels;
+  for (int i = 0; i < count; ++i) {
+    const int left = x(rng), top = y(rng);
+    labels.push_back(Label(left, top, left + w(rng), top + h(rng), fixed(rng) == 0));
+  }
+  return labels;
+}
+
+TEST(LabelPlacement, TenThousandLabelsOfADenseViewEndWithoutOverlap) {
+  std::vector<DeferredLabel> labels = DenseLabels(10000, 5);
+  const std::vector<DeferredLabel> before = labels;
+  PlacementSettings s;
+  s.alignMode = 1;
+  s.alignModeEx2 = 1;
+  PlaceLabelsByRectangles(labels, {}, s);
+
+  int dropped = 0, moved = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const DeferredLabel& l = labels[i];
+    if (before[i].fixed) {
+      // Fixed labels win: never moved, never dropped.
+      EXPECT_EQ(before[i].rect.top, l.rect.top);
+      EXPECT_EQ(before[i].rect.left, l.rect.left);
+      EXPECT_EQ(0, l.dx + l.dy);
+      EXPECT_EQ(0, l.stringHandle);
+      continue;
+    }
+    if (l.stringHandle < 0) ++dropped;
+    if (l.stringHandle >= 0 && (l.dx != 0 || l.dy != 0)) ++moved;
+    // The displacement is what the rectangle moved by.
+    if (l.stringHandle >= 0) {
+      EXPECT_EQ(before[i].rect.left + l.dx, l.rect.left);
+      EXPECT_EQ(before[i].rect.top + l.dy, l.rect.top);
+    }
+  }
+  // Pair by pair: no two drawn labels overlap unless both are fixed; every
+  // kept label is free
+  // even of the dropped ones (shared edges count), and every dropped one
+  // still overlaps some label where the placement left it.
+  std::vector<bool> touched(labels.size(), false);
+  for (size_t i = 0; i < labels.size(); ++i)
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      if (!ClosedOverlap(labels[i].rect, labels[j].rect)) continue;
+      touched[i] = touched[j] = true;
+      const bool bothDrawn = labels[i].stringHandle >= 0 && labels[j].stringHandle >= 0;
+      // Fixed labels may overlap each other: nothing moves them.
+      const bool bothFixed = labels[i].fixed && labels[j].fixed;
+      EXPECT_FALSE(bothDrawn && !bothFixed && InteriorOverlap(labels[i].rect, labels[j].rect)) << i << " " << j;
+    }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (before[i].fixed) continue;
+    EXPECT_EQ(labels[i].stringHandle < 0, static_cast<bool>(touched[i])) << i;
+  }
+  // Moves end with the rectangles touching, and touching counts as
+  // overlapping, so most moved labels are dropped in so dense a view.
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(dropped, 0);
+  EXPECT_LT(dropped, 9000);
+  std::printf("moved and kept %d, dropped %d of 10000\n", moved, dropped);
+}
+
+TEST(LabelPlacement, ModeOnePlacesTenThousandLabelsAndKeepsTheirOrder) {
+  std::vector<DeferredLabel> labels = DenseLabels(10000, 9);
+  const std::vector<DeferredLabel> before = labels;
+  PlaceLabelsVertically(labels, PlacementIterations(-1, 10000));
+  int moved = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(static_cast<int>(i), labels[i].sequence);
+    EXPECT_EQ(before[i].rect.left, labels[i].rect.left);  // only vertical moves
+    EXPECT_EQ(before[i].rect.bottom - before[i].rect.top, labels[i].rect.bottom - labels[i].rect.top);
+    EXPECT_EQ(before[i].rect.top + labels[i].dy, labels[i].rect.top);
+    if (before[i].fixed) {
+      EXPECT_EQ(0, labels[i].dy);
+    }
+    moved += labels[i].dy != 0;
+  }
+  EXPECT_GT(moved, 1000);
+}
+
+}  // namespace
