@@ -1,0 +1,40 @@
+#include "app/app_file_path.h"
+
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
+
+namespace {
+
+bool IsAddress(const std::u16string& name) {
+  if (name.size() < 6) return false;
+  for (const char16_t* prefix : {u"http:", u"https:", u"ftp:", u"file:"}) {
+    const std::u16string_view p(prefix);
+    if (plat::EqualIgnoreCase(std::u16string_view(name).substr(0, p.size()), p)) return true;
+  }
+  return false;
+}
+
+std::u16string FolderOf(const std::u16string& path) { return QySplitPath(path).GetFolder(); }
+
+}  // namespace
+
+int ResolveAppFilePath(const std::u16string& name, std::u16string& out) {
+  out = name;
+  if (IsAddress(name)) return 1;
+  if (name.empty()) return 0;
+  const std::u16string candidates[] = {
+      name,
+      QyResolvePath(name, FolderOf(QyGetProfileFileName())),
+      QyResolvePath(name, FolderOf(QyGetModulePath(nullptr, u".ini", 0))),
+      QyResolvePath(name, FolderOf(plat::GetModuleFileName())),
+  };
+  for (const std::u16string& candidate : candidates) {
+    if (candidate.empty() || !plat::PathExists(candidate)) continue;
+    out = plat::GetFullPathName(candidate);
+    return 1;
+  }
+  return 0;
+}

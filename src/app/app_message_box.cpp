@@ -1,0 +1,128 @@
+#include "app/app_message_box.h"
+
+#include <cstdarg>
+
+#include "app/velunor_app.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_wformat.h"
+
+namespace {
+
+constexpr int kLongTextLineFeeds = 12;
+
+MessageBoxPresenter& Presenter() {
+  static MessageBoxPresenter presenter;
+  return presenter;
+}
+
+PopupNoticePresenter& NoticePresenter() {
+  static PopupNoticePresenter presenter;
+  return presenter;
+}
+
+bool g_mainWindow = false;
+std::u16string g_lastNotice;
+
+unsigned WithDefaultIcon(unsigned flags) {
+  if (flags & mb::kIconMask) return flags;
+  switch (flags & mb::kButtonMask) {
+    case mb::kOk:
+    case mb::kOkCancel: return flags | mb::kIconInformation;
+    case mb::kYesNoCancel:
+    case mb::kYesNo: return flags | mb::kIconQuestion;
+    default: return flags;
+  }
+}
+
+}  // namespace
+
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+  MessageBoxPresenter previous = std::move(Presenter());
+  Presenter() = std::move(presenter);
+  return previous;
+}
+
+void SetMessageBoxMainWindow(bool exists) { g_mainWindow = exists; }
+bool HasMessageBoxMainWindow() { return g_mainWindow; }
+
+int DefaultMessageBoxAnswer(unsigned flags) {
+  const bool second = (flags & mb::kDefButton2) != 0;
+  switch (flags & mb::kButtonMask) {
+    case mb::kOkCancel: return second ? mb::kIdCancel : mb::kIdOk;
+    case mb::kAbortRetryIgnore: return second ? mb::kIdRetry : mb::kIdAbort;
+    case mb::kYesNoCancel:
+    case mb::kYesNo: return second ? mb::kIdNo : mb::kIdYes;
+    case mb::kRetryCancel: return second ? mb::kIdCancel : mb::kIdRetry;
+    default: return mb::kIdOk;
+  }
+}
+
+int CountLineFeeds(const std::u16string& text) {
+  int count = 0;
+  for (char16_t c : text) count += c == u'\n';
+  return count;
+}
+
+int MessageBoxCell(int baseUnit, double factor) {
+  const int cell = static_cast<int>(baseUnit * factor);
+  return cell < 1 ? 1 : cell;
+}
+
+int VelunorMessageBox(const std::u16string& text, unsigned flags, int autoCloseSeconds,
+                      const std::u16string& caption) {
+  MessageBoxRequest request;
+  request.text = text;
+  request.title = !caption.empty() ? caption
+                                   : plat::Format(u"%s Version %s", CVelunorApp::kAppName,
+                                                  GetVelunorApp().GetShortVersion().c_str());
+  request.sizeFactor = QyGetProfileDouble(u"App", u"MessageBoxFactor", 2.0);
+  request.autoCloseSeconds = autoCloseSeconds;
+  if ((flags & mb::kButtonMask) == mb::kOk && CountLineFeeds(text) > kLongTextLineFeeds && g_mainWindow) {
+    request.route = MessageBoxRoute::kLongText;
+    request.flags = flags;
+    request.autoCloseSeconds = 0;
+    if (Presenter()) Presenter()(request);
+    return 1;
+  }
+  request.flags = WithDefaultIcon(flags);
+  request.route = g_mainWindow ? MessageBoxRoute::kKit : MessageBoxRoute::kSystem;
+  return Presenter() ? Presenter()(request) : DefaultMessageBoxAnswer(request.flags);
+}
+
+int VelunorMessageBoxF(const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::u16string text = plat::FormatV(format, args);
+  va_end(args);
+  return VelunorMessageBox(text, mb::kOk | mb::kIconInformation, 0, {});
+}
+
+PopupNoticePresenter SetPopupNoticePresenter(PopupNoticePresenter presenter) {
+  PopupNoticePresenter previous = std::move(NoticePresenter());
+  NoticePresenter() = std::move(presenter);
+  return previous;
+}
+
+unsigned PopupNoticeIcon(unsigned flags) {
+  const unsigned icon = flags & mb::kIconMask;
+  if (icon == 0 || icon == mb::kIconHand || icon == mb::kIconQuestion || icon == mb::kIconExclamation)
+    return icon;
+  return mb::kIconInformation;
+}
+
+int ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) {
+  if (!g_mainWindow) return 0;
+  g_lastNotice = text;
+  if (NoticePresenter()) NoticePresenter()({text, flags, seconds});
+  return 1;
+}
+
+int ShowPopupNoticeF(const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::u16string text = plat::FormatV(format, args);
+  va_end(args);
+  return ShowPopupNotice(text, mb::kIconInformation, 7);
+}
+
+const std::u16string& LastPopupNoticeText() { return g_lastNotice; }

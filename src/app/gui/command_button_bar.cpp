@@ -1,0 +1,87 @@
+#include "app/gui/command_button_bar.h"
+
+#include <QBitmap>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QMenu>
+#include <QPushButton>
+#include <cmath>
+
+#include "app/app_images.h"
+#include "app/command_defs.h"
+#include "app/gui/color_ref.h"
+
+namespace {
+
+void ApplyFont(QPushButton* button, const CommandButtonEntry& entry) {
+  if (entry.fontFace.empty() || entry.fontSize <= 0) return;
+  QFont font = button->font();
+  font.setFamily(QString::fromStdU16String(entry.fontFace));
+  // The height in pixels at 96 DPI, rounded half away from zero.
+  font.setPixelSize(static_cast<int>(std::lround(entry.fontSize * 96.0 / 72.0)));
+  button->setFont(font);
+}
+
+}  // namespace
+
+CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int lastId, int screenDpi, RunCommand run,
+                                   QWidget* parent)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(2);
+  const int width = defs.ButtonWidth() * screenDpi / 96;
+  const int height = defs.ButtonHeight() * screenDpi / 96;
+  barHeight_ = height + 4;
+  const CommandButtonEntry* common = defs.FindFirst(999);
+  for (int id = firstId; id <= lastId; ++id) {
+    const auto entries = defs.EntriesOf(id);
+    if (entries.empty() || entries[0]->caption == kCaptionNone) continue;
+    const CommandButtonEntry& entry = *entries[0];
+    auto* button = new QPushButton(this);
+    button->setObjectName(QString("Button%1").arg(id));
+    button->setFixedSize(width, height);
+    if (common) ApplyFont(button, *common);
+    ApplyFont(button, entry);
+    if (entry.caption == kCaptionSeparator) {
+      button->setEnabled(false);
+      button->setFlat(true);
+    } else {
+      button->setText(QString::fromStdU16String(entry.caption));
+      if (!entry.image.empty()) {
+        // The picture with magenta as its transparent colour.
+        QImage image(QString::fromStdU16String(FindAppImageFile(entry.image)));
+        if (!image.isNull()) {
+          QPixmap pixmap = QPixmap::fromImage(image);
+          pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
+          button->setIcon(QIcon(pixmap));
+          button->setIconSize(image.size().boundedTo(QSize(width - 8, height - 8)));
+        }
+      }
+      button->setToolTip(QString::fromStdU16String(entry.help));
+      button->setCheckable(entry.check != 0);
+      button->setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: 1px solid #a0a0a0; }"
+                                    "QPushButton:hover, QPushButton:focus { background-color: %3; color: %4; }"
+                                    "QPushButton:checked { border: 2px solid #3060c0; }")
+                                .arg(CssColor(entry.color2), CssColor(entry.color4), CssColor(entry.color1), CssColor(entry.color3)));
+      if (entries.size() > 1) {
+        auto* menu = new QMenu(button);
+        for (size_t i = 1; i < entries.size(); ++i) {
+          const CommandButtonEntry* item = entries[i];
+          QAction* action = menu->addAction(QString::fromStdU16String(item->caption));
+          action->setStatusTip(QString::fromStdU16String(item->help));
+          QObject::connect(action, &QAction::triggered, button, [run, id, item] { run(id, item->command); });
+        }
+        button->setMenu(menu);
+      } else {
+        const std::u16string command = entry.command;
+        QObject::connect(button, &QPushButton::clicked, button, [run, id, command] { run(id, command); });
+      }
+    }
+    row->addWidget(button);
+    ++buttons_;
+  }
+  row->addStretch(1);
+}

@@ -1,0 +1,134 @@
+#include "app/gui/qt_message_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "app/app_message_box.h"
+#include "app/gui/velunor_dlg.h"
+
+namespace {
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QMessageBox::Icon IconOf(unsigned flags) {
+  switch (flags & mb::kIconMask) {
+    case mb::kIconHand: return QMessageBox::Critical;
+    case mb::kIconQuestion: return QMessageBox::Question;
+    case mb::kIconExclamation: return QMessageBox::Warning;
+    case 0: return QMessageBox::NoIcon;
+    default: return QMessageBox::Information;
+  }
+}
+
+struct ButtonSet {
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+};
+
+ButtonSet ButtonsOf(unsigned flags) {
+  using B = QMessageBox;
+  switch (flags & mb::kButtonMask) {
+    case mb::kOkCancel: return {{{B::Ok, mb::kIdOk}, {B::Cancel, mb::kIdCancel}}};
+    case mb::kAbortRetryIgnore: return {{{B::Abort, mb::kIdAbort}, {B::Retry, mb::kIdRetry}, {B::Ignore, mb::kIdIgnore}}};
+    case mb::kYesNoCancel: return {{{B::Yes, mb::kIdYes}, {B::No, mb::kIdNo}, {B::Cancel, mb::kIdCancel}}};
+    case mb::kYesNo: return {{{B::Yes, mb::kIdYes}, {B::No, mb::kIdNo}}};
+    case mb::kRetryCancel: return {{{B::Retry, mb::kIdRetry}, {B::Cancel, mb::kIdCancel}}};
+    default: return {{{B::Ok, mb::kIdOk}}};
+  }
+}
+
+int ShowLongText(const MessageBoxRequest& request) {
+  QDialog dialog(GetVelunorDlg());
+  dialog.setObjectName("CMsgBoxDlg");
+  dialog.setWindowTitle(Q(request.title));
+  auto* column = new QVBoxLayout(&dialog);
+  auto* text = new QPlainTextEdit(Q(request.text), &dialog);
+  text->setReadOnly(true);
+  column->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QPushButton* copy = buttons->addButton(QString::fromUtf16(u"コピー"), QDialogButtonBox::ActionRole);
+  QObject::connect(copy, &QPushButton::clicked, &dialog, [&] { QGuiApplication::clipboard()->setText(Q(request.text)); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  column->addWidget(buttons);
+  dialog.resize(640, 480);
+  dialog.exec();
+  return 1;
+}
+
+int ShowBox(const MessageBoxRequest& request) {
+  if (request.route == MessageBoxRoute::kLongText) return ShowLongText(request);
+  QWidget* owner = request.route == MessageBoxRoute::kKit ? GetVelunorDlg() : nullptr;
+  QMessageBox box(IconOf(request.flags), Q(request.title), Q(request.text), QMessageBox::NoButton, owner);
+  const ButtonSet set = ButtonsOf(request.flags);
+  for (const auto& [button, id] : set.buttons) box.addButton(button);
+  const int defaultIndex = (request.flags & mb::kDefButton2) && set.buttons.size() > 1 ? 1 : 0;
+  box.setDefaultButton(set.buttons[defaultIndex].first);
+  if (request.route == MessageBoxRoute::kKit) {
+    // The text column is as wide as the character cell times the factor asks.
+    const QFontMetrics metrics(box.font());
+    const int cell = MessageBoxCell(metrics.averageCharWidth(), request.sizeFactor);
+    box.setStyleSheet(QString("QLabel { min-width: %1px; }").arg(cell * 20));
+  }
+  if (request.autoCloseSeconds > 0)
+    QTimer::singleShot(request.autoCloseSeconds * 1000, &box, [&box, &set, defaultIndex] {
+      box.done(set.buttons[defaultIndex].first);
+    });
+  const int chosen = box.exec();
+  for (const auto& [button, id] : set.buttons)
+    if (button == chosen) return id;
+  return DefaultMessageBoxAnswer(request.flags);
+}
+
+void ShowNotice(const PopupNoticeRequest& request) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (!dialog) return;
+  auto* notice = new QLabel(dialog, Qt::ToolTip | Qt::FramelessWindowHint);
+  notice->setObjectName("PopupNotice");
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setText(Q(request.text));
+  notice->setMargin(12);
+  notice->setWindowOpacity(222.0 / 255.0);
+  notice->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");
+  notice->setContextMenuPolicy(Qt::CustomContextMenu);
+  const std::u16string text = request.text;
+  QObject::connect(notice, &QWidget::customContextMenuRequested, notice, [notice, text](const QPoint& at) {
+    QMenu menu;
+    QAction* copy = menu.addAction(QString::fromUtf16(u"クリップボードへコピー"));
+    if (menu.exec(notice->mapToGlobal(at)) == copy) QGuiApplication::clipboard()->setText(Q(text));
+  });
+  notice->adjustSize();
+  // Centred on the main dialog, its lower edge one caption height above the
+  // dialog's lower edge.
+  const QRect frame = dialog->frameGeometry();
+  const int caption = dialog->frameGeometry().height() - dialog->geometry().height();
+  notice->move(frame.center().x() - notice->width() / 2, frame.bottom() - caption - notice->height());
+  notice->show();
+  QTimer::singleShot(request.seconds * 1000, notice, &QWidget::close);
+}
+
+}  // namespace
+
+void InstallQtMessagePresenters() {
+  if (const char* log = std::getenv("VELUNOR_MESSAGE_LOG"); log && *log) {
+    const QString path = QString::fromUtf8(log);
+    SetMessageBoxPresenter([path](const MessageBoxRequest& request) {
+      QFile file(path);
+      if (file.open(QIODevice::Append)) file.write((Q(request.text) + "\n").toUtf8());
+      return request.route == MessageBoxRoute::kLongText ? 1 : DefaultMessageBoxAnswer(request.flags);
+    });
+    return;
+  }
+  SetMessageBoxPresenter(ShowBox);
+  SetPopupNoticePresenter(ShowNotice);
+}

@@ -1,0 +1,6 @@
+// The Qt faces of the message-box helper and of popup notices. With
+// VELUNOR_MESSAGE_LOG set, boxes are not shown: their texts are appended to
+// that file and the default button answers (headless runs and scripts).
+#pragma once
+
+void InstallQtMessagePresenters();

@@ -1,0 +1,372 @@
+#include "app/gui/velunor_dlg.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/app_file_path.h"
+#include "app/app_message_box.h"
+#include "app/gui/app_panes.h"
+#include "app/gui/color_ref.h"
+#include "app/gui/command_pad_dlg.h"
+#include "app/gui/velunor_splash.h"
+#include "app/gui/zq_status_bar.h"
+#include "app/main_dialog_rules.h"
+#include "app/status_choices.h"
+#include "app/velunor_app.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
+#include "platform/plat_wformat.h"
+#include "layers/orv_layer.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+CVelunorDlg* g_dialog = nullptr;
+
+constexpr int kSplashTimerMs = 500;
+constexpr int kPaneMinHeight = 100;
+constexpr int kAllLevels = 9999;
+constexpr char16_t kSection[] = u"VelunorDlg";
+
+}  // namespace
+
+CVelunorDlg* GetVelunorDlg() { return g_dialog; }
+
+CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(parent) {
+  setObjectName("CVelunorDlg");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  // The first start shows the window maximised.
+  if (QyGetProfileInt(kSection, u"XPos", -1) == -1) QyWriteProfileInt(kSection, u"Zoom", 1);
+  g_dialog = this;
+  previousTokenSource_ = SetCommandTokenSource(this);
+}
+
+CVelunorDlg::~CVelunorDlg() {
+  SetCommandTokenSource(previousTokenSource_);
+  SetMessageBoxMainWindow(false);
+  if (project_)
+    if (OrvFolder<OrvDb>* folder = project_->GetDbFolder()) folder->SetFlagWord(1, kAllLevels);
+  if (g_dialog == this) g_dialog = nullptr;
+}
+
+int CVelunorDlg::Run() {
+  if (!OnInitDialog()) return 0;
+  QyTrace(u"main dialog shown");
+  return exec();
+}
+
+bool CVelunorDlg::OnInitDialog() {
+  CVelunorApp& app = GetVelunorApp();
+  const int noRestore = QyGetProfileInt(u"App", u"NORESTORESIZE", 0);
+  Qt::WindowFlags flags = windowFlags();
+  if (QyGetProfileInt(u"App", u"NOMINIMIZE", 0)) flags &= ~Qt::WindowMinimizeButtonHint;
+  if (QyGetProfileInt(u"App", u"NOMAXIMIZE", 0)) flags &= ~Qt::WindowMaximizeButtonHint;
+  setWindowFlags(flags);
+  baseTitle_ = plat::Format(u"Velunor %s", app.GetVersionText().c_str());
+  setWindowTitle(QString::fromStdU16String(baseTitle_));
+
+  std::u16string path;
+  const std::u16string problem = LoadCommandDefinitions(defs_, path);
+  if (!problem.empty()) {
+    EndSplash();
+    QyTrace(u"main dialog: %s", problem.c_str());
+    VelunorMessageBoxF(u"%s", problem.c_str());
+    return false;
+  }
+  QyTrace(u"main dialog: command definitions %s", path.c_str());
+
+  statusBar_ = new ZqStatusBar(this);
+  statusBar_->Setup();
+  statusBar_->SetCommandHandler([this](int id) { OnStatusCommand(id); });
+  const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
+  SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
+
+  records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
+  map_ = new MapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
+  html_ = new QWidget(this);
+  html_->setObjectName("HtmlWnd");
+  html_->hide();
+
+  const int minSS = QyGetProfileInt(u"App", u"MinSS", 100);
+  SplitNode* root = AddSplitNode(SplitNode::kSideBySide, nullptr, 0, 1);
+  AttachPane(root, records_, 1, minSS, kPaneMinHeight);
+  AttachPane(root, map_, 2, minSS, kPaneMinHeight);
+  CSplitDialog::Relayout();
+  RestorePlacement();
+  if (noRestore) setWindowState(windowState() | Qt::WindowMaximized);
+  SetMessageBoxMainWindow(true);
+  initialised_ = true;
+  PostStep(kArrangeAndContinue);
+  return true;
+}
+
+void CVelunorDlg::RestorePlacement() {
+  QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int x = QyGetProfileInt(kSection, u"XPos", -1);
+  if (QyGetProfileInt(kSection, u"Zoom", 0) == 1 || x == -1) {
+    setGeometry(area);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return;
+  }
+  setGeometry(x, QyGetProfileInt(kSection, u"YPos", 0), QyGetProfileInt(kSection, u"XSize", 1024),
+              QyGetProfileInt(kSection, u"YSize", 720));
+}
+
+void CVelunorDlg::StorePlacement() {
+  const bool maximised = isMaximized();
+  QyWriteProfileInt(kSection, u"Zoom", maximised ? 1 : 0);
+  if (maximised) return;
+  const QRect frame = geometry();
+  QyWriteProfileInt(kSection, u"XPos", frame.x());
+  QyWriteProfileInt(kSection, u"YPos", frame.y());
+  QyWriteProfileInt(kSection, u"XSize", frame.width());
+  QyWriteProfileInt(kSection, u"YSize", frame.height());
+}
+
+void CVelunorDlg::PostStep(int step) {
+  QTimer::singleShot(0, this, [this, step] { OnAppStep(step); });
+}
+
+void CVelunorDlg::OnAppStep(int step) {
+  switch (step) {
+    case kArrangeAndContinue:
+      ArrangePanes();
+      PostStep(kOpenStartProject);
+      break;
+    case kArrange:
+      ArrangePanes();
+      break;
+    case kOpenStartProject:
+      QCoreApplication::processEvents();
+      OpenStartProject();
+      QTimer::singleShot(kSplashTimerMs, this, [] { EndSplash(); });
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelunorDlg::OpenStartProject() {
+  std::u16string name = QyGetProfileString(u"App", u"Project", u"");
+  if (name.empty()) name = QyGetProfileString(kSection, u"Project", u"VelunorPrj.orv");
+  std::u16string path;
+  if (!ResolveAppFilePath(name, path)) {
+    QyTrace(u"main dialog: start project %s not found", name.c_str());
+    return;
+  }
+  auto project = std::make_unique<OrvMgr>(1);
+  int code = 0;
+  if (!project->OpenFile(path, &code, nullptr)) {
+    QyTrace(u"main dialog: start project %s cannot be opened (%d)", path.c_str(), code);
+    return;
+  }
+  QyTrace(u"main dialog: start project %s", path.c_str());
+  project_ = std::move(project);
+  map_->SetProject(project_.get());
+}
+
+void CVelunorDlg::ArrangePanes() {
+  if (!initialised_ || isMinimized() || width() <= 0 || height() <= 0) return;
+  const int barHeight = statusBar_->BarHeight();
+  statusBar_->setGeometry(0, height() - barHeight, width(), barHeight);
+  SetSplitArea(0, 0, width(), height() - barHeight);
+  SplitNode* root = Root();
+  if (Landscape()) {
+    root->SetOrientation(SplitNode::kSideBySide);
+    root->SetFirstPaneWidth(static_cast<int>(root->Width() * QyGetProfileDouble(kSection, u"PanePerV", 0.4)));
+  } else {
+    root->SetOrientation(SplitNode::kStacked);
+    root->SetFirstPaneHeight(static_cast<int>(root->Height() * QyGetProfileDouble(kSection, u"PanePerH", 0.4)));
+  }
+  map_->LayoutChildren();
+  CSplitDialog::Relayout();
+  update();
+}
+
+void CVelunorDlg::Relayout() {
+  CSplitDialog::Relayout();
+  ArrangePanes();
+}
+
+void CVelunorDlg::SavePaneShare(bool store) {
+  SplitNode* root = Root();
+  if (store && root) {
+    if (root->Orientation() == SplitNode::kSideBySide && root->Width() > 0)
+      QyWriteProfileDouble(kSection, u"PanePerV", static_cast<double>(root->FirstPaneWidth()) / root->Width());
+    else if (root->Orientation() == SplitNode::kStacked && root->Height() > 0)
+      QyWriteProfileDouble(kSection, u"PanePerH", static_cast<double>(root->FirstPaneHeight()) / root->Height());
+  }
+  update();
+  CSplitDialog::Relayout();
+}
+
+void CVelunorDlg::CalcDbPaneSize(int step) {
+  SplitNode* root = Root();
+  if (!root) return;
+  const bool landscape = Landscape();
+  PaneSizeStep s;
+  s.step = step;
+  s.current = landscape ? root->FirstPaneWidth() : root->FirstPaneHeight();
+  s.minimum = landscape ? QyGetProfileInt(u"App", u"MinSS", 100) : kPaneMinHeight;
+  s.extent = landscape ? width() : height();
+  s.dbPaneMode = QyGetProfileInt(kSection, u"DbPaneMode", 0);
+  s.dbPanePer = QyGetProfileDouble(kSection, u"DbPanePer", 30.0);
+  const int size = NextDbPaneSize(s);
+  if (size < 0) return;
+  if (landscape)
+    root->SetFirstPaneWidth(size);
+  else
+    root->SetFirstPaneHeight(size);
+  SavePaneShare(true);
+}
+
+bool CVelunorDlg::CanShrinkDbPane() const {
+  SplitNode* root = Root();
+  if (!root) return false;
+  return Landscape() ? ::CanShrinkDbPane(root->FirstPaneWidth(), QyGetProfileInt(u"App", u"MinSS", 100), width())
+                     : ::CanShrinkDbPane(root->FirstPaneHeight(), kPaneMinHeight, height());
+}
+
+void CVelunorDlg::ShowHtmlPane(bool show) {
+  if (!html_ || !Root()) return;
+  QWidget* shown = show ? html_ : static_cast<QWidget*>(records_);
+  QWidget* hidden = show ? static_cast<QWidget*>(records_) : html_;
+  shown->setGeometry(hidden->geometry());
+  shown->show();
+  hidden->hide();
+  Root()->SwitchWindow(1, WindowOf(shown));
+  CSplitDialog::Relayout();
+  shown->update();
+}
+
+std::u16string CVelunorDlg::CurrentItemUid() const { return records_ ? records_->GetCurrentUid() : std::u16string(); }
+
+bool CVelunorDlg::SaveProject(std::u16string& error) {
+  if (!project_) return true;
+  const std::u16string path = project_->GetPathName();
+  int code = 0;
+  if (project_->SaveFile(path, &code, nullptr) == 1) {
+    modified_ = false;
+    return true;
+  }
+  error = plat::Format(u"%s (%d)", path.c_str(), code);
+  return false;
+}
+
+void CVelunorDlg::OnCancel() {
+  const std::u16string& exitCode = defs_.ExitCode();
+  if (exitCode.empty()) {
+    const std::u16string uid = records_ && records_->IsEditing() ? records_->GetCurrentUid() : std::u16string();
+    if (VelunorMessageBox(ExitQuestion(uid), mb::kYesNo | mb::kDefButton2) != mb::kIdYes) return;
+  } else {
+    // The program ends only when the exit code is typed exactly.
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, windowTitle(), QString::fromUtf16(u"終了コードを入力してください"),
+                                                QLineEdit::Password, QString(), &ok);
+    if (!ok || typed.toStdU16String() != exitCode) return;
+  }
+  SaveBeforeExit([this](std::u16string& error) { return SaveProject(error); });
+  StorePlacement();
+  done(0);
+}
+
+namespace {
+
+// Offers the choices as a popup menu at the mouse (the current one checked)
+// or as a list dialog; the chosen index, or -1.
+int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int current, const QString& title) {
+  if (way == ChoiceWay::kPopupMenu) {
+    QMenu menu(owner);
+    for (int i = 0; i < items.size(); ++i) {
+      QAction* action = menu.addAction(items[i]);
+      action->setCheckable(true);
+      action->setChecked(i == current);
+      action->setData(i);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : -1;
+  }
+  if (way == ChoiceWay::kListDialog) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(owner, title, title, items, current < 0 ? 0 : current, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(item)) : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void CVelunorDlg::OnStatusCommand(int id) {
+  CVelunorApp& app = GetVelunorApp();
+  if (id == 3101) {
+    const std::vector<StaffEntry> staff = ReadStaffList(project_.get());
+    QStringList names;
+    int current = -1;
+    for (size_t i = 0; i < staff.size(); ++i) {
+      names << QString::fromStdU16String(staff[i].name);
+      if (staff[i].id == app.GetStaffId()) current = static_cast<int>(i);
+    }
+    const int chosen = ChooseFrom(this, StaffChoiceWay(names.size()), names, current, QString::fromUtf16(u"調査員選択"));
+    if (chosen < 0) return;
+    app.SetStaffId(staff[chosen].id);
+    SetStatusPaneText(1, staff[chosen].name, 0x800000);
+  } else if (id == 3102) {
+    std::vector<int> ids;
+    app.CollectSurveyLayers(project_.get(), ids);
+    QStringList titles;
+    for (int layerId : ids)
+      if (OrvLayer* layer = OrvFindLayerById(layerId)) titles << QString::fromStdU16String(layer->GetTitle());
+    const int chosen = ChooseFrom(this, SurveyLayerChoiceWay(titles.size(), app.IsJopMode()), titles,
+                                  app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"));
+    if (chosen < 0 || chosen == app.GetSurveyLayerIndex()) return;
+    if (app.SetSurveyLayerIndex(project_.get(), chosen)) SetProjectModified(true);
+  } else if (id == 3199 && !LastPopupNoticeText().empty()) {
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(LastPopupNoticeText()));
+  }
+}
+
+void CVelunorDlg::ShowSystemMenu() {
+  // The window's own menu of tools, opened with Alt+Space at the window's
+  // top-left corner.
+  QMenu menu(this);
+  QAction* pad = menu.addAction(QString::fromUtf16(u"コマンドパッド"));
+  if (menu.exec(mapToGlobal(QPoint(0, 0))) == pad) ShowCommandPad();
+}
+
+void CVelunorDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+    ShowSystemMenu();
+    return;
+  }
+  // Neither Escape nor Enter closes the main window.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  CSplitDialog::keyPressEvent(event);
+}
+
+void CVelunorDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), FromColorRef(defs_.BackgroundColor()));
+  if (SplitNode* root = Root()) {
+    const SplitRect& bar = root->Bar();
+    if (!bar.IsEmpty()) painter.fillRect(bar.left, bar.top, bar.Width(), bar.Height(), FromColorRef(defs_.SplitterColor()));
+  }
+}
+
+void CVelunorDlg::resizeEvent(QResizeEvent* event) {
+  if (isMinimized()) return;
+  CSplitDialog::resizeEvent(event);
+  if (initialised_ && width() > 0 && height() > 0) PostStep(kArrange);
+}

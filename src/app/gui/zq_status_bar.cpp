@@ -1,0 +1,74 @@
+#include "app/gui/zq_status_bar.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "app/gui/color_ref.h"
+#include "app/gui/velunor_dlg.h"
+#include "foundation/qy_profile_values.h"
+
+ZqStatusBar::ZqStatusBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("ZqStatusBar");
+  for (int i = 0; i < kPaneCount; ++i) {
+    panes_[i] = new QLabel(this);
+    panes_[i]->setObjectName(QString("StatusPane%1").arg(i));
+    panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panes_[i]->setStyleSheet("background-color: " + CssColor(kPaneBackground) + "; padding: 0px 2px;");
+    panes_[i]->setTextFormat(Qt::PlainText);
+  }
+}
+
+void ZqStatusBar::Setup() {
+  const char16_t* keys[] = {u"Width1", u"Width2", u"Width3", u"Width4"};
+  const int defaults[] = {18, 18, 28, 12};
+  for (int i = 0; i < 4; ++i) widthChars_[i + 1] = QyGetProfileInt(u"StatusBar", keys[i], defaults[i]);
+  for (int i = 0; i < 4; ++i) panes_[i]->clear();
+  LayoutPanes();
+}
+
+int ZqStatusBar::BarHeight() const { return QFontMetrics(font()).height() * 12 / 10 + 4; }
+
+std::array<int, ZqStatusBar::kPaneCount> ZqStatusBar::PaneWidths() const {
+  const int average = QFontMetrics(font()).averageCharWidth();
+  std::array<int, kPaneCount> widths{};
+  int fixed = 0;
+  for (int i = 1; i < kPaneCount; ++i) fixed += widths[i] = widthChars_[i] * average;
+  widths[0] = std::max(10, width() - fixed);
+  return widths;
+}
+
+void ZqStatusBar::LayoutPanes() {
+  const auto widths = PaneWidths();
+  int x = 0;
+  for (int i = 0; i < kPaneCount; ++i) {
+    panes_[i]->setGeometry(x, 0, widths[i], height());
+    x += widths[i];
+  }
+}
+
+void ZqStatusBar::resizeEvent(QResizeEvent*) { LayoutPanes(); }
+
+void ZqStatusBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !onCommand_) return;
+  const int x = event->position().toPoint().x();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (panes_[i]->geometry().contains(x, panes_[i]->y() + 1)) onCommand_(kFirstPaneId + i - 1);
+}
+
+void ZqStatusBar::SetPaneText(int pane, const QString& text, unsigned colorRef) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  panes_[pane]->setStyleSheet("background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) +
+                              "; padding: 0px 2px;");
+  panes_[pane]->setText(text);
+}
+
+QString ZqStatusBar::PaneText(int pane) const {
+  return pane >= 0 && pane < kPaneCount ? panes_[pane]->text() : QString();
+}
+
+void SetStatusPaneText(int pane, const std::u16string& text, unsigned colorRef) {
+  if (CVelunorDlg* dialog = GetVelunorDlg())
+    if (ZqStatusBar* bar = dialog->GetStatusBar())
+      bar->SetPaneText(pane, QString::fromStdU16String(text), colorRef);
+}

@@ -1,0 +1,43 @@
+// The program: reads the command line, starts the run and ends it.
+#include <QApplication>
+#include <QScreen>
+
+#include "app/app_command_line.h"
+#include "app/gui/qt_message_box.h"
+#include "app/gui/velunor_dlg.h"
+#include "app/gui/velunor_splash.h"
+#include "app/velunor_app.h"
+
+namespace {
+
+class QtAppShell : public AppShell {
+ public:
+  void ShowSplash(const std::u16string& /*image*/, const std::u16string& title) override {
+    ShowStartupWindow(title, GetVelunorApp().GetVersionText());
+  }
+  void EndSplash() override { ::EndSplash(); }
+  void PumpMessages() override { PumpStartupMessages(); }
+  int LogicalDpi() const override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+  }
+  int RunMainDialog() override {
+    CVelunorDlg dialog;
+    const int result = dialog.Run();
+    ::EndSplash();
+    return result;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  InstallQtMessagePresenters();
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdU16String());
+  CVelunorApp app;
+  QtAppShell shell;
+  app.InitInstance(JoinCommandLine(arguments), shell);
+  return app.ExitInstance();
+}

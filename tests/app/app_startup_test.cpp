@@ -1,0 +1,280 @@
+// Headless starts: the settings store, the mode order, the guards, the system
+// project and the exit order, read back from the trace log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/app_instance_guard.h"
+#include "app/app_message_box.h"
+#include "foundation/qy_text_coder.h"
+#include "platform/plat_lock_file.h"
+#include "app/velunor_app.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
+#include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+class RecordingShell : public AppShell {
+ public:
+  int RunMainDialog() override {
+    ++dialogs;
+    return nested ? nested() : 1;
+  }
+  void ShowSplash(const std::u16string&, const std::u16string& title) override { splashTitle = title; }
+  std::function<int()> nested;
+  int dialogs = 0;
+  std::u16string splashTitle;
+};
+
+class HeadlessStart : public ::testing::Test {
+ protected:
+  HeadlessStart() : runtime_("XDG_RUNTIME_DIR", scratch.Path()), config_("XDG_CONFIG_HOME", scratch.Path()) {}
+  void SetUp() override {
+    QyResetProfileStore();
+    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return mb::kIdOk;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(previous_);
+    QyTraceClose();
+    QyResetProfileStore();
+  }
+  // Starts and ends one run; returns the trace of that run.
+  std::string Run(const std::u16string& line, const std::string& folder = "prog") {
+    std::filesystem::create_directories(scratch.Path(folder));
+    const std::string log = scratch.Path(folder + "/velunor.log");
+    std::filesystem::remove(log);
+    {
+      CVelunorApp app;
+      app.InitInstance(line, shell, Program(folder));
+      app.ExitInstance();
+    }
+    QyResetProfileStore();
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::u16string Program(const std::string& folder = "prog") const { return scratch.Wide(folder + "/velunor"); }
+
+  TestScratch scratch;
+  ScopedEnv runtime_, config_;
+  RecordingShell shell;
+  std::vector<std::u16string> messages;
+  MessageBoxPresenter previous_;
+};
+
+// Positions of the lines in the trace, in the order given; -1 for a missing one.
+std::vector<size_t> Positions(const std::string& trace, const std::vector<std::string>& lines) {
+  std::vector<size_t> at;
+  for (const std::string& line : lines) at.push_back(trace.find(line));
+  return at;
+}
+
+TEST_F(HeadlessStart, ModeOrderThroughTheTrace) {
+  struct Case {
+    const char16_t* line;
+    const char* mode;
+    int dialogs;
+  };
+  const Case cases[] = {
+      {u"", "start: mode main program", 1},
+      {u"-RO /nosplash", "start: mode main program", 1},
+      {u"/kanri -Install", "start: mode install", 0},
+      {u"-UNINSTALL -print a.png", "start: mode uninstall", 0},
+      {u"-Kanri", "start: mode management", 0},
+      {u"-MrgPrj -UpdatePrj", "cannot be read", 0},  // needs the system project
+      {u"-jop11 -MrgPrj", "start: mode merge projects", 0},
+      {u"-jop11", "start: mode No.11 tool", 0},
+  };
+  for (const Case& c : cases) {
+    shell.dialogs = 0;
+    const std::string trace = Run(c.line);
+    EXPECT_NE(trace.find(c.mode), std::string::npos) << trace;
+    EXPECT_EQ(shell.dialogs, c.dialogs) << c.mode;
+  }
+}
+
+TEST_F(HeadlessStart, ExitOrderAndStartCounter) {
+  const std::string trace = Run(u"-nosplash");
+  const auto at = Positions(trace, {"start: settings", "start: system project (empty)", "start: mode main program",
+                                    "start: main dialog", "exit: drawing library deleted",
+                                    "exit: temporary files deleted", "exit: log closed"});
+  for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << i << "\n" << trace;
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_LT(at[i - 1], at[i]) << i;
+  Run(u"");
+  QySetProfileFile((scratch.Wide("prog/velunor.ini")).c_str());
+  EXPECT_EQ(QyGetProfileInt(u"App", u"InitInstance", 0), 2);
+  EXPECT_EQ(QyGetProfileInt(u"SystemEnvMgr", u"DupCheckRange", 0), 16);
+  EXPECT_EQ(QyGetProfileInt(u"SystemEnvMgr", u"LIBTIFF", -1), 1);
+  EXPECT_EQ(QyGetProfileInt(u"SystemEnvMgr", u"DefautlTextAlign", -5), 4);
+}
+
+TEST_F(HeadlessStart, TheAdministratorCodeNeverReachesTheLog) {
+  std::filesystem::create_directories(scratch.Path("prog"));
+  QySetProfileFile(scratch.Wide("prog/velunor.ini").c_str());
+  ASSERT_NE(QyWriteProfileText(u"App", u"AdminCode", u"8642", 1), 0);
+  std::u16string stored;
+  ASSERT_EQ(QyGetProfileText(stored, u"App", u"AdminCode", 1, u""), u"8642");
+  QyResetProfileStore();
+  bool admin = false;
+  shell.nested = [&] {
+    admin = GetVelunorApp().IsAdmin();
+    return 1;
+  };
+  const std::string trace = Run(u"-admin 8642");
+  EXPECT_TRUE(admin) << trace;
+  EXPECT_EQ(trace.find("8642"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("start: administrator"), std::string::npos);
+  Run(u"-admin 1111");
+  EXPECT_FALSE(admin);
+}
+
+TEST_F(HeadlessStart, SplashOnlyForTheMainProgram) {
+  Run(u"");
+  EXPECT_EQ(shell.splashTitle, u"Velunor2 (Splash)");
+  shell.splashTitle.clear();
+  Run(u"-nosplash");
+  EXPECT_TRUE(shell.splashTitle.empty());
+}
+
+TEST_F(HeadlessStart, UnwritableSettingsFileEndsTheMainProgramNotTheInstaller) {
+  // A folder where the settings file should be: it can never be written.
+  std::filesystem::create_directories(scratch.Path("ro/velunor.ini"));
+  Run(u"", "ro");
+  ASSERT_EQ(messages.size(), 1u);
+  const std::u16string folder = scratch.Wide("ro/");
+  EXPECT_EQ(messages[0], folder + u"velunor.ini に書き込みできません\r\nフォルダー(" + folder +
+                             u")への書き込み権限がない可能性があります");
+  EXPECT_EQ(shell.dialogs, 0);
+  messages.clear();
+  const std::string trace = Run(u"-Install", "ro");
+  EXPECT_NE(trace.find("(registry profile)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("start: mode install"), std::string::npos);
+}
+
+TEST_F(HeadlessStart, PrintOrLogFileWithoutArgumentEndsSilently) {
+  for (const char16_t* line : {u"-Print", u"-RO -LogFile"}) {
+    const std::string trace = Run(line);
+    EXPECT_TRUE(trace.empty()) << trace;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(shell.dialogs, 0);
+  }
+}
+
+TEST_F(HeadlessStart, SystemProject) {
+  // Missing: the main program goes on with an empty project; the new-project
+  // tool stops with the message.
+  Run(u"");
+  EXPECT_EQ(shell.dialogs, 1);
+  std::filesystem::create_directories(scratch.Path("prog"));
+  scratch.Write("prog/velunor.orv", "damaged, not a project at all");
+  messages.clear();
+  const std::string trace = Run(u"-NewPrj");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"システムプロジェクト(" + scratch.Wide("prog/velunor.orv") +
+                             u")を読み込めませんでした\r\n（正しくインストールされていない可能性があります）");
+  EXPECT_EQ(trace.find("start: mode"), std::string::npos);
+  // A good system project is loaded and titled.
+  {
+    OrvMgr project;
+    project.SetTitle(u"sys");
+    project.AddLayer(new OrvLayer());  // a project needs a layer to open
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(scratch.Wide("prog/velunor.orv"), &code, nullptr), 1);
+  }
+  std::u16string title;
+  shell.nested = [&] {
+    title = OrvGetActiveProject() ? OrvGetActiveProject()->GetTitle() : u"";
+    return 1;
+  };
+  Run(u"");
+  EXPECT_EQ(title, u"システムプロジェクト");
+  // The run wrote the system project back at exit, with its new title.
+  OrvMgr back;
+  int code = 0;
+  ASSERT_EQ(back.OpenFile(scratch.Wide("prog/velunor.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(back.GetTitle(), u"システムプロジェクト");
+}
+
+TEST_F(HeadlessStart, SecondStartOfTheSameMode) {
+  std::filesystem::create_directories(scratch.Path("other"));
+  std::vector<int> inner;
+  shell.nested = [&] {
+    // While this run holds its guard, start again with the same and another
+    // settings folder, and with Wait.
+    for (const std::u16string& line : {std::u16string(), u"-prmdir " + scratch.Wide("other"), std::u16string(u"-wait")}) {
+      RecordingShell second;
+      CVelunorApp app;
+      app.InitInstance(line, second, Program());
+      inner.push_back(second.dialogs);
+      app.ExitInstance();
+    }
+    return 1;
+  };
+  Run(u"");
+  EXPECT_EQ(inner, (std::vector<int>{0, 1, 1}));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"既に Velunor2が起動しています");
+  // Once the first run ended its guard is free again.
+  shell.nested = nullptr;
+  shell.dialogs = 0;
+  Run(u"");
+  EXPECT_EQ(shell.dialogs, 1);
+}
+
+TEST_F(HeadlessStart, ToolModeGuardHeldByAnotherRun) {
+  auto held = TakeInstanceGuard(u"Velunor V20 Kanri");
+  ASSERT_TRUE(held);
+  Run(u"-kanri");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"既に Velunor管理ツールが起動しています");
+  held.reset();
+  messages.clear();
+  Run(u"-kanri");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"管理ツール を起動できませんでした");
+}
+
+TEST(MainProgramGuard, DeepSettingsFoldersStillMakeAGuard) {
+  TestScratch scratch;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.Path());
+  std::u16string deep = u"/srv";
+  for (int i = 0; i < 40; ++i) deep += u"/" + plat::FromUtf8(std::to_string(i * 7919 % 1000)) + u"調査";
+  deep += u"/";
+  const std::u16string name = MainProgramGuardName(deep);
+  ASSERT_GT(name.size(), kMaxPlainGuardName);
+  EXPECT_EQ(GuardFileName(name).size(), 40u + 5u);
+  EXPECT_EQ(GuardFileName(u"Velunor V20 Kanri"), u"Velunor V20 Kanri.lock");
+  auto first = TakeInstanceGuard(name);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(TakeInstanceGuard(name));
+  EXPECT_TRUE(TakeInstanceGuard(MainProgramGuardName(deep + u"x/")));
+}
+
+TEST(MainProgramGuard, NameIsTheCodedSettingsFolder) {
+  const std::u16string a = MainProgramGuardName(u"/opt/velunor/");
+  EXPECT_EQ(a, MainProgramGuardName(u"/opt/velunor/"));
+  EXPECT_NE(a, MainProgramGuardName(u"/home/field/velunor/"));
+  ASSERT_FALSE(a.empty());
+  for (char16_t c : a) EXPECT_TRUE(c >= u'A' && c <= u'P') << static_cast<int>(c);
+  // The letters decode back to the UTF-16 bytes of the text.
+  QyTextCoder coder;
+  coder.compress = 1;
+  int count = 0;
+  uint8_t* bytes = coder.Decode(a.c_str(), &count);
+  ASSERT_NE(bytes, nullptr);
+  const std::u16string text(reinterpret_cast<const char16_t*>(bytes), static_cast<size_t>(count) / 2);
+  free(bytes);
+  EXPECT_EQ(text, u"Velunor V20 /opt/velunor/");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The main dialog's window-free rules: loading the command definitions, the
+// record pane's size steps, the exit question and the save at exit.
+#include <gtest/gtest.h>
+
+#include "app/app_message_box.h"
+#include "app/command_defs.h"
+#include "app/main_dialog_rules.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_store.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+TEST(MainDialogRules, CommandDefinitionsMissingOrInvalid) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  QySetHomeFolder(scratch.Wide("velunor").c_str());
+  CommandDefs defs;
+  std::u16string path;
+  const std::u16string missing = LoadCommandDefinitions(defs, path);
+  EXPECT_EQ(missing, u"コマンド定義ファイル(Command.prm)を開くことができませんでした");
+  scratch.Write("Command.prm", "@ItemHeight,5\n");
+  const std::u16string invalid = LoadCommandDefinitions(defs, path);
+  EXPECT_EQ(path, scratch.Wide("Command.prm"));
+  EXPECT_EQ(invalid, u"コマンド定義ファイル(" + path + u") \r\n有効なメニュー記述がありませんでした\r\n@ItemHeight(5)が小さすぎます\r\n");
+  // Settings keep their values from one load to the next.
+  scratch.Write("Command.prm", "101,A,B\n");
+  EXPECT_NE(LoadCommandDefinitions(defs, path), u"");
+  CommandDefs fresh;
+  EXPECT_EQ(LoadCommandDefinitions(fresh, path), u"");
+  QySetHomeFolder(nullptr);
+  QyResetProfileStore();
+}
+
+TEST(MainDialogRules, RecordPaneSteps) {
+  struct Case {
+    int step, current, mode;
+    int result;
+  };
+  // Extent 1000, minimum 100, DbPanePer 30.
+  const Case cases[] = {
+      {kPaneRestore, 400, 0, 300}, {kPaneHide, 400, 0, 0},   {-1, 400, 0, 300}, {-1, 190, 0, -1},
+      {-1, 200, 0, 100},           {-1, 400, 1, 100},        {1, 400, 0, 500},  {1, 900, 0, -1},
+      {1, 150, 1, 300},            {1, 899, 0, 999},
+  };
+  for (const Case& c : cases) {
+    PaneSizeStep step;
+    step.step = c.step;
+    step.current = c.current;
+    step.minimum = 100;
+    step.extent = 1000;
+    step.dbPaneMode = c.mode;
+    step.dbPanePer = 30.0;
+    EXPECT_EQ(NextDbPaneSize(step), c.result) << c.step << " " << c.current << " " << c.mode;
+  }
+  PaneSizeStep big{kPaneRestore, 0, 100, 1000, 0, 95.0};
+  EXPECT_EQ(NextDbPaneSize(big), 900);
+  EXPECT_TRUE(CanShrinkDbPane(200, 100, 1000));
+  EXPECT_FALSE(CanShrinkDbPane(199, 100, 1000));
+}
+
+TEST(MainDialogRules, ExitQuestion) {
+  EXPECT_EQ(ExitQuestion(u""), u"終了します、よろしいですか？");
+  EXPECT_EQ(ExitQuestion(u"A-1"), u"終了します、よろしいですか？\r\nUID[A-1] が編集中です、この編集分も破棄されます");
+}
+
+TEST(MainDialogRules, FailedSaveAtExitOffersRetryOrEndWithoutSaving) {
+  std::vector<MessageBoxRequest> shown;
+  std::vector<int> answers;
+  MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& r) {
+    shown.push_back(r);
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  });
+  int tries = 0;
+  // Fails twice, then saves: the user retried twice.
+  answers = {mb::kIdRetry, mb::kIdRetry};
+  EXPECT_TRUE(SaveBeforeExit([&](std::u16string& error) {
+    error = u"disk full";
+    return ++tries == 3;
+  }));
+  EXPECT_EQ(tries, 3);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].flags & mb::kButtonMask, mb::kRetryCancel);
+  EXPECT_NE(shown[0].text.find(u"disk full"), std::u16string::npos);
+  // The user gives up: the program ends without saving, and says so.
+  answers = {mb::kIdCancel};
+  tries = 0;
+  EXPECT_FALSE(SaveBeforeExit([&](std::u16string&) { return ++tries < 0; }));
+  EXPECT_EQ(tries, 1);
+  // A save that works asks nothing.
+  shown.clear();
+  EXPECT_TRUE(SaveBeforeExit([](std::u16string&) { return true; }));
+  EXPECT_TRUE(shown.empty());
+  SetMessageBoxPresenter(previous);
+}
+
+}  // namespace

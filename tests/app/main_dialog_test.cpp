@@ -1,0 +1,218 @@
+// The main dialog headless: panes and status bar in landscape and portrait,
+// the pane share kept across starts, keys that must not close it, the exit
+// question and a missing Command.prm.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/app_message_box.h"
+#include "app/gui/app_panes.h"
+#include "app/gui/command_pad_dlg.h"
+#include <QComboBox>
+#include "app/gui/velunor_dlg.h"
+#include "app/gui/zq_status_bar.h"
+#include "app/split_node.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at) {
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void Key(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+class MainDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    QySetHomeFolder(scratch.Wide("velunor").c_str());
+    QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);  // not the first start: no maximising
+    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+    scratch.Write("Command.prm", "\xEF\xBB\xBF" "101,Zoom,ZoomFit\n301,Next,NextItem\n");
+    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(previous_);
+    SetSplitterWidth(5);
+    QySetHomeFolder(nullptr);
+    QyResetProfileStore();
+  }
+  // Builds a dialog of that client size and lets its posted steps run.
+  std::unique_ptr<CVelunorDlg> Open(int width, int height) {
+    auto dialog = std::make_unique<CVelunorDlg>();
+    EXPECT_TRUE(dialog->OnInitDialog());
+    dialog->setGeometry(0, 0, width, height);
+    dialog->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    dialog->ArrangePanes();
+    return dialog;
+  }
+
+  TestScratch scratch;
+  std::vector<std::u16string> messages;
+  int answer = mb::kIdNo;
+  MessageBoxPresenter previous_;
+};
+
+TEST_F(MainDialog, LandscapeAndPortraitLayout) {
+  struct Case {
+    int width, height;
+    bool recordLeft;
+  };
+  for (const Case c : {Case{1200, 800, true}, Case{800, 1200, false}}) {
+    auto dialog = Open(c.width, c.height);
+    ASSERT_EQ(dialog->size(), QSize(c.width, c.height));
+    const QRect records = dialog->GetDbListWnd()->geometry();
+    const QRect map = dialog->GetMapCtrlWnd()->geometry();
+    const QRect status = dialog->GetStatusBar()->geometry();
+    EXPECT_EQ(status.bottom(), c.height - 1);
+    EXPECT_EQ(status.width(), c.width);
+    const int split = c.height - status.height();
+    const int bar = dialog->Root()->Bar().Width() < dialog->Root()->Bar().Height() ? dialog->Root()->Bar().Width()
+                                                                                   : dialog->Root()->Bar().Height();
+    EXPECT_EQ(bar, static_cast<int>(5.0 / 25.4 * 96));  // 5 mm at the screen's DPI
+    if (c.recordLeft) {
+      EXPECT_EQ(records.width(), static_cast<int>(c.width * 0.4));
+      EXPECT_EQ(records.height(), split);
+      EXPECT_EQ(map.left(), records.right() + 1 + bar);
+      EXPECT_EQ(map.right(), c.width - 1);
+    } else {
+      EXPECT_EQ(records.height(), static_cast<int>(split * 0.4));
+      EXPECT_EQ(records.width(), c.width);
+      EXPECT_EQ(map.top(), records.bottom() + 1 + bar);
+      EXPECT_EQ(map.bottom(), split - 1);
+    }
+    // Five panes; pane 0 stretches.
+    const auto widths = dialog->GetStatusBar()->PaneWidths();
+    EXPECT_EQ(widths[0] + widths[1] + widths[2] + widths[3] + widths[4], c.width);
+    EXPECT_GT(widths[0], widths[1]);
+  }
+}
+
+TEST_F(MainDialog, DraggedShareSurvivesARestartAndHideRestoreSteps) {
+  {
+    auto dialog = Open(1200, 800);
+    const int barX = dialog->Root()->Bar().left + 1;
+    Mouse(dialog.get(), QEvent::MouseButtonPress, QPoint(barX, 300));
+    Mouse(dialog.get(), QEvent::MouseMove, QPoint(350, 300));
+    Mouse(dialog.get(), QEvent::MouseButtonRelease, QPoint(400, 300));
+    QApplication::processEvents();
+    EXPECT_NEAR(QyGetProfileDouble(u"VelunorDlg", u"PanePerV", 0.4), 400.0 / 1200.0, 1e-9);
+    dialog->CalcDbPaneSize(-999);
+    EXPECT_EQ(dialog->GetDbListWnd()->width(), 0);
+    EXPECT_DOUBLE_EQ(QyGetProfileDouble(u"VelunorDlg", u"PanePerV", 0.4), 0.0);
+  }
+  {
+    auto dialog = Open(1200, 800);
+    EXPECT_EQ(dialog->GetDbListWnd()->width(), 0);  // still hidden after the restart
+    dialog->CalcDbPaneSize(999);
+    EXPECT_EQ(dialog->GetDbListWnd()->width(), 360);  // DbPanePer 30 %
+  }
+}
+
+TEST_F(MainDialog, EscapeAndEnterDoNotCloseAndTheExitQuestionDecides) {
+  auto dialog = Open(1000, 700);
+  Key(dialog.get(), Qt::Key_Escape);
+  Key(dialog.get(), Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(messages.empty());
+  answer = mb::kIdNo;
+  dialog->close();
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"終了します、よろしいですか？");
+  answer = mb::kIdYes;
+  dialog->OnCancel();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), 0);
+}
+
+TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
+  auto dialog = Open(1000, 700);
+  EXPECT_EQ(GetVelunorDlg(), dialog.get());
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"ZoomFit;NextItem", 101), command_result::kNoSuchCommand);
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kEmptyOrOutOfRange);
+  dialog.reset();
+  EXPECT_EQ(GetVelunorDlg(), nullptr);
+}
+
+TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
+  {
+    OrvMgr project;
+    project.SetTitle(u"Field 7");
+    project.AddLayer(new OrvLayer());  // a project needs a layer to open
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(scratch.Wide("field.orv"), &code, nullptr), 1);
+  }
+  QyWriteProfileString(u"App", u"Project", scratch.Wide("field.orv").c_str());
+  QyTraceOpen(scratch.Wide("trace.log").c_str(), 0);
+  auto dialog = Open(1000, 700);
+  QApplication::processEvents();
+  QyTraceClose();
+  ASSERT_NE(dialog->GetProject(), nullptr) << TestScratch::ReadFile(scratch.Path("trace.log"));
+  EXPECT_EQ(dialog->GetProject()->GetTitle(), u"Field 7");
+  EXPECT_EQ(dialog->MapProject(), dialog->GetProject());
+  // The project is saved at exit.
+  std::filesystem::remove(scratch.Path("field.orv"));
+  answer = mb::kIdYes;
+  dialog->OnCancel();
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("field.orv")));
+}
+
+TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {
+  std::filesystem::remove(scratch.Path("Command.prm"));
+  // Nothing under the program's folder either.
+  QySetHomeFolder(scratch.Wide("velunor").c_str());
+  CVelunorDlg dialog;
+  EXPECT_FALSE(dialog.OnInitDialog());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].find(u"コマンド定義ファイル("), 0u);
+  EXPECT_NE(messages[0].find(u"を開くことができませんでした"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, CommandPadRunsThroughTheMapWindowAndKeepsItsHistory) {
+  auto dialog = Open(1000, 700);
+  std::vector<std::u16string> ran;
+  CCommandPadDlg pad(dialog.get(), [&](const std::u16string& text) { ran.push_back(text); });
+  pad.Combo()->setEditText("ZoomFit");
+  pad.OnOK();
+  pad.Combo()->setEditText("GpsPos");
+  pad.OnOK();
+  pad.Combo()->setEditText("ZoomFit");
+  pad.OnOK();
+  pad.Combo()->setEditText("");
+  pad.OnOK();  // an empty text does nothing
+  EXPECT_EQ(ran, (std::vector<std::u16string>{u"ZoomFit", u"GpsPos", u"ZoomFit"}));
+  ASSERT_EQ(pad.Combo()->count(), 2);
+  EXPECT_EQ(pad.Combo()->itemText(0), "ZoomFit");
+  EXPECT_EQ(pad.Combo()->itemText(1), "GpsPos");
+  // The pad opened from the main dialog is one window, shown again.
+  ShowCommandPad();
+  ShowCommandPad();
+  EXPECT_EQ(dialog->findChildren<CCommandPadDlg*>().size(), 2u);  // this test's pad and the dialog's
+}
+
+}  // namespace

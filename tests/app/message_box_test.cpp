@@ -1,0 +1,116 @@
+// The message-box helper: titles, default icons, the long-text route and
+// popup notices, answered through the test hook.
+#include <gtest/gtest.h>
+
+#include "app/app_message_box.h"
+#include "app/velunor_app.h"
+
+namespace {
+
+class MessageBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+      shown.push_back(r);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(previous_);
+    SetMessageBoxMainWindow(false);
+  }
+  std::vector<MessageBoxRequest> shown;
+  int answer = mb::kIdNo;
+  MessageBoxPresenter previous_;
+};
+
+std::u16string Lines(int lineFeeds) {
+  std::u16string text = u"line";
+  for (int i = 0; i < lineFeeds; ++i) text += u"\nline";
+  return text;
+}
+
+TEST_F(MessageBoxes, TitleIconAndAnswer) {
+  CVelunorApp app;
+  EXPECT_EQ(VelunorMessageBox(u"Sure?", mb::kYesNo), mb::kIdNo);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, u"Velunor2 Version " + app.GetShortVersion());
+  EXPECT_EQ(shown[0].text, u"Sure?");
+  EXPECT_EQ(shown[0].route, MessageBoxRoute::kSystem);
+  EXPECT_DOUBLE_EQ(shown[0].sizeFactor, 2.0);
+  EXPECT_EQ(VelunorMessageBox(u"x", mb::kOk, 5, u"Own title"), mb::kIdNo);
+  EXPECT_EQ(shown[1].title, u"Own title");
+  EXPECT_EQ(shown[1].autoCloseSeconds, 5);
+}
+
+TEST_F(MessageBoxes, DefaultIcons) {
+  const std::pair<unsigned, unsigned> cases[] = {
+      {mb::kOk, mb::kOk | mb::kIconInformation},
+      {mb::kOkCancel, mb::kOkCancel | mb::kIconInformation},
+      {mb::kYesNo, mb::kYesNo | mb::kIconQuestion},
+      {mb::kYesNoCancel | mb::kDefButton2, mb::kYesNoCancel | mb::kIconQuestion | mb::kDefButton2},
+      {mb::kAbortRetryIgnore, mb::kAbortRetryIgnore},
+      {mb::kRetryCancel, mb::kRetryCancel},
+      {mb::kOk | mb::kIconExclamation, mb::kOk | mb::kIconExclamation},
+  };
+  for (const auto& [flags, shownFlags] : cases) {
+    VelunorMessageBox(u"x", flags);
+    EXPECT_EQ(shown.back().flags, shownFlags) << flags;
+  }
+}
+
+TEST_F(MessageBoxes, LongTextsGoToTheScrollingDialog) {
+  struct Case {
+    int lineFeeds;
+    unsigned flags;
+    bool mainWindow;
+    MessageBoxRoute route;
+    int result;
+  };
+  const Case cases[] = {
+      {12, mb::kOk, true, MessageBoxRoute::kKit, mb::kIdNo},
+      {13, mb::kOk, true, MessageBoxRoute::kLongText, 1},
+      {20, mb::kYesNo, true, MessageBoxRoute::kKit, mb::kIdNo},
+      {13, mb::kOk, false, MessageBoxRoute::kSystem, mb::kIdNo},
+  };
+  for (const Case& c : cases) {
+    SetMessageBoxMainWindow(c.mainWindow);
+    EXPECT_EQ(VelunorMessageBox(Lines(c.lineFeeds), c.flags), c.result);
+    EXPECT_EQ(shown.back().route, c.route) << c.lineFeeds;
+  }
+}
+
+TEST(MessageBoxHelpers, CellsLineFeedsAndDefaults) {
+  EXPECT_EQ(MessageBoxCell(8, 2.0), 16);
+  EXPECT_EQ(MessageBoxCell(8, 0.1), 1);
+  EXPECT_EQ(MessageBoxCell(16, 0.1), 1);
+  EXPECT_EQ(CountLineFeeds(u""), 0);
+  EXPECT_EQ(CountLineFeeds(u"a\r\nb\nc"), 2);
+  EXPECT_EQ(DefaultMessageBoxAnswer(mb::kYesNo | mb::kDefButton2), mb::kIdNo);
+  EXPECT_EQ(DefaultMessageBoxAnswer(mb::kRetryCancel), mb::kIdRetry);
+  // Without a presenter a box answers its default button.
+  MessageBoxPresenter previous = SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(VelunorMessageBox(u"x", mb::kOkCancel | mb::kDefButton2), mb::kIdCancel);
+  SetMessageBoxPresenter(previous);
+}
+
+TEST(PopupNotices, DroppedWithoutMainDialogAndIconsFromFlags) {
+  std::vector<PopupNoticeRequest> notices;
+  PopupNoticePresenter previous = SetPopupNoticePresenter([&](const PopupNoticeRequest& r) { notices.push_back(r); });
+  EXPECT_EQ(ShowPopupNotice(u"dropped", 0, 7), 0);
+  EXPECT_TRUE(notices.empty());
+  SetMessageBoxMainWindow(true);
+  EXPECT_EQ(ShowPopupNoticeF(u"%d saved", 3), 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, u"3 saved");
+  EXPECT_EQ(notices[0].seconds, 7);
+  EXPECT_EQ(LastPopupNoticeText(), u"3 saved");
+  SetMessageBoxMainWindow(false);
+  SetPopupNoticePresenter(previous);
+  EXPECT_EQ(PopupNoticeIcon(0), 0u);
+  EXPECT_EQ(PopupNoticeIcon(mb::kIconHand), mb::kIconHand);
+  EXPECT_EQ(PopupNoticeIcon(mb::kIconQuestion), mb::kIconQuestion);
+  EXPECT_EQ(PopupNoticeIcon(0x50), mb::kIconInformation);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Test main of the application tests: the windows run headless as widgets
+// of an offscreen application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+#include "app/app_services.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  // The application tests run with the whole system's services.
+  VelunorInstallServices();
+  return RUN_ALL_TESTS();
+}
