@@ -7,7 +7,7 @@
 
 #include "graphics/packed_dib.h"
 #include "net/qy_xml_write.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 class COXParserElement;
 class OrvXmlWrite;

@@ -7,6 +7,7 @@
 #include "foundation/qy_chars.h"
 #include "foundation/qy_encoding_detect.h"
 #include "platform/plat_codepage.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // The console code page, asked once of the system and kept once non-zero
 // (0, the ANSI code page, while the system answers 0).

@@ -11,6 +11,7 @@
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

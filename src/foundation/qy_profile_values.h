@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 std::u16string QyGetProfileString(const char16_t* section, const char16_t* key,
                                   const char16_t* default_value, const char16_t* profile = nullptr);

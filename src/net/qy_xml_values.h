@@ -12,7 +12,7 @@
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 #include "net/xml_node.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // Entity references back to characters: the five predefined entities and
 // numeric references (a surrogate pair above U+FFFF); anything else copied.

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/plat_bitmap_info.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 #include "platform/plat_point.h"
 #include "platform/plat_rect.h"
 

@@ -15,6 +15,7 @@
 
 #include "platform/plat_char_type.h"
 #include "platform/plat_gdi_impl.h"
+#include "platform/plat_logfont.h"
 
 using namespace plat_gdi;
 

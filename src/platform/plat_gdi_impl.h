@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 
 struct PlatGdiObject {
   enum class Kind { Bitmap, Pen, Brush, Font, Region, Palette };

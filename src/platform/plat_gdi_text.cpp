@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/plat_gdi_impl.h"
+#include "platform/plat_logfont.h"
 
 namespace plat_gdi {
 

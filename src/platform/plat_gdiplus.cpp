@@ -14,6 +14,7 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_gdiplus_impl.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

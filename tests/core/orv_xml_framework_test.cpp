@@ -14,6 +14,7 @@
 #include "foundation/qy_file.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

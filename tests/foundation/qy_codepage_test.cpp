@@ -1,4 +1,5 @@
 #include "foundation/qy_codepage.h"
+#include "platform/plat_logfont.h"
 
 #include <gtest/gtest.h>
 

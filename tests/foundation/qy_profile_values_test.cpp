@@ -10,6 +10,7 @@
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdiplus.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
