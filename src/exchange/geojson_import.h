@@ -1,0 +1,101 @@
+// GeoJsonImport: reads one GeoJSON document into one new OrvLayer. Features
+// and geometries become points, arcs and polygons (holes flagged 8, with the
+// outer polygon as parent), multi-part geometries also become unions, and
+// properties become fields and values of the per-kind attribute tables.
+//
+// The whole text is parsed once (comments allowed); object members are seen
+// in document order, a key given twice keeping the place of its first
+// occurrence and the value of its last.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/qy_point.h"
+
+class CFile;
+class OrvDb;
+class OrvLayer;
+class QyProgress;
+
+namespace simdjson::dom {
+class element;
+class array;
+}  // namespace simdjson::dom
+
+// One attribute value read from a document.
+struct GeoJsonPropValue {
+  enum Kind : int32_t { kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5 };
+  int32_t kind = kNone;
+  std::u16string name;
+  std::u16string text;
+  int32_t intValue = 0;
+  // The value of an unsigned integer (kind 2), which 32 bits cannot hold.
+  int64_t wideValue = 0;
+  double doubleValue = 0;
+};
+using GeoJsonPropList = std::vector<GeoJsonPropValue>;
+
+class GeoJsonImport {
+ public:
+  GeoJsonImport();
+  virtual ~GeoJsonImport();
+  GeoJsonImport(const GeoJsonImport&) = delete;
+  GeoJsonImport& operator=(const GeoJsonImport&) = delete;
+
+  // Opens the path or address with QyOpenMemFile and reads it; 0 when it
+  // cannot be opened or yields no object.
+  int ImportFile(std::u16string_view path, QyProgress* progress);
+  // Reads from the file's current position; 1 when a layer with at least one
+  // object was built.
+  int ImportStream(CFile* file, QyProgress* progress);
+  // The built layer, owned by the caller from now on; null when none.
+  OrvLayer* DetachLayer();
+
+  // Backslash sequences a decoded text still holds: \r, \n and \\ become
+  // CR, LF and one backslash; any other pair, and a lone final backslash,
+  // are dropped.
+  static std::u16string UnescapeText(std::u16string_view text);
+
+ private:
+  using Ring = std::vector<_FPOINT>;
+  using Rings = std::vector<Ring>;
+
+  int ParseAndWalk(std::string& text, QyProgress* progress);
+  void WalkRoot(const simdjson::dom::element& root, QyProgress* progress);
+  void CheckTopologyType(const simdjson::dom::element& type);
+  void ReadCrs(const simdjson::dom::element& crs);
+  void ReadFeatures(const simdjson::dom::element& features, QyProgress* progress);
+  void ReadFeature(const simdjson::dom::element& feature);
+  void ReadGeometry(const simdjson::dom::element& geometry, const GeoJsonPropList& inherited);
+  int ReadPosition(const simdjson::dom::array& position, _FPOINT& working) const;
+  int ReadPositions2(const simdjson::dom::array& positions, Ring& out) const;
+  int ReadPositions3(const simdjson::dom::array& lists, Rings& out) const;
+  int ReadPositions4(const simdjson::dom::array& polygons, std::vector<Rings>& out) const;
+  void ReadProperties(const simdjson::dom::element& object, GeoJsonPropList& list, bool all) const;
+  void ReadProperty(const simdjson::dom::element& value, std::string_view name, GeoJsonPropList& list) const;
+  void FlattenValue(const simdjson::dom::element& value, std::string& text) const;
+
+  int AddPolygonRings(const Rings& rings);
+  void AddPoint(const _FPOINT& position, const GeoJsonPropList& list);
+  void AddMultiPoint(const Ring& positions, const GeoJsonPropList& list);
+  void AddLineString(const Ring& line, const GeoJsonPropList& list);
+  void AddMultiLineString(const Rings& lines, const GeoJsonPropList& list);
+  void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
+  void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
+
+  static int FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value);
+  static void EnsureFields(OrvDb* table, const GeoJsonPropList& list, std::vector<int>& fields);
+  static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  static void WritePartAttributes(OrvDb* table, const GeoJsonPropList& list, const std::vector<int>& fields,
+                                  int32_t record);
+  static void SetFieldFlags(OrvDb* table, int field, const std::u16string& name);
+
+  void FinishLayer();
+
+  OrvLayer* layer_ = nullptr;
+  bool axisSwap_ = false;
+  bool topology_ = false;
+  std::u16string crsText_;
+};
