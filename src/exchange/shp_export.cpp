@@ -106,12 +106,11 @@ void ShpExport::TransformPoint(const _FPOINT& in, _FPOINT& out) const {
   const double lon = in.x * kPi / 180;
   const double lat = std::clamp(in.y, -89.999999, 89.999999) * kPi / 180;
   out.x = kEarthRadius * lon;
-  if (mercatorMode_ == 1) {
-    out.y = kEarthRadius * std::log(std::tan(kPi / 4 + lat / 2));
-  } else {
+  // asinh(tan(lat)) is ln(tan(pi/4 + lat/2)), exact at the equator.
+  out.y = kEarthRadius * std::asinh(std::tan(lat));
+  if (mercatorMode_ == 2) {
     const double e = std::sqrt(kWgs84Flattening * (2 - kWgs84Flattening));
-    const double s = e * std::sin(lat);
-    out.y = kEarthRadius * std::log(std::tan(kPi / 4 + lat / 2) * std::pow((1 - s) / (1 + s), e / 2));
+    out.y -= kEarthRadius * e * std::atanh(e * std::sin(lat));
   }
 }
 
@@ -150,7 +149,7 @@ void ShpExport::WriteHeaders(ShpByteFile& main, ShpByteFile& index, OrvLayer* la
   box[5] = zMax;
   for (ShpByteFile* file : {&main, &index}) {
     file->SeekEnd();
-    const int64_t length = file->Tell();
+    const int64_t length = std::max<int64_t>(file->Tell(), kHeaderBytes);
     file->Seek(0);
     file->WriteBigInt(kFileCode);
     for (int i = 0; i < 5; ++i) file->WriteBigInt(0);
