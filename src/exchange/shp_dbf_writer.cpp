@@ -9,7 +9,7 @@
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
-#include "exchange/shp_byte_file.h"
+#include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
@@ -169,7 +169,7 @@ int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint
   }
 }
 
-int ShpExport::WriteDbf(ShpByteFile& file, OrvDb* table, const std::vector<int32_t>& rows, int linkedValues,
+int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int32_t>& rows, int linkedValues,
                         int filter) {
   if (!file.IsOpen() || !table) return 0;
   struct Column {

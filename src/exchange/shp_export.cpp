@@ -6,7 +6,7 @@
 #include <new>
 
 #include "crs/coord_info.h"
-#include "exchange/shp_byte_file.h"
+#include "exchange/exchange_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
@@ -80,7 +80,7 @@ void AppendBox(std::vector<uint8_t>& out, const double box[4]) {
 
 // Writes one record: its index entry, its header and the content (which
 // begins with the shape type).
-void WriteRecord(ShpByteFile& main, ShpByteFile& index, int number, const std::vector<uint8_t>& content) {
+void WriteRecord(ExchangeFile& main, ExchangeFile& index, int number, const std::vector<uint8_t>& content) {
   const int64_t offset = main.Tell();
   const int32_t words = static_cast<int32_t>(content.size() / 2);
   index.WriteBigInt(static_cast<int32_t>(offset / 2));
@@ -141,13 +141,13 @@ bool ShpExport::ProgressCancelled(int number, int count) {
   return progress_->SetProgress(number, count) != 0;
 }
 
-void ShpExport::WriteHeaders(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, int shapeType, int kind,
+void ShpExport::WriteHeaders(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind,
                              double zMin, double zMax) {
   double box[8];
   GetFileBox(layer, box, kindBox_ ? kind : 0);
   box[4] = zMin;
   box[5] = zMax;
-  for (ShpByteFile* file : {&main, &index}) {
+  for (ExchangeFile* file : {&main, &index}) {
     file->SeekEnd();
     const int64_t length = std::max<int64_t>(file->Tell(), kHeaderBytes);
     file->Seek(0);
@@ -161,7 +161,7 @@ void ShpExport::WriteHeaders(ShpByteFile& main, ShpByteFile& index, OrvLayer* la
   }
 }
 
-int ShpExport::WritePoints(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, int shapeType,
+int ShpExport::WritePoints(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
                            std::vector<int32_t>& rows) {
   const int count = layer->GetCount(kOrvKindPoint, 1);
   double zMin = 0, zMax = 0;
@@ -191,7 +191,7 @@ int ShpExport::WritePoints(ShpByteFile& main, ShpByteFile& index, OrvLayer* laye
   return 1;
 }
 
-int ShpExport::WritePolyLines(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, std::vector<int32_t>& rows) {
+int ShpExport::WritePolyLines(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows) {
   const int count = layer->GetCount(kOrvKindArc, 1);
   // Arcs that bound a polygon are its edges, not lines of their own.
   std::vector<uint8_t> bounding(static_cast<size_t>(count) + 1, 0);
@@ -263,7 +263,7 @@ int ShpExport::AssembleRings(OrvLayer* layer, int polygon, std::vector<_FPOINT>&
   return 1;
 }
 
-int ShpExport::WritePolygons(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, std::vector<int32_t>& rows) {
+int ShpExport::WritePolygons(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows) {
   const int count = layer->GetCount(kOrvKindPolygon, 1);
   std::vector<uint8_t> content;
   std::vector<_FPOINT> points;
@@ -320,18 +320,18 @@ int ShpExport::WriteKindFiles(const std::u16string& path, OrvLayer* layer, int s
   // only when all three files are complete.
   const std::u16string extensions[3] = {u".shp", u".shx", u".dbf"};
   std::u16string temporary[3];
-  ShpByteFile files[3];
+  ExchangeFile files[3];
   for (int i = 0; i < 3; ++i) {
     temporary[i] = base + extensions[i] + u"~";
     if (!files[i].Create(temporary[i])) {
-      for (int j = 0; j <= i; ++j) ShpRemoveFile(temporary[j]);
+      for (int j = 0; j <= i; ++j) ExchangeRemoveFile(temporary[j]);
       return 0;
     }
   }
   auto discard = [&]() {
     for (int i = 0; i < 3; ++i) {
       files[i].Close();
-      ShpRemoveFile(temporary[i]);
+      ExchangeRemoveFile(temporary[i]);
     }
     return 0;
   };
@@ -352,11 +352,11 @@ int ShpExport::WriteKindFiles(const std::u16string& path, OrvLayer* layer, int s
   }
   if (!written) return discard();
   int closed = 1;
-  for (ShpByteFile& file : files) closed &= file.Close();
+  for (ExchangeFile& file : files) closed &= file.Close();
   if (!closed) return discard();
   for (int i = 0; i < 3; ++i) {
-    if (!ShpRenameFile(temporary[i], base + extensions[i])) {
-      for (int j = 0; j < i; ++j) ShpRemoveFile(base + extensions[j]);
+    if (!ExchangeRenameFile(temporary[i], base + extensions[i])) {
+      for (int j = 0; j < i; ++j) ExchangeRemoveFile(base + extensions[j]);
       return discard();
     }
   }

@@ -56,7 +56,7 @@ struct _DBF_FD {
 };
 static_assert(sizeof(_DBF_FD) == 32, "a dBASE field descriptor is 32 bytes");
 
-class ShpByteFile;
+class ExchangeFile;
 
 class ShpExport {
  public:
@@ -89,7 +89,7 @@ class ShpExport {
   std::string BuildPrjText(OrvLayer* layer);
 
   // The attribute file of the given rows of a table; 1 when written.
-  int WriteDbf(ShpByteFile& file, OrvDb* table, const std::vector<int32_t>& rows, int linkedValues, int filter);
+  int WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int32_t>& rows, int linkedValues, int filter);
   static std::u16string SanitizeFieldName(const std::u16string& name);
   static void MakeUniqueFieldName(std::string& name, const std::vector<_DBF_FD>& written);
   static bool FieldNameExists(const std::string& name, const std::vector<_DBF_FD>& written);
@@ -102,12 +102,12 @@ class ShpExport {
  private:
   struct KindOutput;
 
-  int WritePoints(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, int shapeType,
+  int WritePoints(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
                   std::vector<int32_t>& rows);
-  int WritePolyLines(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
-  int WritePolygons(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
+  int WritePolyLines(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
+  int WritePolygons(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
   int AssembleRings(OrvLayer* layer, int polygon, std::vector<_FPOINT>& points, std::vector<int32_t>& parts);
-  void WriteHeaders(ShpByteFile& main, ShpByteFile& index, OrvLayer* layer, int shapeType, int kind, double zMin,
+  void WriteHeaders(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind, double zMin,
                     double zMax);
   bool ProgressCancelled(int number, int count);
   int DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint32_t flags, std::string& out) const;

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "crs/coord_info.h"
-#include "exchange/shp_byte_file.h"
+#include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_folder.h"
@@ -92,7 +92,7 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
     bool moved = true;
     int done = 0;
     for (const char16_t* ext : {u".shp", u".shx", u".dbf"}) {
-      if (!ShpRenameFile(written[k] + ext, target + ext)) {
+      if (!ExchangeRenameFile(written[k] + ext, target + ext)) {
         moved = false;
         break;
       }
@@ -101,14 +101,14 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
     if (!moved) {
       // Put back what was moved, so that the set stays whole under one name.
       const char16_t* exts[3] = {u".shp", u".shx", u".dbf"};
-      for (int i = 0; i < done; ++i) ShpRenameFile(target + exts[i], written[k] + exts[i]);
+      for (int i = 0; i < done; ++i) ExchangeRenameFile(target + exts[i], written[k] + exts[i]);
     }
     outputs.push_back(moved ? target : written[k]);
   }
 
   for (const std::u16string& base : outputs) {
     if (FileSize(base + u".shp") >= kOversizeBytes) {
-      ShpRemoveFile(base + u".shx");
+      ExchangeRemoveFile(base + u".shx");
       oversize_.push_back(base);
     }
   }
@@ -117,7 +117,7 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
     WriteShpXml(base + u".shp.xml", layer);
     if (textMode_ == kUtf8 || textMode_ == kUtf8Units) WriteCpg(base + u".cpg", "UTF-8");
     else if (codePageChoice_ != 0) WriteCpg(base + u".cpg", codePageChoice_ == 1 ? "CP932" : "shift_jis");
-    else ShpRemoveFile(base + u".cpg");
+    else ExchangeRemoveFile(base + u".cpg");
   }
   return 1;
 }

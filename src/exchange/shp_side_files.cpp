@@ -7,7 +7,7 @@
 
 #include "crs/coord_info.h"
 #include "crs/plane_converter.h"
-#include "exchange/shp_byte_file.h"
+#include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
 #include "layers/orv_layer.h"
@@ -112,7 +112,7 @@ std::string Format(const char* format, Args... args) {
 }
 
 int WriteBytes(const std::u16string& path, const std::string& bytes) {
-  ShpByteFile file;
+  ExchangeFile file;
   if (!file.Create(path)) return 0;
   file.Write(bytes.data(), bytes.size());
   return file.Close();

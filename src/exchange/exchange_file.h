@@ -1,4 +1,4 @@
-// ShpByteFile: a buffered binary output file with seek and tell, and the
+// ExchangeFile: a buffered binary output file with seek and tell, and the
 // byte orders the Shapefile formats mix (big-endian lengths, little-endian
 // values). Write errors are kept and reported by Close.
 #pragma once
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-class ShpByteFile {
+class ExchangeFile {
  public:
-  ShpByteFile() = default;
-  ~ShpByteFile();
-  ShpByteFile(const ShpByteFile&) = delete;
-  ShpByteFile& operator=(const ShpByteFile&) = delete;
+  ExchangeFile() = default;
+  ~ExchangeFile();
+  ExchangeFile(const ExchangeFile&) = delete;
+  ExchangeFile& operator=(const ExchangeFile&) = delete;
 
   // Creates or truncates the file; 0 when it cannot be created.
   int Create(const std::u16string& path);
@@ -34,6 +34,6 @@ class ShpByteFile {
 };
 
 // Deletes the file; quiet when it does not exist.
-void ShpRemoveFile(const std::u16string& path);
+void ExchangeRemoveFile(const std::u16string& path);
 // Renames, replacing a file of the new name; 1 on success.
-int ShpRenameFile(const std::u16string& from, const std::u16string& to);
+int ExchangeRenameFile(const std::u16string& from, const std::u16string& to);
