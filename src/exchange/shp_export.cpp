@@ -7,6 +7,7 @@
 
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
+#include "exchange/io_schema.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
@@ -346,7 +347,18 @@ int ShpExport::WriteKindFiles(const std::u16string& path, OrvLayer* layer, int s
       written = WritePolyLines(files[0], files[1], layer, rows);
     else if (shapeType == kShpTypePolygon)
       written = WritePolygons(files[0], files[1], layer, rows);
-    if (written && !WriteDbf(files[2], layer->GetKindDb(kind), rows, linkedValues_, fieldFilter_)) written = 0;
+    kindOutputName_.clear();
+    if (written && schemaPath_.empty()) {
+      if (!WriteDbf(files[2], layer->GetKindDb(kind), rows, linkedValues_, fieldFilter_)) written = 0;
+    } else if (written) {
+      // A schema that does not load fails the kind: no set whose .dbf
+      // disagrees with its .shp.
+      ExportSchema schema(layer);
+      if (schema.Load(schemaPath_, kind) && WriteDbf(files[2], schema.GetDb(), rows, linkedValues_, fieldFilter_))
+        kindOutputName_ = schema.GetLayer()->GetTitle();
+      else
+        written = 0;
+    }
   } catch (const std::bad_alloc&) {
     written = 0;
   }

@@ -72,6 +72,9 @@ class ShpExport {
   void SetProgress(QyProgress* progress) { progress_ = progress; }
   void SetTextMode(int mode) { textMode_ = mode; }
   void SetCodePageNameChoice(int choice) { codePageChoice_ = choice; }
+  // An export schema applied to each kind's attribute table; the set is
+  // then named after the schema's layer title.
+  void SetSchemaPath(const std::u16string& path) { schemaPath_ = path; }
   void SetFieldRenames(const std::map<std::u16string, std::u16string>& renames) { renames_ = renames; }
 
   // Writes the kinds the options ask for; 1 when at least one was written.
@@ -129,6 +132,8 @@ class ShpExport {
   int codePageChoice_ = 0;
   int scale_ = 1;
   std::string mercatorPrj_;
+  std::u16string schemaPath_;
+  std::u16string kindOutputName_;
   QyProgress* progress_ = nullptr;
   std::map<std::u16string, std::u16string> renames_;
 };

@@ -71,12 +71,14 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
 
   // The kinds, each under its suffixed name.
   std::u16string written[3];
+  std::u16string outputNames[3];
   int writtenCount = 0;
   for (int k = 0; k < 3; ++k) {
     if (!(options & kKinds[k].option)) continue;
     const std::u16string kindPath = folder + name + kKinds[k].suffix + extension;
     if (WriteKindFiles(kindPath, layer, kKinds[k].shapeType)) {
       written[k] = folder + name + kKinds[k].suffix;
+      outputNames[k] = kindOutputName_.empty() ? name : kindOutputName_;
       ++writtenCount;
     }
   }
@@ -88,7 +90,7 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
   const bool single = (options & kShpSingleKindNaming) && writtenCount == 1;
   for (int k = 0; k < 3; ++k) {
     if (written[k].empty()) continue;
-    const std::u16string target = folder + name + (single ? u"" : kKinds[k].suffix);
+    const std::u16string target = folder + outputNames[k] + (single ? u"" : kKinds[k].suffix);
     bool moved = true;
     int done = 0;
     for (const char16_t* ext : {u".shp", u".shx", u".dbf"}) {
