@@ -8,6 +8,7 @@
 // occurrence and the value of its last.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ class CFile;
 class OrvDb;
 class OrvLayer;
 class QyProgress;
+class RenderParams;
 
 namespace simdjson::dom {
 class element;
@@ -58,6 +60,26 @@ class GeoJsonImport {
   // are dropped.
   static std::u16string UnescapeText(std::u16string_view text);
 
+  // The style pass over a layer this importer read (now owned by the
+  // caller): web-map style properties become one symbology set of arc pens,
+  // polygon brushes and point patterns, and class codes in "@Render"
+  // fields. The caller's set, when given, is merged in. Flags bit 0: black
+  // polygon outlines by default (else white). The answer, owned by the
+  // caller, is null when no style and no caller's set made one.
+  RenderParams* ApplyStyles(OrvLayer* layer, RenderParams* callerSet, int flags);
+  int MakeLineStyle(const std::u16string& color, const std::u16string& opacity, const std::u16string& weight,
+                    const std::u16string& stroke, const std::u16string& dashArray, const std::u16string& lineCap,
+                    const std::u16string& lineJoin, int flags);
+  int MakeFillStyle(const std::u16string& fillColor, const std::u16string& fillOpacity);
+  // 0 when the icon gives no image.
+  int MakeIconSymbol(const std::u16string& address, const std::u16string& size, const std::u16string& anchor,
+                     int flags);
+  RenderParams* MergeSymbolTables(RenderParams* set, RenderParams* callerSet, OrvLayer* layer);
+  static void SetIconSize(OrvDb* table, int field, const std::u16string& size, int record);
+  static int ParseSizePair(const std::u16string& text, int pair[2]);
+  static void ParseLabelAnchor(OrvDb* table, int field, int record);
+  static int MirrorAnchorCode(int code);
+
  private:
   using Ring = std::vector<_FPOINT>;
   using Rings = std::vector<Ring>;
@@ -93,9 +115,16 @@ class GeoJsonImport {
   static void SetFieldFlags(OrvDb* table, int field, const std::u16string& name);
 
   void FinishLayer();
+  RenderParams* StyleSet();
 
   OrvLayer* layer_ = nullptr;
   bool axisSwap_ = false;
   bool topology_ = false;
   std::u16string crsText_;
+  // The style pass: its set (handed to the caller) and the caches from
+  // style keys to class codes, kept for the importer's life.
+  RenderParams* styleSet_ = nullptr;
+  std::map<std::u16string, int> lineStyles_;
+  std::map<std::u16string, int> fillStyles_;
+  std::map<std::u16string, int> iconSymbols_;
 };
