@@ -1,5 +1,7 @@
 #include "exchange/geojson_import.h"
 
+#include "exchange/geojson_json_values.h"
+
 #include <simdjson.h>
 
 #include <cstdio>
@@ -19,59 +21,9 @@
 
 namespace {
 
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-using simdjson::dom::object;
+using namespace geojson_values;
 
 constexpr unsigned kReadChunk = 4u << 20;
-constexpr int kUtf8 = 65001;
-// Integers are 32-bit values in this range; beyond it they are unsigned
-// 32-bit values up to kUnsignedMax, and reals after that.
-constexpr int64_t kIntegerMin = -2147483639LL;
-constexpr int64_t kIntegerMax = 2147483647LL;
-constexpr int64_t kUnsignedMax = 4294967289LL;
-
-std::u16string FromUtf8(std::string_view text) { return QyMultiByteToWideStr(text, kUtf8); }
-
-bool IsType(const element& value, std::string_view name) {
-  std::string_view text;
-  return value.get(text) == simdjson::SUCCESS && text == name;
-}
-
-bool Member(const element& value, std::string_view key, element& out) {
-  if (!value.is_object()) return false;
-  return value.get_object().at_key(key).get(out) == simdjson::SUCCESS;
-}
-
-bool IsNumber(const element& value) {
-  const element_type type = value.type();
-  return type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE;
-}
-
-double NumberOf(const element& value) {
-  switch (value.type()) {
-    case element_type::INT64:
-      return static_cast<double>(int64_t(value));
-    case element_type::UINT64:
-      return static_cast<double>(uint64_t(value));
-    case element_type::DOUBLE:
-      return double(value);
-    default:
-      return 0;
-  }
-}
-
-// The value kind of a number as the result model gives it.
-int NumberKind(const element& value, int64_t* integer) {
-  if (value.type() == element_type::INT64) {
-    const int64_t v = int64_t(value);
-    *integer = v;
-    if (v >= kIntegerMin && v <= kIntegerMax) return GeoJsonPropValue::kInteger;
-    if (v > kIntegerMax && v <= kUnsignedMax) return GeoJsonPropValue::kUnsigned;
-  }
-  return GeoJsonPropValue::kReal;
-}
 
 // Text form of a leaf: "%d", "%u", "%.14f", "true"/"false", the text itself,
 // and empty for null.
@@ -259,6 +211,7 @@ int GeoJsonImport::ParseAndWalk(std::string& text, QyProgress* progress) {
   // The parsed tree keeps its own copy of every string.
   std::string().swap(text);
   WalkRoot(root, progress);
+  if (topology_) AssembleTopology();
   return 1;
 }
 
@@ -266,11 +219,15 @@ void GeoJsonImport::WalkRoot(const element& root, QyProgress* progress) {
   if (!root.is_object()) return;
   element value;
   if (Member(root, "type", value)) CheckTopologyType(value);
+  if (Member(root, "transform", value) && value.is_object()) ReadTransform(value);
   if (Member(root, "crs", value) && value.is_object()) ReadCrs(value);
+  if (Member(root, "arcs", value) && value.is_array()) ReadArcs(value);
+  // "features" before "objects", in the byte order of their names.
   if (Member(root, "features", value)) {
     ReadFeatures(value, progress);
     if (progress && progress->IsCancelled()) return;
   }
+  if (Member(root, "objects", value)) ReadTopoObjects(value);
 }
 
 void GeoJsonImport::CheckTopologyType(const element& type) {
@@ -334,6 +291,7 @@ void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList&
   ReadProperties(geometry, list, false);
   element value;
   if (Member(geometry, "properties", value)) ReadProperties(value, list, true);
+  if (topology_ && Member(geometry, "arcs", value) && value.is_array()) QueueTopoArcs(type, value, list);
   if (!Member(geometry, "coordinates", value) || !value.is_array()) return;
   const array coordinates(value);
   if (type == "MultiPolygon") {
@@ -370,6 +328,10 @@ int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
     ++index;
   }
   if (!hasY) return 0;
+  if (topology_) {
+    working.x = working.x * scale_.x + translate_.x;
+    working.y = working.y * scale_.y + translate_.y;
+  }
   if (axisSwap_) std::swap(working.x, working.y);
   return 1;
 }

@@ -115,12 +115,38 @@ class GeoJsonImport {
   static void SetFieldFlags(OrvDb* table, int field, const std::u16string& name);
 
   void FinishLayer();
+
+  // TopoJSON: the transform, the shared arcs, the objects walk and the
+  // queues of lines and polygons that refer to arcs (geojson_topology.cpp).
+  struct TopoItem {
+    int32_t group = 0;
+    GeoJsonPropList attributes;
+    std::vector<int32_t> indices;             // a line
+    std::vector<std::vector<int32_t>> rings;  // a polygon
+  };
+  void ReadTransform(const simdjson::dom::element& transform);
+  int ReadArcs(const simdjson::dom::element& arcs);
+  void ReadTopoObjects(const simdjson::dom::element& value);
+  void QueueTopoArcs(std::string_view type, const simdjson::dom::element& arcs, const GeoJsonPropList& list);
+  static int ReadArcIndices1(const simdjson::dom::element& value, std::vector<int32_t>& out);
+  static int ReadArcIndices2(const simdjson::dom::element& value, std::vector<std::vector<int32_t>>& out);
+  static int ReadArcIndices3(const simdjson::dom::element& value,
+                             std::vector<std::vector<std::vector<int32_t>>>& out);
+  void AssembleTopology();
   RenderParams* StyleSet();
 
   OrvLayer* layer_ = nullptr;
   bool axisSwap_ = false;
   bool topology_ = false;
   std::u16string crsText_;
+  _FPOINT scale_{1, 1};
+  _FPOINT translate_{0, 0};
+  bool hasTransform_ = false;
+  std::map<int32_t, Ring> arcTable_;
+  std::vector<TopoItem> lineQueue_;
+  std::vector<TopoItem> polygonQueue_;
+  int32_t lineGroups_ = 0;
+  int32_t polygonGroups_ = 0;
   // The style pass: its set (handed to the caller) and the caches from
   // style keys to class codes, kept for the importer's life.
   RenderParams* styleSet_ = nullptr;
