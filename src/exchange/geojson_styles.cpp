@@ -12,6 +12,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
 #include "exchange/geojson_import.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_open_mem_file.h"
@@ -39,18 +40,6 @@ constexpr int kArcPenRecordSize = 784;
 constexpr int kPolBrushRecordSize = 712;
 constexpr double kMmPerPixel = 25.4 / 96;
 constexpr int kMaxCaption = 261;
-
-bool SameNoCase(const std::u16string& a, const char16_t* b) {
-  const size_t n = std::char_traits<char16_t>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The number at the start of a text; 0 without one.
 double LeadingNumber(const std::u16string& text) {
@@ -178,7 +167,7 @@ int GeoJsonImport::MakeLineStyle(const std::u16string& color, const std::u16stri
     ArcPenEntry* entry = set->GetArcPenAt(i);
     if (entry && std::u16string(entry->Rec.Caption) == std::u16string(pen.Caption)) return entry->Rec.Range0;
   }
-  if (SameNoCase(stroke, u"true")) {
+  if (ExchangeSameNoCase(stroke, u"true")) {
     std::vector<std::u16string> lengths;
     QySplitText(dashArray.c_str(), u", \t\r\n", lengths);
     if (lengths.size() >= 2) {
@@ -189,9 +178,9 @@ int GeoJsonImport::MakeLineStyle(const std::u16string& color, const std::u16stri
       pen.Style = kGeometricPen | kUserDashes;
     }
   }
-  if (!lineCap.empty()) pen.Style += SameNoCase(lineCap, u"butt") ? kFlatCap : SameNoCase(lineCap, u"square") ? kSquareCap : 0;
+  if (!lineCap.empty()) pen.Style += ExchangeSameNoCase(lineCap, u"butt") ? kFlatCap : ExchangeSameNoCase(lineCap, u"square") ? kSquareCap : 0;
   if (!lineJoin.empty())
-    pen.Style += SameNoCase(lineJoin, u"miter") ? kMiterJoin : SameNoCase(lineJoin, u"bevel") ? kBevelJoin : 0;
+    pen.Style += ExchangeSameNoCase(lineJoin, u"miter") ? kMiterJoin : ExchangeSameNoCase(lineJoin, u"bevel") ? kBevelJoin : 0;
   set->AppendArcPens(&pen, 1, 1);
   lineStyles_[key] = code;
   return code;
@@ -350,20 +339,9 @@ RenderParams* GeoJsonImport::ApplyStyles(OrvLayer* layer, RenderParams* callerSe
   styleSet_ = nullptr;
   if (!layer) return nullptr;
   const std::u16string outline = (flags & 1) ? u"#000000" : u"#FFFFFF";
-  auto anyValid = [&](int kind) {
-    for (int n = 1; n <= layer->GetCount(kind, 1); ++n) {
-      if (kind == kOrvKindPoint && layer->GetPoint(n, 0)) return true;
-      if (kind == kOrvKindArc && layer->GetArc(n, 0)) return true;
-      if (kind == kOrvKindPolygon) {
-        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-        if (p && !(p->Flag & kOrvFlagHole)) return true;
-      }
-    }
-    return false;
-  };
   const char16_t* const lineFields[6] = {u"_opacity", u"_weight", u"_stroke", u"_dashArray", u"_lineCap", u"_lineJoin"};
 
-  if (anyValid(kOrvKindPoint)) {
+  if (ExchangeAnyValidObject(layer, kOrvKindPoint)) {
     OrvDb* db = layer->GetKindDb(kOrvKindPoint);
     const int render = EnsureIntField(db, u"@Render", 1);
     if (OrvDbField* f = db->GetField(render)) f->RenderKey = 1, f->Hide[0] = 1;
@@ -381,12 +359,12 @@ RenderParams* GeoJsonImport::ApplyStyles(OrvLayer* layer, RenderParams* callerSe
       }
       for (int r = 1; r <= db->GetCount(0); ++r) {
         const std::u16string type = Cell(db, marker, r, 4095);
-        if (SameNoCase(type, u"Icon") || SameNoCase(type, u"DivIcon")) {
+        if (ExchangeSameNoCase(type, u"Icon") || ExchangeSameNoCase(type, u"DivIcon")) {
           const std::u16string sizeText = Cell(db, size, r, 4095);
           db->SetCellInt(render, r, MakeIconSymbol(Cell(db, url, r, 4095), sizeText, Cell(db, anchor, r, 4095), 1));
           ParseLabelAnchor(db, anchorField, r);
           SetIconSize(db, factor, sizeText, r);
-        } else if (SameNoCase(type, u"CircleMarker") || SameNoCase(type, u"Circle")) {
+        } else if (ExchangeSameNoCase(type, u"CircleMarker") || ExchangeSameNoCase(type, u"Circle")) {
           if (db->FindField(u"_radius") < 0) continue;
           db->SetCellInt(render, r, -1);
           if (circle < 0) {
@@ -395,7 +373,7 @@ RenderParams* GeoJsonImport::ApplyStyles(OrvLayer* layer, RenderParams* callerSe
             db->SetFieldTitle(circle, u"@Circle");
             if (OrvDbField* f = db->GetField(circle)) f->DispKeyF = 1, f->DispKeyB = 1;
           }
-          const std::vector<uint8_t> value = CircleValue(db, r, SameNoCase(type, u"CircleMarker") ? 1 : 0);
+          const std::vector<uint8_t> value = CircleValue(db, r, ExchangeSameNoCase(type, u"CircleMarker") ? 1 : 0);
           db->SetCellRaw(circle, r, value.data(), 0);
         }
       }
@@ -425,7 +403,7 @@ RenderParams* GeoJsonImport::ApplyStyles(OrvLayer* layer, RenderParams* callerSe
     }
   }
 
-  if (anyValid(kOrvKindArc)) {
+  if (ExchangeAnyValidObject(layer, kOrvKindArc)) {
     OrvDb* db = layer->GetKindDb(kOrvKindArc);
     const int render = EnsureIntField(db, u"@Render", 1);
     if (OrvDbField* f = db->GetField(render)) f->RenderKey = 1;
@@ -443,7 +421,7 @@ RenderParams* GeoJsonImport::ApplyStyles(OrvLayer* layer, RenderParams* callerSe
     MergeSymbolTables(styleSet_, callerSet, layer);
   }
 
-  if (anyValid(kOrvKindPolygon)) {
+  if (ExchangeAnyValidObject(layer, kOrvKindPolygon)) {
     OrvDb* db = layer->GetKindDb(kOrvKindPolygon);
     const int render = EnsureIntField(db, u"@Render", 1);
     if (OrvDbField* f = db->GetField(render)) f->RenderKey = 1;

@@ -8,6 +8,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "net/qy_xml_reader.h"
@@ -22,20 +23,6 @@ constexpr int kModeImport = 1;
 constexpr int kDupWhole = 1 | 4096;
 constexpr uint32_t kAllFieldStates = 0xFFFFFFFFu;
 constexpr uint32_t kWhite = 16777215;
-
-bool SameNoCase(const std::u16string& a, const char16_t* b) {
-  const size_t n = std::char_traits<char16_t>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool SameNoCase(const std::u16string& a, const std::u16string& b) { return SameNoCase(a, b.c_str()); }
 
 // Decimal with leading blanks and one sign; clamped to 32 bits.
 int ParseInt(const std::u16string& text) {
@@ -118,14 +105,14 @@ int IOSchema::SkipToEnd(const std::u16string& name) {
   for (;;) {
     const int read = reader_->Read();
     if (read != 1) return -1;
-    if (reader_->GetNodeType() == QyXmlReaderEndElement && SameNoCase(reader_->GetQualifiedName(), name)) return 1;
+    if (reader_->GetNodeType() == QyXmlReaderEndElement && ExchangeSameNoCase(reader_->GetQualifiedName(), name)) return 1;
   }
 }
 
 int IOSchema::SkipToStartNamed(const char16_t* name) {
   for (;;) {
     if (reader_->Read() != 1) return -1;
-    if (reader_->GetNodeType() == QyXmlReaderElement && SameNoCase(reader_->GetQualifiedName(), name)) return 1;
+    if (reader_->GetNodeType() == QyXmlReaderElement && ExchangeSameNoCase(reader_->GetQualifiedName(), name)) return 1;
   }
 }
 
@@ -147,15 +134,15 @@ int IOSchema::ReadAll(const std::u16string& path, Target& target) {
 
 int IOSchema::Dispatch(const std::u16string& name, Target& target) {
   const bool exporting = mode_ == kModeExport;
-  if (target.layer && SameNoCase(name, u"LayerRestrict")) return ReadRestrict(target.layer->GetTitle());
-  if (target.table && (exporting || !target.layer) && SameNoCase(name, u"DbRestrict"))
+  if (target.layer && ExchangeSameNoCase(name, u"LayerRestrict")) return ReadRestrict(target.layer->GetTitle());
+  if (target.table && (exporting || !target.layer) && ExchangeSameNoCase(name, u"DbRestrict"))
     return ReadRestrict(target.table->GetTitle());
-  if (!exporting && target.table && !target.layer && SameNoCase(name, u"FieldDef")) {
+  if (!exporting && target.table && !target.layer && ExchangeSameNoCase(name, u"FieldDef")) {
     ReadFieldDef(target.table);
     return 0;
   }
   for (int i = 0; target.layer && i < 4; ++i) {
-    if (!SameNoCase(name, kFieldDefs[i])) continue;
+    if (!ExchangeSameNoCase(name, kFieldDefs[i])) continue;
     if (!exporting) {
       ReadFieldDef(target.layer->GetKindDb(kFieldDefKinds[i]));
       return 0;
@@ -165,8 +152,8 @@ int IOSchema::Dispatch(const std::u16string& name, Target& target) {
       return 0;
     }
   }
-  if (target.layer && SameNoCase(name, u"LayerTitle")) return ReadLayerTitle(target.layer, !exporting);
-  if (target.table && (exporting || !target.layer) && SameNoCase(name, u"Title"))
+  if (target.layer && ExchangeSameNoCase(name, u"LayerTitle")) return ReadLayerTitle(target.layer, !exporting);
+  if (target.table && (exporting || !target.layer) && ExchangeSameNoCase(name, u"Title"))
     return ReadTableTitle(target.table, !exporting);
   return 0;
 }
@@ -184,14 +171,14 @@ int IOSchema::ReadDbLink(OrvDbField* field) {
     if (reader_->Read() != 1) return -1;
     const int type = reader_->GetNodeType();
     const std::u16string name = reader_->GetQualifiedName();
-    if (type == QyXmlReaderEndElement && SameNoCase(name, u"DBLink")) return 1;
+    if (type == QyXmlReaderEndElement && ExchangeSameNoCase(name, u"DBLink")) return 1;
     if (type != QyXmlReaderElement) continue;
-    if (SameNoCase(name, u"DbName")) CopyText(field->DbName, 256, ReadValue());
-    else if (SameNoCase(name, u"KeyField")) CopyText(field->KeyField, 256, ReadValue());
-    else if (SameNoCase(name, u"MapField")) CopyText(field->MapField, 256, ReadValue());
-    else if (SameNoCase(name, u"RefField")) CopyText(field->RefField, 256, ReadValue());
-    else if (SameNoCase(name, u"Mode")) field->DbLinkMode = ReadIntValue();
-    else if (SameNoCase(name, u"Status")) field->DbLinkStatus = ReadIntValue();
+    if (ExchangeSameNoCase(name, u"DbName")) CopyText(field->DbName, 256, ReadValue());
+    else if (ExchangeSameNoCase(name, u"KeyField")) CopyText(field->KeyField, 256, ReadValue());
+    else if (ExchangeSameNoCase(name, u"MapField")) CopyText(field->MapField, 256, ReadValue());
+    else if (ExchangeSameNoCase(name, u"RefField")) CopyText(field->RefField, 256, ReadValue());
+    else if (ExchangeSameNoCase(name, u"Mode")) field->DbLinkMode = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"Status")) field->DbLinkStatus = ReadIntValue();
   }
 }
 
@@ -207,11 +194,11 @@ int IOSchema::ReadFieldDef(OrvDb* table) {
     const int type = reader_->GetNodeType();
     const std::u16string name = reader_->GetQualifiedName();
     if (type == QyXmlReaderEndElement) {
-      if (SameNoCase(name, block)) break;
+      if (ExchangeSameNoCase(name, block)) break;
       continue;
     }
     if (type != QyXmlReaderElement) continue;
-    if (SameNoCase(name, openName)) {
+    if (ExchangeSameNoCase(name, openName)) {
       field.reset();
       const std::u16string value = ReadValue();
       if (value == u"@新規" || value == u"@Create") {
@@ -228,8 +215,8 @@ int IOSchema::ReadFieldDef(OrvDb* table) {
       continue;
     }
     if (!field) continue;
-    const bool rename = mode_ == kModeImport ? SameNoCase(name, u"OrvName")
-                                             : (SameNoCase(name, u"DestName") || SameNoCase(name, u"OrgName"));
+    const bool rename = mode_ == kModeImport ? ExchangeSameNoCase(name, u"OrvName")
+                                             : (ExchangeSameNoCase(name, u"DestName") || ExchangeSameNoCase(name, u"OrgName"));
     if (rename) {
       const std::u16string value = ReadValue();
       if (value == u"@削除" || value == u"@Delete") {
@@ -242,33 +229,33 @@ int IOSchema::ReadFieldDef(OrvDb* table) {
       continue;
     }
     OrvDbField& f = *field;
-    if (SameNoCase(name, u"Prefix") || SameNoCase(name, u"Header")) CopyText(f.Head, 32, ReadValue());
-    else if (SameNoCase(name, u"Suffix") || SameNoCase(name, u"Tailer")) CopyText(f.Tail, 32, ReadValue());
-    else if (SameNoCase(name, u"PrefixHide")) f.HeadHide = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"SuffixHide")) f.TailHide = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"FieldType")) f.Type = ReadTypeValue();
-    else if (SameNoCase(name, u"Mode")) f.DispFlags = ReadIntValue();
-    else if (SameNoCase(name, u"Align")) f.Align = ReadIntValue();
-    else if (SameNoCase(name, u"Disp1")) f.Disp1 = ReadIntValue();
-    else if (SameNoCase(name, u"Disp2")) f.Disp2 = ReadIntValue();
-    else if (SameNoCase(name, u"RenderKey")) f.RenderKey = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"RenderSubKey")) f.RenderSubKey = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"DispF")) f.DispKeyF = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"DispB")) f.DispKeyB = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"HideWindow")) f.Hide[0] = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"HideInq")) f.Hide[1] = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"HideSearch")) f.Hide[2] = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"HideTouch")) f.Hide[3] = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"QuickDisp")) f.Qdisp = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"CharSize")) f.CharSize = ReadIntValue();
-    else if (SameNoCase(name, u"FieldSize")) f.FieldSize = ReadIntValue();
-    else if (SameNoCase(name, u"ZeroNul")) f.ZeroNul = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"Html")) f.Html = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"MarkWhite")) f.MarkWhite = static_cast<uint8_t>(ReadIntValue());
-    else if (SameNoCase(name, u"BackColor")) {
+    if (ExchangeSameNoCase(name, u"Prefix") || ExchangeSameNoCase(name, u"Header")) CopyText(f.Head, 32, ReadValue());
+    else if (ExchangeSameNoCase(name, u"Suffix") || ExchangeSameNoCase(name, u"Tailer")) CopyText(f.Tail, 32, ReadValue());
+    else if (ExchangeSameNoCase(name, u"PrefixHide")) f.HeadHide = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"SuffixHide")) f.TailHide = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"FieldType")) f.Type = ReadTypeValue();
+    else if (ExchangeSameNoCase(name, u"Mode")) f.DispFlags = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"Align")) f.Align = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"Disp1")) f.Disp1 = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"Disp2")) f.Disp2 = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"RenderKey")) f.RenderKey = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"RenderSubKey")) f.RenderSubKey = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"DispF")) f.DispKeyF = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"DispB")) f.DispKeyB = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"HideWindow")) f.Hide[0] = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"HideInq")) f.Hide[1] = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"HideSearch")) f.Hide[2] = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"HideTouch")) f.Hide[3] = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"QuickDisp")) f.Qdisp = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"CharSize")) f.CharSize = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"FieldSize")) f.FieldSize = ReadIntValue();
+    else if (ExchangeSameNoCase(name, u"ZeroNul")) f.ZeroNul = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"Html")) f.Html = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"MarkWhite")) f.MarkWhite = static_cast<uint8_t>(ReadIntValue());
+    else if (ExchangeSameNoCase(name, u"BackColor")) {
       f.BackColor = ReadColorValue();
       f.BackColorSet = 1;
-    } else if (SameNoCase(name, u"DBLink")) {
+    } else if (ExchangeSameNoCase(name, u"DBLink")) {
       if (ReadDbLink(&f) < 0) return -1;
     } else {
       struct Calc {
@@ -280,7 +267,7 @@ int IOSchema::ReadFieldDef(OrvDb* table) {
                                  {u"TriggerCalcDef", 1, true, false},  {u"TriggerCalcDef1", 3, true, false},
                                  {u"TemporalCalcDef", 1, true, true},  {u"TemporalCalcDef1", 3, true, true}};
       for (const Calc& calc : kCalcs) {
-        if (!SameNoCase(name, calc.name)) continue;
+        if (!ExchangeSameNoCase(name, calc.name)) continue;
         const std::u16string text = ReadValue();
         f.SetFieldCalc(text.c_str());
         if (!text.empty()) {
@@ -322,8 +309,8 @@ int IOSchema::ReadLayerTitle(OrvLayer* layer, bool importForm) {
     if (reader_->Read() != 1) return -1;
     const int type = reader_->GetNodeType();
     const std::u16string name = reader_->GetQualifiedName();
-    if (type == QyXmlReaderEndElement && SameNoCase(name, block)) return 1;
-    if (type != QyXmlReaderElement || !SameNoCase(name, first)) continue;
+    if (type == QyXmlReaderEndElement && ExchangeSameNoCase(name, block)) return 1;
+    if (type != QyXmlReaderElement || !ExchangeSameNoCase(name, first)) continue;
     if (ReadValue() != layer->GetTitle()) continue;
     if (SkipToStartNamed(second) < 0) return -1;
     const std::u16string title = ReadValue();
@@ -337,14 +324,14 @@ int IOSchema::ReadTableTitle(OrvDb* table, bool importForm) {
     if (reader_->Read() != 1) return -1;
     const int type = reader_->GetNodeType();
     const std::u16string name = reader_->GetQualifiedName();
-    if (type == QyXmlReaderEndElement && SameNoCase(name, block)) return 1;
+    if (type == QyXmlReaderEndElement && ExchangeSameNoCase(name, block)) return 1;
     if (type != QyXmlReaderElement) continue;
-    if (importForm && SameNoCase(name, u"OrgName")) {
+    if (importForm && ExchangeSameNoCase(name, u"OrgName")) {
       if (ReadValue() != table->GetTitle()) continue;
       if (SkipToStartNamed(u"OrvName") < 0) return -1;
       const std::u16string title = ReadValue();
       if (!title.empty()) table->SetTitle(title.c_str());
-    } else if (!importForm && (SameNoCase(name, u"DestName") || SameNoCase(name, u"OrgName"))) {
+    } else if (!importForm && (ExchangeSameNoCase(name, u"DestName") || ExchangeSameNoCase(name, u"OrgName"))) {
       const std::u16string wanted = ReadValue();
       if (SkipToStartNamed(u"OrvName") < 0) return -1;
       if (ReadValue() == table->GetTitle()) table->SetTitle(wanted.c_str());

@@ -10,6 +10,7 @@
 #include "attrdb/orv_db_field.h"
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_progress.h"
@@ -50,16 +51,7 @@ std::string Fmt(const char* format, Args... args) {
   return buffer;
 }
 
-bool EqualsNoFolder(const std::u16string& text) {
-  static const char16_t kNoFolder[] = u"@nofolder";
-  if (text.size() != 9) return false;
-  for (size_t i = 0; i < 9; ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kNoFolder[i]) return false;
-  }
-  return true;
-}
+bool EqualsNoFolder(const std::u16string& text) { return ExchangeSameNoCase(text, u"@NoFolder"); }
 
 uint32_t SymbolAlpha(OrvLayer* layer, uint8_t alpha) {
   uint32_t a = alpha == 0 ? 255 : alpha;
@@ -278,25 +270,9 @@ OrvLayer* ListedLayer(OrvMgr* project, const QyArray<int>& layers, ptrdiff_t i) 
   return project ? project->GetLayerAt(layers[i]) : nullptr;
 }
 
-bool AnyArc(OrvLayer* layer) {
-  for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n)
-    if (layer->GetArc(n, 0)) return true;
-  return false;
-}
-
-bool AnyPolygon(OrvLayer* layer) {
-  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n) {
-    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-    if (p && !(p->Flag & kOrvFlagHole)) return true;
-  }
-  return false;
-}
-
-bool AnyPoint(OrvLayer* layer) {
-  for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n)
-    if (layer->GetPoint(n, 0)) return true;
-  return false;
-}
+bool AnyArc(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindArc); }
+bool AnyPolygon(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPolygon); }
+bool AnyPoint(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPoint); }
 
 bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
   if (!progress) return false;

@@ -7,6 +7,7 @@
 
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
 #include "exchange/io_schema.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -35,19 +36,6 @@ int ObjectKindOfType(int shapeType) {
     default:
       return kOrvKindPolygon;
   }
-}
-
-bool AnyValidObject(OrvLayer* layer, int kind) {
-  const int count = layer->GetCount(kind, 1);
-  for (int n = 1; n <= count; ++n) {
-    if (kind == kOrvKindPoint && layer->GetPoint(n, 0)) return true;
-    if (kind == kOrvKindArc && layer->GetArc(n, 0)) return true;
-    if (kind == kOrvKindPolygon) {
-      const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-      if (p && !(p->Flag & kOrvFlagHole)) return true;
-    }
-  }
-  return false;
 }
 
 // Twice the signed area; positive for a counter-clockwise ring.
@@ -311,7 +299,7 @@ int ShpExport::WritePolygons(ExchangeFile& main, ExchangeFile& index, OrvLayer* 
 int ShpExport::WriteKindFiles(const std::u16string& path, OrvLayer* layer, int shapeType) {
   if (!layer) return 0;
   const int kind = ObjectKindOfType(shapeType);
-  if (!writeEmpty_ && !AnyValidObject(layer, kind)) return 0;
+  if (!writeEmpty_ && !ExchangeAnyValidObject(layer, kind)) return 0;
   std::u16string base = path;
   const size_t slash = base.find_last_of(u"/\\");
   const size_t dot = base.rfind(u'.');
