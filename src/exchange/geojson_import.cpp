@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_text_search.h"
@@ -153,7 +155,11 @@ OrvLayer* GeoJsonImport::DetachLayer() {
 }
 
 int GeoJsonImport::ImportFile(std::u16string_view path, QyProgress* progress) {
-  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+  // Local files are read straight from disk; addresses are downloaded into
+  // memory first.
+  const bool address = path.rfind(u"http:", 0) == 0 || path.rfind(u"https:", 0) == 0 || path.rfind(u"ftp:", 0) == 0 ||
+                       path.rfind(u"HTTP:", 0) == 0 || path.rfind(u"HTTPS:", 0) == 0 || path.rfind(u"FTP:", 0) == 0;
+  std::unique_ptr<CFile> file(address ? QyOpenMemFile(path) : static_cast<CFile*>(QyOpenLocalMemFile(path)));
   if (!file) return 0;
   return ImportStream(file.get(), progress);
 }
@@ -164,21 +170,30 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   const uint64_t length = file->GetLength();
   const uint64_t start = file->GetPosition();
   if (length > 0xFFFFFFFFull) return 0;
+  unsigned char mark[3] = {};
+  if (file->Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) file->Seek(start, 0);
+  // The text is read in place into one buffer with the parser's padding
+  // behind it.
   std::string text;
   try {
-    text.reserve(length > start ? length - start + simdjson::SIMDJSON_PADDING : simdjson::SIMDJSON_PADDING);
+    const uint64_t position = file->GetPosition();
+    const size_t expected = length > position ? static_cast<size_t>(length - position) : 0;
+    text.reserve(expected + simdjson::SIMDJSON_PADDING);
+    text.resize(expected);
+    size_t used = 0;
+    while (used < expected) {
+      const unsigned got = file->Read(text.data() + used, static_cast<unsigned>(std::min<size_t>(kReadChunk, expected - used)));
+      if (got == 0) break;
+      used += got;
+    }
+    text.resize(used);
+    // A stream that holds more than it reported.
+    std::vector<char> more(used == expected ? 65536 : 0);
+    for (unsigned got; !more.empty() && (got = file->Read(more.data(), static_cast<unsigned>(more.size()))) > 0;)
+      text.append(more.data(), got);
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  unsigned char mark[3] = {};
-  if (file->Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) file->Seek(start, 0);
-  std::vector<char> chunk(kReadChunk);
-  for (;;) {
-    const unsigned got = file->Read(chunk.data(), kReadChunk);
-    if (got == 0) break;
-    text.append(chunk.data(), got);
-  }
-  std::vector<char>().swap(chunk);
 
   layer_ = new OrvLayer();
   layer_->SetCoordType(kCoordDegrees);

@@ -81,7 +81,7 @@ TEST_F(GeoJsonImportTest, ByteOrderMarkAndCommentsAreSkipped) {
 }
 
 TEST_F(GeoJsonImportTest, InvalidTextOrNoObjectsGivesNoLayer) {
-  for (const std::string text : {std::string("{\"type\":"), std::string("[1,2]"), Collection(""),
+  for (const std::string& text : {std::string("{\"type\":"), std::string("[1,2]"), Collection(""),
                                  Collection(Feature("null")),
                                  Collection(Feature(R"({"type":"point","coordinates":[1,2]})")),
                                  Collection(R"({"type":"feature","geometry":{"type":"Point","coordinates":[1,2]}})"),

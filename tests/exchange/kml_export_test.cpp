@@ -78,17 +78,6 @@ class KmlExportTest : public ::testing::Test {
   OrvMgr project;
 };
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  return out;
-}
-
 std::string Point(double x, double y, double z, const std::string& properties) {
   return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":{"type":"Point","coordinates":[)" +
          std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "]}}";
@@ -251,7 +240,9 @@ TEST_F(KmlExportTest, PolygonsWithHolesAndKmzArchive) {
   // their own order, and take the outer ring's first height.
   EXPECT_EQ(table.rows[0]["WKT"], "POLYGON Z ((0 0 3,0 10 3,10 10 3,10 0 3,0 0 3),(2 2 3,4 2 3,4 4 3,2 4 3,2 2 3))");
   const std::string listing = RunCommand("unzip -l '" + scratch.Path("area.kmz") + "' 2>/dev/null");
-  if (!listing.empty()) EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
+  if (!listing.empty()) {
+    EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
+  }
 }
 
 TEST_F(KmlExportTest, FileThatCannotBeCreated) {
