@@ -176,8 +176,8 @@ std::string ShpExport::BuildPrjText(OrvLayer* layer) {
     const CoordBlock& block = coords.GetBlock();
     const Spheroid spheroid = tokyo ? kBessel : Spheroid{"WGS_1984", "6378137.0", "298.257222101"};
     return Format(kOwnTm, "GCS_WGS_1984", "D_WGS_1984", spheroid.name, spheroid.semiMajor, spheroid.inverseFlattening,
-                  TidyNumber(block.OrgPos.x, 13).c_str(), TidyNumber(block.OrgPos.y, 13).c_str(),
-                  TidyNumber(block.MO, 6).c_str(), units.linearName, units.linear);
+                  TidyNumber(block.OrgPos.x, 13).c_str(), TidyNumber(block.MO, 6).c_str(),
+                  TidyNumber(block.OrgPos.y, 13).c_str(), units.linearName, units.linear);
   }
   return {};
 }

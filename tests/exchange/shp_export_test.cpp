@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -328,7 +329,10 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
       {kCoordDegrees, 2, 0, 0, 1, "4326"}, {kCoordPlane, 2, 9, 0, 0, "6677"},   {kCoordPlane, 2, 1, 0, 0, "6669"},
       {kCoordPlane, 2, 19, 0, 0, "6687"},  {kCoordPlane, 1, 9, 0, 0, "2451"},   {kCoordPlane, 0, 9, 0, 0, "30169"},
   };
-  for (const Case& c : cases) {
+  // The texts are checked by one gdalsrsinfo each, run side by side.
+  std::string command;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     OrvLayer layer;
     CoordBlock& block = layer.Block();
     block.Type = static_cast<uint8_t>(c.type);
@@ -339,12 +343,44 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
     ShpExport writer;
     const std::string text = writer.BuildPrjText(&layer);
     ASSERT_FALSE(text.empty());
-    const std::string path = scratch.Path("case.prj");
+    const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
     std::ofstream(path, std::ios::binary) << text;
-    const std::string out = RunCommand("gdalsrsinfo -e -o epsg '" + path + "' 2>&1");
-    EXPECT_NE(out.find(std::string("EPSG:") + c.epsg), std::string::npos)
-        << "type " << c.type << " datum " << c.datum << " zone " << c.zone << "\n" << text << "\n" << out;
+    command += "gdalsrsinfo -e -o epsg '" + path + "' > '" + path + ".out' 2>&1 & ";
   }
+  RunCommand(command + "wait");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
+    const std::string out = ReadBytes(path + ".out");
+    EXPECT_NE(out.find(std::string("EPSG:") + c.epsg), std::string::npos)
+        << "type " << c.type << " datum " << c.datum << " zone " << c.zone << "\n" << ReadBytes(path) << "\n" << out;
+  }
+}
+
+TEST_F(ShpExportTest, OwnTransverseMercatorIsOneWellFormedSystem) {
+  if (std::system("gdalsrsinfo --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdalsrsinfo is not installed";
+  OrvLayer layer;
+  CoordBlock& block = layer.Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 0;
+  block.Projection = 2;
+  block.OrgPos = _FPOINT(140.25, 36.5);
+  block.MO = 0.9999;
+  layer.Recompute();
+  ShpExport writer;
+  const std::string text = writer.BuildPrjText(&layer);
+  ASSERT_EQ(text.rfind("PROJCS[", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '['), std::count(text.begin(), text.end(), ']')) << text;
+  const std::string path = scratch.Path("tm.prj");
+  std::ofstream(path, std::ios::binary) << text;
+  int status = 0;
+  const std::string proj = RunCommand("gdalsrsinfo -o proj4 '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << proj;
+  EXPECT_NE(proj.find("+proj=tmerc"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+lat_0=36.5"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+lon_0=140.25"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+k=0.9999"), std::string::npos) << proj;
 }
 
 TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {
