@@ -328,6 +328,7 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
       {kCoordDegrees, 2, 0, 0, 0, "6668"}, {kCoordDegrees, 1, 0, 0, 0, "4612"}, {kCoordDegrees, 0, 0, 0, 0, "4301"},
       {kCoordDegrees, 2, 0, 0, 1, "4326"}, {kCoordPlane, 2, 9, 0, 0, "6677"},   {kCoordPlane, 2, 1, 0, 0, "6669"},
       {kCoordPlane, 2, 19, 0, 0, "6687"},  {kCoordPlane, 1, 9, 0, 0, "2451"},   {kCoordPlane, 0, 9, 0, 0, "30169"},
+      {kCoordPlane, 2, 0, 54, 0, "6691"},  {kCoordPlane, 2, 0, 33, 0, "32633"},
   };
   // The texts are checked by one gdalsrsinfo each, run side by side.
   std::string command;
@@ -338,6 +339,12 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
     block.Type = static_cast<uint8_t>(c.type);
     block.JGD = static_cast<uint8_t>(c.datum);
     block.RectKei = c.zone;
+    if (c.utm) {
+      // A UTM extent about latitude 35 on the zone's central meridian.
+      block.UtmZone = c.utm;
+      const _FPOINT corners[4] = {{490000, 3860000}, {490000, 3880000}, {510000, 3880000}, {510000, 3860000}};
+      for (int k = 0; k < 4; ++k) block.RectQP[k] = corners[k];
+    }
     layer.Recompute();
     layer.SetParamInt(u"WGS84", c.wgs84);
     ShpExport writer;
