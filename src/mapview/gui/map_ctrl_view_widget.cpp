@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/orv_le.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_styles.h"
@@ -28,6 +29,9 @@
 #include "mapview/orv_track_zoom.h"
 #include "platform/plat_gdiplus.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/point_patterns.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_blocks.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -35,6 +39,8 @@ namespace {
 // The empty view's background (a Windows colour value) and the application
 // name's offsets from the top right corner.
 constexpr COLORREF kEmptyBackground = 0xFFFFC0;
+// The class code of the compass symbol in the project's system palette.
+constexpr int kMapCompassClassCode = 321;
 
 unsigned WithAlt(unsigned flags) {
   if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) flags |= kMapKeyAlt;
@@ -316,7 +322,34 @@ void MapCtrlViewWidget::DrawCenterMarker(HDC dc) {
   QyGdiDeletePen(pen);
 }
 
-void MapCtrlViewWidget::DrawCompass(HDC /*dc*/) {}
+void MapCtrlViewWidget::DrawCompass(HDC dc) {
+  OrvMgr* project = view_->GetProject();
+  RenderParams* palette = project->GetSystemPalette();
+  const PntPat* symbol = palette != nullptr ? palette->FindPntPat(kMapCompassClassCode, 1, nullptr) : nullptr;
+  if (symbol == nullptr || (GetPntPatKind(symbol) & 3) != 2 || symbol->PatternData == nullptr ||
+      symbol->PatternSize < static_cast<uint32_t>(kVSymbolHeaderSize))
+    return;
+  // The symbol's frame: x1, y1, x2, y2 after the header's first eight bytes.
+  const uint8_t* header = symbol->PatternData;
+  const double x1 = orv_le::GetF64(header + 8), y1 = orv_le::GetF64(header + 16);
+  const double x2 = orv_le::GetF64(header + 24), y2 = orv_le::GetF64(header + 32);
+  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+  const double sizeMm =
+      project->GetParamDouble(u"CompassSize", QyGetProfileDouble(u"MapCtrlView", u"CompassSize", 20.0));
+  const int dpi = logicalDpiX();
+  const MapCompassPlacement place = MapCompassPlace(project->GetParamInt(u"Compass", 0), sizeMm, dpi, x2 - x1, y2 - y1,
+                                                    view_->rotation, 0, 0, surfaceWidth_, surfaceHeight_);
+  // Drawn about the frame's centre rather than the symbol's own anchor.
+  PntPat centred = *symbol;
+  centred.Spot.x = (x1 + x2) / 2;
+  centred.Spot.y = (y1 + y2) / 2;
+  GpGraphics* graphics = nullptr;
+  if (GdipCreateFromHDC(dc, &graphics) != Ok) return;
+  QyGdiGraphics context;
+  context.Init(graphics);
+  DrawVectorSymbol(&context, dc, &centred, place.cx, place.cy, sizeMm, view_->rotation / 180 * 3.14159265358979323846,
+                   nullptr, nullptr, dpi, 0, 0, 1.0);
+}
 
 void MapCtrlViewWidget::PaintSurface() {
   EnsureSurface();
