@@ -28,12 +28,25 @@ class MapViewGestures {
   bool Rotate(MapGesturePhase phase, double degrees);
   // Press-and-tap (or two-finger tap) at a client point.
   bool Tap(MapGesturePhase phase, int x, int y);
+  // A two-finger pinch that carries both a scale (1 at its begin) and a turn
+  // (0 at its begin): it becomes a zoom or a rotation by which of the two
+  // first passes its threshold, and stays that for the rest of the pinch.
+  bool Pinch(MapGesturePhase phase, int x, int y, double scale, double degrees);
 
  private:
+  enum class Active { kNone, kZoom, kPan, kRotate };
   void RouteLeft(MapToolButton which, int x, int y);
 
   MapViewInputPort* port_;
   MapViewInputSettings settings_;
   bool mousePan_ = false;
-  bool zooming_ = false, panning_ = false, rotating_ = false;
+  // The view's own gestures share its gesture state: one runs at a time.
+  Active active_ = Active::kNone;
+  bool pinching_ = false;
+  int pinchX_ = 0, pinchY_ = 0;
 };
+
+// A pinch becomes a zoom when its scale leaves 1 by more than this fraction
+// first, a rotation when its turn passes this many degrees first.
+constexpr double kMapPinchZoomChoice = 0.05;
+constexpr double kMapPinchRotateChoice = 3.0;

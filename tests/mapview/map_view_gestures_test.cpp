@@ -67,6 +67,52 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<bool>(10, true)}),
     [](const testing::TestParamInfo<BitsCase>& info) { return std::string(info.param.name); });
 
+struct PinchCase {
+  const char* name;
+  int bits;
+  std::vector<std::pair<double, double>> moves;  // scale, degrees
+  Log expected;
+};
+
+class PinchChoice : public testing::TestWithParam<PinchCase> {};
+
+TEST_P(PinchChoice, FirstThresholdPassedDecidesZoomOrRotation) {
+  const PinchCase& c = GetParam();
+  FakeMapViewPort port;
+  MapViewGestures gestures(&port, {1, 0, c.bits});
+  gestures.Pinch(Phase::kBegin, 200, 150, 1, 0);
+  for (const auto& [scale, degrees] : c.moves) gestures.Pinch(Phase::kMove, 210, 160, scale, degrees);
+  const auto& [scale, degrees] = c.moves.back();
+  gestures.Pinch(Phase::kEnd, 210, 160, scale, degrees);
+  EXPECT_EQ(port.log, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinchChoice,
+    testing::Values(
+        PinchCase{"SmallChangesChooseNothing", 0x0F, {{1.04, 2}, {0.96, -3}}, {}},
+        PinchCase{"ScaleFirstZooms", 0x0F, {{1.02, 1}, {1.2, 2}, {1.5, 20}},
+                  {"zoom begin 200,150 1", "zoom move 1.2", "zoom move 1.5", "zoom end"}},
+        PinchCase{"TurnFirstRotates", 0x0F, {{1.02, 4}, {1.6, 10}},
+                  {"rotate begin 0", "rotate move 4", "rotate move 10", "rotate end 10"}},
+        PinchCase{"ZoomSwitchedOffRotatesOnly", kMapGestureRotate, {{1.5, 1}, {1.6, 5}},
+                  {"rotate begin 0", "rotate move 5", "rotate end 5"}},
+        PinchCase{"RotateSwitchedOffZoomsOnly", kMapGestureZoom, {{1.01, 30}, {0.5, 30}},
+                  {"zoom begin 200,150 1", "zoom move 0.5", "zoom end"}}),
+    [](const testing::TestParamInfo<PinchCase>& info) { return std::string(info.param.name); });
+
+TEST(MapViewGestures, OneViewGestureAtATime) {
+  FakeMapViewPort port;
+  MapViewGestures gestures(&port, {1, 0, 0x0F});
+  EXPECT_TRUE(gestures.Zoom(Phase::kBegin, 10, 10, 1));
+  EXPECT_FALSE(gestures.Pan(Phase::kBegin, 10, 10));
+  EXPECT_FALSE(gestures.Rotate(Phase::kBegin, 0));
+  EXPECT_FALSE(gestures.Pan(Phase::kMove, 50, 50));
+  EXPECT_TRUE(gestures.Zoom(Phase::kEnd, 10, 10, 1));
+  EXPECT_TRUE(gestures.Pan(Phase::kBegin, 10, 10));
+  EXPECT_EQ(port.log, (Log{"zoom begin 10,10 1", "zoom end", "pan begin 10,10"}));
+}
+
 TEST(MapViewGestures, PanStepTooSmallGoesToTheSystem) {
   FakeMapViewPort port;
   port.panApplies = false;

@@ -356,7 +356,14 @@ void MapCtrlViewWidget::PaintSurface() {
   inPaint_ = true;
   needsPaint_ = false;
   HDC dc = surface_;
-  if (view_->GetProject() == nullptr) EraseEmptyBackground(dc);
+  if (view_->GetProject() == nullptr) {
+    EraseEmptyBackground(dc);
+  } else {
+    // The window keeps its pixels between paints; the map starts on white
+    // paper, so nothing of an earlier picture shows through where the
+    // renderer draws no background of its own.
+    PatBlt(dc, 0, 0, surfaceWidth_, surfaceHeight_, WHITENESS);
+  }
   if (view_->viewSet && WindowExists()) {
     view_->paintPending = 1;
     const int cancelButton = view_->cancelButton;
@@ -373,8 +380,9 @@ void MapCtrlViewWidget::PaintSurface() {
     if (posMarker_) posMarker_->Reset();
     if (targetMarker_) targetMarker_->Reset();
     view_->cancelButton = cancelButton;
-    view_->paintPending = 0;
   }
+  // Redraw requests are taken again once the paint handler has run.
+  view_->paintPending = 0;
   PictureFromSurface();
   inPaint_ = false;
 }
@@ -548,8 +556,7 @@ bool MapCtrlViewWidget::OnGesture(QGestureEvent* event) {
     const MapGesturePhase phase = PhaseOf(pinch->state());
     const QPoint centre = mapFromGlobal(pinch->centerPoint().toPoint());
     // Qt measures the turn clockwise on the screen; the view turns counter-clockwise for positive angles.
-    if (gestures_->Zoom(phase, centre.x(), centre.y(), pinch->totalScaleFactor())) taken = true;
-    if (gestures_->Rotate(phase, -pinch->totalRotationAngle())) taken = true;
+    taken = gestures_->Pinch(phase, centre.x(), centre.y(), pinch->totalScaleFactor(), -pinch->totalRotationAngle());
     if (taken) event->accept(pinch);
   }
   if (auto* pan = static_cast<QPanGesture*>(event->gesture(Qt::PanGesture))) {
@@ -572,29 +579,27 @@ bool MapCtrlViewWidget::OnGesture(QGestureEvent* event) {
 }
 
 bool MapCtrlViewWidget::OnNativeGesture(QNativeGestureEvent* event) {
+  // The platform reports the pinch in steps: the scale grows by the value
+  // (a fraction), the turn by the value in degrees.
   const QPoint at = event->position().toPoint();
   switch (event->gestureType()) {
     case Qt::BeginNativeGesture:
       nativeActive_ = true;
       nativeScale_ = 1;
       nativeAngle_ = 0;
-      gestures_->Zoom(MapGesturePhase::kBegin, at.x(), at.y(), nativeScale_);
-      gestures_->Rotate(MapGesturePhase::kBegin, nativeAngle_);
-      return true;
+      return gestures_->Pinch(MapGesturePhase::kBegin, at.x(), at.y(), nativeScale_, nativeAngle_);
     case Qt::ZoomNativeGesture:
       if (!nativeActive_) return false;
       nativeScale_ *= 1 + event->value();
-      return gestures_->Zoom(MapGesturePhase::kMove, at.x(), at.y(), nativeScale_);
+      return gestures_->Pinch(MapGesturePhase::kMove, at.x(), at.y(), nativeScale_, nativeAngle_);
     case Qt::RotateNativeGesture:
       if (!nativeActive_) return false;
       nativeAngle_ -= event->value();
-      return gestures_->Rotate(MapGesturePhase::kMove, nativeAngle_);
+      return gestures_->Pinch(MapGesturePhase::kMove, at.x(), at.y(), nativeScale_, nativeAngle_);
     case Qt::EndNativeGesture:
       if (!nativeActive_) return false;
       nativeActive_ = false;
-      gestures_->Zoom(MapGesturePhase::kEnd, at.x(), at.y(), nativeScale_);
-      gestures_->Rotate(MapGesturePhase::kEnd, nativeAngle_);
-      return true;
+      return gestures_->Pinch(MapGesturePhase::kEnd, at.x(), at.y(), nativeScale_, nativeAngle_);
     default:
       return false;
   }

@@ -43,6 +43,9 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   GpsMarker* PositionMarker() const { return posMarker_.get(); }
   GpsMarker* TargetMarker() const { return targetMarker_.get(); }
 
+  // One tick of a timer of the view (110, 111 the markers, 102 the wheel).
+  void OnTimer(plat::UINT id) override;
+
   // The window's picture of its client area as last shown.
   const QImage& Picture() const { return picture_; }
 
@@ -68,7 +71,6 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   // ---- plat::Window ----
   int OnCreate() override;
   void OnSize(plat::UINT type, int cx, int cy) override;
-  void OnTimer(plat::UINT id) override;
   void OnMouseMove(plat::UINT flags, QPoint point) override;
   void OnLButtonDown(plat::UINT flags, QPoint point) override;
   void OnLButtonUp(plat::UINT flags, QPoint point) override;
