@@ -13,7 +13,10 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
@@ -248,6 +251,104 @@ TEST_F(MapViewWidget, PositionMarkerAnimatesOnItsTimerUntilHidden) {
   EXPECT_EQ(widget->TargetMarker()->Color(), kMapTargetMarkerColor);
   widget->ShowTargetMarker(&lonLat);
   EXPECT_TRUE(widget->HasTimer(kMapTimerTargetMarker));
+}
+
+}  // namespace
+
+namespace {
+
+// A map tool that records what reaches it.
+class RecordingTool : public OrvTrack {
+ public:
+  RecordingTool() : OrvTrack(kOrvTrackKindGeneral) {}
+  void OnLButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("LDown", flags); }
+  void OnMButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("MDown", flags); }
+  void OnRButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("RDown", flags); }
+  void OnRButtonUp(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("RUp", flags); }
+  void OnMButtonDblClk(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("MDbl", flags); }
+  void MouseMoveSnapped(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("Move", flags); }
+  void OnTimer(MapCtrlView*, int id) override { Note("Timer", static_cast<unsigned>(id)); }
+  void AfterViewPaint() override { Note("Painted", 0); }
+  void Note(const char* what, unsigned flags) { calls.push_back(std::string(what) + " " + std::to_string(flags)); }
+  static std::vector<std::string> calls;
+};
+std::vector<std::string> RecordingTool::calls;
+
+// A parent window that keeps the messages posted to it.
+class ParentWindow : public QWidget, public plat::Window {
+ public:
+  ParentWindow() : plat::Window(this) {}
+  std::vector<std::array<long long, 3>> messages;
+
+ protected:
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    messages.push_back({static_cast<long long>(message), static_cast<long long>(wParam), static_cast<long long>(lParam)});
+    return 0;
+  }
+};
+
+class MapViewWidgetTool : public MapViewWidget {
+ protected:
+  void StartTool() {
+    RecordingTool::calls.clear();
+    ASSERT_EQ(4, view.StartTrack([] { return static_cast<OrvTrack*>(new RecordingTool); }, {}, 0));
+  }
+  void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), button, button,
+                      modifiers);
+    QApplication::sendEvent(widget.get(), &event);
+  }
+};
+
+TEST_F(MapViewWidgetTool, QtEventsReachTheToolWithTheViewsKeyFlags) {
+  StartTool();
+  Press(QPoint(50, 50), Qt::LeftButton, Qt::NoModifier);
+  Press(QPoint(50, 50), Qt::LeftButton, Qt::ControlModifier);
+  Press(QPoint(50, 50), Qt::RightButton, Qt::ShiftModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(60, 60), QPointF(widget->mapToGlobal(QPoint(60, 60))),
+                  Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &dbl);
+  Mouse(QEvent::MouseMove, QPoint(70, 70), Qt::NoButton, Qt::NoButton);
+  widget->OnTimer(7);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"LDown 1", "MDown 9", "RDown 6", "MDbl 16", "Move 0",
+                                                            "Timer 7"}));
+}
+
+TEST_F(MapViewWidgetTool, PaintTellsTheToolOfThisView) {
+  StartTool();
+  view.Redraw(kRedrawNow);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"Painted 0"}));
+}
+
+TEST_F(MapViewWidgetTool, PenRightPressMessageBecomesTheToolsRightPress) {
+  StartTool();
+  widget->DeliverMessage(kMapMsgPenRightPress, 2, (80 << 16) | 120);
+  widget->DeliverMessage(kMapMsgPenRightPress, 1, (80 << 16) | 120);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"RDown 2"}));
+}
+
+TEST(MapViewWidgetParent, QuickRightClickPostsTheGpsLogMenuToTheParent) {
+  QyTrackResetChain();
+  ParentWindow parent;
+  parent.resize(kW, kH);
+  MapCtrlView view;
+  MapCtrlViewWidget widget(&view, &parent);
+  widget.resize(kW, kH);
+  parent.show();
+  QApplication::processEvents();
+  auto* project = new OrvMgr;
+  BuildRoadProject(*project);
+  view.SetProject(project);
+  const QPoint at(120, 80);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &press);
+  QApplication::sendEvent(&widget, &release);
+  QApplication::processEvents();
+  ASSERT_EQ(parent.messages.size(), 1u);
+  EXPECT_EQ(parent.messages[0], (std::array<long long, 3>{kMapMsgGpsLogMenu, 120, 80}));
 }
 
 }  // namespace
