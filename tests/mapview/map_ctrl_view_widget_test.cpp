@@ -24,7 +24,11 @@
 #include "mapview/map_markers.h"
 #include "mapview/map_view_input.h"
 #include "mapview/orv_track_zoom.h"
+#include "core/orv_le.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_blocks.h"
+#include "render/symbology/symbol_items.h"
 #include "road_project_fixture.h"
 #include "ui/qy_track.h"
 
@@ -349,6 +353,62 @@ TEST(MapViewWidgetParent, QuickRightClickPostsTheGpsLogMenuToTheParent) {
   QApplication::processEvents();
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0], (std::array<long long, 3>{kMapMsgGpsLogMenu, 120, 80}));
+}
+
+}  // namespace
+
+namespace {
+
+// A compass symbol for the system palette: a green triangle in a frame of
+// 10 x 20 units, pointing up.
+PntPat TriangleCompass() {
+  const int points = 3;
+  const uint64_t size = kVSymbolHeaderSize + kVSymbolPartHead + kVSymbolPointSize * points;
+  uint8_t* block = SymbolBlockAlloc(size);
+  orv_le::PutI32(block, kVSymbolHeaderSize);
+  orv_le::PutF64(block + 8, 0), orv_le::PutF64(block + 16, 0), orv_le::PutF64(block + 24, 10),
+      orv_le::PutF64(block + 32, 20);
+  orv_le::PutI32(block + 44, 1);
+  orv_le::PutI32(block + 48, static_cast<int32_t>(size - kVSymbolHeaderSize));
+  uint8_t* part = block + kVSymbolHeaderSize;
+  orv_le::PutI32(part, 2);  // a polygon
+  orv_le::PutI32(part + 4, points);
+  PolBrush brush{};
+  brush.Color = RGB(0, 255, 0);
+  PolBrushToSymbolItem(brush, part + 8);
+  const double xy[3][2] = {{0, 0}, {10, 0}, {5, 20}};
+  for (int i = 0; i < points; ++i) {
+    orv_le::PutF64(part + kVSymbolPartHead + 24 * i, xy[i][0]);
+    orv_le::PutF64(part + kVSymbolPartHead + 24 * i + 8, xy[i][1]);
+  }
+  PntPat pattern{};
+  pattern.Range0 = pattern.Range1 = 321;
+  pattern.Factor = 1;
+  pattern.PatternData = block;
+  pattern.PatternSize = static_cast<uint32_t>(size);
+  return pattern;
+}
+
+TEST_F(MapViewWidget, CompassSitsInTheChosenCornerWhenThePaletteHasIt) {
+  widget->repaint();
+  const QImage without = widget->Picture();
+  OrvMgr* project = view.GetProject();
+  project->SetParamInt(u"Compass", 3);
+  project->SetParamDouble(u"CompassSize", 10);
+  view.Redraw(kRedrawNow);
+  // No symbol 321 yet: nothing drawn in the corner.
+  EXPECT_EQ(widget->Picture().pixel(377, 259), without.pixel(377, 259));
+
+  const PntPat compass = TriangleCompass();
+  project->GetSystemPalette()->AppendPntPats(&compass, 1, 0);
+  view.Redraw(kRedrawNow);
+  // 10 mm at 96 DPI: 37 x 74 pixels, its centre 4 pixels in from the bottom right corner.
+  const MapCompassPlacement place = MapCompassPlace(3, 10, widget->logicalDpiX(), 10, 20, 0, 0, 0, kW, kH);
+  EXPECT_EQ(place.cx, 377);
+  EXPECT_EQ(place.cy, 259);
+  EXPECT_EQ(PixelAt(widget->Picture(), place.cx, place.cy), 0x00FF00u);
+  EXPECT_NE(PixelAt(widget->Picture(), place.cx, place.cy - 50), 0x00FF00u);
+  EXPECT_NE(PixelAt(widget->Picture(), 40, 40), 0x00FF00u);
 }
 
 }  // namespace
