@@ -75,6 +75,24 @@ inline const Features& Data() {
   return f;
 }
 
+// Makes an arc record hold the vertices (z 0) and their bounds.
+inline void FillArcRecord(OrvArcRecord* a, const std::vector<_FPOINT>& v) {
+  a->Valid = 1;
+  a->PointCount = static_cast<int32_t>(v.size());
+  a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
+  a->Bounds[0] = a->Bounds[2] = v[0].x;
+  a->Bounds[1] = a->Bounds[3] = v[0].y;
+  for (size_t k = 0; k < v.size(); ++k) {
+    a->AP[3 * k] = v[k].x;
+    a->AP[3 * k + 1] = v[k].y;
+    a->AP[3 * k + 2] = 0;
+    a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
+    a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
+    a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
+    a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
+  }
+}
+
 class OutlineServices : public PaintLayerServices {
  public:
   RenderParams* params = nullptr;
@@ -142,21 +160,7 @@ class BenchProject : public PaintProject {
     rt->SetRecordCount(kArcs + 1);
     for (int i = 1; i <= kArcs; ++i) {
       const auto& v = d.arcs[static_cast<size_t>(i - 1)];
-      OrvArcRecord* a = roads_.GetArc(i, 1);
-      a->Valid = 1;
-      a->PointCount = static_cast<int32_t>(v.size());
-      a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
-      a->Bounds[0] = a->Bounds[2] = v[0].x;
-      a->Bounds[1] = a->Bounds[3] = v[0].y;
-      for (size_t k = 0; k < v.size(); ++k) {
-        a->AP[3 * k] = v[k].x;
-        a->AP[3 * k + 1] = v[k].y;
-        a->AP[3 * k + 2] = 0;
-        a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
-        a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
-        a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
-        a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
-      }
+      FillArcRecord(roads_.GetArc(i, 1), v);
       rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
     }
     areas_.ReservePolygons(kPolygons + 1);

@@ -54,27 +54,11 @@ OrvMgr* BuildProject() {
   for (OrvDb* table : {rt, at}) table->GetField(0)->RenderKey = 1;
   roads->SetKindTitle(kOrvKindArc, u"BenchPens");
   areas->SetKindTitle(kOrvKindPolygon, u"BenchBrushes");
-  auto fill = [](OrvArcRecord* a, const std::vector<_FPOINT>& v) {
-    a->Valid = 1;
-    a->PointCount = static_cast<int32_t>(v.size());
-    a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
-    a->Bounds[0] = a->Bounds[2] = v[0].x;
-    a->Bounds[1] = a->Bounds[3] = v[0].y;
-    for (size_t k = 0; k < v.size(); ++k) {
-      a->AP[3 * k] = v[k].x;
-      a->AP[3 * k + 1] = v[k].y;
-      a->AP[3 * k + 2] = 0;
-      a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
-      a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
-      a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
-      a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
-    }
-  };
   roads->ReserveArcs(kArcs + 1);
   roads->SetCount(kOrvKindArc, kArcs);
   rt->SetRecordCount(kArcs + 1);
   for (int i = 1; i <= kArcs; ++i) {
-    fill(roads->GetArc(i, 1), d.arcs[static_cast<size_t>(i - 1)]);
+    FillArcRecord(roads->GetArc(i, 1), d.arcs[static_cast<size_t>(i - 1)]);
     rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
   }
   areas->ReserveArcs(kPolygons + 1);
@@ -88,7 +72,7 @@ OrvMgr* BuildProject() {
   for (int i = 1; i <= kPolygons; ++i) {
     const auto& ring = d.polygons[static_cast<size_t>(i - 1)];
     OrvArcRecord* arc = areas->GetArc(i, 1);
-    fill(arc, ring);
+    FillArcRecord(arc, ring);
     OrvPolygonRecord* p = areas->GetPolygon(i, 1);
     p->Valid = 1;
     p->BoundaryCount = 1;
