@@ -18,22 +18,8 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-// A project of one degree layer (JGD2011) around Tokyo Station.
-OrvMgr* NewDegreeProject() {
-  auto* project = new OrvMgr(1);
-  OrvLayer* layer = new OrvLayer;
-  layer->SetTitle(u"lonlat");
-  CoordBlock& b = layer->Block();
-  b.Type = kCoordDegrees;
-  b.JGD = 2;
-  layer->Recompute();
-  const _FPOINT extent[4] = {P(139.75, 35.67), P(139.75, 35.69), P(139.79, 35.69), P(139.79, 35.67)};
-  for (int i = 0; i < 4; ++i) layer->Block().DegQP[i] = extent[i];
-  project->AddLayer(layer);
-  project->RebuildLayerList();
-  project->SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
-  return project;
-}
+// A degree project around Tokyo Station.
+OrvMgr* NewDegreeProject() { return NewDegreeProject(QyDRect(139.75, 35.67, 139.79, 35.69)); }
 
 // The geodesic distance in metres between two longitude/latitude points, by
 // PROJ's geod on GRS80; negative when geod cannot be run.
