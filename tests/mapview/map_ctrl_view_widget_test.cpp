@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QTabletEvent>
 #include <QWheelEvent>
 
 #include <array>
@@ -328,6 +329,17 @@ TEST_F(MapViewWidgetTool, PenRightPressMessageBecomesTheToolsRightPress) {
   StartTool();
   widget->DeliverMessage(kMapMsgPenRightPress, 2, (80 << 16) | 120);
   widget->DeliverMessage(kMapMsgPenRightPress, 1, (80 << 16) | 120);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"RDown 2"}));
+}
+
+TEST_F(MapViewWidgetTool, PenBarrelPressReachesTheToolAsARightPress) {
+  StartTool();
+  const QPointF at(90, 40);
+  QTabletEvent pen(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), at, widget->mapToGlobal(at), 0.5,
+                   0, 0, 0, 0, 0, Qt::NoModifier, Qt::RightButton, Qt::RightButton);
+  QApplication::sendEvent(widget.get(), &pen);
+  EXPECT_TRUE(pen.isAccepted());
+  QApplication::processEvents();  // the press arrives as a posted message
   EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"RDown 2"}));
 }
 
