@@ -82,25 +82,12 @@ OrvMgr* BuildProject() {
     root->PCH[i - 1] = i;
     at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
   }
-  roads->GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
-  roads->GetDispFields(kOrvKindArc, 0)->SizeFix = 1;
-  areas->GetDispFields(kOrvKindPolygon, 1)->LDShape[0] = 1;
+  ShowSceneShapes(*roads, *areas);
   auto* pens = new RenderParams;
   pens->SetTitle(u"BenchPens");
   auto* brushes = new RenderParams;
   brushes->SetTitle(u"BenchBrushes");
-  const uint32_t colours[3] = {RGB(220, 0, 0), RGB(0, 0, 230), RGB(0, 140, 0)};
-  for (int c = 1; c <= 3; ++c) {
-    ArcPen pen{};
-    pen.Range0 = pen.Range1 = c;
-    pen.Color = colours[c - 1];
-    pen.Width = 0.1f;
-    pens->AppendArcPens(&pen, 1, 0);
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 10 * c;
-    brush.Color = colours[3 - c];
-    brushes->AppendPolBrushes(&brush, 1, 0);
-  }
+  AppendSceneStyles(*pens, *brushes);
   project->AddRenderParams(pens);
   project->AddRenderParams(brushes);
   if (RenderParams* system = project->GetSystemPalette()) AppendWhiteBrush(*system);
