@@ -291,3 +291,29 @@ TEST(MapViewGeometry, TheRecordListFollowsEachUpdateWhenListViewModeIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapViewGeometry, AWebMercatorLayerFitsItsAreaThroughTheConverter) {
+  FakeViewHost host;
+  MapCtrlView view(&host);
+  host.view = &view;
+  OrvMgr* project = NewDegreeProject(QyDRect(139.75, 35.67, 139.79, 35.69));
+  project->GetCurrentLayer()->Block().Projection = 1;  // shown in Web Mercator
+  view.SetProject(project);
+  ASSERT_EQ(1, view.SetViewRect(QyRotRect{139.77, 35.68, 0.02, 0.01, 0}, 0));
+  EXPECT_NEAR(139.77, view.viewArea.cx, 1e-6);
+  EXPECT_NEAR(35.68, view.viewArea.cy, 1e-3);
+  EXPECT_GT(view.viewArea.width, 0);
+  _FPOINT centre;
+  ASSERT_EQ(1, view.ClientToData(400, 300, &centre));
+  EXPECT_NEAR(139.77, centre.x, 1e-4);
+  EXPECT_GT(view.GetScaleDenominator(), 0);
+  // The area covers the asked box at the client's aspect.
+  _FPOINT corner;
+  ASSERT_EQ(1, view.ClientToData(0, 0, &corner));
+  EXPECT_LE(corner.x, 139.76 + 1e-9);
+  EXPECT_GE(corner.y, 35.675 - 1e-9);
+}
+
+}  // namespace
