@@ -180,7 +180,7 @@ TEST_F(Downloads, AbortIsBoundedCancelsStuckTransfersAndFreesTheirWorkers) {
   std::vector<QyTaskHandle> handles;
   for (int i = 0; i < workers; ++i) {
     const QyTaskHandle h = b.downloadPool->Run([](void* d) { ++*static_cast<std::atomic<int>*>(d); }, &ran);
-    EXPECT_NE(0u, h) << i;
+    ASSERT_NE(0u, h) << i << " after " << seconds << " s";
     handles.push_back(h);
   }
   for (QyTaskHandle h : handles)
@@ -212,4 +212,20 @@ TEST_F(Downloads, HttpImplWritesOnlyTheBodyOfA200) {
   const int before = server.Connections();
   for (int i = 0; i < 5; ++i) http.DownloadToFile(Url("body"), file.get(), 0, nullptr);
   EXPECT_LE(server.Connections() - before, 1);
+}
+
+TEST_F(Downloads, ACancelledTransferEndsPromptly) {
+  server.Hang("/stuck");
+  std::atomic<int> cancel{0};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = 1;
+  });
+  std::unique_ptr<QyFile> file(NewFile("stuck"));
+  const auto start = std::chrono::steady_clock::now();
+  const int status = HttpDownloadToFile(Url("stuck"), file.get(), nullptr, nullptr, &cancel);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stopper.join();
+  EXPECT_LT(status, 0);
+  EXPECT_LT(seconds, 3.0);
 }
