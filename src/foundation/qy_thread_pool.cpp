@@ -37,6 +37,17 @@ struct QyThreadPool::Worker {
   std::thread thread;
   DoneSignal* done = nullptr;
 
+  // Under the worker's mutex.
+  bool Busy() const {
+    const int s = state.load(std::memory_order_acquire);
+    return s == kQyTaskAssigned || s == kQyTaskRunning;
+  }
+  void MakeIdle() {
+    callback = nullptr;
+    data = nullptr;
+    state.store(kQyTaskIdle, std::memory_order_release);
+  }
+
   void Loop() {
     for (;;) {
       QyTaskCallback task = nullptr;
@@ -56,9 +67,7 @@ struct QyThreadPool::Worker {
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (releaseWhenDone.exchange(0, std::memory_order_acq_rel) != 0) {
-          callback = nullptr;
-          data = nullptr;
-          state.store(kQyTaskIdle, std::memory_order_release);
+          MakeIdle();
         } else {
           state.store(kQyTaskDone, std::memory_order_release);
         }
@@ -135,11 +144,8 @@ int QyThreadPool::ReleaseIfDone(QyTaskHandle handle) {
   if (it == workers_.end()) return -1;
   Worker& w = *it->second;
   std::lock_guard<std::mutex> lock(w.mutex);
-  const int state = w.state.load(std::memory_order_acquire);
-  if (state == kQyTaskAssigned || state == kQyTaskRunning) return 0;
-  w.callback = nullptr;
-  w.data = nullptr;
-  w.state.store(kQyTaskIdle, std::memory_order_release);
+  if (w.Busy()) return 0;
+  w.MakeIdle();
   return 1;
 }
 
@@ -148,14 +154,10 @@ int QyThreadPool::ReleaseWhenDone(QyTaskHandle handle) {
   if (it == workers_.end()) return -1;
   Worker& w = *it->second;
   std::lock_guard<std::mutex> lock(w.mutex);
-  const int state = w.state.load(std::memory_order_acquire);
-  if (state == kQyTaskAssigned || state == kQyTaskRunning) {
+  if (w.Busy())
     w.releaseWhenDone.store(1, std::memory_order_release);
-    return 1;
-  }
-  w.callback = nullptr;
-  w.data = nullptr;
-  w.state.store(kQyTaskIdle, std::memory_order_release);
+  else
+    w.MakeIdle();
   return 1;
 }
 

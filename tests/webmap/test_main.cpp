@@ -1,4 +1,5 @@
-// Test main of the web-map tests: the drawing library runs headless, and the
+// Test main of the web-map tests: the drawing library runs headless (unless
+// the caller names a platform), and the
 // settings live in a scratch folder of the run (so the tests never see or
 // change the user's settings).
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include "platform/plat_gdi.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a run under Xvfb may ask for xcb
   TestScratch config;
   setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);

@@ -204,7 +204,10 @@ TEST_F(WebTileDrawing, QueuedDownloadsFillTheViewRetryCacheAndRedrawFromDisk) {
   EXPECT_GE(waits[0], 3000);
   EXPECT_LE(waits[0], 3000 + 4095);
   EXPECT_EQ(waits[0] - 3000, waits[1]);
-  PlatDcSavePng(dc, "/tmp/velunor-webtiles-view.png");
+  // The view as drawn, for a look: into the folder VELUNOR_SCREENSHOT_DIR
+  // names, when it names one.
+  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+    EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-view.png").c_str()));
 
   // A second paint takes every tile from memory: the server sees nothing new.
   const int hits = server.TotalHits();
