@@ -69,45 +69,73 @@ bool InScaleRange(OrvPaint& p, const ScaleDispControl& range) {
   return in != 0;
 }
 
-// A straight-alpha 32-bit tile, or a 24-bit one whose white is transparent,
-// as a premultiplied 32-bit DIB section alpha-blended onto the rectangle.
-void BlendTile(OrvPaint& p, const PackedDib* tile, const RECT& r, bool whiteTransparent, int opacity) {
-  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = kDibHeaderSize;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* out = nullptr;
-  HDC memory = CreateCompatibleDC(p.dc);
-  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
-  if (section == nullptr || out == nullptr) {
+// One 32-bit DIB section in a memory device context, kept for the tiles of
+// every paint on this thread and remade only when the tile size changes, so
+// that drawing a tile allocates nothing.
+struct TileSurface {
+  HDC memory = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+  int width = 0, height = 0;
+  ~TileSurface() { Release(); }
+  void Release() {
+    if (memory != nullptr) {
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
     if (section != nullptr) DeleteObject(section);
-    DeleteDC(memory);
-    return;
+    memory = nullptr, section = nullptr, bits = nullptr, width = height = 0;
   }
+  bool Fit(HDC like, int w, int h) {
+    if (memory != nullptr && w == width && h == height) return true;
+    Release();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = kDibHeaderSize;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    memory = CreateCompatibleDC(like);
+    void* out = nullptr;
+    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (memory == nullptr || section == nullptr || out == nullptr) {
+      Release();
+      return false;
+    }
+    previous = SelectObject(memory, section);
+    bits = static_cast<uint8_t*>(out);
+    width = w, height = h;
+    return true;
+  }
+};
+
+// Copies a 24- or 32-bit tile into the surface; premultiplied alpha when
+// blending (white transparent on request), else opaque.
+void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
+  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
   const uint8_t* in = QyDibBits(tile);
-  auto* o = static_cast<uint8_t*>(out);
   for (int y = 0; y < h; ++y) {
     const uint8_t* s = in + static_cast<size_t>(y) * stride;
-    uint8_t* d = o + static_cast<size_t>(y) * w * 4;
+    uint8_t* d = t.bits + static_cast<size_t>(y) * w * 4;
     for (int x = 0; x < w; ++x) {
-      const uint8_t* px = s + x * (bits / 8);
+      const uint8_t* px = s + x * bytes;
       int a = bits == 32 ? px[3] : 255;
       if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
-      for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
-      d[4 * x + 3] = static_cast<uint8_t>(a);
+      if (premultiply) {
+        for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
+        d[4 * x + 3] = static_cast<uint8_t>(a);
+      } else {
+        d[4 * x] = px[0], d[4 * x + 1] = px[1], d[4 * x + 2] = px[2], d[4 * x + 3] = 255;
+      }
     }
   }
-  HGDIOBJ old = SelectObject(memory, section);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
-  // The tile's rows are stored bottom first; the section is the picture.
-  GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, w, h, blend);
-  SelectObject(memory, old);
-  DeleteObject(section);
-  DeleteDC(memory);
+}
+
+TileSurface& ThreadTileSurface() {
+  thread_local TileSurface surface;
+  return surface;
 }
 
 // Draws the tile onto its longitude/latitude rectangle through the
@@ -124,13 +152,20 @@ void DrawTile(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bo
   if (r.right <= r.left || r.bottom <= r.top) return;
   const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
   const int bits = tile->biBitCount;
-  if (bits == 32 || overlay || opacity < 255) {
-    if (bits == 24 || bits == 32) {
-      BlendTile(p, tile, r, overlay, opacity);
-      return;
-    }
-  }
   const int w = tile->biWidth, h = std::abs(tile->biHeight);
+  TileSurface& surface = ThreadTileSurface();
+  if ((bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
+    const bool blend = bits == 32 || overlay || opacity < 255;
+    FillSurface(surface, tile, blend, overlay);
+    if (blend) {
+      BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+      GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
+    } else {
+      SetStretchBltMode(p.dc, COLORONCOLOR);
+      StretchBlt(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, SRCCOPY);
+    }
+    return;
+  }
   SetStretchBltMode(p.dc, COLORONCOLOR);
   StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, w, h, QyDibBits(tile),
                 reinterpret_cast<const BITMAPINFO*>(tile), DIB_RGB_COLORS, SRCCOPY);
