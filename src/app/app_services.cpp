@@ -3,6 +3,7 @@
 #include "core/orv_offset_polyline.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
+#include "webmap/web_tile_stages.h"
 
 void VelunorInstallServices() {
   // The object base finds a project by its id in the project registry.
@@ -15,6 +16,9 @@ void VelunorInstallServices() {
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
   OrvInstallImageFileService();
+  // The renderer reaches the web-tile background (stage 42) through the
+  // background stages of the web-map module.
+  OrvInstallWebTileStages();
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:
