@@ -13,6 +13,7 @@
 #include "platform/plat_fs.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_picture_limits.h"
 
 namespace {
 
@@ -27,7 +28,26 @@ void SetCode(int* code, int value) {
   if (code) *code = value;
 }
 
-int RoundHalfAway(double value) { return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
+// A copy of an indexed picture that came without a colour table, with the
+// 2^bits grey entries its depth implies inserted before the rows; null when
+// the copy cannot be had.
+PackedDib* WithGreyTable(const PackedDib* dib) {
+  const int bits = dib->biBitCount;
+  const int entries = 1 << bits;
+  const uint64_t rowBytes = static_cast<uint64_t>(std::abs(static_cast<int64_t>(dib->biHeight))) * QyDibHeaderStride(*dib);
+  PackedDib* copy = QyDibAlloc(static_cast<size_t>(kDibHeaderSize + 4ull * entries + rowBytes));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, dib, kDibHeaderSize);
+  copy->biClrUsed = static_cast<uint32_t>(entries);
+  uint8_t* table = QyDibColorTable(copy);
+  for (int i = 0; i < entries; ++i) {
+    const uint8_t grey = static_cast<uint8_t>(i * 255 / (entries - 1));
+    table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = grey;
+    table[4 * i + 3] = 0;
+  }
+  std::memcpy(QyDibBits(copy), QyDibBits(dib), static_cast<size_t>(rowBytes));
+  return copy;
+}
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
 
@@ -95,7 +115,7 @@ int OrvImage::GetHeight() const { return m_dib ? std::abs(m_dib->biHeight) : 0; 
 PackedDib* OrvImage::SetDib(PackedDib* dib) {
   PackedDib* previous = m_dib;
   m_dib = dib;
-  if (dib && dib->biXPelsPerMeter > 0) m_resolution = RoundHalfAway(dib->biXPelsPerMeter * 25.4 / 1000);
+  if (dib && dib->biXPelsPerMeter > 0) m_resolution = OrvPelsPerMetreToDpi(dib->biXPelsPerMeter);
   Refresh(1, 1);
   return previous;
 }
@@ -103,7 +123,15 @@ PackedDib* OrvImage::SetDib(PackedDib* dib) {
 int OrvImage::Refresh(int, int level) {
   if (m_dib) {
     const int bits = m_dib->biBitCount;
-    if (m_dib->biClrUsed == 0 && bits <= 8) m_dib->biClrUsed = 1u << bits;
+    // An indexed picture without a colour table gets the grey table its depth
+    // implies: the count alone would make every reader of the table read the
+    // rows (and past the block) as colours.
+    if (m_dib->biClrUsed == 0 && bits <= 8) {
+      if (PackedDib* complete = WithGreyTable(m_dib)) {
+        QyDibFree(m_dib);
+        m_dib = complete;
+      }
+    }
     if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
       if (PackedDib* reduced = QyDibTo24Bit(m_dib, 0)) {
         QyDibFree(m_dib);
@@ -121,9 +149,7 @@ int OrvImage::Refresh(int, int level) {
 
 void OrvImage::SetResolution(int dpi) {
   m_resolution = dpi;
-  if (dpi > 0 && m_dib) {
-    m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = RoundHalfAway(dpi * 1000 / 25.4);
-  }
+  if (dpi > 0 && m_dib) m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = OrvDpiToPelsPerMetre(dpi);
 }
 
 int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
@@ -141,14 +167,16 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     }
   }
   if (parts.Ext().empty()) {
-    SetCode(status, 1009);
+    SetCode(status, kOrvErrorUnsupportedImage);
     return 0;
   }
   PackedDib* result = nullptr;
+  int readError = 0;
   std::u16string title = parts.Name();
   if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
     PngReadResult png;
     result = PngReadDib(path, &png);
+    readError = png.error;
     if (result) {
       if (png.transparent) {
         m_transparent = 1;
@@ -160,6 +188,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
     TiffReadResult tiff;
     result = TiffReadDib(path, &tiff);
+    readError = tiff.error;
     if (result) {
       m_tiffCompression = tiff.compression;
       if (tiff.resolution > 0) m_resolution = tiff.resolution;
@@ -167,7 +196,9 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     }
   }
   if (result == nullptr) {
-    SetCode(status, 1009);
+    // A picture refused for its size or damage keeps its code; nothing
+    // decoded at all is 1009.
+    SetCode(status, readError == kOrvErrorNoMemory || readError == kOrvErrorShortRead ? readError : kOrvErrorUnsupportedImage);
     return 0;
   }
   SetWatchedFile(path.c_str());
@@ -201,7 +232,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
     SetCode(code, kOrvErrorMalformed);
     return 0;
   }
-  if (QyFileExists(path)) QyDeleteFile(path, QyFileWriteMode);
+  // The new file replaces the old one in one rename: the old file stays
+  // whole until the new one is complete.
   if (!QyMoveFile(temporary, path)) {
     SetCode(code, kOrvErrorWriteFailed);
     return 0;

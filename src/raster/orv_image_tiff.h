@@ -18,6 +18,7 @@ struct TiffReadResult {
   int compression = 0;   // the image compression code
   int resolution = 0;    // dots per inch, 0 when none
   std::u16string pageName;
+  int error = 0;         // on failure: 102 more pixels than the file holds, 90 no memory, 1003 unreadable
 };
 
 // A new picture from the first page, or null.
