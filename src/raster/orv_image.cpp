@@ -11,9 +11,11 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
+#include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_picture_limits.h"
+#include "raster/quad_mapping.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ const OrvRuntimeClass OrvImage::kRuntimeClass = {"OrvImage", &CreateImage};
 
 const OrvRuntimeClass* OrvImage::GetRuntimeClass() const { return &kRuntimeClass; }
 
-OrvImage::OrvImage() {
+OrvImage::OrvImage() : m_points(4) {
   CoordBlock defaults{};
   GetDefaultCoordBlock(&defaults);
   if (defaults.Type >= 1 && defaults.Type <= 3) {
@@ -120,7 +122,7 @@ PackedDib* OrvImage::SetDib(PackedDib* dib) {
   return previous;
 }
 
-int OrvImage::Refresh(int, int level) {
+int OrvImage::Refresh(int resetExtent, int level) {
   if (m_dib) {
     const int bits = m_dib->biBitCount;
     // An indexed picture without a colour table gets the grey table its depth
@@ -138,18 +140,21 @@ int OrvImage::Refresh(int, int level) {
         m_dib = reduced;
       }
     }
-    const int now = m_dib->biBitCount;
-    if ((now == 4 || now == 8 || now == 24) && (m_tiffCompression < 0 || m_tiffCompression > 2)) {
-      m_tiffCompression = 0;
-    }
   }
-  Recompute();
-  return 0;
+  if (resetExtent) InvalidateExtentCache();
+  else Recompute();
+  if (m_dib) {
+    const int now = m_dib->biBitCount;
+    if ((now == 4 || now == 8 || now == 24) && (m_tiffCompression < 0 || m_tiffCompression > 2)) m_tiffCompression = 0;
+  }
+  m_quad.reset();
+  return GetDeepSampleMode();
 }
 
 void OrvImage::SetResolution(int dpi) {
   m_resolution = dpi;
   if (dpi > 0 && m_dib) m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = OrvDpiToPelsPerMetre(dpi);
+  m_extentValid = false;
 }
 
 int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
@@ -172,8 +177,12 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   }
   PackedDib* result = nullptr;
   int readError = 0;
+  int geoFlags = 0;
+  int resolution = 0;  // dots per inch the file gives, 0 when none
+  bool sideFiles = false;
   std::u16string title = parts.Name();
-  if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+  const std::u16string& ext = parts.Ext();
+  if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
     PngReadResult png;
     result = PngReadDib(path, &png);
     readError = png.error;
@@ -182,34 +191,82 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
         m_transparent = 1;
         m_transparentColor = png.transparentColor;
       }
-      if (png.resolution > 0) m_resolution = png.resolution;
+      resolution = png.resolution;
       m_compress = 0;
+      sideFiles = true;
     }
-  } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
+  } else if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
     TiffReadResult tiff;
     result = TiffReadDib(path, &tiff);
     readError = tiff.error;
     if (result) {
       m_tiffCompression = tiff.compression;
-      if (tiff.resolution > 0) m_resolution = tiff.resolution;
+      resolution = tiff.resolution;
       if (!tiff.pageName.empty()) title = tiff.pageName;
+      if (tiff.geoFlags) {
+        CoordBlock& block = Block();
+        block.Type = tiff.geo.Type;
+        block.JGD = tiff.geo.JGD;
+        block.RectKei = tiff.geo.RectKei;
+        block.UtmZone = tiff.geo.UtmZone;
+        block.Rotated = tiff.geo.Rotated;
+        std::memcpy(block.RectQP, tiff.geo.RectQP, sizeof block.RectQP);
+        std::memcpy(block.DegQP, tiff.geo.DegQP, sizeof block.DegQP);
+        if (block.Rotated != 1) m_rotation = tiff.rotation;
+        m_geoTiffOption = 1;
+        geoFlags = tiff.geoFlags;
+      } else {
+        sideFiles = true;
+      }
+    }
+  } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
+    JpegReadResult jpeg;
+    result = JpegReadDib(path, &jpeg);
+    readError = jpeg.error;
+    if (result) {
+      resolution = jpeg.density;
+      m_compress = 1;
+      sideFiles = true;
     }
   }
   if (result == nullptr) {
     // A picture refused for its size or damage keeps its code; nothing
     // decoded at all is 1009.
-    SetCode(status, readError == kOrvErrorNoMemory || readError == kOrvErrorShortRead ? readError : kOrvErrorUnsupportedImage);
+    SetCode(status, readError == kOrvErrorNoMemory || readError == kOrvErrorShortRead ? readError
+                                                                                       : kOrvErrorUnsupportedImage);
     return 0;
   }
   SetWatchedFile(path.c_str());
   SetPathName(path.c_str());
   QyDibFree(m_dib);
   m_dib = result;
-  if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) SetResolution(m_resolution);
+  if (resolution > 0) {
+    SetResolution(resolution);
+    if (!geoFlags) SetPaperFromResolution(resolution);
+  } else if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) {
+    SetResolution(m_resolution);
+  }
+  if (sideFiles) {
+    if (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this)) geoFlags |= 1;
+  }
   SetTitle(title.c_str());
   Refresh(1, (options & 1) ? 1 : 0);
   ClearModified();
+  if (status) {
+    *status = (geoFlags & 1 ? 0x1000 : 0) | (geoFlags & 2 ? 0x2000 : 0) | (geoFlags & 4 ? 0x4000 : 0) |
+              (geoFlags & 8 ? 0x8000 : 0);
+  }
   return 1;
+}
+
+void OrvImage::SetPaperFromResolution(int dpi) {
+  if (dpi <= 0 || !m_dib) return;
+  CoordBlock block = GetBlock();
+  block.Type = kCoordPaper;
+  block.PaperWidth = GetWidth() / static_cast<double>(dpi) * 25.4;
+  block.PaperHeight = GetHeight() / static_cast<double>(dpi) * 25.4;
+  block.PaperResolution = block.PaperResolutionY = dpi / 25.4;
+  SetBlock(block);
 }
 
 int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
@@ -225,6 +282,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
       written = PngWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
       written = TiffWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".jpg") || ExtIs(parts.Ext(), u".jpeg") || ExtIs(parts.Ext(), u".jps")) {
+      written = JpegWriteImage(temporary, *this);
     }
   }
   if (!written) {

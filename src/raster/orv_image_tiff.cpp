@@ -13,6 +13,8 @@
 #include "foundation/qy_codepage.h"
 #include "platform/plat_utf8.h"
 #include "core/orv_error_codes.h"
+#include "foundation/qy_profile_values.h"
+#include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 
@@ -31,6 +33,7 @@ void QuietHandler(const char*, const char*, va_list) {}
 TIFF* OpenTiff(const std::u16string& path, const char* mode) {
   TIFFSetErrorHandler(QuietHandler);
   TIFFSetWarningHandler(QuietHandler);
+  RegisterGeoTiffTags();
   return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
 }
 
@@ -146,6 +149,7 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
     const double dpi = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
     found.resolution = OrvClampDpi(dpi);
   }
+  found.geoFlags = ReadGeoTiffKeys(tiff.get(), width, height, &found.geo, &found.rotation);
   char* pageName = nullptr;
   if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) {
     QyAnsiToCString(found.pageName, pageName);
@@ -314,6 +318,10 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
   const std::u16string copyright = image.GetParam(u"CopyRight", u"");
   const std::string copyrightUtf8 = plat::ToUtf8(copyright);
   if (!copyright.empty()) TIFFSetField(t, TIFFTAG_COPYRIGHT, copyrightUtf8.c_str());
+
+  if (image.GetGeoTiffOption() != 0 && QyGetProfileInt(u"SystemEnvMgr", u"NoGeoTiff", 0) <= 0) {
+    WriteGeoTiffKeys(t, width, height, image.GetBlock());
+  }
 
   const uint32_t stride = QyDibHeaderStride(*dib);
   const uint8_t* rows = QyDibBits(dib);
