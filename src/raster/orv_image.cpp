@@ -1,6 +1,7 @@
 #include "raster/orv_image.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,11 +12,14 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/quad_mapping.h"
+#include "raster/qy_gdal.h"
+#include "foundation/qy_temp_name.h"
 
 namespace {
 
@@ -25,6 +29,29 @@ OrvObjectRegistry<OrvImage>& Registry() {
 }
 
 OrvBase* CreateImage() { return new OrvImage(); }
+
+uint64_t FileBytes(const std::u16string& path) {
+  std::error_code ignored;
+  const auto size = std::filesystem::file_size(plat::ToUtf8(path), ignored);
+  return ignored ? 0 : static_cast<uint64_t>(size);
+}
+
+// JPEG 2000 through an installed GDAL: the picture as a GeoTIFF beside the
+// target, converted by gdal_translate. Only a converter that ran to a clean
+// end and left a file counts as a success.
+int WriteJpeg2000(const std::u16string& target, const OrvImage& image) {
+  QyGDAL gdal;
+  if (!gdal.IsReady()) return 0;
+  const QySplitPath parts(target);
+  const std::u16string geoTiff = QyMakeUniqueName(parts.Drive() + parts.Folder(), parts.Name(), u".tif");
+  if (geoTiff.empty() || !TiffWriteImage(geoTiff, image)) {
+    if (!geoTiff.empty()) QyDeleteFile(geoTiff, 0);
+    return 0;
+  }
+  const int started = gdal.ToJpeg2000(geoTiff, target, QyGDAL::kCapture, u"");
+  QyDeleteFile(geoTiff, 0);
+  return started == 1 && gdal.GetExitCode() == 0 && FileBytes(target) > 0 ? 1 : 0;
+}
 
 void SetCode(int* code, int value) {
   if (code) *code = value;
@@ -284,6 +311,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
       written = TiffWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jpg") || ExtIs(parts.Ext(), u".jpeg") || ExtIs(parts.Ext(), u".jps")) {
       written = JpegWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
+      written = WriteJpeg2000(temporary, *this);
     }
   }
   if (!written) {
