@@ -183,10 +183,10 @@ TEST(OrvImageFiles, FailuresLeaveNoFiles) {
   int code = 0;
   EXPECT_EQ(image.SaveFile(u"", &code, nullptr), 0);
   EXPECT_EQ(code, 101);
-  EXPECT_EQ(image.SaveFile(dir.Wide("a.jpg"), &code, nullptr), 0);
+  EXPECT_EQ(image.SaveFile(dir.Wide("a.xyz"), &code, nullptr), 0);
   EXPECT_EQ(code, 1003);
-  EXPECT_FALSE(TestScratch::Exists(dir.Path("a-.jpg")));
-  EXPECT_FALSE(TestScratch::Exists(dir.Path("a.jpg")));
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("a-.xyz")));
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("a.xyz")));
   OrvImage empty;
   EXPECT_EQ(empty.SaveFile(dir.Wide("e.png"), &code, nullptr), 0);
   EXPECT_FALSE(TestScratch::Exists(dir.Path("e.png")));
