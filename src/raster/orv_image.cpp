@@ -254,6 +254,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
       resolution = jpeg.density;
       m_compress = 1;
       sideFiles = true;
+      if (!(options & 4)) result = TurnToOrientation(result, jpeg.orientation);
     }
   }
   if (result == nullptr) {
@@ -284,6 +285,21 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
               (geoFlags & 8 ? 0x8000 : 0);
   }
   return 1;
+}
+
+PackedDib* OrvImage::TurnToOrientation(PackedDib* dib, int orientation) {
+  // EXIF orientation: the turns (rotation modes) that show the picture upright.
+  static constexpr int kTurns[9][2] = {{-1, -1}, {-1, -1}, {4, -1}, {2, -1}, {3, -1}, {0, 4}, {0, -1}, {1, 4}, {1, -1}};
+  if (orientation < 2 || orientation > 8) return dib;
+  OrvImage work;
+  work.ExchangeDib(dib);
+  for (int mode : kTurns[orientation]) {
+    if (mode < 0) break;
+    std::unique_ptr<OrvImage> turned(work.RotateFlipCopy(mode, nullptr, nullptr));
+    if (!turned) break;  // no memory for the turn: the picture stays as stored
+    QyDibFree(work.ExchangeDib(turned->ExchangeDib(nullptr)));
+  }
+  return work.ExchangeDib(nullptr);
 }
 
 void OrvImage::SetPaperFromResolution(int dpi) {

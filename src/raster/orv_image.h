@@ -108,6 +108,28 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
 
+  // A new image with this one's settings, georeference and parameters, and
+  // a copy of its picture when asked; the caller owns it.
+  OrvImage* Duplicate(int withPixels) const;
+  // Copies (new images the caller owns; null on failure, error 90 without
+  // memory, 9 when the progress object cancels). Rotation modes: 0 a quarter
+  // turn clockwise, 1 counter-clockwise, 2 a half turn, 3 upside down, 4
+  // mirrored; the quarter turns turn the georeference with the picture.
+  OrvImage* RotateFlipCopy(int mode, int* error, QyProgress* progress) const;
+  // The inclusive rectangle (rows from the top), at least 2 x 2, with the
+  // georeference narrowed to it; parts outside the picture stay white.
+  OrvImage* CropCopy(int x1, int y1, int x2, int y2) const;
+  // 1-, 2-, 4- and 8-bit pictures in 24-bit colour.
+  OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
+  // 32-bit pictures blended over white.
+  OrvImage* Flatten32To24Bit(int* error) const;
+  // 32 bits: the key colour (red in the low byte; -1 none) transparent, every
+  // other pixel of the given alpha (scaled by its own for 32-bit pictures).
+  OrvImage* CopyAs32BitKeyed(uint32_t key, int alpha, int* error) const;
+  // A two-colour picture with its lighter colour first, the bits inverted so
+  // that the picture is unchanged.
+  void NormalizeMonochrome();
+
   // Normalises the picture after a change (colour counts, 32-bit reduction
   // at level 2 and above, the TIFF compression of 4-, 8- and 24-bit pictures)
   // and recomputes the georeference. Answers the deep sample mode (0).
@@ -185,6 +207,9 @@ class OrvImage : public OrvBase, public CoordInfo {
   void SetCompress(int code) { m_compress = code; }
 
  private:
+  // The picture turned upright for an EXIF orientation (2 to 8).
+  static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
+
   BITMAPINFOHEADER m_storedHeader{};
   PackedDib* m_dib = nullptr;
   double m_rotation = 0;

@@ -26,6 +26,35 @@ struct JpegError {
 void OnJpegError(j_common_ptr codec) { longjmp(reinterpret_cast<JpegError*>(codec->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr) {}
 
+// The EXIF orientation (tag 0x0112 of the first IFD) of an APP1 segment, 0
+// when it carries none.
+int ExifOrientation(const uint8_t* data, unsigned length) {
+  if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
+  const uint8_t* tiff = data + 6;
+  const unsigned size = length - 6;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+  auto u16 = [&](unsigned at) -> unsigned {
+    return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
+  };
+  auto u32 = [&](unsigned at) -> uint32_t {
+    return little ? tiff[at] | tiff[at + 1] << 8 | tiff[at + 2] << 16 | static_cast<uint32_t>(tiff[at + 3]) << 24
+                  : static_cast<uint32_t>(tiff[at]) << 24 | tiff[at + 1] << 16 | tiff[at + 2] << 8 | tiff[at + 3];
+  };
+  const uint32_t ifd = u32(4);
+  if (ifd > size - 2 || ifd < 8) return 0;
+  const unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    const uint64_t entry = ifd + 2 + 12ull * i;
+    if (entry + 12 > size) return 0;
+    if (u16(static_cast<unsigned>(entry)) == 0x0112) {
+      const unsigned value = u16(static_cast<unsigned>(entry) + 8);
+      return value >= 1 && value <= 8 ? static_cast<int>(value) : 0;
+    }
+  }
+  return 0;
+}
+
 struct JpegReadState {
   FILE* file = nullptr;
   uint64_t fileSize = 0;
@@ -47,7 +76,11 @@ int ReadJpegInto(JpegReadState* s) {
   }
   jpeg_create_decompress(&codec);
   jpeg_stdio_src(&codec, s->file);
+  jpeg_save_markers(&codec, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&codec, TRUE);
+  for (jpeg_saved_marker_ptr marker = codec.marker_list; marker && !s->found.orientation; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1) s->found.orientation = ExifOrientation(marker->data, marker->data_length);
+  }
   const int components = codec.num_components;
   s->found.components = components;
   if (codec.saw_JFIF_marker) s->found.density = codec.X_density;
