@@ -162,7 +162,8 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
                         photometric == PHOTOMETRIC_MINISWHITE);
   const bool direct = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4) &&
                       planar == PLANARCONFIG_CONTIG;
-  const bool byRows = !TIFFIsTiled(tiff.get()) && (indexed || direct);
+  const bool tiled = TIFFIsTiled(tiff.get()) != 0;
+  const bool byRows = indexed || direct;
   const int bits = indexed ? bitsPerSample : 8 * samples;
   const int colours = indexed ? 1 << bitsPerSample : 0;
   // The claimed size against what the file can hold and what memory allows,
@@ -209,17 +210,48 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
       QyDibFree(dib);
       return Fail(result, kOrvErrorMalformed);
     }
-    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     uint8_t* rows = QyDibBits(dib);
-    for (uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
-        QyDibFree(dib);
-        return Fail(result, kOrvErrorShortRead);
-      }
-      uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride;
-      std::memcpy(out, line.data(), line.size());
+    // Rows from the top of the file land bottom-up; RGB turns into BGR.
+    auto store = [&](uint32_t y, uint32_t x, const uint8_t* from, size_t pixels) {
+      uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * bits / 8;
+      const size_t bytes = (pixels * bits + 7) / 8;
+      std::memcpy(out, from, bytes);
       if (direct) {
-        for (uint32_t x = 0; x < width; ++x) std::swap(out[x * samples], out[x * samples + 2]);
+        for (size_t i = 0; i < pixels; ++i) std::swap(out[i * samples], out[i * samples + 2]);
+      }
+    };
+    if (tiled) {
+      uint32_t tileWidth = 0, tileHeight = 0;
+      TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+      TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &tileHeight);
+      const tmsize_t tileBytes = TIFFTileSize(tiff.get());
+      const uint64_t tileRowBytes = (uint64_t{tileWidth} * bits + 7) / 8;
+      if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRowBytes * tileHeight > uint64_t(tileBytes) ||
+          (uint64_t{tileWidth} * bits) % 8 != 0) {
+        QyDibFree(dib);
+        return Fail(result, kOrvErrorMalformed);
+      }
+      std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+      for (uint32_t ty = 0; ty < height; ty += tileHeight) {
+        for (uint32_t tx = 0; tx < width; tx += tileWidth) {
+          if (TIFFReadTile(tiff.get(), tile.data(), tx, ty, 0, 0) < 0) {
+            QyDibFree(dib);
+            return Fail(result, kOrvErrorShortRead);
+          }
+          const uint32_t across = std::min(tileWidth, width - tx);
+          for (uint32_t r = 0; r < tileHeight && ty + r < height; ++r) {
+            store(ty + r, tx, tile.data() + r * tileRowBytes, across);
+          }
+        }
+      }
+    } else {
+      std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+      for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
+          QyDibFree(dib);
+          return Fail(result, kOrvErrorShortRead);
+        }
+        store(y, 0, line.data(), width);
       }
     }
   } else {

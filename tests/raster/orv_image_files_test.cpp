@@ -255,3 +255,23 @@ TEST(OrvImageFiles, TiledTiffsAndDeepPngsReadThroughTheGeneralRoutes) {
   EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 0, 0), 0x12569Au);
   EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 1, 0), 0xFF0180u);
 }
+
+namespace {
+
+TEST(OrvImageFiles, TiledIndexedTiffsReadTileByTile) {
+  if (std::system("command -v tiffcp >/dev/null 2>&1") != 0) GTEST_SKIP() << "tiffcp is not installed";
+  TestScratch dir;
+  for (int bits : {1, 4, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    OrvImage image;
+    image.SetDib(raster_test::SampleDib(45, 37, bits));  // partial tiles at the right and bottom
+    image.SetTiffCompression(2);
+    ASSERT_EQ(image.SaveFile(dir.Wide("strips.tif"), nullptr, nullptr), 1);
+    ASSERT_EQ(std::system(("tiffcp -t -w 16 -l 16 '" + dir.Path("strips.tif") + "' '" + dir.Path("tiles.tif") + "'").c_str()), 0);
+    OrvImage tiled;
+    ASSERT_EQ(tiled.OpenFile(dir.Wide("tiles.tif"), nullptr, nullptr), 1);
+    raster_test::ExpectSamePicture(image.GetDib(), tiled.GetDib());
+  }
+}
+
+}  // namespace
