@@ -125,7 +125,8 @@ PackedDib* Fail(TiffReadResult* result, int code) {
 }
 
 PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
-  TiffPtr tiff(OpenTiff(path, "r"));
+  // Not memory-mapped: mapped pages of the file would count on top of the picture.
+  TiffPtr tiff(OpenTiff(path, "rm"));
   if (!tiff) return Fail(result, kOrvErrorMalformed);
   uint32_t width = 0, height = 0;
   uint16_t bitsPerSample = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, compression = COMPRESSION_NONE;
