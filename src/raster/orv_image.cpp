@@ -11,8 +11,10 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "raster/orv_image_bmp.h"
 #include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
@@ -191,12 +193,10 @@ int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progre
 int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress*) {
   SetCode(status, 0);
   const QySplitPath parts(path);
-  {
-    std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
-    if (!file) {
-      SetCode(status, kOrvErrorFileNotFound);
-      return 0;
-    }
+  std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+  if (!file) {
+    SetCode(status, kOrvErrorFileNotFound);
+    return 0;
   }
   if (parts.Ext().empty()) {
     SetCode(status, kOrvErrorUnsupportedImage);
@@ -209,7 +209,19 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   bool sideFiles = false;
   std::u16string title = parts.Name();
   const std::u16string& ext = parts.Ext();
-  if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
+  if (ExtIs(ext, u".bmp") || ExtIs(ext, u".dib")) {
+    int bmpStatus = 0;
+    result = OrvImageFromBmpFile(file.get(), &bmpStatus, nullptr);
+    if (!result) {
+      SetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
+      return 0;
+    }
+    resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
+    sideFiles = true;
+  }
+  file.reset();
+  if (result) {
+  } else if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
     PngReadResult png;
     result = PngReadDib(path, &png);
     readError = png.error;
@@ -321,7 +333,14 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
   const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
   int written = 0;
   if (m_dib) {
-    if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+    if (ExtIs(parts.Ext(), u".bmp")) {
+      CFile out;
+      if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
+        int error = 0;
+        written = WriteBmp(&out, &error, nullptr);
+        out.Close();
+      }
+    } else if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
       written = PngWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
       written = TiffWriteImage(temporary, *this);

@@ -67,6 +67,11 @@ class OrvImage : public OrvBase, public CoordInfo {
   // written or the writer failed.
   int SaveFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
+  // Writes a BMP (file header and the picture) into the open file, the
+  // header's density from the resolution; error 9 cancelled, 103 the write
+  // failed. 1 when written.
+  int WriteBmp(CFile* file, int* error, QyProgress* progress);
+
   // Option bit 1: reduce 32-bit pictures to 24 bits. Status 100 when the file
   // does not open, 1009 when nothing decodes; 0 on success. 1 when the image
   // has a picture afterwards.
