@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -20,6 +19,7 @@
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "../tests/support/peak_memory.h"
 
 namespace {
 
@@ -39,24 +39,6 @@ const std::string& Folder() {
 }
 
 std::string PathOf(const char* name) { return Folder() + "/" + name; }
-
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return -1;
-}
-
-// Gives freed memory back first, so that the baseline holds none of it.
-void ResetPeak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// Peak resident memory added since ResetPeak, in megabytes.
-double PeakAddedMb(long baselineKb) { return (StatusKb("VmHWM:") - baselineKb) / 1024.0; }
 
 bool RunTool(std::vector<std::string> argv) {
   plat::ProcessRun run;
@@ -95,39 +77,29 @@ void MakeInputs() {
 
 double PictureMb() { return 3.0 * Side() * Side() / (1024.0 * 1024.0); }
 
-void Load(benchmark::State& state, const char* name) {
+// Loads the file (and saves it when asked) with the peak memory it adds.
+void LoadAndMaybeSave(benchmark::State& state, const char* name, bool save) {
   MakeInputs();
-  double peak = 0;
+  double peakMb = 0;
   for (auto _ : state) {
-    ResetPeak();
-    const long baseline = StatusKb("VmRSS:");
-    OrvImage image;
-    if (!image.OpenFile(plat::FromUtf8(PathOf(name)), nullptr, nullptr)) state.SkipWithError("load failed");
-    peak = std::max(peak, PeakAddedMb(baseline));
+    bool done = false;
+    const long addedKb = PeakAddedKb([&] {
+      OrvImage image;
+      done = image.OpenFile(plat::FromUtf8(PathOf(name)), nullptr, nullptr) &&
+             (!save || image.SaveFile(plat::FromUtf8(PathOf("ours-out.tif")), nullptr, nullptr));
+    });
+    if (!done) state.SkipWithError("load or save failed");
+    peakMb = std::max(peakMb, addedKb / 1024.0);
   }
-  state.counters["peak_MB"] = peak;
+  state.counters["peak_MB"] = peakMb;
   state.counters["picture_MB"] = PictureMb();
-  state.counters["peak_ratio"] = peak / PictureMb();
+  state.counters["peak_ratio"] = peakMb / PictureMb();
 }
 
-void BM_LoadStriped(benchmark::State& state) { Load(state, "striped.tif"); }
-void BM_LoadTiled(benchmark::State& state) { Load(state, "tiled.tif"); }
-
+void BM_LoadStriped(benchmark::State& state) { LoadAndMaybeSave(state, "striped.tif", false); }
+void BM_LoadTiled(benchmark::State& state) { LoadAndMaybeSave(state, "tiled.tif", false); }
 void BM_LoadAndSave(benchmark::State& state) {
-  MakeInputs();
-  double peak = 0;
-  for (auto _ : state) {
-    ResetPeak();
-    const long baseline = StatusKb("VmRSS:");
-    OrvImage image;
-    if (!image.OpenFile(plat::FromUtf8(PathOf(state.range(0) ? "tiled.tif" : "striped.tif")), nullptr, nullptr) ||
-        !image.SaveFile(plat::FromUtf8(PathOf("ours-out.tif")), nullptr, nullptr)) {
-      state.SkipWithError("load or save failed");
-    }
-    peak = std::max(peak, PeakAddedMb(baseline));
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["peak_ratio"] = peak / PictureMb();
+  LoadAndMaybeSave(state, state.range(0) ? "tiled.tif" : "striped.tif", true);
 }
 
 // gdal_translate doing the same copy in a process of its own; its peak is

@@ -90,12 +90,13 @@ uint64_t DibTotalSize(const PackedDib* dib) {
   return kDibHeaderSize + 4ull * dib->biClrUsed + rows * QyDibHeaderStride(*dib);
 }
 
-PackedDib* OrvAllocDib(int width, int height, int bits, int colours) {
+PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRows) {
   if (width <= 0 || height <= 0 || colours < 0 || colours > 256) return nullptr;
   const uint64_t stride = QyDibStride(static_cast<uint64_t>(width) * static_cast<uint64_t>(bits));
   const uint64_t image = stride * static_cast<uint64_t>(height);
   if (image > 0xC0000000ull) return nullptr;
-  const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image;
+  const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image +
+                         stride * static_cast<uint64_t>(spareRows < 0 ? 0 : spareRows);
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
   if (dib == nullptr) return nullptr;
   std::memset(dib, 0, static_cast<size_t>(bytes));

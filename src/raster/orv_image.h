@@ -20,8 +20,10 @@
 // or a header size other than 40.
 uint64_t DibTotalSize(const PackedDib* dib);
 // A new zeroed DIB of the given size, depth and colour-table entries (40-byte
-// header filled); null for sizes of 0 or less or a failed allocation.
-PackedDib* OrvAllocDib(int width, int height, int bits, int colours);
+// header filled), with zeroed spare rows behind the picture when asked; null
+// for sizes of 0 or less, pictures above 0xC0000000 bytes or a failed
+// allocation.
+PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRows = 0);
 
 // A copy of the block (DibTotalSize bytes), or null for a null block or a
 // header size other than 40.

@@ -55,20 +55,10 @@ int OrvImage::CreateDibFilled(int width, int height, int bits, int colours, cons
   const uint64_t image = stride * static_cast<uint64_t>(height);
   if (image > 0xC0000000ull) return 0;
   // Eight spare rows behind the picture, for readers that run a row ahead.
-  const uint64_t bytes = kDibHeaderSize + 4ull * entries + image + 8 * stride;
-  PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
+  PackedDib* dib = OrvAllocDib(width, height, bits, entries, 8);
   if (dib == nullptr) return 0;
-  std::memset(dib, 0, kDibHeaderSize + 4ull * entries);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = width;
-  dib->biHeight = height;
-  dib->biPlanes = 1;
-  dib->biBitCount = static_cast<uint16_t>(bits);
-  dib->biSizeImage = static_cast<uint32_t>(image);
-  dib->biClrUsed = static_cast<uint32_t>(entries);
   uint8_t* outTable = QyDibColorTable(dib);
   uint8_t* pixels = QyDibBits(dib);
-  std::memset(pixels + image, 0, static_cast<size_t>(8 * stride));
   if (taken) std::memcpy(outTable, table, 4 * static_cast<size_t>(taken));
   if (!(flags & 1)) {
     std::memset(pixels, 0xFF, static_cast<size_t>(image));

@@ -1,6 +1,5 @@
 #include "raster/orv_image_jpeg.h"
 
-#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -206,11 +205,6 @@ int WriteJpegFrom(JpegWriteState* s) {
   return 1;
 }
 
-uint64_t FileSize(FILE* file) {
-  struct stat st {};
-  return fstat(fileno(file), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 }  // namespace
 
 PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
@@ -219,7 +213,7 @@ PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
   if (!file) return nullptr;
   JpegReadState state;
   state.file = file;
-  state.fileSize = FileSize(file);
+  state.fileSize = OrvFileBytes(fileno(file));
   const int read = ReadJpegInto(&state);
   std::fclose(file);
   std::free(state.line);

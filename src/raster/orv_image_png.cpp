@@ -1,7 +1,6 @@
 #include "raster/orv_image_png.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,11 +163,6 @@ int ReadPngInto(PngReadState* s) {
   return 1;
 }
 
-uint64_t FileSize(FILE* file) {
-  struct stat st {};
-  return fstat(fileno(file), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 }  // namespace
 
 PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result) {
@@ -177,7 +171,7 @@ PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result) {
   if (!file) return nullptr;
   PngReadState state;
   state.file = file.get();
-  state.fileSize = FileSize(file.get());
+  state.fileSize = OrvFileBytes(fileno(file.get()));
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (state.png) state.info = png_create_info_struct(state.png);
   const int read = state.info ? ReadPngInto(&state) : 0;

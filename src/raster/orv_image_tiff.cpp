@@ -1,6 +1,5 @@
 #include "raster/orv_image_tiff.h"
 
-#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -81,11 +80,6 @@ uint64_t UnpackRatio(uint16_t compression, uint64_t rowBytes) {
     case COMPRESSION_CCITTFAX4: return rowBytes > UINT64_MAX / 8 ? 0 : 8 * std::max<uint64_t>(rowBytes, 1);
     default: return 0;
   }
-}
-
-uint64_t FileSizeOf(TIFF* tiff) {
-  struct stat st {};
-  return fstat(TIFFFileno(tiff), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 int Luminance(const uint8_t* entry) { return (117 * entry[0] + 601 * entry[1] + 306 * entry[2]) >> 10; }
@@ -176,7 +170,7 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
     const uint64_t rowBytes = (uint64_t{width} * sampleBits + 7) / 8;
     const uint64_t pixelBytes = rowBytes * height;
     const uint64_t ratio = UnpackRatio(compression, rowBytes);
-    const uint64_t fileBytes = FileSizeOf(tiff.get());
+    const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff.get()));
     const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
     const uint64_t memory = byRows ? OrvDibBytesFor(width, height, bits, colours)
                                    : OrvDibBytesFor(width, height, 32, 0) + 4ull * width * height;

@@ -1,5 +1,7 @@
 #include "raster/orv_picture_limits.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "core/orv_error_codes.h"
@@ -52,4 +54,9 @@ uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours) 
   const uint64_t rowBits = SaturatingMul(width, static_cast<uint64_t>(bits));
   const uint64_t stride = rowBits > UINT64_MAX - 31 ? UINT64_MAX : ((rowBits + 31) >> 5) * 4;
   return SaturatingAdd(40 + 4ull * static_cast<uint64_t>(colours < 0 ? 0 : colours), SaturatingMul(stride, height));
+}
+
+uint64_t OrvFileBytes(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }

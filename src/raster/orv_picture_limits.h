@@ -33,6 +33,9 @@ inline constexpr uint64_t kUnboundedUnpack = UINT64_MAX;
 // the memory limit.
 int OrvCheckPictureClaim(uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes);
 
+// The size of the open file behind the descriptor; 0 when it cannot be had.
+uint64_t OrvFileBytes(int fd);
+
 // The bytes of a DIB of the given size, depth and colour entries, with
 // overflow saturating to UINT64_MAX.
 uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours);

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(OrvImageBmp, EveryDepthReadsBackAndGdalAgrees) {
   TestScratch dir;
   const bool gdal = std::system("command -v gdal_translate >/dev/null 2>&1") == 0;
@@ -33,7 +28,7 @@ TEST(OrvImageBmp, EveryDepthReadsBackAndGdalAgrees) {
     image.SetDib(raster_test::SampleDib(13, 7, bits));
     image.SetResolution(300);
     ASSERT_EQ(image.SaveFile(dir.Wide("a.bmp"), nullptr, nullptr), 1);
-    const std::string bytes = Bytes(dir.Path("a.bmp"));
+    const std::string bytes = TestScratch::ReadFile(dir.Path("a.bmp"));
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     OrvImage read;
@@ -60,7 +55,7 @@ TEST(OrvImageBmp, DamagedAndHostileHeaders) {
   OrvImage image;
   image.SetDib(raster_test::SampleDib(64, 64, 24));
   ASSERT_EQ(image.SaveFile(dir.Wide("whole.bmp"), nullptr, nullptr), 1);
-  const std::string whole = Bytes(dir.Path("whole.bmp"));
+  const std::string whole = TestScratch::ReadFile(dir.Path("whole.bmp"));
   std::string huge = whole.substr(0, 54);
   const int32_t side = 46000;
   huge.replace(18, 4, reinterpret_cast<const char*>(&side), 4);

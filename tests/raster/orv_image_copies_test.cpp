@@ -160,8 +160,7 @@ TEST(OrvImageCopies, JpegOrientationTurnsThePictureUpright) {
     for (int x = 0; x < 8; ++x) std::memset(image.GetBits() + (23 - y) * image.GetRowBytes() + 3 * x, 0, 3);
   }
   ASSERT_EQ(image.SaveFile(dir.Wide("plain.jpg"), nullptr, nullptr), 1);
-  std::ifstream in(dir.Path("plain.jpg"), std::ios::binary);
-  std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string jpeg = TestScratch::ReadFile(dir.Path("plain.jpg"));
   const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
   std::string app1 = "\xFF\xE1";
   app1 += static_cast<char>((exif.size() + 2) >> 8), app1 += static_cast<char>((exif.size() + 2) & 0xFF);

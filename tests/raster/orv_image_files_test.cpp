@@ -9,20 +9,10 @@
 
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
 
 std::string Hex(const uint8_t* bytes, size_t count) {
   static const char digits[] = "0123456789abcdef";

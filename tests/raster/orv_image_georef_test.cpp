@@ -16,20 +16,10 @@
 #include "raster/orv_image.h"
 #include "raster/orv_image_georef_files.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
-
-std::string Run(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
 
 bool HaveGdal() { return std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdalinfo >/dev/null 2>&1") == 0; }
 
@@ -53,7 +43,7 @@ GdalPlacement GdalCorners(const std::string& path, const TestScratch& dir) {
       "m=re.findall(r'ID\\[\"EPSG\",(\\d+)\\]\\]$', w.strip())\n"
       "print('%.12f %.12f %.12f %.12f %s' % (ul[0], ul[1], lr[0], lr[1], m[-1] if m else 0))\n";
   dir.Write("corners.py", script);
-  const std::string out = Run("gdalinfo -json " + Quote(path) + " 2>/dev/null | python3 " + Quote(dir.Path("corners.py")));
+  const std::string out = RunCommand("gdalinfo -json " + Quote(path) + " 2>/dev/null | python3 " + Quote(dir.Path("corners.py")));
   GdalPlacement placement;
   std::istringstream in(out);
   in >> placement.ulx >> placement.uly >> placement.lrx >> placement.lry >> placement.epsg;

@@ -18,6 +18,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 #include "raster_test_util.h"
+#include "../support/peak_memory.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -114,31 +115,6 @@ std::string PngClaiming(uint32_t width, uint32_t height, int depth, int type, co
 
 // ---- Memory -----------------------------------------------------------------
 
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return -1;
-}
-
-// The peak resident memory that `run` adds, in kilobytes: the kernel's
-// high-water mark is reset first ("5" into clear_refs); -1 where that is not
-// offered.
-template <class Run>
-long PeakAddedKb(Run run) {
-  {
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
-    if (!reset) return -1;
-  }
-  const long before = StatusKb("VmRSS:");
-  run();
-  const long peak = StatusKb("VmHWM:");
-  return before < 0 || peak < 0 ? -1 : peak - before;
-}
-
 // ---- Huge headers -----------------------------------------------------------
 
 struct HugeCase {
@@ -211,8 +187,7 @@ TEST(OrvImageHostile, DamagedPngsFailWithoutLeaking) {
   OrvImage image;
   image.SetDib(raster_test::SampleDib(300, 2000, 8));
   ASSERT_EQ(image.SaveFile(dir.Wide("whole.png"), nullptr, nullptr), 1);
-  std::ifstream in(dir.Path("whole.png"), std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string whole = TestScratch::ReadFile(dir.Path("whole.png"));
   // Cut in the middle of the pixel data, and a flipped byte there (a CRC error).
   std::string flipped = whole;
   flipped[whole.size() / 2] ^= 0x55;

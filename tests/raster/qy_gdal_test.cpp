@@ -16,6 +16,7 @@
 #include "foundation/qy_profile_values.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 
@@ -156,27 +157,17 @@ TEST_F(GdalRunner, JpegTwoThousandSavesCheckTheConverter) {
   image.SetDib(raster_test::SampleDib(40, 30, 24));
   int code = 0;
   ASSERT_EQ(image.SaveFile(dir.Wide("map.jp2"), &code, nullptr), 1);
-  const std::string info = [&] {
-    std::string text;
-    FILE* pipe = popen(("gdalinfo '" + dir.Path("map.jp2") + "'").c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    if (pipe) pclose(pipe);
-    return text;
-  }();
+  const std::string info = RunCommand("gdalinfo '" + dir.Path("map.jp2") + "'");
   EXPECT_NE(info.find("Size is 40, 30"), std::string::npos) << info;
 
   // A converter that fails leaves the old file and answers the failure.
   Tool("ogr2ogr", "exit 0");
   Tool("gdal_translate", "echo broken; exit 1");
   ASSERT_EQ(QyWriteProfileString(u"GDAL", u"Root", dir.Wide("root").c_str()), 1);
-  std::ifstream before(dir.Path("map.jp2"), std::ios::binary);
-  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  const std::string old = TestScratch::ReadFile(dir.Path("map.jp2"));
   EXPECT_EQ(image.SaveFile(dir.Wide("map.jp2"), &code, nullptr), 0);
   EXPECT_EQ(code, kOrvErrorMalformed);
-  std::ifstream after(dir.Path("map.jp2"), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(TestScratch::ReadFile(dir.Path("map.jp2")), old);
   EXPECT_FALSE(std::ifstream(dir.Path("map-.jp2")).good());
 }
 

@@ -12,6 +12,8 @@
 #include "platform/plat_utf8.h"
 #include "shapes/json_value.h"
 #include "shapes/zq_shape.h"
+#include "../support/run_command.h"
+#include "sketch_fixture.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -24,19 +26,7 @@ std::string Text(const ZQShape& shape) {
   return text;
 }
 
-class SketchGeoJson : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QyResetProfileStore();
-    QySetProfileFile(dir.Wide("settings.ini").c_str());
-    ZQShape::ResetStyleDefaults();
-  }
-  void TearDown() override {
-    ZQShape::ResetStyleDefaults();
-    QyResetProfileStore();
-  }
-  TestScratch dir;
-};
+using SketchGeoJson = SketchFixture;
 
 TEST_F(SketchGeoJson, TheWrittenText) {
   ZQShape shape;
@@ -219,12 +209,7 @@ TEST_F(SketchGeoJson, FilesWithAByteOrderMarkAndOgrinfo) {
   EXPECT_EQ(read.GetCount(), shape.GetCount());
 
   if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
-  std::string out;
-  FILE* pipe = popen(("ogrinfo -ro -al '" + dir.Path("sketch.geojson") + "' 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pipe) pclose(pipe);
+  const std::string out = RunCommand("ogrinfo -ro -al '" + dir.Path("sketch.geojson") + "' 2>&1");
   EXPECT_NE(out.find("Feature Count: 8"), std::string::npos) << out;
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   for (const char* expected : {"_markerType (String) = Icon", "_iconUrl (String) = icons\\pin \"red\".png",

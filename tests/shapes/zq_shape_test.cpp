@@ -8,25 +8,13 @@
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
-#include "../support/test_scratch.h"
+#include "sketch_fixture.h"
 
 namespace {
 
 using Shape = ZQShape;
 
-class SketchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QyResetProfileStore();
-    QySetProfileFile(dir.Wide("settings.ini").c_str());
-    ZQShape::ResetStyleDefaults();
-  }
-  void TearDown() override {
-    ZQShape::ResetStyleDefaults();
-    QyResetProfileStore();
-  }
-  TestScratch dir;
-};
+using SketchTest = SketchFixture;
 
 std::unique_ptr<Shape::ZQElm> Named(const char16_t* name) {
   auto point = std::make_unique<Shape::ZQPoint>();
