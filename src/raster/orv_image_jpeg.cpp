@@ -7,6 +7,7 @@
 #include <cstring>
 // libjpeg's header needs the standard types first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "core/orv_error_codes.h"
 #include "platform/plat_utf8.h"
@@ -20,10 +21,18 @@ namespace {
 struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
+  int dataEndedEarly;  // libjpeg filled missing data with grey
 };
 
 void OnJpegError(j_common_ptr codec) { longjmp(reinterpret_cast<JpegError*>(codec->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr) {}
+
+// Warnings pass, except the end of the data before the picture is whole:
+// a cut file is damaged, not a picture with a grey rest.
+void OnJpegWarning(j_common_ptr codec, int level) {
+  auto* error = reinterpret_cast<JpegError*>(codec->err);
+  if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF) error->dataEndedEarly = 1;
+}
 
 // The EXIF orientation (tag 0x0112 of the first IFD) of an APP1 segment, 0
 // when it carries none.
@@ -68,6 +77,8 @@ int ReadJpegInto(JpegReadState* s) {
   codec.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = OnJpegError;
   error.manager.output_message = OnJpegMessage;
+  error.manager.emit_message = OnJpegWarning;
+  error.dataEndedEarly = 0;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&codec);
     if (s->found.error == 0) s->found.error = kOrvErrorShortRead;
@@ -140,6 +151,10 @@ int ReadJpegInto(JpegReadState* s) {
   }
   jpeg_finish_decompress(&codec);
   jpeg_destroy_decompress(&codec);
+  if (error.dataEndedEarly) {
+    s->found.error = kOrvErrorShortRead;
+    return 0;
+  }
   return 1;
 }
 
