@@ -14,7 +14,7 @@
 #include "attrdb/orv_field_types.h"
 #include "../render/paint/paint_project_fixture.h"
 #include "project/orv_mgr.h"
-#include "app/paint_orv_mgr_project.h"
+#include "mapview/paint_orv_mgr_project.h"
 #include "render/symbology/render_params.h"
 
 namespace {
