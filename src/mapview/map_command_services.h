@@ -83,7 +83,7 @@ class MapCommandShell {
   // answers the list's size.
   virtual int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) = 0;
   virtual int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) = 0;
-  virtual void ShowPopupNotice(const std::u16string& text, int milliseconds) = 0;
+  virtual void ShowPopupNotice(const std::u16string& text, int seconds) = 0;
   virtual void SetProjectModified() = 0;
   // True while the record pane is hidden.
   virtual bool IsRecordPaneHidden() const = 0;

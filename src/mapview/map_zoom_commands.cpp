@@ -12,7 +12,7 @@ constexpr double kFullCircle = 360.0;
 constexpr int kRecentringMode = 2;
 constexpr int kHideRecordPane = -999;
 constexpr int kRestoreRecordPane = 999;
-constexpr int kInitialViewNoticeMs = 7000;
+constexpr int kInitialViewNoticeSeconds = 7;
 constexpr char16_t kInitialViewNotice[] = u"現在の表示領域を初期表示領域としました";
 
 // A decimal argument; text that is not a number reads as 0.
@@ -93,7 +93,7 @@ int MapZoomCommands::OnViewSetInit(const Args&) {
   if (!project) return kNotAvailableNow;
   QyRotRect area;
   if (!view_.GetViewRect(area) || !project->StoreInitialView(area)) return kNotAvailableNow;
-  shell_.ShowPopupNotice(kInitialViewNotice, kInitialViewNoticeMs);
+  shell_.ShowPopupNotice(kInitialViewNotice, kInitialViewNoticeSeconds);
   shell_.SetProjectModified();
   return kDone;
 }

@@ -116,9 +116,9 @@ struct FakeShell : MapCommandShell {
     }
     return static_cast<int>(tokens.size());
   }
-  void ShowPopupNotice(const std::u16string& text, int milliseconds) override {
+  void ShowPopupNotice(const std::u16string& text, int seconds) override {
     notices.push_back(text);
-    noticeMs = milliseconds;
+    noticeSeconds = seconds;
   }
   void SetProjectModified() override { ++modified; }
   bool IsRecordPaneHidden() const override { return recordPaneHidden; }
@@ -136,7 +136,7 @@ struct FakeShell : MapCommandShell {
   bool saveSucceeds = true;
   int saves = 0, restarts = 0, kills = 0, modified = 0, tokenizeCalls = 0;
   std::vector<std::u16string> notices;
-  int noticeMs = 0;
+  int noticeSeconds = 0;
   bool recordPaneHidden = false;
   std::vector<int> paneCodes;
   bool dialogOk = true;

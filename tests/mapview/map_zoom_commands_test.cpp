@@ -112,7 +112,7 @@ TEST_F(ZoomCommands, ViewSetInitNoticesAndMarksTheProjectChanged) {
   EXPECT_EQ(project.initialViews[0].cx, 100);
   ASSERT_EQ(shell.notices.size(), 1u);
   EXPECT_EQ(shell.notices[0], u"現在の表示領域を初期表示領域としました");
-  EXPECT_EQ(shell.noticeMs, 7000);
+  EXPECT_EQ(shell.noticeSeconds, 7);
   EXPECT_EQ(shell.modified, 1);
 }
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/command_defs.h"
-#include "app/gui/command_button_bar.h"
+#include "ui/command_defs.h"
+#include "ui/gui/command_button_bar.h"
 #include "core/orv_base.h"
 #include "project/orv_mgr.h"
 

@@ -14,7 +14,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
-#include "app/gui/color_ref.h"
+#include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
