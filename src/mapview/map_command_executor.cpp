@@ -146,9 +146,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t, std::vector<std::u16str
       shell_.KillAllTracks();
       return kDone;
     case kReboot:
-      if (!shell_.SaveProject()) return kNotAvailableNow;
-      shell_.Restart();
-      return kDone;
+      return shell_.SaveProject() && shell_.Restart() ? kDone : kNotAvailableNow;
     case kNop: return kDone;
     default: return kNoSuchCommand;
   }

@@ -76,7 +76,8 @@ class MapCommandShell {
   virtual bool IsEditable() const = 0;
   // Saves the open project in its own file; false when that fails.
   virtual bool SaveProject() = 0;
-  virtual void Restart() = 0;
+  // False when the program cannot restart.
+  virtual bool Restart() = 0;
   // Ends every tool on the tool stack.
   virtual void KillAllTracks() = 0;
   // Appends the commands of a command string / the tokens of one command;

@@ -100,6 +100,10 @@ TEST_F(MapExecutor, RebootSavesThenRestartsAndStaysWhenSavingFails) {
   EXPECT_EQ(Run({u"Reboot"}), kNotAvailableNow);
   EXPECT_EQ(shell.saves, 2);
   EXPECT_EQ(shell.restarts, 1);
+  // Saved, but the program cannot restart: not done either.
+  shell.saveSucceeds = true;
+  shell.restartSucceeds = false;
+  EXPECT_EQ(Run({u"Reboot"}), kNotAvailableNow);
 }
 
 TEST_F(MapExecutor, HandlersSeeOnlyTheirArguments) {

@@ -87,7 +87,10 @@ struct FakeShell : MapCommandShell {
     ++saves;
     return saveSucceeds;
   }
-  void Restart() override { ++restarts; }
+  bool Restart() override {
+    ++restarts;
+    return restartSucceeds;
+  }
   void KillAllTracks() override { ++kills; }
   // Commands end at ";", tokens at blanks; "%Count%" reads as ten times
   // the number of commands tokenised so far.
@@ -134,6 +137,7 @@ struct FakeShell : MapCommandShell {
 
   bool editable = true;
   bool saveSucceeds = true;
+  bool restartSucceeds = true;
   int saves = 0, restarts = 0, kills = 0, modified = 0, tokenizeCalls = 0;
   std::vector<std::u16string> notices;
   int noticeSeconds = 0;

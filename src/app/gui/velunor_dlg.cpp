@@ -92,7 +92,7 @@ bool CVelunorDlg::OnInitDialog() {
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
   records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
-  map_ = new MapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
+  map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");
   html_->hide();
