@@ -206,9 +206,8 @@ void MapCtrlWnd::OnButton(int id) {
   const int dialogCentre = dialog->mapToGlobal(QPoint(0, dialog->height() / 2)).y();
   QPoint at = bottomLeft;
   if (bottomLeft.y() > dialogCentre) at = button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
-  QAction* chosen = menu->exec(at);
+  menu->exec(at);
   balloon_->Hide();
-  if (chosen) RunMenuItem(chosen->data().toInt());
 }
 
 QMenu* MapCtrlWnd::BuildDropDown(int id) {
@@ -233,6 +232,8 @@ QMenu* MapCtrlWnd::BuildDropDown(int id) {
       action->setChecked(true);
     }
     menuCommands_[itemId] = entry.command;
+    // Queued: the chosen item's command runs after the menu has closed.
+    connect(action, &QAction::triggered, this, [this, itemId] { RunMenuItem(itemId); }, Qt::QueuedConnection);
     help_.Remove(itemId);
     help_.Set(itemId, entry.help);
   }
