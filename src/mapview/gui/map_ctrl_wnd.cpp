@@ -1,5 +1,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 
+#include "mapview/gui/map_ctrl_view_widget.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -54,9 +56,8 @@ QFrame* MakeViewFrame(QWidget* view, QWidget* parent) {
   return frame;
 }
 
-// The view's window. The map view widget takes its place once it exists;
-// until then an empty white area.
-QWidget* MakeViewWidget(MapCtrlView*, QWidget* parent) {
+// An empty white area: the record list view until it has contents.
+QWidget* MakeEmptyArea(QWidget* parent) {
   auto* area = new QWidget(parent);
   area->setAutoFillBackground(true);
   QPalette palette = area->palette();
@@ -85,18 +86,21 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   CreateBar(kFirstBarIds[0], kFirstBarIds[1]);
   CreateBar(kSecondBarIds[0], kSecondBarIds[1]);
 
-  mainFrame_ = MakeViewFrame(MakeViewWidget(main_.get(), this), this);
+  mainFrame_ = MakeViewFrame(new MapCtrlViewWidget(main_.get(), this), this);
   mainFrame_->setObjectName("MapView");
-  secondFrame_ = MakeViewFrame(MakeViewWidget(second_.get(), this), this);
+  secondFrame_ = MakeViewFrame(new MapCtrlViewWidget(second_.get(), this), this);
   secondFrame_->setObjectName("SecondMapView");
   secondFrame_->hide();
   // The record list view shows nothing yet.
-  recordList_ = MakeViewWidget(nullptr, this);
+  recordList_ = MakeEmptyArea(this);
   recordList_->setObjectName("RecordListView");
   recordList_->hide();
 }
 
 MapCtrlWnd::~MapCtrlWnd() {
+  // The view windows go before the views they show.
+  delete mainFrame_;
+  delete secondFrame_;
   // The projects belong to the caller, not to the views.
   main_->project = nullptr;
   second_->project = nullptr;
