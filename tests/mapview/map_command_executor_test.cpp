@@ -18,7 +18,7 @@ class MapExecutor : public ::testing::Test {
     return executor.ExecuteCommand(id, tokens);
   }
 
-  FakeProject project;
+  FakeCommandProject project;
   FakeView view;
   FakeWindow window;
   FakeShell shell;

@@ -18,7 +18,7 @@ class StateQuery : public ::testing::Test {
     return query.QueryCommandState(id, tokens);
   }
 
-  FakeProject project;
+  FakeCommandProject project;
   FakeView view;
   FakeWindow window;
   FakeShell shell;

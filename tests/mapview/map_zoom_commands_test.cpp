@@ -18,7 +18,7 @@ class ZoomCommands : public ::testing::Test {
     return executor.ExecuteCommand(101, tokens);
   }
 
-  FakeProject project;
+  FakeCommandProject project;
   FakeView view;
   FakeWindow window;
   FakeShell shell;

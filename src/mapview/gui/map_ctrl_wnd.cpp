@@ -161,6 +161,12 @@ void MapCtrlWnd::AttachSlaveProject(OrvMgr* project) {
   second_->SetProject(project);
 }
 
+void MapCtrlWnd::MakeLayerCurrent(uint32_t key, int byIndex) { ::MakeLayerCurrent(*main_, key, byIndex); }
+
+void MapCtrlWnd::PushCurrentLayer(uint32_t layerId) { layerStack_.Push(*main_, layerId); }
+
+void MapCtrlWnd::PopCurrentLayer() { layerStack_.Pop(*main_); }
+
 int MapCtrlWnd::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
   return executor_->ExecuteCommand(id, tokens);
 }

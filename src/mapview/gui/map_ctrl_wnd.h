@@ -13,6 +13,7 @@
 
 #include "mapview/map_command_services.h"
 #include "mapview/map_help_texts.h"
+#include "mapview/map_layer_stack.h"
 #include "ui/gui/command_button.h"
 
 class CommandDefs;
@@ -61,6 +62,12 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   // Shows a project in the second view (the caller keeps it).
   void AttachSlaveProject(OrvMgr* project);
   void SetViewSync(int on) { viewSync_ = on != 0; }
+  // Makes a layer of the main view's project current (an id with byIndex 0,
+  // an index with 1).
+  void MakeLayerCurrent(uint32_t key, int byIndex);
+  // The layer stack of the sketch commands.
+  void PushCurrentLayer(uint32_t layerId);
+  void PopCurrentLayer();
   void RefreshRecordViews() { ReloadRecordList(); }
 
   // MapCommandWindow.
@@ -109,6 +116,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
 
   std::map<int, QPushButton*> buttons_;
   MapHelpTexts help_;
+  MapLayerStack layerStack_;
   std::map<int, std::u16string> menuCommands_;
   bool mapShown_ = true;
   bool viewSync_ = true;
