@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "map_command_fakes.h"
+#include "mapview/gui/quick_menu_frame.h"
 #include "ui/command_defs.h"
 #include "../support/test_scratch.h"
 
@@ -119,6 +120,60 @@ TEST_F(MapWindow, ImagesLoadWithMagentaTransparent) {
   EXPECT_FALSE(window->Button(101)->icon().isNull());
   EXPECT_TRUE(window->Button(102)->icon().isNull());
   EXPECT_EQ(window->Button(102)->text(), "None");  // a text-only button
+}
+
+// Lets queued closes and deferred deletions happen.
+void Settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MapWindow, QuickMenuOpensWithItsButtonsAndASecondPressClosesIt) {
+  Build("120,Quick,QuickMenu 20 10\n"
+        "120,Fit,ZoomFit\n"
+        "120,Sorted,Sort\n"
+        "120,Close,HIDE\n");
+  records.states[u"Sort"] = 1;
+  window->Button(120)->click();
+  CQuickMenuFrame* frame = FindQuickMenu(120);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Buttons().size(), 3u);
+  EXPECT_EQ(frame->Buttons()[0]->height(), 24);
+  EXPECT_GE(frame->Buttons()[0]->width(), 32);
+  EXPECT_FALSE(frame->Buttons()[0]->isEnabled());  // no project
+  EXPECT_TRUE(frame->Buttons()[1]->isChecked());
+  // Its button runs the command through the map window with id 0.
+  frame->Buttons()[1]->click();
+  ASSERT_FALSE(records.executed.empty());
+  EXPECT_EQ(static_cast<uint32_t>(records.executed.back().id), kHandedOverBit);
+  // The states follow the map window's refresh.
+  records.states[u"Sort"] = 0;
+  window->UpdateButtonStates();
+  EXPECT_FALSE(frame->Buttons()[1]->isChecked());
+
+  window->Button(120)->click();
+  Settle();
+  EXPECT_EQ(FindQuickMenu(120), nullptr);
+  EXPECT_EQ(QuickMenuCloseIfOpen(120), 0);
+
+  window->Button(120)->click();
+  frame = FindQuickMenu(120);
+  ASSERT_NE(frame, nullptr);
+  const size_t runs = records.executed.size();
+  frame->Buttons()[2]->click();  // "HIDE" closes and runs nothing
+  Settle();
+  EXPECT_EQ(FindQuickMenu(120), nullptr);
+  EXPECT_EQ(records.executed.size(), runs);
+}
+
+TEST_F(MapWindow, QuickMenuWithoutSizeKeepsTheScaledDefault) {
+  Build("121,Quick,QuickMenu\n121,A,nop\n", 144);
+  window->Button(121)->click();
+  CQuickMenuFrame* frame = FindQuickMenu(121);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Buttons()[0]->height(), 72);
+  frame->close();
+  Settle();
 }
 
 }  // namespace

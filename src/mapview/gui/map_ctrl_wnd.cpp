@@ -1,6 +1,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/quick_menu_frame.h"
 
 #include <QAction>
 #include <QEvent>
@@ -37,6 +38,8 @@ constexpr uint32_t kBalloonTextColor = 0x201010;
 constexpr uint32_t kBalloonBackColor = 0xFAFAFA;
 constexpr int kBalloonRightInset = 8;
 constexpr char16_t kQuickMenu[] = u"QuickMenu";
+constexpr int kQuickMenuWidth = 96;  // the frame's buttons at 96 DPI
+constexpr int kQuickMenuHeight = 48;
 
 // The entry's font face (when not empty) and size in points (when above 0)
 // applied to a font.
@@ -193,6 +196,7 @@ void MapCtrlWnd::UpdateButtonStates() {
     button->setEnabled(state != command_state::kDisabled);
     if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
   }
+  UpdateAllQuickMenus();
 }
 
 void MapCtrlWnd::OnButton(int id) {
@@ -204,8 +208,10 @@ void MapCtrlWnd::OnButton(int id) {
   }
   std::vector<std::u16string> first;
   shell_.TokenizeCommand(entries[0]->command, first);
-  // The floating quick menu does not exist in this build: such a button does nothing.
-  if (!first.empty() && plat::EqualIgnoreCase(first[0], kQuickMenu)) return;
+  if (!first.empty() && plat::EqualIgnoreCase(first[0], kQuickMenu)) {
+    OpenQuickMenu(id, first);
+    return;
+  }
   QPushButton* button = Button(id);
   std::unique_ptr<QMenu> menu(BuildDropDown(id));
   if (!menu || !button) return;
@@ -218,6 +224,18 @@ void MapCtrlWnd::OnButton(int id) {
   if (bottomLeft.y() > dialogCentre) at = button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
   menu->exec(at);
   balloon_->Hide();
+}
+
+void MapCtrlWnd::OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens) {
+  // A second press closes the button's frame.
+  if (QuickMenuCloseIfOpen(id)) return;
+  const QuickMenuButtonSize defaults{ScaleButtonSize(kQuickMenuWidth, screenDpi_),
+                                     ScaleButtonSize(kQuickMenuHeight, screenDpi_)};
+  std::vector<CQuickMenuFrame::Item> items;
+  const auto entries = defs_.EntriesOf(id);
+  for (size_t n = 1; n < entries.size(); ++n) items.push_back({entries[n]->caption, entries[n]->command, entries[n]->image});
+  auto* frame = new CQuickMenuFrame(id, QuickMenuSizeFromTokens(firstTokens, defaults), std::move(items), this, findImage_);
+  frame->Open();
 }
 
 QMenu* MapCtrlWnd::BuildDropDown(int id) {

@@ -95,6 +95,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
  private:
   void CreateBar(int firstId, int lastId);
   void OnButton(int id);
+  void OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens);
   void RunMenuItem(int itemId);
   void ShowItemHelp(QMenu* menu, QAction* action);
 
