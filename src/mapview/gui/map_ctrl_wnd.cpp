@@ -15,6 +15,8 @@
 #include <cmath>
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_gps_notice.h"
+#include "mapview/map_status_panes.h"
 #include "mapview/map_command_executor.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_pane_layout.h"
@@ -38,6 +40,8 @@ constexpr uint32_t kBalloonTextColor = 0x201010;
 constexpr uint32_t kBalloonBackColor = 0xFAFAFA;
 constexpr int kBalloonRightInset = 8;
 constexpr char16_t kQuickMenu[] = u"QuickMenu";
+constexpr char16_t kGpsMenu[] = u"GpsMenu";
+constexpr int kMessagePane = 0;
 constexpr int kQuickMenuWidth = 96;  // the frame's buttons at 96 DPI
 constexpr int kQuickMenuHeight = 48;
 
@@ -89,7 +93,8 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   CreateBar(kFirstBarIds[0], kFirstBarIds[1]);
   CreateBar(kSecondBarIds[0], kSecondBarIds[1]);
 
-  mainFrame_ = MakeViewFrame(new MapCtrlViewWidget(main_.get(), this), this);
+  mainWidget_ = new MapCtrlViewWidget(main_.get(), this);
+  mainFrame_ = MakeViewFrame(mainWidget_, this);
   mainFrame_->setObjectName("MapView");
   secondFrame_ = MakeViewFrame(new MapCtrlViewWidget(second_.get(), this), this);
   secondFrame_->setObjectName("SecondMapView");
@@ -136,6 +141,7 @@ void MapCtrlWnd::CreateBar(int firstId, int lastId) {
       SetCommandButtonImage(button, entry->image, findImage_, imageBound);
       SetCommandButtonColors(button, *entry);
       help_.Set(id, entry->help);
+      if (plat::EqualIgnoreCase(entry->command, kGpsMenu)) gpsMenuButtons_.push_back(id);
       button->installEventFilter(this);
       connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
     }
@@ -350,6 +356,17 @@ void MapCtrlWnd::ShowMapView(bool show) {
   mainFrame_->setVisible(show);
   recordList_->setVisible(!show);
   LayoutChildren();
+}
+
+void MapCtrlWnd::OnGpsNotice(int kind, int source) {
+  const MapGpsNotice notice = InterpretGpsNotice(kind, source);
+  if (!notice.handled) return;
+  const QSize bound(ScaleButtonSize(defs_.ButtonWidth(), screenDpi_), ScaleButtonSize(defs_.ButtonHeight(), screenDpi_));
+  for (auto it = gpsMenuButtons_.rbegin(); it != gpsMenuButtons_.rend(); ++it)
+    if (QPushButton* button = Button(*it)) SetCommandButtonImage(button, notice.image, findImage_, bound);
+  if (notice.hasText)
+    if (MapStatusPanes* panes = GetMapStatusPanes()) panes->SetPaneText(kMessagePane, notice.text, notice.colorRef);
+  if (notice.removeMarker) mainWidget_->ShowPositionMarker(nullptr, 0);
 }
 
 void MapCtrlWnd::paintEvent(QPaintEvent*) {

@@ -18,6 +18,7 @@
 
 class CommandDefs;
 class MapCommandExecutor;
+class MapCtrlViewWidget;
 class MapCtrlView;
 class MapRecordPane;
 class MapStateQuery;
@@ -78,6 +79,12 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void ReloadRecordList() override {}
   void UpdateButtonStates() override;
 
+  // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
+  // source, 2 reception stopped. The "GpsMenu" buttons change their picture
+  // and pane 0 of the status bar tells what happened.
+  void OnGpsNotice(int kind, int source);
+  const std::vector<int>& GpsMenuButtons() const { return gpsMenuButtons_; }
+
   // The button of an id, or null (also for "@None").
   QPushButton* Button(int id) const;
   const MapHelpTexts& HelpTexts() const { return help_; }
@@ -107,6 +114,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
 
   std::unique_ptr<MapCtrlView> main_;
   std::unique_ptr<MapCtrlView> second_;
+  MapCtrlViewWidget* mainWidget_ = nullptr;
   QFrame* mainFrame_ = nullptr;
   QFrame* secondFrame_ = nullptr;
   QWidget* recordList_ = nullptr;
@@ -116,6 +124,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   std::unique_ptr<QyBalloonTip> balloon_;
 
   std::map<int, QPushButton*> buttons_;
+  std::vector<int> gpsMenuButtons_;  // ids of the buttons whose command is "GpsMenu"
   MapHelpTexts help_;
   MapLayerStack layerStack_;
   std::map<int, std::u16string> menuCommands_;
