@@ -33,9 +33,6 @@ struct CommandButtonEntry;
 class MapCtrlWnd : public QWidget, public MapCommandWindow {
  public:
   static constexpr int kControlId = 1000;
-  static constexpr int kMainViewId = 1;
-  static constexpr int kSecondViewId = 2;
-  static constexpr int kRecordListId = 3;
   static constexpr int kFirstMenuItemId = 10000;
 
   // The shell stays alive as long as the window; images are looked up with
