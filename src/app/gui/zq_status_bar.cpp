@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "app/gui/color_ref.h"
+#include "ui/gui/color_ref.h"
 #include "app/gui/velunor_dlg.h"
 #include "foundation/qy_profile_values.h"
 
