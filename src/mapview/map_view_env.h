@@ -44,8 +44,3 @@ class MapWebTileBackground {
   virtual int ChooseTileZoom(double span, int pixels, int flags) = 0;
 };
 
-// Fractional tile coordinates of a longitude/latitude at zoom z (x east from
-// 180 W, y south from the top of the Web Mercator square).
-void LonLatToTileXY(double lon, double lat, int z, double* tx, double* ty);
-// The longitude/latitude bounds of tile (x, y) at zoom z: west, south, east, north.
-void TileToLonLatRect(int x, int y, int z, double* west, double* south, double* east, double* north);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "crs/tile_arithmetic.h"
 #include "mapview/map_view_env.h"
 
 namespace {
@@ -39,26 +40,12 @@ int TileSnapSize(const QyDRect& box, int clientWidth, int clientHeight, int zoom
   LonLatToTileXY(box.x2, box.y1, zoom, &tx2, &ty2);  // south-east
   const int x1 = static_cast<int>(std::floor(std::fmin(tx1, tx2))), x2 = static_cast<int>(std::floor(std::fmax(tx1, tx2))) + 1;
   const int y1 = static_cast<int>(std::floor(std::fmin(ty1, ty2))), y2 = static_cast<int>(std::floor(std::fmax(ty1, ty2))) + 1;
-  double west = 0, south = 0, east = 0, north = 0, w2 = 0, s2 = 0, e2 = 0, n2 = 0;
-  TileToLonLatRect(x1, y1, zoom, &west, &s2, &e2, &north);
-  TileToLonLatRect(x2 - 1, y2 - 1, zoom, &w2, &south, &east, &n2);
+  TileLonLatRect first, last;
+  TileToLonLatRect(x1, y1, zoom, &first);
+  TileToLonLatRect(x2 - 1, y2 - 1, zoom, &last);
+  const double west = first.x1, north = first.y2, east = last.x2, south = last.y1;
   out->width = (east - west) / ((x2 - x1) * kTilePixels) * clientWidth;
   out->height = (north - south) / ((y2 - y1) * kTilePixels) * clientHeight;
   return 1;
 }
 
-void LonLatToTileXY(double lon, double lat, int z, double* tx, double* ty) {
-  const double n = std::ldexp(1.0, z);
-  const double phi = lat * kDegreesToRadians;
-  *tx = (lon + 180.0) / 360.0 * n;
-  *ty = (1.0 - std::asinh(std::tan(phi)) / M_PI) / 2.0 * n;
-}
-
-void TileToLonLatRect(int x, int y, int z, double* west, double* south, double* east, double* north) {
-  const double n = std::ldexp(1.0, z);
-  auto latitude = [n](double ty) { return std::atan(std::sinh(M_PI * (1 - 2 * ty / n))) / kDegreesToRadians; };
-  *west = x / n * 360.0 - 180.0;
-  *east = (x + 1) / n * 360.0 - 180.0;
-  *north = latitude(y);
-  *south = latitude(y + 1);
-}

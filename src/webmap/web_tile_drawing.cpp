@@ -22,7 +22,7 @@
 #include "render/paint/orv_paint.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
-#include "webmap/tile_arithmetic.h"
+#include "crs/tile_arithmetic.h"
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_image_loader.h"
 #include "webmap/tile_memory_cache.h"

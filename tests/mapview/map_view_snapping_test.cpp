@@ -3,6 +3,8 @@
 // degree layer with a web-tile background whose snapping is on.
 #include <gtest/gtest.h>
 
+#include "crs/tile_arithmetic.h"
+
 #include <cmath>
 
 #include "map_view_test_host.h"
@@ -65,8 +67,9 @@ TEST(MapViewSnapping, TileArithmeticOfTheWebMercatorSquare) {
   LonLatToTileXY(139.7671, 35.6812, 15, &tx, &ty);
   EXPECT_EQ(29105, static_cast<int>(tx));
   EXPECT_EQ(12903, static_cast<int>(ty));
-  double west = 0, south = 0, east = 0, north = 0;
-  TileToLonLatRect(29105, 12903, 15, &west, &south, &east, &north);
+  TileLonLatRect tile;
+  TileToLonLatRect(29105, 12903, 15, &tile);
+  const double west = tile.x1, south = tile.y1, east = tile.x2, north = tile.y2;
   EXPECT_LT(west, 139.7671);
   EXPECT_GT(east, 139.7671);
   EXPECT_LT(south, 35.6812);

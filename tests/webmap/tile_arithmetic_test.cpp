@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "webmap/orv_cjbk.h"
-#include "webmap/tile_arithmetic.h"
+#include "crs/tile_arithmetic.h"
 
 namespace {
 

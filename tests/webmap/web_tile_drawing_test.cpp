@@ -19,7 +19,7 @@
 #include "tile_test_server.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
-#include "webmap/tile_arithmetic.h"
+#include "crs/tile_arithmetic.h"
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_memory_cache.h"
 #include "webmap/web_tile_drawing.h"

@@ -1,4 +1,4 @@
-#include "webmap/tile_arithmetic.h"
+#include "crs/tile_arithmetic.h"
 
 #include <algorithm>
 #include <cmath>
