@@ -1,6 +1,8 @@
 #include "app/app_services.h"
 
 #include "core/orv_offset_polyline.h"
+#include "foundation/qy_progress_hooks.h"
+#include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 
@@ -15,10 +17,13 @@ void VelunorInstallServices() {
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
   OrvInstallImageFileService();
+  // Long work reads the Escape key and keeps the windows alive through the
+  // platform's input pump.
+  QySetEscapePoller(&plat::PollEscapeKey);
+  QySetMessagePeeker(&plat::PeekInputQueue);
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:
-  //   QySetEscapePoller, QySetMessagePeeker   the GUI's Escape key and message queue
   //   QySetMissingFileHook                    the GUI's prompt for a missing file
   //   OrvSetChangeCallback                    the GUI's change notices
   //   OrvSetScriptFileHooks                   the user-interface library's script files

@@ -21,6 +21,7 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
+#include "survey_project_fixture.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint at) {
 void Key(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
 }
 
 class MainDialog : public ::testing::Test {
@@ -44,6 +47,9 @@ class MainDialog : public ::testing::Test {
     QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);  // not the first start: no maximising
     QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
     scratch.Write("Command.prm", "\xEF\xBB\xBF" "101,Zoom,ZoomFit\n301,Next,NextItem\n");
+    // Every dialog here opens a usable start project.
+    ASSERT_EQ(survey_fixture::SaveSurveyProject(scratch.Wide("start.orv"), u"Start"), 1);
+    QyWriteProfileString(u"App", u"Project", scratch.Wide("start.orv").c_str());
     previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
       messages.push_back(r.text);
       return answer;
@@ -156,13 +162,7 @@ TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
 }
 
 TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
-  {
-    OrvMgr project;
-    project.SetTitle(u"Field 7");
-    project.AddLayer(new OrvLayer());  // a project needs a layer to open
-    int code = 0;
-    ASSERT_EQ(project.SaveFile(scratch.Wide("field.orv"), &code, nullptr), 1);
-  }
+  ASSERT_EQ(survey_fixture::SaveSurveyProject(scratch.Wide("field.orv")), 1);
   QyWriteProfileString(u"App", u"Project", scratch.Wide("field.orv").c_str());
   QyTraceOpen(scratch.Wide("trace.log").c_str(), 0);
   auto dialog = Open(1000, 700);
@@ -171,7 +171,9 @@ TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
   ASSERT_NE(dialog->GetProject(), nullptr) << TestScratch::ReadFile(scratch.Path("trace.log"));
   EXPECT_EQ(dialog->GetProject()->GetTitle(), u"Field 7");
   EXPECT_EQ(dialog->MapProject(), dialog->GetProject());
+  EXPECT_NE(dialog->windowTitle().indexOf(" - Field 7"), -1);
   // The project is saved at exit.
+  dialog->SetProjectModified(true);
   std::filesystem::remove(scratch.Path("field.orv"));
   answer = mb::kIdYes;
   dialog->OnCancel();
