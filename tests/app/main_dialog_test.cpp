@@ -8,7 +8,11 @@
 #include <QMouseEvent>
 
 #include "app/app_message_box.h"
+#include "app/cancel_button.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/one_button_dlg.h"
+#include <QProgressBar>
+#include <QPushButton>
 #include "app/gui/command_pad_dlg.h"
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
@@ -218,3 +222,61 @@ TEST_F(MainDialog, CommandPadRunsThroughTheMapWindowAndKeepsItsHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+COneButtonDlg* ShownCancelButton() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = dynamic_cast<COneButtonDlg*>(w); dialog && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainDialog, TheGlobalProgressDrawsInPaneOneAndItsCancelButtonStopsIt) {
+  InstallCancelButtonWindow();
+  auto dialog = Open(1000, 700);
+  ASSERT_EQ(ShownCancelButton(), nullptr);
+  {
+    CVelunorDlg::Progress progress;
+    ASSERT_EQ(progress.Begin(CVelunorDlg::Progress::kGlobal), 1);
+    ASSERT_NE(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+    EXPECT_EQ(progress.OnProgress(0.25), 0);
+    EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1)->value(), 25);
+    COneButtonDlg* window = ShownCancelButton();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf16(u"キャンセル"));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* button = window->findChild<QPushButton*>("CancelButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), window->rect());
+    EXPECT_FALSE(button->icon().isNull());
+    // Enter and Escape neither close the window nor press the button.
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    Key(window, Qt::Key_Return);
+    Key(window, Qt::Key_Escape);
+    Key(button, Qt::Key_Return);
+    Key(button, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(clicks, 0);
+    // (Escape itself is the key that stops long work wherever it is pressed.)
+    DrainEscapeKey();
+    EXPECT_EQ(progress.OnProgress(0.5), 0);
+    window->move(40, 50);
+    button->click();
+    EXPECT_NE(progress.OnProgress(0.6), 0);
+    EXPECT_TRUE(messages.empty());  // the button's cancel asks nothing
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(ShownCancelButton(), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  // The next button comes back where the last one was.
+  ASSERT_EQ(StartCancelButton(), 1);
+  ASSERT_NE(ShownCancelButton(), nullptr);
+  EXPECT_EQ(ShownCancelButton()->pos(), QPoint(40, 50));
+  EXPECT_EQ(StopCancelButton(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownCancelButton(), nullptr);
+  SetCancelButtonFactory(nullptr);
+}

@@ -58,6 +58,8 @@ void ZqStatusBar::mousePressEvent(QMouseEvent* event) {
     if (panes_[i]->geometry().contains(x, panes_[i]->y() + 1)) onCommand_(kFirstPaneId + i - 1);
 }
 
+void ZqStatusBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void ZqStatusBar::SetPaneText(int pane, const QString& text, unsigned colorRef) {
   if (pane < 0 || pane >= kPaneCount) return;
   panes_[pane]->setStyleSheet("background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) +

@@ -42,6 +42,8 @@ class ZqStatusBar : public QWidget, public StatusPaneSink {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A double click sends nothing (Qt would take it as a second press).
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void LayoutPanes();
