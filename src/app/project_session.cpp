@@ -53,6 +53,14 @@ std::u16string FileSafeTitle(const std::u16string& title) {
 
 bool StartsWithAt(const std::u16string& title) { return !title.empty() && title[0] == u'@'; }
 
+// Brings a network layer into the survey layer's kind of coordinates
+// (degrees or plane); 1 when it was converted.
+int MatchSurveyCoordinates(OrvLayer* network, OrvLayer* survey) {
+  if (network == nullptr || survey == nullptr || network->IsDegrees() == survey->IsDegrees()) return 0;
+  return survey->IsDegrees() ? network->ConvertToDegrees(survey->GetBlock())
+                             : network->ConvertDegreesToPlane(survey->GetBlock());
+}
+
 }  // namespace
 
 int ProjectSessionHost::CountRecordFields(OrvLayer* layer) {
@@ -178,7 +186,13 @@ void ProjectSession::LoadRoadNetwork(OrvMgr* project, const std::u16string& path
   while (OrvLayer* old = project->FindLayer(kNetworkTitle)) {
     if (!project->RemoveLayer(static_cast<uint32_t>(old->GetObjectId()), 0, 1)) break;
   }
-  project->AddLayer(network.release());
+  OrvLayer* added = network.release();
+  project->AddLayer(added);
+  if (MatchSurveyCoordinates(added, GetVelunorApp().GetSurveyLayer(project))) {
+    code = 0;
+    if (!added->SaveFileSafely(networkPath, nullptr, 0, &code, nullptr))
+      QyTrace(u"project: converted road network %s not written (%d)", networkPath.c_str(), code);
+  }
 }
 
 bool ProjectSession::PrepareSurveyParams(OrvMgr* project, const std::u16string& path, std::u16string& error) {
@@ -194,6 +208,13 @@ bool ProjectSession::PrepareSurveyParams(OrvMgr* project, const std::u16string& 
     if (pattern == nullptr) continue;
     if (PackedDib* dib = LoadAppDib(images[code], 0)) AttachPatternData(pattern, reinterpret_cast<uint8_t*>(dib));
   }
+  // A network stored inside the project follows the survey layer's kind of
+  // coordinates too.
+  if (OrvLayer* network = project->FindLayerInFolders(kNetworkTitle); network != nullptr)
+    if (MatchSurveyCoordinates(network, GetVelunorApp().GetSurveyLayer(project))) {
+      network->SetModified(1);
+      project->SetModified(1);
+    }
   return true;
 }
 

@@ -195,9 +195,13 @@ TEST_F(ProjectSessionTest, AProjectInAnotherFolderBringsItsSideFilesFromThere) {
   ASSERT_EQ(survey_fixture::SaveSurveyProject(Wide(from + "site.orv")), 1);
   ASSERT_EQ(survey_fixture::SaveSurveyProject(Wide(from + "site_slave.orv"), u"Slave"), 1);
   {
+    // The network is kept in degrees; the survey layer is in zone IX.
     OrvLayer network;
-    paint_scene::SetZoneIX(network);
-    AddArcToLayer(network, {P(0, 0), P(10, 10)});
+    CoordBlock block = network.GetBlock();
+    block.Type = kCoordDegrees;
+    block.JGD = 2;
+    network.SetBlock(block);
+    AddArcToLayer(network, {P(139.76, 35.68), P(139.77, 35.69)});
     int code = 0;
     ASSERT_EQ(network.SaveFileSafely(Wide(from + "@RNet.nav"), nullptr, 0, &code, nullptr), 1) << code;
   }
@@ -226,6 +230,21 @@ TEST_F(ProjectSessionTest, AProjectInAnotherFolderBringsItsSideFilesFromThere) {
   OrvLayer* network = session.GetProject()->FindLayer(ProjectSession::kNetworkTitle);
   ASSERT_NE(network, nullptr);
   EXPECT_EQ(network->GetPathName(), Wide("field/tablet/a/@RNet.nav"));
+  // Brought into the survey layer's plane zone and written back to its file.
+  EXPECT_FALSE(network->IsDegrees());
+  EXPECT_EQ(network->GetBlock().RectKei, 9);
+  {
+    OrvLayer written;
+    int code = 0;
+    ASSERT_EQ(written.OpenFile(Wide("field/tablet/a/@RNet.nav"), &code, nullptr), 1);
+    EXPECT_FALSE(written.IsDegrees());
+    const OrvArcRecord* arc = written.GetArc(1, 1);
+    ASSERT_NE(arc, nullptr);
+    // "echo 35.68 139.76 | cs2cs EPSG:6668 EPSG:6677" answers northing
+    // -35499.90, easting -6637.95.
+    EXPECT_NEAR(arc->AP[0], -6637.95, 0.01);
+    EXPECT_NEAR(arc->AP[1], -35499.90, 0.01);
+  }
 
   // The network lives in its own file: a forced save leaves it out of the
   // project file.
