@@ -1,0 +1,121 @@
+// MapCtrlViewWidget: the window of one map view. It shows what its
+// MapCtrlView paints, draws the centre cross, the compass and the two
+// animated position markers over the map, and hands every mouse, wheel,
+// touch, gesture and pen event to the view's input logic (MapViewInput,
+// MapViewGestures), which turns it into a view change or a call on the
+// current map tool. The widget is the view's MapViewHost; it does not own
+// the view.
+//
+// The window keeps its own picture of the client area (what the last paint
+// left, plus anything drawn through the client device context); a repaint
+// of the map happens only when the view invalidates it.
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+
+#include "foundation/qy_point.h"
+#include "mapview/map_view_host.h"
+#include "platform/gui/plat_window.h"
+
+class MapCtrlView;
+class MapViewInput;
+class MapViewGestures;
+class GpsMarker;
+class MapMarkerState;
+class QGestureEvent;
+class QNativeGestureEvent;
+
+class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHost {
+ public:
+  MapCtrlViewWidget(MapCtrlView* view, QWidget* parent);
+  ~MapCtrlViewWidget() override;
+
+  MapCtrlView* View() const { return view_; }
+
+  // The GPS position (longitude/latitude) and the range value the GPS
+  // reports with it; null hides the marker.
+  void ShowPositionMarker(const _FPOINT* lonLat, double range);
+  // The nearest survey point (longitude/latitude); null hides the marker.
+  void ShowTargetMarker(const _FPOINT* lonLat);
+  GpsMarker* PositionMarker() const { return posMarker_.get(); }
+  GpsMarker* TargetMarker() const { return targetMarker_.get(); }
+
+  // One tick of a timer of the view (110, 111 the markers, 102 the wheel).
+  void OnTimer(plat::UINT id) override;
+
+  // The window's picture of its client area as last shown.
+  const QImage& Picture() const { return picture_; }
+
+  // ---- MapViewHost ----
+  int WindowExists() override;
+  void GetClientSize(int* width, int* height) override;
+  int GetScreenDpi() override;
+  void Invalidate(int erase) override;
+  void UpdateNow() override;
+  void Validate() override;
+  HDC GetClientDC() override;
+  void ReleaseClientDC(HDC dc) override;
+  int GetCursorClientPos(int* x, int* y) override;
+  void SetCursorClientPos(int x, int y) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  // ---- plat::Window ----
+  int OnCreate() override;
+  void OnSize(plat::UINT type, int cx, int cy) override;
+  void OnMouseMove(plat::UINT flags, QPoint point) override;
+  void OnLButtonDown(plat::UINT flags, QPoint point) override;
+  void OnLButtonUp(plat::UINT flags, QPoint point) override;
+  void OnLButtonDblClk(plat::UINT flags, QPoint point) override;
+  void OnRButtonDown(plat::UINT flags, QPoint point) override;
+  void OnRButtonUp(plat::UINT flags, QPoint point) override;
+  void OnMButtonDown(plat::UINT flags, QPoint point) override;
+  void OnMButtonUp(plat::UINT flags, QPoint point) override;
+  bool OnMouseWheel(plat::UINT flags, int delta, QPoint point) override;
+  void OnMouseHover(plat::UINT flags, QPoint point) override;
+  void OnMouseLeave() override;
+  void OnDestroy() override;
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+ private:
+  class Port;
+  friend class Port;
+
+  // The paint sequence into the window's surface.
+  void PaintSurface();
+  void EraseEmptyBackground(HDC dc);
+  void DrawCenterMarker(HDC dc);
+  void DrawCompass(HDC dc);
+  void PictureFromSurface();
+  void EnsureSurface();
+  void RunMarkerFrame(unsigned timerId);
+  void ApplyCursorRule();
+  bool OnGesture(QGestureEvent* event);
+  bool OnNativeGesture(QNativeGestureEvent* event);
+  void Track(QPoint point) { pointer_ = point; }
+
+  MapCtrlView* view_;
+  std::unique_ptr<Port> port_;
+  std::unique_ptr<MapViewInput> input_;
+  std::unique_ptr<MapViewGestures> gestures_;
+  std::unique_ptr<GpsMarker> posMarker_, targetMarker_;
+  std::unique_ptr<MapMarkerState> posRun_, targetRun_;
+  HDC surface_ = nullptr;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  QImage picture_;
+  bool needsPaint_ = true;
+  bool inPaint_ = false;
+  QPoint pointer_{-1, -1};
+  // The native pinch's running totals between its begin and end.
+  double nativeScale_ = 1, nativeAngle_ = 0;
+  bool nativeActive_ = false;
+  QPoint panStart_;
+};
