@@ -4,7 +4,7 @@
 
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
-#include "app/command_defs.h"
+#include "ui/command_defs.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_trace.h"

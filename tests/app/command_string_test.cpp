@@ -1,8 +1,12 @@
-// Command strings: commands, tokens, %...% replacement and running them.
+// Command strings: commands, tokens, %...% replacement and running them
+// through the map executor.
 #include <gtest/gtest.h>
 
-#include "app/command_runner.h"
 #include "app/command_string.h"
+#include "app/gui/app_map_shell.h"
+#include "mapview/map_command_codes.h"
+#include "mapview/map_command_executor.h"
+#include "mapview/map_record_pane.h"
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
@@ -100,54 +104,47 @@ TEST_F(TokenExpansion, ParametersOfPointTableLayerAndProject) {
   EXPECT_EQ(ExpandCommandToken(u"%Where%"), u"table");
 }
 
-// An executor that records what it got and answers from a table.
-class RecordingExecutor : public CommandExecutor {
- public:
-  explicit RecordingExecutor(std::map<std::u16string, int> answers) : answers_(std::move(answers)) {}
-  int ExecuteCommand(int32_t id, const Texts& tokens) override {
-    calls.push_back({id, tokens});
-    const auto found = answers_.find(tokens.front());
-    return found == answers_.end() ? command_result::kNoSuchCommand : found->second;
-  }
-  std::vector<std::pair<int32_t, Texts>> calls;
+// The map executor over the program's own command-string functions.
+struct StringShell : AppMapShell {};
 
- private:
-  std::map<std::u16string, int> answers_;
+// A record pane that sees every command the map does not know.
+struct SeeingRecords : MapRecordPane {
+  explicit SeeingRecords(std::u16string& uid) : uid(uid) {}
+  int ExecuteCommand(int32_t, Texts& tokens) override {
+    seen.push_back(tokens);
+    if (tokens[0] == u"Next") uid = u"new";
+    return command_result::kDone;
+  }
+  int QueryCommandState(int32_t, Texts&) override { return command_state::kUnknown; }
+  std::u16string GetCurrentUid() const override { return uid; }
+  bool IsEditing() const override { return false; }
+  std::u16string& uid;
+  std::vector<Texts> seen;
 };
 
-TEST(CommandRunner, HandsUnknownNamesToTheRecordExecutorAndAnswersTheLast) {
-  using namespace command_result;
-  struct Case {
-    const char16_t* text;
-    int result;
-    size_t mapCalls, recordCalls;
-  };
-  const Case cases[] = {
-      {u"ZoomFit", kDone, 1, 0},
-      {u"Save", kDeclinedDiscard, 1, 1},
-      {u"Unknown", kNoSuchCommand, 1, 1},
-      {u"", kEmptyOrOutOfRange, 0, 0},
-      {u"ZoomFit;Unknown", kNoSuchCommand, 2, 1},
-      {u"Unknown;ZoomFit", kDone, 2, 1},
-      {u"Tool;Busy;Same;Cancel;Ro;Range", kEmptyOrOutOfRange, 6, 0},
-      {u"Range;Tool", kStarted, 2, 0},
-      {u"Ro", kNotAvailableNow, 1, 0},
-      {u"Same", kNothingToDo, 1, 0},
-      {u"Busy", kCannotRunWithData, 1, 0},
-      {u"Cancel", kCancelled, 1, 0},
-  };
-  for (const Case& c : cases) {
-    RecordingExecutor map({{u"ZoomFit", kDone}, {u"Tool", kStarted}, {u"Busy", kCannotRunWithData},
-                           {u"Same", kNothingToDo}, {u"Cancel", kCancelled}, {u"Ro", kNotAvailableNow},
-                           {u"Range", kEmptyOrOutOfRange}});
-    RecordingExecutor record({{u"Save", kDeclinedDiscard}});
-    EXPECT_EQ(RunCommandString(c.text, 101, map, &record), c.result);
-    EXPECT_EQ(map.calls.size(), c.mapCalls);
-    EXPECT_EQ(record.calls.size(), c.recordCalls);
-    for (const auto& call : map.calls) EXPECT_EQ(call.first, 101);
-    for (const auto& call : record.calls) EXPECT_EQ(static_cast<uint32_t>(call.first), 101u | kHandedOverBit);
-  }
-}
+struct NoView : MapCommandView {
+  MapCommandProject* Project() const override { return nullptr; }
+  bool IsWindowVisible() const override { return false; }
+  bool GetViewRect(QyRotRect&) const override { return false; }
+  void SetViewRect(const QyRotRect&) override {}
+  bool IsAtZoomLimit(bool) const override { return true; }
+  void ZoomToExtent() override {}
+  void ReattachProject() override {}
+  void SetScaleDenominator(double) override {}
+  double GetRotation() const override { return 0; }
+  void SetRotation(double) override {}
+  int StartZoomTool(int, const Texts&) override { return 0; }
+  void Redraw() override {}
+};
+
+struct NoWindow : MapCommandWindow {
+  void LayoutChildren() override {}
+  void SyncSlaveView(int) override {}
+  bool IsMapViewShown() const override { return true; }
+  void ShowMapView(bool) override {}
+  void ReloadRecordList() override {}
+  void UpdateButtonStates() override {}
+};
 
 TEST(CommandRunner, EachCommandIsTokenisedWhenItsTurnComes) {
   // The first command changes the current UID; the second sees the change.
@@ -157,20 +154,20 @@ TEST(CommandRunner, EachCommandIsTokenisedWhenItsTurnComes) {
     std::u16string uid = u"old";
   } source;
   CommandTokenSource* previous = SetCommandTokenSource(&source);
-  struct Map : CommandExecutor {
-    explicit Map(Source& s) : source(s) {}
-    int ExecuteCommand(int32_t, const Texts& tokens) override {
-      seen.push_back(tokens);
-      if (tokens[0] == u"Next") source.uid = u"new";
-      return command_result::kDone;
-    }
-    Source& source;
-    std::vector<Texts> seen;
-  } map(source);
-  EXPECT_EQ(RunCommandString(u"Show %CurItemUid%;Next;Show %CurItemUid%", 0, map, nullptr), 1);
-  ASSERT_EQ(map.seen.size(), 3u);
-  EXPECT_EQ(map.seen[0][1], u"old");
-  EXPECT_EQ(map.seen[2][1], u"new");
+  SeeingRecords records(source.uid);
+  NoView view;
+  NoWindow window;
+  StringShell shell;
+  MapCommandExecutor map(view, window, shell, &records);
+  EXPECT_EQ(map.RunCommandString(0, u"Show %CurItemUid%;Next;Show %CurItemUid%"), command_result::kDone);
+  ASSERT_EQ(records.seen.size(), 3u);
+  EXPECT_EQ(records.seen[0][1], u"old");
+  EXPECT_EQ(records.seen[2][1], u"new");
+  // A quoted ";" stays inside its command.
+  records.seen.clear();
+  EXPECT_EQ(map.RunCommandString(0, u"Show \"a;b\" ; Next"), command_result::kDone);
+  ASSERT_EQ(records.seen.size(), 2u);
+  EXPECT_EQ(records.seen[0][1], u"a;b");
   SetCommandTokenSource(previous);
 }
 

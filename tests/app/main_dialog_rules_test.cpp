@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_message_box.h"
-#include "app/command_defs.h"
+#include "ui/command_defs.h"
 #include "app/main_dialog_rules.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"

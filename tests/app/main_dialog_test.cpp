@@ -160,7 +160,9 @@ TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
   auto dialog = Open(1000, 700);
   EXPECT_EQ(GetVelunorDlg(), dialog.get());
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"ZoomFit;NextItem", 101), command_result::kNoSuchCommand);
-  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kEmptyOrOutOfRange);
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kNoSuchCommand);
+  // Without a project the view commands are not available now.
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NextItem;ZoomFit", 101), command_result::kNotAvailableNow);
   dialog.reset();
   EXPECT_EQ(GetVelunorDlg(), nullptr);
 }

@@ -14,7 +14,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
-#include "app/gui/color_ref.h"
+#include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
@@ -94,7 +94,7 @@ bool CVelunorDlg::OnInitDialog() {
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
   records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
-  map_ = new MapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
+  map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");
   html_->hide();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/command_defs.h"
+#include "ui/command_defs.h"
 #include "app/command_string.h"
 #include "app/gui/split_dialog.h"
 #include "app/project_session.h"

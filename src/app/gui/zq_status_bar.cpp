@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 
-#include "app/gui/color_ref.h"
+#include "ui/gui/color_ref.h"
 #include "foundation/qy_profile_values.h"
 
 ZqStatusBar::ZqStatusBar(QWidget* parent) : QWidget(parent) {

@@ -1,4 +1,4 @@
-#include "app/command_defs.h"
+#include "ui/command_defs.h"
 
 #include <memory>
 

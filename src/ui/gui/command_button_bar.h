@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/gui/command_button.h"
+
 class CommandDefs;
 
 class CommandButtonBar : public QWidget {
@@ -11,7 +13,7 @@ class CommandButtonBar : public QWidget {
   // Receives the button id and the command string of a pressed button or item.
   using RunCommand = std::function<void(int id, const std::u16string& command)>;
   CommandButtonBar(const CommandDefs& defs, int firstId, int lastId, int screenDpi, RunCommand run,
-                   QWidget* parent);
+                   CommandImageFinder find, QWidget* parent);
   int ButtonCount() const { return buttons_; }
   int BarHeight() const { return barHeight_; }
 

@@ -1,17 +1,12 @@
-#include "app/gui/command_button_bar.h"
+#include "ui/gui/command_button_bar.h"
 
-#include <QBitmap>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <cmath>
 
-#include "app/app_images.h"
-#include "app/command_defs.h"
-#include "app/gui/color_ref.h"
+#include "ui/command_defs.h"
+#include "ui/gui/command_button.h"
 
 namespace {
 
@@ -27,7 +22,7 @@ void ApplyFont(QPushButton* button, const CommandButtonEntry& entry) {
 }  // namespace
 
 CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int lastId, int screenDpi, RunCommand run,
-                                   QWidget* parent)
+                                   CommandImageFinder find, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 2, 2, 2);
@@ -50,22 +45,10 @@ CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int las
       button->setFlat(true);
     } else {
       button->setText(QString::fromStdU16String(entry.caption));
-      if (!entry.image.empty()) {
-        // The picture with magenta as its transparent colour.
-        QImage image(QString::fromStdU16String(FindAppImageFile(entry.image)));
-        if (!image.isNull()) {
-          QPixmap pixmap = QPixmap::fromImage(image);
-          pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
-          button->setIcon(QIcon(pixmap));
-          button->setIconSize(image.size().boundedTo(QSize(width - 8, height - 8)));
-        }
-      }
+      SetCommandButtonImage(button, entry.image, find, QSize(width - 8, height - 8));
       button->setToolTip(QString::fromStdU16String(entry.help));
       button->setCheckable(entry.check != 0);
-      button->setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: 1px solid #a0a0a0; }"
-                                    "QPushButton:hover, QPushButton:focus { background-color: %3; color: %4; }"
-                                    "QPushButton:checked { border: 2px solid #3060c0; }")
-                                .arg(CssColor(entry.color2), CssColor(entry.color4), CssColor(entry.color1), CssColor(entry.color3)));
+      SetCommandButtonColors(button, entry);
       if (entries.size() > 1) {
         auto* menu = new QMenu(button);
         for (size_t i = 1; i < entries.size(); ++i) {

@@ -1,7 +1,7 @@
 // Reading Command.prm: comments, quoted fields, keys, colours and buttons.
 #include <gtest/gtest.h>
 
-#include "app/command_defs.h"
+#include "ui/command_defs.h"
 #include "../support/test_scratch.h"
 
 namespace {

@@ -1,0 +1,63 @@
+#include "app/gui/app_map_shell.h"
+
+#include <QInputDialog>
+
+#include "app/app_message_box.h"
+#include "app/command_string.h"
+#include "app/gui/app_panes.h"
+#include "app/gui/velunor_dlg.h"
+#include "app/velunor_app.h"
+#include "ui/qy_track.h"
+
+namespace {
+constexpr double kMaxRotation = 360.0;
+constexpr int kRotationDecimals = 2;
+}
+
+bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
+
+bool AppMapShell::SaveProject() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (!dialog || !dialog->GetProject()) return false;
+  std::u16string error;
+  if (dialog->SaveProject(error)) return true;
+  VelunorMessageBox(error, 0);
+  return false;
+}
+
+bool AppMapShell::Restart() { return false; }
+
+void AppMapShell::KillAllTracks() { QyTrackKillAll(); }
+
+int AppMapShell::SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) {
+  return ::SplitCommandString(text, commands);
+}
+
+int AppMapShell::TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) {
+  return ::TokenizeCommand(command, tokens);
+}
+
+void AppMapShell::ShowPopupNotice(const std::u16string& text, int seconds) { ::ShowPopupNotice(text, 0, seconds); }
+
+void AppMapShell::SetProjectModified() {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
+}
+
+bool AppMapShell::IsRecordPaneHidden() const {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  const QWidget* records = dialog ? dialog->GetDbListWnd() : nullptr;
+  return records && (records->isHidden() || records->width() <= 0 || records->height() <= 0);
+}
+
+void AppMapShell::CalcDbPaneSize(int code) {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->CalcDbPaneSize(code);
+}
+
+bool AppMapShell::AskRotation(double& degrees) {
+  bool ok = false;
+  const double angle = QInputDialog::getDouble(GetVelunorDlg(), QString::fromUtf16(u"表示の回転"),
+                                               QString::fromUtf16(u"回転角（度）"), degrees, -kMaxRotation,
+                                               kMaxRotation, kRotationDecimals, &ok);
+  if (ok) degrees = angle;
+  return ok;
+}

@@ -1,0 +1,22 @@
+// The application's services to the map commands: read-only mode, saving
+// the project, the tool stack, command strings, popup notices, the record
+// pane's size and the rotation dialog, all through the main dialog.
+#pragma once
+#include "mapview/map_command_services.h"
+
+class AppMapShell : public MapCommandShell {
+ public:
+  bool IsEditable() const override;
+  // Saves through the main dialog; a failure is shown to the user.
+  bool SaveProject() override;
+  // The program cannot restart itself yet: false.
+  bool Restart() override;
+  void KillAllTracks() override;
+  int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) override;
+  int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) override;
+  void ShowPopupNotice(const std::u16string& text, int seconds) override;
+  void SetProjectModified() override;
+  bool IsRecordPaneHidden() const override;
+  void CalcDbPaneSize(int code) override;
+  bool AskRotation(double& degrees) override;
+};

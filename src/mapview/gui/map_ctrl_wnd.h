@@ -1,0 +1,116 @@
+// MapCtrlWnd: the map pane of the main dialog. It owns the main map view and
+// a second view for comparison, the record list view that can replace the
+// map, and two bars of up to 50 command buttons built from the command
+// definitions (ids 101-150 along the top edge, 201-250 along the bottom, both
+// laid out from the right). A button runs its command string through the map
+// command executor or opens a drop-down menu of further command strings.
+#pragma once
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapview/map_command_services.h"
+#include "mapview/map_help_texts.h"
+#include "ui/gui/command_button.h"
+
+class CommandDefs;
+class MapCommandExecutor;
+class MapCtrlView;
+class MapRecordPane;
+class MapStateQuery;
+class MapViewCommands;
+class OrvMgr;
+class QFrame;
+class QMenu;
+class QPushButton;
+class QyBalloonTip;
+struct CommandButtonEntry;
+
+class MapCtrlWnd : public QWidget, public MapCommandWindow {
+ public:
+  static constexpr int kControlId = 1000;
+  static constexpr int kMainViewId = 1;
+  static constexpr int kSecondViewId = 2;
+  static constexpr int kRecordListId = 3;
+  static constexpr int kFirstMenuItemId = 10000;
+
+  // The shell stays alive as long as the window; images are looked up with
+  // findImage.
+  MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinder findImage, MapCommandShell& shell,
+             QWidget* parent);
+  ~MapCtrlWnd() override;
+
+  void SetRecordPane(MapRecordPane* records);
+
+  // The executor, the state query and the runner of whole command strings.
+  int ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens);
+  int QueryCommandState(int32_t id, std::vector<std::u16string>& tokens);
+  int RunCommandString(const std::u16string& text, int buttonId);
+  // The state of a whole command string for the button with that id.
+  int QueryCommandStringState(int id, const std::u16string& command);
+
+  MapCtrlView* GetView() const { return main_.get(); }
+  MapCtrlView* GetSecondView() const { return second_.get(); }
+  OrvMgr* GetProject() const;
+  // Shows the project in the main view (the caller keeps it), refreshes the
+  // button states.
+  void AttachProject(OrvMgr* project);
+  void SetProject(OrvMgr* project) { AttachProject(project); }
+  // Shows a project in the second view (the caller keeps it).
+  void AttachSlaveProject(OrvMgr* project);
+  void SetViewSync(int on) { viewSync_ = on != 0; }
+  void RefreshRecordViews() { ReloadRecordList(); }
+
+  // MapCommandWindow.
+  void LayoutChildren() override;
+  void SyncSlaveView(int fromSecond) override;
+  bool IsMapViewShown() const override { return mapShown_; }
+  void ShowMapView(bool show) override;
+  void ReloadRecordList() override {}
+  void UpdateButtonStates() override;
+
+  // The button of an id, or null (also for "@None").
+  QPushButton* Button(int id) const;
+  const MapHelpTexts& HelpTexts() const { return help_; }
+  // The command strings of the last drop-down menu by item id.
+  const std::map<int, std::u16string>& MenuCommands() const { return menuCommands_; }
+  // Builds the drop-down menu of a button with several entries (the caller
+  // owns it); the chosen item runs its command.
+  QMenu* BuildDropDown(int id);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateBar(int firstId, int lastId);
+  void OnButton(int id);
+  void RunMenuItem(int itemId);
+  void ShowItemHelp(QMenu* menu, QAction* action);
+
+  const CommandDefs& defs_;
+  int screenDpi_;
+  CommandImageFinder findImage_;
+  MapCommandShell& shell_;
+  MapRecordPane* records_ = nullptr;
+
+  std::unique_ptr<MapCtrlView> main_;
+  std::unique_ptr<MapCtrlView> second_;
+  QFrame* mainFrame_ = nullptr;
+  QFrame* secondFrame_ = nullptr;
+  QWidget* recordList_ = nullptr;
+  std::unique_ptr<MapViewCommands> viewCommands_;
+  std::unique_ptr<MapCommandExecutor> executor_;
+  std::unique_ptr<MapStateQuery> stateQuery_;
+  std::unique_ptr<QyBalloonTip> balloon_;
+
+  std::map<int, QPushButton*> buttons_;
+  MapHelpTexts help_;
+  std::map<int, std::u16string> menuCommands_;
+  bool mapShown_ = true;
+  bool viewSync_ = true;
+  bool syncing_ = false;
+};

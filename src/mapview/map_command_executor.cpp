@@ -1,0 +1,200 @@
+#include "mapview/map_command_executor.h"
+
+#include "mapview/map_command_codes.h"
+#include "mapview/map_record_pane.h"
+#include "platform/plat_fs.h"
+
+namespace {
+
+// What a table row runs.
+enum Handler {
+  kNone,  // no handler in this build yet: answers 0
+  kZoomFit,
+  kZoomInit,
+  kZoomInStep,
+  kZoomOutStep,
+  kZoomScale,
+  kZoomCenter,
+  kZoomRotate,
+  kViewSetInit,
+  kDbView,
+  kSlaveView,
+  kFullMap,
+  kKillTrack,
+  kReboot,
+  kNop,
+};
+
+struct CommandRow {
+  const char16_t* name;
+  bool editing;  // refused with -3 in read-only mode
+  Handler handler;
+};
+
+// The table of map commands in the order of comparison.
+constexpr CommandRow kCommandTable[] = {
+    {u"Test", false, kNone},
+    {u"ZoomFit", false, kZoomFit},
+    {u"ZoomInit", false, kZoomInit},
+    {u"ZoomInStep", false, kZoomInStep},
+    {u"ZoomOutStep", false, kZoomOutStep},
+    {u"ZoomScale", false, kZoomScale},
+    {u"ZoomCenter", false, kZoomCenter},
+    {u"ZoomRotate", false, kZoomRotate},
+    {u"ViewSetInit", false, kViewSetInit},
+    {u"GoogleMaps", false, kNone},
+    {u"MapView", false, kNone},
+    {u"DbView", false, kDbView},
+    {u"GpsPos", false, kNone},
+    {u"GpsMenu", false, kNone},
+    {u"GpsUpdate", false, kNone},
+    {u"GpsMonitor", false, kNone},
+    {u"GpsLogTrace", false, kNone},
+    {u"GpsLogClear", false, kNone},
+    {u"GpsLogPlay", false, kNone},
+    {u"GpsPosPut", false, kNone},
+    {u"Sakuzu", true, kNone},
+    {u"SakuzuTrack", true, kNone},
+    {u"SakuzuEdit", true, kNone},
+    {u"DispSakuzu", false, kNone},
+    {u"AttrDisp", false, kNone},
+    {u"AddrJump", false, kNone},
+    {u"GpsPnt", true, kNone},
+    {u"NewPnt", true, kNone},
+    {u"MovePnt", true, kNone},
+    {u"SelPnt", false, kNone},
+    {u"PalWnd", false, kNone},
+    {u"DispMenu", false, kNone},
+    {u"DispCJ", false, kNone},
+    {u"DispWai", false, kNone},
+    {u"DispWaiLayer", false, kNone},
+    {u"DispWaLine", false, kNone},
+    {u"DispWaLineSlot", false, kNone},
+    {u"DispBkPic", false, kNone},
+    {u"Kanri", false, kNone},
+    {u"CheckUpdate", false, kNone},
+    {u"StaffChange", false, kNone},
+    {u"SurveyChange", false, kNone},
+    {u"SurveyDisp", false, kNone},
+    {u"LayerDisp", false, kNone},
+    {u"DispMode", false, kNone},
+    {u"DispModeCheck", false, kNone},
+    {u"FindByRect", false, kNone},
+    {u"FindByCir", false, kNone},
+    {u"FindByArea", false, kNone},
+    {u"SelectPnt", false, kNone},
+    {u"DispSel", false, kNone},
+    {u"ClearSel", false, kNone},
+    {u"Speech", false, kNone},
+    {u"Speach", false, kNone},
+    {u"Print", false, kNone},
+    {u"Tsp", false, kNone},
+    {u"TspClear", false, kNone},
+    {u"Route", false, kNone},
+    {u"RouteClear", false, kNone},
+    {u"Husen@@@@", false, kNone},
+    {u"Exec", false, kNone},
+    {u"HandMemo", false, kNone},
+    {u"HandMemoExec", false, kNone},
+    {u"HusenPaste", false, kNone},
+    {u"HusenClear", false, kNone},
+    {u"HusenClearAll", false, kNone},
+    {u"HusenDisp", false, kNone},
+    {u"HusenMove", false, kNone},
+    {u"HusenUndo", false, kNone},
+    {u"HusenRedo", false, kNone},
+    {u"HusenCir", false, kNone},
+    {u"HusenCirClear", false, kNone},
+    {u"HusenKml", false, kNone},
+    {u"HusenKanri", false, kNone},
+    {u"Stamp", false, kNone},
+    {u"StampCir", false, kNone},
+    {u"RangeOp", false, kNone},
+    {u"MCompass", false, kNone},
+    {u"SlaveView", false, kSlaveView},
+    {u"FullMap", false, kFullMap},
+    {u"CopyUpdate", false, kNone},
+    {u"SearchAll", false, kNone},
+    {u"Close", false, kNone},
+    {u"KillTrack", false, kKillTrack},
+    {u"TrackWait", false, kNone},
+    {u"SaveShapeAsSHP", false, kNone},
+    {u"RefreshMgr", false, kNone},
+    {u"Wait", false, kNone},
+    {u"Reboot", false, kReboot},
+    {u"nop", false, kNop},
+};
+
+}  // namespace
+
+using namespace command_result;
+
+int MapCommandExecutor::RunHandler(int handler, int32_t, std::vector<std::u16string>& args) {
+  switch (handler) {
+    case kZoomFit: return zoom_.OnZoomFit(args);
+    case kZoomInit: return zoom_.OnZoomInit(args);
+    case kZoomInStep: return zoom_.OnZoomInStep(args);
+    case kZoomOutStep: return zoom_.OnZoomOutStep(args);
+    case kZoomScale: return zoom_.OnZoomScale(args);
+    case kZoomCenter: return zoom_.OnZoomCenter(args);
+    case kZoomRotate: return zoom_.OnZoomRotate(args);
+    case kViewSetInit: return zoom_.OnViewSetInit(args);
+    case kDbView: return zoom_.OnDbView(args);
+    case kSlaveView: return zoom_.OnSlaveView(args);
+    case kFullMap: return zoom_.OnFullMap(args);
+    case kKillTrack:
+      shell_.KillAllTracks();
+      return kDone;
+    case kReboot:
+      return shell_.SaveProject() && shell_.Restart() ? kDone : kNotAvailableNow;
+    case kNop: return kDone;
+    default: return kNoSuchCommand;
+  }
+}
+
+int MapCommandExecutor::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
+  if (tokens.empty()) return kEmptyOrOutOfRange;
+  const int32_t handlerId = WithoutHandedOver(id);
+  const std::u16string name = tokens.front();
+  tokens.erase(tokens.begin());
+  const bool editable = shell_.IsEditable();
+  int result = kNoSuchCommand;
+  // The whole table is compared; names are distinct, so one handler runs.
+  for (const CommandRow& row : kCommandTable) {
+    if (!plat::EqualIgnoreCase(name, row.name)) continue;
+    result = row.editing && !editable ? kNotAvailableNow : RunHandler(row.handler, handlerId, tokens);
+  }
+  if (result == kNoSuchCommand && !IsHandedOver(id) && records_) {
+    tokens.insert(tokens.begin(), name);
+    result = records_->ExecuteCommand(WithHandedOver(id), tokens);
+  }
+  return result;
+}
+
+int MapCommandExecutor::RunCommandString(int32_t id, const std::u16string& text) {
+  std::vector<std::u16string> commands;
+  shell_.SplitCommandString(text, commands);
+  int result = kNoSuchCommand;
+  for (const std::u16string& command : commands) {
+    // Tokenised only now, so %...% sees what the earlier commands changed.
+    std::vector<std::u16string> tokens;
+    shell_.TokenizeCommand(command, tokens);
+    result = ExecuteCommand(id, tokens);
+  }
+  return result;
+}
+
+const std::vector<std::u16string>& MapCommandNames() {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> list;
+    for (const CommandRow& row : kCommandTable) list.emplace_back(row.name);
+    return list;
+  }();
+  return names;
+}
+
+bool IsMapCommandWithoutHandler(const std::u16string& name) {
+  for (const CommandRow& row : kCommandTable)
+    if (plat::EqualIgnoreCase(name, row.name)) return row.handler == kNone;
+  return false;
+}

@@ -1,0 +1,46 @@
+// The map command executor: takes one tokenised command, finds its handler
+// by name in the table of map commands (without regard to case) and answers
+// its result; a name no handler takes goes to the record pane's executor
+// once. Also runs whole command strings.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mapview/map_command_services.h"
+#include "mapview/map_zoom_commands.h"
+
+class MapRecordPane;
+
+class MapCommandExecutor {
+ public:
+  MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
+                     MapRecordPane* records)
+      : shell_(shell), records_(records), zoom_(view, window, shell) {}
+
+  void SetRecordPane(MapRecordPane* records) { records_ = records; }
+
+  // tokens[0] is the name; it is removed for the handler and put back when
+  // the command goes on to the record pane. Answers a command_result code.
+  int ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens);
+  // Every command of the string in turn, each tokenised when its turn comes;
+  // the result of the last, 0 for a string without commands.
+  int RunCommandString(int32_t id, const std::u16string& text);
+
+  MapZoomCommands& ZoomCommands() { return zoom_; }
+  const MapZoomCommands& ZoomCommands() const { return zoom_; }
+
+ private:
+  int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
+
+  MapCommandShell& shell_;
+  MapRecordPane* records_;
+  MapZoomCommands zoom_;
+};
+
+// The names of the command table in the order the executor compares them
+// (aliases as separate names); for the help of tools and tests.
+const std::vector<std::u16string>& MapCommandNames();
+// True for a name the executor knows but has no handler for yet: it answers
+// 0 and the command goes on to the record pane.
+bool IsMapCommandWithoutHandler(const std::u16string& name);

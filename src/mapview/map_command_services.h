@@ -1,0 +1,96 @@
+// What the map commands ask of their surroundings: the map view, its
+// project, the map window and the application with its main dialog. Each is
+// a small interface so that the executor, the state query and the commands
+// run without windows; the map window and the application provide them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_rect.h"
+
+// The project shown in the main map view.
+class MapCommandProject {
+ public:
+  virtual ~MapCommandProject() = default;
+  virtual int GetParamInt(const char16_t* key, int defaultValue) const = 0;
+  virtual void SetParamInt(const char16_t* key, int value) = 0;
+  // Appends the area, unnamed and in the current layer's coordinate system,
+  // to the bookmarks and takes it as the bookmark in use: the project's
+  // initial view. False when the project keeps no bookmarks.
+  virtual bool StoreInitialView(const QyRotRect& area) = 0;
+  // Reloads the project's objects from their files.
+  virtual void RefreshObjects() = 0;
+};
+
+// The main map view.
+class MapCommandView {
+ public:
+  virtual ~MapCommandView() = default;
+  // The attached project, or null.
+  virtual MapCommandProject* Project() const = 0;
+  // True when the view's window exists and is visible.
+  virtual bool IsWindowVisible() const = 0;
+  // False before a visible area is established.
+  virtual bool GetViewRect(QyRotRect& area) const = 0;
+  virtual void SetViewRect(const QyRotRect& area) = 0;
+  // True when the view cannot zoom further that way: the scale limits of the
+  // system settings, or an area too small to shrink.
+  virtual bool IsAtZoomLimit(bool zoomIn) const = 0;
+  // Shows the whole extent of the project.
+  virtual void ZoomToExtent() = 0;
+  // Gives the project to the view again, which puts back its initial view.
+  virtual void ReattachProject() = 0;
+  // Sets the scale keeping the centre.
+  virtual void SetScaleDenominator(double scale) = 0;
+  virtual double GetRotation() const = 0;
+  virtual void SetRotation(double degrees) = 0;
+  // Starts the view tool in the mode with the arguments; answers 4 started,
+  // 0 refused, -2 without a project.
+  virtual int StartZoomTool(int mode, const std::vector<std::u16string>& args) = 0;
+  virtual void Redraw() = 0;
+};
+
+// The map window around the view.
+class MapCommandWindow {
+ public:
+  virtual ~MapCommandWindow() = default;
+  // Lays out the views and button bars again.
+  virtual void LayoutChildren() = 0;
+  // Copies the visible area of one view into the other (0: from the main
+  // view into the second, 1: the other way).
+  virtual void SyncSlaveView(int direction) = 0;
+  // True while the map view is shown (the record list view hidden).
+  virtual bool IsMapViewShown() const = 0;
+  // Shows the map view and hides the record list view, or the other way.
+  virtual void ShowMapView(bool show) = 0;
+  virtual void ReloadRecordList() = 0;
+  virtual void UpdateButtonStates() = 0;
+};
+
+// The application and its main dialog.
+class MapCommandShell {
+ public:
+  virtual ~MapCommandShell() = default;
+  // False in read-only mode.
+  virtual bool IsEditable() const = 0;
+  // Saves the open project in its own file; false when that fails.
+  virtual bool SaveProject() = 0;
+  // False when the program cannot restart.
+  virtual bool Restart() = 0;
+  // Ends every tool on the tool stack.
+  virtual void KillAllTracks() = 0;
+  // Appends the commands of a command string / the tokens of one command;
+  // answers the list's size.
+  virtual int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) = 0;
+  virtual int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) = 0;
+  virtual void ShowPopupNotice(const std::u16string& text, int seconds) = 0;
+  virtual void SetProjectModified() = 0;
+  // True while the record pane is hidden.
+  virtual bool IsRecordPaneHidden() const = 0;
+  // Resizes the record pane: -999 hides it, 999 restores its configured size.
+  virtual void CalcDbPaneSize(int code) = 0;
+  // The rotation dialog, modal, starting at the angle; false unless closed
+  // with OK, else the angle is the dialog's.
+  virtual bool AskRotation(double& degrees) = 0;
+};

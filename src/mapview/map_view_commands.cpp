@@ -1,0 +1,46 @@
+#include "mapview/map_view_commands.h"
+
+#include "mapview/map_ctrl_view.h"
+#include "project/orv_mgr.h"
+
+int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
+  return project_ ? project_->GetParamInt(key, defaultValue) : defaultValue;
+}
+
+void OrvMgrCommandProject::SetParamInt(const char16_t* key, int value) {
+  if (project_) project_->SetParamInt(key, value);
+}
+
+bool OrvMgrCommandProject::StoreInitialView(const QyRotRect&) { return false; }
+
+void OrvMgrCommandProject::RefreshObjects() {
+  if (project_) project_->RefreshObjects(1);
+}
+
+MapCommandProject* MapViewCommands::Project() const {
+  if (!view_.IsAttached()) return nullptr;
+  project_.Reset(view_.GetProject());
+  return &project_;
+}
+
+bool MapViewCommands::GetViewRect(QyRotRect& area) const { return view_.GetViewRect(&area) != 0; }
+
+void MapViewCommands::SetViewRect(const QyRotRect& area) { view_.SetViewRect(area, 0); }
+
+bool MapViewCommands::IsAtZoomLimit(bool zoomIn) const {
+  return zoomIn ? view_.CanZoomIn() == 0 : view_.CanZoomOut() == 0;
+}
+
+void MapViewCommands::ZoomToExtent() { view_.FitToProject(); }
+
+void MapViewCommands::ReattachProject() { view_.SetProject(view_.GetProject()); }
+
+void MapViewCommands::SetScaleDenominator(double scale) { view_.SetScaleDenominator(scale, 0, 0); }
+
+double MapViewCommands::GetRotation() const { return view_.rotation; }
+
+void MapViewCommands::SetRotation(double degrees) { view_.SetRotation(degrees); }
+
+int MapViewCommands::StartZoomTool(int, const std::vector<std::u16string>&) { return 0; }
+
+void MapViewCommands::Redraw() { view_.Redraw(kRedrawLater); }

@@ -1,0 +1,48 @@
+// The map commands' view of a MapCtrlView and of the project it shows.
+#pragma once
+#include <functional>
+
+#include "mapview/map_command_services.h"
+
+class MapCtrlView;
+class OrvMgr;
+
+// The project of a view as the commands use it.
+class OrvMgrCommandProject : public MapCommandProject {
+ public:
+  explicit OrvMgrCommandProject(OrvMgr* project = nullptr) : project_(project) {}
+  void Reset(OrvMgr* project) { project_ = project; }
+  int GetParamInt(const char16_t* key, int defaultValue) const override;
+  void SetParamInt(const char16_t* key, int value) override;
+  // The project document keeps no bookmark list yet: always false.
+  bool StoreInitialView(const QyRotRect& area) override;
+  void RefreshObjects() override;
+
+ private:
+  OrvMgr* project_;
+};
+
+class MapViewCommands : public MapCommandView {
+ public:
+  // isVisible tells whether the view's window is shown.
+  MapViewCommands(MapCtrlView& view, std::function<bool()> isVisible) : view_(view), isVisible_(std::move(isVisible)) {}
+
+  MapCommandProject* Project() const override;
+  bool IsWindowVisible() const override { return isVisible_ && isVisible_(); }
+  bool GetViewRect(QyRotRect& area) const override;
+  void SetViewRect(const QyRotRect& area) override;
+  bool IsAtZoomLimit(bool zoomIn) const override;
+  void ZoomToExtent() override;
+  void ReattachProject() override;
+  void SetScaleDenominator(double scale) override;
+  double GetRotation() const override;
+  void SetRotation(double degrees) override;
+  // No view tool exists in this build: nothing starts and the answer is 0.
+  int StartZoomTool(int mode, const std::vector<std::u16string>& args) override;
+  void Redraw() override;
+
+ private:
+  MapCtrlView& view_;
+  std::function<bool()> isVisible_;
+  mutable OrvMgrCommandProject project_;
+};

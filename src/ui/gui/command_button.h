@@ -1,0 +1,23 @@
+// What every command button built from the command definitions shares: its
+// picture (magenta transparent) and its six colours.
+#pragma once
+#include <QSize>
+#include <functional>
+#include <string>
+
+class QAbstractButton;
+struct CommandButtonEntry;
+
+// The file of a picture name, empty when none is found; the application
+// gives its own lookup.
+using CommandImageFinder = std::function<std::u16string(const std::u16string& name)>;
+
+// Loads the picture as the button's icon, magenta (0xFF00FF) transparent,
+// no larger than the bound; false (the button keeps its text only) when the
+// name is empty or does not load.
+bool SetCommandButtonImage(QAbstractButton* button, const std::u16string& name, const CommandImageFinder& find,
+                           QSize bound);
+// Background and text colours: color1/color3 under the pointer and when
+// focused, color2/color4 otherwise; a check button's text under the pointer
+// is red instead.
+void SetCommandButtonColors(QAbstractButton* button, const CommandButtonEntry& entry);

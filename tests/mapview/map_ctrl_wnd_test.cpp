@@ -1,0 +1,124 @@
+// The map window's buttons, drop-down menus and layout, headless.
+#include "mapview/gui/map_ctrl_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+
+#include "map_command_fakes.h"
+#include "ui/command_defs.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+class MapWindow : public ::testing::Test {
+ protected:
+  void Build(const std::string& prm, int dpi = 96) {
+    ASSERT_GT(defs.Load(plat::FromUtf8(scratch.Write("Command.prm", "\xEF\xBB\xBF" + prm))), 0);
+    window = std::make_unique<MapCtrlWnd>(defs, dpi, [this](const std::u16string& name) { return Find(name); },
+                                          shell, nullptr);
+    window->SetRecordPane(&records);
+    window->resize(800, 600);
+    window->LayoutChildren();  // a hidden window gets its resize event only when shown
+  }
+  std::u16string Find(const std::u16string& name) {
+    const std::string file = scratch.Path(std::string(name.begin(), name.end()) + ".png");
+    return std::filesystem::exists(file) ? plat::FromUtf8(file) : std::u16string();
+  }
+
+  TestScratch scratch;
+  CommandDefs defs;
+  FakeShell shell;
+  FakeRecordPane records;
+  std::unique_ptr<MapCtrlWnd> window;
+};
+
+TEST_F(MapWindow, BarsFromTheRightWithGapsAndSeparators) {
+  Build("@buttonsize,60,40\n"
+        "101,全体,ZoomFit,,0,全体を表示します\n"
+        "102,@Separator,\"\"\n"
+        "103,Sort,Sort\n"
+        "105,@None,\"\"\n"
+        "106,Six,nop\n"
+        "201,Bottom,nop\n");
+  QPushButton* first = window->Button(101);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->geometry(), QRect(738, 1, 60, 40));
+  EXPECT_EQ(first->text(), QString::fromUtf16(u"全体"));
+  QPushButton* separator = window->Button(102);
+  ASSERT_NE(separator, nullptr);
+  EXPECT_EQ(separator->geometry(), QRect(725, 1, 7, 40));
+  EXPECT_FALSE(separator->isEnabled());
+  EXPECT_EQ(window->Button(103)->geometry().x(), 659);
+  EXPECT_EQ(window->Button(105), nullptr);
+  EXPECT_EQ(window->Button(106)->geometry().x(), 593);
+  EXPECT_EQ(window->Button(201)->geometry(), QRect(738, 558, 60, 40));
+  EXPECT_EQ(window->HelpTexts().Find(101), u"全体を表示します");
+  EXPECT_EQ(window->findChild<QWidget*>("MapView")->geometry(), QRect(0, 43, 800, 513));
+}
+
+TEST_F(MapWindow, ButtonSizeFollowsTheScreenDpi) {
+  Build("@buttonsize,60,40\n101,A,nop\n", 144);
+  EXPECT_EQ(window->Button(101)->size(), QSize(90, 60));
+}
+
+TEST_F(MapWindow, ButtonRunsItsCommandThroughTheExecutor) {
+  Build("101,Sort,Sort -desc\n");
+  records.results[u"Sort"] = 1;
+  window->Button(101)->click();
+  ASSERT_EQ(records.executed.size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(records.executed[0].id), 101u | kHandedOverBit);
+  EXPECT_EQ(records.executed[0].tokens, (std::vector<std::u16string>{u"Sort", u"-desc"}));
+}
+
+TEST_F(MapWindow, DropDownItemsTakeTheirStates) {
+  Build("120,Menu,Menu\n"
+        "120,Fit,ZoomFit,,0,全体表示\n"
+        "120,Sorted,Sort\n"
+        "120,Plain,Other\n");
+  records.states[u"Sort"] = 1;
+  std::unique_ptr<QMenu> menu(window->BuildDropDown(120));
+  ASSERT_NE(menu, nullptr);
+  const auto actions = menu->actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_FALSE(actions[0]->isEnabled());  // no project: -1 greys it
+  EXPECT_TRUE(actions[1]->isChecked());
+  EXPECT_TRUE(actions[2]->isEnabled());
+  EXPECT_FALSE(actions[2]->isChecked());
+  EXPECT_EQ(actions[0]->data().toInt(), 10001);
+  EXPECT_EQ(window->MenuCommands().at(10002), u"Sort");
+  EXPECT_EQ(window->HelpTexts().Find(10001), u"全体表示");
+  EXPECT_EQ(window->HelpTexts().Find(10002), u"");
+  // The chosen item's command runs with the item's id once the menu is closed.
+  actions[1]->trigger();
+  EXPECT_TRUE(records.executed.empty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(records.executed.size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(records.executed[0].id), 10002u | kHandedOverBit);
+  EXPECT_EQ(records.executed[0].tokens, std::vector<std::u16string>{u"Sort"});
+}
+
+TEST_F(MapWindow, ButtonStatesFollowTheStateQuery) {
+  Build("101,Fit,ZoomFit\n102,Sort,Sort,,1\n");
+  records.states[u"Sort"] = 1;
+  window->UpdateButtonStates();
+  EXPECT_FALSE(window->Button(101)->isEnabled());  // no project
+  EXPECT_TRUE(window->Button(102)->isChecked());
+}
+
+TEST_F(MapWindow, ImagesLoadWithMagentaTransparent) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  image.setPixelColor(3, 3, Qt::black);
+  ASSERT_TRUE(image.save(QString::fromStdString(scratch.Path("fit.png"))));
+  Build("101,Fit,ZoomFit,fit\n102,None,nop,missing\n");
+  EXPECT_FALSE(window->Button(101)->icon().isNull());
+  EXPECT_TRUE(window->Button(102)->icon().isNull());
+  EXPECT_EQ(window->Button(102)->text(), "None");  // a text-only button
+}
+
+}  // namespace
