@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include "app/app_map_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
 #include "platform/plat_input_pump.h"
@@ -21,6 +22,9 @@ void VelunorInstallServices() {
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);
   QySetMessagePeeker(&plat::PeekInputQueue);
+  // The map view writes its read-outs into the main dialog's status bar and
+  // shows the application's cancel button while it paints.
+  InstallMapViewServices();
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:

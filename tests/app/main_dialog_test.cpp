@@ -161,8 +161,8 @@ TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
   EXPECT_EQ(GetVelunorDlg(), dialog.get());
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"ZoomFit;NextItem", 101), command_result::kNoSuchCommand);
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kNoSuchCommand);
-  // Without a project the view commands are not available now.
-  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NextItem;ZoomFit", 101), command_result::kNotAvailableNow);
+  // With the start project open the view commands run.
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NextItem;ZoomFit", 101), command_result::kDone);
   dialog.reset();
   EXPECT_EQ(GetVelunorDlg(), nullptr);
 }

@@ -22,6 +22,8 @@
 #include "app/main_dialog_rules.h"
 #include "app/status_choices.h"
 #include "app/velunor_app.h"
+#include "foundation/qy_rect.h"
+#include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_wformat.h"
@@ -55,6 +57,7 @@ CVelunorDlg::~CVelunorDlg() {
   SetCommandTokenSource(previousTokenSource_);
   SetMessageBoxMainWindow(false);
   if (paneSinkInstalled_) SetStatusPaneSink(previousPaneSink_);
+  if (GetVelunorApp().GetMainProject() == GetProject()) GetVelunorApp().SetMainProject(nullptr);
   session_.CloseProjects();
   if (g_dialog == this) g_dialog = nullptr;
 }
@@ -195,17 +198,33 @@ void CVelunorDlg::EndSplash() { ::EndSplash(); }
 
 void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
 
-void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* /*slave*/) {
-  map_->SetProject(project);
+void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
+  GetVelunorApp().SetMainProject(project);
+  map_->AttachProject(project);
+  if (slave != nullptr) {
+    map_->AttachSlaveProject(slave);
+    ArrangePanes();
+    map_->SyncSlaveView(0);
+  }
+  // The record pane takes the project (it shows nothing yet); with
+  // App/InitViewMode the view keeps the area it showed before.
+  QyRotRect area;
+  const bool hadArea = map_->GetView() != nullptr && map_->GetView()->GetViewRect(&area) != 0;
+  if (hadArea && QyGetProfileInt(u"App", u"InitViewMode", 0) != 0) map_->GetView()->SetViewRect(area, 0);
   map_->setUpdatesEnabled(true);
   map_->update();
+  for (QWidget* child : map_->findChildren<QWidget*>()) child->update();
 }
 
 void CVelunorDlg::SetProjectTitle(const std::u16string& title) {
   setWindowTitle(QString::fromStdU16String(baseTitle_ + u" - " + title));
 }
 
-void CVelunorDlg::CancelRunningWork() {}
+void CVelunorDlg::CancelRunningWork() {
+  if (map_ == nullptr) return;
+  for (MapCtrlView* view : {map_->GetView(), map_->GetSecondView()})
+    if (view != nullptr) view->AbortPaint();
+}
 
 void CVelunorDlg::ArrangePanes() {
   if (!initialised_ || isMinimized() || width() <= 0 || height() <= 0) return;
