@@ -234,11 +234,12 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
     ProjectDeleter()(project.release());
     return 0;
   }
+  host_.BeginAttach();
+  host_.DetachProjects();
   CloseProjects();
   project_ = std::move(project);
   modified_ = false;
   project_->RefreshObjects(1);
-  host_.BeginAttach();
   OpenSlaveProject(resolved);
   host_.AttachProject(project_.get(), slave_.get());
   host_.SetProjectTitle(project_->GetTitle());
@@ -269,7 +270,10 @@ int ProjectSession::OpenSlaveProject(const std::u16string& projectPath) {
     return 0;
   }
   slave->RefreshObjects(1);
-  MarkTables(slave_.get());
+  if (slave_) {
+    host_.DetachProjects();
+    MarkTables(slave_.get());
+  }
   slave_ = std::move(slave);
   return 1;
 }

@@ -25,6 +25,8 @@ class ProjectSessionHost {
   // Switches the map window's redrawing off before the panes take the new
   // project.
   virtual void BeginAttach() {}
+  // The panes let go of the projects they show; they are deleted next.
+  virtual void DetachProjects() {}
   // The panes take the project (and the slave project, or null); redrawing
   // is switched on and the map window repainted.
   virtual void AttachProject(OrvMgr* /*project*/, OrvMgr* /*slave*/) {}

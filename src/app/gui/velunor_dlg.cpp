@@ -57,7 +57,8 @@ CVelunorDlg::~CVelunorDlg() {
   SetCommandTokenSource(previousTokenSource_);
   SetMessageBoxMainWindow(false);
   if (paneSinkInstalled_) SetStatusPaneSink(previousPaneSink_);
-  if (GetVelunorApp().GetMainProject() == GetProject()) GetVelunorApp().SetMainProject(nullptr);
+  // The map window lets go of the projects before they are deleted.
+  DetachProjects();
   session_.CloseProjects();
   if (g_dialog == this) g_dialog = nullptr;
 }
@@ -197,6 +198,13 @@ bool CVelunorDlg::AskPassword(const std::u16string& path, std::u16string& passwo
 void CVelunorDlg::EndSplash() { ::EndSplash(); }
 
 void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
+
+void CVelunorDlg::DetachProjects() {
+  if (map_ == nullptr) return;
+  map_->AttachSlaveProject(nullptr);
+  map_->AttachProject(nullptr);
+  GetVelunorApp().SetMainProject(nullptr);
+}
 
 void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
   GetVelunorApp().SetMainProject(project);

@@ -70,6 +70,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   bool AskPassword(const std::u16string& path, std::u16string& password) override;
   void EndSplash() override;
   void BeginAttach() override;
+  void DetachProjects() override;
   void AttachProject(OrvMgr* project, OrvMgr* slave) override;
   void SetProjectTitle(const std::u16string& title) override;
 
