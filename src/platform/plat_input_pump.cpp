@@ -8,7 +8,10 @@
 #include <QThread>
 #include <QVariant>
 #include <QWindow>
+#include <QPointer>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -48,6 +51,20 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+// Painting of other windows waits until the pump is over: the work that
+// pumps may itself be painting a window, which must not be painted again
+// inside its own paint.
+bool IsPainting(QEvent::Type type) {
+  return type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Expose ||
+         type == QEvent::UpdateLater;
+}
+
+struct DeferredEvent {
+  QPointer<QObject> target;
+  std::unique_ptr<QEvent> event;
+};
+std::vector<DeferredEvent> g_deferred;
+
 // The object or one of its parents carries the property.
 bool HasProperty(QObject* object, const char* name) {
   for (QObject* o = object; o != nullptr; o = o->parent()) {
@@ -76,9 +93,16 @@ class InputTracker : public QObject {
         }
       }
     }
-    if (g_pumpDepth == 0 || !IsUserInput(type)) return false;
-    if (qobject_cast<QWindow*>(watched) != nullptr) return false;  // widgets decide below
+    if (g_pumpDepth == 0) return false;
     if (HasProperty(watched, "velunorBusyInput")) return false;
+    if (IsPainting(type)) {
+      g_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+      return true;
+    }
+    // Timers of the busy program fire again at their next interval.
+    if (type == QEvent::Timer) return true;
+    if (!IsUserInput(type)) return false;
+    if (qobject_cast<QWindow*>(watched) != nullptr) return false;  // widgets decide below
     if (type == QEvent::MouseButtonDblClick && HasProperty(watched, "velunorBusyDoubleClick")) return false;
     // Dropped, Escape included: it was recorded as the cancel request it is.
     return true;
@@ -100,6 +124,12 @@ void Pump() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   --g_pumpDepth;
   g_sinceLastPump.restart();
+  if (g_pumpDepth > 0) return;
+  // The painting held back is queued again for the ordinary event loop.
+  std::vector<DeferredEvent> deferred;
+  deferred.swap(g_deferred);
+  for (DeferredEvent& d : deferred)
+    if (d.target) QCoreApplication::postEvent(d.target, d.event.release());
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 //
 // Qt delivers key and mouse input only through its event loop, so both
 // operations pump pending events on the GUI thread. While the pump runs,
-// user input to ordinary windows is dropped (the work that is running must
-// not be re-entered by a click), the Escape key is recorded, and painting,
-// timers and posted events go on. A window whose dynamic property
-// "velunorBusyInput" is true (the paint-cancel button) receives all its
-// input; one whose property "velunorBusyDoubleClick" is true receives mouse
-// double-clicks (a view that stops its paint on a double-click).
+// the running work must not be re-entered: user input to ordinary windows
+// is dropped, their painting waits until the pump is over (the work may be
+// painting one of them), their timers fire at their next interval, and the
+// Escape key is recorded. A window whose dynamic property "velunorBusyInput"
+// is true (the paint-cancel button; set it on the widget and on its window
+// handle) is served in full; one whose property "velunorBusyDoubleClick" is
+// true receives mouse double-clicks (a view that stops its paint on a
+// double-click).
 #pragma once
 
 namespace plat {

@@ -1,12 +1,13 @@
-// A small usable survey project: a "Survey" point layer whose point table
-// has fields for the record pane, the "Survey" rendering parameters, and a
-// "roads" layer of three arcs in their class colours (red, blue, green), all
-// in plane zone IX near Tokyo Station. Saved to a file it is the start
+// A small usable survey project: the renderer's road project (three arcs in
+// their class colours red, blue and green, and a hidden layer) with a
+// "Survey" point layer whose point table has fields for the record pane and
+// the "Survey" rendering parameters, all in plane zone IX near Tokyo Station. Saved to a file it is the start
 // project of the main dialog's tests and of the program under Xvfb.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "../mapview/road_project_fixture.h"
 #include "../render/paint/paint_fixture.h"
 #include "../render/paint/paint_scene_layers.h"
 #include "attrdb/orv_db.h"
@@ -18,7 +19,7 @@
 
 namespace survey_fixture {
 
-constexpr double kCx = -5900, kCy = -35400;  // zone IX, near Tokyo Station
+constexpr double kCx = kRoadCx, kCy = kRoadCy;
 
 // Survey layer with point fields (fieldCount 0: a table without fields).
 inline OrvLayer* AddSurveyLayer(OrvMgr& project, const char16_t* title = u"Survey", int fieldCount = 2) {
@@ -45,47 +46,10 @@ inline void AddSurveyParams(OrvMgr& project) {
   project.AddRenderParams(params);
 }
 
-inline void AddRoads(OrvMgr& project) {
-  OrvLayer* roads = new OrvLayer;
-  roads->SetTitle(u"roads");
-  paint_scene::SetZoneIX(*roads);
-  OrvDb* table = new OrvDb;
-  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-  table->GetField(0)->RenderKey = 1;
-  roads->SetKindDb(kOrvKindArc, table, 1);
-  roads->SetKindTitle(kOrvKindArc, u"RoadPens");
-  LayerDisp* arcs = roads->GetDispFields(kOrvKindArc, 0);
-  arcs->LDShape[0] = 1;
-  arcs->SizeFix = 1;
-  auto road = [&](std::vector<_FPOINT> v, int code) {
-    const int n = AddArcToLayer(*roads, v);
-    table->SetRecordCount(n + 1);
-    table->SetCellInt(0, n, code);
-  };
-  road({P(kCx - 1000, kCy), P(kCx + 1000, kCy)}, 1);
-  road({P(kCx - 100, kCy - 200), P(kCx - 100, kCy + 200)}, 2);
-  road({P(kCx + 100, kCy - 100), P(kCx + 100, kCy + 100)}, 3);
-  RenderParams* pens = new RenderParams;
-  pens->SetTitle(u"RoadPens");
-  const struct {
-    int32_t code;
-    COLORREF color;
-    float width;
-  } classes[] = {{1, RGB(220, 0, 0), 1.0f}, {2, RGB(0, 0, 230), 0.8f}, {3, RGB(0, 160, 0), 0.8f}};
-  for (const auto& c : classes) {
-    ArcPen pen{};
-    pen.Range0 = pen.Range1 = c.code;
-    pen.Color = c.color;
-    pen.Width = c.width;
-    pens->AppendArcPens(&pen, 1, 0);
-  }
-  project.AddRenderParams(pens);
-}
-
 // The whole project, survey layer current.
 inline void BuildSurveyProject(OrvMgr& project, const char16_t* title = u"Field 7", bool withRoads = true) {
   project.SetTitle(title);
-  if (withRoads) AddRoads(project);
+  if (withRoads) BuildRoadProject(project);
   OrvLayer* survey = AddSurveyLayer(project);
   AddSurveyParams(project);
   project.RebuildLayerList();

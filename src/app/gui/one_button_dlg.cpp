@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/app_images.h"
 #include "app/cancel_button.h"
@@ -57,6 +58,8 @@ std::unique_ptr<CancelButtonWindow> MakeCancelButton() {
     return nullptr;
   }
   dialog->setWindowTitle(QString::fromUtf16(kTitle));
+  // Served by the busy pump of long work: its window system events too.
+  if (QWindow* window = dialog->windowHandle()) window->setProperty("velunorBusyInput", true);
   return std::make_unique<CancelButtonHandle>(dialog);
 }
 
