@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -39,6 +42,7 @@
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/map_ctrl_view.h"
+#include "render/paint/orv_paint.h"
 
 namespace {
 
@@ -388,6 +392,129 @@ TEST_F(MapPaneUnderX, OpensTheProjectOfItsCommandLineAndRedrawsAfterPanZoomAndRo
   EXPECT_EQ(Run(shell), 0);
   EXPECT_TRUE(ran) << "the main dialog did not run";
   for (const std::u16string& m : messages) ADD_FAILURE() << "message: " << QString::fromStdU16String(m).toStdString();
+}
+
+// Runs its action when its posted event arrives: posted before a paint, it
+// runs inside the paint's input pump, which serves it like the cancel button.
+class BusyProbe : public QObject {
+ public:
+  BusyProbe() { setProperty("velunorBusyInput", true); }
+  void Post(std::function<void()> then) {
+    action = std::move(then);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    if (auto run = std::move(action)) run();
+    action = nullptr;
+    return true;
+  }
+  std::function<void()> action;
+};
+
+// Many short arcs in the view's area, so that one paint takes long enough
+// to be stopped in its middle.
+void AddManyArcs(OrvMgr* project, int count) {
+  OrvLayer* roads = project->FindLayer(u"roads");
+  ASSERT_NE(roads, nullptr);
+  OrvDb* table = roads->GetKindDb(kOrvKindArc);
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24);
+  };
+  for (int i = 0; i < count; ++i) {
+    const double x = survey_fixture::kCx - 300 + 600 * next(), y = survey_fixture::kCy - 200 + 400 * next();
+    const int n = AddArcToLayer(*roads, {P(x, y), P(x + 20 * next() - 10, y + 20 * next() - 10)});
+    table->SetRecordCount(n + 1);
+    table->SetCellInt(0, n, 1 + i % 3);
+  }
+  roads->UpdateBounds();
+}
+
+TEST_F(MapPaneUnderX, TheCancelButtonAndEscapeStopASlowPaint) {
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; }));
+    MapCtrlViewWidget* widget = MainViewWidget(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    ASSERT_TRUE(WaitFor([&] { return widget->isVisible() && view->viewSet; }));
+    AddManyArcs(dialog.GetProject(), 150000);
+    view->SetScaleDenominator(2500, 0, 0);
+    view->PanTo(_FPOINT(survey_fixture::kCx, survey_fixture::kCy), 0);
+    view->cancelButton = 1;
+
+    // The whole paint, for comparison.
+    QElapsedTimer clock;
+    clock.start();
+    view->Redraw(1);
+    const qint64 fullMs = clock.elapsed();
+    const int fullPixels = CountColour(widget->grab().toImage(), kRed) + CountColour(widget->grab().toImage(), kBlue);
+    std::printf("whole paint: %lld ms, %d road pixels\n", static_cast<long long>(fullMs), fullPixels);
+    Screenshot("7-dense");
+
+    // The cancel button pressed in the middle of a paint.
+    BusyProbe probe;
+    bool clicked = false, abortedByClick = false, buttonShown = false;
+    qint64 clickMs = -1;
+    probe.Post([&] {
+      COneButtonDlg* window = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<COneButtonDlg*>(w); d && d->isVisible()) window = d;
+      buttonShown = window != nullptr;
+      if (window == nullptr) return;
+      Screenshot("8-cancel-button");
+      auto* button = window->findChild<QPushButton*>("CancelButton");
+      QObject::connect(button, &QPushButton::clicked, [&] {
+        clicked = true;
+        clickMs = clock.elapsed();
+        abortedByClick = view->runningPaint != nullptr && view->runningPaint->IsAborted() != 0;
+      });
+      const QPoint centre = button->rect().center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                                                            Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                             : Qt::NoButton,
+                                                            Qt::NoModifier));
+    });
+    clock.restart();
+    view->Redraw(1);
+    const qint64 cancelledMs = clock.elapsed();
+    EXPECT_TRUE(buttonShown) << "no cancel button during the paint";
+    EXPECT_TRUE(clicked) << "the click did not reach the button during the paint";
+    EXPECT_TRUE(abortedByClick) << "the click did not abort the running paint";
+    std::printf("cancel button: clicked at %lld ms, paint ended at %lld ms (%lld ms after the click)\n",
+                static_cast<long long>(clickMs), static_cast<long long>(cancelledMs),
+                static_cast<long long>(cancelledMs - clickMs));
+    QCoreApplication::processEvents();
+    const int cancelledPixels =
+        CountColour(widget->grab().toImage(), kRed) + CountColour(widget->grab().toImage(), kBlue);
+    EXPECT_LT(cancelledPixels, fullPixels);
+    Screenshot("9-cancelled");
+
+    // Escape pressed in the middle of a paint, and held until it ends.
+    probe.Post([&] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(widget, &press);
+      clickMs = clock.elapsed();
+    });
+    clock.restart();
+    view->Redraw(1);
+    const qint64 escapedMs = clock.elapsed();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    std::printf("escape: pressed at %lld ms, paint ended at %lld ms\n", static_cast<long long>(clickMs),
+                static_cast<long long>(escapedMs));
+    QCoreApplication::processEvents();
+    const int escapedPixels = CountColour(widget->grab().toImage(), kRed) + CountColour(widget->grab().toImage(), kBlue);
+    EXPECT_LT(escapedPixels, fullPixels);
+  };
+  EXPECT_EQ(Run(shell), 0);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
