@@ -16,12 +16,14 @@ namespace {
 
 class CountingWidget : public QWidget {
  public:
-  int presses = 0, doubleClicks = 0, keys = 0, custom = 0;
+  int presses = 0, doubleClicks = 0, keys = 0, custom = 0, paints = 0, timers = 0;
 
  protected:
   void mousePressEvent(QMouseEvent*) override { ++presses; }
   void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
   void keyPressEvent(QKeyEvent*) override { ++keys; }
+  void paintEvent(QPaintEvent*) override { ++paints; }
+  void timerEvent(QTimerEvent*) override { ++timers; }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::User) ++custom;
     return QWidget::event(e);
@@ -82,6 +84,31 @@ TEST(InputPump, WhilePumpingOnlyTheWindowsThatAskGetTheirInput) {
   PostMouse(&ordinary, QEvent::MouseButtonPress);
   QCoreApplication::processEvents();
   EXPECT_EQ(ordinary.presses, 1);
+}
+
+// The pumping work may be painting a window: other windows' painting waits
+// for the ordinary loop, and so do their timers; the cancel button paints.
+TEST(InputPump, PaintingAndTimersOfOtherWindowsWaitForTheOrdinaryLoop) {
+  CountingWidget ordinary, button;
+  button.setProperty("velunorBusyInput", true);
+  for (CountingWidget* w : {&ordinary, &button}) {
+    w->resize(50, 50);
+    w->show();
+  }
+  QCoreApplication::processEvents();
+  ordinary.paints = button.paints = 0;
+  ordinary.update();
+  button.update();
+  QCoreApplication::postEvent(&ordinary, new QEvent(QEvent::UpdateRequest));
+  plat::PeekInputQueue();
+  EXPECT_EQ(ordinary.paints, 0);
+  EXPECT_GE(button.paints, 1);
+  QCoreApplication::processEvents();
+  EXPECT_GE(ordinary.paints, 1);
+  // A timer event that arrives while pumping is held back.
+  QCoreApplication::postEvent(&ordinary, new QTimerEvent(1));
+  plat::PeekInputQueue();
+  EXPECT_EQ(ordinary.timers, 0);
 }
 
 TEST(InputPump, AChildOfAWindowThatAsksTakesItsInputToo) {
