@@ -74,35 +74,34 @@ void Screenshot(const std::string& name) {
   std::printf("screenshot %s\n", path.c_str());
 }
 
-// Pixels of the map window close to a colour.
-int CountColour(const QImage& image, QRgb colour, int tolerance = 40) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-              std::abs(qBlue(p) - qBlue(colour)) <=
-          tolerance)
-        ++count;
-    }
-  return count;
-}
-
-// The mean row and column of the pixels of a colour; false when none.
-bool Centroid(const QImage& image, QRgb colour, double* x, double* y) {
-  double sx = 0, sy = 0;
-  int n = 0;
+// Calls back with the column and row of every pixel close to a colour.
+void ForEachPixelOf(const QImage& image, QRgb colour, const std::function<void(int, int)>& visit) {
+  constexpr int kTolerance = 40;
   for (int row = 0; row < image.height(); ++row)
     for (int col = 0; col < image.width(); ++col) {
       const QRgb p = image.pixel(col, row);
       if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
               std::abs(qBlue(p) - qBlue(colour)) <=
-          40) {
-        sx += col;
-        sy += row;
-        ++n;
-      }
+          kTolerance)
+        visit(col, row);
     }
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+  int count = 0;
+  ForEachPixelOf(image, colour, [&](int, int) { ++count; });
+  return count;
+}
+
+// The mean column and row of the pixels of a colour; false when none.
+bool Centroid(const QImage& image, QRgb colour, double* x, double* y) {
+  double sx = 0, sy = 0;
+  int n = 0;
+  ForEachPixelOf(image, colour, [&](int col, int row) {
+    sx += col;
+    sy += row;
+    ++n;
+  });
   if (n == 0) return false;
   *x = sx / n;
   *y = sy / n;
@@ -112,18 +111,12 @@ bool Centroid(const QImage& image, QRgb colour, double* x, double* y) {
 // The spread of a colour's pixels along x and along y.
 void Spread(const QImage& image, QRgb colour, int* width, int* height) {
   int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-  for (int row = 0; row < image.height(); ++row)
-    for (int col = 0; col < image.width(); ++col) {
-      const QRgb p = image.pixel(col, row);
-      if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-              std::abs(qBlue(p) - qBlue(colour)) <=
-          40) {
-        minX = std::min(minX, col);
-        maxX = std::max(maxX, col);
-        minY = std::min(minY, row);
-        maxY = std::max(maxY, row);
-      }
-    }
+  ForEachPixelOf(image, colour, [&](int col, int row) {
+    minX = std::min(minX, col);
+    maxX = std::max(maxX, col);
+    minY = std::min(minY, row);
+    maxY = std::max(maxY, row);
+  });
   *width = maxX - minX + 1;
   *height = maxY - minY + 1;
 }
