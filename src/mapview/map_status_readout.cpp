@@ -246,29 +246,20 @@ MapReadout MapCtrlView::FormatReadout(const _FPOINT& point, OrvMgr* readProject,
     case kReadSelectedNodes:
     case kReadSelectedPolygons:
     case kReadSelectedPoints: {
-      auto count = [layer](int kind) { return layer->CountFlagged(kind, kOrvFlagSelected); };
+      struct Selection {
+        int mode, kind;
+        const char16_t* label;
+      };
+      static const Selection kSelections[] = {{kReadSelectedArcs, kOrvKindArc, u"選択アーク "},
+                                              {kReadSelectedNodes, kOrvKindNode, u"選択ノード "},
+                                              {kReadSelectedPolygons, kOrvKindPolygon, u"選択ポリゴン "},
+                                              {kReadSelectedPoints, kOrvKindPoint, u"選択ポイント "}};
       int n = 0;
       const char16_t* label = u"選択要素 ";
-      switch (mode) {
-        case kReadSelectedArcs:
-          n = count(kOrvKindArc);
-          label = u"選択アーク ";
-          break;
-        case kReadSelectedNodes:
-          n = count(kOrvKindNode);
-          label = u"選択ノード ";
-          break;
-        case kReadSelectedPolygons:
-          n = count(kOrvKindPolygon);
-          label = u"選択ポリゴン ";
-          break;
-        case kReadSelectedPoints:
-          n = count(kOrvKindPoint);
-          label = u"選択ポイント ";
-          break;
-        default:
-          n = count(kOrvKindArc) + count(kOrvKindNode) + count(kOrvKindPolygon) + count(kOrvKindPoint);
-          break;
+      for (const Selection& s : kSelections) {
+        if (mode != kReadSelectedAll && mode != s.mode) continue;
+        n += layer->CountFlagged(s.kind, kOrvFlagSelected);
+        if (mode == s.mode) label = s.label;
       }
       out.text = label + Grouped(n, 0);
       break;

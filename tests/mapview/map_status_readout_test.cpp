@@ -7,10 +7,9 @@
 #include <string>
 
 #include "../crs/cs2cs_runner.h"
-#include "attrdb/orv_db.h"
-#include "attrdb/orv_db_field.h"
 #include "layers/orv_layer_records.h"
 #include "map_view_test_host.h"
+#include "staff_fixture.h"
 
 namespace {
 
@@ -177,26 +176,12 @@ TEST(MapReadout, PlaneZoneAndUtmReadOutsAgreeWithCs2cs) {
   EXPECT_EQ(0u, Narrow(v.view.FormatReadout(data, v.project, 2, 3, nullptr).text).find("54S "));
 }
 
-// A staff table of two records.
-void AddStaff(OrvMgr& project) {
-  auto* table = new OrvDb();
-  table->SetTitle(u"M_Staff");
-  table->AttachField(new OrvDbField(1));
-  table->AttachField(new OrvDbField(0));
-  table->SetRecordCount(2);
-  table->SetCellInt(0, 1, 7);
-  table->SetCellParsed(1, 1, u"山田", 0);
-  table->SetCellInt(0, 2, 9);
-  table->SetCellParsed(1, 2, u"佐藤", 0);
-  project.AddDb(table);
-}
-
 TEST(MapStatusPanes, ARefreshWritesTheCoordinateTheScaleTheStaffAndTheSurveyLayer) {
   AttachedView v;
   RecordingPanes panes;
   panes.staffId = 9;
   panes.surveyLayer = u"調査";
-  AddStaff(*v.project);
+  AddStaffTable(*v.project);
   const _FPOINT at(1000.5, 2000.25);
   v.view.UpdateStatusPanes(&at);
   EXPECT_EQ(u"X=2,000.25 Y=1,000.50 (m)", panes.texts[3]);

@@ -18,22 +18,8 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-// A project of one degree layer (JGD2011) around Tokyo Station.
-OrvMgr* NewDegreeProject() {
-  auto* project = new OrvMgr(1);
-  OrvLayer* layer = new OrvLayer;
-  layer->SetTitle(u"lonlat");
-  CoordBlock& b = layer->Block();
-  b.Type = kCoordDegrees;
-  b.JGD = 2;
-  layer->Recompute();
-  const _FPOINT extent[4] = {P(139.75, 35.67), P(139.75, 35.69), P(139.79, 35.69), P(139.79, 35.67)};
-  for (int i = 0; i < 4; ++i) layer->Block().DegQP[i] = extent[i];
-  project->AddLayer(layer);
-  project->RebuildLayerList();
-  project->SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
-  return project;
-}
+// A degree project around Tokyo Station.
+OrvMgr* NewDegreeProject() { return NewDegreeProject(QyDRect(139.75, 35.67, 139.79, 35.69)); }
 
 // The geodesic distance in metres between two longitude/latitude points, by
 // PROJ's geod on GRS80; negative when geod cannot be run.
@@ -302,6 +288,32 @@ TEST(MapViewGeometry, TheRecordListFollowsEachUpdateWhenListViewModeIsOn) {
     else EXPECT_EQ((std::vector<int>{2, 2}), v.host.listRefreshes) << mode;
   }
   QyResetProfileStore();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapViewGeometry, AWebMercatorLayerFitsItsAreaThroughTheConverter) {
+  FakeViewHost host;
+  MapCtrlView view(&host);
+  host.view = &view;
+  OrvMgr* project = NewDegreeProject(QyDRect(139.75, 35.67, 139.79, 35.69));
+  project->GetCurrentLayer()->Block().Projection = 1;  // shown in Web Mercator
+  view.SetProject(project);
+  ASSERT_EQ(1, view.SetViewRect(QyRotRect{139.77, 35.68, 0.02, 0.01, 0}, 0));
+  EXPECT_NEAR(139.77, view.viewArea.cx, 1e-6);
+  EXPECT_NEAR(35.68, view.viewArea.cy, 1e-3);
+  EXPECT_GT(view.viewArea.width, 0);
+  _FPOINT centre;
+  ASSERT_EQ(1, view.ClientToData(400, 300, &centre));
+  EXPECT_NEAR(139.77, centre.x, 1e-4);
+  EXPECT_GT(view.GetScaleDenominator(), 0);
+  // The area covers the asked box at the client's aspect.
+  _FPOINT corner;
+  ASSERT_EQ(1, view.ClientToData(0, 0, &corner));
+  EXPECT_LE(corner.x, 139.76 + 1e-9);
+  EXPECT_GE(corner.y, 35.675 - 1e-9);
 }
 
 }  // namespace

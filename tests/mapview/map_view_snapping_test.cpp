@@ -85,17 +85,7 @@ class FakeTiles : public MapWebTileBackground {
 struct DegreeView {
   DegreeView() : view(&host) {
     host.view = &view;
-    auto* project = new OrvMgr(1);
-    OrvLayer* layer = new OrvLayer;
-    layer->Block().Type = kCoordDegrees;
-    layer->Block().JGD = 2;
-    layer->Recompute();
-    const _FPOINT extent[4] = {P(139.76, 35.675), P(139.76, 35.685), P(139.77, 35.685), P(139.77, 35.675)};
-    for (int i = 0; i < 4; ++i) layer->Block().DegQP[i] = extent[i];
-    project->AddLayer(layer);
-    project->RebuildLayerList();
-    project->SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
-    view.SetProject(project);
+    view.SetProject(NewDegreeProject(QyDRect(139.76, 35.675, 139.77, 35.685)));
     view.SetWebTileBackground(&tiles);
   }
   FakeTiles tiles;

@@ -127,6 +127,23 @@ inline uint32_t RgbOf(COLORREF c) {
          static_cast<uint32_t>(GetBValue(c));
 }
 
+// A project of one degree layer (JGD2011) whose extent is the box
+// (longitude x, latitude y).
+inline OrvMgr* NewDegreeProject(const QyDRect& box) {
+  auto* project = new OrvMgr(1);
+  OrvLayer* layer = new OrvLayer;
+  layer->SetTitle(u"lonlat");
+  layer->Block().Type = kCoordDegrees;
+  layer->Block().JGD = 2;
+  layer->Recompute();
+  const _FPOINT extent[4] = {P(box.x1, box.y1), P(box.x1, box.y2), P(box.x2, box.y2), P(box.x2, box.y1)};
+  for (int i = 0; i < 4; ++i) layer->Block().DegQP[i] = extent[i];
+  project->AddLayer(layer);
+  project->RebuildLayerList();
+  project->SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+  return project;
+}
+
 // A view of 800 x 600 pixels showing the road project.
 struct AttachedView {
   explicit AttachedView(int w = 800, int h = 600) : host(w, h), view(&host) {
