@@ -75,6 +75,47 @@ inline const Features& Data() {
   return f;
 }
 
+// Makes an arc record hold the vertices (z 0) and their bounds.
+inline void FillArcRecord(OrvArcRecord* a, const std::vector<_FPOINT>& v) {
+  a->Valid = 1;
+  a->PointCount = static_cast<int32_t>(v.size());
+  a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
+  a->Bounds[0] = a->Bounds[2] = v[0].x;
+  a->Bounds[1] = a->Bounds[3] = v[0].y;
+  for (size_t k = 0; k < v.size(); ++k) {
+    a->AP[3 * k] = v[k].x;
+    a->AP[3 * k + 1] = v[k].y;
+    a->AP[3 * k + 2] = 0;
+    a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
+    a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
+    a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
+    a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
+  }
+}
+
+// The roads' arcs and the areas' polygons are drawn.
+inline void ShowSceneShapes(OrvLayer& roads, OrvLayer& areas) {
+  roads.GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
+  roads.GetDispFields(kOrvKindArc, 0)->SizeFix = 1;
+  areas.GetDispFields(kOrvKindPolygon, 1)->LDShape[0] = 1;
+}
+
+// The pens of the arc classes 1 to 3 and the brushes of the polygon classes 10, 20, 30.
+inline void AppendSceneStyles(RenderParams& pens, RenderParams& brushes) {
+  const uint32_t colours[3] = {RGB(220, 0, 0), RGB(0, 0, 230), RGB(0, 140, 0)};
+  for (int c = 1; c <= 3; ++c) {
+    ArcPen pen{};
+    pen.Range0 = pen.Range1 = c;
+    pen.Color = colours[c - 1];
+    pen.Width = 0.1f;
+    pens.AppendArcPens(&pen, 1, 0);
+    PolBrush brush{};
+    brush.Range0 = brush.Range1 = 10 * c;
+    brush.Color = colours[3 - c];
+    brushes.AppendPolBrushes(&brush, 1, 0);
+  }
+}
+
 class OutlineServices : public PaintLayerServices {
  public:
   RenderParams* params = nullptr;
@@ -142,21 +183,7 @@ class BenchProject : public PaintProject {
     rt->SetRecordCount(kArcs + 1);
     for (int i = 1; i <= kArcs; ++i) {
       const auto& v = d.arcs[static_cast<size_t>(i - 1)];
-      OrvArcRecord* a = roads_.GetArc(i, 1);
-      a->Valid = 1;
-      a->PointCount = static_cast<int32_t>(v.size());
-      a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
-      a->Bounds[0] = a->Bounds[2] = v[0].x;
-      a->Bounds[1] = a->Bounds[3] = v[0].y;
-      for (size_t k = 0; k < v.size(); ++k) {
-        a->AP[3 * k] = v[k].x;
-        a->AP[3 * k + 1] = v[k].y;
-        a->AP[3 * k + 2] = 0;
-        a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
-        a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
-        a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
-        a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
-      }
+      FillArcRecord(roads_.GetArc(i, 1), v);
       rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
     }
     areas_.ReservePolygons(kPolygons + 1);
@@ -180,21 +207,8 @@ class BenchProject : public PaintProject {
       root->PCH[i - 1] = i;
       at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
     }
-    roads_.GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
-    roads_.GetDispFields(kOrvKindArc, 0)->SizeFix = 1;
-    areas_.GetDispFields(kOrvKindPolygon, 1)->LDShape[0] = 1;
-    const uint32_t colours[3] = {RGB(220, 0, 0), RGB(0, 0, 230), RGB(0, 140, 0)};
-    for (int c = 1; c <= 3; ++c) {
-      ArcPen pen{};
-      pen.Range0 = pen.Range1 = c;
-      pen.Color = colours[c - 1];
-      pen.Width = 0.1f;
-      arcParams_.AppendArcPens(&pen, 1, 0);
-      PolBrush brush{};
-      brush.Range0 = brush.Range1 = 10 * c;
-      brush.Color = colours[3 - c];
-      polygonParams_.AppendPolBrushes(&brush, 1, 0);
-    }
+    ShowSceneShapes(roads_, areas_);
+    AppendSceneStyles(arcParams_, polygonParams_);
     AppendWhiteBrush(system_);
     roadServices_.params = &arcParams_;
     areaServices_.params = &polygonParams_;

@@ -54,27 +54,11 @@ OrvMgr* BuildProject() {
   for (OrvDb* table : {rt, at}) table->GetField(0)->RenderKey = 1;
   roads->SetKindTitle(kOrvKindArc, u"BenchPens");
   areas->SetKindTitle(kOrvKindPolygon, u"BenchBrushes");
-  auto fill = [](OrvArcRecord* a, const std::vector<_FPOINT>& v) {
-    a->Valid = 1;
-    a->PointCount = static_cast<int32_t>(v.size());
-    a->AP = static_cast<double*>(std::malloc(v.size() * 3 * sizeof(double)));
-    a->Bounds[0] = a->Bounds[2] = v[0].x;
-    a->Bounds[1] = a->Bounds[3] = v[0].y;
-    for (size_t k = 0; k < v.size(); ++k) {
-      a->AP[3 * k] = v[k].x;
-      a->AP[3 * k + 1] = v[k].y;
-      a->AP[3 * k + 2] = 0;
-      a->Bounds[0] = std::min(a->Bounds[0], v[k].x);
-      a->Bounds[1] = std::min(a->Bounds[1], v[k].y);
-      a->Bounds[2] = std::max(a->Bounds[2], v[k].x);
-      a->Bounds[3] = std::max(a->Bounds[3], v[k].y);
-    }
-  };
   roads->ReserveArcs(kArcs + 1);
   roads->SetCount(kOrvKindArc, kArcs);
   rt->SetRecordCount(kArcs + 1);
   for (int i = 1; i <= kArcs; ++i) {
-    fill(roads->GetArc(i, 1), d.arcs[static_cast<size_t>(i - 1)]);
+    FillArcRecord(roads->GetArc(i, 1), d.arcs[static_cast<size_t>(i - 1)]);
     rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
   }
   areas->ReserveArcs(kPolygons + 1);
@@ -88,7 +72,7 @@ OrvMgr* BuildProject() {
   for (int i = 1; i <= kPolygons; ++i) {
     const auto& ring = d.polygons[static_cast<size_t>(i - 1)];
     OrvArcRecord* arc = areas->GetArc(i, 1);
-    fill(arc, ring);
+    FillArcRecord(arc, ring);
     OrvPolygonRecord* p = areas->GetPolygon(i, 1);
     p->Valid = 1;
     p->BoundaryCount = 1;
@@ -98,25 +82,12 @@ OrvMgr* BuildProject() {
     root->PCH[i - 1] = i;
     at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
   }
-  roads->GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
-  roads->GetDispFields(kOrvKindArc, 0)->SizeFix = 1;
-  areas->GetDispFields(kOrvKindPolygon, 1)->LDShape[0] = 1;
+  ShowSceneShapes(*roads, *areas);
   auto* pens = new RenderParams;
   pens->SetTitle(u"BenchPens");
   auto* brushes = new RenderParams;
   brushes->SetTitle(u"BenchBrushes");
-  const uint32_t colours[3] = {RGB(220, 0, 0), RGB(0, 0, 230), RGB(0, 140, 0)};
-  for (int c = 1; c <= 3; ++c) {
-    ArcPen pen{};
-    pen.Range0 = pen.Range1 = c;
-    pen.Color = colours[c - 1];
-    pen.Width = 0.1f;
-    pens->AppendArcPens(&pen, 1, 0);
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 10 * c;
-    brush.Color = colours[3 - c];
-    brushes->AppendPolBrushes(&brush, 1, 0);
-  }
+  AppendSceneStyles(*pens, *brushes);
   project->AddRenderParams(pens);
   project->AddRenderParams(brushes);
   if (RenderParams* system = project->GetSystemPalette()) AppendWhiteBrush(*system);

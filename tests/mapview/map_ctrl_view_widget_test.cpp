@@ -11,9 +11,13 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QTabletEvent>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
@@ -21,7 +25,11 @@
 #include "mapview/map_markers.h"
 #include "mapview/map_view_input.h"
 #include "mapview/orv_track_zoom.h"
+#include "core/orv_le.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_blocks.h"
+#include "render/symbology/symbol_items.h"
 #include "road_project_fixture.h"
 #include "ui/qy_track.h"
 
@@ -248,6 +256,171 @@ TEST_F(MapViewWidget, PositionMarkerAnimatesOnItsTimerUntilHidden) {
   EXPECT_EQ(widget->TargetMarker()->Color(), kMapTargetMarkerColor);
   widget->ShowTargetMarker(&lonLat);
   EXPECT_TRUE(widget->HasTimer(kMapTimerTargetMarker));
+}
+
+}  // namespace
+
+namespace {
+
+// A map tool that records what reaches it.
+class RecordingTool : public OrvTrack {
+ public:
+  RecordingTool() : OrvTrack(kOrvTrackKindGeneral) {}
+  void OnLButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("LDown", flags); }
+  void OnMButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("MDown", flags); }
+  void OnRButtonDown(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("RDown", flags); }
+  void OnRButtonUp(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("RUp", flags); }
+  void OnMButtonDblClk(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("MDbl", flags); }
+  void MouseMoveSnapped(MapCtrlView*, unsigned flags, const _FPOINT&) override { Note("Move", flags); }
+  void OnTimer(MapCtrlView*, int id) override { Note("Timer", static_cast<unsigned>(id)); }
+  void AfterViewPaint() override { Note("Painted", 0); }
+  void Note(const char* what, unsigned flags) { calls.push_back(std::string(what) + " " + std::to_string(flags)); }
+  static std::vector<std::string> calls;
+};
+std::vector<std::string> RecordingTool::calls;
+
+// A parent window that keeps the messages posted to it.
+class ParentWindow : public QWidget, public plat::Window {
+ public:
+  ParentWindow() : plat::Window(this) {}
+  std::vector<std::array<long long, 3>> messages;
+
+ protected:
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    messages.push_back({static_cast<long long>(message), static_cast<long long>(wParam), static_cast<long long>(lParam)});
+    return 0;
+  }
+};
+
+class MapViewWidgetTool : public MapViewWidget {
+ protected:
+  void StartTool() {
+    RecordingTool::calls.clear();
+    ASSERT_EQ(4, view.StartTrack([] { return static_cast<OrvTrack*>(new RecordingTool); }, {}, 0));
+  }
+  void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), button, button,
+                      modifiers);
+    QApplication::sendEvent(widget.get(), &event);
+  }
+};
+
+TEST_F(MapViewWidgetTool, QtEventsReachTheToolWithTheViewsKeyFlags) {
+  StartTool();
+  Press(QPoint(50, 50), Qt::LeftButton, Qt::NoModifier);
+  Press(QPoint(50, 50), Qt::LeftButton, Qt::ControlModifier);
+  Press(QPoint(50, 50), Qt::RightButton, Qt::ShiftModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(60, 60), QPointF(widget->mapToGlobal(QPoint(60, 60))),
+                  Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &dbl);
+  Mouse(QEvent::MouseMove, QPoint(70, 70), Qt::NoButton, Qt::NoButton);
+  widget->OnTimer(7);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"LDown 1", "MDown 9", "RDown 6", "MDbl 16", "Move 0",
+                                                            "Timer 7"}));
+}
+
+TEST_F(MapViewWidgetTool, PaintTellsTheToolOfThisView) {
+  StartTool();
+  view.Redraw(kRedrawNow);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"Painted 0"}));
+}
+
+TEST_F(MapViewWidgetTool, PenRightPressMessageBecomesTheToolsRightPress) {
+  StartTool();
+  widget->DeliverMessage(kMapMsgPenRightPress, 2, (80 << 16) | 120);
+  widget->DeliverMessage(kMapMsgPenRightPress, 1, (80 << 16) | 120);
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"RDown 2"}));
+}
+
+TEST_F(MapViewWidgetTool, PenBarrelPressReachesTheToolAsARightPress) {
+  StartTool();
+  const QPointF at(90, 40);
+  QTabletEvent pen(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), at, widget->mapToGlobal(at), 0.5,
+                   0, 0, 0, 0, 0, Qt::NoModifier, Qt::RightButton, Qt::RightButton);
+  QApplication::sendEvent(widget.get(), &pen);
+  EXPECT_TRUE(pen.isAccepted());
+  QApplication::processEvents();  // the press arrives as a posted message
+  EXPECT_EQ(RecordingTool::calls, (std::vector<std::string>{"RDown 2"}));
+}
+
+TEST(MapViewWidgetParent, QuickRightClickPostsTheGpsLogMenuToTheParent) {
+  QyTrackResetChain();
+  ParentWindow parent;
+  parent.resize(kW, kH);
+  MapCtrlView view;
+  MapCtrlViewWidget widget(&view, &parent);
+  widget.resize(kW, kH);
+  parent.show();
+  QApplication::processEvents();
+  auto* project = new OrvMgr;
+  BuildRoadProject(*project);
+  view.SetProject(project);
+  const QPoint at(120, 80);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &press);
+  QApplication::sendEvent(&widget, &release);
+  QApplication::processEvents();
+  ASSERT_EQ(parent.messages.size(), 1u);
+  EXPECT_EQ(parent.messages[0], (std::array<long long, 3>{kMapMsgGpsLogMenu, 120, 80}));
+}
+
+}  // namespace
+
+namespace {
+
+// A compass symbol for the system palette: a green triangle in a frame of
+// 10 x 20 units, pointing up.
+PntPat TriangleCompass() {
+  const int points = 3;
+  const uint64_t size = kVSymbolHeaderSize + kVSymbolPartHead + kVSymbolPointSize * points;
+  uint8_t* block = SymbolBlockAlloc(size);
+  orv_le::PutI32(block, kVSymbolHeaderSize);
+  orv_le::PutF64(block + 8, 0), orv_le::PutF64(block + 16, 0), orv_le::PutF64(block + 24, 10),
+      orv_le::PutF64(block + 32, 20);
+  orv_le::PutI32(block + 44, 1);
+  orv_le::PutI32(block + 48, static_cast<int32_t>(size - kVSymbolHeaderSize));
+  uint8_t* part = block + kVSymbolHeaderSize;
+  orv_le::PutI32(part, 2);  // a polygon
+  orv_le::PutI32(part + 4, points);
+  PolBrush brush{};
+  brush.Color = RGB(0, 255, 0);
+  PolBrushToSymbolItem(brush, part + 8);
+  const double xy[3][2] = {{0, 0}, {10, 0}, {5, 20}};
+  for (int i = 0; i < points; ++i) {
+    orv_le::PutF64(part + kVSymbolPartHead + 24 * i, xy[i][0]);
+    orv_le::PutF64(part + kVSymbolPartHead + 24 * i + 8, xy[i][1]);
+  }
+  PntPat pattern{};
+  pattern.Range0 = pattern.Range1 = 321;
+  pattern.Factor = 1;
+  pattern.PatternData = block;
+  pattern.PatternSize = static_cast<uint32_t>(size);
+  return pattern;
+}
+
+TEST_F(MapViewWidget, CompassSitsInTheChosenCornerWhenThePaletteHasIt) {
+  widget->repaint();
+  const QImage without = widget->Picture();
+  OrvMgr* project = view.GetProject();
+  project->SetParamInt(u"Compass", 3);
+  project->SetParamDouble(u"CompassSize", 10);
+  view.Redraw(kRedrawNow);
+  // No symbol 321 yet: nothing drawn in the corner.
+  EXPECT_EQ(widget->Picture().pixel(377, 259), without.pixel(377, 259));
+
+  const PntPat compass = TriangleCompass();
+  project->GetSystemPalette()->AppendPntPats(&compass, 1, 0);
+  view.Redraw(kRedrawNow);
+  // 10 mm at 96 DPI: 37 x 74 pixels, its centre 4 pixels in from the bottom right corner.
+  const MapCompassPlacement place = MapCompassPlace(3, 10, widget->logicalDpiX(), 10, 20, 0, 0, 0, kW, kH);
+  EXPECT_EQ(place.cx, 377);
+  EXPECT_EQ(place.cy, 259);
+  EXPECT_EQ(PixelAt(widget->Picture(), place.cx, place.cy), 0x00FF00u);
+  EXPECT_NE(PixelAt(widget->Picture(), place.cx, place.cy - 50), 0x00FF00u);
+  EXPECT_NE(PixelAt(widget->Picture(), 40, 40), 0x00FF00u);
 }
 
 }  // namespace

@@ -196,6 +196,8 @@ MapCtrlViewWidget::MapCtrlViewWidget(MapCtrlView* view, QWidget* parent)
 }
 
 MapCtrlViewWidget::~MapCtrlViewWidget() {
+  // Destroying the window ends every tool.
+  DestroyWindow();
   if (view_->GetHost() == this) view_->SetHost(nullptr);
   if (surface_) DeleteDC(surface_);
 }
@@ -460,7 +462,12 @@ void MapCtrlViewWidget::RunMarkerFrame(unsigned timerId) {
 // ---- input ----
 
 void MapCtrlViewWidget::ApplyCursorRule() {
+  // The read-out shows the point the current tool makes of the cursor.
   OrvTrack* tool = OrvTrackGetCurrent();
+  int x = pointer_.x(), y = pointer_.y();
+  if (tool != nullptr) tool->FilterCursorPoint(&x, &y);
+  _FPOINT data;
+  if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
   if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);
 }
 

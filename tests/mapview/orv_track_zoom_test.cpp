@@ -1,0 +1,155 @@
+#include "mapview/orv_track_zoom.h"
+
+#include <gtest/gtest.h>
+
+#include "map_view_test_host.h"
+#include "mapview/map_ctrl_view.h"
+#include "ui/qy_track.h"
+
+namespace {
+
+uint32_t g_now = 100000;
+uint32_t TestClock() { return g_now; }
+
+class ViewTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyTrackResetChain();
+    saved = OrvTrackZoom::clock;
+    OrvTrackZoom::clock = TestClock;
+    ASSERT_TRUE(v.view.viewSet);
+  }
+  void TearDown() override {
+    QyTrackKillAll();
+    QyTrackDeleteFinished();
+    OrvTrackZoom::clock = saved;
+  }
+  _FPOINT At(int x, int y) {
+    _FPOINT p;
+    EXPECT_TRUE(v.view.ClientToData(x, y, &p));
+    return p;
+  }
+  POINT ClientOf(const _FPOINT& p) {
+    POINT c{};
+    EXPECT_TRUE(v.view.DataToClient(p, &c));
+    return c;
+  }
+  OrvTrackZoom* Tool() { return dynamic_cast<OrvTrackZoom*>(OrvTrackGetCurrent()); }
+  // The row of the red road through the middle of the view.
+  int RoadRow(int x) {
+    for (int y = 290; y <= 310; ++y)
+      if (v.host.Pixel(x, y) == RgbOf(kRoadClasses[0].color)) return y;
+    return -1;
+  }
+
+  AttachedView v;
+  uint32_t (*saved)() = nullptr;
+};
+
+TEST_F(ViewTool, CentreWithAPointCentresAtOnceAndEnds) {
+  const _FPOINT p = At(600, 100);
+  EXPECT_EQ(4, OrvTrackZoomStart(&v.view, p, kOrvTrackZoomCentre));
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+  QyRotRect area;
+  v.view.GetViewRect(&area);
+  EXPECT_NEAR(area.cx, p.x, 1e-3);
+  EXPECT_NEAR(area.cy, p.y, 1e-3);
+}
+
+TEST_F(ViewTool, RepeatingCentreStaysForTheNextClickUntilTheRightButton) {
+  EXPECT_EQ(4, v.view.StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, {u"Repeat"},
+                                 kOrvTrackZoomCentre));
+  ASSERT_NE(nullptr, Tool());
+  const _FPOINT p = At(100, 500);
+  Tool()->OnLButtonDown(&v.view, kMapKeyLeft, p);
+  ASSERT_NE(nullptr, Tool());
+  QyRotRect area;
+  v.view.GetViewRect(&area);
+  EXPECT_NEAR(area.cx, p.x, 1e-3);
+  Tool()->OnRButtonUp(&v.view, 0, p);
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+}
+
+TEST_F(ViewTool, DragWithinThreePixelsMovesNothing) {
+  QyRotRect before;
+  v.view.GetViewRect(&before);
+  ASSERT_EQ(4, OrvTrackZoomStart(&v.view, At(400, 300), kOrvTrackZoomDragSnapshot));
+  Tool()->OnLButtonUp(&v.view, 0, At(403, 297));
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+  QyRotRect after;
+  v.view.GetViewRect(&after);
+  EXPECT_EQ(after.cx, before.cx);
+  EXPECT_EQ(after.cy, before.cy);
+}
+
+TEST_F(ViewTool, SnapshotDragShiftsThePictureAndMovesTheViewAtTheRelease) {
+  v.host.Paint();
+  const int row = RoadRow(50);
+  ASSERT_GE(row, 0);
+  const _FPOINT grabbed = At(400, 300);
+  ASSERT_EQ(4, OrvTrackZoomStart(&v.view, grabbed, kOrvTrackZoomDragSnapshot));
+  const int paints = v.host.paints;
+  Tool()->MouseMoveSnapped(&v.view, kMapKeyLeft, At(500, 301));
+  // The picture moved 100 pixels right; the strip it uncovered is white.
+  EXPECT_EQ(v.host.Pixel(50, row), 0xFFFFFFu);
+  EXPECT_EQ(v.host.Pixel(150, row + 1), RgbOf(kRoadClasses[0].color));
+  EXPECT_EQ(v.host.paints, paints);  // no repaint while dragging
+  POINT still = ClientOf(grabbed);
+  EXPECT_EQ(still.x, 400);
+  Tool()->OnLButtonUp(&v.view, kMapKeyLeft, At(500, 301));
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+  const POINT now = ClientOf(grabbed);
+  EXPECT_NEAR(now.x, 500, 1);
+  EXPECT_NEAR(now.y, 301, 1);
+}
+
+TEST_F(ViewTool, RestingDuringASnapshotDragShowsTheRealMapAtTheNewPlace) {
+  const _FPOINT grabbed = At(400, 300);
+  ASSERT_EQ(4, OrvTrackZoomStart(&v.view, grabbed, kOrvTrackZoomDragSnapshot));
+  Tool()->MouseMoveSnapped(&v.view, kMapKeyLeft, At(300, 250));
+  const int paints = v.host.paints;
+  Tool()->OnMouseHover(&v.view, kMapKeyLeft, At(300, 250));
+  EXPECT_EQ(v.host.paints, paints + 1);
+  POINT now = ClientOf(grabbed);
+  EXPECT_NEAR(now.x, 300, 1);
+  EXPECT_NEAR(now.y, 250, 1);
+  // Released where it rested: the view is where it should be already.
+  Tool()->OnLButtonUp(&v.view, kMapKeyLeft, At(300, 250));
+  now = ClientOf(grabbed);
+  EXPECT_NEAR(now.x, 300, 1);
+  EXPECT_NEAR(now.y, 250, 1);
+}
+
+TEST_F(ViewTool, LiveDragRepaintsAtEveryMoveAndRestoresIndirectDraw) {
+  for (int before : {0, 1}) {
+    v.view.DisplaySwitches().IndirectDraw = before;
+    const _FPOINT grabbed = At(400, 300);
+    ASSERT_EQ(4, OrvTrackZoomStart(&v.view, grabbed, kOrvTrackZoomDragLive));
+    EXPECT_EQ(1, v.view.DisplaySwitches().IndirectDraw);
+    const int paints = v.host.paints;
+    Tool()->MouseMoveSnapped(&v.view, kMapKeyLeft, At(450, 320));
+    EXPECT_EQ(v.host.paints, paints + 1);
+    POINT now = ClientOf(grabbed);
+    EXPECT_NEAR(now.x, 450, 1);
+    EXPECT_NEAR(now.y, 320, 1);
+    Tool()->OnRButtonUp(&v.view, 0, At(450, 320));
+    EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+    EXPECT_EQ(before, v.view.DisplaySwitches().IndirectDraw);
+  }
+}
+
+TEST_F(ViewTool, IdleAfterMoreThanHalfASecond) {
+  ASSERT_EQ(4, OrvTrackZoomStart(&v.view, At(400, 300), kOrvTrackZoomDragSnapshot));
+  g_now += 500;
+  EXPECT_EQ(0, Tool()->IsIdle());
+  g_now += 1;
+  EXPECT_EQ(1, Tool()->IsIdle());
+}
+
+TEST_F(ViewTool, WithoutProjectNoToolStarts) {
+  MapCtrlView bare(&v.host);
+  EXPECT_EQ(-2, OrvTrackZoomStart(&bare, _FPOINT(0, 0), kOrvTrackZoomDragSnapshot));
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+}
+
+}  // namespace
