@@ -1,6 +1,7 @@
 #include "mapview/map_view_commands.h"
 
 #include "mapview/map_ctrl_view.h"
+#include "mapview/orv_track_zoom.h"
 #include "project/orv_mgr.h"
 
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
@@ -41,6 +42,8 @@ double MapViewCommands::GetRotation() const { return view_.rotation; }
 
 void MapViewCommands::SetRotation(double degrees) { view_.SetRotation(degrees); }
 
-int MapViewCommands::StartZoomTool(int, const std::vector<std::u16string>&) { return 0; }
+int MapViewCommands::StartZoomTool(int mode, const std::vector<std::u16string>& args) {
+  return view_.StartTrack([] { return new OrvTrackZoom(); }, args, mode);
+}
 
 void MapViewCommands::Redraw() { view_.Redraw(kRedrawLater); }

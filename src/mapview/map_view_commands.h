@@ -37,7 +37,7 @@ class MapViewCommands : public MapCommandView {
   void SetScaleDenominator(double scale) override;
   double GetRotation() const override;
   void SetRotation(double degrees) override;
-  // No view tool exists in this build: nothing starts and the answer is 0.
+  // Starts OrvTrackZoom in the mode.
   int StartZoomTool(int mode, const std::vector<std::u16string>& args) override;
   void Redraw() override;
 

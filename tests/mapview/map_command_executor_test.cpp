@@ -1,30 +1,14 @@
-#include "mapview/map_command_executor.h"
 
 #include <gtest/gtest.h>
 
-#include "map_command_fakes.h"
+#include "map_command_fixture.h"
 #include "platform/plat_fs.h"
 
 using namespace command_result;
 
 namespace {
 
-class MapExecutor : public ::testing::Test {
- protected:
-  MapExecutor() { view.project = &project; }
-
-  int Run(const std::vector<std::u16string>& command, int32_t id = 101) {
-    std::vector<std::u16string> tokens = command;
-    return executor.ExecuteCommand(id, tokens);
-  }
-
-  FakeProject project;
-  FakeView view;
-  FakeWindow window;
-  FakeShell shell;
-  FakeRecordPane records;
-  MapCommandExecutor executor{view, window, shell, &records};
-};
+class MapExecutor : public MapCommandFixture {};
 
 TEST_F(MapExecutor, NamesMatchWithoutRegardToCase) {
   for (const char16_t* name : {u"ZoomFit", u"zoomfit", u"ZOOMFIT", u"zOoMfIt"}) {

@@ -10,7 +10,7 @@
 #include "mapview/map_command_services.h"
 #include "mapview/map_record_pane.h"
 
-struct FakeProject : MapCommandProject {
+struct FakeCommandProject : MapCommandProject {
   int GetParamInt(const char16_t* key, int defaultValue) const override {
     auto it = params.find(key);
     return it == params.end() ? defaultValue : it->second;
@@ -38,7 +38,7 @@ struct FakeView : MapCommandView {
   bool IsAtZoomLimit(bool zoomIn) const override { return zoomIn ? atInLimit : atOutLimit; }
   void ZoomToExtent() override { area = extent; }
   void ReattachProject() override {
-    FakeProject* fake = static_cast<FakeProject*>(project);
+    FakeCommandProject* fake = static_cast<FakeCommandProject*>(project);
     area = fake && !fake->initialViews.empty() ? fake->initialViews.back() : extent;
   }
   void SetScaleDenominator(double value) override { scale = value; }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "map_command_fakes.h"
+#include "mapview/gui/quick_menu_frame.h"
+#include "mapview/map_status_panes.h"
 #include "ui/command_defs.h"
 #include "../support/test_scratch.h"
 
@@ -26,8 +28,11 @@ class MapWindow : public ::testing::Test {
     window->LayoutChildren();  // a hidden window gets its resize event only when shown
   }
   std::u16string Find(const std::u16string& name) {
-    const std::string file = scratch.Path(std::string(name.begin(), name.end()) + ".png");
-    return std::filesystem::exists(file) ? plat::FromUtf8(file) : std::u16string();
+    // The name as it is, then with ".png".
+    const std::string bare = scratch.Path(plat::ToUtf8(name));
+    for (const std::string& file : {bare, bare + ".png"})
+      if (std::filesystem::is_regular_file(file)) return plat::FromUtf8(file);
+    return {};
   }
 
   TestScratch scratch;
@@ -119,6 +124,97 @@ TEST_F(MapWindow, ImagesLoadWithMagentaTransparent) {
   EXPECT_FALSE(window->Button(101)->icon().isNull());
   EXPECT_TRUE(window->Button(102)->icon().isNull());
   EXPECT_EQ(window->Button(102)->text(), "None");  // a text-only button
+}
+
+// Pane texts as the status bar would get them.
+struct Panes : MapStatusPanes {
+  void SetPaneText(int pane, const std::u16string& text, uint32_t color) override {
+    texts[pane] = text;
+    colors[pane] = color;
+  }
+  int GetCurrentStaffId() override { return 0; }
+  std::u16string GetCurrentSurveyLayerTitle() override { return {}; }
+  std::map<int, std::u16string> texts;
+  std::map<int, uint32_t> colors;
+};
+
+TEST_F(MapWindow, GpsNoticesChangeTheGpsMenuButtonsAndTheMessagePane) {
+  for (const char* name : {"gpson.png", "gpsoff.png"}) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(name[4] == 'n' ? Qt::green : Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(scratch.Path(name))));
+  }
+  Build("101,GPS,gpsmenu\n102,Other,nop\n103,GPS2,GpsMenu\n");
+  EXPECT_EQ(window->GpsMenuButtons(), (std::vector<int>{101, 103}));
+  Panes panes;
+  MapStatusPanes* previous = SetMapStatusPanes(&panes);
+  window->OnGpsNotice(2, 0);
+  EXPECT_EQ(panes.texts[0], u"GPS受信できていません");
+  EXPECT_EQ(panes.colors[0], 0x400080u);
+  const QImage off = window->Button(101)->icon().pixmap(8, 8).toImage();
+  EXPECT_EQ(off.pixelColor(4, 4), QColor(Qt::red));
+  EXPECT_TRUE(window->Button(102)->icon().isNull());
+  window->OnGpsNotice(1, 2);
+  EXPECT_EQ(panes.texts[0], u"GPS(Garmin)受信しました");
+  EXPECT_EQ(window->Button(103)->icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::green));
+  panes.texts.clear();
+  window->OnGpsNotice(7, 1);  // not a notice
+  EXPECT_TRUE(panes.texts.empty());
+  SetMapStatusPanes(previous);
+}
+
+// Lets queued closes and deferred deletions happen.
+void Settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MapWindow, QuickMenuOpensWithItsButtonsAndASecondPressClosesIt) {
+  Build("120,Quick,QuickMenu 20 10\n"
+        "120,Fit,ZoomFit\n"
+        "120,Sorted,Sort\n"
+        "120,Close,HIDE\n");
+  records.states[u"Sort"] = 1;
+  window->Button(120)->click();
+  CQuickMenuFrame* frame = FindQuickMenu(120);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Buttons().size(), 3u);
+  EXPECT_EQ(frame->Buttons()[0]->height(), 24);
+  EXPECT_GE(frame->Buttons()[0]->width(), 32);
+  EXPECT_FALSE(frame->Buttons()[0]->isEnabled());  // no project
+  EXPECT_TRUE(frame->Buttons()[1]->isChecked());
+  // Its button runs the command through the map window with id 0.
+  frame->Buttons()[1]->click();
+  ASSERT_FALSE(records.executed.empty());
+  EXPECT_EQ(static_cast<uint32_t>(records.executed.back().id), kHandedOverBit);
+  // The states follow the map window's refresh.
+  records.states[u"Sort"] = 0;
+  window->UpdateButtonStates();
+  EXPECT_FALSE(frame->Buttons()[1]->isChecked());
+
+  window->Button(120)->click();
+  Settle();
+  EXPECT_EQ(FindQuickMenu(120), nullptr);
+  EXPECT_EQ(QuickMenuCloseIfOpen(120), 0);
+
+  window->Button(120)->click();
+  frame = FindQuickMenu(120);
+  ASSERT_NE(frame, nullptr);
+  const size_t runs = records.executed.size();
+  frame->Buttons()[2]->click();  // "HIDE" closes and runs nothing
+  Settle();
+  EXPECT_EQ(FindQuickMenu(120), nullptr);
+  EXPECT_EQ(records.executed.size(), runs);
+}
+
+TEST_F(MapWindow, QuickMenuWithoutSizeKeepsTheScaledDefault) {
+  Build("121,Quick,QuickMenu\n121,A,nop\n", 144);
+  window->Button(121)->click();
+  CQuickMenuFrame* frame = FindQuickMenu(121);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Buttons()[0]->height(), 72);
+  frame->close();
+  Settle();
 }
 
 }  // namespace

@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "map_command_fakes.h"
-#include "mapview/map_command_executor.h"
+#include "map_command_fixture.h"
 
 using namespace command_state;
 
 namespace {
 
-class StateQuery : public ::testing::Test {
+class StateQuery : public MapCommandFixture {
  protected:
-  StateQuery() { view.project = &project; }
-
   int State(const std::vector<std::u16string>& command, int32_t id = 101) {
     std::vector<std::u16string> tokens = command;
     return query.QueryCommandState(id, tokens);
   }
 
-  FakeProject project;
-  FakeView view;
-  FakeWindow window;
-  FakeShell shell;
-  FakeRecordPane records;
-  MapCommandExecutor executor{view, window, shell, &records};
   MapStateQuery query{view, shell, executor.ZoomCommands(), &records};
 };
 

@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "map_command_fakes.h"
-#include "mapview/map_command_executor.h"
+#include "map_command_fixture.h"
 
 using namespace command_result;
 
 namespace {
 
-class ZoomCommands : public ::testing::Test {
- protected:
-  ZoomCommands() { view.project = &project; }
-
-  int Run(const std::vector<std::u16string>& command) {
-    std::vector<std::u16string> tokens = command;
-    return executor.ExecuteCommand(101, tokens);
-  }
-
-  FakeProject project;
-  FakeView view;
-  FakeWindow window;
-  FakeShell shell;
-  FakeRecordPane records;
-  MapCommandExecutor executor{view, window, shell, &records};
-};
+class ZoomCommands : public MapCommandFixture {};
 
 TEST_F(ZoomCommands, EveryCommandAnswersMinusThreeWithoutAProject) {
   view.attached = false;

@@ -1,6 +1,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/quick_menu_frame.h"
 
 #include <QAction>
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <cmath>
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_gps_notice.h"
+#include "mapview/map_status_panes.h"
 #include "mapview/map_command_executor.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_pane_layout.h"
@@ -37,6 +40,10 @@ constexpr uint32_t kBalloonTextColor = 0x201010;
 constexpr uint32_t kBalloonBackColor = 0xFAFAFA;
 constexpr int kBalloonRightInset = 8;
 constexpr char16_t kQuickMenu[] = u"QuickMenu";
+constexpr char16_t kGpsMenu[] = u"GpsMenu";
+constexpr int kMessagePane = 0;
+constexpr int kQuickMenuWidth = 96;  // the frame's buttons at 96 DPI
+constexpr int kQuickMenuHeight = 48;
 
 // The entry's font face (when not empty) and size in points (when above 0)
 // applied to a font.
@@ -86,7 +93,8 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   CreateBar(kFirstBarIds[0], kFirstBarIds[1]);
   CreateBar(kSecondBarIds[0], kSecondBarIds[1]);
 
-  mainFrame_ = MakeViewFrame(new MapCtrlViewWidget(main_.get(), this), this);
+  mainWidget_ = new MapCtrlViewWidget(main_.get(), this);
+  mainFrame_ = MakeViewFrame(mainWidget_, this);
   mainFrame_->setObjectName("MapView");
   secondFrame_ = MakeViewFrame(new MapCtrlViewWidget(second_.get(), this), this);
   secondFrame_->setObjectName("SecondMapView");
@@ -133,6 +141,7 @@ void MapCtrlWnd::CreateBar(int firstId, int lastId) {
       SetCommandButtonImage(button, entry->image, findImage_, imageBound);
       SetCommandButtonColors(button, *entry);
       help_.Set(id, entry->help);
+      if (plat::EqualIgnoreCase(entry->command, kGpsMenu)) gpsMenuButtons_.push_back(id);
       button->installEventFilter(this);
       connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
     }
@@ -161,6 +170,12 @@ void MapCtrlWnd::AttachSlaveProject(OrvMgr* project) {
   second_->SetProject(project);
 }
 
+void MapCtrlWnd::MakeLayerCurrent(uint32_t key, int byIndex) { ::MakeLayerCurrent(*main_, key, byIndex); }
+
+void MapCtrlWnd::PushCurrentLayer(uint32_t layerId) { layerStack_.Push(*main_, layerId); }
+
+void MapCtrlWnd::PopCurrentLayer() { layerStack_.Pop(*main_); }
+
 int MapCtrlWnd::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
   return executor_->ExecuteCommand(id, tokens);
 }
@@ -187,6 +202,7 @@ void MapCtrlWnd::UpdateButtonStates() {
     button->setEnabled(state != command_state::kDisabled);
     if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
   }
+  UpdateAllQuickMenus();
 }
 
 void MapCtrlWnd::OnButton(int id) {
@@ -198,8 +214,10 @@ void MapCtrlWnd::OnButton(int id) {
   }
   std::vector<std::u16string> first;
   shell_.TokenizeCommand(entries[0]->command, first);
-  // The floating quick menu does not exist in this build: such a button does nothing.
-  if (!first.empty() && plat::EqualIgnoreCase(first[0], kQuickMenu)) return;
+  if (!first.empty() && plat::EqualIgnoreCase(first[0], kQuickMenu)) {
+    OpenQuickMenu(id, first);
+    return;
+  }
   QPushButton* button = Button(id);
   std::unique_ptr<QMenu> menu(BuildDropDown(id));
   if (!menu || !button) return;
@@ -212,6 +230,18 @@ void MapCtrlWnd::OnButton(int id) {
   if (bottomLeft.y() > dialogCentre) at = button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
   menu->exec(at);
   balloon_->Hide();
+}
+
+void MapCtrlWnd::OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens) {
+  // A second press closes the button's frame.
+  if (QuickMenuCloseIfOpen(id)) return;
+  const QuickMenuButtonSize defaults{ScaleButtonSize(kQuickMenuWidth, screenDpi_),
+                                     ScaleButtonSize(kQuickMenuHeight, screenDpi_)};
+  std::vector<CQuickMenuFrame::Item> items;
+  const auto entries = defs_.EntriesOf(id);
+  for (size_t n = 1; n < entries.size(); ++n) items.push_back({entries[n]->caption, entries[n]->command, entries[n]->image});
+  auto* frame = new CQuickMenuFrame(id, QuickMenuSizeFromTokens(firstTokens, defaults), std::move(items), this, findImage_);
+  frame->Open();
 }
 
 QMenu* MapCtrlWnd::BuildDropDown(int id) {
@@ -326,6 +356,17 @@ void MapCtrlWnd::ShowMapView(bool show) {
   mainFrame_->setVisible(show);
   recordList_->setVisible(!show);
   LayoutChildren();
+}
+
+void MapCtrlWnd::OnGpsNotice(int kind, int source) {
+  const MapGpsNotice notice = InterpretGpsNotice(kind, source);
+  if (!notice.handled) return;
+  const QSize bound(ScaleButtonSize(defs_.ButtonWidth(), screenDpi_), ScaleButtonSize(defs_.ButtonHeight(), screenDpi_));
+  for (auto it = gpsMenuButtons_.rbegin(); it != gpsMenuButtons_.rend(); ++it)
+    if (QPushButton* button = Button(*it)) SetCommandButtonImage(button, notice.image, findImage_, bound);
+  if (notice.hasText)
+    if (MapStatusPanes* panes = GetMapStatusPanes()) panes->SetPaneText(kMessagePane, notice.text, notice.colorRef);
+  if (notice.removeMarker) mainWidget_->ShowPositionMarker(nullptr, 0);
 }
 
 void MapCtrlWnd::paintEvent(QPaintEvent*) {

@@ -13,10 +13,12 @@
 
 #include "mapview/map_command_services.h"
 #include "mapview/map_help_texts.h"
+#include "mapview/map_layer_stack.h"
 #include "ui/gui/command_button.h"
 
 class CommandDefs;
 class MapCommandExecutor;
+class MapCtrlViewWidget;
 class MapCtrlView;
 class MapRecordPane;
 class MapStateQuery;
@@ -61,6 +63,12 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   // Shows a project in the second view (the caller keeps it).
   void AttachSlaveProject(OrvMgr* project);
   void SetViewSync(int on) { viewSync_ = on != 0; }
+  // Makes a layer of the main view's project current (an id with byIndex 0,
+  // an index with 1).
+  void MakeLayerCurrent(uint32_t key, int byIndex);
+  // The layer stack of the sketch commands.
+  void PushCurrentLayer(uint32_t layerId);
+  void PopCurrentLayer();
   void RefreshRecordViews() { ReloadRecordList(); }
 
   // MapCommandWindow.
@@ -70,6 +78,12 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void ShowMapView(bool show) override;
   void ReloadRecordList() override {}
   void UpdateButtonStates() override;
+
+  // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
+  // source, 2 reception stopped. The "GpsMenu" buttons change their picture
+  // and pane 0 of the status bar tells what happened.
+  void OnGpsNotice(int kind, int source);
+  const std::vector<int>& GpsMenuButtons() const { return gpsMenuButtons_; }
 
   // The button of an id, or null (also for "@None").
   QPushButton* Button(int id) const;
@@ -88,6 +102,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
  private:
   void CreateBar(int firstId, int lastId);
   void OnButton(int id);
+  void OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens);
   void RunMenuItem(int itemId);
   void ShowItemHelp(QMenu* menu, QAction* action);
 
@@ -99,6 +114,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
 
   std::unique_ptr<MapCtrlView> main_;
   std::unique_ptr<MapCtrlView> second_;
+  MapCtrlViewWidget* mainWidget_ = nullptr;
   QFrame* mainFrame_ = nullptr;
   QFrame* secondFrame_ = nullptr;
   QWidget* recordList_ = nullptr;
@@ -108,7 +124,9 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   std::unique_ptr<QyBalloonTip> balloon_;
 
   std::map<int, QPushButton*> buttons_;
+  std::vector<int> gpsMenuButtons_;  // ids of the buttons whose command is "GpsMenu"
   MapHelpTexts help_;
+  MapLayerStack layerStack_;
   std::map<int, std::u16string> menuCommands_;
   bool mapShown_ = true;
   bool viewSync_ = true;
