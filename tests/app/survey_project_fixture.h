@@ -26,6 +26,10 @@ inline OrvLayer* AddSurveyLayer(OrvMgr& project, const char16_t* title = u"Surve
   OrvLayer* survey = new OrvLayer;
   survey->SetTitle(title);
   paint_scene::SetZoneIX(*survey);
+  // The layer's extent: the roads' box.
+  const _FPOINT extent[4] = {P(kCx - 1000, kCy - 200), P(kCx - 1000, kCy + 200), P(kCx + 1000, kCy + 200),
+                             P(kCx + 1000, kCy - 200)};
+  for (int i = 0; i < 4; ++i) survey->Block().RectQP[i] = extent[i];
   OrvDb* table = new OrvDb;
   if (fieldCount > 0) table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
   if (fieldCount > 1) table->AddFieldNamed(kOrvFieldInteger, u"UID", 0, 0);
