@@ -253,8 +253,8 @@ class BenchProject : public PaintProject {
   DefaultMode mode_;
 };
 
-// Seconds of the last run of each named benchmark, and a manually timed run
-// that records them.
+// Seconds of the fastest iteration of the last run of each named benchmark,
+// and a manually timed run that records them.
 inline std::map<std::string, double>& Times() {
   static std::map<std::string, double> t;
   return t;
@@ -262,6 +262,7 @@ inline std::map<std::string, double>& Times() {
 
 template <class F>
 void Timed(benchmark::State& state, const char* name, F work) {
+  bool first = true;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const bool ok = work();
@@ -271,7 +272,9 @@ void Timed(benchmark::State& state, const char* name, F work) {
       state.SkipWithError("the run failed");
       return;
     }
-    Times()[name] = s;
+    // The fastest iteration of the run: the least disturbed by other work on the machine.
+    if (first || s < Times()[name]) Times()[name] = s;
+    first = false;
   }
 }
 

@@ -9,8 +9,8 @@
 //   BM_ViewCancel: a repaint whose cancel request comes a quarter of a
 //     repaint's time after the paint began, from the request to the paint's
 //     end (the cancel button's path: another thread asks the view to abort).
-// Prints the times and the ratio of the repaint to the renderer (goal below
-// 1.10) and the cancel latency (goal below 100 ms).
+// Prints the fastest repaint and renderer times and their ratio (goal below
+// 1.10), and the slowest cancel latency (goal below 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -192,7 +192,8 @@ void BM_ViewCancel(benchmark::State& state) {
     }
     const double s = std::chrono::duration<double>(ended - cancel.requested).count();
     state.SetIterationTime(s);
-    Times()["cancel"] = s;
+    // The slowest answer to a cancel request is the one that counts.
+    Times()["cancel"] = std::max(Times()["cancel"], s);
   }
   view.cancelButton = 0;
   SetMapPaintCancelHook(previous);
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
       {"BM_RendererOnProject", BM_RendererOnProject}, {"BM_ViewPanRepaint", BM_ViewPanRepaint},
       {"BM_ViewCancel", BM_ViewCancel}};
   for (const auto& [name, run] : runs)
-    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   const double renderer = Times()["renderer"], view = Times()["view"], cancel = Times()["cancel"];
   if (renderer > 0 && view > 0)

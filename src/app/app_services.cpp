@@ -6,6 +6,7 @@
 #include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
+#include "webmap/web_tile_stages.h"
 
 void VelunorInstallServices() {
   // The object base finds a project by its id in the project registry.
@@ -25,6 +26,9 @@ void VelunorInstallServices() {
   // The map view writes its read-outs into the main dialog's status bar and
   // shows the application's cancel button while it paints.
   InstallMapViewServices();
+  // The renderer reaches the web-tile background (stage 42) through the
+  // background stages of the web-map module.
+  OrvInstallWebTileStages();
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:

@@ -29,6 +29,8 @@ inline constexpr int kOrvErrorNeedsNewerReader = 1004;
 // A password is missing or not accepted.
 inline constexpr int kOrvErrorPassword = 1005;
 inline constexpr int kOrvErrorChecksum = 1006;
+// No reader produced a picture from an image file.
+inline constexpr int kOrvErrorUnsupportedImage = 1009;
 // Layers were asked for and the project held none.
 inline constexpr int kOrvErrorNoLayers = 1010;
 // The outside source of a linked table could not be opened or its records

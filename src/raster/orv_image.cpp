@@ -1,6 +1,7 @@
 #include "raster/orv_image.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,9 +11,17 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_file.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image_bmp.h"
+#include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_picture_limits.h"
+#include "raster/quad_mapping.h"
+#include "raster/qy_gdal.h"
+#include "foundation/qy_temp_name.h"
 
 namespace {
 
@@ -23,11 +32,53 @@ OrvObjectRegistry<OrvImage>& Registry() {
 
 OrvBase* CreateImage() { return new OrvImage(); }
 
+uint64_t FileBytes(const std::u16string& path) {
+  std::error_code ignored;
+  const auto size = std::filesystem::file_size(plat::ToUtf8(path), ignored);
+  return ignored ? 0 : static_cast<uint64_t>(size);
+}
+
+// JPEG 2000 through an installed GDAL: the picture as a GeoTIFF beside the
+// target, converted by gdal_translate. Only a converter that ran to a clean
+// end and left a file counts as a success.
+int WriteJpeg2000(const std::u16string& target, const OrvImage& image) {
+  QyGDAL gdal;
+  if (!gdal.IsReady()) return 0;
+  const QySplitPath parts(target);
+  const std::u16string geoTiff = QyMakeUniqueName(parts.Drive() + parts.Folder(), parts.Name(), u".tif");
+  if (geoTiff.empty() || !TiffWriteImage(geoTiff, image)) {
+    if (!geoTiff.empty()) QyDeleteFile(geoTiff, 0);
+    return 0;
+  }
+  const int started = gdal.ToJpeg2000(geoTiff, target, QyGDAL::kCapture, u"");
+  QyDeleteFile(geoTiff, 0);
+  return started == 1 && gdal.GetExitCode() == 0 && FileBytes(target) > 0 ? 1 : 0;
+}
+
 void SetCode(int* code, int value) {
   if (code) *code = value;
 }
 
-int RoundHalfAway(double value) { return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5); }
+// A copy of an indexed picture that came without a colour table, with the
+// 2^bits grey entries its depth implies inserted before the rows; null when
+// the copy cannot be had.
+PackedDib* WithGreyTable(const PackedDib* dib) {
+  const int bits = dib->biBitCount;
+  const int entries = 1 << bits;
+  const uint64_t rowBytes = static_cast<uint64_t>(std::abs(static_cast<int64_t>(dib->biHeight))) * QyDibHeaderStride(*dib);
+  PackedDib* copy = QyDibAlloc(static_cast<size_t>(kDibHeaderSize + 4ull * entries + rowBytes));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, dib, kDibHeaderSize);
+  copy->biClrUsed = static_cast<uint32_t>(entries);
+  uint8_t* table = QyDibColorTable(copy);
+  for (int i = 0; i < entries; ++i) {
+    const uint8_t grey = static_cast<uint8_t>(i * 255 / (entries - 1));
+    table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = grey;
+    table[4 * i + 3] = 0;
+  }
+  std::memcpy(QyDibBits(copy), QyDibBits(dib), static_cast<size_t>(rowBytes));
+  return copy;
+}
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
 
@@ -39,12 +90,13 @@ uint64_t DibTotalSize(const PackedDib* dib) {
   return kDibHeaderSize + 4ull * dib->biClrUsed + rows * QyDibHeaderStride(*dib);
 }
 
-PackedDib* OrvAllocDib(int width, int height, int bits, int colours) {
+PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRows) {
   if (width <= 0 || height <= 0 || colours < 0 || colours > 256) return nullptr;
   const uint64_t stride = QyDibStride(static_cast<uint64_t>(width) * static_cast<uint64_t>(bits));
   const uint64_t image = stride * static_cast<uint64_t>(height);
   if (image > 0xC0000000ull) return nullptr;
-  const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image;
+  const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image +
+                         stride * static_cast<uint64_t>(spareRows < 0 ? 0 : spareRows);
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
   if (dib == nullptr) return nullptr;
   std::memset(dib, 0, static_cast<size_t>(bytes));
@@ -64,7 +116,7 @@ const OrvRuntimeClass OrvImage::kRuntimeClass = {"OrvImage", &CreateImage};
 
 const OrvRuntimeClass* OrvImage::GetRuntimeClass() const { return &kRuntimeClass; }
 
-OrvImage::OrvImage() {
+OrvImage::OrvImage() : m_points(4) {
   CoordBlock defaults{};
   GetDefaultCoordBlock(&defaults);
   if (defaults.Type >= 1 && defaults.Type <= 3) {
@@ -95,35 +147,44 @@ int OrvImage::GetHeight() const { return m_dib ? std::abs(m_dib->biHeight) : 0; 
 PackedDib* OrvImage::SetDib(PackedDib* dib) {
   PackedDib* previous = m_dib;
   m_dib = dib;
-  if (dib && dib->biXPelsPerMeter > 0) m_resolution = RoundHalfAway(dib->biXPelsPerMeter * 25.4 / 1000);
+  if (dib && dib->biXPelsPerMeter > 0) m_resolution = OrvPelsPerMetreToDpi(dib->biXPelsPerMeter);
   Refresh(1, 1);
   return previous;
 }
 
-int OrvImage::Refresh(int, int level) {
+int OrvImage::Refresh(int resetExtent, int level) {
   if (m_dib) {
     const int bits = m_dib->biBitCount;
-    if (m_dib->biClrUsed == 0 && bits <= 8) m_dib->biClrUsed = 1u << bits;
+    // An indexed picture without a colour table gets the grey table its depth
+    // implies: the count alone would make every reader of the table read the
+    // rows (and past the block) as colours.
+    if (m_dib->biClrUsed == 0 && bits <= 8) {
+      if (PackedDib* complete = WithGreyTable(m_dib)) {
+        QyDibFree(m_dib);
+        m_dib = complete;
+      }
+    }
     if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
       if (PackedDib* reduced = QyDibTo24Bit(m_dib, 0)) {
         QyDibFree(m_dib);
         m_dib = reduced;
       }
     }
-    const int now = m_dib->biBitCount;
-    if ((now == 4 || now == 8 || now == 24) && (m_tiffCompression < 0 || m_tiffCompression > 2)) {
-      m_tiffCompression = 0;
-    }
   }
-  Recompute();
-  return 0;
+  if (resetExtent) InvalidateExtentCache();
+  else Recompute();
+  if (m_dib) {
+    const int now = m_dib->biBitCount;
+    if ((now == 4 || now == 8 || now == 24) && (m_tiffCompression < 0 || m_tiffCompression > 2)) m_tiffCompression = 0;
+  }
+  m_quad.reset();
+  return GetDeepSampleMode();
 }
 
 void OrvImage::SetResolution(int dpi) {
   m_resolution = dpi;
-  if (dpi > 0 && m_dib) {
-    m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = RoundHalfAway(dpi * 1000 / 25.4);
-  }
+  if (dpi > 0 && m_dib) m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = OrvDpiToPelsPerMetre(dpi);
+  m_extentValid = false;
 }
 
 int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
@@ -133,52 +194,135 @@ int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progre
 int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress*) {
   SetCode(status, 0);
   const QySplitPath parts(path);
-  {
-    std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
-    if (!file) {
-      SetCode(status, kOrvErrorFileNotFound);
-      return 0;
-    }
+  std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+  if (!file) {
+    SetCode(status, kOrvErrorFileNotFound);
+    return 0;
   }
   if (parts.Ext().empty()) {
-    SetCode(status, 1009);
+    SetCode(status, kOrvErrorUnsupportedImage);
     return 0;
   }
   PackedDib* result = nullptr;
+  int readError = 0;
+  int geoFlags = 0;
+  int resolution = 0;  // dots per inch the file gives, 0 when none
+  bool sideFiles = false;
   std::u16string title = parts.Name();
-  if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+  const std::u16string& ext = parts.Ext();
+  if (ExtIs(ext, u".bmp") || ExtIs(ext, u".dib")) {
+    int bmpStatus = 0;
+    result = OrvImageFromBmpFile(file.get(), &bmpStatus, nullptr);
+    if (!result) {
+      SetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
+      return 0;
+    }
+    resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
+    sideFiles = true;
+  }
+  file.reset();
+  if (result) {
+  } else if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
     PngReadResult png;
     result = PngReadDib(path, &png);
+    readError = png.error;
     if (result) {
       if (png.transparent) {
         m_transparent = 1;
         m_transparentColor = png.transparentColor;
       }
-      if (png.resolution > 0) m_resolution = png.resolution;
+      resolution = png.resolution;
       m_compress = 0;
+      sideFiles = true;
     }
-  } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
+  } else if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
     TiffReadResult tiff;
     result = TiffReadDib(path, &tiff);
+    readError = tiff.error;
     if (result) {
       m_tiffCompression = tiff.compression;
-      if (tiff.resolution > 0) m_resolution = tiff.resolution;
+      resolution = tiff.resolution;
       if (!tiff.pageName.empty()) title = tiff.pageName;
+      if (tiff.geoFlags) {
+        CoordBlock& block = Block();
+        block.Type = tiff.geo.Type;
+        block.JGD = tiff.geo.JGD;
+        block.RectKei = tiff.geo.RectKei;
+        block.UtmZone = tiff.geo.UtmZone;
+        block.Rotated = tiff.geo.Rotated;
+        std::memcpy(block.RectQP, tiff.geo.RectQP, sizeof block.RectQP);
+        std::memcpy(block.DegQP, tiff.geo.DegQP, sizeof block.DegQP);
+        if (block.Rotated != 1) m_rotation = tiff.rotation;
+        m_geoTiffOption = 1;
+        geoFlags = tiff.geoFlags;
+      } else {
+        sideFiles = true;
+      }
+    }
+  } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
+    JpegReadResult jpeg;
+    result = JpegReadDib(path, &jpeg);
+    readError = jpeg.error;
+    if (result) {
+      resolution = jpeg.density;
+      m_compress = 1;
+      sideFiles = true;
+      if (!(options & 4)) result = TurnToOrientation(result, jpeg.orientation);
     }
   }
   if (result == nullptr) {
-    SetCode(status, 1009);
+    // A picture refused for its size or damage keeps its code; nothing
+    // decoded at all is 1009.
+    SetCode(status, readError == kOrvErrorNoMemory || readError == kOrvErrorShortRead ? readError
+                                                                                       : kOrvErrorUnsupportedImage);
     return 0;
   }
   SetWatchedFile(path.c_str());
   SetPathName(path.c_str());
   QyDibFree(m_dib);
   m_dib = result;
-  if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) SetResolution(m_resolution);
+  if (resolution > 0) {
+    SetResolution(resolution);
+    if (!geoFlags) SetPaperFromResolution(resolution);
+  } else if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) {
+    SetResolution(m_resolution);
+  }
+  if (sideFiles) {
+    if (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this)) geoFlags |= 1;
+  }
   SetTitle(title.c_str());
   Refresh(1, (options & 1) ? 1 : 0);
   ClearModified();
+  if (status) {
+    *status = (geoFlags & 1 ? 0x1000 : 0) | (geoFlags & 2 ? 0x2000 : 0) | (geoFlags & 4 ? 0x4000 : 0) |
+              (geoFlags & 8 ? 0x8000 : 0);
+  }
   return 1;
+}
+
+PackedDib* OrvImage::TurnToOrientation(PackedDib* dib, int orientation) {
+  // EXIF orientation: the turns (rotation modes) that show the picture upright.
+  static constexpr int kTurns[9][2] = {{-1, -1}, {-1, -1}, {4, -1}, {2, -1}, {3, -1}, {0, 4}, {0, -1}, {1, 4}, {1, -1}};
+  if (orientation < 2 || orientation > 8) return dib;
+  OrvImage work;
+  work.ExchangeDib(dib);
+  for (int mode : kTurns[orientation]) {
+    if (mode < 0) break;
+    std::unique_ptr<OrvImage> turned(work.RotateFlipCopy(mode, nullptr, nullptr));
+    if (!turned) break;  // no memory for the turn: the picture stays as stored
+    QyDibFree(work.ExchangeDib(turned->ExchangeDib(nullptr)));
+  }
+  return work.ExchangeDib(nullptr);
+}
+
+void OrvImage::SetPaperFromResolution(int dpi) {
+  if (dpi <= 0 || !m_dib) return;
+  CoordBlock block = GetBlock();
+  block.Type = kCoordPaper;
+  block.PaperWidth = GetWidth() / static_cast<double>(dpi) * 25.4;
+  block.PaperHeight = GetHeight() / static_cast<double>(dpi) * 25.4;
+  block.PaperResolution = block.PaperResolutionY = dpi / 25.4;
+  SetBlock(block);
 }
 
 int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
@@ -190,10 +334,21 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
   const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
   int written = 0;
   if (m_dib) {
-    if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
+    if (ExtIs(parts.Ext(), u".bmp")) {
+      CFile out;
+      if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
+        int error = 0;
+        written = WriteBmp(&out, &error, nullptr);
+        out.Close();
+      }
+    } else if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
       written = PngWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
       written = TiffWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".jpg") || ExtIs(parts.Ext(), u".jpeg") || ExtIs(parts.Ext(), u".jps")) {
+      written = JpegWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
+      written = WriteJpeg2000(temporary, *this);
     }
   }
   if (!written) {
@@ -201,7 +356,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
     SetCode(code, kOrvErrorMalformed);
     return 0;
   }
-  if (QyFileExists(path)) QyDeleteFile(path, QyFileWriteMode);
+  // The new file replaces the old one in one rename: the old file stays
+  // whole until the new one is complete.
   if (!QyMoveFile(temporary, path)) {
     SetCode(code, kOrvErrorWriteFailed);
     return 0;

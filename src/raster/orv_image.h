@@ -2,12 +2,15 @@
 // (owned exclusively by the image) with its georeference (the CoordInfo
 // base), its resolution, transparency and the storage options of its files.
 //
-// Built so far: the picture and its accessors, the resolution, the TIFF
-// compression code, the transparent colour, and files by extension: PNG and
-// TIFF are read and written (libpng, libtiff); every other type fails.
+// Besides the picture the image keeps a stored header (the picture's header
+// when it was read without pixels), ground control points (slots 0 to 3 the
+// corner points), an optional 1-bit transparency mask and the options of its
+// files. Pixel positions count columns from the left and rows from the top.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/orv_base.h"
 #include "crs/coord_info.h"
@@ -17,9 +20,31 @@
 // or a header size other than 40.
 uint64_t DibTotalSize(const PackedDib* dib);
 // A new zeroed DIB of the given size, depth and colour-table entries (40-byte
-// header filled); null for sizes of 0 or less or a failed allocation.
-PackedDib* OrvAllocDib(int width, int height, int bits, int colours);
+// header filled), with zeroed spare rows behind the picture when asked; null
+// for sizes of 0 or less, pictures above 0xC0000000 bytes or a failed
+// allocation.
+PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRows = 0);
 
+// A copy of the block (DibTotalSize bytes), or null for a null block or a
+// header size other than 40.
+PackedDib* DibDuplicate(const PackedDib* dib);
+
+#pragma pack(push, 1)
+// A ground control point as images store it (76 bytes).
+struct OrvControlPoint {
+  uint8_t used;       // 1 in use, 0 an empty slot
+  uint8_t coordType;  // the coordinate type of the map position
+  uint8_t reserved[2];
+  int32_t kept[2];    // copied, no meaning here
+  double pixel[3];    // column, row from the top, 0
+  double map[3];
+  double weight;      // 1.0 in records GetControlPoint appends
+  uint8_t reserved2[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
+
+class QuadMapping;
 class OrvImage;
 // The registered image with the id, or null.
 OrvImage* OrvFindImageById(int id);
@@ -44,6 +69,11 @@ class OrvImage : public OrvBase, public CoordInfo {
   // written or the writer failed.
   int SaveFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
+  // Writes a BMP (file header and the picture) into the open file, the
+  // header's density from the resolution; error 9 cancelled, 103 the write
+  // failed. 1 when written.
+  int WriteBmp(CFile* file, int* error, QyProgress* progress);
+
   // Option bit 1: reduce 32-bit pictures to 24 bits. Status 100 when the file
   // does not open, 1009 when nothing decodes; 0 on success. 1 when the image
   // has a picture afterwards.
@@ -53,6 +83,25 @@ class OrvImage : public OrvBase, public CoordInfo {
   PackedDib* GetDib() const { return m_dib; }
   PackedDib* SetDib(PackedDib* dib);
   PackedDib* DetachDib() { return SetDib(nullptr); }
+  // Stores the block without any refresh.
+  PackedDib* ExchangeDib(PackedDib* dib);
+  // A new picture (the previous one freed): colour tables of 2^bits entries
+  // for depths up to 8, the caller's entries first; without the fill flag
+  // every pixel byte is 0xFF, with it every pixel is the colour (the nearest
+  // table entry by 11 blue + 59 green + 30 red for indexed pictures). Flag
+  // bit 1 keeps the rest of the table zero instead of grey. Sides above
+  // 5,000,000, pictures above 0xC0000000 bytes and failed allocations answer
+  // 0 with the old picture kept.
+  int CreateDib(int width, int height, int bits, int colours, const uint8_t* table, int fill);
+  int CreateDibFilled(int width, int height, int bits, int colours, const uint8_t* table, int flags, uint32_t colour);
+  const uint8_t* GetColourTable() const { return m_dib ? QyDibColorTable(m_dib) : nullptr; }
+  const uint8_t* GetBits() const { return m_dib ? QyDibBits(m_dib) : nullptr; }
+  uint8_t* GetBits() { return m_dib ? QyDibBits(m_dib) : nullptr; }
+  int GetRowBytes() const { return m_dib ? static_cast<int>(QyDibHeaderStride(*m_dib)) : 0; }
+  // The picture's header, else the stored one; 0 when neither has size 40.
+  int GetHeader(BITMAPINFOHEADER* header) const;
+  void SetStoredHeader(const BITMAPINFOHEADER& header) { m_storedHeader = header; }
+  bool IsDibTooLarge() const { return false; }
   int GetWidth() const { return m_dib ? m_dib->biWidth : 0; }
   int GetHeight() const;
   int GetBitCount() const { return m_dib ? m_dib->biBitCount : 0; }
@@ -66,10 +115,89 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
 
+  // A new image with this one's settings, georeference and parameters, and
+  // a copy of its picture when asked; the caller owns it.
+  OrvImage* Duplicate(int withPixels) const;
+  // Copies (new images the caller owns; null on failure, error 90 without
+  // memory, 9 when the progress object cancels). Rotation modes: 0 a quarter
+  // turn clockwise, 1 counter-clockwise, 2 a half turn, 3 upside down, 4
+  // mirrored; the quarter turns turn the georeference with the picture.
+  OrvImage* RotateFlipCopy(int mode, int* error, QyProgress* progress) const;
+  // The inclusive rectangle (rows from the top), at least 2 x 2, with the
+  // georeference narrowed to it; parts outside the picture stay white.
+  OrvImage* CropCopy(int x1, int y1, int x2, int y2) const;
+  // 1-, 2-, 4- and 8-bit pictures in 24-bit colour.
+  OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
+  // 32-bit pictures blended over white.
+  OrvImage* Flatten32To24Bit(int* error) const;
+  // 32 bits: the key colour (red in the low byte; -1 none) transparent, every
+  // other pixel of the given alpha (scaled by its own for 32-bit pictures).
+  OrvImage* CopyAs32BitKeyed(uint32_t key, int alpha, int* error) const;
+  // A two-colour picture with its lighter colour first, the bits inverted so
+  // that the picture is unchanged.
+  void NormalizeMonochrome();
+
   // Normalises the picture after a change (colour counts, 32-bit reduction
   // at level 2 and above, the TIFF compression of 4-, 8- and 24-bit pictures)
   // and recomputes the georeference. Answers the deep sample mode (0).
   int Refresh(int resetExtent, int level);
+
+  // Pixel and map positions through the georeference: bilinear over the
+  // four corners in corner mode, else over the extent rectangle. 0 for an
+  // empty picture. MapToPixelIndex answers 1 only inside the picture.
+  int MapToPixel(const _FPOINT& map, _FPOINT* pixel);
+  int MapToPixelIndex(const _FPOINT& map, int* column, int* row);
+  int PixelToMap(const _FPOINT& pixel, _FPOINT* map);
+  int PixelIndexToMap(int column, int row, _FPOINT* map);
+  void InvalidateExtentCache();
+
+  // Georeference from a world file beside the picture (".tfw" for ".tif",
+  // and so on, then the same names with "x" appended), placing the picture
+  // in degrees when its rectangle lies in longitude/latitude ranges, else in
+  // plane coordinates; four free corners for rotated pictures. 1 when read.
+  static int ReadWorldFile(const std::u16string& path, OrvImage* image, int epsg);
+  int ReadWorldFileFor(const std::u16string* path, int epsg);
+  // The MapInfo ".tab" file beside the image: its file name, system and
+  // control points (map and pixel positions). Applied, four points on the
+  // picture's corners set the corners, any others become control points.
+  static int ReadMapInfoTab(const std::u16string& imagePath, std::u16string* fileName, CoordBlock* block,
+                            std::vector<_FPOINT>* mapPoints, std::vector<_FPOINT>* pixelPoints);
+  static int ApplyMapInfoTab(const std::u16string& path, std::u16string* fileName, OrvImage* image);
+
+  // Control points: slots 0 to 3 are the corners and cannot be removed.
+  int GetControlPointCount() const { return m_pointCount; }
+  OrvControlPoint* GetControlPoint(int index);
+  int SetControlPoint(int index, const OrvControlPoint& point);
+  int AddControlPoint(const OrvControlPoint& point);
+  int RemoveControlPoint(int index);
+  int ReserveControlPoints(int more);
+  void ResetCornerPoints();
+
+  double GetRotation() const { return m_rotation; }
+  void SetRotation(double radians) { m_rotation = radians; }
+  int IsCmyk() const { return m_cmyk; }
+  void SetCmyk(int on) { m_cmyk = on ? 1 : 0; }
+  int IsBigTiff() const { return m_bigTiff; }
+  void SetBigTiff(int on) { m_bigTiff = on ? 1 : 0; }
+  int GetGeoTiffOption() const { return m_geoTiffOption; }
+  void SetGeoTiffOption(int option) { m_geoTiffOption = option; }
+  // 1 or 2 for 16-bit pictures whose mode is set, else 0.
+  int GetDeepSampleMode();
+  void SetDeepSampleMode(int mode) { m_deepSampleMode = mode; }
+  const std::u16string& GetSourceText() const { return m_sourceText; }
+  void SetSourceText(const std::u16string& text) { m_sourceText = text; }
+  int GetWaveletRatio() const { return m_waveletRatio; }
+  void SetWaveletRatio(int ratio) { m_waveletRatio = ratio; }
+  int GetJpegMode() const { return m_jpegMode; }
+  void SetJpegMode(int mode) { m_jpegMode = mode & 3; }
+  void SetJpegQuality(int quality) { m_jpegQuality = quality; }
+  // The transparency mask: rows from the top of ((width + 15) >> 4) x 2
+  // bytes, bit 7 the leftmost pixel, a set bit a shown pixel; empty for none.
+  const std::vector<uint8_t>& GetMask() const { return m_mask; }
+  void SetMask(std::vector<uint8_t> mask) { m_mask = std::move(mask); }
+
+  // Paper coordinates of the picture's size at the resolution.
+  void SetPaperFromResolution(int dpi);
 
   int GetResolutionDpi() const { return m_resolution; }
   // Stores the resolution and mirrors it into the header's pixels per metre.
@@ -86,7 +214,25 @@ class OrvImage : public OrvBase, public CoordInfo {
   void SetCompress(int code) { m_compress = code; }
 
  private:
+  // The picture turned upright for an EXIF orientation (2 to 8).
+  static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
+
+  BITMAPINFOHEADER m_storedHeader{};
   PackedDib* m_dib = nullptr;
+  double m_rotation = 0;
+  int m_bigTiff = 0;
+  int m_geoTiffOption = 1;
+  int m_deepSampleMode = 0;
+  std::u16string m_sourceText;
+  int m_waveletRatio = 20;
+  int m_cmyk = 0;
+  std::vector<OrvControlPoint> m_points;  // the reserved capacity
+  int m_pointCount = 4;
+  int m_jpegMode = 0;
+  std::vector<uint8_t> m_mask;
+  std::unique_ptr<QuadMapping> m_quad;
+  bool m_extentValid = false;
+  double m_extent[4] = {};  // left, bottom, right, top
   uint32_t m_transparentColor = 0xC0C0C0;
   int m_transparent = 0;
   int m_resolution = 72;

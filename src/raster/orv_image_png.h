@@ -13,6 +13,7 @@ struct PngReadResult {
   int transparent = 0;            // a tRNS colour or palette entry was found
   uint32_t transparentColor = 0;  // as a colour reference (red in the low byte)
   int resolution = 0;             // dots per inch from pHYs, 0 when none
+  int error = 0;                  // on failure: 102 more pixels than the file holds, 90 no memory, 1003 malformed, else 0
 };
 
 // A new picture from the file, or null.

@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,11 @@
 
 #include "foundation/qy_codepage.h"
 #include "platform/plat_utf8.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_profile_values.h"
+#include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
+#include "raster/orv_picture_limits.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ void QuietHandler(const char*, const char*, va_list) {}
 TIFF* OpenTiff(const std::u16string& path, const char* mode) {
   TIFFSetErrorHandler(QuietHandler);
   TIFFSetWarningHandler(QuietHandler);
+  RegisterGeoTiffTags();
   return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
 }
 
@@ -52,6 +58,27 @@ uint16_t TiffCompressionFor(int code, int bits) {
     case 2: return COMPRESSION_PACKBITS;
     case 6: return COMPRESSION_JPEG;
     default: return COMPRESSION_NONE;
+  }
+}
+
+// The most one byte of the file's strips can unpack to under the compression
+// (deflate about 1032, LZW under 4096 with its 12-bit codes, PackBits 64,
+// JPEG well under 1024 for blocks of one colour, the fax codes 8 rows as
+// they spend at least one bit on a row); 0 where it is not bounded.
+uint64_t UnpackRatio(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return rowBytes > UINT64_MAX / 8 ? 0 : 8 * std::max<uint64_t>(rowBytes, 1);
+    default: return 0;
   }
 }
 
@@ -86,11 +113,15 @@ PackedDib* ReadAsRgba(TIFF* tiff, uint32_t width, uint32_t height) {
   return dib;
 }
 
-}  // namespace
+PackedDib* Fail(TiffReadResult* result, int code) {
+  if (result) result->error = code;
+  return nullptr;
+}
 
-PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
-  TiffPtr tiff(OpenTiff(path, "r"));
-  if (!tiff) return nullptr;
+PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
+  // Not memory-mapped: mapped pages of the file would count on top of the picture.
+  TiffPtr tiff(OpenTiff(path, "rm"));
+  if (!tiff) return Fail(result, kOrvErrorMalformed);
   uint32_t width = 0, height = 0;
   uint16_t bitsPerSample = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, compression = COMPRESSION_NONE;
   uint16_t planar = PLANARCONFIG_CONTIG;
@@ -101,7 +132,8 @@ PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
   if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
-  if (width == 0 || height == 0 || width > 5000000 || height > 5000000) return nullptr;
+  if (width == 0 || height == 0) return Fail(result, kOrvErrorMalformed);
+  if (width > 5000000 || height > 5000000) return Fail(result, kOrvErrorNoMemory);
 
   TiffReadResult found;
   found.compression = CompressionCode(compression);
@@ -110,8 +142,9 @@ PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
     uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
     const double dpi = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
-    found.resolution = static_cast<int>(std::floor(dpi + 0.5));
+    found.resolution = OrvClampDpi(dpi);
   }
+  found.geoFlags = ReadGeoTiffKeys(tiff.get(), width, height, &found.geo, &found.rotation);
   char* pageName = nullptr;
   if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) {
     QyAnsiToCString(found.pageName, pageName);
@@ -124,18 +157,35 @@ PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
                         photometric == PHOTOMETRIC_MINISWHITE);
   const bool direct = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4) &&
                       planar == PLANARCONFIG_CONTIG;
+  const bool tiled = TIFFIsTiled(tiff.get()) != 0;
+  const bool byRows = indexed || direct;
+  const int bits = indexed ? bitsPerSample : 8 * samples;
+  const int colours = indexed ? 1 << bitsPerSample : 0;
+  // The claimed size against what the file can hold and what memory allows,
+  // before anything of the picture's size is allocated: the samples as
+  // stored, and the picture (through the RGBA route: a 32-bit raster and a
+  // picture of up to 32 bits).
+  {
+    const uint64_t sampleBits = uint64_t{bitsPerSample} * samples;
+    const uint64_t rowBytes = (uint64_t{width} * sampleBits + 7) / 8;
+    const uint64_t pixelBytes = rowBytes * height;
+    const uint64_t ratio = UnpackRatio(compression, rowBytes);
+    const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff.get()));
+    const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
+    const uint64_t memory = byRows ? OrvDibBytesFor(width, height, bits, colours)
+                                   : OrvDibBytesFor(width, height, 32, 0) + 4ull * width * height;
+    if (const int code = OrvCheckPictureClaim(pixelBytes, maxUnpacked, memory)) return Fail(result, code);
+  }
   PackedDib* dib = nullptr;
-  if (!TIFFIsTiled(tiff.get()) && (indexed || direct)) {
-    const int bits = indexed ? bitsPerSample : 8 * samples;
-    const int colours = indexed ? 1 << bitsPerSample : 0;
+  if (byRows) {
     dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, colours);
-    if (!dib) return nullptr;
+    if (!dib) return Fail(result, kOrvErrorNoMemory);
     uint8_t* table = QyDibColorTable(dib);
     if (photometric == PHOTOMETRIC_PALETTE) {
       uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
       if (!TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
         QyDibFree(dib);
-        return nullptr;
+        return Fail(result, kOrvErrorMalformed);
       }
       for (int i = 0; i < colours; ++i) {
         table[4 * i] = static_cast<uint8_t>(blue[i] >> 8);
@@ -153,29 +203,70 @@ PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
     const tmsize_t lineBytes = TIFFScanlineSize(tiff.get());
     if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) > stride) {
       QyDibFree(dib);
-      return nullptr;
+      return Fail(result, kOrvErrorMalformed);
     }
-    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     uint8_t* rows = QyDibBits(dib);
-    for (uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
-        QyDibFree(dib);
-        return nullptr;
-      }
-      uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride;
-      std::memcpy(out, line.data(), line.size());
+    // Rows from the top of the file land bottom-up; RGB turns into BGR.
+    auto store = [&](uint32_t y, uint32_t x, const uint8_t* from, size_t pixels) {
+      uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * bits / 8;
+      const size_t bytes = (pixels * bits + 7) / 8;
+      std::memcpy(out, from, bytes);
       if (direct) {
-        for (uint32_t x = 0; x < width; ++x) std::swap(out[x * samples], out[x * samples + 2]);
+        for (size_t i = 0; i < pixels; ++i) std::swap(out[i * samples], out[i * samples + 2]);
+      }
+    };
+    if (tiled) {
+      uint32_t tileWidth = 0, tileHeight = 0;
+      TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+      TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &tileHeight);
+      const tmsize_t tileBytes = TIFFTileSize(tiff.get());
+      const uint64_t tileRowBytes = (uint64_t{tileWidth} * bits + 7) / 8;
+      if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRowBytes * tileHeight > uint64_t(tileBytes) ||
+          (uint64_t{tileWidth} * bits) % 8 != 0) {
+        QyDibFree(dib);
+        return Fail(result, kOrvErrorMalformed);
+      }
+      std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+      for (uint32_t ty = 0; ty < height; ty += tileHeight) {
+        for (uint32_t tx = 0; tx < width; tx += tileWidth) {
+          if (TIFFReadTile(tiff.get(), tile.data(), tx, ty, 0, 0) < 0) {
+            QyDibFree(dib);
+            return Fail(result, kOrvErrorShortRead);
+          }
+          const uint32_t across = std::min(tileWidth, width - tx);
+          for (uint32_t r = 0; r < tileHeight && ty + r < height; ++r) {
+            store(ty + r, tx, tile.data() + r * tileRowBytes, across);
+          }
+        }
+      }
+    } else {
+      std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+      for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
+          QyDibFree(dib);
+          return Fail(result, kOrvErrorShortRead);
+        }
+        store(y, 0, line.data(), width);
       }
     }
   } else {
     dib = ReadAsRgba(tiff.get(), width, height);
   }
-  if (dib && found.resolution > 0) {
-    dib->biXPelsPerMeter = dib->biYPelsPerMeter = static_cast<int32_t>(std::floor(found.resolution * 1000 / 25.4 + 0.5));
-  }
-  if (dib && result) *result = std::move(found);
+  if (!dib) return Fail(result, kOrvErrorMalformed);
+  if (found.resolution > 0) dib->biXPelsPerMeter = dib->biYPelsPerMeter = OrvDpiToPelsPerMetre(found.resolution);
+  if (result) *result = std::move(found);
   return dib;
+}
+
+}  // namespace
+
+PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result) {
+  if (result) *result = TiffReadResult{};
+  try {
+    return ReadTiff(path, result);
+  } catch (const std::bad_alloc&) {
+    return Fail(result, kOrvErrorNoMemory);
+  }
 }
 
 int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
@@ -254,6 +345,10 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
   const std::u16string copyright = image.GetParam(u"CopyRight", u"");
   const std::string copyrightUtf8 = plat::ToUtf8(copyright);
   if (!copyright.empty()) TIFFSetField(t, TIFFTAG_COPYRIGHT, copyrightUtf8.c_str());
+
+  if (image.GetGeoTiffOption() != 0 && QyGetProfileInt(u"SystemEnvMgr", u"NoGeoTiff", 0) <= 0) {
+    WriteGeoTiffKeys(t, width, height, image.GetBlock());
+  }
 
   const uint32_t stride = QyDibHeaderStride(*dib);
   const uint8_t* rows = QyDibBits(dib);

@@ -10,6 +10,7 @@
 #pragma once
 #include <string>
 
+#include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 
 class OrvImage;
@@ -18,9 +19,17 @@ struct TiffReadResult {
   int compression = 0;   // the image compression code
   int resolution = 0;    // dots per inch, 0 when none
   std::u16string pageName;
+  // GeoTIFF placement: flags 1 position, 2 datum, 4 system (0: none), and
+  // the type, datum, zones, corner points and corner mode in `geo`.
+  int geoFlags = 0;
+  CoordBlock geo{};
+  double rotation = 0;
+  int error = 0;         // on failure: 102 more pixels than the file holds, 90 no memory, 1003 unreadable
 };
 
 // A new picture from the first page, or null.
 PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result);
-// Writes the image's picture (1, 4, 8, 24 or 32 bits) as one page; 1 when written.
+// Writes the image's picture (1, 4, 8, 24 or 32 bits) as one page, with
+// GeoTIFF keys of its placement unless its GeoTIFF option is 0 or the
+// setting "NoGeoTiff" is above 0; 1 when written.
 int TiffWriteImage(const std::u16string& path, const OrvImage& image);

@@ -10,12 +10,12 @@ std::u16string FileTitle(const std::u16string& path) { return QySplitPath(path).
 
 std::u16string SavePatternBitmapFile(OrvXmlWrite* writer, const PackedDib* dib, const std::u16string& name) {
   // A temporary image borrows the caller's bitmap for the save and gives it
-  // back; the writers only read the picture.
+  // back; the writers only read the picture, and no refresh may replace it.
   OrvImage image;
-  image.SetDib(const_cast<PackedDib*>(dib));
+  image.ExchangeDib(const_cast<PackedDib*>(dib));
   image.SetPathName(name.c_str());
   const std::u16string path = SaveImageFile(writer, &image, name);
-  image.DetachDib();
+  image.ExchangeDib(nullptr);
   return path;
 }
 

@@ -9,20 +9,10 @@
 
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
 
 std::string Hex(const uint8_t* bytes, size_t count) {
   static const char digits[] = "0123456789abcdef";
@@ -183,10 +173,10 @@ TEST(OrvImageFiles, FailuresLeaveNoFiles) {
   int code = 0;
   EXPECT_EQ(image.SaveFile(u"", &code, nullptr), 0);
   EXPECT_EQ(code, 101);
-  EXPECT_EQ(image.SaveFile(dir.Wide("a.jpg"), &code, nullptr), 0);
+  EXPECT_EQ(image.SaveFile(dir.Wide("a.xyz"), &code, nullptr), 0);
   EXPECT_EQ(code, 1003);
-  EXPECT_FALSE(TestScratch::Exists(dir.Path("a-.jpg")));
-  EXPECT_FALSE(TestScratch::Exists(dir.Path("a.jpg")));
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("a-.xyz")));
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("a.xyz")));
   OrvImage empty;
   EXPECT_EQ(empty.SaveFile(dir.Wide("e.png"), &code, nullptr), 0);
   EXPECT_FALSE(TestScratch::Exists(dir.Path("e.png")));
@@ -255,3 +245,23 @@ TEST(OrvImageFiles, TiledTiffsAndDeepPngsReadThroughTheGeneralRoutes) {
   EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 0, 0), 0x12569Au);
   EXPECT_EQ(raster_test::PixelColour(deep.GetDib(), 1, 0), 0xFF0180u);
 }
+
+namespace {
+
+TEST(OrvImageFiles, TiledIndexedTiffsReadTileByTile) {
+  if (std::system("command -v tiffcp >/dev/null 2>&1") != 0) GTEST_SKIP() << "tiffcp is not installed";
+  TestScratch dir;
+  for (int bits : {1, 4, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    OrvImage image;
+    image.SetDib(raster_test::SampleDib(45, 37, bits));  // partial tiles at the right and bottom
+    image.SetTiffCompression(2);
+    ASSERT_EQ(image.SaveFile(dir.Wide("strips.tif"), nullptr, nullptr), 1);
+    ASSERT_EQ(std::system(("tiffcp -t -w 16 -l 16 '" + dir.Path("strips.tif") + "' '" + dir.Path("tiles.tif") + "'").c_str()), 0);
+    OrvImage tiled;
+    ASSERT_EQ(tiled.OpenFile(dir.Wide("tiles.tif"), nullptr, nullptr), 1);
+    raster_test::ExpectSamePicture(image.GetDib(), tiled.GetDib());
+  }
+}
+
+}  // namespace

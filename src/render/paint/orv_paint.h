@@ -67,7 +67,15 @@ struct PaintMapSettings {
   PaintBackgroundStages* backgroundStages = nullptr;
   // The line-symbol engine's fitter; without one symbol lines draw nothing.
   PaintSymbolFitter symbolFitter = nullptr;
+  // The renderer's own web-tile background for this paint; null draws the
+  // project's (PaintProject::GetWebTileObject).
+  OrvBase* webTileObject = nullptr;
 };
+
+// The background-layer and web-map stages a paint uses when its map settings
+// name none; the start-up installs them. Setting answers the previous ones.
+PaintBackgroundStages* SetDefaultBackgroundStages(PaintBackgroundStages* stages);
+PaintBackgroundStages* GetDefaultBackgroundStages();
 
 class OrvPaint : public OrvPaintState, public OrvPaintPassState {
  public:
@@ -160,6 +168,13 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawLayerBackgroundImage() {}
   virtual void DrawHMesh() {}
   virtual void DrawTin() {}
+
+  // The web-tile background drawn in this paint: the renderer's own one,
+  // else the project's; null when there is none.
+  OrvBase* GetWebTileLayer() const;
+  OrvBase* webTileObject = nullptr;
+  // Set when the web-tile drawing drew a tile or an overlay in this paint.
+  int tileDrawn = 0;
 
   // The "FastPaint" setting.
   int GetFastMode() const { return settings.fastPaint; }

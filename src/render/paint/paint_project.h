@@ -11,6 +11,7 @@
 #include "core/orv_scale_disp_control.h"
 
 class OrvLayer;
+class OrvBase;
 class OrvDb;
 class RenderParams;
 class OrvPaint;
@@ -115,6 +116,8 @@ class PaintProject {
   // What the feature stages ask of a layer of this project (outlines, label
   // texts, render params); null when the project gives nothing.
   virtual PaintLayerServices* GetLayerServices(OrvLayer* layer) = 0;
+  // The project's web-tile background object; null when it has none.
+  virtual OrvBase* GetWebTileObject() { return nullptr; }
 };
 
 // The stages of the background-layer and web-map subsystems that are not

@@ -35,7 +35,8 @@ int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, const PaintMapSett
   dc = target;
   mapSettings = map;
   project = map.project;
-  backgroundStages = map.backgroundStages;
+  backgroundStages = map.backgroundStages != nullptr ? map.backgroundStages : GetDefaultBackgroundStages();
+  webTileObject = map.webTileObject;
   symbolFitter = map.symbolFitter;
   systemRenderParams = project != nullptr ? project->FindRenderParamsInFolders(u"System") : nullptr;
   if (drawStr != nullptr) drawStr->SetGraphics(graphics);
@@ -136,4 +137,21 @@ void OrvPaint::LoadColorFilter(OrvDb* table) {
       }
     }
   }
+}
+
+namespace {
+PaintBackgroundStages* g_defaultBackgroundStages = nullptr;
+}
+
+PaintBackgroundStages* SetDefaultBackgroundStages(PaintBackgroundStages* stages) {
+  PaintBackgroundStages* previous = g_defaultBackgroundStages;
+  g_defaultBackgroundStages = stages;
+  return previous;
+}
+
+PaintBackgroundStages* GetDefaultBackgroundStages() { return g_defaultBackgroundStages; }
+
+OrvBase* OrvPaint::GetWebTileLayer() const {
+  if (webTileObject != nullptr) return webTileObject;
+  return project != nullptr ? project->GetWebTileObject() : nullptr;
 }

@@ -1,0 +1,160 @@
+#include "platform/plat_http_get.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+// The process-wide pool of connections, DNS answers and TLS sessions, shared
+// by the transfer handles of every thread under one lock per kind of data.
+class SharedPool {
+ public:
+  SharedPool() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  // The pool lives to the end of the process: transfer handles of threads
+  // that end late may still point at it.
+  CURLSH* share() const { return share_; }
+
+ private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<SharedPool*>(user)->MutexOf(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<SharedPool*>(user)->MutexOf(data).unlock();
+  }
+  std::mutex& MutexOf(curl_lock_data data) {
+    const int index = static_cast<int>(data);
+    return mutexes_[index >= 0 && index < kLocks ? index : 0];
+  }
+  static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+  CURLSH* share_ = nullptr;
+  std::mutex mutexes_[kLocks];
+};
+
+SharedPool& Pool() {
+  static SharedPool* pool = new SharedPool();
+  return *pool;
+}
+
+struct HandleDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// This thread's transfer handle, made on first use and reset for every call.
+CURL* ThreadHandle() {
+  thread_local std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  if (handle) curl_easy_reset(handle.get());
+  return handle.get();
+}
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const std::function<bool(const void*, std::size_t)>* sink = nullptr;
+  const std::atomic<int>* cancel = nullptr;
+  std::int64_t bytes = 0;
+};
+
+size_t Write(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) return n;  // only the body of a 200 is kept
+  if (!(*t->sink)(data, n)) return 0;
+  t->bytes += static_cast<std::int64_t>(n);
+  return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->cancel != nullptr && t->cancel->load(std::memory_order_acquire) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsHttpUrl(const std::string& url) {
+  std::string scheme;
+  size_t i = 0;
+  while (i < url.size() && std::isalpha(static_cast<unsigned char>(url[i]))) {
+    scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(url[i]))));
+    ++i;
+  }
+  if (scheme != "http" && scheme != "https") return false;
+  if (url.compare(i, 3, "://") != 0) return false;
+  return url.size() > i + 3 && url[i + 3] != '/';
+}
+
+long HttpCancelledCode() { return -static_cast<long>(CURLE_ABORTED_BY_CALLBACK); }
+
+long HttpGet(const std::string& url, const HttpGetOptions& options,
+             const std::function<bool(const void*, std::size_t)>& sink, std::int64_t* bytes) {
+  if (bytes != nullptr) *bytes = 0;
+  if (!IsHttpUrl(url)) return 0;
+  CURLSH* share = Pool().share();
+  CURL* curl = ThreadHandle();
+  if (curl == nullptr) return -static_cast<long>(CURLE_FAILED_INIT);
+  Transfer t;
+  t.curl = curl;
+  t.sink = &sink;
+  t.cancel = options.cancel;
+  curl_easy_setopt(curl, CURLOPT_SHARE, share);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (!options.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
+  const long verify = options.acceptInvalidCertificates ? 0L : 1L;
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.acceptInvalidCertificates ? 0L : 2L);
+  // Fresh content every time: no cached answer is accepted on the way.
+  curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  {
+    std::string line;
+    for (size_t i = 0; i <= options.headers.size(); ++i) {
+      const char c = i < options.headers.size() ? options.headers[i] : '\n';
+      if (c == '\r' || c == '\n') {
+        if (!line.empty()) headers = curl_slist_append(headers, line.c_str());
+        line.clear();
+      } else {
+        line.push_back(c);
+      }
+    }
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  if (options.timeoutSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  if (bytes != nullptr) *bytes = t.bytes;
+  if (code != CURLE_OK) return -static_cast<long>(code);
+  return status;
+}
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+// One HTTP or HTTPS GET over libcurl, streamed to the caller, for the tile
+// and map downloads that run many at once: every call of the process draws
+// its connections from one shared pool (keep-alive, HTTP/2 where the server
+// offers it, shared DNS and TLS session caches), and each thread keeps one
+// transfer handle for its calls. Redirects are followed to http and https
+// only. Server certificates are checked unless the caller turns that off.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace plat {
+
+struct HttpGetOptions {
+  // Extra request header lines ("Name: value", separated by CR LF or LF).
+  std::string headers;
+  std::string userAgent;
+  // Accept certificates of an unknown authority, a wrong name or date.
+  bool acceptInvalidCertificates = false;
+  // Set from another thread: the transfer stops at its next progress check.
+  const std::atomic<int>* cancel = nullptr;
+  // Whole-transfer limit in seconds; 0 for none (a stall of 60 s still ends it).
+  long timeoutSeconds = 0;
+};
+
+// The body of a 200 answer goes to the sink in blocks; a false answer from the
+// sink ends the transfer. Answers the HTTP status of the last response, 0
+// when the address is not an http or https address, or minus the transport
+// error code (libcurl's CURLcode) when the exchange failed. bytes (optional)
+// receives the number of body bytes handed to the sink.
+long HttpGet(const std::string& url, const HttpGetOptions& options,
+             const std::function<bool(const void* data, std::size_t size)>& sink,
+             std::int64_t* bytes = nullptr);
+
+// True for an address whose scheme is http or https (letter case ignored)
+// with a host part.
+bool IsHttpUrl(const std::string& url);
+
+// The transport error code of a cancelled transfer, as HttpGet answers it.
+long HttpCancelledCode();
+
+}  // namespace plat

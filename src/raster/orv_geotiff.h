@@ -1,0 +1,33 @@
+// GeoTIFF keys of TIFF files: the model tie point, pixel scale and
+// transformation tags and the key directory, read into an image's
+// coordinate block and written from it. Systems are named by EPSG code:
+// geographic (Tokyo 4301, JGD2000 4612, WGS 84 4326, JGD2011 6668), the
+// Japan plane zones (Tokyo 30161.., JGD2000 2443.., JGD2011 6669..) and UTM
+// (WGS 84 326zz/327zz, JGD2000 3097.., JGD2011 6688..); where two codes name
+// one system (WGS 84 and JGD2000 share a datum here) the first is written.
+#pragma once
+#include <cstdint>
+#include <tiffio.h>
+
+#include "crs/coord_info.h"
+
+// Makes libtiff know the GeoTIFF tags; every TIFF open calls it.
+void RegisterGeoTiffTags();
+
+// Georeference flags the reader answers: 1 position, 2 datum, 4 system.
+inline constexpr int kGeoPosition = 1;
+inline constexpr int kGeoDatum = 2;
+inline constexpr int kGeoSystem = 4;
+
+// Reads the keys of the open TIFF for a picture of width x height into the
+// block (type, datum, zones, the corner points; corner mode for a rotated
+// transformation); 0 when the file carries no model placement.
+int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* block, double* rotation);
+// Writes the placement and the system of the block for a picture of width x
+// height; nothing for paper or unplaced systems.
+void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBlock& block);
+
+// The EPSG code of the block's system, 0 when it has none; and a block's
+// system from a code (1 when the code is known).
+int GeoTiffEpsgOf(const CoordBlock& block);
+int GeoTiffSystemFromEpsg(int code, CoordBlock* block);

@@ -1,0 +1,26 @@
+// JPEG files of OrvImage through libjpeg: three-component files become
+// 24-bit pictures, four-component (CMYK, Adobe inverted or not) are
+// converted to 24 bits, one-component files 8-bit pictures with a grey
+// palette; 24- and 32-bit pictures (and indexed ones, through their colours)
+// are written with the image's quality and resolution.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "graphics/packed_dib.h"
+
+class OrvImage;
+
+struct JpegReadResult {
+  int density = 0;  // the JFIF header's horizontal density, whatever its unit
+  int components = 0;
+  int orientation = 0;  // EXIF orientation 1..8, 0 when the file gives none
+  int error = 0;    // on failure: 102 more pixels than the file holds or damaged data, 90 no memory
+};
+
+// A new picture from the file, or null.
+PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result);
+// Writes the image's picture with quality `JpegQ` and a JFIF density of the
+// resolution in dots per inch (unit 0, 1 x 1, when the resolution is 1 or
+// less); 1 when written.
+int JpegWriteImage(const std::u16string& path, const OrvImage& image);

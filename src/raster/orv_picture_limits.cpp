@@ -1,0 +1,62 @@
+#include "raster/orv_picture_limits.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "core/orv_error_codes.h"
+#include "foundation/qy_profile_values.h"
+
+namespace {
+
+constexpr int64_t kDefaultPictureMemoryMB = 2048;
+
+// a x b, or UINT64_MAX when the product does not fit.
+uint64_t SaturatingMul(uint64_t a, uint64_t b) {
+  if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
+  return a * b;
+}
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+}  // namespace
+
+int OrvClampDpi(double dpi) {
+  if (!(dpi > 0)) return 0;
+  if (dpi >= kMaxResolutionDpi) return kMaxResolutionDpi;
+  return static_cast<int>(std::floor(dpi + 0.5));
+}
+
+int32_t OrvDpiToPelsPerMetre(int dpi) {
+  if (dpi <= 0) return 0;
+  const double pels = std::floor(static_cast<double>(dpi) * 1000.0 / 25.4 + 0.5);
+  return pels >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(pels);
+}
+
+int OrvPelsPerMetreToDpi(int64_t pelsPerMetre) {
+  if (pelsPerMetre <= 0) return 0;
+  return OrvClampDpi(static_cast<double>(pelsPerMetre) * 25.4 / 1000.0);
+}
+
+uint64_t OrvPictureMemoryLimit() {
+  int64_t megabytes = QyGetProfileInt64(u"SystemEnvMgr", u"PictureMemoryMB", kDefaultPictureMemoryMB);
+  if (megabytes < 1) megabytes = 1;
+  return SaturatingMul(static_cast<uint64_t>(megabytes), 1024ull * 1024ull);
+}
+
+int OrvCheckPictureClaim(uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes) {
+  if (maxUnpacked != kUnboundedUnpack && pixelBytes > maxUnpacked) return kOrvErrorShortRead;
+  if (memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
+  return 0;
+}
+
+uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours) {
+  const uint64_t rowBits = SaturatingMul(width, static_cast<uint64_t>(bits));
+  const uint64_t stride = rowBits > UINT64_MAX - 31 ? UINT64_MAX : ((rowBits + 31) >> 5) * 4;
+  return SaturatingAdd(40 + 4ull * static_cast<uint64_t>(colours < 0 ? 0 : colours), SaturatingMul(stride, height));
+}
+
+uint64_t OrvFileBytes(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}

@@ -1,0 +1,41 @@
+// Size checks that every image reader makes before it allocates a picture:
+// a header may claim any size, so the claim is bounded by what the file's
+// bytes can unpack to and by the memory one picture may take.
+#pragma once
+#include <cstdint>
+
+// Dots per inch are kept in [0, kMaxResolutionDpi], so that the header's
+// pixels per metre (dpi x 1000 / 25.4) still fits a signed 32-bit value.
+inline constexpr int kMaxResolutionDpi = 54546084;
+
+// Rounds a resolution read from a file to whole dots per inch, half away
+// from zero; values that are not positive, or NaN, give 0, values beyond
+// kMaxResolutionDpi give it.
+int OrvClampDpi(double dpi);
+// round(dpi x 1000 / 25.4) and round(pels x 25.4 / 1000), computed without
+// overflow; 0 for values of 0 or less.
+int32_t OrvDpiToPelsPerMetre(int dpi);
+int OrvPelsPerMetreToDpi(int64_t pelsPerMetre);
+
+// The bytes one picture may take: setting "PictureMemoryMB" of section
+// "SystemEnvMgr" in mebibytes (default 2048, at least 1).
+uint64_t OrvPictureMemoryLimit();
+
+// Marks a file whose pixel data may unpack without bound (a compression
+// whose ratio is not limited): only the memory limit applies.
+inline constexpr uint64_t kUnboundedUnpack = UINT64_MAX;
+
+// Checks a picture that a header claims, before anything is allocated:
+// `pixelBytes` the bytes the decoded samples take in the file's own layout,
+// `maxUnpacked` the most the file's data can unpack to, `memoryBytes` what
+// the reader will allocate for it. Answers 0 when it may be read, 102 when
+// the file cannot hold that many pixels, 90 when the picture would exceed
+// the memory limit.
+int OrvCheckPictureClaim(uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes);
+
+// The size of the open file behind the descriptor; 0 when it cannot be had.
+uint64_t OrvFileBytes(int fd);
+
+// The bytes of a DIB of the given size, depth and colour entries, with
+// overflow saturating to UINT64_MAX.
+uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours);

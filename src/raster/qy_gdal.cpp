@@ -1,0 +1,154 @@
+#include "raster/qy_gdal.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "foundation/qy_file.h"
+#include "foundation/qy_temp_name.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_process.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr char16_t kSection[] = u"GDAL";
+constexpr int kNiceBelowNormal = 5;
+constexpr int kNiceAboveNormal = -5;
+
+bool IsFolder(const std::string& path) {
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_directory(path, ignored);
+}
+
+std::vector<std::string> Words(const std::u16string& text) {
+  std::vector<std::string> words;
+  plat::SplitShellWords(plat::ToUtf8(text), &words);
+  return words;
+}
+
+std::string ProgramFolder() {
+  const std::string exe = plat::ToUtf8(plat::GetModuleFileName());
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+// Sets the tools' variables for the whole process; PATH is rebuilt from the
+// search path the process started with (kept in PATH00), so locating again
+// does not lengthen it.
+void SetToolEnvironment(const std::string& root) {
+  const char* saved = std::getenv("PATH00");
+  if (saved == nullptr || *saved == '\0') {
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH00", path ? path : "", 1);
+  }
+  const std::string start = std::getenv("PATH00");
+  ::setenv("SDK_ROOT", root.c_str(), 1);
+  ::setenv("GDAL_DATA", (root + "gdal-data").c_str(), 1);
+  ::setenv("GEOTIFF_CSV", (root + "gdal-data").c_str(), 1);
+  ::setenv("GDAL_DRIVER_PATH", (root + "gdalplugins").c_str(), 1);
+  ::setenv("PROJ_LIB", (root + "projlib").c_str(), 1);
+  ::setenv("PYTHONPATH", (root + "python").c_str(), 1);
+  ::setenv("PATH", (root + ":" + start).c_str(), 1);
+}
+
+}  // namespace
+
+QyGDAL::QyGDAL() { Locate(); }
+
+QyGDAL::~QyGDAL() = default;
+
+int QyGDAL::Locate() {
+  if (m_ready) return 1;
+  const std::u16string rootSetting = QyGetProfileString(kSection, u"Root", u"");
+  m_ready = 0;
+  m_conda = 0;
+  if (plat::EqualIgnoreCase(rootSetting, u"Conda")) {
+    m_conda = 1;
+  } else if (!rootSetting.empty()) {
+    std::string root = plat::ToUtf8(rootSetting);
+    if (!IsFolder(root)) root = ProgramFolder() + root;
+    if (!IsFolder(root)) return 0;
+    if (root.back() != '/') root += '/';
+    SetToolEnvironment(root);
+  }
+  m_commonOptions = Words(QyGetProfileString(kSection, u"OpCommon", u""));
+  m_geoJsonOptions = Words(QyGetProfileString(kSection, u"OpMVTtoGeoJSON", u""));
+  // The probe waits for the tool's usage text, so that no probe outlives
+  // the runner.
+  m_ready = RunTool(u"ogr2ogr", {}, kCapture, 0) ? 1 : 0;
+  return m_ready;
+}
+
+int QyGDAL::RunTool(const std::u16string& tool, const std::vector<std::u16string>& arguments, int flags,
+                    int timeoutMs) {
+  plat::ProcessRun run;
+  if (m_conda) run.argv = {"conda", "run"};
+  run.argv.push_back(plat::ToUtf8(tool));
+  for (const std::u16string& argument : arguments) run.argv.push_back(plat::ToUtf8(argument));
+  run.argv.insert(run.argv.end(), m_commonOptions.begin(), m_commonOptions.end());
+  run.capture = (flags & kCapture) != 0;
+  run.wait = (flags & (kCapture | kHighPriority)) != 0;
+  run.niceness = (flags & kHighPriority) ? kNiceAboveNormal : kNiceBelowNormal;
+  run.timeoutMs = timeoutMs;
+  run.keepBytes = 4095;
+  run.workingFolder = plat::ToUtf8(QyGetTempFolder());
+  m_command = run.argv;
+  const plat::ProcessResult result = plat::RunProcess(run);
+  m_exitCode = result.exitCode;
+  m_timedOut = result.timedOut;
+  if (!result.started) {
+    m_output = plat::FromUtf8(plat::ErrorText(result.startError));
+    return 0;
+  }
+  if (run.capture) m_output = plat::FromUtf8(result.output);
+  return 1;
+}
+
+int QyGDAL::RunToolWithProgress(const std::u16string& tool, const std::vector<std::u16string>& arguments, int flags,
+                                int timeoutMs) {
+  int answer = 0;
+  try {
+    std::thread worker([&] { answer = RunTool(tool, arguments, flags, timeoutMs); });
+    worker.join();
+  } catch (const std::system_error&) {
+    return -9999;
+  }
+  return answer;
+}
+
+int QyGDAL::ToJpeg2000(const std::u16string& source, const std::u16string& destination, int flags,
+                       const std::u16string& extraOptions) {
+  std::vector<std::u16string> arguments = {u"-of", u"JP2OpenJPEG"};
+  for (const std::string& word : Words(extraOptions)) arguments.push_back(plat::FromUtf8(word));
+  arguments.push_back(source);
+  arguments.push_back(destination);
+  return RunToolWithProgress(u"gdal_translate", arguments, flags, 0);
+}
+
+int QyGDAL::ToPixelInterleaved(const std::u16string& source, const std::u16string& destination, int flags) {
+  return RunToolWithProgress(u"gdal_translate", {u"-co", u"INTERLEAVE=PIXEL", source, destination}, flags, 0);
+}
+
+int QyGDAL::Reproject(const std::u16string& source, const std::u16string& destination, int flags) {
+  return RunToolWithProgress(u"ogr2ogr", {u"-t_srs", u"EPSG:4326", destination, source}, flags, 0);
+}
+
+int QyGDAL::ConvertToGeoJson(const std::u16string& source, const std::u16string& destination, int flags) {
+  QyDeleteFile(destination, 0);
+  std::vector<std::u16string> arguments = {u"-skipfailures", u"-f", u"GeoJSON", destination, source};
+  if (flags & 0x80000000) {
+    const std::string code = "EPSG:" + std::to_string((static_cast<unsigned>(flags) >> 16) & 0x7FFF);
+    arguments.insert(arguments.end(), {u"-s_srs", plat::FromUtf8(code), u"-a_srs", u"EPSG:6668"});
+  } else if (flags & 0x10) {
+    arguments.insert(arguments.end(), {u"-s_srs", u"EPSG:3857", u"-a_srs", u"EPSG:6668"});
+  } else if (flags & 0x20) {
+    arguments.insert(arguments.end(), {u"-s_srs", u"EPSG:6668", u"-a_srs", u"EPSG:6668"});
+  } else {
+    arguments.insert(arguments.end(), {u"-s_srs", u"EPSG:3857", u"-t_srs", u"EPSG:6668"});
+  }
+  for (const std::string& word : m_geoJsonOptions) arguments.push_back(plat::FromUtf8(word));
+  return RunToolWithProgress(u"ogr2ogr", arguments, flags, 0);
+}

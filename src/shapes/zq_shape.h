@@ -1,0 +1,195 @@
+// ZQShape: the sketch layer of a project, an ordered list of freely drawn
+// elements (points with an icon or an HTML label, lines, multi-part lines
+// with a back stroke, polygons, circles in ground metres and circle markers
+// in screen pixels) in longitude/latitude degrees, stored and exchanged as
+// GeoJSON with web-map style properties.
+//
+// Colours are 32-bit: red in bits 0-7, green 8-15, blue 16-23, opacity
+// 24-31 (0 transparent, 255 opaque). Dash types: 0 solid, 1 dashed, 2 dotted.
+// Widths and marker radii are display pixels at 96 dots per inch.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "foundation/qy_point.h"
+#include "foundation/qy_rect.h"
+
+class UtmConverter;
+
+class ZQShape : public OrvBase {
+ public:
+  enum ElementKind { kPoint = 1, kLine = 3, kPolygon = 4, kCircle = 5, kCircleMarker = 6, kMultiLine = 13 };
+  using Attribute = std::pair<std::u16string, std::u16string>;
+
+  class ZQElm {
+   public:
+    explicit ZQElm(int kind) : Kind(kind) {}
+    virtual ~ZQElm() = default;
+    virtual void SetLive(int value) { Live = value; }
+    // The rectangle of the element's positions; the number of positions
+    // taken (1 for points and circles), 0 when there are none.
+    virtual int GetBounds(QyDRect* rect) const = 0;
+    virtual void Offset(double dx, double dy) = 0;
+    // A new element of the same class with every field copied.
+    virtual std::unique_ptr<ZQElm> Copy() const = 0;
+    // Turns an HTML-table description into attribute pairs: 0 for an empty
+    // description, 1 when it is left as it is, 2 when pairs were taken (the
+    // description then empty).
+    int TableToAttributes();
+
+    int Kind;
+    int Live = 1;
+    int HideState = 0;
+    int DisplayFlags = 0;
+    std::u16string Name;
+    std::u16string Description;
+    std::vector<Attribute> Attributes;
+  };
+
+  class ZQPoint : public ZQElm {
+   public:
+    ZQPoint();
+    int GetBounds(QyDRect* rect) const override;
+    void Offset(double dx, double dy) override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQPoint>(*this); }
+    _FPOINT Position;
+    std::u16string Url;
+    double Factor = 1.0;
+    int Alpha = 255;
+    std::u16string Label;
+    uint32_t TextColor = 0xddaa0000u;
+    double TextFactor = 1.0;
+  };
+
+  class ZQLine : public ZQElm {
+   public:
+    ZQLine();
+    int GetBounds(QyDRect* rect) const override;
+    void Offset(double dx, double dy) override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQLine>(*this); }
+    std::vector<_FPOINT> Points;
+    double Width = 5.0;
+    uint32_t Color = 0x7f0000ffu;
+    int DashType = 0;
+  };
+
+  class ZQMLine : public ZQElm {
+   public:
+    ZQMLine();
+    int GetBounds(QyDRect* rect) const override;
+    void Offset(double dx, double dy) override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQMLine>(*this); }
+    std::vector<std::vector<_FPOINT>> Parts;
+    double WidthF = 5.0;
+    double WidthB = 0.0;
+    uint32_t ColorF = 0x7f0000ffu;
+    uint32_t ColorB = 0x00ffffffu;
+    int DashType = 0;
+  };
+
+  class ZQPolygon : public ZQElm {
+   public:
+    ZQPolygon();
+    int GetBounds(QyDRect* rect) const override;
+    void Offset(double dx, double dy) override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQPolygon>(*this); }
+    int FromCircle = 0;
+    std::vector<_FPOINT> Ring;  // closed: the last point repeats the first
+    double Width = 5.0;
+    uint32_t LineColor = 0x7f0000ffu;
+    uint32_t FillColor = 0x7f00ff00u;
+    int DashType = 0;
+  };
+
+  class ZQCircle : public ZQElm {
+   public:
+    ZQCircle();
+    int GetBounds(QyDRect* rect) const override;
+    void Offset(double dx, double dy) override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQCircle>(*this); }
+    _FPOINT Center;
+    double Radial = 1000.0;  // metres
+    double Width = 5.0;
+    uint32_t LineColor = 0x7f0000ffu;
+    uint32_t FillColor = 0x7f00ff00u;
+    int DashType = 0;
+
+   protected:
+    explicit ZQCircle(int kind) : ZQElm(kind) {}
+  };
+
+  class ZQCircleMarker : public ZQCircle {
+   public:
+    ZQCircleMarker();
+    int GetBounds(QyDRect* rect) const override;
+    std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQCircleMarker>(*this); }
+    // Radial is in display pixels.
+  };
+
+  static const OrvRuntimeClass kRuntimeClass;
+
+  ZQShape();
+  ~ZQShape() override;
+  const OrvRuntimeClass* GetRuntimeClass() const override;
+  void SetObjectId(int id) override;
+
+  // Style defaults of new elements from section "ZQShape" of the settings,
+  // read once per program run (ResetStyleDefaults lets them be read again).
+  static void LoadStyleDefaults();
+  static void ResetStyleDefaults();
+  // The plane zone read from "RectKei" when the last sketch was made.
+  static int GetKmlPlaneZone();
+
+  // List operations; positions count from 1. The operations that take an
+  // element own it whenever they answer non-zero.
+  int AddElement(std::unique_ptr<ZQElm> element);
+  int InsertElement(int n, std::unique_ptr<ZQElm>& element);
+  int ReplaceElement(int n, std::unique_ptr<ZQElm>& element);
+  // With deleteIt 0 the element (now not live) goes to `kept`.
+  int RemoveElement(int n, int deleteIt, std::unique_ptr<ZQElm>* kept = nullptr);
+  int SwapElements(int a, int b);
+  int MoveElement(int from, int to);
+  void DeleteAll();
+  ZQElm* GetElement(int n) const;
+  ZQElm* GetLiveElement(int n) const;
+  int GetCount() const { return static_cast<int>(m_elements.size()); }
+  int CountLiveElements() const;
+  int HasLiveElements() const;
+  int AddPointCopy(const ZQPoint& point) { return AddElement(point.Copy()); }
+  int AddLineCopy(const ZQLine& line) { return AddElement(line.Copy()); }
+  int AddMLineCopy(const ZQMLine& line) { return AddElement(line.Copy()); }
+  int AddPolygonCopy(const ZQPolygon& polygon) { return AddElement(polygon.Copy()); }
+  void SetIconStore(int renderParamsId) { m_iconStore = renderParamsId; }
+  int GetIconStoreId() const { return m_iconStore; }
+
+  // GeoJSON (see zq_shape_geojson.cpp). WriteGeoJson appends the text;
+  // SaveBinary writes a UTF-8 byte-order mark and the text; SaveToBytes
+  // fills the vector with the text; LoadFromBytes empties the sketch and
+  // reads; ReadGeoJson appends the elements of a text (1 valid JSON, 0 not);
+  // OpenFile reads a file or an http, https, ftp or file address.
+  int WriteGeoJson(std::string* out) const;
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  virtual int SaveToBytes(std::vector<uint8_t>* bytes) const;
+  virtual int LoadFromBytes(const std::vector<uint8_t>& bytes);
+  int ReadGeoJson(std::string_view text, QyProgress* progress);
+  int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+
+ private:
+  std::vector<std::unique_ptr<ZQElm>> m_elements;
+  std::unique_ptr<UtmConverter> m_utm;
+  int m_iconStore = 0;
+};
+
+// The sketch registered under the id, or null.
+ZQShape* ZQFindShapeById(int id);
+
+// Style keys: elements with equal keys share one KML style.
+std::u16string ZQPointStyleKey(const ZQShape::ZQPoint& point);
+std::u16string ZQLineStyleKey(const ZQShape::ZQLine& line);
+std::u16string ZQMLineStyleKey(const ZQShape::ZQMLine& line);
+std::u16string ZQPolygonStyleKey(const ZQShape::ZQPolygon& polygon);

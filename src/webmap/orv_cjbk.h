@@ -1,0 +1,169 @@
+// OrvCJBK: the web-tile background of a project. It says which public GSI
+// tile sets are drawn beneath the project and how (grey, brightened, faded,
+// blended), which older mesh-level sets are chosen, the user's own tile
+// folder, the overlay link layers, the tile layers (per-zoom lists of
+// catalogue sets) and the web tile layers (URL templates or WMTS clients).
+// It also carries the run-time state of the tile download queue and the sets
+// of tiles known to be missing, and it is stored in the project file in its
+// own block form (orv_cjbk_block.cpp).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "core/orv_scale_disp_control.h"
+#include "foundation/qy_thread_pool.h"
+#include "graphics/packed_dib.h"
+#include "webmap/gsi_tile_catalogue.h"
+#include "webmap/tile_download.h"
+
+class CFile;
+
+// A KML network-link or BBOX overlay layer. Its screen overlays are kept as
+// the bytes of their record form, which the block form stores unchanged.
+struct OverlayLinkLayer {
+  int32_t shown = 0;     // drawn when > 0
+  int32_t linkKind = 0;  // 2 KML network link, else BBOX layer
+  int32_t opacity = 0;
+  std::u16string title;
+  std::u16string url;
+  int32_t storedWord1 = 0, storedWord2 = 0;
+  double region[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 in degrees
+  std::vector<std::vector<uint8_t>> screenOverlays;
+};
+
+// A web tile layer drawn over the background.
+struct WebTileLayer {
+  std::u16string title;
+  std::u16string source;     // URL template with {x} {y} {z}, or "@WMTS"
+  std::u16string parameter;  // the tile extension, or the WMTS client index
+  int32_t shown = 1;
+  int32_t firstWord = 255;
+  int32_t secondWord = 0;
+  uint8_t pairOne[2] = {1, 18};
+  uint8_t pairTwo[2] = {0, 0};
+  int32_t word = 0;
+};
+
+class OrvCJBK : public OrvBase {
+ public:
+  OrvCJBK();
+  ~OrvCJBK() override;
+  OrvCJBK(const OrvCJBK&) = delete;
+  OrvCJBK& operator=(const OrvCJBK&) = delete;
+
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+
+  // ---- Accessors ----
+  // A path equal to kTileFolderModeOnly sets only the mode; an empty or
+  // absent path clears both; otherwise both are set and the folder ends
+  // with "/".
+  void SetTileFolder(const char16_t* path, int mode);
+  static const char16_t* const kTileFolderModeOnly;
+  const std::u16string& GetTileFolder() const { return TileFolder; }
+  int GetTileFolderMode() const { return TileFolderMode; }
+  void SetCaption(const char16_t* text) { Caption = text != nullptr ? text : u""; }
+  // Made from MapSetTitle and CaptionLevel when empty: "%s (Zoomレベル %d）".
+  const std::u16string& GetCaption();
+  void SetMapSetTitle(const char16_t* text) { MapSetTitle = text != nullptr ? text : u""; }
+  const std::u16string& GetMapSetTitle() const { return MapSetTitle; }
+  void SetCaptionLevel(int level) { CaptionLevel = level; }
+  int GetCaptionLevel() const { return CaptionLevel; }
+  int IsFit() const { return Fit != 0 ? 1 : 0; }
+  int IsWebTileKind() const { return ServiceKind == kWebTileServiceKind ? 1 : 0; }
+  int HasMapSelection() const;
+  // The base URL of a public service by kind (settings of section "CJBK").
+  static std::u16string GsiUrlBase(int kind, std::u16string* out = nullptr);
+
+  // ---- Tile arithmetic ----
+  // z + offset limited to 18 and to MaxZoom when MaxZoom is 1 to 18; else z.
+  int ClampZoom(int z, int offset) const;
+
+  // ---- Tile images (tile_image_loader.cpp) ----
+  // Option flags of LoadTileImage and the tile formats.
+  static constexpr int kLoadCacheFile = 1;
+  static constexpr int kLoadNoConversion = 16;
+  static constexpr int kLoadConvertBelow24 = 32;
+  static constexpr int kFormatJpeg = 1;
+  static constexpr int kFormatWebP = 2;
+  static constexpr int kFormatPng = 0;
+  PackedDib* LoadTileImage(const std::u16string& path, int flags, int format, int32_t* colour);
+  static void PutTileImage(const std::u16string& key, PackedDib* image, int32_t colour);
+
+  // ---- Tile adjustments (tile_adjust.cpp) ----
+  static constexpr int kAdjustedGrey = 1, kAdjustedBrighten = 2, kAdjustedFade = 4;
+  PackedDib* AdjustTileImage(PackedDib* image, int* flags) const;
+
+  // ---- Download queue (orv_cjbk_downloads.cpp) ----
+  void ResetDownloads(int workers);
+  void QueueTileDownload(const std::u16string& url, QyFile* target, int tileX, int tileY, int tag, int kind,
+                         const std::u16string* headers);
+  void QueueDownloadRecord(const TileDownload& record);
+  int PendingDownloadCount() const;
+  int TakeFinishedDownload(TileDownload* record, int* busy);
+  int IsMissingTile(const std::u16string& url) const { return missingTileUrls.count(url) != 0 ? 1 : 0; }
+  void SetDownloadRetries(int count) { downloadRetries = count; }
+  void AbortDownloads();
+  // Bounds of AbortDownloads: passes and the wait between them, then the
+  // time a cancelled transfer is given to stop before its worker is left to
+  // free it.
+  static constexpr int kAbortPasses = 100;
+  static constexpr int kAbortPassMs = 50;
+  static constexpr int kCancelWaitMs = 2000;
+
+  // ---- Fields ----
+  static constexpr uint8_t kWebTileServiceKind = 10;
+  uint8_t ServiceKind = 0;
+  uint8_t CentreLineLayers = 0;
+  int32_t MeshMapSelect = 0x4430;
+  int32_t AgencyMapNumber = 0;
+  int32_t SaboMapNumber = 0;
+  int32_t LegacyBandSelect = 0x410;
+  int32_t LegacyStyle = 0;
+  int32_t PresetStyle = 0x410;
+  int32_t PresetBandSelect = 0;
+  int32_t Fit = 0;
+  int32_t Mono = 0;
+  int32_t GammaLevel = 0;
+  int32_t Alpha = 0;
+  int32_t storedWord468 = 0;
+  int32_t BlendMode = 0;
+  int32_t BlendLevel = 0;
+  int32_t storedWords488[2] = {0, 0};
+  int32_t storedWords32[3] = {0, 0, 0};
+  int32_t TileFolderMode = 0;
+  std::u16string TileFolder;
+  std::u16string Caption;
+  std::u16string MapSetTitle;
+  int32_t CaptionLevel = 0;
+  int32_t storedWords20[2] = {1, 1};
+  int32_t MaxZoom = -1;
+  int32_t PreferredMeshLevel = -1;
+  std::set<std::u16string> missingTileUrls;
+  int64_t CreatedAt = 0;  // seconds since 1970
+  int32_t CacheDays = 30;
+  std::vector<OverlayLinkLayer> OverlayLinks;
+  std::vector<WebTileLayer> WebTileLayers;
+  std::vector<GsiTileLayer> TileLayers;
+  std::u16string overlayCredit;
+  std::set<std::u16string> missingVectorTileUrls;
+  // Whether the renderer writes the GSI credit whatever its own settings say.
+  int32_t CreditSwitch = 0;
+  ScaleDispControl Scale{};
+
+  // The download queue's state: records owned by the queue, by task handle.
+  std::map<QyTaskHandle, std::unique_ptr<TileDownload>> runningDownloads;
+  std::vector<QyTaskHandle> startedDownloads;
+  std::deque<std::unique_ptr<TileDownload>> waitingDownloads;
+  QyThreadPool* downloadPool = nullptr;
+  int32_t downloadRetries = 0;
+
+ private:
+  QyTaskHandle StartOnPool(TileDownload* record);
+};

@@ -1,0 +1,430 @@
+#include "webmap/web_tile_drawing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "crs/view_transform.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_utf8.h"
+#include "raster/backdraw/tile_decoders.h"
+#include "raster/backdraw/tile_support.h"
+#include "raster/orv_image.h"
+#include "render/paint/orv_paint.h"
+#include "webmap/gsi_tile_catalogue.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/tile_arithmetic.h"
+#include "webmap/tile_cache_trim.h"
+#include "webmap/tile_image_loader.h"
+#include "webmap/tile_memory_cache.h"
+
+namespace {
+
+constexpr int kMaxTileSpan = 1000;
+constexpr int kRedirectRounds = 20;
+constexpr int kTopZoom = 18;
+constexpr int kLowZoom = 3;
+constexpr int kLocalCj4Appended = 0x10;
+constexpr int kPollMs = 100;
+constexpr int kRedecodeWaitMs = 1000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::u16string Num(long long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%lld", v);
+  return plat::FromUtf8(b);
+}
+
+bool IsPrinting(const OrvPaint& p) { return p.dpi != p.deviceDpi; }
+
+// Applies the overprint mode of the stage number while the drawing runs and
+// ends the layer pass when it goes out of scope.
+class LayerScope {
+ public:
+  LayerScope(OrvPaint& p, OrvBase* object, int number, int flag) : p_(p), flag_(flag) {
+    p_.ApplyOverprintMode(object, number, 0);
+  }
+  ~LayerScope() { p_.EndLayer(flag_); }
+
+ private:
+  OrvPaint& p_;
+  int flag_;
+};
+
+// Runs the range check with the renderer's scale control forced on.
+bool InScaleRange(OrvPaint& p, const ScaleDispControl& range) {
+  const int saved = p.scaleControl;
+  p.scaleControl = 1;
+  const int in = p.IsInScaleRange(range);
+  p.scaleControl = saved;
+  return in != 0;
+}
+
+// One 32-bit DIB section in a memory device context, kept for the tiles of
+// every paint on this thread and remade only when the tile size changes, so
+// that drawing a tile allocates nothing.
+struct TileSurface {
+  HDC memory = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+  int width = 0, height = 0;
+  ~TileSurface() { Release(); }
+  void Release() {
+    if (memory != nullptr) {
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
+    if (section != nullptr) DeleteObject(section);
+    memory = nullptr, section = nullptr, bits = nullptr, width = height = 0;
+  }
+  bool Fit(HDC like, int w, int h) {
+    if (memory != nullptr && w == width && h == height) return true;
+    Release();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = kDibHeaderSize;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    memory = CreateCompatibleDC(like);
+    void* out = nullptr;
+    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (memory == nullptr || section == nullptr || out == nullptr) {
+      Release();
+      return false;
+    }
+    previous = SelectObject(memory, section);
+    bits = static_cast<uint8_t*>(out);
+    width = w, height = h;
+    return true;
+  }
+};
+
+// Copies a 24- or 32-bit tile into the surface; premultiplied alpha when
+// blending (white transparent on request), else opaque.
+void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
+  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
+  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
+  const uint8_t* in = QyDibBits(tile);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = in + static_cast<size_t>(y) * stride;
+    uint8_t* d = t.bits + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* px = s + x * bytes;
+      int a = bits == 32 ? px[3] : 255;
+      if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
+      if (premultiply) {
+        for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
+        d[4 * x + 3] = static_cast<uint8_t>(a);
+      } else {
+        d[4 * x] = px[0], d[4 * x + 1] = px[1], d[4 * x + 2] = px[2], d[4 * x + 3] = 255;
+      }
+    }
+  }
+}
+
+TileSurface& ThreadTileSurface() {
+  thread_local TileSurface surface;
+  return surface;
+}
+
+// Draws the tile onto its longitude/latitude rectangle through the
+// renderer's active (longitude/latitude) view transform.
+void DrawTile(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bool overlay, int blendMode,
+              int blendLevel) {
+  if (tile == nullptr || tile == kTileMissingMarker || p.dc == nullptr) return;
+  _FPOINT nw, se;
+  p.MapToDevice(_FPOINT(rect.x1, rect.y2), nw);
+  p.MapToDevice(_FPOINT(rect.x2, rect.y1), se);
+  if (!std::isfinite(nw.x) || !std::isfinite(nw.y) || !std::isfinite(se.x) || !std::isfinite(se.y)) return;
+  RECT r{static_cast<int>(std::lround(std::min(nw.x, se.x))), static_cast<int>(std::lround(std::min(nw.y, se.y))),
+         static_cast<int>(std::lround(std::max(nw.x, se.x))), static_cast<int>(std::lround(std::max(nw.y, se.y)))};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
+  const int bits = tile->biBitCount;
+  const int w = tile->biWidth, h = std::abs(tile->biHeight);
+  TileSurface& surface = ThreadTileSurface();
+  if ((bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
+    const bool blend = bits == 32 || overlay || opacity < 255;
+    FillSurface(surface, tile, blend, overlay);
+    if (blend) {
+      BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+      GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
+    } else {
+      SetStretchBltMode(p.dc, COLORONCOLOR);
+      StretchBlt(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, SRCCOPY);
+    }
+    return;
+  }
+  SetStretchBltMode(p.dc, COLORONCOLOR);
+  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, w, h, QyDibBits(tile),
+                reinterpret_cast<const BITMAPINFO*>(tile), DIB_RGB_COLORS, SRCCOPY);
+}
+
+}  // namespace
+
+OrvCJBK* WebTileObjectOf(OrvPaint& renderer) { return dynamic_cast<OrvCJBK*>(renderer.GetWebTileLayer()); }
+
+void UpdateGsiCredit(OrvPaint& p) {
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  bool wanted = false;
+  if (p.tileDrawn && cjbk != nullptr && cjbk->CreditSwitch != 0)
+    wanted = true;
+  else if (p.settings.cjLogo != 0 && p.tileDrawn)
+    wanted = p.settings.cjBkGp >= 2 ? p.settings.cjLogo >= 2 : true;
+  if (!wanted || IsPrinting(p) || cjbk == nullptr) return;
+  const std::u16string caption = cjbk->GetCaption();
+  if (caption.empty()) return;
+  p.tileCreditText = u"地理院タイル " + caption;
+}
+
+void DrawWebTileBackground(OrvPaint& p) {
+  if (p.CheckAbort()) return;
+  PaintDispModeSwitches switches;
+  if (p.dispMode != nullptr) switches = p.dispMode->GetSwitches();
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (switches.WebTileKind == 0 || cjbk == nullptr) return;
+  if (p.viewCrs != nullptr && !p.viewCrs->IsJgd() && p.settings.webMercatorTileForceDraw == 0) return;
+  if (!InScaleRange(p, cjbk->Scale)) return;
+  LayerScope scope(p, cjbk, 56, 1);
+  const int v = switches.WebTileKind;
+  if (v > 29) DrawGsiTileList(p);
+  // Selections 20 to 29 (the catalogue variant), 10 to 19 (the legacy
+  // paths) and 1 to 9 (the mesh tiles) are not drawn by this build.
+}
+
+void DrawGsiTileList(OrvPaint& p) {
+  if (p.CheckAbort()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || p.dispMode == nullptr) return;
+  const int selection = p.dispMode->GetSwitches().WebTileKind;
+  if (selection == 0 || cjbk->Alpha == 100 || cjbk->TileLayers.empty()) return;
+  const int n = selection - 30;
+  if (n >= 1 && n < static_cast<int>(cjbk->TileLayers.size())) cjbk->TileLayers[0] = cjbk->TileLayers[n];
+  bool baseDrawn = false;
+  for (size_t i = 1; i < cjbk->TileLayers.size(); ++i) {
+    if (cjbk->TileLayers[i].name.find(u"@base") != std::u16string::npos) {
+      DrawGsiTiles(p, static_cast<int>(i), 0);
+      baseDrawn = true;
+      break;
+    }
+  }
+  if (!p.CheckAbort()) DrawGsiTiles(p, 0, baseDrawn ? kGsiOverlayPass : 0);
+}
+
+void DrawGsiTiles(OrvPaint& p, int e, int flags) {
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || e < 0 || e >= static_cast<int>(cjbk->TileLayers.size())) return;
+  const GsiTileLayer entry = cjbk->TileLayers[static_cast<size_t>(e)];
+  if (!InScaleRange(p, cjbk->Scale)) return;
+
+  // Cache root: the user's tile folder when it exists, else the cache folder.
+  const int mode = cjbk->TileFolderMode;
+  std::u16string root;
+  int localMode = mode;
+  if (cjbk->TileFolder.empty() || !QyIsDirectory(cjbk->TileFolder)) {
+    root = TileCacheFolderCJ4();
+    if (mode == 0) cjbk->SetTileFolder(nullptr, 0);
+  } else {
+    root = cjbk->TileFolder + u"CJ4/";
+  }
+  if (localMode != 0) localMode |= kLocalCj4Appended;
+  const bool online = localMode == 0;
+  if (online) QyCreateFolderTree(root);
+
+  // The view in longitude and latitude: the renderer maps degrees from now on.
+  CoordInfo geographic;
+  geographic.SetCoordType(kCoordDegrees);
+  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return;
+  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
+  TileLonLatRect box{1e300, 1e300, -1e300, -1e300};
+  for (double x : cx)
+    for (double y : cy) {
+      _FPOINT ll;
+      p.DeviceToMap(_FPOINT(x, y), ll);
+      box.x1 = std::min(box.x1, ll.x);
+      box.x2 = std::max(box.x2, ll.x);
+      box.y1 = std::min(box.y1, ll.y);
+      box.y2 = std::max(box.y2, ll.y);
+    }
+  const double tileDpi = IsPrinting(p) ? p.settings.cjBkDpiPrint : p.settings.cjBkDpi;
+  const double pixels = TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
+  const int flagsZ = kZoomNoFloor5 | (IsLayerWebMercator(p.viewCrs) ? kZoomNoFloor3 : 0);
+  int z = ChooseTileZoom(box.x2 - box.x1, pixels, flagsZ);
+  if (z < 0) {
+    p.RestoreViewTransform();
+    return;
+  }
+  if (p.settings.cjBkFixLevel > 0) z = cjbk->ClampZoom(z, p.settings.cjBkFixLevel);
+
+  PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  const int cjMulti = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
+  size_t position = 0;
+  for (;;) {
+    if (p.CheckAbort() || z < 0 || z >= kGsiZoomLevels) break;
+    const auto& list = entry.ids[z];
+    if (position >= list.size()) break;
+    std::u16string id = list[position];
+    const bool overlay = (flags & kGsiOverlayPass) || position > 0;
+    ++position;
+    for (int round = 0; round < kRedirectRounds; ++round) {
+      if (id.find(u"@up") != std::u16string::npos && z < kTopZoom)
+        ++z;
+      else if (id.find(u"@low") != std::u16string::npos && z > kLowZoom)
+        --z;
+      else if (id.find(u"@up") == std::u16string::npos && id.find(u"@low") == std::u16string::npos)
+        break;
+      id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
+    }
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    RectToTileRange(box, z, &minX, &minY, &maxX, &maxY);
+    const long long x0 = static_cast<long long>(std::floor(minX)), x1 = static_cast<long long>(std::floor(maxX));
+    const long long y0 = static_cast<long long>(std::floor(minY)), y1 = static_cast<long long>(std::floor(maxY));
+    if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > kMaxTileSpan || y1 - y0 > kMaxTileSpan) continue;
+    std::vector<GsiTileSet> sets;
+    GsiTileMapsAtZoom(z, &sets);
+    const GsiTileSet* set = nullptr;
+    for (size_t i = sets.size(); i-- > 0;)
+      if (sets[i].id == id) {
+        set = &sets[i];
+        break;
+      }
+    if (set == nullptr) continue;
+    int blendMode = cjbk->BlendMode, blendLevel = cjbk->BlendLevel;
+    if (set->blendMode != 0) {
+      blendMode = set->blendMode;
+      blendLevel = set->blendLevel;
+    }
+    int multi = cjMulti;
+    if (multi > 1) cjbk->ResetDownloads(multi);
+    const long long columns = 1LL << z;
+    if (x0 < 0 || x1 + 1 >= columns) multi = 1;
+    const bool jpeg = set->extension == u"jpg";
+    const int format = jpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
+    const std::u16string setFolder = root + SafeCacheComponent(TileSetFolderName(set->id)) + u"/" + Num(z) + u"/";
+    bool drawn = false;
+
+    auto drawImage = [&](PackedDib* image, long long x, long long y, bool isBlank) {
+      TileLonLatRect rect;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &rect);
+      if (isBlank) {
+        DrawTile(p, image, rect, overlay, blendMode, blendLevel);
+        return;
+      }
+      int adjusted = 0;
+      PackedDib* shown = cjbk->AdjustTileImage(image, &adjusted);
+      DrawTile(p, shown, rect, overlay, blendMode, blendLevel);
+      if (shown != image) QyDibFree(shown);
+      p.tileDrawn = 1;
+      drawn = true;
+    };
+
+    for (long long y = y0; y <= y1 && !p.CheckAbort(); ++y) {
+      for (long long x = x0; x <= x1; ++x) {
+        if (p.CheckAbort()) break;
+        const long long wrapped = ((x % columns) + columns) % columns;
+        const std::u16string url = set->TileUrl(z, static_cast<int>(wrapped), static_cast<int>(y));
+        if (online && cjbk->IsMissingTile(url)) {
+          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
+          continue;
+        }
+        const std::u16string folder = setFolder + Num(wrapped) + u"/";
+        const std::u16string path = folder + Num(y) + u"." + set->extension;
+        int32_t colour = 0;
+        PackedDib* image = cjbk->LoadTileImage(path, online ? OrvCJBK::kLoadCacheFile : 0, format, &colour);
+        if (image == kTileMissingMarker) {
+          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
+          continue;
+        }
+        if (image != nullptr) {
+          drawImage(image, x, y, false);
+          continue;
+        }
+        if (!online) continue;
+        QyCreateFolderTree(folder);
+        QyDeleteFile(path, 0);
+        QyFile* file = QyCreateFile(path);
+        if (file == nullptr) continue;
+        if (multi > 1) {
+          cjbk->QueueTileDownload(url, file, static_cast<int>(x), static_cast<int>(y), 0,
+                                  jpeg ? kTileKindJpeg : kTileKindPng, nullptr);
+          continue;
+        }
+        int bytes = 0;
+        const int status = HttpRead(url, file, &bytes);
+        delete file;
+        if (status == 200) {
+          image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, format, &colour);
+          if (image != nullptr) drawImage(image, x, y, false);
+        } else if (status == 404) {
+          QyDeleteFile(path, 0);
+          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
+        } else {
+          QyDeleteFile(path, 0);
+          p.CountHttpStatus(status);
+          QyTrace(u"_HttpRead [%s][%d] failed.", url.c_str(), status);
+        }
+      }
+    }
+    if (multi > 1) {
+      while (cjbk->PendingDownloadCount() > 0 && !p.CheckAbort()) {
+        TileDownload record;
+        int busy = 0;
+        const std::uint64_t seen = cjbk->downloadPool != nullptr ? cjbk->downloadPool->DoneGeneration() : 0;
+        if (!cjbk->TakeFinishedDownload(&record, &busy)) {
+          if (busy < 1) break;
+          // Wait for the next download to finish, at most one poll interval.
+          cjbk->downloadPool->WaitForDone(seen, kPollMs);
+          continue;
+        }
+        std::u16string path;
+        if (record.targetFile != nullptr) {
+          path = record.targetFile->GetFilePath();
+          delete record.targetFile;
+        }
+        const int fmt = record.kind == kTileKindJpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
+        if (record.status == 200) {
+          int32_t colour = 0;
+          PackedDib* image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, fmt, &colour);
+          if (image == nullptr && !p.CheckAbort()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRedecodeWaitMs));
+            image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, fmt, &colour);
+          }
+          if (image != nullptr) drawImage(image, record.tileX, record.tileY, false);
+        } else if (record.status == 404) {
+          QyDeleteFile(path, 0);
+          if (!overlay && blank != nullptr) drawImage(blank, record.tileX, record.tileY, true);
+        } else {
+          QyDeleteFile(path, 0);
+          p.CountHttpStatus(record.status);
+          QyTrace(u"_HttpRead [%s][%d] %d bytes failed.", record.url.c_str(), record.status, record.byteCount);
+        }
+      }
+      cjbk->AbortDownloads();
+    }
+    if (drawn) {
+      cjbk->SetMapSetTitle(set->title.c_str());
+      cjbk->SetCaptionLevel(z);
+    }
+  }
+  cjbk->AbortDownloads();
+  QyDibFree(blank);
+  p.RestoreViewTransform();
+  UpdateGsiCredit(p);
+}
+
+void DrawKmlLinkOverlays(OrvPaint& p) {
+  // The overlay link layers (KML network links and BBOX layers) are not
+  // drawn by this build; with none to draw there is nothing to do either way.
+  (void)p;
+}

@@ -1,0 +1,20 @@
+// Stage 42 of the renderer: the GSI web-tile background of the view, drawn
+// from the memory cache, the disk cache or the tile servers beneath the
+// project's features, and the credit line of what was drawn.
+#pragma once
+
+class OrvPaint;
+class OrvCJBK;
+
+// Pass flag of DrawGsiTiles: white is transparent and missing or blank
+// tiles are skipped.
+inline constexpr int kGsiOverlayPass = 1;
+
+void DrawWebTileBackground(OrvPaint& renderer);
+void DrawGsiTileList(OrvPaint& renderer);
+void DrawGsiTiles(OrvPaint& renderer, int entryIndex, int flags);
+void DrawKmlLinkOverlays(OrvPaint& renderer);
+// The GSI credit after the tiles: "地理院タイル " and the drawn map's caption.
+void UpdateGsiCredit(OrvPaint& renderer);
+// The web-tile background of the paint, or null.
+OrvCJBK* WebTileObjectOf(OrvPaint& renderer);

@@ -1,0 +1,19 @@
+#include "webmap/web_tile_stages.h"
+
+#include "render/paint/orv_paint.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/web_tile_drawing.h"
+
+void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
+
+void WebTileStages::DrawWebTileOverlays(OrvPaint& paint) { DrawKmlLinkOverlays(paint); }
+
+int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
+  OrvCJBK* cjbk = WebTileObjectOf(paint);
+  return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
+}
+
+PaintBackgroundStages* OrvInstallWebTileStages() {
+  static WebTileStages stages;
+  return SetDefaultBackgroundStages(&stages);
+}

@@ -1,0 +1,26 @@
+// The background stages the renderer reaches through its hook slot: the
+// web-tile background of stage 42 and the centre-line bits; the stages of
+// other background kinds draw nothing here.
+#pragma once
+#include "render/paint/paint_project.h"
+
+class WebTileStages : public PaintBackgroundStages {
+ public:
+  void DrawWaiLayerStage(OrvPaint&, int) override {}
+  void DrawWaiLayers(OrvPaint&) override {}
+  void DrawWmsLayer(OrvPaint&) override {}
+  void DrawWebTileStage(OrvPaint& paint) override;
+  void DrawWebTileOverlays(OrvPaint& paint) override;
+  void DrawWmtsLayer(OrvPaint&) override {}
+  void DrawAuxImages(OrvPaint&) override {}
+  void DrawHMeshValues(OrvPaint&) override {}
+  void DrawProjectTins(OrvPaint&) override {}
+  void DrawGsiCentreLines(OrvPaint&) override {}
+  void DrawVectorTiles(OrvPaint&) override {}
+  int GetCentreLineBits(OrvPaint& paint) override;
+  void ResetDrawnTiles(OrvPaint&) override {}
+};
+
+// Installs the process's web-tile stages as the renderer's default
+// background stages (the start-up calls it); answers the previous ones.
+PaintBackgroundStages* OrvInstallWebTileStages();

@@ -1,0 +1,65 @@
+// The process-wide worker pool: hand-over to idle workers, states, release.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "foundation/qy_thread_pool.h"
+
+namespace {
+
+std::atomic<int> g_gate{0};
+std::atomic<int> g_runs{0};
+
+void WaitAtGate(void*) {
+  while (g_gate.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ++g_runs;
+}
+
+void WaitUntil(QyThreadPool* pool, QyTaskHandle h, int state) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pool->GetState(h) != state && std::chrono::steady_clock::now() < until)
+    pool->WaitForDone(pool->DoneGeneration(), 10);
+}
+
+}  // namespace
+
+TEST(QyThreadPool, IdleWorkersTakeTasksAndFinishedOnesWaitForTheirRelease) {
+  QyThreadPool::Destroy();
+  QyThreadPool* pool = QyThreadPool::Instance(2);
+  ASSERT_EQ(2, pool->WorkerCount());
+  g_gate = 0;
+  g_runs = 0;
+  const QyTaskHandle a = pool->Run(&WaitAtGate, nullptr);
+  const QyTaskHandle b = pool->Run(&WaitAtGate, nullptr);
+  EXPECT_NE(0u, a);
+  EXPECT_NE(0u, b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(0u, pool->Run(&WaitAtGate, nullptr));  // no idle worker
+  EXPECT_EQ(0, pool->ReleaseIfDone(a));           // assigned or running
+  EXPECT_EQ(-1, pool->GetState(9999));
+  EXPECT_EQ(-1, pool->ReleaseIfDone(9999));
+  g_gate = 1;
+  WaitUntil(pool, a, kQyTaskDone);
+  EXPECT_EQ(kQyTaskDone, pool->GetState(a));
+  WaitUntil(pool, b, kQyTaskDone);
+  EXPECT_EQ(0u, pool->Run(&WaitAtGate, nullptr));  // done workers are not idle
+  EXPECT_EQ(1, pool->ReleaseIfDone(a));
+  EXPECT_EQ(kQyTaskIdle, pool->GetState(a));
+  EXPECT_EQ(a, pool->Run(&WaitAtGate, nullptr));
+  WaitUntil(pool, a, kQyTaskDone);
+  EXPECT_EQ(3, g_runs.load());
+  // A worker told to release itself comes back idle when its task ends.
+  g_gate = 0;
+  EXPECT_EQ(1, pool->ReleaseIfDone(a));
+  const QyTaskHandle c = pool->Run(&WaitAtGate, nullptr);
+  EXPECT_EQ(1, pool->ReleaseWhenDone(c));
+  g_gate = 1;
+  WaitUntil(pool, c, kQyTaskIdle);
+  EXPECT_EQ(kQyTaskIdle, pool->GetState(c));
+  // Growing keeps the workers there are.
+  EXPECT_EQ(pool, QyThreadPool::Instance(3));
+  EXPECT_EQ(3, pool->WorkerCount());
+  QyThreadPool::Destroy();
+}

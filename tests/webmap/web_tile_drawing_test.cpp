@@ -1,0 +1,251 @@
+// Stage 42 over a loopback tile server: the view fills in with the tiles of
+// the catalogue set, retries after a 503, leaves a gap for a 404, keeps the
+// tiles on disk, and draws again from the disk cache with the server gone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../support/test_scratch.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+#include "raster/orv_image_png.h"
+#include "render/paint/orv_paint.h"
+#include "tile_test_server.h"
+#include "webmap/gsi_tile_catalogue.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/tile_arithmetic.h"
+#include "webmap/tile_cache_trim.h"
+#include "webmap/tile_memory_cache.h"
+#include "webmap/web_tile_drawing.h"
+#include "webmap/web_tile_stages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kZoom = 10;
+
+class ListMode : public PaintDisplayMode {
+ public:
+  PaintDispModeSwitches GetSwitches() override { return switches; }
+  const uint8_t* GetSideRecord(int) override { return side; }
+  void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>&) override {}
+  void TakeLayersFrom(PaintProject*, int) override {}
+  int GetLayerDispModeCount() override { return 0; }
+  int GetLayerDispMode(int, std::u16string*, int*) override { return 0; }
+  PaintDispModeSwitches switches;
+  uint8_t side[kSideRecordSize] = {};
+};
+
+// The colour of the test server's tile x, y (red, green, blue).
+void TileColour(int x, int y, uint8_t rgb[3]) {
+  rgb[0] = static_cast<uint8_t>(40 + (x * 53) % 200);
+  rgb[1] = static_cast<uint8_t>(40 + (y * 97) % 200);
+  rgb[2] = 128;
+}
+
+std::string TilePng(const TestScratch& scratch, int x, int y) {
+  uint8_t rgb[3];
+  TileColour(x, y, rgb);
+  PackedDib* dib = OrvAllocDib(256, 256, 24, 0);
+  const uint32_t stride = QyDibStride(256 * 24);
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      uint8_t* p = QyDibBits(dib) + r * stride + 3 * c;
+      const bool edge = r < 2 || c < 2;  // a dark frame shows the tile edges
+      p[0] = edge ? 40 : rgb[2];
+      p[1] = edge ? 40 : rgb[1];
+      p[2] = edge ? 40 : rgb[0];
+    }
+  OrvImage image;
+  image.SetDib(dib);
+  const std::string path = scratch.Path("src.png");
+  PngWriteImage(plat::FromUtf8(path), image);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class WebTileDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QySetProfileFile(plat::FromUtf8(scratch.Path("velunor.ini")).c_str());
+    QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
+    QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(scratch.Path("cache")).c_str());
+    GsiTileCatalogueClear();
+    TileMemoryCache::Instance()->Clear();
+    previousStages = OrvInstallWebTileStages();
+    background = std::make_unique<OrvCJBK>();
+    GsiTileLayer layer;
+    layer.name = u"working";
+    layer.ids[kZoom] = {u"std-4"};
+    background->TileLayers.push_back(layer);
+    mode.switches.WebTileKind = 30;
+
+    // A 512 x 256 view over Tokyo in degrees.
+    dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+    paint.dc = dc;
+    paint.dpi = paint.deviceDpi = 96;
+    const double span = 0.675;
+    paint.viewArea = QyRotRect{139.70, 35.68, span, span * kHeight / kWidth, 0};
+    paint.clientRect = QyDRect(0, 0, kWidth, kHeight);
+    paint.drawRect = paint.clientRect;
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+    paint.dispMode = &mode;
+    paint.webTileObject = background.get();
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+
+    // The tiles of the view, all served.
+    TileLonLatRect box{paint.viewArea.cx - span / 2, paint.viewArea.cy - paint.viewArea.height / 2,
+                       paint.viewArea.cx + span / 2, paint.viewArea.cy + paint.viewArea.height / 2};
+    double minX, minY, maxX, maxY;
+    RectToTileRange(box, kZoom, &minX, &minY, &maxX, &maxY);
+    x0 = static_cast<int>(minX), x1 = static_cast<int>(maxX), y0 = static_cast<int>(minY), y1 = static_cast<int>(maxY);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) server.Put(TilePath(x, y), TilePng(scratch, x, y));
+  }
+  void TearDown() override {
+    SetDefaultBackgroundStages(previousStages);
+    paint.webTileObject = nullptr;
+    background.reset();
+    TileMemoryCache::Instance()->Clear();
+    GsiTileCatalogueClear();
+    DeleteDC(dc);
+    QyResetProfileStore();
+  }
+  static std::string TilePath(int x, int y) {
+    return "/xyz/std/" + std::to_string(kZoom) + "/" + std::to_string(x) + "/" + std::to_string(y) + ".png";
+  }
+  std::string CacheFile(int x, int y) {
+    return scratch.Path("cache/CJ4/std/" + std::to_string(kZoom) + "/" + std::to_string(x) + "/" +
+                        std::to_string(y) + ".png");
+  }
+  // The device pixel at the centre of tile x, y (ARGB), or 0 outside.
+  uint32_t PixelOfTile(int x, int y) {
+    TileLonLatRect r;
+    TileToLonLatRect(x, y, kZoom, &r);
+    _FPOINT device;
+    paint.MapToDevice(_FPOINT((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2), device);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    PlatDcReadPixels(dc, &pixels, &w, &h);
+    // Tiles whose centre lies outside the view are checked at the nearest
+    // pixel inside both the tile and the view.
+    TileLonLatRect clipped = r;
+    _FPOINT a, b;
+    paint.MapToDevice(_FPOINT(clipped.x1, clipped.y2), a);
+    paint.MapToDevice(_FPOINT(clipped.x2, clipped.y1), b);
+    const int px = std::clamp(static_cast<int>(device.x), std::max(0, static_cast<int>(a.x) + 4),
+                              std::min(w - 1, static_cast<int>(b.x) - 4));
+    const int py = std::clamp(static_cast<int>(device.y), std::max(0, static_cast<int>(a.y) + 4),
+                              std::min(h - 1, static_cast<int>(b.y) - 4));
+    return pixels[static_cast<size_t>(py) * w + px];
+  }
+  void ExpectTileDrawn(int x, int y) {
+    uint8_t rgb[3];
+    TileColour(x, y, rgb);
+    const uint32_t p = PixelOfTile(x, y);
+    EXPECT_EQ(rgb[0], (p >> 16) & 0xFF) << x << "," << y;
+    EXPECT_EQ(rgb[1], (p >> 8) & 0xFF) << x << "," << y;
+    EXPECT_EQ(rgb[2], p & 0xFF) << x << "," << y;
+  }
+  bool IsWhite(int x, int y) { return (PixelOfTile(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+  static constexpr int kWidth = 512, kHeight = 256;
+  TestScratch scratch;
+  TileTestServer server;
+  PaintBackgroundStages* previousStages = nullptr;
+  std::unique_ptr<OrvCJBK> background;
+  ListMode mode;
+  HDC dc = nullptr;
+  OrvPaint paint;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+}  // namespace
+
+TEST_F(WebTileDrawing, QueuedDownloadsFillTheViewRetryCacheAndRedrawFromDisk) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  background->SetDownloadRetries(2);
+  static std::vector<int> waits;
+  const TileRetrySleep previousSleep = SetTileRetrySleep([](int ms, const std::atomic<int>*) { waits.push_back(ms); });
+  server.Script(TilePath(x0, y0), {503});                              // answered on the retry
+  server.Script(TilePath(x1, y1), {404, 404, 404, 404, 404, 404, 404});  // the server lacks it
+  ASSERT_GE((x1 - x0 + 1) * (y1 - y0 + 1), 4);
+
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) {
+      if (x == x1 && y == y1) continue;
+      ExpectTileDrawn(x, y);
+      EXPECT_TRUE(fs::exists(CacheFile(x, y))) << x << "," << y;
+    }
+  EXPECT_TRUE(IsWhite(x1, y1));
+  EXPECT_FALSE(fs::exists(CacheFile(x1, y1)));
+  EXPECT_EQ(2, server.Hits(TilePath(x0, y0)));
+  EXPECT_EQ(1, server.Hits(TilePath(x1, y1)));  // a 404 is not retried
+  EXPECT_EQ(1, background->IsMissingTile(server.Base() + plat::FromUtf8(TilePath(x1, y1).substr(1))));
+  // With "CJBKGP" 2 and "CJLOGO" 1 only the background's own switch asks
+  // for the GSI credit.
+  EXPECT_TRUE(paint.tileCreditText.empty());
+  background->CreditSwitch = 1;
+  UpdateGsiCredit(paint);
+  EXPECT_EQ(u"地理院タイル 小縮尺地図（100万分1） (Zoomレベル 10）", paint.tileCreditText);
+  SetTileRetrySleep(previousSleep);
+  ASSERT_EQ(2u, waits.size());  // jitter + 3000 after the 503, then jitter + 0
+  EXPECT_GE(waits[0], 3000);
+  EXPECT_LE(waits[0], 3000 + 4095);
+  EXPECT_EQ(waits[0] - 3000, waits[1]);
+  // The view as drawn, for a look: into the folder VELUNOR_SCREENSHOT_DIR
+  // names, when it names one.
+  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+    EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-view.png").c_str()));
+
+  // A second paint takes every tile from memory: the server sees nothing new.
+  const int hits = server.TotalHits();
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_EQ(hits, server.TotalHits());
+  ExpectTileDrawn(x0, y0);
+
+  // The server goes away; a new session (empty memory cache) draws from disk.
+  server.Stop();
+  TileMemoryCache::Instance()->Clear();
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  ExpectTileDrawn(x0, y0);
+  ExpectTileDrawn(x1, y0);
+
+  // Trimming at exit keeps the cache within its limit, oldest first.
+  int64_t before = MeasureTileCacheFolder(plat::FromUtf8(scratch.Path("cache/CJ4/")), nullptr, nullptr);
+  QyWriteProfileInt(u"CJBK", u"MaxCacheKB", static_cast<int>(before / 2));
+  TileCacheEnsureSpace(u"", -1);
+  EXPECT_LE(MeasureTileCacheFolder(plat::FromUtf8(scratch.Path("cache/CJ4/")), nullptr, nullptr), before / 2);
+}
+
+TEST_F(WebTileDrawing, SynchronousDownloadsAndTheOverlayPassOverABaseMap) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  const int perTile = server.Hits(TilePath(x0, y0));
+  EXPECT_EQ(1, perTile);
+  // Without a web-tile selection nothing is drawn.
+  mode.switches.WebTileKind = 0;
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_TRUE(IsWhite(x0, y0));
+  // Whitening 100 draws nothing either.
+  mode.switches.WebTileKind = 30;
+  background->Alpha = 100;
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_TRUE(IsWhite(x0, y0));
+}
