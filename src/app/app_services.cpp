@@ -1,6 +1,9 @@
 #include "app/app_services.h"
 
+#include "app/app_map_services.h"
 #include "core/orv_offset_polyline.h"
+#include "foundation/qy_progress_hooks.h"
+#include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 #include "webmap/web_tile_stages.h"
@@ -16,13 +19,19 @@ void VelunorInstallServices() {
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
   OrvInstallImageFileService();
+  // Long work reads the Escape key and keeps the windows alive through the
+  // platform's input pump.
+  QySetEscapePoller(&plat::PollEscapeKey);
+  QySetMessagePeeker(&plat::PeekInputQueue);
+  // The map view writes its read-outs into the main dialog's status bar and
+  // shows the application's cancel button while it paints.
+  InstallMapViewServices();
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:
-  //   QySetEscapePoller, QySetMessagePeeker   the GUI's Escape key and message queue
   //   QySetMissingFileHook                    the GUI's prompt for a missing file
   //   OrvSetChangeCallback                    the GUI's change notices
   //   OrvSetScriptFileHooks                   the user-interface library's script files

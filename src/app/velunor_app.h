@@ -68,6 +68,9 @@ class CVelunorApp {
   OrvLayer* GetSurveyLayer(OrvMgr* project);
   int SetSurveyLayerIndex(OrvMgr* project, int index);
   int GetSurveyLayerIndex() const { return surveyLayerIndex_; }
+  // The main dialog's open project (not owned), or null.
+  OrvMgr* GetMainProject() const { return mainProject_; }
+  void SetMainProject(OrvMgr* project) { mainProject_ = project; }
 
  private:
   void ChooseSettingsStore();
@@ -87,6 +90,7 @@ class CVelunorApp {
   std::vector<std::u16string> tempFiles_;
   int staffId_ = 0;
   int surveyLayerIndex_ = 0;
+  OrvMgr* mainProject_ = nullptr;
   bool logOpen_ = false;
   std::unique_ptr<plat::LockFile> guard_;
 };

@@ -105,6 +105,19 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // A new layer copied from this one (owned by the caller), or null.
   OrvLayer* Dup(int mode);
 
+  // ---- Coordinate-system conversion (orv_layer_coord_system.cpp). Every
+  // coordinate of the valid records (node and point positions, arc vertices
+  // and label anchors with presence above 0, polygon label points with mode
+  // above 0, normal points) is rewritten in the target system; then the
+  // boxes are recomputed, all records stamped, the layer marked modified and
+  // the target block adopted. 0 and nothing changed when the layer is not in
+  // the system the operation expects. The target block's datum selects the
+  // ellipsoid (GRS80 from JGD2000 on, else Bessel); no datum shift.
+  // A plane-zone layer into degrees.
+  int ConvertToDegrees(const CoordBlock& target);
+  // A degree layer into the target's plane zone.
+  int ConvertDegreesToPlane(const CoordBlock& target);
+
   // The layer's modification time; with withTables also the tables'.
   virtual int64_t GetLatestTimeStamp(int withTables) const;
 

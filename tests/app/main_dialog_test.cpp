@@ -8,7 +8,11 @@
 #include <QMouseEvent>
 
 #include "app/app_message_box.h"
+#include "app/cancel_button.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/one_button_dlg.h"
+#include <QProgressBar>
+#include <QPushButton>
 #include "app/gui/command_pad_dlg.h"
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
@@ -21,6 +25,7 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
+#include "survey_project_fixture.h"
 
 namespace {
 
@@ -33,6 +38,8 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint at) {
 void Key(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
 }
 
 class MainDialog : public ::testing::Test {
@@ -44,6 +51,9 @@ class MainDialog : public ::testing::Test {
     QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);  // not the first start: no maximising
     QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
     scratch.Write("Command.prm", "\xEF\xBB\xBF" "101,Zoom,ZoomFit\n301,Next,NextItem\n");
+    // Every dialog here opens a usable start project.
+    ASSERT_EQ(survey_fixture::SaveSurveyProject(scratch.Wide("start.orv"), u"Start"), 1);
+    QyWriteProfileString(u"App", u"Project", scratch.Wide("start.orv").c_str());
     previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
       messages.push_back(r.text);
       return answer;
@@ -151,20 +161,14 @@ TEST_F(MainDialog, ButtonsRunThroughBothExecutors) {
   EXPECT_EQ(GetVelunorDlg(), dialog.get());
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"ZoomFit;NextItem", 101), command_result::kNoSuchCommand);
   EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"", 101), command_result::kNoSuchCommand);
-  // Without a project the view commands are not available now.
-  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NextItem;ZoomFit", 101), command_result::kNotAvailableNow);
+  // With the start project open the view commands run.
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NextItem;ZoomFit", 101), command_result::kDone);
   dialog.reset();
   EXPECT_EQ(GetVelunorDlg(), nullptr);
 }
 
 TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
-  {
-    OrvMgr project;
-    project.SetTitle(u"Field 7");
-    project.AddLayer(new OrvLayer());  // a project needs a layer to open
-    int code = 0;
-    ASSERT_EQ(project.SaveFile(scratch.Wide("field.orv"), &code, nullptr), 1);
-  }
+  ASSERT_EQ(survey_fixture::SaveSurveyProject(scratch.Wide("field.orv")), 1);
   QyWriteProfileString(u"App", u"Project", scratch.Wide("field.orv").c_str());
   QyTraceOpen(scratch.Wide("trace.log").c_str(), 0);
   auto dialog = Open(1000, 700);
@@ -173,7 +177,9 @@ TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
   ASSERT_NE(dialog->GetProject(), nullptr) << TestScratch::ReadFile(scratch.Path("trace.log"));
   EXPECT_EQ(dialog->GetProject()->GetTitle(), u"Field 7");
   EXPECT_EQ(dialog->MapProject(), dialog->GetProject());
+  EXPECT_NE(dialog->windowTitle().indexOf(" - Field 7"), -1);
   // The project is saved at exit.
+  dialog->SetProjectModified(true);
   std::filesystem::remove(scratch.Path("field.orv"));
   answer = mb::kIdYes;
   dialog->OnCancel();
@@ -218,3 +224,61 @@ TEST_F(MainDialog, CommandPadRunsThroughTheMapWindowAndKeepsItsHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+COneButtonDlg* ShownCancelButton() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = dynamic_cast<COneButtonDlg*>(w); dialog && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainDialog, TheGlobalProgressDrawsInPaneOneAndItsCancelButtonStopsIt) {
+  InstallCancelButtonWindow();
+  auto dialog = Open(1000, 700);
+  ASSERT_EQ(ShownCancelButton(), nullptr);
+  {
+    CVelunorDlg::Progress progress;
+    ASSERT_EQ(progress.Begin(CVelunorDlg::Progress::kGlobal), 1);
+    ASSERT_NE(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+    EXPECT_EQ(progress.OnProgress(0.25), 0);
+    EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1)->value(), 25);
+    COneButtonDlg* window = ShownCancelButton();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf16(u"キャンセル"));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* button = window->findChild<QPushButton*>("CancelButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), window->rect());
+    EXPECT_FALSE(button->icon().isNull());
+    // Enter and Escape neither close the window nor press the button.
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    Key(window, Qt::Key_Return);
+    Key(window, Qt::Key_Escape);
+    Key(button, Qt::Key_Return);
+    Key(button, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(clicks, 0);
+    // (Escape itself is the key that stops long work wherever it is pressed.)
+    DrainEscapeKey();
+    EXPECT_EQ(progress.OnProgress(0.5), 0);
+    window->move(40, 50);
+    button->click();
+    EXPECT_NE(progress.OnProgress(0.6), 0);
+    EXPECT_TRUE(messages.empty());  // the button's cancel asks nothing
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(ShownCancelButton(), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  // The next button comes back where the last one was.
+  ASSERT_EQ(StartCancelButton(), 1);
+  ASSERT_NE(ShownCancelButton(), nullptr);
+  EXPECT_EQ(ShownCancelButton()->pos(), QPoint(40, 50));
+  EXPECT_EQ(StopCancelButton(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownCancelButton(), nullptr);
+  SetCancelButtonFactory(nullptr);
+}

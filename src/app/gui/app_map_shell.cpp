@@ -19,9 +19,9 @@ bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
 bool AppMapShell::SaveProject() {
   CVelunorDlg* dialog = GetVelunorDlg();
   if (!dialog || !dialog->GetProject()) return false;
-  std::u16string error;
-  if (dialog->SaveProject(error)) return true;
-  VelunorMessageBox(error, 0);
+  if (dialog->SaveProject(nullptr, 0, 0)) return true;
+  VelunorMessageBox(u"プロジェクトを保存できませんでした\r\n" + dialog->Session().LastSaveError(),
+                    mb::kOk | mb::kIconExclamation);
   return false;
 }
 

@@ -18,9 +18,12 @@
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
+#include "app/status_panes.h"
 #include "app/main_dialog_rules.h"
 #include "app/status_choices.h"
 #include "app/velunor_app.h"
+#include "foundation/qy_rect.h"
+#include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_wformat.h"
@@ -34,7 +37,6 @@ CVelunorDlg* g_dialog = nullptr;
 
 constexpr int kSplashTimerMs = 500;
 constexpr int kPaneMinHeight = 100;
-constexpr int kAllLevels = 9999;
 constexpr char16_t kSection[] = u"VelunorDlg";
 
 }  // namespace
@@ -54,8 +56,10 @@ CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(parent) {
 CVelunorDlg::~CVelunorDlg() {
   SetCommandTokenSource(previousTokenSource_);
   SetMessageBoxMainWindow(false);
-  if (project_)
-    if (OrvFolder<OrvDb>* folder = project_->GetDbFolder()) folder->SetFlagWord(1, kAllLevels);
+  if (paneSinkInstalled_) SetStatusPaneSink(previousPaneSink_);
+  // The map window lets go of the projects before they are deleted.
+  DetachProjects();
+  session_.CloseProjects();
   if (g_dialog == this) g_dialog = nullptr;
 }
 
@@ -88,6 +92,8 @@ bool CVelunorDlg::OnInitDialog() {
   statusBar_ = new ZqStatusBar(this);
   statusBar_->Setup();
   statusBar_->SetCommandHandler([this](int id) { OnStatusCommand(id); });
+  previousPaneSink_ = SetStatusPaneSink(statusBar_);
+  paneSinkInstalled_ = true;
   const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
@@ -146,33 +152,86 @@ void CVelunorDlg::OnAppStep(int step) {
     case kArrange:
       ArrangePanes();
       break;
+    case kCancelPainting:
+      CancelRunningWork();
+      CancelGlobalProgress();
+      break;
     case kOpenStartProject:
       QCoreApplication::processEvents();
-      OpenStartProject();
-      QTimer::singleShot(kSplashTimerMs, this, [] { EndSplash(); });
+      if (OpenStartProject())
+        QTimer::singleShot(kSplashTimerMs, this, [] { ::EndSplash(); });
+      else
+        done(0);
       break;
     default:
       break;
   }
 }
 
-void CVelunorDlg::OpenStartProject() {
+bool CVelunorDlg::OpenStartProject() {
   std::u16string name = QyGetProfileString(u"App", u"Project", u"");
   if (name.empty()) name = QyGetProfileString(kSection, u"Project", u"VelunorPrj.orv");
-  std::u16string path;
-  if (!ResolveAppFilePath(name, path)) {
-    QyTrace(u"main dialog: start project %s not found", name.c_str());
-    return;
+  std::u16string error;
+  if (OpenProject(name, error)) return true;
+  QyTrace(u"main dialog: start project %s not opened", name.c_str());
+  if (!error.empty()) {
+    const std::u16string question = error + u"\r\n  管理ツールを開いて起動プロジェクトを変更しますか？";
+    if (VelunorMessageBox(question, mb::kYesNo) == mb::kIdYes) {
+      // The management tool is not part of this program yet; the dialog
+      // ends as it does after every failure.
+      QyTrace(u"main dialog: the management tool is not available");
+    }
   }
-  auto project = std::make_unique<OrvMgr>(1);
-  int code = 0;
-  if (!project->OpenFile(path, &code, nullptr)) {
-    QyTrace(u"main dialog: start project %s cannot be opened (%d)", path.c_str(), code);
-    return;
+  return false;
+}
+
+bool CVelunorDlg::AskPassword(const std::u16string& path, std::u16string& password) {
+  bool ok = false;
+  const QString label = QString::fromStdU16String(path) + QString::fromUtf16(u"\nを開くにはパスワードが必要です。");
+  const QString typed = QInputDialog::getText(this, QString::fromUtf16(u"パスワードの入力"), label,
+                                              QLineEdit::Password, QString(), &ok);
+  if (!ok) return false;
+  password = typed.toStdU16String();
+  return true;
+}
+
+void CVelunorDlg::EndSplash() { ::EndSplash(); }
+
+void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
+
+void CVelunorDlg::DetachProjects() {
+  if (map_ == nullptr) return;
+  map_->AttachSlaveProject(nullptr);
+  map_->AttachProject(nullptr);
+  GetVelunorApp().SetMainProject(nullptr);
+}
+
+void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
+  GetVelunorApp().SetMainProject(project);
+  map_->AttachProject(project);
+  if (slave != nullptr) {
+    map_->AttachSlaveProject(slave);
+    ArrangePanes();
+    map_->SyncSlaveView(0);
   }
-  QyTrace(u"main dialog: start project %s", path.c_str());
-  project_ = std::move(project);
-  map_->SetProject(project_.get());
+  // The record pane takes the project (it shows nothing yet); with
+  // App/InitViewMode the view keeps the area it showed before.
+  QyRotRect area;
+  const bool hadArea = map_->GetView() != nullptr && map_->GetView()->GetViewRect(&area) != 0;
+  if (hadArea && QyGetProfileInt(u"App", u"InitViewMode", 0) != 0) map_->GetView()->SetViewRect(area, 0);
+  map_->setUpdatesEnabled(true);
+  map_->update();
+  for (QWidget* child : map_->findChildren<QWidget*>()) child->update();
+}
+
+void CVelunorDlg::SetProjectTitle(const std::u16string& title) {
+  setWindowTitle(QString::fromStdU16String(baseTitle_ + u" - " + title));
+}
+
+void CVelunorDlg::CancelRunningWork() {
+  if (map_ == nullptr) return;
+  for (MapCtrlView* view : {map_->GetView(), map_->GetSecondView()})
+    if (view != nullptr) view->AbortPaint();
 }
 
 void CVelunorDlg::ArrangePanes() {
@@ -251,18 +310,6 @@ void CVelunorDlg::ShowHtmlPane(bool show) {
 
 std::u16string CVelunorDlg::CurrentItemUid() const { return records_ ? records_->GetCurrentUid() : std::u16string(); }
 
-bool CVelunorDlg::SaveProject(std::u16string& error) {
-  if (!project_) return true;
-  const std::u16string path = project_->GetPathName();
-  int code = 0;
-  if (project_->SaveFile(path, &code, nullptr) == 1) {
-    modified_ = false;
-    return true;
-  }
-  error = plat::Format(u"%s (%d)", path.c_str(), code);
-  return false;
-}
-
 void CVelunorDlg::OnCancel() {
   const std::u16string& exitCode = defs_.ExitCode();
   if (exitCode.empty()) {
@@ -275,7 +322,11 @@ void CVelunorDlg::OnCancel() {
                                                 QLineEdit::Password, QString(), &ok);
     if (!ok || typed.toStdU16String() != exitCode) return;
   }
-  SaveBeforeExit([this](std::u16string& error) { return SaveProject(error); });
+  SaveBeforeExit([this](std::u16string& error) {
+    if (SaveProject(nullptr, 0, 0)) return true;
+    error = session_.LastSaveError();
+    return false;
+  });
   StorePlacement();
   done(0);
 }
@@ -309,7 +360,7 @@ int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int curr
 void CVelunorDlg::OnStatusCommand(int id) {
   CVelunorApp& app = GetVelunorApp();
   if (id == 3101) {
-    const std::vector<StaffEntry> staff = ReadStaffList(project_.get());
+    const std::vector<StaffEntry> staff = ReadStaffList(GetProject());
     QStringList names;
     int current = -1;
     for (size_t i = 0; i < staff.size(); ++i) {
@@ -322,14 +373,14 @@ void CVelunorDlg::OnStatusCommand(int id) {
     SetStatusPaneText(1, staff[chosen].name, 0x800000);
   } else if (id == 3102) {
     std::vector<int> ids;
-    app.CollectSurveyLayers(project_.get(), ids);
+    app.CollectSurveyLayers(GetProject(), ids);
     QStringList titles;
     for (int layerId : ids)
       if (OrvLayer* layer = OrvFindLayerById(layerId)) titles << QString::fromStdU16String(layer->GetTitle());
     const int chosen = ChooseFrom(this, SurveyLayerChoiceWay(titles.size(), app.IsJopMode()), titles,
                                   app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"));
     if (chosen < 0 || chosen == app.GetSurveyLayerIndex()) return;
-    if (app.SetSurveyLayerIndex(project_.get(), chosen)) SetProjectModified(true);
+    if (app.SetSurveyLayerIndex(GetProject(), chosen)) SetProjectModified(true);
   } else if (id == 3199 && !LastPopupNoticeText().empty()) {
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(LastPopupNoticeText()));
   }

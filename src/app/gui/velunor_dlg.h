@@ -9,14 +9,20 @@
 #include "ui/command_defs.h"
 #include "app/command_string.h"
 #include "app/gui/split_dialog.h"
+#include "app/project_session.h"
+#include "app/status_panes.h"
+#include "app/velunor_dlg_progress.h"
 
 class DbListWnd;
 class MapCtrlWnd;
 class OrvMgr;
 class ZqStatusBar;
 
-class CVelunorDlg : public CSplitDialog, public CommandTokenSource {
+class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public ProjectSessionHost {
  public:
+  // The progress object of long operations, drawing into the status bar.
+  using Progress = VelunorDlgProgress;
+
   // Application steps posted to the dialog (the wparam of its message).
   enum Step { kArrangeAndContinue = 0, kArrange = 1, kCancelPainting = 3, kOpenStartProject = 10 };
 
@@ -28,29 +34,45 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource {
   // OnInitDialog, then the modal loop; the dialog's result.
   int Run();
 
-  OrvMgr* GetProject() const { return project_.get(); }
+  OrvMgr* GetProject() const { return session_.GetProject(); }
+  OrvMgr* GetSlaveProject() const { return session_.GetSlaveProject(); }
   MapCtrlWnd* GetMapCtrlWnd() const { return map_; }
   DbListWnd* GetDbListWnd() const { return records_; }
   ZqStatusBar* GetStatusBar() const { return statusBar_; }
   const CommandDefs& GetCommandDefs() const { return defs_; }
-  void SetProjectModified(bool modified) { modified_ = modified; }
-  bool IsProjectModified() const { return modified_; }
+  void SetProjectModified(bool modified) { session_.SetProjectModified(modified); }
+  bool IsProjectModified() const { return session_.IsProjectModified(); }
+  ProjectSession& Session() { return session_; }
 
   void ArrangePanes();
   void Relayout();
   void CalcDbPaneSize(int step);
   bool CanShrinkDbPane() const;
   void ShowHtmlPane(bool show);
-  // Saves the open project to its file; false with the error text on failure.
-  bool SaveProject(std::u16string& error);
+  // Opening and saving the project (see ProjectSession).
+  int OpenProject(const std::u16string& path, std::u16string& error) { return session_.OpenProject(path, error); }
+  int ReopenProject(int type) { return session_.ReopenProject(type); }
+  int OpenSlaveProject(const std::u16string& path) { return session_.OpenSlaveProject(path); }
+  int SaveProject(const std::u16string* path, int force, int flags) { return session_.SaveProject(path, force, flags); }
   // The menu of the window's tools (the command pad).
   void ShowSystemMenu();
   // Asks, saves and ends the dialog (the close box, Alt+F4, every close command).
   void OnCancel();
 
+  // The application steps (WM_USER+514 by wparam).
+  void OnAppStep(int step);
+
   // CommandTokenSource.
   std::u16string CurrentItemUid() const override;
-  OrvMgr* MapProject() const override { return project_.get(); }
+  OrvMgr* MapProject() const override { return session_.GetProject(); }
+
+  // ProjectSessionHost.
+  bool AskPassword(const std::u16string& path, std::u16string& password) override;
+  void EndSplash() override;
+  void BeginAttach() override;
+  void DetachProjects() override;
+  void AttachProject(OrvMgr* project, OrvMgr* slave) override;
+  void SetProjectTitle(const std::u16string& title) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -62,8 +84,10 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource {
 
  private:
   void PostStep(int step);
-  void OnAppStep(int step);
-  void OpenStartProject();
+  // The start project of the settings; false when the dialog must end.
+  bool OpenStartProject();
+  // Aborts a paint running in the map view.
+  void CancelRunningWork();
   void SavePaneShare(bool store);
   void OnStatusCommand(int id);
   void RestorePlacement();
@@ -76,8 +100,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource {
   MapCtrlWnd* map_ = nullptr;
   DbListWnd* records_ = nullptr;
   QWidget* html_ = nullptr;
-  std::unique_ptr<OrvMgr> project_;
-  bool modified_ = false;
+  ProjectSession session_{*this};
+  StatusPaneSink* previousPaneSink_ = nullptr;
+  bool paneSinkInstalled_ = false;
   bool initialised_ = false;
   CommandTokenSource* previousTokenSource_ = nullptr;
 };

@@ -1,11 +1,12 @@
 #include "app/gui/zq_status_bar.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 
 #include "ui/gui/color_ref.h"
-#include "app/gui/velunor_dlg.h"
 #include "foundation/qy_profile_values.h"
 
 ZqStatusBar::ZqStatusBar(QWidget* parent) : QWidget(parent) {
@@ -43,6 +44,7 @@ void ZqStatusBar::LayoutPanes() {
   int x = 0;
   for (int i = 0; i < kPaneCount; ++i) {
     panes_[i]->setGeometry(x, 0, widths[i], height());
+    if (bars_[i] != nullptr) bars_[i]->setGeometry(panes_[i]->geometry());
     x += widths[i];
   }
 }
@@ -56,6 +58,8 @@ void ZqStatusBar::mousePressEvent(QMouseEvent* event) {
     if (panes_[i]->geometry().contains(x, panes_[i]->y() + 1)) onCommand_(kFirstPaneId + i - 1);
 }
 
+void ZqStatusBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void ZqStatusBar::SetPaneText(int pane, const QString& text, unsigned colorRef) {
   if (pane < 0 || pane >= kPaneCount) return;
   panes_[pane]->setStyleSheet("background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) +
@@ -67,8 +71,44 @@ QString ZqStatusBar::PaneText(int pane) const {
   return pane >= 0 && pane < kPaneCount ? panes_[pane]->text() : QString();
 }
 
-void SetStatusPaneText(int pane, const std::u16string& text, unsigned colorRef) {
-  if (CVelunorDlg* dialog = GetVelunorDlg())
-    if (ZqStatusBar* bar = dialog->GetStatusBar())
-      bar->SetPaneText(pane, QString::fromStdU16String(text), colorRef);
+void ZqStatusBar::SetPaneText(int pane, const std::u16string& text, unsigned colorRef) {
+  SetPaneText(pane, QString::fromStdU16String(text), colorRef);
+  if (pane >= 0 && pane < kPaneCount) panes_[pane]->repaint();
+}
+
+QProgressBar* ZqStatusBar::PaneProgressBar(int pane) const {
+  return pane >= 0 && pane < kPaneCount ? bars_[pane] : nullptr;
+}
+
+void ZqStatusBar::SetPaneProgressTotal(int pane, int total) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  if (total <= 0) {
+    delete bars_[pane];
+    bars_[pane] = nullptr;
+    panes_[pane]->repaint();
+    return;
+  }
+  if (bars_[pane] == nullptr) {
+    bars_[pane] = new QProgressBar(this);
+    bars_[pane]->setObjectName(QString("StatusProgress%1").arg(pane));
+    bars_[pane]->setTextVisible(true);
+    bars_[pane]->setGeometry(panes_[pane]->geometry());
+    bars_[pane]->show();
+  }
+  bars_[pane]->setRange(0, total);
+  bars_[pane]->setValue(0);
+  bars_[pane]->repaint();
+}
+
+void ZqStatusBar::SetPaneProgressPos(int pane, int position) {
+  if (QProgressBar* bar = PaneProgressBar(pane)) {
+    bar->setValue(position);
+    bar->repaint();
+  }
+}
+
+void ZqStatusBar::SaveForegroundWindow() { foreground_ = QApplication::activeWindow(); }
+
+void ZqStatusBar::RestoreForegroundWindow() {
+  if (foreground_) foreground_->activateWindow();
 }

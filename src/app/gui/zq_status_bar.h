@@ -2,13 +2,17 @@
 // shows the messages of running work; panes 1 to 4 carry the command ids 3101
 // to 3104, which a click sends to the owner.
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
-class QLabel;
+#include "app/status_panes.h"
 
-class ZqStatusBar : public QWidget {
+class QLabel;
+class QProgressBar;
+
+class ZqStatusBar : public QWidget, public StatusPaneSink {
  public:
   static constexpr int kPaneCount = 5;
   static constexpr int kFirstPaneId = 3101;
@@ -21,6 +25,15 @@ class ZqStatusBar : public QWidget {
   int BarHeight() const;
   void SetPaneText(int pane, const QString& text, unsigned colorRef);
   QString PaneText(int pane) const;
+  // The pane's progress bar while it shows one, else null.
+  QProgressBar* PaneProgressBar(int pane) const;
+
+  // StatusPaneSink.
+  void SetPaneText(int pane, const std::u16string& text, unsigned colorRef) override;
+  void SetPaneProgressTotal(int pane, int total) override;
+  void SetPaneProgressPos(int pane, int position) override;
+  void SaveForegroundWindow() override;
+  void RestoreForegroundWindow() override;
   // Receives the command id of a clicked pane.
   void SetCommandHandler(std::function<void(int)> handler) { onCommand_ = std::move(handler); }
   // The pane widths in pixels (pane 0 stretches).
@@ -29,14 +42,14 @@ class ZqStatusBar : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A double click sends nothing (Qt would take it as a second press).
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void LayoutPanes();
   std::array<QLabel*, kPaneCount> panes_{};
+  std::array<QProgressBar*, kPaneCount> bars_{};
+  QPointer<QWidget> foreground_;
   std::array<int, kPaneCount> widthChars_{0, 18, 18, 28, 12};
   std::function<void(int)> onCommand_;
 };
-
-// Writes a text in a colour into a pane of the main dialog's status bar; does
-// nothing without the main dialog.
-void SetStatusPaneText(int pane, const std::u16string& text, unsigned colorRef);

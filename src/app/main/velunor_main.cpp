@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "app/app_command_line.h"
+#include "app/gui/one_button_dlg.h"
 #include "app/gui/qt_message_box.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/velunor_splash.h"
@@ -34,6 +35,7 @@ class QtAppShell : public AppShell {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   InstallQtMessagePresenters();
+  InstallCancelButtonWindow();
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdU16String());
   CVelunorApp app;

@@ -1,0 +1,40 @@
+#include "app/app_map_services.h"
+
+#include "app/cancel_button.h"
+#include "app/status_panes.h"
+#include "app/velunor_app.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_status_panes.h"
+#include "mapview/map_view_host.h"
+
+namespace {
+
+class AppMapStatusPanes : public MapStatusPanes {
+ public:
+  void SetPaneText(int pane, const std::u16string& text, uint32_t colorRef) override {
+    SetStatusPaneText(pane, text, colorRef);
+  }
+  int GetCurrentStaffId() override { return GetVelunorApp().GetStaffId(); }
+  std::u16string GetCurrentSurveyLayerTitle() override {
+    CVelunorApp& app = GetVelunorApp();
+    OrvLayer* layer = app.GetMainProject() ? app.GetSurveyLayer(app.GetMainProject()) : nullptr;
+    return layer ? layer->GetTitle() : std::u16string();
+  }
+};
+
+// The button asks the main dialog to cancel, which aborts the views' paints.
+class AppPaintCancelHook : public MapPaintCancelHook {
+ public:
+  void StartCancelButton(MapCtrlView*) override { ::StartCancelButton(); }
+  void StopCancelButton(MapCtrlView*) override { ::StopCancelButton(); }
+};
+
+AppMapStatusPanes g_panes;
+AppPaintCancelHook g_cancelHook;
+
+}  // namespace
+
+void InstallMapViewServices() {
+  SetMapStatusPanes(&g_panes);
+  SetMapPaintCancelHook(&g_cancelHook);
+}

@@ -1,0 +1,160 @@
+#include "platform/plat_input_pump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+#include <QThread>
+#include <QVariant>
+#include <QWindow>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace plat {
+namespace {
+
+std::atomic<bool> g_escapeDown{false};
+std::atomic<bool> g_escapePressed{false};
+int g_pumpDepth = 0;
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+    case QEvent::Drop:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Painting of other windows waits until the pump is over: the work that
+// pumps may itself be painting a window, which must not be painted again
+// inside its own paint.
+bool IsPainting(QEvent::Type type) {
+  return type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Expose ||
+         type == QEvent::UpdateLater;
+}
+
+struct DeferredEvent {
+  QPointer<QObject> target;
+  std::unique_ptr<QEvent> event;
+};
+std::vector<DeferredEvent> g_deferred;
+
+// The object or one of its parents carries the property.
+bool HasProperty(QObject* object, const char* name) {
+  for (QObject* o = object; o != nullptr; o = o->parent()) {
+    const QVariant value = o->property(name);
+    if (value.isValid()) return value.toBool();
+  }
+  return false;
+}
+
+class InputTracker : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    // A release that went to another program is never seen: losing the
+    // focus ends the key's down state.
+    if (type == QEvent::ApplicationDeactivate) g_escapeDown = false;
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        // The window and the widget both see a key; the state is the same.
+        if (type == QEvent::KeyPress) {
+          if (!key->isAutoRepeat()) g_escapePressed = true;
+          g_escapeDown = true;
+        } else if (!key->isAutoRepeat()) {
+          g_escapeDown = false;
+        }
+      }
+    }
+    if (g_pumpDepth == 0) return false;
+    if (HasProperty(watched, "velunorBusyInput")) return false;
+    if (IsPainting(type)) {
+      g_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+      return true;
+    }
+    // Timers of the busy program fire again at their next interval.
+    if (type == QEvent::Timer) return true;
+    if (!IsUserInput(type)) return false;
+    if (qobject_cast<QWindow*>(watched) != nullptr) return false;  // widgets decide below
+    if (type == QEvent::MouseButtonDblClick && HasProperty(watched, "velunorBusyDoubleClick")) return false;
+    // Dropped, Escape included: it was recorded as the cancel request it is.
+    return true;
+  }
+};
+
+InputTracker* g_tracker = nullptr;
+QElapsedTimer g_sinceLastPump;
+
+bool OnGuiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void Pump() {
+  if (!OnGuiThread()) return;
+  InstallInputTracker();
+  ++g_pumpDepth;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --g_pumpDepth;
+  g_sinceLastPump.restart();
+  if (g_pumpDepth > 0) return;
+  // The painting held back is queued again for the ordinary event loop.
+  std::vector<DeferredEvent> deferred;
+  deferred.swap(g_deferred);
+  for (DeferredEvent& d : deferred)
+    if (d.target) QCoreApplication::postEvent(d.target, d.event.release());
+}
+
+}  // namespace
+
+void InstallInputTracker() {
+  if (g_tracker != nullptr || !OnGuiThread()) return;
+  g_tracker = new InputTracker;
+  g_tracker->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(g_tracker);
+  QObject::connect(g_tracker, &QObject::destroyed, [] { g_tracker = nullptr; });
+  g_sinceLastPump.start();
+}
+
+int PollEscapeKey() {
+  if (OnGuiThread()) {
+    InstallInputTracker();
+    if (!g_sinceLastPump.isValid() || g_sinceLastPump.elapsed() > kPumpIntervalMs) Pump();
+  }
+  int state = g_escapeDown ? kKeyDown : 0;
+  if (g_escapePressed.exchange(false)) state |= kKeyPressedSinceLast;
+  return state;
+}
+
+void PeekInputQueue() { Pump(); }
+
+bool IsPumpingBusyInput() { return g_pumpDepth > 0; }
+
+}  // namespace plat

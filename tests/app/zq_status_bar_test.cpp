@@ -1,0 +1,81 @@
+// The status bar's panes as progress bars and their clicks: a pane becomes a
+// progress bar of total 100 over its own rectangle and a text pane again;
+// clicks on panes 1 to 4 send their ids, a click on pane 0 and a double
+// click send nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+#include "app/gui/zq_status_bar.h"
+
+namespace {
+
+void Click(QWidget* widget, QEvent::Type type, QPoint at) {
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+class StatusBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar.Setup();
+    bar.setGeometry(0, 0, 1200, bar.BarHeight());
+    bar.show();
+    QApplication::processEvents();
+  }
+  ZqStatusBar bar{nullptr};
+};
+
+TEST_F(StatusBar, APaneTurnsIntoAProgressBarAndBack) {
+  EXPECT_EQ(bar.PaneProgressBar(1), nullptr);
+  bar.SetPaneProgressTotal(1, 100);
+  QProgressBar* progress = bar.PaneProgressBar(1);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->maximum(), 100);
+  EXPECT_EQ(progress->value(), 0);
+  const auto widths = bar.PaneWidths();
+  EXPECT_EQ(progress->geometry().left(), widths[0]);
+  EXPECT_EQ(progress->width(), widths[1]);
+  bar.SetPaneProgressPos(1, 42);
+  EXPECT_EQ(progress->value(), 42);
+  // A nested bar in the next pane leaves the first alone.
+  bar.SetPaneProgressTotal(2, 100);
+  ASSERT_NE(bar.PaneProgressBar(2), nullptr);
+  EXPECT_EQ(bar.PaneProgressBar(2)->geometry().left(), widths[0] + widths[1]);
+  bar.SetPaneProgressTotal(2, 0);
+  EXPECT_EQ(bar.PaneProgressBar(2), nullptr);
+  EXPECT_EQ(bar.PaneProgressBar(1), progress);
+  bar.SetPaneProgressTotal(1, 0);
+  EXPECT_EQ(bar.PaneProgressBar(1), nullptr);
+  // Positions for a pane without a bar and panes out of range do nothing.
+  bar.SetPaneProgressPos(1, 10);
+  bar.SetPaneProgressTotal(7, 100);
+  EXPECT_EQ(bar.PaneProgressBar(7), nullptr);
+}
+
+TEST_F(StatusBar, TextsTakeTheirColourAndPaneZeroClears) {
+  bar.SetPaneText(0, std::u16string(u"読み込み中"), 0xC00000);
+  EXPECT_EQ(bar.PaneText(0), QString::fromUtf16(u"読み込み中"));
+  bar.SetPaneText(0, std::u16string(), 0xC00000);
+  EXPECT_TRUE(bar.PaneText(0).isEmpty());
+}
+
+TEST_F(StatusBar, ClicksSendThePaneIds) {
+  std::vector<int> ids;
+  bar.SetCommandHandler([&](int id) { ids.push_back(id); });
+  const auto widths = bar.PaneWidths();
+  int x = 0;
+  std::vector<int> centres;
+  for (int w : widths) {
+    centres.push_back(x + w / 2);
+    x += w;
+  }
+  for (int c : centres) Click(&bar, QEvent::MouseButtonPress, QPoint(c, 3));
+  Click(&bar, QEvent::MouseButtonDblClick, QPoint(centres[2], 3));
+  EXPECT_EQ(ids, (std::vector<int>{3101, 3102, 3103, 3104}));
+}
+
+}  // namespace

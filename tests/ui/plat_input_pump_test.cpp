@@ -1,0 +1,139 @@
+// The Escape-key query and the busy input pump of long work: Escape recorded
+// as down and as pressed since the last query, input to ordinary windows
+// dropped while the pump runs but delivered to the windows that ask for it,
+// painting and other events going on, and nothing pumped off the GUI thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <thread>
+
+#include "platform/plat_input_pump.h"
+
+namespace {
+
+class CountingWidget : public QWidget {
+ public:
+  int presses = 0, doubleClicks = 0, keys = 0, custom = 0, paints = 0, timers = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+  void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+  void keyPressEvent(QKeyEvent*) override { ++keys; }
+  void paintEvent(QPaintEvent*) override { ++paints; }
+  void timerEvent(QTimerEvent*) override { ++timers; }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) ++custom;
+    return QWidget::event(e);
+  }
+};
+
+void PostMouse(QWidget* widget, QEvent::Type type) {
+  QCoreApplication::postEvent(widget, new QMouseEvent(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+}
+
+void SendKey(QWidget* widget, QEvent::Type type, int key) {
+  QKeyEvent event(type, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+TEST(InputPump, EscapeIsDownUntilReleasedAndPressedOncePerQuery) {
+  plat::InstallInputTracker();
+  CountingWidget widget;
+  while (plat::PollEscapeKey() != 0) SendKey(&widget, QEvent::KeyRelease, Qt::Key_Escape);
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Escape);
+  EXPECT_EQ(plat::PollEscapeKey(), plat::kKeyDown | plat::kKeyPressedSinceLast);
+  EXPECT_EQ(plat::PollEscapeKey(), plat::kKeyDown);
+  SendKey(&widget, QEvent::KeyRelease, Qt::Key_Escape);
+  EXPECT_EQ(plat::PollEscapeKey(), 0);
+  // A press and release between two queries is still seen once.
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Escape);
+  SendKey(&widget, QEvent::KeyRelease, Qt::Key_Escape);
+  EXPECT_EQ(plat::PollEscapeKey(), plat::kKeyPressedSinceLast);
+  EXPECT_EQ(plat::PollEscapeKey(), 0);
+  // Other keys are no Escape; outside the pump the widget gets its keys.
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_A);
+  EXPECT_EQ(plat::PollEscapeKey(), 0);
+  EXPECT_EQ(widget.keys, 3);
+}
+
+TEST(InputPump, WhilePumpingOnlyTheWindowsThatAskGetTheirInput) {
+  CountingWidget ordinary, button, view;
+  button.setProperty("velunorBusyInput", true);
+  view.setProperty("velunorBusyDoubleClick", true);
+  for (CountingWidget* w : {&ordinary, &button, &view}) {
+    PostMouse(w, QEvent::MouseButtonPress);
+    PostMouse(w, QEvent::MouseButtonDblClick);
+    QCoreApplication::postEvent(w, new QEvent(QEvent::User));
+  }
+  plat::PeekInputQueue();
+  EXPECT_FALSE(plat::IsPumpingBusyInput());
+  EXPECT_EQ(ordinary.presses + ordinary.doubleClicks, 0);
+  EXPECT_EQ(button.presses, 1);
+  EXPECT_EQ(button.doubleClicks, 1);
+  EXPECT_EQ(view.presses, 0);
+  EXPECT_EQ(view.doubleClicks, 1);
+  // Events that are no input go on for every window.
+  EXPECT_EQ(ordinary.custom, 1);
+  EXPECT_EQ(button.custom, 1);
+  EXPECT_EQ(view.custom, 1);
+  // The ordinary loop delivers input again.
+  PostMouse(&ordinary, QEvent::MouseButtonPress);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ordinary.presses, 1);
+}
+
+// The pumping work may be painting a window: other windows' painting waits
+// for the ordinary loop, and so do their timers; the cancel button paints.
+TEST(InputPump, PaintingAndTimersOfOtherWindowsWaitForTheOrdinaryLoop) {
+  CountingWidget ordinary, button;
+  button.setProperty("velunorBusyInput", true);
+  for (CountingWidget* w : {&ordinary, &button}) {
+    w->resize(50, 50);
+    w->show();
+  }
+  QCoreApplication::processEvents();
+  ordinary.paints = button.paints = 0;
+  ordinary.update();
+  button.update();
+  QCoreApplication::postEvent(&ordinary, new QEvent(QEvent::UpdateRequest));
+  plat::PeekInputQueue();
+  EXPECT_EQ(ordinary.paints, 0);
+  EXPECT_GE(button.paints, 1);
+  QCoreApplication::processEvents();
+  EXPECT_GE(ordinary.paints, 1);
+  // A timer event that arrives while pumping is held back.
+  QCoreApplication::postEvent(&ordinary, new QTimerEvent(1));
+  plat::PeekInputQueue();
+  EXPECT_EQ(ordinary.timers, 0);
+}
+
+TEST(InputPump, AChildOfAWindowThatAsksTakesItsInputToo) {
+  CountingWidget parent;
+  parent.setProperty("velunorBusyInput", true);
+  auto* child = new CountingWidget;
+  child->setParent(&parent);
+  PostMouse(child, QEvent::MouseButtonPress);
+  plat::PeekInputQueue();
+  EXPECT_EQ(child->presses, 1);
+}
+
+TEST(InputPump, OtherThreadsReadTheStateWithoutPumping) {
+  CountingWidget widget;
+  QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+  int state = -1;
+  std::thread worker([&] {
+    plat::PeekInputQueue();
+    state = plat::PollEscapeKey();
+  });
+  worker.join();
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(widget.custom, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widget.custom, 1);
+}
+
+}  // namespace
