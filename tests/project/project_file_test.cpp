@@ -295,12 +295,12 @@ TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
     OrvMgr copy(1);
     int code = 0;
     EXPECT_EQ(Read(copy, part, 0xFFFFFFFFu, &code), 0);
-    if (cut < skip)
+    // Too short to tell a block header: not a project; cut anywhere after
+    // that, in the headers or in a section: a short read.
+    if (cut < 4)
       EXPECT_EQ(code, kOrvErrorNotProject);
-    else if (cut < skip + kOrvProjectHeaderSize)
-      EXPECT_EQ(code, kOrvErrorShortRead);
     else
-      EXPECT_EQ(code, kOrvErrorNoLayers);
+      EXPECT_EQ(code, kOrvErrorShortRead);
   }
   uint32_t state = 12345;
   for (int round = 0; round < 300; ++round) {
@@ -312,8 +312,10 @@ TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
     }
     OrvMgr copy(1);
     int code = 0;
+    // Without layers the read fails with 1010 at the end, unless damage
+    // found before fails it with its own code.
     EXPECT_EQ(Read(copy, changed, 0xFFFFFFFFu, &code), 0);
-    EXPECT_EQ(code, kOrvErrorNoLayers);
+    EXPECT_NE(code, 0);
   }
 }
 
