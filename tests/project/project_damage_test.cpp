@@ -107,6 +107,21 @@ std::vector<uint8_t> TableImage() {
   return Bytes(file);
 }
 
+std::vector<uint8_t> LayerImage() {
+  std::unique_ptr<OrvLayer> layer(PointLayer(u"Poles", 60));
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(layer->SaveBinary(&file, &code, nullptr), 1) << code;
+  return Bytes(file);
+}
+
+int LoadLayer(const std::vector<uint8_t>& bytes, size_t length, int* code) {
+  QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
+  OrvLayer layer;
+  *code = 0;
+  return layer.LoadBinary(&file, code, nullptr);
+}
+
 int LoadProject(const std::vector<uint8_t>& bytes, size_t length, int* code) {
   QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
   OrvMgr project(1);
@@ -148,7 +163,11 @@ void EveryPrefixFails(const char* what, const std::vector<uint8_t>& image, Loade
 }
 
 TEST(ProjectDamage, EveryPrefixOfAProjectFails) {
-  EveryPrefixFails("project", ProjectImage(), LoadProject, 7);
+  EveryPrefixFails("project", ProjectImage(), LoadProject, 61);
+}
+
+TEST(ProjectDamage, EveryPrefixOfALayerFails) {
+  EveryPrefixFails("layer", LayerImage(), LoadLayer, 1);
 }
 
 TEST(ProjectDamage, EveryPrefixOfATableFails) {
