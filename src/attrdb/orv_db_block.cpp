@@ -15,6 +15,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
+#include "core/orv_value_pools.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
@@ -271,6 +272,32 @@ bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n
   offsets->assign(n, 0);
   SeekAt(file, base, entry.offset);
   return n == 0 || ReadExact(file, offsets->data(), 8 * n);
+}
+
+// Whether every field's column, from its offset to the next one (the last
+// to the block's end), can hold `cells` cells: a value pool that stores at
+// least that many values, or as many fixed-size cells. Checked before memory
+// is taken for the records, so that a raised count costs nothing.
+bool ColumnsHoldRecords(CFile* file, const std::vector<OrvDbField*>& fields, const std::vector<int64_t>& offsets,
+                        int64_t base, int64_t blockEnd, int64_t cells) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const OrvDbField* f = fields[i];
+    const int width = f->GetValueSize();
+    if (width <= 0) continue;
+    const int64_t span = SubOffsets(i + 1 < fields.size() ? offsets[i + 1] : blockEnd, offsets[i]);
+    const int kind = f->GetStorageType();
+    if (kind == 0 || kind == 30 || kind == 31) {
+      SeekAt(file, base, offsets[i]);
+      OrvRecordBuffer texts;
+      OrvBlobBuffer blobs;
+      const int32_t values = kind == 0 ? texts.ReadFrom(file, nullptr, 0, nullptr) : blobs.ReadFrom(file, nullptr, 0);
+      if (values < cells) return false;
+    } else {
+      const int64_t cellBytes = kind == 17 ? 480 : width;
+      if (span < 0 || span / cellBytes < cells) return false;
+    }
+  }
+  return true;
 }
 
 // A link record: a 16-entry sub-directory (384 bytes) and the blocks of its
@@ -630,6 +657,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       return 0;
     }
     storedCounter = dir[kEntryRecords].count;
+    if (dir[kEntryRecords].count < 0 && (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0)) {
+      *code = kOrvErrorShortRead;  // stored records with a count below zero
+      return 0;
+    }
     if (dir[kEntryRecords].count >= 0 && !LoadRecordColumns(file, dir, base, fileLength, mask, &damage, progress)) {
       *code = damage;
       return 0;
@@ -672,13 +703,15 @@ int OrvDb::LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t
   if (!Fits(entry.length, entry.count, 24)) return kOrvErrorShortRead;
   for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
+  // The sub-directory is read entry by entry, so that a damaged count costs
+  // no memory before its first bad entry.
   const int count = entry.count;
-  std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
-  SeekAt(file, base, entry.offset);
-  if (!ReadExact(file, sub.data(), sub.size())) return kOrvErrorShortRead;
   for (int i = 0; i < count; ++i) {
+    uint8_t bytes[24];
+    SeekAt(file, base, AddOffsets(entry.offset, 24 * static_cast<int64_t>(i)));
+    if (!ReadExact(file, bytes, sizeof bytes)) return kOrvErrorShortRead;
     OrvBlockEntry e;
-    e.LoadFrom(sub.data() + 24 * i);
+    e.LoadFrom(bytes);
     if (!OrvIsEntryInside(e, base, static_cast<uint64_t>(fileLength))) return kOrvErrorShortRead;
     SeekAt(file, base, e.offset);
     auto field = std::make_unique<OrvDbField>();
@@ -707,30 +740,31 @@ int OrvDb::LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base
     *code = kOrvErrorShortRead;
     return 0;
   }
+  const bool stored = dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0;
+  std::vector<int64_t> offsets;
+  const int64_t blockEnd = AddOffsets(dir[kEntryRecords].offset, dir[kEntryRecords].length);
+  if (stored) {
+    if (!ReadOffsets(file, dir[kEntryRecords], base, fieldCount, &offsets) ||
+        !ColumnsHoldRecords(file, fields_, offsets, base, blockEnd, n + 1)) {
+      *code = kOrvErrorShortRead;
+      return 0;
+    }
+  }
   if (!EnsureCapacity(n + 1)) {
     *code = kOrvErrorNoMemory;
     return 0;
   }
   recordCount_ = n;
-  if (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0) {
-    std::vector<int64_t> offsets;
-    if (ReadOffsets(file, dir[kEntryRecords], base, fieldCount, &offsets)) {
-      const int64_t blockEnd = AddOffsets(dir[kEntryRecords].offset, dir[kEntryRecords].length);
-      for (size_t i = 0; i < fieldCount; ++i) {
-        SeekAt(file, base, offsets[i]);
-        const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-        if (!ReadCells(file, fields_[i], 0, n + 1, span)) {
-          *code = kOrvErrorShortRead;
-          return 0;
-        }
-        if (progress && (mask & kPartRecords) &&
-            progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
-          *code = kOrvErrorCancelled;
-          return 0;
-        }
-      }
-    } else {
+  for (size_t i = 0; stored && i < fieldCount; ++i) {
+    SeekAt(file, base, offsets[i]);
+    const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+    if (!ReadCells(file, fields_[i], 0, n + 1, span)) {
       *code = kOrvErrorShortRead;
+      return 0;
+    }
+    if (progress && (mask & kPartRecords) &&
+        progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
+      *code = kOrvErrorCancelled;
       return 0;
     }
   }

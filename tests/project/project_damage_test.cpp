@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_mem_file.h"
 #include "layers/orv_layer.h"
@@ -172,6 +175,134 @@ TEST(ProjectDamage, EveryPrefixOfALayerFails) {
 
 TEST(ProjectDamage, EveryPrefixOfATableFails) {
   EveryPrefixFails("table", TableImage(), LoadTable, 3);
+}
+
+// Where the block header of an image ends: the object's own header follows.
+size_t AfterBlockHeader(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader header;
+  int code = 0;
+  EXPECT_EQ(header.ReadFrom(&file, &code), 1);
+  return static_cast<size_t>(file.GetPosition());
+}
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+void Put64(std::vector<uint8_t>& bytes, size_t at, int64_t value) { std::memcpy(&bytes[at], &value, 8); }
+int32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
+  int32_t value;
+  std::memcpy(&value, &bytes[at], 4);
+  return value;
+}
+int64_t Get64(const std::vector<uint8_t>& bytes, size_t at) {
+  int64_t value;
+  std::memcpy(&value, &bytes[at], 8);
+  return value;
+}
+
+constexpr uint64_t kGigabyte = uint64_t{1} << 30;
+constexpr int64_t kBound = 64 << 20;  // bytes above the file's real content
+
+// The table header's directory entry n (count, reserved, length, offset).
+size_t TableEntry(size_t header, int n) { return header + 100 + 24 * static_cast<size_t>(n); }
+// The project header's section entry n.
+size_t SectionEntry(size_t header, int n) { return header + 32 + 24 * static_cast<size_t>(n); }
+
+struct DamageCase {
+  const char* what;
+  enum Kind { kTable, kProject } kind;
+  int expected;
+  // Changes the real image; answers the length of the file to write (the
+  // image's own length, or more to leave a hole after it).
+  uint64_t (*damage)(std::vector<uint8_t>& image, size_t header);
+};
+
+const DamageCase kDamageCases[] = {
+    {"table: record count raised to 1000", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), 1000); return t.size(); }},
+    {"table: record count raised to 2^31-2", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), INT32_MAX - 1); return t.size(); }},
+    {"table: record count negative", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), -5); return t.size(); }},
+    {"table: field count raised a thousandfold", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 1), 7000); return t.size(); }},
+    {"table: records offset beyond the file", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put64(t, TableEntry(h, 2) + 16, int64_t{1} << 40); return t.size(); }},
+    {"table: title longer than the file", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put64(t, TableEntry(h, 0) + 8, int64_t{1} << 33); return t.size(); }},
+    {"table: a gigabyte hole, record count and column block raised to fill it", DamageCase::kTable,
+     kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t {
+       Put32(t, TableEntry(h, 2), 20000000);
+       Put64(t, TableEntry(h, 2) + 8, static_cast<int64_t>(kGigabyte) - Get64(t, TableEntry(h, 2) + 16) - 4096);
+       return kGigabyte;
+     }},
+    {"table: a gigabyte hole, field count and field table raised to fill it", DamageCase::kTable,
+     kOrvErrorMalformed,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t {
+       Put32(t, TableEntry(h, 1), 40000000);
+       Put64(t, TableEntry(h, 1) + 8, static_cast<int64_t>(kGigabyte) - Get64(t, TableEntry(h, 1) + 16) - 4096);
+       return kGigabyte;
+     }},
+    {"a gigabyte of zeros", DamageCase::kProject, kOrvErrorNotProject,
+     [](std::vector<uint8_t>& p, size_t) -> uint64_t { p.clear(); return kGigabyte; }},
+    {"project: layer count raised", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t {
+       Put32(p, static_cast<size_t>(Get64(p, SectionEntry(h, 1) + 16)) + 8, 1000000);
+       return p.size();
+     }},
+    {"project: table section offset beyond the file", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put64(p, SectionEntry(h, 8) + 16, int64_t{1} << 40); return p.size(); }},
+    {"project: table section longer than the file", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put64(p, SectionEntry(h, 8) + 8, int64_t{1} << 40); return p.size(); }},
+    {"project: table item count raised", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put32(p, SectionEntry(h, 8), 100000); return p.size(); }},
+    {"project: a gigabyte hole, its first table's records raised to fill it", DamageCase::kProject,
+     kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t {
+       // The first table item: its 64-byte record, then the table's image.
+       const size_t items = static_cast<size_t>(Get64(p, SectionEntry(h, 8) + 16));
+       const size_t table = static_cast<size_t>(Get64(p, items + 16)) + 64;
+       std::vector<uint8_t> image(p.begin() + static_cast<long>(table), p.end());
+       const size_t header = table + AfterBlockHeader(image);
+       Put32(p, TableEntry(header, 2), 20000000);
+       Put64(p, TableEntry(header, 2) + 8, static_cast<int64_t>(kGigabyte / 2));
+       return kGigabyte;
+     }},
+};
+
+TEST(ProjectDamage, DamagedFilesFailWithTheirCodeInBoundedMemory) {
+  TestScratch scratch;
+  const std::vector<uint8_t> project = ProjectImage();
+  const std::vector<uint8_t> table = TableImage();
+  int64_t largest = 0;
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image = c.kind == DamageCase::kTable ? table : project;
+    const uint64_t length = c.damage(image, AfterBlockHeader(image));
+    const std::string path = scratch.Path("damaged");
+    TestScratch::WriteBytes(path, image);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length)), 0);
+    int code = 0;
+    int result = 0;
+    PeakMemory memory;
+    if (c.kind == DamageCase::kTable) {
+      OrvDb loaded;
+      result = loaded.OpenFile(scratch.Wide("damaged"), &code, nullptr);
+    } else {
+      OrvMgr loaded(1);
+      result = loaded.OpenFile(scratch.Wide("damaged"), &code, nullptr);
+    }
+    const int64_t peak = memory.Above();
+    const int64_t bound = kBound + static_cast<int64_t>(image.size());
+    largest = std::max(largest, peak - static_cast<int64_t>(image.size()));
+    std::printf("[ damage   ] %-72s code %4d, peak %6lld KB (bound %lld KB)\n", c.what, code,
+                static_cast<long long>(peak / 1024), static_cast<long long>(bound / 1024));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(code, c.expected);
+    EXPECT_LT(peak, bound);
+  }
+  std::printf("[ damage   ] largest peak above the file's content: %lld KB, bound %lld KB\n",
+              static_cast<long long>(largest / 1024), static_cast<long long>(kBound / 1024));
 }
 
 }  // namespace
