@@ -635,3 +635,43 @@ TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
   std::vector<uint8_t> open = Save(db);
   EXPECT_NE(std::string(open.begin(), open.end()).find(needle), std::string::npos);
 }
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "table_block_target.h"
+
+namespace {
+
+// Inputs the table-reader fuzzer keeps are read without a fault (the
+// sanitizer build shows any). VELUNOR_WRITE_FUZZ_SEEDS renews the seed, a
+// small table of a number, a text and a value block.
+TEST(TableBlockFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "table_block_cases";
+  if (std::getenv("VELUNOR_WRITE_FUZZ_SEEDS")) {
+    OrvDb db;
+    db.SetTitle(u"種");
+    db.AddField(1, 0, 16);
+    db.AddField(0, 0, 16);
+    db.AddField(30, 0, 16);
+    db.SetRecordCount(3);
+    db.SetCellInt(0, 1, 7);
+    db.SetCellParsed(1, 2, u"地点", 0);
+    const uint8_t blob[4] = {1, 2, 3, 4};
+    db.SetCellBlob(2, 3, blob, sizeof blob, 0);
+    const std::vector<uint8_t> seed = Save(db);
+    std::ofstream((folder / "seed-table").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+  }
+  int files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(item.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    attrdb_test::RunTableReaders(bytes.data(), bytes.size());
+    ++files;
+  }
+  EXPECT_GE(files, 1);
+}
+
+}  // namespace

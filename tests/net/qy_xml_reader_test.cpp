@@ -320,3 +320,23 @@ TEST(XmlReaders, DamagedAndForeignInputsAlike) {
     }
   }
 }
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "xml_readers_target.h"
+
+// Inputs the XML fuzzer keeps are read by every reader without a fault (the
+// sanitizer build shows any).
+TEST(XmlFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "xml_cases";
+  int files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(item.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    net_test::RunXmlReaders(bytes.data(), bytes.size());
+    ++files;
+  }
+  EXPECT_GE(files, 2);
+}

@@ -188,11 +188,6 @@ size_t AfterBlockHeader(const std::vector<uint8_t>& image) {
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
 void Put64(std::vector<uint8_t>& bytes, size_t at, int64_t value) { std::memcpy(&bytes[at], &value, 8); }
-int32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
-  int32_t value;
-  std::memcpy(&value, &bytes[at], 4);
-  return value;
-}
 int64_t Get64(const std::vector<uint8_t>& bytes, size_t at) {
   int64_t value;
   std::memcpy(&value, &bytes[at], 8);
@@ -303,6 +298,52 @@ TEST(ProjectDamage, DamagedFilesFailWithTheirCodeInBoundedMemory) {
   }
   std::printf("[ damage   ] largest peak above the file's content: %lld KB, bound %lld KB\n",
               static_cast<long long>(largest / 1024), static_cast<long long>(kBound / 1024));
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "project_file_target.h"
+
+namespace {
+
+// A small real project: the fuzzer's seed.
+std::vector<uint8_t> SeedProject() {
+  OrvMgr project(1);
+  project.SetTitle(u"種");
+  project.AddLayer(PointLayer(u"P", 3));
+  auto* table = new OrvDb();
+  table->SetTitle(u"T");
+  table->AttachField(new OrvDbField(1));
+  table->AttachField(new OrvDbField(0));
+  table->SetRecordCount(2);
+  table->SetCellInt(0, 1, 5);
+  table->SetCellParsed(1, 2, u"x", 0);
+  project.AddDb(table);
+  QyMemFile file;
+  int code = 0;
+  project.SaveBinary(&file, &code, nullptr);
+  return Bytes(file);
+}
+
+// Inputs the project-reader fuzzer keeps are read without a fault (the
+// sanitizer build shows any), and never load as success unless whole.
+// VELUNOR_WRITE_FUZZ_SEEDS renews the seed.
+TEST(ProjectFileFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "project_file_cases";
+  if (std::getenv("VELUNOR_WRITE_FUZZ_SEEDS")) TestScratch::WriteBytes((folder / "seed-project").string(), SeedProject());
+  int files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(item.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    project_test::RunProjectReader(bytes.data(), bytes.size());
+    ++files;
+  }
+  EXPECT_GE(files, 1);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ std::unique_ptr<OrvDb> MakeTable(const char16_t* title, int records, int seed) {
 }
 
 TEST(ProjectFile, TablesParamsAndFoldersReadBackEqual) {
-  OrvMgr source;
+  OrvMgr source(1);  // owns the tables handed to it
   source.SetTitle(u"調査");
   source.SetMemo(u"memo text");
   source.SetParam(u"Owner", u"北海道");
@@ -248,7 +248,7 @@ TEST(ProjectFile, TablesParamsAndFoldersReadBackEqual) {
 }
 
 TEST(ProjectFile, MissingLayersAreReportedAfterAFullRead) {
-  OrvMgr source;
+  OrvMgr source(1);  // owns the tables handed to it
   source.AddDb(MakeTable(u"T", 1, 1).release());
   const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
   OrvMgr copy(1);
@@ -259,7 +259,7 @@ TEST(ProjectFile, MissingLayersAreReportedAfterAFullRead) {
 }
 
 TEST(ProjectFile, MaskZeroReadsOnlyTheAlwaysSections) {
-  OrvMgr source;
+  OrvMgr source(1);  // owns the tables handed to it
   source.SetTitle(u"Only");
   source.AddDb(MakeTable(u"T", 1, 1).release());
   AddCarried(source);
@@ -341,7 +341,7 @@ OrvLayer* MakeLayer(const char16_t* title, int points, double shift) {
 
 TEST(ProjectFile, LayersWithTheirFoldersAndCurrentLayerReadBackEqual) {
   TestScratch scratch;
-  OrvMgr source;
+  OrvMgr source(1);  // owns the tables handed to it
   source.SetTitle(u"Layers");
   OrvLayer* roads = MakeLayer(u"Roads", 5, 100.0);
   source.AddLayer(roads);
