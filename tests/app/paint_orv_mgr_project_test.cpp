@@ -144,7 +144,7 @@ TEST_F(SavedRoadProject, RoadsAreLabelledWithTheirDisplayedFieldThroughTheLayers
   std::vector<std::u16string> texts;
   // Integer values come as their display texts, right-aligned in the
   // field's display width.
-  for (const PaintLabelText& label : sink.labels) texts.push_back(label.text.substr(label.text.find_first_not_of(u' ')));
+  for (const RecordedLabel& label : sink.labels) texts.push_back(label.text.substr(label.text.find_first_not_of(u' ')));
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ((std::vector<std::u16string>{u"1", u"2", u"3"}), texts);
   DeleteDC(dc);

@@ -14,17 +14,24 @@ OrvBase* FindProject(int id) {
   return it == Projects().end() ? nullptr : it->second;
 }
 
+// The finder in force before the first test project; it comes back when the
+// last one goes, so that tests after these see the process's own finder.
+OrvProjectFinder g_previousFinder = nullptr;
+
 }  // namespace
 
 TestUndoProject::TestUndoProject() : undo(this), redo(this) {
   static int nextId = 970000;
   SetObjectId(++nextId);
   // The buffers look layers up by this project; the ids are set before.
+  if (Projects().empty()) g_previousFinder = OrvSetProjectFinder(&FindProject);
   Projects()[GetObjectId()] = this;
-  OrvSetProjectFinder(&FindProject);
 }
 
-TestUndoProject::~TestUndoProject() { Projects().erase(GetObjectId()); }
+TestUndoProject::~TestUndoProject() {
+  Projects().erase(GetObjectId());
+  if (Projects().empty()) OrvSetProjectFinder(g_previousFinder);
+}
 
 int TestUndoProject::SetUndoEnabled(int enabled) {
   const int was = undo.IsEnabled();

@@ -189,7 +189,7 @@ int OrvDrawStr::DrawLabel(HDC dc, const LabelArgs& label) {
   d.noAntiAlias = static_cast<uint8_t>(label.noAntiAlias != 0);
   d.htmlFlags = static_cast<uint8_t>(label.htmlFlags);
   d.lineSpacing = label.lineSpacing;
-  d.exactHeight = label.exactHeight != nullptr ? *label.exactHeight : 0;
+  d.exactHeight = label.exactHeight;
   d.pointerMode = pointerMode_;
   d.pointerTarget = pointerTarget_;
   d.fontOffsetX = fontOffsetX_;

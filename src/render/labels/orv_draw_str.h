@@ -16,6 +16,7 @@
 #include "platform/plat_logfont.h"
 #include "platform/plat_rect.h"
 #include "render/labels/deferred_label.h"
+#include "render/labels/label_args.h"
 #include "render/labels/label_halo.h"
 
 class QyGdiGraphics;
@@ -57,30 +58,6 @@ void DropVerticalMark(plat::LOGFONTW* font);
 // least 32, scaled from 72 dpi) are drawn at the threshold's size.
 double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
                               double dpi, int H);
-
-// The arguments of one label.
-struct LabelArgs {
-  POINT anchor{};
-  std::u16string text;
-  plat::LOGFONTW font{};
-  double pitch = 0, pitchTail = 0;
-  int perChar = 0, fixedPitch = 0;
-  double angle = 0;
-  int align = 0;
-  const uint8_t* textBox = nullptr;  // a text-box style record, or null
-  RenderParams* renderParams = nullptr;
-  double scale = 1.0;
-  int drawNow = 1;
-  double mapAngle = 0;
-  uint32_t effects = 0;
-  int fixed = 0;
-  double lineScale = 1.0;
-  int noAntiAlias = 0;
-  int htmlFlags = 0;
-  double lineSpacing = 0;
-  int opacity = 0;
-  const double* exactHeight = nullptr;
-};
 
 class OrvDrawStr {
  public:

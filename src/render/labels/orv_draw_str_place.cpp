@@ -92,7 +92,7 @@ void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
       label.htmlFlags = d.htmlFlags;
       label.lineSpacing = d.lineSpacing;
       label.opacity = d.opacity;
-      label.exactHeight = d.exactHeight > 0 ? &d.exactHeight : nullptr;
+      label.exactHeight = d.exactHeight;
       DrawLabel(dc, label);
     }
   }

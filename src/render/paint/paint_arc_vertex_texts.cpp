@@ -2,6 +2,8 @@
 // lies in the view gets its coordinates and/or its height written beside it
 // in the layer's label font, through the layer's coordinate and height
 // formatters. The texts go to the label renderer as labels drawn at once.
+#include <cstdlib>
+
 #include "attrdb/orv_db.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
@@ -71,14 +73,12 @@ int OrvPaint::DrawArcVertexTexts(ArcStageContext& context) {
         text += layerServices->FormatHeight(v.z, 0, 1);
       }
       if (text.empty() || drawStr == nullptr) continue;
-      PaintLabelText label;
-      MapToDevicePoint(v, label.position);
+      LabelArgs label;
+      MapToDevicePoint(v, label.anchor);
       label.text = text;
       label.font = font;
-      label.alignment = i == 0 ? kFirstVertexAlign : i == a->PointCount - 1 ? kLastVertexAlign : kMiddleVertexAlign;
-      label.noAnnotationAlign = 1;
-      label.height = font.lfHeight;
-      label.color = colour;
+      label.align = i == 0 ? kFirstVertexAlign : i == a->PointCount - 1 ? kLastVertexAlign : kMiddleVertexAlign;
+      label.exactHeight = std::abs(font.lfHeight);
       drawStr->DrawText(dc, label);
     }
   }

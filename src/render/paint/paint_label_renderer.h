@@ -1,5 +1,5 @@
 // The renderer's label renderer behind the label interface of the feature
-// drawers: every PaintLabelText becomes one OrvDrawStr::DrawLabel call, and
+// drawers: every label becomes one OrvDrawStr::DrawLabel call, and
 // the configuration calls reach the same OrvDrawStr.
 #pragma once
 #include "render/labels/orv_draw_str.h"
@@ -9,7 +9,7 @@ class OrvDrawStrSink : public PaintLabelSink {
  public:
   explicit OrvDrawStrSink(OrvDrawStr& renderer) : renderer_(renderer) {}
 
-  int DrawText(HDC dc, const PaintLabelText& label) override;
+  int DrawText(HDC dc, const LabelArgs& label) override { return renderer_.DrawLabel(dc, label); }
   void SetClipRect(const RECT& rect) override { renderer_.SetClipRect(rect); }
   void ClearClipRect() override { renderer_.ClearClipRect(); }
   void SetHaloWidth(int pixels) override { renderer_.haloRadius = pixels; }
@@ -26,9 +26,6 @@ class OrvDrawStrSink : public PaintLabelSink {
   void SetGraphics(QyGdiGraphics* graphics) override { renderer_.SetGdiGraphics(graphics); }
   int PlaceAndDrawLabels(HDC dc, int checkEsc) override;
   void ClearLabels() override { renderer_.ClearLabels(); }
-
-  // The DrawLabel arguments of a label as the feature drawers hand it.
-  static LabelArgs ArgsOf(const PaintLabelText& label, double* exactHeight);
 
  private:
   OrvDrawStr& renderer_;

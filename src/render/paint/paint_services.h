@@ -5,7 +5,7 @@
 // geometry and the vector-layer stages provide it; tests give a double.
 //
 // And the label renderer's interface: every feature label ends as one
-// PaintLabelText handed to PaintLabelSink::DrawText, which draws it or
+// LabelArgs handed to PaintLabelSink::DrawText, which draws it or
 // collects it for overlap-free placement.
 #pragma once
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "geometry/qy_geom_base.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
+#include "render/labels/label_args.h"
 #include "render/paint/orv_paint_state.h"
 
 class RenderParams;
@@ -69,39 +70,11 @@ class PaintLayerServices {
   }
 };
 
-// One label as the label renderer receives it.
-struct PaintLabelText {
-  POINT position{};
-  std::u16string text;
-  plat::LOGFONTW font{};
-  double advance = 0, pitch = 0;
-  int fixedPitch = 0, gapMode = 0;
-  double angle = 0;
-  int alignment = 0;
-  const uint8_t* textBox = nullptr;  // a 104-byte text-box record, or null
-  RenderParams* renderParams = nullptr;
-  double boxFactor = 1.0;
-  int noAnnotationAlign = 0;
-  double rotationAdded = 0;
-  uint32_t effect = 0;
-  int noAlign = 0;
-  double textFactor = 1.0;
-  int noGdiplus = 0;
-  int textFlags = 0;
-  double extra = 0;
-  int alpha = 0;
-  double height = 0;  // signed double height in pixels
-  COLORREF color = 0;
-  int haloWidth = 0;
-  int mode = 0;
-  int opaque = 0;  // background mode OPAQUE at the time of the call
-};
-
 class PaintLabelSink {
  public:
   virtual ~PaintLabelSink() = default;
   // Draws or collects the label; 1 when drawn or kept.
-  virtual int DrawText(HDC dc, const PaintLabelText& label) = 0;
+  virtual int DrawText(HDC dc, const LabelArgs& label) = 0;
   virtual void SetClipRect(const RECT& rect) = 0;
   virtual void ClearClipRect() = 0;
   virtual void SetHaloWidth(int pixels) = 0;

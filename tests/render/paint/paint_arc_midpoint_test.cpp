@@ -182,7 +182,7 @@ namespace {
 class SegmentTableSink : public RecordingLabelSink {
  public:
   explicit SegmentTableSink(OrvLayer& layer) : layer_(layer) {}
-  int DrawText(HDC dc, const PaintLabelText& label) override {
+  int DrawText(HDC dc, const LabelArgs& label) override {
     const int32_t* table = layer_.GetLabelSegmentOverride();
     entries.push_back(table != nullptr ? table[1] : -99);
     double direction = -1;
@@ -235,12 +235,12 @@ TEST_F(ArcLabelAnchorTest, LabelsStandAtTheVisibleMiddleUnlessTheStoredPointIsAs
   services.labelPoints[a] = P(200, 50);
   Labels();
   ASSERT_EQ(1u, recorder.labels.size());
-  EXPECT_EQ(150, recorder.labels[0].position.x);
-  EXPECT_EQ(150, recorder.labels[0].position.y);
+  EXPECT_EQ(150, recorder.labels[0].anchor.x);
+  EXPECT_EQ(150, recorder.labels[0].anchor.y);
   layer.GetDispFields(kOrvKindArc, 0)->LDAttrib[4] = 1;
   Labels();
   ASSERT_EQ(2u, recorder.labels.size());
-  EXPECT_EQ(200, recorder.labels[1].position.x);
+  EXPECT_EQ(200, recorder.labels[1].anchor.x);
   // With "TextOverPrintMode" in fast mode a stored point outside the view is not labelled.
   services.labelPoints[a] = P(250, 50);
   paint.settings.textOverPrintMode = 1;
@@ -256,12 +256,12 @@ TEST_F(ArcLabelAnchorTest, MultiArcIdLabelsEveryVisiblePart) {
   paint.settings.multiArcId = 1;
   Labels();
   ASSERT_EQ(2u, recorder.labels.size());
-  EXPECT_EQ(50, recorder.labels[0].position.y);   // map y 150
-  EXPECT_EQ(90, recorder.labels[1].position.y);   // map y 110
+  EXPECT_EQ(50, recorder.labels[0].anchor.y);   // map y 150
+  EXPECT_EQ(90, recorder.labels[1].anchor.y);   // map y 110
   paint.settings.multiArcId = 0;
   Labels();
   ASSERT_EQ(3u, recorder.labels.size());
-  EXPECT_EQ(90, recorder.labels[2].position.y);
+  EXPECT_EQ(90, recorder.labels[2].anchor.y);
 }
 
 TEST_F(ArcLabelAnchorTest, ArcWithoutVisiblePartFallsBackToItsLabelPointOutsideFastMode) {
@@ -271,7 +271,7 @@ TEST_F(ArcLabelAnchorTest, ArcWithoutVisiblePartFallsBackToItsLabelPointOutsideF
   paint.settings.fastPaint = 0;
   Labels();
   ASSERT_EQ(1u, recorder.labels.size());
-  EXPECT_EQ(210, recorder.labels[0].position.x);
+  EXPECT_EQ(210, recorder.labels[0].anchor.x);
   paint.settings.fastPaint = 1;
   Labels();
   EXPECT_EQ(1u, recorder.labels.size());

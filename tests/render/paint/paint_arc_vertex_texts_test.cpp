@@ -43,11 +43,11 @@ TEST_F(PaintArcVertexTextsTest, ThreeVertexArcGetsCoordinatesAndHeights) {
   };
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const PaintLabelText& l = sink.labels[i];
+    const RecordedLabel& l = sink.labels[i];
     EXPECT_EQ(std::u16string(expected[i].text), l.text);
-    EXPECT_EQ(expected[i].x, l.position.x);
-    EXPECT_EQ(expected[i].y, l.position.y);
-    EXPECT_EQ(expected[i].alignment, l.alignment);
+    EXPECT_EQ(expected[i].x, l.anchor.x);
+    EXPECT_EQ(expected[i].y, l.anchor.y);
+    EXPECT_EQ(expected[i].alignment, l.align);
     EXPECT_EQ(-32, l.font.lfHeight);  // the layer font at the device's resolution
     EXPECT_EQ(RGB(1, 2, 3), l.color);
   }
@@ -60,7 +60,7 @@ TEST_F(PaintArcVertexTextsTest, SwitchesAndTheViewChooseWhatIsWritten) {
   ASSERT_EQ(2u, sink.labels.size());
   EXPECT_EQ(u"h=5", sink.labels[0].text);
   EXPECT_EQ(u"h=7", sink.labels[1].text);
-  EXPECT_EQ(2, sink.labels[1].alignment);  // still the last vertex
+  EXPECT_EQ(2, sink.labels[1].align);  // still the last vertex
   // Neither switch, or the attribute switch off: nothing.
   sink.labels.clear();
   disp->LDAttrib[1] = 0;

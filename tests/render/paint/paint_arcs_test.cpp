@@ -188,8 +188,8 @@ TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   EXPECT_EQ(u"R1-", sink.labels[1].text);
   EXPECT_EQ(u"R2", sink.labels[2].text);
   EXPECT_EQ(u"R3-", sink.labels[3].text);
-  EXPECT_EQ(60, sink.labels[0].position.x);
-  EXPECT_EQ(50, sink.labels[0].position.y);
+  EXPECT_EQ(60, sink.labels[0].anchor.x);
+  EXPECT_EQ(50, sink.labels[0].anchor.y);
   EXPECT_EQ(0, sink.clipOn);  // switched off at the end of the stage
 }
 

@@ -542,6 +542,6 @@ TEST_F(PaintFillsTest, PolygonLabelsAnchorInsideAConcavePolygon) {
   const uint8_t labels[4] = {0, 0, 0, 1};
   paint.DrawPolygons(labels, 0, 321);
   ASSERT_EQ(1u, sink.labels.size());
-  const POINT at = sink.labels[0].position;
+  const POINT at = sink.labels[0].anchor;
   EXPECT_TRUE(InsideU(at.x, at.y)) << at.x << " " << at.y;
 }

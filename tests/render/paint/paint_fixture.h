@@ -91,10 +91,23 @@ class FakePaintServices : public PaintLayerServices {
   std::map<int, int> primaries;
 };
 
+// A label as the recording sink saw it: its arguments and the device's text
+// colour, background mode and the halo width in force when it was handed over.
+struct RecordedLabel : LabelArgs {
+  COLORREF color = 0;
+  int haloWidth = 0;
+  int opaque = 0;
+};
+
 class RecordingLabelSink : public PaintLabelSink {
  public:
-  int DrawText(HDC, const PaintLabelText& label) override {
-    labels.push_back(label);
+  int DrawText(HDC dc, const LabelArgs& label) override {
+    RecordedLabel recorded;
+    static_cast<LabelArgs&>(recorded) = label;
+    recorded.color = GetTextColor(dc);
+    recorded.haloWidth = halo;
+    recorded.opaque = GetBkMode(dc) == OPAQUE;
+    labels.push_back(recorded);
     states.push_back({textMode, verticalMode, offsetX, offsetY});
     return 1;
   }
@@ -126,7 +139,7 @@ class RecordingLabelSink : public PaintLabelSink {
     int textMode, verticalMode;
     double offsetX, offsetY;
   };
-  std::vector<PaintLabelText> labels;
+  std::vector<RecordedLabel> labels;
   std::vector<State> states;
   int textMode = 0, verticalMode = 0;
   double offsetX = 0, offsetY = 0;

@@ -29,8 +29,8 @@ TEST_F(PaintLabelsTest, HeightFollowsDpiAndTheLayerToViewScale) {
   ASSERT_EQ(1, paint.DrawLabelText(b));
   ASSERT_EQ(1u, sink.labels.size());
   EXPECT_EQ(-32, sink.labels[0].font.lfHeight);
-  EXPECT_EQ(50, sink.labels[0].position.x);
-  EXPECT_EQ(150, sink.labels[0].position.y);
+  EXPECT_EQ(50, sink.labels[0].anchor.x);
+  EXPECT_EQ(150, sink.labels[0].anchor.y);
   paint.dpi = 96;
   paint.layerScaleDenominator = 2000;  // layer drawn at half the view's scale
   ASSERT_EQ(1, paint.DrawLabelText(b));
@@ -49,12 +49,12 @@ TEST_F(PaintLabelsTest, TextSizeAttributesInMillimetres) {
   size.flags = 1;
   b.textSize = &size;
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  const PaintLabelText& l = sink.labels.at(0);
+  const RecordedLabel& l = sink.labels.at(0);
   EXPECT_EQ(-19, l.font.lfHeight);  // truncated with "lfHeightFloor"
   EXPECT_EQ(3, l.font.lfWidth);     // 4.8 x 0.8 in gap mode, truncated
-  EXPECT_EQ(1, l.gapMode);
   EXPECT_EQ(1, l.fixedPitch);
-  EXPECT_NEAR((1.27 + 2.54) / 25.4 * 96, l.advance, 1e-9);
+  EXPECT_EQ(1, l.perChar);
+  EXPECT_NEAR((1.27 + 2.54) / 25.4 * 96, l.pitch, 1e-9);
 }
 
 TEST_F(PaintLabelsTest, SizeRulesDropOrClampSmallTexts) {
@@ -103,7 +103,7 @@ TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
   paint.colorFilterColor[RGB(1, 2, 3)] = RGB(9, 9, 9);
   ASSERT_EQ(1, paint.DrawLabelText(b));
   EXPECT_EQ(RGB(9, 9, 9), sink.labels.back().color);
-  EXPECT_EQ(6, sink.labels.back().alignment);
+  EXPECT_EQ(6, sink.labels.back().align);
   // A symbol text is never drawn as text but counts as drawn.
   const size_t before = sink.labels.size();
   EXPECT_EQ(1, paint.DrawLabelText(Bundle(u"@@x")));
@@ -125,13 +125,13 @@ TEST_F(PaintLabelsTest, PixelAndFineOffsetsFollowTheAlignment) {
   b.fineOffsets = fine;
   paint.DrawLabelText(b);
   ASSERT_EQ(4u, sink.labels.size());
-  EXPECT_EQ(54, sink.labels[0].position.x);
-  EXPECT_EQ(156, sink.labels[0].position.y);
-  EXPECT_EQ(46, sink.labels[1].position.x);
-  EXPECT_EQ(144, sink.labels[1].position.y);
-  EXPECT_EQ(50, sink.labels[2].position.x);
-  EXPECT_EQ(53, sink.labels[3].position.x);
-  EXPECT_EQ(148, sink.labels[3].position.y);  // fine dy is up
+  EXPECT_EQ(54, sink.labels[0].anchor.x);
+  EXPECT_EQ(156, sink.labels[0].anchor.y);
+  EXPECT_EQ(46, sink.labels[1].anchor.x);
+  EXPECT_EQ(144, sink.labels[1].anchor.y);
+  EXPECT_EQ(50, sink.labels[2].anchor.x);
+  EXPECT_EQ(53, sink.labels[3].anchor.x);
+  EXPECT_EQ(148, sink.labels[3].anchor.y);  // fine dy is up
 }
 
 TEST_F(PaintLabelsTest, FeatureLabelsTakeFieldsClassEntriesAndTableOptions) {
@@ -168,7 +168,7 @@ TEST_F(PaintLabelsTest, FeatureLabelsTakeFieldsClassEntriesAndTableOptions) {
   noColour.colorField = -1;
   ASSERT_EQ(1, draw(1, noColour));
   EXPECT_EQ(RGB(200, 0, 0), sink.labels.back().color);  // the class entry's colour
-  EXPECT_EQ(0x90000000u, sink.labels.back().effect);   // halo with an automatic colour
+  EXPECT_EQ(0x90000000u, sink.labels.back().effects);   // halo with an automatic colour
   ASSERT_EQ(1, draw(2, map));
   EXPECT_EQ(RGB(0, 128, 0), sink.labels.back().color);  // the colour field
   table.SetCellInt(0, 3, 7);
@@ -241,7 +241,7 @@ TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
   EXPECT_EQ(u"a\nb", sink.labels[1].text);  // backslash-n becomes a line feed
   EXPECT_EQ(RGB(10, 20, 30), sink.labels[1].color);
   EXPECT_EQ(450, sink.labels[1].font.lfEscapement);
-  EXPECT_EQ(9, sink.labels[1].alignment);
+  EXPECT_EQ(9, sink.labels[1].align);
   EXPECT_EQ(-20, sink.labels[1].font.lfHeight);
   EXPECT_EQ(3, sink.labels[1].haloWidth);  // trunc(20 x 0.05 x 96 / 25.4)
   EXPECT_EQ(RGB(0, 0, 200), sink.labels[2].color);

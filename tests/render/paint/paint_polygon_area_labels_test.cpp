@@ -105,12 +105,12 @@ class PaintAreaLabelsTest : public PaintFixture {
   }
   // The corners of a drawn label's text box (extent of its text and font),
   // from its position, angle and alignment (0 top-left, 8 bottom-left).
-  std::vector<_FPOINT> LabelBox(const PaintLabelText& l) {
+  std::vector<_FPOINT> LabelBox(const RecordedLabel& l) {
     const SIZE s = Extent(l.text, l.font.lfHeight);
     const double a = l.angle * kPi / 180;
     const double ux = std::cos(a), uy = -std::sin(a), vx = std::sin(a), vy = std::cos(a);
-    const double sign = (l.alignment & 8) ? -1 : 1;
-    const _FPOINT o(l.position.x, l.position.y);
+    const double sign = (l.align & 8) ? -1 : 1;
+    const _FPOINT o(l.anchor.x, l.anchor.y);
     return {o, P(o.x + s.cx * ux, o.y + s.cx * uy),
             P(o.x + s.cx * ux + sign * s.cy * vx, o.y + s.cx * uy + sign * s.cy * vy),
             P(o.x + sign * s.cy * vx, o.y + sign * s.cy * vy)};
@@ -225,16 +225,16 @@ TEST_F(PaintAreaLabelsTest, FitsAlongTheTopEdgeReadingLeftToRight) {
   const int n = AddDevicePolygon(DeviceRect(40, 60, 160, 140));
   ASSERT_EQ(1, Draw(n, 0));
   ASSERT_EQ(1u, sink.labels.size());
-  const PaintLabelText& l = sink.labels[0];
+  const RecordedLabel& l = sink.labels[0];
   EXPECT_EQ(u"Label", l.text);
   EXPECT_DOUBLE_EQ(0, l.angle);
-  EXPECT_EQ(0, l.alignment);
+  EXPECT_EQ(0, l.align);
   EXPECT_EQ(-16, l.font.lfHeight);
   // On the near line a quarter of the text height below the edge, moved a
   // quarter of it to the right.
   const double h = Extent(u"Label", -16).cy;
-  EXPECT_EQ(QyRoundToLong(40 + h / 4), l.position.x);
-  EXPECT_EQ(QyRoundToLong(60 + h / 4), l.position.y);
+  EXPECT_EQ(QyRoundToLong(40 + h / 4), l.anchor.x);
+  EXPECT_EQ(QyRoundToLong(60 + h / 4), l.anchor.y);
 }
 
 TEST_F(PaintAreaLabelsTest, TextAlongABottomEdgeIsTurnedToReadUpright) {
@@ -249,12 +249,12 @@ TEST_F(PaintAreaLabelsTest, TextAlongABottomEdgeIsTurnedToReadUpright) {
   area.rings[n] = {FromDevice(DeviceRect(90, 62, 130, 80))};
   ASSERT_EQ(1, Draw(n, 0));
   ASSERT_EQ(1u, sink.labels.size());
-  const PaintLabelText& l = sink.labels[0];
+  const RecordedLabel& l = sink.labels[0];
   EXPECT_NEAR(0, l.angle, 1e-9);
-  EXPECT_EQ(8, l.alignment);
+  EXPECT_EQ(8, l.align);
   EXPECT_EQ(-16, l.font.lfHeight);
-  EXPECT_EQ(QyRoundToLong(20 + h / 4), l.position.x);
-  EXPECT_EQ(QyRoundToLong(110 - h / 4), l.position.y);
+  EXPECT_EQ(QyRoundToLong(20 + h / 4), l.anchor.x);
+  EXPECT_EQ(QyRoundToLong(110 - h / 4), l.anchor.y);
 }
 
 TEST_F(PaintAreaLabelsTest, LabelFitsInTheVisiblePieceOfAPolygonCutByTheView) {
@@ -264,7 +264,7 @@ TEST_F(PaintAreaLabelsTest, LabelFitsInTheVisiblePieceOfAPolygonCutByTheView) {
   const int n = AddDevicePolygon(device);
   ASSERT_EQ(1, Draw(n, 0));
   ASSERT_EQ(1u, sink.labels.size());
-  const PaintLabelText& l = sink.labels[0];
+  const RecordedLabel& l = sink.labels[0];
   const std::vector<_FPOINT> box = LabelBox(l);
   for (const _FPOINT& c : box) {
     EXPECT_GE(c.x, 120);
@@ -307,9 +307,9 @@ TEST_F(PaintAreaLabelsTest, EveryVisiblePieceGetsItsOwnLabel) {
   ASSERT_EQ(1, Draw(n, 0));
   ASSERT_EQ(2u, sink.labels.size());
   std::vector<std::vector<_FPOINT>> boxes;
-  for (const PaintLabelText& l : sink.labels) boxes.push_back(LabelBox(l));
-  const bool left0 = sink.labels[0].position.x < 100;
-  EXPECT_NE(left0, sink.labels[1].position.x < 100);
+  for (const RecordedLabel& l : sink.labels) boxes.push_back(LabelBox(l));
+  const bool left0 = sink.labels[0].anchor.x < 100;
+  EXPECT_NE(left0, sink.labels[1].anchor.x < 100);
   if (!HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   std::string answer;
   ASSERT_TRUE(BoxesInsideWithGeos(device, QyDRect(1, 1, 198, 198), boxes, &answer));
@@ -392,12 +392,12 @@ TEST_F(PaintAreaLabelsTest, NothingFitsTheLabelStandsAtTheAnchorByTheNoCutSettin
     area.text = c.text;
     ASSERT_EQ(1, Draw(n, 0));
     ASSERT_EQ(1u, sink.labels.size());
-    const PaintLabelText& l = sink.labels[0];
+    const RecordedLabel& l = sink.labels[0];
     EXPECT_EQ(c.expected, l.text);
     EXPECT_EQ(c.fontHeight, l.font.lfHeight);
-    EXPECT_EQ(36, l.position.x);
-    EXPECT_EQ(36, l.position.y);
-    EXPECT_EQ(5, l.alignment);
+    EXPECT_EQ(36, l.anchor.x);
+    EXPECT_EQ(36, l.anchor.y);
+    EXPECT_EQ(5, l.align);
     EXPECT_DOUBLE_EQ(0, l.angle);
   }
 }
@@ -407,24 +407,24 @@ TEST_F(PaintAreaLabelsTest, PlacementModeTwoUsesTheStoredLabelPointWithoutFittin
   SetLabelPoint(n, 70, 120);
   ASSERT_EQ(1, Draw(n, 2));
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(70, sink.labels[0].position.x);
-  EXPECT_EQ(120, sink.labels[0].position.y);
-  EXPECT_EQ(5, sink.labels[0].alignment);
+  EXPECT_EQ(70, sink.labels[0].anchor.x);
+  EXPECT_EQ(120, sink.labels[0].anchor.y);
+  EXPECT_EQ(5, sink.labels[0].align);
   EXPECT_DOUBLE_EQ(0, sink.labels[0].angle);
   // A stored point off the piece gives way to a point inside it.
   sink.labels.clear();
   SetLabelPoint(n, 190, 20);
   ASSERT_EQ(1, Draw(n, 2));
   ASSERT_EQ(1u, sink.labels.size());
-  const POINT at = sink.labels[0].position;
+  const POINT at = sink.labels[0].anchor;
   EXPECT_TRUE(at.x > 40 && at.x < 160 && at.y > 60 && at.y < 140) << at.x << "," << at.y;
-  EXPECT_EQ(5, sink.labels[0].alignment);
+  EXPECT_EQ(5, sink.labels[0].align);
   // Modes 0 and 1 both fit along the edge.
   for (int mode : {0, 1}) {
     sink.labels.clear();
     ASSERT_EQ(1, Draw(n, mode));
     ASSERT_EQ(1u, sink.labels.size());
-    EXPECT_EQ(0, sink.labels[0].alignment);
+    EXPECT_EQ(0, sink.labels[0].align);
   }
 }
 
@@ -440,22 +440,22 @@ TEST_F(PaintAreaLabelsTest, LongOutlinesAreFittedOnlyInModeTwo) {
   SetLabelPoint(n, 80, 90);
   ASSERT_EQ(1, Draw(n, 1, P(123, 77)));
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(123, sink.labels[0].position.x);
-  EXPECT_EQ(77, sink.labels[0].position.y);
-  EXPECT_EQ(5, sink.labels[0].alignment);
+  EXPECT_EQ(123, sink.labels[0].anchor.x);
+  EXPECT_EQ(77, sink.labels[0].anchor.y);
+  EXPECT_EQ(5, sink.labels[0].align);
   sink.labels.clear();
   ASSERT_EQ(1, Draw(n, 2, P(123, 77)));
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(80, sink.labels[0].position.x);
-  EXPECT_EQ(90, sink.labels[0].position.y);
+  EXPECT_EQ(80, sink.labels[0].anchor.x);
+  EXPECT_EQ(90, sink.labels[0].anchor.y);
 }
 
 TEST_F(PaintAreaLabelsTest, WithoutABoundaryTheLabelStandsAtTheAnchor) {
   ASSERT_EQ(1, Draw(7, 0, P(50, 60)));
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(50, sink.labels[0].position.x);
-  EXPECT_EQ(60, sink.labels[0].position.y);
-  EXPECT_EQ(5, sink.labels[0].alignment);
+  EXPECT_EQ(50, sink.labels[0].anchor.x);
+  EXPECT_EQ(60, sink.labels[0].anchor.y);
+  EXPECT_EQ(5, sink.labels[0].align);
   // A label size below the minimum rejects the whole label.
   sink.labels.clear();
   font.lfHeight = -2;
@@ -476,12 +476,12 @@ TEST_F(PaintAreaLabelsTest, PolygonStageDrawsAreaLabelsWithPolAttrCPosTwo) {
   layer.SetParamInt(u"@PolAttrCPos", 1);
   paint.DrawPolygons(labels, 0, 321);
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(20, sink.labels[0].position.x);
+  EXPECT_EQ(20, sink.labels[0].anchor.x);
   sink.labels.clear();
   layer.SetParamInt(u"@PolAttrCPos", 2);
   paint.DrawPolygons(labels, 0, 321);
   ASSERT_EQ(1u, sink.labels.size());
-  const POINT at = sink.labels[0].position;
+  const POINT at = sink.labels[0].anchor;
   EXPECT_TRUE(at.x > 40 && at.x < 160 && at.y > 60 && at.y < 140) << at.x << "," << at.y;
 }
 
@@ -526,14 +526,14 @@ TEST_F(PaintAreaLabelsTest, NoteLabelsFollowTheAreaLabelWithTheirOwnRules) {
   };
   ASSERT_EQ(1, draw());
   ASSERT_EQ(3u, sink.labels.size());  // no boundary: the base label at the anchor, then the two notes
-  const PaintLabelText& n = sink.labels[1];
+  const RecordedLabel& n = sink.labels[1];
   EXPECT_EQ(u"note", n.text);
   EXPECT_EQ(-20, n.font.lfHeight);  // drawn although hidden
   EXPECT_EQ(0, n.haloWidth);
-  EXPECT_DOUBLE_EQ(2.5, n.extra);
-  EXPECT_EQ(50, n.position.x);  // no pixel offset
-  EXPECT_EQ(60, n.position.y);
-  EXPECT_EQ(0, sink.labels[2].alignment);  // not the renderer's default alignment
+  EXPECT_DOUBLE_EQ(2.5, n.lineSpacing);
+  EXPECT_EQ(50, n.anchor.x);  // no pixel offset
+  EXPECT_EQ(60, n.anchor.y);
+  EXPECT_EQ(0, sink.labels[2].align);  // not the renderer's default alignment
   // Out of the definition's own scale range the definition label goes.
   paint.SetScaleBounds(10000);
   paint.layerScaleDenominator = 10000;

@@ -41,7 +41,7 @@ class PaintPolygonMultiLabelsTest : public PaintFixture {
   // The device x of every label, in ascending order.
   std::vector<int> LabelXs() {
     std::vector<int> xs;
-    for (const PaintLabelText& l : sink.labels) xs.push_back(l.position.x);
+    for (const RecordedLabel& l : sink.labels) xs.push_back(l.anchor.x);
     std::sort(xs.begin(), xs.end());
     return xs;
   }
@@ -56,7 +56,7 @@ TEST_F(PaintPolygonMultiLabelsTest, TwoVisiblePiecesGetTwoLabels) {
   EXPECT_EQ(40, xs[0]);  // at the anchor, which lies in the left piece
   EXPECT_GT(xs[1], 140);
   EXPECT_LT(xs[1], 180);
-  for (const PaintLabelText& l : sink.labels) EXPECT_EQ(u"R1", l.text);
+  for (const RecordedLabel& l : sink.labels) EXPECT_EQ(u"R1", l.text);
   // Without the option: one label at the anchor.
   sink.labels.clear();
   layer.SetParamInt(u"@PolMultiAttr", 0);

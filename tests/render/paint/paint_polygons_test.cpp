@@ -146,9 +146,9 @@ TEST_F(PaintPolygonsTest, AlphaFieldZeroMakesThePolygonHollowButKeepsItsLabel) {
   EXPECT_TRUE(FillCounts(dc).empty());
   paint.DrawPolygons(labels, 0, 321);
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(30, sink.labels[0].position.x);
-  EXPECT_EQ(170, sink.labels[0].position.y);
-  EXPECT_EQ(5, sink.labels[0].alignment);  // device anchors centre their labels
+  EXPECT_EQ(30, sink.labels[0].anchor.x);
+  EXPECT_EQ(170, sink.labels[0].anchor.y);
+  EXPECT_EQ(5, sink.labels[0].align);  // device anchors centre their labels
 }
 
 TEST_F(PaintPolygonsTest, ALineSymbolFillWithABrokenBoundaryIsSkippedNotDeleted) {

@@ -1,0 +1,162 @@
+// GpsCtrl: where GPS positions enter the program. It owns the receivers
+// (NMEA serial ports), takes their data on the user-interface thread as the
+// window messages below, turns it into the fix record, throttles the
+// positions, keeps the last accepted one for queries, writes a daily GPS log
+// and a monitor text, and tells its parent (the map window) about every
+// accepted position. The window that carries it (GpsCtrlWnd) forwards its
+// messages and timers here; what the logic needs of the window and the
+// system comes through GpsCtrlHost, so that it runs without one in tests.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_point.h"
+#include "gps/gps_fix_record.h"
+
+class QySerialPort;
+namespace plat {
+class MessageTarget;
+}
+
+namespace gps_message {
+constexpr unsigned kUser = 0x0400;
+constexpr unsigned kSerialEvent = kUser + 337;   // (1 data | -1 failure, tag | error number)
+constexpr unsigned kDataLine = kUser + 338;      // (line kind, the line)
+constexpr unsigned kGarminPacket = kUser + 339;
+constexpr unsigned kLocationEvent = kUser + 340;
+constexpr unsigned kPosition = kUser + 341;      // to the parent: (1, source kind) or (2, 0) time-out
+constexpr unsigned kTrackPoint = kUser + 342;    // to the parent: (1, 0)
+}  // namespace gps_message
+
+// Kinds of a +338 line.
+namespace gps_line {
+constexpr int kNmeaUnchecked = 0, kNmeaChecked = 1, kGarminText = 2, kLogLine = 3;
+}
+// Sources of an accepted position.
+namespace gps_source {
+constexpr int kNmea = 1, kGarmin = 2, kLocation = 3, kPlayback = 4;
+}
+
+struct GpsCtrlSettings {
+  int serial = 1;  // 1 one port ("Port"), 2 every port present, else none
+  int garmin = 1;
+  int locApi = 1;
+  int locationDebug = 0;
+  int locationTimer = 500;
+  std::u16string logFile;
+  int interval = 2;
+  double minErrorRadial = 10000.0;
+  int port = 1, baudRate = 4800, bits = 8, parity = 0, stop = 0;
+  std::u16string device;  // a device path used instead of the port number
+  // The "GpsCtrl" section of the settings.
+  static GpsCtrlSettings Read();
+};
+
+// The throttle step of "Interval", in ms.
+int GpsThrottleLimit(int interval);
+
+class GpsCtrlHost {
+ public:
+  virtual ~GpsCtrlHost() = default;
+  virtual bool IsWindowValid() = 0;
+  virtual uint64_t TickCount() = 0;  // ms
+  virtual double LocalNow() = 0;     // days since 1899-12-30, local time
+  virtual void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+  virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
+  virtual void KillTimer(unsigned id) = 0;
+  // Where the serial readers post their messages.
+  virtual plat::MessageTarget* SerialTarget() = 0;
+  // The serial devices present, in the order that numbers them COM1, COM2, ...
+  virtual std::vector<std::string> SerialDevices() = 0;
+};
+
+// The serial devices of this system in that order: USB adapters, USB modems
+// (ACM), then the built-in ports, each by number.
+std::vector<std::string> GpsListSerialDevices();
+
+class GpsCtrl {
+ public:
+  static constexpr unsigned kWatchdogTimer = 1;
+  static constexpr unsigned kLocationTimer = 100;
+  static constexpr int kLineBufferSize = 4096;
+  static constexpr int kMaxLine = 1023;
+  static constexpr int kWatchdogTimeout = 5;
+  static constexpr size_t kMonitorLimit = 1 << 20;  // bytes waiting for the monitor
+
+  GpsCtrl(GpsCtrlHost* host, const GpsCtrlSettings& settings);
+  ~GpsCtrl();
+  GpsCtrl(const GpsCtrl&) = delete;
+  GpsCtrl& operator=(const GpsCtrl&) = delete;
+
+  // Opens the sources, the log and the watchdog: bit 0 a serial port, bit 1
+  // the location service, bit 2 a Garmin receiver, bits 8-15 the port's
+  // number; 0 without a valid window.
+  int Start();
+  void Stop();
+  // The last accepted position; 0 before the first and when it is exactly
+  // 0, 0. Age in ms.
+  int GetPosition(_FPOINT* position, double* speed, double* course, unsigned* age, double* errorRadius) const;
+  void SetShareId(const char16_t* id) { shareId_ = id != nullptr ? id : u""; }
+  const std::u16string& ShareId() const { return shareId_; }
+  void OpenLog();
+  void CloseLog();
+
+  // Messages and timers of the window; all return 0.
+  int OnSerialEvent(intptr_t wParam, intptr_t lParam);
+  int OnDataMessage(int kind, const std::string& line);
+  void OnTimer(unsigned id);
+
+  // Text outputs.
+  void MonitorText(const std::u16string& text);
+  void StatusText(const std::u16string& text);
+  void LogLine(const std::string& text);
+  // Moves the waiting text out (to the GPS monitor when it is shown).
+  std::u16string TakeMonitorText();
+
+  const GpsFixRecord& Fix() const { return fix_; }
+  const std::vector<_FPOINT>& Track() const { return track_; }
+  int AcceptedCount() const { return acceptedCount_; }
+  size_t ScannedPortCount() const { return scanned_.size(); }
+  const std::u16string& LogPath() const { return logPath_; }
+
+ private:
+  struct Port {
+    std::unique_ptr<QySerialPort> port;
+    int tag = 0;
+  };
+  bool OpenPort(const std::string& device, int tag, std::unique_ptr<QySerialPort>* out);
+  // The lines of the buffer: 0 none, 1 a line, 2 a line whose position was accepted.
+  int TakeSerialLine();
+  int OnNmeaLine(const char* sentence, int checkSum);
+  int OnLogLine(const std::string& line);
+  // The steps every source ends in. `update` writes the source's values into
+  // the fix record when the position moved. False when throttled.
+  template <class Update>
+  bool Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update);
+  bool Throttle();
+  void NotifyPosition(int kind);
+
+  GpsCtrlHost* host_;
+  GpsCtrlSettings settings_;
+  GpsFixRecord fix_;
+  std::unique_ptr<QySerialPort> single_;
+  std::vector<Port> scanned_;
+  _FPOINT lastPos_;
+  double lastSpeed_ = 0, lastCourse_ = 0;
+  int lastTime_ = 0;
+  int acceptedCount_ = 0;
+  uint64_t lastAcceptTick_ = 0;
+  double lastFixTime_ = 0;  // days, UTC; 0 before the first stamped position
+  std::vector<_FPOINT> track_;
+  int watchdogTicks_ = 0;
+  int reportsSeen_ = 0;
+  char lineBuffer_[kLineBufferSize] = {};
+  int lineLength_ = 0;
+  std::FILE* log_ = nullptr;
+  std::u16string logPath_;
+  std::u16string monitorText_;
+  std::u16string shareId_;
+};

@@ -1,0 +1,58 @@
+#include "gps/gui/gps_ctrl_wnd.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/plat_ole_types.h"
+
+GpsCtrlWnd::GpsCtrlWnd(QWidget* parent, plat::MessageTarget* parentTarget, const GpsCtrlSettings& settings)
+    : QWidget(parent), plat::Window(this), parentTarget_(parentTarget) {
+  hide();
+  ctrl_ = std::make_unique<GpsCtrl>(static_cast<GpsCtrlHost*>(this), settings);
+}
+
+GpsCtrlWnd::~GpsCtrlWnd() {
+  // The readers end before the window they post to goes.
+  ctrl_.reset();
+}
+
+uint64_t GpsCtrlWnd::TickCount() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+double GpsCtrlWnd::LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  double days = 0;
+  plat::MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec, &days);
+  return days;
+}
+
+void GpsCtrlWnd::PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (parentTarget_ != nullptr) parentTarget_->PostMessage(message, wParam, lParam);
+}
+
+void GpsCtrlWnd::PostLine(int kind, const std::string& line) {
+  plat::Window::PostMessage(gps_message::kDataLine, static_cast<plat::WPARAM>(kind),
+                            reinterpret_cast<plat::LPARAM>(new std::string(line)));
+}
+
+plat::LRESULT GpsCtrlWnd::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (message) {
+    case gps_message::kSerialEvent:
+      return ctrl_->OnSerialEvent(static_cast<intptr_t>(wParam), lParam);
+    case gps_message::kDataLine: {
+      std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
+      if (line) ctrl_->OnDataMessage(static_cast<int>(wParam), *line);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void GpsCtrlWnd::OnTimer(plat::UINT id) { ctrl_->OnTimer(id); }
