@@ -636,9 +636,7 @@ TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
   EXPECT_NE(std::string(open.begin(), open.end()).find(needle), std::string::npos);
 }
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "../support/replay_cases.h"
 
 #include "table_block_target.h"
 
@@ -664,13 +662,7 @@ TEST(TableBlockFuzzCases, ReplaysTheFuzzerCases) {
     std::ofstream((folder / "seed-table").string(), std::ios::binary)
         .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
   }
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    attrdb_test::RunTableReaders(bytes.data(), bytes.size());
-    ++files;
-  }
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { attrdb_test::RunTableReaders(data, size); });
   EXPECT_GE(files, 1);
 }
 

@@ -321,9 +321,7 @@ TEST(XmlReaders, DamagedAndForeignInputsAlike) {
   }
 }
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "../support/replay_cases.h"
 
 #include "xml_readers_target.h"
 
@@ -331,12 +329,6 @@ TEST(XmlReaders, DamagedAndForeignInputsAlike) {
 // sanitizer build shows any).
 TEST(XmlFuzzCases, ReplaysTheFuzzerCases) {
   const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "xml_cases";
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    net_test::RunXmlReaders(bytes.data(), bytes.size());
-    ++files;
-  }
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { net_test::RunXmlReaders(data, size); });
   EXPECT_GE(files, 2);
 }

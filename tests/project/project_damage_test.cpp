@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -118,25 +119,16 @@ std::vector<uint8_t> LayerImage() {
   return Bytes(file);
 }
 
-int LoadLayer(const std::vector<uint8_t>& bytes, size_t length, int* code) {
+// The first length bytes of the image loaded into a fresh T (a project as
+// the readers make it, owning its tables).
+template <class T>
+int LoadPrefix(const std::vector<uint8_t>& bytes, size_t length, int* code) {
   QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
-  OrvLayer layer;
+  std::unique_ptr<T> object;
+  if constexpr (std::is_same_v<T, OrvMgr>) object = std::make_unique<OrvMgr>(1);
+  else object = std::make_unique<T>();
   *code = 0;
-  return layer.LoadBinary(&file, code, nullptr);
-}
-
-int LoadProject(const std::vector<uint8_t>& bytes, size_t length, int* code) {
-  QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
-  OrvMgr project(1);
-  *code = 0;
-  return project.LoadBinary(&file, code, nullptr);
-}
-
-int LoadTable(const std::vector<uint8_t>& bytes, size_t length, int* code) {
-  QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
-  OrvDb table;
-  *code = 0;
-  return table.LoadBinary(&file, code, nullptr);
+  return object->LoadBinary(&file, code, nullptr);
 }
 
 using Loader = int (*)(const std::vector<uint8_t>&, size_t, int*);
@@ -166,15 +158,15 @@ void EveryPrefixFails(const char* what, const std::vector<uint8_t>& image, Loade
 }
 
 TEST(ProjectDamage, EveryPrefixOfAProjectFails) {
-  EveryPrefixFails("project", ProjectImage(), LoadProject, 61);
+  EveryPrefixFails("project", ProjectImage(), LoadPrefix<OrvMgr>, 61);
 }
 
 TEST(ProjectDamage, EveryPrefixOfALayerFails) {
-  EveryPrefixFails("layer", LayerImage(), LoadLayer, 1);
+  EveryPrefixFails("layer", LayerImage(), LoadPrefix<OrvLayer>, 1);
 }
 
 TEST(ProjectDamage, EveryPrefixOfATableFails) {
-  EveryPrefixFails("table", TableImage(), LoadTable, 3);
+  EveryPrefixFails("table", TableImage(), LoadPrefix<OrvDb>, 3);
 }
 
 // Where the block header of an image ends: the object's own header follows.
@@ -303,9 +295,7 @@ TEST(ProjectDamage, DamagedFilesFailWithTheirCodeInBoundedMemory) {
 }  // namespace
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "../support/replay_cases.h"
 
 #include "project_file_target.h"
 
@@ -336,13 +326,7 @@ std::vector<uint8_t> SeedProject() {
 TEST(ProjectFileFuzzCases, ReplaysTheFuzzerCases) {
   const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "project_file_cases";
   if (std::getenv("VELUNOR_WRITE_FUZZ_SEEDS")) TestScratch::WriteBytes((folder / "seed-project").string(), SeedProject());
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    project_test::RunProjectReader(bytes.data(), bytes.size());
-    ++files;
-  }
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { project_test::RunProjectReader(data, size); });
   EXPECT_GE(files, 1);
 }
 
