@@ -6,9 +6,12 @@
 // "Code" (integer, text in the destination, so it passes through text);
 // points "Label", "Height" (both in the destination) and "Kind" (added);
 // polygons "Zone". The destination's island tree is rebuilt over both grids.
-// Goal: under one second.
+// Goal: under one second. VELUNOR_BENCH_APPEND_GRID sets the source grid's
+// side (default 100; the points grow with its square) to measure how the
+// cost grows with the layer.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,8 +22,15 @@
 
 namespace {
 
-constexpr int kSourcePoints = 59599;
 constexpr int kDestinationPoints = 10000;
+
+int GridSide() {
+  const char* text = std::getenv("VELUNOR_BENCH_APPEND_GRID");
+  const int side = text != nullptr ? std::atoi(text) : 100;
+  return side > 0 ? side : 100;
+}
+const int kSide = GridSide();
+const int kSourcePoints = static_cast<int>(59599LL * kSide * kSide / 10000);
 
 std::u16string Text(const char* prefix, int n) {
   const std::string s = prefix + std::to_string(n);
@@ -55,10 +65,11 @@ void Plane(OrvLayer& layer, double x2, double y2) {
 OrvLayer& Source() {
   static OrvLayer* layer = [] {
     auto* s = new OrvLayer();
-    Plane(*s, 10000, 10000);
+    const double extent = 100.0 * kSide;
+    Plane(*s, extent, extent);
     BenchGridLayer grid;
-    grid.Build(*s, 100, 100, 100, 0, 0, 6, 0, 11);
-    AddPoints(*s, kSourcePoints, 0, 0, 10000, 12);
+    grid.Build(*s, kSide, kSide, 100, 0, 0, 6, 0, 11);
+    AddPoints(*s, kSourcePoints, 0, 0, extent, 12);
     OrvDb* arcs = s->GetKindDb(kOrvKindArc);
     arcs->AddFieldNamed(0, u"Name", 0, 16);
     arcs->AddFieldNamed(1, u"Code", 0, 16);
@@ -88,10 +99,11 @@ OrvLayer& Source() {
 
 std::unique_ptr<OrvLayer> Destination() {
   auto d = std::make_unique<OrvLayer>();
-  Plane(*d, 15000, 10000);
+  const double extent = 100.0 * kSide;
+  Plane(*d, extent + 5000, extent);
   BenchGridLayer grid;
-  grid.Build(*d, 50, 50, 100, 10000, 0, 6, 0, 21);
-  AddPoints(*d, kDestinationPoints, 10000, 0, 5000, 22);
+  grid.Build(*d, 50, 50, 100, extent, 0, 6, 0, 21);
+  AddPoints(*d, kDestinationPoints, extent, 0, 5000, 22);
   d->GetKindDb(kOrvKindArc)->AddFieldNamed(0, u"Name", 0, 16);
   d->GetKindDb(kOrvKindArc)->AddFieldNamed(0, u"Code", 0, 16);
   d->GetKindDb(kOrvKindArc)->SetRecordCount(d->GetCount(kOrvKindArc, 1));

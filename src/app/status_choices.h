@@ -4,16 +4,7 @@
 #include <string>
 #include <vector>
 
-class OrvMgr;
-
-struct StaffEntry {
-  int id = 0;
-  std::u16string name;
-};
-
-// One entry per record of "M_Staff": field 0 the staff id, field 1 the name
-// (up to 256 characters). Empty without a project, a table or records.
-std::vector<StaffEntry> ReadStaffList(OrvMgr* project);
+#include "mapview/staff_table.h"
 
 // How a choice among that many entries is offered.
 enum class ChoiceWay { kNothing, kPopupMenu, kListDialog };

@@ -378,8 +378,12 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int SetCoordBlock(const CoordBlock& block);
 
   // Inserts polygon row into the island tree below parent; the third value
-  // of each polygon's CP holds its signed area meanwhile.
-  void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask);
+  // of each polygon's CP holds its signed area meanwhile. With a root index
+  // the top level is searched among the index's candidates only (the ones
+  // the mask marks), and polygons leaving the top level leave a 0 in its
+  // list until the index compacts it.
+  void NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity, const uint8_t* mask,
+                   struct IslandRootIndex* root = nullptr);
   // ---- Editing primitives (orv_layer_edit.cpp). A template number of
   // -999 or below leaves a new attribute record to the caller.
   int AddNode(uint8_t state, int arcCount, const _FPOINT* position, int templateRecord);

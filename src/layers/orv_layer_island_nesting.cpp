@@ -8,17 +8,30 @@
 #include <vector>
 
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_island_root_index.h"
 
 void OrvLayer::NestPolygon(int row, int parent, const _FPOINT* interiorPoints, int& rootCapacity,
-                           const uint8_t* mask) {
+                           const uint8_t* mask, IslandRootIndex* root) {
   OrvPolygonRecord* inserted = GetPolygon(row, 1);
   OrvPolygonRecord* above = GetPolygon(parent < 1 ? 0 : parent, 1);
   if (inserted == nullptr || above == nullptr || row < 1 || row > m_polygonCount) return;
   const double area = std::fabs(inserted->CP[2]);
   std::vector<int32_t> adopted;
 
-  for (int i = above->ChildCount - 1; i >= 0; --i) {
-    const int c = above->PCH[i];
+  // The children to look at, last first: the whole list, or at the top level
+  // of an indexed build the candidates that are in it, by their place.
+  const bool indexed = root != nullptr && parent < 1;
+  std::vector<std::pair<int32_t, int32_t>> places;
+  if (indexed) {
+    for (int32_t c : *root->candidates)
+      if (c >= 1 && c <= m_polygonCount && root->position[static_cast<size_t>(c)] >= 0)
+        places.push_back({root->position[static_cast<size_t>(c)], c});
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());  // the cover may name one twice
+  }
+  const int visits = indexed ? static_cast<int>(places.size()) : above->ChildCount;
+  for (int i = visits - 1; i >= 0; --i) {
+    const int c = indexed ? places[static_cast<size_t>(i)].second : above->PCH[i];
     if (c < 1 || c > m_polygonCount || c == row || (mask != nullptr && mask[c] == 0)) continue;
     OrvPolygonRecord& child = m_polygons[c];
     const double childArea = std::fabs(child.CP[2]);
@@ -57,6 +70,20 @@ void OrvLayer::NestPolygon(int row, int parent, const _FPOINT* interiorPoints, i
     inserted->PCH = nullptr;
     inserted->ChildCount = 0;
     inserted->PAR = parent;
+  } else if (indexed) {
+    // The adopted polygons leave the top level; their places hold 0 until
+    // the list is compacted at the end of the build.
+    for (int32_t c : adopted) {
+      int32_t& place = root->position[static_cast<size_t>(c)];
+      above->PCH[place] = 0;
+      place = -1;
+    }
+    FreeVertexBuffer(inserted->PCH);
+    auto* list = static_cast<int32_t*>(std::malloc(adopted.size() * sizeof(int32_t)));
+    if (list == nullptr) return;
+    std::memcpy(list, adopted.data(), adopted.size() * sizeof(int32_t));
+    inserted->PCH = list;
+    inserted->ChildCount = static_cast<int32_t>(adopted.size());
   } else {
     // The adopted polygons leave the parent's list; the rest keep their order.
     std::vector<int32_t> sorted = adopted;
@@ -90,5 +117,13 @@ void OrvLayer::NestPolygon(int row, int parent, const _FPOINT* interiorPoints, i
     if (list == nullptr) return;
     above->PCH = static_cast<int32_t*>(list);
   }
+  if (indexed) root->position[static_cast<size_t>(row)] = above->ChildCount;
   above->PCH[above->ChildCount++] = row;
+}
+
+void IslandRootIndex::Compact(OrvPolygonRecord& universe) {
+  int kept = 0;
+  for (int i = 0; i < universe.ChildCount; ++i)
+    if (universe.PCH[i] != 0) universe.PCH[kept++] = universe.PCH[i];
+  universe.ChildCount = kept;
 }

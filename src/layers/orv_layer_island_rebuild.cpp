@@ -13,6 +13,7 @@
 #include "geometry/poly_mask_ex.h"
 #include "geometry/poly_mask_op.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_island_root_index.h"
 #include "layers/orv_layer_cover_quad.h"
 
 void OrvLayer::RebuildIslands(QyProgress* progress) { RebuildIslandsEx(0, nullptr, progress); }
@@ -106,6 +107,9 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
   std::vector<uint8_t> candidates(static_cast<size_t>(count) + 256, 0);
   std::vector<int32_t> marked;
   int rootCapacity = 0;
+  IslandRootIndex root;
+  root.position.assign(static_cast<size_t>(count) + 1, -1);
+  root.candidates = &marked;
   for (int m = 1; m <= count; ++m) {
     if (progress && (static_cast<unsigned>(m) & mask) == 1 &&
         progress->OnProgress(static_cast<double>(m) * m / (static_cast<double>(count) * count)))
@@ -115,9 +119,10 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
     marked.clear();
     cover.QueryRect(QyDRect(r.Bounds[0], r.Bounds[1], r.Bounds[2], r.Bounds[3]), marked);
     for (int32_t id : marked) candidates[static_cast<size_t>(id)] = 1;
-    NestPolygon(m, 0, interior.data(), rootCapacity, candidates.data());
+    NestPolygon(m, 0, interior.data(), rootCapacity, candidates.data(), &root);
     for (int32_t id : marked) candidates[static_cast<size_t>(id)] = 0;
   }
+  IslandRootIndex::Compact(m_polygons[0]);
   for (int l = 1; l <= count; ++l) m_polygons[l].CP[2] = savedArea[static_cast<size_t>(l)];
   if (pointsOut) *pointsOut = interior;
 }

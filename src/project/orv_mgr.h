@@ -32,6 +32,7 @@ class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
 struct _FPOINT;
+struct QyRotRect;
 
 // The length, area and height read-out settings of the project's system
 // environment, with the environment's defaults.
@@ -120,6 +121,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   void RebuildLayerList();
   int GetLayerIdList(QyArray<unsigned int>& ids);
   OrvFolder<OrvLayer>* GetLayerFolder() const { return m_layerFolder; }
+  // The extent of the current layer and the shown layers, in the current
+  // layer's system, angle 0; 0 without a current layer.
+  int GetFitExtent(QyRotRect* out);
   uint32_t GetCurrentLayerId() const { return m_currentLayerId; }
 
   // ---- Attribute tables ----

@@ -1,6 +1,8 @@
 // The island rebuild over existing polygons, and polygon outlines.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "foundation/qy_progress.h"
@@ -96,3 +98,33 @@ TEST(OrvLayerOutline, ArcsJoinOnceAndReverse) {
 }
 
 }  // namespace
+
+TEST(OrvLayerIslandRebuild, ManyNestedAndSideBySideSquaresFindTheirParents) {
+  // A grid of cells, each with up to three concentric squares made in a
+  // shuffled order; a square's parent is the next larger one of its cell.
+  OrvLayer layer;
+  LayerTopologyFixture fx(layer);
+  struct Made {
+    int cell, depth;
+  };
+  std::vector<Made> order;
+  for (int cell = 0; cell < 400; ++cell)
+    for (int depth = 0; depth < cell % 4; ++depth) order.push_back({cell, depth});
+  for (size_t i = 0; i < order.size(); ++i) std::swap(order[i], order[(i * 7919 + 13) % order.size()]);
+  std::map<std::pair<int, int>, int> polygon;
+  for (const Made& m : order) {
+    const double x = (m.cell % 20) * 20.0, y = (m.cell / 20) * 20.0, inset = 2.0 * m.depth;
+    polygon[{m.cell, m.depth}] = fx.Square(x + inset, y + inset, x + 10 - inset, y + 10 - inset);
+  }
+  layer.RebuildIslands(nullptr);
+  std::map<int, std::set<int32_t>> expected;
+  for (const auto& [key, id] : polygon) {
+    const auto outer = polygon.find({key.first, key.second - 1});
+    expected[outer == polygon.end() ? 0 : outer->second].insert(id);
+  }
+  for (const auto& [parent, children] : expected) {
+    const List got = fx.ChildrenOf(parent);
+    EXPECT_EQ(children, std::set<int32_t>(got.begin(), got.end())) << parent;
+    EXPECT_EQ(children.size(), got.size()) << parent;
+  }
+}

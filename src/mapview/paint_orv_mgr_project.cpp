@@ -1,5 +1,5 @@
 // The renderer's adapter over the project document and its layers.
-#include "app/paint_orv_mgr_project.h"
+#include "mapview/paint_orv_mgr_project.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,71 +12,16 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
-#include "../render/paint/paint_project_fixture.h"
+#include "road_project_fixture.h"
 #include "project/orv_mgr.h"
-#include "app/paint_orv_mgr_project.h"
+#include "mapview/paint_orv_mgr_project.h"
 #include "render/symbology/render_params.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-constexpr double kCx = -5900, kCy = -35400;  // zone IX, near Tokyo Station
-
-struct RoadClass {
-  int32_t code;
-  COLORREF color;
-  float widthMm;
-};
-constexpr RoadClass kClasses[] = {{1, RGB(220, 0, 0), 1.0f}, {2, RGB(0, 0, 230), 0.5f}, {3, RGB(0, 160, 0), 0.5f}};
-
-// A project with one road layer (arcs of classes 1 to 3, the class code a
-// render-key field) whose arc render set names the "RoadPens" parameters,
-// and a hidden second layer.
-void BuildRoadProject(OrvMgr& project) {
-  OrvLayer* roads = new OrvLayer;
-  roads->SetTitle(u"roads");
-  CoordBlock& b = roads->Block();
-  b.Type = 1;
-  b.JGD = 2;
-  b.RectKei = 9;
-  b.RectScaleDenomi = 2500;
-  roads->Recompute();
-  OrvDb* table = new OrvDb;
-  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
-  table->GetField(0)->RenderKey = 1;
-  table->GetField(0)->DispKeyF = 1;
-  roads->SetKindDb(kOrvKindArc, table, 1);
-  roads->SetKindTitle(kOrvKindArc, u"RoadPens");
-  LayerDisp* arcs = roads->GetDispFields(kOrvKindArc, 0);
-  arcs->LDShape[0] = 1;
-  arcs->SizeFix = 1;
-  auto road = [&](std::vector<_FPOINT> v, int code) {
-    const int n = AddArcToLayer(*roads, v);
-    table->SetRecordCount(n + 1);
-    table->SetCellInt(0, n, code);
-  };
-  road({P(kCx - 1000, kCy), P(kCx + 1000, kCy)}, 1);
-  road({P(kCx - 100, kCy - 200), P(kCx - 100, kCy + 200)}, 2);
-  road({P(kCx + 100, kCy - 100), P(kCx + 100, kCy + 100)}, 3);
-
-  RenderParams* pens = new RenderParams;
-  pens->SetTitle(u"RoadPens");
-  for (const RoadClass& c : kClasses) {
-    ArcPen p{};
-    p.Range0 = p.Range1 = c.code;
-    p.Color = c.color;
-    p.Width = c.widthMm;
-    pens->AppendArcPens(&p, 1, 0);
-  }
-  project.AddRenderParams(pens);
-  project.AddLayer(roads);
-  OrvLayer* hidden = new OrvLayer;
-  hidden->SetTitle(u"hidden");
-  hidden->SetStatus(0);
-  project.AddLayer(hidden);
-  project.RebuildLayerList();
-  project.SetCurrentLayer(static_cast<uint32_t>(roads->GetObjectId()), 0);
-}
+constexpr double kCx = kRoadCx, kCy = kRoadCy;
+constexpr const RoadClass* kClasses = kRoadClasses;
 
 uint32_t Pixel(const std::vector<uint32_t>& px, int x, int y) { return px[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFF; }
 uint32_t Rgb(COLORREF c) {

@@ -1,0 +1,183 @@
+// Vector exchange beside GDAL in the same run: reading a large GeoJSON file
+// into a layer against "ogr2ogr -f GPKG" of the same file, and writing one
+// million points with ten fields as a Shapefile set against ogr2ogr writing
+// the same points from CSV. Goal: faster than GDAL in both, with memory
+// within twice the layer's own size (the peak resident size is reported).
+//
+// VELUNOR_BENCH_GEOJSON_MB sets the GeoJSON size (default 500);
+// VELUNOR_BENCH_POINTS the point count (default 1000000).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "attrdb/orv_db.h"
+#include "exchange/geojson_import.h"
+#include "exchange/shp_export.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long EnvNumber(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atol(text) : fallback;
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string pattern = (fs::temp_directory_path() / "velunor-bench-XXXXXX").string();
+    return std::string(mkdtemp(pattern.data()));
+  }();
+  return folder;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// Survey-like features: points with five properties, some lines and polygons.
+const std::string& GeoJsonPath() {
+  static const std::string path = [] {
+    const std::string file = Folder() + "/large.geojson";
+    const long long target = EnvNumber("VELUNOR_BENCH_GEOJSON_MB", 500) * 1000000LL;
+    std::ofstream out(file, std::ios::binary);
+    std::mt19937 random(28);
+    out << R"({"type":"FeatureCollection","features":[)";
+    long long written = 40;
+    char buffer[512];
+    for (long i = 0; written < target; ++i) {
+      const double x = 139 + (random() % 1000000) / 1e6, y = 35 + (random() % 1000000) / 1e6;
+      int n = 0;
+      if (i % 10 == 0)
+        n = std::snprintf(buffer, sizeof buffer,
+                          R"(%s{"type":"Feature","properties":{"id":%ld,"kind":"道路","width":%.2f},)"
+                          R"("geometry":{"type":"LineString","coordinates":[[%.6f,%.6f],[%.6f,%.6f],[%.6f,%.6f]]}})",
+                          i ? "," : "", i, (random() % 1000) / 100.0, x, y, x + 0.001, y, x + 0.001, y + 0.001);
+      else
+        n = std::snprintf(buffer, sizeof buffer,
+                          R"(%s{"type":"Feature","properties":{"id":%ld,"name":"測点%ld","kind":"電柱",)"
+                          R"("height":%.3f,"checked":%s},"geometry":{"type":"Point","coordinates":[%.6f,%.6f]}})",
+                          i ? "," : "", i, i, (random() % 100000) / 1000.0, i % 2 ? "true" : "false", x, y);
+      out.write(buffer, n);
+      written += n;
+    }
+    out << "]}\n";
+    return file;
+  }();
+  return path;
+}
+
+void ReadGeoJson(benchmark::State& state) {
+  const std::string& path = GeoJsonPath();
+  for (auto _ : state) {
+    GeoJsonImport importer;
+    if (!importer.ImportFile(plat::FromUtf8(path), nullptr)) state.SkipWithError("import failed");
+    std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+    benchmark::DoNotOptimize(layer.get());
+  }
+  state.counters["file_MB"] = fs::file_size(path) / 1e6;
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+}
+
+void GdalGeoJsonToGpkg(benchmark::State& state) {
+  const std::string& path = GeoJsonPath();
+  const std::string out = Folder() + "/large.gpkg";
+  for (auto _ : state) {
+    fs::remove(out);
+    const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+}
+
+// One million points with ten fields (codes, counts, measures, names).
+OrvLayer& PointLayer() {
+  static OrvLayer* layer = [] {
+    auto* l = new OrvLayer();
+    l->SetCoordType(kCoordDegrees);
+    const long count = EnvNumber("VELUNOR_BENCH_POINTS", 1000000);
+    l->ReservePoints(static_cast<int>(count));
+    OrvDb* db = l->GetKindDb(kOrvKindPoint);
+    const int types[10] = {1, 1, 1, 4, 4, 4, 0, 0, 0, 5};
+    const char16_t* names[10] = {u"code", u"count", u"rank", u"height", u"width", u"depth",
+                                 u"name", u"kind", u"note", u"checked"};
+    for (int i = 0; i < 10; ++i) db->AddFieldNamed(types[i], names[i], 0, 16);
+    std::mt19937 random(28);
+    const char16_t* words[] = {u"電柱", u"マンホール", u"街灯", u"消火栓", u"標識"};
+    for (long n = 1; n <= count; ++n) {
+      _FPOINT p(139 + (random() % 1000000) / 1e6, 35 + (random() % 1000000) / 1e6);
+      const int point = l->AddPoint(1, &p, 0);
+      for (int i = 0; i < 3; ++i) db->SetCellInt(i, point, static_cast<int32_t>(random() % 100000));
+      for (int i = 3; i < 6; ++i) db->SetCellDouble(i, point, (random() % 100000) / 10.0);
+      for (int i = 6; i < 9; ++i) db->SetCellParsed(i, point, words[random() % 5], 0);
+      db->SetCellInt(9, point, static_cast<int32_t>(random() % 2));
+    }
+    return l;
+  }();
+  return *layer;
+}
+
+void WriteShapefile(benchmark::State& state) {
+  OrvLayer& layer = PointLayer();
+  const double before = PeakMegabytes();
+  for (auto _ : state) {
+    ShpExport writer;
+    if (!writer.Export(plat::FromUtf8(Folder() + "/points.shp"), &layer, 0x1701))
+      state.SkipWithError("export failed");
+  }
+  state.counters["points"] = layer.GetCount(kOrvKindPoint, 1);
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+  state.counters["RSS_before_MB"] = before;
+}
+
+void GdalCsvToShapefile(benchmark::State& state) {
+  OrvLayer& layer = PointLayer();
+  const std::string csv = Folder() + "/points.csv";
+  if (!fs::exists(csv)) {
+    // The same points and values, written once as CSV for GDAL to read.
+    std::ofstream out(csv, std::ios::binary);
+    out << "x,y,code,count,rank,height,width,depth,name,kind,note,checked\n";
+    OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+    for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n) {
+      const OrvPointRecord* p = layer.GetPoint(n, 0);
+      out << p->P[0] << ',' << p->P[1];
+      for (int i = 0; i < 10; ++i) out << ',' << plat::ToUtf8(db->CellText(i, n));
+      out << '\n';
+    }
+  }
+  const std::string shp = Folder() + "/gdal_points.shp";
+  for (auto _ : state) {
+    const std::string command = "ogr2ogr -overwrite -f 'ESRI Shapefile' -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y "
+                                "-oo AUTODETECT_TYPE=YES -lco ENCODING=CP932 '" + shp + "' '" + csv +
+                                "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+}
+
+BENCHMARK(ReadGeoJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalGeoJsonToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WriteShapefile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalCsvToShapefile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(Folder(), ignored);
+  return 0;
+}

@@ -1,0 +1,630 @@
+#include "exchange/geojson_import.h"
+
+#include "exchange/geojson_json_values.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "exchange/layer_extent.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_text_search.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "platform/plat_file.h"
+
+namespace {
+
+using namespace geojson_values;
+
+constexpr unsigned kReadChunk = 4u << 20;
+
+// Text form of a leaf: "%d", "%u", "%.14f", "true"/"false", the text itself,
+// and empty for null.
+std::string LeafText(const element& value) {
+  char buffer[64];
+  switch (value.type()) {
+    case element_type::STRING:
+      return std::string(std::string_view(value));
+    case element_type::BOOL:
+      return bool(value) ? "true" : "false";
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: {
+      int64_t integer = 0;
+      const int kind = NumberKind(value, &integer);
+      if (kind == GeoJsonPropValue::kInteger)
+        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(integer));
+      else if (kind == GeoJsonPropValue::kUnsigned)
+        std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(integer));
+      else
+        std::snprintf(buffer, sizeof buffer, "%.14f", NumberOf(value));
+      return buffer;
+    }
+    default:
+      return {};
+  }
+}
+
+// Blanks out "//" and "/* */" comments outside strings, so that the strict
+// parser sees plain JSON at the same byte positions.
+void BlankComments(std::string& text) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i < text.size() && text[i] != '\n') text[i++] = ' ';
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      text[i] = text[i + 1] = ' ';
+      for (i += 2; i < text.size(); ++i) {
+        if (text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+          text[i] = text[i + 1] = ' ';
+          ++i;
+          break;
+        }
+        if (text[i] != '\n') text[i] = ' ';
+      }
+    }
+  }
+}
+
+// Integers of more digits than 64 bits hold are written on as reals (".0"
+// appended), so that the parser reads them as doubles instead of failing.
+std::string MarkBigIntegersAsReals(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  bool inString = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if ((c >= '0' && c <= '9') || c == '-') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+      out.append(text, i, end - i);
+      const size_t digits = end - i - (c == '-' ? 1 : 0);
+      const bool real = end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
+      if (digits > 19 && !real) out += ".0";
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+// The members of an object once per key, in the place of the key's first
+// occurrence with the value of its last.
+std::vector<std::pair<std::string_view, element>> UniqueMembers(const object& members) {
+  std::vector<std::pair<std::string_view, element>> out;
+  for (auto field : members) {
+    bool replaced = false;
+    for (auto& kept : out)
+      if (kept.first == field.key) {
+        kept.second = field.value;
+        replaced = true;
+        break;
+      }
+    if (!replaced) out.emplace_back(field.key, field.value);
+  }
+  return out;
+}
+
+std::u16string BaseName(const std::u16string& path, bool withExtension) {
+  const size_t slash = path.find_last_of(u"/\\:");
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  if (!withExtension) {
+    const size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) name.resize(dot);
+  }
+  return name;
+}
+
+}  // namespace
+
+GeoJsonImport::GeoJsonImport() = default;
+
+GeoJsonImport::~GeoJsonImport() { delete layer_; }
+
+OrvLayer* GeoJsonImport::DetachLayer() {
+  OrvLayer* layer = layer_;
+  layer_ = nullptr;
+  return layer;
+}
+
+int GeoJsonImport::ImportFile(std::u16string_view path, QyProgress* progress) {
+  // Local files are read straight from disk; addresses are downloaded into
+  // memory first.
+  const bool address = path.rfind(u"http:", 0) == 0 || path.rfind(u"https:", 0) == 0 || path.rfind(u"ftp:", 0) == 0 ||
+                       path.rfind(u"HTTP:", 0) == 0 || path.rfind(u"HTTPS:", 0) == 0 || path.rfind(u"FTP:", 0) == 0;
+  std::unique_ptr<CFile> file(address ? QyOpenMemFile(path) : static_cast<CFile*>(QyOpenLocalMemFile(path)));
+  if (!file) return 0;
+  return ImportStream(file.get(), progress);
+}
+
+int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
+  if (!file) return 0;
+  const std::u16string path = file->GetFilePath();
+  const uint64_t length = file->GetLength();
+  const uint64_t start = file->GetPosition();
+  if (length > 0xFFFFFFFFull) return 0;
+  unsigned char mark[3] = {};
+  if (file->Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) file->Seek(start, 0);
+  // The text is read in place into one buffer with the parser's padding
+  // behind it.
+  std::string text;
+  try {
+    const uint64_t position = file->GetPosition();
+    const size_t expected = length > position ? static_cast<size_t>(length - position) : 0;
+    text.reserve(expected + simdjson::SIMDJSON_PADDING);
+    text.resize(expected);
+    size_t used = 0;
+    while (used < expected) {
+      const unsigned got = file->Read(text.data() + used, static_cast<unsigned>(std::min<size_t>(kReadChunk, expected - used)));
+      if (got == 0) break;
+      used += got;
+    }
+    text.resize(used);
+    // A stream that holds more than it reported.
+    std::vector<char> more(used == expected ? 65536 : 0);
+    for (unsigned got; !more.empty() && (got = file->Read(more.data(), static_cast<unsigned>(more.size()))) > 0;)
+      text.append(more.data(), got);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+
+  layer_ = new OrvLayer();
+  layer_->SetCoordType(kCoordDegrees);
+  layer_->SetDatum(1);
+  layer_->SetTitle(BaseName(path, false).c_str());
+  layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
+  if (!ParseAndWalk(text, progress)) {
+    delete layer_;
+    layer_ = nullptr;
+    return 0;
+  }
+  FinishLayer();
+  return layer_ ? 1 : 0;
+}
+
+int GeoJsonImport::ParseAndWalk(std::string& text, QyProgress* progress) {
+  BlankComments(text);
+  simdjson::dom::parser parser;
+  element root;
+  // The text's own buffer serves the parser, with the padding it reads past
+  // the end reserved behind the text.
+  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    text = MarkBigIntegersAsReals(text);
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    error = parser.parse(text.data(), text.size(), false).get(root);
+  }
+  if (error != simdjson::SUCCESS) return 0;
+  // The parsed tree keeps its own copy of every string.
+  std::string().swap(text);
+  WalkRoot(root, progress);
+  if (topology_) AssembleTopology();
+  return 1;
+}
+
+void GeoJsonImport::WalkRoot(const element& root, QyProgress* progress) {
+  if (!root.is_object()) return;
+  element value;
+  if (Member(root, "type", value)) CheckTopologyType(value);
+  if (Member(root, "transform", value) && value.is_object()) ReadTransform(value);
+  if (Member(root, "crs", value) && value.is_object()) ReadCrs(value);
+  if (Member(root, "arcs", value) && value.is_array()) ReadArcs(value);
+  // "features" before "objects", in the byte order of their names.
+  if (Member(root, "features", value)) {
+    ReadFeatures(value, progress);
+    if (progress && progress->IsCancelled()) return;
+  }
+  if (Member(root, "objects", value)) ReadTopoObjects(value);
+}
+
+void GeoJsonImport::CheckTopologyType(const element& type) {
+  std::string_view text;
+  if (type.get(text) != simdjson::SUCCESS || text.size() != 8) return;
+  static const char kTopology[] = "topology";
+  for (size_t i = 0; i < 8; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kTopology[i]) return;
+  }
+  topology_ = true;
+}
+
+void GeoJsonImport::ReadCrs(const element& crs) {
+  element properties, name;
+  if (!Member(crs, "properties", properties) || !properties.is_object()) return;
+  std::string_view text;
+  if (!Member(properties, "name", name) || name.get(text) != simdjson::SUCCESS) return;
+  crsText_ = FromUtf8(text);
+  const size_t epsg = text.find("EPSG");
+  if (epsg == std::string_view::npos) return;
+  std::string_view code = text.substr(epsg + 4);
+  const size_t colon = code.rfind(':');
+  if (colon != std::string_view::npos) code = code.substr(colon + 1);
+  const std::string digits(code);
+  if (std::atoi(digits.c_str()) == 4326) axisSwap_ = true;
+}
+
+void GeoJsonImport::ReadFeatures(const element& features, QyProgress* progress) {
+  array list;
+  if (features.get(list) != simdjson::SUCCESS) return;
+  const int64_t count = static_cast<int64_t>(list.size());
+  int64_t index = 0;
+  for (element feature : list) {
+    if (progress && progress->SetProgress(index, count)) return;
+    ReadFeature(feature);
+    ++index;
+  }
+}
+
+void GeoJsonImport::ReadFeature(const element& feature) {
+  element type;
+  if (!Member(feature, "type", type) || !IsType(type, "Feature")) return;
+  GeoJsonPropList list;
+  element value;
+  if (Member(feature, "id", value)) ReadProperty(value, "id", list);
+  if (Member(feature, "properties", value)) ReadProperties(value, list, true);
+  if (Member(feature, "geometry", value) && value.is_object()) ReadGeometry(value, list);
+}
+
+void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList& inherited) {
+  if (geometry.is_array()) {
+    for (element part : array(geometry)) ReadGeometry(part, inherited);
+    return;
+  }
+  element typeValue;
+  std::string_view type;
+  if (!Member(geometry, "type", typeValue) || typeValue.get(type) != simdjson::SUCCESS) return;
+  GeoJsonPropList list = inherited;
+  ReadProperties(geometry, list, false);
+  element value;
+  if (Member(geometry, "properties", value)) ReadProperties(value, list, true);
+  if (topology_ && Member(geometry, "arcs", value) && value.is_array()) QueueTopoArcs(type, value, list);
+  if (!Member(geometry, "coordinates", value) || !value.is_array()) return;
+  const array coordinates(value);
+  if (type == "MultiPolygon") {
+    std::vector<Rings> polygons;
+    if (ReadPositions4(coordinates, polygons)) AddMultiPolygon(polygons, list);
+  } else if (type == "Polygon") {
+    Rings rings;
+    if (ReadPositions3(coordinates, rings)) AddPolygon(rings, list);
+  } else if (type == "MultiLineString") {
+    Rings lines;
+    if (ReadPositions3(coordinates, lines)) AddMultiLineString(lines, list);
+  } else if (type == "LineString") {
+    Ring line;
+    if (ReadPositions2(coordinates, line)) AddLineString(line, list);
+  } else if (type == "MultiPoint") {
+    Ring points;
+    if (ReadPositions2(coordinates, points)) AddMultiPoint(points, list);
+  } else if (type == "Point") {
+    _FPOINT position;
+    if (ReadPosition(coordinates, position)) AddPoint(position, list);
+  }
+}
+
+int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
+  size_t index = 0;
+  bool hasY = false;
+  for (element item : position) {
+    if (IsNumber(item)) {
+      const double v = NumberOf(item);
+      if (index == 0) working.x = v;
+      else if (index == 1) working.y = v, hasY = true;
+      else if (index == 2) working.z = v;
+    }
+    ++index;
+  }
+  if (!hasY) return 0;
+  if (topology_) {
+    working.x = working.x * scale_.x + translate_.x;
+    working.y = working.y * scale_.y + translate_.y;
+  }
+  if (axisSwap_) std::swap(working.x, working.y);
+  return 1;
+}
+
+int GeoJsonImport::ReadPositions2(const array& positions, Ring& out) const {
+  _FPOINT working;
+  for (element item : positions) {
+    if (!item.is_array()) continue;
+    // A swapped position must be swapped back before it serves the next one.
+    _FPOINT read = working;
+    if (ReadPosition(array(item), read)) {
+      out.push_back(read);
+      working = read;
+      if (axisSwap_) std::swap(working.x, working.y);
+    }
+  }
+  return static_cast<int>(out.size());
+}
+
+int GeoJsonImport::ReadPositions3(const array& lists, Rings& out) const {
+  for (element item : lists) {
+    if (!item.is_array()) continue;
+    Ring ring;
+    if (ReadPositions2(array(item), ring)) out.push_back(std::move(ring));
+  }
+  return static_cast<int>(out.size());
+}
+
+int GeoJsonImport::ReadPositions4(const array& polygons, std::vector<Rings>& out) const {
+  for (element item : polygons) {
+    if (!item.is_array()) continue;
+    Rings rings;
+    if (ReadPositions3(array(item), rings)) out.push_back(std::move(rings));
+  }
+  return static_cast<int>(out.size());
+}
+
+void GeoJsonImport::ReadProperties(const element& value, GeoJsonPropList& list, bool all) const {
+  if (!value.is_object()) return;
+  for (const auto& [name, item] : UniqueMembers(object(value)))
+    if (all || name == "id") ReadProperty(item, name, list);
+}
+
+void GeoJsonImport::ReadProperty(const element& value, std::string_view name, GeoJsonPropList& list) const {
+  GeoJsonPropValue prop;
+  switch (value.type()) {
+    case element_type::NULL_VALUE:
+      return;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: {
+      int64_t integer = 0;
+      prop.kind = NumberKind(value, &integer);
+      if (prop.kind == GeoJsonPropValue::kInteger) prop.intValue = static_cast<int32_t>(integer);
+      else if (prop.kind == GeoJsonPropValue::kUnsigned) prop.wideValue = integer;
+      else prop.doubleValue = NumberOf(value);
+      break;
+    }
+    case element_type::STRING:
+      prop.kind = GeoJsonPropValue::kText;
+      prop.text = FromUtf8(std::string_view(value));
+      break;
+    case element_type::BOOL:
+      prop.kind = GeoJsonPropValue::kBoolean;
+      prop.intValue = bool(value) ? 1 : 0;
+      break;
+    default: {
+      std::string flat;
+      FlattenValue(value, flat);
+      if (flat.empty()) return;
+      prop.kind = GeoJsonPropValue::kText;
+      prop.text = FromUtf8(flat);
+      break;
+    }
+  }
+  prop.name = FromUtf8(name);
+  list.push_back(std::move(prop));
+}
+
+void GeoJsonImport::FlattenValue(const element& value, std::string& text) const {
+  if (value.is_array()) {
+    for (element item : array(value)) FlattenValue(item, text);
+    return;
+  }
+  if (value.is_object()) {
+    for (const auto& [name, item] : UniqueMembers(object(value))) FlattenValue(item, text);
+    return;
+  }
+  if (!text.empty()) text += ' ';
+  text += LeafText(value);
+}
+
+std::u16string GeoJsonImport::UnescapeText(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i >= text.size()) break;
+    if (text[i] == u'r') out += u'\r';
+    else if (text[i] == u'n') out += u'\n';
+    else if (text[i] == u'\\') out += u'\\';
+  }
+  return out;
+}
+
+// ---- Objects.
+
+int GeoJsonImport::AddPolygonRings(const Rings& rings) {
+  int outer = 0;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    const int arc = layer_->AddArc(rings[i].data(), static_cast<int>(rings[i].size()), 0, 0);
+    if (arc <= 0) continue;
+    const int32_t signedArc = arc;
+    if (i == 0) {
+      outer = layer_->AddPolygon(&signedArc, 1, 0, 0, 0);
+      continue;
+    }
+    const int hole = layer_->AddPolygon(&signedArc, 1, 0, outer, 0);
+    if (hole > 0) layer_->SetRecordFlags(kOrvKindPolygon, hole, 0, kOrvFlagHole);
+  }
+  return outer;
+}
+
+void GeoJsonImport::AddPolygon(const Rings& rings, const GeoJsonPropList& list) {
+  const int outer = AddPolygonRings(rings);
+  if (outer > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPolygon), outer, list);
+}
+
+void GeoJsonImport::AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list) {
+  OrvDb* table = layer_->GetKindDb(kOrvKindPolygon);
+  std::vector<int> fields;
+  EnsureFields(table, list, fields);
+  std::vector<int32_t> members;
+  for (const Rings& rings : polygons) {
+    const int outer = AddPolygonRings(rings);
+    if (outer <= 0) continue;
+    WritePartAttributes(table, list, fields, outer);
+    members.push_back(outer);
+  }
+  layer_->AddUnion(kOrvKindPolygon, 1, static_cast<int>(members.size()), members.data());
+}
+
+void GeoJsonImport::AddLineString(const Ring& line, const GeoJsonPropList& list) {
+  const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
+  if (arc > 0) WriteAttributes(layer_->GetKindDb(kOrvKindArc), arc, list);
+}
+
+void GeoJsonImport::AddMultiLineString(const Rings& lines, const GeoJsonPropList& list) {
+  OrvDb* table = layer_->GetKindDb(kOrvKindArc);
+  std::vector<int> fields;
+  EnsureFields(table, list, fields);
+  std::vector<int32_t> members;
+  for (const Ring& line : lines) {
+    const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
+    if (arc <= 0) continue;
+    WritePartAttributes(table, list, fields, arc);
+    members.push_back(arc);
+  }
+  layer_->AddUnion(kOrvKindArc, 1, static_cast<int>(members.size()), members.data());
+}
+
+void GeoJsonImport::AddPoint(const _FPOINT& position, const GeoJsonPropList& list) {
+  const int point = layer_->AddPoint(1, &position, 0);
+  if (point > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPoint), point, list);
+}
+
+void GeoJsonImport::AddMultiPoint(const Ring& positions, const GeoJsonPropList& list) {
+  OrvDb* table = layer_->GetKindDb(kOrvKindPoint);
+  std::vector<int> fields;
+  EnsureFields(table, list, fields);
+  std::vector<int32_t> members;
+  for (const _FPOINT& position : positions) {
+    const int point = layer_->AddPoint(1, &position, 0);
+    if (point <= 0) continue;
+    WritePartAttributes(table, list, fields, point);
+    members.push_back(point);
+  }
+  layer_->AddUnion(kOrvKindPoint, 1, static_cast<int>(members.size()), members.data());
+}
+
+// ---- Attributes.
+
+int GeoJsonImport::FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value) {
+  int field = table->FindField(value.name.c_str());
+  if (field >= 0) return field;
+  int type = 0;
+  switch (value.kind) {
+    case GeoJsonPropValue::kInteger:
+    case GeoJsonPropValue::kUnsigned:
+      type = 1;
+      break;
+    case GeoJsonPropValue::kReal:
+      type = 4;
+      break;
+    case GeoJsonPropValue::kBoolean:
+      type = 5;
+      break;
+    default:
+      type = 0;
+      break;
+  }
+  field = table->GetFieldCount();
+  if (!table->AddField(type, 0, 1)) return -1;
+  table->SetFieldTitle(field, value.name.c_str());
+  SetFieldFlags(table, field, value.name);
+  return field;
+}
+
+void GeoJsonImport::SetFieldFlags(OrvDb* table, int field, const std::u16string& name) {
+  OrvDbField* f = table->GetField(field);
+  if (!f) return;
+  const char16_t* n = name.c_str();
+  if ((QyStrStrI(n, u"url") || QyStrStrI(n, u"uri")) && !QyStrStrI(n, u"iconurl")) f->DispFlags |= kOrvDispRelation;
+  if (!name.empty() && name[0] != u'_' && name[0] != u'@') f->Qdisp = 1;
+  if (name == u"_html") f->Qdisp = 1;
+}
+
+namespace {
+
+void StoreValue(OrvDb* table, int field, int32_t record, const GeoJsonPropValue& value, bool unescape) {
+  switch (value.kind) {
+    case GeoJsonPropValue::kReal:
+      table->SetCellDouble(field, record, value.doubleValue);
+      break;
+    case GeoJsonPropValue::kText:
+      table->SetCellParsed(field, record,
+                           unescape ? GeoJsonImport::UnescapeText(value.text).c_str() : value.text.c_str(), 0);
+      break;
+    case GeoJsonPropValue::kUnsigned:
+      // 32 signed bits cannot hold these; the field's type converts the
+      // 64-bit value as it stores it.
+      table->SetCellInt64(field, record, value.wideValue);
+      break;
+    default:
+      table->SetCellInt(field, record, value.intValue);
+      break;
+  }
+}
+
+}  // namespace
+
+void GeoJsonImport::EnsureFields(OrvDb* table, const GeoJsonPropList& list, std::vector<int>& fields) {
+  for (const GeoJsonPropValue& value : list)
+    if (!value.name.empty()) fields.push_back(FindOrMakeField(table, value));
+}
+
+void GeoJsonImport::WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list) {
+  if (!table) return;
+  for (const GeoJsonPropValue& value : list) {
+    if (value.name.empty()) continue;
+    const int field = FindOrMakeField(table, value);
+    if (field >= 0) StoreValue(table, field, record, value, true);
+  }
+}
+
+void GeoJsonImport::WritePartAttributes(OrvDb* table, const GeoJsonPropList& list, const std::vector<int>& fields,
+                                        int32_t record) {
+  if (!table) return;
+  size_t n = 0;
+  for (const GeoJsonPropValue& value : list) {
+    if (value.name.empty()) continue;
+    if (n >= fields.size()) break;
+    const int field = fields[n++];
+    if (field >= 0) StoreValue(table, field, record, value, false);
+  }
+}
+
+void GeoJsonImport::FinishLayer() {
+  QyDRect rect;
+  if (layer_->GetBoundingRect(0, 0, 0, rect) <= 0) {
+    delete layer_;
+    layer_ = nullptr;
+    return;
+  }
+  layer_->SetCoordType(kCoordDegrees);
+  layer_->SetDatum(2);
+  SetLayerExtentAround(*layer_, rect);
+}

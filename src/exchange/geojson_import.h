@@ -1,0 +1,156 @@
+// GeoJsonImport: reads one GeoJSON document into one new OrvLayer. Features
+// and geometries become points, arcs and polygons (holes flagged 8, with the
+// outer polygon as parent), multi-part geometries also become unions, and
+// properties become fields and values of the per-kind attribute tables.
+//
+// The whole text is parsed once (comments allowed); object members are seen
+// in document order, a key given twice keeping the place of its first
+// occurrence and the value of its last.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/qy_point.h"
+
+class CFile;
+class OrvDb;
+class OrvLayer;
+class QyProgress;
+class RenderParams;
+
+namespace simdjson::dom {
+class element;
+class array;
+}  // namespace simdjson::dom
+
+// One attribute value read from a document.
+struct GeoJsonPropValue {
+  enum Kind : int32_t { kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5 };
+  int32_t kind = kNone;
+  std::u16string name;
+  std::u16string text;
+  int32_t intValue = 0;
+  // The value of an unsigned integer (kind 2), which 32 bits cannot hold.
+  int64_t wideValue = 0;
+  double doubleValue = 0;
+};
+using GeoJsonPropList = std::vector<GeoJsonPropValue>;
+
+class GeoJsonImport {
+ public:
+  GeoJsonImport();
+  virtual ~GeoJsonImport();
+  GeoJsonImport(const GeoJsonImport&) = delete;
+  GeoJsonImport& operator=(const GeoJsonImport&) = delete;
+
+  // Opens the path or address with QyOpenMemFile and reads it; 0 when it
+  // cannot be opened or yields no object.
+  int ImportFile(std::u16string_view path, QyProgress* progress);
+  // Reads from the file's current position; 1 when a layer with at least one
+  // object was built.
+  int ImportStream(CFile* file, QyProgress* progress);
+  // The built layer, owned by the caller from now on; null when none.
+  OrvLayer* DetachLayer();
+
+  // Backslash sequences a decoded text still holds: \r, \n and \\ become
+  // CR, LF and one backslash; any other pair, and a lone final backslash,
+  // are dropped.
+  static std::u16string UnescapeText(std::u16string_view text);
+
+  // The style pass over a layer this importer read (now owned by the
+  // caller): web-map style properties become one symbology set of arc pens,
+  // polygon brushes and point patterns, and class codes in "@Render"
+  // fields. The caller's set, when given, is merged in. Flags bit 0: black
+  // polygon outlines by default (else white). The answer, owned by the
+  // caller, is null when no style and no caller's set made one.
+  RenderParams* ApplyStyles(OrvLayer* layer, RenderParams* callerSet, int flags);
+  int MakeLineStyle(const std::u16string& color, const std::u16string& opacity, const std::u16string& weight,
+                    const std::u16string& stroke, const std::u16string& dashArray, const std::u16string& lineCap,
+                    const std::u16string& lineJoin, int flags);
+  int MakeFillStyle(const std::u16string& fillColor, const std::u16string& fillOpacity);
+  // 0 when the icon gives no image.
+  int MakeIconSymbol(const std::u16string& address, const std::u16string& size, const std::u16string& anchor,
+                     int flags);
+  RenderParams* MergeSymbolTables(RenderParams* set, RenderParams* callerSet, OrvLayer* layer);
+  static void SetIconSize(OrvDb* table, int field, const std::u16string& size, int record);
+  static int ParseSizePair(const std::u16string& text, int pair[2]);
+  static void ParseLabelAnchor(OrvDb* table, int field, int record);
+  static int MirrorAnchorCode(int code);
+
+ private:
+  using Ring = std::vector<_FPOINT>;
+  using Rings = std::vector<Ring>;
+
+  int ParseAndWalk(std::string& text, QyProgress* progress);
+  void WalkRoot(const simdjson::dom::element& root, QyProgress* progress);
+  void CheckTopologyType(const simdjson::dom::element& type);
+  void ReadCrs(const simdjson::dom::element& crs);
+  void ReadFeatures(const simdjson::dom::element& features, QyProgress* progress);
+  void ReadFeature(const simdjson::dom::element& feature);
+  void ReadGeometry(const simdjson::dom::element& geometry, const GeoJsonPropList& inherited);
+  int ReadPosition(const simdjson::dom::array& position, _FPOINT& working) const;
+  int ReadPositions2(const simdjson::dom::array& positions, Ring& out) const;
+  int ReadPositions3(const simdjson::dom::array& lists, Rings& out) const;
+  int ReadPositions4(const simdjson::dom::array& polygons, std::vector<Rings>& out) const;
+  void ReadProperties(const simdjson::dom::element& object, GeoJsonPropList& list, bool all) const;
+  void ReadProperty(const simdjson::dom::element& value, std::string_view name, GeoJsonPropList& list) const;
+  void FlattenValue(const simdjson::dom::element& value, std::string& text) const;
+
+  int AddPolygonRings(const Rings& rings);
+  void AddPoint(const _FPOINT& position, const GeoJsonPropList& list);
+  void AddMultiPoint(const Ring& positions, const GeoJsonPropList& list);
+  void AddLineString(const Ring& line, const GeoJsonPropList& list);
+  void AddMultiLineString(const Rings& lines, const GeoJsonPropList& list);
+  void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
+  void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
+
+  static int FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value);
+  static void EnsureFields(OrvDb* table, const GeoJsonPropList& list, std::vector<int>& fields);
+  static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  static void WritePartAttributes(OrvDb* table, const GeoJsonPropList& list, const std::vector<int>& fields,
+                                  int32_t record);
+  static void SetFieldFlags(OrvDb* table, int field, const std::u16string& name);
+
+  void FinishLayer();
+
+  // TopoJSON: the transform, the shared arcs, the objects walk and the
+  // queues of lines and polygons that refer to arcs (geojson_topology.cpp).
+  struct TopoItem {
+    int32_t group = 0;
+    GeoJsonPropList attributes;
+    std::vector<int32_t> indices;             // a line
+    std::vector<std::vector<int32_t>> rings;  // a polygon
+  };
+  void ReadTransform(const simdjson::dom::element& transform);
+  int ReadArcs(const simdjson::dom::element& arcs);
+  void ReadTopoObjects(const simdjson::dom::element& value);
+  void QueueTopoArcs(std::string_view type, const simdjson::dom::element& arcs, const GeoJsonPropList& list);
+  static int ReadArcIndices1(const simdjson::dom::element& value, std::vector<int32_t>& out);
+  static int ReadArcIndices2(const simdjson::dom::element& value, std::vector<std::vector<int32_t>>& out);
+  static int ReadArcIndices3(const simdjson::dom::element& value,
+                             std::vector<std::vector<std::vector<int32_t>>>& out);
+  void AssembleTopology();
+  RenderParams* StyleSet();
+
+  OrvLayer* layer_ = nullptr;
+  bool axisSwap_ = false;
+  bool topology_ = false;
+  std::u16string crsText_;
+  _FPOINT scale_{1, 1};
+  _FPOINT translate_{0, 0};
+  bool hasTransform_ = false;
+  std::map<int32_t, Ring> arcTable_;
+  std::vector<TopoItem> lineQueue_;
+  std::vector<TopoItem> polygonQueue_;
+  int32_t lineGroups_ = 0;
+  int32_t polygonGroups_ = 0;
+  // The style pass: its set (handed to the caller) and the caches from
+  // style keys to class codes, kept for the importer's life.
+  RenderParams* styleSet_ = nullptr;
+  std::map<std::u16string, int> lineStyles_;
+  std::map<std::u16string, int> fillStyles_;
+  std::map<std::u16string, int> iconSymbols_;
+};

@@ -1,0 +1,68 @@
+// Reading values of a parsed JSON tree the way the GeoJSON and TopoJSON
+// readers take them: member lookup, number kinds and texts.
+#pragma once
+#include <simdjson.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exchange/geojson_import.h"
+#include "foundation/qy_codepage.h"
+
+namespace geojson_values {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+inline constexpr int kUtf8 = 65001;
+// Integers are 32-bit values in this range; beyond it they are unsigned
+// 32-bit values up to kUnsignedMax, and reals after that.
+inline constexpr int64_t kIntegerMin = -2147483639LL;
+inline constexpr int64_t kIntegerMax = 2147483647LL;
+inline constexpr int64_t kUnsignedMax = 4294967289LL;
+
+inline std::u16string FromUtf8(std::string_view text) { return QyMultiByteToWideStr(text, kUtf8); }
+
+inline bool IsType(const element& value, std::string_view name) {
+  std::string_view text;
+  return value.get(text) == simdjson::SUCCESS && text == name;
+}
+
+inline bool Member(const element& value, std::string_view key, element& out) {
+  if (!value.is_object()) return false;
+  return value.get_object().at_key(key).get(out) == simdjson::SUCCESS;
+}
+
+inline bool IsNumber(const element& value) {
+  const element_type type = value.type();
+  return type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE;
+}
+
+inline double NumberOf(const element& value) {
+  switch (value.type()) {
+    case element_type::INT64:
+      return static_cast<double>(int64_t(value));
+    case element_type::UINT64:
+      return static_cast<double>(uint64_t(value));
+    case element_type::DOUBLE:
+      return double(value);
+    default:
+      return 0;
+  }
+}
+
+// The value kind of a number as the result model gives it.
+inline int NumberKind(const element& value, int64_t* integer) {
+  if (value.type() == element_type::INT64) {
+    const int64_t v = int64_t(value);
+    *integer = v;
+    if (v >= kIntegerMin && v <= kIntegerMax) return GeoJsonPropValue::kInteger;
+    if (v > kIntegerMax && v <= kUnsignedMax) return GeoJsonPropValue::kUnsigned;
+  }
+  return GeoJsonPropValue::kReal;
+}
+
+}  // namespace geojson_values

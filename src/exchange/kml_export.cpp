@@ -1,0 +1,674 @@
+#include "exchange/kml_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "crs/coord_info.h"
+#include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_number_format.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_zip_single_file.h"
+#include "layers/layer_disp.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "net/qy_xml_write.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
+
+namespace {
+
+constexpr int kUtf8 = 65001;
+constexpr int kLonLatDecimals = 10;
+constexpr int kHeightDecimals = 3;
+constexpr int kWidthDecimals = 2;
+constexpr int kAltitudeAbsolute = 2;
+constexpr uint8_t kHollowBrush = 8;
+constexpr uint32_t kNullPen = 5;
+constexpr int kColorFieldType = 12;
+constexpr int kAlignRight = 2;
+
+const char* const kAltitudeModes[5] = {"clampToGround", "relativeToGround", "absolute", "clampToSeaFloor",
+                                       "relativeToSeaFloor"};
+
+std::string Utf8(const std::u16string& text) { return QyWideToMultiByteStr(text, kUtf8); }
+// Escaped for XML text and attribute values, control characters dropped.
+std::string Esc(const std::u16string& text) { return Utf8(QyXmlEscape(text, 1)); }
+std::string Num(double value, int decimals) { return Utf8(QyFormatDouble(value, decimals)); }
+
+template <typename... Args>
+std::string Fmt(const char* format, Args... args) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+bool EqualsNoFolder(const std::u16string& text) { return ExchangeSameNoCase(text, u"@NoFolder"); }
+
+uint32_t SymbolAlpha(OrvLayer* layer, uint8_t alpha) {
+  uint32_t a = alpha == 0 ? 255 : alpha;
+  const int factor = layer->GetParamInt(u"VPatAlpha", 0);
+  if (factor >= 1 && factor <= 254) a = a * static_cast<uint32_t>(factor) / 255;
+  return a;
+}
+
+// The first field with the given mark, or -1.
+int FirstClassCodeField(OrvDb* db) {
+  for (int i = 0; db && i < db->GetFieldCount(); ++i) {
+    const OrvDbField* f = db->GetField(i);
+    if (f->RenderKey && (f->Type == 1 || f->Type == 3 || f->Type == 4)) return i;
+  }
+  return -1;
+}
+
+int FirstColorField(OrvDb* db) {
+  for (int i = 0; db && i < db->GetFieldCount(); ++i) {
+    const OrvDbField* f = db->GetField(i);
+    if (f->Type == kColorFieldType && f->RenderSubKey) return i;
+  }
+  return -1;
+}
+
+bool ClassCodeOf(OrvLayer* layer, int kind, int record, int* code) {
+  OrvDb* db = layer->GetKindDb(kind);
+  const int field = FirstClassCodeField(db);
+  if (field < 0 || record < 1 || record > db->GetCount(0)) return false;
+  *code = db->GetCellInt(field, record, 0);
+  return true;
+}
+
+bool ColorFieldOf(OrvLayer* layer, int kind, int record, uint32_t* color) {
+  OrvDb* db = layer->GetKindDb(kind);
+  const int field = FirstColorField(db);
+  if (field < 0 || record < 1 || record > db->GetCount(0)) return false;
+  *color = static_cast<uint32_t>(db->GetCellIntRaw(field, record, 0));
+  return true;
+}
+
+RenderParams* SymbologyOf(OrvMgr* project, OrvLayer* layer, int kind) {
+  if (!project) return nullptr;
+  const std::u16string* title = layer->GetKindTitle(kind);
+  if (!title || title->empty()) return nullptr;
+  return project->FindRenderParamsInFolders(title->c_str());
+}
+
+std::string PixelWidth(int widthKey) {
+  const double pixels = std::max(1.0, widthKey / 1000.0 / 25.4 * 96);
+  return Num(pixels, kWidthDecimals);
+}
+
+// Texts for HTML cells: reserved characters become entities, so that a
+// value shows as written and cannot add markup.
+std::u16string HtmlCell(const std::u16string& text) { return QyXmlEscape(text, 1); }
+
+std::vector<int> DescFields(OrvDb* db) {
+  std::vector<int> fields;
+  const std::u16string list = db->GetParam(u"FieldDesc", u"");
+  std::u16string name;
+  auto flush = [&]() {
+    if (name.empty()) return;
+    const int f = db->FindField(name.c_str());
+    if (f >= 0) fields.push_back(f);
+    name.clear();
+  };
+  for (char16_t c : list) {
+    if (c == u',' || c == u' ' || c == u'\r' || c == u'\n') flush();
+    else name += c;
+  }
+  flush();
+  return fields;
+}
+
+_FPOINT Vertex(const double* xyz) {
+  _FPOINT v(xyz[0], xyz[1]);
+  v.z = xyz[2];
+  return v;
+}
+
+bool SkippedInTable(const OrvDbField* f) {
+  const std::u16string name(f->Name);
+  return name.empty() || name.front() == u'@' || name.back() == u'@';
+}
+
+}  // namespace
+
+// The output: lines indented by their level, ending in CR LF.
+struct KMLExport::Sink {
+  ExchangeFile file;
+  void Line(int level, const std::string& text) {
+    std::string line(static_cast<size_t>(std::max(level, 0)), ' ');
+    line += text;
+    line += "\r\n";
+    file.Write(line.data(), line.size());
+  }
+  void Element(int level, const char* name, const std::string& escapedText) {
+    Line(level, std::string("<") + name + ">" + escapedText + "</" + name + ">");
+  }
+};
+
+// Per kind section: the fields that make names, addresses and descriptions.
+struct KMLExport::KindTexts {
+  OrvLayer* layer = nullptr;
+  int kind = 0;
+  OrvDb* db = nullptr;
+  std::vector<int> labelFields;
+  std::vector<int> descFields;
+  int addressField = -1;
+  int phoneField = -1;
+  int width1 = 200;
+  int width2 = 350;
+  int allFields = 0;
+};
+
+KMLExport::KMLExport() = default;
+KMLExport::~KMLExport() = default;
+
+void KMLExport::SetGeometryOptions(int extrudeValue, int tessellateValue, int altitude) {
+  extrude = (extrudeValue == 0 || extrudeValue == 1) ? extrudeValue : (extrudeValue >= 0 ? 1 : 0);
+  tessellate = std::clamp(tessellateValue, 0, 1);
+  altitudeMode = std::clamp(altitude, 0, 2);
+}
+
+void KMLExport::SetKindSwitches(int lines, int polygons, int points, int arcsSelected, int polygonsSelected,
+                                int pointsSelected) {
+  exportLines = lines;
+  exportPolygons = polygons;
+  exportPoints = points;
+  selectedArcsOnly = arcsSelected;
+  selectedPolygonsOnly = polygonsSelected;
+  selectedPointsOnly = pointsSelected;
+}
+
+void KMLExport::SetDefaultStyle(uint32_t line, uint32_t fill, int width) {
+  lineColor = line;
+  fillColor = fill;
+  lineWidth = width;
+}
+
+void KMLExport::SetOverlayOptions(int images, int pictureOverlays, int background) {
+  layerImages = images;
+  pictures = pictureOverlays;
+  backgroundImages = background;
+}
+
+int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
+  outputPath = path;
+  const bool kmz = path.size() > 4 && (path.substr(path.size() - 4) == u".kmz" || path.substr(path.size() - 4) == u".KMZ");
+  std::u16string documentPath = path;
+  std::string folder;
+  if (kmz) {
+    // The document is made in a folder of its own, so that the archive's
+    // one entry is named "doc.kml".
+    std::string pattern = plat::ToUtf8(path) + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) return 0;
+    folder = pattern;
+    documentPath = plat::FromUtf8(folder + "/doc.kml");
+  }
+  Sink out;
+  int result = 0;
+  if (out.file.Create(documentPath)) {
+    result = WriteKml(out, project, layers, progress);
+    if (!out.file.Close()) result = 0;
+  }
+  if (kmz) {
+    if (result) {
+      ExchangeRemoveFile(path);
+      result = QyZipSingleFile(documentPath, path);
+    }
+    ExchangeRemoveFile(documentPath);
+    rmdir(folder.c_str());
+  }
+  return result;
+}
+
+int KMLExport::WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
+  out.Line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  out.Line(0, R"(<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2" )"
+              R"(xmlns:atom="http://www.w3.org/2005/Atom" xmlns:xal="urn:oasis:names:tc:ciq:xsdschema:xAL:2.0" >)");
+  const int result = WriteDocument(out, project, layers, progress);
+  out.Line(0, "</kml>");
+  return result;
+}
+
+void KMLExport::WriteDefaultStyles(Sink& out) {
+  if (exportPolygons) {
+    out.Line(1, R"(<Style id="default_fill">)");
+    out.Line(2, "<PolyStyle>");
+    out.Element(3, "color", Fmt("%08x", fillColor));
+    out.Element(3, "outline", "0");
+    out.Line(2, "</PolyStyle>");
+    out.Line(1, "</Style>");
+  }
+  if (exportLines || exportPolygons) {
+    out.Line(1, R"(<Style id="default_line">)");
+    out.Line(2, "<LineStyle>");
+    out.Element(3, "color", Fmt("%08x", lineColor));
+    out.Element(3, "width", Fmt("%d", lineWidth));
+    out.Line(2, "</LineStyle>");
+    out.Line(1, "</Style>");
+  }
+  if (exportPoints) {
+    out.Line(1, R"(<Style id="default_pnt">)");
+    out.Line(2, "<IconStyle>");
+    out.Element(3, "color", Fmt("%08x", iconColor));
+    out.Line(2, "</IconStyle>");
+    out.Line(1, "</Style>");
+  }
+}
+
+namespace {
+
+OrvLayer* ListedLayer(OrvMgr* project, const QyArray<int>& layers, ptrdiff_t i) {
+  return project ? project->GetLayerAt(layers[i]) : nullptr;
+}
+
+bool AnyArc(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindArc); }
+bool AnyPolygon(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPolygon); }
+bool AnyPoint(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPoint); }
+
+bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
+  if (!progress) return false;
+  const std::u16string text = plat::FromUtf8(Fmt(format, Utf8(layer->GetTitle()).c_str()));
+  progress->SetText(text.c_str());
+  return progress->SetProgress(i, n) != 0;
+}
+
+}  // namespace
+
+int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
+  out.Line(0, "<Document>");
+  const std::u16string title = project ? project->GetTitle() : u"";
+  const std::u16string docName =
+      !documentName.empty() ? documentName : project ? project->GetParam(u"foldernameT", title.c_str()) : title;
+  const std::u16string folderName =
+      !documentName.empty() ? documentName : project ? project->GetParam(u"foldername", title.c_str()) : title;
+  if (EqualsNoFolder(folderName) || (project && project->GetParamInt(u"FolderMode", 0) != 0)) documentFolder = 0;
+  out.Element(1, "name", Esc(docName));
+  out.Element(1, "visibility", "1");
+  out.Element(1, "open", "1");
+  WriteDefaultStyles(out);
+  lineStyleKeys.clear();
+  polyStyleColors.clear();
+  textStyleColors.clear();
+
+  const ptrdiff_t count = layers.GetSize();
+  struct Pass {
+    bool on;
+    bool (*has)(OrvLayer*);
+    const char* status;
+    int kind;
+  } passes[] = {{exportLines != 0, AnyArc, "ExportKML pass1A : %s", kOrvKindArc},
+                {exportPolygons != 0, AnyPolygon, "ExportKML pass1P : %s", kOrvKindPolygon},
+                {exportPoints != 0, AnyPoint, "ExportKML pass1T : %s", kOrvKindPoint}};
+  for (const Pass& pass : passes) {
+    if (!pass.on) continue;
+    for (ptrdiff_t i = 0; i < count; ++i) {
+      OrvLayer* layer = ListedLayer(project, layers, i);
+      if (!layer || !pass.has(layer)) continue;
+      layer->LoadDeferred(0, nullptr);
+      if (Report(progress, pass.status, layer, i, count)) return 0;
+      if (pass.kind == kOrvKindArc) WriteLineStyles(out, project, layer, 1);
+      else if (pass.kind == kOrvKindPolygon) WritePolyStyles(out, project, layer, 1);
+      else WriteTextStyles(out, layer, 1);
+    }
+  }
+
+  const bool folderOpened = documentFolder != 0;
+  if (folderOpened) {
+    out.Line(1, "<Folder>");
+    out.Element(2, "name", Esc(folderName));
+    out.Element(2, "visibility", "1");
+    out.Element(2, "open", Fmt("%d", folderOpen));
+    const std::u16string description = project ? project->GetParam(u"description", u"") : u"";
+    if (!description.empty()) out.Element(2, "description", Esc(description));
+  }
+  for (ptrdiff_t i = 0; i < count; ++i) {
+    OrvLayer* layer = ListedLayer(project, layers, i);
+    if (!layer) continue;
+    if (Report(progress, "ExportKML pass2 : %s", layer, i, count)) return 0;
+    if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, progress)) return 0;
+  }
+  if (folderOpened) out.Line(1, "</Folder>");
+  out.Line(0, "</Document>");
+  return 1;
+}
+
+// ---- Value rules.
+
+int KMLExport::GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const {
+  int code = 0;
+  bool known = false;
+  *color = lineColor;
+  *widthKey = 1;
+  if (pens) {
+    ArcPen* pen = ClassCodeOf(layer, kOrvKindArc, arc, &code) ? pens->FindArcPen(code, 1, nullptr) : nullptr;
+    if (!pen || (pen->Style & 0x0F) == kNullPen) return -1;
+    *color = (SymbolAlpha(layer, pen->Alpha) << 24) | (pen->Color & 0xFFFFFF);
+    *widthKey = static_cast<int>(std::lround(pen->Width * 1000.0));
+    known = true;
+  }
+  uint32_t field = 0;
+  if (ColorFieldOf(layer, kOrvKindArc, arc, &field)) {
+    *color = (*color & 0xFF000000u) | (field & 0xFFFFFF);
+    known = true;
+  }
+  return known ? 1 : 0;
+}
+
+int KMLExport::GetPolygonFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* color) const {
+  const OrvPolygonRecord* p = layer->GetPolygon(polygon, 0);
+  if (!p || (p->Flag & kOrvFlagHole)) return -1;
+  *color = fillColor;
+  bool known = false;
+  int code = 0;
+  if (brushes && ClassCodeOf(layer, kOrvKindPolygon, polygon, &code)) {
+    if (PolBrush* brush = brushes->FindPolBrush(code, 1, nullptr)) {
+      if (brush->Pattern == kHollowBrush) return -1;
+      *color = (SymbolAlpha(layer, brush->Alpha) << 24) | (brush->Color & 0xFFFFFF);
+      known = true;
+    }
+  }
+  uint32_t field = 0;
+  if (ColorFieldOf(layer, kOrvKindPolygon, polygon, &field)) {
+    *color = (*color & 0xFF000000u) | (field & 0xFFFFFF);
+    known = true;
+  }
+  return known ? 1 : 0;
+}
+
+uint32_t KMLExport::GetTextColor(OrvLayer* layer, int point) const {
+  uint32_t color = 0;
+  if (LayerDisp* disp = layer->GetDispFields(kOrvKindPoint, 1)) color = disp->FontColor;
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  for (int i = 0; db && i < db->GetFieldCount(); ++i) {
+    const OrvDbField* f = db->GetField(i);
+    if (f->Type == kColorFieldType && f->DispKeyF) {
+      color = static_cast<uint32_t>(db->GetCellInt(i, point, 0));
+      break;
+    }
+  }
+  return color & 0xFFFFFF;
+}
+
+// ---- Style passes. Every id is written once per document, and every id a
+// placemark names is written here, colour-field colours included.
+
+int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+  RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+  for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n) {
+    const OrvArcRecord* arc = layer->GetArc(n, 0);
+    if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
+    uint32_t color = 0;
+    int widthKey = 0;
+    if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) continue;
+    if (!lineStyleKeys.insert({color, widthKey}).second) continue;
+    out.Line(level, Fmt(R"(<Style id="Line-%08x-%d">)", color, widthKey));
+    out.Line(level + 1, "<LineStyle>");
+    out.Element(level + 2, "color", Fmt("%08x", color));
+    out.Element(level + 2, "width", PixelWidth(widthKey));
+    out.Line(level + 1, "</LineStyle>");
+    out.Line(level, "</Style>");
+  }
+  return 1;
+}
+
+int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+  RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n) {
+    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+    if (!p || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+    uint32_t fill = 0;
+    if (GetPolygonFill(layer, brushes, n, &fill) != 1) continue;
+    if (!polyStyleColors.insert(fill).second) continue;
+    out.Line(level, Fmt(R"(<Style id="Pol-%08x">)", fill));
+    out.Line(level + 1, "<PolyStyle>");
+    out.Element(level + 2, "color", Fmt("%08x", fill));
+    out.Element(level + 2, "outline", "0");
+    out.Line(level + 1, "</PolyStyle>");
+    out.Line(level, "</Style>");
+  }
+  return 1;
+}
+
+int KMLExport::WriteTextStyles(Sink& out, OrvLayer* layer, int level) {
+  for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n) {
+    const OrvPointRecord* p = layer->GetPoint(n, 0);
+    if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+    const uint32_t color = GetTextColor(layer, n);
+    if (!textStyleColors.insert(color).second) continue;
+    out.Line(level, Fmt(R"(<Style id="Text-%06x">)", color));
+    out.Line(level + 1, "<LabelStyle>");
+    out.Element(level + 2, "color", Fmt("ff%06x", color));
+    out.Element(level + 2, "scale", "1.0");
+    out.Line(level + 1, "</LabelStyle>");
+    out.Line(level + 1, "<IconStyle>");
+    out.Element(level + 2, "color", "00000000");
+    out.Line(level + 1, "</IconStyle>");
+    out.Line(level, "</Style>");
+  }
+  return 1;
+}
+
+// ---- Placemarks.
+
+std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const {
+  _FPOINT lonLat = point;
+  if (!layer->IsDegrees()) {
+    _FPOINT converted;
+    layer->ProjectedToLonLat(point, converted);
+    lonLat.x = converted.x;
+    lonLat.y = converted.y;
+    // Heights are kept where they mean something: above sea level.
+    lonLat.z = kindAltitudeMode == kAltitudeAbsolute ? point.z : 0;
+  }
+  return Num(lonLat.x, kLonLatDecimals) + "," + Num(lonLat.y, kLonLatDecimals) + "," + Num(lonLat.z, kHeightDecimals);
+}
+
+void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine) {
+  out.Line(level, "<Placemark>");
+  OrvDb* db = texts.db;
+  std::u16string label;
+  for (int field : texts.labelFields) {
+    const std::u16string value = db->CellDisplayText(field, record);
+    if (value.empty()) continue;
+    if (!label.empty()) label += u' ';
+    label += value;
+  }
+  if (!label.empty()) out.Element(level + 1, "name", Esc(label));
+  if (texts.addressField >= 0) {
+    const std::u16string value = db->CellText(texts.addressField, record);
+    if (!value.empty()) out.Element(level + 1, "address", Esc(value));
+  }
+  if (texts.phoneField >= 0) {
+    const std::u16string value = db->CellText(texts.phoneField, record);
+    if (!value.empty()) out.Element(level + 1, "phoneNumber", Esc(value));
+  }
+  std::u16string description;
+  auto row = [&](bool first, const OrvDbField* f, const std::u16string& value) {
+    const char* align = f->Align == kAlignRight ? R"( align="right")" : "";
+    std::u16string html;
+    if (first && texts.width1 >= 1 && texts.width2 >= 1)
+      html = plat::FromUtf8(Fmt(R"(<tr><td style="width:%dpx;">)", texts.width1)) + HtmlCell(f->Name) +
+             plat::FromUtf8(Fmt(R"(</td><td style="width:%dpx;"%s>)", texts.width2, align)) + HtmlCell(value) +
+             u"</td></tr>\r\n";
+    else
+      html = u"<tr><td>" + HtmlCell(f->Name) + plat::FromUtf8(Fmt("</td><td%s>", align)) + HtmlCell(value) +
+             u"</td></tr>\r\n";
+    return html;
+  };
+  auto table = [&](const std::vector<int>& fields) {
+    std::u16string rows;
+    for (int field : fields) {
+      const OrvDbField* f = db->GetField(field);
+      if (!f || SkippedInTable(f)) continue;
+      rows += row(rows.empty(), f, db->CellDisplayText(field, record));
+    }
+    return rows;
+  };
+  if (texts.allFields) {
+    std::vector<int> every;
+    for (int i = 0; i < db->GetFieldCount(); ++i) every.push_back(i);
+    const std::u16string rows = table(every);
+    if (!rows.empty()) description = u"\r\n<table>\r\n" + rows + u"</table>\r\n";
+  } else if (texts.descFields.size() == 1) {
+    description = db->CellDisplayText(texts.descFields[0], record);
+  } else if (texts.descFields.size() > 1 && descTable == 1) {
+    description = u"<table>\r\n" + table(texts.descFields) + u"</table>";
+  } else {
+    for (int field : texts.descFields)
+      description += std::u16string(db->GetField(field)->Name) + u"=" + db->CellDisplayText(field, record) + u"\r\n";
+  }
+  // The HTML of tables is written as escaped text: viewers show it as
+  // HTML, and no value can close the element or the document early.
+  if (!description.empty()) out.Element(level + 1, "description", Esc(description));
+  out.Line(level + 1, styleLine);
+}
+
+void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
+                          const char* boundary) {
+  out.Line(level, std::string("<") + boundary + ">");
+  out.Line(level + 1, "<LinearRing>");
+  out.Line(level + 2, "<coordinates>");
+  for (size_t i = 0; i < ring.size(); ++i)
+    out.Line(level + 3, Coordinates(layer, reversed ? ring[ring.size() - 1 - i] : ring[i]));
+  out.Line(level + 2, "</coordinates>");
+  out.Line(level + 1, "</LinearRing>");
+  out.Line(level, std::string("</") + boundary + ">");
+}
+
+int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
+  const std::u16string folderName = layer->GetParam(u"foldername", layer->GetTitle().c_str());
+  // "@NoFolder" leaves this one layer without a folder.
+  const bool folder = layerFolders && !EqualsNoFolder(folderName);
+  const int inner = folder ? level + 1 : level;
+  if (folder) {
+    out.Line(level, "<Folder>");
+    out.Element(level + 1, "name", Esc(folderName));
+    const std::u16string description = layer->GetParam(u"description", u"");
+    if (!description.empty()) out.Element(level + 1, "description", Esc(description));
+    out.Element(level + 1, "visibility", "1");
+    out.Element(level + 1, "open", Fmt("%d", layerFolderOpen));
+  }
+  const int layerWidth1 = layer->GetParamInt(u"TWidth1", tableWidth1);
+  const int layerWidth2 = layer->GetParamInt(u"TWidth2", tableWidth2);
+
+  auto setUp = [&](int kind) {
+    KindTexts texts;
+    texts.layer = layer;
+    texts.kind = kind;
+    texts.db = layer->GetKindDb(kind);
+    for (int i = 0; i < texts.db->GetFieldCount(); ++i) {
+      const OrvDbField* f = texts.db->GetField(i);
+      if (f->DispKeyF && !f->Hide[0]) texts.labelFields.push_back(i);
+    }
+    texts.descFields = DescFields(texts.db);
+    texts.addressField = texts.db->FindField(u"address");
+    texts.phoneField = texts.db->FindField(u"phoneNumber");
+    texts.width1 = texts.db->GetParamInt(u"TWidth1", layerWidth1);
+    texts.width2 = texts.db->GetParamInt(u"TWidth2", layerWidth2);
+    texts.allFields = kind == kOrvKindPoint ? attributeTable != 0 : attributeTable == 1;
+    kindExtrude = std::clamp(texts.db->GetParamInt(u"Extrude", extrude), 0, 1);
+    kindTessellate = std::clamp(texts.db->GetParamInt(u"Tessellate", tessellate), 0, 1);
+    kindAltitudeMode = std::clamp(texts.db->GetParamInt(u"AltitudeMode", altitudeMode), 0, 4);
+    descTable = texts.db->GetParamInt(u"FieldDesc2", 0);
+    return texts;
+  };
+  auto cancelled = [&](int n, int count) {
+    return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
+  };
+  auto geometryHead = [&](int at) {
+    out.Element(at, "extrude", Fmt("%d", kindExtrude));
+    out.Element(at, "tessellate", Fmt("%d", kindTessellate));
+    out.Element(at, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
+  };
+
+  if (exportLines && AnyArc(layer)) {
+    KindTexts texts = setUp(kOrvKindArc);
+    RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+    const int count = layer->GetCount(kOrvKindArc, 1);
+    for (int n = 1; n <= count; ++n) {
+      if (cancelled(n, count)) return 0;
+      const OrvArcRecord* arc = layer->GetArc(n, 0);
+      if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected)) || arc->PointCount < 2) continue;
+      uint32_t color = 0;
+      int widthKey = 0;
+      const int style = GetArcStyle(layer, pens, n, &color, &widthKey);
+      if (style < 0) continue;
+      const std::string styleLine = style == 1 ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
+                                               : std::string("<styleUrl>#default_line</styleUrl>");
+      PlacemarkHead(out, inner, texts, n, styleLine);
+      out.Line(inner + 1, "<LineString>");
+      geometryHead(inner + 2);
+      out.Element(inner + 2, "gx:drawOrder", Fmt("%d", layer->GetOrderValue()));
+      out.Line(inner + 2, "<coordinates>");
+      for (int i = 0; i < arc->PointCount; ++i)
+        out.Line(inner + 3, Coordinates(layer, Vertex(arc->AP + 3 * i)));
+      out.Line(inner + 2, "</coordinates>");
+      out.Line(inner + 1, "</LineString>");
+      out.Line(inner, "</Placemark>");
+    }
+  }
+
+  if (exportPolygons && AnyPolygon(layer)) {
+    KindTexts texts = setUp(kOrvKindPolygon);
+    RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+    const int count = layer->GetCount(kOrvKindPolygon, 1);
+    std::vector<_FPOINT> outer;
+    for (int n = 1; n <= count; ++n) {
+      if (cancelled(n, count)) return 0;
+      const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+      if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+      outer.clear();
+      if (!layer->GetOuterRing(n, outer, 0) || outer.empty()) continue;
+      uint32_t fill = 0;
+      const int known = GetPolygonFill(layer, brushes, n, &fill);
+      if (known < 0) continue;
+      std::vector<std::vector<_FPOINT>> holes;
+      if (p->ChildCount > 0) layer->GetPolygonRings(n, holes, 0);
+      if (vertexHeightMode == 1)
+        for (auto& hole : holes)
+          for (_FPOINT& v : hole) v.z = outer.front().z;
+      const std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
+                                               : std::string("<styleUrl>#default_fill</styleUrl>");
+      PlacemarkHead(out, inner, texts, n, styleLine);
+      out.Line(inner + 1, "<Polygon>");
+      geometryHead(inner + 2);
+      WriteRing(out, inner + 2, layer, outer, false, "outerBoundaryIs");
+      for (const auto& hole : holes)
+        if (!hole.empty()) WriteRing(out, inner + 2, layer, hole, true, "innerBoundaryIs");
+      out.Line(inner + 1, "</Polygon>");
+      out.Line(inner, "</Placemark>");
+    }
+  }
+
+  if (exportPoints && AnyPoint(layer)) {
+    KindTexts texts = setUp(kOrvKindPoint);
+    const int count = layer->GetCount(kOrvKindPoint, 1);
+    for (int n = 1; n <= count; ++n) {
+      if (cancelled(n, count)) return 0;
+      const OrvPointRecord* p = layer->GetPoint(n, 0);
+      if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+      bool labelled = false;
+      for (int field : texts.labelFields) labelled = labelled || !texts.db->CellDisplayText(field, n).empty();
+      const std::string styleLine = labelled ? Fmt("<styleUrl>#Text-%06x</styleUrl>", GetTextColor(layer, n))
+                                             : std::string("<styleUrl>#default_pnt</styleUrl>");
+      PlacemarkHead(out, inner, texts, n, styleLine);
+      out.Line(inner + 1, "<Point>");
+      out.Element(inner + 2, "extrude", Fmt("%d", kindExtrude));
+      out.Element(inner + 2, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
+      out.Element(inner + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
+      out.Line(inner + 1, "</Point>");
+      out.Line(inner, "</Placemark>");
+    }
+  }
+  if (folder) out.Line(level, "</Folder>");
+  return 1;
+}

@@ -1,0 +1,103 @@
+// KMLExport: writes layers of a project as one KML 2.2 document: default
+// styles, one style per distinct line colour and width, fill colour and
+// label colour (each id written once per document, and every styleUrl
+// names a written style), then per layer a folder of placemarks for its
+// lines, polygons and points with names, descriptions and coordinates in
+// longitude and latitude. Every text taken from the data is escaped, so no
+// record can break the document or add markup to it.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/qy_array.h"
+#include "foundation/qy_point.h"
+
+class OrvDb;
+class OrvLayer;
+class OrvMgr;
+class QyProgress;
+class RenderParams;
+
+class KMLExport {
+ public:
+  KMLExport();
+  virtual ~KMLExport();
+  KMLExport(const KMLExport&) = delete;
+  KMLExport& operator=(const KMLExport&) = delete;
+
+  void SetGeometryOptions(int extrude, int tessellate, int altitudeMode);
+  void SetKindSwitches(int lines, int polygons, int points, int selectedArcsOnly, int selectedPolygonsOnly,
+                       int selectedPointsOnly);
+  void SetDefaultStyle(uint32_t lineColor, uint32_t fillColor, int lineWidth);
+  void SetOverlayOptions(int layerImages, int pictures, int backgroundImages);
+  void SetVertexHeightMode(int mode) { vertexHeightMode = mode; }
+  void SetAttributeTable(int on) { attributeTable = on; }
+
+  // Writes the document for the listed layers (depth-first indexes of the
+  // project, -1 the current layer); 1 when written, 0 when the file cannot
+  // be created or the export was cancelled. A path ending in ".kmz" gets a
+  // zip archive holding the document as "doc.kml".
+  int Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
+
+  // Options (public as the writer's settings; the setters above clamp).
+  int documentFolder = 1;
+  int layerFolders = 1;
+  int kindFolders = 0;
+  int attributeTable = 0;
+  int folderOpen = 1;
+  int layerFolderOpen = 1;
+  int tableWidth1 = 200;
+  int tableWidth2 = 350;
+  std::u16string documentName;
+  int extrude = 1;
+  int tessellate = 0;
+  int altitudeMode = 1;
+  int exportLines = 1;
+  int exportPolygons = 1;
+  int exportPoints = 1;
+  int layerImages = 1;
+  int pictures = 1;
+  int backgroundImages = 0;
+  int selectedArcsOnly = 0;
+  int selectedPolygonsOnly = 0;
+  int selectedPointsOnly = 0;
+  uint32_t lineColor = 0xff00ffff;
+  int lineWidth = 2;
+  uint32_t fillColor = 0x7f00ff00;
+  uint32_t iconColor = 0x80aaccff;
+  int vertexHeightMode = 0;
+
+ private:
+  struct Sink;
+  struct KindTexts;
+
+  int WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
+  int WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
+  void WriteDefaultStyles(Sink& out);
+  int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
+  int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
+  int WriteTextStyles(Sink& out, OrvLayer* layer, int level);
+  int WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+
+  // Value rules shared by the style passes and the placemarks.
+  int GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const;
+  int GetPolygonFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* color) const;
+  uint32_t GetTextColor(OrvLayer* layer, int point) const;
+
+  void PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine);
+  std::string Coordinates(OrvLayer* layer, const _FPOINT& point) const;
+  void WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
+                 const char* boundary);
+
+  std::u16string outputPath;
+  int kindExtrude = 1;
+  int kindTessellate = 0;
+  int kindAltitudeMode = 1;
+  int descTable = 0;
+  std::set<std::pair<uint32_t, int>> lineStyleKeys;
+  std::set<uint32_t> polyStyleColors;
+  std::set<uint32_t> textStyleColors;
+};

@@ -1,0 +1,63 @@
+// What a map view asks of the window that shows it: the window's existence
+// and client size, invalidation and immediate painting, a device context of
+// the client area, the cursor, the wait cursor, and the neighbours the window
+// knows (the other view of the map window, the overview map, the record
+// list). The view window implements it; tests give a double.
+//
+// Also the hook through which the paint-cancel button is started and stopped
+// around each direct paint (the application installs it).
+#pragma once
+#include "platform/plat_gdi.h"
+
+class MapCtrlView;
+
+class MapViewHost {
+ public:
+  virtual ~MapViewHost() = default;
+  // 1 while the view's window exists.
+  virtual int WindowExists() = 0;
+  // The client area's size in pixels.
+  virtual void GetClientSize(int* width, int* height) = 0;
+  // The screen resolution in dots per inch.
+  virtual int GetScreenDpi() { return 96; }
+  // Marks the whole client area for painting, erasing the background first
+  // when `erase` is non-zero.
+  virtual void Invalidate(int erase) = 0;
+  // Runs the window's paint sequence now for what is marked (the paint
+  // handler calls MapCtrlView::PaintMap).
+  virtual void UpdateNow() = 0;
+  // Clears what is marked for painting.
+  virtual void Validate() = 0;
+  // A device context of the client area, and its release.
+  virtual HDC GetClientDC() = 0;
+  virtual void ReleaseClientDC(HDC dc) = 0;
+  // The cursor position in client pixels; 0 when it is not known.
+  virtual int GetCursorClientPos(int* x, int* y) = 0;
+  // Moves the cursor to a client position.
+  virtual void SetCursorClientPos(int x, int y) = 0;
+  // The application's wait cursor on and off.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
+  // The map window makes its other view follow this one.
+  virtual void SyncSlaveView(int /*isSlave*/) {}
+  // The overview map repaints when it is visible.
+  virtual void RepaintIndexMap() {}
+  // Places the overview map again; 0 when there is none.
+  virtual int PlaceIndexMap() { return 0; }
+  // The survey-record pane rebuilds its record list (mode 2 follows the view).
+  virtual void RefreshRecordList(int /*mode*/) {}
+};
+
+// The paint-cancel button shown while a direct paint runs. Start is called
+// just before the renderer's paint, Stop right after; a cancel request
+// reaches the view through MapCtrlView::AbortPaint.
+class MapPaintCancelHook {
+ public:
+  virtual ~MapPaintCancelHook() = default;
+  virtual void StartCancelButton(MapCtrlView* view) = 0;
+  virtual void StopCancelButton(MapCtrlView* view) = 0;
+};
+
+// Installs the hook (null: none); answers the previous one.
+MapPaintCancelHook* SetMapPaintCancelHook(MapPaintCancelHook* hook);
+MapPaintCancelHook* GetMapPaintCancelHook();

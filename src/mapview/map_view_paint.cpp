@@ -1,0 +1,152 @@
+// The view's painting: the project rendered straight into the paint device
+// context, or into a cached bitmap of the client size that is then copied;
+// the snapshot image; the hand-over of the pending zoom step.
+#include <cmath>
+#include <memory>
+
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_gdi_styles.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "raster/orv_image.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+// A GDI+ graphics over the device context when the GDI+ layer is enabled.
+std::unique_ptr<QyGdiGraphics> GraphicsFor(HDC dc) {
+  QyGdiLib* lib = QyGdiLib::Instance();
+  if (lib == nullptr || !lib->IsEnabled()) return nullptr;
+  return std::unique_ptr<QyGdiGraphics>(lib->CreateGraphics(dc));
+}
+
+// A bitmap of the size compatible with the device context, filled with the
+// paper colour.
+HBITMAP NewPaperBitmap(HDC compatible, HDC memory, int width, int height) {
+  HBITMAP bitmap = CreateCompatibleBitmap(compatible, width, height);
+  if (bitmap == nullptr) return nullptr;
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, width, height, WHITENESS);
+  SelectObject(memory, old);
+  return bitmap;
+}
+
+}  // namespace
+
+void MapCtrlView::ReleaseCache() {
+  if (cache != nullptr) DeleteObject(cache);
+  cache = nullptr;
+  cacheWidth = cacheHeight = 0;
+}
+
+void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
+  if (paint != nullptr && displaySwitches.BackgroundKind != 0) {
+    paint->transitionDc = transition.prevDc;
+    paint->transitionBitmap = transition.prevBitmap;
+    paint->transitionKind = transition.kind;
+    paint->transitionFrom = transition.newRect;
+    paint->transitionTo = transition.oldRect;
+    transition.prevDc = nullptr;
+    transition.prevBitmap = nullptr;
+  }
+  // Whether it was handed over or not, the step is used by this paint only;
+  // a picture not handed over is released here.
+  if (transition.prevBitmap != nullptr) DeleteObject(transition.prevBitmap);
+  if (transition.prevDc != nullptr) DeleteDC(transition.prevDc);
+  transition.prevDc = nullptr;
+  transition.prevBitmap = nullptr;
+  transition.kind = 0;
+}
+
+void MapCtrlView::RenderInto(HDC dc, const QyDRect& source, int /*redraw*/, int inScreenText,
+                             int withCancelButton) {
+  PaintOrvMgrProject* adapter = PaintProjectAdapter();
+  if (adapter == nullptr || dc == nullptr) return;
+  auto paint = std::make_unique<OrvPaint>();
+  std::unique_ptr<QyGdiGraphics> graphics = GraphicsFor(dc);
+  PaintMapSettings map;
+  map.project = adapter;
+  paint->Setup(graphics.get(), dc, map, viewArea, displayRect, source, rotation / 180.0 * M_PI, GetDpi(),
+               scaleDenominator);
+  ApplyPendingZoomStep(paint.get());
+  if (inScreenText) {
+    // Labels stay inside the client area: the renderer's label clip is the
+    // client rectangle.
+    paint->SetClipRect(RECT{static_cast<int>(displayRect.x1), static_cast<int>(displayRect.y1),
+                            static_cast<int>(displayRect.x2) + 1, static_cast<int>(displayRect.y2) + 1});
+  }
+  runningPaint = paint.get();
+  MapPaintCancelHook* button = withCancelButton && cancelButton ? GetMapPaintCancelHook() : nullptr;
+  if (button != nullptr) button->StartCancelButton(this);
+  paint->Paint();
+  if (button != nullptr) button->StopCancelButton(this);
+  runningPaint = nullptr;
+  graphics.reset();
+  paint.reset();
+}
+
+void MapCtrlView::RenderToDC(HDC dc, int width, int height, int redraw) {
+  RenderInto(dc, QyDRect(0, 0, width, height), redraw, 0, 1);
+}
+
+void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
+  if (!viewSet || !WindowExists()) return;
+  if (update != nullptr && !(update->left < update->right) && !(update->top < update->bottom)) return;
+  scaleDenominator = ComputeScale(viewArea, displayRect, 0);
+  host->BeginWaitCursor();
+  HDC target = dc != nullptr ? dc : host->GetClientDC();
+  int width = 0, height = 0;
+  host->GetClientSize(&width, &height);
+  if (target != nullptr && displaySwitches.IndirectDraw) {
+    HDC memory = CreateCompatibleDC(target);
+    if (cache != nullptr && (cacheWidth != width || cacheHeight != height)) ReleaseCache();
+    if (cache != nullptr) {
+      HGDIOBJ old = SelectObject(memory, cache);
+      if (redraw) RenderToDC(memory, width, height, redraw);
+      BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+    } else {
+      cache = NewPaperBitmap(target, memory, width, height);
+      if (cache != nullptr) {
+        cacheWidth = width;
+        cacheHeight = height;
+        HGDIOBJ old = SelectObject(memory, cache);
+        RenderToDC(memory, width, height, 0);
+        BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+      }
+    }
+    DeleteDC(memory);
+  } else if (target != nullptr) {
+    const QyDRect source = update != nullptr ? QyDRect(update->left, update->top, update->right, update->bottom)
+                                             : QyDRect(0, 0, width, height);
+    RenderInto(target, source, redraw, displaySwitches.InScreenText, 1);
+  }
+  if (dc == nullptr && target != nullptr) host->ReleaseClientDC(target);
+  host->EndWaitCursor();
+}
+
+OrvImage* MapCtrlView::SnapshotImage() {
+  if (project == nullptr) return nullptr;
+  int width = static_cast<int>(displayRect.Width()) + 1, height = static_cast<int>(displayRect.Height()) + 1;
+  if (host != nullptr) host->GetClientSize(&width, &height);
+  if (width <= 0 || height <= 0) return nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = NewPaperBitmap(screen, memory, width, height);
+  OrvImage* image = nullptr;
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RenderInto(memory, QyDRect(0, 0, width, height), 0, 0, 0);
+    SelectObject(memory, old);
+    if (PackedDib* dib = QyGdiBitmapToDib(bitmap)) {
+      image = new OrvImage;
+      image->SetDib(dib);
+    }
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return image;
+}

@@ -1,0 +1,107 @@
+// The fit extent of the project's shown layers, in the current layer's system.
+#include <algorithm>
+
+#include "crs/coord_info.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+enum SystemKind { kKindUnknown = 0, kKindPlane = 1, kKindDegrees = 2, kKindPaper = 3, kKindUtm = 4 };
+
+void CornerPoints(const OrvLayer& layer, _FPOINT out[4]) {
+  const CoordBlock& block = layer.GetBlock();
+  const _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  for (int i = 0; i < 4; ++i) out[i] = corners[i];
+}
+
+// The layer's points in longitude/latitude; 0 when it has no way there.
+int ToLonLat(OrvLayer& layer, _FPOINT points[4]) {
+  if (layer.IsDegrees()) return 1;
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT out = points[i];
+    int ok = 0;
+    if (layer.IsUtm()) ok = layer.LocalTmToLonLat(points[i], out);
+    else if (layer.GetGeoConversionKind(0) != 0) ok = layer.ProjectedToLonLat(points[i], out);
+    if (!ok) return 0;
+    points[i] = out;
+  }
+  return 1;
+}
+
+// The layer's corner points in the current layer's system; 0 when the layer
+// is skipped.
+int ConvertCorners(OrvLayer& layer, OrvLayer& current, int kind, int zone, _FPOINT points[4]) {
+  CornerPoints(layer, points);
+  switch (kind) {
+    case kKindDegrees:
+      if (layer.IsDegrees() || layer.IsUtm() || layer.GetGeoConversionKind(0) != 0) return ToLonLat(layer, points);
+      return 0;
+    case kKindPlane: {
+      if (layer.IsDegrees() || layer.IsUtm()) {
+        if (!ToLonLat(layer, points)) return 0;
+        for (int i = 0; i < 4; ++i) {
+          int z = zone;
+          _FPOINT out;
+          if (!CoordInfo::LonLatToPlaneZone(points[i], z, out, layer.IsJgd() ? 1 : 0)) return 0;
+          points[i] = out;
+        }
+        return 1;
+      }
+      if (layer.GetGeoConversionKind(0) == 0) return 0;
+      if (layer.GetRectKei() == zone) return 1;
+      for (int i = 0; i < 4; ++i) {
+        _FPOINT out;
+        if (!layer.ToPlaneZone(points[i], zone, out)) return 0;
+        points[i] = out;
+      }
+      return 1;
+    }
+    case kKindUtm:
+      if (!(layer.IsDegrees() || layer.IsUtm() || layer.GetGeoConversionKind(0) != 0)) return 0;
+      if (!ToLonLat(layer, points)) return 0;
+      for (int i = 0; i < 4; ++i) {
+        _FPOINT out;
+        if (!current.LonLatToLocalTm(points[i], out)) return 0;
+        points[i] = out;
+      }
+      return 1;
+    case kKindPaper:
+      return layer.IsCoordType(kCoordPlane) || layer.IsCoordType(kCoordPaper) ? 1 : 0;
+    default:
+      for (int i = 0; i < 4; ++i) points[i] = _FPOINT(0, 0);
+      return 1;
+  }
+}
+
+}  // namespace
+
+int OrvMgr::GetFitExtent(QyRotRect* out) {
+  OrvLayer* current = GetCurrentLayer();
+  if (current == nullptr || out == nullptr) return 0;
+  current->Recompute();
+  QyDRect box;
+  current->GetBoundingRect(&box);
+  const int kind = current->GetSystemKind();
+  const int zone = current->GetRectKei();
+  const uint32_t currentId = ValidateCurrentLayer();
+  for (int i = 0; i < GetLayerCount(); ++i) {
+    OrvLayer* layer = GetLayerAt(i);
+    if (layer == nullptr) continue;
+    const bool isCurrent = static_cast<uint32_t>(layer->GetObjectId()) == currentId;
+    if (!isCurrent && layer->GetStatus() == 0) continue;
+    const int noFit = layer->GetParamInt(u"@NoViewFit", 0);
+    if ((!isCurrent && noFit > 0) || noFit > 1) continue;
+    layer->Recompute();
+    _FPOINT points[4];
+    if (!ConvertCorners(*layer, *current, kind, zone, points)) continue;
+    for (const _FPOINT& p : points) {
+      box.x1 = std::min(box.x1, p.x);
+      box.y1 = std::min(box.y1, p.y);
+      box.x2 = std::max(box.x2, p.x);
+      box.y2 = std::max(box.y2, p.y);
+    }
+  }
+  *out = QyRotRect{box.CenterX(), box.CenterY(), box.Width(), box.Height(), 0.0};
+  return 1;
+}

@@ -1,0 +1,276 @@
+// Reading GeoJSON into a layer: objects, holes, unions, fields and their
+// types and marks, member order, number kinds, axis order, the extent, and
+// files written by ogr2ogr.
+#include "exchange/geojson_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+struct Imported {
+  int result = 0;
+  std::unique_ptr<OrvLayer> layer;
+};
+
+class GeoJsonImportTest : public ::testing::Test {
+ protected:
+  Imported ImportText(const std::string& text, QyProgress* progress = nullptr, const std::string& name = "in.geojson") {
+    const std::string path = scratch.Path(name);
+    std::ofstream(path, std::ios::binary) << text;
+    GeoJsonImport importer;
+    Imported out;
+    out.result = importer.ImportFile(plat::FromUtf8(path), progress);
+    out.layer.reset(importer.DetachLayer());
+    return out;
+  }
+  static std::string Feature(const std::string& geometry, const std::string& properties = "{}") {
+    return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":)" + geometry + "}";
+  }
+  static std::string Collection(const std::string& features) {
+    return R"({"type":"FeatureCollection","features":[)" + features + "]}";
+  }
+  TestScratch scratch;
+};
+
+std::u16string Text(OrvLayer& layer, int kind, const char16_t* field, int record) {
+  OrvDb* db = layer.GetKindDb(kind);
+  const int index = db->FindField(field);
+  return index < 0 ? u"<no field>" : db->CellText(index, record);
+}
+
+TEST_F(GeoJsonImportTest, PointWithTextPropertyAndTitle) {
+  auto in = ImportText(Collection(Feature(R"({"type":"Point","coordinates":[139,35]})", R"({"name":"駅"})")),
+                       nullptr, "stations.geojson");
+  ASSERT_EQ(in.result, 1);
+  OrvPointRecord* p = in.layer->GetPoint(1, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_DOUBLE_EQ(p->P[0], 139);
+  EXPECT_DOUBLE_EQ(p->P[1], 35);
+  OrvDb* db = in.layer->GetKindDb(kOrvKindPoint);
+  const int field = db->FindField(u"name");
+  ASSERT_GE(field, 0);
+  EXPECT_EQ(db->GetField(field)->Type, 0);
+  EXPECT_EQ(db->GetField(field)->Qdisp, 1);
+  EXPECT_EQ(db->CellText(field, 1), u"駅");
+  EXPECT_EQ(in.layer->GetTitle(), u"stations");
+  EXPECT_EQ(in.layer->GetParam(u"@GEOJSON"), u"stations.geojson");
+  EXPECT_TRUE(in.layer->IsDegrees());
+  EXPECT_EQ(in.layer->GetBlock().JGD, 2);
+}
+
+TEST_F(GeoJsonImportTest, ByteOrderMarkAndCommentsAreSkipped) {
+  const std::string body = "// a comment\n" + Collection("/* one */" + Feature(R"({"type":"Point","coordinates":[1,2]})"));
+  auto plain = ImportText(body);
+  auto marked = ImportText("\xEF\xBB\xBF" + body);
+  EXPECT_EQ(plain.result, 1);
+  EXPECT_EQ(marked.result, 1);
+  EXPECT_EQ(marked.layer->GetCount(kOrvKindPoint, 0), 1);
+}
+
+TEST_F(GeoJsonImportTest, InvalidTextOrNoObjectsGivesNoLayer) {
+  for (const std::string& text : {std::string("{\"type\":"), std::string("[1,2]"), Collection(""),
+                                 Collection(Feature("null")),
+                                 Collection(Feature(R"({"type":"point","coordinates":[1,2]})")),
+                                 Collection(R"({"type":"feature","geometry":{"type":"Point","coordinates":[1,2]}})"),
+                                 Collection(Feature(R"({"type":"LineString","coordinates":[[1,2]]})"))}) {
+    auto in = ImportText(text);
+    EXPECT_EQ(in.result, 0) << text;
+    EXPECT_EQ(in.layer, nullptr) << text;
+  }
+}
+
+TEST_F(GeoJsonImportTest, IdComesFirstAndMembersKeepDocumentOrder) {
+  const std::string feature = R"({"type":"Feature","id":7,"properties":{"b":1,"a":"x","b":2},)"
+                              R"("geometry":{"type":"Point","coordinates":[1,2]}})";
+  auto in = ImportText(Collection(feature));
+  ASSERT_EQ(in.result, 1);
+  OrvDb* db = in.layer->GetKindDb(kOrvKindPoint);
+  ASSERT_EQ(db->GetFieldCount(), 3);
+  EXPECT_EQ(std::u16string(db->GetFieldName(0)), u"id");
+  EXPECT_EQ(std::u16string(db->GetFieldName(1)), u"b");
+  EXPECT_EQ(std::u16string(db->GetFieldName(2)), u"a");
+  EXPECT_EQ(db->GetField(0)->Type, 1);
+  EXPECT_EQ(db->GetCellInt(0, 1, 0), 7);
+  EXPECT_EQ(db->GetCellInt(1, 1, 0), 2);
+}
+
+TEST_F(GeoJsonImportTest, AxisOrderFollowsTheCrsName) {
+  const std::string features = Feature(R"({"type":"Point","coordinates":[35,139]})");
+  struct Case {
+    const char* name;
+    double x, y;
+  } cases[] = {{"EPSG:4326", 139, 35},
+               {"urn:ogc:def:crs:EPSG::4326", 139, 35},
+               {"urn:ogc:def:crs:OGC:1.3:CRS84", 35, 139}};
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
+                             c.name + R"("}},"features":[)" + features + "]}";
+    auto in = ImportText(text);
+    ASSERT_EQ(in.result, 1) << c.name;
+    EXPECT_DOUBLE_EQ(in.layer->GetPoint(1, 0)->P[0], c.x) << c.name;
+    EXPECT_DOUBLE_EQ(in.layer->GetPoint(1, 0)->P[1], c.y) << c.name;
+  }
+}
+
+TEST_F(GeoJsonImportTest, PolygonWithHole) {
+  const std::string polygon = R"({"type":"Polygon","coordinates":[[[0,0],[0,10],[10,10],[10,0],[0,0]],)"
+                              R"([[2,2],[4,2],[4,4],[2,4],[2,2]]]})";
+  auto in = ImportText(Collection(Feature(polygon, R"({"code":"A"})")));
+  ASSERT_EQ(in.result, 1);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindArc, 0), 2);
+  OrvPolygonRecord* outer = in.layer->GetPolygon(1, 0);
+  OrvPolygonRecord* hole = in.layer->GetPolygon(2, 0);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(hole, nullptr);
+  EXPECT_EQ(outer->Flag & kOrvFlagHole, 0u);
+  EXPECT_EQ(hole->Flag & kOrvFlagHole, kOrvFlagHole);
+  EXPECT_EQ(hole->PAR, 1);
+  EXPECT_EQ(Text(*in.layer, kOrvKindPolygon, u"code", 1), u"A");
+  EXPECT_EQ(Text(*in.layer, kOrvKindPolygon, u"code", 2), u"");
+}
+
+TEST_F(GeoJsonImportTest, MultiPartGeometriesBecomeUnions) {
+  const std::string features =
+      Feature(R"({"type":"MultiPoint","coordinates":[[1,1],[2,2],[3,3]]})", R"({"v":2.5,"t":"a\\nb"})") + "," +
+      Feature(R"({"type":"MultiPolygon","coordinates":[[[[0,0],[0,1],[1,1],[0,0]]]]})") + "," +
+      Feature(R"({"type":"LineString","coordinates":[[0,0],[1,1]]})", R"({"t":"a\\nb"})");
+  auto in = ImportText(Collection(features));
+  ASSERT_EQ(in.result, 1);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 3);
+  OrvDb* points = in.layer->GetKindDb(kOrvKindPoint);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_DOUBLE_EQ(points->GetCellDouble(points->FindField(u"v"), r, 0), 2.5);
+    // Parts keep the text as read; single geometries decode the backslashes.
+    EXPECT_EQ(points->CellText(points->FindField(u"t"), r), u"a\\nb");
+  }
+  // Arc 1 is the multi-polygon's ring; the line is arc 2.
+  EXPECT_EQ(Text(*in.layer, kOrvKindArc, u"t", 2), u"a\nb");
+  QyArray<int> members;
+  EXPECT_EQ(in.layer->GetAuxMembers(kOrvKindPoint, 1, members), 3);
+  QyArray<int> polygonMembers;
+  EXPECT_EQ(in.layer->GetAuxMembers(kOrvKindPolygon, 1, polygonMembers), 1);
+}
+
+TEST_F(GeoJsonImportTest, MissingOrdinatesComeFromThePreviousPosition) {
+  auto in = ImportText(Collection(Feature(R"({"type":"LineString","coordinates":[[1,2,5],[3,4],[5,"x"]]})")));
+  ASSERT_EQ(in.result, 1);
+  OrvArcRecord* arc = in.layer->GetArc(1, 0);
+  ASSERT_NE(arc, nullptr);
+  ASSERT_EQ(arc->PointCount, 2);
+  EXPECT_DOUBLE_EQ(arc->AP[5], 5);
+}
+
+TEST_F(GeoJsonImportTest, ValueKindsMakeFieldTypes) {
+  const std::string first = Feature(R"({"type":"Point","coordinates":[1,2]})",
+                                    R"({"Name":"a","n":3,"big":-2147483640,"max":2147483647,"flag":true,)"
+                                    R"("list":["x",[1,2],{"k":3.5}],"gone":null,"homepageURL":"h","iconUrl":"i","_color":"c"})");
+  const std::string second = Feature(R"({"type":"Point","coordinates":[3,4]})", R"({"name":"b","n":2.5})");
+  auto in = ImportText(Collection(first + "," + second));
+  ASSERT_EQ(in.result, 1);
+  OrvDb* db = in.layer->GetKindDb(kOrvKindPoint);
+  struct Expected {
+    const char16_t* name;
+    int type;
+  } fields[] = {{u"Name", 0}, {u"n", 1}, {u"big", 4}, {u"max", 1}, {u"flag", 5}, {u"list", 0}};
+  for (const Expected& e : fields) {
+    const int f = db->FindField(e.name);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(db->GetField(f)->Type, e.type);
+  }
+  EXPECT_EQ(db->FindField(u"gone"), -1);
+  EXPECT_EQ(db->CellText(db->FindField(u"name"), 2), u"b");
+  EXPECT_EQ(db->CellText(db->FindField(u"list"), 1), u"x 1 2 3.50000000000000");
+  EXPECT_EQ(db->GetCellInt(db->FindField(u"max"), 1, 0), 2147483647);
+  EXPECT_EQ(db->GetCellInt(db->FindField(u"flag"), 1, 0), 1);
+  EXPECT_TRUE(db->GetField(db->FindField(u"homepageURL"))->DispFlags & kOrvDispRelation);
+  EXPECT_FALSE(db->GetField(db->FindField(u"iconUrl"))->DispFlags & kOrvDispRelation);
+  EXPECT_FALSE(db->GetField(db->FindField(u"_color"))->DispFlags & kOrvDispRelation);
+  EXPECT_EQ(db->GetField(db->FindField(u"_color"))->Qdisp, 0);
+}
+
+TEST_F(GeoJsonImportTest, IntegersBeyond32BitsDoNotStopTheImport) {
+  auto in = ImportText(Collection(Feature(R"({"type":"Point","coordinates":[1,2]})",
+                                          R"({"u":3000000000,"huge":123456789012345678901234567890,"neg":-9000000000})")));
+  ASSERT_EQ(in.result, 1);
+  OrvDb* db = in.layer->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(db->GetField(db->FindField(u"u"))->Type, 1);
+  EXPECT_EQ(db->GetField(db->FindField(u"neg"))->Type, 4);
+  EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"neg"), 1, 0), -9e9);
+  EXPECT_EQ(db->GetField(db->FindField(u"huge"))->Type, 4);
+  EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"huge"), 1, 0), 1.2345678901234568e29);
+}
+
+TEST_F(GeoJsonImportTest, SinglePointExtentIsOneArcSecond) {
+  auto in = ImportText(Collection(Feature(R"({"type":"Point","coordinates":[139,35]})")));
+  ASSERT_EQ(in.result, 1);
+  QyDRect extent;
+  ASSERT_EQ(in.layer->CoordInfo::GetBoundingRect(&extent), 1);
+  EXPECT_NEAR(extent.Width(), 1.0 / 3600, 1e-12);
+  EXPECT_NEAR(extent.Height(), 1.0 / 3600, 1e-12);
+  EXPECT_NEAR(extent.CenterX(), 139, 1e-12);
+  EXPECT_NEAR(extent.CenterY(), 35, 1e-12);
+}
+
+class CancelAt : public QyProgress {
+ public:
+  explicit CancelAt(int64_t at) : at_(at) {}
+  int SetProgress(int64_t done, int64_t) override { return done >= at_ ? (cancelled_ = true, 1) : 0; }
+  int IsCancelled() override { return cancelled_; }
+
+ private:
+  int64_t at_;
+  bool cancelled_ = false;
+};
+
+TEST_F(GeoJsonImportTest, CancelKeepsTheFeaturesReadSoFar) {
+  std::string features;
+  for (int i = 0; i < 20; ++i) {
+    if (i) features += ",";
+    features += Feature("{\"type\":\"Point\",\"coordinates\":[" + std::to_string(i) + ",1]}");
+  }
+  CancelAt cancel(9);
+  auto in = ImportText(Collection(features), &cancel);
+  ASSERT_EQ(in.result, 1);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 9);
+}
+
+// GDAL writes the GeoJSON here from a CSV of WKT geometries: the features,
+// their attributes and the hole arrive as GDAL wrote them.
+TEST_F(GeoJsonImportTest, ReadsWhatOgr2ogrWrites) {
+  if (std::system("ogr2ogr --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogr2ogr is not installed";
+  std::ofstream(scratch.Path("in.csv"))
+      << "WKT,name,count\n"
+         "\"POINT (139.7 35.6)\",\"東京 <&>\",3\n"
+         "\"LINESTRING (139 35,140 36)\",line,4\n"
+         "\"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))\",ring,5\n";
+  const std::string command = "ogr2ogr -f GeoJSON -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
+                              "-oo AUTODETECT_TYPE=YES '" + scratch.Path("out.geojson") + "' '" +
+                              scratch.Path("in.csv") + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(scratch.Path("out.geojson")), nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_EQ(Text(*layer, kOrvKindPoint, u"name", 1), u"東京 <&>");
+  EXPECT_EQ(Text(*layer, kOrvKindArc, u"name", 1), u"line");
+  OrvDb* polygons = layer->GetKindDb(kOrvKindPolygon);
+  ASSERT_NE(layer->GetPolygon(2, 0), nullptr);
+  EXPECT_EQ(layer->GetPolygon(2, 0)->Flag & kOrvFlagHole, kOrvFlagHole);
+  EXPECT_EQ(polygons->GetCellInt(polygons->FindField(u"count"), 1, 0), 5);
+  EXPECT_EQ(polygons->GetField(polygons->FindField(u"count"))->Type, 1);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Writing KML and KMZ: the document skeleton and folders, styles written
+// once and named by the placemarks, names and descriptions escaped, the
+// coordinates of degree and plane layers, and what xmllint and GDAL read.
+#include "exchange/kml_export.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "crs/coord_info.h"
+#include "exchange/geojson_import.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "ogr_table.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+const std::string kAwkward = "a<b & \"c\" 'd' ]]> \t tab\nline 😀";
+
+class KmlExportTest : public ::testing::Test {
+ protected:
+  // A layer read from GeoJSON features, added to the project; its point and
+  // line "name" fields are the map labels.
+  OrvLayer* AddLayer(const std::string& features, const char16_t* title = u"survey") {
+    const std::string path = scratch.Path("source.geojson");
+    std::ofstream(path, std::ios::binary) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
+    GeoJsonImport importer;
+    EXPECT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+    OrvLayer* layer = importer.DetachLayer();
+    if (!layer) return nullptr;
+    layer->SetTitle(title);
+    for (int kind : {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint}) {
+      OrvDb* db = layer->GetKindDb(kind);
+      const int name = db->FindField(u"name");
+      if (name >= 0) db->GetField(name)->DispKeyF = 1;
+    }
+    project.AddLayer(layer);
+    return layer;
+  }
+  int Save(KMLExport& writer, const std::string& name, std::vector<int> indexes = {0}) {
+    QyArray<int> layers;
+    for (int i : indexes) layers.Add(i);
+    return writer.Save(plat::FromUtf8(scratch.Path(name)), &project, layers, nullptr);
+  }
+  bool WellFormed(const std::string& name) {
+    if (std::system("xmllint --version > /dev/null 2>&1") != 0) return true;
+    int status = 0;
+    RunCommand("xmllint --noout '" + scratch.Path(name) + "' 2>&1", &status);
+    return status == 0;
+  }
+  // Record pane settings.
+  static void RecordPane(KMLExport& writer) {
+    writer.SetKindSwitches(1, 0, 1, 0, 0, 0);
+    writer.SetGeometryOptions(1, 0, 2);
+    writer.SetDefaultStyle(0x00ffffff, 0x800080ff, 2);
+    writer.SetOverlayOptions(0, 0, 0);
+    writer.SetVertexHeightMode(1);
+    writer.SetAttributeTable(1);
+  }
+
+  TestScratch scratch;
+  OrvMgr project;
+};
+
+std::string Point(double x, double y, double z, const std::string& properties) {
+  return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":{"type":"Point","coordinates":[)" +
+         std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "]}}";
+}
+
+TEST_F(KmlExportTest, RecordPaneExportIsWellFormedAndGdalReadsItBack) {
+  OrvLayer* layer = AddLayer(Point(139.5, 35.25, 12.5, R"({"name":"P1","memo":"x"})") + "," +
+                             Point(139.75, 35.5, 0, R"({"name":"P2","memo":"y"})") + "," +
+                             R"({"type":"Feature","properties":{"name":"L1"},"geometry":{"type":"LineString",)"
+                             R"("coordinates":[[139,35,1],[139.5,35.5,2]]}})");
+  ASSERT_TRUE(layer);
+  // The awkward text arrives as meant (single geometries decode backslashes).
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  points->SetCellParsed(points->FindField(u"name"), 1, plat::FromUtf8(kAwkward).c_str(), 0);
+  points->SetCellParsed(points->FindField(u"memo"), 1, plat::FromUtf8(kAwkward).c_str(), 0);
+  KMLExport writer;
+  RecordPane(writer);
+  ASSERT_EQ(Save(writer, "survey.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("survey.kml"));
+  EXPECT_TRUE(WellFormed("survey.kml")) << kml;
+  EXPECT_EQ(kml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
+  EXPECT_NE(kml.find("<coordinates>139.5,35.25,12.5</coordinates>"), std::string::npos);
+  EXPECT_NE(kml.find("<altitudeMode>absolute</altitudeMode>"), std::string::npos);
+  EXPECT_EQ(kml.find("default_fill"), std::string::npos);
+  EXPECT_NE(kml.find("<gx:drawOrder>"), std::string::npos);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("survey.kml"), scratch.Path("read.csv"), "survey");
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 3u);
+  std::map<std::string, std::map<std::string, std::string>> byName;
+  for (auto& row : table.rows) byName[row["Name"]] = row;
+  ASSERT_EQ(byName.count(kAwkward), 1u) << "names read: " << table.rows[0]["Name"];
+  EXPECT_EQ(byName[kAwkward]["WKT"], "POINT Z (139.5 35.25 12.5)");
+  EXPECT_EQ(byName["L1"]["WKT"], "LINESTRING Z (139 35 1,139.5 35.5 2)");
+  // The description is the HTML table; its cells hold the texts escaped.
+  const std::string description = byName[kAwkward]["description"];
+  EXPECT_NE(description.find("<table>"), std::string::npos) << description;
+  EXPECT_NE(description.find("a&lt;b &amp; &quot;c&quot;"), std::string::npos) << description;
+}
+
+TEST_F(KmlExportTest, SingleDescriptionFieldReadsBackUnchanged) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"name":"n","memo":"m"})"));
+  ASSERT_TRUE(layer);
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  db->SetParam(u"FieldDesc", u"memo");
+  db->SetCellParsed(db->FindField(u"memo"), 1, plat::FromUtf8(kAwkward).c_str(), 0);
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "one.kml"), 1);
+  EXPECT_TRUE(WellFormed("one.kml"));
+  OgrTable table = ReadWithOgr(scratch.Path("one.kml"), scratch.Path("read.csv"), "survey");
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0]["description"], kAwkward);
+}
+
+TEST_F(KmlExportTest, DescriptionFromTwoFieldsAsLinesOrTable) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"kind":"k1","height":"3"})"));
+  ASSERT_TRUE(layer);
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  db->SetParam(u"FieldDesc", u"kind, height");
+  KMLExport lines;
+  ASSERT_EQ(Save(lines, "lines.kml"), 1);
+  EXPECT_NE(ReadText(scratch.Path("lines.kml")).find("<description>kind=k1\r\nheight=3\r\n</description>"),
+            std::string::npos);
+  db->SetParamInt(u"FieldDesc2", 1);
+  KMLExport table;
+  ASSERT_EQ(Save(table, "table.kml"), 1);
+  EXPECT_NE(ReadText(scratch.Path("table.kml"))
+                .find("&lt;tr&gt;&lt;td style=&quot;width:200px;&quot;&gt;kind&lt;/td&gt;&lt;td "
+                      "style=&quot;width:350px;&quot;&gt;k1&lt;/td&gt;&lt;/tr&gt;"),
+            std::string::npos);
+}
+
+TEST_F(KmlExportTest, EveryStyleIsWrittenOnceAndEveryReferenceIsWritten) {
+  // Two layers with the same colour-field colour and label colour.
+  for (const char16_t* title : {u"one", u"two"}) {
+    OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"name":"a"})") + "," + Point(3, 4, 0, R"({"name":"b"})") + "," +
+                                   R"({"type":"Feature","properties":{"name":"l"},"geometry":{"type":"LineString",)"
+                                   R"("coordinates":[[0,0],[1,1]]}})",
+                               title);
+    ASSERT_TRUE(layer);
+    OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+    const int color = arcs->GetFieldCount();
+    arcs->AddFieldNamed(12, u"color", 0, 16);
+    arcs->GetField(color)->RenderSubKey = 1;
+    arcs->SetCellInt(color, 1, 0x0000ff);
+  }
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "styles.kml", {0, 1}), 1);
+  const std::string kml = ReadText(scratch.Path("styles.kml"));
+  EXPECT_TRUE(WellFormed("styles.kml"));
+  std::multiset<std::string> ids;
+  std::set<std::string> urls;
+  const std::regex idPattern(R"re(<Style id="([^"]+)">)re"), urlPattern(R"re(<styleUrl>#([^<]+)</styleUrl>)re");
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), idPattern); it != std::sregex_iterator(); ++it)
+    ids.insert((*it)[1]);
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), urlPattern); it != std::sregex_iterator(); ++it)
+    urls.insert((*it)[1]);
+  for (const std::string& id : ids) EXPECT_EQ(ids.count(id), 1u) << id;
+  for (const std::string& url : urls) EXPECT_EQ(ids.count(url), 1u) << "no style " << url;
+  EXPECT_EQ(urls.count("Line-ff0000ff-1"), 1u);
+}
+
+TEST_F(KmlExportTest, NoFolderParameterAppliesToItsOwnLayerOnly) {
+  OrvLayer* first = AddLayer(Point(1, 2, 0, R"({"name":"a"})"), u"first");
+  OrvLayer* second = AddLayer(Point(3, 4, 0, R"({"name":"b"})"), u"second");
+  ASSERT_TRUE(first && second);
+  first->SetParam(u"foldername", u"@nofolder");
+  project.SetParam(u"foldername", u"@NoFolder");
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "folders.kml", {0, 1}), 1);
+  const std::string kml = ReadText(scratch.Path("folders.kml"));
+  EXPECT_EQ(kml.find("<name>first</name>"), std::string::npos);
+  EXPECT_NE(kml.find("<name>second</name>"), std::string::npos);
+  // Without the document folder, the one layer folder is the only folder.
+  size_t folders = 0;
+  for (size_t at = kml.find("<Folder>"); at != std::string::npos; at = kml.find("<Folder>", at + 1)) ++folders;
+  EXPECT_EQ(folders, 1u);
+}
+
+TEST_F(KmlExportTest, PlaneLayerCoordinatesAndHeights) {
+  auto* layer = new OrvLayer();
+  CoordBlock& block = layer->Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 9;
+  layer->Recompute();
+  _FPOINT origin(0, 0);
+  origin.z = 25.5;
+  ASSERT_GT(layer->AddPoint(1, &origin, 0), 0);
+  project.AddLayer(layer);
+  for (int mode : {1, 2}) {
+    KMLExport writer;
+    writer.SetGeometryOptions(1, 0, mode);
+    const std::string name = "plane" + std::to_string(mode) + ".kml";
+    ASSERT_EQ(Save(writer, name), 1);
+    const std::string kml = ReadText(scratch.Path(name));
+    // Zone 9's origin: 139 deg 50 min east, 36 deg north.
+    const std::string expected = mode == 2 ? "139.8333333333,36,25.5" : "139.8333333333,36,0";
+    EXPECT_NE(kml.find("<coordinates>" + expected + "</coordinates>"), std::string::npos) << kml;
+  }
+}
+
+TEST_F(KmlExportTest, PolygonsWithHolesAndKmzArchive) {
+  OrvLayer* layer = AddLayer(
+      R"({"type":"Feature","properties":{"name":"区画"},"geometry":{"type":"Polygon","coordinates":)"
+      R"([[[0,0,3],[10,0,3],[10,10,3],[0,10,3],[0,0,3]],[[2,2],[4,2],[4,4],[2,4],[2,2]]]}})");
+  ASSERT_TRUE(layer);
+  KMLExport writer;
+  // Polygons only: the arcs of the rings would be line placemarks too.
+  writer.SetKindSwitches(0, 1, 0, 0, 0, 0);
+  writer.SetVertexHeightMode(1);
+  ASSERT_EQ(Save(writer, "area.kmz"), 1);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("area.kmz"), scratch.Path("read.csv"), "survey");
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0]["Name"], "区画");
+  // The layer keeps outer rings clockwise; holes are written in reverse of
+  // their own order, and take the outer ring's first height.
+  EXPECT_EQ(table.rows[0]["WKT"], "POLYGON Z ((0 0 3,0 10 3,10 10 3,10 0 3,0 0 3),(2 2 3,4 2 3,4 4 3,2 4 3,2 2 3))");
+  const std::string listing = RunCommand("unzip -l '" + scratch.Path("area.kmz") + "' 2>/dev/null");
+  if (!listing.empty()) {
+    EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
+  }
+}
+
+TEST_F(KmlExportTest, FileThatCannotBeCreated) {
+  ASSERT_TRUE(AddLayer(Point(1, 2, 0, "{}")));
+  KMLExport writer;
+  EXPECT_EQ(Save(writer, "missing/folder/x.kml"), 0);
+}
+
+}  // namespace

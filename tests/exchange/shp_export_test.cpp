@@ -1,0 +1,400 @@
+// Writing Shapefile sets: the bytes of headers, records and the attribute
+// file, the names of the sets, and what GDAL reads back (features, geometry,
+// field names, types and values, the .prj's coordinate system).
+#include "exchange/shp_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "crs/coord_info.h"
+#include "exchange/geojson_import.h"
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "ogr_table.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+uint32_t Big32(const std::string& b, size_t at) {
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+         (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
+}
+
+// Survey-like texts that must survive every format.
+const char kAwkward[] = "a<b & \"c\" 'd' ]]> \t tab\nline";
+
+class ShpExportTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<OrvLayer> LayerFromGeoJson(const std::string& features) {
+    const std::string path = scratch.Path("source.geojson");
+    std::ofstream(path, std::ios::binary) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
+    GeoJsonImport importer;
+    EXPECT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+    return std::unique_ptr<OrvLayer>(importer.DetachLayer());
+  }
+  int Export(OrvLayer* layer, const std::string& name, uint32_t options, int textMode = ShpExport::kNarrow) {
+    ShpExport writer;
+    writer.SetZOutput(0);
+    writer.SetTextMode(textMode);
+    return writer.Export(plat::FromUtf8(scratch.Path(name)), layer, options);
+  }
+  bool Exists(const std::string& name) const { return fs::exists(scratch.Path(name)); }
+  OgrTable Read(const std::string& name) { return ReadWithOgr(scratch.Path(name), scratch.Path("read.csv")); }
+
+  TestScratch scratch;
+};
+
+std::string PointFeature(double x, double y, const std::string& properties) {
+  return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":{"type":"Point","coordinates":[)" +
+         std::to_string(x) + "," + std::to_string(y) + "]}}";
+}
+
+TEST_F(ShpExportTest, PointRecordsSkipDeletedObjectsAndKeepTheirRows) {
+  auto layer = LayerFromGeoJson(PointFeature(1, 1, R"({"n":1})") + "," + PointFeature(2, 2, R"({"n":2})") + "," +
+                                PointFeature(3, 3, R"({"n":3})") + "," + PointFeature(4, 4, R"({"n":4})"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->DeletePoint(2), 1);
+  ASSERT_EQ(Export(layer.get(), "P.shp", kShpPoints | kShpSingleKindNaming), 1);
+  const std::string shp = ReadBytes(scratch.Path("P.shp"));
+  const std::string shx = ReadBytes(scratch.Path("P.shx"));
+  EXPECT_EQ(shx.size(), 100u + 24u);
+  EXPECT_EQ(shp.size(), 100u + 3 * 28u);
+  EXPECT_EQ(shp.substr(0, 4), std::string("\x00\x00\x27\x0A", 4));
+  EXPECT_EQ(shp.substr(28, 8), std::string("\xE8\x03\x00\x00\x01\x00\x00\x00", 8));
+  EXPECT_EQ(Big32(shp, 24) * 2, shp.size());
+  EXPECT_EQ(Big32(shx, 24) * 2, shx.size());
+  for (int record = 0; record < 3; ++record) {
+    EXPECT_EQ(Big32(shx, 100 + 8 * record), (100u + 28u * record) / 2);
+    EXPECT_EQ(Big32(shp, 100 + 28 * record), uint32_t(record + 1));
+  }
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = Read("P.shp");
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 3u);
+  EXPECT_EQ(table.rows[0]["n"], "1");
+  EXPECT_EQ(table.rows[1]["n"], "3");
+  EXPECT_EQ(table.rows[2]["n"], "4");
+  EXPECT_EQ(table.rows[2]["WKT"], "POINT (4 4)");
+}
+
+TEST_F(ShpExportTest, SketchExportWritesOneSetPerKindThatGdalReads) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  // The hole is given clockwise and the outer ring counter-clockwise: the
+  // written rings must still follow the format's orientation.
+  const std::string polygon =
+      R"({"type":"Feature","properties":{"name":"区画 A","area":12.5},"geometry":{"type":"Polygon","coordinates":)"
+      R"([[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[2,4],[4,4],[4,2],[2,2]]]}})";
+  const std::string line =
+      R"({"type":"Feature","properties":{"name":"道"},"geometry":{"type":"LineString","coordinates":[[0,0],[5,5],[6,9]]}})";
+  auto layer = LayerFromGeoJson(PointFeature(139.5, 35.25, R"({"name":"測点1","code":7})") + "," + polygon + "," + line);
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "B.shp", 0x1407), 1);
+  for (const char* name : {"B_1.shp", "B_1.shx", "B_1.dbf", "B_1.prj", "B_3.shp", "B_5.shp", "B_5.prj"})
+    EXPECT_TRUE(Exists(name)) << name;
+  EXPECT_FALSE(Exists("B.shp"));
+  EXPECT_FALSE(Exists("B_1.cpg"));
+  EXPECT_FALSE(Exists("B_1.shp~"));
+
+  OgrTable points = Read("B_1.shp");
+  ASSERT_EQ(points.rows.size(), 1u);
+  EXPECT_EQ(points.rows[0]["WKT"], "POINT (139.5 35.25)");
+  EXPECT_EQ(points.rows[0]["name"], "測点1");
+  EXPECT_EQ(points.rows[0]["code"], "7");
+  OgrTable lines = Read("B_3.shp");
+  ASSERT_EQ(lines.rows.size(), 1u);
+  EXPECT_EQ(lines.rows[0]["WKT"], "LINESTRING (0 0,5 5,6 9)");
+  EXPECT_EQ(lines.rows[0]["name"], "道");
+  OgrTable polygons = Read("B_5.shp");
+  ASSERT_EQ(polygons.rows.size(), 1u);
+  EXPECT_EQ(polygons.rows[0]["WKT"], "POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))");
+  EXPECT_EQ(polygons.rows[0]["name"], "区画 A");
+  EXPECT_EQ(polygons.rows[0]["area"], "12.5");
+  const auto types = OgrFieldTypes(scratch.Path("B_1.shp"));
+  EXPECT_EQ(types.at("code").rfind("Integer", 0), 0u);
+  EXPECT_EQ(types.at("name").rfind("String", 0), 0u);
+}
+
+TEST_F(ShpExportTest, AwkwardTextsSurviveInBothEncodings) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  std::string escaped;
+  for (const char* c = kAwkward; *c; ++c) {
+    if (*c == '"') escaped += "\\\"";
+    else if (*c == '\n') escaped += "\\n";
+    else if (*c == '\t') escaped += "\\t";
+    else escaped += *c;
+  }
+  struct Case {
+    int mode;
+    std::string text;
+    bool cpg;
+  } cases[] = {{ShpExport::kNarrow, std::string(kAwkward) + " 日本語", false},
+               {ShpExport::kUtf8, std::string(kAwkward) + " 日本語 😀", true}};
+  for (const Case& c : cases) {
+    std::string json = escaped + (c.mode == ShpExport::kUtf8 ? " 日本語 😀" : " 日本語");
+    auto layer = LayerFromGeoJson(PointFeature(1, 2, "{\"note\":\"" + json + "\"}"));
+    ASSERT_TRUE(layer);
+    // Single geometries decode backslashes a second time; store the text as meant.
+    OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+    db->SetCellParsed(db->FindField(u"note"), 1, plat::FromUtf8(c.text).c_str(), 0);
+    const std::string name = "T" + std::to_string(c.mode) + ".shp";
+    ASSERT_EQ(Export(layer.get(), name, kShpPoints | kShpSingleKindNaming, c.mode), 1);
+    EXPECT_EQ(Exists("T" + std::to_string(c.mode) + ".cpg"), c.cpg);
+    OgrTable table = Read(name);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0]["note"], c.text) << "mode " << c.mode;
+  }
+}
+
+TEST_F(ShpExportTest, RecordPaneExportUsesThePlainNameAndRemovesAStaleCodePage) {
+  auto layer = LayerFromGeoJson(PointFeature(139, 35, R"({"name":"a"})"));
+  ASSERT_TRUE(layer);
+  std::ofstream(scratch.Path("Survey.cpg")) << "UTF-8";
+  ASSERT_EQ(Export(layer.get(), "Survey.shp", 0x1701), 1);
+  for (const char* name : {"Survey.shp", "Survey.shx", "Survey.dbf", "Survey.prj"}) EXPECT_TRUE(Exists(name)) << name;
+  for (const char* name : {"Survey.cpg", "Survey_1.shp", "Survey_1.dbf"}) EXPECT_FALSE(Exists(name)) << name;
+}
+
+TEST_F(ShpExportTest, NoValidObjectsWritesNothing) {
+  auto layer = LayerFromGeoJson(R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})");
+  ASSERT_TRUE(layer);
+  std::ofstream(scratch.Path("Survey.cpg")) << "UTF-8";
+  EXPECT_EQ(Export(layer.get(), "Survey.shp", 0x1701), 0);
+  EXPECT_FALSE(Exists("Survey.shp"));
+  EXPECT_TRUE(Exists("Survey.cpg"));
+  // Lines only, without single-kind naming: the _3 set alone.
+  ASSERT_EQ(Export(layer.get(), "L.shp", 0x1407), 1);
+  EXPECT_TRUE(Exists("L_3.shp"));
+  EXPECT_FALSE(Exists("L_1.shp"));
+  EXPECT_FALSE(Exists("L_5.shp"));
+}
+
+TEST_F(ShpExportTest, WriteEvenEmptyGivesAHeaderOnlyFile) {
+  auto layer = LayerFromGeoJson(PointFeature(1, 1, "{}"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "E.shp", kShpLines | kShpWriteEmpty), 1);
+  const std::string shp = ReadBytes(scratch.Path("E_3.shp"));
+  EXPECT_EQ(shp.size(), 100u);
+  EXPECT_EQ(Big32(shp, 24), 50u);
+}
+
+class CancelAll : public QyProgress {
+ public:
+  int SetProgress(int64_t, int64_t) override { return 1; }
+};
+
+TEST_F(ShpExportTest, CancelLeavesNoPartOfTheSet) {
+  auto layer = LayerFromGeoJson(PointFeature(1, 1, "{}"));
+  ASSERT_TRUE(layer);
+  CancelAll cancel;
+  ShpExport writer;
+  writer.SetProgress(&cancel);
+  EXPECT_EQ(writer.Export(plat::FromUtf8(scratch.Path("C.shp")), layer.get(), 0x1701), 0);
+  for (const auto& entry : fs::directory_iterator(scratch.Path()))
+    EXPECT_EQ(entry.path().filename(), "source.geojson") << "left behind";
+}
+
+TEST_F(ShpExportTest, FieldNamesAreCleanedAndMadeUnique) {
+  auto layer = LayerFromGeoJson(PointFeature(1, 1, R"({"a-b":"1","a_b":"2","所在地名称":"3","abcdefghijkl":"4","abcdefghijxx":"5","所在地名称等":"6"})"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "N.shp", kShpPoints | kShpSingleKindNaming), 1);
+  const std::string dbf = ReadBytes(scratch.Path("N.dbf"));
+  auto name = [&](int i) { return std::string(dbf.c_str() + 32 + 32 * i); };
+  EXPECT_EQ(name(0), "a_b");
+  EXPECT_EQ(name(1), "a_bA");
+  EXPECT_EQ(name(2), "\x8F\x8A\x8D\xDD\x92\x6E\x96\xBC\x8F\xCC");  // 所在地名称 in CP932
+  EXPECT_EQ(name(3), "abcdefghij");
+  EXPECT_EQ(name(4), "abcdefghiA");
+  // Same first five kanji: the last double-byte character gives way to "A".
+  EXPECT_EQ(name(5), "\x8F\x8A\x8D\xDD\x92\x6E\x96\xBC" "A");
+  ASSERT_EQ(Export(layer.get(), "R.shp", kShpPoints | kShpSingleKindNaming | kShpNoNameCleaning), 1);
+  const std::string raw = ReadBytes(scratch.Path("R.dbf"));
+  EXPECT_EQ(std::string(raw.c_str() + 32), "a-b");
+  EXPECT_EQ(std::string(raw.c_str() + 64), "a_b");
+}
+
+TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
+  OrvLayer layer;
+  layer.SetCoordType(kCoordDegrees);
+  _FPOINT a(1, 1), b(2, 2);
+  ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+  ASSERT_GT(layer.AddPoint(1, &b, 0), 0);
+  OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+  db->AddFieldNamed(1, u"count", 0, 16);
+  db->AddFieldNamed(0, u"text", 0, 16);
+  db->AddFieldNamed(4, u"real", 0, 16);
+  db->AddFieldNamed(5, u"flag", 0, 16);
+  db->GetField(0)->Disp1 = 0;
+  db->GetField(1)->Disp1 = 5;
+  db->GetField(2)->Disp1 = 0;
+  db->GetField(2)->Disp2 = 0;
+  db->SetCellInt(0, 1, 5);
+  db->SetCellInt(0, 2, 1234);
+  db->SetCellParsed(1, 1, u"abcdefg", 0);
+  db->SetCellParsed(1, 2, u"ab", 0);
+  db->SetCellDouble(2, 1, 2.5);
+  db->SetCellInt(3, 1, 1);
+  db->SetCellInt(3, 2, 0);
+  ASSERT_EQ(Export(&layer, "F.shp", kShpPoints | kShpSingleKindNaming), 1);
+  const std::string dbf = ReadBytes(scratch.Path("F.dbf"));
+  ASSERT_GE(dbf.size(), 32u * 5 + 1);
+  struct Descriptor {
+    char type;
+    int length, decimals;
+  } expected[] = {{'N', 4, 0}, {'C', 7, 0}, {'N', 1, 1}, {'L', 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const char* fd = dbf.data() + 32 + 32 * i;
+    EXPECT_EQ(fd[11], expected[i].type) << i;
+    EXPECT_EQ(uint8_t(fd[16]), expected[i].length) << i;
+    EXPECT_EQ(uint8_t(fd[17]), expected[i].decimals) << i;
+  }
+  EXPECT_EQ(dbf[32 + 32 * 4], '\x0D');
+  const size_t first = 32 + 32 * 4 + 1;
+  // Record 1: deletion flag, "   5", "abcdefg", the real cut to its length, "T".
+  EXPECT_EQ(dbf.substr(first, 1 + 4 + 7), " " + std::string("   5") + "abcdefg");
+  EXPECT_EQ(dbf.substr(first + 1 + 4 + 7 + 1, 1), "T");
+  EXPECT_EQ(dbf.back(), '\x1A');
+}
+
+TEST_F(ShpExportTest, LongTextsAreCutAtWholeCharacters) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  std::string kanji;
+  for (int i = 0; i < 200; ++i) kanji += "漢";
+  auto layer = LayerFromGeoJson(PointFeature(1, 1, "{\"memo\":\"" + kanji + "\"}"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "K.shp", kShpPoints | kShpSingleKindNaming), 1);
+  OgrTable table = Read("K.shp");
+  ASSERT_EQ(table.rows.size(), 1u);
+  std::string expected;
+  for (int i = 0; i < 127; ++i) expected += "漢";
+  EXPECT_EQ(table.rows[0]["memo"], expected);
+}
+
+TEST_F(ShpExportTest, PlaneLayerAtMillimetreScale) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OrvLayer layer;
+  CoordBlock& block = layer.Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 9;
+  layer.Recompute();
+  _FPOINT p(-12000.5, 3000.25);
+  ASSERT_GT(layer.AddPoint(1, &p, 0), 0);
+  ASSERT_EQ(Export(&layer, "M.shp", 0x1701 | kShpScaleMilli), 1);
+  OgrTable table = Read("M.shp");
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0]["WKT"], "POINT (-12000500 3000250)");
+  const std::string prj = ReadBytes(scratch.Path("M.prj"));
+  EXPECT_NE(prj.find(R"(UNIT["Millimeter",0.001])"), std::string::npos) << prj;
+}
+
+TEST_F(ShpExportTest, WebMercatorWritesMetres) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  auto layer = LayerFromGeoJson(PointFeature(0, 0, "{}") + "," + PointFeature(180, 0, "{}"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "W.shp", 0x1701 | kShpWebMercator | kShpScaleCentiOrSecond), 1);
+  OgrTable table = Read("W.shp");
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0]["WKT"], "POINT (0 0)");
+  EXPECT_EQ(table.rows[1]["WKT"].rfind("POINT (20037508.34", 0), 0u) << table.rows[1]["WKT"];
+}
+
+// gdalsrsinfo identifies each written projection text as its EPSG system.
+TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
+  if (std::system("gdalsrsinfo --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdalsrsinfo is not installed";
+  struct Case {
+    int type, datum, zone, utm;
+    int wgs84;
+    const char* epsg;
+  } cases[] = {
+      {kCoordDegrees, 2, 0, 0, 0, "6668"}, {kCoordDegrees, 1, 0, 0, 0, "4612"}, {kCoordDegrees, 0, 0, 0, 0, "4301"},
+      {kCoordDegrees, 2, 0, 0, 1, "4326"}, {kCoordPlane, 2, 9, 0, 0, "6677"},   {kCoordPlane, 2, 1, 0, 0, "6669"},
+      {kCoordPlane, 2, 19, 0, 0, "6687"},  {kCoordPlane, 1, 9, 0, 0, "2451"},   {kCoordPlane, 0, 9, 0, 0, "30169"},
+      {kCoordPlane, 2, 0, 54, 0, "6691"},  {kCoordPlane, 2, 0, 33, 0, "32633"},
+  };
+  // The texts are checked by one gdalsrsinfo each, run side by side.
+  std::string command;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    OrvLayer layer;
+    CoordBlock& block = layer.Block();
+    block.Type = static_cast<uint8_t>(c.type);
+    block.JGD = static_cast<uint8_t>(c.datum);
+    block.RectKei = c.zone;
+    if (c.utm) {
+      // A UTM extent about latitude 35 on the zone's central meridian.
+      block.UtmZone = c.utm;
+      const _FPOINT corners[4] = {{490000, 3860000}, {490000, 3880000}, {510000, 3880000}, {510000, 3860000}};
+      for (int k = 0; k < 4; ++k) block.RectQP[k] = corners[k];
+    }
+    layer.Recompute();
+    layer.SetParamInt(u"WGS84", c.wgs84);
+    ShpExport writer;
+    const std::string text = writer.BuildPrjText(&layer);
+    ASSERT_FALSE(text.empty());
+    const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
+    std::ofstream(path, std::ios::binary) << text;
+    command += "gdalsrsinfo -e -o epsg '" + path + "' > '" + path + ".out' 2>&1 & ";
+  }
+  RunCommand(command + "wait");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
+    const std::string out = ReadBytes(path + ".out");
+    EXPECT_NE(out.find(std::string("EPSG:") + c.epsg), std::string::npos)
+        << "type " << c.type << " datum " << c.datum << " zone " << c.zone << "\n" << ReadBytes(path) << "\n" << out;
+  }
+}
+
+TEST_F(ShpExportTest, OwnTransverseMercatorIsOneWellFormedSystem) {
+  if (std::system("gdalsrsinfo --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdalsrsinfo is not installed";
+  OrvLayer layer;
+  CoordBlock& block = layer.Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 0;
+  block.Projection = 2;
+  block.OrgPos = _FPOINT(140.25, 36.5);
+  block.MO = 0.9999;
+  layer.Recompute();
+  ShpExport writer;
+  const std::string text = writer.BuildPrjText(&layer);
+  ASSERT_EQ(text.rfind("PROJCS[", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '['), std::count(text.begin(), text.end(), ']')) << text;
+  const std::string path = scratch.Path("tm.prj");
+  std::ofstream(path, std::ios::binary) << text;
+  int status = 0;
+  const std::string proj = RunCommand("gdalsrsinfo -o proj4 '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << proj;
+  EXPECT_NE(proj.find("+proj=tmerc"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+lat_0=36.5"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+lon_0=140.25"), std::string::npos) << proj;
+  EXPECT_NE(proj.find("+k=0.9999"), std::string::npos) << proj;
+}
+
+TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {
+  OrvLayer layer;
+  layer.SetCoordType(kCoordPaper);
+  ShpExport writer;
+  EXPECT_TRUE(writer.BuildPrjText(&layer).empty());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Painting the road project through the view: directly into the window's
+// device context, or through the cached bitmap of the client size (kept
+// while the size stays, rendered again on a redraw request or a new size);
+// update rectangles, the cancel button around the render and an abort
+// through it, the pending zoom step and the snapshot image.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graphics/packed_dib.h"
+#include "map_view_test_host.h"
+#include "raster/orv_image.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+// Counts the renders (the button is started around each) and, when asked,
+// aborts the paint from the button as the user's click would.
+class CountingCancelButton : public MapPaintCancelHook {
+ public:
+  CountingCancelButton() { previous = SetMapPaintCancelHook(this); }
+  ~CountingCancelButton() override { SetMapPaintCancelHook(previous); }
+  void StartCancelButton(MapCtrlView* view) override {
+    ++starts;
+    sawRunningPaint = view->runningPaint != nullptr;
+    if (abort) view->AbortPaint();
+  }
+  void StopCancelButton(MapCtrlView*) override { ++stops; }
+  int starts = 0, stops = 0;
+  bool abort = false, sawRunningPaint = false;
+
+ private:
+  MapPaintCancelHook* previous = nullptr;
+};
+
+// The road project at 2 pixels a metre over a client of 801 x 601 pixels:
+// device x = (mx - cx) * 2 + 400, y = 300 - (my - cy) * 2.
+struct RoadView : AttachedView {
+  RoadView() : AttachedView(801, 601) {
+    view.ZoomToRect(QyDRect(kRoadCx - 200, kRoadCy - 150, kRoadCx + 200, kRoadCy + 150), 0);
+    view.cancelButton = 1;
+    host.Paint();
+  }
+  void ExpectRoads() {
+    EXPECT_EQ(RgbOf(kRoadClasses[0].color), host.Pixel(700, 300));
+    EXPECT_EQ(RgbOf(kRoadClasses[0].color), host.Pixel(0, 300));
+    EXPECT_EQ(RgbOf(kRoadClasses[1].color), host.Pixel(200, 150));
+    EXPECT_EQ(RgbOf(kRoadClasses[2].color), host.Pixel(600, 400));
+    EXPECT_EQ(0xFFFFFFu, host.Pixel(790, 10));
+  }
+  void Blacken() {
+    RECT all{0, 0, host.width, host.height};
+    FillRect(host.Surface(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+};
+
+TEST(MapViewPaint, TheProjectIsDrawnStraightIntoTheWindow) {
+  RoadView v;
+  CountingCancelButton button;
+  v.host.Paint();
+  v.ExpectRoads();
+  EXPECT_EQ(1, button.starts);
+  EXPECT_EQ(1, button.stops);
+  EXPECT_TRUE(button.sawRunningPaint);
+  EXPECT_EQ(nullptr, v.view.runningPaint);
+  EXPECT_EQ(nullptr, v.view.cache);
+}
+
+TEST(MapViewPaint, ThroughTheCacheAPlainRepaintCopiesItARedrawRendersAgain) {
+  RoadView v;
+  CountingCancelButton button;
+  v.view.DisplaySwitches().IndirectDraw = 1;
+  v.host.Paint();
+  ASSERT_NE(nullptr, v.view.cache);
+  EXPECT_EQ(801, v.view.cacheWidth);
+  EXPECT_EQ(1, button.starts);
+  v.ExpectRoads();
+
+  // Another window moved over the map: the cache is copied, not rendered.
+  v.Blacken();
+  v.host.Paint();
+  EXPECT_EQ(1, button.starts);
+  v.ExpectRoads();
+
+  // A redraw request releases the cache; the next paint renders it anew.
+  v.view.Redraw(kRedrawNow);
+  EXPECT_EQ(2, button.starts);
+  v.ExpectRoads();
+
+  // The redraw flag of the paint renders into the kept bitmap.
+  v.view.PaintMap(v.host.Surface(), nullptr, 1);
+  EXPECT_EQ(3, button.starts);
+}
+
+TEST(MapViewPaint, ANewWidthOnlyRendersABitmapOfTheNewSize) {
+  RoadView v;
+  CountingCancelButton button;
+  v.view.DisplaySwitches().IndirectDraw = 1;
+  v.host.Paint();
+  ASSERT_EQ(1, button.starts);
+  v.view.paintPending = 0;
+  v.host.width = 1001;
+  v.view.LayoutClient(1001, 601);
+  v.host.Paint();
+  EXPECT_EQ(2, button.starts);
+  EXPECT_EQ(1001, v.view.cacheWidth);
+  EXPECT_EQ(601, v.view.cacheHeight);
+  // The new columns show the map, not a stale or empty bitmap: the class-1
+  // road runs on across them.
+  EXPECT_EQ(RgbOf(kRoadClasses[0].color), v.host.Pixel(990, 300));
+}
+
+TEST(MapViewPaint, AnUpdateRectangleEmptyBothWaysIsSkipped) {
+  RoadView v;
+  CountingCancelButton button;
+  const RECT line{100, 0, 100, 600};  // no width, a height
+  v.host.Paint(&line);
+  EXPECT_EQ(1, button.starts);
+  const RECT none{100, 100, 100, 100};
+  v.host.Paint(&none);
+  EXPECT_EQ(1, button.starts);
+  const RECT flat{0, 100, 800, 100};
+  v.host.Paint(&flat);
+  EXPECT_EQ(2, button.starts);
+}
+
+TEST(MapViewPaint, TheButtonAbortsTheRunningPaint) {
+  RoadView v;
+  CountingCancelButton button;
+  button.abort = true;
+  RECT all{0, 0, 801, 601};
+  FillRect(v.host.Surface(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  v.host.Paint();
+  EXPECT_EQ(1, button.stops);
+  EXPECT_EQ(0xFFFFFFu, v.host.Pixel(700, 300));
+  EXPECT_EQ(nullptr, v.view.runningPaint);
+}
+
+TEST(MapViewPaint, WithoutTheOptionNoButtonIsShown) {
+  RoadView v;
+  CountingCancelButton button;
+  v.view.cancelButton = 0;
+  v.host.Paint();
+  EXPECT_EQ(0, button.starts);
+  v.ExpectRoads();
+}
+
+TEST(MapViewPaint, NothingIsDrawnBeforeTheViewIsSetOrWithoutTheWindow) {
+  RoadView v;
+  CountingCancelButton button;
+  v.host.exists = 0;
+  v.host.Paint();
+  v.view.viewSet = 0;
+  v.host.exists = 1;
+  v.host.Paint();
+  EXPECT_EQ(0, button.starts);
+}
+
+TEST(MapViewPaint, ThePendingZoomStepGoesToTheRendererOnlyWithABackground) {
+  for (int kind : {0, 20}) {
+    AttachedView v;
+    v.view.DisplaySwitches().BackgroundKind = kind;
+    v.view.transition.kind = 1;
+    v.view.transition.newRect = RECT{10, 20, 30, 40};
+    v.view.transition.oldRect = RECT{0, 0, 799, 599};
+    OrvPaint paint;
+    v.view.ApplyPendingZoomStep(&paint);
+    EXPECT_EQ(kind != 0 ? 1 : 0, paint.transitionKind);
+    EXPECT_EQ(kind != 0 ? 20 : 0, paint.transitionFrom.top);
+    EXPECT_EQ(kind != 0 ? 599 : 0, paint.transitionTo.bottom);
+    EXPECT_EQ(0, v.view.transition.kind);
+  }
+}
+
+// The colour (0xRRGGBB) of a pixel of a bottom-up 24- or 32-bit image.
+uint32_t DibPixel(const PackedDib* dib, int x, int y) {
+  const int bytes = dib->biBitCount / 8;
+  const uint32_t stride = QyDibStride(static_cast<uint64_t>(dib->biWidth) * dib->biBitCount);
+  const int row = dib->biHeight > 0 ? dib->biHeight - 1 - y : y;
+  const uint8_t* p = QyDibBits(dib) + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * bytes;
+  return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+TEST(MapViewPaint, TheSnapshotHoldsTheViewAtTheClientSize) {
+  RoadView v;
+  std::unique_ptr<OrvImage> image(v.view.SnapshotImage());
+  ASSERT_NE(nullptr, image);
+  ASSERT_NE(nullptr, image->GetDib());
+  EXPECT_EQ(801, image->GetWidth());
+  EXPECT_EQ(601, image->GetHeight());
+  ASSERT_GE(image->GetBitCount(), 24);
+  EXPECT_EQ(RgbOf(kRoadClasses[0].color), DibPixel(image->GetDib(), 700, 300));
+  EXPECT_EQ(RgbOf(kRoadClasses[1].color), DibPixel(image->GetDib(), 200, 150));
+  EXPECT_EQ(0xFFFFFFu, DibPixel(image->GetDib(), 790, 10));
+}
+
+}  // namespace
