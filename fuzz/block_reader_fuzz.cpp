@@ -1,4 +1,4 @@
-// libFuzzer entry for the block-file readers (built by scripts/fuzz-block-reader).
+// libFuzzer entry for the block-file readers (built by scripts/fuzz).
 #include "../tests/core/block_reader_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-// libFuzzer entry for the layer block-file reader (built by scripts/fuzz-layer-file).
+// libFuzzer entry for the layer block-file reader (built by scripts/fuzz).
 #include "../tests/layers/layer_file_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,9 +4,12 @@
 # built that way, so that a fuzz target links only the objects it needs.
 # VELUNOR_JOBS caps the parallel compiles (default: every processor).
 
-fuzz_packages=(Qt6Gui Qt6PrintSupport zlib nettle libtiff-4 minizip libpng libcurl)
+# The libraries of the main build (CMakeLists.txt), Qt Widgets aside: the
+# archive holds no GUI source.
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libcurl proj)
+fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
-            -DVELUNOR_VERSION=\"fuzz\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
+            -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
 fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lpthread)
 
 # fuzz_archive: compiles every non-GUI source under src/ into $out/obj (again

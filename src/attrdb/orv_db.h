@@ -291,7 +291,7 @@ class OrvDb : public OrvBase {
 
  private:
   // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.
-  void LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
+  int LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
   int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
                         int* code, QyProgress* progress);
   void LoadSpecialRows(CFile* file, const OrvBlockEntry* dir, int64_t base, int* code);

@@ -15,6 +15,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
+#include "core/orv_value_pools.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
@@ -213,7 +214,9 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span)
       read = f->GetBlobStore()->ReadFrom(file, handles.data(), count);
     }
     std::memcpy(cells, handles.data(), 4 * static_cast<size_t>(count));
-    return read == count;
+    // A pool may hold more values than asked for (a read of row 0 only),
+    // never fewer.
+    return read >= count;
   }
   if (kind == 17) return ReadCircleCells(file, cells, count, span);
   return ReadExact(file, cells, static_cast<size_t>(width) * count);
@@ -269,6 +272,32 @@ bool ReadOffsets(CFile* file, const OrvBlockEntry& entry, int64_t base, size_t n
   offsets->assign(n, 0);
   SeekAt(file, base, entry.offset);
   return n == 0 || ReadExact(file, offsets->data(), 8 * n);
+}
+
+// Whether every field's column, from its offset to the next one (the last
+// to the block's end), can hold `cells` cells: a value pool that stores at
+// least that many values, or as many fixed-size cells. Checked before memory
+// is taken for the records, so that a raised count costs nothing.
+bool ColumnsHoldRecords(CFile* file, const std::vector<OrvDbField*>& fields, const std::vector<int64_t>& offsets,
+                        int64_t base, int64_t blockEnd, int64_t cells) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const OrvDbField* f = fields[i];
+    const int width = f->GetValueSize();
+    if (width <= 0) continue;
+    const int64_t span = SubOffsets(i + 1 < fields.size() ? offsets[i + 1] : blockEnd, offsets[i]);
+    const int kind = f->GetStorageType();
+    if (kind == 0 || kind == 30 || kind == 31) {
+      SeekAt(file, base, offsets[i]);
+      OrvRecordBuffer texts;
+      OrvBlobBuffer blobs;
+      const int32_t values = kind == 0 ? texts.ReadFrom(file, nullptr, 0, nullptr) : blobs.ReadFrom(file, nullptr, 0);
+      if (values < cells) return false;
+    } else {
+      const int64_t cellBytes = kind == 17 ? 480 : width;
+      if (span < 0 || span / cellBytes < cells) return false;
+    }
+  }
+  return true;
 }
 
 // A link record: a 16-entry sub-directory (384 bytes) and the blocks of its
@@ -604,18 +633,43 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     Directory directory;
     directory.LoadFrom(header);
     const OrvBlockEntry* dir = directory.entry;
-    furtherValue = header[37];
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
+    // A table cut short, or an entry pointing past the file's end, is refused
+    // before anything of it is read.
+    for (const OrvBlockEntry& entry : directory.entry) {
+      if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, static_cast<uint64_t>(fileLength))) {
+        *code = kOrvErrorShortRead;
+        return 0;
+      }
+    }
+    furtherValue = header[37];
     std::u16string title;
     OrvBlockReadString(file, &dir[kEntryTitle], &title, base, 0);
     const std::u16string wanted = GetParam(u"_@tmpdbsel@_", u"");
     if (!wanted.empty() && wanted != title) return 0;
     m_title = title;
 
-    LoadFieldDefinitions(file, dir[kEntryFields], base, fileLength);
+    // Damage found on the way (a column, a field record or a definition that
+    // ends early or does not parse) fails the load with its code.
+    int damage = LoadFieldDefinitions(file, dir[kEntryFields], base, fileLength);
+    if (damage) {
+      *code = damage;
+      return 0;
+    }
     storedCounter = dir[kEntryRecords].count;
-    if (dir[kEntryRecords].count >= 0 && !LoadRecordColumns(file, dir, base, fileLength, mask, code, progress)) return 0;
-    if ((mask & kPartSpecial) && dir[kEntrySpecialRows].count > 0) LoadSpecialRows(file, dir, base, code);
+    if (dir[kEntryRecords].count < 0 && (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0)) {
+      *code = kOrvErrorShortRead;  // stored records with a count below zero
+      return 0;
+    }
+    if (dir[kEntryRecords].count >= 0 && !LoadRecordColumns(file, dir, base, fileLength, mask, &damage, progress)) {
+      *code = damage;
+      return 0;
+    }
+    if ((mask & kPartSpecial) && dir[kEntrySpecialRows].count > 0) LoadSpecialRows(file, dir, base, &damage);
+    if (damage) {
+      *code = damage;
+      return 0;
+    }
     if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir[kEntryLinkIndex].count > 0 && !fields_.empty())
       LoadLinkIndex(file, dir[kEntryLinkIndex], base);
     if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
@@ -641,24 +695,29 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   return 1;
 }
 
-// The field definition records, replacing the fields the table had.
-void OrvDb::LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength) {
-  if (entry.count <= 0 || !Fits(fileLength, entry.count, 24)) return;
+// The field definition records, replacing the fields the table had. Answers
+// 0, or the code of the damage that stopped it: a field table or record
+// beyond the block (102) or a record that does not parse (1003).
+int OrvDb::LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength) {
+  if (entry.count <= 0) return 0;
+  if (!Fits(entry.length, entry.count, 24)) return kOrvErrorShortRead;
   for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
+  // The sub-directory is read entry by entry, so that a damaged count costs
+  // no memory before its first bad entry.
   const int count = entry.count;
-  std::vector<uint8_t> sub(24 * static_cast<size_t>(count));
-  SeekAt(file, base, entry.offset);
-  if (ReadExact(file, sub.data(), sub.size())) {
-    for (int i = 0; i < count; ++i) {
-      OrvBlockEntry e;
-      e.LoadFrom(sub.data() + 24 * i);
-      SeekAt(file, base, e.offset);
-      auto field = std::make_unique<OrvDbField>();
-      if (!field->Read(file)) break;
-      if (!AttachField(field.release())) break;
-    }
+  for (int i = 0; i < count; ++i) {
+    uint8_t bytes[24];
+    SeekAt(file, base, AddOffsets(entry.offset, 24 * static_cast<int64_t>(i)));
+    if (!ReadExact(file, bytes, sizeof bytes)) return kOrvErrorShortRead;
+    OrvBlockEntry e;
+    e.LoadFrom(bytes);
+    if (!OrvIsEntryInside(e, base, static_cast<uint64_t>(fileLength))) return kOrvErrorShortRead;
+    SeekAt(file, base, e.offset);
+    auto field = std::make_unique<OrvDbField>();
+    if (!field->Read(file) || !AttachField(field.release())) return kOrvErrorMalformed;
   }
+  return 0;
 }
 
 // The record columns and their null flags; 0 when the load stops here.
@@ -673,27 +732,40 @@ int OrvDb::LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base
     bytesPerRecord += kind == 0 ? 2 : (kind == 30 || kind == 31) ? 4 : kind == 17 ? 480 : f->GetValueSize();
   }
   if (bytesPerRecord < 1) bytesPerRecord = 1;
-  if (!Fits(fileLength, static_cast<int64_t>(n) + 1, bytesPerRecord) || !EnsureCapacity(n + 1)) {
+  // More records than the file, or than the stored columns, can hold: the
+  // count was damaged.
+  const bool columns = fieldCount > 0 && (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0);
+  if (!Fits(fileLength, static_cast<int64_t>(n) + 1, bytesPerRecord) ||
+      (columns && !Fits(dir[kEntryRecords].length, static_cast<int64_t>(n) + 1, bytesPerRecord))) {
+    *code = kOrvErrorShortRead;
+    return 0;
+  }
+  const bool stored = dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0;
+  std::vector<int64_t> offsets;
+  const int64_t blockEnd = AddOffsets(dir[kEntryRecords].offset, dir[kEntryRecords].length);
+  if (stored) {
+    if (!ReadOffsets(file, dir[kEntryRecords], base, fieldCount, &offsets) ||
+        !ColumnsHoldRecords(file, fields_, offsets, base, blockEnd, n + 1)) {
+      *code = kOrvErrorShortRead;
+      return 0;
+    }
+  }
+  if (!EnsureCapacity(n + 1)) {
     *code = kOrvErrorNoMemory;
     return 0;
   }
   recordCount_ = n;
-  if (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0) {
-    std::vector<int64_t> offsets;
-    if (ReadOffsets(file, dir[kEntryRecords], base, fieldCount, &offsets)) {
-      const int64_t blockEnd = AddOffsets(dir[kEntryRecords].offset, dir[kEntryRecords].length);
-      for (size_t i = 0; i < fieldCount; ++i) {
-        SeekAt(file, base, offsets[i]);
-        const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
-        if (!ReadCells(file, fields_[i], 0, n + 1, span)) *code = kOrvErrorShortRead;
-        if (progress && (mask & kPartRecords) &&
-            progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
-          *code = kOrvErrorCancelled;
-          return 0;
-        }
-      }
-    } else {
+  for (size_t i = 0; stored && i < fieldCount; ++i) {
+    SeekAt(file, base, offsets[i]);
+    const int64_t span = SubOffsets(i + 1 < fieldCount ? offsets[i + 1] : blockEnd, offsets[i]);
+    if (!ReadCells(file, fields_[i], 0, n + 1, span)) {
       *code = kOrvErrorShortRead;
+      return 0;
+    }
+    if (progress && (mask & kPartRecords) &&
+        progress->SetProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(fieldCount))) {
+      *code = kOrvErrorCancelled;
+      return 0;
     }
   }
   if (dir[kEntryRecordNulls].count >= 0 && dir[kEntryRecordNulls].offset > 0) {
@@ -703,8 +775,14 @@ int OrvDb::LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base
         if (offsets[i] == 0) continue;
         uint8_t* flags = fields_[i]->NullFlagsPtr(0);
         std::vector<uint8_t> scratch(static_cast<size_t>(n) + 1);
-        if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) *code = kOrvErrorShortRead;
+        if (!ReadExact(file, flags ? flags : scratch.data(), static_cast<size_t>(n) + 1)) {
+          *code = kOrvErrorShortRead;
+          return 0;
+        }
       }
+    } else {
+      *code = kOrvErrorShortRead;
+      return 0;
     }
   }
   return 1;

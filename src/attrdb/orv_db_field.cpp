@@ -1,6 +1,7 @@
 #include "attrdb/orv_db_field.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -270,7 +271,12 @@ int32_t LegacySize(const OrvDbField& f, bool wide) {
   if (f.CalcMode != 0) return 0;
   if (f.DbLinkStatus != 0 && (f.DbLinkMode & 1)) return 0;
   switch (f.GetStorageType()) {
-    case 0: return ((wide ? 2 * f.CharSize : f.CharSize) + 4) & ~3;
+    case 0: {
+      // A width beyond what an int32 holds (a damaged CharSize) has no column.
+      const int64_t units = wide ? 2 * static_cast<int64_t>(f.CharSize) : f.CharSize;
+      if (units < 0 || units > INT32_MAX - 4) return 0;
+      return static_cast<int32_t>((units + 4) & ~int64_t{3});
+    }
     case 1: case 12: case 15: return 4;
     case 3: case 4: case 16: return 8;
     case 5: return 1;

@@ -69,8 +69,8 @@ std::vector<uint8_t> RecordBytes(const OrvBlockData& record) {
 }
 
 // A definition section: the definition is replaced by one read from a memory
-// file over the section's bytes, or left null when the section is empty or
-// refused. Only a short file fails. The older form keeps note definitions in
+// file over the section's bytes, or left null when the section is empty. A
+// short file or a definition that refuses its bytes fails. The older form keeps note definitions in
 // their 864-byte layout, which is taken when the bytes carry that length.
 template <typename Def>
 bool ReadDefinition(CFile* file, std::unique_ptr<Def>& def, int32_t length, bool older) {
@@ -90,7 +90,10 @@ bool ReadDefinition(CFile* file, std::unique_ptr<Def>& def, int32_t length, bool
     (void)older;
     ok = fresh->Read(&memory, bytes.size());
   }
-  if (ok) def = std::move(fresh);
+  // A definition that refuses its bytes fails the field: dropping it would
+  // lose it on the next save without a word.
+  if (!ok) return false;
+  def = std::move(fresh);
   return true;
 }
 
@@ -293,7 +296,7 @@ int OrvDbField::Read(CFile* file) {
       rankDef = std::move(rank);
     }
   }
-  // 2, 3: chart and note definitions; one that refuses its bytes is dropped.
+  // 2, 3: chart and note definitions.
   if (!ReadDefinition(file, chartDef, length[2], false)) return 0;
   if (!ReadDefinition(file, noteDef, length[3], false)) return 0;
   // 4: TextA.

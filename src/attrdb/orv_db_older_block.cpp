@@ -84,11 +84,24 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     for (int i = 0; i < kEntries; ++i) e[i].LoadFrom(record + kDirectory + 16 * i);
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
     auto fits = [&](int64_t count, int64_t unit) { return count >= 0 && count <= fileLength / unit; };
+    // A table cut short, or an entry pointing past the file's end.
+    for (const OrvBlockEntry16& entry16 : e) {
+      OrvBlockEntry entry;
+      OrvBlockEntryFrom16(entry16, &entry);
+      if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, static_cast<uint64_t>(fileLength))) {
+        *code = kOrvErrorShortRead;
+        return 0;
+      }
+    }
 
     std::u16string title;
     if (e[0].count > 0 && OrvBlockReadStringV6(file, &e[0], &title, base, 0)) m_title = title;
 
-    if (e[1].count > 0 && fits(e[1].count, 16)) {
+    if (e[1].count > 0 && !fits(e[1].count, 16)) {
+      *code = kOrvErrorShortRead;
+      return 0;
+    }
+    if (e[1].count > 0) {
       std::vector<int64_t> positions;
       if (e[17].count == e[1].count) {
         positions.assign(static_cast<size_t>(e[17].count), 0);
@@ -101,7 +114,13 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
       for (int32_t i = 0; i < e[1].count; ++i) {
         if (!positions.empty()) SeekAt(file, base, positions[i]);
         OrvDbField field;
-        if (!field.ReadOld(file)) break;
+        // A field record that does not parse, or a text width no column
+        // can have, is damage.
+        if (!field.ReadOld(file) || (field.GetStorageType() == 0 && field.GetLegacyValueSizeWide() <= 0 &&
+                                     field.CalcMode == 0 && field.DbLinkStatus == 0)) {
+          *code = kOrvErrorMalformed;
+          return 0;
+        }
         AddFieldCopy(&field);
       }
     }
@@ -112,24 +131,39 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     const int fieldCount = GetFieldCount();
     if ((mask & 0x01) && e[2].count >= 0 && e[2].offset > 0) {
       const int32_t n = e[2].count;
-      if (!fits(n, 1) || !EnsureCapacity(n + 1)) {
+      if (!fits(n, 1)) {
+        *code = kOrvErrorShortRead;
+        return 0;
+      }
+      if (!EnsureCapacity(n + 1)) {
         *code = kOrvErrorNoMemory;
         return 0;
       }
       SetRecordCount(n);
       std::vector<int64_t> offsets(static_cast<size_t>(fieldCount), 0);
       SeekAt(file, base, e[2].offset);
-      if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) *code = kOrvErrorShortRead;
+      if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) {
+        *code = kOrvErrorShortRead;
+        return 0;
+      }
       std::vector<uint8_t> column;
       for (int i = 0; i < fieldCount; ++i) {
         OrvDbField* f = fields_[i];
         const int width = OlderWidth(f);
         if (width > 0 && offsets[i] > 0) {
-          const size_t bytes = static_cast<size_t>(width) * (static_cast<size_t>(n) + 1);
-          column.assign(bytes, 0);
-          SeekAt(file, base, offsets[i]);
-          if (!ReadExact(file, column.data(), bytes)) {
+          // The column is bounded by the file before memory is taken for it.
+          const uint64_t bytes = static_cast<uint64_t>(width) * (static_cast<uint64_t>(n) + 1);
+          const uint64_t start = static_cast<uint64_t>(base) + static_cast<uint64_t>(offsets[i]);
+          if (offsets[i] < 0 || start > static_cast<uint64_t>(fileLength) ||
+              bytes > static_cast<uint64_t>(fileLength) - start) {
             *code = kOrvErrorShortRead;
+            return 0;
+          }
+          column.assign(static_cast<size_t>(bytes), 0);
+          SeekAt(file, base, offsets[i]);
+          if (!ReadExact(file, column.data(), static_cast<size_t>(bytes))) {
+            *code = kOrvErrorShortRead;
+            return 0;
           } else if (f->GetStorageType() == 0) {
             std::vector<char16_t> text(static_cast<size_t>(width) / 2 + 1, 0);
             for (int32_t r = 0; r <= n; ++r) {

@@ -304,6 +304,13 @@ void OrvBlockWriteArray16(CFile* file, OrvBlockEntry16* entry, const void* data,
   WriteArrayEntry(file, entry, data, elementSize, elementCount, base, flags);
 }
 
+int OrvIsEntryInside(const OrvBlockEntry& entry, int64_t base, uint64_t fileLength) {
+  if (base < 0 || entry.offset < 0 || entry.length < 0) return 0;
+  const uint64_t start = static_cast<uint64_t>(base) + static_cast<uint64_t>(entry.offset);
+  if (start < static_cast<uint64_t>(base) || start > fileLength) return 0;
+  return static_cast<uint64_t>(entry.length) <= fileLength - start ? 1 : 0;
+}
+
 int OrvBlockReadArray(CFile* file, const OrvBlockEntry* entry, void* data, int elementSize,
                       int elementCount, int64_t base, unsigned flags) {
   return ReadArrayEntry(file, entry, data, elementSize, elementCount, base, flags);

@@ -41,6 +41,10 @@ struct OrvBlockEntry16 {
   void LoadFrom(const uint8_t* bytes);
 };
 
+// 1 when the entry's bytes lie inside the file: offset and length not
+// negative and base + offset + length not beyond the file's length.
+int OrvIsEntryInside(const OrvBlockEntry& entry, int64_t base, uint64_t fileLength);
+
 // Largest character count a counted-text reader accepts.
 constexpr int32_t kOrvMaxCountedChars = 0x4000000;
 

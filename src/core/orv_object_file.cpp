@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
@@ -68,21 +69,39 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
     SetCode(code, kOrvErrorFileNotFound);
     return 0;
   }
-  // The whole content in a memory-backed file of the program's file class.
-  QyFile memory(QyFile::kMemory);
-  try {
-    source->SeekToBegin();
-    QyCopyFileData(source.get(), &memory, -1);
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
+  // A file of the program's file class is read where it lies, so that the
+  // readers take only what the format needs (a file of another kind is
+  // refused after its first bytes, whatever its size); any other source
+  // (an extracted entry, a download) is copied into one.
+  QyFile* readable = dynamic_cast<QyFile*>(source.get());
+  std::unique_ptr<QyFile> memory;
+  if (!readable) {
+    memory = std::make_unique<QyFile>(QyFile::kMemory);
+    try {
+      source->SeekToBegin();
+      QyCopyFileData(source.get(), memory.get(), -1);
+    } catch (const CException&) {
+      SetCode(code, kOrvErrorShortRead);
+      return 0;
+    }
+    CloseQuietly(source.get());
+    source.reset();
+    readable = memory.get();
   }
-  CloseQuietly(source.get());
-  source.reset();
   m_openedFileName = path;
   m_openedBackupNumber = static_cast<int>(QyGetNameNumber(path));
 
-  int result = LoadProtected(&memory, m_password.c_str(), 0, code, progress);
+  int result = 0;
+  try {
+    readable->SeekToBegin();
+    result = LoadProtected(readable, m_password.c_str(), 0, code, progress);
+  } catch (const CException&) {
+    SetCode(code, kOrvErrorShortRead);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    SetCode(code, kOrvErrorNoMemory);
+    return 0;
+  }
   if (result == -1 || result == -2) {
     SetCode(code, kOrvErrorPassword);
     return 0;
@@ -90,10 +109,13 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
   if (result < 0) return 0;
   if (result == 0) {
     try {
-      memory.SeekToBegin();
-      result = LoadBinary(&memory, code, progress);
+      readable->SeekToBegin();
+      result = LoadBinary(readable, code, progress);
     } catch (const CException&) {
       SetCode(code, kOrvErrorShortRead);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      SetCode(code, kOrvErrorNoMemory);
       return 0;
     }
     if (!result) return 0;

@@ -44,7 +44,8 @@ Convert2000& GetConvert2000() {
 }
 
 int Convert2000::Count(int code) {
-  if (code > 0 || CountAll) {
+  // A point that could not be converted at all is never counted as converted.
+  if (code > 0 || (CountAll && code != kTokyoJgdInvalidPoint)) {
     ++Converted;
     if (code >= 0 && code < 10) ++ResultCounts[code];
   } else {

@@ -14,8 +14,9 @@ class Convert2000 {
   Convert2000(const Convert2000&) = delete;
   Convert2000& operator=(const Convert2000&) = delete;
 
-  // Each returns the grid result code; a code above 0, or any code while
-  // CountAll is set, counts as converted, else as failed.
+  // Each returns the grid result code; a code above 0, or any code but
+  // kTokyoJgdInvalidPoint while CountAll is set, counts as converted, else
+  // as failed.
   virtual int TokyoToJgd(const _FPOINT& in, _FPOINT& out, int flag = 1);
   virtual int JgdToTokyo(const _FPOINT& in, _FPOINT& out, int flag = 1);
 

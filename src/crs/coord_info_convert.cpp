@@ -28,6 +28,15 @@ SystemClass ClassOf(const CoordInfo& s) {
 
 int UtmCentralMeridian(const CoordInfo& s) { return UtmZoneCentralMeridian(s.GetUtmZone()); }
 
+// A UTM zone number that names a zone; any other would be taken as some
+// other zone's central meridian.
+bool HasUtmZone(const CoordInfo& s) { return s.GetUtmZone() >= 1 && s.GetUtmZone() <= 60; }
+
+// The highest latitude the transverse Mercator engine projects (89.99
+// degrees): beyond it, and for a point without coordinates, a local
+// transverse Mercator point does not exist.
+bool ProjectableLatitude(const _FPOINT& p) { return std::isfinite(p.x) && std::fabs(p.y) <= 89.99; }
+
 // A point whose conversion failed (a zone outside 1..19, a latitude beyond
 // the poles, a missing coordinate) gets no coordinates rather than stale
 // ones; its z stays.
@@ -44,12 +53,21 @@ int CoordInfo::PlaneZoneToLonLatStatic(int zone, const _FPOINT& in, _FPOINT& out
 }
 
 int CoordInfo::LonLatToPlaneZone(const _FPOINT& in, int& zone, _FPOINT& out, int datum_flag) {
-  if (zone <= 0 || zone >= 20) zone = PlaneZoneForPoint(in, nullptr, 0);
+  if (zone <= 0 || zone >= 20) {
+    // A point in no zone (no coordinates) leaves the zone as it was.
+    const int chosen = PlaneZoneForPoint(in, nullptr, 0);
+    if (chosen == 0) return 0;
+    zone = chosen;
+  }
   return LonLatToPlaneZoneCore(GetPlaneZoneTable(), zone, datum_flag, in, &out);
 }
 
 int CoordInfo::LonLatToLocalTmStatic(const _FPOINT& in, _FPOINT& out, double lon, int datum_flag,
                                      double* convergence) {
+  if (!ProjectableLatitude(in) || !std::isfinite(lon)) {
+    MarkFailed(0, out, in);
+    return 0;
+  }
   UtmConverter& utm = SharedUtmConverter();
   utm.SetZoneFromLongitude(lon);
   double e = 0, n = 0;
@@ -70,6 +88,10 @@ int CoordInfo::LonLatToLocalTmStatic(const _FPOINT& in, _FPOINT& out, double lon
 
 int CoordInfo::LocalTmToLonLatStatic(const _FPOINT& in, _FPOINT& out, double lon,
                                      int datum_flag) {
+  if (!std::isfinite(in.x) || !std::isfinite(in.y) || !std::isfinite(lon)) {
+    MarkFailed(0, out, in);
+    return 0;
+  }
   UtmConverter& utm = SharedUtmConverter();
   utm.SetZoneFromLongitude(lon);
   double x = 0, y = 0;
@@ -96,6 +118,10 @@ int CoordInfo::ToLonLat(const _FPOINT& in, _FPOINT& out) {
     return 1;
   }
   if (IsUtm()) {
+    if (!HasUtmZone(*this)) {
+      MarkFailed(0, out, in);
+      return 0;
+    }
     UtmConverter* utm = GetUtmConverter();
     utm->SetZoneFromLongitude(UtmCentralMeridian(*this));
     double x = 0, y = 0;
@@ -120,7 +146,7 @@ int CoordInfo::ProjectedToLonLat(const _FPOINT& in, _FPOINT& out, double* conver
     UpdateProjectionConverters(0);
     return OwnProjectionToLonLat(*to_lonlat_, in, &out, convergence);
   }
-  if (block_.UtmZone == 0) return 0;
+  if (!HasUtmZone(*this)) return 0;
   int cm = UtmCentralMeridian(*this);
   UtmConverter* utm = GetUtmConverter();
   utm->SetZoneFromLongitude(cm);
@@ -152,6 +178,10 @@ int CoordInfo::FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone) {
   }
   if (!IsCoordType(kCoordPlane) && !IsUtm() && !IsPaper()) return 0;
   if (IsUtm()) {
+    if (!HasUtmZone(*this) || !ProjectableLatitude(in)) {
+      MarkFailed(0, out, in);
+      return 0;
+    }
     UtmConverter* utm = GetUtmConverter();
     utm->SetZoneFromLongitude(UtmCentralMeridian(*this));
     double e = 0, n = 0;
@@ -310,6 +340,12 @@ int CoordInfo::ConvertPoints(CoordInfo& s, const _FPOINT* in, CoordInfo& t, _FPO
     return answer;
   };
   _FPOINT lonlat;
+  // A UTM system whose zone number names no zone converts nothing.
+  auto badZone = [](const CoordInfo& c) { return c.GetUtmZone() != 0 && !HasUtmZone(c); };
+  if ((from == kUtm && badZone(s)) || (to == kUtm && badZone(t))) {
+    for (int i = 0; i < count; ++i) MarkFailed(0, out[i], in[i]);
+    return 0;
+  }
   switch (from) {
     case kDegrees:
       if (to == kDegrees) return copy(0);

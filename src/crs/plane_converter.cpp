@@ -80,6 +80,8 @@ PlaneZoneSelector SetPlaneZoneSelector(PlaneZoneSelector selector) {
 }
 
 int PlaneZoneForPoint(const _FPOINT& point, _FPOINT* origin, int code) {
+  // A point without coordinates lies in no zone.
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return 0;
   int result = 0;
   if (code == 0 && g_zone_selector) {
     result = g_zone_selector(point.x, point.y);
@@ -170,20 +172,22 @@ double MeridianArcSeries(double lat, double a1e2, double A, double B, double C, 
 
 PlaneConverter::PlaneConverter(Kind kind) { SetZone(9, kind == kToPlane ? 1 : 0); }
 
-void PlaneConverter::SetZone(int zone, int datum_flag) {
+int PlaneConverter::SetZone(int zone, int datum_flag) {
+  // A zone without an origin would keep the previous zone's origin under
+  // the new number.
+  _FPOINT o;
+  if (!PlaneZoneOrigin(zone, &o)) return 0;
   m0_ = 0.9999;
   zone_ = zone;
-  _FPOINT o;
-  if (PlaneZoneOrigin(zone, &o)) {
-    origin_.x = o.x;
-    origin_.y = o.y;
-  }
+  origin_.x = o.x;
+  origin_.y = o.y;
   datum_flag_ = datum_flag;
   Derive();
+  return 1;
 }
 
-void PlaneConverter::SetZoneToPlane(int zone, int datum_flag) { SetZone(zone, datum_flag); }
-void PlaneConverter::SetZoneToLonLat(int zone, int datum_flag) { SetZone(zone, datum_flag); }
+int PlaneConverter::SetZoneToPlane(int zone, int datum_flag) { return SetZone(zone, datum_flag); }
+int PlaneConverter::SetZoneToLonLat(int zone, int datum_flag) { return SetZone(zone, datum_flag); }
 
 void PlaneConverter::SetOriginToPlane(const _FPOINT& origin, int datum_flag, double scale) {
   zone_ = 0;

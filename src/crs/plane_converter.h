@@ -32,8 +32,9 @@ class PlaneConverter {
   static PlaneConverter PlaneConverterToLonLat() { return PlaneConverter(kToLonLat); }
   static PlaneConverter PlaneConverterToPlane() { return PlaneConverter(kToPlane); }
 
-  void SetZoneToPlane(int zone, int datum_flag);
-  void SetZoneToLonLat(int zone, int datum_flag);
+  // 0, and nothing changed, for a zone outside 1..19.
+  int SetZoneToPlane(int zone, int datum_flag);
+  int SetZoneToLonLat(int zone, int datum_flag);
   // Own origin (x longitude, y latitude in degrees), ellipsoid flag, scale.
   void SetOriginToPlane(const _FPOINT& origin, int datum_flag, double scale);
   void SetOriginToLonLat(const _FPOINT& origin, int datum_flag, double scale);
@@ -49,7 +50,7 @@ class PlaneConverter {
   double MeridianArc(double lat) const;
 
  private:
-  void SetZone(int zone, int datum_flag);
+  int SetZone(int zone, int datum_flag);
   void Derive();
 
   int zone_;

@@ -261,6 +261,10 @@ int TokyoJgdGridShift(const _FPOINT& point, const TokyoJgdTable& table, double* 
 }
 
 int TokyoToJgd2000(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) {
+  if (!std::isfinite(in.x) || !std::isfinite(in.y)) {
+    *out = _FPOINT(std::nan(""), std::nan(""), in.z);
+    return kTokyoJgdInvalidPoint;
+  }
   if (IsInJapanArea(in)) {
     double dL = 0, dB = 0;
     int code = TokyoJgdGridShift(in, table, &dL, &dB);
@@ -270,12 +274,19 @@ int TokyoToJgd2000(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) 
     }
   }
   double lat = 0, lon = 0;
-  TokyoToJgdFormula(in.y, in.x, &lat, &lon);
+  if (!TokyoToJgdFormula(in.y, in.x, &lat, &lon)) {
+    *out = _FPOINT(std::nan(""), std::nan(""), in.z);
+    return kTokyoJgdInvalidPoint;
+  }
   *out = _FPOINT(lon, lat, in.z);
   return 0;
 }
 
 int Jgd2000ToTokyo(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) {
+  if (!std::isfinite(in.x) || !std::isfinite(in.y)) {
+    *out = _FPOINT(std::nan(""), std::nan(""), in.z);
+    return kTokyoJgdInvalidPoint;
+  }
   if (IsInJapanArea(in)) {
     double dL = 0, dB = 0;
     if (TokyoJgdGridShift(_FPOINT(in.x - 1.0 / 300, in.y + 1.0 / 300), table, &dL, &dB) > 0) {
@@ -288,7 +299,10 @@ int Jgd2000ToTokyo(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) 
     }
   }
   double lat = 0, lon = 0;
-  JgdToTokyoFormula(in.y, in.x, &lat, &lon);
+  if (!JgdToTokyoFormula(in.y, in.x, &lat, &lon)) {
+    *out = _FPOINT(std::nan(""), std::nan(""), in.z);
+    return kTokyoJgdInvalidPoint;
+  }
   *out = _FPOINT(lon, lat, in.z);
   return 0;
 }
@@ -329,7 +343,7 @@ int TokyoToJgdFormula(double lat, double lon, double* out_lat, double* out_lon) 
   GeodeticToGeocentric(lat * kDeg, lon * kDeg, 0, xyz, EllipsoidTable(0));
   for (int i = 0; i < 3; ++i) xyz[i] += kTokyoToJgd[i];
   double phi = 0, lam = 0, h = 0;
-  GeocentricToGeodetic(xyz, &phi, &lam, &h, EllipsoidTable(1));
+  if (!GeocentricToGeodetic(xyz, &phi, &lam, &h, EllipsoidTable(1))) return 0;
   *out_lat = phi / kDeg;
   *out_lon = lam / kDeg;
   return 1;
@@ -342,7 +356,7 @@ int JgdToTokyoFormula(double lat, double lon, double* out_lat, double* out_lon) 
     GeodeticToGeocentric(lat * kDeg, lon * kDeg, pass == 0 ? 0 : -h1, xyz, EllipsoidTable(1));
     for (int i = 0; i < 3; ++i) xyz[i] -= kTokyoToJgd[i];
     double h = 0;
-    GeocentricToGeodetic(xyz, &phi, &lam, &h, EllipsoidTable(0));
+    if (!GeocentricToGeodetic(xyz, &phi, &lam, &h, EllipsoidTable(0))) return 0;
     if (pass == 0) h1 = h;
   }
   *out_lat = phi / kDeg;

@@ -53,8 +53,14 @@ int MeshCodeFindInTable(int64_t code, TokyoJgdParam* out, const TokyoJgdTable& t
 // Result codes: 0 not in the grid, 1 four corners, 2 three corners, 3 one or
 // two corners (the first present corner's shift).
 int TokyoJgdGridShift(const _FPOINT& point, const TokyoJgdTable& table, double* dL, double* dB);
+// The point converted by the grid (its result code) or, outside it, by the
+// geocentric formula (0). A point that cannot be converted (not a number,
+// or the geocentric step fails) answers kTokyoJgdInvalidPoint with no
+// coordinates.
+inline constexpr int kTokyoJgdInvalidPoint = -1;
 int TokyoToJgd2000(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table);
 int Jgd2000ToTokyo(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table);
+// Degrees in and out; 0 when the geocentric step fails (outputs untouched).
 int TokyoToJgdFormula(double lat, double lon, double* out_lat, double* out_lon);
 int JgdToTokyoFormula(double lat, double lon, double* out_lat, double* out_lon);
 

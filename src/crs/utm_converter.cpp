@@ -242,10 +242,17 @@ int UtmConverter::GeodeticToUtm(double lat, double lon, char* hemisphere, int* z
 
 int UtmConverter::UtmToGeodetic(int zone, char hemisphere, double easting, double northing,
                                 double* lat, double* lon) {
+  int bits = UtmInverse(zone, hemisphere, easting, northing, lat, lon);
+  if (!(easting >= 100000 && easting <= 900000)) bits |= 4;
+  return bits;
+}
+
+int UtmConverter::UtmInverse(int zone, char hemisphere, double easting, double northing, double* lat,
+                             double* lon) {
   int bits = 0;
   if (zone < 1 || zone > 60) bits |= 0x10;
   if (hemisphere != 'N' && hemisphere != 'S') bits |= 0x20;
-  if (!(easting >= 100000 && easting <= 900000)) bits |= 4;
+  if (!(easting == easting)) bits |= 4;
   if (!(northing >= -10000000 && northing <= 10000000)) bits |= 8;
   double cm = (zone >= 31 ? 6.0 * zone - 183 : 6.0 * zone + 177) * kDeg;
   double false_northing = (hemisphere == 'S' && northing > 0) ? 10000000 : 0;
@@ -277,8 +284,10 @@ int UtmConverter::UtmToLonLat(double easting, double northing, double* lon, doub
                               int grs80) {
   utm_a_ = grs80 ? kGrs80A : kBesselA;
   utm_f_ = grs80 ? kGrs80F : kBesselF;
+  // The full series wherever the engine takes the point, not only within
+  // the zone's 100 to 900 km of easting.
   double phi = 0, lam = 0;
-  int bits = UtmToGeodetic(zone_override_, hemisphere_, easting, northing, &phi, &lam);
+  int bits = UtmInverse(zone_override_, hemisphere_, easting, northing, &phi, &lam);
   *lon = lam / kDeg;
   *lat = phi / kDeg;
   return (bits & ~0x20) == 0 ? 1 : 0;

@@ -55,6 +55,9 @@ class UtmConverter {
 
  private:
   double MeridianArc(double lat) const;
+  // UtmToGeodetic without its 100 to 900 km easting rule: the range bits
+  // are the engine's.
+  int UtmInverse(int zone, char hemisphere, double easting, double northing, double* lat, double* lon);
 
   double a_;
   double f_;

@@ -225,7 +225,7 @@ class ListSource {
 };
 
 struct LoadFailure {
-  int code;  // 0: no code (a failed reservation)
+  int code;
 };
 
 }  // namespace
@@ -570,6 +570,12 @@ class OrvLayerBinaryReader {
     int64_t length;
   };
 
+  void RequireInside(const OrvBlockEntry& entry) const {
+    if ((entry.offset != 0 || entry.length != 0) &&
+        !OrvIsEntryInside(entry, base_, static_cast<uint64_t>(fileLength_)))
+      throw LoadFailure{kOrvErrorShortRead};
+  }
+
   // Whether count records of size bytes could be stored in this file.
   bool Fits(int64_t count, int64_t size) const { return count >= 0 && count <= fileLength_ / size; }
 
@@ -578,6 +584,8 @@ class OrvLayerBinaryReader {
     if (!ReadChunked(file_, head, kHeadSize)) throw LoadFailure{kOrvErrorShortRead};
     if (GetI32(head) != kHeadSize) throw LoadFailure{kOrvErrorMalformed};
     LoadEntries(head + kHeadDirectory, dir, kHeadEntries);
+    // A layer cut short, or an entry pointing past the file's end.
+    for (int i = 0; i < kHeadEntries; ++i) RequireInside(dir[i]);
     layer_.SetAuxValue(GetI32(head + 12));
     layer_.m_orderValue = GetI32(head + 16);
     layer_.m_stateInt = GetI32(head + 20);
@@ -611,6 +619,11 @@ class OrvLayerBinaryReader {
     layer_.m_noQDispBk = (geometry[707] >> 1) & 1;
     const ListStream lists{GetI64(geometry + 712), GetI64(geometry + 720)};
     LoadEntries(geometry + kGeometryEntries, arrays, kArrayEntries);
+    OrvBlockEntry stream;
+    stream.offset = lists.offset;
+    stream.length = lists.length;
+    RequireInside(stream);
+    for (int i = 0; i < kArrayEntries; ++i) RequireInside(arrays[i]);
     for (int i = 0; i < kStoredKindCount; ++i) layer_.SetStoredCount(kStoredKinds[i], std::max(0, arrays[i].count));
     return lists;
   }
@@ -674,7 +687,7 @@ class OrvLayerBinaryReader {
     if (count <= 0) return false;
     constexpr int size = Record::kStoredSize;
     if (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{kOrvErrorShortRead};
-    if (!reserve(count + 16)) throw LoadFailure{0};
+    if (!reserve(count + 16)) throw LoadFailure{kOrvErrorNoMemory};
     image_.assign(static_cast<size_t>(count + 1) * size, 0);
     SeekTo(file_, At(base_, entry.offset));
     if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
@@ -778,7 +791,10 @@ class OrvLayerBinaryReader {
       if (table == nullptr || entries[slot].length <= 0) continue;
       SeekTo(file_, At(base_, entries[slot].offset));
       int tableCode = 0;
-      table->LoadBinary(file_, &tableCode, progress_, parts);
+      // A table of the layer that does not load is damage of the layer; one
+      // whose linked source is out of reach keeps what it read.
+      if (!table->LoadBinary(file_, &tableCode, progress_, parts) && tableCode != kOrvErrorLinkedSource)
+        throw LoadFailure{tableCode ? tableCode : kOrvErrorMalformed};
       table->ClearModified();
       layer_.m_titleFixed[slot] = tables[4 + slot];
     }
@@ -843,7 +859,7 @@ class OrvLayerBinaryReader {
     std::vector<uint8_t> bytes(static_cast<size_t>(cells) * OrvGridCellRecord::kStoredSize);
     if (!ReadChunked(file_, bytes.data(), bytes.size())) throw LoadFailure{kOrvErrorShortRead};
     auto* array = static_cast<OrvGridCellRecord*>(std::calloc(static_cast<size_t>(cells) + 4, sizeof(OrvGridCellRecord)));
-    if (array == nullptr) throw LoadFailure{0};
+    if (array == nullptr) throw LoadFailure{kOrvErrorNoMemory};
     for (int n = 1; n <= cells; ++n)
       array[n].LoadFrom(bytes.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
     std::free(layer_.m_gridCells);
@@ -903,6 +919,7 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
     return 0;
   } catch (const std::bad_alloc&) {
     OrvLayerBinaryReader::DropMissingLists(*this);
+    *code = kOrvErrorNoMemory;
     return 0;
   }
   Recompute();

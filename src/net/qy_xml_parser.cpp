@@ -73,6 +73,21 @@ bool XmlEncodingNameIs(const unsigned char* name, size_t length, const char* wan
   return EqualsAsciiNoCase(name, length, wanted);
 }
 
+unsigned XmlSingleByteCodePage(const unsigned char* name, size_t length) {
+  if (!name) return 0;
+  if (EqualsAsciiNoCase(name, length, "Latin1")) return 28591;
+  char text[24];
+  for (unsigned n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 13u, 15u}) {
+    std::snprintf(text, sizeof text, "ISO-8859-%u", n);
+    if (EqualsAsciiNoCase(name, length, text)) return 28590 + n;
+  }
+  for (unsigned n = 1250; n <= 1258; ++n) {
+    std::snprintf(text, sizeof text, "windows-%u", n);
+    if (EqualsAsciiNoCase(name, length, text)) return n;
+  }
+  return 0;
+}
+
 int QyXmlDetectEncoding(unsigned char* bytes, uint32_t count) {
   if (!bytes || count < 2 || bytes[0] == 0) return 0;
   if (bytes[0] == 0xFF && bytes[1] == 0xFE) return 3;
@@ -107,13 +122,35 @@ static XmlByteEncoding ByteEncodingOf(int code) {
   }
 }
 
+// For bytes QyXmlDetectEncoding knows no encoding of (code 0): the code page
+// of a single-byte encoding their declaration names, else 0 (UTF-8).
+static unsigned DeclaredSingleBytePage(const unsigned char* bytes, size_t count) {
+  size_t text_length = 0;
+  while (text_length < count && text_length < 2000 && bytes[text_length]) ++text_length;
+  if (!ContainsAscii(bytes, text_length, "<?xml")) return 0;
+  size_t length = 0;
+  const unsigned char* name = XmlFindDeclaredEncoding(bytes, text_length, &length);
+  return name ? XmlSingleByteCodePage(name, length) : 0;
+}
+
+// The decoder's encoding for a detection code and the bytes' head. Bytes
+// that declare UTF-16 but are 8-bit text (no byte-order mark, "<?xml" in
+// single bytes) are wrong about themselves: they are read as UTF-8.
+static XmlByteEncoding DecoderEncoding(int code, const unsigned char* head, size_t count, unsigned* page) {
+  *page = code == 0 ? DeclaredSingleBytePage(head, count) : 0;
+  if (*page) return XmlByteEncoding::SingleByte;
+  if (code == 3 && count >= 5 && std::memcmp(head, "<?xml", 5) == 0) return XmlByteEncoding::Utf8;
+  return ByteEncodingOf(code);
+}
+
 // Source over a buffer already examined by QyXmlDetectEncoding.
 struct BufferSource {
   XmlMemoryBytes bytes;
+  unsigned page = 0;  // of a single-byte encoding
   XmlDecodingSource decoder;
   BufferSource(const unsigned char* data, uint32_t count, int code)
       : bytes(data + BomLength(data, count, code), count - BomLength(data, count, code)),
-        decoder(&bytes, ByteEncodingOf(code)) {}
+        decoder(&bytes, DecoderEncoding(code, data, count, &page), page) {}
   static uint32_t BomLength(const unsigned char* data, uint32_t count, int code) {
     return code == 3 && count >= 2 && data[0] == 0xFF && data[1] == 0xFE ? 2 : 0;
   }
@@ -220,6 +257,7 @@ class XmlParseState {
   uint64_t (*consumed_)(void*) = nullptr;
   void* consumed_user_ = nullptr;
   uint64_t total_ = 0;
+  bool whole_document_ = false;  // an input without any element is refused
 
  private:
   const char16_t* Intern(const std::u16string& name);
@@ -251,6 +289,7 @@ class XmlParseState {
   std::u16string name_, text_, scratch_;
   bool skip_ = false;
   uint32_t tokens_ = 0;
+  bool element_seen_ = false;
   std::chrono::steady_clock::time_point last_report_;
 };
 
@@ -443,6 +482,7 @@ bool XmlParseState::ReadStartTag() {
     return false;
   }
   const char16_t* element_name = Intern(name_);
+  element_seen_ = true;
   attrs_.clear();
   values_.clear();
   bool empty = false;
@@ -603,6 +643,7 @@ int XmlParseState::Run(XmlCharSource* source) {
   skip_ = false;
   BeginContent(owner_->root_.get(), 0, arena_.GetMark());
   tokens_ = 0;
+  element_seen_ = false;
   last_report_ = std::chrono::steady_clock::now() - std::chrono::seconds(2);
   bool report = owner_->progress_ && total_ > 0;
   for (;;) {
@@ -613,6 +654,10 @@ int XmlParseState::Run(XmlCharSource* source) {
       EndContent(frame);
       if (frame.level == 0) {
         frames_.clear();
+        if (!element_seen_ && whole_document_) {
+          Report(102, u"Unexpected end of buffer.");
+          return Fail();
+        }
         return 1;
       }
       Report(107, Format1("Missing end tag '%s'.", std::u16string(frame.element->GetName())));
@@ -657,8 +702,10 @@ int QyXmlParser::OnElementParsed(COXParserElement*, int) { return 0; }
 void QyXmlParser::OnElementEnd(COXParserElement*, int) {}
 
 int QyXmlParser::ParseSource(XmlCharSource* source, bool clear_log_and_stack,
-                             uint64_t (*consumed)(void*), void* consumed_user, uint64_t total) {
+                             uint64_t (*consumed)(void*), void* consumed_user, uint64_t total,
+                             bool whole_document) {
   state_->Clear();
+  state_->whole_document_ = whole_document;
   state_->consumed_ = consumed;
   state_->consumed_user_ = consumed_user;
   state_->total_ = total;
@@ -763,8 +810,9 @@ int QyXmlParserEx::ParseFile(const std::u16string& path) {
     unsigned char bom[2];
     bytes.Read(bom, 2);
   }
-  XmlByteEncoding encoding = big_endian ? XmlByteEncoding::Utf16Be : ByteEncodingOf(encoding_);
-  XmlDecodingSource source(&bytes, encoding);
+  unsigned page = 0;
+  XmlByteEncoding encoding = big_endian ? XmlByteEncoding::Utf16Be : DecoderEncoding(encoding_, head, got, &page);
+  XmlDecodingSource source(&bytes, encoding, page);
   if (GetProgress() && file_size_) {
     source.SetRefillCallback(
         [](void* self, uint64_t bytes_read) {
@@ -775,7 +823,8 @@ int QyXmlParserEx::ParseFile(const std::u16string& path) {
         this);
   }
   stream_mode_ = true;
-  int result = ParseSource(&source, false);
+  // A file by path is a document of its own: one without an element fails.
+  int result = ParseSource(&source, false, nullptr, nullptr, 0, true);
   file->Close();
   return result;
 }

@@ -63,8 +63,9 @@ class QyXmlParser {
   virtual void OnElementEnd(COXParserElement* element, int level);
 
   // Resets the tree, then parses the content of the root from the source.
+  // A whole document (whole_document) must hold an element.
   int ParseSource(XmlCharSource* source, bool clear_log_and_stack, uint64_t (*consumed)(void*) = nullptr,
-                  void* consumed_user = nullptr, uint64_t total = 0);
+                  void* consumed_user = nullptr, uint64_t total = 0, bool whole_document = false);
 
  private:
   friend class XmlParseState;

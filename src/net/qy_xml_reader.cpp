@@ -41,7 +41,7 @@ static int DeclaredCodePage(const unsigned char* bytes, size_t count) {
   if (XmlEncodingNameIs(name, length, "EUC-JP")) return 20932;
   if (XmlEncodingNameIs(name, length, "Shift_JIS") || XmlEncodingNameIs(name, length, "Shift-JIS"))
     return 932;
-  return 0;
+  return static_cast<int>(XmlSingleByteCodePage(name, length));
 }
 
 int QyXmlDetectCodePage(const unsigned char* bytes, uint32_t count) {
@@ -69,10 +69,12 @@ int QyXmlReaderAvailable() {
 
 // The encoding to read: the byte-order mark, then the byte pattern of the
 // first character, then the declaration, then the caller's code page; UTF-8
-// when nothing says. Sets skip to the length of a UTF-16 byte-order mark.
+// when nothing says. Sets skip to the length of a UTF-16 byte-order mark and
+// page to the code page of a single-byte encoding.
 static XmlByteEncoding ChooseEncoding(const unsigned char* head, size_t count, int hint,
-                                      size_t* skip) {
+                                      size_t* skip, unsigned* page) {
   *skip = 0;
+  *page = 0;
   if (count >= 2 && head[0] == 0xFF && head[1] == 0xFE) return *skip = 2, XmlByteEncoding::Utf16Le;
   if (count >= 2 && head[0] == 0xFE && head[1] == 0xFF) return *skip = 2, XmlByteEncoding::Utf16Be;
   if (count >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
@@ -86,7 +88,9 @@ static XmlByteEncoding ChooseEncoding(const unsigned char* head, size_t count, i
     case 20932: return XmlByteEncoding::EucJp;
     case 1200: return XmlByteEncoding::Utf16Le;
     case 1201: return XmlByteEncoding::Utf16Be;
-    default: return XmlByteEncoding::Utf8;
+    case 0:
+    case 65001: return XmlByteEncoding::Utf8;
+    default: return *page = static_cast<unsigned>(code_page), XmlByteEncoding::SingleByte;
   }
 }
 
@@ -119,10 +123,11 @@ int QyXmlReader::Open(const std::u16string& path, int code_page) {
   unsigned char head[4096];
   size_t got = file_->Read(head, sizeof head);
   size_t skip = 0;
-  XmlByteEncoding encoding = ChooseEncoding(head, got, hint, &skip);
+  unsigned page = 0;
+  XmlByteEncoding encoding = ChooseEncoding(head, got, hint, &skip, &page);
   file_->Rewind();
   if (skip) file_->Read(head, skip);
-  source_ = std::make_unique<XmlDecodingSource>(file_.get(), encoding);
+  source_ = std::make_unique<XmlDecodingSource>(file_.get(), encoding, page);
   scanner_->Reset(source_.get());
   node_type_ = QyXmlReaderNone;
   last_result_ = QyXmlResultOk;
@@ -130,7 +135,7 @@ int QyXmlReader::Open(const std::u16string& path, int code_page) {
   error_text_.clear();
   open_elements_.clear();
   namespaces_.clear();
-  started_ = finished_ = pop_pending_ = empty_element_ = false;
+  started_ = finished_ = pop_pending_ = empty_element_ = element_seen_ = false;
   depth_ = 0;
   return 1;
 }
@@ -212,7 +217,7 @@ int QyXmlReader::Read() {
   empty_element_ = false;
   sc.Position(&line_, &column_);
   if (sc.AtEnd()) {
-    if (!open_elements_.empty()) return Fail(QyXmlResultUnexpectedEnd, "Unexpected end of input");
+    if (!open_elements_.empty() || !element_seen_) return Fail(QyXmlResultUnexpectedEnd, "Unexpected end of input");
     finished_ = true;
     last_result_ = QyXmlResultEnd;
     node_type_ = QyXmlReaderNone;
@@ -384,6 +389,7 @@ int QyXmlReader::ReadStartTag() {
   if (!ReadAttributes()) return -1;
   if (!ResolvePrefixes()) return Fail(QyXmlResultUndeclaredPrefix, "Undeclared prefix");
   node_type_ = QyXmlReaderElement;
+  element_seen_ = true;
   if (empty_element_) pop_pending_ = true;
   else open_elements_.push_back(qualified_name_);
   return 1;

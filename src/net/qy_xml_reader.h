@@ -143,6 +143,7 @@ class QyXmlReader {
   bool pop_pending_ = false;  // an empty element's scope ends at the next read
   bool started_ = false;
   bool finished_ = false;
+  bool element_seen_ = false;  // a document without any element is refused
   int depth_ = 0;
   int line_ = 0, column_ = 0;
   std::vector<std::u16string> open_elements_;

@@ -28,8 +28,6 @@ std::vector<std::u16string> Pieces(const char16_t* text) {
   return pieces;
 }
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
 // After "&#": a number of up to seven digits and ';'. The units consumed
 // after the '&' go to used; 0 when it is not a reference.
 int ParseCharRef(const char16_t* p, size_t* used, uint32_t* value) {
@@ -62,19 +60,22 @@ std::u16string QyXmlUnescape(const char16_t* text) {
                    {u"&apos;", 6, u'\''},
                    {u"&quot;", 6, u'"'},
                    {u"&amp;", 5, u'&'}};
+  // Each reference is compared unit by unit up to its own length (a NUL in
+  // the text ends the comparison), so a value of many references is read in
+  // time linear in its length.
+  auto startsWith = [](const char16_t* p, const char16_t* name, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+      if (p[i] != name[i]) return false;
+    return true;
+  };
   for (const char16_t* p = text; *p;) {
-    if (IsSurrogate(*p)) {
-      out.push_back(*p++);
-      if (*p) out.push_back(*p++);
-      continue;
-    }
     if (*p != u'&') {
       out.push_back(*p++);
       continue;
     }
     bool done = false;
     for (const auto& e : kEntities) {
-      if (std::u16string_view(p).substr(0, e.length) == e.name) {
+      if (startsWith(p, e.name, e.length)) {
         out.push_back(e.c);
         p += e.length;
         done = true;
@@ -170,10 +171,7 @@ int QyXmlReadCDataText(const COXParserElement* element, std::u16string& text) {
   if (source[0] == u'\r' || source[0] == u'\n') source.remove_prefix(1);
   std::u16string brackets;
   for (size_t i = 0; i < source.size(); ++i) {
-    if (IsSurrogate(source[i])) {
-      brackets.push_back(source[i]);
-      if (i + 1 < source.size()) brackets.push_back(source[++i]);
-    } else if (source.substr(i, 4) == u"\\]\\]") {
+    if (source.substr(i, 4) == u"\\]\\]") {
       brackets += u"]]";
       i += 3;
     } else {

@@ -18,28 +18,78 @@
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 
-static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Units no XML document may hold in any encoding: an unpaired surrogate,
+// U+FFFE and U+FFFF. With drop_controls also the controls below 32 other
+// than TAB, LF and CR. at is the unit's index in text of length size; a
+// high surrogate followed by a low one is a pair, written as it stands.
+bool IsDropped(const char16_t* text, size_t at, size_t size, bool drop_controls) {
+  const char16_t c = text[at];
+  if (IsHighSurrogate(c)) return !(at + 1 < size && IsLowSurrogate(text[at + 1]));
+  if (IsLowSurrogate(c)) return !(at > 0 && IsHighSurrogate(text[at - 1]));
+  if (c == 0xFFFE || c == 0xFFFF) return true;
+  return drop_controls && c < 32 && c != 13 && c != 10 && c != 9;
+}
+
+}  // namespace
+
+bool QyXmlIsName(const std::u16string& name) {
+  if (name.empty()) return false;
+  auto start = [](char16_t c) {
+    return c == u':' || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+  };
+  auto more = [&](char16_t c) {
+    return start(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  };
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    // Characters U+10000 to U+EFFFF, as surrogate pairs, may start a name.
+    if (IsHighSurrogate(c) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]) && c <= 0xDB7F) {
+      ++i;
+      continue;
+    }
+    if (!(i == 0 ? start(c) : more(c))) return false;
+  }
+  return true;
+}
 
 std::u16string QyXmlEscape(const char16_t* text, int drop_controls) {
   std::u16string out;
   if (!text || !*text) return out;
-  for (const char16_t* p = text; *p; ++p) {
-    char16_t c = *p;
-    if (IsSurrogate(c)) {
-      out.push_back(c);
-      if (p[1]) out.push_back(*++p);
-      continue;
-    }
+  const size_t size = std::char_traits<char16_t>::length(text);
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    if (IsDropped(text, i, size, drop_controls != 0)) continue;
     switch (c) {
       case u'<': out += u"&lt;"; break;
       case u'>': out += u"&gt;"; break;
       case u'\'': out += u"&apos;"; break;
       case u'"': out += u"&quot;"; break;
       case u'&': out += u"&amp;"; break;
-      default:
-        if (drop_controls && ((c < 32 && c != 13 && c != 10 && c != 9) || c == 0xFFFF)) break;
-        out.push_back(c);
+      default: out.push_back(c);
     }
+  }
+  return out;
+}
+
+std::u16string QyXmlEscapeAttrValue(const std::u16string& text) {
+  const std::u16string escaped = QyXmlEscape(text, 1);
+  std::u16string out;
+  out.reserve(escaped.size());
+  for (char16_t c : escaped) {
+    if (c == 9) out += u"&#9;";
+    else if (c == 10) out += u"&#10;";
+    else if (c == 13) out += u"&#13;";
+    else out.push_back(c);
   }
   return out;
 }
@@ -58,15 +108,12 @@ std::u16string QyXmlEscapeComment(const std::u16string& text) {
 std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (IsSurrogate(c)) {
-      out.push_back(c);
-      if (i + 1 < text.size()) out.push_back(text[++i]);
+    const char16_t c = text[i];
+    if (IsDropped(text.data(), i, text.size(), true)) {
+      // Not allowed in an XML document, not even inside CDATA: dropped.
     } else if (c == u']' && i + 1 < text.size() && text[i + 1] == u']') {
       out += u"\\]\\]";
       ++i;
-    } else if ((c < 32 && c != 13 && c != 10 && c != 9) || c == 0xFFFF) {
-      // Not allowed in an XML document, not even inside CDATA: dropped.
     } else {
       out.push_back(c);
     }
@@ -274,6 +321,8 @@ int QyXmlWrite::AddAttribute(const std::u16string& name, const char16_t* format,
   va_start(args, format);
   std::u16string value = plat::FormatV(format, args);
   va_end(args);
+  // A name that is not an XML name would make the element unreadable.
+  if (!QyXmlIsName(name)) return 0;
   stack_.back().attr_names.push_back(name);
   stack_.back().attr_values.push_back(std::move(value));
   return static_cast<int>(stack_.size());
@@ -326,9 +375,9 @@ void QyXmlWrite::WriteElementTag(int index, QyXmlWriteElement& element, int mode
     for (size_t i = 0; i < element.attr_names.size(); ++i) {
       line += separator_;
       line += attr_indent;
-      line += QyXmlEscape(element.attr_names[i], 1);
+      line += element.attr_names[i];
       line += u"=\"";
-      line += QyXmlEscape(element.attr_values[i], 1);
+      line += QyXmlEscapeAttrValue(element.attr_values[i]);
       line += u"\"";
     }
     if (element.text.empty()) {

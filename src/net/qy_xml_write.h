@@ -23,9 +23,10 @@ struct QyXmlWriteElement {
   std::vector<std::u16string> attr_values;
 };
 
-// Entity escaping of <, >, ', " and &; with drop_controls, units below 32
-// other than CR, LF and TAB, and the unit 0xFFFF, are dropped. Surrogate
-// pairs are copied unexamined.
+// Entity escaping of <, >, ', " and &, unit by unit. Units no XML document
+// may hold (unpaired surrogates, U+FFFE, U+FFFF) are dropped; with
+// drop_controls so are the units below 32 other than CR, LF and TAB.
+// Surrogate pairs are copied as they stand.
 std::u16string QyXmlEscape(const char16_t* text, int drop_controls);
 inline std::u16string QyXmlEscape(const std::u16string& text, int drop_controls) {
   return QyXmlEscape(text.c_str(), drop_controls);
@@ -34,9 +35,16 @@ inline std::u16string QyXmlEscape(const std::u16string& text, int drop_controls)
 // follow another '-' or end the comment written as "&#45;", so that no text
 // can end the comment early. QyXmlUnescape gives the text back.
 std::u16string QyXmlEscapeComment(const std::u16string& text);
+// An attribute value: escaped as QyXmlEscape with drop_controls, and TAB, LF
+// and CR written as character references, which readers keep (raw ones they
+// turn into spaces).
+std::u16string QyXmlEscapeAttrValue(const std::u16string& text);
 // "]]" inside CDATA becomes "\]\]"; surrogate pairs are copied unchanged;
-// the control units that QyXmlEscape drops are dropped here too.
+// the units that QyXmlEscape with drop_controls drops are dropped here too.
 std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text);
+// True when the text is an XML name (a start character, then name
+// characters).
+bool QyXmlIsName(const std::u16string& name);
 // The program's version text, "Version a.bcd", with " Build n" (quarter
 // hours from 2006-01-01 to the executable's modification time) when asked.
 std::u16string QyFormatVersionText(int build_flag);

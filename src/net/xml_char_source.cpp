@@ -66,8 +66,8 @@ size_t XmlWideTextSource::Fill(char16_t* dst, size_t cap) {
   return n;
 }
 
-XmlDecodingSource::XmlDecodingSource(XmlByteReader* reader, XmlByteEncoding encoding)
-    : reader_(reader), encoding_(encoding), bytes_(new unsigned char[kBufferSize]) {}
+XmlDecodingSource::XmlDecodingSource(XmlByteReader* reader, XmlByteEncoding encoding, unsigned code_page)
+    : reader_(reader), encoding_(encoding), code_page_(code_page), bytes_(new unsigned char[kBufferSize]) {}
 
 bool XmlDecodingSource::RefillBytes() {
   if (reader_done_ || !reader_) return false;
@@ -214,7 +214,8 @@ size_t XmlDecodingSource::DecodeMultiByte(char16_t* dst, size_t cap) {
   const unsigned char* start = bytes_.get() + pos_;
   const unsigned char* end = bytes_.get() + fill_;
   const unsigned char* p = start;
-  bool euc = encoding_ == XmlByteEncoding::EucJp;
+  const bool euc = encoding_ == XmlByteEncoding::EucJp;
+  const bool single = encoding_ == XmlByteEncoding::SingleByte;
   size_t limit = cap < 32768 ? cap : 32768;
   while (p < end && static_cast<size_t>(p - start) < limit) {
     unsigned c = *p;
@@ -226,7 +227,7 @@ size_t XmlDecodingSource::DecodeMultiByte(char16_t* dst, size_t cap) {
     if (euc) {
       if (c == 0x8F) width = 3;
       else if (c >= 0x80) width = 2;
-    } else if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    } else if (!single && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
       width = 2;
     }
     if (static_cast<size_t>(end - p) < width) {
@@ -239,5 +240,5 @@ size_t XmlDecodingSource::DecodeMultiByte(char16_t* dst, size_t cap) {
   if (count == 0) return 0;
   pos_ += count;
   decoded_ += count;
-  return XmlConvertMultiByte(euc, start, count, dst, cap);
+  return XmlConvertMultiByte(single ? code_page_ : euc ? 20932u : 932u, start, count, dst, cap);
 }

@@ -63,12 +63,15 @@ class XmlWideTextSource : public XmlCharSource {
   const char16_t* text_;
 };
 
-// Byte encodings the decoder reads.
-enum class XmlByteEncoding { Utf8, Utf16Le, Utf16Be, ShiftJis, EucJp };
+// Byte encodings the decoder reads. SingleByte is a code page of one byte a
+// character (ISO-8859-1, windows-1252, ...) named to the decoder.
+enum class XmlByteEncoding { Utf8, Utf16Le, Utf16Be, ShiftJis, EucJp, SingleByte };
 
-// Shift_JIS (or EUC-JP) bytes holding whole characters to UTF-16, through
-// the code-page conversions of the foundation; returns the units written.
-size_t XmlConvertMultiByte(bool euc_jp, const unsigned char* bytes, size_t count, char16_t* out,
+// Bytes of a code page (932 Shift_JIS, 20932 EUC-JP with both of its
+// character squares, or a single-byte page) holding whole characters to
+// UTF-16, through the code-page conversions of the foundation; returns the
+// units written.
+size_t XmlConvertMultiByte(unsigned code_page, const unsigned char* bytes, size_t count, char16_t* out,
                            size_t capacity);
 
 // Decodes bytes of one encoding into UTF-16 units. A zero byte (a zero unit
@@ -77,7 +80,8 @@ size_t XmlConvertMultiByte(bool euc_jp, const unsigned char* bytes, size_t count
 // dropped.
 class XmlDecodingSource : public XmlCharSource {
  public:
-  XmlDecodingSource(XmlByteReader* reader, XmlByteEncoding encoding);
+  // code_page names the page of SingleByte input.
+  XmlDecodingSource(XmlByteReader* reader, XmlByteEncoding encoding, unsigned code_page = 0);
   size_t Fill(char16_t* dst, size_t cap) override;
   // Bytes taken from the reader and decoded so far.
   uint64_t BytesDecoded() const { return decoded_; }
@@ -96,6 +100,7 @@ class XmlDecodingSource : public XmlCharSource {
   static constexpr size_t kBufferSize = 65536;
   XmlByteReader* reader_;
   XmlByteEncoding encoding_;
+  unsigned code_page_;
   std::unique_ptr<unsigned char[]> bytes_;
   size_t pos_ = 0;
   size_t fill_ = 0;

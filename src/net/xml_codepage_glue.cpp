@@ -6,20 +6,15 @@
 #include "net/xml_char_source.h"
 #include "net/xml_file_io.h"
 
-size_t XmlConvertMultiByte(bool euc_jp, const unsigned char* bytes, size_t count, char16_t* out,
+size_t XmlConvertMultiByte(unsigned code_page, const unsigned char* bytes, size_t count, char16_t* out,
                            size_t capacity) {
-  std::vector<char> sjis;
   const char* input = reinterpret_cast<const char*>(bytes);
-  int length = static_cast<int>(count);
-  if (euc_jp) {
-    sjis.resize(count + 256);
-    length = QyEucJpToSjis(input, length, sjis.data());
-    input = sjis.data();
-  }
+  const int length = static_cast<int>(count);
   if (length <= 0) return 0;
-  // The OEM code page (Shift_JIS); room for every byte and the zero.
+  // Room for every byte and the zero. EUC-JP goes to its own code page, not
+  // through Shift_JIS, which has no place for the JIS X 0212 characters.
   std::vector<char16_t> wide(static_cast<size_t>(length) + 1);
-  int units = QyMultiByteToWide(input, length, wide.data(), static_cast<int>(wide.size()), 1);
+  int units = QyMultiByteToWide(input, length, wide.data(), static_cast<int>(wide.size()), code_page);
   size_t n = units > 0 ? static_cast<size_t>(units) : 0;
   if (n > capacity) n = capacity;
   std::copy(wide.begin(), wide.begin() + static_cast<ptrdiff_t>(n), out);

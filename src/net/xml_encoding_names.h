@@ -9,3 +9,7 @@ const unsigned char* XmlFindDeclaredEncoding(const unsigned char* bytes, size_t 
                                              size_t* length);
 // Compares the name with an ASCII name without regard to case.
 bool XmlEncodingNameIs(const unsigned char* name, size_t length, const char* wanted);
+// The code page of a single-byte encoding name the decoders read through the
+// code-page conversions (ISO-8859-1 to -9, -13, -15, windows-1250 to -1258,
+// Latin1), 0 for any other name.
+unsigned XmlSingleByteCodePage(const unsigned char* name, size_t length);

@@ -121,7 +121,7 @@ void XmlScanner::SkipSpace() {
 
 static inline bool IsNameStop(char16_t c) {
   return c <= 32 || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'"' ||
-         c == u'\'';
+         c == u'\'' || c == u'?';
 }
 
 void XmlScanner::ReadName(std::u16string& out) {

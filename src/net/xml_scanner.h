@@ -28,8 +28,8 @@ class XmlScanner {
   void SkipSpace();
   static bool IsSpace(char16_t c) { return c == 32 || (c >= 1 && c <= 13); }
 
-  // Reads a name: everything up to white space, '/', '>', '=', '<', a quote
-  // or the end. May be empty.
+  // Reads a name: everything up to white space, '/', '>', '=', '<', '?', a
+  // quote or the end. May be empty.
   void ReadName(std::u16string& out);
   // Appends everything up to the ASCII delimiter, which is consumed; false
   // when the input ends first (out then holds the rest).

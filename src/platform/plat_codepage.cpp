@@ -318,6 +318,11 @@ int EncodeCp932(const char16_t* s, const char16_t* e, bool strict, char defaultB
 std::string IconvName(unsigned codePage) {
   if (codePage == kCpEucJp) return "EUC-JP";
   char name[16];
+  // The ISO 8859 code pages by their iconv names.
+  if ((codePage >= 28591 && codePage <= 28599) || codePage == 28603 || codePage == 28605) {
+    std::snprintf(name, sizeof name, "ISO-8859-%u", codePage - 28590);
+    return name;
+  }
   std::snprintf(name, sizeof name, "CP%u", codePage);
   return name;
 }

@@ -11,8 +11,9 @@
 // all 932 here. 932 is Shift_JIS with the vendor extensions (iconv "CP932")
 // and 20932 is EUC-JP (iconv "EUC-JP"), both through tables asked of iconv
 // once per process; 65001 UTF-8 and 1200/1201 UTF-16LE/BE are converted by
-// this layer itself; any other number n goes to iconv "CP<n>" when the C
-// library knows it and is refused otherwise.
+// this layer itself; 28591 to 28599, 28603 and 28605 are iconv's ISO-8859-n;
+// any other number n goes to iconv "CP<n>" when the C library knows it and is
+// refused otherwise.
 //
 // Every function is thread-safe; iconv descriptors are cached per thread.
 #pragma once

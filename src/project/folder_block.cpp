@@ -6,6 +6,7 @@
 // first-pass-only form of 256-byte records with 8-bit titles.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/orv_base.h"
 #include "core/orv_le.h"
@@ -115,7 +116,15 @@ void OrvFolderBase::SaveObjectsAt(CFile* file) {
   orv_le::PutI32(record + 0, kTreeRecordSize);
   orv_le::PutI32(record + 4, count);
   file->Write(record, sizeof record);
-  if (m_attributeObject) m_attributeObject->SaveBinary(file, nullptr, nullptr);
+  // A folder whose attribute object was never used writes the image of a
+  // fresh one, made for the write only.
+  if (m_attributeObject) {
+    m_attributeObject->SaveBinary(file, nullptr, nullptr);
+  } else if (m_withAttributeObject) {
+    std::unique_ptr<OrvBase> fresh(m_class->newAttributeObject());
+    if (m_attributeTitled) fresh->SetTitle(m_attributeTitle.c_str());
+    fresh->SaveBinary(file, nullptr, nullptr);
+  }
   if (count > 0) {
     const uint64_t tablePosition = file->GetPosition();
     std::vector<uint8_t> table(static_cast<size_t>(count) * 4, 0);
@@ -144,7 +153,7 @@ int32_t OrvFolderBase::LoadObjectsAt(CFile* file, int32_t level) {
   uint8_t record[kTreeRecordSize];
   if (!ReadFully(file, record, sizeof record) || orv_le::GetI32(record) != kTreeRecordSize) return 0;
   const int32_t count = orv_le::GetI32(record + 4);
-  if (m_attributeObject) m_attributeObject->LoadBinary(file, nullptr, nullptr);
+  if (OrvBase* attribute = GetAttributeObject()) attribute->LoadBinary(file, nullptr, nullptr);
   if (count > 0 && count == static_cast<int32_t>(m_subfolders.size())) {
     std::vector<uint8_t> table(static_cast<size_t>(count) * 4);
     if (ReadFully(file, table.data(), static_cast<unsigned>(table.size()))) {

@@ -31,14 +31,15 @@ uint32_t OrvFolderClass::LastFolderId() const {
 
 OrvFolderBase::OrvFolderBase(OrvFolderClass& folderClass, uint32_t flags) : m_class(&folderClass) {
   m_folderId = m_class->Register(this);
-  if (!(flags & kOrvFolderNoAttributeObject) && m_class->newAttributeObject) {
-    try {
-      m_attributeObject = m_class->newAttributeObject();
-    } catch (...) {
-      m_class->Unregister(m_folderId);
-      throw;
-    }
+  m_withAttributeObject = !(flags & kOrvFolderNoAttributeObject) && m_class->newAttributeObject;
+}
+
+OrvBase* OrvFolderBase::GetAttributeObject() const {
+  if (!m_attributeObject && m_withAttributeObject) {
+    m_attributeObject = m_class->newAttributeObject();
+    if (m_attributeTitled) m_attributeObject->SetTitle(m_attributeTitle.c_str());
   }
+  return m_attributeObject;
 }
 
 OrvFolderBase::~OrvFolderBase() {
@@ -61,7 +62,12 @@ bool OrvFolderBase::IsLiveEntry(const Entry& entry) const {
 
 void OrvFolderBase::SetTitle(const char16_t* text) {
   m_title = text ? std::u16string(text) : std::u16string();
-  if (m_attributeObject) m_attributeObject->SetTitle(m_title.c_str());
+  if (m_attributeObject) {
+    m_attributeObject->SetTitle(m_title.c_str());
+  } else {
+    m_attributeTitle = m_title;
+    m_attributeTitled = true;
+  }
   m_modified = 1;
 }
 

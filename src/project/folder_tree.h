@@ -83,7 +83,10 @@ class OrvFolderBase {
   int32_t GetFlagWord() const { return m_flagWord; }
   int32_t GetModifiedFlag() const { return m_modified; }
   OrvBase* GetOwnerProject() const { return m_project; }
-  OrvBase* GetAttributeObject() const { return m_attributeObject; }
+  // The attribute object is made when it is first asked for (a tree of many
+  // folders then costs no object per folder until one is used); null for a
+  // folder made without one.
+  OrvBase* GetAttributeObject() const;
   const OrvFolderClass& GetFolderClass() const { return *m_class; }
   const std::vector<Entry>& GetEntries() const { return m_entries; }
   bool IsLiveEntry(const Entry& entry) const;
@@ -172,7 +175,12 @@ class OrvFolderBase {
   std::vector<Entry> m_entries;
   std::vector<OrvFolderBase*> m_subfolders;
   OrvBase* m_project = nullptr;
-  OrvBase* m_attributeObject = nullptr;
+  // Made on first use (GetAttributeObject); m_attributeTitle is the last
+  // title handed to it before then.
+  mutable OrvBase* m_attributeObject = nullptr;
+  bool m_withAttributeObject = false;
+  bool m_attributeTitled = false;
+  std::u16string m_attributeTitle;
 };
 
 // The class record of the folder instance for T. Classes whose entries are

@@ -1,10 +1,13 @@
-// OrvMgr: the project document. One project owns, from construction to
+// OrvMgr: the project document. One project holds, from construction to
 // destruction, the layers, attribute tables, rendering-parameter sets and
 // background projects of one open map document, each kind in a tree of titled
 // folders (OrvFolder<T>), together with the project-wide members (system
 // palette, current layer, measurement settings) and every member whose class
 // this program does not model yet, which it carries as stored images
-// (OrvCarriedMember) and writes back unchanged.
+// (OrvCarriedMember) and writes back unchanged. It deletes what it holds,
+// except its attribute tables when it was made with table ownership off (the
+// default, as for a new project): then whoever handed the tables in deletes
+// them. The project readers make projects with table ownership on.
 //
 // The project registry (object id to project) is guarded by one lock held for
 // each registration, removal, re-keying, lookup and listing. Everything else
@@ -71,7 +74,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   static OrvBase* CreateObject();
 
   // tableOwnership: the flag word of the table folder (1: the folder owns
-  // and deletes its tables).
+  // and deletes its tables; 0, the default: the tables stay the caller's).
   explicit OrvMgr(int tableOwnership = 0);
   ~OrvMgr() override;
 

@@ -27,14 +27,6 @@ bool IsXmlExtension(const std::u16string& ext) {
 // Whether the bytes at the file's position begin like a block-file header
 // (its head size field); a file that does not is no project of any layout
 // this program reads.
-bool StartsLikeBlockHeader(CFile* file) {
-  const uint64_t at = file->GetPosition();
-  int32_t headSize = 0;
-  const unsigned got = file->Read(&headSize, 4);
-  file->Seek(static_cast<int64_t>(at), CFile::begin);
-  return got == 4 && headSize == OrvBlockHeader::kHeadSize;
-}
-
 template <class T>
 void ApplyPairs(T* object, const std::vector<std::u16string>& pairs) {
   if (!object) return;
@@ -63,7 +55,7 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
   if (!file) return 0;
   const int64_t start = static_cast<int64_t>(file->GetPosition());
   try {
-    const bool blockFile = StartsLikeBlockHeader(file);
+    const bool blockFile = OrvStartsLikeBlockHeader(file) != 0;
     OrvBlockHeader blockHeader;
     int headerCode = 0;
     if (!blockHeader.ReadFrom(file, &headerCode)) {
@@ -79,7 +71,10 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
       return 0;
     }
     OrvProjectHeader header;
-    if (!header.ReadFrom(file, nullptr)) return 0;
+    if (!header.ReadFrom(file, code)) {
+      file->Seek(start, CFile::begin);
+      return 0;
+    }
     file->Seek(start, CFile::begin);
     int result = 0;
     if (header.layoutWord == kOrvLayoutFull) {

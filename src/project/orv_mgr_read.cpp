@@ -43,13 +43,27 @@ struct Reader {
   QyProgress* progress;  // the sub-progress handed to member loaders
   uint32_t mask;
   QyProgress* top;       // the caller's progress, which takes the log laps
+  // The code of the first damage found inside the image (bytes that end
+  // early, an item outside the file, an inline member that does not load);
+  // it fails the read.
+  int damage = 0;
 
+  void Damaged(int found) {
+    if (!damage) damage = found ? found : kOrvErrorMalformed;
+  }
   const OrvSectionEntry& Entry(int section) const { return header.sections[section]; }
   bool Present(int section) const { return OrvIsProjectSectionPresent(section, Entry(section)) != 0; }
   bool SeekTo(int section) { return OrvSeekToSection(file, Entry(section), base) != 0; }
+  // The item table of a present section; each item must lie inside the file.
   std::vector<OrvSectionEntry> Items(int section) {
     std::vector<OrvSectionEntry> items;
-    if (!OrvReadItemTable(file, Entry(section), base, &items)) items.clear();
+    if (!OrvReadItemTable(file, Entry(section), base, &items)) {
+      Damaged(kOrvErrorShortRead);
+      items.clear();
+    }
+    for (const OrvSectionEntry& item : items)
+      if ((item.offset != 0 || item.length != 0) && !OrvIsEntryInside(item, base, file->GetLength()))
+        Damaged(kOrvErrorShortRead);
     return items;
   }
 
@@ -107,6 +121,11 @@ struct Reader {
     OrvMgr::LogSectionLap(top, header, section, name ? name : u"", u"");
   }
 
+  // Fails the read with the damage found; what was read stays in the project.
+  int Fail() {
+    if (code) *code = damage;
+    return 0;
+  }
   void Carry(int section);
   int ReadLayers();
   int ReadTables();
@@ -150,7 +169,11 @@ int Reader::ReadLayers() {
   std::vector<OrvLayer*> queue;
   OrvLayerSectionHead head;
   std::vector<OrvSectionEntry> items;
-  if (Present(1) && OrvReadLayerList(file, Entry(1), base, &head, &items)) {
+  if (Present(1) && !OrvReadLayerList(file, Entry(1), base, &head, &items)) Damaged(kOrvErrorShortRead);
+  for (const OrvSectionEntry& item : items)
+    if (!OrvIsEntryInside(item, base, file->GetLength())) Damaged(kOrvErrorShortRead);
+  if (damage) return 1;
+  if (Present(1)) {
     const int count = static_cast<int>(items.size());
     for (int i = 0; i < count; ++i) {
       if (progress) progress->SetProgress(i, count);
@@ -163,6 +186,7 @@ int Reader::ReadLayers() {
       if (record.pathLength == 0) {
         loaded = layer->LoadBinary(file, &error, progress);
         if (loaded) layer->SetUntitled(1);
+        else if (error != kOrvErrorCancelled) Damaged(error);
       } else {
         std::u16string stored;
         OrvReadCountedString(file, &stored, 0);
@@ -258,6 +282,7 @@ int Reader::ReadTables() {
         if (OrvBrokenLinkMode > 0) table->SetReadOnly(2);
       }
       if (loaded) table->SetUntitled(1);
+      else if (error != kOrvErrorCancelled && !(error == 0 && !selected.empty())) Damaged(error);
     } else {
       std::u16string stored;
       OrvReadCountedString(file, &stored, 0);
@@ -324,7 +349,9 @@ void Reader::ReadRenderParams() {
       int loaded = 0;
       if (OrvSeekToItem(file, item, base)) {
         if (storage == OrvItemStorage::kInline) {
-          loaded = params->LoadBinary(file, nullptr, nullptr);
+          int error = 0;
+          loaded = params->LoadBinary(file, &error, nullptr);
+          if (!loaded) Damaged(error);
         } else {
           std::u16string stored;
           OrvReadCountedString(file, &stored, 0);
@@ -354,7 +381,9 @@ void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
   for (const OrvSectionEntry& item : Items(19)) {
     RenderParams* params = new RenderParams();
-    if (!OrvSeekToItem(file, item, base) || !params->LoadBinary(file, nullptr, nullptr)) {
+    int error = 0;
+    if (!OrvSeekToItem(file, item, base) || !params->LoadBinary(file, &error, nullptr)) {
+      Damaged(error ? error : kOrvErrorShortRead);
       delete params;
       continue;
     }
@@ -375,7 +404,9 @@ void Reader::ReadAreaMap() {
     int error = 0;
     loaded = OpenMember(areaMap, stored, &error, nullptr);
   } else {
-    loaded = areaMap->LoadBinary(file, nullptr, nullptr);
+    int error = 0;
+    loaded = areaMap->LoadBinary(file, &error, nullptr);
+    if (!loaded) Damaged(error);
   }
   if (!loaded) {
     delete areaMap;
@@ -398,6 +429,14 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       return 0;
     }
     OrvGetProjectMarks(blockHeader, m_markBytes, &m_markWord);
+    // A section that ends beyond the file's end: the file was cut short.
+    for (int section = 0; section < kOrvProjectSectionCount; ++section) {
+      if (r.Present(section) && !OrvIsEntryInside(r.Entry(section), r.base, file->GetLength())) {
+        if (code) *code = kOrvErrorShortRead;
+        file->Seek(r.base, CFile::begin);
+        return 0;
+      }
+    }
     if (progress) {
       sub.reset(progress->CreateSubProgress());
       if (sub) sub->Begin(0x11, 1, -1, -1, -1);
@@ -412,22 +451,26 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (progress && !m_title.empty()) progress->SetText(m_title.c_str());
 
     if ((mask & 0x1) && !r.ReadLayers()) return 0;
+    if (r.damage) return r.Fail();
     if (mask & 0x4) r.ReadRenderParams();
     r.Lap(3);
     if (mask & 0x8) r.Carry(5);
     r.Lap(5);
     if ((mask & 0x10) && r.Present(6) && r.SeekTo(6)) {
       RenderParams* palette = new RenderParams();
-      if (palette->LoadBinary(file, nullptr, nullptr)) {
+      int error = 0;
+      if (palette->LoadBinary(file, &error, nullptr)) {
         palette->ClearModified();
         SetSystemPalette(palette);
       } else {
+        r.Damaged(error);
         delete palette;
       }
     }
     r.Lap(6);
     if (mask & 0x20) r.Carry(7);
     if ((mask & 0x2) && !r.ReadTables()) return 0;
+    if (r.damage) return r.Fail();
     if (mask & 0x80) r.Carry(11);
     r.Lap(11);
     if (mask & 0x100) r.Carry(12);
@@ -524,6 +567,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x1000000) r.Carry(57);
     r.Lap(57);
     if (mask & 0x800) r.Carry(58);
+    if (r.damage) return r.Fail();
   } catch (const CException&) {
     if (code) *code = kOrvErrorShortRead;
     return 0;

@@ -103,7 +103,7 @@ bool SeekInside(CFile* file, int64_t base, int64_t offset, int64_t length) {
   OrvSectionEntry entry;
   entry.offset = offset;
   entry.length = length;
-  if (!OrvIsSectionInside(entry, base, file->GetLength())) return false;
+  if (!OrvIsEntryInside(entry, base, file->GetLength())) return false;
   const int64_t target = base + offset;
   return file->Seek(target, CFile::begin) == static_cast<uint64_t>(target);
 }
@@ -204,11 +204,26 @@ void OrvGetProjectMarks(const OrvBlockHeader& header, uint8_t marks[4], int32_t*
   *markWord = GetI32(value + 4);
 }
 
+int OrvStartsLikeBlockHeader(CFile* file) {
+  const uint64_t at = file->GetPosition();
+  uint8_t head[4] = {};
+  const unsigned got = file->Read(head, 4);
+  file->Seek(static_cast<int64_t>(at), CFile::begin);
+  return got == 4 && GetI32(head) == OrvBlockHeader::kHeadSize ? 1 : 0;
+}
+
 int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProjectHeader* header, int* code) {
   const uint64_t base = file->GetPosition();
+  const bool blockFile = OrvStartsLikeBlockHeader(file) != 0;
   int blockCode = 0;
-  if (!blockHeader->ReadFrom(file, &blockCode) || blockHeader->GetKind() != kOrvProjectKind ||
-      blockHeader->GetVersion() < kOrvProjectFormatVersion) {
+  if (!blockHeader->ReadFrom(file, &blockCode)) {
+    // A block header cut short or damaged keeps its own code; bytes that do
+    // not begin like one are no project image.
+    if (code) *code = blockFile && blockCode ? blockCode : kOrvErrorNotProject;
+    file->Seek(static_cast<int64_t>(base), CFile::begin);
+    return 0;
+  }
+  if (blockHeader->GetKind() != kOrvProjectKind || blockHeader->GetVersion() < kOrvProjectFormatVersion) {
     if (code) *code = kOrvErrorNotProject;
     file->Seek(static_cast<int64_t>(base), CFile::begin);
     return 0;
@@ -232,13 +247,6 @@ uint64_t OrvWriteProjectImageHead(CFile* file, const uint8_t marks[4], int32_t m
 }
 
 // Entries and sections.
-
-int OrvIsSectionInside(const OrvSectionEntry& entry, int64_t base, uint64_t fileLength) {
-  if (base < 0 || entry.offset < 0 || entry.length < 0) return 0;
-  const uint64_t start = static_cast<uint64_t>(base) + static_cast<uint64_t>(entry.offset);
-  if (start < static_cast<uint64_t>(base) || start > fileLength) return 0;
-  return static_cast<uint64_t>(entry.length) <= fileLength - start ? 1 : 0;
-}
 
 int OrvSeekToSection(CFile* file, const OrvSectionEntry& entry, int64_t base) {
   return SeekInside(file, base, entry.offset, entry.length) ? 1 : 0;

@@ -161,8 +161,13 @@ void OrvGetProjectMarks(const OrvBlockHeader& header, uint8_t marks[4], int32_t*
 // version 1792 or above, and the project header's size is 1568; the file
 // then stands after the project header. Otherwise 0 and the file is back at
 // the base, with 1002 (not this layout: no block header, another kind, an
-// older version) or 102 (project header short or of the wrong size).
+// older version) or 102 (project header short or of the wrong size); a
+// block header that begins as one but is cut short or damaged answers its
+// own code (102, 1003, 1006).
 int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProjectHeader* header, int* code);
+// 1 when the bytes at the file's position begin with a block header's head
+// size; the position is kept.
+int OrvStartsLikeBlockHeader(CFile* file);
 
 // Writes the common block header (kind 1, version 1792, the marks as
 // OrvPutProjectMarks puts them, the password as its fifth text) and the
@@ -172,9 +177,6 @@ int OrvReadProjectImageHead(CFile* file, OrvBlockHeader* blockHeader, OrvProject
 uint64_t OrvWriteProjectImageHead(CFile* file, const uint8_t marks[4], int32_t markWord, const char16_t* password,
                                   const OrvProjectHeader& header);
 
-// 1 when the entry's bytes lie inside the file: offset and length not
-// negative and base + offset + length not beyond the file's length.
-int OrvIsSectionInside(const OrvSectionEntry& entry, int64_t base, uint64_t fileLength);
 // Seeks to base + the entry's offset when the entry lies inside the file.
 int OrvSeekToSection(CFile* file, const OrvSectionEntry& entry, int64_t base);
 

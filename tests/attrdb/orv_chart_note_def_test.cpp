@@ -272,7 +272,7 @@ TEST(OrvNoteDef, XmlBindingIds) {
   EXPECT_EQ(note.ReadXml(FirstElement(other, "<ChartDef/>")), 0);
 }
 
-TEST(OrvDbFieldDefs, SectionsReadBackAndBadOnesDropped) {
+TEST(OrvDbFieldDefs, SectionsReadBackAndBadOnesFailTheField) {
   OrvDbField f(27);
   f.noteDef = std::make_unique<OrvNoteDef>();
   f.noteDef->Index[0] = 0;
@@ -285,13 +285,12 @@ TEST(OrvDbFieldDefs, SectionsReadBackAndBadOnesDropped) {
   ASSERT_TRUE(g.GetNoteDef() && g.GetChartDef());
   EXPECT_EQ(g.GetNoteDef()->Name[0], u"Label");
   EXPECT_EQ(g.GetChartDef()->FieldNames.size(), 3u);
-  // A broken chart section (its length word) drops only the chart.
+  // A broken chart section (its length word) fails the field: a silently
+  // dropped chart would be gone after the next save.
   const int32_t chartAt = orv_le::GetI32(bytes + 2948 + 16 + 4);
   orv_le::PutI32(bytes + chartAt, 7);
   OrvDbField h;
-  ASSERT_EQ(h.LoadFromBuffer(bytes, length), 1);
-  EXPECT_EQ(h.GetChartDef(), nullptr);
-  ASSERT_NE(h.GetNoteDef(), nullptr);
+  EXPECT_EQ(h.LoadFromBuffer(bytes, length), 0);
   std::free(bytes);
 
   // Definitions that are not usable are not stored.

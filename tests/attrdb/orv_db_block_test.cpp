@@ -287,27 +287,30 @@ TEST(OrvDbBlock, BadInputGivesCodesAndNeverCrashes) {
     EXPECT_NE(code, 0);
   }
   {
-    // The third field record with an impossible size word: two fields stay.
+    // The third field record with an impossible size word: the table is
+    // damaged, and does not load with the fields before it only.
     std::vector<uint8_t> damaged = image;
     int64_t sub = At64(body, 100 + 24 * 1 + 16);
     int64_t third = At64(damaged, static_cast<size_t>(sub + 2 * 24 + 16));
     int32_t bad = 99999;
     std::memcpy(damaged.data() + third, &bad, 4);
     OrvDb t;
-    EXPECT_EQ(Load(t, damaged), 1);
-    EXPECT_EQ(t.GetFieldCount(), 2);
-    EXPECT_EQ(t.CellText(1, 5), db.CellText(1, 5));
+    EXPECT_EQ(Load(t, damaged, 0xFFFFFFFF, 0, &code), 0);
+    EXPECT_EQ(code, 1003);
   }
   {
-    // An unknown field type reads as a field of storage type 0.
+    // An unknown field type reads as a field of storage type 0 (here the
+    // text field, whose column then still reads).
     std::vector<uint8_t> unknown = image;
     int64_t sub = At64(body, 100 + 24 * 1 + 16);
-    int64_t second = At64(unknown, static_cast<size_t>(sub + 24 + 16));
+    int64_t first = At64(unknown, static_cast<size_t>(sub + 16));
     int32_t type = 77;
-    std::memcpy(unknown.data() + second + 656, &type, 4);
+    std::memcpy(unknown.data() + first + 656, &type, 4);
     OrvDb t;
     EXPECT_EQ(Load(t, unknown), 1);
-    EXPECT_EQ(t.GetField(1)->GetStorageType(), 0);
+    EXPECT_EQ(t.GetField(0)->Type, 77);
+    EXPECT_EQ(t.GetField(0)->GetStorageType(), 0);
+    EXPECT_EQ(t.CellText(1, 5), db.CellText(1, 5));
   }
   // Every truncation of the image.
   for (size_t cut = 0; cut < image.size(); cut += 97) {
@@ -557,7 +560,7 @@ TEST(OrvDbBlock, CompactCircleRecordsAreRead) {
   int64_t zero = 0;
   std::memcpy(compact.data() + base + 100 + 24 * 21, &zero, 8);
   std::memcpy(compact.data() + base + 100 + 24 * 21 + 16, &zero, 8);
-  for (int e : {3, 5, 10, 17, 22}) std::memset(compact.data() + base + 100 + 24 * e, 0, 24);
+  for (int e = 3; e < 64; ++e) std::memset(compact.data() + base + 100 + 24 * e, 0, 24);
   int64_t columnLength = 8 + 2 * 480;
   std::memcpy(compact.data() + base + 100 + 24 * 2 + 8, &columnLength, 8);
   OrvDb back;
@@ -632,3 +635,35 @@ TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
   std::vector<uint8_t> open = Save(db);
   EXPECT_NE(std::string(open.begin(), open.end()).find(needle), std::string::npos);
 }
+
+#include "../support/replay_cases.h"
+
+#include "table_block_target.h"
+
+namespace {
+
+// Inputs the table-reader fuzzer keeps are read without a fault (the
+// sanitizer build shows any). VELUNOR_WRITE_FUZZ_SEEDS renews the seed, a
+// small table of a number, a text and a value block.
+TEST(TableBlockFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "table_block_cases";
+  if (std::getenv("VELUNOR_WRITE_FUZZ_SEEDS")) {
+    OrvDb db;
+    db.SetTitle(u"種");
+    db.AddField(1, 0, 16);
+    db.AddField(0, 0, 16);
+    db.AddField(30, 0, 16);
+    db.SetRecordCount(3);
+    db.SetCellInt(0, 1, 7);
+    db.SetCellParsed(1, 2, u"地点", 0);
+    const uint8_t blob[4] = {1, 2, 3, 4};
+    db.SetCellBlob(2, 3, blob, sizeof blob, 0);
+    const std::vector<uint8_t> seed = Save(db);
+    std::ofstream((folder / "seed-table").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+  }
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { attrdb_test::RunTableReaders(data, size); });
+  EXPECT_GE(files, 1);
+}
+
+}  // namespace

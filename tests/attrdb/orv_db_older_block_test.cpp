@@ -1,11 +1,14 @@
 // Tables written in the older table block form are read by the block load.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../core/core_test_util.h"
+#include "../support/peak_memory.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_mem_file.h"
@@ -144,5 +147,73 @@ TEST(OrvDbOlderBlock, DamagedOlderImagesGiveCodes) {
     QyMemFile file(wild.data(), wild.size(), 0, false);
     OrvDb db;
     db.LoadBinary(&file, &code, nullptr);
+  }
+}
+
+namespace {
+
+// Where entry n of the older table directory lies, and its offset.
+size_t OlderEntry(int n) { return core_test::OlderHeader(3, 1538).size() + 604 + 16 * static_cast<size_t>(n); }
+size_t OlderEntryOffset(const std::vector<uint8_t>& bytes, int n) {
+  int64_t offset;
+  std::memcpy(&offset, &bytes[OlderEntry(n) + 8], 8);
+  return static_cast<size_t>(offset);
+}
+void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+
+}  // namespace
+
+TEST(OrvDbOlderBlock, CutCountsAndWidthsBeyondTheFileFailInBoundedMemory) {
+  const std::vector<uint8_t> good = OlderTable();
+  // The text field "name" is the second field record.
+  const size_t nameCharSize = OlderEntryOffset(good, 1) + 3124 + 672;
+  struct Case {
+    const char* what;
+    size_t at;
+    int32_t value;
+    int expected;
+  };
+  const Case cases[] = {
+      {"text width 0x20000000 units", nameCharSize, 0x20000000, 102},
+      {"text width whose doubled size overflows", nameCharSize, 0x7FFFFFF0, 1003},
+      {"text width below zero", nameCharSize, -8, 1003},
+      {"record count raised", OlderEntry(2) + 4, 1000, 102},
+      {"record count raised to 2^31-2", OlderEntry(2) + 4, INT32_MAX - 1, 102},
+      {"field count raised", OlderEntry(1) + 4, 100000, 102},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    PutI32(bytes, c.at, c.value);
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvDb db;
+    int code = 0;
+    PeakMemory memory;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 0) << c.what;
+    EXPECT_EQ(code, c.expected) << c.what;
+    std::printf("[ damage   ] older table, %-42s code %4d, peak %lld KB\n", c.what, code,
+                static_cast<long long>(memory.Above() / 1024));
+    EXPECT_LT(memory.Above(), 64 << 20) << c.what;
+  }
+  for (size_t length = 0; length < good.size(); ++length) {
+    QyMemFile file(const_cast<uint8_t*>(good.data()), length, 0, false);
+    OrvDb db;
+    int code = 0;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 0) << length;
+    EXPECT_NE(code, 0) << length;
+  }
+}
+
+TEST(OrvDbField, LegacyTextWidthsDoNotOverflow) {
+  struct Case {
+    int32_t charSize;
+    int32_t narrow, wide;
+  };
+  const Case cases[] = {{0, 4, 4}, {5, 8, 12}, {0x3FFFFFFD, 0x40000000, 0x7FFFFFFC}, {0x3FFFFFFE, 0x40000000, 0},
+                        {0x7FFFFFF0, 0x7FFFFFF4, 0}, {INT32_MAX, 0, 0}, {-4, 0, 0}};
+  for (const Case& c : cases) {
+    OrvDbField f(0);
+    f.CharSize = c.charSize;
+    EXPECT_EQ(f.GetLegacyValueSizeNarrow(), c.narrow) << c.charSize;
+    EXPECT_EQ(f.GetLegacyValueSizeWide(), c.wide) << c.charSize;
   }
 }

@@ -130,7 +130,9 @@ TEST_F(GridFiles, OutsideTheAreaOrGridTheFormulaAnswers) {
   TokyoJgdTable empty;
   double dL = 0, dB = 0;
   EXPECT_EQ(TokyoJgdGridShift(_FPOINT(kLon0, kLat0), empty, &dL, &dB), 0);
-  EXPECT_EQ(TokyoToJgd2000(_FPOINT(NAN, 35), &out, table), 0);
+  // A point without coordinates is refused, not converted to (0, 0).
+  EXPECT_EQ(TokyoToJgd2000(_FPOINT(NAN, 35), &out, table), kTokyoJgdInvalidPoint);
+  EXPECT_TRUE(std::isnan(out.x) && std::isnan(out.y));
 }
 
 TEST_F(GridFiles, InverseIteratesBackToTheTokyoPoint) {

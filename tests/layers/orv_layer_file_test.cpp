@@ -3,6 +3,8 @@
 // round trips, the load-save flags, damaged files and the path forms.
 #include <gtest/gtest.h>
 
+#include "../support/replay_cases.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -850,13 +852,7 @@ TEST_F(LayerFileTest, PathFormsAndDuplication) {
 // sanitizer build shows any); the seed is the body of the sample layer.
 TEST(LayerFileFuzzCases, ReplaysTheFuzzerCases) {
   const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "layer_file_cases";
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    layers_test::RunLayerFileReader(bytes.data(), bytes.size());
-    ++files;
-  }
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { layers_test::RunLayerFileReader(data, size); });
   EXPECT_GE(files, 1);
 }
 

@@ -314,7 +314,15 @@ TEST(QyXmlParserEncodings, UnconvertibleRunKeepsTheRest) {
   ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(buffer.data()),
                                static_cast<uint32_t>(bytes.size())),
             1);
-  EXPECT_EQ(BodyOf(parser.GetRoot()), "a(T'x')");
+  // Each undecodable byte reads as the replacement mark; the rest is kept.
+  const std::string body = BodyOf(parser.GetRoot());
+  const std::string mark = "\xE3\x83\xBB";  // U+30FB
+  size_t marks = 0;
+  for (size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at + mark.size())) ++marks;
+  EXPECT_GE(marks, 30000u);
+  EXPECT_EQ(body.substr(0, 4), "a(T'");
+  EXPECT_EQ(body.substr(body.size() - 3), "x')");
+  EXPECT_EQ(body.size(), 4 + marks * mark.size() + 3);
 }
 
 }  // namespace

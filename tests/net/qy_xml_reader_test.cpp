@@ -253,3 +253,82 @@ TEST(QyXmlReader, CloseDeletesTemporaryFile) {
 }
 
 }  // namespace
+
+#include "net/qy_xml_parser.h"
+#include "xml_tree_dump.h"
+
+namespace {
+
+// The events of the pull reader over a file, "|"-joined, and its result.
+std::string PullEvents(const std::string& path, int* result) {
+  RecordingReader reader;
+  reader.Init();
+  *result = reader.Open(plat::FromUtf8(path)) ? reader.Parse() : -1;
+  std::string joined;
+  for (const std::string& event : reader.events) joined += (joined.empty() ? "" : "|") + event;
+  return joined;
+}
+
+// The tree of the streamed DOM parser over a file, and its result.
+std::string DomTree(const std::string& path, int* result) {
+  QyXmlParserEx parser;
+  *result = parser.ParseFile(plat::FromUtf8(path));
+  return XmlDump(parser.GetRoot());
+}
+
+}  // namespace
+
+// The same damaged or foreign inputs through both readers: processing
+// instructions end their name at '?', a file without an element fails, a
+// declaration of UTF-16 over 8-bit bytes reads the bytes as UTF-8, and
+// ISO-8859-1 and EUC-JP (both of its squares) are decoded by their tables.
+TEST(XmlReaders, DamagedAndForeignInputsAlike) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int ok;
+    const char* tree;    // the DOM parser's, when ok
+    const char* events;  // the pull reader's, when ok
+  };
+  const Case cases[] = {
+      {"pi-before-element", "<r><?a?><b/><?c d?></r>", 1, "[Root](r(P'a' b P'c d'))",
+       "elem r|pi a|elem b/|pi c"},
+      {"pi-alone", "<r><?a?></r>", 1, "[Root](r(P'a'))", "elem r|pi a"},
+      {"empty-file", "", 0, "", ""},
+      {"only-space", " \n\t", 0, "", ""},
+      {"only-comment", "<!-- x -->", 0, "", ""},
+      {"utf16-declared-utf8-bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\xC3\xA9</a>", 1,
+       "[Root](P'xml version=\"1.0\" encoding=\"UTF-16\"' a(T'\xC3\xA9'))", "decl|elem a|text \xC3\xA9"},
+      {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", 1,
+       "[Root](P'xml version=\"1.0\" encoding=\"ISO-8859-1\"' a(T'caf\xC3\xA9'))", "decl|elem a|text caf\xC3\xA9"},
+      {"euc-jp-both-squares", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\xC5\xEC\x8F\xB0\xA1</a>", 1,
+       "[Root](P'xml version=\"1.0\" encoding=\"EUC-JP\"' a(T'\xE6\x9D\xB1\xE4\xB8\x82'))",
+       "decl|elem a|text \xE6\x9D\xB1\xE4\xB8\x82"},
+  };
+  TestScratch dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(std::string(c.name) + ".xml", c.bytes);
+    int dom = -1, pull = -1;
+    const std::string tree = DomTree(path, &dom);
+    const std::string events = PullEvents(path, &pull);
+    EXPECT_EQ(dom, c.ok);
+    EXPECT_EQ(pull, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(tree, c.tree);
+      EXPECT_EQ(events, c.events);
+    }
+  }
+}
+
+#include "../support/replay_cases.h"
+
+#include "xml_readers_target.h"
+
+// Inputs the XML fuzzer keeps are read by every reader without a fault (the
+// sanitizer build shows any).
+TEST(XmlFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "xml_cases";
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { net_test::RunXmlReaders(data, size); });
+  EXPECT_GE(files, 2);
+}

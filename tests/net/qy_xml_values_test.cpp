@@ -189,3 +189,23 @@ TEST(QyXmlValues, Rectangles) {
 }
 
 }  // namespace
+
+// A value of many references is read reference by reference (linear in its
+// length); a unit beside a lone surrogate is still unescaped.
+TEST(QyXmlUnescapeCases, ManyReferencesAndLoneSurrogates) {
+  std::u16string many;
+  for (int i = 0; i < 100000; ++i) many += u"&amp;";
+  EXPECT_EQ(QyXmlUnescape(many.c_str()), std::u16string(100000, u'&'));
+  struct Case {
+    std::u16string text, plain;
+  };
+  const Case cases[] = {
+      {u"\xD83D&amp;", u"\xD83D&"},
+      {u"\xDC00&lt;b&gt;", u"\xDC00<b>"},
+      {u"\U0001F600&quot;", u"\U0001F600\""},
+      {u"&am", u"&am"},
+      {u"&#x1F600;&#65;", u"\U0001F600A"},
+      {u"&", u"&"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QyXmlUnescape(c.text.c_str()), c.plain);
+}

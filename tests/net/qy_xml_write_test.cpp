@@ -9,6 +9,7 @@
 
 #include "foundation/qy_point.h"
 #include "net/qy_xml_parser.h"
+#include "net/qy_xml_values.h"
 #include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "xml_mem_file.h"
@@ -71,14 +72,85 @@ TEST_F(WriterTest, OneLineForms) {
 
 TEST_F(WriterTest, EscapingOfTextsAndAttributes) {
   writer.BeginElement(u"r");
-  writer.AddAttribute(u"v", u"%s", u"q\"<&\t\x01");
-  // Names and list items are escaped too, so no value breaks the document.
-  writer.AddAttribute(u"x\"y", u"1");
+  EXPECT_EQ(writer.AddAttribute(u"v", u"%s", u"q\"<&\t\x01"), 1);
+  // A name that is not a name is refused, so no attribute breaks the document.
+  EXPECT_EQ(writer.AddAttribute(u"x\"y", u"1"), 0);
   writer.AddElement(u"t", u"%s", u"a<b&'c\"\r\n\t\x01\xFFFF\U0001F600");
   writer.EndElement();
   EXPECT_EQ(Out(),
-            "<r v=\"q&quot;&lt;&amp;\t\" x&quot;y=\"1\">\r\n"
+            "<r v=\"q&quot;&lt;&amp;&#9;\">\r\n"
             "\t<t>a&lt;b&amp;&apos;c&quot;\r\n\t\xF0\x9F\x98\x80</t>\r\n</r>\r\n");
+  ExpectWellFormed(Out(), "escaping");
+}
+
+// Texts no XML document may hold as they stand, written in UTF-8 and UTF-16:
+// every unit is escaped, units a document may not hold are dropped, and
+// xmllint and both of our readers take the document back with the text.
+TEST(WriterEscapes, EveryUnitIsEscapedAndForbiddenUnitsDropped) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::u16string kept;  // what a reader gives back
+  };
+  const Case cases[] = {
+      {"lone high surrogate before markup", u"\xD83D<b>&", u"<b>&"},
+      {"lone low surrogate", u"a\xDC00" u"b", u"ab"},
+      {"surrogate pair", u"\U0001F600<", u"\U0001F600<"},
+      {"U+FFFE and U+FFFF", u"a\xFFFE" u"b\xFFFF" u"c", u"abc"},
+      {"controls", u"a\x01\x1F" u"b", u"ab"},
+      {"tab, line feed and return", u"a\tb\nc\rd", u"a\tb\nc\rd"},
+      {"high surrogate at the end", u"x\xD800", u"x"},
+  };
+  for (int encoding : {2, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (encoding == 2 ? " (UTF-8)" : " (UTF-16)"));
+      QyMemFile file;
+      QyXmlWrite writer;
+      writer.SetFile(&file);
+      writer.SetEncoding(encoding);
+      writer.WriteDeclaration();
+      writer.BeginElement(u"r");
+      ASSERT_EQ(writer.AddAttribute(u"v", u"%s", c.text.c_str()), 1);
+      writer.BeginElement(u"t");
+      writer.SetText(u"%s", c.text.c_str());
+      writer.EndElement();
+      writer.BeginElement(u"d");
+      writer.WriteCDataElement(c.text + u"]]>x");
+      writer.EndElement();
+      writer.EndElement();
+      const std::string bytes = XmlMemContents(file);
+      ExpectWellFormed(bytes, c.what);
+      std::string copy = bytes;
+      QyXmlParser parser;
+      ASSERT_EQ(parser.ParseBuffer(reinterpret_cast<unsigned char*>(copy.data()), static_cast<uint32_t>(copy.size())),
+                1);
+      const COXParserElement* root = nullptr;
+      for (int i = 0; i < parser.GetRoot()->NumObjects() && !root; ++i)
+        if (parser.GetRoot()->GetObject(i)->IsElement())
+          root = static_cast<const COXParserElement*>(parser.GetRoot()->GetObject(i));
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(QyXmlAttrText(root->FindAttribute(u"v")), c.kept);
+    }
+  }
+}
+
+TEST(WriterEscapes, AttributeNamesMustBeNames) {
+  struct Case {
+    const char16_t* name;
+    int taken;
+  };
+  const Case cases[] = {{u"a", 1},     {u"_x-1.2", 1}, {u"xml:lang", 1}, {u"名前", 1}, {u"\U00010000" u"a", 1},
+                        {u"", 0},      {u"1a", 0},     {u"-a", 0},       {u"a b", 0},  {u"x\"y", 0},
+                        {u"a=b", 0},   {u"a<", 0},     {u"\xD800" u"a", 0}};
+  for (const Case& c : cases) {
+    QyMemFile file;
+    QyXmlWrite writer;
+    writer.SetFile(&file);
+    writer.BeginElement(u"r");
+    EXPECT_EQ(writer.AddAttribute(c.name, u"1"), c.taken) << plat::ToUtf8(c.name);
+    writer.EndElement();
+    ExpectWellFormed(XmlMemContents(file), "attribute name");
+  }
 }
 
 TEST_F(WriterTest, CDataAndListsAndComments) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "../core/core_test_util.h"
+#include "../support/peak_memory.h"
 #include "folder_test_items.h"
 #include "foundation/qy_mem_file.h"
+#include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 
 using core_test::Bytes;
@@ -322,3 +325,68 @@ TEST(FolderBlockTest, LegacyTreeReadsEightBitTitles) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The tree pass of a root with `count` flat subfolders named F0, F1, ...
+std::vector<uint8_t> FlatTree(int count) {
+  Bytes image;
+  TreeRecord(image, count, 0, u"Root");
+  for (int i = 0; i < count; ++i) TreeRecord(image, 0, 0, u"F" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  return image.data;
+}
+
+}  // namespace
+
+// A layer folder's attribute object is a layer with its tables: a tree of
+// many folders makes one only for a folder that uses it.
+TEST(FolderBlockTest, ManyFlatFoldersTakeNoAttributeObjectsUntilUsed) {
+  const int count = 100000;
+  const std::vector<uint8_t> image = FlatTree(count);
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  PeakMemory memory;
+  OrvFolder<OrvLayer> root;
+  std::vector<OrvLayer*> queue;
+  ASSERT_EQ(root.LoadTree(&file, queue), 1);
+  ASSERT_EQ(root.CountSubfolders(0), count);
+  std::printf("[ folders  ] %d flat folders: peak %lld KB\n", count, static_cast<long long>(memory.Above() / 1024));
+  EXPECT_LT(memory.Above(), 64 << 20);
+  // Used: the attribute object is there, and takes the title it was given.
+  OrvFolder<OrvLayer>* folder = root.GetSubfolderAt(7);
+  folder->SetTitle(u"道路");
+  ASSERT_NE(folder->GetAttributeObject(), nullptr);
+  EXPECT_EQ(folder->GetAttributeObject()->GetTitle(), u"道路");
+  EXPECT_EQ(folder->GetAttributeObject(), folder->GetAttributeObject());
+  // A folder made without one never has one.
+  OrvFolder<OrvLayer> bare(kOrvFolderNoAttributeObject);
+  EXPECT_EQ(bare.GetAttributeObject(), nullptr);
+}
+
+// The object pass of folders whose attribute objects were never used holds
+// fresh ones with the folders' titles, as a pass of used ones does.
+TEST(FolderBlockTest, UnusedAttributeObjectsAreWrittenAsFreshOnes) {
+  auto save = [](bool use) {
+    OrvFolder<OrvLayer> root;
+    root.SetTitle(u"根");
+    const uint32_t id = root.AddSubfolder(nullptr);
+    root.GetSubfolder(id, 0)->SetTitle(u"枝");
+    if (use) {
+      root.GetAttributeObject();
+      root.GetSubfolder(id, 0)->GetAttributeObject();
+    }
+    QyMemFile file;
+    root.SaveObjects(&file);
+    return Contents(file);
+  };
+  const std::vector<uint8_t> unused = save(false);
+  EXPECT_EQ(unused.size(), save(true).size());
+  OrvFolder<OrvLayer> back;
+  back.AddSubfolder(nullptr);
+  QyMemFile file;
+  Load(file, unused);
+  ASSERT_EQ(back.LoadObjects(&file), 1);
+  EXPECT_EQ(file.GetPosition(), unused.size());
+  EXPECT_EQ(back.GetAttributeObject()->GetTitle(), u"根");
+  EXPECT_EQ(back.GetSubfolderAt(0)->GetAttributeObject()->GetTitle(), u"枝");
+}

@@ -232,7 +232,7 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
 }
 
 TEST(ProjectFileGolden, ImageMatchesTheLayoutByteForByte) {
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   project.SetTitle(u"Golden");
   project.SetParam(u"Owner", u"北海道");
   OrvLayer* layer = new OrvLayer();

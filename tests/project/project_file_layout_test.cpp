@@ -361,7 +361,7 @@ TEST(ProjectFileLayoutTest, DamagedAndTruncatedHeadsGiveCodesNeverCrash) {
     EXPECT_EQ(code, 102);
   }
 
-  // Random damage: every answer is 1, or 0 with 1002 or 102; every entry the
+  // Random damage: every answer is 1, or 0 with a code; every entry the
   // reader follows is checked against the file.
   std::mt19937 random(1568);
   for (int round = 0; round < 2000; ++round) {
@@ -395,7 +395,8 @@ TEST(ProjectFileLayoutTest, DamagedAndTruncatedHeadsGiveCodesNeverCrash) {
         if (c == kOrvSectionBkFileList) OrvReadStringPairs(&file, entry, 0, &pairs);
       }
     } else {
-      EXPECT_TRUE(code == 1002 || code == 102) << code;
+      // 1003 and 1006: a block header that begins as one but is damaged.
+      EXPECT_TRUE(code == 1002 || code == 102 || code == 1003 || code == 1006) << code;
     }
   }
 }
@@ -513,7 +514,7 @@ TEST(ProjectFileLayoutTest, RecordsRefuseWrongSizesAndEntriesOutsideTheFile) {
     OrvSectionEntry entry;
     entry.offset = c.offset;
     entry.length = c.length;
-    EXPECT_EQ(OrvIsSectionInside(entry, c.base, 100), c.expected) << c.base << " " << c.offset << " " << c.length;
+    EXPECT_EQ(OrvIsEntryInside(entry, c.base, 100), c.expected) << c.base << " " << c.offset << " " << c.length;
   }
 
   // A table that runs past the file is refused before anything is taken.

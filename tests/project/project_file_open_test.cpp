@@ -31,7 +31,7 @@ std::unique_ptr<OrvDb> Table(int records) {
 }
 
 std::vector<uint8_t> SavedProject(const TestScratch& scratch, const std::string& name) {
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   project.AddDb(Table(10).release());
   int code = 0;
   EXPECT_EQ(project.SaveFile(scratch.Wide(name), &code, nullptr), 1) << code;
@@ -87,7 +87,7 @@ TEST(ProjectFileOpen, MissingNotAProjectAndDamagedFilesGiveTheirCodes) {
 
 TEST(ProjectFileOpen, PlainSavesCarryNoPasswordAndKeepTheProjects) {
   TestScratch scratch;
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   project.AddDb(Table(3).release());
   project.SetPassword(u"secret", 3);
   int code = 0;
@@ -146,7 +146,7 @@ TEST(ProjectFileOpen, KilledSaveLeavesTheOldProjectIntact) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(TestScratch::ReadBytes(scratch.Path("plan.orv")), old);
   // The next save replaces it normally.
-  OrvMgr next;
+  OrvMgr next(1);  // owns the tables handed to it
   next.AddDb(Table(4).release());
   int code = 0;
   EXPECT_EQ(next.SaveFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;

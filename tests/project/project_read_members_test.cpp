@@ -90,7 +90,7 @@ OrvDb* SavedTable(const TestScratch& scratch, const std::string& name, int recor
 
 TEST(ProjectReadMembers, TablesTakeTheNumberedNameToo) {
   TestScratch scratch;
-  OrvMgr source;
+  OrvMgr source(1);  // owns the tables handed to it
   source.AddLayer(new OrvLayer());
   source.AddDb(SavedTable(scratch, "poles.ndv", 1));
   delete SavedTable(scratch, "poles$4.ndv", 4);

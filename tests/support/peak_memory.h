@@ -1,34 +1,52 @@
-// The peak resident memory that a piece of work adds, from the kernel's
-// high-water mark (reset by writing "5" to /proc/self/clear_refs); freed
-// memory is given back first so that the baseline holds none of it.
+// The resident memory a piece of work takes at its peak, above what the
+// process held when it began: the kernel's high-water mark (VmHWM), reset
+// to the current size (by writing "5" to /proc/self/clear_refs) before the
+// work runs. Freed memory is given back first so that the baseline holds
+// none of it.
 #pragma once
 #include <malloc.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
-inline long ProcessStatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+class PeakMemory {
+ public:
+  // Resets the high-water mark and notes the current resident size.
+  PeakMemory() {
+    malloc_trim(0);
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.flush();
+    valid_ = static_cast<bool>(reset);
+    start_ = Field("VmRSS:");
   }
-  return -1;
-}
+  // False where the kernel offers no reset.
+  bool Valid() const { return valid_; }
+  // Bytes above the start at the highest point since construction.
+  int64_t Above() const {
+    const int64_t peak = Field("VmHWM:");
+    return peak > start_ ? peak - start_ : 0;
+  }
+
+ private:
+  // A field of /proc/self/status, in bytes.
+  static int64_t Field(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.compare(0, name.size(), name) == 0) return std::stoll(line.substr(name.size())) * 1024;
+    return 0;
+  }
+  int64_t start_ = 0;
+  bool valid_ = false;
+};
 
 // Kilobytes added at the peak while `run` runs; -1 where the kernel offers no reset.
 template <class Run>
 long PeakAddedKb(Run run) {
-  malloc_trim(0);
-  {
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
-    if (!reset) return -1;
-  }
-  const long before = ProcessStatusKb("VmRSS:");
+  const PeakMemory peak;
+  if (!peak.Valid()) return -1;
   run();
-  const long peak = ProcessStatusKb("VmHWM:");
-  return before < 0 || peak < 0 ? -1 : peak - before;
+  return static_cast<long>(peak.Above() / 1024);
 }

@@ -1,5 +1,5 @@
-// A fixed scene drawn whole through the renderer and compared pixel for pixel
-// with the picture kept in tests/data/paint/: arcs of several pens (thin,
+// A fixed scene drawn whole through the renderer and compared, within a
+// tolerance, with the picture kept in tests/data/paint/: arcs of several pens (thin,
 // wide, dashed, dotted) crossing the view's edges, polygons with solid and
 // hatched brushes, some cut by the edges, drawn through GDI alone and with a
 // GDI+ graphics beside the device context. The pictures fix what the
@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -160,32 +161,85 @@ class GoldenScene {
   FakeProject project;
 };
 
-// Compares the context's pixels with the kept picture; counts the pixels that differ.
+// The comparison of a drawn picture with a kept one. Builds with other
+// compilers or sanitizers round anti-aliased edges and blends a little
+// differently, so a pixel matches when some pixel at most one step away in
+// the other picture is within kChannelTolerance in every channel. A stroke
+// drawn wrong (missing, misplaced by two pixels or more, of another colour or
+// width) leaves a run of pixels that match nothing near them: more than
+// kAllowedMismatches of them fail.
+constexpr int kChannelTolerance = 64;
+constexpr int kAllowedMismatches = 8;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, alpha ignored
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > kChannelTolerance)
+      return false;
+  return true;
+}
+
+// The pixels of `a` that match no pixel of `b` at most one step away; the
+// first of them in first_x, first_y.
+int Unmatched(const Picture& a, const Picture& b, int* first_x, int* first_y) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          matched = nx >= 0 && ny >= 0 && nx < b.width && ny < b.height && Near(a.At(x, y), b.At(nx, ny));
+        }
+      if (!matched && count++ == 0) *first_x = x, *first_y = y;
+    }
+  return count;
+}
+
+// Pixels of either picture that the other does not explain, both ways.
+int PictureDifference(const Picture& drawn, const Picture& kept, int* first_x, int* first_y) {
+  *first_x = *first_y = -1;
+  if (drawn.width != kept.width || drawn.height != kept.height) return drawn.width * drawn.height + 1;
+  int x2 = -1, y2 = -1;
+  const int one = Unmatched(drawn, kept, first_x, first_y);
+  const int two = Unmatched(kept, drawn, &x2, &y2);
+  if (*first_x < 0) *first_x = x2, *first_y = y2;
+  return one + two;
+}
+
+Picture KeptPicture(const std::string& name) {
+  const std::string path = std::string(VELUNOR_TEST_DATA_DIR) + "/" + name;
+  QImage kept(QString::fromStdString(path));
+  Picture picture;
+  if (kept.isNull()) return picture;
+  kept = kept.convertToFormat(QImage::Format_ARGB32);
+  picture.width = kept.width();
+  picture.height = kept.height();
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(kept.constScanLine(y));
+    picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+  }
+  return picture;
+}
+
+// Compares the context's pixels with the kept picture.
 void ExpectPicture(HDC dc, const std::string& name) {
   if (const char* out = std::getenv("VELUNOR_RENDER_GOLDEN_OUT")) {
     ASSERT_TRUE(PlatDcSavePng(dc, (std::filesystem::path(out) / name).string().c_str()));
   }
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-  const std::string path = std::string(VELUNOR_TEST_DATA_DIR) + "/" + name;
-  QImage kept(QString::fromStdString(path));
-  ASSERT_FALSE(kept.isNull()) << path;
-  kept = kept.convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(kept.width(), w);
-  ASSERT_EQ(kept.height(), h);
-  int differ = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(kept.constScanLine(y));
-    for (int x = 0; x < w; ++x)
-      if ((row[x] | 0xFF000000u) != (px[static_cast<size_t>(y) * w + x] | 0xFF000000u)) {
-        if (differ++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
-      }
-  }
-  EXPECT_EQ(0, differ) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+  Picture drawn;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &drawn.pixels, &drawn.width, &drawn.height));
+  const Picture kept = KeptPicture(name);
+  ASSERT_FALSE(kept.pixels.empty()) << name;
+  int x = -1, y = -1;
+  const int differ = PictureDifference(drawn, kept, &x, &y);
+  EXPECT_LE(differ, kAllowedMismatches) << name << ": " << differ << " pixels differ, the first at (" << x << ", "
+                                        << y << ")";
 }
 
 }  // namespace
@@ -227,4 +281,63 @@ TEST(PaintPixels, TheFixedSceneDrawsTheKeptPictureIntoASelectedBitmapWithGdiplus
   DeleteDC(dc);
   DeleteDC(window);
   ReleaseDC(nullptr, screen);
+}
+
+// The tolerance takes what other builds change (every channel a little off)
+// and refuses a stroke drawn wrong.
+TEST(PaintPixels, TheComparisonToleratesRoundingAndCatchesAWrongStroke) {
+  const Picture kept = KeptPicture("golden_view_gdi.png");
+  ASSERT_FALSE(kept.pixels.empty());
+  int x = -1, y = -1;
+  EXPECT_EQ(PictureDifference(kept, kept, &x, &y), 0);
+
+  // Every pixel off by up to 40 in every channel: as the same picture.
+  Picture shaded = kept;
+  std::mt19937 random(7);
+  for (uint32_t& p : shaded.pixels) {
+    uint32_t out = p & 0xFF000000u;
+    for (int shift : {0, 8, 16}) {
+      const int c = static_cast<int>((p >> shift) & 0xFF) + static_cast<int>(random() % 81) - 40;
+      out |= static_cast<uint32_t>(std::clamp(c, 0, 255)) << shift;
+    }
+    p = out;
+  }
+  EXPECT_LE(PictureDifference(shaded, kept, &x, &y), kAllowedMismatches);
+
+  // Wrong strokes: a short line that should not be there, a stroke of the
+  // picture drawn in another colour, the picture moved by three pixels.
+  struct Wrong {
+    const char* what;
+    Picture picture;
+  };
+  std::vector<Wrong> wrongs;
+  {
+    Picture extra = kept;
+    // A 20-pixel dark stroke across the area of the most white pixels.
+    int best = 0, bx = 0, by = 0;
+    for (int row = 2; row + 2 < kept.height; row += 4)
+      for (int col = 2; col + 22 < kept.width; col += 8) {
+        int white = 0;
+        for (int d = -2; d < 22; ++d)
+          for (int e = -2; e <= 2; ++e) white += (kept.At(col + d, row + e) & 0xFFFFFF) == 0xFFFFFF;
+        if (white > best) best = white, bx = col, by = row;
+      }
+    for (int d = 0; d < 20; ++d) extra.pixels[static_cast<size_t>(by) * kept.width + bx + d] = 0xFF202020u;
+    wrongs.push_back({"an extra stroke", extra});
+  }
+  {
+    Picture recoloured = kept;
+    int changed = 0;
+    for (uint32_t& p : recoloured.pixels)
+      if ((p & 0xFFFFFF) != 0xFFFFFF && changed < 40) p = (p & 0xFF000000u) | (~p & 0xFFFFFF), ++changed;
+    wrongs.push_back({"a stroke in another colour", recoloured});
+  }
+  {
+    Picture far = kept;
+    for (int row = 0; row < kept.height; ++row)
+      for (int col = kept.width - 1; col >= 3; --col)
+        far.pixels[static_cast<size_t>(row) * kept.width + col] = kept.At(col - 3, row);
+    wrongs.push_back({"everything three pixels aside", far});
+  }
+  for (const Wrong& w : wrongs) EXPECT_GT(PictureDifference(w.picture, kept, &x, &y), kAllowedMismatches) << w.what;
 }

@@ -1,0 +1,333 @@
+// Damaged project and table files: every prefix of a real project image and
+// of a real table image, counts raised past what the file holds, sizes beyond
+// the file's end and sparse files of a gigabyte. None may load as success,
+// each fails with its code, and the memory each takes at its peak is printed
+// and kept under a bound.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_mem_file.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "../support/peak_memory.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(CFile& file) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+OrvDb* SurveyTable(const char16_t* title, int records) {
+  auto* table = new OrvDb();
+  table->SetTitle(title);
+  for (int type : {0, 1, 4, 23, 30}) table->AttachField(new OrvDbField(type));
+  auto* chart = new OrvDbField(26);
+  chart->chartDef = std::make_unique<OrvChartDef>();
+  chart->chartDef->ChartType = 1;
+  chart->chartDef->FieldNames = {u"稲", u"麦"};
+  chart->chartDef->Colors = {0xFF0000FF, 0xFFFF0000};
+  table->AttachField(chart);
+  auto* note = new OrvDbField(0);
+  note->noteDef = std::make_unique<OrvNoteDef>();
+  note->noteDef->Index[0] = 1;
+  note->noteDef->Name[0] = u"注記";
+  table->AttachField(note);
+  table->SetRecordCount(records);
+  for (int r = 1; r <= records; ++r) {
+    table->SetCellParsed(0, r, (u"地点" + std::u16string(static_cast<size_t>(r % 7 + 1), u'x')).c_str(), 0);
+    table->SetCellInt(1, r, r * 3);
+    table->SetCellDouble(2, r, r * 0.25);
+    table->SetCellDouble(3, r, 45000.5 + r);
+    const uint8_t blob[5] = {1, 2, 3, 4, static_cast<uint8_t>(r)};
+    table->SetCellBlob(4, r, blob, sizeof blob, 0);
+    table->SetCellParsed(6, r, u"ラベル", 0);
+  }
+  return table;
+}
+
+OrvLayer* PointLayer(const char16_t* title, int points) {
+  auto* layer = new OrvLayer();
+  layer->SetTitle(title);
+  layer->ReservePoints(points);
+  for (int n = 1; n <= points; ++n) {
+    OrvPointRecord* point = layer->GetPoint(n, 1);
+    point->Valid = 1;
+    point->P[0] = n * 10.0;
+    point->P[1] = n * -5.0;
+  }
+  layer->SetCount(kOrvKindPoint, points);
+  return layer;
+}
+
+// A project of two inline layers, two inline tables (one in a subfolder), a
+// rendering-parameter set, parameters and a memo.
+std::vector<uint8_t> ProjectImage() {
+  OrvMgr project(1);
+  project.SetTitle(u"損傷");
+  project.SetParam(u"Owner", u"北海道");
+  project.SetMemo(u"メモ");
+  project.AddLayer(PointLayer(u"Poles", 40));
+  project.AddLayer(PointLayer(u"Holes", 25));
+  project.AddDb(SurveyTable(u"Poles", 30));
+  const uint32_t subId = project.GetDbFolder()->AddSubfolder(nullptr);
+  OrvFolder<OrvDb>* sub = project.GetDbFolder()->GetSubfolder(subId, 0);
+  sub->SetTitle(u"Sub");
+  sub->AddItem(SurveyTable(u"Holes", 12));
+  auto* roads = new RenderParams();
+  roads->SetTitle(u"Roads");
+  project.AddRenderParams(roads);
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.SaveBinary(&file, &code, nullptr), 1) << code;
+  return Bytes(file);
+}
+
+std::vector<uint8_t> TableImage() {
+  std::unique_ptr<OrvDb> table(SurveyTable(u"Poles", 30));
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(table->SaveBinary(&file, &code, nullptr), 1) << code;
+  return Bytes(file);
+}
+
+std::vector<uint8_t> LayerImage() {
+  std::unique_ptr<OrvLayer> layer(PointLayer(u"Poles", 60));
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(layer->SaveBinary(&file, &code, nullptr), 1) << code;
+  return Bytes(file);
+}
+
+// The first length bytes of the image loaded into a fresh T (a project as
+// the readers make it, owning its tables).
+template <class T>
+int LoadPrefix(const std::vector<uint8_t>& bytes, size_t length, int* code) {
+  QyMemFile file(const_cast<uint8_t*>(bytes.data()), length, 0, false);
+  std::unique_ptr<T> object;
+  if constexpr (std::is_same_v<T, OrvMgr>) object = std::make_unique<OrvMgr>(1);
+  else object = std::make_unique<T>();
+  *code = 0;
+  return object->LoadBinary(&file, code, nullptr);
+}
+
+using Loader = int (*)(const std::vector<uint8_t>&, size_t, int*);
+
+// Every prefix of the image (every stride-th one past the first 4 KB) must
+// fail with a non-zero code.
+void EveryPrefixFails(const char* what, const std::vector<uint8_t>& image, Loader load, size_t stride) {
+  int code = 0;
+  ASSERT_EQ(load(image, image.size(), &code), 1) << what << " whole: " << code;
+  PeakMemory memory;
+  std::vector<size_t> success, noCode;
+  size_t tried = 0;
+  for (size_t length = 0; length < image.size(); length += (length < 4096 ? 1 : stride)) {
+    ++tried;
+    const int result = load(image, length, &code);
+    if (result) success.push_back(length);
+    else if (code == 0) noCode.push_back(length);
+  }
+  std::printf("[ damage   ] %s: %zu bytes, %zu prefixes, peak %lld KB\n", what, image.size(), tried,
+              static_cast<long long>(memory.Above() / 1024));
+  std::string first;
+  for (size_t i = 0; i < success.size() && i < 12; ++i) first += std::to_string(success[i]) + " ";
+  EXPECT_TRUE(success.empty()) << what << ": " << success.size() << " prefixes load as success, first: " << first;
+  first.clear();
+  for (size_t i = 0; i < noCode.size() && i < 12; ++i) first += std::to_string(noCode[i]) + " ";
+  EXPECT_TRUE(noCode.empty()) << what << ": " << noCode.size() << " prefixes fail without a code: " << first;
+}
+
+TEST(ProjectDamage, EveryPrefixOfAProjectFails) {
+  EveryPrefixFails("project", ProjectImage(), LoadPrefix<OrvMgr>, 61);
+}
+
+TEST(ProjectDamage, EveryPrefixOfALayerFails) {
+  EveryPrefixFails("layer", LayerImage(), LoadPrefix<OrvLayer>, 1);
+}
+
+TEST(ProjectDamage, EveryPrefixOfATableFails) {
+  EveryPrefixFails("table", TableImage(), LoadPrefix<OrvDb>, 3);
+}
+
+// Where the block header of an image ends: the object's own header follows.
+size_t AfterBlockHeader(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader header;
+  int code = 0;
+  EXPECT_EQ(header.ReadFrom(&file, &code), 1);
+  return static_cast<size_t>(file.GetPosition());
+}
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+void Put64(std::vector<uint8_t>& bytes, size_t at, int64_t value) { std::memcpy(&bytes[at], &value, 8); }
+int64_t Get64(const std::vector<uint8_t>& bytes, size_t at) {
+  int64_t value;
+  std::memcpy(&value, &bytes[at], 8);
+  return value;
+}
+
+constexpr uint64_t kGigabyte = uint64_t{1} << 30;
+constexpr int64_t kBound = 64 << 20;  // bytes above the file's real content
+
+// The table header's directory entry n (count, reserved, length, offset).
+size_t TableEntry(size_t header, int n) { return header + 100 + 24 * static_cast<size_t>(n); }
+// The project header's section entry n.
+size_t SectionEntry(size_t header, int n) { return header + 32 + 24 * static_cast<size_t>(n); }
+
+struct DamageCase {
+  const char* what;
+  enum Kind { kTable, kProject } kind;
+  int expected;
+  // Changes the real image; answers the length of the file to write (the
+  // image's own length, or more to leave a hole after it).
+  uint64_t (*damage)(std::vector<uint8_t>& image, size_t header);
+};
+
+const DamageCase kDamageCases[] = {
+    {"table: record count raised to 1000", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), 1000); return t.size(); }},
+    {"table: record count raised to 2^31-2", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), INT32_MAX - 1); return t.size(); }},
+    {"table: record count negative", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 2), -5); return t.size(); }},
+    {"table: field count raised a thousandfold", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put32(t, TableEntry(h, 1), 7000); return t.size(); }},
+    {"table: records offset beyond the file", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put64(t, TableEntry(h, 2) + 16, int64_t{1} << 40); return t.size(); }},
+    {"table: title longer than the file", DamageCase::kTable, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t { Put64(t, TableEntry(h, 0) + 8, int64_t{1} << 33); return t.size(); }},
+    {"table: a gigabyte hole, record count and column block raised to fill it", DamageCase::kTable,
+     kOrvErrorShortRead,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t {
+       Put32(t, TableEntry(h, 2), 20000000);
+       Put64(t, TableEntry(h, 2) + 8, static_cast<int64_t>(kGigabyte) - Get64(t, TableEntry(h, 2) + 16) - 4096);
+       return kGigabyte;
+     }},
+    {"table: a gigabyte hole, field count and field table raised to fill it", DamageCase::kTable,
+     kOrvErrorMalformed,
+     [](std::vector<uint8_t>& t, size_t h) -> uint64_t {
+       Put32(t, TableEntry(h, 1), 40000000);
+       Put64(t, TableEntry(h, 1) + 8, static_cast<int64_t>(kGigabyte) - Get64(t, TableEntry(h, 1) + 16) - 4096);
+       return kGigabyte;
+     }},
+    {"a gigabyte of zeros", DamageCase::kProject, kOrvErrorNotProject,
+     [](std::vector<uint8_t>& p, size_t) -> uint64_t { p.clear(); return kGigabyte; }},
+    {"project: layer count raised", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t {
+       Put32(p, static_cast<size_t>(Get64(p, SectionEntry(h, 1) + 16)) + 8, 1000000);
+       return p.size();
+     }},
+    {"project: table section offset beyond the file", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put64(p, SectionEntry(h, 8) + 16, int64_t{1} << 40); return p.size(); }},
+    {"project: table section longer than the file", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put64(p, SectionEntry(h, 8) + 8, int64_t{1} << 40); return p.size(); }},
+    {"project: table item count raised", DamageCase::kProject, kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t { Put32(p, SectionEntry(h, 8), 100000); return p.size(); }},
+    {"project: a gigabyte hole, its first table's records raised to fill it", DamageCase::kProject,
+     kOrvErrorShortRead,
+     [](std::vector<uint8_t>& p, size_t h) -> uint64_t {
+       // The first table item: its 64-byte record, then the table's image.
+       const size_t items = static_cast<size_t>(Get64(p, SectionEntry(h, 8) + 16));
+       const size_t table = static_cast<size_t>(Get64(p, items + 16)) + 64;
+       std::vector<uint8_t> image(p.begin() + static_cast<long>(table), p.end());
+       const size_t header = table + AfterBlockHeader(image);
+       Put32(p, TableEntry(header, 2), 20000000);
+       Put64(p, TableEntry(header, 2) + 8, static_cast<int64_t>(kGigabyte / 2));
+       return kGigabyte;
+     }},
+};
+
+TEST(ProjectDamage, DamagedFilesFailWithTheirCodeInBoundedMemory) {
+  TestScratch scratch;
+  const std::vector<uint8_t> project = ProjectImage();
+  const std::vector<uint8_t> table = TableImage();
+  int64_t largest = 0;
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image = c.kind == DamageCase::kTable ? table : project;
+    const uint64_t length = c.damage(image, AfterBlockHeader(image));
+    const std::string path = scratch.Path("damaged");
+    TestScratch::WriteBytes(path, image);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length)), 0);
+    int code = 0;
+    int result = 0;
+    PeakMemory memory;
+    if (c.kind == DamageCase::kTable) {
+      OrvDb loaded;
+      result = loaded.OpenFile(scratch.Wide("damaged"), &code, nullptr);
+    } else {
+      OrvMgr loaded(1);
+      result = loaded.OpenFile(scratch.Wide("damaged"), &code, nullptr);
+    }
+    const int64_t peak = memory.Above();
+    const int64_t bound = kBound + static_cast<int64_t>(image.size());
+    largest = std::max(largest, peak - static_cast<int64_t>(image.size()));
+    std::printf("[ damage   ] %-72s code %4d, peak %6lld KB (bound %lld KB)\n", c.what, code,
+                static_cast<long long>(peak / 1024), static_cast<long long>(bound / 1024));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(code, c.expected);
+    EXPECT_LT(peak, bound);
+  }
+  std::printf("[ damage   ] largest peak above the file's content: %lld KB, bound %lld KB\n",
+              static_cast<long long>(largest / 1024), static_cast<long long>(kBound / 1024));
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include "../support/replay_cases.h"
+
+#include "project_file_target.h"
+
+namespace {
+
+// A small real project: the fuzzer's seed.
+std::vector<uint8_t> SeedProject() {
+  OrvMgr project(1);
+  project.SetTitle(u"種");
+  project.AddLayer(PointLayer(u"P", 3));
+  auto* table = new OrvDb();
+  table->SetTitle(u"T");
+  table->AttachField(new OrvDbField(1));
+  table->AttachField(new OrvDbField(0));
+  table->SetRecordCount(2);
+  table->SetCellInt(0, 1, 5);
+  table->SetCellParsed(1, 2, u"x", 0);
+  project.AddDb(table);
+  QyMemFile file;
+  int code = 0;
+  project.SaveBinary(&file, &code, nullptr);
+  return Bytes(file);
+}
+
+// Inputs the project-reader fuzzer keeps are read without a fault (the
+// sanitizer build shows any), and never load as success unless whole.
+// VELUNOR_WRITE_FUZZ_SEEDS renews the seed.
+TEST(ProjectFileFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "project_file_cases";
+  if (std::getenv("VELUNOR_WRITE_FUZZ_SEEDS")) TestScratch::WriteBytes((folder / "seed-project").string(), SeedProject());
+  const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { project_test::RunProjectReader(data, size); });
+  EXPECT_GE(files, 1);
+}
+
+}  // namespace
