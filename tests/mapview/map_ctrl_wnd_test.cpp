@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
@@ -10,6 +12,8 @@
 #include <QPushButton>
 
 #include "map_command_fakes.h"
+#include "mapview/map_ctrl_view.h"
+#include "road_project_fixture.h"
 #include "mapview/gui/quick_menu_frame.h"
 #include "mapview/map_status_panes.h"
 #include "ui/command_defs.h"
@@ -218,3 +222,36 @@ TEST_F(MapWindow, QuickMenuWithoutSizeKeepsTheScaledDefault) {
 }
 
 }  // namespace
+
+TEST_F(MapWindow, ARedrawOfOneViewBringsTheOtherToItsArea) {
+  Build("101,全体,ZoomFit\n");
+  OrvMgr first, second;
+  BuildRoadProject(first);
+  BuildRoadProject(second);
+  window->AttachProject(&first);
+  window->AttachSlaveProject(&second);
+  MapCtrlView& main = *window->GetView();
+  MapCtrlView& slave = *window->GetSecondView();
+  QyRotRect area;
+  ASSERT_EQ(1, main.GetViewRect(&area));
+  area.cx += area.width / 4;
+  main.SetViewRect(area, 0);
+  main.paintPending = 0;
+  main.Redraw(kRedrawLater);
+  QyRotRect followed;
+  ASSERT_EQ(1, slave.GetViewRect(&followed));
+  ASSERT_EQ(1, main.GetViewRect(&area));
+  EXPECT_NEAR(area.cx, followed.cx, 1e-6);
+  EXPECT_NEAR(area.cy, followed.cy, 1e-6);
+
+  // With view sync off the other view stays.
+  window->SetViewSync(0);
+  area.cx += area.width / 4;
+  main.SetViewRect(area, 0);
+  main.paintPending = 0;
+  main.Redraw(kRedrawLater);
+  ASSERT_EQ(1, slave.GetViewRect(&followed));
+  EXPECT_GT(std::fabs(area.cx - followed.cx), area.width / 8);
+  window->AttachProject(nullptr);
+  window->AttachSlaveProject(nullptr);
+}

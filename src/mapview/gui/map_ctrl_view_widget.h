@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "foundation/qy_point.h"
@@ -49,6 +50,10 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   // The window's picture of its client area as last shown.
   const QImage& Picture() const { return picture_; }
 
+  // Who makes the other view follow this one after a redraw (the map
+  // window); the argument is the view's slave flag.
+  void SetSlaveSync(std::function<void(int)> sync) { slaveSync_ = std::move(sync); }
+
   // ---- MapViewHost ----
   int WindowExists() override;
   void GetClientSize(int* width, int* height) override;
@@ -62,6 +67,9 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void SetCursorClientPos(int x, int y) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+  void SyncSlaveView(int isSlave) override {
+    if (slaveSync_) slaveSync_(isSlave);
+  }
 
  protected:
   bool event(QEvent* event) override;
@@ -118,4 +126,5 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   double nativeScale_ = 1, nativeAngle_ = 0;
   bool nativeActive_ = false;
   QPoint panStart_;
+  std::function<void(int)> slaveSync_;
 };

@@ -96,7 +96,11 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   mainWidget_ = new MapCtrlViewWidget(main_.get(), this);
   mainFrame_ = MakeViewFrame(mainWidget_, this);
   mainFrame_->setObjectName("MapView");
-  secondFrame_ = MakeViewFrame(new MapCtrlViewWidget(second_.get(), this), this);
+  auto* secondWidget = new MapCtrlViewWidget(second_.get(), this);
+  // A redraw of either view brings the other one to its area.
+  mainWidget_->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
+  secondWidget->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
+  secondFrame_ = MakeViewFrame(secondWidget, this);
   secondFrame_->setObjectName("SecondMapView");
   secondFrame_->hide();
   // The record list view shows nothing yet.
