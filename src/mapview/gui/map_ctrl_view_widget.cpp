@@ -188,6 +188,9 @@ MapCtrlViewWidget::MapCtrlViewWidget(MapCtrlView* view, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setFocusPolicy(Qt::StrongFocus);
+  // While a long paint pumps input, a double-click still reaches the view
+  // and aborts the paint.
+  setProperty("velunorBusyDoubleClick", true);
   // The touch gestures the `Gesture` setting asks for.
   if (settings.gesture & (kMapGestureZoom | kMapGestureRotate)) grabGesture(Qt::PinchGesture);
   if (settings.gesture & (kMapGesturePan | kMapGesturePanAsMouse)) grabGesture(Qt::PanGesture);
