@@ -177,6 +177,7 @@ size_t QySerialPort::Read(void* destination, size_t maximum) {
   if (destination == nullptr) return 0;
   std::lock_guard<std::mutex> hold(lock_);
   const size_t n = std::min(maximum, buffer_.size());
+  if (n == 0) return 0;
   std::memcpy(destination, buffer_.data(), n);
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n));
   return n;
