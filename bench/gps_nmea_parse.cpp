@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "gps/gps_fix_record.h"
+#include "../tests/support/nmea_sentence.h"
 
 namespace {
 
-std::string WithChecksum(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "*%02X\r\n", sum);
-  return "$" + body + digits;
-}
+std::string WithChecksum(const std::string& body) { return NmeaSentence(body, false, "\r\n"); }
 
 std::vector<std::string> Sentences(int count) {
   std::vector<std::string> lines;

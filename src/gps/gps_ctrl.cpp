@@ -370,7 +370,6 @@ int GpsCtrl::OnLogLine(const std::string& line) {
     speed = SphereDistance(position.y, position.x, lastPos_.y, lastPos_.x) / elapsed * 3600 / 1000;
     course = GeodeticAzimuth(lastPos_.y, lastPos_.x, position.y, position.x, 0);
   }
-  ++reportsSeen_;
   const bool accepted = Accept(gps_source::kPlayback, position, speed, course, time, [&] {
     fix_.pos = position;
     fix_.speed = speed;

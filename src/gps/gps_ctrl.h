@@ -63,7 +63,6 @@ class GpsCtrlHost {
   virtual ~GpsCtrlHost() = default;
   virtual bool IsWindowValid() = 0;
   virtual uint64_t TickCount() = 0;  // ms
-  virtual double LocalNow() = 0;     // days since 1899-12-30, local time
   virtual void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
   virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
   virtual void KillTimer(unsigned id) = 0;
@@ -152,7 +151,6 @@ class GpsCtrl {
   double lastFixTime_ = 0;  // days, UTC; 0 before the first stamped position
   std::vector<_FPOINT> track_;
   int watchdogTicks_ = 0;
-  int reportsSeen_ = 0;
   char lineBuffer_[kLineBufferSize] = {};
   int lineLength_ = 0;
   std::FILE* log_ = nullptr;

@@ -15,16 +15,11 @@
 #include <vector>
 
 #include "platform/plat_message_target.h"
+#include "../support/nmea_sentence.h"
 
 namespace {
 
-std::string Nmea(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "*%02X", sum);
-  return "$" + body + digits;
-}
+std::string Nmea(const std::string& body) { return NmeaSentence(body); }
 
 std::string Gga(const std::string& time, const std::string& lat, const std::string& lon) {
   return Nmea("GPGGA," + time + "," + lat + ",N," + lon + ",E,1,08,0.9,45.0,M,36.9,M,,");
@@ -48,7 +43,6 @@ class FakeHost : public GpsCtrlHost {
  public:
   bool IsWindowValid() override { return valid; }
   uint64_t TickCount() override { return tick; }
-  double LocalNow() override { return 46371.5; }
   void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) override {
     parent.push_back({message, static_cast<intptr_t>(wParam), lParam});
   }

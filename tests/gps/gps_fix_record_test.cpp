@@ -1,5 +1,7 @@
 #include "gps/gps_fix_record.h"
 
+#include "../support/nmea_sentence.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,13 +11,7 @@
 namespace {
 
 // The sentence with its checksum computed here, as a receiver sends it.
-std::string WithChecksum(const std::string& body, bool lower = false) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char digits[3];
-  std::snprintf(digits, sizeof digits, lower ? "%02x" : "%02X", sum);
-  return "$" + body + "*" + digits + "\r\n";
-}
+std::string WithChecksum(const std::string& body, bool lower = false) { return NmeaSentence(body, lower, "\r\n"); }
 
 const std::string kGga = "GPGGA,123519.50,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
 

@@ -1,9 +1,7 @@
 #include "gps/gui/gps_ctrl_wnd.h"
 
 #include <chrono>
-#include <ctime>
 
-#include "platform/plat_ole_types.h"
 
 GpsCtrlWnd::GpsCtrlWnd(QWidget* parent, plat::MessageTarget* parentTarget, const GpsCtrlSettings& settings)
     : QWidget(parent), plat::Window(this), parentTarget_(parentTarget) {
@@ -20,16 +18,6 @@ uint64_t GpsCtrlWnd::TickCount() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
-}
-
-double GpsCtrlWnd::LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  double days = 0;
-  plat::MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec, &days);
-  return days;
 }
 
 void GpsCtrlWnd::PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) {

@@ -36,7 +36,6 @@ class GpsCtrlWnd : public QWidget, public plat::Window, private GpsCtrlHost, pri
  private:
   bool IsWindowValid() override { return !IsDestroyed(); }
   uint64_t TickCount() override;
-  double LocalNow() override;
   void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) override;
   void SetTimer(unsigned id, unsigned milliseconds) override { plat::Window::SetTimer(id, milliseconds); }
   void KillTimer(unsigned id) override { plat::Window::KillTimer(id); }
