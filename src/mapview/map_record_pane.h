@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class OrvLayer;
+
 class MapRecordPane {
  public:
   virtual ~MapRecordPane() = default;
@@ -18,4 +20,19 @@ class MapRecordPane {
   virtual std::u16string GetCurrentUid() const = 0;
   // True while the current record has unsaved input.
   virtual bool IsEditing() const = 0;
+
+  // What the map's point tools ask of the pane. The defaults stand for a
+  // pane without a survey layer.
+  // The survey layer the pane walks, or null.
+  virtual OrvLayer* GetSurveyLayer() const { return nullptr; }
+  // 1 to go on, 0 when the user keeps unregistered input of the current record.
+  virtual int ConfirmDiscardEdit() { return 1; }
+  // Makes the record (point number of the survey layer) current.
+  virtual void GoToRecord(int /*record*/) {}
+  // A point was just added to the survey layer: gives it its UID and values.
+  virtual void AppendNewRecord(int /*record*/) {}
+  // A point was moved: takes over the values of the base polygon under it.
+  virtual void ApplyBasePolygonLayer(int /*record*/) {}
+  // The record changed: queues it for the delayed save.
+  virtual void MarkRecordChanged(int /*record*/) {}
 };
