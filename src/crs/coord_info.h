@@ -120,6 +120,12 @@ class CoordInfo {
   }
   void Recompute();
 
+  // Paper millimetres into a point of the block's type, z copied: paper
+  // systems PaperOrigin + mm x PaperScaleDenomi / 1000; plane systems corner 0
+  // + mm x RectScaleDenomi / 1000; degree systems corner 0 + the ground metres
+  // mm x DegScaleDenomi / 1000 over the metres per degree. 0 for other types.
+  int PaperMmToCoord(const _FPOINT& in, _FPOINT& out) const;
+
   // Type and datum tests.
   int IsCoordType(int k) const { return block_.Type == k; }
   int IsDegrees() const { return block_.Type == kCoordDegrees; }

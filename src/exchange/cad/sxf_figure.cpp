@@ -1,0 +1,8 @@
+#include "exchange/cad/sxf_figure.h"
+
+SxfFigure::~SxfFigure() {
+  points.RemoveAll();
+  texts.RemoveAll();
+  areas.RemoveAll();
+  lines.RemoveAll();
+}

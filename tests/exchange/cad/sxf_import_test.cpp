@@ -1,0 +1,387 @@
+// The SXF reader end to end through the stand-in library: binding, tables,
+// composite curves, figures and sheets read into projects of layers with
+// their SXF fields, title block and symbology.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "attrdb/orv_db.h"
+#include "exchange/cad/sxf_import.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+#include "net/qy_xml_object.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "sxf_fake_drawing.h"
+
+namespace {
+
+using namespace sxf_make;
+
+std::string Sjis(const std::u16string& text) { return QyWideToMultiByteStr(text, 932); }
+
+// Field numbers of the arc and point tables, in the order the layers get them.
+enum ArcField { kLayer, kPenStyle, kColor, kWidth, kCode, kFigure, kFid };
+enum PointField { pLayer, pText, pColor, pFont, pSize, pRotation, pAlign, pMarker, pMarkerColor, pMarkerAngle,
+                  pMarkerSize, pSymbol, pFigure, pFid };
+
+struct TextSize {
+  int32_t size;
+  int32_t widthFlag;
+  double height, width, spacing;
+};
+
+TextSize SizeCell(OrvDb* table, int record) {
+  TextSize cell{};
+  std::memcpy(&cell, table->GetCellString(pSize, record, 0, nullptr), sizeof cell);
+  return cell;
+}
+
+_FPOINT Vertex(OrvLayer* layer, int arc, int index) {
+  const OrvArcRecord* record = layer->GetArc(arc, 0);
+  return _FPOINT(record->AP[3 * index], record->AP[3 * index + 1], record->AP[3 * index + 2]);
+}
+
+class StopAt : public QyProgress {
+ public:
+  explicit StopAt(int64_t position) : stop_(position) {}
+  int SetProgress(int64_t done, int64_t total) override {
+    QyProgress::SetProgress(done, total);
+    return done >= stop_ ? 1 : 0;
+  }
+
+ private:
+  int64_t stop_;
+};
+
+class SxfImportTest : public SxfFakeTest {
+ protected:
+  // The drawing of most tests: the tables, two composite curves, two
+  // figures of one name and one A3 landscape sheet.
+  void FeedDrawing() {
+    fake.Table(kSxfTableLayers, 1, Layer(Sjis(u"道路"), 1));
+    fake.Table(kSxfTableLayers, 2, Layer(Sjis(u"建物"), 0));
+    fake.Table(kSxfTableUserColours, 17, Colour(10, 20, 30));
+    fake.Table(kSxfTableUserLineTypes, 17, LineType("USER_DASH", {3.0, 1.5}));
+    fake.Table(kSxfTableLineWidths, 10, Width(0.6));
+    fake.Table(kSxfTableTextFonts, 1, Font("Gothic-12-4"));
+
+    fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 2, 3, 4));
+    fake.Feature("POLYLINE", 51, Polyline(1, 2, {0, 1}, {0, 1}));
+    fake.Assembly(kSxfAssemblyCurve, 6, CurveHead(5, 6, 7, 8));
+    fake.Feature("POLYLINE", 61, Polyline(1, 3, {0, 1, 2}, {0, 1, 0}));
+
+    fake.Assembly(kSxfAssemblyFigure, 7, Figure(Sjis(u"部品A"), 2));
+    fake.Feature("LINE", 71, Line(1, 1, 1, 1, 0, 0, 1, 1));
+    fake.Assembly(kSxfAssemblyFigure, 8, Figure(Sjis(u"部品A"), 2));
+
+    fake.Assembly(kSxfAssemblySheet, 9, Sheet(Sjis(u"  平面図 "), 3, 1, 0, 0));
+    fake.Feature("LINE", 11, Line(1, 2, 17, 3, 10, 20, 30, 40));
+    fake.Feature("POLYLINE", 12, Polyline(1, 5, {0, 10, 20}, {0, 5, 0}));
+    fake.Feature("ARC", 13, Arc(2, 50, 50, 10, 1, 90, 0));
+    fake.Feature("LINE", 14, Line(3, 1, 1, 1, 0, 0, 5, 5));  // layer 3 has no name
+    fake.Feature("TEXT", 15, Text(1, 8, 1, Sjis(u"測点一"), 5, 6, 3, 9, 0, 30, 1, 1));
+    fake.Feature("POINT_MARKER", 16, Marker(2, 15, 7, 8, 3, 45, 2));
+    SxfStruct attribute(kSxfAttributeSize);
+    attribute.Text(0, Sjis(u"事業")).Int(1800, 2024).Text(2069, Sjis(u"発注者"));
+    fake.Feature("ATTRIBUTE", 17, attribute);
+  }
+  void Configure(SxfImport& reader) {
+    reader.SetTolerances(1e-6, 1e-6);
+    reader.SetCoordinateSettings(1000, 1e-5, 0, 100, 200, 9);
+    reader.SetErrorPassDefault(1);
+  }
+};
+
+TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndLineTypes) {
+  FeedDrawing();
+  SxfImport reader;
+  Configure(reader);
+  const std::string errors = scratch.Path("errors.txt");
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), plat::FromUtf8(errors), nullptr), 1);
+
+  const std::string journal = fake.Journal();
+  EXPECT_NE(journal.find("errorpass -1\nrulecheck 0\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("errorlist " + errors + "\nopen " + drawing + " 0 1e-06 1e-06 0 2 1\n"), std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find("errorlist (null)\nclose\n"), std::string::npos) << journal;
+  EXPECT_EQ(fake.LiveStructures(), 0) << "every structure read is freed";
+
+  // Tables and drawing structure.
+  EXPECT_EQ(reader.library.generation, 3);
+  EXPECT_EQ(reader.layers.size(), 2u);
+  EXPECT_EQ(reader.lineWidths.at(10), 0.6);
+  EXPECT_EQ(reader.compositeCurves.count(5), 0u) << "a curve of 2 points is not kept";
+  ASSERT_EQ(reader.compositeCurves.count(6), 1u);
+  EXPECT_EQ(reader.compositeCurves.at(6)->pointCount, 3);
+  EXPECT_EQ(reader.compositeCurves.at(6)->values[3], 8);
+  ASSERT_EQ(reader.figures.size(), 2u);
+  EXPECT_EQ(reader.figureIndex.at(u"部品A"), 0) << "the first figure of a name wins";
+  EXPECT_EQ(reader.figures[0]->figureType, 2);
+  ASSERT_EQ(reader.projects.size(), 1u);
+
+  OrvMgr* project = reader.BuildProject(0);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(reader.BuildProject(0), nullptr) << "a project is handed over once";
+  EXPECT_EQ(reader.BuildProject(1), nullptr);
+  EXPECT_EQ(project->GetTitle(), u"平面図");
+  EXPECT_EQ(project->GetLayerCount(), 2) << "the unnamed SXF layer makes no layer";
+
+  OrvLayer* road = project->FindLayerInFolders(u"道路");
+  OrvLayer* building = project->FindLayerInFolders(u"建物");
+  ASSERT_NE(road, nullptr);
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(road->GetStatus(), 1);
+  EXPECT_EQ(building->GetStatus(), 0);
+  EXPECT_TRUE(road->IsPaper());
+  EXPECT_EQ(road->GetBlock().PaperScaleDenomi, 1000);
+  EXPECT_EQ(road->GetBlock().PaperWidth, 420);
+  EXPECT_EQ(road->GetBlock().PaperHeight, 297);
+
+  // Lines: paper millimetres at scale 1000 from the origin (100, 200).
+  ASSERT_EQ(road->GetCount(kOrvKindArc, 0), 2);
+  EXPECT_EQ(Vertex(road, 1, 0).x, 110);
+  EXPECT_EQ(Vertex(road, 1, 0).y, 220);
+  EXPECT_EQ(Vertex(road, 1, 1).x, 130);
+  EXPECT_EQ(Vertex(road, 1, 1).y, 240);
+  OrvDb* arcs = road->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(arcs->GetCellInt(kLayer, 1, 1), 1);
+  EXPECT_EQ(arcs->GetCellInt(kPenStyle, 1, 1), 17);
+  EXPECT_EQ(static_cast<uint32_t>(arcs->GetCellInt(kColor, 1, 1)), 0x0000FFu);
+  EXPECT_DOUBLE_EQ(arcs->GetCellDouble(kWidth, 1, 1), 0.25);
+  EXPECT_EQ(arcs->GetCellInt(kCode, 1, 1), 1);
+  EXPECT_EQ(arcs->GetCellInt(kFid, 1, 1), 11);
+  EXPECT_EQ(road->GetArc(2, 0)->PointCount, 3) << "a count beyond the arrays is cut to them";
+  EXPECT_EQ(static_cast<uint32_t>(arcs->GetCellInt(kColor, 2, 1)), 10u | 20u << 8 | 30u << 16);
+  EXPECT_EQ(arcs->GetCellInt(kCode, 2, 1), 6);
+
+  // The clockwise arc from 90 to 0 degrees about (50, 50) mm, radius 10.
+  ASSERT_EQ(building->GetCount(kOrvKindArc, 0), 1);
+  const OrvArcRecord* arc = building->GetArc(1, 0);
+  EXPECT_NEAR(Vertex(building, 1, 0).x, 150, 1e-9);
+  EXPECT_NEAR(Vertex(building, 1, 0).y, 260, 1e-9);
+  EXPECT_NEAR(Vertex(building, 1, arc->PointCount - 1).x, 160, 1e-9);
+  EXPECT_NEAR(Vertex(building, 1, arc->PointCount - 1).y, 250, 1e-9);
+  for (int i = 0; i < arc->PointCount; ++i) {
+    const _FPOINT v = Vertex(building, 1, i);
+    EXPECT_NEAR(std::hypot(v.x - 150, v.y - 250), 10, 1e-9);
+    EXPECT_GE(v.x, 150 - 1e-9);
+    EXPECT_GE(v.y, 250 - 1e-9);
+  }
+  EXPECT_EQ(building->GetKindDb(kOrvKindArc)->GetCellInt(kCode, 1, 1), 3);
+  EXPECT_GE(building->GetCount(kOrvKindNode, 0), 2) << "arc ends get nodes";
+
+  // The text, on the layer of its SXF layer.
+  ASSERT_EQ(road->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_EQ(road->GetPoint(1, 0)->P[0], 105);
+  EXPECT_EQ(road->GetPoint(1, 0)->P[1], 206);
+  OrvDb* points = road->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(points->CellText(pText, 1), u"測点一");
+  EXPECT_EQ(points->GetCellInt(pColor, 1, 1), 0) << "white becomes black";
+  EXPECT_EQ(points->GetCellInt(pAlign, 1, 1), 8) << "base point 1 is bottom-left";
+  EXPECT_DOUBLE_EQ(points->GetCellDouble(pRotation, 1, 1), 30);
+  EXPECT_EQ(points->GetCellInt(pFid, 1, 1), 15);
+  const TextSize size = SizeCell(points, 1);
+  EXPECT_EQ(size.size, 40);
+  EXPECT_DOUBLE_EQ(size.height, 3);
+  EXPECT_DOUBLE_EQ(size.width, 3) << "three double-byte characters share the width 9";
+  EXPECT_EQ(size.widthFlag, 1);
+
+  // The marker.
+  ASSERT_EQ(building->GetCount(kOrvKindPoint, 0), 1);
+  OrvDb* markers = building->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(markers->GetCellInt(pMarker, 1, 1), 3);
+  EXPECT_DOUBLE_EQ(markers->GetCellDouble(pMarkerSize, 1, 1), 1.0) << "code 3 takes the marker size";
+  EXPECT_EQ(static_cast<uint32_t>(markers->GetCellInt(pMarkerColor, 1, 1)), 0xC0C0C0u);
+  EXPECT_DOUBLE_EQ(markers->GetCellDouble(pMarkerAngle, 1, 1), 45);
+
+  // The title block.
+  ASSERT_NE(project->GetXmlObject(), nullptr);
+  ASSERT_EQ(project->GetXmlObject()->GetChildCount(), 1);
+  const QyXmlObject* sxf = project->GetXmlObject()->GetChild(0);
+  EXPECT_EQ(sxf->GetName(), u"SXF");
+  ASSERT_EQ(sxf->GetChildCount(), 12);
+  EXPECT_EQ(sxf->GetChild(0)->GetName(), u"事業名");
+  EXPECT_EQ(sxf->GetChild(0)->GetData(), u"事業");
+  EXPECT_EQ(sxf->GetChild(7)->GetName(), u"図面作成年");
+  EXPECT_EQ(sxf->GetChild(7)->GetData(), u"2024");
+  EXPECT_EQ(sxf->GetChild(11)->GetData(), u"発注者");
+
+  // The symbology, with the drawing's own line type.
+  ASSERT_EQ(project->GetRenderParamsCount(), 1);
+  RenderParams* set = project->GetRenderParamsAt(0);
+  const ArcPen* user = nullptr;
+  for (const auto& entry : set->ArcPens())
+    if (std::u16string(entry.Rec.Caption) == u"USER_DASH") user = &entry.Rec;
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->Range0, 17);
+  EXPECT_EQ(user->Range1, 17);
+  EXPECT_EQ(user->Style, 0x10007u);
+  ASSERT_EQ(user->DashCount, 2);
+  EXPECT_EQ(user->DashStyle[0], 3.0f);
+  EXPECT_EQ(user->DashStyle[1], 1.5f);
+  delete project;
+}
+
+TEST_F(SxfImportTest, AnUpperCaseP21ExtensionBindsTheAp202FamilyAndOpensAtLevel2) {
+  const std::string p21 = scratch.Write("plan.P21");
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  SxfImport reader;
+  ASSERT_EQ(reader.Read(plat::FromUtf8(p21), u"", nullptr), 1);
+  EXPECT_EQ(reader.isAp202, 1);
+  EXPECT_EQ(reader.library.entries[2], dlsym(fake.Handle(), "SXFopen_AP202"));
+  EXPECT_EQ(reader.library.entries[13], dlsym(fake.Handle(), "SetErrorPass_AP202"));
+  EXPECT_NE(fake.Journal().find(" 2 2\n"), std::string::npos) << fake.Journal();
+  EXPECT_NE(fake.Journal().find("errorpass 0\n"), std::string::npos) << "no error-pass default";
+  ASSERT_EQ(reader.projects.size(), 1u);
+  EXPECT_EQ(reader.projects[0]->GetLayerCount(), 0);
+  EXPECT_EQ(reader.projects[0]->GetTitle(), u"S");
+}
+
+TEST_F(SxfImportTest, WithoutAnAbsoluteLibraryFolderSxfIsNotAvailable) {
+  FeedDrawing();
+  for (const char16_t* folder : {u"", u"lib1", u"/nonexistent-sxf-folder"}) {
+    QyWriteProfileString(u"SxfImport", u"LibraryFolder", folder);
+    SxfImport reader;
+    EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 0) << std::string(folder, folder + 0);
+    EXPECT_EQ(reader.library.generation, 0);
+    EXPECT_FALSE(reader.library.IsBound());
+  }
+  EXPECT_EQ(fake.Journal().find("open"), std::string::npos) << "the library is never reached";
+}
+
+TEST_F(SxfImportTest, TheOlderModuleNamesBindTheSecondGeneration) {
+  LinkLibrary({"OrvSxf.dll"});
+  SxfLibrary library;
+  EXPECT_EQ(library.Load(plat::FromUtf8(scratch.Path("lib2")), 0), 1);
+  EXPECT_EQ(library.generation, 2);
+  LinkLibrary({"Sxf3.dll"});
+  EXPECT_EQ(library.Load(plat::FromUtf8(scratch.Path("lib3")) + u"/", 0), 1);
+  EXPECT_EQ(library.generation, 3);
+  EXPECT_EQ(library.Load(plat::FromUtf8(scratch.Path("lib3")), 1), 0) << "no AP202 module there";
+  EXPECT_EQ(library.generation, 0);
+}
+
+TEST_F(SxfImportTest, TitleBlockNodeFollowsTheGeneration) {
+  // A third-generation library always gives the node; the second only with
+  // title-block values.
+  for (const auto& [name, expected] : {std::pair{"OrvSxf3.dll", 1}, std::pair{"OrvSxf.dll", 0}}) {
+    LinkLibrary({name});
+    fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+    SxfImport reader;
+    ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetXmlObject() ? project->GetXmlObject()->GetChildCount() : 0, expected) << name;
+    fake.Reset();
+  }
+}
+
+TEST_F(SxfImportTest, AFailingOpenOrACancelReportsFailureAndTheFileIsClosedAfterReading) {
+  FeedDrawing();
+  fake.OpenResult(-3);
+  {
+    SxfImport reader;
+    EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 0);
+    EXPECT_EQ(fake.Journal().find("close"), std::string::npos);
+  }
+  fake.OpenResult(0);
+  for (int stop : {1, 5, 50, 100}) {
+    SxfImport reader;
+    StopAt progress(stop);
+    EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", &progress), 0) << stop;
+    EXPECT_EQ(reader.projects.size(), stop >= 100 ? 1u : 0u) << stop;
+    const std::string journal = fake.Journal();
+    EXPECT_EQ(journal.substr(journal.size() - 6), "close\n") << stop;
+    EXPECT_EQ(fake.LiveStructures(), 0) << stop;
+  }
+}
+
+TEST_F(SxfImportTest, FontRecordsSplitIntoFaceAndRatioOrKeepTheWholeName) {
+  fake.Table(kSxfTableTextFonts, 1, Font("Gothic-12-0"));
+  fake.Table(kSxfTableTextFonts, 2, Font("Gothic-12-4"));
+  fake.Table(kSxfTableTextFonts, 3, Font("Gothic-30-5"));
+  fake.Table(kSxfTableTextFonts, 2, Font("Mincho-1-1"));  // a later record of an id is ignored
+  fake.Table(kSxfTableTextFonts, 4, Font("Gothic\x81\x7C" "15\x81\x7C" "5"));
+  SxfImport reader;
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::u16string face;
+  double whole = 0, a = 0, b = 0, minus = 0;
+  reader.GetFontName(face, 1, &whole);
+  EXPECT_EQ(face, u"Gothic-12-0");
+  reader.GetFontName(face, 2, &a);
+  EXPECT_EQ(face, u"Gothic");
+  reader.GetFontName(face, 3, &b);
+  reader.GetFontName(face, 4, &minus);
+  EXPECT_EQ(face, u"Gothic") << "the Shift-JIS minus sign separates too";
+  EXPECT_NEAR(a / b, 3.0 / 6.0, 1e-12);
+  EXPECT_NEAR(whole / b, 5.0 / 6.0, 1e-12) << "the whole name takes 15 and 3";
+  EXPECT_NEAR(minus / b, 3.0 / 6.0, 1e-12);
+  double untouched = 7;
+  reader.GetFontName(face, 9, &untouched);
+  EXPECT_TRUE(face.empty());
+  EXPECT_EQ(untouched, 7);
+}
+
+struct TextCase {
+  const char16_t* text;
+  double height, width, spacing;
+  int direction;
+  double wantHeight, wantWidth, wantSpacing;
+  int wantFlag;
+};
+
+TEST_F(SxfImportTest, TextSizesComeFromTheWidthOfTheWholeString) {
+  const TextCase cases[] = {
+      {u"測点一二三四", 5, 60, 2, 1, 5, (60.0 - 10) / 6, 2, 1},
+      {u"ABCD", 5, 20, 1, 1, 5, 8.5, 2, 1},
+      {u"測点一", 30, 5, 0, 2, 5, 10, 0, 1},
+      {u"A", 4, 3, 1, 1, 4, 6, 2, 0},
+      {u"A測", 4, 6, 1, 1, 4, 2 * ((6.0 + 2) / 3) - 2, 2, 0},
+  };
+  fake.Table(kSxfTableLayers, 1, Layer("T", 1));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  int id = 1;
+  for (const TextCase& c : cases)
+    fake.Feature("TEXT", id++, Text(1, 1, 0, Sjis(c.text), 0, 0, c.height, c.width, c.spacing, 0, 5, c.direction));
+  SxfImport reader;
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+  OrvLayer* layer = project->FindLayerInFolders(u"T");
+  ASSERT_NE(layer, nullptr);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const TextCase& c = cases[i];
+    const TextSize size = SizeCell(points, i + 1);
+    EXPECT_DOUBLE_EQ(size.height, c.wantHeight) << i;
+    EXPECT_DOUBLE_EQ(size.width, c.wantWidth) << i;
+    EXPECT_DOUBLE_EQ(size.spacing, c.wantSpacing) << i;
+    EXPECT_EQ(size.widthFlag, c.wantFlag) << i;
+  }
+  // Vertical text: the face turns with "@", the angle by -90 degrees and
+  // the base point by the vertical table (5 stays the centre).
+  std::vector<uint8_t> font(108);
+  std::memcpy(font.data(), points->GetCellString(pFont, 3, 0, nullptr), font.size());
+  const char16_t* face = reinterpret_cast<const char16_t*>(font.data() + 4 + 28);
+  EXPECT_EQ(face[0], u'@');
+  EXPECT_DOUBLE_EQ(points->GetCellDouble(pRotation, 3, 1), -90);
+  EXPECT_EQ(points->GetCellInt(pAlign, 3, 1), 5);
+}
+
+TEST_F(SxfImportTest, WithOneLayerPerSheetEveryElementGoesToTheSheetLayer) {
+  FeedDrawing();
+  SxfImport reader;
+  Configure(reader);
+  reader.SetLayerPerSxfLayer(0);
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+  ASSERT_EQ(project->GetLayerCount(), 1);
+  OrvLayer* layer = project->GetLayerAt(0);
+  EXPECT_EQ(layer->GetTitle(), u"  平面図 ");
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 4) << "the line of the unnamed SXF layer too";
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), 2);
+}
+
+}  // namespace
