@@ -135,6 +135,7 @@ static_assert(sizeof(FontCell) == 108, "the font cell is 108 bytes");
 
 // The state of one BuildLayers call.
 struct BuildState {
+  BuildState(SxfImport* r, SxfFigure* s, QyProgress* p) : reader(r), sheet(s), progress(p) {}
   SxfImport* reader;
   SxfFigure* sheet;
   QyProgress* progress;
@@ -450,7 +451,7 @@ int SxfImport::SetArcVertices(OrvLayer* layer, int arc, const QyArray<_FPOINT>& 
 OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   buildCancelled = 0;
   transform = PlacementTransform();
-  BuildState s{this, sheet, progress};
+  BuildState s(this, sheet, progress);
 
   double paperWidth = 0, paperHeight = 0;
   PaperSizeOf(*sheet, &paperWidth, &paperHeight);

@@ -17,7 +17,7 @@ constexpr int kUserLineTypeDashes = 8;
 void SxfImport::AppendUserLineTypePens(RenderParams* set) const {
   for (const auto& [code, type] : userLineTypes) {
     ArcPen pen;
-    std::memset(&pen, 0, sizeof pen);
+    std::memset(static_cast<void*>(&pen), 0, sizeof pen);
     std::u16string caption;
     QyAnsiToCString(caption, type.name.c_str());
     if (caption.size() > 261) caption.resize(261);

@@ -59,7 +59,7 @@ bool TakeLine(const std::vector<std::string>& f, RenderParams* set) {
   if (!ParseInt(f[2], &range0) || !ParseInt(f[3], &range1)) return false;
   if (f[0] == "ArcPen") {
     ArcPen pen;
-    std::memset(&pen, 0, sizeof pen);
+    std::memset(static_cast<void*>(&pen), 0, sizeof pen);
     SetCaption(pen.Caption, f[1]);
     pen.Range0 = range0;
     pen.Range1 = range1;
@@ -76,7 +76,7 @@ bool TakeLine(const std::vector<std::string>& f, RenderParams* set) {
   }
   if (f[0] == "PolBrush") {
     PolBrush brush;
-    std::memset(&brush, 0, sizeof brush);
+    std::memset(static_cast<void*>(&brush), 0, sizeof brush);
     SetCaption(brush.Caption, f[1]);
     brush.Range0 = range0;
     brush.Range1 = range1;
@@ -93,7 +93,7 @@ bool TakeLine(const std::vector<std::string>& f, RenderParams* set) {
   }
   if (f[0] == "PntPat") {
     PntPat pattern;
-    std::memset(&pattern, 0, sizeof pattern);
+    std::memset(static_cast<void*>(&pattern), 0, sizeof pattern);
     SetCaption(pattern.Caption, f[1]);
     pattern.Range0 = range0;
     pattern.Range1 = range1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ class SxfStruct {
   SxfStruct& Text(int offset, const std::string& text) { return Put(offset, text.data(), text.size()); }
   // An array member: element pointer, count, capacity, growth step (20 bytes).
   SxfStruct& Array(int offset, const std::vector<double>& values) {
-    arrays.push_back(values);
-    const double* data = arrays.back().data();
+    arrays.push_back(std::make_shared<const std::vector<double>>(values));
+    const double* data = arrays.back()->data();
     const int32_t size = static_cast<int32_t>(values.size());
     Put(offset, &data, sizeof data);
     Put(offset + 8, &size, 4);
@@ -40,7 +41,8 @@ class SxfStruct {
     std::memcpy(bytes.data() + offset, value, size);
     return *this;
   }
-  std::list<std::vector<double>> arrays;
+  // Shared by the copies, so that the element pointers stay valid.
+  std::vector<std::shared_ptr<const std::vector<double>>> arrays;
 };
 
 // The test's handle on the stand-in library (the same loaded module the
@@ -120,8 +122,9 @@ inline SxfStruct Line(int layer, int colour, int type, int width, double x1, dou
   return std::move(SxfStruct(48).Int(0, layer).Int(4, colour).Int(8, type).Int(12, width).Double(16, x1).Double(24, y1)
                        .Double(32, x2).Double(40, y2));
 }
-inline SxfStruct Polyline(int layer, int count, const std::vector<double>& xs, const std::vector<double>& ys) {
-  return std::move(SxfStruct(60).Int(0, layer).Int(4, 1).Int(8, 1).Int(12, 1).Int(16, count).Array(20, xs).Array(40, ys));
+inline SxfStruct Polyline(int layer, int count, const std::vector<double>& xs, const std::vector<double>& ys,
+                          int colour = 1) {
+  return std::move(SxfStruct(60).Int(0, layer).Int(4, colour).Int(8, 1).Int(12, 1).Int(16, count).Array(20, xs).Array(40, ys));
 }
 inline SxfStruct Arc(int layer, double cx, double cy, double r, int direction, double start, double end) {
   return std::move(SxfStruct(64).Int(0, layer).Int(4, 1).Int(8, 1).Int(12, 1).Double(16, cx).Double(24, cy).Double(32, r)

@@ -79,7 +79,7 @@ class SxfImportTest : public SxfFakeTest {
 
     fake.Assembly(kSxfAssemblySheet, 9, Sheet(Sjis(u"  平面図 "), 3, 1, 0, 0));
     fake.Feature("LINE", 11, Line(1, 2, 17, 3, 10, 20, 30, 40));
-    fake.Feature("POLYLINE", 12, Polyline(1, 5, {0, 10, 20}, {0, 5, 0}));
+    fake.Feature("POLYLINE", 12, Polyline(1, 5, {0, 10, 20}, {0, 5, 0}, 17));
     fake.Feature("ARC", 13, Arc(2, 50, 50, 10, 1, 90, 0));
     fake.Feature("LINE", 14, Line(3, 1, 1, 1, 0, 0, 5, 5));  // layer 3 has no name
     fake.Feature("TEXT", 15, Text(1, 8, 1, Sjis(u"測点一"), 5, 6, 3, 9, 0, 30, 1, 1));

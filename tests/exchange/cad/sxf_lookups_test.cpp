@@ -110,12 +110,17 @@ TEST(SxfCurves, ArcsSplinesAndPolylines) {
   EXPECT_NEAR(points[0].y, 10, 1e-9);
   EXPECT_NEAR(points[points.GetSize() - 1].x, 10, 1e-9);
   EXPECT_EQ(points.GetSize(), 17) << "16 segments at the least";
-  // Counter-clockwise the other way round, reversed at the end.
+  // Clockwise from 0 to 90 degrees: the long way round through 225.
   ASSERT_EQ(reader.ReadArc(Arc(1, 0, 0, 10, 1, 0, 90).bytes.data(), points, parameters), 1);
-  EXPECT_NEAR(points[0].x, 0, 1e-9);
-  EXPECT_NEAR(points[0].y, 10, 1e-9);
-  EXPECT_NEAR(points[points.GetSize() - 1].x, 10, 1e-9);
-  EXPECT_NEAR(parameters[0].y, 10, 1e-9);
+  EXPECT_NEAR(points[0].x, 10, 1e-9);
+  EXPECT_NEAR(points[points.GetSize() - 1].y, 10, 1e-9);
+  EXPECT_NEAR(parameters[0].x, 10, 1e-9);
+  EXPECT_NEAR(parameters[1].x, -10 * std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(parameters[1].y, -10 * std::sqrt(0.5), 1e-9);
+  // Counter-clockwise across 0 degrees, from 270 to 90.
+  ASSERT_EQ(reader.ReadArc(Arc(1, 0, 0, 10, 0, 270, 90).bytes.data(), points, parameters), 1);
+  EXPECT_NEAR(parameters[1].x, 10, 1e-9);
+  EXPECT_NEAR(parameters[1].y, 0, 1e-9);
 
   EXPECT_EQ(reader.ReadSpline(Spline(1, {0, 1}, {0, 1}).bytes.data(), points, parameters), 0);
   EXPECT_EQ(reader.ReadSpline(Spline(1, {0, 1, 2}, {0, 1, 0}).bytes.data(), points, parameters), 0);
@@ -169,7 +174,7 @@ TEST(SxfRenderSet, TheBuiltInTableGivesThePensBrushesAndPatterns) {
   EXPECT_EQ(std::u16string(fallback.Caption), u"Default");
   EXPECT_EQ(fallback.Range0, INT_MIN);
   EXPECT_EQ(fallback.Range1, INT_MAX);
-  const ArcPen& triple = set.ArcPens()[17].Rec;
+  const ArcPen& triple = set.ArcPens()[16].Rec;
   EXPECT_EQ(std::u16string(triple.Caption), u"double-dashed triplicate-dotted");
   EXPECT_EQ(triple.Style, 0x11007u);
   ASSERT_EQ(triple.DashCount, 10);

@@ -130,10 +130,10 @@ int Unused() { return 0; }
 int WriteFeature(const char*, void*) { return 0; }
 int WriteAssembly(int, void*) { return 0; }
 int WriteTable(int, void*) { return 0; }
-void SetErrorList(void*) {}
-void SetErrorListFile(const char* file) { Journal(std::string("errorlist ") + (file ? file : "(null)")); }
-void SetErrorPass(int value) { Journal("errorpass " + std::to_string(value)); }
-void SetRuleCheckFlag(int value) { Journal("rulecheck " + std::to_string(value)); }
+void DoSetErrorList(void*) {}
+void DoSetErrorListFile(const char* file) { Journal(std::string("errorlist ") + (file ? file : "(null)")); }
+void DoSetErrorPass(int value) { Journal("errorpass " + std::to_string(value)); }
+void DoSetRuleCheckFlag(int value) { Journal("rulecheck " + std::to_string(value)); }
 
 }  // namespace
 
@@ -158,10 +158,10 @@ SXF_PAIR(int, SXFwrite_assembly_name, SXFwrite_assembly_name_AP202, (int t, void
 SXF_PAIR(int, SXFwrite_table, SXFwrite_table_AP202, (int c, void* r), (c, r), WriteTable)
 SXF_PAIR(int, SXFread_table, SXFread_table_AP202, (int c, void* r, int* e), (c, r, e), ReadTable)
 SXF_PAIR(int, SXFPopMsg, SXFPopMsg_AP202, (), (), Unused)
-SXF_PAIR(void, SetErrorList, SetErrorList_AP202, (void* l), (l), SetErrorList)
-SXF_PAIR(void, SetErrorListFile, SetErrorListFile_AP202, (const char* f), (f), SetErrorListFile)
-SXF_PAIR(void, SetErrorPass, SetErrorPass_AP202, (int v), (v), SetErrorPass)
-SXF_PAIR(void, SetRuleCheckFlag, SetRuleCheckFlag_AP202, (int v), (v), SetRuleCheckFlag)
+SXF_PAIR(void, SetErrorList, SetErrorList_AP202, (void* l), (l), DoSetErrorList)
+SXF_PAIR(void, SetErrorListFile, SetErrorListFile_AP202, (const char* f), (f), DoSetErrorListFile)
+SXF_PAIR(void, SetErrorPass, SetErrorPass_AP202, (int v), (v), DoSetErrorPass)
+SXF_PAIR(void, SetRuleCheckFlag, SetRuleCheckFlag_AP202, (int v), (v), DoSetRuleCheckFlag)
 
 // ---- Feeding the replay ----
 

@@ -1,0 +1,89 @@
+#include "app/app_sxf_import.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "exchange/cad/sxf_import.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_temp_name.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr unsigned kUtf8CodePage = 65001;
+
+// Layers with the title of a target layer are appended to it: geometry with
+// the attributes matched by field name and missing fields added.
+constexpr uint32_t kMergeFlags = 0x1 | 0x4 | 0x8 | 0xF0 | 0xF00;
+
+void MoveLayers(OrvMgr* source, OrvMgr* target) {
+  std::vector<OrvLayer*> layers;
+  for (int i = 0; i < source->GetLayerCount(); ++i) layers.push_back(source->GetLayerAt(i));
+  for (OrvLayer* layer : layers) {
+    const uint32_t id = static_cast<uint32_t>(layer->GetObjectId());
+    if (OrvLayer* same = target->FindLayerInFolders(layer->GetTitle().c_str())) {
+      same->AppendLayer(layer, kMergeFlags, nullptr);
+      source->RemoveLayer(id, 0, 1);
+    } else {
+      source->RemoveLayer(id, 0, 0);
+      target->AddLayer(layer);
+    }
+  }
+}
+
+// The symbology sets go with the layers: the one the reader made carries the
+// drawing's user-defined line types, which a fresh copy of the built-in set
+// would lose.
+void MoveRenderParams(OrvMgr* source, OrvMgr* target) {
+  std::vector<RenderParams*> sets;
+  for (int i = 0; i < source->GetRenderParamsCount(); ++i) sets.push_back(source->GetRenderParamsAt(i));
+  for (RenderParams* set : sets) {
+    source->RemoveRenderParams(static_cast<uint32_t>(set->GetObjectId()), 0, 0);
+    target->AddRenderParams(set);
+  }
+}
+
+}  // namespace
+
+int AppImportSxfDrawing(OrvMgr* target, const std::u16string& path, std::u16string* message) {
+  auto reader = std::make_unique<SxfImport>();
+  reader->SetTolerances(1e-6, 1e-6);
+  reader->SetLayerPerSxfLayer(1);
+  reader->SetTextAspectFromFont(0);
+  reader->SetWhiteToBlack(1);
+  reader->SetPolygonMode(1);
+  reader->SetKeepElementLayers(0);
+  // Frames stay paper blocks: the conversion of a paper frame into a plane
+  // zone is not available, so no zone is asked for.
+  reader->SetUsePlacements(0);
+  reader->SetCoordinateSettings(1000.0, 1e-5, 0, 0.0, 0.0, 0);
+  reader->SetUnitMode(0);
+  reader->SetThinTolerance(0.0);
+  reader->SetMarkerSize(1.0);
+  reader->SetRasterMode(1);
+  reader->SetErrorPassDefault(1);
+
+  const std::u16string errorList = QyMakeUniquePath(u"ORV", u"");
+  const std::string errorListFile = QyWideToMultiByteStr(errorList, kUtf8CodePage);
+  std::ofstream(errorListFile, std::ios::binary).close();
+  const int read = reader->Read(path, errorList, nullptr);
+  std::error_code ignored;
+  std::filesystem::remove(errorListFile, ignored);
+  if (!read) {
+    if (message) *message = u"SxfImport: " + path + u" 失敗しました";
+    return 0;
+  }
+  std::unique_ptr<OrvMgr> project(reader->BuildProject(0));
+  reader.reset();
+  if (!project) {
+    if (message) *message = u"SxfImport: " + path + u"　有効なデータがありませんでした";
+    return 0;
+  }
+  MoveLayers(project.get(), target);
+  MoveRenderParams(project.get(), target);
+  return 1;
+}
