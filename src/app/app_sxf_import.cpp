@@ -57,10 +57,13 @@ int AppImportSxfDrawing(OrvMgr* target, const std::u16string& path, std::u16stri
   reader->SetWhiteToBlack(1);
   reader->SetPolygonMode(1);
   reader->SetKeepElementLayers(0);
-  // Frames stay paper blocks: the conversion of a paper frame into a plane
-  // zone is not available, so no zone is asked for.
-  reader->SetUsePlacements(0);
-  reader->SetCoordinateSettings(1000.0, 1e-5, 0, 0.0, 0.0, 0);
+  // A project in a plane rectangular zone takes the drawing into that zone,
+  // placed by its partial figures.
+  OrvLayer* current = target->GetLayerCount() > 0 ? target->GetCurrentLayer() : nullptr;
+  const int zone = current != nullptr && current->IsCoordType(kCoordPlane) ? current->GetRectKei() : 0;
+  const int useZone = zone > 0 ? 1 : 0;
+  reader->SetUsePlacements(useZone);
+  reader->SetCoordinateSettings(1000.0, 1e-5, useZone, 0.0, 0.0, zone);
   reader->SetUnitMode(0);
   reader->SetThinTolerance(0.0);
   reader->SetMarkerSize(1.0);

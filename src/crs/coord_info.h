@@ -126,6 +126,15 @@ class CoordInfo {
   // mm x DegScaleDenomi / 1000 over the metres per degree. 0 for other types.
   int PaperMmToCoord(const _FPOINT& in, _FPOINT& out) const;
 
+  // Turns the system into a plane rectangular one, keeping its extent. A
+  // plane system moves to zone Z (above 0 and not its own) corner by corner
+  // through longitude/latitude; degree corners go into zone Z (below 1: the
+  // zone at the extent's centre) with the grid resolution carried over as a
+  // power of ten; a paper sheet becomes the plane rectangle of its origin,
+  // size and scale, taking zone Z when Z is above 0. Then Recompute. 1, or 0
+  // when a corner cannot be converted (the block is then unchanged).
+  int ConvertDegreesToPlane(int zone);
+
   // Type and datum tests.
   int IsCoordType(int k) const { return block_.Type == k; }
   int IsDegrees() const { return block_.Type == kCoordDegrees; }

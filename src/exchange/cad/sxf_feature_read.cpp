@@ -205,7 +205,6 @@ void SxfImport::AddLineElement(SxfFigure* container, const SxfBytes& fields, int
 
 int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const void* structure, int featureId,
                            int inSheet) {
-  (void)inSheet;
   if (container == nullptr || typeName == nullptr || structure == nullptr) return 0;
   const SxfBytes f(structure);
   QyArray<_FPOINT> points, parameters;
@@ -261,6 +260,14 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     point.fid = featureId;
     point.fromFeature = 1;
     container->points.Add(point);
+  } else if (type == "LINEAR_DIMENSION") {
+    ReadLinearDimension(structure, container, featureId);
+  } else if (type == "LABEL") {
+    ReadLabel(structure, container, featureId);
+  } else if (type == "BALLOON") {
+    ReadBalloon(structure, container, featureId);
+  } else if (type == "SFIG_LOCATE") {
+    PlaceFigure(container, structure, inSheet);
   } else if (type == "ATTRIBUTE") {
     std::memcpy(drawingAttributes, structure, kSxfAttributeSize);
   }

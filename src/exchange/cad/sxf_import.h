@@ -118,6 +118,12 @@ class SxfImport {
   int ReadPolyline(const void* structure, QyArray<_FPOINT>& points);
   int ReadSpline(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
   int SegmentCount(double radius, double start, double end) const;
+  // Dimensions, labels and balloons (sxf_dimension_read.cpp); each 1.
+  int ReadLinearDimension(const void* structure, SxfFigure* container, int featureId);
+  int ReadLabel(const void* structure, SxfFigure* container, int featureId);
+  int ReadBalloon(const void* structure, SxfFigure* container, int featureId);
+  // SFIG_LOCATE (sxf_figure_place.cpp): copies of a figure's elements.
+  void PlaceFigure(SxfFigure* container, const void* structure, int inSheet);
 
   // ---- Layer building (sxf_layer_build.cpp, sxf_lookups.cpp) ----
   OrvMgr* BuildLayers(SxfFigure* sheet, QyProgress* progress);
@@ -199,6 +205,8 @@ class SxfImport {
   int ReadCompositeCurves(QyProgress* progress, bool* cancelled);
   int ReadFigures(QyProgress* progress, bool* cancelled);
   void ReadSheets(QyProgress* progress, bool* cancelled);
+  // Stores a copy of the line with its points and no parameter points.
+  void AddPlainLine(SxfFigure* container, const _LineSt& pattern, const QyArray<_FPOINT>& points);
   // Stores a line element with its points and parameter points.
   void AddLineElement(SxfFigure* container, const SxfBytes& fields, int featureId, int kind,
                       const QyArray<_FPOINT>& points, const QyArray<_FPOINT>* parameters, int parameterFirstAtEnd);

@@ -24,6 +24,7 @@ namespace {
 
 // Attribute field types.
 enum : int32_t {
+  kArcArrowField = 18,
   kText = 0,
   kInteger = 1,
   kReal = 4,
@@ -115,6 +116,8 @@ std::u16string FromAnsi(const char* text) {
 
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+constexpr int kArcArrowCellSize = 140;
+
 // The text-size cell: first int 40, the width flag, then height, width and
 // spacing in millimetres.
 struct TextSizeCell {
@@ -156,17 +159,35 @@ struct BuildState {
   }
 };
 
-// The layer of an SXF layer (line elements also enter the layer list):
-// null when the SXF layer has no name.
-OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, bool forLine) {
+// What a layer of an SXF layer is found for.
+enum class LayerUse { kLine, kArrow, kText };
+
+// Arrow layers carry one more arc field: the arc arrows of both ends.
+void AddArrowField(OrvLayer* layer) {
+  OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+  const int field = arcs->AddField(kArcArrowField, 0, 1);
+  if (field < 0) return;
+  arcs->SetFieldTitle(field, layer->GetTitle().c_str());
+  if (OrvDbField* definition = arcs->GetField(field)) definition->DispKeyF = definition->DispKeyB = 1;
+}
+
+// The layer of an SXF layer, titled with its name ("-矢印" appended for
+// arrow lines): null when the SXF layer has no name, except for arrows.
+// Line and arrow layers also enter the layer list.
+OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, LayerUse use) {
   SxfImport& r = *s.reader;
   int displayFlag = 0;
-  const std::u16string title = r.GetLayerName(layerNumber, &displayFlag);
-  if (title.empty()) return nullptr;
+  std::u16string title = r.GetLayerName(layerNumber, &displayFlag);
+  if (use == LayerUse::kArrow) {
+    title += u"-矢印";
+  } else if (title.empty()) {
+    return nullptr;
+  }
   if (OrvLayer* found = s.project->FindLayerInFolders(title.c_str())) return found;
+  const bool forLine = use != LayerUse::kText;
   if (forLine) {
     for (const Sfigloc_StructDF& placement : r.placements) {
-      if (placement.layer != layerNumber || placement.ratioX == 0) continue;
+      if (placement.layer != layerNumber) continue;
       s.frame.RectScaleDenomi = s.frame.PaperScaleDenomi = 1 / placement.ratioX;
       s.frame.PaperOrigin = _FPOINT(-placement.x / placement.ratioX / r.unitFactor,
                                     -placement.y / placement.ratioX / r.unitFactor);
@@ -174,14 +195,15 @@ OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, bool forLine) {
     }
   }
   OrvLayer* layer = r.CreateLayer(s.frame, title);
+  if (use == LayerUse::kArrow) AddArrowField(layer);
   s.project->AddLayer(layer);
   if (forLine) s.layerList.push_back(layer);
   layer->SetStatus(displayFlag ? 1 : 0);
   return layer;
 }
 
-OrvLayer* TargetLayer(BuildState& s, int layerNumber, bool forLine) {
-  if (s.reader->layerPerSxfLayer) return LayerOfSxfLayer(s, layerNumber, forLine);
+OrvLayer* TargetLayer(BuildState& s, int layerNumber, LayerUse use) {
+  if (s.reader->layerPerSxfLayer || use == LayerUse::kArrow) return LayerOfSxfLayer(s, layerNumber, use);
   return s.sheetLayer;
 }
 
@@ -200,18 +222,86 @@ void ConvertPoint(const BuildState& s, OrvLayer* layer, const _FPOINT& sheet, _F
   }
 }
 
+// The arc-arrow cell of an arrow line: the arrow at the first point in the
+// first entry, the one at the last point in the third.
+void SetArrowCell(const SxfImport& r, OrvDb* table, int arc, const _LineSt& line) {
+  const int field = table->GetFieldCount() - 1;
+  uint8_t cell[kArcArrowCellSize] = {};
+  if (const void* stored = table->GetCellString(field, arc, 0, nullptr)) std::memcpy(cell, stored, sizeof cell);
+  const int32_t size = kArcArrowCellSize;
+  std::memcpy(cell, &size, 4);
+  auto entry = [&](int index, int code, float arrow) {
+    uint8_t* e = cell + 4 + 40 * index;
+    const int32_t style = code == 0 || !(arrow > 0) ? 0 : code >= 1 && code <= 11 ? code + 32 : 2;
+    const int32_t colour = static_cast<int32_t>(r.GetColor(line.colour));
+    const float tenth = arrow / 10;
+    const float adjustment = code == 8 || code == 10 ? tenth / 2 : -0.1f;
+    std::memcpy(e, &style, 4);
+    std::memcpy(e + 4, &colour, 4);
+    std::memcpy(e + 8, &arrow, 4);
+    std::memcpy(e + 12, &adjustment, 4);
+    std::memcpy(e + 20, &tenth, 4);
+  };
+  entry(0, line.startArrowCode, line.startArrowSize);
+  entry(2, line.endArrowCode, line.endArrowSize);
+  table->SetCellRaw(field, arc, cell, 0);
+}
+
+// A raster frame: an element of a "$$RASTER$$" or "$$ATRU$$ ... 画像" figure
+// with more than 3 points; its file, title, corners and layer.
+bool RasterFrame(BuildState& s, const _LineSt& line) {
+  SxfImport& r = *s.reader;
+  if (line.figureNumber < 1 || line.figureNumber > static_cast<int>(r.figures.size()) || line.pointCount <= 3)
+    return false;
+  const std::u16string& name = r.figures[static_cast<size_t>(line.figureNumber - 1)]->name;
+  std::u16string file, title;
+  if (name.size() > 11 && name.rfind(u"$$RASTER$$", 0) == 0) {
+    file = name.substr(10);
+  } else if (name.size() > 9 && name.rfind(u"$$ATRU$$", 0) == 0) {
+    std::vector<std::u16string> tokens;
+    std::u16string token;
+    for (char16_t c : name.substr(8, 4095)) {
+      if (c == u'$') {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    if (!token.empty()) tokens.push_back(token);
+    if (tokens.size() < 4 || tokens[2] != u"画像") return false;
+    file = tokens[3];
+    title = tokens[1];
+  } else {
+    return false;
+  }
+  _RASTERFILE raster;
+  std::copy_n(file.begin(), std::min<size_t>(file.size(), 259), raster.file);
+  std::copy_n(title.begin(), std::min<size_t>(title.size(), 259), raster.title);
+  QyArray<_FPOINT> points;
+  r.ReadPoints(line.firstPoint, 4, points);
+  for (int i = 0; i < 4 && i < points.GetSize(); ++i) raster.corners[i] = points[i];
+  raster.layer = line.layer;
+  r.rasterFiles.push_back(raster);
+  return true;
+}
+
 // Lines become arcs of their layer with the arc fields.
 bool ConvertLines(BuildState& s) {
   SxfImport& r = *s.reader;
   for (int i = 0; i < s.sheet->lines.GetSize(); ++i) {
     if (s.Step()) return false;
     const _LineSt& line = s.sheet->lines[i];
-    OrvLayer* layer = TargetLayer(s, line.layer, true);
+    const bool arrow = line.kind == kSxfOneArrow || line.kind == kSxfSecondArrow;
+    if (!arrow && RasterFrame(s, line)) continue;
+    OrvLayer* layer = TargetLayer(s, line.layer, arrow ? LayerUse::kArrow : LayerUse::kLine);
     if (layer == nullptr) continue;
     QyArray<_FPOINT> points;
     r.ReadPoints(line.firstPoint, line.pointCount, points);
     const int arc = layer->AddArcBuffer(1, line.pointCount, 0, 0, 0);
     if (arc == 0 || !r.SetArcVertices(layer, arc, points, s.partTransform)) continue;
+    OrvArcRecord* record = layer->GetArc(arc, 1);
+    if (arrow) layer->UpdateArcBounds(record);
     OrvDb* table = layer->GetKindDb(kOrvKindArc);
     table->SetCellInt(arc_field::kLayer, arc, line.layer);
     table->SetCellInt(arc_field::kPenStyle, arc, SxfImport::MapLineType(line.lineType));
@@ -220,19 +310,22 @@ bool ConvertLines(BuildState& s) {
     table->SetCellInt(arc_field::kCode, arc, line.kind);
     std::u16string figure;
     double height = 0;
-    OrvArcRecord* record = layer->GetArc(arc, 1);
     if (line.figureNumber > 0) {
       if (FigureName(r, line.figureNumber, &figure, &height)) {
         table->SetCellParsed(arc_field::kFigure, arc, figure.c_str(), 0);
-        if (height != 0)
+        if (height != 0 && !arrow)
           for (int v = 0; v < record->PointCount; ++v) record->AP[3 * v + 2] = height;
       }
-    } else if (line.placementIndex >= 0 && line.placementIndex < static_cast<int>(r.placements.size())) {
+    } else if (!arrow && line.placementIndex >= 0 && line.placementIndex < static_cast<int>(r.placements.size())) {
       figure = FromAnsi(r.placements[static_cast<size_t>(line.placementIndex)].name);
       table->SetCellParsed(arc_field::kFigure, arc, figure.c_str(), 0);
     }
     table->SetCellInt(arc_field::kFid, arc, line.fid);
-    layer->UpdateArcBounds(record);
+    if (arrow) {
+      SetArrowCell(r, table, arc, line);
+    } else {
+      layer->UpdateArcBounds(record);
+    }
   }
   return true;
 }
@@ -311,7 +404,7 @@ bool ConvertTexts(BuildState& s) {
   for (int i = 0; i < s.sheet->texts.GetSize(); ++i) {
     if (s.Step()) return false;
     const _TextSt& text = s.sheet->texts[i];
-    OrvLayer* layer = TargetLayer(s, text.layer, false);
+    OrvLayer* layer = TargetLayer(s, text.layer, LayerUse::kText);
     if (layer == nullptr) continue;
     const int n = AddPointAt(s, layer, _FPOINT(text.x, text.y));
     if (n == 0) continue;
@@ -354,7 +447,7 @@ bool ConvertPoints(BuildState& s) {
   for (int i = 0; i < s.sheet->points.GetSize(); ++i) {
     if (s.Step()) return false;
     const _PointSt& point = s.sheet->points[i];
-    OrvLayer* layer = TargetLayer(s, point.layer, false);
+    OrvLayer* layer = TargetLayer(s, point.layer, LayerUse::kText);
     if (layer == nullptr) continue;
     const int n = AddPointAt(s, layer, point.position);
     if (n == 0) continue;
@@ -400,6 +493,74 @@ void StoreDrawingAttributes(const SxfImport& r, OrvMgr* project) {
   project->GetXmlObject()->AddChild(node);
 }
 
+
+// The main frame of the sheet's layers: from the first placement that puts
+// the sheet's paper origin somewhere (a map-sheet grid placement or a plain
+// partial figure) when placements are used, else a paper block at the
+// reader's scale and origin.
+CoordBlock MainFrame(BuildState& s, double paperWidth, double paperHeight) {
+  SxfImport& r = *s.reader;
+  r.placementAngle = 0;
+  CoordInfo info;
+  CoordBlock block = info.GetBlock();
+  auto paper = [&]() {
+    block.Type = kCoordPaper;
+    block.PaperWidth = paperWidth;
+    block.PaperHeight = paperHeight;
+    block.PaperResolution = block.PaperResolutionY = 1 / r.resolution;
+    block.RectKei = r.zone;
+  };
+  auto toPlane = [&]() {
+    CoordInfo converted;
+    converted.SetBlock(block);
+    converted.ConvertDegreesToPlane(0);
+    block = converted.GetBlock();
+  };
+  if (r.usePlacements && !r.placements.empty()) {
+    for (const Sfigloc_StructDF& placement : r.placements) {
+      paper();
+      double rect[4] = {};
+      double scale = 0;
+      std::u16string sheetCode;
+      const double ratio = placement.ratioX;
+      if (SxfImport::ParseDmName(FromAnsi(placement.name), rect, &scale, &sheetCode)) {
+        // Map-sheet codes are not resolved here: the rectangle and scale
+        // written in the name stand.
+        block.PaperScaleDenomi = block.RectScaleDenomi = scale;
+        block.PaperOrigin = _FPOINT(rect[0] / r.unitFactor - placement.x / ratio / r.unitFactor,
+                                    rect[1] / r.unitFactor - placement.y / ratio / r.unitFactor);
+      } else {
+        block.PaperScaleDenomi = block.RectScaleDenomi = 1 / ratio;
+        block.PaperOrigin = _FPOINT(-placement.x / ratio / r.unitFactor, -placement.y / ratio / r.unitFactor);
+        s.partTransform = 1;
+        r.placementAngle = placement.angle;
+        r.SetPlacementTransform(placement);
+        const double w = s.sheet->width, h = s.sheet->height;
+        _FPOINT corners[4] = {_FPOINT(0, 0), _FPOINT(w, 0), _FPOINT(w, h), _FPOINT(0, h)};
+        for (_FPOINT& corner : corners) r.SheetToPartPoint(corner, corner);
+        toPlane();
+        block.RectQP[0] = _FPOINT(std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x}),
+                                  std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y}));
+        block.RectQP[2] = _FPOINT(std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x}),
+                                  std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y}));
+        CoordInfo cornered;
+        cornered.SetBlock(block);
+        block = cornered.GetBlock();
+      }
+      if (block.PaperOrigin.x != 0 || block.PaperOrigin.y != 0) {
+        toPlane();
+        break;
+      }
+    }
+  } else {
+    paper();
+    block.PaperScaleDenomi = block.RectScaleDenomi = r.scaleDenominator;
+    block.PaperOrigin = _FPOINT(r.origin.x, r.origin.y);
+  }
+  info.SetBlock(block);
+  return info.GetBlock();
+}
+
 }  // namespace
 
 OrvLayer* SxfImport::CreateLayer(const CoordBlock& frame, const std::u16string& title) {
@@ -407,6 +568,7 @@ OrvLayer* SxfImport::CreateLayer(const CoordBlock& frame, const std::u16string& 
   layer->SetTitle(u"SXF");
   if (!title.empty() && !IsBlank(title)) layer->SetTitle(title.c_str());
   layer->SetCoordBlock(frame);
+  if (useZone) static_cast<CoordInfo*>(layer)->ConvertDegreesToPlane(0);
   layer->SetKindTitle(kOrvKindArc, u"SXF");
   layer->SetKindTitle(kOrvKindPoint, u"SXF");
   layer->SetKindTitle(kOrvKindPolygon, u"SXF");
@@ -456,19 +618,7 @@ OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   double paperWidth = 0, paperHeight = 0;
   PaperSizeOf(*sheet, &paperWidth, &paperHeight);
 
-  // The main frame: a paper block at the reader's scale and origin.
-  placementAngle = 0;
-  CoordInfo frame;
-  CoordBlock block = frame.GetBlock();
-  block.Type = kCoordPaper;
-  block.PaperWidth = paperWidth;
-  block.PaperHeight = paperHeight;
-  block.PaperScaleDenomi = block.RectScaleDenomi = scaleDenominator;
-  block.PaperOrigin = _FPOINT(origin.x, origin.y);
-  block.PaperResolution = block.PaperResolutionY = 1 / resolution;
-  block.RectKei = zone;
-  frame.SetBlock(block);
-  s.frame = frame.GetBlock();
+  s.frame = MainFrame(s, paperWidth, paperHeight);
 
   s.project = OrvNewProject();
   for (int guard = s.project->GetLayerCount(); guard > 0; --guard) {

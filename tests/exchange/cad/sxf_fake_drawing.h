@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/cad/sxf_library.h"
 #include "exchange/cad/sxf_render_set.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
