@@ -165,8 +165,8 @@ enum class LayerUse { kLine, kArrow, kText };
 // Arrow layers carry one more arc field: the arc arrows of both ends.
 void AddArrowField(OrvLayer* layer) {
   OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
-  const int field = arcs->AddField(kArcArrowField, 0, 1);
-  if (field < 0) return;
+  if (!arcs->AddField(kArcArrowField, 0, 1)) return;
+  const int field = arcs->GetFieldCount() - 1;
   arcs->SetFieldTitle(field, layer->GetTitle().c_str());
   if (OrvDbField* definition = arcs->GetField(field)) definition->DispKeyF = definition->DispKeyB = 1;
 }

@@ -384,4 +384,98 @@ TEST_F(SxfImportTest, WithOneLayerPerSheetEveryElementGoesToTheSheetLayer) {
   EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), 2);
 }
 
+SxfStruct Dimension(int layer, int code1, int flag1, int code2, int flag2, const std::string& text) {
+  SxfStruct s(560);
+  s.Int(0, layer).Int(4, 2).Int(8, 1).Int(12, 1);
+  s.Double(16, 0).Double(24, 0).Double(32, 40).Double(40, 0);               // the dimension line
+  s.Int(48, 1).Double(72, 0).Double(80, -5).Double(88, 0).Double(96, 0);    // projection line 1
+  s.Int(104, 1).Double(128, 40).Double(136, -5).Double(144, 40).Double(152, 0);
+  s.Int(160, code1).Int(164, flag1).Double(168, -10).Double(176, 0).Double(184, 1);
+  s.Int(192, code2).Int(196, flag2).Double(200, 50).Double(208, 0).Double(216, 1);
+  s.Int(224, 1).Int(228, 0).Text(232, text).Double(496, 20).Double(504, 1).Double(512, 2.5).Double(520, 5);
+  return s;
+}
+
+struct ArrowEntry {
+  int32_t style, colour;
+  float size, adjustment;
+  int32_t untouched;
+  float tenth;
+};
+
+ArrowEntry Arrow(OrvDb* table, int arc, int entry) {
+  const int field = table->GetFieldCount() - 1;
+  const uint8_t* cell = static_cast<const uint8_t*>(table->GetCellString(field, arc, 0, nullptr));
+  ArrowEntry e{};
+  std::memcpy(&e, cell + 4 + 40 * entry, sizeof e);
+  return e;
+}
+
+TEST_F(SxfImportTest, DimensionLinesWithArrowsGoToArrowLayersWithTheirArrowCells) {
+  fake.Table(kSxfTableLayers, 1, Layer("D", 1));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  fake.Feature("LINEAR_DIMENSION", 2, Dimension(1, 8, 1, 3, 1, "40"));
+  fake.Feature("LINEAR_DIMENSION", 3, Dimension(1, 12, 2, 1, 0, "50"));
+  SxfStruct label(408);
+  label.Int(0, 1).Int(4, 4).Int(16, 3).Array(20, {0, 10, 20}).Array(40, {0, 10, 10}).Int(60, 1).Double(64, 2);
+  fake.Feature("LABEL", 4, label);
+  SxfImport reader;
+  reader.SetLayerPerSxfLayer(0);
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+  OrvLayer* arrows = project->FindLayerInFolders(u"D-矢印");
+  OrvLayer* sheet = project->FindLayerInFolders(u"S");
+  ASSERT_NE(arrows, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  // Sheet layer: 4 projection lines and the arrowless dimension line of
+  // the second dimension.
+  ASSERT_EQ(sheet->GetCount(kOrvKindArc, 0), 5);
+  EXPECT_EQ(sheet->GetKindDb(kOrvKindArc)->GetCellInt(kCode, 1, 1), 102);
+  EXPECT_EQ(sheet->GetKindDb(kOrvKindArc)->GetCellInt(kCode, 5, 1), 101);
+  EXPECT_EQ(sheet->GetCount(kOrvKindPoint, 0), 3) << "two dimension texts and the label's";
+
+  OrvDb* table = arrows->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(table->GetFieldCount(), 8);
+  EXPECT_EQ(std::u16string(table->GetFieldName(7)), u"D-矢印");
+  ASSERT_EQ(arrows->GetCount(kOrvKindArc, 0), 3);
+  // Both arrows on the dimension line.
+  EXPECT_EQ(table->GetCellInt(kCode, 1, 1), 92);
+  const ArrowEntry start = Arrow(table, 1, 0), end = Arrow(table, 1, 2);
+  EXPECT_EQ(start.style, 40);
+  EXPECT_EQ(start.size, 2.5f);
+  EXPECT_EQ(start.tenth, 0.25f);
+  EXPECT_EQ(start.adjustment, 0.125f);
+  EXPECT_EQ(static_cast<uint32_t>(start.colour), 0x0000FFu);
+  EXPECT_EQ(end.style, 35);
+  EXPECT_EQ(end.adjustment, -0.1f);
+  // An outer arrow of code 12 from its outer point to the line's start.
+  EXPECT_EQ(table->GetCellInt(kCode, 2, 1), 91);
+  EXPECT_EQ(Arrow(table, 2, 0).style, 2);
+  EXPECT_EQ(Arrow(table, 2, 2).style, 0) << "no arrow at the end";
+  // The label's leader runs from its last vertex, an arrow of 7.5 x 2 at
+  // its start; a leader has no arrow code, so no arrow style.
+  EXPECT_EQ(table->GetCellInt(kCode, 3, 1), 91);
+  EXPECT_EQ(arrows->GetArc(3, 0)->AP[0], 50) << "20 mm at the default scale 2500";
+  EXPECT_EQ(Arrow(table, 3, 0).size, 15.0f);
+  EXPECT_EQ(Arrow(table, 3, 0).style, 0);
+}
+
+TEST_F(SxfImportTest, WithAZoneTheLayersArePlaneRectanglesOfThatZone) {
+  FeedDrawing();
+  SxfImport reader;
+  Configure(reader);
+  reader.SetCoordinateSettings(1000, 1e-5, 1, 100, 200, 9);
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+  OrvLayer* road = project->FindLayerInFolders(u"道路");
+  ASSERT_NE(road, nullptr);
+  EXPECT_TRUE(road->IsCoordType(kCoordPlane));
+  EXPECT_EQ(road->GetRectKei(), 9);
+  EXPECT_EQ(road->GetBlock().RectQP[0].x, 100);
+  EXPECT_EQ(road->GetBlock().RectQP[2].x, 100 + 420);
+  EXPECT_EQ(road->GetBlock().RectQP[2].y, 200 + 297);
+  EXPECT_EQ(Vertex(road, 1, 0).x, 110);
+  EXPECT_EQ(Vertex(road, 1, 0).y, 220);
+}
+
 }  // namespace
