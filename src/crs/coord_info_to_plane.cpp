@@ -25,7 +25,7 @@ int CoordInfo::ConvertDegreesToPlane(int zone) {
   const int datum = GetDatumFlag();
   if (b.Type == kCoordPlane) {
     if (zone <= 0 || zone == b.RectKei) return 1;
-    for (_FPOINT& corner : b.RectQP) {
+    for (CoordPoint& corner : b.RectQP) {
       _FPOINT lonLat, plane;
       if (!PlaneZoneToLonLatStatic(b.RectKei, corner, lonLat, datum)) return 0;
       int target = zone;
