@@ -21,6 +21,14 @@ constexpr int kStartX = 16, kStartY = 24, kEndX = 32, kEndY = 40;
 namespace circle_fields {
 constexpr int kCentreX = 16, kCentreY = 24, kRadius = 32, kDirection = 40, kStart = 48, kEnd = 56;
 }
+namespace ellipse_fields {
+constexpr int kCentreX = 16, kCentreY = 24, kRadiusX = 32, kRadiusY = 40, kRotation = 48;
+constexpr int kArcDirection = 48, kArcRotation = 56, kArcStart = 64, kArcEnd = 72;
+}  // namespace ellipse_fields
+namespace clothoid_fields {
+constexpr int kBaseX = 16, kBaseY = 24, kParameter = 32, kDirection = 40, kAngle = 48, kStartLength = 56,
+              kEndLength = 64;
+}
 namespace polyline_fields {
 constexpr int kCount = 16, kX = 20, kY = 40;
 }
@@ -144,6 +152,119 @@ int SxfImport::ReadArc(const void* structure, QyArray<_FPOINT>& points, QyArray<
   return 1;
 }
 
+namespace {
+
+// The point of an ellipse at parameter e, turned by theta about the centre.
+_FPOINT EllipsePoint(double cx, double cy, double rx, double ry, double theta, double e) {
+  const double x = rx * std::cos(e), y = ry * std::sin(e);
+  return _FPOINT(cx + x * std::cos(theta) - y * std::sin(theta), cy + x * std::sin(theta) + y * std::cos(theta));
+}
+
+// The integral of (cos(t^2 / 2), sin(t^2 / 2)) from a to b: a trapezoid sum
+// of 100 equal steps.
+_FPOINT FresnelStep(double a, double b) {
+  constexpr int kSteps = 100;
+  const double h = (b - a) / kSteps;
+  _FPOINT sum;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = a + i * h;
+    const double w = i == 0 || i == kSteps ? 0.5 : 1.0;
+    sum.x += w * std::cos(t * t / 2);
+    sum.y += w * std::sin(t * t / 2);
+  }
+  return _FPOINT(sum.x * h, sum.y * h);
+}
+
+}  // namespace
+
+int SxfImport::ReadEllipse(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
+  using namespace ellipse_fields;
+  const SxfBytes f(structure);
+  points.RemoveAll();
+  parameters.RemoveAll();
+  const double cx = f.Double(kCentreX), cy = f.Double(kCentreY);
+  const double rx = f.Double(kRadiusX), ry = f.Double(kRadiusY);
+  const double theta = f.Double(kRotation) * kDegree;
+  const int n = SegmentCount(rx, 0, kTwoPi);
+  for (int i = 0; i <= n; ++i) AddDistinct(points, EllipsePoint(cx, cy, rx, ry, theta, i * kTwoPi / n));
+  if (points.GetSize() < 2) {
+    points.RemoveAll();
+    return 0;
+  }
+  Reverse(points);
+  const _FPOINT p(cx + rx * std::cos(theta), cy + rx * std::sin(theta));
+  parameters.Add(_FPOINT(cx, cy));
+  parameters.Add(p);
+  parameters.Add(_FPOINT(cx + ry * std::sin(theta), cy + ry * std::cos(theta)));
+  parameters.Add(p);
+  return 1;
+}
+
+int SxfImport::ReadEllipseArc(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
+  using namespace ellipse_fields;
+  const SxfBytes f(structure);
+  points.RemoveAll();
+  parameters.RemoveAll();
+  const double cx = f.Double(kCentreX), cy = f.Double(kCentreY);
+  const double rx = f.Double(kRadiusX), ry = f.Double(kRadiusY);
+  const double theta = f.Double(kArcRotation) * kDegree;
+  const double start = f.Double(kArcStart), end = f.Double(kArcEnd);
+  double a, b;
+  if (f.Int(kArcDirection) == 0) {
+    a = start > end ? start - 360 : start;
+    b = end;
+  } else if (start > end) {
+    a = start;
+    b = end;
+  } else {
+    a = start;
+    b = end - 360;
+  }
+  a *= kDegree;
+  b *= kDegree;
+  const int n = SegmentCount(rx, a, b);
+  for (int i = 0; i <= n; ++i) AddDistinct(points, EllipsePoint(cx, cy, rx, ry, theta, a + i * (b - a) / n));
+  if (points.GetSize() < 2) {
+    points.RemoveAll();
+    return 0;
+  }
+  parameters.Add(_FPOINT(cx, cy));
+  parameters.Add(_FPOINT(cx + rx * std::cos(theta), cy + rx * std::sin(theta)));
+  parameters.Add(_FPOINT(cx - ry * std::sin(theta), cy - ry * std::cos(theta)));
+  parameters.Add(points[0]);
+  parameters.Add(points[points.GetSize() - 1]);
+  parameters.Add(points[points.GetSize() / 2]);
+  return 1;
+}
+
+int SxfImport::ReadClothoid(const void* structure, QyArray<_FPOINT>& points) {
+  using namespace clothoid_fields;
+  const SxfBytes f(structure);
+  points.RemoveAll();
+  const double parameter = f.Double(kParameter);
+  // A clothoid of parameter 0 has no extent: nothing is stored for it.
+  if (parameter == 0 || !std::isfinite(parameter)) return 0;
+  double u0 = f.Double(kStartLength) / parameter, u1 = f.Double(kEndLength) / parameter;
+  if (u0 > u1) std::swap(u0, u1);
+  const double span = (u1 - u0) * 180 / M_PI;
+  int m = span < 1e6 ? static_cast<int>(std::lround(span)) : 1000000;
+  if (m < 16) m = 16;
+  const double angle = f.Double(kAngle) * kDegree;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const bool mirrored = f.Int(kDirection) == 1;
+  const double bx = f.Double(kBaseX), by = f.Double(kBaseY);
+  _FPOINT integral = FresnelStep(0, u0);
+  const double step = (u1 - u0) / m;
+  for (int i = 0; i <= m; ++i) {
+    const double x = integral.x, y = mirrored ? -integral.y : integral.y;
+    points.Add(_FPOINT(bx + parameter * (x * c - y * s), by + parameter * (x * s + y * c)));
+    const _FPOINT next = FresnelStep(u0 + i * step, u0 + (i + 1) * step);
+    integral.x += next.x;
+    integral.y += next.y;
+  }
+  return 1;
+}
+
 int SxfImport::ReadPolyline(const void* structure, QyArray<_FPOINT>& points) {
   const SxfBytes f(structure);
   points.RemoveAll();
@@ -217,6 +338,14 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
   } else if (type == "ARC") {
     if (ReadArc(structure, points, parameters))
       AddLineElement(container, f, featureId, kSxfArc, points, &parameters, 0);
+  } else if (type == "ELLIPSE") {
+    if (ReadEllipse(structure, points, parameters))
+      AddLineElement(container, f, featureId, kSxfEllipse, points, &parameters, 0);
+  } else if (type == "ELLIPSE_ARC") {
+    if (ReadEllipseArc(structure, points, parameters))
+      AddLineElement(container, f, featureId, kSxfEllipseArc, points, &parameters, 0);
+  } else if (type == "CLOTHOID") {
+    if (ReadClothoid(structure, points)) AddLineElement(container, f, featureId, kSxfSpline, points, nullptr, 0);
   } else if (type == "POLYLINE") {
     if (ReadPolyline(structure, points)) AddLineElement(container, f, featureId, kSxfPolyline, points, nullptr, 1);
   } else if (type == "SPLINE") {

@@ -267,6 +267,7 @@ int SxfImport::ReadCompositeCurves(QyProgress* progress, bool* cancelled) {
       QyArray<_FPOINT> points, parameters;
       int read = 0;
       if (std::strcmp(typeName, "ARC") == 0) read = ReadArc(feature, points, parameters);
+      else if (std::strcmp(typeName, "ELLIPSE_ARC") == 0) read = ReadEllipseArc(feature, points, parameters);
       else if (std::strcmp(typeName, "POLYLINE") == 0) read = ReadPolyline(feature, points);
       else if (std::strcmp(typeName, "SPLINE") == 0) read = ReadSpline(feature, points, parameters);
       if (read) {

@@ -115,7 +115,11 @@ class SxfImport {
   int ReadLine(const void* structure, QyArray<_FPOINT>& points);
   int ReadCircle(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
   int ReadArc(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
+  int ReadEllipse(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
+  int ReadEllipseArc(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
   int ReadPolyline(const void* structure, QyArray<_FPOINT>& points);
+  // A clothoid of parameter 0 gives 0 and no points.
+  int ReadClothoid(const void* structure, QyArray<_FPOINT>& points);
   int ReadSpline(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters);
   int SegmentCount(double radius, double start, double end) const;
   // Dimensions, labels and balloons (sxf_dimension_read.cpp); each 1.

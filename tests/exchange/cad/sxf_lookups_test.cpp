@@ -144,6 +144,51 @@ TEST(SxfCurves, ArcsSplinesAndPolylines) {
   EXPECT_EQ(reader.SegmentCount(1e9, 0, 1), 180);
 }
 
+TEST(SxfCurves, EllipsesAndClothoids) {
+  SxfImport reader;
+  reader.SetCoordinateSettings(1000, 1, 0, 0, 0, 9);
+  QyArray<_FPOINT> points, parameters;
+  // An ellipse of radii 10 and 5 turned by 90 degrees.
+  SxfStruct ellipse(56);
+  ellipse.Double(16, 0).Double(24, 0).Double(32, 10).Double(40, 5).Double(48, 90);
+  ASSERT_EQ(reader.ReadEllipse(ellipse.bytes.data(), points, parameters), 1);
+  EXPECT_NEAR(points[0].x, 0, 1e-9);
+  EXPECT_NEAR(points[0].y, 10, 1e-9);
+  for (int i = 0; i < points.GetSize(); ++i)
+    EXPECT_NEAR(std::pow(points[i].y / 10, 2) + std::pow(points[i].x / 5, 2), 1, 1e-9) << i;
+  EXPECT_GT(points[1].x, 0) << "clockwise from the end of the first axis";
+  ASSERT_EQ(parameters.GetSize(), 4);
+  EXPECT_NEAR(parameters[2].x, 5, 1e-9);
+  EXPECT_NEAR(parameters[2].y, 0, 1e-9);
+
+  // A quarter of an unturned ellipse, counter-clockwise from 0 to 90.
+  SxfStruct arc(80);
+  arc.Double(32, 10).Double(40, 5).Int(48, 0).Double(56, 0).Double(64, 0).Double(72, 90);
+  ASSERT_EQ(reader.ReadEllipseArc(arc.bytes.data(), points, parameters), 1);
+  EXPECT_NEAR(points[0].x, 10, 1e-9);
+  EXPECT_NEAR(points[points.GetSize() - 1].x, 0, 1e-9);
+  EXPECT_NEAR(points[points.GetSize() - 1].y, 5, 1e-9);
+  ASSERT_EQ(parameters.GetSize(), 6);
+  EXPECT_NEAR(parameters[4].y, 5, 1e-9) << "the last tessellated point";
+
+  // A clothoid of parameter 10 from length 0 to 10: the Fresnel integrals of
+  // t^2 / 2 from 0 to 1, scaled by 10.
+  SxfStruct clothoid(72);
+  clothoid.Double(16, 100).Double(24, 200).Double(32, 10).Int(40, 0).Double(48, 0).Double(56, 0).Double(64, 10);
+  ASSERT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 1);
+  ASSERT_EQ(points.GetSize(), 58) << "57 steps of about a degree";
+  EXPECT_EQ(points[0].x, 100);
+  EXPECT_EQ(points[0].y, 200);
+  EXPECT_NEAR(points[57].x, 100 + 9.752876881993583, 1e-5);
+  EXPECT_NEAR(points[57].y, 200 + 1.6371404737752912, 1e-5);
+  clothoid.Int(40, 1);
+  ASSERT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 1);
+  EXPECT_NEAR(points[57].y, 200 - 1.6371404737752912, 1e-5) << "direction 1 mirrors it";
+  clothoid.Double(32, 0);
+  EXPECT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 0);
+  EXPECT_EQ(points.GetSize(), 0);
+}
+
 TEST(SxfPointStore, IndexesOfAppendedPoints) {
   SxfImport reader;
   reader.pointStore = std::make_unique<QyDataBufFile<_FPOINT>>();
