@@ -82,12 +82,7 @@ void SxfImport::AddPlainLine(SxfFigure* container, const _LineSt& pattern, const
 int SxfImport::ReadLinearDimension(const void* structure, SxfFigure* container, int featureId) {
   using namespace dimension;
   const SxfBytes f(structure);
-  _LineSt line;
-  line.layer = f.Int(0);
-  line.colour = f.Int(4);
-  line.lineType = f.Int(8);
-  line.lineWidth = f.Int(12);
-  line.fid = featureId;
+  _LineSt line = SxfLineHead(f, featureId);
   line.startArrowCode = f.Int(kArrow1Code);
   line.endArrowCode = f.Int(kArrow2Code);
   const float size1 = ArrowSize(line.startArrowCode, f.Double(kArrow1Factor));
@@ -151,12 +146,7 @@ int SxfImport::ReadLabel(const void* structure, SxfFigure* container, int featur
   QyArray<_FPOINT> points;
   Leader(f, kCount, kX, kY, points);
   if (points.GetSize() > 1) {
-    _LineSt line;
-    line.layer = f.Int(0);
-    line.colour = f.Int(4);
-    line.lineType = f.Int(8);
-    line.lineWidth = f.Int(12);
-    line.fid = featureId;
+    _LineSt line = SxfLineHead(f, featureId);
     if (f.Int(kArrowFlag) != 0) {
       line.kind = kSxfOneArrow;
       line.startArrowSize = static_cast<float>(7.5 * f.Double(kArrowFactor));
@@ -172,12 +162,7 @@ int SxfImport::ReadLabel(const void* structure, SxfFigure* container, int featur
 int SxfImport::ReadBalloon(const void* structure, SxfFigure* container, int featureId) {
   using namespace balloon;
   const SxfBytes f(structure);
-  _LineSt line;
-  line.layer = f.Int(0);
-  line.colour = f.Int(4);
-  line.lineType = f.Int(8);
-  line.lineWidth = f.Int(12);
-  line.fid = featureId;
+  _LineSt line = SxfLineHead(f, featureId);
   line.kind = kSxfBalloon;
   QyArray<_FPOINT> points;
   Leader(f, kCount, kX, kY, points);

@@ -46,6 +46,13 @@ namespace symbol_fields {
 constexpr int kLayer = 0, kColour = 8, kName = 12, kX = 272, kY = 280, kAngle = 288, kScale = 296;
 }
 
+// The fields of a curve structure, both point lists emptied.
+SxfBytes Begin(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
+  points.RemoveAll();
+  parameters.RemoveAll();
+  return SxfBytes(structure);
+}
+
 void Reverse(QyArray<_FPOINT>& list) {
   std::reverse(list.GetData(), list.GetData() + list.GetSize());
 }
@@ -76,6 +83,16 @@ void CopyText(char* target, size_t size, const std::string& text) {
 
 }  // namespace
 
+_LineSt SxfLineHead(const SxfBytes& fields, int featureId) {
+  _LineSt line;
+  line.layer = fields.Int(line_fields::kLayer);
+  line.colour = fields.Int(line_fields::kColour);
+  line.lineType = fields.Int(line_fields::kLineType);
+  line.lineWidth = fields.Int(line_fields::kLineWidth);
+  line.fid = featureId;
+  return line;
+}
+
 int SxfImport::SegmentCount(double radius, double start, double end) const {
   const double value = std::fabs(radius * 2 * (end - start)) / resolution / 10 / kFourPi;
   int n = std::isfinite(value) && value < 1e9 ? static_cast<int>(std::floor(value)) : 180;
@@ -93,9 +110,7 @@ int SxfImport::ReadLine(const void* structure, QyArray<_FPOINT>& points) {
 }
 
 int SxfImport::ReadCircle(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
-  const SxfBytes f(structure);
-  points.RemoveAll();
-  parameters.RemoveAll();
+  const SxfBytes f = Begin(structure, points, parameters);
   const double cx = f.Double(circle_fields::kCentreX), cy = f.Double(circle_fields::kCentreY);
   const double r = f.Double(circle_fields::kRadius);
   const int n = SegmentCount(r, 0, kTwoPi);
@@ -114,9 +129,7 @@ int SxfImport::ReadCircle(const void* structure, QyArray<_FPOINT>& points, QyArr
 }
 
 int SxfImport::ReadArc(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
-  const SxfBytes f(structure);
-  points.RemoveAll();
-  parameters.RemoveAll();
+  const SxfBytes f = Begin(structure, points, parameters);
   const double cx = f.Double(circle_fields::kCentreX), cy = f.Double(circle_fields::kCentreY);
   const double r = f.Double(circle_fields::kRadius);
   const double start = f.Double(circle_fields::kStart), end = f.Double(circle_fields::kEnd);
@@ -179,9 +192,7 @@ _FPOINT FresnelStep(double a, double b) {
 
 int SxfImport::ReadEllipse(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
   using namespace ellipse_fields;
-  const SxfBytes f(structure);
-  points.RemoveAll();
-  parameters.RemoveAll();
+  const SxfBytes f = Begin(structure, points, parameters);
   const double cx = f.Double(kCentreX), cy = f.Double(kCentreY);
   const double rx = f.Double(kRadiusX), ry = f.Double(kRadiusY);
   const double theta = f.Double(kRotation) * kDegree;
@@ -202,9 +213,7 @@ int SxfImport::ReadEllipse(const void* structure, QyArray<_FPOINT>& points, QyAr
 
 int SxfImport::ReadEllipseArc(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
   using namespace ellipse_fields;
-  const SxfBytes f(structure);
-  points.RemoveAll();
-  parameters.RemoveAll();
+  const SxfBytes f = Begin(structure, points, parameters);
   const double cx = f.Double(kCentreX), cy = f.Double(kCentreY);
   const double rx = f.Double(kRadiusX), ry = f.Double(kRadiusY);
   const double theta = f.Double(kArcRotation) * kDegree;
@@ -276,9 +285,7 @@ int SxfImport::ReadPolyline(const void* structure, QyArray<_FPOINT>& points) {
 }
 
 int SxfImport::ReadSpline(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
-  const SxfBytes f(structure);
-  points.RemoveAll();
-  parameters.RemoveAll();
+  const SxfBytes f = Begin(structure, points, parameters);
   const double *xs, *ys;
   const int n = VertexArrays(f, spline_fields::kCount, spline_fields::kX, spline_fields::kY, &xs, &ys);
   if (n < 2) return 0;
@@ -306,12 +313,7 @@ int SxfImport::ReadSpline(const void* structure, QyArray<_FPOINT>& points, QyArr
 void SxfImport::AddLineElement(SxfFigure* container, const SxfBytes& fields, int featureId, int kind,
                                const QyArray<_FPOINT>& points, const QyArray<_FPOINT>* parameters,
                                int parameterFirstAtEnd) {
-  _LineSt line;
-  line.layer = fields.Int(line_fields::kLayer);
-  line.colour = fields.Int(line_fields::kColour);
-  line.lineType = fields.Int(line_fields::kLineType);
-  line.lineWidth = fields.Int(line_fields::kLineWidth);
-  line.fid = featureId;
+  _LineSt line = SxfLineHead(fields, featureId);
   line.kind = kind;
   line.firstPoint = AppendPoints(points);
   line.pointCount = static_cast<int>(points.GetSize());
@@ -324,34 +326,46 @@ void SxfImport::AddLineElement(SxfFigure* container, const SxfBytes& fields, int
   container->lines.Add(line);
 }
 
+namespace {
+
+// The curve features: their line kind and reader; a polyline's parameter
+// index is the end of the point store.
+using Points = QyArray<_FPOINT>;
+struct CurveReader {
+  const char* name;
+  int kind;
+  int (*read)(SxfImport&, const void*, Points&, Points&);
+  int parameterFirstAtEnd;
+};
+const CurveReader kCurveReaders[] = {
+    {"LINE", kSxfLine, [](SxfImport& r, const void* s, Points& p, Points&) { return r.ReadLine(s, p); }, 0},
+    {"CIRCLE", kSxfCircle, [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadCircle(s, p, q); }, 0},
+    {"ARC", kSxfArc, [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadArc(s, p, q); }, 0},
+    {"ELLIPSE", kSxfEllipse, [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadEllipse(s, p, q); },
+     0},
+    {"ELLIPSE_ARC", kSxfEllipseArc,
+     [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadEllipseArc(s, p, q); }, 0},
+    {"POLYLINE", kSxfPolyline, [](SxfImport& r, const void* s, Points& p, Points&) { return r.ReadPolyline(s, p); },
+     1},
+    {"SPLINE", kSxfSpline, [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadSpline(s, p, q); }, 0},
+    {"CLOTHOID", kSxfSpline, [](SxfImport& r, const void* s, Points& p, Points&) { return r.ReadClothoid(s, p); }, 0},
+};
+
+}  // namespace
+
 int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const void* structure, int featureId,
                            int inSheet) {
   if (container == nullptr || typeName == nullptr || structure == nullptr) return 0;
   const SxfBytes f(structure);
   QyArray<_FPOINT> points, parameters;
   const std::string type = typeName;
-  if (type == "LINE") {
-    if (ReadLine(structure, points)) AddLineElement(container, f, featureId, kSxfLine, points, nullptr, 0);
-  } else if (type == "CIRCLE") {
-    if (ReadCircle(structure, points, parameters))
-      AddLineElement(container, f, featureId, kSxfCircle, points, &parameters, 0);
-  } else if (type == "ARC") {
-    if (ReadArc(structure, points, parameters))
-      AddLineElement(container, f, featureId, kSxfArc, points, &parameters, 0);
-  } else if (type == "ELLIPSE") {
-    if (ReadEllipse(structure, points, parameters))
-      AddLineElement(container, f, featureId, kSxfEllipse, points, &parameters, 0);
-  } else if (type == "ELLIPSE_ARC") {
-    if (ReadEllipseArc(structure, points, parameters))
-      AddLineElement(container, f, featureId, kSxfEllipseArc, points, &parameters, 0);
-  } else if (type == "CLOTHOID") {
-    if (ReadClothoid(structure, points)) AddLineElement(container, f, featureId, kSxfSpline, points, nullptr, 0);
-  } else if (type == "POLYLINE") {
-    if (ReadPolyline(structure, points)) AddLineElement(container, f, featureId, kSxfPolyline, points, nullptr, 1);
-  } else if (type == "SPLINE") {
-    if (ReadSpline(structure, points, parameters))
-      AddLineElement(container, f, featureId, kSxfSpline, points, &parameters, 0);
-  } else if (type == "TEXT") {
+  for (const CurveReader& curve : kCurveReaders) {
+    if (type != curve.name) continue;
+    if (curve.read(*this, structure, points, parameters))
+      AddLineElement(container, f, featureId, curve.kind, points, &parameters, curve.parameterFirstAtEnd);
+    return 1;
+  }
+  if (type == "TEXT") {
     _TextSt text;
     text.layer = f.Int(text_fields::kLayer);
     text.colour = f.Int(text_fields::kColour);

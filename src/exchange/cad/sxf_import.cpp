@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "foundation/qy_codepage.h"
@@ -227,6 +228,31 @@ void SxfImport::StoreTableRecord(int code, int id, const uint8_t* record) {
   }
 }
 
+void* SxfImport::NextAssembly(int type, int* id, int* end, bool* negative) {
+  void* structure = nullptr;
+  *id = library.ReadAssemblyName(type, &structure, end);
+  *negative = false;
+  if (structure != nullptr && *id < 0) {
+    library.DeleteAssembly(type, &structure);
+    *negative = true;
+  }
+  return structure;
+}
+
+bool SxfImport::ForEachFeature(const std::function<bool(const char*, const void*, int)>& visit) {
+  int end = 0;
+  while (!end) {
+    char typeName[kSxfTypeNameSize] = {};
+    void* feature = nullptr;
+    const int id = library.ReadNextFeature(typeName, &feature, &end);
+    if (feature == nullptr) continue;
+    const bool going = visit(typeName, feature, id);
+    library.DeleteFeature(typeName, &feature);
+    if (!going) return false;
+  }
+  return true;
+}
+
 int SxfImport::ReadCompositeCurves(QyProgress* progress, bool* cancelled) {
   int steps = 0;
   auto step = [&]() {
@@ -236,17 +262,14 @@ int SxfImport::ReadCompositeCurves(QyProgress* progress, bool* cancelled) {
   };
   int end = 0;
   while (!end) {
-    void* structure = nullptr;
-    const int id = library.ReadAssemblyName(kSxfAssemblyCurve, &structure, &end);
+    int id = 0;
+    bool negative = false;
+    void* structure = NextAssembly(kSxfAssemblyCurve, &id, &end, &negative);
     if (!step()) {
       if (structure) library.DeleteAssembly(kSxfAssemblyCurve, &structure);
       return 0;
     }
     if (structure == nullptr) continue;
-    if (id < 0) {
-      library.DeleteAssembly(kSxfAssemblyCurve, &structure);
-      continue;
-    }
     auto curve = std::make_unique<SxfCompositeCurve>();
     curve->id = id;
     const SxfBytes fields(structure);
@@ -254,28 +277,21 @@ int SxfImport::ReadCompositeCurves(QyProgress* progress, bool* cancelled) {
     curve->firstPoint = CurrentPointIndex();
     library.DeleteAssembly(kSxfAssemblyCurve, &structure);
 
-    int featureEnd = 0;
-    while (!featureEnd) {
-      char typeName[kSxfTypeNameSize] = {};
-      void* feature = nullptr;
-      library.ReadNextFeature(typeName, &feature, &featureEnd);
-      if (feature == nullptr) continue;
-      if (!step()) {
-        library.DeleteFeature(typeName, &feature);
-        return 0;
-      }
+    const bool read = ForEachFeature([&](const char* typeName, const void* feature, int) {
+      if (!step()) return false;
       QyArray<_FPOINT> points, parameters;
-      int read = 0;
-      if (std::strcmp(typeName, "ARC") == 0) read = ReadArc(feature, points, parameters);
-      else if (std::strcmp(typeName, "ELLIPSE_ARC") == 0) read = ReadEllipseArc(feature, points, parameters);
-      else if (std::strcmp(typeName, "POLYLINE") == 0) read = ReadPolyline(feature, points);
-      else if (std::strcmp(typeName, "SPLINE") == 0) read = ReadSpline(feature, points, parameters);
-      if (read) {
+      int tessellated = 0;
+      if (std::strcmp(typeName, "ARC") == 0) tessellated = ReadArc(feature, points, parameters);
+      else if (std::strcmp(typeName, "ELLIPSE_ARC") == 0) tessellated = ReadEllipseArc(feature, points, parameters);
+      else if (std::strcmp(typeName, "POLYLINE") == 0) tessellated = ReadPolyline(feature, points);
+      else if (std::strcmp(typeName, "SPLINE") == 0) tessellated = ReadSpline(feature, points, parameters);
+      if (tessellated) {
         AppendPoints(points);
         curve->pointCount += static_cast<int>(points.GetSize());
       }
-      library.DeleteFeature(typeName, &feature);
-    }
+      return true;
+    });
+    if (!read) return 0;
     if (curve->pointCount > 2) compositeCurves[id] = std::move(curve);
   }
   Report(progress, 50);
@@ -296,17 +312,14 @@ int SxfImport::ReadFigures(QyProgress* progress, bool* cancelled) {
   };
   int end = 0;
   while (!end) {
-    void* structure = nullptr;
-    const int id = library.ReadAssemblyName(kSxfAssemblyFigure, &structure, &end);
+    int id = 0;
+    bool negative = false;
+    void* structure = NextAssembly(kSxfAssemblyFigure, &id, &end, &negative);
     if (!before()) {
       if (structure) library.DeleteAssembly(kSxfAssemblyFigure, &structure);
       return 0;
     }
     if (structure == nullptr) continue;
-    if (id < 0) {
-      library.DeleteAssembly(kSxfAssemblyFigure, &structure);
-      continue;
-    }
     auto figure = std::make_unique<SxfFigure>();
     const SxfBytes fields(structure);
     const std::string ansiName = fields.Text(0);
@@ -316,24 +329,16 @@ int SxfImport::ReadFigures(QyProgress* progress, bool* cancelled) {
     QyAnsiToCString(figure->name, ansiName.c_str());
     library.DeleteAssembly(kSxfAssemblyFigure, &structure);
 
-    int featureEnd = 0;
-    while (!featureEnd) {
-      char typeName[kSxfTypeNameSize] = {};
-      void* feature = nullptr;
-      const int featureId = library.ReadNextFeature(typeName, &feature, &featureEnd);
-      if (feature == nullptr) continue;
-      if (!before()) {
-        library.DeleteFeature(typeName, &feature);
-        return 0;
-      }
+    const bool read = ForEachFeature([&](const char* typeName, const void* feature, int featureId) {
+      if (!before()) return false;
       try {
         if (featureId > 0) ReadFeature(figure.get(), typeName, feature, featureId, 0);
       } catch (CException&) {
         // A feature that cannot be read is skipped.
       }
-      library.DeleteFeature(typeName, &feature);
-      if (!after()) return 0;
-    }
+      return after();
+    });
+    if (!read) return 0;
     if (ansiName.find(kAttributeFigureMark) != std::string::npos) {
       const int n = static_cast<int>(figures.size()) + 1;
       for (int i = 0; i < figure->lines.GetSize(); ++i) {
@@ -354,13 +359,11 @@ int SxfImport::ReadFigures(QyProgress* progress, bool* cancelled) {
 void SxfImport::ReadSheets(QyProgress* progress, bool* cancelled) {
   int end = 0;
   while (!end) {
-    void* structure = nullptr;
-    const int id = library.ReadAssemblyName(kSxfAssemblySheet, &structure, &end);
+    int id = 0;
+    bool negative = false;
+    void* structure = NextAssembly(kSxfAssemblySheet, &id, &end, &negative);
+    if (negative) return;  // a negative sheet id ends the reading
     if (structure == nullptr) continue;
-    if (id < 0) {
-      library.DeleteAssembly(kSxfAssemblySheet, &structure);
-      return;
-    }
     SxfFigure sheet;
     {
       const SxfBytes fields(structure);
@@ -376,15 +379,10 @@ void SxfImport::ReadSheets(QyProgress* progress, bool* cancelled) {
     placements.clear();
     std::memset(drawingAttributes, 0, sizeof drawingAttributes);
 
-    int featureEnd = 0;
-    while (!featureEnd) {
-      char typeName[kSxfTypeNameSize] = {};
-      void* feature = nullptr;
-      const int featureId = library.ReadNextFeature(typeName, &feature, &featureEnd);
-      if (feature == nullptr) continue;
+    ForEachFeature([&](const char* typeName, const void* feature, int featureId) {
       if (featureId > 0) ReadFeature(&sheet, typeName, feature, featureId, 1);
-      library.DeleteFeature(typeName, &feature);
-    }
+      return true;
+    });
     if (OrvMgr* project = BuildLayers(&sheet, progress)) {
       projects.push_back(project);
     } else if (buildCancelled) {

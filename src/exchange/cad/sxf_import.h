@@ -7,6 +7,7 @@
 // with BuildProject, which also gives it the SXF symbology.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -206,6 +207,14 @@ class SxfImport {
   // Steps of ReadFile.
   int ReadTables(QyProgress* progress, bool* cancelled);
   void StoreTableRecord(int code, int id, const uint8_t* record);
+  // The next assembly of a type and its id, null when the library gave none
+  // or gave a negative id (that structure freed, negative set); the caller
+  // frees what it gets.
+  void* NextAssembly(int type, int* id, int* end, bool* negative);
+  // The features of the current assembly until its end flag, each handed to
+  // visit (type name, structure, id) and then freed; false when visit asked
+  // to stop.
+  bool ForEachFeature(const std::function<bool(const char*, const void*, int)>& visit);
   int ReadCompositeCurves(QyProgress* progress, bool* cancelled);
   int ReadFigures(QyProgress* progress, bool* cancelled);
   void ReadSheets(QyProgress* progress, bool* cancelled);
@@ -215,6 +224,10 @@ class SxfImport {
   void AddLineElement(SxfFigure* container, const SxfBytes& fields, int featureId, int kind,
                       const QyArray<_FPOINT>& points, const QyArray<_FPOINT>* parameters, int parameterFirstAtEnd);
 };
+
+// A line element with the layer, colour, line type and line width of the
+// first four ints of a feature structure, and the feature id.
+_LineSt SxfLineHead(const SxfBytes& fields, int featureId);
 
 // The aspect factor of a face: (first ÷ second) ÷ (ascent ÷ descent) of the
 // default GUI font of height 150 with that face.
