@@ -240,6 +240,15 @@ MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
   return nullptr;
 }
 
+// The main view's window once the start project is open and the view set;
+// null when that does not happen in time.
+MapCtrlViewWidget* WaitForOpenedView(CVelunorDlg& dialog) {
+  if (!WaitFor([&] { return dialog.GetProject() != nullptr; })) return nullptr;
+  MapCtrlViewWidget* widget = MainViewWidget(dialog);
+  if (widget == nullptr || !WaitFor([&] { return widget->isVisible() && widget->View()->viewSet; })) return nullptr;
+  return widget;
+}
+
 TEST_F(MapPaneUnderX, OpensTheProjectOfItsCommandLineAndRedrawsAfterPanZoomAndRotation) {
   ScriptedShell shell;
   bool ran = false;
@@ -436,11 +445,9 @@ TEST_F(MapPaneUnderX, TheCancelButtonAndEscapeStopASlowPaint) {
   bool ran = false;
   shell.script = [&](CVelunorDlg& dialog) {
     ran = true;
-    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; }));
-    MapCtrlViewWidget* widget = MainViewWidget(dialog);
-    ASSERT_NE(widget, nullptr);
+    MapCtrlViewWidget* widget = WaitForOpenedView(dialog);
+    ASSERT_NE(widget, nullptr) << "the start project did not open";
     MapCtrlView* view = widget->View();
-    ASSERT_TRUE(WaitFor([&] { return widget->isVisible() && view->viewSet; }));
     AddManyArcs(dialog.GetProject(), 150000);
     view->SetScaleDenominator(2500, 0, 0);
     view->PanTo(_FPOINT(survey_fixture::kCx, survey_fixture::kCy), 0);
@@ -552,11 +559,9 @@ TEST_F(MapPaneUnderX, TheMapFollowsAReceiverOnASerialLine) {
   bool ran = false;
   shell.script = [&](CVelunorDlg& dialog) {
     ran = true;
-    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; }));
-    MapCtrlViewWidget* widget = MainViewWidget(dialog);
-    ASSERT_NE(widget, nullptr);
+    MapCtrlViewWidget* widget = WaitForOpenedView(dialog);
+    ASSERT_NE(widget, nullptr) << "the start project did not open";
     MapCtrlView* view = widget->View();
-    ASSERT_TRUE(WaitFor([&] { return widget->isVisible() && view->viewSet; }));
     view->SetScaleDenominator(2500, 0, 0);
     view->PanTo(crossing, 0);
     view->Redraw(1);
