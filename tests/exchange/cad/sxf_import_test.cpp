@@ -222,6 +222,9 @@ TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndL
   ASSERT_EQ(user->DashCount, 2);
   EXPECT_EQ(user->DashStyle[0], 3.0f);
   EXPECT_EQ(user->DashStyle[1], 1.5f);
+  ASSERT_NE(set->FindArcPen(17, 1, nullptr), nullptr);
+  EXPECT_EQ(std::u16string(set->FindArcPen(17, 1, nullptr)->Caption), u"USER_DASH")
+      << "the drawing's own line type wins over the built-in pen of its code";
   delete project;
 }
 
@@ -476,6 +479,20 @@ TEST_F(SxfImportTest, WithAZoneTheLayersArePlaneRectanglesOfThatZone) {
   EXPECT_EQ(road->GetBlock().RectQP[2].y, 200 + 297);
   EXPECT_EQ(Vertex(road, 1, 0).x, 110);
   EXPECT_EQ(Vertex(road, 1, 0).y, 220);
+}
+
+TEST_F(SxfImportTest, ACancelWhileTheTextsBecomePointsDropsTheSheet) {
+  fake.Table(kSxfTableLayers, 1, Layer("T", 1));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  fake.Feature("LINE", 1, Line(1, 1, 1, 1, 0, 0, 1, 1));
+  for (int i = 0; i < 300; ++i) fake.Feature("TEXT", 2 + i, Text(1, 1, 0, "A", i, 0, 1, 1, 0, 0, 1, 1));
+  SxfImport reader;
+  StopAt progress(150);  // beyond every position of the reading itself
+  EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", &progress), 0);
+  EXPECT_TRUE(reader.projects.empty());
+  EXPECT_EQ(reader.buildCancelled, 1);
+  const std::string journal = fake.Journal();
+  EXPECT_EQ(journal.substr(journal.size() - 6), "close\n");
 }
 
 }  // namespace
