@@ -130,6 +130,52 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
   // 32-bit pictures blended over white.
   OrvImage* Flatten32To24Bit(int* error) const;
+
+  // Colour reduction into a new image (null when refused; error 9 for a
+  // cancel, 90 without memory). Sources of 16 and 32 bits are first brought
+  // to 24 bits in place. A popularity palette of count colours (8 bits;
+  // below 1 the kit's reduction), of at most 16 from an 8-bit source, or of
+  // at most 16 after the kit's reduction to that count.
+  OrvImage* ConvertTo8BitPalette(int count, int* error, QyProgress* progress);
+  OrvImage* Convert8To4BitPalette(int count, int* error, QyProgress* progress);
+  OrvImage* ConvertTo4BitPalette(int count, int* error, QyProgress* progress);
+  // The kit's reductions of a 24-bit source: 256 colours by ordered
+  // dithering; 16 (bits 4) or 256 (bits 8) fixed colours, ordered or
+  // diffused; count colours (2 to 256), diffused when dither is set. The
+  // results hold 8 bits a pixel.
+  OrvImage* ConvertTo8BitWithKit(int* error);
+  OrvImage* ReduceWithKit(int bits, int diffuse, int* error);
+  OrvImage* ReduceColoursWithKit(int count, int dither, int* error);
+  // Copies of a rectangle of another picture to (dx, dy), rows counted from
+  // the top; pairs outside either picture are skipped. 0 when the depths do
+  // not fit (a 24- or 32-bit destination takes 8, 24 and 32 bits, others
+  // their own). A key word below 0 makes its low 24 bits (a colour
+  // reference) the key colour left out; flags bit 0 also copies 32-bit
+  // pixels of alpha 0. CopyRectKeyed takes a plain colour reference (2^24
+  // and above: no key, everything copied).
+  int CopyRectFromDib(int dx, int dy, int w, int h, const PackedDib* header, const uint8_t* bits, int sx, int sy,
+                      int32_t keyWord, int flags);
+  int CopyRectFrom(int dx, int dy, int w, int h, const OrvImage* source, int sx, int sy, int32_t keyWord, int flags);
+  int CopyRectKeyed(int dx, int dy, int w, int h, const OrvImage* source, int sx, int sy, uint32_t key);
+  // Each channel the darker of both.
+  int CopyRectDarken(int dx, int dy, int w, int h, const OrvImage* source, int sx, int sy);
+  // Only the pixels the source's transparency mask shows.
+  int CopyRectMasked(int dx, int dy, int w, int h, const OrvImage* source, int sx, int sy);
+  // Pixel values of the rectangle (inclusive), row by row from the top:
+  // indices (flags bit 0: their colours), colours as 0xRRGGBB (flags bit 1:
+  // colour references 0xBBGGRR) with alpha in the top byte for 32 bits.
+  // 1 when the list is not empty.
+  int ReadPixels(int x1, int y1, int x2, int y2, std::vector<uint32_t>* list, int flags) const;
+  int ReadAllPixels(std::vector<uint32_t>* list, int flags) const;
+  // Bytes of a row of the transparency mask, 0 without one.
+  int GetMaskRowBytes() const;
+  // The mask as a black-and-white picture (shown pixels white); null
+  // without a mask.
+  OrvImage* MaskToImage() const;
+
+  // Black and white (1 bit, entry 0 black, 1 white) by threshold (method 0),
+  // ordered dithering (1 and any other) or error diffusion (2).
+  OrvImage* ConvertTo1Bit(int method, int threshold, int* error, QyProgress* progress);
   // 32 bits: the key colour (red in the low byte; -1 none) transparent, every
   // other pixel of the given alpha (scaled by its own for 32-bit pictures).
   OrvImage* CopyAs32BitKeyed(uint32_t key, int alpha, int* error) const;
@@ -214,6 +260,8 @@ class OrvImage : public OrvBase, public CoordInfo {
   void SetCompress(int code) { m_compress = code; }
 
  private:
+  // Brings a 16- or 32-bit picture to 24 bits in place; true for 24 bits.
+  bool BringTo24Bit();
   // The picture turned upright for an EXIF orientation (2 to 8).
   static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
 
