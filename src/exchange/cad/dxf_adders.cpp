@@ -58,10 +58,13 @@ int DxfImport::lastArc(OrvLayer* layer) const { return layer->GetCount(kArcKind,
 int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, double width, int color, int lineType,
                            int makePolygon, const std::u16string& handle, const std::u16string& remark, int convert) {
   if (!layer || count < 2) return 0;
-  std::vector<_FPOINT> copy(points, points + count);
-  if (convert)
-    for (_FPOINT& p : copy) ConvertPoint(p);
-  const int n = layer->AddArc(copy.data(), count, 0, 0);
+  const _FPOINT* source = points;
+  if (convert && !(coordUnits == 0 && coordType != kCoordPaper)) {
+    scratchPoints_.assign(points, points + count);
+    for (_FPOINT& p : scratchPoints_) ConvertPoint(p);
+    source = scratchPoints_.data();
+  }
+  const int n = layer->AddArc(source, count, 0, 0);
   if (n <= 0) return 0;
   layer->RemoveDuplicateVertices(n);
   const OrvArcRecord* arc = layer->GetArc(n, 0);
@@ -111,6 +114,7 @@ int DxfImport::AddCircle(OrvLayer* layer, const _FPOINT& centre, double radius, 
   ConvertLength(radius);
   const int k = std::max(8, std::min(circleVertices, 360));
   QyArray<_FPOINT, const _FPOINT&> points;
+  points.SetSize(0, k + 2);  // one allocation for the whole circle
   if (QyArcPolyline(c, radius, k, 0, kTwoPi, points) < 2) return 0;
   if (!AddPolyline(layer, points.GetData(), static_cast<int>(points.GetSize()), 0.0, color, lineType, 0, handle,
                    remark, 0))
@@ -133,6 +137,7 @@ int DxfImport::AddArc(OrvLayer* layer, const _FPOINT& centre, double radius, dou
   int k = static_cast<int>(std::min(circleVertices, 360) * (end - start) / kTwoPi);
   if (k < 8) k = 8;
   QyArray<_FPOINT, const _FPOINT&> arc;
+  arc.SetSize(0, k + 2);
   if (QyArcPolyline(c, radius, k, start, end, arc) < 2) return 0;
   std::vector<_FPOINT> points = ToVector(arc);
   if (closed) points.push_back(points.front());
