@@ -5,8 +5,8 @@
 // circles, points and texts on twelve layers. VELUNOR_BENCH_DXF_MB sets its
 // size (default 200).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
+
+#include "bench_scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,29 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long EnvNumber(const char* name, long fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atol(text) : fallback;
-}
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "velunor-bench-XXXXXX").string();
-    return std::string(mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 const std::string& DxfPath() {
   static const std::string path = [] {
-    const std::string file = Folder() + "/large.dxf";
-    const long long target = EnvNumber("VELUNOR_BENCH_DXF_MB", 200) * 1000000LL;
+    const std::string file = BenchFolder() + "/large.dxf";
+    const long long target = BenchEnvNumber("VELUNOR_BENCH_DXF_MB", 200) * 1000000LL;
     FILE* out = std::fopen(file.c_str(), "wb");
     std::mt19937 random(29);
     auto coordinate = [&](double base) { return base + (random() % 10000000) / 1000.0; };
@@ -107,12 +88,12 @@ void ReadDxf(benchmark::State& state) {
     benchmark::DoNotOptimize(project.get());
   }
   state.counters["file_MB"] = fs::file_size(path) / 1e6;
-  state.counters["peak_RSS_MB"] = PeakMegabytes();
+  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
 }
 
 void GdalDxfToGpkg(benchmark::State& state) {
   const std::string& path = DxfPath();
-  const std::string out = Folder() + "/large.gpkg";
+  const std::string out = BenchFolder() + "/large.gpkg";
   for (auto _ : state) {
     fs::remove(out);
     const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
@@ -130,6 +111,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ignored;
-  fs::remove_all(Folder(), ignored);
+  fs::remove_all(BenchFolder(), ignored);
   return 0;
 }

@@ -47,6 +47,19 @@ double RingArea(const std::vector<_FPOINT>& p) {
   return s / 2;
 }
 
+// The polygon of one closed arc (its ring's vertices given), oriented by
+// the ring's area, with its colour, handle and remark.
+void AddArcPolygon(OrvLayer* layer, int arc, const std::vector<_FPOINT>& ring, int color,
+                   const std::u16string& handle, const std::u16string& remark) {
+  const int32_t signedArc = RingArea(ring) < 0 ? -arc : arc;
+  const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
+  if (polygon <= 0) return;
+  OrvDb* polygons = layer->GetKindDb(kPolygonKind);
+  polygons->SetCellInt(kPolygonColor, polygon, color);
+  polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
+  polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
+}
+
 std::vector<_FPOINT> ToVector(const QyArray<_FPOINT, const _FPOINT&>& a) {
   return std::vector<_FPOINT>(a.GetData(), a.GetData() + a.GetSize());
 }
@@ -76,14 +89,7 @@ int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, do
   if (makePolygon) {
     std::vector<_FPOINT> ring;
     for (int i = 0; i < arc->PointCount; ++i) ring.emplace_back(arc->AP[3 * i], arc->AP[3 * i + 1]);
-    const int32_t signedArc = RingArea(ring) < 0 ? -n : n;
-    const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
-    if (polygon > 0) {
-      OrvDb* polygons = layer->GetKindDb(kPolygonKind);
-      polygons->SetCellInt(kPolygonColor, polygon, color);
-      polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
-      polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
-    }
+    AddArcPolygon(layer, n, ring, color, handle, remark);
   }
   arcs->SetCellParsed(kArcHandle, n, handle.c_str(), 0);
   arcs->SetCellParsed(kArcRmk, n, remark.c_str(), 0);
@@ -287,16 +293,7 @@ int DxfImport::AddPolyfaceMesh(OrvLayer* layer, const std::vector<_FPOINT>& vert
     arcs->SetCellDouble(kArcWidth, n, width * xScale);
     arcs->SetCellParsed(kArcHandle, n, handle.c_str(), 0);
     arcs->SetCellParsed(kArcRmk, n, remark.c_str(), 0);
-    if (closed) {
-      const int32_t signedArc = RingArea(points) < 0 ? -n : n;
-      const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
-      if (polygon > 0) {
-        OrvDb* polygons = layer->GetKindDb(kPolygonKind);
-        polygons->SetCellInt(kPolygonColor, polygon, color);
-        polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
-        polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
-      }
-    }
+    if (closed) AddArcPolygon(layer, n, points, color, handle, remark);
   }
   return 1;
 }
