@@ -9,6 +9,7 @@
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
+#include "foundation/qy_progress.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -88,6 +89,33 @@ TEST(DxfReader, FilesThatGiveNothingFail) {
   std::ofstream(scratch.Path("prose.dxf")) << "This is not a drawing.\nIt has lines.\n";
   EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("prose.dxf")), &code, nullptr), 0);
   EXPECT_EQ(code, kDxfErrorNoData);
+}
+
+// Asks to stop at its first report.
+class StopAtOnce : public QyProgress {
+ public:
+  int SetProgress(int64_t done, int64_t total) override {
+    reports.emplace_back(done, total);
+    return 1;
+  }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+};
+
+TEST(DxfReader, ACancelFromTheProgressObjectLeavesNoProject) {
+  TestScratch scratch;
+  DxfText d;
+  d.Section("ENTITIES");
+  for (int i = 0; i < 3000; ++i) d.Line("L", i, 0, i, 1);
+  d.EndSection().Eof();
+  d.Write(scratch.Path("many.dxf"));
+  DxfImport reader;
+  StopAtOnce progress;
+  int code = 0;
+  EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("many.dxf")), &code, &progress), 0);
+  EXPECT_EQ(code, kDxfErrorCancelled);
+  ASSERT_EQ(progress.reports.size(), 1u);
+  EXPECT_EQ(progress.reports[0].second, static_cast<int64_t>(d.Text().size()));
+  EXPECT_EQ(reader.BuildProject(0, nullptr), nullptr);
 }
 
 TEST(DxfReader, LayerDefinitionsAndLineTypes) {
