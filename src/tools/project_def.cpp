@@ -482,6 +482,16 @@ OrvMgr* DuplicateProject(OrvMgr& project) {
   return copy.release();
 }
 
+OrvDb* DuplicateTable(OrvDb& table) {
+  QyMemFile memory;
+  int code = 0;
+  if (!table.SaveBinary(&memory, &code, nullptr)) return nullptr;
+  memory.SeekToBegin();
+  auto copy = std::make_unique<OrvDb>();
+  if (copy->LoadBinary(&memory, &code, nullptr) <= 0) return nullptr;
+  return copy.release();
+}
+
 OrvMgr* ParseDefinition(OrvMgr& systemProject, const std::u16string& path, const std::u16string& uidStart, int zone,
                         std::u16string& messages) {
   std::unique_ptr<OrvMgr> project(DuplicateProject(systemProject));

@@ -84,6 +84,8 @@ int AddDefinedField(OrvMgr& project, OrvDb& table, int typeCode, const std::u16s
 // A copy of the project through its binary form, owning its tables; null
 // when the copy fails.
 OrvMgr* DuplicateProject(OrvMgr& project);
+// A copy of the table through its binary form (owned by the caller), or null.
+OrvDb* DuplicateTable(OrvDb& table);
 
 // The new project (owned by the caller) or null. uidStart: decimal 64-bit
 // text; zone: 1 to 19 plane zone, 0 longitude and latitude, negative paper.
