@@ -3,6 +3,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
@@ -41,6 +42,11 @@ OrvLayer* MakeSurveyLayer() {
 }
 
 }  // namespace
+
+std::u16string SurveyUidText(int64_t number, int branch) {
+  return branch > 0 ? plat::Format(u"%lld-%d", static_cast<long long>(number), branch)
+                    : plat::Format(u"%lld", static_cast<long long>(number));
+}
 
 int AddSurveyTemplate(OrvMgr& project) {
   int added = 0;
