@@ -18,6 +18,9 @@ class ProjectToolHost {
   // The password of a protected project, asked with its path as the text;
   // false when the user cancelled.
   virtual bool AskPassword(const std::u16string& /*path*/, std::u16string* /*password*/) { return false; }
+  // The confirmation of a new project's password, typed again; false when
+  // the user cancelled.
+  virtual bool ConfirmPassword(std::u16string* /*confirmation*/) { return false; }
   // The progress of a long run: a text, a step of a total; true when the
   // user asked to stop.
   virtual void SetProgressText(const std::u16string& /*text*/) {}
