@@ -1,0 +1,147 @@
+#include "exchange/cad/dxf_line_reader.h"
+
+#include <cstring>
+
+#include "foundation/qy_codepage.h"
+
+namespace {
+
+constexpr unsigned kShiftJisCodePage = 932;
+
+// Appends the UTF-8 sequence to out; false (out unchanged) when it is not
+// valid UTF-8.
+bool AppendUtf8(std::string_view line, std::u16string& out) {
+  const size_t start = out.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    uint32_t code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      out.resize(start);
+      return false;
+    }
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+        out.resize(start);
+        return false;
+      }
+      code = (code << 6) | (p[i + k] & 0x3F);
+    }
+    if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
+      out.resize(start);
+      return false;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// UTF-16 bytes (little-endian unless big) into UTF-8 bytes.
+std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool big) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = big ? (p[i] << 8 | p[i + 1]) : (p[i] | p[i + 1] << 8);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const uint32_t d = big ? (p[i + 2] << 8 | p[i + 3]) : (p[i + 2] | p[i + 3] << 8);
+      if (d >= 0xDC00 && d <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+DxfLineReader::DxfLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+  if (bytes_.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+    position_ = 3;
+  } else if (bytes_.size() >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    bytes_ = Utf16ToUtf8(bytes_, 2, false);
+  } else if (bytes_.size() >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+    bytes_ = Utf16ToUtf8(bytes_, 2, true);
+  }
+}
+
+bool DxfLineReader::ReadRawLine(std::string_view& out) {
+  if (position_ >= bytes_.size()) return false;
+  const char* begin = bytes_.data() + position_;
+  const size_t left = bytes_.size() - position_;
+  const void* lf = std::memchr(begin, '\n', left);
+  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
+  position_ += lf ? length + 1 : length;
+  if (length > 0 && begin[length - 1] == '\r') --length;
+  out = std::string_view(begin, length);
+  return true;
+}
+
+bool DxfLineReader::ReadLine(std::u16string& out) {
+  std::string_view line;
+  if (!ReadRawLine(line)) return false;
+  DecodeLine(line, out);
+  return true;
+}
+
+void DxfLineReader::DecodeLine(std::string_view line, std::u16string& out) {
+  out.clear();
+  bool ascii = true;
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    out.assign(line.begin(), line.end());
+    return;
+  }
+  if (AppendUtf8(line, out)) return;
+  out.resize(line.size() + 1);
+  const int n = QyMultiByteToWide(line.data(), static_cast<int>(line.size()), out.data(),
+                                  static_cast<int>(out.size()), kShiftJisCodePage);
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}

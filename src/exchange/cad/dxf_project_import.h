@@ -1,0 +1,15 @@
+// DxfImportIntoProject: reads a DXF drawing into the caller's project, the
+// way a new project takes its CAD base: a project with a plane zone reads the
+// drawing in metres into that zone, any other in millimetres onto paper; the
+// extent comes from the data; the drawing's layers (last to first) move into
+// the project and its line types are appended to the project's DXF symbol
+// set (the built-in "DXF_RENDER", loaded when available).
+#pragma once
+#include <string>
+
+class OrvMgr;
+
+// zone: the plane rectangular zone of the project (0 when none). Returns 1
+// when the drawing was read; 0 on failure with errorCode (may be null) as
+// DxfImport::Read gives it. The caller shows "DxfImport: %s 失敗しました".
+int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, int* errorCode);

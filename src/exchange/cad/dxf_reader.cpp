@@ -1,0 +1,409 @@
+// The reader frame: options and settings, the file-level group reading, the
+// HEADER section, unit conversion and the finishing of the project.
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <memory>
+
+#include "attrdb/orv_db.h"
+#include "exchange/cad/dxf_import.h"
+#include "exchange/cad/dxf_line_reader.h"
+#include "exchange/cad/dxf_text.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_file.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/symbol_records.h"
+
+namespace {
+
+constexpr int kHeaderExtMin = 0, kHeaderExtMax = 1, kHeaderLimMin = 2, kHeaderLimMax = 3, kHeaderPLimMin = 4,
+              kHeaderPLimMax = 5;
+constexpr int kProgressEvery = 4096;
+constexpr int kArcHandleField = 3, kPointHandleField = 6, kPolygonHandleField = 2;
+
+// The file name without folder and extension.
+std::u16string FileTitle(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"/\\");
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of(u'.');
+  if (dot != std::u16string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Reads the whole file; false when it cannot be opened or read whole.
+bool LoadBytes(const std::u16string& path, std::string& bytes, bool* readFailed) {
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+  if (!file) return false;
+  const uint64_t length = file->GetLength();
+  file->Seek(0, CFile::begin);
+  bytes.resize(length);
+  uint64_t done = 0;
+  while (done < length) {
+    const unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(length - done, 1u << 30));
+    const unsigned got = file->Read(bytes.data() + done, chunk);
+    if (got == 0) break;
+    done += got;
+  }
+  if (done < length) {
+    *readFailed = true;
+    bytes.resize(done);
+  }
+  return true;
+}
+
+long ParseCode(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || static_cast<unsigned char>(line[i]) < 32)) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+  long value = 0;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (static_cast<unsigned char>(c) < 32) continue;
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 100000000) break;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+DxfImport::DxfImport() {
+  ankFontSizeFlag = QyGetProfileInt(u"DxfIn", u"AnkFontSizeFlag", 1);
+  fontSizeFlag = QyGetProfileInt(u"DxfIn", u"FontSizeFlag", 1);
+  hatchLayerFlag = QyGetProfileInt(u"DxfIn", u"HatchLayer", 1);
+  noBulge = QyGetProfileInt(u"DxfIn", u"NoBulge", 0);
+  circleVertices = QyGetProfileInt(u"DxfIn", u"CirVertex", 90);
+  coordType = coordInfo.GetBlock().Type;
+}
+
+DxfImport::~DxfImport() { delete project; }
+
+void DxfImport::SetCoordinateSystem(int units, int zone, int mode, double scale) {
+  coordUnits = units;
+  extentMode = mode;
+  CoordBlock block = coordInfo.GetBlock();
+  if (zone > 0) {
+    block.Type = kCoordPlane;
+    block.RectKei = zone;
+    block.RectResolution = block.RectResolutionY = 1000.0;
+    block.RectScaleDenomi = scale;
+  } else {
+    block.Type = kCoordPaper;
+    block.PaperResolution = block.PaperResolutionY = 1000.0;
+    block.PaperScaleDenomi = scale;
+  }
+  coordInfo.SetBlock(block);
+  coordType = coordInfo.GetBlock().Type;
+}
+
+void DxfImport::SetCurveThresholds(double curveThreshold, double splineThreshold) {
+  // One tolerance serves the arc thinning and the curve-fit smoothing; the
+  // spline threshold is the one kept (both default to the same value).
+  (void)curveThreshold;
+  curveTolerance = splineThreshold;
+}
+
+void DxfImport::SetScale(double x, double y) {
+  xScale = x;
+  yScale = y;
+}
+
+double DxfImport::ConvertUnits(double v) const {
+  const bool paper = coordType == kCoordPaper;
+  switch (coordUnits) {
+    case 0: return paper ? v * 1000 : v;
+    case 1: return paper ? v : v / 1000;
+    case 2: return paper ? v * 25.4 : v * 25.4 / 1000;
+    case 3: return paper ? v * 10 : v / 100;
+    default: return v;
+  }
+}
+
+void DxfImport::ConvertPoint(_FPOINT& p) const {
+  p.x = ConvertUnits(p.x);
+  p.y = ConvertUnits(p.y);
+}
+
+void DxfImport::ConvertLength(double& v) const { v = ConvertUnits(v); }
+
+void DxfImport::ConvertRect(QyDRect& r) const {
+  r.x1 = ConvertUnits(r.x1);
+  r.y1 = ConvertUnits(r.y1);
+  r.x2 = ConvertUnits(r.x2);
+  r.y2 = ConvertUnits(r.y2);
+}
+
+void DxfImport::UnreadGroup(int code, const std::u16string& value) {
+  pushedBack = 1;
+  pushedCode = code;
+  pushedValue = value;
+}
+
+int DxfImport::ReadGroup(std::u16string& value) {
+  if (pushedBack) {
+    pushedBack = 0;
+    value = pushedValue;
+    return pushedCode;
+  }
+  if (currentBlock) return currentBlock->ReadGroup(value);
+  if (!textReader) {
+    endOfFile = 1;
+    return -1;
+  }
+  if (progress && groupCount % kProgressEvery == 1) {
+    if (progress->SetProgress(static_cast<int64_t>(textReader->GetPosition()), fileLength)) {
+      cancelled = 1;
+      return -1;
+    }
+  }
+  ++groupCount;
+  std::string_view codeLine, valueLine;
+  if (!textReader->ReadRawLine(codeLine) || !textReader->ReadRawLine(valueLine)) {
+    endOfFile = 1;
+    return -1;
+  }
+  const int code = static_cast<int>(ParseCode(codeLine));
+  DxfLineReader::DecodeLine(valueLine, value);
+  DxfStripControlChars(value);
+  DxfDecodeUnicodeEscapes(value);
+  return code;
+}
+
+int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* progressObject) {
+  std::string bytes;
+  bool failed = false;
+  if (!LoadBytes(filePath, bytes, &failed)) {
+    if (errorCode) *errorCode = kDxfErrorOpen;
+    return 0;
+  }
+  path = filePath;
+  fileLength = static_cast<int64_t>(bytes.size());
+  textReader = std::make_unique<DxfLineReader>(std::move(bytes));
+  groupCount = 0;
+  progress = progressObject;
+  readFailed = failed ? 1 : 0;
+  delete project;
+  project = OrvNewProject();
+  project->SetTitle(FileTitle(path).c_str());
+
+  ReadSections();
+  textReader.reset();
+
+  if (cancelled || readFailed) {
+    delete project;
+    project = nullptr;
+    if (errorCode) *errorCode = cancelled ? kDxfErrorCancelled : kDxfErrorReadFailed;
+    return 0;
+  }
+  FinishProject();
+  if (!project) {
+    if (errorCode) *errorCode = kDxfErrorNoData;
+    return 0;
+  }
+  return 1;
+}
+
+void DxfImport::ReadSections() {
+  cancelled = 0;
+  endOfFile = 0;
+  std::u16string value;
+  for (;;) {
+    const int code = ReadGroup(value);
+    if (cancelled || endOfFile) break;
+    if (code == 0 && DxfEqualNoCase(value, u"EOF")) break;
+    if (code == 999) {
+      comments.push_back(value);
+    } else if (code == 2) {
+      if (DxfEqualNoCase(value, u"HEADER")) ReadHeader();
+      else if (DxfEqualNoCase(value, u"CLASSES")) SkipSection();
+      else if (DxfEqualNoCase(value, u"TABLES")) ReadTables();
+      else if (DxfEqualNoCase(value, u"BLOCKS")) ReadBlocks();
+      else if (DxfEqualNoCase(value, u"OBJECTS")) ReadObjects();
+      else if (DxfEqualNoCase(value, u"ENTITIES")) ReadEntities(nullptr);
+      else continue;
+      if (cancelled || endOfFile) break;
+    }
+  }
+}
+
+void DxfImport::SkipSection() {
+  std::u16string value;
+  for (;;) {
+    const int code = ReadGroup(value);
+    if (code < 0 || (code == 0 && DxfEqualNoCase(value, u"ENDSEC"))) return;
+  }
+}
+
+void DxfImport::ReadHeader() {
+  static const char16_t* const kRangeNames[6] = {u"$EXTMIN", u"$EXTMAX", u"$LIMMIN",
+                                                 u"$LIMMAX", u"$PLIMMIN", u"$PLIMMAX"};
+  enum { kNoVariable = -1, kTextSize = 6, kAcadVer = 7 };
+  int variable = kNoVariable;
+  double x = 0, y = 0, number = 0;
+  std::u16string text;
+  auto store = [&]() {
+    if (variable >= 0 && variable < 6) {
+      headerRanges[variable] = _FPOINT(x, y);
+      headerRangeFlags |= 1 << variable;
+    } else if (variable == kTextSize) {
+      defaultTextHeight = number;
+    } else if (variable == kAcadVer) {
+      acadVersion = text;
+    }
+  };
+  std::u16string value;
+  for (;;) {
+    const int code = ReadGroup(value);
+    if (code < 0) return;
+    if (code == 9 || code == 0) {
+      store();
+      variable = kNoVariable;
+      x = y = number = 0;
+      text.clear();
+      if (code == 0 && DxfEqualNoCase(value, u"ENDSEC")) break;
+      for (int i = 0; i < 6; ++i)
+        if (DxfEqualNoCase(value, kRangeNames[i])) variable = i;
+      if (DxfEqualNoCase(value, u"$TEXTSIZE")) variable = kTextSize;
+      if (DxfEqualNoCase(value, u"$ACADVER")) variable = kAcadVer;
+    } else if (code == 10) {
+      x = DxfToDouble(value);
+    } else if (code == 20) {
+      y = DxfToDouble(value);
+    } else if (code == 40) {
+      number = DxfToDouble(value);
+    } else if (code == 1) {
+      text = value.substr(0, 1000);
+    }
+  }
+  auto complete = [&](int low) { return (headerRangeFlags & (3 << low)) == (3 << low); };
+  for (const int low : {kHeaderLimMin, kHeaderExtMin, kHeaderPLimMin}) {
+    if (!complete(low)) continue;
+    const _FPOINT& a = headerRanges[low];
+    const _FPOINT& b = headerRanges[low + 1];
+    if (!(a.x < b.x) || a.y > b.y) headerRangeFlags &= ~(3 << low);
+  }
+  if (complete(kHeaderExtMin) && complete(kHeaderLimMin)) {
+    headerRangeFlags = extentMode == 1 ? (3 << kHeaderExtMin) : (3 << kHeaderLimMin);
+  } else if (complete(kHeaderExtMin) && complete(kHeaderPLimMin)) {
+    headerRangeFlags = extentMode == 1 ? (3 << kHeaderExtMin) : (3 << kHeaderPLimMin);
+  }
+  int chosen = -1;
+  if (complete(kHeaderLimMin)) chosen = kHeaderLimMin;
+  else if (complete(kHeaderPLimMin)) chosen = kHeaderPLimMin;
+  else if (complete(kHeaderExtMin)) chosen = kHeaderExtMin;
+  if (chosen < 0) return;
+  dxfRange[0] = headerRanges[chosen].x;
+  dxfRange[1] = headerRanges[chosen].y;
+  dxfRange[2] = headerRanges[chosen + 1].x;
+  dxfRange[3] = headerRanges[chosen + 1].y;
+  if (extentMode == 2) return;
+  QyDRect range(dxfRange[0], dxfRange[1], dxfRange[2], dxfRange[3]);
+  ConvertRect(range);
+  double width = dxfRange[2] - dxfRange[0], height = dxfRange[3] - dxfRange[1];
+  ConvertLength(width);
+  ConvertLength(height);
+  const double m = std::max(std::fabs(width), std::fabs(height));
+  double res = maxResolution;
+  if (m > 0) res = std::min(maxResolution, std::round(std::pow(10.0, 9 - std::ceil(std::log10(m)))));
+  CoordBlock block = coordInfo.GetBlock();
+  if (block.Type == kCoordPaper) {
+    block.PaperWidth = range.x2 - range.x1;
+    block.PaperHeight = range.y2 - range.y1;
+    block.PaperOrigin = _FPOINT(range.x1 * block.PaperScaleDenomi / 1000, range.y1 * block.PaperScaleDenomi / 1000);
+    block.PaperResolution = block.PaperResolutionY = res;
+  } else {
+    block.RectQP[0] = _FPOINT(range.x1, range.y1);
+    block.RectQP[2] = _FPOINT(range.x2, range.y2);
+    block.RectResolution = block.RectResolutionY = res;
+  }
+  coordInfo.SetBlock(block);
+}
+
+int DxfImport::ZoneOverride() const {
+  int zone = 0;
+  for (const std::u16string& comment : comments) {
+    std::vector<std::u16string> tokens;
+    std::u16string token;
+    for (const char16_t c : comment) {
+      if (c == u' ' || c == u'=' || c == u',' || c == u':' || c == u'\t') {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+      } else {
+        token.push_back(c);
+      }
+    }
+    if (!token.empty()) tokens.push_back(token);
+    if (tokens.size() >= 2 && DxfEqualNoCase(tokens[0], u"CoordRectKei")) zone = DxfToInt(tokens[1]);
+  }
+  return zone > 0 ? zone : 0;
+}
+
+void DxfImport::FinishProject() {
+  for (int i = project->GetLayerCount() - 1; i >= 0; --i) {
+    OrvLayer* layer = project->GetLayer(i, 1);
+    if (layer && !layer->ContainsArcs() && !layer->ContainsPoints()) project->RemoveLayer(i, 1, 1);
+  }
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayer(i, 1);
+    if (!layer) continue;
+    layer->RebuildNodes(0, nullptr);
+    layer->UpdateBounds();
+    layer->SetFlagsAllKinds(1, 0);
+    const std::pair<int, int> handleFields[] = {{1, kArcHandleField}, {4, kPointHandleField},
+                                                {3, kPolygonHandleField}};
+    for (const auto& [kind, field] : handleFields) {
+      OrvDb* table = layer->GetKindDb(kind);
+      if (!table) continue;
+      table->RemoveField(field, 0);
+      if (!groupsAssigned) table->RemoveField(field, 0);
+    }
+  }
+  const int zone = ZoneOverride();
+  if (project->GetLayerCount() == 0) {
+    // Pictures are not kept by this reader (image files become outlines on
+    // their layers), so a drawing without layers yields nothing.
+    delete project;
+    project = nullptr;
+    return;
+  }
+  if (extentMode != 2) return;
+  SetExtentFromData(zone);
+}
+
+void DxfImport::SetExtentFromData(int zone) {
+  QyDRect rect;
+  int count = 0;
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayer(i, 1);
+    if (!layer) continue;
+    count = layer->GetBoundingRect(1, 0, count, rect);
+    count = layer->GetBoundingRect(4, 0, count, rect);
+  }
+  if (count == 0) return;
+  OrvLayer* current = project->GetCurrentLayer();
+  if (!current) return;
+  CoordBlock block = current->GetBlock();
+  if (block.Type == kCoordPaper) {
+    block.PaperWidth = rect.x2 - rect.x1;
+    block.PaperHeight = rect.y2 - rect.y1;
+    block.PaperOrigin = _FPOINT(rect.x1 * block.PaperScaleDenomi / 1000, rect.y1 * block.PaperScaleDenomi / 1000);
+  } else if (block.Type == kCoordPlane) {
+    block.RectQP[0] = _FPOINT(rect.x1, rect.y1);
+    block.RectQP[2] = _FPOINT(rect.x2, rect.y2);
+    block.RectQP[1] = _FPOINT(rect.x1, rect.y2);
+    block.RectQP[3] = _FPOINT(rect.x2, rect.y1);
+    if (zone > 0) block.RectKei = zone;
+  } else {
+    block.DegQP[0] = _FPOINT(rect.x1, rect.y1);
+    block.DegQP[2] = _FPOINT(rect.x2, rect.y2);
+  }
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayer(i, 1);
+    if (layer) layer->SetBlock(block);
+  }
+}

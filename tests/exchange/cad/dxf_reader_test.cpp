@@ -1,0 +1,321 @@
+// The reader's frame, tables and entities on small drawings written group by
+// group: values read whole and decoded, names without case, line types,
+// layer definitions, texts, polylines and meshes, groups, hatch layers and
+// the hand-over of the project.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dxf_drawing_text.h"
+#include "dxf_test_support.h"
+#include "render/symbology/symbol_records.h"
+
+namespace {
+
+struct Read {
+  TestScratch scratch;
+  std::unique_ptr<DxfImport> reader = std::make_unique<DxfImport>();
+  std::unique_ptr<OrvMgr> project;
+  int result = 0, code = 0;
+
+  explicit Read(const DxfText& drawing, int hatchLayer = 0) {
+    const std::string path = scratch.Path("d.dxf");
+    drawing.Write(path);
+    reader->SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader->SetScale(1.0, 1.0);
+    reader->hatchLayerFlag = hatchLayer;
+    reader->ankFontSizeFlag = 1;
+    result = reader->Read(plat::FromUtf8(path), &code, nullptr);
+    if (result) project.reset(reader->BuildProject(0, nullptr));
+  }
+  OrvLayer* Layer(const char16_t* title) const {
+    for (int i = 0; project && i < project->GetLayerCount(); ++i)
+      if (project->GetLayer(i, 1)->GetTitle() == title) return project->GetLayer(i, 1);
+    return nullptr;
+  }
+};
+
+std::u16string CellText(OrvLayer* layer, int kind, const char16_t* field, int record) {
+  OrvDb* table = layer->GetKindDb(kind);
+  char16_t text[1100] = {};
+  table->GetCellText(table->FindField(field), record, text, 1100, 0);
+  return text;
+}
+double CellDouble(OrvLayer* layer, int kind, const char16_t* field, int record) {
+  OrvDb* table = layer->GetKindDb(kind);
+  return table->GetCellDouble(table->FindField(field), record, 0);
+}
+int CellInt(OrvLayer* layer, int kind, const char16_t* field, int record) {
+  OrvDb* table = layer->GetKindDb(kind);
+  return table->GetCellInt(table->FindField(field), record, 0);
+}
+
+DxfText Entities(const std::function<void(DxfText&)>& body, const std::function<void(DxfText&)>& tables = nullptr) {
+  DxfText d;
+  if (tables) {
+    d.Section("TABLES");
+    tables(d);
+    d.EndSection();
+  }
+  d.Section("ENTITIES");
+  body(d);
+  return d.EndSection().Eof();
+}
+
+TEST(DxfReader, GroupValuesAreCleanedDecodedAndReadWhole) {
+  const std::string longValue(5000, 'x');
+  Read r(Entities([&](DxfText& d) {
+    d.G(0, "TEXT").G(8, "T").G(10, 1.0).G(20, 2.0).G(40, 1.0).G(1, "A\tB \\U+3042 \\u+3042");
+    d.G(0, "LINE").G(8, "T").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 1.0).G(1000, longValue).G(1000, "end");
+    d.G(0, "line").G(8, "t").G(10, 5.0).G(20, 5.0).G(11, 6.0).G(21, 6.0);
+  }));
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* layer = r.Layer(u"T");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(CellText(layer, 4, u"Text", 1), u"AB \u3042 \\u+3042");
+  // The long extended-data value did not break the pairing of codes and
+  // values: both lines (named in any case, on T and t) are there.
+  EXPECT_EQ(layer->GetCount(1, 0), 2);
+}
+
+TEST(DxfReader, FilesThatGiveNothingFail) {
+  TestScratch scratch;
+  DxfImport reader;
+  int code = 0;
+  EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("missing.dxf")), &code, nullptr), 0);
+  EXPECT_EQ(code, kDxfErrorOpen);
+  std::ofstream(scratch.Path("prose.dxf")) << "This is not a drawing.\nIt has lines.\n";
+  EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("prose.dxf")), &code, nullptr), 0);
+  EXPECT_EQ(code, kDxfErrorNoData);
+}
+
+TEST(DxfReader, LayerDefinitionsAndLineTypes) {
+  Read r(Entities(
+      [](DxfText& d) {
+        d.G(0, "LINE").G(8, "Wall").G(6, "DASHED").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 0.0);
+        d.G(0, "LINE").G(8, "WALL").G(6, "dividex2").G(10, 0.0).G(20, 1.0).G(11, 1.0).G(21, 1.0);
+        d.G(0, "LINE").G(8, "OFF").G(6, "MINE").G(370, "25").G(10, 0.0).G(20, 2.0).G(11, 1.0).G(21, 2.0);
+        d.G(0, "LINE").G(8, "OFF").G(10, 0.0).G(20, 3.0).G(11, 1.0).G(21, 3.0);
+        d.G(0, "LINE").G(8, "Wall").G(10, 0.0).G(20, 0.0).G(11, 0.0).G(21, 0.0);  // collapses
+      },
+      [](DxfText& d) {
+        d.G(0, "TABLE").G(2, "LTYPE");
+        d.G(0, "LTYPE").G(2, "BYLAYER").G(0, "LTYPE").G(2, "mine").G(49, 2.0).G(49, -1.0);
+        d.G(0, "LTYPE").G(2, "MINE").G(49, 9.0);
+        d.G(0, "ENDTAB").G(0, "TABLE").G(2, "LAYER");
+        d.G(0, "LAYER").G(2, "wall").G(62, "1").G(370, "-3");
+        d.G(0, "LAYER").G(2, "OFF").G(62, "-3").G(6, "MINE").G(370, "50");
+        d.G(0, "ENDTAB");
+      }));
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* wall = r.Layer(u"wall");  // titled by its definition
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(r.project->GetLayerCount(), 2);
+  EXPECT_EQ(wall->GetCount(1, 0), 2);
+  EXPECT_EQ(CellInt(wall, 1, u"PenStyle", 1), 1);
+  EXPECT_EQ(CellInt(wall, 1, u"PenStyle", 2), 24);
+  EXPECT_EQ(CellInt(wall, 1, u"Color", 1), 0x0000FF);   // by layer: red
+  EXPECT_DOUBLE_EQ(CellDouble(wall, 1, u"Width", 1), 0.25);  // the by-layer weight
+  OrvLayer* off = r.Layer(u"OFF");
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->GetStatus(), 0);
+  EXPECT_EQ(CellInt(off, 1, u"Color", 2), 0x00FF00);
+  EXPECT_EQ(CellInt(off, 1, u"PenStyle", 1), 101);
+  EXPECT_EQ(CellInt(off, 1, u"PenStyle", 2), 101);
+  EXPECT_DOUBLE_EQ(CellDouble(off, 1, u"Width", 1), 0.25);
+  EXPECT_DOUBLE_EQ(CellDouble(off, 1, u"Width", 2), 0.5);
+  std::vector<ArcPen> pens;
+  ASSERT_EQ(r.reader->GetLineTypes(pens), 1);
+  EXPECT_EQ(pens[0].Range0, 101);
+  EXPECT_EQ(pens[0].Style, 0x10007u);
+  EXPECT_EQ(pens[0].DashCount, 2);
+  EXPECT_FLOAT_EQ(pens[0].DashStyle[1], 1.0f);
+}
+
+TEST(DxfReader, ProjectPensComeFirstAndSingleDashesAreSolid) {
+  ArcPen a{}, b{};
+  std::memset(&a, 0, sizeof a);
+  std::memset(&b, 0, sizeof b);
+  a.Caption[0] = u'A';
+  b.Caption[0] = u'B';
+  b.Style = 7;
+  b.DashCount = 1;
+  b.DashStyle[0] = 3;
+  DxfImport reader;
+  reader.SetLineTypes(101, {a, b});
+  EXPECT_EQ(reader.FindLineType(u"b"), 102);
+  std::vector<ArcPen> pens;
+  ASSERT_EQ(reader.GetLineTypes(pens), 2);
+  EXPECT_EQ(pens[1].Range1, 102);
+  EXPECT_EQ(pens[1].Style, 0x10000u);
+}
+
+TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
+  Read r(Entities(
+      [](DxfText& d) {
+        d.G(0, "TEXT").G(8, "T").G(7, "V").G(10, 1.0).G(20, 2.0).G(11, 9.0).G(21, 9.0).G(40, 2.0).G(72, "3").G(1, "abc");
+        d.G(0, "TEXT").G(8, "T").G(7, "H").G(10, 3.0).G(20, 4.0).G(40, 2.0).G(1, "a字c");
+        d.G(0, "MTEXT").G(8, "T").G(10, 5.0).G(20, 6.0).G(11, 1.0).G(21, 1.0).G(40, 2.0).G(71, "5")
+            .G(1, "{\\H2.5;\\S1/2; cm\\PHello}");
+        d.G(0, "ATTRIB").G(8, "T").G(10, 7.0).G(20, 8.0).G(40, 1.0).G(70, "1").G(1, "hidden");
+      },
+      [](DxfText& d) { d.G(0, "TABLE").G(2, "STYLE").G(0, "STYLE").G(2, "V").G(70, "4").G(0, "ENDTAB"); }));
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* t = r.Layer(u"T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->GetCount(4, 0), 3);  // the invisible attribute adds nothing
+  const OrvPointRecord* aligned = t->GetPoint(1, 0);
+  EXPECT_EQ(aligned->P[0], 1.0);
+  EXPECT_EQ(CellInt(t, 4, u"Align", 1), 8);
+  EXPECT_EQ(CellText(t, 4, u"FontStyle", 1), u"@V");
+  EXPECT_EQ(CellText(t, 4, u"FontStyle", 2), u"H");
+  EXPECT_EQ(CellText(t, 4, u"Text", 3), u" cm\\nHello");
+  EXPECT_NEAR(CellDouble(t, 4, u"Rotation", 3), 45, 1e-12);
+  EXPECT_EQ(CellInt(t, 4, u"Align", 3), 1 + 4);
+  // Half-width texts are drawn twice as wide as texts with a full-width character.
+  OrvDb* points = t->GetKindDb(4);
+  struct Size {
+    int32_t length, mode;
+    double height, width, spacing;
+  };
+  const auto* wide = static_cast<const Size*>(points->GetCellString(points->FindField(u"Size"), 1, 0, nullptr));
+  const auto* narrow = static_cast<const Size*>(points->GetCellString(points->FindField(u"Size"), 2, 0, nullptr));
+  ASSERT_TRUE(wide && narrow);
+  EXPECT_DOUBLE_EQ(wide->height, 2.0);
+  EXPECT_DOUBLE_EQ(wide->width, 2 * narrow->width);
+}
+
+TEST(DxfReader, PolylinesShapesAndWidths) {
+  Read r(Entities([](DxfText& d) {
+    d.G(0, "LWPOLYLINE").G(8, "W0").G(90, "2").G(10, 0.0).G(20, 0.0).G(10, 1.0).G(20, 0.0);
+    d.G(0, "LWPOLYLINE").G(8, "W5").G(43, 0.5).G(10, 0.0).G(20, 0.0).G(10, 1.0).G(20, 0.0);
+    d.G(0, "LWPOLYLINE").G(8, "Z").G(10, 0.0).G(20, 0.0).G(42, 0.0).G(10, 1.0).G(20, 0.0).G(42, 0.0).G(10, 2.0).G(20, 1.0);
+    d.G(0, "SOLID").G(8, "S").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 0.0).G(12, 0.0).G(22, 1.0).G(13, 1.0).G(23, 1.0);
+    d.G(0, "POLYLINE").G(8, "P").G(66, "1").G(70, "1");
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}})
+      d.G(0, "VERTEX").G(10, x).G(20, y);
+    d.G(0, "SEQEND");
+  }));
+  ASSERT_EQ(r.result, 1);
+  EXPECT_DOUBLE_EQ(CellDouble(r.Layer(u"W0"), 1, u"Width", 1), 0.0);
+  EXPECT_DOUBLE_EQ(CellDouble(r.Layer(u"W5"), 1, u"Width", 1), 0.5);
+  const auto seen = DxfSeeProject(r.project.get());
+  EXPECT_EQ(seen.at("Z").lines.size(), 1u);  // zero bulges only: one line
+  EXPECT_EQ(seen.at("Z").lines[0].size(), 3u);
+  const auto& solid = seen.at("S").lines.at(0);
+  ASSERT_EQ(solid.size(), 5u);  // A, B, D, C, A
+  EXPECT_EQ(solid[2].x, 1.0);
+  EXPECT_EQ(solid[2].y, 1.0);
+  EXPECT_EQ(seen.at("S").polygons, 1);
+  EXPECT_EQ(seen.at("P").lines.at(0).size(), 5u);
+}
+
+TEST(DxfReader, PolyfaceMeshLeavesTheLayerDefaultsAlone) {
+  Read r(Entities(
+      [](DxfText& d) {
+        d.G(0, "POLYLINE").G(8, "M").G(62, "1").G(6, "DASHED").G(5, "AB").G(100, "AcDbPolyFaceMesh").G(66, "1")
+            .G(70, "64").G(71, "4").G(72, "1");
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {0.0, 2.0}})
+          d.G(0, "VERTEX").G(10, x).G(20, y).G(70, "192");
+        d.G(0, "VERTEX").G(10, 0.0).G(20, 0.0).G(70, "128").G(71, "1").G(72, "2").G(73, "3").G(74, "4");
+        d.G(0, "SEQEND");
+        d.G(0, "LINE").G(8, "M").G(10, 5.0).G(20, 5.0).G(11, 6.0).G(21, 6.0);
+      },
+      [](DxfText& d) { d.G(0, "TABLE").G(2, "LAYER").G(0, "LAYER").G(2, "M").G(62, "5").G(0, "ENDTAB"); }));
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* m = r.Layer(u"M");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetCount(3, 0), 1);
+  EXPECT_EQ(CellInt(m, 1, u"Color", 1), 0x0000FF);
+  EXPECT_EQ(CellInt(m, 1, u"PenStyle", 1), 1);
+  // The line drawn by layer after the mesh takes the layer's own colour and
+  // line type, not the mesh's.
+  EXPECT_EQ(CellInt(m, 1, u"Color", 2), 0xFF0000);
+  EXPECT_EQ(CellInt(m, 1, u"PenStyle", 2), 0);
+  EXPECT_EQ(CellInt(m, 1, u"Color", 0), 0xFF0000);
+}
+
+TEST(DxfReader, HatchLayerIsMadeEmpty) {
+  Read r(Entities([](DxfText& d) {
+           d.Line("A", 50, 50, 60, 60);
+           for (int k = 0; k < 2; ++k) {
+             d.G(0, "HATCH").G(8, "A").G(91, "1").G(92, "2").G(72, "1").G(73, "1").G(93, "4");
+             for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+               d.G(10, x + 3 * k).G(20, y);
+             d.G(97, "0");
+           }
+         }),
+         1);
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* hatch = r.Layer(u"AHT");
+  ASSERT_TRUE(hatch);
+  EXPECT_EQ(hatch->GetCount(3, 0), 2);
+  EXPECT_EQ(hatch->GetCount(1, 0), 2);  // the two rings, not the line of A
+  EXPECT_EQ(r.Layer(u"A")->GetCount(1, 0), 1);
+}
+
+TEST(DxfReader, GroupsNameTheirMembers) {
+  DxfText d;
+  d.Section("ENTITIES");
+  d.G(0, "LINE").G(5, "1A").G(8, "L").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 0.0);
+  d.G(0, "LINE").G(5, "1B").G(8, "L").G(10, 0.0).G(20, 1.0).G(11, 1.0).G(21, 1.0);
+  d.EndSection().Section("OBJECTS");
+  d.G(0, "DICTIONARY").G(3, "walls").G(350, "G1").G(3, "*A1").G(350, "G2");
+  d.G(0, "GROUP").G(5, "G1").G(340, "1A").G(340, "1b");
+  d.G(0, "GROUP").G(5, "G2").G(340, "1A");
+  d.EndSection().Eof();
+  Read r(d);
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* l = r.Layer(u"L");
+  EXPECT_EQ(CellText(l, 1, u"Group", 1), u"walls");
+  EXPECT_EQ(CellText(l, 1, u"Group", 2), u"walls");
+  EXPECT_EQ(l->GetKindDb(1)->FindField(u"Handle"), -1);
+}
+
+TEST(DxfReader, BlockInsertsTransformAndAreListed) {
+  DxfText d;
+  d.Section("BLOCKS").G(0, "BLOCK").G(2, "B").G(10, 1.0).G(20, 1.0).G(0, "ARC").G(8, "0").G(10, 2.0).G(20, 1.0)
+      .G(40, 1.0).G(50, 0.0).G(51, 90.0).G(0, "ENDBLK").G(0, "BLOCK").G(2, "EMPTY").G(0, "ENDBLK").EndSection();
+  d.Section("ENTITIES");
+  for (int k = 0; k < 3; ++k) d.G(0, "INSERT").G(8, "I").G(2, "B").G(10, 10.0 * k).G(20, 0.0).G(41, 2.0).G(42, 2.0).G(50, 90.0);
+  d.G(0, "INSERT").G(8, "I").G(2, "EMPTY").G(10, 0.0).G(20, 0.0);
+  d.EndSection().Eof();
+  TestScratch scratch;
+  d.Write(scratch.Path("b.dxf"));
+  DxfImport reader;
+  reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+  ASSERT_EQ(reader.Read(plat::FromUtf8(scratch.Path("b.dxf")), nullptr, nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(1, nullptr));
+  const auto seen = DxfSeeProject(project.get());
+  EXPECT_EQ(seen.at("@BlockInfo").points.size(), 4u);
+  const auto& arc = seen.at("I").lines.at(0);
+  // Centre (2, 1) - base (1, 1) = (1, 0), scaled by 2 and turned by 90
+  // degrees: (0, 2); radius 2; the arc turned from 90 to 180 degrees.
+  EXPECT_NEAR(arc.front().x, 0, 1e-9);
+  EXPECT_NEAR(arc.front().y, 4, 1e-9);
+  EXPECT_NEAR(arc.back().x, -2, 1e-9);
+  EXPECT_NEAR(arc.back().y, 2, 1e-9);
+}
+
+TEST(DxfReader, HeaderCommentsAndUnits) {
+  DxfText d;
+  d.G(999, "CoordRectKei: 7").Section("HEADER").G(9, "$EXTMIN").G(10, 10.0).G(20, 10.0).G(9, "$EXTMAX").G(10, 5.0)
+      .G(20, 20.0).EndSection();
+  d.Section("ENTITIES").Line("L", 1000, 2000, 3000, 4000).EndSection().Eof();
+  Read r(d);
+  ASSERT_EQ(r.result, 1);
+  EXPECT_EQ(r.reader->headerRangeFlags, 0);
+  OrvLayer* l = r.Layer(u"L");
+  EXPECT_EQ(l->GetBlock().RectKei, 7);
+  EXPECT_EQ(l->GetBlock().RectQP[0].x, 1000);
+  EXPECT_EQ(l->GetBlock().RectQP[2].y, 4000);
+  DxfImport inches;
+  inches.SetCoordinateSystem(2, 9, 2, 1000.0);
+  EXPECT_DOUBLE_EQ(inches.ConvertUnits(10), 0.254);
+  DxfImport paper;
+  paper.SetCoordinateSystem(1, 0, 2, 1000.0);
+  EXPECT_EQ(paper.ConvertUnits(12.5), 12.5);
+}
+
+}  // namespace
