@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qy_open_mem_file.h"
+#include "platform/plat_file.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_unzip.h"
 #include "tools/new_project.h"

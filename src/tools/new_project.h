@@ -9,8 +9,10 @@
 
 #include "tools/initial_area.h"
 
+class CoordInfo;
 class OrvMgr;
 class ProjectToolHost;
+struct QyDRect;
 
 class CNewPrjDlg {
  public:
@@ -43,6 +45,10 @@ class CNewPrjDlg {
 
   std::u16string defPath;
   std::u16string targetPath;
+  // The address bases of the tile steps: the map tiles (a catalogue set's
+  // id) and the road-centre-line tiles; settings "TileMap" and "RdclURL".
+  std::u16string tileMap = u"std";
+  std::u16string roadTileBase = u"https://cyberjapandata.gsi.go.jp/xyz/experimental_rdcl/";
   std::u16string password;  // kept in memory only
   std::u16string kml;
   std::u16string uid = u"0";
@@ -55,6 +61,10 @@ class CNewPrjDlg {
   int bkImg = 0;
   int tiff = 0;
   int rdcl = 0;
+
+ private:
+  int ImportDrawing(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+                    ProjectToolHost& host);
 };
 
 // The longitude/latitude rectangle of the coordinates of a KML file or of

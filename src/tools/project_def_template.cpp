@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kJgd2011 = 2;
+
 // The template point symbols: three plain patterns of class codes 1 to 3.
 RenderParams* MakeSurveySymbols() {
   auto* params = new RenderParams;
@@ -30,6 +32,7 @@ OrvLayer* MakeSurveyLayer() {
   layer->SetTitle(u"Survey");
   layer->SetCoordType(kCoordPlane);
   layer->Block().RectKei = 9;
+  layer->SetDatum(kJgd2011);
   layer->Recompute();
   auto* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldInteger64, kSurveyUidNumberField, 0, 0);
