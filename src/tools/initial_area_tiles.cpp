@@ -96,8 +96,7 @@ OrvLayer* RoadSections(const std::u16string& path) {
 
 }  // namespace
 
-int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, ProjectToolHost& host,
-                            std::u16string& messages) {
+int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, ProjectToolHost& host) {
   const int workers = QyGetProfileInt(kSection, u"MULTI", kDefaultWorkers);
   const int64_t limit = QyGetProfileInt(kSection, u"TMAX", kDefaultTileLimit);
   const QySplitPath target(targetPath);
@@ -157,7 +156,6 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
   if (cancelled) host.SetProgressText(u"キャンセル処理中...");
   while (pool.PendingDownloadCount() >= 1)
     if (!TakeFinished(pool, queued)) host.PumpMessages();
-  (void)messages;
   return 1;
 }
 

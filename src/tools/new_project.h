@@ -40,7 +40,7 @@ class CNewPrjDlg {
   // into the extent (0 on failure or for an extension not listed).
   int ImportCad(OrvMgr& project, const std::u16string& path, ProjectToolHost& host);
   // The map tiles and the road network of the area (initial_area_tiles.cpp).
-  int AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host, std::u16string& messages);
+  int AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
   int AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
 
   std::u16string defPath;

@@ -472,25 +472,21 @@ int AddDefinedField(OrvMgr& project, OrvDb& table, int typeCode, const std::u16s
                                                                                                               : 0;
 }
 
-OrvMgr* DuplicateProject(OrvMgr& project) {
+OrvBase* CopyThroughBinary(OrvBase& source, OrvBase* fresh) {
+  std::unique_ptr<OrvBase> copy(fresh);
   QyMemFile memory;
   int code = 0;
-  if (!project.SaveBinary(&memory, &code, nullptr)) return nullptr;
+  if (!source.SaveBinary(&memory, &code, nullptr)) return nullptr;
   memory.SeekToBegin();
-  auto copy = std::make_unique<OrvMgr>(1);
   if (copy->LoadBinary(&memory, &code, nullptr) <= 0) return nullptr;
   return copy.release();
 }
 
-OrvDb* DuplicateTable(OrvDb& table) {
-  QyMemFile memory;
-  int code = 0;
-  if (!table.SaveBinary(&memory, &code, nullptr)) return nullptr;
-  memory.SeekToBegin();
-  auto copy = std::make_unique<OrvDb>();
-  if (copy->LoadBinary(&memory, &code, nullptr) <= 0) return nullptr;
-  return copy.release();
+OrvMgr* DuplicateProject(OrvMgr& project) {
+  return static_cast<OrvMgr*>(CopyThroughBinary(project, new OrvMgr(1)));
 }
+
+OrvDb* DuplicateTable(OrvDb& table) { return static_cast<OrvDb*>(CopyThroughBinary(table, new OrvDb)); }
 
 OrvMgr* ParseDefinition(OrvMgr& systemProject, const std::u16string& path, const std::u16string& uidStart, int zone,
                         std::u16string& messages) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class OrvBase;
 class OrvDb;
 class OrvMgr;
 
@@ -80,6 +81,10 @@ int FieldTypeFromName(const std::u16string& typeName, const std::u16string& size
 // the point table; 1 when an entry of the dictionary carries the R flag.
 int AddDefinedField(OrvMgr& project, OrvDb& table, int typeCode, const std::u16string& name,
                     const std::vector<DictionaryEntry>& dictionary, int* fieldIndex);
+
+// Loads the fresh object (taken) from the binary form of the source; the
+// copy, or null when saving or loading fails.
+OrvBase* CopyThroughBinary(OrvBase& source, OrvBase* fresh);
 
 // A copy of the project through its binary form, owning its tables; null
 // when the copy fails.

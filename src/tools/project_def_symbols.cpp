@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/qy_mem_file.h"
 #include "foundation/qy_string_copy.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
+#include "tools/project_def.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ PackedDib* Flatten32(const PackedDib* source, int mode) {
   uint8_t* out = QyDibBits(target);
   const uint32_t inStride = QyDibHeaderStride(*source);
   const uint32_t outStride = QyDibHeaderStride(*target);
-  const uint8_t background[3] = {static_cast<uint8_t>(mode == kSymbolOnMagenta ? 255 : 255),
-                                 static_cast<uint8_t>(mode == kSymbolOnMagenta ? 0 : 255), 255};
+  // Blue, green, red: magenta or white.
+  const uint8_t background[3] = {255, static_cast<uint8_t>(mode == kSymbolOnMagenta ? 0 : 255), 255};
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = in + static_cast<size_t>(y) * inStride;
     uint8_t* to = out + static_cast<size_t>(y) * outStride;
@@ -70,13 +70,7 @@ uint8_t* LoadSymbolImage(const std::u16string& name, int mode, int* width, int* 
 }
 
 RenderParams* CloneRenderParams(RenderParams& params) {
-  QyMemFile memory;
-  int code = 0;
-  if (!params.SaveBinary(&memory, &code, nullptr)) return nullptr;
-  memory.SeekToBegin();
-  auto clone = std::make_unique<RenderParams>();
-  if (!clone->LoadBinary(&memory, &code, nullptr)) return nullptr;
-  return clone.release();
+  return static_cast<RenderParams*>(project_def::CopyThroughBinary(params, new RenderParams));
 }
 
 void SetPatternCaption(PntPat& pattern, const std::u16string& caption) {

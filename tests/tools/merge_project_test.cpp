@@ -13,17 +13,7 @@ using project_def_fixture::MakeSystemProject;
 
 namespace {
 
-class MergeHost : public ProjectToolHost {
- public:
-  void Inform(const std::u16string& text) override { informed += text; }
-  bool AskPassword(const std::u16string&, std::u16string* password) override {
-    ++asked;
-    *password = u"field";
-    return true;
-  }
-  std::u16string informed;
-  int asked = 0;
-};
+using MergeHost = project_def_fixture::RecordingHost;
 
 struct Record {
   int64_t uid;
@@ -84,8 +74,9 @@ TEST(MergeProject, JoinsThreeCopiesWithBranchesAndAttachments) {
   // Where record 101's folder should go, a file: that copy fails.
   scratch.Write("out/merged/護岸/101", "in the way");
   MergeHost host;
+  host.password = u"field";
   ASSERT_EQ(tool.OnOK(host), 1);
-  EXPECT_EQ(host.asked, 1) << "the password typed once serves the third copy too";
+  EXPECT_EQ(host.passwordsAsked, 1) << "the password typed once serves the third copy too";
   EXPECT_NE(host.informed.find(u" に保存しました"), std::u16string::npos) << plat::ToUtf8(host.informed);
   EXPECT_NE(host.informed.find(u"コピーできません"), std::u16string::npos) << plat::ToUtf8(host.informed);
   EXPECT_NE(host.informed.find(u"101/ コピーできません"), std::u16string::npos) << plat::ToUtf8(host.informed);

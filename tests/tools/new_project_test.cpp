@@ -11,50 +11,20 @@
 #include "tools/project_def_host.h"
 #include "webmap/gsi_tile_catalogue.h"
 
-using project_def_fixture::MakeSystemProject;
 
 namespace {
 
-class BuildHost : public ProjectToolHost {
- public:
-  void Inform(const std::u16string& text) override { informed += text; }
-  void Notice(const std::u16string& text, int) override { notices += text; }
-  bool AskYesNo(const std::u16string& text) override {
-    questions += text;
-    return yes;
-  }
-  bool ConfirmPassword(std::u16string* confirmation) override {
-    *confirmation = typedAgain;
-    return confirm;
-  }
-  std::u16string informed, notices, questions, typedAgain;
-  bool yes = true, confirm = true;
-};
-
-class NewProject : public ::testing::Test {
+class NewProject : public project_def_fixture::NewProjectFixture {
  protected:
   NewProject() {
-    QyResetProfileStore();
-    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
     tool.defPath = plat::FromUtf8(scratch.Write("def.txt", project_def_fixture::kTwoLayerDefinition));
     tool.targetPath = scratch.Wide("out/site.orv");
     tool.kei = 9;
     std::filesystem::create_directories(scratch.Path("out"));
   }
-  ~NewProject() override { QyResetProfileStore(); }
-
   std::unique_ptr<OrvMgr> Reopen(const std::u16string& password = u"") {
-    auto project = std::make_unique<OrvMgr>(1);
-    if (!password.empty()) project->SetPassword(password.c_str(), 0);
-    int code = 0;
-    if (!project->OpenFile(tool.targetPath, &code, nullptr)) return nullptr;
-    return project;
+    return project_def_fixture::OpenProject(tool.targetPath, password);
   }
-
-  TestScratch scratch;
-  std::unique_ptr<OrvMgr> system = MakeSystemProject();
-  CNewPrjDlg tool;
-  BuildHost host;
 };
 
 // A small KML area inside one zoom-18 tile near Tokyo Station.

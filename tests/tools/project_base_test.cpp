@@ -10,38 +10,16 @@
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 
-using project_def_fixture::MakeSystemProject;
 
 namespace {
 
-class NoticeHost : public ProjectToolHost {
- public:
-  void Inform(const std::u16string& text) override { informed += text; }
-  void Notice(const std::u16string& text, int) override { notices += text; }
-  std::u16string informed, notices;
-};
-
-class ProjectBase : public ::testing::Test {
+class ProjectBase : public project_def_fixture::NewProjectFixture {
  protected:
   ProjectBase() {
-    QyResetProfileStore();
-    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
     tool.defPath = plat::FromUtf8(scratch.Write("def.txt", "レイヤー名,調査\n文字入力項目,A\nf\n"));
     tool.targetPath = scratch.Wide("site.orv");
     tool.radio = CNewPrjDlg::kAreaFromBase;
   }
-  ~ProjectBase() override { QyResetProfileStore(); }
-  std::unique_ptr<OrvMgr> Build() {
-    if (tool.OnCreate(*system, scratch.Wide("velunor.orv"), host) != 1) return nullptr;
-    auto project = std::make_unique<OrvMgr>(1);
-    int code = 0;
-    if (!project->OpenFile(tool.targetPath, &code, nullptr)) return nullptr;
-    return project;
-  }
-  TestScratch scratch;
-  std::unique_ptr<OrvMgr> system = MakeSystemProject();
-  CNewPrjDlg tool;
-  NoticeHost host;
 };
 
 TEST_F(ProjectBase, AGeoTiffBecomesAPaperSheetAtOneToAThousand) {
@@ -51,7 +29,7 @@ TEST_F(ProjectBase, AGeoTiffBecomesAPaperSheetAtOneToAThousand) {
              "-mo TIFFTAG_RESOLUTIONUNIT=2 '" + tif + "' 2>&1");
   ASSERT_NE(RunCommand("tiffinfo '" + tif + "' 2>/dev/null").find("Resolution: 300, 300 pixels/inch"), std::string::npos);
   tool.dxf = plat::FromUtf8(tif);
-  std::unique_ptr<OrvMgr> project = Build();
+  std::unique_ptr<OrvMgr> project = Create();
   ASSERT_TRUE(project) << plat::ToUtf8(host.informed + host.notices);
   EXPECT_EQ(host.informed.find(u"初期表示位置"), std::u16string::npos) << "no area message for a base";
   OrvLayer* image = project->FindLayer(u"base");
@@ -83,7 +61,7 @@ TEST_F(ProjectBase, ADxfDrawingInZoneNine) {
   ASSERT_TRUE(TestScratch::Exists(dxf));
   tool.dxf = plat::FromUtf8(dxf);
   tool.kei = 9;
-  std::unique_ptr<OrvMgr> project = Build();
+  std::unique_ptr<OrvMgr> project = Create();
   ASSERT_TRUE(project) << plat::ToUtf8(host.informed + host.notices);
   int arcs = 0;
   for (int i = 0; i < project->GetLayerCount(); ++i) {
@@ -110,7 +88,7 @@ TEST_F(ProjectBase, UnreadableOrUnlistedBasesLeaveTheDefinedProject) {
     host.notices.clear();
     std::filesystem::remove(scratch.Path("site.orv"));
     tool.dxf = plat::FromUtf8(scratch.Write(c.name, "not a drawing"));
-    std::unique_ptr<OrvMgr> project = Build();
+    std::unique_ptr<OrvMgr> project = Create();
     ASSERT_TRUE(project) << c.name;
     EXPECT_TRUE(project->FindLayer(u"調査"));
     EXPECT_EQ(project->GetLayerCount(), 1) << c.name;

@@ -14,11 +14,7 @@ using project_def_fixture::MakeSystemProject;
 
 namespace {
 
-class RecordingHost : public ProjectToolHost {
- public:
-  void Inform(const std::u16string& text) override { informed += text; }
-  std::u16string informed;
-};
+using project_def_fixture::RecordingHost;
 
 const char* kFirstDefinition =
     "レイヤー名,護岸,1000\n択一項目,状態\n良好\n不良\n数値入力項目,延長\n延長m,Real,2\n"
