@@ -7,8 +7,8 @@
 // VELUNOR_BENCH_GEOJSON_MB sets the GeoJSON size (default 500);
 // VELUNOR_BENCH_POINTS the point count (default 1000000).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
+
+#include "bench_scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,30 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long EnvNumber(const char* name, long fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atol(text) : fallback;
-}
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "velunor-bench-XXXXXX").string();
-    return std::string(mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 // Survey-like features: points with five properties, some lines and polygons.
 const std::string& GeoJsonPath() {
   static const std::string path = [] {
-    const std::string file = Folder() + "/large.geojson";
-    const long long target = EnvNumber("VELUNOR_BENCH_GEOJSON_MB", 500) * 1000000LL;
+    const std::string file = BenchFolder() + "/large.geojson";
+    const long long target = BenchEnvNumber("VELUNOR_BENCH_GEOJSON_MB", 500) * 1000000LL;
     std::ofstream out(file, std::ios::binary);
     std::mt19937 random(28);
     out << R"({"type":"FeatureCollection","features":[)";
@@ -89,12 +70,12 @@ void ReadGeoJson(benchmark::State& state) {
     benchmark::DoNotOptimize(layer.get());
   }
   state.counters["file_MB"] = fs::file_size(path) / 1e6;
-  state.counters["peak_RSS_MB"] = PeakMegabytes();
+  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
 }
 
 void GdalGeoJsonToGpkg(benchmark::State& state) {
   const std::string& path = GeoJsonPath();
-  const std::string out = Folder() + "/large.gpkg";
+  const std::string out = BenchFolder() + "/large.gpkg";
   for (auto _ : state) {
     fs::remove(out);
     const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
@@ -107,7 +88,7 @@ OrvLayer& PointLayer() {
   static OrvLayer* layer = [] {
     auto* l = new OrvLayer();
     l->SetCoordType(kCoordDegrees);
-    const long count = EnvNumber("VELUNOR_BENCH_POINTS", 1000000);
+    const long count = BenchEnvNumber("VELUNOR_BENCH_POINTS", 1000000);
     l->ReservePoints(static_cast<int>(count));
     OrvDb* db = l->GetKindDb(kOrvKindPoint);
     const int types[10] = {1, 1, 1, 4, 4, 4, 0, 0, 0, 5};
@@ -131,20 +112,20 @@ OrvLayer& PointLayer() {
 
 void WriteShapefile(benchmark::State& state) {
   OrvLayer& layer = PointLayer();
-  const double before = PeakMegabytes();
+  const double before = BenchPeakMegabytes();
   for (auto _ : state) {
     ShpExport writer;
-    if (!writer.Export(plat::FromUtf8(Folder() + "/points.shp"), &layer, 0x1701))
+    if (!writer.Export(plat::FromUtf8(BenchFolder() + "/points.shp"), &layer, 0x1701))
       state.SkipWithError("export failed");
   }
   state.counters["points"] = layer.GetCount(kOrvKindPoint, 1);
-  state.counters["peak_RSS_MB"] = PeakMegabytes();
+  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
   state.counters["RSS_before_MB"] = before;
 }
 
 void GdalCsvToShapefile(benchmark::State& state) {
   OrvLayer& layer = PointLayer();
-  const std::string csv = Folder() + "/points.csv";
+  const std::string csv = BenchFolder() + "/points.csv";
   if (!fs::exists(csv)) {
     // The same points and values, written once as CSV for GDAL to read.
     std::ofstream out(csv, std::ios::binary);
@@ -157,7 +138,7 @@ void GdalCsvToShapefile(benchmark::State& state) {
       out << '\n';
     }
   }
-  const std::string shp = Folder() + "/gdal_points.shp";
+  const std::string shp = BenchFolder() + "/gdal_points.shp";
   for (auto _ : state) {
     const std::string command = "ogr2ogr -overwrite -f 'ESRI Shapefile' -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y "
                                 "-oo AUTODETECT_TYPE=YES -lco ENCODING=CP932 '" + shp + "' '" + csv +
@@ -178,6 +159,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ignored;
-  fs::remove_all(Folder(), ignored);
+  fs::remove_all(BenchFolder(), ignored);
   return 0;
 }

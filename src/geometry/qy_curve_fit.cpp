@@ -19,14 +19,30 @@ int SpanSegments(int segments, double span) {
   return std::clamp(n, 16, 1440);
 }
 
-double CubicKernel(double x) {
+}  // namespace
+
+double QyCubicBSplineKernel(double x) {
   const double a = std::fabs(x);
   if (a < 1) return (3 * a * a * a - 6 * a * a + 4) / 6;
   if (a < 2) return (2 - a) * (2 - a) * (2 - a) / 6;
   return 0;
 }
 
-}  // namespace
+_FPOINT QyUniformBSplinePoint(double t, const std::vector<_FPOINT>& points) {
+  const int m = static_cast<int>(points.size());
+  _FPOINT p;
+  if (m == 0) return p;
+  const int lo = static_cast<int>(std::floor(t)) - 2, hi = static_cast<int>(std::ceil(t)) + 2;
+  for (int i = lo; i <= hi; ++i) {
+    const double w = QyCubicBSplineKernel(t - i);
+    if (w == 0) continue;
+    const _FPOINT& c = points[std::clamp(i, 0, m - 1)];
+    p.x += w * c.x;
+    p.y += w * c.y;
+    p.z += w * c.z;
+  }
+  return p;
+}
 
 int QyCircleThrough3Points(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, _FPOINT* centre,
                            double* radius) {
@@ -93,17 +109,7 @@ int QySplineResample(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& o
   const double last = m;  // the last index + 1
   const int steps = static_cast<int>(std::floor((last + 1) / step + 1e-9));
   for (int s = 0; s <= steps; ++s) {
-    const double t = -1 + s * step;
-    _FPOINT p;
-    const int lo = static_cast<int>(std::floor(t)) - 2, hi = static_cast<int>(std::ceil(t)) + 2;
-    for (int i = lo; i <= hi; ++i) {
-      const double w = CubicKernel(t - i);
-      if (w == 0) continue;
-      const _FPOINT& c = points[std::clamp(i, 0, m - 1)];
-      p.x += w * c.x;
-      p.y += w * c.y;
-      p.z += w * c.z;
-    }
+    const _FPOINT p = QyUniformBSplinePoint(-1 + s * step, points);
     if (!out.empty() && p.x == out.front().x && p.y == out.front().y && p.z == out.front().z) continue;
     out.push_back(p);
   }

@@ -23,6 +23,10 @@ int QyEllipseArcPolyline(const _FPOINT& centre, const _FPOINT& P, const _FPOINT&
 // from -1 to the last index + 1 in steps of step; 1 when out holds at least
 // 2 points.
 int QySplineResample(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& out, double step);
+// The uniform cubic B-spline kernel, and the curve's point at t over the
+// points (indexes clamped to the list, so the end points repeat).
+double QyCubicBSplineKernel(double x);
+_FPOINT QyUniformBSplinePoint(double t, const std::vector<_FPOINT>& points);
 // Consecutive duplicates dropped, then only the points that leave a corridor
 // of twice the tolerance around the kept line (out may be points). The count.
 int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out);

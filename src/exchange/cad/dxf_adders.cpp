@@ -47,6 +47,19 @@ double RingArea(const std::vector<_FPOINT>& p) {
   return s / 2;
 }
 
+// The polygon of one closed arc (its ring's vertices given), oriented by
+// the ring's area, with its colour, handle and remark.
+void AddArcPolygon(OrvLayer* layer, int arc, const std::vector<_FPOINT>& ring, int color,
+                   const std::u16string& handle, const std::u16string& remark) {
+  const int32_t signedArc = RingArea(ring) < 0 ? -arc : arc;
+  const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
+  if (polygon <= 0) return;
+  OrvDb* polygons = layer->GetKindDb(kPolygonKind);
+  polygons->SetCellInt(kPolygonColor, polygon, color);
+  polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
+  polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
+}
+
 std::vector<_FPOINT> ToVector(const QyArray<_FPOINT, const _FPOINT&>& a) {
   return std::vector<_FPOINT>(a.GetData(), a.GetData() + a.GetSize());
 }
@@ -58,10 +71,13 @@ int DxfImport::lastArc(OrvLayer* layer) const { return layer->GetCount(kArcKind,
 int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, double width, int color, int lineType,
                            int makePolygon, const std::u16string& handle, const std::u16string& remark, int convert) {
   if (!layer || count < 2) return 0;
-  std::vector<_FPOINT> copy(points, points + count);
-  if (convert)
-    for (_FPOINT& p : copy) ConvertPoint(p);
-  const int n = layer->AddArc(copy.data(), count, 0, 0);
+  const _FPOINT* source = points;
+  if (convert && !(coordUnits == 0 && coordType != kCoordPaper)) {
+    scratchPoints_.assign(points, points + count);
+    for (_FPOINT& p : scratchPoints_) ConvertPoint(p);
+    source = scratchPoints_.data();
+  }
+  const int n = layer->AddArc(source, count, 0, 0);
   if (n <= 0) return 0;
   layer->RemoveDuplicateVertices(n);
   const OrvArcRecord* arc = layer->GetArc(n, 0);
@@ -73,14 +89,7 @@ int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, do
   if (makePolygon) {
     std::vector<_FPOINT> ring;
     for (int i = 0; i < arc->PointCount; ++i) ring.emplace_back(arc->AP[3 * i], arc->AP[3 * i + 1]);
-    const int32_t signedArc = RingArea(ring) < 0 ? -n : n;
-    const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
-    if (polygon > 0) {
-      OrvDb* polygons = layer->GetKindDb(kPolygonKind);
-      polygons->SetCellInt(kPolygonColor, polygon, color);
-      polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
-      polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
-    }
+    AddArcPolygon(layer, n, ring, color, handle, remark);
   }
   arcs->SetCellParsed(kArcHandle, n, handle.c_str(), 0);
   arcs->SetCellParsed(kArcRmk, n, remark.c_str(), 0);
@@ -111,6 +120,7 @@ int DxfImport::AddCircle(OrvLayer* layer, const _FPOINT& centre, double radius, 
   ConvertLength(radius);
   const int k = std::max(8, std::min(circleVertices, 360));
   QyArray<_FPOINT, const _FPOINT&> points;
+  points.SetSize(0, k + 2);  // one allocation for the whole circle
   if (QyArcPolyline(c, radius, k, 0, kTwoPi, points) < 2) return 0;
   if (!AddPolyline(layer, points.GetData(), static_cast<int>(points.GetSize()), 0.0, color, lineType, 0, handle,
                    remark, 0))
@@ -133,6 +143,7 @@ int DxfImport::AddArc(OrvLayer* layer, const _FPOINT& centre, double radius, dou
   int k = static_cast<int>(std::min(circleVertices, 360) * (end - start) / kTwoPi);
   if (k < 8) k = 8;
   QyArray<_FPOINT, const _FPOINT&> arc;
+  arc.SetSize(0, k + 2);
   if (QyArcPolyline(c, radius, k, start, end, arc) < 2) return 0;
   std::vector<_FPOINT> points = ToVector(arc);
   if (closed) points.push_back(points.front());
@@ -282,16 +293,7 @@ int DxfImport::AddPolyfaceMesh(OrvLayer* layer, const std::vector<_FPOINT>& vert
     arcs->SetCellDouble(kArcWidth, n, width * xScale);
     arcs->SetCellParsed(kArcHandle, n, handle.c_str(), 0);
     arcs->SetCellParsed(kArcRmk, n, remark.c_str(), 0);
-    if (closed) {
-      const int32_t signedArc = RingArea(points) < 0 ? -n : n;
-      const int polygon = layer->AddPolygon(&signedArc, 1, 0, 0, 0);
-      if (polygon > 0) {
-        OrvDb* polygons = layer->GetKindDb(kPolygonKind);
-        polygons->SetCellInt(kPolygonColor, polygon, color);
-        polygons->SetCellParsed(kPolygonHandle, polygon, handle.c_str(), 0);
-        polygons->SetCellParsed(kPolygonRmk, polygon, remark.c_str(), 0);
-      }
-    }
+    if (closed) AddArcPolygon(layer, n, points, color, handle, remark);
   }
   return 1;
 }

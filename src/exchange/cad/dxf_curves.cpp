@@ -127,24 +127,10 @@ void DxfChainFaceEdges(std::vector<_FPOINT>& vertices, const std::vector<int>& f
   }
 }
 
-double DxfCubicBSplineKernel(double x) {
-  const double a = std::fabs(x);
-  if (a < 1) return (3 * a * a * a - 6 * a * a + 4) / 6;
-  if (a < 2) return (2 - a) * (2 - a) * (2 - a) / 6;
-  return 0;
-}
+double DxfCubicBSplineKernel(double x) { return QyCubicBSplineKernel(x); }
 
 void DxfUniformBSplinePoint(double t, const std::vector<_FPOINT>& cp, _FPOINT& out) {
-  const int m = static_cast<int>(cp.size());
-  out = _FPOINT();
-  for (int i = -2; i <= m + 1; ++i) {
-    const double w = DxfCubicBSplineKernel(t - i);
-    if (w == 0) continue;
-    const _FPOINT& c = cp[std::clamp(i, 0, m - 1)];
-    out.x += w * c.x;
-    out.y += w * c.y;
-    out.z += w * c.z;
-  }
+  out = QyUniformBSplinePoint(t, cp);
 }
 
 void DxfUniformBSpline(const std::vector<_FPOINT>& cp, std::vector<_FPOINT>& out) {

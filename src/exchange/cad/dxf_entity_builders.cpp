@@ -35,7 +35,7 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
     record.points[1].x += record.points[0].x;
     record.points[1].y += record.points[0].y;
   }
-  const _DXFENTITY original = record;
+  const _FPOINT untransformedCentre = record.points[0];  // the ARC builder's
   const std::u16string& layerName = insert ? insert->layerName : record.layerName;
   OrvLayer* layer = GetTargetLayer(layerName);
   if (insert)
@@ -67,7 +67,7 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
       if (!record.HasPoint(0) || !record.Has(kDxfHas40 | kDxfHas50 | kDxfHas51)) return;
       double a1 = Radians(record.angle50), a2 = Radians(record.angle51), r = record.value40;
       if (insert) {
-        const _FPOINT c = original.points[0];
+        const _FPOINT c = untransformedCentre;
         _FPOINT s(c.x + r * std::cos(a1), c.y + r * std::sin(a1), 0);
         _FPOINT e(c.x + r * std::cos(a2), c.y + r * std::sin(a2), 0);
         TransformByInsert(s, *insert);
@@ -333,6 +333,7 @@ void DxfImport::AddBulgePiece(OrvLayer* layer, const _FPOINT& P, const _FPOINT& 
     }
   }
   QyArray<_FPOINT, const _FPOINT&> arc;
+  arc.SetSize(0, 362);  // a piece has one point per degree of its span
   QyArcPolyline(C, r, 0, a1, a2, arc);
   std::vector<_FPOINT> points(arc.GetData(), arc.GetData() + arc.GetSize());
   if (reversed) std::reverse(points.begin(), points.end());

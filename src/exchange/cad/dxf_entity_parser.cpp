@@ -202,19 +202,13 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
         break;
       case 74: record.value74 = DxfToInt(value); break;
       case 75: record.value75 = DxfToInt(value); break;
-      case 92:
+      case 92:  // a boundary path begins
+      case 97:  // the boundary path is complete: built as a copy of the record
         if (kind == kDxfHatch) {
-          vertices.clear();
-          hatchEdges.clear();
-          values40.clear();
-          values50.clear();
-          values51.clear();
-        }
-        break;
-      case 97:
-        if (kind == kDxfHatch) {
-          _DXFENTITY copy = record;
-          ReadEntity(copy, insert);
+          if (code == 97) {
+            _DXFENTITY copy = record;
+            ReadEntity(copy, insert);
+          }
           vertices.clear();
           hatchEdges.clear();
           values40.clear();

@@ -337,6 +337,10 @@ class DxfImport {
   int cutInserts = 0;
 
  private:
+  // Layers found by name (folded to upper case) while reading.
+  std::vector<std::pair<std::u16string, OrvLayer*>> layerCache_;
+  std::vector<_FPOINT> scratchPoints_;
+  OrvLayer* MakeTargetLayer(const std::u16string& name);
   void ReadSections();
   void ReadHeader();
   void SkipSection();

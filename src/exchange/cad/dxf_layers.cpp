@@ -119,10 +119,21 @@ OrvLayer* DxfImport::CreateLayer() {
 }
 
 OrvLayer* DxfImport::GetTargetLayer(const std::u16string& name) {
-  for (int i = 0; i < project->GetLayerCount(); ++i) {
+  // The layers of the project are the reader's own until the hand-over, so
+  // a layer once found by a name stays the answer for it.
+  for (const auto& [key, layer] : layerCache_)
+    if (DxfEqualNoCase(key, name)) return layer;
+  OrvLayer* found = nullptr;
+  for (int i = 0; i < project->GetLayerCount() && !found; ++i) {
     OrvLayer* layer = project->GetLayer(i, 1);
-    if (layer && DxfEqualNoCase(layer->GetTitle(), name)) return layer;
+    if (layer && DxfEqualNoCase(layer->GetTitle(), name)) found = layer;
   }
+  if (!found) found = MakeTargetLayer(name);
+  layerCache_.emplace_back(name, found);
+  return found;
+}
+
+OrvLayer* DxfImport::MakeTargetLayer(const std::u16string& name) {
   for (size_t i = 0; i < layerDefs.size(); ++i) {
     if (!DxfEqualNoCase(layerDefs[i].name, name)) continue;
     const _LayerDef def = layerDefs[i];

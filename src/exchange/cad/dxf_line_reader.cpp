@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/qy_codepage.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -63,35 +64,12 @@ bool AppendUtf8(std::string_view line, std::u16string& out) {
 
 // UTF-16 bytes (little-endian unless big) into UTF-8 bytes.
 std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool big) {
-  std::string out;
-  out.reserve(bytes.size());
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-    uint32_t c = big ? (p[i] << 8 | p[i + 1]) : (p[i] | p[i + 1] << 8);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t d = big ? (p[i + 2] << 8 | p[i + 3]) : (p[i + 2] | p[i + 3] << 8);
-      if (d >= 0xDC00 && d <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-        i += 2;
-      }
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  for (size_t i = start; i + 1 < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(big ? (p[i] << 8 | p[i + 1]) : (p[i] | p[i + 1] << 8)));
+  return plat::ToUtf8(units);
 }
 
 }  // namespace

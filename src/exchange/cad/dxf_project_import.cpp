@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exchange/cad/dxf_import.h"
+#include "exchange/cad/dxf_render_set.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
@@ -27,11 +28,11 @@ int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, i
     if (!layer || !drawing->RemoveLayer(i, 1, 0)) continue;
     target->AddLayer(layer);
   }
-  std::vector<ArcPen> pens;
-  reader->GetLineTypes(pens);
-  auto* set = new RenderParams();
-  set->SetTitle(u"DXF");
-  if (!pens.empty()) set->AppendArcPens(pens.data(), static_cast<int>(pens.size()), 1);
-  target->AddRenderParams(set);
+  if (RenderParams* set = DxfLoadRenderSet(DxfRenderSetPath())) {
+    std::vector<ArcPen> pens;
+    reader->GetLineTypes(pens);
+    if (!pens.empty()) set->AppendArcPens(pens.data(), static_cast<int>(pens.size()), 1);
+    target->AddRenderParams(set);
+  }
   return 1;
 }

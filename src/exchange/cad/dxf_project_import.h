@@ -2,8 +2,8 @@
 // way a new project takes its CAD base: a project with a plane zone reads the
 // drawing in metres into that zone, any other in millimetres onto paper; the
 // extent comes from the data; the drawing's layers (last to first) move into
-// the project and its line types are appended to the project's DXF symbol
-// set (the built-in "DXF_RENDER", loaded when available).
+// the project, and the built-in symbol set "DXF_RENDER" (dxf_render_set.h),
+// with the drawing's line types appended as arc pens, is added to it.
 #pragma once
 #include <string>
 

@@ -188,6 +188,7 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   progress = progressObject;
   readFailed = failed ? 1 : 0;
   delete project;
+  layerCache_.clear();
   project = OrvNewProject();
   project->SetTitle(FileTitle(path).c_str());
 

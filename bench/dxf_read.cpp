@@ -1,0 +1,116 @@
+// Reading a large DXF drawing into a project beside "ogr2ogr -f GPKG" of the
+// same file, in the same run. Goal: faster than GDAL.
+//
+// The drawing holds lines, light-weight polylines (some with bulges),
+// circles, points and texts on twelve layers. VELUNOR_BENCH_DXF_MB sets its
+// size (default 200).
+#include <benchmark/benchmark.h>
+
+#include "bench_scratch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "exchange/cad/dxf_import.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& DxfPath() {
+  static const std::string path = [] {
+    const std::string file = BenchFolder() + "/large.dxf";
+    const long long target = BenchEnvNumber("VELUNOR_BENCH_DXF_MB", 200) * 1000000LL;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    std::mt19937 random(29);
+    auto coordinate = [&](double base) { return base + (random() % 10000000) / 1000.0; };
+    std::fprintf(out, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n");
+    std::fprintf(out, "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n");
+    for (int l = 0; l < 12; ++l) std::fprintf(out, "  0\nLAYER\n  2\nL%02d\n 70\n0\n 62\n%d\n  6\nCONTINUOUS\n", l, l + 1);
+    std::fprintf(out, "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
+    long long written = 300;
+    long handle = 0x100;
+    while (written < target) {
+      const int layer = static_cast<int>(random() % 12);
+      const double x = coordinate(-50000), y = coordinate(-50000);
+      int n = 0;
+      switch (random() % 5) {
+        case 0:
+          n = std::fprintf(out, "  0\nLINE\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n 11\n%.3f\n 21\n%.3f\n 31\n0.0\n",
+                           handle++, layer, x, y, x + 12.5, y + 7.25);
+          break;
+        case 1: {
+          n = std::fprintf(out, "  0\nLWPOLYLINE\n  5\n%lX\n  8\nL%02d\n 90\n8\n 70\n0\n 43\n0.0\n", handle++, layer);
+          for (int k = 0; k < 8; ++k) {
+            n += std::fprintf(out, " 10\n%.3f\n 20\n%.3f\n", x + k * 3.0, y + (k % 2) * 2.0);
+            if (k == 3) n += std::fprintf(out, " 42\n0.5\n");
+          }
+          break;
+        }
+        case 2:
+          n = std::fprintf(out, "  0\nCIRCLE\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n 40\n%.3f\n", handle++,
+                           layer, x, y, 1.0 + (random() % 100) / 10.0);
+          break;
+        case 3:
+          n = std::fprintf(out, "  0\nPOINT\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n%.3f\n", handle++, layer, x,
+                           y, (random() % 10000) / 100.0);
+          break;
+        default:
+          n = std::fprintf(out, "  0\nTEXT\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n 40\n2.5\n  1\nNo.%ld\n",
+                           handle++, layer, x, y, handle);
+          break;
+      }
+      written += n;
+    }
+    std::fprintf(out, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void ReadDxf(benchmark::State& state) {
+  const std::string& path = DxfPath();
+  for (auto _ : state) {
+    DxfImport reader;
+    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader.SetScale(1.0, 1.0);
+    reader.SetKeepCurveDefinitions(0);
+    if (!reader.Read(plat::FromUtf8(path), nullptr, nullptr)) state.SkipWithError("read failed");
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
+    benchmark::DoNotOptimize(project.get());
+  }
+  state.counters["file_MB"] = fs::file_size(path) / 1e6;
+  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
+}
+
+void GdalDxfToGpkg(benchmark::State& state) {
+  const std::string& path = DxfPath();
+  const std::string out = BenchFolder() + "/large.gpkg";
+  for (auto _ : state) {
+    fs::remove(out);
+    const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+}
+
+BENCHMARK(ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalDxfToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(BenchFolder(), ignored);
+  return 0;
+}
