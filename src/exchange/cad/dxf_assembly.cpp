@@ -43,7 +43,7 @@ void OffsetLayer(OrvLayer* layer, const _FPOINT& d) {
       point->P[2] += d.z;
     }
   CoordBlock block = layer->GetBlock();
-  for (_FPOINT& corner : block.RectQP) {
+  for (CoordPoint& corner : block.RectQP) {
     corner.x += d.x;
     corner.y += d.y;
   }
