@@ -128,6 +128,20 @@ std::u16string SyntaxMessage(int line, const char16_t* text) {
   return plat::Format(u"構文不良 %5d：%s\r\n", line, text);
 }
 
+// An entry that the file gave no code keeps its provisional code (the
+// sub-field count) unless another entry of the list has it; then it takes
+// the next code that none has, so that no two entries share a code.
+void AssignFreeCodes(std::vector<DictionaryEntry>& dictionary) {
+  std::set<int> used;
+  for (const DictionaryEntry& entry : dictionary)
+    if (entry.codeGiven) used.insert(entry.code);
+  for (DictionaryEntry& entry : dictionary) {
+    if (entry.codeGiven) continue;
+    while (used.count(entry.code)) ++entry.code;
+    used.insert(entry.code);
+  }
+}
+
 // Reads the file into the state; false when the parse must end.
 bool ReadDefinition(CFile* file, ParseState& state, std::u16string& messages) {
   QyTextFile reader(file);
@@ -177,7 +191,8 @@ bool ReadDefinition(CFile* file, ParseState& state, std::u16string& messages) {
         if (!column(1) || item.subNames.empty()) break;
         DictionaryEntry entry;
         entry.text = columns[1];
-        entry.code = column(2) && !columns[2].empty() ? ReadInt(columns[2]) : static_cast<int>(item.subNames.size());
+        entry.codeGiven = column(2) && !columns[2].empty();
+        entry.code = entry.codeGiven ? ReadInt(columns[2]) : static_cast<int>(item.subNames.size());
         entry.rFlag = code == kDefDictionaryEntryR ? 1 : 0;
         item.dictionaries.back().push_back(entry);
         break;
@@ -214,6 +229,9 @@ bool ReadDefinition(CFile* file, ParseState& state, std::u16string& messages) {
     }
   }
   state.CloseLayer();
+  for (LayerDefinition& layer : state.layers)
+    for (InputItemDefinition& item : layer.items)
+      for (std::vector<DictionaryEntry>& dictionary : item.dictionaries) AssignFreeCodes(dictionary);
   return true;
 }
 

@@ -20,6 +20,7 @@ struct DictionaryEntry {
   std::u16string text;
   int code = 0;
   int rFlag = 0;
+  bool codeGiven = true;  // false: the line gave no code
 };
 
 // One input item: a header field and its sub-fields.

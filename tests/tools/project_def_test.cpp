@@ -136,21 +136,27 @@ TEST(ProjectDefinition, ReportsBadLinesAndGoesOn) {
   EXPECT_EQ(FieldName(table, 5), u"@f1");
 }
 
-TEST(ProjectDefinition, DictionaryCodesDefaultToTheSubFieldCountAndTablesGetFreeTitles) {
+TEST(ProjectDefinition, EntriesWithoutCodesGetCodesNoOtherEntryHas) {
   TestScratch scratch;
   auto system = MakeSystemProject();
   std::u16string messages;
   std::unique_ptr<OrvMgr> project(Parse(*system, scratch,
                                         "レイヤー名,A\n辞書入力項目,K\nk\n辞書項目,x\n辞書項目,y\n"
+                                        "辞書入力項目,M\nm\n辞書項目,p\n辞書項目,q,1\n辞書項目,r,2\n辞書項目,s\n"
                                         "レイヤー名,B\n辞書入力項目,K\nk\n辞書項目,z,7\n",
                                         messages));
   ASSERT_TRUE(project);
   OrvDb* first = project->FindDb(u"@k@dic");
   OrvDb* second = project->FindDb(u"@k@dic_1");
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->GetCellInt(0, 1, 0), 1);
-  EXPECT_EQ(first->GetCellInt(0, 2, 0), 1) << "the entry code is the sub-field count, not the position";
+  EXPECT_EQ(first->GetCellInt(0, 1, 0), 1) << "the first takes the sub-field count";
+  EXPECT_EQ(first->GetCellInt(0, 2, 0), 2) << "the second may not share it";
   EXPECT_EQ(second->GetCellInt(0, 1, 0), 7);
+  // Given codes stay; the entries without one step past them.
+  OrvDb* mixed = project->FindDb(u"@m@dic");
+  ASSERT_TRUE(mixed);
+  const int expected[] = {3, 1, 2, 4};
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(mixed->GetCellInt(0, r, 0), expected[r - 1]) << r;
   EXPECT_EQ(std::u16string(project->FindLayer(u"B")->GetKindDb(kOrvKindPoint)->GetField(5)->DbName), u"@k@dic_1");
 }
 
