@@ -22,6 +22,7 @@
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "tools/project_def_template.h"
 
 namespace {
 
@@ -210,8 +211,17 @@ int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
       return 0;
     }
   }
-  // The tool modes come with their own dialogs; until they are there a tool
-  // mode ends with this message.
+  if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject || mode == AppMode::kMergeProjects) {
+    // A system project without the survey template gets the built-in one.
+    if (mode != AppMode::kMergeProjects) AddSurveyTemplate(*systemProject_);
+    const int result = shell.RunProjectTool(mode, *systemProject_, systemProject_->GetPathName());
+    if (result >= 0) {
+      QyTrace(u"start: mode %s ended (%d)", AppModeName(mode), result);
+      guard_.reset();
+      return result;
+    }
+  }
+  // A mode whose dialog the shell lacks ends with this message.
   const ModeGuard* named = GuardOf(mode);
   const std::u16string tool = named ? named->tool : AppModeName(mode);
   QyTrace(u"start: mode %s is not available", AppModeName(mode));

@@ -1,5 +1,6 @@
 #include "foundation/qy_folder.h"
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/qy_path.h"
@@ -48,4 +49,30 @@ int QyCreateFolderTree(std::u16string_view path) {
 int QyMoveFile(std::u16string_view oldPath, std::u16string_view newPath) {
   if (oldPath.empty() || newPath.empty()) return 0;
   return plat::MoveFileReplace(oldPath, newPath) ? 1 : 0;
+}
+
+namespace {
+
+bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& target, int depth) {
+  std::error_code error;
+  std::filesystem::create_directories(target, error);
+  if (!std::filesystem::is_directory(target, error)) return false;
+  bool complete = true;
+  for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
+    const std::filesystem::path to = target / entry.path().filename();
+    if (entry.is_directory(error)) {
+      if (depth > 0) complete = CopyTree(entry.path(), to, depth - 1) && complete;
+    } else if (!std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing,
+                                           error)) {
+      complete = false;
+    }
+  }
+  return complete && !error;
+}
+
+}  // namespace
+
+int QyCopyFolder(std::u16string_view source, std::u16string_view target, int depth) {
+  if (!QyIsDirectory(source) || target.empty()) return 0;
+  return CopyTree(plat::ToOsPath(std::u16string(source)), plat::ToOsPath(std::u16string(target)), depth) ? 1 : 0;
 }

@@ -24,3 +24,8 @@ int QyCreateFolderTree(std::u16string_view path);
 // Moves or renames, across file systems too, replacing an existing target;
 // 0 when either path is empty or the move fails, else 1.
 int QyMoveFile(std::u16string_view oldPath, std::u16string_view newPath);
+
+// Copies the folder tree (files and subfolders up to depth levels below it)
+// into the target folder, creating it and replacing files there; 1 when
+// every file was copied, 0 when the source is no folder or a copy failed.
+int QyCopyFolder(std::u16string_view source, std::u16string_view target, int depth);

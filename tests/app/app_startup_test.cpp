@@ -27,8 +27,15 @@ class RecordingShell : public AppShell {
     return nested ? nested() : 1;
   }
   void ShowSplash(const std::u16string&, const std::u16string& title) override { splashTitle = title; }
+  int RunProjectTool(AppMode mode, OrvMgr& system, const std::u16string&) override {
+    toolModes.push_back(mode);
+    withTemplate = system.FindLayer(u"Survey") && system.FindDb(u"M_Staff");
+    return 1;
+  }
   std::function<int()> nested;
   int dialogs = 0;
+  std::vector<AppMode> toolModes;
+  bool withTemplate = false;
   std::u16string splashTitle;
 };
 
@@ -242,6 +249,24 @@ TEST_F(HeadlessStart, ToolModeGuardHeldByAnotherRun) {
   Run(u"-kanri");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], u"管理ツール を起動できませんでした");
+}
+
+TEST_F(HeadlessStart, ProjectToolModesRunTheirWindowsWithTheSurveyTemplate) {
+  {
+    OrvMgr project;
+    project.AddLayer(new OrvLayer());
+    int code = 0;
+    std::filesystem::create_directories(scratch.Path("prog"));
+    ASSERT_EQ(project.SaveFile(scratch.Wide("prog/velunor.orv"), &code, nullptr), 1);
+  }
+  Run(u"-NewPrj");
+  EXPECT_TRUE(shell.withTemplate) << "a bare system project gets the built-in survey template";
+  Run(u"-UpdatePrj");
+  Run(u"-MrgPrj");
+  EXPECT_EQ(shell.toolModes,
+            (std::vector<AppMode>{AppMode::kNewProject, AppMode::kUpdateProject, AppMode::kMergeProjects}));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(shell.dialogs, 0);
 }
 
 TEST(MainProgramGuard, DeepSettingsFoldersStillMakeAGuard) {

@@ -4,10 +4,12 @@
 
 #include "app/app_command_line.h"
 #include "app/gui/one_button_dlg.h"
+#include "app/gui/project_tool_host.h"
 #include "app/gui/qt_message_box.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/velunor_app.h"
+#include "tools/gui/project_def_window.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ class QtAppShell : public AppShell {
   int LogicalDpi() const override {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+  }
+  int RunProjectTool(AppMode mode, OrvMgr& systemProject, const std::u16string& systemProjectPath) override {
+    ::EndSplash();
+    AppProjectToolHost host;
+    switch (mode) {
+      case AppMode::kNewProject: return RunNewProjectWindow(systemProject, systemProjectPath, host);
+      case AppMode::kUpdateProject: return RunUpdateProjectWindow(systemProject, host);
+      case AppMode::kMergeProjects: return RunMergeProjectWindow(host);
+      default: return -1;
+    }
   }
   int RunMainDialog() override {
     CVelunorDlg dialog;

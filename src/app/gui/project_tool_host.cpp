@@ -1,0 +1,40 @@
+#include "app/gui/project_tool_host.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include "app/app_message_box.h"
+
+namespace {
+
+bool AskHidden(const QString& title, const QString& label, std::u16string* out) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(nullptr, title, label, QLineEdit::Password, QString(), &ok);
+  if (ok) *out = text.toStdU16String();
+  return ok;
+}
+
+}  // namespace
+
+void AppProjectToolHost::Inform(const std::u16string& text) { VelunorMessageBox(text, mb::kOk | mb::kIconInformation); }
+
+bool AppProjectToolHost::AskYesNo(const std::u16string& text) {
+  return VelunorMessageBox(text, mb::kYesNo | mb::kDefButton2 | mb::kIconInformation) == mb::kIdYes;
+}
+
+void AppProjectToolHost::Notice(const std::u16string& text, int seconds) {
+  ShowPopupNotice(text, mb::kIconInformation, seconds);
+}
+
+bool AppProjectToolHost::AskPassword(const std::u16string& path, std::u16string* password) {
+  return AskHidden(QStringLiteral("パスワードの入力"), QString::fromStdU16String(path), password);
+}
+
+bool AppProjectToolHost::ConfirmPassword(std::u16string* confirmation) {
+  return AskHidden(QStringLiteral("パスワードの確認"),
+                   QStringLiteral("パスワードをもう一度入力してください\n（注意）忘れてしまったパスワードを回復することはできません。"),
+                   confirmation);
+}
+
+void AppProjectToolHost::PumpMessages() { QCoreApplication::processEvents(); }

@@ -1,0 +1,14 @@
+// The application's host of the project tools: its message boxes, popup
+// notices and password dialogs, and the message loop between steps.
+#pragma once
+#include "tools/project_def_host.h"
+
+class AppProjectToolHost : public ProjectToolHost {
+ public:
+  void Inform(const std::u16string& text) override;
+  bool AskYesNo(const std::u16string& text) override;
+  void Notice(const std::u16string& text, int seconds) override;
+  bool AskPassword(const std::u16string& path, std::u16string* password) override;
+  bool ConfirmPassword(std::u16string* confirmation) override;
+  void PumpMessages() override;
+};

@@ -1,0 +1,224 @@
+#include "tools/gui/project_def_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "tools/merge_project.h"
+#include "tools/new_project.h"
+#include "tools/update_project.h"
+
+namespace {
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+// A path edit with a file-choosing button.
+QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16string& value, const QString& filter,
+                      bool save) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new QLineEdit(Q(value));
+  auto* browse = new QPushButton(QStringLiteral("..."));
+  layout->addWidget(edit, 1);
+  layout->addWidget(browse);
+  QObject::connect(browse, &QPushButton::clicked, edit, [edit, filter, save] {
+    const QString path = save ? QFileDialog::getSaveFileName(edit, QString(), edit->text(), filter)
+                              : QFileDialog::getOpenFileName(edit, QString(), edit->text(), filter);
+    if (!path.isEmpty()) edit->setText(path);
+  });
+  form->addRow(label, row);
+  return edit;
+}
+
+// A list of project files with "追加..." and "解除".
+QListWidget* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths) {
+  layout->addWidget(new QLabel(label));
+  auto* list = new QListWidget;
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const std::u16string& path : paths) list->addItem(Q(path));
+  layout->addWidget(list, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* add = new QPushButton(QStringLiteral("追加..."));
+  auto* remove = new QPushButton(QStringLiteral("解除"));
+  buttons->addWidget(add);
+  buttons->addWidget(remove);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  remove->setEnabled(false);
+  QObject::connect(list, &QListWidget::itemSelectionChanged, remove,
+                   [list, remove] { remove->setEnabled(!list->selectedItems().isEmpty()); });
+  QObject::connect(add, &QPushButton::clicked, list, [list] {
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        list, QString(), QString(), QStringLiteral("プロジェクトファイル(*.orv *.orvs)"));
+    list->addItems(chosen);
+  });
+  QObject::connect(remove, &QPushButton::clicked, list, [list] { qDeleteAll(list->selectedItems()); });
+  return list;
+}
+
+std::vector<std::u16string> Paths(const QListWidget* list) {
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < list->count(); ++i) paths.push_back(U(list->item(i)->text()));
+  return paths;
+}
+
+QHBoxLayout* RunButtons(QDialog* dialog, const QString& runText, QPushButton** run) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  *run = new QPushButton(runText);
+  auto* close = new QPushButton(QStringLiteral("閉じる"));
+  buttons->addWidget(*run);
+  buttons->addWidget(close);
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProjectPath, ProjectToolHost& host,
+                        QWidget* parent) {
+  CNewPrjDlg tool;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Velunor2  新規プロジェクト生成ツール"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("新しく現場調査用プロジェクトを生成します")));
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
+                              QStringLiteral("定義ファイル(*.txt)"), false);
+  auto* zone = new QComboBox;
+  zone->addItem(QStringLiteral(" 経緯度座標"));
+  for (int z = 1; z <= 19; ++z) zone->addItem(QString::asprintf(" %02d 系", z));
+  zone->setCurrentIndex(tool.kei);
+  form->addRow(QStringLiteral("座標系"), zone);
+  QLineEdit* target = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.targetPath,
+                                 QStringLiteral("プロジェクト保存先(*.orv);;パスワード保護プロジェクト保存先(*.orvs)"), true);
+  auto* password = new QLineEdit;
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow(QStringLiteral("パスワード"), password);
+  auto* uid = new QLineEdit(Q(tool.uid));
+  form->addRow(QStringLiteral("UID（調査対象物の通し番号）の開始番号"), uid);
+  auto* radios = new QButtonGroup(&dialog);
+  const QString radioTexts[] = {QStringLiteral("データ領域指定KMLファイル"), QStringLiteral("データ領域指定URL"),
+                                QStringLiteral("任意の座標のCADデータ・画像ファイルをベースにする")};
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = new QRadioButton(radioTexts[i]);
+    radios->addButton(radio, i);
+    form->addRow(radio);
+    if (i == tool.radio) radio->setChecked(true);
+  }
+  QLineEdit* kml = AddPathRow(form, QStringLiteral("KML"), tool.kml, QStringLiteral("KMLファイル(*.kml *.kmz)"), false);
+  auto* url = new QLineEdit(Q(tool.mapUrl));
+  form->addRow(QStringLiteral("URL"), url);
+  QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf,
+                               QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21);;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"),
+                               false);
+  auto* tiles = new QCheckBox(QStringLiteral("該当領域の地理院地図を予めダウンロードしておく"));
+  auto* roads = new QCheckBox(QStringLiteral("該当領域の道路中心線タイルを予めダウンロードしておく"));
+  auto* autoPrj = new QCheckBox(QStringLiteral("起動時に開くプロジェクトに設定する"));
+  tiles->setChecked(tool.wai);
+  roads->setChecked(tool.rdcl);
+  autoPrj->setChecked(tool.autoPrj);
+  for (QCheckBox* box : {tiles, roads, autoPrj}) layout->addWidget(box);
+  layout->addWidget(new QLabel(QStringLiteral("（道路ネットワークレイヤーとして利用）")));
+  const auto enable = [&] {
+    const int source = radios->checkedId();
+    kml->setEnabled(source == 0);
+    url->setEnabled(source == 1);
+    base->setEnabled(source == 2);
+    tiles->setEnabled(source != 2);
+    roads->setEnabled(source != 2);
+    password->setEnabled(target->text().endsWith(QStringLiteral(".orvs"), Qt::CaseInsensitive));
+  };
+  QObject::connect(radios, &QButtonGroup::idClicked, &dialog, enable);
+  QObject::connect(target, &QLineEdit::textChanged, &dialog, enable);
+  enable();
+  QPushButton* run = nullptr;
+  layout->addLayout(RunButtons(&dialog, QStringLiteral("実行する"), &run));
+  QObject::connect(run, &QPushButton::clicked, &dialog, [&] {
+    tool.defPath = U(def->text());
+    tool.targetPath = U(target->text());
+    tool.password = U(password->text());
+    tool.kml = U(kml->text());
+    tool.uid = U(uid->text());
+    tool.mapUrl = U(url->text());
+    tool.dxf = U(base->text());
+    tool.radio = radios->checkedId();
+    tool.kei = zone->currentIndex();
+    tool.wai = tiles->isChecked();
+    tool.rdcl = roads->isChecked();
+    tool.autoPrj = autoPrj->isChecked();
+    tool.OnCreate(systemProject, systemProjectPath, host);
+  });
+  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int RunUpdateProjectWindow(OrvMgr& systemProject, ProjectToolHost& host, QWidget* parent) {
+  CUpdatePrjDlg tool;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("既存プロジェクトの項目追加"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("既存のプロジェクトに対して、項目を追加します")));
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
+                              QStringLiteral("定義ファイル(*.txt)"), false);
+  QListWidget* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths);
+  auto* passwordForm = new QFormLayout;
+  auto* password = new QLineEdit;
+  password->setEchoMode(QLineEdit::Password);
+  passwordForm->addRow(QStringLiteral("パスワード"), password);
+  layout->addLayout(passwordForm);
+  QPushButton* run = nullptr;
+  layout->addLayout(RunButtons(&dialog, QStringLiteral("実行する"), &run));
+  QObject::connect(run, &QPushButton::clicked, &dialog, [&] {
+    tool.defPath = U(def->text());
+    tool.projectPaths = Paths(list);
+    tool.password = U(password->text());
+    if (tool.OnRun(systemProject, host) > 0) dialog.accept();
+  });
+  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int RunMergeProjectWindow(ProjectToolHost& host, QWidget* parent) {
+  CPrjMrgDlg tool;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("作業済みプロジェクトファイルの統合"));
+  auto* layout = new QVBoxLayout(&dialog);
+  QListWidget* list = AddProjectList(layout, QStringLiteral("作業済みプロジェクト"), tool.projectPaths);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  QLineEdit* out = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.outPath,
+                              QStringLiteral("プロジェクト保存先(*.orv);;パスワード保護プロジェクト保存先(*.orvs)"), true);
+  auto* password = new QLineEdit;
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow(QStringLiteral("パスワード"), password);
+  auto* autoPrj = new QCheckBox(QStringLiteral("起動時に開くプロジェクトに設定する"));
+  autoPrj->setChecked(tool.autoPrj);
+  layout->addWidget(autoPrj);
+  const auto enable = [&] { password->setEnabled(out->text().endsWith(QStringLiteral(".orvs"), Qt::CaseInsensitive)); };
+  QObject::connect(out, &QLineEdit::textChanged, &dialog, enable);
+  enable();
+  QPushButton* run = nullptr;
+  layout->addLayout(RunButtons(&dialog, QStringLiteral("実行する"), &run));
+  QObject::connect(run, &QPushButton::clicked, &dialog, [&] {
+    tool.projectPaths = Paths(list);
+    tool.outPath = U(out->text());
+    tool.password = U(password->text());
+    tool.autoPrj = autoPrj->isChecked();
+    if (tool.OnOK(host)) dialog.accept();
+  });
+  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}

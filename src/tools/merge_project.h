@@ -1,0 +1,49 @@
+// The merge-project tool: surveyed copies of one project come back from the
+// field and are joined into one output project: their layers with the
+// records of their survey layers, the folders of the records' attachments,
+// their attribute tables and symbologies. Duplicate survey records are kept
+// apart by distinct branch numbers of their UID.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+class OrvMgr;
+class ProjectToolHost;
+
+// The attachment folder of one survey record: the project file's folder,
+// the project's title and the layer's title (both made safe for a folder
+// name) and the record's UID text, ending in "/".
+std::u16string SurveyRecordFolder(const std::u16string& projectPath, const std::u16string& projectTitle,
+                                  const std::u16string& layerTitle, const std::u16string& uidText);
+
+class CPrjMrgDlg {
+ public:
+  static constexpr const char16_t* kSection = u"PrjMrgDlg";
+
+  // Reads the settings.
+  CPrjMrgDlg();
+  // The section emptied, then File01..., "OutPath" and "AutoPrj" written.
+  void SaveSettings() const;
+
+  // The run. 1 when it finished (its log shown), 0 when it was refused or
+  // cancelled.
+  int OnOK(ProjectToolHost& host);
+
+  // Drops the "@" layers and records each survey record's attachment
+  // folder in the field "UIDDir".
+  static void PrepareSourceProject(OrvMgr& project, const std::u16string& path);
+  // Moves or appends the content of b into a.
+  static void MergeInto(OrvMgr& a, OrvMgr& b);
+  // Distinct branch numbers for duplicate UIDs, then the attachment folders
+  // copied beside the output; failed copies go to the log.
+  static void RenumberSurveyRecords(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log);
+
+  std::vector<std::u16string> projectPaths;
+  std::u16string outPath;
+  std::u16string password;  // of the output; never stored
+  int autoPrj = 0;
+
+ private:
+  OrvMgr* ReadProject(const std::u16string& path, ProjectToolHost& host, std::set<std::u16string>& passwords);
+};

@@ -1,0 +1,73 @@
+// The new-project tool: a new field-survey project file is generated from a
+// project definition file (a copy of the system project with one survey
+// layer per defined layer), given an initial area (from a KML or KMZ file,
+// from a web-map address, or from a CAD drawing or image that becomes its
+// base), optionally the public map tiles and the road network of the area,
+// and saved in plain (".orv") or password-protected (".orvs") form.
+#pragma once
+#include <string>
+
+#include "tools/initial_area.h"
+
+class CoordInfo;
+class OrvMgr;
+class ProjectToolHost;
+struct QyDRect;
+
+class CNewPrjDlg {
+ public:
+  static constexpr const char16_t* kSection = u"NewPrjDlg";
+  // Sources of the initial area ("Radio").
+  static constexpr int kAreaFromKml = 0;
+  static constexpr int kAreaFromMapUrl = 1;
+  static constexpr int kAreaFromBase = 2;
+
+  // Reads the settings of section "NewPrjDlg".
+  CNewPrjDlg();
+  void SaveSettings() const;
+
+  // The command "実行する": problems reported together, the password
+  // confirmed, an existing target asked about, then the build. The build's
+  // result, or 0 when nothing was built. systemProjectPath: the system
+  // project file, which is never a target.
+  int OnCreate(OrvMgr& systemProject, const std::u16string& systemProjectPath, ProjectToolHost& host);
+  // Builds and saves the project; 1 on success, 0 on failure; the report is
+  // appended to messages.
+  int BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::u16string& messages);
+
+  // The base of the project (project_base.cpp): the CAD drawing or image at
+  // path, its extent applied to every layer; the number of objects taken
+  // into the extent (0 on failure or for an extension not listed).
+  int ImportCad(OrvMgr& project, const std::u16string& path, ProjectToolHost& host);
+  // The map tiles and the road network of the area (initial_area_tiles.cpp).
+  int AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
+  int AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
+
+  std::u16string defPath;
+  std::u16string targetPath;
+  // The address bases of the tile steps: the map tiles (a catalogue set's
+  // id) and the road-centre-line tiles; settings "TileMap" and "RdclURL".
+  std::u16string tileMap = u"std";
+  std::u16string roadTileBase = u"https://cyberjapandata.gsi.go.jp/xyz/experimental_rdcl/";
+  std::u16string password;  // kept in memory only
+  std::u16string kml;
+  std::u16string uid = u"0";
+  std::u16string mapUrl;
+  std::u16string dxf;
+  int radio = kAreaFromMapUrl;
+  int kei = 0;
+  int autoPrj = 0;
+  int wai = 0;
+  int bkImg = 0;
+  int tiff = 0;
+  int rdcl = 0;
+
+ private:
+  int ImportDrawing(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+                    ProjectToolHost& host);
+};
+
+// The longitude/latitude rectangle of the coordinates of a KML file or of
+// the KML documents of a KMZ archive (the last one wins); 0 when it cannot
+// be read or holds no coordinates.
+int ReadKmlArea(const std::u16string& path, LonLatRect* area);

@@ -1,0 +1,89 @@
+// The base of a new project: a georeferenced image or a CAD drawing brought
+// into the project; its extent becomes the extent of every layer.
+#include <memory>
+
+#include "crs/coord_info.h"
+#include "exchange/layer_extent.h"
+#include "foundation/qy_split_path.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_wformat.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_image.h"
+#include "tools/new_project.h"
+#include "tools/project_def.h"
+#include "tools/project_def_host.h"
+
+namespace {
+
+constexpr int kNoticeSeconds = 7;
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kBaseScale = 1000;
+constexpr uint8_t kJgd2011 = 2;
+
+bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_t*> list) {
+  for (const char16_t* candidate : list)
+    if (project_def::SameText(ext, candidate)) return true;
+  return false;
+}
+
+// The image in paper millimetres at 1:1000 from its resolution, as an image
+// layer of the project; the objects counted into the extent.
+int ImportImage(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+                ProjectToolHost& host) {
+  OrvImage image;
+  int code = 0;
+  if (!image.OpenFile(path, &code, nullptr)) {
+    host.Notice(plat::Format(u"%s 読み込めませんでした", path.c_str()), kNoticeSeconds);
+    return 0;
+  }
+  const double dpi = image.GetResolutionDpi() > 0 ? image.GetResolutionDpi() : 96;
+  CoordBlock& block = base.Block();
+  block.Type = kCoordPaper;
+  block.PaperWidth = image.GetWidth() / dpi * kMillimetresPerInch;
+  block.PaperHeight = image.GetHeight() / dpi * kMillimetresPerInch;
+  block.PaperResolution = block.PaperResolutionY = dpi / kMillimetresPerInch;
+  block.PaperScaleDenomi = kBaseScale;
+  SetLayerExtentAround(base, {0, 0, block.PaperWidth, block.PaperHeight});
+
+  auto* layer = new OrvLayer;
+  layer->SetBlock(base.GetBlock());
+  layer->Recompute();
+  layer->SetTitle(QySplitPath(path).Name().c_str());
+  LayerBkImage& background = layer->GetLayerBkImage();
+  background.ImagePath = path;
+  background.Disp = 1;
+  if (image.IsTransparent()) {
+    background.ColorTP = image.GetTransparentColor();
+    background.TransparentOn = 1;
+  }
+  project.AddLayer(layer);
+  base.GetBoundingRect(&extent);
+  return 1;
+}
+
+}  // namespace
+
+int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectToolHost& host) {
+  const QySplitPath parts(path);
+  CoordInfo base;
+  base.SetCoordType(kCoordPaper);
+  base.SetDatum(kJgd2011);
+  QyDRect extent{};
+  int count = 0;
+  if (HasExtension(parts.Ext(), {u".tif", u".jpg", u".png", u".pdf"})) {
+    count = ImportImage(project, path, base, extent, host);
+  } else if (HasExtension(parts.Ext(), {u".dxf", u".dwg"})) {
+    count = ImportDrawing(project, path, base, extent, host);
+  } else if (HasExtension(parts.Ext(), {u".sfc", u".p21"})) {
+    host.Notice(plat::Format(u"SxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
+  }
+  if (count <= 0) return 0;
+  SetLayerExtentAround(base, extent);
+  for (int i = 0; i < project.GetLayerCount(); ++i) {
+    OrvLayer* layer = project.GetLayerAt(i);
+    if (!layer || layer->GetTitle() == u"@GPS") continue;
+    layer->SetBlock(base.GetBlock());
+    layer->Recompute();
+  }
+  return count;
+}

@@ -1,0 +1,30 @@
+// What the project tools ask of the application while they run: questions
+// and information boxes, passwords, self-closing notices, a progress text
+// with a cancel request, and a turn of the message loop. The application
+// (or a test) supplies it; the default answers leave every question
+// unanswered and show nothing.
+#pragma once
+#include <string>
+
+class ProjectToolHost {
+ public:
+  virtual ~ProjectToolHost() = default;
+  // An information box.
+  virtual void Inform(const std::u16string& /*text*/) {}
+  // A yes/no question, No the default button; true for yes.
+  virtual bool AskYesNo(const std::u16string& /*text*/) { return false; }
+  // A self-closing notice.
+  virtual void Notice(const std::u16string& text, int /*seconds*/) { Inform(text); }
+  // The password of a protected project, asked with its path as the text;
+  // false when the user cancelled.
+  virtual bool AskPassword(const std::u16string& /*path*/, std::u16string* /*password*/) { return false; }
+  // The confirmation of a new project's password, typed again; false when
+  // the user cancelled.
+  virtual bool ConfirmPassword(std::u16string* /*confirmation*/) { return false; }
+  // The progress of a long run: a text, a step of a total; true when the
+  // user asked to stop.
+  virtual void SetProgressText(const std::u16string& /*text*/) {}
+  virtual bool Progress(long long /*done*/, long long /*total*/) { return false; }
+  // Lets waiting window messages run between steps.
+  virtual void PumpMessages() {}
+};

@@ -1,0 +1,154 @@
+#include "tools/merge_project.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/plat_wformat.h"
+#include "project_def_fixture.h"
+#include "render/symbology/render_params.h"
+#include "tools/project_def_host.h"
+
+using project_def_fixture::MakeSystemProject;
+
+namespace {
+
+using MergeHost = project_def_fixture::RecordingHost;
+
+struct Record {
+  int64_t uid;
+  int branch;
+  const char16_t* note;
+  bool photo;  // an attachment folder with a photo
+};
+
+// A surveyed copy of the project "site" in its own folder.
+std::u16string MakeCopy(OrvMgr& system, const TestScratch& scratch, const std::string& folder,
+                        const std::vector<Record>& records, const char16_t* password = nullptr,
+                        bool extras = false) {
+  std::u16string messages;
+  const std::string def = scratch.Write("def.txt", "レイヤー名,護岸\n文字入力項目,備考\nメモ\n");
+  std::unique_ptr<OrvMgr> project(project_def::ParseDefinition(system, plat::FromUtf8(def), u"0", 9, messages));
+  project->RemoveLayer(static_cast<uint32_t>(project->FindLayer(u"Survey")->GetObjectId()), 0, 1);
+  project->SetTitle(u"site");
+  OrvLayer* bank = project->FindLayer(u"護岸");
+  OrvDb* points = bank->GetKindDb(kOrvKindPoint);
+  const int note = points->FindField(u"@メモ");
+  for (const Record& r : records) {
+    const _FPOINT at(static_cast<double>(r.uid), 10.0);
+    const int n = bank->AddPoint(1, &at, 0);
+    points->SetRecordCount(n);
+    points->SetCellInt64(0, n, r.uid);
+    points->SetCellInt(1, n, r.branch);
+    points->SetCellParsed(2, n, SurveyUidText(r.uid, r.branch).c_str(), 0);
+    points->SetCellParsed(note, n, r.note, 0);
+    if (r.photo)
+      scratch.Write(folder + "/site/護岸/" + plat::ToUtf8(SurveyUidText(r.uid, r.branch)) + "/photo.jpg",
+                    plat::ToUtf8(r.note));
+  }
+  if (extras) {
+    auto* gps = new OrvLayer;
+    gps->SetTitle(u"@GPS");
+    project->AddLayer(gps);
+    auto* table = new OrvDb;
+    table->SetTitle(u"OnlyHere");
+    project->AddDb(table);
+  }
+  if (password) project->SetPassword(password, 0);
+  const std::u16string path = scratch.Wide(folder + (password ? "/site.orvs" : "/site.orv"));
+  int code = 0;
+  EXPECT_TRUE(project->SaveFile(path, &code, nullptr));
+  return path;
+}
+
+TEST(MergeProject, JoinsThreeCopiesWithBranchesAndAttachments) {
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  CPrjMrgDlg tool;
+  tool.projectPaths = {
+      MakeCopy(*system, scratch, "a", {{100, 0, u"a100", true}, {101, 0, u"a101", true}}),
+      MakeCopy(*system, scratch, "b", {{100, 0, u"b100", true}, {102, 2, u"b102", false}}, u"field"),
+      MakeCopy(*system, scratch, "c", {{100, 3, u"c100", true}, {103, 0, u"c103", true}}, u"field", true),
+  };
+  tool.outPath = scratch.Wide("out/merged.orv");
+  // Where record 101's folder should go, a file: that copy fails.
+  scratch.Write("out/merged/護岸/101", "in the way");
+  MergeHost host;
+  host.password = u"field";
+  ASSERT_EQ(tool.OnOK(host), 1);
+  EXPECT_EQ(host.passwordsAsked, 1) << "the password typed once serves the third copy too";
+  EXPECT_NE(host.informed.find(u" に保存しました"), std::u16string::npos) << plat::ToUtf8(host.informed);
+  EXPECT_NE(host.informed.find(u"コピーできません"), std::u16string::npos) << plat::ToUtf8(host.informed);
+  EXPECT_NE(host.informed.find(u"101/ コピーできません"), std::u16string::npos) << plat::ToUtf8(host.informed);
+
+  OrvMgr merged(1);
+  int code = 0;
+  ASSERT_TRUE(merged.OpenFile(tool.outPath, &code, nullptr));
+  EXPECT_EQ(merged.GetTitle(), u"merged");
+  EXPECT_FALSE(merged.FindLayer(u"@GPS"));
+  EXPECT_TRUE(merged.FindDb(u"OnlyHere"));
+  OrvLayer* bank = merged.FindLayer(u"護岸");
+  ASSERT_TRUE(bank);
+  EXPECT_EQ(merged.GetLayerCount(), 1) << "one survey layer holding all records";
+  OrvDb* points = bank->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(points->FindField(u"UIDDir"), -1);
+  // Record by record: note -> UID text after the branch rules.
+  std::map<std::u16string, std::u16string> uidOf;
+  for (int n = 1; n <= bank->GetCount(kOrvKindPoint, 1); ++n)
+    if (bank->IsValidObject(kOrvKindPoint, n, 0)) uidOf[points->CellText(points->FindField(u"@メモ"), n)] = points->CellText(2, n);
+  const std::map<std::u16string, std::u16string> expected = {
+      {u"a100", u"100-4"}, {u"b100", u"100-5"}, {u"c100", u"100-3"},
+      {u"a101", u"101"},   {u"b102", u"102"},   {u"c103", u"103"}};
+  EXPECT_EQ(uidOf, expected);
+  // Attachments followed their records.
+  const struct {
+    const char* folder;
+    const char* content;
+  } photos[] = {{"100-4", "a100"}, {"100-5", "b100"}, {"100-3", "c100"}, {"103", "c103"}};
+  for (const auto& p : photos)
+    EXPECT_EQ(TestScratch::ReadFile(scratch.Path(std::string("out/merged/護岸/") + p.folder + "/photo.jpg")), p.content)
+        << p.folder;
+}
+
+TEST(MergeProject, RefusesTooFewProjectsOrNoOutput) {
+  MergeHost host;
+  CPrjMrgDlg tool;
+  tool.projectPaths.clear();
+  tool.outPath.clear();
+  EXPECT_EQ(tool.OnOK(host), 0);
+  tool.projectPaths = {u"a.orv"};
+  EXPECT_EQ(tool.OnOK(host), 0);
+  tool.projectPaths = {u"a.orv", u"b.orv"};
+  EXPECT_EQ(tool.OnOK(host), 0);
+  EXPECT_EQ(host.informed, u"統合するプロジェクトファイルの指定がありません統合するプロジェクトファイルの指定が１つしかありません"
+                           u"保存先プロジェクトファイルのパス指定がありません");
+}
+
+TEST(MergeProject, BranchRules) {
+  struct Case {
+    std::vector<int> branches, expected;
+  } cases[] = {{{0, 0}, {1, 2}}, {{3, 0}, {3, 4}}, {{2, 2}, {2, 3}}, {{5}, {0}}};
+  for (const Case& c : cases) {
+    OrvMgr project(1);
+    auto system = MakeSystemProject();
+    OrvLayer* layer = system->FindLayer(u"Survey")->Dup(0);
+    layer->SetTitle(u"S");
+    layer->SetParamInt(u"@SurveyLayer", 1);
+    project.AddLayer(layer);
+    OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+    for (const int branch : c.branches) {
+      const _FPOINT at(1, 1);
+      const int n = layer->AddPoint(1, &at, 0);
+      points->SetRecordCount(n);
+      points->SetCellInt64(0, n, 15);
+      points->SetCellInt(1, n, branch);
+    }
+    std::u16string log;
+    CPrjMrgDlg::RenumberSurveyRecords(project, u"/nowhere/out.orv", log);
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(points->GetCellInt(1, static_cast<int32_t>(i) + 1, 0), c.expected[i]) << i;
+    EXPECT_EQ(log, u"");
+  }
+}
+
+}  // namespace

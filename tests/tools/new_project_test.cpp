@@ -1,0 +1,168 @@
+#include "tools/new_project.h"
+
+#include <gtest/gtest.h>
+
+#include "../support/loopback_http_server.h"
+#include "../support/run_command.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_wformat.h"
+#include "project_def_fixture.h"
+#include "tools/project_def_host.h"
+#include "webmap/gsi_tile_catalogue.h"
+
+
+namespace {
+
+class NewProject : public project_def_fixture::NewProjectFixture {
+ protected:
+  NewProject() {
+    tool.defPath = plat::FromUtf8(scratch.Write("def.txt", project_def_fixture::kTwoLayerDefinition));
+    tool.targetPath = scratch.Wide("out/site.orv");
+    tool.kei = 9;
+    std::filesystem::create_directories(scratch.Path("out"));
+  }
+  std::unique_ptr<OrvMgr> Reopen(const std::u16string& password = u"") {
+    return project_def_fixture::OpenProject(tool.targetPath, password);
+  }
+};
+
+// A small KML area inside one zoom-18 tile near Tokyo Station.
+constexpr double kWest = 139.7670, kSouth = 35.6810, kEast = 139.7672, kNorth = 35.6811;
+
+std::string AreaKml() {
+  return plat::ToUtf8(plat::Format(
+      u"<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><Polygon>"
+      u"<outerBoundaryIs><LinearRing><coordinates>%.4f,%.4f,0 %.4f,%.4f,0 %.4f,%.4f,0 %.4f,%.4f,0</coordinates>"
+      u"</LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>",
+      kWest, kSouth, kEast, kSouth, kEast, kNorth, kWest, kSouth));
+}
+
+const char* kRoadTile = R"({"type":"FeatureCollection","features":[
+ {"type":"Feature","properties":{"道路分類":"一般道","種別":"通常部","幅員区分":"5.5m-13m","rID":"a"},
+  "geometry":{"type":"LineString","coordinates":[[139.7670,35.6810],[139.7672,35.6811]]}},
+ {"type":"Feature","properties":{"道路分類":"高速自動車国道等","種別":"通常部","幅員区分":"13m-","rID":"b"},
+  "geometry":{"type":"LineString","coordinates":[[139.7671,35.6810],[139.7672,35.6812]]}},
+ {"type":"Feature","properties":{"道路分類":"一般道","種別":"橋","幅員区分":"3m-5.5m","rID":"c"},
+  "geometry":{"type":"LineString","coordinates":[[139.7669,35.6810],[139.7670,35.6812]]}}]})";
+
+TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  std::map<int, TileRange> tiles;
+  for (int z = 9; z <= 18; ++z) {
+    tiles[z] = TileRangeOf(area, z);
+    ASSERT_EQ(tiles[z].Count(), 1);
+    server.Route(plat::ToUtf8(plat::Format(u"/tiles/%d/%d/%d.png", z, tiles[z].x0, tiles[z].y0)),
+                 {200, "", "tile " + std::to_string(z)});
+  }
+  const TileRange road = TileRangeOf(area, 16);
+  server.Route(plat::ToUtf8(plat::Format(u"/rdcl/16/%d/%d.geojson", road.x0, road.y0)), {200, "", kRoadTile});
+  server.Start();
+  GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
+
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = tool.rdcl = 1;
+  tool.tileMap = u"loop";
+  tool.roadTileBase = plat::FromUtf8(server.Url("/rdcl/"));
+  tool.targetPath = scratch.Wide("out/site.orvs");
+  tool.password = u"pw";
+  host.typedAgain = u"pw";
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+  EXPECT_NE(host.informed.find(u"への新規プロジェクトを生成しました"), std::u16string::npos);
+  EXPECT_EQ(host.informed.find(u"初期表示位置"), std::u16string::npos);
+
+  // Every tile of the area, zoom 9 to 18, in the tile folder beside the project.
+  for (int z = 9; z <= 18; ++z) {
+    const std::string file = scratch.Path("out/site/CJBK/loop/" + std::to_string(z) + "/loop-" + std::to_string(z) +
+                                          "-" + std::to_string(tiles[z].x0) + "-" + std::to_string(tiles[z].y0) + ".png");
+    EXPECT_EQ(TestScratch::ReadFile(file), "tile " + std::to_string(z)) << file;
+  }
+  // The road network beside it: the ordinary road only, with its two fields.
+  OrvLayer network;
+  int code = 0;
+  ASSERT_TRUE(network.OpenFile(scratch.Wide("out/@RNet.nav"), &code, nullptr));
+  EXPECT_EQ(network.GetCount(kOrvKindArc, 0), 1);
+  OrvDb* arcs = network.GetKindDb(kOrvKindArc);
+  ASSERT_TRUE(arcs);
+  EXPECT_EQ(arcs->GetFieldCount(), 2);
+  EXPECT_EQ(arcs->CellText(arcs->FindField(u"幅員区分"), 1), u"5.5m-13m");
+
+  // The project: protected, without the template, its layers in zone 9
+  // covering the KML area.
+  EXPECT_FALSE(Reopen());
+  std::unique_ptr<OrvMgr> project = Reopen(u"pw");
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->GetTitle(), u"site");
+  EXPECT_FALSE(project->FindLayer(u"Survey"));
+  EXPECT_FALSE(project->FindLayer(u"@ネットワーク"));
+  OrvLayer* bank = project->FindLayer(u"護岸");
+  ASSERT_TRUE(bank);
+  EXPECT_EQ(bank->GetRectKei(), 9);
+  QyDRect extent{};
+  ASSERT_TRUE(bank->GetBoundingRect(&extent));
+  // The area's centre in zone IX as PROJ gives it (northing, easting).
+  double northing = 0, easting = 0;
+  const std::string proj = RunCommand(plat::ToUtf8(plat::Format(
+      u"echo '%.6f %.6f' | cs2cs EPSG:4326 EPSG:6677 -f %%.3f", (kSouth + kNorth) / 2, (kWest + kEast) / 2)));
+  ASSERT_EQ(std::sscanf(proj.c_str(), "%lf %lf", &northing, &easting), 2) << proj;
+  EXPECT_NEAR((extent.x1 + extent.x2) / 2, easting, 1.0);
+  EXPECT_NEAR((extent.y1 + extent.y2) / 2, northing, 1.0);
+}
+
+TEST_F(NewProject, ChecksBeforeBuilding) {
+  tool.defPath.clear();
+  tool.targetPath = scratch.Wide("VELUNOR.orv");
+  EXPECT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 0);
+  EXPECT_EQ(host.informed, u"定義ファイルのパス指定がありません\r\nプロジェクトファイル保存先にシステムプロジェクトを指定することはできません");
+  host.informed.clear();
+  tool.defPath = plat::FromUtf8(scratch.Write("def.txt", "レイヤー名,L\n文字入力項目,A\nf\n"));
+  tool.targetPath = scratch.Wide("site.ORVS");
+  tool.password = u"a";
+  host.typedAgain = u"b";
+  EXPECT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 0);
+  EXPECT_EQ(host.informed, u"パスワードの確認ができませんでした。");
+  host.informed.clear();
+  host.confirm = false;
+  EXPECT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 0);
+  EXPECT_EQ(host.informed, u"") << "a cancelled confirmation ends silently";
+  // An existing target asks once; no keeps it as it was.
+  tool.targetPath = plat::FromUtf8(scratch.Write("old.orv", "old"));
+  tool.password.clear();
+  host.yes = false;
+  EXPECT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 0);
+  EXPECT_EQ(host.questions, u"指定のプロジェクトファイルはすでに存在しています\r\nこのまま、実行しますか？");
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("old.orv")), "old");
+  host.yes = true;
+  tool.radio = CNewPrjDlg::kAreaFromMapUrl;
+  tool.mapUrl = u"https://example.org/map?lat=35.5&lon=139.5";  // no zoom: no area
+  EXPECT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1);
+  EXPECT_NE(host.informed.find(u" 初期表示位置の設定はできませんでした。\r\n"), std::u16string::npos);
+}
+
+TEST_F(NewProject, MapAddressGivesAThreeHundredMillimetreSquare) {
+  tool.radio = CNewPrjDlg::kAreaFromMapUrl;
+  tool.mapUrl = u"https://maps.gsi.go.jp/#16/35.681236/139.767125/";  // 1:9000: a square of 2,700 m
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+  std::unique_ptr<OrvMgr> project = Reopen();
+  ASSERT_TRUE(project);
+  QyDRect extent{};
+  ASSERT_TRUE(project->FindLayer(u"護岸")->GetBoundingRect(&extent));
+  EXPECT_NEAR(extent.x2 - extent.x1, 2700, 30);
+  EXPECT_NEAR(extent.y2 - extent.y1, 2700, 30);
+}
+
+TEST_F(NewProject, TooLargeAKmlAreaSetsNoArea) {
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write(
+      "wide.kml", "<kml><Placemark><LineString><coordinates>128,30 140,31</coordinates></LineString></Placemark></kml>"));
+  tool.wai = 1;
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1);
+  EXPECT_NE(host.informed.find(u"KMLファイルでの範囲指定の領域大きすぎます\r\n"), std::u16string::npos);
+  EXPECT_NE(host.informed.find(u" 初期表示位置の設定はできませんでした。"), std::u16string::npos);
+  EXPECT_FALSE(TestScratch::Exists(scratch.Path("out/site/CJBK"))) << "no tiles without an area";
+}
+
+}  // namespace
