@@ -59,6 +59,9 @@ bool IsPainting(QEvent::Type type) {
          type == QEvent::UpdateLater;
 }
 
+// A painting event held back, or (event null) a later update of a widget:
+// an update asked for while the widget paints arrives as an event whose copy
+// would lose its region, so the whole widget is updated again instead.
 struct DeferredEvent {
   QPointer<QObject> target;
   std::unique_ptr<QEvent> event;
@@ -96,7 +99,7 @@ class InputTracker : public QObject {
     if (g_pumpDepth == 0) return false;
     if (HasProperty(watched, "velunorBusyInput")) return false;
     if (IsPainting(type)) {
-      g_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+      g_deferred.push_back({watched, type == QEvent::UpdateLater ? nullptr : std::unique_ptr<QEvent>(event->clone())});
       return true;
     }
     // Timers of the busy program fire again at their next interval.
@@ -128,8 +131,14 @@ void Pump() {
   // The painting held back is queued again for the ordinary event loop.
   std::vector<DeferredEvent> deferred;
   deferred.swap(g_deferred);
-  for (DeferredEvent& d : deferred)
-    if (d.target) QCoreApplication::postEvent(d.target, d.event.release());
+  for (DeferredEvent& d : deferred) {
+    if (!d.target) continue;
+    if (d.event) {
+      QCoreApplication::postEvent(d.target, d.event.release());
+    } else if (d.target->metaObject()->indexOfSlot("update()") >= 0) {
+      QMetaObject::invokeMethod(d.target, "update", Qt::QueuedConnection);
+    }
+  }
 }
 
 }  // namespace

@@ -111,6 +111,37 @@ TEST(InputPump, PaintingAndTimersOfOtherWindowsWaitForTheOrdinaryLoop) {
   EXPECT_EQ(ordinary.timers, 0);
 }
 
+// A widget that asks for one more update of a corner while it paints.
+class RepaintingWidget : public QWidget {
+ public:
+  int paints = 0;
+  bool again = true;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    if (again) {
+      again = false;
+      update(QRect(0, 0, 5, 5));
+    }
+  }
+};
+
+TEST(InputPump, AnUpdateAskedWhilePaintingIsHeldBackAndStillHappens) {
+  RepaintingWidget widget;
+  widget.resize(40, 40);
+  widget.show();
+  QCoreApplication::processEvents();
+  widget.paints = 0;
+  widget.again = true;
+  widget.repaint();  // asks for the later update while it paints
+  ASSERT_EQ(widget.paints, 1);
+  plat::PeekInputQueue();  // holds the later update back
+  EXPECT_EQ(widget.paints, 1);
+  for (int i = 0; i < 5 && widget.paints < 2; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(widget.paints, 2);
+}
+
 TEST(InputPump, AChildOfAWindowThatAsksTakesItsInputToo) {
   CountingWidget parent;
   parent.setProperty("velunorBusyInput", true);
