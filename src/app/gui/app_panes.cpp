@@ -9,7 +9,7 @@
 #include "ui/command_defs.h"
 #include "ui/gui/command_button_bar.h"
 
-DbListWnd::DbListWnd(const CommandDefs& defs, int screenDpi, QWidget* parent) : QWidget(parent) {
+DbListPanePlaceholder::DbListPanePlaceholder(const CommandDefs& defs, int screenDpi, QWidget* parent) : QWidget(parent) {
   setObjectName("DbListWnd");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -31,19 +31,19 @@ DbListWnd::DbListWnd(const CommandDefs& defs, int screenDpi, QWidget* parent) : 
   column->addWidget(area, 1);
 }
 
-int DbListWnd::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
+int DbListPanePlaceholder::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
   if (tokens.empty()) return command_result::kEmptyOrOutOfRange;
   if (IsHandedOver(id) || !map_) return command_result::kNoSuchCommand;
   return map_->ExecuteCommand(WithHandedOver(id), tokens);
 }
 
-int DbListWnd::QueryCommandState(int32_t id, std::vector<std::u16string>& tokens) {
+int DbListPanePlaceholder::QueryCommandState(int32_t id, std::vector<std::u16string>& tokens) {
   if (tokens.empty()) return command_state::kDisabled;
   if (IsHandedOver(id) || !map_) return command_state::kUnknown;
   return map_->QueryCommandState(WithHandedOver(id), tokens);
 }
 
-MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListWnd* records, QWidget* parent) {
+MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListPanePlaceholder* records, QWidget* parent) {
   // The shell holds no state of its own: one serves every map window.
   static AppMapShell shell;
   auto* map = new MapCtrlWnd(defs, screenDpi, FindAppImageFile, shell, parent);

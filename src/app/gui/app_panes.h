@@ -12,10 +12,10 @@
 
 class CommandDefs;
 
-class DbListWnd : public QWidget, public MapRecordPane {
+class DbListPanePlaceholder : public QWidget, public MapRecordPane {
  public:
   static constexpr int kControlId = 2000;
-  DbListWnd(const CommandDefs& defs, int screenDpi, QWidget* parent);
+  DbListPanePlaceholder(const CommandDefs& defs, int screenDpi, QWidget* parent);
   void SetMapWindow(MapCtrlWnd* map) { map_ = map; }
 
   // MapRecordPane.
@@ -30,4 +30,4 @@ class DbListWnd : public QWidget, public MapRecordPane {
 
 // The map window of the main dialog, joined to the record pane both ways and
 // to the application's services.
-MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListWnd* records, QWidget* parent);
+MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListPanePlaceholder* records, QWidget* parent);

@@ -97,7 +97,7 @@ bool CVelunorDlg::OnInitDialog() {
   const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
-  records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
+  records_ = new DbListPanePlaceholder(defs_, app.GetScreenDpi(), this);
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");
