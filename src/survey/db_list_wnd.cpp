@@ -4,6 +4,7 @@
 
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
 #include "mapview/map_ctrl_view.h"
 #include "project/orv_mgr.h"
 #include "survey/db_list_command_executor.h"
@@ -12,8 +13,6 @@
 #include "survey/db_list_state_query.h"
 
 namespace {
-// The point table of a layer: attribute kind 4.
-constexpr int kPointKind = 4;
 // UIDs are read into a buffer of this many characters.
 constexpr int kUidBufferLength = 1024;
 }  // namespace
@@ -60,8 +59,8 @@ void DbListWnd::SetSurveyLayer(OrvLayer* layer) {
     return;
   }
   surveyLayerId_ = layer->GetObjectId();
-  layer->SetFlagsOfKind(kPointKind, 1u, 0u);
-  if (OrvDb* table = layer->GetKindDb(kPointKind)) table->ResetSelection();
+  layer->SetFlagsOfKind(kOrvKindPoint, 1u, 0u);
+  if (OrvDb* table = layer->GetKindDb(kOrvKindPoint)) table->ResetSelection();
   RefreshRecordList(1);
   FillFieldLists(layer);
   ShowCurrentPoint(0);
@@ -79,7 +78,7 @@ int DbListWnd::GetRecordAtRow(int row) const {
 std::u16string DbListWnd::GetRecordUid(int record) const {
   if (record < 1) return {};
   OrvLayer* layer = GetSurveyLayer();
-  OrvDb* table = layer ? layer->GetKindDb(kPointKind) : nullptr;
+  OrvDb* table = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr;
   if (!table) return {};
   std::u16string buffer(kUidBufferLength, u'\0');
   const int uidField = table->FindField(u"UID");
