@@ -14,6 +14,8 @@ namespace {
 // Each value is read as the table's own fixed-size cell read gives it.
 constexpr int kCellTextLength = 1024;
 
+int g_timeLimitMs = 5000;
+
 bool EqualsIgnoreCase(const std::u16string& text, const char16_t* word) {
   size_t i = 0;
   for (; word[i] != 0; ++i) {
@@ -48,6 +50,12 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
 }
 
 }  // namespace
+
+int SetFieldScriptTimeLimit(int milliseconds) {
+  const int previous = g_timeLimitMs;
+  g_timeLimitMs = milliseconds;
+  return previous;
+}
 
 std::u16string JoinScriptValues(const std::vector<std::u16string>& values) {
   std::u16string joined;
@@ -91,6 +99,7 @@ int RunFieldScript(OrvDb* table, const std::u16string& name, const std::u16strin
 
   // A new host for every call: nothing of one call survives into the next.
   QyActiveScriptHost host;
+  host.SetTimeLimit(g_timeLimitMs);
   if (!host.Start(u"JScript")) return 0;
   if (!host.LoadScript(text)) {
     if (report) report(host.GetLastError());

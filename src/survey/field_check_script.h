@@ -16,6 +16,10 @@ constexpr int32_t kEditRowRecord = -3;
 // in the application's message box); may be empty.
 using FieldScriptErrorReport = std::function<void(const std::u16string& text)>;
 
+// The time limit of a script load or call in milliseconds (default 5000);
+// setting it answers the previous limit.
+int SetFieldScriptTimeLimit(int milliseconds);
+
 // Joins texts with tabs for a script argument. A tab inside a value becomes
 // "\t" and a backslash "\\", so that splitting the argument at tabs gives
 // every field in its own column.
