@@ -10,8 +10,8 @@
 #include "../../support/test_scratch.h"
 #include "attrdb/orv_db_field.h"
 #include "platform/plat_utf8.h"
-#include "support/pane_fixture.h"
-#include "support/records_fixture.h"
+#include "pane_fixture.h"
+#include "records_fixture.h"
 
 namespace register_fixture {
 
