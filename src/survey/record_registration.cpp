@@ -156,7 +156,7 @@ int DbListWnd::OnAttachAttr(int /*callerId*/, const std::vector<std::u16string>&
     return command_result::kEmptyOrOutOfRange;
 
   std::vector<FieldGroup> groups;
-  BuildFieldGroups(table, 0, &groups);
+  BuildFieldGroups(table, shell_.GetProfileInt(u"DbListWnd", u"PackSharp", 0), &groups);
   const std::vector<std::u16string> missing = CollectMissingItems(table, groups);
   int status = kStatusComplete;
   if (!missing.empty()) {

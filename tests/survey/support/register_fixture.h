@@ -20,6 +20,7 @@ struct RegisterRig {
   records_fixture::SurveyProject survey;
   pane_fixture::PaneRig rig;
   pane_fixture::TestPane* pane = nullptr;
+  std::vector<int> rows_;
 
   explicit RegisterRig(const std::vector<std::u16string>& uids = {u"12", u"13", u"14"})
       : survey(plat::FromUtf8(scratch.Path("field.orv"))) {
@@ -29,7 +30,15 @@ struct RegisterRig {
     rig.shell.surveyLayer = survey.layer;
     pane = &rig.Make();
     pane->SetProject(&survey.project);
-    pane->SetRows(rows, 0);
+    rows_ = rows;
+    MakeCurrent(0);
+  }
+
+  // Makes the row current as the record list does: its record is copied
+  // into the edit row.
+  void MakeCurrent(int row) {
+    pane->SetRows(rows_, row);
+    if (row >= 0) survey.table->CopyRecordWithin(-3, rows_[static_cast<size_t>(row)], 0);
   }
 
   std::u16string Path(const std::string& name) const { return plat::FromUtf8(scratch.Path(name)); }
