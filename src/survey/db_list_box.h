@@ -78,7 +78,7 @@ class DBListBox {
   void SetRepaintRequest(std::function<void()> request) { repaint_ = std::move(request); }
 
   // The text last drawn in each row, shown as the row's tooltip.
-  void SetRowTooltip(int row, const std::u16string& text) { tooltips_[row] = text; }
+  void SetRowTooltip(int row, const std::u16string& text) const { tooltips_[row] = text; }
   std::u16string GetRowTooltip(int row) const;
 
   enum Align { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
@@ -91,7 +91,6 @@ class DBListBox {
     std::u16string label;
     std::u16string value;
     int align = kAlignLeft;
-    bool pathEllipsis = false;  // values of member rows that are not right-aligned
     bool endEllipsis = true;
     bool underlined = false;    // the label of a member, the value of a header, with the required mark
     bool hasSwatch = false;
@@ -128,7 +127,7 @@ class DBListBox {
   std::map<int, int32_t> fieldMarks_;
   std::vector<int> codes_;
   std::vector<int> headerRows_;
-  std::map<int, std::u16string> tooltips_;
+  mutable std::map<int, std::u16string> tooltips_;
   int selected_ = -1;
   int top_ = 0;
   bool redraw_ = true;
