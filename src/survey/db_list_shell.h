@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_logfont_fwd.h"
+
 class MapCtrlView;
-struct LOGFONTW;
 class OrvLayer;
 class OrvMgr;
 

@@ -23,6 +23,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
+#include "mapview/map_command_codes.h"
 #include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
 #include "survey_project_fixture.h"
