@@ -102,9 +102,11 @@ class DbListWnd : public MapRecordPane {
   // pinned-field list from the layer's @FieldHD; asks for a layout when
   // @FieldHD names fields.
   void FillFieldLists(OrvLayer* layer);
+  // The groups of the field list, rebuilt by FillFieldLists.
+  std::vector<FieldGroup>& GetFieldGroups() const;
   void RefreshRecordList(int flags);
   void OnRecordListSelChange();
-  std::u16string FindFriendlyNameField(int record);
+  std::u16string FindFriendlyNameField(int record) const;
   int SelectByUid(const std::u16string& uid, int centre);
   int SelectByUidNumber(int64_t number, int centre);
   int SelectByUidOrNumber(const std::u16string& uid, int centre);
@@ -119,6 +121,17 @@ class DbListWnd : public MapRecordPane {
   int SelectNextRecord();
 
  private:
+  // SelectByUid and SelectByUidNumber once the discard question is answered.
+  int SelectByUidConfirmed(const std::u16string& uid, int centre);
+  int SelectByUidNumberConfirmed(int64_t number, int centre);
+  // Makes the row current: its record copied into the edit row, the edit
+  // flag cleared, its point shown.
+  void MakeRowCurrent(int row, int centre);
+  // Appends the record as a row of the record list; its row.
+  int AppendRecordRow(int record);
+  // Copies the values of the @BasePolLayer polygon under the record's point
+  // into the record and the edit row; whether a polygon was found.
+  bool TakeOverBasePolygon(int record);
   struct RecordsState;
   struct RecordsStateDeleter {
     void operator()(RecordsState* state) const;

@@ -41,7 +41,10 @@ TEST(DbListWnd, SetProjectBindsTheSurveyLayerClearsItsMarksAndTheEditFlag) {
   EXPECT_EQ(pane.GetSurveyLayerId(), layer->GetObjectId());
   EXPECT_EQ(pane.GetEditFlag(), 0);
   EXPECT_EQ(rig.host.buttonUpdates, 1);
-  for (int n = 1; n <= 2; ++n) EXPECT_EQ(layer->GetPoint(n, 0)->Flag & 5u, 4u) << n;  // bit 0 only
+  // Bit 0 is cleared on every point; the current record (the last row) then
+  // carries it as the current-point mark.
+  EXPECT_EQ(layer->GetPoint(1, 0)->Flag & 5u, 4u);
+  EXPECT_EQ(layer->GetPoint(2, 0)->Flag & 5u, 5u);
 
   // A project without a survey layer unbinds the layer but keeps the project.
   OrvMgr other;
