@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -14,9 +13,14 @@
 #include <QToolTip>
 
 #include "platform/plat_logfont.h"
+#include "survey/db_list_box.h"
 #include "survey/db_list_controls.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_box_widget.h"
+#include "survey/gui/list_font.h"
+#include "survey/gui/uid_list_box_widget.h"
+#include "survey/uid_list_box.h"
 #include "ui/command_defs.h"
 #include "ui/gui/color_ref.h"
 #include "ui/gui/command_button.h"
@@ -30,15 +34,6 @@ constexpr int kRecordListBackSlot = 0;
 constexpr int kFieldListBackSlot = 6;
 constexpr int kStripBackSlot = 7;
 constexpr int kListFontMinWeight = 600;
-
-QFont FontOf(const LOGFONTW& font) {
-  QFont qfont;
-  const std::u16string face(font.lfFaceName);
-  if (!face.empty()) qfont.setFamily(QString::fromStdU16String(face));
-  if (font.lfHeight != 0) qfont.setPixelSize(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
-  if (font.lfWeight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.lfWeight, 100, 900)));
-  return qfont;
-}
 
 QString ButtonStyle(const PaneButtonColors& c) {
   return QString("QPushButton { background-color: %1; color: %2; border: 1px solid #a0a0a0; }"
@@ -85,7 +80,7 @@ DbListWndWidget::~DbListWndWidget() {
 void DbListWndWidget::CreateChildren() {
   LOGFONTW baseLog{};
   QFont base = font();
-  if (shell_.GetUiFont(&baseLog, 1.0) != 0) base = FontOf(baseLog);
+  if (shell_.GetUiFont(&baseLog, 1.0) != 0) base = ListFontOf(baseLog, true, font());
   setFont(base);
 
   for (const PaneButtonSpec& spec : PlanCommandButtons(defs_)) {
@@ -102,21 +97,39 @@ void DbListWndWidget::CreateChildren() {
     separators_.push_back(spec.separator);
   }
 
+  // The lists draw with the base font made at least semi-bold.
   QFont listFont = base;
   if (listFont.weight() < kListFontMinWeight) listFont.setWeight(static_cast<QFont::Weight>(kListFontMinWeight));
-  auto makeList = [&](int id, const char* name, int slot, const std::map<int, uint32_t>& colors) {
-    auto* list = new QWidget(this);
+  LOGFONTW listLog = baseLog;
+  const bool haveListFont = listLog.lfFaceName[0] != 0 || listLog.lfHeight != 0;
+  if (listLog.lfWeight < kListFontMinWeight) listLog.lfWeight = kListFontMinWeight;
+  auto adopt = [&](QWidget* list, int id, const char* name) {
     list->setObjectName(name);
     list->setProperty(kControlIdProperty, id);
     list->setFont(listFont);
-    FillBackground(list, colors, slot);
     list->installEventFilter(this);
     children_[id] = list;
-    return list;
   };
-  makeList(kRecordListId, "RecordList", kRecordListBackSlot, defs_.RecordColors());
-  makeList(kFieldListId, "FieldList", kFieldListBackSlot, defs_.FieldColors());
-  makeList(kPinnedListId, "PinnedFieldList", kFieldListBackSlot, defs_.FieldColors())->hide();
+
+  UIDListBox* records = pane_->GetRecordList();
+  for (const auto& [slot, colour] : defs_.RecordColors()) records->SetColor(slot, colour);
+  if (haveListFont) records->SetListFont(listLog);
+  auto* recordList = new UIDListBoxWidget(records, this);
+  recordList->SetSelChangeHandler([this] { pane_->OnRecordListSelChange(); });
+  adopt(recordList, kRecordListId, "RecordList");
+  FillBackground(recordList, defs_.RecordColors(), kRecordListBackSlot);
+
+  for (DBListBox* fields : {pane_->GetFieldList(), pane_->GetPinnedFieldList()}) {
+    for (const auto& [slot, colour] : defs_.FieldColors()) fields->SetColor(slot, colour);
+    if (haveListFont) fields->SetListFont(listLog);
+    fields->SetRowHeightSetting(defs_.ItemHeight());
+  }
+  pane_->GetPinnedFieldList()->SetStickyHeader(0);
+  pane_->GetPinnedFieldList()->SetPinnedList(1);
+  adopt(new DBListBoxWidget(pane_->GetFieldList(), this), kFieldListId, "FieldList");
+  FillBackground(Child(kFieldListId), defs_.FieldColors(), kFieldListBackSlot);
+  adopt(new DBListBoxWidget(pane_->GetPinnedFieldList(), this), kPinnedListId, "PinnedFieldList");
+  Child(kPinnedListId)->hide();
 
   for (const PaneButtonSpec& spec : PlanNavigationButtons(defs_)) {
     QFont navFont = base;
@@ -129,7 +142,9 @@ void DbListWndWidget::CreateChildren() {
 
   // The attachment strip's place; the strip itself comes with the photo
   // viewer.
-  makeList(kAttachmentStripId, "AttachmentStrip", kStripBackSlot, defs_.FieldColors());
+  auto* strip = new QWidget(this);
+  adopt(strip, kAttachmentStripId, "AttachmentStrip");
+  FillBackground(strip, defs_.FieldColors(), kStripBackSlot);
 
   auto imageExists = [this](const std::u16string& name) { return !shell_.FindImageFile(name).empty(); };
   for (const PaneButtonSpec& spec : PlanAttachmentButtons(defs_, shell_.IsEditable(), imageExists)) {
@@ -140,10 +155,8 @@ void DbListWndWidget::CreateChildren() {
   }
 
   auto* listView = new QWidget(this);
-  listView->setObjectName("RecordListView");
-  listView->setProperty(kControlIdProperty, kRecordListViewId);
+  adopt(listView, kRecordListViewId, "RecordListView");
   listView->hide();
-  children_[kRecordListViewId] = listView;
 }
 
 QAbstractButton* DbListWndWidget::MakeButton(const PaneButtonSpec& spec, const QFont& buttonFont) {
@@ -195,6 +208,7 @@ void DbListWndWidget::LayoutControls() {
   layout_ = out;
   for (size_t i = 0; i < commandSlots_.size(); ++i) Place(Child(commandSlots_[i]), out.commandButtons[i]);
   Place(Child(kRecordListId), out.recordList);
+  pane_->GetRecordList()->SetItemHeight(out.recordRowHeight);
   for (int j = 0; j < 6; ++j) {
     Place(Child(kFirstNavigationButton + j), out.navigationButtons[static_cast<size_t>(j)]);
   }
@@ -308,12 +322,13 @@ void DbListWndWidget::OnMenuHovered(QMenu* menu, QAction* action) {
 
 void DbListWndWidget::OnNavigationClicked(int id) {
   const int code = pane_->OnNavigationButton(id);
-  auto* list = qobject_cast<QAbstractScrollArea*>(Child(kFieldListId));
-  if (code < 0 || !list) return;
+  QWidget* list = Child(kFieldListId);
+  QScrollBar* bar = list ? list->findChild<QScrollBar*>() : nullptr;
+  if (code < 0 || !bar) return;
   static const QAbstractSlider::SliderAction kActions[] = {
       QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd,
       QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderPageStepAdd};
-  list->verticalScrollBar()->triggerAction(kActions[code]);
+  bar->triggerAction(kActions[code]);
 }
 
 void DbListWndWidget::resizeEvent(QResizeEvent* event) {
