@@ -155,9 +155,7 @@ int DbListWnd::OnAttachAttr(int /*callerId*/, const std::vector<std::u16string>&
   if (!options.noValidate && ValidateRecord(table, options.validate ? 1 : 0, folder) < 0)
     return command_result::kEmptyOrOutOfRange;
 
-  std::vector<FieldGroup> groups;
-  BuildFieldGroups(table, shell_.GetProfileInt(u"DbListWnd", u"PackSharp", 0), &groups);
-  const std::vector<std::u16string> missing = CollectMissingItems(table, groups);
+  const std::vector<std::u16string> missing = CollectMissingItems(table, GetFieldGroups());
   int status = kStatusComplete;
   if (!missing.empty()) {
     if (shell_.MessageBox(MissingItemsQuestion(missing), pane_mb::kYesNo | pane_mb::kIconQuestion) !=

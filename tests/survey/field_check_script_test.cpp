@@ -7,6 +7,8 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "platform/plat_utf8.h"
+#include "survey/db_list_box.h"
+#include "support/register_fixture.h"
 
 namespace {
 
@@ -120,6 +122,34 @@ TEST(FieldCheckScript, CheckFieldAnswers) {
       EXPECT_EQ(c.expected[i].value, got[i].value) << plat::ToUtf8(c.answer);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldCheckScript, ThePaneAppliesCheckFieldToTheFieldList) {
+  register_fixture::RegisterRig r;
+  r.survey.table->SetScriptText(
+      u"function CheckField(f, names, raw) {"
+      u"  return f == '' ? 'Disable,UID,EndFlg\\nMark,#00FF00,UID' : 'Enable,EndFlg\\r\\nUnMark,UID'; }",
+      0);
+  DBListBox* list = r.pane->GetFieldList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(1, r.pane->RunCheckFieldScript(r.survey.table, -1, list));
+  EXPECT_EQ(0, list->IsFieldEnabled(r.survey.uidField));
+  EXPECT_EQ(0, list->IsFieldEnabled(r.survey.endFlgField));
+  EXPECT_EQ(0x00FF00, list->GetFieldMark(r.survey.uidField));
+  // A change of one field: the earlier states stay unless the answer changes them.
+  EXPECT_EQ(1, r.pane->RunCheckFieldScript(r.survey.table, r.survey.endFlgField, list));
+  EXPECT_EQ(0, list->IsFieldEnabled(r.survey.uidField));
+  EXPECT_EQ(1, list->IsFieldEnabled(r.survey.endFlgField));
+  EXPECT_EQ(-1, list->GetFieldMark(r.survey.uidField));
+  // A script that does not load changes nothing and is shown.
+  r.survey.table->SetScriptText(u"function CheckField( {", 0);
+  EXPECT_EQ(0, r.pane->RunCheckFieldScript(r.survey.table, -1, list));
+  EXPECT_EQ(0, list->IsFieldEnabled(r.survey.uidField));
+  EXPECT_EQ(1u, r.rig.shell.messages.size());
 }
 
 }  // namespace

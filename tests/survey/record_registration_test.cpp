@@ -101,6 +101,7 @@ struct Registration : RegisterRig {
     Require(survey.AddField(kOrvFieldBool, u"@@@区分"));
     option = survey.AddField(kOrvFieldBool, u"@A");
     rig.shell.ints[u"App/StaffID"] = 42;
+    pane->FillFieldLists(survey.layer);
     MakeCurrent(0);
   }
   int Attach(std::vector<std::u16string> options = {}) { return pane->OnAttachAttr(0, options); }
@@ -186,6 +187,20 @@ TEST(RecordRegistration, CopyIniRecFillsTheInitialRecord) {
   r.Edit(r.note, u"default");
   EXPECT_EQ(1, r.Attach({u"-CopyIniRec"}));
   EXPECT_EQ(u"default", r.survey.table->CellText(r.note, 0));
+}
+
+TEST(RecordRegistration, NextRecMovesOnAfterCopyIniRec) {
+  Registration r;
+  r.Edit(r.option, u"1");
+  r.Edit(r.note, u"first");
+  EXPECT_EQ(1, r.Attach({u"-NextRec", u"-CopyIniRec"}));
+  EXPECT_EQ(u"first", r.survey.table->CellText(r.note, 0));
+  EXPECT_EQ(2, r.pane->GetCurrentRecord());
+  // On the last record the pane stays.
+  r.MakeCurrent(2);
+  r.Edit(r.option, u"1");
+  EXPECT_EQ(1, r.Attach({u"-NextRec"}));
+  EXPECT_EQ(3, r.pane->GetCurrentRecord());
 }
 
 TEST(RecordRegistration, NothingToRegister) {

@@ -26,10 +26,10 @@ struct RegisterRig {
       : survey(plat::FromUtf8(scratch.Path("field.orv"))) {
     std::vector<int> rows;
     for (const std::u16string& uid : uids) rows.push_back(survey.AddRecord(uid));
-    rig.shell.surveyProject = &survey.project;
+    rig.shell.surveyProject = survey.project;
     rig.shell.surveyLayer = survey.layer;
     pane = &rig.Make();
-    pane->SetProject(&survey.project);
+    pane->SetProject(survey.project);
     rows_ = rows;
     MakeCurrent(0);
   }
