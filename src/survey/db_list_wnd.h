@@ -63,6 +63,13 @@ class DbListWnd : public MapRecordPane {
   bool IsEditing() const override { return editFlag_ != 0; }
   // Repaints the record list, the field list and the pinned-field list.
   void InvalidateLists();
+  // A navigation button (1010-1015) was pressed: the two resize buttons
+  // narrow or widen the pane; answers the scroll code for the field list
+  // (0 line up, 1 line down, 2 page up, 3 page down), -1 for another id.
+  int OnNavigationButton(int id);
+  // An attachment button (1030-1034) was pressed; refused with a beep in
+  // read-only mode.
+  void OnAttachmentButton(int id);
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }
