@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "pane_fixture.h"
+#include "platform/plat_gdi.h"
+#include "survey/db_list_box.h"
 #include "project/orv_mgr.h"
+#include "survey/field_groups.h"
 
 namespace records_fixture {
 
@@ -97,6 +101,50 @@ struct RecordsRig {
   pane_fixture::TestPane& Pane() { return *rig.pane; }
   std::u16string EditRowUid() const { return survey.table->CellText(survey.uidField, -3); }
   uint32_t PointFlags(int record) const { return survey.layer->GetPoint(record, 1)->Flag; }
+};
+
+// A survey table with groups: 0 "@@@Kind" (required, collapsible) with the
+// members "@road" (boolean, companion "*road" above it) and "@count"
+// (integer); 1 "#Note" (input); 2 "@@Tags" with the one member "@colour"
+// (colour); 3 "$Ref" with the member "$seen" (text).
+struct FieldsRig : RecordsRig {
+  int kind, road, roadCompanion, count, note, tags, colour, ref, seen;
+  FieldsRig() {
+    kind = survey.AddField(kOrvFieldString, u"@@@Kind");
+    road = survey.AddField(kOrvFieldBool, u"@road");
+    roadCompanion = survey.AddField(kOrvFieldString, u"*road");
+    count = survey.AddField(kOrvFieldInteger, u"@count");
+    note = survey.AddField(kOrvFieldString, u"#Note");
+    tags = survey.AddField(kOrvFieldString, u"@@Tags");
+    colour = survey.AddField(kOrvFieldColor, u"@colour");
+    ref = survey.AddField(kOrvFieldString, u"$Ref");
+    seen = survey.AddField(kOrvFieldString, u"$seen");
+    survey.table->GetField(kind)->MarkWhite = 1;
+    survey.table->GetField(count)->MarkWhite = 1;
+    survey.table->GetField(roadCompanion)->Options = u"@VDiv";
+    survey.table->SetParamInt(u"@@@Kind", 1);
+    const int record = survey.AddRecord(u"r1");
+    OrvDb& t = *survey.table;
+    t.SetCellInt(road, record, 1);
+    t.SetCellParsed(roadCompanion, record, u"paved", 0);
+    t.SetCellInt(count, record, 12);
+    t.SetCellParsed(note, record, u"two\r\nlines", 0);
+    t.SetCellInt(colour, record, static_cast<int32_t>(RGB(1, 2, 3)));
+    t.SetCellParsed(seen, record, u"yes", 0);
+    Bind();
+  }
+  DBListBox& List() { return *Pane().GetFieldList(); }
+  // The row showing the code.
+  int RowOf(int code) {
+    for (int row = 0; row < List().GetCount(); ++row)
+      if (List().GetRowCode(row) == code) return row;
+    return -1;
+  }
+  DBListBox::RowLook Look(int code, bool asHeader = false) {
+    DBListBox::RowLook look;
+    EXPECT_TRUE(List().DescribeRow(RowOf(code), asHeader, &look)) << code;
+    return look;
+  }
 };
 
 }  // namespace records_fixture
