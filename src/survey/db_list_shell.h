@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_logfont_fwd.h"
+
 class MapCtrlView;
 class OrvLayer;
 class OrvMgr;
@@ -46,6 +48,12 @@ class DbListShell {
   virtual MapCtrlView* GetMapView() = 0;
   // True while a map tool runs (the tool stack is not empty).
   virtual bool IsMapToolActive() const { return false; }
+  // The dialog font scaled by the factor; 0 (the font untouched) when the
+  // application gives none.
+  virtual int GetUiFont(LOGFONTW* /*font*/, double /*scale*/) { return 0; }
+  // The file of a program picture (the name, then with ".png", then with
+  // ".jpg"); empty when none exists.
+  virtual std::u16string FindImageFile(const std::u16string& /*name*/) { return {}; }
   // The voice recorder program beside the executable: 0 when it does not
   // exist; flag 1 answers 1 without starting it; otherwise starts it with
   // the arguments without waiting and answers whether it started.

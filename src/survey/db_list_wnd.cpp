@@ -116,3 +116,27 @@ int DbListWnd::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
 int DbListWnd::QueryCommandState(int32_t id, std::vector<std::u16string>& tokens) {
   return DbListStateQuery(*this).QueryCommandState(id, tokens);
 }
+
+int DbListWnd::OnNavigationButton(int id) {
+  // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN.
+  constexpr int kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3;
+  switch (id) {
+    case 1010: return kPageUp;
+    case 1011: return kLineUp;
+    case 1012: shell_.CalcDbPaneSize(-1); return kLineUp;
+    case 1013: shell_.CalcDbPaneSize(+1); return kLineUp;
+    case 1014: return kLineDown;
+    case 1015: return kPageDown;
+    default: return -1;
+  }
+}
+
+void DbListWnd::OnAttachmentButton(int id) {
+  if (!shell_.IsEditable()) {
+    host_.Beep();
+    return;
+  }
+  // The photo is the one attachment of this pane so far; voice memos, map
+  // pictures and hand memos have no handler here yet.
+  if (id == 1030) TakePhoto(-1, -1);
+}

@@ -63,6 +63,13 @@ class DbListWnd : public MapRecordPane {
   bool IsEditing() const override { return editFlag_ != 0; }
   // Repaints the record list, the field list and the pinned-field list.
   void InvalidateLists();
+  // A navigation button (1010-1015) was pressed: the two resize buttons
+  // narrow or widen the pane; answers the scroll code for the field list
+  // (0 line up, 1 line down, 2 page up, 3 page down), -1 for another id.
+  int OnNavigationButton(int id);
+  // An attachment button (1030-1034) was pressed; refused with a beep in
+  // read-only mode.
+  void OnAttachmentButton(int id);
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }
@@ -135,11 +142,15 @@ class DbListWnd : public MapRecordPane {
 
  public:
   // ---- register: delayed save, field check scripts, registration, photo intake ----
-  // (delayed_save.cpp, field_check_script.cpp, record_registration.cpp,
-  // photo_intake.cpp, ...)
+  // (delayed_save.cpp, db_list_wnd_save.cpp, field_check_script.cpp,
+  // record_registration.cpp, photo_intake.cpp, db_list_wnd_photos.cpp)
   void QueueRecordSave(int record);
   void MarkRecordChanged(int record) override;
   void SaveChangedData();
+  // The records waiting for the delayed save (edited records, attachment
+  // changes).
+  const std::set<int>& GetEditedQueue() const;
+  const std::set<int>& GetAttachmentQueue() const;
   // Timers 1 and 2 (delayed save), 900 and 901 (camera intake).
   void OnTimer(unsigned id);
   int RunCheckFieldScript(OrvDb* table, int field, DBListBox* fieldList);
@@ -148,6 +159,8 @@ class DbListWnd : public MapRecordPane {
   int OnAttachAttr(int callerId, const std::vector<std::u16string>& options);
   void TakePhoto(int field, int record);
   int StartCameraWatch(const std::u16string& uid, const std::u16string& folder);
+  // True while the camera-folder watch runs.
+  bool IsCameraWatchRunning() const;
   int ScanCameraFolder(const std::u16string& folder, std::map<std::u16string, int64_t>& files, int64_t bound,
                        int depth);
   int IntakeRecentCameraFiles(const std::u16string& uid, int record, const std::u16string& folder,
@@ -162,6 +175,11 @@ class DbListWnd : public MapRecordPane {
   int OnAutoCameraBoard(const std::vector<std::u16string>& args);
   // True while automatic board copies of photos are on.
   bool IsAutoCameraBoardOn() const;
+  // The photo button's tooltip ("写真を撮る " and the photo-name tag).
+  std::u16string GetPhotoButtonTip() const;
+  // The pause between two tries of a photo move (tests replace it).
+  using PhotoMovePause = void (*)();
+  void SetPhotoMovePause(PhotoMovePause pause);
 
  private:
   struct RegisterState;
@@ -170,9 +188,12 @@ class DbListWnd : public MapRecordPane {
   };
   // Creates the register state; called once by the constructor.
   void InitRegisterState();
+  bool TakeInCameraFile(const std::u16string& path, int64_t writeTimeMs, const std::u16string& destination,
+                        bool watch);
+  void EndCameraWatch();
+  void OnCameraWatchTick();
+  void OnClipboardWatchTick();
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
-  std::set<int> editedQueue_;      // records waiting for timer 1
-  std::set<int> attachmentQueue_;  // records waiting for timer 2
 
   // ---- pane: state (db_list_wnd.cpp) ----
  private:

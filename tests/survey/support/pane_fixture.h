@@ -17,6 +17,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "ui/command_defs.h"
+#include "../../support/test_scratch.h"
 
 namespace pane_fixture {
 
@@ -166,6 +167,11 @@ struct PaneRig {
   FakeHost host;
   FakeShell shell;
   CommandDefs defs;
+  TestScratch scratch;
+  // Loads the definitions from this Command.prm text (UTF-8).
+  void LoadDefs(const std::string& text) {
+    defs.Load(plat::FromUtf8(scratch.Write("Command.prm", "\xEF\xBB\xBF" + text)));
+  }
   std::unique_ptr<TestPane> pane;
   TestPane& Make() {
     pane = std::make_unique<TestPane>(defs, host, shell);

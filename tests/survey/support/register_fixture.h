@@ -1,0 +1,51 @@
+// A survey project in a scratch folder of the test's own (project file
+// "field.orv", survey layer "pts" with the UID and EndFlg fields) bound to a
+// record pane over the fake window and application, with records 1..n in the
+// record list and the first current.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/test_scratch.h"
+#include "attrdb/orv_db_field.h"
+#include "platform/plat_utf8.h"
+#include "pane_fixture.h"
+#include "records_fixture.h"
+
+namespace register_fixture {
+
+struct RegisterRig {
+  TestScratch scratch;
+  records_fixture::SurveyProject survey;
+  pane_fixture::PaneRig rig;
+  pane_fixture::TestPane* pane = nullptr;
+  std::vector<int> rows_;
+
+  explicit RegisterRig(const std::vector<std::u16string>& uids = {u"12", u"13", u"14"})
+      : survey(plat::FromUtf8(scratch.Path("field.orv"))) {
+    std::vector<int> rows;
+    for (const std::u16string& uid : uids) rows.push_back(survey.AddRecord(uid));
+    rig.shell.surveyProject = &survey.project;
+    rig.shell.surveyLayer = survey.layer;
+    pane = &rig.Make();
+    pane->SetProject(&survey.project);
+    rows_ = rows;
+    MakeCurrent(0);
+  }
+
+  // Makes the row current as the record list does: its record is copied
+  // into the edit row.
+  void MakeCurrent(int row) {
+    pane->SetRows(rows_, row);
+    if (row >= 0) survey.table->CopyRecordWithin(-3, rows_[static_cast<size_t>(row)], 0);
+  }
+
+  std::u16string Path(const std::string& name) const { return plat::FromUtf8(scratch.Path(name)); }
+  // Marks a field as required.
+  void Require(int field) { survey.table->GetField(field)->MarkWhite = 1; }
+  // Sets a cell of the edit row.
+  void Edit(int field, const char16_t* text) { survey.table->SetCellParsed(field, -3, text, 0); }
+};
+
+}  // namespace register_fixture
