@@ -24,7 +24,7 @@ constexpr int kIdYes = 6, kIdNo = 7;
 
 struct SurveyProject {
   std::unique_ptr<OrvMgr> owned;
-  OrvMgr* project = nullptr;
+  OrvMgr& project;
   OrvLayer* layer = nullptr;
   OrvDb* table = nullptr;
   int numberField = -1;
@@ -34,18 +34,22 @@ struct SurveyProject {
   // projectPath: the project file's path ("" for a project without file);
   // into: a project to add the layer to (else the fixture owns one).
   explicit SurveyProject(const std::u16string& projectPath = u"", const char16_t* projectTitle = u"field",
-                         const char16_t* layerTitle = u"pts", OrvMgr* into = nullptr) {
+                         const char16_t* layerTitle = u"pts", OrvMgr* into = nullptr)
+      : owned(into ? nullptr : NewProject()), project(into ? *into : *owned) {
     OrvInstallProjectFinder();
-    if (!into) owned = std::make_unique<OrvMgr>();
-    project = into ? into : owned.get();
-    project->SetTitle(projectTitle);
-    if (!projectPath.empty()) project->SetPathName(projectPath.c_str());
+    project.SetTitle(projectTitle);
+    if (!projectPath.empty()) project.SetPathName(projectPath.c_str());
     layer = AddPointLayer(layerTitle);
     layer->SetParamInt(u"@SurveyLayer", 1);
     table = layer->GetKindDb(kOrvKindPoint);
     numberField = 0;
     uidField = 1;
     endFlgField = 2;
+  }
+
+  static std::unique_ptr<OrvMgr> NewProject() {
+    OrvInstallProjectFinder();
+    return std::make_unique<OrvMgr>();
   }
 
   // A point layer with the fields No, UID and EndFlg, added to the project.
@@ -57,8 +61,8 @@ struct SurveyProject {
     points->AddFieldNamed(kOrvFieldInteger64, u"No", 0, 0);
     points->AddFieldNamed(kOrvFieldString, u"UID", 0, 32);
     points->AddFieldNamed(kOrvFieldInteger, u"EndFlg", 0, 0);
-    project->AddLayer(added);
-    project->RebuildLayerList();
+    project.AddLayer(added);
+    project.RebuildLayerList();
     return added;
   }
 
@@ -92,10 +96,10 @@ struct RecordsRig {
       : survey(projectPath, u"field", u"pts", into) {}
 
   pane_fixture::TestPane& Bind() {
-    rig.shell.surveyProject = survey.project;
+    rig.shell.surveyProject = &survey.project;
     rig.shell.surveyLayer = survey.layer;
     if (!rig.pane) rig.Make();
-    rig.pane->SetProject(survey.project);
+    rig.pane->SetProject(&survey.project);
     return *rig.pane;
   }
   pane_fixture::TestPane& Pane() { return *rig.pane; }
