@@ -130,6 +130,25 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
   // 32-bit pictures blended over white.
   OrvImage* Flatten32To24Bit(int* error) const;
+
+  // Colour reduction into a new image (null when refused; error 9 for a
+  // cancel, 90 without memory). Sources of 16 and 32 bits are first brought
+  // to 24 bits in place. A popularity palette of count colours (8 bits;
+  // below 1 the kit's reduction), of at most 16 from an 8-bit source, or of
+  // at most 16 after the kit's reduction to that count.
+  OrvImage* ConvertTo8BitPalette(int count, int* error, QyProgress* progress);
+  OrvImage* Convert8To4BitPalette(int count, int* error, QyProgress* progress);
+  OrvImage* ConvertTo4BitPalette(int count, int* error, QyProgress* progress);
+  // The kit's reductions of a 24-bit source: 256 colours by ordered
+  // dithering; 16 (bits 4) or 256 (bits 8) fixed colours, ordered or
+  // diffused; count colours (2 to 256), diffused when dither is set. The
+  // results hold 8 bits a pixel.
+  OrvImage* ConvertTo8BitWithKit(int* error);
+  OrvImage* ReduceWithKit(int bits, int diffuse, int* error);
+  OrvImage* ReduceColoursWithKit(int count, int dither, int* error);
+  // Black and white (1 bit, entry 0 black, 1 white) by threshold (method 0),
+  // ordered dithering (1 and any other) or error diffusion (2).
+  OrvImage* ConvertTo1Bit(int method, int threshold, int* error, QyProgress* progress);
   // 32 bits: the key colour (red in the low byte; -1 none) transparent, every
   // other pixel of the given alpha (scaled by its own for 32-bit pictures).
   OrvImage* CopyAs32BitKeyed(uint32_t key, int alpha, int* error) const;
@@ -214,6 +233,8 @@ class OrvImage : public OrvBase, public CoordInfo {
   void SetCompress(int code) { m_compress = code; }
 
  private:
+  // Brings a 16- or 32-bit picture to 24 bits in place; true for 24 bits.
+  bool BringTo24Bit();
   // The picture turned upright for an EXIF orientation (2 to 8).
   static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
 
