@@ -115,7 +115,8 @@ void DbListWnd::RefreshRecordList(int flags) {
   if (!layer) return;
   UIDListBox& list = records_->recordList;
   const int top = list.GetTopIndex(), selected = list.GetCurSel();
-  const int offset = selected - top;
+  // Without a selection the new current row stands at the top.
+  const int offset = selected >= 0 ? selected - top : 0;
   const int kept = selected >= 0 ? list.GetItemData(selected) : 0;
   int keptRow = -1;
 

@@ -9,51 +9,7 @@
 
 namespace {
 
-using records_fixture::RecordsRig;
-
-// A survey table with groups: 0 "@@@Kind" (required, collapsible) with the
-// members "@road" (boolean, companion "*road" above it) and "@count"
-// (integer); 1 "#Note" (input); 2 "@@Tags" with the one member "@colour"
-// (colour); 3 "$Ref" with the member "$seen" (text).
-struct Fields : RecordsRig {
-  int kind, road, roadCompanion, count, note, tags, colour, ref, seen;
-  Fields() {
-    kind = survey.AddField(kOrvFieldString, u"@@@Kind");
-    road = survey.AddField(kOrvFieldBool, u"@road");
-    roadCompanion = survey.AddField(kOrvFieldString, u"*road");
-    count = survey.AddField(kOrvFieldInteger, u"@count");
-    note = survey.AddField(kOrvFieldString, u"#Note");
-    tags = survey.AddField(kOrvFieldString, u"@@Tags");
-    colour = survey.AddField(kOrvFieldColor, u"@colour");
-    ref = survey.AddField(kOrvFieldString, u"$Ref");
-    seen = survey.AddField(kOrvFieldString, u"$seen");
-    survey.table->GetField(kind)->MarkWhite = 1;
-    survey.table->GetField(count)->MarkWhite = 1;
-    survey.table->GetField(roadCompanion)->Options = u"@VDiv";
-    survey.table->SetParamInt(u"@@@Kind", 1);
-    const int record = survey.AddRecord(u"r1");
-    OrvDb& t = *survey.table;
-    t.SetCellInt(road, record, 1);
-    t.SetCellParsed(roadCompanion, record, u"paved", 0);
-    t.SetCellInt(count, record, 12);
-    t.SetCellParsed(note, record, u"two\r\nlines", 0);
-    t.SetCellInt(colour, record, static_cast<int32_t>(RGB(1, 2, 3)));
-    t.SetCellParsed(seen, record, u"yes", 0);
-    Bind();
-  }
-  DBListBox& List() { return *Pane().GetFieldList(); }
-  // The row showing the code.
-  int RowOf(int code) {
-    for (int row = 0; row < List().GetCount(); ++row)
-      if (List().GetRowCode(row) == code) return row;
-    return -1;
-  }
-  DBListBox::RowLook Look(int code, bool asHeader = false) {
-    DBListBox::RowLook look;
-    EXPECT_TRUE(List().DescribeRow(RowOf(code), asHeader, &look)) << code;
-    return look;
-  }
-};
+using Fields = records_fixture::FieldsRig;
 
 TEST(DBListBox, RowsAreTheGroupHeadersEachFollowedByItsMembers) {
   Fields f;

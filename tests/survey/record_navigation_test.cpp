@@ -105,10 +105,10 @@ TEST(RecordNavigation, ShowCurrentPointMarksTheOnePointAndHandsItsFolderOn) {
   r.survey.AddRecord(u"b");
   r.survey.layer->SetRecordFlags(kOrvKindPoint, 1, 0, 1);
   r.survey.layer->SetRecordFlags(kOrvKindPoint, 2, 0, 2);  // hidden from the list
-  r.rig.shell.surveyProject = r.survey.project;
+  r.rig.shell.surveyProject = &r.survey.project;
   r.rig.shell.surveyLayer = r.survey.layer;
   pane_fixture::TestPane pane(r.rig.defs, host, r.rig.shell);
-  pane.SetProject(r.survey.project);
+  pane.SetProject(&r.survey.project);
   pane.SelectByUid(u"b", 0);
   EXPECT_EQ(r.PointFlags(1) & 3u, 0u);
   EXPECT_EQ(r.PointFlags(2) & 3u, 1u);
@@ -225,8 +225,8 @@ struct BaseLayer {
     table->SetCellParsed(0, 1, u"West", 0);
     table->SetCellParsed(0, 2, u"East", 0);
     table->SetCellParsed(1, 2, u"Sato", 0);
-    r.survey.project->AddLayer(layer);
-    r.survey.project->RebuildLayerList();
+    r.survey.project.AddLayer(layer);
+    r.survey.project.RebuildLayerList();
   }
   OrvLayer* layer;
 };

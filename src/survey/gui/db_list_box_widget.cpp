@@ -77,7 +77,7 @@ DBListBoxWidget::DBListBoxWidget(DBListBox* model, QWidget* parent)
     update();
   });
   QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != model_->GetTopIndex()) model_->SetTopIndex(value);
+    if (value != EffectiveTop()) model_->SetTopIndex(value);
   });
   SyncScrollBar();
 }
@@ -88,11 +88,21 @@ QRect DBListBoxWidget::RowsArea() const {
   return QRect(0, 0, std::max(0, width() - scrollBar_->sizeHint().width()), height());
 }
 
+int DBListBoxWidget::MaxTop() const {
+  // As a list box does, the rows are never scrolled so far that the area
+  // below the last row stays empty while rows above are hidden.
+  int filled = 0, top = model_->GetCount();
+  while (top > 0 && filled + model_->GetRowHeight(top - 1) <= height()) filled += model_->GetRowHeight(--top);
+  return top;
+}
+
+int DBListBoxWidget::EffectiveTop() const { return std::min(model_->GetTopIndex(), MaxTop()); }
+
 void DBListBoxWidget::SyncScrollBar() {
   const QSignalBlocker blocker(scrollBar_);
-  scrollBar_->setRange(0, std::max(0, model_->GetCount() - 1));
-  scrollBar_->setValue(model_->GetTopIndex());
-  scrollBar_->setEnabled(model_->GetCount() > 1);
+  scrollBar_->setRange(0, MaxTop());
+  scrollBar_->setValue(EffectiveTop());
+  scrollBar_->setEnabled(MaxTop() > 0);
 }
 
 void DBListBoxWidget::resizeEvent(QResizeEvent*) {
@@ -103,7 +113,7 @@ void DBListBoxWidget::resizeEvent(QResizeEvent*) {
 
 int DBListBoxWidget::RowAt(int y) const {
   int top = 0;
-  for (int row = model_->GetTopIndex(); row < model_->GetCount() && top <= height(); ++row) {
+  for (int row = EffectiveTop(); row < model_->GetCount() && top <= height(); ++row) {
     const int h = model_->GetRowHeight(row);
     if (h > 0 && y >= top && y < top + h) return row;
     top += h;
@@ -216,7 +226,7 @@ void DBListBoxWidget::paintEvent(QPaintEvent*) {
   const QRect area = RowsArea();
   painter.fillRect(area, ColorOfRef(model_->GetColor(kListBackgroundSlot)));
   int top = 0;
-  for (int row = model_->GetTopIndex(); row < model_->GetCount() && top < area.height(); ++row) {
+  for (int row = EffectiveTop(); row < model_->GetCount() && top < area.height(); ++row) {
     const int h = model_->GetRowHeight(row);
     if (h <= 0) continue;
     // With the sticky header the topmost row shows its group's header.
@@ -236,7 +246,7 @@ void DBListBoxWidget::mousePressEvent(QMouseEvent* event) {
 
 void DBListBoxWidget::wheelEvent(QWheelEvent* event) {
   const int steps = event->angleDelta().y() / 120;
-  if (steps != 0) model_->SetTopIndex(std::max(0, model_->GetTopIndex() - steps * 3));
+  if (steps != 0) model_->SetTopIndex(std::clamp(EffectiveTop() - steps * 3, 0, MaxTop()));
 }
 
 bool DBListBoxWidget::event(QEvent* event) {

@@ -36,6 +36,9 @@ class DBListBoxWidget : public QWidget {
 
  private:
   void SyncScrollBar();
+  // The top row as drawn, and the largest top row that still fills the area.
+  int EffectiveTop() const;
+  int MaxTop() const;
   QRect RowsArea() const;
 
   DBListBox* model_;

@@ -23,7 +23,7 @@ UIDListBoxWidget::UIDListBoxWidget(UIDListBox* model, QWidget* parent)
     update();
   });
   QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != model_->GetTopIndex()) model_->SetTopIndex(value);
+    if (value != EffectiveTop()) model_->SetTopIndex(value);
   });
   SyncScrollBar();
 }
@@ -34,12 +34,22 @@ QRect UIDListBoxWidget::RowsArea() const {
   return QRect(0, 0, std::max(0, width() - scrollBar_->sizeHint().width()), height());
 }
 
+int UIDListBoxWidget::MaxTop() const {
+  // As a list box does, the rows are never scrolled so far that the area
+  // below the last row stays empty while rows above are hidden.
+  int filled = 0, top = model_->GetCount();
+  while (top > 0 && filled + model_->GetRowHeight(top - 1) <= height()) filled += model_->GetRowHeight(--top);
+  return top;
+}
+
+int UIDListBoxWidget::EffectiveTop() const { return std::min(model_->GetTopIndex(), MaxTop()); }
+
 void UIDListBoxWidget::SyncScrollBar() {
   const QSignalBlocker blocker(scrollBar_);
-  scrollBar_->setRange(0, std::max(0, model_->GetCount() - 1));
+  scrollBar_->setRange(0, MaxTop());
   scrollBar_->setPageStep(std::max(1, height() / std::max(1, model_->GetItemHeight())));
-  scrollBar_->setValue(model_->GetTopIndex());
-  scrollBar_->setEnabled(model_->GetCount() > 1);
+  scrollBar_->setValue(EffectiveTop());
+  scrollBar_->setEnabled(MaxTop() > 0);
 }
 
 void UIDListBoxWidget::resizeEvent(QResizeEvent*) {
@@ -50,7 +60,7 @@ void UIDListBoxWidget::resizeEvent(QResizeEvent*) {
 
 int UIDListBoxWidget::RowAt(int y) const {
   int top = 0;
-  for (int row = model_->GetTopIndex(); row < model_->GetCount(); ++row) {
+  for (int row = EffectiveTop(); row < model_->GetCount(); ++row) {
     const int h = model_->GetRowHeight(row);
     if (y >= top && y < top + h) return row;
     top += h;
@@ -85,7 +95,7 @@ void UIDListBoxWidget::paintEvent(QPaintEvent*) {
   const QRect area = RowsArea();
   painter.fillRect(area, ColorOfRef(model_->GetColor(kBackgroundSlot)));
   int top = 0;
-  for (int row = model_->GetTopIndex(); row < model_->GetCount() && top < area.height(); ++row) {
+  for (int row = EffectiveTop(); row < model_->GetCount() && top < area.height(); ++row) {
     const int h = model_->GetRowHeight(row);
     DrawRow(painter, row, QRect(0, top, area.width(), h), row == model_->GetCurSel());
     top += h;
@@ -102,5 +112,5 @@ void UIDListBoxWidget::mousePressEvent(QMouseEvent* event) {
 
 void UIDListBoxWidget::wheelEvent(QWheelEvent* event) {
   const int steps = event->angleDelta().y() / 120;
-  if (steps != 0) model_->SetTopIndex(std::max(0, model_->GetTopIndex() - steps * 3));
+  if (steps != 0) model_->SetTopIndex(std::clamp(EffectiveTop() - steps * 3, 0, MaxTop()));
 }

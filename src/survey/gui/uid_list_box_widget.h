@@ -33,6 +33,9 @@ class UIDListBoxWidget : public QWidget {
 
  private:
   void SyncScrollBar();
+  // The top row as drawn, and the largest top row that still fills the area.
+  int EffectiveTop() const;
+  int MaxTop() const;
   QRect RowsArea() const;
 
   UIDListBox* model_;

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "pane_fixture.h"
+#include "platform/plat_gdi.h"
+#include "survey/db_list_box.h"
 #include "project/orv_mgr.h"
+#include "survey/field_groups.h"
 
 namespace records_fixture {
 
@@ -20,7 +24,7 @@ constexpr int kIdYes = 6, kIdNo = 7;
 
 struct SurveyProject {
   std::unique_ptr<OrvMgr> owned;
-  OrvMgr* project = nullptr;
+  OrvMgr& project;
   OrvLayer* layer = nullptr;
   OrvDb* table = nullptr;
   int numberField = -1;
@@ -30,18 +34,22 @@ struct SurveyProject {
   // projectPath: the project file's path ("" for a project without file);
   // into: a project to add the layer to (else the fixture owns one).
   explicit SurveyProject(const std::u16string& projectPath = u"", const char16_t* projectTitle = u"field",
-                         const char16_t* layerTitle = u"pts", OrvMgr* into = nullptr) {
+                         const char16_t* layerTitle = u"pts", OrvMgr* into = nullptr)
+      : owned(into ? nullptr : NewProject()), project(into ? *into : *owned) {
     OrvInstallProjectFinder();
-    if (!into) owned = std::make_unique<OrvMgr>();
-    project = into ? into : owned.get();
-    project->SetTitle(projectTitle);
-    if (!projectPath.empty()) project->SetPathName(projectPath.c_str());
+    project.SetTitle(projectTitle);
+    if (!projectPath.empty()) project.SetPathName(projectPath.c_str());
     layer = AddPointLayer(layerTitle);
     layer->SetParamInt(u"@SurveyLayer", 1);
     table = layer->GetKindDb(kOrvKindPoint);
     numberField = 0;
     uidField = 1;
     endFlgField = 2;
+  }
+
+  static std::unique_ptr<OrvMgr> NewProject() {
+    OrvInstallProjectFinder();
+    return std::make_unique<OrvMgr>();
   }
 
   // A point layer with the fields No, UID and EndFlg, added to the project.
@@ -53,8 +61,8 @@ struct SurveyProject {
     points->AddFieldNamed(kOrvFieldInteger64, u"No", 0, 0);
     points->AddFieldNamed(kOrvFieldString, u"UID", 0, 32);
     points->AddFieldNamed(kOrvFieldInteger, u"EndFlg", 0, 0);
-    project->AddLayer(added);
-    project->RebuildLayerList();
+    project.AddLayer(added);
+    project.RebuildLayerList();
     return added;
   }
 
@@ -88,15 +96,59 @@ struct RecordsRig {
       : survey(projectPath, u"field", u"pts", into) {}
 
   pane_fixture::TestPane& Bind() {
-    rig.shell.surveyProject = survey.project;
+    rig.shell.surveyProject = &survey.project;
     rig.shell.surveyLayer = survey.layer;
     if (!rig.pane) rig.Make();
-    rig.pane->SetProject(survey.project);
+    rig.pane->SetProject(&survey.project);
     return *rig.pane;
   }
   pane_fixture::TestPane& Pane() { return *rig.pane; }
   std::u16string EditRowUid() const { return survey.table->CellText(survey.uidField, -3); }
   uint32_t PointFlags(int record) const { return survey.layer->GetPoint(record, 1)->Flag; }
+};
+
+// A survey table with groups: 0 "@@@Kind" (required, collapsible) with the
+// members "@road" (boolean, companion "*road" above it) and "@count"
+// (integer); 1 "#Note" (input); 2 "@@Tags" with the one member "@colour"
+// (colour); 3 "$Ref" with the member "$seen" (text).
+struct FieldsRig : RecordsRig {
+  int kind, road, roadCompanion, count, note, tags, colour, ref, seen;
+  FieldsRig() {
+    kind = survey.AddField(kOrvFieldString, u"@@@Kind");
+    road = survey.AddField(kOrvFieldBool, u"@road");
+    roadCompanion = survey.AddField(kOrvFieldString, u"*road");
+    count = survey.AddField(kOrvFieldInteger, u"@count");
+    note = survey.AddField(kOrvFieldString, u"#Note");
+    tags = survey.AddField(kOrvFieldString, u"@@Tags");
+    colour = survey.AddField(kOrvFieldColor, u"@colour");
+    ref = survey.AddField(kOrvFieldString, u"$Ref");
+    seen = survey.AddField(kOrvFieldString, u"$seen");
+    survey.table->GetField(kind)->MarkWhite = 1;
+    survey.table->GetField(count)->MarkWhite = 1;
+    survey.table->GetField(roadCompanion)->Options = u"@VDiv";
+    survey.table->SetParamInt(u"@@@Kind", 1);
+    const int record = survey.AddRecord(u"r1");
+    OrvDb& t = *survey.table;
+    t.SetCellInt(road, record, 1);
+    t.SetCellParsed(roadCompanion, record, u"paved", 0);
+    t.SetCellInt(count, record, 12);
+    t.SetCellParsed(note, record, u"two\r\nlines", 0);
+    t.SetCellInt(colour, record, static_cast<int32_t>(RGB(1, 2, 3)));
+    t.SetCellParsed(seen, record, u"yes", 0);
+    Bind();
+  }
+  DBListBox& List() { return *Pane().GetFieldList(); }
+  // The row showing the code.
+  int RowOf(int code) {
+    for (int row = 0; row < List().GetCount(); ++row)
+      if (List().GetRowCode(row) == code) return row;
+    return -1;
+  }
+  DBListBox::RowLook Look(int code, bool asHeader = false) {
+    DBListBox::RowLook look;
+    EXPECT_TRUE(List().DescribeRow(RowOf(code), asHeader, &look)) << code;
+    return look;
+  }
 };
 
 }  // namespace records_fixture
