@@ -4,6 +4,7 @@
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_tokenize.h"
 #include "foundation/qy_trace.h"
+#include "platform/plat_fs.h"
 #include "survey/db_list_box.h"
 #include "survey/db_list_shell.h"
 #include "survey/register_state.h"
@@ -15,18 +16,6 @@ namespace {
 constexpr int kCellTextLength = 1024;
 
 int g_timeLimitMs = 5000;
-
-bool EqualsIgnoreCase(const std::u16string& text, const char16_t* word) {
-  size_t i = 0;
-  for (; word[i] != 0; ++i) {
-    if (i >= text.size()) return false;
-    char16_t a = text[i], b = word[i];
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
-    if (a != b) return false;
-  }
-  return i == text.size();
-}
 
 std::u16string ReadEditRowCell(OrvDb* table, int field, int follow) {
   char16_t buffer[kCellTextLength] = {};
@@ -125,13 +114,13 @@ std::vector<FieldStateChange> ParseCheckFieldAnswer(OrvDb* table, const std::u16
     for (; i < fields.size() && !keyword; ++i) {
       const std::u16string& word = fields[i];
       keyword = true;
-      if (EqualsIgnoreCase(word, u"Disable")) {
+      if (plat::EqualIgnoreCase(word, u"Disable")) {
         change = {FieldStateChange::kEnable, -1, 0};
-      } else if (EqualsIgnoreCase(word, u"Enable")) {
+      } else if (plat::EqualIgnoreCase(word, u"Enable")) {
         change = {FieldStateChange::kEnable, -1, 1};
-      } else if (EqualsIgnoreCase(word, u"UnMark")) {
+      } else if (plat::EqualIgnoreCase(word, u"UnMark")) {
         change = {FieldStateChange::kMark, -1, -1};
-      } else if (EqualsIgnoreCase(word, u"Mark")) {
+      } else if (plat::EqualIgnoreCase(word, u"Mark")) {
         // The colour is the next field; "Mark" ending the line does nothing.
         if (i + 1 >= fields.size()) {
           i = fields.size();

@@ -16,18 +16,12 @@
 
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
 
 PhotoServices* g_photoServices = nullptr;
-
-std::u16string Lower(const std::u16string& text) {
-  std::u16string lower = text;
-  for (char16_t& c : lower)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return lower;
-}
 
 int64_t ToMs(const struct statx_timestamp& t) { return t.tv_sec * 1000 + t.tv_nsec / 1000000; }
 
@@ -40,20 +34,17 @@ std::u16string Format(const char* format, int a, int b, int c, int d = 0, int e 
 }  // namespace
 
 bool IsCameraFileExtension(const std::u16string& ext) {
-  const std::u16string lower = Lower(ext);
   for (const char16_t* known : {u".jpg", u".jpeg", u".png", u".tif", u".mp4", u".avi", u".mov", u".mts"})
-    if (lower == known) return true;
+    if (plat::EqualIgnoreCase(ext, known)) return true;
   return false;
 }
 
 bool IsCameraVideoExtension(const std::u16string& ext) {
-  const std::u16string lower = Lower(ext);
-  return lower == u".mp4" || lower == u".avi";
+  return plat::EqualIgnoreCase(ext, u".mp4") || plat::EqualIgnoreCase(ext, u".avi");
 }
 
 bool IsJpegExtension(const std::u16string& ext) {
-  const std::u16string lower = Lower(ext);
-  return lower == u".jpg" || lower == u".jpeg";
+  return plat::EqualIgnoreCase(ext, u".jpg") || plat::EqualIgnoreCase(ext, u".jpeg");
 }
 
 int ScanCameraFolder(const std::u16string& folder, CameraFileMap& files, int64_t boundMs, int depth, int maxDepth) {

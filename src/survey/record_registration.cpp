@@ -120,8 +120,7 @@ int CountJpegFiles(const std::u16string& folder) {
     const std::string full = base + "/" + entry->d_name;
     struct stat info {};
     if (stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const std::u16string ext = QySplitPath(plat::FromUtf8(entry->d_name)).Ext();
-    if (plat::EqualIgnoreCase(ext, u".jpg") || plat::EqualIgnoreCase(ext, u".jpeg")) ++count;
+    if (IsJpegExtension(QySplitPath(plat::FromUtf8(entry->d_name)).Ext())) ++count;
   }
   closedir(dir);
   return count;

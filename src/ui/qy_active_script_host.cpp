@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -20,9 +21,7 @@ constexpr unsigned kUnknownName = 0x80020006u;      // no function of that name
 constexpr unsigned kNoLanguage = 0x80040154u;       // the language has no engine
 
 bool IsJScript(const std::u16string& language) {
-  std::u16string lower;
-  for (char16_t c : language) lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  return lower == u"jscript" || lower == u"javascript";
+  return plat::EqualIgnoreCase(language, u"JScript") || plat::EqualIgnoreCase(language, u"JavaScript");
 }
 
 }  // namespace

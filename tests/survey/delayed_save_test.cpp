@@ -108,9 +108,8 @@ TEST(DelayedSave, ALayerWhoseOwnPathFailsMovesBesideTheProjectAndTheProjectFollo
 TEST(DelayedSave, DelayedUpdateHoldsEditsUntilAnAttachmentChange) {
   RegisterRig r;
   r.rig.shell.ints[u"App/DelayedUpdate"] = 1;
-  auto& pane = r.rig.Make();
-  pane.SetProject(r.survey.project);
-  pane.SetRows({1, 2, 3}, 0);
+  r.MakePane();
+  auto& pane = *r.pane;
   pane.QueueRecordSave(1);
   pane.QueueRecordSave(2);
   EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kEditedTimer));

@@ -9,28 +9,45 @@
 
 #include "../../support/test_scratch.h"
 #include "attrdb/orv_db_field.h"
-#include "platform/plat_utf8.h"
 #include "pane_fixture.h"
+#include "platform/plat_utf8.h"
 #include "records_fixture.h"
 
 namespace register_fixture {
 
+// The application fake, also keeping the popup notices.
+class RegisterShell : public pane_fixture::FakeShell {
+ public:
+  void ShowPopupNotice(const std::u16string& text, unsigned, int) override { notices.push_back(text); }
+  std::vector<std::u16string> notices;
+};
+
 struct RegisterRig {
   TestScratch scratch;
   records_fixture::SurveyProject survey;
-  pane_fixture::PaneRig rig;
+  struct {
+    pane_fixture::FakeHost host;
+    RegisterShell shell;
+    CommandDefs defs;
+  } rig;
+  std::unique_ptr<pane_fixture::TestPane> owned;
   pane_fixture::TestPane* pane = nullptr;
   std::vector<int> rows_;
 
   explicit RegisterRig(const std::vector<std::u16string>& uids = {u"12", u"13", u"14"})
       : survey(plat::FromUtf8(scratch.Path("field.orv"))) {
-    std::vector<int> rows;
-    for (const std::u16string& uid : uids) rows.push_back(survey.AddRecord(uid));
+    for (const std::u16string& uid : uids) rows_.push_back(survey.AddRecord(uid));
     rig.shell.surveyProject = survey.project;
     rig.shell.surveyLayer = survey.layer;
-    pane = &rig.Make();
+    MakePane();
+  }
+
+  // A new pane (it reads its settings when it is made), bound to the project.
+  void MakePane() {
+    owned.reset();
+    owned = std::make_unique<pane_fixture::TestPane>(rig.defs, rig.host, rig.shell);
+    pane = owned.get();
     pane->SetProject(survey.project);
-    rows_ = rows;
     MakeCurrent(0);
   }
 
