@@ -9,12 +9,6 @@
 
 namespace {
 
-uint32_t SteadyTicks() {
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
 bool ParseCoordinate(const std::u16string& text, double* out) {
   const std::string narrow(text.begin(), text.end());
   char* end = nullptr;
@@ -33,8 +27,6 @@ bool EqualsNoCase(const std::u16string& a, const char* b) {
 }
 
 }  // namespace
-
-uint32_t (*OrvTrackZoom::clock)() = SteadyTicks;
 
 OrvTrackZoom::OrvTrackZoom() : OrvTrack(kOrvTrackKindZoom) { idleMark_ = clock(); }
 

@@ -133,7 +133,7 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   }
   bool ToolAllowsTip() override {
     OrvTrack* tool = OrvTrackGetCurrent();
-    return tool == nullptr || tool->AllowsTip() != 0;
+    return tool == nullptr || tool->AllowsHoverTips() != 0;
   }
   bool ToolIsIdle() override {
     OrvTrack* tool = OrvTrackGetCurrent();
@@ -468,7 +468,7 @@ void MapCtrlViewWidget::ApplyCursorRule() {
   // The read-out shows the point the current tool makes of the cursor.
   OrvTrack* tool = OrvTrackGetCurrent();
   int x = pointer_.x(), y = pointer_.y();
-  if (tool != nullptr) tool->FilterCursorPoint(&x, &y);
+  if (tool != nullptr) tool->AdjustCursorPoint(&x, &y);
   _FPOINT data;
   if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
   if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);
