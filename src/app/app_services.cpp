@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/app_map_services.h"
+#include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
 #include "platform/plat_input_pump.h"
@@ -26,6 +27,8 @@ void VelunorInstallServices() {
   // The map view writes its read-outs into the main dialog's status bar and
   // shows the application's cancel button while it paints.
   InstallMapViewServices();
+  // The map tools ask their questions through the program's message box.
+  InstallTrackServices();
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();

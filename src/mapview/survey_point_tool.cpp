@@ -64,18 +64,17 @@ const DrawPtModeTexts& DrawPtTextsOf(int mode) {
   }
 }
 
-OrvLayer* FindCompanionPolygonLayer(OrvLayer* surveyLayer) {
-  if (surveyLayer == nullptr) return nullptr;
-  auto* project = dynamic_cast<OrvMgr*>(surveyLayer->GetOwnerProject());
-  if (project == nullptr) return nullptr;
+OrvLayer* FindCompanionPolygonLayer(OrvMgr* project, OrvLayer* surveyLayer) {
+  if (surveyLayer == nullptr || project == nullptr) return nullptr;
   const std::u16string title = surveyLayer->GetTitle() + kCompanionSuffix;
   return project->FindLayer(title.c_str());
 }
 
-int FindSurveyPointAt(OrvLayer* surveyLayer, const _FPOINT& point, double toleranceX, double toleranceY) {
+int FindSurveyPointAt(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, double toleranceX,
+                      double toleranceY) {
   if (surveyLayer == nullptr) return 0;
   if (int n = surveyLayer->FindNearestPoint(point, toleranceX, toleranceY, 1, 0, nullptr)) return n;
-  OrvLayer* polygons = FindCompanionPolygonLayer(surveyLayer);
+  OrvLayer* polygons = FindCompanionPolygonLayer(project, surveyLayer);
   if (polygons == nullptr) return 0;
   const int polygon = polygons->FindPolygonAt(point, 0, 0);
   if (polygon <= 0) return 0;
@@ -87,8 +86,9 @@ int FindSurveyPointAt(OrvLayer* surveyLayer, const _FPOINT& point, double tolera
   return inside.size() == 1 ? inside.front() : 0;
 }
 
-void SetCompanionPolygonFlags(OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask, uint32_t setMask) {
-  OrvLayer* polygons = FindCompanionPolygonLayer(surveyLayer);
+void SetCompanionPolygonFlags(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask,
+                              uint32_t setMask) {
+  OrvLayer* polygons = FindCompanionPolygonLayer(project, surveyLayer);
   if (polygons == nullptr) return;
   const int polygon = polygons->FindPolygonAt(point, 0, 0);
   if (polygon > 0) polygons->SetRecordFlags(kOrvKindPolygon, polygon, clearMask, setMask);
@@ -210,19 +210,19 @@ void OrvTrackDrawPt::Click(MapCtrlView* v, unsigned keyFlags, _FPOINT p) {
         }
         break;
       case kDrawPtPick:
-        if (int n = FindSurveyPointAt(layer, p, tx, ty)) {
+        if (int n = FindSurveyPointAt(GetProject(), layer, p, tx, ty)) {
           if (MapRecordPane* pane = RecordPaneOf(v)) pane->GoToRecord(n);
         } else {
           NoPointNearby();
         }
         break;
       case kDrawPtSelect:
-        if (int n = FindSurveyPointAt(layer, p, tx, ty)) {
+        if (int n = FindSurveyPointAt(GetProject(), layer, p, tx, ty)) {
           const bool marked = layer->IsRecordFlagged(kOrvKindPoint, n, kSurveySelectionFlag) != 0;
           const uint32_t clear = marked ? kSurveySelectionFlag : 0;
           const uint32_t set = marked ? 0 : kSurveySelectionFlag;
           layer->SetRecordFlags(kOrvKindPoint, n, clear, set);
-          SetCompanionPolygonFlags(layer, p, clear, set);
+          SetCompanionPolygonFlags(GetProject(), layer, p, clear, set);
           if (v != nullptr) v->Redraw(kRedrawLater);
         } else {
           NoPointNearby();

@@ -17,6 +17,7 @@
 #include "mapview/orv_track.h"
 
 class OrvLayer;
+class OrvMgr;
 
 constexpr int kDrawPtNew = 0;
 constexpr int kDrawPtMove = 1;
@@ -79,11 +80,13 @@ class OrvTrackDrawPt : public OrvTrack {
 // The point of the survey layer at a map point: the nearest within the
 // tolerance, else the only point inside the companion polygon ("_POL" layer)
 // under the map point; 0 when none.
-int FindSurveyPointAt(OrvLayer* surveyLayer, const _FPOINT& point, double toleranceX, double toleranceY);
+int FindSurveyPointAt(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, double toleranceX,
+                      double toleranceY);
 // Applies the masks to the companion polygon under the map point.
-void SetCompanionPolygonFlags(OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask, uint32_t setMask);
-// The companion polygon layer of a survey layer, or null.
-OrvLayer* FindCompanionPolygonLayer(OrvLayer* surveyLayer);
+void SetCompanionPolygonFlags(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask,
+                              uint32_t setMask);
+// The companion polygon layer of a survey layer in the project, or null.
+OrvLayer* FindCompanionPolygonLayer(OrvMgr* project, OrvLayer* surveyLayer);
 
 // The prompts of a mode: waiting for the first click and after it (empty
 // where the mode has none), and the confirmation panel's kind and caption.

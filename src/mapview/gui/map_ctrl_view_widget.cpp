@@ -1,7 +1,10 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -22,6 +25,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
+#include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_markers.h"
 #include "mapview/map_view_gestures.h"
@@ -268,6 +272,26 @@ int MapCtrlViewWidget::GetCursorClientPos(int* x, int* y) {
 void MapCtrlViewWidget::SetCursorClientPos(int x, int y) {
   pointer_ = QPoint(x, y);
   QCursor::setPos(mapToGlobal(pointer_));
+}
+
+void MapCtrlViewWidget::SetMouseCapture(int on) {
+  if (on) {
+    grabMouse();
+  } else if (QWidget::mouseGrabber() == this) {
+    releaseMouse();
+  }
+}
+
+void MapCtrlViewWidget::Beep() { QApplication::beep(); }
+
+void MapCtrlViewWidget::WaitPumping(unsigned ms) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void MapCtrlViewWidget::ShowTrackFixDlg(int show, int kind, const std::u16string& caption) {
+  ::ShowTrackFixDlg(show, kind, this, caption, findImage_);
 }
 
 void MapCtrlViewWidget::BeginWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
