@@ -21,6 +21,11 @@ enum Handler {
   kSlaveView,
   kFullMap,
   kKillTrack,
+  kNewPnt,
+  kMovePnt,
+  kSelPnt,
+  kSelectPnt,
+  kRoute,
   kReboot,
   kNop,
 };
@@ -60,9 +65,9 @@ constexpr CommandRow kCommandTable[] = {
     {u"AttrDisp", false, kNone},
     {u"AddrJump", false, kNone},
     {u"GpsPnt", true, kNone},
-    {u"NewPnt", true, kNone},
-    {u"MovePnt", true, kNone},
-    {u"SelPnt", false, kNone},
+    {u"NewPnt", true, kNewPnt},
+    {u"MovePnt", true, kMovePnt},
+    {u"SelPnt", false, kSelPnt},
     {u"PalWnd", false, kNone},
     {u"DispMenu", false, kNone},
     {u"DispCJ", false, kNone},
@@ -82,7 +87,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"FindByRect", false, kNone},
     {u"FindByCir", false, kNone},
     {u"FindByArea", false, kNone},
-    {u"SelectPnt", false, kNone},
+    {u"SelectPnt", false, kSelectPnt},
     {u"DispSel", false, kNone},
     {u"ClearSel", false, kNone},
     {u"Speech", false, kNone},
@@ -90,7 +95,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"Print", false, kNone},
     {u"Tsp", false, kNone},
     {u"TspClear", false, kNone},
-    {u"Route", false, kNone},
+    {u"Route", false, kRoute},
     {u"RouteClear", false, kNone},
     {u"Husen@@@@", false, kNone},
     {u"Exec", false, kNone},
@@ -142,6 +147,11 @@ int MapCommandExecutor::RunHandler(int handler, int32_t, std::vector<std::u16str
     case kDbView: return zoom_.OnDbView(args);
     case kSlaveView: return zoom_.OnSlaveView(args);
     case kFullMap: return zoom_.OnFullMap(args);
+    case kNewPnt: return points_.OnNewPnt(args);
+    case kMovePnt: return points_.OnMovePnt(args);
+    case kSelPnt: return points_.OnSelPnt(args);
+    case kSelectPnt: return points_.OnSelectPnt(args);
+    case kRoute: return points_.OnRoute(args);
     case kKillTrack:
       shell_.KillAllTracks();
       return kDone;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapview/map_command_services.h"
+#include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapRecordPane;
@@ -16,9 +17,12 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : shell_(shell), records_(records), zoom_(view, window, shell) {}
+      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records) {}
 
-  void SetRecordPane(MapRecordPane* records) { records_ = records; }
+  void SetRecordPane(MapRecordPane* records) {
+    records_ = records;
+    points_.SetRecordPane(records);
+  }
 
   // tokens[0] is the name; it is removed for the handler and put back when
   // the command goes on to the record pane. Answers a command_result code.
@@ -36,6 +40,7 @@ class MapCommandExecutor {
   MapCommandShell& shell_;
   MapRecordPane* records_;
   MapZoomCommands zoom_;
+  MapPointCommands points_;
 };
 
 // The names of the command table in the order the executor compares them
