@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/survey/support/records_fixture.h"
+#include "../tests/survey/support/pane_fixture.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
 #include "survey/db_list_wnd.h"
 
 namespace {
@@ -29,21 +33,42 @@ double Quantile(std::vector<double> v, double q) {
 }
 double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
 
-// A survey project on disk with n records and a few fields, bound to a pane
-// over the pane's fakes.
+// A survey project on disk ("road.orv", survey layer "pts") with n records
+// whose point table has No, UID, EndFlg, note and count, bound to a pane over
+// the pane's fakes.
 struct Road {
   TestScratch scratch;
-  records_fixture::SurveyProject survey;
+  OrvMgr project;
+  OrvLayer* layer = nullptr;
+  OrvDb* table = nullptr;
   pane_fixture::PaneRig rig;
-  int note = -1, count = -1;
-  explicit Road(int records) : survey(plat::FromUtf8(scratch.Path("road.orv"))) {
-    note = survey.AddField(kOrvFieldString, u"note");
-    count = survey.AddField(kOrvFieldInteger, u"count");
-    for (int n = 1; n <= records; ++n)
-      survey.AddRecord(plat::FromUtf8("P" + std::to_string(n)), 0, 1000.0 + n % 300, 2000.0 + n / 300.0, n);
-    rig.shell.surveyProject = survey.project;
-    rig.shell.surveyLayer = survey.layer;
-    rig.Make().SetProject(survey.project);
+  static constexpr int note = 3, count = 4;
+  explicit Road(int records) {
+    OrvInstallProjectFinder();
+    project.SetTitle(u"road");
+    project.SetPathName(plat::FromUtf8(scratch.Path("road.orv")).c_str());
+    layer = new OrvLayer;
+    layer->SetTitle(u"pts");
+    layer->SetParamInt(u"@SurveyLayer", 1);
+    table = new OrvDb;
+    table->AddFieldNamed(kOrvFieldInteger64, u"No", 0, 0);
+    table->AddFieldNamed(kOrvFieldString, u"UID", 0, 32);
+    table->AddFieldNamed(kOrvFieldInteger, u"EndFlg", 0, 0);
+    table->AddFieldNamed(kOrvFieldString, u"note", 0, 32);
+    table->AddFieldNamed(kOrvFieldInteger, u"count", 0, 0);
+    layer->SetKindDb(kOrvKindPoint, table, 1);
+    for (int n = 1; n <= records; ++n) {
+      const _FPOINT at(1000.0 + n % 300, 2000.0 + n / 300.0);
+      layer->AddPoint(1, &at, 0);
+      table->SetRecordCount(n);
+      table->SetCellInt64(0, n, n);
+      table->SetCellParsed(1, n, plat::FromUtf8("P" + std::to_string(n)).c_str(), 0);
+    }
+    project.AddLayer(layer);
+    project.RebuildLayerList();
+    rig.shell.surveyProject = &project;
+    rig.shell.surveyLayer = layer;
+    rig.Make().SetProject(&project);
   }
   DbListWnd& Pane() { return *rig.pane; }
 };
@@ -62,8 +87,8 @@ void BM_RegisterPoints(benchmark::State& state) {
     state.PauseTiming();
     record = record % kPoints + 1;
     pane.GoToRecord(record);
-    road.survey.table->SetCellParsed(road.note, -3, u"checked", 0);
-    road.survey.table->SetCellInt(road.count, -3, record);
+    road.table->SetCellParsed(Road::note, -3, u"checked", 0);
+    road.table->SetCellInt(Road::count, -3, record);
     pane.SetEditFlag(1);
     std::vector<std::u16string> tokens{u"AttachAttr", u"-NoValidate"};
     state.ResumeTiming();
@@ -119,8 +144,8 @@ void BM_ReferenceRecordCopy(benchmark::State& state) {
   int record = 1;
   for (auto _ : state) {
     record = (record + 7919) % 100000 + 1;
-    road.survey.table->CopyRecordWithin(-3, record, 0);
-    road.survey.table->CopyRecordWithin(record, -3, 0);
+    road.table->CopyRecordWithin(-3, record, 0);
+    road.table->CopyRecordWithin(record, -3, 0);
   }
 }
 BENCHMARK(BM_ReferenceRecordCopy)->Unit(benchmark::kMicrosecond);

@@ -41,11 +41,11 @@ TEST(DbListWndKill, ChildRegistersTwice) {
   for (const char16_t* uid : {u"a1", u"a2", u"a3"}) survey.AddRecord(uid);
   const int note = survey.AddField(kOrvFieldString, u"note");
   pane_fixture::PaneRig rig;
-  rig.shell.surveyProject = survey.project;
+  rig.shell.surveyProject = &survey.project;
   rig.shell.surveyLayer = survey.layer;
   DbListWndWidget window(rig.defs, rig.shell, 96, nullptr);
   DbListWnd& pane = window.Pane();
-  pane.SetProject(survey.project);
+  pane.SetProject(&survey.project);
   pane.GoToRecord(1);
   if (pane.GetCurrentRecord() != 1) _exit(5);
 
