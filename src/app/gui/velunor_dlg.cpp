@@ -13,6 +13,7 @@
 
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
+#include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
 #include "survey/db_list_wnd.h"
 #include "ui/gui/color_ref.h"
@@ -99,6 +100,8 @@ bool CVelunorDlg::OnInitDialog() {
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
   records_ = CreateDbListWnd(defs_, app.GetScreenDpi(), this);
+  // The map window makes its hidden GPS window when its GPS starts.
+  InstallGpsWindowFactory();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");
