@@ -14,8 +14,9 @@ class CameraChangeNotice {
   CameraChangeNotice(const CameraChangeNotice&) = delete;
   CameraChangeNotice& operator=(const CameraChangeNotice&) = delete;
 
-  // Starts watching the folder; false when it cannot be watched.
-  bool Open(const std::u16string& folder);
+  // Starts watching the folder and its subfolders down to `depth` levels;
+  // false when the folder cannot be watched.
+  bool Open(const std::u16string& folder, int depth);
   // True when a change arrived since the notice was opened or re-armed.
   bool Signalled() const { return signalled_; }
   // Forgets the changes seen so far; false when the folder is no longer watched.

@@ -85,8 +85,10 @@ bool DbListWnd::TakeInCameraFile(const std::u16string& path, int64_t /*writeTime
 }
 
 int DbListWnd::IntakeRecentCameraFiles(const std::u16string& uid, int record, const std::u16string& folder,
-                                       int lookBackSeconds, int targetField, int /*targetRecord*/) {
+                                       int lookBackSeconds, int targetField, int targetRecord) {
   RegisterState& state = *register_;
+  state.targetField = targetField;
+  state.targetRecord = targetRecord;
   const int64_t now = host_.NowMs();
   const int64_t bound = std::max(now - static_cast<int64_t>(lookBackSeconds) * 1000, state.lastIntakeMs);
   state.lastIntakeMs = now;
@@ -118,7 +120,7 @@ int DbListWnd::StartCameraWatch(const std::u16string& uid, const std::u16string&
   state.watchedUid = uid;
   if (shell_.GetProfileInt(u"App", u"CameraWatchMode", 1) != 0) {
     state.notice = std::make_unique<CameraChangeNotice>();
-    if (!state.notice->Open(folder)) state.notice.reset();
+    if (!state.notice->Open(folder, shell_.GetProfileInt(u"App", u"CameraMaxRecur", 0))) state.notice.reset();
   }
   const int period = state.notice ? photo_intake::kPeriodWithNotice : photo_intake::kPeriodPolling;
   state.watchTicks = 0;

@@ -124,7 +124,7 @@ TEST(DelayedSave, DelayedUpdateHoldsEditsUntilAnAttachmentChange) {
 
 TEST(DelayedSave, AProtectedProjectWritesTheProtectedForm) {
   RegisterRig r;
-  r.survey.project->SetPassword(u"s3cret", 0);
+  r.survey.project.SetPassword(u"s3cret", 0);
   r.pane->QueueRecordSave(1);
   r.pane->SaveChangedData();
   const std::string bytes = ReadAll(r.scratch.Path("field_pts.nav"));
@@ -137,7 +137,7 @@ TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
   RegisterRig r;
   // The project's folder is not there (yet): nothing can be written beside it.
   const std::string folder = r.scratch.Path("later");
-  r.survey.project->SetPathName(plat::FromUtf8(folder + "/field.orv").c_str());
+  r.survey.project.SetPathName(plat::FromUtf8(folder + "/field.orv").c_str());
   r.pane->QueueRecordSave(1);
   r.pane->MarkRecordChanged(2);
   r.pane->SaveChangedData();
@@ -180,7 +180,7 @@ TEST(DelayedSave, KillChildSavesForever) {
   for (int n = 1; n <= kKillPoints; ++n) survey.AddRecord(plat::FromUtf8("uid-" + std::to_string(n)));
   for (int round = 0;; ++round) {
     survey.table->SetCellParsed(survey.uidField, 1, plat::FromUtf8("round-" + std::to_string(round)).c_str(), 0);
-    if (!WriteSurveyLayer(survey.project, survey.layer, nullptr).written) _exit(3);
+    if (!WriteSurveyLayer(&survey.project, survey.layer, nullptr).written) _exit(3);
     if (write(1, "saved\n", 6) != 6) _exit(4);
   }
 }

@@ -37,7 +37,7 @@ struct RegisterRig {
   explicit RegisterRig(const std::vector<std::u16string>& uids = {u"12", u"13", u"14"})
       : survey(plat::FromUtf8(scratch.Path("field.orv"))) {
     for (const std::u16string& uid : uids) rows_.push_back(survey.AddRecord(uid));
-    rig.shell.surveyProject = survey.project;
+    rig.shell.surveyProject = &survey.project;
     rig.shell.surveyLayer = survey.layer;
     MakePane();
   }
@@ -47,7 +47,7 @@ struct RegisterRig {
     owned.reset();
     owned = std::make_unique<pane_fixture::TestPane>(rig.defs, rig.host, rig.shell);
     pane = owned.get();
-    pane->SetProject(survey.project);
+    pane->SetProject(&survey.project);
     MakeCurrent(0);
   }
 
