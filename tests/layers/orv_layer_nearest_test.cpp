@@ -79,7 +79,7 @@ TEST_F(OrvLayerNearest, MovingANodeDragsTheEndsOfItsArcs) {
   double x = 0;
   int node = 0;
   for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n)
-    if (layer.GetNode(n, 0)->P[0] == 10 && layer.GetNode(n, 0)->P[1] == 0) node = n;
+    if (const OrvNodeRecord* record = layer.GetNode(n, 0); record && record->P[0] == 10 && record->P[1] == 0) node = n;
   ASSERT_GT(node, 0);
   ASSERT_EQ(layer.MoveNode(node, {11, -1}, 0), 1);
   // Arc 1 ends there, arcs 2 and 7 start there.
