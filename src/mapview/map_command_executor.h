@@ -11,6 +11,7 @@
 #include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
 
+class MapGpsFollow;
 class MapRecordPane;
 
 class MapCommandExecutor {
@@ -23,6 +24,8 @@ class MapCommandExecutor {
     records_ = records;
     points_.SetRecordPane(records);
   }
+  // The GPS follow step of the map window (null: the GPS commands answer 0).
+  void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
 
   // tokens[0] is the name; it is removed for the handler and put back when
   // the command goes on to the record pane. Answers a command_result code.
@@ -39,6 +42,7 @@ class MapCommandExecutor {
 
   MapCommandShell& shell_;
   MapRecordPane* records_;
+  MapGpsFollow* gps_ = nullptr;
   MapZoomCommands zoom_;
   MapPointCommands points_;
 };
