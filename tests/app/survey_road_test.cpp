@@ -26,6 +26,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/survey_point_tool.h"
 #include "survey/db_list_wnd.h"
@@ -115,9 +116,8 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
 
   // The survey point tool adds a point where the map is clicked; the pane
   // makes it its current record.
-  MapCtrlView* view = dialog->GetMapCtrlWnd()->GetView();
-  auto* tool = new OrvTrackDrawPt;
-  ASSERT_EQ(view->StartTrack([tool] { return tool; }, {}, kDrawPtNew), 4);
+  // The map's NewPnt command starts the survey point tool.
+  ASSERT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NewPnt", 101), command_result::kStarted);
   auto* mapWidget = dialog->GetMapCtrlWnd()->findChild<MapCtrlViewWidget*>();
   ASSERT_NE(mapWidget, nullptr);
   const QPoint centre(mapWidget->width() / 2, mapWidget->height() / 2);

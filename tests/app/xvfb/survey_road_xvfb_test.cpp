@@ -25,6 +25,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/orv_track.h"
 #include "mapview/survey_point_tool.h"
@@ -107,9 +108,8 @@ TEST(SurveyRoadUnderX, ThePaneBesideTheMapWhileAPointIsPlaced) {
   EXPECT_GT(dialog->GetDbListWnd()->width(), 300);
   Screenshot("1-pane-beside-map");
 
-  MapCtrlView* view = dialog->GetMapCtrlWnd()->GetView();
-  auto* tool = new OrvTrackDrawPt;
-  ASSERT_EQ(view->StartTrack([tool] { return tool; }, {}, kDrawPtNew), 4);
+  // The map's NewPnt command starts the survey point tool.
+  ASSERT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NewPnt", 101), command_result::kStarted);
   Screenshot("2-point-tool-waiting");
 
   auto* mapWidget = dialog->GetMapCtrlWnd()->findChild<MapCtrlViewWidget*>();
