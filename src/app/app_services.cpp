@@ -2,6 +2,7 @@
 
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
+#include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
 #include "platform/plat_desktop_clipboard.h"
@@ -30,6 +31,8 @@ void VelunorInstallServices() {
   InstallMapViewServices();
   // Photo intake of the record pane tags photos through the media module.
   InstallSurveyServices();
+  // The map tools ask their questions through the program's message box.
+  InstallTrackServices();
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();

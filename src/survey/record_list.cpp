@@ -27,8 +27,10 @@ constexpr uint32_t kNoticeRed = RGB(220, 0, 0);
 constexpr int kNoticePane = 0;
 
 std::u16string CellTextMode1(OrvDb* table, int field, int record) {
-  char16_t buffer[kTextLength] = {};
-  table->GetCellText(field, record, buffer, kTextLength, 1);
+  char16_t buffer[kTextLength];  // not cleared: the searches read many cells
+  buffer[0] = 0;
+  if (!table->GetCellText(field, record, buffer, kTextLength, 1)) return {};
+  buffer[kTextLength - 1] = 0;
   return buffer;
 }
 

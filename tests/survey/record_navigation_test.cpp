@@ -197,6 +197,7 @@ TEST(RecordNavigation, ANewPointStartsFromRecordZeroAndIsQueuedWithTheInputClear
   EXPECT_EQ(r.survey.table->GetCellInt(r.survey.endFlgField, -3, 1), 2);
   EXPECT_EQ(pane.GetEditFlag(), 0);
   EXPECT_EQ(r.PointFlags(1) & 1u, 0u);
+  EXPECT_EQ(r.rig.host.timers.count(1), 1u);  // the delayed save is on its way
 }
 
 TEST(RecordNavigation, ARecordThatIsNoLivePointIsListedWithoutANumber) {
@@ -249,10 +250,12 @@ TEST(RecordNavigation, APointInsideABasePolygonTakesOverItsValuesByFieldName) {
   r.survey.layer->MovePoint(record, _FPOINT(5, 5));
   pane.ApplyBasePolygonLayer(record);
   EXPECT_EQ(r.survey.table->CellText(area, record), u"West");
-  // Moved outside every polygon: nothing is taken over.
+  // Moved outside every polygon: nothing is taken over, the record is queued all the same.
   r.survey.layer->MovePoint(record, _FPOINT(50, 5));
+  r.rig.host.timers.clear();
   pane.ApplyBasePolygonLayer(record);
   EXPECT_EQ(r.survey.table->CellText(area, record), u"West");
+  EXPECT_EQ(r.rig.host.timers.count(1), 1u);
 }
 
 }  // namespace
