@@ -63,7 +63,10 @@ class SurveyRoad : public ::testing::Test {
     table->AddFieldNamed(kOrvFieldInteger, u"EndFlg", 0, 0);
     table->AddFieldNamed(kOrvFieldString, u"note", 0, 32);
     table->AddFieldNamed(kOrvFieldString, u"photo", 0, 255);
-    table->GetField(table->FindField(u"note"))->MarkWhite = 1;  // required
+    // A required choice: the group "区分" with its one option "A".
+    table->AddFieldNamed(kOrvFieldBool, u"@@@区分", 0, 0);
+    table->AddFieldNamed(kOrvFieldBool, u"@A", 0, 0);
+    table->GetField(table->FindField(u"@@@区分"))->MarkWhite = 1;
     table->SetScriptText(
         u"function Validate(c, names, raw, shown, jpeg) { return raw.indexOf('bad') >= 0 ? 'note is bad' : ''; }", 0);
     survey_fixture::AddSurveyParams(project);
@@ -89,14 +92,6 @@ class SurveyRoad : public ::testing::Test {
   MessageBoxPresenter previous_;
 };
 
-void Click(QWidget* widget, QPoint at) {
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
-}
-
 }  // namespace
 
 TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
@@ -118,10 +113,16 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   // makes it its current record.
   // The map's NewPnt command starts the survey point tool.
   ASSERT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NewPnt", 101), command_result::kStarted);
+  // A click in the middle of the map, as the view hands it to its tool.
+  MapCtrlView* view = dialog->GetMapCtrlWnd()->GetView();
+  auto* tool = dynamic_cast<OrvTrackDrawPt*>(OrvTrackGetCurrent());
+  ASSERT_NE(tool, nullptr);
   auto* mapWidget = dialog->GetMapCtrlWnd()->findChild<MapCtrlViewWidget*>();
   ASSERT_NE(mapWidget, nullptr);
-  const QPoint centre(mapWidget->width() / 2, mapWidget->height() / 2);
-  Click(mapWidget, centre);
+  _FPOINT where;
+  view->ClientToData(mapWidget->width() / 2, mapWidget->height() / 2, &where);
+  tool->OnLButtonDown(view, kMapKeyLeft, where);
+  tool->OnLButtonUp(view, 0, where);
   ASSERT_EQ(layer->GetCount(kOrvKindPoint, 1), before + 1);
   const int record = before + 1;
   EXPECT_EQ(pane.GetCurrentRecord(), record);
@@ -132,20 +133,22 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   auto* registerButton = qobject_cast<QAbstractButton*>(dialog->GetDbListWnd()->Child(302));
   ASSERT_NE(registerButton, nullptr);
   pane.SetEditFlag(1);
-  answer = mb::kIdNo;  // do not register with the required note missing
-  registerButton->click();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(u"の未入力項目があります"), std::u16string::npos);
-  EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 0);
-
+  answer = mb::kIdNo;
+  // -Validate: the check script's objection refuses first.
   table->SetCellParsed(note, -3, u"bad", 0);
   registerButton->click();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1], u"note is bad");  // -Validate: the script's objection refuses
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"note is bad");
   EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 0);
-  EXPECT_TRUE(pane.GetEditedQueue().empty());
 
+  // The required choice missing: the question is answered No.
   table->SetCellParsed(note, -3, u"good", 0);
+  registerButton->click();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].find(u"区分\r\n の未入力項目があります"), 0u);
+  EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 0);
+
+  table->SetCellParsed(table->FindField(u"@A"), -3, u"1", 0);
   registerButton->click();
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 1);

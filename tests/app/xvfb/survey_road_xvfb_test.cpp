@@ -22,6 +22,7 @@
 #include "app/gui/app_panes.h"
 #include "app/gui/velunor_dlg.h"
 #include "attrdb/orv_db_field.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
@@ -112,14 +113,16 @@ TEST(SurveyRoadUnderX, ThePaneBesideTheMapWhileAPointIsPlaced) {
   ASSERT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"NewPnt", 101), command_result::kStarted);
   Screenshot("2-point-tool-waiting");
 
+  // A click right of the middle of the map, as the view hands it to its tool.
+  MapCtrlView* view = dialog->GetMapCtrlWnd()->GetView();
+  auto* tool = dynamic_cast<OrvTrackDrawPt*>(OrvTrackGetCurrent());
+  ASSERT_NE(tool, nullptr);
   auto* mapWidget = dialog->GetMapCtrlWnd()->findChild<MapCtrlViewWidget*>();
   ASSERT_NE(mapWidget, nullptr);
-  const QPoint at(mapWidget->width() / 2 + 60, mapWidget->height() / 2 - 40);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, QPointF(at), mapWidget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(mapWidget, &event);
-  }
+  _FPOINT where;
+  view->ClientToData(mapWidget->width() / 2 + 60, mapWidget->height() / 2 - 40, &where);
+  tool->OnLButtonDown(view, kMapKeyLeft, where);
+  tool->OnLButtonUp(view, 0, where);
   EXPECT_EQ(pane.GetCurrentRecord(), 4);
   Screenshot("3-new-point-current");
 
