@@ -1,6 +1,8 @@
 #include "app/app_services.h"
 
 #include "app/app_map_services.h"
+#include "app/app_survey_services.h"
+#include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
 #include "platform/plat_desktop_clipboard.h"
@@ -27,6 +29,10 @@ void VelunorInstallServices() {
   // The map view writes its read-outs into the main dialog's status bar and
   // shows the application's cancel button while it paints.
   InstallMapViewServices();
+  // Photo intake of the record pane tags photos through the media module.
+  InstallSurveyServices();
+  // The map tools ask their questions through the program's message box.
+  InstallTrackServices();
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();

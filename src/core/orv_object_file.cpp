@@ -1,8 +1,10 @@
 // The operations of OrvBase that move a whole object between memory and a
 // file by path: opening, safe saving with numbered backups, security copies,
 // the XML object file and deferred loading.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -25,6 +27,7 @@
 #include "foundation/qy_zip_single_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file_security.h"
+#include "platform/plat_utf8.h"
 
 int OrvReplacedFileMode = 0;
 
@@ -49,6 +52,18 @@ bool IsZippedPath(const std::u16string& path) {
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   return (ext.size() > 3 && ext.compare(ext.size() - 2, 2, u"ZZ") == 0) || ext == u".ATAV";
+}
+
+// Puts the file's bytes on the disk. A safe save renames its temporary file
+// over the target only after this, so that a crash or power loss never
+// leaves a target whose new contents were still only in the cache.
+bool SyncToDisk(const std::u16string& path) {
+  const int fd = open(plat::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // File systems that cannot sync (EINVAL, EROFS) have nothing to wait for.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return synced;
 }
 
 // The temporary name of a zipped target: in the temporary folder.
@@ -185,8 +200,12 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   if (backupNumber != nullptr && *backupNumber == 0)
     *backupNumber = static_cast<int>(QyNextNumberedName(path));
 
-  const int written = (flags & 1) ? SaveProtected(tempName, flags, code, progress)
-                                  : WriteToNewFile(tempName, flags, code, progress);
+  int written = (flags & 1) ? SaveProtected(tempName, flags, code, progress)
+                            : WriteToNewFile(tempName, flags, code, progress);
+  if (written && !SyncToDisk(tempName)) {
+    SetCode(code, kOrvErrorWriteFailed);
+    written = 0;
+  }
   if (!written) {
     QyDeleteFile(tempName, 0);
     LockFile(lockMode);
@@ -211,6 +230,8 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
     m_lockMode = lockMode;
     return 0;
   }
+  // The rename itself reaches the disk with the folder.
+  SyncToDisk(QySplitPath(path).GetFolder());
   ClearModified();
   SetPathName(path.c_str());
   SetWatchedFile(path.c_str());

@@ -49,6 +49,23 @@ double OrvAlbersPolygonArea(const std::vector<_FPOINT>& points, double parallel1
 int ProjectPointOnSegment(const _FPOINT& a, const _FPOINT& b, const QyDRect& rect, _FPOINT* foot,
                           double* squaredDistance);
 
+// Object kinds of the nearest-object search (the snap flags' object bits).
+constexpr uint32_t kOrvNearNode = 0x1;
+constexpr uint32_t kOrvNearVertex = 0x2;    // inner vertices of arcs
+constexpr uint32_t kOrvNearMidpoint = 0x4;  // midpoints of arc segments
+constexpr uint32_t kOrvNearSegment = 0x8;   // the nearest point on an arc segment
+constexpr uint32_t kOrvNearPoint = 0x40;
+// The second word of a nearest-object record that names an object.
+constexpr uint32_t kOrvNearRecordMagic = 0x35234640;
+
+// The object a nearest-object search found, or the one it leaves out.
+struct OrvNearestRecord {
+  uint32_t kind = 0;   // one of the kOrvNear bits
+  uint32_t magic = 0;  // kOrvNearRecordMagic when the record names an object
+  int number = 0;      // node, arc or point number
+  int part = 0;        // vertex or segment index within the arc
+};
+
 // Program-wide default of the pack-on-load flag that new layers take (1).
 extern int OrvLayerPackOnLoadDefault;
 
@@ -406,6 +423,26 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int AddArcBuffer(uint8_t state, int vertexCount, int startNode, int endNode, int templateRecord);
   int AddPoint(uint8_t state, const _FPOINT* position, int templateRecord);
   int MovePoint(int point, const _FPOINT& position);
+  // Moves the node and the matching ends of its arcs; 1, 0 for an invalid node.
+  int MoveNode(int node, const _FPOINT& position, int flags);
+
+  // ---- Nearest-object and in-shape queries (orv_layer_nearest.cpp). The
+  // tolerance is a box of half sizes (x, y) around the point, with elliptical
+  // the ellipse inside it. Distances are plane distances in data units.
+  // The live point nearest to the point within the tolerance, with a bit of
+  // requiredFlags in its flag word when that is not 0; 0 when none.
+  int FindNearestPoint(const _FPOINT& point, double toleranceX, double toleranceY, int elliptical,
+                       uint32_t requiredFlags, double* distance) const;
+  // The nearest object of the kinds in flags (kOrvNearNode ... kOrvNearPoint)
+  // within the tolerance: its position in out and its distance. A record
+  // that is valid on entry names one object to leave out; on success it
+  // describes the object found. 1 when found.
+  int FindNearestObject(uint32_t flags, const _FPOINT& point, double toleranceX, double toleranceY, int elliptical,
+                        _FPOINT* out, double* distance, struct OrvNearestRecord* record) const;
+  // The live objects of the kind (4 points, 1 node positions) inside the
+  // shape: its parts end at partEnds (one part when null), even-odd filled.
+  int QueryObjects(const QyArray<_FPOINT, const _FPOINT&>& shape, const QyArray<int>* partEnds, int kind,
+                   std::vector<int>& out) const;
   int DeleteArc(int arc);
   int DeletePoint(int point);
   void RemoveNodeArc(int node, int signedArc);

@@ -190,6 +190,31 @@ int OrvLayer::MovePoint(int n, const _FPOINT& position) {
   return 1;
 }
 
+int OrvLayer::MoveNode(int n, const _FPOINT& position, int /*flags*/) {
+  OrvNodeRecord* node = GetNode(n, 0);
+  if (node == nullptr || n < 1) return 0;
+  UndoSaveNode(n);
+  node->P[0] = position.x;
+  node->P[1] = position.y;
+  node->P[2] = position.z;
+  node->TM = NowStamp();
+  // Each arc that starts here moves its first vertex, each that ends here its last.
+  for (int i = 0; i < node->ArcCount && node->Arcs != nullptr; ++i) {
+    const int signedArc = node->Arcs[i];
+    const int a = signedArc < 0 ? -signedArc : signedArc;
+    OrvArcRecord* arc = GetArc(a, 0);
+    if (arc == nullptr || arc->PointCount < 1 || arc->AP == nullptr) continue;
+    UndoSaveArc(a);
+    double* vertex = arc->AP + 3 * (signedArc > 0 ? 0 : arc->PointCount - 1);
+    vertex[0] = position.x;
+    vertex[1] = position.y;
+    arc->TM = NowStamp();
+    OnArcChanged(a, 1);
+  }
+  SetModified(1);
+  return 1;
+}
+
 int OrvLayer::DeletePoint(int n) {
   OrvPointRecord* point = GetPoint(n, 0);
   if (point == nullptr || n < 1) return 0;

@@ -22,6 +22,11 @@ enum Handler {
   kSlaveView,
   kFullMap,
   kKillTrack,
+  kNewPnt,
+  kMovePnt,
+  kSelPnt,
+  kSelectPnt,
+  kRoute,
   kReboot,
   kNop,
   kGpsPos,
@@ -64,9 +69,9 @@ constexpr CommandRow kCommandTable[] = {
     {u"AttrDisp", false, kNone},
     {u"AddrJump", false, kNone},
     {u"GpsPnt", true, kNone},
-    {u"NewPnt", true, kNone},
-    {u"MovePnt", true, kNone},
-    {u"SelPnt", false, kNone},
+    {u"NewPnt", true, kNewPnt},
+    {u"MovePnt", true, kMovePnt},
+    {u"SelPnt", false, kSelPnt},
     {u"PalWnd", false, kNone},
     {u"DispMenu", false, kNone},
     {u"DispCJ", false, kNone},
@@ -86,7 +91,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"FindByRect", false, kNone},
     {u"FindByCir", false, kNone},
     {u"FindByArea", false, kNone},
-    {u"SelectPnt", false, kNone},
+    {u"SelectPnt", false, kSelectPnt},
     {u"DispSel", false, kNone},
     {u"ClearSel", false, kNone},
     {u"Speech", false, kNone},
@@ -94,7 +99,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"Print", false, kNone},
     {u"Tsp", false, kNone},
     {u"TspClear", false, kNone},
-    {u"Route", false, kNone},
+    {u"Route", false, kRoute},
     {u"RouteClear", false, kNone},
     {u"Husen@@@@", false, kNone},
     {u"Exec", false, kNone},
@@ -146,6 +151,11 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kDbView: return zoom_.OnDbView(args);
     case kSlaveView: return zoom_.OnSlaveView(args);
     case kFullMap: return zoom_.OnFullMap(args);
+    case kNewPnt: return points_.OnNewPnt(args);
+    case kMovePnt: return points_.OnMovePnt(args);
+    case kSelPnt: return points_.OnSelPnt(args);
+    case kSelectPnt: return points_.OnSelectPnt(args);
+    case kRoute: return points_.OnRoute(args);
     case kKillTrack:
       shell_.KillAllTracks();
       return kDone;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapview/map_command_services.h"
+#include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -17,9 +18,12 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : shell_(shell), records_(records), zoom_(view, window, shell) {}
+      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records) {}
 
-  void SetRecordPane(MapRecordPane* records) { records_ = records; }
+  void SetRecordPane(MapRecordPane* records) {
+    records_ = records;
+    points_.SetRecordPane(records);
+  }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
 
@@ -40,6 +44,7 @@ class MapCommandExecutor {
   MapRecordPane* records_;
   MapGpsFollow* gps_ = nullptr;
   MapZoomCommands zoom_;
+  MapPointCommands points_;
 };
 
 // The names of the command table in the order the executor compares them

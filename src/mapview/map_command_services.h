@@ -49,6 +49,12 @@ class MapCommandView {
   // 0 refused, -2 without a project.
   virtual int StartZoomTool(int mode, const std::vector<std::u16string>& args) = 0;
   virtual void Redraw() = 0;
+  // Makes the layer with this object id the project's current layer; false
+  // when the project has no such layer.
+  virtual bool MakeLayerCurrent(int /*layerId*/) { return false; }
+  // Starts the survey point tool in the mode with the arguments; answers as
+  // StartZoomTool.
+  virtual int StartPointTool(int /*mode*/, const std::vector<std::u16string>& /*args*/) { return -2; }
 };
 
 // The map window around the view.

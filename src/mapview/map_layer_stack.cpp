@@ -17,7 +17,7 @@ void EndToolsForLayerChange() {
   for (int i = 0; i < kMaxToolsEnded; ++i) {
     QyTrack* current = QyTrackGetCurrent();
     if (!current) return;
-    if (auto* tool = dynamic_cast<OrvTrack*>(current); tool && tool->SurvivesLayerChange()) return;
+    if (auto* tool = dynamic_cast<OrvTrack*>(current); tool && tool->IsResident()) return;
     QyTrackPop();
   }
 }

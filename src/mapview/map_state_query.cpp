@@ -2,8 +2,10 @@
 
 #include "mapview/map_command_codes.h"
 #include "mapview/map_gps_follow.h"
+#include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
 #include "mapview/map_zoom_commands.h"
+#include "mapview/survey_point_tool.h"
 #include "platform/plat_fs.h"
 
 namespace {
@@ -51,6 +53,10 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = gps_->GpsUpdateState(tokens);
   else if (IsOneOf(name, kEditingStates) && !shell_.IsEditable())
     state = command_state::kDisabled;
+  else if (plat::EqualIgnoreCase(name, u"NewPnt"))
+    state = SurveyPointToolState(kDrawPtNew);
+  else if (plat::EqualIgnoreCase(name, u"MovePnt"))
+    state = SurveyPointToolState(kDrawPtMove);
   else if (plat::EqualIgnoreCase(name, u"LinkFixup")) {
     if (project) project->RefreshObjects();
     state = command_state::kChecked;

@@ -1,7 +1,9 @@
 #include "mapview/map_view_commands.h"
 
 #include "mapview/map_ctrl_view.h"
+#include "mapview/map_layer_stack.h"
 #include "mapview/orv_track_zoom.h"
+#include "mapview/survey_point_tool.h"
 #include "project/orv_mgr.h"
 
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
@@ -47,3 +49,14 @@ int MapViewCommands::StartZoomTool(int mode, const std::vector<std::u16string>& 
 }
 
 void MapViewCommands::Redraw() { view_.Redraw(kRedrawLater); }
+
+bool MapViewCommands::MakeLayerCurrent(int layerId) {
+  OrvMgr* project = view_.GetProject();
+  if (project == nullptr || layerId <= 0 || project->GetLayerById(static_cast<uint32_t>(layerId)) == nullptr) return false;
+  ::MakeLayerCurrent(view_, static_cast<uint32_t>(layerId), 0);
+  return true;
+}
+
+int MapViewCommands::StartPointTool(int mode, const std::vector<std::u16string>& args) {
+  return view_.StartTrack([] { return new OrvTrackDrawPt(); }, args, mode);
+}

@@ -40,6 +40,9 @@ class MapViewCommands : public MapCommandView {
   // Starts OrvTrackZoom in the mode.
   int StartZoomTool(int mode, const std::vector<std::u16string>& args) override;
   void Redraw() override;
+  bool MakeLayerCurrent(int layerId) override;
+  // Starts OrvTrackDrawPt in the mode.
+  int StartPointTool(int mode, const std::vector<std::u16string>& args) override;
 
  private:
   MapCtrlView& view_;

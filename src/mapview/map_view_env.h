@@ -15,6 +15,13 @@ struct MapViewSysEnv {
   int StatusBar3 = 0;
   int StatusBar2_Decimal = 2;
   int StatusBar3_Decimal = 0;
+  // The map tools' values: the snap flag word of flags -1 (0 finds nothing),
+  // the elliptical aperture (1) or the rectangular one, the point mark size
+  // and the cursor mark size in millimetres.
+  unsigned SnapFlag = 0;
+  int ApertureMode = 0;
+  double PntMetric = 2.5;
+  double CursorMarkMetric = 2.5;
   // One zone word per read-out pane (run time only), in and out.
   int zoneWordPane3 = 0;
   int zoneWordPane4 = 0;
@@ -29,6 +36,8 @@ struct MapDisplaySwitches {
   int GridOn = 0;
   double GridIntervalX = 0, GridIntervalY = 0;
   int GridUnitKind = 0;   // 1 m (y twice), 2 d-m-s, 3 m, 4 paper, else 2 decimals
+  int ScaleCtrl = 0;      // the foreground scale control: layers show by scale
+  int SketchDisplay = 0;  // 0 hides the project's sketches, 3 shows them
 };
 
 // The project's web-tile background as the view update snaps to it.

@@ -7,9 +7,12 @@
 // Also the hook through which the paint-cancel button is started and stopped
 // around each direct paint (the application installs it).
 #pragma once
+#include <string>
+
 #include "platform/plat_gdi.h"
 
 class MapCtrlView;
+class MapRecordPane;
 
 class MapViewHost {
  public:
@@ -46,6 +49,26 @@ class MapViewHost {
   virtual int PlaceIndexMap() { return 0; }
   // The survey-record pane rebuilds its record list (mode 2 follows the view).
   virtual void RefreshRecordList(int /*mode*/) {}
+
+  // ---- What the map tools ask of the view's window ----
+  // The window's timer by id, and its end.
+  virtual void StartTimer(unsigned /*id*/, unsigned /*ms*/) {}
+  virtual void StopTimer(unsigned /*id*/) {}
+  // Mouse capture for the window on or off.
+  virtual void SetMouseCapture(int /*on*/) {}
+  virtual void TakeFocus() {}
+  // The system's notice beep.
+  virtual void Beep() {}
+  // Waits the time while the window's messages are handled.
+  virtual void WaitPumping(unsigned /*ms*/) {}
+  // The confirmation panel of a stepwise tool over this window: show 0
+  // destroys it; otherwise a panel of the kind is shown with the caption
+  // (one of the same kind already shown keeps its caption).
+  virtual void ShowTrackFixDlg(int /*show*/, int /*kind*/, const std::u16string& /*caption*/) {}
+  // The map window refreshes its buttons' states.
+  virtual void UpdateMapButtonStates() {}
+  // The survey-record pane beside the map, or null.
+  virtual MapRecordPane* GetRecordPane() { return nullptr; }
 };
 
 // The paint-cancel button shown while a direct paint runs. Start is called

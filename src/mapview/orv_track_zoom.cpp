@@ -9,19 +9,6 @@
 
 namespace {
 
-uint32_t SteadyTicks() {
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
-bool ParseCoordinate(const std::u16string& text, double* out) {
-  const std::string narrow(text.begin(), text.end());
-  char* end = nullptr;
-  *out = std::strtod(narrow.c_str(), &end);
-  return end != narrow.c_str();
-}
-
 bool EqualsNoCase(const std::u16string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i) {
@@ -34,8 +21,6 @@ bool EqualsNoCase(const std::u16string& a, const char* b) {
 
 }  // namespace
 
-uint32_t (*OrvTrackZoom::clock)() = SteadyTicks;
-
 OrvTrackZoom::OrvTrackZoom() : OrvTrack(kOrvTrackKindZoom) { idleMark_ = clock(); }
 
 OrvTrackZoom::~OrvTrackZoom() { FreeSnapshot(); }
@@ -45,7 +30,7 @@ void OrvTrackZoom::Activate() {
   if (mode == kOrvTrackZoomCentre && !arguments.empty() && EqualsNoCase(arguments[0], "repeat")) repeat_ = 1;
   if (arguments.size() >= 2) {
     _FPOINT p;
-    if (ParseCoordinate(arguments[0], &p.x) && ParseCoordinate(arguments[1], &p.y)) {
+    if (GetArgPoint(0, &p)) {
       start_ = cursorPoint_ = p;
       state = 1;
       if (mode == kOrvTrackZoomCentre) {

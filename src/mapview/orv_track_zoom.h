@@ -23,8 +23,6 @@ constexpr int kOrvTrackZoomDragSnapshot = 3;
 constexpr int kOrvTrackZoomDragLive = 5;
 // A drag shorter than this along both axes (view-plane pixels) moves nothing.
 constexpr double kOrvTrackZoomMinDrag = 4;
-// The idle test: this long since the last rubber-band drawing.
-constexpr uint32_t kOrvTrackIdleMs = 500;
 
 class OrvTrackZoom : public OrvTrack {
  public:
@@ -48,13 +46,12 @@ class OrvTrackZoom : public OrvTrack {
   // Moves (or centres) the view for a start point p and an end point q.
   void ApplyAction(const _FPOINT& p, const _FPOINT& q);
   // Draws the tool's feedback for the cursor point c.
+  using OrvTrack::DrawRubberBand;
   void DrawRubberBand(const _FPOINT& c, int erase);
 
   int Mode() const { return flags; }
   int Stage() const { return state; }
   const _FPOINT& StartPoint() const { return start_; }
-  // The clock of the idle test, in milliseconds (tests set their own).
-  static uint32_t (*clock)();
 
  private:
   void TakeSnapshot();

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 
 #include "app/app_message_box.h"
+#include "app/command_string.h"
+#include "survey/db_list_wnd.h"
 #include "app/cancel_button.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/one_button_dlg.h"
@@ -23,6 +25,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
+#include "mapview/map_command_codes.h"
 #include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
 #include "survey_project_fixture.h"
@@ -184,6 +187,22 @@ TEST_F(MainDialog, OpensTheStartProjectOfTheSettings) {
   answer = mb::kIdYes;
   dialog->OnCancel();
   EXPECT_TRUE(std::filesystem::exists(scratch.Path("field.orv")));
+}
+
+TEST_F(MainDialog, TheRecordPaneWalksTheStartProjectAndSharesTheExecutors) {
+  auto dialog = Open(1000, 700);
+  DbListWnd& pane = dialog->GetDbListWnd()->Pane();
+  ASSERT_NE(pane.GetSurveyLayer(), nullptr);
+  EXPECT_EQ(pane.GetSurveyLayer()->GetTitle(), u"Survey");
+  EXPECT_EQ(pane.GetProject(), dialog->GetProject());
+  EXPECT_EQ(dialog->GetDbListWnd()->parentWidget(), dialog.get());
+  EXPECT_LT(dialog->GetDbListWnd()->geometry().right(), dialog->GetMapCtrlWnd()->geometry().left());
+  // A pane button's map command reaches the map; a map button's record
+  // command reaches the pane.
+  EXPECT_EQ(pane.RunCommandString(301, u"ZoomFit"), command_result::kDone);
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"nop", 101), command_result::kDone);
+  EXPECT_EQ(pane.RunCommandString(301, u"NoSuchName"), command_result::kNoSuchCommand);
+  EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), pane.GetCurrentUid());
 }
 
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {

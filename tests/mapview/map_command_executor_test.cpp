@@ -63,10 +63,10 @@ TEST_F(MapExecutor, EditingCommandsAreRefusedInReadOnlyMode) {
 }
 
 TEST_F(MapExecutor, CommandsWithoutHandlerAnswerZeroAndReachTheRecordPane) {
-  ASSERT_TRUE(IsMapCommandWithoutHandler(u"NewPnt"));
-  EXPECT_EQ(Run({u"NewPnt"}), kNoSuchCommand);
+  ASSERT_TRUE(IsMapCommandWithoutHandler(u"PalWnd"));
+  EXPECT_EQ(Run({u"PalWnd"}), kNoSuchCommand);
   ASSERT_EQ(records.executed.size(), 1u);
-  EXPECT_EQ(records.executed[0].tokens.front(), u"NewPnt");
+  EXPECT_EQ(records.executed[0].tokens.front(), u"PalWnd");
   EXPECT_FALSE(IsMapCommandWithoutHandler(u"ZoomFit"));
   EXPECT_FALSE(IsMapCommandWithoutHandler(u"NoSuchName"));
 }

@@ -14,7 +14,7 @@ namespace {
 class StayingTool : public OrvTrack {
  public:
   StayingTool(int kind, int stays) : OrvTrack(kind), stays_(stays) {}
-  int SurvivesLayerChange() override { return stays_; }
+  int IsResident() override { return stays_; }
 
  private:
   int stays_;

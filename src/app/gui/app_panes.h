@@ -1,33 +1,18 @@
-// The two panes of the main dialog as far as the shell builds them: the map
-// window (MapCtrlWnd, of the map module) wired to the application, and the
-// survey-record pane with its buttons. The record pane shows nothing yet:
-// its executor and state query know no names and hand every command to the
-// map window once.
+// The two panes of the main dialog as the shell builds them: the
+// survey-record pane with the application's services, and the map window
+// (MapCtrlWnd, of the map module) wired to the application and joined to
+// the record pane both ways.
 #pragma once
 #include <QWidget>
 
 #include "mapview/gui/map_ctrl_wnd.h"
-#include "mapview/map_command_codes.h"
-#include "mapview/map_record_pane.h"
+#include "survey/gui/db_list_wnd_widget.h"
 
 class CommandDefs;
 
-class DbListWnd : public QWidget, public MapRecordPane {
- public:
-  static constexpr int kControlId = 2000;
-  DbListWnd(const CommandDefs& defs, int screenDpi, QWidget* parent);
-  void SetMapWindow(MapCtrlWnd* map) { map_ = map; }
-
-  // MapRecordPane.
-  int ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) override;
-  int QueryCommandState(int32_t id, std::vector<std::u16string>& tokens) override;
-  std::u16string GetCurrentUid() const override { return {}; }
-  bool IsEditing() const override { return false; }
-
- private:
-  MapCtrlWnd* map_ = nullptr;
-};
+// The record pane (control 2000 of the main dialog).
+DbListWndWidget* CreateDbListWnd(const CommandDefs& defs, int screenDpi, QWidget* parent);
 
 // The map window of the main dialog, joined to the record pane both ways and
 // to the application's services.
-MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListWnd* records, QWidget* parent);
+MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListWndWidget* records, QWidget* parent);

@@ -15,6 +15,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
+#include "survey/db_list_wnd.h"
 #include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
@@ -98,7 +99,7 @@ bool CVelunorDlg::OnInitDialog() {
   const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
-  records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
+  records_ = CreateDbListWnd(defs_, app.GetScreenDpi(), this);
   // The map window makes its hidden GPS window when its GPS starts.
   InstallGpsWindowFactory();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
@@ -203,6 +204,8 @@ void CVelunorDlg::EndSplash() { ::EndSplash(); }
 void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
 
 void CVelunorDlg::DetachProjects() {
+  // Queued records are written while their layer still exists.
+  if (records_ != nullptr) records_->Pane().SaveChangedData();
   if (map_ == nullptr) return;
   map_->AttachSlaveProject(nullptr);
   map_->AttachProject(nullptr);
@@ -217,8 +220,8 @@ void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
     ArrangePanes();
     map_->SyncSlaveView(0);
   }
-  // The record pane takes the project (it shows nothing yet); with
-  // App/InitViewMode the view keeps the area it showed before.
+  records_->Pane().SetProject(project);
+  // With App/InitViewMode the view keeps the area it showed before.
   QyRotRect area;
   const bool hadArea = map_->GetView() != nullptr && map_->GetView()->GetViewRect(&area) != 0;
   if (hadArea && QyGetProfileInt(u"App", u"InitViewMode", 0) != 0) map_->GetView()->SetViewRect(area, 0);
@@ -311,12 +314,15 @@ void CVelunorDlg::ShowHtmlPane(bool show) {
   shown->update();
 }
 
-std::u16string CVelunorDlg::CurrentItemUid() const { return records_ ? records_->GetCurrentUid() : std::u16string(); }
+std::u16string CVelunorDlg::CurrentItemUid() const {
+  return records_ ? records_->Pane().GetCurrentUid() : std::u16string();
+}
 
 void CVelunorDlg::OnCancel() {
   const std::u16string& exitCode = defs_.ExitCode();
   if (exitCode.empty()) {
-    const std::u16string uid = records_ && records_->IsEditing() ? records_->GetCurrentUid() : std::u16string();
+    const DbListWnd* pane = records_ ? &records_->Pane() : nullptr;
+    const std::u16string uid = pane && pane->IsEditing() ? pane->GetCurrentUid() : std::u16string();
     if (VelunorMessageBox(ExitQuestion(uid), mb::kYesNo | mb::kDefButton2) != mb::kIdYes) return;
   } else {
     // The program ends only when the exit code is typed exactly.
@@ -325,6 +331,8 @@ void CVelunorDlg::OnCancel() {
                                                 QLineEdit::Password, QString(), &ok);
     if (!ok || typed.toStdU16String() != exitCode) return;
   }
+  // The records waiting for the delayed save are written before the pane goes.
+  records_->Pane().SaveChangedData();
   SaveBeforeExit([this](std::u16string& error) {
     if (SaveProject(nullptr, 0, 0)) return true;
     error = session_.LastSaveError();

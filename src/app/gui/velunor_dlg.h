@@ -13,7 +13,7 @@
 #include "app/status_panes.h"
 #include "app/velunor_dlg_progress.h"
 
-class DbListWnd;
+class DbListWndWidget;
 class MapCtrlWnd;
 class OrvMgr;
 class ZqStatusBar;
@@ -37,7 +37,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   OrvMgr* GetProject() const { return session_.GetProject(); }
   OrvMgr* GetSlaveProject() const { return session_.GetSlaveProject(); }
   MapCtrlWnd* GetMapCtrlWnd() const { return map_; }
-  DbListWnd* GetDbListWnd() const { return records_; }
+  DbListWndWidget* GetDbListWnd() const { return records_; }
   ZqStatusBar* GetStatusBar() const { return statusBar_; }
   const CommandDefs& GetCommandDefs() const { return defs_; }
   void SetProjectModified(bool modified) { session_.SetProjectModified(modified); }
@@ -98,7 +98,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   CommandDefs defs_;
   ZqStatusBar* statusBar_ = nullptr;
   MapCtrlWnd* map_ = nullptr;
-  DbListWnd* records_ = nullptr;
+  DbListWndWidget* records_ = nullptr;
   QWidget* html_ = nullptr;
   ProjectSession session_{*this};
   StatusPaneSink* previousPaneSink_ = nullptr;

@@ -1,7 +1,10 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -22,6 +25,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
+#include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_markers.h"
 #include "mapview/map_view_gestures.h"
@@ -133,7 +137,7 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   }
   bool ToolAllowsTip() override {
     OrvTrack* tool = OrvTrackGetCurrent();
-    return tool == nullptr || tool->AllowsTip() != 0;
+    return tool == nullptr || tool->AllowsHoverTips() != 0;
   }
   bool ToolIsIdle() override {
     OrvTrack* tool = OrvTrackGetCurrent();
@@ -268,6 +272,26 @@ int MapCtrlViewWidget::GetCursorClientPos(int* x, int* y) {
 void MapCtrlViewWidget::SetCursorClientPos(int x, int y) {
   pointer_ = QPoint(x, y);
   QCursor::setPos(mapToGlobal(pointer_));
+}
+
+void MapCtrlViewWidget::SetMouseCapture(int on) {
+  if (on) {
+    grabMouse();
+  } else if (QWidget::mouseGrabber() == this) {
+    releaseMouse();
+  }
+}
+
+void MapCtrlViewWidget::Beep() { QApplication::beep(); }
+
+void MapCtrlViewWidget::WaitPumping(unsigned ms) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void MapCtrlViewWidget::ShowTrackFixDlg(int show, int kind, const std::u16string& caption) {
+  ::ShowTrackFixDlg(show, kind, this, caption, findImage_);
 }
 
 void MapCtrlViewWidget::BeginWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -468,7 +492,7 @@ void MapCtrlViewWidget::ApplyCursorRule() {
   // The read-out shows the point the current tool makes of the cursor.
   OrvTrack* tool = OrvTrackGetCurrent();
   int x = pointer_.x(), y = pointer_.y();
-  if (tool != nullptr) tool->FilterCursorPoint(&x, &y);
+  if (tool != nullptr) tool->AdjustCursorPoint(&x, &y);
   _FPOINT data;
   if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
   if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);

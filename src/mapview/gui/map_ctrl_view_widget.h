@@ -20,6 +20,7 @@
 #include "foundation/qy_point.h"
 #include "mapview/map_view_host.h"
 #include "platform/gui/plat_window.h"
+#include "ui/gui/command_button.h"
 
 class MapCtrlView;
 class MapViewInput;
@@ -53,6 +54,13 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   // Who makes the other view follow this one after a redraw (the map
   // window); the argument is the view's slave flag.
   void SetSlaveSync(std::function<void(int)> sync) { slaveSync_ = std::move(sync); }
+  // What the map tools reach through the view's window: the map window's
+  // button refresh, the pictures of the confirmation panel and the record pane.
+  void SetToolLinks(std::function<void()> updateButtons, CommandImageFinder findImage) {
+    updateButtons_ = std::move(updateButtons);
+    findImage_ = std::move(findImage);
+  }
+  void SetRecordPane(MapRecordPane* records) { records_ = records; }
 
   // ---- MapViewHost ----
   int WindowExists() override;
@@ -70,6 +78,17 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void SyncSlaveView(int isSlave) override {
     if (slaveSync_) slaveSync_(isSlave);
   }
+  void StartTimer(unsigned id, unsigned ms) override { SetTimer(id, ms); }
+  void StopTimer(unsigned id) override { KillTimer(id); }
+  void SetMouseCapture(int on) override;
+  void TakeFocus() override { setFocus(Qt::OtherFocusReason); }
+  void Beep() override;
+  void WaitPumping(unsigned ms) override;
+  void ShowTrackFixDlg(int show, int kind, const std::u16string& caption) override;
+  void UpdateMapButtonStates() override {
+    if (updateButtons_) updateButtons_();
+  }
+  MapRecordPane* GetRecordPane() override { return records_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -127,4 +146,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   bool nativeActive_ = false;
   QPoint panStart_;
   std::function<void(int)> slaveSync_;
+  std::function<void()> updateButtons_;
+  CommandImageFinder findImage_;
+  MapRecordPane* records_ = nullptr;
 };

@@ -100,6 +100,7 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   auto* secondWidget = new MapCtrlViewWidget(second_.get(), this);
   // A redraw of either view brings the other one to its area.
   mainWidget_->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
+  mainWidget_->SetToolLinks([this] { UpdateButtonStates(); }, findImage_);
   secondWidget->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
   secondFrame_ = MakeViewFrame(secondWidget, this);
   secondFrame_->setObjectName("SecondMapView");
@@ -126,6 +127,7 @@ MapCtrlWnd::~MapCtrlWnd() {
 
 void MapCtrlWnd::SetRecordPane(MapRecordPane* records) {
   records_ = records;
+  if (mainWidget_ != nullptr) mainWidget_->SetRecordPane(records);
   executor_->SetRecordPane(records);
   stateQuery_->SetRecordPane(records);
 }

@@ -1,0 +1,36 @@
+#include "app/app_survey_services.h"
+
+#include "foundation/qy_point.h"
+#include "media/jpeg_info.h"
+#include "survey/photo_intake.h"
+
+namespace {
+
+class MediaPhotoServices : public PhotoServices {
+ public:
+  bool ReadPhotoExif(const std::u16string& path, PhotoExifState* state) override {
+    JpegInfo info;
+    const int read = info.Read(path);
+    JpegExifRecord record;
+    state->hasPosition = info.GetExif(record);
+    state->orientation = record.orientation;
+    return read != 0 || record.orientation != 0;
+  }
+  // The program does not run a GPS receiver window yet, so there is no fix
+  // to hand to a photo.
+  bool GetGpsFix(PhotoGpsFix* /*fix*/) override { return false; }
+  bool WritePhotoSideValues(const std::u16string& path, const PhotoGpsFix* fix, const std::u16string& gpsUtc,
+                            const std::u16string& measureDateTime) override {
+    _FPOINT position;
+    if (fix) position = _FPOINT(fix->longitude, fix->latitude, fix->altitude);
+    return JpegWriteGpsExif(path, fix ? &position : nullptr, fix ? fix->direction : 0, gpsUtc.c_str(),
+                            measureDateTime.c_str(), nullptr) != 0;
+  }
+};
+
+}  // namespace
+
+void InstallSurveyServices() {
+  static MediaPhotoServices services;
+  SetPhotoServices(&services);
+}

@@ -1,0 +1,17 @@
+#include "app/app_track_services.h"
+
+#include "app/app_message_box.h"
+#include "mapview/track_shell.h"
+
+namespace {
+
+class AppTrackShell : public OrvTrackShell {
+ public:
+  int MessageBox(const std::u16string& text, unsigned flags) override { return VelunorMessageBox(text, flags); }
+};
+
+AppTrackShell g_trackShell;
+
+}  // namespace
+
+void InstallTrackServices() { SetOrvTrackShell(&g_trackShell); }

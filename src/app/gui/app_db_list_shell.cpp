@@ -1,0 +1,91 @@
+#include "app/gui/app_db_list_shell.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include "app/app_images.h"
+#include "app/app_message_box.h"
+#include "app/command_string.h"
+#include "app/gui/velunor_dlg.h"
+#include "app/velunor_app.h"
+#include "foundation/qy_profile_values.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_command_codes.h"
+#include "ui/qy_track.h"
+
+OrvLayer* AppDbListShell::GetSurveyLayer(OrvMgr* project) { return GetVelunorApp().GetSurveyLayer(project); }
+
+bool AppDbListShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
+
+int AppDbListShell::MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) {
+  return VelunorMessageBox(text, flags, 0, caption);
+}
+
+void AppDbListShell::ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) {
+  ::ShowPopupNotice(text, flags, seconds);
+}
+
+void AppDbListShell::CalcDbPaneSize(int step) {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->CalcDbPaneSize(step);
+}
+
+int AppDbListShell::GetProfileInt(const std::u16string& section, const std::u16string& key, int defaultValue) {
+  return QyGetProfileInt(section.c_str(), key.c_str(), defaultValue);
+}
+
+void AppDbListShell::WriteProfileInt(const std::u16string& section, const std::u16string& key, int value) {
+  QyWriteProfileInt(section.c_str(), key.c_str(), value);
+}
+
+std::u16string AppDbListShell::GetProfileString(const std::u16string& section, const std::u16string& key,
+                                                const std::u16string& defaultValue) {
+  return QyGetProfileString(section.c_str(), key.c_str(), defaultValue.c_str());
+}
+
+void AppDbListShell::WriteProfileString(const std::u16string& section, const std::u16string& key,
+                                        const std::u16string& value) {
+  QyWriteProfileString(section.c_str(), key.c_str(), value.c_str());
+}
+
+std::vector<std::u16string> AppDbListShell::SplitCommandString(const std::u16string& text) {
+  std::vector<std::u16string> commands;
+  ::SplitCommandString(text, commands);
+  return commands;
+}
+
+std::vector<std::u16string> AppDbListShell::TokenizeCommand(const std::u16string& command) {
+  std::vector<std::u16string> tokens;
+  ::TokenizeCommand(command, tokens);
+  return tokens;
+}
+
+int AppDbListShell::ExecuteMapCommand(int32_t id, std::vector<std::u16string>& tokens) {
+  return map_ ? map_->ExecuteCommand(id, tokens) : command_result::kNoSuchCommand;
+}
+
+int AppDbListShell::QueryMapCommandState(int32_t id, std::vector<std::u16string>& tokens) {
+  return map_ ? map_->QueryCommandState(id, tokens) : command_state::kUnknown;
+}
+
+MapCtrlView* AppDbListShell::GetMapView() { return map_ ? map_->GetView() : nullptr; }
+
+bool AppDbListShell::IsMapToolActive() const { return QyTrackGetCurrent() != nullptr; }
+
+int AppDbListShell::GetUiFont(LOGFONTW* font, double scale) { return GetVelunorUiFont(font, scale); }
+
+std::u16string AppDbListShell::FindImageFile(const std::u16string& name) { return FindAppImageFile(name); }
+
+int AppDbListShell::RunRecorderProgram(int flags, const std::vector<std::u16string>& args) {
+  const QString program = QCoreApplication::applicationDirPath() + "/OrvRec";
+  if (!QFileInfo(program).isExecutable()) return 0;
+  if (flags & 1) return 1;
+  QStringList arguments;
+  for (const std::u16string& arg : args) arguments << QString::fromStdU16String(arg);
+  if (arguments.isEmpty()) {
+    const std::u16string setting = QyGetProfileString(u"App", u"OrvRec", u"");
+    arguments = QString::fromStdU16String(setting).split(' ', Qt::SkipEmptyParts);
+  }
+  return QProcess::startDetached(program, arguments) ? 1 : 0;
+}

@@ -1,0 +1,38 @@
+// The application's services to the survey-record pane: the survey layer,
+// read-only mode, message boxes and notices, the pane-width steps, settings,
+// command strings, the map window and the voice recorder program.
+#pragma once
+#include "survey/db_list_shell.h"
+
+class MapCtrlWnd;
+
+class AppDbListShell : public DbListShell {
+ public:
+  void SetMapWindow(MapCtrlWnd* map) { map_ = map; }
+
+  OrvLayer* GetSurveyLayer(OrvMgr* project) override;
+  bool IsEditable() const override;
+  int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) override;
+  void ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) override;
+  void CalcDbPaneSize(int step) override;
+  int GetProfileInt(const std::u16string& section, const std::u16string& key, int defaultValue) override;
+  void WriteProfileInt(const std::u16string& section, const std::u16string& key, int value) override;
+  std::u16string GetProfileString(const std::u16string& section, const std::u16string& key,
+                                  const std::u16string& defaultValue) override;
+  void WriteProfileString(const std::u16string& section, const std::u16string& key,
+                          const std::u16string& value) override;
+  std::vector<std::u16string> SplitCommandString(const std::u16string& text) override;
+  std::vector<std::u16string> TokenizeCommand(const std::u16string& command) override;
+  int ExecuteMapCommand(int32_t id, std::vector<std::u16string>& tokens) override;
+  int QueryMapCommandState(int32_t id, std::vector<std::u16string>& tokens) override;
+  MapCtrlView* GetMapView() override;
+  bool IsMapToolActive() const override;
+  int GetUiFont(LOGFONTW* font, double scale) override;
+  std::u16string FindImageFile(const std::u16string& name) override;
+  // "OrvRec" in the program folder, started with the arguments as a list
+  // (App/OrvRec cut at blanks when there are none).
+  int RunRecorderProgram(int flags, const std::vector<std::u16string>& args) override;
+
+ private:
+  MapCtrlWnd* map_ = nullptr;
+};

@@ -1,0 +1,157 @@
+// Snapping of a map tool's point to the features of the view's project: the
+// nearest node, vertex, segment point or point of the searched layers, and
+// the crossings of arcs near the point, by distance in metres.
+#include <cmath>
+#include <vector>
+
+#include "layers/orv_layer.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/orv_track.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+constexpr double kNoDistance = 1e10;
+
+// Ground metres of an offset (dx, dy) in the layer's units at a point.
+double OffsetMetres(OrvLayer& layer, double dx, double dy, const _FPOINT& at) {
+  if (!layer.IsDegrees()) return std::sqrt(dx * dx + dy * dy);
+  double eastWest = 1, northSouth = 1;
+  layer.DegreeSpanToMetres(1.0, &eastWest, &northSouth, &at);
+  dx *= eastWest;
+  dy *= northSouth;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+struct CandidateArc {
+  OrvLayer* layer;
+  int arc;
+};
+
+}  // namespace
+
+int OrvTrack::SnapSearch(OrvMgr* project, MapCtrlView* v, double toleranceX, double toleranceY, int elliptical,
+                         _FPOINT* point, uint32_t snapFlags, OrvNearestRecord* record) {
+  if (project == nullptr || !(snapFlags & kSnapObjectBits)) return 0;
+  const _FPOINT p0 = *point;
+  double best = kNoDistance;
+  bool found = false;
+  _FPOINT result = p0;
+  OrvNearestRecord bestRecord;
+  const bool scaleControl = v != nullptr && v->DisplaySwitches().ScaleCtrl != 0;
+  const double scale = scaleControl ? v->GetScaleDenominator() : 0;
+  OrvLayer* current = project->GetCurrentLayer();
+  std::vector<CandidateArc> candidates;
+
+  auto searchLayer = [&](OrvLayer* layer) {
+    OrvNearestRecord searched = record != nullptr ? *record : OrvNearestRecord{};
+    _FPOINT hit;
+    double distance = 0;
+    if (layer->FindNearestObject(snapFlags, p0, toleranceX, toleranceY, elliptical, &hit, &distance, &searched)) {
+      const double metres = OffsetMetres(*layer, hit.x - p0.x, hit.y - p0.y, p0);
+      // Only a strictly nearer hit replaces the first one found.
+      if (metres < best) {
+        best = metres;
+        result = hit;
+        bestRecord = searched;
+        found = true;
+      }
+    }
+    if (snapFlags & kSnapCrossings) {
+      OrvNearestRecord fresh;
+      if (layer->FindNearestObject(kOrvNearSegment, p0, toleranceX, toleranceY, elliptical, nullptr, nullptr, &fresh))
+        candidates.push_back({layer, fresh.number});
+    }
+  };
+
+  const int count = project->GetLayerCount();
+  int accepted = 0;
+  for (int i = -2; i < count; ++i) {
+    OrvLayer* layer = i < 0 ? current : project->GetLayerAt(i);
+    if (layer == nullptr || (i >= 0 && layer == current)) continue;
+    if (i != -2 && !(snapFlags & 0xFF)) continue;
+    bool search = false;
+    if (i == -1) {
+      search = (snapFlags & (kSnapLayerAll | kSnapLayerCurrent)) != 0;
+    } else {
+      const bool shown = layer->GetStatus() != 0 && (!scaleControl || layer->IsShownAtScale(scale));
+      if (accepted == 0) {
+        if (shown && (snapFlags & (kSnapLayerAll | kSnapLayerFirstShown | kSnapLayerShown))) {
+          search = true;
+          accepted = 1;
+        }
+      } else {
+        search = shown && (snapFlags & (kSnapLayerAll | kSnapLayerShown));
+      }
+    }
+    if (search) searchLayer(layer);
+  }
+
+  if ((snapFlags & kSnapCrossings) && candidates.size() >= 2) {
+    for (size_t a = 0; a < candidates.size(); ++a) {
+      for (size_t b = a + 1; b < candidates.size(); ++b) {
+        std::vector<_FPOINT> first, second, crossings;
+        candidates[a].layer->GetArcVertices(candidates[a].arc, first);
+        candidates[b].layer->GetArcVertices(candidates[b].arc, second);
+        if (!QyPolylineIntersections(first, second, crossings)) continue;
+        for (const _FPOINT& c : crossings) {
+          const double metres = OffsetMetres(*candidates[b].layer, c.x - p0.x, c.y - p0.y, p0);
+          if (metres < best) {
+            best = metres;
+            result = c;
+            bestRecord = OrvNearestRecord{};
+            found = true;
+          }
+        }
+      }
+    }
+  }
+  if (!found) return 0;
+  *point = result;
+  if (record != nullptr) *record = bestRecord;
+  return 1;
+}
+
+int OrvTrack::SnapPoint(MapCtrlView* v, _FPOINT* point, uint32_t snapFlags, int noticeKind, OrvNearestRecord* record) {
+  if (v == nullptr) v = view;
+  int found = 0;
+  if (v != nullptr && point != nullptr) {
+    if (snapFlags == kSnapProjectSetting) snapFlags = v->SysEnv().SnapFlag;
+    const int elliptical = v->SysEnv().ApertureMode == 1 ? 1 : 0;
+    double tx = 0, ty = 0;
+    if (GetSnapTolerance(v, &tx, &ty))
+      found = SnapSearch(v->GetProject(), v, std::fabs(tx), std::fabs(ty), elliptical, point, snapFlags, record);
+  }
+  if (found) return 1;
+  if (noticeKind == kSnapBeepNotice && v != nullptr && v->GetHost() != nullptr) v->GetHost()->Beep();
+  if (noticeKind == kSnapNotice || noticeKind == kSnapBeepNotice) ShowToolMessage(u"スナップできません");
+  return 0;
+}
+
+int QySegmentIntersection(const _FPOINT& a1, const _FPOINT& a2, const _FPOINT& b1, const _FPOINT& b2,
+                          _FPOINT* crossing, double* s, double* t) {
+  const double ux = a2.x - a1.x, uy = a2.y - a1.y;
+  const double vx = b2.x - b1.x, vy = b2.y - b1.y;
+  const double d = ux * vy - uy * vx;
+  if (d == 0) return 0;
+  const double wx = b1.x - a1.x, wy = b1.y - a1.y;
+  const double along = (wx * vy - wy * vx) / d;
+  const double alongB = (wx * uy - wy * ux) / d;
+  if (crossing != nullptr) *crossing = _FPOINT{a1.x + along * ux, a1.y + along * uy, 0};
+  if (s != nullptr) *s = along;
+  if (t != nullptr) *t = alongB;
+  return 1;
+}
+
+int QyPolylineIntersections(const std::vector<_FPOINT>& a, const std::vector<_FPOINT>& b,
+                            std::vector<_FPOINT>& out) {
+  for (size_t i = 0; i + 1 < a.size(); ++i) {
+    for (size_t j = 0; j + 1 < b.size(); ++j) {
+      _FPOINT crossing;
+      double s = 0, t = 0;
+      if (!QySegmentIntersection(a[i], a[i + 1], b[j], b[j + 1], &crossing, &s, &t)) continue;
+      if (s >= 0 && s <= 1 && t >= 0 && t <= 1) out.push_back(crossing);
+    }
+  }
+  return out.empty() ? 0 : 1;
+}

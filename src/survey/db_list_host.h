@@ -1,0 +1,34 @@
+// What the plain record pane (DbListWnd) asks of the window that shows it:
+// repaints, layout, timers by id, the beep, the screen resolution and the
+// clock. The window implements it; tests hand in a fake that records calls.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class DbListHost {
+ public:
+  virtual ~DbListHost() = default;
+  // Repaints the record list, the field list and the pinned-field list.
+  virtual void InvalidateLists() {}
+  // Places the children again (the pinned rows or the record list changed).
+  virtual void LayoutControls() {}
+  // Starts or restarts the timer of this id; its ticks come back through
+  // DbListWnd::OnTimer.
+  virtual void SetTimer(unsigned /*id*/, unsigned /*periodMs*/) {}
+  virtual void KillTimer(unsigned /*id*/) {}
+  // Applies the state query's answer to every command button.
+  virtual void UpdateButtonStates() {}
+  // The system's default beep.
+  virtual void Beep() {}
+  // Logical pixels per inch of the screen.
+  virtual int GetScreenDpi() const { return 96; }
+  // Milliseconds since 1970-01-01 UTC; every time-driven rule of the pane
+  // reads the time here.
+  virtual int64_t NowMs() const;
+  // True while the record list view is shown in place of the field list.
+  virtual bool IsRecordListViewShown() const { return false; }
+  // Clears the attachment strip.
+  virtual void ClearAttachmentStrip() {}
+  // Hands the current record's folder to the attachment strip (empty: none).
+  virtual void ShowRecordFolder(const std::u16string& /*folder*/) {}
+};

@@ -1,0 +1,61 @@
+// What the plain record pane (DbListWnd) asks of the application: the survey
+// layer of a project, whether editing is allowed, message boxes and popup
+// notices, the pane-width steps of the main dialog, settings, the command
+// string splitter and tokenizer, and the map pane (its executor, its state
+// query and its view). src/app implements it; tests hand in a fake.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/plat_logfont_fwd.h"
+
+class MapCtrlView;
+class OrvLayer;
+class OrvMgr;
+
+class DbListShell {
+ public:
+  virtual ~DbListShell() = default;
+  // The project's survey layer, or null.
+  virtual OrvLayer* GetSurveyLayer(OrvMgr* project) = 0;
+  // False in read-only mode.
+  virtual bool IsEditable() const = 0;
+  // The button chosen (the mb:: answers of app_message_box.h).
+  virtual int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption = {}) = 0;
+  virtual void ShowPopupNotice(const std::u16string& /*text*/, unsigned /*flags*/, int /*seconds*/) {}
+  // Narrows (-1) or widens (+1) the record pane one step.
+  virtual void CalcDbPaneSize(int /*step*/) {}
+
+  // The program's settings.
+  virtual int GetProfileInt(const std::u16string& section, const std::u16string& key, int defaultValue) = 0;
+  virtual void WriteProfileInt(const std::u16string& section, const std::u16string& key, int value) = 0;
+  virtual std::u16string GetProfileString(const std::u16string& section, const std::u16string& key,
+                                          const std::u16string& defaultValue) = 0;
+  virtual void WriteProfileString(const std::u16string& section, const std::u16string& key,
+                                  const std::u16string& value) = 0;
+
+  // The commands of a command string, and the expanded tokens of one command
+  // ("%CurItemUid%" becomes the pane's current UID).
+  virtual std::vector<std::u16string> SplitCommandString(const std::u16string& text) = 0;
+  virtual std::vector<std::u16string> TokenizeCommand(const std::u16string& command) = 0;
+
+  // The map pane's executor and state query; the id comes with the
+  // hand-over bit set. Without a map pane: 0 and -2.
+  virtual int ExecuteMapCommand(int32_t id, std::vector<std::u16string>& tokens) = 0;
+  virtual int QueryMapCommandState(int32_t id, std::vector<std::u16string>& tokens) = 0;
+  // The map pane's view, or null.
+  virtual MapCtrlView* GetMapView() = 0;
+  // True while a map tool runs (the tool stack is not empty).
+  virtual bool IsMapToolActive() const { return false; }
+  // The dialog font scaled by the factor; 0 (the font untouched) when the
+  // application gives none.
+  virtual int GetUiFont(LOGFONTW* /*font*/, double /*scale*/) { return 0; }
+  // The file of a program picture (the name, then with ".png", then with
+  // ".jpg"); empty when none exists.
+  virtual std::u16string FindImageFile(const std::u16string& /*name*/) { return {}; }
+  // The voice recorder program beside the executable: 0 when it does not
+  // exist; flag 1 answers 1 without starting it; otherwise starts it with
+  // the arguments without waiting and answers whether it started.
+  virtual int RunRecorderProgram(int /*flags*/, const std::vector<std::u16string>& /*args*/) { return 0; }
+};

@@ -1,0 +1,61 @@
+// The record pane's delayed save: the numbers of changed records collect in
+// two queues (edited records and attachment changes), each with its own
+// one-second timer, and the whole survey layer is written to its own file
+// once the timer of a queue fires.
+#pragma once
+#include <set>
+#include <string>
+
+class OrvLayer;
+class OrvMgr;
+class QyProgress;
+
+namespace delayed_save {
+// Pane timer ids and their period.
+constexpr unsigned kEditedTimer = 1;
+constexpr unsigned kAttachmentTimer = 2;
+constexpr int kDelayMs = 1000;
+}  // namespace delayed_save
+
+// The two queues and the setting that holds edited records back.
+class DelayedSaveQueues {
+ public:
+  explicit DelayedSaveQueues(bool delayedUpdate = false) : delayedUpdate_(delayedUpdate) {}
+
+  // Inserts the record into the edited-record queue; true when the timer of
+  // that queue is to be started (not while the delayed-update setting is on).
+  bool QueueEdited(int record);
+  // Inserts the record into the attachment-change queue, whose timer always runs.
+  void QueueAttachment(int record);
+  bool Empty() const { return edited_.empty() && attachments_.empty(); }
+  void Clear();
+
+  bool DelayedUpdate() const { return delayedUpdate_; }
+  void SetDelayedUpdate(bool on) { delayedUpdate_ = on; }
+  const std::set<int>& Edited() const { return edited_; }
+  const std::set<int>& Attachments() const { return attachments_; }
+
+ private:
+  bool delayedUpdate_;
+  std::set<int> edited_;
+  std::set<int> attachments_;
+};
+
+// The layer file beside the project for a survey layer kept inside it:
+// drive, folder and name of the project file, "_", the layer title made safe
+// for a file name, and ".nav".
+std::u16string ProjectSideLayerPath(const std::u16string& projectPath, const std::u16string& layerTitle);
+
+// What WriteSurveyLayer did.
+struct SurveyLayerWrite {
+  bool written = false;        // the layer file was written
+  bool projectSaved = false;   // the project was written again (the layer's path changed)
+  std::u16string drive;        // drive (or folder) of the project path, for the failure message
+};
+
+// Writes the survey layer: to its own path when it has one, else (or when
+// that fails) to the file beside the project, which becomes its path. The
+// layer is written in the project's protected form when the project has a
+// password. Whenever the layer's path changed, the project is saved again to
+// its own path so that it refers to the new file.
+SurveyLayerWrite WriteSurveyLayer(OrvMgr* project, OrvLayer* layer, QyProgress* progress);

@@ -1,0 +1,52 @@
+// The survey table's script: the common call of its functions (CheckField,
+// Validate, CopyPic) with the edit row's values, and the CheckField answer
+// that switches fields of the field list off and on and marks them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class OrvDb;
+
+// The edit row of the survey layer's point table.
+constexpr int32_t kEditRowRecord = -3;
+
+// Where a script that cannot be loaded is reported (the record pane shows it
+// in the application's message box); may be empty.
+using FieldScriptErrorReport = std::function<void(const std::u16string& text)>;
+
+// The time limit of a script load or call in milliseconds (default 5000);
+// setting it answers the previous limit.
+int SetFieldScriptTimeLimit(int milliseconds);
+
+// Joins texts with tabs for a script argument. A tab inside a value becomes
+// "\t" and a backslash "\\", so that splitting the argument at tabs gives
+// every field in its own column.
+std::u16string JoinScriptValues(const std::vector<std::u16string>& values);
+
+// The arguments every script function receives: the caller's text, the field
+// names, the edit row's raw values and display values (tab-joined), and the
+// extra text when there is one.
+std::vector<std::u16string> BuildFieldScriptArguments(OrvDb* table, const std::u16string& first,
+                                                      const std::u16string* extra);
+
+// Calls one function of the script (the given text, else the table's own).
+// 1 when the function ran and returned, with its answer in result; 0 when the
+// script does not mention the function, could not be loaded (the error goes
+// to report) or the call failed (the error is traced).
+int RunFieldScript(OrvDb* table, const std::u16string& name, const std::u16string* first,
+                   std::u16string* result, const std::u16string* extra, const std::u16string* script,
+                   const FieldScriptErrorReport& report);
+
+// One change the CheckField answer asks of a field.
+struct FieldStateChange {
+  enum Kind { kEnable, kMark };
+  Kind kind = kEnable;
+  int field = -1;
+  // kEnable: 0 switched off, 1 on; kMark: the colour, -1 for none.
+  int64_t value = 0;
+};
+
+// Reads a CheckField answer into changes, in order, against the table's fields.
+std::vector<FieldStateChange> ParseCheckFieldAnswer(OrvDb* table, const std::u16string& answer);

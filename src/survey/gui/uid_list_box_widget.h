@@ -1,0 +1,44 @@
+// UIDListBoxWidget: the record list's window (control 1001 of the record
+// pane). It draws the rows of its UIDListBox owner-drawn, in the record's
+// status colours with the record's display text centred and shrunk to fit,
+// scrolls them, and reports a tap on a row as a selection change.
+#pragma once
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+class QScrollBar;
+class UIDListBox;
+
+class UIDListBoxWidget : public QWidget {
+ public:
+  // The widget does not own the model.
+  UIDListBoxWidget(UIDListBox* model, QWidget* parent);
+  ~UIDListBoxWidget() override;
+
+  UIDListBox* Model() const { return model_; }
+  // Runs after a tap has selected a row (the pane's selection handler).
+  void SetSelChangeHandler(std::function<void()> handler) { onSelChange_ = std::move(handler); }
+  // The row under the point, -1 for none.
+  int RowAt(int y) const;
+  // Draws one row into the rectangle, as the list draws it.
+  void DrawRow(QPainter& painter, int row, const QRect& rect, bool selected) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void SyncScrollBar();
+  // The top row as drawn, and the largest top row that still fills the area.
+  int EffectiveTop() const;
+  int MaxTop() const;
+  QRect RowsArea() const;
+
+  UIDListBox* model_;
+  QScrollBar* scrollBar_;
+  std::function<void()> onSelChange_;
+};

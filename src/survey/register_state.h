@@ -1,0 +1,46 @@
+// The record pane's state of the delayed save and of photo intake (the
+// register section of DbListWnd), shared by the files that implement it.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "survey/camera_change_notice.h"
+#include "survey/db_list_wnd.h"
+#include "survey/delayed_save.h"
+#include "survey/photo_intake.h"
+
+// Message box flags and answers as DbListShell::MessageBox takes them.
+namespace pane_mb {
+constexpr unsigned kYesNo = 0x4;
+constexpr unsigned kIconQuestion = 0x20;
+constexpr unsigned kIconInformation = 0x40;
+constexpr unsigned kDefButton2 = 0x100;
+constexpr int kIdYes = 6;
+}  // namespace pane_mb
+
+struct DbListWnd::RegisterState {
+  DelayedSaveQueues queues;
+
+  // The camera-folder watch (timer 900).
+  int64_t watchStartMs = 0;   // files older than this are never taken in by the watch
+  int64_t lastIntakeMs = 0;   // lower bound of the next immediate intake
+  CameraFileMap knownFiles;   // camera files present when the watch started
+  std::u16string cameraFolder;
+  std::u16string photoTag;    // SetCameraFHD's word in the names of watched photos
+  std::u16string watchedUid;  // empty: no watch
+  std::unique_ptr<CameraChangeNotice> notice;
+  bool watchTimer = false;    // timer 900 is set
+  int watchTicks = 0;
+  int tickLimit = 0;
+  int settleCount = 0;
+  int targetField = -1;       // field that a photo taken for a field goes into
+  int targetRecord = -1;
+
+  // The clipboard watch (timer 901).
+  std::u16string clipboardUid;
+  int clipboardRecord = 0;
+  int clipboardTicks = 0;
+  int clipboardLimit = 0;
+
+  PhotoMovePause movePause = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "ui/qy_active_script_host.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "platform/plat_fs.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+// The engine's error codes as the script host reports them.
+constexpr unsigned kScriptError = 0x800A03ECu;      // compile or run-time error
+constexpr unsigned kScriptAborted = 0x80004004u;    // stopped at the time limit
+constexpr unsigned kUnknownName = 0x80020006u;      // no function of that name
+constexpr unsigned kNoLanguage = 0x80040154u;       // the language has no engine
+
+bool IsJScript(const std::u16string& language) {
+  return plat::EqualIgnoreCase(language, u"JScript") || plat::EqualIgnoreCase(language, u"JavaScript");
+}
+
+}  // namespace
+
+// Interrupts the engine when the guarded run outlives the time limit. The
+// engine's interrupt flag is the one thing of it that another thread may set.
+class QyActiveScriptHost::Watchdog {
+ public:
+  Watchdog(QJSEngine* engine, int limitMs) : engine_(engine) {
+    thread_ = std::thread([this, limitMs] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return finished_; })) {
+        fired_ = true;
+        engine_->setInterrupted(true);
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+    engine_->setInterrupted(false);
+  }
+  // Whether the limit was reached and the engine interrupted.
+  bool Fired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  QJSEngine* engine_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+QyActiveScriptHost::QyActiveScriptHost() = default;
+QyActiveScriptHost::~QyActiveScriptHost() = default;
+
+void QyActiveScriptHost::SetError(unsigned code, const std::u16string& message) {
+  char head[16];
+  std::snprintf(head, sizeof head, "[%08X] ", code);
+  lastError_ = plat::FromUtf8(head) + message;
+}
+
+bool QyActiveScriptHost::Start(const std::u16string& language) {
+  engine_.reset();
+  if (!IsJScript(language)) {
+    SetError(kNoLanguage, u"スクリプト言語 " + language + u" は使えません。");
+    return false;
+  }
+  // No extensions are installed: the global object holds only the
+  // language's own objects.
+  engine_ = std::make_unique<QJSEngine>();
+  return true;
+}
+
+bool QyActiveScriptHost::LoadScript(const std::u16string& text) {
+  if (!engine_) return false;
+  QJSValue value;
+  bool stopped = false;
+  {
+    Watchdog watchdog(engine_.get(), timeLimitMs_);
+    value = engine_->evaluate(QString::fromStdU16String(text));
+    stopped = watchdog.Fired();
+  }
+  if (stopped) {
+    SetError(kScriptAborted, u"スクリプトが時間内に終わりませんでした。");
+    engine_.reset();
+    return false;
+  }
+  if (engine_->hasError() || value.isError()) {
+    const QJSValue error = engine_->hasError() ? engine_->catchError() : value;
+    SetError(kScriptError, error.toString().toStdU16String());
+    engine_.reset();
+    return false;
+  }
+  return true;
+}
+
+int QyActiveScriptHost::CallFunction(const std::u16string& name, const std::vector<std::u16string>& arguments) {
+  result_.clear();
+  if (!engine_) return qy_script_call::kNotLoaded;
+  QJSValue function = engine_->globalObject().property(QString::fromStdU16String(name));
+  if (!function.isCallable()) {
+    SetError(kUnknownName, u"関数名が不明です。");
+    return qy_script_call::kCallFailed;
+  }
+  QJSValueList list;
+  for (const std::u16string& argument : arguments) {
+    if (argument == u"true")
+      list.append(QJSValue(true));
+    else if (argument == u"false")
+      list.append(QJSValue(false));
+    else
+      list.append(QJSValue(QString::fromStdU16String(argument)));
+  }
+  QJSValue value;
+  bool stopped = false;
+  {
+    Watchdog watchdog(engine_.get(), timeLimitMs_);
+    value = function.call(list);
+    stopped = watchdog.Fired();
+  }
+  if (stopped) {
+    SetError(kScriptAborted, u"スクリプトが時間内に終わりませんでした。");
+    return qy_script_call::kCallFailed;
+  }
+  if (engine_->hasError() || value.isError()) {
+    const QJSValue error = engine_->hasError() ? engine_->catchError() : value;
+    SetError(kScriptError, error.toString().toStdU16String());
+    return qy_script_call::kCallFailed;
+  }
+  if (!value.isUndefined() && !value.isNull()) result_ = value.toString().toStdU16String();
+  return qy_script_call::kOk;
+}

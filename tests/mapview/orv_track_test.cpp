@@ -1,0 +1,292 @@
+#include "mapview/orv_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "track_fixture.h"
+
+namespace {
+
+// A tool that records its band drawings and stays current once pushed.
+class BandTool : public OrvTrack {
+ public:
+  BandTool() : OrvTrack(kOrvTrackKindGeneral) {}
+  void DrawRubberBand(MapCtrlView*, const _FPOINT& p, int erase) override {
+    drawn.push_back({p, erase});
+    if (advance != nullptr) *advance += drawCost;
+  }
+  struct Drawing {
+    _FPOINT point;
+    int erase;
+  };
+  std::vector<Drawing> drawn;
+  // Each drawing moves this clock on by the cost.
+  uint32_t* advance = nullptr;
+  uint32_t drawCost = 0;
+};
+
+class OrvTrackTest : public TrackFixture {
+ protected:
+  BandTool* Start() {
+    auto* tool = new BandTool;
+    EXPECT_EQ(view.StartTrack([tool] { return tool; }, {}, 0), 4);
+    return tool;
+  }
+};
+
+TEST_F(OrvTrackTest, PromptWithSecondTextShowsTheFirstForTwoSecondsThenTheSecond) {
+  BandTool* tool = Start();
+  const std::u16string second = u"二番目";
+  tool->SetPrompt(u"一番目", &second);
+  EXPECT_EQ(panes.texts[0], u"一番目");
+  EXPECT_EQ(tool->Prompt(), second);
+  ASSERT_EQ(host.timers.size(), 1u);
+  EXPECT_EQ(host.timers[0], std::make_pair(kOrvTrackPromptTimer, 2000));
+  tool->OnTimer(&view, 102);  // another timer changes nothing
+  EXPECT_EQ(panes.texts[0], u"一番目");
+  tool->OnTimer(&view, kOrvTrackPromptTimer);
+  EXPECT_EQ(panes.texts[0], second);
+  EXPECT_EQ(host.stoppedTimers, std::vector<int>{kOrvTrackPromptTimer});
+}
+
+TEST_F(OrvTrackTest, ToolMessageBeepsRestartsTheTimerAndKeepsThePrompt) {
+  BandTool* tool = Start();
+  tool->SetPrompt(u"案内");
+  EXPECT_TRUE(host.timers.empty());
+  tool->ShowToolMessage(u"お知らせ");
+  EXPECT_EQ(panes.texts[0], u"お知らせ");
+  EXPECT_EQ(host.beeps, 1);
+  ASSERT_EQ(host.timers.size(), 1u);
+  tool->OnTimer(&view, kOrvTrackPromptTimer);
+  EXPECT_EQ(panes.texts[0], u"案内");
+}
+
+TEST_F(OrvTrackTest, IdleOnlyAfterMoreThan500ms) {
+  BandTool* tool = Start();
+  now += 500;
+  EXPECT_EQ(tool->IsIdle(), 0);
+  now += 1;
+  EXPECT_EQ(tool->IsIdle(), 1);
+}
+
+TEST_F(OrvTrackTest, MovesEraseTheOldBandAndDrawTheNewOneWithoutCountingAsIdle) {
+  BandTool* tool = Start();
+  tool->advance = &now;
+  tool->drawCost = 400;
+  const _FPOINT a = At(100, 100), b = At(120, 130);
+  tool->MouseMoveSnapped(&view, 0, a);
+  tool->MouseMoveSnapped(&view, 0, b);
+  ASSERT_EQ(tool->drawn.size(), 3u);
+  EXPECT_EQ(tool->drawn[0].erase, 0);
+  EXPECT_DOUBLE_EQ(tool->drawn[1].point.x, a.x);
+  EXPECT_EQ(tool->drawn[1].erase, 1);
+  EXPECT_DOUBLE_EQ(tool->drawn[2].point.x, b.x);
+  EXPECT_EQ(tool->BandShown(), 1);
+  // Three drawings of 400 ms each; the idle mark moved with them.
+  EXPECT_EQ(tool->IsIdle(), 0);
+}
+
+TEST_F(OrvTrackTest, ConfinedCursorJumpsBackAndTheMoveIsNotPassedOn) {
+  BandTool* tool = Start();
+  tool->SetConfineCursor(1);
+  tool->MouseMoveSnapped(&view, 0, At(800, 300));
+  EXPECT_EQ(host.cursorX, 799);
+  EXPECT_EQ(host.cursorY, 300);
+  EXPECT_TRUE(tool->drawn.empty());
+  tool->MouseMoveSnapped(&view, 0, At(799, 300));
+  EXPECT_EQ(tool->drawn.size(), 1u);
+}
+
+TEST_F(OrvTrackTest, EndReleasesCaptureErasesTheBandClearsThePromptOnce) {
+  BandTool* tool = Start();
+  EXPECT_EQ(tool->SetMouseCapture(1), 1);
+  EXPECT_EQ(host.capture, 1);
+  tool->SetPrompt(u"案内");
+  tool->MouseMoveSnapped(&view, 0, At(10, 10));
+  tool->End();
+  EXPECT_EQ(host.capture, 0);
+  EXPECT_EQ(tool->captured, 0);
+  EXPECT_EQ(tool->drawn.back().erase, 1);
+  EXPECT_EQ(panes.texts[0], u"");
+  EXPECT_FALSE(tool->IsUsable());
+  const size_t drawings = tool->drawn.size();
+  tool->End();
+  EXPECT_EQ(tool->drawn.size(), drawings);
+}
+
+TEST_F(OrvTrackTest, CancelPopsTheToolAndF2StaysWithIt) {
+  BandTool* tool = Start();
+  EXPECT_EQ(OrvTrackGetCurrent(), tool);
+  EXPECT_TRUE(tool->IsUsable());
+  EXPECT_EQ(tool->OnFunctionKey(kOrvTrackVkF2), 1);
+  EXPECT_EQ(tool->OnFunctionKey(114), 0);
+  EXPECT_EQ(tool->GetToolId(), 10000);
+  tool->Cancel();
+  EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+}
+
+TEST_F(OrvTrackTest, ToolWithoutViewHasNoProjectAndNoCapture) {
+  BandTool tool;
+  EXPECT_EQ(tool.GetProject(), nullptr);
+  EXPECT_EQ(tool.GetCurrentLayer(), nullptr);
+  EXPECT_FALSE(tool.IsUsable());
+  EXPECT_EQ(tool.SetMouseCapture(1), 0);
+  const std::u16string second = u"b";
+  tool.SetPrompt(u"a", &second);
+  EXPECT_TRUE(host.timers.empty());
+}
+
+TEST_F(OrvTrackTest, SnapToleranceIsTenMillimetresOnTheScreen) {
+  BandTool* tool = Start();
+  double tx = 0, ty = 0;
+  ASSERT_EQ(tool->GetSnapTolerance(&view, &tx, &ty), 1);
+  EXPECT_NEAR(std::fabs(tx), 96 * 10 / 25.4 * MetresPerPixel(), 1e-6);
+  host.dpi = 192;
+  ASSERT_EQ(tool->GetSnapTolerance(&view, &tx, &ty), 1);
+  EXPECT_NEAR(std::fabs(tx), 192 * 10 / 25.4 * view.PixelsToDataLength(1, 1), 1e-6);
+}
+
+TEST_F(OrvTrackTest, SnapWithTheDefaultProjectSettingFindsNothingAndBeepsTwice) {
+  BandTool* tool = Start();
+  tool->SetPrompt(u"案内");
+  _FPOINT p = kPoints[0];
+  p.x += 1;
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kSnapProjectSetting, kSnapBeepNotice, nullptr), 0);
+  EXPECT_DOUBLE_EQ(p.x, kPoints[0].x + 1);
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(panes.texts[0], u"スナップできません");
+  ASSERT_FALSE(host.timers.empty());
+  EXPECT_EQ(host.timers.back(), std::make_pair(kOrvTrackPromptTimer, 2000));
+  host.beeps = 0;
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kSnapProjectSetting, kSnapSilent, nullptr), 0);
+  EXPECT_EQ(host.beeps, 0);
+}
+
+TEST_F(OrvTrackTest, SnapTakesTheNearestPointWithinTheTolerance) {
+  BandTool* tool = Start();
+  view.SysEnv().SnapFlag = kOrvNearPoint | kSnapLayerCurrent;
+  const double px = MetresPerPixel();
+  struct Case {
+    double dx, dy;
+    int found;
+    int point;
+  } cases[] = {{5 * px, 0, 1, 0}, {45 * px, 0, 0, -1}, {50 - 5 * px, 3 * px, 1, 1}};
+  for (const Case& c : cases) {
+    _FPOINT p{kPoints[0].x + c.dx, kPoints[0].y + c.dy};
+    const _FPOINT before = p;
+    OrvNearestRecord record;
+    EXPECT_EQ(tool->SnapPoint(&view, &p, kSnapProjectSetting, kSnapSilent, &record), c.found) << c.dx;
+    const _FPOINT expected = c.found ? kPoints[c.point] : before;
+    EXPECT_DOUBLE_EQ(p.x, expected.x);
+    EXPECT_DOUBLE_EQ(p.y, expected.y);
+    if (c.found) EXPECT_EQ(record.number, c.point + 1);
+  }
+}
+
+TEST_F(OrvTrackTest, LayerChoiceBitsDecideWhichLayersAreSearched) {
+  BandTool* tool = Start();
+  // A second, shown layer with one point beside the first survey point.
+  auto* other = new OrvLayer;
+  other->SetTitle(u"other");
+  other->Block() = survey->Block();
+  other->Recompute();
+  const _FPOINT near{kPoints[0].x + 2, kPoints[0].y};
+  other->AddPoint(1, &near, -999);
+  project->AddLayer(other);
+  project->RebuildLayerList();
+  const _FPOINT click{kPoints[0].x + 2.5, kPoints[0].y};
+  struct Case {
+    uint32_t layerBits;
+    int surveyShown;
+    int found;
+    double x;
+  } cases[] = {
+      {kSnapLayerCurrent, 0, 1, kPoints[0].x},      // the current layer, hidden or not
+      {kSnapLayerFirstShown, 1, 1, kPoints[0].x},   // the current layer when shown
+      {kSnapLayerFirstShown, 0, 1, near.x},         // else the first shown layer
+      {kSnapLayerShown, 1, 1, near.x},              // every shown layer: the nearer wins
+      {kSnapLayerShown, 0, 1, near.x},
+      {0, 1, 0, click.x},                           // no layer choice, nothing searched
+  };
+  for (const Case& c : cases) {
+    survey->SetStatus(c.surveyShown);
+    _FPOINT p = click;
+    EXPECT_EQ(tool->SnapPoint(&view, &p, kOrvNearPoint | c.layerBits, kSnapSilent, nullptr), c.found)
+        << std::hex << c.layerBits << " shown " << c.surveyShown;
+    EXPECT_DOUBLE_EQ(p.x, c.x) << std::hex << c.layerBits << " shown " << c.surveyShown;
+  }
+}
+
+TEST_F(OrvTrackTest, CrossingOfTwoArcsWinsWhenNearerThanEveryNode) {
+  BandTool* tool = Start();
+  const double c = kSurveyCx + 100, d = kSurveyCy + 100;
+  // Each searched layer offers its arc nearest to the click: one arc in the
+  // survey layer, the crossing one in a second shown layer.
+  const _FPOINT first[2] = {{c - 80, d - 80}, {c + 80, d + 80}};
+  const _FPOINT second[2] = {{c - 80, d + 80}, {c + 80, d - 80}};
+  survey->AddArc(first, 2, -999, 0);
+  auto* roads = new OrvLayer;
+  roads->SetTitle(u"roads");
+  roads->Block() = survey->Block();
+  roads->Recompute();
+  roads->AddArc(second, 2, -999, 0);
+  project->AddLayer(roads);
+  project->RebuildLayerList();
+  const double px = MetresPerPixel();
+  _FPOINT p{c + 3 * px, d + 1 * px};
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kOrvNearNode | kSnapCrossings | kSnapLayerShown, kSnapSilent, nullptr), 1);
+  EXPECT_NEAR(p.x, c, 1e-9);
+  EXPECT_NEAR(p.y, d, 1e-9);
+  // Without the crossing bit only the nodes count, and they are far.
+  p = _FPOINT{c + 3 * px, d + 1 * px};
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kOrvNearNode | kSnapLayerShown, kSnapSilent, nullptr), 0);
+}
+
+TEST(QyPolylineIntersectionsTest, CrossingsOnBothSegmentsEndsIncluded) {
+  struct Case {
+    std::vector<_FPOINT> a, b;
+    std::vector<_FPOINT> crossings;
+  } cases[] = {
+      {{{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, {{1, 1}}},
+      {{{0, 0}, {1, 0}}, {{1, -1}, {1, 1}}, {{1, 0}}},          // at an end
+      {{{0, 0}, {1, 0}}, {{2, -1}, {2, 1}}, {}},                // beyond the end
+      {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, {}},                 // parallel
+      {{{0, 0}, {4, 0}}, {{1, -1}, {1, 1}, {3, 1}, {3, -1}}, {{1, 0}, {3, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<_FPOINT> out;
+    EXPECT_EQ(QyPolylineIntersections(c.a, c.b, out), c.crossings.empty() ? 0 : 1);
+    ASSERT_EQ(out.size(), c.crossings.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_DOUBLE_EQ(out[i].x, c.crossings[i].x);
+      EXPECT_DOUBLE_EQ(out[i].y, c.crossings[i].y);
+      EXPECT_EQ(out[i].z, 0);
+    }
+  }
+}
+
+TEST(QySegmentIntersectionTest, ParametersAlongBothSegments) {
+  _FPOINT crossing;
+  double s = 0, t = 0;
+  ASSERT_EQ(QySegmentIntersection({0, 0}, {4, 0}, {1, -1}, {1, 3}, &crossing, &s, &t), 1);
+  EXPECT_DOUBLE_EQ(crossing.x, 1);
+  EXPECT_DOUBLE_EQ(s, 0.25);
+  EXPECT_DOUBLE_EQ(t, 0.25);
+  EXPECT_EQ(QySegmentIntersection({0, 0}, {1, 1}, {0, 1}, {1, 2}, &crossing, &s, &t), 0);
+}
+
+TEST_F(OrvTrackTest, CursorMarkIsADiamondDrawnByXorTwiceItVanishes) {
+  BandTool* tool = Start();
+  HDC dc = host.Surface();
+  PatBlt(dc, 0, 0, 800, 600, WHITENESS);
+  tool->DrawCursorMark(dc, 400, 300);
+  // 2.5 mm at 96 dpi: c = 2.5 / 25.4 * 96 * 2.5 / 3 + 0.5 = 8.
+  EXPECT_NE(host.Pixel(408, 300), 0xFFFFFFu);
+  EXPECT_NE(host.Pixel(400, 292), 0xFFFFFFu);
+  EXPECT_EQ(host.Pixel(400, 300), 0xFFFFFFu);
+  tool->DrawCursorMark(dc, 400, 300);
+  EXPECT_EQ(host.Pixel(408, 300), 0xFFFFFFu);
+}
+
+}  // namespace

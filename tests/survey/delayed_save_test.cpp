@@ -1,0 +1,225 @@
+// The delayed save: the two queues with their one-second timers, where the
+// survey layer is written, when the project is written again, the protected
+// form and the failure that keeps the records queued.
+#include "survey/delayed_save.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/register_fixture.h"
+
+namespace {
+
+using register_fixture::RegisterRig;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The layer read back from its file: the UID of each record.
+std::vector<std::u16string> ReadBackUids(const std::u16string& path, const char16_t* password = nullptr) {
+  OrvLayer loaded;
+  if (password) loaded.SetPassword(password, 0);
+  int code = 0;
+  if (!loaded.OpenFile(path, &code, nullptr)) return {u"<unreadable>"};
+  OrvDb* table = loaded.GetKindDb(kOrvKindPoint);
+  std::vector<std::u16string> uids;
+  const int field = table ? table->FindField(u"UID") : -1;
+  for (int record = 1; field >= 0 && record <= table->GetCount(0); ++record) uids.push_back(table->CellText(field, record));
+  return uids;
+}
+
+TEST(DelayedSave, ProjectSideLayerPathJoinsProjectNameAndSafeTitle) {
+  EXPECT_EQ(u"/data/survey/a_pts.nav", ProjectSideLayerPath(u"/data/survey/a.orv", u"pts"));
+  EXPECT_EQ(u"D:\\survey\\a_ptsv2.nav", ProjectSideLayerPath(u"D:\\survey\\a.orv", u"p:t/s\\v.2\x01"));
+}
+
+TEST(DelayedSave, ABurstOfChangesIsWrittenOnceAfterTheLastTimerTick) {
+  RegisterRig r;
+  const std::u16string layerFile = r.Path("field_pts.nav");
+  for (int record : {1, 2, 1}) {
+    r.pane->QueueRecordSave(record);
+    // Each change restarts the one-second timer; nothing is written yet.
+    EXPECT_EQ(1000u, r.rig.host.timers.at(delayed_save::kEditedTimer));
+  }
+  EXPECT_EQ((std::set<int>{1, 2}), r.pane->GetEditedQueue());
+  EXPECT_FALSE(std::filesystem::exists(plat::ToUtf8(layerFile)));
+
+  r.survey.table->SetCellParsed(r.survey.uidField, 2, u"13b", 0);
+  r.pane->OnTimer(delayed_save::kEditedTimer);
+  EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kEditedTimer));
+  EXPECT_TRUE(r.pane->GetEditedQueue().empty());
+  EXPECT_EQ((std::vector<std::u16string>{u"12", u"13b", u"14"}), ReadBackUids(layerFile));
+  EXPECT_EQ(layerFile, r.survey.layer->GetPathName());
+  EXPECT_FALSE(r.survey.layer->IsModified());
+  // No temporary file is left beside it.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(r.scratch.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(2, files);  // the project and the layer file
+  EXPECT_TRUE(r.rig.shell.messages.empty());
+}
+
+TEST(DelayedSave, TheProjectIsWrittenAgainOnlyWhenTheLayerPathChanges) {
+  RegisterRig r;
+  r.survey.layer->SetTitle(u"p.t:s");
+  const std::string projectFile = r.scratch.Path("field.orv");
+  r.pane->QueueRecordSave(1);
+  r.pane->SaveChangedData();
+  // The layer kept inside the project goes beside it; the project is written
+  // so that it refers to the file.
+  EXPECT_EQ(r.Path("field_pts.nav"), r.survey.layer->GetPathName());
+  ASSERT_TRUE(std::filesystem::exists(projectFile));
+  {
+    OrvMgr reopened;
+    int code = 0;
+    ASSERT_TRUE(reopened.OpenFile(plat::FromUtf8(projectFile), &code, nullptr));
+  }
+  std::filesystem::remove(projectFile);
+  r.pane->QueueRecordSave(2);
+  r.pane->SaveChangedData();
+  // Later saves write only the layer file.
+  EXPECT_FALSE(std::filesystem::exists(projectFile));
+}
+
+TEST(DelayedSave, ALayerWhoseOwnPathFailsMovesBesideTheProjectAndTheProjectFollows) {
+  RegisterRig r;
+  const std::u16string lost = r.Path("gone/elsewhere.nav");  // its folder does not exist
+  r.survey.layer->SetPathName(lost.c_str());
+  r.pane->QueueRecordSave(1);
+  r.pane->SaveChangedData();
+  EXPECT_EQ(r.Path("field_pts.nav"), r.survey.layer->GetPathName());
+  EXPECT_EQ((std::vector<std::u16string>{u"12", u"13", u"14"}), ReadBackUids(r.Path("field_pts.nav")));
+  // The path changed, so the project was written again although the layer
+  // had a path before.
+  EXPECT_TRUE(std::filesystem::exists(r.scratch.Path("field.orv")));
+  EXPECT_TRUE(r.rig.shell.messages.empty());
+}
+
+TEST(DelayedSave, DelayedUpdateHoldsEditsUntilAnAttachmentChange) {
+  RegisterRig r;
+  r.rig.shell.ints[u"App/DelayedUpdate"] = 1;
+  r.MakePane();
+  auto& pane = *r.pane;
+  pane.QueueRecordSave(1);
+  pane.QueueRecordSave(2);
+  EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kEditedTimer));
+  EXPECT_FALSE(std::filesystem::exists(r.scratch.Path("field_pts.nav")));
+  pane.MarkRecordChanged(3);
+  EXPECT_EQ(1000u, r.rig.host.timers.at(delayed_save::kAttachmentTimer));
+  pane.OnTimer(delayed_save::kAttachmentTimer);
+  EXPECT_TRUE(std::filesystem::exists(r.scratch.Path("field_pts.nav")));
+  EXPECT_TRUE(pane.GetEditedQueue().empty());
+  EXPECT_TRUE(pane.GetAttachmentQueue().empty());
+}
+
+TEST(DelayedSave, AProtectedProjectWritesTheProtectedForm) {
+  RegisterRig r;
+  r.survey.project.SetPassword(u"s3cret", 0);
+  r.pane->QueueRecordSave(1);
+  r.pane->SaveChangedData();
+  const std::string bytes = ReadAll(r.scratch.Path("field_pts.nav"));
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_EQ(std::string("%6-al#*\0", 8), bytes.substr(bytes.size() - 8));
+  EXPECT_EQ((std::vector<std::u16string>{u"12", u"13", u"14"}), ReadBackUids(r.Path("field_pts.nav"), u"s3cret"));
+}
+
+TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
+  RegisterRig r;
+  // The project's folder is not there (yet): nothing can be written beside it.
+  const std::string folder = r.scratch.Path("later");
+  r.survey.project.SetPathName(plat::FromUtf8(folder + "/field.orv").c_str());
+  r.pane->QueueRecordSave(1);
+  r.pane->MarkRecordChanged(2);
+  r.pane->SaveChangedData();
+  ASSERT_EQ(1u, r.rig.shell.messages.size());
+  EXPECT_EQ(u"更新データの保存に失敗しました\r\n保存先ディスク(" + plat::FromUtf8(folder + "/") + u")などを確認してください",
+            r.rig.shell.messages[0]);
+  EXPECT_EQ((std::set<int>{1}), r.pane->GetEditedQueue());
+  EXPECT_EQ((std::set<int>{2}), r.pane->GetAttachmentQueue());
+  EXPECT_TRUE(r.survey.layer->GetPathName().empty());
+  EXPECT_TRUE(r.survey.layer->IsModified());
+  // The next try succeeds and empties both queues.
+  std::filesystem::create_directory(folder);
+  r.pane->SaveChangedData();
+  EXPECT_EQ(1u, r.rig.shell.messages.size());
+  EXPECT_TRUE(r.pane->GetEditedQueue().empty());
+  EXPECT_TRUE(r.pane->GetAttachmentQueue().empty());
+  EXPECT_TRUE(std::filesystem::exists(folder + "/field_pts.nav"));
+}
+
+TEST(DelayedSave, NothingQueuedWritesNothing) {
+  RegisterRig r;
+  r.pane->SaveChangedData();
+  EXPECT_FALSE(std::filesystem::exists(r.scratch.Path("field_pts.nav")));
+  EXPECT_FALSE(std::filesystem::exists(r.scratch.Path("field.orv")));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kKillPoints = 20000;
+extern "C" char** environ;
+
+// The child of the kill test: a large survey layer saved again and again in
+// the folder it is given, one line on standard output after each save.
+TEST(DelayedSave, KillChildSavesForever) {
+  const char* folder = std::getenv("VELUNOR_SAVE_KILL_FOLDER");
+  if (!folder) GTEST_SKIP() << "runs only as the child of the kill test";
+  records_fixture::SurveyProject survey(plat::FromUtf8(std::string(folder) + "/field.orv"));
+  for (int n = 1; n <= kKillPoints; ++n) survey.AddRecord(plat::FromUtf8("uid-" + std::to_string(n)));
+  for (int round = 0;; ++round) {
+    survey.table->SetCellParsed(survey.uidField, 1, plat::FromUtf8("round-" + std::to_string(round)).c_str(), 0);
+    if (!WriteSurveyLayer(&survey.project, survey.layer, nullptr).written) _exit(3);
+    if (write(1, "saved\n", 6) != 6) _exit(4);
+  }
+}
+
+TEST(DelayedSave, AKillDuringASaveLeavesTheLastWholeFile) {
+  TestScratch scratch;
+  int out[2];
+  ASSERT_EQ(0, pipe(out));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=DelayedSave.KillChildSavesForever";
+  const std::string env = "VELUNOR_SAVE_KILL_FOLDER=" + scratch.Path();
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(const_cast<char*>(env.c_str()));
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  // Two whole saves, then the kill lands while the third is being written.
+  FILE* lines = fdopen(out[0], "r");
+  char line[64];
+  int saves = 0;
+  while (saves < 2 && std::fgets(line, sizeof line, lines)) saves += std::string(line) == "saved\n";
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::fclose(lines);
+  ASSERT_EQ(2, saves);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::u16string> uids = ReadBackUids(plat::FromUtf8(scratch.Path("field_pts.nav")));
+  ASSERT_EQ(static_cast<size_t>(kKillPoints), uids.size());
+  EXPECT_EQ(0u, uids[0].rfind(u"round-", 0));
+  EXPECT_EQ(u"uid-20000", uids.back());
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "survey/gui/uid_list_box_widget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "support/records_fixture.h"
+#include "survey/uid_list_box.h"
+
+namespace {
+
+using records_fixture::RecordsRig;
+
+QImage Draw(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  widget.render(&image);
+  return image;
+}
+
+QRgb Rgb(uint32_t ref) { return qRgb(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+
+// The first and last columns of the row band (y from top to top + height)
+// holding a pixel of green text (green well above red and blue).
+std::pair<int, int> GreenColumns(const QImage& image, int top, int height) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = top; y < top + height; ++y) {
+      const QRgb p = image.pixel(x, y);
+      if (!(qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40)) continue;
+      if (first < 0) first = x;
+      last = x;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+struct StatusRows : RecordsRig {
+  StatusRows() {
+    survey.AddRecord(u"not surveyed", 0);
+    survey.AddRecord(u"surveyed", 1);
+    survey.AddRecord(u"incomplete", 2);
+    survey.AddRecord(u"current", 0);
+    Bind();
+  }
+};
+
+TEST(UIDListBoxWidget, RowsAreFilledInTheirStatusColoursAndTheSelectedRowStandsOut) {
+  StatusRows r;
+  UIDListBox& list = *r.Pane().GetRecordList();
+  UIDListBoxWidget widget(&list, nullptr);
+  widget.resize(220, 200);
+  const QImage image = Draw(widget);
+  const int h = list.GetItemHeight();
+  EXPECT_EQ(image.pixel(3, 3), Rgb(RGB(255, 255, 255)));
+  EXPECT_EQ(image.pixel(3, h + 3), Rgb(RGB(252, 252, 220)));
+  EXPECT_EQ(image.pixel(3, 2 * h + 3), Rgb(RGB(222, 222, 200)));
+  EXPECT_EQ(image.pixel(3, 3 * h + 3), Rgb(RGB(222, 222, 255)));  // the current row
+  EXPECT_EQ(image.pixel(3, 4 * h + 3), Rgb(RGB(200, 200, 220)));  // below the rows
+  // The surveyed record's text in its green, centred in the row.
+  const auto [first, last] = GreenColumns(image, h, h);
+  ASSERT_GE(first, 0);
+  const int rowWidth = widget.childrenRect().left();  // the scroll bar stands right of the rows
+  EXPECT_NEAR((first + last) / 2.0, rowWidth / 2.0, 4);
+}
+
+TEST(UIDListBoxWidget, BackgroundFieldColoursUnselectedRowsWhateverTheirStatus) {
+  RecordsRig r;
+  const int field = r.survey.AddField(kOrvFieldInteger, u"UID@BkColor");
+  const int a = r.survey.AddRecord(u"a", 1);
+  r.survey.AddRecord(u"b", 2);
+  r.survey.table->SetCellInt(field, a, static_cast<int32_t>(RGB(10, 200, 30)));
+  r.survey.table->SetCellInt(field, 2, static_cast<int32_t>(RGB(10, 200, 30)));
+  UIDListBox& list = *r.Bind().GetRecordList();
+  UIDListBoxWidget widget(&list, nullptr);
+  widget.resize(200, 100);
+  const QImage image = Draw(widget);
+  EXPECT_EQ(image.pixel(3, 3), Rgb(RGB(10, 200, 30)));
+  EXPECT_EQ(image.pixel(3, list.GetItemHeight() + 3), Rgb(RGB(222, 222, 255)));  // selected
+}
+
+TEST(UIDListBoxWidget, ATextWiderThanTheRowIsShrunkToFitIt) {
+  RecordsRig r;
+  r.survey.AddRecord(u"1", 1);
+  r.survey.AddRecord(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 1);
+  r.survey.AddRecord(u"3", 0);
+  UIDListBox& list = *r.Bind().GetRecordList();
+  UIDListBoxWidget widget(&list, nullptr);
+  widget.resize(200, 120);
+  const QImage image = Draw(widget);
+  const int h = list.GetItemHeight();
+  const int rowWidth = widget.childrenRect().left();
+  const auto [first, last] = GreenColumns(image, h, h);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(last, rowWidth - 1);
+  // About 90 % of the row is covered by the shrunk text.
+  EXPECT_GT(last - first, rowWidth * 7 / 10);
+}
+
+TEST(UIDListBoxWidget, ATapSelectsTheRowAndRunsThePanesSelectionHandler) {
+  StatusRows r;
+  auto& pane = r.Pane();
+  UIDListBox& list = *pane.GetRecordList();
+  UIDListBoxWidget widget(&list, nullptr);
+  widget.resize(200, 200);
+  widget.SetSelChangeHandler([&pane] { pane.OnRecordListSelChange(); });
+  const QPointF at(20, list.GetItemHeight() + 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&widget, &press);
+  EXPECT_EQ(pane.GetCurrentRow(), 1);
+  EXPECT_EQ(pane.GetCurrentUid(), u"surveyed");
+  EXPECT_EQ(widget.RowAt(4 * list.GetItemHeight() + 1), -1);
+}
+
+}  // namespace
