@@ -175,6 +175,9 @@ class Workbook {
 
 // The part a relationship target names, resolved against the source part.
 std::string XlsxResolveTarget(const std::string& sourcePart, const std::string& target);
+// The relationships a drawing element uses (r:embed, r:link, r:id), copied
+// from the source drawing's relationships and renamed in the element.
+void XlsxCopyAnchorRels(XlsxNode& node, const XlsxNode& fromRels, XlsxNode& toRels);
 // Gives every shape of a drawing a distinct id (from 2).
 void XlsxRenumberShapeIds(XlsxNode& drawing);
 // The place of a worksheet child element in the schema's sequence.

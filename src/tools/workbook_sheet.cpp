@@ -243,9 +243,9 @@ void ShiftRow(XlsxNode* rowNode, int offset) {
   if (rowNode) rowNode->SetText(std::to_string(std::atoi(rowNode->Text().c_str()) + offset));
 }
 
-// The relationships an anchor uses (r:embed, r:link, r:id), copied from the
-// source drawing's relationships and renamed in the anchor.
-void CopyAnchorRels(XlsxNode& node, const XlsxNode& fromRels, XlsxNode& toRels) {
+}  // namespace
+
+void XlsxCopyAnchorRels(XlsxNode& node, const XlsxNode& fromRels, XlsxNode& toRels) {
   for (auto& [key, value] : node.attrs) {
     const size_t colon = key.find(':');
     if (colon == std::string::npos || key.compare(0, colon, "xmlns") == 0) continue;
@@ -260,10 +260,8 @@ void CopyAnchorRels(XlsxNode& node, const XlsxNode& fromRels, XlsxNode& toRels) 
       }
   }
   for (auto& child : node.children)
-    if (child->kind == XlsxNode::kElement) CopyAnchorRels(*child, fromRels, toRels);
+    if (child->kind == XlsxNode::kElement) XlsxCopyAnchorRels(*child, fromRels, toRels);
 }
-
-}  // namespace
 
 void XlsxRenumberShapeIds(XlsxNode& drawing) {
   int next = 1;
@@ -328,7 +326,7 @@ void WorkbookSheet::PasteRows(const WorkbookSheet& source, int first, int last, 
   for (const auto& [key, value] : from.drawing->attrs)
     if (key.compare(0, 6, "xmlns:") == 0 && !target.HasAttr(key)) target.attrs.emplace_back(key, value);
   for (auto& copy : copies) {
-    if (from.drawingRels) CopyAnchorRels(*copy, *from.drawingRels, *drawingRels);
+    if (from.drawingRels) XlsxCopyAnchorRels(*copy, *from.drawingRels, *drawingRels);
     if (otherBook && from.drawingRels)
       for (XlsxNode* rel : from.drawingRels->Children("Relationship")) {
         const std::string part = XlsxResolveTarget(from.drawingPart, rel->Attr("Target"));
