@@ -282,7 +282,9 @@ int ExcelReportEngine::FillReport(excel_drv& driver, const std::vector<int>& rec
       }
       ok = ok && driver.WriteCells(cells, sheet, bookShapes, 0, &error);
     } else {
-      outputSheet->PasteRows(*driver.sheet, 1, blockRows, kBlockLastColumn, rowOffset + 1);
+      // The first block lands on the copy of the template sheet, which has
+      // the template's pictures already; later blocks bring their own.
+      outputSheet->PasteRows(*driver.sheet, 1, blockRows, kBlockLastColumn, rowOffset + 1, rowOffset > 0);
       ok = driver.WriteCells(cells, outputSheet, bookShapes, rowOffset, &error);
       outputSheet->rowBreaks.push_back(blockRows + rowOffset);
       rowOffset += blockRows;

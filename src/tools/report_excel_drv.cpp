@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "foundation/qy_temp_name.h"
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "tools/workbook.h"
@@ -85,7 +84,8 @@ int excel_drv::SaveOutput(Workbook* book, int format, const std::u16string& base
   const size_t slash = base.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash);
   const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
-  const std::string work = plat::ToUtf8(QyMakeUniquePath(plat::FromUtf8(folder + "/~" + stem), u".xlsx"));
+  const std::string unique = std::to_string(::getpid()) + "-" + std::to_string(++conversions_);
+  const std::string work = folder + "/~" + stem + "-" + unique + ".xlsx";
   if (!book->SaveAs(work, 0)) {
     if (error) *error = plat::FromUtf8(work) + u" を保存できません";
     return 0;
@@ -95,7 +95,7 @@ int excel_drv::SaveOutput(Workbook* book, int format, const std::u16string& base
   plat::ProcessRun run;
   // A profile folder of its own keeps the conversion apart from a running
   // office suite of the user's.
-  const std::string profile = plat::ToUtf8(QyMakeUniquePath(plat::FromUtf8(folder + "/~profile"), u""));
+  const std::string profile = folder + "/~profile-" + unique;
   run.argv = {pdfConverter, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf",
               "--outdir", folder, work};
   run.capture = true;

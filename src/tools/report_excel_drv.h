@@ -52,6 +52,7 @@ class excel_drv {
 
  private:
   std::vector<std::unique_ptr<Workbook>> copies_;
+  int conversions_ = 0;
 };
 
 // Deletes the last n - 1 sheets (n of 0 or less: all but the first).

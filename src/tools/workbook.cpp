@@ -202,6 +202,7 @@ bool Workbook::Open(const std::string& path, std::string* error) {
     sheet->name = entry->Attr("name");
     sheet->sheetId = entry->Attr("sheetId");
     sheet->relId = RelIdAttr(*entry);
+    sheet->entryAttrs = entry->attrs;
     XlsxNode* rel = FindRel(workbookRels_.get(), sheet->relId);
     if (!rel) return fail("a sheet without its part");
     sheet->part = XlsxResolveTarget(workbookPart, rel->Attr("Target"));
@@ -366,6 +367,7 @@ WorkbookSheet* Workbook::CopySheet(const WorkbookSheet& source, int before) {
   for (int n = 2; FindSheet(name); ++n) name = source.name + " (" + std::to_string(n) + ")";
   sheet->name = name;
   sheet->part = NewSheetPart();
+  sheet->entryAttrs = source.entryAttrs;
   sheet->sheetId = std::to_string(nextSheetId_++);
   sheet->relId = AddRelationship(*workbookRels_, kWorksheetRel, RelativeTarget(workbookPart_, sheet->part));
   SetContentType(sheet->part, kWorksheetType);

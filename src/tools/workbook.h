@@ -45,6 +45,7 @@ class WorkbookSheet {
   std::string part;  // "xl/worksheets/sheet1.xml"
   std::string relId;    // its relationship in the workbook's relationships
   std::string sheetId;  // the workbook's sheetId
+  std::vector<std::pair<std::string, std::string>> entryAttrs;  // its entry in the sheet list, as found
   std::unique_ptr<XlsxNode> root;  // the worksheet without its cells, merges and row breaks
   std::unique_ptr<XlsxNode> rels;  // its relationships (may be null)
   std::map<int, WorkbookRow> rows;
@@ -82,8 +83,10 @@ class WorkbookSheet {
 
   // Copies the cells, row formats, merges and drawing anchors of rows
   // first..last of the source sheet (columns 1..lastColumn) to start at row
-  // targetFirst here, replacing what those cells held.
-  void PasteRows(const WorkbookSheet& source, int first, int last, int lastColumn, int targetFirst);
+  // targetFirst here, replacing what those cells held. Without drawings
+  // the anchors stay behind (for a paste onto a copy that has them).
+  void PasteRows(const WorkbookSheet& source, int first, int last, int lastColumn, int targetFirst,
+                 bool withDrawings = true);
 
   // The drawing of this sheet, created empty when it has none.
   XlsxNode& Drawing();

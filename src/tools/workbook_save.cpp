@@ -176,14 +176,22 @@ bool Workbook::SaveAs(const std::string& path, int format) {
   }
   // The sheet list and the defined names.
   XlsxNode* sheetsNode = workbook_->Child("sheets");
-  std::string relPrefix = "r";
+  bool rootDeclaresR = false;
   for (const auto& [key, value] : workbook_->attrs)
-    if (key.compare(0, 6, "xmlns:") == 0 && XlsxUnescape(value).find("officeDocument/2006/relationships") != std::string::npos)
-      relPrefix = key.substr(6);
+    if (key == "xmlns:r") rootDeclaresR = true;
   sheetsNode->children.clear();
   for (const auto& sheet : sheets_) {
     auto entry = XlsxNode::Element("sheet");
-    entry->SetAttr("name", sheet->name).SetAttr("sheetId", sheet->sheetId).SetAttr(relPrefix + ":id", sheet->relId);
+    entry->attrs = sheet->entryAttrs;
+    std::string idKey;
+    for (const auto& [key, value] : entry->attrs)
+      if (key.size() > 3 && key.compare(key.size() - 3, 3, ":id") == 0 && key.compare(0, 6, "xmlns:") != 0) idKey = key;
+    if (idKey.empty()) {
+      idKey = "r:id";
+      if (!rootDeclaresR && !entry->HasAttr("xmlns:r"))
+        entry->SetAttr("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    }
+    entry->SetAttr("name", sheet->name).SetAttr("sheetId", sheet->sheetId).SetAttr(idKey, sheet->relId);
     sheetsNode->Append(std::move(entry));
   }
   std::vector<std::unique_ptr<XlsxNode>> names;

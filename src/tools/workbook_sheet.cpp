@@ -275,7 +275,8 @@ void XlsxRenumberShapeIds(XlsxNode& drawing) {
   }
 }
 
-void WorkbookSheet::PasteRows(const WorkbookSheet& source, int first, int last, int lastColumn, int targetFirst) {
+void WorkbookSheet::PasteRows(const WorkbookSheet& source, int first, int last, int lastColumn, int targetFirst,
+                              bool withDrawings) {
   const int offset = targetFirst - first;
   const bool otherBook = source.book != book;
   for (int r = first; r <= last; ++r) {
@@ -306,6 +307,7 @@ void WorkbookSheet::PasteRows(const WorkbookSheet& source, int first, int last, 
       merges.push_back(XlsxRange{merge.col1, merge.row1 + offset, merge.col2, merge.row2 + offset});
 
   // Pictures and shapes anchored in the rows go with them.
+  if (!withDrawings) return;
   WorkbookSheet& from = const_cast<WorkbookSheet&>(source);
   source.book->LoadDrawing(from);
   if (!from.drawing) return;
