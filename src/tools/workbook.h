@@ -62,6 +62,9 @@ class WorkbookSheet {
   WorkbookCell& GetCell(int col, int row);
   // The merged block holding the cell, or the cell alone.
   XlsxRange MergeArea(int col, int row) const;
+  // To be called after merges were removed or changed in place (appending
+  // needs no call).
+  void MergesChanged();
 
   // The plain text of a cell as a reader shows its stored value.
   std::string CellText(int col, int row) const;
@@ -94,6 +97,10 @@ class WorkbookSheet {
  private:
   friend class Workbook;
   double DefaultRowHeight() const;
+  void IndexMerges() const;
+  // Rows to the merges that cover them, for the merges indexed so far.
+  mutable std::unordered_map<int, std::vector<size_t>> mergeRows_;
+  mutable size_t mergesIndexed_ = 0;
 };
 
 class Workbook {

@@ -82,9 +82,28 @@ WorkbookCell& WorkbookSheet::GetCell(int col, int row) {
   return it->second;
 }
 
+void WorkbookSheet::MergesChanged() {
+  mergeRows_.clear();
+  mergesIndexed_ = 0;
+}
+
+void WorkbookSheet::IndexMerges() const {
+  if (mergesIndexed_ > merges.size()) {
+    mergeRows_.clear();
+    mergesIndexed_ = 0;
+  }
+  for (; mergesIndexed_ < merges.size(); ++mergesIndexed_) {
+    const XlsxRange& merge = merges[mergesIndexed_];
+    for (int row = merge.row1; row <= merge.row2; ++row) mergeRows_[row].push_back(mergesIndexed_);
+  }
+}
+
 XlsxRange WorkbookSheet::MergeArea(int col, int row) const {
-  for (const XlsxRange& merge : merges)
-    if (merge.Contains(col, row)) return merge;
+  IndexMerges();
+  auto it = mergeRows_.find(row);
+  if (it != mergeRows_.end())
+    for (size_t index : it->second)
+      if (merges[index].Contains(col, row)) return merges[index];
   return XlsxRange{col, row, col, row};
 }
 
@@ -296,12 +315,22 @@ void WorkbookSheet::PasteRows(const WorkbookSheet& source, int first, int last, 
     }
   }
   const XlsxRange area{1, targetFirst, lastColumn, targetFirst + (last - first)};
-  merges.erase(std::remove_if(merges.begin(), merges.end(),
-                              [&](const XlsxRange& m) {
-                                return m.col1 <= area.col2 && m.col2 >= area.col1 && m.row1 <= area.row2 &&
-                                       m.row2 >= area.row1;
-                              }),
-               merges.end());
+  auto overlaps = [&](const XlsxRange& m) {
+    return m.col1 <= area.col2 && m.col2 >= area.col1 && m.row1 <= area.row2 && m.row2 >= area.row1;
+  };
+  // Merges that reach into the target rows go; the row index finds them
+  // without a walk over every merge of a long sheet.
+  IndexMerges();
+  bool anyOverlap = false;
+  for (int row = area.row1; row <= area.row2 && !anyOverlap; ++row) {
+    auto it = mergeRows_.find(row);
+    if (it != mergeRows_.end())
+      for (size_t index : it->second) anyOverlap = anyOverlap || overlaps(merges[index]);
+  }
+  if (anyOverlap) {
+    merges.erase(std::remove_if(merges.begin(), merges.end(), overlaps), merges.end());
+    MergesChanged();
+  }
   for (const XlsxRange& merge : source.merges)
     if (merge.row1 >= first && merge.row2 <= last && merge.col2 <= lastColumn)
       merges.push_back(XlsxRange{merge.col1, merge.row1 + offset, merge.col2, merge.row2 + offset});
