@@ -3,6 +3,10 @@
 #include "report_test_support.h"
 #include "tools/report_excel_drv.h"
 #include "tools/workbook.h"
+#include "tools/workbook_picture.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -114,4 +118,38 @@ print(wb["It's"]['B2'].value, wb['報告書']['B2'].value, len(wb["It's"]._image
             "[\"It's\", '報告書'] 報告書\n"
             "['$A$1:$D$5'] ['$A$1:$D$5']\n"
             "in the copy None 1 1\n");
+}
+
+TEST(ExcelDrvWriteCells, ShapesComeFromTheShapeSheetByName) {
+  TestScratch scratch;
+  const std::string templ = MakeReportTemplate(scratch);
+  {
+    // A shape sheet "図形" holding one picture shape, "Picture 1".
+    Workbook book;
+    ASSERT_TRUE(book.Open(templ));
+    WorkbookSheet* shapes = book.FindSheet("メモ");
+    ASSERT_TRUE(book.RenameSheet(shapes, "図形"));
+    std::ifstream in(scratch.Path("picture.png"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WorkbookInsertPicture(*shapes, bytes, WorkbookBox{0, 0, 40, 20}));
+    ASSERT_TRUE(book.SaveAs(scratch.Path("with-shapes.xlsx"), 0));
+  }
+  excel_drv driver;
+  ASSERT_NE(driver.OpenTemplate(scratch.Wide("with-shapes.xlsx"), 1), nullptr);
+  ASSERT_NE(driver.shapeSheet, nullptr);
+  std::u16string error;
+  ASSERT_EQ(driver.WriteCells(List({"B3", "4", "Picture 1", "0", "0", "0", "C3", "4", "Missing", "", "", "",
+                                    "D3", "0", "after"}),
+                              driver.sheet, driver.shapeSheet, 0, &error),
+            1)
+      << plat::ToUtf8(error);
+  ASSERT_EQ(driver.SaveOutput(driver.workbook.get(), 0, scratch.Wide("shaped"), &error), 1);
+  const std::string check = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['報告書']
+print(ws['D3'].value, sorted((i.anchor._from.col, i.anchor._from.row) for i in ws._images))
+print([i.ref.getvalue()[:4] == b'\x89PNG' if hasattr(i.ref, 'getvalue') else True for i in ws._images])
+)";
+  EXPECT_EQ(RunPython(scratch, check, "'" + scratch.Path("shaped.xlsx") + "'"),
+            "after [(1, 2), (3, 1)]\n[True, True]\n");
 }
