@@ -12,6 +12,7 @@
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "../tests/tools/report_test_support.h"
 #include "platform/plat_utf8.h"
 #include "tools/report_engine.h"
 
@@ -67,9 +68,9 @@ for i in range(n):
             if heights[r - 1]: ws.row_dimensions[top + r].height = heights[r - 1]
         ws.merge_cells(start_row=top + 1, start_column=1, end_row=top + 1, end_column=4)
         ws.merge_cells(start_row=top + 4, start_column=2, end_row=top + 4, end_column=4)
-    ws.cell(top + 2, 2, 'Name%d' % (i + 1))
+    ws.cell(top + 2, 2, '名称%d' % (i + 1))
     ws.cell(top + 3, 2, i + 1)
-    ws.cell(top + 4, 2, 'Remark %d' % (i + 1))
+    ws.cell(top + 4, 2, '備考 %d & <%d>' % (i + 1, i + 1))
     ws.row_breaks.append(Break(id=top + 5))
 wb.save(sys.argv[2])
 print('%.3f' % (time.perf_counter() - t0))
@@ -93,22 +94,13 @@ int main() {
     return 1;
   }
   OrvDb table;
-  table.AddFieldNamed(0, u"Name", 0, 32);
-  table.AddFieldNamed(1, u"Number", 0, 16);
-  table.AddFieldNamed(0, u"Remark", 0, 64);
-  table.AppendRecords(kRecords, -99);
-  for (int r = 1; r <= kRecords; ++r) {
-    const std::u16string n = plat::FromUtf8(std::to_string(r));
-    table.SetCellParsed(0, r, (u"Name" + n).c_str(), 0);
-    table.SetCellInt(1, r, r);
-    table.SetCellParsed(2, r, (u"Remark " + n).c_str(), 0);
-  }
+  FillSurveyTable(table, kRecords);
   ExcelReportEngine engine;
   engine.table = &table;
   engine.templatePath = plat::FromUtf8(templ);
   engine.outMode = kExcelToolRecordsOnOneSheet;
   engine.outPath = plat::FromUtf8((dir / "ours.xlsx").string());
-  engine.definition.mappings = {{0, u"Name", u"B2", u""}, {1, u"Number", u"B3", u""}, {2, u"Remark", u"B4", u""}};
+  engine.definition.mappings = {{0, u"名称", u"B2", u""}, {1, u"番号", u"B3", u""}, {2, u"備考", u"B4", u""}};
 
   const auto t0 = std::chrono::steady_clock::now();
   const int result = engine.Run();
