@@ -67,7 +67,9 @@ void GetDefaultCoordBlock(CoordBlock* block) {
   std::memset(static_cast<void*>(block), 0, sizeof(CoordBlock));
 }
 
-double ExtentTolerance(const _FPOINT* points, int count) {
+namespace {
+template <class Point>
+double ExtentToleranceOf(const Point* points, int count) {
   if (count <= 0) return 0;
   double x1 = points[0].x, x2 = x1, y1 = points[0].y, y2 = y1;
   for (int i = 1; i < count; ++i) {
@@ -79,12 +81,16 @@ double ExtentTolerance(const _FPOINT* points, int count) {
   double t = 1e-10 * std::max(x2 - x1, y2 - y1);
   return t > 1e-6 ? 1e-6 : t;
 }
+}  // namespace
+
+double ExtentTolerance(const _FPOINT* points, int count) { return ExtentToleranceOf(points, count); }
+double ExtentTolerance(const CoordPoint* points, int count) { return ExtentToleranceOf(points, count); }
 
 namespace {
 
 bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
-bool SameCorners(const _FPOINT* a, const _FPOINT* b, bool all_four) {
+bool SameCorners(const CoordPoint* a, const CoordPoint* b, bool all_four) {
   if (!SameXY(a[0], b[0]) || !SameXY(a[2], b[2])) return false;
   return !all_four || (SameXY(a[1], b[1]) && SameXY(a[3], b[3]));
 }
@@ -322,7 +328,7 @@ void CoordInfo::UpdateProjectionConverters(int force) {
   to_plane_ = to_plane;
 }
 
-void CoordInfo::RebuildCorners(_FPOINT* c, int mode) {
+void CoordInfo::RebuildCorners(CoordPoint* c, int mode) {
   if (block_.Rotated == 1) return;
   if (mode == 0) {
     c[1].x = c[0].x;
@@ -400,9 +406,9 @@ void CoordInfo::Recompute() {
       b.Centre.x = UtmZoneCentralMeridian(b.UtmZone);
       utm->SetZoneFromLongitude(b.Centre.x);
       double top = 0;
-      for (const _FPOINT& c : b.RectQP) top = std::max(top, c.y);
+      for (const CoordPoint& c : b.RectQP) top = std::max(top, c.y);
       if (top >= 9500000) {
-        for (_FPOINT& c : b.RectQP) c.y -= 10000000;
+        for (CoordPoint& c : b.RectQP) c.y -= 10000000;
       }
     }
     if (b.Projection != 2) b.Projection = 0;

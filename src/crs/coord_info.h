@@ -27,20 +27,32 @@ enum CoordType : uint8_t {
 };
 
 #pragma pack(push, 4)
+// A point of the coordinate block as the block stores it: x, y and z at the
+// block's 4-byte alignment (an _FPOINT there would sit where its type may not).
+// It reads and writes as an _FPOINT.
+struct CoordPoint {
+  double x;
+  double y;
+  double z;
+  CoordPoint() = default;
+  CoordPoint(const _FPOINT& p) : x(p.x), y(p.y), z(p.z) {}  // NOLINT: converts like the point it stands for
+  operator _FPOINT() const { return _FPOINT(x, y, z); }     // NOLINT
+};
+
 // The coordinate block, little-endian, exactly as files store it.
 struct CoordBlock {
   uint8_t Type;
   uint8_t JGD;
   uint8_t Padding[2];
   int32_t RectRotMode;
-  _FPOINT RectQP[4];
+  CoordPoint RectQP[4];
   double RectResolution;
   double RectResolutionY;
   int32_t RectKei;
   int32_t UtmZone;
   double RectScaleDenomi;
   int32_t DegRotMode;
-  _FPOINT DegQP[4];
+  CoordPoint DegQP[4];
   double DegResolutionX;
   double DegResolutionY;
   double HorizontalUnit;
@@ -48,8 +60,8 @@ struct CoordBlock {
   double HorizontalPixel;
   double VerticalPixel;
   double DegScaleDenomi;
-  _FPOINT Centre;
-  _FPOINT Corner0Utm;
+  CoordPoint Centre;
+  CoordPoint Corner0Utm;
   double MetresPerDegreeX;
   double MetresPerDegreeY;
   double PaperWidth;
@@ -57,14 +69,14 @@ struct CoordBlock {
   double PaperResolution;
   double PaperResolutionY;
   double PaperScaleDenomi;
-  _FPOINT PaperOrigin;
+  CoordPoint PaperOrigin;
   double CoordZOffset;
   double CoordZFactor;
   double Tolerance;
   int32_t ToleranceFixed;
   int32_t Rotated;
   int32_t Projection;
-  _FPOINT OrgPos;
+  CoordPoint OrgPos;
   int32_t iEP;
   double MO;
   uint8_t Unused[200];
@@ -81,6 +93,7 @@ void GetBuiltinCoordBlock(CoordBlock* block);
 void GetDefaultCoordBlock(CoordBlock* block);
 // 1e-10 x the larger side of the points' bounding box, at most 1e-6.
 double ExtentTolerance(const _FPOINT* points, int count);
+double ExtentTolerance(const CoordPoint* points, int count);
 // Block comparison; flag bit 0 also compares the datum, bit 1 the z terms.
 int CoordBlocksEqual(const CoordBlock& a, const CoordBlock& b, unsigned flags);
 // EPSG and ellipsoid codes of a block; 1 for types 1 and 2, else 0.
@@ -217,7 +230,7 @@ class CoordInfo {
 
  private:
   void ReleaseConverters();
-  void RebuildCorners(_FPOINT* corners, int mode);
+  void RebuildCorners(CoordPoint* corners, int mode);
   void RecomputeDegrees();
 
   CoordBlock block_;

@@ -15,7 +15,7 @@ int CoordInfo::IsSamePoint3D(const _FPOINT& a, const _FPOINT& b) const {
 
 int CoordInfo::GetBoundingRect(QyDRect* rect) const {
   if (block_.Type < kCoordPlane || block_.Type > kCoordPaper) return 0;
-  const _FPOINT* corners = block_.Type == kCoordDegrees ? block_.DegQP : block_.RectQP;
+  const CoordPoint* corners = block_.Type == kCoordDegrees ? block_.DegQP : block_.RectQP;
   QyDRect box(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
   for (int i = 1; i < 4; ++i) {
     box.x1 = std::min(box.x1, corners[i].x);

@@ -502,7 +502,7 @@ int CoordInfo::DegreeSpanToMetres(double span, double* east_west, double* north_
     if (north_south) *north_south = span;
     return 1;
   }
-  _FPOINT p = point ? *point : block_.Centre;
+  _FPOINT p = point ? *point : static_cast<_FPOINT>(block_.Centre);
   double lat = p.y < -80 ? -80 : (p.y > 80 ? 80 : p.y);
   double m = std::fabs(span) > 90 ? 90 : std::fabs(span);
   int cm = CentralMeridianOfLongitude(p.x);

@@ -15,7 +15,7 @@ void SetLayerExtentAround(CoordInfo& coords, QyDRect rect) {
     rect.y2 += grow;
   }
   CoordBlock& block = coords.Block();
-  _FPOINT* corners = coords.IsDegrees() ? block.DegQP : block.RectQP;
+  CoordPoint* corners = coords.IsDegrees() ? block.DegQP : block.RectQP;
   corners[0] = _FPOINT(rect.x1, rect.y1);
   corners[1] = _FPOINT(rect.x1, rect.y2);
   corners[2] = _FPOINT(rect.x2, rect.y2);

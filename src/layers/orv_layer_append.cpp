@@ -142,7 +142,7 @@ bool WidenExtent(CoordBlock& block, const QyDRect& own, const QyDRect& cover) {
   QyDRect grown = own;
   grown.Union(cover);
   if (grown.x1 == own.x1 && grown.y1 == own.y1 && grown.x2 == own.x2 && grown.y2 == own.y2) return false;
-  _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
   const _FPOINT at[4] = {{grown.x1, grown.y1}, {grown.x1, grown.y2}, {grown.x2, grown.y2}, {grown.x2, grown.y1}};
   for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(at[i].x, at[i].y, corners[i].z);
   return true;

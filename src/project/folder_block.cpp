@@ -71,12 +71,10 @@ int32_t OrvFolderBase::LoadTree(CFile* file, std::vector<OrvBase*>& queue) {
   return result;
 }
 
-int32_t OrvFolderBase::LoadTreeAt(CFile* file, std::vector<OrvBase*>& queue, int32_t level) {
-  // A nesting deeper than every level an operation reaches is damage.
-  if (level > kOrvFolderAllLevels) return 0;
+int32_t OrvFolderBase::ReadTreeRecord(CFile* file, std::vector<OrvBase*>& queue, int32_t* subfolderCount) {
   uint8_t record[kTreeRecordSize];
   if (!ReadFully(file, record, sizeof record) || orv_le::GetI32(record) != kTreeRecordSize) return 0;
-  const int32_t subfolderCount = orv_le::GetI32(record + 4);
+  *subfolderCount = orv_le::GetI32(record + 4);
   const int32_t itemCount = orv_le::GetI32(record + 8);
   const int32_t titleUnits = orv_le::GetI32(record + 12);
   if (titleUnits < 0 || titleUnits > kMaxTitleUnits) return 0;
@@ -93,12 +91,41 @@ int32_t OrvFolderBase::LoadTreeAt(CFile* file, std::vector<OrvBase*>& queue, int
   m_title = std::move(title);
 
   TakeQueuedItems(itemCount, queue);
-  for (int32_t i = 0; i < subfolderCount; ++i) {
-    AddSubfolder(nullptr);
-    OrvFolderBase* subfolder = m_subfolders.back();
+  return 1;
+}
+
+// The records come depth first. The walk keeps its own stack of the folders
+// whose subfolders are still being read, so that a file nesting thousands of
+// levels deep cannot exhaust the thread's stack.
+int32_t OrvFolderBase::LoadTreeAt(CFile* file, std::vector<OrvBase*>& queue, int32_t level) {
+  // A nesting deeper than every level an operation reaches is damage.
+  if (level > kOrvFolderAllLevels) return 0;
+  int32_t count = 0;
+  if (!ReadTreeRecord(file, queue, &count)) return 0;
+  struct Open {
+    OrvFolderBase* folder;
+    int32_t remaining;
+    int32_t level;
+  };
+  std::vector<Open> open{{this, count, level}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.remaining <= 0) {
+      open.pop_back();
+      continue;
+    }
+    --top.remaining;
+    top.folder->AddSubfolder(nullptr);
+    OrvFolderBase* subfolder = top.folder->m_subfolders.back();
+    const int32_t subLevel = top.level + 1;
+    int32_t subCount = 0;
     // Once a subfolder's record does not read, the file holds no further
     // record either: stop making empty folders for the rest of the count.
-    if (!subfolder->LoadTreeAt(file, queue, level + 1)) break;
+    if (subLevel > kOrvFolderAllLevels || !subfolder->ReadTreeRecord(file, queue, &subCount)) {
+      top.remaining = 0;
+      continue;
+    }
+    open.push_back({subfolder, subCount, subLevel});
   }
   return 1;
 }

@@ -162,6 +162,9 @@ class OrvFolderBase {
   void SaveTreeAt(CFile* file);
   void SaveObjectsAt(CFile* file);
   int32_t LoadTreeAt(CFile* file, std::vector<OrvBase*>& queue, int32_t level);
+  // One record of the tree pass: title and items of this folder; the count
+  // of its subfolders, whose records follow.
+  int32_t ReadTreeRecord(CFile* file, std::vector<OrvBase*>& queue, int32_t* subfolderCount);
   int32_t LoadLegacyTreeAt(CFile* file, std::vector<OrvBase*>& queue, int32_t level);
   int32_t LoadObjectsAt(CFile* file, int32_t level);
   void TakeQueuedItems(int32_t count, std::vector<OrvBase*>& queue);

@@ -11,7 +11,7 @@ enum SystemKind { kKindUnknown = 0, kKindPlane = 1, kKindDegrees = 2, kKindPaper
 
 void CornerPoints(const OrvLayer& layer, _FPOINT out[4]) {
   const CoordBlock& block = layer.GetBlock();
-  const _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  const CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
   for (int i = 0; i < 4; ++i) out[i] = corners[i];
 }
 

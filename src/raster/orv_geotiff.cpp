@@ -151,7 +151,7 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
   } else {
     block->Type = keys.modelType == kModelGeographic ? kCoordDegrees : kCoordPlane;
   }
-  _FPOINT* corners = block->Type == kCoordDegrees ? block->DegQP : block->RectQP;
+  CoordPoint* corners = block->Type == kCoordDegrees ? block->DegQP : block->RectQP;
   const double w = width, h = height;
   corners[0] = _FPOINT(c + h * b, f + h * e);
   corners[1] = _FPOINT(c, f);
@@ -176,7 +176,7 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
 
 void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBlock& block) {
   if ((block.Type != kCoordPlane && block.Type != kCoordDegrees) || width == 0 || height == 0) return;
-  const _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  const CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
   const double w = width, h = height;
   if (block.Rotated == 1) {
     // Upper left is corner 1; columns run towards corner 2, rows towards corner 0.

@@ -22,7 +22,7 @@ int ProgressMask(QyProgress* progress, int64_t total) { return progress ? static
 // The georeference turned a quarter (clockwise or not): the free corners
 // move one place, as the picture's corners do.
 void TurnCornersQuarter(CoordBlock* block, bool clockwise) {
-  _FPOINT* c = block->Type == kCoordDegrees ? block->DegQP : block->RectQP;
+  CoordPoint* c = block->Type == kCoordDegrees ? block->DegQP : block->RectQP;
   // Corners: 0 lower left, 1 upper left, 2 upper right, 3 lower right.
   // Clockwise the picture's old lower left becomes its upper left.
   const _FPOINT old[4] = {c[0], c[1], c[2], c[3]};
@@ -117,7 +117,7 @@ OrvImage* OrvImage::CropCopy(int x1, int y1, int x2, int y2) const {
   }
   // The georeference narrowed to the fractions of the source the crop covers.
   CoordBlock block = result->GetBlock();
-  _FPOINT* c = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  CoordPoint* c = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
   const QuadFractions f = {static_cast<double>(x1) / width, 1 - static_cast<double>(y2 + 1) / height,
                            static_cast<double>(x2 + 1) / width, 1 - static_cast<double>(y1) / height};
   const _FPOINT old[4] = {c[0], c[1], c[2], c[3]};

@@ -1,4 +1,5 @@
 // OrvImage: pixel and map positions, control points and the stored header.
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +10,10 @@ namespace {
 
 // The corner points of the georeference: degree corners for degree systems,
 // plane corners otherwise.
-const _FPOINT* Corners(const CoordBlock& block) { return block.Type == kCoordDegrees ? block.DegQP : block.RectQP; }
+std::array<_FPOINT, 4> Corners(const CoordBlock& block) {
+  const CoordPoint* c = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  return {c[0], c[1], c[2], c[3]};
+}
 
 // Set when the four corners are free (a rotated or sheared picture).
 bool CornerMode(const CoordBlock& block) { return block.Rotated == 1; }
@@ -60,7 +64,7 @@ int OrvImage::PixelToMap(const _FPOINT& pixel, _FPOINT* map) {
   const double u = pixel.x / width, v = 1 - pixel.y / height;
   const CoordBlock& block = GetBlock();
   if (CornerMode(block)) {
-    *map = QuadMapping(Corners(block)).Forward(u, v);
+    *map = QuadMapping(Corners(block).data()).Forward(u, v);
     return 1;
   }
   if (!m_extentValid) {
@@ -79,7 +83,7 @@ int OrvImage::MapToPixel(const _FPOINT& map, _FPOINT* pixel) {
   const CoordBlock& block = GetBlock();
   double u = 0, v = 0;
   if (CornerMode(block)) {
-    if (!m_quad) m_quad = std::make_unique<QuadMapping>(Corners(block));
+    if (!m_quad) m_quad = std::make_unique<QuadMapping>(Corners(block).data());
     if (!m_quad->Inverse(map, &u, &v)) return 0;
   } else {
     QyDRect box;

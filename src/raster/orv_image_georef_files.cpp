@@ -172,7 +172,7 @@ int OrvImage::ReadWorldFile(const std::u16string& path, OrvImage* image, int eps
   const bool rotated = b != 0 || d != 0;
   const bool degrees = IsLonLatRect(left, bottom, right, top) != 0;
   block.Type = degrees ? kCoordDegrees : kCoordPlane;
-  _FPOINT* corners = degrees ? block.DegQP : block.RectQP;
+  CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
   const int decimals = degrees ? 10 : 8;
   if (rotated) {
     corners[0] = _FPOINT(c + height * b, f + height * e);
@@ -192,9 +192,9 @@ int OrvImage::ReadWorldFile(const std::u16string& path, OrvImage* image, int eps
   if (image->IsUtm()) {
     CoordBlock& placed = image->Block();
     double highest = 0;
-    for (const _FPOINT& corner : placed.RectQP) highest = std::max(highest, corner.y);
+    for (const CoordPoint& corner : placed.RectQP) highest = std::max(highest, corner.y);
     if (highest >= 9500000) {
-      for (_FPOINT& corner : placed.RectQP) corner.y -= 10000000;
+      for (CoordPoint& corner : placed.RectQP) corner.y -= 10000000;
       image->Recompute();
     }
   }
@@ -264,7 +264,7 @@ int OrvImage::ApplyMapInfoTab(const std::u16string& path, std::u16string* fileNa
                          pixelPoints[1].x == width && pixelPoints[1].y == 0 && pixelPoints[2].x == width &&
                          pixelPoints[2].y == height && pixelPoints[3].x == 0 && pixelPoints[3].y == height;
   if (onCorners) {
-    _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+    CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
     corners[0] = mapPoints[3];
     corners[1] = mapPoints[0];
     corners[2] = mapPoints[1];

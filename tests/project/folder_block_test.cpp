@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -262,6 +264,38 @@ TEST(FolderBlockTest, HugeCountsAndDeepNestingEndQuickly) {
   Folder deep;
   ASSERT_EQ(deep.LoadTree(&file, queue), 1);
   EXPECT_EQ(deep.CountSubfolders(kOrvFolderAllLevels), kOrvFolderAllLevels + 1);
+}
+
+TEST(FolderBlockTest, DeepNestingReadsOnASmallStack) {
+  // Every level of a 9,000-deep chain is read on a thread with a 1 MB stack,
+  // which a read frame per level (title, record and buffers) would overrun.
+  Bytes chain;
+  constexpr int kDepth = 9000;
+  for (int i = 0; i < kDepth; ++i) TreeRecord(chain, i + 1 < kDepth ? 1 : 0, 0, u"d");
+  struct Job {
+    QyMemFile file;
+    Folder root;
+    std::vector<PlainItem*> queue;
+    int32_t result = -1;
+  } job;
+  Load(job.file, chain.data);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1024 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  Job* j = static_cast<Job*>(argument);
+                  j->result = j->root.LoadTree(&j->file, j->queue);
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(job.result, 1);
+  EXPECT_EQ(job.root.CountSubfolders(kOrvFolderAllLevels), kDepth - 1);
 }
 
 TEST(FolderBlockTest, DamagedImagesNeverCrash) {

@@ -17,7 +17,7 @@ OrvLayer* BoxLayer(const char16_t* title, uint8_t type, int zone, const QyDRect&
   b.JGD = 2;
   b.RectKei = zone;
   layer->Recompute();
-  _FPOINT* corners = type == kCoordDegrees ? layer->Block().DegQP : layer->Block().RectQP;
+  CoordPoint* corners = type == kCoordDegrees ? layer->Block().DegQP : layer->Block().RectQP;
   corners[0] = _FPOINT(box.x1, box.y1);
   corners[1] = _FPOINT(box.x1, box.y2);
   corners[2] = _FPOINT(box.x2, box.y2);

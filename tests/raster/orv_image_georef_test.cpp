@@ -53,7 +53,7 @@ GdalPlacement GdalCorners(const std::string& path, const TestScratch& dir) {
 void ExpectCornersMatch(OrvImage& image, const GdalPlacement& gdal) {
   ASSERT_FALSE(std::isnan(gdal.ulx));
   const CoordBlock& block = image.GetBlock();
-  const _FPOINT* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  const CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
   // A millionth of a pixel.
   const double tolerance = 1e-6 * std::fabs(gdal.lrx - gdal.ulx) / image.GetWidth();
   EXPECT_NEAR(corners[1].x, gdal.ulx, tolerance);
