@@ -99,19 +99,20 @@ TEST_F(ReportFixture, LibreOfficeReadsTheFilledValues) {
   engine.outPath = scratch.Wide("blocks.xlsx");
   ASSERT_EQ(engine.Run(), kExcelToolDone) << plat::ToUtf8(engine.lastMessage);
   const std::string convert = "/usr/bin/libreoffice -env:UserInstallation=file://" + scratch.Path("profile") +
-                              " --headless --convert-to csv --outdir '" + scratch.Path("csv") + "' '" +
+                              " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + scratch.Path("csv") + "' '" +
                               scratch.Path("blocks.xlsx") + "' >/dev/null 2>&1";
   RunCommand(convert);
   std::ifstream in(scratch.Path("csv/blocks.csv"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 4998u);  // the empty rows at the end are left out
-  EXPECT_EQ(lines[0], "調査報告,,,");
-  EXPECT_EQ(lines[1], "名称,名称1,,");
-  EXPECT_EQ(lines[2], "番号,1,,");
-  EXPECT_EQ(lines[3], "備考,備考 1 & <1>,,");
-  EXPECT_EQ(lines[4995 + 1], "名称,名称1000,,");
-  EXPECT_EQ(lines[4995 + 2], "番号,1000,,");
+  // UTF-8 (character set 76) whatever the locale; the used columns are A and B.
+  EXPECT_EQ(lines[0], "調査報告,");
+  EXPECT_EQ(lines[1], "名称,名称1");
+  EXPECT_EQ(lines[2], "番号,1");
+  EXPECT_EQ(lines[3], "備考,備考 1 & <1>");
+  EXPECT_EQ(lines[4995 + 1], "名称,名称1000");
+  EXPECT_EQ(lines[4995 + 2], "番号,1000");
 }
 
 TEST_F(ReportFixture, SheetPerRecordNamesSheetsAfterRecordsAndStopsWhenCancelled) {
