@@ -3,6 +3,7 @@
 #include "app/app_map_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
@@ -29,6 +30,9 @@ void VelunorInstallServices() {
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();
+  // The clipboard reaches the desktop's, so that copied texts travel between
+  // the program and others.
+  plat::SetClipboardBackend(plat::MakeDesktopClipboard());
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:
@@ -39,5 +43,4 @@ void VelunorInstallServices() {
   //   OrvSetDbNameContext                     the full names in the project's folder trees
   //   SetPlaneZoneSelector                    the application shell's zone-area layer
   //   QyGdiLib::SetTraceHook                  a trace of the drawing library's start-up failures
-  //   plat::SetClipboardBackend               the GUI's desktop clipboard
 }

@@ -1,6 +1,7 @@
 #include "mapview/map_command_executor.h"
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_gps_follow.h"
 #include "mapview/map_record_pane.h"
 #include "platform/plat_fs.h"
 
@@ -23,6 +24,9 @@ enum Handler {
   kKillTrack,
   kReboot,
   kNop,
+  kGpsPos,
+  kGpsMenu,
+  kGpsUpdate,
 };
 
 struct CommandRow {
@@ -45,9 +49,9 @@ constexpr CommandRow kCommandTable[] = {
     {u"GoogleMaps", false, kNone},
     {u"MapView", false, kNone},
     {u"DbView", false, kDbView},
-    {u"GpsPos", false, kNone},
-    {u"GpsMenu", false, kNone},
-    {u"GpsUpdate", false, kNone},
+    {u"GpsPos", false, kGpsPos},
+    {u"GpsMenu", false, kGpsMenu},
+    {u"GpsUpdate", false, kGpsUpdate},
     {u"GpsMonitor", false, kNone},
     {u"GpsLogTrace", false, kNone},
     {u"GpsLogClear", false, kNone},
@@ -129,7 +133,7 @@ constexpr CommandRow kCommandTable[] = {
 
 using namespace command_result;
 
-int MapCommandExecutor::RunHandler(int handler, int32_t, std::vector<std::u16string>& args) {
+int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16string>& args) {
   switch (handler) {
     case kZoomFit: return zoom_.OnZoomFit(args);
     case kZoomInit: return zoom_.OnZoomInit(args);
@@ -148,6 +152,9 @@ int MapCommandExecutor::RunHandler(int handler, int32_t, std::vector<std::u16str
     case kReboot:
       return shell_.SaveProject() && shell_.Restart() ? kDone : kNotAvailableNow;
     case kNop: return kDone;
+    case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
+    case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
+    case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;
     default: return kNoSuchCommand;
   }
 }

@@ -10,6 +10,7 @@
 #include "mapview/map_command_services.h"
 #include "mapview/map_zoom_commands.h"
 
+class MapGpsFollow;
 class MapRecordPane;
 
 class MapCommandExecutor {
@@ -19,6 +20,8 @@ class MapCommandExecutor {
       : shell_(shell), records_(records), zoom_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) { records_ = records; }
+  // The GPS follow step of the map window (null: the GPS commands answer 0).
+  void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
 
   // tokens[0] is the name; it is removed for the handler and put back when
   // the command goes on to the record pane. Answers a command_result code.
@@ -35,6 +38,7 @@ class MapCommandExecutor {
 
   MapCommandShell& shell_;
   MapRecordPane* records_;
+  MapGpsFollow* gps_ = nullptr;
   MapZoomCommands zoom_;
 };
 

@@ -85,6 +85,8 @@ class MapCommandShell {
   virtual int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) = 0;
   virtual int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) = 0;
   virtual void ShowPopupNotice(const std::u16string& text, int seconds) = 0;
+  // A message box with the information icon.
+  virtual void ShowInformation(const std::u16string& /*text*/) {}
   virtual void SetProjectModified() = 0;
   // True while the record pane is hidden.
   virtual bool IsRecordPaneHidden() const = 0;

@@ -1,6 +1,7 @@
 #include "mapview/map_state_query.h"
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_gps_follow.h"
 #include "mapview/map_record_pane.h"
 #include "mapview/map_zoom_commands.h"
 #include "platform/plat_fs.h"
@@ -46,6 +47,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = zoom_.SlaveViewState(tokens);
   else if (plat::EqualIgnoreCase(name, u"FullMap"))
     state = zoom_.FullMapState();
+  else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
+    state = gps_->GpsUpdateState(tokens);
   else if (IsOneOf(name, kEditingStates) && !shell_.IsEditable())
     state = command_state::kDisabled;
   else if (plat::EqualIgnoreCase(name, u"LinkFixup")) {

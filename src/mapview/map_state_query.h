@@ -10,6 +10,7 @@
 
 #include "mapview/map_command_services.h"
 
+class MapGpsFollow;
 class MapRecordPane;
 class MapZoomCommands;
 
@@ -20,6 +21,7 @@ class MapStateQuery {
       : view_(view), shell_(shell), zoom_(zoom), records_(records) {}
 
   void SetRecordPane(MapRecordPane* records) { records_ = records; }
+  void SetGpsFollow(const MapGpsFollow* gps) { gps_ = gps; }
 
   // tokens[0] is the name; it is removed for the rules and put back when the
   // query goes on to the record pane.
@@ -30,6 +32,7 @@ class MapStateQuery {
   const MapCommandShell& shell_;
   const MapZoomCommands& zoom_;
   MapRecordPane* records_;
+  const MapGpsFollow* gps_ = nullptr;
 };
 
 // True for the names that answer -1 while the main view shows no project or

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstring>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_base.h"
 #include "core/orv_xml_write.h"
+#include "foundation/qy_clipboard.h"
 #include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "project/orv_mgr.h"
@@ -125,4 +129,11 @@ TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {
   ASSERT_EQ(2, QyOffsetPolyline(line, 2, 10, 10, &offset, 0));
   EXPECT_EQ(-10, offset[0].y);
   EXPECT_EQ(-10, offset[1].y);
+  // Copied texts reach the desktop's clipboard and come back from it.
+  ASSERT_EQ(1, QySetClipboardText(u"測点 UID-7"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("測点 UID-7"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
+  std::u16string pasted;
+  ASSERT_EQ(1, QyGetClipboardText(pasted));
+  EXPECT_EQ(u"from another program", pasted);
 }

@@ -39,6 +39,8 @@ int AppMapShell::TokenizeCommand(const std::u16string& command, std::vector<std:
 
 void AppMapShell::ShowPopupNotice(const std::u16string& text, int seconds) { ::ShowPopupNotice(text, 0, seconds); }
 
+void AppMapShell::ShowInformation(const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); }
+
 void AppMapShell::SetProjectModified() {
   if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
 }

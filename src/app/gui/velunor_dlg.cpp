@@ -13,6 +13,7 @@
 
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
+#include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
 #include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
@@ -98,6 +99,8 @@ bool CVelunorDlg::OnInitDialog() {
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
   records_ = new DbListWnd(defs_, app.GetScreenDpi(), this);
+  // The map window makes its hidden GPS window when its GPS starts.
+  InstallGpsWindowFactory();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");

@@ -1,6 +1,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_gps_window.h"
 #include "mapview/gui/quick_menu_frame.h"
 
 #include <QAction>
@@ -103,6 +104,9 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   secondFrame_ = MakeViewFrame(secondWidget, this);
   secondFrame_->setObjectName("SecondMapView");
   secondFrame_->hide();
+  gps_ = std::make_unique<MapCtrlWndGps>(*this);
+  executor_->SetGpsFollow(&gps_->Follow());
+  stateQuery_->SetGpsFollow(&gps_->Follow());
   // The record list view shows nothing yet.
   recordList_ = MakeEmptyArea(this);
   recordList_->setObjectName("RecordListView");
@@ -110,6 +114,8 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
 }
 
 MapCtrlWnd::~MapCtrlWnd() {
+  // The GPS window closes its sources, timers and log first.
+  gps_.reset();
   // The view windows go before the views they show.
   delete mainFrame_;
   delete secondFrame_;
@@ -167,7 +173,12 @@ void MapCtrlWnd::AttachProject(OrvMgr* project) {
   main_->SetProject(project);
   LayoutChildren();
   UpdateButtonStates();
+  gps_->StartSoon();
 }
+
+MapGpsFollow& MapCtrlWnd::GpsFollow() { return gps_->Follow(); }
+
+int MapCtrlWnd::GpsStart() { return gps_->GpsStart(); }
 
 void MapCtrlWnd::AttachSlaveProject(OrvMgr* project) {
   if (second_->project != project) second_->project = nullptr;

@@ -20,6 +20,8 @@ class CommandDefs;
 class MapCommandExecutor;
 class MapCtrlViewWidget;
 class MapCtrlView;
+class MapCtrlWndGps;
+class MapGpsFollow;
 class MapRecordPane;
 class MapStateQuery;
 class MapViewCommands;
@@ -81,6 +83,10 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   // and pane 0 of the status bar tells what happened.
   void OnGpsNotice(int kind, int source);
   const std::vector<int>& GpsMenuButtons() const { return gpsMenuButtons_; }
+  // The follow step of the GPS and its commands.
+  MapGpsFollow& GpsFollow();
+  // (Re)creates and starts the hidden GPS window; answers its source flags.
+  int GpsStart();
 
   // The button of an id, or null (also for "@None").
   QPushButton* Button(int id) const;
@@ -97,6 +103,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class MapCtrlWndGps;
   void CreateBar(int firstId, int lastId);
   void OnButton(int id);
   void OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens);
@@ -119,6 +126,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   std::unique_ptr<MapCommandExecutor> executor_;
   std::unique_ptr<MapStateQuery> stateQuery_;
   std::unique_ptr<QyBalloonTip> balloon_;
+  std::unique_ptr<MapCtrlWndGps> gps_;
 
   std::map<int, QPushButton*> buttons_;
   std::vector<int> gpsMenuButtons_;  // ids of the buttons whose command is "GpsMenu"

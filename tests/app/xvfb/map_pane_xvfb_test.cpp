@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include <functional>
 #include <string>
 
+#include "../../support/nmea_sentence.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
 #include "app/app_command_line.h"
@@ -40,7 +44,9 @@
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "mapview/gui/gps_marker.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
 #include "render/paint/orv_paint.h"
 
@@ -232,6 +238,15 @@ MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
   for (MapCtrlViewWidget* widget : dialog.findChildren<MapCtrlViewWidget*>())
     if (widget->View() == view) return widget;
   return nullptr;
+}
+
+// The main view's window once the start project is open and the view set;
+// null when that does not happen in time.
+MapCtrlViewWidget* WaitForOpenedView(CVelunorDlg& dialog) {
+  if (!WaitFor([&] { return dialog.GetProject() != nullptr; })) return nullptr;
+  MapCtrlViewWidget* widget = MainViewWidget(dialog);
+  if (widget == nullptr || !WaitFor([&] { return widget->isVisible() && widget->View()->viewSet; })) return nullptr;
+  return widget;
 }
 
 TEST_F(MapPaneUnderX, OpensTheProjectOfItsCommandLineAndRedrawsAfterPanZoomAndRotation) {
@@ -430,11 +445,9 @@ TEST_F(MapPaneUnderX, TheCancelButtonAndEscapeStopASlowPaint) {
   bool ran = false;
   shell.script = [&](CVelunorDlg& dialog) {
     ran = true;
-    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; }));
-    MapCtrlViewWidget* widget = MainViewWidget(dialog);
-    ASSERT_NE(widget, nullptr);
+    MapCtrlViewWidget* widget = WaitForOpenedView(dialog);
+    ASSERT_NE(widget, nullptr) << "the start project did not open";
     MapCtrlView* view = widget->View();
-    ASSERT_TRUE(WaitFor([&] { return widget->isVisible() && view->viewSet; }));
     AddManyArcs(dialog.GetProject(), 150000);
     view->SetScaleDenominator(2500, 0, 0);
     view->PanTo(_FPOINT(survey_fixture::kCx, survey_fixture::kCy), 0);
@@ -508,6 +521,76 @@ TEST_F(MapPaneUnderX, TheCancelButtonAndEscapeStopASlowPaint) {
   };
   EXPECT_EQ(Run(shell), 0);
   EXPECT_TRUE(ran);
+}
+
+// A GGA sentence of a fix at the longitude and latitude.
+std::string GgaAt(double lon, double lat) {
+  char body[160];
+  const double latMinutes = (lat - std::floor(lat)) * 60, lonMinutes = (lon - std::floor(lon)) * 60;
+  std::snprintf(body, sizeof body, "GPGGA,012345.00,%02d%08.5f,N,%03d%08.5f,E,1,08,0.9,20.0,M,36.0,M,,",
+                static_cast<int>(lat), latMinutes, static_cast<int>(lon), lonMinutes);
+  return NmeaSentence(body, false, "\r\n");
+}
+
+TEST_F(MapPaneUnderX, TheMapFollowsAReceiverOnASerialLine) {
+  // The receiver: the master side of a pseudo-terminal; the program reads
+  // the other side as the serial device its GPS settings name.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"GpsCtrl", u"Device", QString::fromStdString(device).toStdU16String().c_str());
+  QyWriteProfileInt(u"GpsCtrl", u"Garmin", 0);
+  QyWriteProfileInt(u"GpsCtrl", u"LocAPI", 0);
+  QyWriteProfileInt(u"GpsCtrl", u"Interval", 0);
+  QyResetProfileStore();
+
+  // The fix lies 300 m east and 100 m north of the red and blue crossing.
+  const _FPOINT crossing(survey_fixture::kCx - 100, survey_fixture::kCy);
+  const _FPOINT target(crossing.x + 300, crossing.y + 100);
+  const auto degrees = Cs2csToDegrees(scratch.Path(""), {{target.x, target.y}});
+  ASSERT_EQ(degrees.size(), 1u);
+  const std::string sentence = GgaAt(degrees[0].first, degrees[0].second);
+
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    MapCtrlViewWidget* widget = WaitForOpenedView(dialog);
+    ASSERT_NE(widget, nullptr) << "the start project did not open";
+    MapCtrlView* view = widget->View();
+    view->SetScaleDenominator(2500, 0, 0);
+    view->PanTo(crossing, 0);
+    view->Redraw(1);
+
+    // Automatic updating every second.
+    std::vector<std::u16string> command = {u"GpsUpdate", u"1"};
+    EXPECT_EQ(dialog.GetMapCtrlWnd()->ExecuteCommand(101, command), 1);
+    const bool followed = WaitFor(
+        [&] {
+          (void)!write(master, sentence.data(), sentence.size());
+          return std::abs(view->viewArea.cx - target.x) < 0.5 && std::abs(view->viewArea.cy - target.y) < 0.5;
+        },
+        15000);
+    EXPECT_TRUE(followed) << "the view stayed at " << view->viewArea.cx << ", " << view->viewArea.cy;
+    // The GPS marker stands at the fix: the middle of the view.
+    EXPECT_TRUE(WaitFor([&] { return widget->PositionMarker()->IsShown(); }, 3000));
+    EXPECT_NEAR(widget->PositionMarker()->X(), widget->width() / 2, 2);
+    EXPECT_NEAR(widget->PositionMarker()->Y(), widget->height() / 2, 2);
+    EXPECT_NE(dialog.GetStatusBar()->PaneText(0).indexOf(QString::fromUtf8("GPS(COMポート)受信しました")), -1)
+        << dialog.GetStatusBar()->PaneText(0).toStdString();
+    WaitFor([] { return false; }, 300);
+    Screenshot("10-following-gps");
+    // Updating stops again.
+    command = {u"GpsUpdate", u"0"};
+    EXPECT_EQ(dialog.GetMapCtrlWnd()->ExecuteCommand(101, command), 1);
+  };
+  EXPECT_EQ(Run(shell), 0);
+  EXPECT_TRUE(ran);
+  close(master);
 }
 
 }  // namespace

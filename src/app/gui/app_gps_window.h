@@ -1,0 +1,7 @@
+// The map window's GPS window: the GPS module's hidden window, made when the
+// map window starts its GPS.
+#pragma once
+
+// Installs the maker of the map window's GPS window; the main dialog calls
+// it before it creates its map window.
+void InstallGpsWindowFactory();

@@ -1,0 +1,142 @@
+#include "mapview/gui/map_gps_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/map_gps_notice.h"
+#include "foundation/qy_trace.h"
+
+namespace {
+
+constexpr unsigned kWmUser = 0x0400;
+constexpr unsigned kGpsPositionNotice = kWmUser + 341;
+constexpr unsigned kGpsStartDelayMs = 500;
+
+MapGpsWindowFactory& Factory() {
+  static MapGpsWindowFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+MapGpsWindowFactory SetMapGpsWindowFactory(MapGpsWindowFactory factory) {
+  MapGpsWindowFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+MapCtrlWndGps::MapCtrlWndGps(MapCtrlWnd& window)
+    : window_(window), follow_(std::make_unique<MapGpsFollow>(*window.GetView(), *this)) {}
+
+MapCtrlWndGps::~MapCtrlWndGps() {
+  Close();
+  for (auto& [id, timer] : timers_) delete timer;
+}
+
+void MapCtrlWndGps::Close() {
+  if (source_) source_->CloseSources();
+  source_.reset();
+}
+
+void MapCtrlWndGps::StartSoon() { SetTimer(kGpsStartTimer, kGpsStartDelayMs); }
+
+int MapCtrlWndGps::GpsStart() {
+  QyTrace(u"GpsStart()");
+  // A new window always replaces the one before, so that changed settings
+  // take effect.
+  Close();
+  const MapGpsWindowFactory& factory = Factory();
+  if (!factory) return 0;
+  source_ = factory(&window_, this);
+  return source_ ? source_->Start() : 0;
+}
+
+void MapCtrlWndGps::SetTimer(unsigned id, unsigned milliseconds) {
+  QTimer*& timer = timers_[id];
+  if (timer == nullptr) {
+    timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, &context_, [this, id] { OnTimer(id); });
+  }
+  timer->start(static_cast<int>(milliseconds));
+}
+
+void MapCtrlWndGps::KillTimer(unsigned id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->stop();
+}
+
+void MapCtrlWndGps::OnTimer(unsigned id) {
+  if (id == kGpsStartTimer) {
+    KillTimer(kGpsStartTimer);
+    GpsStart();
+    return;
+  }
+  follow_->OnTimer(id);
+}
+
+void MapCtrlWndGps::SetWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void MapCtrlWndGps::ShowPopupNotice(const std::u16string& text, int seconds) {
+  window_.shell_.ShowPopupNotice(text, seconds);
+}
+
+void MapCtrlWndGps::ShowInformation(const std::u16string& text) { window_.shell_.ShowInformation(text); }
+
+int MapCtrlWndGps::PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) {
+  QMenu menu(&window_);
+  for (const MapGpsMenuItem& item : items) {
+    if (item.id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdU16String(item.text));
+    action->setData(item.id);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+  }
+  // Under the button with the command's id, else at the mouse; upwards in
+  // the lower half of the window.
+  QPoint at = QCursor::pos();
+  bool upwards = false;
+  if (QPushButton* button = window_.Button(commandId)) {
+    at = button->mapToGlobal(QPoint(0, button->height()));
+    const QPoint centre = window_.mapToGlobal(window_.rect().center());
+    if (at.y() > centre.y()) {
+      at = button->mapToGlobal(QPoint(0, 0));
+      upwards = true;
+    }
+  }
+  if (upwards) at.ry() -= menu.sizeHint().height();
+  QAction* chosen = menu.exec(at);
+  return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+bool MapCtrlWndGps::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (message != kGpsPositionNotice) return true;
+  const int kind = static_cast<int>(wParam), source = static_cast<int>(lParam);
+  QMetaObject::invokeMethod(
+      &context_,
+      [this, kind, source] {
+        window_.OnGpsNotice(kind, source);
+        // A fix moves the main view's GPS marker to the position.
+        MapGpsFix fix;
+        if (kind == kGpsNoticeFix && source_ && source_->GetPosition(&fix))
+          window_.mainWidget_->ShowPositionMarker(&fix.lonLat, fix.errorRadius);
+      },
+      Qt::QueuedConnection);
+  return true;
+}

@@ -1,0 +1,58 @@
+// The map window's GPS: the hidden GPS window it creates on demand (made by
+// the application, which knows the GPS module), the timers of the follow
+// step and the notices the GPS window posts.
+#pragma once
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "mapview/map_gps_follow.h"
+#include "platform/plat_message_target.h"
+
+class MapCtrlWnd;
+class QTimer;
+class QWidget;
+
+// Makes the GPS window as a hidden child of the parent; it posts its
+// position notices to the target.
+using MapGpsWindowFactory =
+    std::function<std::unique_ptr<MapGpsSource>(QWidget* parent, plat::MessageTarget* notices)>;
+// Installs the factory (empty: the map has no GPS); answers the previous one.
+MapGpsWindowFactory SetMapGpsWindowFactory(MapGpsWindowFactory factory);
+
+class MapCtrlWndGps : public MapGpsHost, public plat::MessageTarget {
+ public:
+  explicit MapCtrlWndGps(MapCtrlWnd& window);
+  ~MapCtrlWndGps() override;
+
+  MapGpsFollow& Follow() { return *follow_; }
+  // Starts the GPS window once the first project is attached (timer 99).
+  void StartSoon();
+  // Closes the GPS window's sources before the map window goes.
+  void Close();
+
+  // MapGpsHost.
+  int GpsStart() override;
+  MapGpsSource* GpsSource() override { return source_.get(); }
+  void SetTimer(unsigned id, unsigned milliseconds) override;
+  void KillTimer(unsigned id) override;
+  void SetWaitCursor(bool on) override;
+  void ShowPopupNotice(const std::u16string& text, int seconds) override;
+  void ShowInformation(const std::u16string& text) override;
+  int PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) override;
+
+  // plat::MessageTarget: the GPS window's notices, taken on the
+  // user-interface thread.
+  bool PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+ private:
+  void OnTimer(unsigned id);
+
+  MapCtrlWnd& window_;
+  std::unique_ptr<MapGpsFollow> follow_;
+  std::unique_ptr<MapGpsSource> source_;
+  std::map<unsigned, QTimer*> timers_;
+  QObject context_;  // ends queued notices with this object
+  bool waitCursor_ = false;
+};

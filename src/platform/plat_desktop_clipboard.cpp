@@ -1,0 +1,113 @@
+#include "platform/plat_desktop_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+
+namespace plat {
+namespace {
+
+QString FormatType(unsigned format) {
+  return QStringLiteral("application/x-velunor-clipboard-format-%1").arg(format);
+}
+
+// The text of UTF-16LE bytes up to the terminator.
+QString TextOf(const ClipboardBlock& block) {
+  QString text;
+  for (size_t i = 0; i + 1 < block.size(); i += 2) {
+    const char16_t c = static_cast<char16_t>(block[i] | (block[i + 1] << 8));
+    if (c == 0) break;
+    text.append(QChar(c));
+  }
+  return text;
+}
+
+ClipboardBlock BlockOf(const QString& text) {
+  ClipboardBlock block(static_cast<size_t>(text.size() + 1) * 2, 0);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    block[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(c & 0xFF);
+    block[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(c >> 8);
+  }
+  return block;
+}
+
+class DesktopClipboard : public ClipboardBackend {
+ public:
+  bool Open() override {
+    if (open_) return false;
+    open_ = true;
+    return true;
+  }
+  // What was emptied or set while open goes to the desktop in one piece when
+  // the clipboard closes; without a desktop it stays here.
+  void Close() override {
+    if (!open_) return;
+    open_ = false;
+    if (!changed_) return;
+    changed_ = false;
+    QClipboard* clipboard = Desktop();
+    if (clipboard == nullptr) return;
+    auto* data = new QMimeData();
+    for (const auto& [format, block] : pending_) {
+      if (format == kCfUnicodeText) {
+        data->setText(TextOf(block));
+      } else {
+        data->setData(FormatType(format), QByteArray(reinterpret_cast<const char*>(block.data()),
+                                                     static_cast<qsizetype>(block.size())));
+      }
+    }
+    pending_.clear();
+    clipboard->setMimeData(data);
+  }
+  bool Empty() override {
+    if (!open_) return false;
+    pending_.clear();
+    changed_ = true;
+    return true;
+  }
+  bool SetData(unsigned format, ClipboardBlock block) override {
+    if (!open_) return false;
+    pending_[format] = std::move(block);
+    changed_ = true;
+    return true;
+  }
+  bool GetData(unsigned format, ClipboardBlock& block) override {
+    if (!open_) return false;
+    const auto it = pending_.find(format);
+    if (it != pending_.end()) {
+      block = it->second;
+      return true;
+    }
+    QClipboard* clipboard = Desktop();
+    if (clipboard == nullptr) return false;
+    const QMimeData* data = clipboard->mimeData();
+    if (data == nullptr) return false;
+    if (format == kCfUnicodeText) {
+      if (!data->hasText()) return false;
+      block = BlockOf(data->text());
+      return true;
+    }
+    if (!data->hasFormat(FormatType(format))) return false;
+    const QByteArray bytes = data->data(FormatType(format));
+    block.assign(bytes.begin(), bytes.end());
+    return true;
+  }
+
+ private:
+  static QClipboard* Desktop() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
+                                                                                    : nullptr;
+  }
+
+  bool open_ = false;
+  bool changed_ = false;
+  std::map<unsigned, ClipboardBlock> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardBackend> MakeDesktopClipboard() { return std::make_unique<DesktopClipboard>(); }
+
+}  // namespace plat
