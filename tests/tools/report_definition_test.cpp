@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "attrdb/orv_db.h"
+#include "foundation/qy_mem_file.h"
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+#include "tools/report_definition.h"
+
+namespace {
+
+ExcelToolDef ReadText(const std::string& text, int* ok = nullptr) {
+  ExcelToolDef definition;
+  definition.keyField = 7;
+  QyMemFile file;
+  file.Write(text.data(), static_cast<unsigned>(text.size()));
+  const int result = definition.Read(&file);
+  if (ok) *ok = result;
+  return definition;
+}
+
+}  // namespace
+
+TEST(ExcelToolDef, WritesTheExdefFormAndReadsItBack) {
+  TestScratch scratch;
+  ExcelToolDef definition;
+  definition.mappings = {{0, u"名称", u"B2", u"フォント名"}, {1, u"a\"<&>", u"C3 D4", u""}};
+  definition.keyField = 1;
+  definition.colWidth1 = 120, definition.colWidth2 = 80, definition.colWidth3 = 60;
+  const std::string path = scratch.Path("report.exdef");
+  ASSERT_EQ(definition.SaveFile(plat::FromUtf8(path)), 1);
+  // A real XML reader sees two fcd elements, only the first with an op.
+  EXPECT_EQ(RunCommand("xmllint --xpath 'count(/ExcelToolDef/fcd)' '" + path + "'"), "2\n");
+  EXPECT_EQ(RunCommand("xmllint --xpath 'count(/ExcelToolDef/fcd[@op])' '" + path + "'"), "1\n");
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/ExcelToolDef/fcd[2]/@field)' '" + path + "'"), "a\"<&>\n");
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/ExcelToolDef/colwidth3)' '" + path + "'"), "60\n");
+  ExcelToolDef back;
+  ASSERT_EQ(back.LoadFile(plat::FromUtf8(path)), 1);
+  EXPECT_EQ(back.IsDifferent(definition), 0);
+  back.mappings[1].op = u"x";
+  EXPECT_EQ(back.IsDifferent(definition), 1);
+  ExcelToolDef copy;
+  copy.Assign(definition);
+  EXPECT_EQ(copy.IsDifferent(definition), 0);
+  EXPECT_EQ(back.LoadFile(plat::FromUtf8(scratch.Path("missing.exdef"))), 0);
+  EXPECT_EQ(back.mappings.size(), 2u);  // a file that does not open changes nothing
+}
+
+TEST(ExcelToolDef, ReadsMissingIndexesOlderFormsAndNameCases) {
+  int ok = 0;
+  ExcelToolDef read = ReadText(
+      "<?xml version=\"1.0\"?><ExcelToolDef><fcd field=\"a\" fidx=\"5\" cell=\"A1\"/><fcd field=\"\" cell=\"Z9\"/>"
+      "<FCD field=\"b\" fidx=\"-3\" cell=\"B1\" op=\"x\"/><fcd Field=\"ignored\" cell=\"C1\"/><fcd field=\"c\" cell=\"C1\"/>"
+      "<configuration><appSettings><add key=\"cell_name_d\" value=\"D1\"/><add value=\"E1\" key=\"cell_name_e\"/>"
+      "<add key=\"other\" value=\"F1\"/></appSettings></configuration><colwidth2>33</colwidth2></ExcelToolDef>",
+      &ok);
+  ASSERT_EQ(ok, 1);
+  ASSERT_EQ(read.mappings.size(), 5u);
+  EXPECT_EQ(read.mappings[0].fieldIndex, 5);
+  EXPECT_EQ(read.mappings[1].field, u"b");  // element names in any case
+  EXPECT_EQ(read.mappings[1].fieldIndex, 1);
+  EXPECT_EQ(read.mappings[2].field, u"c");  // attribute names exactly: "Field" named nothing
+  EXPECT_EQ(read.mappings[2].fieldIndex, 2);
+  EXPECT_EQ(read.mappings[3].field, u"d");
+  EXPECT_EQ(read.mappings[3].cell, u"D1");
+  EXPECT_EQ(read.mappings[3].fieldIndex, -1);
+  EXPECT_EQ(read.mappings[4].field, u"e");
+  EXPECT_EQ(read.mappings[4].cell, u"");  // the value came before the key
+  EXPECT_EQ(read.colWidth2, 33);
+  EXPECT_EQ(read.keyField, 7);  // kept when the file does not give it
+  ExcelToolDef broken = ReadText("<ExcelToolDef><fcd field=", &ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(broken.mappings.empty());
+}
+
+TEST(ExcelToolDef, ResolvesCellsPerTableFieldAndPhotoSlot) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"x", 0, 16);
+  table.AddFieldNamed(0, u"y", 0, 16);
+  table.AddFieldNamed(0, u"z", 0, 16);
+  ExcelToolDef definition;
+  // y twice: the entry whose index is y's own (1) wins. z: no entry with
+  // its index, so the first entry's index (0) decides.
+  definition.mappings = {{3, u"y", u"A1", u""}, {1, u"y", u"B1", u"op"}, {0, u"z", u"C1", u""},
+                         {9, u"z", u"D1", u""}, {2, ExcelToolPhotoMarker(2), u"P2", u"画像ファイル指定"}};
+  std::vector<std::u16string> cells, ops;
+  EXPECT_EQ(definition.ResolveCells(&table, cells, ops, 1), 3);
+  ASSERT_EQ(cells.size(), 13u);
+  EXPECT_EQ(cells[0], u"");  // x is not mapped
+  EXPECT_EQ(cells[1], u"B1");
+  EXPECT_EQ(ops[1], u"op");
+  EXPECT_EQ(cells[2], u"A1");  // position 0 holds A1
+  EXPECT_EQ(cells[3 + 1], u"C1");  // photo slot 2 names index 2: the mapping at position 2
+  EXPECT_EQ(cells[3 + 0], u"");
+  EXPECT_EQ(ExcelToolPhotoMarker(2), u"@@【写真データ  2】@@");
+  EXPECT_EQ(ExcelToolPhotoMarker(10), u"@@【写真データ 10】@@");
+  EXPECT_EQ(definition.ResolveCells(nullptr, cells, ops, 1), 0);
+  EXPECT_EQ(cells.size(), 13u);
+}
