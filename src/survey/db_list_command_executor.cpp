@@ -3,6 +3,7 @@
 #include "mapview/map_command_codes.h"
 #include "platform/plat_fs.h"
 #include "survey/db_list_shell.h"
+#include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
 
 const std::vector<DbListCommandName>& DbListCommandNames() {
@@ -42,6 +43,11 @@ int RunRecordCommand(DbListWnd& pane, const std::u16string& name, int32_t id,
   if (name == u"DoCamera") return pane.OnDoCamera(args);
   if (name == u"SetCameraFHD") return pane.OnSetCameraFHD(args);
   if (name == u"AutoCameraBoard") return pane.OnAutoCameraBoard(args);
+  if (name == u"DbExcelTool") {
+    OrvLayer* layer = pane.GetSurveyLayer();
+    pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
+    return command_result::kDone;
+  }
   if (name == u"VoidRecog") {
     pane.Shell().RunRecorderProgram(0, args);
     return command_result::kDone;

@@ -11,6 +11,7 @@
 #include "platform/plat_logfont_fwd.h"
 
 class MapCtrlView;
+class OrvDb;
 class OrvLayer;
 class OrvMgr;
 
@@ -58,4 +59,7 @@ class DbListShell {
   // exist; flag 1 answers 1 without starting it; otherwise starts it with
   // the arguments without waiting and answers whether it started.
   virtual int RunRecorderProgram(int /*flags*/, const std::vector<std::u16string>& /*args*/) { return 0; }
+  // The Excel report tool over the table (the survey layer's point table,
+  // or null without one); answers when the tool has closed.
+  virtual void RunExcelReportTool(OrvDb* /*table*/) {}
 };

@@ -44,6 +44,22 @@ TEST(DbListCommandExecutor, OwnCommandsRunHereWithTheNameRemoved) {
   EXPECT_TRUE(rig.shell.mapCommands.empty());
 }
 
+TEST(DbListCommandExecutor, TheReportToolOpensOnTheSurveyLayersPointTable) {
+  PaneRig rig;
+  OrvMgr project;
+  OrvLayer* layer = AddSurveyLayer(project, {u"u1"});
+  rig.shell.surveyProject = &project;
+  rig.shell.surveyLayer = layer;
+  TestPane& pane = rig.Make();
+  auto before = Tokens({u"DbExcelTool"});
+  EXPECT_EQ(pane.ExecuteCommand(kButton, before), command_result::kDone);
+  pane.SetProject(&project);
+  auto after = Tokens({u"dbexceltool"});
+  EXPECT_EQ(pane.ExecuteCommand(kButton, after), command_result::kDone);
+  EXPECT_EQ(rig.shell.reportTables, (std::vector<OrvDb*>{nullptr, layer->GetKindDb(kOrvKindPoint)}));
+  EXPECT_TRUE(rig.shell.mapCommands.empty());
+}
+
 TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
   PaneRig rig;
   TestPane& pane = rig.Make();

@@ -7,12 +7,14 @@
 
 #include "app/app_images.h"
 #include "app/app_message_box.h"
+#include "app/gui/app_excel_report.h"
 #include "app/command_string.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_command_codes.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_track.h"
 
 OrvLayer* AppDbListShell::GetSurveyLayer(OrvMgr* project) { return GetVelunorApp().GetSurveyLayer(project); }
@@ -88,4 +90,17 @@ int AppDbListShell::RunRecorderProgram(int flags, const std::vector<std::u16stri
     arguments = QString::fromStdU16String(setting).split(' ', Qt::SkipEmptyParts);
   }
   return QProcess::startDetached(program, arguments) ? 1 : 0;
+}
+
+void AppDbListShell::RunExcelReportTool(OrvDb* table) {
+  if (table == nullptr) {
+    MessageBox(u"調査レイヤーがありません", mb::kIconInformation, {});
+    return;
+  }
+  QWidget* owner = map_ != nullptr ? map_->window() : nullptr;
+  const std::u16string definition =
+      QyFileDialogRemembered(1, u"exdef", u"", u"帳票定義ファイル (*.exdef)|*.exdef|", u"帳票定義ファイルを選択",
+                             u"", u"ExcelToolDlg", u"DefFolder", 0, owner);
+  if (definition.empty()) return;
+  AppRunExcelReport(table, definition, owner);
 }

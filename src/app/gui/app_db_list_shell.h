@@ -32,6 +32,9 @@ class AppDbListShell : public DbListShell {
   // "OrvRec" in the program folder, started with the arguments as a list
   // (App/OrvRec cut at blanks when there are none).
   int RunRecorderProgram(int flags, const std::vector<std::u16string>& args) override;
+  // Asks for the report definition (".exdef", the folder kept in
+  // ExcelToolDlg/DefFolder) and fills the report from the table.
+  void RunExcelReportTool(OrvDb* table) override;
 
  private:
   MapCtrlWnd* map_ = nullptr;

@@ -97,6 +97,8 @@ class FakeShell : public DbListShell {
     return 1;
   }
 
+  void RunExcelReportTool(OrvDb* table) override { reportTables.push_back(table); }
+
   static std::vector<std::u16string> Cut(const std::u16string& text, const std::u16string& separators) {
     std::vector<std::u16string> parts;
     std::u16string part;
@@ -113,6 +115,7 @@ class FakeShell : public DbListShell {
 
   OrvMgr* surveyProject = nullptr;
   OrvLayer* surveyLayer = nullptr;
+  std::vector<OrvDb*> reportTables;  // the tables the report tool was opened on
   bool editable = true;
   bool toolActive = false;
   bool recorderPresent = false;
