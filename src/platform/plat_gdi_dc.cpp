@@ -291,6 +291,13 @@ BOOL DeleteObject(HGDIOBJ object) {
   // Selecting a region answers its kind cast to a handle, never an object.
   if (reinterpret_cast<std::uintptr_t>(object) < 16) return 0;
   if (object->stock) return 1;
+  // The screen's context is shared by the whole program: a pen, brush or
+  // font deleted while still selected there (a caller restored a "previous"
+  // selection that was none) must not stay behind as a dangling selection.
+  PlatDc* screen = Screen();
+  if (screen->pen == object) screen->pen = nullptr;
+  if (screen->brush == object) screen->brush = nullptr;
+  if (screen->font == object) screen->font = nullptr;
   delete object;
   return 1;
 }

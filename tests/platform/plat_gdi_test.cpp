@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -368,3 +369,22 @@ TEST(PlatGdi, WorldTransformMovesShapes) {
 }
 
 }  // namespace
+
+TEST(PlatGdi, AnObjectDeletedWhileSelectedOnTheScreenLeavesNoSelectionBehind) {
+  // The usual select, use, restore, delete, where the "previous" selection
+  // of the shared screen context was none and so could not be restored.
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  LOGFONTW font{};
+  font.lfHeight = 40;
+  HFONT handle = CreateFontIndirectW(&font);
+  HGDIOBJ old = SelectObject(screen, handle);
+  SelectObject(screen, old);
+  DeleteObject(handle);
+  EXPECT_NE(GetCurrentObject(screen, OBJ_FONT), static_cast<HGDIOBJ>(handle));
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  SelectObject(screen, pen);
+  DeleteObject(pen);
+  EXPECT_EQ(GetCurrentObject(screen, OBJ_PEN), nullptr);
+  ReleaseDC(nullptr, screen);
+}
