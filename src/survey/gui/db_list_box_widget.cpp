@@ -70,56 +70,21 @@ void DrawValue(QPainter& painter, const QRect& area, const QString& text, int al
 }  // namespace
 
 DBListBoxWidget::DBListBoxWidget(DBListBox* model, QWidget* parent)
-    : QWidget(parent), model_(model), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+    : QWidget(parent), model_(model), list_(std::make_unique<OwnerDrawnList<DBListBox>>(this, model)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  model_->SetRepaintRequest([this] {
-    SyncScrollBar();
-    update();
-  });
-  QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != EffectiveTop()) model_->SetTopIndex(value);
-  });
   SyncScrollBar();
 }
 
-DBListBoxWidget::~DBListBoxWidget() { model_->SetRepaintRequest(nullptr); }
+DBListBoxWidget::~DBListBoxWidget() = default;
 
-QRect DBListBoxWidget::RowsArea() const {
-  return QRect(0, 0, std::max(0, width() - scrollBar_->sizeHint().width()), height());
-}
-
-int DBListBoxWidget::MaxTop() const {
-  // As a list box does, the rows are never scrolled so far that the area
-  // below the last row stays empty while rows above are hidden.
-  int filled = 0, top = model_->GetCount();
-  while (top > 0 && filled + model_->GetRowHeight(top - 1) <= height()) filled += model_->GetRowHeight(--top);
-  return top;
-}
-
-int DBListBoxWidget::EffectiveTop() const { return std::min(model_->GetTopIndex(), MaxTop()); }
-
-void DBListBoxWidget::SyncScrollBar() {
-  const QSignalBlocker blocker(scrollBar_);
-  scrollBar_->setRange(0, MaxTop());
-  scrollBar_->setValue(EffectiveTop());
-  scrollBar_->setEnabled(MaxTop() > 0);
-}
+void DBListBoxWidget::SyncScrollBar() { list_->Sync(); }
 
 void DBListBoxWidget::resizeEvent(QResizeEvent*) {
-  const int w = scrollBar_->sizeHint().width();
-  scrollBar_->setGeometry(width() - w, 0, w, height());
+  list_->PlaceBar();
   SyncScrollBar();
 }
 
-int DBListBoxWidget::RowAt(int y) const {
-  int top = 0;
-  for (int row = EffectiveTop(); row < model_->GetCount() && top <= height(); ++row) {
-    const int h = model_->GetRowHeight(row);
-    if (h > 0 && y >= top && y < top + h) return row;
-    top += h;
-  }
-  return -1;
-}
+int DBListBoxWidget::RowAt(int y) const { return list_->RowAt(y); }
 
 void DBListBoxWidget::DrawRow(QPainter& painter, int row, const QRect& rect, bool asHeader) const {
   DBListBox::RowLook look;

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include "survey/gui/owner_drawn_list.h"
 
 class DBListBox;
 class QPainter;
@@ -36,12 +39,11 @@ class DBListBoxWidget : public QWidget {
 
  private:
   void SyncScrollBar();
-  // The top row as drawn, and the largest top row that still fills the area.
-  int EffectiveTop() const;
-  int MaxTop() const;
-  QRect RowsArea() const;
+  int EffectiveTop() const { return list_->EffectiveTop(); }
+  int MaxTop() const { return list_->MaxTop(); }
+  QRect RowsArea() const { return list_->RowsArea(); }
 
   DBListBox* model_;
-  QScrollBar* scrollBar_;
+  std::unique_ptr<OwnerDrawnList<DBListBox>> list_;
   std::function<void()> onSelChange_;
 };

@@ -16,58 +16,21 @@ constexpr int kBackgroundSlot = 0;
 }  // namespace
 
 UIDListBoxWidget::UIDListBoxWidget(UIDListBox* model, QWidget* parent)
-    : QWidget(parent), model_(model), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+    : QWidget(parent), model_(model), list_(std::make_unique<OwnerDrawnList<UIDListBox>>(this, model)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  model_->SetRepaintRequest([this] {
-    SyncScrollBar();
-    update();
-  });
-  QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != EffectiveTop()) model_->SetTopIndex(value);
-  });
   SyncScrollBar();
 }
 
-UIDListBoxWidget::~UIDListBoxWidget() { model_->SetRepaintRequest(nullptr); }
+UIDListBoxWidget::~UIDListBoxWidget() = default;
 
-QRect UIDListBoxWidget::RowsArea() const {
-  return QRect(0, 0, std::max(0, width() - scrollBar_->sizeHint().width()), height());
-}
-
-int UIDListBoxWidget::MaxTop() const {
-  // As a list box does, the rows are never scrolled so far that the area
-  // below the last row stays empty while rows above are hidden.
-  int filled = 0, top = model_->GetCount();
-  while (top > 0 && filled + model_->GetRowHeight(top - 1) <= height()) filled += model_->GetRowHeight(--top);
-  return top;
-}
-
-int UIDListBoxWidget::EffectiveTop() const { return std::min(model_->GetTopIndex(), MaxTop()); }
-
-void UIDListBoxWidget::SyncScrollBar() {
-  const QSignalBlocker blocker(scrollBar_);
-  scrollBar_->setRange(0, MaxTop());
-  scrollBar_->setPageStep(std::max(1, height() / std::max(1, model_->GetItemHeight())));
-  scrollBar_->setValue(EffectiveTop());
-  scrollBar_->setEnabled(MaxTop() > 0);
-}
+void UIDListBoxWidget::SyncScrollBar() { list_->Sync(std::max(1, height() / std::max(1, model_->GetItemHeight()))); }
 
 void UIDListBoxWidget::resizeEvent(QResizeEvent*) {
-  const int w = scrollBar_->sizeHint().width();
-  scrollBar_->setGeometry(width() - w, 0, w, height());
+  list_->PlaceBar();
   SyncScrollBar();
 }
 
-int UIDListBoxWidget::RowAt(int y) const {
-  int top = 0;
-  for (int row = EffectiveTop(); row < model_->GetCount(); ++row) {
-    const int h = model_->GetRowHeight(row);
-    if (y >= top && y < top + h) return row;
-    top += h;
-    if (top > height()) break;
-  }
-  return -1;
-}
+int UIDListBoxWidget::RowAt(int y) const { return list_->RowAt(y); }
 
 void UIDListBoxWidget::DrawRow(QPainter& painter, int row, const QRect& rect, bool selected) const {
   UIDListBox::RowLook look;

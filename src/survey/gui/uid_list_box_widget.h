@@ -6,6 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include "survey/gui/owner_drawn_list.h"
 
 class QPainter;
 class QScrollBar;
@@ -33,12 +36,11 @@ class UIDListBoxWidget : public QWidget {
 
  private:
   void SyncScrollBar();
-  // The top row as drawn, and the largest top row that still fills the area.
-  int EffectiveTop() const;
-  int MaxTop() const;
-  QRect RowsArea() const;
+  int EffectiveTop() const { return list_->EffectiveTop(); }
+  int MaxTop() const { return list_->MaxTop(); }
+  QRect RowsArea() const { return list_->RowsArea(); }
 
   UIDListBox* model_;
-  QScrollBar* scrollBar_;
+  std::unique_ptr<OwnerDrawnList<UIDListBox>> list_;
   std::function<void()> onSelChange_;
 };
