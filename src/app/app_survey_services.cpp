@@ -6,6 +6,11 @@
 
 namespace {
 
+PhotoGpsFixSource& FixSource() {
+  static PhotoGpsFixSource source;
+  return source;
+}
+
 class MediaPhotoServices : public PhotoServices {
  public:
   bool ReadPhotoExif(const std::u16string& path, PhotoExifState* state) override {
@@ -16,9 +21,10 @@ class MediaPhotoServices : public PhotoServices {
     state->orientation = record.orientation;
     return read != 0 || record.orientation != 0;
   }
-  // The program does not run a GPS receiver window yet, so there is no fix
-  // to hand to a photo.
-  bool GetGpsFix(PhotoGpsFix* /*fix*/) override { return false; }
+  bool GetGpsFix(PhotoGpsFix* fix) override {
+    const PhotoGpsFixSource& source = FixSource();
+    return source && source(fix);
+  }
   bool WritePhotoSideValues(const std::u16string& path, const PhotoGpsFix* fix, const std::u16string& gpsUtc,
                             const std::u16string& measureDateTime) override {
     _FPOINT position;
@@ -33,4 +39,10 @@ class MediaPhotoServices : public PhotoServices {
 void InstallSurveyServices() {
   static MediaPhotoServices services;
   SetPhotoServices(&services);
+}
+
+PhotoGpsFixSource SetPhotoGpsFixSource(PhotoGpsFixSource source) {
+  PhotoGpsFixSource previous = std::move(FixSource());
+  FixSource() = std::move(source);
+  return previous;
 }

@@ -3,15 +3,36 @@
 #include <gtest/gtest.h>
 
 #include "app/app_file_path.h"
+#include "app/app_survey_services.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "survey/photo_intake.h"
 #include "../support/test_scratch.h"
 
 namespace {
+
+TEST(SurveyServices, PhotosTakeTheFixOfTheInstalledSource) {
+  InstallSurveyServices();
+  PhotoServices* services = GetPhotoServices();
+  ASSERT_NE(services, nullptr);
+  PhotoGpsFixSource previous = SetPhotoGpsFixSource({});
+  PhotoGpsFix fix;
+  EXPECT_FALSE(services->GetGpsFix(&fix));
+  SetPhotoGpsFixSource([](PhotoGpsFix* out) {
+    out->longitude = 139.5;
+    out->latitude = 35.25;
+    out->ageMs = 1200;
+    return true;
+  });
+  ASSERT_TRUE(services->GetGpsFix(&fix));
+  EXPECT_EQ(fix.longitude, 139.5);
+  EXPECT_EQ(fix.ageMs, 1200u);
+  SetPhotoGpsFixSource(std::move(previous));
+}
 
 TEST(ResolveAppFilePath, AddressesAsGivenThenSettingsThenProgramFolder) {
   TestScratch scratch;

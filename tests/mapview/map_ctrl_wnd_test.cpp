@@ -14,7 +14,9 @@
 #include "map_command_fakes.h"
 #include "mapview/map_ctrl_view.h"
 #include "road_project_fixture.h"
+#include "mapview/gui/map_gps_window.h"
 #include "mapview/gui/quick_menu_frame.h"
+#include "mapview/map_gps_follow.h"
 #include "mapview/map_status_panes.h"
 #include "ui/command_defs.h"
 #include "../support/test_scratch.h"
@@ -255,3 +257,33 @@ TEST_F(MapWindow, ARedrawOfOneViewBringsTheOtherToItsArea) {
   window->AttachProject(nullptr);
   window->AttachSlaveProject(nullptr);
 }
+
+namespace {
+
+// A GPS window that reports one fix.
+struct OneFixSource : MapGpsSource {
+  int Start() override { return 0x0101; }
+  bool GetPosition(MapGpsFix* fix) override {
+    fix->lonLat = _FPOINT(139.767, 35.681, 12.5);
+    fix->course = 45;
+    fix->ageMs = 800;
+    return true;
+  }
+  void CloseSources() override {}
+};
+
+TEST_F(MapWindow, TheGpsFixComesFromTheGpsWindowOnceItRuns) {
+  Build("101,GPS,GpsMenu\n");
+  MapGpsFix fix;
+  EXPECT_FALSE(window->GetGpsFix(&fix));
+  MapGpsWindowFactory previous = SetMapGpsWindowFactory(
+      [](QWidget*, plat::MessageTarget*) -> std::unique_ptr<MapGpsSource> { return std::make_unique<OneFixSource>(); });
+  EXPECT_EQ(window->GpsStart(), 0x0101);
+  ASSERT_TRUE(window->GetGpsFix(&fix));
+  EXPECT_DOUBLE_EQ(fix.lonLat.y, 35.681);
+  EXPECT_DOUBLE_EQ(fix.lonLat.z, 12.5);
+  EXPECT_EQ(fix.ageMs, 800u);
+  SetMapGpsWindowFactory(std::move(previous));
+}
+
+}  // namespace

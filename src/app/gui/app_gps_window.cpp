@@ -1,8 +1,13 @@
 #include "app/gui/app_gps_window.h"
 
+#include "app/app_survey_services.h"
+#include "app/gui/velunor_dlg.h"
 #include "gps/gps_ctrl.h"
 #include "gps/gui/gps_ctrl_wnd.h"
+#include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/gui/map_gps_window.h"
+#include "mapview/map_gps_follow.h"
+#include "survey/photo_intake.h"
 
 namespace {
 
@@ -29,9 +34,26 @@ class GpsWindowSource : public MapGpsSource {
   GpsCtrlWnd window_;
 };
 
+// The fix of the main dialog's map window, for the photos of the record pane.
+bool PhotoFixOfMainDialog(PhotoGpsFix* out) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  MapCtrlWnd* map = dialog != nullptr ? dialog->GetMapCtrlWnd() : nullptr;
+  MapGpsFix fix;
+  if (map == nullptr || !map->GetGpsFix(&fix)) return false;
+  out->longitude = fix.lonLat.x;
+  out->latitude = fix.lonLat.y;
+  out->altitude = fix.lonLat.z;
+  out->direction = fix.course;
+  out->ageMs = fix.ageMs;
+  return true;
+}
+
 }  // namespace
 
 void InstallGpsWindowFactory() {
+  // Photos taken for a record get the position, height and direction of the
+  // map window's GPS fix.
+  SetPhotoGpsFixSource(&PhotoFixOfMainDialog);
   SetMapGpsWindowFactory([](QWidget* parent, plat::MessageTarget* notices) -> std::unique_ptr<MapGpsSource> {
     return std::make_unique<GpsWindowSource>(parent, notices);
   });

@@ -182,6 +182,11 @@ MapGpsFollow& MapCtrlWnd::GpsFollow() { return gps_->Follow(); }
 
 int MapCtrlWnd::GpsStart() { return gps_->GpsStart(); }
 
+bool MapCtrlWnd::GetGpsFix(MapGpsFix* fix) const {
+  MapGpsSource* source = gps_->GpsSource();
+  return source != nullptr && source->GetPosition(fix);
+}
+
 void MapCtrlWnd::AttachSlaveProject(OrvMgr* project) {
   if (second_->project != project) second_->project = nullptr;
   second_->SetProject(project);

@@ -22,6 +22,7 @@ class MapCtrlViewWidget;
 class MapCtrlView;
 class MapCtrlWndGps;
 class MapGpsFollow;
+struct MapGpsFix;
 class MapRecordPane;
 class MapStateQuery;
 class MapViewCommands;
@@ -87,6 +88,8 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   MapGpsFollow& GpsFollow();
   // (Re)creates and starts the hidden GPS window; answers its source flags.
   int GpsStart();
+  // The GPS window's last fix; false while it has none or does not run.
+  bool GetGpsFix(MapGpsFix* fix) const;
 
   // The button of an id, or null (also for "@None").
   QPushButton* Button(int id) const;
