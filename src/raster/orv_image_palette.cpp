@@ -202,40 +202,67 @@ struct FixedPalette {
 FixedPalette PaletteForBits(int bits) { return bits == 8 ? FixedPalette{{4, 8, 8}} : FixedPalette{{2, 4, 2}}; }
 
 // Reduces a 24-bit picture to the fixed palette into an 8-bit picture.
+// Floyd-Steinberg diffusion of a 24-bit picture into an 8-bit one over its
+// colour table: nearest(value) picks the entry for the blue, green and red
+// values with the error carried so far, and the error against that entry's
+// colour goes on to the neighbours.
+template <class Nearest>
+void DiffuseIntoTable(const PackedDib* source, PackedDib* out, const uint8_t* table, Nearest nearest) {
+  const int width = source->biWidth, height = std::abs(source->biHeight);
+  const size_t run = static_cast<size_t>(width + 2) * 3;
+  std::vector<int> error(2 * run, 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = DibRowFromTop(source, y);
+    uint8_t* target = DibRowFromTop(out, y);
+    int* current = &error[(y & 1) * run];
+    int* next = &error[((y + 1) & 1) * run];
+    std::fill(next, next + run, 0);
+    for (int x = 0; x < width; ++x) {
+      int value[3];
+      for (int c = 0; c < 3; ++c) value[c] = std::clamp(row[3 * x + c] + current[(x + 1) * 3 + c] / 16, 0, 255);
+      const int index = nearest(value);
+      target[x] = static_cast<uint8_t>(index);
+      for (int c = 0; c < 3; ++c) {
+        const int e = value[c] - table[4 * index + c];
+        current[(x + 2) * 3 + c] += e * 7;
+        next[x * 3 + c] += e * 3;
+        next[(x + 1) * 3 + c] += e * 5;
+        next[(x + 2) * 3 + c] += e;
+      }
+    }
+  }
+}
+
 PackedDib* ReduceToFixed(const PackedDib* source, const FixedPalette& palette, bool diffuse) {
   const int width = source->biWidth, height = std::abs(source->biHeight);
   const std::vector<uint8_t> table = palette.Table();
   PackedDib* out = OrvAllocDib(width, height, 8, palette.Count(), 8);
   if (out == nullptr) return nullptr;
   std::memcpy(QyDibColorTable(out), table.data(), table.size());
-  std::vector<int> error(diffuse ? static_cast<size_t>(2 * (width + 2) * 3) : 0, 0);
+  // The entry of values: each channel at its nearest level.
+  auto entryOf = [&](const int value[3]) {
+    int level[3];
+    for (int c = 0; c < 3; ++c) {
+      const int steps = palette.levels[c] - 1;
+      level[c] = (value[c] * steps + 127) / 255;
+    }
+    return palette.IndexOf(level);
+  };
+  if (diffuse) {
+    DiffuseIntoTable(source, out, table.data(), entryOf);
+    return out;
+  }
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = DibRowFromTop(source, y);
     uint8_t* target = DibRowFromTop(out, y);
-    int* current = diffuse ? &error[static_cast<size_t>((y & 1) * (width + 2) * 3)] : nullptr;
-    int* next = diffuse ? &error[static_cast<size_t>(((y + 1) & 1) * (width + 2) * 3)] : nullptr;
-    if (diffuse) std::fill(next, next + (width + 2) * 3, 0);
     for (int x = 0; x < width; ++x) {
-      int level[3];
+      // Ordered: the matrix shifts each value within one step.
+      int value[3];
       for (int c = 0; c < 3; ++c) {
         const int steps = palette.levels[c] - 1;
-        int value = row[3 * x + c];
-        if (diffuse) {
-          value = std::clamp(value + current[(x + 1) * 3 + c] / 16, 0, 255);
-        } else {
-          // Ordered: the matrix shifts the value within one step.
-          value = std::clamp(value + (kBayer[y & 7][x & 7] - 32) * 255 / steps / 64, 0, 255);
-        }
-        level[c] = (value * steps + 127) / 255;
-        if (diffuse) {
-          const int e = value - palette.Value(c, level[c]);
-          current[(x + 2) * 3 + c] += e * 7;
-          next[x * 3 + c] += e * 3;
-          next[(x + 1) * 3 + c] += e * 5;
-          next[(x + 2) * 3 + c] += e;
-        }
+        value[c] = std::clamp(row[3 * x + c] + (kBayer[y & 7][x & 7] - 32) * 255 / steps / 64, 0, 255);
       }
-      target[x] = static_cast<uint8_t>(palette.IndexOf(level));
+      target[x] = static_cast<uint8_t>(entryOf(value));
     }
   }
   return out;
@@ -354,38 +381,16 @@ OrvImage* OrvImage::ReduceColoursWithKit(int count, int dither, int* error) {
   std::unique_ptr<OrvImage> result(ConvertTo8BitPalette(count, error, nullptr));
   if (!result) return nullptr;
   if (dither) {
-    const int width = GetWidth(), height = GetHeight();
     const uint8_t* table = QyDibColorTable(result->m_dib);
-    auto nearest = [&](int b, int g, int r) {
+    DiffuseIntoTable(m_dib, result->m_dib, table, [&](const int value[3]) {
       int best = 0, bestDistance = 1 << 30;
       for (int i = 0; i < count; ++i) {
-        const int db = b - table[4 * i], dg = g - table[4 * i + 1], dr = r - table[4 * i + 2];
+        const int db = value[0] - table[4 * i], dg = value[1] - table[4 * i + 1], dr = value[2] - table[4 * i + 2];
         const int d = db * db + dg * dg + dr * dr;
         if (d < bestDistance) best = i, bestDistance = d;
       }
       return best;
-    };
-    std::vector<int> error2(static_cast<size_t>(2 * (width + 2) * 3), 0);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = DibRowFromTop(m_dib, y);
-      uint8_t* target = DibRowFromTop(result->m_dib, y);
-      int* current = &error2[static_cast<size_t>((y & 1) * (width + 2) * 3)];
-      int* next = &error2[static_cast<size_t>(((y + 1) & 1) * (width + 2) * 3)];
-      std::fill(next, next + (width + 2) * 3, 0);
-      for (int x = 0; x < width; ++x) {
-        int value[3];
-        for (int c = 0; c < 3; ++c) value[c] = std::clamp(row[3 * x + c] + current[(x + 1) * 3 + c] / 16, 0, 255);
-        const int index = nearest(value[0], value[1], value[2]);
-        target[x] = static_cast<uint8_t>(index);
-        for (int c = 0; c < 3; ++c) {
-          const int e = value[c] - table[4 * index + c];
-          current[(x + 2) * 3 + c] += e * 7;
-          next[x * 3 + c] += e * 3;
-          next[(x + 1) * 3 + c] += e * 5;
-          next[(x + 2) * 3 + c] += e;
-        }
-      }
-    }
+    });
   }
   // The table is cut to the count: a picture of count colours with the same
   // rows.

@@ -17,6 +17,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
+#include "survey/record_folders.h"
 #include "tools/initial_area.h"
 #include "tools/project_def.h"
 #include "tools/project_def_host.h"
@@ -56,8 +57,12 @@ std::vector<int32_t> ValidPoints(const OrvLayer& layer) {
 
 std::u16string SurveyRecordFolder(const std::u16string& projectPath, const std::u16string& projectTitle,
                                   const std::u16string& layerTitle, const std::u16string& uidText) {
+  // The UID names one folder inside the layer's folder, as the record pane
+  // keeps it; a UID that is no folder name has no folder.
+  const std::u16string uid = MakeSafeUidFolderName(uidText);
+  if (uid.empty()) return {};
   return QySplitPath(projectPath).GetFolder() + MakeFolderNameSafe(projectTitle) + u"/" +
-         MakeFolderNameSafe(layerTitle) + u"/" + uidText + u"/";
+         MakeFolderNameSafe(layerTitle) + u"/" + uid + u"/";
 }
 
 CPrjMrgDlg::CPrjMrgDlg() {

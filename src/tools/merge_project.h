@@ -13,7 +13,8 @@ class ProjectToolHost;
 
 // The attachment folder of one survey record: the project file's folder,
 // the project's title and the layer's title (both made safe for a folder
-// name) and the record's UID text, ending in "/".
+// name) and the record's UID text as one folder name, ending in "/"; "" for a
+// UID that is no folder name.
 std::u16string SurveyRecordFolder(const std::u16string& projectPath, const std::u16string& projectTitle,
                                   const std::u16string& layerTitle, const std::u16string& uidText);
 

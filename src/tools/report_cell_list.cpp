@@ -20,6 +20,7 @@
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
+#include "survey/record_folders.h"
 #include "tools/report_definition.h"
 
 namespace {
@@ -44,13 +45,6 @@ std::u16string Extension(const std::u16string& path) {
 
 bool Has(const std::u16string& attribute, const char16_t* text) {
   return QyStrStrI(attribute.c_str(), text) != nullptr;
-}
-
-std::u16string CleanForPath(const std::u16string& text) {
-  std::u16string clean;
-  for (char16_t c : text)
-    if (c >= 32 && c != u'.' && c != u'\\' && c != u'/' && c != u':' && clean.size() < 4094) clean += c;
-  return clean;
 }
 
 std::u16string Trim(const std::u16string& text) {
@@ -122,7 +116,7 @@ std::u16string ExcelToolRecordFolder(OrvDb* table, int record) {
     const std::u16string folderField = table->GetParam(u"@FOLDER_FIELD");
     const int field = folderField.empty() ? -1 : table->FindField(folderField.c_str());
     if (field >= 0) {
-      const std::u16string text = CleanForPath(table->CellText(field, record));
+      const std::u16string text = MakeSafeFileName(table->CellText(field, record));
       if (!text.empty()) suffix = u"_" + text;
     }
   }
@@ -131,8 +125,12 @@ std::u16string ExcelToolRecordFolder(OrvDb* table, int record) {
   const int uidField = table->FindField(u"UID");
   std::u16string uid = uidField >= 0 ? table->CellText(uidField, record) : std::u16string();
   if (uid.size() > 256) uid.resize(256);
-  return drive + folder + CleanForPath(project->GetTitle()) + u"/" +
-         CleanForPath(layer ? layer->GetTitle() : std::u16string()) + u"/" + uid + suffix;
+  // The UID names one folder inside the layer's folder, as the record pane
+  // keeps it; a UID that is no folder name has no record folder.
+  uid = MakeSafeUidFolderName(uid);
+  if (uid.empty()) return {};
+  return drive + folder + MakeSafeFileName(project->GetTitle()) + u"/" +
+         MakeSafeFileName(layer ? layer->GetTitle() : std::u16string()) + u"/" + uid + suffix;
 }
 
 std::u16string ExcelToolPictureBaseFolder(OrvDb* table) {

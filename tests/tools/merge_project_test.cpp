@@ -152,3 +152,21 @@ TEST(MergeProject, BranchRules) {
 }
 
 }  // namespace
+
+TEST(MergeProject, RecordFoldersStayInsideTheLayersFolder) {
+  struct Case {
+    const char16_t* uid;
+    const char16_t* folder;
+  };
+  const Case cases[] = {
+      {u"1001-2", u"/site/Field 7/Survey/1001-2/"},
+      {u"a/../../b", u"/site/Field 7/Survey/a....b/"},
+      {u"..\\..\\x", u"/site/Field 7/Survey/....x/"},
+      {u"C:\\x", u"/site/Field 7/Survey/Cx/"},
+      {u"..", u""},
+      {u"", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SurveyRecordFolder(u"/site/a.orv", u"Field 7", u"Survey", c.uid), c.folder)
+        << plat::ToUtf8(c.uid);
+}
