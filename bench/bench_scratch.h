@@ -1,9 +1,11 @@
-// What the file benchmarks share: numbers from the environment, one scratch
-// folder per run (the caller removes it at the end) and the peak resident size.
+// What the benchmarks share: numbers and sizes from the environment, one
+// scratch folder per run (the caller removes it at the end) and the peak
+// resident size.
 #pragma once
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,36 @@
 inline long BenchEnvNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
   return text && *text ? std::atol(text) : fallback;
+}
+
+// The factor VELUNOR_BENCH_SCALE gives every benchmark's default input size
+// (1 when unset), so that scripts/bench --scale can run each at sizes ten
+// times apart.
+inline double BenchScale() {
+  const char* text = std::getenv("VELUNOR_BENCH_SCALE");
+  const double scale = text && *text ? std::atof(text) : 1.0;
+  return scale > 0 ? scale : 1.0;
+}
+
+// An input size: the variable `name` when set, else the default times the
+// scale (at least 1).
+inline long BenchSize(const char* name, long fallback) {
+  const long set = BenchEnvNumber(name, 0);
+  if (set > 0) return set;
+  const double scaled = static_cast<double>(fallback) * BenchScale() + 0.5;
+  return scaled < 1 ? 1 : static_cast<long>(scaled);
+}
+
+// Adds a timing of a benchmark that runs without Google Benchmark to the file
+// VELUNOR_BENCH_TIMES names (one "name<TAB>seconds<TAB>work" line), where
+// scripts/bench --scale reads it; nothing when unset.
+inline void BenchRecordTime(const char* name, double seconds, double work) {
+  const char* path = std::getenv("VELUNOR_BENCH_TIMES");
+  if (!path || !*path) return;
+  if (FILE* file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s\t%.9g\t%.9g\n", name, seconds, work);
+    std::fclose(file);
+  }
 }
 
 inline const std::string& BenchFolder() {

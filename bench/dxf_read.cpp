@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string& DxfPath() {
   static const std::string path = [] {
     const std::string file = BenchFolder() + "/large.dxf";
-    const long long target = BenchEnvNumber("VELUNOR_BENCH_DXF_MB", 200) * 1000000LL;
+    const long long target = BenchSize("VELUNOR_BENCH_DXF_KB", 200000) * 1000LL;
     FILE* out = std::fopen(file.c_str(), "wb");
     std::mt19937 random(29);
     auto coordinate = [&](double base) { return base + (random() % 10000000) / 1000.0; };

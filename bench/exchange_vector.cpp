@@ -4,7 +4,8 @@
 // the same points from CSV. Goal: faster than GDAL in both, with memory
 // within twice the layer's own size (the peak resident size is reported).
 //
-// VELUNOR_BENCH_GEOJSON_MB sets the GeoJSON size (default 500);
+// VELUNOR_BENCH_GEOJSON_KB sets the GeoJSON size (default 500,000 times the
+// benchmarks' scale);
 // VELUNOR_BENCH_POINTS the point count (default 1000000).
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 const std::string& GeoJsonPath() {
   static const std::string path = [] {
     const std::string file = BenchFolder() + "/large.geojson";
-    const long long target = BenchEnvNumber("VELUNOR_BENCH_GEOJSON_MB", 500) * 1000000LL;
+    const long long target = BenchSize("VELUNOR_BENCH_GEOJSON_KB", 500000) * 1000LL;
     std::ofstream out(file, std::ios::binary);
     std::mt19937 random(28);
     out << R"({"type":"FeatureCollection","features":[)";
@@ -88,7 +89,7 @@ OrvLayer& PointLayer() {
   static OrvLayer* layer = [] {
     auto* l = new OrvLayer();
     l->SetCoordType(kCoordDegrees);
-    const long count = BenchEnvNumber("VELUNOR_BENCH_POINTS", 1000000);
+    const long count = BenchSize("VELUNOR_BENCH_POINTS", 1000000);
     l->ReservePoints(static_cast<int>(count));
     OrvDb* db = l->GetKindDb(kOrvKindPoint);
     const int types[10] = {1, 1, 1, 4, 4, 4, 0, 0, 0, 5};
