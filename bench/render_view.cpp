@@ -126,7 +126,7 @@ void BM_GdalRasterize(benchmark::State& state) {
 // The script beside this benchmark's source.
 std::string QgisScript() { return std::string(VELUNOR_BENCH_DIR) + "/render_view_qgis.py"; }
 
-bool HaveQgis() { return std::system("python3 -c 'import qgis.core' >/dev/null 2>&1") == 0; }
+bool HaveQgis() { return std::system("/usr/bin/python3 -c 'import qgis.core' >/dev/null 2>&1") == 0; }
 
 void BM_QgisRender(benchmark::State& state) {
   bool written = false;
@@ -139,7 +139,7 @@ void BM_QgisRender(benchmark::State& state) {
   const std::string png = keep ? keep : (files.dir / "qgis.png").string();
   char view[160];
   std::snprintf(view, sizeof view, "%.3f %.3f %d %d", kX1, kY1, kWidth, kHeight);
-  const std::string command = "python3 '" + QgisScript() + "' '" + files.gpkg.string() + "' '" + png + "' " + view;
+  const std::string command = "/usr/bin/python3 '" + QgisScript() + "' '" + files.gpkg.string() + "' '" + png + "' " + view;
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
     double first = 0, best = 0;

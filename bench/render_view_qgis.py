@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The peer of bench_render_view: QGIS's map renderer, in this process and
 offscreen, drawing the benchmark's GeoPackage (layers "arcs" and "polygons",
 field "code") with the renderer's class styles: arcs 1, 2, 3 in red, blue and

@@ -504,9 +504,19 @@ int OrvDbField::CompactTextStore() {
 int OrvDbField::RebuildTextStoreInRowOrder() {
   if (!HasTextStore() || !textStore_) return 1;
   auto rebuilt = std::make_unique<OrvRecordBuffer>();
+  // The texts in use take no more than the store does now, unless shared.
+  rebuilt->Reserve(textStore_->GetUsed());
   std::vector<uint32_t> handles;
   handles.reserve(static_cast<size_t>(cells_) + kOrvSpareCells);
+  // The texts are read in the order of the rows, which is not theirs: each
+  // is asked for some rows ahead, so that the reads overlap.
+  constexpr int32_t kAhead = 16;
   for (int32_t row = -kOrvSpareCells; row < cells_; ++row) {
+    if (row + kAhead < cells_ && row + kAhead >= 0) {
+      uint32_t ahead;
+      std::memcpy(&ahead, CellAddress(row + kAhead), 4);
+      if (const char16_t* text = textStore_->PtrAt(ahead)) __builtin_prefetch(text);
+    }
     const uint8_t* cell = CellAddress(row);
     if (!cell) continue;
     uint32_t handle;

@@ -355,7 +355,13 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     const int width = f->GetValueSize();
     if (width <= 0) continue;
     buffer.resize(static_cast<size_t>(d) * width);
-    for (int32_t m = 0; m < d; ++m) std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    // The cells are gathered in the new order; each is asked for some
+    // records ahead, so that the reads overlap.
+    constexpr int32_t kAhead = 16;
+    for (int32_t m = 0; m < d; ++m) {
+      if (m + kAhead < d) __builtin_prefetch(f->CellWordPtr(permutation[m + kAhead]));
+      std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    }
     for (int32_t m = 0; m < d; ++m) std::memcpy(f->CellWordPtr(first + m), &buffer[static_cast<size_t>(m) * width], width);
     if (f->HasNullFlags()) {
       flags.resize(static_cast<size_t>(d));
