@@ -3,6 +3,7 @@
 // memory each adds (goal: faster than gdal_translate, memory within 1.2 x the
 // picture's own size). VELUNOR_BENCH_RASTER_SIZE sets another side length.
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>

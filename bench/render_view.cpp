@@ -97,28 +97,26 @@ bool WriteGeoPackage(GdalFiles& f) {
   return true;
 }
 
-GdalFiles& Files(bool* written) {
+// The features' GeoPackage, written once; null, with the benchmark skipped,
+// when it cannot be written.
+GdalFiles* Files(benchmark::State& state) {
   static GdalFiles files;
-  static const bool ok = WriteGeoPackage(files);
-  *written = ok;
-  return files;
+  static const bool written = WriteGeoPackage(files);
+  if (!written) state.SkipWithError("the GeoPackage could not be written");
+  return written ? &files : nullptr;
 }
 
 void BM_GdalRasterize(benchmark::State& state) {
-  bool written = false;
-  GdalFiles& files = Files(&written);
-  if (!written) {
-    state.SkipWithError("the GeoPackage could not be written");
-    return;
-  }
+  const GdalFiles* files = Files(state);
+  if (files == nullptr) return;
   char extent[160];
   std::snprintf(extent, sizeof extent, "-te %.3f %.3f %.3f %.3f", kX1, kY1, kX1 + kWidth, kY1 + kHeight);
   const std::string command = "gdal_rasterize -q -burn 255 -init 255 -ot Byte -ts " + std::to_string(kWidth) + " " +
                               std::to_string(kHeight) + " " + extent + " -l polygons -l arcs '" +
-                              files.gpkg.string() + "' '" + files.tif.string() + "'";
+                              files->gpkg.string() + "' '" + files->tif.string() + "'";
   Timed(state, "gdal_rasterize", [&] {
     std::error_code ignored;
-    std::filesystem::remove(files.tif, ignored);
+    std::filesystem::remove(files->tif, ignored);
     return std::system(command.c_str()) == 0;
   });
 }
@@ -129,17 +127,13 @@ std::string QgisScript() { return std::string(VELUNOR_BENCH_DIR) + "/render_view
 bool HaveQgis() { return std::system("/usr/bin/python3 -c 'import qgis.core' >/dev/null 2>&1") == 0; }
 
 void BM_QgisRender(benchmark::State& state) {
-  bool written = false;
-  GdalFiles& files = Files(&written);
-  if (!written) {
-    state.SkipWithError("the GeoPackage could not be written");
-    return;
-  }
+  const GdalFiles* files = Files(state);
+  if (files == nullptr) return;
   const char* keep = std::getenv("VELUNOR_BENCH_QGIS_PNG");
-  const std::string png = keep ? keep : (files.dir / "qgis.png").string();
+  const std::string png = keep ? keep : (files->dir / "qgis.png").string();
   char view[160];
   std::snprintf(view, sizeof view, "%.3f %.3f %d %d", kX1, kY1, kWidth, kHeight);
-  const std::string command = "/usr/bin/python3 '" + QgisScript() + "' '" + files.gpkg.string() + "' '" + png + "' " + view;
+  const std::string command = "/usr/bin/python3 '" + QgisScript() + "' '" + files->gpkg.string() + "' '" + png + "' " + view;
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
     double first = 0, best = 0;

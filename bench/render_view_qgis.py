@@ -75,10 +75,13 @@ def main():
         elif best is None or seconds < best:
             best = seconds
     image.save(png)
-    print(f"{first:.6f} {best if best is not None else first:.6f}")
-    app.exitQgis()
+    print(f"{first:.6f} {best if best is not None else first:.6f}", flush=True)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # QGIS 3.22's Python objects can crash the interpreter's own shutdown
+    # after the map render: the process ends here once the result is out.
+    code = main()
+    sys.stderr.flush()
+    os._exit(code)

@@ -387,6 +387,14 @@ bool OrvDbField::ShiftRowsUp(int32_t first, int32_t count) {
   const int32_t width = GetValueSize();
   if (width <= 0 || column_.empty()) return true;
   if (first < 0 || count < 1 || first + count > cells_) return false;
+  if (base_ + count > cells_ / 2 + 64) {
+    // Rows deleted at the front have left more room before row 0 than half
+    // the column: the column moves back to its start, once per so many rows.
+    std::memmove(column_.data(), column_.data() + static_cast<size_t>(base_) * width,
+                 static_cast<size_t>(cells_) * width);
+    if (!nullFlags_.empty()) std::memmove(nullFlags_.data(), nullFlags_.data() + base_, static_cast<size_t>(cells_));
+    base_ = 0;
+  }
   const size_t needed = static_cast<size_t>(base_ + count + cells_);
   try {
     if (needed * width + 4 > column_.size()) column_.resize((needed + cells_ / 8 + 64) * width + 4, 0);

@@ -89,7 +89,23 @@ struct SortKey {
 
 const char16_t kEmptyText[] = u"";
 
-void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
+// The first eight units of a text as two words, the first unit in the high
+// bits of the first word (units after the terminator 0).
+void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2) {
+  uint64_t p = 0, p2 = 0;
+  for (int k = 0; k < 8; ++k) {
+    const char16_t c = *t;
+    uint64_t& w = k < 4 ? p : p2;
+    w = (w << 16) | c;
+    if (c) ++t;
+  }
+  *prefix = p;
+  *prefix2 = p2;
+}
+
+// A text key's prefixes are kept unless the sort puts them beside the
+// records itself (`withPrefixes` false).
+void Extract(OrvDb& db, int field, int32_t n, SortKey* key, bool withPrefixes) {
   OrvDbField* f = db.GetField(field);
   if (!f) return;
   bool computed = false;
@@ -131,21 +147,10 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
           if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
         }
       }
-      if (plat::kCompareStringPlainIsUnitOrder) {
+      if (plat::kCompareStringPlainIsUnitOrder && withPrefixes) {
         key->prefixes.assign(size, 0);
         key->prefixes2.assign(size, 0);
-        for (int32_t r = 1; r <= n; ++r) {
-          uint64_t prefix = 0, prefix2 = 0;
-          const char16_t* t = key->texts[r];
-          for (int k = 0; k < 8; ++k) {
-            const char16_t c = *t;
-            uint64_t& p = k < 4 ? prefix : prefix2;
-            p = (p << 16) | c;
-            if (c) ++t;
-          }
-          key->prefixes[r] = prefix;
-          key->prefixes2[r] = prefix2;
-        }
+        for (int32_t r = 1; r <= n; ++r) PrefixWords(key->texts[r], &key->prefixes[r], &key->prefixes2[r]);
       }
       break;
     case KeyKind::kRaw:
@@ -198,7 +203,7 @@ std::vector<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
   }
   // The words: a text key with prefixes fills both with its first eight
   // units; number keys take one word each (at most the first two keys).
-  const bool textFirst = keys[0].kind == KeyKind::kText && !keys[0].prefixes.empty();
+  const bool textFirst = keys[0].kind == KeyKind::kText && plat::kCompareStringPlainIsUnitOrder;
   size_t numberWords = 0;
   if (!textFirst)
     while (numberWords < 2 && numberWords < keys.size() &&
@@ -210,8 +215,7 @@ std::vector<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     e.record = r;
     e.word[0] = e.word[1] = 0;
     if (textFirst) {
-      e.word[0] = keys[0].prefixes[r];
-      e.word[1] = keys[0].prefixes2[r];
+      PrefixWords(keys[0].texts[r], &e.word[0], &e.word[1]);
     }
     for (size_t k = 0; k < numberWords; ++k)
       e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
@@ -306,7 +310,7 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
   std::vector<SortKey> keys(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
     keys[k].descending = descending && descending[k];
-    Extract(*this, fields[k], n, &keys[k]);
+    Extract(*this, fields[k], n, &keys[k], k > 0);
   }
   std::vector<int32_t> order = SortedOrder(keys, n);
   if (ownerLayer_) {
