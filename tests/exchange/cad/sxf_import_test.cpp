@@ -27,9 +27,12 @@ enum ArcField { kLayer, kPenStyle, kColor, kWidth, kCode, kFigure, kFid };
 enum PointField { pLayer, pText, pColor, pFont, pSize, pRotation, pAlign, pMarker, pMarkerColor, pMarkerAngle,
                   pMarkerSize, pSymbol, pFigure, pFid };
 
+// The 40-byte text-size value: size word, width flag, 8 zero bytes, then
+// height, width and spacing.
 struct TextSize {
   int32_t size;
   int32_t widthFlag;
+  uint8_t zero[8];
   double height, width, spacing;
 };
 
@@ -188,6 +191,8 @@ TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndL
   EXPECT_DOUBLE_EQ(size.height, 3);
   EXPECT_DOUBLE_EQ(size.width, 3) << "three double-byte characters share the width 9";
   EXPECT_EQ(size.widthFlag, 1);
+  // The table's own reading of the value agrees.
+  EXPECT_EQ(points->CellText(pSize, 1), u"3.00000:3.00000:0.00000:1");
 
   // The marker.
   ASSERT_EQ(building->GetCount(kOrvKindPoint, 0), 1);
