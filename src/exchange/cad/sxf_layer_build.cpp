@@ -128,11 +128,13 @@ struct TextSizeCell {
 };
 static_assert(sizeof(TextSizeCell) == 40, "the text-size cell is 40 bytes");
 
-// The font cell: first int 108, then the logical font.
+// The font cell: first int 108, the colour word and three flag bytes (all
+// zero: no effects), five zero bytes, then the logical font at 16.
 struct FontCell {
   int32_t size = 108;
+  uint32_t colourWord = 0;
+  uint8_t flags[8] = {};
   LOGFONTW font;
-  uint8_t rest[108 - 4 - sizeof(LOGFONTW)] = {};
 };
 static_assert(sizeof(FontCell) == 108, "the font cell is 108 bytes");
 

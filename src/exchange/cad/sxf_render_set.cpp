@@ -124,6 +124,8 @@ RenderParams* SxfLibrary::LoadRenderParams() const {
     return nullptr;
   }
   set->SortArcPens(1);
-  set->SetTitle(u"SXF_RENDER");
+  // Titled by the kind text of the reader's layers, so that their arcs,
+  // polygons and points find it (as the DXF set is titled "DXF").
+  set->SetTitle(u"SXF");
   return set;
 }
