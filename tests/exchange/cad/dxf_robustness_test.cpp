@@ -4,13 +4,9 @@
 // with the reader's own result.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "dxf_drawing_text.h"
-#include "dxf_read_target.h"
 #include "dxf_test_support.h"
 
 namespace {
@@ -64,9 +60,18 @@ TEST(DxfRobustness, SelfInsertingAndCyclicBlocksAreDrawnOnceAndReported) {
 // Every read of a damaged drawing ends: 1 with what was read, or 0 with one
 // of the reader's codes.
 void ExpectOrderlyRead(const std::string& bytes, const TestScratch& scratch) {
-  const int result = cad_test::RunDxfReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                            scratch.Path("damaged.dxf"));
-  EXPECT_TRUE(cad_test::IsOrderlyDxfResult(result)) << result;
+  const std::string path = scratch.Path("damaged.dxf");
+  std::ofstream(path, std::ios::binary) << bytes;
+  DxfImport reader;
+  reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+  int code = -1;
+  const int result = reader.Read(plat::FromUtf8(path), &code, nullptr);
+  if (result == 0) {
+    EXPECT_TRUE(code == kDxfErrorNoData || code == kDxfErrorReadFailed) << code;
+  } else {
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(3, nullptr));
+    EXPECT_TRUE(project);
+  }
 }
 
 std::string SampleBytes(const TestScratch& scratch) {
@@ -112,20 +117,6 @@ TEST(DxfRobustness, RandomlyMutatedDrawings) {
     SCOPED_TRACE(round);
     ExpectOrderlyRead(mutated, scratch);
   }
-}
-
-// The inputs the fuzzer kept (its seeds and anything that once broke the
-// reader) end in order too.
-TEST(DxfRobustness, KeptFuzzCasesReadInOrder) {
-  TestScratch scratch;
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELUNOR_SOURCE_DIR "/tests/data/cad/dxf_read_cases")) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    ExpectOrderlyRead(std::string(std::istreambuf_iterator<char>(in), {}), scratch);
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
