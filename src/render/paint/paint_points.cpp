@@ -41,6 +41,43 @@ void SymbolExtent(const PntPat& pattern, double extent[4]) {
   for (int i = 0; i < 4; ++i) extent[i] = orv_le::GetF64(pattern.PatternData + 8 + 8 * i);
 }
 
+// The device rectangle of a vector pattern at P, sx and sy pixels per
+// symbol unit (sy 0: sx for both).
+RECT VectorSymbolRect(const PntPat& pattern, const POINT& P, double sx, double sy) {
+  double e[4];
+  SymbolExtent(pattern, e);
+  const double t = sy > 0 ? sy : sx;
+  RECT r;
+  r.left = static_cast<int>(P.x - (pattern.Spot.x - e[0]) * sx);
+  r.right = static_cast<int>(P.x + (e[2] - pattern.Spot.x) * sx);
+  r.bottom = static_cast<int>(P.y + (pattern.Spot.y - e[1]) * t);
+  r.top = static_cast<int>(P.y - (e[3] - pattern.Spot.y) * t);
+  return r;
+}
+
+// The pixels per symbol unit of a vector pattern for a size and height in
+// mm (0: the pattern's own factors), zoomed or not.
+void VectorSymbolScale(const PntPat& pattern, double size, double height, int dpi, double zoom, double* sx,
+                       double* sy) {
+  double e[4];
+  SymbolExtent(pattern, e);
+  *sx = pattern.Factor;
+  *sy = pattern.HeightFactor;
+  if (size > 0 && e[2] - e[0] != 0) *sx = size / (e[2] - e[0]);
+  if (height > 0 && e[3] - e[1] != 0) *sy = height / (e[3] - e[1]);
+  *sx *= dpi / 25.4 * zoom;
+  *sy *= dpi / 25.4 * zoom;
+}
+
+// The crossed circle of the point mark drawn directly (move-to, line-to).
+void StrokeMark(HDC dc, const POINT& P, int r, int c) {
+  MoveToEx(dc, P.x - c, P.y - c, nullptr);
+  LineTo(dc, P.x + c + 1, P.y + c + 1);
+  MoveToEx(dc, P.x - c, P.y + c, nullptr);
+  LineTo(dc, P.x + c + 1, P.y - c - 1);
+  Ellipse(dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+}
+
 // The decimal number after `key` in the caption (mm), when the key occurs.
 bool CaptionNumber(std::u16string_view caption, std::u16string_view key, double* value) {
   const size_t at = caption.find(key);
@@ -148,25 +185,10 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
   const double pxPerMm = p.dpi / 25.4;
   const bool fixed = pass.disp->SizeFix != 0;
   if (kind == 2) {
-    double e[4];
-    SymbolExtent(copy, e);
-    double sx = copy.Factor, sy = copy.HeightFactor;
-    if (sizeFactor == 0) {
-      if (v.size > 0 && e[2] - e[0] != 0) sx = v.size / (e[2] - e[0]);
-      if (v.height > 0 && e[3] - e[1] != 0) sy = v.height / (e[3] - e[1]);
-    }
-    sx *= pxPerMm;
-    sy *= pxPerMm;
-    if (!fixed && p.scaleDenominator > 0) {
-      sx *= pass.Zoom();
-      sy *= pass.Zoom();
-    }
-    const double t = sy > 0 ? sy : sx;
-    RECT r;
-    r.left = static_cast<int>(P.x - (copy.Spot.x - e[0]) * sx);
-    r.right = static_cast<int>(P.x + (e[2] - copy.Spot.x) * sx);
-    r.bottom = static_cast<int>(P.y + (copy.Spot.y - e[1]) * t);
-    r.top = static_cast<int>(P.y - (e[3] - copy.Spot.y) * t);
+    const double zoom = !fixed && p.scaleDenominator > 0 ? pass.Zoom() : 1;
+    double sx = 0, sy = 0;
+    VectorSymbolScale(copy, sizeFactor == 0 ? v.size : 0, sizeFactor == 0 ? v.height : 0, p.dpi, zoom, &sx, &sy);
+    const RECT r = VectorSymbolRect(copy, P, sx, sy);
     const QyDRect box(r.left, r.top, r.right, r.bottom);
     if (QyRectOutside(box, p.drawRect)) return;
     if (r.right - r.left < 1 && r.bottom - r.top < 1) return;
@@ -177,7 +199,6 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       copy.Factor = static_cast<float>(copy.Factor * v.size);
       copy.HeightFactor = static_cast<float>(copy.HeightFactor * v.size);
     }
-    const double zoom = !fixed && p.scaleDenominator > 0 ? pass.Zoom() : 1;
     DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
   } else if (kind == 1) {
     const int bw = orv_le::GetI32(copy.PatternData + 4), bh = std::abs(orv_le::GetI32(copy.PatternData + 8));
@@ -348,20 +369,9 @@ void MarkSubPass(PointPass& pass) {
     p.FlushPolyline();
     SelectObject(p.dc, contrastPen);
     static const int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& s : kShifts) {
-      const POINT Q{P.x + s[0], P.y + s[1]};
-      MoveToEx(p.dc, Q.x - c, Q.y - c, nullptr);
-      LineTo(p.dc, Q.x + c + 1, Q.y + c + 1);
-      MoveToEx(p.dc, Q.x - c, Q.y + c, nullptr);
-      LineTo(p.dc, Q.x + c + 1, Q.y - c - 1);
-      Ellipse(p.dc, Q.x - r, Q.y - r, Q.x + r + 1, Q.y + r + 1);
-    }
+    for (const auto& s : kShifts) StrokeMark(p.dc, POINT{P.x + s[0], P.y + s[1]}, r, c);
     SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
-    MoveToEx(p.dc, P.x - c, P.y - c, nullptr);
-    LineTo(p.dc, P.x + c + 1, P.y + c + 1);
-    MoveToEx(p.dc, P.x - c, P.y + c, nullptr);
-    LineTo(p.dc, P.x + c + 1, P.y - c - 1);
-    Ellipse(p.dc, P.x - r, P.y - r, P.x + r + 1, P.y + r + 1);
+    StrokeMark(p.dc, P, r, c);
   }
   p.FlushPolyline();
   SelectObject(p.dc, GetStockObject(BLACK_PEN));
@@ -394,20 +404,11 @@ void LabelOffsets(PointPass& pass, int n, const POINT& P, int markRadius, int of
   int w = 0, h = 0;
   const int kind = GetPntPatKind(pattern) & 3;
   if (kind == 2) {
-    double e[4];
-    SymbolExtent(*pattern, e);
-    double sx = pattern->Factor, sy = pattern->HeightFactor;
-    if (size > 0 && e[2] - e[0] != 0) sx = size / (e[2] - e[0]);
-    if (height > 0 && e[3] - e[1] != 0) sy = height / (e[3] - e[1]);
-    sx *= p.dpi / 25.4;
-    sy *= p.dpi / 25.4;
-    if (zoomed) {
-      sx *= pass.Zoom();
-      sy *= pass.Zoom();
-    }
-    const double t = sy > 0 ? sy : sx;
-    w = static_cast<int>(P.x + (e[2] - pattern->Spot.x) * sx) - static_cast<int>(P.x - (pattern->Spot.x - e[0]) * sx);
-    h = static_cast<int>(P.y + (pattern->Spot.y - e[1]) * t) - static_cast<int>(P.y - (e[3] - pattern->Spot.y) * t);
+    double sx = 0, sy = 0;
+    VectorSymbolScale(*pattern, size, height, p.dpi, zoomed ? pass.Zoom() : 1, &sx, &sy);
+    const RECT r = VectorSymbolRect(*pattern, P, sx, sy);
+    w = r.right - r.left;
+    h = r.bottom - r.top;
   } else if (kind == 1) {
     const int bw = orv_le::GetI32(pattern->PatternData + 4), bh = std::abs(orv_le::GetI32(pattern->PatternData + 8));
     double factor = pattern->Factor, d = p.dpi / 96.0;

@@ -8,6 +8,8 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/layer_disp.h"
+#include "../../support/dc_pixels.h"
+#include "../symbology/symbol_golden.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/point_symbols.h"
@@ -219,6 +221,41 @@ TEST_F(PointLayerTest, TheDuplicateCheckKeepsTheLaterOfTwoClosePoints) {
   ASSERT_EQ(sink.labels.size(), 2u);
   EXPECT_EQ(sink.labels[0].text, u"R3") << "walked from the last point";
   EXPECT_EQ(sink.labels[1].text, u"R2");
+}
+
+// Points whose class code finds a pattern draw it: a red 4 x 4 bitmap
+// centred on the point (code 20), a vector symbol (code 12); a code without
+// pattern draws neither.
+TEST_F(PointLayerTest, PatternsOfTheClassCodeAreDrawnOnThePoint) {
+  RenderParams symbols;
+  golden::OwnedPattern vector(golden::VSymbolBlock(2, 1, 3, RGB(0, 0, 255), RGB(0, 255, 0)));
+  vector.p.Range0 = vector.p.Range1 = 12;
+  symbols.AppendPntPats(&vector.p, 1, 0);
+  golden::Bytes dib = golden::DibBlock(4, 4, 24, 0);
+  for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+  golden::OwnedPattern bitmap(dib);
+  bitmap.p.Range0 = bitmap.p.Range1 = 20;
+  bitmap.p.Spot = {2, 2};
+  symbols.AppendPntPats(&bitmap.p, 1, 0);
+  services.arcParams = &symbols;  // the fake answers these for points too
+  services.arcFlags = {1};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;  // no point marks over the patterns
+  table->SetCellInt(0, AddPoint(50, 150), 20);   // device (50, 50)
+  table->SetCellInt(0, AddPoint(150, 150), 13);  // no pattern
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 50, 50));
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 48, 48));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 55, 55));
+  EXPECT_EQ(DarkAround(150, 50, 8), 0) << "a code without pattern draws nothing";
+  // The vector pattern: its parts are drawn, here recorded as polylines.
+  table->SetCellInt(0, 1, 12);
+  Clear();
+  PlatDcStartRecording(dc);
+  Draw(paint_stage::kPoints);
+  EXPECT_FALSE(Calls("Polyline").empty());
 }
 
 }  // namespace
