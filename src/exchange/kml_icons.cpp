@@ -1,0 +1,157 @@
+// KML point icons: a point symbol made of an attached image becomes a PNG
+// file in the document's image folder, its key colour turned transparent.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/orv_le.h"
+#include "exchange/kml_export.h"
+#include "platform/plat_gdi.h"
+#include "render/symbology/point_patterns.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+#include "render/symbology/symbol_records.h"
+
+namespace {
+
+constexpr int kImagePattern = 1;
+constexpr int kVectorPattern = 2;
+constexpr int kHrefLimit = 1000;
+constexpr int kScreenDpi = 96;
+constexpr uint32_t kIconKey = 0xfffeff;  // the background of a drawn symbol
+
+// A 32-bit copy of the picture in which the key colour (0xBBGGRR) has alpha 0
+// and every other pixel alpha 255; null when the picture cannot be read.
+PackedDib* KeyedAlphaDib(const OrvImage& source, uint32_t key) {
+  std::vector<uint32_t> pixels;
+  if (!source.ReadAllPixels(&pixels, 3)) return nullptr;
+  const int width = source.GetWidth();
+  const int height = source.GetHeight();
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
+  OrvImage target;
+  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
+  const bool bottomUp = target.GetDib()->biHeight > 0;
+  const int stride = target.GetRowBytes();
+  uint8_t* bits = target.GetBits();
+  for (int row = 0; row < height; ++row) {
+    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * static_cast<size_t>(stride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t ref = pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      out[4 * x + 0] = static_cast<uint8_t>(ref >> 16);  // blue
+      out[4 * x + 1] = static_cast<uint8_t>(ref >> 8);   // green
+      out[4 * x + 2] = static_cast<uint8_t>(ref);        // red
+      out[4 * x + 3] = (ref & 0xffffffu) == (key & 0xffffffu) ? 0 : 255;
+    }
+  }
+  return target.DetachDib();
+}
+
+// The bitmap size of a vector symbol whose natural size is d x e pixels:
+// small symbols grow to 16 pixels on their shorter side, large ones are
+// drawn at 512 pixels on it, so that an icon is sharp at every scale.
+void IconBitmapSize(double d, double e, int* width, int* height) {
+  if (d < 16 || e < 16) {
+    const double s = std::max(1.0, std::min(d, e));
+    d *= 16 / s;
+    e *= 16 / s;
+  } else if (d > 256 || e > 256) {
+    const double s = std::min(d, e);
+    d *= 512 / s;
+    e *= 512 / s;
+  }
+  *width = static_cast<int>(std::lround(d));
+  *height = static_cast<int>(std::lround(e));
+}
+
+// The vector symbol drawn centred on the key colour into a 32-bit picture
+// whose background is transparent; null when nothing can be drawn.
+PackedDib* DrawnSymbolDib(const PntPat* pattern) {
+  const uint8_t* block = pattern->PatternData;
+  const double extentX = orv_le::GetF64(block + 24) - orv_le::GetF64(block + 8);
+  const double extentY = orv_le::GetF64(block + 32) - orv_le::GetF64(block + 16);
+  if (!(extentX > 0) || !(extentY > 0)) return nullptr;
+  const double scale = pattern->Factor > 0 ? pattern->Factor : 1.0;
+  const double d = extentX * kScreenDpi / 25.4 * scale, e = extentY * kScreenDpi / 25.4 * scale;
+  int width = 0, height = 0;
+  IconBitmapSize(d, e, &width, &height);
+  if (width < 1 || height < 1 || width > 4096 || height > 4096) return nullptr;
+  HDC dc = PlatCreateSurfaceDC(width, height, kScreenDpi);
+  if (!dc) return nullptr;
+  HBRUSH background = CreateSolidBrush(kIconKey);
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, background);
+  DeleteObject(background);
+  const double fit = 0.95 * std::min(width / d, height / e);
+  const double toMm = 25.4 / kScreenDpi;
+  DrawVectorSymbol(nullptr, dc, pattern, width / 2.0, height / 2.0, d * fit * toMm, 0, nullptr, nullptr, kScreenDpi,
+                   e * fit * toMm, 0, 1.0);
+  std::vector<uint32_t> argb;
+  int w = 0, h = 0;
+  const bool read = PlatDcReadPixels(dc, &argb, &w, &h);
+  DeleteDC(dc);
+  if (!read || w != width || h != height) return nullptr;
+  OrvImage target;
+  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
+  const bool bottomUp = target.GetDib()->biHeight > 0;
+  uint8_t* bits = target.GetBits();
+  for (int row = 0; row < height; ++row) {
+    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * target.GetRowBytes();
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgb = argb[static_cast<size_t>(row) * width + x] & 0xffffffu;
+      out[4 * x + 0] = static_cast<uint8_t>(rgb);
+      out[4 * x + 1] = static_cast<uint8_t>(rgb >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(rgb >> 16);
+      out[4 * x + 3] = rgb == kIconKey ? 0 : 255;
+    }
+  }
+  return target.DetachDib();
+}
+
+}  // namespace
+
+std::u16string KmlHref(const std::u16string& text) {
+  std::u16string href = text.substr(0, kHrefLimit);
+  for (char16_t& c : href)
+    if (c == u'\\') c = u'/';
+  return href;
+}
+
+std::u16string KMLExport::ImageFolder() const { return outputPath + u".files"; }
+
+std::u16string KMLExport::ImageHref(const std::u16string& fileName) const {
+  return KmlHref(QySplitPath(outputPath).GetFileName() + u".files/" + fileName);
+}
+
+std::u16string KMLExport::ExportSymbolIcon(uint32_t symbologyId, int index, const PntPat* pattern) {
+  const int kind = GetPntPatKind(pattern);
+  if (kind != kImagePattern && kind != kVectorPattern) return {};
+  char name[64];
+  std::snprintf(name, sizeof name, "icon-%u-%d.png", symbologyId, index);
+  const std::u16string fileName = plat::FromUtf8(name);
+  const std::u16string path = ImageFolder() + u"/" + fileName;
+  // Icons are shared by every export into the same folder.
+  if (QyFileExists(path)) return ImageHref(fileName);
+  OrvImage image;
+  if (kind == kVectorPattern) {
+    PackedDib* drawn = DrawnSymbolDib(pattern);
+    if (!drawn) return {};
+    image.SetDib(drawn);
+  } else {
+    PackedDib* copy = DibDuplicate(reinterpret_cast<const PackedDib*>(pattern->PatternData));
+    if (!copy) return {};
+    image.SetDib(copy);
+    if (pattern->tpMode == 1) {
+      PackedDib* keyed = KeyedAlphaDib(image, pattern->ColorTP);
+      if (!keyed) return {};
+      QyDibFree(image.SetDib(keyed));
+    }
+  }
+  plat::CreateDirectory(ImageFolder());
+  int code = 0;
+  if (!image.SaveFile(path, &code, nullptr)) return {};
+  return ImageHref(fileName);
+}
