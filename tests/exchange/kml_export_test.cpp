@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "../render/symbology/symbol_golden.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -318,6 +319,34 @@ TEST_F(KmlExportTest, ImageSymbolsBecomeIconFiles) {
   OgrTable table = ReadWithOgr(scratch.Path("icons.kmz"), scratch.Path("read.csv"), "survey");
   ASSERT_TRUE(table.ok);
   EXPECT_EQ(table.rows.size(), 3u);
+}
+
+// Vector symbols are drawn into icons of 16 pixels on the short side when
+// small and 512 when large, centred on a transparent background.
+TEST_F(KmlExportTest, VectorSymbolIconSizes) {
+  if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "v.kml", {}), 1);
+  struct Case {
+    double widthMm, heightMm;
+    const char* size;
+  } cases[] = {{2, 2, "16 16"}, {100, 50, "1024 512"}, {20, 10, "76 38"}};
+  int index = 0;
+  for (const Case& c : cases) {
+    golden::OwnedPattern pattern(golden::VSymbolBlock(c.widthMm, c.heightMm, 3, 0x0000ff, 0x00ff00));
+    const std::u16string href = writer.ExportSymbolIcon(7, index, &pattern.p);
+    const std::string name = "icon-7-" + std::to_string(index++) + ".png";
+    ASSERT_EQ(plat::ToUtf8(href), "v.kml.files/" + name);
+    const std::string file = scratch.Path("v.kml.files/" + name);
+    // Size, a transparent corner, and some opaque symbol pixels.
+    const std::string info =
+        RunCommand("convert '" + file + "' -format '%w %h %[fx:p{0,0}.a] ' info: 2>&1") +
+        RunCommand("convert '" + file + "' -alpha extract -format '%[fx:maxima>0.5]' info: 2>&1");
+    EXPECT_EQ(info, std::string(c.size) + " 0 1") << c.widthMm << " x " << c.heightMm;
+  }
+  // Patterns of no image or symbol kind make no file.
+  PntPat empty{};
+  EXPECT_EQ(writer.ExportSymbolIcon(7, 9, &empty), u"");
 }
 
 TEST_F(KmlExportTest, FileThatCannotBeCreated) {
