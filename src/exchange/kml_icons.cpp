@@ -7,13 +7,14 @@
 
 #include "core/orv_le.h"
 #include "exchange/kml_export.h"
-#include "platform/plat_gdi.h"
-#include "render/symbology/point_patterns.h"
+#include "exchange/kml_overlays.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "render/symbology/point_patterns.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -23,32 +24,6 @@ constexpr int kVectorPattern = 2;
 constexpr int kHrefLimit = 1000;
 constexpr int kScreenDpi = 96;
 constexpr uint32_t kIconKey = 0xfffeff;  // the background of a drawn symbol
-
-// A 32-bit copy of the picture in which the key colour (0xBBGGRR) has alpha 0
-// and every other pixel alpha 255; null when the picture cannot be read.
-PackedDib* KeyedAlphaDib(const OrvImage& source, uint32_t key) {
-  std::vector<uint32_t> pixels;
-  if (!source.ReadAllPixels(&pixels, 3)) return nullptr;
-  const int width = source.GetWidth();
-  const int height = source.GetHeight();
-  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
-  OrvImage target;
-  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
-  const bool bottomUp = target.GetDib()->biHeight > 0;
-  const int stride = target.GetRowBytes();
-  uint8_t* bits = target.GetBits();
-  for (int row = 0; row < height; ++row) {
-    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * static_cast<size_t>(stride);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t ref = pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-      out[4 * x + 0] = static_cast<uint8_t>(ref >> 16);  // blue
-      out[4 * x + 1] = static_cast<uint8_t>(ref >> 8);   // green
-      out[4 * x + 2] = static_cast<uint8_t>(ref);        // red
-      out[4 * x + 3] = (ref & 0xffffffu) == (key & 0xffffffu) ? 0 : 255;
-    }
-  }
-  return target.DetachDib();
-}
 
 // The bitmap size of a vector symbol whose natural size is d x e pixels:
 // small symbols grow to 16 pixels on their shorter side, large ones are
@@ -140,18 +115,14 @@ std::u16string KMLExport::ExportSymbolIcon(uint32_t symbologyId, int index, cons
     PackedDib* drawn = DrawnSymbolDib(pattern);
     if (!drawn) return {};
     image.SetDib(drawn);
-  } else {
-    PackedDib* copy = DibDuplicate(reinterpret_cast<const PackedDib*>(pattern->PatternData));
-    if (!copy) return {};
-    image.SetDib(copy);
-    if (pattern->tpMode == 1) {
-      PackedDib* keyed = KeyedAlphaDib(image, pattern->ColorTP);
-      if (!keyed) return {};
-      QyDibFree(image.SetDib(keyed));
-    }
+    plat::CreateDirectory(ImageFolder());
+    int code = 0;
+    return image.SaveFile(path, &code, nullptr) ? ImageHref(fileName) : std::u16string();
   }
+  PackedDib* copy = DibDuplicate(reinterpret_cast<const PackedDib*>(pattern->PatternData));
+  if (!copy) return {};
+  image.SetDib(copy);
   plat::CreateDirectory(ImageFolder());
-  int code = 0;
-  if (!image.SaveFile(path, &code, nullptr)) return {};
-  return ImageHref(fileName);
+  return KmlSaveImagePng(&image, path, pattern->tpMode == 1, pattern->ColorTP) ? ImageHref(fileName)
+                                                                             : std::u16string();
 }
