@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 inline long BenchEnvNumber(const char* name, long fallback) {
@@ -25,4 +26,40 @@ inline double BenchPeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
+}
+
+// The resident size now (VmRSS), in megabytes; 0 when it cannot be read.
+inline double BenchResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      double kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Starts the peak resident size (VmHWM) again from the current size, so that
+// a later benchmark's peak is its own; false when the system refuses.
+inline bool BenchResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear.flush());
+}
+
+// The peak resident size since the last reset (VmHWM), in megabytes.
+inline double BenchPeakSinceResetMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmHWM:") {
+      double kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes / 1024.0;
+    }
+  }
+  return 0;
 }

@@ -1,5 +1,6 @@
-// KML point icons: a point symbol made of an attached image becomes a PNG
-// file in the document's image folder, its key colour turned transparent.
+// KML point icons: a point symbol made of an attached image or a vector
+// symbol becomes a PNG file in the document's image folder, its key colour
+// (or the background the symbol is drawn on) transparent.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,21 +70,7 @@ PackedDib* DrawnSymbolDib(const PntPat* pattern) {
   const bool read = PlatDcReadPixels(dc, &argb, &w, &h);
   DeleteDC(dc);
   if (!read || w != width || h != height) return nullptr;
-  OrvImage target;
-  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
-  const bool bottomUp = target.GetDib()->biHeight > 0;
-  uint8_t* bits = target.GetBits();
-  for (int row = 0; row < height; ++row) {
-    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * target.GetRowBytes();
-    for (int x = 0; x < width; ++x) {
-      const uint32_t rgb = argb[static_cast<size_t>(row) * width + x] & 0xffffffu;
-      out[4 * x + 0] = static_cast<uint8_t>(rgb);
-      out[4 * x + 1] = static_cast<uint8_t>(rgb >> 8);
-      out[4 * x + 2] = static_cast<uint8_t>(rgb >> 16);
-      out[4 * x + 3] = rgb == kIconKey ? 0 : 255;
-    }
-  }
-  return target.DetachDib();
+  return KmlKeyedAlphaDib(argb, width, height, kIconKey);
 }
 
 }  // namespace

@@ -46,26 +46,9 @@ std::string OverlayHead(int level, const std::u16string& name, const std::u16str
 // and every other pixel alpha 255; null when the picture cannot be read.
 PackedDib* KeyedAlphaDib(const OrvImage& source, uint32_t key) {
   std::vector<uint32_t> pixels;
-  if (!source.ReadAllPixels(&pixels, 3)) return nullptr;
-  const int width = source.GetWidth();
-  const int height = source.GetHeight();
-  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
-  OrvImage target;
-  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
-  const bool bottomUp = target.GetDib()->biHeight > 0;
-  const int stride = target.GetRowBytes();
-  uint8_t* bits = target.GetBits();
-  for (int row = 0; row < height; ++row) {
-    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * static_cast<size_t>(stride);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t ref = pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-      out[4 * x + 0] = static_cast<uint8_t>(ref >> 16);  // blue
-      out[4 * x + 1] = static_cast<uint8_t>(ref >> 8);   // green
-      out[4 * x + 2] = static_cast<uint8_t>(ref);        // red
-      out[4 * x + 3] = (ref & 0xffffffu) == (key & 0xffffffu) ? 0 : 255;
-    }
-  }
-  return target.DetachDib();
+  if (!source.ReadAllPixels(&pixels, 1)) return nullptr;
+  const uint32_t keyRgb = ((key & 0xffu) << 16) | (key & 0xff00u) | ((key >> 16) & 0xffu);
+  return KmlKeyedAlphaDib(pixels, source.GetWidth(), source.GetHeight(), keyRgb);
 }
 
 }  // namespace
@@ -117,6 +100,28 @@ std::string KmlGroundOverlay(CoordInfo& coords, int level, const std::u16string&
     if (!coords.ProjectedToLonLat(_FPOINT(block.RectQP[i].x, block.RectQP[i].y), corners[i])) return {};
   }
   return KmlGroundOverlayQuad(corners, level, name, href, alpha);
+}
+
+PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb) {
+  if (width < 1 || height < 1 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return nullptr;
+  OrvImage target;
+  if (!target.CreateDib(width, height, 32, 0, nullptr, 0)) return nullptr;
+  const bool bottomUp = target.GetDib()->biHeight > 0;
+  const size_t stride = static_cast<size_t>(target.GetRowBytes());
+  uint8_t* bits = target.GetBits();
+  for (int row = 0; row < height; ++row) {
+    uint8_t* out = bits + static_cast<size_t>(bottomUp ? height - 1 - row : row) * stride;
+    const uint32_t* in = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgb = in[x] & 0xffffffu;
+      out[4 * x + 0] = static_cast<uint8_t>(rgb);
+      out[4 * x + 1] = static_cast<uint8_t>(rgb >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(rgb >> 16);
+      out[4 * x + 3] = rgb == (keyRgb & 0xffffffu) ? 0 : 255;
+    }
+  }
+  return target.DetachDib();
 }
 
 int KmlSaveImagePng(OrvImage* image, const std::u16string& path, int transparent, uint32_t color) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/qy_point.h"
+#include "graphics/packed_dib.h"
 
 class CoordInfo;
 class OrvImage;
@@ -28,6 +30,11 @@ std::string KmlGroundOverlay(CoordInfo& coords, int level, const std::u16string&
 // image of at most 24 bits is saved as a 32-bit copy whose transparent colour
 // (0xBBGGRR) has alpha 0. The image itself is left as it was. 1 when saved.
 int KmlSaveImagePng(OrvImage* image, const std::u16string& path, int transparent, uint32_t color);
+
+// A new 32-bit picture of the pixels (0xRRGGBB, rows from the top) in which
+// the key colour has alpha 0 and every other pixel alpha 255; null when the
+// list does not match the size or no picture can be made.
+PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb);
 
 // "pixels" for 1, "insetPixels" for 2, "fraction" otherwise.
 const char* KmlUnitsName(int code);
