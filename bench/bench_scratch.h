@@ -28,12 +28,13 @@ inline double BenchPeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-// The resident size now (VmRSS), in megabytes; 0 when it cannot be read.
-inline double BenchResidentMegabytes() {
+// A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in megabytes; 0
+// when it cannot be read.
+inline double BenchStatusMegabytes(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word) {
-    if (word == "VmRSS:") {
+    if (word == key) {
       double kilobytes = 0;
       status >> kilobytes;
       return kilobytes / 1024.0;
@@ -41,6 +42,9 @@ inline double BenchResidentMegabytes() {
   }
   return 0;
 }
+
+// The resident size now.
+inline double BenchResidentMegabytes() { return BenchStatusMegabytes("VmRSS:"); }
 
 // Starts the peak resident size (VmHWM) again from the current size, so that
 // a later benchmark's peak is its own; false when the system refuses.
@@ -50,16 +54,5 @@ inline bool BenchResetPeak() {
   return static_cast<bool>(clear.flush());
 }
 
-// The peak resident size since the last reset (VmHWM), in megabytes.
-inline double BenchPeakSinceResetMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "VmHWM:") {
-      double kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes / 1024.0;
-    }
-  }
-  return 0;
-}
+// The peak resident size since the last reset.
+inline double BenchPeakSinceResetMegabytes() { return BenchStatusMegabytes("VmHWM:"); }
