@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_log_helper.h"
+#include "foundation/qy_profile_store.h"
 #include "project_def_fixture.h"
 #include "report_test_support.h"
 #include "tools/no11_forms.h"
@@ -181,6 +183,173 @@ TEST(No11TemplateTool, CancelEmptyTemplateAndUnreadableWorkbook) {
   EXPECT_EQ(No11TemplateToDefinition(host), 0);
   ASSERT_EQ(host.informed.size(), 1u);
   EXPECT_EQ(host.informed[0], u"定義ファイル(" + plat::FromUtf8(scratch.Path("busy.txt")) + u")を作成できません");
+}
+
+}  // namespace
+
+namespace {
+
+// A project with the survey layers A_B_C_D (items ひび割れ and 空欄, each
+// followed by the sub-fields c, v2 ... v16) and A_B_C_X (item 空欄 only).
+std::unique_ptr<OrvMgr> MakeSurveyedProject(OrvMgr& system, const TestScratch& scratch) {
+  std::string def = "レイヤー名,A_B_C_D,1000\n文字入力項目,ひび割れ\nc\n";
+  for (int k = 2; k <= 16; ++k) def += "v" + std::to_string(k) + "\n";
+  def += "文字入力項目,空欄\nc\nレイヤー名,A_B_C_X,2000\n文字入力項目,空欄\nc\n";
+  std::u16string messages;
+  std::unique_ptr<OrvMgr> project(
+      project_def::ParseDefinition(system, plat::FromUtf8(scratch.Write("survey.txt", def)), u"0", 9, messages));
+  if (!project) return nullptr;
+  project->SetTitle(u"点検2026");
+  OrvLayer* layer = project->FindLayer(u"A_B_C_D");
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  const int item = points->FindField(u"@@ひび割れ");
+  // Record 1 has no count, record 2 a zero, record 3 the count 2.
+  const char16_t* counts[] = {u"", u"0", u"2"};
+  for (int r = 0; r < 3; ++r) {
+    const _FPOINT at(10.0 * r, 10.0);
+    const int n = layer->AddPoint(1, &at, 0);
+    points->SetRecordCount(n);
+    points->SetCellParsed(item + 1, n, counts[r], 0);
+    for (int k = 2; k <= 16; ++k)
+      points->SetCellParsed(item + k, n, (u"r" + plat::FromUtf8(std::to_string(n)) + u"v" + plat::FromUtf8(std::to_string(k))).c_str(), 0);
+  }
+  // Photos where the rows read them: offsets 9 to 11 and 14 to 16.
+  points->SetCellParsed(item + 9, 3, u"/photos/a/p1.jpg", 0);
+  points->SetCellParsed(item + 11, 3, u"/photos/b/p3.png", 0);
+  points->SetCellParsed(item + 10, 3, u"", 0);
+  points->SetCellParsed(item + 14, 3, u"/photos/c/q1.jpg", 0);
+  return project;
+}
+
+// Rows: the first set of values; the second set; a missing layer; a row
+// with an empty layer part; an empty check item; a missing item field; an
+// item without counts.
+const char* kExportRows =
+    R"([{"1":"A","2":"B","4":"C","5":"D","6":"ひび割れ"},)"
+    R"({"1":"A","2":"B","4":"C","5":"D","6":"ひび割れ","19":"second"},)"
+    R"({"1":"E","2":"F","4":"G","5":"H","6":"x"},)"
+    R"({"1":"A","2":"B","5":"D","6":"x"},)"
+    R"({"1":"A","2":"B","4":"C","5":"D","37":"keep"},)"
+    R"({"1":"A","2":"B","4":"C","5":"D","6":"腐食"},)"
+    R"({"1":"A","2":"B","4":"C","5":"X","6":"空欄"}])";
+
+// The log's lines without their leading time.
+std::vector<std::u16string> LogLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u"\r\n", start);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string line = text.substr(start, end - start);
+    lines.push_back(line.size() > 9 && line[2] == u':' && line[5] == u':' ? line.substr(9) : line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(No11Export, RowsAreFilledFromTheFirstCountedRecord) {
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  std::unique_ptr<OrvMgr> project = MakeSurveyedProject(*system, scratch);
+  ASSERT_TRUE(project);
+  std::unique_ptr<OrvDb> no11(No11ReadTable(plat::FromUtf8(MakeNo11Template(scratch, kExportRows, "form.xlsx"))));
+  ASSERT_TRUE(no11);
+  QyLogHelper log;
+  No11FillTable(project.get(), *no11, log);
+
+  struct Cell {
+    int row, field;
+    const char16_t* text;
+  };
+  const Cell cells[] = {
+      {1, 7, u"2"},          {1, 9, u"r3v2"},   {1, 12, u"r3v3"},  {1, 18, u"r3v6"},
+      {1, 37, u"r3v7"},      {1, 20, u""},      {1, 30, u"/photos/b/"},
+      {1, 31, u"p1"},        {1, 32, u"/photos/a/p1.jpg"},     {1, 33, u""}, {1, 34, u""},
+      {1, 35, u"p3"},        {1, 36, u"/photos/b/p3.png"},
+      {2, 7, u"2"},          {2, 18, u"r3v6"},  {2, 20, u"r3v7"},  {2, 23, u"r3v8"}, {2, 29, u"/photos/b/p3.png"},
+      {2, 37, u"r3v12"},     {2, 31, u"q1"},    {2, 32, u"/photos/c/q1.jpg"}, {2, 35, u"r3v16"},
+      {2, 30, u""},  // the last photo text (r3v16) names no folder
+      {3, 7, u""},           {5, 37, u"keep"},  {7, 7, u""},
+  };
+  for (const Cell& c : cells)
+    EXPECT_EQ(no11->CellText(c.field, c.row), c.text) << "row " << c.row << " field " << c.field;
+  EXPECT_EQ(LogLines(log.GetText()),
+            (std::vector<std::u16string>{u" 3 :  E_F_G_H レイヤーが見つかりません", u" 5 : A_B_C_D レイヤー  確認項目が空です",
+                                         u" 6 : A_B_C_D レイヤー  @@腐食 フィールドが見つかりません",
+                                         u" 7 : A_B_C_X レイヤー   空欄 フィールドに該当するデータがないかすべて空です"}));
+}
+
+TEST(No11Export, TheScriptGetsTheRowsTheTemplateAndTheTitle) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  auto system = MakeSystemProject();
+  std::unique_ptr<OrvMgr> project = MakeSurveyedProject(*system, scratch);
+  ASSERT_TRUE(project);
+  TemplateHost host;
+  host.path = plat::FromUtf8(MakeNo11Template(scratch, kExportRows, "form.xlsx"));
+
+  // Without the sub-program: said once, the log still shown.
+  EXPECT_EQ(No11ExcelExport(project.get(), host), 1);
+  EXPECT_EQ(host.asked, u"xlsx|ExcelFile|*.xls;*.xlsx|||テンプレートとなる No.11 Excelファイルを指定|Jacic|Excel");
+  ASSERT_EQ(host.informed.size(), 2u);
+  EXPECT_EQ(host.informed[0], u"サブプログラム:jop11.js が見つかりません");
+  EXPECT_EQ(LogLines(host.informed[1]).size(), 4u);
+
+  // The sub-program answers the first data line, the template and the title.
+  scratch.Write("jop11.js",
+                "function Cmd(data, template, title) {\n"
+                "  var lines = data.split('\\n');\n"
+                "  return lines.length + '|' + lines[0] + '|' + template + '|' + title;\n"
+                "}\n");
+  host.informed.clear();
+  EXPECT_EQ(No11ExcelExport(project.get(), host), 1);
+  ASSERT_EQ(host.informed.size(), 1u);
+  const std::vector<std::u16string> lines = LogLines(host.informed[0]);
+  ASSERT_EQ(lines.size(), 5u);
+  // Seven records and the empty text after the last LF; the first record
+  // starts with its empty first field (column C), so with a TAB.
+  EXPECT_EQ(lines[4].find(u"jop11 8|\tA\tB\t\tC\tD\tひび割れ\t2\t\tr3v2\t"), 0u) << plat::ToUtf8(lines[4]);
+  EXPECT_NE(lines[4].find(u"|" + host.path + u"|点検2026 "), std::u16string::npos) << plat::ToUtf8(lines[4]);
+
+  // Cancelled, and an unreadable template: nothing shown.
+  host.informed.clear();
+  host.path.clear();
+  EXPECT_EQ(No11ExcelExport(project.get(), host), 9);
+  host.path = plat::FromUtf8(scratch.Write("broken.xlsx", "no zip"));
+  EXPECT_EQ(No11ExcelExport(project.get(), host), -3);
+  EXPECT_TRUE(host.informed.empty());
+  QyResetProfileStore();
+}
+
+TEST(No11Export, ScriptsRunInTheSandboxWithTheirAnswers) {
+  TestScratch scratch;
+  struct Case {
+    const char16_t* script;
+    const char16_t* function;
+    int answer;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"", u"Cmd", 0, u""},
+      {u"function Cmd(a, b) { return a + b; }", u"", -1, u""},
+      {u"function Cmd(a, b) { return a + '-' + b; }", u"Cmd", 1, u"x-y"},
+      {u"function Cmd( {", u"Cmd", -3, u""},
+      {u"function Cmd() { throw new Error('no'); }", u"Cmd", -3, u""},
+      {u"function Other() { return 1; }", u"Cmd", -3, u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string result, error;
+    EXPECT_EQ(RunScriptText(c.script, c.function, {u"x", u"y"}, result, 1, error), c.answer) << plat::ToUtf8(c.script);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(error.empty(), c.answer != -3) << plat::ToUtf8(c.script);
+  }
+  std::u16string result, error, text;
+  EXPECT_EQ(RunScriptFile(scratch.Wide("missing.js"), u"Cmd", {}, result, 1, error), -1);
+  const std::string path = scratch.Write("s.js", "\xEF\xBB\xBF" "function Cmd() { return '済'; }\n");
+  EXPECT_EQ(LoadScriptFile(plat::FromUtf8(path), text), 1);
+  EXPECT_EQ(RunScriptFile(plat::FromUtf8(path), u"Cmd", {}, result, 1, error), 1);
+  EXPECT_EQ(result, u"済");
 }
 
 }  // namespace
