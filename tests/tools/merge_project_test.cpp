@@ -213,8 +213,11 @@ TEST(MergeProject, AStopIsConfirmedBeforeTheRunEnds) {
     EXPECT_EQ(host.cleared, !c.stop) << "answering No withdraws the request";
     EXPECT_EQ(host.steps, (std::vector<long long>{0, 1})) << "one step before each project";
     EXPECT_EQ(TestScratch::Exists(scratch.Path("out/merged.orv")), c.saved);
-    if (c.stop) EXPECT_EQ(host.informed, u"") << "a stopped run shows no log";
-    else EXPECT_NE(host.informed.find(u" に保存しました"), std::u16string::npos);
+    if (c.stop) {
+      EXPECT_EQ(host.informed, u"") << "a stopped run shows no log";
+    } else {
+      EXPECT_NE(host.informed.find(u" に保存しました"), std::u16string::npos);
+    }
   }
 }
 

@@ -126,9 +126,11 @@ TEST_F(SxfProjectBase, TheDrawingsLayersJoinTheDefinedProjectInItsZone) {
       if (layer->GetTitle() == u"@GPS") continue;
       const CoordBlock& block = layer->GetBlock();
       EXPECT_EQ(block.Type, c.type) << plat::ToUtf8(layer->GetTitle()) << " zone " << c.zone;
-      if (c.rectKei) EXPECT_EQ(layer->GetRectKei(), c.rectKei);
+      if (c.rectKei) {
+        EXPECT_EQ(layer->GetRectKei(), c.rectKei);
+        EXPECT_EQ(block.PaperScaleDenomi, 1000) << "a zone's drawing is taken at 1:1000";
+      }
       EXPECT_EQ(block.JGD, 2) << "an SXF base stays on JGD2011";
-      if (c.rectKei) EXPECT_EQ(block.PaperScaleDenomi, 1000) << "a zone's drawing is taken at 1:1000";
       QyDRect extent{};
       layer->GetBoundingRect(&extent);
       EXPECT_LE(extent.x1, drawn.x1) << "every layer gets the drawing's extent";
