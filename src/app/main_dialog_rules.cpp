@@ -63,3 +63,22 @@ bool SaveBeforeExit(const std::function<bool(std::u16string& error)>& save) {
     }
   }
 }
+
+std::vector<SystemMenuEntry> SystemMenuEntries(bool jopMode) {
+  std::vector<SystemMenuEntry> entries;
+  if (jopMode) {
+    entries.push_back({0, nullptr});
+    entries.push_back({128, u"No11Excelから定義ファイル生成..."});
+    entries.push_back({144, u"現プロジェクトからNo11Excel出力..."});
+  }
+  // The management tool (32), the download of the newest version (80) and
+  // the about box (16) have no window here yet.
+  entries.insert(entries.end(), {{0, nullptr},
+                                 {112, u"コマンドパッド"},
+                                 {0, nullptr},
+                                 {48, u"新規プロジェクト生成..."},
+                                 {96, u"既存プロジェクト調整・更新..."},
+                                 {0, nullptr},
+                                 {64, u"調査済プロジェクト統合..."}});
+  return entries;
+}

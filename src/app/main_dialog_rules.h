@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class CommandDefs;
 
@@ -37,3 +38,13 @@ std::u16string ExitQuestion(const std::u16string& editingUid);
 // try again or to end without saving; true when it saved, false when the user
 // chose to end without saving.
 bool SaveBeforeExit(const std::function<bool(std::u16string& error)>& save);
+
+// The tool entries of the main window's system menu, in menu order; id 0 is
+// a separator. The No.11 entries come first in No.11 mode only. Commands:
+// 128 the No.11 template tool, 144 the No.11 export, 112 the command pad,
+// 48 the new-project tool, 96 the update tool, 64 the merge tool.
+struct SystemMenuEntry {
+  int id;
+  const char16_t* text;
+};
+std::vector<SystemMenuEntry> SystemMenuEntries(bool jopMode);

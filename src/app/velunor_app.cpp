@@ -211,9 +211,10 @@ int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
       return 0;
     }
   }
-  if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject || mode == AppMode::kMergeProjects) {
+  if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject || mode == AppMode::kMergeProjects ||
+      mode == AppMode::kNo11Tool) {
     // A system project without the survey template gets the built-in one.
-    if (mode != AppMode::kMergeProjects) AddSurveyTemplate(*systemProject_);
+    if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject) AddSurveyTemplate(*systemProject_);
     const int result = shell.RunProjectTool(mode, *systemProject_, systemProject_->GetPathName());
     if (result >= 0) {
       QyTrace(u"start: mode %s ended (%d)", AppModeName(mode), result);

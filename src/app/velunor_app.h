@@ -27,8 +27,8 @@ class AppShell {
   virtual int LogicalDpi() const { return 96; }
   // Runs the main dialog modally; its result.
   virtual int RunMainDialog() { return 0; }
-  // Runs the dialog of a project tool mode (new, update or merge) as the
-  // program's window; -1 when the shell has none.
+  // Runs the dialog of a project tool mode (new, update or merge) or the
+  // No.11 template tool as the program's window; -1 when the shell has none.
   virtual int RunProjectTool(AppMode /*mode*/, OrvMgr& /*systemProject*/, const std::u16string& /*systemProjectPath*/) {
     return -1;
   }

@@ -10,6 +10,7 @@
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
@@ -104,6 +105,22 @@ OrvMgr* CPrjMrgDlg::ReadProject(const std::u16string& path, ProjectToolHost& hos
     if (code != kOrvErrorPassword) break;
   }
   return nullptr;
+}
+
+bool CPrjMrgDlg::ShowStep(ProjectToolHost& host, long long done, long long total) {
+  if (!host.Progress(done, total)) return false;
+  if (host.AskYesNo(u"処理を中止しますか？")) return true;
+  host.ClearCancel();
+  return false;
+}
+
+void CPrjMrgDlg::MakeImagePathsAbsolute(OrvMgr& project, const std::u16string& path) {
+  for (int i = 0; i < project.GetLayerCount(); ++i) {
+    if (OrvLayer* layer = project.GetLayerAt(i)) {
+      std::u16string& image = layer->GetLayerBkImage().ImagePath;
+      image = QyMakeAbsolutePath(image, path);
+    }
+  }
 }
 
 void CPrjMrgDlg::PrepareSourceProject(OrvMgr& project, const std::u16string& path) {
@@ -218,7 +235,8 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
   OrvMgr* merged = nullptr;
   const long long total = static_cast<long long>(projectPaths.size());
   for (size_t i = 0; i < projectPaths.size(); ++i) {
-    if (host.Progress(static_cast<long long>(i), total)) {
+    if (ShowStep(host, static_cast<long long>(i), total)) {
+      // Cancelled: nothing is saved and no log is shown.
       DestroyProject(merged);
       return 0;
     }
@@ -228,6 +246,7 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
       log += plat::Format(u"%s 読み込み失敗\r\n", projectPaths[i].c_str());
       continue;
     }
+    MakeImagePathsAbsolute(*project, projectPaths[i]);
     PrepareSourceProject(*project, projectPaths[i]);
     if (!merged) {
       merged = project;

@@ -31,6 +31,13 @@ class CPrjMrgDlg {
   // cancelled.
   int OnOK(ProjectToolHost& host);
 
+  // Step done of total shown; when the user asked to stop, "処理を中止しますか？"
+  // decides: true to stop, false (the request withdrawn) to go on.
+  static bool ShowStep(ProjectToolHost& host, long long done, long long total);
+  // The background-image paths of the project's layers made absolute
+  // against the project file's path, so that they still name their images
+  // once the layers are saved in the output's folder.
+  static void MakeImagePathsAbsolute(OrvMgr& project, const std::u16string& path);
   // Drops the "@" layers and records each survey record's attachment
   // folder in the field "UIDDir".
   static void PrepareSourceProject(OrvMgr& project, const std::u16string& path);

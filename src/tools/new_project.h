@@ -65,7 +65,21 @@ class CNewPrjDlg {
  private:
   int ImportDrawing(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
                     ProjectToolHost& host);
+  int ImportSxf(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+                ProjectToolHost& host);
+  // The objects of every layer counted into the extent.
+  static int ProjectExtent(OrvMgr& project, QyDRect& extent);
 };
+
+// Reads an SXF drawing (".sfc", ".p21") into the target project: layers
+// titled like a target layer are appended to it, the others added, the
+// symbology sets of the drawing moved along. zone: 1 to 19 keeps the
+// drawing's plane coordinates of that zone, 0 takes it in paper units. 1
+// when the drawing's layers came in; 0 with the message to show
+// ("SxfImport: %s 失敗しました" when the drawing cannot be read, also when no
+// SXF library is configured; "SxfImport: %s　有効なデータがありませんでした"
+// when it holds no sheet).
+int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message);
 
 // The longitude/latitude rectangle of the coordinates of a KML file or of
 // the KML documents of a KMZ archive (the last one wins); 0 when it cannot

@@ -63,6 +63,13 @@ int ImportImage(OrvMgr& project, const std::u16string& path, CoordInfo& base, Qy
 
 }  // namespace
 
+int CNewPrjDlg::ProjectExtent(OrvMgr& project, QyDRect& extent) {
+  int count = 0;
+  for (int i = 0; i < project.GetLayerCount(); ++i)
+    if (OrvLayer* layer = project.GetLayerAt(i)) count = layer->GetBoundingRect(0, 0, count, extent);
+  return count;
+}
+
 int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectToolHost& host) {
   const QySplitPath parts(path);
   CoordInfo base;
@@ -75,7 +82,7 @@ int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectTo
   } else if (HasExtension(parts.Ext(), {u".dxf", u".dwg"})) {
     count = ImportDrawing(project, path, base, extent, host);
   } else if (HasExtension(parts.Ext(), {u".sfc", u".p21"})) {
-    host.Notice(plat::Format(u"SxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
+    count = ImportSxf(project, path, base, extent, host);
   }
   if (count <= 0) return 0;
   SetLayerExtentAround(base, extent);

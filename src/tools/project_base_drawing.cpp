@@ -26,9 +26,7 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
   }
-  int count = 0;
-  for (int i = 0; i < project.GetLayerCount(); ++i)
-    if (OrvLayer* layer = project.GetLayerAt(i)) count = layer->GetBoundingRect(0, 0, count, extent);
+  const int count = ProjectExtent(project, extent);
   if (zone > 0) {
     base.SetCoordType(kCoordPlane);
     base.Block().RectKei = zone;

@@ -1,6 +1,6 @@
 // What the project tools ask of the application while they run: questions
-// and information boxes, passwords, self-closing notices, a progress text
-// with a cancel request, and a turn of the message loop. The application
+// and information boxes, file choices, passwords, self-closing notices, a
+// progress text with a cancel request, and a turn of the message loop. The application
 // (or a test) supplies it; the default answers leave every question
 // unanswered and show nothing.
 #pragma once
@@ -25,6 +25,17 @@ class ProjectToolHost {
   // user asked to stop.
   virtual void SetProgressText(const std::u16string& /*text*/) {}
   virtual bool Progress(long long /*done*/, long long /*total*/) { return false; }
+  // Withdraws the user's request to stop (the run goes on).
+  virtual void ClearCancel() {}
+  // A file to open, chosen in a file dialog (default extension, filter as
+  // "description|patterns||", title) that starts in the folder remembered
+  // under (section, key) and keeps the chosen one there; empty when the
+  // user cancelled.
+  virtual std::u16string ChooseOpenFile(const std::u16string& /*defaultExtension*/, const std::u16string& /*filter*/,
+                                        const std::u16string& /*title*/, const std::u16string& /*section*/,
+                                        const std::u16string& /*key*/) {
+    return {};
+  }
   // Lets waiting window messages run between steps.
   virtual void PumpMessages() {}
 };

@@ -115,10 +115,13 @@ std::string WorkbookSheet::CellText(int col, int row) const {
   const WorkbookCell& cell = cellIt->second;
   if (cell.type == "s") return book->SharedStringText(std::atoi(cell.value.c_str()));
   if (cell.type == "inlineStr") {
+    // The <is> element is kept before <v> when the cell has none (as
+    // writers of inline strings leave it) and after it otherwise.
+    const std::string markup = cell.before + cell.after;
     std::string text;
-    for (size_t at = cell.after.find("<t"); at != std::string::npos; at = cell.after.find("<t", at + 2)) {
-      const size_t open = cell.after.find('>', at), close = cell.after.find("</t>", open);
-      if (close != std::string::npos) text += XlsxUnescape(cell.after.substr(open + 1, close - open - 1));
+    for (size_t at = markup.find("<t"); at != std::string::npos; at = markup.find("<t", at + 2)) {
+      const size_t open = markup.find('>', at), close = markup.find("</t>", open);
+      if (close != std::string::npos) text += XlsxUnescape(markup.substr(open + 1, close - open - 1));
     }
     return text;
   }

@@ -263,8 +263,9 @@ TEST_F(HeadlessStart, ProjectToolModesRunTheirWindowsWithTheSurveyTemplate) {
   EXPECT_TRUE(shell.withTemplate) << "a bare system project gets the built-in survey template";
   Run(u"-UpdatePrj");
   Run(u"-MrgPrj");
-  EXPECT_EQ(shell.toolModes,
-            (std::vector<AppMode>{AppMode::kNewProject, AppMode::kUpdateProject, AppMode::kMergeProjects}));
+  Run(u"-jop11");
+  EXPECT_EQ(shell.toolModes, (std::vector<AppMode>{AppMode::kNewProject, AppMode::kUpdateProject,
+                                                   AppMode::kMergeProjects, AppMode::kNo11Tool}));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(shell.dialogs, 0);
 }

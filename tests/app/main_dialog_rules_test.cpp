@@ -98,3 +98,21 @@ TEST(MainDialogRules, FailedSaveAtExitOffersRetryOrEndWithoutSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemMenu, ToolEntriesAndTheNo11EntriesInNo11Mode) {
+  auto ids = [](bool jop) {
+    std::vector<int> list;
+    for (const SystemMenuEntry& entry : SystemMenuEntries(jop)) list.push_back(entry.id);
+    return list;
+  };
+  EXPECT_EQ(ids(false), (std::vector<int>{0, 112, 0, 48, 96, 0, 64}));
+  EXPECT_EQ(ids(true), (std::vector<int>{0, 128, 144, 0, 112, 0, 48, 96, 0, 64}));
+  const std::vector<SystemMenuEntry> entries = SystemMenuEntries(true);
+  EXPECT_EQ(std::u16string(entries[1].text), u"No11Excelから定義ファイル生成...");
+  EXPECT_EQ(std::u16string(entries[2].text), u"現プロジェクトからNo11Excel出力...");
+  EXPECT_EQ(std::u16string(entries[9].text), u"調査済プロジェクト統合...");
+}
+
+}  // namespace

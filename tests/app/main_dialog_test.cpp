@@ -27,6 +27,8 @@
 #include "layers/orv_layer.h"
 #include "mapview/map_command_codes.h"
 #include "project/orv_mgr.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "survey_project_fixture.h"
 
@@ -300,4 +302,27 @@ TEST_F(MainDialog, TheGlobalProgressDrawsInPaneOneAndItsCancelButtonStopsIt) {
   QApplication::processEvents();
   EXPECT_EQ(ShownCancelButton(), nullptr);
   SetCancelButtonFactory(nullptr);
+}
+
+TEST_F(MainDialog, TheSystemMenusNo11ToolsRunOnTheOpenProject) {
+  const std::string form = scratch.Path("form.xlsx");
+  RunCommand("/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook()\nws=wb.active\nws['A1']='No.11'\n"
+             "[ws.cell(row=4,column=c,value='t'+str(c)) for c in range(1,41)]\n"
+             "[ws.cell(row=5,column=c,value=v) for c,v in ((1,1),(4,'A'),(5,'B'),(7,'C'),(8,'D'),(9,'item'))]\n"
+             "wb.save(sys.argv[1])\" '" + form + "' 2>&1");
+  ASSERT_TRUE(TestScratch::Exists(form));
+  const QyPickerHook previousPicker = QySetPickerHook([&](QWidget*, const QyPickRequest&) { return plat::FromUtf8(form); });
+  auto dialog = Open(1000, 700);
+  ASSERT_TRUE(dialog->GetProject());
+  messages.clear();
+  dialog->RunSystemCommand(128);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], scratch.Wide("form.txt") + u" に定義ファイルを保存しました");
+  messages.clear();
+  dialog->RunSystemCommand(144);
+  ASSERT_EQ(messages.size(), 2u) << (messages.empty() ? "" : plat::ToUtf8(messages[0]));
+  EXPECT_EQ(messages[0], u"サブプログラム:jop11.js が見つかりません");
+  EXPECT_NE(messages[1].find(u" 1 :  A_B_C_D レイヤーが見つかりません"), std::u16string::npos)
+      << "the open project has no such layer";
+  QySetPickerHook(previousPicker);
 }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include <map>
 
+#include "foundation/qy_profile_values.h"
 #include "platform/plat_wformat.h"
 #include "project_def_fixture.h"
 #include "render/symbology/render_params.h"
+#include "tools/gui/project_def_window.h"
 #include "tools/project_def_host.h"
 
 using project_def_fixture::MakeSystemProject;
@@ -170,3 +176,147 @@ TEST(MergeProject, RecordFoldersStayInsideTheLayersFolder) {
     EXPECT_EQ(SurveyRecordFolder(u"/site/a.orv", u"Field 7", u"Survey", c.uid), c.folder)
         << plat::ToUtf8(c.uid);
 }
+
+namespace {
+
+// Asks to stop at one step of the run and answers the confirmation.
+class StoppingHost : public project_def_fixture::RecordingHost {
+ public:
+  bool Progress(long long done, long long) override {
+    steps.push_back(done);
+    return done == stopAt && !cleared;
+  }
+  void ClearCancel() override { cleared = true; }
+  long long stopAt = 1;
+  bool cleared = false;
+  std::vector<long long> steps;
+};
+
+TEST(MergeProject, AStopIsConfirmedBeforeTheRunEnds) {
+  struct Case {
+    bool stop;  // the answer to "処理を中止しますか？"
+    int result;
+    bool saved;
+  };
+  const Case cases[] = {{false, 1, true}, {true, 0, false}};
+  for (const Case& c : cases) {
+    TestScratch scratch;
+    auto system = MakeSystemProject();
+    CPrjMrgDlg tool;
+    tool.projectPaths = {MakeCopy(*system, scratch, "a", {{1, 0, u"a1", true}}),
+                         MakeCopy(*system, scratch, "b", {{2, 0, u"b2", true}})};
+    tool.outPath = scratch.Wide("out/merged.orv");
+    StoppingHost host;
+    host.yes = c.stop;
+    EXPECT_EQ(tool.OnOK(host), c.result) << c.stop;
+    EXPECT_EQ(host.questions, u"処理を中止しますか？");
+    EXPECT_EQ(host.cleared, !c.stop) << "answering No withdraws the request";
+    EXPECT_EQ(host.steps, (std::vector<long long>{0, 1})) << "one step before each project";
+    EXPECT_EQ(TestScratch::Exists(scratch.Path("out/merged.orv")), c.saved);
+    if (c.stop) {
+      EXPECT_EQ(host.informed, u"") << "a stopped run shows no log";
+    } else {
+      EXPECT_NE(host.informed.find(u" に保存しました"), std::u16string::npos);
+    }
+  }
+}
+
+TEST(MergeProject, BackgroundImagePathsBecomeAbsoluteAgainstTheirProject) {
+  struct Case {
+    const char16_t* image;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"img/base.tif", u"/field/a/img/base.tif"},
+      {u"../shared/base.tif", u"/field/shared/base.tif"},
+      {u"/srv/maps/base.tif", u"/srv/maps/base.tif"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    OrvMgr project(1);
+    auto* layer = new OrvLayer;
+    layer->GetLayerBkImage().ImagePath = c.image;
+    project.AddLayer(layer);
+    CPrjMrgDlg::MakeImagePathsAbsolute(project, u"/field/a/site.orv");
+    EXPECT_EQ(layer->GetLayerBkImage().ImagePath, c.expected) << plat::ToUtf8(c.image);
+  }
+
+  // Through a run: the image of the second copy, given relative to its
+  // project, still names it in the output saved elsewhere.
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  const std::u16string second = MakeCopy(*system, scratch, "b", {{2, 0, u"b2", true}});
+  {
+    OrvMgr copy(1);
+    int code = 0;
+    ASSERT_TRUE(copy.OpenFile(second, &code, nullptr));
+    auto* photo = new OrvLayer;
+    photo->SetTitle(u"航空写真");
+    photo->GetLayerBkImage().ImagePath = u"img/photo.tif";
+    copy.AddLayer(photo);
+    ASSERT_TRUE(copy.SaveFile(second, &code, nullptr));
+  }
+  CPrjMrgDlg tool;
+  tool.projectPaths = {MakeCopy(*system, scratch, "a", {{1, 0, u"a1", true}}), second};
+  tool.outPath = scratch.Wide("out/merged.orv");
+  MergeHost host;
+  ASSERT_EQ(tool.OnOK(host), 1);
+  OrvMgr merged(1);
+  int code = 0;
+  ASSERT_TRUE(merged.OpenFile(tool.outPath, &code, nullptr));
+  OrvLayer* photo = merged.FindLayer(u"航空写真");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->GetLayerBkImage().ImagePath, scratch.Wide("b/img/photo.tif"));
+}
+
+}  // namespace
+
+namespace {
+
+QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+// The merge window over two copies named in its settings: "キャンセル" is
+// pressed while the run goes on, and the confirmation is answered.
+TEST(MergeProjectWindow, ItsCancelButtonAsksWhetherTheRunStops) {
+  struct Case {
+    bool stop;
+    int result;
+    bool saved;
+  };
+  const Case cases[] = {{true, 0, false}, {false, 1, true}};
+  for (const Case& c : cases) {
+    TestScratch scratch;
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    auto system = MakeSystemProject();
+    QyWriteProfileString(CPrjMrgDlg::kSection, u"File01", MakeCopy(*system, scratch, "a", {{1, 0, u"a1", true}}).c_str());
+    QyWriteProfileString(CPrjMrgDlg::kSection, u"File02", MakeCopy(*system, scratch, "b", {{2, 0, u"b2", true}}).c_str());
+    QyWriteProfileString(CPrjMrgDlg::kSection, u"OutPath", scratch.Wide("out/merged.orv").c_str());
+    MergeHost host;
+    host.yes = c.stop;
+    bool controlsBack = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_TRUE(dialog);
+      QPushButton* run = ButtonOf(dialog, QStringLiteral("実行する"));
+      QPushButton* cancel = ButtonOf(dialog, QStringLiteral("キャンセル"));
+      ASSERT_TRUE(run && cancel);
+      // Pressed once the run lets window messages through.
+      QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
+      run->click();
+      controlsBack = run->isEnabled();
+      if (dialog->isVisible()) cancel->click();  // closes the window once idle
+    });
+    EXPECT_EQ(RunMergeProjectWindow(host), c.result) << c.stop;
+    EXPECT_EQ(host.questions, u"処理を中止しますか？");
+    EXPECT_TRUE(controlsBack);
+    EXPECT_EQ(TestScratch::Exists(scratch.Path("out/merged.orv")), c.saved);
+    QyResetProfileStore();
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/app_message_box.h"
+#include "ui/gui/qy_file_dialogs.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ bool AppProjectToolHost::ConfirmPassword(std::u16string* confirmation) {
   return AskHidden(QStringLiteral("パスワードの確認"),
                    QStringLiteral("パスワードをもう一度入力してください\n（注意）忘れてしまったパスワードを回復することはできません。"),
                    confirmation);
+}
+
+std::u16string AppProjectToolHost::ChooseOpenFile(const std::u16string& defaultExtension,
+                                                  const std::u16string& filter, const std::u16string& title,
+                                                  const std::u16string& section, const std::u16string& key) {
+  return QyFileDialogRemembered(1, defaultExtension, u"", filter, title, u"", section, key, 0, nullptr);
 }
 
 void AppProjectToolHost::PumpMessages() { QCoreApplication::processEvents(); }

@@ -1,5 +1,6 @@
 // The application's host of the project tools: its message boxes, popup
-// notices and password dialogs, and the message loop between steps.
+// notices, file choices and password dialogs, and the message loop between
+// steps.
 #pragma once
 #include "tools/project_def_host.h"
 
@@ -10,5 +11,8 @@ class AppProjectToolHost : public ProjectToolHost {
   void Notice(const std::u16string& text, int seconds) override;
   bool AskPassword(const std::u16string& path, std::u16string* password) override;
   bool ConfirmPassword(std::u16string* confirmation) override;
+  std::u16string ChooseOpenFile(const std::u16string& defaultExtension, const std::u16string& filter,
+                                const std::u16string& title, const std::u16string& section,
+                                const std::u16string& key) override;
   void PumpMessages() override;
 };

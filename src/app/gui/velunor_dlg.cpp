@@ -15,6 +15,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/project_tool_host.h"
 #include "survey/db_list_wnd.h"
 #include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
@@ -32,6 +33,9 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "tools/gui/project_def_window.h"
+#include "tools/no11_forms.h"
+#include "tools/project_def_template.h"
 
 namespace {
 
@@ -401,8 +405,34 @@ void CVelunorDlg::ShowSystemMenu() {
   // The window's own menu of tools, opened with Alt+Space at the window's
   // top-left corner.
   QMenu menu(this);
-  QAction* pad = menu.addAction(QString::fromUtf16(u"コマンドパッド"));
-  if (menu.exec(mapToGlobal(QPoint(0, 0))) == pad) ShowCommandPad();
+  for (const SystemMenuEntry& entry : SystemMenuEntries(GetVelunorApp().IsJopMode())) {
+    if (entry.id == 0) {
+      if (!menu.isEmpty()) menu.addSeparator();
+      continue;
+    }
+    menu.addAction(QString::fromUtf16(entry.text))->setData(entry.id);
+  }
+  if (QAction* chosen = menu.exec(mapToGlobal(QPoint(0, 0)))) RunSystemCommand(chosen->data().toInt());
+}
+
+void CVelunorDlg::RunSystemCommand(int id) {
+  CVelunorApp& app = GetVelunorApp();
+  AppProjectToolHost host;
+  OrvMgr* system = app.GetSystemProject();
+  switch (id) {
+    case 112: ShowCommandPad(); break;
+    case 128: No11TemplateToDefinition(host); break;
+    case 144: No11ExcelExport(GetProject(), host); break;
+    case 48:
+    case 96:
+      if (!system) break;
+      AddSurveyTemplate(*system);
+      if (id == 48) RunNewProjectWindow(*system, system->GetPathName(), host, this);
+      else RunUpdateProjectWindow(*system, host, this);
+      break;
+    case 64: RunMergeProjectWindow(host, this); break;
+    default: break;
+  }
 }
 
 void CVelunorDlg::keyPressEvent(QKeyEvent* event) {

@@ -54,8 +54,11 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   int ReopenProject(int type) { return session_.ReopenProject(type); }
   int OpenSlaveProject(const std::u16string& path) { return session_.OpenSlaveProject(path); }
   int SaveProject(const std::u16string* path, int force, int flags) { return session_.SaveProject(path, force, flags); }
-  // The menu of the window's tools (the command pad).
+  // The menu of the window's tools: the command pad, the project tools and,
+  // in No.11 mode, the No.11 tools.
   void ShowSystemMenu();
+  // A command of the system menu (SystemMenuEntries); other ids do nothing.
+  void RunSystemCommand(int id);
   // Asks, saves and ends the dialog (the close box, Alt+F4, every close command).
   void OnCancel();
 

@@ -10,6 +10,7 @@
 #include "app/gui/velunor_splash.h"
 #include "app/velunor_app.h"
 #include "tools/gui/project_def_window.h"
+#include "tools/no11_forms.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class QtAppShell : public AppShell {
       case AppMode::kNewProject: return RunNewProjectWindow(systemProject, systemProjectPath, host);
       case AppMode::kUpdateProject: return RunUpdateProjectWindow(systemProject, host);
       case AppMode::kMergeProjects: return RunMergeProjectWindow(host);
+      case AppMode::kNo11Tool: return No11TemplateToDefinition(host);
       default: return -1;
     }
   }

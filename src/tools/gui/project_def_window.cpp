@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -10,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "tools/merge_project.h"
 #include "tools/new_project.h"
+#include "tools/project_def_host.h"
 #include "tools/update_project.h"
 
 namespace {
@@ -84,6 +88,54 @@ QHBoxLayout* RunButtons(QDialog* dialog, const QString& runText, QPushButton** r
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
   return buttons;
 }
+
+// The merge window's progress: its bar and text, its controls disabled
+// while a run goes on, and the cancel request of its close button or
+// Escape; everything else goes to the application's host.
+class MergeRunHost : public ProjectToolHost {
+ public:
+  MergeRunHost(ProjectToolHost& app, QProgressBar* bar, QLabel* text, std::vector<QWidget*> controls)
+      : app_(app), bar_(bar), text_(text), controls_(std::move(controls)) {}
+  void Begin() {
+    busy = true;
+    cancelRequest = false;
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->show();
+    text_->clear();
+    text_->show();
+    for (QWidget* control : controls_) control->setEnabled(false);
+  }
+  void End() {
+    busy = false;
+    bar_->hide();
+    text_->hide();
+    for (QWidget* control : controls_) control->setEnabled(true);
+  }
+  void Inform(const std::u16string& text) override { app_.Inform(text); }
+  bool AskYesNo(const std::u16string& text) override { return app_.AskYesNo(text); }
+  void Notice(const std::u16string& text, int seconds) override { app_.Notice(text, seconds); }
+  bool AskPassword(const std::u16string& path, std::u16string* password) override {
+    return app_.AskPassword(path, password);
+  }
+  void SetProgressText(const std::u16string& text) override { text_->setText(Q(text)); }
+  bool Progress(long long done, long long total) override {
+    bar_->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+    QCoreApplication::processEvents();
+    return cancelRequest;
+  }
+  void ClearCancel() override { cancelRequest = false; }
+  void PumpMessages() override { app_.PumpMessages(); }
+
+  bool busy = false;
+  bool cancelRequest = false;
+
+ private:
+  ProjectToolHost& app_;
+  QProgressBar* bar_;
+  QLabel* text_;
+  std::vector<QWidget*> controls_;
+};
 
 }  // namespace
 
@@ -211,14 +263,36 @@ int RunMergeProjectWindow(ProjectToolHost& host, QWidget* parent) {
   const auto enable = [&] { password->setEnabled(out->text().endsWith(QStringLiteral(".orvs"), Qt::CaseInsensitive)); };
   QObject::connect(out, &QLineEdit::textChanged, &dialog, enable);
   enable();
-  QPushButton* run = nullptr;
-  layout->addLayout(RunButtons(&dialog, QStringLiteral("実行する"), &run));
+  auto* bar = new QProgressBar;
+  auto* text = new QLabel;
+  layout->addWidget(bar);
+  layout->addWidget(text);
+  bar->hide();
+  text->hide();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* run = new QPushButton(QStringLiteral("実行する"));
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
+  buttons->addWidget(run);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  MergeRunHost runHost(host, bar, text, {list, out, password, autoPrj, run});
+  // While a run goes on, the cancel button and Escape only ask it to stop.
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] {
+    if (runHost.busy) runHost.cancelRequest = true;
+    else dialog.reject();
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &dialog);
+  QObject::connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
   QObject::connect(run, &QPushButton::clicked, &dialog, [&] {
     tool.projectPaths = Paths(list);
     tool.outPath = U(out->text());
     tool.password = U(password->text());
     tool.autoPrj = autoPrj->isChecked();
-    if (tool.OnOK(host)) dialog.accept();
+    runHost.Begin();
+    const int finished = tool.OnOK(runHost);
+    runHost.End();
+    if (finished) dialog.accept();
   });
   return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }

@@ -1,20 +1,27 @@
-#include "app/app_sxf_import.h"
-
+// An SXF drawing as the base of a new project: the reader with the options
+// of the new-project tool, the first sheet's layers merged into the
+// project's layers of the same title or added, and the SXF symbology with
+// the drawing's own line types.
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include "crs/coord_info.h"
 #include "exchange/cad/sxf_import.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_temp_name.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
+#include "tools/new_project.h"
+#include "tools/project_def_host.h"
 
 namespace {
 
 constexpr unsigned kUtf8CodePage = 65001;
+constexpr double kBaseScale = 1000;
+constexpr int kNoticeSeconds = 7;
 
 // Layers with the title of a target layer are appended to it: geometry with
 // the attributes matched by field name and missing fields added.
@@ -49,7 +56,7 @@ void MoveRenderParams(OrvMgr* source, OrvMgr* target) {
 
 }  // namespace
 
-int AppImportSxfDrawing(OrvMgr* target, const std::u16string& path, std::u16string* message) {
+int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message) {
   auto reader = std::make_unique<SxfImport>();
   reader->SetTolerances(1e-6, 1e-6);
   reader->SetLayerPerSxfLayer(1);
@@ -57,13 +64,11 @@ int AppImportSxfDrawing(OrvMgr* target, const std::u16string& path, std::u16stri
   reader->SetWhiteToBlack(1);
   reader->SetPolygonMode(1);
   reader->SetKeepElementLayers(0);
-  // A project in a plane rectangular zone takes the drawing into that zone,
-  // placed by its partial figures.
-  OrvLayer* current = target->GetLayerCount() > 0 ? target->GetCurrentLayer() : nullptr;
-  const int zone = current != nullptr && current->IsCoordType(kCoordPlane) ? current->GetRectKei() : 0;
+  // A drawing in a plane rectangular zone keeps its plane coordinates,
+  // placed by its partial figures; otherwise it is taken in paper units.
   const int useZone = zone > 0 ? 1 : 0;
   reader->SetUsePlacements(useZone);
-  reader->SetCoordinateSettings(1000.0, 1e-5, useZone, 0.0, 0.0, zone);
+  reader->SetCoordinateSettings(kBaseScale, 1e-5, useZone, 0.0, 0.0, useZone ? zone : 0);
   reader->SetUnitMode(0);
   reader->SetThinTolerance(0.0);
   reader->SetMarkerSize(1.0);
@@ -89,4 +94,21 @@ int AppImportSxfDrawing(OrvMgr* target, const std::u16string& path, std::u16stri
   MoveLayers(project.get(), target);
   MoveRenderParams(project.get(), target);
   return 1;
+}
+
+int CNewPrjDlg::ImportSxf(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+                          ProjectToolHost& host) {
+  if (kei > 0) {
+    // The datum stays JGD2011.
+    base.SetCoordType(kCoordPlane);
+    base.Block().RectKei = kei;
+    base.Block().PaperScaleDenomi = kBaseScale;
+    base.Recompute();
+  }
+  std::u16string message;
+  if (!ImportSxfDrawing(&project, path, kei, &message)) {
+    host.Notice(message, kNoticeSeconds);
+    return 0;
+  }
+  return ProjectExtent(project, extent);
 }
