@@ -21,7 +21,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_utf8.h"
-#include "print/gui/snapshot_image.h"
+#include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"

@@ -12,7 +12,7 @@
 
 #include "app/gui/velunor_dlg.h"
 #include "platform/gui/plat_controls.h"
-#include "print/gui/snapshot_image.h"
+#include "raster/gui/orv_image_qt.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/orv_image.h"
 

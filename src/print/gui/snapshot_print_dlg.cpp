@@ -9,7 +9,7 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
-#include "print/gui/snapshot_image.h"
+#include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_placement.h"

@@ -1,4 +1,4 @@
-#include "print/gui/snapshot_image.h"
+#include "raster/gui/orv_image_qt.h"
 
 #include <cstring>
 

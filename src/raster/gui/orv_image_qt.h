@@ -1,4 +1,4 @@
-// Snapshot pictures between the screen's images and the program's raster
+// Pictures between Qt's images and the program's raster
 // image: a grabbed window becomes a 24-bit OrvImage, and an OrvImage of 1, 4,
 // 8, 24 or 32 bits is shown as a QImage.
 #pragma once
