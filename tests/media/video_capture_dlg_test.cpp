@@ -15,6 +15,7 @@
 #include <map>
 
 #include "../support/run_command.h"
+#include "exiftool_tags.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -69,25 +70,6 @@ class SyntheticSource : public VideoFrameSource {
 };
 
 VideoFormat F(int w, int h, const char16_t* subtype, int period = 33) { return {w, h, subtype, period, 1000}; }
-
-std::map<std::string, std::string> ExifTool(const std::string& file) {
-  std::map<std::string, std::string> tags;
-  const std::string out = RunCommand("exiftool -n -s '" + file + "' 2>/dev/null");
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    const size_t colon = line.find(" : ");
-    if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      name.erase(name.find_last_not_of(' ') + 1);
-      tags[name] = line.substr(colon + 3);
-    }
-    start = end + 1;
-  }
-  return tags;
-}
 
 class CaptureDialog : public ::testing::Test {
  protected:
@@ -238,7 +220,7 @@ TEST_F(CaptureDialog, TheShutterWritesTheShownFrameWithAFreshFix) {
   EXPECT_EQ(dialog->StillTaken(), 1);
   const QImage still(QString::fromStdString(scratch.Path("still.jpg")));
   ASSERT_EQ(still.size(), QSize(1280, 720));
-  const std::map<std::string, std::string> tags = ExifTool(scratch.Path("still.jpg"));
+  const std::map<std::string, std::string> tags = exiftool::Tags(scratch.Path("still.jpg"));
   ASSERT_TRUE(tags.count("GPSLatitude")) << RunCommand("exiftool -n -s '" + scratch.Path("still.jpg") + "'");
   EXPECT_NEAR(std::stod(tags.at("GPSLatitude")), 35.25, 1e-6);
   EXPECT_NEAR(std::stod(tags.at("GPSLongitude")), 139.5, 1e-6);
@@ -261,7 +243,7 @@ TEST_F(CaptureDialog, AnOldFixGivesNoSideValuesAndAnUnwrittenStillIsNotTaken) {
   dialog->OnLiveViewTick();
   dialog->OnCapture();
   ASSERT_EQ(dialog->StillTaken(), 1);
-  const std::map<std::string, std::string> tags = ExifTool(scratch.Path("still.jpg"));
+  const std::map<std::string, std::string> tags = exiftool::Tags(scratch.Path("still.jpg"));
   EXPECT_EQ(tags.count("GPSLatitude"), 0u);
   EXPECT_EQ(tags.count("DateTimeOriginal"), 0u);
 

@@ -21,10 +21,17 @@ namespace {
 constexpr int64_t kQuietMs = 1500;
 constexpr int kAreaScreen = 1, kAreaMainWindow = 2, kAreaActiveWindow = 3;
 
-int64_t NowMs() {
+int64_t SteadyNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+SnapshotClock& Clock() {
+  static SnapshotClock clock = SteadyNowMs;
+  return clock;
+}
+
+int64_t NowMs() { return Clock()(); }
 
 int64_t& LastSnapshotEnd() {
   static int64_t end = INT64_MIN / 2;  // no snapshot yet
@@ -52,6 +59,12 @@ SnapshotDialogRunner& Runner() {
 SnapshotDialogRunner SetSnapshotDialogRunner(SnapshotDialogRunner runner) {
   SnapshotDialogRunner previous = std::move(Runner());
   Runner() = runner ? std::move(runner) : SnapshotDialogRunner(RunDialog);
+  return previous;
+}
+
+SnapshotClock SetSnapshotClock(SnapshotClock clock) {
+  SnapshotClock previous = std::move(Clock());
+  Clock() = clock ? std::move(clock) : SnapshotClock(SteadyNowMs);
   return previous;
 }
 

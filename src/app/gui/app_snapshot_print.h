@@ -2,6 +2,7 @@
 // "Print" command and the print keys take one and hand it to the snapshot
 // print and save dialog or to the clipboard.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 class OrvImage;
@@ -22,3 +23,8 @@ int PrintSnapshotImage(int mode, int area);
 // Setting returns the previous.
 using SnapshotDialogRunner = std::function<void(OrvImage&)>;
 SnapshotDialogRunner SetSnapshotDialogRunner(SnapshotDialogRunner runner);
+
+// The clock of the quiet time (milliseconds, steady); tests replace it.
+// Setting returns the previous.
+using SnapshotClock = std::function<int64_t()>;
+SnapshotClock SetSnapshotClock(SnapshotClock clock);

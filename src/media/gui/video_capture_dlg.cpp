@@ -31,18 +31,6 @@ constexpr unsigned kIconInformation = 0x40;
 constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080;
 constexpr int kChangedWidth = 640, kChangedHeight = 480;
 
-QyDialogItem Button(int id, const char16_t* text, int x, int y, int w, int h) {
-  QyDialogItem item;
-  item.id = id;
-  item.kind = QyDialogItemKind::kPushButton;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.width = w;
-  item.height = h;
-  return item;
-}
-
 void RegisterTemplate() {
   if (QyFindDialogTemplate(CVideoCaptureDxDlg::kTemplateId) != nullptr) return;
   QyDialogTemplate t;
@@ -51,16 +39,12 @@ void RegisterTemplate() {
   t.width = 640;
   t.height = 520;
   t.sizingBorder = true;
-  QyDialogItem frame;
-  frame.id = CVideoCaptureDxDlg::kFrame;
-  frame.kind = QyDialogItemKind::kStatic;
-  frame.width = 640;
-  frame.height = 466;
-  t.items = {frame,
-             Button(CVideoCaptureDxDlg::kResolution, u"解像度...", 8, 478, 110, 34),
-             Button(CVideoCaptureDxDlg::kDevice, u"カメラ選択", 330, 478, 120, 34),
-             Button(CVideoCaptureDxDlg::kShutter, u"キャプチャー", 460, 478, 100, 34),
-             Button(plat::IDCANCEL, u"閉じる", 566, 478, 66, 34)};
+  constexpr auto kButton = QyDialogItemKind::kPushButton;
+  t.items = {QyMakeDialogItem(CVideoCaptureDxDlg::kFrame, QyDialogItemKind::kStatic, u"", 0, 0, 640, 466),
+             QyMakeDialogItem(CVideoCaptureDxDlg::kResolution, kButton, u"解像度...", 8, 478, 110, 34),
+             QyMakeDialogItem(CVideoCaptureDxDlg::kDevice, kButton, u"カメラ選択", 330, 478, 120, 34),
+             QyMakeDialogItem(CVideoCaptureDxDlg::kShutter, kButton, u"キャプチャー", 460, 478, 100, 34),
+             QyMakeDialogItem(plat::IDCANCEL, kButton, u"閉じる", 566, 478, 66, 34)};
   QyAddDialogTemplate(kQyMainModule, t);
 }
 

@@ -24,18 +24,6 @@ constexpr char16_t kPdfFilter[] = u"PDFファイル(*.pdf)|*.pdf||";
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
-QyDialogItem Item(int id, QyDialogItemKind kind, const char16_t* text, int x, int y, int w, int h) {
-  QyDialogItem item;
-  item.id = id;
-  item.kind = kind;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.width = w;
-  item.height = h;
-  return item;
-}
-
 PlatPrinterPage DefaultPrinter() {
   PlatPrinterPage page;
   page.outputPath = plat::ToOsPath(plat::GetTempFolder() + u"Velunor2.pdf");
@@ -53,26 +41,26 @@ void CImPrintDlg::RegisterTemplate() {
   t.width = 640;
   t.height = 400;
   t.items = {
-      Item(-1, K::kGroupBox, u"イメージを印刷する", 8, 8, 380, 250),
-      Item(-1, K::kStatic, u"プリンター", 18, 32, 70, 20),
-      Item(kPrinterText, K::kEdit, u"", 90, 30, 288, 22),
-      Item(-1, K::kStatic, u"印字領域", 18, 60, 70, 20),
-      Item(kAreaText, K::kEdit, u"", 90, 58, 288, 22),
-      Item(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 90, 86, 200, 28),
-      Item(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 18, 124, 150, 22),
-      Item(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 180, 124, 190, 22),
-      Item(-1, K::kStatic, u"横", 18, 156, 24, 20),
-      Item(kWidthEdit, K::kEdit, u"", 44, 154, 80, 22),
-      Item(-1, K::kStatic, u"縦", 136, 156, 24, 20),
-      Item(kHeightEdit, K::kEdit, u"", 162, 154, 80, 22),
-      Item(kLink, K::kCheckBox, u"連動", 256, 154, 80, 22),
-      Item(kPrint, K::kPushButton, u"印刷実行", 18, 196, 360, 50),
-      Item(-1, K::kGroupBox, u"ファイルに保存する", 8, 266, 185, 80),
-      Item(kSave, K::kPushButton, u"保存...", 18, 290, 165, 46),
-      Item(-1, K::kGroupBox, u"クリップボードにコピーする", 203, 266, 185, 80),
-      Item(kCopy, K::kPushButton, u"コピー", 213, 290, 165, 46),
-      Item(kPreviewFrame, K::kStatic, u"", 400, 14, 230, 332),
-      Item(plat::IDCANCEL, K::kPushButton, u"閉じる", 400, 354, 230, 40),
+      QyMakeDialogItem(-1, K::kGroupBox, u"イメージを印刷する", 8, 8, 380, 250),
+      QyMakeDialogItem(-1, K::kStatic, u"プリンター", 18, 32, 70, 20),
+      QyMakeDialogItem(kPrinterText, K::kEdit, u"", 90, 30, 288, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"印字領域", 18, 60, 70, 20),
+      QyMakeDialogItem(kAreaText, K::kEdit, u"", 90, 58, 288, 22),
+      QyMakeDialogItem(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 90, 86, 200, 28),
+      QyMakeDialogItem(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 18, 124, 150, 22),
+      QyMakeDialogItem(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 180, 124, 190, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"横", 18, 156, 24, 20),
+      QyMakeDialogItem(kWidthEdit, K::kEdit, u"", 44, 154, 80, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"縦", 136, 156, 24, 20),
+      QyMakeDialogItem(kHeightEdit, K::kEdit, u"", 162, 154, 80, 22),
+      QyMakeDialogItem(kLink, K::kCheckBox, u"連動", 256, 154, 80, 22),
+      QyMakeDialogItem(kPrint, K::kPushButton, u"印刷実行", 18, 196, 360, 50),
+      QyMakeDialogItem(-1, K::kGroupBox, u"ファイルに保存する", 8, 266, 185, 80),
+      QyMakeDialogItem(kSave, K::kPushButton, u"保存...", 18, 290, 165, 46),
+      QyMakeDialogItem(-1, K::kGroupBox, u"クリップボードにコピーする", 203, 266, 185, 80),
+      QyMakeDialogItem(kCopy, K::kPushButton, u"コピー", 213, 290, 165, 46),
+      QyMakeDialogItem(kPreviewFrame, K::kStatic, u"", 400, 14, 230, 332),
+      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"閉じる", 400, 354, 230, 40),
   };
   QyAddDialogTemplate(kQyMainModule, t);
 }
