@@ -32,6 +32,7 @@ enum Handler {
   kGpsPos,
   kGpsMenu,
   kGpsUpdate,
+  kPrint,
 };
 
 struct CommandRow {
@@ -96,7 +97,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"ClearSel", false, kNone},
     {u"Speech", false, kNone},
     {u"Speach", false, kNone},
-    {u"Print", false, kNone},
+    {u"Print", false, kPrint},
     {u"Tsp", false, kNone},
     {u"TspClear", false, kNone},
     {u"Route", false, kRoute},
@@ -165,6 +166,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
     case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;
+    case kPrint:
+      // The snapshot print and save dialog over the active window.
+      shell_.PrintSnapshotImage(9, 3);
+      return kDone;
     default: return kNoSuchCommand;
   }
 }

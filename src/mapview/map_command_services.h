@@ -101,4 +101,10 @@ class MapCommandShell {
   // The rotation dialog, modal, starting at the angle; false unless closed
   // with OK, else the angle is the dialog's.
   virtual bool AskRotation(double& degrees) = 0;
+  // Takes a snapshot of the area (1 the screen, 2 the main window, 3 the
+  // active window; held modifier keys choose another) and, in mode 9, opens
+  // the snapshot print and save dialog on it; mode 0 copies it to the
+  // clipboard. Answers 1 or the clipboard's result when the snapshot was
+  // used, 0 otherwise.
+  virtual int PrintSnapshotImage(int /*mode*/, int /*area*/) { return 0; }
 };

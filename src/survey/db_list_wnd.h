@@ -158,6 +158,8 @@ class DbListWnd : public MapRecordPane {
   // The AttachAttr command (option tokens without the name).
   int OnAttachAttr(int callerId, const std::vector<std::u16string>& options);
   void TakePhoto(int field, int record);
+  // The photo through the camera dialog (App/CameraMode other than 0 and 1).
+  void TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record);
   int StartCameraWatch(const std::u16string& uid, const std::u16string& folder);
   // True while the camera-folder watch runs.
   bool IsCameraWatchRunning() const;

@@ -18,6 +18,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/record_folders.h"
 #include "survey/register_state.h"
+#include "survey/video_capture_hook.h"
 
 namespace {
 
@@ -212,6 +213,10 @@ void DbListWnd::TakePhoto(int field, int record) {
   state.targetRecord = record;
 
   const int mode = shell_.GetProfileInt(u"App", u"CameraMode", 0);
+  if (mode != 0 && mode != 1) {
+    TakePhotoWithCaptureDialog(uid, current, field, record);
+    return;
+  }
   const std::u16string program = shell_.GetProfileString(u"App", u"CameraApp", u"");
   const int noProgram = shell_.GetProfileInt(u"App", u"CameraAppN", 0);
   const std::u16string cameraFolder = shell_.GetProfileString(u"App", u"CameraFolder", u"");
@@ -234,6 +239,32 @@ void DbListWnd::TakePhoto(int field, int record) {
   const std::u16string roll = shell_.GetProfileString(u"App", u"CameraFolder8", DefaultCameraRollFolder());
   StartCameraWatch(uid, QyToLongPath(roll));
   shell_.ShowPopupNotice(u"Windowsカメラアプリを起動してください", pane_mb::kIconInformation, 5);
+}
+
+void DbListWnd::TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record) {
+  const VideoCaptureRunner& run = GetVideoCaptureRunner();
+  const std::u16string folder = MakeTargetFolder(GetSurveyLayer(), uid, current, field);
+  const std::u16string name = MakeSafeUidFolderName(uid);
+  if (!run || folder.empty() || name.empty()) return;
+  const std::u16string path = folder + u"/" + name + u"-" + CameraTimeStamp(host_.NowMs()) + u".jpg";
+  int stillTaken = 0;
+  // A new resolution ends the dialog with 0: it runs again at that size.
+  while (run(path, &stillTaken) == 0 && stillTaken == 0) {
+  }
+  if (stillTaken != 1) return;
+  // The photo is named by the time the dialog closed; a name in use keeps
+  // the first one.
+  std::u16string photo = folder + u"/" + name + u"-" + CameraTimeStamp(host_.NowMs()) + u".jpg";
+  if (photo != path && (QyFileExists(photo) || !QyMoveFile(path, photo))) photo = path;
+  OrvLayer* layer = GetSurveyLayer();
+  OrvDb* table = layer ? layer->GetKindDb(kPointKind) : nullptr;
+  if (table && field >= 0) {
+    table->SetCellParsed(field, record, photo.c_str(), 0);
+    if (record > 0) QueueRecordSave(record);
+  } else if (table) {
+    OnPhotoTaken(table, current, photo);
+  }
+  host_.ShowRecordFolder(folder);
 }
 
 void DbListWnd::OnPhotoTaken(OrvDb* table, int record, const std::u16string& path) {

@@ -65,3 +65,16 @@ const QyDialogTemplate* QyFindDialogTemplate(unsigned id) {
   }
   return nullptr;
 }
+
+QyDialogItem QyMakeDialogItem(int id, QyDialogItemKind kind, std::u16string text, int x, int y, int width,
+                              int height) {
+  QyDialogItem item;
+  item.id = id;
+  item.kind = kind;
+  item.text = std::move(text);
+  item.x = x;
+  item.y = y;
+  item.width = width;
+  item.height = height;
+  return item;
+}

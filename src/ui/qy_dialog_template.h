@@ -32,6 +32,10 @@ struct QyDialogItem {
   std::vector<std::u16string> entries;      // combo-box and list-box entries
 };
 
+// An item of that id, kind, text and place.
+QyDialogItem QyMakeDialogItem(int id, QyDialogItemKind kind, std::u16string text, int x, int y, int width,
+                              int height);
+
 struct QyDialogTemplate {
   unsigned id = 0;
   std::u16string caption;

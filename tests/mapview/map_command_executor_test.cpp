@@ -76,6 +76,12 @@ TEST_F(MapExecutor, KillTrackEndsEveryTool) {
   EXPECT_EQ(shell.kills, 1);
 }
 
+TEST_F(MapExecutor, PrintOpensTheSnapshotDialogOverTheActiveWindow) {
+  EXPECT_EQ(Run({u"Print"}), kDone);
+  EXPECT_EQ(shell.snapshots, (std::vector<std::pair<int, int>>{{9, 3}}));
+  EXPECT_TRUE(records.executed.empty());
+}
+
 TEST_F(MapExecutor, RebootSavesThenRestartsAndStaysWhenSavingFails) {
   EXPECT_EQ(Run({u"Reboot"}), kDone);
   EXPECT_EQ(shell.saves, 1);

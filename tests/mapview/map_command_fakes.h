@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mapview/map_command_codes.h"
@@ -124,6 +125,11 @@ struct FakeShell : MapCommandShell {
     noticeSeconds = seconds;
   }
   void SetProjectModified() override { ++modified; }
+  int PrintSnapshotImage(int mode, int area) override {
+    snapshots.push_back({mode, area});
+    return 0;
+  }
+  std::vector<std::pair<int, int>> snapshots;  // (mode, area) of each snapshot
   bool IsRecordPaneHidden() const override { return recordPaneHidden; }
   void CalcDbPaneSize(int code) override {
     paneCodes.push_back(code);

@@ -14,6 +14,7 @@
 #include "media/exif_tree.h"
 #include "media/jpeg_segments.h"
 #include "media/photo_file_bytes.h"
+#include "exiftool_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -32,25 +33,7 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-// Every tag as exiftool reads it, in numbers (-n), by tag name.
-std::map<std::string, std::string> ExifTool(const fs::path& file) {
-  std::map<std::string, std::string> tags;
-  const std::string out = RunCommand("exiftool -n -s '" + file.string() + "' 2>/dev/null");
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    const size_t colon = line.find(" : ");
-    if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      name.erase(name.find_last_not_of(' ') + 1);
-      tags[name] = line.substr(colon + 3);
-    }
-    start = end + 1;
-  }
-  return tags;
-}
+std::map<std::string, std::string> ExifTool(const fs::path& file) { return exiftool::Tags(file.string()); }
 
 class JpegExifTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include "app/app_message_box.h"
 #include "app/command_string.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/app_snapshot_print.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
 #include "ui/qy_track.h"
@@ -63,3 +64,5 @@ bool AppMapShell::AskRotation(double& degrees) {
   if (ok) degrees = angle;
   return ok;
 }
+
+int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshotImage(mode, area); }

@@ -20,4 +20,5 @@ class AppMapShell : public MapCommandShell {
   bool IsRecordPaneHidden() const override;
   void CalcDbPaneSize(int code) override;
   bool AskRotation(double& degrees) override;
+  int PrintSnapshotImage(int mode, int area) override;
 };

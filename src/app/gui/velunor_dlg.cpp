@@ -14,6 +14,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
+#include "app/gui/app_video_capture.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/project_tool_host.h"
 #include "survey/db_list_wnd.h"
@@ -106,6 +107,7 @@ bool CVelunorDlg::OnInitDialog() {
   records_ = CreateDbListWnd(defs_, app.GetScreenDpi(), this);
   // The map window makes its hidden GPS window when its GPS starts.
   InstallGpsWindowFactory();
+  InstallVideoCaptureRunner();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");

@@ -17,6 +17,7 @@
 #include "survey/db_list_controls.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
+#include "survey/gui/attachment_strip_widget.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/list_font.h"
 #include "survey/gui/uid_list_box_widget.h"
@@ -140,11 +141,10 @@ void DbListWndWidget::CreateChildren() {
     button->raise();
   }
 
-  // The attachment strip's place; the strip itself comes with the photo
-  // viewer.
-  auto* strip = new QWidget(this);
-  adopt(strip, kAttachmentStripId, "AttachmentStrip");
-  FillBackground(strip, defs_.FieldColors(), kStripBackSlot);
+  strip_ = new AttachmentStripWidget(*pane_, this);
+  adopt(strip_, kAttachmentStripId, "AttachmentStrip");
+  strip_->SetCaptionFont(base);
+  FillBackground(strip_, defs_.FieldColors(), kStripBackSlot);
 
   auto imageExists = [this](const std::u16string& name) { return !shell_.FindImageFile(name).empty(); };
   for (const PaneButtonSpec& spec : PlanAttachmentButtons(defs_, shell_.IsEditable(), imageExists)) {
@@ -253,6 +253,14 @@ void DbListWndWidget::UpdateButtonStates() {
 }
 
 void DbListWndWidget::Beep() { QApplication::beep(); }
+
+void DbListWndWidget::ClearAttachmentStrip() {
+  if (strip_) strip_->Clear();
+}
+
+void DbListWndWidget::ShowRecordFolder(const std::u16string& folder) {
+  if (strip_) strip_->Refresh(folder);
+}
 
 bool DbListWndWidget::IsRecordListViewShown() const {
   QWidget* view = Child(kRecordListViewId);

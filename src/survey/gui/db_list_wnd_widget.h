@@ -14,6 +14,7 @@
 #include "survey/db_list_host.h"
 #include "survey/db_list_layout.h"
 
+class AttachmentStripWidget;
 class CommandDefs;
 class DbListShell;
 class DbListWnd;
@@ -46,8 +47,9 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void Beep() override;
   int GetScreenDpi() const override { return screenDpi_; }
   bool IsRecordListViewShown() const override;
-  void ClearAttachmentStrip() override {}
-  void ShowRecordFolder(const std::u16string& /*folder*/) override {}
+  void ClearAttachmentStrip() override;
+  void ShowRecordFolder(const std::u16string& folder) override;
+  AttachmentStripWidget* AttachmentStrip() const { return strip_; }
 
   // What a press of a command button does (the popup menu of a button with
   // several entries opens modally).
@@ -79,4 +81,5 @@ class DbListWndWidget : public QWidget, public DbListHost {
   std::vector<int> commandSlots_;      // the command buttons in id order
   std::vector<bool> separators_;       // parallel: true for a separator
   DbListLayout layout_;
+  AttachmentStripWidget* strip_ = nullptr;
 };

@@ -31,28 +31,12 @@
 #include "mapview/orv_track.h"
 #include "mapview/survey_point_tool.h"
 #include "survey/db_list_wnd.h"
+#include "xvfb_shots.h"
 
 namespace {
 
-std::string ShotFolder() {
-  const char* folder = std::getenv("VELUNOR_E2E_SHOTS");
-  std::string out = folder != nullptr ? folder : VELUNOR_E2E_SHOTS_DEFAULT;
-  std::filesystem::create_directories(out);
-  return out;
-}
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// A screenshot of the whole X screen, as the X server shows it.
-void Screenshot(const std::string& name) {
-  Settle();
-  const std::string path = ShotFolder() + "/" + name + ".png";
-  const std::string command = "import -window root '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::printf("screenshot %s\n", path.c_str());
-}
+using xvfb_shots::Screenshot;
+using xvfb_shots::Settle;
 
 }  // namespace
 

@@ -1,0 +1,110 @@
+#include "app/gui/app_snapshot_print.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "app/gui/velunor_dlg.h"
+#include "platform/gui/plat_controls.h"
+#include "raster/gui/orv_image_qt.h"
+#include "print/gui/snapshot_print_dlg.h"
+#include "raster/orv_image.h"
+
+namespace {
+
+constexpr int64_t kQuietMs = 1500;
+constexpr int kAreaScreen = 1, kAreaMainWindow = 2, kAreaActiveWindow = 3;
+
+int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+SnapshotClock& Clock() {
+  static SnapshotClock clock = SteadyNowMs;
+  return clock;
+}
+
+int64_t NowMs() { return Clock()(); }
+
+int64_t& LastSnapshotEnd() {
+  static int64_t end = INT64_MIN / 2;  // no snapshot yet
+  return end;
+}
+
+QWidget* MainWindowOfProgram() {
+  if (QWidget* dialog = GetVelunorDlg()) return dialog;
+  return plat::MainWindow();
+}
+
+void RunDialog(OrvImage& image) {
+  CImPrintDlg dialog(MainWindowOfProgram());
+  dialog.SetImage(&image);
+  dialog.DoModal();
+}
+
+SnapshotDialogRunner& Runner() {
+  static SnapshotDialogRunner runner = RunDialog;
+  return runner;
+}
+
+}  // namespace
+
+SnapshotDialogRunner SetSnapshotDialogRunner(SnapshotDialogRunner runner) {
+  SnapshotDialogRunner previous = std::move(Runner());
+  Runner() = runner ? std::move(runner) : SnapshotDialogRunner(RunDialog);
+  return previous;
+}
+
+SnapshotClock SetSnapshotClock(SnapshotClock clock) {
+  SnapshotClock previous = std::move(Clock());
+  Clock() = clock ? std::move(clock) : SnapshotClock(SteadyNowMs);
+  return previous;
+}
+
+OrvImage* CaptureWindowImage(int area) {
+  QWidget* main = MainWindowOfProgram();
+  if (!main || !main->isVisible()) return nullptr;
+  const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+  if (keys & Qt::AltModifier) area = kAreaActiveWindow;
+  else if (keys & Qt::ShiftModifier) area = kAreaMainWindow;
+  else if (keys & Qt::ControlModifier) area = kAreaScreen;
+  QImage picture;
+  QScreen* screen = main->screen();
+  if (area == kAreaScreen) {
+    if (screen) picture = screen->grabWindow(0).toImage();
+  } else if (area == kAreaMainWindow || area == kAreaActiveWindow) {
+    QWidget* window = area == kAreaActiveWindow ? QApplication::activeWindow() : nullptr;
+    if (!window) window = main;
+    picture = window->window()->grab().toImage();
+  }
+  if (picture.isNull()) return nullptr;
+  const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX() + 0.5) : 96;
+  OrvImage* image = OrvImageFromQImage(picture, dpi);
+  if (image) image->SetTitle(u"Velunor2");
+  return image;
+}
+
+int PrintSnapshotImage(int mode, int area) {
+  if (NowMs() - LastSnapshotEnd() < kQuietMs) return 0;
+  int result = 0;
+  if (std::unique_ptr<OrvImage> image{CaptureWindowImage(area)}) {
+    if (mode == 9) {
+      Runner()(*image);
+    } else if (mode == 0) {
+      const QImage picture = QImageFromOrvImage(*image);
+      if (!picture.isNull()) {
+        QApplication::clipboard()->setImage(picture);
+        result = 1;
+      }
+    }
+  }
+  LastSnapshotEnd() = NowMs();
+  return result;
+}

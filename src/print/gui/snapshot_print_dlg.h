@@ -1,0 +1,105 @@
+// CImPrintDlg: the snapshot print and save dialog. It prints a finished
+// snapshot image of the map view on one page (at a typed size or fitted to
+// the page), saves it as a PNG or TIFF file, or copies it to the clipboard;
+// CImPreview shows the printable page and where the image falls on it.
+//
+// Printers are the drawing layer's printer contexts, which print into PDF
+// files: the dialog's printer is a PDF file of A4 paper at 300 dpi unless
+// the caller hands another page; the printer set-up asks for the PDF file.
+#pragma once
+#include <QWidget>
+
+#include <string>
+
+#include "print/snapshot_print.h"
+#include "platform/plat_gdi_print.h"
+#include "ui/gui/qy_dialog_base.h"
+
+class OrvImage;
+class CImPrintDlg;
+
+class CImPreview : public QWidget {
+ public:
+  explicit CImPreview(CImPrintDlg& dialog, QWidget* parent) : QWidget(parent), dialog_(dialog) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  CImPrintDlg& dialog_;
+};
+
+class CImPrintDlg : public QyDialogBase {
+ public:
+  static constexpr unsigned kTemplateId = 1019;
+  enum ControlId {
+    kPrinterText = 3101,
+    kAreaText = 3102,
+    kWidthEdit = 3103,
+    kHeightEdit = 3104,
+    kPrinterSetup = 3301,
+    kPrint = 3302,
+    kSave = 3303,
+    kCopy = 3304,
+    kSizeMode = 3401,
+    kFitMode = 3402,
+    kLink = 3601,
+    kPreviewFrame = 3751,
+  };
+
+  // Reads the stored inputs. The image stays the caller's.
+  explicit CImPrintDlg(QWidget* parent = nullptr);
+  void SetImage(OrvImage* image) { image_ = image; }
+  OrvImage* Image() const { return image_; }
+  // The printer the dialog prints with (the page's PDF file among it).
+  void SetPrinter(const PlatPrinterPage& page, const std::u16string& device = u"PDF");
+  const PlatPrinterPage& Printer() const { return page_; }
+
+  // Registers the dialog's template (once).
+  static void RegisterTemplate();
+
+  // The printer values (0 until a printer context could be made).
+  double Dpi() const { return dpi_; }
+  int HorzRes() const { return horzRes_; }
+  int VertRes() const { return vertRes_; }
+  int PrintWidth() const { return printWidth_; }
+  int PrintHeight() const { return printHeight_; }
+  const snapshot_print::ImPrintSettings& Inputs() const { return inputs_; }
+
+  // The handlers.
+  void ShowPrinterInfo();
+  void OnModeChanged();
+  void OnSizeEdited(int controlId);
+  void OnLinkToggle() { OnSizeEdited(kWidthEdit); }
+  // Prints one page; false when nothing was printed.
+  bool OnPrint();
+  bool OnPrinterSetup();
+  // Asks for the file and saves the image; false when nothing was saved.
+  bool SaveImage();
+  bool OnCopy();
+  // Prints the image at width x height printer pixels into a new printer
+  // context of the dialog's printer; 1 when a page was printed.
+  int PrintSnapshot(int width, int height, const OrvImage& image);
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int commandId) override;
+  void OnCancel() override;
+
+ private:
+  // The controls into the inputs (rounded to 0.1 mm) and stored, or the
+  // inputs into the controls.
+  void ExchangeInputs(bool save);
+  void WriteSizeEdits(int skipId);
+  bool IsSizeMode() const;
+
+  OrvImage* image_ = nullptr;
+  snapshot_print::ImPrintSettings inputs_;
+  PlatPrinterPage page_;
+  std::u16string device_ = u"PDF";
+  double dpi_ = 0;
+  int printWidth_ = 0, printHeight_ = 0;
+  int horzRes_ = 0, vertRes_ = 0;
+  bool sizing_ = false;
+  CImPreview* preview_ = nullptr;
+};

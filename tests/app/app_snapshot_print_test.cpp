@@ -1,0 +1,81 @@
+// Snapshots for printing and saving: the area taken, the quiet time after a
+// snapshot, the dialog and clipboard modes.
+#include "app/gui/app_snapshot_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QWidget>
+
+#include "platform/gui/plat_controls.h"
+#include "raster/orv_image.h"
+
+namespace {
+
+class Snapshots : public ::testing::Test {
+ protected:
+  Snapshots() {
+    // Each test starts long after the snapshots of the tests before it.
+    static int64_t start = 0;
+    start += 1'000'000;
+    now = start;
+    window.resize(320, 200);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    window.setPalette(palette);
+    window.show();
+    previousMain = plat::SetMainWindow(&window);
+    previousClock = SetSnapshotClock([this] { return now; });
+    previousRunner = SetSnapshotDialogRunner([this](OrvImage& image) {
+      sizes.push_back({image.GetWidth(), image.GetHeight()});
+      const uint8_t* pixel = image.GetBits();
+      colours.push_back(QColor(pixel[2], pixel[1], pixel[0]));
+    });
+  }
+  ~Snapshots() override {
+    SetSnapshotDialogRunner(previousRunner);
+    SetSnapshotClock(previousClock);
+    plat::SetMainWindow(previousMain);
+  }
+  QWidget window;
+  QWidget* previousMain = nullptr;
+  SnapshotClock previousClock;
+  SnapshotDialogRunner previousRunner;
+  int64_t now = 0;
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<QColor> colours;
+};
+
+TEST_F(Snapshots, TheDialogGetsThePictureOfTheWindow) {
+  EXPECT_EQ(PrintSnapshotImage(9, 2), 0);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0], (std::pair<int, int>{320, 200}));
+  EXPECT_EQ(colours[0], QColor(10, 200, 30));
+}
+
+TEST_F(Snapshots, NothingHappensWithin1500MsOfTheLastSnapshot) {
+  PrintSnapshotImage(9, 2);
+  now += 1499;
+  EXPECT_EQ(PrintSnapshotImage(0, 2), 0);
+  EXPECT_EQ(sizes.size(), 1u);
+  now += 1;  // 1500 ms after the last snapshot; the refused call counts not
+  EXPECT_EQ(PrintSnapshotImage(9, 3), 0);
+  EXPECT_EQ(sizes.size(), 2u);
+}
+
+TEST_F(Snapshots, ModeZeroCopiesToTheClipboard) {
+  EXPECT_EQ(PrintSnapshotImage(0, 2), 1);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(320, 200));
+  EXPECT_TRUE(sizes.empty());
+}
+
+TEST_F(Snapshots, WithoutAVisibleMainWindowOrAreaThereIsNoSnapshot) {
+  EXPECT_EQ(CaptureWindowImage(7), nullptr);
+  window.hide();
+  EXPECT_EQ(PrintSnapshotImage(9, 2), 0);
+  EXPECT_TRUE(sizes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The attachment strip and the snapshot dialog in the program under a real X
+// server: a record with photos, a video, a voice memo and a note shows them
+// in the strip of the record pane; the map's "Print" command opens the
+// snapshot print and save dialog on a snapshot of the window, which saves a
+// PNG and a TIFF and prints a PDF. Screenshots of the whole screen go to
+// VELUNOR_E2E_SHOTS for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../../support/run_command.h"
+#include "../../support/test_scratch.h"
+#include "../survey_project_fixture.h"
+#include "app/app_message_box.h"
+#include "app/gui/app_snapshot_print.h"
+#include "app/gui/velunor_dlg.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_command_codes.h"
+#include "print/gui/snapshot_print_dlg.h"
+#include "raster/orv_image.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/attachment_strip_widget.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "survey/record_folders.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "xvfb_shots.h"
+
+namespace {
+
+using xvfb_shots::Screenshot;
+using xvfb_shots::Settle;
+
+namespace fs = std::filesystem;
+
+void WritePicture(const std::string& path, int w, int h, QColor colour) {
+  fs::create_directories(fs::path(path).parent_path());
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  image.save(QString::fromStdString(path));
+}
+
+}  // namespace
+
+TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheSnapshotDialog) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  QySetHomeFolder(scratch.Wide("velunor").c_str());
+  QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
+  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+  QyWriteProfileDouble(u"VelunorDlg", u"DbPanePer", 45.0);
+  scratch.Write("Command.prm", "\xEF\xBB\xBF"
+                               "101,全体,ZoomFit,,0,全体表示\n"
+                               "302,保存,DoUpdate,,0,今すぐ保存します\n");
+  {
+    OrvMgr project;
+    survey_fixture::BuildSurveyProject(project);
+    OrvDb* table = project.GetCurrentLayer()->GetKindDb(kOrvKindPoint);
+    for (int n = 1; n <= 3; ++n) table->SetCellInt(table->FindField(u"UID"), n, 1000 + n);
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(scratch.Wide("road.orv"), &code, nullptr), 1) << code;
+  }
+  QyWriteProfileString(u"App", u"Project", scratch.Wide("road.orv").c_str());
+  MessageBoxPresenter previousBox = SetMessageBoxPresenter([](const MessageBoxRequest&) { return mb::kIdYes; });
+
+  auto dialog = std::make_unique<CVelunorDlg>();
+  ASSERT_TRUE(dialog->OnInitDialog());
+  dialog->setGeometry(0, 0, 1260, 780);
+  dialog->show();
+  Settle();
+  dialog->ArrangePanes();
+  DbListWnd& pane = dialog->GetDbListWnd()->Pane();
+  ASSERT_NE(pane.GetSurveyLayer(), nullptr);
+
+  // Record 1 (UID 1001) has two photos, a field photo, a video, a voice
+  // memo and a note.
+  const std::string folder = plat::ToUtf8(GetRecordFolderPath(pane.GetSurveyLayer(), u"1001", 1, 0));
+  ASSERT_FALSE(folder.empty());
+  WritePicture(folder + "/1001-20261215-101010-1.jpg", 640, 480, QColor(40, 120, 220));
+  WritePicture(folder + "/1001-20261215-101500-2.jpg", 480, 640, QColor(230, 140, 20));
+  WritePicture(folder + "/F3/1001-20261215-102000-1.jpg", 640, 480, QColor(90, 180, 90));
+  TestScratch::WriteBytes(folder + "/1001-20261215-103000.mp4", std::string("video"));
+  TestScratch::WriteBytes(folder + "/1001-20261215-103500.wav", std::string("voice"));
+  TestScratch::WriteBytes(folder + "/memo.txt", std::string("note"));
+  ASSERT_GE(pane.SelectRecord(1), 0);
+  AttachmentStripWidget* strip = dialog->GetDbListWnd()->AttachmentStrip();
+  ASSERT_EQ(strip->Items().size(), 6u);
+  Screenshot("1-attachment-strip");
+
+  // The map's Print command: the snapshot dialog is shown modeless for the
+  // screenshot and driven through its buttons.
+  PlatPrinterPage page;
+  page.outputPath = scratch.Path("print.pdf");
+  std::u16string pick;
+  QyPickerHook previousPicker = QySetPickerHook([&pick](QWidget*, const QyPickRequest&) { return pick; });
+  int shown = 0;
+  SnapshotDialogRunner previousRunner = SetSnapshotDialogRunner([&](OrvImage& image) {
+    ++shown;
+    EXPECT_GE(image.GetWidth(), 1000);
+    CImPrintDlg snapshot(dialog.get());
+    snapshot.SetPrinter(page);
+    snapshot.SetImage(&image);
+    ASSERT_TRUE(snapshot.Create(CImPrintDlg::kTemplateId));
+    snapshot.move(200, 120);
+    Screenshot("2-snapshot-dialog");
+    for (const char* name : {"snapshot.png", "snapshot.tif"}) {
+      pick = scratch.Wide(name);
+      qobject_cast<QAbstractButton*>(snapshot.GetDlgItem(CImPrintDlg::kSave))->click();
+    }
+    qobject_cast<QAbstractButton*>(snapshot.GetDlgItem(CImPrintDlg::kPrint))->click();
+    snapshot.DestroyWindow();
+  });
+  EXPECT_EQ(dialog->GetMapCtrlWnd()->RunCommandString(u"Print", 101), command_result::kDone);
+  EXPECT_EQ(shown, 1);
+
+  const QImage png(QString::fromStdString(scratch.Path("snapshot.png")));
+  EXPECT_GE(png.width(), 1000);
+  const std::string tiff = RunCommand("tiffinfo '" + scratch.Path("snapshot.tif") + "' 2>&1");
+  EXPECT_NE(tiff.find("Image Width: " + std::to_string(png.width())), std::string::npos) << tiff;
+  const std::string pdf = RunCommand("pdfinfo '" + scratch.Path("print.pdf") + "' 2>&1");
+  EXPECT_NE(pdf.find("Pages:           1"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("(Velunor)"), std::string::npos) << pdf;
+
+  SetSnapshotDialogRunner(previousRunner);
+  QySetPickerHook(previousPicker);
+  pane.SaveChangedData();
+  dialog.reset();
+  SetMessageBoxPresenter(previousBox);
+  QySetHomeFolder(nullptr);
+  QyResetProfileStore();
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
