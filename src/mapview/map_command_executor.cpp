@@ -32,6 +32,7 @@ enum Handler {
   kGpsPos,
   kGpsMenu,
   kGpsUpdate,
+  kDispCJ,
 };
 
 struct CommandRow {
@@ -74,7 +75,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"SelPnt", false, kSelPnt},
     {u"PalWnd", false, kNone},
     {u"DispMenu", false, kNone},
-    {u"DispCJ", false, kNone},
+    {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kNone},
     {u"DispWaiLayer", false, kNone},
     {u"DispWaLine", false, kNone},
@@ -165,6 +166,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
     case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;
+    case kDispCJ: return display_.OnDispCJ(args);
     default: return kNoSuchCommand;
   }
 }

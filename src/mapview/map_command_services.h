@@ -9,6 +9,9 @@
 
 #include "foundation/qy_rect.h"
 
+class OrvDispMode;
+class OrvWebTileMember;
+
 // The project shown in the main map view.
 class MapCommandProject {
  public:
@@ -21,6 +24,10 @@ class MapCommandProject {
   virtual bool StoreInitialView(const QyRotRect& area) = 0;
   // Reloads the project's objects from their files.
   virtual void RefreshObjects() = 0;
+  // The current display mode and the web-tile background; null when the
+  // project has none.
+  virtual OrvDispMode* GetDispMode() { return nullptr; }
+  virtual OrvWebTileMember* GetWebTileBackground() { return nullptr; }
 };
 
 // The main map view.

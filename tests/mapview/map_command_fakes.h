@@ -21,8 +21,12 @@ struct FakeCommandProject : MapCommandProject {
     return true;
   }
   void RefreshObjects() override { ++refreshes; }
+  OrvDispMode* GetDispMode() override { return dispMode; }
+  OrvWebTileMember* GetWebTileBackground() override { return webTile; }
 
   std::map<std::u16string, int> params;
+  OrvDispMode* dispMode = nullptr;
+  OrvWebTileMember* webTile = nullptr;
   std::vector<QyRotRect> initialViews;
   int refreshes = 0;
 };
