@@ -121,11 +121,6 @@ PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
   return s;
 }
 
-const uint8_t* PaintOrvDisplayMode::GetSideRecord(int side) {
-  if (m_mode == nullptr) return PaintDefaultDisplayMode::GetSideRecord(side);
-  return m_mode->GetSwitches().bytes + (side == 0 ? kDmForeground : kDmBackground);
-}
-
 void PaintOrvDisplayMode::CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) {
   if (m_mode == nullptr || m_mode->GetDrawOrder().empty()) {
     PaintDefaultDisplayMode::CopyDrawOrder(out);

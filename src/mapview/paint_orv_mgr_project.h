@@ -3,9 +3,11 @@
 // parameters, options and background projects), PaintOrvLayerServices
 // answers PaintLayerServices over one OrvLayer of it, and
 // PaintOrvDisplayMode answers the renderer's questions from the project's
-// current display mode (its switch block, its side records and its draw
-// order); PaintDefaultDisplayMode is the mode of a paint without one: the
-// default draw order, no mode switches, and features shown on both sides.
+// current display mode (the switches of its mode record and its draw order);
+// PaintDefaultDisplayMode is the mode of a paint without one: the default
+// draw order, no mode switches. Both show features on both sides: the
+// per-side records of the display mode are kept with it but not yet read,
+// since nothing switches their labels on.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -62,7 +64,6 @@ class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
   // default display mode.
   explicit PaintOrvDisplayMode(OrvDispMode* mode) : m_mode(mode) {}
   PaintDispModeSwitches GetSwitches() override;
-  const uint8_t* GetSideRecord(int side) override;
   // The stored draw order, or the default one when none is stored.
   void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
 
