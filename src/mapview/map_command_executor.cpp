@@ -33,6 +33,7 @@ enum Handler {
   kGpsMenu,
   kGpsUpdate,
   kDispCJ,
+  kDispMenu,
 };
 
 struct CommandRow {
@@ -74,7 +75,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"MovePnt", true, kMovePnt},
     {u"SelPnt", false, kSelPnt},
     {u"PalWnd", false, kNone},
-    {u"DispMenu", false, kNone},
+    {u"DispMenu", false, kDispMenu},
     {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kNone},
     {u"DispWaiLayer", false, kNone},
@@ -167,6 +168,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
     case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;
     case kDispCJ: return display_.OnDispCJ(args);
+    case kDispMenu: return display_.OnDispMenu(id);
     default: return kNoSuchCommand;
   }
 }

@@ -19,7 +19,7 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, shell) {}
+      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;

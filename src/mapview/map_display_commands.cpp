@@ -44,6 +44,20 @@ int MapDisplayCommands::OnDispCJ(const Args& args) {
   return kDone;
 }
 
+int MapDisplayCommands::OnDispMenu(int32_t commandId) {
+  MapCommandProject* project = view_.Project();
+  if (project == nullptr || !view_.IsWindowVisible()) return kNotAvailableNow;
+  OrvDispMode* mode = project->GetDispMode();
+  if (mode == nullptr) return kNotAvailableNow;
+  constexpr int kWebTileItem = 10001;
+  const bool shown = mode->GetSwitches().Get(kDmWebTileMode) != kWebTileOff;
+  const int chosen = window_.PopupMenu({{kWebTileItem, u"地理院地図を背景に表示", shown}}, commandId);
+  if (chosen != kWebTileItem) return kCancelled;
+  mode->GetSwitches().Set(kDmWebTileMode, shown ? kWebTileOff : kWebTileCatalogue);
+  view_.Redraw();
+  return kDone;
+}
+
 int DispCJState(const MapCommandView& view) {
   MapCommandProject* project = view.Project();
   if (project == nullptr || !view.IsWindowVisible() || project->GetDispMode() == nullptr)

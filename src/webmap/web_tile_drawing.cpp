@@ -372,6 +372,32 @@ bool ChooseViewTiles(OrvPaint& p, OrvCJBK& cjbk, TileLonLatRect* box, int* zoom)
   return true;
 }
 
+// What a tile drawing has set up: the cache root, online or local, the view
+// in degrees (the renderer re-bound to them) and the zoom.
+struct TileView {
+  std::u16string root;
+  bool online = true;
+  TileLonLatRect box;
+  int z = 0;
+};
+
+// The scale range, the cache root and the view's tiles; false when nothing
+// is to be drawn.
+bool OpenTileView(OrvPaint& p, OrvCJBK& cjbk, TileView* view) {
+  if (!InScaleRange(p, cjbk.Scale)) return false;
+  view->online = TileCacheRoot(cjbk, &view->root);
+  return ChooseViewTiles(p, cjbk, &view->box, &view->z);
+}
+
+// Ends a tile drawing: the downloads, the blank tile, the view transform,
+// then the credit line.
+void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, PackedDib* blank) {
+  cjbk.AbortDownloads();
+  QyDibFree(blank);
+  p.RestoreViewTransform();
+  UpdateGsiCredit(p);
+}
+
 struct TileSpan {
   long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
   bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
@@ -443,12 +469,9 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   OrvCJBK* cjbk = WebTileObjectOf(p);
   if (cjbk == nullptr || e < 0 || e >= static_cast<int>(cjbk->TileLayers.size())) return;
   const GsiTileLayer entry = cjbk->TileLayers[static_cast<size_t>(e)];
-  if (!InScaleRange(p, cjbk->Scale)) return;
-  std::u16string root;
-  const bool online = TileCacheRoot(*cjbk, &root);
-  TileLonLatRect box;
-  int z = 0;
-  if (!ChooseViewTiles(p, *cjbk, &box, &z)) return;
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  int z = view.z;
 
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
   size_t position = 0;
@@ -468,7 +491,7 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
         break;
       id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
     }
-    const TileSpan span = SpanOf(box, z);
+    const TileSpan span = SpanOf(view.box, z);
     if (!span.Usable()) continue;
     std::vector<GsiTileSet> sets;
     GsiTileMapsAtZoom(z, &sets);
@@ -493,8 +516,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
         const long long wrapped = ((x % columns) + columns) % columns;
         const std::u16string url = set->TileUrl(z, static_cast<int>(wrapped), static_cast<int>(y));
-        const std::u16string folder = Folder(root, setName, z, wrapped);
-        pass.Tile(url, folder, folder + Num(y) + u"." + set->extension, x, y, jpeg, online);
+        const std::u16string folder = Folder(view.root, setName, z, wrapped);
+        pass.Tile(url, folder, folder + Num(y) + u"." + set->extension, x, y, jpeg, view.online);
       }
     }
     pass.DrainQueue();
@@ -503,23 +526,17 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       cjbk->SetCaptionLevel(z);
     }
   }
-  cjbk->AbortDownloads();
-  QyDibFree(blank);
-  p.RestoreViewTransform();
-  UpdateGsiCredit(p);
+  CloseTileView(p, *cjbk, blank);
 }
 
 void DrawGsiCatalogueTiles(OrvPaint& p) {
   if (p.CheckAbort()) return;
   OrvCJBK* cjbk = WebTileObjectOf(p);
   if (cjbk == nullptr || cjbk->Alpha == 100) return;
-  if (!InScaleRange(p, cjbk->Scale)) return;
-  std::u16string root;
-  const bool online = TileCacheRoot(*cjbk, &root);
-  TileLonLatRect box;
-  int z = 0;
-  if (!ChooseViewTiles(p, *cjbk, &box, &z)) return;
-  const TileSpan span = SpanOf(box, z);
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  const int z = view.z;
+  const TileSpan span = SpanOf(view.box, z);
   if (!span.Usable()) {
     p.RestoreViewTransform();
     return;
@@ -545,9 +562,9 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
         credit = cjbk->GetMapSetTitle();
         const long long columns = 1LL << z;
         const long long wrapped = ((x % columns) + columns) % columns;
-        const std::u16string folder = Folder(root, dataSet, z, wrapped);
+        const std::u16string folder = Folder(view.root, dataSet, z, wrapped);
         pass.Tile(OrvCJBK::GsiUrlBase(kind) + path, folder, folder + Num(y) + extension, x, y,
-                  extension == u".jpg", online);
+                  extension == u".jpg", view.online);
       }
     }
     pass.DrainQueue();
@@ -556,10 +573,7 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
       cjbk->SetCaptionLevel(z);
     }
   }
-  cjbk->AbortDownloads();
-  QyDibFree(blank);
-  p.RestoreViewTransform();
-  UpdateGsiCredit(p);
+  CloseTileView(p, *cjbk, blank);
 }
 
 void DrawKmlLinkOverlays(OrvPaint& p) {

@@ -88,3 +88,26 @@ TEST_F(DispCJ, StateFollowsTheValueAndNeedsAVisibleProject) {
   EXPECT_EQ(command_result::kNotAvailableNow, Run({u"DispCJ", u"-on"}));
   EXPECT_TRUE(records.executed.empty());  // answered here, not handed to the record pane
 }
+
+TEST_F(DispCJ, TheBackgroundMenuSwitchesTheTilesWithoutMarkingTheProjectChanged) {
+  window.menuChoice = 10001;
+  EXPECT_EQ(command_result::kDone, Run({u"DispMenu"}, 207));
+  ASSERT_EQ(1u, window.menus.size());
+  ASSERT_EQ(1u, window.menus[0].size());
+  EXPECT_EQ(u"地理院地図を背景に表示", window.menus[0][0].text);
+  EXPECT_FALSE(window.menus[0][0].checked);
+  EXPECT_EQ(207, window.menuCommandIds[0]);  // opened at the button of the command
+  EXPECT_EQ(20, Value());
+  EXPECT_EQ(1, view.redraws);
+  EXPECT_EQ(0, shell.modified);
+
+  mode.GetSwitches().Set(kDmWebTileMode, 30);
+  EXPECT_EQ(command_result::kDone, Run({u"DispMenu"}));
+  EXPECT_TRUE(window.menus[1][0].checked);
+  EXPECT_EQ(0, Value());
+
+  window.menuChoice = 0;  // dismissed
+  EXPECT_EQ(command_result::kCancelled, Run({u"DispMenu"}));
+  EXPECT_EQ(0, Value());
+  EXPECT_EQ(2, view.redraws);
+}

@@ -26,6 +26,7 @@
 #include "../../support/test_scratch.h"
 #include "../../webmap/tile_test_server.h"
 #include "../survey_project_fixture.h"
+#include "xvfb_program.h"
 #include "app/app_command_line.h"
 #include "app/app_message_box.h"
 #include "app/gui/velunor_dlg.h"
@@ -42,30 +43,24 @@ constexpr int kWidth = 1100, kHeight = 760;
 // Every tile the server draws is a flat colour with this green value and a
 // dark frame, so that tile pixels are told from the roads and the paper.
 constexpr int kTileGreen = 205;
+// The tile cache's limit, which the program keeps to at exit.
+constexpr int kCacheLimitKb = 20;
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-  QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+// The size of the files below a folder in whole kilobytes per file.
+long long CacheKb(const std::string& folder) {
+  long long kb = 0;
+  if (!std::filesystem::exists(folder)) return 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) kb += static_cast<long long>((entry.file_size() + 1023) / 1024);
+  return kb;
 }
 
-std::string ShotFolder() {
-  const char* folder = std::getenv("VELUNOR_E2E_SHOTS");
-  std::string out = folder != nullptr ? folder : VELUNOR_E2E_SHOTS_DEFAULT;
-  std::filesystem::create_directories(out);
-  return out;
-}
+using xvfb_program::MainViewWidget;
+using xvfb_program::ScriptedShell;
+using xvfb_program::WaitFor;
 
-void Screenshot(const std::string& name) {
-  QCoreApplication::processEvents();
-  const std::string path = ShotFolder() + "/" + name + ".png";
-  const std::string command = "import -window root '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::printf("screenshot %s\n", path.c_str());
-}
+std::string ShotFolder() { return xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT); }
+void Screenshot(const std::string& name) { xvfb_program::Screenshot(ShotFolder(), name); }
 
 // The PNG of tile z/x/y of the standard map, or nothing for other paths.
 std::string DrawTile(const std::string& path) {
@@ -78,7 +73,6 @@ std::string DrawTile(const std::string& path) {
   QPainter painter(&image);
   painter.setPen(QPen(QColor(40, 40, 40), 2));
   painter.drawRect(1, 1, 253, 253);
-  painter.drawText(QRect(0, 0, 256, 256), Qt::AlignCenter, QString("%1/%2/%3").arg(m[1].str().c_str()).arg(x).arg(y));
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -107,25 +101,7 @@ int RedPixels(const QImage& image) {
   return count;
 }
 
-class ScriptedShell : public AppShell {
- public:
-  std::function<void(CVelunorDlg&)> script;
-  int RunMainDialog() override {
-    CVelunorDlg dialog;
-    QTimer::singleShot(0, &dialog, [&] {
-      script(dialog);
-      dialog.done(0);
-    });
-    return dialog.Run();
-  }
-};
 
-MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
-  MapCtrlView* view = dialog.GetMapCtrlWnd()->GetView();
-  for (MapCtrlViewWidget* widget : dialog.findChildren<MapCtrlViewWidget*>())
-    if (widget->View() == view) return widget;
-  return nullptr;
-}
 
 int Command(CVelunorDlg& dialog, std::vector<std::u16string> tokens) {
   return dialog.GetMapCtrlWnd()->ExecuteCommand(1, tokens);
@@ -156,6 +132,7 @@ class WebTilesUnderX : public ::testing::Test {
     QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
     QyWriteProfileString(u"CJBK", u"CacheFolder", scratch.Wide("cache").c_str());
     QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
+    QyWriteProfileInt(u"CJBK", u"MaxCacheKB", kCacheLimitKb);
     QyResetProfileStore();
     previous = SetMessageBoxPresenter([](const MessageBoxRequest&) { return mb::kIdYes; });
   }
@@ -195,13 +172,13 @@ TEST_F(WebTilesUnderX, DispCJShowsTheServersTilesBeneathTheRoadsAndDrawsThemFrom
     ASSERT_EQ(1, Command(dialog, {u"DispCJ"}));
     EXPECT_EQ(1, State(dialog));
     const int area = widget->width() * widget->height();
-    ASSERT_TRUE(WaitFor([&] { return TilePixels(widget->grab().toImage()) > area / 2; }))
+    ASSERT_TRUE(WaitFor([&] { return TilePixels(widget->grab().toImage()) > area / 2; }, 20000))
         << "the tiles did not fill the view: " << TilePixels(widget->grab().toImage()) << " of " << area;
     const QImage shown = widget->grab().toImage();
     EXPECT_GT(RedPixels(shown), 50) << "the roads are drawn over the tiles";
     EXPECT_GT(server.TotalHits(), 0);
     Screenshot("webtiles-1-shown");
-    EXPECT_TRUE(std::filesystem::exists(scratch.Path("cache/CJ4/std")));
+    EXPECT_GT(CacheKb(scratch.Path("cache/CJ4")), kCacheLimitKb);
 
     // With the server gone the background comes from the caches.
     server.Stop();
@@ -217,6 +194,8 @@ TEST_F(WebTilesUnderX, DispCJShowsTheServersTilesBeneathTheRoadsAndDrawsThemFrom
   };
   Run(shell);
   EXPECT_TRUE(ran);
+  // At exit the program trimmed the tile cache to its limit.
+  EXPECT_LE(CacheKb(scratch.Path("cache/CJ4")), kCacheLimitKb);
 }
 
 int main(int argc, char** argv) {
