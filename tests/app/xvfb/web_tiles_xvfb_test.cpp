@@ -44,7 +44,7 @@ constexpr int kWidth = 1100, kHeight = 760;
 // dark frame, so that tile pixels are told from the roads and the paper.
 constexpr int kTileGreen = 205;
 // The tile cache's limit, which the program keeps to at exit.
-constexpr int kCacheLimitKb = 20;
+constexpr int kCacheLimitKb = 4;
 
 // The size of the files below a folder in whole kilobytes per file.
 long long CacheKb(const std::string& folder) {
