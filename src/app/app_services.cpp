@@ -11,6 +11,7 @@
 #include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
+#include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_stages.h"
 
 void VelunorInstallServices() {
@@ -39,6 +40,8 @@ void VelunorInstallServices() {
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();
+  // Every project holds its web-tile background as the web-map module's object.
+  OrvInstallWebTileBackground();
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());

@@ -23,6 +23,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "tools/project_def_template.h"
+#include "webmap/tile_cache_trim.h"
 
 namespace {
 
@@ -252,6 +253,10 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
 int CVelunorApp::ExitInstance() {
   QyGdiLib::DestroyInstance();
   QyTrace(u"exit: drawing library deleted");
+  // The tile cache stays within its limit (a tenth of the free space unless
+  // "MaxCacheKB" says otherwise), least recently used tiles going first.
+  TileCacheEnsureSpace(u"", -1);
+  QyTrace(u"exit: tile cache trimmed");
   int removed = 0;
   for (const std::u16string& path : tempFiles_) removed += std::remove(plat::ToOsPath(path).c_str()) == 0;
   QyTrace(u"exit: temporary files deleted (%d of %d)", removed, static_cast<int>(tempFiles_.size()));

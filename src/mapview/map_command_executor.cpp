@@ -33,6 +33,8 @@ enum Handler {
   kGpsMenu,
   kGpsUpdate,
   kPrint,
+  kDispCJ,
+  kDispMenu,
 };
 
 struct CommandRow {
@@ -74,8 +76,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"MovePnt", true, kMovePnt},
     {u"SelPnt", false, kSelPnt},
     {u"PalWnd", false, kNone},
-    {u"DispMenu", false, kNone},
-    {u"DispCJ", false, kNone},
+    {u"DispMenu", false, kDispMenu},
+    {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kNone},
     {u"DispWaiLayer", false, kNone},
     {u"DispWaLine", false, kNone},
@@ -170,6 +172,8 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       // The snapshot print and save dialog over the active window.
       shell_.PrintSnapshotImage(9, 3);
       return kDone;
+    case kDispCJ: return display_.OnDispCJ(args);
+    case kDispMenu: return display_.OnDispMenu(id);
     default: return kNoSuchCommand;
   }
 }

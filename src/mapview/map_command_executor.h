@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapview/map_command_services.h"
+#include "mapview/map_display_commands.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
 
@@ -18,7 +19,7 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records) {}
+      : shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -36,6 +37,7 @@ class MapCommandExecutor {
 
   MapZoomCommands& ZoomCommands() { return zoom_; }
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
+  const MapDisplayCommands& DisplayCommands() const { return display_; }
 
  private:
   int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
@@ -45,6 +47,7 @@ class MapCommandExecutor {
   MapGpsFollow* gps_ = nullptr;
   MapZoomCommands zoom_;
   MapPointCommands points_;
+  MapDisplayCommands display_;
 };
 
 // The names of the command table in the order the executor compares them

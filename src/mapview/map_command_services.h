@@ -9,6 +9,9 @@
 
 #include "foundation/qy_rect.h"
 
+class OrvDispMode;
+class OrvWebTileMember;
+
 // The project shown in the main map view.
 class MapCommandProject {
  public:
@@ -21,6 +24,10 @@ class MapCommandProject {
   virtual bool StoreInitialView(const QyRotRect& area) = 0;
   // Reloads the project's objects from their files.
   virtual void RefreshObjects() = 0;
+  // The current display mode and the web-tile background; null when the
+  // project has none.
+  virtual OrvDispMode* GetDispMode() { return nullptr; }
+  virtual OrvWebTileMember* GetWebTileBackground() { return nullptr; }
 };
 
 // The main map view.
@@ -57,6 +64,13 @@ class MapCommandView {
   virtual int StartPointTool(int /*mode*/, const std::vector<std::u16string>& /*args*/) { return -2; }
 };
 
+// An item of a popup menu of the map window; id 0 is a separator.
+struct MapMenuItem {
+  int id = 0;
+  std::u16string text;
+  bool checked = false;
+};
+
 // The map window around the view.
 class MapCommandWindow {
  public:
@@ -72,6 +86,10 @@ class MapCommandWindow {
   virtual void ShowMapView(bool show) = 0;
   virtual void ReloadRecordList() = 0;
   virtual void UpdateButtonStates() = 0;
+  // Shows the items as a popup menu under the button with the command's id
+  // (else at the mouse; upwards in the lower half of the window) and answers
+  // the id chosen, 0 for none.
+  virtual int PopupMenu(const std::vector<MapMenuItem>& /*items*/, int32_t /*commandId*/) { return 0; }
 };
 
 // The application and its main dialog.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/qy_point.h"
+#include "mapview/map_command_services.h"
 
 class MapCtrlView;
 
@@ -38,11 +39,7 @@ class MapGpsSource {
 };
 
 // An item of the GPS menu; id 0 is a separator.
-struct MapGpsMenuItem {
-  int id = 0;
-  std::u16string text;
-  bool checked = false;
-};
+using MapGpsMenuItem = MapMenuItem;
 
 // What the follow step asks of the map window.
 class MapGpsHost {

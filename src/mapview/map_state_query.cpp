@@ -1,6 +1,7 @@
 #include "mapview/map_state_query.h"
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_display_commands.h"
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
@@ -49,6 +50,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = zoom_.SlaveViewState(tokens);
   else if (plat::EqualIgnoreCase(name, u"FullMap"))
     state = zoom_.FullMapState();
+  else if (plat::EqualIgnoreCase(name, u"DispCJ"))
+    state = DispCJState(view_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
     state = gps_->GpsUpdateState(tokens);
   else if (IsOneOf(name, kEditingStates) && !shell_.IsEditable())

@@ -20,6 +20,12 @@ void OrvMgrCommandProject::RefreshObjects() {
   if (project_) project_->RefreshObjects(1);
 }
 
+OrvDispMode* OrvMgrCommandProject::GetDispMode() { return project_ ? project_->GetDispMode() : nullptr; }
+
+OrvWebTileMember* OrvMgrCommandProject::GetWebTileBackground() {
+  return project_ ? project_->GetWebTileBackground() : nullptr;
+}
+
 MapCommandProject* MapViewCommands::Project() const {
   if (!view_.IsAttached()) return nullptr;
   project_.Reset(view_.GetProject());

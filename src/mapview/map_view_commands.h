@@ -17,6 +17,8 @@ class OrvMgrCommandProject : public MapCommandProject {
   // The project document keeps no bookmark list yet: always false.
   bool StoreInitialView(const QyRotRect& area) override;
   void RefreshObjects() override;
+  OrvDispMode* GetDispMode() override;
+  OrvWebTileMember* GetWebTileBackground() override;
 
  private:
   OrvMgr* project_;

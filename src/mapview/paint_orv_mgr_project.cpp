@@ -8,8 +8,10 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "render/paint/orv_paint.h"
 
 // ---- Layer services ----
@@ -96,9 +98,52 @@ int PaintDefaultDisplayMode::GetLayerDispMode(int index, std::u16string* title, 
   return 1;
 }
 
+PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
+  if (m_mode == nullptr) return PaintDefaultDisplayMode::GetSwitches();
+  const OrvDispModeSwitches& b = m_mode->GetSwitches();
+  PaintDispModeSwitches s;
+  s.BackProject = b.Get(kDmBackProject);
+  s.ChukiAlign = b.Get(kDmChukiAlign);
+  s.DrawLayerMode = b.Get(kDmDrawLayerMode);
+  s.Grid = b.Get(kDmGrid);
+  s.Grid2 = b.Get(kDmSecondGrid);
+  s.Wai = b.Get(kDmWai);
+  s.WaLine = b.Get(kDmWaLine);
+  s.BkPicture = b.Get(kDmBkPicture);
+  s.HideBpos = b.Get(kDmHideBpos);
+  s.SemiCoordConv = b.Get(kDmSemiCoordConv);
+  s.BkColor = b.Get(kDmBkColor);
+  s.Union = b.Get(kDmUnion);
+  s.SelectionMarks = b.Get(kDmNodePointOptions) & 1;
+  s.WebTileKind = b.Get(kDmWebTileMode);
+  s.MeshText = b.Get(kDmMeshDraw);
+  s.Tin = b.Get(kDmTinDraw);
+  return s;
+}
+
+void PaintOrvDisplayMode::CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) {
+  if (m_mode == nullptr || m_mode->GetDrawOrder().empty()) {
+    PaintDefaultDisplayMode::CopyDrawOrder(out);
+    return;
+  }
+  out.clear();
+  for (const OrvDispMode::DrawStep& step : m_mode->GetDrawOrder()) {
+    _OrvPaintDrawOrder e;
+    e.Skip = step.skip;
+    e.Flag2 = step.spare;
+    e.ID = step.code;
+    out.push_back(e);
+  }
+}
+
 // ---- Project ----
 
-PaintOrvMgrProject::PaintOrvMgrProject(OrvMgr* project) : m_project(project) {}
+PaintOrvMgrProject::PaintOrvMgrProject(OrvMgr* project)
+    : m_project(project), m_dispMode(project != nullptr ? project->GetDispMode() : nullptr) {}
+
+OrvBase* PaintOrvMgrProject::GetWebTileObject() {
+  return m_project != nullptr ? m_project->GetWebTileBackground() : nullptr;
+}
 PaintOrvMgrProject::~PaintOrvMgrProject() = default;
 
 int PaintOrvMgrProject::GetLayerCount() { return m_project != nullptr ? m_project->GetLayerCount() : 0; }

@@ -2,9 +2,12 @@
 // PaintProject over an OrvMgr (its layers, current layer, tables, rendering
 // parameters, options and background projects), PaintOrvLayerServices
 // answers PaintLayerServices over one OrvLayer of it, and
-// PaintDefaultDisplayMode is the display mode the project is drawn with
-// while display modes are carried only as stored blocks: the default draw
-// order, no mode switches, and features shown on both sides.
+// PaintOrvDisplayMode answers the renderer's questions from the project's
+// current display mode (the switches of its mode record and its draw order);
+// PaintDefaultDisplayMode is the mode of a paint without one: the default
+// draw order, no mode switches. Both show features on both sides: the
+// per-side records of the display mode are kept with it but not yet read,
+// since nothing switches their labels on.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,6 +21,7 @@
 
 class OrvMgr;
 class OrvLayer;
+class OrvDispMode;
 
 // The layer's own answers come from LayerPaintServices; what needs the
 // project is answered here.
@@ -54,6 +58,19 @@ class PaintDefaultDisplayMode : public PaintDisplayMode {
   std::vector<std::pair<std::u16string, int>> m_layers;
 };
 
+class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
+ public:
+  // The mode is not owned and must outlive the adapter; null answers as the
+  // default display mode.
+  explicit PaintOrvDisplayMode(OrvDispMode* mode) : m_mode(mode) {}
+  PaintDispModeSwitches GetSwitches() override;
+  // The stored draw order, or the default one when none is stored.
+  void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
+
+ private:
+  OrvDispMode* m_mode;
+};
+
 class PaintOrvMgrProject : public PaintProject {
  public:
   // The project is not owned and must outlive the adapter.
@@ -87,10 +104,12 @@ class PaintOrvMgrProject : public PaintProject {
   // The services of a layer of this project (kept by the adapter); null for
   // a null layer.
   PaintLayerServices* GetLayerServices(OrvLayer* layer) override;
+  // The project's web-tile background.
+  OrvBase* GetWebTileObject() override;
 
  private:
   OrvMgr* m_project;
-  PaintDefaultDisplayMode m_dispMode;
+  PaintOrvDisplayMode m_dispMode;
   std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
   std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
 };

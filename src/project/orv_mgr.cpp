@@ -9,10 +9,12 @@
 #include "foundation/qy_char16.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_ui_language.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
+#include "project/orv_web_tile_member.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -61,6 +63,9 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_renderFolder->SetTitle(m_title.c_str());
   m_backgroundFolder = new OrvFolder<OrvMgr>(1);
   m_backgroundFolder->SetOwnerProject(this);
+  m_dispMode = new OrvDispMode();
+  m_dispMode->SetOwnerProject(this);
+  m_webTile = OrvMakeWebTileMember();
 
   // The system environment: the active project's settings when another
   // project is active.
@@ -80,6 +85,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_shadowDbFolder->SetModified(0, 0, 9999);
   m_renderFolder->SetModified(0, 0, 9999);
   m_backgroundFolder->SetModified(0, 0, 9999);
+  m_dispMode->SetModified(0);
+  if (m_webTile) m_webTile->SetModified(0);
   m_modified = 0;
 }
 
@@ -104,6 +111,10 @@ void OrvMgr::DeleteOwnedMembers() {
   m_backgroundFolder = nullptr;
   delete m_systemPalette;
   m_systemPalette = nullptr;
+  delete m_dispMode;
+  m_dispMode = nullptr;
+  delete m_webTile;
+  m_webTile = nullptr;
   for (RenderParams* params : m_paletteWindowParams) delete params;
   m_paletteWindowParams.clear();
   for (OrvCarriedMember* member : m_carried) delete member;
@@ -141,6 +152,18 @@ void OrvMgr::DropCarriedSection(int32_t section) {
   for (auto it = keep; it != m_carried.end(); ++it) delete *it;
   m_carried.erase(keep, m_carried.end());
 }
+
+namespace {
+OrvWebTileMaker g_webTileMaker = nullptr;
+}  // namespace
+
+OrvWebTileMaker OrvSetWebTileMaker(OrvWebTileMaker maker) {
+  const OrvWebTileMaker previous = g_webTileMaker;
+  g_webTileMaker = maker;
+  return previous;
+}
+
+OrvWebTileMember* OrvMakeWebTileMember() { return g_webTileMaker != nullptr ? g_webTileMaker() : nullptr; }
 
 OrvMgr* OrvNewProject() {
   OrvMgr* active = OrvGetActiveProject();

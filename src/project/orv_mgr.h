@@ -28,6 +28,8 @@ class OrvLayer;
 class OrvDb;
 class RenderParams;
 class OrvCarriedMember;
+class OrvDispMode;
+class OrvWebTileMember;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -204,6 +206,17 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
                                   int grouped) const override;
 
+  // ---- Display mode and web-tile background ----
+  // The current display mode: the mode the map is drawn with (always present).
+  OrvDispMode* GetDispMode() const { return m_dispMode; }
+  // Whether the stored current display mode could not be read and is carried
+  // as item 0 of the display-mode section instead of the modelled one.
+  bool IsDispModeCarried() const { return m_dispModeCarried; }
+  void SetDispModeCarried(bool carried) { m_dispModeCarried = carried; }
+  // The web-tile background, made by the installed maker at construction;
+  // null when none is installed (the stored one is then carried).
+  OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
+
   // ---- Carried members ----
   // In section order, items of one section in item order. The project owns them.
   const std::vector<OrvCarriedMember*>& GetCarriedMembers() const { return m_carried; }
@@ -264,6 +277,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int32_t m_markWord = 0;
   OrvMeasureSettings m_measure;
   std::vector<OrvCarriedMember*> m_carried;
+  OrvDispMode* m_dispMode = nullptr;
+  bool m_dispModeCarried = false;
+  OrvWebTileMember* m_webTile = nullptr;
 };
 
 // The application's BrokenLinkMode setting, read once at start-up: above 0,

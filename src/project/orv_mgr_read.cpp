@@ -16,6 +16,7 @@
 #include "foundation/qy_progress.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_exception.h"
@@ -23,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
 
@@ -128,6 +130,8 @@ struct Reader {
     return 0;
   }
   void Carry(int section);
+  void ReadDispModes();
+  void ReadWebTileBackground();
   int ReadLayers();
   int ReadTables();
   void ReadRenderParams();
@@ -163,6 +167,53 @@ void Reader::Carry(int section) {
             : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, section,
                                          entry.count, true, item.count);
     project->AddCarriedMember(member);
+  }
+}
+
+// Section 5: item 0 is the current display mode, which loads into the
+// project's own; the display-mode folder's modes stay carried. An item 0 that
+// does not load stays carried too, and is written back in its place.
+void Reader::ReadDispModes() {
+  project->SetDispModeCarried(false);
+  if (!Present(5)) return;
+  const std::vector<OrvSectionEntry> items = Items(5);
+  if (items.empty()) return;
+  const OrvSectionEntry& head = items.front();
+  bool loaded = false;
+  if (head.length > 0 && OrvSeekToItem(file, head, base)) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(head.length));
+    if (file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size()) {
+      QyMemFile memory(bytes.data(), bytes.size(), 0, false);
+      loaded = project->GetDispMode()->LoadBinary(&memory, nullptr, nullptr) != 0;
+    }
+  }
+  if (!loaded) {
+    project->SetDispModeCarried(true);
+    Carry(5);
+    return;
+  }
+  // The folder's modes: items 1 and later, carried as a list of their own.
+  const int32_t count = static_cast<int32_t>(items.size()) - 1;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const OrvSectionEntry& item = items[i];
+    project->AddCarriedMember((item.count <= 0 && item.length == 0)
+                                  ? new OrvCarriedMember(5, count, true, item.count, {})
+                                  : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, 5, count,
+                                                               true, item.count));
+  }
+}
+
+// Section 44: the web-tile background loads itself at the section's offset;
+// without a modelled background the section is carried.
+void Reader::ReadWebTileBackground() {
+  OrvWebTileMember* background = project->GetWebTileBackground();
+  if (background == nullptr) {
+    Carry(44);
+    return;
+  }
+  if (Present(44) && SeekTo(44)) {
+    background->LoadBinary(file, nullptr, nullptr);
+    background->ClearModified();
   }
 }
 
@@ -457,7 +508,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (r.damage) return r.Fail();
     if (mask & 0x4) r.ReadRenderParams();
     r.Lap(3);
-    if (mask & 0x8) r.Carry(5);
+    if (mask & 0x8) r.ReadDispModes();
     r.Lap(5);
     if ((mask & 0x10) && r.Present(6) && r.SeekTo(6)) {
       RenderParams* palette = new RenderParams();
@@ -551,7 +602,10 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(42);
     if (mask & 0x8000000)
       for (int section : {43, 44, 45}) {
-        r.Carry(section);
+        if (section == 44)
+          r.ReadWebTileBackground();
+        else
+          r.Carry(section);
         r.Lap(section);
       }
     if (mask & 0x100000) r.Carry(46);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "render/symbology/render_params.h"
 
 void OrvMgr::SetModified(int modified) {
@@ -21,6 +23,7 @@ int OrvMgr::IsModified() const {
   if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
       m_renderFolder->IsModified(9999))
     return 1;
+  if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified())) return 1;
   // The background-project folder answers for itself only, not for the
   // projects it holds.
   return m_backgroundFolder->IsModified(-1) ? 1 : 0;
@@ -32,6 +35,8 @@ void OrvMgr::ClearModified() {
   m_dbFolder->ClearModified();
   m_renderFolder->ClearModified();
   m_backgroundFolder->ClearModified();
+  m_dispMode->ClearModified();
+  if (m_webTile) m_webTile->ClearModified();
 }
 
 uint32_t OrvMgr::GetChangeCount() const {
@@ -42,6 +47,8 @@ uint32_t OrvMgr::GetChangeCount() const {
   for (int i = 0, n = m_layerFolder->CountItems(9999); i < n; ++i) take(m_layerFolder->GetItemAt(i));
   for (int i = 0, n = m_dbFolder->CountItems(9999); i < n; ++i) take(m_dbFolder->GetItemAt(i));
   for (int i = 0, n = m_renderFolder->CountItems(9999); i < n; ++i) take(m_renderFolder->GetItemAt(i));
+  take(m_dispMode);
+  take(m_webTile);
   return count;
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/qy_progress.h"
 #include "foundation/qy_trace.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_exception.h"
@@ -23,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
 
@@ -71,6 +73,7 @@ struct Writer {
     folder->SetModified(0, 0, kOrvFolderAllLevels);
   }
   void WriteCarried(int section);
+  int WriteDispModes();
   void WriteAreaMap();
 };
 
@@ -223,6 +226,33 @@ void Writer::WriteCarried(int section) {
   End(section, members.front()->GetCount());
 }
 
+// Section 5: the current display mode as item 0 (inline), then the carried
+// modes of the display-mode folder.
+int Writer::WriteDispModes() {
+  if (project->IsDispModeCarried()) {
+    WriteCarried(5);
+    return 1;
+  }
+  const std::vector<OrvCarriedMember*> members = project->GetCarriedSection(5);
+  const int count = 1 + static_cast<int>(members.size());
+  Begin(5);
+  OrvItemListWriter items(file, base, count);
+  items.BeginItem(0, 1);
+  int error = 0;
+  if (!project->GetDispMode()->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteFailed);
+  items.EndItem(0);
+  for (int i = 1; i < count; ++i) {
+    OrvCarriedMember* member = members[static_cast<size_t>(i - 1)];
+    if (member->GetKind() <= 0 && member->GetBytes().empty()) continue;
+    items.BeginItem(i, member->GetKind());
+    member->SaveBinary(file, nullptr, nullptr);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(5, count);
+  return 1;
+}
+
 void Writer::WriteAreaMap() {
   OrvMgr* areaMap = project->GetAreaMap();
   if (!areaMap || g_areaMapNesting >= 5) return;
@@ -276,7 +306,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       if (!w.WriteRenderParams(3, sets, true)) return 0;
       w.WriteFolderTree(4, m_renderFolder);
     }
-    if (mask & 0x8) w.WriteCarried(5);
+    if ((mask & 0x8) && !w.WriteDispModes()) return 0;
     if ((mask & 0x10) && m_systemPalette) {
       w.Begin(6);
       m_systemPalette->SaveBinary(file, nullptr, nullptr);
@@ -333,7 +363,13 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     WriteAccessBlock(file, &w.Entry(42), w.base);
     if (mask & 0x8000000) {
       w.WriteCarried(43);
-      w.WriteCarried(44);
+      if (OrvWebTileMember* background = GetWebTileBackground()) {
+        w.Begin(44);
+        background->SaveBinary(file, nullptr, nullptr);
+        w.End(44, 1);
+      } else {
+        w.WriteCarried(44);
+      }
       w.WriteCarried(45);
     }
     if (mask & 0x100000) w.WriteCarried(46);

@@ -84,3 +84,9 @@ int OrvCJBK::ClampZoom(int z, int offset) const {
   if (MaxZoom < 1 || MaxZoom > kTopZoom) return z;
   return std::min(std::min(z + offset, kTopZoom), static_cast<int>(MaxZoom));
 }
+
+namespace {
+OrvWebTileMember* MakeWebTileBackground() { return new OrvCJBK(); }
+}  // namespace
+
+OrvWebTileMaker OrvInstallWebTileBackground() { return OrvSetWebTileMaker(&MakeWebTileBackground); }

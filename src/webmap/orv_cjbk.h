@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/orv_base.h"
+#include "project/orv_web_tile_member.h"
 #include "core/orv_scale_disp_control.h"
 #include "foundation/qy_thread_pool.h"
 #include "graphics/packed_dib.h"
@@ -50,7 +50,7 @@ struct WebTileLayer {
   int32_t word = 0;
 };
 
-class OrvCJBK : public OrvBase {
+class OrvCJBK : public OrvWebTileMember {
  public:
   OrvCJBK();
   ~OrvCJBK() override;
@@ -80,6 +80,16 @@ class OrvCJBK : public OrvBase {
   int HasMapSelection() const;
   // The base URL of a public service by kind (settings of section "CJBK").
   static std::u16string GsiUrlBase(int kind, std::u16string* out = nullptr);
+
+  // ---- Preset map styles (gsi_preset_tiles.cpp) ----
+  // The GSI map of the preset style code and band selection for the tile:
+  // answers 3 (the service kind of the XYZ server) with the path
+  // "<set>/<z>/<x>/<y><ext>", the data set and the extension with its dot, or
+  // 0 when the style has no map there (outputs emptied). Sets CaptionLevel to
+  // the zoom, empties Caption and puts the credit in MapSetTitle; x is
+  // wrapped into 0 to 2^zoom - 1.
+  int GsiPresetTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* dataSet,
+                        std::u16string* extension, int style, int bandSelect);
 
   // ---- Tile arithmetic ----
   // z + offset limited to 18 and to MaxZoom when MaxZoom is 1 to 18; else z.
@@ -128,10 +138,6 @@ class OrvCJBK : public OrvBase {
   int32_t LegacyStyle = 0;
   int32_t PresetStyle = 0x410;
   int32_t PresetBandSelect = 0;
-  int32_t Fit = 0;
-  int32_t Mono = 0;
-  int32_t GammaLevel = 0;
-  int32_t Alpha = 0;
   int32_t storedWord468 = 0;
   int32_t BlendMode = 0;
   int32_t BlendLevel = 0;
@@ -167,3 +173,7 @@ class OrvCJBK : public OrvBase {
  private:
   QyTaskHandle StartOnPool(TileDownload* record);
 };
+
+// Makes every new project's web-tile background an OrvCJBK (the start-up
+// calls it); answers the maker installed before.
+OrvWebTileMaker OrvInstallWebTileBackground();

@@ -36,7 +36,7 @@ constexpr int kLowZoom = 3;
 constexpr int kLocalCj4Appended = 0x10;
 constexpr int kPollMs = 100;
 constexpr int kRedecodeWaitMs = 1000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kOldMapUnderBit = 0x10000000;
 
 std::u16string Num(long long v) {
   char b[32];
@@ -188,6 +188,246 @@ void UpdateGsiCredit(OrvPaint& p) {
   p.tileCreditText = u"地理院タイル " + caption;
 }
 
+namespace {
+
+// The variant differences of a tile pass.
+constexpr int kPassBlankOn404 = 1;      // a 404 gives the blank tile even in an overlay pass
+constexpr int kPassNeedsBytes = 2;      // a queued 200 counts only with bytes received
+
+// One pass over the tiles of one tile set at one zoom: each tile comes from
+// the memory cache, the disk cache or the server (at once or through the
+// download queue) and is drawn onto its longitude/latitude rectangle.
+class TilePass {
+ public:
+  TilePass(OrvPaint& p, OrvCJBK& cjbk, int z, bool overlay, int blendMode, int blendLevel, PackedDib* blank,
+           int multi, int variant)
+      : p_(p), cjbk_(cjbk), z_(z), overlay_(overlay), blendMode_(blendMode), blendLevel_(blendLevel), blank_(blank),
+        multi_(multi), variant_(variant) {}
+
+  bool Drawn() const { return drawn_; }
+  int Multi() const { return multi_; }
+
+  // One tile: url on the server, path of its cache file in folder.
+  void Tile(const std::u16string& url, const std::u16string& folder, const std::u16string& path, long long x,
+            long long y, bool jpeg, bool online) {
+    const int format = jpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
+    if (online && cjbk_.IsMissingTile(url)) {
+      Blank(x, y, false);
+      return;
+    }
+    int32_t colour = 0;
+    PackedDib* image = cjbk_.LoadTileImage(path, online ? OrvCJBK::kLoadCacheFile : 0, format, &colour);
+    if (image == kTileMissingMarker) {
+      Blank(x, y, false);
+      return;
+    }
+    if (image != nullptr) {
+      Draw(image, x, y);
+      return;
+    }
+    if (!online) return;
+    QyCreateFolderTree(folder);
+    QyDeleteFile(path, 0);
+    QyFile* file = QyCreateFile(path);
+    if (file == nullptr) return;
+    if (multi_ > 1) {
+      cjbk_.QueueTileDownload(url, file, static_cast<int>(x), static_cast<int>(y), 0,
+                              jpeg ? kTileKindJpeg : kTileKindPng, nullptr);
+      return;
+    }
+    int bytes = 0;
+    const int status = HttpRead(url, file, &bytes);
+    delete file;
+    Answer(url, path, x, y, format, status, bytes, false);
+  }
+
+  // Takes the queued downloads as they finish and draws them.
+  void DrainQueue() {
+    if (multi_ <= 1) return;
+    while (cjbk_.PendingDownloadCount() > 0 && !p_.CheckAbort()) {
+      TileDownload record;
+      int busy = 0;
+      const std::uint64_t seen = cjbk_.downloadPool != nullptr ? cjbk_.downloadPool->DoneGeneration() : 0;
+      if (!cjbk_.TakeFinishedDownload(&record, &busy)) {
+        if (busy < 1) break;
+        // Wait for the next download to finish, at most one poll interval.
+        cjbk_.downloadPool->WaitForDone(seen, kPollMs);
+        continue;
+      }
+      std::u16string path;
+      if (record.targetFile != nullptr) {
+        path = record.targetFile->GetFilePath();
+        delete record.targetFile;
+      }
+      const int format = record.kind == kTileKindJpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
+      Answer(record.url, path, record.tileX, record.tileY, format, record.status, record.byteCount, true);
+    }
+    cjbk_.AbortDownloads();
+  }
+
+ private:
+  // The server's answer for a tile written to path.
+  void Answer(const std::u16string& url, const std::u16string& path, long long x, long long y, int format,
+              int status, int bytes, bool queued) {
+    if (status == 200 && (variant_ & kPassNeedsBytes) && queued && bytes <= 0) status = 0;
+    if (status == 200) {
+      int32_t colour = 0;
+      PackedDib* image = cjbk_.LoadTileImage(path, OrvCJBK::kLoadCacheFile, format, &colour);
+      if (image == nullptr && queued && !p_.CheckAbort()) {
+        // A file still being flushed by its worker: one more try a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRedecodeWaitMs));
+        image = cjbk_.LoadTileImage(path, OrvCJBK::kLoadCacheFile, format, &colour);
+      }
+      if (image != nullptr) Draw(image, x, y);
+    } else if (status == 404) {
+      QyDeleteFile(path, 0);
+      Blank(x, y, (variant_ & kPassBlankOn404) != 0);
+    } else {
+      QyDeleteFile(path, 0);
+      p_.CountHttpStatus(status);
+      if (queued)
+        QyTrace(u"_HttpRead [%s][%d] %d bytes failed.", url.c_str(), status, bytes);
+      else
+        QyTrace(u"_HttpRead [%s][%d] failed.", url.c_str(), status);
+    }
+  }
+
+  TileLonLatRect Rect(long long x, long long y) const {
+    TileLonLatRect rect;
+    TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z_, &rect);
+    return rect;
+  }
+
+  // The blank tile, unless the pass is an overlay (and always is not asked).
+  void Blank(long long x, long long y, bool always) {
+    if (blank_ == nullptr || (overlay_ && !always)) return;
+    DrawTile(p_, blank_, Rect(x, y), overlay_, blendMode_, blendLevel_);
+  }
+
+  void Draw(PackedDib* image, long long x, long long y) {
+    int adjusted = 0;
+    PackedDib* shown = cjbk_.AdjustTileImage(image, &adjusted);
+    DrawTile(p_, shown, Rect(x, y), overlay_, blendMode_, blendLevel_);
+    if (shown != image) QyDibFree(shown);
+    p_.tileDrawn = 1;
+    drawn_ = true;
+  }
+
+  OrvPaint& p_;
+  OrvCJBK& cjbk_;
+  int z_;
+  bool overlay_;
+  int blendMode_, blendLevel_;
+  PackedDib* blank_;
+  int multi_;
+  int variant_;
+  bool drawn_ = false;
+};
+
+// The cache root of the tile drawings: the user's tile folder when it
+// exists, else the cache folder (which clears a stale user folder in online
+// mode); created in online mode. Answers whether the drawing is online.
+bool TileCacheRoot(OrvCJBK& cjbk, std::u16string* root) {
+  const int mode = cjbk.TileFolderMode;
+  if (cjbk.TileFolder.empty() || !QyIsDirectory(cjbk.TileFolder)) {
+    *root = TileCacheFolderCJ4();
+    if (mode == 0) cjbk.SetTileFolder(nullptr, 0);
+  } else {
+    *root = cjbk.TileFolder + u"CJ4/";
+  }
+  const int localMode = mode != 0 ? (mode | kLocalCj4Appended) : 0;
+  const bool online = localMode == 0;
+  if (online) QyCreateFolderTree(*root);
+  return online;
+}
+
+// Re-binds the renderer to longitude and latitude and answers the view's
+// box in degrees and the zoom of the tiles for it; false (the renderer
+// restored where it was re-bound) when the frame or the zoom fails.
+bool ChooseViewTiles(OrvPaint& p, OrvCJBK& cjbk, TileLonLatRect* box, int* zoom) {
+  CoordInfo geographic;
+  geographic.SetCoordType(kCoordDegrees);
+  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return false;
+  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
+  *box = TileLonLatRect{1e300, 1e300, -1e300, -1e300};
+  for (double x : cx)
+    for (double y : cy) {
+      _FPOINT ll;
+      p.DeviceToMap(_FPOINT(x, y), ll);
+      box->x1 = std::min(box->x1, ll.x);
+      box->x2 = std::max(box->x2, ll.x);
+      box->y1 = std::min(box->y1, ll.y);
+      box->y2 = std::max(box->y2, ll.y);
+    }
+  const double tileDpi = IsPrinting(p) ? p.settings.cjBkDpiPrint : p.settings.cjBkDpi;
+  const double pixels = TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
+  const int flagsZ = kZoomNoFloor5 | (IsLayerWebMercator(p.viewCrs) ? kZoomNoFloor3 : 0);
+  int z = ChooseTileZoom(box->x2 - box->x1, pixels, flagsZ);
+  if (z < 0) {
+    p.RestoreViewTransform();
+    return false;
+  }
+  if (p.settings.cjBkFixLevel > 0) z = cjbk.ClampZoom(z, p.settings.cjBkFixLevel);
+  *zoom = z;
+  return true;
+}
+
+// What a tile drawing has set up: the cache root, online or local, the view
+// in degrees (the renderer re-bound to them) and the zoom.
+struct TileView {
+  std::u16string root;
+  bool online = true;
+  TileLonLatRect box;
+  int z = 0;
+};
+
+// The scale range, the cache root and the view's tiles; false when nothing
+// is to be drawn.
+bool OpenTileView(OrvPaint& p, OrvCJBK& cjbk, TileView* view) {
+  if (!InScaleRange(p, cjbk.Scale)) return false;
+  view->online = TileCacheRoot(cjbk, &view->root);
+  return ChooseViewTiles(p, cjbk, &view->box, &view->z);
+}
+
+// Ends a tile drawing: the downloads, the blank tile, the view transform,
+// then the credit line.
+void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, PackedDib* blank) {
+  cjbk.AbortDownloads();
+  QyDibFree(blank);
+  p.RestoreViewTransform();
+  UpdateGsiCredit(p);
+}
+
+struct TileSpan {
+  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
+};
+
+TileSpan SpanOf(const TileLonLatRect& box, int z) {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  RectToTileRange(box, z, &minX, &minY, &maxX, &maxY);
+  TileSpan s;
+  s.x0 = static_cast<long long>(std::floor(minX)), s.x1 = static_cast<long long>(std::floor(maxX));
+  s.y0 = static_cast<long long>(std::floor(minY)), s.y1 = static_cast<long long>(std::floor(maxY));
+  return s;
+}
+
+// The number of parallel downloads of a pass: "CJMulti", with the download
+// pool reset to it; 1 (downloads in the drawing loop) when the tiles wrap
+// around the antimeridian.
+int PassDownloads(OrvCJBK& cjbk, const TileSpan& span, int z) {
+  int multi = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
+  if (multi > 1) cjbk.ResetDownloads(multi);
+  if (span.x0 < 0 || span.x1 + 1 >= (1LL << z)) multi = 1;
+  return multi;
+}
+
+std::u16string Folder(const std::u16string& root, const std::u16string& set, int z, long long x) {
+  return root + SafeCacheComponent(set) + u"/" + Num(z) + u"/" + Num(x) + u"/";
+}
+
+}  // namespace
+
 void DrawWebTileBackground(OrvPaint& p) {
   if (p.CheckAbort()) return;
   PaintDispModeSwitches switches;
@@ -198,9 +438,12 @@ void DrawWebTileBackground(OrvPaint& p) {
   if (!InScaleRange(p, cjbk->Scale)) return;
   LayerScope scope(p, cjbk, 56, 1);
   const int v = switches.WebTileKind;
-  if (v > 29) DrawGsiTileList(p);
-  // Selections 20 to 29 (the catalogue variant), 10 to 19 (the legacy
-  // paths) and 1 to 9 (the mesh tiles) are not drawn by this build.
+  if (v > 29)
+    DrawGsiTileList(p);
+  else if (v >= 20)
+    DrawGsiCatalogueTiles(p);
+  // Selections 10 to 19 (the legacy paths) and 1 to 9 (the mesh tiles) are
+  // not drawn by this build.
 }
 
 void DrawGsiTileList(OrvPaint& p) {
@@ -226,49 +469,11 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   OrvCJBK* cjbk = WebTileObjectOf(p);
   if (cjbk == nullptr || e < 0 || e >= static_cast<int>(cjbk->TileLayers.size())) return;
   const GsiTileLayer entry = cjbk->TileLayers[static_cast<size_t>(e)];
-  if (!InScaleRange(p, cjbk->Scale)) return;
-
-  // Cache root: the user's tile folder when it exists, else the cache folder.
-  const int mode = cjbk->TileFolderMode;
-  std::u16string root;
-  int localMode = mode;
-  if (cjbk->TileFolder.empty() || !QyIsDirectory(cjbk->TileFolder)) {
-    root = TileCacheFolderCJ4();
-    if (mode == 0) cjbk->SetTileFolder(nullptr, 0);
-  } else {
-    root = cjbk->TileFolder + u"CJ4/";
-  }
-  if (localMode != 0) localMode |= kLocalCj4Appended;
-  const bool online = localMode == 0;
-  if (online) QyCreateFolderTree(root);
-
-  // The view in longitude and latitude: the renderer maps degrees from now on.
-  CoordInfo geographic;
-  geographic.SetCoordType(kCoordDegrees);
-  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return;
-  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
-  TileLonLatRect box{1e300, 1e300, -1e300, -1e300};
-  for (double x : cx)
-    for (double y : cy) {
-      _FPOINT ll;
-      p.DeviceToMap(_FPOINT(x, y), ll);
-      box.x1 = std::min(box.x1, ll.x);
-      box.x2 = std::max(box.x2, ll.x);
-      box.y1 = std::min(box.y1, ll.y);
-      box.y2 = std::max(box.y2, ll.y);
-    }
-  const double tileDpi = IsPrinting(p) ? p.settings.cjBkDpiPrint : p.settings.cjBkDpi;
-  const double pixels = TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
-  const int flagsZ = kZoomNoFloor5 | (IsLayerWebMercator(p.viewCrs) ? kZoomNoFloor3 : 0);
-  int z = ChooseTileZoom(box.x2 - box.x1, pixels, flagsZ);
-  if (z < 0) {
-    p.RestoreViewTransform();
-    return;
-  }
-  if (p.settings.cjBkFixLevel > 0) z = cjbk->ClampZoom(z, p.settings.cjBkFixLevel);
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  int z = view.z;
 
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
-  const int cjMulti = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
   size_t position = 0;
   for (;;) {
     if (p.CheckAbort() || z < 0 || z >= kGsiZoomLevels) break;
@@ -286,11 +491,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
         break;
       id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
     }
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    RectToTileRange(box, z, &minX, &minY, &maxX, &maxY);
-    const long long x0 = static_cast<long long>(std::floor(minX)), x1 = static_cast<long long>(std::floor(maxX));
-    const long long y0 = static_cast<long long>(std::floor(minY)), y1 = static_cast<long long>(std::floor(maxY));
-    if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > kMaxTileSpan || y1 - y0 > kMaxTileSpan) continue;
+    const TileSpan span = SpanOf(view.box, z);
+    if (!span.Usable()) continue;
     std::vector<GsiTileSet> sets;
     GsiTileMapsAtZoom(z, &sets);
     const GsiTileSet* set = nullptr;
@@ -305,122 +507,73 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       blendMode = set->blendMode;
       blendLevel = set->blendLevel;
     }
-    int multi = cjMulti;
-    if (multi > 1) cjbk->ResetDownloads(multi);
-    const long long columns = 1LL << z;
-    if (x0 < 0 || x1 + 1 >= columns) multi = 1;
+    const int multi = PassDownloads(*cjbk, span, z);
     const bool jpeg = set->extension == u"jpg";
-    const int format = jpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
-    const std::u16string setFolder = root + SafeCacheComponent(TileSetFolderName(set->id)) + u"/" + Num(z) + u"/";
-    bool drawn = false;
-
-    auto drawImage = [&](PackedDib* image, long long x, long long y, bool isBlank) {
-      TileLonLatRect rect;
-      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &rect);
-      if (isBlank) {
-        DrawTile(p, image, rect, overlay, blendMode, blendLevel);
-        return;
-      }
-      int adjusted = 0;
-      PackedDib* shown = cjbk->AdjustTileImage(image, &adjusted);
-      DrawTile(p, shown, rect, overlay, blendMode, blendLevel);
-      if (shown != image) QyDibFree(shown);
-      p.tileDrawn = 1;
-      drawn = true;
-    };
-
-    for (long long y = y0; y <= y1 && !p.CheckAbort(); ++y) {
-      for (long long x = x0; x <= x1; ++x) {
-        if (p.CheckAbort()) break;
+    const std::u16string setName = TileSetFolderName(set->id);
+    TilePass pass(p, *cjbk, z, overlay, blendMode, blendLevel, blank, multi, 0);
+    const long long columns = 1LL << z;
+    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
+      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
         const long long wrapped = ((x % columns) + columns) % columns;
         const std::u16string url = set->TileUrl(z, static_cast<int>(wrapped), static_cast<int>(y));
-        if (online && cjbk->IsMissingTile(url)) {
-          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
-          continue;
-        }
-        const std::u16string folder = setFolder + Num(wrapped) + u"/";
-        const std::u16string path = folder + Num(y) + u"." + set->extension;
-        int32_t colour = 0;
-        PackedDib* image = cjbk->LoadTileImage(path, online ? OrvCJBK::kLoadCacheFile : 0, format, &colour);
-        if (image == kTileMissingMarker) {
-          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
-          continue;
-        }
-        if (image != nullptr) {
-          drawImage(image, x, y, false);
-          continue;
-        }
-        if (!online) continue;
-        QyCreateFolderTree(folder);
-        QyDeleteFile(path, 0);
-        QyFile* file = QyCreateFile(path);
-        if (file == nullptr) continue;
-        if (multi > 1) {
-          cjbk->QueueTileDownload(url, file, static_cast<int>(x), static_cast<int>(y), 0,
-                                  jpeg ? kTileKindJpeg : kTileKindPng, nullptr);
-          continue;
-        }
-        int bytes = 0;
-        const int status = HttpRead(url, file, &bytes);
-        delete file;
-        if (status == 200) {
-          image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, format, &colour);
-          if (image != nullptr) drawImage(image, x, y, false);
-        } else if (status == 404) {
-          QyDeleteFile(path, 0);
-          if (!overlay && blank != nullptr) drawImage(blank, x, y, true);
-        } else {
-          QyDeleteFile(path, 0);
-          p.CountHttpStatus(status);
-          QyTrace(u"_HttpRead [%s][%d] failed.", url.c_str(), status);
-        }
+        const std::u16string folder = Folder(view.root, setName, z, wrapped);
+        pass.Tile(url, folder, folder + Num(y) + u"." + set->extension, x, y, jpeg, view.online);
       }
     }
-    if (multi > 1) {
-      while (cjbk->PendingDownloadCount() > 0 && !p.CheckAbort()) {
-        TileDownload record;
-        int busy = 0;
-        const std::uint64_t seen = cjbk->downloadPool != nullptr ? cjbk->downloadPool->DoneGeneration() : 0;
-        if (!cjbk->TakeFinishedDownload(&record, &busy)) {
-          if (busy < 1) break;
-          // Wait for the next download to finish, at most one poll interval.
-          cjbk->downloadPool->WaitForDone(seen, kPollMs);
-          continue;
-        }
-        std::u16string path;
-        if (record.targetFile != nullptr) {
-          path = record.targetFile->GetFilePath();
-          delete record.targetFile;
-        }
-        const int fmt = record.kind == kTileKindJpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
-        if (record.status == 200) {
-          int32_t colour = 0;
-          PackedDib* image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, fmt, &colour);
-          if (image == nullptr && !p.CheckAbort()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRedecodeWaitMs));
-            image = cjbk->LoadTileImage(path, OrvCJBK::kLoadCacheFile, fmt, &colour);
-          }
-          if (image != nullptr) drawImage(image, record.tileX, record.tileY, false);
-        } else if (record.status == 404) {
-          QyDeleteFile(path, 0);
-          if (!overlay && blank != nullptr) drawImage(blank, record.tileX, record.tileY, true);
-        } else {
-          QyDeleteFile(path, 0);
-          p.CountHttpStatus(record.status);
-          QyTrace(u"_HttpRead [%s][%d] %d bytes failed.", record.url.c_str(), record.status, record.byteCount);
-        }
-      }
-      cjbk->AbortDownloads();
-    }
-    if (drawn) {
+    pass.DrainQueue();
+    if (pass.Drawn()) {
       cjbk->SetMapSetTitle(set->title.c_str());
       cjbk->SetCaptionLevel(z);
     }
   }
-  cjbk->AbortDownloads();
-  QyDibFree(blank);
-  p.RestoreViewTransform();
-  UpdateGsiCredit(p);
+  CloseTileView(p, *cjbk, blank);
+}
+
+void DrawGsiCatalogueTiles(OrvPaint& p) {
+  if (p.CheckAbort()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || cjbk->Alpha == 100) return;
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  const int z = view.z;
+  const TileSpan span = SpanOf(view.box, z);
+  if (!span.Usable()) {
+    p.RestoreViewTransform();
+    return;
+  }
+  PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  // The map, and a second one beneath the chosen 2012-era colour maps.
+  const int style = cjbk->PresetStyle;
+  std::vector<int> passes = {style};
+  const int low = style & 0xFF;
+  if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) passes.push_back((style & ~0xFF) | 1);
+  for (size_t i = 0; i < passes.size() && !p.CheckAbort(); ++i) {
+    const bool overlay = i > 0;
+    const int multi = PassDownloads(*cjbk, span, z);
+    TilePass pass(p, *cjbk, z, overlay, cjbk->BlendMode, cjbk->BlendLevel, blank, multi,
+                  kPassBlankOn404 | kPassNeedsBytes);
+    std::u16string credit;
+    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
+      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
+        std::u16string path, dataSet, extension;
+        const int kind = cjbk->GsiPresetTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &dataSet,
+                                                 &extension, passes[i], cjbk->PresetBandSelect);
+        if (kind < 1) continue;
+        credit = cjbk->GetMapSetTitle();
+        const long long columns = 1LL << z;
+        const long long wrapped = ((x % columns) + columns) % columns;
+        const std::u16string folder = Folder(view.root, dataSet, z, wrapped);
+        pass.Tile(OrvCJBK::GsiUrlBase(kind) + path, folder, folder + Num(y) + extension, x, y,
+                  extension == u".jpg", view.online);
+      }
+    }
+    pass.DrainQueue();
+    if (pass.Drawn()) {
+      cjbk->SetMapSetTitle(credit.c_str());
+      cjbk->SetCaptionLevel(z);
+    }
+  }
+  CloseTileView(p, *cjbk, blank);
 }
 
 void DrawKmlLinkOverlays(OrvPaint& p) {

@@ -13,6 +13,9 @@ inline constexpr int kGsiOverlayPass = 1;
 void DrawWebTileBackground(OrvPaint& renderer);
 void DrawGsiTileList(OrvPaint& renderer);
 void DrawGsiTiles(OrvPaint& renderer, int entryIndex, int flags);
+// Selections 20 to 29: the map of the background's preset style code, with a
+// second map beneath the 2012-era colour maps that ask for one.
+void DrawGsiCatalogueTiles(OrvPaint& renderer);
 void DrawKmlLinkOverlays(OrvPaint& renderer);
 // The GSI credit after the tiles: "地理院タイル " and the drawn map's caption.
 void UpdateGsiCredit(OrvPaint& renderer);

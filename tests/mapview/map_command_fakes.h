@@ -22,8 +22,12 @@ struct FakeCommandProject : MapCommandProject {
     return true;
   }
   void RefreshObjects() override { ++refreshes; }
+  OrvDispMode* GetDispMode() override { return dispMode; }
+  OrvWebTileMember* GetWebTileBackground() override { return webTile; }
 
   std::map<std::u16string, int> params;
+  OrvDispMode* dispMode = nullptr;
+  OrvWebTileMember* webTile = nullptr;
   std::vector<QyRotRect> initialViews;
   int refreshes = 0;
 };
@@ -74,12 +78,20 @@ struct FakeWindow : MapCommandWindow {
   void ShowMapView(bool show) override { mapShown = show; }
   void ReloadRecordList() override { ++reloads; }
   void UpdateButtonStates() override { ++buttonUpdates; }
+  int PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) override {
+    menus.push_back(items);
+    menuCommandIds.push_back(commandId);
+    return menuChoice;
+  }
 
   int layouts = 0;
   std::vector<int> syncs;
   bool mapShown = true;
   int reloads = 0;
   int buttonUpdates = 0;
+  std::vector<std::vector<MapMenuItem>> menus;
+  std::vector<int32_t> menuCommandIds;
+  int menuChoice = 0;
 };
 
 struct FakeShell : MapCommandShell {

@@ -13,7 +13,9 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "road_project_fixture.h"
+#include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "render/symbology/render_params.h"
 
@@ -305,3 +307,40 @@ TEST(PaintOrvLayerServicesArrows, TheShownArrowFieldIsMappedForTheArrowPass) {
 }
 
 }  // namespace
+
+TEST(PaintOrvDisplayMode, SwitchesAndDrawOrderComeFromTheProjectsDisplayMode) {
+  OrvMgr project;
+  PaintOrvMgrProject adapter(&project);
+  PaintDisplayMode* mode = adapter.GetDispMode();
+  // A new display mode: Wai, WaLine, Union and the TIN on, no web tiles.
+  PaintDispModeSwitches s = mode->GetSwitches();
+  EXPECT_EQ(1, s.Wai);
+  EXPECT_EQ(1, s.WaLine);
+  EXPECT_EQ(1, s.Union);
+  EXPECT_EQ(1, s.Tin);
+  EXPECT_EQ(1, s.SemiCoordConv);
+  EXPECT_EQ(0, s.WebTileKind);
+  EXPECT_EQ(0, s.Grid2);
+  OrvDispModeSwitches& block = project.GetDispMode()->GetSwitches();
+  block.Set(kDmWebTileMode, 30);
+  block.Set(kDmSecondGrid, 1);
+  block.Set(kDmNodePointOptions, 3);
+  block.Set(kDmMeshDraw, 2);
+  block.Set(kDmBackProject, 8);
+  s = mode->GetSwitches();
+  EXPECT_EQ(30, s.WebTileKind);
+  EXPECT_EQ(1, s.Grid2);
+  EXPECT_EQ(1, s.SelectionMarks);  // bit 0 of the byte after Union
+  EXPECT_EQ(2, s.MeshText);
+  EXPECT_EQ(8, s.BackProject);
+  // A stored draw order is handed over as it stands.
+  project.GetDispMode()->GetDrawOrder() = {{1, 0, 42}, {0, 0, 8201}};
+  std::vector<_OrvPaintDrawOrder> order;
+  mode->CopyDrawOrder(order);
+  ASSERT_EQ(2u, order.size());
+  EXPECT_EQ(1, order[0].Skip);
+  EXPECT_EQ(42, order[0].ID);
+  EXPECT_EQ(8201, order[1].ID);
+  // The web-tile background is the project's.
+  EXPECT_EQ(static_cast<OrvBase*>(project.GetWebTileBackground()), adapter.GetWebTileObject());
+}

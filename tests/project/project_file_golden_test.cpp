@@ -1,7 +1,7 @@
 // The binary project image of a small project, compared byte for byte with
 // an image assembled here from the fixed layout: the project header with its
 // section directory, the layer list head, item tables, table records, the
-// folder block form and the carried display modes. The member images inside
+// folder block form, the display modes and the web-tile background. The member images inside
 // (tables, rendering parameters, folder attribute objects) and the framework
 // blocks (script, parameter, memory-block and access blocks) are their own
 // classes' forms and are taken from those classes.
@@ -19,7 +19,9 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
+#include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -159,15 +161,21 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   g.Put(Saved(project.GetRenderParamsFolder()->GetAttributeObject()));
   g.Section(4, 2, start);
 
-  start = g.Pos();  // carried display modes
-  g.Zeros(48);
+  start = g.Pos();  // the current display mode, then the carried ones of the folder
   const std::vector<OrvCarriedMember*> modes = project.GetCarriedSection(5);
+  g.Zeros(24 * (1 + modes.size()));
+  {
+    const size_t at = g.Pos();
+    g.Put(Saved(project.GetDispMode()));
+    g.Entry(start, 1, static_cast<int64_t>(g.Pos() - at), static_cast<int64_t>(at));
+  }
   for (size_t i = 0; i < modes.size(); ++i) {
     const size_t at = g.Pos();
     g.Put(modes[i]->GetBytes());
-    g.Entry(start + 24 * i, modes[i]->GetKind(), static_cast<int64_t>(g.Pos() - at), static_cast<int64_t>(at));
+    g.Entry(start + 24 * (i + 1), modes[i]->GetKind(), static_cast<int64_t>(g.Pos() - at),
+            static_cast<int64_t>(at));
   }
-  g.Section(5, 2, start);
+  g.Section(5, static_cast<int32_t>(1 + modes.size()), start);
 
   start = g.Pos();
   g.Put(Saved(project.GetSystemPaletteCached()));
@@ -220,6 +228,11 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   g.Block(33, [&](CFile* f, OrvBlockEntry* e, int64_t base) { scratch.WriteParamsBlock(f, e, base); });
   g.Block(34, [&](CFile* f, OrvBlockEntry* e, int64_t base) { scratch.WriteNamedTextsBlock(f, e, base); });
   g.Block(42, [&](CFile* f, OrvBlockEntry* e, int64_t base) { scratch.WriteAccessBlock(f, e, base); });
+  if (OrvBase* background = project.GetWebTileBackground()) {
+    start = g.Pos();
+    g.Put(Saved(background));
+    g.Section(44, 1, start);
+  }
 
   // The project header: size, layout version, serial word 0, layout word 0,
   // option bytes 0, then the directory.

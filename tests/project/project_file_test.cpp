@@ -10,7 +10,9 @@
 #include "foundation/qy_mem_file.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
+#include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "layers/orv_layer.h"
 #include "render/symbology/render_params.h"
@@ -118,13 +120,15 @@ struct CarriedCase {
   std::vector<int> kinds;  // empty: a whole section
 };
 
-// Every section whose class is carried: whole sections and item lists.
+// Every section whose class is carried: whole sections and item lists (the
+// display modes behind the current one, which the project models; the first
+// web-tile background, section 44, is modelled too).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
       {5, {1, 1, 2}}, {7, {}},  {11, {}}, {12, {}}, {13, {}}, {15, {}}, {16, {2, 2, 1}},
       {41, {}},       {17, {}}, {18, {}}, {22, {1, 1}}, {23, {}}, {28, {}}, {29, {1}},
       {30, {}},       {31, {}}, {36, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
-      {43, {1}},      {44, {}}, {45, {1, 1}}, {46, {1, 0, 1}}, {47, {1}}, {49, {}},
+      {43, {1}},      {45, {1, 1}}, {46, {1, 0, 1}}, {47, {1}}, {49, {}},
       {50, {1}},      {51, {}}, {52, {1, 1}}, {53, {}}, {55, {1}}, {56, {}}, {57, {}}, {58, {}},
   };
   return cases;
@@ -407,3 +411,69 @@ TEST(ProjectFile, AreaMapAndPaletteWindowSetsReadBack) {
 }
 
 }  // namespace
+
+TEST(ProjectFile, CurrentDisplayModeAndWebTileBackgroundRoundTrip) {
+  OrvMgr source;
+  ASSERT_NE(source.GetDispMode(), nullptr);
+  ASSERT_NE(source.GetWebTileBackground(), nullptr);  // the start-up installs the web-map module's class
+  source.GetDispMode()->SetTitle(u"現地");
+  source.GetDispMode()->GetSwitches().Set(kDmWebTileMode, kWebTileList);
+  source.GetDispMode()->GetDrawOrder() = {{0, 0, 42}, {0, 0, 8201}};
+  source.GetWebTileBackground()->Fit = 1;
+  source.GetWebTileBackground()->Alpha = 35;
+  source.AddCarriedMember(new OrvCarriedMember(5, 2, true, 1, Pattern(3, 30)));
+  source.AddCarriedMember(new OrvCarriedMember(5, 2, true, 2, Pattern(4, 12)));
+  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  // Item 0 of the display-mode section is the current mode, the folder's follow.
+  const OrvProjectHeader header = HeaderOf(image);
+  EXPECT_EQ(3, header.sections[5].count);
+  EXPECT_GT(header.sections[44].length, 0);
+
+  OrvMgr copy(1);
+  ReadAll(copy, image);
+  EXPECT_EQ(u"現地", copy.GetDispMode()->GetTitle());
+  EXPECT_EQ(kWebTileList, copy.GetDispMode()->GetSwitches().Get(kDmWebTileMode));
+  ASSERT_EQ(2u, copy.GetDispMode()->GetDrawOrder().size());
+  EXPECT_EQ(8201, copy.GetDispMode()->GetDrawOrder()[1].code);
+  EXPECT_EQ(1, copy.GetWebTileBackground()->Fit);
+  EXPECT_EQ(35, copy.GetWebTileBackground()->Alpha);
+  const std::vector<OrvCarriedMember*> modes = copy.GetCarriedSection(5);
+  ASSERT_EQ(2u, modes.size());
+  EXPECT_EQ(Pattern(3, 30), modes[0]->GetBytes());
+  EXPECT_EQ(2, modes[1]->GetKind());
+  // Changes of the display mode and of the background are changes of the project.
+  copy.ClearModified();
+  EXPECT_EQ(0, copy.IsModified());
+  copy.GetDispMode()->SetModified(1);
+  EXPECT_EQ(1, copy.IsModified());
+  copy.ClearModified();
+  EXPECT_EQ(0, copy.GetDispMode()->IsModified());
+  copy.GetWebTileBackground()->SetModified(1);
+  EXPECT_EQ(1, copy.IsModified());
+}
+
+TEST(ProjectFile, ACurrentDisplayModeThatDoesNotReadStaysAsStored) {
+  // An image whose item 0 is not a display-mode block (an older form).
+  OrvMgr source;
+  source.GetDispMode()->GetSwitches().Set(kDmWebTileMode, kWebTileCatalogue);
+  const std::vector<uint8_t> good = Write(source, 0xFFFFFFFFu);
+  OrvMgr carrier;
+  carrier.SetDispModeCarried(true);
+  carrier.AddCarriedMember(new OrvCarriedMember(5, 1, true, 1, Pattern(9, 200)));
+  const std::vector<uint8_t> older = Write(carrier, 0xFFFFFFFFu);
+
+  OrvMgr copy(1);
+  ReadAll(copy, older);
+  EXPECT_TRUE(copy.IsDispModeCarried());
+  EXPECT_EQ(0, copy.GetDispMode()->GetSwitches().Get(kDmWebTileMode));
+  ASSERT_EQ(1u, copy.GetCarriedSection(5).size());
+  // Written again, the stored item comes back unchanged.
+  const std::vector<uint8_t> again = Write(copy, 0xFFFFFFFFu);
+  ExpectSameSections(older, again, {5});
+
+  OrvMgr reread(1);
+  ReadAll(reread, good);
+  EXPECT_FALSE(reread.IsDispModeCarried());
+  EXPECT_EQ(kWebTileCatalogue, reread.GetDispMode()->GetSwitches().Get(kDmWebTileMode));
+  EXPECT_TRUE(reread.GetCarriedSection(5).empty());
+}

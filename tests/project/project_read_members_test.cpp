@@ -199,6 +199,7 @@ TEST(ProjectReadMembers, TheReadLogsItsStartSectionsMembersAndEnd) {
         u"OrvMgr::_Read  Layer[1] " + gone + u" failed.",
         u"OrvMgr::_Read  Layer(1) 失敗  res:",
         u"OrvMgr::_Read  RenderParams <1> <",
+        u"OrvMgr::_Read  OrvDispMode <1> <",  // the current display mode is always written
         u"OrvMgr::_Read  FixupLayerOrder ",
     };
     size_t at = 0;
@@ -208,7 +209,7 @@ TEST(ProjectReadMembers, TheReadLogsItsStartSectionsMembersAndEnd) {
       if (found != std::u16string::npos) at = found + 1;
     }
     // Sections that are absent write no lap.
-    EXPECT_EQ(text.find(u"OrvDispMode"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"OrvHMeshMgr"), std::u16string::npos);
     EXPECT_EQ(copy.GetLayerCount(), brokenLinkMode ? 2 : 1);
     if (brokenLinkMode) {
       OrvLayer* placeholder = copy.GetLayerAt(1);

@@ -106,6 +106,7 @@ void TileTestServer::Serve(int fd) {
     int status = 200;
     std::string body;
     bool hang = false;
+    bool generate = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++hits_[path];
@@ -117,11 +118,17 @@ void TileTestServer::Serve(int fd) {
       }
       if (status == 200) {
         auto it = bodies_.find(path);
-        if (it == bodies_.end())
-          status = 404;
-        else
+        if (it != bodies_.end())
           body = it->second;
+        else if (fallback_)
+          generate = true;
+        else
+          status = 404;
       }
+    }
+    if (generate) {
+      body = fallback_(path);
+      if (body.empty()) status = 404;
     }
     if (hang) {
       std::unique_lock<std::mutex> lock(mutex_);

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,9 @@ class TileTestServer {
   std::u16string Base() const;
   std::string BaseUtf8() const;
   void Put(const std::string& path, std::string body);
+  // Makes the body of a path that was not put (an empty body answers 404);
+  // set it before the first request.
+  void SetFallback(std::function<std::string(const std::string& path)> make) { fallback_ = std::move(make); }
   // The statuses answered, one per request, before the body is served.
   void Script(const std::string& path, std::vector<int> statuses);
   void SetLatencyMs(int ms) { latencyMs_ = ms; }
@@ -47,6 +51,7 @@ class TileTestServer {
   std::map<std::string, std::vector<int>> scripts_;
   std::map<std::string, int> hits_;
   std::map<std::string, bool> hang_;
+  std::function<std::string(const std::string&)> fallback_;
   std::vector<int> clientFds_;
   std::thread acceptThread_;
   std::vector<std::thread> workers_;

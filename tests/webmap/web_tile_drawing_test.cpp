@@ -249,3 +249,80 @@ TEST_F(WebTileDrawing, SynchronousDownloadsAndTheOverlayPassOverABaseMap) {
   GetDefaultBackgroundStages()->DrawWebTileStage(paint);
   EXPECT_TRUE(IsWhite(x0, y0));
 }
+
+TEST_F(WebTileDrawing, CatalogueSelectionDrawsThePresetStyleAndNamesItsCredit) {
+  // Selection 20 with the default style code draws the standard map at the
+  // view's zoom from the same XYZ tree.
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  mode.switches.WebTileKind = 20;
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) {
+      ExpectTileDrawn(x, y);
+      EXPECT_TRUE(fs::exists(CacheFile(x, y))) << x << "," << y;
+    }
+  EXPECT_EQ(u"新版標準地図（100万）", background->GetMapSetTitle());
+  EXPECT_EQ(kZoom, background->GetCaptionLevel());
+  background->CreditSwitch = 1;
+  UpdateGsiCredit(paint);
+  EXPECT_EQ(u"地理院タイル 新版標準地図（100万） (Zoomレベル 10）", paint.tileCreditText);
+
+  // Whitening 100 draws nothing.
+  background->Alpha = 100;
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_TRUE(IsWhite(x0, y0));
+}
+
+TEST_F(WebTileDrawing, CatalogueColourMapGetsTheOutlineMapDrawnOverItWhiteTransparent) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  background->PresetStyle = 0x10000002;  // 2012-era brown shading, with the outlines over it
+  mode.switches.WebTileKind = 20;
+  const std::string shade = TilePng(scratch, 3, 3);
+  // The outline tiles: white with a black square in the top-left quarter.
+  PackedDib* dib = OrvAllocDib(256, 256, 24, 0);
+  const uint32_t stride = QyDibStride(256 * 24);
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      uint8_t* px = QyDibBits(dib) + r * stride + 3 * c;
+      // Rows of a bottom-up image: the top quarter is rows 192 and above.
+      const uint8_t v = (r >= 128 && c < 128) ? 0 : 255;
+      px[0] = px[1] = px[2] = v;
+    }
+  OrvImage outline;
+  outline.SetDib(dib);
+  PngWriteImage(plat::FromUtf8(scratch.Path("outline.png")), outline);
+  std::ifstream in(scratch.Path("outline.png"), std::ios::binary);
+  std::stringstream outlineBytes;
+  outlineBytes << in.rdbuf();
+  auto path = [](const char* set, int x, int y) {
+    return std::string("/xyz/") + set + "/" + std::to_string(kZoom) + "/" + std::to_string(x) + "/" +
+           std::to_string(y) + ".png";
+  };
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) {
+      server.Put(path("brownshade2012", x, y), shade);
+      server.Put(path("transparent2012", x, y), outlineBytes.str());
+    }
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_EQ(1, server.Hits(path("brownshade2012", x0, y0)));
+  EXPECT_EQ(1, server.Hits(path("transparent2012", x0, y0)));
+  // Over the view, the outline's white shows the shading and its black
+  // square stays black.
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &pixels, &w, &h);
+  uint8_t rgb[3];
+  TileColour(3, 3, rgb);
+  const uint32_t shading = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+  int shaded = 0, black = 0, white = 0;
+  for (uint32_t px : pixels) {
+    shaded += (px & 0xFFFFFF) == shading;
+    black += (px & 0xFFFFFF) == 0;
+    white += (px & 0xFFFFFF) == 0xFFFFFF;
+  }
+  EXPECT_GT(shaded, w * h / 4);
+  EXPECT_GT(black, w * h / 8);
+  EXPECT_EQ(0, white);
+  EXPECT_EQ(u"在来版彩色地図（100万）", background->GetMapSetTitle());
+}

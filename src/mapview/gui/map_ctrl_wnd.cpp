@@ -5,6 +5,7 @@
 #include "mapview/gui/quick_menu_frame.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QHelpEvent>
@@ -214,6 +215,35 @@ int MapCtrlWnd::QueryCommandStringState(int id, const std::u16string& command) {
   std::vector<std::u16string> tokens;
   shell_.TokenizeCommand(command, tokens);
   return QueryCommandState(id, tokens);
+}
+
+int MapCtrlWnd::PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) {
+  QMenu menu(this);
+  for (const MapMenuItem& item : items) {
+    if (item.id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdU16String(item.text));
+    action->setData(item.id);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+  }
+  // Under the button with the command's id, else at the mouse; upwards in
+  // the lower half of the window.
+  QPoint at = QCursor::pos();
+  bool upwards = false;
+  if (QPushButton* button = Button(commandId)) {
+    at = button->mapToGlobal(QPoint(0, button->height()));
+    const QPoint centre = mapToGlobal(rect().center());
+    if (at.y() > centre.y()) {
+      at = button->mapToGlobal(QPoint(0, 0));
+      upwards = true;
+    }
+  }
+  if (upwards) at.ry() -= menu.sizeHint().height();
+  QAction* chosen = menu.exec(at);
+  return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 void MapCtrlWnd::UpdateButtonStates() {

@@ -78,6 +78,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void ShowMapView(bool show) override;
   void ReloadRecordList() override {}
   void UpdateButtonStates() override;
+  int PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) override;
 
   // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
   // source, 2 reception stopped. The "GpsMenu" buttons change their picture

@@ -1,9 +1,6 @@
 #include "mapview/gui/map_gps_window.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 
 #include "mapview/gui/map_ctrl_view_widget.h"
@@ -97,32 +94,7 @@ void MapCtrlWndGps::ShowPopupNotice(const std::u16string& text, int seconds) {
 void MapCtrlWndGps::ShowInformation(const std::u16string& text) { window_.shell_.ShowInformation(text); }
 
 int MapCtrlWndGps::PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) {
-  QMenu menu(&window_);
-  for (const MapGpsMenuItem& item : items) {
-    if (item.id == 0) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(QString::fromStdU16String(item.text));
-    action->setData(item.id);
-    action->setCheckable(item.checked);
-    action->setChecked(item.checked);
-  }
-  // Under the button with the command's id, else at the mouse; upwards in
-  // the lower half of the window.
-  QPoint at = QCursor::pos();
-  bool upwards = false;
-  if (QPushButton* button = window_.Button(commandId)) {
-    at = button->mapToGlobal(QPoint(0, button->height()));
-    const QPoint centre = window_.mapToGlobal(window_.rect().center());
-    if (at.y() > centre.y()) {
-      at = button->mapToGlobal(QPoint(0, 0));
-      upwards = true;
-    }
-  }
-  if (upwards) at.ry() -= menu.sizeHint().height();
-  QAction* chosen = menu.exec(at);
-  return chosen != nullptr ? chosen->data().toInt() : 0;
+  return window_.PopupMenu(items, commandId);
 }
 
 bool MapCtrlWndGps::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {

@@ -35,6 +35,7 @@
 #include "../../support/nmea_sentence.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
+#include "xvfb_program.h"
 #include "app/app_command_line.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
@@ -54,31 +55,12 @@ namespace {
 
 constexpr int kWidth = 1100, kHeight = 760;
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using xvfb_program::MainViewWidget;
+using xvfb_program::ScriptedShell;
+using xvfb_program::WaitFor;
 
-std::string ShotFolder() {
-  const char* folder = std::getenv("VELUNOR_E2E_SHOTS");
-  std::string out = folder != nullptr ? folder : VELUNOR_E2E_SHOTS_DEFAULT;
-  std::filesystem::create_directories(out);
-  return out;
-}
-
-// A screenshot of the whole X screen, as the X server shows it.
-void Screenshot(const std::string& name) {
-  QCoreApplication::processEvents();
-  const std::string path = ShotFolder() + "/" + name + ".png";
-  const std::string command = "import -window root '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::printf("screenshot %s\n", path.c_str());
-}
+std::string ShotFolder() { return xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT); }
+void Screenshot(const std::string& name) { xvfb_program::Screenshot(ShotFolder(), name); }
 
 // Calls back with the column and row of every pixel close to a colour.
 void ForEachPixelOf(const QImage& image, QRgb colour, const std::function<void(int, int)>& visit) {
@@ -177,18 +159,6 @@ bool DegreesOf(const QString& text, double* lon, double* lat) {
   return found == 3;
 }
 
-class ScriptedShell : public AppShell {
- public:
-  std::function<void(CVelunorDlg&)> script;
-  int RunMainDialog() override {
-    CVelunorDlg dialog;
-    QTimer::singleShot(0, &dialog, [&] {
-      script(dialog);
-      dialog.done(0);
-    });
-    return dialog.Run();
-  }
-};
 
 class MapPaneUnderX : public ::testing::Test {
  protected:
@@ -233,12 +203,6 @@ class MapPaneUnderX : public ::testing::Test {
   const std::u16string plat_program = QString::fromUtf8(VELUNOR_PROGRAM).toStdU16String();
 };
 
-MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
-  MapCtrlView* view = dialog.GetMapCtrlWnd()->GetView();
-  for (MapCtrlViewWidget* widget : dialog.findChildren<MapCtrlViewWidget*>())
-    if (widget->View() == view) return widget;
-  return nullptr;
-}
 
 // The main view's window once the start project is open and the view set;
 // null when that does not happen in time.

@@ -1,0 +1,95 @@
+// OrvDispMode: a named set of drawing settings of a project's map view: the
+// 520-byte switch block (which decorations and which parts of each object
+// kind are drawn, two grids), the draw order of the renderer's stages, and
+// the per-layer display records. The per-layer records are kept as the bytes
+// of their stored form and written back unchanged.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_base.h"
+
+// The switch block, stored byte for byte; kDm* name the offsets of its fields.
+struct OrvDispModeSwitches {
+  static constexpr int kSize = 520;
+  uint8_t bytes[kSize];
+  OrvDispModeSwitches();  // the defaults of a new display mode
+  uint8_t Get(int offset) const { return bytes[offset]; }
+  void Set(int offset, uint8_t value) { bytes[offset] = value; }
+};
+
+enum OrvDispModeSwitch : int {
+  kDmSize = 0,
+  kDmLayoutVersion = 4,
+  kDmGrid = 16,
+  kDmGridCross = 17,
+  kDmBkColor = 18,
+  kDmIndirectDraw = 19,
+  kDmWai = 20,
+  kDmWaLine = 21,
+  kDmBkPicture = 22,
+  kDmChukiAlign = 23,
+  kDmGridCoord = 24,
+  kDmGridAuto = 25,
+  kDmWebTileMode = 26,
+  kDmSemiCoordConv = 27,
+  kDmHideBpos = 29,
+  kDmUnion = 30,
+  kDmNodePointOptions = 31,
+  kDmInScreenText = 32,
+  kDmQuickShape = 33,
+  kDmBackProject = 34,
+  kDmScaleBar2 = 35,
+  kDmGridType = 36,
+  kDmGridDrawnType = 37,
+  kDmMeshDraw = 38,
+  kDmTinDraw = 39,
+  kDmForeground = 96,   // 84-byte object-kind flags of the current layer
+  kDmBackground = 180,  // the same for every other layer
+  kDmKindFlagsSize = 84,
+  kDmDrawLayerMode = 264,
+  kDmD2Scale = 265,
+  kDmSketchDisp = 270,
+  kDmSecondGrid = 272,  // 64-byte grid record; its byte 0 is the shown switch
+};
+
+// Values of the web-tile switch that the map commands set.
+inline constexpr uint8_t kWebTileOff = 0;
+inline constexpr uint8_t kWebTileCatalogue = 20;
+inline constexpr uint8_t kWebTileList = 30;
+
+class OrvDispMode : public OrvBase {
+ public:
+  static const OrvRuntimeClass kRuntimeClass;
+  // One element of the draw order: skip flag, spare byte, stage code.
+  struct DrawStep {
+    uint8_t skip = 0;
+    uint8_t spare = 0;
+    uint16_t code = 0;
+  };
+
+  OrvDispMode();
+  ~OrvDispMode() override;
+  const OrvRuntimeClass* GetRuntimeClass() const override;
+
+  OrvDispModeSwitches& GetSwitches() { return m_switches; }
+  const OrvDispModeSwitches& GetSwitches() const { return m_switches; }
+  std::vector<DrawStep>& GetDrawOrder() { return m_drawOrder; }
+  const std::vector<DrawStep>& GetDrawOrder() const { return m_drawOrder; }
+  int GetLayerRecordCount() const { return static_cast<int>(m_layerRecords.size()); }
+
+  // The block form: a block-file head of kind 13, the 272-byte display-mode
+  // record, the title, the switch block, the per-layer records and the draw
+  // order. LoadBinary reads that form only (0 with 1003 for another layout)
+  // and clears the modified flag.
+  int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
+  // Makes this display mode equal to the source through its block form.
+  int CopyFrom(OrvDispMode* source);
+
+ private:
+  OrvDispModeSwitches m_switches;
+  std::vector<DrawStep> m_drawOrder;
+  std::vector<std::vector<uint8_t>> m_layerRecords;
+};

@@ -1,0 +1,23 @@
+// The project's web-tile background as the project and the map commands see
+// it: an object that stores itself in the project file and carries the four
+// display options that the map command of the tile background sets. The
+// web-map module gives the class and installs the maker at start-up; without
+// a maker the project carries the stored background unchanged.
+#pragma once
+#include <cstdint>
+
+#include "core/orv_base.h"
+
+class OrvWebTileMember : public OrvBase {
+ public:
+  int32_t Fit = 0;
+  int32_t Mono = 0;
+  int32_t GammaLevel = 0;
+  int32_t Alpha = 0;
+};
+
+using OrvWebTileMaker = OrvWebTileMember* (*)();
+// Installs the maker of the web-tile background and answers the previous one.
+OrvWebTileMaker OrvSetWebTileMaker(OrvWebTileMaker maker);
+// A new web-tile background, or null when no maker is installed.
+OrvWebTileMember* OrvMakeWebTileMember();
