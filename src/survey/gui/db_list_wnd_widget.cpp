@@ -17,6 +17,7 @@
 #include "survey/db_list_controls.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
+#include "survey/delayed_save.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/list_font.h"
 #include "survey/gui/uid_list_box_widget.h"
@@ -73,7 +74,7 @@ DbListWndWidget::DbListWndWidget(const CommandDefs& defs, DbListShell& shell, in
 }
 
 DbListWndWidget::~DbListWndWidget() {
-  pane_->SaveChangedData();
+  pane_->SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   for (auto& [id, timer] : timers_) timer->stop();
 }
 
@@ -253,6 +254,10 @@ void DbListWndWidget::UpdateButtonStates() {
 }
 
 void DbListWndWidget::Beep() { QApplication::beep(); }
+
+void DbListWndWidget::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void DbListWndWidget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 bool DbListWndWidget::IsRecordListViewShown() const {
   QWidget* view = Child(kRecordListViewId);
