@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ void BM_DelayedSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedSave)->Unit(benchmark::kMillisecond);
 
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The interface thread's share of a save: the layer's image made and handed
 // to the writer. The write runs meanwhile on its thread and is waited for
 // outside the timing.
@@ -82,11 +90,13 @@ void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
   SurveyFixture& f = Fixture();
   WriteSurveyLayer(&f.project, f.layer, nullptr);
   BackgroundFileWriter writer;
-  std::vector<double> images, handovers;
+  std::vector<double> images, handovers, imageCpu;
   for (auto _ : state) {
+    const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     SurveyLayerImage image = MakeSurveyLayerImage(&f.project, f.layer, nullptr);
     const auto made = std::chrono::steady_clock::now();
+    imageCpu.push_back(ThreadCpuMs() - cpuStart);
     writer.Write(std::move(image.targets), std::move(image.bytes), nullptr);
     const auto handed = std::chrono::steady_clock::now();
     images.push_back(std::chrono::duration<double, std::milli>(made - start).count());
@@ -97,6 +107,10 @@ void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
       if (result.target < 0) state.SkipWithError("not written");
     state.ResumeTiming();
   }
+  // The processor time of the slowest image: far below its wall time, the
+  // thread waited for a processor rather than worked.
+  const size_t slowest = static_cast<size_t>(std::max_element(images.begin(), images.end()) - images.begin());
+  state.counters["image_slowest_cpu_ms"] = images.empty() ? 0 : imageCpu[slowest];
   std::sort(images.begin(), images.end());
   std::sort(handovers.begin(), handovers.end());
   const auto at = [](const std::vector<double>& v, double q) {

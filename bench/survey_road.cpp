@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -84,7 +92,7 @@ void BM_RegisterPoints(benchmark::State& state) {
   constexpr int kBurst = 5;
   Road road(kPoints);
   DbListWnd& pane = road.Pane();
-  std::vector<double> registrations, saves, collects;
+  std::vector<double> registrations, saves, saveCpu, collects;
   int record = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -103,9 +111,11 @@ void BM_RegisterPoints(benchmark::State& state) {
     if (record % kBurst == 0 && road.rig.host.timers.count(delayed_save::kEditedTimer)) {
       // The save's share of the interface thread: the layer's image made and
       // handed to the writer.
+      const double cpuStart = ThreadCpuMs();
       const auto saveStart = Clock::now();
       pane.OnTimer(delayed_save::kEditedTimer);
       saves.push_back(Ms(Clock::now() - saveStart));
+      saveCpu.push_back(ThreadCpuMs() - cpuStart);
     }
     if (road.rig.host.timers.count(delayed_save::kWriteDoneTimer)) {
       // The write-done timer's tick: the outcomes taken in (the first also
@@ -122,6 +132,11 @@ void BM_RegisterPoints(benchmark::State& state) {
   state.counters["save_median_ms"] = Median(saves);
   state.counters["save_p99_ms"] = Quantile(saves, 0.99);
   state.counters["save_max_ms"] = Max(saves);
+  // The processor time of the slowest save: far below its wall time, the
+  // thread waited for a processor rather than worked.
+  if (!saves.empty())
+    state.counters["save_slowest_cpu_ms"] =
+        saveCpu[static_cast<size_t>(std::max_element(saves.begin(), saves.end()) - saves.begin())];
   state.counters["collect_median_ms"] = Median(collects);
   state.counters["collect_p99_ms"] = Quantile(collects, 0.99);
   state.counters["collect_max_ms"] = Max(collects);

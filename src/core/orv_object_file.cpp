@@ -5,12 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
+#include <cstdlib>
 
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
@@ -22,6 +23,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_numbered_name.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
@@ -389,8 +391,10 @@ bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* cod
   return true;
 }
 
-int OrvMakeFileImage(OrvBase& object, int flags, std::vector<uint8_t>* image, int* code, QyProgress* progress) {
-  image->clear();
+int OrvMakeFileImage(OrvBase& object, int flags, OrvFileImage* image, int* code, QyProgress* progress,
+                     size_t sizeHint) {
+  image->data.reset();
+  image->size = 0;
   int made = 0;
   if (flags & 1) {
     // The protected form is enciphered on its way to a file: it goes through
@@ -401,39 +405,48 @@ int OrvMakeFileImage(OrvBase& object, int flags, std::vector<uint8_t>* image, in
     made = object.SaveProtected(scratch, flags, code, progress);
     if (made) {
       std::unique_ptr<CFile> back(QyOpenMemFile(scratch));
-      made = back != nullptr;
+      const size_t length = back ? static_cast<size_t>(back->GetLength()) : 0;
+      image->data.reset(static_cast<uint8_t*>(std::malloc(length ? length : 1)));
+      made = back && image->data;
       if (made) {
-        image->resize(static_cast<size_t>(back->GetLength()));
         back->SeekToBegin();
-        made = QyReadFileFully(*back, image->data(), static_cast<uint32_t>(image->size())) == image->size();
+        image->size = length;
+        made = QyReadFileFully(*back, image->data.get(), static_cast<uint32_t>(length)) == length;
       }
       if (!made) SetCode(code, kOrvErrorShortRead);
     }
     QyDeleteFile(scratch, 0);
   } else {
-    QyFile memory(QyFile::kMemory);
-    QyFile::ThrowException throwing(1);
+    // The block file is written straight into a heap block that the image
+    // then owns: no copy, and with the size hint seldom a reallocation.
+    const size_t capacity = std::max<size_t>(sizeHint + sizeHint / 8, 65536);
+    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!block) {
+      SetCode(code, kOrvErrorNoMemory);
+      return 0;
+    }
+    QyMemFile memory(block, capacity, 65536, true);
     try {
       made = object.SaveBinary(&memory, code, progress);
-      if (made) {
-        image->resize(static_cast<size_t>(memory.GetLength()));
-        memory.SeekToBegin();
-        made = QyReadFileFully(memory, image->data(), static_cast<uint32_t>(image->size())) == image->size();
-      }
     } catch (const CException&) {
       SetCode(code, kOrvErrorWriteFailed);
       made = 0;
     }
+    if (made) {
+      image->size = static_cast<size_t>(memory.GetLength());
+      image->data.reset(memory.Detach());
+    }
   }
   if (!made) {
-    image->clear();
+    image->data.reset();
+    image->size = 0;
     return 0;
   }
   object.SetSaveTime(OrvCurrentOleDate());
   return 1;
 }
 
-int OrvWriteImageSafely(const std::u16string& path, const std::vector<uint8_t>& image, int* code) {
+int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, int* code) {
   if (path.empty() || QySplitPath(path).Name().empty()) {
     SetCode(code, kOrvErrorNotCreatable);
     return 0;
@@ -446,14 +459,14 @@ int OrvWriteImageSafely(const std::u16string& path, const std::vector<uint8_t>& 
     return 0;
   }
   size_t done = 0;
-  while (done < image.size()) {
-    const ssize_t put = write(fd, image.data() + done, image.size() - done);
+  while (done < image.size) {
+    const ssize_t put = write(fd, image.data.get() + done, image.size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<size_t>(put);
   }
   // The bytes reach the disk before the rename, as in SaveFileSafely.
-  const bool synced = done == image.size() && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+  const bool synced = done == image.size && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
   if (close(fd) != 0 || !synced) {
     unlink(temp.c_str());
     SetCode(code, kOrvErrorWriteFailed);

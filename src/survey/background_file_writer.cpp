@@ -7,13 +7,12 @@
 #include <thread>
 #include <utility>
 
-#include "core/orv_split_save.h"
 
 struct BackgroundFileWriter::Shared {
   struct Job {
     uint64_t ticket;
     std::vector<std::u16string> targets;
-    std::vector<uint8_t> image;
+    OrvFileImage image;
   };
   mutable std::mutex mutex;
   std::condition_variable wake;       // a job arrived or the writer goes
@@ -58,7 +57,7 @@ BackgroundFileWriter::~BackgroundFileWriter() {
   shared_->wake.notify_all();
 }
 
-uint64_t BackgroundFileWriter::Write(std::vector<std::u16string> targets, std::vector<uint8_t> image,
+uint64_t BackgroundFileWriter::Write(std::vector<std::u16string> targets, OrvFileImage image,
                                      uint64_t* replaced) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   const uint64_t ticket = shared_->nextTicket++;

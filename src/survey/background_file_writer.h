@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/orv_split_save.h"
+
 class BackgroundFileWriter {
  public:
   // target of a result: the index of the target written, or kNoTarget when
@@ -31,7 +33,7 @@ class BackgroundFileWriter {
   // takes it and answers its ticket (never 0). An image for the same targets
   // that waits and has not started is replaced by this one: its ticket goes
   // into replaced (else 0) and no result comes for it.
-  uint64_t Write(std::vector<std::u16string> targets, std::vector<uint8_t> image, uint64_t* replaced);
+  uint64_t Write(std::vector<std::u16string> targets, OrvFileImage image, uint64_t* replaced);
   // The outcomes finished since the last call, in the order written.
   std::vector<Result> TakeResults();
   // True while an image waits or is being written.

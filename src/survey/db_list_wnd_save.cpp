@@ -61,7 +61,7 @@ void DbListWnd::SaveChangedData() {
     if (!outcome.written) ShowSaveFailure(outcome.drive);
     return;
   }
-  if (image.bytes.empty()) {
+  if (image.bytes.Empty()) {
     if (state.pendingWrites.empty()) shell_.StatusProgress(0, u"", 0);
     ShowSaveFailure(image.drive);
     return;

@@ -1,5 +1,7 @@
 #include "survey/delayed_save.h"
 
+#include <filesystem>
+
 #include "core/orv_error_codes.h"
 #include "core/orv_split_save.h"
 #include "foundation/qy_split_path.h"
@@ -111,9 +113,13 @@ SurveyLayerImage MakeSurveyLayerImage(OrvMgr* project, OrvLayer* layer, QyProgre
     }
   }
   image.split = true;
+  if (image.targets.empty()) return image;
+  // The file there now tells how large the image will be.
+  std::error_code ignored;
+  const uintmax_t size = std::filesystem::file_size(plat::ToOsPath(image.targets.front()), ignored);
   int code = 0;
-  if (!image.targets.empty() && !OrvMakeFileImage(*layer, protectedForm, &image.bytes, &code, progress))
-    image.bytes.clear();
+  OrvMakeFileImage(*layer, protectedForm, &image.bytes, &code, progress,
+                   size == static_cast<uintmax_t>(-1) ? 0 : static_cast<size_t>(size));
   return image;
 }
 

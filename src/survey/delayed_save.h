@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/orv_split_save.h"
+
 class OrvLayer;
 class OrvMgr;
 class QyProgress;
@@ -75,7 +77,7 @@ SurveyLayerWrite WriteSurveyLayer(OrvMgr* project, OrvLayer* layer, QyProgress* 
 struct SurveyLayerImage {
   bool split = false;  // false: this layer must be saved whole by WriteSurveyLayer
   std::vector<std::u16string> targets;
-  std::vector<uint8_t> bytes;  // empty when the image could not be made
+  OrvFileImage bytes;  // empty when the image could not be made
   std::u16string drive;        // as in SurveyLayerWrite
 };
 

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,7 +37,13 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+OrvFileImage Bytes(const std::string& text) {
+  OrvFileImage image;
+  image.data.reset(static_cast<uint8_t*>(std::malloc(text.size() + 1)));
+  std::memcpy(image.data.get(), text.data(), text.size());
+  image.size = text.size();
+  return image;
+}
 
 // A FIFO at the temporary name of a safe save to the target. A write of more
 // than the pipe holds blocks until Drain reads it; then the FIFO is renamed
@@ -77,6 +85,14 @@ class BlockedDisk {
   std::thread reader_;
   std::string drained_;
 };
+
+// A survey layer whose image is larger than a pipe holds (and than the first
+// block of an image), so that its write blocks on the FIFO.
+std::vector<std::u16string> ManyUids() {
+  std::vector<std::u16string> uids;
+  for (int n = 0; n < 4000; ++n) uids.push_back(plat::FromUtf8("uid-" + std::to_string(n)));
+  return uids;
+}
 
 TEST(BackgroundFileWriter, WritesInOrderAndAWaitingImageGivesWayToANewerOne) {
   TestScratch scratch;
@@ -131,29 +147,31 @@ TEST(BackgroundFileWriter, TargetsAreTriedInOrder) {
 }
 
 TEST(SplitSave, TheImageWrittenElsewhereIsTheLayerAndKeepsTheOldFilesMode) {
-  RegisterRig r;
+  RegisterRig r(ManyUids());
   const std::u16string path = r.Path("pts.nav");
   r.scratch.Write("pts.nav", "old");
   ASSERT_EQ(0, chmod(r.scratch.Path("pts.nav").c_str(), 0640));
   int code = 0;
   ASSERT_TRUE(OrvCanSplitSave(*r.survey.layer, path, &code));
-  std::vector<uint8_t> image;
-  ASSERT_EQ(1, OrvMakeFileImage(*r.survey.layer, 0, &image, &code, nullptr)) << code;
+  OrvFileImage image;
+  // A size hint far below the image's size: the block grows on the way.
+  ASSERT_EQ(1, OrvMakeFileImage(*r.survey.layer, 0, &image, &code, nullptr, 10)) << code;
   ASSERT_EQ(1, OrvWriteImageSafely(path, image, &code)) << code;
   EXPECT_EQ(fs::perms(0640), fs::status(r.scratch.Path("pts.nav")).permissions() & fs::perms::mask);
   OrvLayer back;
   ASSERT_EQ(1, back.OpenFile(path, &code, nullptr)) << code;
   OrvDb* table = back.GetKindDb(kOrvKindPoint);
   ASSERT_NE(nullptr, table);
-  EXPECT_EQ(3, table->GetCount(0));
-  EXPECT_EQ(u"14", table->CellText(table->FindField(u"UID"), 3));
+  EXPECT_EQ(4000, table->GetCount(0));
+  EXPECT_EQ(u"uid-2", table->CellText(table->FindField(u"UID"), 3));
+  EXPECT_EQ(u"uid-3999", table->CellText(table->FindField(u"UID"), 4000));
   EXPECT_FALSE(fs::exists(r.scratch.Path("pts-.nav")));
 }
 
 TEST(SplitSave, TheProtectedImageOpensWithThePassword) {
   RegisterRig r;
   r.survey.layer->SetPassword(u"s3cret", 0);
-  std::vector<uint8_t> image;
+  OrvFileImage image;
   int code = 0;
   ASSERT_EQ(1, OrvMakeFileImage(*r.survey.layer, 1, &image, &code, nullptr)) << code;
   const std::u16string path = r.Path("locked.nav");
@@ -164,14 +182,6 @@ TEST(SplitSave, TheProtectedImageOpensWithThePassword) {
   with.SetPassword(u"s3cret", 0);
   ASSERT_EQ(1, with.OpenFile(path, &code, nullptr)) << code;
   EXPECT_EQ(u"13", with.GetKindDb(kOrvKindPoint)->CellText(1, 2));
-}
-
-// A survey layer whose image is larger than a pipe holds, so that its write
-// blocks on the FIFO.
-std::vector<std::u16string> ManyUids() {
-  std::vector<std::u16string> uids;
-  for (int n = 0; n < 4000; ++n) uids.push_back(plat::FromUtf8("uid-" + std::to_string(n)));
-  return uids;
 }
 
 TEST(BackgroundSave, ThePaneGoesOnWhileTheDiskIsSlowAndTheNewestChangesLand) {
