@@ -55,6 +55,7 @@ void DbListWnd::SaveChangedData() {
   if (!image.split) {
     // A layer that only saves whole is saved here, after the writes before it.
     WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
+    shell_.StatusProgress(0, kSavingText, kSavingColour);
     const SurveyLayerWrite outcome = WriteSurveyLayer(project, layer, nullptr);
     if (outcome.written) state.queues.Clear();
     if (state.pendingWrites.empty()) shell_.StatusProgress(0, u"", 0);

@@ -74,10 +74,8 @@ bool SaveProjectIfLayerMoved(OrvMgr* project, OrvLayer* layer, const std::u16str
   return saved;
 }
 
-bool IsXmlLayerFile(const std::u16string& path) {
-  const std::u16string ext = QySplitPath(path).Ext();
-  return ext.size() == 6 && plat::EqualIgnoreCase(ext, u".navex");
-}
+// A layer file in the XML form, which OrvLayer writes by its own path.
+bool IsXmlLayerFile(const std::u16string& path) { return plat::EqualIgnoreCase(QySplitPath(path).Ext(), u".navex"); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ OrvFileImage Bytes(const std::string& text) {
 class BlockedDisk {
  public:
   explicit BlockedDisk(const std::u16string& target) : fifo_(plat::ToUtf8(OrvSafeSaveTempName(target))) {
+    // A test that stops before Drain closes the pipe under a blocked write:
+    // the write then fails instead of ending the process.
+    signal(SIGPIPE, SIG_IGN);
     made_ = mkfifo(fifo_.c_str(), 0600) == 0;
     fd_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
@@ -184,10 +188,18 @@ TEST(SplitSave, TheProtectedImageOpensWithThePassword) {
   EXPECT_EQ(u"13", with.GetKindDb(kOrvKindPoint)->CellText(1, 2));
 }
 
+// A pane of many records whose layer file lies on the blocked disk.
+struct SlowDiskRig {
+  RegisterRig rig{ManyUids()};
+  const std::u16string layerFile = rig.Path("field_pts.nav");
+  BlockedDisk disk{layerFile};
+};
+
 TEST(BackgroundSave, ThePaneGoesOnWhileTheDiskIsSlowAndTheNewestChangesLand) {
-  RegisterRig r(ManyUids());
-  const std::u16string layerFile = r.Path("field_pts.nav");
-  BlockedDisk disk(layerFile);
+  SlowDiskRig slow;
+  RegisterRig& r = slow.rig;
+  const std::u16string& layerFile = slow.layerFile;
+  BlockedDisk& disk = slow.disk;
   ASSERT_TRUE(disk.Ready());
   r.pane->QueueRecordSave(1);
   r.pane->OnTimer(delayed_save::kEditedTimer);
@@ -239,9 +251,9 @@ TEST(BackgroundSave, ThePaneGoesOnWhileTheDiskIsSlowAndTheNewestChangesLand) {
 }
 
 TEST(BackgroundSave, ClosingWaitsForTheRunningWriteAndSaysSoWhenItCannot) {
-  RegisterRig r(ManyUids());
-  const std::u16string layerFile = r.Path("field_pts.nav");
-  BlockedDisk disk(layerFile);
+  SlowDiskRig slow;
+  RegisterRig& r = slow.rig;
+  BlockedDisk& disk = slow.disk;
   ASSERT_TRUE(disk.Ready());
   r.pane->QueueRecordSave(1);
   r.pane->SaveChangedData();
@@ -258,7 +270,7 @@ TEST(BackgroundSave, ClosingWaitsForTheRunningWriteAndSaysSoWhenItCannot) {
   EXPECT_TRUE(r.pane->SaveChangedDataAndWait(10000));
   EXPECT_TRUE(r.pane->GetEditedQueue().empty());
   EXPECT_EQ(1u, r.rig.shell.messages.size());
-  EXPECT_TRUE(fs::is_regular_file(plat::ToUtf8(layerFile)));
+  EXPECT_TRUE(fs::is_regular_file(plat::ToUtf8(slow.layerFile)));
 }
 
 TEST(BackgroundSave, AFailedWriteIsReportedOnlyWhenThePaneCollectsIt) {
@@ -275,6 +287,27 @@ TEST(BackgroundSave, AFailedWriteIsReportedOnlyWhenThePaneCollectsIt) {
   EXPECT_TRUE(r.survey.layer->IsModified());
   EXPECT_EQ((std::set<int>{1}), r.pane->GetEditedQueue());
   EXPECT_EQ((pane_fixture::StatusText{0, u"", 0}), r.rig.shell.statusTexts.back());
+}
+
+TEST(BackgroundSave, AZippedLayerFileIsSavedWholeOnThePanesThread) {
+  RegisterRig r;
+  // An extension ending in "ZZ" names a zip archive of the layer file, which
+  // the safe save writes itself.
+  const std::u16string zipped = r.Path("pts.navzz");
+  r.survey.layer->SetPathName(zipped.c_str());
+  r.survey.table->SetCellParsed(r.survey.uidField, 2, u"zipped", 0);
+  r.pane->QueueRecordSave(2);
+  r.pane->SaveChangedData();
+  // Written before the call returns: no background write to wait for.
+  EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kWriteDoneTimer));
+  EXPECT_TRUE(r.pane->GetEditedQueue().empty());
+  EXPECT_EQ(zipped, r.survey.layer->GetPathName());
+  EXPECT_EQ((pane_fixture::StatusText{0, u"", 0}), r.rig.shell.statusTexts.back());
+  EXPECT_TRUE(r.rig.shell.messages.empty());
+  OrvLayer back;
+  int code = 0;
+  ASSERT_EQ(1, back.OpenFile(zipped, &code, nullptr)) << code;
+  EXPECT_EQ(u"zipped", back.GetKindDb(kOrvKindPoint)->CellText(r.survey.uidField, 2));
 }
 
 }  // namespace
