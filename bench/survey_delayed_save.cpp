@@ -1,11 +1,16 @@
-// The delayed save of a survey layer of 10,000 points with ten text fields
-// (the save runs on the user-interface thread: goal under 50 ms), beside the
-// reference: the same bytes written, synced and renamed by the C library.
+// The delayed save of a survey layer of 10,000 points with ten text fields,
+// beside the reference: the same bytes written, synced and renamed by the C
+// library. The whole save (image, write, sync, rename) is timed, and apart
+// the share of the user-interface thread (goal under 50 ms): the image, then
+// the hand-over to the background writer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
+#include "survey/background_file_writer.h"
 #include "survey/delayed_save.h"
 
 namespace {
@@ -70,6 +76,64 @@ void BM_DelayedSave(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(plat::ToUtf8(f.layer->GetPathName())));
 }
 BENCHMARK(BM_DelayedSave)->Unit(benchmark::kMillisecond);
+
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The interface thread's share of a save: the layer's image made and handed
+// to the writer. The write runs meanwhile on its thread and is waited for
+// outside the timing.
+void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
+  SurveyFixture& f = Fixture();
+  WriteSurveyLayer(&f.project, f.layer, nullptr);
+  BackgroundFileWriter writer;
+  std::vector<double> images, handovers, imageCpu;
+  for (auto _ : state) {
+    const double cpuStart = ThreadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    SurveyLayerImage image = MakeSurveyLayerImage(&f.project, f.layer, nullptr);
+    const auto made = std::chrono::steady_clock::now();
+    imageCpu.push_back(ThreadCpuMs() - cpuStart);
+    writer.Write(std::move(image.targets), std::move(image.bytes), nullptr);
+    const auto handed = std::chrono::steady_clock::now();
+    images.push_back(std::chrono::duration<double, std::milli>(made - start).count());
+    handovers.push_back(std::chrono::duration<double, std::milli>(handed - made).count());
+    state.PauseTiming();
+    if (!image.split || !writer.WaitIdle(60000)) state.SkipWithError("not written");
+    for (const BackgroundFileWriter::Result& result : writer.TakeResults())
+      if (result.target < 0) state.SkipWithError("not written");
+    state.ResumeTiming();
+  }
+  // The processor time of the slowest image: far below its wall time, the
+  // thread waited for a processor rather than worked.
+  const size_t slowest = static_cast<size_t>(std::max_element(images.begin(), images.end()) - images.begin());
+  state.counters["image_slowest_cpu_ms"] = images.empty() ? 0 : imageCpu[slowest];
+  std::sort(images.begin(), images.end());
+  std::sort(handovers.begin(), handovers.end());
+  const auto at = [](const std::vector<double>& v, double q) {
+    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+  };
+  state.counters["image_median_ms"] = at(images, 0.5);
+  state.counters["image_p99_ms"] = at(images, 0.99);
+  state.counters["image_max_ms"] = images.empty() ? 0 : images.back();
+  state.counters["handover_max_ms"] = handovers.empty() ? 0 : handovers.back();
+}
+BENCHMARK(BM_DelayedSaveInterfaceThread)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Where the image's time goes: the layer's block file written into memory.
+void BM_LayerIntoMemory(benchmark::State& state) {
+  SurveyFixture& f = Fixture();
+  for (auto _ : state) {
+    QyMemFile image;
+    int code = 0;
+    if (!f.layer->SaveBinary(&image, &code, nullptr)) state.SkipWithError("not serialised");
+  }
+}
+BENCHMARK(BM_LayerIntoMemory)->Unit(benchmark::kMillisecond);
 
 // The reference: the layer's bytes, made once, written by stdio, synced and
 // renamed into place.

@@ -2,12 +2,15 @@
 // layer one after another while the delayed save writes the layer, and
 // moving between records of a 100,000-record layer. Goals: each
 // registration and each move under 5 ms at the median; no save blocks the
-// user-interface thread for more than 50 ms. The peer in the same run is the
-// floor of both: copying one record into the edit row and back.
+// user-interface thread for more than 50 ms (the thread makes the layer's
+// image and later takes in the outcome; the disk work runs on the writer's
+// thread). The peer in the same run is the floor of both: copying one record
+// into the edit row and back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,18 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "survey/db_list_wnd.h"
+#include "survey/delayed_save.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -82,7 +93,7 @@ void BM_RegisterPoints(benchmark::State& state) {
   constexpr int kBurst = 5;
   Road road(kPoints);
   DbListWnd& pane = road.Pane();
-  std::vector<double> registrations, saves;
+  std::vector<double> registrations, saves, saveCpu, collects;
   int record = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -98,20 +109,38 @@ void BM_RegisterPoints(benchmark::State& state) {
     registrations.push_back(Ms(Clock::now() - start));
     state.PauseTiming();
     if (result != 1) state.SkipWithError("registration refused");
-    if (record % kBurst == 0 && road.rig.host.timers.count(1)) {
+    if (record % kBurst == 0 && road.rig.host.timers.count(delayed_save::kEditedTimer)) {
+      // The save's share of the interface thread: the layer's image made and
+      // handed to the writer.
+      const double cpuStart = ThreadCpuMs();
       const auto saveStart = Clock::now();
-      pane.OnTimer(1);
+      pane.OnTimer(delayed_save::kEditedTimer);
       saves.push_back(Ms(Clock::now() - saveStart));
-      if (!pane.GetEditedQueue().empty()) state.SkipWithError("save failed");
+      saveCpu.push_back(ThreadCpuMs() - cpuStart);
+    }
+    if (road.rig.host.timers.count(delayed_save::kWriteDoneTimer)) {
+      // The write-done timer's tick: the outcomes taken in (the first also
+      // writes the project, which learns the layer's new file).
+      const auto collectStart = Clock::now();
+      pane.OnTimer(delayed_save::kWriteDoneTimer);
+      collects.push_back(Ms(Clock::now() - collectStart));
     }
     state.ResumeTiming();
   }
+  if (!pane.WaitForBackgroundSaves(60000) || !pane.GetEditedQueue().empty()) state.SkipWithError("save failed");
+  const auto Max = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
   state.counters["register_median_ms"] = Median(registrations);
   state.counters["save_median_ms"] = Median(saves);
   state.counters["save_p99_ms"] = Quantile(saves, 0.99);
-  state.counters["save_max_ms"] = saves.empty() ? 0 : *std::max_element(saves.begin(), saves.end());
-  // The first save also writes the project, which learns the layer's new file.
-  state.counters["first_save_ms"] = saves.empty() ? 0 : saves.front();
+  state.counters["save_max_ms"] = Max(saves);
+  // The processor time of the slowest save: far below its wall time, the
+  // thread waited for a processor rather than worked.
+  if (!saves.empty())
+    state.counters["save_slowest_cpu_ms"] =
+        saveCpu[static_cast<size_t>(std::max_element(saves.begin(), saves.end()) - saves.begin())];
+  state.counters["collect_median_ms"] = Median(collects);
+  state.counters["collect_p99_ms"] = Quantile(collects, 0.99);
+  state.counters["collect_max_ms"] = Max(collects);
   state.counters["saves"] = static_cast<double>(saves.size());
 }
 BENCHMARK(BM_RegisterPoints)->Iterations(10000)->Unit(benchmark::kMillisecond);

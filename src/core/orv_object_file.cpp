@@ -1,22 +1,29 @@
 // The operations of OrvBase that move a whole object between memory and a
-// file by path: opening, safe saving with numbered backups, security copies,
+// file by path: opening, safe saving with numbered backups, the safe save
+// split into a file image and its write (orv_split_save.h), security copies,
 // the XML object file and deferred loading.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <string>
+#include <cstdlib>
 
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_block_data.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_split_save.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_numbered_name.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
@@ -27,6 +34,7 @@
 #include "foundation/qy_zip_single_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file_security.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 int OrvReplacedFileMode = 0;
@@ -64,6 +72,19 @@ bool SyncToDisk(const std::u16string& path) {
   const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   close(fd);
   return synced;
+}
+
+// True when another process holds the existing file: it opens neither for
+// writing nor, after a short pause, for reading.
+bool HeldElsewhere(const std::u16string& path) {
+  std::unique_ptr<QyFile> probe(QyOpenExisting(path, 2));
+  if (!probe) {
+    usleep(10000);
+    probe.reset(QyOpenExisting(path, 1));
+  }
+  if (!probe) return true;
+  CloseQuietly(probe.get());
+  return false;
 }
 
 // The temporary name of a zipped target: in the temporary folder.
@@ -181,17 +202,9 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   // Another process holding the file makes the save wait for another time.
   const bool exists = QyFileExists(path) != 0;
   const bool ownLock = m_lockFile && QyIsSameFile(m_lockFile->m_strFileName, path);
-  if (exists && !ownLock) {
-    std::unique_ptr<QyFile> probe(QyOpenExisting(path, 2));
-    if (!probe) {
-      usleep(10000);
-      probe.reset(QyOpenExisting(path, 1));
-    }
-    if (!probe) {
-      SetCode(code, kOrvErrorFileInUse);
-      return 0;
-    }
-    CloseQuietly(probe.get());
+  if (exists && !ownLock && HeldElsewhere(path)) {
+    SetCode(code, kOrvErrorFileInUse);
+    return 0;
   }
   const int lockMode = m_lockMode;
   const bool zipped = IsZippedPath(path);
@@ -362,4 +375,116 @@ int OrvBase::LoadDeferred(int, QyProgress* progress) {
     m_loadState = 1;
   }
   return result;
+}
+
+bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* code) {
+  if (path.empty() || QySplitPath(path).Name().empty()) {
+    SetCode(code, kOrvErrorNotCreatable);
+    return false;
+  }
+  if (object.GetLockFile() != nullptr || object.GetLockModeValue() != 0) return false;
+  if (IsZippedPath(path) || OrvReplacedFileMode != 0) return false;
+  if (QyFileExists(path) && HeldElsewhere(path)) {
+    SetCode(code, kOrvErrorFileInUse);
+    return false;
+  }
+  return true;
+}
+
+int OrvMakeFileImage(OrvBase& object, int flags, OrvFileImage* image, int* code, QyProgress* progress,
+                     size_t sizeHint) {
+  image->data.reset();
+  image->size = 0;
+  int made = 0;
+  if (flags & 1) {
+    // The protected form is enciphered on its way to a file: it goes through
+    // a scratch file of the temporary folder (not synced), read back whole.
+    static std::atomic<unsigned> serial{0};
+    const std::u16string scratch = QyGetTempFolder() + u"velunor-image-" +
+                                   plat::FromUtf8(std::to_string(getpid()) + "-" + std::to_string(++serial));
+    made = object.SaveProtected(scratch, flags, code, progress);
+    if (made) {
+      std::unique_ptr<CFile> back(QyOpenMemFile(scratch));
+      const size_t length = back ? static_cast<size_t>(back->GetLength()) : 0;
+      image->data.reset(static_cast<uint8_t*>(std::malloc(length ? length : 1)));
+      made = back && image->data;
+      if (made) {
+        back->SeekToBegin();
+        image->size = length;
+        made = QyReadFileFully(*back, image->data.get(), static_cast<uint32_t>(length)) == length;
+      }
+      if (!made) SetCode(code, kOrvErrorShortRead);
+    }
+    QyDeleteFile(scratch, 0);
+  } else {
+    // The block file is written straight into a heap block that the image
+    // then owns: no copy, and with the size hint seldom a reallocation.
+    const size_t capacity = std::max<size_t>(sizeHint + sizeHint / 8, 65536);
+    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!block) {
+      SetCode(code, kOrvErrorNoMemory);
+      return 0;
+    }
+    QyMemFile memory(block, capacity, 65536, true);
+    try {
+      made = object.SaveBinary(&memory, code, progress);
+    } catch (const CException&) {
+      SetCode(code, kOrvErrorWriteFailed);
+      made = 0;
+    }
+    if (made) {
+      image->size = static_cast<size_t>(memory.GetLength());
+      image->data.reset(memory.Detach());
+    }
+  }
+  if (!made) {
+    image->data.reset();
+    image->size = 0;
+    return 0;
+  }
+  object.SetSaveTime(OrvCurrentOleDate());
+  return 1;
+}
+
+int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, int* code) {
+  if (path.empty() || QySplitPath(path).Name().empty()) {
+    SetCode(code, kOrvErrorNotCreatable);
+    return 0;
+  }
+  const std::u16string tempName = OrvSafeSaveTempName(path);
+  const std::string temp = plat::ToUtf8(tempName);
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetCode(code, kOrvErrorNotCreatable);
+    return 0;
+  }
+  size_t done = 0;
+  while (done < image.size) {
+    const ssize_t put = write(fd, image.data.get() + done, image.size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  // The bytes reach the disk before the rename, as in SaveFileSafely.
+  const bool synced = done == image.size && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+  if (close(fd) != 0 || !synced) {
+    unlink(temp.c_str());
+    SetCode(code, kOrvErrorWriteFailed);
+    return 0;
+  }
+  const plat::FileSecurity security = plat::ReadFileSecurity(path);
+  if (!plat::MoveFileReplace(tempName, path)) {
+    unlink(temp.c_str());
+    SetCode(code, kOrvErrorWriteFailed);
+    return 0;
+  }
+  SyncToDisk(QySplitPath(path).GetFolder());
+  if (security.valid) plat::ApplyFileSecurity(path, security);
+  return 1;
+}
+
+void OrvCompleteSplitSave(OrvBase& object, const std::u16string& path) {
+  object.SetOpenedFileName(OrvSafeSaveTempName(path));
+  object.SetPathName(path.c_str());
+  object.SetWatchedFile(path.c_str());
 }

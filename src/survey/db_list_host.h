@@ -18,6 +18,9 @@ class DbListHost {
   virtual void KillTimer(unsigned /*id*/) {}
   // Applies the state query's answer to every command button.
   virtual void UpdateButtonStates() {}
+  // The wait cursor over the program while the pane works; calls nest.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
   // The system's default beep.
   virtual void Beep() {}
   // Logical pixels per inch of the screen.
@@ -31,4 +34,16 @@ class DbListHost {
   virtual void ClearAttachmentStrip() {}
   // Hands the current record's folder to the attachment strip (empty: none).
   virtual void ShowRecordFolder(const std::u16string& /*folder*/) {}
+};
+
+// Shows the host's wait cursor while it lives.
+class DbListWaitCursor {
+ public:
+  explicit DbListWaitCursor(DbListHost& host) : host_(host) { host_.BeginWaitCursor(); }
+  ~DbListWaitCursor() { host_.EndWaitCursor(); }
+  DbListWaitCursor(const DbListWaitCursor&) = delete;
+  DbListWaitCursor& operator=(const DbListWaitCursor&) = delete;
+
+ private:
+  DbListHost& host_;
 };

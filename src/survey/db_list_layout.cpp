@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+// A pane narrower or lower than its fixed parts leaves the others empty
+// rather than with a negative size.
+int AtLeastZero(int size) { return std::max(0, size); }
+}  // namespace
+
 DbListLayout LayoutDbListPane(const DbListLayoutInput& in) {
   DbListLayout out;
   const int W = in.width, H = in.height;
@@ -21,27 +27,27 @@ DbListLayout LayoutDbListPane(const DbListLayoutInput& in) {
   out.recordRowHeight = bh;
   const int top = bh + 3;
   if (in.hideRecordList || W <= nw) {
-    out.recordList = {0, top, 0, H - bh - 6};
+    out.recordList = {0, top, 0, AtLeastZero(H - bh - 6)};
   } else {
-    out.recordList = {2, top, std::min(uw, W - nw), H - bh - 6};
+    out.recordList = {2, top, std::min(uw, W - nw), AtLeastZero(H - bh - 6)};
   }
-  const int a = (H - bh - 6) * 7 / 10;
+  const int a = AtLeastZero(H - bh - 6) * 7 / 10;
   const int s = a / 6;
-  for (int j = 0; j < 6; ++j) out.navigationButtons[static_cast<size_t>(j)] = {W - 1 - nw, top + s * j, nw, s - 1};
-  int x0 = uw + 5, w0 = W - uw - nw - 6;
+  for (int j = 0; j < 6; ++j) out.navigationButtons[static_cast<size_t>(j)] = {W - 1 - nw, top + s * j, nw, AtLeastZero(s - 1)};
+  int x0 = uw + 5, w0 = AtLeastZero(W - uw - nw - 6);
   if (in.hideRecordList) {
     x0 = 0;
-    w0 = W - nw;
+    w0 = AtLeastZero(W - nw);
   }
-  const int p = in.pinnedHeight > 0 ? in.pinnedHeight : 0;
+  const int p = std::min(AtLeastZero(in.pinnedHeight), a);
   out.pinnedShown = p > 0;
   if (out.pinnedShown) out.pinnedList = {x0, top, w0, p};
   out.fieldList = {x0, top + p, w0, a - p};
   const int stripTop = bh + a + 5;
-  out.attachmentStrip = {x0, stripTop, w0, (H - 2) - stripTop};
+  out.attachmentStrip = {x0, stripTop, w0, AtLeastZero((H - 2) - stripTop)};
   for (int i = 0; i < 5; ++i) {
     out.attachmentButtons[static_cast<size_t>(i)] = {W - 1 - nw, stripTop + i * (nw + 5), nw, nw};
   }
-  out.listView = {0, top, W, H - 2 * bh - 7};
+  out.listView = {0, top, W, AtLeastZero(H - 2 * bh - 7)};
   return out;
 }

@@ -25,6 +25,9 @@ class DbListShell {
   // The button chosen (the mb:: answers of app_message_box.h).
   virtual int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption = {}) = 0;
   virtual void ShowPopupNotice(const std::u16string& /*text*/, unsigned /*flags*/, int /*seconds*/) {}
+  // Text and colour (0x00BBGGRR) of a pane of the main status bar; an empty
+  // text clears it.
+  virtual void StatusProgress(int /*pane*/, const std::u16string& /*text*/, uint32_t /*colorRef*/) {}
   // Narrows (-1) or widens (+1) the record pane one step.
   virtual void CalcDbPaneSize(int /*step*/) {}
 

@@ -146,12 +146,27 @@ class DbListWnd : public MapRecordPane {
   // record_registration.cpp, photo_intake.cpp, db_list_wnd_photos.cpp)
   void QueueRecordSave(int record);
   void MarkRecordChanged(int record) override;
+  // Makes the survey layer's file image here and hands it to the pane's
+  // background writer (the disk work leaves this thread); the outcome comes
+  // back through the write-done timer.
   void SaveChangedData();
+  // Takes in the outcomes of finished background writes: a written image
+  // empties the queues of what it held, a failed one shows the failure
+  // message and leaves them queued. Answers true when no write is left.
+  bool CollectBackgroundSaves();
+  // Waits at most the time given for the background writes, then takes in
+  // their outcomes; a write still running then is reported with the failure
+  // message. False when it was still running.
+  bool WaitForBackgroundSaves(int timeoutMs);
+  // SaveChangedData and the bounded wait: what closing the pane, the project
+  // or the program does so that no change is lost.
+  bool SaveChangedDataAndWait(int timeoutMs);
   // The records waiting for the delayed save (edited records, attachment
   // changes).
   const std::set<int>& GetEditedQueue() const;
   const std::set<int>& GetAttachmentQueue() const;
-  // Timers 1 and 2 (delayed save), 900 and 901 (camera intake).
+  // Timers 1 and 2 (delayed save), 3 (background writes done), 900 and 901
+  // (camera intake).
   void OnTimer(unsigned id);
   int RunCheckFieldScript(OrvDb* table, int field, DBListBox* fieldList);
   int ValidateRecord(OrvDb* table, int options, const std::u16string& folder);
@@ -195,6 +210,7 @@ class DbListWnd : public MapRecordPane {
   void EndCameraWatch();
   void OnCameraWatchTick();
   void OnClipboardWatchTick();
+  void ShowSaveFailure(const std::u16string& drive);
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
 
   // ---- pane: state (db_list_wnd.cpp) ----

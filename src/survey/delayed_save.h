@@ -3,8 +3,12 @@
 // one-second timer, and the whole survey layer is written to its own file
 // once the timer of a queue fires.
 #pragma once
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "core/orv_split_save.h"
 
 class OrvLayer;
 class OrvMgr;
@@ -15,6 +19,11 @@ namespace delayed_save {
 constexpr unsigned kEditedTimer = 1;
 constexpr unsigned kAttachmentTimer = 2;
 constexpr int kDelayMs = 1000;
+// The pane timer that collects the outcomes of background writes, and its period.
+constexpr unsigned kWriteDoneTimer = 3;
+constexpr int kWriteDonePollMs = 50;
+// How long closing the pane or the project waits for a running write.
+constexpr int kCloseWaitMs = 30000;
 }  // namespace delayed_save
 
 // The two queues and the setting that holds edited records back.
@@ -29,6 +38,8 @@ class DelayedSaveQueues {
   void QueueAttachment(int record);
   bool Empty() const { return edited_.empty() && attachments_.empty(); }
   void Clear();
+  // Takes out the records that a finished save wrote.
+  void Remove(const std::set<int>& edited, const std::set<int>& attachments);
 
   bool DelayedUpdate() const { return delayedUpdate_; }
   void SetDelayedUpdate(bool on) { delayedUpdate_ = on; }
@@ -59,3 +70,24 @@ struct SurveyLayerWrite {
 // password. Whenever the layer's path changed, the project is saved again to
 // its own path so that it refers to the new file.
 SurveyLayerWrite WriteSurveyLayer(OrvMgr* project, OrvLayer* layer, QyProgress* progress);
+
+// The survey layer's save split for the background writer: its file image,
+// made on the user-interface thread, and the files to try in order (its own
+// path, then the file beside the project).
+struct SurveyLayerImage {
+  bool split = false;  // false: this layer must be saved whole by WriteSurveyLayer
+  std::vector<std::u16string> targets;
+  OrvFileImage bytes;  // empty when the image could not be made
+  std::u16string drive;        // as in SurveyLayerWrite
+};
+
+// Makes the image as WriteSurveyLayer would write it. Not split when a file
+// lock, a zipped or an XML layer file asks for the whole save; a target held
+// by another process is left out, as the whole save would fail there.
+SurveyLayerImage MakeSurveyLayerImage(OrvMgr* project, OrvLayer* layer, QyProgress* progress);
+
+// After the image reached the target: the layer takes the target as its path
+// and, when that path changed, the project is saved again, as WriteSurveyLayer
+// does (written is true).
+SurveyLayerWrite CompleteSurveyLayerWrite(OrvMgr* project, OrvLayer* layer, const std::u16string& target,
+                                          QyProgress* progress);

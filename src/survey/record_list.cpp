@@ -115,6 +115,7 @@ void DbListWnd::MakeRowCurrent(int row, int centre) {
 void DbListWnd::RefreshRecordList(int flags) {
   OrvLayer* layer = GetSurveyLayer();
   if (!layer) return;
+  DbListWaitCursor wait(host_);
   UIDListBox& list = records_->recordList;
   const int top = list.GetTopIndex(), selected = list.GetCurSel();
   // Without a selection the new current row stands at the top.
@@ -192,6 +193,7 @@ int DbListWnd::SelectByUidConfirmed(const std::u16string& uid, int centre) {
   if (!table) return -1;
   const int uidField = table->FindField(u"UID");
   if (uidField < 0) return SelectByUidNumberConfirmed(ParseInt64(uid), centre);
+  DbListWaitCursor wait(host_);
   auto matches = [&](int record) { return plat::EqualIgnoreCase(CellTextMode1(table, uidField, record), uid); };
 
   const int rowCount = static_cast<int>(rowRecords_.size());

@@ -28,6 +28,8 @@ constexpr size_t kListedItems = 5;
 // Survey status values stamped into "EndFlg".
 constexpr int kStatusComplete = 1;
 constexpr int kStatusIncomplete = 2;
+// The colour of the registration's status-bar text.
+constexpr uint32_t kStatusTextBlack = 0x000000;
 
 // ValidateRecord's answers.
 constexpr int kValidateNotRun = 0;
@@ -161,6 +163,8 @@ int DbListWnd::OnAttachAttr(int /*callerId*/, const std::vector<std::u16string>&
         pane_mb::kIdYes)
       return command_result::kCancelled;
     status = kStatusIncomplete;
+  } else {
+    shell_.StatusProgress(0, u"現在のポイント(UID=" + uid + u") を登録しました　必須項目で未入力はありません", kStatusTextBlack);
   }
 
   table->CopyRecordWithin(record, kEditRowRecord, 0);

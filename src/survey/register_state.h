@@ -1,9 +1,13 @@
 // The record pane's state of the delayed save and of photo intake (the
 // register section of DbListWnd), shared by the files that implement it.
 #pragma once
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "survey/background_file_writer.h"
 #include "survey/camera_change_notice.h"
 #include "survey/db_list_wnd.h"
 #include "survey/delayed_save.h"
@@ -18,8 +22,20 @@ constexpr unsigned kDefButton2 = 0x100;
 constexpr int kIdYes = 6;
 }  // namespace pane_mb
 
+// A survey layer image handed to the background writer: what it holds.
+struct PendingLayerWrite {
+  int projectId = 0;
+  int layerId = 0;
+  std::vector<std::u16string> targets;  // the files tried, in order
+  std::set<int> edited;       // the queues when the image was made
+  std::set<int> attachments;
+  std::u16string drive;       // for the failure message
+};
+
 struct DbListWnd::RegisterState {
   DelayedSaveQueues queues;
+  BackgroundFileWriter writer;
+  std::map<uint64_t, PendingLayerWrite> pendingWrites;  // by ticket
 
   // The camera-folder watch (timer 900).
   int64_t watchStartMs = 0;   // files older than this are never taken in by the watch

@@ -21,6 +21,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/velunor_dlg.h"
+#include "app/gui/zq_status_bar.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
@@ -154,6 +155,11 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 1);
   EXPECT_EQ(table->CellText(note, record), u"good");
   EXPECT_EQ(pane.GetEditedQueue().count(record), 1u);
+  // The main dialog's status bar says so in its first pane.
+  ZqStatusBar* statusBar = dialog->GetStatusBar();
+  ASSERT_NE(statusBar, nullptr);
+  EXPECT_EQ(statusBar->PaneText(0).toStdU16String(),
+            u"現在のポイント(UID=" + uid + u") を登録しました　必須項目で未入力はありません");
 
   // A photo arrives in the camera folder; the photo input of the field list
   // takes it into the record folder and writes its path into the field.
@@ -181,6 +187,8 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   while (!pane.GetEditedQueue().empty() && waited.elapsed() < 10000)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   ASSERT_TRUE(pane.GetEditedQueue().empty());
+  // The save's text has gone from the status bar with the save.
+  EXPECT_EQ(statusBar->PaneText(0), QString());
   const std::string layerFile = scratch.Path("road_Survey.nav");
   ASSERT_TRUE(fs::exists(layerFile));
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 DbListLayoutInput Pane(int w, int h) {
   DbListLayoutInput in;
@@ -40,9 +42,12 @@ TEST(DbListLayout, HiddenOrSqueezedRecordList) {
     int x0, w0;
   } cases[] = {
       {600, true, {0, 43, 0, 354}, 0, 555},   // HideUIDList: the field list starts at x = 0
-      {45, false, {0, 43, 0, 354}, 65, -66},  // not wider than 3/4 of a button
-      {46, false, {2, 43, 1, 354}, 65, -65},
-      {100, false, {2, 43, 55, 354}, 65, -11},  // W - nw is narrower than the UID width
+      // Not wider than 3/4 of a button, or W - nw narrower than the UID
+      // width: no room is left for the field list, whose width stays 0.
+      {45, false, {0, 43, 0, 354}, 65, 0},
+      {46, false, {2, 43, 1, 354}, 65, 0},
+      {100, false, {2, 43, 55, 354}, 65, 0},
+      {126, false, {2, 43, 60, 354}, 65, 15},
   };
   for (const Case& c : cases) {
     DbListLayoutInput in = Pane(c.width, 400);
@@ -81,4 +86,26 @@ TEST(DbListLayout, ResolutionUidWidthAndEmptyAreas) {
   EXPECT_EQ(LayoutDbListPane(Pane(600, 400)).fieldList.y, 43);
   EXPECT_FALSE(LayoutDbListPane(Pane(0, 400)).placed);
   EXPECT_FALSE(LayoutDbListPane(Pane(600, 0)).placed);
+}
+
+TEST(DbListLayout, ATinyPaneLeavesNoNegativeSize) {
+  struct Case {
+    int width, height, pinned;
+  } cases[] = {{30, 30, 0}, {46, 45, 0}, {120, 60, 200}, {600, 100, 500}, {600, 400, 1000}};
+  for (const Case& c : cases) {
+    DbListLayoutInput in = Pane(c.width, c.height);
+    in.pinnedHeight = c.pinned;
+    const DbListLayout out = LayoutDbListPane(in);
+    std::vector<PaneRect> rects = {out.recordList, out.pinnedList, out.fieldList, out.attachmentStrip, out.listView};
+    rects.insert(rects.end(), out.navigationButtons.begin(), out.navigationButtons.end());
+    for (const PaneRect& r : rects) {
+      EXPECT_GE(r.w, 0) << c.width << "x" << c.height;
+      EXPECT_GE(r.h, 0) << c.width << "x" << c.height;
+    }
+    // Pinned rows higher than the field area take all of it, not more.
+    if (c.pinned > 0) {
+      EXPECT_EQ(out.fieldList.h, 0) << c.width << "x" << c.height;
+      EXPECT_EQ(out.pinnedList.y + out.pinnedList.h, out.fieldList.y);
+    }
+  }
 }

@@ -58,6 +58,12 @@ TEST(DelayedSave, ABurstOfChangesIsWrittenOnceAfterTheLastTimerTick) {
   r.survey.table->SetCellParsed(r.survey.uidField, 2, u"13b", 0);
   r.pane->OnTimer(delayed_save::kEditedTimer);
   EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kEditedTimer));
+  // The write runs in the background; its outcome is collected by the
+  // write-done timer, and only then do the records leave the queue.
+  EXPECT_EQ(static_cast<unsigned>(delayed_save::kWriteDonePollMs),
+            r.rig.host.timers.at(delayed_save::kWriteDoneTimer));
+  ASSERT_TRUE(r.pane->WaitForBackgroundSaves(10000));
+  EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kWriteDoneTimer));
   EXPECT_TRUE(r.pane->GetEditedQueue().empty());
   EXPECT_EQ((std::vector<std::u16string>{u"12", u"13b", u"14"}), ReadBackUids(layerFile));
   EXPECT_EQ(layerFile, r.survey.layer->GetPathName());
@@ -74,7 +80,7 @@ TEST(DelayedSave, TheProjectIsWrittenAgainOnlyWhenTheLayerPathChanges) {
   r.survey.layer->SetTitle(u"p.t:s");
   const std::string projectFile = r.scratch.Path("field.orv");
   r.pane->QueueRecordSave(1);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   // The layer kept inside the project goes beside it; the project is written
   // so that it refers to the file.
   EXPECT_EQ(r.Path("field_pts.nav"), r.survey.layer->GetPathName());
@@ -86,7 +92,7 @@ TEST(DelayedSave, TheProjectIsWrittenAgainOnlyWhenTheLayerPathChanges) {
   }
   std::filesystem::remove(projectFile);
   r.pane->QueueRecordSave(2);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   // Later saves write only the layer file.
   EXPECT_FALSE(std::filesystem::exists(projectFile));
 }
@@ -96,7 +102,7 @@ TEST(DelayedSave, ALayerWhoseOwnPathFailsMovesBesideTheProjectAndTheProjectFollo
   const std::u16string lost = r.Path("gone/elsewhere.nav");  // its folder does not exist
   r.survey.layer->SetPathName(lost.c_str());
   r.pane->QueueRecordSave(1);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   EXPECT_EQ(r.Path("field_pts.nav"), r.survey.layer->GetPathName());
   EXPECT_EQ((std::vector<std::u16string>{u"12", u"13", u"14"}), ReadBackUids(r.Path("field_pts.nav")));
   // The path changed, so the project was written again although the layer
@@ -117,6 +123,7 @@ TEST(DelayedSave, DelayedUpdateHoldsEditsUntilAnAttachmentChange) {
   pane.MarkRecordChanged(3);
   EXPECT_EQ(1000u, r.rig.host.timers.at(delayed_save::kAttachmentTimer));
   pane.OnTimer(delayed_save::kAttachmentTimer);
+  ASSERT_TRUE(pane.WaitForBackgroundSaves(10000));
   EXPECT_TRUE(std::filesystem::exists(r.scratch.Path("field_pts.nav")));
   EXPECT_TRUE(pane.GetEditedQueue().empty());
   EXPECT_TRUE(pane.GetAttachmentQueue().empty());
@@ -126,7 +133,7 @@ TEST(DelayedSave, AProtectedProjectWritesTheProtectedForm) {
   RegisterRig r;
   r.survey.project.SetPassword(u"s3cret", 0);
   r.pane->QueueRecordSave(1);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   const std::string bytes = ReadAll(r.scratch.Path("field_pts.nav"));
   ASSERT_GT(bytes.size(), 16u);
   EXPECT_EQ(std::string("%6-al#*\0", 8), bytes.substr(bytes.size() - 8));
@@ -140,7 +147,7 @@ TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
   r.survey.project.SetPathName(plat::FromUtf8(folder + "/field.orv").c_str());
   r.pane->QueueRecordSave(1);
   r.pane->MarkRecordChanged(2);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   ASSERT_EQ(1u, r.rig.shell.messages.size());
   EXPECT_EQ(u"更新データの保存に失敗しました\r\n保存先ディスク(" + plat::FromUtf8(folder + "/") + u")などを確認してください",
             r.rig.shell.messages[0]);
@@ -150,7 +157,7 @@ TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
   EXPECT_TRUE(r.survey.layer->IsModified());
   // The next try succeeds and empties both queues.
   std::filesystem::create_directory(folder);
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   EXPECT_EQ(1u, r.rig.shell.messages.size());
   EXPECT_TRUE(r.pane->GetEditedQueue().empty());
   EXPECT_TRUE(r.pane->GetAttachmentQueue().empty());
@@ -159,7 +166,7 @@ TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
 
 TEST(DelayedSave, NothingQueuedWritesNothing) {
   RegisterRig r;
-  r.pane->SaveChangedData();
+  r.pane->SaveChangedDataAndWait(10000);
   EXPECT_FALSE(std::filesystem::exists(r.scratch.Path("field_pts.nav")));
   EXPECT_FALSE(std::filesystem::exists(r.scratch.Path("field.orv")));
 }

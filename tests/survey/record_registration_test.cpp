@@ -122,6 +122,10 @@ TEST(RecordRegistration, ACompleteRecordIsWrittenStampedAndQueued) {
   EXPECT_EQ(1000u, r.rig.host.timers.at(1));
   EXPECT_EQ(0, r.pane->GetEditFlag());
   EXPECT_TRUE(r.rig.shell.messages.empty());
+  // The status bar says so instead of a message box.
+  EXPECT_EQ((std::vector<pane_fixture::StatusText>{
+                {0, u"現在のポイント(UID=12) を登録しました　必須項目で未入力はありません", 0x000000}}),
+            r.rig.shell.statusTexts);
   // The record other than the current one is untouched.
   EXPECT_EQ(u"", r.survey.table->CellText(r.note, 2));
 }
@@ -142,6 +146,8 @@ TEST(RecordRegistration, MissingItemsAskAndNoWritesNothing) {
   EXPECT_EQ(1, r.Attach());
   EXPECT_EQ(u"typed", r.survey.table->CellText(r.note, 1));
   EXPECT_EQ(2, r.Cell(r.survey.endFlgField, 1));
+  // Registered with missing items: the status bar does not say "none missing".
+  EXPECT_TRUE(r.rig.shell.statusTexts.empty());
 }
 
 TEST(RecordRegistration, ValidateMayObject) {

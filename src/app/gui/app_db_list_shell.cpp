@@ -9,6 +9,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_excel_report.h"
 #include "app/command_string.h"
+#include "app/status_panes.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
@@ -27,6 +28,10 @@ int AppDbListShell::MessageBox(const std::u16string& text, unsigned flags, const
 
 void AppDbListShell::ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) {
   ::ShowPopupNotice(text, flags, seconds);
+}
+
+void AppDbListShell::StatusProgress(int pane, const std::u16string& text, uint32_t colorRef) {
+  SetStatusPaneText(pane, text, colorRef);
 }
 
 void AppDbListShell::CalcDbPaneSize(int step) {

@@ -14,6 +14,8 @@ class AppDbListShell : public DbListShell {
   bool IsEditable() const override;
   int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) override;
   void ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) override;
+  // Through the main dialog's status bar, as the map's read-outs.
+  void StatusProgress(int pane, const std::u16string& text, uint32_t colorRef) override;
   void CalcDbPaneSize(int step) override;
   int GetProfileInt(const std::u16string& section, const std::u16string& key, int defaultValue) override;
   void WriteProfileInt(const std::u16string& section, const std::u16string& key, int value) override;

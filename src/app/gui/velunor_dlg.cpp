@@ -18,6 +18,7 @@
 #include "app/gui/app_panes.h"
 #include "app/gui/project_tool_host.h"
 #include "survey/db_list_wnd.h"
+#include "survey/delayed_save.h"
 #include "ui/gui/color_ref.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
@@ -209,9 +210,14 @@ void CVelunorDlg::EndSplash() { ::EndSplash(); }
 
 void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
 
+int CVelunorDlg::SaveProject(const std::u16string* path, int force, int flags) {
+  if (records_ != nullptr) records_->Pane().WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
+  return session_.SaveProject(path, force, flags);
+}
+
 void CVelunorDlg::DetachProjects() {
   // Queued records are written while their layer still exists.
-  if (records_ != nullptr) records_->Pane().SaveChangedData();
+  if (records_ != nullptr) records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   if (map_ == nullptr) return;
   map_->AttachSlaveProject(nullptr);
   map_->AttachProject(nullptr);
@@ -338,7 +344,7 @@ void CVelunorDlg::OnCancel() {
     if (!ok || typed.toStdU16String() != exitCode) return;
   }
   // The records waiting for the delayed save are written before the pane goes.
-  records_->Pane().SaveChangedData();
+  records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   SaveBeforeExit([this](std::u16string& error) {
     if (SaveProject(nullptr, 0, 0)) return true;
     error = session_.LastSaveError();

@@ -53,7 +53,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   int OpenProject(const std::u16string& path, std::u16string& error) { return session_.OpenProject(path, error); }
   int ReopenProject(int type) { return session_.ReopenProject(type); }
   int OpenSlaveProject(const std::u16string& path) { return session_.OpenSlaveProject(path); }
-  int SaveProject(const std::u16string* path, int force, int flags) { return session_.SaveProject(path, force, flags); }
+  // Saves the project (after the record pane's background writes, so that
+  // none of them lands over the layer files written here).
+  int SaveProject(const std::u16string* path, int force, int flags);
   // The menu of the window's tools: the command pad, the project tools and,
   // in No.11 mode, the No.11 tools.
   void ShowSystemMenu();

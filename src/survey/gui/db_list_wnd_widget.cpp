@@ -18,6 +18,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/attachment_strip_widget.h"
+#include "survey/delayed_save.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/list_font.h"
 #include "survey/gui/uid_list_box_widget.h"
@@ -74,7 +75,7 @@ DbListWndWidget::DbListWndWidget(const CommandDefs& defs, DbListShell& shell, in
 }
 
 DbListWndWidget::~DbListWndWidget() {
-  pane_->SaveChangedData();
+  pane_->SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   for (auto& [id, timer] : timers_) timer->stop();
 }
 
@@ -261,6 +262,10 @@ void DbListWndWidget::ClearAttachmentStrip() {
 void DbListWndWidget::ShowRecordFolder(const std::u16string& folder) {
   if (strip_) strip_->Refresh(folder);
 }
+
+void DbListWndWidget::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void DbListWndWidget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 bool DbListWndWidget::IsRecordListViewShown() const {
   QWidget* view = Child(kRecordListViewId);

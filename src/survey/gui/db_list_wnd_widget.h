@@ -45,6 +45,8 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void KillTimer(unsigned id) override;
   void UpdateButtonStates() override;
   void Beep() override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
   int GetScreenDpi() const override { return screenDpi_; }
   bool IsRecordListViewShown() const override;
   void ClearAttachmentStrip() override;

@@ -30,11 +30,17 @@ class FakeHost : public DbListHost {
   void KillTimer(unsigned id) override { timers.erase(id); }
   void UpdateButtonStates() override { ++buttonUpdates; }
   void Beep() override { ++beeps; }
+  void BeginWaitCursor() override {
+    ++waitCursors;
+    ++waitDepth;
+  }
+  void EndWaitCursor() override { --waitDepth; }
   int GetScreenDpi() const override { return dpi; }
   int64_t NowMs() const override { return now; }
   bool IsRecordListViewShown() const override { return listViewShown; }
 
   int invalidations = 0, layouts = 0, buttonUpdates = 0, beeps = 0;
+  int waitCursors = 0, waitDepth = 0;  // wait cursors shown; how many are shown now
   int dpi = 96;
   int64_t now = 1'700'000'000'000;
   bool listViewShown = false;
@@ -45,6 +51,14 @@ class FakeHost : public DbListHost {
 struct MapCall {
   int32_t id;
   std::vector<std::u16string> tokens;
+};
+
+// A text set in the main status bar.
+struct StatusText {
+  int pane;
+  std::u16string text;
+  uint32_t colour;
+  bool operator==(const StatusText& o) const { return pane == o.pane && text == o.text && colour == o.colour; }
 };
 
 // The application side: settings in memory, commands split at ';' and cut at
@@ -58,6 +72,9 @@ class FakeShell : public DbListShell {
     return messageAnswer;
   }
   void CalcDbPaneSize(int step) override { paneSteps.push_back(step); }
+  void StatusProgress(int pane, const std::u16string& text, uint32_t colorRef) override {
+    statusTexts.push_back({pane, text, colorRef});
+  }
   int GetProfileInt(const std::u16string& section, const std::u16string& key, int defaultValue) override {
     auto found = ints.find(section + u"/" + key);
     return found == ints.end() ? defaultValue : found->second;
@@ -126,6 +143,7 @@ class FakeShell : public DbListShell {
   std::map<std::u16string, int> ints;
   std::map<std::u16string, std::u16string> texts;
   std::vector<std::u16string> messages;
+  std::vector<StatusText> statusTexts;
   std::vector<int> paneSteps;
   std::vector<MapCall> mapCommands, mapQueries;
   std::vector<std::vector<std::u16string>> recorderRuns;
