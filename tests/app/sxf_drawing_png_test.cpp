@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_sxf_import.h"
+#include "tools/new_project.h"
 #include "foundation/qy_codepage.h"
 #include "layers/orv_layer.h"
 #include "mapview/paint_orv_mgr_project.h"
@@ -49,7 +49,7 @@ TEST_F(SxfDrawingPng, LinesTakeTheDrawingsColoursAndTheTextIsWritten) {
   FeedDrawing();
   std::unique_ptr<OrvMgr> project(OrvNewProject());
   std::u16string message;
-  ASSERT_EQ(AppImportSxfDrawing(project.get(), plat::FromUtf8(drawing), &message), 1)
+  ASSERT_EQ(ImportSxfDrawing(project.get(), plat::FromUtf8(drawing), 0, &message), 1)
       << std::string(message.begin(), message.end());
   ASSERT_NE(project->FindRenderParams(u"SXF"), nullptr) << "the layers' kind text finds the built-in set";
   OrvLayer* road = project->FindLayerInFolders(u"道路");
