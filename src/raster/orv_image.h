@@ -307,6 +307,7 @@ class OrvImage : public OrvBase, public CoordInfo {
  private:
   // Brings a 16- or 32-bit picture to 24 bits in place; true for 24 bits.
   bool BringTo24Bit();
+  int ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progress);
   void StoreFields(OrvImageStoredFields* fields) const;
   void TakeFields(const OrvImageStoredFields& fields);
   // The control points of a block: n records of 76 bytes, at least four slots.

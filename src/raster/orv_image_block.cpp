@@ -153,8 +153,9 @@ int32_t ChooseKind(const PackedDib* dib, int compress) {
 // The table of nested images: the offset of nested image `index`.
 bool NestedOffset(CFile* file, const OrvBlockEntry& entry, int64_t base, int index, int64_t* offset) {
   constexpr int kRecord = 24;
-  const int64_t at = base + entry.offset + static_cast<int64_t>(index) * kRecord;
-  if (entry.offset < 0 || BytesLeft(file, at) < kRecord) return false;
+  const int64_t table = PlaceOf(file, base, entry.offset);
+  if (table < 0 || index < 0 || BytesLeft(file, table) / kRecord <= static_cast<uint64_t>(index)) return false;
+  const int64_t at = table + static_cast<int64_t>(index) * kRecord;
   uint8_t bytes[kRecord];
   SeekTo(file, at);
   if (file->Read(bytes, kRecord) != kRecord) return false;
@@ -340,6 +341,15 @@ int OrvImage::SaveBinary(CFile* file, int* error, QyProgress* progress) {
 int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress) {
   SetCode(error, 0);
   if (file == nullptr) return 0;
+  try {
+    return ReadBlockFrom(file, page, error, progress);
+  } catch (const CException&) {
+    SetCode(error, kOrvErrorShortRead);
+    return 0;
+  }
+}
+
+int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progress) {
   const int64_t base = Pos(file);
   OrvBlockHeader header;
   int headerCode = 0;
@@ -365,8 +375,8 @@ int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress)
       SeekTo(file, afterRecord);
       return 0;
     }
-    SeekTo(file, base + offset);
-    const int result = ReadBlock(file, 0, error, progress);
+    SeekAt(file, base, offset);
+    const int result = ReadBlockFrom(file, 0, error, progress);
     SeekTo(file, afterRecord);
     return result;
   }
@@ -374,8 +384,8 @@ int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress)
   OrvBlockReadString(file, &e[kEntryTitle], &m_title, base, 0);
   const int32_t points = e[kEntryControlPoints].count;
   if (points > 0) {
-    const int64_t at = base + e[kEntryControlPoints].offset;
-    if (e[kEntryControlPoints].offset >= 0 &&
+    const int64_t at = PlaceOf(file, base, e[kEntryControlPoints].offset);
+    if (at >= 0 &&
         BytesLeft(file, at) >= static_cast<uint64_t>(points) * kControlPointBytes) {
       std::vector<OrvControlPoint> list(static_cast<size_t>(points));
       SeekTo(file, at);
@@ -386,11 +396,11 @@ int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress)
   }
   Recompute();
   if (e[kEntryMask].count > 0 && e[kEntryMask].length > 0 && e[kEntryMask].offset >= 0) {
-    SeekTo(file, base + e[kEntryMask].offset);
+    SeekAt(file, base, e[kEntryMask].offset);
     m_mask = ReadMask(file, m_storedHeader, e[kEntryMask].count, e[kEntryMask].length);
   }
   if (e[kEntryCompanion].count > 0 && e[kEntryCompanion].offset >= 0) {
-    SeekTo(file, base + e[kEntryCompanion].offset);
+    SeekAt(file, base, e[kEntryCompanion].offset);
     if (PackedDib* companion = DibReadFromFile(file)) QyDibFree(SetCompanionDib(companion));
   }
   OrvBlockReadString(file, &e[kEntryMemo], &m_memo, base, 0);
@@ -404,7 +414,7 @@ int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress)
   const OrvBlockEntry& pixels = e[kEntryPixels];
   PackedDib* dib = nullptr;
   if (pixels.count > 0) {
-    SeekTo(file, base + pixels.offset);
+    SeekAt(file, base, pixels.offset);
     const uint64_t size = PackedSizeOf(m_storedHeader);
     int code = 0;
     const bool known = pixels.count == kKindRaw || pixels.count == kKindJpeg || pixels.count == kKindHdPhoto ||

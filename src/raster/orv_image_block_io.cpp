@@ -50,7 +50,23 @@ void WriteStream(uint8_t* buffer, unsigned* size, QyStreamContext* context) {
 }  // namespace
 
 int64_t Pos(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
-void SeekTo(CFile* file, int64_t position) { file->Seek(position, CFile::begin); }
+void SeekTo(CFile* file, int64_t position) {
+  // A position a damaged file names before its start reads as its end.
+  if (position < 0) position = static_cast<int64_t>(file->GetLength());
+  file->Seek(position, CFile::begin);
+}
+
+int64_t PlaceOf(CFile* file, int64_t base, int64_t offset) {
+  int64_t position = -1;
+  if (offset < 0 || __builtin_add_overflow(base, offset, &position)) return -1;
+  return static_cast<uint64_t>(position) > file->GetLength() ? -1 : position;
+}
+
+void SeekAt(CFile* file, int64_t base, int64_t offset) {
+  int64_t position = -1;
+  if (__builtin_add_overflow(base, offset, &position)) position = -1;
+  SeekTo(file, position);
+}
 
 uint64_t BytesLeft(CFile* file, int64_t position) {
   const uint64_t length = file->GetLength();

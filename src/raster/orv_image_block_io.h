@@ -12,7 +12,12 @@ class QyProgress;
 namespace orv_image_block {
 
 int64_t Pos(CFile* file);
+// Seeks to a position; one before the start (or base + offset beyond the
+// 64-bit range) goes to the end, where every read comes back empty.
 void SeekTo(CFile* file, int64_t position);
+void SeekAt(CFile* file, int64_t base, int64_t offset);
+// base + offset when it lies inside the file (its end included), else -1.
+int64_t PlaceOf(CFile* file, int64_t base, int64_t offset);
 // Bytes left in the file from a position (0 when beyond the end).
 uint64_t BytesLeft(CFile* file, int64_t position);
 // Reads count bytes in pieces of at most 1 MiB, reporting each piece to the

@@ -199,14 +199,16 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   const int64_t afterRecord = Pos(file);
   if (subImage >= 2) {
     const OrvBlockEntry16 nested = OlderEntry(record, kEntryNested);
-    const int64_t at = base + nested.offset + 16ll * (subImage - 2);
-    if (subImage - 2 >= nested.count || nested.offset < 0 || BytesLeft(file, at) < 16) return 0;
+    const int64_t table = PlaceOf(file, base, nested.offset);
+    if (subImage - 2 >= nested.count || table < 0 || BytesLeft(file, table) / 16 <= static_cast<uint64_t>(subImage - 2))
+      return 0;
+    const int64_t at = table + 16ll * (subImage - 2);
     uint8_t entry[16];
     SeekTo(file, at);
     file->Read(entry, 16);
     const int64_t offset = orv_le::GetI64(entry + 8);
     if (offset <= 0) return 0;
-    SeekTo(file, base + offset);
+    SeekAt(file, base, offset);
     const int result = LoadBlockOld(file, 0, error, progress);
     SeekTo(file, afterRecord);
     return result;
@@ -219,19 +221,19 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   OrvBlockReadStringV6(file, &title, &m_title, base, 0);
   const OrvBlockEntry16 points = OlderEntry(record, kEntryControlPoints);
   if (points.count > 0 && points.offset >= 0) {
-    SeekTo(file, base + points.offset);
+    SeekAt(file, base, points.offset);
     std::vector<OrvControlPoint> list = ReadOldControlPoints(file, points.count);
     if (!list.empty()) TakeControlPoints(std::move(list));
   }
   Recompute();
   const OrvBlockEntry16 mask = OlderEntry(record, kEntryMask);
   if (mask.count > 0 && mask.length > 0 && mask.offset >= 0) {
-    SeekTo(file, base + mask.offset);
+    SeekAt(file, base, mask.offset);
     m_mask = ReadMask(file, m_storedHeader, mask.count, mask.length);
   }
   const OrvBlockEntry16 companion = OlderEntry(record, kEntryCompanion);
   if (companion.count > 0 && companion.offset >= 0) {
-    SeekTo(file, base + companion.offset);
+    SeekAt(file, base, companion.offset);
     if (PackedDib* dib = DibReadFromFile(file)) QyDibFree(SetCompanionDib(dib));
   }
   const OrvBlockEntry16 memo = OlderEntry(record, kEntryMemo);
@@ -248,8 +250,8 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   OrvBlockEntryFrom16(OlderEntry(record, kEntryXmlObject), &xml);
   ReadXmlObjectBlock(file, &xml, base);
   const OrvBlockEntry16 aux = OlderEntry(record, kEntryAux);
-  if (aux.count > 0 && aux.offset >= 0 && BytesLeft(file, base + aux.offset) >= kOrvImageAuxBytes) {
-    SeekTo(file, base + aux.offset);
+  if (aux.count > 0 && PlaceOf(file, base, aux.offset) >= 0 && BytesLeft(file, base + aux.offset) >= kOrvImageAuxBytes) {
+    SeekAt(file, base, aux.offset);
     file->Read(m_aux, kOrvImageAuxBytes);
   }
 
@@ -261,7 +263,7 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
     int pixelCode = 0;
     const bool known = pixels.count >= 1 && pixels.count <= 6 && pixels.count != 5;
     if (known && pixels.offset < 0) pixelCode = kOrvErrorMalformed;
-    else if (known) SeekTo(file, base + pixels.offset);
+    else if (known) SeekAt(file, base, pixels.offset);
     if (!pixelCode) {
       switch (pixels.count) {
         case 1:
@@ -341,12 +343,13 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
   const int64_t afterRecord = Pos(file);
   if (page >= 2) {
     const LegacyEntry nested = LegacyEntryAt(record, kEntryNested, base);
+    if (page - 2 >= nested.length || nested.offset < 0 || BytesLeft(file, nested.offset) / 4 <= static_cast<uint64_t>(page - 2))
+      return 0;
     const int64_t at = nested.offset + 4ll * (page - 2);
-    if (page - 2 >= nested.length || BytesLeft(file, at) < 4) return 0;
     uint8_t offset[4];
     SeekTo(file, at);
     file->Read(offset, 4);
-    SeekTo(file, base + I32(offset, 0));
+    SeekAt(file, base, I32(offset, 0));
     const int result = ReadBlock(file, 0, status, progress);
     SeekTo(file, afterRecord);
     return result;
