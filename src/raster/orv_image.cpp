@@ -16,7 +16,9 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image_bmp.h"
+#include "raster/orv_image_gif.h"
 #include "raster/orv_image_jpeg.h"
+#include "raster/orv_image_pcx_tga.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_picture_limits.h"
@@ -282,6 +284,23 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
         sideFiles = true;
       }
     }
+  } else if (ExtIs(ext, u".gif")) {
+    GifReadResult gif;
+    result = GifReadDib(path, &gif);
+    readError = gif.error;
+    if (result) {
+      m_transparent = gif.transparent;
+      if (gif.transparent) m_transparentColor = gif.transparentColor;
+    }
+  } else if (ExtIs(ext, u".pcx") || ExtIs(ext, u".tga")) {
+    SimpleImageReadResult read;
+    result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
+    readError = read.error;
+    resolution = read.resolution;
+  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
+             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".pdf") || ExtIs(ext, u".mpo")) {
+    // No decoder of these exists here: the load fails without a code.
+    return 0;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
     JpegReadResult jpeg;
     result = JpegReadDib(path, &jpeg);
@@ -379,6 +398,12 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = JpegWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
       written = WriteJpeg2000(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".gif")) {
+      written = GifWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".pcx")) {
+      written = PcxWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".tga")) {
+      written = TgaWriteImage(temporary, *this);
     }
   }
   if (!written) {
