@@ -48,6 +48,7 @@ class QuadMapping;
 class OrvImage;
 class OrvXmlWrite;
 struct OrvImageStoredFields;
+struct PlatDc;  // a device context (HDC)
 // The registered image with the id, or null.
 OrvImage* OrvFindImageById(int id);
 
@@ -203,6 +204,12 @@ class OrvImage : public OrvBase, public CoordInfo {
   // 1 when the list is not empty.
   int ReadPixels(int x1, int y1, int x2, int y2, std::vector<uint32_t>* list, int flags) const;
   int ReadAllPixels(std::vector<uint32_t>* list, int flags) const;
+  // Draws the source rectangle (sx1, sy1)-(sx2, sy2), rows counted from the
+  // bottom as the picture stores them, into the destination rectangle
+  // (x1, y1)-(x2, y2), both inclusive. A colour word below 2^24 is a colour
+  // drawn transparent, -2 draws through the transparency mask (when there is
+  // one), anything else draws everything. 0 without pixels or device.
+  int DrawRegion(PlatDc* dc, int x1, int y1, int x2, int y2, int sx1, int sy1, int sx2, int sy2, int32_t colourWord);
   // Bytes of a row of the transparency mask, 0 without one.
   int GetMaskRowBytes() const;
   // The mask as a black-and-white picture (shown pixels white); null
