@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ std::vector<DeferredLabel> DenseLabels(int count) {
   return labels;
 }
 
+// The moving iterations mode 2 ran, by label count: the resolution stops when
+// the settled set stops growing, so denser or larger sets run more of them.
+std::map<int, int>& Iterations() {
+  static std::map<int, int> runs;
+  return runs;
+}
+
 void BM_PlaceVertically(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<DeferredLabel> labels = DenseLabels(n);
@@ -54,11 +62,13 @@ void BM_PlaceByRectangles(benchmark::State& state) {
   PlacementSettings settings;
   settings.alignMode = 1;
   settings.alignModeEx2 = 1;
+  int iterations = 0;
   Timed(state, ("rectangles " + std::to_string(n)).c_str(), [&] {
     std::vector<DeferredLabel> work = labels;
-    PlaceLabelsByRectangles(work, {}, settings);
+    PlaceLabelsByRectangles(work, {}, settings, &iterations);
     return true;
   });
+  Iterations()[n] = iterations;
 }
 
 void BM_PaintScene(benchmark::State& state) {
@@ -101,6 +111,13 @@ int main(int argc, char** argv) {
       std::printf("%s placement: 10,000 labels %.3f s, 100,000 labels %.3f s: grows %.1f times (n log n: %.1f)\n",
                   mode, small, large, large / small, nlogn);
   }
+  const double small = Times()["rectangles 10000"], large = Times()["rectangles 100000"];
+  const int smallRuns = Iterations()[10000], largeRuns = Iterations()[100000];
+  if (small > 0 && large > 0 && smallRuns > 0 && largeRuns > 0)
+    std::printf("rectangles placement ran %d and %d moving iterations: per iteration %.2f ms and %.2f ms, "
+                "grows %.1f times (n log n: %.1f)\n",
+                smallRuns, largeRuns, 1000 * small / smallRuns, 1000 * large / largeRuns,
+                (large / largeRuns) / (small / smallRuns), nlogn);
   const double plain = Times()["paint"], labelled = Times()["paint with labels"];
   if (plain > 0 && labelled > 0)
     std::printf("paint %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", plain, labelled,

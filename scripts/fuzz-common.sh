@@ -6,7 +6,7 @@
 
 # The libraries of the main build (CMakeLists.txt), Qt Widgets aside: the
 # archive holds no GUI source.
-fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libcurl proj)
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libjpeg libcurl proj simdjson)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))

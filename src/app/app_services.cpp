@@ -5,6 +5,8 @@
 #include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
 #include "foundation/qy_progress_hooks.h"
+#include "foundation/qy_trace.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
@@ -14,7 +16,8 @@
 void VelunorInstallServices() {
   // The object base finds a project by its id in the project registry.
   OrvInstallProjectFinder();
-  // Field links of a table resolve through the tables of its owner project.
+  // Field links of a table resolve through the tables of its owner project,
+  // folder paths through its folder trees.
   OrvInstallDbProjectTables();
   // The graphics library draws offset and double lines with the object
   // model's polyline offsetting.
@@ -39,6 +42,8 @@ void VelunorInstallServices() {
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());
+  // The drawing library's start-up failures go into the trace log.
+  QyGdiLib::SetTraceHook([](const char* text) { QyTraceWrite(text); });
 
   // Hooks whose provider the program does not have yet; until it does they
   // keep their defaults, and the provider's start-up adds its line here:
@@ -46,7 +51,5 @@ void VelunorInstallServices() {
   //   OrvSetChangeCallback                    the GUI's change notices
   //   OrvSetScriptFileHooks                   the user-interface library's script files
   //   OrvSetDbBulkLink                        the external-database bulk copy
-  //   OrvSetDbNameContext                     the full names in the project's folder trees
   //   SetPlaneZoneSelector                    the application shell's zone-area layer
-  //   QyGdiLib::SetTraceHook                  a trace of the drawing library's start-up failures
 }

@@ -244,7 +244,24 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
   host_.AttachProject(project_.get(), slave_.get());
   host_.SetProjectTitle(project_->GetTitle());
   QyTrace(u"project: %s opened", resolved.c_str());
+  const std::u16string warning = UnloadedMembersWarning(project_->GetUnloadedMembers(), OrvBrokenLinkMode);
+  if (!warning.empty()) {
+    QyTrace(u"project: %d members did not load", static_cast<int>(project_->GetUnloadedMembers().size()));
+    VelunorMessageBox(warning, mb::kOk | mb::kIconExclamation);
+  }
   return 1;
+}
+
+std::u16string ProjectSession::UnloadedMembersWarning(const std::vector<std::u16string>& paths, int brokenLinkMode) {
+  if (paths.empty()) return {};
+  constexpr size_t kListed = 10;
+  std::u16string text = u"プロジェクトの次のファイルを読み込めませんでした。\r\n";
+  for (size_t i = 0; i < paths.size() && i < kListed; ++i) text += u"  " + paths[i] + u"\r\n";
+  if (paths.size() > kListed)
+    text += plat::Format(u"  ほか %d 件\r\n", static_cast<int>(paths.size() - kListed));
+  text += brokenLinkMode > 0 ? u"これらは内容のない読み取り専用の項目として開かれています。"
+                             : u"これらはプロジェクトから外れています。このまま保存すると、プロジェクトに戻りません。";
+  return text;
 }
 
 int ProjectSession::OpenSlaveProject(const std::u16string& projectPath) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 class OrvLayer;
 class OrvMgr;
@@ -75,6 +76,11 @@ class ProjectSession {
   const std::u16string& LastSaveError() const { return saveError_; }
   // Deletes both projects (their table folders marked first).
   void CloseProjects();
+
+  // The warning for a project opened without some of its members (the paths
+  // tried); empty when none is missing. `brokenLinkMode` above 0 keeps them
+  // as read-only placeholders, else they are left out of the project.
+  static std::u16string UnloadedMembersWarning(const std::vector<std::u16string>& paths, int brokenLinkMode);
 
   // The side files of a project file.
   static std::u16string SlaveProjectPath(const std::u16string& projectPath);

@@ -33,7 +33,7 @@ class OrvDbNameContext {
 
 // Installs the context in force (null: a layer counts as registered while its
 // table names it, and no folder full names are known) and answers the one
-// installed before. The project's folder trees do not provide one yet.
+// installed before. The project module's is installed at start-up.
 OrvDbNameContext* OrvSetDbNameContext(OrvDbNameContext* context);
 
 // Kinds 1 to 4, and 5 and 6 with flags bit 0; the first table found or null.

@@ -420,8 +420,9 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   Record(dc, "TextOutW", {x, y, count, dc->font != nullptr ? dc->font->log.lfEscapement : 0,
                           static_cast<long long>(dc->textColor)});
   if (count == 0) return 1;
-  bool vertical = false;
-  const QFont font = QtFontOf(dc->font->log, &vertical);
+  PlatQtFont& qtFont = QtFontOf(*dc->font);
+  const bool vertical = qtFont.vertical;
+  const QFont& font = qtFont.font;
   const LOGFONTW& lf = dc->font->log;
   const QString s = QString::fromUtf16(text, count);
   DcPainter p(dc);
@@ -435,13 +436,14 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   } restore{q};
   q.save();
   q.setFont(font);
-  const QFontMetrics m(font);
+  const QFontMetrics& m = qtFont.metrics;
   q.translate(x, y);
   // Escapement in tenths of a degree counter-clockwise, for every face.
   q.rotate(-lf.lfEscapement / 10.0);
   // The text alignment places the reference point on the (unturned) text box.
-  const QPoint origin = TextBoxOrigin(dc->textAlign, m.horizontalAdvance(s), m.ascent(), m.height());
-  const QRect box(origin.x(), origin.y(), m.horizontalAdvance(s), m.height());
+  const int width = qtFont.Advance(s);
+  const QPoint origin = TextBoxOrigin(dc->textAlign, width, m.ascent(), m.height());
+  const QRect box(origin.x(), origin.y(), width, m.height());
   if (dc->bkMode == OPAQUE) q.fillRect(box, QColor(ToQRgb(dc->bkColor)));
   q.setPen(QColor(ToQRgb(dc->textColor)));
   if (vertical) {

@@ -1,6 +1,7 @@
 // Internals of the device-context stand-in (only src/platform/ includes this).
 #pragma once
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,9 +71,23 @@ struct PlatBrush : PlatGdiObject {
   bool monoPattern = false;
 };
 
+// The drawing library's font for a logical font, with its metrics. Made on a
+// font's first use in a thread and kept in that thread (the library's fonts
+// are not for sharing between threads); a font's LOGFONTW never changes.
+struct PlatQtFont {
+  QFont font;
+  QFontMetrics metrics;
+  bool vertical = false;
+  QString lastText;  // a label is measured, then drawn with the same text
+  int lastAdvance = 0;
+  explicit PlatQtFont(const LOGFONTW& lf);
+  int Advance(const QString& text);
+};
+
 struct PlatFont : PlatGdiObject {
-  PlatFont() : PlatGdiObject(Kind::Font) {}
+  PlatFont();
   LOGFONTW log{};
+  std::uint64_t serial;  // unique among all fonts ever made
 };
 
 struct PlatRegion : PlatGdiObject {
@@ -152,6 +167,8 @@ bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
 // character heights, positive ones cell heights); `vertical` tells a face
 // name beginning with "@" (the "@" is not part of the family).
 QFont QtFontOf(const LOGFONTW& font, bool* vertical);
+// The drawing library's font of a font object, cached in the calling thread.
+PlatQtFont& QtFontOf(const PlatFont& font);
 // Where the upper-left corner of a text box of the given advance lies from
 // the text's reference point under the alignment flags (unturned).
 QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height);

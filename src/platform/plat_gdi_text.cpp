@@ -2,10 +2,12 @@
 // alignment flags TextOutW places its text by, the extent of a text and the
 // metrics of the selected font, measured with the drawing library's font for
 // the logical font.
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_logfont.h"
@@ -34,6 +36,29 @@ QFont QtFontOf(const LOGFONTW& lf, bool* vertical) {
   return font;
 }
 
+PlatQtFont& QtFontOf(const PlatFont& font) {
+  // The fonts a thread used last; a paint uses few fonts at a time.
+  constexpr int kKept = 16;
+  struct Kept {
+    std::uint64_t serial = 0;
+    std::unique_ptr<PlatQtFont> qt;
+    // A thread that outlives the application (the main thread at exit)
+    // leaves its fonts alone: the library's font caches are gone by then.
+    ~Kept() {
+      if (QCoreApplication::instance() == nullptr) (void)qt.release();
+    }
+  };
+  thread_local Kept kept[kKept];
+  thread_local int next = 0;
+  for (Kept& k : kept)
+    if (k.serial == font.serial) return *k.qt;
+  Kept& k = kept[next];
+  next = (next + 1) % kKept;
+  k.qt = std::make_unique<PlatQtFont>(font.log);
+  k.serial = font.serial;
+  return *k.qt;
+}
+
 QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
   int x = 0;
   if ((align & TA_CENTER) == TA_CENTER) {
@@ -54,6 +79,23 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
 
 using namespace plat_gdi;
 
+PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font) {}
+
+int PlatQtFont::Advance(const QString& text) {
+  // Shaping is the dear part of measuring a text.
+  if (text != lastText || text.isEmpty()) {
+    lastText = text;
+    lastAdvance = metrics.horizontalAdvance(text);
+  }
+  return lastAdvance;
+}
+
+
+PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
+  static std::atomic<std::uint64_t> fonts{0};
+  serial = ++fonts;
+}
+
 UINT SetTextAlign(HDC dc, UINT align) {
   if (dc == nullptr) return GDI_ERROR;
   Record(dc, "SetTextAlign", {static_cast<long long>(align)});
@@ -66,16 +108,16 @@ UINT GetTextAlign(HDC dc) { return dc == nullptr ? GDI_ERROR : dc->textAlign; }
 
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
-  const QFontMetrics m(QtFontOf(dc->font->log, nullptr));
-  size->cx = count == 0 ? 0 : m.horizontalAdvance(QString::fromUtf16(text, count));
-  size->cy = m.height();
+  PlatQtFont& f = QtFontOf(*dc->font);
+  size->cx = count == 0 ? 0 : f.Advance(QString::fromUtf16(text, count));
+  size->cy = f.metrics.height();
   return 1;
 }
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
   if (dc == nullptr || dc->font == nullptr || metrics == nullptr) return 0;
   const plat::LOGFONTW& lf = dc->font->log;
-  const QFontMetrics m(QtFontOf(lf, nullptr));
+  const QFontMetrics& m = QtFontOf(*dc->font).metrics;
   metrics->tmHeight = m.height();
   metrics->tmAscent = m.ascent();
   metrics->tmDescent = m.descent();

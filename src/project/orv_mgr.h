@@ -173,6 +173,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   double GetLastViewRotation() const { return m_lastViewRotation; }
   void SetLastViewRotation(double degrees) { m_lastViewRotation = degrees; }
 
+  // Members kept in files of their own that did not load when the project
+  // was last read (the paths tried), so that the user can be told the
+  // project is not whole.
+  const std::vector<std::u16string>& GetUnloadedMembers() const { return m_unloadedMembers; }
+  void AddUnloadedMember(const std::u16string& path) { m_unloadedMembers.push_back(path); }
+
   // ---- Header words ----
   int GetDeferredLayerWord() const { return m_deferredLayerWord; }
   int GetDeferredTableWord() const { return m_deferredTableWord; }
@@ -249,6 +255,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   double m_lastScaleDenominator = 0.0;
   double m_lastViewRotation = 0.0;
   int32_t m_deferredLayerWord = 0;
+  std::vector<std::u16string> m_unloadedMembers;
   int32_t m_deferredTableWord = 0;
   int32_t m_relativePathWord = 0;
   int32_t m_refreshing = 0;

@@ -108,6 +108,7 @@ struct Reader {
       return 1;
     }
     member->SetPathName(resolved.c_str());
+    if (error == nullptr || *error != kOrvErrorCancelled) project->AddUnloadedMember(resolved);
     return 0;
   }
   int OpenMember(OrvBase* member, const std::u16string& stored, int* error, QyProgress* sub) {
@@ -201,6 +202,7 @@ int Reader::ReadLayers() {
             layer->SetLoadState(1);
           } else {
             layer->SetPathName(resolved.c_str());
+            if (error != kOrvErrorCancelled) project->AddUnloadedMember(resolved);
           }
         } else {
           loaded = OpenResolved(layer, resolved, &error, progress);
@@ -419,6 +421,7 @@ void Reader::ReadAreaMap() {
 
 int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   if (!file) return 0;
+  m_unloadedMembers.clear();
   Reader r{this, file, static_cast<int64_t>(file->GetPosition()), OrvProjectHeader(), code, nullptr,
            mask, progress};
   std::unique_ptr<QyProgress> sub;

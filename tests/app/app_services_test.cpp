@@ -12,11 +12,17 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_lookup.h"
+#include "layers/orv_layer.h"
 #include "core/orv_base.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_clipboard.h"
 #include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_trace.h"
+#include "graphics/qy_gdi_lib.h"
+#include "../support/test_scratch.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -112,6 +118,50 @@ TEST_F(ProjectLinks, ATableOfAnotherProjectIsNotFound) {
   project.AddDb(linking);
   linking->ResolveFieldLinks(0);
   EXPECT_EQ(1, linking->GetField(0)->DbLinkStatus);
+}
+
+// Names with folder paths are the full names in the project's folder trees:
+// a table in a table folder, a layer's table under its layer's folders.
+TEST_F(ProjectLinks, NamesWithFolderPathsFindTablesInTheProjectsTrees) {
+  OrvMgr project;
+  OrvDb* codes = NewCodeTable(u"FolderCodes");
+  project.AddDb(codes);
+  OrvFolderBase* tables = project.GetDbFolder();
+  OrvFolderBase* lists = tables->GetSubfolder(tables->AddSubfolder(nullptr), 0);
+  ASSERT_NE(nullptr, lists);
+  lists->SetTitle(u"Lists");
+  ASSERT_TRUE(tables->RemoveItemById(static_cast<uint32_t>(codes->GetObjectId()), 0));
+  lists->AddItem(codes);
+  EXPECT_EQ(codes, OrvFindDbByName(u"\\Lists\\FolderCodes", 0, 0));
+  EXPECT_EQ(nullptr, OrvFindDbByName(u"\\Other\\FolderCodes", 0, 0));
+
+  OrvLayer* layer = new OrvLayer();
+  layer->SetTitle(u"FolderRoad");
+  project.AddLayer(layer);
+  OrvFolderBase* layers = project.GetLayerFolder();
+  OrvFolderBase* roads = layers->GetSubfolder(layers->AddSubfolder(nullptr), 0);
+  roads->SetTitle(u"Roads");
+  ASSERT_TRUE(layers->RemoveItemById(static_cast<uint32_t>(layer->GetObjectId()), 0));
+  roads->AddItem(layer);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  ASSERT_NE(nullptr, points);
+  const std::u16string title = points->GetTitle();
+  EXPECT_EQ(points, OrvFindDbByName((u"\\Roads\\FolderRoad\\" + title).c_str(), 0, 0));
+  // The layer's own title without its folders still names it.
+  EXPECT_EQ(points, OrvFindDbByName((u"\\FolderRoad\\" + title).c_str(), 0, 0));
+}
+
+TEST(VelunorInstallServices, TheDrawingLibrarysFailuresReachTheTraceLog) {
+  VelunorInstallServices();
+  TestScratch scratch;
+  ASSERT_EQ(1, QyTraceOpen(scratch.Wide("trace.log").c_str(), 0));
+  const QyGdiLib::TraceHook hook = QyGdiLib::SetTraceHook(nullptr);
+  QyGdiLib::SetTraceHook(hook);
+  ASSERT_NE(nullptr, hook);
+  hook("GdiplusStartup failed.");
+  QyTraceClose();
+  const std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("trace.log"));
+  EXPECT_NE(std::string::npos, std::string(bytes.begin(), bytes.end()).find("GdiplusStartup failed."));
 }
 
 TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {

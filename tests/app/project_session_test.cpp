@@ -354,3 +354,51 @@ TEST_F(ProjectSessionTest, ReopeningWithoutSavingReadsTheFileAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer kept in a file of its own that is gone when the project opens: the
+// project opens without it and the user is told which file did not load.
+TEST_F(ProjectSessionTest, AMemberFileThatDoesNotLoadIsNamedInAWarning) {
+  ASSERT_EQ(survey_fixture::SaveSurveyProject(Wide("field.orv")), 1);
+  {
+    OrvMgr project;
+    int code = 0;
+    ASSERT_EQ(project.OpenFile(Wide("field.orv"), &code, nullptr), 1) << code;
+    OrvLayer* roads = survey_fixture::AddSurveyLayer(project, u"Roads");
+    ASSERT_EQ(roads->SaveFile(Wide("roads.nav"), &code, nullptr), 1) << code;
+    project.RebuildLayerList();
+    ASSERT_EQ(project.SaveFile(Wide("field.orv"), &code, nullptr), 1) << code;
+  }
+  {
+    ProjectSession whole(host);
+    std::u16string error;
+    ASSERT_EQ(whole.OpenProject(Wide("field.orv"), error), 1);
+    EXPECT_NE(whole.GetProject()->FindLayer(u"Roads"), nullptr);
+    EXPECT_TRUE(messages.empty());
+  }
+  std::filesystem::remove(scratch.Path("roads.nav"));
+  ProjectSession session(host);
+  std::u16string error;
+  ASSERT_EQ(session.OpenProject(Wide("field.orv"), error), 1);
+  EXPECT_EQ(session.GetProject()->FindLayer(u"Roads"), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(u"読み込めませんでした"), std::u16string::npos);
+  EXPECT_NE(messages[0].find(Wide("roads.nav")), std::u16string::npos);
+}
+
+TEST(UnloadedMembersWarning, ListsTenPathsAndSaysWhatBecameOfThem) {
+  EXPECT_TRUE(ProjectSession::UnloadedMembersWarning({}, 0).empty());
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 12; ++i) paths.push_back(u"/p/layer" + std::u16string(1, u'a' + i) + u".nav");
+  const std::u16string dropped = ProjectSession::UnloadedMembersWarning(paths, 0);
+  EXPECT_NE(dropped.find(u"/p/layerj.nav"), std::u16string::npos);
+  EXPECT_EQ(dropped.find(u"/p/layerk.nav"), std::u16string::npos);
+  EXPECT_NE(dropped.find(u"ほか 2 件"), std::u16string::npos);
+  EXPECT_NE(dropped.find(u"このまま保存すると"), std::u16string::npos);
+  const std::u16string kept = ProjectSession::UnloadedMembersWarning({u"/p/x.nav"}, 1);
+  EXPECT_NE(kept.find(u"読み取り専用"), std::u16string::npos);
+  EXPECT_EQ(kept.find(u"ほか"), std::u16string::npos);
+}
+
+}  // namespace

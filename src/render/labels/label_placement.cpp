@@ -235,13 +235,19 @@ int RectAlignFix::FindFirstOverlap(int q) const {
 int RectAlignFix::Resolve(int maxIterations, std::set<int>* settled) {
   int iterationsWithMoves = 0;
   const int n = static_cast<int>(entries.size());
+  // The settled positions as flags: looked up for every entry of every
+  // iteration.
+  std::vector<char> isSettled(static_cast<size_t>(n), 0);
+  if (settled != nullptr)
+    for (int q : *settled)
+      if (q >= 0 && q < n) isSettled[static_cast<size_t>(q)] = 1;
   for (int it = 0; it < maxIterations; ++it) {
     SortByTop();
     IndexAll();
     int moved = 0;
     for (int q = 0; q < n; ++q) {
       Entry& e = entries[static_cast<size_t>(q)];
-      if (e.state == 0 || (settled != nullptr && settled->count(q) != 0)) continue;
+      if (e.state == 0 || isSettled[static_cast<size_t>(q)]) continue;
       const int j = FindFirstOverlap(q);
       if (j < 0) continue;
       const Entry& o = entries[static_cast<size_t>(j)];
@@ -283,14 +289,15 @@ int RectAlignFix::Resolve(int maxIterations, std::set<int>* settled) {
       e.state = kStillOverlapping;
     } else {
       e.state = 1;
-      if (settled != nullptr) settled->insert(q);
+      if (settled != nullptr) settled->insert(settled->end(), q);
     }
   }
   return iterationsWithMoves;
 }
 
 void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vector<QyDRect>& obstacles,
-                             const PlacementSettings& settings) {
+                             const PlacementSettings& settings, int* iterations) {
+  if (iterations != nullptr) *iterations = 0;
   const double growth = settings.alignMargin;
   RectAlignFix set;
   std::vector<double> centreX, centreY;
@@ -324,6 +331,7 @@ void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vect
   long long previous = -1;
   for (int it = 0; it < kOuterIterations; ++it) {
     const int moved = set.Resolve(kResolveIterations, &settled);
+    if (iterations != nullptr) *iterations += std::min(kResolveIterations, moved + 1);
     writeBack();
     if (moved < 1 || static_cast<long long>(settled.size()) == previous) break;
     previous = static_cast<long long>(settled.size());

@@ -74,6 +74,7 @@ class RectAlignFix {
 };
 
 // The whole of mode 2: the set of label rectangles (and obstacles), up to 11
-// outer resolutions, every move written back into the labels.
+// outer resolutions, every move written back into the labels. `iterations`,
+// when given, receives the number of moving iterations run in all.
 void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vector<QyDRect>& obstacles,
-                             const PlacementSettings& settings);
+                             const PlacementSettings& settings, int* iterations = nullptr);
