@@ -41,21 +41,6 @@ constexpr int kEntries = 32;
 constexpr int kEntriesAt = 924;
 constexpr int kControlPointBytes = 76;
 
-enum Entry : int {
-  kEntryTitle = 0,
-  kEntryControlPoints = 1,
-  kEntryMask = 2,
-  kEntryCompanion = 3,
-  kEntryNested = 4,
-  kEntryMemo = 7,
-  kEntryParams = 8,
-  kEntryXmlObject = 9,
-  kEntryAux = 10,
-  kEntryIdBlobs = 11,
-  kEntryNamedBlobs = 12,
-  kEntryNamedTexts = 13,
-  kEntryPixels = 31,
-};
 
 // Storage kinds of the pixel entry (its count).
 enum StorageKind : int32_t {

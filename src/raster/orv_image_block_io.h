@@ -11,6 +11,25 @@ class QyProgress;
 
 namespace orv_image_block {
 
+// Directory entries of the image block layouts (the legacy 888-byte record
+// numbers its entries alike).
+enum Entry : int {
+  kEntryTitle = 0,
+  kEntryControlPoints = 1,
+  kEntryMask = 2,
+  kEntryCompanion = 3,
+  kEntryNested = 4,
+  kEntryMemo = 7,
+  kEntryParams = 8,
+  kEntryXmlObject = 9,
+  kEntryAux = 10,
+  kEntryIdBlobs = 11,
+  kEntryNamedBlobs = 12,
+  kEntryNamedTexts = 13,
+  kEntryPixels = 31,
+};
+
+
 int64_t Pos(CFile* file);
 // Seeks to a position; one before the start (or base + offset beyond the
 // 64-bit range) goes to the end, where every read comes back empty.

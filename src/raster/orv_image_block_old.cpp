@@ -37,21 +37,6 @@ constexpr int kOldControlPointBytes = 64;
 constexpr int kEntries = 32;
 constexpr int kFormatLegacyV4 = 400, kFormatLegacy = 500, kFormatOlderBlock = 600;
 
-enum Entry : int {
-  kEntryTitle = 0,
-  kEntryControlPoints = 1,
-  kEntryMask = 2,
-  kEntryCompanion = 3,
-  kEntryNested = 4,
-  kEntryMemo = 7,
-  kEntryParams = 8,
-  kEntryXmlObject = 9,
-  kEntryAux = 10,
-  kEntryIdBlobs = 11,
-  kEntryNamedBlobs = 12,
-  kEntryNamedTexts = 13,
-  kEntryPixels = 31,
-};
 
 void SetCode(int* code, int value) {
   if (code) *code = value;
@@ -128,6 +113,31 @@ void LegacyCoord(const uint8_t* legacy, OrvImageStoredFields* f) {
   std::memcpy(block, &f->coord, kCoordBlockSize);
   OrvCopyCoordBlock(block, legacy, nullptr);
   std::memcpy(&f->coord, block, kCoordBlockSize);
+}
+
+// The fields of the 888-byte legacy record over the image's own values.
+void Legacy888Fields(const uint8_t* record, OrvImageStoredFields* f) {
+  std::memcpy(&f->header, record + 4, 40);
+  f->transparentColor = orv_le::GetU32(record + 52);
+  f->transparent = I32(record, 56);
+  f->resolution = I32(record, 60);
+  f->tiffCompression = I32(record, 64);
+  f->compress = I32(record, 68);
+  f->jpegMode = I32(record, 72);
+  f->jpegQuality = I32(record, 76);
+  f->legacyByte = record[80];
+  LegacyCoord(record + 84, f);
+}
+
+// The fields of the 684-byte legacy record.
+void Legacy684Fields(const uint8_t* record, OrvImageStoredFields* f) {
+  std::memcpy(&f->header, record + 4, 40);
+  f->transparentColor = orv_le::GetU32(record + 52);
+  f->transparent = I32(record, 56);
+  f->resolution = I32(record, 60);
+  f->tiffCompression = I32(record, 64);
+  f->legacyByte = record[68];
+  LegacyCoord(record + 72, f);
 }
 
 // Reads and checks the legacy head: kind 3 and, when asked, a version byte
@@ -356,16 +366,8 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
   }
   OrvImageStoredFields fields;
   StoreFields(&fields);
-  std::memcpy(&fields.header, record + 4, 40);
-  fields.transparentColor = orv_le::GetU32(record + 52);
-  fields.transparent = I32(record, 56);
-  fields.resolution = I32(record, 60);
-  fields.tiffCompression = I32(record, 64);
-  fields.legacyByte = record[80];
-  fields.jpegQuality = I32(record, 76);
-  fields.compress = I32(record, 68);
-  fields.jpegMode = 0;
-  LegacyCoord(record + 84, &fields);
+  Legacy888Fields(record, &fields);
+  fields.jpegMode = 0;  // this form's mode is not taken
   TakeFields(fields);
 
   const int32_t byteSize = I32(record, 44);
@@ -469,13 +471,7 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   const int64_t afterRecord = Pos(file);
   OrvImageStoredFields fields;
   StoreFields(&fields);
-  std::memcpy(&fields.header, record + 4, 40);
-  fields.transparentColor = orv_le::GetU32(record + 52);
-  fields.transparent = I32(record, 56);
-  fields.resolution = I32(record, 60);
-  fields.tiffCompression = I32(record, 64);
-  fields.legacyByte = record[68];
-  LegacyCoord(record + 72, &fields);
+  Legacy684Fields(record, &fields);
   TakeFields(fields);
   // The offsets of this form count from the start of the file.
   const int32_t titleLength = I32(record, 492);
@@ -529,16 +525,7 @@ int OrvImage::ReadLegacyHeader(CFile* file, BITMAPINFOHEADER* header) {
   if (ReadLegacyHead(file, true, &code) &&
       file->Read(record, kLegacyRecordSize) == static_cast<unsigned>(kLegacyRecordSize) &&
       I32(record, 0) == kLegacyRecordSize) {
-    std::memcpy(&fields.header, record + 4, 40);
-    fields.transparentColor = orv_le::GetU32(record + 52);
-    fields.transparent = I32(record, 56);
-    fields.resolution = I32(record, 60);
-    fields.tiffCompression = I32(record, 64);
-    fields.legacyByte = record[80];
-    fields.jpegMode = I32(record, 72);
-    fields.jpegQuality = I32(record, 76);
-    fields.compress = I32(record, 68);
-    LegacyCoord(record + 84, &fields);
+    Legacy888Fields(record, &fields);
     TakeFields(fields);
     if (header) *header = m_storedHeader;
     const LegacyEntry title = LegacyEntryAt(record, kEntryTitle, 0);
@@ -553,13 +540,7 @@ int OrvImage::ReadLegacyHeader(CFile* file, BITMAPINFOHEADER* header) {
       I32(record, 0) != kLegacyV4RecordSize) {
     return 0;
   }
-  std::memcpy(&fields.header, record + 4, 40);
-  fields.transparentColor = orv_le::GetU32(record + 52);
-  fields.transparent = I32(record, 56);
-  fields.resolution = I32(record, 60);
-  fields.tiffCompression = I32(record, 64);
-  fields.legacyByte = record[68];
-  LegacyCoord(record + 72, &fields);
+  Legacy684Fields(record, &fields);
   TakeFields(fields);
   if (header) *header = m_storedHeader;
   const int32_t titleLength = I32(record, 492);

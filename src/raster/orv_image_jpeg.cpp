@@ -225,15 +225,11 @@ int WriteJpegFrom(JpegWriteState* s) {
   return 1;
 }
 
-}  // namespace
-
-PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
-  if (result) *result = JpegReadResult{};
-  FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
-  if (!file) return nullptr;
+// Decodes the open stream of `size` bytes and closes it.
+PackedDib* DecodeAndClose(FILE* file, uint64_t size, JpegReadResult* result) {
   JpegReadState state;
   state.file = file;
-  state.fileSize = OrvFileBytes(fileno(file));
+  state.fileSize = size;
   const int read = ReadJpegInto(&state);
   std::fclose(file);
   std::free(state.line);
@@ -243,6 +239,15 @@ PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
   }
   if (result) *result = state.found;
   return state.dib;
+}
+
+}  // namespace
+
+PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
+  if (result) *result = JpegReadResult{};
+  FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  if (!file) return nullptr;
+  return DecodeAndClose(file, OrvFileBytes(fileno(file)), result);
 }
 
 int JpegWriteImage(const std::u16string& path, const OrvImage& image) {
@@ -316,16 +321,5 @@ PackedDib* JpegDecodeMemory(const uint8_t* bytes, size_t size, JpegReadResult* r
   if (bytes == nullptr || size == 0) return nullptr;
   FILE* file = fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
   if (!file) return nullptr;
-  JpegReadState state;
-  state.file = file;
-  state.fileSize = size;
-  const int read = ReadJpegInto(&state);
-  std::fclose(file);
-  std::free(state.line);
-  if (!read) {
-    QyDibFree(state.dib);
-    state.dib = nullptr;
-  }
-  if (result) *result = state.found;
-  return state.dib;
+  return DecodeAndClose(file, size, result);
 }
