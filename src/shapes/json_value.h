@@ -11,6 +11,9 @@
 #include <vector>
 
 struct JsonValue {
+  // A member of an object: its name and value (a pair of its own, since a
+  // std::pair may not hold the type being defined).
+  struct Member;
   enum class Kind { kNull, kBool, kInt, kUint, kDouble, kString, kArray, kObject };
   Kind kind = Kind::kNull;
   bool boolean = false;
@@ -19,11 +22,17 @@ struct JsonValue {
   double number = 0;      // every number
   std::string text;       // kString, UTF-8
   std::vector<JsonValue> items;                              // kArray
-  std::vector<std::pair<std::string, JsonValue>> members;    // kObject, document order
+  std::vector<Member> members;    // kObject, document order
 
   bool IsNumber() const { return kind == Kind::kInt || kind == Kind::kUint || kind == Kind::kDouble; }
   // The first member of the name, or null.
   const JsonValue* Find(std::string_view name) const;
+};
+
+struct JsonValue::Member {
+  std::string first;  // the name
+  JsonValue second;   // the value
+  Member(std::string name, JsonValue value) : first(std::move(name)), second(std::move(value)) {}
 };
 
 // Parses the whole text (blanks around the root allowed); false on any

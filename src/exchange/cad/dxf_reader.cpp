@@ -347,7 +347,11 @@ int DxfImport::ZoneOverride() const {
 void DxfImport::FinishProject() {
   for (int i = project->GetLayerCount() - 1; i >= 0; --i) {
     OrvLayer* layer = project->GetLayer(i, 1);
-    if (layer && !layer->ContainsArcs() && !layer->ContainsPoints()) project->RemoveLayer(i, 1, 1);
+    if (!layer || layer->ContainsArcs() || layer->ContainsPoints()) continue;
+    // The layer goes: so does every name that led to it, or the insert
+    // points placed after the read would land on the deleted layer.
+    std::erase_if(layerCache_, [layer](const auto& entry) { return entry.second == layer; });
+    project->RemoveLayer(i, 1, 1);
   }
   for (int i = 0; i < project->GetLayerCount(); ++i) {
     OrvLayer* layer = project->GetLayer(i, 1);

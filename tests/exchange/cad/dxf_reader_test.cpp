@@ -347,3 +347,35 @@ TEST(DxfReader, HeaderCommentsAndUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// An insert whose layer is left empty (its block draws nothing there) still
+// gets its insertion point, on a layer of the built project: the empty layer
+// removed at the end of the read is not used afterwards.
+TEST(DxfReader, InsertPointsOfALayerLeftEmptyLandOnALayerOfTheProject) {
+  DxfText d;
+  d.Section("BLOCKS");
+  d.G(0, "BLOCK").G(8, "0").G(2, "B1").G(70, "0").G(10, 0.0).G(20, 0.0);
+  d.G(0, "ENDBLK");
+  d.EndSection();
+  d.Section("ENTITIES");
+  d.Line("A", 0, 0, 10, 5);
+  d.G(0, "INSERT").G(8, "E").G(2, "B1").G(10, 5.0).G(20, 6.0);
+  d.EndSection().Eof();
+  TestScratch scratch;
+  const std::string path = scratch.Path("inserts.dxf");
+  d.Write(path);
+  DxfImport reader;
+  reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+  int code = 0;
+  ASSERT_EQ(reader.Read(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(2, nullptr));
+  ASSERT_TRUE(project);
+  int points = 0;
+  for (int i = 0; i < project->GetLayerCount(); ++i)
+    if (project->GetLayer(i, 1)->GetTitle() == u"E") points += project->GetLayer(i, 1)->GetCount(kOrvKindPoint, 0);
+  EXPECT_EQ(points, 1);
+}
+
+}  // namespace
