@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_mem_file.h"
 
 namespace {
 
-constexpr int kRecords = 1000000;
+const int kRecords = static_cast<int>(BenchSize("VELUNOR_BENCH_BLOCK_RECORDS", 1000000));
 // Survey-like columns: codes, counts, measures, dates, flags and names.
 constexpr int kTypes[20] = {1, 1, 1, 3, 4, 4, 4, 4, 23, 23, 5, 5, 12, 15, 16, 0, 0, 0, 0, 9};
 

@@ -1,14 +1,22 @@
 // Sorting, searching and record operations on an attribute table of 1
-// million records, beside SQLite (in memory) doing the same on the same data
-// in the same run: the same sort keys, the same search predicates, the same
-// records appended, inserted and deleted.
+// million records (VELUNOR_BENCH_RECORDS or the benchmarks' scale), beside
+// SQLite (in memory) doing the same on the same data in the same run: the
+// same sort keys, the same search predicates, the same records appended,
+// inserted and deleted. The text search runs on the records as filled and
+// again after the sorts. Every sorted order is checked against SQLite's
+// whole (the key sequences and the rows' contents) and every found set
+// against SQLite's rows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_scratch.h"
 #include "bench_sqlite.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +26,8 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
-constexpr int kAppended = 100000;
+const int kRecords = static_cast<int>(BenchSize("VELUNOR_BENCH_RECORDS", 1000000));
+const int kAppended = std::max(1, kRecords / 10);
 constexpr int kInserted = 1000;
 constexpr char16_t kNeedle[] = u"1234";
 constexpr int kCodeSought = 4242;
@@ -81,16 +89,83 @@ sqlite3* Database() {
 }
 
 // Best times in seconds by operation: [0] the table, [1] SQLite.
-enum Op { kSortNumbers, kSortText, kSearchText, kSearchCode, kAppendDelete, kInsertDelete, kOps };
-const char* const kOpNames[kOps] = {"sort by code, height desc", "sort by name", "search name contains 1234",
-                                    "search code = 4242", "append 100000 and delete them",
+enum Op {
+  kSortNumbers,
+  kSortText,
+  kSearchTextBefore,
+  kSearchText,
+  kSearchCode,
+  kAppendDelete,
+  kInsertDelete,
+  kOps
+};
+const char* const kOpNames[kOps] = {"sort by code, height desc",
+                                    "sort by name",
+                                    "search name contains 1234, before sorts",
+                                    "search name contains 1234, after sorts",
+                                    "search code = 4242",
+                                    "append a tenth and delete them",
                                     "insert 1000 at the front and delete them"};
 double g_best[kOps][2] = {};
-long long g_check[kOps][2] = {};
+// What each side's result was, to be compared whole: a hash of the key
+// sequence (and of the rows) of a sort, the sorted rows of a found set, the
+// record count after the record operations.
+struct Result {
+  uint64_t sequence = 0;
+  uint64_t rows = 0;
+  std::vector<std::string> found;
+  bool operator==(const Result& o) const { return sequence == o.sequence && rows == o.rows && found == o.found; }
+};
+Result g_result[kOps][2];
 
-void Keep(Op op, int side, double seconds, long long check) {
+void Keep(Op op, int side, double seconds) {
   if (g_best[op][side] == 0 || seconds < g_best[op][side]) g_best[op][side] = seconds;
-  g_check[op][side] = check;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
+uint64_t RowHash(int code, double height, const std::string& name) {
+  return std::hash<std::string>()(name) * 31 + static_cast<uint64_t>(code) * 1000003 +
+         static_cast<uint64_t>(std::llround(height * 100));
+}
+std::string RowText(int code, double height, const std::string& name) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%d|%.2f|%s", code, height, name.c_str());
+  return text;
+}
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// The key sequence and the rows of the table as it stands.
+Result TableOrder(OrvDb& db, bool text) {
+  Result result;
+  for (int r = 1; r <= kRecords; ++r) {
+    const int code = db.GetCellInt(0, r, 1);
+    const double height = db.GetCellDouble(1, r, 1);
+    const std::string name = Narrow(db.CellText(2, r));
+    result.sequence = Mix(result.sequence, text ? std::hash<std::string>()(name)
+                                                : static_cast<uint64_t>(code) * 100000007 +
+                                                      static_cast<uint64_t>(std::llround(height * 100)));
+    result.rows += RowHash(code, height, name);
+  }
+  return result;
+}
+
+// The same of SQLite's rows in the order of a query.
+Result SqliteOrder(sqlite3* db, const char* sql, bool text) {
+  Result result;
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const int code = sqlite3_column_int(select, 0);
+    const double height = sqlite3_column_double(select, 1);
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+    result.sequence = Mix(result.sequence, text ? std::hash<std::string>()(name)
+                                                : static_cast<uint64_t>(code) * 100000007 +
+                                                      static_cast<uint64_t>(std::llround(height * 100)));
+    result.rows += RowHash(code, height, name);
+    result.found.push_back(RowText(code, height, name));
+  }
+  sqlite3_finalize(select);
+  return result;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -122,12 +197,10 @@ void BM_TableSort(benchmark::State& state) {
       db.SortRecords(textKeys, nullptr, 1);
     else
       db.SortRecords(numberKeys, numberDescending, 2);
-    const double seconds = Since(start);
-    // The check: codes of the first and last records, or a hash of names.
-    long long check = text ? static_cast<long long>(db.CellText(2, 1)[1]) * 1000 + db.CellText(2, kRecords)[7]
-                           : static_cast<long long>(db.GetCellInt(0, 1, 1)) * 100000 + db.GetCellInt(0, kRecords, 1);
-    Keep(text ? kSortText : kSortNumbers, 0, seconds, check);
+    Keep(text ? kSortText : kSortNumbers, 0, Since(start));
   }
+  g_result[text ? kSortText : kSortNumbers][0] = TableOrder(db, text);
+  state.counters["work"] = kRecords * std::log2(static_cast<double>(kRecords));
 }
 
 void BM_SqliteSort(benchmark::State& state) {
@@ -140,55 +213,75 @@ void BM_SqliteSort(benchmark::State& state) {
                      -1, &select, nullptr);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    long long first = -1, last = 0, firstName = 0, lastName = 0;
+    long long codes = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
-      last = sqlite3_column_int(select, 0);
+      codes += sqlite3_column_int(select, 0);
       benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
-      const unsigned char* name = sqlite3_column_text(select, 2);
-      if (first < 0) {
-        first = last;
-        firstName = name[1];
-      }
-      lastName = name[7];
+      benchmark::DoNotOptimize(sqlite3_column_text(select, 2));
     }
     sqlite3_reset(select);
-    const double seconds = Since(start);
-    Keep(text ? kSortText : kSortNumbers, 1, seconds, text ? firstName * 1000 + lastName : first * 100000 + last);
+    benchmark::DoNotOptimize(codes);
+    Keep(text ? kSortText : kSortNumbers, 1, Since(start));
   }
   sqlite3_finalize(select);
+  Result order = SqliteOrder(db,
+                             text ? "SELECT code, height, name FROM t ORDER BY name"
+                                  : "SELECT code, height, name FROM t ORDER BY code, height DESC",
+                             text);
+  order.found.clear();
+  g_result[text ? kSortText : kSortNumbers][1] = order;
+  state.counters["work"] = kRecords * std::log2(static_cast<double>(kRecords));
 }
 
-void BM_TableSearch(benchmark::State& state) {
+// Arg 0: the name search, 1: the code search; the op tells before or after the sorts.
+void TableSearch(benchmark::State& state, Op op) {
   OrvDb& db = Table();
-  const bool code = state.range(0) == 1;
+  const bool code = op == kSearchCode;
   const std::u16string sought = code ? Wide(std::to_string(kCodeSought)) : std::u16string(kNeedle);
+  std::vector<int32_t> records;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    long long found = 0;
+    records.clear();
     int32_t record = 1;
     while (db.FindRecord(&record, code ? 0 : 2, 1, sought.c_str(), 0)) {
-      ++found;
+      records.push_back(record);
       ++record;
     }
-    Keep(code ? kSearchCode : kSearchText, 0, Since(start), found);
+    Keep(op, 0, Since(start));
   }
+  Result result;
+  for (int32_t r : records)
+    result.found.push_back(RowText(db.GetCellInt(0, r, 1), db.GetCellDouble(1, r, 1), Narrow(db.CellText(2, r))));
+  std::sort(result.found.begin(), result.found.end());
+  g_result[op][0] = result;
+  state.counters["work"] = kRecords;
 }
+void BM_TableSearchBeforeSorts(benchmark::State& state) { TableSearch(state, kSearchTextBefore); }
+void BM_TableSearch(benchmark::State& state) { TableSearch(state, state.range(0) == 1 ? kSearchCode : kSearchText); }
 
-void BM_SqliteSearch(benchmark::State& state) {
+void SqliteSearch(benchmark::State& state, Op op) {
   sqlite3* db = Database();
-  const bool code = state.range(0) == 1;
+  const bool code = op == kSearchCode;
+  const char* where = code ? " WHERE code = 4242" : " WHERE name LIKE '%1234%'";
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, code ? "SELECT rowid FROM t WHERE code = 4242" : "SELECT rowid FROM t WHERE name LIKE '%1234%'",
-                     -1, &select, nullptr);
+  sqlite3_prepare_v2(db, (std::string("SELECT rowid FROM t") + where).c_str(), -1, &select, nullptr);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     long long found = 0;
     while (sqlite3_step(select) == SQLITE_ROW) ++found;
     sqlite3_reset(select);
-    Keep(code ? kSearchCode : kSearchText, 1, Since(start), found);
+    benchmark::DoNotOptimize(found);
+    Keep(op, 1, Since(start));
   }
   sqlite3_finalize(select);
+  Result result = SqliteOrder(db, (std::string("SELECT code, height, name FROM t") + where).c_str(), false);
+  result.sequence = result.rows = 0;
+  std::sort(result.found.begin(), result.found.end());
+  g_result[op][1] = result;
+  state.counters["work"] = kRecords;
 }
+void BM_SqliteSearchBeforeSorts(benchmark::State& state) { SqliteSearch(state, kSearchTextBefore); }
+void BM_SqliteSearch(benchmark::State& state) { SqliteSearch(state, state.range(0) == 1 ? kSearchCode : kSearchText); }
 
 void BM_TableRecords(benchmark::State& state) {
   OrvDb& db = Table();
@@ -214,8 +307,10 @@ void BM_TableRecords(benchmark::State& state) {
       }
       db.DeleteRecords(kRecords + 1, kAppended, 0);
     }
-    Keep(insert ? kInsertDelete : kAppendDelete, 0, Since(start), db.GetCount(0));
+    Keep(insert ? kInsertDelete : kAppendDelete, 0, Since(start));
   }
+  g_result[insert ? kInsertDelete : kAppendDelete][0].rows = static_cast<uint64_t>(db.GetCount(0));
+  state.counters["work"] = insert ? kInserted : kAppended;
 }
 
 void BM_SqliteRecords(benchmark::State& state) {
@@ -243,23 +338,27 @@ void BM_SqliteRecords(benchmark::State& state) {
     sqlite3_step(remove);
     sqlite3_reset(remove);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = Since(start);
-    sqlite3_step(counter);
-    const long long rows = sqlite3_column_int64(counter, 0);
-    sqlite3_reset(counter);
-    Keep(insert ? kInsertDelete : kAppendDelete, 1, seconds, rows);
+    Keep(insert ? kInsertDelete : kAppendDelete, 1, Since(start));
   }
+  sqlite3_step(counter);
+  g_result[insert ? kInsertDelete : kAppendDelete][1].rows = static_cast<uint64_t>(sqlite3_column_int64(counter, 0));
+  sqlite3_reset(counter);
+  state.counters["work"] = count;
   sqlite3_finalize(add);
   sqlite3_finalize(remove);
   sqlite3_finalize(counter);
 }
 
+BENCHMARK(BM_TableSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SqliteSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SqliteSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TableSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SqliteSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_TableRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SqliteRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// At least three rounds: the first insert at the front of a large table
+// makes room before its rows once, which later inserts reuse.
+BENCHMARK(BM_TableRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -270,12 +369,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("%-44s %12s %12s %8s  %s\n", "operation (1000000 records)", "table ms", "SQLite ms", "ratio",
-              "same result");
+  char title[64];
+  std::snprintf(title, sizeof title, "operation (%d records)", kRecords);
+  std::printf("%-44s %12s %12s %8s  %s\n", title, "table ms", "SQLite ms", "ratio", "same result");
   for (int op = 0; op < kOps; ++op) {
     if (g_best[op][0] == 0 || g_best[op][1] == 0) continue;
     std::printf("%-44s %12.1f %12.1f %8.2f  %s\n", kOpNames[op], g_best[op][0] * 1e3, g_best[op][1] * 1e3,
-                g_best[op][1] / g_best[op][0], g_check[op][0] == g_check[op][1] ? "yes" : "NO");
+                g_best[op][1] / g_best[op][0], g_result[op][0] == g_result[op][1] ? "yes" : "NO");
   }
   std::printf("ratio: SQLite time / table time (1 or more: the table is no slower)\n");
   return 0;

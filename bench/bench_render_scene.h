@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
@@ -29,7 +30,9 @@ namespace render_scene {
 using namespace paint_scene;
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kArcs = 1000000, kPolygons = 200000;
+// VELUNOR_BENCH_SCENE_ARCS sets the arcs (the polygons are a fifth of them).
+inline const int kArcs = static_cast<int>(BenchSize("VELUNOR_BENCH_SCENE_ARCS", 1000000));
+inline const int kPolygons = std::max(1, kArcs / 5);
 // The view: 1 metre a pixel around a centre in zone IX.
 constexpr double kCx = -5900, kCy = -35400;
 constexpr double kX1 = kCx - kWidth / 2.0, kY1 = kCy - kHeight / 2.0;

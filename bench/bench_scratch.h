@@ -1,16 +1,49 @@
-// What the file benchmarks share: numbers from the environment, one scratch
-// folder per run (the caller removes it at the end) and the peak resident size.
+// What the benchmarks share: numbers and sizes from the environment, one
+// scratch folder per run (the caller removes it at the end) and the peak
+// resident size.
 #pragma once
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 inline long BenchEnvNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
   return text && *text ? std::atol(text) : fallback;
+}
+
+// The factor VELUNOR_BENCH_SCALE gives every benchmark's default input size
+// (1 when unset), so that scripts/bench --scale can run each at sizes ten
+// times apart.
+inline double BenchScale() {
+  const char* text = std::getenv("VELUNOR_BENCH_SCALE");
+  const double scale = text && *text ? std::atof(text) : 1.0;
+  return scale > 0 ? scale : 1.0;
+}
+
+// An input size: the variable `name` when set, else the default times the
+// scale (at least 1).
+inline long BenchSize(const char* name, long fallback) {
+  const long set = BenchEnvNumber(name, 0);
+  if (set > 0) return set;
+  const double scaled = static_cast<double>(fallback) * BenchScale() + 0.5;
+  return scaled < 1 ? 1 : static_cast<long>(scaled);
+}
+
+// Adds a timing of a benchmark that runs without Google Benchmark to the file
+// VELUNOR_BENCH_TIMES names (one "name<TAB>seconds<TAB>work" line), where
+// scripts/bench --scale reads it; nothing when unset.
+inline void BenchRecordTime(const char* name, double seconds, double work) {
+  const char* path = std::getenv("VELUNOR_BENCH_TIMES");
+  if (!path || !*path) return;
+  if (FILE* file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s\t%.9g\t%.9g\n", name, seconds, work);
+    std::fclose(file);
+  }
 }
 
 inline const std::string& BenchFolder() {
@@ -26,3 +59,32 @@ inline double BenchPeakMegabytes() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
 }
+
+// A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in megabytes; 0
+// when it cannot be read.
+inline double BenchStatusMegabytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      double kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// The resident size now.
+inline double BenchResidentMegabytes() { return BenchStatusMegabytes("VmRSS:"); }
+
+// Starts the peak resident size (VmHWM) again from the current size, so that
+// a later benchmark's peak is its own; false when the system refuses.
+inline bool BenchResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear.flush());
+}
+
+// The peak resident size since the last reset.
+inline double BenchPeakSinceResetMegabytes() { return BenchStatusMegabytes("VmHWM:"); }

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "foundation/qy_crypt.h"
 #include "foundation/qy_zlib_stream.h"
 
 namespace {
 
-constexpr std::size_t kSize = 256u << 20;
+const std::size_t kSize = static_cast<std::size_t>(BenchSize("VELUNOR_BENCH_CIPHER_KB", 256 << 10)) << 10;
 
 const std::vector<std::uint8_t>& Input() {
   // Survey records as CSV lines: compresses to about a fifth, like real data.

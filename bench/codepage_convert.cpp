@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "foundation/qy_codepage.h"
 #include "platform/plat_codepage.h"
 
@@ -25,7 +26,7 @@ const std::string& Sample(int cp) {
       u"1024,神奈川県横浜市中区,測点No.12,35.681236,139.767125,標高=12.3m\n",
       u"7,北海道,ほっかいどう,ホッカイドウ,①②③,plain ascii field value\n"};
   std::string line;
-  while (text.size() < (16u << 20)) {
+  while (text.size() < static_cast<size_t>(BenchSize("VELUNOR_BENCH_CODEPAGE_KB", 16 << 10)) << 10) {
     for (const auto& row : rows) text += QyWideToMultiByteStr(row, cp);
   }
   return text;

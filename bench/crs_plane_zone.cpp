@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "crs/coord_info.h"
 
 namespace {
 
-constexpr int kPoints = 10000000;
+const int kPoints = static_cast<int>(BenchSize("VELUNOR_BENCH_CRS_POINTS", 10000000));
 
 CoordInfo MakeSystem(int type) {
   CoordInfo ci;

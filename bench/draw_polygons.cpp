@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "platform/plat_gdi.h"
 
 namespace {
 
 constexpr int kSize = 4096;
-constexpr int kShapes = 100000;
+const int kShapes = static_cast<int>(BenchSize("VELUNOR_BENCH_DRAW_SHAPES", 100000));
 
 struct Shape {
   std::vector<POINT> points;

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string& DxfPath() {
   static const std::string path = [] {
     const std::string file = BenchFolder() + "/large.dxf";
-    const long long target = BenchEnvNumber("VELUNOR_BENCH_DXF_MB", 200) * 1000000LL;
+    const long long target = BenchSize("VELUNOR_BENCH_DXF_KB", 200000) * 1000LL;
     FILE* out = std::fopen(file.c_str(), "wb");
     std::mt19937 random(29);
     auto coordinate = [&](double base) { return base + (random() % 10000000) / 1000.0; };
@@ -62,10 +62,13 @@ const std::string& DxfPath() {
           n = std::fprintf(out, "  0\nPOINT\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n%.3f\n", handle++, layer, x,
                            y, (random() % 10000) / 100.0);
           break;
-        default:
+        default: {
+          // The text numbers the point after its own handle.
+          const long textHandle = handle++;
           n = std::fprintf(out, "  0\nTEXT\n  5\n%lX\n  8\nL%02d\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n 40\n2.5\n  1\nNo.%ld\n",
-                           handle++, layer, x, y, handle);
+                           textHandle, layer, x, y, handle);
           break;
+        }
       }
       written += n;
     }

@@ -2,13 +2,17 @@
 // into a layer against "ogr2ogr -f GPKG" of the same file, and writing one
 // million points with ten fields as a Shapefile set against ogr2ogr writing
 // the same points from CSV. Goal: faster than GDAL in both, with memory
-// within twice the layer's own size (the peak resident size is reported).
+// within twice the layer's own size (layer_MB beside read_peak_over_layer
+// and writer_peak_MB).
 //
-// VELUNOR_BENCH_GEOJSON_MB sets the GeoJSON size (default 500);
+// VELUNOR_BENCH_GEOJSON_KB sets the GeoJSON size (default 500,000 times the
+// benchmarks' scale);
 // VELUNOR_BENCH_POINTS the point count (default 1000000).
 #include <benchmark/benchmark.h>
 
 #include "bench_scratch.h"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +37,7 @@ namespace fs = std::filesystem;
 const std::string& GeoJsonPath() {
   static const std::string path = [] {
     const std::string file = BenchFolder() + "/large.geojson";
-    const long long target = BenchEnvNumber("VELUNOR_BENCH_GEOJSON_MB", 500) * 1000000LL;
+    const long long target = BenchSize("VELUNOR_BENCH_GEOJSON_KB", 500000) * 1000LL;
     std::ofstream out(file, std::ios::binary);
     std::mt19937 random(28);
     out << R"({"type":"FeatureCollection","features":[)";
@@ -61,16 +65,31 @@ const std::string& GeoJsonPath() {
   return path;
 }
 
+// The layer's own size is what stays resident with the layer alone once the
+// reader and its buffer are gone; the goal is a peak of the read within
+// twice that.
 void ReadGeoJson(benchmark::State& state) {
   const std::string& path = GeoJsonPath();
+  double layerMegabytes = 0, readPeak = 0;
   for (auto _ : state) {
-    GeoJsonImport importer;
-    if (!importer.ImportFile(plat::FromUtf8(path), nullptr)) state.SkipWithError("import failed");
-    std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+    malloc_trim(0);
+    BenchResetPeak();
+    const double before = BenchResidentMegabytes();
+    std::unique_ptr<OrvLayer> layer;
+    {
+      GeoJsonImport importer;
+      if (!importer.ImportFile(plat::FromUtf8(path), nullptr)) state.SkipWithError("import failed");
+      layer.reset(importer.DetachLayer());
+    }
     benchmark::DoNotOptimize(layer.get());
+    malloc_trim(0);
+    layerMegabytes = BenchResidentMegabytes() - before;
+    readPeak = BenchPeakSinceResetMegabytes() - before;
   }
   state.counters["file_MB"] = fs::file_size(path) / 1e6;
   state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
+  state.counters["layer_MB"] = layerMegabytes;
+  state.counters["read_peak_over_layer"] = layerMegabytes > 0 ? readPeak / layerMegabytes : 0;
 }
 
 void GdalGeoJsonToGpkg(benchmark::State& state) {
@@ -88,7 +107,7 @@ OrvLayer& PointLayer() {
   static OrvLayer* layer = [] {
     auto* l = new OrvLayer();
     l->SetCoordType(kCoordDegrees);
-    const long count = BenchEnvNumber("VELUNOR_BENCH_POINTS", 1000000);
+    const long count = BenchSize("VELUNOR_BENCH_POINTS", 1000000);
     l->ReservePoints(static_cast<int>(count));
     OrvDb* db = l->GetKindDb(kOrvKindPoint);
     const int types[10] = {1, 1, 1, 4, 4, 4, 0, 0, 0, 5};
@@ -110,17 +129,22 @@ OrvLayer& PointLayer() {
   return *layer;
 }
 
+// The layer's own size is the resident growth while it is built; the goal
+// is a writer whose own peak stays within twice that.
 void WriteShapefile(benchmark::State& state) {
+  malloc_trim(0);  // what earlier benchmarks freed does not count as the layer's
+  const double empty = BenchResidentMegabytes();
   OrvLayer& layer = PointLayer();
-  const double before = BenchPeakMegabytes();
+  const double before = BenchResidentMegabytes();
+  BenchResetPeak();
   for (auto _ : state) {
     ShpExport writer;
     if (!writer.Export(plat::FromUtf8(BenchFolder() + "/points.shp"), &layer, 0x1701))
       state.SkipWithError("export failed");
   }
   state.counters["points"] = layer.GetCount(kOrvKindPoint, 1);
-  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
-  state.counters["RSS_before_MB"] = before;
+  state.counters["layer_MB"] = before - empty;
+  state.counters["writer_peak_MB"] = BenchPeakSinceResetMegabytes() - before;
 }
 
 void GdalCsvToShapefile(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_scratch.h"
 #include "bench_sqlite.h"
 
 #include <chrono>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+const int kRecords = static_cast<int>(BenchSize("VELUNOR_BENCH_EXPRESSION_RECORDS", 1000000));
 constexpr int kColumns = 5;
 const char16_t* const kNames[kColumns] = {u"A", u"B", u"C", u"D", u"E"};
 constexpr char16_t kExpression[] =

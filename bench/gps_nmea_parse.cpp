@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "gps/gps_fix_record.h"
 #include "../tests/support/nmea_sentence.h"
 
@@ -48,5 +49,5 @@ void BM_ParseNmea(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ParseNmea)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseNmea)->Arg(BenchSize("VELUNOR_BENCH_NMEA_LINES", 1000000))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

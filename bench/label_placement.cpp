@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "bench_render_scene.h"
 #include "platform/plat_gdi.h"
 #include "render/labels/label_placement.h"
@@ -94,7 +95,8 @@ void BM_PaintScene(benchmark::State& state) {
 int main(int argc, char** argv) {
   PlatStartDrawing();
   benchmark::Initialize(&argc, argv);
-  for (int n : {10000, 100000}) {
+  const int fewer = static_cast<int>(BenchSize("VELUNOR_BENCH_LABELS", 10000)), more = fewer * 10;
+  for (int n : {fewer, more}) {
     benchmark::RegisterBenchmark("BM_PlaceVertically", BM_PlaceVertically)->Arg(n)->UseManualTime()->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlaceByRectangles", BM_PlaceByRectangles)->Arg(n)->UseManualTime()
@@ -104,12 +106,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Arg(labelled)->UseManualTime()->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
-  const double nlogn = 10.0 * std::log(100000.0) / std::log(10000.0);
+  const double nlogn = 10.0 * std::log(static_cast<double>(more)) / std::log(static_cast<double>(fewer));
   for (const char* mode : {"vertical", "rectangles"}) {
-    const double small = Times()[std::string(mode) + " 10000"], large = Times()[std::string(mode) + " 100000"];
+    const double small = Times()[std::string(mode) + " " + std::to_string(fewer)];
+    const double large = Times()[std::string(mode) + " " + std::to_string(more)];
     if (small > 0 && large > 0)
-      std::printf("%s placement: 10,000 labels %.3f s, 100,000 labels %.3f s: grows %.1f times (n log n: %.1f)\n",
-                  mode, small, large, large / small, nlogn);
+      std::printf("%s placement: %d labels %.3f s, %d labels %.3f s: grows %.1f times (n log n: %.1f)\n", mode,
+                  fewer, small, more, large, large / small, nlogn);
   }
   const double small = Times()["rectangles 10000"], large = Times()["rectangles 100000"];
   const int smallRuns = Iterations()[10000], largeRuns = Iterations()[100000];

@@ -7,10 +7,12 @@
 // points "Label", "Height" (both in the destination) and "Kind" (added);
 // polygons "Zone". The destination's island tree is rebuilt over both grids.
 // Goal: under one second. VELUNOR_BENCH_APPEND_GRID sets the source grid's
-// side (default 100; the points grow with its square) to measure how the
-// cost grows with the layer.
+// side (default 100 times the square root of VELUNOR_BENCH_SCALE; the points
+// grow with its square) to measure how the cost grows with the layer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -18,16 +20,18 @@
 
 #include "attrdb/orv_db.h"
 #include "bench_grid_layer.h"
+#include "bench_scratch.h"
 #include "layers/orv_layer.h"
 
 namespace {
 
 constexpr int kDestinationPoints = 10000;
 
+// The objects grow with the side's square: the scale sets the side's
+// square's factor.
 int GridSide() {
-  const char* text = std::getenv("VELUNOR_BENCH_APPEND_GRID");
-  const int side = text != nullptr ? std::atoi(text) : 100;
-  return side > 0 ? side : 100;
+  const long side = BenchEnvNumber("VELUNOR_BENCH_APPEND_GRID", 0);
+  return side > 0 ? static_cast<int>(side) : std::max(1, static_cast<int>(std::lround(100 * std::sqrt(BenchScale()))));
 }
 const int kSide = GridSide();
 const int kSourcePoints = static_cast<int>(59599LL * kSide * kSide / 10000);
@@ -130,6 +134,7 @@ void BM_AppendLayer(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["objects_after"] = objects;
+  state.counters["work"] = objects;
   state.counters["source_objects"] = source.GetCount(kOrvKindArc, 0) + source.GetCount(kOrvKindNode, 0) +
                                      source.GetCount(kOrvKindPolygon, 0) + source.GetCount(kOrvKindPoint, 0);
 }

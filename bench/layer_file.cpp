@@ -7,13 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "attrdb/orv_db.h"
 #include "foundation/qy_mem_file.h"
 #include "layers/orv_layer.h"
 
 namespace {
 
-constexpr int kPoints = 1000000;
+const int kPoints = static_cast<int>(BenchSize("VELUNOR_BENCH_LAYER_POINTS", 1000000));
 
 void FillLayer(OrvLayer& layer) {
   layer.ReservePoints(kPoints);

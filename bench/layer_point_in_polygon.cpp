@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "bench_grid_layer.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_cover_quad.h"
@@ -27,7 +28,7 @@ constexpr int kColumns = 100;
 constexpr int kRows = 90;
 constexpr double kCell = 100;
 constexpr int kInner = 6;  // inner vertices per boundary arc
-constexpr size_t kPoints = 1000000;
+const size_t kPoints = static_cast<size_t>(BenchSize("VELUNOR_BENCH_PIP_POINTS", 1000000));
 
 struct GridLayer {
   OrvLayer layer;

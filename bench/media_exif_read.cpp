@@ -1,5 +1,6 @@
 // Reading the GPS EXIF of 10,000 photos with JpegReadGps beside exiftool
 // -fast -n on the same files in the same run. Goal: at least 20 times faster.
+// VELUNOR_BENCH_PHOTOS (or the benchmarks' scale) sets the number of photos.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "foundation/qy_point.h"
 #include "media/jpeg_info.h"
 
@@ -25,7 +27,7 @@ int main() {
   const std::string firstNative = first.string();
   const std::u16string firstPath(firstNative.begin(), firstNative.end());
   JpegWriteGpsExif(firstPath, &where, 90, u"1:02:03", u"2026:12:15 10:20:30", u"Velunor");
-  constexpr int kPhotos = 10000;
+  const int kPhotos = static_cast<int>(BenchSize("VELUNOR_BENCH_PHOTOS", 10000));
   std::vector<std::u16string> paths{firstPath};
   for (int i = 1; i < kPhotos; ++i) {
     char name[32];
@@ -52,6 +54,8 @@ int main() {
   std::printf("EXIF of %d photos: JpegReadGps %.3f s (%d with GPS), exiftool -fast -n %.3f s%s: %.1f times faster "
               "(goal at least 20)\n",
               kPhotos, ours, withGps, peer, status == 0 ? "" : " (exiftool failed)", peer / ours);
+  BenchRecordTime("JpegReadGps", ours, kPhotos);
+  BenchRecordTime("exiftool", peer, kPhotos);
   fs::remove_all(dir);
   return 0;
 }

@@ -11,13 +11,14 @@
 #include <random>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "geometry/qy_ring_locator.h"
 #include "geometry/qy_segment_relations.h"
 
 namespace {
 
 constexpr int kVertices = 10000;
-constexpr size_t kPoints = 10000000;
+const size_t kPoints = static_cast<size_t>(BenchSize("VELUNOR_BENCH_PIP_POINTS", 10000000));
 // The plain test looks at every edge for every point: it runs on a sample.
 constexpr size_t kPlainSample = 20000;
 

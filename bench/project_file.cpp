@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "bench_scratch.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr int kLayers = 50;
-constexpr int kPointsPerLayer = 20000;
+// VELUNOR_BENCH_PROJECT_POINTS (or the benchmarks' scale) sets the points per layer.
+const int kPointsPerLayer = static_cast<int>(BenchSize("VELUNOR_BENCH_PROJECT_POINTS", 20000));
 
 void FillLayer(OrvLayer& layer, int index) {
   layer.SetTitle(plat::FromUtf8("layer" + std::to_string(index)).c_str());
@@ -54,21 +56,9 @@ void FillProject(OrvMgr& project) {
   }
 }
 
-std::string Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-XXXXXX").string();
-    return std::string(mkdtemp(pattern.data()) ? pattern : "/tmp");
-  }();
-  return folder;
-}
-
-// Removes the scratch folder when the program ends.
-struct FolderCleanup {
-  ~FolderCleanup() {
-    std::error_code ignored;
-    if (Folder() != "/tmp") std::filesystem::remove_all(Folder(), ignored);
-  }
-} g_cleanup;
+// The scratch folder of this run, removed by main when the benchmarks end
+// (a static object's destructor could run after the folder's name is gone).
+const std::string& Folder() { return BenchFolder(); }
 
 std::u16string ProjectPath() { return plat::FromUtf8(Folder() + "/bench.orv"); }
 
@@ -152,4 +142,12 @@ BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(Folder(), ignored);
+  return 0;
+}

@@ -3,6 +3,7 @@
 // memory each adds (goal: faster than gdal_translate, memory within 1.2 x the
 // picture's own size). VELUNOR_BENCH_RASTER_SIZE sets another side length.
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
@@ -24,9 +26,9 @@
 namespace {
 
 int Side() {
-  const char* text = std::getenv("VELUNOR_BENCH_RASTER_SIZE");
-  const int side = text ? std::atoi(text) : 0;
-  return side > 0 ? side : 20000;
+  // The pixels grow with the side's square: the scale sets their factor.
+  const long side = BenchEnvNumber("VELUNOR_BENCH_RASTER_SIZE", 0);
+  return side > 0 ? static_cast<int>(side) : std::max(16, static_cast<int>(std::lround(20000 * std::sqrt(BenchScale()))));
 }
 
 const std::string& Folder() {

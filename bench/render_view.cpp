@@ -1,9 +1,15 @@
 // Drawing one 1920 x 1080 view of 1,000,000 arcs and 200,000 polygons (three
-// class codes each, plane zone IX) into a memory bitmap through the renderer,
-// beside GDAL's gdal_rasterize burning the same features, written as a
-// GeoPackage by the benchmark (through ogr2ogr), into a raster of the same
-// size, in the same run. Without gdal_rasterize and ogr2ogr the GDAL half is
-// skipped. Prints both times and their ratio.
+// class codes each, plane zone IX; VELUNOR_BENCH_SCENE_ARCS or the
+// benchmarks' scale sets the count) into a memory bitmap through the
+// renderer, beside two peers drawing the same features, written as a
+// GeoPackage by the benchmark (through ogr2ogr), in the same run: QGIS's map
+// renderer (python3-qgis, offscreen, in its own process but timing only the
+// render of the loaded layers, with the same class colours and line widths;
+// bench/render_view_qgis.py) and GDAL's gdal_rasterize burning them into a
+// raster of the same size (process start, GeoPackage read and GeoTIFF write
+// included). A peer whose tools are missing is skipped. Prints the times and
+// ratios; VELUNOR_BENCH_PNG saves the renderer's picture and
+// VELUNOR_BENCH_QGIS_PNG QGIS's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -91,23 +97,56 @@ bool WriteGeoPackage(GdalFiles& f) {
   return true;
 }
 
-void BM_GdalRasterize(benchmark::State& state) {
+// The features' GeoPackage, written once; null, with the benchmark skipped,
+// when it cannot be written.
+GdalFiles* Files(benchmark::State& state) {
   static GdalFiles files;
   static const bool written = WriteGeoPackage(files);
-  if (!written) {
-    state.SkipWithError("the GeoPackage could not be written");
-    return;
-  }
+  if (!written) state.SkipWithError("the GeoPackage could not be written");
+  return written ? &files : nullptr;
+}
+
+void BM_GdalRasterize(benchmark::State& state) {
+  const GdalFiles* files = Files(state);
+  if (files == nullptr) return;
   char extent[160];
   std::snprintf(extent, sizeof extent, "-te %.3f %.3f %.3f %.3f", kX1, kY1, kX1 + kWidth, kY1 + kHeight);
   const std::string command = "gdal_rasterize -q -burn 255 -init 255 -ot Byte -ts " + std::to_string(kWidth) + " " +
                               std::to_string(kHeight) + " " + extent + " -l polygons -l arcs '" +
-                              files.gpkg.string() + "' '" + files.tif.string() + "'";
+                              files->gpkg.string() + "' '" + files->tif.string() + "'";
   Timed(state, "gdal_rasterize", [&] {
     std::error_code ignored;
-    std::filesystem::remove(files.tif, ignored);
+    std::filesystem::remove(files->tif, ignored);
     return std::system(command.c_str()) == 0;
   });
+}
+
+// The script beside this benchmark's source.
+std::string QgisScript() { return std::string(VELUNOR_BENCH_DIR) + "/render_view_qgis.py"; }
+
+bool HaveQgis() { return std::system("/usr/bin/python3 -c 'import qgis.core' >/dev/null 2>&1") == 0; }
+
+void BM_QgisRender(benchmark::State& state) {
+  const GdalFiles* files = Files(state);
+  if (files == nullptr) return;
+  const char* keep = std::getenv("VELUNOR_BENCH_QGIS_PNG");
+  const std::string png = keep ? keep : (files->dir / "qgis.png").string();
+  char view[160];
+  std::snprintf(view, sizeof view, "%.3f %.3f %d %d", kX1, kY1, kWidth, kHeight);
+  const std::string command = "/usr/bin/python3 '" + QgisScript() + "' '" + files->gpkg.string() + "' '" + png + "' " + view;
+  for (auto _ : state) {
+    FILE* pipe = popen(command.c_str(), "r");
+    double first = 0, best = 0;
+    const bool read = pipe && std::fscanf(pipe, "%lf %lf", &first, &best) == 2;
+    const bool ended = pipe && pclose(pipe) == 0;
+    if (!read || !ended || best <= 0) {
+      state.SkipWithError("the QGIS render failed");
+      return;
+    }
+    state.SetIterationTime(best);
+    Times()["QGIS"] = best;
+    Times()["QGIS first"] = first;
+  }
 }
 
 }  // namespace
@@ -127,12 +166,21 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   else
     std::printf("gdal_rasterize or ogr2ogr not found: the GDAL half is skipped\n");
+  if (gdal && HaveQgis())
+    benchmark::RegisterBenchmark("BM_QgisRender", BM_QgisRender)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  else
+    std::printf("python3-qgis or ogr2ogr not found: the QGIS peer is skipped\n");
   benchmark::RunSpecifiedBenchmarks();
-  const double ours = Times()["renderer"], theirs = Times()["gdal_rasterize"];
+  const double ours = Times()["renderer"], theirs = Times()["gdal_rasterize"], qgis = Times()["QGIS"];
+  if (ours > 0) std::printf("renderer %.3f s\n", ours);
+  if (ours > 0 && qgis > 0)
+    std::printf("QGIS map renderer %.3f s (first render %.3f s): the renderer takes %.2f of QGIS's time (goal below 1)\n",
+                qgis, Times()["QGIS first"], ours / qgis);
   if (ours > 0 && theirs > 0)
-    std::printf("renderer %.3f s, gdal_rasterize %.3f s: the renderer takes %.2f of GDAL's time (goal below 1)\n",
-                ours, theirs, ours / theirs);
-  else if (ours > 0)
-    std::printf("renderer %.3f s\n", ours);
+    std::printf("gdal_rasterize %.3f s: the renderer takes %.2f of GDAL's time (goal below 1)\n", theirs,
+                ours / theirs);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "bench_scratch.h"
 #include "../tests/tools/report_test_support.h"
 #include "platform/plat_utf8.h"
 #include "tools/report_engine.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRecords = 10000;
+const int kRecords = static_cast<int>(BenchSize("VELUNOR_BENCH_REPORT_RECORDS", 10000));
 
 const char* kTemplateScript = R"(
 import sys, openpyxl
@@ -122,6 +123,8 @@ int main() {
               kRecords, ours, result, static_cast<uintmax_t>(fs::file_size(dir / "ours.xlsx")), peer, peerTotal,
               static_cast<uintmax_t>(fs::exists(dir / "peer.xlsx") ? fs::file_size(dir / "peer.xlsx") : 0),
               peer / ours);
+  BenchRecordTime("ExcelReportEngine", ours, kRecords);
+  BenchRecordTime("openpyxl", peer, kRecords);
   fs::remove_all(dir);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kPoints = 10000;
+const int kPoints = static_cast<int>(BenchSize("VELUNOR_BENCH_SURVEY_POINTS", 10000));
 constexpr int kFields = 10;
 
 struct SurveyFixture {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "../tests/survey/support/pane_fixture.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
@@ -77,7 +78,7 @@ struct Road {
 // The surveyor pauses after every fifth point, long enough for the delayed
 // save's timer to fire: the save runs then, timed apart.
 void BM_RegisterPoints(benchmark::State& state) {
-  constexpr int kPoints = 10000;
+  const int kPoints = static_cast<int>(BenchSize("VELUNOR_BENCH_SURVEY_POINTS", 10000));
   constexpr int kBurst = 5;
   Road road(kPoints);
   DbListWnd& pane = road.Pane();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_text_file.h"
@@ -26,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t kFileBytes = 200u * 1024 * 1024;
+const size_t kFileBytes = static_cast<size_t>(BenchSize("VELUNOR_BENCH_TEXT_KB", 200 << 10)) << 10;
 
 std::string benchFile;
 double bestReader = 0;

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_scratch.h"
 #include "../tests/support/test_scratch.h"
 #include "../tests/webmap/tile_test_server.h"
 #include "foundation/qy_file.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kTiles = 2000;
+const int kTiles = static_cast<int>(BenchSize("VELUNOR_BENCH_TILES", 2000));
 constexpr int kWorkers = 8;
 constexpr int kLatencyMs = 20;
 

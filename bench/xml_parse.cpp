@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_scratch.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_reader.h"
 #include "platform/plat_utf8.h"
@@ -22,8 +23,8 @@ namespace {
 std::string BenchFile() {
   static std::string path;
   if (!path.empty()) return path;
-  const char* mb_text = std::getenv("VELUNOR_XML_BENCH_MB");
-  long long target = (mb_text ? std::atoll(mb_text) : 100) * 1000 * 1000;
+  const long mb = BenchEnvNumber("VELUNOR_XML_BENCH_MB", 0);
+  long long target = mb > 0 ? mb * 1000000LL : BenchSize("VELUNOR_XML_BENCH_KB", 100000) * 1000LL;
   path = (std::filesystem::temp_directory_path() / "velunor_bench_layer.xml").string();
   if (std::filesystem::exists(path) &&
       std::llabs(static_cast<long long>(std::filesystem::file_size(path)) - target) < 2000000)

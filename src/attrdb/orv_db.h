@@ -313,6 +313,11 @@ class OrvDb : public OrvBase {
 
   void RemapAnnotationFields(const std::vector<int>& map);
   void CopyCellValue(int field, int32_t target, OrvDbField* sourceField, int32_t source);
+  // The block move of an insert at a position nearer the front than the
+  // end, done by moving the rows before it down instead of those after it
+  // up: the same cells, null flags and marks, at a cost that does not grow
+  // with the rows after it. false (nothing changed) when it does not apply.
+  bool OpenRowsBelow(int32_t position, int32_t count);
   void AssignAutoNumbers(int32_t record);
   double LargestValue(const OrvDbField* f) const;
 

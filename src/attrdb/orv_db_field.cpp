@@ -103,6 +103,7 @@ void OrvDbField::Destroy() {
   nullFlags_.clear();
   spareNull_.clear();
   cells_ = 0;
+  base_ = 0;
   calcBlock.reset();
   rankDef.reset();
   enumList.reset();
@@ -312,6 +313,7 @@ bool OrvDbField::AllocateStorage(int32_t cells) {
   nullFlags_.clear();
   spareNull_.clear();
   cells_ = 0;
+  base_ = 0;
   if (width <= 0) return true;
   try {
     column_.assign(static_cast<size_t>(cells) * width + 4, 0);
@@ -336,17 +338,79 @@ bool OrvDbField::ResizeColumn(int32_t, int32_t newCapacity, int32_t recordCount)
   int32_t width = GetValueSize();
   if (width <= 0) return true;
   try {
-    column_.resize(static_cast<size_t>(newCapacity) * width + 4);
-    if (HasNullFlags()) nullFlags_.resize(newCapacity);
+    column_.resize(static_cast<size_t>(base_ + newCapacity) * width + 4);
+    if (HasNullFlags()) nullFlags_.resize(static_cast<size_t>(base_ + newCapacity));
   } catch (const std::bad_alloc&) {
     return false;
   }
   // Cells beyond the record count are zeroed.
-  size_t from = static_cast<size_t>(recordCount + 1) * width;
+  size_t from = static_cast<size_t>(base_ + recordCount + 1) * width;
   if (from < column_.size()) std::memset(column_.data() + from, 0, column_.size() - from);
   if (HasNullFlags() && recordCount + 1 < newCapacity)
-    std::memset(nullFlags_.data() + recordCount + 1, 0, newCapacity - recordCount - 1);
+    std::memset(nullFlags_.data() + base_ + recordCount + 1, 0, newCapacity - recordCount - 1);
   cells_ = newCapacity;
+  return true;
+}
+
+bool OrvDbField::ShiftRowsDown(int32_t position, int32_t count) {
+  const int32_t width = GetValueSize();
+  if (width <= 0 || column_.empty()) return true;
+  if (position < 0 || count < 1 || position > cells_) return false;
+  if (base_ < count) {
+    // Room before row 0 for this and later shifts, paid once per growth.
+    const int64_t room = static_cast<int64_t>(count) + cells_ / 8 + 64;
+    try {
+      std::vector<uint8_t> grown(static_cast<size_t>(room + cells_) * width + 4, 0);
+      std::memcpy(grown.data() + room * width, column_.data() + static_cast<size_t>(base_) * width,
+                  static_cast<size_t>(cells_) * width);
+      std::vector<uint8_t> grownFlags;
+      if (!nullFlags_.empty()) {
+        grownFlags.assign(static_cast<size_t>(room + cells_), 0);
+        std::memcpy(grownFlags.data() + room, nullFlags_.data() + base_, static_cast<size_t>(cells_));
+      }
+      column_.swap(grown);
+      nullFlags_.swap(grownFlags);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    base_ = static_cast<int32_t>(room);
+  }
+  uint8_t* row0 = column_.data() + static_cast<size_t>(base_) * width;
+  std::memmove(row0 - static_cast<size_t>(count) * width, row0, static_cast<size_t>(position) * width);
+  if (!nullFlags_.empty())
+    std::memmove(nullFlags_.data() + base_ - count, nullFlags_.data() + base_, static_cast<size_t>(position));
+  base_ -= count;
+  return true;
+}
+
+bool OrvDbField::ShiftRowsUp(int32_t first, int32_t count) {
+  const int32_t width = GetValueSize();
+  if (width <= 0 || column_.empty()) return true;
+  if (first < 0 || count < 1 || first + count > cells_) return false;
+  if (base_ + count > cells_ / 2 + 64) {
+    // Rows deleted at the front have left more room before row 0 than half
+    // the column: the column moves back to its start, once per so many rows.
+    std::memmove(column_.data(), column_.data() + static_cast<size_t>(base_) * width,
+                 static_cast<size_t>(cells_) * width);
+    if (!nullFlags_.empty()) std::memmove(nullFlags_.data(), nullFlags_.data() + base_, static_cast<size_t>(cells_));
+    base_ = 0;
+  }
+  const size_t needed = static_cast<size_t>(base_ + count + cells_);
+  try {
+    if (needed * width + 4 > column_.size()) column_.resize((needed + cells_ / 8 + 64) * width + 4, 0);
+    if (!nullFlags_.empty() && needed > nullFlags_.size()) nullFlags_.resize(needed + cells_ / 8 + 64, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint8_t* row0 = column_.data() + static_cast<size_t>(base_) * width;
+  std::memmove(row0 + static_cast<size_t>(count) * width, row0, static_cast<size_t>(first) * width);
+  if (!nullFlags_.empty())
+    std::memmove(nullFlags_.data() + base_ + count, nullFlags_.data() + base_, static_cast<size_t>(first));
+  base_ += count;
+  // The rows that come in at the top are empty.
+  std::memset(column_.data() + static_cast<size_t>(base_ + cells_ - count) * width, 0,
+              static_cast<size_t>(count) * width);
+  if (!nullFlags_.empty()) std::memset(nullFlags_.data() + base_ + cells_ - count, 0, static_cast<size_t>(count));
   return true;
 }
 
@@ -359,7 +423,7 @@ const uint8_t* OrvDbField::CellAddress(int32_t row) const {
   if (width <= 0) return nullptr;
   if (row >= 0) {
     if (column_.empty() || row >= cells_) return nullptr;
-    return column_.data() + static_cast<size_t>(row) * width;
+    return column_.data() + static_cast<size_t>(base_ + row) * width;
   }
   if (spare_.empty() || -row > kOrvSpareCells) return nullptr;
   return spare_.data() + static_cast<size_t>(-row - 1) * width;
@@ -445,6 +509,42 @@ int OrvDbField::CompactTextStore() {
   return 1;
 }
 
+int OrvDbField::RebuildTextStoreInRowOrder() {
+  if (!HasTextStore() || !textStore_) return 1;
+  auto rebuilt = std::make_unique<OrvRecordBuffer>();
+  // The texts in use take no more than the store does now, unless shared.
+  rebuilt->Reserve(textStore_->GetUsed());
+  std::vector<uint32_t> handles;
+  handles.reserve(static_cast<size_t>(cells_) + kOrvSpareCells);
+  // The texts are read in the order of the rows, which is not theirs: each
+  // is asked for some rows ahead, so that the reads overlap.
+  constexpr int32_t kAhead = 16;
+  for (int32_t row = -kOrvSpareCells; row < cells_; ++row) {
+    if (row + kAhead < cells_ && row + kAhead >= 0) {
+      uint32_t ahead;
+      std::memcpy(&ahead, CellAddress(row + kAhead), 4);
+      if (const char16_t* text = textStore_->PtrAt(ahead)) __builtin_prefetch(text);
+    }
+    const uint8_t* cell = CellAddress(row);
+    if (!cell) continue;
+    uint32_t handle;
+    std::memcpy(&handle, cell, 4);
+    const char16_t* text = handle ? textStore_->PtrAt(handle) : nullptr;
+    if (text && *text) {
+      handle = rebuilt->AppendString(text);
+      if (handle == 0 || (textLimit_ && rebuilt->GetUsed() > textLimit_)) return 0;
+    } else {
+      handle = 0;
+    }
+    handles.push_back(handle);
+  }
+  size_t next = 0;
+  for (int32_t row = -kOrvSpareCells; row < cells_; ++row)
+    if (uint8_t* cell = CellAddress(row)) std::memcpy(cell, &handles[next++], 4);
+  textStore_ = std::move(rebuilt);
+  return 1;
+}
+
 int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
   uint8_t* cell = CellAddress(row);
   if (!cell || !HasBlobStore()) return 0;
@@ -460,8 +560,8 @@ int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
 int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
   if (!HasNullFlags()) return 0;
   if (row >= 0) {
-    if (row >= static_cast<int32_t>(nullFlags_.size())) return 0;
-    nullFlags_[row] = value;
+    if (row >= cells_ || static_cast<size_t>(base_ + row) >= nullFlags_.size()) return 0;
+    nullFlags_[base_ + row] = value;
   } else {
     if (-row > static_cast<int32_t>(spareNull_.size())) return 0;
     spareNull_[-row - 1] = value;
@@ -471,13 +571,16 @@ int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
 
 uint8_t* OrvDbField::NullFlagsPtr(int32_t row) {
   if (!HasNullFlags()) return nullptr;
-  if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_.data() + row : nullptr;
+  if (row >= 0)
+    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.size() ? nullFlags_.data() + base_ + row
+                                                                                : nullptr;
   return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_.data() + (-row - 1) : nullptr;
 }
 
 int OrvDbField::IsNull(int32_t row) const {
   if (!HasNullFlags()) return 0;
-  if (row >= 0) return row < static_cast<int32_t>(nullFlags_.size()) ? nullFlags_[row] : 0;
+  if (row >= 0)
+    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.size() ? nullFlags_[base_ + row] : 0;
   return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_[-row - 1] : 0;
 }
 
@@ -493,6 +596,7 @@ void OrvDbField::TakeStorageFrom(OrvDbField& other) {
   nullFlags_ = std::move(other.nullFlags_);
   spareNull_ = std::move(other.spareNull_);
   cells_ = other.cells_;
+  base_ = other.base_;
   textStore_ = std::move(other.textStore_);
   blobStore_ = std::move(other.blobStore_);
   other.column_.clear();
@@ -500,4 +604,5 @@ void OrvDbField::TakeStorageFrom(OrvDbField& other) {
   other.nullFlags_.clear();
   other.spareNull_.clear();
   other.cells_ = 0;
+  other.base_ = 0;
 }

@@ -155,6 +155,15 @@ class OrvDbField {
   bool AllocateStorage(int32_t cells);
   bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
   bool HasColumn() const { return !column_.empty(); }
+  // Rows 0 to position - 1 move down by count (into room kept before row 0):
+  // every row from position on is then count rows higher, the top count
+  // rows drop off, and rows position to position + count - 1 are left as
+  // they come. The cost grows with position and count, not with the column.
+  bool ShiftRowsDown(int32_t position, int32_t count);
+  // Rows 0 to first - 1 move up by count over rows first to first + count - 1:
+  // the rows after them are then count rows lower, and count empty rows come
+  // in at the top. The cost grows with first and count.
+  bool ShiftRowsUp(int32_t first, int32_t count);
   // Takes over the other field's column, special rows, null flags and stores
   // (the other field loses them).
   void TakeStorageFrom(OrvDbField& other);
@@ -163,6 +172,12 @@ class OrvDbField {
   // Rebuilds the text store with only the texts the cells refer to (the
   // special rows and every row of the column); 0 when a text cannot be kept.
   int CompactTextStore();
+  // Rebuilds the text store with the texts of the special rows and then of
+  // every row in row order, so that a scan of the rows reads the store from
+  // front to back (after a new record order scattered them). A text shared
+  // by several cells gets a copy per cell. 0, with the store unchanged, when
+  // the texts do not fit a store or its limit.
+  int RebuildTextStoreInRowOrder();
   // Upper bound of the text store's used bytes (0: none); a text beyond it
   // is refused, so that callers see the refusal they must handle.
   void SetTextStoreLimit(uint32_t bytes) { textLimit_ = bytes; }
@@ -263,6 +278,9 @@ class OrvDbField {
   std::vector<uint8_t> nullFlags_;
   std::vector<uint8_t> spareNull_;
   int32_t cells_ = 0;
+  // Cells before row 0 in the column (and null flags), left by ShiftRowsDown
+  // and ShiftRowsUp; the column holds base_ + cells_ cells or more.
+  int32_t base_ = 0;
   std::unique_ptr<OrvRecordBuffer> textStore_;
   std::unique_ptr<OrvBlobBuffer> blobStore_;
   uint32_t textLimit_ = 0;

@@ -198,7 +198,8 @@ int OrvDb::InsertRecords(int32_t position, int32_t count, int32_t templateRecord
   if (position < 0 || position > recordCount_ + 1) position = recordCount_ + 1;
   EnsureCapacity(recordCount_ + count);
   if (position > recordCount_) return AppendRecords(count, templateRecord);
-  MoveRecordBlock(position + count, position, recordCount_ - position + 1);
+  const int32_t moved = recordCount_ - position + 1;
+  if (!OpenRowsBelow(position, count)) MoveRecordBlock(position + count, position, moved);
   if (templateRecord >= position) templateRecord += count;
   const bool validTemplate = templateRecord >= -16 && templateRecord < capacity_;
   for (int32_t i = 0; i < count; ++i) {
@@ -219,11 +220,14 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
   if (count < 1 || first < 0 || first > recordCount_ + 1) return 0;
   if (count > recordCount_ - first + 1) count = recordCount_ - first + 1;
   if (count <= 0) return 1;
+  // With fewer rows before the deleted ones than after them, those move up
+  // instead (a column that cannot get the room moves the rows after).
+  const bool fromBelow = first < recordCount_ - (first + count) + 1;
   for (OrvDbField* f : fields_) {
     const int width = f->GetValueSize();
     if (width <= 0) continue;
     const int32_t moved = recordCount_ - (first + count) + 1;
-    if (moved > 0) {
+    if (moved > 0 && !(fromBelow && f->ShiftRowsUp(first, count))) {
       std::memmove(f->CellWordPtr(first), f->CellWordPtr(first + count), static_cast<size_t>(moved) * width);
       uint8_t* to = f->NullFlagsPtr(first);
       uint8_t* from = f->NullFlagsPtr(first + count);
@@ -263,6 +267,39 @@ int OrvDb::MoveRecords(int32_t target, int32_t source, int32_t count, int flags)
   if (source >= target) source += count;
   for (int32_t i = 0; i < count; ++i) CopyRecordWithin(target + i, source + i, 0);
   return DeleteRecords(source, count, flags);
+}
+
+bool OrvDb::OpenRowsBelow(int32_t position, int32_t count) {
+  const int32_t moved = recordCount_ - position + 1;
+  // Worth it when fewer rows lie before the position than after it; the
+  // result is that of MoveRecordBlock (position + count, position, moved),
+  // which needs the moved rows to fit the capacity and to cover the new ones.
+  if (position < 0 || moved < count || position >= moved || recordCount_ + count + 1 > capacity_) return false;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i]->GetValueSize() <= 0 || fields_[i]->ShiftRowsDown(position, count)) continue;
+    for (size_t k = 0; k < i; ++k)
+      if (fields_[k]->GetValueSize() > 0) fields_[k]->ShiftRowsUp(position, count);
+    return false;
+  }
+  // The block move leaves the first count moved records' old values in
+  // their old rows (a byte-variable item as a copy of its own).
+  for (int field = 0; field < GetFieldCount(); ++field) {
+    OrvDbField* f = fields_[field];
+    const int width = f->GetValueSize();
+    if (width <= 0) continue;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t target = position + i, source = position + count + i;
+      if (f->HasBlobStore()) {
+        CopyCellValue(field, target, f, source);
+        continue;
+      }
+      std::memcpy(f->CellWordPtr(target), f->CellWordPtr(source), static_cast<size_t>(width));
+      if (uint8_t* flag = f->NullFlagsPtr(target)) *flag = static_cast<uint8_t>(f->IsNull(source));
+    }
+  }
+  for (int32_t s = position; s < position + moved; ++s) marks_[s] |= 1;
+  SetModified(1);
+  return true;
 }
 
 int32_t OrvDb::MoveRecordBlock(int32_t target, int32_t source, int32_t count) {

@@ -1,6 +1,7 @@
 // Sorting records by key fields, applying a new record order to the cells,
 // and finding the next record whose field text matches a search text.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,7 +89,23 @@ struct SortKey {
 
 const char16_t kEmptyText[] = u"";
 
-void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
+// The first eight units of a text as two words, the first unit in the high
+// bits of the first word (units after the terminator 0).
+void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2) {
+  uint64_t p = 0, p2 = 0;
+  for (int k = 0; k < 8; ++k) {
+    const char16_t c = *t;
+    uint64_t& w = k < 4 ? p : p2;
+    w = (w << 16) | c;
+    if (c) ++t;
+  }
+  *prefix = p;
+  *prefix2 = p2;
+}
+
+// A text key's prefixes are kept unless the sort puts them beside the
+// records itself (`withPrefixes` false).
+void Extract(OrvDb& db, int field, int32_t n, SortKey* key, bool withPrefixes) {
   OrvDbField* f = db.GetField(field);
   if (!f) return;
   bool computed = false;
@@ -130,21 +147,10 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
           if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
         }
       }
-      if (plat::kCompareStringPlainIsUnitOrder) {
+      if (plat::kCompareStringPlainIsUnitOrder && withPrefixes) {
         key->prefixes.assign(size, 0);
         key->prefixes2.assign(size, 0);
-        for (int32_t r = 1; r <= n; ++r) {
-          uint64_t prefix = 0, prefix2 = 0;
-          const char16_t* t = key->texts[r];
-          for (int k = 0; k < 8; ++k) {
-            const char16_t c = *t;
-            uint64_t& p = k < 4 ? prefix : prefix2;
-            p = (p << 16) | c;
-            if (c) ++t;
-          }
-          key->prefixes[r] = prefix;
-          key->prefixes2[r] = prefix2;
-        }
+        for (int32_t r = 1; r <= n; ++r) PrefixWords(key->texts[r], &key->prefixes[r], &key->prefixes2[r]);
       }
       break;
     case KeyKind::kRaw:
@@ -154,6 +160,91 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
       break;
     default: break;
   }
+}
+
+// Ordered 64-bit words of a key's values: an unsigned comparison of two
+// words orders them as the key does, and equal words are equal values.
+uint64_t OrderedWord(int64_t v) { return static_cast<uint64_t>(v) ^ 0x8000000000000000ull; }
+uint64_t OrderedWord(double v) {
+  if (v == 0) v = 0;  // -0 equals 0
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+}
+
+// A record to sort with the leading keys' values beside it, so that most
+// comparisons read only the two entries.
+struct SortEntry {
+  uint64_t word[2];
+  int32_t record;
+};
+
+// Records 1 to n in key order, records of equal keys in their old order.
+std::vector<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[i] = i + 1;
+  if (keys.empty() || n < 2) return order;
+  // A NaN compares equal to every number, which no strict order can hold:
+  // such keys keep the plain stable sort of record numbers.
+  for (const SortKey& key : keys) {
+    if (key.kind != KeyKind::kDouble) continue;
+    for (int32_t r = 1; r <= n; ++r)
+      if (std::isnan(key.doubles[r])) {
+        std::stable_sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
+          for (const SortKey& k : keys) {
+            int c = k.Compare(a, b);
+            if (k.descending) c = -c;
+            if (c) return c < 0;
+          }
+          return false;
+        });
+        return order;
+      }
+  }
+  // The words: a text key with prefixes fills both with its first eight
+  // units; number keys take one word each (at most the first two keys).
+  const bool textFirst = keys[0].kind == KeyKind::kText && plat::kCompareStringPlainIsUnitOrder;
+  size_t numberWords = 0;
+  if (!textFirst)
+    while (numberWords < 2 && numberWords < keys.size() &&
+           (keys[numberWords].kind == KeyKind::kInt || keys[numberWords].kind == KeyKind::kDouble))
+      ++numberWords;
+  std::vector<SortEntry> entries(static_cast<size_t>(n));
+  for (int32_t r = 1; r <= n; ++r) {
+    SortEntry& e = entries[r - 1];
+    e.record = r;
+    e.word[0] = e.word[1] = 0;
+    if (textFirst) {
+      PrefixWords(keys[0].texts[r], &e.word[0], &e.word[1]);
+    }
+    for (size_t k = 0; k < numberWords; ++k)
+      e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
+  }
+  const size_t firstSlowKey = textFirst ? 1 : numberWords;
+  // The record number breaks ties, which gives the stable order.
+  std::sort(entries.begin(), entries.end(), [&keys, textFirst, numberWords, firstSlowKey](const SortEntry& a,
+                                                                                          const SortEntry& b) {
+    if (textFirst) {
+      int c = 0;
+      if (a.word[0] != b.word[0]) c = a.word[0] < b.word[0] ? -1 : 1;
+      else if ((a.word[0] & 0xFFFF) == 0) c = 0;  // both ended within the prefix
+      else if (a.word[1] != b.word[1]) c = a.word[1] < b.word[1] ? -1 : 1;
+      else if ((a.word[1] & 0xFFFF) == 0) c = 0;
+      else c = OrvDb::CompareText(keys[0].texts[a.record], keys[0].texts[b.record]);
+      if (keys[0].descending) c = -c;
+      if (c) return c < 0;
+    }
+    for (size_t k = 0; k < numberWords; ++k)
+      if (a.word[k] != b.word[k]) return (a.word[k] < b.word[k]) != keys[k].descending;
+    for (size_t k = firstSlowKey; k < keys.size(); ++k) {
+      int c = keys[k].Compare(a.record, b.record);
+      if (keys[k].descending) c = -c;
+      if (c) return c < 0;
+    }
+    return a.record < b.record;
+  });
+  for (int32_t i = 0; i < n; ++i) order[i] = entries[i].record;
+  return order;
 }
 
 // Backslash escapes of a search text: \n, \r, \t and a doubled backslash.
@@ -219,20 +310,9 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
   std::vector<SortKey> keys(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
     keys[k].descending = descending && descending[k];
-    Extract(*this, fields[k], n, &keys[k]);
+    Extract(*this, fields[k], n, &keys[k], k > 0);
   }
-  std::vector<int32_t> order(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) order[i] = i + 1;
-  // A stable sort keeps records of equal keys in their old order, as the
-  // comparison's tie-break on the old record number does.
-  std::stable_sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
-    for (const SortKey& key : keys) {
-      int c = key.Compare(a, b);
-      if (key.descending) c = -c;
-      if (c) return c < 0;
-    }
-    return false;
-  });
+  std::vector<int32_t> order = SortedOrder(keys, n);
   if (ownerLayer_) {
     if (objectKind_ >= 1 && objectKind_ <= 4 && n > 0) {
       // The layer reorders its objects and, through ApplyRecordOrder, this
@@ -279,13 +359,22 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     const int width = f->GetValueSize();
     if (width <= 0) continue;
     buffer.resize(static_cast<size_t>(d) * width);
-    for (int32_t m = 0; m < d; ++m) std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    // The cells are gathered in the new order; each is asked for some
+    // records ahead, so that the reads overlap.
+    constexpr int32_t kAhead = 16;
+    for (int32_t m = 0; m < d; ++m) {
+      if (m + kAhead < d) __builtin_prefetch(f->CellWordPtr(permutation[m + kAhead]));
+      std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    }
     for (int32_t m = 0; m < d; ++m) std::memcpy(f->CellWordPtr(first + m), &buffer[static_cast<size_t>(m) * width], width);
     if (f->HasNullFlags()) {
       flags.resize(static_cast<size_t>(d));
       for (int32_t m = 0; m < d; ++m) flags[m] = static_cast<uint8_t>(f->IsNull(permutation[m]));
       for (int32_t m = 0; m < d; ++m) f->SetNullFlag(first + m, flags[m]);
     }
+    // A reorder of most of the rows leaves their texts scattered in the
+    // store; rebuilding it in the new order keeps later scans sequential.
+    if (f->HasTextStore() && static_cast<int64_t>(d) * 2 >= recordCount_ && d > 1) f->RebuildTextStoreInRowOrder();
     // The link-index entries belong to the rows and move with them.
     if (static_cast<int32_t>(f->linkIndex.size()) > last) {
       std::vector<int32_t> moved(static_cast<size_t>(d));

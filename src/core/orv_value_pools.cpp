@@ -121,6 +121,12 @@ const char16_t* OrvRecordBuffer::PtrAt(uint32_t offset) const {
   return reinterpret_cast<const char16_t*>(m_data.data() + offset);
 }
 
+bool OrvRecordBuffer::Reserve(uint32_t bytes) {
+  if (bytes <= m_data.size()) return true;
+  const uint64_t candidates[] = {static_cast<uint64_t>(bytes) + 1024};
+  return GrowTo(m_data, candidates, 1);
+}
+
 void OrvRecordBuffer::SetUsed(uint32_t used) {
   if (used <= m_data.size()) m_used = used;
 }

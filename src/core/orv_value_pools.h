@@ -24,6 +24,8 @@ class OrvRecordBuffer {
   // The text at an offset below the used length, else null.
   const char16_t* PtrAt(uint32_t offset) const;
   void SetUsed(uint32_t used);
+  // Makes room for texts of this many bytes in all, in one step.
+  bool Reserve(uint32_t bytes);
   uint32_t GetUsed() const { return m_used; }
   uint32_t GetCapacity() const { return static_cast<uint32_t>(m_data.size()); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "attrdb/orv_db.h"
@@ -35,6 +36,8 @@ constexpr uint8_t kHollowBrush = 8;
 constexpr uint32_t kNullPen = 5;
 constexpr int kColorFieldType = 12;
 constexpr int kAlignRight = 2;
+constexpr int kImageSymbol = 1;
+constexpr int kVectorSymbol = 2;
 
 const char* const kAltitudeModes[5] = {"clampToGround", "relativeToGround", "absolute", "clampToSeaFloor",
                                        "relativeToSeaFloor"};
@@ -200,18 +203,18 @@ void KMLExport::SetOverlayOptions(int images, int pictureOverlays, int backgroun
 }
 
 int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
-  outputPath = path;
   const bool kmz = path.size() > 4 && (path.substr(path.size() - 4) == u".kmz" || path.substr(path.size() - 4) == u".KMZ");
   std::u16string documentPath = path;
   std::string folder;
   if (kmz) {
-    // The document is made in a folder of its own, so that the archive's
-    // one entry is named "doc.kml".
+    // The document and its image folder are made in a folder of their own
+    // and packed as "doc.kml" and "doc.kml.files/...".
     std::string pattern = plat::ToUtf8(path) + ".XXXXXX";
     if (!mkdtemp(pattern.data())) return 0;
     folder = pattern;
     documentPath = plat::FromUtf8(folder + "/doc.kml");
   }
+  outputPath = documentPath;
   Sink out;
   int result = 0;
   if (out.file.Create(documentPath)) {
@@ -219,13 +222,19 @@ int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<i
     if (!out.file.Close()) result = 0;
   }
   if (kmz) {
+    std::error_code ignored;
+    const std::filesystem::path images = folder + "/doc.kml.files";
     if (result) {
+      std::vector<std::pair<std::u16string, std::string>> entries = {{documentPath, "doc.kml"}};
+      for (const auto& entry : std::filesystem::directory_iterator(images, ignored)) {
+        entries.emplace_back(plat::FromUtf8(entry.path().string()), "doc.kml.files/" + entry.path().filename().string());
+      }
       ExchangeRemoveFile(path);
-      result = QyZipSingleFile(documentPath, path);
+      result = QyZipFiles(entries, path);
     }
-    ExchangeRemoveFile(documentPath);
-    rmdir(folder.c_str());
+    std::filesystem::remove_all(folder, ignored);
   }
+  outputPath = path;
   return result;
 }
 
@@ -298,6 +307,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   lineStyleKeys.clear();
   polyStyleColors.clear();
   textStyleColors.clear();
+  patternStyleKeys.clear();
 
   const ptrdiff_t count = layers.GetSize();
   struct Pass {
@@ -317,7 +327,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
       if (Report(progress, pass.status, layer, i, count)) return 0;
       if (pass.kind == kOrvKindArc) WriteLineStyles(out, project, layer, 1);
       else if (pass.kind == kOrvKindPolygon) WritePolyStyles(out, project, layer, 1);
-      else WriteTextStyles(out, layer, 1);
+      else WriteIconStyles(out, project, layer, 1);
     }
   }
 
@@ -398,6 +408,18 @@ uint32_t KMLExport::GetTextColor(OrvLayer* layer, int point) const {
   return color & 0xFFFFFF;
 }
 
+const PntPat* KMLExport::GetIconPattern(OrvLayer* layer, RenderParams* patterns, int point, uint32_t* id,
+                                        int* index) const {
+  int code = 0;
+  if (!patterns || !ClassCodeOf(layer, kOrvKindPoint, point, &code)) return nullptr;
+  const PntPat* pattern = patterns->FindPntPat(code, 1, nullptr);
+  const int kind = GetPntPatKind(pattern);
+  if (kind != kImageSymbol && kind != kVectorSymbol) return nullptr;
+  *id = static_cast<uint32_t>(patterns->GetObjectId());
+  *index = patterns->IndexOfPntPat(code);
+  return pattern;
+}
+
 // ---- Style passes. Every id is written once per document, and every id a
 // placemark names is written here, colour-field colours included.
 
@@ -438,10 +460,34 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
   return 1;
 }
 
-int KMLExport::WriteTextStyles(Sink& out, OrvLayer* layer, int level) {
+int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+  RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
   for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n) {
     const OrvPointRecord* p = layer->GetPoint(n, 0);
     if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+    uint32_t id = 0;
+    int index = 0;
+    if (const PntPat* pattern = GetIconPattern(layer, patterns, n, &id, &index)) {
+      if (!patternStyleKeys.insert({id, index}).second) continue;
+      out.Line(level, Fmt(R"(<Style id="Pat-%u-%d">)", id, index));
+      out.Line(level + 1, "<IconStyle>");
+      out.Line(level + 2, "<Icon>");
+      const std::u16string name(pattern->Caption);
+      const bool linked = name.find(u"http") != std::u16string::npos;
+      // A symbol named by an address is shown from there; any other is
+      // drawn into an icon file of the image folder.
+      const std::u16string href = linked ? name : ExportSymbolIcon(id, index, pattern);
+      if (!href.empty()) out.Element(level + 3, "href", Esc(linked ? href : KmlHref(href)));
+      out.Line(level + 2, "</Icon>");
+      if (!linked) {
+        out.Line(level + 2, Fmt(R"(<hotSpot x="%d" y="%d" xunits="pixels" yunits="pixels"/>)",
+                                static_cast<int>(std::round(pattern->Spot.x)),
+                                static_cast<int>(std::round(pattern->Spot.y))));
+      }
+      out.Line(level + 1, "</IconStyle>");
+      out.Line(level, "</Style>");
+      continue;
+    }
     const uint32_t color = GetTextColor(layer, n);
     if (!textStyleColors.insert(color).second) continue;
     out.Line(level, Fmt(R"(<Style id="Text-%06x">)", color));
@@ -651,6 +697,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
 
   if (exportPoints && AnyPoint(layer)) {
     KindTexts texts = setUp(kOrvKindPoint);
+    RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
     const int count = layer->GetCount(kOrvKindPoint, 1);
     for (int n = 1; n <= count; ++n) {
       if (cancelled(n, count)) return 0;
@@ -658,8 +705,13 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
       bool labelled = false;
       for (int field : texts.labelFields) labelled = labelled || !texts.db->CellDisplayText(field, n).empty();
-      const std::string styleLine = labelled ? Fmt("<styleUrl>#Text-%06x</styleUrl>", GetTextColor(layer, n))
-                                             : std::string("<styleUrl>#default_pnt</styleUrl>");
+      uint32_t patternId = 0;
+      int patternIndex = 0;
+      const std::string styleLine =
+          GetIconPattern(layer, patterns, n, &patternId, &patternIndex)
+              ? Fmt("<styleUrl>#Pat-%u-%d</styleUrl>", patternId, patternIndex)
+          : labelled ? Fmt("<styleUrl>#Text-%06x</styleUrl>", GetTextColor(layer, n))
+                     : std::string("<styleUrl>#default_pnt</styleUrl>");
       PlacemarkHead(out, inner, texts, n, styleLine);
       out.Line(inner + 1, "<Point>");
       out.Element(inner + 2, "extrude", Fmt("%d", kindExtrude));

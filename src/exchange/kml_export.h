@@ -20,6 +20,11 @@ class OrvLayer;
 class OrvMgr;
 class QyProgress;
 class RenderParams;
+struct PntPat;
+
+// The href form of a relative file name: '\' becomes '/', at most 1000
+// characters.
+std::u16string KmlHref(const std::u16string& text);
 
 class KMLExport {
  public:
@@ -38,9 +43,18 @@ class KMLExport {
 
   // Writes the document for the listed layers (depth-first indexes of the
   // project, -1 the current layer); 1 when written, 0 when the file cannot
-  // be created or the export was cancelled. A path ending in ".kmz" gets a
-  // zip archive holding the document as "doc.kml".
+  // be created or the export was cancelled. Icon images go into the image
+  // folder "<path>.files". A path ending in ".kmz" gets a zip archive
+  // holding the document as "doc.kml" and its images under
+  // "doc.kml.files/".
   int Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
+
+  // The icon file of a point symbol made of an attached image: written once
+  // as "icon-<symbology id>-<pattern index>.png" into the image folder (the
+  // key colour transparent when the symbol has one) and shared by later
+  // exports into that folder. Answers its href, or "" when no file could be
+  // made (other symbol kinds make none).
+  std::u16string ExportSymbolIcon(uint32_t symbologyId, int index, const PntPat* pattern);
 
   // Options (public as the writer's settings; the setters above clamp).
   int documentFolder = 1;
@@ -79,13 +93,18 @@ class KMLExport {
   void WriteDefaultStyles(Sink& out);
   int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
   int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
-  int WriteTextStyles(Sink& out, OrvLayer* layer, int level);
+  int WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
   int WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
 
   // Value rules shared by the style passes and the placemarks.
   int GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const;
   int GetPolygonFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* color) const;
   uint32_t GetTextColor(OrvLayer* layer, int point) const;
+  // The point's symbol when it is an attached image or vector symbol, with
+  // its style key (symbology id, pattern index); null otherwise.
+  const PntPat* GetIconPattern(OrvLayer* layer, RenderParams* patterns, int point, uint32_t* id, int* index) const;
+  std::u16string ImageFolder() const;
+  std::u16string ImageHref(const std::u16string& fileName) const;
 
   void PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine);
   std::string Coordinates(OrvLayer* layer, const _FPOINT& point) const;
@@ -100,4 +119,5 @@ class KMLExport {
   std::set<std::pair<uint32_t, int>> lineStyleKeys;
   std::set<uint32_t> polyStyleColors;
   std::set<uint32_t> textStyleColors;
+  std::set<std::pair<uint32_t, int>> patternStyleKeys;
 };

@@ -39,17 +39,14 @@ bool CopyInto(zipFile zip, std::FILE* in) {
 
 }  // namespace
 
-int QyZipSingleFile(const std::u16string& sourcePath, const std::u16string& archivePath) {
-  if (sourcePath.empty() || archivePath.empty()) return 0;
+namespace {
+
+// Adds the file as one deflated entry under the name; false when the file
+// cannot be read or the entry cannot be written.
+bool AddEntry(zipFile zip, const std::u16string& sourcePath, const std::string& name) {
   const std::string source = plat::ToOsPath(sourcePath);
   std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in) return 0;
-  zipFile zip = zipOpen64(plat::ToOsPath(archivePath).c_str(), APPEND_STATUS_CREATE);
-  if (!zip) {
-    std::fclose(in);
-    return 0;
-  }
-
+  if (!in) return false;
   zip_fileinfo info{};
   struct stat st {};
   if (::stat(source.c_str(), &st) == 0) {
@@ -64,7 +61,6 @@ int QyZipSingleFile(const std::u16string& sourcePath, const std::u16string& arch
       info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
     }
   }
-  const std::string name = plat::ToUtf8(EntryNameFor(sourcePath, archivePath));
   bool ascii = true;
   for (unsigned char c : name)
     if (c >= 0x80) ascii = false;
@@ -79,8 +75,29 @@ int QyZipSingleFile(const std::u16string& sourcePath, const std::u16string& arch
     if (zipCloseFileInZip(zip) != ZIP_OK) added = false;
   }
   std::fclose(in);
+  return added;
+}
+
+}  // namespace
+
+int QyZipFiles(const std::vector<std::pair<std::u16string, std::string>>& entries, const std::u16string& archivePath) {
+  if (entries.empty() || archivePath.empty()) return 0;
+  zipFile zip = zipOpen64(plat::ToOsPath(archivePath).c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return 0;
+  bool added = true;
+  for (const auto& [source, name] : entries) {
+    if (!(added = AddEntry(zip, source, name))) break;
+  }
   if (zipClose(zip, nullptr) != ZIP_OK) added = false;
-  if (!added) return 0;
+  // A partial archive is not left behind.
+  if (!added) QyDeleteFile(archivePath, 0);
+  return added ? 1 : 0;
+}
+
+int QyZipSingleFile(const std::u16string& sourcePath, const std::u16string& archivePath) {
+  if (sourcePath.empty() || archivePath.empty()) return 0;
+  const std::string name = plat::ToUtf8(EntryNameFor(sourcePath, archivePath));
+  if (!QyZipFiles({{sourcePath, name}}, archivePath)) return 0;
   QyDeleteFile(sourcePath, 0);
   return 1;
 }

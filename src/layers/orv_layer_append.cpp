@@ -43,6 +43,7 @@ struct FieldMap {
   std::vector<int> target;
   std::vector<uint8_t> viaText;
   bool active = false;
+  mutable std::vector<char16_t> text;
 
   void Build(OrvDb* source, OrvDb* destination, bool addMissing) {
     active = source != nullptr && destination != nullptr;
@@ -63,17 +64,29 @@ struct FieldMap {
       } else if (addMissing && destination->AddFieldCopy(field)) {
         if (!source->IsFieldComputed(i)) target[static_cast<size_t>(i)] = destination->GetFieldCount() - 1;
       }
+      ReserveTexts(source->GetField(i), target[static_cast<size_t>(i)] >= 0 && !viaText[static_cast<size_t>(i)]
+                                            ? destination->GetField(target[static_cast<size_t>(i)])
+                                            : nullptr);
     }
+  }
+
+  // A text field copied as it is: the destination's store grows once by
+  // the source's texts instead of step by step.
+  static void ReserveTexts(OrvDbField* from, OrvDbField* to) {
+    if (from == nullptr || to == nullptr || !from->GetTextStore() || !to->GetTextStore()) return;
+    const uint64_t bytes = static_cast<uint64_t>(to->GetTextStore()->GetUsed()) + from->GetTextStore()->GetUsed();
+    if (bytes < 0xFFFFFFFFull) to->GetTextStore()->Reserve(static_cast<uint32_t>(bytes));
   }
 
   void Copy(OrvDb* source, int sourceRecord, OrvDb* destination, int destinationRecord) const {
     if (!active) return;
-    std::vector<char16_t> text;
     for (size_t i = 0; i + 1 < target.size(); ++i) {
       const int to = target[i];
       if (to < 0) continue;
       if (viaText[i]) {
-        text.assign(8192, 0);
+        // One text buffer for every copy (the text is written terminated).
+        if (text.empty()) text.assign(8192, 0);
+        text[0] = 0;
         source->GetCellText(static_cast<int>(i), sourceRecord, text.data(), 8192, 0);
         destination->SetCellParsed(to, destinationRecord, text.data(), 0);
       } else {

@@ -5,6 +5,7 @@
 #include "survey/db_list_shell.h"
 #include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
+#include "survey/survey_export.h"
 
 const std::vector<DbListCommandName>& DbListCommandNames() {
   static const std::vector<DbListCommandName> names = {
@@ -48,6 +49,7 @@ int RunRecordCommand(DbListWnd& pane, const std::u16string& name, int32_t id,
     pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
     return command_result::kDone;
   }
+  if (name == u"SaveKml" || name == u"_SaveShp_") return RunSurveyExportCommand(pane, name, args);
   if (name == u"VoidRecog") {
     pane.Shell().RunRecorderProgram(0, args);
     return command_result::kDone;

@@ -328,3 +328,94 @@ TEST(OrvDbRecords, SmallTableOperations) {
   OrvDbRegistryForEach(&tables);
   EXPECT_NE(std::find(tables.begin(), tables.end(), &t.db), tables.end());
 }
+
+namespace {
+
+// The rows of Table as plain values, and the insert and delete rules applied
+// to them, to check the table's columns against after each change.
+struct RowModel {
+  struct Row {
+    std::u16string name;
+    int32_t number = 0;
+    double value = 0;
+    int null = 0;
+    uint8_t mark = 0;
+  };
+  std::vector<Row> rows;  // rows[0] is row 0
+  void Insert(int32_t p, int32_t k, int32_t templateRecord) {
+    const int32_t n = static_cast<int32_t>(rows.size()) - 1;
+    std::vector<uint8_t> marks;
+    for (const Row& r : rows) marks.push_back(r.mark);
+    marks.resize(static_cast<size_t>(n + k + 1), 0);
+    // The moved records' marks get bit 0 where they were; marks do not move.
+    for (int32_t s = p; s <= n; ++s) marks[s] |= 1;
+    Row fresh;
+    fresh.null = 1;
+    if (templateRecord >= 1 && templateRecord <= n) fresh = rows[templateRecord];
+    rows.insert(rows.begin() + p, static_cast<size_t>(k), fresh);
+    for (size_t r = 0; r < rows.size(); ++r) rows[r].mark = marks[r];
+    // A new record takes its template's mark (the template having moved
+    // with the records when it was among them).
+    const int32_t movedTemplate = templateRecord >= p ? templateRecord + k : templateRecord;
+    for (int32_t r = p; r < p + k; ++r) rows[r].mark = templateRecord >= 1 ? marks[movedTemplate] : 0;
+  }
+  void Delete(int32_t f, int32_t k) { rows.erase(rows.begin() + f, rows.begin() + f + k); }
+};
+
+void ExpectSame(Table& t, const RowModel& model, const char* step) {
+  const int32_t n = static_cast<int32_t>(model.rows.size()) - 1;
+  ASSERT_EQ(t.db.GetCount(0), n) << step;
+  for (int32_t r = 1; r <= n; ++r) {
+    const RowModel::Row& row = model.rows[r];
+    ASSERT_EQ(t.db.CellText(0, r), row.name) << step << " row " << r;
+    ASSERT_EQ(t.db.GetCellInt(1, r, 1), row.number) << step << " row " << r;
+    ASSERT_EQ(t.db.GetField(2)->IsNull(r), row.null) << step << " row " << r;
+    if (!row.null) ASSERT_DOUBLE_EQ(t.db.GetCellDouble(2, r, 1), row.value) << step << " row " << r;
+    ASSERT_EQ(t.db.GetMarks()[r] & 1, row.mark & 1) << step << " row " << r;
+  }
+}
+
+}  // namespace
+
+// Inserts and deletes near the front, the middle and the end of a table,
+// many times over (so that the room kept around the columns fills up and
+// grows), leave every cell, null flag and mark where the rules put them.
+TEST(OrvDbRecords, InsertsAndDeletesAnywhereKeepEveryCell) {
+  Table t(0);
+  RowModel model;
+  model.rows.resize(1);
+  const int32_t start = 3000;
+  t.db.SetRecordCount(start);
+  model.rows.resize(start + 1);
+  for (int32_t r = 1; r <= start; ++r) {
+    RowModel::Row& row = model.rows[r];
+    row.name = u"n" + std::u16string(1, char16_t(u'A' + r % 26)) + std::u16string(1, char16_t(u'a' + r % 7));
+    row.number = r;
+    row.value = r * 0.5;
+    row.null = r % 11 == 0;
+    t.db.SetCellParsed(0, r, row.name.c_str(), 0);
+    t.db.SetCellInt(1, r, row.number);
+    t.db.SetCellDouble(2, r, row.value);
+    t.db.GetField(2)->SetNullFlag(r, static_cast<uint8_t>(row.null));
+  }
+  for (int32_t r = 1; r <= start; ++r) t.db.GetMarks()[r] = 0;
+  ExpectSame(t, model, "filled");
+  std::srand(3);
+  for (int step = 0; step < 400; ++step) {
+    const int32_t n = t.db.GetCount(0);
+    const int where = std::rand() % 4;
+    const int32_t k = 1 + std::rand() % (step % 50 == 0 ? 700 : 40);
+    int32_t p = where == 0 ? 1 : where == 1 ? 1 + std::rand() % 30 : where == 2 ? n / 2 : n - std::rand() % 30;
+    if (p < 1) p = 1;
+    if (std::rand() % 2 && n > k + 1) {
+      if (p + k - 1 > n) p = n - k + 1;
+      ASSERT_EQ(t.db.DeleteRecords(p, k, 0), 1);
+      model.Delete(p, k);
+    } else {
+      const int32_t templateRecord = std::rand() % 3 == 0 ? 1 + std::rand() % n : -9999;
+      ASSERT_EQ(t.db.InsertRecords(p, k, templateRecord), 1);
+      model.Insert(p, k, templateRecord);
+    }
+    ExpectSame(t, model, ("step " + std::to_string(step)).c_str());
+  }
+}

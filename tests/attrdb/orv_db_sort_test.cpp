@@ -2,6 +2,9 @@
 // by text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,4 +183,112 @@ TEST(OrvDbFind, IntegerTextsMatchOnlyInTheirPlainForm) {
   db.SetCellParsed(0, 1, u"", 0);
   int32_t record = 1;
   EXPECT_EQ(db.FindRecord(&record, 0, 1, u"0", 0), 0);
+}
+
+namespace {
+
+// A table of random rows with many equal keys, shared text prefixes and
+// both zeros, with the row's first position kept in an "id" field.
+struct RandomRows {
+  struct Row {
+    std::u16string name;
+    int code;
+    double height;
+    int id;
+  };
+  Table t;
+  std::vector<Row> rows;
+  explicit RandomRows(int count, unsigned seed) {
+    t.db.AddFieldNamed(1, u"id", 0, 16);
+    std::mt19937 random(seed);
+    const char16_t units[] = {u'A', u'B', u'\xFF21'};
+    for (int i = 0; i < count; ++i) {
+      Row row;
+      const int length = static_cast<int>(random() % 13);
+      for (int k = 0; k < length; ++k) row.name += units[random() % (k < 9 ? 1 : 3)];
+      row.code = static_cast<int>(random() % 7) - 3;
+      const double heights[] = {-0.0, 0.0, -2.5, 1.25, 1e300, -1e-300};
+      row.height = heights[random() % 6];
+      row.id = i + 1;
+      t.Add(row.name.c_str(), row.code, row.height, 0);
+      t.db.SetCellInt(4, i + 1, row.id);
+      rows.push_back(row);
+    }
+  }
+  std::vector<int> Ids() {
+    std::vector<int> ids;
+    for (int32_t r = 1; r <= t.db.GetCount(0); ++r) ids.push_back(t.db.GetCellInt(4, r, 1));
+    return ids;
+  }
+};
+
+}  // namespace
+
+TEST(OrvDbSort, KeyCombinationsMatchAStableSortOfTheRows) {
+  struct Case {
+    std::vector<int> keys, descending;
+  } cases[] = {{{0}, {0}}, {{0}, {1}}, {{1}, {0}}, {{1, 2}, {0, 1}}, {{2, 1}, {1, 0}},
+               {{1, 0}, {1, 0}}, {{0, 1, 2}, {0, 1, 0}}, {{2, 0}, {0, 1}}, {{1, 2, 0}, {0, 0, 1}}};
+  for (const Case& c : cases) {
+    RandomRows data(3000, 5);
+    auto compare = [&c](const RandomRows::Row& a, const RandomRows::Row& b) {
+      for (size_t k = 0; k < c.keys.size(); ++k) {
+        int s = 0;
+        if (c.keys[k] == 0) s = a.name.compare(b.name) < 0 ? -1 : a.name == b.name ? 0 : 1;
+        if (c.keys[k] == 1) s = a.code < b.code ? -1 : a.code > b.code;
+        if (c.keys[k] == 2) s = a.height < b.height ? -1 : a.height > b.height;
+        if (c.descending[k]) s = -s;
+        if (s) return s < 0;
+      }
+      return false;
+    };
+    std::vector<RandomRows::Row> expected = data.rows;
+    std::stable_sort(expected.begin(), expected.end(), compare);
+    std::vector<int> expectedIds;
+    for (const RandomRows::Row& row : expected) expectedIds.push_back(row.id);
+    ASSERT_EQ(data.t.db.SortRecords(c.keys.data(), c.descending.data(), static_cast<int>(c.keys.size())), 1);
+    EXPECT_EQ(data.Ids(), expectedIds) << "first key " << c.keys[0];
+    for (int32_t r = 1; r <= 3000; ++r) {
+      const RandomRows::Row& row = data.rows[data.t.db.GetCellInt(4, r, 1) - 1];
+      ASSERT_EQ(data.t.db.CellText(0, r), row.name);
+      ASSERT_EQ(data.t.db.GetCellInt(1, r, 1), row.code);
+    }
+  }
+}
+
+TEST(OrvDbSort, HeightsWithNaNStillSortEveryRecordOnce) {
+  RandomRows data(500, 9);
+  data.t.db.SetCellDouble(2, 17, std::nan(""));
+  data.t.db.SetCellDouble(2, 300, std::nan(""));
+  const int keys[] = {2, 1};
+  ASSERT_EQ(data.t.db.SortRecords(keys, nullptr, 2), 1);
+  std::vector<int> ids = data.Ids();
+  std::sort(ids.begin(), ids.end());
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(ids[i], i + 1);
+}
+
+// After a sort the texts lie in the store in record order, each record
+// still reads its own text, and texts no cell uses any more are gone.
+TEST(OrvDbSort, ASortLeavesTheTextsInRecordOrder) {
+  RandomRows data(2000, 3);
+  for (int32_t r = 1; r <= 2000; r += 2) data.t.db.SetCellParsed(0, r, data.rows[r - 1].name.c_str(), 0);
+  // Two records share one stored text after a raw block move.
+  data.t.db.MoveRecordBlock(2000, 1, 1);
+  data.rows[1999] = data.rows[0];
+  data.t.db.SetCellInt(4, 2000, 2000);
+  data.rows[1999].id = 2000;
+  const int byCode[] = {1};
+  ASSERT_EQ(data.t.db.SortRecords(byCode, nullptr, 1), 1);
+  const OrvDbField* name = data.t.db.GetField(0);
+  const char16_t* last = nullptr;
+  size_t units = 0;
+  for (int32_t r = 1; r <= 2000; ++r) {
+    const auto* text = static_cast<const char16_t*>(name->CellPtr(r));
+    ASSERT_EQ(std::u16string(text), data.rows[data.t.db.GetCellInt(4, r, 1) - 1].name) << r;
+    if (!*text) continue;
+    units += std::char_traits<char16_t>::length(text) + 1;
+    ASSERT_TRUE(last == nullptr || text > last) << r;
+    last = text;
+  }
+  EXPECT_LE(data.t.db.GetField(0)->GetTextStore()->GetUsed(), units * 2 + 4);
 }

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "../render/symbology/symbol_golden.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -21,6 +23,8 @@
 #include "ogr_table.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -29,6 +33,12 @@ std::string ReadText(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
 }
 
 const std::string kAwkward = "a<b & \"c\" 'd' ]]> \t tab\nline 😀";
@@ -243,6 +253,100 @@ TEST_F(KmlExportTest, PolygonsWithHolesAndKmzArchive) {
   if (!listing.empty()) {
     EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
   }
+}
+
+// A point whose symbol is an attached image refers to one Pat style whose
+// icon file is written into the image folder with its key colour
+// transparent; a later export into the folder keeps the file; a KMZ packs
+// the icon beside its document.
+TEST_F(KmlExportTest, ImageSymbolsBecomeIconFiles) {
+  const std::string png = scratch.Path("pin.png");
+  if (std::system(("convert -size 16x16 xc:white -fill red -draw 'rectangle 4,4 11,11' PNG24:'" + png +
+                   "' > /dev/null 2>&1")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string icon = R"({"_markerType":"Icon","_iconUrl":")" + png + R"(","_iconSize":"[16,16]"})";
+  const std::string path = scratch.Path("source.geojson");
+  std::ofstream(path, std::ios::binary) << R"({"type":"FeatureCollection","features":[)"
+                                        << Point(139.5, 35.5, 0, icon) << "," << Point(139.6, 35.5, 0, icon) << ","
+                                        << Point(139.7, 35.5, 0, R"({"name":"plain"})") << "]}";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  OrvLayer* layer = importer.DetachLayer();
+  ASSERT_TRUE(layer);
+  layer->SetTitle(u"survey");
+  RenderParams* set = importer.ApplyStyles(layer, nullptr, 0);
+  ASSERT_TRUE(set);
+  project.AddLayer(layer);
+  project.AddRenderParams(set);
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  const int code = db->GetCellInt(db->FindField(u"@Render"), 1, 0);
+  PntPat* pattern = set->FindPntPat(code, 1, nullptr);
+  ASSERT_NE(pattern, nullptr);
+  pattern->tpMode = 1;
+  pattern->ColorTP = 0xffffff;
+  const std::string id = "Pat-" + std::to_string(set->GetObjectId()) + "-" + std::to_string(set->IndexOfPntPat(code));
+  const std::string iconName = "icon-" + id.substr(4) + ".png";
+
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "icons.kml"), 1);
+  EXPECT_TRUE(WellFormed("icons.kml"));
+  const std::string kml = ReadText(scratch.Path("icons.kml"));
+  EXPECT_EQ(Count(kml, "<Style id=\"" + id + "\">"), 1u) << kml;
+  EXPECT_EQ(Count(kml, "<styleUrl>#" + id + "</styleUrl>"), 2u) << kml;
+  EXPECT_NE(kml.find("<href>icons.kml.files/" + iconName + "</href>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find(R"(<hotSpot x=")"), std::string::npos) << kml;
+  // The white key is transparent, the red square opaque.
+  const std::string file = scratch.Path("icons.kml.files/" + iconName);
+  const std::string pixels =
+      RunCommand("convert '" + file + "' -format '%w %h %[fx:p{0,0}.a] %[fx:p{8,8}.a] %[fx:p{8,8}.r] %[fx:p{8,8}.g]' info: 2>&1");
+  EXPECT_EQ(pixels, "16 16 0 1 1 0") << pixels;
+
+  // A second export into the same folder uses the file that is there.
+  TestScratch::WriteBytes(file, std::string("kept"));
+  KMLExport again;
+  ASSERT_EQ(Save(again, "icons.kml"), 1);
+  EXPECT_EQ(ReadText(file), "kept");
+
+  KMLExport packed;
+  ASSERT_EQ(Save(packed, "icons.kmz"), 1);
+  const std::string listing = RunCommand("unzip -l '" + scratch.Path("icons.kmz") + "' 2>/dev/null");
+  if (!listing.empty()) {
+    EXPECT_NE(listing.find("doc.kml.files/" + iconName), std::string::npos) << listing;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("icons.kmz.files")));
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("icons.kmz"), scratch.Path("read.csv"), "survey");
+  ASSERT_TRUE(table.ok);
+  EXPECT_EQ(table.rows.size(), 3u);
+}
+
+// Vector symbols are drawn into icons of 16 pixels on the short side when
+// small and 512 when large, centred on a transparent background.
+TEST_F(KmlExportTest, VectorSymbolIconSizes) {
+  if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "v.kml", {}), 1);
+  struct Case {
+    double widthMm, heightMm;
+    const char* size;
+  } cases[] = {{2, 2, "16 16"}, {100, 50, "1024 512"}, {20, 10, "76 38"}};
+  int index = 0;
+  for (const Case& c : cases) {
+    golden::OwnedPattern pattern(golden::VSymbolBlock(c.widthMm, c.heightMm, 3, 0x0000ff, 0x00ff00));
+    const std::u16string href = writer.ExportSymbolIcon(7, index, &pattern.p);
+    const std::string name = "icon-7-" + std::to_string(index++) + ".png";
+    ASSERT_EQ(plat::ToUtf8(href), "v.kml.files/" + name);
+    const std::string file = scratch.Path("v.kml.files/" + name);
+    // Size, a transparent corner, and some opaque symbol pixels.
+    const std::string info =
+        RunCommand("convert '" + file + "' -format '%w %h %[fx:p{0,0}.a] ' info: 2>&1") +
+        RunCommand("convert '" + file + "' -alpha extract -format '%[fx:maxima>0.5]' info: 2>&1");
+    EXPECT_EQ(info, std::string(c.size) + " 0 1") << c.widthMm << " x " << c.heightMm;
+  }
+  // Patterns of no image or symbol kind make no file.
+  PntPat empty{};
+  EXPECT_EQ(writer.ExportSymbolIcon(7, 9, &empty), u"");
 }
 
 TEST_F(KmlExportTest, FileThatCannotBeCreated) {

@@ -323,16 +323,30 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
   struct Case {
     int type, datum, zone, utm;
     int wgs84;
-    const char* epsg;
-  } cases[] = {
-      {kCoordDegrees, 2, 0, 0, 0, "6668"}, {kCoordDegrees, 1, 0, 0, 0, "4612"}, {kCoordDegrees, 0, 0, 0, 0, "4301"},
-      {kCoordDegrees, 2, 0, 0, 1, "4326"}, {kCoordPlane, 2, 9, 0, 0, "6677"},   {kCoordPlane, 2, 1, 0, 0, "6669"},
-      {kCoordPlane, 2, 19, 0, 0, "6687"},  {kCoordPlane, 1, 9, 0, 0, "2451"},   {kCoordPlane, 0, 9, 0, 0, "30169"},
-      {kCoordPlane, 2, 0, 54, 0, "6691"},  {kCoordPlane, 2, 0, 33, 0, "32633"},
+    std::string epsg;
   };
-  // The texts are checked by one gdalsrsinfo each, run side by side.
-  std::string command;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  std::vector<Case> cases = {
+      {kCoordDegrees, 2, 0, 0, 0, "6668"}, {kCoordDegrees, 1, 0, 0, 0, "4612"}, {kCoordDegrees, 0, 0, 0, 0, "4301"},
+      {kCoordDegrees, 2, 0, 0, 1, "4326"}, {kCoordPlane, 2, 0, 33, 0, "32633"},
+  };
+  // Every plane zone and every Japanese UTM zone on JGD2011 (the zone
+  // origins are one table for all datums); the first, a middle and the last
+  // of each on JGD2000 and Tokyo; a Japanese UTM zone on WGS 84.
+  const int firstZone[3] = {30161, 2443, 6669}, firstUtm[3] = {3092, 3097, 6688};
+  for (int datum = 0; datum < 3; ++datum) {
+    for (int zone = 1; zone <= 19; ++zone) {
+      if (datum == 2 || zone == 1 || zone == 10 || zone == 19)
+        cases.push_back({kCoordPlane, datum, zone, 0, 0, std::to_string(firstZone[datum] + zone - 1)});
+    }
+    for (int utm = 51; utm <= 55; ++utm) {
+      if (datum == 2 || utm == 51 || utm == 55)
+        cases.push_back({kCoordPlane, datum, 0, utm, 0, std::to_string(firstUtm[datum] + utm - 51)});
+    }
+  }
+  cases.push_back({kCoordPlane, 2, 0, 52, 1, "32652"});
+  // The texts are checked by one gdalsrsinfo each, two at a time.
+  std::string paths;
+  for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     OrvLayer layer;
     CoordBlock& block = layer.Block();
@@ -352,15 +366,18 @@ TEST_F(ShpExportTest, ProjectionTextsNameTheirEpsgSystems) {
     ASSERT_FALSE(text.empty());
     const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
     std::ofstream(path, std::ios::binary) << text;
-    command += "gdalsrsinfo -e -o epsg '" + path + "' > '" + path + ".out' 2>&1 & ";
+    paths += path + "\n";
   }
-  RunCommand(command + "wait");
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  TestScratch::WriteBytes(scratch.Path("prj.list"), paths);
+  RunCommand("xargs -P 2 -I{} sh -c \"gdalsrsinfo -e -o epsg '{}' > '{}.out' 2>&1\" < '" + scratch.Path("prj.list") +
+             "'");
+  for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const std::string path = scratch.Path("case" + std::to_string(i) + ".prj");
     const std::string out = ReadBytes(path + ".out");
-    EXPECT_NE(out.find(std::string("EPSG:") + c.epsg), std::string::npos)
-        << "type " << c.type << " datum " << c.datum << " zone " << c.zone << "\n" << ReadBytes(path) << "\n" << out;
+    EXPECT_NE(out.find("EPSG:" + c.epsg + "\n"), std::string::npos)
+        << "type " << c.type << " datum " << c.datum << " zone " << c.zone << " utm " << c.utm << " wgs84 " << c.wgs84
+        << "\n" << ReadBytes(path) << "\n" << out;
   }
 }
 

@@ -27,11 +27,13 @@ constexpr int kPointText = 0, kPointColor = 1, kPointSize = 2, kPointRotation = 
               kPointAttrib = 5, kPointHandle = 6, kPointFontStyle = 8, kPointRmk = 9;
 
 // The text-size cell: its length, the size mode, height, width and spacing.
+// The text-size value: its length 40, the size mode, eight zero bytes, then
+// height, width and pitch (doubles at 16, 24 and 32).
 struct TextSizeCell {
   int32_t length = 40;
   int32_t mode = 0;
+  uint8_t zero[8] = {};
   double height = 0, width = 0, spacing = 0;
-  uint8_t rest[8] = {};
 };
 static_assert(sizeof(TextSizeCell) == 40, "the text-size cell is 40 bytes");
 

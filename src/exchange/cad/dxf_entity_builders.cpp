@@ -184,7 +184,10 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
     text.widthFactor = record.value41;
   } else {
     text.alignment = record.points[0];
-    text.alignCodes = 0;
+    // An MTEXT without a direction vector still stands by its attachment
+    // point (top left unless the drawing says otherwise); a TEXT without an
+    // alignment point stands on its insertion point.
+    text.alignCodes = record.kind == kDxfMText ? record.textVAlign * 16 + record.textHAlign : 0;
     text.widthFactor = 0.0;
   }
   AddText(text);

@@ -8,7 +8,9 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/cad/dxf_import.h"
 #include "exchange/cad/dxf_text.h"
+#include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_default_font.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -111,9 +113,15 @@ OrvLayer* DxfImport::CreateLayer() {
   AddFields(layer->GetKindDb(kArcKind), kArcFields);
   AddFields(layer->GetKindDb(kPolygonKind), kPolygonFields);
   AddFields(layer->GetKindDb(kPointKind), kPointFields);
+  // Texts of drawings grow and shrink with the map, in the system's GUI font.
+  plat::LOGFONTW guiFont{};
+  plat::GetDefaultGuiFont(&guiFont);
   for (const int kind : {kArcKind, kPolygonKind, kPointKind})
     for (const int set : {0, 1})
-      if (LayerDisp* disp = layer->GetDispFields(kind, set)) disp->SizeFix = 0;
+      if (LayerDisp* disp = layer->GetDispFields(kind, set)) {
+        disp->SizeFix = 0;
+        disp->Font = guiFont;
+      }
   project->AddLayer(layer);
   return layer;
 }

@@ -6,8 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/qy_path.h"
-#include "foundation/qy_split_path.h"
+#include "exchange/cad/cad_resource_folder.h"
 #include "platform/plat_utf8.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
@@ -25,7 +24,7 @@ void CopyCaption(char16_t* to, const std::string& name) {
 }  // namespace
 
 std::u16string DxfRenderSetPath() {
-  return QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/DXF_RENDER.txt";
+  return CadResourceFolder() + u"RenderParams/DXF_RENDER.txt";
 }
 
 RenderParams* DxfLoadRenderSet(const std::u16string& path) {

@@ -1,5 +1,6 @@
 // The built-in symbology of DXF drawings, "DXF_RENDER": the text resource
-// resources/DXF_RENDER.txt beside the program, read into a RenderParams
+// "RenderParams/DXF_RENDER.txt" of the CAD resource folder
+// (cad_resource_folder.h), read into a RenderParams
 // titled as the resource says ("DXF", the render-set name of the reader's
 // layers).
 #pragma once
@@ -7,7 +8,7 @@
 
 class RenderParams;
 
-// The resource beside the program.
+// The resource in the CAD resource folder.
 std::u16string DxfRenderSetPath();
 // The set read from the file (owned by the caller), or null when the file
 // cannot be read or holds no pen.

@@ -118,21 +118,23 @@ bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c 
 
 constexpr int kArcArrowCellSize = 140;
 
-// The text-size cell: first int 40, the width flag, then height, width and
-// spacing in millimetres.
+// The text-size cell: first int 40, the width flag, eight zero bytes, then
+// height, width and spacing in millimetres (doubles at 16, 24 and 32).
 struct TextSizeCell {
   int32_t size = 40;
   int32_t widthFlag = 0;
+  uint8_t zero[8] = {};
   double height = 0, width = 0, spacing = 0;
-  uint8_t rest[8] = {};
 };
 static_assert(sizeof(TextSizeCell) == 40, "the text-size cell is 40 bytes");
 
-// The font cell: first int 108, then the logical font.
+// The font cell: first int 108, the colour word and three flag bytes (all
+// zero: no effects), five zero bytes, then the logical font at 16.
 struct FontCell {
   int32_t size = 108;
+  uint32_t colourWord = 0;
+  uint8_t flags[8] = {};
   LOGFONTW font;
-  uint8_t rest[108 - 4 - sizeof(LOGFONTW)] = {};
 };
 static_assert(sizeof(FontCell) == 108, "the font cell is 108 bytes");
 

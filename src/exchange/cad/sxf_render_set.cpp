@@ -6,20 +6,14 @@
 #include <sstream>
 #include <vector>
 
+#include "exchange/cad/cad_resource_folder.h"
 #include "exchange/cad/sxf_library.h"
 #include "foundation/qy_codepage.h"
-#include "foundation/qy_path.h"
-#include "foundation/qy_split_path.h"
 #include "render/symbology/render_params.h"
 
 namespace {
 
 constexpr unsigned kUtf8CodePage = 65001;
-
-std::u16string& ResourceFolderSetting() {
-  static std::u16string folder;
-  return folder;
-}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -105,17 +99,6 @@ bool TakeLine(const std::vector<std::string>& f, RenderParams* set) {
 
 }  // namespace
 
-std::u16string SxfSetResourceFolder(const std::u16string& folder) {
-  std::u16string previous = ResourceFolderSetting();
-  ResourceFolderSetting() = folder;
-  return previous;
-}
-
-std::u16string SxfResourceFolder() {
-  if (!ResourceFolderSetting().empty()) return ResourceFolderSetting();
-  return QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/";
-}
-
 int SxfParseRenderTable(const std::string& text, RenderParams* set) {
   std::istringstream in(text);
   std::string line;
@@ -130,7 +113,7 @@ int SxfParseRenderTable(const std::string& text, RenderParams* set) {
 }
 
 RenderParams* SxfLibrary::LoadRenderParams() const {
-  const std::u16string path = SxfResourceFolder() + u"RenderParams/SXF_RENDER.txt";
+  const std::u16string path = CadResourceFolder() + u"RenderParams/SXF_RENDER.txt";
   std::ifstream file(QyWideToMultiByteStr(path, kUtf8CodePage), std::ios::binary);
   if (!file) return nullptr;
   std::ostringstream text;
@@ -141,6 +124,8 @@ RenderParams* SxfLibrary::LoadRenderParams() const {
     return nullptr;
   }
   set->SortArcPens(1);
-  set->SetTitle(u"SXF_RENDER");
+  // Titled by the kind text of the reader's layers, so that their arcs,
+  // polygons and points find it (as the DXF set is titled "DXF").
+  set->SetTitle(u"SXF");
   return set;
 }

@@ -1,6 +1,6 @@
 // The built-in "SXF_RENDER" symbology: a text table of arc pens, polygon
 // brushes and point patterns kept in the program's resources as
-// "RenderParams/SXF_RENDER.txt".
+// "RenderParams/SXF_RENDER.txt" (cad_resource_folder.h).
 //
 // Lines of the table, fields separated by tabs ('#' starts a comment line):
 //   ArcPen    caption  range0  range1  style-word  dash lengths (mm)...
@@ -11,12 +11,6 @@
 #include <string>
 
 class RenderParams;
-
-// The resource folder (ending with a separator) that the set is read from:
-// the program folder's "resources/" unless set. Setting answers the previous
-// folder; an empty folder restores the default.
-std::u16string SxfSetResourceFolder(const std::u16string& folder);
-std::u16string SxfResourceFolder();
 
 // The records of a table text appended to set; the number of lines taken, or
 // -1 at the first malformed line (nothing after it is taken).

@@ -158,7 +158,6 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}
   virtual void DrawNodes(const uint8_t*, int, int) {}
-  virtual void DrawPoints(const uint8_t*, int, int) {}
   virtual void DrawArcCharts(const uint8_t*, int) {}
   virtual void DrawNodeCharts(const uint8_t*, int) {}
   virtual void DrawPointCharts(const uint8_t*, int) {}
@@ -227,6 +226,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // ---- Feature symbology helpers ----
   int GetFeatureClassCode(OrvDb* table, int field, int record, int* code);
   PntPat* FindPntPatForFeature(OrvDb* table, int field, int record, RenderParams* params);
+  // The patterns drawn on one feature, in drawing order (stacked patterns
+  // above one base pattern); their count, 0 for none.
+  int CollectPntPatsForFeature(OrvDb* table, int classField, int record, RenderParams* params, PntPat** out,
+                               int maximum);
   PolBrush* FindPolBrushForFeature(OrvDb* table, int field, int record, RenderParams* params);
   HPEN SelectArcPen(int code);
   PolBrush* FindSystemPolBrush(int code);
@@ -237,6 +240,12 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // ---- Arc pens and arcs ----
   int ResolveArcPens(ArcPen* pens, ArcPenResolver& resolver, int flags);
   virtual void DrawArcs(const uint8_t* switches, int side, int stage);
+
+  // ---- Points ----
+  // Stage 401: patterns then point marks; 421: labels (entries points at the
+  // side's Pnt switch, entries[3] is PntAttrib). Attribute circles and union
+  // lines (stage 411) are not drawn yet.
+  virtual void DrawPoints(const uint8_t* entries, int side, int stage);
 
   // ---- Polygon point buffer ----
   void BeginPolygonPoints();

@@ -215,6 +215,8 @@ struct PaintSysEnv {
   int vertexPattern = 0;      // bit 0: outlined marks
   int arrowPattern = 0;
   double centreMarkMetric = 2.0;  // mm, polygon centre discs
+  double pntMetric = 2.5;         // mm, the point-mark diameter
+  int pntPattern = 0;             // bit 0: bold point marks
   int lengthDecimal = 2;
   // Read by the view setup and the paint pass.
   double minTextSize = 0, maxTextSize = 0;  // mm

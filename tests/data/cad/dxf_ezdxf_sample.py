@@ -19,13 +19,14 @@ msp.add_line((1.0000000001, 2), (3, 4.000000007), dxfattribs={"layer": "LINES", 
 msp.add_lwpolyline([(0, 10), (10, 10), (10, 20), (0, 20)], close=True,
                    dxfattribs={"layer": "LINES", "const_width": 0.5})
 msp.add_lwpolyline([(0, 30), (5, 35), (10, 30)], dxfattribs={"layer": "LINES"})
+msp.add_line((0, 60), (100, 60), dxfattribs={"layer": "LINES", "color": 1})
 
 msp.add_lwpolyline([(0, 0, 0, 0, 0), (10, 0, 0, 0, 1), (20, 0, 0, 0, 0), (30, 0, 0, 0, 0)],
                    format="xyseb", dxfattribs={"layer": "BULGES"})
 pl = msp.add_polyline2d([(40, 0), (50, 0), (50, 10)], dxfattribs={"layer": "BULGES"})
 pl.vertices[0].dxf.bulge = 0.5
 
-msp.add_circle((200, 200), 10, dxfattribs={"layer": "CURVES"})
+msp.add_circle((200, 200), 10, dxfattribs={"layer": "CURVES", "color": 3})
 msp.add_arc((250, 200), 5, 350, 10, dxfattribs={"layer": "CURVES"})
 msp.add_ellipse((300, 200), major_axis=(20, 10), ratio=0.5, dxfattribs={"layer": "CURVES"})
 msp.add_open_spline([(400, 200), (410, 220), (420, 190), (430, 210), (440, 200)], dxfattribs={"layer": "CURVES"})

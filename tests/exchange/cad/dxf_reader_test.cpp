@@ -205,6 +205,7 @@ TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
   OrvDb* points = t->GetKindDb(4);
   struct Size {
     int32_t length, mode;
+    uint8_t zero[8];
     double height, width, spacing;
   };
   const auto* wide = static_cast<const Size*>(points->GetCellString(points->FindField(u"Size"), 1, 0, nullptr));
@@ -212,6 +213,36 @@ TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
   ASSERT_TRUE(wide && narrow);
   EXPECT_DOUBLE_EQ(wide->height, 2.0);
   EXPECT_DOUBLE_EQ(wide->width, 2 * narrow->width);
+  // The table's own reading of the value: height, width and pitch at 16, 24, 32.
+  EXPECT_EQ(CellText(t, 4, u"Size", 1).substr(0, 16), u"2.00000:4.00000:");
+}
+
+// An MTEXT without a direction vector stands by its attachment point: the
+// default top left hangs the text from the insertion point.
+TEST(DxfReader, AnMTextWithoutDirectionKeepsItsAttachmentPoint) {
+  struct Case {
+    const char* attachment;  // group 71, or null for none
+    int align;
+  } const cases[] = {{"1", 0}, {"5", 1 + 4}, {"9", 2 + 8}, {"3", 2}, {nullptr, 8}};
+  Read r(Entities([&](DxfText& d) {
+    double x = 0;
+    for (const Case& c : cases) {
+      d.G(0, "MTEXT").G(8, "M").G(10, x).G(20, 2.0).G(40, 2.5);
+      if (c.attachment) d.G(71, c.attachment);
+      d.G(1, "境界\\P杭");
+      x += 10;
+    }
+  }));
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* m = r.Layer(u"M");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->GetCount(4, 0), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    EXPECT_EQ(CellInt(m, 4, u"Align", i + 1), cases[i].align) << i;
+    const OrvPointRecord* p = m->GetPoint(i + 1, 0);
+    EXPECT_EQ(p->P[0], 10.0 * i) << "placed at its insertion point";
+    EXPECT_EQ(p->P[1], 2.0);
+  }
 }
 
 TEST(DxfReader, PolylinesShapesAndWidths) {

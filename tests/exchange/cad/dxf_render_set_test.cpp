@@ -12,7 +12,7 @@
 #include "render/symbology/symbol_records.h"
 
 TEST(DxfRenderSet, PensMatchTheReadersLineTypeNumbers) {
-  std::unique_ptr<RenderParams> set(DxfLoadRenderSet(u"" VELUNOR_SOURCE_DIR "/resources/DXF_RENDER.txt"));
+  std::unique_ptr<RenderParams> set(DxfLoadRenderSet(u"" VELUNOR_SOURCE_DIR "/resources/RenderParams/DXF_RENDER.txt"));
   ASSERT_TRUE(set);
   EXPECT_EQ(set->GetTitle(), u"DXF");
   ASSERT_EQ(set->GetArcPenCount(), 25);

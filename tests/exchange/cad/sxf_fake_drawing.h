@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exchange/cad/sxf_library.h"
+#include "exchange/cad/cad_resource_folder.h"
 #include "exchange/cad/sxf_render_set.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -155,11 +156,11 @@ class SxfFakeTest : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     LinkLibrary({"OrvSxf3.dll", "OrvSxfAp3.dll"});
-    previousResources = SxfSetResourceFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+    previousResources = CadSetResourceFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
     drawing = scratch.Write("drawing.sfc");
   }
   void TearDown() override {
-    SxfSetResourceFolder(previousResources);
+    CadSetResourceFolder(previousResources);
     QyResetProfileStore();
   }
   // Links the stand-in under the names in a fresh folder that the setting names.

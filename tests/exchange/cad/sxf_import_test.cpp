@@ -27,9 +27,12 @@ enum ArcField { kLayer, kPenStyle, kColor, kWidth, kCode, kFigure, kFid };
 enum PointField { pLayer, pText, pColor, pFont, pSize, pRotation, pAlign, pMarker, pMarkerColor, pMarkerAngle,
                   pMarkerSize, pSymbol, pFigure, pFid };
 
+// The 40-byte text-size value: size word, width flag, 8 zero bytes, then
+// height, width and spacing.
 struct TextSize {
   int32_t size;
   int32_t widthFlag;
+  uint8_t zero[8];
   double height, width, spacing;
 };
 
@@ -188,6 +191,8 @@ TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndL
   EXPECT_DOUBLE_EQ(size.height, 3);
   EXPECT_DOUBLE_EQ(size.width, 3) << "three double-byte characters share the width 9";
   EXPECT_EQ(size.widthFlag, 1);
+  // The table's own reading of the value agrees.
+  EXPECT_EQ(points->CellText(pSize, 1), u"3.00000:3.00000:0.00000:1");
 
   // The marker.
   ASSERT_EQ(building->GetCount(kOrvKindPoint, 0), 1);
@@ -367,8 +372,15 @@ TEST_F(SxfImportTest, TextSizesComeFromTheWidthOfTheWholeString) {
   // the base point by the vertical table (5 stays the centre).
   std::vector<uint8_t> font(108);
   std::memcpy(font.data(), points->GetCellString(pFont, 3, 0, nullptr), font.size());
-  const char16_t* face = reinterpret_cast<const char16_t*>(font.data() + 4 + 28);
+  // The logical font lies at 16, its face name 28 bytes into it; no effects.
+  const char16_t* face = reinterpret_cast<const char16_t*>(font.data() + 16 + 28);
   EXPECT_EQ(face[0], u'@');
+  EXPECT_EQ(font[4] | font[5] | font[6] | font[7], 0) << "no colour word or effect flags";
+  // The table's own reading of the font: the vertical face, no colour word
+  // and no effect flags.
+  const std::u16string fontText = points->CellText(pFont, 3);
+  EXPECT_NE(fontText.find(u":@"), std::u16string::npos) << std::string(fontText.begin(), fontText.end());
+  EXPECT_EQ(fontText.substr(fontText.size() - 15), u":00000000:0:0:0");
   EXPECT_DOUBLE_EQ(points->GetCellDouble(pRotation, 3, 1), -90);
   EXPECT_EQ(points->GetCellInt(pAlign, 3, 1), 5);
 }

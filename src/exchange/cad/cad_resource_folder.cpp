@@ -1,0 +1,24 @@
+#include "exchange/cad/cad_resource_folder.h"
+
+#include "foundation/qy_path.h"
+#include "foundation/qy_split_path.h"
+
+namespace {
+
+std::u16string& ResourceFolderSetting() {
+  static std::u16string folder;
+  return folder;
+}
+
+}  // namespace
+
+std::u16string CadSetResourceFolder(const std::u16string& folder) {
+  std::u16string previous = ResourceFolderSetting();
+  ResourceFolderSetting() = folder;
+  return previous;
+}
+
+std::u16string CadResourceFolder() {
+  if (!ResourceFolderSetting().empty()) return ResourceFolderSetting();
+  return QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/";
+}

@@ -1,0 +1,119 @@
+// An SXF drawing (fed by the stand-in SXF library) read into a project and
+// drawn by the renderer: its lines in the colours of the drawing's colour
+// table (predefined and user-defined), its text written where it stands. The
+// bitmap is written as a PNG (to VELUNOR_SXF_PNG when that names a file).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_sxf_import.h"
+#include "foundation/qy_codepage.h"
+#include "layers/orv_layer.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "platform/plat_gdi.h"
+#include "project/orv_mgr.h"
+#include "render/paint/orv_paint.h"
+#include "render/symbology/render_params.h"
+#include "../exchange/cad/sxf_fake_drawing.h"
+
+namespace {
+
+using namespace sxf_make;
+
+constexpr int kWidth = 1200, kHeight = 800;
+
+int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+class SxfDrawingPng : public SxfFakeTest {
+ protected:
+  void FeedDrawing() {
+    fake.Table(kSxfTableLayers, 1, Layer(QyWideToMultiByteStr(u"道路", 932), 1));
+    fake.Table(kSxfTableUserColours, 17, Colour(0, 128, 255));
+    fake.Table(kSxfTableTextFonts, 1, Font("Gothic-12-4"));
+    fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
+    // Layer, colour code, line type, width code, two ends in paper mm.
+    fake.Feature("LINE", 11, Line(1, 2, 1, 3, 20, 40, 200, 40));    // predefined 2: red
+    fake.Feature("LINE", 12, Line(1, 3, 1, 3, 20, 80, 200, 80));    // predefined 3: green
+    fake.Feature("LINE", 13, Line(1, 17, 1, 3, 20, 120, 200, 120));  // user colour 17
+    // Colour 1 (black), font 1, 10 mm high, base point 1 (bottom left).
+    fake.Feature("TEXT", 14, Text(1, 1, 1, QyWideToMultiByteStr(u"測点一", 932), 20, 160, 10, 30, 0, 0, 1, 1));
+  }
+};
+
+TEST_F(SxfDrawingPng, LinesTakeTheDrawingsColoursAndTheTextIsWritten) {
+  FeedDrawing();
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  std::u16string message;
+  ASSERT_EQ(AppImportSxfDrawing(project.get(), plat::FromUtf8(drawing), &message), 1)
+      << std::string(message.begin(), message.end());
+  ASSERT_NE(project->FindRenderParams(u"SXF"), nullptr) << "the layers' kind text finds the built-in set";
+  OrvLayer* road = project->FindLayerInFolders(u"道路");
+  ASSERT_NE(road, nullptr);
+  const OrvArcRecord* first = road->GetArc(1, 0);
+  ASSERT_NE(first, nullptr);
+  // The drawing's first line, paper (20, 40), in the project's units.
+  const double x0 = first->AP[0], y0 = first->AP[1];
+
+  // 1:1000 on a 96-dpi surface: 317.5 units across 1200 pixels.
+  const double ground = kWidth / 96.0 * 25.4 / 1000 * 1000;
+  const double cx = x0 + 90, cy = y0 + 60;
+  PaintOrvMgrProject adapter(project.get());
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  const QyRotRect view{cx, cy, ground, ground * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
+  ASSERT_EQ(1, paint.Paint());
+  const char* wanted = std::getenv("VELUNOR_SXF_PNG");
+  EXPECT_TRUE(PlatDcSavePng(dc, wanted && *wanted ? wanted : scratch.Path("sxf.png").c_str()));
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  DeleteDC(dc);
+
+  const double perUnit = kWidth / ground;
+  auto X = [&](double x) { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); };
+  auto Y = [&](double y) { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); };
+  // The colour most pixels of a short stretch of the line at paper y have.
+  auto colourOn = [&](double paperY, auto test) {
+    int hits = 0;
+    for (int x = X(x0 + 60); x <= X(x0 + 120); ++x)
+      for (int dy = -2; dy <= 2; ++dy) {
+        const int y = Y(y0 + paperY - 40) + dy;
+        if (y >= 0 && y < h && test(px[static_cast<size_t>(y * w + x)] & 0xFFFFFF)) {
+          ++hits;
+          break;
+        }
+      }
+    return hits;
+  };
+  const int stretch = X(x0 + 120) - X(x0 + 60) + 1;
+  auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; };
+  auto green = [](uint32_t c) { return Green(c) > 200 && Red(c) < 80 && Blue(c) < 80; };
+  auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 200; };
+  EXPECT_GT(colourOn(40, red), stretch * 9 / 10);
+  EXPECT_GT(colourOn(80, green), stretch * 9 / 10);
+  EXPECT_GT(colourOn(120, user), stretch * 9 / 10);
+  EXPECT_EQ(colourOn(40, green), 0);
+
+  // The text: dark pixels right of and above its base point, none below.
+  auto dark = [&](double xa, double ya, double xb, double yb) {
+    int n = 0;
+    for (int y = Y(y0 + yb - 40); y <= Y(y0 + ya - 40); ++y)
+      for (int x = X(x0 + xa - 20); x <= X(x0 + xb - 20); ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const uint32_t c = px[static_cast<size_t>(y * w + x)] & 0xFFFFFF;
+        if (Red(c) + Green(c) + Blue(c) < 300) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(dark(21, 160, 50, 170), 100) << "the text's glyphs";
+  EXPECT_EQ(dark(21, 140, 50, 155), 0) << "nothing below the text's base line";
+}
+
+}  // namespace

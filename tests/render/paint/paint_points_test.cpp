@@ -1,0 +1,261 @@
+// The point pass: its helpers (duplicate grid, pattern collection, field
+// roles), the point marks and the labels handed to the label renderer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
+#include "layers/layer_disp.h"
+#include "../../support/dc_pixels.h"
+#include "../symbology/symbol_golden.h"
+#include "paint_fixture.h"
+#include "render/paint/paint_stage_codes.h"
+#include "render/paint/point_symbols.h"
+
+namespace {
+
+using PaintPointsTest = PaintFixture;
+
+TEST(DupCheckGridTest, PointsAreDuplicatesOnlyNearOneInTheirOwnSquare) {
+  DupCheckGrid grid;
+  grid.Init(true);
+  ASSERT_EQ(grid.Range(), 4);
+  struct Case {
+    POINT first, second;
+    int duplicate;
+  } const cases[] = {
+      {{100, 100}, {103, 100}, 1},   // 3 pixels apart in one square
+      {{100, 100}, {102, 102}, 1},   // |dx| + |dy| = 4
+      {{100, 100}, {103, 102}, 0},   // 5
+      {{15, 100}, {17, 100}, 0},     // 2 apart across a square border
+      {{100, 100}, {1124, 100}, 0},  // one square after wrapping, far apart
+  };
+  for (const Case& c : cases) {
+    grid.Reset();
+    EXPECT_EQ(grid.TestAndAdd(c.first), 0);
+    EXPECT_EQ(grid.TestAndAdd(c.second), c.duplicate) << c.second.x << "," << c.second.y;
+  }
+  DupCheckGrid off;
+  off.Init(false);
+  EXPECT_FALSE(off.IsOn());
+}
+
+// Point patterns with a vector symbol block (kind 2) unless told otherwise.
+class PatternSet {
+ public:
+  PntPat& Add(int low, int high, uint8_t level, bool symbol = true) {
+    PntPat p{};
+    p.Range0 = low;
+    p.Range1 = high;
+    p.StackOrder = level;
+    p.Factor = static_cast<float>(patterns_.size() + 1);  // identifies the record
+    if (symbol) {
+      p.PatternData = block_;
+      p.PatternSize = sizeof block_;
+    }
+    patterns_.push_back(p);
+    return patterns_.back();
+  }
+  RenderParams* Build() {
+    params_ = std::make_unique<RenderParams>();
+    for (const PntPat& p : patterns_) params_->AppendPntPats(&p, 1, 0);
+    return params_.get();
+  }
+
+ private:
+  uint8_t block_[56] = {56};
+  std::vector<PntPat> patterns_;
+  std::unique_ptr<RenderParams> params_;
+};
+
+std::vector<float> Collect(OrvPaint& paint, RenderParams* params) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  table.SetRecordCount(2);
+  table.SetCellInt(0, 1, 5);
+  PntPat* out[100];
+  const int n = paint.CollectPntPatsForFeature(&table, 0, 1, params, out, 100);
+  std::vector<float> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(out[i]->Factor);
+  return ids;
+}
+
+TEST_F(PaintPointsTest, PatternsOfAFeatureAreChosenAndStacked) {
+  {
+    PatternSet set;
+    set.Add(kRangeAllLow, kRangeAllHigh, 0);
+    set.Add(5, 5, 0);
+    EXPECT_EQ(Collect(paint, set.Build()), std::vector<float>{2}) << "the specific pattern beats the catch-all";
+  }
+  {
+    PatternSet set;
+    set.Add(kRangeAllLow, kRangeAllHigh, 0);
+    set.Add(kRangeAllLow, kRangeAllHigh, 0);
+    // Patterns are collected from the last stored to the first.
+    EXPECT_EQ(Collect(paint, set.Build()), std::vector<float>{2}) << "only catch-alls: the first collected";
+  }
+  {
+    PatternSet set;
+    set.Add(5, 5, 0);
+    set.Add(5, 5, 0);
+    set.Add(5, 5, 2);
+    EXPECT_EQ(Collect(paint, set.Build()), (std::vector<float>{2, 3})) << "the later base, then the stacked one";
+  }
+  {
+    PatternSet set;
+    set.Add(5, 5, 0, false);
+    set.Add(5, 5, 0).ScaleDispControl = ScaleDispControl{1, 100, 0};  // up to 1:100 only
+    paint.scaleControl = 1;
+    EXPECT_EQ(Collect(paint, set.Build()), std::vector<float>{2}) << "none usable: the first collected";
+    paint.scaleControl = 0;
+  }
+  {
+    PatternSet set;
+    set.Add(5, 5, 0, false);
+    EXPECT_TRUE(Collect(paint, set.Build()).empty()) << "a single pattern without symbol";
+    EXPECT_TRUE(Collect(paint, nullptr).empty());
+  }
+}
+
+TEST(SymbolFieldRolesTest, RolesComeFromKeysAndTypes) {
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldReal, u"size1", 0, 0);
+  table.AddFieldNamed(kOrvFieldReal, u"size2", 0, 0);
+  table.AddFieldNamed(kOrvFieldColor, u"colour", 0, 0);
+  table.AddFieldNamed(kOrvFieldRotation, u"angle", 0, 0);
+  table.AddFieldNamed(kOrvFieldReal, u"realKey", 0, 0);
+  table.AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  SymbolFieldRoles roles;
+  FindSymbolFieldRoles(&table, {2, 2, 2, 2, 1, 1}, &roles);
+  EXPECT_EQ(roles.sizeField, 1) << "the later real sub-key";
+  EXPECT_EQ(roles.colorField, 2);
+  EXPECT_EQ(roles.angleField, 3);
+  EXPECT_EQ(roles.classField, 5) << "the integer key, not the real one";
+  FindSymbolFieldRoles(&table, {2, 2, 2, 2, 1, 0}, &roles);
+  EXPECT_EQ(roles.classField, 4) << "a real key without an integer one";
+  FindSymbolFieldRoles(&table, {0, 0, 0, 0, 0, 0}, &roles);
+  EXPECT_EQ(roles.classField, -1);
+  EXPECT_EQ(roles.colorField, -1);
+}
+
+class PointLayerTest : public PaintFixture {
+ protected:
+  int AddPoint(double x, double y, uint32_t flag = 0) {
+    layer.ReservePoints(4);
+    const _FPOINT at(x, y);
+    const int n = layer.AddPoint(1, &at, 0);
+    layer.GetPoint(n, 1)->Flag = flag;
+    return n;
+  }
+  void Draw(int stage) {
+    paint.currentLayer = &layer;
+    const uint8_t entries[4] = {1, 0, 0, 1};
+    paint.DrawPoints(entries, 1, stage);
+  }
+  int DarkAround(int x, int y, int r) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    int n = 0;
+    for (int Y = y - r; Y <= y + r; ++Y)
+      for (int X = x - r; X <= x + r; ++X)
+        if (X >= 0 && Y >= 0 && X < w && Y < h && (px[static_cast<size_t>(Y * w + X)] & 0xFFFFFF) != 0xFFFFFF) ++n;
+    return n;
+  }
+  void Clear() {
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, -1, -1, 202, 202);
+  }
+};
+
+TEST_F(PointLayerTest, MarksAreDrawnAtVisiblePointsOnly) {
+  Clear();
+  AddPoint(50, 150);             // device (50, 50)
+  AddPoint(150, 50, 0x2);        // hidden
+  Draw(paint_stage::kPoints);
+  // A 2.5 mm mark at 96 dpi: radius 5 pixels.
+  EXPECT_GT(DarkAround(50, 50, 6), 10);
+  EXPECT_EQ(DarkAround(50, 50, 2) > 0, true) << "the cross goes through the centre";
+  EXPECT_EQ(DarkAround(150, 150, 8), 0) << "a hidden point draws nothing";
+  EXPECT_EQ(DarkAround(100, 100, 20), 0);
+  // Marks switched off in the layer's display settings: nothing.
+  Clear();
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(DarkAround(50, 50, 6), 0);
+}
+
+TEST_F(PointLayerTest, LabelsGoToTheLabelRendererAtEachPoint) {
+  AddPoint(50, 150);
+  AddPoint(150, 50, 0x2);  // hidden: no label
+  AddPoint(20, 20);
+  services.labelFields = {0};
+  layer.GetKindDb(4)->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  Draw(paint_stage::kPointTexts);
+  ASSERT_EQ(sink.labels.size(), 2u);
+  EXPECT_EQ(sink.labels[0].text, u"R1");
+  EXPECT_EQ(sink.labels[0].anchor.x, 50);
+  EXPECT_EQ(sink.labels[0].anchor.y, 50);
+  EXPECT_EQ(sink.labels[1].text, u"R3");
+  EXPECT_EQ(sink.labels[1].anchor.y, 180);
+  EXPECT_EQ(sink.clipOn, 0);
+  // The attribute switch of the display mode off: no labels.
+  sink.labels.clear();
+  paint.currentLayer = &layer;
+  const uint8_t entries[4] = {1, 0, 0, 0};
+  paint.DrawPoints(entries, 1, paint_stage::kPointTexts);
+  EXPECT_TRUE(sink.labels.empty());
+}
+
+TEST_F(PointLayerTest, TheDuplicateCheckKeepsTheLaterOfTwoClosePoints) {
+  AddPoint(100, 100);
+  AddPoint(102, 100);  // 2 pixels away, same 16-pixel square
+  AddPoint(150, 100);
+  services.labelFields = {0};
+  layer.GetKindDb(4)->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  layer.GetDispFields(4, 1)->LDAttrib[4] = 1;
+  Draw(paint_stage::kPointTexts);
+  ASSERT_EQ(sink.labels.size(), 2u);
+  EXPECT_EQ(sink.labels[0].text, u"R3") << "walked from the last point";
+  EXPECT_EQ(sink.labels[1].text, u"R2");
+}
+
+// Points whose class code finds a pattern draw it: a red 4 x 4 bitmap
+// centred on the point (code 20), a vector symbol (code 12); a code without
+// pattern draws neither.
+TEST_F(PointLayerTest, PatternsOfTheClassCodeAreDrawnOnThePoint) {
+  RenderParams symbols;
+  golden::OwnedPattern vector(golden::VSymbolBlock(2, 1, 3, RGB(0, 0, 255), RGB(0, 255, 0)));
+  vector.p.Range0 = vector.p.Range1 = 12;
+  symbols.AppendPntPats(&vector.p, 1, 0);
+  golden::Bytes dib = golden::DibBlock(4, 4, 24, 0);
+  for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+  golden::OwnedPattern bitmap(dib);
+  bitmap.p.Range0 = bitmap.p.Range1 = 20;
+  bitmap.p.Spot = {2, 2};
+  symbols.AppendPntPats(&bitmap.p, 1, 0);
+  services.arcParams = &symbols;  // the fake answers these for points too
+  services.arcFlags = {1};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;  // no point marks over the patterns
+  table->SetCellInt(0, AddPoint(50, 150), 20);   // device (50, 50)
+  table->SetCellInt(0, AddPoint(150, 150), 13);  // no pattern
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 50, 50));
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 48, 48));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 55, 55));
+  EXPECT_EQ(DarkAround(150, 50, 8), 0) << "a code without pattern draws nothing";
+  // The vector pattern: its parts are drawn, here recorded as polylines.
+  table->SetCellInt(0, 1, 12);
+  Clear();
+  PlatDcStartRecording(dc);
+  Draw(paint_stage::kPoints);
+  EXPECT_FALSE(Calls("Polyline").empty());
+}
+
+}  // namespace
