@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/orv_error_codes.h"
+#include "core/orv_le.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
@@ -15,7 +16,9 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image_bmp.h"
+#include "raster/orv_image_gif.h"
 #include "raster/orv_image_jpeg.h"
+#include "raster/orv_image_pcx_tga.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_picture_limits.h"
@@ -58,6 +61,9 @@ int WriteJpeg2000(const std::u16string& target, const OrvImage& image) {
 void SetCode(int* code, int value) {
   if (code) *code = value;
 }
+
+// The status word of a load from the program's own image files.
+constexpr int kOwnImageFile = 0xF000;
 
 // A copy of an indexed picture that came without a colour table, with the
 // 2^bits grey entries its depth implies inserted before the rows; null when
@@ -117,6 +123,11 @@ const OrvRuntimeClass OrvImage::kRuntimeClass = {"OrvImage", &CreateImage};
 const OrvRuntimeClass* OrvImage::GetRuntimeClass() const { return &kRuntimeClass; }
 
 OrvImage::OrvImage() : m_points(4) {
+  // The auxiliary record's defaults: 15.0 after the four integer points and
+  // the point (210, 210, 0) behind it.
+  orv_le::PutF64(m_aux + 64, 15.0);
+  orv_le::PutF64(m_aux + 72, 210.0);
+  orv_le::PutF64(m_aux + 80, 210.0);
   CoordBlock defaults{};
   GetDefaultCoordBlock(&defaults);
   if (defaults.Type >= 1 && defaults.Type <= 3) {
@@ -132,6 +143,13 @@ OrvImage::OrvImage() : m_points(4) {
 OrvImage::~OrvImage() {
   Registry().Unregister(m_objectId, this);
   QyDibFree(m_dib);
+  QyDibFree(m_companion);
+}
+
+PackedDib* OrvImage::SetCompanionDib(PackedDib* dib) {
+  PackedDib* previous = m_companion;
+  m_companion = dib;
+  return previous;
 }
 
 bool OrvImage::IsLive(const OrvImage* image) { return image != nullptr && Registry().Find(image->m_objectId) == image; }
@@ -191,9 +209,16 @@ int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progre
   return LoadFileByType(path, code, 0, progress);
 }
 
-int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress*) {
+int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress* progress) {
   SetCode(status, 0);
   const QySplitPath parts(path);
+  // The program's own forms: the block file and the XML file.
+  if (ExtIs(parts.Ext(), u".nai") || ExtIs(parts.Ext(), u".pei") || ExtIs(parts.Ext(), u".naiex")) {
+    const int read = ExtIs(parts.Ext(), u".naiex") ? ReadXmlPath(path, 0, 0, nullptr) && GetDib() != nullptr
+                                                   : OrvBase::OpenFile(path, status, progress);
+    if (read) SetCode(status, kOwnImageFile);
+    return read ? 1 : 0;
+  }
   std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
   if (!file) {
     SetCode(status, kOrvErrorFileNotFound);
@@ -259,6 +284,23 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
         sideFiles = true;
       }
     }
+  } else if (ExtIs(ext, u".gif")) {
+    GifReadResult gif;
+    result = GifReadDib(path, &gif);
+    readError = gif.error;
+    if (result) {
+      m_transparent = gif.transparent;
+      if (gif.transparent) m_transparentColor = gif.transparentColor;
+    }
+  } else if (ExtIs(ext, u".pcx") || ExtIs(ext, u".tga")) {
+    SimpleImageReadResult read;
+    result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
+    readError = read.error;
+    resolution = read.resolution;
+  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
+             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".pdf") || ExtIs(ext, u".mpo")) {
+    // No decoder of these exists here: the load fails without a code.
+    return 0;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
     JpegReadResult jpeg;
     result = JpegReadDib(path, &jpeg);
@@ -325,15 +367,22 @@ void OrvImage::SetPaperFromResolution(int dpi) {
   SetBlock(block);
 }
 
-int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
+int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progress) {
   if (path.empty()) {
     SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const QySplitPath parts(path);
+  if (ExtIs(parts.Ext(), u".naiex")) return SaveXmlFile(path, code, 0, 0);
   const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
   int written = 0;
-  if (m_dib) {
+  if (ExtIs(parts.Ext(), u".nai")) {
+    CFile out;
+    if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
+      written = SaveBinary(&out, code, progress);
+      out.Close();
+    }
+  } else if (m_dib) {
     if (ExtIs(parts.Ext(), u".bmp")) {
       CFile out;
       if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
@@ -349,11 +398,18 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress*) {
       written = JpegWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
       written = WriteJpeg2000(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".gif")) {
+      written = GifWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".pcx")) {
+      written = PcxWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".tga")) {
+      written = TgaWriteImage(temporary, *this);
     }
   }
   if (!written) {
     QyDeleteFile(temporary, 0);
-    SetCode(code, kOrvErrorMalformed);
+    // The block writer leaves its own code.
+    if (!ExtIs(parts.Ext(), u".nai")) SetCode(code, kOrvErrorMalformed);
     return 0;
   }
   // The new file replaces the old one in one rename: the old file stays

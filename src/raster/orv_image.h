@@ -46,6 +46,9 @@ static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 
 class QuadMapping;
 class OrvImage;
+class OrvXmlWrite;
+struct OrvImageStoredFields;
+struct PlatDc;  // a device context (HDC)
 // The registered image with the id, or null.
 OrvImage* OrvFindImageById(int id);
 
@@ -68,6 +71,39 @@ class OrvImage : public OrvBase, public CoordInfo {
   // the new file could not replace the target, 1003 the type cannot be
   // written or the writer failed.
   int SaveFile(const std::u16string& path, int* code, QyProgress* progress) override;
+
+  // The block form: the block header of kind 4, the 1692-byte image record
+  // and its entries (title, control points, mask, companion picture, memo,
+  // parameters, XML object, auxiliary record, the base's tables, pixels).
+  // SaveBinary writes at the file's position and leaves the file at the
+  // block's end; error 103 when the file fails. LoadBinary reads page 0.
+  int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
+  int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
+  // Page 0 or 1 the image itself, page n of 2 and more nested image n - 2.
+  // 1 when the image has a picture afterwards. Errors: 1002 a record of the
+  // wrong size, 90 no memory, 102 raw pixels short, 1003 packed pixels short
+  // or wrong; blocks of older layouts go to LoadBlockOld.
+  int ReadBlock(CFile* file, int page, int* error, QyProgress* progress);
+  // The record and the title without pixels; the stored header to `header`.
+  int ReadBlockInfo(CFile* file, BITMAPINFOHEADER* header);
+  // The XML form: <OrvImage> with title, memo, paths, the picture's
+  // settings, the georeference and the side file holding the pixels.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  // A copy made by storing and re-reading the block form through the file:
+  // its path gets a tilde before the extension. Null on failure.
+  OrvImage* DuplicateThrough(int withPixels, CFile* file) const;
+
+  // Older layouts, read only: the older block (header versions 1536 to
+  // 1791, a 1416-byte record) and the legacy files behind the 496-byte
+  // legacy head (an 888-byte or a 684-byte record). Answers as ReadBlock;
+  // the format number becomes 600, 500 or 400.
+  int LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* progress);
+  int ReadBlockHeaderOld(CFile* file, BITMAPINFOHEADER* header);
+  int LoadLegacyFile(CFile* file, int page, int* status, QyProgress* progress);
+  int LoadLegacyMain(CFile* file, int* status, QyProgress* progress) { return LoadLegacyFile(file, 0, status, progress); }
+  int LoadLegacyV4(CFile* file, int* status, QyProgress* progress);
+  int ReadLegacyHeader(CFile* file, BITMAPINFOHEADER* header);
 
   // Writes a BMP (file header and the picture) into the open file, the
   // header's density from the resolution; error 9 cancelled, 103 the write
@@ -115,8 +151,9 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
 
-  // A new image with this one's settings, georeference and parameters, and
-  // a copy of its picture when asked; the caller owns it.
+  // A copy through the block form (a temporary file for the pixels, else a
+  // memory file), with the picture when asked; the caller owns it, null on
+  // failure.
   OrvImage* Duplicate(int withPixels) const;
   // Copies (new images the caller owns; null on failure, error 90 without
   // memory, 9 when the progress object cancels). Rotation modes: 0 a quarter
@@ -167,6 +204,12 @@ class OrvImage : public OrvBase, public CoordInfo {
   // 1 when the list is not empty.
   int ReadPixels(int x1, int y1, int x2, int y2, std::vector<uint32_t>* list, int flags) const;
   int ReadAllPixels(std::vector<uint32_t>* list, int flags) const;
+  // Draws the source rectangle (sx1, sy1)-(sx2, sy2), rows counted from the
+  // bottom as the picture stores them, into the destination rectangle
+  // (x1, y1)-(x2, y2), both inclusive. A colour word below 2^24 is a colour
+  // drawn transparent, -2 draws through the transparency mask (when there is
+  // one), anything else draws everything. 0 without pixels or device.
+  int DrawRegion(PlatDc* dc, int x1, int y1, int x2, int y2, int sx1, int sy1, int sx2, int sy2, int32_t colourWord);
   // Bytes of a row of the transparency mask, 0 without one.
   int GetMaskRowBytes() const;
   // The mask as a black-and-white picture (shown pixels white); null
@@ -241,6 +284,15 @@ class OrvImage : public OrvBase, public CoordInfo {
   // bytes, bit 7 the leftmost pixel, a set bit a shown pixel; empty for none.
   const std::vector<uint8_t>& GetMask() const { return m_mask; }
   void SetMask(std::vector<uint8_t> mask) { m_mask = std::move(mask); }
+  // A second picture kept and stored with the image (owned; Set hands the
+  // previous one back).
+  const PackedDib* GetCompanionDib() const { return m_companion; }
+  PackedDib* SetCompanionDib(PackedDib* dib);
+  uint8_t GetLegacyByte() const { return m_legacyByte; }
+  void SetLegacyByte(uint8_t value) { m_legacyByte = value; }
+  // The 160-byte auxiliary record kept and stored with the image.
+  const uint8_t* GetAuxRecord() const { return m_aux; }
+  uint8_t* AuxRecord() { return m_aux; }
 
   // Paper coordinates of the picture's size at the resolution.
   void SetPaperFromResolution(int dpi);
@@ -262,11 +314,21 @@ class OrvImage : public OrvBase, public CoordInfo {
  private:
   // Brings a 16- or 32-bit picture to 24 bits in place; true for 24 bits.
   bool BringTo24Bit();
+  int ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progress);
+  void StoreFields(OrvImageStoredFields* fields) const;
+  void TakeFields(const OrvImageStoredFields& fields);
+  // The control points of a block: n records of 76 bytes, at least four slots.
+  void TakeControlPoints(std::vector<OrvControlPoint> points);
+  // Replaces the picture after a block read and settles the image.
+  int FinishBlockRead(PackedDib* dib, int formatNumber);
   // The picture turned upright for an EXIF orientation (2 to 8).
   static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
 
   BITMAPINFOHEADER m_storedHeader{};
   PackedDib* m_dib = nullptr;
+  PackedDib* m_companion = nullptr;
+  uint8_t m_legacyByte = 0;
+  uint8_t m_aux[160] = {};
   double m_rotation = 0;
   int m_bigTiff = 0;
   int m_geoTiffOption = 1;

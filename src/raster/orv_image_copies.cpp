@@ -32,32 +32,6 @@ void TurnCornersQuarter(CoordBlock* block, bool clockwise) {
 
 }  // namespace
 
-OrvImage* OrvImage::Duplicate(int withPixels) const {
-  auto* copy = new OrvImage;
-  copy->Assign(*this);
-  copy->m_title = m_title;
-  copy->CopyKeyPairs(GetKeyPairs());
-  copy->m_storedHeader = m_storedHeader;
-  copy->m_rotation = m_rotation;
-  copy->m_transparentColor = m_transparentColor;
-  copy->m_transparent = m_transparent;
-  copy->m_bigTiff = m_bigTiff;
-  copy->m_resolution = m_resolution;
-  copy->m_tiffCompression = m_tiffCompression;
-  copy->m_geoTiffOption = m_geoTiffOption;
-  copy->m_deepSampleMode = m_deepSampleMode;
-  copy->m_waveletRatio = m_waveletRatio;
-  copy->m_cmyk = m_cmyk;
-  copy->m_points = m_points;
-  copy->m_pointCount = m_pointCount;
-  copy->m_jpegQuality = m_jpegQuality;
-  copy->m_jpegMode = m_jpegMode;
-  copy->m_compress = m_compress;
-  copy->m_mask = m_mask;
-  if (withPixels && m_dib) copy->m_dib = DibDuplicate(m_dib);
-  return copy;
-}
-
 OrvImage* OrvImage::RotateFlipCopy(int mode, int* error, QyProgress* progress) const {
   SetError(error, 0);
   if (mode < 0 || mode > 4 || !m_dib) return nullptr;

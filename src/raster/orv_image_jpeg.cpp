@@ -163,6 +163,7 @@ struct JpegWriteState {
   const PackedDib* dib = nullptr;
   int quality = 92;
   int dpi = 0;
+  bool grey = false;  // an 8-bit picture of greys, coded as one component
   uint8_t* line = nullptr;  // from malloc
 };
 
@@ -182,8 +183,8 @@ int WriteJpegFrom(JpegWriteState* s) {
   const int width = dib->biWidth, height = std::abs(dib->biHeight), bits = dib->biBitCount;
   codec.image_width = static_cast<JDIMENSION>(width);
   codec.image_height = static_cast<JDIMENSION>(height);
-  codec.input_components = 3;
-  codec.in_color_space = JCS_EXT_BGR;
+  codec.input_components = s->grey ? 1 : 3;
+  codec.in_color_space = s->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, s->quality, TRUE);
   codec.write_JFIF_header = TRUE;
@@ -202,6 +203,10 @@ int WriteJpegFrom(JpegWriteState* s) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = rows + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride;
     for (int x = 0; x < width; ++x) {
+      if (s->grey) {
+        s->line[x] = table[4 * in[x]];
+        continue;
+      }
       uint8_t* out = s->line + 3 * x;
       if (bits == 24 || bits == 32) {
         std::memcpy(out, in + (bits / 8) * x, 3);
@@ -220,15 +225,11 @@ int WriteJpegFrom(JpegWriteState* s) {
   return 1;
 }
 
-}  // namespace
-
-PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
-  if (result) *result = JpegReadResult{};
-  FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
-  if (!file) return nullptr;
+// Decodes the open stream of `size` bytes and closes it.
+PackedDib* DecodeAndClose(FILE* file, uint64_t size, JpegReadResult* result) {
   JpegReadState state;
   state.file = file;
-  state.fileSize = OrvFileBytes(fileno(file));
+  state.fileSize = size;
   const int read = ReadJpegInto(&state);
   std::fclose(file);
   std::free(state.line);
@@ -238,6 +239,15 @@ PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
   }
   if (result) *result = state.found;
   return state.dib;
+}
+
+}  // namespace
+
+PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
+  if (result) *result = JpegReadResult{};
+  FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  if (!file) return nullptr;
+  return DecodeAndClose(file, OrvFileBytes(fileno(file)), result);
 }
 
 int JpegWriteImage(const std::u16string& path, const OrvImage& image) {
@@ -258,4 +268,58 @@ int JpegWriteImage(const std::u16string& path, const OrvImage& image) {
   std::free(state.line);
   if (state.file && std::fclose(state.file) != 0) written = 0;
   return written;
+}
+
+namespace {
+
+bool HasGreyTable(const PackedDib* dib) {
+  if (dib->biBitCount != 8 || dib->biClrUsed == 0) return false;
+  const uint8_t* table = QyDibColorTable(dib);
+  for (uint32_t i = 0; i < dib->biClrUsed; ++i) {
+    if (table[4 * i] != table[4 * i + 1] || table[4 * i] != table[4 * i + 2]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi) {
+  std::vector<uint8_t> bytes;
+  if (!dib || dib->biSize != kDibHeaderSize) return bytes;
+  const int bits = dib->biBitCount;
+  const bool grey = HasGreyTable(dib);
+  if (bits != 24 && bits != 32 && !grey) return bytes;
+  if (dib->biWidth <= 0 || dib->biWidth > 65500 || dib->biHeight == 0 || std::abs(dib->biHeight) > 65500) return bytes;
+  // Every index of a grey picture needs its entry.
+  if (grey && dib->biClrUsed < 256) {
+    const uint32_t stride = QyDibHeaderStride(*dib);
+    const uint8_t* rows = QyDibBits(dib);
+    for (int y = 0; y < std::abs(dib->biHeight); ++y)
+      for (int x = 0; x < dib->biWidth; ++x)
+        if (rows[static_cast<size_t>(y) * stride + x] >= dib->biClrUsed) return bytes;
+  }
+  JpegWriteState state;
+  state.dib = dib;
+  state.quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  state.dpi = dpi;
+  state.grey = grey;
+  state.line = static_cast<uint8_t*>(std::malloc(3 * static_cast<size_t>(dib->biWidth)));
+  char* buffer = nullptr;
+  size_t size = 0;
+  state.file = open_memstream(&buffer, &size);
+  int written = 0;
+  if (state.line && state.file) written = WriteJpegFrom(&state);
+  std::free(state.line);
+  if (state.file && std::fclose(state.file) != 0) written = 0;
+  if (written && buffer) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+PackedDib* JpegDecodeMemory(const uint8_t* bytes, size_t size, JpegReadResult* result) {
+  if (result) *result = JpegReadResult{};
+  if (bytes == nullptr || size == 0) return nullptr;
+  FILE* file = fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
+  if (!file) return nullptr;
+  return DecodeAndClose(file, size, result);
 }

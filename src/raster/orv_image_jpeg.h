@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/packed_dib.h"
 
@@ -24,3 +25,9 @@ PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result);
 // resolution in dots per inch (unit 0, 1 x 1, when the resolution is 1 or
 // less); 1 when written.
 int JpegWriteImage(const std::u16string& path, const OrvImage& image);
+// The JPEG bytes of a 24- or 32-bit picture, or of an 8-bit picture whose
+// colour table holds only greys (coded as one grey component, so that it
+// decodes to 8 bits again); empty when the picture cannot be coded.
+std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi);
+// A new picture from JPEG bytes held in memory, or null.
+PackedDib* JpegDecodeMemory(const uint8_t* bytes, size_t size, JpegReadResult* result);

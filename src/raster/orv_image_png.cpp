@@ -165,13 +165,12 @@ int ReadPngInto(PngReadState* s) {
 
 }  // namespace
 
-PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result) {
-  if (result) *result = PngReadResult{};
-  FilePtr file(OpenPath(path, "rb"));
-  if (!file) return nullptr;
+namespace {
+
+PackedDib* PngReadFrom(FILE* file, uint64_t fileSize, PngReadResult* result) {
   PngReadState state;
-  state.file = file.get();
-  state.fileSize = OrvFileBytes(fileno(file.get()));
+  state.file = file;
+  state.fileSize = fileSize;
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (state.png) state.info = png_create_info_struct(state.png);
   const int read = state.info ? ReadPngInto(&state) : 0;
@@ -184,6 +183,23 @@ PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result) {
   }
   if (result) *result = state.found;
   return state.dib;
+}
+
+}  // namespace
+
+PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result) {
+  if (result) *result = PngReadResult{};
+  FilePtr file(OpenPath(path, "rb"));
+  if (!file) return nullptr;
+  return PngReadFrom(file.get(), OrvFileBytes(fileno(file.get())), result);
+}
+
+PackedDib* PngDecodeMemory(const uint8_t* bytes, size_t size, PngReadResult* result) {
+  if (result) *result = PngReadResult{};
+  if (bytes == nullptr || size == 0) return nullptr;
+  FilePtr file(fmemopen(const_cast<uint8_t*>(bytes), size, "rb"));
+  if (!file) return nullptr;
+  return PngReadFrom(file.get(), size, result);
 }
 
 namespace {

@@ -18,6 +18,8 @@ struct PngReadResult {
 
 // A new picture from the file, or null.
 PackedDib* PngReadDib(const std::u16string& path, PngReadResult* result);
+// A new picture from PNG bytes held in memory, or null.
+PackedDib* PngDecodeMemory(const uint8_t* bytes, size_t size, PngReadResult* result);
 // Writes the image's picture (1, 2, 4, 8 bits with palette, 16 bits as 24,
 // 24 and 32 bits) with its density and transparent colour; 1 when written.
 int PngWriteImage(const std::u16string& path, const OrvImage& image);

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/orv_error_codes.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -59,4 +61,18 @@ uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours) 
 uint64_t OrvFileBytes(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::vector<uint8_t> OrvReadWholeFile(const std::u16string& path, bool* opened) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  *opened = file != nullptr;
+  if (!file) return bytes;
+  const uint64_t size = OrvFileBytes(fileno(file));
+  if (size <= OrvPictureMemoryLimit()) {
+    bytes.resize(static_cast<size_t>(size));
+    if (size && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+  }
+  std::fclose(file);
+  return bytes;
 }

@@ -3,6 +3,8 @@
 // bytes can unpack to and by the memory one picture may take.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Dots per inch are kept in [0, kMaxResolutionDpi], so that the header's
 // pixels per metre (dpi x 1000 / 25.4) still fits a signed 32-bit value.
@@ -39,3 +41,7 @@ uint64_t OrvFileBytes(int fd);
 // The bytes of a DIB of the given size, depth and colour entries, with
 // overflow saturating to UINT64_MAX.
 uint64_t OrvDibBytesFor(uint64_t width, uint64_t height, int bits, int colours);
+
+// The whole file when it opens and is within the memory limit (empty
+// otherwise); opened tells whether it opened at all.
+std::vector<uint8_t> OrvReadWholeFile(const std::u16string& path, bool* opened);

@@ -1,5 +1,5 @@
 // One pass of the image-file readers over arbitrary bytes: the bytes written
-// as a BMP, PNG, TIFF and JPEG file in turn (the reader is chosen by the
+// as a BMP, PNG, TIFF, JPEG, GIF, PCX, TGA and image block file in turn (the reader is chosen by the
 // extension) and loaded, and what loaded looked at. Shared by the fuzzer and
 // the tests.
 #pragma once
@@ -22,7 +22,7 @@ inline int RunImageLoad(const uint8_t* data, size_t size) {
     return std::string(made != nullptr ? made : "/tmp");
   }();
   int found = 0;
-  for (const char* ext : {".bmp", ".png", ".tif", ".jpg"}) {
+  for (const char* ext : {".bmp", ".png", ".tif", ".jpg", ".gif", ".pcx", ".tga", ".nai"}) {
     const std::string path = folder + "/input" + ext;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
       if (size > 0) std::fwrite(data, 1, size, f);

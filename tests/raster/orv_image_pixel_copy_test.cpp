@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/plat_gdi.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
 
@@ -151,3 +152,82 @@ TEST(OrvImagePixelCopy, ReadPixelsInBothColourForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// A white page of its own and its pixels (0xRRGGBB, top row first).
+struct Page {
+  HDC dc;
+  Page(int width, int height) : dc(PlatCreateSurfaceDC(width, height, 96)) {}
+  ~Page() { DeleteDC(dc); }
+  uint32_t At(int x, int y) const {
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    if (!PlatDcReadPixels(dc, &argb, &width, &height)) return 0xDEADBEEF;
+    return argb[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+  }
+};
+
+// A 4 x 4 picture: top half red, bottom half blue, left column white.
+OrvImage* TwoBands() {
+  auto* image = new OrvImage;
+  image->CreateDibFilled(4, 4, 24, 0, nullptr, 1, 0x0000FF);
+  for (int y = 0; y < 4; ++y) {
+    uint8_t* row = image->GetBits() + y * image->GetRowBytes();  // stored from the bottom
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* p = row + 3 * x;
+      const bool top = y >= 2;
+      p[0] = top ? 0 : 255;
+      p[1] = 0;
+      p[2] = top ? 255 : 0;
+      if (x == 0) p[0] = p[1] = p[2] = 255;
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+TEST(OrvImageDrawRegion, RegionsScaleKeyAndMask) {
+  std::unique_ptr<OrvImage> image(TwoBands());
+  {
+    // The whole picture twice its size, everything drawn.
+    Page page(20, 20);
+    ASSERT_EQ(image->DrawRegion(page.dc, 2, 2, 9, 9, 0, 0, 3, 3, -1), 1);
+    EXPECT_EQ(page.At(0, 0), 0xFFFFFFu);  // outside: the page
+    EXPECT_EQ(page.At(6, 3), 0xFF0000u);  // upper half red
+    EXPECT_EQ(page.At(6, 8), 0x0000FFu);  // lower half blue
+    EXPECT_EQ(page.At(2, 8), 0xFFFFFFu);  // the white column
+  }
+  {
+    // The lower half of the source only (rows 0 and 1 from the bottom).
+    Page page(10, 10);
+    ASSERT_EQ(image->DrawRegion(page.dc, 0, 0, 3, 1, 0, 0, 3, 1, -1), 1);
+    EXPECT_EQ(page.At(2, 0), 0x0000FFu);
+    EXPECT_EQ(page.At(2, 1), 0x0000FFu);
+  }
+  {
+    // Red as the key colour: the page shows through it.
+    Page page(10, 10);
+    PatBlt(page.dc, 0, 0, 10, 10, BLACKNESS);
+    ASSERT_EQ(image->DrawRegion(page.dc, 0, 0, 3, 3, 0, 0, 3, 3, 0x0000FF), 1);
+    EXPECT_EQ(page.At(2, 0), 0x000000u);
+    EXPECT_EQ(page.At(2, 3), 0x0000FFu);
+  }
+  {
+    // Through the mask: only the top-left pixel is shown.
+    std::vector<uint8_t> mask(2 * 4, 0);
+    mask[0] = 0x80;
+    image->SetMask(mask);
+    Page page(10, 10);
+    PatBlt(page.dc, 0, 0, 10, 10, BLACKNESS);
+    ASSERT_EQ(image->DrawRegion(page.dc, 0, 0, 3, 3, 0, 0, 3, 3, -2), 1);
+    EXPECT_EQ(page.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(page.At(1, 0), 0x000000u);
+    EXPECT_EQ(page.At(2, 3), 0x000000u);
+  }
+  OrvImage empty;
+  Page page(4, 4);
+  EXPECT_EQ(empty.DrawRegion(page.dc, 0, 0, 3, 3, 0, 0, 3, 3, -1), 0);
+  EXPECT_EQ(image->DrawRegion(nullptr, 0, 0, 3, 3, 0, 0, 3, 3, -1), 0);
+}
