@@ -71,8 +71,10 @@ size_t ReceivedBytes(QySerialPort& port, std::string* into) {
 }  // namespace
 
 TEST(QySerialPort, OpeningAMissingDeviceFailsAndKeepsNoHandle) {
-  QySerialPort port;
+  // The target outlives the port, whose reader thread posts to it until
+  // the port is closed.
   RecordingTarget target;
+  QySerialPort port;
   EXPECT_EQ(0, port.Open("/dev/ttyVelunorMissing9", &target, 0x400 + 7, 3));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(0, port.Configure(4800, 8, 0, 1));
@@ -115,8 +117,10 @@ TEST(QySerialPort, LineSettingsOnATable) {
 
 TEST(QySerialPort, ConfigureReachesTheDevice) {
   Pty pty;
-  QySerialPort port;
+  // The target outlives the port, whose reader thread posts to it until
+  // the port is closed.
   RecordingTarget target;
+  QySerialPort port;
   ASSERT_EQ(1, port.Open(pty.path, &target, 0x400 + 7, 3));
   ASSERT_EQ(1, port.Configure(19200, 8, 0, 2));
   termios tio{};
@@ -128,8 +132,10 @@ TEST(QySerialPort, ConfigureReachesTheDevice) {
 
 TEST(QySerialPort, BytesArriveInOrderAndFeedTheFixRecord) {
   Pty pty;
-  QySerialPort port;
+  // The target outlives the port, whose reader thread posts to it until
+  // the port is closed.
   RecordingTarget target;
+  QySerialPort port;
   ASSERT_EQ(1, port.Open(pty.path, &target, 0x400 + 7, 42));
   ASSERT_EQ(1, port.Configure(4800, 8, 0, 1));
   ASSERT_EQ(1, port.StartThread());
@@ -171,8 +177,10 @@ TEST(QySerialPort, BytesArriveInOrderAndFeedTheFixRecord) {
 
 TEST(QySerialPort, BytesWaitingAccumulateUntilOneRead) {
   Pty pty;
-  QySerialPort port;
+  // The target outlives the port, whose reader thread posts to it until
+  // the port is closed.
   RecordingTarget target;
+  QySerialPort port;
   ASSERT_EQ(1, port.Open(pty.path, &target, 0x400 + 7, 0));
   ASSERT_EQ(1, port.Configure(9600, 8, 0, 1));
   ASSERT_EQ(1, port.StartThread());
@@ -193,8 +201,10 @@ TEST(QySerialPort, BytesWaitingAccumulateUntilOneRead) {
 
 TEST(QySerialPort, ALostDeviceEndsTheReaderWithAnError) {
   Pty pty;
-  QySerialPort port;
+  // The target outlives the port, whose reader thread posts to it until
+  // the port is closed.
   RecordingTarget target;
+  QySerialPort port;
   ASSERT_EQ(1, port.Open(pty.path, &target, 0x400 + 7, 5));
   ASSERT_EQ(1, port.Configure(4800, 8, 0, 1));
   ASSERT_EQ(1, port.StartThread());
@@ -211,8 +221,8 @@ TEST(QySerialPort, ALostDeviceEndsTheReaderWithAnError) {
 
 TEST(QySerialPort, AnExclusivePortRefusesASecondOpener) {
   Pty pty;
+  RecordingTarget target;  // outlives both ports
   QySerialPort first, second;
-  RecordingTarget target;
   ASSERT_EQ(1, first.Open(pty.path, &target, 1, 0));
   EXPECT_EQ(0, second.Open(pty.path, &target, 1, 0));
 }
