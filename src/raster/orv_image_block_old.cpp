@@ -75,8 +75,9 @@ std::u16string ReadNarrowText(CFile* file, int64_t at, int32_t length) {
   return text;
 }
 
-// The fields the older block record gives, over the image's own values.
-void OlderRecordFields(const uint8_t* r, OrvImageStoredFields* f) {
+// The fields at the head of both the older block record and the 888-byte
+// legacy record (bytes 4 to 80), over the image's own values.
+void SharedHeadFields(const uint8_t* r, OrvImageStoredFields* f) {
   std::memcpy(&f->header, r + 4, 40);
   f->transparentColor = orv_le::GetU32(r + 52);
   f->transparent = I32(r, 56);
@@ -86,6 +87,11 @@ void OlderRecordFields(const uint8_t* r, OrvImageStoredFields* f) {
   f->jpegMode = I32(r, 72);
   f->jpegQuality = I32(r, 76);
   f->legacyByte = r[80];
+}
+
+// The fields the older block record gives, over the image's own values.
+void OlderRecordFields(const uint8_t* r, OrvImageStoredFields* f) {
+  SharedHeadFields(r, f);
   std::memcpy(&f->coord, r + 84, kCoordBlockSize);
   f->rotation = orv_le::GetF64(r + 1288);
   f->waveletRatio = I32(r, 1296);
@@ -117,15 +123,7 @@ void LegacyCoord(const uint8_t* legacy, OrvImageStoredFields* f) {
 
 // The fields of the 888-byte legacy record over the image's own values.
 void Legacy888Fields(const uint8_t* record, OrvImageStoredFields* f) {
-  std::memcpy(&f->header, record + 4, 40);
-  f->transparentColor = orv_le::GetU32(record + 52);
-  f->transparent = I32(record, 56);
-  f->resolution = I32(record, 60);
-  f->tiffCompression = I32(record, 64);
-  f->compress = I32(record, 68);
-  f->jpegMode = I32(record, 72);
-  f->jpegQuality = I32(record, 76);
-  f->legacyByte = record[80];
+  SharedHeadFields(record, f);
   LegacyCoord(record + 84, f);
 }
 
