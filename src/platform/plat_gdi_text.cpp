@@ -83,7 +83,7 @@ PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertic
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.
-  if (text != lastText || text.isEmpty()) {
+  if (text != lastText) {
     lastText = text;
     lastAdvance = metrics.horizontalAdvance(text);
   }
