@@ -64,10 +64,14 @@ void VelunorInstallServices() {
   // widget library's script files (marks, scrambling, temporary-file writes).
   OrvSetScriptFileHooks({&ReadScriptFileHook, &WriteScriptFileHook});
 
-  // Hooks whose provider the program does not have yet; until it does they
-  // keep their defaults, and the provider's start-up adds its line here:
-  //   QySetMissingFileHook                    the GUI's prompt for a missing file
-  //   OrvSetChangeCallback                    the GUI's change notices
-  //   OrvSetDbBulkLink                        the external-database bulk copy
-  //   SetPlaneZoneSelector                    the application shell's zone-area layer
+  // The plane-zone selector is installed by the main program's start
+  // (CVelunorApp::RunMainProgram), which alone carries the zone layer.
+  //
+  // Slots that stay empty, and why:
+  //   QySetMissingFileHook   the file layer's contract keeps the hook, but no
+  //                          part of the program sets it: a missing file fails
+  //   OrvSetChangeCallback   likewise: the framework reports its changes, and
+  //                          nothing listens
+  //   OrvSetDbBulkLink       the SQL Server bulk copy (bcp), which needs
+  //                          Microsoft's tools and server, is not built
 }
