@@ -72,6 +72,4 @@ void VelunorInstallServices() {
   //                          part of the program sets it: a missing file fails
   //   OrvSetChangeCallback   likewise: the framework reports its changes, and
   //                          nothing listens
-  //   OrvSetDbBulkLink       the SQL Server bulk copy (bcp), which needs
-  //                          Microsoft's tools and server, is not built
 }
