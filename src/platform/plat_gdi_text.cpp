@@ -79,13 +79,16 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
 
 using namespace plat_gdi;
 
-PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font) {}
+PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), glyphs(font) {}
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.
   if (text != lastText) {
     lastText = text;
-    lastAdvance = metrics.horizontalAdvance(text);
+    std::int64_t advance64 = 0;
+    // Rounded as the library rounds its fixed-point advances.
+    lastAdvance = glyphs.Advance64(text, &advance64) ? static_cast<int>((advance64 + 32) >> 6)
+                                                     : metrics.horizontalAdvance(text);
   }
   return lastAdvance;
 }
