@@ -28,6 +28,13 @@ QFont QtFontOf(const LOGFONTW& lf, bool* vertical) {
     const QFontMetrics m(font);
     if (m.height() > 0) font.setPixelSize(std::max(1, pixels * pixels / m.height()));
   }
+  // A width gives the average character width, as the height gives the
+  // height: the glyphs are widened or narrowed to it.
+  if (lf.lfWidth != 0) {
+    const int natural = QFontMetrics(font).averageCharWidth();
+    const int width = lf.lfWidth < 0 ? -lf.lfWidth : lf.lfWidth;
+    if (natural > 0 && width != natural) font.setStretch(std::clamp((100 * width + natural / 2) / natural, 1, 4000));
+  }
   font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : int(lf.lfWeight), 1, 1000)));
   font.setItalic(lf.lfItalic != 0);
   font.setUnderline(lf.lfUnderline != 0);
