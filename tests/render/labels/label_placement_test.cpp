@@ -190,6 +190,7 @@ TEST(LabelPlacement, TenThousandLabelsOfADenseViewEndWithoutOverlap) {
 
 // The resolution of a rectangle set written out plainly: every iteration
 // sorts, and every entry looks at all others in the order q+1, q-1, q+2, ...
+// (the move itself is the set's own rule, tested above).
 int PlainResolve(std::vector<RectAlignFix::Entry>& entries, int maxIterations, std::set<int>* settled) {
   const int n = static_cast<int>(entries.size());
   auto byTop = [&] {
@@ -214,19 +215,8 @@ int PlainResolve(std::vector<RectAlignFix::Entry>& entries, int maxIterations, s
       if (e.state == 0 || settled->count(q)) continue;
       const int j = firstOverlap(q);
       if (j < 0) continue;
-      const RectAlignFix::Entry& o = entries[static_cast<size_t>(j)];
-      const int cls = RectAlignFix::ClassifyOverlap(e, o), cx = cls & 0xF, cy = cls >> 4;
       double mx = 0, my = 0;
-      if (cx == 3) {
-        my = cy == 1 ? o.bottom - e.top : o.top - e.bottom;
-      } else if (cy == 3) {
-        mx = cx == 1 ? o.right - e.left : o.left - e.right;
-      } else {
-        const double v = cy == 1 ? o.bottom - e.top : e.bottom - o.top;
-        const double h = cx == 1 ? o.right - e.left : e.right - o.left;
-        if (std::abs(v) < std::abs(h)) my = cy == 1 ? v : -v;
-        else mx = cx == 1 ? h : -h;
-      }
+      RectAlignFix::MoveApart(e, entries[static_cast<size_t>(j)], &mx, &my);
       if (mx == 0 && my == 0) continue;
       e.left += mx, e.right += mx, e.top += my, e.bottom += my;
       ++e.moves;
