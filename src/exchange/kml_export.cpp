@@ -169,6 +169,10 @@ struct KMLExport::KindTexts {
   int width1 = 200;
   int width2 = 350;
   int allFields = 0;
+  // Keyed mode's class code, element id and name fields.
+  int classField = -1;
+  int elementField = -1;
+  int nameField = -1;
 };
 
 KMLExport::KMLExport() = default;
@@ -288,6 +292,26 @@ bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t
   const std::u16string text = plat::FromUtf8(Fmt(format, Utf8(layer->GetTitle()).c_str()));
   progress->SetText(text.c_str());
   return progress->SetProgress(i, n) != 0;
+}
+
+// The nesting depth of every valid polygon other than a hole, by number: 1
+// without a parent, one more per ancestor; 0 for the others. A chain of
+// parents that runs in a circle stops after as many steps as there are
+// polygons.
+std::vector<int> PolygonDepths(OrvLayer* layer, int count) {
+  std::vector<int> depths(static_cast<size_t>(count) + 1, 0);
+  for (int n = 1; n <= count; ++n) {
+    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+    if (!p || (p->Flag & kOrvFlagHole)) continue;
+    int depth = 1;
+    for (int parent = p->PAR; parent >= 1 && parent <= count && depth <= count; ++depth) {
+      const OrvPolygonRecord* up = layer->GetPolygon(parent, 0);
+      if (!up) break;
+      parent = up->PAR;
+    }
+    depths[static_cast<size_t>(n)] = depth;
+  }
+  return depths;
 }
 
 }  // namespace
@@ -521,12 +545,17 @@ std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const 
 void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine) {
   out.Line(level, "<Placemark>");
   OrvDb* db = texts.db;
-  std::u16string label;
-  for (int field : texts.labelFields) {
-    const std::u16string value = db->CellDisplayText(field, record);
-    if (value.empty()) continue;
-    if (!label.empty()) label += u' ';
-    label += value;
+  std::u16string label, keyedDescription;
+  if (keyedMode) {
+    KmlKeyedDescription(texts.layer, texts.kind, record, texts.classField, texts.nameField, texts.elementField, &label,
+                        &keyedDescription);
+  } else {
+    for (int field : texts.labelFields) {
+      const std::u16string value = db->CellDisplayText(field, record);
+      if (value.empty()) continue;
+      if (!label.empty()) label += u' ';
+      label += value;
+    }
   }
   if (!label.empty()) out.Element(level + 1, "name", Esc(label));
   if (texts.addressField >= 0) {
@@ -559,6 +588,12 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     }
     return rows;
   };
+  if (keyedMode) {
+    // A CDATA section whose values are escaped as HTML: written as it is.
+    if (!keyedDescription.empty()) out.Element(level + 1, "description", Utf8(keyedDescription));
+    out.Line(level + 1, styleLine);
+    return;
+  }
   if (texts.allFields) {
     std::vector<int> every;
     for (int i = 0; i < db->GetFieldCount(); ++i) every.push_back(i);
@@ -601,7 +636,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const std::u16string description = layer->GetParam(u"description", u"");
     if (!description.empty()) out.Element(level + 1, "description", Esc(description));
     out.Element(level + 1, "visibility", "1");
-    out.Element(level + 1, "open", Fmt("%d", layerFolderOpen));
+    out.Element(level + 1, "open", Fmt("%d", keyedMode ? 1 : layerFolderOpen));
   }
   const int layerWidth1 = layer->GetParamInt(u"TWidth1", tableWidth1);
   const int layerWidth2 = layer->GetParamInt(u"TWidth2", tableWidth2);
@@ -618,6 +653,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     texts.descFields = DescFields(texts.db);
     texts.addressField = texts.db->FindField(u"address");
     texts.phoneField = texts.db->FindField(u"phoneNumber");
+    texts.classField = texts.db->FindField(u"分類コード");
+    texts.elementField = texts.db->FindField(u"要素識別番号");
+    texts.nameField = texts.db->FindField(u"名称");
     texts.width1 = texts.db->GetParamInt(u"TWidth1", layerWidth1);
     texts.width2 = texts.db->GetParamInt(u"TWidth2", layerWidth2);
     texts.allFields = kind == kOrvKindPoint ? attributeTable != 0 : attributeTable == 1;
@@ -630,6 +668,19 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
   auto cancelled = [&](int n, int count) {
     return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
   };
+  // The kind's own folder, when kind folders are on: "<layer title>（ライン）",
+  // "（ポリゴン）" or "（ポイント）" with the table's description.
+  auto openKindFolder = [&](const KindTexts& texts, const char16_t* suffix) {
+    if (!kindFolders) return inner;
+    out.Line(inner, "<Folder>");
+    out.Element(inner + 1, "name", Esc(layer->GetTitle() + suffix));
+    const std::u16string description = texts.db->GetParam(u"description", u"");
+    if (!description.empty()) out.Element(inner + 1, "description", Esc(description));
+    return inner + 1;
+  };
+  auto closeKindFolder = [&]() {
+    if (kindFolders) out.Line(inner, "</Folder>");
+  };
   auto geometryHead = [&](int at) {
     out.Element(at, "extrude", Fmt("%d", kindExtrude));
     out.Element(at, "tessellate", Fmt("%d", kindTessellate));
@@ -638,6 +689,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
 
   if (exportLines && AnyArc(layer)) {
     KindTexts texts = setUp(kOrvKindArc);
+    const int at = openKindFolder(texts, u"（ライン）");
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     const int count = layer->GetCount(kOrvKindArc, 1);
     for (int n = 1; n <= count; ++n) {
@@ -650,53 +702,64 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       if (style < 0) continue;
       const std::string styleLine = style == 1 ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
                                                : std::string("<styleUrl>#default_line</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<LineString>");
-      geometryHead(inner + 2);
-      out.Element(inner + 2, "gx:drawOrder", Fmt("%d", layer->GetOrderValue()));
-      out.Line(inner + 2, "<coordinates>");
+      PlacemarkHead(out, at, texts, n, styleLine);
+      out.Line(at + 1, "<LineString>");
+      geometryHead(at + 2);
+      out.Element(at + 2, "gx:drawOrder", Fmt("%d", layer->GetOrderValue()));
+      out.Line(at + 2, "<coordinates>");
       for (int i = 0; i < arc->PointCount; ++i)
-        out.Line(inner + 3, Coordinates(layer, Vertex(arc->AP + 3 * i)));
-      out.Line(inner + 2, "</coordinates>");
-      out.Line(inner + 1, "</LineString>");
-      out.Line(inner, "</Placemark>");
+        out.Line(at + 3, Coordinates(layer, Vertex(arc->AP + 3 * i)));
+      out.Line(at + 2, "</coordinates>");
+      out.Line(at + 1, "</LineString>");
+      out.Line(at, "</Placemark>");
     }
+    closeKindFolder();
   }
 
   if (exportPolygons && AnyPolygon(layer)) {
     KindTexts texts = setUp(kOrvKindPolygon);
+    const int at = openKindFolder(texts, u"（ポリゴン）");
     RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
+    // Nested: one sweep per depth, the deepest first, so that a polygon
+    // inside another's hole is drawn above it; otherwise one sweep.
+    const std::vector<int> depths = nestedPolygons ? PolygonDepths(layer, count) : std::vector<int>();
+    const int deepest = depths.empty() ? 1 : std::max(1, *std::max_element(depths.begin(), depths.end()));
     std::vector<_FPOINT> outer;
-    for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
-      const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-      if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
-      outer.clear();
-      if (!layer->GetOuterRing(n, outer, 0) || outer.empty()) continue;
-      uint32_t fill = 0;
-      const int known = GetPolygonFill(layer, brushes, n, &fill);
-      if (known < 0) continue;
-      std::vector<std::vector<_FPOINT>> holes;
-      if (p->ChildCount > 0) layer->GetPolygonRings(n, holes, 0);
-      if (vertexHeightMode == 1)
-        for (auto& hole : holes)
-          for (_FPOINT& v : hole) v.z = outer.front().z;
-      const std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
-                                               : std::string("<styleUrl>#default_fill</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<Polygon>");
-      geometryHead(inner + 2);
-      WriteRing(out, inner + 2, layer, outer, false, "outerBoundaryIs");
-      for (const auto& hole : holes)
-        if (!hole.empty()) WriteRing(out, inner + 2, layer, hole, true, "innerBoundaryIs");
-      out.Line(inner + 1, "</Polygon>");
-      out.Line(inner, "</Placemark>");
+    for (int depth = deepest; depth >= 1; --depth) {
+      for (int n = 1; n <= count; ++n) {
+        if (depth == 1 && cancelled(n, count)) return 0;
+        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+        if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+        if (nestedPolygons && depths[static_cast<size_t>(n)] != depth) continue;
+        outer.clear();
+        if (!layer->GetOuterRing(n, outer, 0) || outer.empty()) continue;
+        uint32_t fill = 0;
+        const int known = GetPolygonFill(layer, brushes, n, &fill);
+        if (known < 0) continue;
+        std::vector<std::vector<_FPOINT>> holes;
+        if (!nestedPolygons && p->ChildCount > 0) layer->GetPolygonRings(n, holes, 0);
+        if (vertexHeightMode == 1)
+          for (auto& hole : holes)
+            for (_FPOINT& v : hole) v.z = outer.front().z;
+        const std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
+                                                 : std::string("<styleUrl>#default_fill</styleUrl>");
+        PlacemarkHead(out, at, texts, n, styleLine);
+        out.Line(at + 1, "<Polygon>");
+        geometryHead(at + 2);
+        WriteRing(out, at + 2, layer, outer, false, "outerBoundaryIs");
+        for (const auto& hole : holes)
+          if (!hole.empty()) WriteRing(out, at + 2, layer, hole, true, "innerBoundaryIs");
+        out.Line(at + 1, "</Polygon>");
+        out.Line(at, "</Placemark>");
+      }
     }
+    closeKindFolder();
   }
 
   if (exportPoints && AnyPoint(layer)) {
     KindTexts texts = setUp(kOrvKindPoint);
+    const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
     const int count = layer->GetCount(kOrvKindPoint, 1);
     for (int n = 1; n <= count; ++n) {
@@ -712,14 +775,15 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
               ? Fmt("<styleUrl>#Pat-%u-%d</styleUrl>", patternId, patternIndex)
           : labelled ? Fmt("<styleUrl>#Text-%06x</styleUrl>", GetTextColor(layer, n))
                      : std::string("<styleUrl>#default_pnt</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<Point>");
-      out.Element(inner + 2, "extrude", Fmt("%d", kindExtrude));
-      out.Element(inner + 2, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
-      out.Element(inner + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
-      out.Line(inner + 1, "</Point>");
-      out.Line(inner, "</Placemark>");
+      PlacemarkHead(out, at, texts, n, styleLine);
+      out.Line(at + 1, "<Point>");
+      out.Element(at + 2, "extrude", Fmt("%d", kindExtrude));
+      out.Element(at + 2, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
+      out.Element(at + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
+      out.Line(at + 1, "</Point>");
+      out.Line(at, "</Placemark>");
     }
+    closeKindFolder();
   }
   if (folder) out.Line(level, "</Folder>");
   return 1;

@@ -26,6 +26,15 @@ struct PntPat;
 // characters.
 std::u16string KmlHref(const std::u16string& text);
 
+// Keyed mode's name and description of an object: the key
+// "<letter>_<layer id>_<class code>_<element id>" when both values are there,
+// else "<letter>_<layer id>_<record>" (letter c arcs, s polygons, p points);
+// the description a CDATA table of the class code and the name (each when
+// not empty; values escaped as HTML), empty without a class-code field or
+// when both are empty. Field indexes are -1 when the table has no such field.
+void KmlKeyedDescription(OrvLayer* layer, int kind, int record, int classField, int nameField, int elementField,
+                         std::u16string* key, std::u16string* description);
+
 class KMLExport {
  public:
   KMLExport();
@@ -83,6 +92,12 @@ class KMLExport {
   uint32_t fillColor = 0x7f00ff00;
   uint32_t iconColor = 0x80aaccff;
   int vertexHeightMode = 0;
+  // Polygons written depth by depth, the innermost first, each without its
+  // holes (the polygons inside them are written themselves).
+  int nestedPolygons = 0;
+  // Placemarks named by their class code and element id, described by a
+  // table of class code and name; the layer folders open.
+  int keyedMode = 0;
 
  private:
   struct Sink;

@@ -356,3 +356,127 @@ TEST_F(KmlExportTest, FileThatCannotBeCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kSquareWithIsland =
+    R"({"type":"Feature","properties":{"name":"outer"},"geometry":{"type":"Polygon","coordinates":)"
+    R"([[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[8,2],[8,8],[2,8],[2,2]]]}},)"
+    R"({"type":"Feature","properties":{"name":"island"},"geometry":{"type":"Polygon","coordinates":)"
+    R"([[[3,3],[7,3],[7,7],[3,7],[3,3]]]}})";
+
+// The polygon numbers of the named features.
+int PolygonNamed(OrvLayer* layer, const std::u16string& name) {
+  OrvDb* db = layer->GetKindDb(kOrvKindPolygon);
+  const int field = db->FindField(u"name");
+  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n)
+    if (db->CellText(field, n) == name) return n;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(KmlExportTest, NestedPolygonsAreWrittenDeepestFirstWithoutHoles) {
+  OrvLayer* layer = AddLayer(kSquareWithIsland);
+  ASSERT_TRUE(layer);
+  const int outer = PolygonNamed(layer, u"outer"), island = PolygonNamed(layer, u"island");
+  ASSERT_GT(outer, 0);
+  ASSERT_GT(island, 0);
+  layer->GetPolygon(island, 0)->PAR = outer;
+  struct Case {
+    int nested;
+    const char* first;
+    size_t holes;
+  };
+  for (const Case& c : {Case{0, "outer", 1}, Case{1, "island", 0}}) {
+    KMLExport writer;
+    writer.SetKindSwitches(0, 1, 0, 0, 0, 0);
+    writer.nestedPolygons = c.nested;
+    const std::string name = "nested" + std::to_string(c.nested) + ".kml";
+    ASSERT_EQ(Save(writer, name), 1);
+    const std::string kml = ReadText(scratch.Path(name));
+    EXPECT_TRUE(WellFormed(name));
+    EXPECT_EQ(Count(kml, "<Placemark>"), 2u);
+    EXPECT_EQ(Count(kml, "<innerBoundaryIs>"), c.holes);
+    const size_t first = kml.find("<name>" + std::string(c.first) + "</name>");
+    EXPECT_LT(first, kml.find("<Placemark>", kml.find("<Placemark>") + 1)) << c.nested;
+  }
+  // A circle of parents ends: both polygons are still written once.
+  layer->GetPolygon(outer, 0)->PAR = island;
+  KMLExport writer;
+  writer.SetKindSwitches(0, 1, 0, 0, 0, 0);
+  writer.nestedPolygons = 1;
+  ASSERT_EQ(Save(writer, "circle.kml"), 1);
+  EXPECT_EQ(Count(ReadText(scratch.Path("circle.kml")), "<Placemark>"), 2u);
+}
+
+TEST_F(KmlExportTest, KindFoldersHoldTheirKindsPlacemarks) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"name":"a"})") + "," +
+                                 R"({"type":"Feature","properties":{"name":"l"},"geometry":{"type":"LineString",)"
+                                 R"("coordinates":[[0,0],[1,1]]}})",
+                             u"測線<1>");
+  ASSERT_TRUE(layer);
+  layer->GetKindDb(kOrvKindPoint)->SetParam(u"description", u"点 & 杭");
+  KMLExport writer;
+  writer.kindFolders = 1;
+  ASSERT_EQ(Save(writer, "kinds.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("kinds.kml"));
+  EXPECT_TRUE(WellFormed("kinds.kml")) << kml;
+  const size_t lines = kml.find("<name>測線&lt;1&gt;（ライン）</name>");
+  const size_t points = kml.find("<name>測線&lt;1&gt;（ポイント）</name>");
+  ASSERT_NE(lines, std::string::npos) << kml;
+  ASSERT_NE(points, std::string::npos) << kml;
+  EXPECT_NE(kml.find("<description>点 &amp; 杭</description>", points), std::string::npos);
+  // The line placemark sits between the line folder and the point folder.
+  const size_t line = kml.find("<LineString>");
+  EXPECT_GT(line, lines);
+  EXPECT_LT(line, points);
+  EXPECT_GT(kml.find("<Point>"), points);
+  // Document folder, layer folder and two kind folders.
+  EXPECT_EQ(Count(kml, "<Folder>"), 4u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -q '" + scratch.Path("kinds.kml") + "' 2>&1");
+  // GDAL makes each kind folder a layer of its own.
+  const size_t lineLayer = info.find("Layer name: 測線<1>（ライン）");
+  const size_t pointLayer = info.find("Layer name: 測線<1>（ポイント）");
+  ASSERT_NE(lineLayer, std::string::npos) << info;
+  ASSERT_NE(pointLayer, std::string::npos) << info;
+  EXPECT_GT(info.find("LINESTRING Z (0 0 0,1 1 0)"), lineLayer) << info;
+  EXPECT_LT(info.find("LINESTRING Z (0 0 0,1 1 0)"), pointLayer) << info;
+  EXPECT_GT(info.find("POINT Z (1 2 0)"), pointLayer) << info;
+}
+
+TEST_F(KmlExportTest, KeyedModeNamesByClassCodeAndElementId) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"分類コード":"2101","要素識別番号":"E7","名称":"橋 ]]> <b>"})") + "," +
+                             Point(3, 4, 0, R"({"分類コード":"","要素識別番号":"E8","名称":""})"));
+  ASSERT_TRUE(layer);
+  KMLExport writer;
+  writer.keyedMode = 1;
+  ASSERT_EQ(Save(writer, "keyed.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("keyed.kml"));
+  EXPECT_TRUE(WellFormed("keyed.kml")) << kml;
+  const std::string id = std::to_string(layer->GetObjectId());
+  EXPECT_NE(kml.find("<name>p_" + id + "_2101_E7</name>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<name>p_" + id + "_2</name>"), std::string::npos) << kml;
+  // Only the first point has a description; the second has neither value.
+  EXPECT_EQ(Count(kml, "<description>"), 1u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("keyed.kml"), scratch.Path("read.csv"), "survey");
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0]["description"],
+            "<table><tr><td style=\"width:200px;\">2101</td></tr>"
+            "<tr><td style=\"width:200px;\">橋 ]]&gt; &lt;b&gt;</td></tr></table>");
+}
+
+TEST(KmlKeyedDescription, KeyWithoutClassCodeUsesTheRecord) {
+  OrvLayer layer;
+  auto* db = new OrvDb;
+  db->AddFieldNamed(0, u"名称", 0, 16);
+  db->SetRecordCount(5);
+  layer.SetKindDb(kOrvKindArc, db, 1);
+  std::u16string key, description = u"stale";
+  KmlKeyedDescription(&layer, kOrvKindArc, 5, -1, 0, -1, &key, &description);
+  EXPECT_EQ(key, u"c_" + plat::FromUtf8(std::to_string(layer.GetObjectId())) + u"_5");
+  EXPECT_EQ(description, u"");
+}
