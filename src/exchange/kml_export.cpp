@@ -332,6 +332,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   polyStyleColors.clear();
   textStyleColors.clear();
   patternStyleKeys.clear();
+  areaStyleIds.clear();
 
   const ptrdiff_t count = layers.GetSize();
   struct Pass {
@@ -447,14 +448,75 @@ const PntPat* KMLExport::GetIconPattern(OrvLayer* layer, RenderParams* patterns,
 // ---- Style passes. Every id is written once per document, and every id a
 // placemark names is written here, colour-field colours included.
 
+bool KMLExport::GetEdgeFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* fill) const {
+  if (polygonEdgeStyles) return GetPolygonFill(layer, brushes, polygon, fill) >= 0;
+  const OrvPolygonRecord* p = layer->GetPolygon(polygon, 0);
+  if (!p || (p->Flag & kOrvFlagHole)) return false;
+  *fill = fillColor;
+  return true;
+}
+
+std::string KMLExport::AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, const OrvArcRecord& arc,
+                                      uint32_t color, int widthKey) const {
+  if (areaStyleIds.empty()) return {};
+  uint32_t fill = 0;
+  if (arc.RA > 0 && GetEdgeFill(layer, brushes, arc.RA, &fill)) {
+    const std::string id = Fmt("PA-%08x-%08x-%d", fill, color, widthKey);
+    if (areaStyleIds.count(id)) return id;
+  }
+  const std::string id = Fmt("AA-%08x-%08x-%d", color, color, widthKey);
+  return areaStyleIds.count(id) ? id : std::string();
+}
+
+void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t color, int widthKey,
+                               uint32_t polyColor, int outline) {
+  out.Line(level, R"(<Style id=")" + id + R"(">)");
+  out.Line(level + 1, "<LineStyle>");
+  out.Element(level + 2, "color", Fmt("%08x", color));
+  out.Element(level + 2, "width", PixelWidth(widthKey));
+  out.Line(level + 1, "</LineStyle>");
+  out.Line(level + 1, "<PolyStyle>");
+  out.Element(level + 2, "color", Fmt("%08x", polyColor));
+  out.Element(level + 2, "outline", Fmt("%d", outline));
+  out.Line(level + 1, "</PolyStyle>");
+  out.Line(level, "</Style>");
+}
+
 int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
   RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+  // Edge styles: an arc on the edge of a polygon that has a fill is drawn
+  // with that fill on its side; an extruded arc gets a wall of its colour.
+  bool edgeStyles = exportPolygons != 0;
+  RenderParams* brushes = nullptr;
+  if (edgeStyles && polygonEdgeStyles) {
+    edgeStyles = AnyPolygon(layer);
+    if (edgeStyles) {
+      layer->LinkArcsToPolygons(0);
+      brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+    }
+  }
+  const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
   for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n) {
     const OrvArcRecord* arc = layer->GetArc(n, 0);
     if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
     uint32_t color = 0;
     int widthKey = 0;
     if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) continue;
+    uint32_t fill = 0;
+    bool written = false;
+    if (edgeStyles && arc->RA > 0 && GetEdgeFill(layer, brushes, arc->RA, &fill)) {
+      const std::string id = Fmt("PA-%08x-%08x-%d", fill, color, widthKey);
+      if (areaStyleIds.insert(id).second) {
+        WriteAreaStyle(out, level, id, color, widthKey, fill, 1);
+        written = true;
+      }
+    }
+    if (!written && arcExtrude > 0) {
+      const std::string id = Fmt("AA-%08x-%08x-%d", color, color, widthKey);
+      if (areaStyleIds.insert(id).second) WriteAreaStyle(out, level, id, color, widthKey, color, 0);
+    }
+    // The Line style is written beside an area style too: the arc's own
+    // placemark names it.
     if (!lineStyleKeys.insert({color, widthKey}).second) continue;
     out.Line(level, Fmt(R"(<Style id="Line-%08x-%d">)", color, widthKey));
     out.Line(level + 1, "<LineStyle>");
@@ -691,6 +753,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     KindTexts texts = setUp(kOrvKindArc);
     const int at = openKindFolder(texts, u"（ライン）");
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+    RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
     const int count = layer->GetCount(kOrvKindArc, 1);
     for (int n = 1; n <= count; ++n) {
       if (cancelled(n, count)) return 0;
@@ -700,8 +763,10 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       int widthKey = 0;
       const int style = GetArcStyle(layer, pens, n, &color, &widthKey);
       if (style < 0) continue;
-      const std::string styleLine = style == 1 ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
-                                               : std::string("<styleUrl>#default_line</styleUrl>");
+      const std::string area = style == 1 ? std::string() : AreaStyleOfArc(layer, edgeBrushes, *arc, color, widthKey);
+      const std::string styleLine = style == 1        ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
+                                    : !area.empty() ? "<styleUrl>#" + area + "</styleUrl>"
+                                                    : std::string("<styleUrl>#default_line</styleUrl>");
       PlacemarkHead(out, at, texts, n, styleLine);
       out.Line(at + 1, "<LineString>");
       geometryHead(at + 2);
@@ -720,6 +785,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     KindTexts texts = setUp(kOrvKindPolygon);
     const int at = openKindFolder(texts, u"（ポリゴン）");
     RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+    RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
     // Nested: one sweep per depth, the deepest first, so that a polygon
     // inside another's hole is drawn above it; otherwise one sweep.
@@ -742,8 +808,17 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
         if (vertexHeightMode == 1)
           for (auto& hole : holes)
             for (_FPOINT& v : hole) v.z = outer.front().z;
-        const std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
-                                                 : std::string("<styleUrl>#default_fill</styleUrl>");
+        std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
+                                           : std::string("<styleUrl>#default_fill</styleUrl>");
+        // A polygon without a fill of its own is drawn by the edge style of
+        // its first arc, when one was written.
+        uint32_t edgeColor = 0;
+        int edgeWidth = 0;
+        if (known == 0 && !areaStyleIds.empty() && p->BoundaryCount > 0 &&
+            GetArcStyle(layer, pens, std::abs(p->PBA[0]), &edgeColor, &edgeWidth) == 1) {
+          const std::string id = Fmt("PA-%08x-%08x-%d", fill, edgeColor, edgeWidth);
+          if (areaStyleIds.count(id)) styleLine = "<styleUrl>#" + id + "</styleUrl>";
+        }
         PlacemarkHead(out, at, texts, n, styleLine);
         out.Line(at + 1, "<Polygon>");
         geometryHead(at + 2);

@@ -20,6 +20,7 @@ class OrvLayer;
 class OrvMgr;
 class QyProgress;
 class RenderParams;
+struct OrvArcRecord;
 struct PntPat;
 
 // The href form of a relative file name: '\' becomes '/', at most 1000
@@ -98,6 +99,9 @@ class KMLExport {
   // Placemarks named by their class code and element id, described by a
   // table of class code and name; the layer folders open.
   int keyedMode = 0;
+  // The edge styles of polygons take the polygon's own fill from its
+  // symbology (else every polygon edge takes fillColor).
+  int polygonEdgeStyles = 0;
 
  private:
   struct Sink;
@@ -115,6 +119,16 @@ class KMLExport {
   int GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const;
   int GetPolygonFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* color) const;
   uint32_t GetTextColor(OrvLayer* layer, int point) const;
+  // The fill of a polygon as the edge styles see it: its own fill with
+  // polygonEdgeStyles, else fillColor for every valid polygon other than a
+  // hole. False when it has none.
+  bool GetEdgeFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* fill) const;
+  // The id of the edge style ("PA-...") or extruded-arc style ("AA-...") an
+  // arc placemark names, when one was written; empty otherwise.
+  std::string AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, const OrvArcRecord& arc, uint32_t color,
+                             int widthKey) const;
+  void WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t lineColor, int widthKey,
+                      uint32_t polyColor, int outline);
   // The point's symbol when it is an attached image or vector symbol, with
   // its style key (symbology id, pattern index); null otherwise.
   const PntPat* GetIconPattern(OrvLayer* layer, RenderParams* patterns, int point, uint32_t* id, int* index) const;
@@ -135,4 +149,5 @@ class KMLExport {
   std::set<uint32_t> polyStyleColors;
   std::set<uint32_t> textStyleColors;
   std::set<std::pair<uint32_t, int>> patternStyleKeys;
+  std::set<std::string> areaStyleIds;
 };

@@ -480,3 +480,53 @@ TEST(KmlKeyedDescription, KeyWithoutClassCodeUsesTheRecord) {
   EXPECT_EQ(key, u"c_" + plat::FromUtf8(std::to_string(layer.GetObjectId())) + u"_5");
   EXPECT_EQ(description, u"");
 }
+
+// Arcs on the edge of a polygon get an edge style of the polygon's fill and
+// their own colour; a polygon without a fill of its own is drawn by it; an
+// extruded arc elsewhere gets a wall style; and every styleUrl names a
+// written style.
+TEST_F(KmlExportTest, EdgeAndWallStylesAreWrittenAndNamed) {
+  const std::string path = scratch.Path("styled.geojson");
+  std::ofstream(path, std::ios::binary)
+      << R"({"type":"FeatureCollection","features":[)"
+      << R"({"type":"Feature","properties":{"name":"area","_color":"#ff0000","_weight":3,"_opacity":1},)"
+      << R"("geometry":{"type":"Polygon","coordinates":[[[0,0],[0,1],[1,1],[1,0],[0,0]]]}},)"
+      << R"({"type":"Feature","properties":{"name":"road","_color":"#0000ff","_weight":2,"_opacity":1},)"
+      << R"("geometry":{"type":"LineString","coordinates":[[2,2],[3,3]]}}]})";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  OrvLayer* layer = importer.DetachLayer();
+  ASSERT_TRUE(layer);
+  layer->SetTitle(u"survey");
+  RenderParams* set = importer.ApplyStyles(layer, nullptr, 0);
+  ASSERT_TRUE(set);
+  project.AddLayer(layer);
+  project.AddRenderParams(set);
+  // The arcs know the polygons on their sides, as stored layers keep them.
+  layer->LinkArcsToPolygons(0);
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "edges.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("edges.kml"));
+  EXPECT_TRUE(WellFormed("edges.kml")) << kml;
+  std::multiset<std::string> ids;
+  std::vector<std::string> urls;
+  const std::regex idPattern(R"re(<Style id="([^"]+)">)re"), urlPattern(R"re(<styleUrl>#([^<]+)</styleUrl>)re");
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), idPattern); it != std::sregex_iterator(); ++it)
+    ids.insert((*it)[1]);
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), urlPattern); it != std::sregex_iterator(); ++it)
+    urls.push_back((*it)[1]);
+  for (const std::string& id : ids) EXPECT_EQ(ids.count(id), 1u) << id;
+  for (const std::string& url : urls) EXPECT_EQ(ids.count(url), 1u) << "no style " << url << "\n" << kml;
+  // The edge of the area: the default fill beside the red pen, outlined.
+  const std::regex edge(R"re(<Style id="PA-7f00ff00-ff0000ff-(\d+)">\s*<LineStyle>\s*<color>ff0000ff</color>)re"
+                        R"re([\s\S]*?<PolyStyle>\s*<color>7f00ff00</color>\s*<outline>1</outline>)re");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(kml, found, edge)) << kml;
+  const std::string edgeId = "PA-7f00ff00-ff0000ff-" + found[1].str();
+  // The polygon has no fill of its own and is drawn by its edge style.
+  EXPECT_NE(std::find(urls.begin(), urls.end(), edgeId), urls.end()) << kml;
+  // The road lies on no polygon: with extrusion on it gets a wall style.
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Style id="AA-ffff0000-ffff0000-\d+">)re"))) << kml;
+  // Line placemarks keep naming their Line styles.
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<styleUrl>#Line-ffff0000-\d+</styleUrl>)re"))) << kml;
+}
