@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -136,6 +137,16 @@ _FPOINT Vertex(const double* xyz) {
   return v;
 }
 
+// The larger of the width and height words of a pattern's attached record
+// (its image's size for an image symbol).
+int PatternPixelSize(const PntPat* pattern) {
+  if (!pattern->PatternData || pattern->PatternSize < 12) return 0;
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, pattern->PatternData + 4, 4);
+  std::memcpy(&height, pattern->PatternData + 8, 4);
+  return std::max(std::abs(width), std::abs(height));
+}
+
 bool SkippedInTable(const OrvDbField* f) {
   const std::u16string name(f->Name);
   return name.empty() || name.front() == u'@' || name.back() == u'@';
@@ -173,6 +184,11 @@ struct KMLExport::KindTexts {
   int classField = -1;
   int elementField = -1;
   int nameField = -1;
+  // The web-map attribute list's fields and roles.
+  std::vector<int> webFields;
+  int webName = -1;
+  int webDesc = -1;
+  int webMemo = -1;
 };
 
 KMLExport::KMLExport() = default;
@@ -356,7 +372,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     }
   }
 
-  const bool folderOpened = documentFolder != 0;
+  const bool folderOpened = documentFolder != 0 && !webMapStyles;
   if (folderOpened) {
     out.Line(1, "<Folder>");
     out.Element(2, "name", Esc(folderName));
@@ -524,6 +540,11 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     out.Element(level + 2, "width", PixelWidth(widthKey));
     out.Line(level + 1, "</LineStyle>");
     out.Line(level, "</Style>");
+    if (webMapStyles) {
+      const double millimetres = widthKey / 1000.0;
+      WriteExtendedData(out, level,
+                        {{Fmt("Line-%08x-%.1f", color, millimetres), KmlLineStyleJson(color, millimetres)}});
+    }
   }
   return 1;
 }
@@ -542,6 +563,10 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     out.Element(level + 2, "outline", "0");
     out.Line(level + 1, "</PolyStyle>");
     out.Line(level, "</Style>");
+    if (webMapStyles) {
+      const std::string id = Fmt("Pol-%08x", fill);
+      WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
+    }
   }
   return 1;
 }
@@ -572,6 +597,10 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
       }
       out.Line(level + 1, "</IconStyle>");
       out.Line(level, "</Style>");
+      if (webMapStyles) {
+        WriteExtendedData(out, level,
+                          {{Fmt("Pat-%u-%d", id, index), KmlSymbolStyleJson(PatternPixelSize(pattern), Utf8(href))}});
+      }
       continue;
     }
     const uint32_t color = GetTextColor(layer, n);
@@ -604,6 +633,17 @@ std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const 
   return Num(lonLat.x, kLonLatDecimals) + "," + Num(lonLat.y, kLonLatDecimals) + "," + Num(lonLat.z, kHeightDecimals);
 }
 
+void KMLExport::WriteExtendedData(Sink& out, int level,
+                                  const std::vector<std::pair<std::string, std::string>>& data) {
+  out.Line(level, "<ExtendedData>");
+  for (const auto& [name, value] : data) {
+    out.Line(level + 1, "<Data name=\"" + Esc(plat::FromUtf8(name)) + "\">");
+    out.Element(level + 2, "value", Esc(plat::FromUtf8(value)));
+    out.Line(level + 1, "</Data>");
+  }
+  out.Line(level, "</ExtendedData>");
+}
+
 void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine) {
   out.Line(level, "<Placemark>");
   OrvDb* db = texts.db;
@@ -629,6 +669,31 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     if (!value.empty()) out.Element(level + 1, "phoneNumber", Esc(value));
   }
   std::u16string description;
+  if (keyedMode) {
+    // A CDATA section whose values are escaped as HTML: written as it is.
+    description = keyedDescription;
+    if (!description.empty()) out.Element(level + 1, "description", Utf8(description));
+  } else {
+    description = DescriptionOf(texts, record);
+    // The HTML of tables is written as escaped text: viewers show it as
+    // HTML, and no value can close the element or the document early.
+    if (!description.empty()) out.Element(level + 1, "description", Esc(description));
+  }
+  out.Line(level + 1, styleLine);
+  if (webMapStyles) {
+    const std::u16string attributes =
+        KmlAttributeList(db, texts.webFields, texts.webMemo, record, texts.webDesc, &description);
+    WriteExtendedData(out, level + 1,
+                      {{"attribute", Utf8(attributes)},
+                       {"description", Utf8(description)},
+                       {"primitiveId", "cv001"},
+                       {"crs", "JGD2000 / (L, B)"}});
+  }
+}
+
+std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
+  OrvDb* db = texts.db;
+  std::u16string description;
   auto row = [&](bool first, const OrvDbField* f, const std::u16string& value) {
     const char* align = f->Align == kAlignRight ? R"( align="right")" : "";
     std::u16string html;
@@ -650,12 +715,6 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     }
     return rows;
   };
-  if (keyedMode) {
-    // A CDATA section whose values are escaped as HTML: written as it is.
-    if (!keyedDescription.empty()) out.Element(level + 1, "description", Utf8(keyedDescription));
-    out.Line(level + 1, styleLine);
-    return;
-  }
   if (texts.allFields) {
     std::vector<int> every;
     for (int i = 0; i < db->GetFieldCount(); ++i) every.push_back(i);
@@ -669,10 +728,7 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     for (int field : texts.descFields)
       description += std::u16string(db->GetField(field)->Name) + u"=" + db->CellDisplayText(field, record) + u"\r\n";
   }
-  // The HTML of tables is written as escaped text: viewers show it as
-  // HTML, and no value can close the element or the document early.
-  if (!description.empty()) out.Element(level + 1, "description", Esc(description));
-  out.Line(level + 1, styleLine);
+  return description;
 }
 
 void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
@@ -690,7 +746,7 @@ void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vect
 int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   const std::u16string folderName = layer->GetParam(u"foldername", layer->GetTitle().c_str());
   // "@NoFolder" leaves this one layer without a folder.
-  const bool folder = layerFolders && !EqualsNoFolder(folderName);
+  const bool folder = layerFolders && !webMapStyles && !EqualsNoFolder(folderName);
   const int inner = folder ? level + 1 : level;
   if (folder) {
     out.Line(level, "<Folder>");
@@ -718,6 +774,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     texts.classField = texts.db->FindField(u"分類コード");
     texts.elementField = texts.db->FindField(u"要素識別番号");
     texts.nameField = texts.db->FindField(u"名称");
+    if (webMapStyles) KmlClassifyFields(texts.db, &texts.webFields, &texts.webName, &texts.webDesc, &texts.webMemo);
     texts.width1 = texts.db->GetParamInt(u"TWidth1", layerWidth1);
     texts.width2 = texts.db->GetParamInt(u"TWidth2", layerWidth2);
     texts.allFields = kind == kOrvKindPoint ? attributeTable != 0 : attributeTable == 1;
@@ -730,18 +787,30 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
   auto cancelled = [&](int n, int count) {
     return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
   };
-  // The kind's own folder, when kind folders are on: "<layer title>（ライン）",
+  // The kind's own folder: in the web-map form one named by the first style
+  // of the kind, else one when kind folders are on; "<layer title>（ライン）",
   // "（ポリゴン）" or "（ポイント）" with the table's description.
+  bool kindFolderOpen = false;
   auto openKindFolder = [&](const KindTexts& texts, const char16_t* suffix) {
-    if (!kindFolders) return inner;
-    out.Line(inner, "<Folder>");
+    std::string head;
+    if (webMapStyles && texts.kind == kOrvKindArc && !lineStyleKeys.empty())
+      head = Fmt(R"(<Folder id="Arc-%08x-%d">)", lineStyleKeys.begin()->first, lineStyleKeys.begin()->second / 1000);
+    else if (webMapStyles && texts.kind == kOrvKindPolygon && !polyStyleColors.empty())
+      head = Fmt(R"(<Folder id="Pol-%08x">)", *polyStyleColors.begin());
+    else if (webMapStyles && texts.kind == kOrvKindPoint && !patternStyleKeys.empty())
+      head = Fmt(R"(<Folder id="Pat-%u-%d">)", patternStyleKeys.begin()->first, patternStyleKeys.begin()->second);
+    else if (kindFolders)
+      head = "<Folder>";
+    kindFolderOpen = !head.empty();
+    if (!kindFolderOpen) return inner;
+    out.Line(inner, head);
     out.Element(inner + 1, "name", Esc(layer->GetTitle() + suffix));
     const std::u16string description = texts.db->GetParam(u"description", u"");
     if (!description.empty()) out.Element(inner + 1, "description", Esc(description));
     return inner + 1;
   };
   auto closeKindFolder = [&]() {
-    if (kindFolders) out.Line(inner, "</Folder>");
+    if (kindFolderOpen) out.Line(inner, "</Folder>");
   };
   auto geometryHead = [&](int at) {
     out.Element(at, "extrude", Fmt("%d", kindExtrude));

@@ -36,6 +36,28 @@ std::u16string KmlHref(const std::u16string& text);
 void KmlKeyedDescription(OrvLayer* layer, int kind, int record, int classField, int nameField, int elementField,
                          std::u16string* key, std::u16string* description);
 
+// The web-map form's JSON style records (no spaces, every value a string):
+// a line of the colour (rgb from its low, middle and high byte) and width in
+// millimetres, a polygon style of the id and fill, a symbol of the size in
+// pixels and the image address.
+std::string KmlLineStyleJson(uint32_t color, double widthMm);
+std::string KmlPolyStyleJson(const std::string& id, uint32_t fill);
+std::string KmlSymbolStyleJson(int size, const std::string& uri);
+// A name or value cleaned for the web-map attribute list: commas dropped,
+// '=', '&' and '\' as their full-width forms, control characters other than
+// CR, LF and TAB as spaces, white space trimmed at both ends.
+std::u16string KmlListValue(const std::u16string& text);
+// The web-map roles of a kind table's fields: the name field ("name",
+// "名前"), the description field ("desc", "説明"), the memo field ("memo",
+// "属性"), and the list of the other text, integer and real fields not
+// hidden in the table window. Indexes are -1 when absent.
+void KmlClassifyFields(OrvDb* table, std::vector<int>* list, int* nameField, int* descField, int* memoField);
+// The attribute list of a record: name=\"value\" items joined by ',' (empty
+// values skipped), then the memo value; the description field's value is
+// appended to the description.
+std::u16string KmlAttributeList(OrvDb* table, const std::vector<int>& fields, int memoField, int record,
+                                int descField, std::u16string* description);
+
 class KMLExport {
  public:
   KMLExport();
@@ -102,6 +124,10 @@ class KMLExport {
   // The edge styles of polygons take the polygon's own fill from its
   // symbology (else every polygon edge takes fillColor).
   int polygonEdgeStyles = 0;
+  // The web-map form: no document or layer folders, kind folders named by
+  // their first style, JSON style records beside the styles and extended
+  // data on every placemark.
+  int webMapStyles = 0;
 
  private:
   struct Sink;
@@ -136,6 +162,9 @@ class KMLExport {
   std::u16string ImageHref(const std::u16string& fileName) const;
 
   void PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine);
+  std::u16string DescriptionOf(const KindTexts& texts, int record);
+  // ExtendedData of one Data element per (name, value) pair.
+  void WriteExtendedData(Sink& out, int level, const std::vector<std::pair<std::string, std::string>>& data);
   std::string Coordinates(OrvLayer* layer, const _FPOINT& point) const;
   void WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
                  const char* boundary);

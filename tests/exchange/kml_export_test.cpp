@@ -530,3 +530,71 @@ TEST_F(KmlExportTest, EdgeAndWallStylesAreWrittenAndNamed) {
   // Line placemarks keep naming their Line styles.
   EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<styleUrl>#Line-ffff0000-\d+</styleUrl>)re"))) << kml;
 }
+
+TEST(KmlListValue, CleansNamesAndValues) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"  a,b=c&d\\e  ", u"ab＝c＆d￥e"},
+      {u"x\x01y\tz\r\n", u"x y\tz"},
+      {u"　全角　", u"全角"},
+      {u"", u""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(KmlListValue(cases[i].first), cases[i].second) << i;
+}
+
+TEST(KmlWebMapJson, StyleRecordsInTheirKeyOrder) {
+  EXPECT_EQ(KmlLineStyleJson(0xff0000ff, 0.794),
+            R"({"name":"lineStringStyle","type":"STRING","width":"0.8,static","style":{"value":"solid",)"
+            R"("kind":"SYSTEM"},"rgb":"255,0,0","display":"ON","displaylevel":"all","selection":"ON",)"
+            R"("transparent":"ON"})");
+  EXPECT_EQ(KmlPolyStyleJson("Pol-7f00ff00", 0x7f00ff00),
+            R"({"name":"Pol-7f00ff00","type":"POLYGON","display":"ON","transparent":"ON","selection":"ON",)"
+            R"("displaylevel":"all","rgb":"0,255,0","style":{"kind":"SYSTEM","value":"SOLID"},"width":"0.0",)"
+            R"("brush":"SOLID","hrgb":"0,255,0","brgb":"0,255,0","paint":"ON"})");
+  EXPECT_EQ(KmlSymbolStyleJson(32, "a \"b\".png"),
+            R"({"name":"symbolStyle","type":"SYMBOL","symbol":{"size":"32,static","uri":"a \"b\".png"},)"
+            R"("display":"ON","displaylevel":"all","selection":"ON","transparent":"OFF"})");
+}
+
+TEST_F(KmlExportTest, WebMapFormCarriesStyleDataAndAttributeLists) {
+  const std::string path = scratch.Path("web.geojson");
+  std::ofstream(path, std::ios::binary)
+      << R"({"type":"FeatureCollection","features":[)"
+      << R"({"type":"Feature","properties":{"name":"road","_color":"#ff0000","_weight":3,"_opacity":1},)"
+      << R"("geometry":{"type":"LineString","coordinates":[[2,2],[3,3]]}},)"
+      << R"({"type":"Feature","properties":{"name":"pole","kind":"電柱, 木=製","height":1.5,"empty":"",)"
+      << R"("desc":"説明文","memo":"メモ&"},"geometry":{"type":"Point","coordinates":[1,2]}}]})";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  OrvLayer* layer = importer.DetachLayer();
+  ASSERT_TRUE(layer);
+  layer->SetTitle(u"web");
+  RenderParams* set = importer.ApplyStyles(layer, nullptr, 0);
+  ASSERT_TRUE(set);
+  project.AddLayer(layer);
+  project.AddRenderParams(set);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  points->SetParam(u"FieldDesc", u"kind");
+  KMLExport writer;
+  writer.webMapStyles = 1;
+  ASSERT_EQ(Save(writer, "web.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("web.kml"));
+  EXPECT_TRUE(WellFormed("web.kml")) << kml;
+  // No document or layer folder; the line folder is named by its style.
+  EXPECT_EQ(Count(kml, "<Folder>"), 0u) << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Folder id="Arc-ff0000ff-0">)re"))) << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Data name="Line-ff0000ff-0\.8">\s*<value>\{&quot;name&quot;:)re"
+                                                R"re(&quot;lineStringStyle&quot;)re")))
+      << kml;
+  // The point's extended data: the attribute list without name, desc and
+  // memo fields, then the memo; the description with the desc value.
+  EXPECT_NE(kml.find("<value>kind=\\&quot;電柱 木＝製\\&quot;,height=\\&quot;1.5\\&quot;,メモ＆</value>"),
+            std::string::npos)
+      << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Data name="description">\s*<value>電柱, 木=製,説明文</value>)re")))
+      << kml;
+  EXPECT_NE(kml.find("<value>JGD2000 / (L, B)</value>"), std::string::npos);
+  EXPECT_EQ(Count(kml, "<value>cv001</value>"), 2u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -so '" + scratch.Path("web.kml") + "' 2>&1");
+  EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+}
