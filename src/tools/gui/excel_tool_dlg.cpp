@@ -339,7 +339,7 @@ void CExcelToolDlg::DoDataExchange(QyDataExchange* pDX) {
     outMode_ = CheckedMode();
     outFile_ = CheckedFormat();
     if (keys) definition_.keyField = keys->currentIndex();
-    if (sheets) sheet_ = sheets->currentIndex();
+    if (sheets && sheets->currentIndex() >= 0) sheet_ = sheets->currentIndex();
   } else {
     SetChecked(kSelectedOnly, selRec_ != 0);
     SetChecked(kKeepSheetNames, noTitleMode0_ != 0);
@@ -396,7 +396,10 @@ int CExcelToolDlg::GridToDefinition() {
 void CExcelToolDlg::DefinitionToGrid() {
   if (!grid_) return;
   std::vector<std::u16string> cells, ops;
-  const int rows = table_ ? definition_.ResolveCells(table_, cells, ops, 1) : 0;
+  // One row per entry of the lists, not per name found: an empty definition
+  // still shows every field and photo slot with empty cells.
+  if (table_) definition_.ResolveCells(table_, cells, ops, 1);
+  const int rows = static_cast<int>(cells.size());
   grid_->SetRows(rows);
   const int fields = table_ ? table_->GetFieldCount() : 0;
   for (int row = 0; row < rows; ++row) {
