@@ -115,6 +115,34 @@ TEST_F(ExcelToolDlgTest, OpensWithOneRowPerFieldAndTenPhotoRows) {
     EXPECT_TRUE(dlg.GetDlgItem(id)->isHidden()) << id;
 }
 
+TEST_F(ExcelToolDlgTest, TypingACellAndEnterGoesOnToTheNextRow) {
+  FillSurveyTable(table, 1);
+  TestToolDlg& dlg = Open();
+  auto* grid = dlg.Grid();
+  grid->setCurrentCell(0, 1);
+  grid->editItem(grid->item(0, 1));
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("B2");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->CellText(0, 1), u"B2");
+  EXPECT_EQ(grid->currentRow(), 1);
+  // The next row's cell is being edited: what is typed lands there.
+  QLineEdit* next = nullptr;
+  for (QLineEdit* candidate : grid->findChildren<QLineEdit*>())
+    if (candidate->isVisible()) next = candidate;
+  ASSERT_NE(next, nullptr);
+  next->setText("B3");
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(next, &again);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->CellText(1, 1), u"B3");
+  // The dialog is still open: Enter went to the grid.
+  EXPECT_TRUE(dlg.isVisible());
+}
+
 TEST_F(ExcelToolDlgTest, SelectedRecordsCountWhenChecked) {
   FillSurveyTable(table, 5);
   table.SetSelection({2, 4});

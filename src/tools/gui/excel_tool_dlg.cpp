@@ -116,6 +116,15 @@ void CExcelToolDlg::FieldCellCug::FitColumns() {
     if (fitted[static_cast<size_t>(column)] > 0) setColumnWidth(column, fitted[static_cast<size_t>(column)]);
 }
 
+void CExcelToolDlg::FieldCellCug::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const int row = currentRow(), column = currentColumn();
+  QTableWidget::closeEditor(editor, hint);
+  viewport()->update();
+  if (hint != QAbstractItemDelegate::SubmitModelCache || row + 1 >= rowCount()) return;
+  setCurrentCell(row + 1, column);
+  if (item(row + 1, column) && (item(row + 1, column)->flags() & Qt::ItemIsEditable)) editItem(item(row + 1, column));
+}
+
 void CExcelToolDlg::FieldCellCug::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid()) return;

@@ -54,6 +54,8 @@ class CExcelToolDlg : public QyDialogBase {
     void FitColumns();
 
    protected:
+    // Enter after typing a cell position goes on to the next row's cell.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
