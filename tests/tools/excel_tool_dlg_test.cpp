@@ -59,6 +59,16 @@ struct ExcelToolDlgTest : ::testing::Test {
     EXPECT_TRUE(dialog->Create(CExcelToolDlg::kTemplateId));
     return *dialog;
   }
+  // Opened on the template for one file per record into "out", the first
+  // field mapped to B2.
+  TestToolDlg& OpenForFilesPerRecord(const std::string& templatePath) {
+    TestToolDlg& dlg = Open();
+    dlg.SetDlgItemText(CExcelToolDlg::kTemplatePathEdit, plat::FromUtf8(templatePath));
+    Click(CExcelToolDlg::kModeFilePerRecord);
+    dlg.SetDlgItemText(CExcelToolDlg::kOutDirEdit, scratch.Wide("out"));
+    dlg.Grid()->SetCellText(0, 1, u"B2");
+    return dlg;
+  }
   bool Checked(int id) const {
     auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id));
     return button && button->isChecked();
@@ -367,12 +377,8 @@ TEST_F(ExcelToolDlgTest, EnterNeverClosesTheWindowNorRuns) {
 TEST_F(ExcelToolDlgTest, RunFillsOneFilePerRecordThroughTheGrid) {
   FillSurveyTable(table, 3);
   const std::string templatePath = MakeReportTemplate(scratch);
-  TestToolDlg& dlg = Open();
-  dlg.SetDlgItemText(CExcelToolDlg::kTemplatePathEdit, plat::FromUtf8(templatePath));
+  TestToolDlg& dlg = OpenForFilesPerRecord(templatePath);
   dlg.OnTimer(1);
-  Click(CExcelToolDlg::kModeFilePerRecord);
-  dlg.SetDlgItemText(CExcelToolDlg::kOutDirEdit, scratch.Wide("out"));
-  dlg.Grid()->SetCellText(0, 1, u"B2");
   dlg.Grid()->SetCellText(1, 1, u"B3");
   Click(CExcelToolDlg::kRunButton);
   EXPECT_TRUE(messages.empty()) << plat::ToUtf8(messages.empty() ? u"" : messages[0]);
@@ -392,12 +398,7 @@ print(ws['B2'].value, ws['B3'].value, ws['A1'].font.b)
 
 TEST_F(ExcelToolDlgTest, StopAsksOnceAndACancelledRunSaysSo) {
   FillSurveyTable(table, 6);
-  const std::string templatePath = MakeReportTemplate(scratch);
-  TestToolDlg& dlg = Open();
-  dlg.SetDlgItemText(CExcelToolDlg::kTemplatePathEdit, plat::FromUtf8(templatePath));
-  Click(CExcelToolDlg::kModeFilePerRecord);
-  dlg.SetDlgItemText(CExcelToolDlg::kOutDirEdit, scratch.Wide("out"));
-  dlg.Grid()->SetCellText(0, 1, u"B2");
+  TestToolDlg& dlg = OpenForFilesPerRecord(MakeReportTemplate(scratch));
   stopAnswers = {0, 1};
   struct Seen {
     bool busy = false, runEnabled = true, stopShown = false, stopEnabled = false, warningShown = false;

@@ -127,17 +127,23 @@ TEST(No11TemplateTool, WritesTheDefinitionOfEveryInspectionRow) {
   EXPECT_EQ(plat::FromUtf8(decoded), expected);
 }
 
+// The project that the template tool's definition of the rows builds, from
+// "form.xlsx" and "form.txt" in the scratch folder; null when it does not.
+std::unique_ptr<OrvMgr> DefinedProject(const TestScratch& scratch, TemplateHost& host, OrvMgr& system,
+                                       const std::string& rows, std::u16string& messages) {
+  host.path = plat::FromUtf8(MakeNo11Template(scratch, rows, "form.xlsx"));
+  if (No11TemplateToDefinition(host) != 1) return nullptr;
+  return std::unique_ptr<OrvMgr>(project_def::ParseDefinition(system, scratch.Wide("form.txt"), u"0", 9, messages));
+}
+
 TEST(No11TemplateTool, ItsDefinitionBuildsTheLayersAndItems) {
   TestScratch scratch;
   TemplateHost host;
-  host.path = plat::FromUtf8(MakeNo11Template(
-      scratch, R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅","10":"良;;不良","19":"長さ"}])",
-      "form.xlsx"));
-  ASSERT_EQ(No11TemplateToDefinition(host), 1);
   auto system = MakeSystemProject();
   std::u16string messages;
-  std::unique_ptr<OrvMgr> project(
-      project_def::ParseDefinition(*system, scratch.Wide("form.txt"), u"0", 9, messages));
+  std::unique_ptr<OrvMgr> project = DefinedProject(
+      scratch, host, *system,
+      R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅","10":"良;;不良","19":"長さ"}])", messages);
   ASSERT_TRUE(project) << plat::ToUtf8(messages);
   // The point symbols named by the layer head are read (none exist here).
   EXPECT_EQ(messages, u"画像ファイル(res\\red1.png)が見つかりません\r\n画像ファイル(res\\green1.png)が見つかりません\r\n"
@@ -284,16 +290,12 @@ TEST(No11Export, PhotosComeFromTheFieldsTheTemplateToolDefined) {
   // template tool's definition into a project and back out by the export.
   TestScratch scratch;
   TemplateHost host;
-  host.path = plat::FromUtf8(MakeNo11Template(
-      scratch,
-      R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅"},)"
-      R"({"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"腐食","19":"深さ"}])",
-      "form.xlsx"));
-  ASSERT_EQ(No11TemplateToDefinition(host), 1);
   auto system = MakeSystemProject();
   std::u16string messages;
-  std::unique_ptr<OrvMgr> project(
-      project_def::ParseDefinition(*system, scratch.Wide("form.txt"), u"0", 9, messages));
+  std::unique_ptr<OrvMgr> project = DefinedProject(scratch, host, *system,
+                                                   R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅"},)"
+                                                   R"({"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"腐食","19":"深さ"}])",
+                                                   messages);
   ASSERT_TRUE(project) << plat::ToUtf8(messages);
   OrvLayer* layer = project->FindLayer(u"橋_上部_主桁_鋼");
   ASSERT_TRUE(layer);
