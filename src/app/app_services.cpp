@@ -9,12 +9,21 @@
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
+#include "platform/plat_memory.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_stages.h"
 
+namespace {
+// Freed memory the program keeps for reuse: decoded map tiles and composite
+// images come and go by the hundred while the user pans.
+constexpr std::size_t kKeptFreedMemory = std::size_t{256} << 20;
+}  // namespace
+
 void VelunorInstallServices() {
+  // Freed tile images stay in the heap for the next ones.
+  plat::KeepFreedMemory(kKeptFreedMemory);
   // The object base finds a project by its id in the project registry.
   OrvInstallProjectFinder();
   // Field links of a table resolve through the tables of its owner project,
