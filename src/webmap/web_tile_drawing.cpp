@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -191,8 +193,107 @@ void UpdateGsiCredit(OrvPaint& p) {
 namespace {
 
 // The variant differences of a tile pass.
-constexpr int kPassBlankOn404 = 1;      // a 404 gives the blank tile even in an overlay pass
-constexpr int kPassNeedsBytes = 2;      // a queued 200 counts only with bytes received
+constexpr int kPassBlankOn404 = 1;        // a 404 gives the blank tile even in an overlay pass
+constexpr int kPassNeedsBytes = 2;        // a queued 200 counts only with bytes received
+constexpr int kPassTransitionRule = 4;    // a held zoom transition asks for the composite
+constexpr int kPassHoldInTransition = 8;  // tiles drawn during a transition wait until it has played
+
+struct TileSpan {
+  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
+};
+
+// Whether the tiles of the span go into one composite image: within the
+// "CJMaxDib" budget (3 bytes a pixel), not while printing unless "CJBKGP" is
+// above 1, and then by "CJBKGP" (above 0 for the list, any but 0 for the
+// catalogue), at or above the zoom "CJBKOneZOOM" (not for geographic
+// projects), in a Web Mercator view, or (with the rule) while the renderer
+// holds a zoom transition.
+bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRule) {
+  const long long budget = static_cast<long long>(QyGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
+  const long long bytes = (span.x1 - span.x0 + 1) * 256 * ((span.y1 - span.y0 + 1) * 256) * 3;
+  if (!(bytes < budget)) return false;
+  const int gp = p.settings.cjBkGp;
+  if (IsPrinting(p) && gp <= 1) return false;
+  if (transitionRule ? gp > 0 : gp != 0) return true;
+  if (gp != 0) return transitionRule && p.transitionDc != nullptr;
+  int oneZoom = QyGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  if (p.viewCrs != nullptr && p.viewCrs->IsDegrees()) oneZoom = 0;
+  if (oneZoom > 0 && z >= oneZoom) return true;
+  if (p.viewTransform->WebMercatorMode() != 0) return true;
+  return transitionRule && p.transitionDc != nullptr;
+}
+
+PackedDib* CopyDib(const PackedDib* dib) {
+  const size_t size = static_cast<size_t>(DibTotalSize(dib));
+  PackedDib* copy = QyDibAlloc(size);
+  if (copy != nullptr) std::memcpy(copy, dib, size);
+  return copy;
+}
+
+// The composite image of a pass: every tile of the range pasted at its place
+// in one 24-bit picture that starts white, drawn once at the end.
+class TileComposite {
+ public:
+  TileComposite() = default;
+  ~TileComposite() { QyDibFree(image_); }
+  TileComposite(const TileComposite&) = delete;
+  TileComposite& operator=(const TileComposite&) = delete;
+
+  bool Open(long long columns, long long rows) {
+    const long long w = columns * kTilePixels, h = rows * kTilePixels;
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+    image_ = OrvAllocDib(static_cast<int>(w), static_cast<int>(h), 24, 0);
+    if (image_ == nullptr) return false;
+    std::memset(QyDibBits(image_), 0xFF, static_cast<size_t>(QyDibHeaderStride(*image_)) * static_cast<size_t>(h));
+    return true;
+  }
+  bool Exists() const { return image_ != nullptr; }
+  bool Received() const { return received_; }
+  const PackedDib* Image() const { return image_; }
+
+  // Pastes a tile with its top-left corner at (left, top) pixels from the
+  // composite's top-left; pixels of a 32-bit tile under half alpha stay white.
+  void Paste(const PackedDib* tile, long long left, long long top) {
+    if (image_ == nullptr || tile == nullptr || tile == kTileMissingMarker) return;
+    const int bits = tile->biBitCount;
+    if (bits != 8 && bits != 24 && bits != 32) return;
+    const int tw = tile->biWidth, th = std::abs(tile->biHeight);
+    const int cw = image_->biWidth, ch = image_->biHeight;
+    const uint32_t inStride = QyDibStride(static_cast<uint64_t>(tw) * bits);
+    const uint32_t outStride = QyDibHeaderStride(*image_);
+    const uint8_t* in = QyDibBits(tile);
+    const uint8_t* table = QyDibColorTable(tile);
+    const uint32_t colours = tile->biClrUsed != 0 ? tile->biClrUsed : 256u;
+    uint8_t* out = QyDibBits(image_);
+    for (int ty = 0; ty < th; ++ty) {
+      const long long cy = top + ty;  // rows from the top
+      if (cy < 0 || cy >= ch) continue;
+      const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
+      const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
+      uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
+      for (int tx = 0; tx < tw; ++tx) {
+        const long long cx = left + tx;
+        if (cx < 0 || cx >= cw) continue;
+        const uint8_t* px = nullptr;
+        if (bits == 8) {
+          if (s[tx] >= colours) continue;
+          px = table + 4 * s[tx];
+        } else {
+          px = s + static_cast<size_t>(tx) * (bits / 8);
+          if (bits == 32 && px[3] < 128) continue;
+        }
+        std::memcpy(d + static_cast<size_t>(cx) * 3, px, 3);
+      }
+    }
+    received_ = true;
+  }
+
+ private:
+  static constexpr int kTilePixels = 256;
+  PackedDib* image_ = nullptr;
+  bool received_ = false;
+};
 
 // One pass over the tiles of one tile set at one zoom: each tile comes from
 // the memory cache, the disk cache or the server (at once or through the
@@ -203,6 +304,14 @@ class TilePass {
            int multi, int variant)
       : p_(p), cjbk_(cjbk), z_(z), overlay_(overlay), blendMode_(blendMode), blendLevel_(blendLevel), blank_(blank),
         multi_(multi), variant_(variant) {}
+
+  // Pastes the tiles of the span into one composite when the rules of the
+  // variant ask for it and it fits the budget.
+  void UseComposite(const TileSpan& span) {
+    span_ = span;
+    if (!WantsComposite(p_, z_, span, (variant_ & kPassTransitionRule) != 0)) return;
+    composite_.Open(span.x1 - span.x0 + 1, span.y1 - span.y0 + 1);
+  }
 
   bool Drawn() const { return drawn_; }
   int Multi() const { return multi_; }
@@ -241,9 +350,20 @@ class TilePass {
     Answer(url, path, x, y, format, status, bytes, false);
   }
 
-  // Takes the queued downloads as they finish and draws them.
+  // Takes the queued downloads as they finish and draws them; plays the zoom
+  // transition first, then draws the composite once.
   void DrainQueue() {
-    if (multi_ <= 1) return;
+    if (multi_ > 1) {
+      TileZoomTransition(p_);
+      DrawHeldTiles();
+      if (!p_.CheckAbort()) Drain();
+    }
+    DrawHeldTiles();
+    DrawComposite();
+  }
+
+ private:
+  void Drain() {
     while (cjbk_.PendingDownloadCount() > 0 && !p_.CheckAbort()) {
       TileDownload record;
       int busy = 0;
@@ -265,7 +385,27 @@ class TilePass {
     cjbk_.AbortDownloads();
   }
 
- private:
+  // The composite over the whole range, drawn as a single tile.
+  void DrawComposite() {
+    if (!composite_.Exists() || !composite_.Received() || p_.dc == nullptr) return;
+    TileLonLatRect first, last;
+    TileToLonLatRect(static_cast<int>(span_.x0), static_cast<int>(span_.y0), z_, &first);
+    TileToLonLatRect(static_cast<int>(span_.x1), static_cast<int>(span_.y1), z_, &last);
+    const TileLonLatRect whole{first.x1, last.y1, last.x2, first.y2};
+    DrawTile(p_, composite_.Image(), whole, overlay_, blendMode_, blendLevel_);
+  }
+
+  // Tiles drawn straight onto the view while a transition was held, drawn
+  // after it (the catalogue variant's rule).
+  void DrawHeldTiles() {
+    if (p_.transitionDc != nullptr) return;
+    for (auto& [image, x, y] : held_) {
+      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+      QyDibFree(image);
+    }
+    held_.clear();
+  }
+
   // The server's answer for a tile written to path.
   void Answer(const std::u16string& url, const std::u16string& path, long long x, long long y, int format,
               int status, int bytes, bool queued) {
@@ -301,16 +441,36 @@ class TilePass {
   // The blank tile, unless the pass is an overlay (and always is not asked).
   void Blank(long long x, long long y, bool always) {
     if (blank_ == nullptr || (overlay_ && !always)) return;
-    DrawTile(p_, blank_, Rect(x, y), overlay_, blendMode_, blendLevel_);
+    Show(blank_, x, y, false);
   }
 
   void Draw(PackedDib* image, long long x, long long y) {
     int adjusted = 0;
     PackedDib* shown = cjbk_.AdjustTileImage(image, &adjusted);
-    DrawTile(p_, shown, Rect(x, y), overlay_, blendMode_, blendLevel_);
-    if (shown != image) QyDibFree(shown);
+    const bool copy = shown != image;
+    if (!Show(shown, x, y, copy) && copy) QyDibFree(shown);
     p_.tileDrawn = 1;
     drawn_ = true;
+  }
+
+  // Draws the tile straight onto the view unless a transition is held or a
+  // composite with an opacity mode takes it, and pastes it into the
+  // composite. Answers true when the image was kept to be drawn later (the
+  // pass frees it then).
+  bool Show(PackedDib* image, long long x, long long y, bool own) {
+    bool kept = false;
+    const bool transition = p_.transitionDc != nullptr;
+    if (transition && !composite_.Exists() && (variant_ & kPassHoldInTransition) && multi_ > 1) {
+      // A cached image may be released before the transition has played:
+      // the pass keeps its own copy.
+      PackedDib* copy = own ? image : CopyDib(image);
+      if (copy != nullptr) held_.push_back({copy, x, y});
+      kept = own;
+    } else if (!transition && !(composite_.Exists() && blendMode_ != 0)) {
+      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+    }
+    composite_.Paste(image, (x - span_.x0) * 256, (y - span_.y0) * 256);
+    return kept;
   }
 
   OrvPaint& p_;
@@ -322,6 +482,13 @@ class TilePass {
   int multi_;
   int variant_;
   bool drawn_ = false;
+  TileSpan span_;
+  TileComposite composite_;
+  struct HeldTile {
+    PackedDib* image;
+    long long x, y;
+  };
+  std::vector<HeldTile> held_;
 };
 
 // The cache root of the tile drawings: the user's tile folder when it
@@ -397,11 +564,6 @@ void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, PackedDib* blank) {
   p.RestoreViewTransform();
   UpdateGsiCredit(p);
 }
-
-struct TileSpan {
-  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
-};
 
 TileSpan SpanOf(const TileLonLatRect& box, int z) {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -510,7 +672,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
     const int multi = PassDownloads(*cjbk, span, z);
     const bool jpeg = set->extension == u"jpg";
     const std::u16string setName = TileSetFolderName(set->id);
-    TilePass pass(p, *cjbk, z, overlay, blendMode, blendLevel, blank, multi, 0);
+    TilePass pass(p, *cjbk, z, overlay, blendMode, blendLevel, blank, multi, kPassTransitionRule);
+    pass.UseComposite(span);
     const long long columns = 1LL << z;
     for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
       for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
@@ -551,7 +714,8 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
     const bool overlay = i > 0;
     const int multi = PassDownloads(*cjbk, span, z);
     TilePass pass(p, *cjbk, z, overlay, cjbk->BlendMode, cjbk->BlendLevel, blank, multi,
-                  kPassBlankOn404 | kPassNeedsBytes);
+                  kPassBlankOn404 | kPassNeedsBytes | kPassHoldInTransition);
+    pass.UseComposite(span);
     std::u16string credit;
     for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
       for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
