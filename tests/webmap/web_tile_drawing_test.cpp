@@ -326,3 +326,113 @@ TEST_F(WebTileDrawing, CatalogueColourMapGetsTheOutlineMapDrawnOverItWhiteTransp
   EXPECT_EQ(0, white);
   EXPECT_EQ(u"在来版彩色地図（100万）", background->GetMapSetTitle());
 }
+
+namespace {
+
+// The draws recorded on a device context, by the width of their source:
+// single tiles (256), the composite (the range's width) and transition
+// frames (the old picture's width).
+struct DrawCounts {
+  int tiles = 0, composites = 0, frames = 0;
+  std::vector<char> order;  // 't', 'c', 'f' in call order
+};
+
+DrawCounts CountDraws(HDC dc, long long compositeWidth, long long frameWidth) {
+  DrawCounts counts;
+  for (const PlatDcRecord& r : PlatDcRecords(dc)) {
+    if (r.name != "StretchBlt" && r.name != "AlphaBlend" && r.name != "StretchDIBits") continue;
+    const long long sourceWidth = r.args[6];
+    if (sourceWidth == 256) {
+      ++counts.tiles;
+      counts.order.push_back('t');
+    } else if (sourceWidth == compositeWidth) {
+      ++counts.composites;
+      counts.order.push_back('c');
+    } else if (sourceWidth == frameWidth) {
+      ++counts.frames;
+      counts.order.push_back('f');
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
+// Which drawing modes paste the tiles into one composite, and whether the
+// tiles then also reach the view one by one; the view shows every tile in
+// its place either way.
+TEST_F(WebTileDrawing, CompositeImageByDrawingModeBudgetAndOpacity) {
+  struct Case {
+    const char* what;
+    int gp, oneZoom, maxDibMiB, blendMode;
+    int composites;  // 0 or 1
+    bool singleTiles;
+  } const cases[] = {
+      {"mode 2, opacity mode 0: both", 2, 18, 128, 0, 1, true},
+      {"mode 2 with an opacity mode: the composite only", 2, 18, 128, 1, 1, false},
+      {"mode 0 below the one-image zoom: single tiles", 0, 18, 128, 0, 0, true},
+      {"mode 0 at the one-image zoom", 0, kZoom, 128, 1, 1, false},
+      {"mode -1 is not above 0 for the list", -1, 18, 128, 1, 0, true},
+      {"over the budget: single tiles", 2, 18, 0, 1, 0, true},
+  };
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  const long long compositeWidth = (x1 - x0 + 1) * 256LL;
+  const int tiles = (x1 - x0 + 1) * (y1 - y0 + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    paint.settings.cjBkGp = c.gp;
+    QyWriteProfileInt(u"CJTILE", u"CJBKOneZOOM", c.oneZoom);
+    QyWriteProfileInt(u"SystemEnvMgr", u"CJMaxDib", c.maxDibMiB);
+    background->BlendMode = c.blendMode;
+    background->BlendLevel = 255;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    PlatDcStartRecording(dc);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    const DrawCounts n = CountDraws(dc, compositeWidth, -1);
+    EXPECT_EQ(c.composites, n.composites);
+    EXPECT_EQ(c.singleTiles ? tiles : 0, n.tiles);
+    if (c.composites == 1 && c.singleTiles) EXPECT_EQ('c', n.order.back());
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  }
+}
+
+// A zoom transition held by the renderer plays its nine frames once the
+// cached tiles are in the composite and before the queued ones are taken,
+// and is then released; tiles found in the caches reach the view only
+// through the composite.
+TEST_F(WebTileDrawing, ZoomTransitionPlaysBeforeTheQueueAndTilesGoThroughTheComposite) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  paint.settings.cjBkGp = 0;
+  QyWriteProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  const long long compositeWidth = (x1 - x0 + 1) * 256LL;
+  const int tiles = (x1 - x0 + 1) * (y1 - y0 + 1);
+  const RECT from{0, 0, 400, 200}, to{-100, -50, 500, 250};
+  struct Round {
+    const char* what;
+    int directTiles;
+  } const rounds[] = {
+      {"empty caches: the downloads arrive after the transition and are drawn as they come", tiles},
+      {"tiles in memory: only the composite", 0},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    PatBlt(dc, 0, 0, kWidth, kHeight, BLACKNESS);
+    paint.SetZoomTransition(nullptr, nullptr, 1, from, to);
+    ASSERT_NE(nullptr, paint.transitionDc);
+    ASSERT_NE(nullptr, paint.transitionBitmap);
+    PlatDcStartRecording(dc);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    const DrawCounts n = CountDraws(dc, compositeWidth, from.right);
+    EXPECT_EQ(9, n.frames);
+    EXPECT_EQ(r.directTiles, n.tiles);
+    EXPECT_EQ(1, n.composites);
+    ASSERT_FALSE(n.order.empty());
+    EXPECT_EQ('f', n.order.front());
+    EXPECT_EQ('c', n.order.back());
+    EXPECT_EQ(nullptr, paint.transitionDc);
+    EXPECT_EQ(nullptr, paint.transitionBitmap);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  }
+}

@@ -183,10 +183,10 @@ void TileZoomTransition(OrvPaint& p) {
   Clock::time_point previous = Clock::now();
   for (int i = 1; i <= 9; ++i) {
     p.DrawZoomTransitionFrame(i / 10.0);
-    const Clock::time_point now = Clock::now();
+    // Each frame stays at least the frame time on the screen.
     const auto due = previous + std::chrono::milliseconds(kTransitionFrameMs);
-    previous = now;
-    if (now < due) std::this_thread::sleep_for(due - now);
+    if (Clock::now() < due) std::this_thread::sleep_for(due - Clock::now());
+    previous = Clock::now();
   }
   p.ReleaseZoomTransition();
 }
