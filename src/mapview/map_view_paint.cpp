@@ -41,7 +41,11 @@ void MapCtrlView::ReleaseCache() {
 }
 
 void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
-  if (paint != nullptr && displaySwitches.BackgroundKind != 0 && transition.kind != 0) {
+  // The transition is for the web-tile background: the view's own switch or
+  // the web-tile selection of the display mode the renderer draws.
+  const bool webTiles = paint != nullptr && (displaySwitches.BackgroundKind != 0 ||
+                                             (paint->dispMode != nullptr && paint->dispMode->GetSwitches().WebTileKind != 0));
+  if (webTiles && transition.kind != 0) {
     // Without a picture of its own the renderer copies the previous one from
     // its target before drawing over it.
     paint->SetZoomTransition(transition.prevDc, transition.prevBitmap, transition.kind, transition.newRect,
