@@ -584,6 +584,34 @@ int PassDownloads(OrvCJBK& cjbk, const TileSpan& span, int z) {
   return multi;
 }
 
+// The closed outline of every tile of the span, with the stock black pen.
+void DrawTileOutlines(OrvPaint& p, const TileSpan& span, int z) {
+  if (p.dc == nullptr) return;
+  // The polyline clips to the view window of the longitude/latitude frame;
+  // the bound layer's window comes back afterwards.
+  const QyDRect window = p.viewWindow, wide = p.wideViewWindow;
+  _FPOINT corners[5];
+  std::copy(std::begin(p.viewCorners), std::end(p.viewCorners), corners);
+  const double unitsPerPixel = p.mapUnitsPerPixel, thinX = p.thinX, thinY = p.thinY;
+  p.BindViewWindow();
+  HGDIOBJ previous = SelectObject(p.dc, GetStockObject(BLACK_PEN));
+  for (long long y = span.y0; y <= span.y1; ++y)
+    for (long long x = span.x0; x <= span.x1; ++x) {
+      TileLonLatRect r;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
+      p.MoveTo(_FPOINT(r.x1, r.y1));
+      p.LineToThinned(_FPOINT(r.x1, r.y2));
+      p.LineToThinned(_FPOINT(r.x2, r.y2));
+      p.LineToThinned(_FPOINT(r.x2, r.y1));
+      p.LineTo(_FPOINT(r.x1, r.y1));
+      p.FlushPolyline();
+    }
+  SelectObject(p.dc, previous);
+  p.viewWindow = window, p.wideViewWindow = wide;
+  std::copy(std::begin(corners), std::end(corners), std::begin(p.viewCorners));
+  p.mapUnitsPerPixel = unitsPerPixel, p.thinX = thinX, p.thinY = thinY;
+}
+
 std::u16string Folder(const std::u16string& root, const std::u16string& set, int z, long long x) {
   return root + SafeCacheComponent(set) + u"/" + Num(z) + u"/" + Num(x) + u"/";
 }
@@ -636,6 +664,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   int z = view.z;
 
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  TileSpan last;
+  int lastZ = z;
   size_t position = 0;
   for (;;) {
     if (p.CheckAbort() || z < 0 || z >= kGsiZoomLevels) break;
@@ -654,6 +684,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
     }
     const TileSpan span = SpanOf(view.box, z);
+    last = span;
+    lastZ = z;
     if (!span.Usable()) continue;
     std::vector<GsiTileSet> sets;
     GsiTileMapsAtZoom(z, &sets);
@@ -689,6 +721,9 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       cjbk->SetCaptionLevel(z);
     }
   }
+  cjbk->AbortDownloads();
+  if (p.settings.cjBkGp == 0 && QyGetProfileInt(u"CJTILE", u"GRID", 0) != 0 && last.Usable())
+    DrawTileOutlines(p, last, lastZ);
   CloseTileView(p, *cjbk, blank);
 }
 

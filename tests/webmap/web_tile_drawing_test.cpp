@@ -3,6 +3,7 @@
 // tiles on disk, and draws again from the disk cache with the server gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -434,5 +435,36 @@ TEST_F(WebTileDrawing, ZoomTransitionPlaysBeforeTheQueueAndTilesGoThroughTheComp
     EXPECT_EQ(nullptr, paint.transitionBitmap);
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  }
+}
+
+// With "GRID" on and drawing mode 0 every tile of the range gets a black
+// outline (the test tiles have no pure black); other modes draw none.
+TEST_F(WebTileDrawing, TileOutlinesOnlyInDrawingModeZero) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  QyWriteProfileInt(u"CJTILE", u"GRID", 1);
+  const int rows = y1 - y0 + 1;
+  for (int gp : {0, 2}) {
+    SCOPED_TRACE(gp);
+    paint.settings.cjBkGp = gp;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    PlatDcReadPixels(dc, &pixels, &w, &h);
+    // Each vertical edge inside the view is black from top to bottom.
+    TileLonLatRect r;
+    TileToLonLatRect(x0 + 1, y0, kZoom, &r);
+    _FPOINT edge;
+    paint.MapToDevice(_FPOINT(r.x1, paint.viewArea.cy), edge);
+    const int column = static_cast<int>(std::lround(edge.x));
+    int black = 0;
+    for (int y = 0; y < h; ++y)
+      for (int dx = -1; dx <= 1; ++dx) black += (pixels[static_cast<size_t>(y) * w + column + dx] & 0xFFFFFF) == 0;
+    if (gp == 0)
+      EXPECT_GE(black, h - rows - 2);
+    else
+      EXPECT_EQ(0, black);
+    ExpectTileDrawn(x0, y0);
   }
 }
