@@ -32,9 +32,6 @@
 namespace {
 
 constexpr int kMaxTileSpan = 1000;
-constexpr int kRedirectRounds = 20;
-constexpr int kTopZoom = 18;
-constexpr int kLowZoom = 3;
 constexpr int kLocalCj4Appended = 0x10;
 constexpr int kPollMs = 100;
 constexpr int kRedecodeWaitMs = 1000;
@@ -674,15 +671,7 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
     std::u16string id = list[position];
     const bool overlay = (flags & kGsiOverlayPass) || position > 0;
     ++position;
-    for (int round = 0; round < kRedirectRounds; ++round) {
-      if (id.find(u"@up") != std::u16string::npos && z < kTopZoom)
-        ++z;
-      else if (id.find(u"@low") != std::u16string::npos && z > kLowZoom)
-        --z;
-      else if (id.find(u"@up") == std::u16string::npos && id.find(u"@low") == std::u16string::npos)
-        break;
-      id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
-    }
+    entry.FollowZoomRedirects(&id, &z);
     const TileSpan span = SpanOf(view.box, z);
     last = span;
     lastZ = z;
