@@ -16,6 +16,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
+#include "platform/plat_crypto.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/backdraw/tile_decoders.h"
@@ -194,6 +195,7 @@ constexpr int kPassBlankOn404 = 1;        // a 404 gives the blank tile even in 
 constexpr int kPassNeedsBytes = 2;        // a queued 200 counts only with bytes received
 constexpr int kPassTransitionRule = 4;    // a held zoom transition asks for the composite
 constexpr int kPassHoldInTransition = 8;  // tiles drawn during a transition wait until it has played
+constexpr int kPassLegacyComposite = 16;  // the composite whenever "CJBKGP" is not 0
 
 struct TileSpan {
   long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
@@ -206,7 +208,9 @@ struct TileSpan {
 // catalogue), at or above the zoom "CJBKOneZOOM" (not for geographic
 // projects), in a Web Mercator view, or (with the rule) while the renderer
 // holds a zoom transition.
-bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRule) {
+bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRule, bool legacyRule) {
+  // The legacy paths: whenever "CJBKGP" is not 0, bounded only by the image.
+  if (legacyRule) return p.settings.cjBkGp != 0;
   const long long budget = static_cast<long long>(QyGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
   const long long bytes = (span.x1 - span.x0 + 1) * 256 * ((span.y1 - span.y0 + 1) * 256) * 3;
   if (!(bytes < budget)) return false;
@@ -306,7 +310,8 @@ class TilePass {
   // variant ask for it and it fits the budget.
   void UseComposite(const TileSpan& span) {
     span_ = span;
-    if (!WantsComposite(p_, z_, span, (variant_ & kPassTransitionRule) != 0)) return;
+    if (!WantsComposite(p_, z_, span, (variant_ & kPassTransitionRule) != 0, (variant_ & kPassLegacyComposite) != 0))
+      return;
     composite_.Open(span.x1 - span.x0 + 1, span.y1 - span.y0 + 1);
   }
 
@@ -609,6 +614,25 @@ void DrawTileOutlines(OrvPaint& p, const TileSpan& span, int z) {
   p.mapUnitsPerPixel = unitsPerPixel, p.thinX = thinX, p.thinY = thinY;
 }
 
+// The 40 lowercase hexadecimal digits of the SHA-1 of the text's UTF-16
+// code units (little-endian, no terminator).
+std::u16string LegacyCacheName(const std::u16string& text) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string name;
+  for (uint8_t b : digest) {
+    name.push_back(kHex[b >> 4]);
+    name.push_back(kHex[b & 0xF]);
+  }
+  return name;
+}
+
 std::u16string Folder(const std::u16string& root, const std::u16string& set, int z, long long x) {
   return root + SafeCacheComponent(set) + u"/" + Num(z) + u"/" + Num(x) + u"/";
 }
@@ -629,8 +653,9 @@ void DrawWebTileBackground(OrvPaint& p) {
     DrawGsiTileList(p);
   else if (v >= 20)
     DrawGsiCatalogueTiles(p);
-  // Selections 10 to 19 (the legacy paths) and 1 to 9 (the mesh tiles) are
-  // not drawn by this build.
+  else if (v >= 10)
+    DrawGsiLegacyTiles(p);
+  // Selections 1 to 9 (the mesh tiles) are not drawn by this build.
 }
 
 void DrawGsiTileList(OrvPaint& p) {
@@ -716,49 +741,132 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   CloseTileView(p, *cjbk, blank);
 }
 
+namespace {
+
+// Where one tile of a preset or legacy map comes from: its URL and cache
+// paths, whether it is a JPEG; false when the map has no such tile.
+struct PresetTile {
+  std::u16string url, folder, path;
+  bool jpeg = false;
+};
+using PresetTileSource = bool (*)(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y,
+                                   long long wrapped, int z, PresetTile* tile);
+
+// The passes of one preset or legacy map at zoom z, one per style (the later
+// ones as overlays); answers whether any tile was drawn. The credit the
+// source leaves in the background is kept for the caption.
+bool DrawPresetPasses(OrvPaint& p, OrvCJBK& cjbk, const TileView& view, int z, const std::vector<int>& styles,
+                      int variant, int blendMode, int blendLevel, PackedDib* blank, PresetTileSource source) {
+  const TileSpan span = SpanOf(view.box, z);
+  if (!span.Usable()) return false;
+  bool drawn = false;
+  for (size_t i = 0; i < styles.size() && !p.CheckAbort(); ++i) {
+    const bool overlay = i > 0;
+    const int multi = PassDownloads(cjbk, span, z);
+    TilePass pass(p, cjbk, z, overlay, blendMode, blendLevel, blank, multi, variant);
+    pass.UseComposite(span);
+    std::u16string credit;
+    const long long columns = 1LL << z;
+    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
+      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
+        const long long wrapped = ((x % columns) + columns) % columns;
+        PresetTile tile;
+        if (!source(cjbk, view, styles[i], x, y, wrapped, z, &tile)) continue;
+        credit = cjbk.GetMapSetTitle();
+        pass.Tile(tile.url, tile.folder, tile.path, x, y, tile.jpeg, view.online);
+      }
+    }
+    pass.DrainQueue();
+    if (pass.Drawn()) {
+      cjbk.SetMapSetTitle(credit.c_str());
+      cjbk.SetCaptionLevel(z);
+      drawn = true;
+    }
+  }
+  return drawn;
+}
+
+bool CatalogueTile(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y, long long wrapped, int z,
+                   PresetTile* tile) {
+  std::u16string path, dataSet, extension;
+  const int kind = cjbk.GsiPresetTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &dataSet, &extension,
+                                          style, cjbk.PresetBandSelect);
+  if (kind < 1) return false;
+  tile->folder = Folder(view.root, dataSet, z, wrapped);
+  tile->url = OrvCJBK::GsiUrlBase(kind) + path;
+  tile->path = tile->folder + Num(y) + extension;
+  tile->jpeg = extension == u".jpg";
+  return true;
+}
+
+// The legacy cache: online, one flat folder per zoom with files named by the
+// SHA-1 of the tile's would-be path; in local mode the server's own tree.
+bool LegacyTile(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y, long long, int z,
+                PresetTile* tile) {
+  std::u16string path, name, code;
+  const int kind = cjbk.GsiLegacyTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &name, &code,
+                                          cjbk.LegacyBandSelect, style);
+  if (kind < 1 || code.empty()) return false;
+  tile->url = OrvCJBK::GsiUrlBase(kind) + path;
+  tile->jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, u".jpg") == 0;
+  if (view.online) {
+    tile->folder = view.root + Num(z) + u"/";
+    const std::u16string wouldBe = tile->folder + code + u"/" + name;
+    tile->path = tile->folder + LegacyCacheName(wouldBe);
+  } else {
+    tile->path = view.root + path;
+    tile->folder = tile->path.substr(0, tile->path.find_last_of(u'/') + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 void DrawGsiCatalogueTiles(OrvPaint& p) {
   if (p.CheckAbort()) return;
   OrvCJBK* cjbk = WebTileObjectOf(p);
   if (cjbk == nullptr || cjbk->Alpha == 100) return;
   TileView view;
   if (!OpenTileView(p, *cjbk, &view)) return;
-  const int z = view.z;
-  const TileSpan span = SpanOf(view.box, z);
-  if (!span.Usable()) {
+  if (!SpanOf(view.box, view.z).Usable()) {
     p.RestoreViewTransform();
     return;
   }
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
   // The map, and a second one beneath the chosen 2012-era colour maps.
   const int style = cjbk->PresetStyle;
-  std::vector<int> passes = {style};
+  std::vector<int> styles = {style};
   const int low = style & 0xFF;
-  if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) passes.push_back((style & ~0xFF) | 1);
-  for (size_t i = 0; i < passes.size() && !p.CheckAbort(); ++i) {
-    const bool overlay = i > 0;
-    const int multi = PassDownloads(*cjbk, span, z);
-    TilePass pass(p, *cjbk, z, overlay, cjbk->BlendMode, cjbk->BlendLevel, blank, multi,
-                  kPassBlankOn404 | kPassNeedsBytes | kPassHoldInTransition);
-    pass.UseComposite(span);
-    std::u16string credit;
-    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
-      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
-        std::u16string path, dataSet, extension;
-        const int kind = cjbk->GsiPresetTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &dataSet,
-                                                 &extension, passes[i], cjbk->PresetBandSelect);
-        if (kind < 1) continue;
-        credit = cjbk->GetMapSetTitle();
-        const long long columns = 1LL << z;
-        const long long wrapped = ((x % columns) + columns) % columns;
-        const std::u16string folder = Folder(view.root, dataSet, z, wrapped);
-        pass.Tile(OrvCJBK::GsiUrlBase(kind) + path, folder, folder + Num(y) + extension, x, y,
-                  extension == u".jpg", view.online);
-      }
-    }
-    pass.DrainQueue();
-    if (pass.Drawn()) {
-      cjbk->SetMapSetTitle(credit.c_str());
-      cjbk->SetCaptionLevel(z);
+  if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) styles.push_back((style & ~0xFF) | 1);
+  DrawPresetPasses(p, *cjbk, view, view.z, styles, kPassBlankOn404 | kPassNeedsBytes | kPassHoldInTransition,
+                   cjbk->BlendMode, cjbk->BlendLevel, blank, &CatalogueTile);
+  CloseTileView(p, *cjbk, blank);
+}
+
+void DrawGsiLegacyTiles(OrvPaint& p) {
+  if (p.CheckAbort()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || cjbk->Alpha == 100) return;
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  const bool composite = p.settings.cjBkGp != 0;
+  int option = composite ? 0 : cjbk->LegacyStyle;
+  int z = view.z;
+  for (;;) {
+    std::vector<int> styles = {option};
+    // The seasonal maps at zooms 9 to 14 get the colour map 2 over them.
+    if (!composite && option >= 4 && option <= 6 && z >= 9 && z <= 14) styles.push_back(2);
+    const bool drawn = DrawPresetPasses(p, *cjbk, view, z, styles, kPassLegacyComposite, 0, 0, blank, &LegacyTile);
+    if (drawn || p.CheckAbort()) break;
+    // Nothing drawn: zoom 18 falls back to 17, the coloured maps 2 and 3 at
+    // zooms 15 to 17 to the plain map.
+    if (z == 18) {
+      z = 17;
+    } else if ((option == 2 || option == 3) && z >= 15 && z <= 17) {
+      option = 0;
+    } else {
+      break;
     }
   }
   CloseTileView(p, *cjbk, blank);
