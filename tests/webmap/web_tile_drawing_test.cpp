@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -79,6 +81,9 @@ class WebTileDrawing : public ::testing::Test {
   void SetUp() override {
     QySetProfileFile(plat::FromUtf8(scratch.Path("velunor.ini")).c_str());
     QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
+    // The earlier service's two bases (plain and coloured maps).
+    QyWriteProfileString(u"CJBK", u"UrlBase4", (server.Base() + u"legacy/").c_str());
+    QyWriteProfileString(u"CJBK", u"UrlBase42", (server.Base() + u"legacy/").c_str());
     QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(scratch.Path("cache")).c_str());
     GsiTileCatalogueClear();
     TileMemoryCache::Instance()->Clear();
@@ -467,4 +472,105 @@ TEST_F(WebTileDrawing, TileOutlinesOnlyInDrawingModeZero) {
       EXPECT_EQ(0, black);
     ExpectTileDrawn(x0, y0);
   }
+}
+
+// Selection 10 draws the earlier service's maps from its own URL base and
+// keeps them in one folder per zoom under the SHA-1 of the would-be path
+// (checked with Python's hashlib); the seasonal map gets the colour map over
+// it in drawing mode 0, while other modes draw the plain map.
+TEST_F(WebTileDrawing, LegacySelectionDrawsTheOldServiceAndNamesCacheFilesBySha1) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  mode.switches.WebTileKind = 10;
+  background->ServiceKind = OrvCJBK::kWebTileServiceKind;
+  auto servePath = [&](const char16_t* code, int x, int y) {
+    std::u16string path, name, dataCode;
+    OrvCJBK probe;
+    probe.ServiceKind = OrvCJBK::kWebTileServiceKind;
+    probe.GsiLegacyTilePath(x, y, kZoom, &path, &name, &dataCode, 0x410, 0);
+    return "/legacy/" + plat::ToUtf8(code) + plat::ToUtf8(path.substr(path.find(u'/')));
+  };
+  for (const char16_t* code : {u"BAFD1000K", u"SUMMER", u"BAFD1000K2"})
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) server.Put(servePath(code, x, y), TilePng(scratch, x, y));
+  struct Case {
+    int gp, style;
+    std::vector<const char16_t*> fetched, notFetched;
+    const char16_t* credit;
+  } const cases[] = {
+      {0, 0, {u"BAFD1000K"}, {u"SUMMER", u"BAFD1000K2"}, u"小縮尺地図（1000000）"},
+      {0, 4, {u"SUMMER", u"BAFD1000K2"}, {u"BAFD1000K"}, u"彩色地図"},
+      {2, 4, {u"BAFD1000K"}, {u"SUMMER"}, u"小縮尺地図（1000000）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.gp << " style " << c.style);
+    std::map<std::u16string, int> before;
+    for (const char16_t* code : {u"BAFD1000K", u"SUMMER", u"BAFD1000K2"}) before[code] = server.Hits(servePath(code, x0, y0));
+    TileMemoryCache::Instance()->Clear();
+    fs::remove_all(scratch.Path("cache/CJ4/" + std::to_string(kZoom)));
+    paint.settings.cjBkGp = c.gp;
+    background->LegacyStyle = c.style;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    for (const char16_t* code : c.fetched)
+      EXPECT_EQ(before[code] + 1, server.Hits(servePath(code, x0, y0))) << plat::ToUtf8(code);
+    for (const char16_t* code : c.notFetched)
+      EXPECT_EQ(before[code], server.Hits(servePath(code, x0, y0))) << plat::ToUtf8(code);
+    ExpectTileDrawn(x0, y0);
+    ExpectTileDrawn(x1, y1);
+    EXPECT_EQ(c.credit, background->GetMapSetTitle());
+    EXPECT_EQ(kZoom, background->GetCaptionLevel());
+  }
+  // The cache file of the last case's tile x0, y0.
+  std::u16string path, name, code;
+  background->GsiLegacyTilePath(x0, y0, kZoom, &path, &name, &code, background->LegacyBandSelect, 0);
+  const std::string folder = scratch.Path("cache/CJ4/" + std::to_string(kZoom) + "/");
+  const std::string wouldBe = folder + plat::ToUtf8(code) + "/" + plat::ToUtf8(name);
+  std::string sha1 = RunCommand("/usr/bin/python3 -c \"import hashlib,sys;"
+                                "print(hashlib.sha1(sys.argv[1].encode('utf-16-le')).hexdigest())\" '" +
+                                wouldBe + "'");
+  while (!sha1.empty() && (sha1.back() == '\n' || sha1.back() == '\r')) sha1.pop_back();
+  ASSERT_EQ(40u, sha1.size());
+  EXPECT_TRUE(fs::exists(folder + sha1)) << wouldBe;
+}
+
+// When the coloured map 2 has no tiles at zoom 16, the drawing repeats with
+// the plain map.
+TEST_F(WebTileDrawing, LegacyColouredMapFallsBackToThePlainMapWhenNothingWasDrawn) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  mode.switches.WebTileKind = 10;
+  background->ServiceKind = OrvCJBK::kWebTileServiceKind;
+  background->LegacyStyle = 2;
+  paint.settings.cjBkGp = 0;
+  // A view of zoom 16.
+  const int zoom = 16;
+  const double span = 0.012;
+  paint.viewArea = QyRotRect{139.70, 35.68, span, span * kHeight / kWidth, 0};
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+  TileLonLatRect box{139.70 - span / 2, 35.68 - paint.viewArea.height / 2, 139.70 + span / 2,
+                     35.68 + paint.viewArea.height / 2};
+  double minX, minY, maxX, maxY;
+  RectToTileRange(box, zoom, &minX, &minY, &maxX, &maxY);
+  auto servePath = [&](int style, int x, int y) {
+    std::u16string path, name, code;
+    background->GsiLegacyTilePath(x, y, zoom, &path, &name, &code, background->LegacyBandSelect, style);
+    return "/legacy/" + plat::ToUtf8(path);
+  };
+  for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x)
+    for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y)
+      server.Put(servePath(0, x, y), TilePng(scratch, 1, 1));  // D25K2 (style 2) is not served
+  const int x = static_cast<int>(minX), y = static_cast<int>(minY);
+  ASSERT_NE(servePath(0, x, y), servePath(2, x, y));
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_EQ(1, server.Hits(servePath(2, x, y)));
+  EXPECT_EQ(1, server.Hits(servePath(0, x, y)));
+  EXPECT_EQ(zoom, background->GetCaptionLevel());
+  EXPECT_EQ(u"電子国土基本図（地図情報）", background->GetMapSetTitle());
+  uint8_t rgb[3];
+  TileColour(1, 1, rgb);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &pixels, &w, &h);
+  const uint32_t centre = pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF;
+  EXPECT_EQ((uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2], centre);
 }
