@@ -21,7 +21,6 @@ namespace {
 // images come and go by the hundred while the user pans.
 constexpr std::size_t kKeptFreedMemory = std::size_t{256} << 20;
 
-
 int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mode) {
   return QyReadScriptFile(path, text, mode) ? 1 : 0;
 }
