@@ -16,6 +16,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_ole_types.h"
@@ -133,9 +134,53 @@ OrvLayer* RoadSections(const std::u16string& path) {
   return layer.release();
 }
 
+constexpr int kPasses = 20;
+constexpr int kCompositeSwitch = 30;
+
+// One set of tiles to fetch: a catalogue set at a zoom.
+struct TileJob {
+  GsiTileSet set;
+  int zoom = 0;
+};
+
+// The web-tile background's compositions, when the display mode's web-tile
+// switch is 30 or more and it has any; else null.
+const OrvCJBK* Compositions(const OrvMgr& project) {
+  const OrvDispMode* mode = project.GetDispMode();
+  const auto* background = dynamic_cast<const OrvCJBK*>(project.GetWebTileBackground());
+  if (mode == nullptr || background == nullptr || background->TileLayers.empty()) return nullptr;
+  return mode->GetSwitches().Get(kDmWebTileMode) >= kCompositeSwitch ? background : nullptr;
+}
+
+// The sets the passes of one zoom fetch from the compositions: pass 0 the
+// first "@base" entry after the first (none: no pass 0), later passes the
+// first entry, its id p - 1 from pass 2 on (id 0 in passes 0 and 1); the
+// passes end at the first missing id. An "@up" or "@low" id is fetched at
+// the zoom it leads to.
+std::vector<TileJob> CompositionJobs(const OrvCJBK& background, int zoom) {
+  std::vector<TileJob> jobs;
+  const std::vector<GsiTileLayer>& layers = background.TileLayers;
+  const GsiTileLayer* base = nullptr;
+  for (size_t i = 1; i < layers.size() && base == nullptr; ++i)
+    if (layers[i].name == u"@base") base = &layers[i];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const GsiTileLayer* entry = pass == 0 ? base : &layers.front();
+    if (entry == nullptr) continue;
+    const size_t index = pass >= 2 ? static_cast<size_t>(pass - 1) : 0;
+    if (index >= entry->ids[zoom].size()) break;
+    std::u16string id = entry->ids[zoom][index];
+    int at = zoom;
+    entry->FollowZoomRedirects(&id, &at);
+    TileJob job;
+    job.zoom = at;
+    if (FindTileSet(id, at, &job.set)) jobs.push_back(job);
+  }
+  return jobs;
+}
+
 }  // namespace
 
-int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, ProjectToolHost& host) {
+int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host) {
   const int workers = QyGetProfileInt(kSection, u"MULTI", kDefaultWorkers);
   const int64_t limit = QyGetProfileInt(kSection, u"TMAX", kDefaultTileLimit);
   const QySplitPath target(targetPath);
@@ -193,9 +238,20 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
   int64_t done = 0;
   int queued = 0;
   bool cancelled = false;
-  for (int z = firstZoom; z <= kLastZoom && !cancelled; ++z) {
-    GsiTileSet set;
-    if (!FindTileSet(tileMap, z, &set)) continue;
+  const OrvCJBK* compositions = Compositions(project);
+  std::vector<TileJob> jobs;
+  for (int zoom = firstZoom; zoom <= kLastZoom; ++zoom) {
+    if (compositions != nullptr) {
+      for (const TileJob& job : CompositionJobs(*compositions, zoom)) jobs.push_back(job);
+      continue;
+    }
+    TileJob job;
+    job.zoom = zoom;
+    if (FindTileSet(tileMap, zoom, &job.set)) jobs.push_back(job);
+  }
+  for (size_t j = 0; j < jobs.size() && !cancelled; ++j) {
+    const GsiTileSet& set = jobs[j].set;
+    const int z = jobs[j].zoom;
     const TileRange range = TileRangeOf(area, z);
     const std::u16string folder = plat::Format(u"%s%s/%d", downloads.c_str(), set.id.c_str(), z);
     QyCreateFolderTree(folder);

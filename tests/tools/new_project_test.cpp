@@ -15,7 +15,10 @@
 #include "crs/tile_arithmetic.h"
 #include "tools/pyramid_geotiff.h"
 #include "tools/project_def_host.h"
+#include "layers/orv_disp_mode.h"
+#include "project/orv_mgr.h"
 #include "webmap/gsi_tile_catalogue.h"
+#include "webmap/orv_cjbk.h"
 
 
 namespace {
@@ -116,6 +119,63 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   ASSERT_EQ(std::sscanf(proj.c_str(), "%lf %lf", &northing, &easting), 2) << proj;
   EXPECT_NEAR((extent.x1 + extent.x2) / 2, easting, 1.0);
   EXPECT_NEAR((extent.y1 + extent.y2) / 2, northing, 1.0);
+}
+
+// With the display mode's web-tile switch at 30 and compositions in the
+// project's web-tile background, each zoom's passes fetch the "@base" entry's
+// map, then the first entry's ids in turn; an "@up" id is fetched at the zoom
+// it leads to, with that zoom's tiles of the area.
+TEST_F(NewProject, MapTilesOfTheCompositionsWithBaseAndUpRedirect) {
+  const OrvWebTileMaker previousMaker = OrvInstallWebTileBackground();
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  for (const char* set : {"tiles", "base", "over"})
+    for (int z = 9; z <= 18; ++z) {
+      const TileRange r = TileRangeOf(area, z);
+      server.Route(plat::ToUtf8(plat::Format(u"/%s/%d/%d/%d.png", plat::FromUtf8(set).c_str(), z, r.x0, r.y0)),
+                   {200, "", std::string(set) + " " + std::to_string(z)});
+    }
+  server.Start();
+  GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  GsiTileCatalogueAdd(u"base", u"base map", 9, 18, u"test", plat::FromUtf8(server.Url("/base/")), u"png", 0, 0);
+  GsiTileCatalogueAdd(u"over", u"overlay", 9, 18, u"test", plat::FromUtf8(server.Url("/over/")), u"png", 0, 0);
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
+
+  OrvMgr project;
+  project.GetDispMode()->GetSwitches().Set(kDmWebTileMode, kWebTileList);
+  auto* background = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
+  ASSERT_NE(background, nullptr);
+  GsiTileLayer working, base;
+  working.name = u"working";
+  base.name = u"@base";
+  for (int z = 9; z <= 18; ++z) {
+    working.ids[z] = {u"loop"};
+    base.ids[z] = {u"base"};
+  }
+  working.ids[12] = {u"@up"};
+  working.ids[15] = {u"loop", u"over"};
+  background->TileLayers = {working, base};
+  tool.tileMap = u"none";  // not used with compositions
+  ASSERT_EQ(tool.AddMapTiles(project, area, host), 1);
+
+  auto file = [&](const char* set, int z) {
+    const TileRange r = TileRangeOf(area, z);
+    return scratch.Path("out/site/CJBK/" + std::string(set) + "/" + std::to_string(z) + "/" + set + "-" +
+                        std::to_string(z) + "-" + std::to_string(r.x0) + "-" + std::to_string(r.y0) + ".png");
+  };
+  for (int z = 9; z <= 18; ++z) {
+    SCOPED_TRACE(z);
+    EXPECT_EQ(TestScratch::ReadFile(file("base", z)), "base " + std::to_string(z));
+    if (z == 12)
+      EXPECT_FALSE(std::filesystem::exists(file("loop", z)));
+    else
+      EXPECT_EQ(TestScratch::ReadFile(file("loop", z)), "tiles " + std::to_string(z));
+    EXPECT_EQ(std::filesystem::exists(file("over", z)), z == 15);
+  }
+  // Zoom 13's tile once for zoom 12's redirect and once for its own pass:
+  // 10 base, 10 map tiles (one of them twice) and one overlay.
+  EXPECT_EQ(server.Requests(), 10 + 10 + 1);
+  OrvSetWebTileMaker(previousMaker);
 }
 
 TEST_F(NewProject, ChecksBeforeBuilding) {
