@@ -9,6 +9,7 @@
 #include "core/orv_error_codes.h"
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
@@ -18,6 +19,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
+#include "shapes/zq_shape.h"
 #include "survey/record_folders.h"
 #include "tools/initial_area.h"
 #include "tools/project_def.h"
@@ -147,6 +149,29 @@ void CPrjMrgDlg::PrepareSourceProject(OrvMgr& project, const std::u16string& pat
   }
 }
 
+void CPrjMrgDlg::PrepareMemoSketch(OrvMgr& project, const std::u16string& path) {
+  ZQShape* sketch = ZQGetProjectShape(project, 0);
+  if (!sketch) {
+    sketch = new ZQShape();
+    sketch->SetTitle(u"メモ作図情報");
+    project.AddZQShape(sketch);
+  }
+  // The memo file beside the project replaces the stored sketch only when
+  // it reads: the sketch stored in the project is otherwise kept, so that
+  // its elements still reach the merged project.
+  std::u16string drive, folder, name, ext;
+  QySplitPathParts(path, &drive, &folder, &name, &ext);
+  const std::u16string memo = drive + folder + name + u"_shp.kml";
+  ZQShape memoSketch;
+  if (QyFileExists(memo) && memoSketch.OpenFile(memo, nullptr, nullptr)) {
+    sketch->DeleteAll();
+    sketch->AppendLiveCopies(memoSketch);
+  }
+  sketch->SetStatus(1);
+  RenderParams* icons = project.FindRenderParamsInFolders(u"@Velunor");
+  sketch->SetIconStore(icons ? icons->GetObjectId() : 0);
+}
+
 void CPrjMrgDlg::MergeInto(OrvMgr& a, OrvMgr& b) {
   for (int i = b.GetLayerCount() - 1; i >= 0; --i) {
     OrvLayer* layer = b.GetLayerAt(i);
@@ -171,6 +196,22 @@ void CPrjMrgDlg::MergeInto(OrvMgr& a, OrvMgr& b) {
     b.RemoveRenderParams(static_cast<uint32_t>(i), 1, 0);
     a.AddRenderParams(params);
   }
+  // B's last sketch collects the live elements of the others (last to
+  // first); A's first sketch takes them, or A gets a copy of the collector.
+  ZQShape* collector = nullptr;
+  for (int i = b.GetZQShapeCount() - 1; i >= 0; --i) {
+    ZQShape* sketch = ZQGetProjectShape(b, i);
+    if (!sketch) continue;
+    if (!collector)
+      collector = sketch;
+    else
+      collector->AppendLiveCopies(*sketch);
+  }
+  if (!collector) return;
+  if (ZQShape* first = ZQGetProjectShape(a, 0))
+    first->AppendLiveCopies(*collector);
+  else
+    a.AddZQShape(collector->Duplicate());
 }
 
 void CPrjMrgDlg::RenumberSurveyRecords(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log) {
@@ -247,6 +288,7 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
       continue;
     }
     MakeImagePathsAbsolute(*project, projectPaths[i]);
+    PrepareMemoSketch(*project, projectPaths[i]);
     PrepareSourceProject(*project, projectPaths[i]);
     if (!merged) {
       merged = project;
