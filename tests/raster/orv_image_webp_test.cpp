@@ -3,7 +3,6 @@
 // files and failed saves.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 using namespace raster_test;
@@ -25,17 +25,6 @@ bool HavePillowWebp() {
                      ">/dev/null 2>&1") == 0;
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 // A picture as Pillow decodes it: size, mode and RGBA bytes from the top.
 struct Decoded {
   int width = 0, height = 0;
@@ -44,7 +33,7 @@ struct Decoded {
 };
 
 Decoded DumpWithPillow(const std::string& path) {
-  std::istringstream text(Run(kTool + "dump '" + path + "'"));
+  std::istringstream text(RunCommand(kTool + "dump '" + path + "'"));
   Decoded out;
   std::string hex;
   text >> out.width >> out.height >> out.mode >> hex;

@@ -37,12 +37,6 @@ std::u16string Names(const ZQShape& shape) {
   return names;
 }
 
-std::string Text(const ZQShape& shape) {
-  std::string text;
-  shape.WriteGeoJson(&text);
-  return text;
-}
-
 using SketchCopies = SketchFixture;
 
 TEST_F(SketchCopies, DuplicateHoldsWhatTheStoredFormHolds) {
