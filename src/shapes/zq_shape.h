@@ -182,6 +182,11 @@ class ZQShape : public OrvBase {
   int ReadGeoJson(std::string_view text, QyProgress* progress);
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
+  // Appends the elements of a KML file (zq_shape_kml_read.cpp): 1 after
+  // reading, also when malformed content ended the reading early; 0 when the
+  // file cannot be opened. Leaves the sketch unmodified.
+  int ReadKmlFile(const std::u16string& path);
+
   // Whole-sketch copies (see zq_shape_copies.cpp). Duplicate answers a new
   // sketch, owned by the caller, holding what the GeoJSON form holds;
   // AppendLiveCopies appends copies of the other sketch's live elements and

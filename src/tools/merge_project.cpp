@@ -9,7 +9,6 @@
 #include "core/orv_error_codes.h"
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
-#include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
@@ -150,23 +149,19 @@ void CPrjMrgDlg::PrepareSourceProject(OrvMgr& project, const std::u16string& pat
 }
 
 void CPrjMrgDlg::PrepareMemoSketch(OrvMgr& project, const std::u16string& path) {
+  // The memo file beside the project is the authority over the sketch the
+  // project stores: without it the first sketch stays empty.
   ZQShape* sketch = ZQGetProjectShape(project, 0);
-  if (!sketch) {
+  if (sketch) {
+    sketch->DeleteAll();
+  } else {
     sketch = new ZQShape();
     sketch->SetTitle(u"メモ作図情報");
     project.AddZQShape(sketch);
   }
-  // The memo file beside the project replaces the stored sketch only when
-  // it reads: the sketch stored in the project is otherwise kept, so that
-  // its elements still reach the merged project.
   std::u16string drive, folder, name, ext;
   QySplitPathParts(path, &drive, &folder, &name, &ext);
-  const std::u16string memo = drive + folder + name + u"_shp.kml";
-  ZQShape memoSketch;
-  if (QyFileExists(memo) && memoSketch.OpenFile(memo, nullptr, nullptr)) {
-    sketch->DeleteAll();
-    sketch->AppendLiveCopies(memoSketch);
-  }
+  sketch->ReadKmlFile(drive + folder + name + u"_shp.kml");
   sketch->SetStatus(1);
   RenderParams* icons = project.FindRenderParamsInFolders(u"@Velunor");
   sketch->SetIconStore(icons ? icons->GetObjectId() : 0);

@@ -135,8 +135,18 @@ std::u16string SketchNames(const ZQShape& sketch) {
   return names;
 }
 
-// The copies' sketches are stored in their project files; the merged
-// project's first sketch holds the live elements of all of them.
+// A memo-sketch file of one point, as the sketch's KML writer lays it out.
+std::string MemoKml(const std::string& name) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+         "<Style id=\"ZQ_TEXT1\"><IconStyle><scale>1.0</scale><Icon><href>pin.png</href></Icon></IconStyle></Style>"
+         "<Folder><name>ZQ_SYMBOL0</name><Placemark><name>" + name +
+         "</name><styleUrl>#ZQ_TEXT1</styleUrl><Point><coordinates>139.5,35.5</coordinates></Point></Placemark>"
+         "</Folder></Document></kml>\r\n";
+}
+
+// Each copy's first sketch is its memo file beside it (empty without one);
+// its other sketches come from the project file. The merged project's first
+// sketch holds the live elements of all of them.
 TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
   const OrvSketchCodec before = OrvSetSketchCodec(OrvSketchCodec{});
   ZQInstallProjectSketches();
@@ -144,12 +154,12 @@ TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
   auto system = MakeSystemProject();
   CPrjMrgDlg tool;
   tool.projectPaths = {
-      MakeCopy(*system, scratch, "a", {{100, 0, u"a", true}}, nullptr, false, {{u"a1"}}),
-      MakeCopy(*system, scratch, "b", {{101, 0, u"b", true}}, nullptr, false, {{u"b1", u"b2"}, {u"b3"}}),
-      MakeCopy(*system, scratch, "c", {{102, 0, u"c", true}}),
+      MakeCopy(*system, scratch, "a", {{100, 0, u"a", true}}),
+      MakeCopy(*system, scratch, "b", {{101, 0, u"b", true}}, nullptr, false, {{u"b-stored"}, {u"b2"}}),
+      MakeCopy(*system, scratch, "c", {{102, 0, u"c", true}}, nullptr, false, {{u"c-stored"}}),
   };
-  // A memo file that does not read here leaves the stored sketch as it is.
-  scratch.Write("b/site_shp.kml", "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document/></kml>");
+  scratch.Write("a/site_shp.kml", MemoKml("a1"));
+  scratch.Write("b/site_shp.kml", MemoKml("b1"));
   tool.outPath = scratch.Wide("out/merged.orv");
   MergeHost host;
   ASSERT_EQ(tool.OnOK(host), 1) << plat::ToUtf8(host.informed);
@@ -160,8 +170,10 @@ TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
   ASSERT_EQ(merged.GetZQShapeCount(), 1);
   const ZQShape* first = ZQGetProjectShape(merged, 0);
   ASSERT_TRUE(first);
-  // b's last sketch collected its first; a's sketch took both.
-  EXPECT_EQ(SketchNames(*first), u"a1;b3;b1;b2;");
+  // b's last sketch collected its first (the memo); a's memo sketch took
+  // both; c's stored sketch gave way to its missing memo file.
+  EXPECT_EQ(SketchNames(*first), u"a1;b2;b1;");
+  EXPECT_EQ(static_cast<const ZQShape::ZQPoint*>(first->GetElement(1))->Url, u"pin.png");
   OrvSetSketchCodec(before);
 }
 
@@ -174,8 +186,7 @@ TEST(MergeProject, AProjectWithoutSketchGetsTheMemoSketch) {
     auto* icons = new RenderParams;
     icons->SetTitle(u"@Velunor");
     project.AddRenderParams(icons);
-    // A memo file in the stored form replaces the (missing) stored sketch.
-    scratch.Write("p_shp.kml", R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"m"},"geometry":{"type":"Point","coordinates":[139,35]}}]})");
+    scratch.Write("p_shp.kml", MemoKml("m"));
     CPrjMrgDlg::PrepareMemoSketch(project, scratch.Wide("p.orv"));
     const ZQShape* sketch = ZQGetProjectShape(project, 0);
     ASSERT_TRUE(sketch);
