@@ -4,14 +4,17 @@
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
+#include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
+#include "mapview/map_view_commands.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
+#include "shapes/zq_shape.h"
 #include "ui/qy_script_file.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_stages.h"
@@ -61,6 +64,12 @@ void VelunorInstallServices() {
   OrvInstallWebTileStages();
   // Every project holds its web-tile background as the web-map module's object.
   OrvInstallWebTileBackground();
+  // Every project holds its sketches as sketch-layer objects; a sketch turns
+  // into a vector layer through the GeoJSON importer, and the map window's
+  // "SaveShapeAsSHP" writes them through the Shapefile writer.
+  ZQInstallProjectSketches();
+  ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
+  MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());

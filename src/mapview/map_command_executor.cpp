@@ -35,6 +35,7 @@ enum Handler {
   kPrint,
   kDispCJ,
   kDispMenu,
+  kSaveShapeAsShp,
 };
 
 struct CommandRow {
@@ -130,7 +131,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"Close", false, kNone},
     {u"KillTrack", false, kKillTrack},
     {u"TrackWait", false, kNone},
-    {u"SaveShapeAsSHP", false, kNone},
+    {u"SaveShapeAsSHP", false, kSaveShapeAsShp},
     {u"RefreshMgr", false, kNone},
     {u"Wait", false, kNone},
     {u"Reboot", false, kReboot},
@@ -174,6 +175,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       return kDone;
     case kDispCJ: return display_.OnDispCJ(args);
     case kDispMenu: return display_.OnDispMenu(id);
+    case kSaveShapeAsShp: {
+      MapCommandProject* project = view_.Project();
+      return project ? project->SaveSketchesAsShp() : kNotAvailableNow;
+    }
     default: return kNoSuchCommand;
   }
 }

@@ -28,6 +28,9 @@ class MapCommandProject {
   // project has none.
   virtual OrvDispMode* GetDispMode() { return nullptr; }
   virtual OrvWebTileMember* GetWebTileBackground() { return nullptr; }
+  // Writes the project's sketches as Shapefile sets beside the project;
+  // 1 when at least one set was written, -3 otherwise.
+  virtual int SaveSketchesAsShp() { return -3; }
 };
 
 // The main map view.

@@ -6,6 +6,20 @@
 #include "mapview/survey_point_tool.h"
 #include "project/orv_mgr.h"
 
+namespace {
+MapSketchShpSaver g_sketchShpSaver = nullptr;
+}  // namespace
+
+MapSketchShpSaver MapSetSketchShpSaver(MapSketchShpSaver saver) {
+  const MapSketchShpSaver previous = g_sketchShpSaver;
+  g_sketchShpSaver = saver;
+  return previous;
+}
+
+int OrvMgrCommandProject::SaveSketchesAsShp() {
+  return project_ && g_sketchShpSaver ? g_sketchShpSaver(*project_) : -3;
+}
+
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
   return project_ ? project_->GetParamInt(key, defaultValue) : defaultValue;
 }

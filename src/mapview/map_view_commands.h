@@ -7,6 +7,12 @@
 class MapCtrlView;
 class OrvMgr;
 
+// What writes a project's sketches as Shapefile sets (1 written, -3 not);
+// the exchange module's writer, installed at start-up. Installing answers
+// the one installed before.
+using MapSketchShpSaver = int (*)(OrvMgr& project);
+MapSketchShpSaver MapSetSketchShpSaver(MapSketchShpSaver saver);
+
 // The project of a view as the commands use it.
 class OrvMgrCommandProject : public MapCommandProject {
  public:
@@ -19,6 +25,8 @@ class OrvMgrCommandProject : public MapCommandProject {
   void RefreshObjects() override;
   OrvDispMode* GetDispMode() override;
   OrvWebTileMember* GetWebTileBackground() override;
+  // Through the installed saver; -3 without a project or a saver.
+  int SaveSketchesAsShp() override;
 
  private:
   OrvMgr* project_;

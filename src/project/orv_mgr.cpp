@@ -115,6 +115,7 @@ void OrvMgr::DeleteOwnedMembers() {
   m_dispMode = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
+  DeleteZQShapes();
   for (RenderParams* params : m_paletteWindowParams) delete params;
   m_paletteWindowParams.clear();
   for (OrvCarriedMember* member : m_carried) delete member;

@@ -217,6 +217,19 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // null when none is installed (the stored one is then carried).
   OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
 
+  // ---- Sketch layers ----
+  // The sketches in list order, owned by the project (see orv_sketch_codec.h).
+  int GetZQShapeCount() const;
+  // By index: null unless the index is below the count; by id: the last
+  // sketch with that id.
+  OrvBase* GetZQShape(uint32_t key, int byIndex) const;
+  // Appends the sketch and marks the project modified; its object id, 0 for
+  // null or when a sketch with that id is listed.
+  uint32_t AddZQShape(OrvBase* shape);
+  // Takes the sketch out of the list (deleting it when deleteShape is set);
+  // 1 removed, 0 not found.
+  int RemoveZQShape(uint32_t key, int byIndex, int deleteShape);
+
   // ---- Carried members ----
   // In section order, items of one section in item order. The project owns them.
   const std::vector<OrvCarriedMember*>& GetCarriedMembers() const { return m_carried; }
@@ -246,6 +259,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
  private:
   void DeleteOwnedMembers();
   uint32_t FallbackCurrentLayer(bool searchProgram);
+  int FindZQShapeIndex(uint32_t key, int byIndex) const;
+  void DeleteZQShapes();
 
   // Members in the order of the project's model; the members whose classes
   // are not modelled yet live in m_carried.
@@ -276,6 +291,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   uint8_t m_markBytes[4] = {0, 0, 0, 0};
   int32_t m_markWord = 0;
   OrvMeasureSettings m_measure;
+  std::vector<OrvBase*> m_zqShapes;
   std::vector<OrvCarriedMember*> m_carried;
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;

@@ -24,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
@@ -132,6 +133,7 @@ struct Reader {
   void Carry(int section);
   void ReadDispModes();
   void ReadWebTileBackground();
+  void ReadSketches();
   int ReadLayers();
   int ReadTables();
   void ReadRenderParams();
@@ -214,6 +216,36 @@ void Reader::ReadWebTileBackground() {
   if (Present(44) && SeekTo(44)) {
     background->LoadBinary(file, nullptr, nullptr);
     background->ClearModified();
+  }
+}
+
+// Section 47: each item is one sketch's GeoJSON text, read into a new sketch
+// made by the installed codec; without a codec the section is carried.
+void Reader::ReadSketches() {
+  const OrvSketchCodec& codec = OrvGetSketchCodec();
+  if (!codec.make || !codec.read) {
+    Carry(47);
+    return;
+  }
+  if (!Present(47)) return;
+  const std::vector<OrvSectionEntry> items = Items(47);
+  const int count = static_cast<int>(items.size());
+  for (int i = 0; i < count; ++i) {
+    const OrvSectionEntry& item = items[static_cast<size_t>(i)];
+    if (progress) progress->SetProgress(i, count);
+    std::unique_ptr<OrvCarriedMember> stored(
+        (item.count <= 0 && item.length == 0)
+            ? nullptr
+            : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, 47, 0, true, item.count));
+    if (!stored) continue;
+    OrvBase* sketch = codec.make();
+    if (!sketch) continue;
+    codec.read(sketch, item.count, stored->GetBytes());
+    if (!project->AddZQShape(sketch)) {
+      delete sketch;
+      continue;
+    }
+    sketch->ClearModified();
   }
 }
 
@@ -611,7 +643,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x100000) r.Carry(46);
     r.Lap(46);
     if (mask & 0x8000000) {
-      r.Carry(47);
+      r.ReadSketches();
       r.Lap(47);
       r.Carry(49);
       r.Lap(49);

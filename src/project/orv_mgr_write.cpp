@@ -24,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
@@ -73,6 +74,7 @@ struct Writer {
     folder->SetModified(0, 0, kOrvFolderAllLevels);
   }
   void WriteCarried(int section);
+  int WriteSketches();
   int WriteDispModes();
   void WriteAreaMap();
 };
@@ -226,6 +228,30 @@ void Writer::WriteCarried(int section) {
   End(section, members.front()->GetCount());
 }
 
+// Section 47: every sketch as one item of kind 1, its GeoJSON text; without
+// sketches or a codec the carried section (if any) is written back.
+int Writer::WriteSketches() {
+  const OrvSketchCodec& codec = OrvGetSketchCodec();
+  const int count = project->GetZQShapeCount();
+  if (count == 0 || !codec.write) {
+    WriteCarried(47);
+    return 1;
+  }
+  Begin(47);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    if (progress) progress->SetProgress(i, count);
+    std::vector<uint8_t> bytes;
+    if (!codec.write(project->GetZQShape(static_cast<uint32_t>(i), 1), &bytes)) return Fail(kOrvErrorWriteFailed);
+    items.BeginItem(i, 1);
+    if (!bytes.empty()) file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(47, count);
+  return 1;
+}
+
 // Section 5: the current display mode as item 0 (inline), then the carried
 // modes of the display-mode folder.
 int Writer::WriteDispModes() {
@@ -374,7 +400,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     if (mask & 0x100000) w.WriteCarried(46);
     if (mask & 0x8000000) {
-      w.WriteCarried(47);
+      if (!w.WriteSketches()) return 0;
       w.WriteCarried(49);
     }
     if (mask & 0x800) {

@@ -21,6 +21,7 @@
 #include "raster/orv_image_pcx_tga.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_image_webp.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/quad_mapping.h"
 #include "raster/qy_gdal.h"
@@ -292,6 +293,11 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
       m_transparent = gif.transparent;
       if (gif.transparent) m_transparentColor = gif.transparentColor;
     }
+  } else if (ExtIs(ext, u".webp")) {
+    WebpReadResult webp;
+    result = WebpReadDib(path, &webp);
+    readError = webp.error;
+    sideFiles = result != nullptr;
   } else if (ExtIs(ext, u".pcx") || ExtIs(ext, u".tga")) {
     SimpleImageReadResult read;
     result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
@@ -404,6 +410,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = PcxWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tga")) {
       written = TgaWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".webp")) {
+      written = WebpWriteImage(temporary, *this);
     }
   }
   if (!written) {

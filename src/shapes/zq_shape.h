@@ -19,6 +19,9 @@
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 
+class OrvLayer;
+class OrvMgr;
+class RenderParams;
 class UtmConverter;
 
 class ZQShape : public OrvBase {
@@ -179,6 +182,24 @@ class ZQShape : public OrvBase {
   int ReadGeoJson(std::string_view text, QyProgress* progress);
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
+  // Appends the elements of a KML file (zq_shape_kml_read.cpp): 1 after
+  // reading, also when malformed content ended the reading early; 0 when the
+  // file cannot be opened. Leaves the sketch unmodified.
+  int ReadKmlFile(const std::u16string& path);
+
+  // Whole-sketch copies (see zq_shape_copies.cpp). Duplicate answers a new
+  // sketch, owned by the caller, holding what the GeoJSON form holds;
+  // AppendLiveCopies appends copies of the other sketch's live elements and
+  // answers their number; PurgeDeleted drops the elements that are not live.
+  ZQShape* Duplicate() const;
+  int AppendLiveCopies(const ZQShape& other);
+  void PurgeDeleted();
+
+  // A new project, owned by the caller, holding the sketch as one vector
+  // layer with the symbology of its style properties; null when the GeoJSON
+  // importer built no layer or none is installed (zq_shape_project.cpp).
+  OrvMgr* ConvertToProject() const;
+
  private:
   std::vector<std::unique_ptr<ZQElm>> m_elements;
   std::unique_ptr<UtmConverter> m_utm;
@@ -193,3 +214,19 @@ std::u16string ZQPointStyleKey(const ZQShape::ZQPoint& point);
 std::u16string ZQLineStyleKey(const ZQShape::ZQLine& line);
 std::u16string ZQMLineStyleKey(const ZQShape::ZQMLine& line);
 std::u16string ZQPolygonStyleKey(const ZQShape::ZQPolygon& polygon);
+
+// The GeoJSON importer of the vector exchange formats as the sketch needs it:
+// reads the GeoJSON at the file's position into a new layer (owned by the
+// caller; null when none was built), titles an untitled layer with
+// fallbackTitle and answers in *symbology the rendering parameters its style
+// properties make (owned by the caller; may be null). Start-up installs it.
+using ZQGeoJsonLayerImporter = OrvLayer* (*)(CFile* file, const std::u16string& fallbackTitle,
+                                             RenderParams** symbology);
+// Installs the importer and answers the one installed before.
+ZQGeoJsonLayerImporter ZQSetGeoJsonLayerImporter(ZQGeoJsonLayerImporter importer);
+
+// Lets projects read and write their sketch sections as ZQShape objects
+// (the project module's sketch codec); answers nothing. Start-up calls it.
+void ZQInstallProjectSketches();
+// The project's sketch at the index, or null.
+ZQShape* ZQGetProjectShape(const OrvMgr& project, int index);

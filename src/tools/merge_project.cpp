@@ -18,6 +18,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
+#include "shapes/zq_shape.h"
 #include "survey/record_folders.h"
 #include "tools/initial_area.h"
 #include "tools/project_def.h"
@@ -147,6 +148,25 @@ void CPrjMrgDlg::PrepareSourceProject(OrvMgr& project, const std::u16string& pat
   }
 }
 
+void CPrjMrgDlg::PrepareMemoSketch(OrvMgr& project, const std::u16string& path) {
+  // The memo file beside the project is the authority over the sketch the
+  // project stores: without it the first sketch stays empty.
+  ZQShape* sketch = ZQGetProjectShape(project, 0);
+  if (sketch) {
+    sketch->DeleteAll();
+  } else {
+    sketch = new ZQShape();
+    sketch->SetTitle(u"メモ作図情報");
+    project.AddZQShape(sketch);
+  }
+  std::u16string drive, folder, name, ext;
+  QySplitPathParts(path, &drive, &folder, &name, &ext);
+  sketch->ReadKmlFile(drive + folder + name + u"_shp.kml");
+  sketch->SetStatus(1);
+  RenderParams* icons = project.FindRenderParamsInFolders(u"@Velunor");
+  sketch->SetIconStore(icons ? icons->GetObjectId() : 0);
+}
+
 void CPrjMrgDlg::MergeInto(OrvMgr& a, OrvMgr& b) {
   for (int i = b.GetLayerCount() - 1; i >= 0; --i) {
     OrvLayer* layer = b.GetLayerAt(i);
@@ -171,6 +191,22 @@ void CPrjMrgDlg::MergeInto(OrvMgr& a, OrvMgr& b) {
     b.RemoveRenderParams(static_cast<uint32_t>(i), 1, 0);
     a.AddRenderParams(params);
   }
+  // B's last sketch collects the live elements of the others (last to
+  // first); A's first sketch takes them, or A gets a copy of the collector.
+  ZQShape* collector = nullptr;
+  for (int i = b.GetZQShapeCount() - 1; i >= 0; --i) {
+    ZQShape* sketch = ZQGetProjectShape(b, i);
+    if (!sketch) continue;
+    if (!collector)
+      collector = sketch;
+    else
+      collector->AppendLiveCopies(*sketch);
+  }
+  if (!collector) return;
+  if (ZQShape* first = ZQGetProjectShape(a, 0))
+    first->AppendLiveCopies(*collector);
+  else
+    a.AddZQShape(collector->Duplicate());
 }
 
 void CPrjMrgDlg::RenumberSurveyRecords(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log) {
@@ -247,6 +283,7 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
       continue;
     }
     MakeImagePathsAbsolute(*project, projectPaths[i]);
+    PrepareMemoSketch(*project, projectPaths[i]);
     PrepareSourceProject(*project, projectPaths[i]);
     if (!merged) {
       merged = project;

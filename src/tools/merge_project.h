@@ -38,6 +38,11 @@ class CPrjMrgDlg {
   // against the project file's path, so that they still name their images
   // once the layers are saved in the output's folder.
   static void MakeImagePathsAbsolute(OrvMgr& project, const std::u16string& path);
+  // The project's first sketch (emptied, or made and titled "メモ作図情報"
+  // when it has none) reads the memo-sketch file "<folder><name>_shp.kml"
+  // beside the project path, is shown (status 1) and draws its icons from
+  // the symbology set "@Velunor".
+  static void PrepareMemoSketch(OrvMgr& project, const std::u16string& path);
   // Drops the "@" layers and records each survey record's attachment
   // folder in the field "UIDDir".
   static void PrepareSourceProject(OrvMgr& project, const std::u16string& path);

@@ -90,4 +90,23 @@ TEST_F(ViewCommands, WithoutAProjectNothingIsAvailable) {
   EXPECT_EQ(none.Project(), nullptr);
 }
 
+// "SaveShapeAsSHP" hands the view's project to the installed sketch writer
+// and answers what it answers; without a writer nothing is written (-3).
+OrvMgr* g_savedProject = nullptr;
+int RecordSketchSave(OrvMgr& project) {
+  g_savedProject = &project;
+  return 1;
+}
+
+TEST_F(ViewCommands, SaveShapeAsShpWritesTheViewsProjectThroughTheInstalledWriter) {
+  const MapSketchShpSaver before = MapSetSketchShpSaver(nullptr);
+  EXPECT_EQ(Run({u"SaveShapeAsSHP"}), kNotAvailableNow);
+  MapSetSketchShpSaver(&RecordSketchSave);
+  g_savedProject = nullptr;
+  EXPECT_EQ(Run({u"saveshapeasshp"}), kDone);
+  EXPECT_EQ(g_savedProject, v.project);
+  EXPECT_TRUE(records.executed.empty());
+  MapSetSketchShpSaver(before);
+}
+
 }  // namespace

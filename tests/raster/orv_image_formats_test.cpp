@@ -234,17 +234,17 @@ TEST_F(ImageFormats, DamagedFilesAreRefused) {
 }
 
 // Types with no codec here: ECW, JPEG 2000, MrSID, HD Photo, HEIC, PDF and
-// MPO fail without a code, WebP and unknown types with 1009; saving them
+// MPO fail without a code, unknown types with 1009; saving them
 // fails and leaves an old file as it was.
 TEST_F(ImageFormats, TypesWithoutCodecs) {
-  for (const char* ext : {".ecw", ".jp2", ".sid", ".hdp", ".heic", ".pdf", ".mpo", ".webp", ".xyz"}) {
+  for (const char* ext : {".ecw", ".jp2", ".sid", ".hdp", ".heic", ".pdf", ".mpo", ".xyz"}) {
     SCOPED_TRACE(ext);
     const std::string name = std::string("f") + ext;
     TestScratch::WriteBytes(dir.Path(name), std::vector<uint8_t>{'o', 'l', 'd'});
     OrvImage image;
     int status = -1;
     EXPECT_EQ(image.OpenFile(dir.Wide(name), &status, nullptr), 0);
-    const bool claimed = std::string(ext) != ".webp" && std::string(ext) != ".xyz";
+    const bool claimed = std::string(ext) != ".xyz";
     EXPECT_EQ(status, claimed ? 0 : 1009);
     if (std::string(ext) == ".jp2") continue;  // written through GDAL when it is installed
     image.ExchangeDib(SampleDib(4, 4, 24));

@@ -20,12 +20,6 @@ namespace {
 
 using Shape = ZQShape;
 
-std::string Text(const ZQShape& shape) {
-  std::string text;
-  shape.WriteGeoJson(&text);
-  return text;
-}
-
 using SketchGeoJson = SketchFixture;
 
 TEST_F(SketchGeoJson, TheWrittenText) {

@@ -10,8 +10,10 @@
 
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_wformat.h"
+#include "project/orv_sketch_codec.h"
 #include "project_def_fixture.h"
 #include "render/symbology/render_params.h"
+#include "shapes/zq_shape.h"
 #include "tools/gui/project_def_window.h"
 #include "tools/project_def_host.h"
 
@@ -31,7 +33,8 @@ struct Record {
 // A surveyed copy of the project "site" in its own folder.
 std::u16string MakeCopy(OrvMgr& system, const TestScratch& scratch, const std::string& folder,
                         const std::vector<Record>& records, const char16_t* password = nullptr,
-                        bool extras = false) {
+                        bool extras = false,
+                        const std::vector<std::vector<const char16_t*>>& sketches = {}) {
   std::u16string messages;
   const std::string def = scratch.Write("def.txt", "レイヤー名,護岸\n文字入力項目,備考\nメモ\n");
   std::unique_ptr<OrvMgr> project(project_def::ParseDefinition(system, plat::FromUtf8(def), u"0", 9, messages));
@@ -59,6 +62,16 @@ std::u16string MakeCopy(OrvMgr& system, const TestScratch& scratch, const std::s
     auto* table = new OrvDb;
     table->SetTitle(u"OnlyHere");
     project->AddDb(table);
+  }
+  for (const auto& names : sketches) {
+    auto* sketch = new ZQShape();
+    for (const char16_t* name : names) {
+      auto point = std::make_unique<ZQShape::ZQPoint>();
+      point->Name = name;
+      point->Position = {139.5, 35.5, 0};
+      sketch->AddElement(std::move(point));
+    }
+    project->AddZQShape(sketch);
   }
   if (password) project->SetPassword(password, 0);
   const std::u16string path = scratch.Wide(folder + (password ? "/site.orvs" : "/site.orv"));
@@ -114,6 +127,75 @@ TEST(MergeProject, JoinsThreeCopiesWithBranchesAndAttachments) {
   for (const auto& p : photos)
     EXPECT_EQ(TestScratch::ReadFile(scratch.Path(std::string("out/merged/護岸/") + p.folder + "/photo.jpg")), p.content)
         << p.folder;
+}
+
+std::u16string SketchNames(const ZQShape& sketch) {
+  std::u16string names;
+  for (int n = 1; n <= sketch.GetCount(); ++n) names += sketch.GetElement(n)->Name + u";";
+  return names;
+}
+
+// A memo-sketch file of one point, as the sketch's KML writer lays it out.
+std::string MemoKml(const std::string& name) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+         "<Style id=\"ZQ_TEXT1\"><IconStyle><scale>1.0</scale><Icon><href>pin.png</href></Icon></IconStyle></Style>"
+         "<Folder><name>ZQ_SYMBOL0</name><Placemark><name>" + name +
+         "</name><styleUrl>#ZQ_TEXT1</styleUrl><Point><coordinates>139.5,35.5</coordinates></Point></Placemark>"
+         "</Folder></Document></kml>\r\n";
+}
+
+// Each copy's first sketch is its memo file beside it (empty without one);
+// its other sketches come from the project file. The merged project's first
+// sketch holds the live elements of all of them.
+TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
+  const OrvSketchCodec before = OrvSetSketchCodec(OrvSketchCodec{});
+  ZQInstallProjectSketches();
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  CPrjMrgDlg tool;
+  tool.projectPaths = {
+      MakeCopy(*system, scratch, "a", {{100, 0, u"a", true}}),
+      MakeCopy(*system, scratch, "b", {{101, 0, u"b", true}}, nullptr, false, {{u"b-stored"}, {u"b2"}}),
+      MakeCopy(*system, scratch, "c", {{102, 0, u"c", true}}, nullptr, false, {{u"c-stored"}}),
+  };
+  scratch.Write("a/site_shp.kml", MemoKml("a1"));
+  scratch.Write("b/site_shp.kml", MemoKml("b1"));
+  tool.outPath = scratch.Wide("out/merged.orv");
+  MergeHost host;
+  ASSERT_EQ(tool.OnOK(host), 1) << plat::ToUtf8(host.informed);
+
+  OrvMgr merged(1);
+  int code = 0;
+  ASSERT_TRUE(merged.OpenFile(tool.outPath, &code, nullptr)) << code;
+  ASSERT_EQ(merged.GetZQShapeCount(), 1);
+  const ZQShape* first = ZQGetProjectShape(merged, 0);
+  ASSERT_TRUE(first);
+  // b's last sketch collected its first (the memo); a's memo sketch took
+  // both; c's stored sketch gave way to its missing memo file.
+  EXPECT_EQ(SketchNames(*first), u"a1;b2;b1;");
+  EXPECT_EQ(static_cast<const ZQShape::ZQPoint*>(first->GetElement(1))->Url, u"pin.png");
+  OrvSetSketchCodec(before);
+}
+
+TEST(MergeProject, AProjectWithoutSketchGetsTheMemoSketch) {
+  const OrvSketchCodec before = OrvSetSketchCodec(OrvSketchCodec{});
+  ZQInstallProjectSketches();
+  {
+    TestScratch scratch;
+    OrvMgr project;
+    auto* icons = new RenderParams;
+    icons->SetTitle(u"@Velunor");
+    project.AddRenderParams(icons);
+    scratch.Write("p_shp.kml", MemoKml("m"));
+    CPrjMrgDlg::PrepareMemoSketch(project, scratch.Wide("p.orv"));
+    const ZQShape* sketch = ZQGetProjectShape(project, 0);
+    ASSERT_TRUE(sketch);
+    EXPECT_EQ(sketch->GetTitle(), u"メモ作図情報");
+    EXPECT_EQ(sketch->GetStatus(), 1);
+    EXPECT_EQ(sketch->GetIconStoreId(), icons->GetObjectId());
+    EXPECT_EQ(SketchNames(*sketch), u"m;");
+  }
+  OrvSetSketchCodec(before);
 }
 
 TEST(MergeProject, RefusesTooFewProjectsOrNoOutput) {

@@ -1,0 +1,25 @@
+// The project's sketch layers as the project sees them: objects of a higher
+// module that the project keeps in a list and stores as the items of its
+// sketch section, each item the sketch's GeoJSON text. The sketch module
+// gives the codec and start-up installs it; without a codec the project
+// carries the stored section unchanged.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class OrvBase;
+
+struct OrvSketchCodec {
+  // A new empty sketch.
+  OrvBase* (*make)() = nullptr;
+  // Appends the elements of a stored item to the sketch; 1 when its text was
+  // read (kind is the item's storage kind).
+  int (*read)(OrvBase* sketch, int32_t kind, const std::vector<uint8_t>& bytes) = nullptr;
+  // The sketch's stored item; 1 on success.
+  int (*write)(const OrvBase* sketch, std::vector<uint8_t>* bytes) = nullptr;
+};
+
+// Installs the codec and answers the one installed before.
+OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec);
+// The installed codec (its functions null when none is installed).
+const OrvSketchCodec& OrvGetSketchCodec();

@@ -1,0 +1,282 @@
+// Reading a sketch from KML 2.2: shared styles by id (with or without the
+// "ZQ_" prefix), folders whose names tell circles and circle markers apart,
+// and placemarks whose coordinates become points, lines, multi-part lines
+// and polygons in the style they name.
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "foundation/qy_number_parse.h"
+#include "net/qy_xml_reader.h"
+#include "platform/plat_utf8.h"
+#include "platform/plat_fs.h"
+#include "shapes/zq_shape.h"
+
+namespace {
+
+// One style as the file gives it, with the values it has before its own
+// sub-elements are read.
+struct ZQKmlStyle {
+  std::u16string id;
+  std::u16string iconHref;
+  double iconScale = 1.0;
+  uint32_t labelColor = 0xddaa0000u;
+  double labelScale = 1.0;
+  double width = 5.0;
+  uint32_t lineColor = 0x7f0000ffu;
+  uint32_t polyColor = 0x7f00ff00u;
+  double backWidth = 0.0;
+  uint32_t backColor = 0xffffffu;
+};
+
+bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
+
+double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text).c_str(), nullptr); }
+
+uint32_t Colour(const std::u16string& text) { return static_cast<uint32_t>(QyParseHexInt(text.c_str())); }
+
+bool Contains(const std::u16string& text, const char16_t* part) {
+  std::u16string upper = text;
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return upper.find(part) != std::u16string::npos;
+}
+
+class KmlSketchReader {
+ public:
+  KmlSketchReader(QyXmlReader& reader, ZQShape& shape) : r_(reader), shape_(shape) {}
+
+  void ReadAll() {
+    for (;;) {
+      const int kind = r_.NextElement();
+      if (kind < 0) return;
+      if (kind != 1) continue;
+      const std::u16string name = r_.GetLocalName();
+      if (name.empty()) return;
+      if (Is(name, u"Style"))
+        ReadStyle();
+      else if (Is(name, u"Folder"))
+        ReadFolder();
+      else if (Is(name, u"Document"))
+        ReadDocument();
+    }
+  }
+
+ private:
+  // The text of a leaf element; empty for an empty element.
+  std::u16string Text(bool cdata = false) {
+    std::u16string text;
+    if (r_.IsEmptyElement()) return text;
+    if (cdata)
+      r_.ReadTextOrCData(text);
+    else
+      r_.ReadText(text);
+    return text;
+  }
+
+  // The next start element inside the container of that name: 1 found (its
+  // name in *name), 0 at the container's end tag, -1 when the input ended.
+  int NextIn(const char16_t* container, std::u16string* name) {
+    for (;;) {
+      const int kind = r_.NextElement();
+      if (kind < 0) return -1;
+      *name = r_.GetLocalName();
+      if (kind == 2 && Is(*name, container)) return 0;
+      if (kind == 1) return 1;
+    }
+  }
+
+  void ReadDocument() {
+    if (r_.IsEmptyElement()) return;
+    std::u16string name;
+    while (NextIn(u"Document", &name) == 1) {
+      if (Is(name, u"name"))
+        shape_.SetTitle(Text().c_str());
+      else if (Is(name, u"Style"))
+        ReadStyle();
+      else if (Is(name, u"Folder"))
+        ReadFolder();
+      else if (Is(name, u"Placemark"))
+        ReadPlacemark(u"");
+    }
+  }
+
+  // Folders do not nest: an inner folder's name replaces the current one,
+  // and the first end tag of a folder ends it.
+  void ReadFolder() {
+    if (r_.IsEmptyElement()) return;
+    std::u16string folder, name;
+    while (NextIn(u"Folder", &name) == 1) {
+      if (Is(name, u"name"))
+        folder = Text();
+      else if (Is(name, u"Placemark"))
+        ReadPlacemark(folder);
+    }
+  }
+
+  void ReadStyle() {
+    ZQKmlStyle style;
+    r_.GetAttribute(u"id", style.id);
+    if (r_.IsEmptyElement()) {
+      styles_.emplace(style.id, style);
+      return;
+    }
+    std::u16string part, name;
+    for (;;) {
+      const int kind = r_.NextElement();
+      if (kind < 0) return;  // the input ended inside the style: not kept
+      name = r_.GetLocalName();
+      if (kind == 2) {
+        if (Is(name, u"Style")) break;
+        if (Is(name, part.c_str())) part.clear();
+        continue;
+      }
+      if (Is(name, u"LabelStyle") || Is(name, u"IconStyle") || Is(name, u"LineStyle") || Is(name, u"PolyStyle")) {
+        if (!r_.IsEmptyElement()) part = name;
+        continue;
+      }
+      if (Is(part, u"LabelStyle")) {
+        if (Is(name, u"color")) style.labelColor = Colour(Text());
+        else if (Is(name, u"scale")) style.labelScale = Number(Text());
+      } else if (Is(part, u"IconStyle")) {
+        if (Is(name, u"href")) style.iconHref = Text();
+        else if (Is(name, u"scale")) style.iconScale = Number(Text());
+      } else if (Is(part, u"LineStyle")) {
+        if (Is(name, u"color")) style.lineColor = Colour(Text());
+        else if (Is(name, u"width")) style.width = Number(Text());
+        else if (Is(name, u"colorB")) style.backColor = Colour(Text());
+        else if (Is(name, u"widthB")) style.backWidth = Number(Text());
+      } else if (Is(part, u"PolyStyle")) {
+        if (Is(name, u"color")) style.polyColor = Colour(Text());
+      }
+    }
+    styles_.emplace(style.id, style);  // an id met again keeps the first style
+  }
+
+  // The points of a coordinates text in degrees; plane coordinates of the
+  // zone of "RectKei" are converted, other points outside degrees dropped.
+  static std::vector<_FPOINT> Points(const std::u16string& text) {
+    std::vector<_FPOINT> points;
+    const std::string bytes = plat::ToUtf8(text);
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const size_t end = bytes.find_first_of(" \t\r\n", at);
+      const std::string tuple = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? bytes.size() : end + 1;
+      if (tuple.empty()) continue;
+      const size_t comma = tuple.find(',');
+      if (comma == std::string::npos) continue;  // no y
+      const size_t second = tuple.find(',', comma + 1);
+      _FPOINT p(std::strtod(tuple.c_str(), nullptr), std::strtod(tuple.c_str() + comma + 1, nullptr));
+      if (second != std::string::npos) p.z = std::strtod(tuple.c_str() + second + 1, nullptr);
+      if (p.x >= -361 && p.x <= 361 && p.y >= -91 && p.y <= 91) {
+        points.push_back(p);
+      } else if (const int zone = ZQShape::GetKmlPlaneZone(); zone > 0) {
+        _FPOINT out;
+        CoordInfo::PlaneZoneToLonLatStatic(zone, p, out, 1);
+        out.z = p.z;
+        points.push_back(out);
+      }
+    }
+    return points;
+  }
+
+  const ZQKmlStyle* FindStyle(const std::u16string& reference) const {
+    if (reference.empty()) return nullptr;
+    const std::u16string id = reference.substr(1);
+    auto found = styles_.find(id);
+    if (found == styles_.end()) found = styles_.find(u"ZQ_" + id);
+    return found == styles_.end() ? nullptr : &found->second;
+  }
+
+  void ReadPlacemark(const std::u16string& folder) {
+    if (r_.IsEmptyElement()) return;
+    ZQShape::ZQPoint scratch;  // carries the name, description and attributes
+    std::u16string styleUrl, name;
+    bool multi = false, ring = false;
+    ZQShape::ZQMLine* multiLine = nullptr;
+    while (NextIn(u"Placemark", &name) == 1) {
+      if (Is(name, u"name")) {
+        scratch.Name = Text();
+      } else if (Is(name, u"description")) {
+        scratch.Description = Text(true);
+      } else if (Is(name, u"styleUrl")) {
+        styleUrl = Text();
+      } else if (Is(name, u"MultiGeometry")) {
+        multi = true;
+      } else if (Is(name, u"LinearRing")) {
+        ring = true;
+      } else if (Is(name, u"coordinates")) {
+        const std::vector<_FPOINT> points = Points(Text());
+        const ZQKmlStyle* style = points.empty() ? nullptr : FindStyle(styleUrl);
+        if (!style) continue;
+        scratch.TableToAttributes();
+        if (points.size() == 1) {
+          auto point = std::make_unique<ZQShape::ZQPoint>();
+          TakeCommon(scratch, point.get());
+          point->Position = points.front();
+          point->Url = style->iconHref;
+          point->Factor = style->iconScale;
+          point->TextColor = style->labelColor;
+          point->TextFactor = style->labelScale;
+          if (point->Url.empty() && point->Name.empty()) {
+            point->Label = point->Description;
+            point->Description.clear();
+          }
+          shape_.AddElement(std::move(point));
+        } else if (multi && multiLine) {
+          multiLine->Parts.push_back(points);
+        } else if (multi) {
+          auto line = std::make_unique<ZQShape::ZQMLine>();
+          TakeCommon(scratch, line.get());
+          line->ColorF = style->lineColor;
+          line->WidthF = style->width;
+          line->ColorB = style->backColor;
+          line->WidthB = style->backWidth;
+          line->Parts.push_back(points);
+          multiLine = line.get();
+          shape_.AddElement(std::move(line));
+        } else if (ring) {
+          auto polygon = std::make_unique<ZQShape::ZQPolygon>();
+          TakeCommon(scratch, polygon.get());
+          polygon->LineColor = style->lineColor;
+          polygon->Width = style->width;
+          polygon->FillColor = style->polyColor;
+          polygon->Ring = points;
+          polygon->FromCircle = Contains(folder, u"CIRCLEMARKER") ? 2 : Contains(folder, u"CIRCLE") ? 1 : 0;
+          shape_.AddElement(std::move(polygon));
+        } else {
+          auto line = std::make_unique<ZQShape::ZQLine>();
+          TakeCommon(scratch, line.get());
+          line->Color = style->lineColor;
+          line->Width = style->width;
+          line->Points = points;
+          shape_.AddElement(std::move(line));
+        }
+      }
+    }
+  }
+
+  static void TakeCommon(const ZQShape::ZQElm& from, ZQShape::ZQElm* to) {
+    to->Name = from.Name;
+    to->Description = from.Description;
+    to->Attributes = from.Attributes;
+  }
+
+  QyXmlReader& r_;
+  ZQShape& shape_;
+  std::map<std::u16string, ZQKmlStyle> styles_;
+};
+
+}  // namespace
+
+int ZQShape::ReadKmlFile(const std::u16string& path) {
+  QyXmlReader reader;
+  if (!reader.Init() || !reader.Open(path, -1)) return 0;
+  KmlSketchReader(reader, *this).ReadAll();
+  SetModified(0);
+  return 1;
+}
