@@ -47,6 +47,7 @@ class DbListWnd : public MapRecordPane {
   void SetSurveyLayer(OrvLayer* layer);
   OrvMgr* GetProject() const;
   OrvLayer* GetSurveyLayer() const override;
+  std::u16string GetPointDisplayName(int record) const override { return FindFriendlyNameField(record); }
   int GetSurveyLayerId() const { return surveyLayerId_; }
   // The record number shown in the row; 0 for a negative row or a row past
   // the row records.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 
 #include "foundation/qy_profile_values.h"
 #include "gps/gui/gps_ctrl_wnd.h"
@@ -40,9 +41,15 @@ GpsLogPlayTarget SetGpsLogPlayTarget(GpsLogPlayTarget target) {
   return previous;
 }
 
-CGpsLogPlayDlg::CGpsLogPlayDlg(QWidget* parent) : QyDialogBase(kTemplateId, parent) {
+CGpsLogPlayDlg::CGpsLogPlayDlg(QWidget* parent) : QyDialogBase(kTemplateId, parent), playTimer_(new QTimer(this)) {
   setObjectName("CGpsLogPlayDlg");
   SetPlacementMode(kQyPlacePosition, kSection);
+  // The map repaints after every followed fix and pumps events meanwhile,
+  // dropping the timer ticks that arrive then. A one-second playback beside
+  // one-second updating would lose every tick: this timer's ticks are let
+  // through (they only post lines to the GPS window).
+  playTimer_->setProperty("velunorBusyInput", true);
+  connect(playTimer_, &QTimer::timeout, this, [this] { OnTimer(kPlayTimer); });
 }
 
 CGpsLogPlayDlg::~CGpsLogPlayDlg() { player_.Close(); }
@@ -118,12 +125,12 @@ void CGpsLogPlayDlg::ShowIdle() {
 
 void CGpsLogPlayDlg::StartTimer(unsigned period) {
   timerPeriod_ = period;
-  SetTimer(kPlayTimer, period);
+  playTimer_->start(static_cast<int>(period));
 }
 
 void CGpsLogPlayDlg::StopTimer() {
   timerPeriod_ = 0;
-  KillTimer(kPlayTimer);
+  playTimer_->stop();
 }
 
 void CGpsLogPlayDlg::Start() {

@@ -13,6 +13,7 @@
 class GpsCtrlWnd;
 class QScrollBar;
 class QSlider;
+class QTimer;
 
 class CGpsLogPlayDlg : public QyDialogBase {
  public:
@@ -63,6 +64,7 @@ class CGpsLogPlayDlg : public QyDialogBase {
   unsigned timerPeriod_ = 0;
   QScrollBar* position_ = nullptr;
   QSlider* speedBar_ = nullptr;
+  QTimer* playTimer_;
 };
 
 // The GPS window the playback feeds (the map window's); the application
