@@ -9,11 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "app/app_message_box.h"
 #include "app/app_services.h"
 #include "app/gui/velunor_dlg.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "platform/plat_utf8.h"
 #include "app/gui/zq_status_bar.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
@@ -34,36 +38,15 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
+#include "cs2cs_degrees.h"
+#include "xvfb_program.h"
 #include "xvfb_shots.h"
 
 namespace {
 
 using xvfb_shots::Screenshot;
 using xvfb_shots::Settle;
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-  QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// cs2cs of plane zone IX (easting, northing) to JGD2011 (longitude, latitude).
-std::vector<std::pair<double, double>> ToDegrees(const TestScratch& scratch, const std::vector<_FPOINT>& points) {
-  std::string input;
-  for (const _FPOINT& p : points) input += std::to_string(p.y) + " " + std::to_string(p.x) + "\n";
-  TestScratch::WriteBytes(scratch.Path("cs2cs.txt"), input);
-  const std::string command = "cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + scratch.Path("cs2cs.txt") + "'";
-  std::vector<std::pair<double, double>> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  double lat = 0, lon = 0, h = 0;
-  while (std::fscanf(pipe, "%lf %lf %lf", &lat, &lon, &h) == 3) out.emplace_back(lon, lat);
-  pclose(pipe);
-  return out;
-}
+using xvfb_program::WaitFor;
 
 std::string NmeaAngle(double degrees, int width) {
   char text[32];
@@ -117,12 +100,14 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   const _FPOINT point(survey_fixture::kCx, survey_fixture::kCy + 120);
   std::vector<_FPOINT> walk;
   for (int i = 0; i <= 4; ++i) walk.push_back(_FPOINT(point.x + 150 - 37.5 * i, point.y - 200 + 35 * i));
-  const auto degrees = ToDegrees(scratch, walk);
+  std::vector<std::pair<double, double>> eastNorth;
+  for (const _FPOINT& p : walk) eastNorth.emplace_back(p.x, p.y);
+  const auto degrees = Cs2csToDegrees(scratch.Path(""), eastNorth);
   ASSERT_EQ(walk.size(), degrees.size());
   std::string log;
   for (size_t i = 0; i < walk.size(); ++i) {
     const auto [lon, lat] = degrees[i];
-    char time[16];
+    char time[32];
     std::snprintf(time, sizeof time, "0130%02zu.00", i);
     log += NmeaSentence("GPGGA," + std::string(time) + "," + NmeaAngle(lat, 2) + ",N," + NmeaAngle(lon, 3) +
                             ",E,1,08,0.9,20.0,M,36.0,M,,",
@@ -178,6 +163,22 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   GpsMonitorDlg()->setGeometry(880, 470, 370, 280);
   player->move(820, 60);
   Screenshot("gps-playback-point-search");
+
+  // The record pane's map-picture button saves the map as shown into the
+  // current record's folder.
+  DbListWnd& pane = dialog->GetDbListWnd()->Pane();
+  const std::u16string uid = pane.GetCurrentUid();
+  ASSERT_FALSE(uid.empty());
+  pane.OnAttachmentButton(1032);
+  std::vector<std::filesystem::path> pictures;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path("")))
+    if (entry.path().extension() == ".png" && entry.path().filename().string().rfind(plat::ToUtf8(uid) + "-", 0) == 0)
+      pictures.push_back(entry.path());
+  ASSERT_EQ(1u, pictures.size());
+  const QImage saved(QString::fromStdString(pictures[0].string()));
+  EXPECT_EQ(widget->Picture().size(), saved.size());
+  EXPECT_EQ(widget->Picture().convertToFormat(QImage::Format_RGB888).pixel(widget->width() / 2, 10),
+            saved.convertToFormat(QImage::Format_RGB888).pixel(widget->width() / 2, 10));
 
   EXPECT_EQ(1, map->RunCommandString(u"GpsUpdate 0", 101));
   GpsToggleLogPlay();
