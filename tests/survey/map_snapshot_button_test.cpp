@@ -16,6 +16,7 @@ using register_fixture::RegisterRig;
 
 TEST(MapSnapshotButton, TheMapPictureGoesIntoTheRecordFolderByUidAndTime) {
   RegisterRig r;
+  r.rig.host.shownFolders.clear();  // those the set-up's navigation showed
   r.pane->OnAttachmentButton(1032);
   const std::string folder = r.scratch.Path("field/pts/12");
   const std::string expected = folder + "/12-" + plat::ToUtf8(CameraTimeStamp(r.rig.host.now)) + ".png";
@@ -29,6 +30,7 @@ TEST(MapSnapshotButton, TheMapPictureGoesIntoTheRecordFolderByUidAndTime) {
 TEST(MapSnapshotButton, WithoutAPictureNoFileIsLeftAndTheStripIsShownAgain) {
   RegisterRig r;
   r.rig.shell.mapPictureAvailable = false;
+  r.rig.host.shownFolders.clear();
   r.pane->OnAttachmentButton(1032);
   const std::string folder = r.scratch.Path("field/pts/12");
   ASSERT_EQ(1u, r.rig.shell.mapPictures.size());
