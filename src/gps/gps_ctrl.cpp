@@ -216,9 +216,24 @@ void GpsCtrl::CloseLog() {
   log_ = nullptr;
 }
 
+namespace {
+GpsMonitorSink g_monitorSink = nullptr;
+}
+
+GpsMonitorSink SetGpsMonitorSink(GpsMonitorSink sink) {
+  GpsMonitorSink previous = g_monitorSink;
+  g_monitorSink = sink;
+  return previous;
+}
+
+void GpsCtrl::MonitorFlush() {
+  if (!monitorText_.empty() && g_monitorSink != nullptr && g_monitorSink(monitorText_) != 0) monitorText_.clear();
+}
+
 void GpsCtrl::MonitorText(const std::u16string& text) {
   monitorText_ += text;
   monitorText_ += u"\r\n";
+  MonitorFlush();
   // With the monitor never shown the text would grow all day: the oldest
   // lines go first.
   if (monitorText_.size() > kMonitorLimit) {

@@ -55,6 +55,12 @@ struct GpsCtrlSettings {
   static GpsCtrlSettings Read();
 };
 
+// Where the monitor text goes while the GPS monitor is shown: answers 1 when
+// it took the text, 0 while the monitor is hidden or gone.
+using GpsMonitorSink = int (*)(const std::u16string& text);
+// Installs the sink (null: none); answers the previous one.
+GpsMonitorSink SetGpsMonitorSink(GpsMonitorSink sink);
+
 // The throttle step of "Interval", in ms.
 int GpsThrottleLimit(int interval);
 
@@ -114,6 +120,8 @@ class GpsCtrl {
   void LogLine(const std::string& text);
   // Moves the waiting text out (to the GPS monitor when it is shown).
   std::u16string TakeMonitorText();
+  // Hands the waiting text to the GPS monitor when it is shown.
+  void MonitorFlush();
 
   const GpsFixRecord& Fix() const { return fix_; }
   const std::vector<_FPOINT>& Track() const { return track_; }

@@ -32,6 +32,10 @@ enum Handler {
   kGpsPos,
   kGpsMenu,
   kGpsUpdate,
+  kGpsMonitor,
+  kGpsPosPut,
+  kGpsLogPlay,
+  kSpeech,
   kPrint,
   kDispCJ,
   kDispMenu,
@@ -61,11 +65,11 @@ constexpr CommandRow kCommandTable[] = {
     {u"GpsPos", false, kGpsPos},
     {u"GpsMenu", false, kGpsMenu},
     {u"GpsUpdate", false, kGpsUpdate},
-    {u"GpsMonitor", false, kNone},
+    {u"GpsMonitor", false, kGpsMonitor},
     {u"GpsLogTrace", false, kNone},
     {u"GpsLogClear", false, kNone},
-    {u"GpsLogPlay", false, kNone},
-    {u"GpsPosPut", false, kNone},
+    {u"GpsLogPlay", false, kGpsLogPlay},
+    {u"GpsPosPut", false, kGpsPosPut},
     {u"Sakuzu", true, kNone},
     {u"SakuzuTrack", true, kNone},
     {u"SakuzuEdit", true, kNone},
@@ -98,8 +102,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"SelectPnt", false, kSelectPnt},
     {u"DispSel", false, kNone},
     {u"ClearSel", false, kNone},
-    {u"Speech", false, kNone},
-    {u"Speach", false, kNone},
+    {u"Speech", false, kSpeech},
+    {u"Speach", false, kSpeech},
     {u"Print", false, kPrint},
     {u"Tsp", false, kNone},
     {u"TspClear", false, kNone},
@@ -169,6 +173,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
     case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;
+    case kGpsMonitor: return gps_ ? gps_->OnGpsMonitor() : kNoSuchCommand;
+    case kGpsPosPut: return gps_ ? gps_->OnGpsPosPut() : kNoSuchCommand;
+    case kGpsLogPlay: return gps_ ? gps_->OnGpsLogPlay() : kNoSuchCommand;
+    case kSpeech: return gps_ ? gps_->OnSpeech(args, id) : kNoSuchCommand;
     case kPrint:
       // The snapshot print and save dialog over the active window.
       shell_.PrintSnapshotImage(9, 3);

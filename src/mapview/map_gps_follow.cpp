@@ -1,6 +1,7 @@
 #include "mapview/map_gps_follow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_status_panes.h"
+#include "mapview/staff_table.h"
 #include "platform/plat_wformat.h"
 
 using namespace command_result;
@@ -24,6 +26,9 @@ constexpr double kSamePlace = 1.0 / 36000.0;
 // Ticks of timer 100 before the wait for a first fix gives up.
 constexpr int kWaitTicks = 60;
 constexpr uint32_t kWaitColour = 0x00C000;
+constexpr uint32_t kSearchColour = 0x006400;
+// Staff names are shared with at most this many characters.
+constexpr size_t kShareNameLimit = 255;
 
 void SetPane0(const std::u16string& text, uint32_t colour) {
   if (MapStatusPanes* panes = GetMapStatusPanes()) panes->SetPaneText(0, text, colour);
@@ -57,7 +62,16 @@ std::u16string GpsSourceText(int flags) {
   return text;
 }
 
-MapGpsFollow::MapGpsFollow(MapCtrlView& view, MapGpsHost& host) : view_(view), host_(host) {}
+uint64_t MapGpsHost::TickCount() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+MapGpsFollow::MapGpsFollow(MapCtrlView& view, MapGpsHost& host)
+    : view_(view),
+      host_(host),
+      speakIntervalMs_(static_cast<uint64_t>(std::max(0, QyGetProfileInt(kSection, u"SpeakInterval", 6))) * 1000) {}
 
 int MapGpsFollow::EnsureGpsStarted(std::u16string* text) {
   if (host_.GpsSource() != nullptr) return 2;
@@ -136,7 +150,30 @@ int MapGpsFollow::FollowGps(unsigned flags) {
     }
   }
   view_.Redraw(kRedrawNow | kRedrawFromCache);
+
+  const int search = QyGetProfileInt(kSection, u"SearchPoint", 0);
+  if (search != 0) SearchPoint(fix.lonLat, search);
   return kDone;
+}
+
+void MapGpsFollow::SearchPoint(const _FPOINT& lonLat, int mode) {
+  // Without a survey layer there is nothing to look for.
+  OrvLayer* layer = host_.SurveyLayer();
+  if (layer == nullptr) return;
+  MapSurveyPointHit hit;
+  const double side = QyGetProfileInt(kSection, u"SearchPointR", 300);
+  if (!FindNearestSurveyPoint(*layer, lonLat, side, &hit)) {
+    host_.ShowTargetMarker(nullptr);
+    return;
+  }
+  const std::u16string name = host_.SurveyPointName(hit.record);
+  const int distance = RoundSearchDistance(hit.distance);
+  SetPane0(PointSearchStatusText(name, distance), kSearchColour);
+  _FPOINT pointLonLat;
+  if (layer->ToLonLat(hit.position, pointLonLat)) host_.ShowTargetMarker(&pointLonLat);
+  if (!announcer_.Announce(name, distance, host_.TickCount(), speakIntervalMs_)) return;
+  host_.PlayAlarm();
+  if (mode > 1) host_.Speak(PointSearchSpeechText(name, distance));
 }
 
 void MapGpsFollow::OnTimer(unsigned id) {
@@ -228,4 +265,73 @@ int MapGpsFollow::GpsUpdateState(const std::vector<std::u16string>& args) const 
   if (seconds > 0 ? static_cast<int64_t>(seconds) * 1000 == intervalMs_ : intervalMs_ == 0)
     return command_state::kChecked;
   return command_state::kUnchecked;
+}
+
+int MapGpsFollow::OnSpeech(const std::vector<std::u16string>& args, int32_t id) {
+  // The command chooses between alarm and speech; it cannot switch the
+  // search on or off.
+  const int mode = QyGetProfileInt(kSection, u"SearchPoint", 0);
+  if (view_.GetProject() == nullptr || mode == 0) return kNotAvailableNow;
+  int next = mode == 2 ? 1 : 2;
+  if (!args.empty()) next = qy_text::ToInt(args[0].c_str()) != 0 ? 2 : 1;
+  QyWriteProfileInt(kSection, u"SearchPoint", next);
+  SpeechState({}, id);
+  return kDone;
+}
+
+int MapGpsFollow::SpeechState(const std::vector<std::u16string>& args, int32_t id) const {
+  const int mode = QyGetProfileInt(kSection, u"SearchPoint", 0);
+  if (view_.GetProject() == nullptr || mode == 0) return command_state::kDisabled;
+  if (!args.empty()) return mode == qy_text::ToInt(args[0].c_str()) + 1 ? command_state::kChecked : command_state::kUnchecked;
+  const bool speaks = mode > 1;
+  host_.SetCommandImage(id, speaks ? u"86.png" : u"87.png");
+  return speaks ? command_state::kChecked : command_state::kUnchecked;
+}
+
+int MapGpsFollow::OnGpsMonitor() {
+  if (host_.MonitorVisible()) {
+    host_.ShowMonitor(0);
+    return kDone;
+  }
+  host_.ShowMonitor(1);
+  // The text gathered while the monitor was hidden shows up at once.
+  if (MapGpsSource* source = host_.GpsSource()) source->MonitorFlush();
+  return kDone;
+}
+
+int MapGpsFollow::GpsMonitorState() const {
+  return host_.MonitorVisible() ? command_state::kChecked : command_state::kUnchecked;
+}
+
+int MapGpsFollow::OnGpsPosPut() {
+  // Sharing needs the GPS window, which holds the name.
+  MapGpsSource* source = host_.GpsSource();
+  if (source == nullptr) return kNotAvailableNow;
+  if (!source->ShareId().empty()) {
+    source->SetShareId(u"");
+    return kDone;
+  }
+  const std::vector<StaffEntry> staff = ReadStaffList(view_.GetProject());
+  if (staff.empty()) return kEmptyOrOutOfRange;
+  MapStatusPanes* panes = GetMapStatusPanes();
+  const int me = panes != nullptr ? panes->GetCurrentStaffId() : 0;
+  for (const StaffEntry& entry : staff) {
+    if (entry.id != me) continue;
+    source->SetShareId(entry.name.substr(0, kShareNameLimit));
+    break;
+  }
+  return kDone;
+}
+
+int MapGpsFollow::GpsPosPutState() const {
+  MapGpsSource* source = host_.GpsSource();
+  if (source == nullptr) return command_state::kDisabled;
+  return source->ShareId().empty() ? command_state::kChecked : command_state::kUnchecked;
+}
+
+int MapGpsFollow::OnGpsLogPlay() {
+  // Playback feeds the GPS window: it is started first when it is not there.
+  if (host_.GpsSource() == nullptr) EnsureGpsStarted(nullptr);
+  host_.ToggleLogPlay();
+  return kDone;
 }

@@ -1,9 +1,10 @@
 // The map following the GPS: the follow step that takes the current fix from
 // the GPS window, re-centres the view when the position leaves its central
 // part and turns it so that the course points up; the wait for a first fix
-// (timer 100), automatic updating (timer 101) and the commands "GpsPos",
-// "GpsMenu" and "GpsUpdate" around it. Plain: the map window provides the
-// GPS source, timers, menus and messages.
+// (timer 100), automatic updating (timer 101), the point search with its
+// alarm and speech, and the commands around it ("GpsPos", "GpsMenu",
+// "GpsUpdate", "Speech", "GpsMonitor", "GpsPosPut", "GpsLogPlay"). Plain: the
+// map window provides the GPS source, timers, menus, sounds and dialogs.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,10 @@
 
 #include "foundation/qy_point.h"
 #include "mapview/map_command_services.h"
+#include "mapview/map_gps_point_search.h"
 
 class MapCtrlView;
+class OrvLayer;
 
 // One fix as the GPS window reports it.
 struct MapGpsFix {
@@ -36,6 +39,11 @@ class MapGpsSource {
   virtual bool GetPosition(MapGpsFix* fix) = 0;
   // Closes the sources, timers and log before the window goes.
   virtual void CloseSources() = 0;
+  // The name under which positions are shared; empty shares nothing.
+  virtual std::u16string ShareId() const { return {}; }
+  virtual void SetShareId(const std::u16string& /*id*/) {}
+  // Hands the monitor text gathered so far to the GPS monitor.
+  virtual void MonitorFlush() {}
 };
 
 // An item of the GPS menu; id 0 is a separator.
@@ -58,6 +66,23 @@ class MapGpsHost {
   // The menu at the control with the command's id (else at the mouse);
   // answers the chosen id, 0 for none.
   virtual int PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) = 0;
+
+  // What the point search asks: the survey layer (null without one), the
+  // display name of its point, the search-target marker (null removes it),
+  // the alarm, the speech output (0 without a voice) and the clock in ms.
+  virtual OrvLayer* SurveyLayer() { return nullptr; }
+  virtual std::u16string SurveyPointName(int /*record*/) { return {}; }
+  virtual void ShowTargetMarker(const _FPOINT* /*lonLat*/) {}
+  virtual void PlayAlarm() {}
+  virtual int Speak(const std::u16string& /*text*/) { return 0; }
+  virtual uint64_t TickCount();
+  // Gives the button of the command's id the image (magenta transparent).
+  virtual void SetCommandImage(int32_t /*commandId*/, const std::u16string& /*image*/) {}
+  // The GPS monitor dialog (mode 1 show, 0 hide) and the log playback
+  // dialog.
+  virtual bool MonitorVisible() { return false; }
+  virtual void ShowMonitor(int /*mode*/) {}
+  virtual void ToggleLogPlay() {}
 };
 
 // Timer ids of the map window.
@@ -97,6 +122,17 @@ class MapGpsFollow {
   int OnGpsUpdate(const std::vector<std::u16string>& args);
   // The state rule of "GpsUpdate".
   int GpsUpdateState(const std::vector<std::u16string>& args) const;
+  // "Speech" (also spelt "Speach"): switches the point search between alarm
+  // (1) and alarm with speech (2); and its state rule, which without an
+  // argument also sets the button's image.
+  int OnSpeech(const std::vector<std::u16string>& args, int32_t id);
+  int SpeechState(const std::vector<std::u16string>& args, int32_t id) const;
+  int OnGpsMonitor();
+  int GpsMonitorState() const;
+  // Position sharing under the user's staff name, on and off.
+  int OnGpsPosPut();
+  int GpsPosPutState() const;
+  int OnGpsLogPlay();
 
   int Interval() const { return intervalMs_; }
   int WaitCounter() const { return waitCounter_; }
@@ -105,10 +141,15 @@ class MapGpsFollow {
  private:
   void EndWait();
   void SetInterval(int milliseconds) { intervalMs_ = milliseconds; }
+  // Step 11 of the follow step: the nearest survey point, its status text,
+  // marker and announcement.
+  void SearchPoint(const _FPOINT& lonLat, int mode);
 
   MapCtrlView& view_;
   MapGpsHost& host_;
   int intervalMs_ = 0;
   int waitCounter_ = 0;
   _FPOINT lastPosition_;
+  uint64_t speakIntervalMs_ = 6000;
+  MapPointAnnouncer announcer_;
 };

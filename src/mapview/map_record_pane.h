@@ -25,6 +25,8 @@ class MapRecordPane {
   // pane without a survey layer.
   // The survey layer the pane walks, or null.
   virtual OrvLayer* GetSurveyLayer() const { return nullptr; }
+  // The name the pane shows for the point (number in the survey layer).
+  virtual std::u16string GetPointDisplayName(int /*record*/) const { return {}; }
   // 1 to go on, 0 when the user keeps unregistered input of the current record.
   virtual int ConfirmDiscardEdit() { return 1; }
   // Makes the record (point number of the survey layer) current.

@@ -54,6 +54,12 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = DispCJState(view_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
     state = gps_->GpsUpdateState(tokens);
+  else if (gps_ && (plat::EqualIgnoreCase(name, u"Speech") || plat::EqualIgnoreCase(name, u"Speach")))
+    state = gps_->SpeechState(tokens, WithoutHandedOver(id));
+  else if (gps_ && plat::EqualIgnoreCase(name, u"GpsMonitor"))
+    state = gps_->GpsMonitorState();
+  else if (gps_ && plat::EqualIgnoreCase(name, u"GpsPosPut"))
+    state = gps_->GpsPosPutState();
   else if (IsOneOf(name, kEditingStates) && !shell_.IsEditable())
     state = command_state::kDisabled;
   else if (plat::EqualIgnoreCase(name, u"NewPnt"))

@@ -62,6 +62,9 @@ class DbListShell {
   // exist; flag 1 answers 1 without starting it; otherwise starts it with
   // the arguments without waiting and answers whether it started.
   virtual int RunRecorderProgram(int /*flags*/, const std::vector<std::u16string>& /*args*/) { return 0; }
+  // Renders the visible map view into an image and saves it as PNG at the
+  // path; false when no picture could be made or saved.
+  virtual bool SaveMapPicture(const std::u16string& /*path*/) { return false; }
   // The Excel report tool over the table (the survey layer's point table,
   // or null without one); answers when the tool has closed.
   virtual void RunExcelReportTool(OrvDb* /*table*/) {}

@@ -136,7 +136,7 @@ void DbListWnd::OnAttachmentButton(int id) {
     host_.Beep();
     return;
   }
-  // The photo is the one attachment of this pane so far; voice memos, map
-  // pictures and hand memos have no handler here yet.
+  // Voice memos (1031) and hand memos (1033) have no handler here yet.
   if (id == 1030) TakePhoto(-1, -1);
+  if (id == 1032) SaveMapSnapshot();
 }

@@ -47,6 +47,7 @@ class DbListWnd : public MapRecordPane {
   void SetSurveyLayer(OrvLayer* layer);
   OrvMgr* GetProject() const;
   OrvLayer* GetSurveyLayer() const override;
+  std::u16string GetPointDisplayName(int record) const override { return FindFriendlyNameField(record); }
   int GetSurveyLayerId() const { return surveyLayerId_; }
   // The record number shown in the row; 0 for a negative row or a row past
   // the row records.
@@ -70,6 +71,9 @@ class DbListWnd : public MapRecordPane {
   // An attachment button (1030-1034) was pressed; refused with a beep in
   // read-only mode.
   void OnAttachmentButton(int id);
+  // Button 1032: the map as shown, saved into the current record's folder as
+  // "<UID>-YYYYMMDD-HHMMSS.png"; the strip shows the folder again.
+  void SaveMapSnapshot();
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }

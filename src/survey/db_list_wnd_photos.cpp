@@ -40,6 +40,21 @@ std::u16string MakeTargetFolder(OrvLayer* layer, const std::u16string& uid, int 
 
 }  // namespace
 
+void DbListWnd::SaveMapSnapshot() {
+  OrvLayer* layer = GetSurveyLayer();
+  const std::u16string uid = GetCurrentUid();
+  if (layer == nullptr || uid.empty()) return;
+  host_.BeginWaitCursor();
+  const std::u16string folder = MakeTargetFolder(layer, uid, GetCurrentRecord(), -1);
+  if (!folder.empty()) {
+    // A picture that cannot be made leaves no file; the strip is shown again
+    // all the same.
+    shell_.SaveMapPicture(folder + u"/" + uid + u"-" + CameraTimeStamp(host_.NowMs()) + u".png");
+    host_.ShowRecordFolder(folder);
+  }
+  host_.EndWaitCursor();
+}
+
 void DbListWnd::SetPhotoMovePause(PhotoMovePause pause) { register_->movePause = pause; }
 
 std::u16string DbListWnd::GetPhotoButtonTip() const { return u"写真を撮る " + register_->photoTag; }

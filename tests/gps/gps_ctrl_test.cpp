@@ -16,6 +16,7 @@
 
 #include "platform/plat_message_target.h"
 #include "../support/nmea_sentence.h"
+#include "gps_ctrl_fake_host.h"
 
 namespace {
 
@@ -23,57 +24,6 @@ std::string Nmea(const std::string& body) { return NmeaSentence(body); }
 
 std::string Gga(const std::string& time, const std::string& lat, const std::string& lon) {
   return Nmea("GPGGA," + time + "," + lat + ",N," + lon + ",E,1,08,0.9,45.0,M,36.9,M,,");
-}
-
-// Where the serial readers post; the test takes the messages in order.
-class QueueTarget : public plat::MessageTarget {
- public:
-  bool PostMessage(unsigned, uintptr_t wParam, intptr_t lParam) override {
-    std::lock_guard<std::mutex> hold(lock);
-    posted.push_back({static_cast<intptr_t>(wParam), lParam});
-    changed.notify_all();
-    return true;
-  }
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<std::pair<intptr_t, intptr_t>> posted;
-};
-
-class FakeHost : public GpsCtrlHost {
- public:
-  bool IsWindowValid() override { return valid; }
-  uint64_t TickCount() override { return tick; }
-  void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) override {
-    parent.push_back({message, static_cast<intptr_t>(wParam), lParam});
-  }
-  void SetTimer(unsigned id, unsigned ms) override { timers[id] = ms; }
-  void KillTimer(unsigned id) override { timers.erase(id); }
-  plat::MessageTarget* SerialTarget() override { return &serial; }
-  std::vector<std::string> SerialDevices() override { return devices; }
-
-  int Count(unsigned message, intptr_t wParam) const {
-    int n = 0;
-    for (const auto& p : parent) n += p.message == message && p.wParam == wParam;
-    return n;
-  }
-  struct Post {
-    unsigned message;
-    intptr_t wParam, lParam;
-  };
-  bool valid = true;
-  uint64_t tick = 1000000;
-  std::vector<Post> parent;
-  std::map<unsigned, unsigned> timers;
-  QueueTarget serial;
-  std::vector<std::string> devices;
-};
-
-GpsCtrlSettings Quiet() {
-  GpsCtrlSettings s;
-  s.serial = 0;
-  s.garmin = 0;
-  s.locApi = 0;
-  return s;
 }
 
 }  // namespace

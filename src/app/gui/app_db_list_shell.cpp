@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <memory>
+
 #include "app/app_images.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_excel_report.h"
@@ -13,7 +15,10 @@
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
+#include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
 #include "mapview/map_command_codes.h"
 #include "ui/qy_track.h"
 
@@ -94,6 +99,20 @@ int AppDbListShell::RunRecorderProgram(int flags, const std::vector<std::u16stri
     arguments = QString::fromStdU16String(setting).split(' ', Qt::SkipEmptyParts);
   }
   return QProcess::startDetached(program, arguments) ? 1 : 0;
+}
+
+bool AppDbListShell::SaveMapPicture(const std::u16string& path) {
+  MapCtrlView* view = GetMapView();
+  if (view == nullptr || !map_->isVisible()) return false;
+  for (MapCtrlViewWidget* widget : map_->findChildren<MapCtrlViewWidget*>()) {
+    if (widget->View() != view) continue;
+    const QImage picture = widget->Picture();
+    if (picture.isNull()) return false;
+    std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, GetVelunorApp().GetScreenDpi()));
+    int code = 0;
+    return image != nullptr && image->SaveFile(path, &code, nullptr) != 0;
+  }
+  return false;
 }
 
 void AppDbListShell::RunExcelReportTool(OrvDb* table) {

@@ -37,6 +37,8 @@ class AppDbListShell : public DbListShell {
   // Asks for the report definition (".exdef", the folder kept in
   // ExcelToolDlg/DefFolder) and fills the report from the table.
   void RunExcelReportTool(OrvDb* table) override;
+  // The main view's picture as it is shown.
+  bool SaveMapPicture(const std::u16string& path) override;
 
  private:
   MapCtrlWnd* map_ = nullptr;

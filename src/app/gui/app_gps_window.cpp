@@ -4,6 +4,8 @@
 #include "app/gui/velunor_dlg.h"
 #include "gps/gps_ctrl.h"
 #include "gps/gui/gps_ctrl_wnd.h"
+#include "gps/gui/gps_log_play_dlg.h"
+#include "gps/gui/gps_monitor_dlg.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/gui/map_gps_window.h"
 #include "mapview/map_gps_follow.h"
@@ -29,15 +31,30 @@ class GpsWindowSource : public MapGpsSource {
     return true;
   }
   void CloseSources() override { window_.Stop(); }
+  std::u16string ShareId() const override { return window_.Ctrl().ShareId(); }
+  void SetShareId(const std::u16string& id) override { window_.Ctrl().SetShareId(id.c_str()); }
+  void MonitorFlush() override { window_.Ctrl().MonitorFlush(); }
+  GpsCtrlWnd& Window() { return window_; }
 
  private:
   GpsCtrlWnd window_;
 };
 
+MapCtrlWnd* MainMapWindow() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  return dialog != nullptr ? dialog->GetMapCtrlWnd() : nullptr;
+}
+
+// The GPS window of the main dialog's map window, which log playback feeds.
+GpsCtrlWnd* MainGpsWindow() {
+  MapCtrlWnd* map = MainMapWindow();
+  auto* source = map != nullptr ? dynamic_cast<GpsWindowSource*>(map->GetGpsCtrl()) : nullptr;
+  return source != nullptr ? &source->Window() : nullptr;
+}
+
 // The fix of the main dialog's map window, for the photos of the record pane.
 bool PhotoFixOfMainDialog(PhotoGpsFix* out) {
-  CVelunorDlg* dialog = GetVelunorDlg();
-  MapCtrlWnd* map = dialog != nullptr ? dialog->GetMapCtrlWnd() : nullptr;
+  MapCtrlWnd* map = MainMapWindow();
   MapGpsFix fix;
   if (map == nullptr || !map->GetGpsFix(&fix)) return false;
   out->longitude = fix.lonLat.x;
@@ -57,4 +74,8 @@ void InstallGpsWindowFactory() {
   SetMapGpsWindowFactory([](QWidget* parent, plat::MessageTarget* notices) -> std::unique_ptr<MapGpsSource> {
     return std::make_unique<GpsWindowSource>(parent, notices);
   });
+  // The GPS dialogs open over the main dialog.
+  SetMapGpsDialogs({[] { return GpsMonitorVisible() != 0; }, [](int mode) { GpsShowMonitor(mode, GetVelunorDlg()); },
+                    [] { GpsToggleLogPlay(GetVelunorDlg()); }});
+  SetGpsLogPlayTarget(&MainGpsWindow);
 }

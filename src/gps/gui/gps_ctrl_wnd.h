@@ -22,6 +22,7 @@ class GpsCtrlWnd : public QWidget, public plat::Window, private GpsCtrlHost, pri
   ~GpsCtrlWnd() override;
 
   GpsCtrl& Ctrl() { return *ctrl_; }
+  const GpsCtrl& Ctrl() const { return *ctrl_; }
   int Start() { return ctrl_->Start(); }
   void Stop() { ctrl_->Stop(); }
 

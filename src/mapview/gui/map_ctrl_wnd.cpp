@@ -183,6 +183,8 @@ MapGpsFollow& MapCtrlWnd::GpsFollow() { return gps_->Follow(); }
 
 int MapCtrlWnd::GpsStart() { return gps_->GpsStart(); }
 
+MapGpsSource* MapCtrlWnd::GetGpsCtrl() const { return gps_->GpsSource(); }
+
 bool MapCtrlWnd::GetGpsFix(MapGpsFix* fix) const {
   MapGpsSource* source = gps_->GpsSource();
   return source != nullptr && source->GetPosition(fix);

@@ -22,6 +22,7 @@ class MapCtrlViewWidget;
 class MapCtrlView;
 class MapCtrlWndGps;
 class MapGpsFollow;
+class MapGpsSource;
 struct MapGpsFix;
 class MapRecordPane;
 class MapStateQuery;
@@ -91,6 +92,8 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   int GpsStart();
   // The GPS window's last fix; false while it has none or does not run.
   bool GetGpsFix(MapGpsFix* fix) const;
+  // The GPS window (MapCtrlWnd::GetGpsCtrl), null until started.
+  MapGpsSource* GetGpsCtrl() const;
 
   // The button of an id, or null (also for "@None").
   QPushButton* Button(int id) const;

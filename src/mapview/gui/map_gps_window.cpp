@@ -1,26 +1,44 @@
 #include "mapview/gui/map_gps_window.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
+#include "foundation/qy_path.h"
+#include "foundation/qy_trace.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_gps_notice.h"
-#include "foundation/qy_trace.h"
+#include "mapview/map_record_pane.h"
+#include "platform/plat_sound.h"
 
 namespace {
 
 constexpr unsigned kWmUser = 0x0400;
 constexpr unsigned kGpsPositionNotice = kWmUser + 341;
 constexpr unsigned kGpsStartDelayMs = 500;
+// Spoken texts are cut to this length; the speech runs slower than normal.
+constexpr size_t kSpeechLimit = 4095;
+constexpr int kSpeechRate = -5;
 
 MapGpsWindowFactory& Factory() {
   static MapGpsWindowFactory factory;
   return factory;
 }
 
+MapGpsDialogs& Dialogs() {
+  static MapGpsDialogs dialogs;
+  return dialogs;
+}
+
 }  // namespace
+
+MapGpsDialogs SetMapGpsDialogs(MapGpsDialogs dialogs) {
+  MapGpsDialogs previous = std::move(Dialogs());
+  Dialogs() = std::move(dialogs);
+  return previous;
+}
 
 MapGpsWindowFactory SetMapGpsWindowFactory(MapGpsWindowFactory factory) {
   MapGpsWindowFactory previous = std::move(Factory());
@@ -95,6 +113,40 @@ void MapCtrlWndGps::ShowInformation(const std::u16string& text) { window_.shell_
 
 int MapCtrlWndGps::PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) {
   return window_.PopupMenu(items, commandId);
+}
+
+OrvLayer* MapCtrlWndGps::SurveyLayer() {
+  return window_.records_ != nullptr ? window_.records_->GetSurveyLayer() : nullptr;
+}
+
+std::u16string MapCtrlWndGps::SurveyPointName(int record) {
+  return window_.records_ != nullptr ? window_.records_->GetPointDisplayName(record) : std::u16string();
+}
+
+void MapCtrlWndGps::ShowTargetMarker(const _FPOINT* lonLat) { window_.mainWidget_->ShowTargetMarker(lonLat); }
+
+void MapCtrlWndGps::PlayAlarm() {
+  // No sound resource is built in: the beep stands in for it.
+  if (!plat::PlaySoundFileAsync(QyGetModulePath(u"alarm", u".wav", 0))) QApplication::beep();
+}
+
+int MapCtrlWndGps::Speak(const std::u16string& text) {
+  return plat::SpeakText(text.substr(0, kSpeechLimit), kSpeechRate);
+}
+
+void MapCtrlWndGps::SetCommandImage(int32_t commandId, const std::u16string& image) {
+  QPushButton* button = window_.Button(commandId);
+  if (button != nullptr && window_.findImage_) SetCommandButtonImage(button, image, window_.findImage_, button->size());
+}
+
+bool MapCtrlWndGps::MonitorVisible() { return Dialogs().monitorVisible && Dialogs().monitorVisible(); }
+
+void MapCtrlWndGps::ShowMonitor(int mode) {
+  if (Dialogs().showMonitor) Dialogs().showMonitor(mode);
+}
+
+void MapCtrlWndGps::ToggleLogPlay() {
+  if (Dialogs().toggleLogPlay) Dialogs().toggleLogPlay();
 }
 
 bool MapCtrlWndGps::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {

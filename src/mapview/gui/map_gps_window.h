@@ -21,6 +21,15 @@ using MapGpsWindowFactory =
 // Installs the factory (empty: the map has no GPS); answers the previous one.
 MapGpsWindowFactory SetMapGpsWindowFactory(MapGpsWindowFactory factory);
 
+// The GPS monitor and the log playback dialog, which the GPS module provides.
+struct MapGpsDialogs {
+  std::function<bool()> monitorVisible;
+  std::function<void(int mode)> showMonitor;  // 1 show, 0 hide
+  std::function<void()> toggleLogPlay;
+};
+// Installs them (empty members: none); answers the previous ones.
+MapGpsDialogs SetMapGpsDialogs(MapGpsDialogs dialogs);
+
 class MapCtrlWndGps : public MapGpsHost, public plat::MessageTarget {
  public:
   explicit MapCtrlWndGps(MapCtrlWnd& window);
@@ -41,6 +50,16 @@ class MapCtrlWndGps : public MapGpsHost, public plat::MessageTarget {
   void ShowPopupNotice(const std::u16string& text, int seconds) override;
   void ShowInformation(const std::u16string& text) override;
   int PopupMenu(const std::vector<MapGpsMenuItem>& items, int32_t commandId) override;
+  OrvLayer* SurveyLayer() override;
+  std::u16string SurveyPointName(int record) override;
+  void ShowTargetMarker(const _FPOINT* lonLat) override;
+  // "alarm.wav" in the program folder; without it or a player, the beep.
+  void PlayAlarm() override;
+  int Speak(const std::u16string& text) override;
+  void SetCommandImage(int32_t commandId, const std::u16string& image) override;
+  bool MonitorVisible() override;
+  void ShowMonitor(int mode) override;
+  void ToggleLogPlay() override;
 
   // plat::MessageTarget: the GPS window's notices, taken on the
   // user-interface thread.

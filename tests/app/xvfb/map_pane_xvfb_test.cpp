@@ -35,6 +35,7 @@
 #include "../../support/nmea_sentence.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
+#include "cs2cs_degrees.h"
 #include "xvfb_program.h"
 #include "app/app_command_line.h"
 #include "app/app_message_box.h"
@@ -111,25 +112,6 @@ void Spread(const QImage& image, QRgb colour, int* width, int* height) {
 
 const QRgb kRed = qRgb(220, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 230);
-
-// cs2cs of plane zone IX (easting, northing) to JGD2011 longitude and
-// latitude, as (longitude, latitude).
-std::vector<std::pair<double, double>> Cs2csToDegrees(const std::string& folder,
-                                                     const std::vector<std::pair<double, double>>& eastNorth) {
-  const std::string inputPath = folder + "/cs2cs-input.txt";
-  std::string input;
-  for (const auto& p : eastNorth) input += std::to_string(p.second) + " " + std::to_string(p.first) + "\n";
-  TestScratch::WriteBytes(inputPath, input);
-  // EPSG axis order: northing, easting in; latitude, longitude out.
-  const std::string command = "cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + inputPath + "'";
-  std::vector<std::pair<double, double>> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  double lat = 0, lon = 0, h = 0;
-  while (std::fscanf(pipe, "%lf %lf %lf", &lat, &lon, &h) == 3) out.emplace_back(lon, lat);
-  pclose(pipe);
-  return out;
-}
 
 // Numbers of a read-out text, in order ("1,234.56" counts as one).
 std::vector<double> NumbersOf(const QString& text) {

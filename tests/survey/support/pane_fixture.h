@@ -38,7 +38,9 @@ class FakeHost : public DbListHost {
   int GetScreenDpi() const override { return dpi; }
   int64_t NowMs() const override { return now; }
   bool IsRecordListViewShown() const override { return listViewShown; }
+  void ShowRecordFolder(const std::u16string& folder) override { shownFolders.push_back(folder); }
 
+  std::vector<std::u16string> shownFolders;
   int invalidations = 0, layouts = 0, buttonUpdates = 0, beeps = 0;
   int waitCursors = 0, waitDepth = 0;  // wait cursors shown; how many are shown now
   int dpi = 96;
@@ -115,6 +117,16 @@ class FakeShell : public DbListShell {
   }
 
   void RunExcelReportTool(OrvDb* table) override { reportTables.push_back(table); }
+  // Writes a small PNG (when a picture is to be had) and remembers the path.
+  bool SaveMapPicture(const std::u16string& path) override {
+    mapPictures.push_back(path);
+    if (!mapPictureAvailable) return false;
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    TestScratch::WriteBytes(plat::ToUtf8(path), std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+    return true;
+  }
+  std::vector<std::u16string> mapPictures;
+  bool mapPictureAvailable = true;
 
   static std::vector<std::u16string> Cut(const std::u16string& text, const std::u16string& separators) {
     std::vector<std::u16string> parts;
