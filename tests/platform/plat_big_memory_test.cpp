@@ -31,10 +31,10 @@ TEST(PlatBigMemory, GrowingAndShrinkingKeepsTheContents) {
 TEST(PlatBigMemory, AReusedBlockStartsZeroedInAVector) {
   const uint8_t* first = nullptr;
   {
-    PlatBigBytes dirty(8 * kMB, 0xAB);
+    PlatBigBytes dirty(13 * kMB + 1, 0xAB);
     first = dirty.data();
   }
-  PlatBigBytes fresh(8 * kMB);
+  PlatBigBytes fresh(13 * kMB + 1);
   EXPECT_EQ(fresh.data(), first);
   EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh.data()) % (2 * kMB), 0u);
