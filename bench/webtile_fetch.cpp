@@ -3,11 +3,18 @@
 //  - 2,000 tile downloads through the background's queue with 8 workers,
 //    beside curl fetching the same 2,000 URLs 8 at a time (xargs -P 8);
 //  - a repaint of a 1920 x 1080 view (about 60 tiles) from a warm disk cache
-//    (files on disk, memory cache empty), and from the memory cache.
+//    (files on disk, memory cache empty), and from the memory cache. The
+//    program keeps freed memory for reuse (plat::KeepFreedMemory, set by its
+//    start-up) and so does this benchmark; the disk repaint is also measured
+//    with the freed memory handed back to the system first, so that every
+//    decoded tile lands on pages never touched before (as in the first paint
+//    after the program starts).
 // Goals: the queue at least as fast as curl; the warm repaint under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +34,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_memory.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_png.h"
@@ -161,7 +169,9 @@ class ListMode : public PaintDisplayMode {
   uint8_t side[kSideRecordSize] = {};
 };
 
-void RepaintBench(benchmark::State& state, bool clearMemory, const char* key) {
+enum class Memory { kKept, kCleared, kClearedFreshPages };
+
+void RepaintBench(benchmark::State& state, Memory memory, const char* key) {
   World& w = TheWorld();
   QyWriteProfileString(u"CJBK", u"UrlBase43", (w.server.Base() + u"xyz/").c_str());
   QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(w.scratch.Path("cache")).c_str());
@@ -194,7 +204,8 @@ void RepaintBench(benchmark::State& state, bool clearMemory, const char* key) {
   DrawWebTileBackground(paint);
   const int fetched = w.server.TotalHits();
   for (auto _ : state) {
-    if (clearMemory) TileMemoryCache::Instance()->Clear();
+    if (memory != Memory::kKept) TileMemoryCache::Instance()->Clear();
+    if (memory == Memory::kClearedFreshPages) malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
     DrawWebTileBackground(paint);
     const double s = Seconds(start);
@@ -208,8 +219,11 @@ void RepaintBench(benchmark::State& state, bool clearMemory, const char* key) {
   w.server.SetLatencyMs(kLatencyMs);
 }
 
-void BM_RepaintWarmDisk(benchmark::State& state) { RepaintBench(state, true, "disk"); }
-void BM_RepaintWarmMemory(benchmark::State& state) { RepaintBench(state, false, "memory"); }
+void BM_RepaintWarmDisk(benchmark::State& state) { RepaintBench(state, Memory::kCleared, "disk"); }
+void BM_RepaintWarmDiskFreshPages(benchmark::State& state) {
+  RepaintBench(state, Memory::kClearedFreshPages, "disk-fresh");
+}
+void BM_RepaintWarmMemory(benchmark::State& state) { RepaintBench(state, Memory::kKept, "memory"); }
 
 }  // namespace
 
@@ -217,12 +231,14 @@ BENCHMARK(BM_QueueFetch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilli
 // One curl process per URL, and 250 URLs per process (kept-alive connections).
 BENCHMARK(BM_CurlXargs)->Arg(1)->Arg(250)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWarmDisk)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWarmDiskFreshPages)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWarmMemory)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   PlatStartDrawing();
+  plat::KeepFreedMemory(std::size_t{256} << 20);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto& t = Times();
@@ -230,7 +246,7 @@ int main(int argc, char** argv) {
     if (t[key] > 0)
       std::printf("queue %.3f s, %s %.3f s: queue/curl %.2f (goal at most 1)\n", t["queue"], key, t[key],
                   t["queue"] / t[key]);
-  std::printf("warm repaint from disk %.1f ms, from memory %.1f ms (goal under 50 ms)\n", 1000 * t["disk"],
-              1000 * t["memory"]);
+  std::printf("warm repaint from disk %.1f ms (%.1f ms on fresh pages), from memory %.1f ms (goal under 50 ms)\n",
+              1000 * t["disk"], 1000 * t["disk-fresh"], 1000 * t["memory"]);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
+#include "platform/plat_memory.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 #include "ui/qy_script_file.h"
@@ -16,6 +17,9 @@
 #include "webmap/web_tile_stages.h"
 
 namespace {
+// Freed memory the program keeps for reuse: decoded map tiles and composite
+// images come and go by the hundred while the user pans.
+constexpr std::size_t kKeptFreedMemory = std::size_t{256} << 20;
 
 int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mode) {
   return QyReadScriptFile(path, text, mode) ? 1 : 0;
@@ -28,6 +32,8 @@ int WriteScriptFileHook(const std::u16string& path, const std::u16string& text, 
 }  // namespace
 
 void VelunorInstallServices() {
+  // Freed tile images stay in the heap for the next ones.
+  plat::KeepFreedMemory(kKeptFreedMemory);
   // The object base finds a project by its id in the project registry.
   OrvInstallProjectFinder();
   // Field links of a table resolve through the tables of its owner project,
@@ -72,6 +78,4 @@ void VelunorInstallServices() {
   //                          part of the program sets it: a missing file fails
   //   OrvSetChangeCallback   likewise: the framework reports its changes, and
   //                          nothing listens
-  //   OrvSetDbBulkLink       the SQL Server bulk copy (bcp), which needs
-  //                          Microsoft's tools and server, is not built
 }

@@ -349,15 +349,6 @@ class OrvDb : public OrvBase {
 
 OrvDb* OrvFindDbById(int id);
 
-// The bulk-copy service of tables linked to SQL Server (installed by the
-// external-database code).
-class OrvDbBulkLink {
- public:
-  virtual ~OrvDbBulkLink() = default;
-  virtual int UpdateBulk(OrvDb* table, std::u16string* message) = 0;
-};
-// Installs the service and answers the one installed before.
-OrvDbBulkLink* OrvSetDbBulkLink(OrvDbBulkLink* link);
 // The number of a located value by the kind of the field that holds it.
 double OrvCellRefDouble(const OrvDbCellRef& ref);
 

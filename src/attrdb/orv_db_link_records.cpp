@@ -17,7 +17,6 @@ using namespace orv_value;
 namespace {
 
 OrvDbProjectTables* g_projectTables = nullptr;
-OrvDbBulkLink* g_bulkLink = nullptr;
 int g_linkIndexMode = -1;  // DbLinkIndexMode, read once
 
 int LinkIndexMode() {
@@ -89,14 +88,11 @@ bool KeysMatch(const KeyValue& here, const KeyValue& there) {
 }  // namespace
 
 OrvDbProjectTables* OrvSetDbProjectTables(OrvDbProjectTables* tables) { return std::exchange(g_projectTables, tables); }
-OrvDbBulkLink* OrvSetDbBulkLink(OrvDbBulkLink* link) { return std::exchange(g_bulkLink, link); }
-
+// SQL Server's bulk-copy tool (bcp) does not exist here, so a bulk update
+// never happens and the save that asks for one fails with this message.
 int OrvDb::LinkUpdateBulk(std::u16string* message) {
-  if (!g_bulkLink) {
-    if (message) *message = u"no bulk-copy tool";
-    return 0;
-  }
-  return g_bulkLink->UpdateBulk(this, message);
+  if (message) *message = u"no bulk-copy tool";
+  return 0;
 }
 OrvDbProjectTables* OrvGetDbProjectTables() { return g_projectTables; }
 

@@ -1,6 +1,7 @@
 #include "exchange/geojson_import.h"
 
 #include "exchange/geojson_json_values.h"
+#include "exchange/geojson_feature_stream.h"
 
 #include <simdjson.h>
 
@@ -25,7 +26,6 @@ namespace {
 
 using namespace geojson_values;
 
-constexpr unsigned kReadChunk = 4u << 20;
 
 // Text form of a leaf: "%d", "%u", "%.14f", "true"/"false", the text itself,
 // and empty for null.
@@ -172,25 +172,12 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   if (length > 0xFFFFFFFFull) return 0;
   unsigned char mark[3] = {};
   if (file->Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) file->Seek(start, 0);
-  // The text is read in place into one buffer with the parser's padding
-  // behind it.
+  // One pass finds the features array; the rest of the document is read as
+  // one small text, the features one by one while the layer is built.
+  GeoJsonFeatureStream stream(file, file->GetPosition());
   std::string text;
   try {
-    const uint64_t position = file->GetPosition();
-    const size_t expected = length > position ? static_cast<size_t>(length - position) : 0;
-    text.reserve(expected + simdjson::SIMDJSON_PADDING);
-    text.resize(expected);
-    size_t used = 0;
-    while (used < expected) {
-      const unsigned got = file->Read(text.data() + used, static_cast<unsigned>(std::min<size_t>(kReadChunk, expected - used)));
-      if (got == 0) break;
-      used += got;
-    }
-    text.resize(used);
-    // A stream that holds more than it reported.
-    std::vector<char> more(used == expected ? 65536 : 0);
-    for (unsigned got; !more.empty() && (got = file->Read(more.data(), static_cast<unsigned>(more.size()))) > 0;)
-      text.append(more.data(), got);
+    if (!stream.Scan() || !stream.ReadSkeleton(text)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -200,7 +187,11 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   layer_->SetDatum(1);
   layer_->SetTitle(BaseName(path, false).c_str());
   layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
-  if (!ParseAndWalk(text, progress)) {
+  featureStream_ = stream.HasFeatures() ? &stream : nullptr;
+  featureFailed_ = false;
+  const int walked = ParseAndWalk(text, progress);
+  featureStream_ = nullptr;
+  if (!walked || featureFailed_) {
     delete layer_;
     layer_ = nullptr;
     return 0;
@@ -239,7 +230,11 @@ void GeoJsonImport::WalkRoot(const element& root, QyProgress* progress) {
   if (Member(root, "arcs", value) && value.is_array()) ReadArcs(value);
   // "features" before "objects", in the byte order of their names.
   if (Member(root, "features", value)) {
-    ReadFeatures(value, progress);
+    if (featureStream_) {
+      if (!ReadStreamedFeatures(progress)) featureFailed_ = true;
+    } else {
+      ReadFeatures(value, progress);
+    }
     if (progress && progress->IsCancelled()) return;
   }
   if (Member(root, "objects", value)) ReadTopoObjects(value);
@@ -282,6 +277,33 @@ void GeoJsonImport::ReadFeatures(const element& features, QyProgress* progress) 
     ReadFeature(feature);
     ++index;
   }
+}
+
+bool GeoJsonImport::ReadStreamedFeatures(QyProgress* progress) {
+  simdjson::dom::parser parser;
+  const int64_t count = featureStream_->FeatureCount();
+  int64_t index = 0;
+  bool malformed = false;
+  featureStream_->ForEachFeature([&](std::string& text) {
+    if (progress && progress->SetProgress(index, count)) return false;
+    ++index;
+    BlankComments(text);
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    element feature;
+    simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(feature);
+    if (error == simdjson::NUMBER_ERROR) {
+      text = MarkBigIntegersAsReals(text);
+      text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+      error = parser.parse(text.data(), text.size(), false).get(feature);
+    }
+    if (error != simdjson::SUCCESS) {
+      malformed = true;
+      return false;
+    }
+    ReadFeature(feature);
+    return true;
+  });
+  return !malformed;
 }
 
 void GeoJsonImport::ReadFeature(const element& feature) {

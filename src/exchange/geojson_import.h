@@ -3,9 +3,10 @@
 // outer polygon as parent), multi-part geometries also become unions, and
 // properties become fields and values of the per-kind attribute tables.
 //
-// The whole text is parsed once (comments allowed); object members are seen
-// in document order, a key given twice keeping the place of its first
-// occurrence and the value of its last.
+// The text is parsed once (comments allowed): the root "features" array one
+// element at a time as it is read from the file, the rest of the document
+// as one piece. Object members are seen in document order, a key given twice
+// keeping the place of its first occurrence and the value of its last.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "foundation/qy_point.h"
 
 class CFile;
+class GeoJsonFeatureStream;
 class OrvDb;
 class OrvLayer;
 class QyProgress;
@@ -89,6 +91,9 @@ class GeoJsonImport {
   void CheckTopologyType(const simdjson::dom::element& type);
   void ReadCrs(const simdjson::dom::element& crs);
   void ReadFeatures(const simdjson::dom::element& features, QyProgress* progress);
+  // The features of the stream, each parsed on its own; false when one is
+  // no JSON.
+  bool ReadStreamedFeatures(QyProgress* progress);
   void ReadFeature(const simdjson::dom::element& feature);
   void ReadGeometry(const simdjson::dom::element& geometry, const GeoJsonPropList& inherited);
   int ReadPosition(const simdjson::dom::array& position, _FPOINT& working) const;
@@ -136,6 +141,9 @@ class GeoJsonImport {
   RenderParams* StyleSet();
 
   OrvLayer* layer_ = nullptr;
+  // The features array read element by element while a document is read.
+  GeoJsonFeatureStream* featureStream_ = nullptr;
+  bool featureFailed_ = false;
   bool axisSwap_ = false;
   bool topology_ = false;
   std::u16string crsText_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -136,6 +137,16 @@ _FPOINT Vertex(const double* xyz) {
   return v;
 }
 
+// The larger of the width and height words of a pattern's attached record
+// (its image's size for an image symbol).
+int PatternPixelSize(const PntPat* pattern) {
+  if (!pattern->PatternData || pattern->PatternSize < 12) return 0;
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, pattern->PatternData + 4, 4);
+  std::memcpy(&height, pattern->PatternData + 8, 4);
+  return std::max(std::abs(width), std::abs(height));
+}
+
 bool SkippedInTable(const OrvDbField* f) {
   const std::u16string name(f->Name);
   return name.empty() || name.front() == u'@' || name.back() == u'@';
@@ -169,6 +180,15 @@ struct KMLExport::KindTexts {
   int width1 = 200;
   int width2 = 350;
   int allFields = 0;
+  // Keyed mode's class code, element id and name fields.
+  int classField = -1;
+  int elementField = -1;
+  int nameField = -1;
+  // The web-map attribute list's fields and roles.
+  std::vector<int> webFields;
+  int webName = -1;
+  int webDesc = -1;
+  int webMemo = -1;
 };
 
 KMLExport::KMLExport() = default;
@@ -290,6 +310,26 @@ bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t
   return progress->SetProgress(i, n) != 0;
 }
 
+// The nesting depth of every valid polygon other than a hole, by number: 1
+// without a parent, one more per ancestor; 0 for the others. A chain of
+// parents that runs in a circle stops after as many steps as there are
+// polygons.
+std::vector<int> PolygonDepths(OrvLayer* layer, int count) {
+  std::vector<int> depths(static_cast<size_t>(count) + 1, 0);
+  for (int n = 1; n <= count; ++n) {
+    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+    if (!p || (p->Flag & kOrvFlagHole)) continue;
+    int depth = 1;
+    for (int parent = p->PAR; parent >= 1 && parent <= count && depth <= count; ++depth) {
+      const OrvPolygonRecord* up = layer->GetPolygon(parent, 0);
+      if (!up) break;
+      parent = up->PAR;
+    }
+    depths[static_cast<size_t>(n)] = depth;
+  }
+  return depths;
+}
+
 }  // namespace
 
 int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
@@ -308,6 +348,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   polyStyleColors.clear();
   textStyleColors.clear();
   patternStyleKeys.clear();
+  areaStyleIds.clear();
 
   const ptrdiff_t count = layers.GetSize();
   struct Pass {
@@ -331,7 +372,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     }
   }
 
-  const bool folderOpened = documentFolder != 0;
+  const bool folderOpened = documentFolder != 0 && !webMapStyles;
   if (folderOpened) {
     out.Line(1, "<Folder>");
     out.Element(2, "name", Esc(folderName));
@@ -423,14 +464,75 @@ const PntPat* KMLExport::GetIconPattern(OrvLayer* layer, RenderParams* patterns,
 // ---- Style passes. Every id is written once per document, and every id a
 // placemark names is written here, colour-field colours included.
 
+bool KMLExport::GetEdgeFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* fill) const {
+  if (polygonEdgeStyles) return GetPolygonFill(layer, brushes, polygon, fill) >= 0;
+  const OrvPolygonRecord* p = layer->GetPolygon(polygon, 0);
+  if (!p || (p->Flag & kOrvFlagHole)) return false;
+  *fill = fillColor;
+  return true;
+}
+
+std::string KMLExport::AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, const OrvArcRecord& arc,
+                                      uint32_t color, int widthKey) const {
+  if (areaStyleIds.empty()) return {};
+  uint32_t fill = 0;
+  if (arc.RA > 0 && GetEdgeFill(layer, brushes, arc.RA, &fill)) {
+    const std::string id = Fmt("PA-%08x-%08x-%d", fill, color, widthKey);
+    if (areaStyleIds.count(id)) return id;
+  }
+  const std::string id = Fmt("AA-%08x-%08x-%d", color, color, widthKey);
+  return areaStyleIds.count(id) ? id : std::string();
+}
+
+void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t color, int widthKey,
+                               uint32_t polyColor, int outline) {
+  out.Line(level, R"(<Style id=")" + id + R"(">)");
+  out.Line(level + 1, "<LineStyle>");
+  out.Element(level + 2, "color", Fmt("%08x", color));
+  out.Element(level + 2, "width", PixelWidth(widthKey));
+  out.Line(level + 1, "</LineStyle>");
+  out.Line(level + 1, "<PolyStyle>");
+  out.Element(level + 2, "color", Fmt("%08x", polyColor));
+  out.Element(level + 2, "outline", Fmt("%d", outline));
+  out.Line(level + 1, "</PolyStyle>");
+  out.Line(level, "</Style>");
+}
+
 int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
   RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+  // Edge styles: an arc on the edge of a polygon that has a fill is drawn
+  // with that fill on its side; an extruded arc gets a wall of its colour.
+  bool edgeStyles = exportPolygons != 0;
+  RenderParams* brushes = nullptr;
+  if (edgeStyles && polygonEdgeStyles) {
+    edgeStyles = AnyPolygon(layer);
+    if (edgeStyles) {
+      layer->LinkArcsToPolygons(0);
+      brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+    }
+  }
+  const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
   for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n) {
     const OrvArcRecord* arc = layer->GetArc(n, 0);
     if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
     uint32_t color = 0;
     int widthKey = 0;
     if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) continue;
+    uint32_t fill = 0;
+    bool written = false;
+    if (edgeStyles && arc->RA > 0 && GetEdgeFill(layer, brushes, arc->RA, &fill)) {
+      const std::string id = Fmt("PA-%08x-%08x-%d", fill, color, widthKey);
+      if (areaStyleIds.insert(id).second) {
+        WriteAreaStyle(out, level, id, color, widthKey, fill, 1);
+        written = true;
+      }
+    }
+    if (!written && arcExtrude > 0) {
+      const std::string id = Fmt("AA-%08x-%08x-%d", color, color, widthKey);
+      if (areaStyleIds.insert(id).second) WriteAreaStyle(out, level, id, color, widthKey, color, 0);
+    }
+    // The Line style is written beside an area style too: the arc's own
+    // placemark names it.
     if (!lineStyleKeys.insert({color, widthKey}).second) continue;
     out.Line(level, Fmt(R"(<Style id="Line-%08x-%d">)", color, widthKey));
     out.Line(level + 1, "<LineStyle>");
@@ -438,6 +540,11 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     out.Element(level + 2, "width", PixelWidth(widthKey));
     out.Line(level + 1, "</LineStyle>");
     out.Line(level, "</Style>");
+    if (webMapStyles) {
+      const double millimetres = widthKey / 1000.0;
+      WriteExtendedData(out, level,
+                        {{Fmt("Line-%08x-%.1f", color, millimetres), KmlLineStyleJson(color, millimetres)}});
+    }
   }
   return 1;
 }
@@ -456,6 +563,10 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     out.Element(level + 2, "outline", "0");
     out.Line(level + 1, "</PolyStyle>");
     out.Line(level, "</Style>");
+    if (webMapStyles) {
+      const std::string id = Fmt("Pol-%08x", fill);
+      WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
+    }
   }
   return 1;
 }
@@ -486,6 +597,10 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
       }
       out.Line(level + 1, "</IconStyle>");
       out.Line(level, "</Style>");
+      if (webMapStyles) {
+        WriteExtendedData(out, level,
+                          {{Fmt("Pat-%u-%d", id, index), KmlSymbolStyleJson(PatternPixelSize(pattern), Utf8(href))}});
+      }
       continue;
     }
     const uint32_t color = GetTextColor(layer, n);
@@ -518,15 +633,31 @@ std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const 
   return Num(lonLat.x, kLonLatDecimals) + "," + Num(lonLat.y, kLonLatDecimals) + "," + Num(lonLat.z, kHeightDecimals);
 }
 
+void KMLExport::WriteExtendedData(Sink& out, int level,
+                                  const std::vector<std::pair<std::string, std::string>>& data) {
+  out.Line(level, "<ExtendedData>");
+  for (const auto& [name, value] : data) {
+    out.Line(level + 1, "<Data name=\"" + Esc(plat::FromUtf8(name)) + "\">");
+    out.Element(level + 2, "value", Esc(plat::FromUtf8(value)));
+    out.Line(level + 1, "</Data>");
+  }
+  out.Line(level, "</ExtendedData>");
+}
+
 void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine) {
   out.Line(level, "<Placemark>");
   OrvDb* db = texts.db;
-  std::u16string label;
-  for (int field : texts.labelFields) {
-    const std::u16string value = db->CellDisplayText(field, record);
-    if (value.empty()) continue;
-    if (!label.empty()) label += u' ';
-    label += value;
+  std::u16string label, keyedDescription;
+  if (keyedMode) {
+    KmlKeyedDescription(texts.layer, texts.kind, record, texts.classField, texts.nameField, texts.elementField, &label,
+                        &keyedDescription);
+  } else {
+    for (int field : texts.labelFields) {
+      const std::u16string value = db->CellDisplayText(field, record);
+      if (value.empty()) continue;
+      if (!label.empty()) label += u' ';
+      label += value;
+    }
   }
   if (!label.empty()) out.Element(level + 1, "name", Esc(label));
   if (texts.addressField >= 0) {
@@ -537,6 +668,31 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     const std::u16string value = db->CellText(texts.phoneField, record);
     if (!value.empty()) out.Element(level + 1, "phoneNumber", Esc(value));
   }
+  std::u16string description;
+  if (keyedMode) {
+    // A CDATA section whose values are escaped as HTML: written as it is.
+    description = keyedDescription;
+    if (!description.empty()) out.Element(level + 1, "description", Utf8(description));
+  } else {
+    description = DescriptionOf(texts, record);
+    // The HTML of tables is written as escaped text: viewers show it as
+    // HTML, and no value can close the element or the document early.
+    if (!description.empty()) out.Element(level + 1, "description", Esc(description));
+  }
+  out.Line(level + 1, styleLine);
+  if (webMapStyles) {
+    const std::u16string attributes =
+        KmlAttributeList(db, texts.webFields, texts.webMemo, record, texts.webDesc, &description);
+    WriteExtendedData(out, level + 1,
+                      {{"attribute", Utf8(attributes)},
+                       {"description", Utf8(description)},
+                       {"primitiveId", "cv001"},
+                       {"crs", "JGD2000 / (L, B)"}});
+  }
+}
+
+std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
+  OrvDb* db = texts.db;
   std::u16string description;
   auto row = [&](bool first, const OrvDbField* f, const std::u16string& value) {
     const char* align = f->Align == kAlignRight ? R"( align="right")" : "";
@@ -572,10 +728,7 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     for (int field : texts.descFields)
       description += std::u16string(db->GetField(field)->Name) + u"=" + db->CellDisplayText(field, record) + u"\r\n";
   }
-  // The HTML of tables is written as escaped text: viewers show it as
-  // HTML, and no value can close the element or the document early.
-  if (!description.empty()) out.Element(level + 1, "description", Esc(description));
-  out.Line(level + 1, styleLine);
+  return description;
 }
 
 void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
@@ -593,7 +746,7 @@ void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vect
 int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   const std::u16string folderName = layer->GetParam(u"foldername", layer->GetTitle().c_str());
   // "@NoFolder" leaves this one layer without a folder.
-  const bool folder = layerFolders && !EqualsNoFolder(folderName);
+  const bool folder = layerFolders && !webMapStyles && !EqualsNoFolder(folderName);
   const int inner = folder ? level + 1 : level;
   if (folder) {
     out.Line(level, "<Folder>");
@@ -601,7 +754,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const std::u16string description = layer->GetParam(u"description", u"");
     if (!description.empty()) out.Element(level + 1, "description", Esc(description));
     out.Element(level + 1, "visibility", "1");
-    out.Element(level + 1, "open", Fmt("%d", layerFolderOpen));
+    out.Element(level + 1, "open", Fmt("%d", keyedMode ? 1 : layerFolderOpen));
   }
   const int layerWidth1 = layer->GetParamInt(u"TWidth1", tableWidth1);
   const int layerWidth2 = layer->GetParamInt(u"TWidth2", tableWidth2);
@@ -618,6 +771,10 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     texts.descFields = DescFields(texts.db);
     texts.addressField = texts.db->FindField(u"address");
     texts.phoneField = texts.db->FindField(u"phoneNumber");
+    texts.classField = texts.db->FindField(u"分類コード");
+    texts.elementField = texts.db->FindField(u"要素識別番号");
+    texts.nameField = texts.db->FindField(u"名称");
+    if (webMapStyles) KmlClassifyFields(texts.db, &texts.webFields, &texts.webName, &texts.webDesc, &texts.webMemo);
     texts.width1 = texts.db->GetParamInt(u"TWidth1", layerWidth1);
     texts.width2 = texts.db->GetParamInt(u"TWidth2", layerWidth2);
     texts.allFields = kind == kOrvKindPoint ? attributeTable != 0 : attributeTable == 1;
@@ -630,6 +787,31 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
   auto cancelled = [&](int n, int count) {
     return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
   };
+  // The kind's own folder: in the web-map form one named by the first style
+  // of the kind, else one when kind folders are on; "<layer title>（ライン）",
+  // "（ポリゴン）" or "（ポイント）" with the table's description.
+  bool kindFolderOpen = false;
+  auto openKindFolder = [&](const KindTexts& texts, const char16_t* suffix) {
+    std::string head;
+    if (webMapStyles && texts.kind == kOrvKindArc && !lineStyleKeys.empty())
+      head = Fmt(R"(<Folder id="Arc-%08x-%d">)", lineStyleKeys.begin()->first, lineStyleKeys.begin()->second / 1000);
+    else if (webMapStyles && texts.kind == kOrvKindPolygon && !polyStyleColors.empty())
+      head = Fmt(R"(<Folder id="Pol-%08x">)", *polyStyleColors.begin());
+    else if (webMapStyles && texts.kind == kOrvKindPoint && !patternStyleKeys.empty())
+      head = Fmt(R"(<Folder id="Pat-%u-%d">)", patternStyleKeys.begin()->first, patternStyleKeys.begin()->second);
+    else if (kindFolders)
+      head = "<Folder>";
+    kindFolderOpen = !head.empty();
+    if (!kindFolderOpen) return inner;
+    out.Line(inner, head);
+    out.Element(inner + 1, "name", Esc(layer->GetTitle() + suffix));
+    const std::u16string description = texts.db->GetParam(u"description", u"");
+    if (!description.empty()) out.Element(inner + 1, "description", Esc(description));
+    return inner + 1;
+  };
+  auto closeKindFolder = [&]() {
+    if (kindFolderOpen) out.Line(inner, "</Folder>");
+  };
   auto geometryHead = [&](int at) {
     out.Element(at, "extrude", Fmt("%d", kindExtrude));
     out.Element(at, "tessellate", Fmt("%d", kindTessellate));
@@ -638,7 +820,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
 
   if (exportLines && AnyArc(layer)) {
     KindTexts texts = setUp(kOrvKindArc);
+    const int at = openKindFolder(texts, u"（ライン）");
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
+    RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
     const int count = layer->GetCount(kOrvKindArc, 1);
     for (int n = 1; n <= count; ++n) {
       if (cancelled(n, count)) return 0;
@@ -648,55 +832,78 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       int widthKey = 0;
       const int style = GetArcStyle(layer, pens, n, &color, &widthKey);
       if (style < 0) continue;
-      const std::string styleLine = style == 1 ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
-                                               : std::string("<styleUrl>#default_line</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<LineString>");
-      geometryHead(inner + 2);
-      out.Element(inner + 2, "gx:drawOrder", Fmt("%d", layer->GetOrderValue()));
-      out.Line(inner + 2, "<coordinates>");
+      const std::string area = style == 1 ? std::string() : AreaStyleOfArc(layer, edgeBrushes, *arc, color, widthKey);
+      const std::string styleLine = style == 1        ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
+                                    : !area.empty() ? "<styleUrl>#" + area + "</styleUrl>"
+                                                    : std::string("<styleUrl>#default_line</styleUrl>");
+      PlacemarkHead(out, at, texts, n, styleLine);
+      out.Line(at + 1, "<LineString>");
+      geometryHead(at + 2);
+      out.Element(at + 2, "gx:drawOrder", Fmt("%d", layer->GetOrderValue()));
+      out.Line(at + 2, "<coordinates>");
       for (int i = 0; i < arc->PointCount; ++i)
-        out.Line(inner + 3, Coordinates(layer, Vertex(arc->AP + 3 * i)));
-      out.Line(inner + 2, "</coordinates>");
-      out.Line(inner + 1, "</LineString>");
-      out.Line(inner, "</Placemark>");
+        out.Line(at + 3, Coordinates(layer, Vertex(arc->AP + 3 * i)));
+      out.Line(at + 2, "</coordinates>");
+      out.Line(at + 1, "</LineString>");
+      out.Line(at, "</Placemark>");
     }
+    closeKindFolder();
   }
 
   if (exportPolygons && AnyPolygon(layer)) {
     KindTexts texts = setUp(kOrvKindPolygon);
+    const int at = openKindFolder(texts, u"（ポリゴン）");
     RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
+    RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
+    // Nested: one sweep per depth, the deepest first, so that a polygon
+    // inside another's hole is drawn above it; otherwise one sweep.
+    const std::vector<int> depths = nestedPolygons ? PolygonDepths(layer, count) : std::vector<int>();
+    const int deepest = depths.empty() ? 1 : std::max(1, *std::max_element(depths.begin(), depths.end()));
     std::vector<_FPOINT> outer;
-    for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
-      const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-      if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
-      outer.clear();
-      if (!layer->GetOuterRing(n, outer, 0) || outer.empty()) continue;
-      uint32_t fill = 0;
-      const int known = GetPolygonFill(layer, brushes, n, &fill);
-      if (known < 0) continue;
-      std::vector<std::vector<_FPOINT>> holes;
-      if (p->ChildCount > 0) layer->GetPolygonRings(n, holes, 0);
-      if (vertexHeightMode == 1)
-        for (auto& hole : holes)
-          for (_FPOINT& v : hole) v.z = outer.front().z;
-      const std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
-                                               : std::string("<styleUrl>#default_fill</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<Polygon>");
-      geometryHead(inner + 2);
-      WriteRing(out, inner + 2, layer, outer, false, "outerBoundaryIs");
-      for (const auto& hole : holes)
-        if (!hole.empty()) WriteRing(out, inner + 2, layer, hole, true, "innerBoundaryIs");
-      out.Line(inner + 1, "</Polygon>");
-      out.Line(inner, "</Placemark>");
+    for (int depth = deepest; depth >= 1; --depth) {
+      for (int n = 1; n <= count; ++n) {
+        if (depth == 1 && cancelled(n, count)) return 0;
+        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+        if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+        if (nestedPolygons && depths[static_cast<size_t>(n)] != depth) continue;
+        outer.clear();
+        if (!layer->GetOuterRing(n, outer, 0) || outer.empty()) continue;
+        uint32_t fill = 0;
+        const int known = GetPolygonFill(layer, brushes, n, &fill);
+        if (known < 0) continue;
+        std::vector<std::vector<_FPOINT>> holes;
+        if (!nestedPolygons && p->ChildCount > 0) layer->GetPolygonRings(n, holes, 0);
+        if (vertexHeightMode == 1)
+          for (auto& hole : holes)
+            for (_FPOINT& v : hole) v.z = outer.front().z;
+        std::string styleLine = known == 1 ? Fmt("<styleUrl>#Pol-%08x</styleUrl>", fill)
+                                           : std::string("<styleUrl>#default_fill</styleUrl>");
+        // A polygon without a fill of its own is drawn by the edge style of
+        // its first arc, when one was written.
+        uint32_t edgeColor = 0;
+        int edgeWidth = 0;
+        if (known == 0 && !areaStyleIds.empty() && p->BoundaryCount > 0 &&
+            GetArcStyle(layer, pens, std::abs(p->PBA[0]), &edgeColor, &edgeWidth) == 1) {
+          const std::string id = Fmt("PA-%08x-%08x-%d", fill, edgeColor, edgeWidth);
+          if (areaStyleIds.count(id)) styleLine = "<styleUrl>#" + id + "</styleUrl>";
+        }
+        PlacemarkHead(out, at, texts, n, styleLine);
+        out.Line(at + 1, "<Polygon>");
+        geometryHead(at + 2);
+        WriteRing(out, at + 2, layer, outer, false, "outerBoundaryIs");
+        for (const auto& hole : holes)
+          if (!hole.empty()) WriteRing(out, at + 2, layer, hole, true, "innerBoundaryIs");
+        out.Line(at + 1, "</Polygon>");
+        out.Line(at, "</Placemark>");
+      }
     }
+    closeKindFolder();
   }
 
   if (exportPoints && AnyPoint(layer)) {
     KindTexts texts = setUp(kOrvKindPoint);
+    const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
     const int count = layer->GetCount(kOrvKindPoint, 1);
     for (int n = 1; n <= count; ++n) {
@@ -712,14 +919,15 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
               ? Fmt("<styleUrl>#Pat-%u-%d</styleUrl>", patternId, patternIndex)
           : labelled ? Fmt("<styleUrl>#Text-%06x</styleUrl>", GetTextColor(layer, n))
                      : std::string("<styleUrl>#default_pnt</styleUrl>");
-      PlacemarkHead(out, inner, texts, n, styleLine);
-      out.Line(inner + 1, "<Point>");
-      out.Element(inner + 2, "extrude", Fmt("%d", kindExtrude));
-      out.Element(inner + 2, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
-      out.Element(inner + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
-      out.Line(inner + 1, "</Point>");
-      out.Line(inner, "</Placemark>");
+      PlacemarkHead(out, at, texts, n, styleLine);
+      out.Line(at + 1, "<Point>");
+      out.Element(at + 2, "extrude", Fmt("%d", kindExtrude));
+      out.Element(at + 2, "altitudeMode", kAltitudeModes[kindAltitudeMode]);
+      out.Element(at + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
+      out.Line(at + 1, "</Point>");
+      out.Line(at, "</Placemark>");
     }
+    closeKindFolder();
   }
   if (folder) out.Line(level, "</Folder>");
   return 1;

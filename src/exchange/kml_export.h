@@ -20,11 +20,43 @@ class OrvLayer;
 class OrvMgr;
 class QyProgress;
 class RenderParams;
+struct OrvArcRecord;
 struct PntPat;
 
 // The href form of a relative file name: '\' becomes '/', at most 1000
 // characters.
 std::u16string KmlHref(const std::u16string& text);
+
+// Keyed mode's name and description of an object: the key
+// "<letter>_<layer id>_<class code>_<element id>" when both values are there,
+// else "<letter>_<layer id>_<record>" (letter c arcs, s polygons, p points);
+// the description a CDATA table of the class code and the name (each when
+// not empty; values escaped as HTML), empty without a class-code field or
+// when both are empty. Field indexes are -1 when the table has no such field.
+void KmlKeyedDescription(OrvLayer* layer, int kind, int record, int classField, int nameField, int elementField,
+                         std::u16string* key, std::u16string* description);
+
+// The web-map form's JSON style records (no spaces, every value a string):
+// a line of the colour (rgb from its low, middle and high byte) and width in
+// millimetres, a polygon style of the id and fill, a symbol of the size in
+// pixels and the image address.
+std::string KmlLineStyleJson(uint32_t color, double widthMm);
+std::string KmlPolyStyleJson(const std::string& id, uint32_t fill);
+std::string KmlSymbolStyleJson(int size, const std::string& uri);
+// A name or value cleaned for the web-map attribute list: commas dropped,
+// '=', '&' and '\' as their full-width forms, control characters other than
+// CR, LF and TAB as spaces, white space trimmed at both ends.
+std::u16string KmlListValue(const std::u16string& text);
+// The web-map roles of a kind table's fields: the name field ("name",
+// "名前"), the description field ("desc", "説明"), the memo field ("memo",
+// "属性"), and the list of the other text, integer and real fields not
+// hidden in the table window. Indexes are -1 when absent.
+void KmlClassifyFields(OrvDb* table, std::vector<int>* list, int* nameField, int* descField, int* memoField);
+// The attribute list of a record: name=\"value\" items joined by ',' (empty
+// values skipped), then the memo value; the description field's value is
+// appended to the description.
+std::u16string KmlAttributeList(OrvDb* table, const std::vector<int>& fields, int memoField, int record,
+                                int descField, std::u16string* description);
 
 class KMLExport {
  public:
@@ -83,6 +115,19 @@ class KMLExport {
   uint32_t fillColor = 0x7f00ff00;
   uint32_t iconColor = 0x80aaccff;
   int vertexHeightMode = 0;
+  // Polygons written depth by depth, the innermost first, each without its
+  // holes (the polygons inside them are written themselves).
+  int nestedPolygons = 0;
+  // Placemarks named by their class code and element id, described by a
+  // table of class code and name; the layer folders open.
+  int keyedMode = 0;
+  // The edge styles of polygons take the polygon's own fill from its
+  // symbology (else every polygon edge takes fillColor).
+  int polygonEdgeStyles = 0;
+  // The web-map form: no document or layer folders, kind folders named by
+  // their first style, JSON style records beside the styles and extended
+  // data on every placemark.
+  int webMapStyles = 0;
 
  private:
   struct Sink;
@@ -100,6 +145,16 @@ class KMLExport {
   int GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const;
   int GetPolygonFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* color) const;
   uint32_t GetTextColor(OrvLayer* layer, int point) const;
+  // The fill of a polygon as the edge styles see it: its own fill with
+  // polygonEdgeStyles, else fillColor for every valid polygon other than a
+  // hole. False when it has none.
+  bool GetEdgeFill(OrvLayer* layer, RenderParams* brushes, int polygon, uint32_t* fill) const;
+  // The id of the edge style ("PA-...") or extruded-arc style ("AA-...") an
+  // arc placemark names, when one was written; empty otherwise.
+  std::string AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, const OrvArcRecord& arc, uint32_t color,
+                             int widthKey) const;
+  void WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t lineColor, int widthKey,
+                      uint32_t polyColor, int outline);
   // The point's symbol when it is an attached image or vector symbol, with
   // its style key (symbology id, pattern index); null otherwise.
   const PntPat* GetIconPattern(OrvLayer* layer, RenderParams* patterns, int point, uint32_t* id, int* index) const;
@@ -107,6 +162,9 @@ class KMLExport {
   std::u16string ImageHref(const std::u16string& fileName) const;
 
   void PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine);
+  std::u16string DescriptionOf(const KindTexts& texts, int record);
+  // ExtendedData of one Data element per (name, value) pair.
+  void WriteExtendedData(Sink& out, int level, const std::vector<std::pair<std::string, std::string>>& data);
   std::string Coordinates(OrvLayer* layer, const _FPOINT& point) const;
   void WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
                  const char* boundary);
@@ -120,4 +178,5 @@ class KMLExport {
   std::set<uint32_t> polyStyleColors;
   std::set<uint32_t> textStyleColors;
   std::set<std::pair<uint32_t, int>> patternStyleKeys;
+  std::set<std::string> areaStyleIds;
 };

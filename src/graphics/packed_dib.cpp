@@ -95,7 +95,11 @@ PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
   const std::uint32_t outStride = QyDibHeaderStride(*out);
   out->biSizeImage = outStride * static_cast<std::uint32_t>(height);
   std::uint8_t* outBits = QyDibBits(out);
-  std::memset(outBits, 0, std::size_t{outStride} * static_cast<std::size_t>(height));
+  // Every pixel of the forms below is written, so only the row padding needs
+  // clearing; other forms start black.
+  const bool writesEveryPixel = bits == 32 || bits == 24 || IsIndexed(bits);
+  const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(width);
+  if (!writesEveryPixel) std::memset(outBits, 0, std::size_t{outStride} * static_cast<std::size_t>(height));
 
   const std::uint32_t inStride = QyDibHeaderStride(*dib);
   const std::uint8_t* inBits = QyDibBits(dib);
@@ -122,9 +126,13 @@ PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
       } else if (IsIndexed(bits)) {
         const std::uint32_t index = GetIndex(in, x, bits);
         // An index beyond the table has no colour; it stays black.
-        if (index < dib->biClrUsed) std::memcpy(o, table + 4 * index, 3);
+        if (index < dib->biClrUsed)
+          std::memcpy(o, table + 4 * index, 3);
+        else
+          o[0] = o[1] = o[2] = 0;
       }
     }
+    if (writesEveryPixel) std::memset(outBits + std::size_t{outStride} * y + rowBytes, 0, outStride - rowBytes);
   }
   return out;
 }

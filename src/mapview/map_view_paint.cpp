@@ -41,14 +41,19 @@ void MapCtrlView::ReleaseCache() {
 }
 
 void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
-  if (paint != nullptr && displaySwitches.BackgroundKind != 0) {
-    paint->transitionDc = transition.prevDc;
-    paint->transitionBitmap = transition.prevBitmap;
-    paint->transitionKind = transition.kind;
-    paint->transitionFrom = transition.newRect;
-    paint->transitionTo = transition.oldRect;
-    transition.prevDc = nullptr;
-    transition.prevBitmap = nullptr;
+  // The transition is for the web-tile background: the view's own switch or
+  // the web-tile selection of the display mode the renderer draws.
+  const bool webTiles = paint != nullptr && (displaySwitches.BackgroundKind != 0 ||
+                                             (paint->dispMode != nullptr && paint->dispMode->GetSwitches().WebTileKind != 0));
+  if (webTiles && transition.kind != 0) {
+    // Without a picture of its own the renderer copies the previous one from
+    // its target before drawing over it.
+    paint->SetZoomTransition(transition.prevDc, transition.prevBitmap, transition.kind, transition.newRect,
+                             transition.oldRect);
+    if (transition.prevDc != nullptr && transition.prevBitmap != nullptr) {
+      transition.prevDc = nullptr;
+      transition.prevBitmap = nullptr;
+    }
   }
   // Whether it was handed over or not, the step is used by this paint only;
   // a picture not handed over is released here.

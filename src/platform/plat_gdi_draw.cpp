@@ -469,7 +469,8 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
       pen += advance;
     }
   } else {
-    q.drawText(QPoint(origin.x(), origin.y() + m.ascent()), s);
+    const QPoint baseline(origin.x(), origin.y() + m.ascent());
+    if (!qtFont.glyphs.Draw(q, baseline, s)) q.drawText(baseline, s);
   }
   return 1;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
+#include "platform/plat_text_glyphs.h"
 
 struct PlatGdiObject {
   enum class Kind { Bitmap, Pen, Brush, Font, Region, Palette };
@@ -78,6 +79,7 @@ struct PlatQtFont {
   QFont font;
   QFontMetrics metrics;
   bool vertical = false;
+  PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
   QString lastText;  // a label is measured, then drawn with the same text
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);

@@ -28,6 +28,13 @@ QFont QtFontOf(const LOGFONTW& lf, bool* vertical) {
     const QFontMetrics m(font);
     if (m.height() > 0) font.setPixelSize(std::max(1, pixels * pixels / m.height()));
   }
+  // A width gives the average character width, as the height gives the
+  // height: the glyphs are widened or narrowed to it.
+  if (lf.lfWidth != 0) {
+    const int natural = QFontMetrics(font).averageCharWidth();
+    const int width = lf.lfWidth < 0 ? -lf.lfWidth : lf.lfWidth;
+    if (natural > 0 && width != natural) font.setStretch(std::clamp((100 * width + natural / 2) / natural, 1, 4000));
+  }
   font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : int(lf.lfWeight), 1, 1000)));
   font.setItalic(lf.lfItalic != 0);
   font.setUnderline(lf.lfUnderline != 0);
@@ -79,13 +86,16 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
 
 using namespace plat_gdi;
 
-PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font) {}
+PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), glyphs(font) {}
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.
   if (text != lastText) {
     lastText = text;
-    lastAdvance = metrics.horizontalAdvance(text);
+    std::int64_t advance64 = 0;
+    // Rounded as the library rounds its fixed-point advances.
+    lastAdvance = glyphs.Advance64(text, &advance64) ? static_cast<int>((advance64 + 32) >> 6)
+                                                     : metrics.horizontalAdvance(text);
   }
   return lastAdvance;
 }

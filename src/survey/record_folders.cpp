@@ -52,10 +52,8 @@ std::u16string MakeSafeUidFolderName(const std::u16string& uid) {
   return out;
 }
 
-std::u16string GetRecordFolderPath(OrvLayer* layer, const std::u16string& uid, int record, int strip) {
+std::u16string GetRecordFolderRoot(OrvLayer* layer, int strip) {
   if (!layer) return {};
-  const std::u16string uidName = MakeSafeUidFolderName(uid);
-  if (uidName.empty()) return {};
   OrvBase* project = layer->GetOwnerProject();
   std::u16string base, projectTitle;
   if (project) {
@@ -65,6 +63,12 @@ std::u16string GetRecordFolderPath(OrvLayer* layer, const std::u16string& uid, i
   }
   std::u16string layerTitle = layer->GetTitle();
   if (strip) layerTitle.erase(0, std::min<size_t>(2, layerTitle.size()));
-  return base + NonEmptyName(MakeSafeFileName(projectTitle)) + u"/" + NonEmptyName(MakeSafeFileName(layerTitle)) +
-         u"/" + uidName + FolderFieldPart(layer, record);
+  return base + NonEmptyName(MakeSafeFileName(projectTitle)) + u"/" + NonEmptyName(MakeSafeFileName(layerTitle));
+}
+
+std::u16string GetRecordFolderPath(OrvLayer* layer, const std::u16string& uid, int record, int strip) {
+  if (!layer) return {};
+  const std::u16string uidName = MakeSafeUidFolderName(uid);
+  if (uidName.empty()) return {};
+  return GetRecordFolderRoot(layer, strip) + u"/" + uidName + FolderFieldPart(layer, record);
 }

@@ -15,6 +15,11 @@ std::u16string MakeSafeFileName(const std::u16string& text);
 // so that no UID can name a folder outside its layer's folder.
 std::u16string MakeSafeUidFolderName(const std::u16string& uid);
 
+// The parent folder of a layer's record folders: drive and folder of the
+// project file, the project's title and the layer's title (strip set:
+// without its first two characters), made safe, an empty name as "_".
+std::u16string GetRecordFolderRoot(OrvLayer* layer, int strip);
+
 // The folder of a record: drive and folder of the project file, the project's
 // title, the layer's title (strip set: without its first two characters, for
 // the deleted-points layer) and the UID, with "_" and the value of the point

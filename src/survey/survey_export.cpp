@@ -51,12 +51,20 @@ class AtNamesHidden {
   std::vector<std::pair<int, std::u16string>> renamed_;
 };
 
-int Report(int written, const std::u16string& path, std::u16string& message) {
-  message += path + (written ? u" に保存しました\r\n" : u" への保存に失敗しました\r\n");
-  return written ? 1 : 0;
+// Bit 0 for the option -3D (any case) among the command's arguments.
+int ThreeDBits(const std::vector<std::u16string>& args) {
+  for (const std::u16string& arg : args) {
+    if (plat::EqualIgnoreCase(arg, u"-3D")) return 1;
+  }
+  return 0;
 }
 
 }  // namespace
+
+int ReportSave(int written, const std::u16string& path, std::u16string& message) {
+  message += path + (written ? u" に保存しました\r\n" : u" への保存に失敗しました\r\n");
+  return written ? 1 : 0;
+}
 
 std::u16string MakeExportBaseName(OrvLayer* layer, int64_t nowMs) {
   if (!layer) return {};
@@ -76,7 +84,7 @@ int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t no
   if (!layer) return 0;
   OrvMgr* project = OrvFindMgrById(layer->GetOwnerProjectId());
   const std::u16string path = MakeExportBaseName(layer, nowMs) + u".kml";
-  if (!project) return Report(0, path, message);
+  if (!project) return ReportSave(0, path, message);
   KMLExport writer;
   writer.SetGeometryOptions(1, 0, (bits & 1) ? 2 : 1);
   writer.SetKindSwitches(1, 0, 1, 0, 0, 0);
@@ -87,7 +95,7 @@ int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t no
   QyArray<int> layers;
   layers.Add(project->IndexOfLayer(static_cast<uint32_t>(layer->GetObjectId())));
   AtNamesHidden hidden(layer);
-  return Report(writer.Save(path, project, layers, nullptr), path, message);
+  return ReportSave(writer.Save(path, project, layers, nullptr), path, message);
 }
 
 int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
@@ -95,7 +103,7 @@ int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   const std::u16string path = MakeExportBaseName(layer, nowMs) + u".shp";
   ShpExport writer;
   AtNamesHidden hidden(layer);
-  return Report(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);
+  return ReportSave(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);
 }
 
 int RunSurveyExportCommand(DbListWnd& pane, const std::u16string& name, const std::vector<std::u16string>& args) {
@@ -104,13 +112,15 @@ int RunSurveyExportCommand(DbListWnd& pane, const std::u16string& name, const st
   std::u16string message;
   int saved = 0;
   if (name == u"SaveKml") {
-    int bits = 0;
-    for (const std::u16string& arg : args) {
-      if (plat::EqualIgnoreCase(arg, u"-3D")) bits |= 1;
-    }
-    saved = SaveSurveyKml(layer, message, bits, now);
+    saved = SaveSurveyKml(layer, message, ThreeDBits(args), now);
   } else if (name == u"_SaveShp_") {
     saved = SaveSurveyShp(layer, message, now);
+  } else if (name == u"SaveCSV") {
+    saved = SaveSurveyCsv(pane.Shell(), layer, args, message, now);
+  } else if (name == u"SaveCsvKml") {
+    if (!layer) return command_result::kEmptyOrOutOfRange;
+    const int csv = SaveSurveyCsv(pane.Shell(), layer, args, message, now);
+    saved = csv & SaveSurveyKml(layer, message, ThreeDBits(args), now);
   } else {
     return command_result::kNoSuchCommand;
   }

@@ -1,25 +1,32 @@
 // The downloads of a new project's area: the map tiles of zooms 9 to 18 into
-// the tile folder beside the project, through the web-tile download pool,
-// and the road network joined from the road-centre-line vector tiles of
-// zoom 16.
+// the tile folder beside the project, through the web-tile download pool, or
+// into one pyramid GeoTIFF there; and the road network joined from the
+// road-centre-line vector tiles of zoom 16.
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "crs/tile_arithmetic.h"
 #include "exchange/geojson_import.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_ole_types.h"
 #include "platform/plat_temp.h"
 #include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_image.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
+#include "tools/pyramid_geotiff.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_download.h"
@@ -37,6 +44,39 @@ constexpr int kProgressEvery = 10;
 constexpr int kHttpOk = 200;
 constexpr int kHttpNotFound = 404;
 constexpr uint32_t kAppendAll = 0xFFF;
+constexpr int kTileSide = 256;
+constexpr int kCompressionLzw = 5, kCompressionJpeg = 7;
+constexpr uint8_t kJgd2011 = 2;
+
+// A fresh GUID in its braced text form, the name of a download folder of
+// its own.
+std::u16string NewGuidText() {
+  std::random_device random;
+  GUID guid{};
+  guid.Data1 = random();
+  guid.Data2 = static_cast<uint16_t>(random());
+  guid.Data3 = static_cast<uint16_t>((random() & 0x0FFF) | 0x4000);
+  for (uint8_t& byte : guid.Data4) byte = static_cast<uint8_t>(random());
+  return plat::FormatGuidText(guid);
+}
+
+// Longitude and latitude on JGD2011 over the tiles of the range.
+CoordBlock PyramidBlock(const TileRange& range) {
+  TileLonLatRect first, last;
+  TileToLonLatRect(range.x0, range.y0, kLastZoom, &first);
+  TileToLonLatRect(range.x1 - 1, range.y1 - 1, kLastZoom, &last);
+  CoordBlock block{};
+  block.Type = kCoordDegrees;
+  block.JGD = kJgd2011;
+  block.Projection = 1;
+  const double west = std::min(first.x1, first.x2), north = std::max(first.y1, first.y2);
+  const double east = std::max(last.x1, last.x2), south = std::min(last.y1, last.y2);
+  block.DegQP[0] = _FPOINT(west, south, 0);
+  block.DegQP[1] = _FPOINT(west, north, 0);
+  block.DegQP[2] = _FPOINT(east, north, 0);
+  block.DegQP[3] = _FPOINT(east, south, 0);
+  return block;
+}
 
 void RemoveFile(const std::u16string& path) {
   std::error_code ignored;
@@ -94,9 +134,53 @@ OrvLayer* RoadSections(const std::u16string& path) {
   return layer.release();
 }
 
+constexpr int kPasses = 20;
+constexpr int kCompositeSwitch = 30;
+
+// One set of tiles to fetch: a catalogue set at a zoom.
+struct TileJob {
+  GsiTileSet set;
+  int zoom = 0;
+};
+
+// The web-tile background's compositions, when the display mode's web-tile
+// switch is 30 or more and it has any; else null.
+const OrvCJBK* Compositions(const OrvMgr& project) {
+  const OrvDispMode* mode = project.GetDispMode();
+  const auto* background = dynamic_cast<const OrvCJBK*>(project.GetWebTileBackground());
+  if (mode == nullptr || background == nullptr || background->TileLayers.empty()) return nullptr;
+  return mode->GetSwitches().Get(kDmWebTileMode) >= kCompositeSwitch ? background : nullptr;
+}
+
+// The sets the passes of one zoom fetch from the compositions: pass 0 the
+// first "@base" entry after the first (none: no pass 0), later passes the
+// first entry, its id p - 1 from pass 2 on (id 0 in passes 0 and 1); the
+// passes end at the first missing id. An "@up" or "@low" id is fetched at
+// the zoom it leads to.
+std::vector<TileJob> CompositionJobs(const OrvCJBK& background, int zoom) {
+  std::vector<TileJob> jobs;
+  const std::vector<GsiTileLayer>& layers = background.TileLayers;
+  const GsiTileLayer* base = nullptr;
+  for (size_t i = 1; i < layers.size() && base == nullptr; ++i)
+    if (layers[i].name == u"@base") base = &layers[i];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const GsiTileLayer* entry = pass == 0 ? base : &layers.front();
+    if (entry == nullptr) continue;
+    const size_t index = pass >= 2 ? static_cast<size_t>(pass - 1) : 0;
+    if (index >= entry->ids[zoom].size()) break;
+    std::u16string id = entry->ids[zoom][index];
+    int at = zoom;
+    entry->FollowZoomRedirects(&id, &at);
+    TileJob job;
+    job.zoom = at;
+    if (FindTileSet(id, at, &job.set)) jobs.push_back(job);
+  }
+  return jobs;
+}
+
 }  // namespace
 
-int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, ProjectToolHost& host) {
+int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host) {
   const int workers = QyGetProfileInt(kSection, u"MULTI", kDefaultWorkers);
   const int64_t limit = QyGetProfileInt(kSection, u"TMAX", kDefaultTileLimit);
   const QySplitPath target(targetPath);
@@ -108,8 +192,45 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
                                   static_cast<long long>(total))))
     return 0;
   GsiTileCatalogue();
+
+  // Pyramid mode: the tiles of the zooms the pyramid holds go through a
+  // temporary folder into one GeoTIFF beside the project, level L taking
+  // the tiles of zoom 18 - L.
+  const bool pyramidMode = tiff != 0;
+  const TileRange finest = TileRangeOf(area, kLastZoom);
+  PyramidGeoTiff pyramid;
+  std::u16string downloads = cache;
+  int firstZoom = kFirstZoom;
+  if (pyramidMode) {
+    const int width = (finest.x1 - finest.x0) * kTileSide, height = (finest.y1 - finest.y0) * kTileSide;
+    const int levels = PyramidLevelCount(width, height);
+    firstZoom = kLastZoom - levels + 1;
+    QyCreateFolderTree(cache);
+    if (!pyramid.Create(cache + target.Name() + u".tif", width, height, levels, PyramidBlock(finest)))
+      return 0;
+    downloads = plat::GetTempFolder() + NewGuidText() + u"/";
+  }
+  std::vector<bool> levelStarted(kLastZoom - kFirstZoom + 1, false);
+  // A tile of zoom z at column x and row y, downloaded into the file.
+  auto intoPyramid = [&](const std::u16string& file, const GsiTileSet& set, int z, int x, int y) {
+    OrvImage picture;
+    int code = 0;
+    if (picture.OpenFile(file, &code, nullptr)) {
+      const int level = kLastZoom - z;
+      const int scale = 1 << level;
+      pyramid.PutTile(level, x * kTileSide - finest.x0 * kTileSide / scale,
+                      finest.y1 * kTileSide / scale - y * kTileSide - kTileSide, picture);
+      if (!levelStarted[static_cast<size_t>(level)]) {
+        levelStarted[static_cast<size_t>(level)] = true;
+        pyramid.SetLevel(level, set.extension == u"jpg" ? kCompressionJpeg : kCompressionLzw,
+                         plat::Format(u"%s Zoom%02d", set.id.c_str(), z));
+      }
+    }
+    RemoveFile(file);
+  };
+
   OrvCJBK pool;
-  const bool pooled = workers > 1;
+  const bool pooled = workers > 1 && !pyramidMode;
   if (pooled) {
     pool.ResetDownloads(workers);
     pool.SetDownloadRetries(kDownloadRetries);
@@ -117,11 +238,22 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
   int64_t done = 0;
   int queued = 0;
   bool cancelled = false;
-  for (int z = kFirstZoom; z <= kLastZoom && !cancelled; ++z) {
-    GsiTileSet set;
-    if (!FindTileSet(tileMap, z, &set)) continue;
+  const OrvCJBK* compositions = Compositions(project);
+  std::vector<TileJob> jobs;
+  for (int zoom = firstZoom; zoom <= kLastZoom; ++zoom) {
+    if (compositions != nullptr) {
+      for (const TileJob& job : CompositionJobs(*compositions, zoom)) jobs.push_back(job);
+      continue;
+    }
+    TileJob job;
+    job.zoom = zoom;
+    if (FindTileSet(tileMap, zoom, &job.set)) jobs.push_back(job);
+  }
+  for (size_t j = 0; j < jobs.size() && !cancelled; ++j) {
+    const GsiTileSet& set = jobs[j].set;
+    const int z = jobs[j].zoom;
     const TileRange range = TileRangeOf(area, z);
-    const std::u16string folder = plat::Format(u"%s%s/%d", cache.c_str(), set.id.c_str(), z);
+    const std::u16string folder = plat::Format(u"%s%s/%d", downloads.c_str(), set.id.c_str(), z);
     QyCreateFolderTree(folder);
     for (int y = range.y0; y < range.y1 && !cancelled; ++y) {
       for (int x = range.x0; x < range.x1 && !cancelled; ++x) {
@@ -144,6 +276,7 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
           out->Close();
           delete out;
           if (status != kHttpOk) RemoveFile(file);
+          else if (pyramidMode) intoPyramid(file, set, z, x, y);
           continue;
         }
         while (queued >= workers && !TakeFinished(pool, queued)) host.PumpMessages();
@@ -156,6 +289,13 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& /*project*/, const LonLatRect& area, Project
   if (cancelled) host.SetProgressText(u"キャンセル処理中...");
   while (pool.PendingDownloadCount() >= 1)
     if (!TakeFinished(pool, queued)) host.PumpMessages();
+  if (pyramidMode) {
+    std::error_code ignored;
+    std::filesystem::remove_all(plat::ToOsPath(downloads), ignored);
+    // A cancelled run leaves no unfinished pyramid behind.
+    if (cancelled) pyramid.Abandon();
+    else pyramid.BuildPyramid();
+  }
   return 1;
 }
 

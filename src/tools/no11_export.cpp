@@ -83,7 +83,10 @@ bool FillRow(OrvDb& no11, int row, OrvDb& survey, int item) {
     } else {
       copy(7, 37);
     }
-    const int photos = second ? 14 : 9;
+    // The photos are the three fields after the attachment item's own field,
+    // which follows the values: offsets 14 to 16 with the second set of
+    // values, 8 to 10 without it.
+    const int photos = second ? 14 : 8;
     for (int k = 0; k < 3; ++k) {
       const std::u16string photo = Limited(survey.CellDisplayText(item + photos + k, j));
       if (photo.empty()) continue;

@@ -156,6 +156,7 @@ int ExcelReportEngine::Run() {
   }
   temporaryFiles.clear();
   if (progress) progress->Begin(0, 0, 0, 0, 0);
+  if (onBusy) onBusy(true);
   cancel = 0;
   int result = kExcelToolNothing;
   try {
@@ -167,6 +168,7 @@ int ExcelReportEngine::Run() {
     message = u"Excel処理時にエラーが発生しました[30]";
     result = kExcelToolUnknownError;
   }
+  if (onBusy) onBusy(false);
   if (progress) progress->End();
   for (const std::u16string& file : temporaryFiles) {
     std::error_code ignored;

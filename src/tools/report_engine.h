@@ -57,6 +57,10 @@ class ExcelReportEngine {
   QyProgress* progress = nullptr;
   // Shows a message to the user (information icon); may be empty.
   std::function<void(const std::u16string&)> showMessage;
+  // Called with true when the fill starts and false when it ended, so that
+  // the tool's window can switch into and out of its running state; may be
+  // empty.
+  std::function<void(bool)> onBusy;
   // Opens a finished output with its program; may be empty.
   std::function<void(const std::u16string&)> openOutput;
   // The PDF converter (full path); see excel_drv.

@@ -34,6 +34,11 @@ struct GsiTileLayer {
   int ReadBlock(CFile* file);
   void WriteBlock(CFile* file) const;
   bool operator==(const GsiTileLayer& other) const;
+  // Follows "@up" and "@low" ids: while the id names one, the zoom moves up
+  // (below 18) or down (above 3) and the id becomes the first id of the new
+  // zoom's list (empty when it has none), at most 20 times. An "@up" id at
+  // zoom 18 keeps the zoom and is read again.
+  void FollowZoomRedirects(std::u16string* id, int* zoom) const;
 };
 
 // Builds the catalogue when it is empty.

@@ -16,6 +16,9 @@ constexpr int kVersion = 2;
 constexpr int kNameEntryAt = 16;
 constexpr int kListsAt = 32;
 constexpr int kEntrySize = OrvBlockEntry16::kSize;
+constexpr int kRedirectRounds = 20;
+constexpr int kTopZoom = 18;
+constexpr int kLowZoom = 3;
 
 }  // namespace
 
@@ -96,4 +99,19 @@ int GsiTileLayer::ReadBlock(CFile* file) {
     }
   }
   return 1;
+}
+
+void GsiTileLayer::FollowZoomRedirects(std::u16string* id, int* zoom) const {
+  for (int round = 0; round < kRedirectRounds; ++round) {
+    const bool up = id->find(u"@up") != std::u16string::npos;
+    const bool low = id->find(u"@low") != std::u16string::npos;
+    if (up && *zoom < kTopZoom)
+      ++*zoom;
+    else if (low && *zoom > kLowZoom)
+      --*zoom;
+    else if (!up && !low)
+      break;
+    if (*zoom < 0 || *zoom >= kGsiZoomLevels) break;
+    *id = ids[*zoom].empty() ? std::u16string() : ids[*zoom].front();
+  }
 }

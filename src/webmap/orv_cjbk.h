@@ -91,6 +91,17 @@ class OrvCJBK : public OrvWebTileMember {
   int GsiPresetTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* dataSet,
                         std::u16string* extension, int style, int bandSelect);
 
+  // ---- Legacy tile paths (gsi_legacy_tiles.cpp) ----
+  // The earlier service's tile: answers 1, or 2 for a coloured variant (the
+  // service kind of its URL base), with the path "<code>/latest/<z>/<six
+  // two-character folders>/<file>", the file name "%07d%07d" of x and y with
+  // its extension, and the data code (empty for a variant without one). Sets
+  // CaptionLevel, empties Caption and puts the credit in MapSetTitle.
+  int GsiLegacyTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* fileName,
+                        std::u16string* dataCode, int bandSelect, int style);
+  static std::u16string GsiColourMapName(int style);
+  static std::u16string GsiLegacyDataName(int number);
+
   // ---- Tile arithmetic ----
   // z + offset limited to 18 and to MaxZoom when MaxZoom is 1 to 18; else z.
   int ClampZoom(int z, int offset) const;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
+#include "platform/plat_crypto.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/backdraw/tile_decoders.h"
@@ -30,9 +33,6 @@
 namespace {
 
 constexpr int kMaxTileSpan = 1000;
-constexpr int kRedirectRounds = 20;
-constexpr int kTopZoom = 18;
-constexpr int kLowZoom = 3;
 constexpr int kLocalCj4Appended = 0x10;
 constexpr int kPollMs = 100;
 constexpr int kRedecodeWaitMs = 1000;
@@ -191,8 +191,110 @@ void UpdateGsiCredit(OrvPaint& p) {
 namespace {
 
 // The variant differences of a tile pass.
-constexpr int kPassBlankOn404 = 1;      // a 404 gives the blank tile even in an overlay pass
-constexpr int kPassNeedsBytes = 2;      // a queued 200 counts only with bytes received
+constexpr int kPassBlankOn404 = 1;        // a 404 gives the blank tile even in an overlay pass
+constexpr int kPassNeedsBytes = 2;        // a queued 200 counts only with bytes received
+constexpr int kPassTransitionRule = 4;    // a held zoom transition asks for the composite
+constexpr int kPassHoldInTransition = 8;  // tiles drawn during a transition wait until it has played
+constexpr int kPassLegacyComposite = 16;  // the composite whenever "CJBKGP" is not 0
+
+struct TileSpan {
+  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
+};
+
+// Whether the tiles of the span go into one composite image: within the
+// "CJMaxDib" budget (3 bytes a pixel), not while printing unless "CJBKGP" is
+// above 1, and then by "CJBKGP" (above 0 for the list, any but 0 for the
+// catalogue), at or above the zoom "CJBKOneZOOM" (not for geographic
+// projects), in a Web Mercator view, or (with the rule) while the renderer
+// holds a zoom transition.
+bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRule, bool legacyRule) {
+  // The legacy paths: whenever "CJBKGP" is not 0, bounded only by the image.
+  if (legacyRule) return p.settings.cjBkGp != 0;
+  const long long budget = static_cast<long long>(QyGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
+  const long long bytes = (span.x1 - span.x0 + 1) * 256 * ((span.y1 - span.y0 + 1) * 256) * 3;
+  if (!(bytes < budget)) return false;
+  const int gp = p.settings.cjBkGp;
+  if (IsPrinting(p) && gp <= 1) return false;
+  if (transitionRule ? gp > 0 : gp != 0) return true;
+  if (gp != 0) return transitionRule && p.transitionDc != nullptr;
+  int oneZoom = QyGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  if (p.viewCrs != nullptr && p.viewCrs->IsDegrees()) oneZoom = 0;
+  if (oneZoom > 0 && z >= oneZoom) return true;
+  if (p.viewTransform->WebMercatorMode() != 0) return true;
+  return transitionRule && p.transitionDc != nullptr;
+}
+
+PackedDib* CopyDib(const PackedDib* dib) {
+  const size_t size = static_cast<size_t>(DibTotalSize(dib));
+  PackedDib* copy = QyDibAlloc(size);
+  if (copy != nullptr) std::memcpy(copy, dib, size);
+  return copy;
+}
+
+// The composite image of a pass: every tile of the range pasted at its place
+// in one 24-bit picture that starts white, drawn once at the end.
+class TileComposite {
+ public:
+  TileComposite() = default;
+  ~TileComposite() { QyDibFree(image_); }
+  TileComposite(const TileComposite&) = delete;
+  TileComposite& operator=(const TileComposite&) = delete;
+
+  bool Open(long long columns, long long rows) {
+    const long long w = columns * kTilePixels, h = rows * kTilePixels;
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+    image_ = OrvAllocDib(static_cast<int>(w), static_cast<int>(h), 24, 0);
+    if (image_ == nullptr) return false;
+    std::memset(QyDibBits(image_), 0xFF, static_cast<size_t>(QyDibHeaderStride(*image_)) * static_cast<size_t>(h));
+    return true;
+  }
+  bool Exists() const { return image_ != nullptr; }
+  bool Received() const { return received_; }
+  const PackedDib* Image() const { return image_; }
+
+  // Pastes a tile with its top-left corner at (left, top) pixels from the
+  // composite's top-left; pixels of a 32-bit tile under half alpha stay white.
+  void Paste(const PackedDib* tile, long long left, long long top) {
+    if (image_ == nullptr || tile == nullptr || tile == kTileMissingMarker) return;
+    const int bits = tile->biBitCount;
+    if (bits != 8 && bits != 24 && bits != 32) return;
+    const int tw = tile->biWidth, th = std::abs(tile->biHeight);
+    const int cw = image_->biWidth, ch = image_->biHeight;
+    const uint32_t inStride = QyDibStride(static_cast<uint64_t>(tw) * bits);
+    const uint32_t outStride = QyDibHeaderStride(*image_);
+    const uint8_t* in = QyDibBits(tile);
+    const uint8_t* table = QyDibColorTable(tile);
+    const uint32_t colours = tile->biClrUsed != 0 ? tile->biClrUsed : 256u;
+    uint8_t* out = QyDibBits(image_);
+    for (int ty = 0; ty < th; ++ty) {
+      const long long cy = top + ty;  // rows from the top
+      if (cy < 0 || cy >= ch) continue;
+      const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
+      const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
+      uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
+      for (int tx = 0; tx < tw; ++tx) {
+        const long long cx = left + tx;
+        if (cx < 0 || cx >= cw) continue;
+        const uint8_t* px = nullptr;
+        if (bits == 8) {
+          if (s[tx] >= colours) continue;
+          px = table + 4 * s[tx];
+        } else {
+          px = s + static_cast<size_t>(tx) * (bits / 8);
+          if (bits == 32 && px[3] < 128) continue;
+        }
+        std::memcpy(d + static_cast<size_t>(cx) * 3, px, 3);
+      }
+    }
+    received_ = true;
+  }
+
+ private:
+  static constexpr int kTilePixels = 256;
+  PackedDib* image_ = nullptr;
+  bool received_ = false;
+};
 
 // One pass over the tiles of one tile set at one zoom: each tile comes from
 // the memory cache, the disk cache or the server (at once or through the
@@ -203,6 +305,15 @@ class TilePass {
            int multi, int variant)
       : p_(p), cjbk_(cjbk), z_(z), overlay_(overlay), blendMode_(blendMode), blendLevel_(blendLevel), blank_(blank),
         multi_(multi), variant_(variant) {}
+
+  // Pastes the tiles of the span into one composite when the rules of the
+  // variant ask for it and it fits the budget.
+  void UseComposite(const TileSpan& span) {
+    span_ = span;
+    if (!WantsComposite(p_, z_, span, (variant_ & kPassTransitionRule) != 0, (variant_ & kPassLegacyComposite) != 0))
+      return;
+    composite_.Open(span.x1 - span.x0 + 1, span.y1 - span.y0 + 1);
+  }
 
   bool Drawn() const { return drawn_; }
   int Multi() const { return multi_; }
@@ -241,9 +352,20 @@ class TilePass {
     Answer(url, path, x, y, format, status, bytes, false);
   }
 
-  // Takes the queued downloads as they finish and draws them.
+  // Takes the queued downloads as they finish and draws them; plays the zoom
+  // transition first, then draws the composite once.
   void DrainQueue() {
-    if (multi_ <= 1) return;
+    if (multi_ > 1) {
+      TileZoomTransition(p_);
+      DrawHeldTiles();
+      if (!p_.CheckAbort()) Drain();
+    }
+    DrawHeldTiles();
+    DrawComposite();
+  }
+
+ private:
+  void Drain() {
     while (cjbk_.PendingDownloadCount() > 0 && !p_.CheckAbort()) {
       TileDownload record;
       int busy = 0;
@@ -265,7 +387,27 @@ class TilePass {
     cjbk_.AbortDownloads();
   }
 
- private:
+  // The composite over the whole range, drawn as a single tile.
+  void DrawComposite() {
+    if (!composite_.Exists() || !composite_.Received() || p_.dc == nullptr) return;
+    TileLonLatRect first, last;
+    TileToLonLatRect(static_cast<int>(span_.x0), static_cast<int>(span_.y0), z_, &first);
+    TileToLonLatRect(static_cast<int>(span_.x1), static_cast<int>(span_.y1), z_, &last);
+    const TileLonLatRect whole{first.x1, last.y1, last.x2, first.y2};
+    DrawTile(p_, composite_.Image(), whole, overlay_, blendMode_, blendLevel_);
+  }
+
+  // Tiles drawn straight onto the view while a transition was held, drawn
+  // after it (the catalogue variant's rule).
+  void DrawHeldTiles() {
+    if (p_.transitionDc != nullptr) return;
+    for (auto& [image, x, y] : held_) {
+      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+      QyDibFree(image);
+    }
+    held_.clear();
+  }
+
   // The server's answer for a tile written to path.
   void Answer(const std::u16string& url, const std::u16string& path, long long x, long long y, int format,
               int status, int bytes, bool queued) {
@@ -301,16 +443,36 @@ class TilePass {
   // The blank tile, unless the pass is an overlay (and always is not asked).
   void Blank(long long x, long long y, bool always) {
     if (blank_ == nullptr || (overlay_ && !always)) return;
-    DrawTile(p_, blank_, Rect(x, y), overlay_, blendMode_, blendLevel_);
+    Show(blank_, x, y, false);
   }
 
   void Draw(PackedDib* image, long long x, long long y) {
     int adjusted = 0;
     PackedDib* shown = cjbk_.AdjustTileImage(image, &adjusted);
-    DrawTile(p_, shown, Rect(x, y), overlay_, blendMode_, blendLevel_);
-    if (shown != image) QyDibFree(shown);
+    const bool copy = shown != image;
+    if (!Show(shown, x, y, copy) && copy) QyDibFree(shown);
     p_.tileDrawn = 1;
     drawn_ = true;
+  }
+
+  // Draws the tile straight onto the view unless a transition is held or a
+  // composite with an opacity mode takes it, and pastes it into the
+  // composite. Answers true when the image was kept to be drawn later (the
+  // pass frees it then).
+  bool Show(PackedDib* image, long long x, long long y, bool own) {
+    bool kept = false;
+    const bool transition = p_.transitionDc != nullptr;
+    if (transition && !composite_.Exists() && (variant_ & kPassHoldInTransition) && multi_ > 1) {
+      // A cached image may be released before the transition has played:
+      // the pass keeps its own copy.
+      PackedDib* copy = own ? image : CopyDib(image);
+      if (copy != nullptr) held_.push_back({copy, x, y});
+      kept = own;
+    } else if (!transition && !(composite_.Exists() && blendMode_ != 0)) {
+      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+    }
+    composite_.Paste(image, (x - span_.x0) * 256, (y - span_.y0) * 256);
+    return kept;
   }
 
   OrvPaint& p_;
@@ -322,6 +484,13 @@ class TilePass {
   int multi_;
   int variant_;
   bool drawn_ = false;
+  TileSpan span_;
+  TileComposite composite_;
+  struct HeldTile {
+    PackedDib* image;
+    long long x, y;
+  };
+  std::vector<HeldTile> held_;
 };
 
 // The cache root of the tile drawings: the user's tile folder when it
@@ -398,11 +567,6 @@ void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, PackedDib* blank) {
   UpdateGsiCredit(p);
 }
 
-struct TileSpan {
-  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
-};
-
 TileSpan SpanOf(const TileLonLatRect& box, int z) {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   RectToTileRange(box, z, &minX, &minY, &maxX, &maxY);
@@ -420,6 +584,53 @@ int PassDownloads(OrvCJBK& cjbk, const TileSpan& span, int z) {
   if (multi > 1) cjbk.ResetDownloads(multi);
   if (span.x0 < 0 || span.x1 + 1 >= (1LL << z)) multi = 1;
   return multi;
+}
+
+// The closed outline of every tile of the span, with the stock black pen.
+void DrawTileOutlines(OrvPaint& p, const TileSpan& span, int z) {
+  if (p.dc == nullptr) return;
+  // The polyline clips to the view window of the longitude/latitude frame;
+  // the bound layer's window comes back afterwards.
+  const QyDRect window = p.viewWindow, wide = p.wideViewWindow;
+  _FPOINT corners[5];
+  std::copy(std::begin(p.viewCorners), std::end(p.viewCorners), corners);
+  const double unitsPerPixel = p.mapUnitsPerPixel, thinX = p.thinX, thinY = p.thinY;
+  p.BindViewWindow();
+  HGDIOBJ previous = SelectObject(p.dc, GetStockObject(BLACK_PEN));
+  for (long long y = span.y0; y <= span.y1; ++y)
+    for (long long x = span.x0; x <= span.x1; ++x) {
+      TileLonLatRect r;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
+      p.MoveTo(_FPOINT(r.x1, r.y1));
+      p.LineToThinned(_FPOINT(r.x1, r.y2));
+      p.LineToThinned(_FPOINT(r.x2, r.y2));
+      p.LineToThinned(_FPOINT(r.x2, r.y1));
+      p.LineTo(_FPOINT(r.x1, r.y1));
+      p.FlushPolyline();
+    }
+  SelectObject(p.dc, previous);
+  p.viewWindow = window, p.wideViewWindow = wide;
+  std::copy(std::begin(corners), std::end(corners), std::begin(p.viewCorners));
+  p.mapUnitsPerPixel = unitsPerPixel, p.thinX = thinX, p.thinY = thinY;
+}
+
+// The 40 lowercase hexadecimal digits of the SHA-1 of the text's UTF-16
+// code units (little-endian, no terminator).
+std::u16string LegacyCacheName(const std::u16string& text) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string name;
+  for (uint8_t b : digest) {
+    name.push_back(kHex[b >> 4]);
+    name.push_back(kHex[b & 0xF]);
+  }
+  return name;
 }
 
 std::u16string Folder(const std::u16string& root, const std::u16string& set, int z, long long x) {
@@ -442,8 +653,9 @@ void DrawWebTileBackground(OrvPaint& p) {
     DrawGsiTileList(p);
   else if (v >= 20)
     DrawGsiCatalogueTiles(p);
-  // Selections 10 to 19 (the legacy paths) and 1 to 9 (the mesh tiles) are
-  // not drawn by this build.
+  else if (v >= 10)
+    DrawGsiLegacyTiles(p);
+  // Selections 1 to 9 (the mesh tiles) are not drawn by this build.
 }
 
 void DrawGsiTileList(OrvPaint& p) {
@@ -474,6 +686,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   int z = view.z;
 
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  TileSpan last;
+  int lastZ = z;
   size_t position = 0;
   for (;;) {
     if (p.CheckAbort() || z < 0 || z >= kGsiZoomLevels) break;
@@ -482,16 +696,10 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
     std::u16string id = list[position];
     const bool overlay = (flags & kGsiOverlayPass) || position > 0;
     ++position;
-    for (int round = 0; round < kRedirectRounds; ++round) {
-      if (id.find(u"@up") != std::u16string::npos && z < kTopZoom)
-        ++z;
-      else if (id.find(u"@low") != std::u16string::npos && z > kLowZoom)
-        --z;
-      else if (id.find(u"@up") == std::u16string::npos && id.find(u"@low") == std::u16string::npos)
-        break;
-      id = entry.ids[z].empty() ? std::u16string() : entry.ids[z].front();
-    }
+    entry.FollowZoomRedirects(&id, &z);
     const TileSpan span = SpanOf(view.box, z);
+    last = span;
+    lastZ = z;
     if (!span.Usable()) continue;
     std::vector<GsiTileSet> sets;
     GsiTileMapsAtZoom(z, &sets);
@@ -510,7 +718,8 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
     const int multi = PassDownloads(*cjbk, span, z);
     const bool jpeg = set->extension == u"jpg";
     const std::u16string setName = TileSetFolderName(set->id);
-    TilePass pass(p, *cjbk, z, overlay, blendMode, blendLevel, blank, multi, 0);
+    TilePass pass(p, *cjbk, z, overlay, blendMode, blendLevel, blank, multi, kPassTransitionRule);
+    pass.UseComposite(span);
     const long long columns = 1LL << z;
     for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
       for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
@@ -526,8 +735,92 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
       cjbk->SetCaptionLevel(z);
     }
   }
+  cjbk->AbortDownloads();
+  if (p.settings.cjBkGp == 0 && QyGetProfileInt(u"CJTILE", u"GRID", 0) != 0 && last.Usable())
+    DrawTileOutlines(p, last, lastZ);
   CloseTileView(p, *cjbk, blank);
 }
+
+namespace {
+
+// Where one tile of a preset or legacy map comes from: its URL and cache
+// paths, whether it is a JPEG; false when the map has no such tile.
+struct PresetTile {
+  std::u16string url, folder, path;
+  bool jpeg = false;
+};
+using PresetTileSource = bool (*)(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y,
+                                   long long wrapped, int z, PresetTile* tile);
+
+// The passes of one preset or legacy map at zoom z, one per style (the later
+// ones as overlays); answers whether any tile was drawn. The credit the
+// source leaves in the background is kept for the caption.
+bool DrawPresetPasses(OrvPaint& p, OrvCJBK& cjbk, const TileView& view, int z, const std::vector<int>& styles,
+                      int variant, int blendMode, int blendLevel, PackedDib* blank, PresetTileSource source) {
+  const TileSpan span = SpanOf(view.box, z);
+  if (!span.Usable()) return false;
+  bool drawn = false;
+  for (size_t i = 0; i < styles.size() && !p.CheckAbort(); ++i) {
+    const bool overlay = i > 0;
+    const int multi = PassDownloads(cjbk, span, z);
+    TilePass pass(p, cjbk, z, overlay, blendMode, blendLevel, blank, multi, variant);
+    pass.UseComposite(span);
+    std::u16string credit;
+    const long long columns = 1LL << z;
+    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
+      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
+        const long long wrapped = ((x % columns) + columns) % columns;
+        PresetTile tile;
+        if (!source(cjbk, view, styles[i], x, y, wrapped, z, &tile)) continue;
+        credit = cjbk.GetMapSetTitle();
+        pass.Tile(tile.url, tile.folder, tile.path, x, y, tile.jpeg, view.online);
+      }
+    }
+    pass.DrainQueue();
+    if (pass.Drawn()) {
+      cjbk.SetMapSetTitle(credit.c_str());
+      cjbk.SetCaptionLevel(z);
+      drawn = true;
+    }
+  }
+  return drawn;
+}
+
+bool CatalogueTile(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y, long long wrapped, int z,
+                   PresetTile* tile) {
+  std::u16string path, dataSet, extension;
+  const int kind = cjbk.GsiPresetTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &dataSet, &extension,
+                                          style, cjbk.PresetBandSelect);
+  if (kind < 1) return false;
+  tile->folder = Folder(view.root, dataSet, z, wrapped);
+  tile->url = OrvCJBK::GsiUrlBase(kind) + path;
+  tile->path = tile->folder + Num(y) + extension;
+  tile->jpeg = extension == u".jpg";
+  return true;
+}
+
+// The legacy cache: online, one flat folder per zoom with files named by the
+// SHA-1 of the tile's would-be path; in local mode the server's own tree.
+bool LegacyTile(OrvCJBK& cjbk, const TileView& view, int style, long long x, long long y, long long, int z,
+                PresetTile* tile) {
+  std::u16string path, name, code;
+  const int kind = cjbk.GsiLegacyTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &name, &code,
+                                          cjbk.LegacyBandSelect, style);
+  if (kind < 1 || code.empty()) return false;
+  tile->url = OrvCJBK::GsiUrlBase(kind) + path;
+  tile->jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, u".jpg") == 0;
+  if (view.online) {
+    tile->folder = view.root + Num(z) + u"/";
+    const std::u16string wouldBe = tile->folder + code + u"/" + name;
+    tile->path = tile->folder + LegacyCacheName(wouldBe);
+  } else {
+    tile->path = view.root + path;
+    tile->folder = tile->path.substr(0, tile->path.find_last_of(u'/') + 1);
+  }
+  return true;
+}
+
+}  // namespace
 
 void DrawGsiCatalogueTiles(OrvPaint& p) {
   if (p.CheckAbort()) return;
@@ -535,42 +828,45 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
   if (cjbk == nullptr || cjbk->Alpha == 100) return;
   TileView view;
   if (!OpenTileView(p, *cjbk, &view)) return;
-  const int z = view.z;
-  const TileSpan span = SpanOf(view.box, z);
-  if (!span.Usable()) {
+  if (!SpanOf(view.box, view.z).Usable()) {
     p.RestoreViewTransform();
     return;
   }
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
   // The map, and a second one beneath the chosen 2012-era colour maps.
   const int style = cjbk->PresetStyle;
-  std::vector<int> passes = {style};
+  std::vector<int> styles = {style};
   const int low = style & 0xFF;
-  if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) passes.push_back((style & ~0xFF) | 1);
-  for (size_t i = 0; i < passes.size() && !p.CheckAbort(); ++i) {
-    const bool overlay = i > 0;
-    const int multi = PassDownloads(*cjbk, span, z);
-    TilePass pass(p, *cjbk, z, overlay, cjbk->BlendMode, cjbk->BlendLevel, blank, multi,
-                  kPassBlankOn404 | kPassNeedsBytes);
-    std::u16string credit;
-    for (long long y = span.y0; y <= span.y1 && !p.CheckAbort(); ++y) {
-      for (long long x = span.x0; x <= span.x1 && !p.CheckAbort(); ++x) {
-        std::u16string path, dataSet, extension;
-        const int kind = cjbk->GsiPresetTilePath(static_cast<int>(x), static_cast<int>(y), z, &path, &dataSet,
-                                                 &extension, passes[i], cjbk->PresetBandSelect);
-        if (kind < 1) continue;
-        credit = cjbk->GetMapSetTitle();
-        const long long columns = 1LL << z;
-        const long long wrapped = ((x % columns) + columns) % columns;
-        const std::u16string folder = Folder(view.root, dataSet, z, wrapped);
-        pass.Tile(OrvCJBK::GsiUrlBase(kind) + path, folder, folder + Num(y) + extension, x, y,
-                  extension == u".jpg", view.online);
-      }
-    }
-    pass.DrainQueue();
-    if (pass.Drawn()) {
-      cjbk->SetMapSetTitle(credit.c_str());
-      cjbk->SetCaptionLevel(z);
+  if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) styles.push_back((style & ~0xFF) | 1);
+  DrawPresetPasses(p, *cjbk, view, view.z, styles, kPassBlankOn404 | kPassNeedsBytes | kPassHoldInTransition,
+                   cjbk->BlendMode, cjbk->BlendLevel, blank, &CatalogueTile);
+  CloseTileView(p, *cjbk, blank);
+}
+
+void DrawGsiLegacyTiles(OrvPaint& p) {
+  if (p.CheckAbort()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || cjbk->Alpha == 100) return;
+  TileView view;
+  if (!OpenTileView(p, *cjbk, &view)) return;
+  PackedDib* blank = LoadPngResource(u"BLANKTILE");
+  const bool composite = p.settings.cjBkGp != 0;
+  int option = composite ? 0 : cjbk->LegacyStyle;
+  int z = view.z;
+  for (;;) {
+    std::vector<int> styles = {option};
+    // The seasonal maps at zooms 9 to 14 get the colour map 2 over them.
+    if (!composite && option >= 4 && option <= 6 && z >= 9 && z <= 14) styles.push_back(2);
+    const bool drawn = DrawPresetPasses(p, *cjbk, view, z, styles, kPassLegacyComposite, 0, 0, blank, &LegacyTile);
+    if (drawn || p.CheckAbort()) break;
+    // Nothing drawn: zoom 18 falls back to 17, the coloured maps 2 and 3 at
+    // zooms 15 to 17 to the plain map.
+    if (z == 18) {
+      z = 17;
+    } else if ((option == 2 || option == 3) && z >= 15 && z <= 17) {
+      option = 0;
+    } else {
+      break;
     }
   }
   CloseTileView(p, *cjbk, blank);

@@ -16,6 +16,8 @@ void DrawGsiTiles(OrvPaint& renderer, int entryIndex, int flags);
 // Selections 20 to 29: the map of the background's preset style code, with a
 // second map beneath the 2012-era colour maps that ask for one.
 void DrawGsiCatalogueTiles(OrvPaint& renderer);
+// Selections 10 to 19: the GSI's earlier tile service by the legacy paths.
+void DrawGsiLegacyTiles(OrvPaint& renderer);
 void DrawKmlLinkOverlays(OrvPaint& renderer);
 // The GSI credit after the tiles: "地理院タイル " and the drawn map's caption.
 void UpdateGsiCredit(OrvPaint& renderer);

@@ -1,23 +1,13 @@
-// Saving a table linked to SQL Server that asks for a bulk update.
+// Saving a table linked to SQL Server that asks for a bulk update: there is no
+// bulk-copy tool here, so exactly the saves that ask for one fail.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "attrdb/orv_db.h"
-#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_mem_file.h"
 
 namespace {
-
-struct FakeBulk : OrvDbBulkLink {
-  int answer = 1;
-  int calls = 0;
-  int UpdateBulk(OrvDb*, std::u16string* message) override {
-    ++calls;
-    if (!answer) *message = u"bcp failed";
-    return answer;
-  }
-};
 
 void Link(OrvDb& db, const char16_t* connect, int options) {
   OrvAdoLink ado;
@@ -30,8 +20,7 @@ void Link(OrvDb& db, const char16_t* connect, int options) {
 
 }  // namespace
 
-TEST(OrvDbBulkSave, TheBulkUpdateDecidesTheSaveOfAskingSqlServerTables) {
-  FakeBulk bulk;
+TEST(OrvDbBulkSave, OnlyTheSavesThatAskForABulkUpdateFail) {
   OrvDb db;
   db.AddField(1, 0, 16);
   db.AppendRecords(2, -99);
@@ -39,21 +28,14 @@ TEST(OrvDbBulkSave, TheBulkUpdateDecidesTheSaveOfAskingSqlServerTables) {
   int code = 0;
   {
     CMemFile file;
-    EXPECT_EQ(db.SaveBinary(&file, &code, nullptr), 0);  // no bulk-copy service here
+    EXPECT_EQ(db.SaveBinary(&file, &code, nullptr), 0);
     EXPECT_EQ(code, 1013);
     EXPECT_GT(file.GetLength(), 1636u);  // the block itself was written
+    std::u16string message;
+    EXPECT_EQ(0, db.LinkUpdateBulk(&message));
+    EXPECT_EQ(u"no bulk-copy tool", message);
   }
-  QyScopedHook bulkLink(&OrvSetDbBulkLink, &bulk);
-  CMemFile ok;
-  code = 0;
-  EXPECT_EQ(db.SaveBinary(&ok, &code, nullptr), 1);
-  EXPECT_EQ(bulk.calls, 1);
-  bulk.answer = 0;
-  CMemFile failed;
-  EXPECT_EQ(db.SaveBinary(&failed, &code, nullptr), 0);
-  EXPECT_EQ(code, 1013);
   // Without the option bit, another driver or records, no bulk update runs.
-  const int before = bulk.calls;
   Link(db, u"Driver={SQL Server};Server=s", 0);
   CMemFile a;
   EXPECT_EQ(db.SaveBinary(&a, &code, nullptr), 1);
@@ -64,5 +46,4 @@ TEST(OrvDbBulkSave, TheBulkUpdateDecidesTheSaveOfAskingSqlServerTables) {
   db.DeleteRecords(1, 2, 0);
   CMemFile c;
   EXPECT_EQ(db.SaveBinary(&c, &code, nullptr), 1);
-  EXPECT_EQ(bulk.calls, before);
 }

@@ -274,3 +274,38 @@ TEST_F(GeoJsonImportTest, ReadsWhatOgr2ogrWrites) {
 }
 
 }  // namespace
+
+// The features array is read one element at a time: strings and comments
+// holding brackets, a crs after the features, "features" keys that are not
+// the root's, elements longer than one piece of the file, and broken
+// elements or a broken rest of the document.
+TEST_F(GeoJsonImportTest, FeaturesAreReadOneByOneWhereverTheyLie) {
+  const std::string point = Feature(R"({"type":"Point","coordinates":[35,139]})",
+                                    R"({"name":"a]}\"[{","features":[1,2],"note":"// not a comment"})");
+  const std::string text = R"({"type":"FeatureCollection", /* ] } "features": 0 */ "features": [)" + point +
+                           ", // ] }\n" + point + R"(],"crs":{"type":"name","properties":{"name":"EPSG:4326"}},)"
+                           R"("features":"later keys do not count"})";
+  auto in = ImportText(text);
+  ASSERT_EQ(in.result, 1);
+  ASSERT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 2);
+  // The crs written after the array still swaps its axes.
+  EXPECT_DOUBLE_EQ(in.layer->GetPoint(2, 0)->P[0], 139);
+  EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"name", 2), u"a]}\"[{");
+  EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"note", 1), u"// not a comment");
+
+  // An element larger than a piece of the file read at a time.
+  const std::string longName(5u << 20, 'x');
+  auto big = ImportText(Collection(Feature(R"({"type":"Point","coordinates":[1,2]})", "{\"name\":\"" + longName + "\"}") +
+                                   "," + Feature(R"({"type":"Point","coordinates":[3,4]})")));
+  ASSERT_EQ(big.result, 1);
+  ASSERT_EQ(big.layer->GetCount(kOrvKindPoint, 0), 2);
+  EXPECT_DOUBLE_EQ(big.layer->GetPoint(2, 0)->P[0], 3);
+
+  // A broken element, or a broken rest of the document, gives no layer.
+  for (const std::string& broken :
+       {Collection(Feature(R"({"type":"Point","coordinates":[1,2]})") + R"(,{"type":"Feature",,})"),
+        Collection(Feature(R"({"type":"Point","coordinates":[1,2]})")) + "}", std::string(R"({"features":[{"a":1})")}) {
+    auto in = ImportText(broken);
+    EXPECT_EQ(in.result, 0) << broken;
+  }
+}

@@ -356,3 +356,245 @@ TEST_F(KmlExportTest, FileThatCannotBeCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kSquareWithIsland =
+    R"({"type":"Feature","properties":{"name":"outer"},"geometry":{"type":"Polygon","coordinates":)"
+    R"([[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[8,2],[8,8],[2,8],[2,2]]]}},)"
+    R"({"type":"Feature","properties":{"name":"island"},"geometry":{"type":"Polygon","coordinates":)"
+    R"([[[3,3],[7,3],[7,7],[3,7],[3,3]]]}})";
+
+// The polygon numbers of the named features.
+int PolygonNamed(OrvLayer* layer, const std::u16string& name) {
+  OrvDb* db = layer->GetKindDb(kOrvKindPolygon);
+  const int field = db->FindField(u"name");
+  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n)
+    if (db->CellText(field, n) == name) return n;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(KmlExportTest, NestedPolygonsAreWrittenDeepestFirstWithoutHoles) {
+  OrvLayer* layer = AddLayer(kSquareWithIsland);
+  ASSERT_TRUE(layer);
+  const int outer = PolygonNamed(layer, u"outer"), island = PolygonNamed(layer, u"island");
+  ASSERT_GT(outer, 0);
+  ASSERT_GT(island, 0);
+  layer->GetPolygon(island, 0)->PAR = outer;
+  struct Case {
+    int nested;
+    const char* first;
+    size_t holes;
+  };
+  for (const Case& c : {Case{0, "outer", 1}, Case{1, "island", 0}}) {
+    KMLExport writer;
+    writer.SetKindSwitches(0, 1, 0, 0, 0, 0);
+    writer.nestedPolygons = c.nested;
+    const std::string name = "nested" + std::to_string(c.nested) + ".kml";
+    ASSERT_EQ(Save(writer, name), 1);
+    const std::string kml = ReadText(scratch.Path(name));
+    EXPECT_TRUE(WellFormed(name));
+    EXPECT_EQ(Count(kml, "<Placemark>"), 2u);
+    EXPECT_EQ(Count(kml, "<innerBoundaryIs>"), c.holes);
+    const size_t first = kml.find("<name>" + std::string(c.first) + "</name>");
+    EXPECT_LT(first, kml.find("<Placemark>", kml.find("<Placemark>") + 1)) << c.nested;
+  }
+  // A circle of parents ends: both polygons are still written once.
+  layer->GetPolygon(outer, 0)->PAR = island;
+  KMLExport writer;
+  writer.SetKindSwitches(0, 1, 0, 0, 0, 0);
+  writer.nestedPolygons = 1;
+  ASSERT_EQ(Save(writer, "circle.kml"), 1);
+  EXPECT_EQ(Count(ReadText(scratch.Path("circle.kml")), "<Placemark>"), 2u);
+}
+
+TEST_F(KmlExportTest, KindFoldersHoldTheirKindsPlacemarks) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"name":"a"})") + "," +
+                                 R"({"type":"Feature","properties":{"name":"l"},"geometry":{"type":"LineString",)"
+                                 R"("coordinates":[[0,0],[1,1]]}})",
+                             u"測線<1>");
+  ASSERT_TRUE(layer);
+  layer->GetKindDb(kOrvKindPoint)->SetParam(u"description", u"点 & 杭");
+  KMLExport writer;
+  writer.kindFolders = 1;
+  ASSERT_EQ(Save(writer, "kinds.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("kinds.kml"));
+  EXPECT_TRUE(WellFormed("kinds.kml")) << kml;
+  const size_t lines = kml.find("<name>測線&lt;1&gt;（ライン）</name>");
+  const size_t points = kml.find("<name>測線&lt;1&gt;（ポイント）</name>");
+  ASSERT_NE(lines, std::string::npos) << kml;
+  ASSERT_NE(points, std::string::npos) << kml;
+  EXPECT_NE(kml.find("<description>点 &amp; 杭</description>", points), std::string::npos);
+  // The line placemark sits between the line folder and the point folder.
+  const size_t line = kml.find("<LineString>");
+  EXPECT_GT(line, lines);
+  EXPECT_LT(line, points);
+  EXPECT_GT(kml.find("<Point>"), points);
+  // Document folder, layer folder and two kind folders.
+  EXPECT_EQ(Count(kml, "<Folder>"), 4u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -q '" + scratch.Path("kinds.kml") + "' 2>&1");
+  // GDAL makes each kind folder a layer of its own.
+  const size_t lineLayer = info.find("Layer name: 測線<1>（ライン）");
+  const size_t pointLayer = info.find("Layer name: 測線<1>（ポイント）");
+  ASSERT_NE(lineLayer, std::string::npos) << info;
+  ASSERT_NE(pointLayer, std::string::npos) << info;
+  EXPECT_GT(info.find("LINESTRING Z (0 0 0,1 1 0)"), lineLayer) << info;
+  EXPECT_LT(info.find("LINESTRING Z (0 0 0,1 1 0)"), pointLayer) << info;
+  EXPECT_GT(info.find("POINT Z (1 2 0)"), pointLayer) << info;
+}
+
+TEST_F(KmlExportTest, KeyedModeNamesByClassCodeAndElementId) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"分類コード":"2101","要素識別番号":"E7","名称":"橋 ]]> <b>"})") + "," +
+                             Point(3, 4, 0, R"({"分類コード":"","要素識別番号":"E8","名称":""})"));
+  ASSERT_TRUE(layer);
+  KMLExport writer;
+  writer.keyedMode = 1;
+  ASSERT_EQ(Save(writer, "keyed.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("keyed.kml"));
+  EXPECT_TRUE(WellFormed("keyed.kml")) << kml;
+  const std::string id = std::to_string(layer->GetObjectId());
+  EXPECT_NE(kml.find("<name>p_" + id + "_2101_E7</name>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<name>p_" + id + "_2</name>"), std::string::npos) << kml;
+  // Only the first point has a description; the second has neither value.
+  EXPECT_EQ(Count(kml, "<description>"), 1u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("keyed.kml"), scratch.Path("read.csv"), "survey");
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0]["description"],
+            "<table><tr><td style=\"width:200px;\">2101</td></tr>"
+            "<tr><td style=\"width:200px;\">橋 ]]&gt; &lt;b&gt;</td></tr></table>");
+}
+
+TEST(KmlKeyedDescription, KeyWithoutClassCodeUsesTheRecord) {
+  OrvLayer layer;
+  auto* db = new OrvDb;
+  db->AddFieldNamed(0, u"名称", 0, 16);
+  db->SetRecordCount(5);
+  layer.SetKindDb(kOrvKindArc, db, 1);
+  std::u16string key, description = u"stale";
+  KmlKeyedDescription(&layer, kOrvKindArc, 5, -1, 0, -1, &key, &description);
+  EXPECT_EQ(key, u"c_" + plat::FromUtf8(std::to_string(layer.GetObjectId())) + u"_5");
+  EXPECT_EQ(description, u"");
+}
+
+// Arcs on the edge of a polygon get an edge style of the polygon's fill and
+// their own colour; a polygon without a fill of its own is drawn by it; an
+// extruded arc elsewhere gets a wall style; and every styleUrl names a
+// written style.
+TEST_F(KmlExportTest, EdgeAndWallStylesAreWrittenAndNamed) {
+  const std::string path = scratch.Path("styled.geojson");
+  std::ofstream(path, std::ios::binary)
+      << R"({"type":"FeatureCollection","features":[)"
+      << R"({"type":"Feature","properties":{"name":"area","_color":"#ff0000","_weight":3,"_opacity":1},)"
+      << R"("geometry":{"type":"Polygon","coordinates":[[[0,0],[0,1],[1,1],[1,0],[0,0]]]}},)"
+      << R"({"type":"Feature","properties":{"name":"road","_color":"#0000ff","_weight":2,"_opacity":1},)"
+      << R"("geometry":{"type":"LineString","coordinates":[[2,2],[3,3]]}}]})";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  OrvLayer* layer = importer.DetachLayer();
+  ASSERT_TRUE(layer);
+  layer->SetTitle(u"survey");
+  RenderParams* set = importer.ApplyStyles(layer, nullptr, 0);
+  ASSERT_TRUE(set);
+  project.AddLayer(layer);
+  project.AddRenderParams(set);
+  // The arcs know the polygons on their sides, as stored layers keep them.
+  layer->LinkArcsToPolygons(0);
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "edges.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("edges.kml"));
+  EXPECT_TRUE(WellFormed("edges.kml")) << kml;
+  std::multiset<std::string> ids;
+  std::vector<std::string> urls;
+  const std::regex idPattern(R"re(<Style id="([^"]+)">)re"), urlPattern(R"re(<styleUrl>#([^<]+)</styleUrl>)re");
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), idPattern); it != std::sregex_iterator(); ++it)
+    ids.insert((*it)[1]);
+  for (auto it = std::sregex_iterator(kml.begin(), kml.end(), urlPattern); it != std::sregex_iterator(); ++it)
+    urls.push_back((*it)[1]);
+  for (const std::string& id : ids) EXPECT_EQ(ids.count(id), 1u) << id;
+  for (const std::string& url : urls) EXPECT_EQ(ids.count(url), 1u) << "no style " << url << "\n" << kml;
+  // The edge of the area: the default fill beside the red pen, outlined.
+  const std::regex edge(R"re(<Style id="PA-7f00ff00-ff0000ff-(\d+)">\s*<LineStyle>\s*<color>ff0000ff</color>)re"
+                        R"re([\s\S]*?<PolyStyle>\s*<color>7f00ff00</color>\s*<outline>1</outline>)re");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(kml, found, edge)) << kml;
+  const std::string edgeId = "PA-7f00ff00-ff0000ff-" + found[1].str();
+  // The polygon has no fill of its own and is drawn by its edge style.
+  EXPECT_NE(std::find(urls.begin(), urls.end(), edgeId), urls.end()) << kml;
+  // The road lies on no polygon: with extrusion on it gets a wall style.
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Style id="AA-ffff0000-ffff0000-\d+">)re"))) << kml;
+  // Line placemarks keep naming their Line styles.
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<styleUrl>#Line-ffff0000-\d+</styleUrl>)re"))) << kml;
+}
+
+TEST(KmlListValue, CleansNamesAndValues) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"  a,b=c&d\\e  ", u"ab＝c＆d￥e"},
+      {u"x\x01y\tz\r\n", u"x y\tz"},
+      {u"　全角　", u"全角"},
+      {u"", u""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(KmlListValue(cases[i].first), cases[i].second) << i;
+}
+
+TEST(KmlWebMapJson, StyleRecordsInTheirKeyOrder) {
+  EXPECT_EQ(KmlLineStyleJson(0xff0000ff, 0.794),
+            R"({"name":"lineStringStyle","type":"STRING","width":"0.8,static","style":{"value":"solid",)"
+            R"("kind":"SYSTEM"},"rgb":"255,0,0","display":"ON","displaylevel":"all","selection":"ON",)"
+            R"("transparent":"ON"})");
+  EXPECT_EQ(KmlPolyStyleJson("Pol-7f00ff00", 0x7f00ff00),
+            R"({"name":"Pol-7f00ff00","type":"POLYGON","display":"ON","transparent":"ON","selection":"ON",)"
+            R"("displaylevel":"all","rgb":"0,255,0","style":{"kind":"SYSTEM","value":"SOLID"},"width":"0.0",)"
+            R"("brush":"SOLID","hrgb":"0,255,0","brgb":"0,255,0","paint":"ON"})");
+  EXPECT_EQ(KmlSymbolStyleJson(32, "a \"b\".png"),
+            R"({"name":"symbolStyle","type":"SYMBOL","symbol":{"size":"32,static","uri":"a \"b\".png"},)"
+            R"("display":"ON","displaylevel":"all","selection":"ON","transparent":"OFF"})");
+}
+
+TEST_F(KmlExportTest, WebMapFormCarriesStyleDataAndAttributeLists) {
+  const std::string path = scratch.Path("web.geojson");
+  std::ofstream(path, std::ios::binary)
+      << R"({"type":"FeatureCollection","features":[)"
+      << R"({"type":"Feature","properties":{"name":"road","_color":"#ff0000","_weight":3,"_opacity":1},)"
+      << R"("geometry":{"type":"LineString","coordinates":[[2,2],[3,3]]}},)"
+      << R"({"type":"Feature","properties":{"name":"pole","kind":"電柱, 木=製","height":1.5,"empty":"",)"
+      << R"("desc":"説明文","memo":"メモ&"},"geometry":{"type":"Point","coordinates":[1,2]}}]})";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  OrvLayer* layer = importer.DetachLayer();
+  ASSERT_TRUE(layer);
+  layer->SetTitle(u"web");
+  RenderParams* set = importer.ApplyStyles(layer, nullptr, 0);
+  ASSERT_TRUE(set);
+  project.AddLayer(layer);
+  project.AddRenderParams(set);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  points->SetParam(u"FieldDesc", u"kind");
+  KMLExport writer;
+  writer.webMapStyles = 1;
+  ASSERT_EQ(Save(writer, "web.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("web.kml"));
+  EXPECT_TRUE(WellFormed("web.kml")) << kml;
+  // No document or layer folder; the line folder is named by its style.
+  EXPECT_EQ(Count(kml, "<Folder>"), 0u) << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Folder id="Arc-ff0000ff-0">)re"))) << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Data name="Line-ff0000ff-0\.8">\s*<value>\{&quot;name&quot;:)re"
+                                                R"re(&quot;lineStringStyle&quot;)re")))
+      << kml;
+  // The point's extended data: the attribute list without name, desc and
+  // memo fields, then the memo; the description with the desc value.
+  EXPECT_NE(kml.find("<value>kind=\\&quot;電柱 木＝製\\&quot;,height=\\&quot;1.5\\&quot;,メモ＆</value>"),
+            std::string::npos)
+      << kml;
+  EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Data name="description">\s*<value>電柱, 木=製,説明文</value>)re")))
+      << kml;
+  EXPECT_NE(kml.find("<value>JGD2000 / (L, B)</value>"), std::string::npos);
+  EXPECT_EQ(Count(kml, "<value>cv001</value>"), 2u);
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -so '" + scratch.Path("web.kml") + "' 2>&1");
+  EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+}

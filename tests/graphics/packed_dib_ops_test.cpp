@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "dib_test_image.h"
 #include "graphics/packed_dib.h"
@@ -85,6 +86,29 @@ TEST(DibTo24Bit, IndexedPixelsTakeTheirTableEntries) {
       }
   }
   EXPECT_EQ(QyDibTo24Bit(nullptr, 0), nullptr);
+}
+
+// Row padding is cleared and an index beyond the table is black, whatever the
+// fresh block held before.
+TEST(DibTo24Bit, PaddingAndIndicesBeyondTheTableAreZero) {
+  DibPtr src = Make(13, 2, 8, {0x00FFFFFFu, 0x00808080u});
+  for (int x = 0; x < 13; ++x) SetIndex(src.get(), x, 0, x % 2);
+  for (int x = 0; x < 13; ++x) SetIndex(src.get(), x, 1, 7);
+  for (int round = 0; round < 8; ++round) {
+    DibPtr out = Own(QyDibTo24Bit(src.get(), 0));
+    ASSERT_TRUE(out);
+    const std::uint32_t stride = QyDibHeaderStride(*out);
+    ASSERT_EQ(stride, 40u);
+    for (int y = 0; y < 2; ++y) EXPECT_EQ(QyDibBits(out.get())[stride * y + 39], 0) << y;
+    for (int x = 0; x < 13; ++x) {
+      const std::uint8_t* p = Px(out.get(), x, 1);
+      EXPECT_EQ(p[0] | p[1] | p[2], 0) << x;
+    }
+    EXPECT_EQ(Px(out.get(), 0, 0)[0], 255);
+    EXPECT_EQ(Px(out.get(), 1, 0)[0], 128);
+    // Leave garbage behind for the next round's block.
+    std::memset(QyDibBits(out.get()), 0xA5, out->biSizeImage);
+  }
 }
 
 TEST(DibCopyArea, KeyColourWithTolerance) {

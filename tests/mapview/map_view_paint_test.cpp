@@ -170,6 +170,29 @@ TEST(MapViewPaint, ThePendingZoomStepGoesToTheRendererOnlyWithABackground) {
     EXPECT_EQ(kind != 0 ? 599 : 0, paint.transitionTo.bottom);
     EXPECT_EQ(0, v.view.transition.kind);
   }
+  // The display mode's web-tile selection counts as a background too.
+  class WebTileMode : public PaintDisplayMode {
+   public:
+    PaintDispModeSwitches GetSwitches() override {
+      PaintDispModeSwitches s;
+      s.WebTileKind = 30;
+      return s;
+    }
+    const uint8_t* GetSideRecord(int) override { return side; }
+    void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>&) override {}
+    void TakeLayersFrom(PaintProject*, int) override {}
+    int GetLayerDispModeCount() override { return 0; }
+    int GetLayerDispMode(int, std::u16string*, int*) override { return 0; }
+    uint8_t side[kSideRecordSize] = {};
+  } webTiles;
+  AttachedView v;
+  v.view.transition.kind = 2;
+  v.view.transition.newRect = RECT{10, 20, 30, 40};
+  OrvPaint paint;
+  paint.dispMode = &webTiles;
+  v.view.ApplyPendingZoomStep(&paint);
+  EXPECT_EQ(2, paint.transitionKind);
+  EXPECT_EQ(20, paint.transitionFrom.top);
 }
 
 // The colour (0xRRGGBB) of a pixel of a bottom-up 24- or 32-bit image.

@@ -4,6 +4,7 @@
 // measure what that font and text give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -12,9 +13,10 @@
 
 namespace {
 
-HFONT MakeFont(int pixels) {
+HFONT MakeFont(int pixels, int width = 0) {
   LOGFONTW lf{};
   lf.lfHeight = -pixels;
+  lf.lfWidth = width;
   const char16_t face[] = u"IPAGothic";
   std::memcpy(lf.lfFaceName, face, sizeof face);
   return CreateFontIndirectW(&lf);
@@ -53,6 +55,47 @@ TEST(FontCache, EveryFontAndTextMeasuresItsOwnExtent) {
 
   SelectObject(dc, old);
   DeleteObject(large);
+  DeleteDC(dc);
+}
+
+// The width of a logical font is its average character width: the font's
+// own average (half an em for the IPA fonts) changes nothing, twice it draws
+// every glyph twice as wide, half of it half as wide.
+TEST(FontCache, AWidthSetsTheAverageCharacterWidth) {
+  PlatStartDrawing();
+  HDC dc = PlatCreateSurfaceDC(400, 100, 96);
+  auto measure = [&](int width, int* inkWidth) {
+    HFONT font = MakeFont(40, width);
+    HGDIOBJ old = SelectObject(dc, font);
+    const RECT all{0, 0, 400, 100};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 10, 10, u"ABC", 3);
+    int minX = 400, maxX = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    *inkWidth = maxX - minX + 1;
+    const SIZE size = Measure(dc, u"ABC");
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return size;
+  };
+  int naturalInk = 0, sameInk = 0, wideInk = 0, narrowInk = 0;
+  const SIZE natural = measure(0, &naturalInk);
+  const SIZE same = measure(20, &sameInk);
+  const SIZE wide = measure(40, &wideInk);
+  const SIZE narrow = measure(10, &narrowInk);
+  EXPECT_EQ(natural.cx, same.cx);
+  EXPECT_EQ(naturalInk, sameInk);
+  EXPECT_NEAR(2 * natural.cx, wide.cx, 3);
+  EXPECT_NEAR(2 * naturalInk, wideInk, 4);
+  EXPECT_NEAR(natural.cx / 2, narrow.cx, 2);
+  EXPECT_NEAR(naturalInk / 2, narrowInk, 3);
+  // The height stays.
+  EXPECT_EQ(natural.cy, wide.cy);
   DeleteDC(dc);
 }
 

@@ -25,6 +25,9 @@ TEST(RecordFolders, PathIsProjectTitleLayerTitleAndUidBesideTheProjectFile) {
   SurveyProject survey(u"/data/survey/a.orv", u"a.b", u"pts");
   const int record = survey.AddRecord(u"12");
   EXPECT_EQ(GetRecordFolderPath(survey.layer, u"12", record, 0), u"/data/survey/ab/pts/12");
+  // The parent of every record folder of the layer.
+  EXPECT_EQ(GetRecordFolderRoot(survey.layer, 0), u"/data/survey/ab/pts");
+  EXPECT_EQ(GetRecordFolderRoot(nullptr, 0), u"");
 }
 
 TEST(RecordFolders, WindowsProjectPathKeepsItsDriveAndFolder) {

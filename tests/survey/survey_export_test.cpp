@@ -1,6 +1,7 @@
-// The record pane's KML and Shapefile exports: the file name from the project,
-// the layer title and the local time, what GDAL reads from the written files,
-// the '@' names hidden for the export only, and the notices and failures.
+// The record pane's KML, Shapefile and CSV exports: the file name from the
+// project, the layer title and the local time, what GDAL and Python read from
+// the written files, the '@' names hidden for the export only, the CSV
+// options and field-definition file, and the notices and failures.
 #include "survey/survey_export.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <sstream>
 
 #include "../exchange/ogr_table.h"
+#include "../support/scoped_env.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_codepage.h"
 #include "crs/coord_info.h"
 #include "mapview/map_command_codes.h"
 #include "support/pane_fixture.h"
@@ -189,5 +193,185 @@ TEST_F(SurveyExportTest, FailuresAnswerMinusThreeWithTheirLine) {
   pane->SetProject(&project);
   shell.editable = false;
   EXPECT_EQ(Run({u"SaveKml"}), command_result::kNotAvailableNow);
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+namespace {
+
+// The rows of a CSV file as Python's csv module reads them in the encoding,
+// one JSON array of rows.
+std::string PythonCsvRows(const std::string& path, const std::string& encoding) {
+  return RunCommand("/usr/bin/python3 -c 'import csv, json, sys; "
+                    "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", encoding=sys.argv[2]))), "
+                    "ensure_ascii=False))' '" +
+                    path + "' '" + encoding + "' 2>&1");
+}
+
+bool PythonAvailable() { return std::system("/usr/bin/python3 -c 'import csv' > /dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST_F(SurveyExportTest, SaveCsvWritesShiftJisThatPythonReads) {
+  ASSERT_EQ(Run({u"SaveCSV"}), command_result::kDone);
+  const std::string path = Expected(".csv");
+  ASSERT_EQ(shell.notices.size(), 1u);
+  EXPECT_EQ(shell.notices[0], plat::FromUtf8(path) + u" に保存しました\r\n");
+  const std::string bytes = ReadText(path);
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(bytes.find("\x93\xF1\x94\xD4"), std::string::npos);  // 二番 in Shift_JIS
+  EXPECT_FALSE(std::filesystem::exists(path + "~"));
+  if (!PythonAvailable()) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(PythonCsvRows(path, "cp932"),
+            "[[\"name\", \"UID\", \"@Memo\"], [\"point A\", \"u1\", \"a<b & \\\"c\\\" ]]>\"], "
+            "[\"point B\", \"u2\", \"二番\"]]\n");
+}
+
+TEST_F(SurveyExportTest, SaveCsvOptionsChooseColumnsRowsAndEncoding) {
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->SetCellParsed(memoField, 2, u"二番, 😀\n次", 0);
+  struct Case {
+    std::vector<std::u16string> command;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{u"SaveCSV", u"-UTF8", u"-Field", u"UID", u"-field", u"@Memo", u"-Field", u"nothing"},
+       "\xEF\xBB\xBFUID,@Memo\r\nu1,\"a<b & \"\"c\"\" ]]>\"\r\nu2,\"二番, 😀\\n次\"\r\n"},
+      {{u"SaveCSV", u"-utf8", u"-asis", u"-Field", u"UID"}, "\xEF\xBB\xBF\"UID\"\r\n\"u1\"\r\n\"u2\"\r\n"},
+      {{u"SaveCSV", u"-utf8", u"-sel", u"-Field", u"name"}, "\xEF\xBB\xBFname\r\npoint B\r\n"},
+  };
+  // The record filter hides the first point; -sel leaves it out.
+  layer->SetRecordFlags(kOrvKindPoint, 1, 0, 2);
+  layer->SetRecordFlags(kOrvKindPoint, 2, 0, 1);
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.command), command_result::kDone);
+    EXPECT_EQ(ReadText(Expected(".csv")), c.expected);
+  }
+  // The flags the export chose are cleared again, the filter's stay.
+  EXPECT_FALSE(layer->IsRecordFlagged(kOrvKindPoint, 2, 1));
+  EXPECT_TRUE(layer->IsRecordFlagged(kOrvKindPoint, 1, 2));
+  std::vector<int32_t> selection{-1};
+  table->GetSelectionVector(&selection);
+  EXPECT_TRUE(selection.empty());
+  EXPECT_FALSE(std::filesystem::exists(Expected(".csvt")));
+  EXPECT_FALSE(std::filesystem::exists(Expected(".csv.def")));
+}
+
+TEST_F(SurveyExportTest, SaveCsvWithTypesOpensInGdal) {
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(kOrvFieldReal, u"Height", 0, 16);
+  const int height = table->FindField(u"Height");
+  table->GetField(height)->Disp1 = 10;
+  table->GetField(height)->Disp2 = 2;
+  table->SetCellDouble(height, 1, 12.5);
+  table->SetCellDouble(height, 2, -3.25);
+  ASSERT_EQ(Run({u"SaveCSV", u"-utf8", u"-csvt"}), command_result::kDone);
+  EXPECT_EQ(ReadText(Expected(".csvt")), "\"String\",\"String\",\"String\",\"Real(10.2)\"\r\n");
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL tools are not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al '" + Expected(".csv") + "' 2>&1");
+  EXPECT_NE(info.find("Feature Count: 2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: Real (10.2)"), std::string::npos) << info;
+  EXPECT_NE(info.find("@Memo (String) = a<b & \"c\" ]]>"), std::string::npos) << info;
+  EXPECT_NE(info.find("@Memo (String) = 二番"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height (Real) = -3.25"), std::string::npos) << info;
+}
+
+TEST_F(SurveyExportTest, DefinitionFileListsEveryField) {
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(kOrvFieldDateTime, u"#When", 0, 16);
+  const int when = table->FindField(u"#When");
+  table->GetField(when)->DateTimeType = 0x10;
+  ASSERT_EQ(Run({u"SaveCSV", u"-def", u"-Field", u"UID"}), command_result::kDone);
+  EXPECT_EQ(ReadText(Expected(".csv")), "UID\r\nu1\r\nu2\r\n");
+  const std::string expected = plat::ToUtf8(u"name,UID,@Memo,#When\r\n文字型,文字型,文字型,日付型\r\n,,,\r\n"
+                                            u"SYSTEM,SYSTEM,SYSTEM,参照項目#\r\n");
+  EXPECT_EQ(ReadText(Expected(".csv.def")), QyWideToMultiByteStr(plat::FromUtf8(expected), 932));
+}
+
+TEST(CsvDefinition, InputKindsFollowTheGroups) {
+  OrvDb table;
+  const std::pair<const char16_t*, const char16_t*> fields[] = {
+      {u"#Ref", u"参照項目#"},       {u"@@@Choice", u"択一項目"},   {u"@one", u"択一項目A"},
+      {u"*one", u"択一項目X"},       {u"@@Many", u"複数選択項目"},  {u"@photo", u"複数選択項目PHOTO"},
+      {u"@two", u"複数選択項目A"},   {u"*two", u"複数選択項目X"},   {u"$Shown", u"参照項目"},
+      {u"$three", u"参照項目$"},     {u"*three", u"参照項目*"},     {u"plain", u"SYSTEM"},
+      {u"*alone", u"参照項目*"},     {u"@@@Next", u"択一項目"},     {u"@@Again", u"複数選択項目"},
+      {u"#Ends", u"参照項目#"},      {u"@loose", u"SYSTEM"},
+  };
+  for (const auto& [name, kind] : fields) table.AddFieldNamed(kOrvFieldString, name, 0, 16);
+  table.GetField(5)->Options = u"@PHOTO@";
+  const std::vector<std::u16string> kinds = CsvDefinitionInputKinds(&table);
+  ASSERT_EQ(kinds.size(), std::size(fields));
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i], fields[i].second) << i;
+}
+
+TEST(CsvDefinition, TypeNamesByCodeAndDateTimeType) {
+  struct Case {
+    int type;
+    uint8_t dateTimeType;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {kOrvFieldString, 0x12, u"文字型"},       {kOrvFieldIntegerZeroForward, 0x12, u"整数型(先行ゼロ）"},
+      {kOrvFieldReal, 0x12, u"実数型"},         {kOrvFieldDateTime, 0x12, u"日付時刻型"},
+      {kOrvFieldDateTime, 0x10, u"日付型"},     {kOrvFieldDateTime, 0x02, u"時刻型"},
+      {kOrvFieldFraction, 0x12, u""},           {kOrvFieldEnum, 0x12, u"列挙型"},
+      {kOrvFieldTextAttribB, 0x12, u"注記属性B"},
+  };
+  for (const Case& c : cases) {
+    OrvDb table;
+    table.AddFieldNamed(c.type, u"F", 0, 16);
+    table.GetField(0)->DateTimeType = c.dateTimeType;
+    EXPECT_EQ(CsvDefinitionTypeName(&table, 0, 0), c.name) << c.type;
+    EXPECT_EQ(CsvDefinitionTypeName(&table, 0, 1), u"") << c.type;
+  }
+}
+
+TEST_F(SurveyExportTest, ReportWritesTheDefinitionAndStartsTheProgram) {
+  EXPECT_EQ(ReportProgramArguments(u"/w/a b.csv", u"/w/P1/Survey"),
+            (std::vector<std::u16string>{u"VelunorReport.exe", u"-FileCSVFormatHeaderTypeSystem", u"/w/a b.csv",
+                                         u"-dirimg", u"/w/P1/Survey"}));
+  {
+    // No such program on the search path: a message, the export still counts.
+    ScopedEnv path("PATH", scratch.Path("nothing-here"));
+    ASSERT_EQ(Run({u"SaveCSV", u"-report"}), command_result::kDone);
+    EXPECT_TRUE(std::filesystem::exists(Expected(".csv.def")));
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0], u"VelunorReport を起動できませんでした");
+    EXPECT_TRUE(shell.notices.empty());
+  }
+  std::filesystem::remove(Expected(".csv.def"));
+  shell.messages.clear();
+  scratch.Write("bin/VelunorReport.exe", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(scratch.Path("bin/VelunorReport.exe"), std::filesystem::perms::owner_all);
+  ScopedEnv path("PATH", scratch.Path("bin"));
+  ASSERT_EQ(Run({u"SaveCSV", u"-report"}), command_result::kDone);
+  EXPECT_TRUE(std::filesystem::exists(Expected(".csv.def")));
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_TRUE(shell.notices.empty());
+}
+
+TEST_F(SurveyExportTest, SaveCsvKmlAnswersForBothFiles) {
+  ASSERT_EQ(Run({u"SaveCsvKml", u"-utf8", u"-3D"}), command_result::kDone);
+  ASSERT_EQ(shell.notices.size(), 1u);
+  EXPECT_EQ(shell.notices[0], plat::FromUtf8(Expected(".csv")) + u" に保存しました\r\n" +
+                                  plat::FromUtf8(Expected(".kml")) + u" に保存しました\r\n");
+  EXPECT_EQ(ReadText(Expected(".csv")).substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(ReadText(Expected(".kml")).find("<altitudeMode>absolute</altitudeMode>"), std::string::npos);
+  // A KML that cannot be written fails the command although the CSV was.
+  std::filesystem::remove(Expected(".kml"));
+  std::filesystem::create_directories(Expected(".kml") + "/taken");
+  std::filesystem::remove(Expected(".csv"));
+  EXPECT_EQ(Run({u"SaveCsvKml"}), command_result::kNotAvailableNow);
+  EXPECT_TRUE(std::filesystem::exists(Expected(".csv")));
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0], plat::FromUtf8(Expected(".csv")) + u" に保存しました\r\n" +
+                                   plat::FromUtf8(Expected(".kml")) + u" への保存に失敗しました\r\n");
+  // Without a survey layer: -1, and SaveCSV -3.
+  shell.messages.clear();
+  shell.surveyLayer = nullptr;
+  pane->SetProject(&project);
+  EXPECT_EQ(Run({u"SaveCsvKml"}), command_result::kEmptyOrOutOfRange);
+  EXPECT_EQ(Run({u"SaveCSV"}), command_result::kNotAvailableNow);
   EXPECT_TRUE(shell.messages.empty());
 }

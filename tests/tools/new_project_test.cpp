@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "../support/loopback_http_server.h"
 #include "../support/run_command.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_wformat.h"
 #include "project_def_fixture.h"
+#include "report_test_support.h"
+#include "crs/tile_arithmetic.h"
+#include "tools/pyramid_geotiff.h"
 #include "tools/project_def_host.h"
+#include "layers/orv_disp_mode.h"
+#include "project/orv_mgr.h"
 #include "webmap/gsi_tile_catalogue.h"
+#include "webmap/orv_cjbk.h"
 
 
 namespace {
@@ -112,6 +121,63 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   EXPECT_NEAR((extent.y1 + extent.y2) / 2, northing, 1.0);
 }
 
+// With the display mode's web-tile switch at 30 and compositions in the
+// project's web-tile background, each zoom's passes fetch the "@base" entry's
+// map, then the first entry's ids in turn; an "@up" id is fetched at the zoom
+// it leads to, with that zoom's tiles of the area.
+TEST_F(NewProject, MapTilesOfTheCompositionsWithBaseAndUpRedirect) {
+  const OrvWebTileMaker previousMaker = OrvInstallWebTileBackground();
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  for (const char* set : {"tiles", "base", "over"})
+    for (int z = 9; z <= 18; ++z) {
+      const TileRange r = TileRangeOf(area, z);
+      server.Route(plat::ToUtf8(plat::Format(u"/%s/%d/%d/%d.png", plat::FromUtf8(set).c_str(), z, r.x0, r.y0)),
+                   {200, "", std::string(set) + " " + std::to_string(z)});
+    }
+  server.Start();
+  GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  GsiTileCatalogueAdd(u"base", u"base map", 9, 18, u"test", plat::FromUtf8(server.Url("/base/")), u"png", 0, 0);
+  GsiTileCatalogueAdd(u"over", u"overlay", 9, 18, u"test", plat::FromUtf8(server.Url("/over/")), u"png", 0, 0);
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
+
+  OrvMgr project;
+  project.GetDispMode()->GetSwitches().Set(kDmWebTileMode, kWebTileList);
+  auto* background = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
+  ASSERT_NE(background, nullptr);
+  GsiTileLayer working, base;
+  working.name = u"working";
+  base.name = u"@base";
+  for (int z = 9; z <= 18; ++z) {
+    working.ids[z] = {u"loop"};
+    base.ids[z] = {u"base"};
+  }
+  working.ids[12] = {u"@up"};
+  working.ids[15] = {u"loop", u"over"};
+  background->TileLayers = {working, base};
+  tool.tileMap = u"none";  // not used with compositions
+  ASSERT_EQ(tool.AddMapTiles(project, area, host), 1);
+
+  auto file = [&](const char* set, int z) {
+    const TileRange r = TileRangeOf(area, z);
+    return scratch.Path("out/site/CJBK/" + std::string(set) + "/" + std::to_string(z) + "/" + set + "-" +
+                        std::to_string(z) + "-" + std::to_string(r.x0) + "-" + std::to_string(r.y0) + ".png");
+  };
+  for (int z = 9; z <= 18; ++z) {
+    SCOPED_TRACE(z);
+    EXPECT_EQ(TestScratch::ReadFile(file("base", z)), "base " + std::to_string(z));
+    if (z == 12)
+      EXPECT_FALSE(std::filesystem::exists(file("loop", z)));
+    else
+      EXPECT_EQ(TestScratch::ReadFile(file("loop", z)), "tiles " + std::to_string(z));
+    EXPECT_EQ(std::filesystem::exists(file("over", z)), z == 15);
+  }
+  // Zoom 13's tile once for zoom 12's redirect and once for its own pass:
+  // 10 base, 10 map tiles (one of them twice) and one overlay.
+  EXPECT_EQ(server.Requests(), 10 + 10 + 1);
+  OrvSetWebTileMaker(previousMaker);
+}
+
 TEST_F(NewProject, ChecksBeforeBuilding) {
   tool.defPath.clear();
   tool.targetPath = scratch.Wide("VELUNOR.orv");
@@ -152,6 +218,107 @@ TEST_F(NewProject, MapAddressGivesAThreeHundredMillimetreSquare) {
   ASSERT_TRUE(project->FindLayer(u"護岸")->GetBoundingRect(&extent));
   EXPECT_NEAR(extent.x2 - extent.x1, 2700, 30);
   EXPECT_NEAR(extent.y2 - extent.y1, 2700, 30);
+}
+
+// A 256 x 256 PNG tile of one colour.
+std::string PngTile(QColor colour) {
+  QImage image(256, 256, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST_F(NewProject, PyramidModeWritesOneGeoTiffFromTheZoomsItHolds) {
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  // A one-tile area: 256 x 256 pixels, 4 levels from zooms 18 down to 15.
+  const QColor colours[] = {QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220), QColor(240, 200, 0)};
+  for (int z = 9; z <= 18; ++z) {
+    const TileRange range = TileRangeOf(area, z);
+    server.Route(plat::ToUtf8(plat::Format(u"/tiles/%d/%d/%d.png", z, range.x0, range.y0)),
+                 {200, "", z >= 15 ? PngTile(colours[18 - z]) : "zoom " + std::to_string(z)});
+  }
+  server.Start();
+  GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = tool.tiff = 1;
+  tool.tileMap = u"loop";
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+  EXPECT_EQ(server.Requests(), 4) << "zooms 9 to 14 are not fetched";
+  const std::string tif = scratch.Path("out/site/CJBK/site.tif");
+  ASSERT_TRUE(TestScratch::Exists(tif));
+  // GDAL reads the levels as overviews, the georeference as the zoom-18
+  // tile on JGD2011, and each level's colour as its zoom's tile.
+  TileLonLatRect tile;
+  const TileRange finest = TileRangeOf(area, 18);
+  TileToLonLatRect(finest.x0, finest.y0, 18, &tile);
+  const std::string read = RunPython(scratch, R"(
+import sys
+from osgeo import gdal, osr
+ds = gdal.Open(sys.argv[1])
+band = [ds.GetRasterBand(b) for b in (1, 2, 3)]
+print(ds.RasterXSize, ds.RasterYSize, band[0].GetOverviewCount())
+print(' '.join('%dx%d' % (band[0].GetOverview(i).XSize, band[0].GetOverview(i).YSize) for i in range(band[0].GetOverviewCount())))
+srs = osr.SpatialReference(wkt=ds.GetProjection())
+srs.AutoIdentifyEPSG()
+print(srs.GetAuthorityCode(None))
+g = ds.GetGeoTransform()
+print('%.7f %.7f %.7f %.7f' % (g[0], g[3], g[0] + g[1] * ds.RasterXSize, g[3] + g[5] * ds.RasterYSize))
+def colour(level):
+    bands = band if level == 0 else [b.GetOverview(level - 1) for b in band]
+    x, y = bands[0].XSize // 2, bands[0].YSize // 2
+    return '/'.join(str(b.ReadAsArray(x, y, 1, 1)[0][0]) for b in bands)
+print(' '.join(colour(l) for l in range(4)))
+)", "'" + tif + "'");
+  const std::string expected = plat::ToUtf8(plat::Format(
+      u"256 256 3\n128x128 64x64 32x32\n6668\n%.7f %.7f %.7f %.7f\n", std::min(tile.x1, tile.x2),
+      std::max(tile.y1, tile.y2), std::max(tile.x1, tile.x2), std::min(tile.y1, tile.y2)));
+  EXPECT_EQ(read.substr(0, read.rfind('\n', read.size() - 2) + 1), expected) << read;
+  EXPECT_NE(read.find("200/0/0 0/160/0 0/0/220 240/200/0"), std::string::npos) << read;
+  const std::string info = RunCommand("tiffinfo '" + tif + "' 2>&1");
+  EXPECT_NE(info.find("PageName: loop Zoom18"), std::string::npos) << info;
+  EXPECT_NE(info.find("PageName: loop Zoom15"), std::string::npos) << info;
+  EXPECT_NE(info.find("Tile Width: 256 Tile Length: 256"), std::string::npos) << info;
+  EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+}
+
+// Cancels at the first progress report.
+class CancellingHost : public project_def_fixture::RecordingHost {
+ public:
+  bool Progress(long long, long long) override { return true; }
+};
+
+TEST_F(NewProject, ACancelledPyramidRunLeavesNoUnfinishedGeoTiff) {
+  // 4 x 4 tiles at zoom 18: more than ten tiles, so the progress is asked.
+  const LonLatRect area{139.7670, 35.6800, 139.7720, 35.6830};
+  ASSERT_GE(TileRangeOf(area, 18).Count(), 10);
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write(
+      "area.kml", "<kml><Placemark><LineString><coordinates>139.7670,35.6800 139.7720,35.6830</coordinates>"
+                  "</LineString></Placemark></kml>"));
+  tool.wai = tool.tiff = 1;
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"TMAX", 1000000);
+  CancellingHost cancelling;
+  LoopbackHttpServer server;
+  server.Start();
+  GsiTileCatalogueAdd(u"none", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/none/")), u"png", 0, 0);
+  tool.tileMap = u"none";
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), cancelling), 1) << plat::ToUtf8(cancelling.informed);
+  EXPECT_GE(server.Requests(), 1);
+  EXPECT_FALSE(TestScratch::Exists(scratch.Path("out/site/CJBK/site.tif")));
+  EXPECT_TRUE(TestScratch::Exists(scratch.Path("out/site.orv")));
+}
+
+TEST(PyramidGeoTiff, LevelsHalveWhileBothSidesAreAtLeast32) {
+  const struct {
+    int width, height, levels;
+  } cases[] = {{256, 256, 4}, {1024, 256, 4}, {31, 256, 0}, {262144, 262144, 10}, {512, 768, 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PyramidLevelCount(c.width, c.height), c.levels) << c.width << "x" << c.height;
 }
 
 TEST_F(NewProject, TooLargeAKmlAreaSetsNoArea) {

@@ -127,17 +127,23 @@ TEST(No11TemplateTool, WritesTheDefinitionOfEveryInspectionRow) {
   EXPECT_EQ(plat::FromUtf8(decoded), expected);
 }
 
+// The project that the template tool's definition of the rows builds, from
+// "form.xlsx" and "form.txt" in the scratch folder; null when it does not.
+std::unique_ptr<OrvMgr> DefinedProject(const TestScratch& scratch, TemplateHost& host, OrvMgr& system,
+                                       const std::string& rows, std::u16string& messages) {
+  host.path = plat::FromUtf8(MakeNo11Template(scratch, rows, "form.xlsx"));
+  if (No11TemplateToDefinition(host) != 1) return nullptr;
+  return std::unique_ptr<OrvMgr>(project_def::ParseDefinition(system, scratch.Wide("form.txt"), u"0", 9, messages));
+}
+
 TEST(No11TemplateTool, ItsDefinitionBuildsTheLayersAndItems) {
   TestScratch scratch;
   TemplateHost host;
-  host.path = plat::FromUtf8(MakeNo11Template(
-      scratch, R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅","10":"良;;不良","19":"長さ"}])",
-      "form.xlsx"));
-  ASSERT_EQ(No11TemplateToDefinition(host), 1);
   auto system = MakeSystemProject();
   std::u16string messages;
-  std::unique_ptr<OrvMgr> project(
-      project_def::ParseDefinition(*system, scratch.Wide("form.txt"), u"0", 9, messages));
+  std::unique_ptr<OrvMgr> project = DefinedProject(
+      scratch, host, *system,
+      R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅","10":"良;;不良","19":"長さ"}])", messages);
   ASSERT_TRUE(project) << plat::ToUtf8(messages);
   // The point symbols named by the layer head are read (none exist here).
   EXPECT_EQ(messages, u"画像ファイル(res\\red1.png)が見つかりません\r\n画像ファイル(res\\green1.png)が見つかりません\r\n"
@@ -213,10 +219,10 @@ std::unique_ptr<OrvMgr> MakeSurveyedProject(OrvMgr& system, const TestScratch& s
     for (int k = 2; k <= 16; ++k)
       points->SetCellParsed(item + k, n, (u"r" + plat::FromUtf8(std::to_string(n)) + u"v" + plat::FromUtf8(std::to_string(k))).c_str(), 0);
   }
-  // Photos where the rows read them: offsets 9 to 11 and 14 to 16.
-  points->SetCellParsed(item + 9, 3, u"/photos/a/p1.jpg", 0);
-  points->SetCellParsed(item + 11, 3, u"/photos/b/p3.png", 0);
-  points->SetCellParsed(item + 10, 3, u"", 0);
+  // Photos where the rows read them: offsets 8 to 10 and 14 to 16.
+  points->SetCellParsed(item + 8, 3, u"/photos/a/p1.jpg", 0);
+  points->SetCellParsed(item + 10, 3, u"/photos/b/p3.png", 0);
+  points->SetCellParsed(item + 9, 3, u"", 0);
   points->SetCellParsed(item + 14, 3, u"/photos/c/q1.jpg", 0);
   return project;
 }
@@ -266,7 +272,7 @@ TEST(No11Export, RowsAreFilledFromTheFirstCountedRecord) {
       {1, 37, u"r3v7"},      {1, 20, u""},      {1, 30, u"/photos/b/"},
       {1, 31, u"p1"},        {1, 32, u"/photos/a/p1.jpg"},     {1, 33, u""}, {1, 34, u""},
       {1, 35, u"p3"},        {1, 36, u"/photos/b/p3.png"},
-      {2, 7, u"2"},          {2, 18, u"r3v6"},  {2, 20, u"r3v7"},  {2, 23, u"r3v8"}, {2, 29, u"/photos/b/p3.png"},
+      {2, 7, u"2"},          {2, 18, u"r3v6"},  {2, 20, u"r3v7"},  {2, 23, u"/photos/a/p1.jpg"}, {2, 29, u"r3v11"},
       {2, 37, u"r3v12"},     {2, 31, u"q1"},    {2, 32, u"/photos/c/q1.jpg"}, {2, 35, u"r3v16"},
       {2, 30, u""},  // the last photo text (r3v16) names no folder
       {3, 7, u""},           {5, 37, u"keep"},  {7, 7, u""},
@@ -277,6 +283,54 @@ TEST(No11Export, RowsAreFilledFromTheFirstCountedRecord) {
             (std::vector<std::u16string>{u" 3 :  E_F_G_H レイヤーが見つかりません", u" 5 : A_B_C_D レイヤー  確認項目が空です",
                                          u" 6 : A_B_C_D レイヤー  @@腐食 フィールドが見つかりません",
                                          u" 7 : A_B_C_X レイヤー   空欄 フィールドに該当するデータがないかすべて空です"}));
+}
+
+TEST(No11Export, PhotosComeFromTheFieldsTheTemplateToolDefined) {
+  // A row without and a row with the second set of values, through the
+  // template tool's definition into a project and back out by the export.
+  TestScratch scratch;
+  TemplateHost host;
+  auto system = MakeSystemProject();
+  std::u16string messages;
+  std::unique_ptr<OrvMgr> project = DefinedProject(scratch, host, *system,
+                                                   R"([{"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"ひび割れ","8":"幅"},)"
+                                                   R"({"1":"橋","2":"上部","4":"主桁","5":"鋼","6":"腐食","19":"深さ"}])",
+                                                   messages);
+  ASSERT_TRUE(project) << plat::ToUtf8(messages);
+  OrvLayer* layer = project->FindLayer(u"橋_上部_主桁_鋼");
+  ASSERT_TRUE(layer);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  const int first = points->FindField(u"@@ひび割れ");
+  const int second = points->FindField(u"@@腐食");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  // The attachment item's field: right after the values.
+  EXPECT_EQ(points->FindField(u"@@ひび割れ_添付ファイル"), first + 7);
+  EXPECT_EQ(points->FindField(u"@@腐食_添付ファイル"), second + 13);
+  const _FPOINT at(0, 0);
+  const int n = layer->AddPoint(1, &at, 0);
+  points->SetRecordCount(n);
+  for (const int item : {first, second}) {
+    points->SetCellParsed(item + 1, n, u"1", 0);
+    const int attachment = item + (item == first ? 7 : 13);
+    for (int k = 1; k <= 3; ++k) {
+      const std::u16string path = u"/photos/" + FieldName(points, item) + u"/" + plat::FromUtf8(std::to_string(k)) + u".jpg";
+      points->SetCellParsed(attachment + k, n, path.c_str(), 0);
+    }
+  }
+  std::unique_ptr<OrvDb> no11(No11ReadTable(host.path));
+  ASSERT_TRUE(no11);
+  QyLogHelper log;
+  No11FillTable(project.get(), *no11, log);
+  for (const int row : {1, 2}) {
+    const std::u16string folder = u"/photos/" + FieldName(points, row == 1 ? first : second) + u"/";
+    EXPECT_EQ(no11->CellText(30, row), folder) << row;
+    for (int k = 1; k <= 3; ++k) {
+      const std::u16string name = plat::FromUtf8(std::to_string(k));
+      EXPECT_EQ(no11->CellText(29 + 2 * k, row), name) << row << " photo " << k;
+      EXPECT_EQ(no11->CellText(30 + 2 * k, row), folder + name + u".jpg") << row << " photo " << k;
+    }
+  }
 }
 
 TEST(No11Export, TheScriptGetsTheRowsTheTemplateAndTheTitle) {

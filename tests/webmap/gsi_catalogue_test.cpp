@@ -94,3 +94,41 @@ TEST_F(Catalogue, UserFileReplacesAndAddsSets) {
   for (int z = 0; z < kGsiZoomLevels; ++z) EXPECT_EQ(0, extra.zoomLevels[z]);  // min above max
   EXPECT_EQ(0, extra.blendMode);
 }
+
+// "@up" and "@low" ids lead to the first id of the next zoom up or down,
+// bounded by zooms 18 and 3 and by 20 rounds.
+TEST(GsiTileLayerRedirects, FollowUpAndLowWithinTheZoomBounds) {
+  GsiTileLayer layer;
+  for (int z = 0; z < kGsiZoomLevels; ++z) layer.ids[z] = {u"std-" + std::u16string(1, u'a' + z)};
+  layer.ids[10] = {u"@up"};
+  layer.ids[11] = {u"@up"};
+  layer.ids[5] = {u"@low"};
+  layer.ids[17] = {u"@up"};
+  layer.ids[18] = {u"@up"};  // at the top: read again until the rounds end
+  layer.ids[4] = {u"@low"};
+  layer.ids[3] = {u"@low"};  // at the bottom: the same
+  layer.ids[14] = {u"@low"};
+  layer.ids[13] = {u"@up"};  // a loop between 13 and 14
+  layer.ids[7] = {u"@up"};
+  layer.ids[8] = {};         // the redirect reaches an empty list
+  struct Case {
+    int zoom;
+    std::u16string id;
+    int wantZoom;
+    std::u16string wantId;
+  } const cases[] = {
+      {9, u"std-j", 9, u"std-j"},  // no redirect
+      {10, u"@up", 12, u"std-m"},  // two steps up
+      {5, u"@low", 3, u"@low"},    // down to 4, 3, then stuck at the bottom
+      {17, u"@up", 18, u"@up"},    // stuck at the top
+      {14, u"@low", 14, u"@low"},  // 20 rounds between 14 and 13 end where they began
+      {7, u"@up", 8, u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string id = c.id;
+    int zoom = c.zoom;
+    layer.FollowZoomRedirects(&id, &zoom);
+    EXPECT_EQ(c.wantZoom, zoom) << c.zoom;
+    EXPECT_EQ(c.wantId, id) << c.zoom;
+  }
+}

@@ -3,11 +3,14 @@
 // tiles on disk, and draws again from the disk cache with the server gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -78,6 +81,9 @@ class WebTileDrawing : public ::testing::Test {
   void SetUp() override {
     QySetProfileFile(plat::FromUtf8(scratch.Path("velunor.ini")).c_str());
     QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
+    // The earlier service's two bases (plain and coloured maps).
+    QyWriteProfileString(u"CJBK", u"UrlBase4", (server.Base() + u"legacy/").c_str());
+    QyWriteProfileString(u"CJBK", u"UrlBase42", (server.Base() + u"legacy/").c_str());
     QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(scratch.Path("cache")).c_str());
     GsiTileCatalogueClear();
     TileMemoryCache::Instance()->Clear();
@@ -325,4 +331,246 @@ TEST_F(WebTileDrawing, CatalogueColourMapGetsTheOutlineMapDrawnOverItWhiteTransp
   EXPECT_GT(black, w * h / 8);
   EXPECT_EQ(0, white);
   EXPECT_EQ(u"在来版彩色地図（100万）", background->GetMapSetTitle());
+}
+
+namespace {
+
+// The draws recorded on a device context, by the width of their source:
+// single tiles (256), the composite (the range's width) and transition
+// frames (the old picture's width).
+struct DrawCounts {
+  int tiles = 0, composites = 0, frames = 0;
+  std::vector<char> order;  // 't', 'c', 'f' in call order
+};
+
+DrawCounts CountDraws(HDC dc, long long compositeWidth, long long frameWidth) {
+  DrawCounts counts;
+  for (const PlatDcRecord& r : PlatDcRecords(dc)) {
+    if (r.name != "StretchBlt" && r.name != "AlphaBlend" && r.name != "StretchDIBits") continue;
+    const long long sourceWidth = r.args[6];
+    if (sourceWidth == 256) {
+      ++counts.tiles;
+      counts.order.push_back('t');
+    } else if (sourceWidth == compositeWidth) {
+      ++counts.composites;
+      counts.order.push_back('c');
+    } else if (sourceWidth == frameWidth) {
+      ++counts.frames;
+      counts.order.push_back('f');
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
+// Which drawing modes paste the tiles into one composite, and whether the
+// tiles then also reach the view one by one; the view shows every tile in
+// its place either way.
+TEST_F(WebTileDrawing, CompositeImageByDrawingModeBudgetAndOpacity) {
+  struct Case {
+    const char* what;
+    int gp, oneZoom, maxDibMiB, blendMode;
+    int composites;  // 0 or 1
+    bool singleTiles;
+  } const cases[] = {
+      {"mode 2, opacity mode 0: both", 2, 18, 128, 0, 1, true},
+      {"mode 2 with an opacity mode: the composite only", 2, 18, 128, 1, 1, false},
+      {"mode 0 below the one-image zoom: single tiles", 0, 18, 128, 0, 0, true},
+      {"mode 0 at the one-image zoom", 0, kZoom, 128, 1, 1, false},
+      {"mode -1 is not above 0 for the list", -1, 18, 128, 1, 0, true},
+      {"over the budget: single tiles", 2, 18, 0, 1, 0, true},
+  };
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  const long long compositeWidth = (x1 - x0 + 1) * 256LL;
+  const int tiles = (x1 - x0 + 1) * (y1 - y0 + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    paint.settings.cjBkGp = c.gp;
+    QyWriteProfileInt(u"CJTILE", u"CJBKOneZOOM", c.oneZoom);
+    QyWriteProfileInt(u"SystemEnvMgr", u"CJMaxDib", c.maxDibMiB);
+    background->BlendMode = c.blendMode;
+    background->BlendLevel = 255;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    PlatDcStartRecording(dc);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    const DrawCounts n = CountDraws(dc, compositeWidth, -1);
+    EXPECT_EQ(c.composites, n.composites);
+    EXPECT_EQ(c.singleTiles ? tiles : 0, n.tiles);
+    if (c.composites == 1 && c.singleTiles) EXPECT_EQ('c', n.order.back());
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  }
+}
+
+// A zoom transition held by the renderer plays its nine frames once the
+// cached tiles are in the composite and before the queued ones are taken,
+// and is then released; tiles found in the caches reach the view only
+// through the composite.
+TEST_F(WebTileDrawing, ZoomTransitionPlaysBeforeTheQueueAndTilesGoThroughTheComposite) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  paint.settings.cjBkGp = 0;
+  QyWriteProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  const long long compositeWidth = (x1 - x0 + 1) * 256LL;
+  const int tiles = (x1 - x0 + 1) * (y1 - y0 + 1);
+  const RECT from{0, 0, 400, 200}, to{-100, -50, 500, 250};
+  struct Round {
+    const char* what;
+    int directTiles;
+  } const rounds[] = {
+      {"empty caches: the downloads arrive after the transition and are drawn as they come", tiles},
+      {"tiles in memory: only the composite", 0},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    PatBlt(dc, 0, 0, kWidth, kHeight, BLACKNESS);
+    paint.SetZoomTransition(nullptr, nullptr, 1, from, to);
+    ASSERT_NE(nullptr, paint.transitionDc);
+    ASSERT_NE(nullptr, paint.transitionBitmap);
+    PlatDcStartRecording(dc);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    const DrawCounts n = CountDraws(dc, compositeWidth, from.right);
+    EXPECT_EQ(9, n.frames);
+    EXPECT_EQ(r.directTiles, n.tiles);
+    EXPECT_EQ(1, n.composites);
+    ASSERT_FALSE(n.order.empty());
+    EXPECT_EQ('f', n.order.front());
+    EXPECT_EQ('c', n.order.back());
+    EXPECT_EQ(nullptr, paint.transitionDc);
+    EXPECT_EQ(nullptr, paint.transitionBitmap);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
+  }
+}
+
+// With "GRID" on and drawing mode 0 every tile of the range gets a black
+// outline (the test tiles have no pure black); other modes draw none.
+TEST_F(WebTileDrawing, TileOutlinesOnlyInDrawingModeZero) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  QyWriteProfileInt(u"CJTILE", u"GRID", 1);
+  const int rows = y1 - y0 + 1;
+  for (int gp : {0, 2}) {
+    SCOPED_TRACE(gp);
+    paint.settings.cjBkGp = gp;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    PlatDcReadPixels(dc, &pixels, &w, &h);
+    // Each vertical edge inside the view is black from top to bottom.
+    TileLonLatRect r;
+    TileToLonLatRect(x0 + 1, y0, kZoom, &r);
+    _FPOINT edge;
+    paint.MapToDevice(_FPOINT(r.x1, paint.viewArea.cy), edge);
+    const int column = static_cast<int>(std::lround(edge.x));
+    int black = 0;
+    for (int y = 0; y < h; ++y)
+      for (int dx = -1; dx <= 1; ++dx) black += (pixels[static_cast<size_t>(y) * w + column + dx] & 0xFFFFFF) == 0;
+    if (gp == 0)
+      EXPECT_GE(black, h - rows - 2);
+    else
+      EXPECT_EQ(0, black);
+    ExpectTileDrawn(x0, y0);
+  }
+}
+
+// Selection 10 draws the earlier service's maps from its own URL base and
+// keeps them in one folder per zoom under the SHA-1 of the would-be path
+// (checked with Python's hashlib); the seasonal map gets the colour map over
+// it in drawing mode 0, while other modes draw the plain map.
+TEST_F(WebTileDrawing, LegacySelectionDrawsTheOldServiceAndNamesCacheFilesBySha1) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  mode.switches.WebTileKind = 10;
+  background->ServiceKind = OrvCJBK::kWebTileServiceKind;
+  auto servePath = [&](const char16_t* code, int x, int y) {
+    std::u16string path, name, dataCode;
+    OrvCJBK probe;
+    probe.ServiceKind = OrvCJBK::kWebTileServiceKind;
+    probe.GsiLegacyTilePath(x, y, kZoom, &path, &name, &dataCode, 0x410, 0);
+    return "/legacy/" + plat::ToUtf8(code) + plat::ToUtf8(path.substr(path.find(u'/')));
+  };
+  for (const char16_t* code : {u"BAFD1000K", u"SUMMER", u"BAFD1000K2"})
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) server.Put(servePath(code, x, y), TilePng(scratch, x, y));
+  struct Case {
+    int gp, style;
+    std::vector<const char16_t*> fetched, notFetched;
+    const char16_t* credit;
+  } const cases[] = {
+      {0, 0, {u"BAFD1000K"}, {u"SUMMER", u"BAFD1000K2"}, u"小縮尺地図（1000000）"},
+      {0, 4, {u"SUMMER", u"BAFD1000K2"}, {u"BAFD1000K"}, u"彩色地図"},
+      {2, 4, {u"BAFD1000K"}, {u"SUMMER"}, u"小縮尺地図（1000000）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.gp << " style " << c.style);
+    std::map<std::u16string, int> before;
+    for (const char16_t* code : {u"BAFD1000K", u"SUMMER", u"BAFD1000K2"}) before[code] = server.Hits(servePath(code, x0, y0));
+    TileMemoryCache::Instance()->Clear();
+    fs::remove_all(scratch.Path("cache/CJ4/" + std::to_string(kZoom)));
+    paint.settings.cjBkGp = c.gp;
+    background->LegacyStyle = c.style;
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    for (const char16_t* code : c.fetched)
+      EXPECT_EQ(before[code] + 1, server.Hits(servePath(code, x0, y0))) << plat::ToUtf8(code);
+    for (const char16_t* code : c.notFetched)
+      EXPECT_EQ(before[code], server.Hits(servePath(code, x0, y0))) << plat::ToUtf8(code);
+    ExpectTileDrawn(x0, y0);
+    ExpectTileDrawn(x1, y1);
+    EXPECT_EQ(c.credit, background->GetMapSetTitle());
+    EXPECT_EQ(kZoom, background->GetCaptionLevel());
+  }
+  // The cache file of the last case's tile x0, y0.
+  std::u16string path, name, code;
+  background->GsiLegacyTilePath(x0, y0, kZoom, &path, &name, &code, background->LegacyBandSelect, 0);
+  const std::string folder = scratch.Path("cache/CJ4/" + std::to_string(kZoom) + "/");
+  const std::string wouldBe = folder + plat::ToUtf8(code) + "/" + plat::ToUtf8(name);
+  std::string sha1 = RunCommand("/usr/bin/python3 -c \"import hashlib,sys;"
+                                "print(hashlib.sha1(sys.argv[1].encode('utf-16-le')).hexdigest())\" '" +
+                                wouldBe + "'");
+  while (!sha1.empty() && (sha1.back() == '\n' || sha1.back() == '\r')) sha1.pop_back();
+  ASSERT_EQ(40u, sha1.size());
+  EXPECT_TRUE(fs::exists(folder + sha1)) << wouldBe;
+}
+
+// When the coloured map 2 has no tiles at zoom 16, the drawing repeats with
+// the plain map.
+TEST_F(WebTileDrawing, LegacyColouredMapFallsBackToThePlainMapWhenNothingWasDrawn) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  mode.switches.WebTileKind = 10;
+  background->ServiceKind = OrvCJBK::kWebTileServiceKind;
+  background->LegacyStyle = 2;
+  paint.settings.cjBkGp = 0;
+  // A view of zoom 16.
+  const int zoom = 16;
+  const double span = 0.012;
+  paint.viewArea = QyRotRect{139.70, 35.68, span, span * kHeight / kWidth, 0};
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+  TileLonLatRect box{139.70 - span / 2, 35.68 - paint.viewArea.height / 2, 139.70 + span / 2,
+                     35.68 + paint.viewArea.height / 2};
+  double minX, minY, maxX, maxY;
+  RectToTileRange(box, zoom, &minX, &minY, &maxX, &maxY);
+  auto servePath = [&](int style, int x, int y) {
+    std::u16string path, name, code;
+    background->GsiLegacyTilePath(x, y, zoom, &path, &name, &code, background->LegacyBandSelect, style);
+    return "/legacy/" + plat::ToUtf8(path);
+  };
+  for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x)
+    for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y)
+      server.Put(servePath(0, x, y), TilePng(scratch, 1, 1));  // D25K2 (style 2) is not served
+  const int x = static_cast<int>(minX), y = static_cast<int>(minY);
+  ASSERT_NE(servePath(0, x, y), servePath(2, x, y));
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_EQ(1, server.Hits(servePath(2, x, y)));
+  EXPECT_EQ(1, server.Hits(servePath(0, x, y)));
+  EXPECT_EQ(zoom, background->GetCaptionLevel());
+  EXPECT_EQ(u"電子国土基本図（地図情報）", background->GetMapSetTitle());
+  uint8_t rgb[3];
+  TileColour(1, 1, rgb);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &pixels, &w, &h);
+  const uint32_t centre = pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF;
+  EXPECT_EQ((uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2], centre);
 }

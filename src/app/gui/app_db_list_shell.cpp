@@ -15,7 +15,6 @@
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_command_codes.h"
-#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_track.h"
 
 OrvLayer* AppDbListShell::GetSurveyLayer(OrvMgr* project) { return GetVelunorApp().GetSurveyLayer(project); }
@@ -102,10 +101,5 @@ void AppDbListShell::RunExcelReportTool(OrvDb* table) {
     MessageBox(u"調査レイヤーがありません", mb::kIconInformation, {});
     return;
   }
-  QWidget* owner = map_ != nullptr ? map_->window() : nullptr;
-  const std::u16string definition =
-      QyFileDialogRemembered(1, u"exdef", u"", u"帳票定義ファイル (*.exdef)|*.exdef|", u"帳票定義ファイルを選択",
-                             u"", u"ExcelToolDlg", u"DefFolder", 0, owner);
-  if (definition.empty()) return;
-  AppRunExcelReport(table, definition, owner);
+  AppRunExcelToolDialog(table, map_ != nullptr ? map_->window() : nullptr);
 }

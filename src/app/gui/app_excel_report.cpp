@@ -9,6 +9,7 @@
 #include "app/app_message_box.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_shell_open.h"
+#include "tools/gui/excel_tool_dlg.h"
 #include "tools/gui/report_progress_window.h"
 #include "tools/report_engine.h"
 
@@ -16,7 +17,18 @@ namespace {
 
 constexpr const char16_t* kSection = u"ExcelToolDlg";
 
+int ConfirmStop() {
+  return VelunorMessageBox(u"処理を中止しますか？", mb::kYesNo | mb::kIconInformation | mb::kDefButton2) == mb::kIdYes;
+}
+
 }  // namespace
+
+int AppRunExcelToolDialog(OrvDb* table, QWidget* parent) {
+  CExcelToolDlg dialog(table, parent);
+  dialog.showMessage = [](const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); };
+  dialog.confirmStop = ConfirmStop;
+  return dialog.DoModal();
+}
 
 int AppRunExcelReport(OrvDb* table, const std::u16string& definitionPath, QWidget* parent) {
   ExcelReportEngine engine;
@@ -47,9 +59,7 @@ int AppRunExcelReport(OrvDb* table, const std::u16string& definitionPath, QWidge
   layout->addWidget(stop);
   ExcelReportProgress progress;
   progress.Attach(&window, bar, status, &engine.cancel);
-  progress.confirm = [] {
-    return VelunorMessageBox(u"処理を中止しますか？", mb::kYesNo | mb::kIconInformation | mb::kDefButton2) == mb::kIdYes;
-  };
+  progress.confirm = [] { return ConfirmStop() != 0; };
   QObject::connect(stop, &QPushButton::clicked, [&] {
     if (!engine.cancel && progress.ExcelToolConfirmStop()) engine.cancel = 1;
   });

@@ -1,7 +1,9 @@
 #include "raster/backdraw/tile_support.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "foundation/qy_profile_values.h"
@@ -173,4 +175,18 @@ PackedDib* CropEnlargeDib(int x0, int y0, int w, int h, int factor, const Packed
     }
   }
   return out;
+}
+
+void TileZoomTransition(OrvPaint& p) {
+  if (p.transitionDc == nullptr) return;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point previous = Clock::now();
+  for (int i = 1; i <= 9; ++i) {
+    p.DrawZoomTransitionFrame(i / 10.0);
+    // Each frame stays at least the frame time on the screen.
+    const auto due = previous + std::chrono::milliseconds(kTransitionFrameMs);
+    if (Clock::now() < due) std::this_thread::sleep_for(due - Clock::now());
+    previous = Clock::now();
+  }
+  p.ReleaseZoomTransition();
 }

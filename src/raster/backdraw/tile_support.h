@@ -18,6 +18,12 @@ class OrvPaint;
 // is set.
 int HttpRead(const std::u16string& url, CFile* file, int* bytes);
 
+// Plays the renderer's held zoom transition (nine frames, at least 25 ms
+// apart) and releases it; nothing without one.
+void TileZoomTransition(OrvPaint& renderer);
+// The pause between two transition frames.
+constexpr int kTransitionFrameMs = 25;
+
 // Sets (append 0, or an empty credit) or extends with " + " the credit text.
 void DrawTileAttribution(OrvPaint* renderer, const std::u16string& text, int append);
 

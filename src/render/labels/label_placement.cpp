@@ -136,6 +136,22 @@ int RectAlignFix::ClassifyOverlap(const Entry& moved, const Entry& other) {
   return cx | (cy << 4);
 }
 
+void RectAlignFix::MoveApart(const Entry& e, const Entry& o, double* mx, double* my) {
+  const int cls = ClassifyOverlap(e, o);
+  const int cx = cls & 0xF, cy = cls >> 4;
+  *mx = 0, *my = 0;
+  if (cx == 3) {
+    *my = cy == 1 ? o.bottom - e.top : o.top - e.bottom;
+  } else if (cy == 3) {
+    *mx = cx == 1 ? o.right - e.left : o.left - e.right;
+  } else {
+    const double v = cy == 1 ? o.bottom - e.top : e.bottom - o.top;
+    const double h = cx == 1 ? o.right - e.left : e.right - o.left;
+    if (std::fabs(v) < std::fabs(h)) *my = cy == 1 ? v : -v;
+    else *mx = cx == 1 ? h : -h;
+  }
+}
+
 // The cell index: every entry is listed in the cells its rectangle touches,
 // so that the entries overlapping one are found among few candidates. The
 // cell size follows the typical entry size.
@@ -250,20 +266,8 @@ int RectAlignFix::Resolve(int maxIterations, std::set<int>* settled) {
       if (e.state == 0 || isSettled[static_cast<size_t>(q)]) continue;
       const int j = FindFirstOverlap(q);
       if (j < 0) continue;
-      const Entry& o = entries[static_cast<size_t>(j)];
-      const int cls = ClassifyOverlap(e, o);
-      const int cx = cls & 0xF, cy = cls >> 4;
       double mx = 0, my = 0;
-      if (cx == 3) {
-        my = cy == 1 ? o.bottom - e.top : o.top - e.bottom;
-      } else if (cy == 3) {
-        mx = cx == 1 ? o.right - e.left : o.left - e.right;
-      } else {
-        const double v = cy == 1 ? o.bottom - e.top : e.bottom - o.top;
-        const double h = cx == 1 ? o.right - e.left : e.right - o.left;
-        if (std::fabs(v) < std::fabs(h)) my = cy == 1 ? v : -v;
-        else mx = cx == 1 ? h : -h;
-      }
+      MoveApart(e, entries[static_cast<size_t>(j)], &mx, &my);
       // A move of no distance (the entries already touch) is no move.
       if (mx == 0 && my == 0) continue;
       IndexEntry(q, false);

@@ -54,6 +54,9 @@ class RectAlignFix {
   void SortByTop();
   // x class in the low nibble, y class in bits 4 and 5; 0 unless both overlap.
   static int ClassifyOverlap(const Entry& moved, const Entry& other);
+  // How far entry `moved` goes to clear `other`, which overlaps it: along
+  // the axis its overlap class and the smaller depth choose.
+  static void MoveApart(const Entry& moved, const Entry& other, double* mx, double* my);
 
   std::vector<Entry> entries;
 

@@ -5,6 +5,7 @@
 #include "render/paint/orv_paint.h"
 
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_gdi.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "render/labels/orv_draw_str.h"
 #include "render/paint/paint_label_renderer.h"
@@ -34,8 +35,45 @@ OrvPaint::OrvPaint() {
 OrvPaint::~OrvPaint() {
   if (ownsGraphics && graphics != nullptr && graphics != callerGraphics) delete graphics;
   graphics = nullptr;
-  if (transitionDc != nullptr && transitionDc != dc) DeleteDC(transitionDc);
+  ReleaseZoomTransition();
+}
+
+void OrvPaint::ReleaseZoomTransition() {
+  if (transitionDc != nullptr && transitionDc != dc && !(transitionKind & kTransitionBorrowed)) DeleteDC(transitionDc);
   if (transitionBitmap != nullptr) DeleteObject(transitionBitmap);
+  transitionDc = nullptr;
+  transitionBitmap = nullptr;
+}
+
+void OrvPaint::SetZoomTransition(HDC transition, HBITMAP bitmap, int mode, const RECT& oldRect,
+                                 const RECT& newRect) {
+  ReleaseZoomTransition();
+  transitionKind = mode < 1 ? 0 : mode;
+  if (mode < 1) return;
+  transitionFrom = oldRect;
+  transitionTo = newRect;
+  if (transition != nullptr && bitmap != nullptr) {
+    transitionDc = transition;
+    transitionBitmap = bitmap;
+    transitionKind = mode;
+    return;
+  }
+  if (dc == nullptr) return;
+  const int width = oldRect.right - oldRect.left, height = oldRect.bottom - oldRect.top;
+  if (width <= 0 || height <= 0) return;
+  HBITMAP copy = CreateCompatibleBitmap(dc, width, height);
+  HDC memory = copy != nullptr ? CreateCompatibleDC(dc) : nullptr;
+  if (memory == nullptr) {
+    if (copy != nullptr) DeleteObject(copy);
+    return;
+  }
+  HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, width, height, dc, oldRect.left, oldRect.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  transitionDc = dc;
+  transitionBitmap = copy;
+  transitionKind = mode | kTransitionBorrowed;
 }
 
 void OrvPaint::ReadSettings() {

@@ -96,6 +96,16 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void SetClipRect(const RECT& rect);
   int32_t GetCachedValue(int key) const;
   void CountHttpStatus(int status);
+  // Hands over the zoom transition's previous picture: mode < 1 releases a
+  // held one; a device context and bitmap given are held and owned; else the
+  // old rectangle of the target's current picture is copied into a bitmap,
+  // the target borrowed (mode bit kTransitionBorrowed). Mode low byte: 1 zoom,
+  // 2 zoom with a white surround.
+  void SetZoomTransition(HDC transition, HBITMAP bitmap, int mode, const RECT& oldRect, const RECT& newRect);
+  void ReleaseZoomTransition();
+  // One frame of the held transition at t (0 the old rectangle, 1 the new).
+  void DrawZoomTransitionFrame(double t);
+  static constexpr int kTransitionBorrowed = 0x1000;
 
   // ---- View setup and draw order ----
   // Binds the device, the map settings and the view; a display mode of the

@@ -80,43 +80,45 @@ int OrvPaint::CollectLayers(PaintProject* document, PaintLayerList& list, const 
   return static_cast<int>(list.size());
 }
 
+void OrvPaint::DrawZoomTransitionFrame(double t) {
+  const int kind = transitionKind & 0xFF;
+  if (transitionDc == nullptr || transitionBitmap == nullptr || (kind != 1 && kind != 2)) return;
+  const RECT& a = transitionFrom;
+  const RECT& b = transitionTo;
+  const int aw = a.right - a.left, ah = a.bottom - a.top;
+  const int x = static_cast<int>(a.left * (1 - t) + b.left * t);
+  const int y = static_cast<int>(a.top * (1 - t) + b.top * t);
+  const int w = static_cast<int>((1 - t) * aw + t * (b.right - b.left));
+  const int h = static_cast<int>((1 - t) * ah + t * (b.bottom - b.top));
+  if (kind == 2) {
+    // White where the shrinking picture no longer covers the old area.
+    HRGN outer = CreateRectRgn(0, 0, a.right - 1, a.bottom - 1);
+    HRGN inner = CreateRectRgn(x, y, x + w - 1, y + h - 1);
+    HRGN margin = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(margin, outer, inner, RGN_XOR);
+    SelectClipRgn(transitionDc, margin);
+    PatBlt(transitionDc, 0, 0, aw, ah, WHITENESS);
+    SelectClipRgn(transitionDc, nullptr);
+    DeleteObject(outer);
+    DeleteObject(inner);
+    DeleteObject(margin);
+  }
+  HDC memory = CreateCompatibleDC(transitionDc);
+  HGDIOBJ old = SelectObject(memory, transitionBitmap);
+  StretchBlt(transitionDc, x, y, w, h, memory, 0, 0, aw, ah, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
 void OrvPaint::DrawWideImageStage() {
   if (backgroundStages != nullptr) backgroundStages->DrawWaiLayers(*this);
 }
 
 namespace {
 
-// The zoom-transition frame: the previous picture stretched a tenth of the
-// way toward the new view (kind 1), or the new view's rectangle cut out of a
-// white surround (kind 2).
+// The first zoom-transition frame, before the stages.
 void DrawTransitionFrame(OrvPaint& p) {
-  HDC memory = CreateCompatibleDC(p.transitionDc);
-  HGDIOBJ old = SelectObject(memory, p.transitionBitmap);
-  const RECT& f = p.transitionFrom;
-  const RECT& t = p.transitionTo;
-  const int fw = f.right - f.left, fh = f.bottom - f.top;
-  if ((p.transitionKind & 0xFF) == 1) {
-    const int left = static_cast<int>(f.left * 0.9 + t.left * 0.1);
-    const int top = static_cast<int>(f.top * 0.9 + t.top * 0.1);
-    const int width = static_cast<int>(0.9 * fw + 0.1 * (t.right - t.left));
-    const int height = static_cast<int>(0.9 * fh + 0.1 * (t.bottom - t.top));
-    StretchBlt(p.transitionDc, left, top, width, height, memory, 0, 0, fw, fh, SRCCOPY);
-  } else if ((p.transitionKind & 0xFF) == 2) {
-    HRGN a = CreateRectRgn(0, 0, f.right - 1, f.bottom - 1);
-    HRGN b = CreateRectRgn(f.left, f.top, f.left + fw - 1, f.top + fh - 1);
-    HRGN x = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(x, a, b, RGN_XOR);
-    SelectClipRgn(p.transitionDc, x);
-    PatBlt(p.transitionDc, 0, 0, static_cast<int>(p.clientRect.Width()), static_cast<int>(p.clientRect.Height()),
-           WHITENESS);
-    SelectClipRgn(p.transitionDc, nullptr);
-    DeleteObject(a);
-    DeleteObject(b);
-    DeleteObject(x);
-    BitBlt(p.transitionDc, f.left, f.top, fw, fh, memory, 0, 0, SRCCOPY);
-  }
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  p.DrawZoomTransitionFrame(0.1);
   p.transitionDrawn = 1;
 }
 

@@ -53,12 +53,7 @@ void WritePicture(const std::string& path, int w, int h, QColor colour) {
 
 TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheSnapshotDialog) {
   TestScratch scratch;
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  QySetHomeFolder(scratch.Wide("velunor").c_str());
-  QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
-  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-  QyWriteProfileDouble(u"VelunorDlg", u"DbPanePer", 45.0);
+  xvfb_shots::UseScratchSettings(scratch);
   scratch.Write("Command.prm", "\xEF\xBB\xBF"
                                "101,全体,ZoomFit,,0,全体表示\n"
                                "302,保存,DoUpdate,,0,今すぐ保存します\n");

@@ -42,12 +42,7 @@ using xvfb_shots::Settle;
 
 TEST(SurveyRoadUnderX, ThePaneBesideTheMapWhileAPointIsPlaced) {
   TestScratch scratch;
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  QySetHomeFolder(scratch.Wide("velunor").c_str());
-  QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
-  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-  QyWriteProfileDouble(u"VelunorDlg", u"DbPanePer", 45.0);
+  xvfb_shots::UseScratchSettings(scratch);
   scratch.Write("Command.prm", "\xEF\xBB\xBF"
                                "101,全体,ZoomFit,,0,全体表示\n"
                                "301,登録,AttachAttr -Validate,,0,入力を登録します\n"

@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <string>
 
+#include "../../support/test_scratch.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+
 namespace xvfb_shots {
 
 inline std::string ShotFolder() {
@@ -19,6 +24,18 @@ inline std::string ShotFolder() {
   std::string out = folder != nullptr ? folder : VELUNOR_E2E_SHOTS_DEFAULT;
   std::filesystem::create_directories(out);
   return out;
+}
+
+// The program's settings file and home folder inside the scratch folder,
+// the main window at the screen's left edge without zoom and the record
+// pane at 45 % of it.
+inline void UseScratchSettings(const TestScratch& scratch) {
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  QySetHomeFolder(scratch.Wide("velunor").c_str());
+  QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
+  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+  QyWriteProfileDouble(u"VelunorDlg", u"DbPanePer", 45.0);
 }
 
 inline void Settle() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -185,6 +186,99 @@ TEST(LabelPlacement, TenThousandLabelsOfADenseViewEndWithoutOverlap) {
   EXPECT_GT(dropped, 0);
   EXPECT_LT(dropped, 9000);
   std::printf("moved and kept %d, dropped %d of 10000\n", moved, dropped);
+}
+
+// The resolution of a rectangle set written out plainly: every iteration
+// sorts, and every entry looks at all others in the order q+1, q-1, q+2, ...
+// (the move itself is the set's own rule, tested above).
+int PlainResolve(std::vector<RectAlignFix::Entry>& entries, int maxIterations, std::set<int>* settled) {
+  const int n = static_cast<int>(entries.size());
+  auto byTop = [&] {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const RectAlignFix::Entry& a, const RectAlignFix::Entry& b) { return a.top < b.top; });
+  };
+  auto firstOverlap = [&](int q) {
+    const RectAlignFix::Entry& e = entries[static_cast<size_t>(q)];
+    for (int k = 1; k < n; ++k)
+      for (int j : {q + k, q - k}) {
+        if (j < 0 || j >= n) continue;
+        if (RectAlignFix::ClassifyOverlap(e, entries[static_cast<size_t>(j)]) != 0) return j;
+      }
+    return -1;
+  };
+  int withMoves = 0;
+  for (int it = 0; it < maxIterations; ++it) {
+    byTop();
+    int moved = 0;
+    for (int q = 0; q < n; ++q) {
+      RectAlignFix::Entry& e = entries[static_cast<size_t>(q)];
+      if (e.state == 0 || settled->count(q)) continue;
+      const int j = firstOverlap(q);
+      if (j < 0) continue;
+      double mx = 0, my = 0;
+      RectAlignFix::MoveApart(e, entries[static_cast<size_t>(j)], &mx, &my);
+      if (mx == 0 && my == 0) continue;
+      e.left += mx, e.right += mx, e.top += my, e.bottom += my;
+      ++e.moves;
+      ++moved;
+    }
+    if (moved == 0) break;
+    ++withMoves;
+  }
+  settled->clear();
+  byTop();
+  for (int q = 0; q < n; ++q) {
+    RectAlignFix::Entry& e = entries[static_cast<size_t>(q)];
+    if (e.state == 0) continue;
+    if (firstOverlap(q) >= 0) {
+      e.state = RectAlignFix::kStillOverlapping;
+    } else {
+      e.state = 1;
+      settled->insert(q);
+    }
+  }
+  return withMoves;
+}
+
+// Dense sets whose entries keep pushing each other back and forth until the
+// iteration limit (repeating states), and a sparse one that comes to rest:
+// outer resolutions with the settled set passed on give what the plain
+// resolution gives, entry by entry, moves included.
+TEST(LabelPlacement, ModeTwoResolvesAsThePlainIterationDoes) {
+  struct Case {
+    int count;
+    unsigned seed;
+    double density;  // labels per 10,000 square pixels
+  };
+  bool repeatedToTheLimit = false;
+  for (const Case& c : {Case{600, 3, 6}, Case{1500, 11, 4}, Case{400, 23, 0.5}}) {
+    std::mt19937 rng(c.seed);
+    const int side = static_cast<int>(std::sqrt(c.count / c.density) * 100);
+    std::uniform_int_distribution<int> x(0, side), y(0, side), w(30, 90), h(14, 24), fixed(0, 9);
+    RectAlignFix set;
+    for (int i = 0; i < c.count; ++i) {
+      const int left = x(rng), top = y(rng);
+      set.Add(QyDRect(left, top, left + w(rng), top + h(rng)), i, fixed(rng) == 0 ? 0 : 1, 0);
+    }
+    std::vector<RectAlignFix::Entry> plain = set.entries;
+    std::set<int> settled, plainSettled;
+    for (int outer = 0; outer < 4; ++outer) {
+      const int iterations = set.Resolve(100, &settled);
+      const int plainIterations = PlainResolve(plain, 100, &plainSettled);
+      ASSERT_EQ(plainIterations, iterations) << c.count << " outer " << outer;
+      if (plainIterations == 100) repeatedToTheLimit = true;
+      ASSERT_EQ(plainSettled, settled) << c.count << " outer " << outer;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        const RectAlignFix::Entry& a = set.entries[i];
+        const RectAlignFix::Entry& b = plain[i];
+        ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+                    a.state == b.state && a.label == b.label && a.moves == b.moves)
+            << c.count << " outer " << outer << " entry " << i << " label " << b.label << " moves " << a.moves
+            << " vs " << b.moves;
+      }
+    }
+  }
+  EXPECT_TRUE(repeatedToTheLimit);
 }
 
 TEST(LabelPlacement, ModeOnePlacesTenThousandLabelsAndKeepsTheirOrder) {

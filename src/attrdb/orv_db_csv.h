@@ -1,0 +1,59 @@
+// The attribute table written as CSV text, with the optional companion file
+// of one line that names each column's type ("String", "Integer",
+// "Real(w.d)", "Date", "Time", "DateTime"), so that a reader that knows the
+// companion gets typed fields back.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class OrvDb;
+class OrvDbField;
+class QyProgress;
+
+// Writer flags.
+enum OrvCsvFlags : uint32_t {
+  kCsvSelectedRows = 0x1,       // only the selected records, else every row shown
+  kCsvSkipHiddenFields = 0x2,   // leave out the fields hidden in the table window
+  kCsvUtf16 = 0x4,              // UTF-16LE
+  kCsvLinkedQuoted = 0x8,       // the values of multi-valued links joined, every cell quoted
+  kCsvUtf8 = 0x10,              // UTF-8 (wins over UTF-16)
+  kCsvNoByteOrderMark = 0x20,
+  kCsvDisplayPrecision = 0x800, // reals tidied, a 0 of a ZeroNul field empty
+  kCsvEqualsText = 0x1000,      // text fields as ="value"
+  kCsvCompanion = 0x2000,       // OrvDbExportCsvFile also writes the companion file
+  kCsvTab = 0x4000,             // TAB instead of comma
+  kCsvQuoteText = 0x8000,       // text fields always quoted
+};
+
+// Error codes of the writer.
+enum OrvCsvError : int {
+  kCsvCancelled = 9,
+  kCsvNotCreatable = 101,
+  kCsvWriteFailed = 103,
+  kCsvRenameFailed = 111,
+};
+
+// 1 when the cell needs double quotes around it: out then holds the escaped
+// text (each double quote doubled, CR dropped, LF as backslash and 'n');
+// 0 when it does not, and out holds the text unchanged.
+int CsvEscapeField(const std::u16string& text, std::u16string& out);
+
+// The companion file's type word of a field.
+std::u16string CsvTypeWord(const OrvDbField& field);
+
+// Writes the table into the open CSV file (and the companion file when not
+// null): the header line of field names when header is set, then one line
+// per row. formatting reads the values with their links and calculations
+// resolved; fields lists the columns (null or empty: every field). 1 written,
+// 0 with the error code.
+int OrvDbWriteCsv(OrvDb& table, std::FILE* csv, std::FILE* companion, int header, int formatting, uint32_t flags,
+                  const std::vector<int>* fields, int* code, QyProgress* progress);
+
+// Writes the CSV into the path with "~" after its extension and renames it to
+// the path when done; with header and kCsvCompanion the companion file (the
+// path with 't' appended) is written directly. A failed write leaves the "~"
+// file and the target unchanged.
+int OrvDbExportCsvFile(OrvDb& table, const std::u16string& path, int header, int formatting, uint32_t flags,
+                       const std::vector<int>* fields, int* code, QyProgress* progress);

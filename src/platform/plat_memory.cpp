@@ -1,0 +1,25 @@
+#include "platform/plat_memory.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace plat {
+
+namespace {
+// The largest block the C library lets come from the heap (its own limit on
+// 64-bit systems).
+constexpr std::size_t kHeapBlockLimit = std::size_t{32} << 20;
+}  // namespace
+
+bool KeepFreedMemory(std::size_t keepBytes) {
+  const int keep = static_cast<int>(std::min<std::size_t>(keepBytes, INT_MAX));
+  const bool mapped = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlockLimit)) == 1;
+  const bool trimmed = mallopt(M_TRIM_THRESHOLD, keep) == 1;
+  return mapped && trimmed;
+}
+
+std::size_t HeldFreeBytes() { return mallinfo2().fordblks; }
+
+}  // namespace plat

@@ -1,0 +1,20 @@
+// The process heap's handling of freed memory.
+#pragma once
+#include <cstddef>
+
+namespace plat {
+
+// Keeps up to keepBytes of freed heap memory in the process for reuse
+// instead of handing it back to the system, and serves blocks of up to 32 MiB
+// from the heap rather than from fresh mappings. A program that decodes,
+// frees and decodes again many images of a few hundred KiB (map tiles) then
+// reuses pages it has touched before; first touches of fresh pages cost far
+// more than the decoding on some machines. Answers false when the C library
+// refuses a setting.
+bool KeepFreedMemory(std::size_t keepBytes);
+
+// The free bytes the heap holds for reuse (returned neither to the system nor
+// to a caller).
+std::size_t HeldFreeBytes();
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+// PlatTextGlyphs: single glyphs per font and character, and the pairs of
+// them the drawing library lays out side by side.
+#include "platform/plat_text_glyphs.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr std::uint8_t kUnknown = 0, kSingle = 1, kLibrary = 2;
+
+std::int32_t To64(qreal v) { return static_cast<std::int32_t>(std::lround(v * 64)); }
+
+// Characters of scripts that are laid out glyph by glyph.
+bool PlainCharacter(QChar c) {
+  switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return false;
+    default:
+      break;
+  }
+  switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One placed glyph of a layout.
+struct Placed {
+  QRawFont font;
+  quint32 index;
+  std::int32_t x64, y64;
+};
+
+// The glyphs the library lays out for a text on one line, positions from the
+// line's start and baseline, grouped by font.
+std::vector<Placed> LayOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(false);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  std::vector<Placed> placed;
+  if (!line.isValid()) return placed;
+  const qreal baseline = line.ascent();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+      placed.push_back({run.rawFont(), indexes[i], To64(positions[i].x()), To64(positions[i].y() - baseline)});
+  }
+  return placed;
+}
+
+}  // namespace
+
+PlatTextGlyphs::PlatTextGlyphs(const QFont& font) : font_(font) {}
+
+PlatTextGlyphs::~PlatTextGlyphs() = default;
+
+int PlatTextGlyphs::FontIndex(const QRawFont& font) {
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == font) return static_cast<int>(i);
+  if (fonts_.size() >= 255) return -1;
+  fonts_.push_back(font);
+  return static_cast<int>(fonts_.size()) - 1;
+}
+
+const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
+  std::unique_ptr<Page>& page = pages_[c >> 8];
+  if (!page) page = std::make_unique<Page>();
+  Glyph& g = (*page)[c & 0xFF];
+  if (g.state != kUnknown) return g;
+  g.state = kLibrary;
+  const QChar ch(c);
+  if (!PlainCharacter(ch)) return g;
+  const std::vector<Placed> placed = LayOut(QString(ch), font_);
+  if (placed.size() != 1) return g;
+  const int font = FontIndex(placed[0].font);
+  if (font < 0) return g;
+  g.font = static_cast<std::uint8_t>(font);
+  g.index = placed[0].index;
+  g.x64 = placed[0].x64;
+  g.y64 = placed[0].y64;
+  g.advance64 = To64(QFontMetricsF(font_).horizontalAdvance(QString(ch)));
+  g.state = kSingle;
+  return g;
+}
+
+bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
+  const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
+  const auto found = pairs_.find(key);
+  if (found != pairs_.end()) return found->second;
+  const Glyph& ga = GlyphOf(a);
+  const Glyph& gb = GlyphOf(b);
+  bool joins = false;
+  if (ga.state == kSingle && gb.state == kSingle) {
+    const QChar units[2] = {QChar(a), QChar(b)};
+    const QString pair(units, 2);
+    std::vector<Placed> placed = LayOut(pair, font_);
+    // The library lists its glyphs font by font, not in the text's order.
+    if (placed.size() == 2 && !(FontIndex(placed[0].font) == ga.font && placed[0].index == ga.index))
+      std::swap(placed[0], placed[1]);
+    joins = placed.size() == 2 && To64(QFontMetricsF(font_).horizontalAdvance(pair)) == ga.advance64 + gb.advance64 &&
+            FontIndex(placed[0].font) == ga.font && placed[0].index == ga.index && placed[0].x64 == ga.x64 &&
+            placed[0].y64 == ga.y64 && FontIndex(placed[1].font) == gb.font && placed[1].index == gb.index &&
+            placed[1].x64 == ga.advance64 + gb.x64 && placed[1].y64 == gb.y64;
+  }
+  pairs_.emplace(key, joins);
+  return joins;
+}
+
+bool PlatTextGlyphs::Collect(const QString& text) {
+  run_.clear();
+  // Lines across the text are the library's to draw.
+  if (font_.underline() || font_.strikeOut() || font_.overline()) return false;
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const Glyph& g = GlyphOf(units[i]);
+    if (g.state != kSingle) return false;
+    if (i > 0 && !PairJoins(units[i - 1], units[i])) return false;
+    run_.push_back(&g);
+  }
+  return !run_.empty();
+}
+
+bool PlatTextGlyphs::Advance64(const QString& text, std::int64_t* advance) {
+  if (!Collect(text)) return false;
+  std::int64_t sum = 0;
+  for (const Glyph* g : run_) sum += g->advance64;
+  *advance = sum;
+  return true;
+}
+
+bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QString& text) {
+  if (!Collect(text)) return false;
+  // One glyph run per font, in the text's order.
+  std::int64_t pen = 0;
+  size_t i = 0;
+  while (i < run_.size()) {
+    const std::uint8_t font = run_[i]->font;
+    indexes_.clear();
+    positions_.clear();
+    for (; i < run_.size() && run_[i]->font == font; ++i) {
+      indexes_.push_back(run_[i]->index);
+      positions_.push_back(QPointF((pen + run_[i]->x64) / 64.0, run_[i]->y64 / 64.0));
+      pen += run_[i]->advance64;
+    }
+    glyphRun_.setRawFont(fonts_[font]);
+    glyphRun_.setGlyphIndexes(indexes_);
+    glyphRun_.setPositions(positions_);
+    painter.drawGlyphRun(origin, glyphRun_);
+  }
+  return true;
+}

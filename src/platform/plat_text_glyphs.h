@@ -1,0 +1,67 @@
+// Glyphs of a font kept per character, so that a text of characters the
+// drawing library lays out one by one exactly as it lays them out together
+// is measured and drawn without shaping it again. Map labels are short texts
+// of few distinct characters (names, numbers) drawn by the hundred thousand;
+// shaping each of them was the dearer half of drawing it.
+//
+// A character qualifies when the library gives it one glyph of its own and
+// it belongs to no script that needs shaping (no marks, controls, format
+// characters, surrogates or right-to-left letters); two neighbours qualify
+// when the library lays the pair out as the two single glyphs side by side
+// (no kerning, no ligature). Anything else is left to the library.
+#pragma once
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+class PlatTextGlyphs {
+ public:
+  explicit PlatTextGlyphs(const QFont& font);
+  ~PlatTextGlyphs();
+  PlatTextGlyphs(const PlatTextGlyphs&) = delete;
+  PlatTextGlyphs& operator=(const PlatTextGlyphs&) = delete;
+
+  // The text's advance in 1/64 pixels, as the library would give it; false
+  // when the text is not made of joined single glyphs.
+  bool Advance64(const QString& text, std::int64_t* advance);
+  // Draws the text with its baseline starting at `origin`; false (nothing
+  // drawn) when the text is not made of joined single glyphs.
+  bool Draw(QPainter& painter, const QPointF& origin, const QString& text);
+
+ private:
+  struct Glyph {
+    std::uint8_t state = 0;  // 0 not looked at, 1 single glyph, 2 left to the library
+    std::uint8_t font = 0;   // index into fonts_
+    std::uint32_t index = 0;
+    std::int32_t x64 = 0, y64 = 0;  // offset from the pen, 1/64 pixels
+    std::int32_t advance64 = 0;
+  };
+  using Page = std::array<Glyph, 256>;
+
+  const Glyph& GlyphOf(char16_t c);
+  bool PairJoins(char16_t a, char16_t b);
+  // The glyphs of every character of the text, checked pairwise; false when
+  // any character or pair is left to the library.
+  bool Collect(const QString& text);
+  int FontIndex(const QRawFont& font);
+
+  QFont font_;
+  std::vector<QRawFont> fonts_;
+  std::array<std::unique_ptr<Page>, 256> pages_;
+  std::unordered_map<std::uint32_t, bool> pairs_;
+  std::vector<const Glyph*> run_;  // Collect's result
+  QList<quint32> indexes_;
+  QList<QPointF> positions_;
+  QGlyphRun glyphRun_;
+};

@@ -1,0 +1,84 @@
+// The zoom transition of the web-tile drawing: the renderer copies the old
+// picture from its target, the nine frames move it from the old rectangle to
+// the new one (with a white surround in mode 2), and the context is released.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/plat_gdi.h"
+#include "raster/backdraw/tile_support.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+std::string Frame(const RECT& a, const RECT& b, int i) {
+  const double t = i / 10.0;
+  const int x = static_cast<int>(a.left * (1 - t) + b.left * t);
+  const int y = static_cast<int>(a.top * (1 - t) + b.top * t);
+  const int w = static_cast<int>((1 - t) * (a.right - a.left) + t * (b.right - b.left));
+  const int h = static_cast<int>((1 - t) * (a.bottom - a.top) + t * (b.bottom - b.top));
+  return "StretchBlt " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " 0 0 " + std::to_string(a.right - a.left) + " " + std::to_string(a.bottom - a.top) +
+         " " + std::to_string(SRCCOPY);
+}
+
+uint32_t PixelAt(HDC dc, int x, int y) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &pixels, &w, &h);
+  return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST(TileZoomTransition, CapturesTheOldPictureAndPlaysNineFramesByMode) {
+  const RECT a{0, 0, 200, 100}, b{-50, -25, 250, 125};
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    HDC dc = PlatCreateSurfaceDC(200, 100, 96);
+    PatBlt(dc, 0, 0, 200, 100, BLACKNESS);
+    OrvPaint p;
+    p.dc = dc;
+    p.SetZoomTransition(nullptr, nullptr, mode, a, b);
+    ASSERT_EQ(dc, p.transitionDc);  // borrowed
+    ASSERT_NE(nullptr, p.transitionBitmap);
+    EXPECT_EQ(mode | OrvPaint::kTransitionBorrowed, p.transitionKind);
+    // The picture was copied: painting the target white does not change it.
+    PatBlt(dc, 0, 0, 200, 100, WHITENESS);
+    PlatDcStartRecording(dc);
+    TileZoomTransition(p);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 9; ++i) expected.push_back(Frame(a, b, i));
+    EXPECT_EQ(expected, PlatDcRecordLines(dc, "StretchBlt"));
+    EXPECT_EQ(mode == 2 ? 9u : 0u, PlatDcRecordLines(dc, "PatBlt").size());
+    // The last frame covers the view with the old (black) picture.
+    EXPECT_EQ(0u, PixelAt(dc, 100, 50));
+    EXPECT_EQ(nullptr, p.transitionDc);
+    EXPECT_EQ(nullptr, p.transitionBitmap);
+    // It plays once; the borrowed target is still usable.
+    PlatDcStartRecording(dc);
+    TileZoomTransition(p);
+    EXPECT_TRUE(PlatDcRecordLines(dc, "StretchBlt").empty());
+    EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, WHITENESS));
+    p.dc = nullptr;
+    DeleteDC(dc);
+  }
+}
+
+TEST(TileZoomTransition, ModeBelowOneOrNoTargetHoldsNothing) {
+  const RECT a{0, 0, 20, 10};
+  OrvPaint p;
+  p.SetZoomTransition(nullptr, nullptr, 1, a, a);  // no target to copy from
+  EXPECT_EQ(nullptr, p.transitionDc);
+  HDC dc = PlatCreateSurfaceDC(20, 10, 96);
+  p.dc = dc;
+  p.SetZoomTransition(nullptr, nullptr, 1, a, a);
+  ASSERT_NE(nullptr, p.transitionBitmap);
+  p.SetZoomTransition(nullptr, nullptr, 0, a, a);  // released
+  EXPECT_EQ(nullptr, p.transitionDc);
+  EXPECT_EQ(nullptr, p.transitionBitmap);
+  EXPECT_EQ(0, p.transitionKind);
+  p.dc = nullptr;
+  DeleteDC(dc);
+}
