@@ -15,6 +15,7 @@
 #include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
+#include "platform/plat_big_memory.h"
 #include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
 
@@ -334,7 +335,7 @@ class OrvDb : public OrvBase {
   int linkGuard_ = 0;
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
-  std::vector<uint8_t> marks_;
+  PlatBigBytes marks_;
   OrvBase* ownerLayer_ = nullptr;
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;

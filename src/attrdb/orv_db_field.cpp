@@ -360,10 +360,10 @@ bool OrvDbField::ShiftRowsDown(int32_t position, int32_t count) {
     // Room before row 0 for this and later shifts, paid once per growth.
     const int64_t room = static_cast<int64_t>(count) + cells_ / 8 + 64;
     try {
-      std::vector<uint8_t> grown(static_cast<size_t>(room + cells_) * width + 4, 0);
+      PlatBigBytes grown(static_cast<size_t>(room + cells_) * width + 4, 0);
       std::memcpy(grown.data() + room * width, column_.data() + static_cast<size_t>(base_) * width,
                   static_cast<size_t>(cells_) * width);
-      std::vector<uint8_t> grownFlags;
+      PlatBigBytes grownFlags;
       if (!nullFlags_.empty()) {
         grownFlags.assign(static_cast<size_t>(room + cells_), 0);
         std::memcpy(grownFlags.data() + room, nullFlags_.data() + base_, static_cast<size_t>(cells_));

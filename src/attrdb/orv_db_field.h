@@ -273,10 +273,10 @@ class OrvDbField {
   uint8_t* CellAddress(int32_t row);
   const uint8_t* CellAddress(int32_t row) const;
 
-  std::vector<uint8_t> column_;
-  std::vector<uint8_t> spare_;
-  std::vector<uint8_t> nullFlags_;
-  std::vector<uint8_t> spareNull_;
+  PlatBigBytes column_;
+  PlatBigBytes spare_;
+  PlatBigBytes nullFlags_;
+  PlatBigBytes spareNull_;
   int32_t cells_ = 0;
   // Cells before row 0 in the column (and null flags), left by ShiftRowsDown
   // and ShiftRowsUp; the column holds base_ + cells_ cells or more.

@@ -12,6 +12,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_text_search.h"
+#include "platform/plat_big_memory.h"
 #include "platform/plat_compare_string.h"
 
 using namespace orv_value;
@@ -51,15 +52,16 @@ struct SortKey {
   KeyKind kind = KeyKind::kEqual;
   bool descending = false;
   int rawSize = 0;
-  std::vector<int64_t> ints;
-  std::vector<double> doubles;
-  std::vector<const char16_t*> texts;
+  // Big arrays for big tables: on huge pages, filled whole when taken.
+  PlatScratch<int64_t> ints;
+  PlatScratch<double> doubles;
+  PlatScratch<const char16_t*> texts;
   // The first four units of each text, the first in the high bits (units
   // after the terminator 0), when plain comparisons follow unit order: two
   // texts of different prefixes are ordered by them, and equal prefixes that
   // hold a terminator are equal texts.
-  std::vector<uint64_t> prefixes;  // units 0 to 3
-  std::vector<uint64_t> prefixes2;  // units 4 to 7
+  PlatScratch<uint64_t> prefixes;  // units 0 to 3
+  PlatScratch<uint64_t> prefixes2;  // units 4 to 7
   std::vector<std::u16string> ownedTexts;
   std::vector<const uint8_t*> raw;
 
@@ -180,8 +182,8 @@ struct SortEntry {
 };
 
 // Records 1 to n in key order, records of equal keys in their old order.
-std::vector<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
-  std::vector<int32_t> order(static_cast<size_t>(n));
+PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
+  PlatScratch<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[i] = i + 1;
   if (keys.empty() || n < 2) return order;
   // A NaN compares equal to every number, which no strict order can hold:
@@ -209,7 +211,7 @@ std::vector<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     while (numberWords < 2 && numberWords < keys.size() &&
            (keys[numberWords].kind == KeyKind::kInt || keys[numberWords].kind == KeyKind::kDouble))
       ++numberWords;
-  std::vector<SortEntry> entries(static_cast<size_t>(n));
+  PlatScratch<SortEntry> entries(static_cast<size_t>(n));  // each entry is written below
   for (int32_t r = 1; r <= n; ++r) {
     SortEntry& e = entries[r - 1];
     e.record = r;
@@ -312,7 +314,7 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
     keys[k].descending = descending && descending[k];
     Extract(*this, fields[k], n, &keys[k], k > 0);
   }
-  std::vector<int32_t> order = SortedOrder(keys, n);
+  PlatScratch<int32_t> order = SortedOrder(keys, n);
   if (ownerLayer_) {
     if (objectKind_ >= 1 && objectKind_ <= 4 && n > 0) {
       // The layer reorders its objects and, through ApplyRecordOrder, this
@@ -339,7 +341,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   const int32_t d = last - first + 1;
   // The permutation must name each record of the run once: anything else
   // would duplicate cells (and their pool handles) or read outside the run.
-  std::vector<int32_t> newNumber(static_cast<size_t>(d), 0);
+  std::vector<int32_t, PlatBigAllocator<int32_t>> newNumber(static_cast<size_t>(d), 0);
   for (int32_t m = 0; m < d; ++m) {
     const int32_t old = permutation[m];
     if (old < first || old > last || newNumber[old - first] != 0) return 0;
@@ -353,8 +355,8 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   renumber(selection_);
   ++selectionGeneration_;
   for (OrvDbRecordList& list : recordLists.lists) renumber(list.records);
-  std::vector<uint8_t> buffer;
-  std::vector<uint8_t> flags;
+  PlatScratch<uint8_t> buffer;  // written whole before it is read
+  PlatScratch<uint8_t> flags;
   for (OrvDbField* f : fields_) {
     const int width = f->GetValueSize();
     if (width <= 0) continue;

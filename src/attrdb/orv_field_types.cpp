@@ -1,8 +1,10 @@
 #include "attrdb/orv_field_types.h"
 
+#include <cstdint>
+
 namespace {
 
-const OrvFieldTypeInfo kTypes[kOrvFieldTypeCount + 1] = {
+constexpr OrvFieldTypeInfo kTypes[kOrvFieldTypeCount + 1] = {
     {u"文字型", u"String", 0, 0},
     {u"整数型", u"Integer", 1, 1},
     {u"整数型(先行ゼロ）", u"IntegerZeroForward", 2, 1},
@@ -47,6 +49,18 @@ const OrvFieldTypeInfo* Find(int32_t code) {
   return nullptr;
 }
 
+// The storage class by type code, looked up on every cell access.
+constexpr int kMaxTypeCode = 63;
+struct StorageByCode {
+  int8_t storage[kMaxTypeCode + 1];
+  constexpr StorageByCode() : storage() {
+    for (int i = kOrvFieldTypeCount - 1; i >= 0; --i)  // the first entry of a code holds
+      if (kTypes[i].code >= 0 && kTypes[i].code <= kMaxTypeCode)
+        storage[kTypes[i].code] = static_cast<int8_t>(kTypes[i].storageType);
+  }
+};
+constexpr StorageByCode kStorageByCode;
+
 }  // namespace
 
 const OrvFieldTypeInfo* OrvFieldTypeTable() { return kTypes; }
@@ -69,8 +83,7 @@ int32_t OrvFieldTypeFromKeyword(const char16_t* keyword) {
 }
 
 int32_t OrvFieldStorageType(int32_t code) {
-  const OrvFieldTypeInfo* e = Find(code);
-  return e ? e->storageType : 0;
+  return code >= 0 && code <= kMaxTypeCode ? kStorageByCode.storage[code] : 0;
 }
 
 const OrvFieldTypeInfo& OrvFieldTypeEntry(int32_t code) {

@@ -47,7 +47,8 @@ enum OrvFieldTypeCode : int32_t {
 const OrvFieldTypeInfo* OrvFieldTypeTable();
 constexpr int kOrvFieldTypeCount = 27;
 
-// Linear lookups, first match. Unknown codes give empty names, storage type 0
+// Lookups by code, first match (the storage type from a table by code).
+// Unknown codes give empty names, storage type 0
 // and an entry that reads as empty; an unknown keyword gives type 0.
 const char16_t* OrvFieldTypeName(int32_t code);
 const char16_t* OrvFieldTypeKeyword(int32_t code);

@@ -17,7 +17,7 @@ constexpr int kHeadSize = 64;
 constexpr size_t kBufferSize = 0x10000;
 
 // Tries the new capacities in turn; false when none can be had.
-bool GrowTo(std::vector<uint8_t>& data, const uint64_t* candidates, int count) {
+bool GrowTo(PlatBigBytes& data, const uint64_t* candidates, int count) {
   for (int i = 0; i < count; ++i) {
     if (candidates[i] > 0xFFFFFFFFull) continue;
     try {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_big_memory.h"
+
 class CFile;
 
 class OrvRecordBuffer {
@@ -45,7 +47,7 @@ class OrvRecordBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  std::vector<uint8_t> m_data;
+  PlatBigBytes m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;
@@ -76,7 +78,7 @@ class OrvBlobBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  std::vector<uint8_t> m_data;
+  PlatBigBytes m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;

@@ -11,9 +11,11 @@ namespace {
 
 constexpr uint8_t kLastByteMask[8] = {128, 192, 224, 240, 248, 252, 254, 255};
 
-std::vector<_FPOINT> TrapezoidRing(int32_t t, int32_t b, double lt, double rt, double lb, double rb) {
-  return {_FPOINT(lt, t), _FPOINT(rt, t), _FPOINT(rb, b), _FPOINT(lb, b), _FPOINT(lt, t)};
-}
+struct TrapezoidRing {
+  _FPOINT points[5];
+  TrapezoidRing(int32_t t, int32_t b, double lt, double rt, double lb, double rb)
+      : points{_FPOINT(lt, t), _FPOINT(rt, t), _FPOINT(rb, b), _FPOINT(lb, b), _FPOINT(lt, t)} {}
+};
 
 }  // namespace
 
@@ -23,10 +25,9 @@ int PolyMaskExBase::Scan(const tagPOINT* points, const uint8_t* flags, int n) {
   vertices_.clear();
   edges_.reserve(static_cast<size_t>(n) + 256);
   vertices_.reserve(static_cast<size_t>(n) + 256);
-  std::vector<uint8_t> zeroFlags;
   if (flags == nullptr) {
-    zeroFlags.assign(static_cast<size_t>(n), 0);
-    flags = zeroFlags.data();
+    zeroFlags_.assign(static_cast<size_t>(n), 0);
+    flags = zeroFlags_.data();
   }
   for (int i = 0; i < n; ++i) {
     if (flags[i] != 1) vertices_.push_back(points + i);
@@ -78,13 +79,13 @@ int PolyMaskToPnt::OnSpan(int32_t t, int32_t b, double lt, double rt, double lb,
     bool inside = lt > clip_->left && rt < clip_->right && lb > clip_->left && rb < clip_->right &&
                   t >= clip_->top && b < clip_->bottom;
     if (!inside) {
-      std::vector<_FPOINT> ring = TrapezoidRing(t, b, lt, rt, lb, rb);
-      std::vector<_FPOINT> clipped;
-      if (QyClipRingToRect(ring.data(), static_cast<int>(ring.size()), *clip_, &clipped) > 3) {
+      const TrapezoidRing ring(t, b, lt, rt, lb, rb);
+      clipped_.clear();
+      if (QyClipRingToRect(ring.points, 5, *clip_, &clipped_) > 3) {
         _FPOINT centre;
-        QyPolygonCentroid(clipped, &centre);
+        QyPolygonCentroid(clipped_, &centre);
         centres_.push_back(centre);
-        rings_.push_back(std::move(clipped));
+        AddRing(clipped_.data(), clipped_.size());
         return 1;
       }
       return 0;
@@ -92,12 +93,31 @@ int PolyMaskToPnt::OnSpan(int32_t t, int32_t b, double lt, double rt, double lb,
   }
   if ((lt > rt && lb > rb) || (rt - lt < 0 && rb - lb <= 0)) return 0;
   centres_.push_back(_FPOINT((lt + rt + lb + rb) / 4, (t + b) / 2.0));
-  rings_.push_back(TrapezoidRing(t, b, lt, rt, lb, rb));
+  const TrapezoidRing ring(t, b, lt, rt, lb, rb);
+  AddRing(ring.points, 5);
   if (mode_ == kQuickSearch) {
     if (centres_.size() > 10) return -1;
     if (b - t > 3 && rt - lt > 3 && rb - lb > 3) return -1;
   }
   return centres_.size() > 1000000 ? -1 : 0;
+}
+
+void PolyMaskToPnt::ClearRecorded(int n) {
+  centres_.clear();
+  ringPoints_.clear();
+  ringEnds_.clear();
+  centres_.reserve(static_cast<size_t>(n) / 2 + 256);
+  ringEnds_.reserve(static_cast<size_t>(n) / 2 + 256);
+}
+
+void PolyMaskToPnt::AddRing(const _FPOINT* points, size_t count) {
+  ringPoints_.insert(ringPoints_.end(), points, points + count);
+  ringEnds_.push_back(static_cast<uint32_t>(ringPoints_.size()));
+}
+
+std::span<const _FPOINT> PolyMaskToPnt::Ring(size_t index) const {
+  const size_t begin = index == 0 ? 0 : ringEnds_[index - 1];
+  return {ringPoints_.data() + begin, ringEnds_[index] - begin};
 }
 
 int PolyMaskToPnt::ChoosePoint(_FPOINT* out) {
@@ -137,10 +157,7 @@ int PolyMaskToPnt::FindPoint(const tagPOINT* points, const uint8_t* flags, int n
     out->z = 1.0;
     return 1;
   }
-  centres_.clear();
-  rings_.clear();
-  centres_.reserve(static_cast<size_t>(n) / 2 + 256);
-  rings_.reserve(static_cast<size_t>(n) / 2 + 256);
+  ClearRecorded(n);
   Scan(points, flags, n);
   return ChoosePoint(out);
 }
@@ -164,7 +181,8 @@ int PolyMaskToPnt::FindPointD(const _FPOINT* points, const uint8_t* flags, int n
   }
   double sx = std::max(minScaleX, 1e7 / (maxx - minx));
   double sy = std::max(minScaleY, 1e7 / (maxy - miny));
-  std::vector<tagPOINT> grid(static_cast<size_t>(n));
+  std::vector<tagPOINT>& grid = grid_;
+  grid.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     grid[static_cast<size_t>(i)] =
         tagPOINT{QyRoundToLong((points[i].x - minx) * sx), QyRoundToLong((points[i].y - miny) * sy)};
@@ -218,12 +236,7 @@ int PolyMaskBuf::Fill(const tagPOINT* points, const uint8_t* flags, int n, int w
   stride_ = stride;
   mask_ = mask;
   collect_ = label != nullptr;
-  if (collect_) {
-    centres_.clear();
-    rings_.clear();
-    centres_.reserve(static_cast<size_t>(n) / 2 + 256);
-    rings_.reserve(static_cast<size_t>(n) / 2 + 256);
-  }
+  if (collect_) ClearRecorded(n);
   tagRECT whole{0, 0, width, height};
   clip_ = clip ? clip : &whole;
   drawn_ = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "foundation/qy_rect.h"
@@ -31,6 +32,7 @@ class PolyMaskExBase {
  protected:
   std::vector<PolyMaskEdge> edges_;
   std::vector<const tagPOINT*> vertices_;
+  std::vector<uint8_t> zeroFlags_;
 };
 
 class PolyMaskToPnt : public PolyMaskExBase {
@@ -54,13 +56,24 @@ class PolyMaskToPnt : public PolyMaskExBase {
   int ChoosePoint(_FPOINT* out);
 
   const std::vector<_FPOINT>& Centres() const { return centres_; }
-  const std::vector<std::vector<_FPOINT>>& Rings() const { return rings_; }
+  // The recorded trapezoids (or their clipped parts) as closed rings.
+  size_t RingCount() const { return ringEnds_.size(); }
+  std::span<const _FPOINT> Ring(size_t index) const;
 
  protected:
+  // Forgets the recorded centres and rings, keeping their room for the next
+  // polygon.
+  void ClearRecorded(int n);
+  void AddRing(const _FPOINT* points, size_t count);
+
   int32_t mode_ = 0;
   const tagRECT* clip_ = nullptr;
   std::vector<_FPOINT> centres_;
-  std::vector<std::vector<_FPOINT>> rings_;
+  // The rings one after another; ringEnds_[i] is one past ring i's last point.
+  std::vector<_FPOINT> ringPoints_;
+  std::vector<uint32_t> ringEnds_;
+  std::vector<_FPOINT> clipped_;
+  std::vector<tagPOINT> grid_;
 };
 
 class PolyMaskBuf : public PolyMaskToPnt {

@@ -6,6 +6,7 @@
 
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_big_memory.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ int OrvLayer::GrowArray(Record*& array, int& capacity, int count, int extra) {
     void* grown = std::realloc(array, static_cast<size_t>(wanted) * sizeof(Record));
     if (grown == nullptr) continue;
     array = static_cast<Record*>(grown);
+    PlatAdviseHugePages(array, static_cast<size_t>(wanted) * sizeof(Record));
     std::memset(static_cast<void*>(array + capacity), 0,
                 static_cast<size_t>(wanted - capacity) * sizeof(Record));
     capacity = static_cast<int>(wanted);

@@ -100,7 +100,13 @@ TEST(PolyMaskToPnt, ClippedAndFloatingPoint) {
   ASSERT_EQ(finder.FindPoint(ell.data(), nullptr, 6, 5, &out, &clip), 1);
   EXPECT_GE(out.y, 50);
   EXPECT_LE(out.x, 20);
-  for (const auto& r : finder.Rings()) EXPECT_EQ(r.front().x, r.back().x);
+  ASSERT_GT(finder.RingCount(), 0u);
+  for (size_t i = 0; i < finder.RingCount(); ++i) {
+    const std::span<const _FPOINT> r = finder.Ring(i);
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r.front().x, r.back().x);
+    EXPECT_EQ(r.front().y, r.back().y);
+  }
 
   std::vector<_FPOINT> dell = {_FPOINT(139.0, 35.0),   _FPOINT(139.01, 35.0),  _FPOINT(139.01, 35.002),
                                _FPOINT(139.002, 35.002), _FPOINT(139.002, 35.01), _FPOINT(139.0, 35.01)};

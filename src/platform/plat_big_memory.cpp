@@ -1,0 +1,119 @@
+#include "platform/plat_big_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// Below this a block gains little: at most one huge page, and the rounding
+// would waste up to half of it.
+constexpr size_t kBigBlock = size_t{4} << 20;
+// Freed big blocks kept for reuse, at most this much in all. Memory given
+// back to the system and asked for again is faulted in and zeroed afresh,
+// which for the scratch arrays of a sort of millions of records costs more
+// than the sort; a block kept is written at memory speed.
+constexpr size_t kKeptBytes = size_t{1} << 30;
+
+size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Live big blocks by address (their mapped size) and kept ones by size.
+class BigBlocks {
+ public:
+  void* Take(size_t bytes) {
+    const size_t size = RoundToHugePages(bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    void* block = nullptr;
+    size_t blockSize = size;
+    // The smallest kept block that holds it, unless it is more than twice
+    // the size (that one may serve a bigger request later).
+    auto kept = kept_.lower_bound(size);
+    if (kept != kept_.end() && kept->first <= 2 * size) {
+      block = kept->second;
+      blockSize = kept->first;
+      keptBytes_ -= blockSize;
+      kept_.erase(kept);
+    } else {
+      block = Map(size);
+      if (block == nullptr) return nullptr;
+    }
+    live_[block] = blockSize;
+    return block;
+  }
+
+  // False when the block is not a big one.
+  bool Give(void* block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto live = live_.find(block);
+    if (live == live_.end()) return false;
+    const size_t size = live->second;
+    live_.erase(live);
+    if (size > kKeptBytes) {
+      munmap(block, size);
+      return true;
+    }
+    // Room for it: the largest kept blocks go back to the system first.
+    while (keptBytes_ + size > kKeptBytes && !kept_.empty()) {
+      auto largest = std::prev(kept_.end());
+      munmap(largest->second, largest->first);
+      keptBytes_ -= largest->first;
+      kept_.erase(largest);
+    }
+    kept_.emplace(size, block);
+    keptBytes_ += size;
+    return true;
+  }
+
+ private:
+  // A mapping of `size` bytes on a huge-page boundary, advised for huge pages.
+  static void* Map(size_t size) {
+    const size_t mapped = size + kHugePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t tail = aligned + size, end = start + mapped;
+    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+    PlatAdviseHugePages(reinterpret_cast<void*>(aligned), size);
+    return reinterpret_cast<void*>(aligned);
+  }
+
+  std::mutex mutex_;
+  std::map<void*, size_t> live_;
+  std::multimap<size_t, void*> kept_;
+  size_t keptBytes_ = 0;
+};
+
+BigBlocks& Blocks() {
+  static BigBlocks* blocks = new BigBlocks;  // outlives every static vector
+  return *blocks;
+}
+
+}  // namespace
+
+void PlatAdviseHugePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (data == nullptr || bytes < kBigBlock) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+void* PlatBigAllocate(size_t bytes) {
+  if (bytes < kBigBlock) return std::malloc(bytes == 0 ? 1 : bytes);
+  return Blocks().Take(bytes);
+}
+
+void PlatBigFree(void* data, size_t bytes) {
+  if (data == nullptr) return;
+  if (bytes < kBigBlock || !Blocks().Give(data)) std::free(data);
+}

@@ -1,0 +1,52 @@
+#include "platform/plat_big_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kMB = size_t{1} << 20;
+
+// Growing across the size where blocks move from the heap to mapped huge
+// pages and back keeps every byte.
+TEST(PlatBigMemory, GrowingAndShrinkingKeepsTheContents) {
+  PlatBigBytes bytes;
+  const size_t steps[] = {1, 100, 3 * kMB, 5 * kMB, 17 * kMB + 3, 2 * kMB, 9 * kMB};
+  size_t written = 0;
+  for (size_t size : steps) {
+    bytes.resize(size);
+    for (size_t i = 0; i < std::min(written, size); ++i)
+      ASSERT_EQ(bytes[i], static_cast<uint8_t>(i * 7)) << "size " << size << " byte " << i;
+    for (size_t i = std::min(written, size); i < size; ++i) {
+      ASSERT_EQ(bytes[i], 0) << "size " << size << " byte " << i;
+      bytes[i] = static_cast<uint8_t>(i * 7);
+    }
+    written = size;
+  }
+}
+
+// A kept block is used again; a vector made in it still starts zeroed.
+TEST(PlatBigMemory, AReusedBlockStartsZeroedInAVector) {
+  const uint8_t* first = nullptr;
+  {
+    PlatBigBytes dirty(13 * kMB + 1, 0xAB);
+    first = dirty.data();
+  }
+  PlatBigBytes fresh(13 * kMB + 1);
+  EXPECT_EQ(fresh.data(), first);
+  EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh.data()) % (2 * kMB), 0u);
+}
+
+TEST(PlatBigMemory, ScratchVectorsHoldWhatIsWritten) {
+  PlatScratch<int32_t> scratch(3 * kMB);
+  for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = static_cast<int32_t>(i);
+  scratch.resize(4 * kMB);
+  for (size_t i = 0; i < 3 * kMB; ++i) ASSERT_EQ(scratch[i], static_cast<int32_t>(i));
+  PlatScratch<int32_t> filled(2 * kMB, 5);
+  EXPECT_TRUE(std::all_of(filled.begin(), filled.end(), [](int32_t v) { return v == 5; }));
+}
+
+}  // namespace
