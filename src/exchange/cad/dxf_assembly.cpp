@@ -74,8 +74,7 @@ void DxfImport::SetLineTypes(int base, const std::vector<ArcPen>& pens) {
 
 int DxfImport::GetLineTypes(std::vector<ArcPen>& pens) const {
   for (size_t i = 0; i < lineTypes.size(); ++i) {
-    ArcPen pen;
-    std::memset(&pen, 0, sizeof pen);
+    ArcPen pen{};  // value-initialised: every byte not set below is zero
     const __LINETYPE& entry = lineTypes[i];
     for (size_t k = 0; k < 127 && entry.name[k]; ++k) pen.Caption[k] = entry.name[k];
     pen.Range0 = pen.Range1 = lineTypeBase + static_cast<int>(i);
