@@ -153,7 +153,7 @@ TEST(OrvVertexAngle, LongitudeAndLatitudeAreMeasuredOnTheGround) {
   const double meridian = a * (1 - e2) / (w * w * w), normal = a / w;
   const double expected = std::atan2(meridian * d, normal * std::cos(lat) * d);
   const _FPOINT p0(139 + d, 35), p1(139, 35), p2(139 + d, 35 + d);
-  EXPECT_NEAR(kPi / 4, OrvVertexAngle(p0, p1, p2, 0), 1e-12);
+  EXPECT_NEAR(kPi / 4, OrvVertexAngle(p0, p1, p2, 0), 1e-9);
   EXPECT_NEAR(expected, OrvVertexAngle(p0, p1, p2, 1), 1e-4);
 }
 

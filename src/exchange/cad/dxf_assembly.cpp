@@ -1,7 +1,6 @@
 // The hand-over of the read project (with optional block-insert points and
 // an offset) and the exchange of line types with arc pens.
 #include <algorithm>
-#include <cstring>
 
 #include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"

@@ -246,6 +246,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // side's Pnt switch, entries[3] is PntAttrib). Attribute circles and union
   // lines (stage 411) are not drawn yet.
   virtual void DrawPoints(const uint8_t* entries, int side, int stage);
+  // The device rectangle turned by the angle (degrees) about the centre, with
+  // the pen (and for GDI the brush) already selected: the whole outline when
+  // drawPatRect is 0, else corner brackets a quarter of each side long.
+  virtual void DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre, const RECT& rect, double angle);
 
   // ---- Polygon point buffer ----
   void BeginPolygonPoints();

@@ -22,9 +22,11 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/point_symbols.h"
+#include "graphics/qy_gdi_graphics.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -117,6 +119,38 @@ struct PointPass {
   double Zoom() const { return p.scaleDenominator > 0 ? p.layerScaleDenominator / p.scaleDenominator : 1; }
 };
 
+// A copy of system pen 101 in another colour (and width, when given): the
+// frame and white-out pens of the point marks and symbols.
+HPEN CreatePen101Copy(OrvPaint& p, uint32_t colour, const ArcPen* widthFrom) {
+  ArcPen copy{};
+  if (const ArcPen* base = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(101, 1, nullptr) : nullptr)
+    copy = *base;
+  if (widthFrom != nullptr) copy.Width = widthFrom->Width;
+  copy.Color = colour;
+  return CreateArcPen(&copy, p.dpi);
+}
+
+// The white-out colour: system brush 200's.
+uint32_t WhiteOutColour(OrvPaint& p) {
+  const PolBrush* brush = p.FindSystemPolBrush(200);
+  return brush != nullptr ? brush->Color : 0xFFFFFFu;
+}
+
+// The "@PntExMark" frame of half-size e about P: drawn with the first pen,
+// then, unless the point is whited out, once more with the second; the pen
+// selected before is selected again.
+void DrawExMarkFrame(OrvPaint& p, const POINT& P, int e, HPEN first, HPEN second, bool white) {
+  const RECT frame{P.x - e, P.y - e, P.x + e, P.y + e};
+  SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+  const HGDIOBJ previous = SelectObject(p.dc, first != nullptr ? first : GetStockObject(BLACK_PEN));
+  p.DrawRotatedRect(nullptr, p.dc, P, frame, 0);
+  if (!white) {
+    SelectObject(p.dc, second != nullptr ? second : GetStockObject(BLACK_PEN));
+    p.DrawRotatedRect(nullptr, p.dc, P, frame, 0);
+  }
+  SelectObject(p.dc, previous);
+}
+
 }  // namespace
 
 int OrvPaint::CollectPntPatsForFeature(OrvDb* table, int classField, int record, RenderParams* params, PntPat** out,
@@ -173,9 +207,34 @@ struct PointValues {
   int64_t colour = -1;
 };
 
+// The selection frame of a drawn symbol: its rectangle turned with it,
+// through GDI+ with a pen of the selection pen's record where the symbol was
+// drawn through GDI+, else with the selection pen on the device context.
+struct SelectionFrame {
+  bool selected = false;
+  HPEN pen = nullptr;
+  const ArcPen* record = nullptr;
+};
+
+void DrawSelectionFrame(OrvPaint& p, QyGdiGraphics* graphics, const SelectionFrame& frame, const POINT& P,
+                        const RECT& rect, double angle) {
+  if (!frame.selected) return;
+  if (graphics != nullptr && frame.record != nullptr) {
+    GpPen* pen = CreateArcPenGdiplus(*frame.record, p.dpi, 0);
+    GpPen* previous = graphics->SwapPen(pen);
+    p.DrawRotatedRect(graphics, p.dc, P, rect, angle);
+    graphics->SwapPen(previous);
+    QyGdiDeletePen(pen);
+    return;
+  }
+  SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+  SelectObject(p.dc, frame.pen != nullptr ? frame.pen : GetStockObject(BLACK_PEN));
+  p.DrawRotatedRect(nullptr, p.dc, P, rect, angle);
+}
+
 // Draws one pattern; the half-extent it covered widens `extent`.
 void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, const PointValues& v, double baseAngle,
-                    bool white, int sizeFactor, int* extent) {
+                    bool white, int sizeFactor, const SelectionFrame& frame, int* extent) {
   OrvPaint& p = pass.p;
   PntPat copy = pattern;
   if (v.alpha >= 0) copy.Alpha = static_cast<uint8_t>(v.alpha);
@@ -200,6 +259,7 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       copy.HeightFactor = static_cast<float>(copy.HeightFactor * v.size);
     }
     DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
+    DrawSelectionFrame(p, graphics, frame, P, r, angle);
   } else if (kind == 1) {
     const int bw = orv_le::GetI32(copy.PatternData + 4), bh = std::abs(orv_le::GetI32(copy.PatternData + 8));
     if (bw <= 0) return;
@@ -231,6 +291,9 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
     if (QyRectOutside(box, p.drawRect)) return;
     *extent = std::max({*extent, static_cast<int>(W), static_cast<int>(H)});
     DrawPntPat(graphics, p.dc, &copy, P.x, P.y, d, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
+    const RECT r{static_cast<int>(box.x1), static_cast<int>(box.y1), static_cast<int>(box.x2),
+                 static_cast<int>(box.y2)};
+    DrawSelectionFrame(p, graphics, frame, P, r, angle);
   }
 }
 
@@ -245,8 +308,15 @@ void AddMark(OrvPaint& p, const POINT& P, int r, int c) {
 int PatternSubPass(PointPass& pass) {
   OrvPaint& p = pass.p;
   const int sizeFactor = pass.table != nullptr ? pass.table->GetParamInt(u"@SizeFactor", 0) : 0;
-  const HPEN selectionPen = p.SelectArcPen(pass.side == 0 ? 101 : 103);
+  const int selectionCode = pass.side == 0 ? 101 : 103;
+  const HPEN selectionPen = p.SelectArcPen(selectionCode);
+  const HPEN systemPen = p.SelectArcPen(102);
+  const HPEN framePen = CreatePen101Copy(p, WhiteOutColour(p), nullptr);
+  SelectionFrame frame;
+  frame.pen = selectionPen;
+  frame.record = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(selectionCode, 1, nullptr) : nullptr;
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
+  const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -300,10 +370,15 @@ int PatternSubPass(PointPass& pass) {
     }
     int extent = 5 * c;
     const bool white = (point->Flag & kWhiteOut) != 0;
-    for (int i = 0; i < found; ++i) DrawOnePattern(pass, *patterns[i], P, v, baseAngle, white, sizeFactor, &extent);
+    frame.selected = selected;
+    for (int i = 0; i < found; ++i)
+      DrawOnePattern(pass, *patterns[i], P, v, baseAngle, white, sizeFactor, frame, &extent);
+    if (exMark == 1 && (point->Flag & kSelected))
+      DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }
   SelectObject(p.dc, GetStockObject(NULL_PEN));
-  if (selectionPen != nullptr) DeleteObject(selectionPen);
+  for (HPEN pen : {selectionPen, systemPen, framePen})
+    if (pen != nullptr) DeleteObject(pen);
   return completed && !p.CheckAbort() ? 1 : 0;
 }
 
@@ -320,17 +395,13 @@ void MarkSubPass(PointPass& pass) {
   const HPEN selectionPen = p.SelectArcPen(pass.side == 0 ? 101 : 103);
   const HPEN markPen = p.SelectArcPen(markCode);
   const HPEN systemPen = p.SelectArcPen(102);
+  const HPEN framePen = p.SelectArcPen(102);
   // The white-out and contrast pens: system pen 101 with the mark pen's width.
-  ArcPen copy{};
-  if (const ArcPen* base = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(101, 1, nullptr) : nullptr)
-    copy = *base;
-  if (markRecord != nullptr) copy.Width = markRecord->Width;
-  copy.Color = p.FindSystemPolBrush(200) != nullptr ? p.FindSystemPolBrush(200)->Color : 0xFFFFFFu;
-  const HPEN whitePen = CreateArcPen(&copy, p.dpi);
-  copy.Color = ContrastColor(markRecord != nullptr ? markRecord->Color : 0);
-  const HPEN contrastPen = CreateArcPen(&copy, p.dpi);
+  const HPEN whitePen = CreatePen101Copy(p, WhiteOutColour(p), markRecord);
+  const HPEN contrastPen = CreatePen101Copy(p, ContrastColor(markRecord != nullptr ? markRecord->Color : 0), markRecord);
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
   const bool bold = (p.sysEnv.pntPattern & 1) != 0;
+  const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -363,19 +434,23 @@ void MarkSubPass(PointPass& pass) {
     use(pen);
     if (!bold || (point->Flag & kPlainMarkFlags)) {
       AddMark(p, P, r, c);
-      continue;
+    } else {
+      // Bold mark: four contrast copies shifted by one pixel, then the mark.
+      p.FlushPolyline();
+      SelectObject(p.dc, contrastPen);
+      static const int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& s : kShifts) StrokeMark(p.dc, POINT{P.x + s[0], P.y + s[1]}, r, c);
+      SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+      StrokeMark(p.dc, P, r, c);
     }
-    // Bold mark: four contrast copies shifted by one pixel, then the mark.
-    p.FlushPolyline();
-    SelectObject(p.dc, contrastPen);
-    static const int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& s : kShifts) StrokeMark(p.dc, POINT{P.x + s[0], P.y + s[1]}, r, c);
-    SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
-    StrokeMark(p.dc, P, r, c);
+    if (exMark == 1 && (point->Flag & kSelected)) {
+      p.FlushPolyline();  // the buffered cross belongs to the mark's pen
+      DrawExMarkFrame(p, P, 5 * c, whitePen, framePen, (point->Flag & kWhiteOut) != 0);
+    }
   }
   p.FlushPolyline();
   SelectObject(p.dc, GetStockObject(BLACK_PEN));
-  for (HPEN pen : {selectionPen, markPen, systemPen, whitePen, contrastPen})
+  for (HPEN pen : {selectionPen, markPen, systemPen, framePen, whitePen, contrastPen})
     if (pen != nullptr) DeleteObject(pen);
   p.CheckAbort();
 }
