@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_char16.h"
+#include "foundation/qy_profile_values.h"
 #include "core/orv_le.h"
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
@@ -102,6 +103,7 @@ struct PointPass {
   SymbolFieldRoles roles;
   DupCheckGrid dupGrid;
   bool reversed;
+  SymbolSizeLimits sizeLimits;
 
   bool HasPatterns() const { return params != nullptr && roles.classField >= 0; }
   // The point at walk position k (1-based) when it is drawn at all.
@@ -258,8 +260,11 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       copy.Factor = static_cast<float>(copy.Factor * v.size);
       copy.HeightFactor = static_cast<float>(copy.HeightFactor * v.size);
     }
-    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
-    DrawSelectionFrame(p, graphics, frame, P, r, angle);
+    double drawZoom = zoom;
+    RECT limited = r;
+    if (pass.sizeLimits.ApplyToRect(&limited, &drawZoom, &copy) == SymbolSizeLimits::kHide) return;
+    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, drawZoom, v.colour, angle);
+    DrawSelectionFrame(p, graphics, frame, P, limited, angle);
   } else if (kind == 1) {
     const int bw = orv_le::GetI32(copy.PatternData + 4), bh = std::abs(orv_le::GetI32(copy.PatternData + 8));
     if (bw <= 0) return;
@@ -287,6 +292,7 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       W *= copy.Factor;
       H *= copy.Factor;
     }
+    if (pass.sizeLimits.ApplyToSize(&W, &H, &zoom) == SymbolSizeLimits::kHide) return;
     const QyDRect box(P.x - W, P.y - H, P.x + W, P.y + H);
     if (QyRectOutside(box, p.drawRect)) return;
     *extent = std::max({*extent, static_cast<int>(W), static_cast<int>(H)});
@@ -317,6 +323,7 @@ int PatternSubPass(PointPass& pass) {
   frame.record = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(selectionCode, 1, nullptr) : nullptr;
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
   const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
+  pass.sizeLimits.Init(&p.sysEnv.symbolSize, p.dpi, QyGetProfileInt(u"SystemEnvMgr", u"SymSizeCtrl", 0));
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -615,6 +622,65 @@ void LabelSubPass(PointPass& pass) {
 
 }  // namespace
 
+namespace {
+
+// Union lines: for every union of points with more than one member, a line
+// through the members in member order and a dot at each member. The pen and
+// brush are those of class code -1 of the point render parameters (a null
+// pen draws none), else light blue ones.
+void UnionLines(PointPass& pass) {
+  OrvPaint& p = pass.p;
+  OrvLayer* layer = pass.layer;
+  if (layer->GetParamInt(u"@UnionLine", 0) == 0) return;
+  const int unions = layer->GetCount(kOrvKindPointUnion, 0);
+  if (unions < 1) return;
+  constexpr uint32_t kUnionColour = 0xC0C0FFu;  // light red
+  constexpr uint32_t kNullPenStyle = 5;
+  const ArcPen* penRecord = pass.params != nullptr ? pass.params->FindArcPen(-1, 1, nullptr) : nullptr;
+  if (penRecord != nullptr && (penRecord->Style & 0xF) == kNullPenStyle) return;
+  HPEN pen = nullptr;
+  int dot = 0;
+  if (penRecord != nullptr) {
+    pen = CreateArcPen(penRecord, p.dpi);
+    dot = static_cast<int>(p.dpi * std::max(0.5, penRecord->Width * 1.5) / 25.4 + 0.5);
+  } else {
+    pen = CreatePen(PS_SOLID, 5, kUnionColour);
+    dot = p.dpi * 6 / 96;
+  }
+  const PolBrush* brushRecord = pass.params != nullptr ? pass.params->FindPolBrush(-1, 1, nullptr) : nullptr;
+  HBRUSH brush = brushRecord != nullptr ? CreatePolBrush(brushRecord, 0, 1.0) : CreateSolidBrush(kUnionColour);
+  const HGDIOBJ previousPen = SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+  const HGDIOBJ previousBrush = SelectObject(p.dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+  std::vector<POINT> line;
+  // Numbers of removed unions answer no record: walk until every live one was seen.
+  for (int n = 1, seen = 0, k = 1; seen < unions; ++n) {
+    const OrvUnionRecord* onion = layer->GetAuxRecord(kOrvKindPoint, n, 0);
+    if (onion == nullptr) continue;
+    ++seen;
+    if ((k++ & 1023) == 1 && p.CheckAbort()) break;
+    if (onion->Members == nullptr || onion->MemberCount <= 1) continue;
+    line.clear();
+    for (int i = 0; i < onion->MemberCount; ++i) {
+      const OrvPointRecord* point = layer->GetPoint(onion->Members[i], 0);
+      if (point == nullptr) continue;
+      POINT P{};
+      p.MapToDevicePoint(_FPOINT(point->P[0], point->P[1], point->P[2]), P);
+      line.push_back(P);
+    }
+    if (line.empty()) continue;
+    SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+    Polyline(p.dc, line.data(), static_cast<int>(line.size()));
+    SelectObject(p.dc, GetStockObject(NULL_PEN));
+    for (const POINT& P : line) Ellipse(p.dc, P.x - dot, P.y - dot, P.x + dot + 1, P.y + dot + 1);
+  }
+  SelectObject(p.dc, previousPen);
+  SelectObject(p.dc, previousBrush);
+  if (pen != nullptr) DeleteObject(pen);
+  if (brush != nullptr) DeleteObject(brush);
+}
+
+}  // namespace
+
 void OrvPaint::DrawPoints(const uint8_t* entries, int side, int stage) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || entries == nullptr) return;
@@ -633,6 +699,8 @@ void OrvPaint::DrawPoints(const uint8_t* entries, int side, int stage) {
   if (stage == paint_stage::kPoints) {
     if (entries[0] && disp->LDShape[1] && !PatternSubPass(pass)) return;
     if (entries[0] && disp->LDShape[0]) MarkSubPass(pass);
+  } else if (stage == paint_stage::kPointSymbols && entries[3]) {
+    UnionLines(pass);
   } else if (stage == paint_stage::kPointTexts && entries[3]) {
     LabelSubPass(pass);
     CheckAbort();

@@ -19,7 +19,7 @@ void OrvPaint::DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre
     p[i].x = static_cast<int>(x * cs - y * sn) + centre.x;
     p[i].y = static_cast<int>(x * sn + y * cs) + centre.y;
   }
-  if (drawPatRect == 0) {
+  if (settings.drawPatRect == 0) {
     if (g != nullptr) {
       const POINT ring[5] = {p[0], p[1], p[2], p[3], p[0]};
       g->DrawLinesCurrent(ring, 5);
@@ -39,9 +39,9 @@ void OrvPaint::DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre
     if (g != nullptr) {
       g->DrawLinesCurrent(bracket, 3);
     } else {
-      MoveToEx(target, bracket[0].x, bracket[0].y, nullptr);
-      LineTo(target, bracket[1].x, bracket[1].y);
-      LineTo(target, bracket[2].x, bracket[2].y);
+      ::MoveToEx(target, bracket[0].x, bracket[0].y, nullptr);
+      ::LineTo(target, bracket[1].x, bracket[1].y);
+      ::LineTo(target, bracket[2].x, bracket[2].y);
     }
   }
 }
