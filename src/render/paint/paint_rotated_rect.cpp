@@ -36,12 +36,11 @@ void OrvPaint::DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre
     const POINT bracket[3] = {{static_cast<int>(0.25 * a.x + 0.75 * b.x), static_cast<int>(0.25 * a.y + 0.75 * b.y)},
                               b,
                               {static_cast<int>(0.25 * c.x + 0.75 * b.x), static_cast<int>(0.25 * c.y + 0.75 * b.y)}};
-    if (g != nullptr) {
+    // One stroke through the three points, as a move-to and two line-tos
+    // would draw it: the corner pixel lit once.
+    if (g != nullptr)
       g->DrawLinesCurrent(bracket, 3);
-    } else {
-      ::MoveToEx(target, bracket[0].x, bracket[0].y, nullptr);
-      ::LineTo(target, bracket[1].x, bracket[1].y);
-      ::LineTo(target, bracket[2].x, bracket[2].y);
-    }
+    else
+      Polyline(target, bracket, 3);
   }
 }

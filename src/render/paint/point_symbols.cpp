@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
+#include "render/paint/orv_paint_state.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {

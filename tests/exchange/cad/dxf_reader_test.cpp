@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
@@ -164,8 +163,6 @@ TEST(DxfReader, LayerDefinitionsAndLineTypes) {
 
 TEST(DxfReader, ProjectPensComeFirstAndSingleDashesAreSolid) {
   ArcPen a{}, b{};
-  std::memset(&a, 0, sizeof a);
-  std::memset(&b, 0, sizeof b);
   a.Caption[0] = u'A';
   b.Caption[0] = u'B';
   b.Style = 7;
