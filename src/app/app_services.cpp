@@ -11,8 +11,21 @@
 #include "platform/plat_input_pump.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
+#include "ui/qy_script_file.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_stages.h"
+
+namespace {
+
+int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mode) {
+  return QyReadScriptFile(path, text, mode) ? 1 : 0;
+}
+
+int WriteScriptFileHook(const std::u16string& path, const std::u16string& text, int mode) {
+  return QyWriteScriptFile(path, text, mode) ? 1 : 0;
+}
+
+}  // namespace
 
 void VelunorInstallServices() {
   // The object base finds a project by its id in the project registry.
@@ -47,12 +60,18 @@ void VelunorInstallServices() {
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());
   // The drawing library's start-up failures go into the trace log.
   QyGdiLib::SetTraceHook([](const char* text) { QyTraceWrite(text); });
+  // Objects with an external script read and write its file through the
+  // widget library's script files (marks, scrambling, temporary-file writes).
+  OrvSetScriptFileHooks({&ReadScriptFileHook, &WriteScriptFileHook});
 
-  // Hooks whose provider the program does not have yet; until it does they
-  // keep their defaults, and the provider's start-up adds its line here:
-  //   QySetMissingFileHook                    the GUI's prompt for a missing file
-  //   OrvSetChangeCallback                    the GUI's change notices
-  //   OrvSetScriptFileHooks                   the user-interface library's script files
-  //   OrvSetDbBulkLink                        the external-database bulk copy
-  //   SetPlaneZoneSelector                    the application shell's zone-area layer
+  // The plane-zone selector is installed by the main program's start
+  // (CVelunorApp::RunMainProgram), which alone carries the zone layer.
+  //
+  // Slots that stay empty, and why:
+  //   QySetMissingFileHook   the file layer's contract keeps the hook, but no
+  //                          part of the program sets it: a missing file fails
+  //   OrvSetChangeCallback   likewise: the framework reports its changes, and
+  //                          nothing listens
+  //   OrvSetDbBulkLink       the SQL Server bulk copy (bcp), which needs
+  //                          Microsoft's tools and server, is not built
 }

@@ -1,4 +1,5 @@
 #include "app/velunor_app.h"
+#include "app/plane_zone_layer.h"
 
 #include <cstdio>
 
@@ -243,6 +244,8 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
       return 0;
     }
   }
+  // Positions find their plane zone in the zone layer of the resources first.
+  InstallPlaneZoneSelector();
   QyTrace(u"start: main dialog");
   const int result = shell.RunMainDialog();
   QyTrace(u"start: main dialog ended (%d)", result);
@@ -253,6 +256,7 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
 int CVelunorApp::ExitInstance() {
   QyGdiLib::DestroyInstance();
   QyTrace(u"exit: drawing library deleted");
+  FreePlaneZoneLayer();
   // The tile cache stays within its limit (a tenth of the free space unless
   // "MaxCacheKB" says otherwise), least recently used tiles going first.
   TileCacheEnsureSpace(u"", -1);

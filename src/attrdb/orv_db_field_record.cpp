@@ -2,6 +2,7 @@
 // sections (calculation text, rank definition, chart definition, note
 // definition, TextA, the BOOL labels, enumeration list, the 4160-byte block,
 // Options), the two older forms still read, and copies through it.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -237,6 +238,48 @@ void OrvDbField::Write(CFile* file) const {
     if (!s.empty()) file->Write(s.data(), static_cast<unsigned>(s.size()));
 }
 
+namespace {
+
+// Section 0 of both stored forms: a 32-byte head whose word at 16 counts the
+// UTF-16 units of the calculation text that follows.
+bool ReadCalcSection(CFile* file, int32_t length, std::vector<uint8_t>& bytes,
+                     std::unique_ptr<OrvCalcBlock>& calcBlock) {
+  calcBlock.reset();
+  if (length <= 0) return true;
+  uint8_t head[32];
+  if (length < 32 || !ReadExact(file, head, 32) || Get32(head) != 32) return false;
+  const int32_t units = Get32(head + 16);
+  const int32_t rest = length - 32;
+  if (units < 0 || static_cast<int64_t>(units) * 2 > rest) return false;
+  if (!ReadBytes(file, bytes, rest)) return false;
+  if (units > 0) {
+    calcBlock = std::make_unique<OrvCalcBlock>();
+    calcBlock->fieldCalc.assign(reinterpret_cast<const char16_t*>(bytes.data()), units);
+  }
+  return true;
+}
+
+// Section 1 of both stored forms: the 544-byte head, then the ranks; a head
+// counting no rank drops the definition, and the ranks are those present.
+bool ReadRankSection(CFile* file, int32_t length, std::vector<uint8_t>& bytes,
+                     std::unique_ptr<OrvRankDef>& rankDef) {
+  rankDef.reset();
+  if (length <= 0) return true;
+  if (length < 544 || !ReadBytes(file, bytes, length)) return false;
+  auto rank = std::make_unique<OrvRankDef>();
+  std::memcpy(rank->head, bytes.data(), 544);
+  int32_t count = rank->GetCount();
+  if (count < 1) return true;
+  count = std::min(count, (length - 544) / 24);
+  rank->ranks.resize(count);
+  for (int32_t i = 0; i < count; ++i) std::memcpy(rank->ranks[i].data(), bytes.data() + 544 + 24 * i, 24);
+  rank->SetCount(count);
+  rankDef = std::move(rank);
+  return true;
+}
+
+}  // namespace
+
 void OrvDbField::ReadHeadFields(const uint8_t* h) {
   uint32_t colour = static_cast<uint32_t>(Get32(h + 4));
   BackColorSet = static_cast<uint8_t>(colour >> 24);
@@ -266,36 +309,9 @@ int OrvDbField::Read(CFile* file) {
 
   std::vector<uint8_t> bytes;
   // 0: calculation text.
-  calcBlock.reset();
-  if (length[0] > 0) {
-    uint8_t head[32];
-    if (length[0] < 32 || !ReadExact(file, head, 32) || Get32(head) != 32) return 0;
-    int32_t units = Get32(head + 16);
-    int32_t rest = length[0] - 32;
-    if (units < 0 || static_cast<int64_t>(units) * 2 > rest) return 0;
-    if (!ReadBytes(file, bytes, rest)) return 0;
-    if (units > 0) {
-      calcBlock = std::make_unique<OrvCalcBlock>();
-      calcBlock->fieldCalc.assign(reinterpret_cast<const char16_t*>(bytes.data()), units);
-    }
-  }
+  if (!ReadCalcSection(file, length[0], bytes, calcBlock)) return 0;
   // 1: rank definition.
-  rankDef.reset();
-  if (length[1] > 0) {
-    if (length[1] < 544 || !ReadBytes(file, bytes, length[1])) return 0;
-    auto rank = std::make_unique<OrvRankDef>();
-    std::memcpy(rank->head, bytes.data(), 544);
-    int32_t count = rank->GetCount();
-    int32_t available = (length[1] - 544) / 24;
-    if (count >= 1) {
-      if (count > available) count = available;
-      rank->ranks.resize(count);
-      for (int32_t i = 0; i < count; ++i)
-        std::memcpy(rank->ranks[i].data(), bytes.data() + 544 + 24 * i, 24);
-      rank->SetCount(count);
-      rankDef = std::move(rank);
-    }
-  }
+  if (!ReadRankSection(file, length[1], bytes, rankDef)) return 0;
   // 2, 3: chart and note definitions.
   if (!ReadDefinition(file, chartDef, length[2], false)) return 0;
   if (!ReadDefinition(file, noteDef, length[3], false)) return 0;
@@ -367,32 +383,8 @@ int OrvDbField::ReadOld(CFile* file) {
   }
   if (total > left) return 0;
   std::vector<uint8_t> bytes;
-  calcBlock.reset();
-  if (length[0] > 0) {
-    uint8_t head[32];
-    if (length[0] < 32 || !ReadExact(file, head, 32) || Get32(head) != 32) return 0;
-    int32_t units = Get32(head + 16);
-    if (units < 0 || static_cast<int64_t>(units) * 2 > length[0] - 32 || !ReadBytes(file, bytes, length[0] - 32)) return 0;
-    if (units > 0) {
-      calcBlock = std::make_unique<OrvCalcBlock>();
-      calcBlock->fieldCalc.assign(reinterpret_cast<const char16_t*>(bytes.data()), units);
-    }
-  }
-  rankDef.reset();
-  if (length[1] > 0) {
-    if (length[1] < 544 || !ReadBytes(file, bytes, length[1])) return 0;
-    auto rank = std::make_unique<OrvRankDef>();
-    std::memcpy(rank->head, bytes.data(), 544);
-    int32_t count = rank->GetCount();
-    int32_t available = (length[1] - 544) / 24;
-    if (count > available) count = available;
-    if (count >= 1) {
-      rank->ranks.resize(count);
-      for (int32_t i = 0; i < count; ++i) std::memcpy(rank->ranks[i].data(), bytes.data() + 544 + 24 * i, 24);
-      rank->SetCount(count);
-      rankDef = std::move(rank);
-    }
-  }
+  if (!ReadCalcSection(file, length[0], bytes, calcBlock)) return 0;
+  if (!ReadRankSection(file, length[1], bytes, rankDef)) return 0;
   if (!ReadDefinition(file, chartDef, length[2], false)) return 0;
   if (!ReadDefinition(file, noteDef, length[3], true)) return 0;
   return 1;

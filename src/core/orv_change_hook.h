@@ -9,7 +9,7 @@ using OrvChangeCallback = int (*)(int32_t kind, int32_t objectId, int32_t otherI
                                   int32_t valueA, int32_t valueB);
 
 // Installs the callback (null removes it) and answers the one installed
-// before; the program itself installs none yet.
+// before; the program installs none.
 OrvChangeCallback OrvSetChangeCallback(OrvChangeCallback callback);
 
 // Calls the callback when one is installed, the level is above 0 and the

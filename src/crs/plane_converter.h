@@ -96,7 +96,6 @@ int PlaneZoneOriginDegrees(int zone, _FPOINT* origin);
 int PlaneZoneForPoint(const _FPOINT& point, _FPOINT* origin, int code);
 using PlaneZoneSelector = int (*)(double lon, double lat);
 // Installs the selector (null: nearest origin only) and answers the one
-// installed before. The application shell's zone-area selector needs the
-// built-in zone-area layer, which the program does not carry yet, so nothing
-// installs one yet.
+// installed before. The main program installs the application shell's
+// zone-layer lookup at start-up.
 PlaneZoneSelector SetPlaneZoneSelector(PlaneZoneSelector selector);

@@ -23,6 +23,7 @@ constexpr KeyEntry kKeys[] = {
     {u"AccessBlockKey", "4Ju-OYzYEJfPBt?"},
     {u"ParameterValuesKey", "J1wEhdRX_DPQ@SzAOU72tpmWwTq"},
     {u"EditSignaturesKey", "ib2aoWp-slAO"},
+    {u"ScriptFileKey", "Vq3#nR8tLw-Ky2"},
 };
 
 constexpr QyHexScrambleKey kDefaultFormKey{122, 26, 58199};

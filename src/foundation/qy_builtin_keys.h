@@ -20,6 +20,7 @@ enum class QyBuiltinKey {
   kAccessBlock,         // access block (15 characters)
   kParameterValues,     // enciphered parameter values (27 characters)
   kEditSignatures,      // edit-signature lists (12 characters)
+  kScriptFile,          // scrambled script files (14 characters)
 };
 
 // Reads a setting (section, key) into value; returns false when it is not set.

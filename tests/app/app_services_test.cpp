@@ -17,6 +17,7 @@
 #include "core/orv_base.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_clipboard.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_trace.h"
 #include "graphics/qy_gdi_lib.h"
@@ -186,4 +187,24 @@ TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {
   std::u16string pasted;
   ASSERT_EQ(1, QyGetClipboardText(pasted));
   EXPECT_EQ(u"from another program", pasted);
+}
+
+TEST(VelunorInstallServices, AnExternalScriptIsKeptInItsOwnFile) {
+  VelunorInstallServices();
+  TestScratch scratch;
+  const std::u16string path = scratch.Wide("rules.js");
+  OrvDb written;
+  written.SetScriptText(u"function 延長(a) { return a; }", 1);
+  written.SetScriptFile(1, path);
+  QyMemFile block;
+  ASSERT_EQ(1, written.WriteScriptBlock(&block));
+  // The block names the file; the file holds the text, scrambled as the
+  // object's flag asks.
+  const std::string stored = TestScratch::ReadFile(scratch.Path("rules.js"));
+  EXPECT_EQ(0u, stored.rfind("Orvista/Vbsript", 0));
+  block.Seek(0, CFile::begin);
+  OrvDb read;
+  ASSERT_EQ(1, read.ReadScriptBlock(&block, nullptr, nullptr, 0));
+  EXPECT_EQ(1, read.IsScriptExternal());
+  EXPECT_EQ(u"function 延長(a) { return a; }", read.GetScriptText());
 }

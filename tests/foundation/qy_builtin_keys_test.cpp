@@ -34,6 +34,7 @@ TEST_F(QyBuiltinKeysTest, DefaultsHaveTheLengthsTheirFormatsUse) {
       {QyBuiltinKey::kBlockFile, 11},        {QyBuiltinKey::kOlderBlock, 11},
       {QyBuiltinKey::kLegacyHeader, 6},      {QyBuiltinKey::kAccessBlock, 15},
       {QyBuiltinKey::kParameterValues, 27},  {QyBuiltinKey::kEditSignatures, 12},
+      {QyBuiltinKey::kScriptFile, 14},
   };
   for (const auto& [key, length] : lengths) {
     const std::string text = QyGetBuiltinKeyText(key);

@@ -8,7 +8,7 @@
 #include "app/gui/app_panes.h"
 #include "app/gui/velunor_dlg.h"
 
-CCommandPadDlg::CCommandPadDlg(QWidget* owner, Run run) : MainDialogBase(owner), run_(std::move(run)) {
+CCommandPadDlg::CCommandPadDlg(QWidget* owner, Run run) : QDialog(owner), run_(std::move(run)) {
   setObjectName("CCommandPadDlg");
   setWindowTitle(QString::fromUtf16(u"コマンドパッド"));
   auto* row = new QHBoxLayout(this);

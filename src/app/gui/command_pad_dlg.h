@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/command_pad_history.h"
-#include "app/gui/main_dialog_base.h"
+#include <QDialog>
 
 class QComboBox;
 
-class CCommandPadDlg : public MainDialogBase {
+class CCommandPadDlg : public QDialog {
  public:
   using Run = std::function<void(const std::u16string& text)>;
   CCommandPadDlg(QWidget* owner, Run run);

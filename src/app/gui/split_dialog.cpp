@@ -16,7 +16,9 @@ void WidgetSplitWindow::Place(const SplitRect& rect) {
 
 void WidgetSplitWindow::Resize(int width, int height) { widget_->resize(std::max(0, width), std::max(0, height)); }
 
-CSplitDialog::CSplitDialog(QWidget* parent) : MainDialogBase(parent) { setMouseTracking(true); }
+CSplitDialog::CSplitDialog(unsigned templateId, QWidget* parent) : QyDialogBase(templateId, parent) {
+  setMouseTracking(true);
+}
 
 CSplitDialog::~CSplitDialog() = default;
 
@@ -51,7 +53,7 @@ void CSplitDialog::UpdateMinimumSize() {
 }
 
 void CSplitDialog::resizeEvent(QResizeEvent* event) {
-  MainDialogBase::resizeEvent(event);
+  QyDialogBase::resizeEvent(event);
   layout_.OnSize(event->size().width(), event->size().height());
 }
 
@@ -67,14 +69,14 @@ void CSplitDialog::SetCursorFor(int orientation) {
 void CSplitDialog::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::LeftButton && layout_.OnButtonDown(p.x(), p.y())) SetCursorFor(layout_.BarOrientationAt(p.x(), p.y()));
-  MainDialogBase::mousePressEvent(event);
+  QyDialogBase::mousePressEvent(event);
 }
 
 void CSplitDialog::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   SetCursorFor(layout_.BarOrientationAt(p.x(), p.y()));
   layout_.OnMouseMove(p.x(), p.y());
-  MainDialogBase::mouseMoveEvent(event);
+  QyDialogBase::mouseMoveEvent(event);
 }
 
 void CSplitDialog::mouseReleaseEvent(QMouseEvent* event) {
@@ -83,5 +85,5 @@ void CSplitDialog::mouseReleaseEvent(QMouseEvent* event) {
     unsetCursor();
     QTimer::singleShot(0, this, [this] { OnPaneShareChanged(); });
   }
-  MainDialogBase::mouseReleaseEvent(event);
+  QyDialogBase::mouseReleaseEvent(event);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/gui/main_dialog_base.h"
+#include "ui/gui/qy_dialog_base.h"
 #include "app/split_layout.h"
 
 // A child widget as a window of the split tree.
@@ -21,9 +21,9 @@ class WidgetSplitWindow : public SplitWindow {
   QWidget* widget_;
 };
 
-class CSplitDialog : public MainDialogBase {
+class CSplitDialog : public QyDialogBase {
  public:
-  explicit CSplitDialog(QWidget* parent = nullptr);
+  explicit CSplitDialog(unsigned templateId, QWidget* parent = nullptr);
   ~CSplitDialog() override;
 
   SplitNode* AddSplitNode(int orientation, SplitNode* parent, int side, int barFlag);

@@ -20,6 +20,7 @@
 #include "survey/db_list_wnd.h"
 #include "survey/delayed_save.h"
 #include "ui/gui/color_ref.h"
+#include "ui/qy_dialog_template.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "app/gui/zq_status_bar.h"
@@ -51,7 +52,27 @@ constexpr char16_t kSection[] = u"VelunorDlg";
 
 CVelunorDlg* GetVelunorDlg() { return g_dialog; }
 
-CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(parent) {
+namespace {
+
+// The template is registered before the first main dialog looks it up.
+unsigned MainDialogTemplate() {
+  static const bool registered = [] {
+    QyDialogTemplate dialogTemplate;
+    dialogTemplate.id = CVelunorDlg::kTemplateId;
+    dialogTemplate.caption = u"Velunor";
+    dialogTemplate.width = 1024;
+    dialogTemplate.height = 720;
+    dialogTemplate.sizingBorder = true;
+    QyAddDialogTemplate(kQyMainModule, dialogTemplate);
+    return true;
+  }();
+  (void)registered;
+  return CVelunorDlg::kTemplateId;
+}
+
+}  // namespace
+
+CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(MainDialogTemplate(), parent) {
   setObjectName("CVelunorDlg");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
@@ -78,6 +99,10 @@ int CVelunorDlg::Run() {
 }
 
 bool CVelunorDlg::OnInitDialog() {
+  if (!BuildWindow()) return false;
+  QyDialogBase::OnInitDialog();
+  // The split tree, not the template, gives the window its minimum size.
+  SetMinimumTrackSize(0, 0, false, false);
   CVelunorApp& app = GetVelunorApp();
   const int noRestore = QyGetProfileInt(u"App", u"NORESTORESIZE", 0);
   Qt::WindowFlags flags = windowFlags();

@@ -29,8 +29,12 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   explicit CVelunorDlg(QWidget* parent = nullptr);
   ~CVelunorDlg() override;
 
-  // Builds everything; false (after its message) when the dialog must end.
-  bool OnInitDialog();
+  // The main dialog's template: a resizable window without items of its own.
+  static constexpr unsigned kTemplateId = 1001;
+
+  // Builds the window from its template and everything in it; false (after
+  // its message) when the dialog must end.
+  bool OnInitDialog() override;
   // OnInitDialog, then the modal loop; the dialog's result.
   int Run();
 
@@ -62,7 +66,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   // A command of the system menu (SystemMenuEntries); other ids do nothing.
   void RunSystemCommand(int id);
   // Asks, saves and ends the dialog (the close box, Alt+F4, every close command).
-  void OnCancel();
+  void OnCancel() override;
 
   // The application steps (WM_USER+514 by wparam).
   void OnAppStep(int step);

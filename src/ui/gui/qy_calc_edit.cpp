@@ -15,6 +15,7 @@
 #include "foundation/qy_profile_store.h"
 #include "ui/gui/qy_dialog_base_impl.h"
 #include "ui/gui/qy_script.h"
+#include "ui/qy_script_file.h"
 #include "ui/qy_ddx_numbers.h"
 
 namespace {
@@ -51,7 +52,7 @@ void LoadScript() {
       shared.script = std::make_unique<QyScript>();
       shared.script->SetLanguage(language);
       std::u16string code;
-      if (QyScript::ReadScriptFile(path, &code, 0)) shared.script->SetCode(code.c_str());
+      if (QyReadScriptFile(path, &code, nullptr)) shared.script->SetCode(code.c_str());
       return;
     }
   }

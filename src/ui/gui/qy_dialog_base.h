@@ -106,6 +106,9 @@ class QyDialogBase : public QDialog, public plat::Window {
   int DoModal();
   // Modeless creation from the template and show; false without a template.
   bool Create(unsigned templateId, QWidget* parent = nullptr);
+  // Builds the window from the template without running or showing it, for
+  // a dialog that runs its own loop; false without a template.
+  bool BuildWindow() { return BuildFromTemplate(); }
   void EndDialog(int result);
   // Escape and the window's close run OnCancel.
   void reject() override;

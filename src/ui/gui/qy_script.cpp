@@ -1,10 +1,8 @@
 #include "ui/gui/qy_script.h"
 
-#include <QFile>
 #include <QJSEngine>
 #include <QJSValueIterator>
 #include <QSet>
-#include <QStringDecoder>
 
 #include "platform/gui/plat_controls.h"
 
@@ -47,16 +45,6 @@ int QyScript::SetCode(const char16_t* text) {
     it.next();
     if (!before.contains(it.name()) && it.value().isCallable()) functions_.push_back(it.name().toStdU16String());
   }
-  return 1;
-}
-
-int QyScript::ReadScriptFile(const std::u16string& path, std::u16string* text, int /*flags*/) {
-  QFile file(QString::fromStdU16String(path));
-  if (!text || !file.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray bytes = file.readAll();
-  auto encoding = QStringConverter::encodingForData(bytes);
-  QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-  *text = QString(decoder(bytes)).toStdU16String();
   return 1;
 }
 

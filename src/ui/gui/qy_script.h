@@ -19,8 +19,6 @@ class QyScript {
   // Replaces the code; nonzero on success, 0 for a null text, for code that
   // does not compile and for VBScript.
   int SetCode(const char16_t* text);
-  // Reads a text file (UTF-8 or UTF-16 with its mark); nonzero on success.
-  static int ReadScriptFile(const std::u16string& path, std::u16string* text, int flags);
 
   // The functions the code defines, in the order of the code.
   int GetFunctionCount() const { return static_cast<int>(functions_.size()); }
