@@ -138,6 +138,11 @@ class CoordInfo {
   // + mm x RectScaleDenomi / 1000; degree systems corner 0 + the ground metres
   // mm x DegScaleDenomi / 1000 over the metres per degree. 0 for other types.
   int PaperMmToCoord(const _FPOINT& in, _FPOINT& out) const;
+  // A length in paper millimetres as a ground length of the block's units:
+  // plane and paper systems mm x the scale denominator / 1000; degree systems
+  // those metres over the metres per degree of x (axis set) or y (axis
+  // clear). 0 for other types.
+  int PaperMmToLength(double mm, double* out, int axis) const;
 
   // Turns the system into a plane rectangular one, keeping its extent. A
   // plane system moves to zone Z (above 0 and not its own) corner by corner

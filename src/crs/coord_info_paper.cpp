@@ -20,3 +20,26 @@ int CoordInfo::PaperMmToCoord(const _FPOINT& in, _FPOINT& out) const {
       return 0;
   }
 }
+
+int CoordInfo::PaperMmToLength(double mm, double* out, int axis) const {
+  const CoordBlock& b = block_;
+  double length = 0;
+  switch (b.Type) {
+    case kCoordPaper:
+      length = mm * b.PaperScaleDenomi / 1000;
+      break;
+    case kCoordPlane:
+      length = mm * b.RectScaleDenomi / 1000;
+      break;
+    case kCoordDegrees: {
+      const double perDegree = axis ? b.MetresPerDegreeX : b.MetresPerDegreeY;
+      if (perDegree == 0) return 0;
+      length = mm * b.DegScaleDenomi / 1000 / perDegree;
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (out) *out = length;
+  return 1;
+}

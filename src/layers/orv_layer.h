@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/orv_base.h"
+#include "core/orv_curve_definitions.h"
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
@@ -447,6 +448,22 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int DeletePoint(int point);
   void RemoveNodeArc(int node, int signedArc);
   int RemoveDuplicateVertices(int arc);
+
+  // ---- Arc shape processing (orv_layer_arc_shape.cpp). Rewrites one arc's
+  // vertices: type 0 sector simplification, 1 corridor simplification at 0.6
+  // x the tolerance, 2 both (ends kept), 3 removal of vertices at segments
+  // shorter than the tolerance (corners sharper than the angle kept), 4
+  // Douglas-Peucker, 6 removal of vertices within the angle's distance from
+  // straight. 1 when the arc changed. Smoothing before the thinning is not
+  // available: a smoothing request thins the arc's own vertices.
+  int ProcessArcShape(int arc, int type, double tolerance, double angle, int smoothing);
+  int ProcessArcShapeDefault(int arc, int type, double tolerance, int smoothing) {
+    return ProcessArcShape(arc, type, tolerance, 0.0, smoothing);
+  }
+
+  // The construction points of arcs that stand for curves (circles, arcs,
+  // ellipses, fitted curves), by arc number.
+  OrvCurveDefinitions* GetCurveDefinitions() { return &m_curveDefinitions; }
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
 
@@ -651,7 +668,14 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int32_t m_workCounter2 = 0;
 
   std::unique_ptr<TableLink> m_tableLink;
+  OrvCurveDefinitions m_curveDefinitions;
 };
+
+// The angle at p1 between the directions to p0 and p2, in 0..pi (pi a
+// straight line). Flags bit 0: the points are longitude/latitude, measured in
+// a conformal plane about p1; bit 1: the signed difference of the two
+// directions instead.
+double OrvVertexAngle(const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2, uint32_t flags);
 
 // Copies one cell as stored, without parsing (a missing value as an empty
 // text), with its per-record flag byte when both fields keep one.

@@ -48,6 +48,7 @@ OrvLayer* MapCtrlView::GetCurrentLayer() const { return project != nullptr ? pro
 PaintOrvMgrProject* MapCtrlView::PaintProjectAdapter() {
   if (project == nullptr) return nullptr;
   if (!paintProject || paintProject->GetOrvMgr() != project) paintProject = std::make_unique<PaintOrvMgrProject>(project);
+  paintProject->SetViewEnv(&sysEnv);
   return paintProject.get();
 }
 

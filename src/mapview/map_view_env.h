@@ -17,10 +17,11 @@ struct MapViewSysEnv {
   int StatusBar3_Decimal = 0;
   // The map tools' values: the snap flag word of flags -1 (0 finds nothing),
   // the elliptical aperture (1) or the rectangular one, the point mark size
-  // and the cursor mark size in millimetres.
+  // and its style, and the cursor mark size in millimetres.
   unsigned SnapFlag = 0;
   int ApertureMode = 0;
   double PntMetric = 2.5;
+  int PntPattern = 0;  // bit 0: bold point marks
   double CursorMarkMetric = 2.5;
   // One zone word per read-out pane (run time only), in and out.
   int zoneWordPane3 = 0;

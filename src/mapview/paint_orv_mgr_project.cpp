@@ -10,6 +10,7 @@
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "mapview/map_view_env.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
 #include "render/paint/orv_paint.h"
@@ -185,6 +186,10 @@ void PaintOrvMgrProject::GetSysEnv(PaintSysEnv* env) {
   if (env == nullptr) return;
   *env = PaintSysEnv{};
   if (m_project != nullptr) env->lengthDecimal = m_project->MeasureSettings().LengthDecimal;
+  if (m_viewEnv != nullptr) {
+    env->pntMetric = m_viewEnv->PntMetric;
+    env->pntPattern = m_viewEnv->PntPattern;
+  }
 }
 
 void PaintOrvMgrProject::SetViewScale(double denominator) {

@@ -20,6 +20,7 @@
 #include "render/paint/paint_services.h"
 
 class OrvMgr;
+struct MapViewSysEnv;
 class OrvLayer;
 class OrvDispMode;
 
@@ -87,8 +88,11 @@ class PaintOrvMgrProject : public PaintProject {
   PaintDisplayMode* GetDispMode() override { return &m_dispMode; }
   RenderParams* GetSystemPaletteCached() override;
   RenderParams* FindRenderParamsInFolders(const char16_t* title) override;
-  // The environment's defaults with the project's length decimals.
+  // The environment's defaults with the project's length decimals and, when
+  // a view environment is given, its point-mark size and style.
   void GetSysEnv(PaintSysEnv* env) override;
+  // The view's environment (not owned; null: the defaults).
+  void SetViewEnv(const MapViewSysEnv* env) { m_viewEnv = env; }
   // Recorded as the project's last scale denominator and view rotation.
   void SetViewScale(double denominator) override;
   void SetViewRotation(double degrees) override;
@@ -110,6 +114,7 @@ class PaintOrvMgrProject : public PaintProject {
  private:
   OrvMgr* m_project;
   PaintOrvDisplayMode m_dispMode;
+  const MapViewSysEnv* m_viewEnv = nullptr;
   std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
   std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
 };

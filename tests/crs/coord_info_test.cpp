@@ -378,3 +378,34 @@ TEST(CoordInfoPolylineLength, PlaneSegmentsThreeDimensionsAndShortLists) {
   ASSERT_EQ(1, plane.PolylineLengthOfArray(list, &total, nullptr, 0));
   EXPECT_DOUBLE_EQ(5, total);
 }
+
+TEST(CoordInfoPaper, PaperMillimetresBecomeGroundLengths) {
+  struct Case {
+    int type;
+    double denominator;
+    double metresPerDegreeX, metresPerDegreeY;
+    int axis;
+    int answer;
+    double expected;
+  };
+  const Case cases[] = {
+      {kCoordPlane, 2500, 0, 0, 1, 1, 2.5},          // 1 mm at 1:2500 is 2.5 m
+      {kCoordPaper, 1000, 0, 0, 0, 1, 1.0},
+      {kCoordDegrees, 25000, 91000, 111000, 1, 1, 25.0 / 91000},
+      {kCoordDegrees, 25000, 91000, 111000, 0, 1, 25.0 / 111000},
+      {kCoordDegrees, 25000, 0, 0, 1, 0, -1},        // no degree resolution
+      {7, 1000, 0, 0, 1, 0, -1},                     // no ground for this type
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CoordInfo ci;
+    CoordBlock& b = ci.Block();
+    b.Type = c.type;
+    b.RectScaleDenomi = b.PaperScaleDenomi = b.DegScaleDenomi = c.denominator;
+    b.MetresPerDegreeX = c.metresPerDegreeX;
+    b.MetresPerDegreeY = c.metresPerDegreeY;
+    double length = -1;
+    EXPECT_EQ(c.answer, ci.PaperMmToLength(1.0, &length, c.axis));
+    EXPECT_DOUBLE_EQ(c.expected, length);
+  }
+}

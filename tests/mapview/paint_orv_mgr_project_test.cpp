@@ -16,6 +16,7 @@
 #include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "mapview/map_view_env.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "render/symbology/render_params.h"
 
@@ -287,6 +288,30 @@ TEST(PaintOrvMgrProject, TheRendererFindsItsProjectsSystemParameters) {
   without.Setup(nullptr, dc, {}, QyRotRect{0, 0, 100, 100, 0}, QyDRect(0, 0, 100, 100), QyDRect(0, 0, 100, 100), 0,
                 0, 1000);
   EXPECT_EQ(nullptr, without.systemRenderParams);
+  DeleteDC(dc);
+}
+
+// The point-mark size and style the renderer draws with are the view's.
+TEST(PaintOrvMgrProject, PointMarksTakeTheViewsSizeAndStyle) {
+  OrvMgr project;
+  PaintOrvMgrProject adapter(&project);
+  PaintSysEnv env;
+  adapter.GetSysEnv(&env);
+  EXPECT_EQ(2.5, env.pntMetric);
+  EXPECT_EQ(0, env.pntPattern);
+  MapViewSysEnv view;
+  view.PntMetric = 4.0;
+  view.PntPattern = 1;
+  adapter.SetViewEnv(&view);
+  adapter.GetSysEnv(&env);
+  EXPECT_EQ(4.0, env.pntMetric);
+  EXPECT_EQ(1, env.pntPattern);
+  HDC dc = PlatCreateSurfaceDC(100, 100, 96);
+  OrvPaint paint;
+  paint.Setup(nullptr, dc, {&adapter}, QyRotRect{0, 0, 100, 100, 0}, QyDRect(0, 0, 100, 100),
+              QyDRect(0, 0, 100, 100), 0, 0, 1000);
+  EXPECT_EQ(4.0, paint.sysEnv.pntMetric);
+  EXPECT_EQ(1, paint.sysEnv.pntPattern);
   DeleteDC(dc);
 }
 

@@ -127,7 +127,9 @@ int DxfImport::AddCircle(OrvLayer* layer, const _FPOINT& centre, double radius, 
   if (!AddPolyline(layer, points.GetData(), static_cast<int>(points.GetSize()), 0.0, color, lineType, 0, handle,
                    remark, 0))
     return 0;
-  ThinArc(layer, lastArc(layer));
+  const int n = lastArc(layer);
+  ThinArc(layer, n);
+  if (keepCurveDefinitions) StoreCurveDefinition(layer, n, {c, _FPOINT(c.x + radius, c.y, c.z)}, kOrvCurveCircle, 0);
   return 1;
 }
 
@@ -152,7 +154,14 @@ int DxfImport::AddArc(OrvLayer* layer, const _FPOINT& centre, double radius, dou
   if (!AddPolyline(layer, points.data(), static_cast<int>(points.size()), 0.0, color, lineType, closed, handle,
                    remark, 0))
     return 0;
-  if (!closed) ThinArc(layer, lastArc(layer));
+  if (!closed) {
+    const int n = lastArc(layer);
+    ThinArc(layer, n);
+    if (keepCurveDefinitions) {
+      const size_t count = points.size();
+      StoreCurveDefinition(layer, n, {c, points.front(), points.back(), points[count / 2]}, kOrvCurveArc, 0);
+    }
+  }
   return 1;
 }
 
@@ -171,15 +180,36 @@ int DxfImport::AddEllipse(OrvLayer* layer, const _FPOINT& centre, const _FPOINT&
   if (QyEllipseArcPolyline(c, a, b, 0, start, end, points) < 2) return 0;
   if (!AddPolyline(layer, points.data(), static_cast<int>(points.size()), 0.0, color, lineType, 0, handle, remark, 0))
     return 0;
-  ThinArc(layer, lastArc(layer));
+  const int n = lastArc(layer);
+  ThinArc(layer, n);
+  if (keepCurveDefinitions) {
+    const size_t count = points.size();
+    if (layer->IsSamePoint(points.front(), points.back()))
+      StoreCurveDefinition(layer, n, {c, a, b, points.front()}, kOrvCurveEllipse, 0);
+    else
+      StoreCurveDefinition(layer, n, {c, a, b, points.front(), points.back(), points[count / 2]},
+                           kOrvCurveEllipticArc, 0);
+  }
   return 1;
 }
 
 void DxfImport::ThinArc(OrvLayer* layer, int n) {
-  // The reshaping of an arc by a paper tolerance is not available to this
-  // reader; tessellated curves keep their points.
-  (void)layer;
-  (void)n;
+  // The curve tolerance is a length on paper: the same drawing is thinned
+  // alike at any scale of the layer.
+  if (!(curveTolerance > 0) || !layer) return;
+  const OrvArcRecord* arc = layer->GetArc(n, 0);
+  if (!arc || arc->Valid != 1 || arc->PointCount <= 2) return;
+  double length = 0;
+  if (!layer->PaperMmToLength(curveTolerance, &length, 1) || !(length > 0)) return;
+  layer->ProcessArcShapeDefault(n, 2, length, 0);
+}
+
+void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT> points, int kind, int convert) {
+  const OrvArcRecord* arc = layer ? layer->GetArc(n, 0) : nullptr;
+  if (!arc || arc->Valid != 1 || points.empty()) return;
+  if (convert)
+    for (_FPOINT& p : points) ConvertPoint(p);
+  layer->GetCurveDefinitions()->Set(n, points.data(), static_cast<int>(points.size()), kind, arc->TM);
 }
 
 void DxfImport::TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const {

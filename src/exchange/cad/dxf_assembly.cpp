@@ -1,7 +1,6 @@
 // The hand-over of the read project (with optional block-insert points and
 // an offset) and the exchange of line types with arc pens.
 #include <algorithm>
-#include <cstring>
 
 #include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"
@@ -74,8 +73,7 @@ void DxfImport::SetLineTypes(int base, const std::vector<ArcPen>& pens) {
 
 int DxfImport::GetLineTypes(std::vector<ArcPen>& pens) const {
   for (size_t i = 0; i < lineTypes.size(); ++i) {
-    ArcPen pen;
-    std::memset(&pen, 0, sizeof pen);
+    ArcPen pen{};  // value-initialised: every byte not set below is zero
     const __LINETYPE& entry = lineTypes[i];
     for (size_t k = 0; k < 127 && entry.name[k]; ++k) pen.Caption[k] = entry.name[k];
     pen.Range0 = pen.Range1 = lineTypeBase + static_cast<int>(i);

@@ -193,6 +193,12 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
   AddText(text);
 }
 
+void DxfImport::ThinFittedCurve(OrvLayer* layer, int kind) {
+  const int n = lastArc(layer);
+  ThinArc(layer, n);
+  if (keepCurveDefinitions) StoreCurveDefinition(layer, n, vertices, kind, 1);
+}
+
 void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer) {
   if (vertices.size() >= 2) {
     const double width = record.value40 > 0 ? record.value40
@@ -207,7 +213,7 @@ void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer) {
       if (record.closed && output.size() >= 2 && Differs(output.front(), output.back())) output.push_back(output.front());
       if (AddPolyline(layer, output.data(), static_cast<int>(output.size()), width, color, lineType, 0, record.handle,
                       record.remark, 1))
-        ThinArc(layer, lastArc(layer));
+        ThinFittedCurve(layer, record.value75 == 8 ? kOrvCurveSpline : kOrvCurveFitted);
     } else {
       if (record.closed && Differs(vertices.front(), vertices.back())) {
         vertices.push_back(vertices.front());
@@ -296,7 +302,7 @@ void DxfImport::BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSER
     if (record.closed && output.size() >= 2 && Differs(output.front(), output.back())) output.push_back(output.front());
     if (AddPolyline(layer, output.data(), static_cast<int>(output.size()), record.lineWeight, record.color,
                     record.lineType, 0, record.handle, record.remark, 1))
-      ThinArc(layer, lastArc(layer));
+      ThinFittedCurve(layer, kOrvCurveFitted);
   }
   vertices.clear();
   controlPoints.clear();
@@ -341,8 +347,14 @@ void DxfImport::AddBulgePiece(OrvLayer* layer, const _FPOINT& P, const _FPOINT& 
   std::vector<_FPOINT> points(arc.GetData(), arc.GetData() + arc.GetSize());
   if (reversed) std::reverse(points.begin(), points.end());
   if (AddPolyline(layer, points.data(), static_cast<int>(points.size()), width, record.color, record.lineType, 0,
-                  record.handle, record.remark, 1))
-    ThinArc(layer, lastArc(layer));
+                  record.handle, record.remark, 1)) {
+    const int n = lastArc(layer);
+    ThinArc(layer, n);
+    // A bulge is always a circular arc: its definition is kept whatever the
+    // reader's setting for curves.
+    const size_t count = points.size();
+    StoreCurveDefinition(layer, n, {C, points.front(), points.back(), points[count / 2]}, kOrvCurveArc, 1);
+  }
 }
 
 void DxfImport::BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {
@@ -367,7 +379,7 @@ void DxfImport::BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFI
       if (QySmoothPolyline(vertices, output, curveTolerance, 20, 3) &&
           AddPolyline(layer, output.data(), static_cast<int>(output.size()), width, record.color, record.lineType, 0,
                       record.handle, record.remark, 1))
-        ThinArc(layer, lastArc(layer));
+        ThinFittedCurve(layer, kOrvCurveFitted);
     } else if (lwBulges.empty()) {
       AddPolyline(layer, vertices.data(), n, width, record.color, record.lineType, 0, record.handle, record.remark, 1);
     } else {

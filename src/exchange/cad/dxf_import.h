@@ -277,6 +277,13 @@ class DxfImport {
   int AddImagePlacement(OrvLayer* layer, const std::u16string& handle, const _FPOINT& insertion, const _FPOINT& u,
                         const _FPOINT& v, const _FPOINT& size);
   void ThinArc(OrvLayer* layer, int arc);
+  // Stores the construction points of a curve with the arc made of it, keyed
+  // by the arc number, with the arc's time stamp; drawing coordinates are
+  // converted first when convert is set.
+  // After a fitted curve made of `vertices`: ThinArc on the last arc and,
+  // when curves are kept, its definition of the kind with those vertices.
+  void ThinFittedCurve(OrvLayer* layer, int kind);
+  void StoreCurveDefinition(OrvLayer* layer, int arc, std::vector<_FPOINT> points, int kind, int convert);
   void TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const;
 
   // ---- Entities (dxf_entity_parser.cpp, dxf_entity_builders.cpp).

@@ -252,10 +252,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawArcs(const uint8_t* switches, int side, int stage);
 
   // ---- Points ----
-  // Stage 401: patterns then point marks; 421: labels (entries points at the
-  // side's Pnt switch, entries[3] is PntAttrib). Attribute circles and union
-  // lines (stage 411) are not drawn yet.
+  // Stage 401: patterns then point marks; 411: union lines; 421: labels
+  // (entries points at the side's Pnt switch, entries[3] is PntAttrib).
+  // Attribute circles (stage 411) are not drawn yet.
   virtual void DrawPoints(const uint8_t* entries, int side, int stage);
+  // The device rectangle turned by the angle (degrees) about the centre, with
+  // the pen (and for GDI the brush) already selected: the whole outline when
+  // the setting "DrawPatRect" is 0, else corner brackets a quarter of each
+  // side long.
+  virtual void DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre, const RECT& rect, double angle);
 
   // ---- Polygon point buffer ----
   void BeginPolygonPoints();

@@ -208,6 +208,14 @@ struct LayerElmDispFlags {
   LayerElmDispEntry arc, node, polygon, point;
 };
 
+// The symbol-size block of the system environment: it counts only when its
+// size word reads 96; sizes in mm, 0 for no limit.
+struct SymbolSizeBlock {
+  int32_t size = 0;
+  double minimum = 0, maximum = 0;
+  int32_t hideBelowMinimum = 0, hideAboveMaximum = 0;
+};
+
 // The values of the project's system environment the feature drawers read.
 struct PaintSysEnv {
   double vertexMetric = 1.5;  // mm
@@ -223,6 +231,7 @@ struct PaintSysEnv {
   int minTextFix = 0, maxTextFix = 0;
   std::u16string separator;
   int rotSymbol = 0, rotText = 0;
+  SymbolSizeBlock symbolSize;  // the point symbols' size limits
 };
 
 constexpr int kDevicePointCapacity = 8192;

@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_char16.h"
+#include "foundation/qy_profile_values.h"
 #include "core/orv_le.h"
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
@@ -22,9 +23,11 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/point_symbols.h"
+#include "graphics/qy_gdi_graphics.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -100,6 +103,7 @@ struct PointPass {
   SymbolFieldRoles roles;
   DupCheckGrid dupGrid;
   bool reversed;
+  SymbolSizeLimits sizeLimits;
 
   bool HasPatterns() const { return params != nullptr && roles.classField >= 0; }
   // The point at walk position k (1-based) when it is drawn at all.
@@ -116,6 +120,38 @@ struct PointPass {
   int MarkRadius() const { return static_cast<int>(p.sysEnv.pntMetric / 2 / 25.4 * p.dpi + 0.5); }
   double Zoom() const { return p.scaleDenominator > 0 ? p.layerScaleDenominator / p.scaleDenominator : 1; }
 };
+
+// A copy of system pen 101 in another colour (and width, when given): the
+// frame and white-out pens of the point marks and symbols.
+HPEN CreatePen101Copy(OrvPaint& p, uint32_t colour, const ArcPen* widthFrom) {
+  ArcPen copy{};
+  if (const ArcPen* base = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(101, 1, nullptr) : nullptr)
+    copy = *base;
+  if (widthFrom != nullptr) copy.Width = widthFrom->Width;
+  copy.Color = colour;
+  return CreateArcPen(&copy, p.dpi);
+}
+
+// The white-out colour: system brush 200's.
+uint32_t WhiteOutColour(OrvPaint& p) {
+  const PolBrush* brush = p.FindSystemPolBrush(200);
+  return brush != nullptr ? brush->Color : 0xFFFFFFu;
+}
+
+// The "@PntExMark" frame of half-size e about P: drawn with the first pen,
+// then, unless the point is whited out, once more with the second; the pen
+// selected before is selected again.
+void DrawExMarkFrame(OrvPaint& p, const POINT& P, int e, HPEN first, HPEN second, bool white) {
+  const RECT frame{P.x - e, P.y - e, P.x + e, P.y + e};
+  SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+  const HGDIOBJ previous = SelectObject(p.dc, first != nullptr ? first : GetStockObject(BLACK_PEN));
+  p.DrawRotatedRect(nullptr, p.dc, P, frame, 0);
+  if (!white) {
+    SelectObject(p.dc, second != nullptr ? second : GetStockObject(BLACK_PEN));
+    p.DrawRotatedRect(nullptr, p.dc, P, frame, 0);
+  }
+  SelectObject(p.dc, previous);
+}
 
 }  // namespace
 
@@ -173,9 +209,34 @@ struct PointValues {
   int64_t colour = -1;
 };
 
+// The selection frame of a drawn symbol: its rectangle turned with it,
+// through GDI+ with a pen of the selection pen's record where the symbol was
+// drawn through GDI+, else with the selection pen on the device context.
+struct SelectionFrame {
+  bool selected = false;
+  HPEN pen = nullptr;
+  const ArcPen* record = nullptr;
+};
+
+void DrawSelectionFrame(OrvPaint& p, QyGdiGraphics* graphics, const SelectionFrame& frame, const POINT& P,
+                        const RECT& rect, double angle) {
+  if (!frame.selected) return;
+  if (graphics != nullptr && frame.record != nullptr) {
+    GpPen* pen = CreateArcPenGdiplus(*frame.record, p.dpi, 0);
+    GpPen* previous = graphics->SwapPen(pen);
+    p.DrawRotatedRect(graphics, p.dc, P, rect, angle);
+    graphics->SwapPen(previous);
+    QyGdiDeletePen(pen);
+    return;
+  }
+  SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+  SelectObject(p.dc, frame.pen != nullptr ? frame.pen : GetStockObject(BLACK_PEN));
+  p.DrawRotatedRect(nullptr, p.dc, P, rect, angle);
+}
+
 // Draws one pattern; the half-extent it covered widens `extent`.
 void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, const PointValues& v, double baseAngle,
-                    bool white, int sizeFactor, int* extent) {
+                    bool white, int sizeFactor, const SelectionFrame& frame, int* extent) {
   OrvPaint& p = pass.p;
   PntPat copy = pattern;
   if (v.alpha >= 0) copy.Alpha = static_cast<uint8_t>(v.alpha);
@@ -199,7 +260,11 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       copy.Factor = static_cast<float>(copy.Factor * v.size);
       copy.HeightFactor = static_cast<float>(copy.HeightFactor * v.size);
     }
-    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
+    double drawZoom = zoom;
+    RECT limited = r;
+    if (pass.sizeLimits.ApplyToRect(&limited, &drawZoom, &copy) == SymbolSizeLimits::kHide) return;
+    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, drawZoom, v.colour, angle);
+    DrawSelectionFrame(p, graphics, frame, P, limited, angle);
   } else if (kind == 1) {
     const int bw = orv_le::GetI32(copy.PatternData + 4), bh = std::abs(orv_le::GetI32(copy.PatternData + 8));
     if (bw <= 0) return;
@@ -227,10 +292,14 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       W *= copy.Factor;
       H *= copy.Factor;
     }
+    if (pass.sizeLimits.ApplyToSize(&W, &H, &zoom) == SymbolSizeLimits::kHide) return;
     const QyDRect box(P.x - W, P.y - H, P.x + W, P.y + H);
     if (QyRectOutside(box, p.drawRect)) return;
     *extent = std::max({*extent, static_cast<int>(W), static_cast<int>(H)});
     DrawPntPat(graphics, p.dc, &copy, P.x, P.y, d, p.dpi, white ? 1 : 0, zoom, v.colour, angle);
+    const RECT r{static_cast<int>(box.x1), static_cast<int>(box.y1), static_cast<int>(box.x2),
+                 static_cast<int>(box.y2)};
+    DrawSelectionFrame(p, graphics, frame, P, r, angle);
   }
 }
 
@@ -245,8 +314,16 @@ void AddMark(OrvPaint& p, const POINT& P, int r, int c) {
 int PatternSubPass(PointPass& pass) {
   OrvPaint& p = pass.p;
   const int sizeFactor = pass.table != nullptr ? pass.table->GetParamInt(u"@SizeFactor", 0) : 0;
-  const HPEN selectionPen = p.SelectArcPen(pass.side == 0 ? 101 : 103);
+  const int selectionCode = pass.side == 0 ? 101 : 103;
+  const HPEN selectionPen = p.SelectArcPen(selectionCode);
+  const HPEN systemPen = p.SelectArcPen(102);
+  const HPEN framePen = CreatePen101Copy(p, WhiteOutColour(p), nullptr);
+  SelectionFrame frame;
+  frame.pen = selectionPen;
+  frame.record = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(selectionCode, 1, nullptr) : nullptr;
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
+  const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
+  pass.sizeLimits.Init(&p.sysEnv.symbolSize, p.dpi, QyGetProfileInt(u"SystemEnvMgr", u"SymSizeCtrl", 0));
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -300,10 +377,15 @@ int PatternSubPass(PointPass& pass) {
     }
     int extent = 5 * c;
     const bool white = (point->Flag & kWhiteOut) != 0;
-    for (int i = 0; i < found; ++i) DrawOnePattern(pass, *patterns[i], P, v, baseAngle, white, sizeFactor, &extent);
+    frame.selected = selected;
+    for (int i = 0; i < found; ++i)
+      DrawOnePattern(pass, *patterns[i], P, v, baseAngle, white, sizeFactor, frame, &extent);
+    if (exMark == 1 && (point->Flag & kSelected))
+      DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }
   SelectObject(p.dc, GetStockObject(NULL_PEN));
-  if (selectionPen != nullptr) DeleteObject(selectionPen);
+  for (HPEN pen : {selectionPen, systemPen, framePen})
+    if (pen != nullptr) DeleteObject(pen);
   return completed && !p.CheckAbort() ? 1 : 0;
 }
 
@@ -320,17 +402,13 @@ void MarkSubPass(PointPass& pass) {
   const HPEN selectionPen = p.SelectArcPen(pass.side == 0 ? 101 : 103);
   const HPEN markPen = p.SelectArcPen(markCode);
   const HPEN systemPen = p.SelectArcPen(102);
+  const HPEN framePen = p.SelectArcPen(102);
   // The white-out and contrast pens: system pen 101 with the mark pen's width.
-  ArcPen copy{};
-  if (const ArcPen* base = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(101, 1, nullptr) : nullptr)
-    copy = *base;
-  if (markRecord != nullptr) copy.Width = markRecord->Width;
-  copy.Color = p.FindSystemPolBrush(200) != nullptr ? p.FindSystemPolBrush(200)->Color : 0xFFFFFFu;
-  const HPEN whitePen = CreateArcPen(&copy, p.dpi);
-  copy.Color = ContrastColor(markRecord != nullptr ? markRecord->Color : 0);
-  const HPEN contrastPen = CreateArcPen(&copy, p.dpi);
+  const HPEN whitePen = CreatePen101Copy(p, WhiteOutColour(p), markRecord);
+  const HPEN contrastPen = CreatePen101Copy(p, ContrastColor(markRecord != nullptr ? markRecord->Color : 0), markRecord);
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
   const bool bold = (p.sysEnv.pntPattern & 1) != 0;
+  const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -363,19 +441,23 @@ void MarkSubPass(PointPass& pass) {
     use(pen);
     if (!bold || (point->Flag & kPlainMarkFlags)) {
       AddMark(p, P, r, c);
-      continue;
+    } else {
+      // Bold mark: four contrast copies shifted by one pixel, then the mark.
+      p.FlushPolyline();
+      SelectObject(p.dc, contrastPen);
+      static const int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& s : kShifts) StrokeMark(p.dc, POINT{P.x + s[0], P.y + s[1]}, r, c);
+      SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+      StrokeMark(p.dc, P, r, c);
     }
-    // Bold mark: four contrast copies shifted by one pixel, then the mark.
-    p.FlushPolyline();
-    SelectObject(p.dc, contrastPen);
-    static const int kShifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& s : kShifts) StrokeMark(p.dc, POINT{P.x + s[0], P.y + s[1]}, r, c);
-    SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
-    StrokeMark(p.dc, P, r, c);
+    if (exMark == 1 && (point->Flag & kSelected)) {
+      p.FlushPolyline();  // the buffered cross belongs to the mark's pen
+      DrawExMarkFrame(p, P, 5 * c, whitePen, framePen, (point->Flag & kWhiteOut) != 0);
+    }
   }
   p.FlushPolyline();
   SelectObject(p.dc, GetStockObject(BLACK_PEN));
-  for (HPEN pen : {selectionPen, markPen, systemPen, whitePen, contrastPen})
+  for (HPEN pen : {selectionPen, markPen, systemPen, framePen, whitePen, contrastPen})
     if (pen != nullptr) DeleteObject(pen);
   p.CheckAbort();
 }
@@ -540,6 +622,65 @@ void LabelSubPass(PointPass& pass) {
 
 }  // namespace
 
+namespace {
+
+// Union lines: for every union of points with more than one member, a line
+// through the members in member order and a dot at each member. The pen and
+// brush are those of class code -1 of the point render parameters (a null
+// pen draws none), else light blue ones.
+void UnionLines(PointPass& pass) {
+  OrvPaint& p = pass.p;
+  OrvLayer* layer = pass.layer;
+  if (layer->GetParamInt(u"@UnionLine", 0) == 0) return;
+  const int unions = layer->GetCount(kOrvKindPointUnion, 0);
+  if (unions < 1) return;
+  constexpr uint32_t kUnionColour = 0xC0C0FFu;  // light red
+  constexpr uint32_t kNullPenStyle = 5;
+  const ArcPen* penRecord = pass.params != nullptr ? pass.params->FindArcPen(-1, 1, nullptr) : nullptr;
+  if (penRecord != nullptr && (penRecord->Style & 0xF) == kNullPenStyle) return;
+  HPEN pen = nullptr;
+  int dot = 0;
+  if (penRecord != nullptr) {
+    pen = CreateArcPen(penRecord, p.dpi);
+    dot = static_cast<int>(p.dpi * std::max(0.5, penRecord->Width * 1.5) / 25.4 + 0.5);
+  } else {
+    pen = CreatePen(PS_SOLID, 5, kUnionColour);
+    dot = p.dpi * 6 / 96;
+  }
+  const PolBrush* brushRecord = pass.params != nullptr ? pass.params->FindPolBrush(-1, 1, nullptr) : nullptr;
+  HBRUSH brush = brushRecord != nullptr ? CreatePolBrush(brushRecord, 0, 1.0) : CreateSolidBrush(kUnionColour);
+  const HGDIOBJ previousPen = SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+  const HGDIOBJ previousBrush = SelectObject(p.dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+  std::vector<POINT> line;
+  // Numbers of removed unions answer no record: walk until every live one was seen.
+  for (int n = 1, seen = 0, k = 1; seen < unions; ++n) {
+    const OrvUnionRecord* onion = layer->GetAuxRecord(kOrvKindPoint, n, 0);
+    if (onion == nullptr) continue;
+    ++seen;
+    if ((k++ & 1023) == 1 && p.CheckAbort()) break;
+    if (onion->Members == nullptr || onion->MemberCount <= 1) continue;
+    line.clear();
+    for (int i = 0; i < onion->MemberCount; ++i) {
+      const OrvPointRecord* point = layer->GetPoint(onion->Members[i], 0);
+      if (point == nullptr) continue;
+      POINT P{};
+      p.MapToDevicePoint(_FPOINT(point->P[0], point->P[1], point->P[2]), P);
+      line.push_back(P);
+    }
+    if (line.empty()) continue;
+    SelectObject(p.dc, pen != nullptr ? pen : GetStockObject(BLACK_PEN));
+    Polyline(p.dc, line.data(), static_cast<int>(line.size()));
+    SelectObject(p.dc, GetStockObject(NULL_PEN));
+    for (const POINT& P : line) Ellipse(p.dc, P.x - dot, P.y - dot, P.x + dot + 1, P.y + dot + 1);
+  }
+  SelectObject(p.dc, previousPen);
+  SelectObject(p.dc, previousBrush);
+  if (pen != nullptr) DeleteObject(pen);
+  if (brush != nullptr) DeleteObject(brush);
+}
+
+}  // namespace
+
 void OrvPaint::DrawPoints(const uint8_t* entries, int side, int stage) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || entries == nullptr) return;
@@ -558,6 +699,8 @@ void OrvPaint::DrawPoints(const uint8_t* entries, int side, int stage) {
   if (stage == paint_stage::kPoints) {
     if (entries[0] && disp->LDShape[1] && !PatternSubPass(pass)) return;
     if (entries[0] && disp->LDShape[0]) MarkSubPass(pass);
+  } else if (stage == paint_stage::kPointSymbols && entries[3]) {
+    UnionLines(pass);
   } else if (stage == paint_stage::kPointTexts && entries[3]) {
     LabelSubPass(pass);
     CheckAbort();

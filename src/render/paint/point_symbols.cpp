@@ -1,11 +1,14 @@
 #include "render/paint/point_symbols.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
+#include "render/paint/orv_paint_state.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -96,4 +99,85 @@ int DupCheckGrid::TestAndAdd(const POINT& p) {
 
 void DupCheckGrid::Reset() {
   for (std::vector<POINT>& cell : cells_) cell.clear();
+}
+
+void SymbolSizeLimits::Init(const SymbolSizeBlock* block, int dpi, int symSizeCtrl) {
+  min_ = max_ = 0;
+  minMode_ = maxMode_ = -1;
+  symSizeCtrl_ = symSizeCtrl;
+  if (block == nullptr || block->size != 96) return;
+  if (block->minimum > 0) {
+    min_ = block->minimum / 25.4 * dpi + 0.5;
+    minMode_ = block->hideBelowMinimum ? 1 : 0;
+  }
+  if (block->maximum > 0) {
+    max_ = block->maximum / 25.4 * dpi + 0.5;
+    maxMode_ = block->hideAboveMaximum ? 1 : 0;
+  }
+}
+
+int SymbolSizeLimits::Classify(double w, double h, double* limit) const {
+  const bool diagonal = symSizeCtrl_ == 1;
+  const double D = diagonal ? std::sqrt(w * w + h * h) / std::sqrt(2.0) : 0;
+  if (minMode_ != -1 && (diagonal ? min_ > D : (min_ > w && min_ > h))) {
+    *limit = min_;
+    return minMode_ == 1 ? kHide : kEnlarged;
+  }
+  if (maxMode_ != -1 && (diagonal ? D > max_ : (w > max_ && h > max_))) {
+    *limit = max_;
+    return maxMode_ == 1 ? kHide : kShrunk;
+  }
+  return kUnchanged;
+}
+
+namespace {
+
+long RoundHalfAway(double v) { return static_cast<long>(v < 0 ? v - 0.5 : v + 0.5); }
+
+}  // namespace
+
+int SymbolSizeLimits::ApplyToRect(RECT* rect, double* zoom, PntPat* pattern) const {
+  const double w = rect->right - rect->left, h = rect->bottom - rect->top;
+  double limit = 0;
+  const int answer = Classify(w, h, &limit);
+  if (answer == kHide || answer == kUnchanged) return answer;
+  const double q = symSizeCtrl_ == 1 ? limit / (std::sqrt(w * w + h * h) / std::sqrt(2.0)) : limit / w;
+  *zoom *= q;
+  pattern->Factor = static_cast<float>(pattern->Factor * q);
+  pattern->HeightFactor = static_cast<float>(pattern->HeightFactor * q);
+  if (symSizeCtrl_ == 1) {
+    // Scaled about its centre.
+    const int cx = (rect->left + rect->right) / 2, cy = (rect->top + rect->bottom) / 2;
+    rect->left = RoundHalfAway(cx - w * q / 2);
+    rect->right = RoundHalfAway(cx + w * q / 2);
+    rect->top = RoundHalfAway(cy - h * q / 2);
+    rect->bottom = RoundHalfAway(cy + h * q / 2);
+  } else {
+    // Brought to the limit by its width, the height in proportion.
+    const int side = static_cast<int>(limit);
+    rect->left = (rect->left + rect->right) / 2 - side / 2;
+    rect->right = rect->left + side;
+    const int height = static_cast<int>(h / w * limit + 0.5);
+    rect->top = (rect->top + rect->bottom) / 2 - height / 2;
+    rect->bottom = rect->top + height;
+  }
+  return answer;
+}
+
+int SymbolSizeLimits::ApplyToSize(double* width, double* height, double* zoom) const {
+  const double w = *width, h = *height;
+  double limit = 0;
+  const int answer = Classify(w, h, &limit);
+  if (answer == kHide || answer == kUnchanged) return answer;
+  if (symSizeCtrl_ == 1) {
+    const double q = limit / (std::sqrt(w * w + h * h) / std::sqrt(2.0));
+    *width = w * q;
+    *height = h * q;
+    *zoom *= q;
+    return kEnlarged;  // enlarged, or shrunk through the diagonal
+  }
+  *zoom *= limit / w;
+  *height = h / w * limit;
+  *width = limit;
+  return answer;
 }

@@ -8,6 +8,8 @@
 #include "platform/plat_gdi.h"
 
 class OrvDb;
+struct PntPat;
+struct SymbolSizeBlock;
 
 // Seven field indices of a point table, -1 when absent.
 struct SymbolFieldRoles {
@@ -40,4 +42,28 @@ class DupCheckGrid {
  private:
   int range_ = 4;
   std::vector<std::vector<POINT>> cells_;
+};
+
+// The smallest and largest size a point symbol is drawn at: a symbol beyond
+// a limit is hidden or brought to the limit. With "SymSizeCtrl" 1 a symbol
+// is measured by its diagonal over the square root of 2, else a symbol is
+// too small when both sides are below the minimum (too large when both are
+// above the maximum) and is brought to the limit by its width.
+class SymbolSizeLimits {
+ public:
+  enum Answer { kHide = -1, kUnchanged = 0, kEnlarged = 1, kShrunk = 2 };
+  // No block (or one whose size word is not 96): no limits.
+  void Init(const SymbolSizeBlock* block, int dpi, int symSizeCtrl);
+  // A vector symbol's device rectangle: on a change the rectangle, the zoom
+  // and the pattern's factors are scaled.
+  int ApplyToRect(RECT* rect, double* zoom, PntPat* pattern) const;
+  // A bitmap's device width and height: on a change they and the zoom are.
+  int ApplyToSize(double* width, double* height, double* zoom) const;
+
+ private:
+  // Which limit a symbol of w x h pixels breaks (the answer) and its value.
+  int Classify(double w, double h, double* limit) const;
+  double min_ = 0, max_ = 0;
+  int minMode_ = -1, maxMode_ = -1;  // -1 no limit, 0 clamp, 1 hide
+  int symSizeCtrl_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
@@ -20,13 +19,14 @@ struct Read {
   std::unique_ptr<OrvMgr> project;
   int result = 0, code = 0;
 
-  explicit Read(const DxfText& drawing, int hatchLayer = 0) {
+  explicit Read(const DxfText& drawing, int hatchLayer = 0, const std::function<void(DxfImport&)>& configure = nullptr) {
     const std::string path = scratch.Path("d.dxf");
     drawing.Write(path);
     reader->SetCoordinateSystem(0, 9, 2, 1000.0);
     reader->SetScale(1.0, 1.0);
     reader->hatchLayerFlag = hatchLayer;
     reader->ankFontSizeFlag = 1;
+    if (configure) configure(*reader);
     result = reader->Read(plat::FromUtf8(path), &code, nullptr);
     if (result) project.reset(reader->BuildProject(0, nullptr));
   }
@@ -163,8 +163,6 @@ TEST(DxfReader, LayerDefinitionsAndLineTypes) {
 
 TEST(DxfReader, ProjectPensComeFirstAndSingleDashesAreSolid) {
   ArcPen a{}, b{};
-  std::memset(&a, 0, sizeof a);
-  std::memset(&b, 0, sizeof b);
   a.Caption[0] = u'A';
   b.Caption[0] = u'B';
   b.Style = 7;
@@ -410,3 +408,113 @@ TEST(DxfReader, InsertPointsOfALayerLeftEmptyLandOnALayerOfTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<_FPOINT> ArcVertices(OrvLayer* layer, int a) {
+  const OrvArcRecord* arc = layer->GetArc(a, 0);
+  std::vector<_FPOINT> points;
+  for (int i = 0; arc && i < arc->PointCount; ++i) points.emplace_back(arc->AP[3 * i], arc->AP[3 * i + 1]);
+  return points;
+}
+
+// Circles drawn in metres into a 1:1000 plane layer, where the curve
+// tolerance of 0.025 paper millimetres is 25 mm on the ground.
+DxfText Circles() {
+  return Entities([](DxfText& d) {
+    d.G(0, "CIRCLE").G(8, "SMALL").G(10, 0.0).G(20, 0.0).G(40, 1.0);
+    d.G(0, "CIRCLE").G(8, "LARGE").G(10, 0.0).G(20, 0.0).G(40, 100.0);
+    d.G(0, "ARC").G(8, "ARC").G(10, 10.0).G(20, 0.0).G(40, 1.0).G(50, 0.0).G(51, 180.0);
+    // Straight polylines are never thinned, however many vertices they have.
+    d.G(0, "LWPOLYLINE").G(8, "STRAIGHT").G(90, "5");
+    for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) d.G(10, x).G(20, 0.0);
+  });
+}
+
+}  // namespace
+
+TEST(DxfReader, CurvesAreThinnedByTheCurveToleranceOnPaper) {
+  struct Case {
+    const char16_t* layer;
+    double tolerance;  // paper millimetres
+    bool thinned;
+  };
+  const Case cases[] = {{u"SMALL", 0.025, true},  {u"LARGE", 0.025, false}, {u"ARC", 0.025, true},
+                        {u"STRAIGHT", 0.025, false}, {u"SMALL", 0.0, false}, {u"ARC", 0.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.layer) + " " + std::to_string(c.tolerance));
+    Read r(Circles(), 0, [&](DxfImport& reader) { reader.SetCurveThresholds(c.tolerance, c.tolerance); });
+    ASSERT_EQ(r.result, 1);
+    OrvLayer* layer = r.Layer(c.layer);
+    ASSERT_TRUE(layer);
+    const std::vector<_FPOINT> points = ArcVertices(layer, 1);
+    const size_t full = std::u16string(c.layer) == u"STRAIGHT" ? 5u : std::u16string(c.layer) == u"ARC" ? 45u + 1 : 91u;
+    if (!c.thinned) {
+      EXPECT_EQ(full, points.size());
+      continue;
+    }
+    EXPECT_LT(points.size(), full);
+    EXPECT_GT(points.size(), 4u);
+    // What is left still follows the curve: every chord stays within the
+    // tolerance of the circle it cuts.
+    const _FPOINT centre = std::u16string(c.layer) == u"ARC" ? _FPOINT(10, 0) : _FPOINT(0, 0);
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      const double mx = (points[i].x + points[i + 1].x) / 2 - centre.x, my = (points[i].y + points[i + 1].y) / 2 - centre.y;
+      // (plus the tessellation's own sagitta, below 1 mm)
+      EXPECT_LT(1.0 - std::hypot(mx, my), 0.026) << i;
+      EXPECT_NEAR(1.0, std::hypot(points[i].x - centre.x, points[i].y - centre.y), 1e-9) << i;
+    }
+  }
+}
+
+TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
+  const DxfText drawing = Entities([](DxfText& d) {
+    d.G(0, "CIRCLE").G(8, "CIRCLE").G(10, 3.0).G(20, 4.0).G(40, 2.0);
+    d.G(0, "ARC").G(8, "ARC").G(10, 0.0).G(20, 0.0).G(40, 1.0).G(50, 0.0).G(51, 90.0);
+    d.G(0, "ELLIPSE").G(8, "ELLIPSE").G(10, 0.0).G(20, 0.0).G(11, 2.0).G(21, 0.0).G(40, 0.5).G(41, 0.0).G(42, 6.283185307179586);
+    d.G(0, "ELLIPSE").G(8, "HALF").G(10, 0.0).G(20, 0.0).G(11, 0.0).G(21, 2.0).G(40, 0.5).G(41, 0.0).G(42, 3.141592653589793);
+    d.G(0, "POLYLINE").G(8, "FIT").G(66, "1").G(70, "2");
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 2.0}, {8.0, 0.0}}) d.G(0, "VERTEX").G(10, x).G(20, y);
+    d.G(0, "SEQEND");
+    // A bulge of 1 is a half circle from (0, 0) to (2, 0) about (1, 0).
+    d.G(0, "LWPOLYLINE").G(8, "BULGE").G(90, "2").G(10, 0.0).G(20, 0.0).G(42, 1.0).G(10, 2.0).G(20, 0.0);
+  });
+  struct Case {
+    const char16_t* layer;
+    int kind;
+    std::vector<_FPOINT> leading;  // the first points of the definition
+    size_t count;
+    bool always;  // kept whatever the reader's setting
+  };
+  const Case cases[] = {
+      {u"CIRCLE", kOrvCurveCircle, {{3, 4}, {5, 4}}, 2, false},
+      {u"ARC", kOrvCurveArc, {{0, 0}, {1, 0}, {0, 1}}, 4, false},
+      {u"ELLIPSE", kOrvCurveEllipse, {{0, 0}, {2, 0}, {0, 1}, {2, 0}}, 4, false},
+      {u"HALF", kOrvCurveEllipticArc, {{0, 0}, {0, 2}, {-1, 0}, {0, 2}, {0, -2}}, 6, false},
+      {u"FIT", kOrvCurveFitted, {{0, 0}, {4, 2}, {8, 0}}, 3, false},
+      // A bulge is a circular arc by nature.
+      {u"BULGE", kOrvCurveArc, {{1, 0}, {0, 0}, {2, 0}}, 4, true},
+  };
+  for (int keep : {1, 0}) {
+    Read r(drawing, 0, [&](DxfImport& reader) { reader.SetKeepCurveDefinitions(keep); });
+    ASSERT_EQ(r.result, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(plat::ToUtf8(c.layer) + " keep " + std::to_string(keep));
+      OrvLayer* layer = r.Layer(c.layer);
+      ASSERT_TRUE(layer);
+      const OrvCurveDefinition* definition = layer->GetCurveDefinitions()->Get(1);
+      if (!keep && !c.always) {
+        EXPECT_EQ(nullptr, definition);
+        continue;
+      }
+      ASSERT_NE(nullptr, definition);
+      EXPECT_EQ(c.kind, definition->kind);
+      EXPECT_EQ(layer->GetArc(1, 0)->TM, definition->id);
+      ASSERT_EQ(c.count, definition->points.size());
+      for (size_t i = 0; i < c.leading.size(); ++i) {
+        EXPECT_NEAR(c.leading[i].x, definition->points[i].x, 1e-9) << i;
+        EXPECT_NEAR(c.leading[i].y, definition->points[i].y, 1e-9) << i;
+      }
+    }
+  }
+}

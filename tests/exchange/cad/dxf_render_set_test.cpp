@@ -21,7 +21,9 @@ TEST(DxfRenderSet, PensMatchTheReadersLineTypeNumbers) {
   for (int code = 0; code <= 24; ++code) {
     ArcPen* pen = set->FindArcPen(code, 1, nullptr);
     ASSERT_TRUE(pen) << code;
-    if (code > 0) EXPECT_EQ(reader.FindLineType(pen->Caption), code);
+    if (code > 0) {
+      EXPECT_EQ(reader.FindLineType(pen->Caption), code);
+    }
     EXPECT_EQ(pen->Style & 0xF, code == 0 ? 0u : 7u);
     EXPECT_EQ(pen->DashCount % 2, 0);
   }

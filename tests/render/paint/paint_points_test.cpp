@@ -12,6 +12,7 @@
 #include "../symbology/symbol_golden.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_stage_codes.h"
+#include "render/paint/orv_paint_state.h"
 #include "render/paint/point_symbols.h"
 
 namespace {
@@ -256,6 +257,261 @@ TEST_F(PointLayerTest, PatternsOfTheClassCodeAreDrawnOnThePoint) {
   PlatDcStartRecording(dc);
   Draw(paint_stage::kPoints);
   EXPECT_FALSE(Calls("Polyline").empty());
+}
+
+
+// A system palette of one-pixel solid pens: selection pens 101 green and 103
+// cyan, pen 102 black, mark pen 132 blue, and the white-out brush 200 red.
+class PointFrameTest : public PointLayerTest {
+ protected:
+  void SetUp() override {
+    PointLayerTest::SetUp();
+    const std::pair<int, uint32_t> pens[] = {{101, RGB(0, 255, 0)}, {102, RGB(0, 0, 0)}, {103, RGB(0, 255, 255)}, {132, RGB(0, 0, 255)}};
+    for (const auto& [code, colour] : pens) {
+      ArcPen pen{};
+      pen.Range0 = pen.Range1 = code;
+      pen.Color = colour;
+      palette.AppendArcPens(&pen, 1, 1);
+    }
+    PolBrush brush{};
+    brush.Range0 = brush.Range1 = 200;
+    brush.Color = RGB(255, 0, 0);
+    palette.AppendPolBrushes(&brush, 1, 1);
+    paint.systemPalette = &palette;
+  }
+  uint32_t Pixel(int x, int y) { return test_support::PixelAt(dc, x, y); }
+  RenderParams palette;
+};
+
+TEST_F(PointFrameTest, RotatedRectanglesAreOutlinesOrCornerBrackets) {
+  struct Case {
+    int drawPatRect;
+    double angle;
+    std::vector<std::pair<int, int>> dark, white;
+  };
+  // A 40 x 40 square about (70, 70), and a 40 x 20 one about (100, 150)
+  // that a quarter turn stands upright.
+  const Case cases[] = {
+      {0, 0, {{50, 50}, {70, 50}, {50, 70}, {90, 70}, {70, 90}}, {{70, 70}, {45, 45}}},
+      {1, 0, {{50, 50}, {59, 50}, {50, 59}, {90, 90}, {81, 90}, {90, 81}}, {{70, 50}, {50, 70}, {62, 50}, {70, 70}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawPatRect);
+    Clear();
+    paint.settings.drawPatRect = c.drawPatRect;
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    paint.DrawRotatedRect(nullptr, dc, POINT{70, 70}, RECT{50, 50, 90, 90}, c.angle);
+    for (const auto& [x, y] : c.dark) EXPECT_EQ(0u, Pixel(x, y)) << x << " " << y;
+    for (const auto& [x, y] : c.white) EXPECT_EQ(0xFFFFFFu, Pixel(x, y)) << x << " " << y;
+  }
+  // A quarter turn: the wide rectangle stands upright, its corners truncated.
+  Clear();
+  paint.settings.drawPatRect = 0;
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  paint.DrawRotatedRect(nullptr, dc, POINT{100, 150}, RECT{80, 140, 120, 160}, 90);
+  EXPECT_GT(DarkAround(90, 150, 1), 0);   // the left side, 10 pixels out
+  EXPECT_GT(DarkAround(110, 150, 1), 0);  // the right side
+  EXPECT_GT(DarkAround(100, 130, 1), 0);  // the top, 20 pixels out
+  EXPECT_EQ(0xFFFFFFu, Pixel(100, 150));
+  EXPECT_EQ(0xFFFFFFu, Pixel(85, 150));
+  EXPECT_EQ(0xFFFFFFu, Pixel(115, 150));
+}
+
+// A selected point's symbol gets a frame of corner brackets in the selection
+// pen; "@PntExMark" adds a square frame about the mark, in the white-out
+// pen and then pen 102, the white-out pen alone for a whited-out point.
+TEST_F(PointFrameTest, SelectedSymbolsAndMarksAreFramed) {
+  RenderParams symbols;
+  golden::Bytes dib = golden::DibBlock(4, 4, 24, 0);
+  for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+  golden::OwnedPattern bitmap(dib);
+  bitmap.p.Range0 = bitmap.p.Range1 = 20;
+  bitmap.p.Spot = {2, 2};
+  symbols.AppendPntPats(&bitmap.p, 1, 0);
+  services.arcParams = &symbols;
+  services.arcFlags = {1};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  struct Case {
+    const char* name;
+    uint32_t flag;
+    int noMark;
+    bool framed;
+  };
+  const Case symbolCases[] = {{"selected", 0x1, 0, true},
+                              {"not selected", 0, 0, false},
+                              {"selected under NoMark", 0x1, 1, false},
+                              {"emphasised under NoMark", 0x20000, 1, true}};
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;  // symbols only
+  for (const Case& c : symbolCases) {
+    SCOPED_TRACE(c.name);
+    layer.GetDispFields(4, 1)->NoMark = static_cast<uint8_t>(c.noMark);
+    const int n = AddPoint(50, 150, c.flag);  // device (50, 50)
+    table->SetCellInt(0, n, 20);
+    Clear();
+    Draw(paint_stage::kPoints);
+    // The 4 x 4 bitmap's conservative rectangle (46, 46, 54, 54): brackets
+    // two pixels long at its corners, in pen 103 (the layer is not the
+    // current one).
+    EXPECT_EQ(0xFF0000u, Pixel(50, 50));
+    EXPECT_EQ(c.framed ? 0x00FFFFu : 0xFFFFFFu, Pixel(46, 46));
+    EXPECT_EQ(c.framed ? 0x00FFFFu : 0xFFFFFFu, Pixel(54, 54));
+    EXPECT_EQ(0xFFFFFFu, Pixel(50, 46));
+    layer.DeletePoint(n);
+  }
+
+  // Marks with "@PntExMark": a 2.5 mm mark has c = 3, so the frame is 15
+  // pixels out from the point, brackets 7 pixels long.
+  layer.GetDispFields(4, 1)->LDShape[0] = 1;
+  layer.GetDispFields(4, 1)->LDShape[1] = 0;
+  layer.GetDispFields(4, 1)->NoMark = 0;
+  layer.SetParamInt(u"@PntExMark", 1);
+  const struct {
+    const char* name;
+    uint32_t flag;
+    uint32_t corner;
+  } markCases[] = {{"selected", 0x1, 0x000000u},
+                   {"selected and whited out", 0x10000001u, 0xFF0000u},
+                   {"not selected", 0, 0xFFFFFFu}};
+  for (const auto& c : markCases) {
+    SCOPED_TRACE(c.name);
+    const int n = AddPoint(50, 150, c.flag);
+    Clear();
+    Draw(paint_stage::kPoints);
+    EXPECT_EQ(c.corner, Pixel(35, 35));
+    EXPECT_EQ(c.corner, Pixel(65, 65));
+    EXPECT_EQ(0xFFFFFFu, Pixel(50, 35));
+    layer.DeletePoint(n);
+  }
+  layer.SetParamInt(u"@PntExMark", 0);
+  const int n = AddPoint(50, 150, 0x1);
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0xFFFFFFu, Pixel(35, 35)) << "no frame without the option";
+  EXPECT_GT(DarkAround(50, 50, 6), 10) << "the mark itself is drawn";
+  layer.DeletePoint(n);
+}
+
+
+// "@UnionLine": a light red line five pixels wide through the members of each
+// union of points, and a dot at each member; a union of one point draws
+// nothing, nor does a null pen of class code -1.
+TEST_F(PointLayerTest, UnionsOfPointsAreJoinedByLines) {
+  const int a = AddPoint(50, 150), b = AddPoint(150, 150), alone = AddPoint(100, 50);  // device y 50, 50 and 150
+  const int32_t pair[] = {a, b};
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 2, pair), 0);
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 1, &alone), 0);
+  const uint8_t entries[4] = {1, 0, 0, 1};
+  auto draw = [&] {
+    Clear();
+    paint.currentLayer = &layer;
+    paint.DrawPoints(entries, 1, paint_stage::kPointSymbols);
+  };
+  draw();
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 100, 50)) << "no lines without the option";
+  layer.SetParamInt(u"@UnionLine", 1);
+  draw();
+  EXPECT_EQ(0xFFC0C0u, test_support::PixelAt(dc, 100, 50));
+  EXPECT_EQ(0xFFC0C0u, test_support::PixelAt(dc, 100, 52)) << "five pixels wide";
+  EXPECT_EQ(0xFFC0C0u, test_support::PixelAt(dc, 50, 55)) << "the dot of six pixels about a member";
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 100, 150)) << "a union of one point";
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 100, 60));
+  // A null pen of class code -1 in the point render parameters: nothing.
+  RenderParams symbols;
+  ArcPen none{};
+  none.Range0 = none.Range1 = -1;
+  none.Style = 5;
+  symbols.AppendArcPens(&none, 1, 1);
+  services.arcParams = &symbols;
+  draw();
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 100, 50));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 50, 55));
+}
+
+
+TEST(SymbolSizeLimitsTest, SymbolsBeyondTheLimitsAreHiddenOrBroughtToThem) {
+  const double minPx = 3 / 25.4 * 96 + 0.5, maxPx = 10 / 25.4 * 96 + 0.5;  // 3 mm and 10 mm at 96 dpi
+  struct Case {
+    const char* name;
+    int32_t blockSize;
+    double minimum, maximum;
+    int hideMin, hideMax, symSizeCtrl;
+    double w, h;
+    int answer;
+    double w2, h2, zoomFactor;
+  };
+  const Case cases[] = {
+      {"no limits in a block of another size", 95, 3, 10, 0, 0, 0, 5, 5, 0, 5, 5, 1},
+      {"both sides below the minimum: enlarged", 96, 3, 0, 0, 0, 0, 5, 5, 1, minPx, minPx, minPx / 5},
+      {"below the minimum and hidden", 96, 3, 0, 1, 0, 0, 5, 5, -1, 5, 5, 1},
+      {"one side below the minimum is not too small", 96, 3, 0, 0, 0, 0, 5, 20, 0, 5, 20, 1},
+      {"2 x 5 mm by its diagonal is above 3 mm", 96, 3, 0, 0, 0, 1, 2 / 25.4 * 96, 5 / 25.4 * 96, 0,
+       2 / 25.4 * 96, 5 / 25.4 * 96, 1},
+      {"both sides above the maximum: shrunk by the width", 96, 0, 10, 0, 0, 0, 50, 60, 2, maxPx, 60 / 50.0 * maxPx,
+       maxPx / 50},
+      {"above the maximum and hidden", 96, 0, 10, 0, 1, 0, 50, 60, -1, 50, 60, 1},
+      {"shrunk through the diagonal answers 1", 96, 0, 10, 0, 0, 1, 50, 50, 1, maxPx, maxPx, maxPx / 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolSizeBlock block;
+    block.size = c.blockSize;
+    block.minimum = c.minimum;
+    block.maximum = c.maximum;
+    block.hideBelowMinimum = c.hideMin;
+    block.hideAboveMaximum = c.hideMax;
+    SymbolSizeLimits limits;
+    limits.Init(&block, 96, c.symSizeCtrl);
+    double w = c.w, h = c.h, zoom = 2;
+    EXPECT_EQ(c.answer, limits.ApplyToSize(&w, &h, &zoom));
+    EXPECT_NEAR(c.w2, w, 1e-9);
+    EXPECT_NEAR(c.h2, h, 1e-9);
+    EXPECT_NEAR(2 * c.zoomFactor, zoom, 1e-9);
+  }
+  SymbolSizeLimits none;
+  none.Init(nullptr, 96, 0);
+  double w = 1, h = 1, zoom = 1;
+  EXPECT_EQ(0, none.ApplyToSize(&w, &h, &zoom));
+}
+
+TEST(SymbolSizeLimitsTest, VectorRectanglesAndFactorsFollowTheLimit) {
+  SymbolSizeBlock block;
+  block.size = 96;
+  block.minimum = 3;
+  block.maximum = 10;
+  PntPat pattern{};
+  pattern.Factor = 1;
+  pattern.HeightFactor = 2;
+  // By the width: a 5 x 4 rectangle becomes 11 pixels wide about its centre,
+  // its height 9 (4 / 5 of the limit, rounded).
+  SymbolSizeLimits byWidth;
+  byWidth.Init(&block, 96, 0);
+  RECT r{100, 100, 105, 104};
+  double zoom = 1;
+  const double q = (3 / 25.4 * 96 + 0.5) / 5;
+  EXPECT_EQ(1, byWidth.ApplyToRect(&r, &zoom, &pattern));
+  EXPECT_EQ(97, r.left);
+  EXPECT_EQ(108, r.right);
+  EXPECT_EQ(98, r.top);
+  EXPECT_EQ(107, r.bottom);
+  EXPECT_NEAR(q, zoom, 1e-9);
+  EXPECT_NEAR(q, pattern.Factor, 1e-6);
+  EXPECT_NEAR(2 * q, pattern.HeightFactor, 1e-6);
+  // By the diagonal: a 60-pixel square is scaled about its centre to 10 mm.
+  SymbolSizeLimits byDiagonal;
+  byDiagonal.Init(&block, 96, 1);
+  RECT big{0, 0, 60, 60};
+  zoom = 1;
+  EXPECT_EQ(2, byDiagonal.ApplyToRect(&big, &zoom, &pattern));
+  EXPECT_EQ(11, big.left);
+  EXPECT_EQ(49, big.right);
+  EXPECT_EQ(11, big.top);
+  EXPECT_EQ(49, big.bottom);
+  EXPECT_NEAR((10 / 25.4 * 96 + 0.5) / 60, zoom, 1e-9);
+  RECT fine{0, 0, 20, 20};
+  EXPECT_EQ(0, byDiagonal.ApplyToRect(&fine, &zoom, &pattern));
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// Arc shape processing: thinning one arc's vertex list in place of its old
+// one, keeping the arc's number, nodes and attribute record.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "crs/plane_converter.h"
+#include "foundation/qy_angles.h"
+#include "geometry/qy_curve_fit.h"
+#include "geometry/qy_simplify_polyline.h"
+#include "geometry/qy_simplify_to_array.h"
+#include "layers/orv_layer.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+enum ArcShapeType : int {
+  kShapeSector = 0,
+  kShapeCorridor = 1,
+  kShapeCorridorThenSector = 2,
+  kShapeShortSegments = 3,
+  kShapeDouglasPeucker = 4,
+  kShapeStraightVertices = 6
+};
+
+}  // namespace
+
+double OrvVertexAngle(const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2, uint32_t flags) {
+  _FPOINT a = p0, b = p1, c = p2;
+  if (flags & 1) {
+    // Directions of longitude/latitude differences are not angles on the
+    // ground: measure them in a conformal plane whose origin is the corner.
+    PlaneConverter converter(PlaneConverter::kToPlane);
+    converter.SetOriginToPlane(p1, 1, 1.0);
+    converter.ToPlane(p0, &a);
+    converter.ToPlane(p1, &b);
+    converter.ToPlane(p2, &c);
+  }
+  const double d1 = QyAngle0To2Pi(a.x - b.x, a.y - b.y);
+  const double d2 = QyAngle0To2Pi(c.x - b.x, c.y - b.y);
+  if (flags & 2) return d2 - d1;
+  double angle = std::fabs(d2 - d1);
+  if (angle > kPi) angle = 2 * kPi - angle;
+  return angle;
+}
+
+namespace {
+
+// A thinning result that leaves the arc without length is refused.
+bool KeepsLength(const OrvLayer& layer, const std::vector<_FPOINT>& points) {
+  return points.size() > 2 || (points.size() == 2 && !layer.IsSamePoint(points[0], points[1]));
+}
+
+bool Thin(const OrvLayer& layer, std::vector<_FPOINT>& points, double tolerance,
+          int (*simplify)(const _FPOINT*, int, double, _FPOINT*)) {
+  std::vector<_FPOINT> out(points.size());
+  const int kept = simplify(points.data(), static_cast<int>(points.size()), tolerance, out.data());
+  out.resize(kept < 0 ? 0 : static_cast<size_t>(kept));
+  if (!KeepsLength(layer, out)) return false;
+  points.swap(out);
+  return true;
+}
+
+// The vertex a pass at segment s tests and removes: s itself, the second
+// point for the first segment (the first point is a node).
+size_t PassVertex(size_t s) { return s == 0 ? 1 : s; }
+
+void RemoveShortSegments(std::vector<_FPOINT>& points, double tolerance, double angle, uint32_t angleFlags) {
+  if (angle >= kPi) angle = 0;
+  bool removed = true;
+  while (removed && points.size() > 2) {
+    removed = false;
+    for (size_t s = points.size() - 1; s-- > 0;) {
+      if (points.size() < 3) break;
+      const double length = std::hypot(points[s + 1].x - points[s].x, points[s + 1].y - points[s].y);
+      if (!(length < tolerance)) continue;
+      const size_t k = PassVertex(s);
+      if (k + 1 >= points.size()) continue;  // the last point stays
+      if (angle > 0 && OrvVertexAngle(points[k - 1], points[k], points[k + 1], angleFlags) < angle) continue;
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
+      removed = true;
+    }
+  }
+}
+
+void RemoveStraightVertices(std::vector<_FPOINT>& points, double angle, uint32_t angleFlags) {
+  const double d = std::fabs(angle - kPi);
+  bool removed = true;
+  while (removed && points.size() > 2) {
+    removed = false;
+    for (size_t s = points.size() - 1; s-- > 0;) {
+      const size_t k = PassVertex(s);
+      if (points.size() < 3 || k + 1 >= points.size()) continue;
+      if (std::fabs(OrvVertexAngle(points[k - 1], points[k], points[k + 1], angleFlags) - kPi) <= d) {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
+        removed = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, int smoothing) {
+  (void)smoothing;  // no smoothing routine: the arc's own vertices are thinned
+  if (a < 1 || a > GetCount(kOrvKindArc, 0) || !(tolerance > 0)) return 0;
+  OrvArcRecord* arc = GetArc(a, 0);
+  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < 3) return 0;
+  const int count = arc->PointCount;
+  std::vector<_FPOINT> points(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) points[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
+  const _FPOINT first = points.front(), last = points.back();
+  const uint32_t angleFlags = IsDegrees() ? 1u : 0u;
+
+  switch (type) {
+    case kShapeCorridor:
+    case kShapeCorridorThenSector:
+      if (!Thin(*this, points, 0.6 * tolerance, QySimplifyPolylineCorridor)) return 0;
+      if (type == kShapeCorridorThenSector && !Thin(*this, points, tolerance, QySimplifyPolyline)) return 0;
+      break;
+    case kShapeSector:
+      if (!Thin(*this, points, tolerance, QySimplifyPolyline)) return 0;
+      break;
+    case kShapeShortSegments:
+      RemoveShortSegments(points, tolerance, angle, angleFlags);
+      break;
+    case kShapeDouglasPeucker:
+      if (!Thin(*this, points, tolerance, QySimplifyToArray)) return 0;
+      break;
+    case kShapeStraightVertices:
+      RemoveStraightVertices(points, angle, angleFlags);
+      if (points.size() < 2) return 0;
+      break;
+    default:
+      return 0;
+  }
+  if (points.size() >= static_cast<size_t>(count)) return 0;
+  if (type == kShapeCorridor || type == kShapeCorridorThenSector) {
+    // The ends sit on the arc's nodes whatever the simplification made of them.
+    points.front() = first;
+    points.back() = last;
+  }
+
+  const size_t bytes = points.size() * 3 * sizeof(double);
+  auto* list = static_cast<double*>(std::malloc(bytes));
+  if (list == nullptr) return 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    list[3 * i] = points[i].x;
+    list[3 * i + 1] = points[i].y;
+    list[3 * i + 2] = points[i].z;
+  }
+  UndoSaveArc(a);
+  FreeVertexBuffer(arc->AP);
+  arc->AP = list;
+  arc->PointCount = static_cast<int32_t>(points.size());
+  OnArcChanged(a, 1);
+  StampRecord(kOrvKindArc, a, 0);
+  SetModified(1);
+  return 1;
+}
