@@ -109,13 +109,7 @@ std::u16string OrvCJBK::GsiLegacyDataName(int number) {
 
 int OrvCJBK::GsiLegacyTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* fileName,
                                std::u16string* dataCode, int bandSelect, int style) {
-  CaptionLevel = zoom;
-  Caption.clear();
-  MapSetTitle.clear();
-  if (zoom >= 0 && zoom < 31) {
-    const long long columns = 1LL << zoom;
-    x = static_cast<int>(((x % columns) + columns) % columns);
-  }
+  x = BeginTilePath(x, zoom);
   const LegacyChoice c = HasMapSelection() ? SwitchedOn(zoom, bandSelect, style) : SwitchedOff(zoom, ServiceKind);
   if (c.colourCredit)
     MapSetTitle = GsiColourMapName(style);

@@ -156,8 +156,7 @@ Choice OldStyle(int zoom, int style, bool* refused) {
 
 }  // namespace
 
-int OrvCJBK::GsiPresetTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* dataSet,
-                               std::u16string* extension, int style, int bandSelect) {
+int OrvCJBK::BeginTilePath(int x, int zoom) {
   CaptionLevel = zoom;
   Caption.clear();
   MapSetTitle.clear();
@@ -165,6 +164,12 @@ int OrvCJBK::GsiPresetTilePath(int x, int y, int zoom, std::u16string* path, std
     const long long columns = 1LL << zoom;
     x = static_cast<int>(((x % columns) + columns) % columns);
   }
+  return x;
+}
+
+int OrvCJBK::GsiPresetTilePath(int x, int y, int zoom, std::u16string* path, std::u16string* dataSet,
+                               std::u16string* extension, int style, int bandSelect) {
+  x = BeginTilePath(x, zoom);
   Choice choice;
   if (zoom >= 1) {
     if (style == kBandStyle) {

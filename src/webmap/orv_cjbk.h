@@ -182,6 +182,9 @@ class OrvCJBK : public OrvWebTileMember {
   int32_t downloadRetries = 0;
 
  private:
+  // The start of both tile-path answers: CaptionLevel the zoom, Caption and
+  // MapSetTitle emptied; answers x wrapped into 0 to 2^zoom - 1.
+  int BeginTilePath(int x, int zoom);
   QyTaskHandle StartOnPool(TileDownload* record);
 };
 
