@@ -5,8 +5,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "ui/command_defs.h"
-#include "foundation/qy_path.h"
-#include "foundation/qy_split_path.h"
+#include "foundation/qy_resources.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
@@ -15,8 +14,7 @@ std::u16string LoadCommandDefinitions(CommandDefs& defs, std::u16string& path) {
   // A Command.prm of the user's own (beside the settings or the program)
   // comes before the one the program ships in its resources.
   if (!ResolveAppFilePath(u"Command.prm", path)) {
-    const std::u16string shipped =
-        QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/Command.prm";
+    const std::u16string shipped = QyResources::MainFolder() + u"Command.prm";
     if (plat::PathExists(shipped)) path = shipped;
   }
   if (defs.Load(path) < 0)

@@ -1,7 +1,5 @@
 #include "foundation/qy_resources.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +11,10 @@
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_zlib_stream.h"
 #include "platform/plat_bitmap_info.h"
-#include "platform/plat_fs.h"
 #include "platform/plat_image_list.h"
 #include "platform/plat_utf8.h"
 
@@ -40,19 +40,11 @@ std::u16string WithSeparator(std::u16string folder) {
   return folder;
 }
 
-std::u16string MainFolder() {
-  const State& state = TheState();
-  if (!state.mainFolder.empty()) return state.mainFolder;
-  const std::u16string exe = plat::GetModuleFileName();
-  const std::size_t slash = exe.find_last_of(u'/');
-  return (slash == std::u16string::npos ? u"" : exe.substr(0, slash + 1)) + u"resources/";
-}
-
 // The folders in search order: added modules, newest first, then the main one.
 std::vector<std::u16string> SearchFolders() {
   const State& state = TheState();
   std::vector<std::u16string> folders(state.modules.rbegin(), state.modules.rend());
-  folders.push_back(MainFolder());
+  folders.push_back(QyResources::MainFolder());
   return folders;
 }
 
@@ -133,23 +125,15 @@ const QyResourceData* FindEither(const QyResName& name, const QyResName& type) {
   return data;
 }
 
+// The zlib stream inflated whole: one pass counts the bytes, one fills them.
 bool Inflate(const std::vector<std::uint8_t>& source, std::vector<std::uint8_t>* out) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(source.data());
-  stream.avail_in = static_cast<uInt>(source.size());
-  std::uint8_t chunk[65536];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = chunk;
-    stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    out->insert(out->end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) break;  // cut short
-  }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
+  const auto length = static_cast<std::int64_t>(source.size());
+  int status = 0;
+  const std::int64_t size = QyInflateBuffer(source.data(), length, nullptr, 0, nullptr, &status);
+  if (status != 0) return false;
+  out->resize(static_cast<std::size_t>(size));
+  QyInflateBuffer(source.data(), length, out->data(), size, nullptr, &status);
+  return status == 0;
 }
 
 std::u16string Unescape(const std::string& text) {
@@ -209,6 +193,12 @@ HBITMAP StretchedCopy(HBITMAP source, int width, int height, int targetWidth, in
 }
 
 }  // namespace
+
+std::u16string QyResources::MainFolder() {
+  const State& state = TheState();
+  if (!state.mainFolder.empty()) return state.mainFolder;
+  return QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/";
+}
 
 std::u16string QyResources::SetMainFolder(const std::u16string& folder) {
   std::u16string previous = TheState().mainFolder;

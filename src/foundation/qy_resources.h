@@ -47,6 +47,8 @@ class QyResources {
   // The main resource folder (ending in a separator); empty selects the
   // "resources" folder beside the program again. Answers the one before.
   static std::u16string SetMainFolder(const std::u16string& folder);
+  // The main resource folder in force (the program's, or the one set).
+  static std::u16string MainFolder();
   // Puts a resource folder in front of the others; RemoveModule takes it out.
   static void AddModule(const std::u16string& folder);
   static void RemoveModule(const std::u16string& folder);

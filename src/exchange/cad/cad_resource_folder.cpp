@@ -1,7 +1,6 @@
 #include "exchange/cad/cad_resource_folder.h"
 
-#include "foundation/qy_path.h"
-#include "foundation/qy_split_path.h"
+#include "foundation/qy_resources.h"
 
 namespace {
 
@@ -20,5 +19,5 @@ std::u16string CadSetResourceFolder(const std::u16string& folder) {
 
 std::u16string CadResourceFolder() {
   if (!ResourceFolderSetting().empty()) return ResourceFolderSetting();
-  return QySplitPath(QyGetModulePath(nullptr, nullptr, 0)).GetFolder() + u"resources/";
+  return QyResources::MainFolder();
 }
