@@ -1,12 +1,17 @@
 #include "webmap/web_tile_stages.h"
 
 #include "render/paint/orv_paint.h"
+#include "webmap/external_map_link.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_drawing.h"
 
 void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
 
 void WebTileStages::DrawWebTileOverlays(OrvPaint& paint) { DrawKmlLinkOverlays(paint); }
+
+std::u16string WebTileStages::ExternalMapLink(int kind, double longitude, double latitude, int zoom) {
+  return ::ExternalMapLink(kind, longitude, latitude, zoom);
+}
 
 int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   OrvCJBK* cjbk = WebTileObjectOf(paint);

@@ -19,6 +19,7 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawVectorTiles(OrvPaint&) override {}
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}
+  std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;
 };
 
 // Installs the process's web-tile stages as the renderer's default

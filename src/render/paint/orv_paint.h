@@ -77,6 +77,10 @@ struct PaintMapSettings {
 PaintBackgroundStages* SetDefaultBackgroundStages(PaintBackgroundStages* stages);
 PaintBackgroundStages* GetDefaultBackgroundStages();
 
+// The zoom level of the QR map link at a scale denominator: 18 up to 1:1000,
+// one less for every doubling, never below 5.
+int QrMapZoom(double scaleDenominator);
+
 class OrvPaint : public OrvPaintState, public OrvPaintPassState {
  public:
   // Reads the renderer's settings (section "SystemEnvMgr").
@@ -155,7 +159,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawGraticule() {}
   virtual void DrawAxisLabels() {}
   virtual void DrawScaleBar(int, int) {}
-  virtual void DrawQrMap(int) {}
+  // Stage 8103: a QR Code of the outside web-map link at the view's centre
+  // in a corner of the view, as the project parameter "@QRMap" asks.
+  virtual void DrawQrMap();
   virtual void DrawScreenMarkProject(int) {}
   virtual void DrawFlagMarks() {}
   virtual void DrawNumberedVertices() {}

@@ -141,4 +141,10 @@ class PaintBackgroundStages {
   virtual int GetCentreLineBits(OrvPaint& paint) = 0;
   // The web-tile background forgets what the previous paint drew.
   virtual void ResetDrawnTiles(OrvPaint& paint) = 0;
+  // The link to an outside web map of the kind at the position (degrees);
+  // empty where no web-map subsystem answers.
+  virtual std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) {
+    (void)kind, (void)longitude, (void)latitude, (void)zoom;
+    return {};
+  }
 };

@@ -130,7 +130,7 @@ bool RunOnceStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
       p.DrawScreenMarkProject(0);
       return true;
     case kQrMap:
-      p.DrawQrMap(0);
+      p.DrawQrMap();
       return true;
     case kProjectTins:
       if (bg != nullptr) bg->DrawProjectTins(p);
