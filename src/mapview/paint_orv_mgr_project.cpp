@@ -59,6 +59,10 @@ int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map
     map->arcArrowField = m.ArcArrow;
     map->noteFields.assign(m.TextAttrib, m.TextAttrib + m.TextAttribCount);
     map->noteDefFields.assign(m.TextAttribB, m.TextAttribB + m.TextAttribBCount);
+    for (int32_t field : m.Circle) {
+      if (field < 0) break;
+      map->circleFields.push_back(field);
+    }
   }
   if (fields != nullptr) fields->assign(listed.begin(), listed.begin() + n);
   return n;

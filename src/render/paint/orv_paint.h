@@ -81,6 +81,15 @@ PaintBackgroundStages* GetDefaultBackgroundStages();
 // one less for every doubling, never below 5.
 int QrMapZoom(double scaleDenominator);
 
+// What the point table's circle options replace in an attribute circle:
+// pen colour ("@CirclePenColor", -1 keeps), pen width in mm
+// ("@CirclePenWidth", 0 keeps), brush colour ("@CircleBrushColor", -1 keeps).
+struct PaintCircleOverrides {
+  int64_t penColor = -1;
+  double penWidthMm = 0;
+  int64_t brushColor = -1;
+};
+
 class OrvPaint : public OrvPaintState, public OrvPaintPassState {
  public:
   // Reads the renderer's settings (section "SystemEnvMgr").
@@ -267,6 +276,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // the setting "DrawPatRect" is 0, else corner brackets a quarter of each
   // side long.
   virtual void DrawRotatedRect(QyGdiGraphics* g, HDC target, const POINT& centre, const RECT& rect, double angle);
+  // The circle of the record's circle-display value in the field, centred on
+  // the map point; 0 when the value is missing.
+  int DrawCircleAttribute(int record, const _FPOINT& at, OrvDb* table, int field,
+                          const PaintCircleOverrides* overrides);
 
   // ---- Polygon point buffer ----
   void BeginPolygonPoints();

@@ -128,6 +128,7 @@ struct LabelFieldMap {
   int arcArrowField = -1;          // arc-arrow cells (arcs)
   std::vector<int> noteFields;     // note-attribute fields
   std::vector<int> noteDefFields;  // note-definition (note attribute B) fields
+  std::vector<int> circleFields;   // circle-display fields (at most 8)
   void Clear() { *this = LabelFieldMap(); }
 };
 

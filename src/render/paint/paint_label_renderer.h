@@ -26,6 +26,7 @@ class OrvDrawStrSink : public PaintLabelSink {
   void SetGraphics(QyGdiGraphics* graphics) override { renderer_.SetGdiGraphics(graphics); }
   int PlaceAndDrawLabels(HDC dc, int checkEsc) override;
   void ClearLabels() override { renderer_.ClearLabels(); }
+  void AddObstacleRect(const QyDRect& rect) override { renderer_.AddObstacleRect(rect); }
 
  private:
   OrvDrawStr& renderer_;

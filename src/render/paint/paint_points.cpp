@@ -4,6 +4,7 @@
 // feature label drawer, clear of its mark or symbol, grouped by union where
 // the display mode asks for it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -104,6 +105,8 @@ struct PointPass {
   DupCheckGrid dupGrid;
   bool reversed;
   SymbolSizeLimits sizeLimits;
+  // A vector symbol's block with the drawing angle as its rotation.
+  std::vector<uint8_t> turned;
 
   bool HasPatterns() const { return params != nullptr && roles.classField >= 0; }
   // The point at walk position k (1-based) when it is drawn at all.
@@ -235,18 +238,28 @@ void DrawSelectionFrame(OrvPaint& p, QyGdiGraphics* graphics, const SelectionFra
 }
 
 // Draws one pattern; the half-extent it covered widens `extent`.
-void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, const PointValues& v, double baseAngle,
-                    bool white, int sizeFactor, const SelectionFrame& frame, int* extent) {
+// The label renderer keeps later labels off what a symbol covers.
+void AddOccupied(OrvPaint& p, const RECT& r) {
+  if (p.drawStr != nullptr) p.drawStr->AddObstacleRect(QyDRect(r.left, r.top, r.right, r.bottom));
+}
+
+void DrawOnePattern(PointPass& pass, const PntPat& pattern, int record, const POINT& P, const PointValues& v,
+                    double baseAngle, bool white, int sizeFactor, const SelectionFrame& frame, int* extent) {
   OrvPaint& p = pass.p;
   PntPat copy = pattern;
   if (v.alpha >= 0) copy.Alpha = static_cast<uint8_t>(v.alpha);
-  const double angle = baseAngle + v.angle;
+  // Rotation mode 1 turns the symbol with the map, 2 keeps it upright.
+  double angle = copy.RotationMode == 1 ? p.rotationDeg : copy.RotationMode == 2 ? 0 : baseAngle;
+  angle += v.angle;
   const int kind = GetPntPatKind(&copy) & 3;
   QyGdiGraphics* graphics = (copy.GdiplusFlag & 1) ? nullptr : p.graphics;
   const double pxPerMm = p.dpi / 25.4;
   const bool fixed = pass.disp->SizeFix != 0;
+  // A ground-size pattern is as large on the ground at every scale: its
+  // millimetres are those of the map at 1:1000.
+  const bool ground = copy.GroundSize != 0;
   if (kind == 2) {
-    const double zoom = !fixed && p.scaleDenominator > 0 ? pass.Zoom() : 1;
+    const double zoom = !fixed && !ground && p.scaleDenominator > 0 ? pass.Zoom() : 1;
     double sx = 0, sy = 0;
     VectorSymbolScale(copy, sizeFactor == 0 ? v.size : 0, sizeFactor == 0 ? v.height : 0, p.dpi, zoom, &sx, &sy);
     const RECT r = VectorSymbolRect(copy, P, sx, sy);
@@ -260,26 +273,47 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
       copy.Factor = static_cast<float>(copy.Factor * v.size);
       copy.HeightFactor = static_cast<float>(copy.HeightFactor * v.size);
     }
-    double drawZoom = zoom;
+    double drawZoom = zoom, scale = 1;
     RECT limited = r;
-    if (pass.sizeLimits.ApplyToRect(&limited, &drawZoom, &copy) == SymbolSizeLimits::kHide) return;
-    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, 1, p.dpi, white ? 1 : 0, drawZoom, v.colour, angle);
+    if (ground) {
+      if (p.scaleDenominator > 0) scale = 1000 / p.scaleDenominator;
+    } else if (pass.sizeLimits.ApplyToRect(&limited, &drawZoom, &copy) == SymbolSizeLimits::kHide) {
+      return;
+    }
+    // The symbol is drawn at the angle in place of its own stored rotation;
+    // the stored symbol is left as it is.
+    constexpr size_t kRotationAt = 40;
+    if (copy.PatternSize > kRotationAt + 4 && orv_le::GetF32(copy.PatternData + kRotationAt) != angle) {
+      pass.turned.assign(copy.PatternData, copy.PatternData + copy.PatternSize);
+      orv_le::PutF32(pass.turned.data() + kRotationAt, static_cast<float>(angle));
+      copy.PatternData = pass.turned.data();
+    }
+    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, scale, p.dpi, white ? 1 : 0, drawZoom, v.colour, angle);
     DrawSelectionFrame(p, graphics, frame, P, limited, angle);
+    AddOccupied(p, limited);
   } else if (kind == 1) {
+    PackedDib* code = nullptr;
+    double size = v.size;
+    if (ApplyQrPattern(pass.table, record, &copy, &size, &code) < 0) return;
+    // The code's bitmap is the copy's for this drawing only.
+    struct FreeCode {
+      PackedDib* dib;
+      ~FreeCode() { std::free(dib); }
+    } freeCode{code};
     const int bw = orv_le::GetI32(copy.PatternData + 4), bh = std::abs(orv_le::GetI32(copy.PatternData + 8));
     if (bw <= 0) return;
     double W = static_cast<double>(bw * p.dpi / 96), H = static_cast<double>(bh * p.dpi / 96);
     double d = p.dpi / 96.0;
-    if (v.size > 0) {
+    if (size > 0) {
       copy.Factor = 1;
       if (sizeFactor == 0) {
-        W = v.size * pxPerMm;
+        W = size * pxPerMm;
         H = bh * W / bw;
-        d = v.size / (bw / static_cast<double>(p.dpi) * 25.4);
+        d = size / (bw / static_cast<double>(p.dpi) * 25.4);
       } else {
-        W *= v.size;
-        H *= v.size;
-        d = p.dpi / 96.0 * v.size;
+        W *= size;
+        H *= size;
+        d = p.dpi / 96.0 * size;
       }
     }
     double zoom = 1;
@@ -300,6 +334,7 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, const POINT& P, cons
     const RECT r{static_cast<int>(box.x1), static_cast<int>(box.y1), static_cast<int>(box.x2),
                  static_cast<int>(box.y2)};
     DrawSelectionFrame(p, graphics, frame, P, r, angle);
+    AddOccupied(p, r);
   }
 }
 
@@ -379,7 +414,7 @@ int PatternSubPass(PointPass& pass) {
     const bool white = (point->Flag & kWhiteOut) != 0;
     frame.selected = selected;
     for (int i = 0; i < found; ++i)
-      DrawOnePattern(pass, *patterns[i], P, v, baseAngle, white, sizeFactor, frame, &extent);
+      DrawOnePattern(pass, *patterns[i], n, P, v, baseAngle, white, sizeFactor, frame, &extent);
     if (exMark == 1 && (point->Flag & kSelected))
       DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }
@@ -624,6 +659,41 @@ void LabelSubPass(PointPass& pass) {
 
 namespace {
 
+// Attribute circles: for every shown point, the circle of each of its
+// circle-display fields, with the point table's circle options applied.
+void AttributeCircles(PointPass& pass) {
+  OrvPaint& p = pass.p;
+  if (p.layerServices == nullptr || pass.table == nullptr) return;
+  LabelFieldMap map;
+  std::vector<int> fields;
+  const int fieldCount = p.layerServices->MapLabelFields(kOrvKindPoint, pass.side, &map, &fields);
+  if (map.circleFields.empty()) return;
+  // A colour option that is not set keeps the circle's own colour.
+  auto colour = [&](const char16_t* key) -> int64_t {
+    if (pass.table->GetParam(key).empty()) return -1;
+    return static_cast<int64_t>(pass.table->GetParamColor(key, 0));
+  };
+  PaintCircleOverrides overrides;
+  overrides.penColor = colour(u"@CirclePenColor");
+  overrides.brushColor = colour(u"@CircleBrushColor");
+  overrides.penWidthMm = pass.table->GetParamDouble(u"@CirclePenWidth", 0);
+  for (int n = 1; n <= pass.count; ++n) {
+    if ((n & 1023) == 1 && p.CheckAbort()) break;
+    const OrvPointRecord* point = pass.Visible(n, false);
+    if (point == nullptr || !p.PassesValueFilter(p.layerDisp, pass.table, n)) continue;
+    // The scale control of the labels holds for the circles too.
+    const int s = p.GetLabelScaleFlags(pass.table, map, n, fieldCount, 1);
+    if (s & 0x33) {
+      if ((s & 0x26) == 0) continue;
+    } else if (pass.HasPatterns()) {
+      const PntPat* pattern = p.FindPntPatForFeature(pass.table, pass.roles.classField, n, pass.params);
+      if (pattern != nullptr && GetPntPatKind(pattern) != 0 && !p.IsInScaleRange(pattern->ScaleDispControl)) continue;
+    }
+    const _FPOINT at(point->P[0], point->P[1], point->P[2]);
+    for (int field : map.circleFields) p.DrawCircleAttribute(n, at, pass.table, field, &overrides);
+  }
+}
+
 // Union lines: for every union of points with more than one member, a line
 // through the members in member order and a dot at each member. The pen and
 // brush are those of class code -1 of the point render parameters (a null
@@ -700,6 +770,7 @@ void OrvPaint::DrawPoints(const uint8_t* entries, int side, int stage) {
     if (entries[0] && disp->LDShape[1] && !PatternSubPass(pass)) return;
     if (entries[0] && disp->LDShape[0]) MarkSubPass(pass);
   } else if (stage == paint_stage::kPointSymbols && entries[3]) {
+    AttributeCircles(pass);
     UnionLines(pass);
   } else if (stage == paint_stage::kPointTexts && entries[3]) {
     LabelSubPass(pass);

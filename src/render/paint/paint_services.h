@@ -101,4 +101,6 @@ class PaintLabelSink {
   virtual int PlaceAndDrawLabels(HDC, int) { return 0; }
   // Empties the collected label lists.
   virtual void ClearLabels() {}
+  // A device rectangle that a symbol covers: labels placed later keep off it.
+  virtual void AddObstacleRect(const QyDRect& rect) { (void)rect; }
 };

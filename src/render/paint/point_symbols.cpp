@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "core/orv_le.h"
 #include "foundation/qy_profile_values.h"
+#include "render/decor/qr_encoder.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/symbology/symbol_records.h"
 
@@ -180,4 +184,42 @@ int SymbolSizeLimits::ApplyToSize(double* width, double* height, double* zoom) c
   *height = h / w * limit;
   *width = limit;
   return answer;
+}
+
+int ApplyQrPattern(OrvDb* table, int record, PntPat* copy, double* size, PackedDib** code) {
+  *code = nullptr;
+  if (table == nullptr || copy->PatternData == nullptr) return 0;
+  const std::u16string_view caption(copy->Caption);
+  bool extended = true;
+  size_t at = caption.find(u"QRCodeEx=");
+  size_t keyLength = 9;
+  if (at == std::u16string_view::npos) {
+    extended = false;
+    at = caption.find(u"QRCode=");
+    keyLength = 7;
+  }
+  if (at == std::u16string_view::npos) return 0;
+  const std::u16string name(caption.substr(at + keyLength));
+  const int field = table->FindField(name.c_str());
+  if (field < 0) return 0;
+  char16_t text[1025] = {};
+  table->GetCellText(field, record, text, 1025, 1);
+  if (text[0] == 0) return 0;
+  PackedDib* dib = EncodeQrSymbolToDib(text, 2, 2);
+  if (dib == nullptr) return -1;
+  const int templateWidth = orv_le::GetI32(copy->PatternData + 4);
+  const double ratio = static_cast<double>(templateWidth) / dib->biWidth;
+  *size = 0;
+  copy->Factor = static_cast<float>(copy->Factor * (12.5 / 25.4 * 96) / dib->biWidth);
+  copy->PatternData = reinterpret_cast<uint8_t*>(dib);
+  copy->PatternSize = static_cast<uint32_t>(sizeof(BITMAPINFOHEADER) + dib->biSizeImage);
+  if (extended) {
+    copy->Spot.x /= ratio;
+    copy->Spot.y /= ratio;
+  } else {
+    copy->Spot.x = dib->biWidth / 2;
+    copy->Spot.y = dib->biHeight / 2;
+  }
+  *code = dib;
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
 
 class OrvDb;
@@ -24,6 +25,16 @@ struct SymbolFieldRoles {
 
 // Render-flag bytes (one per field: bit 0 render key, bit 1 sub-key) to roles.
 void FindSymbolFieldRoles(OrvDb* table, const std::vector<uint8_t>& flags, SymbolFieldRoles* roles);
+
+// A bitmap pattern whose caption holds "QRCodeEx=" (else "QRCode=") followed
+// by a field name is drawn as a QR Code of the record's value in that field,
+// 12.5 mm wide at factor 1: the copy takes the code's bitmap, its factor and
+// hot spot ("QRCode=": the code's centre; "QRCodeEx=": the template's hot
+// spot scaled to the code), and the point's size value is cleared.
+// Answers 1 with *code set (freed with std::free after drawing), 0 when the
+// template is drawn unchanged (no such caption, no such field, an empty
+// value), -1 when the value cannot be encoded (the pattern is skipped).
+int ApplyQrPattern(OrvDb* table, int record, PntPat* copy, double* size, PackedDib** code);
 
 // Device points already drawn, by 16-pixel square (wrapping every 1024
 // pixels); a point within the range (|dx| + |dy|) of one in its own square

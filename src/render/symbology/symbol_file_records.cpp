@@ -109,8 +109,8 @@ void PntPatFields(IO& io, Pattern& pattern) {
   io.F64(152, pattern.Spot.y);
   io.F32(160, pattern.HeightFactor);
   io.U8(164, pattern.StackOrder);
-  io.U8(165, pattern.Reserved1[0]);
-  io.U8(166, pattern.Reserved1[1]);
+  io.U8(165, pattern.GroundSize);
+  io.U8(166, pattern.RotationMode);
   io.F32(168, pattern.Factor);
   io.U32(172, pattern.PatternSize);
   io.I32(176, pattern.ExPat);

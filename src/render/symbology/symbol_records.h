@@ -103,7 +103,12 @@ struct PntPat {
   SymbolSpot Spot;
   float HeightFactor;
   uint8_t StackOrder;
-  uint8_t Reserved1[2];  // carried unchanged
+  // Non-zero: the pattern's size is a size on the ground (its millimetres
+  // those of the map at 1:1000), not on the screen.
+  uint8_t GroundSize;
+  // 0: the symbol turns with the map when the view turns symbols; 1: always
+  // with the map; 2: never (upright on the screen).
+  uint8_t RotationMode;
   float Factor;
   uint32_t PatternSize;
   int32_t ExPat;

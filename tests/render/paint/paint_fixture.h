@@ -134,6 +134,8 @@ class RecordingLabelSink : public PaintLabelSink {
     offsetStack.pop_back();
   }
 
+  void AddObstacleRect(const QyDRect& rect) override { obstacles.push_back(rect); }
+
   // The label renderer's settings in force when a label was drawn.
   struct State {
     int textMode, verticalMode;
@@ -147,6 +149,7 @@ class RecordingLabelSink : public PaintLabelSink {
   RECT clip{};
   int clipOn = 0;
   int halo = 0;
+  std::vector<QyDRect> obstacles;
 };
 
 // Adds an arc of the given map vertices to a layer; answers its number.

@@ -2,13 +2,19 @@
 // roles), the point marks and the labels handed to the label renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/layer_disp.h"
 #include "../../support/dc_pixels.h"
+#include "../../support/run_command.h"
+#include "../../support/test_scratch.h"
 #include "../symbology/symbol_golden.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_stage_codes.h"
@@ -514,4 +520,195 @@ TEST(SymbolSizeLimitsTest, VectorRectanglesAndFactorsFollowTheLimit) {
   EXPECT_EQ(0, byDiagonal.ApplyToRect(&fine, &zoom, &pattern));
 }
 
+
+// The box of the pixels that are not white, as (left, top, right, bottom).
+RECT DarkBox(HDC dc) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &px, &w, &h);
+  RECT r{w, h, -1, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
+        r.left = std::min<int32_t>(r.left, x), r.top = std::min<int32_t>(r.top, y);
+        r.right = std::max<int32_t>(r.right, x), r.bottom = std::max<int32_t>(r.bottom, y);
+      }
+  return r;
+}
+
+// A bitmap pattern (a red 4 x 4 template) whose caption names a field
+// draws the record's value as a QR Code centred on the point, 12.5 mm wide
+// at factor 1; an empty value draws the template.
+TEST_F(PointLayerTest, QrPatternsDrawTheFieldsValueAsACode) {
+  RenderParams symbols;
+  golden::Bytes dib = golden::DibBlock(4, 4, 24, 0);
+  for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+  golden::OwnedPattern bitmap(dib);
+  bitmap.p.Range0 = bitmap.p.Range1 = 20;
+  bitmap.p.Spot = {2, 2};
+  const std::u16string caption = u"QRCode=url";
+  std::copy(caption.begin(), caption.end(), bitmap.p.Caption);
+  symbols.AppendPntPats(&bitmap.p, 1, 0);
+  services.arcParams = &symbols;
+  services.arcFlags = {1, 0};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  table->AddFieldNamed(kOrvFieldString, u"url", 0, 0);
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;
+  const int withValue = AddPoint(100, 100);  // device (100, 100)
+  table->SetCellInt(0, withValue, 20);
+  table->SetCellRaw(1, withValue, u"HELLO QR", 0);
+  Clear();
+  Draw(paint_stage::kPoints);
+  // Version 1 (21 modules) and a quiet zone of 2: 25 pixels, 12.5 mm at
+  // 96 dpi over 25 pixels; the dark modules span 21 / 25 of 47.2 pixels.
+  RECT box = DarkBox(dc);
+  EXPECT_NEAR(box.right - box.left + 1, 47.24 * 21 / 25, 2);
+  EXPECT_NEAR((box.left + box.right) / 2.0, 100, 2);
+  EXPECT_NEAR((box.top + box.bottom) / 2.0, 100, 2);
+  ASSERT_EQ(sink.obstacles.size(), 1u);
+  EXPECT_NEAR(sink.obstacles[0].x1, 100 - 47.24, 1);
+  EXPECT_NEAR(sink.obstacles[0].y2, 100 + 47.24, 1);
+
+  // Three times as large, read back by zbarimg.
+  if (!RunCommand("command -v zbarimg").empty()) {
+    symbols.FindPntPat(0, 0, nullptr)->Factor = 3;
+    Clear();
+    Draw(paint_stage::kPoints);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    TestScratch scratch;
+    const std::string path = scratch.Path("point.pgm");
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << w << " " << h << "\n255\n";
+    for (uint32_t v : px) out.put(static_cast<char>((v & 0xFFFFFF) == 0xFFFFFF ? 0xFF : 0));
+    out.close();
+    EXPECT_EQ(RunCommand("zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null"), "HELLO QR");
+    symbols.FindPntPat(0, 0, nullptr)->Factor = 1;
+  }
+
+  // An empty value: the red template.
+  table->SetCellRaw(1, withValue, u"", 0);
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 100, 100));
+  box = DarkBox(dc);
+  EXPECT_EQ(box.right - box.left + 1, 4);
+  // A caption naming no field of the table: the template too.
+  const std::u16string other = u"QRCodeEx=nothing";
+  std::fill(std::begin(symbols.FindPntPat(0, 0, nullptr)->Caption), std::end(symbols.FindPntPat(0, 0, nullptr)->Caption), u'\0');
+  std::copy(other.begin(), other.end(), symbols.FindPntPat(0, 0, nullptr)->Caption);
+  table->SetCellRaw(1, withValue, u"HELLO QR", 0);
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 100, 100));
+}
+
+// A vector symbol 20 x 4 mm with its hot spot in the middle.
+class PointSymbolModeTest : public PointLayerTest {
+ protected:
+  void SetUp() override {
+    PointLayerTest::SetUp();
+    pattern = std::make_unique<golden::OwnedPattern>(golden::VSymbolBlock(20, 4, 3, RGB(0, 0, 255), RGB(0, 255, 0)));
+    pattern->p.Range0 = pattern->p.Range1 = 12;
+    pattern->p.Spot = {10, 2};
+    symbols.AppendPntPats(&pattern->p, 1, 0);
+    services.arcParams = &symbols;
+    services.arcFlags = {1};
+    layer.GetKindDb(4)->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+    layer.GetDispFields(4, 1)->LDShape[0] = 0;
+    layer.GetKindDb(4)->SetCellInt(0, AddPoint(100, 100), 12);
+  }
+  PntPat* Pattern() { return symbols.FindPntPat(0, 0, nullptr); }
+  RECT DrawBox() {
+    Clear();
+    sink.obstacles.clear();
+    Draw(paint_stage::kPoints);
+    return DarkBox(dc);
+  }
+  std::unique_ptr<golden::OwnedPattern> pattern;
+  RenderParams symbols;
+};
+
+TEST_F(PointSymbolModeTest, TheRotationModeTurnsWithTheMapOrKeepsUpright) {
+  paint.rotationDeg = 90;
+  struct Case {
+    int rotSymbol, mode;
+    bool upright;  // wider than tall
+  };
+  const Case cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}, {1, 2, true}, {0, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotSymbol) + " " + std::to_string(c.mode));
+    paint.rotSymbol = c.rotSymbol;
+    Pattern()->RotationMode = static_cast<uint8_t>(c.mode);
+    const RECT box = DrawBox();
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(w > h, c.upright) << w << " x " << h;
+  }
+}
+
+TEST_F(PointSymbolModeTest, AGroundSizeSymbolShrinksWithTheScale) {
+  paint.layerScaleDenominator = 1000;
+  paint.scaleDenominator = 1000;
+  const int screen = DrawBox().right - DrawBox().left;
+  ASSERT_EQ(sink.obstacles.size(), 1u) << "the symbol's rectangle is registered";
+  EXPECT_NEAR(sink.obstacles[0].x2 - sink.obstacles[0].x1, 20 / 25.4 * 96, 2);
+  Pattern()->GroundSize = 1;
+  EXPECT_NEAR(DrawBox().right - DrawBox().left, screen, 1) << "alike at 1:1000";
+  paint.scaleDenominator = 2000;
+  EXPECT_NEAR(DrawBox().right - DrawBox().left, screen / 2.0, 2);
+  paint.scaleDenominator = 500;
+  EXPECT_NEAR(DrawBox().right - DrawBox().left, screen * 2.0, 3);
+}
+
+// Circle-display values: a red outline and green fill, a radius fixed on
+// paper (marker 1, 96-dpi pixels) or on the ground (marker 0, metres).
+std::vector<uint8_t> CircleValue(double radius, int marker) {
+  std::vector<uint8_t> v(1528, 0);
+  auto u32 = [&](size_t at, uint32_t x) { std::memcpy(v.data() + at, &x, 4); };
+  u32(0, 1528);
+  u32(4 + 540, RGB(255, 0, 0));  // pen colour
+  const float width = 0.3f;
+  std::memcpy(v.data() + 4 + 544, &width, 4);
+  u32(788 + 532, RGB(0, 255, 0));  // brush colour, pattern 0 solid
+  std::memcpy(v.data() + 1500, &radius, 8);
+  u32(1508, static_cast<uint32_t>(marker));
+  return v;
+}
+
+TEST_F(PointLayerTest, AttributeCirclesDrawTheirValueAtThePoint) {
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldCircle, u"circle", 0, 0);
+  services.labelMap.circleFields = {0};
+  const int paper = AddPoint(50, 150);   // device (50, 50)
+  const int ground = AddPoint(140, 60);  // device (140, 140)
+  AddPoint(100, 100);                    // no value: nothing
+  const std::vector<uint8_t> a = CircleValue(10, 1), b = CircleValue(20, 0);
+  table->SetCellRaw(0, paper, a.data(), 0);
+  table->SetCellRaw(0, ground, b.data(), 0);
+  Clear();
+  Draw(paint_stage::kPointSymbols);
+  EXPECT_EQ(0x00FF00u, test_support::PixelAt(dc, 50, 50));
+  EXPECT_EQ(0x00FF00u, test_support::PixelAt(dc, 50, 42));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 50, 38)) << "radius 10 pixels";
+  EXPECT_EQ(0x00FF00u, test_support::PixelAt(dc, 140, 122)) << "20 m at one metre a pixel";
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 140, 118));
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 100, 100));
+  EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 50, 40)) << "the outline";
+  // The table's circle options replace the colours.
+  table->SetParamColor(u"@CircleBrushColor", RGB(0, 0, 255));
+  table->SetParamColor(u"@CirclePenColor", RGB(0, 0, 0));
+  Clear();
+  Draw(paint_stage::kPointSymbols);
+  EXPECT_EQ(0x0000FFu, test_support::PixelAt(dc, 50, 50));
+  EXPECT_EQ(0x000000u, test_support::PixelAt(dc, 50, 40));
+  // Hidden points and a display mode without point attributes draw none.
+  layer.GetPoint(paper, 1)->Flag = 0x2;
+  Clear();
+  Draw(paint_stage::kPointSymbols);
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 50, 50));
+  EXPECT_EQ(0x0000FFu, test_support::PixelAt(dc, 140, 140));
+}
 }  // namespace

@@ -94,8 +94,8 @@ PntPat FullPattern() {
   p.Spot = {3.5, -2.25};
   p.HeightFactor = 0.5f;
   p.StackOrder = 2;
-  p.Reserved1[0] = 0x11;
-  p.Reserved1[1] = 0x22;
+  p.GroundSize = 0x11;
+  p.RotationMode = 0x22;
   p.Factor = 1.5f;
   p.ExPat = 0;
   p.Alpha = 10;
@@ -219,7 +219,7 @@ TEST(SymbolFileRecords, PntPatFormsMatchTheirImages) {
   PntPat back{};
   ASSERT_EQ(ReadPntPatFileRecord(in.get(), &back), 1);
   EXPECT_EQ(GetPntPatKind(&back), 1);
-  EXPECT_EQ(back.Reserved1[1], 0x22);
+  EXPECT_EQ(back.RotationMode, 0x22);
   EXPECT_EQ(back.Reserved2, 0x33);
   EXPECT_EQ(Written([&](CFile* f) { WritePntPatFileRecord(f, &back); }), expected);
   FreePatternData(&back);

@@ -115,8 +115,8 @@ inline Bytes PntPatCompact(const PntPat& p) {
   F64(b, 152, p.Spot.y);
   F32(b, 160, p.HeightFactor);
   b[164] = p.StackOrder;
-  b[165] = p.Reserved1[0];
-  b[166] = p.Reserved1[1];
+  b[165] = p.GroundSize;
+  b[166] = p.RotationMode;
   F32(b, 168, p.Factor);
   U32(b, 172, p.PatternSize);
   I32(b, 176, p.ExPat);
