@@ -4,13 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "../../support/zbar_read.h"
 #include "platform/plat_codepage.h"
 #include "render/decor/qr_tables.h"
 
@@ -29,23 +28,9 @@ bool BlackAt(const PackedDib* dib, int x, int y) {
   return p[0] == 0 && p[1] == 0 && p[2] == 0;
 }
 
-// Writes the bitmap as a PGM four pixels per module and answers what zbarimg
-// reads from it, as raw bytes.
+// What zbarimg reads from the bitmap drawn four pixels per module.
 std::string DecodeWithZbar(const PackedDib* dib, const TestScratch& scratch) {
-  const int scale = 4;
-  const int w = dib->biWidth * scale;
-  std::string path = scratch.Path("symbol.pgm");
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << w << " " << w << "\n255\n";
-  std::string row(static_cast<size_t>(w), '\0');
-  for (int y = 0; y < dib->biHeight; ++y) {
-    for (int x = 0; x < dib->biWidth; ++x)
-      for (int k = 0; k < scale; ++k) row[static_cast<size_t>(x * scale + k)] = BlackAt(dib, x, y) ? 0 : '\xff';
-    for (int k = 0; k < scale; ++k) out.write(row.data(), w);
-  }
-  out.close();
-  std::string text = RunCommand("zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null");
-  return text;
+  return ZbarRead(scratch, dib->biWidth, dib->biHeight, [&](int x, int y) { return BlackAt(dib, x, y); }, 4, 0);
 }
 
 std::string Repeat(const std::string& piece, int count) {
@@ -271,7 +256,7 @@ TEST(QrBitmap, HeaderRowsAndQuietZone) {
 }
 
 TEST(QrBitmap, ZbarReadsWhatIsDrawn) {
-  if (RunCommand("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  if (!ZbarAvailable()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   TestScratch scratch;
   struct Case {
     std::string bytes;
@@ -308,7 +293,7 @@ TEST(QrBitmap, ZbarReadsWhatIsDrawn) {
 }
 
 TEST(QrBitmap, WideTextsGoThroughShiftJisIntoKanji) {
-  if (RunCommand("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  if (!ZbarAvailable()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   TestScratch scratch;
   // Kanji and a space: one 8-bit run is cheaper than Kanji, alphanumeric,
   // Kanji, so this text reads back through the 8-bit mode.

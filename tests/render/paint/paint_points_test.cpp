@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +12,8 @@
 #include "attrdb/orv_field_types.h"
 #include "layers/layer_disp.h"
 #include "../../support/dc_pixels.h"
-#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "../../support/zbar_read.h"
 #include "../symbology/symbol_golden.h"
 #include "paint_fixture.h"
 #include "render/paint/paint_stage_codes.h"
@@ -571,7 +570,7 @@ TEST_F(PointLayerTest, QrPatternsDrawTheFieldsValueAsACode) {
   EXPECT_NEAR(sink.obstacles[0].y2, 100 + 47.24, 1);
 
   // Three times as large, read back by zbarimg.
-  if (!RunCommand("command -v zbarimg").empty()) {
+  if (ZbarAvailable()) {
     symbols.FindPntPat(0, 0, nullptr)->Factor = 3;
     Clear();
     Draw(paint_stage::kPoints);
@@ -579,12 +578,8 @@ TEST_F(PointLayerTest, QrPatternsDrawTheFieldsValueAsACode) {
     int w = 0, h = 0;
     ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
     TestScratch scratch;
-    const std::string path = scratch.Path("point.pgm");
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << w << " " << h << "\n255\n";
-    for (uint32_t v : px) out.put(static_cast<char>((v & 0xFFFFFF) == 0xFFFFFF ? 0xFF : 0));
-    out.close();
-    EXPECT_EQ(RunCommand("zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null"), "HELLO QR");
+    EXPECT_EQ(ZbarRead(scratch, w, h, [&](int x, int y) { return (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF; }),
+              "HELLO QR");
     symbols.FindPntPat(0, 0, nullptr)->Factor = 1;
   }
 

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "../../support/zbar_read.h"
 #include "paint_fixture.h"
 #include "paint_project_fixture.h"
 
@@ -151,23 +150,11 @@ TEST_F(QrMapTest, NothingWithoutProjectOrDisplayMode) {
 }
 
 TEST_F(QrMapTest, ZbarReadsTheLinkOfTheViewCentre) {
-  if (RunCommand("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  if (!ZbarAvailable()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   project.options[u"@QRMap"] = u"10 1 52";  // top-left, 196 pixels
   paint.DrawQrMap();
   const auto rows = Pixels();
   TestScratch scratch;
-  const std::string path = scratch.Path("map.pgm");
-  std::ofstream out(path, std::ios::binary);
-  // A white margin around the view so that the code has room to be found.
-  const int margin = 20, w = 200 + 2 * margin;
-  out << "P5\n" << w << " " << w << "\n255\n";
-  for (int y = 0; y < w; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int sx = x - margin, sy = y - margin;
-      const bool black = sx >= 0 && sy >= 0 && sx < 200 && sy < 200 && rows[sy][sx];
-      out.put(black ? '\0' : '\xff');
-    }
-  out.close();
-  EXPECT_EQ(RunCommand("zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null"),
+  EXPECT_EQ(ZbarRead(scratch, 200, 200, [&](int x, int y) { return rows[y][x] == 1; }, 1, 20),
             "https://map.example/10/#16/35.6812360/139.7671250/");
 }
