@@ -63,6 +63,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_renderFolder->SetTitle(m_title.c_str());
   m_backgroundFolder = new OrvFolder<OrvMgr>(1);
   m_backgroundFolder->SetOwnerProject(this);
+  m_pictureFolder = new OrvFolder<OrvPicture>(kOrvFolderNoAttributeObject);
+  m_pictureFolder->SetOwnerProject(this);
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
@@ -85,6 +87,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_shadowDbFolder->SetModified(0, 0, 9999);
   m_renderFolder->SetModified(0, 0, 9999);
   m_backgroundFolder->SetModified(0, 0, 9999);
+  m_pictureFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
   if (m_webTile) m_webTile->SetModified(0);
   m_modified = 0;
@@ -109,6 +112,13 @@ void OrvMgr::DeleteOwnedMembers() {
   m_renderFolder = nullptr;
   delete m_backgroundFolder;
   m_backgroundFolder = nullptr;
+  if (m_pictureFolder) {
+    std::vector<OrvPicture*> pictures;
+    m_pictureFolder->CollectItems(pictures);
+    delete m_pictureFolder;
+    m_pictureFolder = nullptr;
+    for (OrvPicture* picture : pictures) delete picture;
+  }
   delete m_systemPalette;
   m_systemPalette = nullptr;
   delete m_dispMode;

@@ -21,7 +21,7 @@ int OrvMgr::IsModified() const {
   if (IsReadOnly()) return 0;
   if (OrvBase::IsModified()) return 1;
   if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
-      m_renderFolder->IsModified(9999))
+      m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
     return 1;
   if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified())) return 1;
   // The background-project folder answers for itself only, not for the
@@ -35,6 +35,7 @@ void OrvMgr::ClearModified() {
   m_dbFolder->ClearModified();
   m_renderFolder->ClearModified();
   m_backgroundFolder->ClearModified();
+  m_pictureFolder->ClearModified();
   m_dispMode->ClearModified();
   if (m_webTile) m_webTile->ClearModified();
 }
