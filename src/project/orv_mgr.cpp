@@ -15,6 +15,7 @@
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -112,13 +113,9 @@ void OrvMgr::DeleteOwnedMembers() {
   m_renderFolder = nullptr;
   delete m_backgroundFolder;
   m_backgroundFolder = nullptr;
-  if (m_pictureFolder) {
-    std::vector<OrvPicture*> pictures;
-    m_pictureFolder->CollectItems(pictures);
-    delete m_pictureFolder;
-    m_pictureFolder = nullptr;
-    for (OrvPicture* picture : pictures) delete picture;
-  }
+  delete m_pictureFolder;  // the folders own their pictures
+  m_pictureFolder = nullptr;
+  m_pictureCache.clear();
   delete m_systemPalette;
   m_systemPalette = nullptr;
   delete m_dispMode;

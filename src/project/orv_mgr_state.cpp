@@ -10,6 +10,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 void OrvMgr::SetModified(int modified) {

@@ -370,8 +370,11 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
     if (mask & 0x800) w.WriteCarried(15);
     if (mask & 0x1000) {
-      if (!w.WritePictures()) return 0;
-      w.WriteFolderTree(41, m_pictureFolder);
+      // Without pictures neither section is written.
+      if (GetPictureCount() > 0 || m_pictureFolder->CountSubfolders(0) > 0) {
+        if (!w.WritePictures()) return 0;
+        w.WriteFolderTree(41, m_pictureFolder);
+      }
     }
     if (mask & 0x2000) w.WriteCarried(17);
     if (mask & 0x10000) w.WriteCarried(18);

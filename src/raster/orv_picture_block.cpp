@@ -295,6 +295,12 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
     TakeHead(head.data());
     OrvBlockEntry e[kEntryCount];
     for (int i = 0; i < kEntryCount; ++i) e[i].LoadFrom(head.data() + kDirectoryAt + i * OrvBlockEntry::kSize);
+    // A sub-block beyond the file's end: the block was cut short.
+    for (const OrvBlockEntry& entry : e)
+      if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, file->GetLength())) {
+        SetCode(error, kOrvErrorShortRead);
+        return 0;
+      }
     OrvBlockReadString(file, &e[kTitle], &m_title, base, 0);
 
     if (Present(e[kPath], false)) {
