@@ -8,6 +8,7 @@
 #include "app/gui/app_snapshot_print.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "platform/plat_shell_open.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -39,6 +40,8 @@ int AppMapShell::TokenizeCommand(const std::u16string& command, std::vector<std:
 }
 
 void AppMapShell::ShowPopupNotice(const std::u16string& text, int seconds) { ::ShowPopupNotice(text, 0, seconds); }
+
+void AppMapShell::OpenDocument(const std::u16string& path) { plat::ShellOpen(path); }
 
 void AppMapShell::ShowInformation(const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); }
 
