@@ -291,6 +291,19 @@ void OrvPicture::SetCoordType(int type) {
   Block() = normal.GetBlock();
 }
 
+int OrvPicture::GetCorners(_FPOINT corners[4]) const {
+  QyRotRect e;
+  if (!GetExtent(&e) || !(e.width > 0) || !(e.height > 0)) return 0;
+  const double a = e.angle + Rotation;
+  const double c = std::cos(a), s = std::sin(a);
+  const double d[4][2] = {{-e.width / 2, -e.height / 2},
+                          {-e.width / 2, e.height / 2},
+                          {e.width / 2, e.height / 2},
+                          {e.width / 2, -e.height / 2}};
+  for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(e.cx + c * d[i][0] - s * d[i][1], e.cy + s * d[i][0] + c * d[i][1], 0);
+  return 1;
+}
+
 int OrvPicture::GetExtent(QyRotRect* extent) const {
   const CoordBlock& b = GetBlock();
   if (b.Type < kCoordPlane || b.Type > kCoordPaper) return 0;

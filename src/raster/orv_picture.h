@@ -87,6 +87,15 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // content read, no validity test; the parameter "@ReadInfo" is set to 1.
   int ReadInfo(CFile* file);
 
+  // ---- XML form ----
+  // <OrvPicture>: title, kind name, status, level, placement and the
+  // options of the kind; an image picture adds its <OrvImage> unless the
+  // writer's option "NoData" is set. Kind 0 writes nothing and answers 0.
+  // The content elements of kinds 2, 3, 101 and 102 are not written.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  // Reads the element's children; an <OrvImage> becomes the content.
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+
   // ---- Content ----
   // The setters make the argument the content (see the flags above) and
   // answer the old content, or null when it was released.
@@ -138,6 +147,11 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The picture's centre, size and rotation in its own system (the extent
   // of its coordinate block); 0 when the block gives no extent.
   int GetExtent(QyRotRect* extent) const;
+  // The extent's corners turned counter-clockwise about its centre by its
+  // own angle and the picture's rotation: lower-left, upper-left,
+  // upper-right, lower-right before the turn. 0 when there is no extent or
+  // it is empty.
+  int GetCorners(_FPOINT corners[4]) const;
 
   // Fields, named as stored. Defaults in the constructor.
   BITMAPINFOHEADER ImageHeader{};
@@ -192,6 +206,11 @@ class OrvPicture : public OrvBase, public CoordInfo {
   OrvBase* m_content = nullptr;
   bool m_headerCached = false;
 };
+
+// "Image" 1, "Metafile" 2, "Palette" 3, "ScaleBar" 11, "Compass" 12,
+// "PaletteSlave" 13, "Project" 101, "DB" 102, "DB2" 103 (any case); any
+// other name, and an empty one, 0.
+int32_t OrvPictureKindFromName(const std::u16string& name);
 
 // The registered picture of an id, or null.
 OrvPicture* OrvFindPicture(int id);

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
+#include "app/app_services.h"
 #include "core/orv_le.h"
+#include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_utf8.h"
@@ -340,6 +347,107 @@ TEST(OrvPictureBlock, ReadInfoTakesTheHeadWithoutTheContent) {
   EXPECT_EQ(info.Level, 1);
   EXPECT_EQ(info.GetContent(), nullptr);
   EXPECT_EQ(info.GetParamInt(u"@ReadInfo", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PictureXml : public ::testing::Test {
+ protected:
+  void SetUp() override { VelunorInstallServices(); }
+  std::string Save(OrvPicture& picture, const std::string& name) {
+    int code = 0;
+    EXPECT_EQ(picture.SaveXmlFile(dir.Wide(name), &code, 0, 0), 1) << code;
+    EXPECT_EQ(std::system(("xmllint --noout '" + dir.Path(name) + "'").c_str()), 0);
+    return FileText(dir.Path(name));
+  }
+  TestScratch dir;
+};
+
+TEST_F(PictureXml, AnImagePictureRoundTripsWithItsOptionsAndImage) {
+  OrvPicture picture;
+  OrvImage* image = SampleImage(6, 4);
+  Place(*image, 10, 20, 70, 60);
+  picture.SetImage(image, kOrvPictureReleaseOld);
+  picture.SetTitle(u"写真 <1>");
+  picture.Level = 2;
+  picture.Status = 2;
+  picture.Transparent = 1;
+  picture.TpColor = 0x0A141E;
+  picture.ImageColor = 0x102030;
+  picture.DispParams.BitMask = 0x3C;
+  picture.AlphaFlag = 1;
+  picture.Alpha = 90;
+  const std::string text = Save(picture, "p.xml");
+  EXPECT_NE(text.find("<Type>Image</Type>"), std::string::npos);
+  EXPECT_NE(text.find("TpColor=\"30,20,10\""), std::string::npos) << text;
+  EXPECT_NE(text.find("BitMask=\"3C\" Alpha=\"90\""), std::string::npos) << text;
+  EXPECT_NE(text.find("<OrvImage>"), std::string::npos);
+
+  OrvPicture back;
+  ASSERT_EQ(back.ReadXmlPath(dir.Wide("p.xml"), 0, 0, nullptr), 1);
+  EXPECT_EQ(back.Type, kOrvPictureImage);
+  EXPECT_EQ(back.GetTitle(), u"写真 <1>");
+  EXPECT_EQ(back.Level, 2);
+  EXPECT_EQ(back.Status, 2);
+  EXPECT_EQ(back.TpColor, 0x0A141Eu);
+  EXPECT_EQ(back.ImageColor, 0x102030u);
+  EXPECT_EQ(back.DispParams.BitMask, 0x3C);
+  EXPECT_EQ(back.AlphaFlag, 1);
+  EXPECT_EQ(back.Alpha, 90);
+  QyRotRect extent;
+  ASSERT_EQ(back.GetExtent(&extent), 1);
+  EXPECT_DOUBLE_EQ(extent.cx, 40);
+  ASSERT_NE(back.GetImage(), nullptr);
+  raster_test::ExpectSamePicture(back.GetImage()->GetDib(), picture.GetImage()->GetDib());
+}
+
+TEST_F(PictureXml, AlphaFontHeightAndTheKindsThatWriteNothing) {
+  // Alpha 0 and 255 turn blending off, 1 and 254 on; off writes 255.
+  for (const auto& [alpha, flag] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {254, 1}, {255, 0}}) {
+    OrvPicture picture;
+    picture.SetImage(SampleImage(2, 2), kOrvPictureReleaseOld);
+    picture.AlphaFlag = 1;
+    picture.Alpha = alpha;
+    Save(picture, "a.xml");
+    OrvPicture back;
+    ASSERT_EQ(back.ReadXmlPath(dir.Wide("a.xml"), 0, 0, nullptr), 1);
+    EXPECT_EQ(back.AlphaFlag, flag) << alpha;
+  }
+  OrvPicture off;
+  off.SetImage(SampleImage(2, 2), kOrvPictureReleaseOld);
+  EXPECT_NE(Save(off, "off.xml").find("Alpha=\"255\""), std::string::npos);
+
+  // A table picture: FontHeight 9.0 is lfHeight -12 and is written as 9.0.
+  const std::string table =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvPicture>\n <Type>DB2</Type>\n"
+      " <Options FontName=\"MS Gothic\" FontHeight=\"9.0\" FieldName=\"1\" FillColor=\"1,2,3\"/>\n</OrvPicture>\n";
+  std::ofstream(dir.Path("t.xml"), std::ios::binary) << table;
+  OrvPicture db;
+  ASSERT_EQ(db.ReadXmlPath(dir.Wide("t.xml"), 0, 0, nullptr), 1);
+  EXPECT_EQ(db.Type, kOrvPictureDb2);
+  EXPECT_EQ(orv_le::GetI32(db.LogFont), -12);
+  EXPECT_EQ(db.FieldName, 1);
+  EXPECT_EQ(db.FillColor & 0xFFFFFF, 0x030201u);
+  db.Type = kOrvPictureDb;
+  const std::string written = Save(db, "db.xml");
+  EXPECT_NE(written.find("FontName=\"MS Gothic\" FontHeight=\"9.0\""), std::string::npos) << written;
+
+  // Kind names: any case, unknown names give 0; kind 0 writes nothing.
+  EXPECT_EQ(OrvPictureKindFromName(u"scalebar"), kOrvPictureScaleBar);
+  EXPECT_EQ(OrvPictureKindFromName(u"PaletteSlave"), kOrvPicturePaletteSlave);
+  EXPECT_EQ(OrvPictureKindFromName(u"Photo"), kOrvPictureNone);
+  OrvPicture empty;
+  OrvXmlWrite writer;
+  EXPECT_EQ(empty.WriteXml(&writer, 0, 0), 0);
 }
 
 }  // namespace

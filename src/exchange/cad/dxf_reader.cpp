@@ -385,12 +385,8 @@ void DxfImport::FinishProject() {
 // The corners of a picture's extent turned by its rotation about the centre
 // and their bounding rectangle.
 void DxfPictureCorners(const OrvPicture& picture, _FPOINT corners[4], QyDRect* rect) {
-  QyRotRect e;
-  picture.GetExtent(&e);
-  const double a = picture.GetRotation(), c = std::cos(a), s = std::sin(a);
-  const double d[4][2] = {{-e.width / 2, -e.height / 2}, {-e.width / 2, e.height / 2},
-                          {e.width / 2, e.height / 2}, {e.width / 2, -e.height / 2}};
-  for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(e.cx + c * d[i][0] - s * d[i][1], e.cy + s * d[i][0] + c * d[i][1], 0);
+  if (!picture.GetCorners(corners))
+    for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(0, 0, 0);
   *rect = QyDRect(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
   for (int i = 1; i < 4; ++i) {
     rect->x1 = std::min(rect->x1, corners[i].x), rect->y1 = std::min(rect->y1, corners[i].y);

@@ -367,14 +367,9 @@ int DxfImport::AddImage(const std::u16string& handle, const std::u16string& file
 
   OrvLayer* layer = OrvFindLayerById(info->layerId);
   if (!layer) return 0;
-  QyRotRect extent;
-  if (!picture->GetExtent(&extent)) return 0;
-  const double a = picture->GetRotation(), cs = std::cos(a), sn = std::sin(a);
-  const double corners[4][2] = {{-extent.width / 2, -extent.height / 2}, {extent.width / 2, -extent.height / 2},
-                                {extent.width / 2, extent.height / 2}, {-extent.width / 2, extent.height / 2}};
-  std::vector<_FPOINT> ring;
-  for (const auto& d : corners)
-    ring.emplace_back(extent.cx + cs * d[0] - sn * d[1], extent.cy + sn * d[0] + cs * d[1]);
+  _FPOINT corners[4];
+  if (!picture->GetCorners(corners)) return 0;
+  std::vector<_FPOINT> ring(corners, corners + 4);
   ring.push_back(ring.front());
   const int arc = layer->AddArc(ring.data(), static_cast<int>(ring.size()), 0, 0);
   if (arc <= 0) return 0;

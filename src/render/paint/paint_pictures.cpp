@@ -23,29 +23,32 @@ constexpr double kVisibleMargin = 1.2;
 
 bool ComparePictureDrawOrder(const OrvPicture* a, const OrvPicture* b) { return a->GetDrawOrder() < b->GetDrawOrder(); }
 
-struct DeviceCorners {
-  // Upper-left, upper-right, lower-left and lower-right of the picture as it
-  // stands upright in its own system, on the device.
-  _FPOINT ul, ur, ll, lr;
-};
+bool Finite(const _FPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Picture corners in the picture's own system: the extent turned by its own
-// angle and the picture's rotation about the centre, counter-clockwise.
-bool PictureCorners(const OrvPicture& picture, _FPOINT corners[4]) {
-  QyRotRect e;
-  if (!picture.GetExtent(&e) || !(e.width > 0) || !(e.height > 0)) return false;
-  const double a = e.angle + picture.GetRotation();
-  const double c = std::cos(a), s = std::sin(a);
-  // Lower-left, upper-left, upper-right, lower-right.
-  const double d[4][2] = {{-e.width / 2, -e.height / 2},
-                          {-e.width / 2, e.height / 2},
-                          {e.width / 2, e.height / 2},
-                          {e.width / 2, -e.height / 2}};
-  for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(e.cx + c * d[i][0] - s * d[i][1], e.cy + s * d[i][0] + c * d[i][1], 0);
+// The picture's corners in the view's system and on the device (lower-left,
+// upper-left, upper-right, lower-right); false when they cannot be had.
+bool DeviceCornersOf(OrvPaint& paint, const OrvPicture& picture, _FPOINT device[4]) {
+  _FPOINT corners[4];
+  if (!picture.GetCorners(corners)) return false;
+  CoordInfo own;
+  own.SetBlock(picture.GetBlock());
+  own.Recompute();
+  _FPOINT inView[4];
+  if (paint.viewCrs) CoordInfo::ConvertPoints(own, corners, *paint.viewCrs, inView, 4);
+  else std::copy(corners, corners + 4, inView);
+  for (int i = 0; i < 4; ++i)
+    if (!Finite(inView[i]) || !paint.MapToDevice(inView[i], device[i]) || !Finite(device[i])) return false;
   return true;
 }
 
-bool Finite(const _FPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+QyDRect DeviceBox(const _FPOINT device[4]) {
+  QyDRect box(device[0].x, device[0].y, device[0].x, device[0].y);
+  for (int i = 1; i < 4; ++i) {
+    box.x1 = std::min(box.x1, device[i].x), box.y1 = std::min(box.y1, device[i].y);
+    box.x2 = std::max(box.x2, device[i].x), box.y2 = std::max(box.y2, device[i].y);
+  }
+  return box;
+}
 
 // A mask bitmap of the picture (1: drawn) leaving out the key colour
 // (0x00BBGGRR); rows from the top, each padded to 16 bits.
@@ -86,31 +89,14 @@ void OrvPaint::DrawPicturesOfLevel(int level) {
     OrvPicture* picture = project->GetPicture(i);
     if (!picture || picture->Level != level || picture->GetStatus() == 0) continue;
     if (!IsInScaleRange(picture->ScaleDisp)) continue;
-    _FPOINT corners[4];
-    if (!PictureCorners(*picture, corners)) continue;
+    _FPOINT device[4];
+    if (!DeviceCornersOf(*this, *picture, device)) continue;
     if (picture->Type == kOrvPictureCompass && picture->GetParamInt(u"AutoSnap", 0) > 0) {
       listed.push_back(picture);
       continue;
     }
-    // The nominal rectangle spread over the corners must show within the view.
-    CoordInfo own;
-    own.SetBlock(picture->GetBlock());
-    own.Recompute();
-    _FPOINT inView[4];
-    if (viewCrs) CoordInfo::ConvertPoints(own, corners, *viewCrs, inView, 4);
-    else std::copy(corners, corners + 4, inView);
-    QyDRect box(1e300, 1e300, -1e300, -1e300);
-    bool ok = true;
-    for (const _FPOINT& p : inView) {
-      _FPOINT d;
-      if (!Finite(p) || !MapToDevice(p, d) || !Finite(d)) {
-        ok = false;
-        break;
-      }
-      box.x1 = std::min(box.x1, d.x), box.y1 = std::min(box.y1, d.y);
-      box.x2 = std::max(box.x2, d.x), box.y2 = std::max(box.y2, d.y);
-    }
-    if (!ok) continue;
+    // The picture's device box must show within the view.
+    const QyDRect box = DeviceBox(device);
     const double left = std::min(view.x1, view.x2), right = std::max(view.x1, view.x2);
     const double top = std::min(view.y1, view.y2), bottom = std::max(view.y1, view.y2);
     if (box.x2 < left || box.x1 > right || box.y2 < top || box.y1 > bottom) continue;
@@ -139,17 +125,8 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
 
 void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   if (IsAborted() || !dc) return;
-  _FPOINT corners[4];
-  if (!PictureCorners(*picture, corners)) return;
-  CoordInfo own;
-  own.SetBlock(picture->GetBlock());
-  own.Recompute();
-  _FPOINT inView[4];
-  if (viewCrs) CoordInfo::ConvertPoints(own, corners, *viewCrs, inView, 4);
-  else std::copy(corners, corners + 4, inView);
   _FPOINT device[4];
-  for (int i = 0; i < 4; ++i)
-    if (!Finite(inView[i]) || !MapToDevice(inView[i], device[i]) || !Finite(device[i])) return;
+  if (!DeviceCornersOf(*this, *picture, device)) return;
   if (picture->IsRotationSuspended()) {
     // Upright on the screen whatever the map's rotation: the same centre and
     // size, turned only by the picture's own rotation.
@@ -170,11 +147,7 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
 
   // Device corners lower-left, upper-left, upper-right: the image's top row
   // goes along the upper edge.
-  QyDRect box(device[0].x, device[0].y, device[0].x, device[0].y);
-  for (const _FPOINT& p : device) {
-    box.x1 = std::min(box.x1, p.x), box.y1 = std::min(box.y1, p.y);
-    box.x2 = std::max(box.x2, p.x), box.y2 = std::max(box.y2, p.y);
-  }
+  const QyDRect box = DeviceBox(device);
   const int bx = static_cast<int>(std::floor(std::max(box.x1, clientRect.x1)));
   const int by = static_cast<int>(std::floor(std::max(box.y1, clientRect.y1)));
   const int bw = static_cast<int>(std::ceil(std::min(box.x2, clientRect.x2))) - bx + 1;
