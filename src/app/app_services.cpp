@@ -4,9 +4,11 @@
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
 #include "core/orv_offset_polyline.h"
+#include "exchange/kml_export.h"
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
+#include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
@@ -70,6 +72,8 @@ void VelunorInstallServices() {
   ZQInstallProjectSketches();
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
+  // The map window's "HusenKml" writes the sticky notes through the KML writer.
+  MapSetPictureKmlSaver(&KmlSaveProjectPictures);
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());

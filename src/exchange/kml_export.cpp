@@ -387,6 +387,10 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     if (Report(progress, "ExportKML pass2 : %s", layer, i, count)) return 0;
     if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, progress)) return 0;
   }
+  if (pictures) {
+    const std::string overlays = PictureOverlays(project, folderOpened ? 2 : 1);
+    out.file.Write(overlays.data(), overlays.size());
+  }
   if (folderOpened) out.Line(1, "</Folder>");
   out.Line(0, "</Document>");
   return 1;

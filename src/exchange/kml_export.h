@@ -158,6 +158,9 @@ class KMLExport {
   // The point's symbol when it is an attached image or vector symbol, with
   // its style key (symbology id, pattern index); null otherwise.
   const PntPat* GetIconPattern(OrvLayer* layer, RenderParams* patterns, int point, uint32_t* id, int* index) const;
+  // The GroundOverlays of the project's shown image pictures (their PNG
+  // files written into the image folder), last picture first.
+  std::string PictureOverlays(OrvMgr* project, int level);
   std::u16string ImageFolder() const;
   std::u16string ImageHref(const std::u16string& fileName) const;
 
@@ -180,3 +183,8 @@ class KMLExport {
   std::set<std::pair<uint32_t, int>> patternStyleKeys;
   std::set<std::string> areaStyleIds;
 };
+
+// The sticky-note export's writer: no object kinds, only the shown image
+// pictures as ground overlays (extrude 1, altitude mode 1, vertex-height
+// mode 1). 1 when written.
+int KmlSaveProjectPictures(OrvMgr& project, const std::u16string& path);

@@ -40,6 +40,7 @@ enum Handler {
   kDispCJ,
   kDispMenu,
   kSaveShapeAsShp,
+  kHusenKml,
   kKanri,
 };
 
@@ -123,7 +124,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"HusenRedo", false, kNone},
     {u"HusenCir", false, kNone},
     {u"HusenCirClear", false, kNone},
-    {u"HusenKml", false, kNone},
+    {u"HusenKml", false, kHusenKml},
     {u"HusenKanri", false, kNone},
     {u"Stamp", false, kNone},
     {u"StampCir", false, kNone},
@@ -190,6 +191,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kSaveShapeAsShp: {
       MapCommandProject* project = view_.Project();
       return project ? project->SaveSketchesAsShp() : kNotAvailableNow;
+    }
+    case kHusenKml: {
+      MapCommandProject* project = view_.Project();
+      return project ? project->SaveStickyNotesAsKml(args, shell_) : kNotAvailableNow;
     }
     default: return kNoSuchCommand;
   }

@@ -11,6 +11,7 @@
 
 class OrvDispMode;
 class OrvWebTileMember;
+class MapCommandShell;
 
 // The project shown in the main map view.
 class MapCommandProject {
@@ -31,6 +32,11 @@ class MapCommandProject {
   // Writes the project's sketches as Shapefile sets beside the project;
   // 1 when at least one set was written, -3 otherwise.
   virtual int SaveSketchesAsShp() { return -3; }
+  // "HusenKml" and its state (see map_sticky_notes.h).
+  virtual int SaveStickyNotesAsKml(const std::vector<std::u16string>& /*args*/, MapCommandShell& /*shell*/) {
+    return -3;
+  }
+  virtual int StickyNoteKmlState(const std::vector<std::u16string>& /*args*/) { return -1; }
 };
 
 // The main map view.
@@ -114,6 +120,8 @@ class MapCommandShell {
   virtual int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) = 0;
   virtual int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) = 0;
   virtual void ShowPopupNotice(const std::u16string& text, int seconds) = 0;
+  // Opens a document with the desktop's default program.
+  virtual void OpenDocument(const std::u16string& /*path*/) {}
   // A message box with the information icon.
   virtual void ShowInformation(const std::u16string& /*text*/) {}
   virtual void SetProjectModified() = 0;

@@ -50,6 +50,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = zoom_.SlaveViewState(tokens);
   else if (plat::EqualIgnoreCase(name, u"FullMap"))
     state = zoom_.FullMapState();
+  else if (plat::EqualIgnoreCase(name, u"HusenKml"))
+    state = project ? project->StickyNoteKmlState(tokens) : command_state::kDisabled;
   else if (plat::EqualIgnoreCase(name, u"DispCJ"))
     state = DispCJState(view_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))

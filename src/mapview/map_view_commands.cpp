@@ -2,6 +2,7 @@
 
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
+#include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/survey_point_tool.h"
 #include "project/orv_mgr.h"
@@ -18,6 +19,14 @@ MapSketchShpSaver MapSetSketchShpSaver(MapSketchShpSaver saver) {
 
 int OrvMgrCommandProject::SaveSketchesAsShp() {
   return project_ && g_sketchShpSaver ? g_sketchShpSaver(*project_) : -3;
+}
+
+int OrvMgrCommandProject::SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) {
+  return MapHusenKml(project_, args, shell);
+}
+
+int OrvMgrCommandProject::StickyNoteKmlState(const std::vector<std::u16string>& args) {
+  return MapHusenKmlState(project_, args);
 }
 
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {

@@ -27,6 +27,8 @@ class OrvMgrCommandProject : public MapCommandProject {
   OrvWebTileMember* GetWebTileBackground() override;
   // Through the installed saver; -3 without a project or a saver.
   int SaveSketchesAsShp() override;
+  int SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) override;
+  int StickyNoteKmlState(const std::vector<std::u16string>& args) override;
 
  private:
   OrvMgr* project_;

@@ -146,6 +146,12 @@ void PaintOrvDisplayMode::CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) {
 PaintOrvMgrProject::PaintOrvMgrProject(OrvMgr* project)
     : m_project(project), m_dispMode(project != nullptr ? project->GetDispMode() : nullptr) {}
 
+int PaintOrvMgrProject::GetPictureCount() { return m_project->GetPictureCount(); }
+
+OrvPicture* PaintOrvMgrProject::GetPicture(int index) { return m_project->GetPicture(index); }
+
+int PaintOrvMgrProject::TouchPictureCache(OrvPicture* picture) { return m_project->TouchPictureCache(picture); }
+
 OrvBase* PaintOrvMgrProject::GetWebTileObject() {
   return m_project != nullptr ? m_project->GetWebTileBackground() : nullptr;
 }

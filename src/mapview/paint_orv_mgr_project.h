@@ -110,6 +110,9 @@ class PaintOrvMgrProject : public PaintProject {
   PaintLayerServices* GetLayerServices(OrvLayer* layer) override;
   // The project's web-tile background.
   OrvBase* GetWebTileObject() override;
+  int GetPictureCount() override;
+  OrvPicture* GetPicture(int index) override;
+  int TouchPictureCache(OrvPicture* picture) override;
 
  private:
   OrvMgr* m_project;

@@ -15,6 +15,7 @@
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -63,6 +64,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_renderFolder->SetTitle(m_title.c_str());
   m_backgroundFolder = new OrvFolder<OrvMgr>(1);
   m_backgroundFolder->SetOwnerProject(this);
+  m_pictureFolder = new OrvFolder<OrvPicture>(kOrvFolderNoAttributeObject);
+  m_pictureFolder->SetOwnerProject(this);
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
@@ -85,6 +88,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_shadowDbFolder->SetModified(0, 0, 9999);
   m_renderFolder->SetModified(0, 0, 9999);
   m_backgroundFolder->SetModified(0, 0, 9999);
+  m_pictureFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
   if (m_webTile) m_webTile->SetModified(0);
   m_modified = 0;
@@ -109,6 +113,9 @@ void OrvMgr::DeleteOwnedMembers() {
   m_renderFolder = nullptr;
   delete m_backgroundFolder;
   m_backgroundFolder = nullptr;
+  delete m_pictureFolder;  // the folders own their pictures
+  m_pictureFolder = nullptr;
+  m_pictureCache.clear();
   delete m_systemPalette;
   m_systemPalette = nullptr;
   delete m_dispMode;

@@ -30,6 +30,7 @@ class RenderParams;
 class OrvCarriedMember;
 class OrvDispMode;
 class OrvWebTileMember;
+class OrvPicture;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -155,6 +156,20 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The palette-window parameter sets; the project owns them.
   std::vector<RenderParams*>& PaletteWindowParams() { return m_paletteWindowParams; }
 
+  // ---- Pictures ----
+  // Counted and indexed over every picture folder, in tree order.
+  int GetPictureCount() const;
+  OrvPicture* GetPicture(int index) const;
+  OrvPicture* GetPictureById(uint32_t id) const;
+  // Puts the picture into the root picture folder; the project owns it.
+  uint32_t AddPicture(OrvPicture* picture);
+  // Takes the picture out of its folder, deleting it when asked.
+  int RemovePicture(uint32_t id, int deletePicture);
+  OrvFolder<OrvPicture>* GetPictureFolder() const { return m_pictureFolder; }
+  // Moves the picture to the most recently used end of the picture cache and
+  // makes its content available; 1 when the content is at hand.
+  int TouchPictureCache(OrvPicture* picture);
+
   // ---- Background projects and the area map ----
   int GetBackgroundProjectCount() const;
   OrvMgr* GetBackgroundProject(int index) const;
@@ -272,6 +287,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvFolder<OrvDb>* m_shadowDbFolder = nullptr;
   OrvFolder<RenderParams>* m_renderFolder = nullptr;
   OrvFolder<OrvMgr>* m_backgroundFolder = nullptr;
+  OrvFolder<OrvPicture>* m_pictureFolder = nullptr;
+  std::vector<OrvPicture*> m_pictureCache;  // loaded pictures, oldest first
   ScaleDispControl m_scaleDispControl;
   ScaleDispControl m_meshScaleDisp;
   ScaleDispControl m_tinScaleDisp;

@@ -27,6 +27,7 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 int OrvBrokenLinkMode = 0;
@@ -137,6 +138,7 @@ struct Reader {
   int ReadLayers();
   int ReadTables();
   void ReadRenderParams();
+  void ReadPictures();
   void ReadPaletteWindow();
   void ReadAreaMap();
   template <class T>
@@ -462,6 +464,44 @@ void Reader::ReadRenderParams() {
   project->GetRenderParamsFolder()->SetModified(0, 0, kOrvFolderAllLevels);
 }
 
+// Section 16: each item is a picture's block, or (kind 1) the counted path
+// of a picture file; section 41 places them in the picture folders. A
+// picture that does not read is damage when inline and dropped when its file
+// does not open.
+void Reader::ReadPictures() {
+  std::vector<OrvPicture*> queue;
+  if (Present(16)) {
+    const std::vector<OrvSectionEntry> items = Items(16);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const OrvSectionEntry& item = items[i];
+      if (item.offset == 0 && item.length == 0) continue;
+      const OrvItemStorage storage = OrvGetItemStorage(16, static_cast<int>(i), item.count);
+      auto* picture = new OrvPicture();
+      picture->SetOwnerProject(project);
+      int loaded = 0;
+      if (OrvSeekToItem(file, item, base)) {
+        int error = 0;
+        if (storage == OrvItemStorage::kPath) {
+          std::u16string stored;
+          OrvReadCountedString(file, &stored, 0);
+          loaded = OpenMember(picture, stored, &error, nullptr);
+        } else {
+          loaded = picture->ReadBinary(file, &error, nullptr, project->GetOpenedFileName());
+          if (!loaded) Damaged(error);
+        }
+      }
+      if (!loaded) {
+        delete picture;
+        continue;
+      }
+      picture->OrvBase::SetModified(0);
+      queue.push_back(picture);
+    }
+  }
+  ReadTree(41, project->GetPictureFolder(), queue);
+  project->GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
 void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
   for (const OrvSectionEntry& item : Items(19)) {
@@ -567,10 +607,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(14);
     if (mask & 0x800) r.Carry(15);
     r.Lap(15);
-    if (mask & 0x1000) {
-      r.Carry(16);
-      r.Carry(41);
-    }
+    if (mask & 0x1000) r.ReadPictures();
     r.Lap(16);
     if (mask & 0x2000) r.Carry(17);
     r.Lap(17);

@@ -10,6 +10,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 void OrvMgr::SetModified(int modified) {
@@ -21,7 +22,7 @@ int OrvMgr::IsModified() const {
   if (IsReadOnly()) return 0;
   if (OrvBase::IsModified()) return 1;
   if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
-      m_renderFolder->IsModified(9999))
+      m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
     return 1;
   if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified())) return 1;
   // The background-project folder answers for itself only, not for the
@@ -35,6 +36,7 @@ void OrvMgr::ClearModified() {
   m_dbFolder->ClearModified();
   m_renderFolder->ClearModified();
   m_backgroundFolder->ClearModified();
+  m_pictureFolder->ClearModified();
   m_dispMode->ClearModified();
   if (m_webTile) m_webTile->ClearModified();
 }

@@ -27,6 +27,7 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -74,6 +75,7 @@ struct Writer {
     folder->SetModified(0, 0, kOrvFolderAllLevels);
   }
   void WriteCarried(int section);
+  int WritePictures();
   int WriteSketches();
   int WriteDispModes();
   void WriteAreaMap();
@@ -201,6 +203,25 @@ int Writer::WriteRenderParams(int section, const std::vector<RenderParams*>& set
   }
   items.Finish();
   End(section, count);
+  return 1;
+}
+
+// Section 16: every picture's block inline, in tree order.
+int Writer::WritePictures() {
+  std::vector<OrvPicture*> pictures;
+  project->GetPictureFolder()->CollectItems(pictures);
+  const int count = static_cast<int>(pictures.size());
+  Begin(16);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    items.BeginItem(i, 0);
+    int error = 0;
+    if (!pictures[static_cast<size_t>(i)]->SaveBinary(file, &error, nullptr))
+      return Fail(error ? error : kOrvErrorWriteException);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(16, count);
   return 1;
 }
 
@@ -349,8 +370,11 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
     if (mask & 0x800) w.WriteCarried(15);
     if (mask & 0x1000) {
-      w.WriteCarried(16);
-      w.WriteCarried(41);
+      // Without pictures neither section is written.
+      if (GetPictureCount() > 0 || m_pictureFolder->CountSubfolders(0) > 0) {
+        if (!w.WritePictures()) return 0;
+        w.WriteFolderTree(41, m_pictureFolder);
+      }
     }
     if (mask & 0x2000) w.WriteCarried(17);
     if (mask & 0x10000) w.WriteCarried(18);

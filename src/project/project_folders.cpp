@@ -11,6 +11,7 @@
 #include "core/orv_base.h"
 #include "foundation/qy_path.h"
 #include "layers/orv_layer.h"
+#include "raster/orv_picture.h"
 
 // Class records of the classes with an object registry.
 
@@ -27,6 +28,14 @@ OrvFolderClass& OrvFolderClassOf<OrvDb>() {
   static OrvFolderClass record(
       [](const OrvBase* item, int id) -> int { return static_cast<const OrvBase*>(OrvFindDbById(id)) == item; },
       &OrvNewFolderAttribute<OrvDb>, &OrvNewFolderOf<OrvDb>);
+  return record;
+}
+
+template <>
+OrvFolderClass& OrvFolderClassOf<OrvPicture>() {
+  static OrvFolderClass record(
+      [](const OrvBase* item, int id) -> int { return static_cast<const OrvBase*>(OrvFindPicture(id)) == item; },
+      &OrvNewFolderAttribute<OrvPicture>, &OrvNewFolderOf<OrvPicture>);
   return record;
 }
 

@@ -12,6 +12,7 @@
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_shell_open.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -65,6 +66,8 @@ int AppMapShell::TokenizeCommand(const std::u16string& command, std::vector<std:
 }
 
 void AppMapShell::ShowPopupNotice(const std::u16string& text, int seconds) { ::ShowPopupNotice(text, 0, seconds); }
+
+void AppMapShell::OpenDocument(const std::u16string& path) { plat::ShellOpen(path); }
 
 void AppMapShell::ShowInformation(const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); }
 

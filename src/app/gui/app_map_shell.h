@@ -15,6 +15,7 @@ class AppMapShell : public MapCommandShell {
   int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) override;
   int TokenizeCommand(const std::u16string& command, std::vector<std::u16string>& tokens) override;
   void ShowPopupNotice(const std::u16string& text, int seconds) override;
+  void OpenDocument(const std::u16string& path) override;
   void ShowInformation(const std::u16string& text) override;
   void SetProjectModified() override;
   bool IsRecordPaneHidden() const override;

@@ -202,6 +202,12 @@ struct DxfTextRecord {
 // Deepest block nesting played back; deeper inserts are cut off and counted.
 constexpr int kDxfMaxBlockDepth = 32;
 
+class OrvPicture;
+// The corners of a picture's extent turned by the picture's rotation about
+// its centre (lower-left, upper-left, upper-right, lower-right before the
+// turn) and their bounding rectangle.
+void DxfPictureCorners(const OrvPicture& picture, _FPOINT corners[4], QyDRect* rect);
+
 class DxfImport {
  public:
   DxfImport();
@@ -354,6 +360,7 @@ class DxfImport {
   void FinishProject();
   int ZoneOverride() const;
   void SetExtentFromData(int zone);
+  void AddPictureLayer(int zone);
   void ApplyGroupName(const std::u16string& name, const std::vector<std::u16string>& members);
   void BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert);
   void BuildText(_DXFENTITY& record, OrvLayer* layer);

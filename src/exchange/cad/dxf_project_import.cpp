@@ -8,6 +8,7 @@
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 
@@ -27,6 +28,11 @@ int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, i
     OrvLayer* layer = drawing->GetLayer(i, 1);
     if (!layer || !drawing->RemoveLayer(i, 1, 0)) continue;
     target->AddLayer(layer);
+  }
+  while (drawing->GetPictureCount() > 0) {
+    OrvPicture* picture = drawing->GetPicture(0);
+    drawing->RemovePicture(static_cast<uint32_t>(picture->GetObjectId()), 0);
+    target->AddPicture(picture);
   }
   if (RenderParams* set = DxfLoadRenderSet(DxfRenderSetPath())) {
     std::vector<ArcPen> pens;

@@ -15,6 +15,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_file.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -370,14 +371,59 @@ void DxfImport::FinishProject() {
   }
   const int zone = ZoneOverride();
   if (project->GetLayerCount() == 0) {
-    // Pictures are not kept by this reader (image files become outlines on
-    // their layers), so a drawing without layers yields nothing.
-    delete project;
-    project = nullptr;
-    return;
+    if (project->GetPictureCount() == 0) {
+      delete project;
+      project = nullptr;
+      return;
+    }
+    AddPictureLayer(zone);
   }
   if (extentMode != 2) return;
   SetExtentFromData(zone);
+}
+
+// The corners of a picture's extent turned by its rotation about the centre
+// and their bounding rectangle.
+void DxfPictureCorners(const OrvPicture& picture, _FPOINT corners[4], QyDRect* rect) {
+  if (!picture.GetCorners(corners))
+    for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(0, 0, 0);
+  *rect = QyDRect(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
+  for (int i = 1; i < 4; ++i) {
+    rect->x1 = std::min(rect->x1, corners[i].x), rect->y1 = std::min(rect->y1, corners[i].y);
+    rect->x2 = std::max(rect->x2, corners[i].x), rect->y2 = std::max(rect->y2, corners[i].y);
+  }
+}
+
+// A drawing of pictures only: one empty layer "背景ピクチャー" spanning them,
+// in the first picture's system (a paper system turned into a plane one).
+void DxfImport::AddPictureLayer(int zone) {
+  QyDRect all;
+  for (int i = 0; i < project->GetPictureCount(); ++i) {
+    _FPOINT corners[4];
+    QyDRect rect;
+    DxfPictureCorners(*project->GetPicture(i), corners, &rect);
+    if (i == 0) all = rect;
+    else all = QyDRect(std::min(all.x1, rect.x1), std::min(all.y1, rect.y1), std::max(all.x2, rect.x2),
+                       std::max(all.y2, rect.y2));
+  }
+  CoordInfo coords;
+  coords.SetBlock(project->GetPicture(0)->GetBlock());
+  coords.Recompute();
+  if (coords.IsPaper()) coords.ConvertDegreesToPlane(0);
+  CoordBlock block = coords.GetBlock();
+  if (block.Type == kCoordDegrees) {
+    block.DegQP[0] = _FPOINT(all.x1, all.y1, 0);
+    block.DegQP[2] = _FPOINT(all.x2, all.y2, 0);
+  } else {
+    block.RectQP[0] = _FPOINT(all.x1, all.y1, 0);
+    block.RectQP[2] = _FPOINT(all.x2, all.y2, 0);
+    if (zone > 0) block.RectKei = zone;
+  }
+  auto* layer = new OrvLayer();
+  layer->SetBlock(block);
+  layer->Recompute();
+  layer->SetTitle(u"背景ピクチャー");
+  project->AddLayer(layer);
 }
 
 void DxfImport::SetExtentFromData(int zone) {

@@ -7,9 +7,13 @@
 #include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"
 #include "exchange/cad/dxf_text.h"
+#include "foundation/qy_angles.h"
 #include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
 
 namespace {
 
@@ -19,7 +23,6 @@ const char16_t* const kBuiltInLineTypes[] = {
     u"DASHDOT2", u"DASHDOTX2", u"BORDER",   u"BORDER2", u"BORDERX2", u"DIVIDE",   u"DIVIDE2",  u"DIVIDEX2"};
 
 constexpr int kArcHandleField = 3, kPointHandleField = 6, kPolygonHandleField = 2;
-constexpr double kPi = 3.14159265358979323846;
 
 std::u16string Cut(const std::u16string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 
@@ -302,8 +305,9 @@ void DxfImport::ApplyGroupName(const std::u16string& name, const std::vector<std
   }
 }
 
-// Pictures are not built by this reader: an image definition leaves the
-// image's outline and its file name on the layer of the IMAGE instead.
+// An image definition places its file as an image picture over the IMAGE's
+// rectangle; a file that does not open leaves the outline and the file name
+// on the layer of the IMAGE instead.
 int DxfImport::AddImage(const std::u16string& handle, const std::u16string& fileName) {
   const _DXFIMAGEINFO* info = nullptr;
   for (const _DXFIMAGEINFO& placement : imagePlacements)
@@ -312,23 +316,61 @@ int DxfImport::AddImage(const std::u16string& handle, const std::u16string& file
       break;
     }
   if (!info || !project) return 0;
-  OrvLayer* layer = OrvFindLayerById(info->layerId);
-  if (!layer) return 0;
+  const QySplitPath drawing(path);
+  const std::u16string resolved = QyResolvePath(fileName, drawing.Drive() + drawing.Folder());
+  auto image = std::make_unique<OrvImage>();
+  if (image->OpenFile(resolved, nullptr, nullptr)) {
+    if (info->u.x < 0) {
+      if (OrvImage* copy = image->RotateFlipCopy(3, nullptr, nullptr)) image.reset(copy);
+    }
+    if (info->v.y < 0) {
+      if (OrvImage* copy = image->RotateFlipCopy(4, nullptr, nullptr)) image.reset(copy);
+    }
+  } else {
+    image.reset();
+  }
+  auto picture = std::make_unique<OrvPicture>();
+  if (image) picture->SetImage(image.release(), kOrvPictureReleaseOld);
+  picture->SetTitle(QySplitPath(fileName).Name().c_str());
+
   const double uLength = std::hypot(info->u.x, info->u.y), vLength = std::hypot(info->v.x, info->v.y);
   double W = uLength * info->width, H = vLength * info->height;
-  const double rotation = std::atan2(info->u.y, info->u.x);
+  picture->SetRotation(QyDirectionAngle(info->u.x, info->u.y));
   const _FPOINT centre((info->width * info->u.x + info->height * info->v.x) / 2 + info->insertion.x,
                        (info->width * info->u.y + info->height * info->v.y) / 2 + info->insertion.y);
-  _FPOINT c = centre;
-  ConvertPoint(c);
+  double lx = centre.x - W / 2, ly = centre.y - H / 2;
+  ConvertLength(lx);
+  ConvertLength(ly);
   ConvertLength(W);
   ConvertLength(H);
-  const double cs = std::cos(rotation), sn = std::sin(rotation);
-  const double corners[4][2] = {{-W / 2, -H / 2}, {W / 2, -H / 2}, {W / 2, H / 2}, {-W / 2, H / 2}};
-  std::vector<_FPOINT> ring;
-  for (const auto& d : corners) ring.emplace_back(c.x + cs * d[0] - sn * d[1], c.y + sn * d[0] + cs * d[1]);
+  CoordBlock block;
+  OrvObjectGetCoordBlock(*picture, &block);
+  block.Type = static_cast<uint8_t>(coordType);
+  if (block.Type == kCoordPaper) {
+    block.PaperWidth = W;
+    block.PaperHeight = H;
+    block.PaperOrigin = _FPOINT(lx / 1000 * block.PaperScaleDenomi, ly / 1000 * block.PaperScaleDenomi, 0);
+  } else {
+    block.RectRotMode = 0;
+    block.Rotated = 0;
+    block.RectQP[0] = _FPOINT(lx, ly, 0);
+    block.RectQP[2] = _FPOINT(lx + W, ly + H, 0);
+    block.RectKei = coordInfo.GetRectKei();
+  }
+  OrvObjectSetCoordBlock(*picture, block);
+  // The other corners follow from the two set.
+  picture->Recompute();
+  if (picture->GetContent()) {
+    project->AddPicture(picture.release());
+    return 1;
+  }
+
+  OrvLayer* layer = OrvFindLayerById(info->layerId);
+  if (!layer) return 0;
+  _FPOINT corners[4];
+  if (!picture->GetCorners(corners)) return 0;
+  std::vector<_FPOINT> ring(corners, corners + 4);
   ring.push_back(ring.front());
-  (void)kPi;
   const int arc = layer->AddArc(ring.data(), static_cast<int>(ring.size()), 0, 0);
   if (arc <= 0) return 0;
   OrvDb* table = layer->GetKindDb(1);

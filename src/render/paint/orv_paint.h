@@ -29,6 +29,7 @@ struct ArcStageContext;
 class _ArcPenStack;
 class LayerDisp;
 class OrvBase;
+class OrvPicture;
 
 // The rectangle scaled about its centre by the factor; answers it.
 QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
@@ -178,7 +179,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawRangeScanVertices() {}
   virtual void DrawViewPolygons() {}
   virtual void DrawSketchLayers() {}
-  virtual void DrawPicturesOfLevel(int) {}
+  // Pictures of a level (0 to 3), in ascending draw order; each drawn by
+  // its kind. Only image pictures draw here so far.
+  virtual void DrawPicturesOfLevel(int level);
+  void DrawPicture(OrvPicture* picture);
+  void DrawImagePicture(OrvPicture* picture);
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}

@@ -13,6 +13,7 @@
 class OrvLayer;
 class OrvBase;
 class OrvDb;
+class OrvPicture;
 class RenderParams;
 class OrvPaint;
 class PaintLayerServices;
@@ -118,6 +119,12 @@ class PaintProject {
   virtual PaintLayerServices* GetLayerServices(OrvLayer* layer) = 0;
   // The project's web-tile background object; null when it has none.
   virtual OrvBase* GetWebTileObject() { return nullptr; }
+  // The pictures of every picture folder, by index.
+  virtual int GetPictureCount() { return 0; }
+  virtual OrvPicture* GetPicture(int) { return nullptr; }
+  // Moves the picture to the recent end of the project's picture cache;
+  // 1 when its content is at hand.
+  virtual int TouchPictureCache(OrvPicture*) { return 0; }
 };
 
 // The stages of the background-layer and web-map subsystems that are not

@@ -1,0 +1,56 @@
+// The project's pictures: counted and addressed over every picture folder,
+// added to the root folder, removed, and kept in a most-recently-used cache
+// of loaded content.
+#include <algorithm>
+#include <vector>
+
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
+
+namespace {
+
+// Pictures whose content the cache keeps loaded at most.
+constexpr size_t kLoadedPictureLimit = 64;
+
+}  // namespace
+
+int OrvMgr::GetPictureCount() const { return m_pictureFolder->CountItems(kOrvFolderAllLevels); }
+
+OrvPicture* OrvMgr::GetPicture(int index) const { return m_pictureFolder->GetItemAt(index); }
+
+OrvPicture* OrvMgr::GetPictureById(uint32_t id) const { return m_pictureFolder->FindById(id); }
+
+uint32_t OrvMgr::AddPicture(OrvPicture* picture) {
+  if (!picture || m_pictureFolder->FindById(static_cast<uint32_t>(picture->GetObjectId()))) return 0;
+  picture->SetOwnerProject(this);
+  m_pictureFolder->AddItem(picture);
+  m_pictureFolder->SetModified(1, 0, 0);
+  return static_cast<uint32_t>(picture->GetObjectId());
+}
+
+int OrvMgr::RemovePicture(uint32_t id, int deletePicture) {
+  OrvPicture* picture = m_pictureFolder->FindById(id);
+  if (!picture) return 0;
+  OrvFolder<OrvPicture>* folder = m_pictureFolder->FindFolderOfItem(id);
+  if (!folder) folder = m_pictureFolder;
+  folder->RemoveItemById(id, 0);
+  m_pictureCache.erase(std::remove(m_pictureCache.begin(), m_pictureCache.end(), picture), m_pictureCache.end());
+  if (deletePicture) delete picture;
+  m_pictureFolder->SetModified(1, 0, 0);
+  return 1;
+}
+
+int OrvMgr::TouchPictureCache(OrvPicture* picture) {
+  if (!picture) return 0;
+  if (picture->MemFixMode != 0) {
+    m_pictureCache.erase(std::remove(m_pictureCache.begin(), m_pictureCache.end(), picture), m_pictureCache.end());
+    m_pictureCache.push_back(picture);
+    while (m_pictureCache.size() > kLoadedPictureLimit) {
+      OrvPicture* oldest = m_pictureCache.front();
+      m_pictureCache.erase(m_pictureCache.begin());
+      if (OrvIsLivePicture(oldest)) oldest->UnloadCachedImage();
+    }
+  }
+  return picture->EnsureContent();
+}

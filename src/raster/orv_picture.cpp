@@ -1,0 +1,323 @@
+// OrvPicture: construction, the registry, the content setters, the OrvBase
+// slots passed on to the content, and the content loaded on demand.
+#include "raster/orv_picture.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/orv_object_registry.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_ui_language.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+
+namespace {
+
+OrvObjectRegistry<OrvPicture>& Registry() {
+  static OrvObjectRegistry<OrvPicture> registry;
+  return registry;
+}
+
+OrvBase* CreatePicture() { return new OrvPicture(); }
+
+constexpr const char16_t* kSection = u"OrvPicture";
+
+int Setting(const char16_t* key, int value) { return QyGetProfileInt(kSection, key, value); }
+
+// Kinds whose content the picture owns.
+bool OwnsKind(int32_t kind) {
+  return kind == kOrvPictureImage || kind == kOrvPictureMetafile || kind == kOrvPicturePalette ||
+         kind == kOrvPictureProject || kind == kOrvPictureDb;
+}
+
+// Kinds that stand without content or path.
+bool IsFrameKind(int32_t kind) {
+  return kind == kOrvPictureScaleBar || kind == kOrvPictureCompass || kind == kOrvPictureDb2 ||
+         kind == kOrvPictureKind201;
+}
+
+}  // namespace
+
+const OrvRuntimeClass OrvPicture::kRuntimeClass = {"OrvPicture", &CreatePicture};
+
+const OrvRuntimeClass* OrvPicture::GetRuntimeClass() const { return &kRuntimeClass; }
+
+OrvPicture* OrvFindPicture(int id) { return Registry().Find(id); }
+
+int OrvIsLivePicture(const OrvPicture* picture) {
+  return picture != nullptr && Registry().Find(picture->GetObjectId()) == picture ? 1 : 0;
+}
+
+void OrvObjectGetCoordBlock(const CoordInfo& object, CoordBlock* block) { *block = object.GetBlock(); }
+
+void OrvObjectSetCoordBlock(CoordInfo& object, const CoordBlock& block) { object.Block() = block; }
+
+OrvPicture::OrvPicture() {
+  CoordBlock defaults{};
+  GetDefaultCoordBlock(&defaults);
+  if (defaults.Type >= kCoordPlane && defaults.Type <= kCoordPaper) {
+    SetBlock(defaults);
+    Recompute();
+  }
+  m_objectId = Registry().Register(this);
+  const std::string digits = std::to_string(m_objectId);
+  m_title = (QyIsJapaneseUi() ? u"背景ピクチャー-" : u"BkPicture-") + std::u16string(digits.begin(), digits.end());
+  Frame = Setting(u"Frame", 0);
+  Line = Setting(u"Line", 0);
+  Fill = Setting(u"Fill", 0);
+  Transparent = Setting(u"TP", 0);
+  SuspendRotation = Setting(u"SuspendRot", 0);
+  NoGDIPlus = Setting(u"NoGDIPlus", 0);
+  TransparentEx = static_cast<uint32_t>(Setting(u"TPEx", 0));
+  ImageColor = QyGetProfileColor(kSection, u"Color", 0x808080);
+  TpColor = QyGetProfileColor(kSection, u"ColorTP", 0xFFFFFF);
+  AlphaFlag = Setting(u"AlphaFlag", 0);
+  Alpha = Setting(u"Alpha", 128);
+  ClearBackground = Setting(u"BkClearFlag", 0);
+  DispParams.Init(0);
+}
+
+OrvPicture::~OrvPicture() {
+  Registry().Unregister(m_objectId, this);
+  ReleaseContent();
+}
+
+void OrvPicture::SetObjectId(int id) {
+  if (id == m_objectId) return;
+  Registry().ChangeId(m_objectId, id, this);
+  m_objectId = id;
+}
+
+bool OrvPicture::OwnsContentOfKind() const { return OwnsKind(Type); }
+
+// ---- Content ----
+
+void OrvPicture::ReleaseContent() {
+  if (OwnsContentOfKind()) delete m_content;
+  m_content = nullptr;
+  m_headerCached = false;
+}
+
+void OrvPicture::UnloadCachedImage() {
+  if (MemFixMode == 1) ReleaseContent();
+}
+
+OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) {
+  OrvBase* old = m_content;
+  if (flags & kOrvPictureReleaseOld) {
+    ReleaseContent();
+    old = nullptr;
+  }
+  m_content = nullptr;
+  carriedContent.clear();
+  if (!(flags & kOrvPictureKeepFrame)) Type = kind;
+  return old;
+}
+
+OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
+  OrvBase* old = m_content;
+  if (flags & kOrvPictureReleaseOld) {
+    ReleaseContent();
+    old = nullptr;
+  }
+  m_content = image;
+  m_headerCached = false;
+  carriedContent.clear();
+  if (!image) {
+    Type = kOrvPictureImage;
+    return static_cast<OrvImage*>(old);
+  }
+  if (!(flags & kOrvPictureKeepFrame)) {
+    Type = kOrvPictureImage;
+    SetBlock(image->GetBlock());
+    Recompute();
+    OrvBase::SetTitle(image->GetTitle().c_str());
+    // A block whose extent carries its own rotation keeps the picture's.
+    if (!GetBlock().Rotated) Rotation = image->GetRotation();
+    if (image->IsTransparent()) {
+      Transparent = 1;
+      TpColor = image->GetTransparentColor();
+    }
+    BITMAPINFOHEADER header{};
+    if (image->GetHeader(&header)) {
+      ImageHeader = header;
+      m_headerCached = true;
+    }
+  }
+  return static_cast<OrvImage*>(old);
+}
+
+int OrvPicture::OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags) {
+  std::u16string full = path;
+  if (OrvBase* project = GetOwnerProject()) {
+    const QySplitPath parts(project->GetPathName());
+    full = QyResolvePath(path, parts.Drive() + parts.Folder());
+  }
+  // Rendering parameters, metafiles, projects and tables are read by their
+  // own modules; everything else is tried as an image.
+  auto* image = new OrvImage();
+  if (!image->OpenFile(full, error, progress)) {
+    delete image;
+    return 0;
+  }
+  SetImage(image, flags);
+  return 1;
+}
+
+int OrvPicture::OpenFile(const std::u16string& path, int* error, QyProgress* progress) {
+  return OpenContentFile(path, error, progress, kOrvPictureReleaseOld);
+}
+
+OrvImage* OrvPicture::GetImage() {
+  ImageHeader = BITMAPINFOHEADER{};
+  m_headerCached = false;
+  if (Type != kOrvPictureImage) return nullptr;
+  if (!m_content) {
+    const std::u16string path = OrvBase::GetStoredPathName();
+    if (path.empty() || !OpenContentFile(path, nullptr, nullptr, kOrvPictureReleaseOld | kOrvPictureKeepFrame))
+      return nullptr;
+  }
+  auto* image = static_cast<OrvImage*>(m_content);
+  image->SetRotation(Rotation);
+  image->SetBlock(GetBlock());
+  image->Recompute();
+  BITMAPINFOHEADER header{};
+  if (image->GetHeader(&header)) {
+    ImageHeader = header;
+    m_headerCached = true;
+  }
+  ImageIsCmyk = image->IsCmyk();
+  return image;
+}
+
+int OrvPicture::EnsureContent() { return Type == kOrvPictureImage && GetImage() != nullptr ? 1 : 0; }
+
+const BITMAPINFOHEADER* OrvPicture::GetCachedImageHeader() const {
+  return m_headerCached && ImageHeader.biSize == sizeof(BITMAPINFOHEADER) ? &ImageHeader : nullptr;
+}
+
+int OrvPicture::SaveFile(const std::u16string& path, int* error, QyProgress* progress) {
+  if (Type != kOrvPictureImage || !m_content) return 0;
+  auto* image = static_cast<OrvImage*>(m_content);
+  image->SetBlock(GetBlock());
+  image->Recompute();
+  image->SetRotation(Rotation);
+  return image->SaveFile(path, error, progress);
+}
+
+// ---- OrvBase slots passed on to the content ----
+
+void OrvPicture::SetOwnerProject(OrvBase* project) {
+  OrvBase::SetOwnerProject(project);
+  if (m_content && OwnsContentOfKind()) m_content->SetOwnerProject(project);
+}
+
+std::u16string OrvPicture::GetPathName() {
+  if (!m_content) return OrvBase::GetPathName();
+  return OwnsContentOfKind() ? m_content->GetPathName() : std::u16string();
+}
+
+void OrvPicture::SetPathName(const char16_t* path) {
+  OrvBase::SetPathName(path);
+  if (m_content && OwnsContentOfKind()) m_content->SetPathName(path);
+}
+
+std::u16string OrvPicture::GetStoredPathName() const {
+  if (!m_content) return OrvBase::GetStoredPathName();
+  return OwnsContentOfKind() || Type == kOrvPictureDb2 ? m_content->GetStoredPathName() : std::u16string();
+}
+
+int OrvPicture::SetTitle(const char16_t* title) {
+  OrvBase::SetTitle(title);
+  if (m_content && (OwnsContentOfKind() || Type == kOrvPictureDb2)) m_content->SetTitle(title);
+  return 1;
+}
+
+int OrvPicture::IsUntitled() const {
+  if (!m_content) return IsFrameKind(Type) ? 1 : OrvBase::IsUntitled();
+  return OwnsContentOfKind() ? m_content->IsUntitled() : 0;
+}
+
+void OrvPicture::SetUntitled(int untitled) {
+  if (m_content || !IsFrameKind(Type)) OrvBase::SetUntitled(untitled);
+  if (m_content && OwnsContentOfKind()) m_content->SetUntitled(untitled);
+}
+
+int OrvPicture::IsModified() const {
+  if (IsReadOnly()) return 0;
+  if (!m_content) return OrvBase::IsModified();
+  return OwnsContentOfKind() ? m_content->IsModified() : 0;
+}
+
+void OrvPicture::SetModified(int modified) {
+  if (IsReadOnly()) return;
+  OrvBase::SetModified(modified);
+  if (!m_content || !OwnsContentOfKind()) return;
+  if (Type == kOrvPictureProject && !modified) m_content->ClearModified();
+  else m_content->SetModified(modified);
+}
+
+// ---- Geometry and fields ----
+
+int OrvPicture::IsRotationSuspended() const {
+  if (Type == kOrvPicturePalette || Type == kOrvPicturePaletteSlave) return 1;
+  if (Type == kOrvPictureScaleBar) return 0;
+  return SuspendRotation;
+}
+
+void OrvPicture::SetDrawOrder(int32_t order) {
+  if (order == DrawOrder) return;
+  DrawOrder = order;
+  OrvBase::SetModified(1);
+}
+
+void OrvPicture::SetScaleDispControl(const ScaleDispControl& control) {
+  uint8_t now[ScaleDispControl::kSize], next[ScaleDispControl::kSize];
+  ScaleDisp.StoreTo(now);
+  control.StoreTo(next);
+  if (std::memcmp(now, next, sizeof now) == 0) return;
+  ScaleDisp = control;
+  OrvBase::SetModified(1);
+}
+
+void OrvPicture::SetCoordType(int type) {
+  CoordBlock block = GetBlock();
+  block.Type = static_cast<uint8_t>(type);
+  CoordInfo normal;
+  normal.SetBlock(block);
+  normal.Recompute();
+  Block() = normal.GetBlock();
+}
+
+int OrvPicture::GetCorners(_FPOINT corners[4]) const {
+  QyRotRect e;
+  if (!GetExtent(&e) || !(e.width > 0) || !(e.height > 0)) return 0;
+  const double a = e.angle + Rotation;
+  const double c = std::cos(a), s = std::sin(a);
+  const double d[4][2] = {{-e.width / 2, -e.height / 2},
+                          {-e.width / 2, e.height / 2},
+                          {e.width / 2, e.height / 2},
+                          {e.width / 2, -e.height / 2}};
+  for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(e.cx + c * d[i][0] - s * d[i][1], e.cy + s * d[i][0] + c * d[i][1], 0);
+  return 1;
+}
+
+int OrvPicture::GetExtent(QyRotRect* extent) const {
+  const CoordBlock& b = GetBlock();
+  if (b.Type < kCoordPlane || b.Type > kCoordPaper) return 0;
+  // Corners lower-left, upper-left, upper-right, lower-right.
+  const CoordPoint* c = b.Type == kCoordDegrees ? b.DegQP : b.RectQP;
+  const double ux = c[3].x - c[0].x, uy = c[3].y - c[0].y;
+  const double vx = c[1].x - c[0].x, vy = c[1].y - c[0].y;
+  QyRotRect r;
+  r.cx = (c[0].x + c[2].x) / 2;
+  r.cy = (c[0].y + c[2].y) / 2;
+  r.width = std::hypot(ux, uy);
+  r.height = std::hypot(vx, vy);
+  r.angle = (ux == 0 && uy == 0) ? 0 : std::atan2(uy, ux);
+  if (!std::isfinite(r.cx) || !std::isfinite(r.cy) || !std::isfinite(r.width) || !std::isfinite(r.height)) return 0;
+  if (extent) *extent = r;
+  return 1;
+}

@@ -1,0 +1,222 @@
+// OrvPicture: an object a project places on its map by a rectangle in its own
+// coordinate system: a raster image, a metafile, a legend, a scale bar, a
+// compass, a nested project or an attribute table. The CoordInfo part places
+// it; Type says what it shows, and the content child (owned for kinds 1, 2,
+// 3, 101 and 102) holds what it draws.
+//
+// This module owns image pictures (kind 1) with their OrvImage content in
+// full. The content classes of kinds 2, 3, 101 and 102 live in modules above
+// this one: a picture of those kinds keeps its path, and a content stored
+// inside its block is carried as the stored bytes and written back unchanged.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "core/orv_image_disp_params.h"
+#include "core/orv_scale_disp_control.h"
+#include "crs/coord_info.h"
+#include "foundation/qy_rect.h"
+#include "platform/plat_bitmap_info.h"
+
+class OrvImage;
+
+// Picture kinds (field Type).
+enum OrvPictureKind : int32_t {
+  kOrvPictureNone = 0,
+  kOrvPictureImage = 1,
+  kOrvPictureMetafile = 2,
+  kOrvPicturePalette = 3,
+  kOrvPictureScaleBar = 11,
+  kOrvPictureCompass = 12,
+  kOrvPicturePaletteSlave = 13,
+  kOrvPictureProject = 101,
+  kOrvPictureDb = 102,
+  kOrvPictureDb2 = 103,
+  kOrvPictureKind201 = 201,
+};
+
+// Content setter flags.
+inline constexpr uint32_t kOrvPictureReleaseOld = 0x1;  // delete the old content, answer null
+inline constexpr uint32_t kOrvPictureKeepFrame = 0x2;   // keep kind, title and coordinate block
+inline constexpr uint32_t kOrvPictureRefit = 0x4;       // projects: always refit the view rectangle
+inline constexpr uint32_t kOrvPictureSlave = 0x1000;    // palettes: follow the parameters as kind 13
+
+// The values a kind-201 picture carries unchanged through its block form.
+struct OrvPictureKind201Values {
+  std::u16string text;
+  int32_t values[2] = {0, 0};
+  double rect[5] = {0, 0, 0, 0, 0};
+  double extra = 0;
+};
+
+class OrvPicture : public OrvBase, public CoordInfo {
+ public:
+  static const OrvRuntimeClass kRuntimeClass;
+
+  OrvPicture();
+  ~OrvPicture() override;
+  OrvPicture(const OrvPicture&) = delete;
+  OrvPicture& operator=(const OrvPicture&) = delete;
+
+  const OrvRuntimeClass* GetRuntimeClass() const override;
+  void SetObjectId(int id) override;
+  void SetOwnerProject(OrvBase* project) override;
+  std::u16string GetPathName() override;
+  void SetPathName(const char16_t* path) override;
+  std::u16string GetStoredPathName() const override;
+  int SetTitle(const char16_t* title) override;
+  int IsUntitled() const override;
+  void SetUntitled(int untitled) override;
+  int IsModified() const override;
+  void SetModified(int modified) override;
+
+  // ---- Block form ----
+  // The whole block, content included (a picture with a path stores only the
+  // path). 1, or 0 with error 103 when the file fails.
+  int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
+  // ReadBinary with the path of the file being read.
+  int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
+  // Reads the block at the file's position; `sourcePath` is the file whose
+  // folder a stored path is resolved against. 0 for a head of no known size,
+  // a content that does not read, or a picture left with neither path nor
+  // content whose kind needs one.
+  int ReadBinary(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath);
+  // The head and the small sub-blocks only: the stored path as written, no
+  // content read, no validity test; the parameter "@ReadInfo" is set to 1.
+  int ReadInfo(CFile* file);
+
+  // ---- XML form ----
+  // <OrvPicture>: title, kind name, status, level, placement and the
+  // options of the kind; an image picture adds its <OrvImage> unless the
+  // writer's option "NoData" is set. Kind 0 writes nothing and answers 0.
+  // The content elements of kinds 2, 3, 101 and 102 are not written.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  // Reads the element's children; an <OrvImage> becomes the content.
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+
+  // ---- Content ----
+  // The setters make the argument the content (see the flags above) and
+  // answer the old content, or null when it was released.
+  OrvBase* SetType(int32_t kind, uint32_t flags);
+  OrvImage* SetImage(OrvImage* image, uint32_t flags);
+  // Deletes owned content (kinds 1, 2, 3, 101, 102); other kinds only forget it.
+  void ReleaseContent();
+  // Releases the content when MemFixMode is 1 (the picture cache's unload).
+  void UnloadCachedImage();
+  // The content child, whatever its kind; null when none is loaded.
+  OrvBase* GetContent() const { return m_content; }
+  // Loads the content from a file by its extension; flags as for the
+  // setters. 1 when content was loaded. Only image files are loaded here;
+  // the other content files need their classes (see the file comment).
+  int OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags);
+  // OpenContentFile with flags 1: the content gives the picture its kind,
+  // title and coordinate block.
+  int OpenFile(const std::u16string& path, int* error, QyProgress* progress) override;
+  // Saves an image picture's image with the picture's placement; 0 without
+  // content or for kinds without a file form.
+  int SaveFile(const std::u16string& path, int* error, QyProgress* progress) override;
+  // The image of a kind-1 picture, loaded from its path the first time it
+  // is asked for and given the picture's placement; null otherwise.
+  OrvImage* GetImage();
+  // 1 when the content of the picture's kind is at hand (loaded on demand).
+  int EnsureContent();
+  // The 40-byte header cached when the image was last fetched; null when
+  // none is cached.
+  const BITMAPINFOHEADER* GetCachedImageHeader() const;
+
+  // ---- Geometry and fields ----
+  // 1 for kinds 3 and 13, 0 for kind 11, else SuspendRotation.
+  int IsRotationSuspended() const;
+  int GetStatus() const override { return Status; }
+  void SetStatus(int status) override { Status = status; }
+  int GetTransparent() const { return Transparent; }
+  uint32_t GetTransparentColor() const { return TpColor; }
+  int GetAlphaFlag() const { return AlphaFlag; }
+  int GetAlpha() const { return Alpha; }
+  double GetRotation() const { return Rotation; }
+  void SetRotation(double radians) { Rotation = radians; }
+  int32_t GetDrawOrder() const { return DrawOrder; }
+  void SetDrawOrder(int32_t order);
+  void SetScaleDispControl(const ScaleDispControl& control);
+  int IsCmyk() const { return ImageIsCmyk; }
+  void GetCoordBlock(CoordBlock* block) const { *block = GetBlock(); }
+  // Writes the type into the block and normalises it through a CoordInfo.
+  void SetCoordType(int type);
+  // The picture's centre, size and rotation in its own system (the extent
+  // of its coordinate block); 0 when the block gives no extent.
+  int GetExtent(QyRotRect* extent) const;
+  // The extent's corners turned counter-clockwise about its centre by its
+  // own angle and the picture's rotation: lower-left, upper-left,
+  // upper-right, lower-right before the turn. 0 when there is no extent or
+  // it is empty.
+  int GetCorners(_FPOINT corners[4]) const;
+
+  // Fields, named as stored. Defaults in the constructor.
+  BITMAPINFOHEADER ImageHeader{};
+  uint8_t LogFont[92] = {};  // LOGFONTW of the table text
+  int32_t SizeFix = 0;
+  uint32_t TextColor = 0;
+  int32_t Frame = 0;
+  uint32_t FrameColor = 0;
+  float FrameWidth = 0.5f;
+  int32_t Line = 0;
+  uint32_t LineColor = 0;
+  float LineWidth = 0.25f;
+  int32_t Fill = 0;
+  uint32_t FillColor = 0x80FFFFFFu;
+  int32_t FieldName = 0;
+  int32_t SelectedRec = 0;
+  std::u16string LinkedDbName;
+  QyRotRect ProjectViewRect;
+  OrvPictureKind201Values Kind201;
+  int32_t SlaveLayoutFlags = 3;
+  int32_t MasterPaletteId = 0;
+  std::u16string MasterPaletteName;
+  int32_t Status = 1;
+  int32_t Type = kOrvPictureNone;
+  int32_t Level = 0;
+  int32_t Transparent = 0;
+  int32_t SuspendRotation = 0;
+  double Rotation = 0;
+  int32_t NoGDIPlus = 0;
+  int32_t MemFixMode = 0;
+  ScaleDispControl ScaleDisp;
+  uint32_t TransparentEx = 0;
+  uint32_t ImageColor = 0x808080;
+  uint32_t TpColor = 0xFFFFFF;
+  OrvImageDispParams DispParams;
+  int32_t AlphaFlag = 0;
+  int32_t Alpha = 128;
+  int32_t ClearBackground = 0;
+  int32_t ImageIsCmyk = 0;
+  int32_t DrawOrder = 0;
+
+  // The stored block of a content whose class this module does not hold
+  // (kinds 2, 3, 101, 102), written back as it was read.
+  std::vector<uint8_t> carriedContent;
+
+ private:
+  bool OwnsContentOfKind() const;
+  void FillHead(uint8_t* head) const;
+  void TakeHead(const uint8_t* head);
+  int ReadCurrent(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath, bool infoOnly);
+
+  OrvBase* m_content = nullptr;
+  bool m_headerCached = false;
+};
+
+// "Image" 1, "Metafile" 2, "Palette" 3, "ScaleBar" 11, "Compass" 12,
+// "PaletteSlave" 13, "Project" 101, "DB" 102, "DB2" 103 (any case); any
+// other name, and an empty one, 0.
+int32_t OrvPictureKindFromName(const std::u16string& name);
+
+// The registered picture of an id, or null.
+OrvPicture* OrvFindPicture(int id);
+// 1 when the pointer is not null and the registry maps its id to it.
+int OrvIsLivePicture(const OrvPicture* picture);
+// The 692-byte coordinate block of a spatial object, out and in (the setter
+// copies without recomputing).
+void OrvObjectGetCoordBlock(const CoordInfo& object, CoordBlock* block);
+void OrvObjectSetCoordBlock(CoordInfo& object, const CoordBlock& block);

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/orv_block_header.h"
+#include "foundation/qy_mem_file.h"
+#include "platform/plat_utf8.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+constexpr uint32_t kPictureSections = 0x1000;
+
+std::vector<uint8_t> Write(OrvMgr& project) {
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, kPictureSections), 1) << code;
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+void Read(OrvMgr& project, const std::vector<uint8_t>& bytes) {
+  QyMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0, false);
+  int code = 0;
+  project.ReadProjectSections(&file, &code, nullptr, kPictureSections);
+}
+
+OrvPicture* ImagePicture(const char16_t* title, int width, uint8_t shade) {
+  auto* image = new OrvImage();
+  image->CreateDibFilled(width, 3, 24, 0, nullptr, 1, shade * 0x010101u);
+  auto* picture = new OrvPicture();
+  picture->SetImage(image, kOrvPictureReleaseOld);
+  picture->SetTitle(title);
+  return picture;
+}
+
+TEST(ProjectPictures, PicturesAndTheirFoldersRoundTripThroughTheProjectImage) {
+  OrvMgr source;
+  source.AddPicture(ImagePicture(u"付箋紙R1", 4, 0x20));
+  auto* bar = new OrvPicture();
+  bar->SetType(kOrvPictureScaleBar, kOrvPictureReleaseOld);
+  bar->SetTitle(u"縮尺");
+  bar->Level = 3;
+  source.AddPicture(bar);
+  auto* sub = new OrvFolder<OrvPicture>(kOrvFolderNoAttributeObject);
+  sub->SetTitle(u"写真");
+  source.GetPictureFolder()->AddSubfolder(sub);
+  OrvPicture* third = ImagePicture(u"現況", 7, 0x80);
+  sub->AddItem(third);
+  third->SetOwnerProject(&source);
+  ASSERT_EQ(source.GetPictureCount(), 3);
+  // A picture already in the project is not added twice.
+  EXPECT_EQ(source.AddPicture(bar), 0u);
+
+  const std::vector<uint8_t> image = Write(source);
+  const OrvProjectHeader header = [&] {
+    QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+    OrvBlockHeader block;
+    OrvProjectHeader h;
+    int code = 0;
+    EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &h, &code), 1);
+    return h;
+  }();
+  EXPECT_EQ(header.sections[kOrvSectionPictures].count, 3);
+  EXPECT_EQ(header.sections[kOrvSectionPictureFolders].count, 2);
+
+  OrvMgr copy(1);
+  Read(copy, image);
+  ASSERT_EQ(copy.GetPictureCount(), 3);
+  EXPECT_EQ(copy.GetPicture(0)->GetTitle(), u"付箋紙R1");
+  EXPECT_EQ(copy.GetPicture(1)->Type, kOrvPictureScaleBar);
+  EXPECT_EQ(copy.GetPicture(1)->Level, 3);
+  OrvFolder<OrvPicture>* folder = copy.GetPictureFolder()->FindSubfolder(u"写真", 1);
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(folder->CountItems(0), 1);
+  OrvPicture* photo = folder->GetItemAt(0);
+  EXPECT_EQ(photo->GetTitle(), u"現況");
+  ASSERT_NE(photo->GetImage(), nullptr);
+  EXPECT_EQ(photo->GetImage()->GetWidth(), 7);
+  EXPECT_EQ(photo->GetOwnerProject(), &copy);
+  EXPECT_EQ(copy.IsModified(), 0);
+
+  // Removing takes a picture out; the project deletes what it still holds.
+  const int id = copy.GetPicture(0)->GetObjectId();
+  EXPECT_EQ(copy.RemovePicture(static_cast<uint32_t>(id), 1), 1);
+  EXPECT_EQ(OrvFindPicture(id), nullptr);
+  EXPECT_EQ(copy.GetPictureCount(), 2);
+  EXPECT_EQ(copy.RemovePicture(static_cast<uint32_t>(id), 1), 0);
+}
+
+TEST(ProjectPictures, APictureOfAFileLoadsWhenTheCacheIsTouched) {
+  TestScratch dir;
+  const std::u16string png = plat::FromUtf8(dir.Path("note.png"));
+  {
+    OrvImage image;
+    image.CreateDibFilled(5, 5, 24, 0, nullptr, 1, 0x0000FF);
+    int code = 0;
+    ASSERT_EQ(image.SaveFile(png, &code, nullptr), 1);
+  }
+  OrvMgr source;
+  auto* picture = new OrvPicture();
+  ASSERT_EQ(picture->OpenFile(png, nullptr, nullptr), 1);
+  picture->MemFixMode = 1;
+  source.AddPicture(picture);
+  const std::vector<uint8_t> image = Write(source);
+
+  OrvMgr copy(1);
+  Read(copy, image);
+  ASSERT_EQ(copy.GetPictureCount(), 1);
+  OrvPicture* read = copy.GetPicture(0);
+  EXPECT_EQ(read->GetContent(), nullptr);
+  EXPECT_EQ(copy.TouchPictureCache(read), 1);
+  ASSERT_NE(read->GetContent(), nullptr);
+  read->UnloadCachedImage();
+  EXPECT_EQ(read->GetContent(), nullptr);
+}
+
+}  // namespace
