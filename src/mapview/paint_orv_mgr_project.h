@@ -110,6 +110,8 @@ class PaintOrvMgrProject : public PaintProject {
   PaintLayerServices* GetLayerServices(OrvLayer* layer) override;
   // The project's web-tile background.
   OrvBase* GetWebTileObject() override;
+  // The project's wide-area image set.
+  OrvBase* GetWaiObject() override;
 
  private:
   OrvMgr* m_project;

@@ -118,6 +118,8 @@ class PaintProject {
   virtual PaintLayerServices* GetLayerServices(OrvLayer* layer) = 0;
   // The project's web-tile background object; null when it has none.
   virtual OrvBase* GetWebTileObject() { return nullptr; }
+  // The project's wide-area image set; null when it has none.
+  virtual OrvBase* GetWaiObject() { return nullptr; }
 };
 
 // The stages of the background-layer and web-map subsystems that are not
