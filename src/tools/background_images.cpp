@@ -107,6 +107,14 @@ int CopyImageFile(const std::u16string& source, const std::u16string& target, st
   return 0;
 }
 
+void SetLonLatCorners(CoordBlock* block, double west, double south, double east, double north) {
+  block->Type = kCoordDegrees;
+  block->DegQP[0] = _FPOINT(west, south, 0);
+  block->DegQP[1] = _FPOINT(west, north, 0);
+  block->DegQP[2] = _FPOINT(east, north, 0);
+  block->DegQP[3] = _FPOINT(east, south, 0);
+}
+
 int RegisterTileImage(OrvWaiLayer* layer, const std::u16string& tilePath, const TileLonLatRect& rect) {
   if (layer == nullptr) return 0;
   OrvImage image;
@@ -114,13 +122,8 @@ int RegisterTileImage(OrvWaiLayer* layer, const std::u16string& tilePath, const 
   const QySplitPath parts(tilePath);
   image.SetCompress(plat::EqualIgnoreCase(parts.Ext(), u".jpg") ? 1 : 0);
   CoordBlock block = image.GetBlock();
-  block.Type = kCoordDegrees;
-  const double west = std::min(rect.x1, rect.x2), east = std::max(rect.x1, rect.x2);
-  const double south = std::min(rect.y1, rect.y2), north = std::max(rect.y1, rect.y2);
-  block.DegQP[0] = _FPOINT(west, south, 0);
-  block.DegQP[1] = _FPOINT(west, north, 0);
-  block.DegQP[2] = _FPOINT(east, north, 0);
-  block.DegQP[3] = _FPOINT(east, south, 0);
+  SetLonLatCorners(&block, std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
+                   std::max(rect.y1, rect.y2));
   image.SetBlock(block);
   std::u16string path = tilePath;
   const std::u16string nai = parts.WithExt(u".nai");

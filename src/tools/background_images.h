@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crs/coord_info.h"
 #include "crs/tile_arithmetic.h"
 
 class OrvWaiLayer;
@@ -47,6 +48,10 @@ class BkImageList {
 // Copies source onto target (replacing it): 1 on success; 0 when both name
 // the same file (no message) or the copy failed (the reason in message).
 int CopyImageFile(const std::u16string& source, const std::u16string& target, std::u16string* message);
+
+// Makes the block a longitude/latitude system whose four corners span the
+// rectangle (corner 0 south-west, then north-west, north-east, south-east).
+void SetLonLatCorners(CoordBlock* block, double west, double south, double east, double north);
 
 // The tile file becomes a ".nai" image beside it in longitude and latitude
 // over the tile's rectangle (the tile file then goes) and an entry of the

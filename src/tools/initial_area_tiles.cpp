@@ -71,15 +71,10 @@ CoordBlock PyramidBlock(const TileRange& range) {
   TileToLonLatRect(range.x0, range.y0, kLastZoom, &first);
   TileToLonLatRect(range.x1 - 1, range.y1 - 1, kLastZoom, &last);
   CoordBlock block{};
-  block.Type = kCoordDegrees;
   block.JGD = kJgd2011;
   block.Projection = 1;
-  const double west = std::min(first.x1, first.x2), north = std::max(first.y1, first.y2);
-  const double east = std::max(last.x1, last.x2), south = std::min(last.y1, last.y2);
-  block.DegQP[0] = _FPOINT(west, south, 0);
-  block.DegQP[1] = _FPOINT(west, north, 0);
-  block.DegQP[2] = _FPOINT(east, north, 0);
-  block.DegQP[3] = _FPOINT(east, south, 0);
+  SetLonLatCorners(&block, std::min(first.x1, first.x2), std::min(last.y1, last.y2), std::max(last.x1, last.x2),
+                   std::max(first.y1, first.y2));
   return block;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../mapview/road_project_fixture.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
 #include "layers/orv_disp_mode.h"
@@ -43,18 +44,6 @@ std::u16string WriteImage(const TestScratch& scratch, const std::string& name, u
 
 uint32_t Rgb(COLORREF c) {
   return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-CoordBlock Plane(double x0, double y0, double x1, double y1) {
-  CoordBlock block = CoordInfo().GetBlock();
-  block.Type = kCoordPlane;
-  block.JGD = 2;
-  block.RectKei = 9;
-  block.RectQP[0] = _FPOINT(x0, y0, 0);
-  block.RectQP[1] = _FPOINT(x0, y1, 0);
-  block.RectQP[2] = _FPOINT(x1, y1, 0);
-  block.RectQP[3] = _FPOINT(x1, y0, 0);
-  return block;
 }
 
 class WaiLayersPng : public ::testing::Test {
@@ -97,7 +86,7 @@ class WaiLayersPng : public ::testing::Test {
 
 TEST_F(WaiLayersPng, ImagesLieBeneathTheRoadsWhereTheirCornersSay) {
   // Under the main road (device y 300): device x 600 to 760, y 260 to 340.
-  const CoordBlock under = Plane(Mx(600), My(340), Mx(760), My(260));
+  const CoordBlock under = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
   OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
   layer->SetTitle(u"ortho");
   ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "under.png", 0x20C0C0, 0xC0C020).c_str(), &under, 0, 0),
@@ -106,7 +95,7 @@ TEST_F(WaiLayersPng, ImagesLieBeneathTheRoadsWhereTheirCornersSay) {
   OrvWaiLayer* blended = project.GetWai()->GetLayer(1);
   blended->Blend = 1;
   blended->Alpha = 128;
-  const CoordBlock corner = Plane(Mx(40), My(80), Mx(120), My(40));
+  const CoordBlock corner = TestPlaneBlock(Mx(40), My(80), Mx(120), My(40));
   blended->AddImageFile(WriteImage(scratch, "blend.png", 0x0000FF, 0x0000FF).c_str(), &corner, 0, 0);
   project.GetWai()->DrawAllLayer = 1;
   Draw("beneath");
@@ -124,7 +113,7 @@ TEST_F(WaiLayersPng, ATopLevelLayerLeavesItsTransparentColourOut) {
   OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
   layer->TopLevel = 1;
   layer->ColorTP = 0xFFFFFF;  // white, stored red in the low byte
-  const CoordBlock place = Plane(Mx(600), My(340), Mx(760), My(260));
+  const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
   layer->AddImageFile(WriteImage(scratch, "top.png", 0xFFFFFF, 0x008000).c_str(), &place, 0, 0);
   // The only layer: chosen alone, with the project asking for its title.
   project.SetParam(u"@WaiLayerTitlePaint", u"1");

@@ -12,6 +12,7 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -32,17 +33,6 @@ int Read(OrvMgr& project, const std::vector<uint8_t>& image, uint32_t mask) {
   return project.ReadProjectSections(&file, &code, nullptr, mask);
 }
 
-CoordBlock Plane(double x0, double y0, double x2, double y2) {
-  CoordBlock block = CoordInfo().GetBlock();
-  block.Type = kCoordPlane;
-  block.RectKei = 9;
-  block.RectQP[0] = _FPOINT(x0, y0, 0);
-  block.RectQP[1] = _FPOINT(x0, y2, 0);
-  block.RectQP[2] = _FPOINT(x2, y2, 0);
-  block.RectQP[3] = _FPOINT(x2, y0, 0);
-  return block;
-}
-
 }  // namespace
 
 TEST(ProjectWai, TheSetRoundTripsThroughTheProjectFile) {
@@ -61,10 +51,10 @@ TEST(ProjectWai, TheSetRoundTripsThroughTheProjectFile) {
   layer->SetTitle(u"航空写真");
   layer->Blend = 1;
   layer->Alpha = 204;
-  layer->AddImageRecord(u"CJBK/tiles.tif", Plane(0, 0, 256, 256), header, 2);
-  layer->AddImageRecord(u"bk/a.png", Plane(256, 0, 512, 256), header, 1);
+  layer->AddImageRecord(u"CJBK/tiles.tif", TestPlaneBlock(0, 0, 256, 256), header, 2);
+  layer->AddImageRecord(u"bk/a.png", TestPlaneBlock(256, 0, 512, 256), header, 1);
   set->AddLayer(new OrvWaiLayer());
-  set->GetLayer(16)->AddImageRecord(u"z.jpg", Plane(0, 0, 1, 1), header, 0);
+  set->GetLayer(16)->AddImageRecord(u"z.jpg", TestPlaneBlock(0, 0, 1, 1), header, 0);
   EXPECT_TRUE(source.IsModified());
   const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
   source.ClearModified();
@@ -94,7 +84,7 @@ TEST(ProjectWai, PathsAreStoredRelativeToTheProjectAndFoundAgainstIt) {
   std::filesystem::create_directories(scratch.Path("p/img"));
   OrvImage picture;
   ASSERT_EQ(picture.CreateDib(8, 8, 24, 0, nullptr, 0), 1);
-  CoordBlock block = Plane(0, 0, 8, 8);
+  CoordBlock block = TestPlaneBlock(0, 0, 8, 8);
   picture.SetBlock(block);
   ASSERT_EQ(picture.SaveFile(scratch.Wide("p/img/a.png"), nullptr, nullptr), 1);
 

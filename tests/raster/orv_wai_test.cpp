@@ -17,33 +17,17 @@
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
 #include "raster_test_util.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 using namespace raster_test;
 
 namespace {
 
-CoordBlock PlaneBlock(double x0, double y0, double x2, double y2) {
-  CoordInfo fresh;
-  CoordBlock block = fresh.GetBlock();
-  block.Type = kCoordPlane;
-  block.RectKei = 9;
+// Plane zone IX at 1:2,500.
+CoordBlock PlaneBlock(double x0, double y0, double x1, double y1) {
+  CoordBlock block = TestPlaneBlock(x0, y0, x1, y1);
   block.RectScaleDenomi = 2500;
-  block.RectQP[0] = _FPOINT(x0, y0, 0);
-  block.RectQP[1] = _FPOINT(x0, y2, 0);
-  block.RectQP[2] = _FPOINT(x2, y2, 0);
-  block.RectQP[3] = _FPOINT(x2, y0, 0);
-  return block;
-}
-
-CoordBlock DegreeBlock(double lon0, double lat0, double lon2, double lat2) {
-  CoordInfo fresh;
-  CoordBlock block = fresh.GetBlock();
-  block.Type = kCoordDegrees;
-  block.DegQP[0] = _FPOINT(lon0, lat0, 0);
-  block.DegQP[1] = _FPOINT(lon0, lat2, 0);
-  block.DegQP[2] = _FPOINT(lon2, lat2, 0);
-  block.DegQP[3] = _FPOINT(lon2, lat0, 0);
   return block;
 }
 
@@ -121,7 +105,7 @@ TEST_F(WaiSet, XmlWritesLayersUpToTheLastWithEntriesAndReadsEveryEntryKindBack) 
                                   Header(400, 300, 24), 7),
             1);
   layer->GetImage(0)->f.Hide = 1;
-  ASSERT_EQ(layer->AddImageRecord(u"deg.png", DegreeBlock(139.75, 35.5, 139.76, 35.51), Header(1000, 800, 8), 2), 2);
+  ASSERT_EQ(layer->AddImageRecord(u"deg.png", TestDegreeBlock(139.75, 35.5, 139.76, 35.51), Header(1000, 800, 8), 2), 2);
   CoordInfo fresh;
   CoordBlock paper = fresh.GetBlock();
   paper.Type = kCoordPaper;
@@ -480,7 +464,7 @@ TEST_F(WaiSet, ScaleRangeVisibilityAndLayerOrder) {
   EXPECT_EQ(empty.ChooseLayer(view, 100, 100, 1000, nullptr, 0), -1);
 
   _OrvWaiImageF degrees{};
-  degrees.coord = DegreeBlock(139, 35, 139.01, 35);
+  degrees.coord = TestDegreeBlock(139, 35, 139.01, 35);
   degrees.header = Header(1000, 10, 24);
   EXPECT_NEAR(WaiImageResolution(&degrees), 1.1, 0.01);
 }

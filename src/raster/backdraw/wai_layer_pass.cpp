@@ -7,6 +7,7 @@
 #include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
+#include "raster/backdraw/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
@@ -42,28 +43,14 @@ bool DeviceCorners(OrvPaint& p, const _OrvWaiImageF& entry, _FPOINT* device) {
 // out and the layer's alpha, drawn through a memory context.
 void BlendPicture(OrvPaint& p, const PackedDib* rgb, const RECT& r, int alpha, bool keyed, uint32_t key) {
   const int w = rgb->biWidth, h = std::abs(rgb->biHeight);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = kDibHeaderSize;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC memory = CreateCompatibleDC(p.dc);
-  void* out = nullptr;
-  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
-  if (memory == nullptr || section == nullptr || out == nullptr) {
-    if (section) DeleteObject(section);
-    if (memory) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ previous = SelectObject(memory, section);
+  DibSurface surface;
+  if (!surface.Fit(p.dc, w, h)) return;
   const uint8_t keyR = key & 0xFF, keyG = (key >> 8) & 0xFF, keyB = (key >> 16) & 0xFF;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * 24);
   const uint8_t* in = QyDibBits(rgb);
-  auto* bits = static_cast<uint8_t*>(out);
   for (int y = 0; y < h; ++y) {
     const uint8_t* s = in + static_cast<size_t>(y) * stride;
-    uint8_t* d = bits + static_cast<size_t>(y) * w * 4;
+    uint8_t* d = surface.bits + static_cast<size_t>(y) * w * 4;
     for (int x = 0; x < w; ++x, s += 3, d += 4) {
       const int a = keyed && s[0] == keyB && s[1] == keyG && s[2] == keyR ? 0 : 255;
       for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(s[c] * a / 255);
@@ -71,10 +58,7 @@ void BlendPicture(OrvPaint& p, const PackedDib* rgb, const RECT& r, int alpha, b
     }
   }
   BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-  GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, w, h, function);
-  SelectObject(memory, previous);
-  DeleteObject(section);
-  DeleteDC(memory);
+  GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
 }
 
 }  // namespace
