@@ -13,6 +13,7 @@
 #include "mapview/map_view_env.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
 
 // ---- Layer services ----
@@ -155,6 +156,7 @@ int PaintOrvMgrProject::TouchPictureCache(OrvPicture* picture) { return m_projec
 OrvBase* PaintOrvMgrProject::GetWebTileObject() {
   return m_project != nullptr ? m_project->GetWebTileBackground() : nullptr;
 }
+OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
 PaintOrvMgrProject::~PaintOrvMgrProject() = default;
 
 int PaintOrvMgrProject::GetLayerCount() { return m_project != nullptr ? m_project->GetLayerCount() : 0; }

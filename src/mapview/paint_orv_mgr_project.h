@@ -113,6 +113,8 @@ class PaintOrvMgrProject : public PaintProject {
   int GetPictureCount() override;
   OrvPicture* GetPicture(int index) override;
   int TouchPictureCache(OrvPicture* picture) override;
+  // The project's wide-area image set.
+  OrvBase* GetWaiObject() override;
 
  private:
   OrvMgr* m_project;

@@ -1,6 +1,7 @@
 // OrvMgr: construction, destruction, the run-time class, the carried
 // members and the creation of a new project from the active one.
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
+  m_wai = OrvMakeProjectWai(this);
 
   // The system environment: the active project's settings when another
   // project is active.
@@ -91,6 +93,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_pictureFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
   if (m_webTile) m_webTile->SetModified(0);
+  OrvClearWaiModified(m_wai);
   m_modified = 0;
 }
 
@@ -122,6 +125,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_dispMode = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
+  OrvDeleteProjectWai(m_wai);
+  m_wai = nullptr;
   DeleteZQShapes();
   for (RenderParams* params : m_paletteWindowParams) delete params;
   m_paletteWindowParams.clear();

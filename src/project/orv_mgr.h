@@ -31,6 +31,7 @@ class OrvCarriedMember;
 class OrvDispMode;
 class OrvWebTileMember;
 class OrvPicture;
+class OrvWai;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -231,6 +232,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The web-tile background, made by the installed maker at construction;
   // null when none is installed (the stored one is then carried).
   OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
+  // The wide-area image set (always present, owned by the project).
+  OrvWai* GetWai() const { return m_wai; }
 
   // ---- Sketch layers ----
   // The sketches in list order, owned by the project (see orv_sketch_codec.h).
@@ -313,6 +316,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;
   OrvWebTileMember* m_webTile = nullptr;
+  OrvWai* m_wai = nullptr;
 };
 
 // The application's BrokenLinkMode setting, read once at start-up: above 0,

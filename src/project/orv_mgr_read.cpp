@@ -24,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
@@ -599,7 +600,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (r.damage) return r.Fail();
     if (mask & 0x80) r.Carry(11);
     r.Lap(11);
-    if (mask & 0x100) r.Carry(12);
+    if ((mask & 0x100) && r.Present(12) && r.SeekTo(12)) OrvLoadProjectWai(GetWai(), file);
     r.Lap(12);
     if (mask & 0x200) r.Carry(13);
     r.Lap(13);

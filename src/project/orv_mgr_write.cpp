@@ -24,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
@@ -365,7 +366,11 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       w.WriteFolderTree(9, m_dbFolder);
     }
     if (mask & 0x80) w.WriteCarried(11);
-    if (mask & 0x100) w.WriteCarried(12);
+    if (mask & 0x100) {
+      w.Begin(12);
+      OrvSaveProjectWai(GetWai(), file);
+      w.End(12, 1);
+    }
     if (mask & 0x200) w.WriteCarried(13);
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
     if (mask & 0x800) w.WriteCarried(15);

@@ -1,11 +1,14 @@
 // The downloads of a new project's area: the map tiles of zooms 9 to 18 into
-// the tile folder beside the project, through the web-tile download pool, or
-// into one pyramid GeoTIFF there; and the road network joined from the
-// road-centre-line vector tiles of zoom 16.
+// the tile folder beside the project, through the web-tile download pool,
+// each kept as a georeferenced image of a wide-area image layer of its zoom,
+// or into one pyramid GeoTIFF there that joins an image layer; and the road
+// network joined from the road-centre-line vector tiles of zoom 16.
 #include <algorithm>
 #include <filesystem>
-#include <random>
+#include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -27,6 +30,8 @@
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 #include "tools/pyramid_geotiff.h"
+#include "tools/background_images.h"
+#include "raster/orv_wai.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_download.h"
@@ -66,15 +71,10 @@ CoordBlock PyramidBlock(const TileRange& range) {
   TileToLonLatRect(range.x0, range.y0, kLastZoom, &first);
   TileToLonLatRect(range.x1 - 1, range.y1 - 1, kLastZoom, &last);
   CoordBlock block{};
-  block.Type = kCoordDegrees;
   block.JGD = kJgd2011;
   block.Projection = 1;
-  const double west = std::min(first.x1, first.x2), north = std::max(first.y1, first.y2);
-  const double east = std::max(last.x1, last.x2), south = std::min(last.y1, last.y2);
-  block.DegQP[0] = _FPOINT(west, south, 0);
-  block.DegQP[1] = _FPOINT(west, north, 0);
-  block.DegQP[2] = _FPOINT(east, north, 0);
-  block.DegQP[3] = _FPOINT(east, south, 0);
+  SetLonLatCorners(&block, std::min(first.x1, first.x2), std::min(last.y1, last.y2), std::max(last.x1, last.x2),
+                   std::max(first.y1, first.y2));
   return block;
 }
 
@@ -96,7 +96,8 @@ bool FindTileSet(const std::u16string& id, int zoom, GsiTileSet* set) {
 }
 
 // Takes back one finished pooled download; false when none has finished.
-bool TakeFinished(OrvCJBK& pool, int& queued) {
+// A successful download's file goes to the handler.
+bool TakeFinished(OrvCJBK& pool, int& queued, const std::function<void(const std::u16string&)>& downloaded) {
   TileDownload finished;
   int busy = 0;
   if (!pool.TakeFinishedDownload(&finished, &busy)) return false;
@@ -107,6 +108,7 @@ bool TakeFinished(OrvCJBK& pool, int& queued) {
     delete finished.targetFile;
   }
   if (finished.status != kHttpOk) RemoveFile(path);
+  else if (downloaded) downloaded(path);
   return true;
 }
 
@@ -141,7 +143,31 @@ constexpr int kCompositeSwitch = 30;
 struct TileJob {
   GsiTileSet set;
   int zoom = 0;
+  int pass = 0;
 };
+
+// The image layer of a zoom's pass: the first layer this run has not taken
+// that holds no image (a new one when there is none), titled after the map
+// and the zoom.
+OrvWaiLayer* TakeTileLayer(OrvMgr& project, std::set<int>& taken, const std::u16string& caption, int zoom,
+                           int pass) {
+  OrvWai* set = project.GetWai();
+  OrvWaiLayer* layer = nullptr;
+  for (int i = 0; i < set->GetLayerCount() && layer == nullptr; ++i) {
+    if (taken.count(i) == 0 && set->GetLayer(i)->GetImageCount() == 0) {
+      layer = set->GetLayer(i);
+      taken.insert(i);
+    }
+  }
+  if (layer == nullptr) {
+    layer = new OrvWaiLayer();
+    taken.insert(set->AddLayer(layer));
+  }
+  layer->SetTitle(plat::Format(pass == 0 ? u"%s_%02d" : u"%s_%02d_2", caption.c_str(), zoom).c_str());
+  layer->NoGdiplus = 1;
+  layer->Alpha = 1;
+  return layer;
+}
 
 // The web-tile background's compositions, when the display mode's web-tile
 // switch is 30 or more and it has any; else null.
@@ -173,6 +199,7 @@ std::vector<TileJob> CompositionJobs(const OrvCJBK& background, int zoom) {
     entry->FollowZoomRedirects(&id, &at);
     TileJob job;
     job.zoom = at;
+    job.pass = pass;
     if (FindTileSet(id, at, &job.set)) jobs.push_back(job);
   }
   return jobs;
@@ -249,9 +276,25 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
     job.zoom = zoom;
     if (FindTileSet(tileMap, zoom, &job.set)) jobs.push_back(job);
   }
+  // Outside pyramid mode each downloaded tile becomes an image of its zoom
+  // and pass's layer.
+  std::set<int> takenLayers;
+  struct PendingTile {
+    OrvWaiLayer* layer;
+    TileLonLatRect rect;
+  };
+  std::map<std::u16string, PendingTile> pending;
+  const auto downloaded = [&pending](const std::u16string& path) {
+    const auto it = pending.find(path);
+    if (it == pending.end()) return;
+    RegisterTileImage(it->second.layer, path, it->second.rect);
+    pending.erase(it);
+  };
   for (size_t j = 0; j < jobs.size() && !cancelled; ++j) {
     const GsiTileSet& set = jobs[j].set;
     const int z = jobs[j].zoom;
+    OrvWaiLayer* imageLayer =
+        pyramidMode ? nullptr : TakeTileLayer(project, takenLayers, set.title, z, jobs[j].pass);
     const TileRange range = TileRangeOf(area, z);
     const std::u16string folder = plat::Format(u"%s%s/%d", downloads.c_str(), set.id.c_str(), z);
     QyCreateFolderTree(folder);
@@ -271,15 +314,21 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
           cancelled = true;
           break;
         }
+        if (imageLayer != nullptr) {
+          PendingTile tile{imageLayer, {}};
+          TileToLonLatRect(x, y, z, &tile.rect);
+          pending[file] = tile;
+        }
         if (!pooled) {
           const int status = HttpDownloadToFile(set.TileUrl(z, x, y), out, nullptr, nullptr);
           out->Close();
           delete out;
           if (status != kHttpOk) RemoveFile(file);
           else if (pyramidMode) intoPyramid(file, set, z, x, y);
+          else downloaded(file);
           continue;
         }
-        while (queued >= workers && !TakeFinished(pool, queued)) host.PumpMessages();
+        while (queued >= workers && !TakeFinished(pool, queued, downloaded)) host.PumpMessages();
         pool.QueueTileDownload(set.TileUrl(z, x, y), out, x, y, 0,
                                set.extension == u"jpg" ? kTileKindJpeg : kTileKindPng, nullptr);
         ++queued;
@@ -288,13 +337,24 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
   }
   if (cancelled) host.SetProgressText(u"キャンセル処理中...");
   while (pool.PendingDownloadCount() >= 1)
-    if (!TakeFinished(pool, queued)) host.PumpMessages();
+    if (!TakeFinished(pool, queued, downloaded)) host.PumpMessages();
   if (pyramidMode) {
     std::error_code ignored;
     std::filesystem::remove_all(plat::ToOsPath(downloads), ignored);
     // A cancelled run leaves no unfinished pyramid behind.
-    if (cancelled) pyramid.Abandon();
-    else pyramid.BuildPyramid();
+    if (cancelled) {
+      pyramid.Abandon();
+    } else if (pyramid.BuildPyramid()) {
+      // The pyramid joins the first image layer without images, else the
+      // first image layer.
+      OrvWai* images = project.GetWai();
+      OrvWaiLayer* layer = nullptr;
+      for (int i = 0; i < images->GetLayerCount() && layer == nullptr; ++i)
+        if (images->GetLayer(i)->GetImageCount() == 0) layer = images->GetLayer(i);
+      if (layer == nullptr && images->GetLayerCount() == 0) images->AddLayer(new OrvWaiLayer());
+      if (layer == nullptr) layer = images->GetLayer(0);
+      layer->AddImageFile((cache + target.Name() + u".tif").c_str(), nullptr, 0, 0);
+    }
   }
   return 1;
 }

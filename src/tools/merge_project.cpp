@@ -202,11 +202,13 @@ void CPrjMrgDlg::MergeInto(OrvMgr& a, OrvMgr& b) {
     else
       collector->AppendLiveCopies(*sketch);
   }
-  if (!collector) return;
-  if (ZQShape* first = ZQGetProjectShape(a, 0))
-    first->AppendLiveCopies(*collector);
-  else
-    a.AddZQShape(collector->Duplicate());
+  if (collector) {
+    if (ZQShape* first = ZQGetProjectShape(a, 0))
+      first->AppendLiveCopies(*collector);
+    else
+      a.AddZQShape(collector->Duplicate());
+  }
+  MergeBackgroundImages(a, b);
 }
 
 void CPrjMrgDlg::RenumberSurveyRecords(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log) {
@@ -283,6 +285,7 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
       continue;
     }
     MakeImagePathsAbsolute(*project, projectPaths[i]);
+    MakeWaiPathsAbsolute(*project, projectPaths[i]);
     PrepareMemoSketch(*project, projectPaths[i]);
     PrepareSourceProject(*project, projectPaths[i]);
     if (!merged) {
@@ -308,6 +311,8 @@ int CPrjMrgDlg::OnOK(ProjectToolHost& host) {
     }
     if (count > 0)
       for (int i = 0; i < merged->GetLayerCount(); ++i) SetLayerExtentAround(*merged->GetLayerAt(i), bounds);
+    host.SetProgressText(u"プロジェクト保存処理(背景画像の統合)...");
+    CollectBackgroundImages(*merged, outPath, log);
     host.SetProgressText(u"プロジェクト保存 " + outPath);
     int code = 0;
     if (merged->SaveFile(outPath, &code, nullptr)) {

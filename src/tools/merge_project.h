@@ -48,6 +48,15 @@ class CPrjMrgDlg {
   static void PrepareSourceProject(OrvMgr& project, const std::u16string& path);
   // Moves or appends the content of b into a.
   static void MergeInto(OrvMgr& a, OrvMgr& b);
+  // The wide-area image paths made absolute against the project file's path
+  // (merge_project_images.cpp).
+  static void MakeWaiPathsAbsolute(OrvMgr& project, const std::u16string& path);
+  // The images of each of b's wide-area image layers join a's layer of the
+  // same index, unless a holds the same file (same name and content).
+  static void MergeBackgroundImages(OrvMgr& a, OrvMgr& b);
+  // Every wide-area image copied into "WAI/<layer index>" beside the output
+  // and its entry pointed at the copy; failed copies go to the log.
+  static void CollectBackgroundImages(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log);
   // Distinct branch numbers for duplicate UIDs, then the attachment folders
   // copied beside the output; failed copies go to the log.
   static void RenumberSurveyRecords(OrvMgr& merged, const std::u16string& outputPath, std::u16string& log);

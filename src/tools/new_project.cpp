@@ -149,6 +149,7 @@ int CNewPrjDlg::BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::
   } else if (radio == kAreaFromBase && !dxf.empty()) {
     ImportCad(*project, dxf, host);
   }
+  if (bkImg) AddBackgroundImages(*project, messages);
   if (wai && areaSet) AddMapTiles(*project, area, host);
   if (rdcl && areaSet) AddRoadNetwork(*project, area, host);
 

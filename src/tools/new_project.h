@@ -11,6 +11,7 @@
 
 class CoordInfo;
 class OrvMgr;
+class OrvWaiLayer;
 class ProjectToolHost;
 struct QyDRect;
 
@@ -42,6 +43,12 @@ class CNewPrjDlg {
   // The map tiles and the road network of the area (initial_area_tiles.cpp).
   int AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
   int AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectToolHost& host);
+  // The stored background-image list copied beside the target and
+  // registered as the project's wide-area images (new_project_images.cpp);
+  // failed copies are reported in messages. The number registered.
+  int AddBackgroundImages(OrvMgr& project, std::u16string& messages);
+  // The project's first wide-area image layer without images, or a new one.
+  static OrvWaiLayer* FirstEmptyImageLayer(OrvMgr& project);
 
   std::u16string defPath;
   std::u16string targetPath;

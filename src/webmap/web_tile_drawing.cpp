@@ -20,6 +20,7 @@
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/backdraw/tile_decoders.h"
+#include "raster/backdraw/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
@@ -69,50 +70,9 @@ bool InScaleRange(OrvPaint& p, const ScaleDispControl& range) {
   return in != 0;
 }
 
-// One 32-bit DIB section in a memory device context, kept for the tiles of
-// every paint on this thread and remade only when the tile size changes, so
-// that drawing a tile allocates nothing.
-struct TileSurface {
-  HDC memory = nullptr;
-  HBITMAP section = nullptr;
-  HGDIOBJ previous = nullptr;
-  uint8_t* bits = nullptr;
-  int width = 0, height = 0;
-  ~TileSurface() { Release(); }
-  void Release() {
-    if (memory != nullptr) {
-      SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
-    if (section != nullptr) DeleteObject(section);
-    memory = nullptr, section = nullptr, bits = nullptr, width = height = 0;
-  }
-  bool Fit(HDC like, int w, int h) {
-    if (memory != nullptr && w == width && h == height) return true;
-    Release();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = kDibHeaderSize;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    memory = CreateCompatibleDC(like);
-    void* out = nullptr;
-    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
-    if (memory == nullptr || section == nullptr || out == nullptr) {
-      Release();
-      return false;
-    }
-    previous = SelectObject(memory, section);
-    bits = static_cast<uint8_t*>(out);
-    width = w, height = h;
-    return true;
-  }
-};
-
 // Copies a 24- or 32-bit tile into the surface; premultiplied alpha when
 // blending (white transparent on request), else opaque.
-void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
+void FillSurface(DibSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
   const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
   const uint8_t* in = QyDibBits(tile);
@@ -133,8 +93,8 @@ void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool w
   }
 }
 
-TileSurface& ThreadTileSurface() {
-  thread_local TileSurface surface;
+DibSurface& ThreadDibSurface() {
+  thread_local DibSurface surface;
   return surface;
 }
 
@@ -153,7 +113,7 @@ void DrawTile(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bo
   const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
   const int bits = tile->biBitCount;
   const int w = tile->biWidth, h = std::abs(tile->biHeight);
-  TileSurface& surface = ThreadTileSurface();
+  DibSurface& surface = ThreadDibSurface();
   if ((bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
     const bool blend = bits == 32 || overlay || opacity < 255;
     FillSurface(surface, tile, blend, overlay);

@@ -1,9 +1,12 @@
 #include "webmap/web_tile_stages.h"
 
+#include "raster/backdraw/wai_layer_pass.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_drawing.h"
+
+void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLayers(paint, pass); }
 
 void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
 

@@ -1,12 +1,13 @@
 // The background stages the renderer reaches through its hook slot: the
-// web-tile background of stage 42 and the centre-line bits; the stages of
-// other background kinds draw nothing here.
+// wide-area image layers of stages 21 and 22, the web-tile background of
+// stage 42 and the centre-line bits; the stages of other background kinds
+// draw nothing here.
 #pragma once
 #include "render/paint/paint_project.h"
 
 class WebTileStages : public PaintBackgroundStages {
  public:
-  void DrawWaiLayerStage(OrvPaint&, int) override {}
+  void DrawWaiLayerStage(OrvPaint& paint, int pass) override;
   void DrawWaiLayers(OrvPaint&) override {}
   void DrawWmsLayer(OrvPaint&) override {}
   void DrawWebTileStage(OrvPaint& paint) override;

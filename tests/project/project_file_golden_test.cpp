@@ -2,7 +2,8 @@
 // an image assembled here from the fixed layout: the project header with its
 // section directory, the layer list head, item tables, table records, the
 // folder block form, the display modes and the web-tile background. The member images inside
-// (tables, rendering parameters, folder attribute objects) and the framework
+// (tables, rendering parameters, folder attribute objects, the wide-area
+// image set) and the framework
 // blocks (script, parameter, memory-block and access blocks) are their own
 // classes' forms and are taken from those classes.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_wai.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -213,6 +215,10 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   g.ObjectsRecord(0);
   g.Put(Saved(sub->GetAttributeObject()));
   g.Section(9, 2, start);
+
+  start = g.Pos();
+  g.Put(Saved(project.GetWai()));
+  g.Section(12, 1, start);
 
   OrvBase scratch;
   scratch.SetParam(u"Owner", u"北海道");

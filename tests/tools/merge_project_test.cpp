@@ -7,10 +7,16 @@
 #include <QTimer>
 
 #include <map>
+#include <tuple>
+#include <fstream>
+#include <filesystem>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
 #include "project/orv_sketch_codec.h"
+#include "raster/orv_wai.h"
 #include "project_def_fixture.h"
 #include "render/symbology/render_params.h"
 #include "shapes/zq_shape.h"
@@ -349,6 +355,70 @@ TEST(MergeProject, BackgroundImagePathsBecomeAbsoluteAgainstTheirProject) {
   OrvLayer* photo = merged.FindLayer(u"航空写真");
   ASSERT_TRUE(photo);
   EXPECT_EQ(photo->GetLayerBkImage().ImagePath, scratch.Wide("b/img/photo.tif"));
+}
+
+// Adds background images to a saved copy: each (layer, stored path) pair;
+// the files are written beside the copy first when content is given.
+void AddImages(const std::u16string& path, const std::vector<std::tuple<int, std::u16string, std::string>>& images) {
+  OrvMgr copy(1);
+  int code = 0;
+  ASSERT_TRUE(copy.OpenFile(path, &code, nullptr));
+  BITMAPINFOHEADER header{};
+  header.biSize = 40;
+  header.biWidth = header.biHeight = 4;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  CoordBlock block = CoordInfo().GetBlock();
+  for (const auto& [index, stored, content] : images) {
+    const std::u16string folder = QySplitPath(path).GetFolder();
+    if (!content.empty()) {
+      std::filesystem::create_directories(plat::ToOsPath(folder + u"img"));
+      std::ofstream(plat::ToOsPath(folder + stored), std::ios::binary) << content;
+    }
+    OrvWaiLayer* layer = copy.GetWai()->GetLayer(index);
+    layer->AddImageRecord(u"placeholder", block, header, layer->GetImageCount());
+    layer->SetImagePath(layer->GetImage(layer->GetImageCount() - 1), stored.c_str());
+  }
+  ASSERT_TRUE(copy.SaveFile(path, &code, nullptr));
+}
+
+// Three copies' background images: the same file of two copies once, two
+// different files of one name under names of their own, a missing file
+// reported; every copied image beside the output in "WAI/<layer>".
+TEST(MergeProject, BackgroundImagesJoinByContentAndAreCollectedBesideTheOutput) {
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  for (const char* folder : {"a", "b", "c"}) std::filesystem::create_directories(scratch.Path(folder));
+  const std::u16string a = MakeCopy(*system, scratch, "a", {{1, 0, u"a1", false}});
+  const std::u16string b = MakeCopy(*system, scratch, "b", {{2, 0, u"b2", false}});
+  const std::u16string c = MakeCopy(*system, scratch, "c", {{3, 0, u"c3", false}});
+  AddImages(a, {{0, u"img/ortho.png", "A pixels"}});
+  AddImages(b, {{0, u"img/ortho.png", "A pixels"}, {0, u"img/road.png", "R pixels"}});
+  AddImages(c, {{0, u"img/ortho.png", "C pixels"}, {1, u"/nonexistent/gone.png", ""}});
+  CPrjMrgDlg tool;
+  tool.projectPaths = {a, b, c};
+  tool.outPath = scratch.Wide("out/merged.orv");
+  MergeHost host;
+  ASSERT_EQ(tool.OnOK(host), 1);
+  EXPECT_NE(host.informed.find(u"/nonexistent/gone.png >> " + scratch.Wide("out/WAI/1/gone.png") + u" コピーできません\r\n"),
+            std::u16string::npos)
+      << plat::ToUtf8(host.informed);
+
+  OrvMgr merged(1);
+  int code = 0;
+  ASSERT_TRUE(merged.OpenFile(tool.outPath, &code, nullptr));
+  const OrvWaiLayer* first = merged.GetWai()->GetLayer(0);
+  ASSERT_EQ(first->GetImageCount(), 3);
+  const std::u16string expected[] = {scratch.Wide("out/WAI/0/ortho.png"), scratch.Wide("out/WAI/0/road.png"),
+                                     scratch.Wide("out/WAI/0/ortho_2.png")};
+  const char* contents[] = {"A pixels", "R pixels", "C pixels"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::u16string(first->GetImagePath(first->GetImage(i))), expected[i]) << i;
+    EXPECT_EQ(TestScratch::ReadFile(plat::ToUtf8(expected[i])), contents[i]) << i;
+  }
+  const OrvWaiLayer* second = merged.GetWai()->GetLayer(1);
+  ASSERT_EQ(second->GetImageCount(), 1);
+  EXPECT_EQ(std::u16string(second->GetImagePath(second->GetImage(0))), u"/nonexistent/gone.png");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tools/project_def_host.h"
 #include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_wai.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
 
@@ -284,6 +285,66 @@ print(' '.join(colour(l) for l in range(4)))
   EXPECT_NE(info.find("PageName: loop Zoom15"), std::string::npos) << info;
   EXPECT_NE(info.find("Tile Width: 256 Tile Length: 256"), std::string::npos) << info;
   EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+
+  // The pyramid is the project's first background image, read in parts.
+  std::unique_ptr<OrvMgr> project = Reopen();
+  ASSERT_TRUE(project);
+  const OrvWaiLayer* images = project->GetWai()->GetLayer(0);
+  ASSERT_EQ(images->GetImageCount(), 1);
+  EXPECT_EQ(plat::ToUtf8(images->GetImagePath(images->GetImage(0))), tif);
+  EXPECT_EQ(images->GetImage(0)->f.state, kWaiImageTiledPyramid);
+  EXPECT_EQ(images->GetImage(0)->f.header.biWidth, 256);
+  EXPECT_EQ(images->GetLoadKind(0), 2);
+}
+
+// Outside pyramid mode each downloaded tile that decodes becomes a ".nai"
+// image in longitude and latitude over its tile, in a layer of its zoom; a
+// tile that does not decode stays as it came.
+TEST_F(NewProject, DownloadedTilesBecomeImagesOfALayerPerZoom) {
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  for (int z = 9; z <= 18; ++z) {
+    const TileRange range = TileRangeOf(area, z);
+    server.Route(plat::ToUtf8(plat::Format(u"/tiles/%d/%d/%d.png", z, range.x0, range.y0)),
+                 {200, "", z >= 17 ? PngTile(QColor(10 * z, 0, 0)) : "zoom " + std::to_string(z)});
+  }
+  server.Start();
+  GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = 1;
+  tool.tileMap = u"loop";
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+  std::unique_ptr<OrvMgr> project = Reopen();
+  ASSERT_TRUE(project);
+  const OrvWai* images = project->GetWai();
+  for (int z = 9; z <= 18; ++z) {
+    SCOPED_TRACE(z);
+    const OrvWaiLayer* layer = images->GetLayer(z - 9);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetTitle(), plat::Format(u"loopback_%02d", z));
+    EXPECT_EQ(layer->NoGdiplus, 1);
+    const TileRange r = TileRangeOf(area, z);
+    const std::string base = scratch.Path("out/site/CJBK/loop/" + std::to_string(z) + "/loop-" + std::to_string(z) +
+                                          "-" + std::to_string(r.x0) + "-" + std::to_string(r.y0));
+    if (z < 17) {
+      EXPECT_EQ(layer->GetImageCount(), 0);
+      EXPECT_TRUE(TestScratch::Exists(base + ".png"));
+      continue;
+    }
+    ASSERT_EQ(layer->GetImageCount(), 1);
+    EXPECT_EQ(plat::ToUtf8(layer->GetImagePath(layer->GetImage(0))), base + ".nai");
+    EXPECT_FALSE(TestScratch::Exists(base + ".png"));
+    EXPECT_TRUE(TestScratch::Exists(base + ".nai"));
+    const _OrvWaiImageF& f = layer->GetImage(0)->f;
+    TileLonLatRect tile;
+    TileToLonLatRect(r.x0, r.y0, z, &tile);
+    EXPECT_EQ(f.coord.Type, kCoordDegrees);
+    EXPECT_NEAR(f.coord.DegQP[0].x, std::min(tile.x1, tile.x2), 1e-9);
+    EXPECT_NEAR(f.coord.DegQP[2].y, std::max(tile.y1, tile.y2), 1e-9);
+    EXPECT_EQ(f.header.biWidth, 256);
+  }
 }
 
 // Cancels at the first progress report.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/plat_wformat.h"
 #include "project/orv_carried_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_wai.h"
 #include "project_def_fixture.h"
 #include "render/symbology/render_params.h"
 #include "tools/project_def_host.h"
@@ -36,7 +39,8 @@ std::vector<std::map<std::u16string, std::u16string>> Cells(OrvDb* table) {
 }
 
 // A surveyed project: three points with values, a drawing layer, a table
-// and a symbology of its own, a project setting and a carried bookmark.
+// and a symbology of its own, a project setting, a carried bookmark and a
+// background image.
 void MakeSurveyedProject(OrvMgr& system, const TestScratch& scratch, const std::u16string& path) {
   std::u16string messages;
   const std::string def = scratch.Write("first.txt", kFirstDefinition);
@@ -75,6 +79,20 @@ void MakeSurveyedProject(OrvMgr& system, const TestScratch& scratch, const std::
   project->AddRenderParams(own);
   project->SetParam(u"Surveyor", u"K. Aoki");
   project->AddCarriedMember(new OrvCarriedMember(kOrvSectionBookMark, 1, false, 0, {1, 2, 3, 4, 5, 6, 7, 8}));
+  OrvWaiLayer* images = project->GetWai()->GetLayer(2);
+  images->SetTitle(u"背景");
+  images->Blend = 1;
+  images->Alpha = 204;
+  BITMAPINFOHEADER header{};
+  header.biSize = 40;
+  header.biWidth = header.biHeight = 256;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  CoordBlock block = CoordInfo().GetBlock();
+  block.Type = kCoordDegrees;
+  block.DegQP[0] = _FPOINT(139.75, 35.5, 0);
+  block.DegQP[2] = _FPOINT(139.76, 35.51, 0);
+  images->AddImageRecord(u"WAI/Velunor/ortho.tif", block, header, 5);
   project->SetPassword(u"s3cret", 0);
   int code = 0;
   ASSERT_TRUE(project->SaveFile(path, &code, nullptr));
@@ -150,6 +168,17 @@ TEST(UpdateProject, KeepsEverythingAProjectHoldsAndAddsTheNewItems) {
   ASSERT_EQ(oldBookmarks.size(), 1u);
   EXPECT_EQ(newBookmarks[0]->GetBytes(), oldBookmarks[0]->GetBytes());
   EXPECT_EQ(after.GetLayerCount(), before.GetLayerCount() + 2) << "the new layer and the template layer";
+  const OrvWai* oldImages = before.GetWai();
+  const OrvWai* newImages = after.GetWai();
+  ASSERT_EQ(newImages->GetLayerCount(), oldImages->GetLayerCount());
+  const OrvWaiLayer* oldLayer = oldImages->GetLayer(2);
+  const OrvWaiLayer* newLayer = newImages->GetLayer(2);
+  EXPECT_EQ(newLayer->GetTitle(), u"背景");
+  EXPECT_EQ(newLayer->Alpha, oldLayer->Alpha);
+  ASSERT_EQ(newLayer->GetImageCount(), 1);
+  EXPECT_EQ(std::u16string(newLayer->GetImagePath(newLayer->GetImage(0))), u"WAI/Velunor/ortho.tif");
+  EXPECT_EQ(newLayer->GetImage(0)->f.WE, 5);
+  EXPECT_EQ(std::memcmp(&newLayer->GetImage(0)->f, &oldLayer->GetImage(0)->f, sizeof(_OrvWaiImageF)), 0);
 }
 
 TEST(UpdateProject, ReportsProblemsBeforeRunning) {

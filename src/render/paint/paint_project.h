@@ -125,6 +125,8 @@ class PaintProject {
   // Moves the picture to the recent end of the project's picture cache;
   // 1 when its content is at hand.
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
+  // The project's wide-area image set; null when it has none.
+  virtual OrvBase* GetWaiObject() { return nullptr; }
 };
 
 // The stages of the background-layer and web-map subsystems that are not

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "tools/gui/bk_image_dlg.h"
 #include "tools/merge_project.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
@@ -179,11 +180,25 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
                                false);
   auto* tiles = new QCheckBox(QStringLiteral("該当領域の地理院地図を予めダウンロードしておく"));
   auto* roads = new QCheckBox(QStringLiteral("該当領域の道路中心線タイルを予めダウンロードしておく"));
+  auto* images = new QCheckBox(QStringLiteral("他の座標付画像データ(GeoTiff等）を登録する"));
   auto* autoPrj = new QCheckBox(QStringLiteral("起動時に開くプロジェクトに設定する"));
   tiles->setChecked(tool.wai);
   roads->setChecked(tool.rdcl);
+  images->setChecked(tool.bkImg);
   autoPrj->setChecked(tool.autoPrj);
-  for (QCheckBox* box : {tiles, roads, autoPrj}) layout->addWidget(box);
+  for (QCheckBox* box : {tiles, roads}) layout->addWidget(box);
+  // The background-image list opens from ">>" beside its check box.
+  auto* imageRow = new QHBoxLayout;
+  auto* imageList = new QPushButton(QStringLiteral(">>"));
+  imageRow->addWidget(images);
+  imageRow->addWidget(imageList);
+  imageRow->addStretch(1);
+  layout->addLayout(imageRow);
+  QObject::connect(imageList, &QPushButton::clicked, &dialog, [&dialog] {
+    CBkImageDlg list(&dialog);
+    list.DoModal();
+  });
+  layout->addWidget(autoPrj);
   layout->addWidget(new QLabel(QStringLiteral("（道路ネットワークレイヤーとして利用）")));
   const auto enable = [&] {
     const int source = radios->checkedId();
@@ -211,6 +226,7 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
     tool.kei = zone->currentIndex();
     tool.wai = tiles->isChecked();
     tool.rdcl = roads->isChecked();
+    tool.bkImg = images->isChecked();
     tool.autoPrj = autoPrj->isChecked();
     tool.OnCreate(systemProject, systemProjectPath, host);
   });

@@ -1,6 +1,7 @@
 // Builds a new project with the new-project tool, for a look at it in the
 // real program: a definition of two survey layers over a DXF base that
-// ogr2ogr writes (streets and a river in plane zone IX), saved as
+// ogr2ogr writes (streets and a river in plane zone IX) and a background
+// GeoTIFF of the same area from the background-image list, saved as
 // FOLDER/site.orv and made the start project of the settings file by the
 // tool's own "AutoPrj": make_new_project FOLDER SETTINGS-FILE
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "../project_def_fixture.h"
 #include "foundation/qy_profile_store.h"
+#include "raster/orv_image.h"
+#include "tools/background_images.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 
@@ -49,6 +52,31 @@ int main(int argc, char** argv) {
   if (std::system(command.c_str()) != 0) return 1;
 
   QySetProfileFile(plat::FromUtf8(argv[2]).c_str());
+  // The background: 500 x 400 pixels of one metre over the streets, a soft
+  // colour gradient with a darker grid every 50 metres.
+  OrvImage background;
+  background.CreateDib(500, 400, 24, 0, nullptr, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 500; ++x) {
+      uint8_t* px = background.GetBits() + y * background.GetRowBytes() + 3 * x;
+      const bool grid = x % 50 == 0 || y % 50 == 0;
+      px[0] = static_cast<uint8_t>(grid ? 120 : 200 + y / 8);  // blue
+      px[1] = static_cast<uint8_t>(grid ? 140 : 180 + x / 10);
+      px[2] = static_cast<uint8_t>(grid ? 120 : 150 + x / 6);
+    }
+  CoordBlock block = background.GetBlock();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 9;
+  block.RectQP[0] = _FPOINT(-6250, -35600, 0);
+  block.RectQP[1] = _FPOINT(-6250, -35200, 0);
+  block.RectQP[2] = _FPOINT(-5750, -35200, 0);
+  block.RectQP[3] = _FPOINT(-5750, -35600, 0);
+  background.SetBlock(block);
+  background.SaveFile(plat::FromUtf8(folder + "/background.tif"), nullptr, nullptr);
+  BkImageList images;
+  images.AddImages({plat::FromUtf8(folder + "/background.tif")}, nullptr);
+  images.Store();
   auto system = project_def_fixture::MakeSystemProject();
   CNewPrjDlg tool;
   tool.defPath = plat::FromUtf8(folder + "/def.txt");
@@ -57,6 +85,7 @@ int main(int argc, char** argv) {
   tool.dxf = plat::FromUtf8(folder + "/base.dxf");
   tool.kei = 9;
   tool.autoPrj = 1;
+  tool.bkImg = 1;
   PrintingHost host;
   const int built = tool.OnCreate(*system, plat::FromUtf8(folder + "/velunor.orv"), host);
   QyResetProfileStore();

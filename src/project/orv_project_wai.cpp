@@ -1,0 +1,43 @@
+#include "project/orv_project_wai.h"
+
+#include "project/orv_mgr.h"
+#include "raster/orv_wai.h"
+
+namespace {
+
+int RelativePaths(OrvBase* project) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  return mgr != nullptr && mgr->GetRelativePathWord() != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+OrvWai* OrvMakeProjectWai(OrvBase* project) {
+  if (OrvGetWaiProjectQueries().relativePaths == nullptr) {
+    OrvWaiProjectQueries queries = OrvGetWaiProjectQueries();
+    queries.relativePaths = &RelativePaths;
+    OrvSetWaiProjectQueries(queries);
+  }
+  auto* set = new OrvWai();
+  set->SetOwnerProject(project);
+  set->ClearModified();
+  return set;
+}
+
+void OrvDeleteProjectWai(OrvWai* set) { delete set; }
+
+int OrvIsWaiModified(const OrvWai* set) { return set != nullptr && set->IsModified() ? 1 : 0; }
+
+void OrvClearWaiModified(OrvWai* set) {
+  if (set == nullptr) return;
+  set->OrvBase::SetModified(0);
+  for (int i = 0; i < set->GetLayerCount(); ++i) set->GetLayer(i)->SetModified(0);
+}
+
+void OrvLoadProjectWai(OrvWai* set, CFile* file) {
+  if (set != nullptr) set->LoadBinary(file, nullptr, nullptr);
+}
+
+void OrvSaveProjectWai(OrvWai* set, CFile* file) {
+  if (set != nullptr) set->SaveBinary(file, nullptr, nullptr);
+}

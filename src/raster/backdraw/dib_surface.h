@@ -1,0 +1,49 @@
+// A 32-bit DIB section selected into a memory device context compatible
+// with a paint's context: what the background drawings fill and blend onto
+// the map with an alpha.
+#pragma once
+#include <cstdint>
+
+#include "graphics/packed_dib.h"
+#include "platform/plat_gdi.h"
+
+// One 32-bit DIB section in a memory device context; the web tiles keep one
+// for every paint on a thread, remade only when the tile size changes, so
+// that drawing a tile allocates nothing.
+struct DibSurface {
+  HDC memory = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+  int width = 0, height = 0;
+  ~DibSurface() { Release(); }
+  void Release() {
+    if (memory != nullptr) {
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
+    if (section != nullptr) DeleteObject(section);
+    memory = nullptr, section = nullptr, bits = nullptr, width = height = 0;
+  }
+  bool Fit(HDC like, int w, int h) {
+    if (memory != nullptr && w == width && h == height) return true;
+    Release();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = kDibHeaderSize;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    memory = CreateCompatibleDC(like);
+    void* out = nullptr;
+    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (memory == nullptr || section == nullptr || out == nullptr) {
+      Release();
+      return false;
+    }
+    previous = SelectObject(memory, section);
+    bits = static_cast<uint8_t*>(out);
+    width = w, height = h;
+    return true;
+  }
+};

@@ -1,0 +1,153 @@
+// Finding and loading the images of a wide-area image set: the load kind of
+// an entry, the whole image through the set's decoded-image cache (least
+// recently used first, trimmed to the set's cache size) and the cache's
+// upkeep.
+#include <memory>
+
+#include "foundation/qy_path.h"
+#include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wai.h"
+
+namespace {
+
+bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
+
+bool IsNetwork(OrvBase* project) {
+  const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
+  return project != nullptr && queries.isNetwork != nullptr && queries.isNetwork(project) != 0;
+}
+
+std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
+  return QyResolvePath(path, QySplitPath(project->GetPathName()).GetFolder());
+}
+
+}  // namespace
+
+std::u16string OrvWaiLayer::FindImageFile(int index) {
+  _OrvWaiImage* entry = GetImage(index);
+  if (entry == nullptr) return {};
+  const char16_t* stored = GetImagePath(entry);
+  if (stored == nullptr || *stored == 0) {
+    entry->f.state = 0;
+    return {};
+  }
+  OrvBase* project = m_ownerSet ? m_ownerSet->GetOwnerProject() : nullptr;
+  if (project == nullptr || IsNetwork(project)) return stored;
+  return ResolveAgainst(project, stored);
+}
+
+int OrvWaiLayer::GetLoadKind(int index) const {
+  const _OrvWaiImage* entry = GetImage(index);
+  if (entry == nullptr) return 0;
+  const char16_t* path = GetImagePath(entry);
+  const std::u16string ext = QySplitPath(path).Ext();
+  const bool network = IsNetwork(m_ownerSet ? m_ownerSet->GetOwnerProject() : nullptr);
+  if (ExtIs(ext, u".sid") || ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2")) return network ? 0 : 1;
+  if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
+    if (network) return 0;
+    if (entry->f.state & kWaiImageTiledPyramid) return 2;
+    return OrvWai::TiffPartialLoad() != 0 ? 1 : 0;
+  }
+  if (ExtIs(ext, u".wnai")) return network ? 2 : 3;
+  return 0;
+}
+
+int OrvWaiLayer::Fix16BitImage(int index) {
+  _OrvWaiImage* entry = GetImage(index);
+  if (entry == nullptr || m_ownerSet == nullptr) return 0;
+  const char16_t* stored = GetImagePath(entry);
+  if (stored == nullptr || *stored == 0) {
+    entry->f.state = 0;
+    return 0;
+  }
+  PackedDib* image = m_ownerSet->GetWholeImage(stored);
+  OrvBase* project = m_ownerSet->GetOwnerProject();
+  if (image == nullptr && project != nullptr && !IsNetwork(project))
+    image = m_ownerSet->GetWholeImage(ResolveAgainst(project, stored));
+  if (image == nullptr) return 0;
+  entry->image = image;
+  entry->f.state |= kWaiImageLoaded;
+  return 1;
+}
+
+PackedDib* OrvWai::GetWholeImage(const std::u16string& path) {
+  if (path.empty()) return nullptr;
+  uint64_t total = 0;
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+    if (it->scale == 0 && plat::EqualIgnoreCase(it->path, path)) {
+      m_cache.splice(m_cache.end(), m_cache, it);
+      return m_cache.back().image;
+    }
+    total += DibTotalSize(it->image);
+  }
+  TrimCache(total, GetCacheLimit());
+  OrvBase* project = GetOwnerProject();
+  auto open = [project](const std::u16string& name) -> PackedDib* {
+    OrvImage image;
+    if (project != nullptr) image.SetPassword(project->GetPassword().c_str(), 0);
+    if (!image.OpenFile(name, nullptr, nullptr)) return nullptr;
+    return image.DetachDib();
+  };
+  PackedDib* dib = open(path);
+  if (dib == nullptr && project != nullptr && !IsNetwork(project)) {
+    const std::u16string projectPath = project->GetPathName();
+    if (!projectPath.empty()) {
+      if (AbsPathFirst() != 0)
+        dib = open(QyMakeAbsolutePath(path, QySplitPath(projectPath).GetFolder()));
+      if (dib == nullptr) dib = open(ResolveAgainst(project, path));
+    }
+  }
+  if (dib == nullptr) return nullptr;
+  AddCacheEntry(dib, path, nullptr, 0);
+  return dib;
+}
+
+void OrvWai::AddCacheEntry(PackedDib* image, const std::u16string& path, const int32_t* rect, double scale) {
+  WaiCacheEntry entry;
+  entry.image = image;
+  entry.path = path;
+  entry.scale = scale;
+  if (rect)
+    for (int i = 0; i < 4; ++i) entry.rect[i] = rect[i];
+  m_cache.push_back(std::move(entry));
+}
+
+// Entries that refer to a freed image would be left dangling.
+void OrvWai::ForgetImage(const PackedDib* image) {
+  for (OrvWaiLayer* layer : m_layers)
+    for (int i = 0; i < layer->GetImageCount(); ++i)
+      if (layer->GetImage(i)->image == image) layer->GetImage(i)->image = nullptr;
+}
+
+uint64_t OrvWai::TrimCache(uint64_t total, uint64_t limit) {
+  while (total > limit && !m_cache.empty()) {
+    const uint64_t size = DibTotalSize(m_cache.front().image);
+    ForgetImage(m_cache.front().image);
+    QyDibFree(m_cache.front().image);
+    m_cache.pop_front();
+    total = size > total ? 0 : total - size;
+  }
+  return total;
+}
+
+void OrvWai::DropCache(const char16_t* path) {
+  if (path == nullptr) {
+    for (WaiCacheEntry& entry : m_cache) {
+      ForgetImage(entry.image);
+      QyDibFree(entry.image);
+    }
+    m_cache.clear();
+    return;
+  }
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+    if (plat::EqualIgnoreCase(it->path, path)) {
+      ForgetImage(it->image);
+      QyDibFree(it->image);
+      m_cache.erase(it);
+      return;
+    }
+  }
+}

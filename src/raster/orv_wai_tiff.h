@@ -1,0 +1,13 @@
+// What the wide-area image set asks of TIFF files without reading their
+// pixels: whether a file is a tiled pyramid (tiled, with at least two
+// resolution levels) and, for such a file, its full level's header and
+// georeference.
+#pragma once
+#include <string>
+
+#include "crs/coord_info.h"
+#include "platform/plat_bitmap_info.h"
+
+// 1 for a tiled TIFF with two or more levels; the header and block are then
+// filled (the block from the GeoTIFF keys over its previous contents).
+int WaiProbeTiledPyramid(const std::u16string& path, BITMAPINFOHEADER* header, CoordBlock* block);

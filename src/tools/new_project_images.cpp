@@ -1,0 +1,65 @@
+// The background images of a new project: every image of the stored list is
+// copied into "WAI/Velunor" beside the target and registered in the
+// project's first empty wide-area image layer, titled "Velunor".
+#include <memory>
+
+#include "foundation/qy_folder.h"
+#include "foundation/qy_split_path.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wai.h"
+#include "tools/background_images.h"
+#include "tools/new_project.h"
+
+namespace {
+
+constexpr int kGeoreferenced = 0x1000;
+
+}  // namespace
+
+OrvWaiLayer* CNewPrjDlg::FirstEmptyImageLayer(OrvMgr& project) {
+  OrvWai* set = project.GetWai();
+  if (set == nullptr) return nullptr;
+  for (int i = 0; i < set->GetLayerCount(); ++i)
+    if (set->GetLayer(i)->GetImageCount() == 0) return set->GetLayer(i);
+  auto* layer = new OrvWaiLayer();
+  set->AddLayer(layer);
+  return layer;
+}
+
+int CNewPrjDlg::AddBackgroundImages(OrvMgr& project, std::u16string& messages) {
+  BkImageList list;
+  list.Load();
+  if (list.entries.empty()) return 0;
+  OrvWaiLayer* layer = FirstEmptyImageLayer(project);
+  if (layer == nullptr) return 0;
+  layer->SetTitle(u"Velunor");
+  layer->NoGdiplus = 1;
+  layer->Alpha = 1;
+  // The list's alpha blends the layer: Blend switches blending on and Alpha
+  // holds the value.
+  if (list.alpha >= 1 && list.alpha <= 254) {
+    layer->Blend = 1;
+    layer->Alpha = list.alpha;
+  }
+  const std::u16string folder = QySplitPath(targetPath).GetFolder() + u"WAI/Velunor/";
+  QyCreateFolderTree(folder);
+  int added = 0;
+  for (const BkImageEntry& entry : list.entries) {
+    OrvImage image;
+    image.SetCoordType(kCoordPaper);
+    int status = 0;
+    if (!image.LoadFileByType(entry.path, &status, 0, nullptr) || !(status & kGeoreferenced)) continue;
+    CoordBlock block = image.GetBlock();
+    QyDibFree(image.DetachDib());
+    const std::u16string copy = folder + QySplitPath(entry.path).GetFileName();
+    std::u16string message;
+    if (!CopyImageFile(entry.path, copy, &message)) {
+      messages += message;
+      continue;
+    }
+    block.RectKei = entry.zone;
+    if (layer->AddImageFile(copy.c_str(), &block, 0, 1) > 0) ++added;
+  }
+  return added;
+}

@@ -1,0 +1,123 @@
+// The project's wide-area images drawn by the renderer beneath its layers:
+// an image in plane zone IX lies where its corners say with the roads drawn
+// over it, a blended layer lets the paper show through, and a layer marked
+// top-level waits for the second stage and leaves its transparent colour
+// out. The bitmap is written as a PNG (VELUNOR_WAI_PNG when that names a
+// file).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../mapview/road_project_fixture.h"
+#include "../support/plane_blocks.h"
+#include "../support/test_scratch.h"
+#include "app/app_services.h"
+#include "layers/orv_disp_mode.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "platform/plat_gdi.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wai.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+constexpr int kWidth = 801, kHeight = 601;
+
+// A 40 x 20 picture whose left half is one colour and right half another
+// (0xRRGGBB), saved as a PNG.
+std::u16string WriteImage(const TestScratch& scratch, const std::string& name, uint32_t left, uint32_t right) {
+  OrvImage image;
+  image.CreateDib(40, 20, 24, 0, nullptr, 0);
+  const int stride = image.GetRowBytes();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const uint32_t c = x < 20 ? left : right;
+      uint8_t* px = image.GetBits() + y * stride + 3 * x;
+      px[0] = c & 0xFF, px[1] = (c >> 8) & 0xFF, px[2] = (c >> 16) & 0xFF;
+    }
+  const std::u16string path = scratch.Wide(name);
+  image.SaveFile(path, nullptr, nullptr);
+  return path;
+}
+
+uint32_t Rgb(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+class WaiLayersPng : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VelunorInstallServices();
+    BuildRoadProject(project);
+    project.GetDispMode()->GetSwitches().Set(kDmWai, 1);
+  }
+  // Device x = (mx - cx) * 2 + 400, y = 300 - (my - cy) * 2.
+  static double Mx(int x) { return kRoadCx + (x - 400) / 2.0; }
+  static double My(int y) { return kRoadCy + (300 - y) / 2.0; }
+
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+
+  void Draw(const std::string& name) {
+    PaintOrvMgrProject adapter(&project);
+    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+    OrvPaint paint;
+    const double ground = kWidth / 2.0;
+    const double scale = ground / (kWidth / 96.0 * 0.0254);
+    const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
+    const QyDRect client(0, 0, kWidth, kHeight);
+    paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
+    EXPECT_EQ(1, paint.Paint());
+    const char* wanted = std::getenv("VELUNOR_WAI_PNG");
+    const std::string png = wanted && *wanted ? std::string(wanted) + "-" + name + ".png" : scratch.Path(name + ".png");
+    EXPECT_TRUE(PlatDcSavePng(dc, png.c_str()));
+    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    DeleteDC(dc);
+  }
+
+  TestScratch scratch;
+  OrvMgr project{1};
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+};
+
+}  // namespace
+
+TEST_F(WaiLayersPng, ImagesLieBeneathTheRoadsWhereTheirCornersSay) {
+  // Under the main road (device y 300): device x 600 to 760, y 260 to 340.
+  const CoordBlock under = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  layer->SetTitle(u"ortho");
+  ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "under.png", 0x20C0C0, 0xC0C020).c_str(), &under, 0, 0),
+            1);
+  // A blended layer elsewhere: device x 40 to 120, y 40 to 80.
+  OrvWaiLayer* blended = project.GetWai()->GetLayer(1);
+  blended->Blend = 1;
+  blended->Alpha = 128;
+  const CoordBlock corner = TestPlaneBlock(Mx(40), My(80), Mx(120), My(40));
+  blended->AddImageFile(WriteImage(scratch, "blend.png", 0x0000FF, 0x0000FF).c_str(), &corner, 0, 0);
+  project.GetWai()->DrawAllLayer = 1;
+  Draw("beneath");
+
+  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
+  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
+  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
+  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  const uint32_t mixed = At(80, 60);
+  EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 255, 2);
+  EXPECT_NEAR(static_cast<int>(mixed >> 16), 127, 3) << std::hex << mixed;
+}
+
+TEST_F(WaiLayersPng, ATopLevelLayerLeavesItsTransparentColourOut) {
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  layer->TopLevel = 1;
+  layer->ColorTP = 0xFFFFFF;  // white, stored red in the low byte
+  const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  layer->AddImageFile(WriteImage(scratch, "top.png", 0xFFFFFF, 0x008000).c_str(), &place, 0, 0);
+  // The only layer: chosen alone, with the project asking for its title.
+  project.SetParam(u"@WaiLayerTitlePaint", u"1");
+  Draw("top");
+  EXPECT_EQ(At(740, 320), 0x008000u);
+  EXPECT_EQ(At(620, 320), 0xFFFFFFu) << "the white half is left out";
+}
