@@ -29,6 +29,9 @@ struct ArcStageContext;
 class _ArcPenStack;
 class LayerDisp;
 class OrvBase;
+class CLineSymbol;
+class LineSymbolPaintTarget;
+struct OrvArcRecord;
 
 // The rectangle scaled about its centre by the factor; answers it.
 QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
@@ -246,6 +249,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawPolygonsAtDepth(int polygon, int depth);
   // The class colour override of the "SymColor" settings.
   virtual uint32_t GetClassColor(int code, uint32_t color);
+
+  // ---- Line symbols ----
+  // Binds the program's line-symbol library to this renderer; null when the
+  // program has none.
+  CLineSymbol* BindLineSymbols();
+  // Draws the arc with the line symbol of the code in the colour; 0 when the
+  // code draws no symbol here (the caller draws the arc its own way).
+  int DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour);
+  std::unique_ptr<LineSymbolPaintTarget> lineSymbolTarget;
 
   // ---- Arc pens and arcs ----
   int ResolveArcPens(ArcPen* pens, ArcPenResolver& resolver, int flags);

@@ -1,0 +1,72 @@
+// The renderer as the output of the line-symbol library: the library draws
+// its laid-out elements through the renderer's polygon and polyline
+// builders, in the map coordinates of the bound layer.
+#include "layers/orv_layer.h"
+#include "render/paint/orv_paint.h"
+#include "render/symbology/line_symbol.h"
+#include "render/symbology/line_symbol_target.h"
+
+namespace {
+class PaintLineSymbolTarget : public LineSymbolPaintTarget {
+ public:
+  explicit PaintLineSymbolTarget(OrvPaint& paint) : p(paint) {}
+  CoordInfo* CurrentLayer() override { return p.currentLayer; }
+  QyDRect ClipRect() override { return p.viewWindow; }
+  HDC DeviceContext() override { return p.dc; }
+  QyGdiGraphics* Graphics() override { return p.graphics; }
+  int IsPrinting() override { return p.printDpiRate > 0 ? 1 : 0; }
+  double LayerScaleDenominator() override { return p.layerScaleDenominator; }
+  double ViewScaleDenominator() override { return p.scaleDenominator; }
+  int MmToDevice(double mm) override { return p.MmToDevice(mm); }
+  int MapToDevicePoint(const _FPOINT& map, POINT& device) override { return p.MapToDevicePoint(map, device); }
+  void BeginPolygonPoints() override { p.BeginPolygonPoints(); }
+  int AddPolygonPoint(double x, double y, double z, int force) override { return p.AddPolygonPoint(x, y, z, force); }
+  int FlushPolygon() override {
+    // A symbol's polygons are plain fills, never label points.
+    const int labelPoint = p.fillWork.labelPoint;
+    p.fillWork.labelPoint = 0;
+    const int result = p.FlushPolygon();
+    p.fillWork.labelPoint = labelPoint;
+    return result;
+  }
+  const PolBrush* SwapPolygonBrush(const PolBrush* brush, int* fill) override {
+    const PolBrush* previous = p.fillWork.brush;
+    const int previousFill = p.fillWork.fill;
+    p.fillWork.brush = brush;
+    p.fillWork.fill = *fill;
+    *fill = previousFill;
+    return previous;
+  }
+  int SwapGdiplusLines(int on) override {
+    const int previous = p.gdiplusLinesOn;
+    p.gdiplusLinesOn = on;
+    return previous;
+  }
+  void ClearPolyline() override { p.ClearPolyline(); }
+  void ResetCurrentPoint() override { p.ResetCurrentPoint(); }
+  void MoveTo(const _FPOINT& point) override { p.MoveTo(point); }
+  int LineToThinned(const _FPOINT& point) override { return p.LineToThinned(point); }
+  int LineTo(const _FPOINT& point) override { return p.LineTo(point); }
+  int FlushPolyline() override { return p.FlushPolyline(); }
+
+ private:
+  OrvPaint& p;
+};
+}  // namespace
+
+CLineSymbol* OrvPaint::BindLineSymbols() {
+  CLineSymbol* library = CLineSymbol::Instance();
+  if (library == nullptr) return nullptr;
+  if (lineSymbolTarget == nullptr) lineSymbolTarget = std::make_unique<PaintLineSymbolTarget>(*this);
+  return library->BindPaint(lineSymbolTarget.get());
+}
+
+int OrvPaint::DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour) {
+  CLineSymbol* library = BindLineSymbols();
+  if (library == nullptr || !library->IsSymbolPen(code)) return 0;
+  FlushPolyline();
+  std::vector<_FPOINT> points(static_cast<size_t>(arc.PointCount));
+  for (int i = 0; i < arc.PointCount; ++i)
+    points[static_cast<size_t>(i)] = _FPOINT(arc.AP[3 * i], arc.AP[3 * i + 1], arc.AP[3 * i + 2]);
+  return library->DrawPolyline(code, arc.PointCount, points.data(), static_cast<int>(colour & 0xFFFFFFu));
+}
