@@ -93,11 +93,37 @@ def arc_symbols(w):
     ]
 
 
+# Part function codes of point lists.
+P_OFF, P_LIN, P_CIR, P_TRI, P_BOX, P_CLN = 1, 11, 14, 15, 16, 21
+
+
+def pointdef(attr, name, parts, color=0):
+    record = struct.pack("<ii", 1, attr) + text(name, 64) + struct.pack("<IIi4xi4x", color, 0xFFFFFF, 0, len(parts))
+    record += struct.pack("<4d2d2iiI2d", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    assert len(record) == 176
+    return record + b"".join(parts)
+
+
+def point_symbols():
+    return [
+        # A triangulation point: a triangle outline with a dot at its centre.
+        pointdef(20100, "三角点", [part(P_TRI, 0, 3.0, 2.6, 0.2), part(P_CIR, 0, 0.25, -0.1)]),
+        # A bench mark: a square outline round a dot.
+        pointdef(20110, "水準点", [part(P_BOX, 0, 2.4, 2.4, 0.2), part(P_CIR, 0, 0.3, -0.1)]),
+        # A control point: a circle with four short spokes.
+        pointdef(20120, "基準点", [part(P_CIR, 0, 1.0, 0.15), part(P_CLN, 0, 1.0, 0.15, 0.6, 90, 0)]),
+        # A broadleaf tree: a circle on a short stem.
+        pointdef(20130, "広葉樹", [part(P_LIN, 0, 0.15, 1.0, 270), part(P_OFF, 0, 0, 1.0),
+                                  part(P_CIR, 0, 0.8, 0.15)]),
+    ]
+
+
 def build():
     lists = [
         symlist(2, "公共測量 1/1000 線記号", ARC, arc_symbols(1.0)),
         symlist(1, "公共測量 1/500 線記号", ARC, arc_symbols(1.0)),
         symlist(3, "公共測量 1/2500 線記号", ARC, arc_symbols(1.0)),
+        symlist(2, "公共測量 1/1000 点記号", PNT, point_symbols()),
     ]
     header = text(SIGNATURE.decode(), 128) + struct.pack("<i", len(lists))
     offsets, at = [], 752

@@ -257,6 +257,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // Draws the arc with the line symbol of the code in the colour; 0 when the
   // code draws no symbol here (the caller draws the arc its own way).
   int DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour);
+  // Draws a point pattern whose ExPat names a line symbol at the map point,
+  // turned by the angle (degrees); a plain RGB field colour replaces the
+  // class colour. 0 when the library does not draw it.
+  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour);
   std::unique_ptr<LineSymbolPaintTarget> lineSymbolTarget;
 
   // ---- Arc pens and arcs ----

@@ -1,10 +1,12 @@
 // The renderer as the output of the line-symbol library: the library draws
 // its laid-out elements through the renderer's polygon and polyline
 // builders, in the map coordinates of the bound layer.
+#include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_target.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 class PaintLineSymbolTarget : public LineSymbolPaintTarget {
@@ -69,4 +71,18 @@ int OrvPaint::DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t
   for (int i = 0; i < arc.PointCount; ++i)
     points[static_cast<size_t>(i)] = _FPOINT(arc.AP[3 * i], arc.AP[3 * i + 1], arc.AP[3 * i + 2]);
   return library->DrawPolyline(code, arc.PointCount, points.data(), static_cast<int>(colour & 0xFFFFFFu));
+}
+
+int OrvPaint::DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour) {
+  if (!(GetPntPatKind(&pattern) & 0x20) || pattern.ExPat <= 0) return 0;
+  const uint32_t code = static_cast<uint32_t>(pattern.ExPat);
+  CLineSymbol* library = BindLineSymbols();
+  if (library == nullptr || !library->IsSymbolPen(code)) return 0;
+  double rect[4];
+  if (!library->GetPointSymbolExtent(code, at, rect)) return 0;
+  if (QyRectOutside(QyDRect(rect[0], rect[1], rect[2], rect[3]), viewWindow)) return 0;
+  // The class colour of the "SymColor" settings; without one the symbol's own.
+  int64_t colour = static_cast<int32_t>(GetClassColor(pattern.ExPat, static_cast<uint32_t>(-2)));
+  if (fieldColour >= 0 && (fieldColour >> 24) == 0) colour = fieldColour;
+  return library->DrawSymbolAt(code, at, angle, nullptr, static_cast<int>(colour));
 }

@@ -231,3 +231,18 @@ int CLineSymbol::DrawBuffer(int kind, int colour, const _FPOINT* offset) {
   if (mode == kLineSymbolOnPaint) return FlushBufferGdi(kind, colour, offset);
   return 0;
 }
+
+int CLineSymbol::GetPointSymbolExtent(uint32_t code, const _FPOINT& position, double* outRect) {
+  PrepareEngine(*pointEngine);
+  return pointEngine->LayOutPointSymbol(this, code, position, outRect);
+}
+
+int CLineSymbol::DrawSymbolAt(uint32_t code, const _FPOINT& position, double angle,
+                              const LineSymbolDrawOptions* options, int colour) {
+  PrepareEngine(*pointEngine);
+  const _SYMDEF* def = pointEngine->LayOutSymbolAt(this, code & 0x7FFFFFFFu, position, angle);
+  if (def == nullptr) return 0;
+  int c = colour;
+  if (c < 0) c = options != nullptr && options->drawColor >= 0 ? options->drawColor : static_cast<int>(def->drawColor);
+  return DrawBuffer(kSymElemNormal, c, nullptr);
+}

@@ -27,6 +27,17 @@ inline constexpr int kLineSymbolHeaderSize = 752;
 inline constexpr int kLineSymbolHeaderOffsets = 155;
 inline constexpr const char* kLineSymbolSignature = "LineSymbol_Parameter for Orv4 Ver1.01";
 
+// Per-feature overrides of a point or polygon symbol's masks and colours;
+// negative values take the definition's.
+struct LineSymbolDrawOptions {
+  int32_t maskMode = -1;
+  int32_t drawColor = -1;
+  int32_t maskColor = -1;
+  double frameMaskWidth = -1;
+  double outlineMaskWidth = -1;
+  double frameLineWidth = 0;
+};
+
 class CLineSymbol : public OrvBase {
  public:
   static const OrvRuntimeClass kRuntimeClass;
@@ -78,6 +89,13 @@ class CLineSymbol : public OrvBase {
   // Lays the arc symbol of the code along the points and draws it; a
   // negative colour takes the definition's.
   int DrawPolyline(uint32_t code, int count, const _FPOINT* points, int colour);
+  // The area the point symbol of the code covers at the position (map
+  // units); 0 when there is no such symbol.
+  int GetPointSymbolExtent(uint32_t code, const _FPOINT& position, double* outRect);
+  // Lays the point symbol out at the position turned by the angle (degrees)
+  // and draws it; the colour as DrawPolyline's, then the options' colour.
+  int DrawSymbolAt(uint32_t code, const _FPOINT& position, double angle, const LineSymbolDrawOptions* options,
+                   int colour);
   int DrawBuffer(int kind, int colour, const _FPOINT* offset);
   int FlushBufferGdi(int kind, int colour, const _FPOINT* offset);
   void PrepareEngine(LineSymbolEngine& engine);

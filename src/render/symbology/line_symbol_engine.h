@@ -79,6 +79,31 @@ class LineSymbolEngine {
   // 1 when the position lies within one output unit of a vertex.
   static int IsNearVertex(const SymLineElem& line, const LinePosition& pos);
 
+  // Point and polygon symbols: the parts laid around a base point.
+  // The extent of the symbol at the point (nothing drawn); 1 or 0.
+  int LayOutPointSymbol(CLineSymbol* library, uint32_t code, const _FPOINT& point, double* outRect);
+  // The symbol laid out at the point and turned about it by the angle
+  // (degrees); the closed ring and the rectangle of its extent when asked.
+  const _SYMDEF* LayOutSymbolAt(CLineSymbol* library, uint32_t code, const _FPOINT& point, double angle,
+                                _FPOINT* outRing = nullptr, double* outRect = nullptr);
+  void DispatchPointPart(const _SYMPART& part, const _FPOINT& base, _FPOINT& offset, int partIndex, int sinDev);
+  // Turns every element point about the centre (radians).
+  void RotateElements(double angle, const _FPOINT& centre);
+  // The union of the element boxes into the ring and the rectangle; 5, or 0
+  // without elements.
+  int ElementsExtent(_FPOINT* outRing, double* outRect) const;
+  void ConvertOffset(double x, double y, double* ox, double* oy) const;
+
+  void PointLIN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointCIR(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointTRI(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointBOX(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointARC(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointCLN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointTLN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointBLN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointELP(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+
   // Corner generators of the outlined shapes (side offset c, placement mode).
   static void TriangleCorners(double hl, double vl, double c, double mode, _FPOINT* out4);
   static void BoxCorners(double hl, double vl, double c, double mode, _FPOINT* out5);
@@ -99,6 +124,12 @@ class LineSymbolEngine {
   // Places a local shape (ring or fill) at the position along the angle.
   void AddShape(const _SYMPART& part, const _FPOINT* outer, const _FPOINT* inner, int n, bool ring,
                 const LinePosition& pos, double angle, int partIndex, int tag);
+  // The common start of the point entries: the definition's parts laid
+  // around the base point; the definition or null.
+  const _SYMDEF* LayOutPointParts(CLineSymbol* library, uint32_t code, const _FPOINT& base);
+  // Spokes of point symbols: 2-point strokes between local points.
+  void AddSpoke(const _SYMPART& part, const _FPOINT& a, const _FPOINT& b, const _FPOINT& origin, double angle,
+                int partIndex, int tag);
 };
 
 // The strands of an arc symbol laid along a polyline.

@@ -334,3 +334,94 @@ TEST_F(LayoutTest, OverridesMaskFlagsAndUserPhases) {
   EXPECT_EQ(3, lin.partIndex);
   EXPECT_EQ(0, lin.tag);
 }
+
+namespace {
+
+// A library with one point list (key 2) whose definition number 1 has the parts.
+std::unique_ptr<CLineSymbol> PointLibrary(std::vector<_SYMPART> parts, std::vector<_USRPHASE> phases = {}) {
+  auto lib = std::make_unique<CLineSymbol>();
+  _SYMDEF def = MakeDef(1, {});
+  def.parts = std::move(parts);
+  def.partCount = static_cast<int32_t>(def.parts.size());
+  auto list = std::make_unique<_SYMLIST>(MakeList(kLineSymbolPoint, 2, {def}));
+  list->phases = std::move(phases);
+  list->phaseCount = static_cast<int32_t>(list->phases.size());
+  lib->AppendList(std::move(list));
+  lib->PrepareEngine(*lib->pointEngine);
+  return lib;
+}
+
+constexpr uint32_t kPointCode = kLineSymbolPoint | 2u << 20 | 1;
+
+}  // namespace
+
+TEST(LineSymbolPoints, ExtentAtAPointAndTheTurnAboutIt) {
+  // A 4 x 2 box outline offset 3 to the right of the base point.
+  auto lib = PointLibrary({MakePart(kPntOff, 0, 3, 0), MakePart(kPntBox, 0, 4, 2, 0.2)});
+  double rect[4];
+  ASSERT_EQ(1, lib->GetPointSymbolExtent(kPointCode, _FPOINT(100, 50), rect));
+  // The box reaches 1 to 5 in x and -1 to 1 in y; its outline, centred on
+  // that, half the pen width more.
+  EXPECT_NEAR(100.9, rect[0], 1e-9);
+  EXPECT_NEAR(48.9, rect[1], 1e-9);
+  EXPECT_NEAR(105.1, rect[2], 1e-9);
+  EXPECT_NEAR(51.1, rect[3], 1e-9);
+  const _SYMDEF* def = nullptr;
+  lib->FindSymbolDef(kPointCode, nullptr, &def, 0);
+  EXPECT_NEAR(0.9, def->rect[0], 1e-9);  // the extent at the origin stays in the definition
+  EXPECT_EQ(11, lib->buffer->polygonElems[0].count);
+  // Laid at (100, 50) and turned by 90 degrees: the box now stands above the point.
+  _FPOINT ring[5];
+  double at[4];
+  ASSERT_NE(nullptr, lib->pointEngine->LayOutSymbolAt(lib.get(), kPointCode, _FPOINT(100, 50), 90, ring, at));
+  EXPECT_NEAR(98.9, at[0], 1e-9);
+  EXPECT_NEAR(50.9, at[1], 1e-9);
+  EXPECT_NEAR(101.1, at[2], 1e-9);
+  EXPECT_NEAR(55.1, at[3], 1e-9);
+  EXPECT_EQ(ring[0].x, ring[4].x);
+  EXPECT_EQ(0, lib->GetPointSymbolExtent(kPointCode + 1, _FPOINT(0, 0), rect));
+  EXPECT_EQ(0, rect[2]);
+}
+
+TEST(LineSymbolPoints, SpokesCirclesTrianglesAndEllipses) {
+  struct Case {
+    _SYMPART part;
+    int lines, circles, polygons, points;
+  };
+  const Case cases[] = {
+      {MakePart(kPntCln, 0, 1, 0.1, 0.5, 30, 0), 12, 0, 0, 2},
+      {MakePart(kPntCln, 0, 1, 0.1, 0.5, 60, 0), 7, 0, 0, 2},
+      {MakePart(kPntCln, 0, 1, 0.1, 0.5, 0, 0), 1, 0, 0, 2},  // no step: the first spoke, no endless loop
+      {MakePart(kPntTln, 0, 3, 3, 0.1, 1, 0), 3, 0, 0, 2},
+      {MakePart(kPntBln, 0, 3, 3, 0.1, 1, 0), 4, 0, 0, 2},
+      {MakePart(kPntCir, 0, 1, -0.1), 0, 1, 0, 1},
+      {MakePart(kPntTri, 0, 4, 3, 5), 0, 0, 1, 4},  // the point form is not enlarged
+      {MakePart(kPntTri, 0, 4, 3, 0.3), 0, 0, 1, 9},
+      {MakePart(kPntElp, 0, 2, 4, -1, 0, 0, 0), 0, 0, 1, -1},
+      {MakePart(kPntElp, 0, 2, 4, 0.1, 90, 0, 0), 1, 0, 0, -1},
+      {MakePart(kPntLin, 0, 0.1, 2, 90), 1, 0, 0, 2},
+      {MakePart(kPntLin, 0, 0.1, 0, 90), 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto lib = PointLibrary({c.part});
+    ASSERT_NE(nullptr, lib->pointEngine->LayOutSymbolAt(lib.get(), kPointCode, _FPOINT(0, 0), 0)) << c.part.func;
+    const SymElemList& e = *lib->buffer;
+    EXPECT_EQ(c.lines, e.lineElemCount) << c.part.func;
+    EXPECT_EQ(c.circles, e.circleElemCount) << c.part.func;
+    EXPECT_EQ(c.polygons, e.polygonElemCount) << c.part.func;
+    if (c.points > 0 && c.lines > 0) EXPECT_EQ(c.points, e.lineElems[0].count);
+    if (c.points > 0 && c.polygons > 0) EXPECT_EQ(c.points, e.polygonElems[0].count);
+  }
+  // The first CLN spoke runs along local +x from the radius outwards.
+  auto lib = PointLibrary({MakePart(kPntCln, 0, 1, 0.1, 0.5, 30, 0)});
+  lib->pointEngine->LayOutSymbolAt(lib.get(), kPointCode, _FPOINT(0, 0), 0);
+  EXPECT_NEAR(1, lib->buffer->lineElems[0].points[0].x, 1e-12);
+  EXPECT_NEAR(1.5, lib->buffer->lineElems[0].points[1].x, 1e-12);
+  // ELP from 90 to 0 degrees runs from 90 to 360: it starts on the minor axis.
+  lib = PointLibrary({MakePart(kPntElp, 0, 2, 4, 0.1, 90, 0, 0)});
+  lib->pointEngine->LayOutSymbolAt(lib.get(), kPointCode, _FPOINT(0, 0), 0);
+  const SymLineElem& ellipse = lib->buffer->lineElems[0];
+  EXPECT_NEAR(0, ellipse.points[0].x, 1e-12);
+  EXPECT_NEAR(1, ellipse.points[0].y, 1e-12);
+  EXPECT_NEAR(2, ellipse.points.back().x, 1e-12);
+}
