@@ -97,9 +97,9 @@ def arc_symbols(w):
 P_OFF, P_LIN, P_CIR, P_TRI, P_BOX, P_CLN = 1, 11, 14, 15, 16, 21
 
 
-def pointdef(attr, name, parts, color=0):
+def pointdef(attr, name, parts, color=0, dxy=(0, 0), mat=0):
     record = struct.pack("<ii", 1, attr) + text(name, 64) + struct.pack("<IIi4xi4x", color, 0xFFFFFF, 0, len(parts))
-    record += struct.pack("<4d2d2iiI2d", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    record += struct.pack("<4d2d2iiI2d", 0, 0, 0, 0, dxy[0], dxy[1], 0, 0, mat, 0, 0, 0)
     assert len(record) == 176
     return record + b"".join(parts)
 
@@ -118,12 +118,23 @@ def point_symbols():
     ]
 
 
+def polygon_symbols():
+    return [
+        # Waste land: tufts of three short strokes on a staggered grid of 4 mm.
+        pointdef(30100, "荒地", [part(P_LIN, 0, 0.12, 0.8, 90), part(P_LIN, 0, 0.12, 0.7, 60),
+                                part(P_LIN, 0, 0.12, 0.7, 120)], dxy=(4.0, 4.0), mat=1),
+        # Paddy field: short bars on a square grid of 3 mm.
+        pointdef(30110, "田", [part(P_OFF, 0, -0.5, 0), part(P_LIN, 0, 0.15, 1.0, 0)], dxy=(3.0, 3.0), mat=0),
+    ]
+
+
 def build():
     lists = [
         symlist(2, "公共測量 1/1000 線記号", ARC, arc_symbols(1.0)),
         symlist(1, "公共測量 1/500 線記号", ARC, arc_symbols(1.0)),
         symlist(3, "公共測量 1/2500 線記号", ARC, arc_symbols(1.0)),
         symlist(2, "公共測量 1/1000 点記号", PNT, point_symbols()),
+        symlist(2, "公共測量 1/1000 面記号", 0x40000000, polygon_symbols()),
     ]
     header = text(SIGNATURE.decode(), 128) + struct.pack("<i", len(lists))
     offsets, at = [], 752

@@ -261,6 +261,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // turned by the angle (degrees); a plain RGB field colour replaces the
   // class colour. 0 when the library does not draw it.
   int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour);
+  // Fills the bound layer's polygon with the polygon line symbol of the
+  // code; the colour as GetClassColor takes it. 0 when nothing was drawn.
+  int DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour);
   std::unique_ptr<LineSymbolPaintTarget> lineSymbolTarget;
 
   // ---- Arc pens and arcs ----

@@ -50,6 +50,23 @@ class PaintLineSymbolTarget : public LineSymbolPaintTarget {
   int LineToThinned(const _FPOINT& point) override { return p.LineToThinned(point); }
   int LineTo(const _FPOINT& point) override { return p.LineTo(point); }
   int FlushPolyline() override { return p.FlushPolyline(); }
+  int PolygonOutline(int polygon, std::vector<_FPOINT>* outline, QyDRect* bounds) override {
+    OrvLayer* layer = p.currentLayer;
+    if (layer == nullptr || polygon < 1 || polygon > layer->GetCount(3, 1)) return 0;
+    const OrvPolygonRecord* record = layer->GetPolygon(polygon, 1);
+    if (record == nullptr) return 0;
+    QyArray<_FPOINT, const _FPOINT&> points;
+    if (!layer->GetPolygonOutline(polygon, points, 0, 0)) return 0;
+    outline->assign(points.GetData(), points.GetData() + points.GetSize());
+    *bounds = QyDRect(record->Bounds[0], record->Bounds[1], record->Bounds[2], record->Bounds[3]);
+    return 1;
+  }
+  int PolygonAt(const _FPOINT& point, int polygon) override {
+    return p.currentLayer != nullptr ? p.currentLayer->FindPolygonAt(point, polygon, 0) : 0;
+  }
+  int PolygonArea(int polygon, double* area) override {
+    return p.currentLayer != nullptr ? p.currentLayer->GetPolygonAreaEx(polygon, area, 1, -1) : 0;
+  }
 
  private:
   OrvPaint& p;
@@ -85,4 +102,16 @@ int OrvPaint::DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, doub
   int64_t colour = static_cast<int32_t>(GetClassColor(pattern.ExPat, static_cast<uint32_t>(-2)));
   if (fieldColour >= 0 && (fieldColour >> 24) == 0) colour = fieldColour;
   return library->DrawSymbolAt(code, at, angle, nullptr, static_cast<int>(colour));
+}
+
+int OrvPaint::DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour) {
+  CLineSymbol* library = BindLineSymbols();
+  if (library == nullptr || !library->IsSymbolPen(code)) return 0;
+  if (currentLayer == nullptr || polygon < 1 || polygon > currentLayer->GetCount(3, 1)) return 0;
+  const OrvPolygonRecord* record = currentLayer->GetPolygon(polygon, 1);
+  if (record == nullptr ||
+      QyRectOutside(QyDRect(record->Bounds[0], record->Bounds[1], record->Bounds[2], record->Bounds[3]), viewWindow))
+    return 0;
+  const int32_t c = static_cast<int32_t>(GetClassColor(static_cast<int>(code), colour));
+  return library->FillPolygonWithSymbol(code, polygon, 0, nullptr, c);
 }

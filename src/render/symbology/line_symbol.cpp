@@ -246,3 +246,16 @@ int CLineSymbol::DrawSymbolAt(uint32_t code, const _FPOINT& position, double ang
   if (c < 0) c = options != nullptr && options->drawColor >= 0 ? options->drawColor : static_cast<int>(def->drawColor);
   return DrawBuffer(kSymElemNormal, c, nullptr);
 }
+
+int CLineSymbol::FillPolygonWithSymbol(uint32_t code, int polygon, double angle, const LineSymbolDrawOptions* options,
+                                       int colour) {
+  PrepareEngine(*patternEngine);
+  std::vector<_FPOINT> placements;
+  const _SYMDEF* def = patternEngine->LayOutAreaSymbol(this, code, polygon, angle, placements);
+  if (def == nullptr) return 1;
+  int c = colour;
+  if (c < 0) c = options != nullptr && options->drawColor >= 0 ? options->drawColor : static_cast<int>(def->drawColor);
+  for (const _FPOINT& at : placements)
+    if (!DrawBuffer(kSymElemNormal, c, &at)) return 0;
+  return 1;
+}

@@ -96,6 +96,10 @@ class CLineSymbol : public OrvBase {
   // and draws it; the colour as DrawPolyline's, then the options' colour.
   int DrawSymbolAt(uint32_t code, const _FPOINT& position, double angle, const LineSymbolDrawOptions* options,
                    int colour);
+  // Lays the polygon symbol of the code out once and draws it at each of
+  // its placements in the bound layer's polygon; 0 when a drawing failed.
+  int FillPolygonWithSymbol(uint32_t code, int polygon, double angle, const LineSymbolDrawOptions* options,
+                            int colour);
   int DrawBuffer(int kind, int colour, const _FPOINT* offset);
   int FlushBufferGdi(int kind, int colour, const _FPOINT* offset);
   void PrepareEngine(LineSymbolEngine& engine);

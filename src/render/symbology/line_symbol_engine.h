@@ -12,6 +12,7 @@
 
 class CLineSymbol;
 class CoordInfo;
+class LineSymbolPaintTarget;
 
 class LineSymbolEngine {
  public:
@@ -86,6 +87,15 @@ class LineSymbolEngine {
   // (degrees); the closed ring and the rectangle of its extent when asked.
   const _SYMDEF* LayOutSymbolAt(CLineSymbol* library, uint32_t code, const _FPOINT& point, double angle,
                                 _FPOINT* outRing = nullptr, double* outRect = nullptr);
+  // A polygon symbol laid out once at the origin (turned by the angle) and
+  // the placements that fill the bound layer's polygon; the definition, or
+  // null without a symbol or a placement.
+  const _SYMDEF* LayOutAreaSymbol(CLineSymbol* library, uint32_t code, int polygon, double angle,
+                                  std::vector<_FPOINT>& placements, _FPOINT* outRing = nullptr);
+  int PatternPointsInPolygon(LineSymbolPaintTarget& target, const double* extent, int polygon, double dx, double dy,
+                             int mode, std::vector<_FPOINT>& out);
+  static int FitsInPolygon(LineSymbolPaintTarget& target, const double* extent, double x, double y, int polygon);
+  static int IsFarFromPoints(const double* extent, const std::vector<_FPOINT>& points, double x, double y);
   void DispatchPointPart(const _SYMPART& part, const _FPOINT& base, _FPOINT& offset, int partIndex, int sinDev);
   // Turns every element point about the centre (radians).
   void RotateElements(double angle, const _FPOINT& centre);

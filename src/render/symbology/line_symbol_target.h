@@ -2,6 +2,7 @@
 // the renderer implements it and hands it over when it binds the library.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
@@ -41,4 +42,11 @@ class LineSymbolPaintTarget {
   virtual int LineToThinned(const _FPOINT& p) = 0;
   virtual int LineTo(const _FPOINT& p) = 0;
   virtual int FlushPolyline() = 0;
+  // A polygon of the bound layer: its outline (map units) and bounding
+  // rectangle; 0 when it has none.
+  virtual int PolygonOutline(int polygon, std::vector<_FPOINT>* outline, QyDRect* bounds) = 0;
+  // The polygon of the layer the point lies in, searched from the given one
+  // (islands and holes give another answer).
+  virtual int PolygonAt(const _FPOINT& point, int polygon) = 0;
+  virtual int PolygonArea(int polygon, double* area) = 0;
 };

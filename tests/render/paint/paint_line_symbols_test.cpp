@@ -113,3 +113,31 @@ TEST_F(PaintLineSymbolsTest, TheBuiltInSymbolsAsAPicture) {
   EXPECT_EQ(0u, PixelAt(dc, 50, railY - 4));
   EXPECT_EQ(0u, PixelAt(dc, 50, railY + 4));
 }
+
+TEST_F(PaintLineSymbolsTest, APolygonSymbolFillsThePolygonOnItsGrid) {
+  // The square (40, 40)-(160, 160) from one closed arc; paddy bars every 3 mm (30 units).
+  AddArc({_FPOINT(40, 40), _FPOINT(160, 40), _FPOINT(160, 160), _FPOINT(40, 160), _FPOINT(40, 40)});
+  const int n = AddPolygon({_FPOINT(40, 40), _FPOINT(160, 40), _FPOINT(160, 160), _FPOINT(40, 160), _FPOINT(40, 40)});
+  constexpr uint32_t kPaddy = kLineSymbolPolygon | 2u << 20 | 30110;
+  ASSERT_EQ(1, paint.DrawPolygonLineSymbol(kPaddy, n, RGB(0, 0, 255)));
+  PlatDcSavePng(dc, "line_symbol_paddy.png");
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  auto blue = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && (px[static_cast<size_t>(y) * w + x] & 0xFFFFFFu) == 0x0000FFu;
+  };
+  int bars = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (blue(x, y) && !blue(x - 1, y) && !blue(x, y - 1)) ++bars;
+  // Rows and columns of bars fill the square and stay inside it.
+  EXPECT_GE(bars, 9);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_FALSE(blue(i, 200 - 35));
+    EXPECT_FALSE(blue(35, i));
+    EXPECT_FALSE(blue(165, i));
+  }
+  // A polygon the layer does not have draws nothing.
+  EXPECT_EQ(0, paint.DrawPolygonLineSymbol(kPaddy, 99, RGB(0, 0, 255)));
+}
