@@ -14,18 +14,8 @@ const _SYMDEF* LineSymbolArcEngine::LayOutArc(CLineSymbol* library, const SymLin
   for (int i = 1; i < line.count && single; ++i)
     single = line.points[i].x == line.points[0].x && line.points[i].y == line.points[0].y;
   if (single) return nullptr;
-  const _SYMLIST* list = nullptr;
-  const _SYMDEF* def = nullptr;
-  if (!library->FindSymbolDef(code, &list, &def, 0)) return nullptr;
-  symList = list;
-  scaleFactor = 1.0;
-  library->drawColor = def->drawColor;
-  library->maskColor = def->maskColor;
-  elements->Clear();
-  colorOverride[0] = colorOverride[1] = 0;
-  capOverride[0] = capOverride[1] = 0;
-  // Lines on longitude/latitude layers are laid out in their own degrees.
-  degreeMode = 0;
+  const _SYMDEF* def = BeginLayout(library, code);
+  if (def == nullptr) return nullptr;
   CopyLineElement(baseLine, line);
   for (SymLineElem& s : strands) s = SymLineElem();
   BuildStrands(*def, line);

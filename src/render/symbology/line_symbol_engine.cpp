@@ -117,3 +117,32 @@ _FPOINT* LineSymbolEngine::NewPolygonElementPoints(const _SYMPART* part, int n, 
 
 LineSymbolArcEngine::LineSymbolArcEngine()
     : strands(kStrandSlots), searchRange(QyGetProfileInt(u"LineSymbol", u"SearchRange", -1)) {}
+
+const _SYMDEF* LineSymbolEngine::BeginLayout(CLineSymbol* library, uint32_t code) {
+  if (library == nullptr || elements == nullptr) return nullptr;
+  const _SYMLIST* list = nullptr;
+  const _SYMDEF* def = nullptr;
+  if (!library->FindSymbolDef(code, &list, &def, 0)) return nullptr;
+  symList = list;
+  scaleFactor = 1.0;
+  library->drawColor = def->drawColor;
+  library->maskColor = def->maskColor;
+  elements->Clear();
+  colorOverride[0] = colorOverride[1] = 0;
+  capOverride[0] = capOverride[1] = 0;
+  // Symbols on longitude/latitude layers are laid out in their own degrees.
+  degreeMode = 0;
+  return def;
+}
+
+void LineSymbolEngine::AddArcElement(const _SYMPART& part, std::vector<_FPOINT>& arc, const _FPOINT& origin,
+                                     double angle, int partIndex, int tag) {
+  if (arc.empty()) return;
+  const bool stroked = part.p2 > 0;
+  if (!stroked) arc.push_back(arc.front());
+  const int n = static_cast<int>(arc.size());
+  _FPOINT* points = stroked ? NewLineElementPoints(&part, part.p2, n, kSymPenGeometric, partIndex, tag)
+                            : NewPolygonElementPoints(&part, n, partIndex, tag);
+  if (points == nullptr) return;
+  for (int i = 0; i < n; ++i) RotateScaleTranslate(points[i], arc[static_cast<size_t>(i)], origin, angle, 1, 1);
+}

@@ -130,10 +130,19 @@ class LineSymbolEngine {
   int32_t degreeMode = 0;
   int32_t zone = 0;
 
- private:
+ protected:
   // Places a local shape (ring or fill) at the position along the angle.
   void AddShape(const _SYMPART& part, const _FPOINT* outer, const _FPOINT* inner, int n, bool ring,
                 const LinePosition& pos, double angle, int partIndex, int tag);
+  // The start of every layout: the definition of the code found (its list
+  // kept), the library's colours taken from it, the list and the overrides
+  // cleared; null without a definition.
+  const _SYMDEF* BeginLayout(CLineSymbol* library, uint32_t code);
+  // An arc's points (local, about the origin) as a stroke of the part's
+  // width W (p2) when it is positive, else as a filled polygon closed by its
+  // chord; placed at the origin turned by the angle.
+  void AddArcElement(const _SYMPART& part, std::vector<_FPOINT>& arc, const _FPOINT& origin, double angle,
+                     int partIndex, int tag);
   // The common start of the point entries: the definition's parts laid
   // around the base point; the definition or null.
   const _SYMDEF* LayOutPointParts(CLineSymbol* library, uint32_t code, const _FPOINT& base);

@@ -208,16 +208,7 @@ void LineSymbolEngine::LineARC(const _SYMPART& part, const LinePosition& pos, co
   if (!(part.p1 > 0)) return;
   std::vector<_FPOINT> arc;
   CircleArcPoints(_FPOINT(0, 0), MmToMap(part.p1), 0, part.p3 * kDegToRad, part.p4 * kDegToRad, arc);
-  if (arc.empty()) return;
-  const double angle = DirectionAtPosition(line, pos);
-  const _FPOINT origin = AtPosition(pos);
-  const bool stroked = part.p2 > 0;
-  if (!stroked) arc.push_back(arc.front());
-  _FPOINT* points = stroked ? NewLineElementPoints(&part, part.p2, static_cast<int>(arc.size()), kSymPenGeometric,
-                                                   partIndex, tag)
-                            : NewPolygonElementPoints(&part, static_cast<int>(arc.size()), partIndex, tag);
-  if (points == nullptr) return;
-  for (size_t i = 0; i < arc.size(); ++i) RotateScaleTranslate(points[i], arc[i], origin, angle, 1, 1);
+  AddArcElement(part, arc, AtPosition(pos), DirectionAtPosition(line, pos), partIndex, tag);
 }
 
 void LineSymbolEngine::PartUSR(const _SYMPART& part, const LinePosition& pos, const SymLineElem* line,

@@ -7,20 +7,9 @@
 #include "render/symbology/line_symbol_geometry.h"
 
 const _SYMDEF* LineSymbolEngine::LayOutPointParts(CLineSymbol* library, uint32_t code, const _FPOINT& base) {
-  if (library == nullptr || elements == nullptr) return nullptr;
-  const _SYMLIST* list = nullptr;
-  const _SYMDEF* def = nullptr;
-  if (!library->FindSymbolDef(code, &list, &def, 0)) return nullptr;
-  symList = list;
-  scaleFactor = 1.0;
+  const _SYMDEF* def = BeginLayout(library, code);
+  if (def == nullptr) return nullptr;
   baseAngle = 0;
-  library->drawColor = def->drawColor;
-  library->maskColor = def->maskColor;
-  elements->Clear();
-  colorOverride[0] = colorOverride[1] = 0;
-  capOverride[0] = capOverride[1] = 0;
-  // Point symbols on longitude/latitude layers are laid out in their degrees.
-  degreeMode = 0;
   _FPOINT offset(0, 0);
   for (size_t i = 0; i < def->parts.size(); ++i)
     DispatchPointPart(def->parts[i], base, offset, static_cast<int>(i), library->sinDev);

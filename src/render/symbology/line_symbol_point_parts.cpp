@@ -25,6 +25,13 @@ _FPOINT OriginOf(const LineSymbolEngine& e, const _FPOINT& base, const _FPOINT& 
   e.ConvertOffset(offset.x, offset.y, &ox, &oy);
   return _FPOINT(base.x + ox, base.y + oy);
 }
+
+LinePosition PositionOf(const LineSymbolEngine& e, const _FPOINT& base, const _FPOINT& offset) {
+  const _FPOINT origin = OriginOf(e, base, offset);
+  LinePosition pos;
+  pos.x = origin.x, pos.y = origin.y;
+  return pos;
+}
 }  // namespace
 
 void LineSymbolEngine::PointLIN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex,
@@ -55,10 +62,8 @@ void LineSymbolEngine::PointTRI(const _SYMPART& part, const _FPOINT& base, const
   _FPOINT outer[4], inner[4];
   TriangleCorners(hl, vl, ring ? w / 2 : 0, 0, outer);
   if (ring) TriangleCorners(hl, vl, -w / 2, 0, inner);
-  const _FPOINT origin = OriginOf(*this, base, offset);
-  LinePosition pos;
-  pos.x = origin.x, pos.y = origin.y;
-  AddShape(part, outer, inner, 4, ring, pos, part.p4 * kDegToRad + baseAngle, partIndex, tag);
+  AddShape(part, outer, inner, 4, ring, PositionOf(*this, base, offset), part.p4 * kDegToRad + baseAngle, partIndex,
+           tag);
 }
 
 void LineSymbolEngine::PointBOX(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex,
@@ -69,10 +74,8 @@ void LineSymbolEngine::PointBOX(const _SYMPART& part, const _FPOINT& base, const
   _FPOINT outer[5], inner[5];
   BoxCorners(hl, vl, ring ? w / 2 : 0, 0, outer);
   if (ring) BoxCorners(hl, vl, -w / 2, 0, inner);
-  const _FPOINT origin = OriginOf(*this, base, offset);
-  LinePosition pos;
-  pos.x = origin.x, pos.y = origin.y;
-  AddShape(part, outer, inner, 5, ring, pos, part.p4 * kDegToRad + baseAngle, partIndex, tag);
+  AddShape(part, outer, inner, 5, ring, PositionOf(*this, base, offset), part.p4 * kDegToRad + baseAngle, partIndex,
+           tag);
 }
 
 void LineSymbolEngine::PointARC(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex,
@@ -87,14 +90,7 @@ void LineSymbolEngine::PointARC(const _SYMPART& part, const _FPOINT& base, const
   } else {
     CircleArcPoints(centre, radius, 0, a0, a1, arc);
   }
-  if (arc.empty()) return;
-  const bool stroked = part.p2 > 0;
-  if (!stroked) arc.push_back(arc.front());
-  _FPOINT* points = stroked ? NewLineElementPoints(&part, part.p2, static_cast<int>(arc.size()), kSymPenGeometric,
-                                                   partIndex, tag)
-                            : NewPolygonElementPoints(&part, static_cast<int>(arc.size()), partIndex, tag);
-  if (points == nullptr) return;
-  for (size_t i = 0; i < arc.size(); ++i) RotateScaleTranslate(points[i], arc[i], base, baseAngle, 1, 1);
+  AddArcElement(part, arc, base, baseAngle, partIndex, tag);
 }
 
 void LineSymbolEngine::AddSpoke(const _SYMPART& part, const _FPOINT& a, const _FPOINT& b, const _FPOINT& origin,
