@@ -24,6 +24,7 @@
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/line_symbol.h"
 #include "tools/project_def_template.h"
 #include "webmap/tile_cache_trim.h"
 
@@ -95,6 +96,7 @@ CVelunorApp::CVelunorApp() {
 }
 
 CVelunorApp::~CVelunorApp() {
+  if (lineSymbols_ && CLineSymbol::Instance() == lineSymbols_.get()) CLineSymbol::SetInstance(nullptr);
   if (systemProject_ && OrvGetActiveProject() == systemProject_.get()) OrvSetActiveProject(nullptr);
   if (g_app == this) g_app = nullptr;
 }
@@ -128,6 +130,11 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   editable_ = !options_.readOnly;
 
   ChooseSettingsStore();
+  // The line-symbol library reads its settings when it is made, so it is
+  // made once the settings store is chosen; it starts with the built-in set.
+  lineSymbols_ = std::make_unique<CLineSymbol>();
+  CLineSymbol::SetInstance(lineSymbols_.get());
+  lineSymbols_->LoadBuiltInSet();
   QyWriteProfileInt(u"SystemEnvMgr", u"DlgPosMode", 1);
   staffId_ = QyGetProfileInt(u"App", u"StaffID", 0);
   if (!settingsWritable_ && !options_.RunsWithoutSettingsFile()) {
@@ -256,6 +263,8 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
   }
   // Positions find their plane zone in the zone layer of the resources first.
   InstallPlaneZoneSelector();
+  // The symbol file beside the program replaces the built-in line symbols.
+  if (lineSymbols_) lineSymbols_->LoadStartupSymbolFile();
   QyTrace(u"start: main dialog");
   const int result = shell.RunMainDialog();
   QyTrace(u"start: main dialog ended (%d)", result);

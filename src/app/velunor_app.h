@@ -10,6 +10,7 @@
 
 #include "app/app_command_line.h"
 
+class CLineSymbol;
 class OrvLayer;
 class OrvMgr;
 namespace plat {
@@ -106,6 +107,8 @@ class CVelunorApp {
   OrvMgr* mainProject_ = nullptr;
   bool logOpen_ = false;
   std::unique_ptr<plat::LockFile> guard_;
+  // The program's line-symbol library.
+  std::unique_ptr<CLineSymbol> lineSymbols_;
 };
 
 CVelunorApp& GetVelunorApp();

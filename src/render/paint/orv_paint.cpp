@@ -9,6 +9,8 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "render/labels/orv_draw_str.h"
 #include "render/paint/paint_label_renderer.h"
+#include "render/symbology/line_symbol.h"
+#include "render/symbology/line_symbol_target.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -127,8 +129,8 @@ void OrvPaint::ReadSettings() {
   s.aaDebug = Int(u"AADebug", 0);
   s.textNonAntialiased = Int(u"TEXT_NONANTIALIASED", 0);
   s.moireFix = Int(u"MoireFix", 0);
-  // "LineSymbolGDIP" goes to the line-symbol library object, which is not
-  // loaded by this program yet; the renderer keeps nothing of it.
+  // "LineSymbolGDIP" is the line-symbol library's switch of GDI+ drawing.
+  if (CLineSymbol* lineSymbols = CLineSymbol::Instance()) lineSymbols->SetUseGdiPlus(Int(u"LineSymbolGDIP", 1));
   s.cjLogo = Int(u"CJLOGO", 1);
   s.cjBkGp = Int(u"CJBKGP", 2);
   s.cjBkDpi = Int(u"CJBKDPI", 150);

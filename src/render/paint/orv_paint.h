@@ -30,6 +30,9 @@ class _ArcPenStack;
 class LayerDisp;
 class OrvBase;
 class OrvPicture;
+class CLineSymbol;
+class LineSymbolPaintTarget;
+struct OrvArcRecord;
 
 // The rectangle scaled about its centre by the factor; answers it.
 QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
@@ -266,6 +269,22 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawPolygonsAtDepth(int polygon, int depth);
   // The class colour override of the "SymColor" settings.
   virtual uint32_t GetClassColor(int code, uint32_t color);
+
+  // ---- Line symbols ----
+  // Binds the program's line-symbol library to this renderer; null when the
+  // program has none.
+  CLineSymbol* BindLineSymbols();
+  // Draws the arc with the line symbol of the code in the colour; 0 when the
+  // code draws no symbol here (the caller draws the arc its own way).
+  int DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour);
+  // Draws a point pattern whose ExPat names a line symbol at the map point,
+  // turned by the angle (degrees); a plain RGB field colour replaces the
+  // class colour. 0 when the library does not draw it.
+  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour);
+  // Fills the bound layer's polygon with the polygon line symbol of the
+  // code; the colour as GetClassColor takes it. 0 when nothing was drawn.
+  int DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour);
+  std::unique_ptr<LineSymbolPaintTarget> lineSymbolTarget;
 
   // ---- Arc pens and arcs ----
   int ResolveArcPens(ArcPen* pens, ArcPenResolver& resolver, int flags);

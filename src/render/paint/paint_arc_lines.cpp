@@ -178,7 +178,13 @@ void ArcLinePass::DrawPen(int j, const OrvArcRecord& a, ArcPen pen, int penCount
   }
   SmoothingGuard restore{p.graphics, savedSmoothing};
   if (!whiteOut && (DrawSymbolLine(a, pen) || DrawAuroraLine(a, pen) || DrawDashedLine(a, pen))) return;
-  if (c.disp->LDAttrib[3] && pen.Line2D > 0) pen.Color = p.GetClassColor(pen.Line2D, pen.Color);
+  if (c.disp->LDAttrib[3] && pen.Line2D > 0) {
+    // A pen whose code names a line symbol draws the arc through the
+    // line-symbol library; the pen's own line stands in when it cannot.
+    const uint32_t colour = p.GetClassColor(pen.Line2D, pen.Color);
+    if (!whiteOut && p.DrawArcLineSymbol(static_cast<uint32_t>(pen.Line2D), a, colour)) return;
+    pen.Color = colour;
+  }
   if (!whiteOut && (DrawDoubleLine(j, a, pen, gdiPath) || DrawOffsetLine(a, pen, gdiPath))) return;
   if (c.aaoptLine == 1) {
     DrawReversedInnerLine(a, pen);

@@ -413,8 +413,12 @@ int PatternSubPass(PointPass& pass) {
     int extent = 5 * c;
     const bool white = (point->Flag & kWhiteOut) != 0;
     frame.selected = selected;
-    for (int i = 0; i < found; ++i)
+    for (int i = 0; i < found; ++i) {
+      // A pattern naming a line symbol is drawn by the line-symbol library when it can.
+      const double symbolAngle = v.angle - (p.rotSymbol ? 0 : p.rotationDeg);
+      if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], at, symbolAngle, v.colour)) continue;
       DrawOnePattern(pass, *patterns[i], n, P, v, baseAngle, white, sizeFactor, frame, &extent);
+    }
     if (exMark == 1 && (point->Flag & kSelected))
       DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }

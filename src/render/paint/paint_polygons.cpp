@@ -28,6 +28,8 @@ namespace {
 constexpr uint32_t kPolHidden = 0x2 | 0x8;
 constexpr uint32_t kWhiteOut = 0x10000000u;
 constexpr int kPatternHollow = 8, kPatternSymbol = 9, kPatternAurora = 63;
+// The brush mode whose colour a line-symbol fill takes.
+constexpr int kModeTransparent = 1;
 
 
 bool PlainlyOpaque(const PolBrush* b) {
@@ -389,6 +391,8 @@ bool PolygonDraw::ChooseClassBrush() {
   if (fill && w.lineSymbol && b.ExBrush > 0 && (static_cast<uint32_t>(b.ExBrush) & kLineSymbolBits)) {
     // Line-symbol fills: the symbol engine draws them.
     if (BoundaryNamesInvalidArc()) return false;
+    const uint32_t given = b.Mode == kModeTransparent ? b.Color : static_cast<uint32_t>(-1);
+    paint.DrawPolygonLineSymbol(static_cast<uint32_t>(b.ExBrush), polygon, given);
     return DropFill();
   }
   return true;

@@ -15,6 +15,7 @@
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "platform/plat_gdiplus.h"
+#include "render/symbology/line_symbol.h"
 #include "paint_fixture.h"
 
 namespace {
@@ -334,4 +335,121 @@ TEST_F(PaintArcsTest, DoubleLinesThroughGdiplusLieAtTheirDistance) {
   EXPECT_FALSE(dark(158));
   paint.graphics = nullptr;
   lib->LineDraw = savedLineDraw;
+}
+
+namespace {
+
+_SYMPART SymbolPart(int32_t func, double p1 = 0, double p2 = 0, double p3 = 0, double p4 = 0, double p5 = 0) {
+  _SYMPART p;
+  p.func = func, p.p1 = p1, p.p2 = p2, p.p3 = p3, p.p4 = p4, p.p5 = p5;
+  return p;
+}
+
+// A library with arc symbols of key 2: number 1, 1.5 mm dashes with 0.5 mm
+// gaps, 0.5 mm wide; number 2, a thin line with filled 1 mm triangles every 3 mm.
+std::unique_ptr<_SYMLIST> PaintSymbols() {
+  auto list = std::make_unique<_SYMLIST>();
+  list->id = 1;
+  list->key = 2;
+  list->type = kLineSymbolArc;
+  _SYMDEF dashed;
+  dashed.id = 1, dashed.attr = 1;
+  _SLINE s;
+  s.dir = kDirCenter;
+  s.rptLen = 2.0;
+  s.parts = {SymbolPart(kArcLin, 0.5, 1.5), SymbolPart(kArcSpc, 0.5)};
+  s.rpt = {0, 1};
+  s.partCount = 2, s.rptCount = 2;
+  dashed.lines = {s};
+  dashed.lineCount = 1;
+  _SYMDEF teeth;
+  teeth.id = 1, teeth.attr = 2;
+  _SLINE base;
+  base.dir = kDirCenter;
+  base.parts = {SymbolPart(kArcLin, 0.2, -1)};
+  base.lin = {0};
+  base.partCount = 1, base.linCount = 1;
+  _SLINE marks;
+  marks.dir = kDirCenter;
+  marks.rptLen = 3.0;
+  marks.drawMode = kDrawKahen;
+  marks.parts = {SymbolPart(kArcSpc, 1.5), SymbolPart(kArcTri, 1.2, 1.2, -0.1, 0, 2), SymbolPart(kArcSpc, 1.5)};
+  marks.rpt = {0, 1, 2};
+  marks.partCount = 3, marks.rptCount = 3;
+  teeth.lines = {base, marks};
+  teeth.lineCount = 2;
+  list->defs = {dashed, teeth};
+  list->defCount = list->defCapacity = 2;
+  return list;
+}
+
+constexpr int32_t kSymbolCode = static_cast<int32_t>(kLineSymbolArc | 2u << 20);
+
+}  // namespace
+
+class PaintLineSymbolArcsTest : public PaintArcsTest {
+ protected:
+  void SetUp() override {
+    PaintArcsTest::SetUp();
+    previous = CLineSymbol::SetInstance(&symbols);
+    symbols.AppendList(PaintSymbols());
+    symbols.SetUseGdiPlus(0);
+    // 1 mm on the paper is 10 map units, 10 pixels.
+    layer.SetCoordType(kCoordPaper);
+    layer.SetScaleDenominator(10000);
+    LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
+    d->LDAttrib[3] = 1;
+    d->LDShape[3] = 0;
+  }
+  void TearDown() override {
+    CLineSymbol::SetInstance(previous);
+    PaintArcsTest::TearDown();
+  }
+  void AddSymbolPen(int code, int number) {
+    ArcPen pen = Pen(code, code, RGB(255, 0, 0), 0.1f);
+    pen.Line2D = kSymbolCode | number;
+    Add(pen);
+  }
+  CLineSymbol symbols;
+  CLineSymbol* previous = nullptr;
+};
+
+TEST_F(PaintLineSymbolArcsTest, ASymbolPenDrawsItsDashesRoundTheCorner) {
+  AddSymbolPen(1, 1);
+  // East from x 10 to 90, then north to y 180: dashes of 15 with gaps of 5.
+  Arc({P(10, 100), P(90, 100), P(90, 180)}, 1);
+  paint.DrawArcs(linesOnly, 0, 101);
+  for (int x : {12, 24, 32, 44, 52, 64, 72, 84}) EXPECT_EQ(0xFF0000u, PixelAt(dc, x, 100)) << x;
+  for (int x : {27, 47, 67, 87}) EXPECT_NE(0xFF0000u, PixelAt(dc, x, 100)) << x;
+  // The dash from 70 to 85 is followed by one that starts at the corner.
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 90, 200 - 110));
+  EXPECT_NE(0xFF0000u, PixelAt(dc, 90, 200 - 118));
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 90, 200 - 125));
+  // The dashes are 0.5 mm wide: 2 pixels at 96 dpi.
+  EXPECT_NE(0xFF0000u, PixelAt(dc, 17, 103));
+  PlatDcSavePng(dc, "line_symbol_dashes.png");
+}
+
+TEST_F(PaintLineSymbolArcsTest, UnknownSymbolsAndSmallScalesFallBackToThePensLine) {
+  AddSymbolPen(1, 9);  // no such symbol
+  Arc({P(10, 100), P(90, 100)}, 1);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 27, 100));  // a plain line: no gap
+  // Known symbol, but the view's scale is more than twice the layer's.
+  AddSymbolPen(2, 1);
+  Arc({P(10, 50), P(90, 50)}, 2);
+  paint.SetScaleBounds(10000);
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 27, 150));
+}
+
+TEST_F(PaintLineSymbolArcsTest, FilledTrianglesStandOnTheLine) {
+  AddSymbolPen(1, 2);
+  Arc({P(20, 100), P(110, 100), P(180, 170)}, 1);
+  paint.DrawArcs(linesOnly, 0, 101);
+  // The first triangle: base centred 15 after the start, 12 wide and high, above the line.
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 35, 200 - 104));
+  EXPECT_NE(0xFF0000u, PixelAt(dc, 35, 200 - 96));
+  EXPECT_NE(0xFF0000u, PixelAt(dc, 50, 200 - 104));  // between two triangles
+  PlatDcSavePng(dc, "line_symbol_triangles.png");
 }

@@ -1,0 +1,131 @@
+// Polygon symbols: one layout at the origin repeated at placements that
+// fill a polygon of the bound layer, on a grid, a staggered grid or at
+// random places that keep their distance.
+#include <cmath>
+
+#include "crs/coord_info.h"
+#include "foundation/qy_tidy_round.h"
+#include "render/symbology/line_symbol.h"
+#include "render/symbology/line_symbol_engine.h"
+#include "render/symbology/line_symbol_target.h"
+
+namespace {
+// The random pattern repeats from drawing to drawing: a generator seeded
+// with 1 that gives 0 .. 32767, the sequence of the symbol files' origin.
+class PatternRandom {
+ public:
+  int Next() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
+  }
+
+ private:
+  uint32_t state_ = 1;
+};
+
+// A point inside the polygon from which the lattice is anchored: the centre
+// of its box when that lies in it, else the first point of a finer and finer
+// grid over the box that does.
+bool InsidePoint(LineSymbolPaintTarget& target, int polygon, const QyDRect& box, _FPOINT* out) {
+  for (int n = 1; n <= 64; n *= 2) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const _FPOINT p(box.x1 + (i + 0.5) * box.Width() / n, box.y1 + (j + 0.5) * box.Height() / n);
+        if (target.PolygonAt(p, polygon) == polygon) {
+          *out = p;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+}  // namespace
+
+const _SYMDEF* LineSymbolEngine::LayOutAreaSymbol(CLineSymbol* library, uint32_t code, int polygon, double angle,
+                                                  std::vector<_FPOINT>& placements, _FPOINT* outRing) {
+  placements.clear();
+  if (library == nullptr || library->paint == nullptr) return nullptr;
+  const _SYMDEF* def = LayOutPointParts(library, code, _FPOINT(0, 0));
+  if (def == nullptr) return nullptr;
+  if (angle != 0) RotateElements(angle * M_PI / 180, _FPOINT(0, 0));
+  elements->UpdateBounds(MmToMap(1));
+  double extent[4];
+  ElementsExtent(outRing, extent);
+  if (!PatternPointsInPolygon(*library->paint, extent, polygon, def->dxy[0], def->dxy[1], def->matMode, placements))
+    return nullptr;
+  return def;
+}
+
+int LineSymbolEngine::FitsInPolygon(LineSymbolPaintTarget& target, const double* e, double x, double y,
+                                    int polygon) {
+  const _FPOINT corners[4] = {_FPOINT(1.2 * e[0] + x, 1.2 * e[1] + y), _FPOINT(1.2 * e[2] + x, 1.2 * e[1] + y),
+                              _FPOINT(1.2 * e[0] + x, 1.2 * e[3] + y), _FPOINT(1.2 * e[2] + x, 1.2 * e[3] + y)};
+  for (const _FPOINT& c : corners)
+    if (target.PolygonAt(c, polygon) != polygon) return 0;
+  return 1;
+}
+
+int LineSymbolEngine::IsFarFromPoints(const double* e, const std::vector<_FPOINT>& points, double x, double y) {
+  const double spacing = std::hypot(e[0] - e[2], e[1] - e[3]);
+  for (const _FPOINT& p : points)
+    if (std::hypot(p.x - x, p.y - y) < spacing) return 0;
+  return 1;
+}
+
+int LineSymbolEngine::PatternPointsInPolygon(LineSymbolPaintTarget& target, const double* extent, int polygon,
+                                             double dx, double dy, int mode, std::vector<_FPOINT>& out) {
+  out.clear();
+  std::vector<_FPOINT> outline;
+  QyDRect box;
+  _FPOINT r;
+  if (!target.PolygonOutline(polygon, &outline, &box) || outline.empty() || !InsidePoint(target, polygon, box, &r))
+    return 0;
+  if (mode == 2) {
+    out.push_back(r);
+    if (dx == 0 || dy == 0) return 1;
+    double area = 0;
+    _FPOINT o, u;
+    if (owner == nullptr || !target.PolygonArea(polygon, &area) || !owner->PaperMmToCoord(_FPOINT(0, 0), o) ||
+        !owner->PaperMmToCoord(_FPOINT(1, 1), u))
+      return 0;
+    const double unit = std::fabs((u.x - o.x) * (u.y - o.y));
+    if (unit == 0) return 0;
+    const int target_count = QyRoundToLong(dx / dy * std::fabs(area) / unit) - 1;
+    PatternRandom random;
+    int added = 0, failures = 0;
+    while (added < target_count && failures <= target_count) {
+      const double x = random.Next() * std::fabs(box.x2 - box.x1) / 32767 + box.x1;
+      const double y = random.Next() * std::fabs(box.y2 - box.y1) / 32767 + box.y1;
+      if (!FitsInPolygon(target, extent, x, y, polygon)) continue;
+      if (IsFarFromPoints(extent, out, x, y)) {
+        out.emplace_back(x, y);
+        ++added;
+      } else {
+        ++failures;
+      }
+    }
+    return static_cast<int>(out.size());
+  }
+  if (dx == 0 || dy == 0) {
+    out.push_back(r);
+    return 1;
+  }
+  double sx = MmToMap(dx), sy = MmToMap(dy);
+  if (mode == 1) sx *= std::sqrt(2.0) / 2, sy *= std::sqrt(2.0);
+  if (!(sx > 0) || !(sy > 0)) return 0;
+  double x0 = r.x, x1 = r.x, y0 = r.y, y1 = r.y;
+  while (x0 > box.x1) x0 -= sx;
+  while (box.x2 > x1) x1 += sx;
+  while (y0 > box.y1) y0 -= sy;
+  while (box.y2 > y1) y1 += sy;
+  const int k = QyRoundToLong((r.y - y0) / sy);
+  bool shifted = mode == 1 && (k % 2) != 0;
+  for (double x = x0; x <= x1 + sx * 1e-9; x += sx) {
+    const double start = shifted ? y0 + sy / 2 : y0;
+    for (double y = start; y <= y1 + sy * 1e-9; y += sy)
+      if (FitsInPolygon(target, extent, x, y, polygon)) out.emplace_back(x, y);
+    if (mode == 1) shifted = !shifted;
+  }
+  return static_cast<int>(out.size());
+}
