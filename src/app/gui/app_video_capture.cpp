@@ -4,6 +4,7 @@
 #include "media/gui/sound_dlg.h"
 #include "media/gui/system_audio_devices.h"
 #include "media/gui/video_capture_dlg.h"
+#include "platform/gui/plat_controls.h"
 #include "media/gui/video_frame_source.h"
 #include "survey/photo_intake.h"
 #include "survey/capture_dialog_hooks.h"
