@@ -14,17 +14,22 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_shell_open.h"
+#include "platform/plat_utf8.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 
 namespace {
 
 constexpr int kThumbnailSide = 256;
+namespace fs = std::filesystem;
 constexpr unsigned kYesNoQuestion = 0x4 | 0x20;
 constexpr unsigned kIconInformation = 0x40;
 constexpr int kIdYes = 6;
@@ -116,6 +121,31 @@ void AttachmentStripWidget::Clear() {
 }
 
 QImage AttachmentStripWidget::MakeThumbnail(const AttachmentItem& item) const {
+  // The thumbnail file beside the image, unless the image was written after
+  // it (a replaced photo gets a new one).
+  const std::u16string file = AttachmentThumbnailPath(item.path);
+  std::error_code error;
+  const fs::path thumbPath(plat::ToUtf8(file)), imagePath(plat::ToUtf8(item.path));
+  const auto thumbTime = fs::last_write_time(thumbPath, error);
+  if (!error && thumbTime >= fs::last_write_time(imagePath, error) && !error) {
+    OrvImage stored;
+    int code = 0;
+    if (stored.OpenFile(file, &code, nullptr) && stored.GetDib() != nullptr) {
+      const QImage picture = QImageFromOrvImage(stored);
+      if (!picture.isNull()) return picture;
+    }
+  }
+  QImage thumbnail = ReadScaledPicture(item);
+  if (thumbnail.isNull()) return thumbnail;
+  // Kept on disk for the next time; a thumbnail that cannot be written is
+  // made again then.
+  std::unique_ptr<OrvImage> saved(OrvImageFromQImage(thumbnail, 96));
+  int code = 0;
+  if (saved) saved->SaveFile(file, &code, nullptr);
+  return thumbnail;
+}
+
+QImage AttachmentStripWidget::ReadScaledPicture(const AttachmentItem& item) {
   QImageReader reader(QString::fromStdU16String(item.path));
   reader.setAutoTransform(true);
   const QSize size = reader.size();
