@@ -82,6 +82,12 @@ class DbListWnd : public MapRecordPane {
   // clipboard watch, which saves the drawing it copies as
   // "<UID>-YYYYMMDD-HHMMSS-M.png".
   void StartHandMemo();
+  // The strip's shooting-direction entries for a photo of the current record
+  // (its name in the record folder): the survey point tool draws or moves
+  // the photo's direction arc, whose arc record names the UID and the
+  // photo's full path; deleting removes the arc.
+  void StartPhotoDirection(const std::u16string& photo);
+  void DeletePhotoDirection(const std::u16string& photo);
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }

@@ -157,8 +157,10 @@ TEST_F(StripInPane, ThumbnailsAreKeptInFilesBesideTheImagesAndUsedWhileNotOlder)
 TEST_F(StripInPane, MenusOfferWhatIsBuiltAndOnlyTheFirstItemInReadOnlyMode) {
   Open();
   ASSERT_GE(window->Pane().SelectRecord(photos), 0);
-  // A JPEG of the survey layer without a direction arc is a photo.
-  EXPECT_EQ(MenuTexts(1), (std::vector<std::u16string>{u"この写真を見る", u"この写真を削除する"}));
+  // A JPEG of the survey layer without a direction arc is a photo whose
+  // direction can be drawn.
+  EXPECT_EQ(MenuTexts(1),
+            (std::vector<std::u16string>{u"この写真を見る", u"この写真を削除する", u"撮影方向を作図する"}));
   EXPECT_EQ(MenuTexts(0), (std::vector<std::u16string>{u"この個別フィールドの写真を見る",
                                                        u"この個別フィールドの写真を削除する"}));
   EXPECT_EQ(MenuTexts(2), (std::vector<std::u16string>{u"この動画を見る", u"この動画を削除する"}));

@@ -263,10 +263,12 @@ QMenu* AttachmentStripWidget::BuildMenu(int item) {
   input.editable = pane_.Shell().IsEditable();
   auto* menu = new QMenu(this);
   for (const StripMenuItem& entry : PlanStripMenu(input)) {
-    // Drawing and deleting the shooting direction, pasting an information
-    // sheet and the transcription of voice memos have no tools in this
-    // program yet: their entries are left out rather than doing nothing.
-    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete) continue;
+    // Pasting an information sheet and the transcription of voice memos have
+    // no tools in this program yet: their entries are left out rather than
+    // doing nothing.
+    const bool direction = it.kind == AttachmentKind::kImage &&
+                           (entry.id == strip_menu::kDrawDirection || entry.id == strip_menu::kDeleteDirection);
+    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction) continue;
     if (entry.separatorBefore) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromStdU16String(entry.text));
     action->setData(entry.id);
@@ -284,9 +286,15 @@ void AttachmentStripWidget::RunMenuCommand(int item, int id) {
       shell.ShowPopupNotice(u"ファイル " + it.path + u" を開けませんでした。", kIconInformation, 7);
     return;
   }
-  if (id != strip_menu::kDelete || !shell.IsEditable()) return;
+  if (!shell.IsEditable()) return;
+  if (it.kind == AttachmentKind::kImage && id == strip_menu::kDrawDirection) return pane_.StartPhotoDirection(it.name);
+  if (it.kind == AttachmentKind::kImage && id == strip_menu::kDeleteDirection)
+    return pane_.DeletePhotoDirection(it.name);
+  if (id != strip_menu::kDelete) return;
   if (shell.MessageBox(StripDeleteQuestion(it.kind, DirectionOf(it)), kYesNoQuestion) != kIdYes) return;
   DeleteAttachment(it);
+  // A photo's direction arc goes with it.
+  if (it.kind == AttachmentKind::kImage) pane_.DeletePhotoDirection(it.name);
   Refresh();
 }
 
@@ -302,7 +310,12 @@ void AttachmentStripWidget::mousePressEvent(QMouseEvent* event) {
   QWidget* pane = parentWidget() ? parentWidget() : this;
   if (global.y() > pane->mapToGlobal(QPoint(0, pane->height() / 2)).y())
     global.setY(global.y() - menu->sizeHint().height());
+  // The photo's direction arc is marked on the map while its menu is open.
+  const AttachmentItem& it = items_[static_cast<size_t>(item)];
+  const bool marked = it.kind == AttachmentKind::kImage && DirectionOf(it) > 0;
+  if (marked) Highlight(item);
   QAction* chosen = menu->exec(global);
+  if (marked) Highlight(-1);
   if (chosen) RunMenuCommand(item, chosen->data().toInt());
 }
 
