@@ -161,7 +161,12 @@ TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheS
   pane.OnAttachmentButton(1031);
   SetVoiceMemoRunner(previousRecorder);
   ASSERT_FALSE(recorded.empty());
-  EXPECT_EQ(RunCommand("soxi -D '" + plat::ToUtf8(recorded) + "' 2>&1"), "2.500000\n");
+  // The kept memo, renamed by the time the recorder closed.
+  std::string memoWave;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wav" && entry.path().filename() != "1001-20261215-103500.wav")
+      memoWave = entry.path().string();
+  EXPECT_EQ(RunCommand("soxi -D '" + memoWave + "' 2>&1"), "2.500000\n");
   ASSERT_EQ(strip->Items().size(), 7u);
 
   // The hand memo button: a drawing another program puts on the X clipboard

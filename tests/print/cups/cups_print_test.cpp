@@ -29,6 +29,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdi_print.h"
+#include "platform/plat_utf8.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
@@ -198,8 +199,18 @@ TEST(CupsPrinter, TheSnapshotDialogPrintsOnThePrintSystemsDefaultPrinter) {
   const std::u16string text = dialog.GetDlgItemText(CImPrintDlg::kPrinterText);
   EXPECT_EQ(text.rfind(u"Velunor_Test_Printer (", 0), 0u) << plat::ToUtf8(text);
   EXPECT_GT(dialog.HorzRes(), 0);
-  ASSERT_TRUE(dialog.OnPrint());
   dialog.DestroyWindow();
+
+  // The same printer at a low resolution keeps the page picture small.
+  PlatPrinterPage page;
+  ASSERT_TRUE(PlatPrinterPageOf(kPrinter, page));
+  page.dpi = 100;
+  CImPrintDlg printing;
+  printing.SetImage(image.get());
+  printing.SetPrinter(page, plat::FromUtf8(kPrinter));
+  ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
+  ASSERT_TRUE(printing.OnPrint());
+  printing.DestroyWindow();
 
   ASSERT_TRUE(WaitFor([&] { return Jobs().size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
   std::string job;
