@@ -12,6 +12,7 @@
 #include "crs/sphere_geodesy.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_trace.h"
 #include "gps/qy_serial_port.h"
@@ -70,6 +71,7 @@ GpsCtrlSettings GpsCtrlSettings::Read() {
   s.locationDebug = QyGetProfileInt(kSection, u"LocationDebug", 0);
   s.locationTimer = QyGetProfileInt(kSection, u"LocationTimer", 500);
   s.logFile = QyGetProfileString(kSection, u"LogFile", u"");
+  s.shareServer = plat::ToUtf8(QyGetProfileString(kSection, u"ShareServer", u""));
   s.interval = QyGetProfileInt(kSection, u"Interval", 2);
   s.minErrorRadial = QyGetProfileDouble(kSection, u"MinErrorRadial", 10000.0);
   s.port = QyGetProfileInt(kSection, u"Port", 1);
@@ -112,7 +114,8 @@ std::vector<std::string> GpsListSerialDevices() {
   return devices;
 }
 
-GpsCtrl::GpsCtrl(GpsCtrlHost* host, const GpsCtrlSettings& settings) : host_(host), settings_(settings) {
+GpsCtrl::GpsCtrl(GpsCtrlHost* host, const GpsCtrlSettings& settings)
+    : host_(host), settings_(settings), sharer_(std::make_unique<GpsPositionSharer>(settings.shareServer)) {
   lastAcceptTick_ = host_->TickCount() - 100;
 }
 
@@ -283,6 +286,8 @@ bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double cou
     update();
     track_.push_back(position);
     host_->PostToParent(gps_message::kTrackPoint, 1, 0);
+    // Only the location service's positions are shared.
+    if (kind == gps_source::kLocation) SharePosition(shareId_, position);
   }
   lastPos_ = position;
   lastSpeed_ = speed;
@@ -291,6 +296,10 @@ bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double cou
   ++acceptedCount_;
   NotifyPosition(kind);
   return true;
+}
+
+int GpsCtrl::SharePosition(const std::u16string& id, const _FPOINT& position) {
+  return sharer_->SharePosition(id, position);
 }
 
 int GpsCtrl::OnNmeaLine(const char* sentence, int checkSum) {

@@ -15,6 +15,7 @@
 
 #include "foundation/qy_point.h"
 #include "gps/gps_fix_record.h"
+#include "gps/gps_position_share.h"
 
 class QySerialPort;
 namespace plat {
@@ -51,6 +52,7 @@ struct GpsCtrlSettings {
   double minErrorRadial = 10000.0;
   int port = 1, baudRate = 4800, bits = 8, parity = 0, stop = 0;
   std::u16string device;  // a device path used instead of the port number
+  std::string shareServer;  // the position sharing server's base address ("" shares nothing)
   // The "GpsCtrl" section of the settings.
   static GpsCtrlSettings Read();
 };
@@ -106,6 +108,12 @@ class GpsCtrl {
   int GetPosition(_FPOINT* position, double* speed, double* course, unsigned* age, double* errorRadius) const;
   void SetShareId(const char16_t* id) { shareId_ = id != nullptr ? id : u""; }
   const std::u16string& ShareId() const { return shareId_; }
+  // Reports the position under the id to the sharing server on a thread of
+  // its own: 1 when a request was started, 0 for an empty id (or no server),
+  // -1 while the previous request still runs. Positions of the location
+  // service go through it while sharing is on.
+  int SharePosition(const std::u16string& id, const _FPOINT& position);
+  GpsPositionSharer& Sharer() { return *sharer_; }
   void OpenLog();
   void CloseLog();
 
@@ -165,4 +173,5 @@ class GpsCtrl {
   std::u16string logPath_;
   std::u16string monitorText_;
   std::u16string shareId_;
+  std::unique_ptr<GpsPositionSharer> sharer_;
 };

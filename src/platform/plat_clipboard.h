@@ -11,6 +11,7 @@
 namespace plat {
 
 constexpr unsigned kCfText = 1;
+constexpr unsigned kCfDib = 8;  // a packed bitmap: BITMAPINFOHEADER, colour table, pixels
 constexpr unsigned kCfUnicodeText = 13;
 
 using ClipboardBlock = std::vector<uint8_t>;

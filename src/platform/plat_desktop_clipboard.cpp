@@ -2,8 +2,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QString>
+
+#include <cstring>
+
+#include "platform/plat_bitmap_info.h"
 
 namespace plat {
 namespace {
@@ -29,6 +34,32 @@ ClipboardBlock BlockOf(const QString& text) {
     const char16_t c = text.at(i).unicode();
     block[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(c & 0xFF);
     block[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(c >> 8);
+  }
+  return block;
+}
+
+// A desktop picture as a packed bitmap: 24 bits a pixel, rows bottom-up.
+ClipboardBlock DibOf(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+  const int width = rgb.width(), height = rgb.height();
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biSizeImage = static_cast<uint32_t>(stride * static_cast<size_t>(height));
+  ClipboardBlock block(sizeof header + header.biSizeImage, 0);
+  std::memcpy(block.data(), &header, sizeof header);
+  for (int y = 0; y < height; ++y) {
+    const uchar* from = rgb.constScanLine(y);
+    uint8_t* to = block.data() + sizeof header + stride * static_cast<size_t>(height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      to[3 * x] = from[3 * x + 2];
+      to[3 * x + 1] = from[3 * x + 1];
+      to[3 * x + 2] = from[3 * x];
+    }
   }
   return block;
 }
@@ -87,6 +118,14 @@ class DesktopClipboard : public ClipboardBackend {
     if (format == kCfUnicodeText) {
       if (!data->hasText()) return false;
       block = BlockOf(data->text());
+      return true;
+    }
+    // A picture another program copied is read as a packed bitmap.
+    if (format == kCfDib && !data->hasFormat(FormatType(format))) {
+      if (!data->hasImage()) return false;
+      const QImage picture = qvariant_cast<QImage>(data->imageData());
+      if (picture.isNull()) return false;
+      block = DibOf(picture);
       return true;
     }
     if (!data->hasFormat(FormatType(format))) return false;

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cmath>
 #include <filesystem>
@@ -75,7 +76,12 @@ HDC PlatCreatePrinterDC(const PlatPrinterPage& page) {
   job->page = page;
   job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrinter& printer = *job->printer;
-  printer.setOutputFormat(QPrinter::PdfFormat);
+  if (page.printerName.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  } else {
+    printer.setPrinterName(QString::fromStdString(page.printerName));
+    if (!printer.isValid() || printer.printerName() != QString::fromStdString(page.printerName)) return nullptr;
+  }
   printer.setResolution(page.dpi);
   printer.setFullPage(false);
   const QPageLayout layout(
@@ -99,7 +105,11 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
   if (job == nullptr || job->inDocument) return SP_ERROR;
   job->file = info != nullptr && info->lpszOutput != nullptr ? QString::fromUtf16(info->lpszOutput)
                                                                : QString::fromUtf8(job->page.outputPath);
-  if (job->file.isEmpty()) return SP_ERROR;
+  // A print-system printer takes the job unless a file is asked for.
+  const bool toPrinter = !job->page.printerName.empty() && (info == nullptr || info->lpszOutput == nullptr);
+  if (toPrinter) job->file.clear();
+  if (job->file.isEmpty() && !toPrinter) return SP_ERROR;
+  if (!toPrinter) job->printer->setOutputFormat(QPrinter::PdfFormat);
   job->printer->setOutputFileName(job->file);
   if (info != nullptr && info->lpszDocName != nullptr) job->printer->setDocName(QString::fromUtf16(info->lpszDocName));
   if (!job->painter.begin(job->printer.get())) return SP_ERROR;
@@ -147,4 +157,49 @@ int AbortDoc(HDC dc) {
   job->inDocument = false;
   job->inPage = false;
   return 1;
+}
+
+std::vector<std::string> PlatPrinterNames() {
+  std::vector<std::string> names;
+  if (!PlatStartDrawing()) return names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+  return names;
+}
+
+std::string PlatDefaultPrinterName() {
+  if (!PlatStartDrawing()) return {};
+  return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
+bool PlatPrinterPageOf(const std::string& printerName, PlatPrinterPage& page) {
+  if (!PlatStartDrawing()) return false;
+  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+  if (info.isNull()) return false;
+  QPrinter printer(info, QPrinter::HighResolution);
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+  if (!(paper.width() > 0) || !(paper.height() > 0)) return false;
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  page.paperWidthMm = paper.width();
+  page.paperHeightMm = paper.height();
+  page.marginLeftMm = margins.left();
+  page.marginTopMm = margins.top();
+  page.marginRightMm = margins.right();
+  page.marginBottomMm = margins.bottom();
+  page.dpi = printer.resolution() > 0 ? printer.resolution() : page.dpi;
+  page.printerName = printerName;
+  page.driverName = info.makeAndModel().toStdString();
+  return true;
+}
+
+std::string PlatMatchPrinterName(const std::u16string& windowsName, const std::vector<std::string>& printers) {
+  const QString name = QString::fromStdU16String(windowsName);
+  if (name.isEmpty()) return {};
+  for (const std::string& printer : printers)
+    if (QString::fromStdString(printer).compare(name, Qt::CaseInsensitive) == 0) return printer;
+  QString queue = name;
+  for (const QChar c : {QChar(u' '), QChar(u'/'), QChar(u'#'), QChar(u'\\')}) queue.replace(c, QChar(u'_'));
+  for (const std::string& printer : printers)
+    if (QString::fromStdString(printer).compare(queue, Qt::CaseInsensitive) == 0) return printer;
+  return {};
 }

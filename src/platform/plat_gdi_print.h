@@ -1,5 +1,6 @@
 // Printer device contexts of the drawing stand-in: a printer page of a given
-// paper size, resolution and unprintable margins, printed into a PDF file.
+// paper size, resolution and unprintable margins, printed into a PDF file or
+// sent to a printer of the print system (CUPS).
 //
 // The context draws like any surface context into a page bitmap that covers
 // the printable area (HORZRES x VERTRES dots at LOGPIXELSX dots per inch, its
@@ -9,6 +10,7 @@
 // behaves on paper as on screen.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/plat_gdi.h"
 
@@ -33,7 +35,22 @@ struct PlatPrinterPage {
   int dpi = 300;
   double marginLeftMm = 0, marginTopMm = 0, marginRightMm = 0, marginBottomMm = 0;
   std::string outputPath;  // the PDF file (UTF-8)
+  std::string printerName;  // a print-system printer (its queue name); empty: the PDF file
+  std::string driverName;   // the print-system printer's make and model
 };
+
+// The print system's printers by queue name, and its default printer ("" when
+// there is none).
+std::vector<std::string> PlatPrinterNames();
+std::string PlatDefaultPrinterName();
+// The page of a print-system printer: its default paper, printable margins
+// and resolution; false when there is no such printer.
+bool PlatPrinterPageOf(const std::string& printerName, PlatPrinterPage& page);
+// The print-system printer that a printer name stored on Windows (the device
+// name of a DEVNAMES record) stands for: the same name ignoring case, else
+// the same once blanks, "/", "#" and "\\" (which queue names cannot hold)
+// are underscores; "" when none matches.
+std::string PlatMatchPrinterName(const std::u16string& windowsName, const std::vector<std::string>& printers);
 
 // A printer context for that paper; null when the paper, margins or
 // resolution are unusable. Deleted with DeleteDC (an unfinished document is

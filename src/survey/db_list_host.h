@@ -34,6 +34,8 @@ class DbListHost {
   virtual void ClearAttachmentStrip() {}
   // Hands the current record's folder to the attachment strip (empty: none).
   virtual void ShowRecordFolder(const std::u16string& /*folder*/) {}
+  // Paints the attachment strip again (its photos' direction frames).
+  virtual void RepaintAttachmentStrip() {}
 };
 
 // Shows the host's wait cursor while it lives.

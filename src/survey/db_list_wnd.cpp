@@ -136,7 +136,11 @@ void DbListWnd::OnAttachmentButton(int id) {
     host_.Beep();
     return;
   }
-  // Voice memos (1031) and hand memos (1033) have no handler here yet.
-  if (id == 1030) TakePhoto(-1, -1);
-  if (id == 1032) SaveMapSnapshot();
+  switch (id) {
+    case 1030: TakePhoto(-1, -1); break;
+    case 1031: RecordVoiceMemo(); break;
+    case 1032: SaveMapSnapshot(); break;
+    case 1033: StartHandMemo(); break;
+    default: break;  // 1034-1039 do nothing
+  }
 }

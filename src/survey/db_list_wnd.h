@@ -74,6 +74,20 @@ class DbListWnd : public MapRecordPane {
   // Button 1032: the map as shown, saved into the current record's folder as
   // "<UID>-YYYYMMDD-HHMMSS.png"; the strip shows the folder again.
   void SaveMapSnapshot();
+  // Button 1031: the voice memo recorder on "<UID>-YYYYMMDD-HHMMSS.wav" in
+  // the current record's folder; a memo kept with OK is renamed to the time
+  // the recorder closed and the strip shows the folder again.
+  void RecordVoiceMemo();
+  // Button 1033: starts the hand-memo program (App/HandMemo) and the
+  // clipboard watch, which saves the drawing it copies as
+  // "<UID>-YYYYMMDD-HHMMSS-M.png".
+  void StartHandMemo();
+  // The strip's shooting-direction entries for a photo of the current record
+  // (its name in the record folder): the survey point tool draws or moves
+  // the photo's direction arc, whose arc record names the UID and the
+  // photo's full path; deleting removes the arc.
+  void StartPhotoDirection(const std::u16string& photo);
+  void DeletePhotoDirection(const std::u16string& photo);
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }
@@ -214,6 +228,7 @@ class DbListWnd : public MapRecordPane {
   void EndCameraWatch();
   void OnCameraWatchTick();
   void OnClipboardWatchTick();
+  void EndClipboardWatch();
   void ShowSaveFailure(const std::u16string& drive);
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
 

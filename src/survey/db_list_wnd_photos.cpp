@@ -18,7 +18,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/record_folders.h"
 #include "survey/register_state.h"
-#include "survey/video_capture_hook.h"
+#include "survey/capture_dialog_hooks.h"
 
 namespace {
 
@@ -29,15 +29,6 @@ std::u16string Number(int64_t value) { return plat::FromUtf8(std::to_string(valu
 
 void PauseBetweenMoves() { std::this_thread::sleep_for(std::chrono::milliseconds(photo_intake::kMovePauseMs)); }
 
-// The record folder of the record, with the "F%d" subfolder of a target
-// field, created with every missing parent; "" when it cannot be made.
-std::u16string MakeTargetFolder(OrvLayer* layer, const std::u16string& uid, int record, int field) {
-  std::u16string folder = GetRecordFolderPath(layer, uid, record, 0);
-  if (folder.empty()) return folder;
-  if (field >= 0) folder += u"/F" + Number(field + 1);
-  return QyCreateFolderTree(folder) ? folder : std::u16string();
-}
-
 }  // namespace
 
 void DbListWnd::SaveMapSnapshot() {
@@ -45,7 +36,7 @@ void DbListWnd::SaveMapSnapshot() {
   const std::u16string uid = GetCurrentUid();
   if (layer == nullptr || uid.empty()) return;
   host_.BeginWaitCursor();
-  const std::u16string folder = MakeTargetFolder(layer, uid, GetCurrentRecord(), -1);
+  const std::u16string folder = MakeRecordFolder(layer, uid, GetCurrentRecord(), -1);
   if (!folder.empty()) {
     // A picture that cannot be made leaves no file; the strip is shown again
     // all the same.
@@ -110,7 +101,7 @@ int DbListWnd::IntakeRecentCameraFiles(const std::u16string& uid, int record, co
   state.lastIntakeMs = now;
   CameraFileMap files;
   ScanCameraFolder(folder, files, bound, 0);
-  const std::u16string target = MakeTargetFolder(GetSurveyLayer(), uid, record, targetField);
+  const std::u16string target = MakeRecordFolder(GetSurveyLayer(), uid, record, targetField);
   const std::u16string name = MakeSafeUidFolderName(uid);
   if (target.empty() || name.empty()) return 0;
   int taken = 0;
@@ -185,7 +176,7 @@ void DbListWnd::OnCameraWatchTick() {
       ++state.settleCount;
       continue;
     }
-    target = MakeTargetFolder(GetSurveyLayer(), uid, GetCurrentRecord(), state.targetField);
+    target = MakeRecordFolder(GetSurveyLayer(), uid, GetCurrentRecord(), state.targetField);
     if (target.empty() || name.empty()) break;
     const std::u16string ext = plat::EqualIgnoreCase(parts.Ext(), u".jpeg") ? std::u16string(u".jpg") : parts.Ext();
     std::u16string destination;
@@ -223,7 +214,7 @@ void DbListWnd::TakePhoto(int field, int record) {
     return;
   }
   const int current = GetCurrentRecord();
-  if (MakeTargetFolder(layer, uid, current, field).empty()) return;
+  if (MakeRecordFolder(layer, uid, current, field).empty()) return;
   state.targetField = field;
   state.targetRecord = record;
 
@@ -258,7 +249,7 @@ void DbListWnd::TakePhoto(int field, int record) {
 
 void DbListWnd::TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record) {
   const VideoCaptureRunner& run = GetVideoCaptureRunner();
-  const std::u16string folder = MakeTargetFolder(GetSurveyLayer(), uid, current, field);
+  const std::u16string folder = MakeRecordFolder(GetSurveyLayer(), uid, current, field);
   const std::u16string name = MakeSafeUidFolderName(uid);
   if (!run || folder.empty() || name.empty()) return;
   const std::u16string path = folder + u"/" + name + u"-" + CameraTimeStamp(host_.NowMs()) + u".jpg";
@@ -325,25 +316,4 @@ int DbListWnd::OnAutoCameraBoard(const std::vector<std::u16string>& args) {
   }
   shell_.WriteProfileInt(u"BoardPhotoDlg", u"Auto", on);
   return 1;
-}
-
-int DbListWnd::StartClipboardWatch(const std::u16string& uid, int record) {
-  RegisterState& state = *register_;
-  host_.KillTimer(photo_intake::kClipboardWatchTimer);
-  state.clipboardUid = uid;
-  state.clipboardRecord = record;
-  state.clipboardTicks = 0;
-  state.clipboardLimit = shell_.GetProfileInt(u"App", u"CameraTimerEnd", 180);
-  host_.SetTimer(photo_intake::kClipboardWatchTimer, 1000);
-  return 1;
-}
-
-void DbListWnd::OnClipboardWatchTick() {
-  RegisterState& state = *register_;
-  const bool ended = state.clipboardUid.empty() || !plat::EqualIgnoreCase(GetCurrentUid(), state.clipboardUid) ||
-                     ++state.clipboardTicks > state.clipboardLimit;
-  if (!ended) return;
-  state.clipboardUid.clear();
-  state.clipboardRecord = 0;
-  host_.KillTimer(photo_intake::kClipboardWatchTimer);
 }

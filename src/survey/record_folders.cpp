@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_folder.h"
+#include "platform/plat_utf8.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -71,4 +73,11 @@ std::u16string GetRecordFolderPath(OrvLayer* layer, const std::u16string& uid, i
   const std::u16string uidName = MakeSafeUidFolderName(uid);
   if (uidName.empty()) return {};
   return GetRecordFolderRoot(layer, strip) + u"/" + uidName + FolderFieldPart(layer, record);
+}
+
+std::u16string MakeRecordFolder(OrvLayer* layer, const std::u16string& uid, int record, int field) {
+  std::u16string folder = GetRecordFolderPath(layer, uid, record, 0);
+  if (folder.empty()) return folder;
+  if (field >= 0) folder += u"/F" + plat::FromUtf8(std::to_string(field + 1));
+  return QyCreateFolderTree(folder) ? folder : std::u16string();
 }

@@ -27,3 +27,7 @@ std::u16string GetRecordFolderRoot(OrvLayer* layer, int strip);
 // empty. Names are made safe; an empty project or layer name becomes "_". ""
 // without a layer or for a UID that is no safe folder name.
 std::u16string GetRecordFolderPath(OrvLayer* layer, const std::u16string& uid, int record, int strip);
+// The record folder of the record, with the "F%d" subfolder of a target
+// field (field >= 0), created with every missing parent; "" when it cannot
+// be made.
+std::u16string MakeRecordFolder(OrvLayer* layer, const std::u16string& uid, int record, int field);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "raster/orv_image.h"
 #include "survey/db_list_controls.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/db_list_wnd_widget.h"
@@ -119,11 +120,47 @@ TEST_F(StripInPane, AReplacedPhotoGetsANewThumbnail) {
   EXPECT_TRUE(Near(thumbnail.pixelColor(10, 10), QColor(Qt::green)));
 }
 
+TEST_F(StripInPane, ThumbnailsAreKeptInFilesBesideTheImagesAndUsedWhileNotOlder) {
+  Open();
+  ASSERT_GE(window->Pane().SelectRecord(photos), 0);
+  const std::string photo = folder + "/r1-20260101-120000-1.jpg";
+  const std::string thumb = photo + ".thum.nai";
+  ASSERT_TRUE(fs::exists(thumb));
+  EXPECT_TRUE(fs::exists(folder + "/F1/r1-20260101-120500-1.jpg.thum.nai"));
+  OrvImage stored;
+  int code = 0;
+  ASSERT_TRUE(stored.OpenFile(plat::FromUtf8(thumb), &code, nullptr)) << code;
+  EXPECT_EQ(stored.GetWidth(), 256);
+  EXPECT_EQ(stored.GetHeight(), 128);
+  // The thumbnail files are not listed themselves.
+  EXPECT_EQ(strip->Items().size(), 5u);
+
+  // A new strip takes the file without decoding the image: a photo that no
+  // longer decodes is still shown through its newer thumbnail.
+  TestScratch::WriteBytes(photo, std::string("no longer a JPEG"));
+  fs::last_write_time(thumb, fs::last_write_time(photo) + std::chrono::seconds(5));
+  Open();
+  ASSERT_GE(window->Pane().SelectRecord(photos), 0);
+  ASSERT_EQ(strip->Items().size(), 5u);
+  EXPECT_TRUE(Near(strip->Thumbnail(strip->Items()[1]).pixelColor(10, 10), QColor(Qt::red)));
+
+  // A thumbnail file older than its image is made again from the image.
+  WriteImage(photo, 300, 600, Qt::green);
+  fs::last_write_time(photo, fs::last_write_time(thumb) + std::chrono::seconds(5));
+  Open();
+  ASSERT_GE(window->Pane().SelectRecord(photos), 0);
+  EXPECT_EQ(strip->Thumbnail(strip->Items()[1]).size(), QSize(128, 256));
+  ASSERT_TRUE(stored.OpenFile(plat::FromUtf8(thumb), &code, nullptr)) << code;
+  EXPECT_EQ(stored.GetWidth(), 128);
+}
+
 TEST_F(StripInPane, MenusOfferWhatIsBuiltAndOnlyTheFirstItemInReadOnlyMode) {
   Open();
   ASSERT_GE(window->Pane().SelectRecord(photos), 0);
-  // A JPEG of the survey layer without a direction arc is a photo.
-  EXPECT_EQ(MenuTexts(1), (std::vector<std::u16string>{u"この写真を見る", u"この写真を削除する"}));
+  // A JPEG of the survey layer without a direction arc is a photo whose
+  // direction can be drawn.
+  EXPECT_EQ(MenuTexts(1),
+            (std::vector<std::u16string>{u"この写真を見る", u"この写真を削除する", u"撮影方向を作図する"}));
   EXPECT_EQ(MenuTexts(0), (std::vector<std::u16string>{u"この個別フィールドの写真を見る",
                                                        u"この個別フィールドの写真を削除する"}));
   EXPECT_EQ(MenuTexts(2), (std::vector<std::u16string>{u"この動画を見る", u"この動画を削除する"}));

@@ -9,7 +9,7 @@
 #include "attrdb/orv_field_types.h"
 #include "survey/db_list_wnd.h"
 #include "survey/photo_intake.h"
-#include "survey/video_capture_hook.h"
+#include "survey/capture_dialog_hooks.h"
 #include "support/register_fixture.h"
 
 namespace {

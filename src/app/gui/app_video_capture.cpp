@@ -1,10 +1,13 @@
 #include "app/gui/app_video_capture.h"
 
 #include "app/gui/velunor_dlg.h"
+#include "media/gui/sound_dlg.h"
+#include "media/gui/system_audio_devices.h"
 #include "media/gui/video_capture_dlg.h"
+#include "platform/gui/plat_controls.h"
 #include "media/gui/video_frame_source.h"
 #include "survey/photo_intake.h"
-#include "survey/video_capture_hook.h"
+#include "survey/capture_dialog_hooks.h"
 
 namespace {
 
@@ -30,6 +33,16 @@ int RunVideoCapture(const std::u16string& target, int* stillTaken) {
   return result;
 }
 
+bool RunVoiceMemo(const std::u16string& waveFile) {
+  std::unique_ptr<plat::AudioDevices> devices = MakeSystemAudioDevices();
+  CSoundDlg dialog(nullptr, *devices);
+  dialog.SetWaveFile(waveFile);
+  return dialog.DoModal() == plat::IDOK;
+}
+
 }  // namespace
 
-void InstallVideoCaptureRunner() { SetVideoCaptureRunner(&RunVideoCapture); }
+void InstallVideoCaptureRunner() {
+  SetVideoCaptureRunner(&RunVideoCapture);
+  SetVoiceMemoRunner(&RunVoiceMemo);
+}

@@ -24,9 +24,13 @@ constexpr char16_t kPdfFilter[] = u"PDFファイル(*.pdf)|*.pdf||";
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+// The print system's default printer; without one a PDF file in the
+// temporary folder.
 PlatPrinterPage DefaultPrinter() {
   PlatPrinterPage page;
   page.outputPath = plat::ToOsPath(plat::GetTempFolder() + u"Velunor2.pdf");
+  const std::string printer = PlatDefaultPrinterName();
+  if (!printer.empty()) PlatPrinterPageOf(printer, page);
   return page;
 }
 
@@ -67,6 +71,7 @@ void CImPrintDlg::RegisterTemplate() {
 
 CImPrintDlg::CImPrintDlg(QWidget* parent)
     : QyDialogBase((RegisterTemplate(), kTemplateId), parent), page_(DefaultPrinter()) {
+  if (!page_.printerName.empty()) device_ = plat::FromUtf8(page_.printerName);
   setObjectName("CImPrintDlg");
   SetPlacementMode(kQyPlacePosition, u"ImPrint");
   inputs_ = ImPrintSettings::Load();
@@ -145,7 +150,8 @@ void CImPrintDlg::ShowPrinterInfo() {
   vertRes_ = GetDeviceCaps(dc, VERTRES);
   DeleteDC(dc);
   dpi_ = dpi;
-  SetDlgItemText(kPrinterText, PrinterText(device_, plat::FromUtf8(page_.outputPath), dpi));
+  const std::string& driver = page_.printerName.empty() ? page_.outputPath : page_.driverName;
+  SetDlgItemText(kPrinterText, PrinterText(device_, plat::FromUtf8(driver), dpi));
   SetDlgItemText(kAreaText, PrintableAreaText(horzRes_, vertRes_, dpi_));
 }
 
@@ -225,7 +231,10 @@ bool CImPrintDlg::OnPrinterSetup() {
   const std::u16string chosen = QyFileDialogRemembered(0, u"pdf", plat::FromUtf8(page_.outputPath), kPdfFilter,
                                                        u"", u"", u"", u"", 0, this);
   if (chosen.empty()) return false;
+  // A chosen file prints as PDF of A4 paper, also after a print-system printer.
+  page_ = PlatPrinterPage();
   page_.outputPath = plat::ToOsPath(chosen);
+  device_ = u"PDF";
   ShowPrinterInfo();
   OnModeChanged();
   return true;

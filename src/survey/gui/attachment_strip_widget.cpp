@@ -14,17 +14,22 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_shell_open.h"
+#include "platform/plat_utf8.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 
 namespace {
 
 constexpr int kThumbnailSide = 256;
+namespace fs = std::filesystem;
 constexpr unsigned kYesNoQuestion = 0x4 | 0x20;
 constexpr unsigned kIconInformation = 0x40;
 constexpr int kIdYes = 6;
@@ -116,6 +121,31 @@ void AttachmentStripWidget::Clear() {
 }
 
 QImage AttachmentStripWidget::MakeThumbnail(const AttachmentItem& item) const {
+  // The thumbnail file beside the image, unless the image was written after
+  // it (a replaced photo gets a new one).
+  const std::u16string file = AttachmentThumbnailPath(item.path);
+  std::error_code error;
+  const fs::path thumbPath(plat::ToUtf8(file)), imagePath(plat::ToUtf8(item.path));
+  const auto thumbTime = fs::last_write_time(thumbPath, error);
+  if (!error && thumbTime >= fs::last_write_time(imagePath, error) && !error) {
+    OrvImage stored;
+    int code = 0;
+    if (stored.OpenFile(file, &code, nullptr) && stored.GetDib() != nullptr) {
+      const QImage picture = QImageFromOrvImage(stored);
+      if (!picture.isNull()) return picture;
+    }
+  }
+  QImage thumbnail = ReadScaledPicture(item);
+  if (thumbnail.isNull()) return thumbnail;
+  // Kept on disk for the next time; a thumbnail that cannot be written is
+  // made again then.
+  std::unique_ptr<OrvImage> saved(OrvImageFromQImage(thumbnail, 96));
+  int code = 0;
+  if (saved) saved->SaveFile(file, &code, nullptr);
+  return thumbnail;
+}
+
+QImage AttachmentStripWidget::ReadScaledPicture(const AttachmentItem& item) {
   QImageReader reader(QString::fromStdU16String(item.path));
   reader.setAutoTransform(true);
   const QSize size = reader.size();
@@ -233,10 +263,12 @@ QMenu* AttachmentStripWidget::BuildMenu(int item) {
   input.editable = pane_.Shell().IsEditable();
   auto* menu = new QMenu(this);
   for (const StripMenuItem& entry : PlanStripMenu(input)) {
-    // Drawing and deleting the shooting direction, pasting an information
-    // sheet and the transcription of voice memos have no tools in this
-    // program yet: their entries are left out rather than doing nothing.
-    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete) continue;
+    // Pasting an information sheet and the transcription of voice memos have
+    // no tools in this program yet: their entries are left out rather than
+    // doing nothing.
+    const bool direction = it.kind == AttachmentKind::kImage &&
+                           (entry.id == strip_menu::kDrawDirection || entry.id == strip_menu::kDeleteDirection);
+    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction) continue;
     if (entry.separatorBefore) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromStdU16String(entry.text));
     action->setData(entry.id);
@@ -254,9 +286,15 @@ void AttachmentStripWidget::RunMenuCommand(int item, int id) {
       shell.ShowPopupNotice(u"ファイル " + it.path + u" を開けませんでした。", kIconInformation, 7);
     return;
   }
-  if (id != strip_menu::kDelete || !shell.IsEditable()) return;
+  if (!shell.IsEditable()) return;
+  if (it.kind == AttachmentKind::kImage && id == strip_menu::kDrawDirection) return pane_.StartPhotoDirection(it.name);
+  if (it.kind == AttachmentKind::kImage && id == strip_menu::kDeleteDirection)
+    return pane_.DeletePhotoDirection(it.name);
+  if (id != strip_menu::kDelete) return;
   if (shell.MessageBox(StripDeleteQuestion(it.kind, DirectionOf(it)), kYesNoQuestion) != kIdYes) return;
   DeleteAttachment(it);
+  // A photo's direction arc goes with it.
+  if (it.kind == AttachmentKind::kImage) pane_.DeletePhotoDirection(it.name);
   Refresh();
 }
 
@@ -272,7 +310,12 @@ void AttachmentStripWidget::mousePressEvent(QMouseEvent* event) {
   QWidget* pane = parentWidget() ? parentWidget() : this;
   if (global.y() > pane->mapToGlobal(QPoint(0, pane->height() / 2)).y())
     global.setY(global.y() - menu->sizeHint().height());
+  // The photo's direction arc is marked on the map while its menu is open.
+  const AttachmentItem& it = items_[static_cast<size_t>(item)];
+  const bool marked = it.kind == AttachmentKind::kImage && DirectionOf(it) > 0;
+  if (marked) Highlight(item);
   QAction* chosen = menu->exec(global);
+  if (marked) Highlight(-1);
   if (chosen) RunMenuCommand(item, chosen->data().toInt());
 }
 

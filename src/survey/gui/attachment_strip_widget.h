@@ -56,7 +56,11 @@ class AttachmentStripWidget : public QWidget {
 
  private:
   using ThumbKey = std::pair<std::u16string, int64_t>;
+  // The thumbnail from its ".thum.nai" file, else made from the image and
+  // written to that file; a null image when the image does not decode.
   QImage MakeThumbnail(const AttachmentItem& item) const;
+  // The image decoded with 256 pixels on its longer side.
+  static QImage ReadScaledPicture(const AttachmentItem& item);
   void Highlight(int item);
   void DrawItem(class QPainter& painter, const AttachmentItem& item, const PaneRect& cell);
 

@@ -263,6 +263,10 @@ void DbListWndWidget::ShowRecordFolder(const std::u16string& folder) {
   if (strip_) strip_->Refresh(folder);
 }
 
+void DbListWndWidget::RepaintAttachmentStrip() {
+  if (strip_) strip_->update();
+}
+
 void DbListWndWidget::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void DbListWndWidget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }

@@ -51,6 +51,7 @@ class DbListWndWidget : public QWidget, public DbListHost {
   bool IsRecordListViewShown() const override;
   void ClearAttachmentStrip() override;
   void ShowRecordFolder(const std::u16string& folder) override;
+  void RepaintAttachmentStrip() override;
   AttachmentStripWidget* AttachmentStrip() const { return strip_; }
 
   // What a press of a command button does (the popup menu of a button with

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QProgressBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "../../support/run_command.h"
+#include "../../support/synthetic_audio.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
 #include "app/app_message_box.h"
@@ -26,7 +29,11 @@
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_command_codes.h"
+#include "media/gui/sound_dlg.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "print/gui/snapshot_print_dlg.h"
+#include "survey/capture_dialog_hooks.h"
+#include "survey/photo_intake.h"
 #include "raster/orv_image.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/attachment_strip_widget.h"
@@ -54,6 +61,10 @@ void WritePicture(const std::string& path, int w, int h, QColor colour) {
 TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheSnapshotDialog) {
   TestScratch scratch;
   xvfb_shots::UseScratchSettings(scratch);
+  // Record folders of a project without a folder setting lie below the
+  // working folder: the scratch folder, so that no run sees another's files.
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.Path(""));
   scratch.Write("Command.prm", "\xEF\xBB\xBF"
                                "101,全体,ZoomFit,,0,全体表示\n"
                                "302,保存,DoUpdate,,0,今すぐ保存します\n");
@@ -128,9 +139,64 @@ TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheS
 
   SetSnapshotDialogRunner(previousRunner);
   QySetPickerHook(previousPicker);
+
+  // The voice memo button: the recorder over a synthetic input, shown while
+  // it records and after it stopped; the kept memo joins the strip.
+  SyntheticAudio audio;
+  std::u16string recorded;
+  VoiceMemoRunner previousRecorder = SetVoiceMemoRunner([&](const std::u16string& path) {
+    CSoundDlg recorder(dialog.get(), audio);
+    recorder.SetWaveFile(path);
+    EXPECT_TRUE(recorder.Create(CSoundDlg::kTemplateId));
+    recorder.move(300, 200);
+    recorder.OnRecord();
+    audio.Advance(2500);
+    Screenshot("3-voice-memo-recording");
+    recorder.OnStop();
+    Screenshot("4-voice-memo-recorded");
+    recorded = recorder.SavedPath();
+    recorder.DestroyWindow();
+    return true;
+  });
+  pane.OnAttachmentButton(1031);
+  SetVoiceMemoRunner(previousRecorder);
+  ASSERT_FALSE(recorded.empty());
+  // The kept memo, renamed by the time the recorder closed.
+  std::string memoWave;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wav" && entry.path().filename() != "1001-20261215-103500.wav")
+      memoWave = entry.path().string();
+  EXPECT_EQ(RunCommand("soxi -D '" + memoWave + "' 2>&1"), "2.500000\n");
+  ASSERT_EQ(strip->Items().size(), 7u);
+
+  // The hand memo button: a drawing another program puts on the X clipboard
+  // is saved as the record's "-M.png" memo at the watch's next tick.
+  QyWriteProfileString(u"App", u"HandMemo", scratch.Wide("no-memo-program").c_str());
+  std::unique_ptr<plat::ClipboardBackend> previousClipboard = plat::SetClipboardBackend(plat::MakeDesktopClipboard());
+  pane.OnAttachmentButton(1033);
+  QImage drawing(160, 120, QImage::Format_RGB32);
+  drawing.fill(QColor(250, 250, 240));
+  for (int x = 10; x < 150; ++x) drawing.setPixelColor(x, 60 + (x % 40) - 20, QColor(20, 20, 160));
+  QGuiApplication::clipboard()->setImage(drawing);
+  Settle();
+  pane.OnTimer(photo_intake::kClipboardWatchTimer);
+  ASSERT_EQ(strip->Items().size(), 8u);
+  bool memoFound = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, "-M.png") == 0) {
+      memoFound = true;
+      const std::string size = RunCommand("identify -format '%w %h' '" + entry.path().string() + "'");
+      EXPECT_EQ(size, "160 120");
+    }
+  }
+  EXPECT_TRUE(memoFound);
+  plat::SetClipboardBackend(std::move(previousClipboard));
+  Screenshot("5-strip-with-memos");
   pane.SaveChangedData();
   dialog.reset();
   SetMessageBoxPresenter(previousBox);
+  std::filesystem::current_path(startFolder);
   QySetHomeFolder(nullptr);
   QyResetProfileStore();
 }
