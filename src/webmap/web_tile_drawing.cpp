@@ -110,9 +110,9 @@ struct TileSurface {
   }
 };
 
-// Copies a 24- or 32-bit tile into the surface; premultiplied alpha when
-// blending (white transparent on request), else opaque.
-void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
+// Copies a 24- or 32-bit tile into the surface with premultiplied alpha
+// (white transparent on request).
+void FillSurface(TileSurface& t, const PackedDib* tile, bool whiteTransparent) {
   const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
   const uint8_t* in = QyDibBits(tile);
@@ -123,12 +123,8 @@ void FillSurface(TileSurface& t, const PackedDib* tile, bool premultiply, bool w
       const uint8_t* px = s + x * bytes;
       int a = bits == 32 ? px[3] : 255;
       if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
-      if (premultiply) {
-        for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
-        d[4 * x + 3] = static_cast<uint8_t>(a);
-      } else {
-        d[4 * x] = px[0], d[4 * x + 1] = px[1], d[4 * x + 2] = px[2], d[4 * x + 3] = 255;
-      }
+      for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
+      d[4 * x + 3] = static_cast<uint8_t>(a);
     }
   }
 }
@@ -153,17 +149,14 @@ void DrawTile(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bo
   const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
   const int bits = tile->biBitCount;
   const int w = tile->biWidth, h = std::abs(tile->biHeight);
+  // An opaque 24-bit picture (a tile or the composite) is copied straight
+  // from its own rows; the others go through the 32-bit surface to blend.
+  const bool blend = bits == 32 || overlay || opacity < 255;
   TileSurface& surface = ThreadTileSurface();
-  if ((bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
-    const bool blend = bits == 32 || overlay || opacity < 255;
-    FillSurface(surface, tile, blend, overlay);
-    if (blend) {
-      BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
-      GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
-    } else {
-      SetStretchBltMode(p.dc, COLORONCOLOR);
-      StretchBlt(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, SRCCOPY);
-    }
+  if (blend && (bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
+    FillSurface(surface, tile, overlay);
+    BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+    GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
     return;
   }
   SetStretchBltMode(p.dc, COLORONCOLOR);
