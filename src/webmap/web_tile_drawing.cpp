@@ -415,7 +415,8 @@ void DrawWebTileBackground(OrvPaint& p) {
     DrawGsiCatalogueTiles(p);
   else if (v >= 10)
     DrawGsiLegacyTiles(p);
-  // Selections 1 to 9 (the mesh tiles) are not drawn by this build.
+  else if (v >= 1)
+    DrawGsiMeshTiles(p);
 }
 
 void DrawGsiTileList(OrvPaint& p) {
