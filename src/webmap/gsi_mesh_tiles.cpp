@@ -5,14 +5,13 @@
 // the finest levels have nothing.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
-#include "platform/plat_utf8.h"
+#include "platform/plat_wformat.h"
 #include "raster/backdraw/tile_support.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/orv_cjbk.h"
@@ -28,11 +27,7 @@ constexpr int kMaxMeshes = 256;
 constexpr double kBudgetScale = 100000;
 constexpr double kPi = 3.14159265358979323846;
 
-std::u16string Num(long long v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%lld", v);
-  return plat::FromUtf8(b);
-}
+std::u16string Num(long long v) { return plat::Format(u"%lld", v); }
 
 // The mesh step of a level in arc-seconds.
 double StepOf(int level) { return level == 0 ? 3.0 : level * 7.5; }

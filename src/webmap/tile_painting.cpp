@@ -252,12 +252,7 @@ bool NextFinishedDownload(OrvPaint& p, OrvCJBK& cjbk, TileDownload* record) {
 }
 
 std::u16string Sha1TileName(const std::u16string& text) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
-  }
+  const std::vector<uint8_t> bytes = Utf16LeBytes(text);
   const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
   static const char16_t kHex[] = u"0123456789abcdef";
   std::u16string name;

@@ -53,6 +53,18 @@ void TileColour(int x, int y, uint8_t rgb[3]) {
   rgb[2] = 128;
 }
 
+// The bytes of the picture written as a PNG file (the picture is freed).
+std::string PngBytes(const TestScratch& scratch, PackedDib* dib) {
+  OrvImage image;
+  image.SetDib(dib);
+  const std::string path = scratch.Path("src.png");
+  PngWriteImage(plat::FromUtf8(path), image);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::string TilePng(const TestScratch& scratch, int x, int y) {
   uint8_t rgb[3];
   TileColour(x, y, rgb);
@@ -66,14 +78,7 @@ std::string TilePng(const TestScratch& scratch, int x, int y) {
       p[1] = edge ? 40 : rgb[1];
       p[2] = edge ? 40 : rgb[0];
     }
-  OrvImage image;
-  image.SetDib(dib);
-  const std::string path = scratch.Path("src.png");
-  PngWriteImage(plat::FromUtf8(path), image);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return PngBytes(scratch, dib);
 }
 
 class WebTileDrawing : public ::testing::Test {
@@ -640,14 +645,7 @@ class MeshTiles : public WebTileDrawing {
         uint8_t* p = QyDibBits(dib) + r * stride + 3 * c;
         p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0];
       }
-    OrvImage image;
-    image.SetDib(dib);
-    const std::string path = scratch.Path("mesh.png");
-    PngWriteImage(plat::FromUtf8(path), image);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return PngBytes(scratch, dib);
   }
   // The pixels at the middle and near the corners of the mesh's part of the
   // view (ARGB).
