@@ -598,14 +598,17 @@ class MeshTiles : public WebTileDrawing {
     DeleteDC(dc);
     dc = PlatCreateSurfaceDC(kMeshWidth, kMeshHeight, 96);
     paint.dc = dc;
-    const double span = 12.0 / 3600;
+    SetView(12);
+    Serve(7.5, u"7.5fgd");
+  }
+  // A view the given number of arc-seconds wide, half as high.
+  void SetView(double seconds) {
+    const double span = seconds / 3600;
     paint.viewArea = QyRotRect{139.7671, 35.6812, span, span / 2, 0};
     paint.clientRect = QyDRect(0, 0, kMeshWidth, kMeshHeight);
     paint.drawRect = paint.clientRect;
     paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
     paint.savedViewTransform->CopyFrom(*paint.viewTransform);
-    PatBlt(dc, 0, 0, kMeshWidth, kMeshHeight, WHITENESS);
-    Serve(7.5, u"7.5fgd");
   }
   // The meshes of the view at a step (arc-seconds), each served as a picture
   // of its own colour with the given set name.
@@ -779,6 +782,25 @@ TEST_F(MeshTiles, LocalFolderMeshesAreReadFromTheirOwnTree) {
   Paint();
   EXPECT_EQ(hits, server.TotalHits());
   EXPECT_EQ(0xFFFFFFu, PixelOfMesh(meshes.front()) & 0xFFFFFF);
+  meshes.erase(meshes.begin());
+  ExpectMeshesDrawn();
+}
+
+// At level 2 and coarser a failed download leaves its mesh out (white) and
+// the drawing stays at its level.
+TEST_F(MeshTiles, ACoarserLevelLeavesAFailedMeshOut) {
+  SetView(24);  // 15-second meshes
+  Serve(15, u"15nti");
+  ASSERT_GE(meshes.size(), 2u);
+  const Mesh failed = meshes.front();
+  server.Script(failed.path, {500});
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  paint.settings.cjBkGp = 0;
+  paint.scaleDenominator = 150000;
+  Paint();
+  EXPECT_EQ(2, background->GetCaptionLevel());
+  EXPECT_EQ(1, server.Hits(failed.path));
+  EXPECT_EQ(0xFFFFFFu, PixelOfMesh(failed) & 0xFFFFFF);
   meshes.erase(meshes.begin());
   ExpectMeshesDrawn();
 }
