@@ -330,6 +330,7 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
       }
     }
   }
+  Commit(target);
   return true;
 }
 

@@ -338,6 +338,26 @@ TEST(PlatGdi, StretchDibitsCopiesTrueColourLikeAPalettePicture) {
       EXPECT_EQ(expected.Pixels(), got.Pixels()) << c.name << ", " << depth << " bits";
     }
   }
+  // Into a DIB section: the copy reaches the section's own rows.
+  BITMAPINFO sectionInfo{};
+  sectionInfo.bmiHeader = BITMAPINFOHEADER{40, kW, kH, 1, 32, 0, 0, 0, 0, 0, 0};
+  Page page(1, 1);
+  void* sectionBits = nullptr;
+  HBITMAP section = CreateDIBSection(page.dc, &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  HDC memory = CreateCompatibleDC(page.dc);
+  HGDIOBJ previous = SelectObject(memory, section);
+  BITMAPINFO colour{};
+  colour.bmiHeader = BITMAPINFOHEADER{40, kW, kH, 1, 24, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(kH, StretchDIBits(memory, 0, 0, kW, kH, 0, 0, kW, kH, rgb, &colour, DIB_RGB_COLORS, SRCCOPY));
+  const auto* rows = static_cast<const std::uint8_t*>(sectionBits);
+  for (int row = 0; row < kH; ++row)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(rgb[row * 24 + 3 * x + c], rows[(row * kW + x) * 4 + c]) << x << "," << row;
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(section);
 }
 
 // Constant and per-pixel (premultiplied) alpha blends; a source rectangle
