@@ -109,6 +109,7 @@ void BM_QueueFetch(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     OrvCJBK b;
     b.ResetDownloads(kWorkers);
+    const int connections = w.server.Connections();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kTiles; ++i)
       b.QueueTileDownload(w.server.Base() + u"f/" + plat::FromUtf8(std::to_string(i)) + u".png",
@@ -131,6 +132,7 @@ void BM_QueueFetch(benchmark::State& state) {
     const double s = Seconds(start);
     state.SetIterationTime(s);
     Times()["queue"] = s;
+    state.counters["connections"] = w.server.Connections() - connections;
     if (ok != kTiles) state.SkipWithError("not every tile arrived");
   }
   state.counters["workers"] = QyThreadPool::Instance(0)->WorkerCount();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/plat_gdi_impl.h"
 
@@ -280,6 +281,59 @@ QImage DibRectangle(const void* bits, const BITMAPINFO* info, int sx, int sy, in
   return out;
 }
 
+// A plain copy (SRCCOPY) of a 24- or 32-bit DIB's rectangle that lies
+// within the DIB onto a colour bitmap, sampled straight from the DIB's rows
+// with the source column of every target column worked out once: the
+// picture the general path converts first would cost as much again as the
+// copy. False (nothing drawn) when the case is not one of these.
+bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
+                    const BITMAPINFO* info, bool flipX, bool flipY) {
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const int depth = h.biBitCount;
+  if (depth != 24 && depth != 32) return false;
+  const bool bottomUp = h.biHeight > 0;
+  const int rows = bottomUp ? h.biHeight : -h.biHeight;
+  if (sx < 0 || sy < 0 || sx + sw > h.biWidth || sy + sh > rows) return false;
+  PlatBitmap* target = SelectedBitmap(dc);
+  if (target == nullptr || target->IsMono()) return false;
+  QImage* img = Surface(target);
+  const QImage::Format format = img->format();
+  if (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32) return false;
+  const bool keepAlpha = format == QImage::Format_ARGB32 && depth == 32;
+  const std::size_t stride = static_cast<std::size_t>(((std::int64_t(h.biWidth) * depth + 31) >> 5) * 4);
+  const int bytes = depth / 8;
+  SourceSampler map{nullptr, false, 0, 0, 0, sw, sh, width, height, flipX, flipY};
+  const QRegion area = DrawableRegion(dc).intersected(QRect(x, y, width, height));
+  std::vector<int> column;
+  for (const QRect& r : area) {
+    column.resize(static_cast<std::size_t>(r.width()));
+    for (int px = r.left(); px <= r.right(); ++px)
+      column[static_cast<std::size_t>(px - r.left())] = (sx + map.MapX(px - x)) * bytes;
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      // The picture row (top first) of the source rectangle, then its row in memory.
+      const int pictureRow = map.MapY(py - y);
+      const int memoryRow = bottomUp ? sy + sh - 1 - pictureRow : sy + pictureRow;
+      const auto* row = static_cast<const std::uint8_t*>(bits) + stride * static_cast<std::size_t>(memoryRow);
+      auto* out = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
+      const int n = r.width();
+      if (depth == 24) {
+        for (int i = 0; i < n; ++i) {
+          const std::uint8_t* p = row + column[static_cast<std::size_t>(i)];
+          out[i] = 0xFF000000u | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          const std::uint8_t* p = row + column[static_cast<std::size_t>(i)];
+          const QRgb alpha = keepAlpha ? QRgb(p[3]) << 24 : 0xFF000000u;
+          out[i] = alpha | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
+        }
+      }
+    }
+  }
+  Commit(target);
+  return true;
+}
+
 }  // namespace
 
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
@@ -297,6 +351,9 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   Normalise(&sx, &sw, &flipX);
   Normalise(&sy, &sh, &flipY);
   if (static_cast<long long>(sw) * sh > 0x10000000LL) return 0;
+  const std::uint8_t copyCode = (rop >> 16) & 0xFF;
+  if (copyCode == 0xCC && CopyDirectBits(dc, x, y, width, height, sx, sy, sw, sh, bits, info, flipX, flipY))
+    return sh;
   const QImage picture = DibRectangle(bits, info, sx, sy, sw, sh);
   if (picture.isNull()) return 0;
   const std::uint8_t code = (rop >> 16) & 0xFF;

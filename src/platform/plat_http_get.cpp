@@ -49,6 +49,10 @@ SharedPool& Pool() {
   return *pool;
 }
 
+// Idle connections the shared pool keeps: enough for every download worker
+// of the web tiles ("CJMulti", 50 by default) and a few other servers.
+constexpr long kPooledConnections = 128;
+
 struct HandleDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -118,6 +122,10 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  // The shared pool keeps this many idle connections; the handle's own
+  // default (5) would close one whenever more threads than that finish a
+  // transfer, so that parallel downloads reconnected almost every time.
+  curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, kPooledConnections);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (!options.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
   const long verify = options.acceptInvalidCertificates ? 0L : 1L;

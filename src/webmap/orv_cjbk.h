@@ -102,6 +102,19 @@ class OrvCJBK : public OrvWebTileMember {
   static std::u16string GsiColourMapName(int style);
   static std::u16string GsiLegacyDataName(int number);
 
+  // ---- Mesh-level map sets (mesh_map_sets.cpp) ----
+  // A mesh of level L spans L x 7.5 arc-seconds (level 0: 3 arc-seconds).
+  // The level whose 300-pixel meshes cover the span (degrees) across the
+  // pixels, at least 1 without a map selection.
+  int MeshLevelForResolution(int pixels, double span) const;
+  // The level moved to PreferredMeshLevel, kept within half and double of it.
+  int ClampMeshLevel(int level) const;
+  // The set drawn at the level: its name, version, kind folder ("img" or
+  // "ort") and extension with its dot; 0 when the level has none. Sets
+  // CaptionLevel, empties Caption and puts the set's title in MapSetTitle.
+  int MeshSetNames(int level, std::u16string* set, std::u16string* version, std::u16string* folder,
+                   std::u16string* extension);
+
   // ---- Tile arithmetic ----
   // z + offset limited to 18 and to MaxZoom when MaxZoom is 1 to 18; else z.
   int ClampZoom(int z, int offset) const;
@@ -187,6 +200,9 @@ class OrvCJBK : public OrvWebTileMember {
   int BeginTilePath(int x, int zoom);
   QyTaskHandle StartOnPool(TileDownload* record);
 };
+
+// The title of a mesh map-set selector (empty for an unknown one).
+std::u16string MeshMapSetTitle(int selector, int agencyMapNumber, int saboMapNumber);
 
 // Makes every new project's web-tile background an OrvCJBK (the start-up
 // calls it); answers the maker installed before.

@@ -79,13 +79,18 @@ std::u16string HashNameOfBytes(const void* bytes, std::size_t count) {
   return name;
 }
 
-std::u16string HashNameOfText(const std::u16string& text) {
+std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
   std::vector<uint8_t> bytes;
   bytes.reserve(text.size() * 2);
   for (char16_t c : text) {
     bytes.push_back(static_cast<uint8_t>(c & 0xFF));
     bytes.push_back(static_cast<uint8_t>(c >> 8));
   }
+  return bytes;
+}
+
+std::u16string HashNameOfText(const std::u16string& text) {
+  const std::vector<uint8_t> bytes = Utf16LeBytes(text);
   return HashNameOfBytes(bytes.data(), bytes.size());
 }
 

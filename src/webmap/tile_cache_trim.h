@@ -18,6 +18,8 @@ std::u16string TileCacheFolderCJ3(const std::u16string& folder = std::u16string(
 
 // SHA-1 digest in 40 upper-case hexadecimal digits, last digest byte first.
 std::u16string HashNameOfBytes(const void* bytes, std::size_t count);
+// The text's UTF-16 code units as little-endian bytes, no terminator.
+std::vector<uint8_t> Utf16LeBytes(const std::u16string& text);
 // HashNameOfBytes of the text's UTF-16LE code units.
 std::u16string HashNameOfText(const std::u16string& text);
 

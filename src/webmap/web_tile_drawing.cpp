@@ -20,7 +20,6 @@
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/backdraw/tile_decoders.h"
-#include "raster/backdraw/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
@@ -30,12 +29,12 @@
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_image_loader.h"
 #include "webmap/tile_memory_cache.h"
+#include "webmap/tile_painting.h"
 
 namespace {
 
 constexpr int kMaxTileSpan = 1000;
-constexpr int kLocalCj4Appended = 0x10;
-constexpr int kPollMs = 100;
+constexpr long long kTilePixels = 256;
 constexpr int kRedecodeWaitMs = 1000;
 constexpr int kOldMapUnderBit = 0x10000000;
 
@@ -44,8 +43,6 @@ std::u16string Num(long long v) {
   std::snprintf(b, sizeof b, "%lld", v);
   return plat::FromUtf8(b);
 }
-
-bool IsPrinting(const OrvPaint& p) { return p.dpi != p.deviceDpi; }
 
 // Applies the overprint mode of the stage number while the drawing runs and
 // ends the layer pass when it goes out of scope.
@@ -70,67 +67,6 @@ bool InScaleRange(OrvPaint& p, const ScaleDispControl& range) {
   return in != 0;
 }
 
-// Copies a 24- or 32-bit tile into the surface; premultiplied alpha when
-// blending (white transparent on request), else opaque.
-void FillSurface(DibSurface& t, const PackedDib* tile, bool premultiply, bool whiteTransparent) {
-  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
-  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
-  const uint8_t* in = QyDibBits(tile);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = in + static_cast<size_t>(y) * stride;
-    uint8_t* d = t.bits + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* px = s + x * bytes;
-      int a = bits == 32 ? px[3] : 255;
-      if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
-      if (premultiply) {
-        for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
-        d[4 * x + 3] = static_cast<uint8_t>(a);
-      } else {
-        d[4 * x] = px[0], d[4 * x + 1] = px[1], d[4 * x + 2] = px[2], d[4 * x + 3] = 255;
-      }
-    }
-  }
-}
-
-DibSurface& ThreadDibSurface() {
-  thread_local DibSurface surface;
-  return surface;
-}
-
-// Draws the tile onto its longitude/latitude rectangle through the
-// renderer's active (longitude/latitude) view transform.
-void DrawTile(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bool overlay, int blendMode,
-              int blendLevel) {
-  if (tile == nullptr || tile == kTileMissingMarker || p.dc == nullptr) return;
-  _FPOINT nw, se;
-  p.MapToDevice(_FPOINT(rect.x1, rect.y2), nw);
-  p.MapToDevice(_FPOINT(rect.x2, rect.y1), se);
-  if (!std::isfinite(nw.x) || !std::isfinite(nw.y) || !std::isfinite(se.x) || !std::isfinite(se.y)) return;
-  RECT r{static_cast<int>(std::lround(std::min(nw.x, se.x))), static_cast<int>(std::lround(std::min(nw.y, se.y))),
-         static_cast<int>(std::lround(std::max(nw.x, se.x))), static_cast<int>(std::lround(std::max(nw.y, se.y)))};
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
-  const int bits = tile->biBitCount;
-  const int w = tile->biWidth, h = std::abs(tile->biHeight);
-  DibSurface& surface = ThreadDibSurface();
-  if ((bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
-    const bool blend = bits == 32 || overlay || opacity < 255;
-    FillSurface(surface, tile, blend, overlay);
-    if (blend) {
-      BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
-      GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
-    } else {
-      SetStretchBltMode(p.dc, COLORONCOLOR);
-      StretchBlt(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, SRCCOPY);
-    }
-    return;
-  }
-  SetStretchBltMode(p.dc, COLORONCOLOR);
-  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, w, h, QyDibBits(tile),
-                reinterpret_cast<const BITMAPINFO*>(tile), DIB_RGB_COLORS, SRCCOPY);
-}
-
 }  // namespace
 
 OrvCJBK* WebTileObjectOf(OrvPaint& renderer) { return dynamic_cast<OrvCJBK*>(renderer.GetWebTileLayer()); }
@@ -142,7 +78,7 @@ void UpdateGsiCredit(OrvPaint& p) {
     wanted = true;
   else if (p.settings.cjLogo != 0 && p.tileDrawn)
     wanted = p.settings.cjBkGp >= 2 ? p.settings.cjLogo >= 2 : true;
-  if (!wanted || IsPrinting(p) || cjbk == nullptr) return;
+  if (!wanted || IsPrintingPaint(p) || cjbk == nullptr) return;
   const std::u16string caption = cjbk->GetCaption();
   if (caption.empty()) return;
   p.tileCreditText = u"地理院タイル " + caption;
@@ -175,7 +111,7 @@ bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRul
   const long long bytes = (span.x1 - span.x0 + 1) * 256 * ((span.y1 - span.y0 + 1) * 256) * 3;
   if (!(bytes < budget)) return false;
   const int gp = p.settings.cjBkGp;
-  if (IsPrinting(p) && gp <= 1) return false;
+  if (IsPrintingPaint(p) && gp <= 1) return false;
   if (transitionRule ? gp > 0 : gp != 0) return true;
   if (gp != 0) return transitionRule && p.transitionDc != nullptr;
   int oneZoom = QyGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
@@ -191,70 +127,6 @@ PackedDib* CopyDib(const PackedDib* dib) {
   if (copy != nullptr) std::memcpy(copy, dib, size);
   return copy;
 }
-
-// The composite image of a pass: every tile of the range pasted at its place
-// in one 24-bit picture that starts white, drawn once at the end.
-class TileComposite {
- public:
-  TileComposite() = default;
-  ~TileComposite() { QyDibFree(image_); }
-  TileComposite(const TileComposite&) = delete;
-  TileComposite& operator=(const TileComposite&) = delete;
-
-  bool Open(long long columns, long long rows) {
-    const long long w = columns * kTilePixels, h = rows * kTilePixels;
-    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
-    image_ = OrvAllocDib(static_cast<int>(w), static_cast<int>(h), 24, 0);
-    if (image_ == nullptr) return false;
-    std::memset(QyDibBits(image_), 0xFF, static_cast<size_t>(QyDibHeaderStride(*image_)) * static_cast<size_t>(h));
-    return true;
-  }
-  bool Exists() const { return image_ != nullptr; }
-  bool Received() const { return received_; }
-  const PackedDib* Image() const { return image_; }
-
-  // Pastes a tile with its top-left corner at (left, top) pixels from the
-  // composite's top-left; pixels of a 32-bit tile under half alpha stay white.
-  void Paste(const PackedDib* tile, long long left, long long top) {
-    if (image_ == nullptr || tile == nullptr || tile == kTileMissingMarker) return;
-    const int bits = tile->biBitCount;
-    if (bits != 8 && bits != 24 && bits != 32) return;
-    const int tw = tile->biWidth, th = std::abs(tile->biHeight);
-    const int cw = image_->biWidth, ch = image_->biHeight;
-    const uint32_t inStride = QyDibStride(static_cast<uint64_t>(tw) * bits);
-    const uint32_t outStride = QyDibHeaderStride(*image_);
-    const uint8_t* in = QyDibBits(tile);
-    const uint8_t* table = QyDibColorTable(tile);
-    const uint32_t colours = tile->biClrUsed != 0 ? tile->biClrUsed : 256u;
-    uint8_t* out = QyDibBits(image_);
-    for (int ty = 0; ty < th; ++ty) {
-      const long long cy = top + ty;  // rows from the top
-      if (cy < 0 || cy >= ch) continue;
-      const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
-      const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
-      uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
-      for (int tx = 0; tx < tw; ++tx) {
-        const long long cx = left + tx;
-        if (cx < 0 || cx >= cw) continue;
-        const uint8_t* px = nullptr;
-        if (bits == 8) {
-          if (s[tx] >= colours) continue;
-          px = table + 4 * s[tx];
-        } else {
-          px = s + static_cast<size_t>(tx) * (bits / 8);
-          if (bits == 32 && px[3] < 128) continue;
-        }
-        std::memcpy(d + static_cast<size_t>(cx) * 3, px, 3);
-      }
-    }
-    received_ = true;
-  }
-
- private:
-  static constexpr int kTilePixels = 256;
-  PackedDib* image_ = nullptr;
-  bool received_ = false;
-};
 
 // One pass over the tiles of one tile set at one zoom: each tile comes from
 // the memory cache, the disk cache or the server (at once or through the
@@ -272,7 +144,7 @@ class TilePass {
     span_ = span;
     if (!WantsComposite(p_, z_, span, (variant_ & kPassTransitionRule) != 0, (variant_ & kPassLegacyComposite) != 0))
       return;
-    composite_.Open(span.x1 - span.x0 + 1, span.y1 - span.y0 + 1);
+    composite_.Open((span.x1 - span.x0 + 1) * kTilePixels, (span.y1 - span.y0 + 1) * kTilePixels);
   }
 
   bool Drawn() const { return drawn_; }
@@ -326,16 +198,8 @@ class TilePass {
 
  private:
   void Drain() {
-    while (cjbk_.PendingDownloadCount() > 0 && !p_.CheckAbort()) {
-      TileDownload record;
-      int busy = 0;
-      const std::uint64_t seen = cjbk_.downloadPool != nullptr ? cjbk_.downloadPool->DoneGeneration() : 0;
-      if (!cjbk_.TakeFinishedDownload(&record, &busy)) {
-        if (busy < 1) break;
-        // Wait for the next download to finish, at most one poll interval.
-        cjbk_.downloadPool->WaitForDone(seen, kPollMs);
-        continue;
-      }
+    TileDownload record;
+    while (NextFinishedDownload(p_, cjbk_, &record)) {
       std::u16string path;
       if (record.targetFile != nullptr) {
         path = record.targetFile->GetFilePath();
@@ -354,7 +218,7 @@ class TilePass {
     TileToLonLatRect(static_cast<int>(span_.x0), static_cast<int>(span_.y0), z_, &first);
     TileToLonLatRect(static_cast<int>(span_.x1), static_cast<int>(span_.y1), z_, &last);
     const TileLonLatRect whole{first.x1, last.y1, last.x2, first.y2};
-    DrawTile(p_, composite_.Image(), whole, overlay_, blendMode_, blendLevel_);
+    DrawTileImage(p_, composite_.Image(), whole, overlay_, blendMode_, blendLevel_);
   }
 
   // Tiles drawn straight onto the view while a transition was held, drawn
@@ -362,7 +226,7 @@ class TilePass {
   void DrawHeldTiles() {
     if (p_.transitionDc != nullptr) return;
     for (auto& [image, x, y] : held_) {
-      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+      DrawTileImage(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
       QyDibFree(image);
     }
     held_.clear();
@@ -429,7 +293,7 @@ class TilePass {
       if (copy != nullptr) held_.push_back({copy, x, y});
       kept = own;
     } else if (!transition && !(composite_.Exists() && blendMode_ != 0)) {
-      DrawTile(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
+      DrawTileImage(p_, image, Rect(x, y), overlay_, blendMode_, blendLevel_);
     }
     composite_.Paste(image, (x - span_.x0) * 256, (y - span_.y0) * 256);
     return kept;
@@ -453,43 +317,13 @@ class TilePass {
   std::vector<HeldTile> held_;
 };
 
-// The cache root of the tile drawings: the user's tile folder when it
-// exists, else the cache folder (which clears a stale user folder in online
-// mode); created in online mode. Answers whether the drawing is online.
-bool TileCacheRoot(OrvCJBK& cjbk, std::u16string* root) {
-  const int mode = cjbk.TileFolderMode;
-  if (cjbk.TileFolder.empty() || !QyIsDirectory(cjbk.TileFolder)) {
-    *root = TileCacheFolderCJ4();
-    if (mode == 0) cjbk.SetTileFolder(nullptr, 0);
-  } else {
-    *root = cjbk.TileFolder + u"CJ4/";
-  }
-  const int localMode = mode != 0 ? (mode | kLocalCj4Appended) : 0;
-  const bool online = localMode == 0;
-  if (online) QyCreateFolderTree(*root);
-  return online;
-}
 
 // Re-binds the renderer to longitude and latitude and answers the view's
 // box in degrees and the zoom of the tiles for it; false (the renderer
 // restored where it was re-bound) when the frame or the zoom fails.
 bool ChooseViewTiles(OrvPaint& p, OrvCJBK& cjbk, TileLonLatRect* box, int* zoom) {
-  CoordInfo geographic;
-  geographic.SetCoordType(kCoordDegrees);
-  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return false;
-  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
-  *box = TileLonLatRect{1e300, 1e300, -1e300, -1e300};
-  for (double x : cx)
-    for (double y : cy) {
-      _FPOINT ll;
-      p.DeviceToMap(_FPOINT(x, y), ll);
-      box->x1 = std::min(box->x1, ll.x);
-      box->x2 = std::max(box->x2, ll.x);
-      box->y1 = std::min(box->y1, ll.y);
-      box->y2 = std::max(box->y2, ll.y);
-    }
-  const double tileDpi = IsPrinting(p) ? p.settings.cjBkDpiPrint : p.settings.cjBkDpi;
-  const double pixels = TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
+  if (!BindViewLonLat(p, box)) return false;
+  const double pixels = ViewTilePixels(p);
   const int flagsZ = kZoomNoFloor5 | (IsLayerWebMercator(p.viewCrs) ? kZoomNoFloor3 : 0);
   int z = ChooseTileZoom(box->x2 - box->x1, pixels, flagsZ);
   if (z < 0) {
@@ -514,7 +348,7 @@ struct TileView {
 // is to be drawn.
 bool OpenTileView(OrvPaint& p, OrvCJBK& cjbk, TileView* view) {
   if (!InScaleRange(p, cjbk.Scale)) return false;
-  view->online = TileCacheRoot(cjbk, &view->root);
+  view->online = TileCacheRoot(cjbk, false, &view->root);
   return ChooseViewTiles(p, cjbk, &view->box, &view->z);
 }
 
@@ -536,6 +370,18 @@ TileSpan SpanOf(const TileLonLatRect& box, int z) {
   return s;
 }
 
+// The longitude/latitude rectangles of the tiles of the span.
+std::vector<TileLonLatRect> SpanCells(const TileSpan& span, int z) {
+  std::vector<TileLonLatRect> cells;
+  for (long long y = span.y0; y <= span.y1; ++y)
+    for (long long x = span.x0; x <= span.x1; ++x) {
+      TileLonLatRect r;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
+      cells.push_back(r);
+    }
+  return cells;
+}
+
 // The number of parallel downloads of a pass: "CJMulti", with the download
 // pool reset to it; 1 (downloads in the drawing loop) when the tiles wrap
 // around the antimeridian.
@@ -546,52 +392,6 @@ int PassDownloads(OrvCJBK& cjbk, const TileSpan& span, int z) {
   return multi;
 }
 
-// The closed outline of every tile of the span, with the stock black pen.
-void DrawTileOutlines(OrvPaint& p, const TileSpan& span, int z) {
-  if (p.dc == nullptr) return;
-  // The polyline clips to the view window of the longitude/latitude frame;
-  // the bound layer's window comes back afterwards.
-  const QyDRect window = p.viewWindow, wide = p.wideViewWindow;
-  _FPOINT corners[5];
-  std::copy(std::begin(p.viewCorners), std::end(p.viewCorners), corners);
-  const double unitsPerPixel = p.mapUnitsPerPixel, thinX = p.thinX, thinY = p.thinY;
-  p.BindViewWindow();
-  HGDIOBJ previous = SelectObject(p.dc, GetStockObject(BLACK_PEN));
-  for (long long y = span.y0; y <= span.y1; ++y)
-    for (long long x = span.x0; x <= span.x1; ++x) {
-      TileLonLatRect r;
-      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
-      p.MoveTo(_FPOINT(r.x1, r.y1));
-      p.LineToThinned(_FPOINT(r.x1, r.y2));
-      p.LineToThinned(_FPOINT(r.x2, r.y2));
-      p.LineToThinned(_FPOINT(r.x2, r.y1));
-      p.LineTo(_FPOINT(r.x1, r.y1));
-      p.FlushPolyline();
-    }
-  SelectObject(p.dc, previous);
-  p.viewWindow = window, p.wideViewWindow = wide;
-  std::copy(std::begin(corners), std::end(corners), std::begin(p.viewCorners));
-  p.mapUnitsPerPixel = unitsPerPixel, p.thinX = thinX, p.thinY = thinY;
-}
-
-// The 40 lowercase hexadecimal digits of the SHA-1 of the text's UTF-16
-// code units (little-endian, no terminator).
-std::u16string LegacyCacheName(const std::u16string& text) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
-  static const char16_t kHex[] = u"0123456789abcdef";
-  std::u16string name;
-  for (uint8_t b : digest) {
-    name.push_back(kHex[b >> 4]);
-    name.push_back(kHex[b & 0xF]);
-  }
-  return name;
-}
 
 std::u16string Folder(const std::u16string& root, const std::u16string& set, int z, long long x) {
   return root + SafeCacheComponent(set) + u"/" + Num(z) + u"/" + Num(x) + u"/";
@@ -615,7 +415,8 @@ void DrawWebTileBackground(OrvPaint& p) {
     DrawGsiCatalogueTiles(p);
   else if (v >= 10)
     DrawGsiLegacyTiles(p);
-  // Selections 1 to 9 (the mesh tiles) are not drawn by this build.
+  else if (v >= 1)
+    DrawGsiMeshTiles(p);
 }
 
 void DrawGsiTileList(OrvPaint& p) {
@@ -697,7 +498,7 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   }
   cjbk->AbortDownloads();
   if (p.settings.cjBkGp == 0 && QyGetProfileInt(u"CJTILE", u"GRID", 0) != 0 && last.Usable())
-    DrawTileOutlines(p, last, lastZ);
+    DrawCellOutlines(p, SpanCells(last, lastZ));
   CloseTileView(p, *cjbk, blank);
 }
 
@@ -772,7 +573,7 @@ bool LegacyTile(OrvCJBK& cjbk, const TileView& view, int style, long long x, lon
   if (view.online) {
     tile->folder = view.root + Num(z) + u"/";
     const std::u16string wouldBe = tile->folder + code + u"/" + name;
-    tile->path = tile->folder + LegacyCacheName(wouldBe);
+    tile->path = tile->folder + Sha1TileName(wouldBe);
   } else {
     tile->path = view.root + path;
     tile->folder = tile->path.substr(0, tile->path.find_last_of(u'/') + 1);

@@ -18,6 +18,8 @@ void DrawGsiTiles(OrvPaint& renderer, int entryIndex, int flags);
 void DrawGsiCatalogueTiles(OrvPaint& renderer);
 // Selections 10 to 19: the GSI's earlier tile service by the legacy paths.
 void DrawGsiLegacyTiles(OrvPaint& renderer);
+// Selections 1 to 9: the GSI's mesh maps of the background's mesh level.
+void DrawGsiMeshTiles(OrvPaint& renderer);
 void DrawKmlLinkOverlays(OrvPaint& renderer);
 // The GSI credit after the tiles: "地理院タイル " and the drawn map's caption.
 void UpdateGsiCredit(OrvPaint& renderer);

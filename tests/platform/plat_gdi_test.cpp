@@ -285,6 +285,81 @@ TEST(PlatGdi, StretchDibitsFromTheLowerLeft) {
   EXPECT_EQ(PlatDcRecordLines(page.dc), std::vector<std::string>{"StretchDIBits 0 0 4 4 0 0 2 2"});
 }
 
+// A plain copy of a 24- or 32-bit DIB (sampled straight from its rows) gives
+// the same pixels as the same picture in an 8-bit palette DIB (which goes
+// through the general path): stretched, shrunk, mirrored, top-down, from a
+// source rectangle inside the DIB and under a clip rectangle.
+TEST(PlatGdi, StretchDibitsCopiesTrueColourLikeAPalettePicture) {
+  constexpr int kW = 7, kH = 5;
+  struct Palette {
+    BITMAPINFOHEADER h;
+    RGBQUAD table[kW * kH];
+  } palette{};
+  std::uint8_t indices[8 * kH] = {};  // rows padded to 8 bytes
+  std::uint8_t rgb[24 * kH] = {};     // rows of 21 bytes padded to 24
+  std::uint8_t rgba[4 * kW * kH] = {};
+  for (int row = 0; row < kH; ++row)
+    for (int x = 0; x < kW; ++x) {
+      const int i = row * kW + x;
+      const std::uint8_t b = static_cast<std::uint8_t>(i * 7), g = static_cast<std::uint8_t>(255 - i * 5),
+                         r = static_cast<std::uint8_t>(i * 13 % 256);
+      palette.table[i] = RGBQUAD{b, g, r, 0};
+      indices[row * 8 + x] = static_cast<std::uint8_t>(i);
+      rgb[row * 24 + 3 * x] = b, rgb[row * 24 + 3 * x + 1] = g, rgb[row * 24 + 3 * x + 2] = r;
+      rgba[4 * i] = b, rgba[4 * i + 1] = g, rgba[4 * i + 2] = r, rgba[4 * i + 3] = 255;
+    }
+  struct Case {
+    const char* name;
+    int x, y, w, h, sx, sy, sw, sh;
+    bool topDown, clip;
+  } cases[] = {
+      {"whole, stretched", 1, 2, 20, 13, 0, 0, kW, kH, false, false},
+      {"shrunk", 0, 0, 4, 3, 0, 0, kW, kH, false, false},
+      {"mirrored both ways", 22, 15, -17, -11, 0, 0, kW, kH, false, false},
+      {"inner rectangle", 3, 1, 15, 12, 2, 1, 4, 3, false, false},
+      {"top-down, inner rectangle", 3, 1, 15, 12, 2, 1, 4, 3, true, false},
+      {"clipped", -5, -3, 30, 20, 0, 0, kW, kH, false, true},
+  };
+  for (const Case& c : cases) {
+    for (int depth : {24, 32}) {
+      const int height = c.topDown ? -kH : kH;
+      palette.h = BITMAPINFOHEADER{40, kW, height, 1, 8, 0, 0, 0, 0, kW * kH, 0};
+      BITMAPINFO colour{};
+      colour.bmiHeader = BITMAPINFOHEADER{40, kW, height, 1, static_cast<std::uint16_t>(depth), 0, 0, 0, 0, 0, 0};
+      Page expected(24, 16), got(24, 16);
+      for (Page* page : {&expected, &got}) {
+        PatBlt(page->dc, 0, 0, 24, 16, WHITENESS);
+        if (c.clip) IntersectClipRect(page->dc, 4, 3, 19, 12);
+      }
+      StretchDIBits(expected.dc, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, indices,
+                    reinterpret_cast<BITMAPINFO*>(&palette), DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(got.dc, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, depth == 24 ? rgb : rgba, &colour,
+                    DIB_RGB_COLORS, SRCCOPY);
+      EXPECT_EQ(expected.Pixels(), got.Pixels()) << c.name << ", " << depth << " bits";
+    }
+  }
+  // Into a DIB section: the copy reaches the section's own rows.
+  BITMAPINFO sectionInfo{};
+  sectionInfo.bmiHeader = BITMAPINFOHEADER{40, kW, kH, 1, 32, 0, 0, 0, 0, 0, 0};
+  Page page(1, 1);
+  void* sectionBits = nullptr;
+  HBITMAP section = CreateDIBSection(page.dc, &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  HDC memory = CreateCompatibleDC(page.dc);
+  HGDIOBJ previous = SelectObject(memory, section);
+  BITMAPINFO colour{};
+  colour.bmiHeader = BITMAPINFOHEADER{40, kW, kH, 1, 24, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(kH, StretchDIBits(memory, 0, 0, kW, kH, 0, 0, kW, kH, rgb, &colour, DIB_RGB_COLORS, SRCCOPY));
+  const auto* rows = static_cast<const std::uint8_t*>(sectionBits);
+  for (int row = 0; row < kH; ++row)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(rgb[row * 24 + 3 * x + c], rows[(row * kW + x) * 4 + c]) << x << "," << row;
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(section);
+}
+
 // Constant and per-pixel (premultiplied) alpha blends; a source rectangle
 // beyond the source bitmap fails.
 TEST(PlatGdi, AlphaBlend) {

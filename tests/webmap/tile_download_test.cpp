@@ -129,6 +129,27 @@ TEST_F(Downloads, QueueStartsWaitingDownloadsAsFinishedOnesAreTaken) {
   EXPECT_EQ(0, busy);
 }
 
+TEST_F(Downloads, ParallelDownloadsKeepTheirConnections) {
+  OrvCJBK b;
+  QyThreadPool::Instance(8);
+  b.ResetDownloads(8);
+  const int workers = b.downloadPool->WorkerCount();
+  // A little latency so that the workers' transfers overlap.
+  server.SetLatencyMs(5);
+  const int before = server.Connections();
+  const int count = 12 * workers;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = "/c" + std::to_string(i) + ".png";
+    server.Put(path, "tile");
+    b.QueueTileDownload(Url(path.substr(1)), NewFile("c" + std::to_string(i)), i, 0, 0, kTileKindPng, nullptr);
+  }
+  const auto taken = Drain(b);
+  ASSERT_EQ(static_cast<size_t>(count), taken.size());
+  for (const auto& r : taken) EXPECT_EQ(200, r.status);
+  // At most one connection a worker, whatever the number of tiles.
+  EXPECT_LE(server.Connections() - before, workers);
+}
+
 TEST_F(Downloads, MissingTilesAreRememberedExactlyAndKeptOverAReset) {
   OrvCJBK b;
   b.ResetDownloads(2);

@@ -53,6 +53,18 @@ void TileColour(int x, int y, uint8_t rgb[3]) {
   rgb[2] = 128;
 }
 
+// The bytes of the picture written as a PNG file (the picture is freed).
+std::string PngBytes(const TestScratch& scratch, PackedDib* dib) {
+  OrvImage image;
+  image.SetDib(dib);
+  const std::string path = scratch.Path("src.png");
+  PngWriteImage(plat::FromUtf8(path), image);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::string TilePng(const TestScratch& scratch, int x, int y) {
   uint8_t rgb[3];
   TileColour(x, y, rgb);
@@ -66,14 +78,7 @@ std::string TilePng(const TestScratch& scratch, int x, int y) {
       p[1] = edge ? 40 : rgb[1];
       p[2] = edge ? 40 : rgb[0];
     }
-  OrvImage image;
-  image.SetDib(dib);
-  const std::string path = scratch.Path("src.png");
-  PngWriteImage(plat::FromUtf8(path), image);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return PngBytes(scratch, dib);
 }
 
 class WebTileDrawing : public ::testing::Test {
@@ -573,4 +578,229 @@ TEST_F(WebTileDrawing, LegacyColouredMapFallsBackToThePlainMapWhenNothingWasDraw
   PlatDcReadPixels(dc, &pixels, &w, &h);
   const uint32_t centre = pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF;
   EXPECT_EQ((uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2], centre);
+}
+
+namespace {
+
+// The mesh maps: a 600 x 300 view 12 arc-seconds wide near Tokyo (level 1,
+// 7.5-second meshes, with the default map selection), served by the test
+// server below "/data/".
+class MeshTiles : public WebTileDrawing {
+ protected:
+  struct Mesh {
+    long long i, j;
+    double step;
+    std::string path;
+  };
+  void SetUp() override {
+    WebTileDrawing::SetUp();
+    mode.switches.WebTileKind = 1;
+    DeleteDC(dc);
+    dc = PlatCreateSurfaceDC(kMeshWidth, kMeshHeight, 96);
+    paint.dc = dc;
+    SetView(12);
+    Serve(7.5, u"7.5fgd");
+  }
+  // A view the given number of arc-seconds wide, half as high.
+  void SetView(double seconds) {
+    const double span = seconds / 3600;
+    paint.viewArea = QyRotRect{139.7671, 35.6812, span, span / 2, 0};
+    paint.clientRect = QyDRect(0, 0, kMeshWidth, kMeshHeight);
+    paint.drawRect = paint.clientRect;
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+  }
+  // The meshes of the view at a step (arc-seconds), each served as a picture
+  // of its own colour with the given set name.
+  void Serve(double step, const std::u16string& set) {
+    const double west = paint.viewArea.cx - paint.viewArea.width / 2, east = west + paint.viewArea.width;
+    const double south = paint.viewArea.cy - paint.viewArea.height / 2, north = south + paint.viewArea.height;
+    meshes.clear();
+    for (long long j = static_cast<long long>(std::floor(south * 3600 / step)); j < std::ceil(north * 3600 / step); ++j)
+      for (long long i = static_cast<long long>(std::floor(west * 3600 / step)); i < std::ceil(east * 3600 / step);
+           ++i) {
+        Mesh m{i, j, step, MeshPath(step, set, i, j)};
+        server.Put(m.path, MeshPng(i, j, step));
+        meshes.push_back(m);
+      }
+  }
+  static std::string MeshPath(double step, const std::u16string& set, long long i, long long j) {
+    const long long x = static_cast<long long>(i * step * 2 + 0.5) * 50, y = static_cast<long long>(j * step * 2 + 0.5) * 50;
+    const std::string name = set == u"7.5fgd" || set == u"15nti" ? "img/new/" : "img/";
+    return "/data/" + name + std::to_string(x) + "/" + std::to_string(x) + "-" + std::to_string(y) + "-" +
+           plat::ToUtf8(set) + ".png";
+  }
+  static void MeshColour(long long i, long long j, uint8_t rgb[3]) {
+    rgb[0] = static_cast<uint8_t>(30 + (i * 37) % 200);
+    rgb[1] = static_cast<uint8_t>(30 + (j * 71) % 200);
+    rgb[2] = 90;
+  }
+  // A mesh picture is 300 pixels wide and as high as its row of the
+  // composite (300 over the cosine of its southern latitude).
+  std::string MeshPng(long long i, long long j, double step) {
+    uint8_t rgb[3];
+    MeshColour(i, j, rgb);
+    const int height = static_cast<int>(300 / std::cos(j * step / 3600 * M_PI / 180));
+    PackedDib* dib = OrvAllocDib(300, height, 24, 0);
+    const uint32_t stride = QyDibStride(300 * 24);
+    for (int r = 0; r < height; ++r)
+      for (int c = 0; c < 300; ++c) {
+        uint8_t* p = QyDibBits(dib) + r * stride + 3 * c;
+        p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0];
+      }
+    return PngBytes(scratch, dib);
+  }
+  // The pixels at the middle and near the corners of the mesh's part of the
+  // view (ARGB).
+  std::vector<uint32_t> PixelsOfMesh(const Mesh& m) {
+    const double w = std::max(m.i * m.step / 3600, paint.viewArea.cx - paint.viewArea.width / 2);
+    const double e = std::min((m.i + 1) * m.step / 3600, paint.viewArea.cx + paint.viewArea.width / 2);
+    const double s = std::max(m.j * m.step / 3600, paint.viewArea.cy - paint.viewArea.height / 2);
+    const double n = std::min((m.j + 1) * m.step / 3600, paint.viewArea.cy + paint.viewArea.height / 2);
+    std::vector<uint32_t> pixels, out;
+    int pw = 0, ph = 0;
+    PlatDcReadPixels(dc, &pixels, &pw, &ph);
+    for (const auto& [fx, fy] : {std::pair{0.5, 0.5}, {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}}) {
+      _FPOINT device;
+      paint.MapToDevice(_FPOINT(w + (e - w) * fx, s + (n - s) * fy), device);
+      const int px = std::clamp(static_cast<int>(device.x), 0, pw - 1);
+      const int py = std::clamp(static_cast<int>(device.y), 0, ph - 1);
+      out.push_back(pixels[static_cast<size_t>(py) * pw + px]);
+    }
+    return out;
+  }
+  uint32_t PixelOfMesh(const Mesh& m) { return PixelsOfMesh(m).front(); }
+  void ExpectMeshesDrawn() {
+    for (const Mesh& m : meshes) {
+      uint8_t rgb[3];
+      MeshColour(m.i, m.j, rgb);
+      const uint32_t expected = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+      for (uint32_t p : PixelsOfMesh(m)) EXPECT_EQ(expected, p & 0xFFFFFF) << m.path;
+    }
+  }
+  void Paint() {
+    PatBlt(dc, 0, 0, kMeshWidth, kMeshHeight, WHITENESS);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  }
+  static constexpr int kMeshWidth = 600, kMeshHeight = 300;
+  std::vector<Mesh> meshes;
+};
+
+}  // namespace
+
+// The meshes fill the view one by one (no composite: "CJBKGP" 0 and a small
+// scale) and through one composite picture ("CJBKGP" 2), downloaded at once
+// or through the queue; online they are cached under the SHA-1 of their
+// local path (checked with Python's hashlib), and drawn again from the disk
+// with the server gone.
+TEST_F(MeshTiles, MeshesFillTheViewDirectlyOrThroughTheCompositeAndComeBackFromDisk) {
+  struct Case {
+    int multi, gp;
+    double scale;
+    size_t blits;  // picture copies: one a mesh, or one composite
+  } cases[] = {{1, 0, 150000, 0}, {4, 0, 150000, 0}, {1, 2, 150000, 1}, {4, 2, 2500, 1}, {1, 0, 2500, 1}};
+  ASSERT_GE(meshes.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "CJMulti " << c.multi << ", CJBKGP " << c.gp << ", 1:" << c.scale);
+    fs::remove_all(scratch.Path("cache"));
+    TileMemoryCache::Instance()->Clear();
+    QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", c.multi);
+    paint.settings.cjBkGp = c.gp;
+    paint.scaleDenominator = c.scale;
+    const int hits = server.TotalHits();
+    PlatDcStartRecording(dc);
+    Paint();
+    const size_t copies = PlatDcRecordLines(dc, "StretchDIBits").size();
+    EXPECT_EQ(c.blits == 0 ? meshes.size() : c.blits, copies);
+    EXPECT_EQ(hits + static_cast<int>(meshes.size()), server.TotalHits());
+    ExpectMeshesDrawn();
+    EXPECT_EQ(1, paint.tileDrawn);
+    EXPECT_EQ(u"2500レベル基盤地図情報", background->GetMapSetTitle());
+    EXPECT_EQ(1, background->GetCaptionLevel());
+  }
+  // One cache file a mesh in the level's folder, named by the SHA-1 of the
+  // mesh's local path.
+  const std::string folder = scratch.Path("cache/CJ3/1/");
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+  EXPECT_EQ(meshes.size(), files);
+  const Mesh& m = meshes.front();
+  const std::string local = plat::ToUtf8(TileCacheFolderCJ3()) + m.path.substr(std::string("/data/").size());
+  std::string sha1 = RunCommand("/usr/bin/python3 -c \"import hashlib,sys;"
+                                "print(hashlib.sha1(sys.argv[1].encode('utf-16-le')).hexdigest())\" '" +
+                                local + "'");
+  while (!sha1.empty() && (sha1.back() == '\n' || sha1.back() == '\r')) sha1.pop_back();
+  ASSERT_EQ(40u, sha1.size());
+  EXPECT_TRUE(fs::exists(folder + sha1)) << local;
+  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+    EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-mesh.png").c_str()));
+
+  server.Stop();
+  TileMemoryCache::Instance()->Clear();
+  Paint();
+  ExpectMeshesDrawn();
+}
+
+// Level 1 has no meshes on the server: a failed download at once, or a pass
+// of queued downloads that drew nothing, moves the drawing to level 2
+// (15-second meshes of "15nti").
+TEST_F(MeshTiles, TheFinestLevelsFallBackOneLevelCoarser) {
+  const std::vector<Mesh> fine = meshes;
+  for (const Mesh& m : fine) server.Script(m.path, std::vector<int>(4, 404));
+  Serve(15, u"15nti");
+  for (int multi : {1, 4}) {
+    SCOPED_TRACE(multi);
+    fs::remove_all(scratch.Path("cache"));
+    TileMemoryCache::Instance()->Clear();
+    QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", multi);
+    const int before = server.Hits(fine.front().path);
+    Paint();
+    ExpectMeshesDrawn();
+    EXPECT_EQ(2, background->GetCaptionLevel());
+    EXPECT_EQ(u"電子国土基本図（地図情報）", background->GetMapSetTitle());
+    // At once, the first failure moves on; queued, every fine mesh was asked.
+    EXPECT_EQ(1, server.Hits(fine.front().path) - before);
+    if (multi > 1)
+      for (const Mesh& m : fine) EXPECT_GE(server.Hits(m.path), 1) << m.path;
+  }
+}
+
+// A local tile folder: the meshes come from its "CJ3/" tree under their own
+// names, nothing is downloaded, and a missing mesh stays white.
+TEST_F(MeshTiles, LocalFolderMeshesAreReadFromTheirOwnTree) {
+  const std::string local = scratch.Path("local/");
+  for (size_t k = 1; k < meshes.size(); ++k) {
+    const std::string file = local + "CJ3/" + meshes[k].path.substr(std::string("/data/").size());
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << MeshPng(meshes[k].i, meshes[k].j, meshes[k].step);
+  }
+  background->SetTileFolder(plat::FromUtf8(local).c_str(), 1);
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  paint.settings.cjBkGp = 0;
+  paint.scaleDenominator = 150000;
+  const int hits = server.TotalHits();
+  Paint();
+  EXPECT_EQ(hits, server.TotalHits());
+  EXPECT_EQ(0xFFFFFFu, PixelOfMesh(meshes.front()) & 0xFFFFFF);
+  meshes.erase(meshes.begin());
+  ExpectMeshesDrawn();
+}
+
+// At level 2 and coarser a failed download leaves its mesh out (white) and
+// the drawing stays at its level.
+TEST_F(MeshTiles, ACoarserLevelLeavesAFailedMeshOut) {
+  SetView(24);  // 15-second meshes
+  Serve(15, u"15nti");
+  ASSERT_GE(meshes.size(), 2u);
+  const Mesh failed = meshes.front();
+  server.Script(failed.path, {500});
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  paint.settings.cjBkGp = 0;
+  paint.scaleDenominator = 150000;
+  Paint();
+  EXPECT_EQ(2, background->GetCaptionLevel());
+  EXPECT_EQ(1, server.Hits(failed.path));
+  EXPECT_EQ(0xFFFFFFu, PixelOfMesh(failed) & 0xFFFFFF);
+  meshes.erase(meshes.begin());
+  ExpectMeshesDrawn();
 }

@@ -207,6 +207,8 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   OrvBase* webTileObject = nullptr;
   // Set when the web-tile drawing drew a tile or an overlay in this paint.
   int tileDrawn = 0;
+  // While set (the default), the mesh tiles of a view are not limited to 256.
+  int noTileLimit = 1;
 
   // The "FastPaint" setting.
   int GetFastMode() const { return settings.fastPaint; }

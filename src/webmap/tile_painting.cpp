@@ -1,0 +1,225 @@
+#include "webmap/tile_painting.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "crs/coord_info.h"
+#include "crs/view_transform.h"
+#include "foundation/qy_folder.h"
+#include "platform/plat_crypto.h"
+#include "platform/plat_gdi.h"
+#include "raster/orv_image.h"
+#include "render/paint/orv_paint.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/tile_cache_trim.h"
+#include "webmap/tile_download.h"
+#include "raster/backdraw/dib_surface.h"
+#include "raster/backdraw/tile_support.h"
+#include "webmap/tile_image_loader.h"
+#include "webmap/tile_memory_cache.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kLocalFolderAppended = 0x10;
+
+// Copies a 24- or 32-bit tile into the surface with premultiplied alpha
+// (white transparent on request).
+void FillSurface(DibSurface& t, const PackedDib* tile, bool whiteTransparent) {
+  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
+  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
+  const uint8_t* in = QyDibBits(tile);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = in + static_cast<size_t>(y) * stride;
+    uint8_t* d = t.bits + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* px = s + x * bytes;
+      int a = bits == 32 ? px[3] : 255;
+      if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
+      for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
+      d[4 * x + 3] = static_cast<uint8_t>(a);
+    }
+  }
+}
+
+DibSurface& ThreadTileSurface() {
+  thread_local DibSurface surface;
+  return surface;
+}
+
+}  // namespace
+
+bool IsPrintingPaint(const OrvPaint& p) { return p.dpi != p.deviceDpi; }
+
+void DrawTileImage(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rect, bool overlay, int blendMode,
+                   int blendLevel) {
+  if (tile == nullptr || tile == kTileMissingMarker || p.dc == nullptr) return;
+  _FPOINT nw, se;
+  p.MapToDevice(_FPOINT(rect.x1, rect.y2), nw);
+  p.MapToDevice(_FPOINT(rect.x2, rect.y1), se);
+  if (!std::isfinite(nw.x) || !std::isfinite(nw.y) || !std::isfinite(se.x) || !std::isfinite(se.y)) return;
+  RECT r{static_cast<int>(std::lround(std::min(nw.x, se.x))), static_cast<int>(std::lround(std::min(nw.y, se.y))),
+         static_cast<int>(std::lround(std::max(nw.x, se.x))), static_cast<int>(std::lround(std::max(nw.y, se.y)))};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  const int opacity = blendMode != 0 && blendLevel > 0 ? std::min(blendLevel, 255) : 255;
+  const int bits = tile->biBitCount;
+  const int w = tile->biWidth, h = std::abs(tile->biHeight);
+  // An opaque 24-bit picture (a tile or the composite) is copied straight
+  // from its own rows; the others go through the 32-bit surface to blend.
+  const bool blend = bits == 32 || overlay || opacity < 255;
+  DibSurface& surface = ThreadTileSurface();
+  if (blend && (bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
+    FillSurface(surface, tile, overlay);
+    BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+    GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
+    return;
+  }
+  SetStretchBltMode(p.dc, COLORONCOLOR);
+  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, w, h, QyDibBits(tile),
+                reinterpret_cast<const BITMAPINFO*>(tile), DIB_RGB_COLORS, SRCCOPY);
+}
+
+
+TileComposite::~TileComposite() { Close(); }
+
+bool TileComposite::Open(long long w, long long h) {
+  Close();
+  if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  image_ = OrvAllocDib(static_cast<int>(w), static_cast<int>(h), 24, 0);
+  if (image_ == nullptr) return false;
+  std::memset(QyDibBits(image_), 0xFF, static_cast<size_t>(QyDibHeaderStride(*image_)) * static_cast<size_t>(h));
+  return true;
+}
+
+void TileComposite::Close() {
+  QyDibFree(image_);
+  image_ = nullptr;
+  received_ = false;
+}
+
+long long TileComposite::Height() const { return image_ != nullptr ? std::abs(image_->biHeight) : 0; }
+
+void TileComposite::Paste(const PackedDib* tile, long long left, long long top) {
+  if (image_ == nullptr || tile == nullptr || tile == kTileMissingMarker) return;
+  const int bits = tile->biBitCount;
+  if (bits != 8 && bits != 24 && bits != 32) return;
+  const int tw = tile->biWidth, th = std::abs(tile->biHeight);
+  const int cw = image_->biWidth, ch = image_->biHeight;
+  const uint32_t inStride = QyDibStride(static_cast<uint64_t>(tw) * bits);
+  const uint32_t outStride = QyDibHeaderStride(*image_);
+  const uint8_t* in = QyDibBits(tile);
+  const uint8_t* table = QyDibColorTable(tile);
+  const uint32_t colours = tile->biClrUsed != 0 ? tile->biClrUsed : 256u;
+  uint8_t* out = QyDibBits(image_);
+  for (int ty = 0; ty < th; ++ty) {
+    const long long cy = top + ty;  // rows from the top
+    if (cy < 0 || cy >= ch) continue;
+    const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
+    const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
+    uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
+    for (int tx = 0; tx < tw; ++tx) {
+      const long long cx = left + tx;
+      if (cx < 0 || cx >= cw) continue;
+      const uint8_t* px = nullptr;
+      if (bits == 8) {
+        if (s[tx] >= colours) continue;
+        px = table + 4 * s[tx];
+      } else {
+        px = s + static_cast<size_t>(tx) * (bits / 8);
+        if (bits == 32 && px[3] < 128) continue;
+      }
+      std::memcpy(d + static_cast<size_t>(cx) * 3, px, 3);
+    }
+  }
+  received_ = true;
+}
+
+bool TileCacheRoot(OrvCJBK& cjbk, bool meshTiles, std::u16string* root) {
+  const int mode = cjbk.TileFolderMode;
+  const char16_t* folder = meshTiles ? u"CJ3/" : u"CJ4/";
+  if (cjbk.TileFolder.empty() || !QyIsDirectory(cjbk.TileFolder)) {
+    *root = meshTiles ? TileCacheFolderCJ3() : TileCacheFolderCJ4();
+    if (mode == 0) cjbk.SetTileFolder(nullptr, 0);
+  } else {
+    *root = cjbk.TileFolder + folder;
+  }
+  const int localMode = mode != 0 ? (mode | kLocalFolderAppended) : 0;
+  const bool online = localMode == 0;
+  if (online) QyCreateFolderTree(*root);
+  return online;
+}
+
+bool BindViewLonLat(OrvPaint& p, TileLonLatRect* box) {
+  CoordInfo geographic;
+  geographic.SetCoordType(kCoordDegrees);
+  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return false;
+  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
+  *box = TileLonLatRect{1e300, 1e300, -1e300, -1e300};
+  for (double x : cx)
+    for (double y : cy) {
+      _FPOINT ll;
+      p.DeviceToMap(_FPOINT(x, y), ll);
+      box->x1 = std::min(box->x1, ll.x);
+      box->x2 = std::max(box->x2, ll.x);
+      box->y1 = std::min(box->y1, ll.y);
+      box->y2 = std::max(box->y2, ll.y);
+    }
+  return true;
+}
+
+double ViewTilePixels(OrvPaint& p) {
+  const double tileDpi = IsPrintingPaint(p) ? p.settings.cjBkDpiPrint : p.settings.cjBkDpi;
+  return TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
+}
+
+void DrawCellOutlines(OrvPaint& p, const std::vector<TileLonLatRect>& cells) {
+  if (p.dc == nullptr) return;
+  // The polyline clips to the view window of the longitude/latitude frame;
+  // the bound layer's window comes back afterwards.
+  const QyDRect window = p.viewWindow, wide = p.wideViewWindow;
+  _FPOINT corners[5];
+  std::copy(std::begin(p.viewCorners), std::end(p.viewCorners), corners);
+  const double unitsPerPixel = p.mapUnitsPerPixel, thinX = p.thinX, thinY = p.thinY;
+  p.BindViewWindow();
+  HGDIOBJ previous = SelectObject(p.dc, GetStockObject(BLACK_PEN));
+  for (const TileLonLatRect& r : cells) {
+    p.MoveTo(_FPOINT(r.x1, r.y1));
+    p.LineToThinned(_FPOINT(r.x1, r.y2));
+    p.LineToThinned(_FPOINT(r.x2, r.y2));
+    p.LineToThinned(_FPOINT(r.x2, r.y1));
+    p.LineTo(_FPOINT(r.x1, r.y1));
+    p.FlushPolyline();
+  }
+  SelectObject(p.dc, previous);
+  p.viewWindow = window, p.wideViewWindow = wide;
+  std::copy(std::begin(corners), std::end(corners), std::begin(p.viewCorners));
+  p.mapUnitsPerPixel = unitsPerPixel, p.thinX = thinX, p.thinY = thinY;
+}
+
+bool NextFinishedDownload(OrvPaint& p, OrvCJBK& cjbk, TileDownload* record) {
+  while (cjbk.PendingDownloadCount() > 0 && !p.CheckAbort()) {
+    int busy = 0;
+    const std::uint64_t seen = cjbk.downloadPool != nullptr ? cjbk.downloadPool->DoneGeneration() : 0;
+    if (cjbk.TakeFinishedDownload(record, &busy)) return true;
+    if (busy < 1) return false;
+    // Wait for the next download to finish, at most one poll interval.
+    cjbk.downloadPool->WaitForDone(seen, kPollMs);
+  }
+  return false;
+}
+
+std::u16string Sha1TileName(const std::u16string& text) {
+  const std::vector<uint8_t> bytes = Utf16LeBytes(text);
+  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string name;
+  for (uint8_t b : digest) {
+    name.push_back(kHex[b >> 4]);
+    name.push_back(kHex[b & 0xF]);
+  }
+  return name;
+}
+

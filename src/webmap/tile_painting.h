@@ -1,0 +1,72 @@
+// What the tile drawings of the web-tile background share: drawing a tile
+// picture onto its longitude/latitude rectangle, the composite picture of a
+// pass, the cache root, the view's box in degrees, the outlines of the
+// cells, the next finished download, and the SHA-1 names of cache files.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "crs/tile_arithmetic.h"
+#include "graphics/packed_dib.h"
+
+class OrvPaint;
+class OrvCJBK;
+struct TileDownload;
+
+// Whether the paint goes to a printer (its resolution is not the device's).
+bool IsPrintingPaint(const OrvPaint& renderer);
+
+// Draws the picture onto its longitude/latitude rectangle through the
+// renderer's active (longitude/latitude) view transform: an overlay makes
+// white transparent, an opacity mode other than 0 with a level 1 to 254
+// blends with that alpha.
+void DrawTileImage(OrvPaint& renderer, const PackedDib* tile, const TileLonLatRect& rect, bool overlay, int blendMode,
+                   int blendLevel);
+
+// The composite picture of a pass: every tile pasted at its place in one
+// 24-bit picture that starts white, drawn once at the end.
+class TileComposite {
+ public:
+  TileComposite() = default;
+  ~TileComposite();
+  TileComposite(const TileComposite&) = delete;
+  TileComposite& operator=(const TileComposite&) = delete;
+
+  // A white picture of the size in pixels; false (none) when it cannot be made.
+  bool Open(long long width, long long height);
+  void Close();
+  bool Exists() const { return image_ != nullptr; }
+  bool Received() const { return received_; }
+  const PackedDib* Image() const { return image_; }
+  long long Height() const;
+  // Pastes a tile with its top-left corner at (left, top) pixels from the
+  // composite's top-left; pixels of a 32-bit tile under half alpha stay white.
+  void Paste(const PackedDib* tile, long long left, long long top);
+
+ private:
+  PackedDib* image_ = nullptr;
+  bool received_ = false;
+};
+
+// The cache root of the tile drawings below "CJ4/" (or "CJ3/" for the mesh
+// tiles): the user's tile folder when it exists, else the cache folder
+// (which clears a stale user folder in online mode); created in online
+// mode. Answers whether the drawing is online.
+bool TileCacheRoot(OrvCJBK& cjbk, bool meshTiles, std::u16string* root);
+
+// Re-binds the renderer to longitude and latitude and answers the view's
+// bounding box in degrees; false when the frame fails.
+bool BindViewLonLat(OrvPaint& renderer, TileLonLatRect* box);
+// The view's width in tile pixels at the tile resolution of the paint.
+double ViewTilePixels(OrvPaint& renderer);
+
+// The closed outline of every cell, with the stock black pen.
+void DrawCellOutlines(OrvPaint& renderer, const std::vector<TileLonLatRect>& cells);
+
+// The next queued download that has finished, waiting for one at most one
+// poll interval at a time; false when none is left or the paint is aborted.
+bool NextFinishedDownload(OrvPaint& renderer, OrvCJBK& cjbk, TileDownload* record);
+
+// The 40 lowercase hexadecimal digits of the SHA-1 of the text's UTF-16
+// code units (little-endian, no terminator).
+std::u16string Sha1TileName(const std::u16string& text);
