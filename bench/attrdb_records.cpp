@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -106,7 +107,10 @@ const char* const kOpNames[kOps] = {"sort by code, height desc",
                                     "search code = 4242",
                                     "append a tenth and delete them",
                                     "insert 1000 at the front and delete them"};
+// Best wall and CPU times apart: on a busy machine a process waits for the
+// processor, and the CPU times still compare the work.
 double g_best[kOps][2] = {};
+double g_bestCpu[kOps][2] = {};
 // What each side's result was, to be compared whole: a hash of the key
 // sequence (and of the rows) of a sort, the sorted rows of a found set, the
 // record count after the record operations.
@@ -118,8 +122,24 @@ struct Result {
 };
 Result g_result[kOps][2];
 
-void Keep(Op op, int side, double seconds) {
+// The process's CPU time in seconds.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// One timing: the wall clock's start and the CPU clock's.
+struct Timer {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = CpuNow();
+};
+
+void Keep(Op op, int side, const Timer& timer) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - timer.wall).count();
+  const double cpu = CpuNow() - timer.cpu;
   if (g_best[op][side] == 0 || seconds < g_best[op][side]) g_best[op][side] = seconds;
+  if (g_bestCpu[op][side] == 0 || cpu < g_bestCpu[op][side]) g_bestCpu[op][side] = cpu;
 }
 
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
@@ -168,10 +188,6 @@ Result SqliteOrder(sqlite3* db, const char* sql, bool text) {
   return result;
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // A random order of the records, applied before each sort so that every
 // sort starts from unsorted records.
 void Shuffle(OrvDb& db, std::mt19937& random) {
@@ -192,12 +208,12 @@ void BM_TableSort(benchmark::State& state) {
     state.PauseTiming();
     Shuffle(db, random);
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     if (text)
       db.SortRecords(textKeys, nullptr, 1);
     else
       db.SortRecords(numberKeys, numberDescending, 2);
-    Keep(text ? kSortText : kSortNumbers, 0, Since(start));
+    Keep(text ? kSortText : kSortNumbers, 0, start);
   }
   g_result[text ? kSortText : kSortNumbers][0] = TableOrder(db, text);
   state.counters["work"] = kRecords * std::log2(static_cast<double>(kRecords));
@@ -212,7 +228,7 @@ void BM_SqliteSort(benchmark::State& state) {
                           : "SELECT code, height, name FROM t ORDER BY code, height DESC",
                      -1, &select, nullptr);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     long long codes = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
       codes += sqlite3_column_int(select, 0);
@@ -221,7 +237,7 @@ void BM_SqliteSort(benchmark::State& state) {
     }
     sqlite3_reset(select);
     benchmark::DoNotOptimize(codes);
-    Keep(text ? kSortText : kSortNumbers, 1, Since(start));
+    Keep(text ? kSortText : kSortNumbers, 1, start);
   }
   sqlite3_finalize(select);
   Result order = SqliteOrder(db,
@@ -239,21 +255,25 @@ void TableSearch(benchmark::State& state, Op op) {
   const bool code = op == kSearchCode;
   const std::u16string sought = code ? Wide(std::to_string(kCodeSought)) : std::u16string(kNeedle);
   std::vector<int32_t> records;
+  const long faultsBefore = BenchMinorFaults();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     records.clear();
     int32_t record = 1;
     while (db.FindRecord(&record, code ? 0 : 2, 1, sought.c_str(), 0)) {
       records.push_back(record);
       ++record;
     }
-    Keep(op, 0, Since(start));
+    Keep(op, 0, start);
   }
   Result result;
   for (int32_t r : records)
     result.found.push_back(RowText(db.GetCellInt(0, r, 1), db.GetCellDouble(1, r, 1), Narrow(db.CellText(2, r))));
   std::sort(result.found.begin(), result.found.end());
   g_result[op][0] = result;
+  // Page faults of a scan that only reads would show memory handed out lazily.
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(BenchMinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
   state.counters["work"] = kRecords;
 }
 void BM_TableSearchBeforeSorts(benchmark::State& state) { TableSearch(state, kSearchTextBefore); }
@@ -266,12 +286,12 @@ void SqliteSearch(benchmark::State& state, Op op) {
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, (std::string("SELECT rowid FROM t") + where).c_str(), -1, &select, nullptr);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     long long found = 0;
     while (sqlite3_step(select) == SQLITE_ROW) ++found;
     sqlite3_reset(select);
     benchmark::DoNotOptimize(found);
-    Keep(op, 1, Since(start));
+    Keep(op, 1, start);
   }
   sqlite3_finalize(select);
   Result result = SqliteOrder(db, (std::string("SELECT code, height, name FROM t") + where).c_str(), false);
@@ -288,7 +308,7 @@ void BM_TableRecords(benchmark::State& state) {
   const bool insert = state.range(0) == 1;
   const Data& data = TheData();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     if (insert) {
       db.InsertRecords(1, kInserted, -99);
       for (int i = 1; i <= kInserted; ++i) {
@@ -307,7 +327,7 @@ void BM_TableRecords(benchmark::State& state) {
       }
       db.DeleteRecords(kRecords + 1, kAppended, 0);
     }
-    Keep(insert ? kInsertDelete : kAppendDelete, 0, Since(start));
+    Keep(insert ? kInsertDelete : kAppendDelete, 0, start);
   }
   g_result[insert ? kInsertDelete : kAppendDelete][0].rows = static_cast<uint64_t>(db.GetCount(0));
   state.counters["work"] = insert ? kInserted : kAppended;
@@ -325,7 +345,7 @@ void BM_SqliteRecords(benchmark::State& state) {
   sqlite3_stmt* counter = nullptr;
   sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &counter, nullptr);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const Timer start;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 1; i <= count; ++i) {
       sqlite3_bind_int(add, 1, data.code[i]);
@@ -338,7 +358,7 @@ void BM_SqliteRecords(benchmark::State& state) {
     sqlite3_step(remove);
     sqlite3_reset(remove);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    Keep(insert ? kInsertDelete : kAppendDelete, 1, Since(start));
+    Keep(insert ? kInsertDelete : kAppendDelete, 1, start);
   }
   sqlite3_step(counter);
   g_result[insert ? kInsertDelete : kAppendDelete][1].rows = static_cast<uint64_t>(sqlite3_column_int64(counter, 0));
@@ -349,12 +369,15 @@ void BM_SqliteRecords(benchmark::State& state) {
   sqlite3_finalize(counter);
 }
 
-BENCHMARK(BM_TableSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SqliteSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// The searches keep their best of several rounds (at least three at 10
+// million records), so that a busy machine decides less of the comparison
+// of before and after the sorts.
+BENCHMARK(BM_TableSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SqliteSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SqliteSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_TableSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SqliteSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TableSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SqliteSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // At least three rounds: the first insert at the front of a large table
 // makes room before its rows once, which later inserts reuse.
 BENCHMARK(BM_TableRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -371,12 +394,15 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   char title[64];
   std::snprintf(title, sizeof title, "operation (%d records)", kRecords);
-  std::printf("%-44s %12s %12s %8s  %s\n", title, "table ms", "SQLite ms", "ratio", "same result");
+  std::printf("%-44s %10s %10s %7s %10s %10s %7s  %s\n", title, "table ms", "SQLite ms", "ratio", "table CPU",
+              "SQLite CPU", "ratio", "same result");
   for (int op = 0; op < kOps; ++op) {
     if (g_best[op][0] == 0 || g_best[op][1] == 0) continue;
-    std::printf("%-44s %12.1f %12.1f %8.2f  %s\n", kOpNames[op], g_best[op][0] * 1e3, g_best[op][1] * 1e3,
-                g_best[op][1] / g_best[op][0], g_result[op][0] == g_result[op][1] ? "yes" : "NO");
+    const double cpuRatio = g_bestCpu[op][0] > 0 ? g_bestCpu[op][1] / g_bestCpu[op][0] : 0;
+    std::printf("%-44s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f  %s\n", kOpNames[op], g_best[op][0] * 1e3,
+                g_best[op][1] * 1e3, g_best[op][1] / g_best[op][0], g_bestCpu[op][0] * 1e3, g_bestCpu[op][1] * 1e3,
+                cpuRatio, g_result[op][0] == g_result[op][1] ? "yes" : "NO");
   }
-  std::printf("ratio: SQLite time / table time (1 or more: the table is no slower)\n");
+  std::printf("ratio: SQLite time / table time (1 or more: the table is no slower); CPU: the same in CPU time\n");
   return 0;
 }

@@ -60,6 +60,13 @@ inline double BenchPeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
+// The process's minor page faults so far (first touches of memory).
+inline long BenchMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in megabytes; 0
 // when it cannot be read.
 inline double BenchStatusMegabytes(const std::string& key) {

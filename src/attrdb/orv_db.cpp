@@ -43,7 +43,7 @@ OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
   searchOptions.table = this;
   m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
-  marks_.assign(capacity_, 0);
+  marks_.Assign(capacity_);
   ring_ = std::make_unique<OrvCalcRing>();
   // The display font: the user-interface font with the table settings.
   plat::GetDefaultGuiFont(&font);
@@ -254,12 +254,12 @@ int32_t OrvDb::GetCount(int mode) {
       return static_cast<int32_t>(rows_.size());
     case 3: return capacity_;
     case 4: return storedCounter;
-    case 5: return static_cast<int32_t>(marks_.size());
+    case 5: return marks_.Size();
     case 6:
     case 7: {
       int32_t marked = 0;
-      for (size_t i = 1; i < marks_.size(); ++i)
-        if (marks_[i] & 1) {
+      for (int32_t i = 1; i < marks_.Size(); ++i)
+        if (marks_.Get(i) & 1) {
           if ((mode & 15) == 7) return 1;
           ++marked;
         }
@@ -286,9 +286,8 @@ int OrvDb::EnsureCapacity(int32_t record) {
       std::fill(f->linkIndex.begin() + std::min<int32_t>(recordCount_ + 1, newCapacity), f->linkIndex.end(), 0);
     }
   capacity_ = newCapacity;
-  marks_.resize(newCapacity);
-  if (recordCount_ + 1 < newCapacity)
-    std::memset(marks_.data() + recordCount_ + 1, 0, newCapacity - recordCount_ - 1);
+  marks_.Resize(newCapacity);
+  if (recordCount_ + 1 < newCapacity) marks_.ZeroFrom(recordCount_ + 1);
   return 1;
 }
 
@@ -306,7 +305,7 @@ int OrvDb::SetRecordCount(int32_t count) {
 
 void OrvDb::StampRecordTime(int32_t record) {
   SetModified(1);
-  if (record > 0 && record < static_cast<int32_t>(marks_.size())) marks_[record] |= 1;
+  if (record > 0 && record < marks_.Size()) marks_.Mark(record);
 }
 
 void OrvDb::SetDaoLink(const OrvDaoLink& link, int linked, int kept) {

@@ -12,6 +12,7 @@
 #include "attrdb/db_search_core.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_record_lists.h"
+#include "attrdb/orv_record_marks.h"
 #include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
@@ -139,7 +140,7 @@ class OrvDb : public OrvBase {
   int EnsureCapacity(int32_t record);
   int EnsureRecords(int32_t extra);
   int SetRecordCount(int32_t count);
-  uint8_t* GetMarks() { return marks_.data(); }
+  uint8_t* GetMarks() { return marks_.Data(); }
 
   // Records, selection and comparison (orv_db_records.cpp).
   int AppendRecords(int32_t count, int32_t templateRecord);
@@ -335,7 +336,7 @@ class OrvDb : public OrvBase {
   int linkGuard_ = 0;
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
-  PlatBigBytes marks_;
+  OrvRecordMarks marks_;
   OrvBase* ownerLayer_ = nullptr;
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;

@@ -232,38 +232,10 @@ bool OrvDbField::IsCalcReady() const {
 
 int32_t OrvDbField::GetTypeStorage() const { return OrvFieldStorageType(Type); }
 
-int32_t OrvDbField::GetStorageType() const {
-  if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 99;
-  if ((CalcMode == 1 || CalcMode == 3) && Stored == 0) return 98;
-  if (CalcMode == 2) return 97;
-  if (DbLinkStatus != 0) return Type == 0 ? 0 : 1;
-  return OrvFieldStorageType(Type);
-}
-
 int32_t OrvDbField::GetSetterType() const {
   int32_t storage = GetStorageType();
   if (storage >= 97 || DbLinkStatus != 0) return storage;
   return Type;
-}
-
-int32_t OrvDbField::GetValueSize() const {
-  if (CalcMode != 0 && Stored == 0) return 0;
-  if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 0;
-  switch (GetStorageType()) {
-    case 0: case 1: case 12: case 15: case 30: case 31: return 4;
-    case 3: case 4: case 16: return 8;
-    case 5: return 1;
-    case 8: return 16;
-    case 11: return 108;
-    case 13: return 40;
-    case 17: return 1528;
-    case 18: return 140;
-    case 22: case 26: return 104;
-    case 24: return 12;
-    case 25: return 316;
-    case 97: return 16;
-    default: return 0;
-  }
 }
 
 namespace {
@@ -414,24 +386,6 @@ bool OrvDbField::ShiftRowsUp(int32_t first, int32_t count) {
   return true;
 }
 
-uint8_t* OrvDbField::CellAddress(int32_t row) {
-  return const_cast<uint8_t*>(static_cast<const OrvDbField*>(this)->CellAddress(row));
-}
-
-const uint8_t* OrvDbField::CellAddress(int32_t row) const {
-  int32_t width = GetValueSize();
-  if (width <= 0) return nullptr;
-  if (row >= 0) {
-    if (column_.empty() || row >= cells_) return nullptr;
-    return column_.data() + static_cast<size_t>(base_ + row) * width;
-  }
-  if (spare_.empty() || -row > kOrvSpareCells) return nullptr;
-  return spare_.data() + static_cast<size_t>(-row - 1) * width;
-}
-
-uint8_t* OrvDbField::CellWordPtr(int32_t row) { return CellAddress(row); }
-const uint8_t* OrvDbField::CellWordPtr(int32_t row) const { return CellAddress(row); }
-
 const void* OrvDbField::CellPtr(int32_t row, uint32_t* length) const {
   const uint8_t* cell = CellAddress(row);
   if (length) *length = 0;
@@ -483,6 +437,12 @@ int OrvDbField::SetText(int32_t row, const char16_t* text) {
   }
   std::memcpy(cell, &handle, 4);
   return 1;
+}
+
+bool OrvDbField::ReserveTextStore(uint32_t bytes) {
+  if (!HasTextStore()) return false;
+  if (!textStore_) textStore_ = std::make_unique<OrvRecordBuffer>();
+  return textStore_->Reserve(bytes);
 }
 
 int OrvDbField::CompactTextStore() {

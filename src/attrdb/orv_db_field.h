@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_chart_def.h"
+#include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
 #include "core/orv_value_pools.h"
 
@@ -119,10 +120,36 @@ class OrvDbField {
   bool IsCalcReady() const;
 
   // Storage and setter types; value widths (current and the two older layouts).
-  int32_t GetStorageType() const;
+  // The storage type and the width are asked on every cell access: they
+  // follow the public type members and are worked out inline each time.
+  int32_t GetStorageType() const {
+    if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 99;
+    if ((CalcMode == 1 || CalcMode == 3) && Stored == 0) return 98;
+    if (CalcMode == 2) return 97;
+    if (DbLinkStatus != 0) return Type == 0 ? 0 : 1;
+    return OrvFieldStorageType(Type);
+  }
   int32_t GetSetterType() const;
   int32_t GetTypeStorage() const;
-  int32_t GetValueSize() const;
+  int32_t GetValueSize() const {
+    if (CalcMode != 0 && Stored == 0) return 0;
+    if (DbLinkStatus != 0 && (DbLinkMode & 1)) return 0;
+    switch (GetStorageType()) {
+      case 0: case 1: case 12: case 15: case 30: case 31: return 4;
+      case 3: case 4: case 16: return 8;
+      case 5: return 1;
+      case 8: return 16;
+      case 11: return 108;
+      case 13: return 40;
+      case 17: return 1528;
+      case 18: return 140;
+      case 22: case 26: return 104;
+      case 24: return 12;
+      case 25: return 316;
+      case 97: return 16;
+      default: return 0;
+    }
+  }
   int32_t GetLegacyValueSizeNarrow() const;
   int32_t GetLegacyValueSizeWide() const;
   int32_t GetLinkBlockKind() const;
@@ -130,8 +157,8 @@ class OrvDbField {
 
   // Cells: rows 0 up in the column, -1 to -16 in the spare area.
   const void* CellPtr(int32_t row, uint32_t* length = nullptr) const;
-  uint8_t* CellWordPtr(int32_t row);
-  const uint8_t* CellWordPtr(int32_t row) const;
+  uint8_t* CellWordPtr(int32_t row) { return CellAddress(row); }
+  const uint8_t* CellWordPtr(int32_t row) const { return CellAddress(row); }
   int32_t GetCellSize(int32_t row) const;
   int SetText(int32_t row, const char16_t* text);
   int SetBlob(int32_t row, const uint8_t* data, uint32_t length);
@@ -168,6 +195,10 @@ class OrvDbField {
   // (the other field loses them).
   void TakeStorageFrom(OrvDbField& other);
   OrvRecordBuffer* GetTextStore() { return textStore_.get(); }
+  // Makes room for texts of this many bytes in all in the text store (made
+  // when the field has none yet), in one step; false for a field without
+  // texts or when the room cannot be had.
+  bool ReserveTextStore(uint32_t bytes);
   OrvBlobBuffer* GetBlobStore() { return blobStore_.get(); }
   // Rebuilds the text store with only the texts the cells refer to (the
   // special rows and every row of the column); 0 when a text cannot be kept.
@@ -270,8 +301,19 @@ class OrvDbField {
  private:
   // The header bytes 4 to 707, laid out alike in the current and older records.
   void ReadHeadFields(const uint8_t* head);
-  uint8_t* CellAddress(int32_t row);
-  const uint8_t* CellAddress(int32_t row) const;
+  uint8_t* CellAddress(int32_t row) {
+    return const_cast<uint8_t*>(static_cast<const OrvDbField*>(this)->CellAddress(row));
+  }
+  const uint8_t* CellAddress(int32_t row) const {
+    const int32_t width = GetValueSize();
+    if (width <= 0) return nullptr;
+    if (row >= 0) {
+      if (column_.empty() || row >= cells_) return nullptr;
+      return column_.data() + static_cast<size_t>(base_ + row) * width;
+    }
+    if (spare_.empty() || -row > kOrvSpareCells) return nullptr;
+    return spare_.data() + static_cast<size_t>(-row - 1) * width;
+  }
 
   PlatBigBytes column_;
   PlatBigBytes spare_;

@@ -169,7 +169,7 @@ int OrvDb::InitRecordFrom(int32_t target, int32_t source, int newRecord) {
       if (!newRecord && f->AutoNumber) continue;
       CopyCellValue(i, target, f, source);
     }
-    if (target >= 0 && source >= 0) marks_[target] = marks_[source];
+    if (target >= 0 && source >= 0) marks_.Set(target, marks_.Get(source));
   } else {
     return 1;
   }
@@ -244,9 +244,9 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
     for (int32_t r = first < 1 ? 1 : first; r < first + count; ++r) keep[r - 1] = 0;
     recordLists.Compact(keep.data(), recordCount_);
   }
-  if (recordCount_ - (first + count) + 1 > 0)
-    std::memmove(&marks_[first], &marks_[first + count], static_cast<size_t>(recordCount_ - (first + count) + 1));
-  for (int32_t r = recordCount_ - count + 1; r <= recordCount_; ++r) marks_[r] = 0;
+  // The marks after the deleted records move down with them (those at the
+  // end read zero), at a cost that grows with the smaller side.
+  marks_.Remove(first, count, recordCount_);
   recordCount_ -= count;
   std::vector<int32_t> kept;
   for (int32_t r : selection_) {
@@ -297,7 +297,7 @@ bool OrvDb::OpenRowsBelow(int32_t position, int32_t count) {
       if (uint8_t* flag = f->NullFlagsPtr(target)) *flag = static_cast<uint8_t>(f->IsNull(source));
     }
   }
-  for (int32_t s = position; s < position + moved; ++s) marks_[s] |= 1;
+  marks_.MarkRows(position, position + moved - 1);
   SetModified(1);
   return true;
 }
@@ -324,7 +324,7 @@ int32_t OrvDb::MoveRecordBlock(int32_t target, int32_t source, int32_t count) {
       uint8_t* from = f->NullFlagsPtr(source);
       if (to && from) std::memmove(to, from, static_cast<size_t>(count));
     }
-    for (int32_t s = source; s < source + count; ++s) marks_[s] |= 1;
+    marks_.MarkRows(source, source + count - 1);
     SetModified(1);
     return count;
   }
@@ -336,7 +336,7 @@ int32_t OrvDb::MoveRecordBlock(int32_t target, int32_t source, int32_t count) {
       OrvDbField* f = fields_[field];
       if (f->GetValueSize() > 0) CopyCellValue(field, t, f, s);
     }
-    marks_[s] |= 1;
+    marks_.Mark(s);
   }
   SetModified(1);
   return count;
@@ -369,7 +369,7 @@ int OrvDb::CopyRecordWithin(int32_t target, int32_t source, int flags) {
   // The stamps go in after every field is copied, so that copying a later
   // field cannot overwrite the time.
   for (int stampField : stampFields) SetCellParsed(stampField, target, now.c_str(), 0);
-  if (target >= 0 && source >= 0) marks_[target] = marks_[source];
+  if (target >= 0 && source >= 0) marks_.Set(target, marks_.Get(source));
   return 1;
 }
 
@@ -437,12 +437,12 @@ int OrvDb::ClearRecord(int32_t record) {
     std::memset(cell, 0, width);
     f->SetNullFlag(record, 1);
   }
-  if (record >= 0 && record < static_cast<int32_t>(marks_.size())) marks_[record] = 0;
+  if (record >= 0 && record < marks_.Size()) marks_.Set(record, 0);
   SetModified(1);
   return 1;
 }
 
-void OrvDb::ClearMarks() { std::fill(marks_.begin(), marks_.end(), 0); }
+void OrvDb::ClearMarks() { marks_.Clear(); }
 
 int OrvDb::IsRecordNonEmpty(int32_t record) {
   if (record < -16 || record >= capacity_) return 0;

@@ -49,19 +49,17 @@ const OrvFieldTypeInfo* Find(int32_t code) {
   return nullptr;
 }
 
-// The storage class by type code, looked up on every cell access.
-constexpr int kMaxTypeCode = 63;
-struct StorageByCode {
-  int8_t storage[kMaxTypeCode + 1];
-  constexpr StorageByCode() : storage() {
-    for (int i = kOrvFieldTypeCount - 1; i >= 0; --i)  // the first entry of a code holds
-      if (kTypes[i].code >= 0 && kTypes[i].code <= kMaxTypeCode)
-        storage[kTypes[i].code] = static_cast<int8_t>(kTypes[i].storageType);
-  }
-};
-constexpr StorageByCode kStorageByCode;
+constexpr OrvStorageByCode MakeStorageByCode() {
+  OrvStorageByCode table{};
+  for (int i = kOrvFieldTypeCount - 1; i >= 0; --i)  // the first entry of a code holds
+    if (kTypes[i].code >= 0 && kTypes[i].code <= kOrvMaxTypeCode)
+      table.storage[kTypes[i].code] = static_cast<int8_t>(kTypes[i].storageType);
+  return table;
+}
 
 }  // namespace
+
+constinit const OrvStorageByCode kOrvStorageByCode = MakeStorageByCode();
 
 const OrvFieldTypeInfo* OrvFieldTypeTable() { return kTypes; }
 
@@ -80,10 +78,6 @@ int32_t OrvFieldTypeFromKeyword(const char16_t* keyword) {
   for (int i = 0; i < kOrvFieldTypeCount; ++i)
     if (EqualNoCase(kTypes[i].keyword, keyword)) return kTypes[i].code;
   return 0;
-}
-
-int32_t OrvFieldStorageType(int32_t code) {
-  return code >= 0 && code <= kMaxTypeCode ? kStorageByCode.storage[code] : 0;
 }
 
 const OrvFieldTypeInfo& OrvFieldTypeEntry(int32_t code) {

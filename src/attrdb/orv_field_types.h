@@ -53,8 +53,18 @@ constexpr int kOrvFieldTypeCount = 27;
 const char16_t* OrvFieldTypeName(int32_t code);
 const char16_t* OrvFieldTypeKeyword(int32_t code);
 int32_t OrvFieldTypeFromKeyword(const char16_t* keyword);  // ignores case
-int32_t OrvFieldStorageType(int32_t code);
 const OrvFieldTypeInfo& OrvFieldTypeEntry(int32_t code);
+
+// The storage class by type code (the first entry of a code holds), looked
+// up on every cell access and therefore inline.
+constexpr int kOrvMaxTypeCode = 63;
+struct OrvStorageByCode {
+  int8_t storage[kOrvMaxTypeCode + 1];
+};
+extern const OrvStorageByCode kOrvStorageByCode;
+inline int32_t OrvFieldStorageType(int32_t code) {
+  return code >= 0 && code <= kOrvMaxTypeCode ? kOrvStorageByCode.storage[code] : 0;
+}
 
 // Label of a text-alignment value ("左上" for values without a label).
 const char16_t* OrvTextAlignLabel(int32_t value);

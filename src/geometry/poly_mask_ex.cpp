@@ -111,6 +111,7 @@ void PolyMaskToPnt::ClearRecorded(int n) {
 }
 
 void PolyMaskToPnt::AddRing(const _FPOINT* points, size_t count) {
+  if (!keepRings_) return;
   ringPoints_.insert(ringPoints_.end(), points, points + count);
   ringEnds_.push_back(static_cast<uint32_t>(ringPoints_.size()));
 }
@@ -135,10 +136,12 @@ int PolyMaskToPnt::ChoosePoint(_FPOINT* out) {
   if (mode_ == 3 || mode_ == 6 || mode_ == 9) tx += dx;
   if (mode_ == 1 || mode_ == 2 || mode_ == 3) ty -= dy;
   if (mode_ == 7 || mode_ == 8 || mode_ == 9) ty += dy;
-  double best = 1e30;
+  // The nearest by squared distance, which orders as the distance does.
+  double best = 1e300;
   size_t chosen = 0;
   for (size_t i = 0; i < centres_.size(); ++i) {
-    double d = std::hypot(centres_[i].x - tx, centres_[i].y - ty);
+    const double ex = centres_[i].x - tx, ey = centres_[i].y - ty;
+    const double d = ex * ex + ey * ey;
     if (d < best) {
       best = d;
       chosen = i;

@@ -56,6 +56,9 @@ class PolyMaskToPnt : public PolyMaskExBase {
   int ChoosePoint(_FPOINT* out);
 
   const std::vector<_FPOINT>& Centres() const { return centres_; }
+  // Whether the trapezoids are recorded as rings too (on by default); a
+  // caller that wants only the point turns it off.
+  void SetKeepRings(bool keep) { keepRings_ = keep; }
   // The recorded trapezoids (or their clipped parts) as closed rings.
   size_t RingCount() const { return ringEnds_.size(); }
   std::span<const _FPOINT> Ring(size_t index) const;
@@ -67,6 +70,7 @@ class PolyMaskToPnt : public PolyMaskExBase {
   void AddRing(const _FPOINT* points, size_t count);
 
   int32_t mode_ = 0;
+  bool keepRings_ = true;
   const tagRECT* clip_ = nullptr;
   std::vector<_FPOINT> centres_;
   // The rings one after another; ringEnds_[i] is one past ring i's last point.

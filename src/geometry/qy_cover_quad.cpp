@@ -12,8 +12,13 @@ static_assert(std::endian::native == std::endian::little, "the archive form is l
 
 namespace {
 
-bool Meets(const QyDRect& a, const QyDRect& b) { return QyRectOutside(a, b) == 0; }
-bool Contains(const QyDRect& r, double x, double y) { return QyOutcodeXY(x, y, r) == 0; }
+// QyRectOutside (a, b) == 0 and QyOutcodeXY (x, y, r) == 0, written out
+// here because every query tests them for each entry it passes.
+inline bool Meets(const QyDRect& a, const QyDRect& b) {
+  return !((a.x1 < b.x1 && a.x2 < b.x1) || (a.x1 > b.x2 && a.x2 > b.x2) || (a.y1 < b.y1 && a.y2 < b.y1) ||
+           (a.y1 > b.y2 && a.y2 > b.y2));
+}
+inline bool Contains(const QyDRect& r, double x, double y) { return !(x < r.x1 || x > r.x2 || y < r.y1 || y > r.y2); }
 
 int InsertInto(QyCoverQuad::QyCoverQuadNode& node, const QyCoverQuadEntry& entry) {
   if (!Meets(entry.rect, node.rect)) return 0;

@@ -188,12 +188,16 @@ int OrvLayer::GrowArray(Record*& array, int& capacity, int count, int extra) {
   const int64_t second = static_cast<int64_t>(capacity) + extra + 255;
   for (int64_t wanted : {first, second}) {
     if (wanted > INT32_MAX) continue;
-    void* grown = std::realloc(array, static_cast<size_t>(wanted) * sizeof(Record));
+    // A zeroed block and a copy of the records so far: a large block comes
+    // zeroed from the system, so only the records that exist are written now
+    // and not the whole new room.
+    void* grown = std::calloc(static_cast<size_t>(wanted), sizeof(Record));
     if (grown == nullptr) continue;
+    PlatAdviseHugePages(grown, static_cast<size_t>(wanted) * sizeof(Record));
+    if (array != nullptr && capacity > 0)
+      std::memcpy(grown, static_cast<const void*>(array), static_cast<size_t>(capacity) * sizeof(Record));
+    std::free(array);
     array = static_cast<Record*>(grown);
-    PlatAdviseHugePages(array, static_cast<size_t>(wanted) * sizeof(Record));
-    std::memset(static_cast<void*>(array + capacity), 0,
-                static_cast<size_t>(wanted - capacity) * sizeof(Record));
     capacity = static_cast<int>(wanted);
     return 1;
   }

@@ -73,9 +73,10 @@ struct FieldMap {
   // A text field copied as it is: the destination's store grows once by
   // the source's texts instead of step by step.
   static void ReserveTexts(OrvDbField* from, OrvDbField* to) {
-    if (from == nullptr || to == nullptr || !from->GetTextStore() || !to->GetTextStore()) return;
-    const uint64_t bytes = static_cast<uint64_t>(to->GetTextStore()->GetUsed()) + from->GetTextStore()->GetUsed();
-    if (bytes < 0xFFFFFFFFull) to->GetTextStore()->Reserve(static_cast<uint32_t>(bytes));
+    if (from == nullptr || to == nullptr || !from->GetTextStore() || !to->HasTextStore()) return;
+    const uint64_t used = to->GetTextStore() ? to->GetTextStore()->GetUsed() : 0;
+    const uint64_t bytes = used + from->GetTextStore()->GetUsed();
+    if (bytes < 0xFFFFFFFFull) to->ReserveTextStore(static_cast<uint32_t>(bytes));
   }
 
   void Copy(OrvDb* source, int sourceRecord, OrvDb* destination, int destinationRecord) const {

@@ -55,6 +55,7 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
   // pick at the default resolution is the fallback when that point does not
   // lie in the ring.
   PolyMaskToPnt trapezoids;
+  trapezoids.SetKeepRings(false);
   PolyMaskOp rasteriser;
   rasteriser.SetPlacement(5, 0);
   QyArray<_FPOINT, const _FPOINT&> outline;
