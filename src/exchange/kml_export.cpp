@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "attrdb/orv_db.h"
@@ -324,6 +325,20 @@ bool AnyArc(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindArc)
 bool AnyPolygon(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPolygon); }
 bool AnyPoint(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPoint); }
 
+// The per-object loops report every object whose number ANDed with the
+// progress object's update mask is 1; Cancelled answers true on a cancel.
+class ObjectLoop {
+ public:
+  ObjectLoop(QyProgress* progress, int count)
+      : progress_(progress), count_(count), mask_(progress ? progress->GetUpdateMask(count, 0) : 0) {}
+  bool Cancelled(int n) const { return progress_ && (n & mask_) == 1 && progress_->SetProgress(n, count_) != 0; }
+
+ private:
+  QyProgress* progress_;
+  int count_;
+  unsigned mask_;
+};
+
 bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
   if (!progress) return false;
   const std::u16string text = plat::FromUtf8(Fmt(format, Utf8(layer->GetTitle()).c_str()));
@@ -372,6 +387,10 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   polyStyleColors.clear();
   textStyleColors.clear();
   patternStyleKeys.clear();
+  // The per-object loops report to a progress object of their own, when the
+  // given one makes one.
+  std::unique_ptr<QyProgress> objects(progress ? progress->CreateSubProgress() : nullptr);
+  if (objects) objects->Begin(17, 1, -1, -1, -1);
   areaStyleIds.clear();
 
   const ptrdiff_t count = layers.GetSize();
@@ -380,7 +399,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     bool (*has)(OrvLayer*);
     const char* status;
     int kind;
-  } passes[] = {{exportLines != 0, AnyArc, "ExportKML pass1A : %s", kOrvKindArc},
+  } passes[] = {{exportLines != 0 || lineStylesAlways != 0, AnyArc, "ExportKML pass1A : %s", kOrvKindArc},
                 {exportPolygons != 0, AnyPolygon, "ExportKML pass1P : %s", kOrvKindPolygon},
                 {exportPoints != 0, AnyPoint, "ExportKML pass1T : %s", kOrvKindPoint}};
   for (const Pass& pass : passes) {
@@ -390,9 +409,12 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
       if (!layer || !pass.has(layer)) continue;
       layer->LoadDeferred(0, nullptr);
       if (Report(progress, pass.status, layer, i, count)) return 0;
-      if (pass.kind == kOrvKindArc) WriteLineStyles(out, project, layer, 1);
-      else if (pass.kind == kOrvKindPolygon) WritePolyStyles(out, project, layer, 1);
-      else WriteIconStyles(out, project, layer, 1);
+      const int written = pass.kind == kOrvKindArc       ? WriteLineStyles(out, project, layer, 1, objects.get())
+                          : pass.kind == kOrvKindPolygon ? WritePolyStyles(out, project, layer, 1, objects.get())
+                                                         : WriteIconStyles(out, project, layer, 1, objects.get());
+      // The passes answer 0 only on a cancel (a layer without the kind's
+      // symbology still gets the styles of its colour fields).
+      if (!written) return 0;
     }
   }
 
@@ -418,7 +440,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
       OrvLayer* layer = ListedLayer(project, layers, i);
       if (!layer) continue;
       if (Report(progress, "ExportKML pass2 : %s", layer, i, count)) return 0;
-      if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, progress)) return 0;
+      if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, objects.get())) return 0;
     }
   }
   if (folderOpened) out.Line(1, "</Folder>");
@@ -552,7 +574,7 @@ void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint
   out.Line(level, "</Style>");
 }
 
-int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
   // Edge styles: an arc on the edge of a polygon that has a fill is drawn
   // with that fill on its side; an extruded arc gets a wall of its colour.
@@ -566,7 +588,10 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
   }
   const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
-  for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindArc, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvArcRecord* arc = layer->GetArc(n, 0);
     if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
     uint32_t color = 0;
@@ -603,9 +628,12 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
   return 1;
 }
 
-int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
-  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindPolygon, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
     if (!p || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
     uint32_t fill = 0;
@@ -625,9 +653,12 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
   return 1;
 }
 
-int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-  for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindPoint, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvPointRecord* p = layer->GetPoint(n, 0);
     if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
     uint32_t id = 0;
@@ -890,9 +921,6 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     descTable = texts.db->GetParamInt(u"FieldDesc2", 0);
     return texts;
   };
-  auto cancelled = [&](int n, int count) {
-    return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
-  };
   // The kind's own folder: in the web-map form one named by the first style
   // of the kind, else one when kind folders are on; "<layer title>（ライン）",
   // "（ポリゴン）" or "（ポイント）" with the table's description.
@@ -930,8 +958,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
     const int count = layer->GetCount(kOrvKindArc, 1);
+    const ObjectLoop loop(progress, count);
     for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
+      if (loop.Cancelled(n)) return 0;
       const OrvArcRecord* arc = layer->GetArc(n, 0);
       if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected)) || arc->PointCount < 2) continue;
       uint32_t color = 0;
@@ -962,6 +991,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
+    const ObjectLoop loop(progress, count);
     // Nested: one sweep per depth, the deepest first, so that a polygon
     // inside another's hole is drawn above it; otherwise one sweep.
     const std::vector<int> depths = nestedPolygons ? PolygonDepths(layer, count) : std::vector<int>();
@@ -969,7 +999,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     std::vector<_FPOINT> outer;
     for (int depth = deepest; depth >= 1; --depth) {
       for (int n = 1; n <= count; ++n) {
-        if (depth == 1 && cancelled(n, count)) return 0;
+        if (depth == 1 && loop.Cancelled(n)) return 0;
         const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
         if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
         if (nestedPolygons && depths[static_cast<size_t>(n)] != depth) continue;
@@ -1012,8 +1042,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
     const int count = layer->GetCount(kOrvKindPoint, 1);
+    const ObjectLoop loop(progress, count);
     for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
+      if (loop.Cancelled(n)) return 0;
       const OrvPointRecord* p = layer->GetPoint(n, 0);
       if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
       const bool labelled = !LabelOf(texts, n).empty();

@@ -113,6 +113,9 @@ class KMLExport {
   int exportLines = 1;
   int exportPolygons = 1;
   int exportPoints = 1;
+  // The line-style pass runs even when lines are not written (the edge
+  // styles of polygons need it).
+  int lineStylesAlways = 0;
   int layerImages = 1;
   int pictures = 1;
   int backgroundImages = 0;
@@ -145,9 +148,9 @@ class KMLExport {
   int WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
   int WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
   void WriteDefaultStyles(Sink& out);
-  int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
-  int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
-  int WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
+  int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+  int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+  int WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
   int WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
   // The folder-tree form: a project folder holding a listed layer at any
   // depth becomes a Folder of its subfolders, then its own listed layers.

@@ -22,6 +22,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
 #include "crs/coord_info.h"
+#include "foundation/qy_progress.h"
 #include "exchange/geojson_import.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -535,6 +536,19 @@ TEST_F(KmlExportTest, EdgeAndWallStylesAreWrittenAndNamed) {
   EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Style id="AA-ffff0000-ffff0000-\d+">)re"))) << kml;
   // Line placemarks keep naming their Line styles.
   EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<styleUrl>#Line-ffff0000-\d+</styleUrl>)re"))) << kml;
+  // Polygons alone: the edge style needs the line-style pass, which runs
+  // without lines only when asked.
+  for (int always : {0, 1}) {
+    KMLExport areas;
+    areas.SetKindSwitches(0, 1, 0, 0, 0, 0);
+    areas.lineStylesAlways = always;
+    const std::string name = "areas" + std::to_string(always) + ".kml";
+    ASSERT_EQ(Save(areas, name), 1);
+    const std::string text = ReadText(scratch.Path(name));
+    EXPECT_EQ(Count(text, "<LineString>"), 0u);
+    EXPECT_EQ(Count(text, "<styleUrl>#" + edgeId + "</styleUrl>"), always ? 1u : 0u) << text;
+    EXPECT_EQ(Count(text, "<styleUrl>#default_fill</styleUrl>"), always ? 0u : 1u) << text;
+  }
 }
 
 TEST(KmlListValue, CleansNamesAndValues) {
@@ -811,4 +825,77 @@ TEST_F(KmlExportTest, LabelsTakeAnnotationTextsAndHideEncipheredFields) {
     EXPECT_EQ(std::count(list.begin(), list.end(), first), 1) << mask;
   }
   OrvDbProtectionMask = savedMask;
+}
+
+namespace {
+
+// A progress object whose per-object reports cancel at the given report (0:
+// never); it counts the reports it was given.
+class ObjectProgress : public QyProgress {
+ public:
+  explicit ObjectProgress(int cancelAt, int* reports) : cancelAt_(cancelAt), reports_(reports) {}
+  int SetProgress(int64_t, int64_t) override { return ++*reports_ == cancelAt_ ? 1 : 0; }
+
+ private:
+  int cancelAt_;
+  int* reports_;
+};
+
+// The document's progress: hands out an ObjectProgress for the objects and
+// cancels at the pass report that names `stopAt`.
+class DocumentProgress : public QyProgress {
+ public:
+  DocumentProgress(int objectCancelAt, std::u16string stopAt) : objectCancelAt_(objectCancelAt), stopAt_(std::move(stopAt)) {}
+  QyProgress* CreateSubProgress() override { return new ObjectProgress(objectCancelAt_, &objectReports); }
+  void SetText(const char16_t* text) override { last_ = text; }
+  int SetProgress(int64_t, int64_t) override { return !stopAt_.empty() && last_.find(stopAt_) == 0 ? 1 : 0; }
+  int objectReports = 0;
+
+ private:
+  int objectCancelAt_;
+  std::u16string stopAt_;
+  std::u16string last_;
+};
+
+}  // namespace
+
+// The objects report to the progress object the document's progress makes;
+// a cancel there or at a pass stops the document where it is, and the file
+// still ends with "</kml>".
+TEST_F(KmlExportTest, CancelFromThePassOrTheObjectLoopStopsTheDocument) {
+  ASSERT_TRUE(AddLayer(Point(1, 2, 0, R"({"name":"a"})") + "," + Point(3, 4, 0, R"({"name":"b"})")));
+  struct Case {
+    int objectCancelAt;
+    const char16_t* stopAt;
+    int result;
+    int reports;
+    bool placemarks;
+  } cases[] = {
+      // Below 100 objects the loops report the odd numbers: point 1 in the
+      // style pass and point 1 in pass 2.
+      {0, u"", 1, 2, true},
+      {1, u"", 0, 1, false},                 // the style pass's report
+      {2, u"", 0, 2, false},                 // the first placemark's
+      {0, u"ExportKML pass2", 0, 1, false},  // after the styles, before any placemark
+      {0, u"ExportKML pass1T", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    DocumentProgress progress(c.objectCancelAt, c.stopAt);
+    QyArray<int> layers;
+    layers.Add(0);
+    KMLExport writer;
+    const std::string path = scratch.Path("cancel.kml");
+    EXPECT_EQ(writer.Save(plat::FromUtf8(path), &project, layers, &progress), c.result) << c.objectCancelAt;
+    EXPECT_EQ(progress.objectReports, c.reports) << c.objectCancelAt;
+    const std::string kml = ReadText(path);
+    EXPECT_EQ(kml.substr(kml.size() - 8), "</kml>\r\n");
+    EXPECT_EQ(kml.find("</Document>") != std::string::npos, c.result == 1);
+    EXPECT_EQ(kml.find("<Placemark>") != std::string::npos, c.placemarks) << c.objectCancelAt;
+  }
+  // Without a progress object of its own the base object reports nothing.
+  QyProgress plain;
+  QyArray<int> layers;
+  layers.Add(0);
+  KMLExport writer;
+  EXPECT_EQ(writer.Save(plat::FromUtf8(scratch.Path("plain.kml")), &project, layers, &plain), 1);
 }
