@@ -650,7 +650,7 @@ TEST_F(KmlExportTest, FlatCoordinatesLeaveOutHeights) {
 }
 
 // The default point style carries its icon only when asked (or in keyed
-// mode), the address escaped.
+// mode), its address escaped.
 TEST_F(KmlExportTest, DefaultPointIconOnlyWhenAsked) {
   ASSERT_TRUE(AddLayer(Point(1, 2, 0, "{}")));
   struct Case {
