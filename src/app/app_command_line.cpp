@@ -34,7 +34,9 @@ const OptionName* FindOption(std::u16string_view name) {
   return nullptr;
 }
 
-std::vector<std::u16string> CutTokens(std::u16string_view commandLine) {
+}  // namespace
+
+std::vector<std::u16string> CutCommandLine(std::u16string_view commandLine) {
   std::u16string copy(commandLine);
   std::vector<std::u16string> tokens;
   char16_t* cursor = nullptr;
@@ -46,6 +48,8 @@ std::vector<std::u16string> CutTokens(std::u16string_view commandLine) {
   }
   return tokens;
 }
+
+namespace {
 
 std::u16string WithTrailingSeparator(std::u16string folder) {
   if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) folder += u'/';
@@ -87,7 +91,7 @@ bool AppOptions::ShowsSplash() const {
 
 AppOptions ParseCommandLine(std::u16string_view commandLine) {
   AppOptions options;
-  const std::vector<std::u16string> tokens = CutTokens(commandLine);
+  const std::vector<std::u16string> tokens = CutCommandLine(commandLine);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const std::u16string& token = tokens[i];
     if (token[0] != u'-' && token[0] != u'/') continue;

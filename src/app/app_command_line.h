@@ -61,6 +61,8 @@ struct AppOptions {
 // double quote runs to the closing quote and loses the quotes) and reads the
 // options. Unknown options and tokens that are no options are ignored.
 AppOptions ParseCommandLine(std::u16string_view commandLine);
+// The tokens of a command line, cut as ParseCommandLine cuts them.
+std::vector<std::u16string> CutCommandLine(std::u16string_view commandLine);
 
 // Joins program arguments into one command line, quoting the ones that hold
 // a blank, so that ParseCommandLine gives them back.

@@ -19,6 +19,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_lock_file.h"
+#include "platform/plat_shell_open.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
@@ -118,6 +119,7 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   programFolder_ = settingsFolder_ = split.GetFolder();
   fileTitle_ = split.Name();
 
+  commandLine_ = commandLine;
   options_ = ParseCommandLine(commandLine);
   if (options_.pause) VelunorMessageBox(u"Pause", mb::kOk);
   if (options_.endAtOnce) return 0;
@@ -214,7 +216,7 @@ int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
     }
   }
   if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject || mode == AppMode::kMergeProjects ||
-      mode == AppMode::kNo11Tool) {
+      mode == AppMode::kNo11Tool || mode == AppMode::kManagement) {
     // A system project without the survey template gets the built-in one.
     if (mode == AppMode::kNewProject || mode == AppMode::kUpdateProject) AddSurveyTemplate(*systemProject_);
     const int result = shell.RunProjectTool(mode, *systemProject_, systemProject_->GetPathName());
@@ -231,6 +233,14 @@ int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
   VelunorMessageBox(Format(u"%s を起動できませんでした", tool), mb::kOk | mb::kIconExclamation);
   guard_.reset();
   return 0;
+}
+
+bool CVelunorApp::Restart() {
+  std::vector<std::string> arguments{"-wait"};
+  for (const std::u16string& token : CutCommandLine(commandLine_)) arguments.push_back(plat::ToUtf8(token));
+  const bool started = plat::StartDetached(plat::ToUtf8(programPath_), arguments);
+  QyTrace(u"start: restart %s", started ? u"started" : u"failed");
+  return started;
 }
 
 int CVelunorApp::RunMainProgram(AppShell& shell) {

@@ -53,6 +53,13 @@ class CVelunorApp {
   bool IsAdmin() const { return admin_; }
   bool IsJopMode() const { return jop_; }
   int GetScreenDpi() const { return screenDpi_; }
+  void SetScreenDpi(int dpi) { screenDpi_ = dpi; }
+  const std::u16string& GetProgramPath() const { return programPath_; }
+  const std::u16string& GetProgramFolder() const { return programFolder_; }
+  // Starts the program again with "-wait" before this run's command line, so
+  // that the new process starts while this one is still closing; the caller
+  // then ends this run. False when the program could not be started.
+  bool Restart();
   const std::u16string& GetVersionText() const { return versionText_; }
   const std::u16string& GetShortVersion() const { return shortVersion_; }
   const std::u16string& GetSettingsFolder() const { return settingsFolder_; }
@@ -84,6 +91,7 @@ class CVelunorApp {
   int RunMainProgram(AppShell& shell);
 
   AppOptions options_;
+  std::u16string commandLine_;
   std::unique_ptr<OrvMgr> systemProject_;
   std::u16string versionText_, shortVersion_;
   std::u16string programPath_, programFolder_, settingsFolder_, fileTitle_, settingsFile_;

@@ -40,6 +40,7 @@ enum Handler {
   kDispCJ,
   kDispMenu,
   kSaveShapeAsShp,
+  kKanri,
 };
 
 struct CommandRow {
@@ -88,7 +89,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"DispWaLine", false, kNone},
     {u"DispWaLineSlot", false, kNone},
     {u"DispBkPic", false, kNone},
-    {u"Kanri", false, kNone},
+    {u"Kanri", false, kKanri},
     {u"CheckUpdate", false, kNone},
     {u"StaffChange", false, kNone},
     {u"SurveyChange", false, kNone},
@@ -170,6 +171,9 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kReboot:
       return shell_.SaveProject() && shell_.Restart() ? kDone : kNotAvailableNow;
     case kNop: return kDone;
+    case kKanri:
+      window_.RunManagementTool();
+      return kDone;
     case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;
     case kGpsUpdate: return gps_ ? gps_->OnGpsUpdate(args) : kNoSuchCommand;

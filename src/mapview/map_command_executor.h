@@ -19,7 +19,7 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : view_(view), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell) {}
+      : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -43,6 +43,7 @@ class MapCommandExecutor {
   int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
 
   MapCommandView& view_;
+  MapCommandWindow& window_;
   MapCommandShell& shell_;
   MapRecordPane* records_;
   MapGpsFollow* gps_ = nullptr;

@@ -93,6 +93,8 @@ class MapCommandWindow {
   // (else at the mouse; upwards in the lower half of the window) and answers
   // the id chosen, 0 for none.
   virtual int PopupMenu(const std::vector<MapMenuItem>& /*items*/, int32_t /*commandId*/) { return 0; }
+  // The management tool with the restart question afterwards; 1 when it ran.
+  virtual int RunManagementTool() { return 0; }
 };
 
 // The application and its main dialog.
@@ -128,4 +130,11 @@ class MapCommandShell {
   // clipboard. Answers 1 or the clipboard's result when the snapshot was
   // used, 0 otherwise.
   virtual int PrintSnapshotImage(int /*mode*/, int /*area*/) { return 0; }
+  // The management tool's sheet, modal; false when the program has none.
+  virtual bool ShowManagementSheet() { return false; }
+  // A question with Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::u16string& /*text*/) { return false; }
+  // After the management tool: the program's DPI again from App/DpiMul and,
+  // when the splitter width changed, the panes laid out again.
+  virtual void ApplyDisplaySettings(bool /*splitterChanged*/) {}
 };

@@ -11,15 +11,21 @@ extern char** environ;
 
 namespace plat {
 
-bool ShellOpen(const std::u16string& target) {
-  if (target.empty()) return false;
-  std::string program = "xdg-open";
-  std::string argument = ToUtf8(target);
-  char* argv[] = {program.data(), argument.data(), nullptr};
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
+}
+
+bool ShellOpen(const std::u16string& target) {
+  if (target.empty()) return false;
+  return StartDetached("xdg-open", {ToUtf8(target)});
 }
 
 }  // namespace plat

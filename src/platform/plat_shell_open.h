@@ -1,8 +1,10 @@
 // Opening a document or a web address with the desktop's default program
-// (xdg-open), the way the shell's default verb does. The target goes to the
+// (xdg-open), the way the shell's default verb does, and starting a program
+// without waiting for it. The target goes to the
 // opener as one argument, exactly as given: no shell reads it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -10,5 +12,9 @@ namespace plat {
 // reaped in the background); false when it cannot be started or the
 // target is empty.
 bool ShellOpen(const std::u16string& target);
+// Starts the program with the arguments (an argument vector, no shell) and
+// returns at once; the child is reaped in the background. False when it
+// cannot be started.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace plat

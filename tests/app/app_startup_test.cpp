@@ -244,11 +244,12 @@ TEST_F(HeadlessStart, ToolModeGuardHeldByAnotherRun) {
   Run(u"-kanri");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], u"既に Velunor管理ツールが起動しています");
+  EXPECT_TRUE(shell.toolModes.empty());
   held.reset();
   messages.clear();
   Run(u"-kanri");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"管理ツール を起動できませんでした");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(shell.toolModes, std::vector<AppMode>{AppMode::kManagement});
 }
 
 TEST_F(HeadlessStart, ProjectToolModesRunTheirWindowsWithTheSurveyTemplate) {

@@ -1,13 +1,17 @@
 #include "app/gui/app_map_shell.h"
 
+#include <QApplication>
 #include <QInputDialog>
+#include <QScreen>
 
 #include "app/app_message_box.h"
 #include "app/command_string.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/app_snapshot_print.h"
+#include "app/gui/kanri_sheet.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "foundation/qy_profile_values.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -26,7 +30,29 @@ bool AppMapShell::SaveProject() {
   return false;
 }
 
-bool AppMapShell::Restart() { return false; }
+bool AppMapShell::Restart() {
+  if (!GetVelunorApp().Restart()) return false;
+  // Every running loop ends, the main dialog's too.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  return true;
+}
+
+bool AppMapShell::ShowManagementSheet() {
+  RunKanriSheet(GetVelunorDlg());
+  return true;
+}
+
+bool AppMapShell::AskYesNo(const std::u16string& text) { return VelunorMessageBox(text, mb::kYesNo) == mb::kIdYes; }
+
+void AppMapShell::ApplyDisplaySettings(bool splitterChanged) {
+  CVelunorApp& app = GetVelunorApp();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double logical = screen ? screen->logicalDotsPerInchX() : 96.0;
+  app.SetScreenDpi(static_cast<int>(logical * QyGetProfileDouble(u"App", u"DpiMul", 1.0) + 0.5));
+  if (splitterChanged) {
+    if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->ApplySplitterWidth();
+  }
+}
 
 void AppMapShell::KillAllTracks() { QyTrackKillAll(); }
 

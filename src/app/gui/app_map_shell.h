@@ -9,7 +9,7 @@ class AppMapShell : public MapCommandShell {
   bool IsEditable() const override;
   // Saves through the main dialog; a failure is shown to the user.
   bool SaveProject() override;
-  // The program cannot restart itself yet: false.
+  // Starts the program again and ends this run; false when it cannot start.
   bool Restart() override;
   void KillAllTracks() override;
   int SplitCommandString(const std::u16string& text, std::vector<std::u16string>& commands) override;
@@ -21,4 +21,7 @@ class AppMapShell : public MapCommandShell {
   void CalcDbPaneSize(int code) override;
   bool AskRotation(double& degrees) override;
   int PrintSnapshotImage(int mode, int area) override;
+  bool ShowManagementSheet() override;
+  bool AskYesNo(const std::u16string& text) override;
+  void ApplyDisplaySettings(bool splitterChanged) override;
 };

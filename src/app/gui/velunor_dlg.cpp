@@ -15,10 +15,13 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_video_capture.h"
+#include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/kanri_sheet.h"
 #include "app/gui/project_tool_host.h"
 #include "survey/db_list_wnd.h"
 #include "survey/delayed_save.h"
+#include "platform/gui/plat_controls.h"
 #include "ui/gui/color_ref.h"
 #include "ui/qy_dialog_template.h"
 #include "app/gui/command_pad_dlg.h"
@@ -212,10 +215,10 @@ bool CVelunorDlg::OpenStartProject() {
   QyTrace(u"main dialog: start project %s not opened", name.c_str());
   if (!error.empty()) {
     const std::u16string question = error + u"\r\n  管理ツールを開いて起動プロジェクトを変更しますか？";
-    if (VelunorMessageBox(question, mb::kYesNo) == mb::kIdYes) {
-      // The management tool is not part of this program yet; the dialog
-      // ends as it does after every failure.
-      QyTrace(u"main dialog: the management tool is not available");
+    if (VelunorMessageBox(question, mb::kYesNo) == mb::kIdYes && RunKanriSheet(this) == plat::IDOK) {
+      // A new start project takes a new run of the program.
+      const std::u16string chosen = QyGetProfileString(u"App", u"Project", u"");
+      if (chosen != name && GetVelunorApp().Restart()) QyTrace(u"main dialog: restarting with %s", chosen.c_str());
     }
   }
   return false;
@@ -434,6 +437,12 @@ void CVelunorDlg::OnStatusCommand(int id) {
   }
 }
 
+void CVelunorDlg::ApplySplitterWidth() {
+  const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
+  SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * GetVelunorApp().GetScreenDpi()));
+  PostStep(kArrange);
+}
+
 void CVelunorDlg::ShowSystemMenu() {
   // The window's own menu of tools, opened with Alt+Space at the window's
   // top-left corner.
@@ -464,6 +473,15 @@ void CVelunorDlg::RunSystemCommand(int id) {
       else RunUpdateProjectWindow(*system, host, this);
       break;
     case 64: RunMergeProjectWindow(host, this); break;
+    case 32:
+      if (map_) map_->RunManagementTool();
+      break;
+    case 16: {
+      CAboutDlg::RegisterTemplate();
+      CAboutDlg about(this);
+      about.DoModal();
+      break;
+    }
     default: break;
   }
 }

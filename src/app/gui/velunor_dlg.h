@@ -91,6 +91,11 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   void resizeEvent(QResizeEvent* event) override;
   void OnPaneShareChanged() override { SavePaneShare(true); }
 
+ public:
+  // The splitter width again from App/SplitterWidth at the program's DPI,
+  // and the panes laid out again.
+  void ApplySplitterWidth();
+
  private:
   void PostStep(int step);
   // The start project of the settings; false when the dialog must end.

@@ -3,11 +3,13 @@
 #include <QScreen>
 
 #include "app/app_command_line.h"
+#include "app/gui/kanri_sheet.h"
 #include "app/gui/one_button_dlg.h"
 #include "app/gui/project_tool_host.h"
 #include "app/gui/qt_message_box.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/velunor_splash.h"
+#include "platform/gui/plat_controls.h"
 #include "app/velunor_app.h"
 #include "tools/gui/project_def_window.h"
 #include "tools/no11_forms.h"
@@ -33,6 +35,7 @@ class QtAppShell : public AppShell {
       case AppMode::kUpdateProject: return RunUpdateProjectWindow(systemProject, host);
       case AppMode::kMergeProjects: return RunMergeProjectWindow(host);
       case AppMode::kNo11Tool: return No11TemplateToDefinition(host);
+      case AppMode::kManagement: return RunKanriSheet() == plat::IDOK ? 1 : 0;
       default: return -1;
     }
   }

@@ -80,6 +80,9 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void ReloadRecordList() override {}
   void UpdateButtonStates() override;
   int PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) override;
+  // The management tool, then the restart question when the start project
+  // changed, else the display settings applied and the GPS restarted.
+  int RunManagementTool() override;
 
   // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
   // source, 2 reception stopped. The "GpsMenu" buttons change their picture
