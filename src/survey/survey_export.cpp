@@ -119,9 +119,11 @@ int SaveSurveyNav(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   const int wasModified = layer->IsModified();
   int code = 0;
   const int written = layer->SaveFile(path, &code, nullptr);
+  layer->LockFile(0);  // lets go of the copy
   layer->SetPathName(ownPath.c_str());
   layer->SetWatchedFile(ownPath.c_str());
-  layer->LockFile(lockMode);
+  if (!ownPath.empty()) layer->LockFile(lockMode);
+  layer->SetLockModeValue(lockMode);
   if (wasModified && !layer->IsModified()) layer->SetModified(1);
   return ReportSave(written, path, message);
 }

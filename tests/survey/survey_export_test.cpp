@@ -174,7 +174,9 @@ TEST_F(SurveyExportTest, SaveShpWritesThePointSetWithPlainFieldNames) {
 // the layer keeps its own file and its unsaved changes.
 TEST_F(SurveyExportTest, SaveNavWritesACopyAndLeavesTheLayerAsItWas) {
   const std::u16string ownPath = scratch.Wide("own.nav");
-  layer->SetPathName(ownPath.c_str());
+  int code = 0;
+  ASSERT_EQ(layer->SaveFile(ownPath, &code, nullptr), 1) << code;
+  ASSERT_EQ(layer->LockFile(2), 1);
   layer->SetModified(1);
   ASSERT_EQ(Run({u"savenav"}), command_result::kDone);
   const std::string path = Expected(".nav");
@@ -183,14 +185,18 @@ TEST_F(SurveyExportTest, SaveNavWritesACopyAndLeavesTheLayerAsItWas) {
   EXPECT_EQ(shell.notices[0], plat::FromUtf8(path) + u" に保存しました\r\n");
   EXPECT_EQ(layer->GetPathName(), ownPath);
   EXPECT_EQ(layer->IsModified(), 1);
-  EXPECT_FALSE(std::filesystem::exists(scratch.Path("own.nav")));
+  // The layer holds its own file again, not the copy.
+  EXPECT_EQ(layer->GetLockMode(0), 2);
   OrvLayer read;
-  int code = 0;
   ASSERT_EQ(read.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
   ASSERT_EQ(read.GetCount(kOrvKindPoint, 1), 2);
   OrvDb* table = read.GetKindDb(kOrvKindPoint);
   EXPECT_EQ(table->CellText(table->FindField(u"@Memo"), 1), u"a<b & \"c\" ]]>");
   EXPECT_EQ(table->CellText(table->FindField(u"UID"), 2), u"u2");
+  // Another save may replace the copy but not the layer's own file.
+  OrvLayer other;
+  EXPECT_EQ(other.SaveFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  EXPECT_EQ(other.SaveFile(ownPath, &code, nullptr), 0);
 }
 
 // The point table file: a calculated field becomes a plain stored field of
