@@ -78,6 +78,7 @@ int KanriSearchPointValue(bool search, bool speech) { return search ? (speech ? 
 int KanriSerialValue(bool nmea, bool freePortSearch) { return nmea ? (freePortSearch ? 2 : 1) : 0; }
 
 int KanriCountBackupFiles(const std::u16string& programFolder) {
+  if (programFolder.empty()) return 0;
   std::error_code error;
   const std::filesystem::path folder = PathOf(programFolder) / "bak";
   int count = 0;
@@ -91,6 +92,8 @@ std::u16string KanriBackupStatusText(int count) {
 }
 
 void KanriDeleteBackups(const std::u16string& programFolder) {
+  // Without a program folder "bak" would name a folder of the working one.
+  if (programFolder.empty()) return;
   std::error_code error;
   std::filesystem::remove_all(PathOf(programFolder) / "bak", error);
 }

@@ -16,7 +16,10 @@
 #include "app/gui/about_dlg.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/kanri_settings.h"
+#include "app/velunor_app.h"
+#include "platform/plat_utf8.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_resources.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "../support/test_scratch.h"
@@ -96,6 +99,7 @@ class KanriSheetTest : public ::testing::Test {
 TEST_F(KanriSheetTest, PageOneWithNoStoredKeysWritesItsDefaults) {
   EXPECT_EQ(RunSheet([](CKanriSheet& sheet) {
               CKanriPage1& page = sheet.Page1();
+
               EXPECT_TRUE(Check(page, 3601)->isChecked());
               EXPECT_TRUE(Check(page, 3602)->isChecked());
               EXPECT_TRUE(Check(page, 3603)->isChecked());
@@ -166,6 +170,22 @@ TEST_F(KanriSheetTest, LeavingAPageSavesItEvenWhenTheSheetIsCancelled) {
   EXPECT_EQ(QyGetProfileInt(u"GPS", u"SpeakInterval", -1), -1) << "the active page is not saved on Cancel";
 }
 
+TEST_F(KanriSheetTest, EveryPageShowsItsControlsWhenFirstVisited) {
+  RunSheet(
+      [](CKanriSheet& sheet) {
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_TRUE(sheet.SetActivePage(i));
+          QyPropertyBase* page = sheet.GetPage(i);
+          EXPECT_TRUE(page->isVisible()) << i;
+          EXPECT_TRUE(page->GetDlgItem(i == 2 ? 3302 : 3101)->isVisible()) << i;
+          if (const char* shots = std::getenv("VELUNOR_SHOTS_DIR"))
+            sheet.grab().save(QString(shots) + QString("/kanri-%1.png").arg(i + 1));
+        }
+        EXPECT_FALSE(sheet.Page3().GetDlgItem(3302)->isEnabled()) << "no backups, nothing to delete";
+      },
+      false);
+}
+
 TEST_F(KanriSheetTest, BackupFilesAreCountedAndDeleted) {
   for (const char* name : {"bak/velunor$1", "bak/velunor$2"}) scratch.Write(name, "x");
   ASSERT_EQ(KanriCountBackupFiles(scratch.Wide("")), 2);
@@ -174,6 +194,36 @@ TEST_F(KanriSheetTest, BackupFilesAreCountedAndDeleted) {
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("bak")));
   EXPECT_EQ(KanriCountBackupFiles(scratch.Wide("")), 0);
   EXPECT_EQ(KanriBackupStatusText(0), u"バックアップファイルはありません");
+}
+
+// The box shows the logo resource when there is one, the banner's texts, and
+// links to the maker's pages and the GSI terms of use.
+TEST_F(KanriSheetTest, AboutBoxShowsLogoVersionAndLinks) {
+  const std::u16string previous = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+  {
+    CAboutDlg::RegisterTemplate();
+    CAboutDlg about;
+    QTimer::singleShot(0, &about, [&] {
+      EXPECT_TRUE(about.HasLogo());
+      EXPECT_EQ(about.TitleText(), u"Velunor2");
+      EXPECT_EQ(about.SubtitleText().rfind(GetVelunorApp().GetVersionText(), 0), 0u);
+      EXPECT_EQ(about.LinkAddress(3303), u"https://maps.gsi.go.jp/help/use.html");
+      EXPECT_NE(about.LinkAddress(3301).find(u"/velu2/download.html"), std::u16string::npos);
+      if (const char* shots = std::getenv("VELUNOR_SHOTS_DIR")) about.grab().save(QString(shots) + "/about.png");
+      about.EndDialog(plat::IDOK);
+    });
+    EXPECT_EQ(about.DoModal(), plat::IDOK);
+  }
+  QyResources::SetMainFolder(scratch.Wide("") + u"/");
+  {
+    CAboutDlg about;
+    QTimer::singleShot(0, &about, [&] {
+      EXPECT_FALSE(about.HasLogo()) << "without the resource the image stays empty";
+      about.EndDialog(plat::IDCANCEL);
+    });
+    about.DoModal();
+  }
+  QyResources::SetMainFolder(previous);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ void CKanriPage2::RegisterTemplate() {
                Item(3403, Kind::kRadioButton, u"（DirectShow)ビデオキャプチャーを利用する", 16, 64, 500, 22),
                Label(u"カメラアプリ", 32, 92, 100),
                Item(3101, Kind::kEdit, u"", 132, 92, 390, 24),
-               Label(u"画像の保存フォルダー", 32, 122, 100),
+               Label(u"保存フォルダー", 32, 122, 100),
                Item(3102, Kind::kEdit, u"", 132, 122, 390, 24),
                Label(u"Camera Roll", 32, 152, 100),
                Item(3107, Kind::kEdit, u"", 132, 152, 300, 24),

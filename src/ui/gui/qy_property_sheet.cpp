@@ -119,7 +119,11 @@ void QyPropertySheetBase::ShowPage(int index) {
   if (!page) return;
   if (!page->IsCreated()) {
     QWidget* holder = tabs_->widget(index);
-    if (page->CreatePage(holder)) holder->layout()->addWidget(page);
+    if (page->CreatePage(holder)) {
+      holder->layout()->addWidget(page);
+      // A page built after the sheet showed is not shown with it.
+      page->show();
+    }
   }
   activeIndex_ = index;
   page->OnSetActive();
