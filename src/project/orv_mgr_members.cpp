@@ -260,9 +260,14 @@ RenderParams* OrvMgr::GetSystemPalette() {
   if (!m_systemPalette && active && active != this) {
     m_systemPalette = CopyRenderParams(active->GetSystemPalette());
     if (m_systemPalette) m_systemPalette->SetOwnerProject(this);
+  } else if (m_systemPalette) {
+    // The active project takes what the built-in palette adds, any other
+    // project what the active project's palette adds.
+    RenderParams::MergeSystemPalette(m_systemPalette, active == this ? 1 : 0);
   }
   if (!m_systemPalette) {
-    m_systemPalette = new RenderParams();
+    m_systemPalette = RenderParams::LoadDefaultSystemPalette();
+    if (!m_systemPalette) m_systemPalette = new RenderParams();
     m_systemPalette->SetOwnerProject(this);
     m_systemPalette->ClearModified();
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
 
 namespace {
 
@@ -65,7 +66,14 @@ OrvMgr* OrvFindMgrById(int id) {
   return found == registry.projects.end() ? nullptr : found->second;
 }
 
-void OrvInstallProjectFinder() { OrvSetProjectFinder(&FindForBase); }
+void OrvInstallProjectFinder() {
+  OrvSetProjectFinder(&FindForBase);
+  // Palettes merged into another project's take the active project's.
+  RenderParams::SetActivePaletteSource([]() -> RenderParams* {
+    OrvMgr* active = OrvGetActiveProject();
+    return active ? active->GetSystemPaletteCached() : nullptr;
+  });
+}
 
 int OrvListProjects(std::vector<OrvMgr*>& projects) {
   ProjectRegistry& registry = Registry();

@@ -67,6 +67,22 @@ class RenderParams : public OrvBase, public CoordInfo {
   int WriteBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags);
   int ReadBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags);
 
+  // ---- The system palette ----
+  // The built-in system palette: the resource "SystemPalette" (type
+  // "RenderParams-CPZ", else "RenderParams"), pens, brushes and point
+  // patterns only; an empty table when there is none; null when it cannot be
+  // read. The caller owns it.
+  static RenderParams* LoadDefaultSystemPalette();
+  // Adds to the target every pen, brush and point pattern of the source whose
+  // lowest code the target has no record for; the source is the active
+  // project's system palette, or the built-in one with flag 1 (or when there
+  // is no other). An unmodified target stays unmodified.
+  static void MergeSystemPalette(RenderParams* target, int flags);
+  // Where the merge finds the active project's system palette (the project
+  // module installs it; null: there is none). Answers the previous one.
+  using ActivePaletteSource = RenderParams* (*)();
+  static ActivePaletteSource SetActivePaletteSource(ActivePaletteSource source);
+
   // ---- Counts and entries ----
   int GetArcPenCount() const { return static_cast<int>(m_arcPens.size()); }
   int GetPolBrushCount() const { return static_cast<int>(m_polBrushes.size()); }
