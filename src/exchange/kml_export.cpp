@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
+#include "attrdb/orv_note_def.h"
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_helpers.h"
@@ -22,6 +26,7 @@
 #include "layers/orv_layer_records.h"
 #include "net/qy_xml_write.h"
 #include "platform/plat_utf8.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
@@ -30,6 +35,7 @@ namespace {
 
 constexpr int kUtf8 = 65001;
 constexpr int kLonLatDecimals = 10;
+constexpr int kFlatRingDecimals = 9;
 constexpr int kHeightDecimals = 3;
 constexpr int kWidthDecimals = 2;
 constexpr int kAltitudeAbsolute = 2;
@@ -38,6 +44,13 @@ constexpr uint32_t kNullPen = 5;
 constexpr int kColorFieldType = 12;
 constexpr int kAlignRight = 2;
 constexpr int kImageSymbol = 1;
+constexpr int kMaxLabelFields = 100;
+constexpr size_t kLabelTextLimit = 3968;
+constexpr int32_t kAnnotationRecordSize = 316;
+// Bits of the tables' protection mask that hide enciphered fields from the
+// label field list and from the label text.
+constexpr uint32_t kHideEncipheredListed = 2;
+constexpr uint32_t kHideEncipheredLabels = 1;
 constexpr int kVectorSymbol = 2;
 
 const char* const kAltitudeModes[5] = {"clampToGround", "relativeToGround", "absolute", "clampToSeaFloor",
@@ -174,6 +187,10 @@ struct KMLExport::KindTexts {
   int kind = 0;
   OrvDb* db = nullptr;
   std::vector<int> labelFields;
+  // Annotation fields: those whose cell names the field of the text, and
+  // those whose note definition does.
+  std::vector<int> noteFields;
+  std::vector<int> noteDefFields;
   std::vector<int> descFields;
   int addressField = -1;
   int phoneField = -1;
@@ -288,6 +305,11 @@ void KMLExport::WriteDefaultStyles(Sink& out) {
     out.Line(1, R"(<Style id="default_pnt">)");
     out.Line(2, "<IconStyle>");
     out.Element(3, "color", Fmt("%08x", iconColor));
+    if (keyedMode || defaultIconOn) {
+      out.Line(3, "<Icon>");
+      out.Element(4, "href", Esc(defaultIconHref));
+      out.Line(3, "</Icon>");
+    }
     out.Line(2, "</IconStyle>");
     out.Line(1, "</Style>");
   }
@@ -302,6 +324,20 @@ OrvLayer* ListedLayer(OrvMgr* project, const QyArray<int>& layers, ptrdiff_t i) 
 bool AnyArc(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindArc); }
 bool AnyPolygon(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPolygon); }
 bool AnyPoint(OrvLayer* layer) { return ExchangeAnyValidObject(layer, kOrvKindPoint); }
+
+// The per-object loops report every object whose number ANDed with the
+// progress object's update mask is 1; Cancelled answers true on a cancel.
+class ObjectLoop {
+ public:
+  ObjectLoop(QyProgress* progress, int count)
+      : progress_(progress), count_(count), mask_(progress ? progress->GetUpdateMask(count, 0) : 0) {}
+  bool Cancelled(int n) const { return progress_ && (n & mask_) == 1 && progress_->SetProgress(n, count_) != 0; }
+
+ private:
+  QyProgress* progress_;
+  int count_;
+  unsigned mask_;
+};
 
 bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
   if (!progress) return false;
@@ -339,7 +375,10 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
       !documentName.empty() ? documentName : project ? project->GetParam(u"foldernameT", title.c_str()) : title;
   const std::u16string folderName =
       !documentName.empty() ? documentName : project ? project->GetParam(u"foldername", title.c_str()) : title;
-  if (EqualsNoFolder(folderName) || (project && project->GetParamInt(u"FolderMode", 0) != 0)) documentFolder = 0;
+  // The folder-tree form replaces the document folder with the project's
+  // own layer folders.
+  const bool folderTree = project && project->GetParamInt(u"FolderMode", 0) != 0;
+  if (EqualsNoFolder(folderName) || folderTree) documentFolder = 0;
   out.Element(1, "name", Esc(docName));
   out.Element(1, "visibility", "1");
   out.Element(1, "open", "1");
@@ -348,6 +387,10 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   polyStyleColors.clear();
   textStyleColors.clear();
   patternStyleKeys.clear();
+  // The per-object loops report to a progress object of their own, when the
+  // given one makes one.
+  std::unique_ptr<QyProgress> objects(progress ? progress->CreateSubProgress() : nullptr);
+  if (objects) objects->Begin(17, 1, -1, -1, -1);
   areaStyleIds.clear();
 
   const ptrdiff_t count = layers.GetSize();
@@ -356,7 +399,7 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     bool (*has)(OrvLayer*);
     const char* status;
     int kind;
-  } passes[] = {{exportLines != 0, AnyArc, "ExportKML pass1A : %s", kOrvKindArc},
+  } passes[] = {{exportLines != 0 || lineStylesAlways != 0, AnyArc, "ExportKML pass1A : %s", kOrvKindArc},
                 {exportPolygons != 0, AnyPolygon, "ExportKML pass1P : %s", kOrvKindPolygon},
                 {exportPoints != 0, AnyPoint, "ExportKML pass1T : %s", kOrvKindPoint}};
   for (const Pass& pass : passes) {
@@ -366,9 +409,12 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
       if (!layer || !pass.has(layer)) continue;
       layer->LoadDeferred(0, nullptr);
       if (Report(progress, pass.status, layer, i, count)) return 0;
-      if (pass.kind == kOrvKindArc) WriteLineStyles(out, project, layer, 1);
-      else if (pass.kind == kOrvKindPolygon) WritePolyStyles(out, project, layer, 1);
-      else WriteIconStyles(out, project, layer, 1);
+      const int written = pass.kind == kOrvKindArc       ? WriteLineStyles(out, project, layer, 1, objects.get())
+                          : pass.kind == kOrvKindPolygon ? WritePolyStyles(out, project, layer, 1, objects.get())
+                                                         : WriteIconStyles(out, project, layer, 1, objects.get());
+      // The passes answer 0 only on a cancel (a layer without the kind's
+      // symbology still gets the styles of its colour fields).
+      if (!written) return 0;
     }
   }
 
@@ -381,11 +427,21 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     const std::u16string description = project ? project->GetParam(u"description", u"") : u"";
     if (!description.empty()) out.Element(2, "description", Esc(description));
   }
-  for (ptrdiff_t i = 0; i < count; ++i) {
-    OrvLayer* layer = ListedLayer(project, layers, i);
-    if (!layer) continue;
-    if (Report(progress, "ExportKML pass2 : %s", layer, i, count)) return 0;
-    if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, progress)) return 0;
+  if (folderTree) {
+    // Only layers inside a subfolder of the root are written in this form.
+    std::set<uint32_t> ids;
+    for (ptrdiff_t i = 0; i < count; ++i)
+      if (OrvLayer* layer = ListedLayer(project, layers, i)) ids.insert(static_cast<uint32_t>(layer->GetObjectId()));
+    if (const OrvFolder<OrvLayer>* root = project->GetLayerFolder()) {
+      for (int32_t i = 0; i < root->CountSubfolders(0); ++i) WriteFolder(out, project, root->GetSubfolderAt(i), ids, 2);
+    }
+  } else {
+    for (ptrdiff_t i = 0; i < count; ++i) {
+      OrvLayer* layer = ListedLayer(project, layers, i);
+      if (!layer) continue;
+      if (Report(progress, "ExportKML pass2 : %s", layer, i, count)) return 0;
+      if (!WriteLayerPlacemarks(out, project, layer, folderOpened ? 2 : 1, objects.get())) return 0;
+    }
   }
   if (pictures) {
     const std::string overlays = PictureOverlays(project, folderOpened ? 2 : 1);
@@ -394,6 +450,26 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
   if (folderOpened) out.Line(1, "</Folder>");
   out.Line(0, "</Document>");
   return 1;
+}
+
+void KMLExport::WriteFolder(Sink& out, OrvMgr* project, const OrvFolder<OrvLayer>* folder,
+                            const std::set<uint32_t>& ids, int level) {
+  if (!folder) return;
+  bool holdsListed = false;
+  for (uint32_t id : ids) holdsListed = holdsListed || folder->FindById(id) != nullptr;
+  if (!holdsListed) return;
+  out.Line(level, "<Folder>");
+  out.Element(level + 1, "name", Esc(folder->GetTitle()));
+  out.Element(level + 1, "visibility", "1");
+  out.Element(level + 1, "open", Fmt("%d", folderOpen));
+  for (int32_t i = 0; i < folder->CountSubfolders(0); ++i)
+    WriteFolder(out, project, folder->GetSubfolderAt(i), ids, level + 2);
+  for (int32_t i = 0; i < folder->CountItems(0); ++i) {
+    OrvLayer* layer = folder->GetItemAt(i);
+    if (layer && ids.count(static_cast<uint32_t>(layer->GetObjectId())))
+      WriteLayerPlacemarks(out, project, layer, level + 2, nullptr);
+  }
+  out.Line(level, "</Folder>");
 }
 
 // ---- Value rules.
@@ -502,7 +578,7 @@ void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint
   out.Line(level, "</Style>");
 }
 
-int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
   // Edge styles: an arc on the edge of a polygon that has a fill is drawn
   // with that fill on its side; an extruded arc gets a wall of its colour.
@@ -516,7 +592,10 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
   }
   const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
-  for (int n = 1; n <= layer->GetCount(kOrvKindArc, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindArc, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvArcRecord* arc = layer->GetArc(n, 0);
     if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
     uint32_t color = 0;
@@ -553,9 +632,12 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
   return 1;
 }
 
-int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
-  for (int n = 1; n <= layer->GetCount(kOrvKindPolygon, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindPolygon, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
     if (!p || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
     uint32_t fill = 0;
@@ -575,9 +657,12 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
   return 1;
 }
 
-int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level) {
+int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-  for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n) {
+  const int count = layer->GetCount(kOrvKindPoint, 1);
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return 0;
     const OrvPointRecord* p = layer->GetPoint(n, 0);
     if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
     uint32_t id = 0;
@@ -624,7 +709,7 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
 
 // ---- Placemarks.
 
-std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const {
+_FPOINT KMLExport::LonLatOf(OrvLayer* layer, const _FPOINT& point) const {
   _FPOINT lonLat = point;
   if (!layer->IsDegrees()) {
     _FPOINT converted;
@@ -634,7 +719,14 @@ std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const 
     // Heights are kept where they mean something: above sea level.
     lonLat.z = kindAltitudeMode == kAltitudeAbsolute ? point.z : 0;
   }
-  return Num(lonLat.x, kLonLatDecimals) + "," + Num(lonLat.y, kLonLatDecimals) + "," + Num(lonLat.z, kHeightDecimals);
+  return lonLat;
+}
+
+std::string KMLExport::Coordinates(OrvLayer* layer, const _FPOINT& point) const {
+  const _FPOINT lonLat = LonLatOf(layer, point);
+  std::string text = Num(lonLat.x, kLonLatDecimals) + "," + Num(lonLat.y, kLonLatDecimals);
+  if (!flatCoordinates) text += "," + Num(lonLat.z, kHeightDecimals);
+  return text;
 }
 
 void KMLExport::WriteExtendedData(Sink& out, int level,
@@ -656,12 +748,7 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
     KmlKeyedDescription(texts.layer, texts.kind, record, texts.classField, texts.nameField, texts.elementField, &label,
                         &keyedDescription);
   } else {
-    for (int field : texts.labelFields) {
-      const std::u16string value = db->CellDisplayText(field, record);
-      if (value.empty()) continue;
-      if (!label.empty()) label += u' ';
-      label += value;
-    }
+    label = LabelOf(texts, record);
   }
   if (!label.empty()) out.Element(level + 1, "name", Esc(label));
   if (texts.addressField >= 0) {
@@ -693,6 +780,41 @@ void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int 
                        {"primitiveId", "cv001"},
                        {"crs", "JGD2000 / (L, B)"}});
   }
+}
+
+std::u16string KMLExport::LabelOf(const KindTexts& texts, int record) const {
+  OrvDb* db = texts.db;
+  std::u16string label;
+  auto append = [&](int field) {
+    const OrvDbField* f = db->GetField(field);
+    if (!f || (f->ExOpt1 && (OrvDbProtectionMask & kHideEncipheredLabels))) return;
+    std::u16string value = db->CellDisplayText(field, record);
+    if (value.size() > kLabelTextLimit) value.resize(kLabelTextLimit);
+    if (value.empty()) return;
+    if (!label.empty()) label += u' ';
+    label += value;
+  };
+  for (int field : texts.labelFields) append(field);
+  // An annotation cell names the field that holds its text.
+  for (int field : texts.noteFields) {
+    OrvDbCellRef ref;
+    if (!db->LocateCell(field, record, &ref, 1) || !ref.value || ref.isNull) continue;
+    int32_t size = 0, textField = -1;
+    std::memcpy(&size, ref.value, 4);
+    if (size != kAnnotationRecordSize) continue;
+    std::memcpy(&textField, static_cast<const uint8_t*>(ref.value) + 8, 4);
+    if (textField >= 0 && textField < db->GetFieldCount()) append(textField);
+  }
+  // A note definition names its text field and, optionally, a field whose
+  // value 0 leaves the note out.
+  for (int field : texts.noteDefFields) {
+    const OrvNoteDef* def = db->GetField(field)->GetNoteDef();
+    if (!def || def->Index[kOrvNoteText] < 0 || def->Index[kOrvNoteText] >= db->GetFieldCount()) continue;
+    const int condition = def->Index[kOrvNoteCondition];
+    if (condition >= 0 && db->GetCellInt(condition, record, 0) == 0) continue;
+    append(def->Index[kOrvNoteText]);
+  }
+  return label;
 }
 
 std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
@@ -737,12 +859,23 @@ std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
 
 void KMLExport::WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
                           const char* boundary) {
+  auto vertex = [&](size_t i) { return reversed ? ring[ring.size() - 1 - i] : ring[i]; };
   out.Line(level, std::string("<") + boundary + ">");
   out.Line(level + 1, "<LinearRing>");
-  out.Line(level + 2, "<coordinates>");
-  for (size_t i = 0; i < ring.size(); ++i)
-    out.Line(level + 3, Coordinates(layer, reversed ? ring[ring.size() - 1 - i] : ring[i]));
-  out.Line(level + 2, "</coordinates>");
+  if (flatCoordinates) {
+    // The whole ring on one line of "lon,lat" pairs.
+    std::string pairs;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const _FPOINT lonLat = LonLatOf(layer, vertex(i));
+      if (i) pairs += ' ';
+      pairs += Num(lonLat.x, kFlatRingDecimals) + "," + Num(lonLat.y, kFlatRingDecimals);
+    }
+    out.Element(level + 2, "coordinates", pairs);
+  } else {
+    out.Line(level + 2, "<coordinates>");
+    for (size_t i = 0; i < ring.size(); ++i) out.Line(level + 3, Coordinates(layer, vertex(i)));
+    out.Line(level + 2, "</coordinates>");
+  }
   out.Line(level + 1, "</LinearRing>");
   out.Line(level, std::string("</") + boundary + ">");
 }
@@ -768,10 +901,14 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     texts.layer = layer;
     texts.kind = kind;
     texts.db = layer->GetKindDb(kind);
-    for (int i = 0; i < texts.db->GetFieldCount(); ++i) {
-      const OrvDbField* f = texts.db->GetField(i);
-      if (f->DispKeyF && !f->Hide[0]) texts.labelFields.push_back(i);
-    }
+    // The front display fields; enciphered ones are left out while the
+    // tables hide them (protection bit 2).
+    OrvDispFieldMap map;
+    int listed[kMaxLabelFields];
+    const int labels = layer->MapDispFields(kind, &map, listed, kMaxLabelFields, 0, nullptr, kHideEncipheredListed, -1);
+    texts.labelFields.assign(listed, listed + labels);
+    texts.noteFields.assign(map.TextAttrib, map.TextAttrib + map.TextAttribCount);
+    texts.noteDefFields.assign(map.TextAttribB, map.TextAttribB + map.TextAttribBCount);
     texts.descFields = DescFields(texts.db);
     texts.addressField = texts.db->FindField(u"address");
     texts.phoneField = texts.db->FindField(u"phoneNumber");
@@ -787,9 +924,6 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     kindAltitudeMode = std::clamp(texts.db->GetParamInt(u"AltitudeMode", altitudeMode), 0, 4);
     descTable = texts.db->GetParamInt(u"FieldDesc2", 0);
     return texts;
-  };
-  auto cancelled = [&](int n, int count) {
-    return progress && (n & 4095) == 1 && progress->SetProgress(n, count) != 0;
   };
   // The kind's own folder: in the web-map form one named by the first style
   // of the kind, else one when kind folders are on; "<layer title>（ライン）",
@@ -828,8 +962,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
     const int count = layer->GetCount(kOrvKindArc, 1);
+    const ObjectLoop loop(progress, count);
     for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
+      if (loop.Cancelled(n)) return 0;
       const OrvArcRecord* arc = layer->GetArc(n, 0);
       if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected)) || arc->PointCount < 2) continue;
       uint32_t color = 0;
@@ -860,6 +995,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
+    const ObjectLoop loop(progress, count);
     // Nested: one sweep per depth, the deepest first, so that a polygon
     // inside another's hole is drawn above it; otherwise one sweep.
     const std::vector<int> depths = nestedPolygons ? PolygonDepths(layer, count) : std::vector<int>();
@@ -867,7 +1003,7 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     std::vector<_FPOINT> outer;
     for (int depth = deepest; depth >= 1; --depth) {
       for (int n = 1; n <= count; ++n) {
-        if (depth == 1 && cancelled(n, count)) return 0;
+        if (depth == 1 && loop.Cancelled(n)) return 0;
         const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
         if (!p || (p->Flag & kOrvFlagHole) || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
         if (nestedPolygons && depths[static_cast<size_t>(n)] != depth) continue;
@@ -910,12 +1046,12 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
     const int count = layer->GetCount(kOrvKindPoint, 1);
+    const ObjectLoop loop(progress, count);
     for (int n = 1; n <= count; ++n) {
-      if (cancelled(n, count)) return 0;
+      if (loop.Cancelled(n)) return 0;
       const OrvPointRecord* p = layer->GetPoint(n, 0);
       if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
-      bool labelled = false;
-      for (int field : texts.labelFields) labelled = labelled || !texts.db->CellDisplayText(field, n).empty();
+      const bool labelled = !LabelOf(texts, n).empty();
       uint32_t patternId = 0;
       int patternIndex = 0;
       const std::string styleLine =

@@ -20,6 +20,8 @@ class OrvLayer;
 class OrvMgr;
 class QyProgress;
 class RenderParams;
+template <class T>
+class OrvFolder;
 struct OrvArcRecord;
 struct PntPat;
 
@@ -92,7 +94,14 @@ class KMLExport {
   int documentFolder = 1;
   int layerFolders = 1;
   int kindFolders = 0;
+  // Coordinates without heights: "lon,lat" per vertex, a polygon ring as
+  // one line of space-separated pairs.
+  int flatCoordinates = 0;
   int attributeTable = 0;
+  // The default point style shows the icon image defaultIconHref (also in
+  // keyed mode).
+  int defaultIconOn = 0;
+  std::u16string defaultIconHref = u"https://maps.gsi.go.jp/portal/sys/v4/symbols/080.png";
   int folderOpen = 1;
   int layerFolderOpen = 1;
   int tableWidth1 = 200;
@@ -104,6 +113,9 @@ class KMLExport {
   int exportLines = 1;
   int exportPolygons = 1;
   int exportPoints = 1;
+  // The line-style pass runs even when lines are not written (the edge
+  // styles of polygons need it).
+  int lineStylesAlways = 0;
   int layerImages = 1;
   int pictures = 1;
   int backgroundImages = 0;
@@ -136,10 +148,14 @@ class KMLExport {
   int WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
   int WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
   void WriteDefaultStyles(Sink& out);
-  int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
-  int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
-  int WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level);
+  int WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+  int WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+  int WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
   int WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress);
+  // The folder-tree form: a project folder holding a listed layer at any
+  // depth becomes a Folder of its subfolders, then its own listed layers.
+  void WriteFolder(Sink& out, OrvMgr* project, const OrvFolder<OrvLayer>* folder, const std::set<uint32_t>& ids,
+                   int level);
 
   // Value rules shared by the style passes and the placemarks.
   int GetArcStyle(OrvLayer* layer, RenderParams* pens, int arc, uint32_t* color, int* widthKey) const;
@@ -165,9 +181,15 @@ class KMLExport {
   std::u16string ImageHref(const std::u16string& fileName) const;
 
   void PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine);
+  // The placemark name: the values of the front display fields, then the
+  // annotation texts, joined by single spaces.
+  std::u16string LabelOf(const KindTexts& texts, int record) const;
   std::u16string DescriptionOf(const KindTexts& texts, int record);
   // ExtendedData of one Data element per (name, value) pair.
   void WriteExtendedData(Sink& out, int level, const std::vector<std::pair<std::string, std::string>>& data);
+  // A vertex in longitude, latitude and height as written.
+  _FPOINT LonLatOf(OrvLayer* layer, const _FPOINT& point) const;
+  // One vertex as "lon,lat,height" ("lon,lat" with flatCoordinates).
   std::string Coordinates(OrvLayer* layer, const _FPOINT& point) const;
   void WriteRing(Sink& out, int level, OrvLayer* layer, const std::vector<_FPOINT>& ring, bool reversed,
                  const char* boundary);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/orv_le.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kImagePattern = 1;
 constexpr int kVectorPattern = 2;
 constexpr int kHrefLimit = 1000;
+constexpr int kMaxAlphaSourceBits = 24;
+constexpr int kGifColours = 236;
 constexpr int kScreenDpi = 96;
 constexpr uint32_t kIconKey = 0xfffeff;  // the background of a drawn symbol
 
@@ -91,12 +94,17 @@ std::u16string KMLExport::ImageHref(const std::u16string& fileName) const {
 std::u16string KMLExport::ExportSymbolIcon(uint32_t symbologyId, int index, const PntPat* pattern) {
   const int kind = GetPntPatKind(pattern);
   if (kind != kImagePattern && kind != kVectorPattern) return {};
-  char name[64];
-  std::snprintf(name, sizeof name, "icon-%u-%d.png", symbologyId, index);
-  const std::u16string fileName = plat::FromUtf8(name);
-  const std::u16string path = ImageFolder() + u"/" + fileName;
-  // Icons are shared by every export into the same folder.
-  if (QyFileExists(path)) return ImageHref(fileName);
+  const bool keyed = kind == kImagePattern && pattern->tpMode == 1;
+  auto iconName = [&](const char* ext) {
+    char name[64];
+    std::snprintf(name, sizeof name, "icon-%u-%d.%s", symbologyId, index, ext);
+    return plat::FromUtf8(name);
+  };
+  const std::u16string pngName = iconName("png"), gifName = iconName("gif");
+  // Icons are shared by every export into the same folder; an image with a
+  // key colour may have been written as a PNG or, failing that, a GIF.
+  if (QyFileExists(ImageFolder() + u"/" + pngName)) return ImageHref(pngName);
+  if (keyed && QyFileExists(ImageFolder() + u"/" + gifName)) return ImageHref(gifName);
   OrvImage image;
   if (kind == kVectorPattern) {
     PackedDib* drawn = DrawnSymbolDib(pattern);
@@ -104,12 +112,29 @@ std::u16string KMLExport::ExportSymbolIcon(uint32_t symbologyId, int index, cons
     image.SetDib(drawn);
     plat::CreateDirectory(ImageFolder());
     int code = 0;
-    return image.SaveFile(path, &code, nullptr) ? ImageHref(fileName) : std::u16string();
+    return image.SaveFile(ImageFolder() + u"/" + pngName, &code, nullptr) ? ImageHref(pngName) : std::u16string();
   }
   PackedDib* copy = DibDuplicate(reinterpret_cast<const PackedDib*>(pattern->PatternData));
   if (!copy) return {};
   image.SetDib(copy);
   plat::CreateDirectory(ImageFolder());
-  return KmlSaveImagePng(&image, path, pattern->tpMode == 1, pattern->ColorTP) ? ImageHref(fileName)
-                                                                             : std::u16string();
+  // The key colour becomes transparent in a 32-bit PNG, which needs a
+  // picture of at most 24 bits; any other keyed picture becomes a GIF of at
+  // most 236 colours whose key colour is its transparent index.
+  if (!keyed || image.GetBitCount() <= kMaxAlphaSourceBits) {
+    return KmlSaveImagePng(&image, ImageFolder() + u"/" + pngName, keyed, pattern->ColorTP) ? ImageHref(pngName)
+                                                                                            : std::u16string();
+  }
+  std::unique_ptr<OrvImage> reduced;
+  OrvImage* target = &image;
+  if (image.GetBitCount() > 8) {
+    int error = 0;
+    reduced.reset(image.ConvertTo8BitPalette(kGifColours, &error, nullptr));
+    if (!reduced) return {};
+    target = reduced.get();
+  }
+  target->SetTransparent(1);
+  target->SetTransparentColor(pattern->ColorTP);
+  int code = 0;
+  return target->SaveFile(ImageFolder() + u"/" + gifName, &code, nullptr) ? ImageHref(gifName) : std::u16string();
 }

@@ -7,6 +7,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "exchange/exchange_helpers.h"
 #include "exchange/kml_export.h"
 #include "platform/plat_utf8.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kValueUnits = 4096;
+constexpr uint32_t kHideEnciphered = 2;  // the tables' protection bit that hides enciphered fields
 
 std::string Rgb(uint32_t color) {
   char buffer[40];
@@ -92,7 +94,9 @@ void KmlClassifyFields(OrvDb* table, std::vector<int>* list, int* nameField, int
       *memoField = i;
     } else {
       const int kind = table->GetCellType(i, 1, 1);
-      if ((kind == 0 || kind == 1 || kind == 4) && !field->Hide[0]) list->push_back(i);
+      // Enciphered fields stay out while the tables hide them.
+      const bool hidden = field->ExOpt1 && (OrvDbProtectionMask & kHideEnciphered);
+      if ((kind == 0 || kind == 1 || kind == 4) && !field->Hide[0] && !hidden) list->push_back(i);
     }
   }
 }

@@ -49,7 +49,8 @@ int RunRecordCommand(DbListWnd& pane, const std::u16string& name, int32_t id,
     pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
     return command_result::kDone;
   }
-  if (name == u"SaveKml" || name == u"_SaveShp_" || name == u"SaveCSV" || name == u"SaveCsvKml")
+  if (name == u"SaveKml" || name == u"_SaveShp_" || name == u"SaveCSV" || name == u"SaveCsvKml" ||
+      name == u"SaveNav" || name == u"SaveNdv")
     return RunSurveyExportCommand(pane, name, args);
   if (name == u"VoidRecog") {
     pane.Shell().RunRecorderProgram(0, args);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "exchange/kml_export.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_split_path.h"
@@ -106,12 +108,56 @@ int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   return ReportSave(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);
 }
 
+int SaveSurveyNav(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
+  if (!layer) return 0;
+  const std::u16string path = MakeExportBaseName(layer, nowMs) + u".nav";
+  // The layer's own save takes the new file as the layer's file and marks
+  // the layer saved; the copy leaves the layer as it was: its file, lock and
+  // unsaved changes stay with the project.
+  const std::u16string ownPath = layer->GetPathName();
+  const int lockMode = layer->GetLockModeValue();
+  const int wasModified = layer->IsModified();
+  int code = 0;
+  const int written = layer->SaveFile(path, &code, nullptr);
+  layer->LockFile(0);  // lets go of the copy
+  layer->SetPathName(ownPath.c_str());
+  layer->SetWatchedFile(ownPath.c_str());
+  if (!ownPath.empty()) layer->LockFile(lockMode);
+  layer->SetLockModeValue(lockMode);
+  if (wasModified && !layer->IsModified()) layer->SetModified(1);
+  return ReportSave(written, path, message);
+}
+
+int SaveSurveyNdv(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
+  if (!layer) return 0;
+  const std::u16string path = MakeExportBaseName(layer, nowMs) + u".ndv";
+  std::unique_ptr<OrvLayer> copy(layer->Dup(1));
+  OrvDb* table = copy ? copy->GetKindDb(kOrvKindPoint) : nullptr;
+  if (!table) return ReportSave(0, path, message);
+  // Calculated, classified and looked-up values are written as they read
+  // now, into plain stored fields: the file stands on its own.
+  for (int i = 0; i < table->GetFieldCount(); ++i) {
+    const OrvDbField* field = table->GetField(i);
+    if (!field || !(field->IsCalcReady() || field->IsRankReady() || field->IsDbLinkField())) continue;
+    std::unique_ptr<OrvDbField> plain(field->Clone());
+    plain->CalcMode = 0;
+    if (field->IsDbLinkField()) plain->DbLinkStatus = 0;
+    table->ReplaceFieldDef(i, plain.get(), nullptr);
+  }
+  int code = 0;
+  return ReportSave(table->SaveFile(path, &code, nullptr), path, message);
+}
+
 int RunSurveyExportCommand(DbListWnd& pane, const std::u16string& name, const std::vector<std::u16string>& args) {
   OrvLayer* layer = pane.GetSurveyLayer();
   const int64_t now = pane.Host().NowMs();
   std::u16string message;
   int saved = 0;
-  if (name == u"SaveKml") {
+  if (name == u"SaveNav") {
+    saved = SaveSurveyNav(layer, message, now);
+  } else if (name == u"SaveNdv") {
+    saved = SaveSurveyNdv(layer, message, now);
+  } else if (name == u"SaveKml") {
     saved = SaveSurveyKml(layer, message, ThreeDBits(args), now);
   } else if (name == u"_SaveShp_") {
     saved = SaveSurveyShp(layer, message, now);

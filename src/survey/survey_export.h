@@ -29,6 +29,14 @@ int ReportSave(int written, const std::u16string& path, std::u16string& message)
 int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t nowMs);
 int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs);
 
+// SaveSurveyNav writes the layer in its block form as base name + ".nav";
+// the layer keeps its own file, lock and unsaved changes. SaveSurveyNdv
+// writes the point table of a copy of the layer as base name + ".ndv", with
+// calculated, classified and linked fields turned into plain stored fields
+// of the values they show. Answers and message lines as above.
+int SaveSurveyNav(OrvLayer* layer, std::u16string& message, int64_t nowMs);
+int SaveSurveyNdv(OrvLayer* layer, std::u16string& message, int64_t nowMs);
+
 // Writes base name + ".csv" from the point table by the CSV options (-asis,
 // -dic n, -utf8, -sel, -csvt, -def, -report, -Field name; any case, in the
 // order given; the value mode starts as App/CsvDic). 1 written (appending the
@@ -56,7 +64,7 @@ std::vector<std::u16string> ReportProgramArguments(const std::u16string& csvPath
 // temporary folder, not waiting: 1 started, 0 not (after a message box).
 int RunReportProgram(DbListShell& shell, const std::u16string& csvPath, const std::u16string& folderRoot);
 
-// The record commands "SaveKml" (option -3D), "_SaveShp_", "SaveCSV" (the CSV
+// The record commands "SaveNav", "SaveNdv", "SaveKml" (option -3D), "_SaveShp_", "SaveCSV" (the CSV
 // options) and "SaveCsvKml" (both, the CSV options and -3D): the outcome is
 // shown as a 7-second notice after a save and in a message box after a
 // failure; 1 written, -3 failed or no survey layer ("SaveCsvKml": -1 without

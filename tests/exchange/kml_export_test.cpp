@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,12 +18,17 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "crs/coord_info.h"
+#include "foundation/qy_progress.h"
 #include "exchange/geojson_import.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "ogr_table.h"
 #include "platform/plat_utf8.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
@@ -529,6 +536,19 @@ TEST_F(KmlExportTest, EdgeAndWallStylesAreWrittenAndNamed) {
   EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<Style id="AA-ffff0000-ffff0000-\d+">)re"))) << kml;
   // Line placemarks keep naming their Line styles.
   EXPECT_TRUE(std::regex_search(kml, std::regex(R"re(<styleUrl>#Line-ffff0000-\d+</styleUrl>)re"))) << kml;
+  // Polygons alone: the edge style needs the line-style pass, which runs
+  // without lines only when asked.
+  for (int always : {0, 1}) {
+    KMLExport areas;
+    areas.SetKindSwitches(0, 1, 0, 0, 0, 0);
+    areas.lineStylesAlways = always;
+    const std::string name = "areas" + std::to_string(always) + ".kml";
+    ASSERT_EQ(Save(areas, name), 1);
+    const std::string text = ReadText(scratch.Path(name));
+    EXPECT_EQ(Count(text, "<LineString>"), 0u);
+    EXPECT_EQ(Count(text, "<styleUrl>#" + edgeId + "</styleUrl>"), always ? 1u : 0u) << text;
+    EXPECT_EQ(Count(text, "<styleUrl>#default_fill</styleUrl>"), always ? 0u : 1u) << text;
+  }
 }
 
 TEST(KmlListValue, CleansNamesAndValues) {
@@ -597,4 +617,285 @@ TEST_F(KmlExportTest, WebMapFormCarriesStyleDataAndAttributeLists) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   const std::string info = RunCommand("ogrinfo -ro -al -so '" + scratch.Path("web.kml") + "' 2>&1");
   EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+}
+
+// Flat coordinates: lines and points as "lon,lat", a polygon ring as one line
+// of pairs; GDAL reads the same shapes without heights.
+TEST_F(KmlExportTest, FlatCoordinatesLeaveOutHeights) {
+  OrvLayer* layer = AddLayer(
+      Point(139.5, 35.25, 12.5, R"({"name":"p"})") + "," +
+      R"({"type":"Feature","properties":{"name":"l"},"geometry":{"type":"LineString",)"
+      R"("coordinates":[[139,35,1],[139.5,35.5,2]]}},)"
+      R"({"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Polygon","coordinates":)"
+      R"([[[0,0,3],[10,0,3],[10,10,3],[0,10,3],[0,0,3]],[[2,2],[4,2],[4,4],[2,4],[2,2]]]}})");
+  ASSERT_TRUE(layer);
+  KMLExport writer;
+  writer.flatCoordinates = 1;
+  writer.kindFolders = 1;
+  ASSERT_EQ(Save(writer, "flat.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("flat.kml"));
+  EXPECT_TRUE(WellFormed("flat.kml")) << kml;
+  EXPECT_NE(kml.find("<coordinates>139.5,35.25</coordinates>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<coordinates>\r\n"), std::string::npos) << kml;
+  EXPECT_NE(kml.find(" 139,35\r\n"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<coordinates>0,0 0,10 10,10 10,0 0,0</coordinates>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<coordinates>2,2 4,2 4,4 2,4 2,2</coordinates>"), std::string::npos) << kml;
+  // No ring keeps the one-pair-a-line form.
+  EXPECT_EQ(Count(kml, "<coordinates>\r\n"), Count(kml, "<LineString>"));
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -q '" + scratch.Path("flat.kml") + "' 2>&1");
+  EXPECT_NE(info.find("POINT (139.5 35.25)"), std::string::npos) << info;
+  EXPECT_NE(info.find("POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))"), std::string::npos) << info;
+  EXPECT_NE(info.find("LINESTRING (139 35,139.5 35.5)"), std::string::npos) << info;
+}
+
+// The default point style carries its icon only when asked (or in keyed
+// mode), its address escaped.
+TEST_F(KmlExportTest, DefaultPointIconOnlyWhenAsked) {
+  ASSERT_TRUE(AddLayer(Point(1, 2, 0, "{}")));
+  struct Case {
+    int iconOn, keyed;
+    bool icon;
+  } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
+  for (const Case& c : cases) {
+    KMLExport writer;
+    writer.defaultIconOn = c.iconOn;
+    writer.keyedMode = c.keyed;
+    writer.defaultIconHref = u"https://example.org/pin.png?a=1&b=2";
+    const std::string name = "icon" + std::to_string(c.iconOn) + std::to_string(c.keyed) + ".kml";
+    ASSERT_EQ(Save(writer, name), 1);
+    const std::string kml = ReadText(scratch.Path(name));
+    EXPECT_TRUE(WellFormed(name)) << kml;
+    const std::regex styled(R"re(<Style id="default_pnt">\s*<IconStyle>\s*<color>80aaccff</color>\s*<Icon>\s*)re"
+                            R"re(<href>https://example.org/pin.png\?a=1&amp;b=2</href>\s*</Icon>\s*</IconStyle>)re");
+    EXPECT_EQ(std::regex_search(kml, styled), c.icon) << kml;
+    EXPECT_EQ(Count(kml, "<Icon>"), c.icon ? 1u : 0u);
+  }
+  EXPECT_EQ(KMLExport().defaultIconHref.rfind(u"https://", 0), 0u);
+}
+
+// The folder-tree form: one Folder per project folder on the way to a listed
+// layer (subfolders before the folder's own layers), no document folder,
+// nothing for layers in the root or folders without listed layers.
+TEST_F(KmlExportTest, FolderTreeFormFollowsTheProjectFolders) {
+  OrvLayer* inRoot = AddLayer(Point(1, 1, 0, R"({"name":"root point"})"), u"rootLayer");
+  OrvLayer* roads = AddLayer(Point(2, 2, 0, R"({"name":"road point"})"), u"roadLayer");
+  OrvLayer* bridges = AddLayer(Point(3, 3, 0, R"({"name":"bridge point"})"), u"bridgeLayer");
+  OrvLayer* unlisted = AddLayer(Point(4, 4, 0, R"({"name":"other point"})"), u"otherLayer");
+  ASSERT_TRUE(inRoot && roads && bridges && unlisted);
+  OrvFolderBase* root = project.GetLayerFolder();
+  OrvFolderBase* roadFolder = root->GetSubfolder(root->AddSubfolder(nullptr), 0);
+  roadFolder->SetTitle(u"道路 & 橋");
+  OrvFolderBase* bridgeFolder = roadFolder->GetSubfolder(roadFolder->AddSubfolder(nullptr), 0);
+  bridgeFolder->SetTitle(u"橋梁");
+  OrvFolderBase* otherFolder = root->GetSubfolder(root->AddSubfolder(nullptr), 0);
+  otherFolder->SetTitle(u"その他");
+  auto move = [&](OrvLayer* layer, OrvFolderBase* to) {
+    ASSERT_TRUE(root->RemoveItemById(static_cast<uint32_t>(layer->GetObjectId()), 0));
+    to->AddItem(layer);
+  };
+  move(roads, roadFolder);
+  move(bridges, bridgeFolder);
+  move(unlisted, otherFolder);
+  std::vector<int> listed;
+  for (OrvLayer* layer : {inRoot, roads, bridges})
+    listed.push_back(project.IndexOfLayer(static_cast<uint32_t>(layer->GetObjectId())));
+  project.SetParamInt(u"FolderMode", 1);
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "tree.kml", listed), 1);
+  const std::string kml = ReadText(scratch.Path("tree.kml"));
+  EXPECT_TRUE(WellFormed("tree.kml")) << kml;
+  EXPECT_EQ(kml.find("root point"), std::string::npos) << kml;
+  EXPECT_EQ(kml.find("その他"), std::string::npos) << kml;
+  EXPECT_EQ(kml.find("other point"), std::string::npos) << kml;
+  // Two project folders and two layer folders, nested in this order.
+  EXPECT_EQ(Count(kml, "<Folder>"), 4u) << kml;
+  const size_t roadsAt = kml.find("<name>道路 &amp; 橋</name>");
+  const size_t bridgesAt = kml.find("<name>橋梁</name>");
+  const size_t bridgePoint = kml.find("bridge point");
+  const size_t roadPoint = kml.find("road point");
+  ASSERT_NE(roadsAt, std::string::npos) << kml;
+  EXPECT_LT(roadsAt, bridgesAt);
+  EXPECT_LT(bridgesAt, bridgePoint);
+  EXPECT_LT(bridgePoint, roadPoint);
+  // The bridge folder closes before the road layer's folder opens.
+  EXPECT_LT(kml.find("</Folder>", bridgePoint), roadPoint);
+  EXPECT_LT(kml.find("<name>roadLayer</name>"), roadPoint);
+  EXPECT_GT(kml.find("<name>roadLayer</name>"), kml.find("</Folder>", bridgePoint));
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al -so '" + scratch.Path("tree.kml") + "' 2>&1");
+  EXPECT_NE(info.find("Layer name: bridgeLayer"), std::string::npos) << info;
+  EXPECT_NE(info.find("Layer name: roadLayer"), std::string::npos) << info;
+  EXPECT_EQ(info.find("rootLayer"), std::string::npos) << info;
+}
+
+// A picture symbol with a key colour that cannot be turned into an alpha
+// picture (it has 32 bits already) becomes a GIF whose key colour is
+// transparent; later exports reuse it.
+TEST_F(KmlExportTest, KeyedPictureWithoutAlphaRouteBecomesAGif) {
+  if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "g.kml", {}), 1);
+  golden::OwnedPattern pattern(golden::DibBlock(16, 16, 32, 0));
+  uint8_t* pixels = pattern.Data() + 40;
+  for (int row = 0; row < 16; ++row) {
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = pixels + (row * 16 + x) * 4;
+      const bool square = row >= 4 && row < 12 && x >= 4 && x < 12;
+      p[0] = square ? 0 : 255;  // blue
+      p[1] = square ? 0 : 255;  // green
+      p[2] = 255;               // red
+      p[3] = 255;
+    }
+  }
+  pattern.p.tpMode = 1;
+  pattern.p.ColorTP = 0xffffff;
+  const std::u16string href = writer.ExportSymbolIcon(5, 2, &pattern.p);
+  ASSERT_EQ(plat::ToUtf8(href), "g.kml.files/icon-5-2.gif");
+  const std::string file = scratch.Path("g.kml.files/icon-5-2.gif");
+  const std::string info =
+      RunCommand("convert '" + file + "' -format '%w %h %[fx:p{0,0}.a] %[fx:p{8,8}.a] %[fx:p{8,8}.r] %[fx:p{8,8}.g]' "
+                 "info: 2>&1");
+  EXPECT_EQ(info, "16 16 0 1 1 0") << info;
+  TestScratch::WriteBytes(file, std::string("kept"));
+  EXPECT_EQ(writer.ExportSymbolIcon(5, 2, &pattern.p), href);
+  EXPECT_EQ(ReadText(file), "kept");
+  // Without a key colour the same picture is a plain PNG.
+  pattern.p.tpMode = 0;
+  EXPECT_EQ(plat::ToUtf8(writer.ExportSymbolIcon(5, 3, &pattern.p)), "g.kml.files/icon-5-3.png");
+}
+
+// Placemark names: the display fields, then the annotation texts (a note
+// cell naming its text field, a note definition whose condition field is
+// not 0), single spaces between; enciphered fields drop out by the tables'
+// protection mask, and so they do from the web-map attribute list.
+TEST_F(KmlExportTest, LabelsTakeAnnotationTextsAndHideEncipheredFields) {
+  OrvLayer* layer = AddLayer(Point(1, 2, 0, R"({"first":"A","second":"B","secret":"S","note":"C","def":"D","show":1})") +
+                             "," + Point(3, 4, 0, R"({"first":"A2","second":"","secret":"S2","note":"","def":"D2","show":0})"));
+  ASSERT_TRUE(layer);
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  const int first = db->FindField(u"first"), second = db->FindField(u"second"), secret = db->FindField(u"secret");
+  const int noteText = db->FindField(u"note"), defText = db->FindField(u"def"), show = db->FindField(u"show");
+  ASSERT_TRUE(first >= 0 && second >= 0 && secret >= 0 && noteText >= 0 && defText >= 0 && show >= 0);
+  for (int f : {first, second, secret}) db->GetField(f)->DispKeyF = 1;
+  db->GetField(secret)->ExOpt1 = 1;
+  // A note attribute naming the "note" field, and a note definition of the
+  // "def" field shown where "show" is not 0.
+  const int note = db->GetFieldCount();
+  db->AddFieldNamed(kOrvFieldTextAttrib, u"noteCell", 0, 0);
+  db->GetField(note)->DispKeyF = 1;
+  uint8_t cell[316] = {};
+  const int32_t size = 316, textField = noteText;
+  std::memcpy(cell, &size, 4);
+  std::memcpy(cell + 8, &textField, 4);
+  ASSERT_EQ(1, db->SetCellRaw(note, 1, cell, 0));
+  ASSERT_EQ(1, db->SetCellRaw(note, 2, cell, 0));
+  const int defined = db->GetFieldCount();
+  db->AddFieldNamed(kOrvFieldTextAttribB, u"noteDef", 0, 0);
+  OrvDbField* def = db->GetField(defined);
+  def->DispKeyF = 1;
+  def->DbLinkStatus = 2;
+  def->noteDef = std::make_unique<OrvNoteDef>();
+  for (int& i : def->noteDef->Index) i = kOrvNoteUnbound;
+  def->noteDef->Index[kOrvNoteText] = defText;
+  def->noteDef->Index[kOrvNoteCondition] = show;
+
+  const uint32_t savedMask = OrvDbProtectionMask;
+  struct Case {
+    uint32_t mask;
+    const char* name1;
+    const char* name2;
+  } cases[] = {{0, "A B S C D", "A2 S2"}, {1, "A B C D", "A2"}, {2, "A B C D", "A2"}};
+  for (const Case& c : cases) {
+    OrvDbProtectionMask = c.mask;
+    KMLExport writer;
+    const std::string name = "labels" + std::to_string(c.mask) + ".kml";
+    ASSERT_EQ(Save(writer, name), 1);
+    const std::string kml = ReadText(scratch.Path(name));
+    EXPECT_NE(kml.find("<name>" + std::string(c.name1) + "</name>"), std::string::npos) << c.mask << kml;
+    EXPECT_NE(kml.find("<name>" + std::string(c.name2) + "</name>"), std::string::npos) << c.mask << kml;
+  }
+  // The web-map list leaves the field out with bit 2 only.
+  for (uint32_t mask : {1u, 2u}) {
+    OrvDbProtectionMask = mask;
+    std::vector<int> list;
+    int nameField = 0, descField = 0, memoField = 0;
+    KmlClassifyFields(db, &list, &nameField, &descField, &memoField);
+    EXPECT_EQ(std::count(list.begin(), list.end(), secret), mask == 2 ? 0 : 1) << mask;
+    EXPECT_EQ(std::count(list.begin(), list.end(), first), 1) << mask;
+  }
+  OrvDbProtectionMask = savedMask;
+}
+
+namespace {
+
+// A progress object whose per-object reports cancel at the given report (0:
+// never); it counts the reports it was given.
+class ObjectProgress : public QyProgress {
+ public:
+  explicit ObjectProgress(int cancelAt, int* reports) : cancelAt_(cancelAt), reports_(reports) {}
+  int SetProgress(int64_t, int64_t) override { return ++*reports_ == cancelAt_ ? 1 : 0; }
+
+ private:
+  int cancelAt_;
+  int* reports_;
+};
+
+// The document's progress: hands out an ObjectProgress for the objects and
+// cancels at the pass report that names `stopAt`.
+class DocumentProgress : public QyProgress {
+ public:
+  DocumentProgress(int objectCancelAt, std::u16string stopAt) : objectCancelAt_(objectCancelAt), stopAt_(std::move(stopAt)) {}
+  QyProgress* CreateSubProgress() override { return new ObjectProgress(objectCancelAt_, &objectReports); }
+  void SetText(const char16_t* text) override { last_ = text; }
+  int SetProgress(int64_t, int64_t) override { return !stopAt_.empty() && last_.find(stopAt_) == 0 ? 1 : 0; }
+  int objectReports = 0;
+
+ private:
+  int objectCancelAt_;
+  std::u16string stopAt_;
+  std::u16string last_;
+};
+
+}  // namespace
+
+// The objects report to the progress object the document's progress makes;
+// a cancel there or at a pass stops the document where it is, and the file
+// still ends with "</kml>".
+TEST_F(KmlExportTest, CancelFromThePassOrTheObjectLoopStopsTheDocument) {
+  ASSERT_TRUE(AddLayer(Point(1, 2, 0, R"({"name":"a"})") + "," + Point(3, 4, 0, R"({"name":"b"})")));
+  struct Case {
+    int objectCancelAt;
+    const char16_t* stopAt;
+    int result;
+    int reports;
+    bool placemarks;
+  } cases[] = {
+      // Below 100 objects the loops report the odd numbers: point 1 in the
+      // style pass and point 1 in pass 2.
+      {0, u"", 1, 2, true},
+      {1, u"", 0, 1, false},                 // the style pass's report
+      {2, u"", 0, 2, false},                 // the first placemark's
+      {0, u"ExportKML pass2", 0, 1, false},  // after the styles, before any placemark
+      {0, u"ExportKML pass1T", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    DocumentProgress progress(c.objectCancelAt, c.stopAt);
+    QyArray<int> layers;
+    layers.Add(0);
+    KMLExport writer;
+    const std::string path = scratch.Path("cancel.kml");
+    EXPECT_EQ(writer.Save(plat::FromUtf8(path), &project, layers, &progress), c.result) << c.objectCancelAt;
+    EXPECT_EQ(progress.objectReports, c.reports) << c.objectCancelAt;
+    const std::string kml = ReadText(path);
+    EXPECT_EQ(kml.substr(kml.size() - 8), "</kml>\r\n");
+    EXPECT_EQ(kml.find("</Document>") != std::string::npos, c.result == 1);
+    EXPECT_EQ(kml.find("<Placemark>") != std::string::npos, c.placemarks) << c.objectCancelAt;
+  }
+  // Without a progress object of its own the base object reports nothing.
+  QyProgress plain;
+  QyArray<int> layers;
+  layers.Add(0);
+  KMLExport writer;
+  EXPECT_EQ(writer.Save(plat::FromUtf8(scratch.Path("plain.kml")), &project, layers, &plain), 1);
 }

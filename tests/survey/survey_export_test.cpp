@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -169,12 +170,75 @@ TEST_F(SurveyExportTest, SaveShpWritesThePointSetWithPlainFieldNames) {
   EXPECT_EQ(read.rows[1].at("WKT"), "POINT (100 50)");
 }
 
+// The layer file: a copy that reads back with its points and values, while
+// the layer keeps its own file and its unsaved changes.
+TEST_F(SurveyExportTest, SaveNavWritesACopyAndLeavesTheLayerAsItWas) {
+  const std::u16string ownPath = scratch.Wide("own.nav");
+  int code = 0;
+  ASSERT_EQ(layer->SaveFile(ownPath, &code, nullptr), 1) << code;
+  ASSERT_EQ(layer->LockFile(2), 1);
+  layer->SetModified(1);
+  ASSERT_EQ(Run({u"savenav"}), command_result::kDone);
+  const std::string path = Expected(".nav");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  ASSERT_EQ(shell.notices.size(), 1u);
+  EXPECT_EQ(shell.notices[0], plat::FromUtf8(path) + u" に保存しました\r\n");
+  EXPECT_EQ(layer->GetPathName(), ownPath);
+  EXPECT_EQ(layer->IsModified(), 1);
+  // The layer holds its own file again, not the copy.
+  EXPECT_EQ(layer->GetLockMode(0), 2);
+  OrvLayer read;
+  ASSERT_EQ(read.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  ASSERT_EQ(read.GetCount(kOrvKindPoint, 1), 2);
+  OrvDb* table = read.GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(table->CellText(table->FindField(u"@Memo"), 1), u"a<b & \"c\" ]]>");
+  EXPECT_EQ(table->CellText(table->FindField(u"UID"), 2), u"u2");
+  // Another save may replace the copy but not the layer's own file.
+  OrvLayer other;
+  EXPECT_EQ(other.SaveFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  EXPECT_EQ(other.SaveFile(ownPath, &code, nullptr), 0);
+}
+
+// The point table file: a calculated field becomes a plain stored field of
+// the values it showed; the layer's own field stays calculated.
+TEST_F(SurveyExportTest, SaveNdvStoresCalculatedValuesAsPlainFields) {
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  const int count = table->GetFieldCount();
+  table->AddFieldNamed(kOrvFieldInteger, u"n", 0, 16);
+  table->SetCellInt(count, 1, 3);
+  table->SetCellInt(count, 2, 4);
+  auto* twice = new OrvDbField(kOrvFieldInteger);
+  twice->CalcMode = 3;
+  twice->SetFieldCalc(u"[n]*2");
+  std::memcpy(twice->Name, u"twice", 12);
+  table->AttachField(twice);
+  const int calculated = table->FindField(u"twice");
+  ASSERT_GE(calculated, 0);
+  ASSERT_TRUE(table->GetField(calculated)->IsCalcReady());
+  ASSERT_EQ(table->CellText(calculated, 2), u"8");
+  ASSERT_EQ(Run({u"SaveNdv"}), command_result::kDone);
+  const std::string path = Expected(".ndv");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(shell.notices.at(0), plat::FromUtf8(path) + u" に保存しました\r\n");
+  OrvDb read;
+  int code = 0;
+  ASSERT_EQ(read.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  EXPECT_EQ(read.GetCount(0), 2);
+  const int field = read.FindField(u"twice");
+  ASSERT_GE(field, 0);
+  EXPECT_EQ(read.GetField(field)->CalcMode, 0);
+  EXPECT_EQ(read.CellText(field, 1), u"6");
+  EXPECT_EQ(read.CellText(field, 2), u"8");
+  EXPECT_EQ(read.CellText(read.FindField(u"@Memo"), 2), u"二番");
+  EXPECT_TRUE(table->GetField(calculated)->IsCalcReady());
+}
+
 TEST_F(SurveyExportTest, FailuresAnswerMinusThreeWithTheirLine) {
   // A project "folder" that is a file: nothing can be written beside the
   // project, and the message box names the file.
   scratch.Write("gone", "a file");
   project.SetPathName(scratch.Wide("gone/P1.orv").c_str());
-  for (const char16_t* command : {u"SaveKml", u"_SaveShp_"}) {
+  for (const char16_t* command : {u"SaveKml", u"_SaveShp_", u"SaveNav", u"SaveNdv"}) {
     shell.messages.clear();
     EXPECT_EQ(Run({command}), command_result::kNotAvailableNow);
     ASSERT_EQ(shell.messages.size(), 1u);
