@@ -141,6 +141,16 @@ int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
     const OrvBlockEntry& entries = dir.entries[1];
     if (entries.count > 0) {
       const OrvBlockEntry& paths = dir.entries[2];
+      // Counts and lengths that the file cannot hold are damage: refused
+      // before anything is allocated for them.
+      const uint64_t fileLength = file->GetLength();
+      const auto fits = [&](int64_t offset, uint64_t bytes) {
+        return offset >= 0 && static_cast<uint64_t>(base + offset) <= fileLength &&
+               bytes <= fileLength - static_cast<uint64_t>(base + offset);
+      };
+      if (!fits(entries.offset, static_cast<uint64_t>(entries.count) * sizeof(_OrvWaiImageF)) ||
+          (paths.length > 0 && !fits(paths.offset, static_cast<uint64_t>(paths.length))))
+        return 0;
       m_pool.Reset();
       m_pool.Reserve(static_cast<uint32_t>(paths.length) + 256);
       std::vector<_OrvWaiImageF> records(static_cast<size_t>(entries.count));
