@@ -36,9 +36,3 @@ int KanriCountBackupFiles(const std::u16string& programFolder);
 std::u16string KanriBackupStatusText(int count);
 // Deletes the "bak" folder of the program folder with everything in it.
 void KanriDeleteBackups(const std::u16string& programFolder);
-
-// The about box's build number: whole quarter hours from 2006-01-01 00:00
-// local time to the executable's last write (local time); negative when the
-// write time cannot be read.
-long long AboutBuildNumber(long long writeTimeSeconds);
-long long AboutBuildNumberOf(const std::u16string& executablePath);

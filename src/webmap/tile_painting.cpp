@@ -26,25 +26,6 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kLocalFolderAppended = 0x10;
 
-// Copies a 24- or 32-bit tile into the surface with premultiplied alpha
-// (white transparent on request).
-void FillSurface(DibSurface& t, const PackedDib* tile, bool whiteTransparent) {
-  const int w = tile->biWidth, h = std::abs(tile->biHeight), bits = tile->biBitCount, bytes = bits / 8;
-  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
-  const uint8_t* in = QyDibBits(tile);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = in + static_cast<size_t>(y) * stride;
-    uint8_t* d = t.bits + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* px = s + x * bytes;
-      int a = bits == 32 ? px[3] : 255;
-      if (whiteTransparent && px[0] == 255 && px[1] == 255 && px[2] == 255) a = 0;
-      for (int c = 0; c < 3; ++c) d[4 * x + c] = static_cast<uint8_t>(px[c] * a / 255);
-      d[4 * x + 3] = static_cast<uint8_t>(a);
-    }
-  }
-}
-
 DibSurface& ThreadTileSurface() {
   thread_local DibSurface surface;
   return surface;
@@ -72,7 +53,7 @@ void DrawTileImage(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rec
   const bool blend = bits == 32 || overlay || opacity < 255;
   DibSurface& surface = ThreadTileSurface();
   if (blend && (bits == 24 || bits == 32) && surface.Fit(p.dc, w, h)) {
-    FillSurface(surface, tile, overlay);
+    surface.FillPremultiplied(tile, overlay, RGB(255, 255, 255));
     BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
     GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
     return;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/about_build_number.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/kanri_settings.h"

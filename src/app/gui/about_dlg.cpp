@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "app/app_images.h"
-#include "app/kanri_settings.h"
+#include "app/about_build_number.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_resources.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_file.h"
 #include "platform/plat_shell_open.h"
+#include "platform/plat_utf8.h"
 #include "ui/gui/qy_static_controls.h"
 #include "ui/qy_dialog_template.h"
 
@@ -77,8 +78,7 @@ QImage LoadLogo() {
 
 std::u16string AboutSubtitle(const std::u16string& versionText, long long buildNumber) {
   if (buildNumber < 0) return versionText;
-  const std::string number = std::to_string(buildNumber);
-  return versionText + u"  Build " + std::u16string(number.begin(), number.end());
+  return versionText + u"  Build " + plat::FromUtf8(std::to_string(buildNumber));
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QyDialogBase(kTemplateId, parent) {

@@ -11,6 +11,7 @@
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/qy_ddx_numbers.h"
 #include "ui/qy_dialog_template.h"
@@ -23,6 +24,12 @@ constexpr int kPageWidth = 540, kPageHeight = 430;
 
 QyDialogItem Item(int id, Kind kind, const char16_t* text, int x, int y, int w, int h) {
   return QyMakeDialogItem(id, kind, text, x, y, w, h);
+}
+
+QyDialogItem List(int id, Kind kind, int x, int y, int w, int h, std::vector<std::u16string> entries) {
+  QyDialogItem item = QyMakeDialogItem(id, kind, u"", x, y, w, h);
+  item.entries = std::move(entries);
+  return item;
 }
 
 QyDialogItem Label(const char16_t* text, int x, int y, int w) { return Item(-1, Kind::kStatic, text, x, y + 3, w, 20); }
@@ -101,7 +108,7 @@ void CKanriPage1::RegisterTemplate() {
                Label(u"COMポート", 32, 262, 90),
                Item(3201, Kind::kComboBox, u"", 122, 262, 150, 24),
                Label(u"Baudレート", 290, 262, 90),
-               Item(3202, Kind::kComboBox, u"", 380, 262, 110, 24),
+               List(3202, Kind::kComboBox, 380, 262, 110, 24, {u"4800", u"9600", u"19200", u"38400"}),
                Item(3602, Kind::kCheckBox, u"Garmin（USB）タイプ", 16, 294, 240, 22),
                Item(3603, Kind::kCheckBox, u"機器組込（ロケーションAPI）タイプ", 16, 318, 260, 22),
                Item(3605, Kind::kCheckBox, u"ロケーションAPI Debug", 290, 318, 200, 22),
@@ -110,11 +117,6 @@ void CKanriPage1::RegisterTemplate() {
                Label(u"GPSログファイル", 32, 382, 110),
                Item(3101, Kind::kEdit, u"", 142, 382, 380, 24),
            });
-  // The baud rates of the list, index 0 to 3.
-  if (auto* t = const_cast<QyDialogTemplate*>(QyFindDialogTemplate(kTemplateId))) {
-    for (QyDialogItem& item : t->items)
-      if (item.id == 3202) item.entries = {u"4800", u"9600", u"19200", u"38400"};
-  }
 }
 
 void CKanriPage1::ExchangeWindowSettings(bool save) {
@@ -152,8 +154,7 @@ void CKanriPage1::ExchangeGpsSettings(bool save) {
     if (ports) ports->setCurrentIndex(port >= 0 && port < ports->count() ? port : -1);
     if (bauds) bauds->setCurrentIndex(KanriBaudIndex(QyGetProfileInt(u"GpsCtrl", u"BaudRate", 4800)));
     SetDlgItemText(3101, QyGetProfileString(u"GpsCtrl", u"LogFile", u""));
-    const std::string tolerance = std::to_string(QyGetProfileInt(u"GpsCtrl", u"MinErrorRadial", 100));
-    SetDlgItemText(3102, std::u16string(tolerance.begin(), tolerance.end()));
+    SetDlgItemText(3102, plat::FromUtf8(std::to_string(QyGetProfileInt(u"GpsCtrl", u"MinErrorRadial", 100))));
     return;
   }
   QyWriteProfileInt(u"GpsCtrl", u"Serial", KanriSerialValue(Checked(*this, 3601), Checked(*this, 3604)));
@@ -253,7 +254,7 @@ void CKanriPage2::RegisterTemplate() {
                Item(3107, Kind::kEdit, u"", 132, 152, 300, 24),
                Item(3301, Kind::kPushButton, u"標準に戻す", 440, 152, 82, 24),
                Item(3603, Kind::kCheckBox, u"カメラアプリは手動で起動し、指定秒以内に撮影された画像を登録する", 32, 182, 500, 22),
-               Item(3201, Kind::kComboEdit, u"", 52, 208, 80, 24),
+               List(3201, Kind::kComboEdit, 52, 208, 80, 24, {u"30", u"60", u"90", u"120", u"150", u"180", u"240", u"300"}),
                Label(u"秒", 138, 208, 30),
                Item(-1, Kind::kGroupBox, u"GPS", 4, 246, 532, 140),
                Item(3601, Kind::kCheckBox, u"現在位置（GPS）付近のポイントデータを探す", 16, 264, 500, 22),
@@ -268,10 +269,6 @@ void CKanriPage2::RegisterTemplate() {
                Label(u"手書きメモアプリ", 10, 398, 120),
                Item(3106, Kind::kEdit, u"", 132, 398, 400, 24),
            });
-  if (auto* t = const_cast<QyDialogTemplate*>(QyFindDialogTemplate(kTemplateId))) {
-    for (QyDialogItem& item : t->items)
-      if (item.id == 3201) item.entries = {u"30", u"60", u"90", u"120", u"150", u"180", u"240", u"300"};
-  }
 }
 
 void CKanriPage2::DoDataExchange(QyDataExchange* pDX) {

@@ -46,4 +46,23 @@ struct DibSurface {
     width = w, height = h;
     return true;
   }
+  // Copies a 24- or 32-bit picture of the surface's size in with
+  // premultiplied alpha (24-bit pixels opaque); with `keyed`, pixels of the
+  // key colour (0x00BBGGRR) become transparent.
+  void FillPremultiplied(const PackedDib* picture, bool keyed, uint32_t key) {
+    const int bitCount = picture->biBitCount, bytes = bitCount / 8;
+    const uint8_t keyR = key & 0xFF, keyG = (key >> 8) & 0xFF, keyB = (key >> 16) & 0xFF;
+    const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * bitCount);
+    const uint8_t* in = QyDibBits(picture);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* s = in + static_cast<size_t>(y) * stride;
+      uint8_t* d = bits + static_cast<size_t>(y) * width * 4;
+      for (int x = 0; x < width; ++x, s += bytes, d += 4) {
+        int a = bitCount == 32 ? s[3] : 255;
+        if (keyed && s[0] == keyB && s[1] == keyG && s[2] == keyR) a = 0;
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(s[c] * a / 255);
+        d[3] = static_cast<uint8_t>(a);
+      }
+    }
+  }
 };

@@ -45,18 +45,7 @@ void BlendPicture(OrvPaint& p, const PackedDib* rgb, const RECT& r, int alpha, b
   const int w = rgb->biWidth, h = std::abs(rgb->biHeight);
   DibSurface surface;
   if (!surface.Fit(p.dc, w, h)) return;
-  const uint8_t keyR = key & 0xFF, keyG = (key >> 8) & 0xFF, keyB = (key >> 16) & 0xFF;
-  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * 24);
-  const uint8_t* in = QyDibBits(rgb);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = in + static_cast<size_t>(y) * stride;
-    uint8_t* d = surface.bits + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x, s += 3, d += 4) {
-      const int a = keyed && s[0] == keyB && s[1] == keyG && s[2] == keyR ? 0 : 255;
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(s[c] * a / 255);
-      d[3] = static_cast<uint8_t>(a);
-    }
-  }
+  surface.FillPremultiplied(rgb, keyed, key);
   BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
   GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
 }

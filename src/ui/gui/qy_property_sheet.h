@@ -63,8 +63,6 @@ class QyPropertySheetBase : public QDialog {
   int GetActiveIndex() const;
   // Switches tabs as the user would (the page left is saved first).
   bool SetActivePage(int index);
-  // Drops the Apply button (kept for the callers' sake: this sheet has none).
-  void DropApplyButton() {}
 
   // Modal run: IDOK or IDCANCEL.
   int DoModal();
