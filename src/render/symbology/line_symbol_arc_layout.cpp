@@ -17,11 +17,32 @@ const _SYMDEF* LineSymbolArcEngine::LayOutArc(CLineSymbol* library, const SymLin
   if (single) return nullptr;
   const _SYMDEF* def = BeginLayout(library, code);
   if (def == nullptr) return nullptr;
-  CopyLineElement(baseLine, line);
+  // On a longitude/latitude layer the line can be laid out in plane-zone
+  // metres; the elements are turned back into degrees at the end.
+  const SymLineElem* laid = &line;
+  if (degreeMode) {
+    zoneLine = line;
+    zoneLine.points.resize(static_cast<size_t>(line.count));
+    if (StorePointsZoned(line.count, line.Points(), zoneLine.points.data())) {
+      UpdateLineElemBox(zoneLine, 1);
+      laid = &zoneLine;
+    } else {
+      degreeMode = 0;
+    }
+  }
+  CopyLineElement(baseLine, *laid);
   for (SymLineElem& s : strands) s = SymLineElem();
-  BuildStrands(*def, line);
+  BuildStrands(*def, *laid);
   LayOutStrands(*def, library->sinDev);
-  elements->UpdateBounds(MmToMap(1));
+  if (degreeMode) {
+    ElementsFromZone();
+    degreeMode = 0;
+    const double unit = MmToMap(1);
+    degreeMode = 1;
+    elements->UpdateBounds(unit);
+  } else {
+    elements->UpdateBounds(MmToMap(1));
+  }
   return def;
 }
 

@@ -172,13 +172,20 @@ class LineSymbolEngine {
   int32_t colorOverride[2] = {};
   int32_t capOverride[2] = {};
   int32_t degreeMode = 0;
-  int32_t zone = 0;
+  // The plane zone of degree mode, chosen by the first conversion.
+  mutable int32_t zone = 0;
   // The group of the repeated part the walk is drawing.
   SymElemGroup currentGroup;
 
  protected:
   using PartRunner = std::function<int(const _SYMPART&, LinePosition&, const SymLineElem&, int)>;
   using PieceFiller = std::function<void(const SymLineElem&)>;
+  // Degree mode: points into the plane zone (0 without a layer or when a
+  // point fails), the laid-out elements back into degrees, and the plane
+  // distance from the layer's centre to the centre moved by (dx, dy).
+  int StorePointsZoned(int n, const _FPOINT* source, _FPOINT* destination);
+  void ElementsFromZone();
+  double ZoneDistanceFromCentre(double dx, double dy) const;
   // The walk of a strand with its part dispatch and leftover filling given.
   void WalkStrandWith(const SymLineElem& line, const _SLINE& strand, int sinDev, const PartRunner& run,
                       const PieceFiller& fill);

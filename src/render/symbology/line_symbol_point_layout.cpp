@@ -9,6 +9,9 @@
 const _SYMDEF* LineSymbolEngine::LayOutPointParts(CLineSymbol* library, uint32_t code, const _FPOINT& base) {
   const _SYMDEF* def = BeginLayout(library, code);
   if (def == nullptr) return nullptr;
+  // Point and area symbols on longitude/latitude layers are laid out in
+  // their own degrees.
+  degreeMode = 0;
   baseAngle = 0;
   _FPOINT offset(0, 0);
   for (size_t i = 0; i < def->parts.size(); ++i)

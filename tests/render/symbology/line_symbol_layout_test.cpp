@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "crs/coord_info.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_geometry.h"
 #include "line_symbol_layout_fixture.h"
@@ -352,4 +353,46 @@ TEST(LineSymbolPoints, SpokesCirclesTrianglesAndEllipses) {
   EXPECT_NEAR(0, ellipse.points[0].x, 1e-12);
   EXPECT_NEAR(1, ellipse.points[0].y, 1e-12);
   EXPECT_NEAR(2, ellipse.points.back().x, 1e-12);
+}
+
+TEST_F(LayoutTest, DegreeModeWalksInPlaneZoneMetres) {
+  // A line 1 km north in longitude/latitude at 1:10000: 1.5 mm dashes are
+  // 15 m on the ground when the walk runs in plane-zone metres. Laid out
+  // in degrees, lengths take the larger axis conversion (a degree of
+  // longitude is shorter), so a dash running north is longer.
+  CoordInfo coords;
+  CoordBlock b = coords.GetBlock();
+  b.Type = kCoordDegrees;
+  b.JGD = 1;
+  b.DegQP[0] = _FPOINT(139.69, 34.99);
+  b.DegQP[1] = _FPOINT(139.69, 35.02);
+  b.DegQP[2] = _FPOINT(139.72, 35.02);
+  b.DegQP[3] = _FPOINT(139.72, 34.99);
+  b.DegScaleDenomi = 10000;
+  coords.SetBlock(b);
+  ASSERT_GT(coords.GetBlock().MetresPerDegreeY, 0);
+  const double perDegY = coords.GetBlock().MetresPerDegreeY, perDegX = coords.GetBlock().MetresPerDegreeX;
+  const SymLineElem north = Line({_FPOINT(139.7, 35.0, 1), _FPOINT(139.7, 35.009, 2)});
+  for (int degMode : {1, 0}) {
+    lib = std::make_unique<CLineSymbol>();
+    lib->AppendList(std::make_unique<_SYMLIST>(MakeList(kLineSymbolArc, 2, {MakeDef(1, {DashedStrand()})})));
+    lib->layer = &coords;
+    lib->degMode = degMode;
+    lib->PrepareEngine(*lib->arcEngine);
+    EXPECT_EQ(degMode, lib->arcEngine->degreeMode);
+    ASSERT_NE(nullptr, lib->arcEngine->LayOutArc(lib.get(), north, kArcKey2 | 1));
+    ASSERT_GT(Elems().lineElemCount, 10) << degMode;
+    const SymLineElem& dash = LineAt(1);
+    // The elements are in degrees again, on the line.
+    EXPECT_NEAR(139.7, dash.points[0].x, 1e-6) << degMode;
+    const double metres = (dash.points[1].y - dash.points[0].y) * perDegY;
+    if (degMode)
+      EXPECT_NEAR(15, metres, 0.05);
+    else
+      EXPECT_NEAR(15 * perDegY / perDegX, metres, 0.05);
+    // The box is widened by half the 0.1 mm pen: 0.5 m.
+    EXPECT_NEAR(0.5 / perDegX, dash.points[0].x - dash.bbox[0], 1e-12) << degMode;
+    // The zone is chosen by the first conversion near the layer's centre.
+    EXPECT_EQ(degMode ? 9 : 0, lib->arcEngine->zone);
+  }
 }
