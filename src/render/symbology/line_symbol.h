@@ -102,6 +102,32 @@ class CLineSymbol : public OrvBase {
                             int colour);
   int DrawBuffer(int kind, int colour, const _FPOINT* offset);
   int FlushBufferGdi(int kind, int colour, const _FPOINT* offset);
+  int FlushBufferGdiPlus(int kind, int colour, const _FPOINT* offset);
+
+  // ---- Masks under point and polygon symbols ----
+  // The masks of the symbol just laid out (frame, outline, user) with the
+  // options' values where they are not negative; answers 1.
+  int DrawMasks(const LineSymbolDrawOptions* options, const _SYMDEF* def, const _FPOINT* ring,
+                const _FPOINT* offset);
+  int DrawFrameMask(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset, uint32_t bits,
+                    double lineWidth);
+  int DrawOutlineMask(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawUserMask(uint32_t colour, const _FPOINT* offset);
+  int DrawFrameMaskGdi(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset, uint32_t bits,
+                       double lineWidth);
+  int DrawFrameMaskGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
+                           uint32_t bits, double lineWidth);
+  int DrawOutlineMaskGdi(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawOutlineMaskGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
+
+  // ---- Output on the renderer shared by the element and mask forms ----
+  // The points plus the offset through the renderer's polyline builder.
+  void StrokeOnRenderer(const _FPOINT* points, int n, const _FPOINT& offset);
+  // The points plus the offset into the renderer's polygon builder.
+  void CollectPolygonOnRenderer(const _FPOINT* points, int n, const _FPOINT& offset);
+  // The device box (left, top, right, bottom, cut to integers) of an
+  // ellipse of radii in millimetres about a map centre.
+  void EllipseDeviceBox(const _FPOINT& centre, double rxMm, double ryMm, int* box);
   void PrepareEngine(LineSymbolEngine& engine);
   int MmToDevice(double mm) const;
   static int PaperMmToGround(CoordInfo* layer, double mm, double* out, int axis);
