@@ -132,7 +132,10 @@ int CLineSymbol::LoadParameterFromPath(const std::u16string& path) {
 
 int CLineSymbol::LoadParameterPath(const std::u16string& path) {
   SetPathName(path.c_str());
-  return LoadParameterFromPath(path);
+  if (LoadParameterFromPath(path)) return 1;
+  // A symbol file that is no parameter file may hold the XML form.
+  const int before = listCount;
+  return ReadXmlPath(path, 0, 0, nullptr) && listCount > before ? 1 : 0;
 }
 
 int CLineSymbol::LoadBuiltInSet() {

@@ -16,7 +16,10 @@
 #include "render/symbology/line_symbol_model.h"
 
 class CFile;
+class COXParserElement;
 class CoordInfo;
+class OrvBaseParser;
+class OrvXmlWrite;
 class LineSymbolPaintTarget;
 
 // Output bindings of the library.
@@ -83,6 +86,26 @@ class CLineSymbol : public OrvBase {
   int LoadStartupSymbolFile();
   void SetUseGdiPlus(int flag) { useGdiPlus = flag; }
 
+  // ---- The XML form: SYMLIST elements ----
+  // Writes every list under a <CLineSymbol> element; answers 1.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  // Takes a SYMLIST element while the table holds fewer than 29 lists.
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  int WriteSymList(OrvXmlWrite* writer, int level, const _SYMLIST& list);
+  int WriteSymDef(OrvXmlWrite* writer, int level, const _SYMDEF& def);
+  int WriteSLine(OrvXmlWrite* writer, int level, const _SLINE& line);
+  int WritePart(OrvXmlWrite* writer, int level, const _SYMPART& part);
+  int WriteUsrPhase(OrvXmlWrite* writer, int level, const _USRPHASE& phase);
+  int WriteUsrLine(OrvXmlWrite* writer, int level, const _USRLINE& line);
+  int WriteUsrCircle(OrvXmlWrite* writer, int level, const _USRCIRCLE& circle);
+  int ReadSymList(const COXParserElement* element, _SYMLIST* list);
+  int ReadSymDef(const COXParserElement* element, _SYMDEF* def);
+  int ReadSLine(const COXParserElement* element, _SLINE* line);
+  int ReadPart(const COXParserElement* element, _SYMPART* part);
+  int ReadUsrPhase(const COXParserElement* element, _USRPHASE* phase);
+  int ReadUsrLine(const COXParserElement* element, _USRLINE* line);
+  int ReadUsrCircle(const COXParserElement* element, _USRCIRCLE* circle);
+
   // ---- Binding and drawing ----
   CLineSymbol* BindPaint(LineSymbolPaintTarget* renderer);
   int IsSymbolPen(uint32_t code) const;
@@ -136,6 +159,8 @@ class CLineSymbol : public OrvBase {
   static int IsRectOutsideAt(const double* rect, const QyDRect& other, const _FPOINT* offset);
 
   int32_t sinDev = -1;
+  // The type of the list being read or written: it names the part functions.
+  uint32_t readType = 0;
   int32_t listCount = 0;
   std::unique_ptr<_SYMLIST> lists[kLineSymbolMaxLists];
   int32_t mode = kLineSymbolUnbound;
