@@ -134,6 +134,14 @@ class LineSymbolEngine {
   // null without a symbol or a placement.
   const _SYMDEF* LayOutAreaSymbol(CLineSymbol* library, uint32_t code, int polygon, double angle,
                                   std::vector<_FPOINT>& placements, _FPOINT* outRing = nullptr);
+  // A polygon symbol laid out once at the origin and the placements that
+  // fill the rectangle of the centre and size (the legend's sample).
+  const _SYMDEF* LayOutAreaSample(CLineSymbol* library, uint32_t code, double cx, double cy, double width,
+                                  double height, std::vector<_FPOINT>& placements);
+  // Placements over the area (x1, y1, x2, y2) widened by the extent, on a
+  // lattice anchored at the origin or at random; their number.
+  int PatternPointsInRect(const double* extent, const double* area, double dx, double dy, int mode,
+                          std::vector<_FPOINT>& out) const;
   int PatternPointsInPolygon(LineSymbolPaintTarget& target, const double* extent, int polygon, double dx, double dy,
                              int mode, std::vector<_FPOINT>& out);
   static int FitsInPolygon(LineSymbolPaintTarget& target, const double* extent, double x, double y, int polygon);

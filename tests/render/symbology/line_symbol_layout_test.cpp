@@ -396,3 +396,58 @@ TEST_F(LayoutTest, DegreeModeWalksInPlaneZoneMetres) {
     EXPECT_EQ(degMode ? 9 : 0, lib->arcEngine->zone);
   }
 }
+
+TEST(LineSymbolPoints, PatternPointsInARectangle) {
+  LineSymbolEngine engine;
+  const double extent[4] = {-1, -1, 1, 1};
+  const double area[4] = {0, 0, 10, 6};
+  // A 4 x 3 lattice from the origin over the area widened by the extent,
+  // (-1, -1)-(11, 7): x -4 .. 12 and y -3 .. 9, column by column.
+  std::vector<_FPOINT> out;
+  ASSERT_EQ(25, engine.PatternPointsInRect(extent, area, 4, 3, 0, out));
+  EXPECT_EQ(-4, out[0].x);
+  EXPECT_EQ(-3, out[0].y);
+  EXPECT_EQ(0, out[1].y);
+  EXPECT_EQ(0, out[5].x);
+  EXPECT_EQ(12, out[24].x);
+  EXPECT_EQ(9, out[24].y);
+  // Staggered: steps 4 / sqrt 2 across and 3 sqrt 2 up; odd columns from
+  // the origin start half a step up.
+  const double sx = 4 * std::sqrt(2.0) / 2, sy = 3 * std::sqrt(2.0);
+  ASSERT_EQ(21, engine.PatternPointsInRect(extent, area, 4, 3, 1, out));
+  EXPECT_NEAR(-sx, out[0].x, 1e-12);
+  EXPECT_NEAR(-sy + sy / 2, out[0].y, 1e-12);
+  EXPECT_NEAR(0, out[3].x, 1e-12);
+  EXPECT_NEAR(-sy, out[3].y, 1e-12);
+  // No step: the origin alone.
+  ASSERT_EQ(1, engine.PatternPointsInRect(extent, area, 0, 3, 0, out));
+  EXPECT_EQ(0, out[0].x);
+  // Random: the same places every time, each far enough from the others.
+  std::vector<_FPOINT> again;
+  const int n = engine.PatternPointsInRect(extent, area, 1, 1, 2, out);
+  ASSERT_GT(n, 5);
+  ASSERT_EQ(n, engine.PatternPointsInRect(extent, area, 1, 1, 2, again));
+  EXPECT_EQ(0, out[0].x);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].x, again[i].x);
+    EXPECT_GE(out[i].x, -1);
+    EXPECT_LE(out[i].y, 7);
+    for (size_t j = 0; j < i; ++j) EXPECT_GE(std::hypot(out[i].x - out[j].x, out[i].y - out[j].y), std::sqrt(8.0));
+  }
+
+  // The sample of a polygon symbol: laid out once, placed over the rectangle.
+  auto lib = std::make_unique<CLineSymbol>();
+  _SYMDEF def = MakeDef(1, {});
+  def.parts = {MakePart(kPntCir, 0, 1, -0.1)};
+  def.partCount = 1;
+  def.dxy[0] = 4, def.dxy[1] = 3;
+  lib->AppendList(std::make_unique<_SYMLIST>(MakeList(kLineSymbolPolygon, 2, {def})));
+  lib->PrepareEngine(*lib->patternEngine);
+  std::vector<_FPOINT> placements;
+  ASSERT_NE(nullptr, lib->patternEngine->LayOutAreaSample(lib.get(), kLineSymbolPolygon | 2u << 20 | 1, 5, 3, 10, 6,
+                                                          placements));
+  EXPECT_EQ(25u, placements.size());
+  EXPECT_EQ(1, lib->buffer->circleElemCount);
+  EXPECT_EQ(nullptr, lib->patternEngine->LayOutAreaSample(lib.get(), kLineSymbolPolygon | 2u << 20 | 2, 5, 3, 10, 6,
+                                                          placements));
+}
