@@ -69,26 +69,27 @@ int LineSymbolEngine::BuildZigzagPoints(const _SYMPART& part, std::vector<_FPOIN
   return static_cast<int>(out.size() - first);
 }
 
-int LineSymbolEngine::FillSineWaveElement(SymLineElem& e, const _SYMPART& part, int segments) {
-  std::vector<_FPOINT> local;
-  const int n = BuildSineWavePoints(part, segments, local);
-  if (n < 1) return 0;
-  _FPOINT* points = LineElemPoints(e, n);
+// The element holds the generated points; their number, 0 when there are
+// none or no storage.
+static int FillElement(SymLineElem& e, const std::vector<_FPOINT>& local) {
+  const int n = static_cast<int>(local.size());
+  _FPOINT* points = n > 0 ? LineElemPoints(e, n) : nullptr;
   if (points == nullptr) return 0;
   e.count = n;
   for (int i = 0; i < n; ++i) points[i] = local[static_cast<size_t>(i)];
   return n;
 }
 
+int LineSymbolEngine::FillSineWaveElement(SymLineElem& e, const _SYMPART& part, int segments) {
+  std::vector<_FPOINT> local;
+  BuildSineWavePoints(part, segments, local);
+  return FillElement(e, local);
+}
+
 int LineSymbolEngine::FillZigzagElement(SymLineElem& e, const _SYMPART& part) {
   std::vector<_FPOINT> local;
-  const int n = BuildZigzagPoints(part, local);
-  if (n < 1) return 0;
-  _FPOINT* points = LineElemPoints(e, n);
-  if (points == nullptr) return 0;
-  e.count = n;
-  for (int i = 0; i < n; ++i) points[i] = local[static_cast<size_t>(i)];
-  return n;
+  BuildZigzagPoints(part, local);
+  return FillElement(e, local);
 }
 
 void LineSymbolEngine::AddPlacedWave(const _SYMPART& part, const std::vector<_FPOINT>& local, const _FPOINT& origin,
