@@ -474,7 +474,8 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
     d.G(0, "ELLIPSE").G(8, "ELLIPSE").G(10, 0.0).G(20, 0.0).G(11, 2.0).G(21, 0.0).G(40, 0.5).G(41, 0.0).G(42, 6.283185307179586);
     d.G(0, "ELLIPSE").G(8, "HALF").G(10, 0.0).G(20, 0.0).G(11, 0.0).G(21, 2.0).G(40, 0.5).G(41, 0.0).G(42, 3.141592653589793);
     d.G(0, "POLYLINE").G(8, "FIT").G(66, "1").G(70, "2");
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 2.0}, {8.0, 0.0}}) d.G(0, "VERTEX").G(10, x).G(20, y);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 2.0}, {8.0, 0.0}, {12.0, 2.0}})
+      d.G(0, "VERTEX").G(10, x).G(20, y);
     d.G(0, "SEQEND");
     // A bulge of 1 is a half circle from (0, 0) to (2, 0) about (1, 0).
     d.G(0, "LWPOLYLINE").G(8, "BULGE").G(90, "2").G(10, 0.0).G(20, 0.0).G(42, 1.0).G(10, 2.0).G(20, 0.0);
@@ -491,7 +492,7 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
       {u"ARC", kOrvCurveArc, {{0, 0}, {1, 0}, {0, 1}}, 4, false},
       {u"ELLIPSE", kOrvCurveEllipse, {{0, 0}, {2, 0}, {0, 1}, {2, 0}}, 4, false},
       {u"HALF", kOrvCurveEllipticArc, {{0, 0}, {0, 2}, {-1, 0}, {0, 2}, {0, -2}}, 6, false},
-      {u"FIT", kOrvCurveFitted, {{0, 0}, {4, 2}, {8, 0}}, 3, false},
+      {u"FIT", kOrvCurveFitted, {{0, 0}, {4, 2}, {8, 0}, {12, 2}}, 4, false},
       // A bulge is a circular arc by nature.
       {u"BULGE", kOrvCurveArc, {{1, 0}, {0, 0}, {2, 0}}, 4, true},
   };
@@ -502,14 +503,14 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
       SCOPED_TRACE(plat::ToUtf8(c.layer) + " keep " + std::to_string(keep));
       OrvLayer* layer = r.Layer(c.layer);
       ASSERT_TRUE(layer);
-      const OrvCurveDefinition* definition = layer->GetCurveDefinitions()->Get(1);
+      const OrvArcCurve* definition = layer->GetCurveDefinitions()->Find(1);
       if (!keep && !c.always) {
         EXPECT_EQ(nullptr, definition);
         continue;
       }
       ASSERT_NE(nullptr, definition);
       EXPECT_EQ(c.kind, definition->kind);
-      EXPECT_EQ(layer->GetArc(1, 0)->TM, definition->id);
+      EXPECT_EQ(static_cast<uint32_t>(layer->GetArc(1, 0)->TM), definition->time);
       ASSERT_EQ(c.count, definition->points.size());
       for (size_t i = 0; i < c.leading.size(); ++i) {
         EXPECT_NEAR(c.leading[i].x, definition->points[i].x, 1e-9) << i;
