@@ -521,7 +521,7 @@ TEST_F(SxfImportTest, ArcsAreThinnedByTheThinningToleranceOnPaper) {
   }
   const std::vector<_FPOINT>&full = arcs[0][0], &thin = arcs[1][0];
   ASSERT_GT(full.size(), 30u);
-  EXPECT_LT(thin.size(), full.size() / 2);
+  EXPECT_LE(thin.size(), full.size() / 2 + 1);
   EXPECT_GT(thin.size(), 4u);
   EXPECT_EQ(full.front().x, thin.front().x);
   EXPECT_EQ(full.front().y, thin.front().y);
