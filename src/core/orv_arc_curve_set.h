@@ -49,6 +49,9 @@ class OrvArcCurveSet {
   // The curve of the arc when it is not older than the time (the arc's time
   // stamp), else null.
   const OrvArcCurve* FindCurrent(int arc, uint32_t time) const;
+  // Moves the arc's curve by (dx, dy) and stamps it with the time (0: now);
+  // false when the arc has none.
+  bool Offset(int arc, double dx, double dy, uint32_t time);
   bool Remove(int arc) { return m_curves.erase(arc) > 0; }
   void Clear() { m_curves.clear(); }
   int Count() const { return static_cast<int>(m_curves.size()); }

@@ -3,14 +3,7 @@
 // collapse and are dropped.
 #include <cstdlib>
 
-#include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
-
-namespace {
-
-int32_t NowStamp() { return static_cast<int32_t>(static_cast<uint32_t>(QyGetCurrentTime())); }
-
-}  // namespace
 
 int OrvLayer::MergeNodes(int keep, int remove) {
   const int nodeCount = GetCount(kOrvKindNode, 1);
@@ -21,7 +14,7 @@ int OrvLayer::MergeNodes(int keep, int remove) {
   OrvNodeRecord* r = GetNode(remove, 1);
   if (k == nullptr || r == nullptr || k->Valid != 1 || r->Valid != 1) return -1;
 
-  const int32_t now = NowStamp();
+  const int32_t now = StampArc(nullptr, 0);  // one time for every stamp of the merge
   const int total = k->ArcCount + r->ArcCount;
   int32_t* list = total > 0 ? static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(total))) : nullptr;
   if (total > 0 && list == nullptr) return -1;

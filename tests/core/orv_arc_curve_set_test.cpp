@@ -70,3 +70,23 @@ TEST(OrvArcCurveSet, OnlyACurveNotOlderThanItsArcIsCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OrvArcCurveSet, AnOffsetMovesTheCurveAndStampsIt) {
+  OrvArcCurveSet store;
+  const std::vector<_FPOINT> circle = {{5, 5, 2}, {6, 5, 2}};
+  ASSERT_TRUE(store.Set(1, circle.data(), 2, kOrvCurveCircle, 1000));
+  EXPECT_TRUE(store.Offset(1, 10, -20, 2000));
+  const OrvArcCurve* curve = store.Find(1);
+  EXPECT_EQ(15, curve->points[0].x);
+  EXPECT_EQ(-15, curve->points[1].y);
+  EXPECT_EQ(2, curve->points[1].z);
+  EXPECT_EQ(2000u, curve->time);
+  const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+  EXPECT_TRUE(store.Offset(1, 0, 0, 0));
+  EXPECT_GE(store.Find(1)->time, before);
+  EXPECT_FALSE(store.Offset(2, 1, 1, 0));
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 // layer definitions, texts, polylines and meshes, groups, hatch layers and
 // the hand-over of the project.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <vector>
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
@@ -89,6 +91,20 @@ TEST(DxfReader, FilesThatGiveNothingFail) {
   std::ofstream(scratch.Path("prose.dxf")) << "This is not a drawing.\nIt has lines.\n";
   EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("prose.dxf")), &code, nullptr), 0);
   EXPECT_EQ(code, kDxfErrorNoData);
+}
+
+TEST(DxfReader, AFileThatStopsBeforeItsStatedLengthIsAReadFailure) {
+  // A kernel attribute file states a length of a page but yields a few
+  // bytes: the read stops in mid-file, as on a failing disk or a vanished
+  // share, and must not pass for a whole drawing.
+  const char* path = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (::stat(path, &info) != 0 || info.st_size <= 64) GTEST_SKIP() << "no short-reading attribute file";
+  DxfImport reader;
+  int code = 0;
+  EXPECT_EQ(reader.Read(plat::FromUtf8(path), &code, nullptr), 0);
+  EXPECT_EQ(code, kDxfErrorReadFailed);
+  EXPECT_EQ(reader.BuildProject(0, nullptr), nullptr);
 }
 
 // Asks to stop at its first report.
@@ -328,6 +344,48 @@ TEST(DxfReader, GroupsNameTheirMembers) {
   EXPECT_EQ(CellText(l, 1, u"Group", 1), u"walls");
   EXPECT_EQ(CellText(l, 1, u"Group", 2), u"walls");
   EXPECT_EQ(l->GetKindDb(1)->FindField(u"Handle"), -1);
+}
+
+TEST(DxfReader, AnOffsetMovesEveryLayerWithItsCurvesAndFrame) {
+  const DxfText drawing = Entities([](DxfText& d) {
+    d.Line("L", 0, 0, 10, 5);
+    d.G(0, "CIRCLE").G(8, "C").G(10, 3.0).G(20, 4.0).G(40, 2.0);
+    d.G(0, "POINT").G(8, "P").G(10, 1.0).G(20, 2.0).G(30, 3.0);
+  });
+  TestScratch scratch;
+  const std::string path = scratch.Path("d.dxf");
+  drawing.Write(path);
+  std::unique_ptr<OrvMgr> projects[2];
+  const _FPOINT offset(100, 200, 5);
+  for (int i = 0; i < 2; ++i) {
+    DxfImport reader;
+    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader.SetScale(1.0, 1.0);
+    ASSERT_EQ(reader.Read(plat::FromUtf8(path), nullptr, nullptr), 1);
+    projects[i].reset(reader.BuildProject(0, i ? &offset : nullptr));
+    ASSERT_TRUE(projects[i]);
+  }
+  OrvLayer* lines = projects[1]->FindLayerInFolders(u"L");
+  ASSERT_TRUE(lines);
+  const OrvArcRecord* line = lines->GetArc(1, 0);
+  EXPECT_EQ((std::vector<double>{100, 200, 5, 110, 205, 5}), std::vector<double>(line->AP, line->AP + 6));
+  EXPECT_EQ(100, line->Bounds[0]);
+  EXPECT_EQ(205, line->Bounds[3]);
+  const OrvNodeRecord* start = lines->GetNode(line->N1, 0);
+  EXPECT_EQ(100, start->P[0]);
+  EXPECT_EQ(200, start->P[1]);
+  const CoordBlock& before = projects[0]->FindLayerInFolders(u"L")->GetBlock();
+  EXPECT_EQ(before.RectQP[0].x + 100, lines->GetBlock().RectQP[0].x);
+  EXPECT_EQ(before.RectQP[2].y + 200, lines->GetBlock().RectQP[2].y);
+  // The circle's definition moves with its arc and stays current.
+  OrvLayer* circles = projects[1]->FindLayerInFolders(u"C");
+  const OrvArcCurve* curve =
+      circles->GetCurveDefinitions()->FindCurrent(1, static_cast<uint32_t>(circles->GetArc(1, 0)->TM));
+  ASSERT_NE(nullptr, curve);
+  EXPECT_NEAR(103, curve->points[0].x, 1e-9);
+  EXPECT_NEAR(204, curve->points[0].y, 1e-9);
+  const OrvPointRecord* point = projects[1]->FindLayerInFolders(u"P")->GetPoint(1, 0);
+  EXPECT_EQ((std::vector<double>{101, 202, 8}), std::vector<double>(point->P, point->P + 3));
 }
 
 TEST(DxfReader, BlockInsertsTransformAndAreListed) {
