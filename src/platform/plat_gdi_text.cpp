@@ -82,6 +82,28 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
   return QPoint(x, y);
 }
 
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
+  if (font.vertical || dc->font->log.lfEscapement != 0) return false;
+  if (dc->bkMode == OPAQUE || dc->rop2 != R2_COPYPEN || !dc->world.isIdentity()) return false;
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || b->IsSection() || b->IsMono()) return false;
+  const QImage::Format format = b->image.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+  // A painter left open on the bitmap writes straight into the same pixels
+  // with nothing held back, so the glyphs go in beside it; pixels shared
+  // with a copy are left to the painter, which detaches them.
+  if (!b->image.isDetached()) return false;
+  QRect clip = b->image.rect();
+  if (dc->clip) {
+    if (dc->clip->rectCount() > 1) return false;
+    clip &= dc->clip->boundingRect();
+  }
+  const QFontMetrics& m = font.metrics;
+  const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), m.ascent(), m.height());
+  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + m.ascent()), ToQRgb(dc->textColor),
+                           text);
+}
+
 }  // namespace plat_gdi
 
 using namespace plat_gdi;

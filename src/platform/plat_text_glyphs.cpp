@@ -178,3 +178,26 @@ bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QStrin
   }
   return true;
 }
+
+bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
+  if (!Collect(text)) return false;
+  // Every glyph's mask first, so that nothing is drawn when one is missing.
+  placements_.clear();
+  std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
+  const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
+  for (const Glyph* g : run_) {
+    // The library fills the outlines of large glyphs instead of blending
+    // images of them; those are its to draw.
+    if (fonts_[g->font].pixelSize() >= 64) return false;
+    const std::int64_t x64 = pen + g->x64, y64 = baseline + g->y64;
+    pen += g->advance64;
+    const PlatGlyphMask& mask =
+        masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
+    if (!mask.valid) return false;
+    if (mask.width == 0) continue;
+    placements_.push_back({&mask, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top});
+  }
+  for (const Placement& p : placements_)
+    PlatBlendCoverage(image, clip, p.x, p.y, p.mask->width, p.mask->height, masks_.Coverage(*p.mask), colour);
+  return true;
+}

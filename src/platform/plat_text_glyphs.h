@@ -11,6 +11,8 @@
 // (no kerning, no ligature). Anything else is left to the library.
 #pragma once
 #include <QFont>
+#include <QImage>
+#include <QRect>
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
@@ -22,6 +24,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/plat_glyph_masks.h"
 
 class QPainter;
 
@@ -38,6 +42,12 @@ class PlatTextGlyphs {
   // Draws the text with its baseline starting at `origin`; false (nothing
   // drawn) when the text is not made of joined single glyphs.
   bool Draw(QPainter& painter, const QPointF& origin, const QString& text);
+  // Blends the text in the opaque colour `colour` straight into the pixels
+  // of an RGB32 or premultiplied ARGB32 image, inside `clip` (within the
+  // image), its baseline starting at `origin`: the pixels Draw gives with an
+  // untransformed painter of that pen and clip. False (nothing drawn) when
+  // the text is not made of joined single glyphs.
+  bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text);
 
  private:
   struct Glyph {
@@ -64,4 +74,10 @@ class PlatTextGlyphs {
   QList<quint32> indexes_;
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;
+  PlatGlyphMasks masks_;
+  struct Placement {
+    const PlatGlyphMask* mask;
+    int x, y;
+  };
+  std::vector<Placement> placements_;  // Blend's glyphs
 };
