@@ -127,6 +127,18 @@ PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int ph
   return {};
 }
 
+void PlatPrefetchPixels(const QImage& image, const QRect& area) {
+  if (area.isEmpty()) return;
+  const qsizetype stride = image.bytesPerLine();
+  const std::uint8_t* row = image.constBits() + area.top() * stride;
+  for (int r = area.top(); r <= area.bottom(); ++r, row += stride) {
+    const std::uint8_t* first = row + area.left() * 4;
+    const std::uint8_t* last = row + area.right() * 4;
+    for (const std::uint8_t* at = first; at <= last; at += 64) __builtin_prefetch(at, 1);
+    __builtin_prefetch(last, 1);
+  }
+}
+
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
                        const std::uint8_t* coverage, QRgb colour) {
   const QRect cut = clip & QRect(x, y, width, height);

@@ -42,6 +42,11 @@ class PlatGlyphMasks {
   std::vector<std::uint8_t> pool_;
 };
 
+// Asks for the image's pixels inside `area` (within the image) to be brought
+// into the cache: a text's rows lie a whole image row apart, too far apart
+// for the processor to guess, and are then waited for one by one.
+void PlatPrefetchPixels(const QImage& image, const QRect& area);
+
 // Blends the opaque colour `colour` through the coverage (`width` x
 // `height` bytes, rows packed) whose upper-left corner goes to (x, y) of the
 // image, inside `clip` (already within the image). The image is RGB32 or

@@ -136,6 +136,15 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
 }
 
 bool PlatTextGlyphs::Collect(const QString& text) {
+  // A text is measured, then drawn: the second time it is collected already.
+  if (collectedOnce_ && text == collected_) return collectedJoins_;
+  collectedOnce_ = true;
+  collected_ = text;
+  collectedJoins_ = CollectAnew(text);
+  return collectedJoins_;
+}
+
+bool PlatTextGlyphs::CollectAnew(const QString& text) {
   run_.clear();
   // Lines across the text are the library's to draw.
   if (font_.underline() || font_.strikeOut() || font_.overline()) return false;
@@ -197,6 +206,9 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
     if (mask.width == 0) continue;
     placements_.push_back({&mask, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top});
   }
+  QRect inked;
+  for (const Placement& p : placements_) inked |= QRect(p.x, p.y, p.mask->width, p.mask->height);
+  PlatPrefetchPixels(*image, inked & clip);
   for (const Placement& p : placements_)
     PlatBlendCoverage(image, clip, p.x, p.y, p.mask->width, p.mask->height, masks_.Coverage(*p.mask), colour);
   return true;

@@ -64,6 +64,7 @@ class PlatTextGlyphs {
   // The glyphs of every character of the text, checked pairwise; false when
   // any character or pair is left to the library.
   bool Collect(const QString& text);
+  bool CollectAnew(const QString& text);
   int FontIndex(const QRawFont& font);
 
   QFont font_;
@@ -71,6 +72,8 @@ class PlatTextGlyphs {
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;
   std::vector<const Glyph*> run_;  // Collect's result
+  QString collected_;  // the text run_ was collected for
+  bool collectedOnce_ = false, collectedJoins_ = false;
   QList<quint32> indexes_;
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;
