@@ -443,8 +443,8 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   q.rotate(-lf.lfEscapement / 10.0);
   // The text alignment places the reference point on the (unturned) text box.
   const int width = qtFont.Advance(s);
-  const QPoint origin = TextBoxOrigin(dc->textAlign, width, m.ascent(), m.height());
-  const QRect box(origin.x(), origin.y(), width, m.height());
+  const QPoint origin = TextBoxOrigin(dc->textAlign, width, qtFont.ascent, qtFont.height);
+  const QRect box(origin.x(), origin.y(), width, qtFont.height);
   if (dc->bkMode == OPAQUE) q.fillRect(box, QColor(ToQRgb(dc->bkColor)));
   q.setPen(QColor(ToQRgb(dc->textColor)));
   if (vertical) {
@@ -470,7 +470,7 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
       pen += advance;
     }
   } else {
-    const QPoint baseline(origin.x(), origin.y() + m.ascent());
+    const QPoint baseline(origin.x(), origin.y() + qtFont.ascent);
     if (!qtFont.glyphs.Draw(q, baseline, s)) q.drawText(baseline, s);
   }
   return 1;

@@ -78,6 +78,7 @@ struct PlatBrush : PlatGdiObject {
 struct PlatQtFont {
   QFont font;
   QFontMetrics metrics;
+  int ascent = 0, height = 0;  // the metrics', asked for by every text
   bool vertical = false;
   PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
   QString lastText;  // a label is measured, then drawn with the same text

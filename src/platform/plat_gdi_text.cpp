@@ -98,9 +98,8 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
     if (dc->clip->rectCount() > 1) return false;
     clip &= dc->clip->boundingRect();
   }
-  const QFontMetrics& m = font.metrics;
-  const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), m.ascent(), m.height());
-  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + m.ascent()), ToQRgb(dc->textColor),
+  const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
+  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + font.ascent), ToQRgb(dc->textColor),
                            text);
 }
 
@@ -108,7 +107,9 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
 
 using namespace plat_gdi;
 
-PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), glyphs(font) {}
+PlatQtFont::PlatQtFont(const LOGFONTW& lf)
+    : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
+      glyphs(font) {}
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.
@@ -142,7 +143,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
   PlatQtFont& f = QtFontOf(*dc->font);
   size->cx = count == 0 ? 0 : f.Advance(QString::fromUtf16(text, count));
-  size->cy = f.metrics.height();
+  size->cy = f.height;
   return 1;
 }
 

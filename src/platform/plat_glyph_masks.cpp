@@ -77,9 +77,13 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
   const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
                             (static_cast<std::uint64_t>(glyph) << 12) |
                             (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63);
-  const auto found = masks_.find(key);
-  if (found != masks_.end()) return found->second;
-  return masks_.emplace(key, Render(font, glyph, phaseX & 63, phaseY & 63)).first->second;
+  Recent& recent = recent_[((key + 1) * 0x9E3779B97F4A7C15ull) >> 54];
+  if (recent.key == key + 1) return *recent.mask;
+  auto found = masks_.find(key);
+  if (found == masks_.end()) found = masks_.emplace(key, Render(font, glyph, phaseX & 63, phaseY & 63)).first;
+  // Elements of the map stay where they are when it grows.
+  recent = {key + 1, &found->second};
+  return found->second;
 }
 
 PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY) {

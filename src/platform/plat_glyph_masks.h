@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QRgb>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -39,6 +40,13 @@ class PlatGlyphMasks {
   PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
 
   std::unordered_map<std::uint64_t, PlatGlyphMask> masks_;
+  // The masks found last, by a hash of their key (the key plus one: zero
+  // marks an empty entry).
+  struct Recent {
+    std::uint64_t key = 0;
+    const PlatGlyphMask* mask = nullptr;
+  };
+  std::array<Recent, 1024> recent_{};
   std::vector<std::uint8_t> pool_;
 };
 

@@ -88,6 +88,9 @@ int PlatTextGlyphs::FontIndex(const QRawFont& font) {
     if (fonts_[i] == font) return static_cast<int>(i);
   if (fonts_.size() >= 255) return -1;
   fonts_.push_back(font);
+  // The library fills the outlines of large glyphs instead of blending
+  // images of them; those are its to draw.
+  imageGlyphs_.push_back(font.pixelSize() < 64);
   return static_cast<int>(fonts_.size()) - 1;
 }
 
@@ -114,8 +117,13 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
 
 bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
   const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
+  std::uint64_t& recent = recentPairs_[(key * 2654435761u) >> 22];
+  if ((recent >> 33) != 0 && static_cast<std::uint32_t>(recent) == key) return ((recent >> 32) & 1) != 0;
   const auto found = pairs_.find(key);
-  if (found != pairs_.end()) return found->second;
+  if (found != pairs_.end()) {
+    recent = (std::uint64_t{2} << 32) | (std::uint64_t{found->second} << 32) | key;
+    return found->second;
+  }
   const Glyph& ga = GlyphOf(a);
   const Glyph& gb = GlyphOf(b);
   bool joins = false;
@@ -132,6 +140,7 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
             placed[1].x64 == ga.advance64 + gb.x64 && placed[1].y64 == gb.y64;
   }
   pairs_.emplace(key, joins);
+  recent = (std::uint64_t{2} << 32) | (std::uint64_t{joins} << 32) | key;
   return joins;
 }
 
@@ -195,9 +204,7 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
-    // The library fills the outlines of large glyphs instead of blending
-    // images of them; those are its to draw.
-    if (fonts_[g->font].pixelSize() >= 64) return false;
+    if (!imageGlyphs_[g->font]) return false;
     const std::int64_t x64 = pen + g->x64, y64 = baseline + g->y64;
     pen += g->advance64;
     const PlatGlyphMask& mask =

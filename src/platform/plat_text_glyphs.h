@@ -71,6 +71,10 @@ class PlatTextGlyphs {
   std::vector<QRawFont> fonts_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;
+  // The pairs looked up last, by a hash of the pair: bit 33 set when the
+  // entry holds a pair, bit 32 its answer, the pair below.
+  std::array<std::uint64_t, 1024> recentPairs_{};
+  std::vector<bool> imageGlyphs_;  // per font: glyphs the library blends as images
   std::vector<const Glyph*> run_;  // Collect's result
   QString collected_;  // the text run_ was collected for
   bool collectedOnce_ = false, collectedJoins_ = false;
