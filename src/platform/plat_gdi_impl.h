@@ -79,7 +79,7 @@ struct PlatQtFont {
   QFont font;
   QFontMetrics metrics;
   int ascent = 0, height = 0;  // the metrics', asked for by every text
-  bool vertical = false;
+  bool vertical;  // a face name beginning with "@"
   PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
   QString lastText;  // a label is measured, then drawn with the same text
   int lastAdvance = 0;

@@ -108,8 +108,8 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
 using namespace plat_gdi;
 
 PlatQtFont::PlatQtFont(const LOGFONTW& lf)
-    : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
-      glyphs(font) {}
+    : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
+      vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.

@@ -134,3 +134,27 @@ TEST(TextOut, HorizontalTextHasTheLibrarysPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face name beginning with "@" turns the full-width characters a quarter
+// turn against the baseline; the same face without it draws them upright.
+TEST(TextOut, AVerticalFaceTurnsItsFullWidthCharacters) {
+  PlatStartDrawing();
+  const TextOutCase upright{u"IPAGothic", 24, 0, TA_LEFT | TA_TOP, RGB(0, 0, 0), false, u"道路"};
+  const TextOutCase turned{u"@IPAGothic", 24, 0, TA_LEFT | TA_TOP, RGB(0, 0, 0), false, u"道路"};
+  const QImage a = DeviceText(upright, 10, 12), b = DeviceText(turned, 10, 12);
+  EXPECT_EQ(LibraryText(upright, 10, 12), a);
+  // The first character turned counter-clockwise is the upright one's
+  // pixels rotated, inside its own em square.
+  QImage em = LibraryText(upright, 10, 12).copy(10, 12, 24, 24);
+  QImage emTurned = b.copy(10, 12, 24, 24);
+  EXPECT_NE(em, emTurned);
+  int inked = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      if (emTurned.pixel(x, y) != em.pixel(x, y)) ++inked;
+  EXPECT_GT(inked, 40);
+}
+
+}  // namespace
