@@ -425,6 +425,7 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   const QFont& font = qtFont.font;
   const LOGFONTW& lf = dc->font->log;
   const QString s = QString::fromUtf16(text, count);
+  if (DirectText(dc, qtFont, x, y, s)) return 1;
   DcPainter p(dc);
   if (!p.Active()) return 1;
   QPainter& q = p.P();
@@ -442,8 +443,8 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   q.rotate(-lf.lfEscapement / 10.0);
   // The text alignment places the reference point on the (unturned) text box.
   const int width = qtFont.Advance(s);
-  const QPoint origin = TextBoxOrigin(dc->textAlign, width, m.ascent(), m.height());
-  const QRect box(origin.x(), origin.y(), width, m.height());
+  const QPoint origin = TextBoxOrigin(dc->textAlign, width, qtFont.ascent, qtFont.height);
+  const QRect box(origin.x(), origin.y(), width, qtFont.height);
   if (dc->bkMode == OPAQUE) q.fillRect(box, QColor(ToQRgb(dc->bkColor)));
   q.setPen(QColor(ToQRgb(dc->textColor)));
   if (vertical) {
@@ -469,7 +470,7 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
       pen += advance;
     }
   } else {
-    const QPoint baseline(origin.x(), origin.y() + m.ascent());
+    const QPoint baseline(origin.x(), origin.y() + qtFont.ascent);
     if (!qtFont.glyphs.Draw(q, baseline, s)) q.drawText(baseline, s);
   }
   return 1;

@@ -78,7 +78,8 @@ struct PlatBrush : PlatGdiObject {
 struct PlatQtFont {
   QFont font;
   QFontMetrics metrics;
-  bool vertical = false;
+  int ascent = 0, height = 0;  // the metrics', asked for by every text
+  bool vertical;  // a face name beginning with "@"
   PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
   QString lastText;  // a label is measured, then drawn with the same text
   int lastAdvance = 0;
@@ -164,6 +165,14 @@ PlatBitmap* SelectedBitmap(HDC dc);
 // rectangular one, lighting the pixels QPainter would; false (nothing drawn)
 // otherwise.
 bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
+
+// Draws a text for TextOutW with the font's glyph masks straight into the
+// context's bitmap when nothing the masks cannot give is asked for: an
+// unturned horizontal text of joined single glyphs in transparent mode and
+// copy mode, into an RGB32 or premultiplied ARGB32 bitmap with no world
+// transform and no clip or a rectangular one; false (nothing drawn)
+// otherwise. The pixels are those the painter would give.
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text);
 
 // The drawing library's font for a logical font (negative heights are
 // character heights, positive ones cell heights); `vertical` tells a face

@@ -82,11 +82,34 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
   return QPoint(x, y);
 }
 
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
+  if (font.vertical || dc->font->log.lfEscapement != 0) return false;
+  if (dc->bkMode == OPAQUE || dc->rop2 != R2_COPYPEN || !dc->world.isIdentity()) return false;
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || b->IsSection() || b->IsMono()) return false;
+  const QImage::Format format = b->image.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+  // A painter left open on the bitmap writes straight into the same pixels
+  // with nothing held back, so the glyphs go in beside it; pixels shared
+  // with a copy are left to the painter, which detaches them.
+  if (!b->image.isDetached()) return false;
+  QRect clip = b->image.rect();
+  if (dc->clip) {
+    if (dc->clip->rectCount() > 1) return false;
+    clip &= dc->clip->boundingRect();
+  }
+  const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
+  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + font.ascent), ToQRgb(dc->textColor),
+                           text);
+}
+
 }  // namespace plat_gdi
 
 using namespace plat_gdi;
 
-PlatQtFont::PlatQtFont(const LOGFONTW& lf) : font(plat_gdi::QtFontOf(lf, &vertical)), metrics(font), glyphs(font) {}
+PlatQtFont::PlatQtFont(const LOGFONTW& lf)
+    : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
+      vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
 
 int PlatQtFont::Advance(const QString& text) {
   // Shaping is the dear part of measuring a text.
@@ -120,7 +143,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
   PlatQtFont& f = QtFontOf(*dc->font);
   size->cx = count == 0 ? 0 : f.Advance(QString::fromUtf16(text, count));
-  size->cy = f.metrics.height();
+  size->cy = f.height;
   return 1;
 }
 

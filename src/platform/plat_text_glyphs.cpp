@@ -88,6 +88,9 @@ int PlatTextGlyphs::FontIndex(const QRawFont& font) {
     if (fonts_[i] == font) return static_cast<int>(i);
   if (fonts_.size() >= 255) return -1;
   fonts_.push_back(font);
+  // The library fills the outlines of large glyphs instead of blending
+  // images of them; those are its to draw.
+  imageGlyphs_.push_back(font.pixelSize() < 64);
   return static_cast<int>(fonts_.size()) - 1;
 }
 
@@ -114,8 +117,13 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
 
 bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
   const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
+  std::uint64_t& recent = recentPairs_[(key * 2654435761u) >> 22];
+  if ((recent >> 33) != 0 && static_cast<std::uint32_t>(recent) == key) return ((recent >> 32) & 1) != 0;
   const auto found = pairs_.find(key);
-  if (found != pairs_.end()) return found->second;
+  if (found != pairs_.end()) {
+    recent = (std::uint64_t{2} << 32) | (std::uint64_t{found->second} << 32) | key;
+    return found->second;
+  }
   const Glyph& ga = GlyphOf(a);
   const Glyph& gb = GlyphOf(b);
   bool joins = false;
@@ -132,10 +140,20 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
             placed[1].x64 == ga.advance64 + gb.x64 && placed[1].y64 == gb.y64;
   }
   pairs_.emplace(key, joins);
+  recent = (std::uint64_t{2} << 32) | (std::uint64_t{joins} << 32) | key;
   return joins;
 }
 
 bool PlatTextGlyphs::Collect(const QString& text) {
+  // A text is measured, then drawn: the second time it is collected already.
+  if (collectedOnce_ && text == collected_) return collectedJoins_;
+  collectedOnce_ = true;
+  collected_ = text;
+  collectedJoins_ = CollectAnew(text);
+  return collectedJoins_;
+}
+
+bool PlatTextGlyphs::CollectAnew(const QString& text) {
   run_.clear();
   // Lines across the text are the library's to draw.
   if (font_.underline() || font_.strikeOut() || font_.overline()) return false;
@@ -176,5 +194,29 @@ bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QStrin
     glyphRun_.setPositions(positions_);
     painter.drawGlyphRun(origin, glyphRun_);
   }
+  return true;
+}
+
+bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
+  if (!Collect(text)) return false;
+  // Every glyph's mask first, so that nothing is drawn when one is missing.
+  placements_.clear();
+  std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
+  const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
+  for (const Glyph* g : run_) {
+    if (!imageGlyphs_[g->font]) return false;
+    const std::int64_t x64 = pen + g->x64, y64 = baseline + g->y64;
+    pen += g->advance64;
+    const PlatGlyphMask& mask =
+        masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
+    if (!mask.valid) return false;
+    if (mask.width == 0) continue;
+    placements_.push_back({&mask, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top});
+  }
+  QRect inked;
+  for (const Placement& p : placements_) inked |= QRect(p.x, p.y, p.mask->width, p.mask->height);
+  PlatPrefetchPixels(*image, inked & clip);
+  for (const Placement& p : placements_)
+    PlatBlendCoverage(image, clip, p.x, p.y, p.mask->width, p.mask->height, masks_.Coverage(*p.mask), colour);
   return true;
 }

@@ -11,6 +11,8 @@
 // (no kerning, no ligature). Anything else is left to the library.
 #pragma once
 #include <QFont>
+#include <QImage>
+#include <QRect>
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
@@ -22,6 +24,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/plat_glyph_masks.h"
 
 class QPainter;
 
@@ -38,6 +42,12 @@ class PlatTextGlyphs {
   // Draws the text with its baseline starting at `origin`; false (nothing
   // drawn) when the text is not made of joined single glyphs.
   bool Draw(QPainter& painter, const QPointF& origin, const QString& text);
+  // Blends the text in the opaque colour `colour` straight into the pixels
+  // of an RGB32 or premultiplied ARGB32 image, inside `clip` (within the
+  // image), its baseline starting at `origin`: the pixels Draw gives with an
+  // untransformed painter of that pen and clip. False (nothing drawn) when
+  // the text is not made of joined single glyphs.
+  bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text);
 
  private:
   struct Glyph {
@@ -54,14 +64,27 @@ class PlatTextGlyphs {
   // The glyphs of every character of the text, checked pairwise; false when
   // any character or pair is left to the library.
   bool Collect(const QString& text);
+  bool CollectAnew(const QString& text);
   int FontIndex(const QRawFont& font);
 
   QFont font_;
   std::vector<QRawFont> fonts_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;
+  // The pairs looked up last, by a hash of the pair: bit 33 set when the
+  // entry holds a pair, bit 32 its answer, the pair below.
+  std::array<std::uint64_t, 1024> recentPairs_{};
+  std::vector<bool> imageGlyphs_;  // per font: glyphs the library blends as images
   std::vector<const Glyph*> run_;  // Collect's result
+  QString collected_;  // the text run_ was collected for
+  bool collectedOnce_ = false, collectedJoins_ = false;
   QList<quint32> indexes_;
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;
+  PlatGlyphMasks masks_;
+  struct Placement {
+    const PlatGlyphMask* mask;
+    int x, y;
+  };
+  std::vector<Placement> placements_;  // Blend's glyphs
 };

@@ -130,3 +130,114 @@ TEST(TextGlyphs, TextsTheLibraryShapesAreLeftToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of every colour and, for premultiplied images, every opacity, so
+// that each step of the blend meets all byte values.
+QImage Noise(QImage::Format format, int width, int height, unsigned seed) {
+  QImage image(width, height, format);
+  unsigned s = seed;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      s = s * 1103515245u + 12345u;
+      const int r = (s >> 8) & 0xFF, g = (s >> 16) & 0xFF, b = (s >> 24) & 0xFF;
+      if (format == QImage::Format_RGB32) {
+        image.setPixel(x, y, qRgb(r, g, b));
+      } else {
+        const int a = (s >> 4) & 0xFF;
+        image.setPixel(x, y, qPremultiply(qRgba(r, g, b, a)));
+      }
+    }
+  return image;
+}
+
+struct BlendCase {
+  const char* face;
+  int pixels;
+  bool antiAliased;
+  int stretch;  // 0: none
+  QRgb colour;
+  const char16_t* text;
+};
+
+int Differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+  return n;
+}
+
+TEST(TextGlyphs, BlendedTextHasTheLibrarysPixels) {
+  PlatStartDrawing();
+  const BlendCase cases[] = {
+      {"IPAGothic", 12, true, 0, qRgb(0, 0, 0), u"道123456"},
+      {"IPAGothic", 13, false, 0, qRgb(20, 0, 90), u"国道１号（第一京浜）"},
+      {"IPAMincho", 23, true, 0, qRgb(255, 255, 255), u"東京駅前通り"},
+      {"IPAGothic", 9, true, 0, qRgb(200, 40, 10), u"しゃっきりロード"},
+      {"DejaVu Sans", 11, true, 0, qRgb(1, 128, 254), u"Main St 12"},
+      {"DejaVu Sans", 17, false, 0, qRgb(0, 0, 0), u"Mill 3-4 Main"},
+      {"sans-serif", 12, true, 0, qRgb(90, 90, 90), u"道5 川 Mill"},
+      {"Liberation Serif", 15, true, 0, qRgb(250, 3, 77), u"Ωμέγα Кириллица"},
+      {"IPAGothic", 14, true, 62, qRgb(0, 60, 0), u"道路1234"},  // narrowed: fractional advances
+      {"DejaVu Sans", 63, true, 0, qRgb(30, 30, 200), u"Ag道"},  // the largest size the library blends as images
+  };
+  const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+  // Baselines inside, and partly above, left of and below the image.
+  const QPoint origins[] = {{7, 40}, {-5, 6}, {150, 118}};
+  // No clip, and a clip cutting through the glyphs.
+  const QRect clips[] = {QRect(0, 0, 200, 120), QRect(13, 23, 61, 29)};
+  for (const BlendCase& c : cases) {
+    QFont font(QString::fromUtf8(c.face));
+    font.setPixelSize(c.pixels);
+    if (!c.antiAliased) font.setStyleStrategy(QFont::NoAntialias);
+    if (c.stretch != 0) font.setStretch(c.stretch);
+    const QString text = QString::fromUtf16(c.text);
+    PlatTextGlyphs glyphs(font);
+    for (QImage::Format format : formats)
+      for (const QPoint& origin : origins)
+        for (const QRect& clip : clips) {
+          const std::string what = std::string(c.face) + " " + std::to_string(c.pixels) + "px aa " +
+                                   std::to_string(c.antiAliased) + " format " + std::to_string(format) + " at " +
+                                   std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " clip " +
+                                   std::to_string(clip.width());
+          const QImage paper = Noise(format, 200, 120, static_cast<unsigned>(c.pixels * 31 + origin.x()));
+          QImage library = paper, blended = paper;
+          {
+            QPainter p(&library);
+            p.setClipRect(clip);
+            p.setPen(QColor(c.colour));
+            ASSERT_TRUE(glyphs.Draw(p, origin, text)) << what;
+          }
+          ASSERT_TRUE(glyphs.Blend(&blended, clip, origin, c.colour, text)) << what;
+          if (origin == origins[0] && clip == clips[0]) {
+            EXPECT_GT(Differing(paper, library), 20) << what;
+          }
+          EXPECT_EQ(0, Differing(library, blended)) << what;
+        }
+  }
+}
+
+TEST(TextGlyphs, TextsLeftToTheLibraryAreNotBlended) {
+  PlatStartDrawing();
+  QFont font("DejaVu Sans");
+  font.setPixelSize(20);
+  PlatTextGlyphs glyphs(font);
+  const QImage paper = Noise(QImage::Format_RGB32, 80, 40, 5);
+  QImage image = paper;
+  EXPECT_FALSE(glyphs.Blend(&image, image.rect(), QPoint(2, 30), qRgb(0, 0, 0), QStringLiteral("AVAW")));
+  EXPECT_FALSE(glyphs.Blend(&image, image.rect(), QPoint(2, 30), qRgb(0, 0, 0), QString()));
+  EXPECT_EQ(paper, image);
+  // Glyphs this large the library fills as outlines.
+  QFont large("DejaVu Sans");
+  large.setPixelSize(64);
+  PlatTextGlyphs outlined(large);
+  EXPECT_FALSE(outlined.Blend(&image, image.rect(), QPoint(2, 30), qRgb(0, 0, 0), QStringLiteral("Ag")));
+  EXPECT_EQ(paper, image);
+  // A text of spaces only is drawn, and leaves the pixels as they were.
+  EXPECT_TRUE(glyphs.Blend(&image, image.rect(), QPoint(2, 30), qRgb(0, 0, 0), QStringLiteral("   ")));
+  EXPECT_EQ(paper, image);
+}
+
+}  // namespace

@@ -152,13 +152,8 @@ bool OrvDrawStr::CornersInsideClip(const POINT corners[4]) const {
 
 int OrvDrawStr::DrawLabel(HDC dc, const LabelArgs& label) {
   POINT corners[4]{};
-  if (pass == 0 || pass == 2) {
-    if (clipOn_) {
-      DrawTextBlock(dc, label, 0, corners);
-      if (!CornersInsideClip(corners)) return 0;
-    }
-    DrawTextBlock(dc, label, label.drawNow ? 1 : 0, corners);
-  }
+  if ((pass == 0 || pass == 2) && LayOutAndDrawBlock(dc, label, label.drawNow ? 1 : 0, corners, clipOn_ != 0) < 0)
+    return 0;
   if (label.drawNow) return 1;
 
   DeferredLabel d;
@@ -202,6 +197,10 @@ int OrvDrawStr::DrawLabel(HDC dc, const LabelArgs& label) {
 }
 
 int OrvDrawStr::DrawTextBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4]) {
+  return LayOutAndDrawBlock(dc, label, mode, corners, false);
+}
+
+int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest) {
   TextBlockParams params;
   params.anchor = label.anchor;
   params.fontHeight = label.font.lfHeight;
@@ -220,6 +219,7 @@ int OrvDrawStr::DrawTextBlock(HDC dc, const LabelArgs& label, int mode, POINT co
   params.calcWidthPrecise = settings_.calcWidthPrecise;
   DeviceMeasure measure(dc);
   const TextBlockLayout layout = LayoutTextBlock(label.text, params, measure);
+  if (clipTest && !CornersInsideClip(layout.corners)) return -1;
   if (mode == 0) {
     if (corners != nullptr) std::copy(layout.corners, layout.corners + 4, corners);
     return 1;

@@ -117,6 +117,10 @@ class OrvDrawStr {
  private:
   bool WantsAntiAliasedRun(const LabelArgs& label, bool vertical, bool variation) const;
   bool CornersInsideClip(const POINT corners[4]) const;
+  // DrawTextBlock, which with `clipTest` draws nothing and answers -1 when the
+  // block's corners are not all inside the clip rectangle; the test and the
+  // drawing share one layout.
+  int LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   void DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params, const TextBlockLayout& layout,
                       TextMeasure& measure);
 

@@ -1,0 +1,156 @@
+// PlatGlyphMasks: glyph coverage taken from the drawing library once per
+// glyph and phase; PlatBlendCoverage: its solid-colour blend.
+#include "platform/plat_glyph_masks.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The library's rounded division by 255 of a product of two bytes.
+inline std::uint32_t Div255(std::uint32_t t) { return (t + (t >> 8) + 0x80) >> 8; }
+
+// The library's blend of an opaque colour at coverage `a` over a pixel:
+// the colour scaled by the coverage plus the pixel scaled by what is left.
+// Coverage 0 keeps the pixel and 255 gives the colour, as the library's
+// shortcuts for them do.
+inline std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t s = Div255(((src >> shift) & 0xFF) * a);
+    const std::uint32_t d = Div255(((dst >> shift) & 0xFF) * (255 - a));
+    out |= (s + d) << shift;
+  }
+  return out;
+}
+
+void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::uint32_t src) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, channels widened to 16 bits; every step of the
+  // arithmetic stays below 2^16.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8); };
+  for (; i + 4 <= count; i += 4) {
+    std::uint32_t four;
+    __builtin_memcpy(&four, coverage + i, 4);
+    if (four == 0) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+    if (four == 0xFFFFFFFFu) {
+      _mm_storeu_si128(at, _mm_set1_epi32(static_cast<int>(src)));
+      continue;
+    }
+    // Each pixel's coverage in its four channels.
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // bytes a0 a0 a0 a0 a1 ... a3
+    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aLo)),
+                                     div255(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+    const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aHi)),
+                                     div255(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < count; ++i) {
+    const std::uint32_t a = coverage[i];
+    if (a == 0) continue;
+    dst[i] = a == 255 ? src : BlendPixel(dst[i], src, a);
+  }
+}
+
+}  // namespace
+
+const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
+                                          int phaseY) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
+                            (static_cast<std::uint64_t>(glyph) << 12) |
+                            (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63);
+  Recent& recent = recent_[((key + 1) * 0x9E3779B97F4A7C15ull) >> 54];
+  if (recent.key == key + 1) return *recent.mask;
+  auto found = masks_.find(key);
+  if (found == masks_.end()) found = masks_.emplace(key, Render(font, glyph, phaseX & 63, phaseY & 63)).first;
+  // Elements of the map stay where they are when it grows.
+  recent = {key + 1, &found->second};
+  return found->second;
+}
+
+PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY) {
+  const QRectF bounds = font.boundingRect(glyph);
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes({glyph});
+  run.setPositions({QPointF(phaseX / 64.0, phaseY / 64.0)});
+  // Drawn with room around the glyph's outline; should the drawing reach
+  // the edge (hinting may widen a glyph), again with more room.
+  for (int margin = 4; margin <= 256; margin *= 4) {
+    const int ox = margin - static_cast<int>(std::floor(bounds.left()));
+    const int oy = margin - static_cast<int>(std::floor(bounds.top()));
+    const int w = static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1;
+    const int h = static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+      QPainter p(&image);
+      p.setPen(QColor(255, 255, 255));
+      p.drawGlyphRun(QPointF(ox, oy), run);
+    }
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < w; ++x)
+        if (qAlpha(row[x]) != 0) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    PlatGlyphMask mask;
+    mask.valid = true;
+    if (x1 < 0) return mask;  // no ink (a space)
+    if (x0 == 0 || y0 == 0 || x1 == w - 1 || y1 == h - 1) continue;
+    mask.left = x0 - ox, mask.top = y0 - oy;
+    mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
+    mask.offset = pool_.size();
+    for (int y = y0; y <= y1; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = x0; x <= x1; ++x) pool_.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
+    }
+    return mask;
+  }
+  return {};
+}
+
+void PlatPrefetchPixels(const QImage& image, const QRect& area) {
+  if (area.isEmpty()) return;
+  const qsizetype stride = image.bytesPerLine();
+  const std::uint8_t* row = image.constBits() + area.top() * stride;
+  for (int r = area.top(); r <= area.bottom(); ++r, row += stride) {
+    const std::uint8_t* first = row + area.left() * 4;
+    const std::uint8_t* last = row + area.right() * 4;
+    for (const std::uint8_t* at = first; at <= last; at += 64) __builtin_prefetch(at, 1);
+    __builtin_prefetch(last, 1);
+  }
+}
+
+void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
+                       const std::uint8_t* coverage, QRgb colour) {
+  const QRect cut = clip & QRect(x, y, width, height);
+  if (cut.isEmpty()) return;
+  const std::uint32_t src = colour | 0xFF000000u;
+  const std::uint8_t* from = coverage + static_cast<std::ptrdiff_t>(cut.top() - y) * width + (cut.left() - x);
+  const qsizetype stride = image->bytesPerLine();
+  std::uint8_t* row = image->bits() + cut.top() * stride + cut.left() * 4;
+  for (int r = cut.top(); r <= cut.bottom(); ++r, from += width, row += stride)
+    BlendRow(reinterpret_cast<std::uint32_t*>(row), from, cut.width(), src);
+}

@@ -1,0 +1,63 @@
+// Coverage masks of glyphs, kept per font, glyph and sub-pixel phase, and
+// the blending of a solid colour through them onto 32-bit pixels.
+//
+// A mask is what the drawing library itself lays down for the glyph: the
+// glyph is drawn once by the library onto transparent pixels at the phase it
+// will be drawn at, and the alpha it leaves is the coverage. Blending then
+// repeats the library's own arithmetic for an opaque solid colour over
+// RGB32 and premultiplied ARGB32 pixels, so the pixels come out as the
+// library's would, without its per-glyph and per-pixel overhead.
+#pragma once
+#include <QImage>
+#include <QRawFont>
+#include <QRect>
+#include <QRgb>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// Where a glyph's mask lies from the pixel its pen point falls in, and where
+// its coverage is kept.
+struct PlatGlyphMask {
+  bool valid = false;  // false: the library's drawing of the glyph could not be taken
+  int left = 0, top = 0;  // upper-left corner from the pen point's pixel
+  int width = 0, height = 0;
+  std::size_t offset = 0;  // first coverage byte in the pool, rows packed
+};
+
+class PlatGlyphMasks {
+ public:
+  // The mask of a glyph whose pen point lies phaseX/64, phaseY/64 of a pixel
+  // right of and below a pixel corner (phases 0..63); `font` is the font
+  // numbered `fontIndex` by the caller, the same font for the same number.
+  const PlatGlyphMask& Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY);
+  const std::uint8_t* Coverage(const PlatGlyphMask& mask) const { return pool_.data() + mask.offset; }
+
+ private:
+  PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
+
+  std::unordered_map<std::uint64_t, PlatGlyphMask> masks_;
+  // The masks found last, by a hash of their key (the key plus one: zero
+  // marks an empty entry).
+  struct Recent {
+    std::uint64_t key = 0;
+    const PlatGlyphMask* mask = nullptr;
+  };
+  std::array<Recent, 1024> recent_{};
+  std::vector<std::uint8_t> pool_;
+};
+
+// Asks for the image's pixels inside `area` (within the image) to be brought
+// into the cache: a text's rows lie a whole image row apart, too far apart
+// for the processor to guess, and are then waited for one by one.
+void PlatPrefetchPixels(const QImage& image, const QRect& area);
+
+// Blends the opaque colour `colour` through the coverage (`width` x
+// `height` bytes, rows packed) whose upper-left corner goes to (x, y) of the
+// image, inside `clip` (already within the image). The image is RGB32 or
+// premultiplied ARGB32.
+void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
+                       const std::uint8_t* coverage, QRgb colour);
