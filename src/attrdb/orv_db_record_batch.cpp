@@ -93,20 +93,25 @@ int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb
     uint8_t* cell = row >= -16 && row < capacity_ ? f->CellWordPtr(row) : nullptr;
     if (!value || !cell) return 0;
   }
+  bool changed = false;
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k], otherRow = otherRows[k];
     const uint8_t* value = from->CellWordPtr(otherRow);
     uint8_t* cell = f->CellWordPtr(row);
-    // SetCellRaw: an equal value in a cell that is not null stays untouched.
+    // SetCellRaw: an equal value in a cell that is not null stays untouched;
+    // a changed record is marked as StampRecordTime marks it, and the table
+    // counts as changed once for all of them.
     if (std::memcmp(cell, value, size) != 0 || f->IsNull(row)) {
       std::memcpy(cell, value, size);
       f->SetNullFlag(row, 0);
-      StampRecordTime(row);
+      if (row > 0 && row < marks_.Size()) marks_.Mark(row);
+      changed = true;
     }
     if (nullFlags) {
       const uint8_t* flag = from->NullFlagsPtr(otherRow);
       if (flag) f->SetNullFlag(row, *flag);
     }
   }
+  if (changed) SetModified(1);
   return 1;
 }
