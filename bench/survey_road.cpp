@@ -142,6 +142,8 @@ void BM_RegisterPoints(benchmark::State& state) {
   state.counters["collect_p99_ms"] = Quantile(collects, 0.99);
   state.counters["collect_max_ms"] = Max(collects);
   state.counters["saves"] = static_cast<double>(saves.size());
+  // One registration a timing whatever the layer's size: the work is constant.
+  state.counters["work"] = 1;
 }
 BENCHMARK(BM_RegisterPoints)->Iterations(10000)->Unit(benchmark::kMillisecond);
 
@@ -165,6 +167,8 @@ void BM_MoveBetweenRecords(benchmark::State& state) {
     if (pane.GetCurrentRecord() != record) state.SkipWithError("move missed");
   }
   state.counters["move_median_ms"] = Median(moves);
+  // One move a timing whatever the layer's size: the work is constant.
+  state.counters["work"] = 1;
 }
 BENCHMARK(BM_MoveBetweenRecords)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
@@ -177,6 +181,7 @@ void BM_ReferenceRecordCopy(benchmark::State& state) {
     road.table->CopyRecordWithin(-3, record, 0);
     road.table->CopyRecordWithin(record, -3, 0);
   }
+  state.counters["work"] = 1;  // one record a timing
 }
 BENCHMARK(BM_ReferenceRecordCopy)->Unit(benchmark::kMicrosecond);
 

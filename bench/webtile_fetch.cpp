@@ -216,6 +216,9 @@ void RepaintBench(benchmark::State& state, Memory memory, const char* key) {
   }
   if (w.server.TotalHits() != fetched) state.SkipWithError("the repaint went to the server");
   state.counters["tiles"] = static_cast<double>(TileMemoryCache::Instance()->EntryCount());
+  // The view and its tiles stay the same at every scale (the scale sets the
+  // tiles fetched): one view a timing.
+  state.counters["work"] = 1;
   paint.webTileObject = nullptr;
   DeleteDC(dc);
   w.server.SetLatencyMs(kLatencyMs);

@@ -1,6 +1,7 @@
 // The value text of every field type (the plain text form that files, the
 // expression evaluator and the setters use), the parsers of the structured
 // texts and the RGB/CMYK colour conversions.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,14 @@ using namespace orv_value;
 namespace {
 
 bool g_displayPrecision = false;
+
+// An integer in decimal, as "%d" writes it (asked for every integer cell
+// shown, exported or copied as text).
+std::u16string DecimalText(int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::u16string(digits, end);
+}
 
 std::u16string FaceName(const uint8_t* font) {
   char16_t face[33] = {};
@@ -143,13 +152,13 @@ std::u16string OrvDbField::ValueTextStr(const void* value) const {
       return static_cast<const char16_t*>(value);
     case 1:
     case 32:
-      return plat::Format(u"%d", I32(v, 0));
+      return DecimalText(I32(v, 0));
     case 2:
       return plat::Format(u"%0*d", Disp1, I32(v, 0));
     case 3: {
       int64_t x;
       std::memcpy(&x, v, 8);
-      return plat::Format(u"%I64d", static_cast<long long>(x));
+      return DecimalText(x);
     }
     case 4:
     case 10:

@@ -152,6 +152,16 @@ class OrvDb : public OrvBase {
   int CopyRecordWithin(int32_t target, int32_t source, int flags);
   int CopyRecordFrom(int32_t target, int32_t source, OrvDb* other);
   int CopyRecordMapped(int32_t target, int32_t source, OrvDb* other, const std::vector<int>& map);
+  // Batch forms (orv_db_record_batch.cpp). Every row of `rows` takes record
+  // `source` as CopyRecordWithin(row, source, 0) would; 0 with nothing done
+  // when a row or the source is out of range or a row is the source.
+  int CopyRecordToRows(int32_t source, const std::vector<int32_t>& rows);
+  // Row rows[k] takes the other table's cell of otherRows[k], as SetCellRaw
+  // with that cell followed by the copy of its null flag where both fields
+  // keep null flags. Only for fields of plain fixed-width cells of one width
+  // whose rows all exist: 0 with nothing copied otherwise.
+  int CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                         const std::vector<int32_t>& otherRows);
   int MapFieldsByName(const OrvDb* other, std::vector<int>* map) const;
   int ClearRecord(int32_t record);
   void ClearMarks();

@@ -16,12 +16,16 @@ namespace {
 constexpr int kHeadSize = 64;
 constexpr size_t kBufferSize = 0x10000;
 
-// Tries the new capacities in turn; false when none can be had.
-bool GrowTo(PlatBigBytes& data, const uint64_t* candidates, int count) {
+// Tries the new capacities in turn; false when none can be had. The new
+// bytes are zeroed with one memset (a vector of this allocator would fill
+// them one at a time).
+bool GrowTo(PlatScratch<uint8_t>& data, const uint64_t* candidates, int count) {
   for (int i = 0; i < count; ++i) {
     if (candidates[i] > 0xFFFFFFFFull) continue;
     try {
-      data.resize(static_cast<size_t>(candidates[i]), 0);
+      const size_t old = data.size();
+      data.resize(static_cast<size_t>(candidates[i]));
+      if (data.size() > old) std::memset(data.data() + old, 0, data.size() - old);
       return true;
     } catch (const std::bad_alloc&) {
     }

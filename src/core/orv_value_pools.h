@@ -47,7 +47,8 @@ class OrvRecordBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  PlatBigBytes m_data;
+  // Grown by GrowTo, which zeroes the new bytes in one pass.
+  PlatScratch<uint8_t> m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;
@@ -78,7 +79,8 @@ class OrvBlobBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  PlatBigBytes m_data;
+  // Grown by GrowTo, which zeroes the new bytes in one pass.
+  PlatScratch<uint8_t> m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;

@@ -81,18 +81,33 @@ struct FieldMap {
 
   void Copy(OrvDb* source, int sourceRecord, OrvDb* destination, int destinationRecord) const {
     if (!active) return;
+    for (size_t i = 0; i + 1 < target.size(); ++i)
+      if (target[i] >= 0) CopyField(i, source, sourceRecord, destination, destinationRecord);
+  }
+
+  // Copy for many records, field by field: rows[k] takes sourceRows[k].
+  void CopyRows(OrvDb* source, const std::vector<int32_t>& sourceRows, OrvDb* destination,
+                const std::vector<int32_t>& rows) const {
+    if (!active) return;
     for (size_t i = 0; i + 1 < target.size(); ++i) {
       const int to = target[i];
       if (to < 0) continue;
-      if (viaText[i]) {
-        // One text buffer for every copy (the text is written terminated).
-        if (text.empty()) text.assign(8192, 0);
-        text[0] = 0;
-        source->GetCellText(static_cast<int>(i), sourceRecord, text.data(), 8192, 0);
-        destination->SetCellParsed(to, destinationRecord, text.data(), 0);
-      } else {
-        CopyCellValue(source, static_cast<int>(i), sourceRecord, destination, to, destinationRecord);
-      }
+      if (!viaText[i] && destination->CopyPlainCellsFrom(to, rows, source, static_cast<int>(i), sourceRows)) continue;
+      for (size_t k = 0; k < rows.size(); ++k) CopyField(i, source, sourceRows[k], destination, rows[k]);
+    }
+  }
+
+ private:
+  void CopyField(size_t i, OrvDb* source, int sourceRecord, OrvDb* destination, int destinationRecord) const {
+    const int to = target[i];
+    if (viaText[i]) {
+      // One text buffer for every copy (the text is written terminated).
+      if (text.empty()) text.assign(8192, 0);
+      text[0] = 0;
+      source->GetCellText(static_cast<int>(i), sourceRecord, text.data(), 8192, 0);
+      destination->SetCellParsed(to, destinationRecord, text.data(), 0);
+    } else {
+      CopyCellValue(source, static_cast<int>(i), sourceRecord, destination, to, destinationRecord);
     }
   }
 };
@@ -102,6 +117,33 @@ void InitRecord(OrvDb* table, int n) {
   if (table == nullptr) return;
   table->EnsureCapacity(n);
   table->CopyRecordWithin(n, 0, 0);
+}
+
+// The appended records of one kind: each takes the table's default row,
+// then its source record's fields, as InitRecord and FieldMap::Copy record
+// by record would. `map` gives each source record's number here (0 for one
+// not appended).
+void CopyAttributes(OrvDb* source, OrvDb* table, const FieldMap& fields, const std::vector<int32_t>& map) {
+  if (table == nullptr) return;
+  std::vector<int32_t> sourceRows, rows;
+  sourceRows.reserve(map.size());
+  rows.reserve(map.size());
+  int32_t last = 0;
+  for (size_t n = 1; n < map.size(); ++n)
+    if (map[n] > 0) {
+      sourceRows.push_back(static_cast<int32_t>(n));
+      rows.push_back(map[n]);
+      last = std::max(last, map[n]);
+    }
+  if (rows.empty() || !table->EnsureCapacity(last)) return;
+  if (!table->CopyRecordToRows(0, rows)) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      InitRecord(table, rows[k]);
+      fields.Copy(source, sourceRows[k], table, rows[k]);
+    }
+    return;
+  }
+  fields.CopyRows(source, sourceRows, table, rows);
 }
 
 // How the source's coordinates reach the destination.
@@ -274,8 +316,21 @@ bool OrvLayer::Appender::AllPositionsConvert() {
 }
 
 bool OrvLayer::Appender::Reserve() {
-  return dst.ReserveArcs(srcArcs + 10) && dst.ReserveNodes(srcNodes + 10) && dst.ReservePolygons(srcPolygons + 10) &&
-         dst.ReservePoints(srcPoints + 10);
+  if (!(dst.ReserveArcs(srcArcs + 10) && dst.ReserveNodes(srcNodes + 10) && dst.ReservePolygons(srcPolygons + 10) &&
+        dst.ReservePoints(srcPoints + 10)))
+    return false;
+  // The attribute tables grow once to their size after the append instead
+  // of doubling record by record (a table that cannot grow here still may
+  // in smaller steps).
+  const struct {
+    int kind, records;
+  } tables[] = {{kOrvKindNode, dst.m_nodeCount + srcNodes},
+                {kOrvKindArc, dst.m_arcCount + srcArcs},
+                {kOrvKindPolygon, dst.m_polygonCount + srcPolygons},
+                {kOrvKindPoint, dst.m_pointCount + srcPoints}};
+  for (const auto& t : tables)
+    if (OrvDb* table = dst.GetKindDb(t.kind)) table->EnsureCapacity(t.records + 10);
+  return true;
 }
 
 void OrvLayer::Appender::GrowExtent() {
@@ -379,10 +434,9 @@ void OrvLayer::Appender::AppendNodes() {
     }
     nodeMap[static_cast<size_t>(n)] = added;
     if (flags & kCopyFlag) to.Flag = from.Flag;
-    InitRecord(table, added);
-    nodeFields.Copy(src.GetKindDb(kOrvKindNode), n, table, added);
     if (flags & kCopyTime) to.TM = from.TM;
   }
+  CopyAttributes(src.GetKindDb(kOrvKindNode), table, nodeFields, nodeMap);
 }
 
 void OrvLayer::Appender::AppendArcs() {
@@ -402,10 +456,9 @@ void OrvLayer::Appender::AppendArcs() {
     if (to.CP[0] != 0 || to.CP[1] != 0) ConvertXy(to.CP);
     if (flags & kCopyFlag) to.Flag = from.Flag;
     arcMap[static_cast<size_t>(n)] = added;
-    InitRecord(table, added);
-    arcFields.Copy(src.GetKindDb(kOrvKindArc), n, table, added);
     if (flags & kCopyTime) to.TM = from.TM;
   }
+  CopyAttributes(src.GetKindDb(kOrvKindArc), table, arcFields, arcMap);
 }
 
 void OrvLayer::Appender::RenumberNodeArcs(int firstNode) {
@@ -432,6 +485,7 @@ void OrvLayer::Appender::AppendPolygons() {
     ++appended;
   }
   OrvDb* table = dst.GetKindDb(kOrvKindPolygon);
+  if (flags & kPolygonFields) CopyAttributes(src.GetKindDb(kOrvKindPolygon), table, polygonFields, polygonMap);
   if (table) table->SetRecordCount(dst.m_polygonCount);
   if (appended > 0) RebuildIslandLists(polType);
   dst.LinkArcsToPolygons(0);
@@ -457,11 +511,6 @@ void OrvLayer::Appender::AppendPolygon(int n, const OrvPolygonRecord& from) {
   std::memcpy(to.CP, from.CP, sizeof(to.CP));
   if (to.CP[2] != 0) ConvertXy(to.CP);
   polygonMap[static_cast<size_t>(n)] = added;
-  if (flags & kPolygonFields) {
-    OrvDb* table = dst.GetKindDb(kOrvKindPolygon);
-    InitRecord(table, added);
-    polygonFields.Copy(src.GetKindDb(kOrvKindPolygon), n, table, added);
-  }
   if (flags & kCopyTime) to.TM = from.TM;
 }
 
@@ -490,10 +539,9 @@ void OrvLayer::Appender::AppendPoints() {
     OrvPointRecord& to = dst.m_points[added];
     if (flags & kCopyFlag) to.Flag = from.Flag;
     pointMap[static_cast<size_t>(n)] = added;
-    InitRecord(table, added);
-    pointFields.Copy(src.GetKindDb(kOrvKindPoint), n, table, added);
     if (flags & kCopyTime) to.TM = from.TM;
   }
+  CopyAttributes(src.GetKindDb(kOrvKindPoint), table, pointFields, pointMap);
   AppendUnions(kOrvKindPoint, pointMap);
 }
 

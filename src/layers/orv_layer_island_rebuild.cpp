@@ -63,7 +63,7 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
     if (progress && (static_cast<unsigned>(s) & mask) == 1 && progress->SetProgress(s, count)) cancelled = true;
     OrvPolygonRecord& r = m_polygons[s];
     if (r.Valid != 1) continue;
-    outline.RemoveAll();
+    outline.SetSize(0);  // keeps its room for the next polygon
     // The outline ends on its first point again: a ring of fewer than three
     // distinct points has no inside.
     if (!GetPolygonOutline(s, outline, 0, 0) || outline.GetSize() <= 3) {

@@ -118,7 +118,10 @@ int OrvLayer::GetPolygonPerimeter(int polygon, double* length) {
 }
 
 double OrvLayer::GetRingArea(const int32_t* signedArcs, int count, int /*mode*/) const {
-  std::vector<_FPOINT> ring;
+  // One buffer for every ring of the thread (the island rebuild asks for
+  // the area of every polygon).
+  static thread_local std::vector<_FPOINT> ring;
+  ring.clear();
   CollectRing(*this, signedArcs, count, ring);
   return QyPolygonSignedArea(ring);
 }

@@ -19,14 +19,6 @@ void AppendArc(const OrvArcRecord& arc, int signedArc, List& points) {
   }
 }
 
-// QyArray under the vector operations the shared walkers use.
-struct ArrayList {
-  QyArray<_FPOINT, const _FPOINT&>& a;
-  void push_back(const _FPOINT& p) { a.Add(p); }
-  void pop_back() { a.RemoveAt(a.GetSize() - 1); }
-  size_t size() const { return static_cast<size_t>(a.GetSize()); }
-};
-
 }  // namespace
 
 int OrvLayer::GetArcVertices(int signedArc, std::vector<_FPOINT>& points) const {
@@ -41,8 +33,18 @@ int OrvLayer::GetArcVertices(int signedArc, QyArray<_FPOINT, const _FPOINT&>& po
   const int n = std::abs(signedArc);
   const OrvArcRecord* arc = n >= 1 ? GetArc(n, 0) : nullptr;
   if (arc == nullptr) return 0;
-  ArrayList list{points};
-  if (arc->AP != nullptr) AppendArc(*arc, signedArc, list);
+  if (arc->AP != nullptr && arc->PointCount > 0) {
+    // Grown once, then written in place (adding point by point checks the
+    // room for every point).
+    const ptrdiff_t old = points.GetSize();
+    points.SetSize(old + arc->PointCount);
+    _FPOINT* out = points.GetData() + old;
+    const int count = arc->PointCount;
+    for (int i = 0; i < count; ++i) {
+      const double* v = arc->AP + 3 * (signedArc > 0 ? i : count - 1 - i);
+      out[i] = _FPOINT(v[0], v[1], v[2]);
+    }
+  }
   return points.GetSize() > 1 ? 1 : 0;
 }
 

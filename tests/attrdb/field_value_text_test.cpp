@@ -27,6 +27,12 @@ TEST(FieldValueText, NumbersAndSimpleTypes) {
   EXPECT_EQ(ValueOf(OrvDbField(5), uint8_t(1)), u"1");
   EXPECT_EQ(ValueOf(OrvDbField(15), uint8_t(9)), u"9");
   EXPECT_EQ(ValueOf(OrvDbField(32), int32_t(3)), u"3");
+  // The ends of both integer ranges, and zero.
+  EXPECT_EQ(ValueOf(OrvDbField(1), int32_t(0)), u"0");
+  EXPECT_EQ(ValueOf(OrvDbField(1), int32_t(-2147483647 - 1)), u"-2147483648");
+  EXPECT_EQ(ValueOf(OrvDbField(1), int32_t(2147483647)), u"2147483647");
+  EXPECT_EQ(ValueOf(OrvDbField(3), int64_t(-9223372036854775807LL - 1)), u"-9223372036854775808");
+  EXPECT_EQ(ValueOf(OrvDbField(3), int64_t(9223372036854775807LL)), u"9223372036854775807");
   OrvFraction fr{7, 2};
   EXPECT_EQ(ValueOf(OrvDbField(7), fr), u"7/2");
   EXPECT_EQ(ValueOf(OrvDbField(6), 35.5), u"35:30:00.000");
