@@ -447,6 +447,10 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     const std::string overlays = PictureOverlays(project, folderOpened ? 2 : 1);
     out.file.Write(overlays.data(), overlays.size());
   }
+  if (backgroundImages) {
+    const std::string overlays = BackgroundImageOverlays(project, folderOpened ? 2 : 1);
+    out.file.Write(overlays.data(), overlays.size());
+  }
   if (folderOpened) out.Line(1, "</Folder>");
   out.Line(0, "</Document>");
   return 1;

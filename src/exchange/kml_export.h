@@ -177,6 +177,9 @@ class KMLExport {
   // The GroundOverlays of the project's shown image pictures (their PNG
   // files written into the image folder), last picture first.
   std::string PictureOverlays(OrvMgr* project, int level);
+  // The GroundOverlays of the images of the shown layers of the project's
+  // wide-area image set (their PNG files written into the image folder).
+  std::string BackgroundImageOverlays(OrvMgr* project, int level);
   std::u16string ImageFolder() const;
   std::u16string ImageHref(const std::u16string& fileName) const;
 
