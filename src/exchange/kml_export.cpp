@@ -452,6 +452,8 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     out.file.Write(overlays.data(), overlays.size());
   }
   if (folderOpened) out.Line(1, "</Folder>");
+  const std::string screens = ScreenOverlays(1);
+  out.file.Write(screens.data(), screens.size());
   out.Line(0, "</Document>");
   return 1;
 }
