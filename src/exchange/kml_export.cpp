@@ -1075,6 +1075,10 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     }
     closeKindFolder();
   }
+  if (layerImages) {
+    const std::string overlay = LayerImageOverlay(layer, inner);
+    out.file.Write(overlay.data(), overlay.size());
+  }
   if (folder) out.Line(level, "</Folder>");
   return 1;
 }

@@ -195,6 +195,9 @@ class KMLExport {
   // The GroundOverlays of the images of the shown layers of the project's
   // wide-area image set (their PNG files written into the image folder).
   std::string BackgroundImageOverlays(OrvMgr* project, int level);
+  // The GroundOverlay of the layer's shown attached image (its PNG file
+  // written into the image folder), in a folder of its own with kindFolders.
+  std::string LayerImageOverlay(OrvLayer* layer, int level);
   // The ScreenOverlay elements of screenOverlays whose pictures were written.
   std::string ScreenOverlays(int level);
   std::u16string ImageFolder() const;
