@@ -97,7 +97,23 @@ PackedDib* KmlKeyedAlphaImage(const OrvImage& source, uint32_t key, uint8_t alph
   std::vector<uint32_t> pixels;
   if (!source.ReadAllPixels(&pixels, 1)) return nullptr;
   const uint32_t keyRgb = ((key & 0xffu) << 16) | (key & 0xff00u) | ((key >> 16) & 0xffu);
-  return KmlKeyedAlphaDib(pixels, source.GetWidth(), source.GetHeight(), keyRgb, alpha);
+  PackedDib* keyed = KmlKeyedAlphaDib(pixels, source.GetWidth(), source.GetHeight(), keyRgb, alpha);
+  // A picture with alpha of its own keeps it, scaled by the given alpha.
+  if (keyed && source.GetBitCount() == 32) {
+    OrvImage scaled;
+    scaled.SetDib(keyed);
+    const int width = source.GetWidth(), height = source.GetHeight();
+    const bool bottomUp = keyed->biHeight > 0;
+    for (int row = 0; row < height; ++row) {
+      uint8_t* out = scaled.GetBits() + static_cast<size_t>(bottomUp ? height - 1 - row : row) * scaled.GetRowBytes();
+      for (int x = 0; x < width; ++x) {
+        const uint32_t own = pixels[static_cast<size_t>(row) * width + x] >> 24;
+        out[4 * x + 3] = static_cast<uint8_t>(out[4 * x + 3] * own / 256);
+      }
+    }
+    keyed = scaled.DetachDib();
+  }
+  return keyed;
 }
 
 PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb,

@@ -47,9 +47,11 @@ std::u16string KMLExport::ExportScreenOverlayImage(const PackedDib* picture, uin
   if (!picture) return {};
   const std::u16string fileName = plat::FromUtf8(name);
   const std::u16string path = ImageFolder() + u"/" + fileName;
-  // A stand-in image shares the overlay's picture and lets go of it after.
+  // A copy of the overlay's picture: an image may complete a picture it is
+  // given (a missing colour table) and would then free the overlay's own.
   OrvImage image;
-  image.SetDib(const_cast<PackedDib*>(picture));
+  image.SetDib(DibDuplicate(picture));
+  if (!image.GetDib()) return {};
   plat::CreateDirectory(ImageFolder());
   int saved = 0;
   if (alpha >= 1 && alpha <= 254) {
@@ -59,7 +61,6 @@ std::u16string KMLExport::ExportScreenOverlayImage(const PackedDib* picture, uin
   } else {
     saved = KmlSaveImagePng(&image, path, (colorWord & kKeyOn) ? 1 : 0, colorWord & 0xFFFFFFu);
   }
-  image.DetachDib();
   return saved ? ImageHref(fileName) : std::u16string();
 }
 

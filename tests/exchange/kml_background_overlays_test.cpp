@@ -8,14 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "../app/xvfb/cs2cs_degrees.h"
-#include "ogr_table.h"
 #include "../support/test_scratch.h"
 #include "exchange/kml_export.h"
+#include "kml_overlay_checks.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
@@ -23,12 +19,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using namespace kml_overlay_checks;
 
 class KmlBackgroundOverlays : public ::testing::Test {
  protected:
@@ -38,16 +29,7 @@ class KmlBackgroundOverlays : public ::testing::Test {
                 double y2, int w = 4, int h = 2, uint32_t color = 0x3060C0) {
     OrvImage image;
     ASSERT_TRUE(image.CreateDibFilled(w, h, 24, 0, nullptr, 1, color));
-    CoordBlock block = image.GetBlock();
-    block.Type = degrees ? kCoordDegrees : kCoordPlane;
-    block.JGD = 2;
-    block.RectKei = 9;
-    block.RectRotMode = block.DegRotMode = 0;
-    block.Rotated = 0;
-    CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
-    corners[0] = _FPOINT(x1, y1, 0);
-    corners[2] = _FPOINT(x2, y2, 0);
-    image.SetBlock(block);
+    image.SetBlock(BoxBlock(image.GetBlock(), degrees, x1, y1, x2, y2));
     image.Recompute();
     const std::u16string path = plat::FromUtf8(scratch.Path(name));
     ASSERT_TRUE(image.SaveFile(path, nullptr, nullptr));
@@ -63,13 +45,6 @@ class KmlBackgroundOverlays : public ::testing::Test {
     EXPECT_EQ(writer.Save(plat::FromUtf8(path), &project, QyArray<int>(), nullptr), 1);
     return path;
   }
-  static std::string Gdalinfo(const std::string& path, const std::string& options = "") {
-    int status = 0;
-    const std::string info = RunCommand("gdalinfo " + options + " '" + path + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << info;
-    return info;
-  }
-
   TestScratch scratch;
   OrvMgr project;
   int nextLayer = 0;
@@ -91,9 +66,7 @@ TEST_F(KmlBackgroundOverlays, ShownLayersGiveTheirImagesLastFirst) {
 
   const std::string path = Save("wai.kml");
   const std::string kml = ReadText(path);
-  int status = 0;
-  const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << lint << kml;
+  EXPECT_TRUE(WellFormed(path)) << kml;
   // Layer 0's second image first, then its first; layer 1 is hidden, and
   // layer 2's first image does not load.
   const size_t quad = kml.find("<name>WI0-1</name>"), box = kml.find("<name>WI0-0</name>"),
@@ -117,19 +90,7 @@ TEST_F(KmlBackgroundOverlays, ShownLayersGiveTheirImagesLastFirst) {
   EXPECT_EQ(kml.find("<rotation>"), std::string::npos);
   // The plane image: its corners from lower-left counter-clockwise, as cs2cs
   // turns them into degrees.
-  const std::regex coordinates("<coordinates>([^<]*)</coordinates>");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(layer0, match, coordinates));
-  std::istringstream corners(std::regex_replace(match[1].str(), std::regex(","), " "));
-  const auto expected =
-      Cs2csToDegrees(scratch.Path(), {{-6000, -35500}, {-5800, -35500}, {-5800, -35300}, {-6000, -35300}});
-  ASSERT_EQ(expected.size(), 4u);
-  for (const auto& [lon, lat] : expected) {
-    double x = 0, y = 0;
-    ASSERT_TRUE(corners >> x >> y);
-    EXPECT_NEAR(x, lon, 1e-7);
-    EXPECT_NEAR(y, lat, 1e-7);
-  }
+  ExpectZoneIxQuad(layer0, scratch.Path(), -6000, -35500, -5800, -35300);
   // The images beside the document under the hrefs the overlays name.
   for (const auto& [name, size] : {std::pair<std::string, std::string>{"WImg-0-0.png", "4, 2"},
                                    {"WImg-0-1.png", "3, 5"}, {"WImg-2-1.png", "4, 2"}}) {
@@ -138,6 +99,7 @@ TEST_F(KmlBackgroundOverlays, ShownLayersGiveTheirImagesLastFirst) {
     EXPECT_NE(info.find("Size is " + size), std::string::npos) << info;
   }
   // GDAL's KML reader takes the document (it holds no placemarks).
+  int status = 0;
   const std::string ogr = RunCommand("ogrinfo -ro -so '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << ogr;
 }

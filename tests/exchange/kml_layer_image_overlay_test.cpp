@@ -5,16 +5,11 @@
 // files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
-
-#include "../app/xvfb/cs2cs_degrees.h"
 #include "../support/test_scratch.h"
 #include "exchange/kml_export.h"
+#include "kml_overlay_checks.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_image.h"
-#include "ogr_table.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
@@ -22,12 +17,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using namespace kml_overlay_checks;
 
 class KmlLayerImageOverlay : public ::testing::Test {
  protected:
@@ -45,14 +35,7 @@ class KmlLayerImageOverlay : public ::testing::Test {
                      int h = 2) {
     auto* layer = new OrvLayer();
     layer->SetTitle(title);
-    CoordBlock block = layer->GetBlock();
-    block.Type = degrees ? kCoordDegrees : kCoordPlane;
-    block.JGD = 2;
-    block.RectKei = 9;
-    CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
-    corners[0] = _FPOINT(x1, y1, 0);
-    corners[2] = _FPOINT(x2, y2, 0);
-    layer->SetBlock(block);
+    layer->SetBlock(BoxBlock(layer->GetBlock(), degrees, x1, y1, x2, y2));
     auto* image = new OrvImage();
     EXPECT_TRUE(image->CreateDibFilled(w, h, 24, 0, nullptr, 1, 0x3060C0));
     layer->SetImage(image, u"attached.png", 0);
@@ -67,16 +50,8 @@ class KmlLayerImageOverlay : public ::testing::Test {
     path = scratch.Path(name);
     EXPECT_EQ(writer.Save(plat::FromUtf8(path), &project, list, nullptr), 1);
     const std::string kml = ReadText(path);
-    int status = 0;
-    const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << lint << kml;
+    EXPECT_TRUE(WellFormed(path)) << kml;
     return kml;
-  }
-  std::string Gdalinfo(const std::string& file, const std::string& options = "") {
-    int status = 0;
-    const std::string info = RunCommand("gdalinfo " + options + " '" + scratch.Path(file) + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << info;
-    return info;
   }
   // The text of the layer's folder.
   static std::string FolderOf(const std::string& kml, const std::string& title) {
@@ -109,26 +84,14 @@ TEST_F(KmlLayerImageOverlay, ShownLayerImagesFollowTheirPlacemarks) {
   EXPECT_NE(first.find("<west>139.5</west>"), std::string::npos);
   const std::string blendedFile = "LImg-" + std::to_string(blended->GetObjectId()) + ".png";
   EXPECT_NE(first.find("<href>layers.kml.files/" + blendedFile + "</href>"), std::string::npos);
-  EXPECT_NE(Gdalinfo("layers.kml.files/" + blendedFile).find("Size is 4, 2"), std::string::npos);
+  EXPECT_NE(Gdalinfo(scratch.Path("layers.kml.files/" + blendedFile)).find("Size is 4, 2"), std::string::npos);
 
   const std::string second = FolderOf(kml, "titled");
   EXPECT_NE(second.find("<name>航空写真 &amp; more</name>"), std::string::npos) << kml;
   EXPECT_NE(second.find("<color>ffffffff</color>"), std::string::npos);
-  const std::regex coordinates("<coordinates>([^<]*)</coordinates>");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(second, match, coordinates));
-  std::istringstream corners(std::regex_replace(match[1].str(), std::regex(","), " "));
-  const auto expected =
-      Cs2csToDegrees(scratch.Path(), {{-6000, -35500}, {-5800, -35500}, {-5800, -35300}, {-6000, -35300}});
-  ASSERT_EQ(expected.size(), 4u);
-  for (const auto& [lon, lat] : expected) {
-    double x = 0, y = 0;
-    ASSERT_TRUE(corners >> x >> y);
-    EXPECT_NEAR(x, lon, 1e-7);
-    EXPECT_NEAR(y, lat, 1e-7);
-  }
+  ExpectZoneIxQuad(second, scratch.Path(), -6000, -35500, -5800, -35300);
   const std::string titledFile = "LImg-" + std::to_string(titled->GetObjectId()) + ".png";
-  EXPECT_NE(Gdalinfo("layers.kml.files/" + titledFile).find("Size is 3, 5"), std::string::npos);
+  EXPECT_NE(Gdalinfo(scratch.Path("layers.kml.files/" + titledFile)).find("Size is 3, 5"), std::string::npos);
 
   EXPECT_EQ(FolderOf(kml, "hidden").find("GroundOverlay"), std::string::npos);
   EXPECT_NE(FolderOf(kml, "hidden"), "");
@@ -149,7 +112,7 @@ TEST_F(KmlLayerImageOverlay, KindFoldersAndTransparentColours) {
   EXPECT_NE(kml.find("<Folder>\r\n    <name>keyed（画像）</name>\r\n     <GroundOverlay>"), std::string::npos) << kml;
   EXPECT_LT(kml.find("</GroundOverlay>"), kml.find("</Folder>"));
   // Every pixel is the transparent colour: an alpha band of zeros.
-  const std::string info = Gdalinfo("kinds.kml.files/LImg-" + std::to_string(keyed->GetObjectId()) + ".png", "-stats");
+  const std::string info = Gdalinfo(scratch.Path("kinds.kml.files/LImg-" + std::to_string(keyed->GetObjectId()) + ".png"), "-stats");
   const size_t band4 = info.find("Band 4");
   ASSERT_NE(band4, std::string::npos) << info;
   EXPECT_NE(info.find("Maximum=0.000", band4), std::string::npos) << info;

@@ -4,25 +4,17 @@
 // the others left out. xmllint and GDAL check the files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "../support/test_scratch.h"
 #include "core/orv_screen_overlay.h"
 #include "exchange/kml_export.h"
-#include "ogr_table.h"
+#include "kml_overlay_checks.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using namespace kml_overlay_checks;
 
 // A 24-bit picture of w by h pixels: the left half the colour 0xBBGGRR, the
 // right half white.
@@ -42,12 +34,7 @@ PackedDib* Picture(int w, int h, uint32_t color) {
   return dib;
 }
 
-std::string Stats(const std::string& path) {
-  int status = 0;
-  const std::string info = RunCommand("gdalinfo -stats '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << info;
-  return info;
-}
+std::string Stats(const std::string& path) { return Gdalinfo(path, "-stats"); }
 
 // The "Minimum=…,Maximum=…" line of a band, empty when there is none.
 std::string BandRange(const std::string& info, int band) {
@@ -82,9 +69,7 @@ TEST(KmlScreenOverlays, ShownOverlaysFollowTheDocumentFolder) {
   const std::string path = scratch.Path("screen.kml");
   ASSERT_EQ(writer.Save(plat::FromUtf8(path), &project, QyArray<int>(), nullptr), 1);
   const std::string kml = ReadText(path);
-  int status = 0;
-  const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << lint << kml;
+  EXPECT_TRUE(WellFormed(path)) << kml;
   EXPECT_EQ(writer.imageCounter, 3);
 
   // After the document folder, inside the document.
@@ -121,6 +106,26 @@ TEST(KmlScreenOverlays, ShownOverlaysFollowTheDocumentFolder) {
   const std::string plainInfo = Stats(scratch.Path("screen.kml.files/image-3.png"));
   EXPECT_EQ(BandRange(plainInfo, 4), "") << plainInfo;
   EXPECT_NE(plainInfo.find("Band 3"), std::string::npos) << plainInfo;
+}
+
+TEST(KmlScreenOverlays, APictureWithAlphaKeepsItScaledByTheOpacity) {
+  TestScratch scratch;
+  OrvMgr project;
+  OrvImage image;
+  ASSERT_TRUE(image.CreateDibFilled(2, 2, 32, 0, nullptr, 1, 0x0000FF));
+  PackedDib* dib = image.DetachDib();
+  uint8_t* bits = QyDibBits(dib);
+  for (int i = 0; i < 4; ++i) bits[4 * i + 3] = 200;
+  OrvScreenOverlay overlay;
+  overlay.SetShown(1);
+  overlay.SetImage(dib, 0x00FF00, 128);
+  KMLExport writer;
+  writer.SetKindSwitches(0, 0, 0, 0, 0, 0);
+  writer.screenOverlays = {&overlay};
+  const std::string path = scratch.Path("alpha.kml");
+  ASSERT_EQ(writer.Save(plat::FromUtf8(path), &project, QyArray<int>(), nullptr), 1);
+  // 128 x 200 / 256 = 100 everywhere.
+  EXPECT_EQ(BandRange(Stats(scratch.Path("alpha.kml.files/image-1.png")), 4), "Minimum=100.000, Maximum=100.000");
 }
 
 TEST(KmlScreenOverlays, AnOverlayWhoseImageCannotBeWrittenIsLeftOut) {
