@@ -26,13 +26,13 @@ std::string KMLExport::LayerImageOverlay(OrvLayer* layer, int level) {
   KmlSaveImagePng(image, ImageFolder() + u"/" + fileName, settings.TransparentOn, settings.ColorTP);
   std::u16string title = layer->GetParam(u"ImageTitle", u"");
   if (title.empty()) title = layer->GetTitle() + u"-Img";
-  const std::string overlay = KmlGroundOverlay(*image, level, title, ImageHref(fileName), alpha, 0);
-  if (!kindFolders) return overlay;
+  if (!kindFolders) return KmlGroundOverlay(*image, level, title, ImageHref(fileName), alpha, 0);
+  // The image's own folder, named after the layer, holds the overlay.
   const std::string indent(static_cast<size_t>(level > 0 ? level : 0), ' ');
   out += indent + "<Folder>\r\n";
   out += indent + " <name>" + QyWideToMultiByteStr(QyXmlEscape(layer->GetTitle() + u"（画像）", 1), 65001) +
          "</name>\r\n";
-  out += overlay;
+  out += KmlGroundOverlay(*image, level + 1, title, ImageHref(fileName), alpha, 0);
   out += indent + "</Folder>\r\n";
   return out;
 }

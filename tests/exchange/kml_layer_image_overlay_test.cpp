@@ -57,7 +57,7 @@ class KmlLayerImageOverlay : public ::testing::Test {
   static std::string FolderOf(const std::string& kml, const std::string& title) {
     const size_t at = kml.find("<name>" + title + "</name>");
     if (at == std::string::npos) return {};
-    return kml.substr(at, kml.find("\r\n  </Folder>", at) - at);
+    return kml.substr(at, kml.find("\r\n </Folder>", at) - at);
   }
 
   TestScratch scratch;
@@ -109,7 +109,7 @@ TEST_F(KmlLayerImageOverlay, KindFoldersAndTransparentColours) {
   KMLExport writer;
   writer.kindFolders = 1;
   const std::string kml = Save(writer, "kinds.kml", 1);
-  EXPECT_NE(kml.find("<Folder>\r\n    <name>keyed（画像）</name>\r\n     <GroundOverlay>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("  <Folder>\r\n   <name>keyed（画像）</name>\r\n    <GroundOverlay>"), std::string::npos) << kml;
   EXPECT_LT(kml.find("</GroundOverlay>"), kml.find("</Folder>"));
   // Every pixel is the transparent colour: an alpha band of zeros.
   const std::string info = Gdalinfo(scratch.Path("kinds.kml.files/LImg-" + std::to_string(keyed->GetObjectId()) + ".png"), "-stats");
