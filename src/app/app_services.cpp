@@ -14,6 +14,7 @@
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
+#include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 #include "shapes/zq_shape.h"
@@ -54,6 +55,8 @@ void VelunorInstallServices() {
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);
   QySetMessagePeeker(&plat::PeekInputQueue);
+  // A layer's attached image is an image of the raster module.
+  OrvInstallLayerImages();
   // The map view writes its read-outs into the main dialog's status bar and
   // shows the application's cancel button while it paints.
   InstallMapViewServices();

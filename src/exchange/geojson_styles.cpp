@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_symbol_record_forms.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_helpers.h"
 #include "exchange/geojson_import.h"
@@ -36,8 +37,6 @@ constexpr uint32_t kFlatCap = 0x200, kSquareCap = 0x100, kMiterJoin = 0x2000, kB
 constexpr int kTextAlignType = 15;
 constexpr int kCircleType = 17;
 constexpr int kCircleValueSize = 1528;
-constexpr int kArcPenRecordSize = 784;
-constexpr int kPolBrushRecordSize = 712;
 constexpr double kMmPerPixel = 25.4 / 96;
 constexpr int kMaxCaption = 261;
 
@@ -319,13 +318,16 @@ std::vector<uint8_t> CircleValue(OrvDb* db, int record, int marker) {
   std::vector<uint8_t> value(kCircleValueSize, 0);
   const uint32_t size = kCircleValueSize;
   std::memcpy(value.data(), &size, 4);
+  // The cell holds the pen and brush as their whole record images, the form
+  // the attribute table and the renderer read: the compact file form,
+  // widened.
   CMemFile penBytes, brushBytes;
-  WriteArcPenFileRecord(&penBytes, &pen);
-  WritePolBrushFileRecord(&brushBytes, &brush);
+  WriteArcPenCompact(&penBytes, &pen);
+  WritePolBrushCompact(&brushBytes, &brush);
   std::unique_ptr<uint8_t, void (*)(void*)> penData(penBytes.Detach(), std::free);
   std::unique_ptr<uint8_t, void (*)(void*)> brushData(brushBytes.Detach(), std::free);
-  if (penData) std::memcpy(value.data() + 4, penData.get(), kArcPenRecordSize);
-  if (brushData) std::memcpy(value.data() + 4 + kArcPenRecordSize, brushData.get(), kPolBrushRecordSize);
+  if (penData) OrvExpandPenRecord(penData.get(), value.data() + 4);
+  if (brushData) OrvExpandPolBrushRecord(brushData.get(), value.data() + 4 + kOrvPenRecordSize);
   const double radius = number(u"_radius");
   std::memcpy(value.data() + 1500, &radius, 8);
   const int32_t kind = marker;

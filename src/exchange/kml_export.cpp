@@ -447,7 +447,13 @@ int KMLExport::WriteDocument(Sink& out, OrvMgr* project, const QyArray<int>& lay
     const std::string overlays = PictureOverlays(project, folderOpened ? 2 : 1);
     out.file.Write(overlays.data(), overlays.size());
   }
+  if (backgroundImages) {
+    const std::string overlays = BackgroundImageOverlays(project, folderOpened ? 2 : 1);
+    out.file.Write(overlays.data(), overlays.size());
+  }
   if (folderOpened) out.Line(1, "</Folder>");
+  const std::string screens = ScreenOverlays(1);
+  out.file.Write(screens.data(), screens.size());
   out.Line(0, "</Document>");
   return 1;
 }
@@ -1068,6 +1074,10 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       out.Line(at, "</Placemark>");
     }
     closeKindFolder();
+  }
+  if (layerImages) {
+    const std::string overlay = LayerImageOverlay(layer, inner);
+    out.file.Write(overlay.data(), overlay.size());
   }
   if (folder) out.Line(level, "</Folder>");
   return 1;

@@ -14,10 +14,12 @@
 
 #include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
+#include "graphics/packed_dib.h"
 
 class OrvDb;
 class OrvLayer;
 class OrvMgr;
+class OrvScreenOverlay;
 class QyProgress;
 class RenderParams;
 template <class T>
@@ -90,6 +92,14 @@ class KMLExport {
   // made (other symbol kinds make none).
   std::u16string ExportSymbolIcon(uint32_t symbologyId, int index, const PntPat* pattern);
 
+  // Writes a screen overlay's picture as "image-<n>.png" into the image
+  // folder, n the next value of imageCounter: with an alpha from 1 to 254 a
+  // 32-bit copy whose transparent colour (the low 24 bits of the colour word,
+  // 0xBBGGRR) has alpha 0 and every other pixel that alpha; otherwise the
+  // colour keyed out when the word's top bit is set. Answers the href, or ""
+  // when the file could not be written.
+  std::u16string ExportScreenOverlayImage(const PackedDib* image, uint32_t colorWord, int alpha);
+
   // Options (public as the writer's settings; the setters above clamp).
   int documentFolder = 1;
   int layerFolders = 1;
@@ -136,6 +146,11 @@ class KMLExport {
   // The edge styles of polygons take the polygon's own fill from its
   // symbology (else every polygon edge takes fillColor).
   int polygonEdgeStyles = 0;
+  // Screen overlays written after the document folder, each that is shown
+  // and has a picture (the caller keeps them).
+  std::vector<const OrvScreenOverlay*> screenOverlays;
+  // Screen-overlay pictures written so far.
+  int imageCounter = 0;
   // The web-map form: no document or layer folders, kind folders named by
   // their first style, JSON style records beside the styles and extended
   // data on every placemark.
@@ -177,6 +192,14 @@ class KMLExport {
   // The GroundOverlays of the project's shown image pictures (their PNG
   // files written into the image folder), last picture first.
   std::string PictureOverlays(OrvMgr* project, int level);
+  // The GroundOverlays of the images of the shown layers of the project's
+  // wide-area image set (their PNG files written into the image folder).
+  std::string BackgroundImageOverlays(OrvMgr* project, int level);
+  // The GroundOverlay of the layer's shown attached image (its PNG file
+  // written into the image folder), in a folder of its own with kindFolders.
+  std::string LayerImageOverlay(OrvLayer* layer, int level);
+  // The ScreenOverlay elements of screenOverlays whose pictures were written.
+  std::string ScreenOverlays(int level);
   std::u16string ImageFolder() const;
   std::u16string ImageHref(const std::u16string& fileName) const;
 

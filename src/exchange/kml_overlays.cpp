@@ -42,15 +42,6 @@ std::string OverlayHead(int level, const std::u16string& name, const std::u16str
   return out;
 }
 
-// A 32-bit copy of the picture in which the key colour (0xBBGGRR) has alpha 0
-// and every other pixel alpha 255; null when the picture cannot be read.
-PackedDib* KeyedAlphaDib(const OrvImage& source, uint32_t key) {
-  std::vector<uint32_t> pixels;
-  if (!source.ReadAllPixels(&pixels, 1)) return nullptr;
-  const uint32_t keyRgb = ((key & 0xffu) << 16) | (key & 0xff00u) | ((key >> 16) & 0xffu);
-  return KmlKeyedAlphaDib(pixels, source.GetWidth(), source.GetHeight(), keyRgb);
-}
-
 }  // namespace
 
 std::string KmlGroundOverlayBox(double west, double south, double east, double north, int level,
@@ -102,7 +93,31 @@ std::string KmlGroundOverlay(CoordInfo& coords, int level, const std::u16string&
   return KmlGroundOverlayQuad(corners, level, name, href, alpha);
 }
 
-PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb) {
+PackedDib* KmlKeyedAlphaImage(const OrvImage& source, uint32_t key, uint8_t alpha) {
+  std::vector<uint32_t> pixels;
+  if (!source.ReadAllPixels(&pixels, 1)) return nullptr;
+  const uint32_t keyRgb = ((key & 0xffu) << 16) | (key & 0xff00u) | ((key >> 16) & 0xffu);
+  PackedDib* keyed = KmlKeyedAlphaDib(pixels, source.GetWidth(), source.GetHeight(), keyRgb, alpha);
+  // A picture with alpha of its own keeps it, scaled by the given alpha.
+  if (keyed && source.GetBitCount() == 32) {
+    OrvImage scaled;
+    scaled.SetDib(keyed);
+    const int width = source.GetWidth(), height = source.GetHeight();
+    const bool bottomUp = keyed->biHeight > 0;
+    for (int row = 0; row < height; ++row) {
+      uint8_t* out = scaled.GetBits() + static_cast<size_t>(bottomUp ? height - 1 - row : row) * scaled.GetRowBytes();
+      for (int x = 0; x < width; ++x) {
+        const uint32_t own = pixels[static_cast<size_t>(row) * width + x] >> 24;
+        out[4 * x + 3] = static_cast<uint8_t>(out[4 * x + 3] * own / 256);
+      }
+    }
+    keyed = scaled.DetachDib();
+  }
+  return keyed;
+}
+
+PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb,
+                            uint8_t alpha) {
   if (width < 1 || height < 1 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     return nullptr;
   OrvImage target;
@@ -118,7 +133,7 @@ PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int 
       out[4 * x + 0] = static_cast<uint8_t>(rgb);
       out[4 * x + 1] = static_cast<uint8_t>(rgb >> 8);
       out[4 * x + 2] = static_cast<uint8_t>(rgb >> 16);
-      out[4 * x + 3] = rgb == (keyRgb & 0xffffffu) ? 0 : 255;
+      out[4 * x + 3] = rgb == (keyRgb & 0xffffffu) ? 0 : alpha;
     }
   }
   return target.DetachDib();
@@ -126,7 +141,7 @@ PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int 
 
 int KmlSaveImagePng(OrvImage* image, const std::u16string& path, int transparent, uint32_t color) {
   if (!image || !image->GetDib()) return 0;
-  PackedDib* keyed = transparent && image->GetBitCount() <= 24 ? KeyedAlphaDib(*image, color) : nullptr;
+  PackedDib* keyed = transparent && image->GetBitCount() <= 24 ? KmlKeyedAlphaImage(*image, color, 255) : nullptr;
   PackedDib* own = keyed ? image->SetDib(keyed) : nullptr;
   const int wasTransparent = image->IsTransparent();
   const uint32_t wasColor = image->GetTransparentColor();

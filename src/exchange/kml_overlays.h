@@ -32,9 +32,14 @@ std::string KmlGroundOverlay(CoordInfo& coords, int level, const std::u16string&
 int KmlSaveImagePng(OrvImage* image, const std::u16string& path, int transparent, uint32_t color);
 
 // A new 32-bit picture of the pixels (0xRRGGBB, rows from the top) in which
-// the key colour has alpha 0 and every other pixel alpha 255; null when the
-// list does not match the size or no picture can be made.
-PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb);
+// the key colour has alpha 0 and every other pixel the given alpha; null
+// when the list does not match the size or no picture can be made.
+PackedDib* KmlKeyedAlphaDib(const std::vector<uint32_t>& pixels, int width, int height, uint32_t keyRgb,
+                            uint8_t alpha = 255);
+// KmlKeyedAlphaDib of an image's pixels with the key colour 0xBBGGRR (a
+// 32-bit image's own alpha scaled by the alpha: alpha x own / 256); null when
+// the image cannot be read.
+PackedDib* KmlKeyedAlphaImage(const OrvImage& source, uint32_t key, uint8_t alpha);
 
 // "pixels" for 1, "insetPixels" for 2, "fraction" otherwise.
 const char* KmlUnitsName(int code);

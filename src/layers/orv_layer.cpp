@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
+#include "layers/orv_layer_image.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
 
@@ -141,6 +142,8 @@ OrvLayer::~OrvLayer() {
   }
   std::free(m_vertexBlock);
   m_vertexBlock = nullptr;
+  OrvReleaseLayerImage(m_image);
+  m_image = nullptr;
 }
 
 int OrvLayer::IsRegistered() const { return OrvFindLayerById(m_objectId) == this ? 1 : 0; }

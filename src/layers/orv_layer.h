@@ -28,6 +28,7 @@
 #include "layers/orv_layer_records.h"
 
 class OrvDb;
+class OrvImage;
 class CFile;
 class OrvUndoRecorder;
 class OrvLayerCoverQuad;
@@ -293,6 +294,13 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int SetDispFields(int kind, int set, const LayerDisp& record);
   LayerDisp* GetDispRecords() { return m_disp; }
   LayerBkImage& GetLayerBkImage() { return m_bkImage; }
+  // The attached image (orv_layer_image.cpp): SetImage replaces it (the old
+  // one deleted unless the same), keeps the path and the in-layer flag, and
+  // takes over the image's transparent colour; GetImage loads it on demand
+  // (option 2: the stored path as it stands, unresolved) and keeps it in
+  // step with the layer's georeference; null when it cannot be opened.
+  void SetImage(OrvImage* image, const std::u16string& path, int inLayer);
+  OrvImage* GetImage(int options);
 
   // Options.
   int GetPolType() const { return m_polType; }
@@ -647,6 +655,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   OrvLayerCoverQuad* m_covers[4] = {};
   LayerDisp m_disp[10];
   LayerBkImage m_bkImage;
+  OrvImage* m_image = nullptr;
   std::u16string m_renderNames[5];
 
   uint8_t* m_vertexBlock = nullptr;

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <memory>
 
+#include "../support/dc_pixels.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/geojson_import.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
+#include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 
@@ -116,6 +119,42 @@ TEST_F(GeoJsonStylesTest, CircleMarkersAndAnchors) {
   EXPECT_EQ(db->GetField(anchor)->Type, 15);
   EXPECT_EQ(db->GetCellInt(anchor, 3, 0), 15);
   EXPECT_EQ(db->GetCellInt(anchor, 4, 0), 16);
+}
+
+// A styled circle marker reads back as the attribute table shows it and
+// draws in its own colours: red outline, green fill, radius 10 pixels.
+TEST_F(GeoJsonStylesTest, CircleMarkersDrawInTheirOwnColours) {
+  Run(Point(R"({"_markerType":"CircleMarker","_radius":10,"_color":"#FF0000","_weight":3,"_opacity":1,)"
+            R"("_fillColor":"#00FF00","_fillOpacity":0.5})"));
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  const int circle = db->FindField(u"@Circle");
+  ASSERT_GE(circle, 0);
+  // The table's text: pen style, pattern, colour, width, brush colour,
+  // pattern, key colour, alpha, radius, marker kind, ..., pen alpha.
+  const std::u16string text = db->CellText(circle, 1);
+  EXPECT_EQ(text.substr(0, text.find(u",", text.find(u",", text.find(u",", text.find(u",") + 1) + 1) + 1)),
+            u"65536,0,255,0.794");
+  EXPECT_NE(text.find(u",65280,0,0,0,10.00,1, 127,"), std::u16string::npos) << plat::ToUtf8(text);
+  EXPECT_EQ(text.substr(text.rfind(u',')), u",255");
+
+  HDC dc = PlatCreateSurfaceDC(60, 60, 96);
+  ASSERT_NE(dc, nullptr);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Rectangle(dc, -1, -1, 62, 62);
+  OrvPaint paint;
+  paint.dc = dc;
+  paint.dpi = 96;
+  paint.viewArea = QyRotRect{1, 2, 60, 60, 0};
+  paint.clientRect = QyDRect(0, 0, 60, 60);
+  paint.drawRect = paint.clientRect;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.BindViewWindow();
+  EXPECT_EQ(paint.DrawCircleAttribute(1, _FPOINT(1, 2), db, circle, nullptr), 1);
+  EXPECT_EQ(test_support::PixelAt(dc, 30, 30), 0x00FF00u) << "the fill";
+  EXPECT_EQ(test_support::PixelAt(dc, 30, 20), 0xFF0000u) << "the outline";
+  EXPECT_EQ(test_support::PixelAt(dc, 30, 16), 0xFFFFFFu) << "outside the circle";
+  DeleteDC(dc);
 }
 
 TEST_F(GeoJsonStylesTest, NamesGetAnAlignmentField) {

@@ -5,16 +5,9 @@
 // GDAL check the files.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-
-#include "../app/xvfb/cs2cs_degrees.h"
-#include "ogr_table.h"
 #include "../support/test_scratch.h"
 #include "exchange/kml_export.h"
+#include "kml_overlay_checks.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
@@ -22,12 +15,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using namespace kml_overlay_checks;
 
 OrvImage* Image(int w, int h) {
   auto* image = new OrvImage();
@@ -40,24 +28,9 @@ OrvPicture* Picture(const char16_t* title, bool degrees, double x1, double y1, d
   auto* picture = new OrvPicture();
   picture->SetImage(Image(4, 2), kOrvPictureReleaseOld);
   picture->SetTitle(title);
-  CoordBlock block = picture->GetBlock();
-  block.Type = degrees ? kCoordDegrees : kCoordPlane;
-  block.JGD = 2;
-  block.RectKei = 9;
-  block.RectRotMode = block.DegRotMode = 0;
-  block.Rotated = 0;
-  CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
-  corners[0] = _FPOINT(x1, y1, 0);
-  corners[2] = _FPOINT(x2, y2, 0);
-  picture->SetBlock(block);
+  picture->SetBlock(BoxBlock(picture->GetBlock(), degrees, x1, y1, x2, y2));
   picture->Recompute();
   return picture;
-}
-
-bool WellFormed(const std::string& path) {
-  int status = 0;
-  RunCommand("xmllint --noout '" + path + "' 2>&1", &status);
-  return status == 0;
 }
 
 TEST(KmlPictureOverlays, ShownImagePicturesBecomeGroundOverlaysLastFirst) {
@@ -97,26 +70,12 @@ TEST(KmlPictureOverlays, ShownImagePicturesBecomeGroundOverlaysLastFirst) {
   EXPECT_NE(kml.find("<color>80ffffff</color>"), std::string::npos);
   // The plane picture: four corners from lower-left counter-clockwise, as
   // cs2cs turns them into degrees.
-  const std::regex coordinates("<coordinates>([^<]*)</coordinates>");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(kml, match, coordinates));
-  std::istringstream corners(std::regex_replace(match[1].str(), std::regex(","), " "));
-  const auto expected = Cs2csToDegrees(scratch.Path(), {{-6000, -35500}, {-5800, -35500}, {-5800, -35300}, {-6000, -35300}});
-  ASSERT_EQ(expected.size(), 4u);
-  for (const auto& [lon, lat] : expected) {
-    double x = 0, y = 0;
-    ASSERT_TRUE(corners >> x >> y);
-    EXPECT_NEAR(x, lon, 1e-7);
-    EXPECT_NEAR(y, lat, 1e-7);
-  }
+  ExpectZoneIxQuad(kml, scratch.Path(), -6000, -35500, -5800, -35300);
   // The images beside the document, under the hrefs the overlays name.
   for (const OrvPicture* picture : {box, quad}) {
     const std::string name = "PImg-" + std::to_string(picture->GetObjectId()) + ".png";
     EXPECT_NE(kml.find("<href>pictures.kml.files/" + name + "</href>"), std::string::npos);
-    const std::string png = scratch.Path("pictures.kml.files/" + name);
-    int status = 0;
-    const std::string info = RunCommand("gdalinfo '" + png + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << info;
+    const std::string info = Gdalinfo(scratch.Path("pictures.kml.files/" + name));
     EXPECT_NE(info.find("Size is 4, 2"), std::string::npos) << info;
   }
 }

@@ -1,0 +1,5 @@
+// The layers' attached images as images of the raster module: installs the
+// service through which a layer opens, adjusts and deletes its image.
+#pragma once
+
+void OrvInstallLayerImages();
