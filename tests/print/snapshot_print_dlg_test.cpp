@@ -25,6 +25,7 @@
 #include "raster/orv_image.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "print_setup_driver.h"
 #include "ui/gui/qy_file_dialogs.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(SnapshotDialog, StartsFittedToTheA4PageOfThePrinter) {
   EXPECT_NEAR(horz, 2480, 1);
   EXPECT_NEAR(vert, 3508, 1);
   EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText),
-            u"PDF (" + scratch.Wide("out.pdf") + u")  300 DPI");
+            std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("out.pdf") + u")  300 DPI");
   char area[64];
   std::snprintf(area, sizeof area, "横 %g  縦 %g   mm", std::floor(horz * 254.0 / 300) / 10,
                 std::floor(vert * 254.0 / 300) / 10);
@@ -201,13 +202,74 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_TRUE(Near(page.pixelColor(w / 2, 7 * h / 8), QColor(255, 255, 255)));
 }
 
-TEST_F(SnapshotDialog, PrinterSetupChoosesThePdfFile) {
+TEST_F(SnapshotDialog, PrinterSetupChoosesTheFileThePaperAndTheOrientation) {
   Open();
-  pick = scratch.Wide("chosen.pdf");
+  const std::u16string startText = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  EXPECT_EQ(startText, std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("out.pdf") + u")  100 DPI");
+  EXPECT_LT(dialog->HorzRes(), dialog->VertRes());
+  bool seen = false;
+  QString shownPrinter, shownFile;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        shownPrinter = print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo)->currentText();
+        shownFile = plat::GetWindowText(print_test::Item(&form, plat::PrintSetupForm::kOutputEdit));
+        pick = scratch.Wide("chosen.pdf");
+        print_test::FormButton(&form, plat::PrintSetupForm::kBrowse)->click();
+        EXPECT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPaperCombo, "A5"));
+        print_test::FormButton(&form, plat::PrintSetupForm::kLandscape)->click();
+      },
+      plat::IDOK, &seen);
   Button(CImPrintDlg::kPrinterSetup)->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shownPrinter, QString::fromStdU16String(kQyPdfPrinterName));
+  EXPECT_EQ(shownFile, QString::fromStdString(scratch.Path("out.pdf")));
+
+  // The printer and area fields show the new page: A5 turned, 210 x 148 mm.
   EXPECT_EQ(dialog->Printer().outputPath, scratch.Path("chosen.pdf"));
+  EXPECT_TRUE(dialog->Printer().landscape);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText),
+            std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("chosen.pdf") + u")  100 DPI");
+  EXPECT_NEAR(dialog->HorzRes(), 210 / 25.4 * 100, 1);
+  EXPECT_NEAR(dialog->VertRes(), 148 / 25.4 * 100, 1);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kAreaText),
+            PrintableAreaText(dialog->HorzRes(), dialog->VertRes(), 100));
+  // The fitted size follows the new page: the 2:1 image takes its width.
+  EXPECT_EQ(dialog->PrintWidth(), dialog->HorzRes());
+
   Button(CImPrintDlg::kPrint)->click();
-  EXPECT_TRUE(std::filesystem::exists(scratch.Path("chosen.pdf")));
+  const std::string info = RunCommand("pdfinfo '" + scratch.Path("chosen.pdf") + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  double width = 0, height = 0;
+  const size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+  EXPECT_NEAR(width, 210 / 25.4 * 72, 1.5);
+  EXPECT_NEAR(height, 148 / 25.4 * 72, 1.5);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.pdf")));
+}
+
+TEST_F(SnapshotDialog, CancellingThePrinterSetupChangesNothing) {
+  Open();
+  const std::u16string printerText = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  const std::u16string areaText = dialog->GetDlgItemText(CImPrintDlg::kAreaText);
+  const int horz = dialog->HorzRes();
+  bool seen = false;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        EXPECT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPaperCombo, "A3"));
+        print_test::FormButton(&form, plat::PrintSetupForm::kLandscape)->click();
+        plat::SetWindowText(print_test::Item(&form, plat::PrintSetupForm::kOutputEdit),
+                            QString::fromStdString(scratch.Path("other.pdf")));
+      },
+      plat::IDCANCEL, &seen);
+  Button(CImPrintDlg::kPrinterSetup)->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(dialog->Printer().outputPath, scratch.Path("out.pdf"));
+  EXPECT_FALSE(dialog->Printer().landscape);
+  EXPECT_DOUBLE_EQ(dialog->Printer().paperWidthMm, 210);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText), printerText);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kAreaText), areaText);
+  EXPECT_EQ(dialog->HorzRes(), horz);
 }
 
 TEST_F(SnapshotDialog, WithoutAPrinterNothingPrints) {

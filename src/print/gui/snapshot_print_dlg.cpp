@@ -20,19 +20,8 @@ using namespace snapshot_print;
 namespace {
 
 constexpr char16_t kSaveFilter[] = u"PNGファイル(*.png)|*.png|TIFFファイル|*.tif||";
-constexpr char16_t kPdfFilter[] = u"PDFファイル(*.pdf)|*.pdf||";
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
-
-// The print system's default printer; without one a PDF file in the
-// temporary folder.
-PlatPrinterPage DefaultPrinter() {
-  PlatPrinterPage page;
-  page.outputPath = plat::ToOsPath(plat::GetTempFolder() + u"Velunor2.pdf");
-  const std::string printer = PlatDefaultPrinterName();
-  if (!printer.empty()) PlatPrinterPageOf(printer, page);
-  return page;
-}
 
 }  // namespace
 
@@ -70,16 +59,25 @@ void CImPrintDlg::RegisterTemplate() {
 }
 
 CImPrintDlg::CImPrintDlg(QWidget* parent)
-    : QyDialogBase((RegisterTemplate(), kTemplateId), parent), page_(DefaultPrinter()) {
-  if (!page_.printerName.empty()) device_ = plat::FromUtf8(page_.printerName);
+    : QyDialogBase((RegisterTemplate(), kTemplateId), parent),
+      printDialog_(std::make_unique<QyPrintDialog>(
+          true, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE, this)) {
+  // A private copy of the program's default printer: set-up changes only
+  // this dialog's printer.
+  std::vector<uint8_t> names;
+  PlatPrinterPage page;
+  if (QyGetDefaultPrinter(&names, &page)) printDialog_->SetPrinter(names, page);
   setObjectName("CImPrintDlg");
   SetPlacementMode(kQyPlacePosition, u"ImPrint");
   inputs_ = ImPrintSettings::Load();
 }
 
-void CImPrintDlg::SetPrinter(const PlatPrinterPage& page, const std::u16string& device) {
-  page_ = page;
-  device_ = device;
+void CImPrintDlg::SetPrinter(const PlatPrinterPage& page) {
+  const std::u16string queue = plat::FromUtf8(page.printerName);
+  const std::u16string file = plat::FromUtf8(page.outputPath);
+  printDialog_->SetPrinter(page.printerName.empty() ? PlatMakeDevNames(file, kQyPdfPrinterName, file)
+                                                    : PlatMakeDevNames(plat::FromUtf8(page.driverName), queue, queue),
+                           page);
 }
 
 bool CImPrintDlg::OnInitDialog() {
@@ -143,15 +141,14 @@ void CImPrintDlg::ExchangeInputs(bool save) {
 }
 
 void CImPrintDlg::ShowPrinterInfo() {
-  HDC dc = PlatCreatePrinterDC(page_);
+  HDC dc = printDialog_->CreatePrinterDC();
   if (!dc) return;
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   horzRes_ = GetDeviceCaps(dc, HORZRES);
   vertRes_ = GetDeviceCaps(dc, VERTRES);
   DeleteDC(dc);
   dpi_ = dpi;
-  const std::string& driver = page_.printerName.empty() ? page_.outputPath : page_.driverName;
-  SetDlgItemText(kPrinterText, PrinterText(device_, plat::FromUtf8(driver), dpi));
+  SetDlgItemText(kPrinterText, PrinterText(printDialog_->GetDeviceName(), printDialog_->GetDriverName(), dpi));
   SetDlgItemText(kAreaText, PrintableAreaText(horzRes_, vertRes_, dpi_));
 }
 
@@ -228,13 +225,7 @@ void CImPrintDlg::OnCancel() {
 }
 
 bool CImPrintDlg::OnPrinterSetup() {
-  const std::u16string chosen = QyFileDialogRemembered(0, u"pdf", plat::FromUtf8(page_.outputPath), kPdfFilter,
-                                                       u"", u"", u"", u"", 0, this);
-  if (chosen.empty()) return false;
-  // A chosen file prints as PDF of A4 paper, also after a print-system printer.
-  page_ = PlatPrinterPage();
-  page_.outputPath = plat::ToOsPath(chosen);
-  device_ = u"PDF";
+  if (printDialog_->DoModal() != plat::IDOK) return false;
   ShowPrinterInfo();
   OnModeChanged();
   return true;
@@ -247,7 +238,7 @@ bool CImPrintDlg::OnPrint() {
 }
 
 int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
-  HDC dc = PlatCreatePrinterDC(page_);
+  HDC dc = printDialog_->CreatePrinterDC();
   if (!dc) return 0;
   const std::u16string name = DocumentName(image.GetTitle());
   DOCINFOW info{};

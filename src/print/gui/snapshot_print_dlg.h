@@ -3,17 +3,19 @@
 // the page), saves it as a PNG or TIFF file, or copies it to the clipboard;
 // CImPreview shows the printable page and where the image falls on it.
 //
-// Printers are the drawing layer's printer contexts, which print into PDF
-// files: the dialog's printer is a PDF file of A4 paper at 300 dpi unless
-// the caller hands another page; the printer set-up asks for the PDF file.
+// The dialog prints through its own printer dialog, which starts on a copy
+// of the program's default printer (a print-system queue or the PDF file);
+// the printer set-up runs that dialog's set-up form.
 #pragma once
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 #include "print/snapshot_print.h"
 #include "platform/plat_gdi_print.h"
 #include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_print_dialog.h"
 
 class OrvImage;
 class CImPrintDlg;
@@ -51,9 +53,11 @@ class CImPrintDlg : public QyDialogBase {
   explicit CImPrintDlg(QWidget* parent = nullptr);
   void SetImage(OrvImage* image) { image_ = image; }
   OrvImage* Image() const { return image_; }
-  // The printer the dialog prints with (the page's PDF file among it).
-  void SetPrinter(const PlatPrinterPage& page, const std::u16string& device = u"PDF");
-  const PlatPrinterPage& Printer() const { return page_; }
+  // The printer the dialog prints with: a print-system queue by its name,
+  // or the page's PDF file when the page names no queue.
+  void SetPrinter(const PlatPrinterPage& page);
+  const PlatPrinterPage& Printer() const { return printDialog_->DevMode(); }
+  QyPrintDialog& PrintDialog() { return *printDialog_; }
 
   // Registers the dialog's template (once).
   static void RegisterTemplate();
@@ -95,8 +99,7 @@ class CImPrintDlg : public QyDialogBase {
 
   OrvImage* image_ = nullptr;
   snapshot_print::ImPrintSettings inputs_;
-  PlatPrinterPage page_;
-  std::u16string device_ = u"PDF";
+  std::unique_ptr<QyPrintDialog> printDialog_;
   double dpi_ = 0;
   int printWidth_ = 0, printHeight_ = 0;
   int horzRes_ = 0, vertRes_ = 0;
