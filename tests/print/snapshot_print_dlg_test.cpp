@@ -26,6 +26,8 @@
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "print_setup_driver.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_file_dialogs.h"
 
 namespace {
@@ -95,6 +97,7 @@ class SnapshotDialog : public ::testing::Test {
     page.outputPath = scratch.Path("out.pdf");
     dialog->SetPrinter(page);
     dialog->SetImage(image.get());
+    dialog->SetServices(services);
     ASSERT_TRUE(dialog->Create(CImPrintDlg::kTemplateId));
   }
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dialog->GetDlgItem(id)); }
@@ -106,6 +109,9 @@ class SnapshotDialog : public ::testing::Test {
   QyPickerHook previousPicker;
   std::u16string pick;
   std::vector<QyPickRequest> requests;
+  // The status texts the dialog showed.
+  std::vector<std::u16string> statuses;
+  ImPrintServices services{[this](const std::u16string& text) { statuses.push_back(text); }, nullptr, nullptr};
 };
 
 TEST_F(SnapshotDialog, StartsFittedToTheA4PageOfThePrinter) {
@@ -189,6 +195,7 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           map view(Velunor)"), std::string::npos) << info;
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"印刷中...", u"印刷完了"}));
   // The page shows the image centred: red left of the middle, blue right,
   // white above and below (pdftoppm renders it).
   const std::string png = scratch.Path("page");
@@ -282,6 +289,63 @@ TEST_F(SnapshotDialog, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText), u"");
   EXPECT_EQ(dialog->HorzRes(), 0);
   EXPECT_FALSE(dialog->OnPrint());
+}
+
+// A document that cannot be written is not reported as printed.
+TEST_F(SnapshotDialog, APrintThatFailsDoesNotSayPrinted) {
+  dialog = std::make_unique<CImPrintDlg>();
+  PlatPrinterPage page;
+  page.dpi = 100;
+  page.outputPath = scratch.Path("no such folder/out.pdf");
+  dialog->SetPrinter(page);
+  dialog->SetImage(image.get());
+  dialog->SetServices(services);
+  ASSERT_TRUE(dialog->Create(CImPrintDlg::kTemplateId));
+  EXPECT_FALSE(dialog->OnPrint());
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"印刷中...", u""}));
+}
+
+// The side banner, the kit buttons (the close button with its picture, the
+// action buttons in the interface font at 1.5 times) and the calculator
+// edits of the sizes.
+TEST_F(SnapshotDialog, TheBannerKitButtonsAndCalculatorEdits) {
+  QImage cancel(16, 16, QImage::Format_RGB32);
+  cancel.fill(QColor(255, 0, 255));
+  for (int i = 0; i < 16; ++i) cancel.setPixel(i, i, qRgb(200, 0, 0));
+  ASSERT_TRUE(cancel.save(QString::fromStdString(scratch.Path("cancel.png"))));
+  QFont big("DejaVu Sans");
+  big.setPointSizeF(15);
+  services.uiFont = [&big](double scale) {
+    QFont font = big;
+    font.setPointSizeF(10 * scale);
+    return font;
+  };
+  services.findImage = [this](const std::u16string& name) { return scratch.Wide(plat::ToUtf8(name)); };
+  Open();
+  auto* banner = dialog->findChild<QWidget*>("ImPrintBanner");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->geometry().left(), 0);
+  EXPECT_EQ(banner->height(), dialog->height());
+  const QRect group = dialog->GetDlgItem(CImPrintDlg::kPrinterText)->geometry();
+  EXPECT_GE(group.left(), banner->geometry().right());
+  for (int id : {int(plat::IDCANCEL), int(CImPrintDlg::kPrinterSetup), int(CImPrintDlg::kPrint),
+                 int(CImPrintDlg::kSave), int(CImPrintDlg::kCopy)}) {
+    auto* button = dynamic_cast<CBCGPButtonEx*>(dialog->GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    if (id == CImPrintDlg::kPrinterSetup) EXPECT_NE(button->font().pointSizeF(), 15) << id;
+    else EXPECT_EQ(button->font().pointSizeF(), 15) << id;
+  }
+  // The close button's picture: magenta is transparent, the diagonal shows.
+  const QIcon icon = Button(plat::IDCANCEL)->icon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage shown = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(shown.pixel(5, 0)), 0);
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(200, 0, 0));
+  for (int id : {CImPrintDlg::kWidthEdit, CImPrintDlg::kHeightEdit})
+    EXPECT_NE(dynamic_cast<QyCalcEdit*>(dialog->GetDlgItem(id)), nullptr) << id;
+  // The buttons still run their handlers.
+  Button(CImPrintDlg::kPrint)->click();
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("out.pdf")));
 }
 
 TEST_F(SnapshotDialog, CopyPutsThePictureOnTheClipboard) {

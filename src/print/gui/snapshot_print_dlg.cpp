@@ -3,14 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QBitmap>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
@@ -23,6 +28,36 @@ constexpr char16_t kSaveFilter[] = u"PNGファイル(*.png)|*.png|TIFFファイ�
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+constexpr int kBannerWidth = 36;
+
+// The side banner: the dialog's subject written downwards on a dark band.
+class ImPrintBanner : public QWidget {
+ public:
+  ImPrintBanner(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setObjectName("ImPrintBanner");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QLinearGradient band(0, 0, 0, height());
+    band.setColorAt(0, QColor(0, 48, 120));
+    band.setColorAt(1, QColor(0, 120, 200));
+    painter.fillRect(rect(), band);
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.translate(width() / 2.0, 16);
+    painter.rotate(90);
+    painter.drawText(QRectF(0, -width() / 2.0, height() - 32, width()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
+
 }  // namespace
 
 void CImPrintDlg::RegisterTemplate() {
@@ -31,29 +66,29 @@ void CImPrintDlg::RegisterTemplate() {
   QyDialogTemplate t;
   t.id = kTemplateId;
   t.caption = u"Velunor2 スナップショット";
-  t.width = 640;
+  t.width = 680;
   t.height = 400;
   t.items = {
-      QyMakeDialogItem(-1, K::kGroupBox, u"イメージを印刷する", 8, 8, 380, 250),
-      QyMakeDialogItem(-1, K::kStatic, u"プリンター", 18, 32, 70, 20),
-      QyMakeDialogItem(kPrinterText, K::kEdit, u"", 90, 30, 288, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"印字領域", 18, 60, 70, 20),
-      QyMakeDialogItem(kAreaText, K::kEdit, u"", 90, 58, 288, 22),
-      QyMakeDialogItem(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 90, 86, 200, 28),
-      QyMakeDialogItem(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 18, 124, 150, 22),
-      QyMakeDialogItem(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 180, 124, 190, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"横", 18, 156, 24, 20),
-      QyMakeDialogItem(kWidthEdit, K::kEdit, u"", 44, 154, 80, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"縦", 136, 156, 24, 20),
-      QyMakeDialogItem(kHeightEdit, K::kEdit, u"", 162, 154, 80, 22),
-      QyMakeDialogItem(kLink, K::kCheckBox, u"連動", 256, 154, 80, 22),
-      QyMakeDialogItem(kPrint, K::kPushButton, u"印刷実行", 18, 196, 360, 50),
-      QyMakeDialogItem(-1, K::kGroupBox, u"ファイルに保存する", 8, 266, 185, 80),
-      QyMakeDialogItem(kSave, K::kPushButton, u"保存...", 18, 290, 165, 46),
-      QyMakeDialogItem(-1, K::kGroupBox, u"クリップボードにコピーする", 203, 266, 185, 80),
-      QyMakeDialogItem(kCopy, K::kPushButton, u"コピー", 213, 290, 165, 46),
-      QyMakeDialogItem(kPreviewFrame, K::kStatic, u"", 400, 14, 230, 332),
-      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"閉じる", 400, 354, 230, 40),
+      QyMakeDialogItem(-1, K::kGroupBox, u"イメージを印刷する", 48, 8, 380, 250),
+      QyMakeDialogItem(-1, K::kStatic, u"プリンター", 58, 32, 70, 20),
+      QyMakeDialogItem(kPrinterText, K::kEdit, u"", 130, 30, 288, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"印字領域", 58, 60, 70, 20),
+      QyMakeDialogItem(kAreaText, K::kEdit, u"", 130, 58, 288, 22),
+      QyMakeDialogItem(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 130, 86, 200, 28),
+      QyMakeDialogItem(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 58, 124, 150, 22),
+      QyMakeDialogItem(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 220, 124, 190, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"横", 58, 156, 24, 20),
+      QyMakeDialogItem(kWidthEdit, K::kEdit, u"", 84, 154, 80, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"縦", 176, 156, 24, 20),
+      QyMakeDialogItem(kHeightEdit, K::kEdit, u"", 202, 154, 80, 22),
+      QyMakeDialogItem(kLink, K::kCheckBox, u"連動", 296, 154, 80, 22),
+      QyMakeDialogItem(kPrint, K::kPushButton, u"印刷実行", 58, 196, 360, 50),
+      QyMakeDialogItem(-1, K::kGroupBox, u"ファイルに保存する", 48, 266, 185, 80),
+      QyMakeDialogItem(kSave, K::kPushButton, u"保存...", 58, 290, 165, 46),
+      QyMakeDialogItem(-1, K::kGroupBox, u"クリップボードにコピーする", 243, 266, 185, 80),
+      QyMakeDialogItem(kCopy, K::kPushButton, u"コピー", 253, 290, 165, 46),
+      QyMakeDialogItem(kPreviewFrame, K::kStatic, u"", 440, 14, 230, 332),
+      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"閉じる", 440, 354, 230, 40),
   };
   QyAddDialogTemplate(kQyMainModule, t);
 }
@@ -80,8 +115,31 @@ void CImPrintDlg::SetPrinter(const PlatPrinterPage& page) {
                            page);
 }
 
+void CImPrintDlg::AttachControls() {
+  banner_ = new ImPrintBanner(ToQ(kBannerText), this);
+  banner_->setGeometry(0, 0, kBannerWidth, height());
+  banner_->show();
+  for (int id : {int(plat::IDCANCEL), int(kPrinterSetup), int(kPrint), int(kSave), int(kCopy)}) {
+    CBCGPButtonEx* button = AttachPlainButton(id);
+    if (!button) continue;
+    if (id != kPrinterSetup && services_.uiFont) button->setFont(services_.uiFont(1.5));
+  }
+  // The close button's picture, magenta standing for transparent.
+  const std::u16string picture = services_.findImage ? services_.findImage(u"cancel.png") : std::u16string();
+  if (auto* close = qobject_cast<QPushButton*>(GetDlgItem(plat::IDCANCEL)); close && !picture.empty()) {
+    QPixmap pixmap = QPixmap::fromImage(QImage(ToQ(picture)).convertToFormat(QImage::Format_RGB32));
+    if (!pixmap.isNull()) {
+      pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
+      close->setIcon(QIcon(pixmap));
+      close->setIconSize(pixmap.size());
+    }
+  }
+  for (int id : {kWidthEdit, kHeightEdit}) AttachCalcEdit(id, 0);
+}
+
 bool CImPrintDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
+  AttachControls();
   ExchangeInputs(false);
   for (int id : {kPrinterText, kAreaText})
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setReadOnly(true);
@@ -219,6 +277,11 @@ bool CImPrintDlg::OnCommand(int commandId) {
   }
 }
 
+void CImPrintDlg::OnSize(plat::UINT type, int cx, int cy) {
+  QyDialogBase::OnSize(type, cx, cy);
+  if (banner_) banner_->setGeometry(0, 0, kBannerWidth, cy);
+}
+
 void CImPrintDlg::OnCancel() {
   ExchangeInputs(true);
   QyDialogBase::OnCancel();
@@ -240,6 +303,7 @@ bool CImPrintDlg::OnPrint() {
 int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
   HDC dc = printDialog_->CreatePrinterDC();
   if (!dc) return 0;
+  Status(u"印刷中...");
   const std::u16string name = DocumentName(image.GetTitle());
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -257,6 +321,8 @@ int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
     }
     if (EndDoc(dc) <= 0) printed = 0;
   }
+  // A page that did not print is not reported as printed.
+  Status(printed ? u"印刷完了" : u"");
   DeleteDC(dc);
   return printed;
 }
