@@ -19,6 +19,7 @@
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
@@ -207,6 +208,34 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_TRUE(Near(page.pixelColor(3 * w / 4, h / 2), QColor(0, 0, 255)));
   EXPECT_TRUE(Near(page.pixelColor(w / 2, h / 8), QColor(255, 255, 255)));
   EXPECT_TRUE(Near(page.pixelColor(w / 2, 7 * h / 8), QColor(255, 255, 255)));
+}
+
+// The page comes out alike through the GDI+ layer and, when it may not
+// print (or draws no images), as a stretched bitmap.
+TEST_F(SnapshotDialog, PrintsTheSamePageThroughEitherDrawingPath) {
+  QyGdiLib* gdi = QyGdiLib::Instance();
+  ASSERT_NE(gdi->Startup(), 0);
+  const int noPrint = gdi->NoPrint, imageDraw = gdi->ImageDraw;
+  for (const auto& [no, draw] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{0, 0}}) {
+    gdi->NoPrint = no;
+    gdi->ImageDraw = draw;
+    Open();
+    Button(CImPrintDlg::kPrint)->click();
+    dialog->DestroyWindow();
+    dialog.reset();
+    const std::string png = scratch.Path("page");
+    RunCommand("pdftoppm -r 30 -png -singlefile '" + scratch.Path("out.pdf") + "' '" + png + "'");
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull()) << no << draw;
+    const int w = page.width(), h = page.height();
+    EXPECT_TRUE(Near(page.pixelColor(w / 4, h / 2), QColor(255, 0, 0))) << no << draw;
+    EXPECT_TRUE(Near(page.pixelColor(3 * w / 4, h / 2), QColor(0, 0, 255))) << no << draw;
+    EXPECT_TRUE(Near(page.pixelColor(w / 2, h / 8), QColor(255, 255, 255))) << no << draw;
+    std::filesystem::remove(scratch.Path("out.pdf"));
+  }
+  gdi->NoPrint = noPrint;
+  gdi->ImageDraw = imageDraw;
+  gdi->Shutdown();
 }
 
 TEST_F(SnapshotDialog, PrinterSetupChoosesTheFileThePaperAndTheOrientation) {

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
@@ -313,10 +315,20 @@ int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
     if (StartPage(dc) > 0) {
       const int horz = GetDeviceCaps(dc, HORZRES), vert = GetDeviceCaps(dc, VERTRES);
       const PixelSize at = PagePlacement(horz, vert, width, height);
-      SetStretchBltMode(dc, COLORONCOLOR);
       const PackedDib* dib = image.GetDib();
-      StretchDIBits(dc, at.width, at.height, width, height, 0, 0, image.GetWidth(), image.GetHeight(),
-                    image.GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
+      // Through the GDI+ layer when it draws images and may print, fully
+      // opaque; otherwise (or when it cannot) as a stretched bitmap.
+      bool drawn = false;
+      QyGdiLib* gdi = QyGdiLib::Instance();
+      if (gdi->IsEnabled() && gdi->ImageDrawEnabled() && !gdi->NoPrintEnabled()) {
+        if (std::unique_ptr<QyGdiGraphics> graphics{gdi->CreateGraphics(dc)})
+          drawn = graphics->DrawDibWhole(dib, at.width, at.height, width, height, 255, 0) != 0;
+      }
+      if (!drawn) {
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, at.width, at.height, width, height, 0, 0, image.GetWidth(), image.GetHeight(),
+                      image.GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
+      }
       printed = EndPage(dc) > 0 ? 1 : 0;
     }
     if (EndDoc(dc) <= 0) printed = 0;
