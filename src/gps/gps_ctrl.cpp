@@ -45,6 +45,22 @@ double LocalToUtc(double localDays) {
   return static_cast<double>(utc) / kSecondsPerDay + kUnixEpochDays;
 }
 
+// A UTC date-time (days) as a local one, through the system's time zone.
+double UtcToLocal(double utcDays) {
+  const std::time_t utc = static_cast<std::time_t>(std::llround((utcDays - kUnixEpochDays) * kSecondsPerDay));
+  std::tm civil{};
+  localtime_r(&utc, &civil);
+  return static_cast<double>(timegm(&civil)) / kSecondsPerDay + kUnixEpochDays;
+}
+
+// The civil parts of a date-time (days): year, month, day, hour, minute, second.
+std::tm CivilOf(double days) {
+  const std::time_t t = static_cast<std::time_t>(std::llround((days - kUnixEpochDays) * kSecondsPerDay));
+  std::tm civil{};
+  gmtime_r(&t, &civil);
+  return civil;
+}
+
 // Splits at commas, consecutive commas counting as one.
 std::vector<std::string> SplitCommas(const std::string& line, size_t limit) {
   std::vector<std::string> fields;
@@ -197,7 +213,7 @@ int GpsCtrl::GetPosition(_FPOINT* position, double* speed, double* course, unsig
   if (speed != nullptr) *speed = lastSpeed_;
   if (course != nullptr) *course = lastCourse_;
   if (age != nullptr) *age = static_cast<unsigned>(host_->TickCount() - lastAcceptTick_);
-  if (errorRadius != nullptr) *errorRadius = 0;  // only the location service reports one
+  if (errorRadius != nullptr) *errorRadius = lastErrorRadius_;  // only the location service reports one
   return 1;
 }
 
@@ -265,6 +281,10 @@ void GpsCtrl::LogLine(const std::string& text) {
   MonitorText(QyMultiByteToWideStr(text, 1));
 }
 
+double GpsCtrlHost::UtcNow() {
+  return static_cast<double>(std::time(nullptr)) / kSecondsPerDay + kUnixEpochDays;
+}
+
 bool GpsCtrl::Throttle() {
   const uint64_t now = host_->TickCount();
   if (now - lastAcceptTick_ <= static_cast<uint64_t>(GpsThrottleLimit(settings_.interval))) return false;
@@ -282,6 +302,12 @@ void GpsCtrl::NotifyPosition(int kind) {
 template <class Update>
 bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update) {
   if (!Throttle()) return false;
+  Take(kind, position, speed, course, time, update);
+  return true;
+}
+
+template <class Update>
+void GpsCtrl::Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update) {
   if (acceptedCount_ == 0 || position.x != lastPos_.x || position.y != lastPos_.y) {
     update();
     track_.push_back(position);
@@ -295,7 +321,6 @@ bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double cou
   lastTime_ = time;
   ++acceptedCount_;
   NotifyPosition(kind);
-  return true;
 }
 
 int GpsCtrl::SharePosition(const std::u16string& id, const _FPOINT& position) {
@@ -418,7 +443,79 @@ int GpsCtrl::OnDataMessage(int kind, const std::string& line) {
   return 0;
 }
 
+int GpsCtrl::OnLocationEvent(int kind, const GpsLocationReport& report) {
+  if (kind != gps_location::kPositionReport) return 0;
+  locationReport_ = report;
+  locationReport_.status.clear();
+  const std::tm stamp = CivilOf(report.timeStamp);
+  char text[256];
+  std::snprintf(text, sizeof text, "LocationAPI[%02X] (%.6f %.6f %.0f) R(%.0f) %04d/%02d/%02d %02d:%02d:%02d ",
+                report.flags & 0xff, report.longitude, report.latitude, report.altitude, report.errorRadius,
+                stamp.tm_year + 1900, stamp.tm_mon + 1, stamp.tm_mday, stamp.tm_hour, stamp.tm_min, stamp.tm_sec);
+  MonitorText(Widen(text) + report.status);
+  return 0;
+}
+
+void GpsCtrl::OnLocationTimer() {
+  if (locationBusy_) return;
+  locationBusy_ = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{locationBusy_};
+  GpsLocationReport& report = locationReport_;
+  const bool inaccurate = (report.flags & gps_location::kErrorRadius) != 0 && settings_.minErrorRadial > 0 &&
+                          report.errorRadius > settings_.minErrorRadial;
+  double fixUtc = 0, elapsed = 0;
+  if (report.flags & gps_location::kTimeStamp) {
+    fixUtc = report.timeStamp;
+    if (reportsWithStamp_ > 0) elapsed = (fixUtc - lastFixTime_) * kSecondsPerDay;
+    ++reportsWithStamp_;
+  } else {
+    fixUtc = host_->UtcNow();
+    elapsed = (fixUtc - lastFixTime_) * kSecondsPerDay;
+    if (std::llround(elapsed) == 0) return;
+  }
+  const unsigned both = gps_location::kLatitude | gps_location::kLongitude;
+  if ((report.flags & both) != both) return;
+  const _FPOINT position(report.longitude, report.latitude,
+                         (report.flags & gps_location::kAltitude) ? report.altitude : 0);
+  double speed = 0, course = 0;
+  if (reportsSeen_ > 0 && elapsed > 0 && elapsed <= 30) {
+    speed = SphereDistance(position.y, position.x, lastPos_.y, lastPos_.x) / elapsed * 3600 / 1000;
+    course = GeodeticAzimuth(lastPos_.y, lastPos_.x, position.y, position.x, 0);
+  }
+  ++reportsSeen_;
+  lastErrorRadius_ = report.errorRadius;
+  report.flags = 0;
+  if (!Throttle()) return;
+  const std::tm local = CivilOf(UtcToLocal(fixUtc));
+  const int time = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
+  const int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  if (!inaccurate) {
+    Take(gps_source::kLocation, position, speed, course, time, [&] {
+      fix_.pos = position;
+      fix_.speed = speed;
+      fix_.course = course;
+      fix_.time = time;
+      fix_.year = date / 10000;
+      fix_.month = date / 100 % 100;
+      fix_.day = date % 100;
+      fix_.quality = 1;
+    });
+    lastFixTime_ = fixUtc;
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "@1,%.9f,%.9f,%.1f,%.1f,%.1f,%d,%d,%.0f", position.x, position.y, position.z,
+                speed, course, time, date, report.errorRadius);
+  LogLine(line);
+}
+
 void GpsCtrl::OnTimer(unsigned id) {
+  if (id == kLocationTimer) {
+    OnLocationTimer();
+    return;
+  }
   if (id != kWatchdogTimer) return;
   if (++watchdogTicks_ < kWatchdogTimeout) return;
   host_->KillTimer(kWatchdogTimer);

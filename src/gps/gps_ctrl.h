@@ -1,6 +1,6 @@
 // GpsCtrl: where GPS positions enter the program. It owns the receivers
-// (NMEA serial ports), takes their data on the user-interface thread as the
-// window messages below, turns it into the fix record, throttles the
+// (NMEA serial ports) and takes the location service's reports, takes their
+// data on the user-interface thread as the window messages below, turns it into the fix record, throttles the
 // positions, keeps the last accepted one for queries, writes a daily GPS log
 // and a monitor text, and tells its parent (the map window) about every
 // accepted position. The window that carries it (GpsCtrlWnd) forwards its
@@ -41,6 +41,24 @@ namespace gps_source {
 constexpr int kNmea = 1, kGarmin = 2, kLocation = 3, kPlayback = 4;
 }
 
+// What a location report carries.
+namespace gps_location {
+constexpr unsigned kLatitude = 0x1, kLongitude = 0x2, kAltitude = 0x4, kTimeStamp = 0x10, kErrorRadius = 0x20,
+                   kAltitudeError = 0x40;
+constexpr int kPositionReport = 1, kCivicAddress = 2;  // wParam of +340
+}
+
+// A position report of the location service, handed to the window with its
+// message (a copy, so that the service's thread and the window never share
+// it).
+struct GpsLocationReport {
+  unsigned flags = 0;
+  double latitude = 0, longitude = 0, altitude = 0;  // degrees, metres
+  double errorRadius = 0, altitudeError = 0;         // metres
+  double timeStamp = 0;                              // days since 1899-12-30, UTC
+  std::u16string status;
+};
+
 struct GpsCtrlSettings {
   int serial = 1;  // 1 one port ("Port"), 2 every port present, else none
   int garmin = 1;
@@ -78,6 +96,8 @@ class GpsCtrlHost {
   virtual plat::MessageTarget* SerialTarget() = 0;
   // The serial devices present, in the order that numbers them COM1, COM2, ...
   virtual std::vector<std::string> SerialDevices() = 0;
+  // The current time, days since 1899-12-30, UTC.
+  virtual double UtcNow();
 };
 
 // The serial devices of this system in that order: USB adapters, USB modems
@@ -120,6 +140,8 @@ class GpsCtrl {
   // Messages and timers of the window; all return 0.
   int OnSerialEvent(intptr_t wParam, intptr_t lParam);
   int OnDataMessage(int kind, const std::string& line);
+  // +340: keeps the report for timer 100 and writes it to the monitor.
+  int OnLocationEvent(int kind, const GpsLocationReport& report);
   void OnTimer(unsigned id);
 
   // Text outputs.
@@ -151,7 +173,12 @@ class GpsCtrl {
   // the fix record when the position moved. False when throttled.
   template <class Update>
   bool Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update);
+  // The steps after the throttle.
+  template <class Update>
+  void Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update);
   bool Throttle();
+  // Timer 100: the kept location report becomes a position once.
+  void OnLocationTimer();
   void NotifyPosition(int kind);
 
   GpsCtrlHost* host_;
@@ -165,6 +192,10 @@ class GpsCtrl {
   int acceptedCount_ = 0;
   uint64_t lastAcceptTick_ = 0;
   double lastFixTime_ = 0;  // days, UTC; 0 before the first stamped position
+  GpsLocationReport locationReport_;
+  double lastErrorRadius_ = 0;  // of the last location report
+  int reportsWithStamp_ = 0, reportsSeen_ = 0;
+  bool locationBusy_ = false;
   std::vector<_FPOINT> track_;
   int watchdogTicks_ = 0;
   char lineBuffer_[kLineBufferSize] = {};

@@ -87,7 +87,7 @@ HDC PlatCreatePrinterDC(const PlatPrinterPage& page) {
   const QPageLayout layout(
       QPageSize(QSizeF(page.paperWidthMm, page.paperHeightMm), QPageSize::Millimeter, QString(),
                 QPageSize::ExactMatch),
-      QPageLayout::Portrait,
+      page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
       QMarginsF(page.marginLeftMm, page.marginTopMm, page.marginRightMm, page.marginBottomMm),
       QPageLayout::Millimeter);
   if (!printer.setPageLayout(layout)) return nullptr;
@@ -182,6 +182,7 @@ bool PlatPrinterPageOf(const std::string& printerName, PlatPrinterPage& page) {
   const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
   page.paperWidthMm = paper.width();
   page.paperHeightMm = paper.height();
+  page.landscape = layout.orientation() == QPageLayout::Landscape;
   page.marginLeftMm = margins.left();
   page.marginTopMm = margins.top();
   page.marginRightMm = margins.right();
@@ -192,14 +193,56 @@ bool PlatPrinterPageOf(const std::string& printerName, PlatPrinterPage& page) {
   return true;
 }
 
-std::string PlatMatchPrinterName(const std::u16string& windowsName, const std::vector<std::string>& printers) {
-  const QString name = QString::fromStdU16String(windowsName);
-  if (name.isEmpty()) return {};
-  for (const std::string& printer : printers)
-    if (QString::fromStdString(printer).compare(name, Qt::CaseInsensitive) == 0) return printer;
-  QString queue = name;
-  for (const QChar c : {QChar(u' '), QChar(u'/'), QChar(u'#'), QChar(u'\\')}) queue.replace(c, QChar(u'_'));
-  for (const std::string& printer : printers)
-    if (QString::fromStdString(printer).compare(queue, Qt::CaseInsensitive) == 0) return printer;
-  return {};
+std::vector<PlatPaperSize> PlatPrinterPapers(const std::string& printerName) {
+  std::vector<PlatPaperSize> papers;
+  if (!PlatStartDrawing()) return papers;
+  QList<QPageSize> sizes;
+  if (!printerName.empty()) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+    if (!info.isNull()) sizes = info.supportedPageSizes();
+  }
+  if (sizes.isEmpty())
+    for (const QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B4, QPageSize::B5,
+                                           QPageSize::Letter, QPageSize::Legal})
+      sizes.push_back(QPageSize(id));
+  for (const QPageSize& size : sizes) {
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    if (mm.width() > 0 && mm.height() > 0) papers.push_back({size.name().toStdString(), mm.width(), mm.height()});
+  }
+  return papers;
+}
+
+std::vector<uint8_t> PlatMakeDevNames(const std::u16string& driver, const std::u16string& device,
+                                      const std::u16string& port) {
+  std::u16string words(4, u'\0');
+  words[0] = 4;
+  words[1] = static_cast<char16_t>(4 + driver.size() + 1);
+  words[2] = static_cast<char16_t>(words[1] + device.size() + 1);
+  for (const std::u16string* name : {&driver, &device, &port}) {
+    words += *name;
+    words += u'\0';
+  }
+  std::vector<uint8_t> block(words.size() * 2);
+  for (size_t i = 0; i < words.size(); ++i) {
+    block[2 * i] = static_cast<uint8_t>(words[i] & 0xff);
+    block[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+  }
+  return block;
+}
+
+bool PlatReadDevNames(const std::vector<uint8_t>& block, std::u16string* driver, std::u16string* device,
+                      std::u16string* port) {
+  const size_t count = block.size() / 2;
+  if (count < 4) return false;
+  const auto at = [&](size_t i) { return static_cast<char16_t>(block[2 * i] | block[2 * i + 1] << 8); };
+  std::u16string* names[] = {driver, device, port};
+  for (size_t n = 0; n < 3; ++n) {
+    size_t i = at(n);
+    if (i < 4 || i >= count) return false;
+    std::u16string name;
+    for (; i < count && at(i) != 0; ++i) name += at(i);
+    if (i == count) return false;
+    if (names[n] != nullptr) *names[n] = name;
+  }
+  return true;
 }

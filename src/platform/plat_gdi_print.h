@@ -9,6 +9,7 @@
 // finishes the file. Every raster operation of the surface context therefore
 // behaves on paper as on screen.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,12 @@ struct DOCINFOW {
   DWORD fwType;
 };
 
-// The paper of a printer context, in millimetres, portrait as given.
+// The paper of a printer context, in millimetres, the paper's size given
+// upright; landscape turns it, the margins are those of the turned page.
 struct PlatPrinterPage {
   double paperWidthMm = 210;
   double paperHeightMm = 297;
+  bool landscape = false;
   int dpi = 300;
   double marginLeftMm = 0, marginTopMm = 0, marginRightMm = 0, marginBottomMm = 0;
   std::string outputPath;  // the PDF file (UTF-8)
@@ -46,11 +49,25 @@ std::string PlatDefaultPrinterName();
 // The page of a print-system printer: its default paper, printable margins
 // and resolution; false when there is no such printer.
 bool PlatPrinterPageOf(const std::string& printerName, PlatPrinterPage& page);
-// The print-system printer that a printer name stored on Windows (the device
-// name of a DEVNAMES record) stands for: the same name ignoring case, else
-// the same once blanks, "/", "#" and "\\" (which queue names cannot hold)
-// are underscores; "" when none matches.
-std::string PlatMatchPrinterName(const std::u16string& windowsName, const std::vector<std::string>& printers);
+
+// A paper a printer takes, upright, in millimetres.
+struct PlatPaperSize {
+  std::string name;
+  double widthMm = 0, heightMm = 0;
+};
+// The papers of a print-system printer as it reports them; for "" (the PDF
+// file) or a printer that reports none, the usual ISO, JIS and US sizes.
+std::vector<PlatPaperSize> PlatPrinterPapers(const std::string& printerName);
+
+// The names block of a printer (the DEVNAMES layout): four 16-bit words (the
+// character offsets of the driver, device and port names, and a default word
+// of 0) followed by the three names, each ending in a NUL, in UTF-16.
+std::vector<uint8_t> PlatMakeDevNames(const std::u16string& driver, const std::u16string& device,
+                                      const std::u16string& port);
+// The names of such a block; false when an offset lies outside it or a name
+// has no end within it.
+bool PlatReadDevNames(const std::vector<uint8_t>& block, std::u16string* driver, std::u16string* device,
+                      std::u16string* port);
 
 // A printer context for that paper; null when the paper, margins or
 // resolution are unusable. Deleted with DeleteDC (an unfinished document is

@@ -36,6 +36,7 @@ class FakeHost : public GpsCtrlHost {
   void KillTimer(unsigned id) override { timers.erase(id); }
   plat::MessageTarget* SerialTarget() override { return &serial; }
   std::vector<std::string> SerialDevices() override { return devices; }
+  double UtcNow() override { return now; }
 
   int Count(unsigned message, intptr_t wParam) const {
     int n = 0;
@@ -48,6 +49,7 @@ class FakeHost : public GpsCtrlHost {
   };
   bool valid = true;
   uint64_t tick = 1000000;
+  double now = 46371.25;  // 2026-12-15 06:00 UTC
   std::vector<Post> parent;
   std::map<unsigned, unsigned> timers;
   QueueTarget serial;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,4 +52,29 @@ TEST(GpsCtrlWnd, PostedLinesReachTheLogicAndTheParentHearsOfThem) {
   EXPECT_TRUE(told);
   _FPOINT where;
   EXPECT_EQ(1, gps.Ctrl().GetPosition(&where, nullptr, nullptr, nullptr, nullptr));
+}
+
+// A report posted from the location service's thread reaches the logic as
+// the copy sent with the message.
+TEST(GpsCtrlWnd, LocationReportsPostedFromAnotherThreadReachTheLogic) {
+  ParentRecorder parent;
+  GpsCtrlSettings settings;
+  settings.serial = 0;
+  settings.garmin = 0;
+  settings.locApi = 0;
+  QWidget owner;
+  GpsCtrlWnd gps(&owner, &parent, settings);
+  std::thread service([&gps] {
+    GpsLocationReport report;
+    report.flags = gps_location::kLatitude | gps_location::kLongitude;
+    report.longitude = 139.75;
+    report.latitude = 35.68;
+    report.status = u"fix";
+    gps.PostLocationReport(gps_location::kPositionReport, report);
+  });
+  service.join();
+  QCoreApplication::processEvents();
+  const std::u16string monitor = gps.Ctrl().TakeMonitorText();
+  EXPECT_EQ(0u, monitor.find(u"LocationAPI[03] (139.750000 35.680000 0) R(0) ")) << std::string(monitor.begin(), monitor.end());
+  EXPECT_NE(std::u16string::npos, monitor.find(u" fix\r\n"));
 }

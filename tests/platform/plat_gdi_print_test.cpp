@@ -198,4 +198,62 @@ TEST(PrinterDc, PagesAbortsAndUnfinishedDocuments) {
   EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+// A turned page: the paper's sides swap and the PDF's page is landscape.
+TEST(PrinterDc, LandscapeTurnsThePaper) {
+  TestScratch scratch;
+  PlatPrinterPage page = SmallPaper(scratch.Path("turned.pdf"));
+  page.landscape = true;
+  HDC dc = PlatCreatePrinterDC(page);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH), Dots(80, 100), 1);
+  EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALHEIGHT), Dots(100, 100), 1);
+  // Each margin is rounded to whole dots on its own.
+  EXPECT_NEAR(GetDeviceCaps(dc, HORZRES), Dots(80 - 9, 100), 2);
+  EXPECT_NEAR(GetDeviceCaps(dc, VERTRES), Dots(100 - 14, 100), 2);
+  ASSERT_GT(StartDocW(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  double width = 0, height = 0;
+  const std::string size = InfoField(Shell("pdfinfo '" + scratch.Path("turned.pdf") + "' 2>&1"), "Page size");
+  ASSERT_EQ(std::sscanf(size.c_str(), "%lf x %lf", &width, &height), 2) << size;
+  EXPECT_NEAR(width, 80 / 25.4 * 72, 1);
+  EXPECT_NEAR(height, 100 / 25.4 * 72, 1);
+}
+
+// The names block: four words of offsets counted in characters (the driver
+// at 4) and a default word of 0, then the three names with their NULs.
+TEST(PrinterNames, TheNamesBlockLayout) {
+  const std::vector<uint8_t> block = PlatMakeDevNames(u"drv", u"Office_Laser", u"lp");
+  ASSERT_EQ(block.size(), 2u * (3 + 12 + 2 + 3) + 8);
+  const auto word = [&](size_t i) { return block[2 * i] | block[2 * i + 1] << 8; };
+  EXPECT_EQ(word(0), 4);
+  EXPECT_EQ(word(1), 4 + 3 + 1);
+  EXPECT_EQ(word(2), 4 + 3 + 1 + 12 + 1);
+  EXPECT_EQ(word(3), 0);
+  EXPECT_EQ(word(4), u'd');
+  EXPECT_EQ(word(7), 0);
+  EXPECT_EQ(word(8), u'O');
+  std::u16string driver, device, port;
+  ASSERT_TRUE(PlatReadDevNames(block, &driver, &device, &port));
+  EXPECT_EQ(driver, u"drv");
+  EXPECT_EQ(device, u"Office_Laser");
+  EXPECT_EQ(port, u"lp");
+  // Non-ASCII names keep their UTF-16 units.
+  ASSERT_TRUE(PlatReadDevNames(PlatMakeDevNames(u"", u"事務所プリンター", u""), &driver, &device, &port));
+  EXPECT_EQ(device, u"事務所プリンター");
+  EXPECT_EQ(driver, u"");
+
+  // Blocks that cannot be read: too short, an offset outside, a name
+  // without its end.
+  EXPECT_FALSE(PlatReadDevNames({}, &driver, &device, &port));
+  std::vector<uint8_t> outside = block;
+  outside[2] = 200;
+  EXPECT_FALSE(PlatReadDevNames(outside, &driver, &device, &port));
+  std::vector<uint8_t> unended = block;
+  unended.resize(unended.size() - 2);
+  EXPECT_FALSE(PlatReadDevNames(unended, &driver, &device, &port));
+}
+
 }  // namespace

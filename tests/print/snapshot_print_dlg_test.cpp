@@ -19,12 +19,16 @@
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "print_setup_driver.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_file_dialogs.h"
 
 namespace {
@@ -94,6 +98,7 @@ class SnapshotDialog : public ::testing::Test {
     page.outputPath = scratch.Path("out.pdf");
     dialog->SetPrinter(page);
     dialog->SetImage(image.get());
+    dialog->SetServices(services);
     ASSERT_TRUE(dialog->Create(CImPrintDlg::kTemplateId));
   }
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dialog->GetDlgItem(id)); }
@@ -105,6 +110,9 @@ class SnapshotDialog : public ::testing::Test {
   QyPickerHook previousPicker;
   std::u16string pick;
   std::vector<QyPickRequest> requests;
+  // The status texts the dialog showed.
+  std::vector<std::u16string> statuses;
+  ImPrintServices services{[this](const std::u16string& text) { statuses.push_back(text); }, nullptr, nullptr};
 };
 
 TEST_F(SnapshotDialog, StartsFittedToTheA4PageOfThePrinter) {
@@ -114,7 +122,7 @@ TEST_F(SnapshotDialog, StartsFittedToTheA4PageOfThePrinter) {
   EXPECT_NEAR(horz, 2480, 1);
   EXPECT_NEAR(vert, 3508, 1);
   EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText),
-            u"PDF (" + scratch.Wide("out.pdf") + u")  300 DPI");
+            std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("out.pdf") + u")  300 DPI");
   char area[64];
   std::snprintf(area, sizeof area, "横 %g  縦 %g   mm", std::floor(horz * 254.0 / 300) / 10,
                 std::floor(vert * 254.0 / 300) / 10);
@@ -188,6 +196,7 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           map view(Velunor)"), std::string::npos) << info;
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"印刷中...", u"印刷完了"}));
   // The page shows the image centred: red left of the middle, blue right,
   // white above and below (pdftoppm renders it).
   const std::string png = scratch.Path("page");
@@ -201,13 +210,102 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_TRUE(Near(page.pixelColor(w / 2, 7 * h / 8), QColor(255, 255, 255)));
 }
 
-TEST_F(SnapshotDialog, PrinterSetupChoosesThePdfFile) {
+// The page comes out alike through the GDI+ layer and, when it may not
+// print (or draws no images), as a stretched bitmap.
+TEST_F(SnapshotDialog, PrintsTheSamePageThroughEitherDrawingPath) {
+  QyGdiLib* gdi = QyGdiLib::Instance();
+  ASSERT_NE(gdi->Startup(), 0);
+  const int noPrint = gdi->NoPrint, imageDraw = gdi->ImageDraw;
+  for (const auto& [no, draw] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{0, 0}}) {
+    gdi->NoPrint = no;
+    gdi->ImageDraw = draw;
+    Open();
+    Button(CImPrintDlg::kPrint)->click();
+    dialog->DestroyWindow();
+    dialog.reset();
+    const std::string png = scratch.Path("page");
+    RunCommand("pdftoppm -r 30 -png -singlefile '" + scratch.Path("out.pdf") + "' '" + png + "'");
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull()) << no << draw;
+    const int w = page.width(), h = page.height();
+    EXPECT_TRUE(Near(page.pixelColor(w / 4, h / 2), QColor(255, 0, 0))) << no << draw;
+    EXPECT_TRUE(Near(page.pixelColor(3 * w / 4, h / 2), QColor(0, 0, 255))) << no << draw;
+    EXPECT_TRUE(Near(page.pixelColor(w / 2, h / 8), QColor(255, 255, 255))) << no << draw;
+    std::filesystem::remove(scratch.Path("out.pdf"));
+  }
+  gdi->NoPrint = noPrint;
+  gdi->ImageDraw = imageDraw;
+  gdi->Shutdown();
+}
+
+TEST_F(SnapshotDialog, PrinterSetupChoosesTheFileThePaperAndTheOrientation) {
   Open();
-  pick = scratch.Wide("chosen.pdf");
+  const std::u16string startText = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  EXPECT_EQ(startText, std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("out.pdf") + u")  100 DPI");
+  EXPECT_LT(dialog->HorzRes(), dialog->VertRes());
+  bool seen = false;
+  QString shownPrinter, shownFile;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        shownPrinter = print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo)->currentText();
+        shownFile = plat::GetWindowText(print_test::Item(&form, plat::PrintSetupForm::kOutputEdit));
+        pick = scratch.Wide("chosen.pdf");
+        print_test::FormButton(&form, plat::PrintSetupForm::kBrowse)->click();
+        EXPECT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPaperCombo, "A5"));
+        print_test::FormButton(&form, plat::PrintSetupForm::kLandscape)->click();
+      },
+      plat::IDOK, &seen);
   Button(CImPrintDlg::kPrinterSetup)->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shownPrinter, QString::fromStdU16String(kQyPdfPrinterName));
+  EXPECT_EQ(shownFile, QString::fromStdString(scratch.Path("out.pdf")));
+
+  // The printer and area fields show the new page: A5 turned, 210 x 148 mm.
   EXPECT_EQ(dialog->Printer().outputPath, scratch.Path("chosen.pdf"));
+  EXPECT_TRUE(dialog->Printer().landscape);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText),
+            std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("chosen.pdf") + u")  100 DPI");
+  EXPECT_NEAR(dialog->HorzRes(), 210 / 25.4 * 100, 1);
+  EXPECT_NEAR(dialog->VertRes(), 148 / 25.4 * 100, 1);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kAreaText),
+            PrintableAreaText(dialog->HorzRes(), dialog->VertRes(), 100));
+  // The fitted size follows the new page: the 2:1 image takes its width.
+  EXPECT_EQ(dialog->PrintWidth(), dialog->HorzRes());
+
   Button(CImPrintDlg::kPrint)->click();
-  EXPECT_TRUE(std::filesystem::exists(scratch.Path("chosen.pdf")));
+  const std::string info = RunCommand("pdfinfo '" + scratch.Path("chosen.pdf") + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  double width = 0, height = 0;
+  const size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+  EXPECT_NEAR(width, 210 / 25.4 * 72, 1.5);
+  EXPECT_NEAR(height, 148 / 25.4 * 72, 1.5);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.pdf")));
+}
+
+TEST_F(SnapshotDialog, CancellingThePrinterSetupChangesNothing) {
+  Open();
+  const std::u16string printerText = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  const std::u16string areaText = dialog->GetDlgItemText(CImPrintDlg::kAreaText);
+  const int horz = dialog->HorzRes();
+  bool seen = false;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        EXPECT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPaperCombo, "A3"));
+        print_test::FormButton(&form, plat::PrintSetupForm::kLandscape)->click();
+        plat::SetWindowText(print_test::Item(&form, plat::PrintSetupForm::kOutputEdit),
+                            QString::fromStdString(scratch.Path("other.pdf")));
+      },
+      plat::IDCANCEL, &seen);
+  Button(CImPrintDlg::kPrinterSetup)->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(dialog->Printer().outputPath, scratch.Path("out.pdf"));
+  EXPECT_FALSE(dialog->Printer().landscape);
+  EXPECT_DOUBLE_EQ(dialog->Printer().paperWidthMm, 210);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText), printerText);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kAreaText), areaText);
+  EXPECT_EQ(dialog->HorzRes(), horz);
 }
 
 TEST_F(SnapshotDialog, WithoutAPrinterNothingPrints) {
@@ -220,6 +318,63 @@ TEST_F(SnapshotDialog, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText), u"");
   EXPECT_EQ(dialog->HorzRes(), 0);
   EXPECT_FALSE(dialog->OnPrint());
+}
+
+// A document that cannot be written is not reported as printed.
+TEST_F(SnapshotDialog, APrintThatFailsDoesNotSayPrinted) {
+  dialog = std::make_unique<CImPrintDlg>();
+  PlatPrinterPage page;
+  page.dpi = 100;
+  page.outputPath = scratch.Path("no such folder/out.pdf");
+  dialog->SetPrinter(page);
+  dialog->SetImage(image.get());
+  dialog->SetServices(services);
+  ASSERT_TRUE(dialog->Create(CImPrintDlg::kTemplateId));
+  EXPECT_FALSE(dialog->OnPrint());
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"印刷中...", u""}));
+}
+
+// The side banner, the kit buttons (the close button with its picture, the
+// action buttons in the interface font at 1.5 times) and the calculator
+// edits of the sizes.
+TEST_F(SnapshotDialog, TheBannerKitButtonsAndCalculatorEdits) {
+  QImage cancel(16, 16, QImage::Format_RGB32);
+  cancel.fill(QColor(255, 0, 255));
+  for (int i = 0; i < 16; ++i) cancel.setPixel(i, i, qRgb(200, 0, 0));
+  ASSERT_TRUE(cancel.save(QString::fromStdString(scratch.Path("cancel.png"))));
+  QFont big("DejaVu Sans");
+  big.setPointSizeF(15);
+  services.uiFont = [&big](double scale) {
+    QFont font = big;
+    font.setPointSizeF(10 * scale);
+    return font;
+  };
+  services.findImage = [this](const std::u16string& name) { return scratch.Wide(plat::ToUtf8(name)); };
+  Open();
+  auto* banner = dialog->findChild<QWidget*>("ImPrintBanner");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->geometry().left(), 0);
+  EXPECT_EQ(banner->height(), dialog->height());
+  const QRect group = dialog->GetDlgItem(CImPrintDlg::kPrinterText)->geometry();
+  EXPECT_GE(group.left(), banner->geometry().right());
+  for (int id : {int(plat::IDCANCEL), int(CImPrintDlg::kPrinterSetup), int(CImPrintDlg::kPrint),
+                 int(CImPrintDlg::kSave), int(CImPrintDlg::kCopy)}) {
+    auto* button = dynamic_cast<CBCGPButtonEx*>(dialog->GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    if (id == CImPrintDlg::kPrinterSetup) EXPECT_NE(button->font().pointSizeF(), 15) << id;
+    else EXPECT_EQ(button->font().pointSizeF(), 15) << id;
+  }
+  // The close button's picture: magenta is transparent, the diagonal shows.
+  const QIcon icon = Button(plat::IDCANCEL)->icon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage shown = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(shown.pixel(5, 0)), 0);
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(200, 0, 0));
+  for (int id : {CImPrintDlg::kWidthEdit, CImPrintDlg::kHeightEdit})
+    EXPECT_NE(dynamic_cast<QyCalcEdit*>(dialog->GetDlgItem(id)), nullptr) << id;
+  // The buttons still run their handlers.
+  Button(CImPrintDlg::kPrint)->click();
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("out.pdf")));
 }
 
 TEST_F(SnapshotDialog, CopyPutsThePictureOnTheClipboard) {

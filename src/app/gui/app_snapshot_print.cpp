@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/app_images.h"
 #include "app/gui/velunor_dlg.h"
+#include "app/status_panes.h"
 #include "platform/gui/plat_controls.h"
 #include "raster/gui/orv_image_qt.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/orv_image.h"
+#include "survey/gui/list_font.h"
 
 namespace {
 
@@ -46,6 +49,14 @@ QWidget* MainWindowOfProgram() {
 void RunDialog(OrvImage& image) {
   CImPrintDlg dialog(MainWindowOfProgram());
   dialog.SetImage(&image);
+  ImPrintServices services;
+  services.statusText = [](const std::u16string& text) { SetStatusPaneText(0, text, 0); };
+  services.uiFont = [&dialog](double scale) {
+    plat::LOGFONTW font{};
+    return ListFontOf(font, GetVelunorUiFont(&font, scale) != 0, dialog.font());
+  };
+  services.findImage = &FindAppImageFile;
+  dialog.SetServices(std::move(services));
   dialog.DoModal();
 }
 

@@ -29,6 +29,11 @@ void GpsCtrlWnd::PostLine(int kind, const std::string& line) {
                             reinterpret_cast<plat::LPARAM>(new std::string(line)));
 }
 
+void GpsCtrlWnd::PostLocationReport(int kind, const GpsLocationReport& report) {
+  plat::Window::PostMessage(gps_message::kLocationEvent, static_cast<plat::WPARAM>(kind),
+                            reinterpret_cast<plat::LPARAM>(new GpsLocationReport(report)));
+}
+
 plat::LRESULT GpsCtrlWnd::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (message) {
     case gps_message::kSerialEvent:
@@ -36,6 +41,11 @@ plat::LRESULT GpsCtrlWnd::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
     case gps_message::kDataLine: {
       std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
       if (line) ctrl_->OnDataMessage(static_cast<int>(wParam), *line);
+      return 0;
+    }
+    case gps_message::kLocationEvent: {
+      std::unique_ptr<GpsLocationReport> report(reinterpret_cast<GpsLocationReport*>(lParam));
+      if (report) ctrl_->OnLocationEvent(static_cast<int>(wParam), *report);
       return 0;
     }
     default:

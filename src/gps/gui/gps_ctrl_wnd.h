@@ -29,6 +29,9 @@ class GpsCtrlWnd : public QWidget, public plat::Window, private GpsCtrlHost, pri
   // Posts one text line to the window (the kinds of gps_line); the window
   // owns the copy from then on.
   void PostLine(int kind, const std::string& line);
+  // Posts a location report (+340, the kinds of gps_location) with a copy of
+  // it, from any thread; the window owns the copy from then on.
+  void PostLocationReport(int kind, const GpsLocationReport& report);
 
  protected:
   plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;

@@ -3,14 +3,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QBitmap>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "ui/gui/qy_buttons.h"
+#include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
@@ -20,19 +27,38 @@ using namespace snapshot_print;
 namespace {
 
 constexpr char16_t kSaveFilter[] = u"PNGファイル(*.png)|*.png|TIFFファイル|*.tif||";
-constexpr char16_t kPdfFilter[] = u"PDFファイル(*.pdf)|*.pdf||";
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
-// The print system's default printer; without one a PDF file in the
-// temporary folder.
-PlatPrinterPage DefaultPrinter() {
-  PlatPrinterPage page;
-  page.outputPath = plat::ToOsPath(plat::GetTempFolder() + u"Velunor2.pdf");
-  const std::string printer = PlatDefaultPrinterName();
-  if (!printer.empty()) PlatPrinterPageOf(printer, page);
-  return page;
-}
+constexpr int kBannerWidth = 36;
+
+// The side banner: the dialog's subject written downwards on a dark band.
+class ImPrintBanner : public QWidget {
+ public:
+  ImPrintBanner(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setObjectName("ImPrintBanner");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QLinearGradient band(0, 0, 0, height());
+    band.setColorAt(0, QColor(0, 48, 120));
+    band.setColorAt(1, QColor(0, 120, 200));
+    painter.fillRect(rect(), band);
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.translate(width() / 2.0, 16);
+    painter.rotate(90);
+    painter.drawText(QRectF(0, -width() / 2.0, height() - 32, width()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
 
 }  // namespace
 
@@ -42,48 +68,80 @@ void CImPrintDlg::RegisterTemplate() {
   QyDialogTemplate t;
   t.id = kTemplateId;
   t.caption = u"Velunor2 スナップショット";
-  t.width = 640;
+  t.width = 680;
   t.height = 400;
   t.items = {
-      QyMakeDialogItem(-1, K::kGroupBox, u"イメージを印刷する", 8, 8, 380, 250),
-      QyMakeDialogItem(-1, K::kStatic, u"プリンター", 18, 32, 70, 20),
-      QyMakeDialogItem(kPrinterText, K::kEdit, u"", 90, 30, 288, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"印字領域", 18, 60, 70, 20),
-      QyMakeDialogItem(kAreaText, K::kEdit, u"", 90, 58, 288, 22),
-      QyMakeDialogItem(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 90, 86, 200, 28),
-      QyMakeDialogItem(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 18, 124, 150, 22),
-      QyMakeDialogItem(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 180, 124, 190, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"横", 18, 156, 24, 20),
-      QyMakeDialogItem(kWidthEdit, K::kEdit, u"", 44, 154, 80, 22),
-      QyMakeDialogItem(-1, K::kStatic, u"縦", 136, 156, 24, 20),
-      QyMakeDialogItem(kHeightEdit, K::kEdit, u"", 162, 154, 80, 22),
-      QyMakeDialogItem(kLink, K::kCheckBox, u"連動", 256, 154, 80, 22),
-      QyMakeDialogItem(kPrint, K::kPushButton, u"印刷実行", 18, 196, 360, 50),
-      QyMakeDialogItem(-1, K::kGroupBox, u"ファイルに保存する", 8, 266, 185, 80),
-      QyMakeDialogItem(kSave, K::kPushButton, u"保存...", 18, 290, 165, 46),
-      QyMakeDialogItem(-1, K::kGroupBox, u"クリップボードにコピーする", 203, 266, 185, 80),
-      QyMakeDialogItem(kCopy, K::kPushButton, u"コピー", 213, 290, 165, 46),
-      QyMakeDialogItem(kPreviewFrame, K::kStatic, u"", 400, 14, 230, 332),
-      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"閉じる", 400, 354, 230, 40),
+      QyMakeDialogItem(-1, K::kGroupBox, u"イメージを印刷する", 48, 8, 380, 250),
+      QyMakeDialogItem(-1, K::kStatic, u"プリンター", 58, 32, 70, 20),
+      QyMakeDialogItem(kPrinterText, K::kEdit, u"", 130, 30, 288, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"印字領域", 58, 60, 70, 20),
+      QyMakeDialogItem(kAreaText, K::kEdit, u"", 130, 58, 288, 22),
+      QyMakeDialogItem(kPrinterSetup, K::kPushButton, u"プリンター選択、設定(&P)", 130, 86, 200, 28),
+      QyMakeDialogItem(kSizeMode, K::kRadioButton, u"サイズ指定(mm)", 58, 124, 150, 22),
+      QyMakeDialogItem(kFitMode, K::kRadioButton, u"ページサイズに適合(&F)", 220, 124, 190, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"横", 58, 156, 24, 20),
+      QyMakeDialogItem(kWidthEdit, K::kEdit, u"", 84, 154, 80, 22),
+      QyMakeDialogItem(-1, K::kStatic, u"縦", 176, 156, 24, 20),
+      QyMakeDialogItem(kHeightEdit, K::kEdit, u"", 202, 154, 80, 22),
+      QyMakeDialogItem(kLink, K::kCheckBox, u"連動", 296, 154, 80, 22),
+      QyMakeDialogItem(kPrint, K::kPushButton, u"印刷実行", 58, 196, 360, 50),
+      QyMakeDialogItem(-1, K::kGroupBox, u"ファイルに保存する", 48, 266, 185, 80),
+      QyMakeDialogItem(kSave, K::kPushButton, u"保存...", 58, 290, 165, 46),
+      QyMakeDialogItem(-1, K::kGroupBox, u"クリップボードにコピーする", 243, 266, 185, 80),
+      QyMakeDialogItem(kCopy, K::kPushButton, u"コピー", 253, 290, 165, 46),
+      QyMakeDialogItem(kPreviewFrame, K::kStatic, u"", 440, 14, 230, 332),
+      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"閉じる", 440, 354, 230, 40),
   };
   QyAddDialogTemplate(kQyMainModule, t);
 }
 
 CImPrintDlg::CImPrintDlg(QWidget* parent)
-    : QyDialogBase((RegisterTemplate(), kTemplateId), parent), page_(DefaultPrinter()) {
-  if (!page_.printerName.empty()) device_ = plat::FromUtf8(page_.printerName);
+    : QyDialogBase((RegisterTemplate(), kTemplateId), parent),
+      printDialog_(std::make_unique<QyPrintDialog>(
+          true, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE, this)) {
+  // A private copy of the program's default printer: set-up changes only
+  // this dialog's printer.
+  std::vector<uint8_t> names;
+  PlatPrinterPage page;
+  if (QyGetDefaultPrinter(&names, &page)) printDialog_->SetPrinter(names, page);
   setObjectName("CImPrintDlg");
   SetPlacementMode(kQyPlacePosition, u"ImPrint");
   inputs_ = ImPrintSettings::Load();
 }
 
-void CImPrintDlg::SetPrinter(const PlatPrinterPage& page, const std::u16string& device) {
-  page_ = page;
-  device_ = device;
+void CImPrintDlg::SetPrinter(const PlatPrinterPage& page) {
+  const std::u16string queue = plat::FromUtf8(page.printerName);
+  const std::u16string file = plat::FromUtf8(page.outputPath);
+  printDialog_->SetPrinter(page.printerName.empty() ? PlatMakeDevNames(file, kQyPdfPrinterName, file)
+                                                    : PlatMakeDevNames(plat::FromUtf8(page.driverName), queue, queue),
+                           page);
+}
+
+void CImPrintDlg::AttachControls() {
+  banner_ = new ImPrintBanner(ToQ(kBannerText), this);
+  banner_->setGeometry(0, 0, kBannerWidth, height());
+  banner_->show();
+  for (int id : {int(plat::IDCANCEL), int(kPrinterSetup), int(kPrint), int(kSave), int(kCopy)}) {
+    CBCGPButtonEx* button = AttachPlainButton(id);
+    if (!button) continue;
+    if (id != kPrinterSetup && services_.uiFont) button->setFont(services_.uiFont(1.5));
+  }
+  // The close button's picture, magenta standing for transparent.
+  const std::u16string picture = services_.findImage ? services_.findImage(u"cancel.png") : std::u16string();
+  if (auto* close = qobject_cast<QPushButton*>(GetDlgItem(plat::IDCANCEL)); close && !picture.empty()) {
+    QPixmap pixmap = QPixmap::fromImage(QImage(ToQ(picture)).convertToFormat(QImage::Format_RGB32));
+    if (!pixmap.isNull()) {
+      pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
+      close->setIcon(QIcon(pixmap));
+      close->setIconSize(pixmap.size());
+    }
+  }
+  for (int id : {kWidthEdit, kHeightEdit}) AttachCalcEdit(id, 0);
 }
 
 bool CImPrintDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
+  AttachControls();
   ExchangeInputs(false);
   for (int id : {kPrinterText, kAreaText})
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setReadOnly(true);
@@ -143,15 +201,14 @@ void CImPrintDlg::ExchangeInputs(bool save) {
 }
 
 void CImPrintDlg::ShowPrinterInfo() {
-  HDC dc = PlatCreatePrinterDC(page_);
+  HDC dc = printDialog_->CreatePrinterDC();
   if (!dc) return;
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   horzRes_ = GetDeviceCaps(dc, HORZRES);
   vertRes_ = GetDeviceCaps(dc, VERTRES);
   DeleteDC(dc);
   dpi_ = dpi;
-  const std::string& driver = page_.printerName.empty() ? page_.outputPath : page_.driverName;
-  SetDlgItemText(kPrinterText, PrinterText(device_, plat::FromUtf8(driver), dpi));
+  SetDlgItemText(kPrinterText, PrinterText(printDialog_->GetDeviceName(), printDialog_->GetDriverName(), dpi));
   SetDlgItemText(kAreaText, PrintableAreaText(horzRes_, vertRes_, dpi_));
 }
 
@@ -222,19 +279,18 @@ bool CImPrintDlg::OnCommand(int commandId) {
   }
 }
 
+void CImPrintDlg::OnSize(plat::UINT type, int cx, int cy) {
+  QyDialogBase::OnSize(type, cx, cy);
+  if (banner_) banner_->setGeometry(0, 0, kBannerWidth, cy);
+}
+
 void CImPrintDlg::OnCancel() {
   ExchangeInputs(true);
   QyDialogBase::OnCancel();
 }
 
 bool CImPrintDlg::OnPrinterSetup() {
-  const std::u16string chosen = QyFileDialogRemembered(0, u"pdf", plat::FromUtf8(page_.outputPath), kPdfFilter,
-                                                       u"", u"", u"", u"", 0, this);
-  if (chosen.empty()) return false;
-  // A chosen file prints as PDF of A4 paper, also after a print-system printer.
-  page_ = PlatPrinterPage();
-  page_.outputPath = plat::ToOsPath(chosen);
-  device_ = u"PDF";
+  if (printDialog_->DoModal() != plat::IDOK) return false;
   ShowPrinterInfo();
   OnModeChanged();
   return true;
@@ -247,8 +303,9 @@ bool CImPrintDlg::OnPrint() {
 }
 
 int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
-  HDC dc = PlatCreatePrinterDC(page_);
+  HDC dc = printDialog_->CreatePrinterDC();
   if (!dc) return 0;
+  Status(u"印刷中...");
   const std::u16string name = DocumentName(image.GetTitle());
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -258,14 +315,26 @@ int CImPrintDlg::PrintSnapshot(int width, int height, const OrvImage& image) {
     if (StartPage(dc) > 0) {
       const int horz = GetDeviceCaps(dc, HORZRES), vert = GetDeviceCaps(dc, VERTRES);
       const PixelSize at = PagePlacement(horz, vert, width, height);
-      SetStretchBltMode(dc, COLORONCOLOR);
       const PackedDib* dib = image.GetDib();
-      StretchDIBits(dc, at.width, at.height, width, height, 0, 0, image.GetWidth(), image.GetHeight(),
-                    image.GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
+      // Through the GDI+ layer when it draws images and may print, fully
+      // opaque; otherwise (or when it cannot) as a stretched bitmap.
+      bool drawn = false;
+      QyGdiLib* gdi = QyGdiLib::Instance();
+      if (gdi->IsEnabled() && gdi->ImageDrawEnabled() && !gdi->NoPrintEnabled()) {
+        if (std::unique_ptr<QyGdiGraphics> graphics{gdi->CreateGraphics(dc)})
+          drawn = graphics->DrawDibWhole(dib, at.width, at.height, width, height, 255, 0) != 0;
+      }
+      if (!drawn) {
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, at.width, at.height, width, height, 0, 0, image.GetWidth(), image.GetHeight(),
+                      image.GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
+      }
       printed = EndPage(dc) > 0 ? 1 : 0;
     }
     if (EndDoc(dc) <= 0) printed = 0;
   }
+  // A page that did not print is not reported as printed.
+  Status(printed ? u"印刷完了" : u"");
   DeleteDC(dc);
   return printed;
 }

@@ -3,17 +3,21 @@
 // the page), saves it as a PNG or TIFF file, or copies it to the clipboard;
 // CImPreview shows the printable page and where the image falls on it.
 //
-// Printers are the drawing layer's printer contexts, which print into PDF
-// files: the dialog's printer is a PDF file of A4 paper at 300 dpi unless
-// the caller hands another page; the printer set-up asks for the PDF file.
+// The dialog prints through its own printer dialog, which starts on a copy
+// of the program's default printer (a print-system queue or the PDF file);
+// the printer set-up runs that dialog's set-up form.
 #pragma once
+#include <QFont>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "print/snapshot_print.h"
 #include "platform/plat_gdi_print.h"
 #include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_print_dialog.h"
 
 class OrvImage;
 class CImPrintDlg;
@@ -27,6 +31,16 @@ class CImPreview : public QWidget {
 
  private:
   CImPrintDlg& dialog_;
+};
+
+// What the dialog takes from the application; an empty member does without.
+struct ImPrintServices {
+  // Shows a text in the main window's status progress pane.
+  std::function<void(const std::u16string&)> statusText;
+  // The application's interface font at that scale.
+  std::function<QFont(double scale)> uiFont;
+  // The path of one of the program's pictures by file name ("" when absent).
+  std::function<std::u16string(const std::u16string&)> findImage;
 };
 
 class CImPrintDlg : public QyDialogBase {
@@ -46,14 +60,18 @@ class CImPrintDlg : public QyDialogBase {
     kLink = 3601,
     kPreviewFrame = 3751,
   };
+  static constexpr char16_t kBannerText[] = u"スナップショットの印刷、保存";
 
   // Reads the stored inputs. The image stays the caller's.
   explicit CImPrintDlg(QWidget* parent = nullptr);
   void SetImage(OrvImage* image) { image_ = image; }
+  void SetServices(ImPrintServices services) { services_ = std::move(services); }
   OrvImage* Image() const { return image_; }
-  // The printer the dialog prints with (the page's PDF file among it).
-  void SetPrinter(const PlatPrinterPage& page, const std::u16string& device = u"PDF");
-  const PlatPrinterPage& Printer() const { return page_; }
+  // The printer the dialog prints with: a print-system queue by its name,
+  // or the page's PDF file when the page names no queue.
+  void SetPrinter(const PlatPrinterPage& page);
+  const PlatPrinterPage& Printer() const { return printDialog_->DevMode(); }
+  QyPrintDialog& PrintDialog() { return *printDialog_; }
 
   // Registers the dialog's template (once).
   static void RegisterTemplate();
@@ -85,6 +103,7 @@ class CImPrintDlg : public QyDialogBase {
   bool OnInitDialog() override;
   bool OnCommand(int commandId) override;
   void OnCancel() override;
+  void OnSize(plat::UINT type, int cx, int cy) override;
 
  private:
   // The controls into the inputs (rounded to 0.1 mm) and stored, or the
@@ -92,11 +111,18 @@ class CImPrintDlg : public QyDialogBase {
   void ExchangeInputs(bool save);
   void WriteSizeEdits(int skipId);
   bool IsSizeMode() const;
+  // The banner, the kit buttons with their picture and font, the calculator
+  // edits.
+  void AttachControls();
+  void Status(const std::u16string& text) const {
+    if (services_.statusText) services_.statusText(text);
+  }
 
   OrvImage* image_ = nullptr;
   snapshot_print::ImPrintSettings inputs_;
-  PlatPrinterPage page_;
-  std::u16string device_ = u"PDF";
+  std::unique_ptr<QyPrintDialog> printDialog_;
+  ImPrintServices services_;
+  QWidget* banner_ = nullptr;
   double dpi_ = 0;
   int printWidth_ = 0, printHeight_ = 0;
   int horzRes_ = 0, vertRes_ = 0;

@@ -1,9 +1,11 @@
-// The snapshot dialog printing to a print-system printer: a private CUPS
+// The snapshot dialog printing to print-system printers: a private CUPS
 // scheduler (its own configuration and spool folder, a port of its own on
-// 127.0.0.1, the backends of its own folder) holds a printer whose backend
-// keeps every job as a file; CUPS_SERVER points the program at it. The job
-// Qt's print support sends is read back by pdfinfo. Where the scheduler
-// cannot be started the tests are skipped with the reason.
+// 127.0.0.1, the backends of its own folder) holds two printers whose backend
+// keeps every job as a file in a folder per printer; CUPS_SERVER points the
+// program at it. The jobs Qt's print support sends are read back by pdfinfo.
+// The printer set-up form is driven while it runs and photographed (the test
+// runs under a real X server). Where the scheduler cannot be started the
+// tests are skipped with the reason.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QImage>
 
 #include <chrono>
@@ -25,6 +29,7 @@
 
 #include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "../print_setup_driver.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
@@ -33,6 +38,8 @@
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "ui/gui/qy_print_dialog.h"
 
 extern char** environ;
 
@@ -40,7 +47,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The default printer, and a second one that sorts before it.
 constexpr char kPrinter[] = "Velunor_Test_Printer";
+constexpr char kSecond[] = "Velunor_Second_Printer";
 
 int FreePort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -71,7 +80,7 @@ bool WaitFor(Condition condition) {
 class CupsScheduler : public ::testing::Environment {
  public:
   static std::string skipReason;
-  static std::string jobFolder;
+  static std::string jobRoot;  // one folder of jobs per printer, by its name
   static std::string server;
 
   void SetUp() override {
@@ -80,12 +89,14 @@ class CupsScheduler : public ::testing::Environment {
       return;
     }
     const std::string root = scratch_.Path("cups");
-    jobFolder = root + "/jobs";
+    jobRoot = root + "/jobs";
     for (const char* sub : {"", "/jobs", "/spool", "/cache", "/state", "/log", "/bin", "/bin/backend"})
       fs::create_directories(root + sub);
+    for (const char* printer : {kPrinter, kSecond}) fs::create_directories(jobRoot + "/" + printer);
     // The scheduler drops to the "lp" user for backends: the folders must be
     // open to it.
-    for (const std::string& folder : {scratch_.Path(""), root, jobFolder, root + "/spool", root + "/log"})
+    for (const std::string& folder : {scratch_.Path(""), root, jobRoot, jobRoot + "/" + kPrinter,
+                                      jobRoot + "/" + kSecond, root + "/spool", root + "/log"})
       chmod(folder.c_str(), 0777);
     fs::create_directory_symlink("/usr/lib/cups/daemon", root + "/bin/daemon");
     fs::create_directory_symlink("/usr/lib/cups/filter", root + "/bin/filter");
@@ -126,10 +137,13 @@ class CupsScheduler : public ::testing::Environment {
       skipReason = "the private cupsd did not start: " + RunCommand("tail -5 '" + root + "/log/error_log' 2>&1");
       return;
     }
-    RunCommand("lpadmin " + host + " -p " + kPrinter + " -E -v 'keep:" + jobFolder + "' -m raw 2>&1");
+    for (const char* printer : {kPrinter, kSecond})
+      RunCommand("lpadmin " + host + " -p " + printer + " -E -v 'keep:" + jobRoot + "/" + printer + "' -m raw 2>&1");
     RunCommand("lpadmin " + host + " -d " + kPrinter + " 2>&1");
-    if (RunCommand("lpstat " + host + " -d 2>&1").find(kPrinter) == std::string::npos) {
-      skipReason = "lpadmin could not add the printer: " + RunCommand("lpstat " + host + " -p 2>&1");
+    const std::string printers = RunCommand("lpstat " + host + " -p 2>&1");
+    if (RunCommand("lpstat " + host + " -d 2>&1").find(kPrinter) == std::string::npos ||
+        printers.find(kSecond) == std::string::npos) {
+      skipReason = "lpadmin could not add the printers: " + printers;
       return;
     }
     // Set before Qt's print support first asks the print system.
@@ -149,19 +163,56 @@ class CupsScheduler : public ::testing::Environment {
 };
 
 std::string CupsScheduler::skipReason;
-std::string CupsScheduler::jobFolder;
+std::string CupsScheduler::jobRoot;
 std::string CupsScheduler::server;
 
 #define SKIP_WITHOUT_CUPS() \
   if (!CupsScheduler::skipReason.empty()) GTEST_SKIP() << CupsScheduler::skipReason
 
-// The kept jobs' files.
-std::vector<std::string> Jobs() {
+// The kept jobs' files of a printer.
+std::vector<std::string> Jobs(const char* printer = kPrinter) {
   std::vector<std::string> jobs;
-  for (const auto& entry : fs::directory_iterator(CupsScheduler::jobFolder))
+  for (const auto& entry : fs::directory_iterator(CupsScheduler::jobRoot + "/" + printer))
     if (entry.path().extension() == ".out") jobs.push_back(entry.path().string());
   return jobs;
 }
+
+// The newest job of a printer.
+std::string NewestJob(const char* printer) {
+  std::string job;
+  for (const std::string& path : Jobs(printer))
+    if (job.empty() || fs::last_write_time(path) > fs::last_write_time(job)) job = path;
+  return job;
+}
+
+// A dialog over a small green picture with a settings file of its own.
+class CupsDialog : public ::testing::Test {
+ protected:
+  CupsDialog() {
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    image.reset(OrvImageFromQImage(picture, 96));
+    image->SetTitle(u"field map");
+  }
+  ~CupsDialog() override {
+    if (dialog) dialog->DestroyWindow();
+    QyResetProfileStore();
+  }
+  void Open() {
+    dialog = std::make_unique<CImPrintDlg>();
+    dialog->SetImage(image.get());
+    ASSERT_TRUE(dialog->Create(CImPrintDlg::kTemplateId));
+  }
+  QString PrinterShown(plat::PrintSetupForm& form) {
+    return print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo)->currentText();
+  }
+
+  TestScratch scratch;
+  std::unique_ptr<OrvImage> image;
+  std::unique_ptr<CImPrintDlg> dialog;
+};
 
 TEST(CupsPrinter, ThePrintSystemsPrintersAndTheirPages) {
   SKIP_WITHOUT_CUPS();
@@ -207,60 +258,137 @@ TEST(CupsPrinter, TheSnapshotDialogPrintsOnThePrintSystemsDefaultPrinter) {
   page.dpi = 100;
   CImPrintDlg printing;
   printing.SetImage(image.get());
-  printing.SetPrinter(page, plat::FromUtf8(kPrinter));
+  printing.SetPrinter(page);
   ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
   ASSERT_TRUE(printing.OnPrint());
   printing.DestroyWindow();
 
   ASSERT_TRUE(WaitFor([&] { return Jobs().size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
-  std::string job;
-  for (const std::string& path : Jobs())
-    if (job.empty() || fs::last_write_time(path) > fs::last_write_time(job)) job = path;
-  const std::string info = RunCommand("pdfinfo '" + job + "' 2>&1");
+  const std::string info = RunCommand("pdfinfo '" + NewestJob(kPrinter) + "' 2>&1");
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("field map(Velunor)"), std::string::npos) << info;
   QyResetProfileStore();
 }
 
-TEST(CupsPrinter, AFileChosenInTheSetUpPrintsAsPdfAgain) {
+// The set-up form lists both queues and the PDF file and starts on the
+// default queue; choosing the second queue moves the printer field to it and
+// the printed job lands on that queue.
+TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
   SKIP_WITHOUT_CUPS();
-  TestScratch scratch;
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  std::unique_ptr<OrvImage> image(OrvImageFromQImage(QImage(50, 50, QImage::Format_RGB32), 96));
-  const size_t before = Jobs().size();
-  CImPrintDlg dialog;
-  dialog.SetImage(image.get());
-  PlatPrinterPage page;
-  page.dpi = 100;
-  page.outputPath = scratch.Path("file.pdf");
-  dialog.SetPrinter(page);
-  ASSERT_TRUE(dialog.Create(CImPrintDlg::kTemplateId));
-  ASSERT_TRUE(dialog.OnPrint());
-  dialog.DestroyWindow();
-  EXPECT_TRUE(fs::exists(scratch.Path("file.pdf")));
-  EXPECT_EQ(Jobs().size(), before);
-  QyResetProfileStore();
+  Open();
+  const size_t first = Jobs(kPrinter).size(), second = Jobs(kSecond).size();
+  bool seen = false;
+  QStringList listed;
+  QString shown, driver;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        QComboBox* printers = print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo);
+        for (int i = 0; i < printers->count(); ++i) listed << printers->itemText(i);
+        shown = PrinterShown(form);
+        EXPECT_FALSE(print_test::Item(&form, plat::PrintSetupForm::kOutputEdit)->isEnabled());
+        ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo, kSecond));
+        driver = plat::GetWindowText(print_test::Item(&form, plat::PrintSetupForm::kDriverText));
+        if (const char* dir = std::getenv("VELUNOR_SCREENSHOT_DIR")) {
+          QDir().mkpath(dir);
+          form.grab().save(QString(dir) + "/printer-setup.png");
+        }
+      },
+      plat::IDOK, &seen);
+  ASSERT_TRUE(dialog->OnPrinterSetup());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown, kPrinter);
+  EXPECT_EQ(listed, (QStringList{kSecond, kPrinter, QString::fromStdU16String(kQyPdfPrinterName)}));
+  EXPECT_EQ(driver, "Local Raw Printer");
+  EXPECT_EQ(dialog->Printer().printerName, kSecond);
+  const std::u16string text = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  EXPECT_EQ(text.rfind(u"Velunor_Second_Printer (Local Raw Printer)  ", 0), 0u) << plat::ToUtf8(text);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kAreaText),
+            snapshot_print::PrintableAreaText(dialog->HorzRes(), dialog->VertRes(), dialog->Dpi()));
+
+  ASSERT_TRUE(dialog->OnPrint());
+  ASSERT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == second + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+  EXPECT_EQ(Jobs(kPrinter).size(), first);
+  const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  EXPECT_NE(info.find("field map(Velunor)"), std::string::npos) << info;
 }
 
-TEST(PrinterNames, AWindowsPrinterNameFindsItsQueue) {
-  const std::vector<std::string> queues = {"Office_Laser", "HP_LaserJet_400_M401", "Plotter"};
-  const std::pair<std::u16string, std::string> cases[] = {
-      {u"office_laser", "Office_Laser"},
-      {u"HP LaserJet 400 M401", "HP_LaserJet_400_M401"},
-      {u"HP LaserJet 400/M401", "HP_LaserJet_400_M401"},
-      {u"\\\\server\\Plotter", ""},
-      {u"Plotter", "Plotter"},
-      {u"Color Printer", ""},
-      {u"", ""},
-  };
-  for (const auto& [windows, queue] : cases) EXPECT_EQ(PlatMatchPrinterName(windows, queues), queue) << plat::ToUtf8(windows);
+TEST_F(CupsDialog, CancellingTheSetUpKeepsTheDefaultQueue) {
+  SKIP_WITHOUT_CUPS();
+  Open();
+  const std::u16string text = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
+  bool seen = false;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo, kSecond));
+        print_test::FormButton(&form, plat::PrintSetupForm::kLandscape)->click();
+      },
+      plat::IDCANCEL, &seen);
+  EXPECT_FALSE(dialog->OnPrinterSetup());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(dialog->Printer().printerName, kPrinter);
+  EXPECT_FALSE(dialog->Printer().landscape);
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText), text);
+}
+
+// The PDF file chosen in the set-up after a queue: the page goes into the
+// file, no queue gets a job.
+TEST_F(CupsDialog, TheFileChosenInTheSetUpPrintsAsPdf) {
+  SKIP_WITHOUT_CUPS();
+  Open();
+  const size_t first = Jobs(kPrinter).size(), second = Jobs(kSecond).size();
+  bool seen = false;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo,
+                                            QString::fromStdU16String(kQyPdfPrinterName)));
+        QWidget* file = print_test::Item(&form, plat::PrintSetupForm::kOutputEdit);
+        EXPECT_TRUE(file->isEnabled());
+        plat::SetWindowText(file, QString::fromStdString(scratch.Path("file.pdf")));
+      },
+      plat::IDOK, &seen);
+  ASSERT_TRUE(dialog->OnPrinterSetup());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(dialog->Printer().printerName, "");
+  EXPECT_EQ(dialog->GetDlgItemText(CImPrintDlg::kPrinterText).rfind(
+                std::u16string(kQyPdfPrinterName) + u" (" + scratch.Wide("file.pdf") + u")  300 DPI", 0),
+            0u);
+  ASSERT_TRUE(dialog->OnPrint());
+  EXPECT_NE(RunCommand("pdfinfo '" + scratch.Path("file.pdf") + "' 2>&1").find("Pages:           1"),
+            std::string::npos);
+  EXPECT_EQ(Jobs(kPrinter).size(), first);
+  EXPECT_EQ(Jobs(kSecond).size(), second);
+}
+
+// A printer record naming a queue that no longer exists opens the form on
+// the first usable printer of the list.
+TEST(CupsPrinter, ARecordOfAGonePrinterOpensOnTheFirstUsableOne) {
+  SKIP_WITHOUT_CUPS();
+  QyPrintDialog printDialog(true, PD_NOSELECTION | PD_NOPAGENUMS, nullptr);
+  PlatPrinterPage page;
+  page.printerName = "Gone_Printer";
+  printDialog.SetPrinter(PlatMakeDevNames(u"old driver", u"Gone_Printer", u"lp"), page);
+  EXPECT_EQ(QyIsPrinterNamesValid(printDialog.DevNames()), 0);
+  bool seen = false;
+  QString shown;
+  print_test::OnNextSetupForm(
+      [&](plat::PrintSetupForm& form) {
+        shown = print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo)->currentText();
+      },
+      plat::IDOK, &seen);
+  EXPECT_EQ(printDialog.DoModal(), plat::IDOK);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown, kSecond);
+  EXPECT_EQ(printDialog.GetDeviceName(), plat::FromUtf8(kSecond));
+  EXPECT_EQ(printDialog.DevMode().printerName, kSecond);
+  EXPECT_EQ(QyIsPrinterNamesValid(printDialog.DevNames()), 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Headless unless a display is given (the test runs under xvfb-run).
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new CupsScheduler);
   QApplication app(argc, argv);
