@@ -190,7 +190,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}
-  virtual void DrawNodes(const uint8_t*, int, int) {}
+  // Stage 201: node patterns then node marks (squares on terminal nodes,
+  // circles on junctions); 211: attribute circles; 221: labels (entries
+  // points at the side's TNode switch, JNode is entries[1], NodeAttrib
+  // entries[3]).
+  virtual void DrawNodes(const uint8_t* entries, int side, int stage);
   virtual void DrawArcCharts(const uint8_t*, int) {}
   virtual void DrawNodeCharts(const uint8_t*, int) {}
   virtual void DrawPointCharts(const uint8_t*, int) {}
@@ -293,9 +297,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawArcs(const uint8_t* switches, int side, int stage);
 
   // ---- Points ----
-  // Stage 401: patterns then point marks; 411: union lines; 421: labels
-  // (entries points at the side's Pnt switch, entries[3] is PntAttrib).
-  // Attribute circles (stage 411) are not drawn yet.
+  // Stage 401: patterns then point marks; 411: attribute circles and union
+  // lines; 421: labels (entries points at the side's Pnt switch, entries[3]
+  // is PntAttrib).
   virtual void DrawPoints(const uint8_t* entries, int side, int stage);
   // The device rectangle turned by the angle (degrees) about the centre, with
   // the pen (and for GDI the brush) already selected: the whole outline when
