@@ -1,5 +1,7 @@
 #include "mapview/map_ctrl_view.h"
 
+#include "mapview/map_project_web_tiles.h"
+
 #include <cmath>
 
 #include "attrdb/orv_db.h"
@@ -21,7 +23,8 @@ constexpr int kCorrectionRounds = 10;
 constexpr int kAllLevels = 9999;
 }  // namespace
 
-MapCtrlView::MapCtrlView(MapViewHost* h) : host(h), transform(std::make_unique<ViewTransform>()) {
+MapCtrlView::MapCtrlView(MapViewHost* h)
+    : host(h), transform(std::make_unique<ViewTransform>()), projectTiles(std::make_unique<MapProjectWebTiles>(&project)) {
   zoomMode = QyGetProfileInt(u"MapCtrlView", u"ZoomMode", 1);
   gesture = QyGetProfileInt(u"MapCtrlView", u"Gesture", 143);
   lButtonFlag = QyGetProfileInt(u"MapCtrlView", u"LButtonFlag", 0);

@@ -169,7 +169,8 @@ class MapCtrlView {
   // ---- Project values ----
   MapViewSysEnv& SysEnv() { return sysEnv; }
   MapDisplaySwitches& DisplaySwitches() { return displaySwitches; }
-  // The project's web-tile background (not owned); null: none.
+  // The snapping source of the web-tile background (not owned); null: the
+  // shown project's own background.
   void SetWebTileBackground(MapWebTileBackground* background) { webTiles = background; }
 
   // ---- State (the members the window and the operations share) ----
@@ -209,6 +210,7 @@ class MapCtrlView {
   PaintOrvMgrProject* PaintProjectAdapter();
   void RenderInto(HDC dc, const QyDRect& source, int redraw, int inScreenText, int withCancelButton);
   void ApplyStartBookmark();
+  MapWebTileBackground* WebTiles() const { return webTiles != nullptr ? webTiles : projectTiles.get(); }
   void SnapToWebTiles();
   void ApplyScaleLimits();
 
@@ -218,6 +220,7 @@ class MapCtrlView {
   MapViewSysEnv sysEnv;
   MapDisplaySwitches displaySwitches;
   MapWebTileBackground* webTiles = nullptr;
+  std::unique_ptr<MapWebTileBackground> projectTiles;
 };
 
 // The process-wide nesting counter of the view update, the fit to the

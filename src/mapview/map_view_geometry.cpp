@@ -299,7 +299,7 @@ void MapCtrlView::UpdateView(int keepScale) {
   UpdateTransform();
   scaleDenominator = ComputeScale(viewArea, displayRect, 0);
 
-  if (webTiles != nullptr && g_nesting == 0 && rotation == 0 && layer->IsDegrees() && webTiles->IsSnapEnabled())
+  if (WebTiles() != nullptr && g_nesting == 0 && rotation == 0 && layer->IsDegrees() && WebTiles()->IsSnapEnabled())
     SnapToWebTiles();
 
   UpdateStatusPanes(nullptr);
@@ -338,10 +338,10 @@ void MapCtrlView::SnapToWebTiles() {
   int snapped = 0;
   if (displaySwitches.BackgroundKind < 10) {
     snapped = MeshSnapSize(box, clientWidth, clientHeight,
-                           webTiles->MeshLevelForResolution(clientWidth, box.Width()), &size);
+                           WebTiles()->MeshLevelForResolution(clientWidth, box.Width()), &size);
   } else {
     // Web Mercator layers choose two levels finer for the same span.
-    const int zoom = webTiles->ChooseTileZoom(box.Width(), clientWidth, 1) + (IsLayerWebMercator(layer) ? 2 : 0);
+    const int zoom = WebTiles()->ChooseTileZoom(box.Width(), clientWidth, 1) + (IsLayerWebMercator(layer) ? 2 : 0);
     snapped = TileSnapSize(box, clientWidth, clientHeight, zoom, &size);
   }
   if (!snapped) return;

@@ -14,6 +14,17 @@ class OrvWebTileMember : public OrvBase {
   int32_t Mono = 0;
   int32_t GammaLevel = 0;
   int32_t Alpha = 0;
+
+  // The fit option: the tiles are drawn at their own pixel size, and the view
+  // snaps its area to the background's meshes and tiles.
+  int IsFit() const { return Fit != 0 ? 1 : 0; }
+  // The mesh level the background shows for a view of that many pixels over
+  // a longitude span; below 0 when it has no mesh map for it.
+  virtual int MeshLevelForResolution(int pixels, double span) const {
+    (void)pixels;
+    (void)span;
+    return -1;
+  }
 };
 
 using OrvWebTileMaker = OrvWebTileMember* (*)();

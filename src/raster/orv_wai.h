@@ -173,7 +173,7 @@ class OrvWai : public OrvBase {
   int WriteXml(OrvXmlWrite* writer, int level, int options) override;
   int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
   void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) override;
-  void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser) override {}
+  void OnXmlChildBegin(COXParserElement*, OrvBaseParser*) override {}
   void OnXmlReadEnd(OrvBaseParser* parser) override;
   int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;

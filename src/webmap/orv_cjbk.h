@@ -75,7 +75,6 @@ class OrvCJBK : public OrvWebTileMember {
   const std::u16string& GetMapSetTitle() const { return MapSetTitle; }
   void SetCaptionLevel(int level) { CaptionLevel = level; }
   int GetCaptionLevel() const { return CaptionLevel; }
-  int IsFit() const { return Fit != 0 ? 1 : 0; }
   int IsWebTileKind() const { return ServiceKind == kWebTileServiceKind ? 1 : 0; }
   int HasMapSelection() const;
   // The base URL of a public service by kind (settings of section "CJBK").
@@ -106,7 +105,7 @@ class OrvCJBK : public OrvWebTileMember {
   // A mesh of level L spans L x 7.5 arc-seconds (level 0: 3 arc-seconds).
   // The level whose 300-pixel meshes cover the span (degrees) across the
   // pixels, at least 1 without a map selection.
-  int MeshLevelForResolution(int pixels, double span) const;
+  int MeshLevelForResolution(int pixels, double span) const override;
   // The level moved to PreferredMeshLevel, kept within half and double of it.
   int ClampMeshLevel(int level) const;
   // The set drawn at the level: its name, version, kind folder ("img" or

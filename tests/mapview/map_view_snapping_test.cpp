@@ -9,6 +9,8 @@
 
 #include "map_view_test_host.h"
 #include "mapview/map_view_snapping.h"
+#include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
 
 namespace {
 
@@ -129,3 +131,26 @@ TEST(MapViewSnapping, NoSnappingWhenItIsOffOrTheViewTurned) {
 }
 
 }  // namespace
+
+// A background as the web-map module gives it: the fit option and a mesh map
+// of level 1 for every view.
+class FittedBackground : public OrvWebTileMember {
+ public:
+  int MeshLevelForResolution(int, double) const override { return 1; }
+};
+
+TEST(MapViewSnapping, WithoutASourceOfItsOwnTheViewSnapsToTheShownProjectsBackground) {
+  const OrvWebTileMaker previous = OrvSetWebTileMaker([]() -> OrvWebTileMember* { return new FittedBackground; });
+  for (int fit : {1, 0}) {
+    FakeViewHost host;
+    MapCtrlView view(&host);
+    host.view = &view;
+    view.SetProject(NewDegreeProject(QyDRect(139.76, 35.675, 139.77, 35.685)));
+    ASSERT_NE(nullptr, view.GetProject()->GetWebTileBackground());
+    view.GetProject()->GetWebTileBackground()->Fit = fit;
+    view.SetViewRect(QyRotRect{139.765, 35.68, 0.0034, 0.0001, 0}, 0);
+    if (fit) EXPECT_NEAR(1, LevelShown(view.viewArea.width, 799), 1e-9);
+    else EXPECT_NEAR(0.0034, view.viewArea.width, 1e-6);
+  }
+  OrvSetWebTileMaker(previous);
+}

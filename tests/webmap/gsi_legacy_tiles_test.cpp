@@ -61,7 +61,7 @@ TEST(GsiLegacyTilePath, CodePathAndCreditByZoomBandStyleAndSwitch) {
     std::u16string path, name, code;
     EXPECT_EQ(r.answer, b.GsiLegacyTilePath(r.x, r.y, r.zoom, &path, &name, &code, r.band, r.style));
     EXPECT_EQ(r.code, code);
-    if (r.path != nullptr) EXPECT_EQ(r.path, path);
+    if (r.path != nullptr) { EXPECT_EQ(r.path, path); }
     EXPECT_EQ(path.substr(path.size() - name.size()), name);
     EXPECT_EQ(r.credit, b.GetMapSetTitle());
     EXPECT_EQ(r.zoom, b.GetCaptionLevel());

@@ -189,7 +189,7 @@ TEST(TileAdjust, GreyBrightenFadeTable) {
     EXPECT_EQ(c.flags, flags);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.out[i], QyDibBits(out)[i]) << c.mono << c.gamma << c.alpha << " " << i;
     EXPECT_EQ(c.in[0], QyDibBits(dib)[0]);  // the given image is untouched
-    if (c.bits == 32) EXPECT_EQ(99, QyDibBits(out)[3]);
+    if (c.bits == 32) { EXPECT_EQ(99, QyDibBits(out)[3]); }
     QyDibFree(out);
     QyDibFree(dib);
   }

@@ -217,8 +217,9 @@ TEST_F(WebTileDrawing, QueuedDownloadsFillTheViewRetryCacheAndRedrawFromDisk) {
   EXPECT_EQ(waits[0] - 3000, waits[1]);
   // The view as drawn, for a look: into the folder VELUNOR_SCREENSHOT_DIR
   // names, when it names one.
-  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR")) {
     EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-view.png").c_str()));
+  }
 
   // A second paint takes every tile from memory: the server sees nothing new.
   const int hits = server.TotalHits();
@@ -402,7 +403,7 @@ TEST_F(WebTileDrawing, CompositeImageByDrawingModeBudgetAndOpacity) {
     const DrawCounts n = CountDraws(dc, compositeWidth, -1);
     EXPECT_EQ(c.composites, n.composites);
     EXPECT_EQ(c.singleTiles ? tiles : 0, n.tiles);
-    if (c.composites == 1 && c.singleTiles) EXPECT_EQ('c', n.order.back());
+    if (c.composites == 1 && c.singleTiles) { EXPECT_EQ('c', n.order.back()); }
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y) ExpectTileDrawn(x, y);
   }
@@ -732,8 +733,9 @@ TEST_F(MeshTiles, MeshesFillTheViewDirectlyOrThroughTheCompositeAndComeBackFromD
   while (!sha1.empty() && (sha1.back() == '\n' || sha1.back() == '\r')) sha1.pop_back();
   ASSERT_EQ(40u, sha1.size());
   EXPECT_TRUE(fs::exists(folder + sha1)) << local;
-  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+  if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR")) {
     EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-mesh.png").c_str()));
+  }
 
   server.Stop();
   TileMemoryCache::Instance()->Clear();
@@ -760,8 +762,9 @@ TEST_F(MeshTiles, TheFinestLevelsFallBackOneLevelCoarser) {
     EXPECT_EQ(u"電子国土基本図（地図情報）", background->GetMapSetTitle());
     // At once, the first failure moves on; queued, every fine mesh was asked.
     EXPECT_EQ(1, server.Hits(fine.front().path) - before);
-    if (multi > 1)
+    if (multi > 1) {
       for (const Mesh& m : fine) EXPECT_GE(server.Hits(m.path), 1) << m.path;
+    }
   }
 }
 
