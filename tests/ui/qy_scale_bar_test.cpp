@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/dc_lines.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "ui/qy_scale_bar.h"
@@ -70,20 +71,8 @@ TEST(QyScaleBarTest, ColourTextsReadRedGreenAndBlue) {
   for (const auto& [text, colour] : cases) EXPECT_EQ(QyColorFromText(text), colour);
 }
 
-struct Segment {
-  long long x1, y1, x2, y2;
-};
-
-std::vector<Segment> Lines(HDC dc) {
-  std::vector<Segment> out;
-  for (const std::string& line : PlatDcRecordLines(dc, "LineTo")) {
-    std::istringstream in(line.substr(line.find(' ') + 1));
-    Segment s{};
-    in >> s.x1 >> s.y1 >> s.x2 >> s.y2;
-    out.push_back(s);
-  }
-  return out;
-}
+using test_support::RecordedLines;
+using test_support::Segment;
 
 // Three segments of 10 m at 0.25 m a 96-dpi pixel: four ticks 40 pixels
 // (at 96 dpi) apart, a
@@ -99,7 +88,7 @@ TEST(QyScaleBarTest, TheBarIsDrawnWithTicksAndLabels) {
     const RECT box{0, 0, 400, 120};
     PlatDcStartRecording(dc);
     bar.Draw(dc, &box, QyScaleBar::kMetres, 10, 3, 0.25 * 96 / dpi, dpi, nullptr);
-    const std::vector<Segment> lines = Lines(dc);
+    const std::vector<Segment> lines = RecordedLines(dc);
     std::vector<long long> ticks;
     const int e = dpi * 5 / 96;
     for (const Segment& s : lines)

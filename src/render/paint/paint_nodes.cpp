@@ -87,30 +87,20 @@ int PatternSubPass(PointPass& pass, NodeSwitches on) {
     const bool selected = IsSelected(node.flag, pass.disp->NoMark);
     PointValues v;
     PntPat* patterns[kMaxPatterns];
-    int found = 0;
-    if (pass.HasPatterns()) {
-      found = p.CollectPntPatsForFeature(pass.table, pass.roles.classField, n, pass.params, patterns, kMaxPatterns);
-      if (found > 0 && !ReadPointValues(pass, n, &v)) continue;
-    }
+    const int found = CollectFeaturePatterns(pass, n, patterns, &v);
+    if (found < 0) continue;
     if (found == 0) {
       if (selected) selectionMark(node, P);
       continue;
     }
     if (!FilterPointColour(p, &v)) continue;
-    const double baseAngle = p.rotSymbol ? p.rotationDeg : 0;
     const bool white = (node.flag & kWhiteOut) != 0;
     frame.selected = selected;
     int extent = 0;
-    for (int i = 0; i < found; ++i) {
-      const double symbolAngle = v.angle - (p.rotSymbol ? 0 : p.rotationDeg);
-      if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], node.at, symbolAngle, v.colour)) continue;
-      if ((GetPntPatKind(patterns[i]) & 3) == 0) {
-        // Neither a bitmap nor a vector symbol: only the selection shows.
-        if (selected) selectionMark(node, P);
-        continue;
-      }
-      DrawOnePattern(pass, *patterns[i], n, P, v, baseAngle, white, sizeFactor, frame, &extent);
-    }
+    // A pattern of neither kind leaves only the selection to show.
+    if (DrawFeaturePatterns(pass, n, node.at, P, patterns, found, v, white, sizeFactor, frame, &extent) > 0 &&
+        selected)
+      selectionMark(node, P);
   }
   SelectObject(p.dc, GetStockObject(NULL_PEN));
   if (selectionPen != nullptr) DeleteObject(selectionPen);

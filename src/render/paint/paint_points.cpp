@@ -149,14 +149,10 @@ int PatternSubPass(PointPass& pass) {
     if (p.selectionMarks & 1 && (point.flag & (kSelected | kEmphasised)) && QyOutcodePoint(at, p.viewWindow) == 0)
       p.pointLists[6].push_back(P);
     if (pass.dupGrid.IsOn() && pass.dupGrid.TestAndAdd(P)) continue;
-    const double baseAngle = p.rotSymbol ? p.rotationDeg : 0;
     PointValues v;
     PntPat* patterns[kMaxPatterns];
-    int found = 0;
-    if (pass.HasPatterns()) {
-      found = p.CollectPntPatsForFeature(pass.table, pass.roles.classField, n, pass.params, patterns, kMaxPatterns);
-      if (found > 0 && !ReadPointValues(pass, n, &v)) continue;
-    }
+    const int found = CollectFeaturePatterns(pass, n, patterns, &v);
+    if (found < 0) continue;
     if (found == 0) {
       if (selected) {
         SelectObject(p.dc, GetStockObject(NULL_BRUSH));
@@ -170,12 +166,7 @@ int PatternSubPass(PointPass& pass) {
     int extent = 5 * c;
     const bool white = (point.flag & kWhiteOut) != 0;
     frame.selected = selected;
-    for (int i = 0; i < found; ++i) {
-      // A pattern naming a line symbol is drawn by the line-symbol library when it can.
-      const double symbolAngle = v.angle - (p.rotSymbol ? 0 : p.rotationDeg);
-      if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], at, symbolAngle, v.colour)) continue;
-      DrawOnePattern(pass, *patterns[i], n, P, v, baseAngle, white, sizeFactor, frame, &extent);
-    }
+    DrawFeaturePatterns(pass, n, at, P, patterns, found, v, white, sizeFactor, frame, &extent);
     if (exMark == 1 && (point.flag & kSelected))
       DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }

@@ -151,6 +151,34 @@ bool ReadPointValues(PointPass& pass, int n, PointValues* v) {
   return true;
 }
 
+int CollectFeaturePatterns(PointPass& pass, int n, PntPat** patterns, PointValues* v) {
+  if (!pass.HasPatterns()) return 0;
+  const int found =
+      pass.p.CollectPntPatsForFeature(pass.table, pass.roles.classField, n, pass.params, patterns, kMaxPatterns);
+  if (found > 0 && !ReadPointValues(pass, n, v)) return -1;
+  return found;
+}
+
+int DrawFeaturePatterns(PointPass& pass, int n, const _FPOINT& at, const POINT& P, PntPat* const* patterns,
+                        int found, const PointValues& v, bool white, int sizeFactor, const SelectionFrame& frame,
+                        int* extent) {
+  OrvPaint& p = pass.p;
+  const double baseAngle = p.rotSymbol ? p.rotationDeg : 0;
+  // A line-symbol pattern is turned by the field's angle alone on a view
+  // that does not turn symbols.
+  const double symbolAngle = v.angle - (p.rotSymbol ? 0 : p.rotationDeg);
+  int undrawn = 0;
+  for (int i = 0; i < found; ++i) {
+    if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], at, symbolAngle, v.colour)) continue;
+    if ((GetPntPatKind(patterns[i]) & 3) == 0) {
+      ++undrawn;
+      continue;
+    }
+    DrawOnePattern(pass, *patterns[i], n, P, v, baseAngle, white, sizeFactor, frame, extent);
+  }
+  return undrawn;
+}
+
 bool FilterPointColour(OrvPaint& p, PointValues* v) {
   if (v->colour < 0 || (v->colour >> 24) != 0) return true;
   uint32_t colour = static_cast<uint32_t>(v->colour);

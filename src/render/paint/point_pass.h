@@ -111,6 +111,17 @@ struct SelectionFrame {
 void DrawOnePattern(PointPass& pass, const PntPat& pattern, int record, const POINT& P, const PointValues& v,
                     double baseAngle, bool white, int sizeFactor, const SelectionFrame& frame, int* extent);
 
+// The patterns of feature n (up to kMaxPatterns) with its values: their
+// count, 0 for none, -1 when the feature's transparency hides it.
+int CollectFeaturePatterns(PointPass& pass, int n, PntPat** patterns, PointValues* v);
+// Draws the collected patterns on the feature at P (map position at):
+// line-symbol patterns through the line-symbol library where the layer
+// allows them, the others by DrawOnePattern. Answers how many patterns
+// were neither drawn as line symbols nor of a drawable kind.
+int DrawFeaturePatterns(PointPass& pass, int n, const _FPOINT& at, const POINT& P, PntPat* const* patterns,
+                        int found, const PointValues& v, bool white, int sizeFactor, const SelectionFrame& frame,
+                        int* extent);
+
 // A copy of system pen 101 in another colour (and width, when given).
 HPEN CreatePen101Copy(OrvPaint& p, uint32_t colour, const ArcPen* widthFrom);
 // The white-out colour: system brush 200's.

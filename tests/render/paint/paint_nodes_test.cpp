@@ -35,19 +35,9 @@ class NodeLayerTest : public PaintFixture {
  protected:
   void SetUp() override {
     PaintFixture::SetUp();
-    const std::pair<int, COLORREF> pens[] = {{101, kSelection0}, {102, kSystem},    {103, kSelection1},
-                                             {121, kJunction0},  {122, kTerminal0}, {123, kJunction1},
-                                             {124, kTerminal1}};
-    for (const auto& [code, colour] : pens) {
-      ArcPen pen{};
-      pen.Range0 = pen.Range1 = code;
-      pen.Color = colour;
-      palette.AppendArcPens(&pen, 1, 1);
-    }
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 200;
-    brush.Color = kWhiteOutBrush;
-    palette.AppendPolBrushes(&brush, 1, 1);
+    AddSolidPens(palette, {{101, kSelection0}, {102, kSystem}, {103, kSelection1}, {121, kJunction0},
+                           {122, kTerminal0}, {123, kJunction1}, {124, kTerminal1}});
+    AddSolidBrush(palette, 200, kWhiteOutBrush);
     paint.systemPalette = &palette;
     for (int side = 0; side < 2; ++side) {
       LayerDisp* d = Disp(side);

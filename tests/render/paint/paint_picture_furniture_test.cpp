@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/dc_lines.h"
 #include "../../support/dc_pixels.h"
 #include "../symbology/symbol_golden.h"
 #include "paint_fixture.h"
@@ -30,20 +31,8 @@ void DrawScaleBarForTests(HDC dc, RECT* box, double metresPerPixel, int dpi, HBR
   bar.DrawFitted(dc, box, metresPerPixel, dpi, background);
 }
 
-struct Segment {
-  long long x1, y1, x2, y2;
-};
-
-std::vector<Segment> Lines(HDC dc) {
-  std::vector<Segment> out;
-  for (const std::string& line : PlatDcRecordLines(dc, "LineTo")) {
-    std::istringstream in(line.substr(line.find(' ') + 1));
-    Segment s{};
-    in >> s.x1 >> s.y1 >> s.x2 >> s.y2;
-    out.push_back(s);
-  }
-  return out;
-}
+using test_support::RecordedLines;
+using test_support::Segment;
 
 // The fixture's view at the scale it shows: 200 m over 200 pixels at 96
 // dpi, one metre a pixel (1:3779.5). System brush 200 is pale yellow; the
@@ -55,10 +44,7 @@ class PictureFurnitureTest : public PaintFixture {
     paint.SetScaleBounds(200 / (200 / 96.0 * 0.0254));
     paint.layerScaleDenominator = paint.scaleDenominator;
     previousDrawer = SetPaintScaleBarDrawer(&DrawScaleBarForTests);
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 200;
-    brush.Color = kBackground;
-    palette.AppendPolBrushes(&brush, 1, 1);
+    AddSolidBrush(palette, 200, kBackground);
     arrow = std::make_unique<golden::OwnedPattern>(golden::VSymbolBlock(10, 10, 3, RGB(0, 0, 128), kArrowFill));
     arrow->p.Range0 = arrow->p.Range1 = 321;
     palette.AppendPntPats(&arrow->p, 1, 0);
@@ -105,7 +91,7 @@ TEST_F(PictureFurnitureTest, TheScaleBarIsFittedIntoThePicturesBox) {
   PlatDcStartRecording(dc);
   paint.DrawPicture(&picture);
   std::vector<long long> ticks;
-  for (const Segment& s : Lines(dc)) {
+  for (const Segment& s : RecordedLines(dc)) {
     EXPECT_GE(std::min(s.x1, s.x2), 20);
     EXPECT_LE(std::max(s.x1, s.x2), 181);
     EXPECT_GE(std::min(s.y1, s.y2), 140);
@@ -123,7 +109,7 @@ TEST_F(PictureFurnitureTest, TheScaleBarIsFittedIntoThePicturesBox) {
   PlatDcStartRecording(dc);
   paint.DrawPicture(&picture);
   ticks.clear();
-  for (const Segment& s : Lines(dc))
+  for (const Segment& s : RecordedLines(dc))
     if (s.x1 == s.x2) ticks.push_back(s.x1);
   ASSERT_EQ(ticks.size(), 4u);
   EXPECT_EQ(ticks[3] - ticks[0], 150);
@@ -152,7 +138,7 @@ TEST_F(PictureFurnitureTest, OnARotatedMapTheScaleBarStaysUpright) {
   PlatDcStartRecording(dc);
   paint.DrawPicture(&picture);
   std::vector<long long> ticks;
-  for (const Segment& s : Lines(dc)) {
+  for (const Segment& s : RecordedLines(dc)) {
     if (s.x1 != s.x2) continue;
     ticks.push_back(s.x1);
     EXPECT_NEAR(s.y1, 100, 22);

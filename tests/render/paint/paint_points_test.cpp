@@ -271,17 +271,8 @@ class PointFrameTest : public PointLayerTest {
  protected:
   void SetUp() override {
     PointLayerTest::SetUp();
-    const std::pair<int, uint32_t> pens[] = {{101, RGB(0, 255, 0)}, {102, RGB(0, 0, 0)}, {103, RGB(0, 255, 255)}, {132, RGB(0, 0, 255)}};
-    for (const auto& [code, colour] : pens) {
-      ArcPen pen{};
-      pen.Range0 = pen.Range1 = code;
-      pen.Color = colour;
-      palette.AppendArcPens(&pen, 1, 1);
-    }
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 200;
-    brush.Color = RGB(255, 0, 0);
-    palette.AppendPolBrushes(&brush, 1, 1);
+    AddSolidPens(palette, {{101, RGB(0, 255, 0)}, {102, RGB(0, 0, 0)}, {103, RGB(0, 255, 255)}, {132, RGB(0, 0, 255)}});
+    AddSolidBrush(palette, 200, RGB(255, 0, 0));
     paint.systemPalette = &palette;
   }
   uint32_t Pixel(int x, int y) { return test_support::PixelAt(dc, x, y); }
