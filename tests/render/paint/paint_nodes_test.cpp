@@ -410,3 +410,36 @@ TEST_F(NodeLayerTest, ANetworkOfNodesPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grouping by union (LDAttrib 6 and the display mode's Union switch): the
+// labels of the nodes of one union are handed over after the walk, only
+// the representative with the label fields.
+TEST_F(NodeLayerTest, LabelsOfANodeUnionAreHandedOverTogether) {
+  for (int i = 0; i < 3; ++i) AddNode(50, 20.0 + 30 * i, 2);
+  AddNode(150, 150, 1);  // alone
+  services.labelFields = {0};
+  layer.GetKindDb(kOrvKindNode)->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  Disp()->LDAttrib[6] = 1;
+  paint.unionSwitch = 1;
+  ASSERT_EQ(1, layer.ReserveUnions(kOrvKindNode, 1));
+  layer.SetCount(kOrvKindNodeUnion, 1);
+  layer.GetAuxRecord(kOrvKindNode, 1, 1)->Valid = 1;
+  for (int m : {1, 2, 3}) services.unions[m] = 1;
+  Draw(paint_stage::kNodeTexts);
+  ASSERT_EQ(sink.labels.size(), 4u);
+  EXPECT_EQ(sink.labels[0].text, u"R4") << "the node outside the union during the walk";
+  // Node 2 is nearest the union's mean position.
+  EXPECT_EQ(sink.labels[1].text, u"R1-");
+  EXPECT_EQ(sink.labels[2].text, u"R2");
+  EXPECT_EQ(sink.labels[3].text, u"R3-");
+  // Without the Union switch every node is labelled on its own.
+  sink.labels.clear();
+  paint.unionSwitch = 0;
+  Draw(paint_stage::kNodeTexts);
+  ASSERT_EQ(sink.labels.size(), 4u);
+  EXPECT_EQ(sink.labels[0].text, u"R1");
+}
+
+}  // namespace
