@@ -10,9 +10,11 @@ from pathlib import Path
 SIGNATURE = b"LineSymbol_Parameter for Orv4 Ver1.01"
 ARC, PNT = 0x10000000, 0x20000000
 # Part function codes of arc lists.
-SPC, STP, EDP, RPT, END, LIN, VLN, CIR, TRI, BOX, NLN = 1, 3, 4, 8, 9, 11, 12, 14, 15, 16, 21
+SPC, STP, EDP, RPT, END, LIN, VLN, CIR, TRI, BOX, SWV, VWV, NLN = 1, 3, 4, 8, 9, 11, 12, 14, 15, 16, 17, 18, 21
 # Walk modes.
-KAHEN, KOTEI_C, YOHAKU = 0x2, 0x8, 0x20
+KAHEN, KOTEI_C, YOHAKU, C_CALC = 0x2, 0x8, 0x20, 0x40
+# Collision check: pushed clear of the parts placed before.
+CHK_GROUPS = 0x2
 RIGHT, CENTER, LEFT = 1, 2, 3
 
 
@@ -27,9 +29,9 @@ def part(func, flag=0, *values):
 
 
 def sline(parts, lin=(), stp=(), edp=(), rpt=(), etc=(), dir=CENTER, length=0.0, mode=0, rpt_len=0.0,
-          stp_len=0.0, edp_len=0.0):
+          stp_len=0.0, edp_len=0.0, chk=0):
     groups = [stp, edp, rpt, lin, etc]
-    record = struct.pack("<iid Ii i4x 5i 20x ddd".replace(" ", ""), dir, 0, length, mode, 0, len(parts),
+    record = struct.pack("<iid Ii i4x 5i 20x ddd".replace(" ", ""), dir, 0, length, mode, chk, len(parts),
                          *[len(g) for g in groups], rpt_len, stp_len, edp_len)
     assert len(record) == 96
     body = b"".join(parts)
@@ -81,6 +83,23 @@ def arc_symbols(w):
     fence = [sline([part(LIN, 0, 0.1 * w, -1)], lin=[0]),
              sline([part(SPC, 0, 1.5 * w), part(BOX, 0, 0.5 * w, 0.5 * w, 0.1 * w, 0, 0), part(SPC, 0, 1.5 * w),
                     ], rpt=[0, 1, 2], mode=KOTEI_C, rpt_len=3.0 * w)]
+    # A wavy line: a sine wave of 2 mm periods following the line, stretched
+    # to a whole number of periods.
+    wavy = sline([part(SWV, 0, 0.6 * w, 2.0 * w, -1, 0.12 * w, 0)], lin=[0], mode=KAHEN)
+    # A zig-zag line: 1.5 mm periods along the line.
+    zigzag = sline([part(VWV, 0, 0.8 * w, 1.5 * w, -1, 0.12 * w, 0)], lin=[0], mode=KAHEN)
+    # A walled path: two side lines and ties across both, measured along the
+    # centre line so that the ties of both sides stay in step round bends.
+    walled = [sline([part(LIN, 0, 0.12 * w, -1)], lin=[0], dir=RIGHT, length=0.6 * w),
+              sline([part(LIN, 0, 0.12 * w, -1)], lin=[0], dir=LEFT, length=0.6 * w),
+              sline([part(SPC, 0, 0.75 * w), part(VLN, 0, 0.12 * w, 0.5 * w, 90, 0), part(SPC, 0, 0.75 * w)],
+                    rpt=[0, 1, 2], dir=RIGHT, length=0.6 * w, mode=KAHEN | C_CALC, rpt_len=1.5 * w),
+              sline([part(SPC, 0, 0.75 * w), part(VLN, 0, 0.12 * w, 0.5 * w, 270, 0), part(SPC, 0, 0.75 * w)],
+                    rpt=[0, 1, 2], dir=LEFT, length=0.6 * w, mode=KAHEN | C_CALC, rpt_len=1.5 * w)]
+    # A rock cliff: teeth pushed clear of each other round sharp bends.
+    rock = [sline([part(LIN, 0, 0.15 * w, -1)], lin=[0]),
+            sline([part(TRI, 0, 0.6 * w, 1.2 * w, -0.1, 0, 2), part(SPC, 0, 0.8 * w)],
+                  rpt=[0, 1], mode=0, rpt_len=0.8 * w, chk=CHK_GROUPS)]
     return [
         symdef(10200, "実線 0.1", [solid]),
         symdef(10201, "破線 0.1", [dashed]),
@@ -90,16 +109,22 @@ def arc_symbols(w):
         symdef(10230, "土堤", embankment),
         symdef(10240, "崖", cliff, color=0x003399),
         symdef(10250, "さく", fence),
+        symdef(10260, "波線", [wavy], color=0x996600),
+        symdef(10261, "ジグザグ線", [zigzag]),
+        symdef(10270, "石垣道", walled),
+        symdef(10280, "岩崖", rock, color=0x003399),
     ]
 
 
 # Part function codes of point lists.
-P_OFF, P_LIN, P_CIR, P_TRI, P_BOX, P_CLN = 1, 11, 14, 15, 16, 21
+P_OFF, P_LIN, P_CIR, P_TRI, P_BOX, P_SWV, P_CLN = 1, 11, 14, 15, 16, 17, 21
+# Masks under point symbols: the frame filled (RCT), the elements grown (ORG).
+MASK_RCT, MASK_ORG = 0x2, 0x4
 
 
-def pointdef(attr, name, parts, color=0, dxy=(0, 0), mat=0):
+def pointdef(attr, name, parts, color=0, dxy=(0, 0), mat=0, mask=0, mask_width=(0, 0)):
     record = struct.pack("<ii", 1, attr) + text(name, 64) + struct.pack("<IIi4xi4x", color, 0xFFFFFF, 0, len(parts))
-    record += struct.pack("<4d2d2iiI2d", 0, 0, 0, 0, dxy[0], dxy[1], 0, 0, mat, 0, 0, 0)
+    record += struct.pack("<4d2d2iiI2d", 0, 0, 0, 0, dxy[0], dxy[1], 0, 0, mat, mask, *mask_width)
     assert len(record) == 176
     return record + b"".join(parts)
 
@@ -115,6 +140,11 @@ def point_symbols():
         # A broadleaf tree: a circle on a short stem.
         pointdef(20130, "広葉樹", [part(P_LIN, 0, 0.15, 1.0, 270), part(P_OFF, 0, 0, 1.0),
                                   part(P_CIR, 0, 0.8, 0.15)]),
+        # A spot height: a dot on a white frame 0.5 mm wider than the dot.
+        pointdef(20140, "標高点", [part(P_CIR, 0, 0.4, -0.1)], mask=MASK_RCT, mask_width=(0.5, 0)),
+        # A spring: a ring with a short wave, every element on a 0.4 mm white outline.
+        pointdef(20150, "湧水", [part(P_CIR, 0, 0.7, 0.15), part(P_SWV, 0, 0.5, 1.0, 1.6, 0.12, 0, 0)],
+                 mask=MASK_ORG, mask_width=(0, 0.4)),
     ]
 
 

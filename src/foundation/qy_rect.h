@@ -40,6 +40,10 @@ void QyBox3Corners(const QyBox3& box, _FPOINT out[8]);
 void QyRotRectCorners(const QyRotRect& r, _FPOINT out[4]);
 // The axis-aligned bounding rectangle.
 void QyRotRectBounds(const QyRotRect& r, QyDRect* out);
+// The axis-aligned rectangle as a rotated one of angle 0.
+inline QyRotRect QyRotRectOf(const QyDRect& r) {
+  return QyRotRect{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, r.x2 - r.x1, r.y2 - r.y1, 0};
+}
 // The rotated rectangle through four corners in the order of QyRotRectCorners.
 // Its angle turns the opposite way to QyRotRectCorners (2pi - angle).
 void QyRotRectFromCorners(const _FPOINT corners[4], QyRotRect* out);

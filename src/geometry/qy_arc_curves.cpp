@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/qy_curve_fit.h"
+#include "geometry/qy_simplify_polyline.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -94,15 +97,38 @@ int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0,
   return static_cast<int>(out.GetSize());
 }
 
+namespace {
+
+// Thins the spline's points: the corridor at 0.3 x the tolerance, then the
+// sector simplification at the tolerance unless it would leave the curve
+// without length; a closed curve ends exactly where it starts.
+void ThinSpline(std::vector<_FPOINT>& curve, double tolerance, bool closed) {
+  std::vector<_FPOINT> corridor(curve.size());
+  const int d =
+      QySimplifyPolylineCorridor(curve.data(), static_cast<int>(curve.size()), 0.3 * tolerance, corridor.data());
+  if (d > 2) {
+    corridor.resize(static_cast<size_t>(d));
+    std::vector<_FPOINT> sector(corridor.size());
+    const int e = QySimplifyPolyline(corridor.data(), d, tolerance, sector.data());
+    if (e < 2 || (e == 2 && sector[0].x == sector[1].x && sector[0].y == sector[1].y))
+      curve.swap(corridor);
+    else
+      curve.assign(sector.begin(), sector.begin() + e);
+  }
+  if (closed && !curve.empty()) curve.back() = curve.front();
+}
+
+}  // namespace
+
 int QySplineCurve(const _FPOINT* points, int n, QyArray<_FPOINT, const _FPOINT&>& out, double tolerance,
                   int segments) {
-  (void)tolerance;
   out.RemoveAll();
   if (points == nullptr || n < 1) return 0;
   const int steps = segments > 0 ? segments : 4;
   std::vector<_FPOINT> curve;
   bool ok = false;
-  if (n >= 3 && points[0].x == points[n - 1].x && points[0].y == points[n - 1].y) {
+  const bool closed = n >= 3 && points[0].x == points[n - 1].x && points[0].y == points[n - 1].y;
+  if (closed) {
     std::vector<_FPOINT> wrapped;
     wrapped.push_back(points[n - 2]);
     for (int i = 0; i < n; ++i) wrapped.push_back(points[i]);
@@ -122,6 +148,7 @@ int QySplineCurve(const _FPOINT* points, int n, QyArray<_FPOINT, const _FPOINT&>
     for (int i = 0; i < n; ++i) out.Add(points[i]);
     return 0;
   }
+  if (tolerance > 0) ThinSpline(curve, tolerance, closed);
   for (const _FPOINT& p : curve) out.Add(p);
   return out.GetSize() > 0 ? 1 : 0;
 }

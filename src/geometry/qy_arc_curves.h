@@ -15,7 +15,8 @@ int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0,
 // first), `segments` steps per span (4 when not above 0); a closed list (first
 // equal to last) is wrapped so the curve runs smoothly through its start.
 // Fewer than 4 distinct points: `out` gets the points unchanged and the
-// answer is 0. The simplification that a tolerance above 0 asks for is not
-// applied: callers pass 0.
+// answer is 0. A tolerance above 0 thins the curve (corridor at 0.3 x the
+// tolerance, then sector simplification at the tolerance, never down to a
+// curve without length); a closed curve then ends on its first point.
 int QySplineCurve(const _FPOINT* points, int n, QyArray<_FPOINT, const _FPOINT&>& out, double tolerance,
                   int segments);

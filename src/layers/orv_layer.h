@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/orv_base.h"
-#include "core/orv_curve_definitions.h"
+#include "core/orv_arc_curve_set.h"
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_array.h"
@@ -447,15 +447,24 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int DeleteArc(int arc);
   int DeletePoint(int point);
   void RemoveNodeArc(int node, int signedArc);
+  // Merges node `remove` into node `keep` (orv_layer_merge_nodes.cpp): its
+  // arcs end on the kept node's position, an arc of two vertices between the
+  // two is deleted, and a kept node left without arcs goes too. The arcs at
+  // the node are not joined. -1 for equal, out-of-range or invalid nodes,
+  // else 0.
+  int MergeNodes(int keep, int remove);
   int RemoveDuplicateVertices(int arc);
 
   // ---- Arc shape processing (orv_layer_arc_shape.cpp). Rewrites one arc's
   // vertices: type 0 sector simplification, 1 corridor simplification at 0.6
   // x the tolerance, 2 both (ends kept), 3 removal of vertices at segments
   // shorter than the tolerance (corners sharper than the angle kept), 4
-  // Douglas-Peucker, 6 removal of vertices within the angle's distance from
-  // straight. 1 when the arc changed. Smoothing before the thinning is not
-  // available: a smoothing request thins the arc's own vertices.
+  // Douglas-Peucker, 5 as 3 but an arc that collapses is deleted and its end
+  // nodes merged, 6 removal of vertices within the angle's distance from
+  // straight. Smoothing 0 none, 2 ring smoothing, any other value the
+  // chord-length spline at half the tolerance, applied first to arcs of more
+  // than 3 vertices; the vertices before it become the arc's curve. 1 when
+  // the arc changed (or was deleted).
   int ProcessArcShape(int arc, int type, double tolerance, double angle, int smoothing);
   int ProcessArcShapeDefault(int arc, int type, double tolerance, int smoothing) {
     return ProcessArcShape(arc, type, tolerance, 0.0, smoothing);
@@ -463,7 +472,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // The construction points of arcs that stand for curves (circles, arcs,
   // ellipses, fitted curves), by arc number.
-  OrvCurveDefinitions* GetCurveDefinitions() { return &m_curveDefinitions; }
+  OrvArcCurveSet* GetCurveDefinitions() { return &m_curveDefinitions; }
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
 
@@ -668,7 +677,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int32_t m_workCounter2 = 0;
 
   std::unique_ptr<TableLink> m_tableLink;
-  OrvCurveDefinitions m_curveDefinitions;
+  OrvArcCurveSet m_curveDefinitions;
 };
 
 // The angle at p1 between the directions to p0 and p2, in 0..pi (pi a

@@ -7,9 +7,11 @@
 
 #include "crs/plane_converter.h"
 #include "foundation/qy_angles.h"
+#include "geometry/qy_arc_curves.h"
 #include "geometry/qy_curve_fit.h"
 #include "geometry/qy_simplify_polyline.h"
 #include "geometry/qy_simplify_to_array.h"
+#include "geometry/qy_smooth_ring.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -22,8 +24,13 @@ enum ArcShapeType : int {
   kShapeCorridorThenSector = 2,
   kShapeShortSegments = 3,
   kShapeDouglasPeucker = 4,
+  kShapeCollapsingSegments = 5,
   kShapeStraightVertices = 6
 };
+
+enum ArcSmoothing : int { kSmoothNone = 0, kSmoothSpline = 1, kSmoothRing = 2 };
+
+constexpr int kSmoothSamplesPerSpan = 20;
 
 }  // namespace
 
@@ -67,16 +74,26 @@ bool Thin(const OrvLayer& layer, std::vector<_FPOINT>& points, double tolerance,
 // point for the first segment (the first point is a node).
 size_t PassVertex(size_t s) { return s == 0 ? 1 : s; }
 
-void RemoveShortSegments(std::vector<_FPOINT>& points, double tolerance, double angle, uint32_t angleFlags) {
+// With mayCollapse the passes go on below three points: a last segment
+// shorter than the tolerance then loses its end, whatever the angle (there is
+// no corner left to measure), and the arc may end with one point.
+void RemoveShortSegments(std::vector<_FPOINT>& points, double tolerance, double angle, uint32_t angleFlags,
+                         bool mayCollapse) {
   if (angle >= kPi) angle = 0;
+  const size_t least = mayCollapse ? 2 : 3;
   bool removed = true;
-  while (removed && points.size() > 2) {
+  while (removed && points.size() >= least) {
     removed = false;
     for (size_t s = points.size() - 1; s-- > 0;) {
-      if (points.size() < 3) break;
+      if (points.size() < least || s + 1 >= points.size()) break;
       const double length = std::hypot(points[s + 1].x - points[s].x, points[s + 1].y - points[s].y);
       if (!(length < tolerance)) continue;
       const size_t k = PassVertex(s);
+      if (points.size() == 2) {
+        points.pop_back();
+        removed = true;
+        continue;
+      }
       if (k + 1 >= points.size()) continue;  // the last point stays
       if (angle > 0 && OrvVertexAngle(points[k - 1], points[k], points[k + 1], angleFlags) < angle) continue;
       points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
@@ -101,17 +118,38 @@ void RemoveStraightVertices(std::vector<_FPOINT>& points, double angle, uint32_t
   }
 }
 
+// The arc's vertices smoothed into a curve (20 samples per span): a ring
+// smoothing, or the chord-length spline at half the tolerance. False when
+// the routine fails; `points` is then left alone.
+bool Smooth(std::vector<_FPOINT>& points, int smoothing, double tolerance) {
+  std::vector<_FPOINT> curve;
+  if (smoothing == kSmoothRing) {
+    if (!QySmoothClosedRing(points, kSmoothSamplesPerSpan, curve) || curve.size() < 2) return false;
+  } else {
+    QyArray<_FPOINT, const _FPOINT&> out;
+    if (!QySplineCurve(points.data(), static_cast<int>(points.size()), out, 0.5 * tolerance, kSmoothSamplesPerSpan) ||
+        out.GetSize() < 2)
+      return false;
+    curve.assign(out.GetData(), out.GetData() + out.GetSize());
+  }
+  points.swap(curve);
+  return true;
+}
+
 }  // namespace
 
 int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, int smoothing) {
-  (void)smoothing;  // no smoothing routine: the arc's own vertices are thinned
   if (a < 1 || a > GetCount(kOrvKindArc, 0) || !(tolerance > 0)) return 0;
   OrvArcRecord* arc = GetArc(a, 0);
-  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < 3) return 0;
+  const int fewest = type == kShapeCollapsingSegments ? 2 : 3;
+  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < fewest) return 0;
   const int count = arc->PointCount;
-  std::vector<_FPOINT> points(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) points[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
-  const _FPOINT first = points.front(), last = points.back();
+  std::vector<_FPOINT> input(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) input[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
+  std::vector<_FPOINT> points = input;
+  // A failed smoothing leaves the arc's own vertices to be thinned.
+  const bool smoothed = smoothing != kSmoothNone && count > 3 && Smooth(points, smoothing, tolerance);
+  const _FPOINT first = input.front(), last = input.back();
   const uint32_t angleFlags = IsDegrees() ? 1u : 0u;
 
   switch (type) {
@@ -124,7 +162,20 @@ int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, i
       if (!Thin(*this, points, tolerance, QySimplifyPolyline)) return 0;
       break;
     case kShapeShortSegments:
-      RemoveShortSegments(points, tolerance, angle, angleFlags);
+      RemoveShortSegments(points, tolerance, angle, angleFlags, false);
+      break;
+    case kShapeCollapsingSegments:
+      RemoveShortSegments(points, tolerance, angle, angleFlags, true);
+      if (points.size() <= 1) {
+        // Shorter than the tolerance as a whole: the arc goes, and the two
+        // ends it held apart become one node.
+        const int start = arc->N1, end = arc->N2;
+        DeleteArc(a);
+        const OrvNodeRecord* n1 = GetNode(start, 0);
+        const OrvNodeRecord* n2 = GetNode(end, 0);
+        if (n1 != nullptr && n2 != nullptr && n1->Valid == 1 && n2->Valid == 1) MergeNodes(start, end);
+        return 1;
+      }
       break;
     case kShapeDouglasPeucker:
       if (!Thin(*this, points, tolerance, QySimplifyToArray)) return 0;
@@ -136,7 +187,7 @@ int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, i
     default:
       return 0;
   }
-  if (points.size() >= static_cast<size_t>(count)) return 0;
+  if (!smoothed && points.size() >= static_cast<size_t>(count)) return 0;
   if (type == kShapeCorridor || type == kShapeCorridorThenSector) {
     // The ends sit on the arc's nodes whatever the simplification made of them.
     points.front() = first;
@@ -157,6 +208,9 @@ int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, i
   arc->PointCount = static_cast<int32_t>(points.size());
   OnArcChanged(a, 1);
   StampRecord(kOrvKindArc, a, 0);
+  if (smoothed)
+    m_curveDefinitions.Set(a, input.data(), count, smoothing == kSmoothRing ? kOrvCurveSpline : kOrvCurveFitted,
+                           static_cast<uint32_t>(arc->TM));
   SetModified(1);
   return 1;
 }

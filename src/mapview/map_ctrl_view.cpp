@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_bookmark.h"
 #include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
 #include "crs/view_transform.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
@@ -78,8 +80,25 @@ void MapCtrlView::SetProject(OrvMgr* newProject) {
 }
 
 void MapCtrlView::ApplyStartBookmark() {
-  // The project document keeps its bookmark list as a carried block and
-  // reads no bookmarks yet, so no start view is found.
+  if (project == nullptr || project->GetBookmarkList() == nullptr) return;
+  const OrvBookMark* start = project->GetBookmarkList()->GetSelected();
+  OrvLayer* layer = GetCurrentLayer();
+  if (start == nullptr || layer == nullptr) return;
+  QyRotRect area;
+  int code = 0;
+  double scale = 0;
+  start->GetView(&area, &code, &scale);
+  if (code > 0) {
+    // The bookmark's system: the current layer's with the stored code.
+    CoordInfo stored = *layer;
+    EpsgCrsInfo(code).ApplyTo(stored);
+    CoordInfo::ConvertRectBetween(area, *layer, stored, 0x100);
+  }
+  const double angle = area.angle;
+  area.angle = 0;
+  SetViewRect(area, 0);
+  SetRotationRadians(angle);
+  if (scale > 0) SetScaleDenominator(scale, 0, 0);
 }
 
 int MapCtrlView::GetViewRect(QyRotRect* out) const {

@@ -5,6 +5,9 @@
 #include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/survey_point_tool.h"
+#include "core/orv_bookmark.h"
+#include "crs/epsg_crs_info.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -37,7 +40,12 @@ void OrvMgrCommandProject::SetParamInt(const char16_t* key, int value) {
   if (project_) project_->SetParamInt(key, value);
 }
 
-bool OrvMgrCommandProject::StoreInitialView(const QyRotRect&) { return false; }
+bool OrvMgrCommandProject::StoreInitialView(const QyRotRect& area) {
+  if (!project_ || !project_->GetBookmarkList()) return false;
+  const OrvLayer* layer = project_->GetCurrentLayer();
+  OrvAddInitialView(*project_->GetBookmarkList(), area, layer ? CoordBlockToEpsg(layer->GetBlock()) : 0);
+  return true;
+}
 
 void OrvMgrCommandProject::RefreshObjects() {
   if (project_) project_->RefreshObjects(1);

@@ -20,7 +20,6 @@ class OrvMgrCommandProject : public MapCommandProject {
   void Reset(OrvMgr* project) { project_ = project; }
   int GetParamInt(const char16_t* key, int defaultValue) const override;
   void SetParamInt(const char16_t* key, int value) override;
-  // The project document keeps no bookmark list yet: always false.
   bool StoreInitialView(const QyRotRect& area) override;
   void RefreshObjects() override;
   OrvDispMode* GetDispMode() override;

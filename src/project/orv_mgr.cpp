@@ -1,6 +1,8 @@
 // OrvMgr: construction, destruction, the run-time class, the carried
 // members and the creation of a new project from the active one.
 #include "project/orv_mgr.h"
+
+#include "core/orv_bookmark.h"
 #include "project/orv_project_wai.h"
 
 #include <algorithm>
@@ -70,6 +72,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
+  m_bookmarks = new OrvBookMarkList();
   m_wai = OrvMakeProjectWai(this);
 
   // The system environment: the active project's settings when another
@@ -125,6 +128,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_dispMode = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
+  delete m_bookmarks;
+  m_bookmarks = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
   DeleteZQShapes();

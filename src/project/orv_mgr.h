@@ -30,6 +30,7 @@ class RenderParams;
 class OrvCarriedMember;
 class OrvDispMode;
 class OrvWebTileMember;
+class OrvBookMarkList;
 class OrvPicture;
 class OrvWai;
 class QyFile;
@@ -232,6 +233,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The web-tile background, made by the installed maker at construction;
   // null when none is installed (the stored one is then carried).
   OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
+  // The map bookmarks; the selected one is the project's initial view.
+  OrvBookMarkList* GetBookmarkList() const { return m_bookmarks; }
   // The wide-area image set (always present, owned by the project).
   OrvWai* GetWai() const { return m_wai; }
 
@@ -316,6 +319,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;
   OrvWebTileMember* m_webTile = nullptr;
+  OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
+#include "core/orv_bookmark.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_numbered_name.h"
@@ -135,6 +136,7 @@ struct Reader {
   void Carry(int section);
   void ReadDispModes();
   void ReadWebTileBackground();
+  void ReadBookmarks();
   void ReadSketches();
   int ReadLayers();
   int ReadTables();
@@ -206,6 +208,14 @@ void Reader::ReadDispModes() {
                                   : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, 5, count,
                                                                true, item.count));
   }
+}
+
+// Section 36: the map bookmarks, appended to the project's list; their
+// display modes load as display modes.
+void Reader::ReadBookmarks() {
+  if (!Present(36)) return;
+  static const OrvBookMarkMakers makers{[]() -> OrvBase* { return new OrvDispMode(); }, nullptr};
+  project->GetBookmarkList()->ReadSection(file, Entry(36), base, &makers);
 }
 
 // Section 44: the web-tile background loads itself at the section's offset;
@@ -657,7 +667,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if ((mask & 0x400) && r.Present(35)) ReadXmlObjectBlock(file, &r.Entry(35), r.base);
     r.Lap(35);
     if (mask & 0x1000000) {
-      r.Carry(36);
+      r.ReadBookmarks();
       r.Lap(36);
       r.Carry(37);
       r.Lap(37);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_bookmark.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
@@ -409,7 +410,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     if (mask & 0x100000) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
     if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);
     if (mask & 0x1000000) {
-      w.WriteCarried(36);
+      m_bookmarks->WriteSection(file, &w.Entry(36), w.base);
       w.WriteCarried(37);
     }
     if (mask & 0x4000000) w.WriteCarried(38);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "core/orv_bookmark.h"
 #include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
@@ -27,8 +29,10 @@ bool IsProtectedTarget(const std::u16string& path) {
   return project_def::SameText(QySplitPath(path).Ext(), u".orvs");
 }
 
-// Every layer receives the longitude/latitude rectangle in its own system.
-void ApplyArea(OrvMgr& project, const LonLatRect& area) {
+// Every layer receives the longitude/latitude rectangle in its own system,
+// and the project opens on it: an initial-view bookmark in degrees, or with
+// inCurrentLayer in the current layer's system.
+void ApplyArea(OrvMgr& project, const LonLatRect& area, bool inCurrentLayer) {
   CoordInfo degrees;
   degrees.SetCoordType(kCoordDegrees);
   degrees.SetDatum(kJgd2011);
@@ -41,6 +45,11 @@ void ApplyArea(OrvMgr& project, const LonLatRect& area) {
     if (!layer->IsDegrees()) degrees.TransformRect(rect, *layer, converted);
     SetLayerExtentAround(*layer, converted);
   }
+  OrvLayer* current = inCurrentLayer ? project.GetCurrentLayer() : nullptr;
+  QyDRect view = rect;
+  if (current && !current->IsDegrees()) degrees.TransformRect(rect, *current, view);
+  OrvAddInitialView(*project.GetBookmarkList(), QyRotRectOf(view),
+                    CoordBlockToEpsg(current ? current->GetBlock() : degrees.GetBlock()));
 }
 
 // The square of 300 mm of paper at 1:denominator around the centre.
@@ -134,7 +143,7 @@ int CNewPrjDlg::BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::
       if (area.x2 - area.x1 > kMaxKmlSpanDegrees || area.y2 - area.y1 > kMaxKmlSpanDegrees) {
         messages += u"KMLファイルでの範囲指定の領域大きすぎます\r\n";
       } else {
-        ApplyArea(*project, area);
+        ApplyArea(*project, area, false);
         areaSet = true;
       }
     }
@@ -143,7 +152,7 @@ int CNewPrjDlg::BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::
     const int denominator = ParseMapUrl(mapUrl, &centre);
     if (denominator > 0) {
       area = AreaAround(centre, denominator);
-      ApplyArea(*project, area);
+      ApplyArea(*project, area, true);
       areaSet = true;
     }
   } else if (radio == kAreaFromBase && !dxf.empty()) {

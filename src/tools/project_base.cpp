@@ -2,6 +2,8 @@
 // into the project; its extent becomes the extent of every layer.
 #include <memory>
 
+#include "core/orv_bookmark.h"
+#include "crs/epsg_crs_info.h"
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_split_path.h"
@@ -92,5 +94,8 @@ int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectTo
     layer->SetBlock(base.GetBlock());
     layer->Recompute();
   }
+  // The project opens on the drawing.
+  const OrvLayer* current = project.GetCurrentLayer();
+  OrvAddInitialView(*project.GetBookmarkList(), QyRotRectOf(extent), current ? CoordBlockToEpsg(current->GetBlock()) : 0);
   return count;
 }

@@ -1,6 +1,8 @@
 // Circular arcs by centre and angles and the chord-length spline.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "geometry/qy_arc_curves.h"
 
 namespace {
@@ -55,4 +57,24 @@ TEST(QySplineCurve, ClosedListLeavesOutTheWrapSpans) {
   ASSERT_EQ(4 * 9, out.GetSize());
   EXPECT_DOUBLE_EQ(0, out[0].x);
   EXPECT_DOUBLE_EQ(0, out[out.GetSize() - 1].y);
+}
+
+TEST(QySplineCurve, AToleranceThinsTheCurveAndClosesARing) {
+  // A wave of 9 knots: 8 spans of 17 points unthinned.
+  std::vector<_FPOINT> wave;
+  for (int i = 0; i <= 8; ++i) wave.emplace_back(10.0 * i, i % 2 ? 5.0 : 0.0);
+  QyArray<_FPOINT, const _FPOINT&> full, thin;
+  ASSERT_EQ(1, QySplineCurve(wave.data(), 9, full, 0, 16));
+  ASSERT_EQ(1, QySplineCurve(wave.data(), 9, thin, 0.2, 16));
+  EXPECT_LT(thin.GetSize(), full.GetSize() / 2);
+  EXPECT_GT(thin.GetSize(), 9);
+  EXPECT_EQ(full[0].x, thin[0].x);
+  EXPECT_EQ(full[full.GetSize() - 1].x, thin[thin.GetSize() - 1].x);
+  // A thinned ring ends exactly on its first point.
+  const _FPOINT ring[6] = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(12, 8), _FPOINT(4, 12), _FPOINT(-3, 6),
+                           _FPOINT(0, 0)};
+  QyArray<_FPOINT, const _FPOINT&> closed;
+  ASSERT_EQ(1, QySplineCurve(ring, 6, closed, 0.1, 16));
+  EXPECT_EQ(closed[0].x, closed[closed.GetSize() - 1].x);
+  EXPECT_EQ(closed[0].y, closed[closed.GetSize() - 1].y);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -155,6 +156,125 @@ TEST(OrvVertexAngle, LongitudeAndLatitudeAreMeasuredOnTheGround) {
   const _FPOINT p0(139 + d, 35), p1(139, 35), p2(139 + d, 35 + d);
   EXPECT_NEAR(kPi / 4, OrvVertexAngle(p0, p1, p2, 0), 1e-9);
   EXPECT_NEAR(expected, OrvVertexAngle(p0, p1, p2, 1), 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+int ValidNodeCount(const OrvLayer& layer) {
+  int count = 0;
+  for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n)
+    if (const OrvNodeRecord* node = layer.GetNode(n, 0); node && node->Valid == 1) ++count;
+  return count;
+}
+
+TEST(OrvLayerArcShape, ACollapsingArcIsDeletedAndItsEndNodesMerged) {
+  // Arc 2 is a short link of three vertices between two long arcs.
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  AddLine(layer, {{0, 0}, {10, 0}});
+  AddLine(layer, {{10, 0}, {10.004, 0.003}, {10.008, 0}});
+  AddLine(layer, {{10.008, 0}, {20, 0}});
+  layer.RebuildNodes(0, nullptr);
+  ASSERT_EQ(4, ValidNodeCount(layer));
+  const int start = layer.GetArc(2, 0)->N1;
+  // Type 3 keeps two points of it, type 5 lets it go.
+  {
+    OrvLayer copy;
+    SetPlaneTolerance(copy, 1e-9);
+    const int a = AddLine(copy, {{10, 0}, {10.004, 0.003}, {10.008, 0}});
+    EXPECT_EQ(1, copy.ProcessArcShape(a, 3, 0.1, 0, 0));
+    EXPECT_EQ(2, copy.GetArc(a, 0)->PointCount);
+  }
+  EXPECT_EQ(1, layer.ProcessArcShape(2, 5, 0.1, 0, 0));
+  EXPECT_EQ(nullptr, layer.GetArc(2, 0));
+  EXPECT_EQ(3, ValidNodeCount(layer));
+  // Arc 3 now starts on the start node of the deleted arc.
+  const OrvArcRecord* third = layer.GetArc(3, 0);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(start, third->N1);
+  EXPECT_EQ(10, third->AP[0]);
+  EXPECT_EQ(start, layer.GetArc(1, 0)->N2);
+}
+
+TEST(OrvLayerArcShape, ACollapsingLoneArcGoesWithoutAMerge) {
+  struct Case {
+    const char* name;
+    std::vector<_FPOINT> points;
+    double tolerance;
+    int changed;
+  } cases[] = {
+      {"two vertices shorter than the tolerance", {{0, 0}, {0.001, 0}}, 0.01, 1},
+      {"two vertices longer than the tolerance", {{0, 0}, {1, 0}}, 0.01, 0},
+      {"a short arc with a sharp corner but angle 0", {{0, 0}, {0.001, 0}, {0, 0.001}}, 0.01, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvLayer layer;
+    SetPlaneTolerance(layer, 1e-9);
+    const int a = layer.AddArc(c.points.data(), static_cast<int>(c.points.size()), 0, 0);
+    EXPECT_EQ(c.changed, layer.ProcessArcShape(a, 5, c.tolerance, 0, 0));
+    EXPECT_EQ(c.changed == 0, layer.GetArc(a, 0) != nullptr);
+    EXPECT_EQ(c.changed ? 0 : 2, ValidNodeCount(layer));
+  }
+}
+
+// Five vertices of a zigzag along x.
+std::vector<_FPOINT> Zigzag() { return {{0, 0}, {10, 6}, {20, 0}, {30, 6}, {40, 0}}; }
+
+TEST(OrvLayerArcShape, SmoothingMakesACurveAndKeepsTheFormerVerticesAsItsDefinition) {
+  for (int smoothing : {1, 2, 7}) {
+    SCOPED_TRACE(smoothing);
+    OrvLayer layer;
+    SetPlaneTolerance(layer, 1e-9);
+    const std::vector<_FPOINT> zigzag = Zigzag();
+    const int a = layer.AddArc(zigzag.data(), 5, 0, 0);
+    // A tolerance far below the curve's bends: the curve's own points stay.
+    ASSERT_EQ(1, layer.ProcessArcShape(a, 1, 0.001, 0, smoothing));
+    const std::vector<_FPOINT> after = Vertices(layer, a);
+    EXPECT_GT(after.size(), 20u);
+    EXPECT_EQ(0, after.front().x);
+    EXPECT_EQ(40, after.back().x);
+    EXPECT_EQ(0, after.back().y);
+    // A curve through the knots overshoots the zigzag's peaks.
+    double highest = 0;
+    for (const _FPOINT& p : after) highest = std::max(highest, p.y);
+    EXPECT_GT(highest, 6.0);
+    const OrvArcCurve* curve = layer.GetCurveDefinitions()->FindCurrent(a, static_cast<uint32_t>(layer.GetArc(a, 0)->TM));
+    ASSERT_NE(nullptr, curve);
+    EXPECT_EQ(smoothing == 2 ? kOrvCurveSpline : kOrvCurveFitted, curve->kind);
+    ASSERT_EQ(5u, curve->points.size());
+    for (size_t i = 0; i < zigzag.size(); ++i) EXPECT_EQ(zigzag[i].y, curve->points[i].y) << i;
+  }
+}
+
+TEST(OrvLayerArcShape, SmoothingNeedsMoreThanThreeVertices) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const int a = AddLine(layer, {{0, 0}, {10, 6}, {20, 0}});
+  EXPECT_EQ(0, layer.ProcessArcShape(a, 1, 0.001, 0, 1));
+  EXPECT_EQ(3, layer.GetArc(a, 0)->PointCount);
+  EXPECT_EQ(0, layer.GetCurveDefinitions()->Count());
+  // Four vertices of which only three differ: the spline cannot be set up,
+  // so the arc's own vertices are thinned and no curve is kept.
+  const int b = AddLine(layer, {{0, 0}, {10, 6}, {10, 6}, {20, 0}});
+  EXPECT_EQ(1, layer.ProcessArcShape(b, 1, 0.001, 0, 1));
+  EXPECT_EQ(3, layer.GetArc(b, 0)->PointCount);
+  EXPECT_EQ(nullptr, layer.GetCurveDefinitions()->Find(b));
+}
+
+TEST(OrvLayerArcShape, RingSmoothingOfAClosedArcEndsOnItsNode) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const int a = AddLine(layer, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  ASSERT_EQ(1, layer.ProcessArcShape(a, 3, 0.001, 0, 2));
+  const std::vector<_FPOINT> after = Vertices(layer, a);
+  EXPECT_EQ(4u * 20 + 1, after.size());
+  EXPECT_EQ(0, after.front().x);
+  EXPECT_EQ(0, after.back().x);
+  EXPECT_EQ(0, after.back().y);
+  EXPECT_LT(after[10].y, 0);  // bulging out below the bottom side
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/orv_bookmark.h"
 #include "crs/coord_info.h"
 #include "../crs/cs2cs_runner.h"
 #include "map_view_test_host.h"
@@ -298,6 +299,54 @@ TEST(MapViewLayout, ANewClientSizeKeepsTheScale) {
   v.view.LayoutClient(4, 600);
   v.view.GetDisplayRect(&display);
   EXPECT_EQ(999, display.x2);
+}
+
+}  // namespace
+
+namespace {
+
+// The road project with a selected bookmark of the view in a system of its
+// own code.
+OrvMgr* RoadProjectOpeningOn(const QyRotRect& view, int epsg, double scale) {
+  auto* project = new OrvMgr(1);
+  BuildRoadProject(*project);
+  OrvBookMarkList* bookmarks = project->GetBookmarkList();
+  bookmarks->AddBookMark(u"other", QyRotRect{kRoadCx + 5000, kRoadCy, 10, 10, 0}, 6677, nullptr, nullptr);
+  OrvAddInitialView(*bookmarks, view, epsg)->scale = scale;
+  return project;
+}
+
+TEST(MapViewAttach, TheProjectOpensOnItsSelectedBookmark) {
+  FakeViewHost host;
+  MapCtrlView view(&host);
+  host.view = &view;
+  // In the layer's own system, turned and with a scale.
+  view.SetProject(RoadProjectOpeningOn(QyRotRect{kRoadCx + 300, kRoadCy - 200, 400, 300, M_PI / 6}, 6677, 2500));
+  QyRotRect area;
+  view.GetViewRect(&area);
+  EXPECT_NEAR(kRoadCx + 300, area.cx, 1e-6);
+  EXPECT_NEAR(kRoadCy - 200, area.cy, 1e-6);
+  EXPECT_NEAR(30, view.rotation, 1e-9);
+  EXPECT_NEAR(2500, view.GetScaleDenominator(), 1e-6);
+  // Without a code the area is taken as it is; without a scale the area's.
+  view.SetProject(RoadProjectOpeningOn(QyRotRect{kRoadCx, kRoadCy, 800, 600, 0}, 0, 0));
+  view.GetViewRect(&area);
+  EXPECT_NEAR(kRoadCx, area.cx, 1e-6);
+  EXPECT_NEAR(800, area.width, 1e-6);
+}
+
+TEST(MapViewAttach, ABookmarkInLongitudeAndLatitudeIsConvertedIntoTheLayersSystem) {
+  if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs is not installed";
+  FakeViewHost host;
+  MapCtrlView view(&host);
+  host.view = &view;
+  view.SetProject(RoadProjectOpeningOn(QyRotRect{139.767, 35.681, 0.004, 0.003, 0}, 6668, 0));
+  const std::vector<CoordPair> expected = RunCs2cs("EPSG:6668", "EPSG:6677", {{35.681, 139.767}});
+  ASSERT_EQ(1u, expected.size());
+  QyRotRect area;
+  view.GetViewRect(&area);
+  EXPECT_NEAR(expected[0].second, area.cx, 0.05);
+  EXPECT_NEAR(expected[0].first, area.cy, 0.05);
 }
 
 }  // namespace

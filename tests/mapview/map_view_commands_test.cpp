@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/orv_bookmark.h"
+#include "project/orv_mgr.h"
+
 #include "map_command_fakes.h"
 #include "map_view_test_host.h"
 #include "mapview/map_command_executor.h"
@@ -72,10 +75,29 @@ TEST_F(ViewCommands, ZoomCenterStartsTheViewToolInItsCentringMode) {
   EXPECT_EQ(tool->Mode(), kOrvTrackZoomCentre);
 }
 
-TEST_F(ViewCommands, ViewSetInitIsNotAvailableWithoutBookmarks) {
-  EXPECT_EQ(Run({u"ViewSetInit"}), kNotAvailableNow);
-  EXPECT_TRUE(shell.notices.empty());
-  EXPECT_EQ(shell.modified, 0);
+TEST_F(ViewCommands, ViewSetInitStoresTheViewTheProjectOpensOn) {
+  v.view.PanTo(P(kRoadCx + 500, kRoadCy + 100), 0);
+  const QyRotRect stored = Area();
+  ASSERT_EQ(Run({u"ViewSetInit"}), kDone);
+  EXPECT_EQ(shell.modified, 1);
+  OrvBookMarkList* bookmarks = v.project->GetBookmarkList();
+  ASSERT_EQ(1, bookmarks->CountAll(1));
+  const OrvBookMark* initial = bookmarks->GetSelected();
+  ASSERT_NE(nullptr, initial);
+  EXPECT_TRUE(initial->title.empty());
+  EXPECT_EQ(6677, initial->epsg);  // the road layer: plane zone 9, JGD2011
+  EXPECT_EQ(stored.cx, initial->view.cx);
+  // A second store selects the new one.
+  v.view.PanTo(P(kRoadCx - 300, kRoadCy), 0);
+  const QyRotRect second = Area();
+  ASSERT_EQ(Run({u"ViewSetInit"}), kDone);
+  ASSERT_EQ(2, bookmarks->CountAll(1));
+  EXPECT_EQ(bookmarks->FindAt(1, 1), bookmarks->GetSelected());
+  // Moved away, "ZoomInit" goes back to it.
+  v.view.PanTo(P(kRoadCx + 900, kRoadCy + 900), 0);
+  ASSERT_EQ(Run({u"ZoomInit"}), kDone);
+  EXPECT_NEAR(second.cx, Area().cx, 1e-6);
+  EXPECT_NEAR(second.cy, Area().cy, 1e-6);
 }
 
 TEST_F(ViewCommands, SlaveViewIsAProjectParameter) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/orv_bookmark.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -120,6 +122,12 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   ASSERT_EQ(std::sscanf(proj.c_str(), "%lf %lf", &northing, &easting), 2) << proj;
   EXPECT_NEAR((extent.x1 + extent.x2) / 2, easting, 1.0);
   EXPECT_NEAR((extent.y1 + extent.y2) / 2, northing, 1.0);
+  // It opens on the KML area: the selected bookmark, in longitude and latitude.
+  const OrvBookMark* initial = project->GetBookmarkList()->GetSelected();
+  ASSERT_TRUE(initial);
+  EXPECT_EQ(initial->epsg, 6668);
+  EXPECT_NEAR(initial->view.cx, (kWest + kEast) / 2, 1e-9);
+  EXPECT_NEAR(initial->view.height, kNorth - kSouth, 1e-9);
 }
 
 // With the display mode's web-tile switch at 30 and compositions in the
@@ -219,6 +227,13 @@ TEST_F(NewProject, MapAddressGivesAThreeHundredMillimetreSquare) {
   ASSERT_TRUE(project->FindLayer(u"護岸")->GetBoundingRect(&extent));
   EXPECT_NEAR(extent.x2 - extent.x1, 2700, 30);
   EXPECT_NEAR(extent.y2 - extent.y1, 2700, 30);
+  // It opens on that square, in the current layer's plane zone.
+  ASSERT_EQ(project->GetBookmarkList()->CountAll(1), 1);
+  const OrvBookMark* initial = project->GetBookmarkList()->GetSelected();
+  ASSERT_TRUE(initial);
+  EXPECT_EQ(initial->epsg, 6677);
+  EXPECT_NEAR(initial->view.width, 2700, 30);
+  EXPECT_NEAR(initial->view.cx, (extent.x1 + extent.x2) / 2, 30);
 }
 
 // A 256 x 256 PNG tile of one colour.

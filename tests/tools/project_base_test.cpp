@@ -2,6 +2,8 @@
 // bases of new projects.
 #include <gtest/gtest.h>
 
+#include "core/orv_bookmark.h"
+
 #include <filesystem>
 
 #include "../support/run_command.h"
@@ -77,6 +79,12 @@ TEST_F(ProjectBase, ADxfDrawingInZoneNine) {
   }
   EXPECT_EQ(arcs, 2);
   EXPECT_TRUE(project->FindLayer(u"道路") && project->FindLayer(u"水路") && project->FindLayer(u"調査"));
+  // It opens on the drawing: zone IX of JGD2000.
+  const OrvBookMark* initial = project->GetBookmarkList()->GetSelected();
+  ASSERT_TRUE(initial);
+  EXPECT_EQ(initial->epsg, 2451);
+  EXPECT_NEAR(initial->view.cx, -5950, 1e-6);
+  EXPECT_NEAR(initial->view.height, 300, 1e-6);
 }
 
 TEST_F(ProjectBase, UnreadableOrUnlistedBasesLeaveTheDefinedProject) {

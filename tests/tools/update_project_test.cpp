@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/orv_bookmark.h"
+
 #include <cstring>
 
 #include "platform/plat_wformat.h"
@@ -78,7 +80,7 @@ void MakeSurveyedProject(OrvMgr& system, const TestScratch& scratch, const std::
   own->SetTitle(u"Own");
   project->AddRenderParams(own);
   project->SetParam(u"Surveyor", u"K. Aoki");
-  project->AddCarriedMember(new OrvCarriedMember(kOrvSectionBookMark, 1, false, 0, {1, 2, 3, 4, 5, 6, 7, 8}));
+  project->GetBookmarkList()->AddBookMark(u"作業範囲", QyRotRect{-1200, 3400, 500, 300, 0}, 6677, nullptr, nullptr);
   OrvWaiLayer* images = project->GetWai()->GetLayer(2);
   images->SetTitle(u"背景");
   images->Blend = 1;
@@ -162,11 +164,14 @@ TEST(UpdateProject, KeepsEverythingAProjectHoldsAndAddsTheNewItems) {
   EXPECT_EQ(Cells(after.FindDb(u"Notes")), Cells(before.FindDb(u"Notes")));
   EXPECT_TRUE(after.FindRenderParams(u"Own"));
   EXPECT_EQ(after.GetParam(u"Surveyor"), u"K. Aoki");
-  const auto oldBookmarks = before.GetCarriedSection(kOrvSectionBookMark);
-  const auto newBookmarks = after.GetCarriedSection(kOrvSectionBookMark);
-  ASSERT_EQ(newBookmarks.size(), 1u);
-  ASSERT_EQ(oldBookmarks.size(), 1u);
-  EXPECT_EQ(newBookmarks[0]->GetBytes(), oldBookmarks[0]->GetBytes());
+  ASSERT_EQ(1, before.GetBookmarkList()->CountAll(1));
+  ASSERT_EQ(1, after.GetBookmarkList()->CountAll(1));
+  const OrvBookMark* oldBookmark = before.GetBookmarkList()->FindAt(0, 1);
+  const OrvBookMark* newBookmark = after.GetBookmarkList()->FindAt(0, 1);
+  EXPECT_EQ(oldBookmark->title, newBookmark->title);
+  EXPECT_EQ(oldBookmark->epsg, newBookmark->epsg);
+  EXPECT_EQ(oldBookmark->view.cx, newBookmark->view.cx);
+  EXPECT_EQ(oldBookmark->timeStamp, newBookmark->timeStamp);
   EXPECT_EQ(after.GetLayerCount(), before.GetLayerCount() + 2) << "the new layer and the template layer";
   const OrvWai* oldImages = before.GetWai();
   const OrvWai* newImages = after.GetWai();

@@ -1,6 +1,7 @@
 // The hand-over of the read project (with optional block-insert points and
 // an offset) and the exchange of line types with arc pens.
 #include <algorithm>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"
@@ -41,6 +42,13 @@ void OffsetLayer(OrvLayer* layer, const _FPOINT& d) {
       point->P[1] += d.y;
       point->P[2] += d.z;
     }
+  // The curves the arcs were made of move with them, staying as current as
+  // their arcs.
+  OrvArcCurveSet* curves = layer->GetCurveDefinitions();
+  std::vector<int> curved;
+  for (const auto& [arc, curve] : curves->All()) curved.push_back(arc);
+  for (const int a : curved)
+    if (const OrvArcRecord* arc = layer->GetArc(a, 0)) curves->Offset(a, d.x, d.y, static_cast<uint32_t>(arc->TM));
   CoordBlock block = layer->GetBlock();
   for (CoordPoint& corner : block.RectQP) {
     corner.x += d.x;

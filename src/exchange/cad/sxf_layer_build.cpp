@@ -607,8 +607,11 @@ int SxfImport::SetArcVertices(OrvLayer* layer, int arc, const QyArray<_FPOINT>& 
     record->AP = nullptr;
     record->PointCount = 0;
   }
-  // Thinning by thinTolerance is not done here: the layer offers no shape
-  // simplification yet.
+  // The thinning tolerance is a length on paper: the drawing is thinned
+  // alike whatever the layer's scale.
+  double length = 0;
+  if (thinTolerance > 0 && kept > 2 && layer->PaperMmToLength(thinTolerance, &length, 1) && length > 0)
+    layer->ProcessArcShapeDefault(arc, 2, length, 0);
   return record->Valid == 1 ? 1 : 0;
 }
 

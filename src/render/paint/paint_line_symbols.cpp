@@ -2,6 +2,7 @@
 // its laid-out elements through the renderer's polygon and polyline
 // builders, in the map coordinates of the bound layer.
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/line_symbol.h"
@@ -29,6 +30,12 @@ class PaintLineSymbolTarget : public LineSymbolPaintTarget {
     p.fillWork.labelPoint = 0;
     const int result = p.FlushPolygon();
     p.fillWork.labelPoint = labelPoint;
+    return result;
+  }
+  int FillPolygonBufferGdiplus() override {
+    if (p.graphics == nullptr) return 0;
+    const int result = p.fillPointCount > 2 ? p.graphics->FillPolygonCurrent(p.fillPoints.data(), p.fillPointCount) : 0;
+    p.fillPointCount = 0;
     return result;
   }
   const PolBrush* SwapPolygonBrush(const PolBrush* brush, int* fill) override {

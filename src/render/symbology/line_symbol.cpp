@@ -132,7 +132,10 @@ int CLineSymbol::LoadParameterFromPath(const std::u16string& path) {
 
 int CLineSymbol::LoadParameterPath(const std::u16string& path) {
   SetPathName(path.c_str());
-  return LoadParameterFromPath(path);
+  if (LoadParameterFromPath(path)) return 1;
+  // A symbol file that is no parameter file may hold the XML form.
+  const int before = listCount;
+  return ReadXmlPath(path, 0, 0, nullptr) && listCount > before ? 1 : 0;
 }
 
 int CLineSymbol::LoadBuiltInSet() {
@@ -240,8 +243,10 @@ int CLineSymbol::GetPointSymbolExtent(uint32_t code, const _FPOINT& position, do
 int CLineSymbol::DrawSymbolAt(uint32_t code, const _FPOINT& position, double angle,
                               const LineSymbolDrawOptions* options, int colour) {
   PrepareEngine(*pointEngine);
-  const _SYMDEF* def = pointEngine->LayOutSymbolAt(this, code & 0x7FFFFFFFu, position, angle);
+  _FPOINT ring[5];
+  const _SYMDEF* def = pointEngine->LayOutSymbolAt(this, code & 0x7FFFFFFFu, position, angle, ring);
   if (def == nullptr) return 0;
+  DrawMasks(options, def, ring, nullptr);
   int c = colour;
   if (c < 0) c = options != nullptr && options->drawColor >= 0 ? options->drawColor : static_cast<int>(def->drawColor);
   return DrawBuffer(kSymElemNormal, c, nullptr);
@@ -251,11 +256,19 @@ int CLineSymbol::FillPolygonWithSymbol(uint32_t code, int polygon, double angle,
                                        int colour) {
   PrepareEngine(*patternEngine);
   std::vector<_FPOINT> placements;
-  const _SYMDEF* def = patternEngine->LayOutAreaSymbol(this, code, polygon, angle, placements);
+  _FPOINT ring[5];
+  const _SYMDEF* def = patternEngine->LayOutAreaSymbol(this, code, polygon, angle, placements, ring);
   if (def == nullptr) return 1;
   int c = colour;
   if (c < 0) c = options != nullptr && options->drawColor >= 0 ? options->drawColor : static_cast<int>(def->drawColor);
-  for (const _FPOINT& at : placements)
+  const bool framed = patternEngine->elements->lineElemCount + patternEngine->elements->circleElemCount +
+                          patternEngine->elements->polygonElemCount >
+                      0;
+  // Masks and symbol alternate per placement, so a later mask covers an
+  // earlier symbol where they overlap.
+  for (const _FPOINT& at : placements) {
+    if (framed && !DrawMasks(options, def, ring, &at)) return 0;
     if (!DrawBuffer(kSymElemNormal, c, &at)) return 0;
+  }
   return 1;
 }

@@ -16,7 +16,10 @@
 #include "render/symbology/line_symbol_model.h"
 
 class CFile;
+class COXParserElement;
 class CoordInfo;
+class OrvBaseParser;
+class OrvXmlWrite;
 class LineSymbolPaintTarget;
 
 // Output bindings of the library.
@@ -83,6 +86,26 @@ class CLineSymbol : public OrvBase {
   int LoadStartupSymbolFile();
   void SetUseGdiPlus(int flag) { useGdiPlus = flag; }
 
+  // ---- The XML form: SYMLIST elements ----
+  // Writes every list under a <CLineSymbol> element; answers 1.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  // Takes a SYMLIST element while the table holds fewer than 29 lists.
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  int WriteSymList(OrvXmlWrite* writer, int level, const _SYMLIST& list);
+  int WriteSymDef(OrvXmlWrite* writer, int level, const _SYMDEF& def);
+  int WriteSLine(OrvXmlWrite* writer, int level, const _SLINE& line);
+  int WritePart(OrvXmlWrite* writer, int level, const _SYMPART& part);
+  int WriteUsrPhase(OrvXmlWrite* writer, int level, const _USRPHASE& phase);
+  int WriteUsrLine(OrvXmlWrite* writer, int level, const _USRLINE& line);
+  int WriteUsrCircle(OrvXmlWrite* writer, int level, const _USRCIRCLE& circle);
+  int ReadSymList(const COXParserElement* element, _SYMLIST* list);
+  int ReadSymDef(const COXParserElement* element, _SYMDEF* def);
+  int ReadSLine(const COXParserElement* element, _SLINE* line);
+  int ReadPart(const COXParserElement* element, _SYMPART* part);
+  int ReadUsrPhase(const COXParserElement* element, _USRPHASE* phase);
+  int ReadUsrLine(const COXParserElement* element, _USRLINE* line);
+  int ReadUsrCircle(const COXParserElement* element, _USRCIRCLE* circle);
+
   // ---- Binding and drawing ----
   CLineSymbol* BindPaint(LineSymbolPaintTarget* renderer);
   int IsSymbolPen(uint32_t code) const;
@@ -102,6 +125,32 @@ class CLineSymbol : public OrvBase {
                             int colour);
   int DrawBuffer(int kind, int colour, const _FPOINT* offset);
   int FlushBufferGdi(int kind, int colour, const _FPOINT* offset);
+  int FlushBufferGdiPlus(int kind, int colour, const _FPOINT* offset);
+
+  // ---- Masks under point and polygon symbols ----
+  // The masks of the symbol just laid out (frame, outline, user) with the
+  // options' values where they are not negative; answers 1.
+  int DrawMasks(const LineSymbolDrawOptions* options, const _SYMDEF* def, const _FPOINT* ring,
+                const _FPOINT* offset);
+  int DrawFrameMask(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset, uint32_t bits,
+                    double lineWidth);
+  int DrawOutlineMask(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawUserMask(uint32_t colour, const _FPOINT* offset);
+  int DrawFrameMaskGdi(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset, uint32_t bits,
+                       double lineWidth);
+  int DrawFrameMaskGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
+                           uint32_t bits, double lineWidth);
+  int DrawOutlineMaskGdi(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawOutlineMaskGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
+
+  // ---- Output on the renderer shared by the element and mask forms ----
+  // The points plus the offset through the renderer's polyline builder.
+  void StrokeOnRenderer(const _FPOINT* points, int n, const _FPOINT& offset);
+  // The points plus the offset into the renderer's polygon builder.
+  void CollectPolygonOnRenderer(const _FPOINT* points, int n, const _FPOINT& offset);
+  // The device box (left, top, right, bottom, cut to integers) of an
+  // ellipse of radii in millimetres about a map centre.
+  void EllipseDeviceBox(const _FPOINT& centre, double rxMm, double ryMm, int* box);
   void PrepareEngine(LineSymbolEngine& engine);
   int MmToDevice(double mm) const;
   static int PaperMmToGround(CoordInfo* layer, double mm, double* out, int axis);
@@ -110,6 +159,8 @@ class CLineSymbol : public OrvBase {
   static int IsRectOutsideAt(const double* rect, const QyDRect& other, const _FPOINT* offset);
 
   int32_t sinDev = -1;
+  // The type of the list being read or written: it names the part functions.
+  uint32_t readType = 0;
   int32_t listCount = 0;
   std::unique_ptr<_SYMLIST> lists[kLineSymbolMaxLists];
   int32_t mode = kLineSymbolUnbound;

@@ -129,3 +129,65 @@ int LineSymbolEngine::PatternPointsInPolygon(LineSymbolPaintTarget& target, cons
   }
   return static_cast<int>(out.size());
 }
+
+const _SYMDEF* LineSymbolEngine::LayOutAreaSample(CLineSymbol* library, uint32_t code, double cx, double cy,
+                                                  double width, double height, std::vector<_FPOINT>& placements) {
+  placements.clear();
+  const _SYMDEF* def = LayOutPointParts(library, code, _FPOINT(0, 0));
+  if (def == nullptr) return nullptr;
+  elements->UpdateBounds(MmToMap(1));
+  double extent[4];
+  ElementsExtent(nullptr, extent);
+  const double area[4] = {cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
+  if (!PatternPointsInRect(extent, area, def->dxy[0], def->dxy[1], def->matMode, placements)) return nullptr;
+  return def;
+}
+
+int LineSymbolEngine::PatternPointsInRect(const double* e, const double* area, double dx, double dy, int mode,
+                                          std::vector<_FPOINT>& out) const {
+  out.clear();
+  // The area widened by the symbol's extent.
+  const double r[4] = {area[0] + e[0], area[1] + e[1], area[2] + e[2], area[3] + e[3]};
+  const double w = std::fabs(area[2] - area[0]), h = std::fabs(area[3] - area[1]);
+  if (mode == 2) {
+    out.emplace_back(0, 0);
+    if (dx == 0 || dy == 0) return 1;
+    const double step = MmToMap(std::sqrt(dy / dx));
+    if (!(step > 0)) return 1;
+    const double target = std::trunc((w / step) * (h / step) - 1);
+    PatternRandom random;
+    int added = 0, failures = 0;
+    while (added < target && failures <= 20) {
+      const double x = random.Next() * w / 32767 + r[0];
+      const double y = random.Next() * h / 32767 + r[1];
+      if (IsFarFromPoints(e, out, x, y)) {
+        out.emplace_back(x, y);
+        ++added;
+        failures = 0;
+      } else {
+        ++failures;
+      }
+    }
+    return static_cast<int>(out.size());
+  }
+  if (dx == 0 || dy == 0) {
+    out.emplace_back(0, 0);
+    return 1;
+  }
+  double sx = MmToMap(dx), sy = MmToMap(dy);
+  if (mode == 1) sx *= std::sqrt(2.0) / 2, sy *= std::sqrt(2.0);
+  if (!(sx > 0) || !(sy > 0)) return 0;
+  // The lattice is anchored at the origin; steps counted to the left.
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  int left = 0;
+  while (x0 > r[0]) x0 -= sx, ++left;
+  while (r[2] > x1) x1 += sx;
+  while (y0 > r[1]) y0 -= sy;
+  while (r[3] > y1) y1 += sy;
+  int column = -left;
+  for (double x = x0; x <= x1 + sx * 1e-9; x += sx, ++column) {
+    const double start = mode == 1 && (column % 2) != 0 ? y0 + sy / 2 : y0;
+    for (double y = start; y <= y1 + sy * 1e-9; y += sy) out.emplace_back(x, y);
+  }
+  return static_cast<int>(out.size());
+}

@@ -47,8 +47,38 @@ int DeviceWidth(const CLineSymbol& lib, double mm) {
 }
 }  // namespace
 
+void CLineSymbol::StrokeOnRenderer(const _FPOINT* points, int n, const _FPOINT& o) {
+  if (n < 2) return;
+  paint->ClearPolyline();
+  paint->ResetCurrentPoint();
+  paint->MoveTo(_FPOINT(points[0].x + o.x, points[0].y + o.y));
+  for (int k = 1; k + 1 < n; ++k) paint->LineToThinned(_FPOINT(points[k].x + o.x, points[k].y + o.y));
+  paint->LineTo(_FPOINT(points[n - 1].x + o.x, points[n - 1].y + o.y));
+  paint->FlushPolyline();
+}
+
+void CLineSymbol::CollectPolygonOnRenderer(const _FPOINT* points, int n, const _FPOINT& o) {
+  paint->BeginPolygonPoints();
+  for (int k = 0; k < n; ++k) paint->AddPolygonPoint(points[k].x + o.x, points[k].y + o.y, 0, 0);
+}
+
+void CLineSymbol::EllipseDeviceBox(const _FPOINT& c, double rxMm, double ryMm, int* box) {
+  double rx = 0, ry = 0;
+  PaperMmToGround(layer, rxMm, &rx, 1);
+  PaperMmToGround(layer, ryMm, &ry, 0);
+  POINT d{}, dx{}, dy{};
+  paint->MapToDevicePoint(c, d);
+  paint->MapToDevicePoint(_FPOINT(c.x - rx, c.y), dx);
+  paint->MapToDevicePoint(_FPOINT(c.x, c.y + ry), dy);
+  const double xr = std::hypot(static_cast<double>(dx.x - d.x), static_cast<double>(dx.y - d.y));
+  const double yr = std::hypot(static_cast<double>(dy.x - d.x), static_cast<double>(dy.y - d.y));
+  box[0] = static_cast<int>(d.x - xr), box[1] = static_cast<int>(d.y - yr);
+  box[2] = static_cast<int>(d.x + xr), box[3] = static_cast<int>(d.y + yr);
+}
+
 int CLineSymbol::FlushBufferGdi(int kind, int colour, const _FPOINT* offset) {
   if (paint == nullptr) return 0;
+  if (UsesGdiPlus()) return FlushBufferGdiPlus(kind, colour, offset);
   const _FPOINT o = offset != nullptr ? _FPOINT(offset->x, offset->y) : _FPOINT(0, 0);
   GdiPass g;
   g.dc = paint->DeviceContext();
@@ -75,8 +105,7 @@ int CLineSymbol::FlushBufferGdi(int kind, int colour, const _FPOINT* offset) {
         g.ReplaceBrush(CreateSolidBrush(g.fill));
         fillRecord.Color = g.fill;
       }
-      paint->BeginPolygonPoints();
-      for (int k = 0; k < e.count; ++k) paint->AddPolygonPoint(e.points[k].x + o.x, e.points[k].y + o.y, 0, 0);
+      CollectPolygonOnRenderer(e.Points(), e.count, o);
       paint->FlushPolygon();
     }
     paint->SwapPolygonBrush(savedBrush, &fill);
@@ -85,9 +114,6 @@ int CLineSymbol::FlushBufferGdi(int kind, int colour, const _FPOINT* offset) {
   for (int i = 0; i < buffer->circleElemCount; ++i) {
     const SymCircleElem& e = buffer->circleElems[static_cast<size_t>(i)];
     if (e.kind != kind || outside(e.bbox)) continue;
-    double rx = 0, ry = 0;
-    PaperMmToGround(layer, e.rx, &rx, 1);
-    PaperMmToGround(layer, e.ry, &ry, 0);
     if (e.width > 0) {
       bool changed = false;
       if (e.width != g.width) g.width = e.width, changed = true;
@@ -104,15 +130,9 @@ int CLineSymbol::FlushBufferGdi(int kind, int colour, const _FPOINT* offset) {
       SelectObject(g.dc, GetStockObject(NULL_PEN));
     }
     for (int k = 0; k < e.count; ++k) {
-      const _FPOINT c(e.points[k].x + o.x, e.points[k].y + o.y);
-      POINT d{}, dx{}, dy{};
-      paint->MapToDevicePoint(c, d);
-      paint->MapToDevicePoint(_FPOINT(c.x - rx, c.y), dx);
-      paint->MapToDevicePoint(_FPOINT(c.x, c.y + ry), dy);
-      const double xr = std::hypot(static_cast<double>(dx.x - d.x), static_cast<double>(dx.y - d.y));
-      const double yr = std::hypot(static_cast<double>(dy.x - d.x), static_cast<double>(dy.y - d.y));
-      Ellipse(g.dc, static_cast<int>(d.x - xr), static_cast<int>(d.y - yr), static_cast<int>(d.x + xr),
-              static_cast<int>(d.y + yr));
+      int box[4];
+      EllipseDeviceBox(_FPOINT(e.points[k].x + o.x, e.points[k].y + o.y), e.rx, e.ry, box);
+      Ellipse(g.dc, box[0], box[1], box[2], box[3]);
     }
   }
 
@@ -132,18 +152,11 @@ int CLineSymbol::FlushBufferGdi(int kind, int colour, const _FPOINT* offset) {
     if (e.kind == kSymElemMask) {
       int fill = 1;
       const PolBrush* savedBrush = paint->SwapPolygonBrush(&fillRecord, &fill);
-      paint->BeginPolygonPoints();
-      for (int k = 0; k < e.count; ++k) paint->AddPolygonPoint(e.points[k].x + o.x, e.points[k].y + o.y, 0, 0);
+      CollectPolygonOnRenderer(e.Points(), e.count, o);
       paint->FlushPolygon();
       paint->SwapPolygonBrush(savedBrush, &fill);
-    } else if (e.count > 1) {
-      paint->ClearPolyline();
-      paint->ResetCurrentPoint();
-      paint->MoveTo(_FPOINT(e.points[0].x + o.x, e.points[0].y + o.y));
-      for (int k = 1; k + 1 < e.count; ++k) paint->LineToThinned(_FPOINT(e.points[k].x + o.x, e.points[k].y + o.y));
-      const _FPOINT& last = e.points[static_cast<size_t>(e.count - 1)];
-      paint->LineTo(_FPOINT(last.x + o.x, last.y + o.y));
-      paint->FlushPolyline();
+    } else {
+      StrokeOnRenderer(e.Points(), e.count, o);
     }
   }
 

@@ -14,7 +14,8 @@ void LineSymbolEngine::Bind(CoordInfo* boundOwner, const double* scaleValues, Sy
   degreeMode = (owner != nullptr && degMode == 1 && owner->IsDegrees()) ? 1 : 0;
   for (int i = 0; i < 3; ++i) scale[i] = scaleValues != nullptr ? scaleValues[i] : (i < 2 ? 1 : 0);
   elements = list;
-  if (degreeMode) {
+  // A degenerate view is no view: it would choose the plane zone of (0, 0).
+  if (degreeMode && x1 != x2 && y1 != y2) {
     const _FPOINT corners[4] = {_FPOINT(x1, y1), _FPOINT(x1, y2), _FPOINT(x2, y2), _FPOINT(x2, y1)};
     for (int i = 0; i < 4; ++i) {
       _FPOINT z;
@@ -29,13 +30,25 @@ void LineSymbolEngine::Bind(CoordInfo* boundOwner, const double* scaleValues, Sy
   }
 }
 
+double LineSymbolEngine::ZoneDistanceFromCentre(double dx, double dy) const {
+  QyDRect box;
+  if (!owner->GetBoundingRect(&box)) return 0;
+  const _FPOINT centre((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2);
+  _FPOINT a, b;
+  if (!owner->ToZonePoint(centre, a, zone) || !owner->ToZonePoint(_FPOINT(centre.x + dx, centre.y + dy), b, zone))
+    return 0;
+  return DistancePoints(a, b);
+}
+
 double LineSymbolEngine::MmToMap(double mm) const {
   if (owner == nullptr) return mm;
   double alongX = 0, alongY = 0;
   CLineSymbol::PaperMmToGround(owner, std::fabs(mm), &alongX, 1);
   CLineSymbol::PaperMmToGround(owner, std::fabs(mm), &alongY, 0);
   const double ax = std::fabs(alongX), ay = std::fabs(alongY);
-  const double answer = ax > ay ? ax : ay;
+  double answer = ax > ay ? ax : ay;
+  // In degree mode the walk runs in plane-zone metres.
+  if (degreeMode) answer = ZoneDistanceFromCentre(ax, 0);
   return mm < 0 ? -answer : answer;
 }
 
@@ -46,6 +59,11 @@ void LineSymbolEngine::ConvertLengthXY(double mm, double* sx, double* sy) const 
   }
   CLineSymbol::PaperMmToGround(owner, mm, sx, 1);
   CLineSymbol::PaperMmToGround(owner, mm, sy, 0);
+  if (degreeMode) {
+    const double x = ZoneDistanceFromCentre(std::fabs(*sx), 0), y = ZoneDistanceFromCentre(0, std::fabs(*sy));
+    *sx = mm < 0 ? -x : x;
+    *sy = mm < 0 ? -y : y;
+  }
 }
 
 void LineSymbolEngine::ScaledUnitLengths(double mm, double* sx, double* sy) const {
@@ -118,6 +136,37 @@ _FPOINT* LineSymbolEngine::NewPolygonElementPoints(const _SYMPART* part, int n, 
 LineSymbolArcEngine::LineSymbolArcEngine()
     : strands(kStrandSlots), searchRange(QyGetProfileInt(u"LineSymbol", u"SearchRange", -1)) {}
 
+int LineSymbolEngine::StorePointsZoned(int n, const _FPOINT* source, _FPOINT* destination) {
+  if (owner == nullptr || n < 1) return 0;
+  for (int i = 0; i < n; ++i) {
+    if (!owner->ToZonePoint(source[i], destination[i], zone)) return 0;
+    destination[i].z = source[i].z;
+  }
+  return 1;
+}
+
+void LineSymbolEngine::ElementsFromZone() {
+  auto back = [this](std::vector<_FPOINT>& points, int count) {
+    for (int i = 0; i < count && i < static_cast<int>(points.size()); ++i) {
+      _FPOINT p;
+      if (owner->FromPlaneZoneIfDegrees(points[static_cast<size_t>(i)], p, zone))
+        points[static_cast<size_t>(i)].x = p.x, points[static_cast<size_t>(i)].y = p.y;
+    }
+  };
+  for (int i = 0; i < elements->lineElemCount; ++i) {
+    SymLineElem& e = elements->lineElems[static_cast<size_t>(i)];
+    back(e.points, e.count);
+  }
+  for (int i = 0; i < elements->circleElemCount; ++i) {
+    SymCircleElem& e = elements->circleElems[static_cast<size_t>(i)];
+    back(e.points, e.count);
+  }
+  for (int i = 0; i < elements->polygonElemCount; ++i) {
+    SymPolygonElem& e = elements->polygonElems[static_cast<size_t>(i)];
+    back(e.points, e.count);
+  }
+}
+
 const _SYMDEF* LineSymbolEngine::BeginLayout(CLineSymbol* library, uint32_t code) {
   if (library == nullptr || elements == nullptr) return nullptr;
   const _SYMLIST* list = nullptr;
@@ -130,8 +179,6 @@ const _SYMDEF* LineSymbolEngine::BeginLayout(CLineSymbol* library, uint32_t code
   elements->Clear();
   colorOverride[0] = colorOverride[1] = 0;
   capOverride[0] = capOverride[1] = 0;
-  // Symbols on longitude/latitude layers are laid out in their own degrees.
-  degreeMode = 0;
   return def;
 }
 

@@ -5,6 +5,7 @@
 // along a polyline and lays them out.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "render/symbology/line_symbol_elements.h"
@@ -48,6 +49,47 @@ class LineSymbolEngine {
                        int partIndex, int strandIndex, int sinDev);
   // The walk of one strand.
   void WalkStrand(const SymLineElem& line, const _SLINE& strand, int strandIndex, int sinDev);
+  // The width of the line that fills leftovers: W of the last line-type
+  // part of the repeated group, 0 without one.
+  static double RemainderWidth(const _SLINE& strand);
+  void AddRemainderPoints(const _FPOINT* points, int n, double width);
+
+  // The collision check of repeated parts (the walk's own group when none
+  // is given).
+  void BeginGroup(int partCode, const LinePosition& pos, SymElemGroup* group = nullptr);
+  // Closes the group of the part just drawn, pushes it along the line while
+  // it collides and records it; 1 when it was pushed.
+  int CheckGroup(const _SLINE& strand, const _SYMPART& part, LinePosition& pos, const SymLineElem& line,
+                 SymElemGroup* group, int sinDev);
+  int GroupCollides(const _SLINE& strand, const SymLineElem& line, const LinePosition& pos, const SymElemGroup& g);
+  int GroupHitsGroups(const SymElemGroup& g);
+  int GroupHitsLine(const SymLineElem& line, const LinePosition& pos, const SymElemGroup& g);
+  void RollbackGroup(const SymElemGroup& g);
+  void TranslateGroup(double dx, double dy, const SymElemGroup& g);
+  void UpdateGroupBounds(SymElemGroup& g);
+  // In segment mode: the segment's start moved by the push its first
+  // colliding repeated part needed in a trial layout; 1 when a trial ran.
+  int ShiftSegmentStart(const _SLINE& strand, const _FPOINT& a, const _FPOINT& b, _FPOINT& outStart, int sinDev);
+
+  // Wave generators (local points, x along the wave) and their segment count.
+  static int WaveSegmentCount(double r, double a0, double a1);
+  static int BuildSineWavePoints(const _SYMPART& part, int segments, std::vector<_FPOINT>& out);
+  static int BuildZigzagPoints(const _SYMPART& part, std::vector<_FPOINT>& out);
+  static int FillSineWaveElement(SymLineElem& e, const _SYMPART& part, int segments);
+  static int FillZigzagElement(SymLineElem& e, const _SYMPART& part);
+  // Waves of arc symbols: straight on the chord to the point HL further on,
+  // or following the line (HL -1: the whole line less its end lengths).
+  void LineSWVChord(const _SYMPART& part, const LinePosition& pos, const SymLineElem& line, int partIndex, int tag,
+                    int sinDev);
+  void LineVWVChord(const _SYMPART& part, const LinePosition& pos, const SymLineElem& line, int partIndex, int tag);
+  void LineSWVAlong(const _SLINE& strand, const _SYMPART& part, const LinePosition& pos, const SymLineElem& line,
+                    int partIndex, int tag, int sinDev);
+  void LineVWVAlong(const _SLINE& strand, const _SYMPART& part, const LinePosition& pos, const SymLineElem& line,
+                    int partIndex, int tag);
+  // The runs of a wave that lie in the view, as line elements of three
+  // points or more.
+  void EmitVisibleRuns(const _SYMPART& part, const std::vector<_FPOINT>& points, const std::vector<int>& outcodes,
+                       double width, int partIndex, int tag);
 
   // Element constructors.
   static int32_t ElementKindOf(const _SYMPART& part) { return (part.flag & 2) ? kSymElemMask : kSymElemNormal; }
@@ -92,6 +134,14 @@ class LineSymbolEngine {
   // null without a symbol or a placement.
   const _SYMDEF* LayOutAreaSymbol(CLineSymbol* library, uint32_t code, int polygon, double angle,
                                   std::vector<_FPOINT>& placements, _FPOINT* outRing = nullptr);
+  // A polygon symbol laid out once at the origin and the placements that
+  // fill the rectangle of the centre and size (the legend's sample).
+  const _SYMDEF* LayOutAreaSample(CLineSymbol* library, uint32_t code, double cx, double cy, double width,
+                                  double height, std::vector<_FPOINT>& placements);
+  // Placements over the area (x1, y1, x2, y2) widened by the extent, on a
+  // lattice anchored at the origin or at random; their number.
+  int PatternPointsInRect(const double* extent, const double* area, double dx, double dy, int mode,
+                          std::vector<_FPOINT>& out) const;
   int PatternPointsInPolygon(LineSymbolPaintTarget& target, const double* extent, int polygon, double dx, double dy,
                              int mode, std::vector<_FPOINT>& out);
   static int FitsInPolygon(LineSymbolPaintTarget& target, const double* extent, double x, double y, int polygon);
@@ -113,6 +163,8 @@ class LineSymbolEngine {
   void PointTLN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
   void PointBLN(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
   void PointELP(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
+  void PointSWV(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag, int sinDev);
+  void PointVWV(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex, int tag);
 
   // Corner generators of the outlined shapes (side offset c, placement mode).
   static void TriangleCorners(double hl, double vl, double c, double mode, _FPOINT* out4);
@@ -128,9 +180,29 @@ class LineSymbolEngine {
   int32_t colorOverride[2] = {};
   int32_t capOverride[2] = {};
   int32_t degreeMode = 0;
-  int32_t zone = 0;
+  // The plane zone of degree mode, chosen by the first conversion.
+  mutable int32_t zone = 0;
+  // The group of the repeated part the walk is drawing.
+  SymElemGroup currentGroup;
 
  protected:
+  using PartRunner = std::function<int(const _SYMPART&, LinePosition&, const SymLineElem&, int)>;
+  using PieceFiller = std::function<void(const SymLineElem&)>;
+  // Degree mode: points into the plane zone (0 without a layer or when a
+  // point fails), the laid-out elements back into degrees, and the plane
+  // distance from the layer's centre to the centre moved by (dx, dy).
+  int StorePointsZoned(int n, const _FPOINT* source, _FPOINT* destination);
+  void ElementsFromZone();
+  double ZoneDistanceFromCentre(double dx, double dy) const;
+  // The walk of a strand with its part dispatch and leftover filling given.
+  void WalkStrandWith(const SymLineElem& line, const _SLINE& strand, int sinDev, const PartRunner& run,
+                      const PieceFiller& fill);
+  // A wave's local points placed at the origin along the angle.
+  void AddPlacedWave(const _SYMPART& part, const std::vector<_FPOINT>& local, const _FPOINT& origin, double angle,
+                     int partIndex, int tag);
+  // The length and start of a wave laid along the line; 0 when it has none.
+  int BeginWaveAlong(const _SLINE& strand, const _SYMPART& part, const LinePosition& pos, const SymLineElem& line,
+                     double& length, LinePosition& start);
   // Places a local shape (ring or fill) at the position along the angle.
   void AddShape(const _SYMPART& part, const _FPOINT* outer, const _FPOINT* inner, int n, bool ring,
                 const LinePosition& pos, double angle, int partIndex, int tag);
@@ -164,6 +236,22 @@ class LineSymbolArcEngine : public LineSymbolEngine {
   void LayOutStrands(const _SYMDEF& def, int sinDev);
   void LayOutStrand(const _SLINE& strand, int index, int sinDev);
 
+  // Centred strands: positions on the base line, parts on the strand.
+  void LayOutStrandCentred(int index, const _SLINE& strand, int sinDev);
+  void WalkStrandCentred(const SymLineElem& base, const SymLineElem& strand, const _SLINE& s, int strandIndex,
+                         int sinDev);
+  int DispatchLinePartCentred(const _SLINE& s, const _SYMPART& part, LinePosition& pos, const SymLineElem& base,
+                              const SymLineElem& strand, int partIndex, int strandIndex, int sinDev);
+  // The point of the strand nearest to (x, y) within the search window of
+  // the base segment; its segment index, or -1 when the window is empty.
+  int ProjectToStrand(double x, double y, int baseSegment, const SymLineElem& strand, LinePosition& out) const;
+  // The segments of the strand searched for a base segment.
+  void SearchWindow(int baseSegment, int n, int* lo, int* hi) const;
+  // The strand between the projections of two base positions (null when
+  // either has none).
+  const SymLineElem* StrandSubpath(const LinePosition& from, const LinePosition& to, const SymLineElem& strand);
+  void AddRemainderLineCentred(const SymLineElem& piece, const SymLineElem& strand, const _SLINE& s);
+
   std::vector<SymLineElem> strands;
   SymLineElem zoneLine;
   int32_t searchRange = -1;
@@ -171,4 +259,14 @@ class LineSymbolArcEngine : public LineSymbolEngine {
   SymLineElem subpath;
   int32_t subpathCapacity = 0;
   std::vector<int> loopList;
+
+ private:
+  const SymLineElem* SubpathBetween(const LinePosition& s, const LinePosition& e, const SymLineElem& strand);
+  // Segment mode: every segment in view walked by itself from its start
+  // (shifted by the collision trial); the record gives the piece's fields.
+  void LayOutSegments(const SymLineElem& strand, const SymLineElem& record, const _SLINE& s, int sinDev,
+                      const std::function<void(const SymLineElem&)>& walk);
 };
+
+// The foot of p on the segment a-b and its squared distance.
+double ProjectOnSegment(const _FPOINT& a, const _FPOINT& b, const _FPOINT& p, _FPOINT& foot);

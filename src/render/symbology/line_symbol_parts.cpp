@@ -59,7 +59,7 @@ void LineSymbolEngine::LineVLN(const _SYMPART& part, const LinePosition& pos, co
 
 int LineSymbolEngine::IsNearVertex(const SymLineElem& line, const LinePosition& pos) {
   for (int i = 0; i < line.count; ++i)
-    if (std::fabs(line.points[i].x - pos.x) <= 1 && std::fabs(line.points[i].y - pos.y) <= 1) return 1;
+    if (std::fabs(line.points[i].x - pos.x) < 1 && std::fabs(line.points[i].y - pos.y) < 1) return 1;
   return 0;
 }
 
@@ -70,7 +70,7 @@ void LineSymbolEngine::LineNLN(const _SYMPART& part, const LinePosition& pos, co
   ScaledUnitLengths(1, &sx, &sy);
   double d = DirectionAtPosition(line, pos) + M_PI / 2;
   for (int i = 0; i < line.count; ++i) {
-    if (std::fabs(line.points[i].x - pos.x) <= 1 && std::fabs(line.points[i].y - pos.y) <= 1) {
+    if (std::fabs(line.points[i].x - pos.x) < 1 && std::fabs(line.points[i].y - pos.y) < 1) {
       LinePosition at = pos;
       at.segment = i;
       d = VertexBisector(line, at);

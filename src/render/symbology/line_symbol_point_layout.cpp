@@ -9,6 +9,9 @@
 const _SYMDEF* LineSymbolEngine::LayOutPointParts(CLineSymbol* library, uint32_t code, const _FPOINT& base) {
   const _SYMDEF* def = BeginLayout(library, code);
   if (def == nullptr) return nullptr;
+  // Point and area symbols on longitude/latitude layers are laid out in
+  // their own degrees.
+  degreeMode = 0;
   baseAngle = 0;
   _FPOINT offset(0, 0);
   for (size_t i = 0; i < def->parts.size(); ++i)
@@ -44,13 +47,15 @@ const _SYMDEF* LineSymbolEngine::LayOutSymbolAt(CLineSymbol* library, uint32_t c
 }
 
 void LineSymbolEngine::DispatchPointPart(const _SYMPART& part, const _FPOINT& base, _FPOINT& offset, int partIndex,
-                                         int /*sinDev*/) {
+                                         int sinDev) {
   switch (part.func) {
     case kPntOff: offset = _FPOINT(part.p1, part.p2); break;
     case kPntLin: PointLIN(part, base, offset, partIndex, -1); break;
     case kPntCir: PointCIR(part, base, offset, partIndex, -1); break;
     case kPntTri: PointTRI(part, base, offset, partIndex, -1); break;
     case kPntBox: PointBOX(part, base, offset, partIndex, -1); break;
+    case kPntSwv: PointSWV(part, base, offset, partIndex, -1, sinDev); break;
+    case kPntVwv: PointVWV(part, base, offset, partIndex, -1); break;
     case kPntArc: PointARC(part, base, offset, partIndex, -1); break;
     case kPntUsr: {
       LinePosition pos;

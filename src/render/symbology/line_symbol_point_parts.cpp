@@ -168,3 +168,19 @@ void LineSymbolEngine::PointELP(const _SYMPART& part, const _FPOINT& base, const
   if (points == nullptr) return;
   for (size_t i = 0; i < local.size(); ++i) RotateScaleTranslate(points[i], local[i], origin, baseAngle, sx, sy);
 }
+
+void LineSymbolEngine::PointSWV(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex,
+                                int tag, int sinDev) {
+  if (!(part.p3 > 0) || !(part.p4 > 0)) return;
+  std::vector<_FPOINT> local;
+  if (BuildSineWavePoints(part, sinDev, local) < 1) return;
+  AddPlacedWave(part, local, OriginOf(*this, base, offset), part.p6 * kDegToRad + baseAngle, partIndex, tag);
+}
+
+void LineSymbolEngine::PointVWV(const _SYMPART& part, const _FPOINT& base, const _FPOINT& offset, int partIndex,
+                                int tag) {
+  if (!(part.p3 > 0) || !(part.p4 > 0)) return;
+  std::vector<_FPOINT> local;
+  if (BuildZigzagPoints(part, local) < 1) return;
+  AddPlacedWave(part, local, OriginOf(*this, base, offset), part.p6 * kDegToRad + baseAngle, partIndex, tag);
+}

@@ -31,6 +31,9 @@ class LineSymbolPaintTarget {
   virtual void BeginPolygonPoints() = 0;
   virtual int AddPolygonPoint(double x, double y, double z, int force) = 0;
   virtual int FlushPolygon() = 0;
+  // Fills the polygon builder's device points with the GDI+ context's
+  // current brush and empties the builder; 0 without a context.
+  virtual int FillPolygonBufferGdiplus() = 0;
   // Installs a polygon-brush record with its fill switch; answers the one before.
   virtual const PolBrush* SwapPolygonBrush(const PolBrush* brush, int* fill) = 0;
   // Sets the switch of GDI+ polylines; answers the one before.

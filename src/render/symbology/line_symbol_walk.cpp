@@ -119,7 +119,7 @@ int LineSymbolEngine::SplitForRepeat(const SymLineElem& line, double a, double b
   return middle.count > 1 ? 1 : 0;
 }
 
-void LineSymbolEngine::AddRemainderLine(const SymLineElem& piece, const _SLINE& strand) {
+double LineSymbolEngine::RemainderWidth(const _SLINE& strand) {
   double w = 0;
   for (int i = static_cast<int>(strand.rpt.size()) - 1; i >= 0; --i) {
     const int index = strand.rpt[static_cast<size_t>(i)];
@@ -130,20 +130,28 @@ void LineSymbolEngine::AddRemainderLine(const SymLineElem& piece, const _SLINE& 
       break;
     }
   }
-  if (!(w > 0) || piece.count < 2) return;
+  return w;
+}
+
+void LineSymbolEngine::AddRemainderPoints(const _FPOINT* p, int n, double w) {
+  if (!(w > 0) || n < 2) return;
   SymLineElem* e = elements->LineElemAt(-1);
   if (e == nullptr) return;
   e->kind = kSymElemNormal;
   e->penStyle = kRemainderPen;
   e->width = w;
-  _FPOINT* points = LineElemPoints(*e, piece.count);
+  _FPOINT* points = LineElemPoints(*e, n);
   if (points == nullptr) return;
-  e->count = piece.count;
-  for (int i = 0; i < piece.count; ++i) points[i] = _FPOINT(piece.points[i].x, piece.points[i].y);
+  e->count = n;
+  for (int i = 0; i < n; ++i) points[i] = _FPOINT(p[i].x, p[i].y);
+}
+
+void LineSymbolEngine::AddRemainderLine(const SymLineElem& piece, const _SLINE& strand) {
+  AddRemainderPoints(piece.Points(), piece.count, RemainderWidth(strand));
 }
 
 int LineSymbolEngine::DispatchLinePart(const _SLINE& strand, const _SYMPART& part, LinePosition& pos,
-                                       const SymLineElem& line, int partIndex, int strandIndex, int /*sinDev*/) {
+                                       const SymLineElem& line, int partIndex, int strandIndex, int sinDev) {
   const int n = line.count;
   switch (part.func) {
     case kArcSpc:
@@ -180,6 +188,18 @@ int LineSymbolEngine::DispatchLinePart(const _SLINE& strand, const _SYMPART& par
     case kArcCir: LineCIR(part, pos, line, partIndex, strandIndex); return 1;
     case kArcTri: LineTRI(strand, part, pos, line, partIndex, strandIndex); return 1;
     case kArcBox: LineBOX(part, pos, line, partIndex, strandIndex); return 1;
+    case kArcSwv:
+      if (part.p3 != -1)
+        LineSWVChord(part, pos, line, partIndex, strandIndex, sinDev);
+      else
+        LineSWVAlong(strand, part, pos, line, partIndex, strandIndex, sinDev);
+      return 1;
+    case kArcVwv:
+      if (part.p3 != -1)
+        LineVWVChord(part, pos, line, partIndex, strandIndex);
+      else
+        LineVWVAlong(strand, part, pos, line, partIndex, strandIndex);
+      return 1;
     case kArcArc: LineARC(part, pos, line, partIndex, strandIndex); return 1;
     case kArcUsr: PartUSR(part, pos, &line, partIndex, strandIndex); return 1;
     case kArcNln: LineNLN(part, pos, line, partIndex, strandIndex); return 1;
@@ -190,14 +210,23 @@ int LineSymbolEngine::DispatchLinePart(const _SLINE& strand, const _SYMPART& par
 }
 
 void LineSymbolEngine::WalkStrand(const SymLineElem& line, const _SLINE& s, int strandIndex, int sinDev) {
+  WalkStrandWith(
+      line, s, sinDev,
+      [&](const _SYMPART& part, LinePosition& pos, const SymLineElem& on, int index) {
+        return DispatchLinePart(s, part, pos, on, index, strandIndex, sinDev);
+      },
+      [&](const SymLineElem& piece) { AddRemainderLine(piece, s); });
+}
+
+void LineSymbolEngine::WalkStrandWith(const SymLineElem& line, const _SLINE& s, int sinDev, const PartRunner& run,
+                                      const PieceFiller& fill) {
   LinePosition pos = StartOf(line);
-  auto runGroup = [&](const std::vector<int32_t>& group, const SymLineElem& on) {
+  auto runGroup = [&](const std::vector<int32_t>& group) {
     for (int32_t index : group)
-      if (ValidIndex(index, s))
-        DispatchLinePart(s, s.parts[static_cast<size_t>(index)], pos, on, index, strandIndex, sinDev);
+      if (ValidIndex(index, s)) run(s.parts[static_cast<size_t>(index)], pos, line, index);
   };
-  runGroup(s.lin, line);
-  runGroup(s.stp, line);
+  runGroup(s.lin);
+  runGroup(s.stp);
   if (s.rptCount > 0) {
     double available = 0, remainder = 0;
     int count = 0;
@@ -205,7 +234,7 @@ void LineSymbolEngine::WalkStrand(const SymLineElem& line, const _SLINE& s, int 
     scaleFactor = f;
     const bool margin = (s.drawMode & kDrawYohaku) != 0;
     if (!(f > 0)) {
-      if (margin) AddRemainderLine(line, s);
+      if (margin) fill(line);
     } else {
       SymLineElem middle, start, end;
       int split = 1;
@@ -220,32 +249,33 @@ void LineSymbolEngine::WalkStrand(const SymLineElem& line, const _SLINE& s, int 
       else
         middle = line;
       if (!split) {
-        if (margin) AddRemainderLine(line, s);
+        if (margin) fill(line);
       } else {
         const bool fixed = (s.drawMode & kFixedPitch) != 0;
-        if (margin || (fixed && start.count > 0 && start.points[0].z == 0)) AddRemainderLine(start, s);
+        if (margin || (fixed && start.count > 0 && start.points[0].z == 0)) fill(start);
         pos = StartOf(middle);
         bool ended = false;
         for (int k = 0; k < count && !ended; ++k) {
           const LinePosition before = pos;
           for (int32_t index : s.rpt) {
             if (!ValidIndex(index, s)) continue;
-            if (!DispatchLinePart(s, s.parts[static_cast<size_t>(index)], pos, middle, index, strandIndex,
-                                  sinDev)) {
+            const _SYMPART& part = s.parts[static_cast<size_t>(index)];
+            BeginGroup(part.func, pos);
+            if (!run(part, pos, middle, index)) {
               ended = true;
               break;
             }
+            CheckGroup(s, part, pos, middle, nullptr, sinDev);
           }
           // Without a pitch the repetitions end at the line's end; a pattern
           // that does not move would never get there.
           if (count == INT_MAX && before.x == pos.x && before.y == pos.y && before.segment == pos.segment) break;
         }
-        if (margin || (fixed && end.count > 0 && end.points[static_cast<size_t>(end.count - 1)].z == 0))
-          AddRemainderLine(end, s);
+        if (margin || (fixed && end.count > 0 && end.points[static_cast<size_t>(end.count - 1)].z == 0)) fill(end);
       }
     }
   }
   scaleFactor = 1.0;
-  runGroup(s.edp, line);
-  runGroup(s.etc, line);
+  runGroup(s.edp);
+  runGroup(s.etc);
 }

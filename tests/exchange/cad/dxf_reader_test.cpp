@@ -3,8 +3,10 @@
 // layer definitions, texts, polylines and meshes, groups, hatch layers and
 // the hand-over of the project.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <vector>
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
@@ -89,6 +91,20 @@ TEST(DxfReader, FilesThatGiveNothingFail) {
   std::ofstream(scratch.Path("prose.dxf")) << "This is not a drawing.\nIt has lines.\n";
   EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("prose.dxf")), &code, nullptr), 0);
   EXPECT_EQ(code, kDxfErrorNoData);
+}
+
+TEST(DxfReader, AFileThatStopsBeforeItsStatedLengthIsAReadFailure) {
+  // A kernel attribute file states a length of a page but yields a few
+  // bytes: the read stops in mid-file, as on a failing disk or a vanished
+  // share, and must not pass for a whole drawing.
+  const char* path = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (::stat(path, &info) != 0 || info.st_size <= 64) GTEST_SKIP() << "no short-reading attribute file";
+  DxfImport reader;
+  int code = 0;
+  EXPECT_EQ(reader.Read(plat::FromUtf8(path), &code, nullptr), 0);
+  EXPECT_EQ(code, kDxfErrorReadFailed);
+  EXPECT_EQ(reader.BuildProject(0, nullptr), nullptr);
 }
 
 // Asks to stop at its first report.
@@ -330,6 +346,48 @@ TEST(DxfReader, GroupsNameTheirMembers) {
   EXPECT_EQ(l->GetKindDb(1)->FindField(u"Handle"), -1);
 }
 
+TEST(DxfReader, AnOffsetMovesEveryLayerWithItsCurvesAndFrame) {
+  const DxfText drawing = Entities([](DxfText& d) {
+    d.Line("L", 0, 0, 10, 5);
+    d.G(0, "CIRCLE").G(8, "C").G(10, 3.0).G(20, 4.0).G(40, 2.0);
+    d.G(0, "POINT").G(8, "P").G(10, 1.0).G(20, 2.0).G(30, 3.0);
+  });
+  TestScratch scratch;
+  const std::string path = scratch.Path("d.dxf");
+  drawing.Write(path);
+  std::unique_ptr<OrvMgr> projects[2];
+  const _FPOINT offset(100, 200, 5);
+  for (int i = 0; i < 2; ++i) {
+    DxfImport reader;
+    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader.SetScale(1.0, 1.0);
+    ASSERT_EQ(reader.Read(plat::FromUtf8(path), nullptr, nullptr), 1);
+    projects[i].reset(reader.BuildProject(0, i ? &offset : nullptr));
+    ASSERT_TRUE(projects[i]);
+  }
+  OrvLayer* lines = projects[1]->FindLayerInFolders(u"L");
+  ASSERT_TRUE(lines);
+  const OrvArcRecord* line = lines->GetArc(1, 0);
+  EXPECT_EQ((std::vector<double>{100, 200, 5, 110, 205, 5}), std::vector<double>(line->AP, line->AP + 6));
+  EXPECT_EQ(100, line->Bounds[0]);
+  EXPECT_EQ(205, line->Bounds[3]);
+  const OrvNodeRecord* start = lines->GetNode(line->N1, 0);
+  EXPECT_EQ(100, start->P[0]);
+  EXPECT_EQ(200, start->P[1]);
+  const CoordBlock& before = projects[0]->FindLayerInFolders(u"L")->GetBlock();
+  EXPECT_EQ(before.RectQP[0].x + 100, lines->GetBlock().RectQP[0].x);
+  EXPECT_EQ(before.RectQP[2].y + 200, lines->GetBlock().RectQP[2].y);
+  // The circle's definition moves with its arc and stays current.
+  OrvLayer* circles = projects[1]->FindLayerInFolders(u"C");
+  const OrvArcCurve* curve =
+      circles->GetCurveDefinitions()->FindCurrent(1, static_cast<uint32_t>(circles->GetArc(1, 0)->TM));
+  ASSERT_NE(nullptr, curve);
+  EXPECT_NEAR(103, curve->points[0].x, 1e-9);
+  EXPECT_NEAR(204, curve->points[0].y, 1e-9);
+  const OrvPointRecord* point = projects[1]->FindLayerInFolders(u"P")->GetPoint(1, 0);
+  EXPECT_EQ((std::vector<double>{101, 202, 8}), std::vector<double>(point->P, point->P + 3));
+}
+
 TEST(DxfReader, BlockInsertsTransformAndAreListed) {
   DxfText d;
   d.Section("BLOCKS").G(0, "BLOCK").G(2, "B").G(10, 1.0).G(20, 1.0).G(0, "ARC").G(8, "0").G(10, 2.0).G(20, 1.0)
@@ -474,7 +532,8 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
     d.G(0, "ELLIPSE").G(8, "ELLIPSE").G(10, 0.0).G(20, 0.0).G(11, 2.0).G(21, 0.0).G(40, 0.5).G(41, 0.0).G(42, 6.283185307179586);
     d.G(0, "ELLIPSE").G(8, "HALF").G(10, 0.0).G(20, 0.0).G(11, 0.0).G(21, 2.0).G(40, 0.5).G(41, 0.0).G(42, 3.141592653589793);
     d.G(0, "POLYLINE").G(8, "FIT").G(66, "1").G(70, "2");
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 2.0}, {8.0, 0.0}}) d.G(0, "VERTEX").G(10, x).G(20, y);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 2.0}, {8.0, 0.0}, {12.0, 2.0}})
+      d.G(0, "VERTEX").G(10, x).G(20, y);
     d.G(0, "SEQEND");
     // A bulge of 1 is a half circle from (0, 0) to (2, 0) about (1, 0).
     d.G(0, "LWPOLYLINE").G(8, "BULGE").G(90, "2").G(10, 0.0).G(20, 0.0).G(42, 1.0).G(10, 2.0).G(20, 0.0);
@@ -491,7 +550,7 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
       {u"ARC", kOrvCurveArc, {{0, 0}, {1, 0}, {0, 1}}, 4, false},
       {u"ELLIPSE", kOrvCurveEllipse, {{0, 0}, {2, 0}, {0, 1}, {2, 0}}, 4, false},
       {u"HALF", kOrvCurveEllipticArc, {{0, 0}, {0, 2}, {-1, 0}, {0, 2}, {0, -2}}, 6, false},
-      {u"FIT", kOrvCurveFitted, {{0, 0}, {4, 2}, {8, 0}}, 3, false},
+      {u"FIT", kOrvCurveFitted, {{0, 0}, {4, 2}, {8, 0}, {12, 2}}, 4, false},
       // A bulge is a circular arc by nature.
       {u"BULGE", kOrvCurveArc, {{1, 0}, {0, 0}, {2, 0}}, 4, true},
   };
@@ -502,14 +561,14 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
       SCOPED_TRACE(plat::ToUtf8(c.layer) + " keep " + std::to_string(keep));
       OrvLayer* layer = r.Layer(c.layer);
       ASSERT_TRUE(layer);
-      const OrvCurveDefinition* definition = layer->GetCurveDefinitions()->Get(1);
+      const OrvArcCurve* definition = layer->GetCurveDefinitions()->Find(1);
       if (!keep && !c.always) {
         EXPECT_EQ(nullptr, definition);
         continue;
       }
       ASSERT_NE(nullptr, definition);
       EXPECT_EQ(c.kind, definition->kind);
-      EXPECT_EQ(layer->GetArc(1, 0)->TM, definition->id);
+      EXPECT_EQ(static_cast<uint32_t>(layer->GetArc(1, 0)->TM), definition->time);
       ASSERT_EQ(c.count, definition->points.size());
       for (size_t i = 0; i < c.leading.size(); ++i) {
         EXPECT_NEAR(c.leading[i].x, definition->points[i].x, 1e-9) << i;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "exchange/cad/sxf_import.h"
@@ -491,6 +493,53 @@ TEST_F(SxfImportTest, WithAZoneTheLayersArePlaneRectanglesOfThatZone) {
   EXPECT_EQ(road->GetBlock().RectQP[2].y, 200 + 297);
   EXPECT_EQ(Vertex(road, 1, 0).x, 110);
   EXPECT_EQ(Vertex(road, 1, 0).y, 220);
+}
+
+TEST_F(SxfImportTest, ArcsAreThinnedByTheThinningToleranceOnPaper) {
+  // A quarter circle of 50 mm radius: its tessellation is far finer than
+  // 0.05 mm of paper needs; a straight polyline of many vertices has nothing
+  // to lose but its inner vertices.
+  fake.Table(kSxfTableLayers, 1, Layer("L", 1));
+  fake.Assembly(kSxfAssemblySheet, 9, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("ARC", 11, Arc(1, 100, 100, 50, 1, 0, 90));
+  fake.Feature("POLYLINE", 12, Polyline(1, 5, {0, 10, 20, 30, 40}, {0, 0, 0, 0, 0}));
+  std::vector<std::vector<_FPOINT>> arcs[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    SxfImport reader;
+    Configure(reader);
+    if (pass == 0) reader.SetThinTolerance(0);  // the default is 0.05 mm
+    ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+    OrvLayer* layer = project->FindLayerInFolders(u"L");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetCount(kOrvKindArc, 0), 2);
+    for (int a = 1; a <= 2; ++a) {
+      std::vector<_FPOINT> points;
+      for (int i = 0; i < layer->GetArc(a, 0)->PointCount; ++i) points.push_back(Vertex(layer, a, i));
+      arcs[pass].push_back(points);
+    }
+  }
+  const std::vector<_FPOINT>&full = arcs[0][0], &thin = arcs[1][0];
+  ASSERT_GT(full.size(), 30u);
+  EXPECT_LE(thin.size(), full.size() / 2 + 1);
+  EXPECT_GT(thin.size(), 4u);
+  EXPECT_EQ(full.front().x, thin.front().x);
+  EXPECT_EQ(full.front().y, thin.front().y);
+  EXPECT_EQ(full.back().x, thin.back().x);
+  EXPECT_EQ(full.back().y, thin.back().y);
+  // What is left still lies on the circle of the unthinned curve.
+  const _FPOINT& a = full.front();
+  const _FPOINT& b = full[full.size() / 2];
+  const _FPOINT& c = full.back();
+  const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+  const double ux = ((a.x * a.x + a.y * a.y) * (b.y - c.y) + (b.x * b.x + b.y * b.y) * (c.y - a.y) +
+                     (c.x * c.x + c.y * c.y) * (a.y - b.y)) / d;
+  const double uy = ((a.x * a.x + a.y * a.y) * (c.x - b.x) + (b.x * b.x + b.y * b.y) * (a.x - c.x) +
+                     (c.x * c.x + c.y * c.y) * (b.x - a.x)) / d;
+  const double radius = std::hypot(a.x - ux, a.y - uy);
+  for (const _FPOINT& p : thin) EXPECT_NEAR(radius, std::hypot(p.x - ux, p.y - uy), radius * 1e-6);
+  EXPECT_EQ(5u, arcs[0][1].size());
+  EXPECT_EQ(2u, arcs[1][1].size());
 }
 
 TEST_F(SxfImportTest, ACancelWhileTheTextsBecomePointsDropsTheSheet) {

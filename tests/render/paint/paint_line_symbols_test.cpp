@@ -141,3 +141,44 @@ TEST_F(PaintLineSymbolsTest, APolygonSymbolFillsThePolygonOnItsGrid) {
   // A polygon the layer does not have draws nothing.
   EXPECT_EQ(0, paint.DrawPolygonLineSymbol(kPaddy, 99, RGB(0, 0, 255)));
 }
+
+TEST_F(PaintLineSymbolsTest, WavesStrandsAndMasksAsAPicture) {
+  // Waves, the walled path (ties measured along the centre line) and the rock
+  // cliff (teeth pushed apart) along a line with sharp bends; below, a black
+  // line with the masked point symbols on it.
+  const std::vector<_FPOINT> bends = {_FPOINT(10, 0), _FPOINT(60, 0), _FPOINT(75, 20), _FPOINT(90, 0),
+                                      _FPOINT(190, 0)};
+  double y = 185;
+  for (uint32_t number : {10260, 10261, 10270, 10280}) {
+    std::vector<_FPOINT> line = bends;
+    for (_FPOINT& p : line) p.y = y - p.y;
+    EXPECT_EQ(1, DrawArc(number, line, -1)) << number;
+    y -= 38;
+  }
+  CLineSymbol* lib = paint.BindLineSymbols();
+  const _FPOINT across[2] = {_FPOINT(0, 25), _FPOINT(200, 25)};
+  EXPECT_EQ(1, DrawArc(10200, {across[0], across[1]}, RGB(0, 0, 0)));
+  EXPECT_EQ(1, lib->DrawSymbolAt(kPoint1000 | 20140, _FPOINT(60, 25), 0, nullptr, RGB(200, 0, 0)));
+  EXPECT_EQ(1, lib->DrawSymbolAt(kPoint1000 | 20150, _FPOINT(140, 25), 0, nullptr, RGB(0, 0, 200)));
+  PlatDcSavePng(dc, "line_symbols_waves_masks.png");
+  // The spot height's frame mask (its 0.8 mm extent widened by 0.5 mm)
+  // cuts the black line beside the dot; further on the line is black.
+  const int lineY = 200 - 25;
+  EXPECT_EQ(0xC80000u, PixelAt(dc, 60, lineY));
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 60 + 7, lineY));
+  EXPECT_EQ(0u, PixelAt(dc, 60 + 14, lineY));
+  // The spring's outline mask keeps a white band round its ring (radius 7).
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 140 + 10, lineY));
+  EXPECT_EQ(0u, PixelAt(dc, 140 + 16, lineY));
+  // The wave swings off its line: drawn above and below the straight run.
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  int above = 0, below = 0;
+  for (int x = 110; x < 180; ++x) {
+    above += (px[static_cast<size_t>(15 - 2) * w + x] & 0xFFFFFFu) != 0xFFFFFFu;
+    below += (px[static_cast<size_t>(15 + 2) * w + x] & 0xFFFFFFu) != 0xFFFFFFu;
+  }
+  EXPECT_GT(above, 5);
+  EXPECT_GT(below, 5);
+}

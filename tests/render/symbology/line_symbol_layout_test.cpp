@@ -4,64 +4,12 @@
 
 #include <cmath>
 
+#include "crs/coord_info.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_geometry.h"
-#include "line_symbol_file_bytes.h"
+#include "line_symbol_layout_fixture.h"
 
 using namespace line_symbol_bytes;
-
-namespace {
-
-constexpr uint32_t kArcKey2 = kLineSymbolArc | 2u << 20;
-
-SymLineElem Line(std::vector<_FPOINT> points) {
-  SymLineElem e;
-  e.count = static_cast<int32_t>(points.size());
-  e.points = std::move(points);
-  return e;
-}
-
-// A library holding one arc list (key 2) whose definition number 1 is made
-// of the given strands, laid out without a layer (lengths in millimetres).
-class LayoutTest : public ::testing::Test {
- protected:
-  const _SYMDEF* LayOut(std::vector<_SLINE> strands, const SymLineElem& line, std::vector<_USRPHASE> phases = {}) {
-    lib = std::make_unique<CLineSymbol>();
-    auto list = std::make_unique<_SYMLIST>(MakeList(kLineSymbolArc, 2, {MakeDef(1, std::move(strands))}));
-    list->phases = std::move(phases);
-    list->phaseCount = static_cast<int32_t>(list->phases.size());
-    lib->AppendList(std::move(list));
-    lib->clip = view;
-    lib->PrepareEngine(*lib->arcEngine);
-    return lib->arcEngine->LayOutArc(lib.get(), line, kArcKey2 | 1);
-  }
-  const SymElemList& Elems() const { return *lib->buffer; }
-  const SymLineElem& LineAt(int i) const { return lib->buffer->lineElems[static_cast<size_t>(i)]; }
-
-  std::unique_ptr<CLineSymbol> lib;
-  QyDRect view;
-};
-
-_SLINE Strand(std::vector<_SYMPART> parts, std::vector<int32_t> rpt, double rptLen, uint32_t mode = 0) {
-  _SLINE s;
-  s.dir = kDirCenter;
-  s.parts = std::move(parts);
-  s.rpt = std::move(rpt);
-  s.rptLen = rptLen;
-  s.drawMode = mode;
-  return Counted(s);
-}
-
-// One strand with a single part laid once at the start of the line.
-_SLINE AtStart(const _SYMPART& part) {
-  _SLINE s;
-  s.dir = kDirCenter;
-  s.parts = {part};
-  s.stp = {0};
-  return Counted(s);
-}
-
-}  // namespace
 
 TEST(LineSymbolRepeat, CountsRemaindersAndStretchFactors) {
   LineSymbolEngine engine;
@@ -335,25 +283,6 @@ TEST_F(LayoutTest, OverridesMaskFlagsAndUserPhases) {
   EXPECT_EQ(0, lin.tag);
 }
 
-namespace {
-
-// A library with one point list (key 2) whose definition number 1 has the parts.
-std::unique_ptr<CLineSymbol> PointLibrary(std::vector<_SYMPART> parts, std::vector<_USRPHASE> phases = {}) {
-  auto lib = std::make_unique<CLineSymbol>();
-  _SYMDEF def = MakeDef(1, {});
-  def.parts = std::move(parts);
-  def.partCount = static_cast<int32_t>(def.parts.size());
-  auto list = std::make_unique<_SYMLIST>(MakeList(kLineSymbolPoint, 2, {def}));
-  list->phases = std::move(phases);
-  list->phaseCount = static_cast<int32_t>(list->phases.size());
-  lib->AppendList(std::move(list));
-  lib->PrepareEngine(*lib->pointEngine);
-  return lib;
-}
-
-constexpr uint32_t kPointCode = kLineSymbolPoint | 2u << 20 | 1;
-
-}  // namespace
 
 TEST(LineSymbolPoints, ExtentAtAPointAndTheTurnAboutIt) {
   // A 4 x 2 box outline offset 3 to the right of the base point.
@@ -424,4 +353,101 @@ TEST(LineSymbolPoints, SpokesCirclesTrianglesAndEllipses) {
   EXPECT_NEAR(0, ellipse.points[0].x, 1e-12);
   EXPECT_NEAR(1, ellipse.points[0].y, 1e-12);
   EXPECT_NEAR(2, ellipse.points.back().x, 1e-12);
+}
+
+TEST_F(LayoutTest, DegreeModeWalksInPlaneZoneMetres) {
+  // A line 1 km north in longitude/latitude at 1:10000: 1.5 mm dashes are
+  // 15 m on the ground when the walk runs in plane-zone metres. Laid out
+  // in degrees, lengths take the larger axis conversion (a degree of
+  // longitude is shorter), so a dash running north is longer.
+  CoordInfo coords;
+  CoordBlock b = coords.GetBlock();
+  b.Type = kCoordDegrees;
+  b.JGD = 1;
+  b.DegQP[0] = _FPOINT(139.69, 34.99);
+  b.DegQP[1] = _FPOINT(139.69, 35.02);
+  b.DegQP[2] = _FPOINT(139.72, 35.02);
+  b.DegQP[3] = _FPOINT(139.72, 34.99);
+  b.DegScaleDenomi = 10000;
+  coords.SetBlock(b);
+  ASSERT_GT(coords.GetBlock().MetresPerDegreeY, 0);
+  const double perDegY = coords.GetBlock().MetresPerDegreeY, perDegX = coords.GetBlock().MetresPerDegreeX;
+  const SymLineElem north = Line({_FPOINT(139.7, 35.0, 1), _FPOINT(139.7, 35.009, 2)});
+  for (int degMode : {1, 0}) {
+    lib = std::make_unique<CLineSymbol>();
+    lib->AppendList(std::make_unique<_SYMLIST>(MakeList(kLineSymbolArc, 2, {MakeDef(1, {DashedStrand()})})));
+    lib->layer = &coords;
+    lib->degMode = degMode;
+    lib->PrepareEngine(*lib->arcEngine);
+    EXPECT_EQ(degMode, lib->arcEngine->degreeMode);
+    ASSERT_NE(nullptr, lib->arcEngine->LayOutArc(lib.get(), north, kArcKey2 | 1));
+    ASSERT_GT(Elems().lineElemCount, 10) << degMode;
+    const SymLineElem& dash = LineAt(1);
+    // The elements are in degrees again, on the line.
+    EXPECT_NEAR(139.7, dash.points[0].x, 1e-6) << degMode;
+    const double metres = (dash.points[1].y - dash.points[0].y) * perDegY;
+    if (degMode)
+      EXPECT_NEAR(15, metres, 0.05);
+    else
+      EXPECT_NEAR(15 * perDegY / perDegX, metres, 0.05);
+    // The box is widened by half the 0.1 mm pen: 0.5 m.
+    EXPECT_NEAR(0.5 / perDegX, dash.points[0].x - dash.bbox[0], 1e-12) << degMode;
+    // The zone is chosen by the first conversion near the layer's centre.
+    EXPECT_EQ(degMode ? 9 : 0, lib->arcEngine->zone);
+  }
+}
+
+TEST(LineSymbolPoints, PatternPointsInARectangle) {
+  LineSymbolEngine engine;
+  const double extent[4] = {-1, -1, 1, 1};
+  const double area[4] = {0, 0, 10, 6};
+  // A 4 x 3 lattice from the origin over the area widened by the extent,
+  // (-1, -1)-(11, 7): x -4 .. 12 and y -3 .. 9, column by column.
+  std::vector<_FPOINT> out;
+  ASSERT_EQ(25, engine.PatternPointsInRect(extent, area, 4, 3, 0, out));
+  EXPECT_EQ(-4, out[0].x);
+  EXPECT_EQ(-3, out[0].y);
+  EXPECT_EQ(0, out[1].y);
+  EXPECT_EQ(0, out[5].x);
+  EXPECT_EQ(12, out[24].x);
+  EXPECT_EQ(9, out[24].y);
+  // Staggered: steps 4 / sqrt 2 across and 3 sqrt 2 up; odd columns from
+  // the origin start half a step up.
+  const double sx = 4 * std::sqrt(2.0) / 2, sy = 3 * std::sqrt(2.0);
+  ASSERT_EQ(21, engine.PatternPointsInRect(extent, area, 4, 3, 1, out));
+  EXPECT_NEAR(-sx, out[0].x, 1e-12);
+  EXPECT_NEAR(-sy + sy / 2, out[0].y, 1e-12);
+  EXPECT_NEAR(0, out[3].x, 1e-12);
+  EXPECT_NEAR(-sy, out[3].y, 1e-12);
+  // No step: the origin alone.
+  ASSERT_EQ(1, engine.PatternPointsInRect(extent, area, 0, 3, 0, out));
+  EXPECT_EQ(0, out[0].x);
+  // Random: the same places every time, each far enough from the others.
+  std::vector<_FPOINT> again;
+  const int n = engine.PatternPointsInRect(extent, area, 1, 1, 2, out);
+  ASSERT_GT(n, 5);
+  ASSERT_EQ(n, engine.PatternPointsInRect(extent, area, 1, 1, 2, again));
+  EXPECT_EQ(0, out[0].x);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].x, again[i].x);
+    EXPECT_GE(out[i].x, -1);
+    EXPECT_LE(out[i].y, 7);
+    for (size_t j = 0; j < i; ++j) EXPECT_GE(std::hypot(out[i].x - out[j].x, out[i].y - out[j].y), std::sqrt(8.0));
+  }
+
+  // The sample of a polygon symbol: laid out once, placed over the rectangle.
+  auto lib = std::make_unique<CLineSymbol>();
+  _SYMDEF def = MakeDef(1, {});
+  def.parts = {MakePart(kPntCir, 0, 1, -0.1)};
+  def.partCount = 1;
+  def.dxy[0] = 4, def.dxy[1] = 3;
+  lib->AppendList(std::make_unique<_SYMLIST>(MakeList(kLineSymbolPolygon, 2, {def})));
+  lib->PrepareEngine(*lib->patternEngine);
+  std::vector<_FPOINT> placements;
+  ASSERT_NE(nullptr, lib->patternEngine->LayOutAreaSample(lib.get(), kLineSymbolPolygon | 2u << 20 | 1, 5, 3, 10, 6,
+                                                          placements));
+  EXPECT_EQ(25u, placements.size());
+  EXPECT_EQ(1, lib->buffer->circleElemCount);
+  EXPECT_EQ(nullptr, lib->patternEngine->LayOutAreaSample(lib.get(), kLineSymbolPolygon | 2u << 20 | 2, 5, 3, 10, 6,
+                                                          placements));
 }

@@ -1,0 +1,240 @@
+// The stored form of the bookmark tree: a 96-byte list block with the offsets
+// of its 128-byte bookmark records and the 16-byte entries of its sub-lists,
+// then the records, the sub-lists and the title. Every text and block of a
+// record is located from the record's start; list titles and sub-lists from
+// the section base.
+#include <memory>
+#include <vector>
+
+#include "core/orv_base.h"
+#include "core/orv_block_io.h"
+#include "core/orv_bookmark.h"
+#include "core/orv_le.h"
+#include "platform/plat_file.h"
+
+namespace {
+
+constexpr int32_t kListBlockSize = 96;
+constexpr int32_t kRecordSize = 128;
+constexpr int kExtraEntries = 2;
+constexpr int kScaleSlots = 16;
+// A list or bookmark count beyond this is damage, not data.
+constexpr int32_t kMaxItems = 1 << 20;
+
+int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
+
+bool ReadExactly(CFile* file, void* buffer, size_t count) {
+  return file->Read(buffer, static_cast<unsigned>(count)) == count;
+}
+
+// A carried block's entry: the end and the start of its bytes from the
+// record's start, and the count 1.
+void PutBlockEntry(uint8_t* p, int64_t start, int64_t end) {
+  orv_le::PutI32(p, static_cast<int32_t>(end));
+  orv_le::PutI32(p + 4, 1);
+  orv_le::PutI64(p + 8, start);
+}
+
+int64_t WriteBlock(CFile* file, const OrvBookMarkBlock& block) {
+  if (block.object) return block.object->SaveBinary(file, nullptr, nullptr);
+  file->Write(block.bytes.data(), static_cast<unsigned>(block.bytes.size()));
+  return 1;
+}
+
+// Reads the block an entry names: through the maker's object when there is a
+// maker (an object that does not load is dropped), else as bytes.
+void ReadBlock(CFile* file, const uint8_t* entry, int64_t record, OrvBase* (*maker)(), OrvBookMarkBlock* block) {
+  block->Reset();
+  if (orv_le::GetI32(entry + 4) == 0) return;
+  const int64_t start = orv_le::GetI64(entry + 8);
+  const int64_t end = orv_le::GetI32(entry);
+  const uint64_t length = file->GetLength();
+  if (start < 0 || record + start > static_cast<int64_t>(length)) return;
+  file->Seek(record + start, CFile::begin);
+  if (maker != nullptr) {
+    std::unique_ptr<OrvBase> object(maker());
+    if (object && object->LoadBinary(file, nullptr, nullptr)) block->object = std::move(object);
+    return;
+  }
+  if (end <= start || record + end > static_cast<int64_t>(length)) return;
+  block->bytes.resize(static_cast<size_t>(end - start));
+  if (!ReadExactly(file, block->bytes.data(), block->bytes.size())) block->bytes.clear();
+}
+
+void PutEntry16(uint8_t* p, const OrvBlockEntry16& entry) { entry.StoreTo(p); }
+
+OrvBlockEntry16 GetEntry16(const uint8_t* p) {
+  OrvBlockEntry16 entry;
+  entry.LoadFrom(p);
+  return entry;
+}
+
+}  // namespace
+
+void OrvBookMark::Write(CFile* file) const {
+  const int64_t record = Position(file);
+  uint8_t head[kRecordSize + kExtraEntries * 16] = {};
+  file->Write(head, sizeof head);
+
+  OrvBlockEntry16 titleEntry, secondEntry, thirdEntry, scaleEntry;
+  OrvBlockWriteString16(file, &titleEntry, &title, record, 0);
+  int64_t modeStart = 0, modeEnd = 0, printStart = 0, printEnd = 0;
+  if (dispMode.Present()) {
+    modeStart = Position(file) - record;
+    WriteBlock(file, dispMode);
+    modeEnd = Position(file) - record;
+  }
+  OrvBlockWriteString16(file, &secondEntry, &secondText, record, 0);
+  if (printInfo.Present()) {
+    printStart = Position(file) - record;
+    WriteBlock(file, printInfo);
+    printEnd = Position(file) - record;
+  }
+  OrvBlockWriteString16(file, &thirdEntry, &thirdText, record, 0);
+  double scales[kScaleSlots] = {scale};
+  OrvBlockWriteArray16(file, &scaleEntry, scales, sizeof(double), kScaleSlots, record, 0);
+  const int64_t end = Position(file);
+
+  orv_le::PutI32(head, kRecordSize);
+  head[4] = static_cast<uint8_t>(isSet);
+  head[5] = static_cast<uint8_t>(selected);
+  head[6] = static_cast<uint8_t>(valueByte);
+  head[7] = kExtraEntries;
+  orv_le::PutI32(head + 8, epsg);
+  orv_le::PutF64(head + 16, view.cx);
+  orv_le::PutF64(head + 24, view.cy);
+  orv_le::PutF64(head + 32, view.width);
+  orv_le::PutF64(head + 40, view.height);
+  orv_le::PutF64(head + 48, view.angle);
+  orv_le::PutF64(head + 56, timeStamp);
+  PutEntry16(head + 64, titleEntry);
+  if (dispMode.Present()) PutBlockEntry(head + 80, modeStart, modeEnd);
+  PutEntry16(head + 96, secondEntry);
+  if (printInfo.Present()) PutBlockEntry(head + 112, printStart, printEnd);
+  PutEntry16(head + 128, thirdEntry);
+  PutEntry16(head + 144, scaleEntry);
+  file->Seek(record, CFile::begin);
+  file->Write(head, sizeof head);
+  file->Seek(end, CFile::begin);
+}
+
+int OrvBookMark::Read(CFile* file, const OrvBookMarkMakers* makers) {
+  const int64_t record = Position(file);
+  uint8_t head[kRecordSize] = {};
+  if (!ReadExactly(file, head, sizeof head) || orv_le::GetI32(head) != kRecordSize) return 0;
+  const int extras = head[7];
+  std::vector<uint8_t> extra(static_cast<size_t>(extras) * 16);
+  if (extras > 0 && !ReadExactly(file, extra.data(), extra.size())) return 0;
+  isSet = head[4];
+  selected = head[5];
+  valueByte = head[6];
+  epsg = orv_le::GetI32(head + 8);
+  view = QyRotRect{orv_le::GetF64(head + 16), orv_le::GetF64(head + 24), orv_le::GetF64(head + 32),
+                   orv_le::GetF64(head + 40), orv_le::GetF64(head + 48)};
+  timeStamp = orv_le::GetF64(head + 56);
+  const OrvBlockEntry16 titleEntry = GetEntry16(head + 64);
+  OrvBlockReadString16(file, &titleEntry, &title, record, 0);
+  ReadBlock(file, head + 80, record, makers ? makers->dispMode : nullptr, &dispMode);
+  const OrvBlockEntry16 secondEntry = GetEntry16(head + 96);
+  OrvBlockReadString16(file, &secondEntry, &secondText, record, 0);
+  ReadBlock(file, head + 112, record, makers ? makers->printInfo : nullptr, &printInfo);
+  thirdText.clear();
+  scale = 0;
+  if (extras >= 1) {
+    const OrvBlockEntry16 thirdEntry = GetEntry16(extra.data());
+    OrvBlockReadString16(file, &thirdEntry, &thirdText, record, 0);
+  }
+  if (extras >= 2) {
+    const OrvBlockEntry16 scaleEntry = GetEntry16(extra.data() + 16);
+    double scales[kScaleSlots] = {};
+    if (scaleEntry.count == kScaleSlots &&
+        OrvBlockReadArray16(file, &scaleEntry, scales, sizeof(double), kScaleSlots, record, 0))
+      scale = scales[0];
+  }
+  return 1;
+}
+
+bool OrvBookMarkList::WriteList(CFile* file, int32_t* count, int64_t* offset, int64_t* length, int64_t base) const {
+  if (bookmarks_.empty()) return false;
+  const int64_t start = Position(file);
+  const int32_t m = GetBookMarkCount();
+  const int32_t s = GetSubListCount();
+  *count = m + s;
+  *offset = start - base;
+  std::vector<uint8_t> tables(static_cast<size_t>(kListBlockSize + 4 * m + 16 * s));
+  file->Write(tables.data(), static_cast<unsigned>(tables.size()));
+  for (int32_t i = 0; i < m; ++i) {
+    orv_le::PutI32(tables.data() + kListBlockSize + 4 * i, static_cast<int32_t>(Position(file) - start));
+    bookmarks_[static_cast<size_t>(i)]->Write(file);
+  }
+  for (int32_t i = 0; i < s; ++i) {
+    OrvBlockEntry16 entry;
+    int64_t subOffset = 0, subLength = 0;
+    if (subLists_[static_cast<size_t>(i)]->WriteList(file, &entry.count, &subOffset, &subLength, base)) {
+      entry.offset = subOffset;
+      entry.length = static_cast<int32_t>(subLength);
+    }
+    PutEntry16(tables.data() + kListBlockSize + 4 * m + 16 * i, entry);
+  }
+  OrvBlockEntry16 titleEntry;
+  OrvBlockWriteString16(file, &titleEntry, &title, base, 0);
+  const int64_t end = Position(file);
+  *length = end - start;
+  orv_le::PutI32(tables.data(), kListBlockSize);
+  orv_le::PutI32(tables.data() + 4, m);
+  orv_le::PutI32(tables.data() + 8, s);
+  PutEntry16(tables.data() + 32, titleEntry);
+  file->Seek(start, CFile::begin);
+  file->Write(tables.data(), static_cast<unsigned>(tables.size()));
+  file->Seek(end, CFile::begin);
+  return true;
+}
+
+void OrvBookMarkList::WriteSection(CFile* file, OrvBlockEntry* entry, int64_t base) const {
+  if (file == nullptr || entry == nullptr) return;
+  int32_t count = 0;
+  int64_t offset = 0, length = 0;
+  if (!WriteList(file, &count, &offset, &length, base)) return;
+  entry->count = count;
+  entry->reserved = 0;
+  entry->offset = offset;
+  entry->length = length;
+}
+
+int OrvBookMarkList::ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base,
+                            const OrvBookMarkMakers* makers) {
+  if (count <= 0) return 0;
+  const int64_t start = base + offset;
+  if (offset < 0 || start > static_cast<int64_t>(file->GetLength())) return 0;
+  file->Seek(start, CFile::begin);
+  uint8_t block[kListBlockSize];
+  if (!ReadExactly(file, block, sizeof block) || orv_le::GetI32(block) != kListBlockSize) return 0;
+  const int32_t m = orv_le::GetI32(block + 4);
+  const int32_t s = orv_le::GetI32(block + 8);
+  if (m < 0 || s < 0 || m > kMaxItems || s > kMaxItems) return 0;
+  std::vector<uint8_t> tables(static_cast<size_t>(4 * m + 16 * s));
+  if (!tables.empty() && !ReadExactly(file, tables.data(), tables.size())) return 0;
+  for (int32_t i = 0; i < m; ++i) {
+    file->Seek(start + orv_le::GetI32(tables.data() + 4 * i), CFile::begin);
+    auto bookmark = std::make_unique<OrvBookMark>();
+    if (bookmark->Read(file, makers)) bookmarks_.push_back(std::move(bookmark));
+  }
+  for (int32_t i = 0; i < s; ++i) {
+    auto list = std::make_unique<OrvBookMarkList>();
+    if (list->ReadBlock(file, GetEntry16(tables.data() + 4 * m + 16 * i), base, makers))
+      subLists_.push_back(std::move(list));
+  }
+  const OrvBlockEntry16 titleEntry = GetEntry16(block + 32);
+  OrvBlockReadString16(file, &titleEntry, &title, base, 0);
+  return 1;
+}
+
+int OrvBookMarkList::ReadSection(CFile* file, const OrvBlockEntry& entry, int64_t base,
+                                 const OrvBookMarkMakers* makers) {
+  return file != nullptr ? ReadAt(file, entry.count, entry.offset, base, makers) : 0;
+}
+
+int OrvBookMarkList::ReadBlock(CFile* file, const OrvBlockEntry16& entry, int64_t base,
+                               const OrvBookMarkMakers* makers) {
+  return file != nullptr ? ReadAt(file, entry.count, entry.offset, base, makers) : 0;
+}
