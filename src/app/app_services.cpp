@@ -18,6 +18,8 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image_xml_files.h"
 #include "shapes/zq_shape.h"
+#include "render/paint/orv_paint.h"
+#include "ui/qy_scale_bar.h"
 #include "ui/qy_script_file.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_stages.h"
@@ -33,6 +35,13 @@ int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mo
 
 int WriteScriptFileHook(const std::u16string& path, const std::u16string& text, int mode) {
   return QyWriteScriptFile(path, text, mode) ? 1 : 0;
+}
+
+// A scale-bar control made for one drawing, as the scale-bar pictures use it.
+void DrawFittedScaleBar(HDC dc, RECT* box, double metresPerPixel, int dpi, HBRUSH background) {
+  QyScaleBar bar;
+  bar.SetShown(1);
+  bar.DrawFitted(dc, box, metresPerPixel, dpi, background);
 }
 
 }  // namespace
@@ -85,6 +94,9 @@ void VelunorInstallServices() {
   // Objects with an external script read and write its file through the
   // widget library's script files (marks, scrambling, temporary-file writes).
   OrvSetScriptFileHooks({&ReadScriptFileHook, &WriteScriptFileHook});
+  // The renderer's scale-bar pictures are drawn by the widget library's
+  // scale-bar control.
+  SetPaintScaleBarDrawer(&DrawFittedScaleBar);
 
   // The plane-zone selector is installed by the main program's start
   // (CVelunorApp::RunMainProgram), which alone carries the zone layer.

@@ -22,6 +22,8 @@ struct MapViewSysEnv {
   int ApertureMode = 0;
   double PntMetric = 2.5;
   int PntPattern = 0;  // bit 0: bold point marks
+  double NodeMetric = 2.5;
+  int TNodePattern = 0;  // bit 0: bold node marks
   double CursorMarkMetric = 2.5;
   // One zone word per read-out pane (run time only), in and out.
   int zoneWordPane3 = 0;

@@ -201,6 +201,8 @@ void PaintOrvMgrProject::GetSysEnv(PaintSysEnv* env) {
   if (m_viewEnv != nullptr) {
     env->pntMetric = m_viewEnv->PntMetric;
     env->pntPattern = m_viewEnv->PntPattern;
+    env->nodeMetric = m_viewEnv->NodeMetric;
+    env->tNodePattern = m_viewEnv->TNodePattern;
   }
 }
 

@@ -47,6 +47,13 @@ int SameTextEffect(uint32_t a, uint32_t b);
 // The contrast colour of the mark outlines: each channel + 126 modulo 256.
 COLORREF ContrastColor(COLORREF c);
 
+// The scale-bar control's drawing, which the program installs at start-up:
+// a bar of a round length fitted into the device box (narrowed to the bar)
+// for metres per device pixel at the dpi, over the brush when one is given.
+// Setting it answers the previous one; without one no scale bar is drawn.
+using PaintScaleBarDrawer = void (*)(HDC dc, RECT* box, double metresPerPixel, int dpi, HBRUSH background);
+PaintScaleBarDrawer SetPaintScaleBarDrawer(PaintScaleBarDrawer drawer);
+
 // Picks one of a group of duplicate labels: the first preferred, else -1 when
 // suppress > 0, else the one nearest the mean anchor (|dx| + |dy|).
 int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress);
@@ -187,10 +194,20 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawPicturesOfLevel(int level);
   void DrawPicture(OrvPicture* picture);
   void DrawImagePicture(OrvPicture* picture);
+  // A scale bar of the map scale fitted into the picture's rectangle, kept
+  // upright on a rotated map.
+  void DrawScaleBarPicture(OrvPicture* picture);
+  // The system palette's north arrow (class code 321) in the picture's
+  // rectangle, or in a corner of the view with "AutoSnap".
+  void DrawCompassPicture(OrvPicture* picture);
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}
-  virtual void DrawNodes(const uint8_t*, int, int) {}
+  // Stage 201: node patterns then node marks (squares on terminal nodes,
+  // circles on junctions); 211: attribute circles; 221: labels (entries
+  // points at the side's TNode switch, JNode is entries[1], NodeAttrib
+  // entries[3]).
+  virtual void DrawNodes(const uint8_t* entries, int side, int stage);
   virtual void DrawArcCharts(const uint8_t*, int) {}
   virtual void DrawNodeCharts(const uint8_t*, int) {}
   virtual void DrawPointCharts(const uint8_t*, int) {}
@@ -293,9 +310,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawArcs(const uint8_t* switches, int side, int stage);
 
   // ---- Points ----
-  // Stage 401: patterns then point marks; 411: union lines; 421: labels
-  // (entries points at the side's Pnt switch, entries[3] is PntAttrib).
-  // Attribute circles (stage 411) are not drawn yet.
+  // Stage 401: patterns then point marks; 411: attribute circles and union
+  // lines; 421: labels (entries points at the side's Pnt switch, entries[3]
+  // is PntAttrib).
   virtual void DrawPoints(const uint8_t* entries, int side, int stage);
   // The device rectangle turned by the angle (degrees) about the centre, with
   // the pen (and for GDI the brush) already selected: the whole outline when

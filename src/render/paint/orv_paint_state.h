@@ -226,6 +226,8 @@ struct PaintSysEnv {
   double centreMarkMetric = 2.0;  // mm, polygon centre discs
   double pntMetric = 2.5;         // mm, the point-mark diameter
   int pntPattern = 0;             // bit 0: bold point marks
+  double nodeMetric = 2.5;        // mm, the node-mark size
+  int tNodePattern = 0;           // bit 0: bold node marks
   int lengthDecimal = 2;
   // Read by the view setup and the paint pass.
   double minTextSize = 0, maxTextSize = 0;  // mm

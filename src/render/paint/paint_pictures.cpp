@@ -14,6 +14,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_picture_geometry.h"
 #include "render/paint/paint_project.h"
 
 namespace {
@@ -24,31 +25,6 @@ constexpr double kVisibleMargin = 1.2;
 bool ComparePictureDrawOrder(const OrvPicture* a, const OrvPicture* b) { return a->GetDrawOrder() < b->GetDrawOrder(); }
 
 bool Finite(const _FPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// The picture's corners in the view's system and on the device (lower-left,
-// upper-left, upper-right, lower-right); false when they cannot be had.
-bool DeviceCornersOf(OrvPaint& paint, const OrvPicture& picture, _FPOINT device[4]) {
-  _FPOINT corners[4];
-  if (!picture.GetCorners(corners)) return false;
-  CoordInfo own;
-  own.SetBlock(picture.GetBlock());
-  own.Recompute();
-  _FPOINT inView[4];
-  if (paint.viewCrs) CoordInfo::ConvertPoints(own, corners, *paint.viewCrs, inView, 4);
-  else std::copy(corners, corners + 4, inView);
-  for (int i = 0; i < 4; ++i)
-    if (!Finite(inView[i]) || !paint.MapToDevice(inView[i], device[i]) || !Finite(device[i])) return false;
-  return true;
-}
-
-QyDRect DeviceBox(const _FPOINT device[4]) {
-  QyDRect box(device[0].x, device[0].y, device[0].x, device[0].y);
-  for (int i = 1; i < 4; ++i) {
-    box.x1 = std::min(box.x1, device[i].x), box.y1 = std::min(box.y1, device[i].y);
-    box.x2 = std::max(box.x2, device[i].x), box.y2 = std::max(box.y2, device[i].y);
-  }
-  return box;
-}
 
 // A mask bitmap of the picture (1: drawn) leaving out the key colour
 // (0x00BBGGRR); rows from the top, each padded to 16 bits.
@@ -77,6 +53,37 @@ HBITMAP KeyMask(HDC source, HBITMAP bitmap, int width, int height, uint32_t key)
 }
 
 }  // namespace
+
+namespace paint_picture {
+
+bool DeviceCornersOf(OrvPaint& paint, const OrvPicture& picture, _FPOINT device[4], _FPOINT* mapCorners) {
+  _FPOINT corners[4];
+  if (!picture.GetCorners(corners)) return false;
+  CoordInfo own;
+  own.SetBlock(picture.GetBlock());
+  own.Recompute();
+  _FPOINT inView[4];
+  if (paint.viewCrs) CoordInfo::ConvertPoints(own, corners, *paint.viewCrs, inView, 4);
+  else std::copy(corners, corners + 4, inView);
+  for (int i = 0; i < 4; ++i)
+    if (!Finite(inView[i]) || !paint.MapToDevice(inView[i], device[i]) || !Finite(device[i])) return false;
+  if (mapCorners != nullptr) std::copy(inView, inView + 4, mapCorners);
+  return true;
+}
+
+QyDRect DeviceBox(const _FPOINT device[4]) {
+  QyDRect box(device[0].x, device[0].y, device[0].x, device[0].y);
+  for (int i = 1; i < 4; ++i) {
+    box.x1 = std::min(box.x1, device[i].x), box.y1 = std::min(box.y1, device[i].y);
+    box.x2 = std::max(box.x2, device[i].x), box.y2 = std::max(box.y2, device[i].y);
+  }
+  return box;
+}
+
+}  // namespace paint_picture
+
+using paint_picture::DeviceBox;
+using paint_picture::DeviceCornersOf;
 
 void OrvPaint::DrawPicturesOfLevel(int level) {
   if (IsAborted() || !(scaleDenominator > 0) || !project) return;
@@ -117,9 +124,13 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
   if (IsAborted() || !picture || picture->GetStatus() == 0 || !(scaleDenominator > 0)) return;
   QyGdiGraphics* saved = graphics;
   if (picture->NoGDIPlus) graphics = nullptr;
-  // Metafiles, legends, scale bars, compasses, nested projects and tables
-  // have no drawing here yet.
-  if (picture->Type == kOrvPictureImage) DrawImagePicture(picture);
+  // Metafiles, legends, nested projects and tables have no drawing here yet.
+  switch (picture->Type) {
+    case kOrvPictureImage: DrawImagePicture(picture); break;
+    case kOrvPictureScaleBar: DrawScaleBarPicture(picture); break;
+    case kOrvPictureCompass: DrawCompassPicture(picture); break;
+    default: break;
+  }
   graphics = saved;
 }
 

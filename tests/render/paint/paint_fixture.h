@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,6 +221,23 @@ inline int AddPolygonToLayer(OrvLayer& layer, FakePaintServices& services, const
   AppendPolygonChild(layer, parent, n);
   services.outlines[n] = outline;
   return n;
+}
+
+// Adds one-pixel solid pens of the given class codes and colours, and a
+// solid brush, to a palette.
+inline void AddSolidPens(RenderParams& palette, std::initializer_list<std::pair<int, uint32_t>> pens) {
+  for (const auto& [code, colour] : pens) {
+    ArcPen pen{};
+    pen.Range0 = pen.Range1 = code;
+    pen.Color = colour;
+    palette.AppendArcPens(&pen, 1, 1);
+  }
+}
+inline void AddSolidBrush(RenderParams& palette, int code, uint32_t colour) {
+  PolBrush brush{};
+  brush.Range0 = brush.Range1 = code;
+  brush.Color = colour;
+  palette.AppendPolBrushes(&brush, 1, 1);
 }
 
 class PaintFixture : public ::testing::Test {

@@ -271,17 +271,8 @@ class PointFrameTest : public PointLayerTest {
  protected:
   void SetUp() override {
     PointLayerTest::SetUp();
-    const std::pair<int, uint32_t> pens[] = {{101, RGB(0, 255, 0)}, {102, RGB(0, 0, 0)}, {103, RGB(0, 255, 255)}, {132, RGB(0, 0, 255)}};
-    for (const auto& [code, colour] : pens) {
-      ArcPen pen{};
-      pen.Range0 = pen.Range1 = code;
-      pen.Color = colour;
-      palette.AppendArcPens(&pen, 1, 1);
-    }
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 200;
-    brush.Color = RGB(255, 0, 0);
-    palette.AppendPolBrushes(&brush, 1, 1);
+    AddSolidPens(palette, {{101, RGB(0, 255, 0)}, {102, RGB(0, 0, 0)}, {103, RGB(0, 255, 255)}, {132, RGB(0, 0, 255)}});
+    AddSolidBrush(palette, 200, RGB(255, 0, 0));
     paint.systemPalette = &palette;
   }
   uint32_t Pixel(int x, int y) { return test_support::PixelAt(dc, x, y); }
@@ -520,20 +511,6 @@ TEST(SymbolSizeLimitsTest, VectorRectanglesAndFactorsFollowTheLimit) {
 }
 
 
-// The box of the pixels that are not white, as (left, top, right, bottom).
-RECT DarkBox(HDC dc) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  PlatDcReadPixels(dc, &px, &w, &h);
-  RECT r{w, h, -1, -1};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
-        r.left = std::min<int32_t>(r.left, x), r.top = std::min<int32_t>(r.top, y);
-        r.right = std::max<int32_t>(r.right, x), r.bottom = std::max<int32_t>(r.bottom, y);
-      }
-  return r;
-}
 
 // A bitmap pattern (a red 4 x 4 template) whose caption names a field
 // draws the record's value as a QR Code centred on the point, 12.5 mm wide
@@ -561,7 +538,7 @@ TEST_F(PointLayerTest, QrPatternsDrawTheFieldsValueAsACode) {
   Draw(paint_stage::kPoints);
   // Version 1 (21 modules) and a quiet zone of 2: 25 pixels, 12.5 mm at
   // 96 dpi over 25 pixels; the dark modules span 21 / 25 of 47.2 pixels.
-  RECT box = DarkBox(dc);
+  RECT box = test_support::DarkBox(dc);
   EXPECT_NEAR(box.right - box.left + 1, 47.24 * 21 / 25, 2);
   EXPECT_NEAR((box.left + box.right) / 2.0, 100, 2);
   EXPECT_NEAR((box.top + box.bottom) / 2.0, 100, 2);
@@ -588,7 +565,7 @@ TEST_F(PointLayerTest, QrPatternsDrawTheFieldsValueAsACode) {
   Clear();
   Draw(paint_stage::kPoints);
   EXPECT_EQ(0xFF0000u, test_support::PixelAt(dc, 100, 100));
-  box = DarkBox(dc);
+  box = test_support::DarkBox(dc);
   EXPECT_EQ(box.right - box.left + 1, 4);
   // A caption naming no field of the table: the template too.
   const std::u16string other = u"QRCodeEx=nothing";
@@ -620,7 +597,7 @@ class PointSymbolModeTest : public PointLayerTest {
     Clear();
     sink.obstacles.clear();
     Draw(paint_stage::kPoints);
-    return DarkBox(dc);
+    return test_support::DarkBox(dc);
   }
   std::unique_ptr<golden::OwnedPattern> pattern;
   RenderParams symbols;
