@@ -332,7 +332,8 @@ TEST(MapViewAttach, TheProjectOpensOnItsSelectedBookmark) {
   view.SetProject(RoadProjectOpeningOn(QyRotRect{kRoadCx, kRoadCy, 800, 600, 0}, 0, 0));
   view.GetViewRect(&area);
   EXPECT_NEAR(kRoadCx, area.cx, 1e-6);
-  EXPECT_NEAR(800, area.width, 1e-6);
+  EXPECT_NEAR(600, area.height, 1e-6);
+  EXPECT_NEAR(600.0 * 799 / 599, area.width, 1e-6);  // grown to the client's aspect
 }
 
 TEST(MapViewAttach, ABookmarkInLongitudeAndLatitudeIsConvertedIntoTheLayersSystem) {

@@ -123,13 +123,13 @@ struct CarriedCase {
 // Every section whose class is carried: whole sections and item lists (the
 // display modes behind the current one, which the project models; the first
 // web-tile background, section 44, the sketches, section 47, and the
-// pictures, sections 16 and 41, and the wide-area image set, section 12, are
-// modelled too).
+// pictures, sections 16 and 41, the wide-area image set, section 12, and the
+// map bookmarks, section 36, are modelled too).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
       {5, {1, 1, 2}}, {7, {}},  {11, {}}, {13, {}}, {15, {}},
       {17, {}}, {18, {}}, {22, {1, 1}}, {23, {}}, {28, {}}, {29, {1}},
-      {30, {}},       {31, {}}, {36, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
+      {30, {}},       {31, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
       {43, {1}},      {45, {1, 1}}, {46, {1, 0, 1}}, {49, {}},
       {50, {1}},      {51, {}}, {52, {1, 1}}, {53, {}}, {55, {1}}, {56, {}}, {57, {}}, {58, {}},
   };
