@@ -21,6 +21,19 @@
 
 namespace {
 
+// A fix that carries only a position, speed, course and time (hhmmss) and
+// date (yyyymmdd) of quality 1: a played-back or location-service report.
+void SetPlainFix(GpsFixRecord& fix, const _FPOINT& position, double speed, double course, int time, int date) {
+  fix.pos = position;
+  fix.speed = speed;
+  fix.course = course;
+  fix.time = time;
+  fix.year = date / 10000;
+  fix.month = date / 100 % 100;
+  fix.day = date % 100;
+  fix.quality = 1;
+}
+
 constexpr const char16_t* kSection = u"GpsCtrl";
 constexpr double kSecondsPerDay = 86400;
 constexpr double kUnixEpochDays = 25569;  // 1970-01-01 after 1899-12-30
@@ -419,16 +432,8 @@ int GpsCtrl::OnLogLine(const std::string& line) {
     speed = SphereDistance(position.y, position.x, lastPos_.y, lastPos_.x) / elapsed * 3600 / 1000;
     course = GeodeticAzimuth(lastPos_.y, lastPos_.x, position.y, position.x, 0);
   }
-  const bool accepted = Accept(gps_source::kPlayback, position, speed, course, time, [&] {
-    fix_.pos = position;
-    fix_.speed = speed;
-    fix_.course = course;
-    fix_.time = time;
-    fix_.year = date / 10000;
-    fix_.month = date / 100 % 100;
-    fix_.day = date % 100;
-    fix_.quality = 1;
-  });
+  const bool accepted = Accept(gps_source::kPlayback, position, speed, course, time,
+                               [&] { SetPlainFix(fix_, position, speed, course, time, date); });
   if (accepted) lastFixTime_ = utc;
   return accepted ? 1 : 0;
 }
@@ -493,16 +498,8 @@ void GpsCtrl::OnLocationTimer() {
   const int time = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
   const int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
   if (!inaccurate) {
-    Take(gps_source::kLocation, position, speed, course, time, [&] {
-      fix_.pos = position;
-      fix_.speed = speed;
-      fix_.course = course;
-      fix_.time = time;
-      fix_.year = date / 10000;
-      fix_.month = date / 100 % 100;
-      fix_.day = date % 100;
-      fix_.quality = 1;
-    });
+    Take(gps_source::kLocation, position, speed, course, time,
+         [&] { SetPlainFix(fix_, position, speed, course, time, date); });
     lastFixTime_ = fixUtc;
   }
   char line[256];
