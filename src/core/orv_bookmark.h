@@ -109,7 +109,10 @@ class OrvBookMarkList {
   std::u16string title;
 
  private:
-  int ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base, const OrvBookMarkMakers* makers);
+  // budget: the list blocks and records the file can still hold, so that
+  // entries pointing back at lists already read cannot make the read endless.
+  int ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base, const OrvBookMarkMakers* makers,
+             int64_t* budget);
   // Writes the list at the file's position: count, offset from base, length.
   bool WriteList(CFile* file, int32_t* count, int64_t* offset, int64_t* length, int64_t base) const;
 

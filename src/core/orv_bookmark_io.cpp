@@ -21,6 +21,9 @@ constexpr int kScaleSlots = 16;
 // A list or bookmark count beyond this is damage, not data.
 constexpr int32_t kMaxItems = 1 << 20;
 
+// The most list blocks and records a file of that length can hold.
+int64_t ReadBudgetOf(CFile* file) { return static_cast<int64_t>(file->GetLength() / kListBlockSize) + 1; }
+
 int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
@@ -202,8 +205,8 @@ void OrvBookMarkList::WriteSection(CFile* file, OrvBlockEntry* entry, int64_t ba
 }
 
 int OrvBookMarkList::ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base,
-                            const OrvBookMarkMakers* makers) {
-  if (count <= 0) return 0;
+                            const OrvBookMarkMakers* makers, int64_t* budget) {
+  if (count <= 0 || --*budget < 0) return 0;
   const int64_t start = base + offset;
   if (offset < 0 || start > static_cast<int64_t>(file->GetLength())) return 0;
   file->Seek(start, CFile::begin);
@@ -214,14 +217,15 @@ int OrvBookMarkList::ReadAt(CFile* file, int32_t count, int64_t offset, int64_t 
   if (m < 0 || s < 0 || m > kMaxItems || s > kMaxItems) return 0;
   std::vector<uint8_t> tables(static_cast<size_t>(4 * m + 16 * s));
   if (!tables.empty() && !ReadExactly(file, tables.data(), tables.size())) return 0;
-  for (int32_t i = 0; i < m; ++i) {
+  for (int32_t i = 0; i < m && --*budget >= 0; ++i) {
     file->Seek(start + orv_le::GetI32(tables.data() + 4 * i), CFile::begin);
     auto bookmark = std::make_unique<OrvBookMark>();
     if (bookmark->Read(file, makers)) bookmarks_.push_back(std::move(bookmark));
   }
   for (int32_t i = 0; i < s; ++i) {
     auto list = std::make_unique<OrvBookMarkList>();
-    if (list->ReadBlock(file, GetEntry16(tables.data() + 4 * m + 16 * i), base, makers))
+    const OrvBlockEntry16 entry = GetEntry16(tables.data() + 4 * m + 16 * i);
+    if (list->ReadAt(file, entry.count, entry.offset, base, makers, budget))
       subLists_.push_back(std::move(list));
   }
   const OrvBlockEntry16 titleEntry = GetEntry16(block + 32);
@@ -231,10 +235,14 @@ int OrvBookMarkList::ReadAt(CFile* file, int32_t count, int64_t offset, int64_t 
 
 int OrvBookMarkList::ReadSection(CFile* file, const OrvBlockEntry& entry, int64_t base,
                                  const OrvBookMarkMakers* makers) {
-  return file != nullptr ? ReadAt(file, entry.count, entry.offset, base, makers) : 0;
+  if (file == nullptr) return 0;
+  int64_t budget = ReadBudgetOf(file);
+  return ReadAt(file, entry.count, entry.offset, base, makers, &budget);
 }
 
 int OrvBookMarkList::ReadBlock(CFile* file, const OrvBlockEntry16& entry, int64_t base,
                                const OrvBookMarkMakers* makers) {
-  return file != nullptr ? ReadAt(file, entry.count, entry.offset, base, makers) : 0;
+  if (file == nullptr) return 0;
+  int64_t budget = ReadBudgetOf(file);
+  return ReadAt(file, entry.count, entry.offset, base, makers, &budget);
 }

@@ -213,4 +213,32 @@ TEST(OrvBookMarkList, DamagedOrShortRecordsAreSkippedAndOldRecordsReadWithoutExt
   EXPECT_EQ(0, back.ReadSection(&edited, zero, 0));
 }
 
+TEST(OrvBookMarkList, SubListsThatPointBackAtTheirListEndTheRead) {
+  // One bookmark and two sub-lists, both entries then turned to point at the
+  // list itself: read naively, that tree has no end.
+  OrvBookMarkList list;
+  list.AddBookMark(u"top", View(1), 0, nullptr, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* sub = new OrvBookMarkList;
+    sub->AddBookMark(u"sub", View(2), 0, nullptr, nullptr);
+    list.AddSubList(sub);
+  }
+  QyMemFile file;
+  OrvBlockEntry entry;
+  list.WriteSection(&file, &entry, 0);
+  std::vector<uint8_t> bytes = Contents(file);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* subEntry = bytes.data() + 96 + 4 + 16 * i;
+    orv_le::PutI32(subEntry + 4, 3);
+    orv_le::PutI64(subEntry + 8, 0);
+  }
+  QyMemFile looped;
+  looped.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  OrvBookMarkList back;
+  ASSERT_EQ(1, back.ReadSection(&looped, entry, 0));
+  EXPECT_EQ(u"top", back.GetBookMark(0)->title);
+  // What was read is bounded by what the file can hold.
+  EXPECT_LE(back.CountAll(1), static_cast<int>(bytes.size() / 96) + 1);
+}
+
 }  // namespace
