@@ -6,10 +6,9 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_field_rules.h"
 
 namespace {
-
-bool IsCalculated(const OrvDbField* f) { return (f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0; }
 
 // A field whose cells are plain bytes of its width: what SetCellRaw copies
 // with memcpy (no text, blob or link store behind the cell).

@@ -8,6 +8,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_field_rules.h"
 #include "attrdb/orv_decimal_cell.h"
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_char16.h"
@@ -20,8 +21,6 @@ namespace {
 
 bool IsComputed(const OrvDbField* f) { return f->CalcMode != 0 && f->Stored == 0; }
 bool IsKeyLookup(const OrvDbField* f) { return f->DbLinkStatus != 0 && (f->DbLinkMode & 1); }
-bool IsCalculated(const OrvDbField* f) { return (f->CalcMode == 1 || f->CalcMode == 3) && f->Stored == 0; }
-
 int RecordSize(int kind) {
   switch (kind) {
     case 11: return 108;

@@ -38,10 +38,11 @@ void PutBlockEntry(uint8_t* p, int64_t start, int64_t end) {
   orv_le::PutI64(p + 8, start);
 }
 
-int64_t WriteBlock(CFile* file, const OrvBookMarkBlock& block) {
-  if (block.object) return block.object->SaveBinary(file, nullptr, nullptr);
-  file->Write(block.bytes.data(), static_cast<unsigned>(block.bytes.size()));
-  return 1;
+void WriteBlock(CFile* file, const OrvBookMarkBlock& block) {
+  if (block.object)
+    block.object->SaveBinary(file, nullptr, nullptr);
+  else
+    file->Write(block.bytes.data(), static_cast<unsigned>(block.bytes.size()));
 }
 
 // Reads the block an entry names: through the maker's object when there is a
@@ -63,8 +64,6 @@ void ReadBlock(CFile* file, const uint8_t* entry, int64_t record, OrvBase* (*mak
   block->bytes.resize(static_cast<size_t>(end - start));
   if (!ReadExactly(file, block->bytes.data(), block->bytes.size())) block->bytes.clear();
 }
-
-void PutEntry16(uint8_t* p, const OrvBlockEntry16& entry) { entry.StoreTo(p); }
 
 OrvBlockEntry16 GetEntry16(const uint8_t* p) {
   OrvBlockEntry16 entry;
@@ -110,12 +109,12 @@ void OrvBookMark::Write(CFile* file) const {
   orv_le::PutF64(head + 40, view.height);
   orv_le::PutF64(head + 48, view.angle);
   orv_le::PutF64(head + 56, timeStamp);
-  PutEntry16(head + 64, titleEntry);
+  titleEntry.StoreTo(head + 64);
   if (dispMode.Present()) PutBlockEntry(head + 80, modeStart, modeEnd);
-  PutEntry16(head + 96, secondEntry);
+  secondEntry.StoreTo(head + 96);
   if (printInfo.Present()) PutBlockEntry(head + 112, printStart, printEnd);
-  PutEntry16(head + 128, thirdEntry);
-  PutEntry16(head + 144, scaleEntry);
+  thirdEntry.StoreTo(head + 128);
+  scaleEntry.StoreTo(head + 144);
   file->Seek(record, CFile::begin);
   file->Write(head, sizeof head);
   file->Seek(end, CFile::begin);
@@ -177,7 +176,7 @@ bool OrvBookMarkList::WriteList(CFile* file, int32_t* count, int64_t* offset, in
       entry.offset = subOffset;
       entry.length = static_cast<int32_t>(subLength);
     }
-    PutEntry16(tables.data() + kListBlockSize + 4 * m + 16 * i, entry);
+    entry.StoreTo(tables.data() + kListBlockSize + 4 * m + 16 * i);
   }
   OrvBlockEntry16 titleEntry;
   OrvBlockWriteString16(file, &titleEntry, &title, base, 0);
@@ -186,7 +185,7 @@ bool OrvBookMarkList::WriteList(CFile* file, int32_t* count, int64_t* offset, in
   orv_le::PutI32(tables.data(), kListBlockSize);
   orv_le::PutI32(tables.data() + 4, m);
   orv_le::PutI32(tables.data() + 8, s);
-  PutEntry16(tables.data() + 32, titleEntry);
+  titleEntry.StoreTo(tables.data() + 32);
   file->Seek(start, CFile::begin);
   file->Write(tables.data(), static_cast<unsigned>(tables.size()));
   file->Seek(end, CFile::begin);
