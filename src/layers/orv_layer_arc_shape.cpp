@@ -139,7 +139,10 @@ bool Smooth(std::vector<_FPOINT>& points, int smoothing, double tolerance) {
 }  // namespace
 
 int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, int smoothing) {
-  if (a < 1 || a > GetCount(kOrvKindArc, 0) || !(tolerance > 0)) return 0;
+  // The arc's number runs up to the record count (deleted arcs keep their
+  // numbers); counting only the valid arcs would refuse the last arcs of a
+  // layer with deletions and scan every arc on each call.
+  if (a < 1 || a > GetCount(kOrvKindArc, 1) || !(tolerance > 0)) return 0;
   OrvArcRecord* arc = GetArc(a, 0);
   const int fewest = type == kShapeCollapsingSegments ? 2 : 3;
   if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < fewest) return 0;

@@ -119,6 +119,21 @@ TEST(OrvLayerArcShape, RefusesWhatItCannotThin) {
   EXPECT_EQ(static_cast<int>(wobble.size()), layer.GetArc(a, 0)->PointCount);
 }
 
+TEST(OrvLayerArcShape, AnArcBehindDeletedArcsIsThinned) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const std::vector<_FPOINT> wobble = Wobble();
+  const int first = AddLine(layer, {{50, 50}, {60, 50}});
+  const int second = AddLine(layer, {{50, 60}, {60, 60}});
+  const int last = layer.AddArc(wobble.data(), static_cast<int>(wobble.size()), 0, 0);
+  ASSERT_EQ(3, last);
+  layer.DeleteArc(first);
+  layer.DeleteArc(second);
+  EXPECT_EQ(1, layer.ProcessArcShape(last, 4, 0.05, 0, 0));
+  EXPECT_EQ(2, layer.GetArc(last, 0)->PointCount);
+  EXPECT_EQ(0, layer.ProcessArcShape(first, 4, 0.05, 0, 0));  // deleted
+}
+
 TEST(OrvLayerArcShape, ProcessArcShapeDefaultIsTheCallWithAngleZero) {
   OrvLayer layer;
   SetPlaneTolerance(layer, 1e-9);
