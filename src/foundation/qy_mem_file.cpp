@@ -1,5 +1,7 @@
 #include "foundation/qy_mem_file.h"
 
+#include "platform/plat_big_memory.h"
+
 QyMemFile::QyMemFile(bool autoDelete) : CMemFile(0) { m_bAutoDelete = autoDelete; }
 
 QyMemFile::QyMemFile(uint8_t* block, size_t size, unsigned growStep, bool autoDelete) : CMemFile(0) {
@@ -29,6 +31,9 @@ void QyMemFile::GrowFile(size_t newLength) {
     block = grow(capacity);
     if (!block) throw CMemoryException();
   }
+  // A large block is new pages from the system: advised before they are
+  // written, each fault maps 2 MB instead of 4 KB.
+  PlatAdviseHugePages(block + old, capacity - old);
   m_lpBuffer = block;
   m_nBufferSize = capacity;
 }

@@ -20,6 +20,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_big_memory.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -688,7 +689,9 @@ class OrvLayerBinaryReader {
     constexpr int size = Record::kStoredSize;
     if (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{kOrvErrorShortRead};
     if (!reserve(count + 16)) throw LoadFailure{kOrvErrorNoMemory};
-    image_.assign(static_cast<size_t>(count + 1) * size, 0);
+    // Read whole below (or the load fails), so it is not zeroed first.
+    image_.clear();  // grown without copying what the last array left
+    image_.resize(static_cast<size_t>(count + 1) * size);
     SeekTo(file_, At(base_, entry.offset));
     if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
     for (int n = 0; n <= count; ++n) records[n].LoadFrom(image_.data() + static_cast<size_t>(n) * size);
@@ -888,7 +891,9 @@ class OrvLayerBinaryReader {
   int64_t fileLength_;
   ProgressCounter* counter_ = nullptr;
   ListSource* lists_ = nullptr;
-  std::vector<uint8_t> image_;
+  // The stored records of one array; a large one is kept after the load and
+  // serves the next load from pages already mapped.
+  PlatScratch<uint8_t> image_;
 };
 
 int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags) {
