@@ -119,6 +119,7 @@ void BM_LayerCoverBuild(benchmark::State& state) {
     cover.BuildPolygons(&grid.layer);
     benchmark::DoNotOptimize(cover.Root());
   }
+  state.counters["work"] = 1;  // the same grid of polygons at every scale
 }
 
 void BM_LayerCoverFindPolygonAt(benchmark::State& state) {
@@ -165,6 +166,7 @@ void BM_GeosStrtreeBuild(benchmark::State& state) {
     GEOSSTRtree_query_r(geos.ctx, geos.tree, probe, CollectContaining, &q);  // the tree is built on first query
     GEOSGeom_destroy_r(geos.ctx, probe);
   }
+  state.counters["work"] = 1;
 }
 
 void BM_GeosStrtreeFindPolygonAt(benchmark::State& state) {

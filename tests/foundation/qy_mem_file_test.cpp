@@ -56,6 +56,64 @@ TEST(QyMemFile, ShortOfMemoryTriesTheSmallerStepThenThrows) {
   EXPECT_EQ(last, 'y');
 }
 
+// Bytes 0..n-1 of a pattern that differs at every offset within a megabyte.
+std::string Pattern(size_t from, size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(((from + i) * 7 + (from + i) / 251) & 0xFF);
+  return bytes;
+}
+
+std::string Content(QyMemFile& file) {
+  std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+  file.SeekToBegin();
+  EXPECT_EQ(file.Read(bytes.data(), static_cast<unsigned>(bytes.size())), bytes.size());
+  return bytes;
+}
+
+TEST(QyMemFile, LargeBlocksKeepTheBytesAndTheGrowthRule) {
+  constexpr size_t kMB = size_t{1} << 20;
+  struct Case {
+    const char* name;
+    size_t limit;     // blocks of this size or more are refused
+    size_t capacity;  // after 3 MB and then 3 MB more
+  } cases[] = {
+      {"the long step", SIZE_MAX, 6 * kMB + 2 * 3 * kMB},
+      {"short of memory: the smaller step", 12 * kMB, 3 * kMB + 6 * kMB + 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TightMemFile file;
+    const std::string first = Pattern(0, 3 * kMB), second = Pattern(3 * kMB, 3 * kMB);
+    file.Write(first.data(), static_cast<unsigned>(first.size()));
+    file.limit = c.limit;
+    file.Write(second.data(), static_cast<unsigned>(second.size()));
+    EXPECT_EQ(file.GetCapacity(), c.capacity);
+    EXPECT_TRUE(Content(file) == Pattern(0, 6 * kMB));
+  }
+}
+
+TEST(QyMemFile, AGrownBlockOfTheCallerStaysTheCallers) {
+  constexpr size_t kSize = size_t{5} << 20;
+  const std::string before = Pattern(0, kSize);
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(kSize));
+  std::memcpy(block, before.data(), kSize);
+  {
+    QyMemFile file;
+    file.AttachBlock(block, kSize, 0, false);
+    file.SeekToEnd();
+    const std::string more = Pattern(kSize, kSize);
+    file.Write(more.data(), static_cast<unsigned>(more.size()));  // past the block: a copy of the file's own
+    file.Seek(0, CFile::begin);
+    file.Write("Z", 1);
+    EXPECT_GE(file.GetCapacity(), 2 * kSize);
+    std::string expected = Pattern(0, 2 * kSize);
+    expected[0] = 'Z';
+    EXPECT_TRUE(Content(file) == expected);
+  }
+  EXPECT_EQ(0, std::memcmp(block, before.data(), kSize));  // untouched, and not freed by the file
+  std::free(block);
+}
+
 TEST(QyMemFile, AttachBlockAndAutoDelete) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(8));
   std::memcpy(block, "abcdefgh", 8);
