@@ -197,10 +197,18 @@ int GpsCtrl::Start() {
       bits |= 1 | (static_cast<int>(i + 1) & 0xFF) << 8;
     }
   }
-  // Garmin USB receivers and the system's location service are not read on
-  // this system: their settings say so on the status line.
+  // Garmin USB receivers are not read on this system: the setting says so on
+  // the status line.
   if (settings_.garmin) StatusText(u"Garmin GPSを検知できませんでした");
-  if (settings_.locApi) StatusText(u"ロケーションデバイス（GPS)を検出できませんでした");
+  if (settings_.locApi) {
+    if (host_->StartLocation()) {
+      bits |= 2;
+      host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
+      StatusText(u"ロケーションデバイス（GPS) 検出しました");
+    } else {
+      StatusText(u"ロケーションデバイス（GPS)を検出できませんでした");
+    }
+  }
   OpenLog();
   host_->SetTimer(kWatchdogTimer, 1000);
   return bits;
@@ -217,6 +225,10 @@ void GpsCtrl::Stop() {
     p.port->Stop();
   }
   scanned_.clear();
+  if (settings_.locApi) {
+    host_->KillTimer(kLocationTimer);
+    host_->StopLocation();
+  }
   CloseLog();
 }
 
@@ -518,6 +530,14 @@ void GpsCtrl::OnTimer(unsigned id) {
   host_->KillTimer(kWatchdogTimer);
   host_->PostToParent(gps_message::kPosition, 2, 0);
   StatusText(u"GPS WatchDog タイムアウト");
-  if (settings_.locApi) StatusText(u"ロケーションデバイス（GPS) 再起動失敗");
+  if (settings_.locApi) {
+    host_->StopLocation();
+    if (host_->StartLocation()) {
+      host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
+      StatusText(u"ロケーションデバイス（GPS) 再起動しました");
+    } else {
+      StatusText(u"ロケーションデバイス（GPS) 再起動失敗");
+    }
+  }
   watchdogTicks_ = 0;
 }

@@ -98,6 +98,10 @@ class GpsCtrlHost {
   virtual std::vector<std::string> SerialDevices() = 0;
   // The current time, days since 1899-12-30, UTC.
   virtual double UtcNow();
+  // The system's location service: started to post its reports to the GPS
+  // logic (+340), false when there is none or it refuses; stopped again.
+  virtual bool StartLocation() { return false; }
+  virtual void StopLocation() {}
 };
 
 // The serial devices of this system in that order: USB adapters, USB modems

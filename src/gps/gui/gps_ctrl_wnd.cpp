@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "gps/gui/qy_location.h"
 
 GpsCtrlWnd::GpsCtrlWnd(QWidget* parent, plat::MessageTarget* parentTarget, const GpsCtrlSettings& settings)
     : QWidget(parent), plat::Window(this), parentTarget_(parentTarget) {
@@ -23,6 +24,14 @@ uint64_t GpsCtrlWnd::TickCount() {
 void GpsCtrlWnd::PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) {
   if (parentTarget_ != nullptr) parentTarget_->PostMessage(message, wParam, lParam);
 }
+
+bool GpsCtrlWnd::StartLocation() {
+  location_ = std::make_unique<QyLocation>();
+  return location_->QyLocationStart(
+             [this](int kind, const GpsLocationReport& report) { PostLocationReport(kind, report); }) != 0;
+}
+
+void GpsCtrlWnd::StopLocation() { location_.reset(); }
 
 void GpsCtrlWnd::PostLine(int kind, const std::string& line) {
   plat::Window::PostMessage(gps_message::kDataLine, static_cast<plat::WPARAM>(kind),
