@@ -84,6 +84,8 @@ GpsMonitorSink SetGpsMonitorSink(GpsMonitorSink sink);
 // The throttle step of "Interval", in ms.
 int GpsThrottleLimit(int interval);
 
+class GarminGPS;
+
 class GpsCtrlHost {
  public:
   virtual ~GpsCtrlHost() = default;
@@ -143,6 +145,10 @@ class GpsCtrl {
 
   // Messages and timers of the window; all return 0.
   int OnSerialEvent(intptr_t wParam, intptr_t lParam);
+  // +339: the Garmin receiver's queued packets, oldest first.
+  int OnGarminPacket();
+  // One Garmin packet: 1 when it was a PVT packet whose position was taken.
+  int OnGarminPvt(const std::vector<uint8_t>& packet);
   int OnDataMessage(int kind, const std::string& line);
   // +340: keeps the report for timer 100 and writes it to the monitor.
   int OnLocationEvent(int kind, const GpsLocationReport& report);
@@ -189,6 +195,7 @@ class GpsCtrl {
   GpsCtrlSettings settings_;
   GpsFixRecord fix_;
   std::unique_ptr<QySerialPort> single_;
+  std::unique_ptr<GarminGPS> garmin_;
   std::vector<Port> scanned_;
   _FPOINT lastPos_;
   double lastSpeed_ = 0, lastCourse_ = 0;

@@ -52,6 +52,8 @@ plat::LRESULT GpsCtrlWnd::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
       if (line) ctrl_->OnDataMessage(static_cast<int>(wParam), *line);
       return 0;
     }
+    case gps_message::kGarminPacket:
+      return ctrl_->OnGarminPacket();
     case gps_message::kLocationEvent: {
       std::unique_ptr<GpsLocationReport> report(reinterpret_cast<GpsLocationReport*>(lParam));
       if (report) ctrl_->OnLocationEvent(static_cast<int>(wParam), *report);
