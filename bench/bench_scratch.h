@@ -2,6 +2,7 @@
 // scratch folder per run (the caller removes it at the end) and the peak
 // resident size.
 #pragma once
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,6 +46,13 @@ inline void BenchRecordTime(const char* name, double seconds, double work) {
     std::fclose(file);
   }
 }
+
+// Makes blocks of every size past 64 KB come from fresh mappings, as the
+// first load of a file into a program gets them. Otherwise the C library
+// serves blocks up to 32 MB again from pages the last iteration touched, and
+// only the largest sizes pay for new pages: their growth would show that
+// switch, not the work.
+inline void BenchFreshMemory() { mallopt(M_MMAP_THRESHOLD, 64 << 10); }
 
 inline const std::string& BenchFolder() {
   static const std::string folder = [] {

@@ -3,8 +3,6 @@
 // plain copy of the same bytes through a memory file as the reference.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -91,12 +89,7 @@ BENCHMARK(BM_CopyImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocks of every size past 64 KB come from fresh mappings, as the first
-  // load of a layer into a program gets them. Otherwise the C library serves
-  // blocks up to 32 MB again from pages the last iteration touched, and only
-  // the largest sizes pay for new pages: their growth would show the switch,
-  // not the work.
-  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  BenchFreshMemory();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
