@@ -547,20 +547,15 @@ struct RowSpan {
   int row, left, right;
 };
 std::vector<RowSpan> BottomSpans(const QImage& image, QRgb colour) {
+  const int first = std::max(0, image.height() - 70);
   std::vector<RowSpan> spans;
-  for (int row = std::max(0, image.height() - 70); row < image.height(); ++row) {
-    RowSpan span{row, image.width(), -1};
-    for (int col = 0; col < image.width(); ++col) {
-      const QRgb p = image.pixel(col, row);
-      if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-              std::abs(qBlue(p) - qBlue(colour)) <=
-          40) {
-        span.left = std::min(span.left, col);
-        span.right = std::max(span.right, col);
-      }
-    }
-    spans.push_back(span);
-  }
+  for (int row = first; row < image.height(); ++row) spans.push_back({row, image.width(), -1});
+  ForEachPixelOf(image, colour, [&](int col, int row) {
+    if (row < first) return;
+    RowSpan& span = spans[static_cast<size_t>(row - first)];
+    span.left = std::min(span.left, col);
+    span.right = std::max(span.right, col);
+  });
   return spans;
 }
 

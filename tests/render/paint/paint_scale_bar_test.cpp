@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/dc_lines.h"
+#include "../../support/dc_pixels.h"
 #include "../../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -30,23 +31,7 @@ constexpr uint32_t kRed = 0xFF0000;  // as read back: 0xRRGGBB
 // The scale denominator at which one device pixel is `metres` on the ground.
 double ScaleFor(double metresPerPixel, int dpi) { return metresPerPixel * 1000 / (25.4 / dpi); }
 
-// The box of the pixels of one colour, as (left, top, right, bottom); left
-// above right when there are none.
-RECT BoxOf(HDC dc, uint32_t colour) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  PlatDcReadPixels(dc, &px, &w, &h);
-  RECT r{w, h, -1, -1};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == colour) {
-        r.left = std::min<int32_t>(r.left, x), r.top = std::min<int32_t>(r.top, y);
-        r.right = std::max<int32_t>(r.right, x), r.bottom = std::max<int32_t>(r.bottom, y);
-      }
-  return r;
-}
-
-// Pixels whose colour is neither white nor the background: text, mostly.
+// The number of pixels of one colour (0xRRGGBB).
 int CountOf(HDC dc, uint32_t colour) {
   std::vector<uint32_t> px;
   int w = 0, h = 0;
@@ -216,7 +201,7 @@ TEST_F(ScaleBarTest, EachStyleDrawsItsLinesAndBlocks) {
       EXPECT_EQ(kBlack, At(455, ym + 2));
     }
     // The labels sit above the bar.
-    const RECT text = BoxOf(dc, kRed);
+    const RECT text = test_support::ColourBox(dc, kRed);
     EXPECT_LT(text.bottom, ym - h + 1);
     EXPECT_GT(text.right, 605);  // the total with its unit after the end
     EXPECT_LT(text.left, 210);   // "0" at the start
@@ -276,7 +261,7 @@ TEST_F(ScaleBarTest, CompactStylesFoldTheSegmentsIntoALabelledBox) {
   EXPECT_EQ(kBlack, At(67, y3 - 3));
   EXPECT_EQ(kBlack, At(42, y3));
   EXPECT_NE(kBlack, At(42, y3 - 3));  // no division between
-  const RECT text = BoxOf(dc, kRed);
+  const RECT text = test_support::ColourBox(dc, kRed);
   ASSERT_LE(text.left, text.right);
   EXPECT_GT(text.top, y3 + 5);
   EXPECT_NEAR((text.left + text.right) / 2.0, 42, 3);
@@ -324,8 +309,8 @@ TEST_F(ScaleBarTest, APrintedBarHasItsScreenSize) {
     const int dpi = 96 * (i + 1);
     OrvPaint& p = Make(800 * (i + 1), 400 * (i + 1), dpi, 1.0 / (i + 1));
     p.DrawScaleBar(1, 0);
-    bars[i] = BoxOf(dc, kBlack);
-    texts[i] = BoxOf(dc, kRed);
+    bars[i] = test_support::ColourBox(dc, kBlack);
+    texts[i] = test_support::ColourBox(dc, kRed);
     Save(i == 0 ? "scale_bar_96.png" : "scale_bar_192.png");
   }
   EXPECT_NEAR(bars[1].left, 2 * bars[0].left, 2);
@@ -378,7 +363,7 @@ TEST_F(ScaleBarTest, TheVerticalBarStandsInTheLowerLeftCorner) {
   EXPECT_EQ(kBlack, At(x, 320));  // the lower block black
   EXPECT_EQ(kWhite, At(x, 220));  // the upper one white, outlined
   EXPECT_EQ(kBlack, At(static_cast<int>(xb), 220));
-  const RECT text = BoxOf(dc, kRed);
+  const RECT text = test_support::ColourBox(dc, kRed);
   ASSERT_LE(text.left, text.right);
   EXPECT_LT(text.bottom, 171 - 1);
   EXPECT_LT(text.left, xb);
@@ -465,7 +450,7 @@ TEST_F(ScaleBarTest, ColoursComeFromTheSettings) {
   QyWriteProfileString(u"ScaleBar2", u"FillColor", u"#0000FF");
   OrvPaint& p = Make(800, 400, 96, 1.0);
   p.DrawScaleBar(1, 0);
-  const RECT lines = BoxOf(dc, 0x008000);
+  const RECT lines = test_support::ColourBox(dc, 0x008000);
   ASSERT_LE(lines.left, lines.right);
   EXPECT_EQ(205, lines.left);
   EXPECT_EQ(605, lines.right);
