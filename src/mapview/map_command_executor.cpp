@@ -39,6 +39,7 @@ enum Handler {
   kPrint,
   kDispCJ,
   kDispMenu,
+  kDispModeCheck,
   kSaveShapeAsShp,
   kHusenKml,
   kKanri,
@@ -97,7 +98,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"SurveyDisp", false, kNone},
     {u"LayerDisp", false, kNone},
     {u"DispMode", false, kNone},
-    {u"DispModeCheck", false, kNone},
+    {u"DispModeCheck", false, kDispModeCheck},
     {u"FindByRect", false, kNone},
     {u"FindByCir", false, kNone},
     {u"FindByArea", false, kNone},
@@ -188,6 +189,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       return kDone;
     case kDispCJ: return display_.OnDispCJ(args);
     case kDispMenu: return display_.OnDispMenu(id);
+    case kDispModeCheck: return display_.OnDispModeCheck(args);
     case kSaveShapeAsShp: {
       MapCommandProject* project = view_.Project();
       return project ? project->SaveSketchesAsShp() : kNotAvailableNow;

@@ -8,6 +8,32 @@
 
 using namespace command_result;
 
+namespace {
+
+// The display-mode switches "DispModeCheck" names, by their switch-block offsets.
+struct NamedSwitch {
+  const char16_t* name;
+  int offset;
+};
+constexpr NamedSwitch kNamedSwitches[] = {{u"Grid", kDmGrid},       {u"ScaleBar", kDmScaleBar2},
+                                          {u"D2Scale", kDmD2Scale}, {u"Wai", kDmWai},
+                                          {u"WaLine", kDmWaLine},   {u"BkPicture", kDmBkPicture}};
+
+// The switch offset an argument names, or -1.
+int SwitchNamed(const std::u16string& word) {
+  for (const NamedSwitch& entry : kNamedSwitches)
+    if (plat::EqualIgnoreCase(word, entry.name)) return entry.offset;
+  return -1;
+}
+
+OrvDispMode* VisibleDispMode(const MapCommandView& view) {
+  MapCommandProject* project = view.Project();
+  if (project == nullptr || !view.IsWindowVisible()) return nullptr;
+  return project->GetDispMode();
+}
+
+}  // namespace
+
 int MapDisplayCommands::OnDispCJ(const Args& args) {
   MapCommandProject* project = view_.Project();
   if (project == nullptr || !view_.IsWindowVisible()) return kNotAvailableNow;
@@ -56,6 +82,43 @@ int MapDisplayCommands::OnDispMenu(int32_t commandId) {
   mode->GetSwitches().Set(kDmWebTileMode, shown ? kWebTileOff : kWebTileCatalogue);
   view_.Redraw();
   return kDone;
+}
+
+int MapDisplayCommands::OnDispModeCheck(const Args& args) {
+  OrvDispMode* mode = VisibleDispMode(view_);
+  if (mode == nullptr) return kNotAvailableNow;
+  constexpr int kOff = 0, kOn = 1, kToggle = 2, kNoWord = -1;
+  int action = kNoWord;
+  for (const std::u16string& word : args) {
+    if (plat::EqualIgnoreCase(word, u"on")) action = kOn;
+    else if (plat::EqualIgnoreCase(word, u"off")) action = kOff;
+    else if (plat::EqualIgnoreCase(word, u"toggle")) action = kToggle;
+  }
+  if (action == kNoWord) return kNotAvailableNow;
+  OrvDispModeSwitches& switches = mode->GetSwitches();
+  bool named = false;
+  for (const std::u16string& word : args) {
+    const int offset = SwitchNamed(word);
+    if (offset < 0) continue;
+    named = true;
+    const uint8_t value = action == kToggle ? (switches.Get(offset) != 0 ? 0 : 1) : static_cast<uint8_t>(action);
+    switches.Set(offset, value);
+  }
+  if (!named) return kNotAvailableNow;
+  mode->SetModified(1);
+  shell_.SetProjectModified();
+  view_.Redraw();
+  return kDone;
+}
+
+int DispModeCheckState(const MapCommandView& view, const std::vector<std::u16string>& args) {
+  OrvDispMode* mode = VisibleDispMode(view);
+  if (mode == nullptr) return command_state::kDisabled;
+  for (const std::u16string& word : args) {
+    const int offset = SwitchNamed(word);
+    if (offset >= 0) return mode->GetSwitches().Get(offset) != 0 ? command_state::kChecked : command_state::kUnchecked;
+  }
+  return command_state::kDisabled;
 }
 
 int DispCJState(const MapCommandView& view) {

@@ -1,6 +1,7 @@
 // The map commands that switch what the renderer draws beneath the layers:
 // the web-map tile background ("DispCJ") with its display options, and the
-// background menu ("DispMenu"). Each
+// background menu ("DispMenu"), and single switches of the display mode
+// ("DispModeCheck"). Each
 // handler takes its command's arguments (the name removed) and answers a
 // command_result code.
 #pragma once
@@ -25,6 +26,11 @@ class MapDisplayCommands {
   // choice answers 9. The pre-imported images' item comes only with loaded
   // wide-area images, which this build does not hold.
   int OnDispMenu(int32_t commandId);
+  // Sets ("on", "off") or flips ("toggle"; the last of the three words wins)
+  // each named switch of the current display mode: "Grid", "ScaleBar",
+  // "D2Scale", "Wai", "WaLine", "BkPicture". Redraws and marks the project
+  // changed; -3 without a mode word or without a switch name.
+  int OnDispModeCheck(const Args& args);
 
  private:
   MapCommandView& view_;
@@ -35,3 +41,6 @@ class MapDisplayCommands {
 // The state rule of "DispCJ": 1 while the web-tile value is not 0, else 0;
 // -1 without a visible project.
 int DispCJState(const MapCommandView& view);
+// The state rule of "DispModeCheck": 1 when the first named switch is on, 0
+// when it is off; -1 without a switch name or a visible project.
+int DispModeCheckState(const MapCommandView& view, const std::vector<std::u16string>& args);

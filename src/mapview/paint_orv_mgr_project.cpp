@@ -124,6 +124,7 @@ PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
   s.WebTileKind = b.Get(kDmWebTileMode);
   s.MeshText = b.Get(kDmMeshDraw);
   s.Tin = b.Get(kDmTinDraw);
+  s.ScaleBar2 = b.Get(kDmScaleBar2);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/qy_draw_scale_ticks.h"
 #include "foundation/qy_profile_values.h"
 
 namespace {
@@ -19,16 +20,6 @@ std::u16string Widen(const char* text) { return std::u16string(text, text + std:
 // The device x of boundary i of the bar.
 int BoundaryX(int left, int i, double segmentLength, double metresPerPixel) {
   return static_cast<int>(left + i * segmentLength / metresPerPixel + 0.5);
-}
-
-void Tick(HDC dc, int x, int y, int e) {
-  MoveToEx(dc, x, y - e, nullptr);
-  LineTo(dc, x, y + e);
-}
-
-void Line(HDC dc, int x1, int x2, int y) {
-  MoveToEx(dc, x1, y, nullptr);
-  LineTo(dc, x2, y);
 }
 
 SIZE Measure(HDC dc, const std::u16string& text) {
@@ -58,41 +49,6 @@ COLORREF QyColorFromText(const std::u16string& text) {
     at = end;
   }
   return static_cast<COLORREF>(values[0] + values[1] * 256 + values[2] * 65536);
-}
-
-void QyScaleBarDrawSegments(int mode, int left, int y, HDC dc, int count, double segmentLength,
-                            double metresPerPixel, int e, int divisions) {
-  const int shape = mode % 10;
-  const bool fine = (mode / 10) % 10 == 1;
-  auto x = [&](int i) { return BoundaryX(left, i, segmentLength, metresPerPixel); };
-  auto fineDivisions = [&] {
-    if (!fine || (count != 1 && count != 2)) return;
-    for (int j = 1; j <= 5; ++j) {
-      const int fx = static_cast<int>(left + j * segmentLength / metresPerPixel * 0.1 + 0.5);
-      MoveToEx(dc, fx, y + e, nullptr);
-      LineTo(dc, fx, j == 5 ? y - e : y - static_cast<int>(0.75 * e + 0.5));
-    }
-  };
-  if (shape == 2 || shape == 3) {
-    for (int i = 0; i <= count; ++i)
-      if (shape == 2 || i == 0 || i == count) Tick(dc, x(i), y, e);
-    Line(dc, left, x(count) + 1, y);
-  } else if (shape == 0) {
-    for (int i = 0; i <= count; ++i)
-      if (!(fine && count == 10 && i >= 6 && i <= 9)) Tick(dc, x(i), y, e);
-    fineDivisions();
-    Line(dc, left, x(count) + 1, y);
-    Line(dc, left, x(count) + 1, y + e);
-  } else {
-    Tick(dc, x(0), y, e);
-    for (int i = 1; i <= count; ++i) {
-      const HGDIOBJ previous = SelectObject(dc, GetStockObject(i % 2 ? BLACK_BRUSH : WHITE_BRUSH));
-      Rectangle(dc, x(i - 1), y, x(i), y + e);
-      SelectObject(dc, previous);
-      if (i == count || (divisions && (count != 10 || i == 5))) Tick(dc, x(i), y, e);
-    }
-    fineDivisions();
-  }
 }
 
 QyScaleBar::QyScaleBar() {
@@ -200,7 +156,7 @@ void QyScaleBar::Draw(HDC dc, const RECT* rect, int unitKind, double length, int
     DeleteObject(fill);
   }
   const bool divisions = length / metresPerPixel / 2 > end.cx;
-  QyScaleBarDrawSegments(mode_, left, y, dc, count, length, metresPerPixel, e, divisions ? 1 : 0);
+  QyDrawScaleTicks(mode_, left, y, dc, count, length, metresPerPixel, e, divisions ? 1 : 0);
 
   const int previousMode = SetBkMode(dc, TRANSPARENT);
   const int top = y - end.cy - e;

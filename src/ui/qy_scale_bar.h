@@ -13,12 +13,6 @@
 // first three numbers are red, green and blue (a missing one counts 0).
 COLORREF QyColorFromText(const std::u16string& text);
 
-// The bar's shape alone, with the pen selected: mode's units digit chooses
-// the shape, its tens digit 1 adds fine divisions to a bar of one or two
-// segments. left and y are the bar's left end and middle line.
-void QyScaleBarDrawSegments(int mode, int left, int y, HDC dc, int count, double segmentLength,
-                            double metresPerPixel, int halfHeight, int divisions);
-
 class QyScaleBar {
  public:
   enum Unit { kMillimetres = 0, kMetres = 1, kKilometres = 2 };

@@ -346,18 +346,21 @@ TEST(PaintOrvDisplayMode, SwitchesAndDrawOrderComeFromTheProjectsDisplayMode) {
   EXPECT_EQ(1, s.SemiCoordConv);
   EXPECT_EQ(0, s.WebTileKind);
   EXPECT_EQ(0, s.Grid2);
+  EXPECT_EQ(0, s.ScaleBar2);  // no scale bar
   OrvDispModeSwitches& block = project.GetDispMode()->GetSwitches();
   block.Set(kDmWebTileMode, 30);
   block.Set(kDmSecondGrid, 1);
   block.Set(kDmNodePointOptions, 3);
   block.Set(kDmMeshDraw, 2);
   block.Set(kDmBackProject, 8);
+  block.Set(kDmScaleBar2, 2);
   s = mode->GetSwitches();
   EXPECT_EQ(30, s.WebTileKind);
   EXPECT_EQ(1, s.Grid2);
   EXPECT_EQ(1, s.SelectionMarks);  // bit 0 of the byte after Union
   EXPECT_EQ(2, s.MeshText);
   EXPECT_EQ(8, s.BackProject);
+  EXPECT_EQ(2, s.ScaleBar2);  // in nautical miles
   // A stored draw order is handed over as it stands.
   project.GetDispMode()->GetDrawOrder() = {{1, 0, 42}, {0, 0, 8201}};
   std::vector<_OrvPaintDrawOrder> order;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/dc_lines.h"
+#include "foundation/qy_draw_scale_ticks.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "ui/qy_scale_bar.h"
@@ -133,7 +134,7 @@ TEST(QyScaleBarTest, EachModeHasItsShape) {
     SCOPED_TRACE(c.mode);
     HDC dc = PlatCreateSurfaceDC(300, 60, 96);
     PlatDcStartRecording(dc);
-    QyScaleBarDrawSegments(c.mode, 10, 30, dc, 3, 10, 0.5, 5, 0);
+    QyDrawScaleTicks(c.mode, 10, 30, dc, 3, 10, 0.5, 5, 0);
     EXPECT_EQ(PlatDcRecordLines(dc, "LineTo").size(), c.lines);
     EXPECT_EQ(PlatDcRecordLines(dc, "Rectangle").size(), c.rectangles);
     DeleteDC(dc);
@@ -141,7 +142,7 @@ TEST(QyScaleBarTest, EachModeHasItsShape) {
   // Fine divisions in the first of two segments: five more ticks.
   HDC dc = PlatCreateSurfaceDC(300, 60, 96);
   PlatDcStartRecording(dc);
-  QyScaleBarDrawSegments(10, 10, 30, dc, 2, 10, 0.5, 5, 0);
+  QyDrawScaleTicks(10, 10, 30, dc, 2, 10, 0.5, 5, 0);
   EXPECT_EQ(PlatDcRecordLines(dc, "LineTo").size(), 3u + 5u + 2u);
   DeleteDC(dc);
 }

@@ -178,7 +178,24 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawGrids(PaintDisplayMode*) {}
   virtual void DrawGraticule() {}
   virtual void DrawAxisLabels() {}
-  virtual void DrawScaleBar(int, int) {}
+  // Stage 8101: the scale bar of the view in style `style` (the scale-bar
+  // style code), unless the paint was cancelled, the drawing is reduced or the
+  // display mode's ScaleBar2 switch is 0; force draws it regardless.
+  virtual void DrawScaleBar(int style, int force);
+  // The two variants; code = style + 256 x the ScaleBar2 value (2: nautical
+  // miles), view = the view rectangle in device pixels.
+  void DrawHorizontalScaleBar(int code, const QyDRect& view);
+  void DrawVerticalScaleBar(int code, const QyDRect& view);
+  // The bar and its labels with the pen, font and text colour selected;
+  // (dx, dy) shifts the bar and labels (the halo pass).
+  void DrawHorizontalScaleBarBody(int code, const RECT& box, int unit, double segmentLength, int count,
+                                  double metresPerPixel, int dpi, int dx, int dy, int backgroundMode);
+  void DrawVerticalScaleBarBody(int code, const RECT& box, int unit, double segmentLength, int count,
+                                double metresPerPixel, int dpi);
+  // The round length of a bar covering at most about `ground` metres: the
+  // unit (-1 um, 0 mm, 1 m, 2 km), the segment length in metres and the
+  // segment count; 0 when no bar can be drawn.
+  static int ChooseScaleBarLength(int style, double ground, int* unit, double* segmentLength, int* count);
   // Stage 8103: a QR Code of the outside web-map link at the view's centre
   // in a corner of the view, as the project parameter "@QRMap" asks.
   virtual void DrawQrMap();

@@ -58,6 +58,10 @@ struct OrvPaintPassState {
 
   // Abort and paint control.
   uint32_t lastPeekTick = 0;
+  // The target is a printer (set by Setup from the device).
+  int printer = 0;
+  // Set by the map view for its quick redraws: decorations are left out.
+  int reducedDrawing = 0;
   int noCredits = 0;
 
   // Bookkeeping.

@@ -62,6 +62,7 @@ struct PaintDispModeSwitches {
   uint8_t WebTileKind = 0;
   uint8_t MeshText = 0;
   uint8_t Tin = 0;
+  uint8_t ScaleBar2 = 0;  // 0 no scale bar, 2 in nautical miles, else metric
 };
 
 // A display mode as the renderer reads it.

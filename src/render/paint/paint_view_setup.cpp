@@ -9,6 +9,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress_hooks.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_gdi_print.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
@@ -40,6 +41,7 @@ int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, const PaintMapSett
   symbolFitter = map.symbolFitter;
   systemRenderParams = project != nullptr ? project->FindRenderParamsInFolders(u"System") : nullptr;
   if (drawStr != nullptr) drawStr->SetGraphics(graphics);
+  printer = dc != nullptr && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER ? 1 : 0;
   deviceDpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
   if (deviceDpi <= 0) deviceDpi = 96;
   if (printDpi > 0) {

@@ -541,6 +541,82 @@ TEST_F(MapPaneUnderX, TheMapFollowsAReceiverOnASerialLine) {
 
 }  // namespace
 
+// The rows of the lowest 70 pixels of an image, each with the leftmost and
+// rightmost pixel of a colour in it (left > right when there is none).
+struct RowSpan {
+  int row, left, right;
+};
+std::vector<RowSpan> BottomSpans(const QImage& image, QRgb colour) {
+  const int first = std::max(0, image.height() - 70);
+  std::vector<RowSpan> spans;
+  for (int row = first; row < image.height(); ++row) spans.push_back({row, image.width(), -1});
+  ForEachPixelOf(image, colour, [&](int col, int row) {
+    if (row < first) return;
+    RowSpan& span = spans[static_cast<size_t>(row - first)];
+    span.left = std::min(span.left, col);
+    span.right = std::max(span.right, col);
+  });
+  return spans;
+}
+
+// The longest black run along a bottom row: the scale bar's middle line.
+int LongestBottomLine(const QImage& image) {
+  int longest = 0;
+  for (const RowSpan& span : BottomSpans(image, qRgb(0, 0, 0)))
+    longest = std::max(longest, span.right - span.left + 1);
+  return longest;
+}
+
+TEST_F(MapPaneUnderX, TheDisplayModesScaleBarSwitchShowsTheBarAtTheBottomOfTheView) {
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    MapCtrlViewWidget* widget = WaitForOpenedView(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    view->SetScaleDenominator(2500, 0, 0);
+    view->Redraw(1);
+    ASSERT_TRUE(WaitFor([&] { return CountColour(widget->grab().toImage(), kRed) > 50; }));
+    EXPECT_EQ(0, LongestBottomLine(widget->grab().toImage())) << "a new display mode shows no scale bar";
+    std::vector<std::u16string> state = {u"DispModeCheck", u"ScaleBar"};
+    EXPECT_EQ(0, dialog.GetMapCtrlWnd()->QueryCommandState(1, state));
+
+    std::vector<std::u16string> on = {u"DispModeCheck", u"on", u"ScaleBar"};
+    ASSERT_EQ(1, dialog.GetMapCtrlWnd()->ExecuteCommand(1, on));
+    state = {u"DispModeCheck", u"ScaleBar"};
+    EXPECT_EQ(1, dialog.GetMapCtrlWnd()->QueryCommandState(1, state));
+    // The bar of the view's scale: a round length over about the middle
+    // half of the view, in device pixels of the view's resolution.
+    const int W = widget->width();
+    const double metresPerPixel = view->GetScaleDenominator() * 0.0254 / view->GetDpi();
+    int unit = 0, count = 0;
+    double segment = 0;
+    ASSERT_EQ(1, OrvPaint::ChooseScaleBarLength(0, (W - 2 * (W / 4)) * metresPerPixel, &unit, &segment, &count));
+    const int expected = static_cast<int>(count * segment / metresPerPixel + 0.5);
+    QImage shown;
+    ASSERT_TRUE(WaitFor([&] {
+      shown = widget->grab().toImage();
+      return LongestBottomLine(shown) > W / 5;
+    })) << "no scale bar at the bottom";
+    EXPECT_NEAR(LongestBottomLine(shown), expected + 1, 2);
+    for (const RowSpan& span : BottomSpans(shown, qRgb(0, 0, 0))) {
+      if (span.right < span.left) continue;
+      EXPECT_GE(span.left, W / 4) << "row " << span.row;
+      EXPECT_GT(span.row, widget->height() - 14 - 38 - 2);
+    }
+    // Its labels in dark blue above the line.
+    EXPECT_GT(CountColour(shown, qRgb(0, 0, 128)), 20);
+    Screenshot("11-scale-bar");
+
+    std::vector<std::u16string> off = {u"DispModeCheck", u"off", u"ScaleBar"};
+    ASSERT_EQ(1, dialog.GetMapCtrlWnd()->ExecuteCommand(1, off));
+    EXPECT_TRUE(WaitFor([&] { return LongestBottomLine(widget->grab().toImage()) == 0; })) << "the bar stayed";
+  };
+  Run(shell);
+  EXPECT_TRUE(ran);
+}
+
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
   ::testing::InitGoogleTest(&argc, argv);
