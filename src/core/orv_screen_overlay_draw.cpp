@@ -65,8 +65,10 @@ void OrvScreenOverlay::Draw(CDC* dc, QyGdiGraphics* graphics, const QyDRect& vie
   GetWorldTransform(hdc, &saved);
   const int previousMode = SetGraphicsMode(hdc, GM_ADVANCED);
   SetWorldTransform(hdc, &transform);
-  QyDibDrawScaled(dc, Round(out.x1), Round(out.y1), Round(out.x2), Round(out.y2), const_cast<PackedDib*>(image), 0,
-                  0, image->biWidth, image->biHeight, alpha, key, 0, 0);
+  // The drawing takes inclusive corners on both sides: the placed W x H
+  // pixels from the whole picture, as the graphics context draws it.
+  QyDibDrawScaled(dc, Round(out.x1), Round(out.y1), Round(out.x2) - 1, Round(out.y2) - 1,
+                  const_cast<PackedDib*>(image), 0, 0, image->biWidth - 1, image->biHeight - 1, alpha, key, 0, 0);
   SetWorldTransform(hdc, &saved);
   if (previousMode != 0) SetGraphicsMode(hdc, previousMode);
 }
