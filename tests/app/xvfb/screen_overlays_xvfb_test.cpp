@@ -1,0 +1,181 @@
+// Screen overlays in the program under a real X server: the start project
+// (roads near Tokyo Station) carries a logo pinned 10 pixels inside the map's
+// lower-left corner and a colour-keyed credit strip in its upper-right
+// corner; they stand on the map where their anchors say, whatever the map
+// shows. A screenshot of the screen is written for a person to look at.
+//
+// Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../../support/test_scratch.h"
+#include "../survey_project_fixture.h"
+#include "xvfb_program.h"
+#include "app/app_command_line.h"
+#include "app/app_message_box.h"
+#include "app/gui/velunor_dlg.h"
+#include "app/velunor_app.h"
+#include "core/orv_screen_overlay.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/map_ctrl_view.h"
+
+namespace {
+
+constexpr int kWidth = 1100, kHeight = 760;
+constexpr uint32_t kLogo = 0xE000E0, kStrip = 0x2060F0, kKey = 0x00FF00;
+
+using xvfb_program::MainViewWidget;
+using xvfb_program::ScriptedShell;
+using xvfb_program::WaitFor;
+
+// A w by h 24-bit picture of one colour whose right half is the second.
+PackedDib* Picture(int w, int h, uint32_t left, uint32_t right) {
+  const uint32_t stride = QyDibStride(24ull * w);
+  auto* dib = QyDibAlloc(kDibHeaderSize + static_cast<size_t>(stride) * h);
+  std::memset(dib, 0, kDibHeaderSize);
+  dib->biSize = kDibHeaderSize;
+  dib->biWidth = w;
+  dib->biHeight = h;
+  dib->biPlanes = 1;
+  dib->biBitCount = 24;
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t rgb = x < w / 2 ? left : right;
+      uint8_t* p = QyDibBits(dib) + static_cast<size_t>(stride) * row + 3 * x;
+      p[0] = rgb & 0xFF, p[1] = (rgb >> 8) & 0xFF, p[2] = (rgb >> 16) & 0xFF;
+    }
+  return dib;
+}
+
+int SaveProject(const std::u16string& path) {
+  OrvMgr project;
+  survey_fixture::BuildSurveyProject(project, u"Tokyo overlays");
+  auto* logo = new OrvScreenOverlay();
+  logo->SetShown(1);
+  logo->SetName(u"ロゴ");
+  logo->SetImage(Picture(60, 30, kLogo, kLogo), 0, 0);
+  logo->SetScreenAnchor(10, 10);
+  logo->SetScreenAnchorUnits(1, 1);
+  logo->SetImageAnchorUnits(1, 1);
+  auto* strip = new OrvScreenOverlay();
+  strip->SetShown(1);
+  strip->SetName(u"credit");
+  strip->SetImage(Picture(120, 20, kStrip, kKey), 0x80000000u | 0x00FF00, 0);  // the green half keyed out
+  strip->SetScreenAnchor(10, 10);
+  strip->SetScreenAnchorUnits(2, 2);
+  strip->SetImageAnchorUnits(2, 2);
+  project.SetScreenOverlays({logo, strip});
+  int code = 0;
+  return project.SaveFile(path, &code, nullptr);
+}
+
+int CountColour(const QImage& image, int x1, int y1, int x2, int y2, uint32_t rgb) {
+  int count = 0;
+  for (int y = std::max(0, y1); y < std::min(image.height(), y2); ++y)
+    for (int x = std::max(0, x1); x < std::min(image.width(), x2); ++x)
+      count += (image.pixel(x, y) & 0xFFFFFF) == rgb;
+  return count;
+}
+
+// The bounding box of the pixels of one colour.
+QRect Box(const QImage& image, uint32_t rgb) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == rgb) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+class ScreenOverlaysUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+    std::filesystem::create_directories(scratch.Path("settings"));
+    std::filesystem::create_directories(scratch.Path("site"));
+    ASSERT_EQ(SaveProject(scratch.Wide("site/overlays.orv")), 1);
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"App", u"Project", scratch.Wide("site/overlays.orv").c_str());
+    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+    QyWriteProfileInt(u"VelunorDlg", u"XPos", 20);
+    QyWriteProfileInt(u"VelunorDlg", u"YPos", 20);
+    QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);
+    QyWriteProfileInt(u"VelunorDlg", u"YSize", kHeight);
+    QyResetProfileStore();
+    previous = SetMessageBoxPresenter([](const MessageBoxRequest&) { return mb::kIdYes; });
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(previous);
+    QyResetProfileStore();
+  }
+  int Run(ScriptedShell& shell) {
+    CVelunorApp app;
+    const std::u16string commandLine = JoinCommandLine({u"-prmdir", scratch.Wide("settings")});
+    app.InitInstance(commandLine, shell, QString::fromUtf8(VELUNOR_PROGRAM).toStdU16String());
+    return app.ExitInstance();
+  }
+
+  TestScratch scratch;
+  MessageBoxPresenter previous;
+};
+
+}  // namespace
+
+TEST_F(ScreenOverlaysUnderX, TheProjectsOverlaysStandInTheMapsCorners) {
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; })) << "the start project did not open";
+    std::vector<OrvScreenOverlay*> overlays;
+    ASSERT_EQ(dialog.GetProject()->GetScreenOverlays(&overlays), 2);
+    MapCtrlViewWidget* widget = MainViewWidget(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    QImage image;
+    ASSERT_TRUE(WaitFor([&] {
+      if (!widget->isVisible() || !view->viewSet) return false;
+      image = widget->grab().toImage();
+      return CountColour(image, 0, 0, image.width(), image.height(), kLogo) > 0;
+    })) << "the logo was not drawn";
+    const int w = image.width(), h = image.height();
+    // The map's client area may sit inside a frame of a pixel or two.
+    // The logo: 60 x 30 pixels, its lower-left corner 10 pixels in from the
+    // map's lower-left corner.
+    const QRect logo = Box(image, kLogo);
+    EXPECT_EQ(logo.width(), 60);
+    EXPECT_EQ(logo.height(), 30);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kLogo), 60 * 30) << "whole and nowhere else";
+    EXPECT_NEAR(logo.left(), 10, 2);
+    EXPECT_NEAR(h - 1 - logo.bottom(), 10, 2);
+    // The strip: its upper-right corner 10 pixels inside the upper-right
+    // corner; its left half drawn, its keyed green half not.
+    const QRect strip = Box(image, kStrip);
+    EXPECT_EQ(strip.width(), 60);
+    EXPECT_EQ(strip.height(), 20);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kStrip), 60 * 20);
+    EXPECT_NEAR(w - 1 - (strip.right() + 60), 10, 2);
+    EXPECT_NEAR(strip.top(), 10, 2);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kKey), 0);
+    xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "screen-overlays-1-map");
+  };
+  Run(shell);
+  EXPECT_TRUE(ran);
+}
+
+int main(int argc, char** argv) {
+  setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
