@@ -13,6 +13,7 @@
 #include "core/orv_screen_overlay.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_zlib_stream.h"
+#include "../support/test_dib.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -23,25 +24,13 @@ using orv_le::GetI32;
 using orv_le::GetI64;
 using orv_le::GetU32;
 
-// A w by h 24-bit picture whose pixels are a pattern of their position.
+// A w by h picture whose colours are a pattern of their position.
 PackedDib* Picture(int w, int h, int colours = 0) {
-  const size_t bytes = kDibHeaderSize + 4u * colours + static_cast<size_t>(QyDibStride(24ull * w)) * h;
-  auto* dib = QyDibAlloc(bytes);
-  std::memset(dib, 0, bytes);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = w;
-  dib->biHeight = h;
-  dib->biPlanes = 1;
-  dib->biBitCount = 24;
-  dib->biClrUsed = static_cast<uint32_t>(colours);
-  uint8_t* bits = QyDibBits(dib);
-  for (size_t i = 0; i < bytes - kDibHeaderSize - 4u * colours; ++i) bits[i] = static_cast<uint8_t>(i * 7 + 3);
-  return dib;
+  return test_support::MakeDib24(w, h, [](int x, int top) { return static_cast<uint32_t>(x * 0x10305 + top * 0x70003); },
+                                 colours);
 }
 
-size_t PictureSize(const PackedDib* dib) {
-  return kDibHeaderSize + 4u * dib->biClrUsed + static_cast<size_t>(QyDibHeaderStride(*dib)) * dib->biHeight;
-}
+using test_support::DibBytes;
 
 std::vector<uint8_t> Stored(const OrvScreenOverlay& overlay) {
   QyMemFile memory;
@@ -165,7 +154,7 @@ TEST(OrvScreenOverlayRecord, EveryFieldStandsAtItsOffsetAndReadsBack) {
     EXPECT_EQ(back.GetName(), v.name);
     EXPECT_EQ(back.ImagePath(), v.path);
     ASSERT_NE(back.GetImage(), nullptr);
-    EXPECT_EQ(std::memcmp(back.GetImage(), overlay.GetImage(), PictureSize(overlay.GetImage())), 0);
+    EXPECT_EQ(std::memcmp(back.GetImage(), overlay.GetImage(), DibBytes(overlay.GetImage())), 0);
     EXPECT_EQ(Stored(back), bytes) << "written again byte for byte";
   }
 }
@@ -272,7 +261,7 @@ TEST(OrvScreenOverlayRecord, APictureWhoseHeaderClaimsMoreThanItsBlockIsDropped)
   std::vector<uint8_t> bytes = Stored(source);
   // The picture's block with a header that says 400 rows, deflated in the
   // place of the stored picture (its whole count still that of 4 rows).
-  std::vector<uint8_t> block(PictureSize(picture));
+  std::vector<uint8_t> block(DibBytes(picture));
   std::memcpy(block.data(), picture, block.size());
   orv_le::PutI32(&block[8], 400);
   std::vector<uint8_t> packed(block.size() + 256);

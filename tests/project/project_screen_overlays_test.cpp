@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/test_dib.h"
 #include "../support/test_scratch.h"
 #include "core/orv_block_header.h"
 #include "core/orv_le.h"
@@ -19,17 +20,7 @@
 namespace {
 
 PackedDib* Picture(int w, int h, uint8_t seed) {
-  const size_t bytes = kDibHeaderSize + static_cast<size_t>(QyDibStride(24ull * w)) * h;
-  auto* dib = QyDibAlloc(bytes);
-  std::memset(dib, 0, bytes);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = w;
-  dib->biHeight = h;
-  dib->biPlanes = 1;
-  dib->biBitCount = 24;
-  uint8_t* bits = QyDibBits(dib);
-  for (size_t i = 0; i < bytes - kDibHeaderSize; ++i) bits[i] = static_cast<uint8_t>(seed + i);
-  return dib;
+  return test_support::MakeDib24(w, h, [seed](int x, int top) { return static_cast<uint32_t>(seed + x * 3 + top * 0x100); });
 }
 
 OrvScreenOverlay* Overlay(const std::u16string& name, uint8_t seed, double rotation) {
@@ -91,7 +82,7 @@ void ExpectSame(const OrvScreenOverlay& a, const OrvScreenOverlay& b) {
   EXPECT_EQ(a.Opacity(), b.Opacity());
   EXPECT_EQ(a.TransparentColor(), b.TransparentColor());
   ASSERT_NE(b.GetImage(), nullptr);
-  EXPECT_EQ(std::memcmp(a.GetImage(), b.GetImage(), kDibHeaderSize + QyDibStride(24 * 6) * 4), 0);
+  EXPECT_EQ(std::memcmp(a.GetImage(), b.GetImage(), test_support::DibBytes(a.GetImage())), 0);
 }
 
 TEST(ProjectScreenOverlays, TheSectionHoldsATableAndOneRecordPerOverlay) {

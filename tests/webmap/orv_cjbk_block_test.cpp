@@ -8,6 +8,7 @@
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
 #include "webmap/orv_cjbk.h"
+#include "../support/test_dib.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ std::vector<uint8_t> Bytes(QyMemFile& file) {
 // A shown overlay with a 3 by 2 picture.
 std::unique_ptr<OrvScreenOverlay> Overlay(const std::u16string& name, double rotation) {
   auto overlay = std::make_unique<OrvScreenOverlay>();
-  const size_t bytes = kDibHeaderSize + QyDibStride(24 * 3) * 2;
-  PackedDib* picture = QyDibAlloc(bytes);
-  std::memset(picture, 0x40, bytes);
-  std::memset(picture, 0, kDibHeaderSize);
-  picture->biSize = kDibHeaderSize;
-  picture->biWidth = 3;
-  picture->biHeight = 2;
-  picture->biPlanes = 1;
-  picture->biBitCount = 24;
+  PackedDib* picture = test_support::MakeDib24(3, 2, [](int, int) { return 0x404040u; });
   overlay->SetShown(1);
   overlay->SetImage(picture, 0, 0);
   overlay->SetName(name);

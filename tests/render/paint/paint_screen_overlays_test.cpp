@@ -15,35 +15,20 @@
 #include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
 #include "paint_project_fixture.h"
+#include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
-// A w by h 24-bit picture in red whose top-left quarter is blue and whose
+// A w by h picture in red whose top-left quarter is blue and whose
 // bottom-right quarter is the given colour.
 PackedDib* Picture(int w, int h, uint32_t corner = kRed) {
-  const uint32_t stride = QyDibStride(24ull * w);
-  auto* dib = QyDibAlloc(kDibHeaderSize + static_cast<size_t>(stride) * h);
-  std::memset(dib, 0, kDibHeaderSize);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = w;
-  dib->biHeight = h;
-  dib->biPlanes = 1;
-  dib->biBitCount = 24;
-  uint8_t* bits = QyDibBits(dib);
-  for (int row = 0; row < h; ++row) {
-    const int top = h - 1 - row;  // rows are stored bottom first
-    for (int x = 0; x < w; ++x) {
-      uint32_t rgb = kRed;
-      if (top < h / 2 && x < w / 2) rgb = kBlue;
-      if (top >= h / 2 && x >= w / 2) rgb = corner;
-      uint8_t* p = bits + static_cast<size_t>(stride) * row + 3 * x;
-      p[0] = rgb & 0xFF, p[1] = (rgb >> 8) & 0xFF, p[2] = (rgb >> 16) & 0xFF;
-    }
-  }
-  return dib;
+  return test_support::MakeDib24(w, h, [=](int x, int top) {
+    if (top < h / 2 && x < w / 2) return kBlue;
+    return top >= h / 2 && x >= w / 2 ? corner : kRed;
+  });
 }
 
 class OverlayProject : public FakeProject {
@@ -157,26 +142,19 @@ const PlacementCase kPlacements[] = {
     {"a size of -1 is the picture's own", {0.5, 0.5, 0, 0.5, 0.5, 0, -1, -1, 1}, 80, 90, 120, 110},
 };
 
-TEST_F(PaintScreenOverlaysTest, EachUnitCodePlacesThePictureOnTheDeviceContext) {
-  for (const PlacementCase& c : kPlacements) {
-    PatBlt(memory, 0, 0, 200, 200, WHITENESS);
-    for (OrvScreenOverlay* overlay : project.overlays) delete overlay;
-    project.overlays.clear();
-    Add(Picture(40, 20), c.units);
-    Draw();
-    ExpectBox(c.left, c.top, c.right, c.bottom, c.what);
-  }
-}
-
-TEST_F(PaintScreenOverlaysTest, EachUnitCodePlacesThePictureThroughGdiplus) {
-  UseGdiplus();
-  for (const PlacementCase& c : kPlacements) {
-    PatBlt(memory, 0, 0, 200, 200, WHITENESS);
-    for (OrvScreenOverlay* overlay : project.overlays) delete overlay;
-    project.overlays.clear();
-    Add(Picture(40, 20), c.units);
-    Draw();
-    ExpectBox(c.left, c.top, c.right, c.bottom, c.what);
+// On the device context and through GDI+ alike.
+TEST_F(PaintScreenOverlaysTest, EachUnitCodePlacesThePicture) {
+  for (bool gdiplus : {false, true}) {
+    SCOPED_TRACE(gdiplus ? "GDI+" : "device context");
+    if (gdiplus) UseGdiplus();
+    for (const PlacementCase& c : kPlacements) {
+      PatBlt(memory, 0, 0, 200, 200, WHITENESS);
+      for (OrvScreenOverlay* overlay : project.overlays) delete overlay;
+      project.overlays.clear();
+      Add(Picture(40, 20), c.units);
+      Draw();
+      ExpectBox(c.left, c.top, c.right, c.bottom, c.what);
+    }
   }
 }
 
