@@ -4,21 +4,31 @@
 // of the window (the screen anchor), at a size of its own. Unit codes of the
 // three pairs: 0 fraction, 1 pixels, 2 inset pixels (from the far edge); any
 // other value counts as fraction.
+//
+// Stored as one 636-byte record followed by its name, its zlib-deflated
+// picture and its image path, each located by a 16-byte entry whose offset
+// counts from the record's start.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "core/orv_block_data.h"
 #include "core/orv_scale_disp_control.h"
 #include "graphics/packed_dib.h"
 
+class CDC;
+class CFile;
+class QyGdiGraphics;
 struct QyDRect;
 
-class OrvScreenOverlay {
+class OrvScreenOverlay : public OrvBlockData {
  public:
+  static constexpr int32_t kRecordSize = 636;
+
   // Numbered from a process-wide counter (the first overlay gets 1); not
   // shown, anchors at 0 in fractions, size 1 by 1 in fractions, no image.
   OrvScreenOverlay();
-  ~OrvScreenOverlay();
+  ~OrvScreenOverlay() override;
   OrvScreenOverlay(const OrvScreenOverlay&) = delete;
   OrvScreenOverlay& operator=(const OrvScreenOverlay&) = delete;
 
@@ -48,6 +58,21 @@ class OrvScreenOverlay {
   // y downwards; the screen anchor measured from the left and bottom edges);
   // false for an overlay that is not valid.
   bool Place(const QyDRect& view, double w, double h, QyDRect* out) const;
+  // Draws the picture at its own size times scale (device pixels per 96 dpi
+  // pixel) into the view, turned by the rotation about the centre of its
+  // placed rectangle, with the opacity and the colour key: through the
+  // graphics context when one is given and image drawing through it is on,
+  // else (or when that fails) on the device context.
+  void Draw(CDC* dc, QyGdiGraphics* graphics, const QyDRect& view, double scale) const;
+
+  // Replaces every stored field, the texts and the picture from the record
+  // at the file's position; 0 for fewer than 636 bytes available or a record
+  // of another size (the overlay then stays as it was). A picture that does
+  // not inflate to its recorded size is dropped.
+  int Read(CFile* file, uint64_t length) override;
+  // The record, the name, the picture (when there is a 40-byte-header one)
+  // and the image path; the position ends after the last of them.
+  void Write(CFile* file) const override;
 
   int32_t Number() const { return m_number; }
   int32_t Shown() const { return m_shown; }
@@ -69,6 +94,9 @@ class OrvScreenOverlay {
   const std::u16string& ImagePath() const { return m_imagePath; }
 
  private:
+  template <class IO, class Self>
+  static void Fields(IO& io, Self& self);
+
   int32_t m_number = 0;
   int32_t m_shown = 0;
   double m_imageX = 0, m_imageY = 0;

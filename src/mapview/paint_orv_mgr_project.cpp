@@ -158,6 +158,11 @@ OrvBase* PaintOrvMgrProject::GetWebTileObject() {
   return m_project != nullptr ? m_project->GetWebTileBackground() : nullptr;
 }
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
+
+int PaintOrvMgrProject::GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) {
+  if (m_project == nullptr) return PaintProject::GetScreenOverlays(overlays);
+  return m_project->GetScreenOverlays(overlays);
+}
 PaintOrvMgrProject::~PaintOrvMgrProject() = default;
 
 int PaintOrvMgrProject::GetLayerCount() { return m_project != nullptr ? m_project->GetLayerCount() : 0; }

@@ -15,6 +15,7 @@
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
+#include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
 #include "project/orv_web_tile_member.h"
@@ -133,6 +134,8 @@ void OrvMgr::DeleteOwnedMembers() {
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
   DeleteZQShapes();
+  for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;
+  m_screenOverlays.clear();
   for (RenderParams* params : m_paletteWindowParams) delete params;
   m_paletteWindowParams.clear();
   for (OrvCarriedMember* member : m_carried) delete member;

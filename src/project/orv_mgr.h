@@ -28,6 +28,7 @@ class OrvLayer;
 class OrvDb;
 class RenderParams;
 class OrvCarriedMember;
+class OrvScreenOverlay;
 class OrvDispMode;
 class OrvWebTileMember;
 class OrvBookMarkList;
@@ -251,6 +252,15 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // 1 removed, 0 not found.
   int RemoveZQShape(uint32_t key, int byIndex, int deleteShape);
 
+  // ---- Screen overlays ----
+  // Copies the project's overlays (owned by the project; a null entry is an
+  // empty place) into the list; answers how many were copied.
+  int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) const;
+  // Replaces the project's list by a copy of the given one; the project owns
+  // the overlays listed from then on. Earlier entries are not deleted here
+  // (a caller may hand back overlays it took from the list).
+  void SetScreenOverlays(const std::vector<OrvScreenOverlay*>& overlays);
+
   // ---- Carried members ----
   // In section order, items of one section in item order. The project owns them.
   const std::vector<OrvCarriedMember*>& GetCarriedMembers() const { return m_carried; }
@@ -315,6 +325,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int32_t m_markWord = 0;
   OrvMeasureSettings m_measure;
   std::vector<OrvBase*> m_zqShapes;
+  std::vector<OrvScreenOverlay*> m_screenOverlays;
   std::vector<OrvCarriedMember*> m_carried;
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;

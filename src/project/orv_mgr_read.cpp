@@ -26,6 +26,7 @@
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
@@ -138,6 +139,7 @@ struct Reader {
   void ReadWebTileBackground();
   void ReadBookmarks();
   void ReadSketches();
+  void ReadScreenOverlays();
   int ReadLayers();
   int ReadTables();
   void ReadRenderParams();
@@ -230,6 +232,15 @@ void Reader::ReadWebTileBackground() {
     background->LoadBinary(file, nullptr, nullptr);
     background->ClearModified();
   }
+}
+
+// Section 46: the screen overlays, appended to the project's list.
+void Reader::ReadScreenOverlays() {
+  if (!Present(kOrvSectionScreenOverlay)) return;
+  std::vector<OrvScreenOverlay*> overlays;
+  project->GetScreenOverlays(&overlays);
+  OrvReadScreenOverlaySection(file, Items(kOrvSectionScreenOverlay), base, &overlays);
+  project->SetScreenOverlays(overlays);
 }
 
 // Section 47: each item is one sketch's GeoJSON text, read into a new sketch
@@ -688,7 +699,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
           r.Carry(section);
         r.Lap(section);
       }
-    if (mask & 0x100000) r.Carry(46);
+    if (mask & 0x100000) r.ReadScreenOverlays();
     r.Lap(46);
     if (mask & 0x8000000) {
       r.ReadSketches();

@@ -26,6 +26,7 @@
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
@@ -79,6 +80,7 @@ struct Writer {
   void WriteCarried(int section);
   int WritePictures();
   int WriteSketches();
+  void WriteScreenOverlays();
   int WriteDispModes();
   void WriteAreaMap();
 };
@@ -249,6 +251,15 @@ void Writer::WriteCarried(int section) {
   }
   items.Finish();
   End(section, members.front()->GetCount());
+}
+
+// Section 46: every place of the project's overlay list.
+void Writer::WriteScreenOverlays() {
+  std::vector<OrvScreenOverlay*> overlays;
+  if (project->GetScreenOverlays(&overlays) == 0) return;
+  Begin(kOrvSectionScreenOverlay);
+  OrvWriteScreenOverlaySection(file, base, overlays);
+  End(kOrvSectionScreenOverlay, static_cast<int32_t>(overlays.size()));
 }
 
 // Section 47: every sketch as one item of kind 1, its GeoJSON text; without
@@ -428,7 +439,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       }
       w.WriteCarried(45);
     }
-    if (mask & 0x100000) w.WriteCarried(46);
+    if (mask & 0x100000) w.WriteScreenOverlays();
     if (mask & 0x8000000) {
       if (!w.WriteSketches()) return 0;
       w.WriteCarried(49);

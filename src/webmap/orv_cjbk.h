@@ -17,15 +17,16 @@
 
 #include "project/orv_web_tile_member.h"
 #include "core/orv_scale_disp_control.h"
+#include "core/orv_screen_overlay.h"
 #include "foundation/qy_thread_pool.h"
 #include "graphics/packed_dib.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/tile_download.h"
 
 class CFile;
+class OrvScreenOverlay;
 
-// A KML network-link or BBOX overlay layer. Its screen overlays are kept as
-// the bytes of their record form, which the block form stores unchanged.
+// A KML network-link or BBOX overlay layer, owning its screen overlays.
 struct OverlayLinkLayer {
   int32_t shown = 0;     // drawn when > 0
   int32_t linkKind = 0;  // 2 KML network link, else BBOX layer
@@ -34,7 +35,7 @@ struct OverlayLinkLayer {
   std::u16string url;
   int32_t storedWord1 = 0, storedWord2 = 0;
   double region[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 in degrees
-  std::vector<std::vector<uint8_t>> screenOverlays;
+  std::vector<std::unique_ptr<OrvScreenOverlay>> screenOverlays;
 };
 
 // A web tile layer drawn over the background.

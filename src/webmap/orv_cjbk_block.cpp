@@ -4,6 +4,7 @@
 // text and the parameter list. Offsets count from the block's start S.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/orv_block_io.h"
@@ -104,12 +105,13 @@ void WriteOverlayLink(CFile* f, const OverlayLinkLayer& l) {
   std::vector<uint8_t> table(static_cast<size_t>(k) * 16, 0);
   f->Write(table.data(), static_cast<unsigned>(table.size()));
   for (int i = 0; i < k; ++i) {
-    const auto& bytes = l.screenOverlays[static_cast<size_t>(i)];
+    const OrvScreenOverlay* overlay = l.screenOverlays[static_cast<size_t>(i)].get();
     uint8_t* e = table.data() + 16 * i;
-    orv_le::PutI32(e, static_cast<int32_t>(bytes.size()));
+    const int64_t start = Pos(f);
+    if (overlay != nullptr) overlay->Write(f);
+    orv_le::PutI32(e, static_cast<int32_t>(Pos(f) - start));
     orv_le::PutI32(e + 4, 1);
-    orv_le::PutI64(e + 8, Pos(f) - tableAt);
-    if (!bytes.empty()) f->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    orv_le::PutI64(e + 8, start - tableAt);
   }
   const int64_t end = Pos(f);
   f->Seek(tableAt, CFile::begin);
@@ -142,9 +144,9 @@ void ReadOverlayLink(CFile* f, OverlayLinkLayer* l) {
     const int64_t offset = orv_le::GetI64(e + 8);
     if (length < 0) continue;
     f->Seek(tableAt + offset, CFile::begin);
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (length > 0 && f->Read(bytes.data(), static_cast<unsigned>(length)) != bytes.size()) break;
-    l->screenOverlays.push_back(std::move(bytes));
+    auto overlay = std::make_unique<OrvScreenOverlay>();
+    overlay->Read(f, static_cast<uint64_t>(length));
+    l->screenOverlays.push_back(std::move(overlay));
     f->Seek(tableAt + offset + length, CFile::begin);
   }
 }

@@ -123,14 +123,15 @@ struct CarriedCase {
 // Every section whose class is carried: whole sections and item lists (the
 // display modes behind the current one, which the project models; the first
 // web-tile background, section 44, the sketches, section 47, and the
-// pictures, sections 16 and 41, the wide-area image set, section 12, and the
-// map bookmarks, section 36, are modelled too).
+// pictures, sections 16 and 41, the wide-area image set, section 12, the
+// map bookmarks, section 36, and the screen overlays, section 46, are
+// modelled too).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
       {5, {1, 1, 2}}, {7, {}},  {11, {}}, {13, {}}, {15, {}},
       {17, {}}, {18, {}}, {22, {1, 1}}, {23, {}}, {28, {}}, {29, {1}},
       {30, {}},       {31, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
-      {43, {1}},      {45, {1, 1}}, {46, {1, 0, 1}}, {49, {}},
+      {43, {1}},      {45, {1, 1}}, {49, {}},
       {50, {1}},      {51, {}}, {52, {1, 1}}, {53, {}}, {55, {1}}, {56, {}}, {57, {}}, {58, {}},
   };
   return cases;
@@ -179,16 +180,16 @@ TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
 
 TEST(ProjectFile, CarriedItemsStandBehindTheirItemTable) {
   OrvMgr source;
-  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 1, Pattern(1, 5)));
-  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 0, {}));
-  source.AddCarriedMember(new OrvCarriedMember(46, 3, true, 1, Pattern(2, 9)));
-  const std::vector<uint8_t> image = Write(source, 0x100000);
+  source.AddCarriedMember(new OrvCarriedMember(39, 3, true, 1, Pattern(1, 5)));
+  source.AddCarriedMember(new OrvCarriedMember(39, 3, true, 0, {}));
+  source.AddCarriedMember(new OrvCarriedMember(39, 3, true, 1, Pattern(2, 9)));
+  const std::vector<uint8_t> image = Write(source, 0x8000000);
   QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
   OrvBlockHeader block;
   OrvProjectHeader header;
   int code = 0;
   ASSERT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
-  const OrvSectionEntry& entry = header.sections[46];
+  const OrvSectionEntry& entry = header.sections[39];
   EXPECT_EQ(entry.count, 3);
   std::vector<OrvSectionEntry> items;
   ASSERT_EQ(OrvReadItemTable(&file, entry, 0, &items), 1);

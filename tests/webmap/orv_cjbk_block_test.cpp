@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
 #include "webmap/orv_cjbk.h"
+#include "../support/test_dib.h"
 
 namespace {
 
@@ -15,6 +17,19 @@ std::vector<uint8_t> Bytes(QyMemFile& file) {
   file.SeekToBegin();
   file.Read(out.data(), static_cast<unsigned>(out.size()));
   return out;
+}
+
+// A shown overlay with a 3 by 2 picture.
+std::unique_ptr<OrvScreenOverlay> Overlay(const std::u16string& name, double rotation) {
+  auto overlay = std::make_unique<OrvScreenOverlay>();
+  PackedDib* picture = test_support::MakeDib24(3, 2, [](int, int) { return 0x404040u; });
+  overlay->SetShown(1);
+  overlay->SetImage(picture, 0, 0);
+  overlay->SetName(name);
+  overlay->SetImagePath(name + u".png");
+  overlay->SetRotation(rotation);
+  overlay->SetScreenAnchorUnits(2, 1);
+  return overlay;
 }
 
 }  // namespace
@@ -54,11 +69,11 @@ TEST(CjbkBlock, EverySectionRoundTripsAtAnOffset) {
   link.title = u"KML";
   link.url = u"http://127.0.0.1/a.kml";
   link.region[2] = 140.5;
-  link.screenOverlays.push_back({1, 2, 3, 4, 5});
-  link.screenOverlays.push_back({9});
-  a.OverlayLinks.push_back(link);
+  link.screenOverlays.push_back(Overlay(u"logo", 12.5));
+  link.screenOverlays.push_back(Overlay(u"凡例", -90));
+  a.OverlayLinks.push_back(std::move(link));
   OverlayLinkLayer unnamed;  // no URL: not read back
-  a.OverlayLinks.push_back(unnamed);
+  a.OverlayLinks.push_back(std::move(unnamed));
   GsiTileLayer layer;
   layer.name = u"@base";
   layer.ids[16] = {u"std-2", u"@up"};
@@ -95,7 +110,17 @@ TEST(CjbkBlock, EverySectionRoundTripsAtAnOffset) {
   ASSERT_EQ(1u, b.OverlayLinks.size());
   EXPECT_EQ(u"http://127.0.0.1/a.kml", b.OverlayLinks[0].url);
   EXPECT_EQ(140.5, b.OverlayLinks[0].region[2]);
-  EXPECT_EQ(link.screenOverlays, b.OverlayLinks[0].screenOverlays);
+  const auto& overlays = b.OverlayLinks[0].screenOverlays;
+  ASSERT_EQ(2u, overlays.size());
+  EXPECT_EQ(u"logo", overlays[0]->GetName());
+  EXPECT_EQ(u"logo.png", overlays[0]->ImagePath());
+  EXPECT_EQ(12.5, overlays[0]->Rotation());
+  EXPECT_EQ(2, overlays[0]->ScreenXUnits());
+  EXPECT_EQ(u"凡例", overlays[1]->GetName());
+  EXPECT_EQ(-90, overlays[1]->Rotation());
+  ASSERT_NE(nullptr, overlays[1]->GetImage());
+  EXPECT_EQ(3, overlays[1]->GetImage()->biWidth);
+  EXPECT_TRUE(overlays[1]->IsValid());
   ASSERT_EQ(2u, b.TileLayers.size());
   EXPECT_TRUE(b.TileLayers[0] == layer);
   ASSERT_EQ(1u, b.WebTileLayers.size());

@@ -149,7 +149,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void QuickRepaint();
   int CollectLayers(PaintProject* document, PaintLayerList& list, const std::map<int, int>& visibility);
   void DrawWideImageStage();
-  virtual void DrawCredits(const RECT*) {}
+  // What stands on top of the finished map, in the device rectangle (null:
+  // clientRect): the screen overlays; nothing while noCredits is set.
+  virtual void DrawCredits(const QyDRect* rect);
+  // The project's screen overlays, last to first, then the renderer's own,
+  // last to first: each valid one shown at scaleDenominator, at dpi / 96.
+  void DrawScreenOverlays(const QyDRect* rect);
+  // Appends overlays to screenOverlays (they stay their document's).
+  void AddScreenOverlays(const std::vector<OrvScreenOverlay*>& overlays);
 
   // ---- Stage dispatcher ----
   void DispatchStage(const PaintLayerList& layers);

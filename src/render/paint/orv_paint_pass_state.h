@@ -17,6 +17,7 @@
 
 class QyGdiGraphics;
 class OrvLayer;
+class OrvScreenOverlay;
 class RenderParams;
 
 // One entry per layer of the project being drawn: the layer (null for an id
@@ -68,5 +69,8 @@ struct OrvPaintPassState {
   std::map<int, int> httpStatusCounts;
   std::map<int, int32_t> cachedValues;
   std::u16string tileCreditText;
+  // The renderer's own screen overlays (OrvPaint::AddScreenOverlays), drawn
+  // after the project's; owned by their documents.
+  std::vector<OrvScreenOverlay*> screenOverlays;
   PaintBackgroundStages* backgroundStages = nullptr;
 };

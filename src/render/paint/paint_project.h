@@ -14,6 +14,7 @@ class OrvLayer;
 class OrvBase;
 class OrvDb;
 class OrvPicture;
+class OrvScreenOverlay;
 class RenderParams;
 class OrvPaint;
 class PaintLayerServices;
@@ -128,6 +129,12 @@ class PaintProject {
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
   // The project's wide-area image set; null when it has none.
   virtual OrvBase* GetWaiObject() { return nullptr; }
+  // Copies the project's screen overlays (still the project's) into the
+  // list; answers how many.
+  virtual int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) {
+    if (overlays) overlays->clear();
+    return 0;
+  }
 };
 
 // The stages of the background-layer and web-map subsystems that are not

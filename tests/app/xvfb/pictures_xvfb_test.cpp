@@ -1,20 +1,25 @@
 // Pictures in the program under a real X server: the start project (roads
 // near Tokyo Station in plane zone IX) carries an aerial-photo picture
 // beneath the roads, a turned plan picture and a half-transparent sticky
-// note; the map shows them where they lie. A screenshot of the screen is
-// written for a person to look at.
+// note; the map shows them where they lie. It also carries a logo pinned 10
+// pixels inside the map's lower-left corner and a colour-keyed credit strip
+// in its upper-right corner, screen overlays that stand where their anchors
+// say. Screenshots of the screen are written for a person to look at.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QRect>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
 #include "xvfb_program.h"
@@ -22,6 +27,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "core/orv_screen_overlay.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
@@ -33,6 +39,8 @@ namespace {
 
 constexpr int kWidth = 1100, kHeight = 760;
 constexpr double kCx = survey_fixture::kCx, kCy = survey_fixture::kCy;
+// The screen overlays' colours (0xRRGGBB): none is a picture's.
+constexpr uint32_t kLogo = 0xF08020, kStrip = 0x2060F0, kKey = 0x00FF00;
 
 using xvfb_program::MainViewWidget;
 using xvfb_program::ScriptedShell;
@@ -62,6 +70,31 @@ OrvPicture* Checker(double x1, double y1, double x2, double y2, int w, int h, ui
   return picture;
 }
 
+// A w by h picture of one colour whose right half is the second.
+PackedDib* Picture(int w, int h, uint32_t left, uint32_t right) {
+  return test_support::MakeDib24(w, h, [=](int x, int) { return x < w / 2 ? left : right; });
+}
+
+// A logo in the lower-left corner and a strip whose right half is keyed out
+// in the upper-right corner.
+void AddScreenOverlays(OrvMgr& project) {
+  auto* logo = new OrvScreenOverlay();
+  logo->SetShown(1);
+  logo->SetName(u"ロゴ");
+  logo->SetImage(Picture(60, 30, kLogo, kLogo), 0, 0);
+  logo->SetScreenAnchor(10, 10);
+  logo->SetScreenAnchorUnits(1, 1);
+  logo->SetImageAnchorUnits(1, 1);
+  auto* strip = new OrvScreenOverlay();
+  strip->SetShown(1);
+  strip->SetName(u"credit");
+  strip->SetImage(Picture(120, 20, kStrip, kKey), 0x80000000u | kKey, 0);
+  strip->SetScreenAnchor(10, 10);
+  strip->SetScreenAnchorUnits(2, 2);
+  strip->SetImageAnchorUnits(2, 2);
+  project.SetScreenOverlays({logo, strip});
+}
+
 int SaveProject(const std::u16string& path) {
   OrvMgr project;
   survey_fixture::BuildSurveyProject(project, u"Tokyo pictures");
@@ -79,6 +112,7 @@ int SaveProject(const std::u16string& path) {
   note->AlphaFlag = 1;
   note->Alpha = 160;
   project.AddPicture(note);
+  AddScreenOverlays(project);
   int code = 0;
   return project.SaveFile(path, &code, nullptr);
 }
@@ -103,6 +137,23 @@ int PhotoPixels(const QImage& image) {
       count += (qRed(p) == 0xB0 && qGreen(p) == 0xD0) || (qRed(p) == 0x90 && qGreen(p) == 0xB0);
     }
   return count;
+}
+
+int CountColour(const QImage& image, int x1, int y1, int x2, int y2, uint32_t rgb) {
+  int count = 0;
+  for (int y = std::max(0, y1); y < std::min(image.height(), y2); ++y)
+    for (int x = std::max(0, x1); x < std::min(image.width(), x2); ++x)
+      count += (image.pixel(x, y) & 0xFFFFFF) == rgb;
+  return count;
+}
+
+// The bounding box of the pixels of one colour.
+QRect Box(const QImage& image, uint32_t rgb) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == rgb) box |= QRect(x, y, 1, 1);
+  return box;
 }
 
 class PicturesUnderX : public ::testing::Test {
@@ -155,6 +206,48 @@ TEST_F(PicturesUnderX, TheProjectsPicturesAreDrawnInTheMap) {
     })) << "the plan picture was not drawn";
     EXPECT_GT(PhotoPixels(widget->grab().toImage()), 1000) << "the photo picture was not drawn";
     xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "pictures-1-map");
+  };
+  Run(shell);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(PicturesUnderX, TheProjectsOverlaysStandInTheMapsCorners) {
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; })) << "the start project did not open";
+    std::vector<OrvScreenOverlay*> overlays;
+    ASSERT_EQ(dialog.GetProject()->GetScreenOverlays(&overlays), 2);
+    MapCtrlViewWidget* widget = MainViewWidget(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    QImage image;
+    ASSERT_TRUE(WaitFor([&] {
+      if (!widget->isVisible() || !view->viewSet) return false;
+      image = widget->grab().toImage();
+      return CountColour(image, 0, 0, image.width(), image.height(), kLogo) > 0;
+    })) << "the logo was not drawn";
+    const int w = image.width(), h = image.height();
+    // The map's client area may sit inside a frame of a pixel or two.
+    // The logo: 60 x 30 pixels, its lower-left corner 10 pixels in from the
+    // map's lower-left corner.
+    const QRect logo = Box(image, kLogo);
+    EXPECT_EQ(logo.width(), 60);
+    EXPECT_EQ(logo.height(), 30);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kLogo), 60 * 30) << "whole and nowhere else";
+    EXPECT_NEAR(logo.left(), 10, 2);
+    EXPECT_NEAR(h - 1 - logo.bottom(), 10, 2);
+    // The strip: its upper-right corner 10 pixels inside the upper-right
+    // corner; its left half drawn, its keyed green half not.
+    const QRect strip = Box(image, kStrip);
+    EXPECT_EQ(strip.width(), 60);
+    EXPECT_EQ(strip.height(), 20);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kStrip), 60 * 20);
+    EXPECT_NEAR(w - 1 - (strip.right() + 60), 10, 2);
+    EXPECT_NEAR(strip.top(), 10, 2);
+    EXPECT_EQ(CountColour(image, 0, 0, w, h, kKey), 0);
+    xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "screen-overlays-1-map");
   };
   Run(shell);
   EXPECT_TRUE(ran);

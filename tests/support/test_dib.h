@@ -1,0 +1,42 @@
+// A 24-bit PackedDib of the tests' own making: w by h pixels whose colours
+// (0xRRGGBB) come from a function of the column and the picture row (row 0
+// at the top), with an optional colour table of zeroed entries before the
+// rows. The caller owns the block (QyDibFree, or an owner that takes it).
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "graphics/packed_dib.h"
+
+namespace test_support {
+
+inline PackedDib* MakeDib24(int w, int h, const std::function<std::uint32_t(int x, int top)>& colour,
+                            int colours = 0) {
+  const std::uint32_t stride = QyDibStride(24ull * w);
+  const std::size_t table = 4u * static_cast<std::size_t>(colours);
+  const std::size_t bytes = kDibHeaderSize + table + static_cast<std::size_t>(stride) * h;
+  PackedDib* dib = QyDibAlloc(bytes);
+  std::memset(dib, 0, bytes);
+  dib->biSize = kDibHeaderSize;
+  dib->biWidth = w;
+  dib->biHeight = h;
+  dib->biPlanes = 1;
+  dib->biBitCount = 24;
+  dib->biClrUsed = static_cast<std::uint32_t>(colours);
+  std::uint8_t* bits = QyDibBits(dib);
+  for (int row = 0; row < h; ++row)  // rows are stored bottom first
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t rgb = colour(x, h - 1 - row);
+      std::uint8_t* p = bits + static_cast<std::size_t>(stride) * row + 3 * x;
+      p[0] = rgb & 0xFF, p[1] = (rgb >> 8) & 0xFF, p[2] = (rgb >> 16) & 0xFF;
+    }
+  return dib;
+}
+
+// The byte count of such a picture: header, colour table and rows.
+inline std::size_t DibBytes(const PackedDib* dib) {
+  return kDibHeaderSize + 4u * dib->biClrUsed + static_cast<std::size_t>(QyDibHeaderStride(*dib)) * dib->biHeight;
+}
+
+}  // namespace test_support
