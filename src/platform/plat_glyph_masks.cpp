@@ -35,11 +35,25 @@ void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::
   int i = 0;
 #if defined(__SSE2__)
   // Four pixels at a time, channels widened to 16 bits; every step of the
-  // arithmetic stays below 2^16.
+  // arithmetic stays below 2^16. Coverage 0 gives back the pixel and 255 the
+  // colour exactly, so lanes of either need no test of their own.
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
   const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
   auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8); };
+  auto blend4 = [&](std::uint32_t four, __m128i d) {
+    // Each pixel's coverage in its four channels.
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // bytes a0 a0 a0 a0 a1 ... a3
+    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aLo)),
+                                     div255(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+    const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aHi)),
+                                     div255(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+    return _mm_packus_epi16(lo, hi);
+  };
   for (; i + 4 <= count; i += 4) {
     std::uint32_t four;
     __builtin_memcpy(&four, coverage + i, 4);
@@ -49,18 +63,25 @@ void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::
       _mm_storeu_si128(at, _mm_set1_epi32(static_cast<int>(src)));
       continue;
     }
-    // Each pixel's coverage in its four channels.
-    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
-    a = _mm_unpacklo_epi8(a, a);
-    a = _mm_unpacklo_epi16(a, a);  // bytes a0 a0 a0 a0 a1 ... a3
-    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
-    const __m128i d = _mm_loadu_si128(at);
-    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aLo)),
-                                     div255(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
-    const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aHi)),
-                                     div255(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
-    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(at, blend4(four, _mm_loadu_si128(at)));
+  }
+  // The last one to three pixels the same way, loaded and stored as single
+  // words: the row may end where the image's memory ends.
+  const int rest = count - i;
+  if (rest > 0) {
+    std::uint32_t four = coverage[i];
+    if (rest > 1) four |= static_cast<std::uint32_t>(coverage[i + 1]) << 8;
+    if (rest > 2) four |= static_cast<std::uint32_t>(coverage[i + 2]) << 16;
+    if (four == 0) return;
+    std::uint32_t* at = dst + i;
+    __m128i d = _mm_cvtsi32_si128(static_cast<int>(at[0]));
+    if (rest > 1) d = _mm_unpacklo_epi32(d, _mm_cvtsi32_si128(static_cast<int>(at[1])));
+    if (rest > 2) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(static_cast<int>(at[2])));
+    const __m128i out = blend4(four, d);
+    at[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out));
+    if (rest > 1) at[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (rest > 2) at[2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+    return;
   }
 #endif
   for (; i < count; ++i) {
