@@ -107,8 +107,7 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// One row, eight pixels at a time (the same arithmetic in 256-bit lanes),
-// the rest as BlendRow4 does it.
+// One row, eight pixels at a time: the same arithmetic in 256-bit lanes.
 __attribute__((target("avx2"))) void BlendRow8(std::uint32_t* dst, const std::uint8_t* coverage, int count,
                                                std::uint32_t src) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
@@ -117,6 +116,17 @@ __attribute__((target("avx2"))) void BlendRow8(std::uint32_t* dst, const std::ui
   // holds four pixels and its own copy of the eight coverages).
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
                                           4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  auto blend8 = [&](std::uint64_t eight, __m256i d) __attribute__((target("avx2"))) {
+    const __m256i a = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aLo)),
+                                        Div255x16(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
+    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aHi)),
+                                        Div255x16(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
+    return _mm256_packus_epi16(lo, hi);
+  };
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t eight;
@@ -127,18 +137,18 @@ __attribute__((target("avx2"))) void BlendRow8(std::uint32_t* dst, const std::ui
       _mm256_storeu_si256(at, _mm256_set1_epi32(static_cast<int>(src)));
       continue;
     }
-    const __m256i a = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
-    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
-    const __m256i d = _mm256_loadu_si256(at);
-    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aLo)),
-                                        Div255x16(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
-    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aHi)),
-                                        Div255x16(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
-    _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(at, blend8(eight, _mm256_loadu_si256(at)));
   }
-  if (i < count) BlendRow4(dst + i, coverage + i, count - i, src);
+  // The last one to seven pixels the same way, through masked loads and
+  // stores that touch no pixel past the row's end.
+  const int rest = count - i;
+  if (rest == 0) return;
+  std::uint64_t eight = 0;
+  for (int k = 0; k < rest; ++k) eight |= static_cast<std::uint64_t>(coverage[i + k]) << (8 * k);
+  if (eight == 0) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  int* at = reinterpret_cast<int*>(dst + i);
+  _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
 }
 #endif
 
