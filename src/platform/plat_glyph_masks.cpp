@@ -238,15 +238,36 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area) {
 
 int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRow4 ? 4 : 8; }
 
+namespace {
+
+// The coverage blended into the pixels from `bits` (rows `stride` bytes
+// apart) inside the clip's columns [left, right) and rows [top, bottom).
+void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int right, int bottom,
+                  const PlatCoverageAt& item, std::uint32_t src, BlendRowFunction blend) {
+  const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
+  const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
+  std::uint8_t* row = bits + y0 * stride + x0 * 4;
+  for (int r = y0; r < y1; ++r, from += item.width, row += stride)
+    blend(reinterpret_cast<std::uint32_t*>(row), from, x1 - x0, src);
+}
+
+}  // namespace
+
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
                        const std::uint8_t* coverage, QRgb colour, int lanes) {
-  const QRect cut = clip & QRect(x, y, width, height);
-  if (cut.isEmpty()) return;
+  const PlatCoverageAt item{coverage, x, y, width, height};
+  PlatBlendCoverages(image, clip, &item, 1, colour, lanes);
+}
+
+void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
+                        QRgb colour, int lanes) {
+  if (count == 0 || clip.isEmpty()) return;
   const BlendRowFunction blend = RowBlender(lanes);
   const std::uint32_t src = colour | 0xFF000000u;
-  const std::uint8_t* from = coverage + static_cast<std::ptrdiff_t>(cut.top() - y) * width + (cut.left() - x);
   const qsizetype stride = image->bytesPerLine();
-  std::uint8_t* row = image->bits() + cut.top() * stride + cut.left() * 4;
-  for (int r = cut.top(); r <= cut.bottom(); ++r, from += width, row += stride)
-    blend(reinterpret_cast<std::uint32_t*>(row), from, cut.width(), src);
+  std::uint8_t* bits = image->bits();
+  for (std::size_t i = 0; i < count; ++i)
+    BlendClipped(bits, stride, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1, items[i], src, blend);
 }

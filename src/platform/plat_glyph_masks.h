@@ -63,5 +63,13 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area);
 // form everywhere, which gives the same pixels.
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
                        const std::uint8_t* coverage, QRgb colour, int lanes = 8);
+// One coverage (rows packed) and where its upper-left corner goes.
+struct PlatCoverageAt {
+  const std::uint8_t* coverage;
+  int x, y, width, height;
+};
+// PlatBlendCoverage for several coverages in turn.
+void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
+                        QRgb colour, int lanes = 8);
 // The pixels PlatBlendCoverage works at a time when asked for `lanes`.
 int PlatBlendLanes(int lanes);
