@@ -16,12 +16,21 @@
 
 namespace {
 
-// How many arcs ahead of the walk their vertices are asked for: the vertices
-// of every arc lie in a block of their own, long out of the cache since the
-// lines were drawn, and each arc's label takes long enough to hide the wait.
+// How many arcs ahead of the walk their records and vertices are asked for:
+// records and vertices are long out of the cache since the lines were drawn,
+// and each arc's label takes long enough to hide the wait. A record is asked
+// for twice as far ahead as its vertices, whose address it holds.
 constexpr int kArcPrefetchDistance = 4;
 
-void PrefetchArcVertices(const OrvLayer* layer, int arc, int count) {
+void PrefetchArc(const OrvLayer* layer, int arc, int count) {
+  if (arc + kArcPrefetchDistance <= count) {
+    // Its first bytes and its vertex address, which may lie in the next line.
+    const OrvArcRecord* ahead = layer->GetArc(arc + kArcPrefetchDistance, 0);
+    if (ahead != nullptr) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->AP);
+    }
+  }
   if (arc > count) return;
   const OrvArcRecord* a = layer->GetArc(arc, 0);
   if (a != nullptr && a->AP != nullptr) __builtin_prefetch(a->AP);
@@ -82,7 +91,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
         aborted = true;
         break;
       }
-      PrefetchArcVertices(layer, j + kArcPrefetchDistance, n);
+      PrefetchArc(layer, j + kArcPrefetchDistance, n);
       const OrvArcRecord* a = layer->GetArc(j, 0);
       if (a == nullptr || a->Valid != 1 || (a->Flag & 0x2)) continue;
       if (fastSkip && QyRectOutside(QyDRect(a->Bounds[0], a->Bounds[1], a->Bounds[2], a->Bounds[3]), viewWindow))
