@@ -29,6 +29,10 @@ PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRo
 // header size other than 40.
 PackedDib* DibDuplicate(const PackedDib* dib);
 
+// The clipboard formats of images, registered by name on first use.
+unsigned OrvImageClipboardFormat();
+unsigned OrvImageInfoClipboardFormat();
+
 #pragma pack(push, 1)
 // A ground control point as images store it (76 bytes).
 struct OrvControlPoint {
@@ -150,6 +154,16 @@ class OrvImage : public OrvBase, public CoordInfo {
   // entry i holds i (none for pictures of 7 bits or fewer). The caller owns them.
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
+
+  // The clipboard: flags 1 the block form without pixels ("ORV7-Image-Info"),
+  // 2 the packed bitmap, 8 the whole block form ("ORV7-Image"); answers
+  // whether the last form asked for was placed, 0 without a picture or
+  // clipboard. The device-bitmap form (flag 4) is not offered: the
+  // clipboard carries bytes, and the packed bitmap is the same picture.
+  int CopyToClipboard(int flags, PlatDc* dc);
+  // 8 for a whole image, 1 for a packed bitmap (3 when an info block came
+  // with it and gave title, georeference and control points), 0 for none.
+  int PasteFromClipboard();
 
   // A copy through the block form (a temporary file for the pixels, else a
   // memory file), with the picture when asked; the caller owns it, null on
