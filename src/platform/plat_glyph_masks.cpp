@@ -61,7 +61,7 @@ inline __m128i Blend4(__m128i colour, std::uint32_t four, __m128i d) {
 #endif
 
 // One row, four pixels at a time where the processor has SSE2.
-void BlendRow4(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::uint32_t src) {
+inline void BlendRow4(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::uint32_t src) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), _mm_setzero_si128());
@@ -102,16 +102,28 @@ void BlendRow4(std::uint32_t* dst, const std::uint8_t* coverage, int count, std:
   }
 }
 
+// Rows of `count` pixels from `row` (rows `stride` bytes apart) through
+// coverage rows `coverageStride` bytes apart.
+using BlendRowsFunction = void (*)(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                   int coverageStride, int count, int rows, std::uint32_t src);
+
+void BlendRows4(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage, int coverageStride, int count,
+                int rows, std::uint32_t src) {
+  for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride)
+    BlendRow4(reinterpret_cast<std::uint32_t*>(row), coverage, count, src);
+}
+
 #if defined(PLAT_BLEND_AVX2)
 __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// One row, eight pixels at a time: the same arithmetic in 256-bit lanes.
-__attribute__((target("avx2"))) void BlendRow8(std::uint32_t* dst, const std::uint8_t* coverage, int count,
-                                               std::uint32_t src) {
+// Eight pixels at a time: the same arithmetic in 256-bit lanes.
+__attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                                int coverageStride, int count, int rows, std::uint32_t src) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
   const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src)), zero);
+  const __m256i solid = _mm256_set1_epi32(static_cast<int>(src));
   // Pixel p's coverage into the four bytes of pixel p (each 128-bit half
   // holds four pixels and its own copy of the eight coverages).
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
@@ -127,40 +139,48 @@ __attribute__((target("avx2"))) void BlendRow8(std::uint32_t* dst, const std::ui
                                         Div255x16(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
     return _mm256_packus_epi16(lo, hi);
   };
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t eight;
-    __builtin_memcpy(&eight, coverage + i, 8);
-    if (eight == 0) continue;
-    __m256i* at = reinterpret_cast<__m256i*>(dst + i);
-    if (eight == ~std::uint64_t{0}) {
-      _mm256_storeu_si256(at, _mm256_set1_epi32(static_cast<int>(src)));
-      continue;
-    }
-    _mm256_storeu_si256(at, blend8(eight, _mm256_loadu_si256(at)));
-  }
-  // The last one to seven pixels the same way, through masked loads and
+  // The last one to seven pixels of a row go through masked loads and
   // stores that touch no pixel past the row's end.
-  const int rest = count - i;
-  if (rest == 0) return;
-  std::uint64_t eight = 0;
-  for (int k = 0; k < rest; ++k) eight |= static_cast<std::uint64_t>(coverage[i + k]) << (8 * k);
-  if (eight == 0) return;
+  const int whole = count & ~7, rest = count - whole;
   const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  int* at = reinterpret_cast<int*>(dst + i);
-  _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
+  for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride) {
+    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(row);
+    for (int i = 0; i < whole; i += 8) {
+      std::uint64_t eight;
+      __builtin_memcpy(&eight, coverage + i, 8);
+      if (eight == 0) continue;
+      __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+      if (eight == ~std::uint64_t{0}) {
+        _mm256_storeu_si256(at, solid);
+        continue;
+      }
+      _mm256_storeu_si256(at, blend8(eight, _mm256_loadu_si256(at)));
+    }
+    if (rest == 0) continue;
+    const std::uint8_t* tail = coverage + whole;
+    std::uint64_t eight = 0;
+    int k = 0;
+    if (rest >= 4) {
+      std::uint32_t four;
+      __builtin_memcpy(&four, tail, 4);
+      eight = four;
+      k = 4;
+    }
+    for (; k < rest; ++k) eight |= static_cast<std::uint64_t>(tail[k]) << (8 * k);
+    if (eight == 0) continue;
+    int* at = reinterpret_cast<int*>(dst + whole);
+    _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
+  }
 }
 #endif
 
-using BlendRowFunction = void (*)(std::uint32_t*, const std::uint8_t*, int, std::uint32_t);
-
-BlendRowFunction RowBlender(int lanes) {
+BlendRowsFunction RowBlender(int lanes) {
 #if defined(PLAT_BLEND_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (lanes != 4 && avx2) return BlendRow8;
+  if (lanes != 4 && avx2) return BlendRows8;
 #endif
   (void)lanes;
-  return BlendRow4;
+  return BlendRows4;
 }
 
 }  // namespace
@@ -236,21 +256,19 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area) {
   }
 }
 
-int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRow4 ? 4 : 8; }
+int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRows4 ? 4 : 8; }
 
 namespace {
 
 // The coverage blended into the pixels from `bits` (rows `stride` bytes
 // apart) inside the clip's columns [left, right) and rows [top, bottom).
 void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int right, int bottom,
-                  const PlatCoverageAt& item, std::uint32_t src, BlendRowFunction blend) {
+                  const PlatCoverageAt& item, std::uint32_t src, BlendRowsFunction blend) {
   const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
   const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
   if (x0 >= x1 || y0 >= y1) return;
   const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
-  std::uint8_t* row = bits + y0 * stride + x0 * 4;
-  for (int r = y0; r < y1; ++r, from += item.width, row += stride)
-    blend(reinterpret_cast<std::uint32_t*>(row), from, x1 - x0, src);
+  blend(bits + y0 * stride + x0 * 4, stride, from, item.width, x1 - x0, y1 - y0, src);
 }
 
 }  // namespace
@@ -264,7 +282,7 @@ void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width
 void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
                         QRgb colour, int lanes) {
   if (count == 0 || clip.isEmpty()) return;
-  const BlendRowFunction blend = RowBlender(lanes);
+  const BlendRowsFunction blend = RowBlender(lanes);
   const std::uint32_t src = colour | 0xFF000000u;
   const qsizetype stride = image->bytesPerLine();
   std::uint8_t* bits = image->bits();
