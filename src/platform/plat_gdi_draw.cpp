@@ -424,7 +424,7 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   const bool vertical = qtFont.vertical;
   const QFont& font = qtFont.font;
   const LOGFONTW& lf = dc->font->log;
-  const QString s = QString::fromUtf16(text, count);
+  const QString s = qtFont.TextOf(text, count);
   if (DirectText(dc, qtFont, x, y, s)) return 1;
   DcPainter p(dc);
   if (!p.Active()) return 1;

@@ -85,6 +85,9 @@ struct PlatQtFont {
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);
   int Advance(const QString& text);
+  // The text as a string: the text measured last when it is the same (a
+  // label is measured, then drawn), else a new copy.
+  QString TextOf(const char16_t* text, int count) const;
 };
 
 struct PlatFont : PlatGdiObject {

@@ -124,6 +124,13 @@ int PlatQtFont::Advance(const QString& text) {
 }
 
 
+QString PlatQtFont::TextOf(const char16_t* text, int count) const {
+  if (lastText.size() == count &&
+      std::equal(text, text + count, reinterpret_cast<const char16_t*>(lastText.utf16())))
+    return lastText;
+  return QString::fromUtf16(text, count);
+}
+
 PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   static std::atomic<std::uint64_t> fonts{0};
   serial = ++fonts;
@@ -142,7 +149,7 @@ UINT GetTextAlign(HDC dc) { return dc == nullptr ? GDI_ERROR : dc->textAlign; }
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
   PlatQtFont& f = QtFontOf(*dc->font);
-  size->cx = count == 0 ? 0 : f.Advance(QString::fromUtf16(text, count));
+  size->cx = count == 0 ? 0 : f.Advance(f.TextOf(text, count));
   size->cy = f.height;
   return 1;
 }

@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLAT_BLEND_AVX2 1
+#endif
 
 namespace {
 
@@ -31,15 +35,36 @@ inline std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, std::uint3
   return out;
 }
 
-void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::uint32_t src) {
+#if defined(__SSE2__)
+// BlendPixel on four pixels, channels widened to 16 bits; every step of the
+// arithmetic stays below 2^16. Coverage 0 gives back the pixel and 255 the
+// colour exactly, so lanes of either need no test of their own. `colour` is
+// the colour's channels as 16-bit lanes, twice; `four` the four coverages.
+inline __m128i Div255x8(__m128i t) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+inline __m128i Blend4(__m128i colour, std::uint32_t four, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  // Each pixel's coverage in its four channels.
+  __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+  a = _mm_unpacklo_epi8(a, a);
+  a = _mm_unpacklo_epi16(a, a);  // bytes a0 a0 a0 a0 a1 ... a3
+  const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+  const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+  const __m128i lo = _mm_add_epi16(Div255x8(_mm_mullo_epi16(colour, aLo)),
+                                   Div255x8(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+  const __m128i hi = _mm_add_epi16(Div255x8(_mm_mullo_epi16(colour, aHi)),
+                                   Div255x8(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// One row, four pixels at a time where the processor has SSE2.
+inline void BlendRow4(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::uint32_t src) {
   int i = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time, channels widened to 16 bits; every step of the
-  // arithmetic stays below 2^16.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
-  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
-  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8); };
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), _mm_setzero_si128());
   for (; i + 4 <= count; i += 4) {
     std::uint32_t four;
     __builtin_memcpy(&four, coverage + i, 4);
@@ -49,18 +74,25 @@ void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::
       _mm_storeu_si128(at, _mm_set1_epi32(static_cast<int>(src)));
       continue;
     }
-    // Each pixel's coverage in its four channels.
-    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
-    a = _mm_unpacklo_epi8(a, a);
-    a = _mm_unpacklo_epi16(a, a);  // bytes a0 a0 a0 a0 a1 ... a3
-    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
-    const __m128i d = _mm_loadu_si128(at);
-    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aLo)),
-                                     div255(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
-    const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(colour, aHi)),
-                                     div255(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
-    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(at, Blend4(colour, four, _mm_loadu_si128(at)));
+  }
+  // The last one to three pixels the same way, loaded and stored as single
+  // words: the row may end where the image's memory ends.
+  const int rest = count - i;
+  if (rest > 0) {
+    std::uint32_t four = coverage[i];
+    if (rest > 1) four |= static_cast<std::uint32_t>(coverage[i + 1]) << 8;
+    if (rest > 2) four |= static_cast<std::uint32_t>(coverage[i + 2]) << 16;
+    if (four == 0) return;
+    std::uint32_t* at = dst + i;
+    __m128i d = _mm_cvtsi32_si128(static_cast<int>(at[0]));
+    if (rest > 1) d = _mm_unpacklo_epi32(d, _mm_cvtsi32_si128(static_cast<int>(at[1])));
+    if (rest > 2) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(static_cast<int>(at[2])));
+    const __m128i out = Blend4(colour, four, d);
+    at[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out));
+    if (rest > 1) at[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (rest > 2) at[2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+    return;
   }
 #endif
   for (; i < count; ++i) {
@@ -68,6 +100,87 @@ void BlendRow(std::uint32_t* dst, const std::uint8_t* coverage, int count, std::
     if (a == 0) continue;
     dst[i] = a == 255 ? src : BlendPixel(dst[i], src, a);
   }
+}
+
+// Rows of `count` pixels from `row` (rows `stride` bytes apart) through
+// coverage rows `coverageStride` bytes apart.
+using BlendRowsFunction = void (*)(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                   int coverageStride, int count, int rows, std::uint32_t src);
+
+void BlendRows4(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage, int coverageStride, int count,
+                int rows, std::uint32_t src) {
+  for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride)
+    BlendRow4(reinterpret_cast<std::uint32_t*>(row), coverage, count, src);
+}
+
+#if defined(PLAT_BLEND_AVX2)
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Eight pixels at a time: the same arithmetic in 256-bit lanes.
+__attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                                int coverageStride, int count, int rows, std::uint32_t src) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src)), zero);
+  const __m256i solid = _mm256_set1_epi32(static_cast<int>(src));
+  // Pixel p's coverage into the four bytes of pixel p (each 128-bit half
+  // holds four pixels and its own copy of the eight coverages).
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  auto blend8 = [&](std::uint64_t eight, __m256i d) __attribute__((target("avx2"))) {
+    const __m256i a = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(eight))), spread);
+    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i lo = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aLo)),
+                                        Div255x16(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
+    const __m256i hi = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(colour, aHi)),
+                                        Div255x16(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
+    return _mm256_packus_epi16(lo, hi);
+  };
+  // The last one to seven pixels of a row go through masked loads and
+  // stores that touch no pixel past the row's end.
+  const int whole = count & ~7, rest = count - whole;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride) {
+    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(row);
+    for (int i = 0; i < whole; i += 8) {
+      std::uint64_t eight;
+      __builtin_memcpy(&eight, coverage + i, 8);
+      if (eight == 0) continue;
+      __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+      if (eight == ~std::uint64_t{0}) {
+        _mm256_storeu_si256(at, solid);
+        continue;
+      }
+      _mm256_storeu_si256(at, blend8(eight, _mm256_loadu_si256(at)));
+    }
+    if (rest == 0) continue;
+    const std::uint8_t* tail = coverage + whole;
+    std::uint64_t eight = 0;
+    int k = 0;
+    if (rest >= 4) {
+      std::uint32_t four;
+      __builtin_memcpy(&four, tail, 4);
+      eight = four;
+      k = 4;
+    }
+    for (; k < rest; ++k) eight |= static_cast<std::uint64_t>(tail[k]) << (8 * k);
+    if (eight == 0) continue;
+    int* at = reinterpret_cast<int*>(dst + whole);
+    _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
+  }
+}
+#endif
+
+BlendRowsFunction RowBlender(int lanes) {
+#if defined(PLAT_BLEND_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (lanes != 4 && avx2) return BlendRows8;
+#endif
+  (void)lanes;
+  return BlendRows4;
 }
 
 }  // namespace
@@ -143,14 +256,36 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area) {
   }
 }
 
+int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRows4 ? 4 : 8; }
+
+namespace {
+
+// The coverage blended into the pixels from `bits` (rows `stride` bytes
+// apart) inside the clip's columns [left, right) and rows [top, bottom).
+void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int right, int bottom,
+                  const PlatCoverageAt& item, std::uint32_t src, BlendRowsFunction blend) {
+  const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
+  const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
+  blend(bits + y0 * stride + x0 * 4, stride, from, item.width, x1 - x0, y1 - y0, src);
+}
+
+}  // namespace
+
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
-                       const std::uint8_t* coverage, QRgb colour) {
-  const QRect cut = clip & QRect(x, y, width, height);
-  if (cut.isEmpty()) return;
+                       const std::uint8_t* coverage, QRgb colour, int lanes) {
+  const PlatCoverageAt item{coverage, x, y, width, height};
+  PlatBlendCoverages(image, clip, &item, 1, colour, lanes);
+}
+
+void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
+                        QRgb colour, int lanes) {
+  if (count == 0 || clip.isEmpty()) return;
+  const BlendRowsFunction blend = RowBlender(lanes);
   const std::uint32_t src = colour | 0xFF000000u;
-  const std::uint8_t* from = coverage + static_cast<std::ptrdiff_t>(cut.top() - y) * width + (cut.left() - x);
   const qsizetype stride = image->bytesPerLine();
-  std::uint8_t* row = image->bits() + cut.top() * stride + cut.left() * 4;
-  for (int r = cut.top(); r <= cut.bottom(); ++r, from += width, row += stride)
-    BlendRow(reinterpret_cast<std::uint32_t*>(row), from, cut.width(), src);
+  std::uint8_t* bits = image->bits();
+  for (std::size_t i = 0; i < count; ++i)
+    BlendClipped(bits, stride, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1, items[i], src, blend);
 }

@@ -58,6 +58,18 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area);
 // Blends the opaque colour `colour` through the coverage (`width` x
 // `height` bytes, rows packed) whose upper-left corner goes to (x, y) of the
 // image, inside `clip` (already within the image). The image is RGB32 or
-// premultiplied ARGB32.
+// premultiplied ARGB32. The pixels are worked eight at a time where the
+// processor can (AVX2), else four (SSE2); `lanes` 4 asks for the narrower
+// form everywhere, which gives the same pixels.
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
-                       const std::uint8_t* coverage, QRgb colour);
+                       const std::uint8_t* coverage, QRgb colour, int lanes = 8);
+// One coverage (rows packed) and where its upper-left corner goes.
+struct PlatCoverageAt {
+  const std::uint8_t* coverage;
+  int x, y, width, height;
+};
+// PlatBlendCoverage for several coverages in turn.
+void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
+                        QRgb colour, int lanes = 8);
+// The pixels PlatBlendCoverage works at a time when asked for `lanes`.
+int PlatBlendLanes(int lanes);

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -201,6 +202,7 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
   placements_.clear();
+  placedMasks_.clear();
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
@@ -211,12 +213,20 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
         masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
     if (!mask.valid) return false;
     if (mask.width == 0) continue;
-    placements_.push_back({&mask, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top});
+    placedMasks_.push_back(&mask);
+    placements_.push_back({nullptr, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
+                           mask.width, mask.height});
   }
-  QRect inked;
-  for (const Placement& p : placements_) inked |= QRect(p.x, p.y, p.mask->width, p.mask->height);
-  PlatPrefetchPixels(*image, inked & clip);
-  for (const Placement& p : placements_)
-    PlatBlendCoverage(image, clip, p.x, p.y, p.mask->width, p.mask->height, masks_.Coverage(*p.mask), colour);
+  if (placements_.empty()) return true;
+  // The pool may have moved while masks were made: their coverage is found now.
+  for (size_t i = 0; i < placements_.size(); ++i) placements_[i].coverage = masks_.Coverage(*placedMasks_[i]);
+  int left = placements_[0].x, top = placements_[0].y;
+  int right = left + placements_[0].width, bottom = top + placements_[0].height;
+  for (const PlatCoverageAt& p : placements_) {
+    left = std::min(left, p.x), top = std::min(top, p.y);
+    right = std::max(right, p.x + p.width), bottom = std::max(bottom, p.y + p.height);
+  }
+  PlatPrefetchPixels(*image, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & clip);
+  PlatBlendCoverages(image, clip, placements_.data(), placements_.size(), colour);
   return true;
 }

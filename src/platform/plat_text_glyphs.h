@@ -82,9 +82,6 @@ class PlatTextGlyphs {
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;
   PlatGlyphMasks masks_;
-  struct Placement {
-    const PlatGlyphMask* mask;
-    int x, y;
-  };
-  std::vector<Placement> placements_;  // Blend's glyphs
+  std::vector<PlatCoverageAt> placements_;  // Blend's glyphs
+  std::vector<const PlatGlyphMask*> placedMasks_;  // and their masks
 };

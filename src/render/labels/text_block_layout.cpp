@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/qy_kana_width.h"
 
@@ -99,7 +100,7 @@ double RunPitchExtra(const std::u16string& text, double pitch) {
 
 TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure) {
   TextBlockLayout out;
-  const std::vector<std::u16string> lines = SplitLabelLines(text);
+  std::vector<std::u16string> lines = SplitLabelLines(text);
   const bool attribute = measure.HasAttributeContext();
   const bool italicNoWiden = (params.align & kAlignItalicNoWiden) != 0;
   const int align = params.align & 0xFFF;
@@ -140,22 +141,25 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   oy += out.fontOffset.y;
 
   const bool measuredPerUnit = params.perChar || !attribute;
-  for (const std::u16string& text_line : lines) {
-    TextBlockLine line;
-    line.text = text_line;
-    const int len = static_cast<int>(text_line.size());
+  out.lines.reserve(lines.size());
+  for (std::u16string& text_line : lines) {
+    out.lines.emplace_back();
+    TextBlockLine& line = out.lines.back();
+    line.text = std::move(text_line);
+    const std::u16string& lineText = line.text;
+    const int len = static_cast<int>(lineText.size());
     if (measuredPerUnit) {
       if (params.fixedPitch) {
-        line.width = static_cast<int>(RunWidthFixedPitch(text_line, params.pitch, params.pitchTail));
+        line.width = static_cast<int>(RunWidthFixedPitch(lineText, params.pitch, params.pitchTail));
       } else if (attribute) {
         int cx = 0, cy = 0;
-        measure.Extent(text_line.data(), len, &cx, &cy);
-        double width = cx + RunPitchExtra(text_line, params.pitch);
+        measure.Extent(lineText.data(), len, &cx, &cy);
+        double width = cx + RunPitchExtra(lineText, params.pitch);
         if (params.calcWidthPrecise && (align & (kAlignCentreX | kAlignRight))) {
           width = 0;
-          for (const CharUnit& u : SplitCharUnits(text_line)) {
+          for (const CharUnit& u : SplitCharUnits(lineText)) {
             int ux = 0, uy = 0;
-            measure.Extent(text_line.data() + u.start, u.length, &ux, &uy);
+            measure.Extent(lineText.data() + u.start, u.length, &ux, &uy);
             width += ux + UnitPitch(u, params.pitch);
           }
           width = RoundHalfAway(width);
@@ -164,14 +168,13 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
       }
       line.height = H;
     } else {
-      measure.Extent(text_line.data(), len, &line.width, &line.height);
+      measure.Extent(lineText.data(), len, &line.width, &line.height);
     }
     out.blockWidth = std::max(out.blockWidth, line.width);
     const int dx = (align & kAlignCentreX) ? line.width / 2 : (align & kAlignRight) ? line.width : 0;
     const int dy = (align & kAlignCentreY) ? line.height / 2 : (align & kAlignBottom) ? line.height : 0;
     line.x = ox - dx * c - dy * s;
     line.y = oy + dx * s - dy * c;
-    out.lines.push_back(line);
     ox += s * H * spacing;
     oy += c * H * spacing;
   }

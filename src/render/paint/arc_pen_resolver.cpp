@@ -176,40 +176,42 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
   ArcPen* collected[kMaxPens];
   const int n = r.palette->CollectArcPens(code, collected, kMaxPens, nullptr);
   if (n <= 0) return defaultPen();
-  // Step 5: the scale filter.
-  std::vector<ArcPen*> kept;
+  // Step 5: the scale filter. The lists stay on the stack: every arc drawn
+  // and every arc labelled comes here.
+  ArcPen* kept[kMaxPens];
+  size_t keptCount = 0;
   for (int i = 0; i < n; ++i) {
-    if (IsInScaleRange(collected[i]->ScaleDispControl)) kept.push_back(collected[i]);
+    if (IsInScaleRange(collected[i]->ScaleDispControl)) kept[keptCount++] = collected[i];
   }
-  ArcPen* firstKept = kept.empty() ? nullptr : kept.front();
+  ArcPen* firstKept = keptCount == 0 ? nullptr : kept[0];
   // Step 6: catch-all pens give way to specific ones.
-  if (kept.size() > 1) {
-    for (int i = static_cast<int>(kept.size()) - 1; i >= 0; --i) {
-      if (kept[i]->Range0 == kRangeAllLow && kept[i]->Range1 == kRangeAllHigh) kept.erase(kept.begin() + i);
-    }
+  if (keptCount > 1) {
+    keptCount = static_cast<size_t>(std::remove_if(kept, kept + keptCount, [](const ArcPen* pen) {
+                                      return pen->Range0 == kRangeAllLow && pen->Range1 == kRangeAllHigh;
+                                    }) - kept);
   }
   // Step 7: stack order, one base pen.
-  if (kept.size() > 1) {
-    std::sort(kept.begin(), kept.end(),
+  if (keptCount > 1) {
+    std::sort(kept, kept + keptCount,
               [](const ArcPen* a, const ArcPen* b) { return CompareArcPenStackLevel(a, b) < 0; });
-    size_t firstBase = kept.size();
-    for (size_t i = 0; i < kept.size(); ++i) {
+    size_t firstBase = keptCount;
+    for (size_t i = 0; i < keptCount; ++i) {
       if (kept[i]->StackOrder == 0) {
         firstBase = i;
         break;
       }
     }
-    if (firstBase < kept.size()) {
-      std::vector<ArcPen*> reduced;
-      for (size_t i = 0; i < kept.size(); ++i) {
+    if (firstBase < keptCount) {
+      size_t reduced = 0;
+      for (size_t i = 0; i < keptCount; ++i) {
         if (i > firstBase && kept[i]->StackOrder == 0) continue;
-        reduced.push_back(kept[i]);
+        kept[reduced++] = kept[i];
       }
-      kept.swap(reduced);
+      keptCount = reduced;
     }
   }
   // Step 8.
-  if (kept.empty()) kept.push_back(firstKept != nullptr ? firstKept : collected[0]);
+  if (keptCount == 0) kept[keptCount++] = firstKept != nullptr ? firstKept : collected[0];
   // Step 9: copies with the attribute overrides.
   OrvDb* table = r.table;
   auto cell = [&](int field, OrvDbCellRef* ref) {
@@ -217,7 +219,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
            !ref->isNull;
   };
   int count = 0;
-  for (size_t i = 0; i < kept.size() && count < kMaxPens; ++i) {
+  for (size_t i = 0; i < keptCount && count < kMaxPens; ++i) {
     ArcPen& pen = pens[count++];
     pen = *kept[i];
     pen.Caption[0] = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/orv_scale_disp_control.h"
@@ -406,6 +407,16 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // One label as DrawLabelText takes it (paint_label_bundle.h).
   struct LabelBundle;
   int DrawLabelText(const LabelBundle& bundle);
+  // The table's and layer's label options (paint_label_bundle.h). While a
+  // label walk holds a cache, they are read once per table and layer for the
+  // whole walk instead of once per label; otherwise at every label.
+  struct LabelTableOptions;
+  struct LabelLayerOptions;
+  struct LabelOptionCache;
+  class LabelOptionScope;
+  LabelOptionCache* labelOptionCache = nullptr;
+  const LabelTableOptions& TableLabelOptions(OrvDb* table, LabelTableOptions* scratch);
+  const LabelLayerOptions& LayerLabelOptions(OrvLayer* layer, LabelLayerOptions* scratch);
   // The base label's text and its flags from the layer services; 0 without
   // services or text.
   int BuildBaseLabelText(int record, const _FPOINT& anchor, int anchorIsDevice, int showRecord, int showCoords,
@@ -474,6 +485,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // [arc] gets the index of the segment the anchor lies on; with an anchor
   // list the midpoint of every visible part is appended.
   int FindVisibleArcMidpoint(int arc, _FPOINT* anchor, int32_t* segmentTable, std::vector<_FPOINT>* anchors);
+  // FindVisibleArcMidpoint's lists, kept between arcs.
+  std::vector<_FPOINT> midpointRuns;
+  std::vector<int> midpointTags;
+  std::vector<std::pair<size_t, size_t>> midpointSpans;
   // The arrow point pattern of the class code (palette, then the system's), or null.
   PntPat* FindArrowPntPat(int code, RenderParams* palette);
   // Draws a point pattern as an arrow at `anchor`, turned away from `toward`,

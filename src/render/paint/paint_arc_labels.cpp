@@ -12,6 +12,31 @@
 #include "render/paint/arc_pen_resolver.h"
 #include "render/paint/arc_stage.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_bundle.h"
+
+namespace {
+
+// How many arcs ahead of the walk their records and vertices are asked for:
+// records and vertices are long out of the cache since the lines were drawn,
+// and each arc's label takes long enough to hide the wait. A record is asked
+// for twice as far ahead as its vertices, whose address it holds.
+constexpr int kArcPrefetchDistance = 4;
+
+void PrefetchArc(const OrvLayer* layer, int arc, int count) {
+  if (arc + kArcPrefetchDistance <= count) {
+    // Its first bytes and its vertex address, which may lie in the next line.
+    const OrvArcRecord* ahead = layer->GetArc(arc + kArcPrefetchDistance, 0);
+    if (ahead != nullptr) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->AP);
+    }
+  }
+  if (arc > count) return;
+  const OrvArcRecord* a = layer->GetArc(arc, 0);
+  if (a != nullptr && a->AP != nullptr) __builtin_prefetch(a->AP);
+}
+
+}  // namespace
 
 void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
   LayerDisp* disp = context.disp;
@@ -59,15 +84,17 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
     const bool fastSkip = GetFastMode() && layer->GetParamInt(u"@ArcAttrFastPaint", 1);
     std::vector<_FPOINT> anchors;
     bool aborted = false;
+    // The table's and layer's label options hold for the whole walk.
+    LabelOptionScope options(*this);
     for (int j = 1; j <= n; ++j) {
       if ((j & 127) == 1 && CheckAbort()) {
         aborted = true;
         break;
       }
+      PrefetchArc(layer, j + kArcPrefetchDistance, n);
       const OrvArcRecord* a = layer->GetArc(j, 0);
       if (a == nullptr || a->Valid != 1 || (a->Flag & 0x2)) continue;
-      if (GetFastMode() && layer->GetParamInt(u"@ArcAttrFastPaint", 1) &&
-          QyRectOutside(QyDRect(a->Bounds[0], a->Bounds[1], a->Bounds[2], a->Bounds[3]), viewWindow))
+      if (fastSkip && QyRectOutside(QyDRect(a->Bounds[0], a->Bounds[1], a->Bounds[2], a->Bounds[3]), viewWindow))
         continue;
       if (!IsClassShown(layerDisp, table, j)) continue;
       const int f = GetLabelScaleFlags(table, map, j, fieldCount, 1);

@@ -175,8 +175,11 @@ int OrvPaint::FindVisibleArcMidpoint(int arc, _FPOINT* anchor, int32_t* segmentT
   _FPOINT runEnd;
   ResetRunEnd(runEnd);
   const bool rotated = viewCorners[0].z > 0;
-  std::vector<_FPOINT> runs;
-  std::vector<int> tags;
+  // The lists are kept between arcs: the label walk asks this of every arc.
+  std::vector<_FPOINT>& runs = midpointRuns;
+  std::vector<int>& tags = midpointTags;
+  runs.clear();
+  tags.clear();
   for (int i = 0; i + 1 < a->PointCount; ++i) {
     const double* p = a->AP + 3 * i;
     const size_t before = runs.size();
@@ -190,7 +193,8 @@ int OrvPaint::FindVisibleArcMidpoint(int arc, _FPOINT* anchor, int32_t* segmentT
     tags.back() = i + 1;
   }
   // Each run as its first and one-past-last index.
-  std::vector<std::pair<size_t, size_t>> spans;
+  std::vector<std::pair<size_t, size_t>>& spans = midpointSpans;
+  spans.clear();
   for (size_t s = 0; s < runs.size() && spans.size() < kMaxRuns;) {
     size_t e = s;
     while (e < runs.size() && runs[e].z == 1) ++e;

@@ -1,7 +1,9 @@
 // The label records of the renderer's feature label text: the options of a
 // feature's note labels, one label as DrawLabelText draws it, and the pixel
-// sizes of its device font. Only the label drawers include this header.
+// sizes of its device font, and the table and layer options of labels.
+// Only the label drawers include this header.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "render/paint/orv_paint.h"
@@ -50,4 +52,47 @@ struct OrvPaint::LabelPixelSize {
   plat::LOGFONTW font{};
   double height = 0, width = 0, advance = 0, pitch = 0;
   int gapMode = 0, fixedPitch = 0;
+};
+
+// The table options of a base label: "@FontAlpha@", the text edge effect
+// bits of "@TextEdge" and "@TextEdgeColor", "@TextEdgeWidth" and
+// "@HtmlSizeAdjust".
+struct OrvPaint::LabelTableOptions {
+  int fontAlpha = 0;
+  uint32_t edgeEffect = 0;  // OR-ed into a label without an effect of its own
+  double edgeWidth = 0;     // mm
+  int htmlSizeAdjust = -1;
+};
+
+// The layer options of a label: "@FontOffsetX", "@FontOffsetY" and
+// "@TateFontMode" (-999 when not set).
+struct OrvPaint::LabelLayerOptions {
+  double fontOffsetX = 0, fontOffsetY = 0;
+  int tateFontMode = -999;
+};
+
+struct OrvPaint::LabelOptionCache {
+  const OrvDb* table = nullptr;
+  bool tableRead = false;
+  LabelTableOptions tableOptions;
+  const OrvLayer* layer = nullptr;
+  bool layerRead = false;
+  LabelLayerOptions layerOptions;
+};
+
+// Holds a cache on the renderer for the lifetime of a label walk, whose
+// options do not change while it runs.
+class OrvPaint::LabelOptionScope {
+ public:
+  explicit LabelOptionScope(OrvPaint& paint) : paint_(paint), outer_(paint.labelOptionCache) {
+    paint_.labelOptionCache = &cache_;
+  }
+  ~LabelOptionScope() { paint_.labelOptionCache = outer_; }
+  LabelOptionScope(const LabelOptionScope&) = delete;
+  LabelOptionScope& operator=(const LabelOptionScope&) = delete;
+
+ private:
+  OrvPaint& paint_;
+  LabelOptionCache* outer_;
+  LabelOptionCache cache_;
 };

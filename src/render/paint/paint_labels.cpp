@@ -420,7 +420,9 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   b.text = text;
   b.params = params;
   b.font = font;
-  b.alpha = table != nullptr ? table->GetParamInt(u"@FontAlpha@", 0) : 0;
+  LabelTableOptions scratch;
+  const LabelTableOptions& options = TableLabelOptions(table, &scratch);
+  b.alpha = options.fontAlpha;
   const ClassLabelEntry* classEntry = FindClassEntry(layerDisp, table, record);
   const uint8_t* fontCell = PaintSizedCell(table, map.fontField, record, 108);
   if (fontCell == nullptr) {
@@ -466,24 +468,9 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   }
   if (!SetLabelColourAndBox(table, map, record, classEntry, white, params, &b)) return 0;
   if (b.effect == 0 && table != nullptr) {
-    if (table->GetParamInt(u"@TextEdge", 0) != 0) b.effect |= 0x80000000u;
-    const std::u16string edge = table->GetParam(u"@TextEdgeColor", u"");
-    if (edge.empty()) {
-      b.effect |= 0x10000000u;
-    } else {
-      const char16_t* p = edge.c_str();
-      if (*p == u'#') ++p;
-      uint32_t rgb = 0;
-      for (int i = 0; i < 6 && p[i]; ++i) {
-        const char16_t c = p[i];
-        const int v = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : 0;
-        rgb = (rgb << 4) | static_cast<uint32_t>(v);
-      }
-      b.effect |= ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    }
-    const double edgeWidth = table->GetParamDouble(u"@TextEdgeWidth", 0);
-    if (drawStr != nullptr && drawStr->GetHaloWidth() == 0 && edgeWidth > 0)
-      drawStr->SetHaloWidth(static_cast<int>(dpi * edgeWidth / 25.4));
+    b.effect |= options.edgeEffect;
+    if (drawStr != nullptr && drawStr->GetHaloWidth() == 0 && options.edgeWidth > 0)
+      drawStr->SetHaloWidth(static_cast<int>(dpi * options.edgeWidth / 25.4));
   }
   b.fixedSize = fixedSize;
   b.noRotation = noRotation;
@@ -495,12 +482,70 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
   b.pixelOffset = pixelOffset;
   b.fineOffsets = fineOffsets;
   // "@HtmlSizeAdjust" is the label renderer's text mode for this label only.
-  const int htmlSizeAdjust = table != nullptr ? table->GetParamInt(u"@HtmlSizeAdjust", -1) : -1;
+  const int htmlSizeAdjust = options.htmlSizeAdjust;
   const bool textMode = htmlSizeAdjust >= 0 && drawStr != nullptr;
   const int previousTextMode = textMode ? drawStr->SetTextMode(htmlSizeAdjust) : 0;
   const int result = DrawLabelText(b);
   if (textMode) drawStr->SetTextMode(previousTextMode);
   return result;
+}
+
+namespace {
+
+OrvPaint::LabelTableOptions ReadLabelTableOptions(OrvDb* table) {
+  OrvPaint::LabelTableOptions o;
+  if (table == nullptr) return o;
+  o.fontAlpha = table->GetParamInt(u"@FontAlpha@", 0);
+  if (table->GetParamInt(u"@TextEdge", 0) != 0) o.edgeEffect |= 0x80000000u;
+  const std::u16string edge = table->GetParam(u"@TextEdgeColor", u"");
+  if (edge.empty()) {
+    o.edgeEffect |= 0x10000000u;
+  } else {
+    const char16_t* p = edge.c_str();
+    if (*p == u'#') ++p;
+    uint32_t rgb = 0;
+    for (int i = 0; i < 6 && p[i]; ++i) {
+      const char16_t c = p[i];
+      const int v = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : 0;
+      rgb = (rgb << 4) | static_cast<uint32_t>(v);
+    }
+    o.edgeEffect |= ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  }
+  o.edgeWidth = table->GetParamDouble(u"@TextEdgeWidth", 0);
+  o.htmlSizeAdjust = table->GetParamInt(u"@HtmlSizeAdjust", -1);
+  return o;
+}
+
+OrvPaint::LabelLayerOptions ReadLabelLayerOptions(OrvLayer* layer) {
+  OrvPaint::LabelLayerOptions o;
+  o.fontOffsetX = layer->GetParamDouble(u"@FontOffsetX", 0);
+  o.fontOffsetY = layer->GetParamDouble(u"@FontOffsetY", 0);
+  o.tateFontMode = layer->GetParamInt(u"@TateFontMode", -999);
+  return o;
+}
+
+}  // namespace
+
+const OrvPaint::LabelTableOptions& OrvPaint::TableLabelOptions(OrvDb* table, LabelTableOptions* scratch) {
+  LabelOptionCache* cache = labelOptionCache;
+  if (cache == nullptr) return *scratch = ReadLabelTableOptions(table);
+  if (!cache->tableRead || cache->table != table) {
+    cache->tableOptions = ReadLabelTableOptions(table);
+    cache->table = table;
+    cache->tableRead = true;
+  }
+  return cache->tableOptions;
+}
+
+const OrvPaint::LabelLayerOptions& OrvPaint::LayerLabelOptions(OrvLayer* layer, LabelLayerOptions* scratch) {
+  LabelOptionCache* cache = labelOptionCache;
+  if (cache == nullptr) return *scratch = ReadLabelLayerOptions(layer);
+  if (!cache->layerRead || cache->layer != layer) {
+    cache->layerOptions = ReadLabelLayerOptions(layer);
+    cache->layer = layer;
+    cache->layerRead = true;
+  }
+  return cache->layerOptions;
 }
 
 int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
@@ -651,9 +696,10 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
     int previousVertical = 0;
     bool verticalSet = false;
     if (currentLayer != nullptr) {
-      drawStr->SetFontOffset(currentLayer->GetParamDouble(u"@FontOffsetX", 0),
-                             currentLayer->GetParamDouble(u"@FontOffsetY", 0));
-      const int tate = currentLayer->GetParamInt(u"@TateFontMode", -999);
+      LabelLayerOptions scratch;
+      const LabelLayerOptions& options = LayerLabelOptions(currentLayer, &scratch);
+      drawStr->SetFontOffset(options.fontOffsetX, options.fontOffsetY);
+      const int tate = options.tateFontMode;
       if (tate != -999 && tate != drawStr->GetVerticalMode()) {
         previousVertical = drawStr->GetVerticalMode();
         drawStr->SetVerticalMode(tate);

@@ -309,3 +309,33 @@ TEST_F(ArcLabelAnchorTest, SegmentTableFeedsTheLabelDirectionWhileLabelsAreDrawn
     EXPECT_NEAR(0, recorder.directions[0], 1e-12);
   }
 }
+
+// The walk reads the table's and layer's label options once for all its
+// labels; a change between two walks is seen by the next one, and labels
+// drawn outside a walk read them at once.
+TEST_F(ArcLabelAnchorTest, EveryLabelOfAWalkHasTheOptionsOfItsTableAndLayer) {
+  Arc({P(100, 50), P(300, 50)});
+  Arc({P(100, 80), P(300, 80)});
+  table->SetParamInt(u"@TextEdge", 1);
+  table->SetParamInt(u"@FontAlpha@", 40);
+  layer.SetParamDouble(u"@FontOffsetX", 0.5);
+  Labels();
+  ASSERT_EQ(2u, recorder.labels.size());
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(0x90000000u, recorder.labels[i].effects) << i;  // the edge, in the text's own colour
+    EXPECT_EQ(40, recorder.labels[i].opacity) << i;
+    EXPECT_DOUBLE_EQ(0.5, recorder.states[i].offsetX) << i;
+  }
+  table->SetParamInt(u"@TextEdge", 0);
+  table->SetParam(u"@TextEdgeColor", u"#102030");
+  table->SetParamInt(u"@FontAlpha@", 0);
+  layer.SetParamDouble(u"@FontOffsetX", -1);
+  Labels();
+  ASSERT_EQ(4u, recorder.labels.size());
+  for (size_t i = 2; i < 4; ++i) {
+    EXPECT_EQ(0x302010u, recorder.labels[i].effects) << i;
+    EXPECT_EQ(0, recorder.labels[i].opacity) << i;
+    EXPECT_DOUBLE_EQ(-1, recorder.states[i].offsetX) << i;
+  }
+  EXPECT_EQ(nullptr, paint.labelOptionCache);
+}
