@@ -19,6 +19,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/unsetup_dlg.h"
 #include "foundation/qy_profile_store.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_folders.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "app/app_install.h"
 #include "app/app_message_box.h"
 #include "app/velunor_app.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_wformat.h"
 #include "ui/qy_dialog_template.h"
