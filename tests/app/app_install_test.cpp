@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "../support/desktop_entry_read.h"
-#include "../support/scoped_env.h"
-#include "../support/test_scratch.h"
-#include "app/app_message_box.h"
-#include "foundation/qy_profile_store.h"
+#include "support/recorded_messages.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
@@ -26,16 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Installing : public ::testing::Test {
+class Installing : public ScratchHome {
  protected:
-  Installing()
-      : home_("HOME", scratch.Path("home")),
-        config_("XDG_CONFIG_HOME", scratch.Path("home/.config")),
-        data_("XDG_DATA_HOME", scratch.Path("home/.local/share")),
-        dirs_("XDG_DATA_DIRS", scratch.Path("system")),
-        tmp_("TMPDIR", scratch.Path("tmp")) {
-    fs::create_directories(scratch.Path("tmp"));
-    fs::create_directories(scratch.Path("home/Desktop"));
+  Installing() {
     scratch.Write("prog/velunor", "#!/bin/sh\n");
     scratch.Write("prog/VeluSettingsManager", "tool");
     scratch.Write("prog/resources/res/cancel.png", "png");
@@ -45,17 +35,6 @@ class Installing : public ::testing::Test {
     request.sourceFolder = scratch.Wide("prog/");
     request.installFolder = InstallFolderOf(scratch.Wide("base"));
     request.programName = u"velunor";
-  }
-  void SetUp() override {
-    QyResetProfileStore();
-    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return mb::kIdOk;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxPresenter(previous_);
-    QyResetProfileStore();
   }
   // The files under a folder, relative to it.
   static std::vector<std::string> Files(const std::string& folder) {
@@ -69,11 +48,7 @@ class Installing : public ::testing::Test {
     return QyGetProfileString(UninstallKeyOf(u"Velunor2").c_str(), value, u"(none)", u"@Reg");
   }
 
-  TestScratch scratch;
-  ScopedEnv home_, config_, data_, dirs_, tmp_;
   InstallRequest request;
-  std::vector<std::u16string> messages;
-  MessageBoxPresenter previous_;
 };
 
 TEST_F(Installing, CopiesEveryFileAndMakesItWritable) {

@@ -29,6 +29,8 @@
 #include "raster/orv_image.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
+#include "support/recorded_messages.h"
+#include "support/snapshot_time.h"
 
 namespace {
 
@@ -58,20 +60,12 @@ class RecordingShell : public AppShell {
   std::u16string splashTitle;
 };
 
-class HeadlessStart : public ::testing::Test {
+class HeadlessStart : public RecordedMessages {
  protected:
   HeadlessStart() : runtime_("XDG_RUNTIME_DIR", scratch.Path()), config_("XDG_CONFIG_HOME", scratch.Path()) {}
-  void SetUp() override {
-    QyResetProfileStore();
-    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return mb::kIdOk;
-    });
-  }
   void TearDown() override {
-    SetMessageBoxPresenter(previous_);
     QyTraceClose();
-    QyResetProfileStore();
+    RecordedMessages::TearDown();
   }
   // Starts and ends one run; returns the trace of that run.
   std::string Run(const std::u16string& line, const std::string& folder = "prog") {
@@ -94,8 +88,6 @@ class HeadlessStart : public ::testing::Test {
   TestScratch scratch;
   ScopedEnv runtime_, config_;
   RecordingShell shell;
-  std::vector<std::u16string> messages;
-  MessageBoxPresenter previous_;
 };
 
 // Positions of the lines in the trace, in the order given; -1 for a missing one.
@@ -244,7 +236,8 @@ class SnapshotPrinting : public HeadlessStart {
     window.show();
     previousMain_ = plat::SetMainWindow(&window);
     // Far beyond the quiet time of every snapshot before.
-    previousClock_ = SetSnapshotClock([] { return int64_t{1} << 50; });
+    const int64_t now = NextSnapshotTestTime();
+    previousClock_ = SetSnapshotClock([now] { return now; });
   }
   ~SnapshotPrinting() override {
     SetSnapshotClock(previousClock_);
@@ -283,9 +276,10 @@ TEST_F(SnapshotPrinting, Mode2SavesTheSnapshotAndStartsTheProgramToPrintIt) {
   std::vector<std::string> temporary;
   shell.nested = [&] {
     result = PrintSnapshotImage(2, 2);
-    arguments = ReadArguments();
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("tmp")))
       temporary.push_back(entry.path().string());
+    // The child is waited for once the file it is given exists.
+    if (!temporary.empty()) arguments = ReadArguments();
     return 1;
   };
   Run(u"-nosplash");
@@ -306,7 +300,7 @@ TEST_F(SnapshotPrinting, OtherModesHandAPngToThePrintCommand) {
   std::string arguments;
   shell.nested = [&] {
     result = PrintSnapshotImage(1, 2);
-    arguments = ReadArguments();
+    if (result == 1) arguments = ReadArguments();
     return 1;
   };
   Run(u"-nosplash");

@@ -13,12 +13,10 @@
 
 #include <filesystem>
 
-#include "../support/scoped_env.h"
-#include "../support/test_scratch.h"
+#include "support/recorded_messages.h"
 #include "app/app_install.h"
 #include "app/app_message_box.h"
 #include "app/gui/unsetup_dlg.h"
-#include "foundation/qy_profile_store.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_folders.h"
 
@@ -26,40 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SetupDialogs : public ::testing::Test {
+class SetupDialogs : public ScratchHome {
  protected:
-  SetupDialogs()
-      : home_("HOME", scratch.Path("home")),
-        config_("XDG_CONFIG_HOME", scratch.Path("home/.config")),
-        data_("XDG_DATA_HOME", scratch.Path("home/.local/share")),
-        dirs_("XDG_DATA_DIRS", scratch.Path("system")),
-        tmp_("TMPDIR", scratch.Path("tmp")) {
-    fs::create_directories(scratch.Path("tmp"));
-    fs::create_directories(scratch.Path("home/Desktop"));
+  SetupDialogs() {
     for (const char* name : {"prog/velunor", "prog/a.dat", "prog/b.dat", "prog/res/c.png"}) scratch.Write(name);
     CSetupDlg::RegisterTemplate();
     CUnsetupDlg::RegisterTemplate();
-  }
-  void SetUp() override {
-    QyResetProfileStore();
-    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return answer;
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxPresenter(previous_);
-    QyResetProfileStore();
   }
   static QAbstractButton* Button(QyDialogBase& dialog, int id) {
     return qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id));
   }
 
-  TestScratch scratch;
-  ScopedEnv home_, config_, data_, dirs_, tmp_;
-  std::vector<std::u16string> messages;
-  int answer = mb::kIdOk;
-  MessageBoxPresenter previous_;
 };
 
 TEST_F(SetupDialogs, ProposesTheLocalDataFolderWithBothPlacesAndHidesTheBusyControls) {
