@@ -136,7 +136,9 @@ bool IsRootFolder(const std::u16string& folder) {
 
 bool IsInProgramFilesFolder(const std::u16string& installFolder) {
   const std::u16string programs = plat::GetShellFolderPath(plat::shell_folder::kProgramFiles);
-  return !programs.empty() && WithSlash(installFolder).find(programs) != std::u16string::npos;
+  // A prefix: the system's programs folder has a short name that other
+  // folders may hold further down ("/home/user/opt/").
+  return !programs.empty() && WithSlash(installFolder).rfind(programs, 0) == 0;
 }
 
 int CheckInstallFolder(const std::u16string& installFolder) {

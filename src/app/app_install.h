@@ -29,8 +29,8 @@ std::u16string InstallFolderOf(std::u16string baseFolder);
 // A root folder ("/", or a drive root of a Windows form).
 bool IsRootFolder(const std::u16string& folder);
 
-// True when the folder lies under the system's programs folder, where
-// installing needs administrator rights.
+// True when the folder lies under the system's programs folder (/opt),
+// where installing needs administrator rights.
 bool IsInProgramFilesFolder(const std::u16string& installFolder);
 
 // 0 with the warning shown for a root or a special folder, else 1.

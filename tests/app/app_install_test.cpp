@@ -168,6 +168,7 @@ TEST_F(Installing, RootsAndSpecialFoldersAreRefused) {
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(IsInProgramFilesFolder(u"/opt/Velunor2/"));
   EXPECT_FALSE(IsInProgramFilesFolder(scratch.Wide("base/Velunor2/")));
+  EXPECT_FALSE(IsInProgramFilesFolder(scratch.Wide("home/opt/Velunor2/")));
 }
 
 TEST_F(Installing, UninstallRemovesFilesShortcutsEntryAndStore) {
