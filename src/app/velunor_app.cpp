@@ -24,6 +24,7 @@
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_image.h"
 #include "render/symbology/line_symbol.h"
 #include "tools/project_def_template.h"
 #include "webmap/tile_cache_trim.h"
@@ -214,6 +215,14 @@ bool CVelunorApp::LoadSystemProject(AppMode mode, AppShell& shell) {
 
 int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
   if (mode == AppMode::kMainProgram) return RunMainProgram(shell);
+  if (mode == AppMode::kPrint) return RunPrintMode(shell);
+  if (mode == AppMode::kInstall || mode == AppMode::kUninstall) {
+    const int result = shell.RunSetupDialog(mode == AppMode::kUninstall);
+    if (result >= 0) {
+      QyTrace(u"start: mode %s ended", AppModeName(mode));
+      return result;
+    }
+  }
   if (const ModeGuard* guard = GuardOf(mode)) {
     guard_ = TakeInstanceGuard(guard->name);
     if (!guard_) {
@@ -239,6 +248,23 @@ int CVelunorApp::RunMode(AppMode mode, AppShell& shell) {
   QyTrace(u"start: mode %s is not available", AppModeName(mode));
   VelunorMessageBox(Format(u"%s を起動できませんでした", tool), mb::kOk | mb::kIconExclamation);
   guard_.reset();
+  return 0;
+}
+
+int CVelunorApp::RunPrintMode(AppShell& shell) {
+  // The file was made for this run alone: it goes whether it opened or not.
+  const std::u16string& path = options_.printFile;
+  {
+    OrvImage image;
+    int code = 0;
+    if (image.OpenFile(path, &code, nullptr) > 0) {
+      QyTrace(u"start: printing %s", path.c_str());
+      shell.RunPrintDialog(image);
+    } else {
+      QyTrace(u"start: %s does not open as an image (%d)", path.c_str(), code);
+    }
+  }
+  plat::DeleteFile(path);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "app/app_command_line.h"
 
 class CLineSymbol;
+class OrvImage;
 class OrvLayer;
 class OrvMgr;
 namespace plat {
@@ -33,6 +34,11 @@ class AppShell {
   virtual int RunProjectTool(AppMode /*mode*/, OrvMgr& /*systemProject*/, const std::u16string& /*systemProjectPath*/) {
     return -1;
   }
+  // Shows the opened image of the print mode for printing or saving.
+  virtual void RunPrintDialog(OrvImage& /*image*/) {}
+  // Runs the installer (or the uninstaller) dialog modally under a wait
+  // cursor; -1 when the shell has none.
+  virtual int RunSetupDialog(bool /*uninstall*/) { return -1; }
 };
 
 class CVelunorApp {
@@ -90,6 +96,7 @@ class CVelunorApp {
   bool LoadSystemProject(AppMode mode, AppShell& shell);
   int RunMode(AppMode mode, AppShell& shell);
   int RunMainProgram(AppShell& shell);
+  int RunPrintMode(AppShell& shell);
 
   AppOptions options_;
   std::u16string commandLine_;

@@ -5,6 +5,8 @@
 
 #include "platform/plat_find_data.h"
 
+class QyProgress;
+
 // 0 for an empty path; one trailing separator is dropped; 1 for a folder.
 int QyIsDirectory(std::u16string_view path);
 
@@ -29,3 +31,8 @@ int QyMoveFile(std::u16string_view oldPath, std::u16string_view newPath);
 // into the target folder, creating it and replacing files there; 1 when
 // every file was copied, 0 when the source is no folder or a copy failed.
 int QyCopyFolder(std::u16string_view source, std::u16string_view target, int depth);
+// The same with a progress object (or none): the files are counted first,
+// then each file reports its source path as the status text and (done,
+// total) as its position before it is copied; a non-zero answer of the
+// position report stops the copy (0).
+int QyCopyFolder(std::u16string_view source, std::u16string_view target, QyProgress* progress, int depth);

@@ -12,6 +12,7 @@
 #include "platform/plat_clipboard.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "raster/orv_image.h"
+#include "support/snapshot_time.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ class Snapshots : public ::testing::Test {
  protected:
   Snapshots() {
     // Each test starts long after the snapshots of the tests before it.
-    static int64_t start = 0;
-    start += 1'000'000;
-    now = start;
+    now = NextSnapshotTestTime();
     window.resize(320, 200);
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();

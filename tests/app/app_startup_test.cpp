@@ -2,10 +2,20 @@
 // project and the exit order, read back from the trace log.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/app_instance_guard.h"
+#include "app/gui/app_snapshot_print.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
 #include "app/app_message_box.h"
 #include "foundation/qy_text_coder.h"
 #include "platform/plat_lock_file.h"
@@ -15,8 +25,12 @@
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
+#include "support/recorded_messages.h"
+#include "support/snapshot_time.h"
 
 namespace {
 
@@ -32,27 +46,26 @@ class RecordingShell : public AppShell {
     withTemplate = system.FindLayer(u"Survey") && system.FindDb(u"M_Staff");
     return 1;
   }
+  void RunPrintDialog(OrvImage& image) override { printed.push_back({image.GetWidth(), image.GetHeight()}); }
+  int RunSetupDialog(bool uninstall) override {
+    setups.push_back(uninstall);
+    return 1;
+  }
   std::function<int()> nested;
   int dialogs = 0;
+  std::vector<std::pair<int, int>> printed;
+  std::vector<bool> setups;
   std::vector<AppMode> toolModes;
   bool withTemplate = false;
   std::u16string splashTitle;
 };
 
-class HeadlessStart : public ::testing::Test {
+class HeadlessStart : public RecordedMessages {
  protected:
   HeadlessStart() : runtime_("XDG_RUNTIME_DIR", scratch.Path()), config_("XDG_CONFIG_HOME", scratch.Path()) {}
-  void SetUp() override {
-    QyResetProfileStore();
-    previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return mb::kIdOk;
-    });
-  }
   void TearDown() override {
-    SetMessageBoxPresenter(previous_);
     QyTraceClose();
-    QyResetProfileStore();
+    RecordedMessages::TearDown();
   }
   // Starts and ends one run; returns the trace of that run.
   std::string Run(const std::u16string& line, const std::string& folder = "prog") {
@@ -75,8 +88,6 @@ class HeadlessStart : public ::testing::Test {
   TestScratch scratch;
   ScopedEnv runtime_, config_;
   RecordingShell shell;
-  std::vector<std::u16string> messages;
-  MessageBoxPresenter previous_;
 };
 
 // Positions of the lines in the trace, in the order given; -1 for a missing one.
@@ -175,6 +186,130 @@ TEST_F(HeadlessStart, PrintOrLogFileWithoutArgumentEndsSilently) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(shell.dialogs, 0);
   }
+}
+
+TEST_F(HeadlessStart, ThePrintModeShowsTheImageAndDeletesTheFileEitherWay) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(200, 40, 10));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch.Path("a snapshot.png"))));
+  {
+    std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, 96));
+    int code = 0;
+    ASSERT_GT(image->SaveFile(scratch.Wide("Velunor200001.nai"), &code, nullptr), 0) << code;
+  }
+  scratch.Write("broken.png", "not a picture");
+  struct Case {
+    std::string file;
+    size_t printed;
+  };
+  for (const Case& c : {Case{"a snapshot.png", 1}, Case{"Velunor200001.nai", 1}, Case{"broken.png", 0}}) {
+    shell.printed.clear();
+    const std::string trace = Run(u"-Print \"" + scratch.Wide(c.file) + u"\"");
+    EXPECT_NE(trace.find("start: mode print"), std::string::npos) << trace;
+    ASSERT_EQ(shell.printed.size(), c.printed) << c.file;
+    if (c.printed) EXPECT_EQ(shell.printed[0], (std::pair<int, int>{40, 30}));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path(c.file))) << c.file;
+    EXPECT_EQ(shell.dialogs, 0);
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+TEST_F(HeadlessStart, InstallAndUninstallRunTheirDialogs) {
+  Run(u"-Setup -Kanri");
+  Run(u"/uninstall");
+  EXPECT_EQ(shell.setups, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(shell.toolModes.empty());
+  EXPECT_TRUE(messages.empty());
+}
+
+// The snapshot keys' printing modes inside a run, against stand-ins of the
+// program itself and of the print command: each copies the file it is given
+// and writes its arguments into a FIFO, whose reading waits for it.
+class SnapshotPrinting : public HeadlessStart {
+ protected:
+  SnapshotPrinting()
+      : tmp_("TMPDIR", scratch.Path("tmp")), path_("PATH", scratch.Path("bin") + ":" + std::getenv("PATH")) {
+    std::filesystem::create_directories(scratch.Path("tmp"));
+    fifo = scratch.Path("args");
+    mkfifo(fifo.c_str(), 0600);
+    window.resize(160, 90);
+    window.show();
+    previousMain_ = plat::SetMainWindow(&window);
+    // Far beyond the quiet time of every snapshot before.
+    const int64_t now = NextSnapshotTestTime();
+    previousClock_ = SetSnapshotClock([now] { return now; });
+  }
+  ~SnapshotPrinting() override {
+    SetSnapshotClock(previousClock_);
+    plat::SetMainWindow(previousMain_);
+  }
+  // A script that copies its argument number `file` to `copy` and reports.
+  void WriteRecorder(const std::string& path, int file, const std::string& copy) {
+    const std::string script = scratch.Write(path, "#!/bin/sh\ncp \"$" + std::to_string(file) + "\" '" + copy +
+                                                       "'\nprintf '%s|' \"$@\" > '" + fifo + "'\n");
+    chmod(script.c_str(), 0700);
+  }
+  std::string ReadArguments() {
+    std::ifstream in(fifo);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The copy read back: its size, 0 x 0 when it does not open.
+  static std::pair<int, int> ImageSize(const std::string& path) {
+    OrvImage image;
+    int code = 0;
+    if (image.OpenFile(plat::FromUtf8(path), &code, nullptr) <= 0) return {0, 0};
+    return {image.GetWidth(), image.GetHeight()};
+  }
+
+  ScopedEnv tmp_, path_;
+  std::string fifo;
+  QWidget window;
+  QWidget* previousMain_ = nullptr;
+  SnapshotClock previousClock_;
+};
+
+TEST_F(SnapshotPrinting, Mode2SavesTheSnapshotAndStartsTheProgramToPrintIt) {
+  std::filesystem::create_directories(scratch.Path("prog"));
+  WriteRecorder("prog/velunor", 2, scratch.Path("child.nai"));
+  int result = -1;
+  std::string arguments;
+  std::vector<std::string> temporary;
+  shell.nested = [&] {
+    result = PrintSnapshotImage(2, 2);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("tmp")))
+      temporary.push_back(entry.path().string());
+    // The child is waited for once the file it is given exists.
+    if (!temporary.empty()) arguments = ReadArguments();
+    return 1;
+  };
+  Run(u"-nosplash");
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(temporary.size(), 1u);
+  const std::string file = temporary[0];
+  EXPECT_EQ(std::filesystem::path(file).extension(), ".nai");
+  EXPECT_EQ(std::filesystem::path(file).filename().string().rfind("Velunor2", 0), 0u) << file;
+  EXPECT_EQ(arguments, "-Print|" + file + "|");
+  EXPECT_EQ(ImageSize(scratch.Path("child.nai")), (std::pair<int, int>{160, 90}));
+  // The run's exit deletes it (the child's print mode deletes it too).
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SnapshotPrinting, OtherModesHandAPngToThePrintCommand) {
+  WriteRecorder("bin/lp", 2, scratch.Path("printed.png"));
+  int result = -1;
+  std::string arguments;
+  shell.nested = [&] {
+    result = PrintSnapshotImage(1, 2);
+    if (result == 1) arguments = ReadArguments();
+    return 1;
+  };
+  Run(u"-nosplash");
+  EXPECT_EQ(result, 1);
+  const std::string file = scratch.Path("tmp/Velunor2.png");
+  EXPECT_EQ(arguments, "--|" + file + "|");
+  const QImage printed(QString::fromStdString(scratch.Path("printed.png")));
+  EXPECT_EQ(printed.size(), QSize(160, 90));
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(HeadlessStart, SystemProject) {

@@ -9,6 +9,7 @@
 
 #include "app/app_images.h"
 #include "app/about_build_number.h"
+#include "app/app_maker.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_resources.h"
 #include "foundation/qy_profile_values.h"
@@ -25,10 +26,6 @@ using Kind = QyDialogItemKind;
 
 constexpr int kWidth = 470, kHeight = 300, kBannerHeight = 65;
 constexpr char16_t kSection[] = u"AboutDlg";
-
-// The maker's web host, a setting so that a distributor can point the links
-// at its own pages.
-std::u16string MakerHost() { return QyGetProfileString(u"App", u"WebHost", u"https://www.velunor.jp"); }
 
 // The coloured strip across the top: gradient, icon, title and subtitle.
 class AboutBanner : public QWidget {
@@ -95,7 +92,7 @@ void CAboutDlg::RegisterTemplate() {
   t.height = kHeight;
   t.items = {
       QyMakeDialogItem(3754, Kind::kStatic, u"", 12, 12, 120, 120),
-      QyMakeDialogItem(3751, Kind::kStatic, u"Brevix", 146, 14, 310, 22),
+      QyMakeDialogItem(3751, Kind::kStatic, kAppPublisher, 146, 14, 310, 22),
       QyMakeDialogItem(3301, Kind::kPushButton, u"最新版・追加テンプレート等", 146, 44, 310, 26),
       QyMakeDialogItem(3302, Kind::kPushButton, u"製品ページ", 146, 76, 310, 26),
       QyMakeDialogItem(-1, Kind::kGroupBox, u"", 8, 140, 454, 112),
@@ -110,8 +107,8 @@ void CAboutDlg::RegisterTemplate() {
 
 std::u16string CAboutDlg::LinkAddress(int controlId) const {
   switch (controlId) {
-    case 3301: return MakerHost() + u"/velu2/download.html";
-    case 3302: return MakerHost() + u"/velu2/";
+    case 3301: return AppMakerHost() + u"/velu2/download.html";
+    case 3302: return AppMakerHost() + u"/velu2/";
     case 3303: return u"https://maps.gsi.go.jp/help/use.html";
     default: return {};
   }

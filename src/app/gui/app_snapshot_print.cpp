@@ -12,7 +12,13 @@
 #include "app/app_images.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/status_panes.h"
+#include "app/velunor_app.h"
+#include "foundation/qy_temp_name.h"
+#include "foundation/qy_trace.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_shell_open.h"
+#include "platform/plat_shell_print.h"
+#include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/orv_image.h"
@@ -101,6 +107,37 @@ OrvImage* CaptureWindowImage(int area) {
   return image;
 }
 
+void RunSnapshotPrintDialog(OrvImage& image) { Runner()(image); }
+
+namespace {
+
+// Mode 2: the picture goes to a new run of this program in its print mode,
+// which prints it and deletes the file; this run deletes it at exit too.
+void PrintInChildProcess(OrvImage& image) {
+  const std::u16string path = QyMakeUniquePath(u"Velunor2", u".nai");
+  if (path.empty()) return;
+  int code = 0;
+  CVelunorApp& app = GetVelunorApp();
+  if (image.SaveFile(path, &code, nullptr) > 0) {
+    if (!plat::StartDetached(plat::ToUtf8(app.GetProgramPath()), {"-Print", plat::ToUtf8(path)}))
+      QyTrace(u"snapshot: %s -Print %s could not be started", app.GetProgramPath().c_str(), path.c_str());
+  } else {
+    QyTrace(u"snapshot: %s could not be saved (%d)", path.c_str(), code);
+  }
+  app.AddTempFile(path);
+}
+
+// Other modes: a PNG in the temporary folder handed to the print system.
+void PrintThroughShell(OrvImage& image) {
+  const std::u16string path = QyGetTempFolder() + u"Velunor2.png";
+  int code = 0;
+  const bool saved = image.SaveFile(path, &code, nullptr) > 0;
+  GetVelunorApp().AddTempFile(path);
+  if (!saved || !plat::ShellPrint(path)) QyTrace(u"snapshot: %s could not be handed to the printer", path.c_str());
+}
+
+}  // namespace
+
 int PrintSnapshotImage(int mode, int area) {
   if (NowMs() - LastSnapshotEnd() < kQuietMs) return 0;
   int result = 0;
@@ -109,6 +146,11 @@ int PrintSnapshotImage(int mode, int area) {
       Runner()(*image);
     } else if (mode == 0) {
       result = image->CopyToClipboard(3, nullptr);
+    } else if (mode == 2) {
+      PrintInChildProcess(*image);
+    } else {
+      PrintThroughShell(*image);
+      result = 1;
     }
   }
   LastSnapshotEnd() = NowMs();

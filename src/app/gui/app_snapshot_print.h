@@ -13,11 +13,17 @@ class OrvImage;
 // area. The image's resolution is the screen's.
 OrvImage* CaptureWindowImage(int area);
 
-// Mode 9 opens the snapshot dialog modally (answers 0), mode 0 puts the
-// snapshot on the clipboard (answers whether it did); other modes (printing
-// in a second process or through the desktop) are not available here and
-// answer 0. Within 1500 ms of the previous call's end nothing happens (0).
+// Mode 9 opens the snapshot dialog modally (answers 0); mode 0 puts the
+// snapshot on the clipboard (answers whether it did); mode 2 saves it as a
+// new "Velunor2<n>.nai" in the temporary folder and starts this program with
+// "-Print" and that file, which prints it (answers 0); other modes save
+// "Velunor2.png" in the temporary folder and hand it to the print system's
+// default printer (answer 1). The files of modes 2 and other are deleted at
+// exit. Within 1500 ms of the previous call's end nothing happens (0).
 int PrintSnapshotImage(int mode, int area);
+
+// Shows the image in the snapshot print and save dialog (what mode 9 runs).
+void RunSnapshotPrintDialog(OrvImage& image);
 
 // What mode 9 runs on the snapshot (the dialog by default); tests replace it.
 // Setting returns the previous.

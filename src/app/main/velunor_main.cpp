@@ -4,9 +4,12 @@
 
 #include "app/app_command_line.h"
 #include "app/gui/kanri_sheet.h"
+#include "app/gui/app_snapshot_print.h"
 #include "app/gui/one_button_dlg.h"
 #include "app/gui/project_tool_host.h"
 #include "app/gui/qt_message_box.h"
+#include "app/gui/setup_dlg.h"
+#include "app/gui/unsetup_dlg.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/velunor_splash.h"
 #include "platform/gui/plat_controls.h"
@@ -38,6 +41,23 @@ class QtAppShell : public AppShell {
       case AppMode::kManagement: return RunKanriSheet() == plat::IDOK ? 1 : 0;
       default: return -1;
     }
+  }
+  void RunPrintDialog(OrvImage& image) override { RunSnapshotPrintDialog(image); }
+  int RunSetupDialog(bool uninstall) override {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int result = 0;
+    if (uninstall) {
+      CUnsetupDlg::RegisterTemplate();
+      CUnsetupDlg dialog;
+      QApplication::restoreOverrideCursor();
+      result = dialog.DoModal();
+    } else {
+      CSetupDlg::RegisterTemplate();
+      CSetupDlg dialog;
+      QApplication::restoreOverrideCursor();
+      result = dialog.DoModal();
+    }
+    return result;
   }
   int RunMainDialog() override {
     CVelunorDlg dialog;

@@ -34,6 +34,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdi_print.h"
+#include "platform/plat_shell_print.h"
 #include "platform/plat_utf8.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/gui/orv_image_qt.h"
@@ -362,6 +363,20 @@ TEST_F(CupsDialog, TheFileChosenInTheSetUpPrintsAsPdf) {
 
 // A printer record naming a queue that no longer exists opens the form on
 // the first usable printer of the list.
+TEST(CupsPrinter, TheShellsPrintCommandSendsTheFileToTheDefaultPrinter) {
+  SKIP_WITHOUT_CUPS();
+  TestScratch scratch;
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  const std::string png = scratch.Path("Velunor2.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+  const size_t before = Jobs().size();
+  ASSERT_TRUE(plat::ShellPrint(plat::FromUtf8(png)));
+  ASSERT_TRUE(WaitFor([&] { return Jobs().size() > before; }));
+  // The raw queue keeps the document as sent.
+  EXPECT_EQ(TestScratch::ReadFile(NewestJob(kPrinter)), TestScratch::ReadFile(png));
+}
+
 TEST(CupsPrinter, ARecordOfAGonePrinterOpensOnTheFirstUsableOne) {
   SKIP_WITHOUT_CUPS();
   QyPrintDialog printDialog(true, PD_NOSELECTION | PD_NOPAGENUMS, nullptr);
