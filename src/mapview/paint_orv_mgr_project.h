@@ -115,6 +115,7 @@ class PaintOrvMgrProject : public PaintProject {
   int TouchPictureCache(OrvPicture* picture) override;
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
+  std::u16string FormatArea(double value, unsigned flags) override;
 
  private:
   OrvMgr* m_project;

@@ -22,6 +22,11 @@ OrvObjectRegistry<OrvPicture>& Registry() {
 
 OrvBase* CreatePicture() { return new OrvPicture(); }
 
+OrvPictureContentServices& ContentServices() {
+  static OrvPictureContentServices services;
+  return services;
+}
+
 constexpr const char16_t* kSection = u"OrvPicture";
 
 int Setting(const char16_t* key, int value) { return QyGetProfileInt(kSection, key, value); }
@@ -94,9 +99,16 @@ bool OrvPicture::OwnsContentOfKind() const { return OwnsKind(Type); }
 
 // ---- Content ----
 
+OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services) {
+  const OrvPictureContentServices previous = ContentServices();
+  ContentServices() = services;
+  return previous;
+}
+
 void OrvPicture::ReleaseContent() {
   if (OwnsContentOfKind()) delete m_content;
   m_content = nullptr;
+  m_palette = nullptr;
   m_headerCached = false;
 }
 
@@ -111,6 +123,7 @@ OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) {
     old = nullptr;
   }
   m_content = nullptr;
+  m_palette = nullptr;
   carriedContent.clear();
   if (!(flags & kOrvPictureKeepFrame)) Type = kind;
   return old;
@@ -123,6 +136,7 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
     old = nullptr;
   }
   m_content = image;
+  m_palette = nullptr;
   m_headerCached = false;
   carriedContent.clear();
   if (!image) {
@@ -192,7 +206,34 @@ OrvImage* OrvPicture::GetImage() {
   return image;
 }
 
-int OrvPicture::EnsureContent() { return Type == kOrvPictureImage && GetImage() != nullptr ? 1 : 0; }
+int OrvPicture::EnsureContent() {
+  if (Type == kOrvPicturePalette) return GetPaletteParams() != nullptr ? 1 : 0;
+  return Type == kOrvPictureImage && GetImage() != nullptr ? 1 : 0;
+}
+
+RenderParams* OrvPicture::GetPaletteParams() {
+  if (Type != kOrvPicturePalette) return nullptr;
+  if (m_palette != nullptr && m_content != nullptr) return m_palette;
+  const OrvPictureContentServices& services = ContentServices();
+  if (services.readPalette == nullptr) return nullptr;
+  if (carriedContent.empty() && OrvBase::GetStoredPathName().empty()) return nullptr;
+  OrvBase* owner = nullptr;
+  RenderParams* params = services.readPalette(*this, &owner);
+  if (params == nullptr || owner == nullptr) return nullptr;
+  // The stored bytes stay: the content is made again from them after the
+  // picture cache unloads it.
+  ReleaseContent();
+  m_content = owner;
+  m_palette = params;
+  if (OrvBase* project = GetOwnerProject()) m_content->SetOwnerProject(project);
+  return m_palette;
+}
+
+RenderParams* OrvPicture::GetMasterParams() {
+  if (Type != kOrvPicturePaletteSlave) return nullptr;
+  const OrvPictureContentServices& services = ContentServices();
+  return services.findMaster != nullptr ? services.findMaster(*this) : nullptr;
+}
 
 const BITMAPINFOHEADER* OrvPicture::GetCachedImageHeader() const {
   return m_headerCached && ImageHeader.biSize == sizeof(BITMAPINFOHEADER) ? &ImageHeader : nullptr;

@@ -21,6 +21,7 @@
 #include "platform/plat_bitmap_info.h"
 
 class OrvImage;
+class RenderParams;
 
 // Picture kinds (field Type).
 enum OrvPictureKind : int32_t {
@@ -125,6 +126,13 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The 40-byte header cached when the image was last fetched; null when
   // none is cached.
   const BITMAPINFOHEADER* GetCachedImageHeader() const;
+  // Kind 3: the picture's own rendering parameters, made on first use from
+  // the stored content or the picture's file; null for other kinds or when
+  // they cannot be read.
+  RenderParams* GetPaletteParams();
+  // Kind 13: the rendering parameters the picture follows, found by the
+  // stored id, else by the stored project path and title; null when none.
+  RenderParams* GetMasterParams();
 
   // ---- Geometry and fields ----
   // 1 for kinds 3 and 13, 0 for kind 11, else SuspendRotation.
@@ -204,8 +212,22 @@ class OrvPicture : public OrvBase, public CoordInfo {
   int ReadCurrent(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath, bool infoOnly);
 
   OrvBase* m_content = nullptr;
+  // The content seen as rendering parameters (kind 3), once made.
+  RenderParams* m_palette = nullptr;
   bool m_headerCached = false;
 };
+
+// The content classes of rendering parameters live above this module: the
+// project module reaches them for the picture through these services,
+// installed at start-up. Setting answers the previous ones.
+struct OrvPictureContentServices {
+  // Reads kind-3 content from the picture's stored bytes or its file; the
+  // new object (owned by the picture afterwards) goes to `owner`.
+  RenderParams* (*readPalette)(OrvPicture& picture, OrvBase** owner) = nullptr;
+  // Finds the rendering parameters a kind-13 picture names; null when none.
+  RenderParams* (*findMaster)(OrvPicture& picture) = nullptr;
+};
+OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
 
 // "Image" 1, "Metafile" 2, "Palette" 3, "ScaleBar" 11, "Compass" 12,
 // "PaletteSlave" 13, "Project" 101, "DB" 102, "DB2" 103 (any case); any

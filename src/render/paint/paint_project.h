@@ -127,6 +127,12 @@ class PaintProject {
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
   // The project's wide-area image set; null when it has none.
   virtual OrvBase* GetWaiObject() { return nullptr; }
+  // An area as the project writes it (flags 3: the value with its unit);
+  // empty where the project has no area format.
+  virtual std::u16string FormatArea(double value, unsigned flags) {
+    (void)value, (void)flags;
+    return {};
+  }
 };
 
 // The stages of the background-layer and web-map subsystems that are not
