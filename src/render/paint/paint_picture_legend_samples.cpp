@@ -157,7 +157,11 @@ void DrawPolBrushSample(const SampleContext& c, const PolBrush& brush, const REC
 void DrawPntPatSample(const SampleContext& c, PntPat& pattern, const RECT& cell, bool textBox) {
   const int kind = GetPntPatKind(&pattern);
   const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
-  if (kind & kKindLineSymbolPoint) {
+  // A stored pattern that names a line-symbol point holds no block of its
+  // own, so its kind answers 0: the name alone decides.
+  const bool lineSymbolPoint = (kind & kKindLineSymbolPoint) ||
+                               (pattern.ExPat > 0 && (static_cast<uint32_t>(pattern.ExPat) & kLineSymbolBits) != 0);
+  if (lineSymbolPoint) {
     if (CLineSymbol* library = BindSample(c.dc, Shrunk(cell, 1)))
       library->DrawLegendPoint(static_cast<uint32_t>(pattern.ExPat),
                                pattern.tpMode == 1 ? static_cast<int>(pattern.ColorTP & 0xFFFFFF) : -1);
