@@ -1,8 +1,9 @@
 #include "project/orv_picture_content.h"
 
+#include <string>
 #include <vector>
 
-#include "platform/plat_fs.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 #include "render/symbology/picture_render_params.h"
@@ -10,43 +11,47 @@
 
 namespace {
 
-bool SamePath(const std::u16string& a, const std::u16string& b) {
-  return !a.empty() && plat::EqualIgnoreCase(a, b);
+RenderParams* FindByFolderPath(OrvMgr* project, const std::u16string& path) {
+  OrvFolder<RenderParams>* folder = project != nullptr ? project->GetRenderParamsFolder() : nullptr;
+  return folder != nullptr ? folder->FindByPath(path.c_str()) : nullptr;
 }
 
 }  // namespace
 
-RenderParams* OrvFindPictureMasterParams(OrvPicture& picture) {
-  auto* owner = dynamic_cast<OrvMgr*>(picture.GetOwnerProject());
-  RenderParams* found = picture.MasterPaletteId != 0 ? FindRenderParamsById(picture.MasterPaletteId) : nullptr;
-  if (found == nullptr) {
-    const std::u16string& stored = picture.MasterPaletteName;
-    const size_t cut = stored.rfind(u'\\');
-    if (cut == std::u16string::npos) return nullptr;
-    const std::u16string path = stored.substr(0, cut), title = stored.substr(cut + 1);
-    if (owner != nullptr && SamePath(owner->GetPathName(), path)) {
-      found = owner->FindRenderParamsInFolders(title.c_str());
-    } else {
-      std::vector<OrvMgr*> projects;
-      OrvListProjects(projects);
-      for (OrvMgr* project : projects)
-        if (SamePath(project->GetPathName(), path)) {
-          found = project->FindRenderParamsInFolders(title.c_str());
-          break;
-        }
+RenderParams* OrvFindPictureMasterPalette(OrvPicture& picture) {
+  if (picture.MasterPaletteId != 0) {
+    if (RenderParams* found = FindRenderParamsById(picture.MasterPaletteId)) {
+      auto* project = dynamic_cast<OrvMgr*>(found->GetOwnerProject());
+      OrvFolder<RenderParams>* folder = project != nullptr ? project->GetRenderParamsFolder() : nullptr;
+      if (folder != nullptr)
+        picture.MasterPaletteName =
+            u"\\\\" + project->GetTitle() + folder->GetItemFullName(static_cast<uint32_t>(found->GetObjectId()));
+      return found;
     }
-    if (found == nullptr) return nullptr;
   }
-  picture.MasterPaletteId = found->GetObjectId();
-  // The stored text follows the table: its project's path and its title.
-  auto* project = dynamic_cast<OrvMgr*>(found->GetOwnerProject());
-  if (project != nullptr) picture.MasterPaletteName = project->GetPathName() + u"\\" + found->GetTitle();
+  // "\\project\folder\title": the title from the third character to the next
+  // backslash, the palette's path from there.
+  const std::u16string& name = picture.MasterPaletteName;
+  if (name.size() < 3) return nullptr;
+  const size_t cut = name.find(u'\\', 2);
+  if (cut == std::u16string::npos) return nullptr;
+  const std::u16string title = name.substr(2, cut - 2), path = name.substr(cut);
+  RenderParams* found = nullptr;
+  auto* own = dynamic_cast<OrvMgr*>(picture.GetOwnerProject());
+  if (own != nullptr && own->GetTitle() == title) found = FindByFolderPath(own, path);
+  if (found == nullptr) {
+    std::vector<OrvMgr*> projects;
+    OrvListProjects(projects);
+    for (OrvMgr* project : projects)
+      if (project->GetTitle() == title && (found = FindByFolderPath(project, path)) != nullptr) break;
+  }
+  if (found != nullptr) picture.MasterPaletteId = found->GetObjectId();
   return found;
 }
 
 void OrvInstallPictureContent() {
   OrvPictureContentServices services;
   services.readPalette = &ReadPictureRenderParams;
-  services.findMaster = &OrvFindPictureMasterParams;
+  services.findMaster = &OrvFindPictureMasterPalette;
   SetOrvPictureContentServices(services);
 }

@@ -6,10 +6,11 @@ class OrvPicture;
 class RenderParams;
 
 // The rendering parameters a palette-slave picture follows: the table of its
-// remembered id, else, from its stored "project path\title", the table of
-// that title in its owner project when the paths match, else in the open
-// project of that path. The id found is remembered and the stored text
-// refreshed. Null when none is found.
-RenderParams* OrvFindPictureMasterParams(OrvPicture& picture);
+// remembered id (its stored name then refreshed to "\\project\folder\title"),
+// else the table the stored name gives, by its path in the rendering-
+// parameter folder of the picture's own project when that project has the
+// name's title, else of the first open project of that title. The id found
+// is remembered. Null when none is found.
+RenderParams* OrvFindPictureMasterPalette(OrvPicture& picture);
 // Installs the legend pictures' content services; start-up calls it.
 void OrvInstallPictureContent();

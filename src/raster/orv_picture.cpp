@@ -207,11 +207,11 @@ OrvImage* OrvPicture::GetImage() {
 }
 
 int OrvPicture::EnsureContent() {
-  if (Type == kOrvPicturePalette) return GetPaletteParams() != nullptr ? 1 : 0;
+  if (Type == kOrvPicturePalette) return GetPalette() != nullptr ? 1 : 0;
   return Type == kOrvPictureImage && GetImage() != nullptr ? 1 : 0;
 }
 
-RenderParams* OrvPicture::GetPaletteParams() {
+RenderParams* OrvPicture::GetPalette() {
   if (Type != kOrvPicturePalette) return nullptr;
   if (m_palette != nullptr && m_content != nullptr) return m_palette;
   const OrvPictureContentServices& services = ContentServices();
@@ -229,7 +229,7 @@ RenderParams* OrvPicture::GetPaletteParams() {
   return m_palette;
 }
 
-RenderParams* OrvPicture::GetMasterParams() {
+RenderParams* OrvPicture::GetMasterPalette() {
   if (Type != kOrvPicturePaletteSlave) return nullptr;
   const OrvPictureContentServices& services = ContentServices();
   return services.findMaster != nullptr ? services.findMaster(*this) : nullptr;

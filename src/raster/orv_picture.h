@@ -129,10 +129,10 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // Kind 3: the picture's own rendering parameters, made on first use from
   // the stored content or the picture's file; null for other kinds or when
   // they cannot be read.
-  RenderParams* GetPaletteParams();
+  RenderParams* GetPalette();
   // Kind 13: the rendering parameters the picture follows, found by the
-  // stored id, else by the stored project path and title; null when none.
-  RenderParams* GetMasterParams();
+  // remembered id, else by the stored "\\project\folder\title"; null when none.
+  RenderParams* GetMasterPalette();
 
   // ---- Geometry and fields ----
   // 1 for kinds 3 and 13, 0 for kind 11, else SuspendRotation.

@@ -8,6 +8,8 @@
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_picture_content.h"
+#include "render/symbology/render_params.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
@@ -124,3 +126,54 @@ TEST(ProjectPictures, APictureOfAFileLoadsWhenTheCacheIsTouched) {
 }
 
 }  // namespace
+
+// A palette-slave picture finds the rendering parameters it follows by the
+// remembered id, else by the stored "\\project\folder\title": in its own
+// project when that one has the title, else in the open project that has.
+TEST(ProjectPictures, ASlavePictureFindsItsMasterPaletteByIdOrByName) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  OrvMgr own, other;
+  own.SetTitle(u"A");
+  other.SetTitle(u"Other");
+  auto* folder = new OrvFolder<RenderParams>(kOrvFolderNoAttributeObject);
+  folder->SetTitle(u"C");
+  own.GetRenderParamsFolder()->AddSubfolder(folder);
+  auto* inFolder = new RenderParams();
+  inFolder->SetTitle(u"B");
+  folder->AddItem(inFolder);
+  inFolder->SetOwnerProject(&own);
+  auto* elsewhere = new RenderParams();
+  elsewhere->SetTitle(u"B");
+  other.AddRenderParams(elsewhere);
+  elsewhere->SetOwnerProject(&other);
+
+  OrvPicture slave;
+  slave.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+  slave.SetOwnerProject(&own);
+  slave.MasterPaletteName = u"\\\\A\\C\\B";
+  EXPECT_EQ(inFolder, slave.GetMasterPalette());
+  EXPECT_EQ(inFolder->GetObjectId(), slave.MasterPaletteId);
+  // Found by the id from now on, the stored name following the table.
+  slave.MasterPaletteName = u"\\\\A\\nowhere";
+  EXPECT_EQ(inFolder, slave.GetMasterPalette());
+  EXPECT_EQ(std::u16string(u"\\\\A\\C\\B"), slave.MasterPaletteName);
+
+  // Another project's palette by its title; names that match nothing.
+  OrvPicture loose;
+  loose.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+  loose.MasterPaletteName = u"\\\\Other\\B";
+  EXPECT_EQ(elsewhere, loose.GetMasterPalette());
+  for (const char16_t* name : {u"\\\\Other\\Missing", u"\\\\Nobody\\B", u"B", u""}) {
+    OrvPicture none;
+    none.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+    none.MasterPaletteName = name;
+    EXPECT_EQ(nullptr, none.GetMasterPalette());
+    EXPECT_EQ(0, none.MasterPaletteId);
+  }
+  // Only a palette slave follows a master.
+  OrvPicture image;
+  image.MasterPaletteName = u"\\\\A\\C\\B";
+  EXPECT_EQ(nullptr, image.GetMasterPalette());
+  SetOrvPictureContentServices(previous);
+}

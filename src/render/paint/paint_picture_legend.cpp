@@ -347,14 +347,14 @@ class LegendDrawer {
 
 void OrvPaint::DrawPaletteLegend(OrvPicture* picture) {
   if (IsAborted() || dc == nullptr || picture == nullptr) return;
-  RenderParams* params = picture->GetPaletteParams();
+  RenderParams* params = picture->GetPalette();
   if (params == nullptr) return;
   LegendDrawer(*this, *picture, *params, false).Draw();
 }
 
 void OrvPaint::DrawPaletteSlaveLegend(OrvPicture* picture) {
   if (IsAborted() || dc == nullptr || picture == nullptr) return;
-  RenderParams* params = picture->GetMasterParams();
+  RenderParams* params = picture->GetMasterPalette();
   if (params == nullptr) return;
   LegendDrawer(*this, *picture, *params, true).Draw();
 }

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
@@ -24,11 +23,7 @@ RenderParams* ReadPictureRenderParams(OrvPicture& picture, OrvBase** owner) {
       const QySplitPath parts(project->GetPathName());
       path = QyResolvePath(path, parts.Drive() + parts.Folder());
     }
-    QyFile file;
-    if (!file.Open(path, CFile::modeRead)) return nullptr;
-    loaded = params->LoadBinary(&file, nullptr, nullptr);
-    file.Close();
-    if (loaded) params->SetPathName(path.c_str());
+    loaded = params->OpenFile(path, nullptr, nullptr);
   }
   if (!loaded) return nullptr;
   params->ClearModified();

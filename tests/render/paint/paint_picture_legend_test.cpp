@@ -427,14 +427,14 @@ TEST_F(PictureLegendTest, ThePictureKeepsItsSymbologyThroughItsStoredForm) {
   memory.SeekToBegin();
   OrvPicture read;
   ASSERT_EQ(1, read.ReadBinary(&memory, nullptr, nullptr, u""));
-  RenderParams* shown = read.GetPaletteParams();
+  RenderParams* shown = read.GetPalette();
   ASSERT_NE(nullptr, shown);
   ASSERT_EQ(1, shown->GetPolBrushCount());
   EXPECT_EQ(std::u16string(u"A"), std::u16string(shown->GetPolBrushAt(0)->Rec.Caption));
-  EXPECT_EQ(shown, read.GetPaletteParams()) << "made once";
+  EXPECT_EQ(shown, read.GetPalette()) << "made once";
   // Made again from the stored bytes after the content was released.
   read.ReleaseContent();
-  EXPECT_NE(nullptr, read.GetPaletteParams());
+  EXPECT_NE(nullptr, read.GetPalette());
 }
 
 // Samples drawn by the line-symbol library on the legend's device context.
