@@ -177,3 +177,38 @@ TEST(ProjectPictures, ASlavePictureFindsItsMasterPaletteByIdOrByName) {
   EXPECT_EQ(nullptr, image.GetMasterPalette());
   SetOrvPictureContentServices(previous);
 }
+
+// A legend picture whose symbology is stored inside it comes back from the
+// project image with that symbology, read when the picture cache asks.
+TEST(ProjectPictures, ALegendPictureKeepsItsSymbologyThroughTheProjectImage) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  RenderParams params;
+  PolBrush brush{};
+  brush.Range0 = brush.Range1 = 5;
+  brush.Caption[0] = u'F';
+  params.AppendPolBrushes(&brush, 1, 0);
+  params.SetTitle(u"凡例");
+  QyMemFile stored;
+  ASSERT_EQ(1, params.SaveBinary(&stored, nullptr, nullptr));
+  OrvMgr source;
+  auto* legend = new OrvPicture();
+  legend->SetType(kOrvPicturePalette, kOrvPictureReleaseOld);
+  legend->carriedContent.resize(static_cast<size_t>(stored.GetLength()));
+  stored.SeekToBegin();
+  stored.Read(legend->carriedContent.data(), static_cast<unsigned>(legend->carriedContent.size()));
+  source.AddPicture(legend);
+
+  OrvMgr read;
+  Read(read, Write(source));
+  ASSERT_EQ(1, read.GetPictureCount());
+  OrvPicture* back = read.GetPicture(0);
+  ASSERT_EQ(kOrvPicturePalette, back->Type);
+  EXPECT_EQ(1, read.TouchPictureCache(back));
+  RenderParams* shown = back->GetPalette();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(std::u16string(u"凡例"), shown->GetTitle());
+  ASSERT_EQ(1, shown->GetPolBrushCount());
+  EXPECT_EQ(5, shown->GetPolBrushAt(0)->Rec.Range0);
+  SetOrvPictureContentServices(previous);
+}

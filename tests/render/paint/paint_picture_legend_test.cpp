@@ -546,3 +546,51 @@ TEST(DrawFittedText, TextsAreCentredShrunkOrLeftOut) {
   DeleteDC(dc);
   DeleteObject(made);
 }
+
+// A legend of every sample kind with its title and grid, kept as a picture
+// to look at: a plain road, a line-symbol boundary, a solid and a hatched
+// swatch, the paddy symbol, a vector point and the bench-mark point.
+TEST_F(PictureLegendTest, EverySampleKindAsAPicture) {
+  CLineSymbol symbols;
+  const std::u16string folder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+  ASSERT_EQ(1, symbols.LoadBuiltInSet());
+  QyResources::SetMainFolder(folder);
+  symbols.SetUseGdiPlus(0);
+  CLineSymbol* previous = CLineSymbol::SetInstance(&symbols);
+  AddPen(1, 1, RGB(200, 0, 0), 0.8f, u"Road");
+  AddPen(2, 2, RGB(0, 0, 0), 0.3f, u"Boundary", static_cast<int32_t>(kLineSymbolArc | 2u << 20 | 10260));
+  AddBrush(10, 10, RGB(255, 220, 120), u"Field");
+  PolBrush hatch{};
+  hatch.Range0 = 11, hatch.Range1 = 19;
+  hatch.Pattern = 5;
+  hatch.Color = RGB(0, 120, 0);
+  SetCaption(hatch.Caption, u"Forest");
+  params.AppendPolBrushes(&hatch, 1, 0);
+  PolBrush paddy{};
+  paddy.Range0 = paddy.Range1 = 20;
+  paddy.ExBrush = static_cast<int32_t>(kLineSymbolPolygon | 2u << 20 | 30110);
+  paddy.Mode = 1;
+  paddy.ColorTP = RGB(0, 140, 0);
+  SetCaption(paddy.Caption, u"水田");
+  params.AppendPolBrushes(&paddy, 1, 0);
+  golden::OwnedPattern spike(golden::VSymbolBlock(6, 6, 5, RGB(0, 0, 0), RGB(0, 0, 200)));
+  spike.p.Range0 = spike.p.Range1 = 30;
+  spike.p.Spot = {3, 3};
+  SetCaption(spike.p.Caption, u"Spring");
+  params.AppendPntPats(&spike.p, 1, 0);
+  PntPat bench{};
+  bench.Range0 = kRangeAllLow, bench.Range1 = kRangeAllHigh;
+  bench.ExPat = static_cast<int32_t>(kLineSymbolPoint | 2u << 20 | 20110);
+  SetCaption(bench.Caption, u"Bench mark");
+  params.AppendPntPats(&bench, 1, 0);
+  params.SetTitle(u"Legend");
+  window.FrameTitle = window.Frame = window.PolFrame = window.StretchText = 1;
+  // 360 x (24 + 2 x 24 + 5 x 36) units: half a pixel a unit across.
+  PlacePalette(10, 200 - 5 - 252 * 0.75, 190, 195);
+  paint.DrawPicture(&picture);
+  CLineSymbol::SetInstance(previous);
+  PlatDcSavePng(dc, "picture_legend.png");
+  // The road's stroke and the field's swatch under the title row.
+  EXPECT_EQ(Rgb(RGB(200, 0, 0)), PixelAt(dc, 28, 5 + 18 + 9));
+  EXPECT_EQ(Rgb(RGB(255, 220, 120)), PixelAt(dc, 28, 5 + 18 + 36 + 13));
+}
