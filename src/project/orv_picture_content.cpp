@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
@@ -49,9 +50,44 @@ RenderParams* OrvFindPictureMasterPalette(OrvPicture& picture) {
   return found;
 }
 
+OrvDb* OrvReadPictureDb(OrvPicture& picture, OrvBase** owner) {
+  auto* table = new OrvDb();
+  if (!picture.ReadContentInto(*table)) {
+    delete table;
+    return nullptr;
+  }
+  table->ClearModified();
+  if (owner != nullptr) *owner = table;
+  return table;
+}
+
+OrvDb* OrvFindPictureLinkedDb(OrvPicture& picture) {
+  const std::u16string& name = picture.LinkedDbName;
+  if (name.empty()) return nullptr;
+  if (auto* project = dynamic_cast<OrvMgr*>(picture.GetOwnerProject())) {
+    if (OrvDb* table = project->FindDb(name.c_str())) {
+      table->LoadDeferred(0, nullptr);
+      return table;
+    }
+  }
+  std::vector<OrvDb*> tables;
+  OrvDbRegistryForEach(&tables);
+  for (OrvDb* table : tables)
+    if (table->GetTitle() == name) return table;
+  for (OrvDb* table : tables) {
+    auto* project = dynamic_cast<OrvMgr*>(table->GetOwnerProject());
+    OrvFolder<OrvDb>* folder = project != nullptr ? project->GetDbFolder() : nullptr;
+    if (folder != nullptr && folder->GetItemFullName(static_cast<uint32_t>(table->GetObjectId())) == name)
+      return table;
+  }
+  return nullptr;
+}
+
 void OrvInstallPictureContent() {
   OrvPictureContentServices services;
   services.readPalette = &ReadPictureRenderParams;
   services.findMaster = &OrvFindPictureMasterPalette;
+  services.readDb = &OrvReadPictureDb;
+  services.findLinkedDb = &OrvFindPictureLinkedDb;
   SetOrvPictureContentServices(services);
 }

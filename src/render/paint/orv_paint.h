@@ -205,6 +205,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // 13), laid out by their palette-window record in the picture's box.
   void DrawPaletteLegend(OrvPicture* picture);
   void DrawPaletteSlaveLegend(OrvPicture* picture);
+  // The records of the picture's own table (kind 102) or of the open table
+  // it names (kind 103) as a grid of texts in the picture's rectangle.
+  void DrawDatabasePicture(OrvPicture* picture);
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}
