@@ -8,6 +8,8 @@
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "project/orv_picture_content.h"
 #include "render/symbology/render_params.h"
 #include "project/project_file_layout.h"
@@ -210,5 +212,60 @@ TEST(ProjectPictures, ALegendPictureKeepsItsSymbologyThroughTheProjectImage) {
   EXPECT_EQ(std::u16string(u"凡例"), shown->GetTitle());
   ASSERT_EQ(1, shown->GetPolBrushCount());
   EXPECT_EQ(5, shown->GetPolBrushAt(0)->Rec.Range0);
+  SetOrvPictureContentServices(previous);
+}
+
+// A table picture reads the table stored inside it; a linked-table picture
+// finds an open table by its folder path or title in its project, else by
+// its title or full name among all tables.
+TEST(ProjectPictures, TablePicturesFindTheirTables) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  OrvDb stored;
+  stored.SetTitle(u"Stored");
+  stored.AttachField(new OrvDbField(1));
+  stored.SetRecordCount(2);
+  stored.SetCellInt(0, 2, 42);
+  QyMemFile bytes;
+  ASSERT_EQ(1, stored.SaveBinary(&bytes, nullptr, nullptr));
+  OrvPicture own;
+  own.SetType(kOrvPictureDb, kOrvPictureReleaseOld);
+  own.carriedContent.resize(static_cast<size_t>(bytes.GetLength()));
+  bytes.SeekToBegin();
+  bytes.Read(own.carriedContent.data(), static_cast<unsigned>(own.carriedContent.size()));
+  OrvDb* read = own.GetDb();
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(2, read->GetCount(0));
+  EXPECT_EQ(42, read->GetCellInt(0, 2, 0));
+  EXPECT_EQ(read, own.GetDb()) << "read once";
+  EXPECT_EQ(1, own.EnsureContent());
+
+  OrvMgr project(1);
+  project.SetTitle(u"P");
+  auto* folder = new OrvFolder<OrvDb>(kOrvFolderNoAttributeObject);
+  folder->SetTitle(u"F");
+  project.GetDbFolder()->AddSubfolder(folder);
+  auto* poles = new OrvDb();
+  poles->SetTitle(u"Poles");
+  folder->AddItem(poles);
+  poles->SetOwnerProject(&project);
+  OrvPicture linked;
+  linked.SetType(kOrvPictureDb2, kOrvPictureReleaseOld);
+  linked.SetOwnerProject(&project);
+  for (const char16_t* name : {u"Poles", u"\\F\\Poles"}) {
+    linked.LinkedDbName = name;
+    EXPECT_EQ(poles, linked.GetLinkedDb()) << plat::ToUtf8(name);
+  }
+  // Without an owner project: by title among all tables, else by the full
+  // name in its project's table folder.
+  OrvPicture loose;
+  loose.SetType(kOrvPictureDb2, kOrvPictureReleaseOld);
+  loose.LinkedDbName = u"Stored";
+  EXPECT_EQ(&stored, loose.GetLinkedDb());
+  loose.LinkedDbName = u"\\F\\Poles";
+  EXPECT_EQ(poles, loose.GetLinkedDb());
+  loose.LinkedDbName = u"Missing";
+  EXPECT_EQ(nullptr, loose.GetLinkedDb());
+  EXPECT_EQ(0, loose.EnsureContent());
   SetOrvPictureContentServices(previous);
 }
