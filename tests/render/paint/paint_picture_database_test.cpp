@@ -243,3 +243,42 @@ TEST_F(PictureDatabaseTest, OnATurnedMapAnUprightPictureKeepsItsSize) {
   EXPECT_NEAR(180, r - l, 1);
   EXPECT_NEAR(120, b - t, 1);
 }
+
+// On a turned map a picture that turns with it is drawn on the turned
+// device: its frame's corners land on the device corners of its rectangle.
+TEST_F(PictureDatabaseTest, OnATurnedMapAPictureTurnsWithIt) {
+  picture.Frame = 1;
+  picture.FrameColor = RGB(255, 0, 0);
+  picture.FrameWidth = 1.0f;
+  picture.FieldName = 0;
+  CoordBlock block = picture.GetBlock();
+  block.RectQP[0] = _FPOINT(60, 70, 0), block.RectQP[1] = _FPOINT(60, 130, 0);
+  block.RectQP[2] = _FPOINT(140, 130, 0), block.RectQP[3] = _FPOINT(140, 70, 0);
+  picture.SetBlock(block);
+  picture.Recompute();
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, M_PI / 6, 1);
+  paint.rotationDeg = 30;
+  paint.rotation = M_PI / 6;
+  paint.BindViewWindow();
+  _FPOINT corners[4];
+  ASSERT_EQ(1, picture.GetCorners(corners));
+  paint.DrawPicture(&picture);
+  for (const _FPOINT& corner : corners) {
+    _FPOINT device;
+    ASSERT_TRUE(paint.MapToDevice(corner, device));
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        red += PixelAt(dc, static_cast<int>(std::lround(device.x)) + dx, static_cast<int>(std::lround(device.y)) + dy) ==
+                       0xFF0000u
+                   ? 1
+                   : 0;
+    EXPECT_GT(red, 3) << device.x << "," << device.y;
+  }
+  // The device is as it was: an unturned frame drawn after lands unturned.
+  XFORM after{};
+  GetWorldTransform(dc, &after);
+  EXPECT_EQ(1.0f, after.eM11);
+  EXPECT_EQ(0.0f, after.eM12);
+  EXPECT_EQ(200, paint.clientRect.x2);
+}
