@@ -11,14 +11,14 @@
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_gdi_styles.h"
 #include "render/symbology/line_symbol.h"
+#include "render/symbology/line_symbol_gdi_pass.h"
 
 namespace {
+using line_symbol_gdi::GdiPass;
+
+// A geometric pen of at least one device unit.
 HPEN MakeGeometricPen(uint32_t style, int width, COLORREF colour) {
-  LOGBRUSH brush{};
-  brush.lbStyle = BS_SOLID;
-  brush.lbColor = colour;
-  return ExtCreatePen(static_cast<DWORD>(style | PS_GEOMETRIC), static_cast<DWORD>(std::max(width, 1)), &brush, 0,
-                      nullptr);
+  return line_symbol_gdi::MakeGeometricPen(style, std::max(width, 1), colour);
 }
 
 // The device points of an element (plus the offset).
@@ -52,27 +52,6 @@ RECT TargetGrown(const CLineSymbol& lib) {
   return r;
 }
 
-struct DcPass {
-  HDC dc = nullptr;
-  COLORREF fill = 0, line = 0;
-  double width = 1.0;
-  uint32_t style = kSymPenGeometric;
-  HPEN pen = nullptr;
-  HBRUSH brush = nullptr;
-  void ReplacePen(HPEN next) {
-    if (next == nullptr) return;
-    SelectObject(dc, next);
-    if (pen != nullptr) DeleteObject(pen);
-    pen = next;
-  }
-  void ReplaceBrush(HBRUSH next) {
-    if (next == nullptr) return;
-    SelectObject(dc, next);
-    if (brush != nullptr) DeleteObject(brush);
-    brush = next;
-  }
-};
-
 }  // namespace
 
 int CLineSymbol::FlushBufferToDc(int kind, int colour, const _FPOINT* offset) {
@@ -81,7 +60,7 @@ int CLineSymbol::FlushBufferToDc(int kind, int colour, const _FPOINT* offset) {
   const _FPOINT o = offset != nullptr ? _FPOINT(offset->x, offset->y) : _FPOINT(0, 0);
   const QyDRect area = SampleArea();
   auto outside = [&](const double* box) { return IsRectOutsideAt(box, area, &o); };
-  DcPass g;
+  GdiPass g;
   g.dc = dc;
   g.fill = g.line = static_cast<COLORREF>(colour);
   // Polygons are outlined by the one-unit pen of the call's colour.

@@ -55,6 +55,22 @@ class LegendProject : public FakeProject {
   std::vector<OrvPicture*> pictures;
 };
 
+// The program's built-in line symbols as the library's instance, drawn
+// through GDI, for the life of the object.
+struct BuiltInSymbols {
+  BuiltInSymbols() {
+    const std::u16string folder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+    loaded = symbols.LoadBuiltInSet() == 1;
+    QyResources::SetMainFolder(folder);
+    symbols.SetUseGdiPlus(0);
+    previous = CLineSymbol::SetInstance(&symbols);
+  }
+  ~BuiltInSymbols() { CLineSymbol::SetInstance(previous); }
+  CLineSymbol symbols;
+  CLineSymbol* previous = nullptr;
+  bool loaded = false;
+};
+
 RenderParams* g_master = nullptr;
 RenderParams* FindTestMaster(OrvPicture&) { return g_master; }
 
@@ -439,12 +455,8 @@ TEST_F(PictureLegendTest, ThePictureKeepsItsSymbologyThroughItsStoredForm) {
 
 // Samples drawn by the line-symbol library on the legend's device context.
 TEST_F(PictureLegendTest, LineSymbolSamplesAreDrawnInTheirCells) {
-  CLineSymbol symbols;
-  const std::u16string folder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
-  ASSERT_EQ(1, symbols.LoadBuiltInSet());
-  QyResources::SetMainFolder(folder);
-  symbols.SetUseGdiPlus(0);
-  CLineSymbol* previous = CLineSymbol::SetInstance(&symbols);
+  BuiltInSymbols symbols;
+  ASSERT_TRUE(symbols.loaded);
   constexpr uint32_t kPlain = kLineSymbolArc | 2u << 20 | 10200;
   constexpr uint32_t kPaddy = kLineSymbolPolygon | 2u << 20 | 30110;
   constexpr uint32_t kBenchMark = kLineSymbolPoint | 2u << 20 | 20110;
@@ -467,7 +479,6 @@ TEST_F(PictureLegendTest, LineSymbolSamplesAreDrawnInTheirCells) {
   // rows 0-48, 48-120, 120-192.
   PlacePalette(0, 8, 144, 200);
   paint.DrawPicture(&picture);
-  CLineSymbol::SetInstance(previous);
 
   // The line runs along the pen row's middle between the text insets.
   EXPECT_EQ(Rgb(kBlue), PixelAt(dc, 72, 24));
@@ -551,12 +562,8 @@ TEST(DrawFittedText, TextsAreCentredShrunkOrLeftOut) {
 // to look at: a plain road, a line-symbol boundary, a solid and a hatched
 // swatch, the paddy symbol, a vector point and the bench-mark point.
 TEST_F(PictureLegendTest, EverySampleKindAsAPicture) {
-  CLineSymbol symbols;
-  const std::u16string folder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
-  ASSERT_EQ(1, symbols.LoadBuiltInSet());
-  QyResources::SetMainFolder(folder);
-  symbols.SetUseGdiPlus(0);
-  CLineSymbol* previous = CLineSymbol::SetInstance(&symbols);
+  BuiltInSymbols symbols;
+  ASSERT_TRUE(symbols.loaded);
   AddPen(1, 1, RGB(200, 0, 0), 0.8f, u"Road");
   AddPen(2, 2, RGB(0, 0, 0), 0.3f, u"Boundary", static_cast<int32_t>(kLineSymbolArc | 2u << 20 | 10260));
   AddBrush(10, 10, RGB(255, 220, 120), u"Field");
@@ -588,7 +595,6 @@ TEST_F(PictureLegendTest, EverySampleKindAsAPicture) {
   // 360 x (24 + 2 x 24 + 5 x 36) units: half a pixel a unit across.
   PlacePalette(10, 200 - 5 - 252 * 0.75, 190, 195);
   paint.DrawPicture(&picture);
-  CLineSymbol::SetInstance(previous);
   PlatDcSavePng(dc, "picture_legend.png");
   // The road's stroke and the field's swatch under the title row.
   EXPECT_EQ(Rgb(RGB(200, 0, 0)), PixelAt(dc, 28, 5 + 18 + 9));

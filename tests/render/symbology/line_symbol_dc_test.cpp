@@ -63,6 +63,17 @@ class LineSymbolDcTest : public ::testing::Test {
     return *e;
   }
   uint32_t Pixel(int x, int y) { return PixelAt(dc, x, y); }
+  // A filled circle reaching past the rectangle on every side fills the
+  // rectangle grown by one unit to the left and top, whatever the disc.
+  void ExpectACoveringCircleFillsTheRectangle() {
+    lib.buffer->Clear();
+    Circle(_FPOINT(0, 0), 100, 0);
+    lib.FlushBufferToDc(kSymElemNormal, RGB(0, 0, 0), nullptr);
+    EXPECT_EQ(0u, Pixel(19, 19));
+    EXPECT_EQ(0u, Pixel(179, 99));
+    EXPECT_EQ(kWhite, Pixel(18, 18));
+    EXPECT_EQ(kWhite, Pixel(181, 101));
+  }
 
   HDC dc = nullptr;
   CLineSymbol lib;
@@ -122,16 +133,7 @@ TEST_F(LineSymbolDcTest, CirclesAreFilledOrStrokedAndACoveringOneFillsTheRectang
   EXPECT_EQ(0x008000u, Pixel(60, 60)) << "filled";
   EXPECT_EQ(kWhite, Pixel(140, 60)) << "stroked: the centre stays";
   EXPECT_EQ(0x008000u, Pixel(150, 60)) << "the rim, ten pixels out";
-
-  // A filled circle reaching past the rectangle on every side: the
-  // rectangle grown by one unit, whatever the disc's shape.
-  lib.buffer->Clear();
-  Circle(_FPOINT(0, 0), 100, 0);
-  lib.FlushBufferToDc(kSymElemNormal, RGB(0, 0, 0), nullptr);
-  EXPECT_EQ(0u, Pixel(19, 19));
-  EXPECT_EQ(0u, Pixel(179, 99));
-  EXPECT_EQ(kWhite, Pixel(18, 18));
-  EXPECT_EQ(kWhite, Pixel(181, 101));
+  ExpectACoveringCircleFillsTheRectangle();
 }
 
 TEST_F(LineSymbolDcTest, LinesAreStrokedWithTheirWidthAndMaskLinesFilled) {
@@ -181,11 +183,5 @@ TEST_F(LineSymbolDcTest, ThroughGdiPlusElementsWithoutOverrideTakeTheCallsColour
   ASSERT_EQ(1, lib.FlushBufferToDc(kSymElemNormal, RGB(0, 0, 255), nullptr));
   EXPECT_EQ(0xFF0000u, Pixel(80, 60));
   EXPECT_EQ(0x0000FFu, Pixel(140, 60)) << "the circle in the call's colour";
-  lib.buffer->Clear();
-  Circle(_FPOINT(0, 0), 100, 0);
-  lib.FlushBufferToDc(kSymElemNormal, RGB(0, 0, 0), nullptr);
-  EXPECT_EQ(0u, Pixel(19, 19));
-  EXPECT_EQ(0u, Pixel(179, 99));
-  EXPECT_EQ(kWhite, Pixel(18, 18));
-  EXPECT_EQ(kWhite, Pixel(181, 101));
+  ExpectACoveringCircleFillsTheRectangle();
 }
