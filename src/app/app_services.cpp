@@ -16,6 +16,7 @@
 #include "platform/plat_memory.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
+#include "project/orv_picture_content.h"
 #include "raster/orv_image_xml_files.h"
 #include "shapes/zq_shape.h"
 #include "render/paint/orv_paint.h"
@@ -97,6 +98,9 @@ void VelunorInstallServices() {
   // The renderer's scale-bar pictures are drawn by the widget library's
   // scale-bar control.
   SetPaintScaleBarDrawer(&DrawFittedScaleBar);
+  // Legend pictures read their rendering parameters, and find the ones they
+  // follow, through the project module.
+  OrvInstallPictureContent();
 
   // The plane-zone selector is installed by the main program's start
   // (CVelunorApp::RunMainProgram), which alone carries the zone layer.

@@ -157,6 +157,10 @@ int PaintOrvMgrProject::TouchPictureCache(OrvPicture* picture) { return m_projec
 OrvBase* PaintOrvMgrProject::GetWebTileObject() {
   return m_project != nullptr ? m_project->GetWebTileBackground() : nullptr;
 }
+std::u16string PaintOrvMgrProject::FormatArea(double value, unsigned flags) {
+  return m_project != nullptr ? m_project->FormatArea(value, flags) : std::u16string();
+}
+
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
 
 int PaintOrvMgrProject::GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) {

@@ -116,6 +116,7 @@ class PaintOrvMgrProject : public PaintProject {
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
   int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) override;
+  std::u16string FormatArea(double value, unsigned flags) override;
 
  private:
   OrvMgr* m_project;

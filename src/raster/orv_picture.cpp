@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/orv_object_registry.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
@@ -21,6 +22,11 @@ OrvObjectRegistry<OrvPicture>& Registry() {
 }
 
 OrvBase* CreatePicture() { return new OrvPicture(); }
+
+OrvPictureContentServices& ContentServices() {
+  static OrvPictureContentServices services;
+  return services;
+}
 
 constexpr const char16_t* kSection = u"OrvPicture";
 
@@ -94,9 +100,17 @@ bool OrvPicture::OwnsContentOfKind() const { return OwnsKind(Type); }
 
 // ---- Content ----
 
+OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services) {
+  const OrvPictureContentServices previous = ContentServices();
+  ContentServices() = services;
+  return previous;
+}
+
 void OrvPicture::ReleaseContent() {
   if (OwnsContentOfKind()) delete m_content;
   m_content = nullptr;
+  m_palette = nullptr;
+  m_db = nullptr;
   m_headerCached = false;
 }
 
@@ -111,6 +125,8 @@ OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) {
     old = nullptr;
   }
   m_content = nullptr;
+  m_palette = nullptr;
+  m_db = nullptr;
   carriedContent.clear();
   if (!(flags & kOrvPictureKeepFrame)) Type = kind;
   return old;
@@ -123,6 +139,8 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
     old = nullptr;
   }
   m_content = image;
+  m_palette = nullptr;
+  m_db = nullptr;
   m_headerCached = false;
   carriedContent.clear();
   if (!image) {
@@ -192,7 +210,67 @@ OrvImage* OrvPicture::GetImage() {
   return image;
 }
 
-int OrvPicture::EnsureContent() { return Type == kOrvPictureImage && GetImage() != nullptr ? 1 : 0; }
+int OrvPicture::EnsureContent() {
+  switch (Type) {
+    case kOrvPictureImage: return GetImage() != nullptr ? 1 : 0;
+    case kOrvPicturePalette: return GetPalette() != nullptr ? 1 : 0;
+    case kOrvPictureDb: return GetDb() != nullptr ? 1 : 0;
+    case kOrvPictureDb2: return GetLinkedDb() != nullptr ? 1 : 0;
+    default: return 0;
+  }
+}
+
+// The content of a kind whose class lives above this module, made once from
+// the stored bytes or the picture's file. The stored bytes stay: the content
+// is made again from them after the picture cache unloads it.
+template <class Content>
+Content* OrvPicture::ReadOwnedContent(int32_t kind, Content*& made, Content* (*read)(OrvPicture&, OrvBase**)) {
+  if (Type != kind) return nullptr;
+  if (made != nullptr && m_content != nullptr) return made;
+  if (read == nullptr || (carriedContent.empty() && OrvBase::GetStoredPathName().empty())) return nullptr;
+  OrvBase* owner = nullptr;
+  Content* content = read(*this, &owner);
+  if (content == nullptr || owner == nullptr) return nullptr;
+  ReleaseContent();
+  m_content = owner;
+  made = content;
+  if (OrvBase* project = GetOwnerProject()) m_content->SetOwnerProject(project);
+  return made;
+}
+
+int OrvPicture::ReadContentInto(OrvBase& content) {
+  if (!carriedContent.empty()) {
+    QyMemFile memory;
+    memory.Write(carriedContent.data(), static_cast<unsigned>(carriedContent.size()));
+    memory.SeekToBegin();
+    return content.LoadBinary(&memory, nullptr, nullptr) ? 1 : 0;
+  }
+  std::u16string path = OrvBase::GetStoredPathName();
+  if (path.empty()) return 0;
+  if (OrvBase* project = GetOwnerProject()) {
+    const QySplitPath parts(project->GetPathName());
+    path = QyResolvePath(path, parts.Drive() + parts.Folder());
+  }
+  return content.OpenFile(path, nullptr, nullptr) ? 1 : 0;
+}
+
+RenderParams* OrvPicture::GetPalette() {
+  return ReadOwnedContent(kOrvPicturePalette, m_palette, ContentServices().readPalette);
+}
+
+OrvDb* OrvPicture::GetDb() { return ReadOwnedContent(kOrvPictureDb, m_db, ContentServices().readDb); }
+
+RenderParams* OrvPicture::GetMasterPalette() {
+  if (Type != kOrvPicturePaletteSlave) return nullptr;
+  const OrvPictureContentServices& services = ContentServices();
+  return services.findMaster != nullptr ? services.findMaster(*this) : nullptr;
+}
+
+OrvDb* OrvPicture::GetLinkedDb() {
+  if (Type != kOrvPictureDb2) return nullptr;
+  const OrvPictureContentServices& services = ContentServices();
+  return services.findLinkedDb != nullptr ? services.findLinkedDb(*this) : nullptr;
+}
 
 const BITMAPINFOHEADER* OrvPicture::GetCachedImageHeader() const {
   return m_headerCached && ImageHeader.biSize == sizeof(BITMAPINFOHEADER) ? &ImageHeader : nullptr;

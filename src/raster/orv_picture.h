@@ -21,6 +21,8 @@
 #include "platform/plat_bitmap_info.h"
 
 class OrvImage;
+class RenderParams;
+class OrvDb;
 
 // Picture kinds (field Type).
 enum OrvPictureKind : int32_t {
@@ -52,6 +54,9 @@ struct OrvPictureKind201Values {
 };
 
 class OrvPicture : public OrvBase, public CoordInfo {
+  template <class Content>
+  Content* ReadOwnedContent(int32_t kind, Content*& made, Content* (*read)(OrvPicture&, OrvBase**));
+
  public:
   static const OrvRuntimeClass kRuntimeClass;
 
@@ -125,6 +130,23 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The 40-byte header cached when the image was last fetched; null when
   // none is cached.
   const BITMAPINFOHEADER* GetCachedImageHeader() const;
+  // Kind 3: the picture's own rendering parameters, made on first use from
+  // the stored content or the picture's file; null for other kinds or when
+  // they cannot be read.
+  RenderParams* GetPalette();
+  // Reads the stored content bytes (else the file of the stored path,
+  // resolved against the owner project's folder) into the object; 1 when it
+  // read. The picture's own frame is left as it is.
+  int ReadContentInto(OrvBase& content);
+  // Kind 13: the rendering parameters the picture follows, found by the
+  // remembered id, else by the stored "\\project\folder\title"; null when none.
+  RenderParams* GetMasterPalette();
+  // Kind 102: the picture's own table, made on first use from the stored
+  // content or the picture's file; null for other kinds or when it cannot be
+  // read.
+  OrvDb* GetDb();
+  // Kind 103: the open table named by LinkedDbName; null when none.
+  OrvDb* GetLinkedDb();
 
   // ---- Geometry and fields ----
   // 1 for kinds 3 and 13, 0 for kind 11, else SuspendRotation.
@@ -204,8 +226,28 @@ class OrvPicture : public OrvBase, public CoordInfo {
   int ReadCurrent(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath, bool infoOnly);
 
   OrvBase* m_content = nullptr;
+  // The content seen as rendering parameters (kind 3) or as a table (kind
+  // 102), once made.
+  RenderParams* m_palette = nullptr;
+  OrvDb* m_db = nullptr;
   bool m_headerCached = false;
 };
+
+// The content classes of rendering parameters live above this module: the
+// project module reaches them for the picture through these services,
+// installed at start-up. Setting answers the previous ones.
+struct OrvPictureContentServices {
+  // Reads kind-3 content from the picture's stored bytes or its file; the
+  // new object (owned by the picture afterwards) goes to `owner`.
+  RenderParams* (*readPalette)(OrvPicture& picture, OrvBase** owner) = nullptr;
+  // Finds the rendering parameters a kind-13 picture names; null when none.
+  RenderParams* (*findMaster)(OrvPicture& picture) = nullptr;
+  // Reads kind-102 content as readPalette does.
+  OrvDb* (*readDb)(OrvPicture& picture, OrvBase** owner) = nullptr;
+  // Finds the open table a kind-103 picture names; null when none.
+  OrvDb* (*findLinkedDb)(OrvPicture& picture) = nullptr;
+};
+OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
 
 // "Image" 1, "Metafile" 2, "Palette" 3, "ScaleBar" 11, "Compass" 12,
 // "PaletteSlave" 13, "Project" 101, "DB" 102, "DB2" 103 (any case); any

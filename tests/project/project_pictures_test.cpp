@@ -8,6 +8,10 @@
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "project/orv_picture_content.h"
+#include "render/symbology/render_params.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
@@ -124,3 +128,144 @@ TEST(ProjectPictures, APictureOfAFileLoadsWhenTheCacheIsTouched) {
 }
 
 }  // namespace
+
+// A palette-slave picture finds the rendering parameters it follows by the
+// remembered id, else by the stored "\\project\folder\title": in its own
+// project when that one has the title, else in the open project that has.
+TEST(ProjectPictures, ASlavePictureFindsItsMasterPaletteByIdOrByName) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  OrvMgr own, other;
+  own.SetTitle(u"A");
+  other.SetTitle(u"Other");
+  auto* folder = new OrvFolder<RenderParams>(kOrvFolderNoAttributeObject);
+  folder->SetTitle(u"C");
+  own.GetRenderParamsFolder()->AddSubfolder(folder);
+  auto* inFolder = new RenderParams();
+  inFolder->SetTitle(u"B");
+  folder->AddItem(inFolder);
+  inFolder->SetOwnerProject(&own);
+  auto* elsewhere = new RenderParams();
+  elsewhere->SetTitle(u"B");
+  other.AddRenderParams(elsewhere);
+  elsewhere->SetOwnerProject(&other);
+
+  OrvPicture slave;
+  slave.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+  slave.SetOwnerProject(&own);
+  slave.MasterPaletteName = u"\\\\A\\C\\B";
+  EXPECT_EQ(inFolder, slave.GetMasterPalette());
+  EXPECT_EQ(inFolder->GetObjectId(), slave.MasterPaletteId);
+  // Found by the id from now on, the stored name following the table.
+  slave.MasterPaletteName = u"\\\\A\\nowhere";
+  EXPECT_EQ(inFolder, slave.GetMasterPalette());
+  EXPECT_EQ(std::u16string(u"\\\\A\\C\\B"), slave.MasterPaletteName);
+
+  // Another project's palette by its title; names that match nothing.
+  OrvPicture loose;
+  loose.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+  loose.MasterPaletteName = u"\\\\Other\\B";
+  EXPECT_EQ(elsewhere, loose.GetMasterPalette());
+  for (const char16_t* name : {u"\\\\Other\\Missing", u"\\\\Nobody\\B", u"B", u""}) {
+    OrvPicture none;
+    none.SetType(kOrvPicturePaletteSlave, kOrvPictureReleaseOld);
+    none.MasterPaletteName = name;
+    EXPECT_EQ(nullptr, none.GetMasterPalette());
+    EXPECT_EQ(0, none.MasterPaletteId);
+  }
+  // Only a palette slave follows a master.
+  OrvPicture image;
+  image.MasterPaletteName = u"\\\\A\\C\\B";
+  EXPECT_EQ(nullptr, image.GetMasterPalette());
+  SetOrvPictureContentServices(previous);
+}
+
+// A legend picture whose symbology is stored inside it comes back from the
+// project image with that symbology, read when the picture cache asks.
+TEST(ProjectPictures, ALegendPictureKeepsItsSymbologyThroughTheProjectImage) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  RenderParams params;
+  PolBrush brush{};
+  brush.Range0 = brush.Range1 = 5;
+  brush.Caption[0] = u'F';
+  params.AppendPolBrushes(&brush, 1, 0);
+  params.SetTitle(u"凡例");
+  QyMemFile stored;
+  ASSERT_EQ(1, params.SaveBinary(&stored, nullptr, nullptr));
+  OrvMgr source;
+  auto* legend = new OrvPicture();
+  legend->SetType(kOrvPicturePalette, kOrvPictureReleaseOld);
+  legend->carriedContent.resize(static_cast<size_t>(stored.GetLength()));
+  stored.SeekToBegin();
+  stored.Read(legend->carriedContent.data(), static_cast<unsigned>(legend->carriedContent.size()));
+  source.AddPicture(legend);
+
+  OrvMgr read;
+  Read(read, Write(source));
+  ASSERT_EQ(1, read.GetPictureCount());
+  OrvPicture* back = read.GetPicture(0);
+  ASSERT_EQ(kOrvPicturePalette, back->Type);
+  EXPECT_EQ(1, read.TouchPictureCache(back));
+  RenderParams* shown = back->GetPalette();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(std::u16string(u"凡例"), shown->GetTitle());
+  ASSERT_EQ(1, shown->GetPolBrushCount());
+  EXPECT_EQ(5, shown->GetPolBrushAt(0)->Rec.Range0);
+  SetOrvPictureContentServices(previous);
+}
+
+// A table picture reads the table stored inside it; a linked-table picture
+// finds an open table by its folder path or title in its project, else by
+// its title or full name among all tables.
+TEST(ProjectPictures, TablePicturesFindTheirTables) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  OrvDb stored;
+  stored.SetTitle(u"Stored");
+  stored.AttachField(new OrvDbField(1));
+  stored.SetRecordCount(2);
+  stored.SetCellInt(0, 2, 42);
+  QyMemFile bytes;
+  ASSERT_EQ(1, stored.SaveBinary(&bytes, nullptr, nullptr));
+  OrvPicture own;
+  own.SetType(kOrvPictureDb, kOrvPictureReleaseOld);
+  own.carriedContent.resize(static_cast<size_t>(bytes.GetLength()));
+  bytes.SeekToBegin();
+  bytes.Read(own.carriedContent.data(), static_cast<unsigned>(own.carriedContent.size()));
+  OrvDb* read = own.GetDb();
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(2, read->GetCount(0));
+  EXPECT_EQ(42, read->GetCellInt(0, 2, 0));
+  EXPECT_EQ(read, own.GetDb()) << "read once";
+  EXPECT_EQ(1, own.EnsureContent());
+
+  OrvMgr project(1);
+  project.SetTitle(u"P");
+  auto* folder = new OrvFolder<OrvDb>(kOrvFolderNoAttributeObject);
+  folder->SetTitle(u"F");
+  project.GetDbFolder()->AddSubfolder(folder);
+  auto* poles = new OrvDb();
+  poles->SetTitle(u"Poles");
+  folder->AddItem(poles);
+  poles->SetOwnerProject(&project);
+  OrvPicture linked;
+  linked.SetType(kOrvPictureDb2, kOrvPictureReleaseOld);
+  linked.SetOwnerProject(&project);
+  for (const char16_t* name : {u"Poles", u"\\F\\Poles"}) {
+    linked.LinkedDbName = name;
+    EXPECT_EQ(poles, linked.GetLinkedDb()) << plat::ToUtf8(name);
+  }
+  // Without an owner project: by title among all tables, else by the full
+  // name in its project's table folder.
+  OrvPicture loose;
+  loose.SetType(kOrvPictureDb2, kOrvPictureReleaseOld);
+  loose.LinkedDbName = u"Stored";
+  EXPECT_EQ(&stored, loose.GetLinkedDb());
+  loose.LinkedDbName = u"\\F\\Poles";
+  EXPECT_EQ(poles, loose.GetLinkedDb());
+  loose.LinkedDbName = u"Missing";
+  EXPECT_EQ(nullptr, loose.GetLinkedDb());
+  EXPECT_EQ(0, loose.EnsureContent());
+  SetOrvPictureContentServices(previous);
+}

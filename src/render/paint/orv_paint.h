@@ -215,7 +215,7 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawViewPolygons() {}
   virtual void DrawSketchLayers() {}
   // Pictures of a level (0 to 3), in ascending draw order; each drawn by
-  // its kind. Only image pictures draw here so far.
+  // its kind.
   virtual void DrawPicturesOfLevel(int level);
   void DrawPicture(OrvPicture* picture);
   void DrawImagePicture(OrvPicture* picture);
@@ -225,6 +225,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // The system palette's north arrow (class code 321) in the picture's
   // rectangle, or in a corner of the view with "AutoSnap".
   void DrawCompassPicture(OrvPicture* picture);
+  // A legend of the picture's own rendering parameters (kind 3) or of the
+  // ones it follows, with usage counts and areas as its options ask (kind
+  // 13), laid out by their palette-window record in the picture's box.
+  void DrawPaletteLegend(OrvPicture* picture);
+  void DrawPaletteSlaveLegend(OrvPicture* picture);
+  // The records of the picture's own table (kind 102) or of the open table
+  // it names (kind 103) as a grid of texts in the picture's rectangle.
+  void DrawDatabasePicture(OrvPicture* picture);
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}

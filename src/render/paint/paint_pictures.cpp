@@ -124,11 +124,15 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
   if (IsAborted() || !picture || picture->GetStatus() == 0 || !(scaleDenominator > 0)) return;
   QyGdiGraphics* saved = graphics;
   if (picture->NoGDIPlus) graphics = nullptr;
-  // Metafiles, legends, nested projects and tables have no drawing here yet.
+  // Metafiles and nested projects have no drawing here yet.
   switch (picture->Type) {
     case kOrvPictureImage: DrawImagePicture(picture); break;
+    case kOrvPicturePalette: DrawPaletteLegend(picture); break;
+    case kOrvPicturePaletteSlave: DrawPaletteSlaveLegend(picture); break;
     case kOrvPictureScaleBar: DrawScaleBarPicture(picture); break;
     case kOrvPictureCompass: DrawCompassPicture(picture); break;
+    case kOrvPictureDb:
+    case kOrvPictureDb2: DrawDatabasePicture(picture); break;
     default: break;
   }
   graphics = saved;

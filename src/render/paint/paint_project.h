@@ -135,6 +135,12 @@ class PaintProject {
     if (overlays) overlays->clear();
     return 0;
   }
+  // An area as the project writes it (flags 3: the value with its unit);
+  // empty where the project has no area format.
+  virtual std::u16string FormatArea(double value, unsigned flags) {
+    (void)value, (void)flags;
+    return {};
+  }
 };
 
 // The stages of the background-layer and web-map subsystems that are not

@@ -232,6 +232,7 @@ int CLineSymbol::DrawPolyline(uint32_t code, int count, const _FPOINT* points, i
 
 int CLineSymbol::DrawBuffer(int kind, int colour, const _FPOINT* offset) {
   if (mode == kLineSymbolOnPaint) return FlushBufferGdi(kind, colour, offset);
+  if (mode == kLineSymbolOnDc) return FlushBufferToDc(kind, colour, offset);
   return 0;
 }
 

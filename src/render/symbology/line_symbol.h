@@ -127,6 +127,31 @@ class CLineSymbol : public OrvBase {
   int FlushBufferGdi(int kind, int colour, const _FPOINT* offset);
   int FlushBufferGdiPlus(int kind, int colour, const _FPOINT* offset);
 
+  // ---- Legend samples on a device context ----
+  // Binds the library to the device context: the rectangle (left, top,
+  // right, bottom) shows the sample area (x1, y1, x2, y2 in symbol
+  // millimetres; null: the rectangle's own size in millimetres) about the
+  // origin, at the device's resolution times the unit factor.
+  int DrawLegendSample(HDC target, const RECT& rect, double factor, const double* area);
+  // The arc symbol along device points; a negative colour takes the
+  // definition's. 0 when nothing was drawn.
+  int DrawLegendArc(uint32_t code, int count, const POINT* points, int colour);
+  // The polygon symbol as a pattern over the sample area.
+  void DrawLegendPolygon(uint32_t code, int colour);
+  // The point symbol centred in the sample area; 0 when nothing was laid out.
+  int DrawLegendPoint(uint32_t code, int colour);
+  // Symbol millimetres (plus the offset) to a device point and back.
+  POINT SymbolToDevice(const _FPOINT& point, const _FPOINT* offset) const;
+  _FPOINT DeviceToSymbol(const _FPOINT& point, const _FPOINT* offset) const;
+  // A length in millimetres in the legend device's units.
+  double MmToDcUnits(double mm) const { return mm * scaleX * unitFactor; }
+  // The elements of the kind on the bound device context, through GDI+
+  // when the library allows it and one can be made, else through GDI.
+  int FlushBufferToDc(int kind, int colour, const _FPOINT* offset);
+  int FlushBufferToDcGdiPlus(int kind, int colour, const _FPOINT* offset);
+  // The sample area (x1, y1, x2, y2) in symbol millimetres.
+  QyDRect SampleArea() const;
+
   // ---- Masks under point and polygon symbols ----
   // The masks of the symbol just laid out (frame, outline, user) with the
   // options' values where they are not negative; answers 1.
@@ -177,6 +202,12 @@ class CLineSymbol : public OrvBase {
   double unitFactor = 1;
   QyDRect clip;
   HDC dc = nullptr;
+  // The sample area of the device-context binding: centre x, centre y,
+  // width and height in symbol millimetres, and two values handed to the
+  // pattern layout; the device rectangle x1, y1, x2, y2 that shows it.
+  double frame[4] = {0, 0, 0, 0};
+  int32_t frameValues[2] = {0, 0};
+  double deviceRect[4] = {0, 0, 0, 0};
   double height = 0;
   int32_t degMode = 0;
 };

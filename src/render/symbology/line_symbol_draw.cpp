@@ -6,40 +6,13 @@
 #include <cstring>
 
 #include "render/symbology/line_symbol.h"
+#include "render/symbology/line_symbol_gdi_pass.h"
 #include "render/symbology/line_symbol_target.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
-HPEN MakeGeometricPen(uint32_t style, int width, COLORREF colour) {
-  LOGBRUSH brush{};
-  brush.lbStyle = BS_SOLID;
-  brush.lbColor = colour;
-  return ExtCreatePen(static_cast<DWORD>(style | PS_GEOMETRIC), static_cast<DWORD>(width), &brush, 0, nullptr);
-}
-
-// The state of one drawing call: the current colours, width and pen style,
-// and the pen and brush made for them.
-struct GdiPass {
-  HDC dc = nullptr;
-  COLORREF fill = 0, line = 0;
-  double width = 1.0;
-  uint32_t style = kSymPenGeometric;
-  HPEN pen = nullptr;
-  HBRUSH brush = nullptr;
-
-  void ReplacePen(HPEN next) {
-    if (next == nullptr) return;
-    SelectObject(dc, next);
-    if (pen != nullptr) DeleteObject(pen);
-    pen = next;
-  }
-  void ReplaceBrush(HBRUSH next) {
-    if (next == nullptr) return;
-    SelectObject(dc, next);
-    if (brush != nullptr) DeleteObject(brush);
-    brush = next;
-  }
-};
+using line_symbol_gdi::GdiPass;
+using line_symbol_gdi::MakeGeometricPen;
 
 int DeviceWidth(const CLineSymbol& lib, double mm) {
   const int w = lib.MmToDevice(mm);

@@ -216,6 +216,7 @@ int CLineSymbol::DrawOutlineMask(uint32_t colour, double width, const _FPOINT* o
 }
 
 int CLineSymbol::DrawUserMask(uint32_t colour, const _FPOINT* offset) {
+  if (mode == kLineSymbolOnDc) return FlushBufferToDc(kSymElemMask, static_cast<int>(colour), offset);
   if (mode != kLineSymbolOnPaint) return 0;
   return FlushBufferGdi(kSymElemMask, static_cast<int>(colour), offset);
 }

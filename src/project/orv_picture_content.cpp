@@ -1,0 +1,93 @@
+#include "project/orv_picture_content.h"
+
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
+#include "render/symbology/picture_render_params.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+RenderParams* FindByFolderPath(OrvMgr* project, const std::u16string& path) {
+  OrvFolder<RenderParams>* folder = project != nullptr ? project->GetRenderParamsFolder() : nullptr;
+  return folder != nullptr ? folder->FindByPath(path.c_str()) : nullptr;
+}
+
+}  // namespace
+
+RenderParams* OrvFindPictureMasterPalette(OrvPicture& picture) {
+  if (picture.MasterPaletteId != 0) {
+    if (RenderParams* found = FindRenderParamsById(picture.MasterPaletteId)) {
+      auto* project = dynamic_cast<OrvMgr*>(found->GetOwnerProject());
+      OrvFolder<RenderParams>* folder = project != nullptr ? project->GetRenderParamsFolder() : nullptr;
+      if (folder != nullptr)
+        picture.MasterPaletteName =
+            u"\\\\" + project->GetTitle() + folder->GetItemFullName(static_cast<uint32_t>(found->GetObjectId()));
+      return found;
+    }
+  }
+  // "\\project\folder\title": the title from the third character to the next
+  // backslash, the palette's path from there.
+  const std::u16string& name = picture.MasterPaletteName;
+  if (name.size() < 3) return nullptr;
+  const size_t cut = name.find(u'\\', 2);
+  if (cut == std::u16string::npos) return nullptr;
+  const std::u16string title = name.substr(2, cut - 2), path = name.substr(cut);
+  RenderParams* found = nullptr;
+  auto* own = dynamic_cast<OrvMgr*>(picture.GetOwnerProject());
+  if (own != nullptr && own->GetTitle() == title) found = FindByFolderPath(own, path);
+  if (found == nullptr) {
+    std::vector<OrvMgr*> projects;
+    OrvListProjects(projects);
+    for (OrvMgr* project : projects)
+      if (project->GetTitle() == title && (found = FindByFolderPath(project, path)) != nullptr) break;
+  }
+  if (found != nullptr) picture.MasterPaletteId = found->GetObjectId();
+  return found;
+}
+
+OrvDb* OrvReadPictureDb(OrvPicture& picture, OrvBase** owner) {
+  auto* table = new OrvDb();
+  if (!picture.ReadContentInto(*table)) {
+    delete table;
+    return nullptr;
+  }
+  table->ClearModified();
+  if (owner != nullptr) *owner = table;
+  return table;
+}
+
+OrvDb* OrvFindPictureLinkedDb(OrvPicture& picture) {
+  const std::u16string& name = picture.LinkedDbName;
+  if (name.empty()) return nullptr;
+  if (auto* project = dynamic_cast<OrvMgr*>(picture.GetOwnerProject())) {
+    if (OrvDb* table = project->FindDb(name.c_str())) {
+      table->LoadDeferred(0, nullptr);
+      return table;
+    }
+  }
+  std::vector<OrvDb*> tables;
+  OrvDbRegistryForEach(&tables);
+  for (OrvDb* table : tables)
+    if (table->GetTitle() == name) return table;
+  for (OrvDb* table : tables) {
+    auto* project = dynamic_cast<OrvMgr*>(table->GetOwnerProject());
+    OrvFolder<OrvDb>* folder = project != nullptr ? project->GetDbFolder() : nullptr;
+    if (folder != nullptr && folder->GetItemFullName(static_cast<uint32_t>(table->GetObjectId())) == name)
+      return table;
+  }
+  return nullptr;
+}
+
+void OrvInstallPictureContent() {
+  OrvPictureContentServices services;
+  services.readPalette = &ReadPictureRenderParams;
+  services.findMaster = &OrvFindPictureMasterPalette;
+  services.readDb = &OrvReadPictureDb;
+  services.findLinkedDb = &OrvFindPictureLinkedDb;
+  SetOrvPictureContentServices(services);
+}

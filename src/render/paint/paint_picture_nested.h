@@ -1,0 +1,39 @@
+// Where a nested project or table picture lies on the device: its rotation
+// mode, its rectangle as fractions of the view and its device rectangle.
+// Shared by the drawers of those kinds; internal to the renderer.
+#pragma once
+#include "foundation/qy_rect.h"
+#include "platform/plat_gdi.h"
+
+class OrvPaint;
+class OrvPicture;
+
+namespace paint_picture {
+
+// Rotation modes: the map unturned; turned with the picture kept upright;
+// turned with the picture turning with it.
+enum NestedRotation { kUnturned = 0, kKeptUpright = -1, kTurnsWithMap = 1 };
+
+struct NestedPlacement {
+  int mode = kUnturned;
+  // The picture's rectangle as fractions of the view's map rectangle,
+  // across and upwards.
+  double fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
+  // The device rectangle, unrounded (left, top, right, bottom).
+  QyDRect device;
+  // Whether any of the picture lies in the view.
+  bool visible = false;
+  // The device state the turning mode put aside.
+  XFORM savedTransform{};
+  int savedGraphicsMode = 0;
+  QyDRect savedClientRect;
+};
+
+// The placement of the picture in the view; false when its corners cannot
+// be had. In the turning mode the device is turned by minus the map's
+// rotation about the view's centre and the client rectangle replaced for
+// the duration, until RestoreNestedDevice.
+bool PlaceNestedPicture(OrvPaint& paint, const OrvPicture& picture, NestedPlacement* out);
+void RestoreNestedDevice(OrvPaint& paint, const NestedPlacement& placement);
+
+}  // namespace paint_picture
