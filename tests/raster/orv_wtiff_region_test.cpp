@@ -56,16 +56,17 @@ std::string MakePyramid(const TestScratch& dir, const std::string& source, const
   return path;
 }
 
-// gdal_translate's nearest-neighbour cut of one level (-1 the full image).
+// gdal_translate's nearest-neighbour cut of one level (overview index, -1
+// the full image), opened as its own TIFF directory.
 PackedDib* GdalCut(const TestScratch& dir, const std::string& file, int level, int x, int y, int w, int h, int outW,
                    int outH) {
   const std::string out = dir.Path("cut.png");
   std::remove(out.c_str());
   std::string command = "gdal_translate -q -of PNG -r nearest";
-  if (level >= 0) command += " -ovr " + std::to_string(level);
   command += " -srcwin " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
              std::to_string(h) + " -outsize " + std::to_string(outW) + " " + std::to_string(outH);
-  EXPECT_EQ(Run(command + " " + Q(file) + " " + Q(out)), 0);
+  const std::string source = level >= 0 ? "GTIFF_DIR:" + std::to_string(level + 2) + ":" + file : file;
+  EXPECT_EQ(Run(command + " " + Q(source) + " " + Q(out)), 0);
   OrvImage image;
   if (!image.OpenFile(plat::FromUtf8(out), nullptr, nullptr)) return nullptr;
   return image.DetachDib();
@@ -95,6 +96,17 @@ void ExpectSameColours(const PackedDib* got, const PackedDib* want, int toleranc
 
 class WTiffRegion : public ::testing::Test {
  protected:
+  // The RGB pyramid of 256 x 256 tiles that most cases read, made once.
+  static void SetUpTestSuite() {
+    if (!HaveGdal()) return;
+    shared = new TestScratch;
+    rgbPyramid = MakePyramid(*shared, WriteSource(*shared, "rgb.tif", 24), "p.tif",
+                             "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
   void SetUp() override {
     if (!HaveGdal()) GTEST_SKIP() << "GDAL's tools are not installed";
   }
@@ -114,13 +126,17 @@ class WTiffRegion : public ::testing::Test {
     QyDibFree(want);
   }
   TestScratch dir;
+  static TestScratch* shared;
+  static std::string rgbPyramid;
 };
+
+TestScratch* WTiffRegion::shared = nullptr;
+std::string WTiffRegion::rgbPyramid;
 
 }  // namespace
 
 TEST_F(WTiffRegion, OpenReportsTheLevelsTilesAndFullHeader) {
-  const std::string pyramid =
-      MakePyramid(dir, WriteSource(dir, "rgb.tif", 24), "p.tif", "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  const std::string& pyramid = rgbPyramid;
   OrvWTiff reader;
   ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
   EXPECT_EQ(reader.IsTiled(), 1);
@@ -145,8 +161,7 @@ TEST_F(WTiffRegion, OpenReportsTheLevelsTilesAndFullHeader) {
 }
 
 TEST_F(WTiffRegion, TheLevelFollowsTheScaleAndThePixelsAreGdalsCut) {
-  const std::string pyramid =
-      MakePyramid(dir, WriteSource(dir, "rgb.tif", 24), "p.tif", "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  const std::string& pyramid = rgbPyramid;
   struct Case {
     double scale;
     int level;  // GDAL's overview index, -1 the full image
@@ -166,8 +181,7 @@ TEST_F(WTiffRegion, TheLevelFollowsTheScaleAndThePixelsAreGdalsCut) {
 }
 
 TEST_F(WTiffRegion, OutputSizesAndTheRectangleHandedBack) {
-  const std::string pyramid =
-      MakePyramid(dir, WriteSource(dir, "rgb.tif", 24), "p.tif", "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  const std::string& pyramid = rgbPyramid;
   OrvWTiff reader;
   ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
   struct Case {
@@ -207,8 +221,7 @@ TEST_F(WTiffRegion, BelowTheLastLevelItsPixelsAreSampledByTheReadersOwnRule) {
   // o from the first source row with trunc(h x (y - top) / height + 0.5) = o,
   // where gdal_translate takes the pixel centres: both are checked against
   // the level read whole.
-  const std::string pyramid =
-      MakePyramid(dir, WriteSource(dir, "rgb.tif", 24), "p.tif", "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  const std::string& pyramid = rgbPyramid;
   OrvWTiff reader;
   ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
   int32_t rect[4] = {0, 0, 2000, 1500};
@@ -265,8 +278,7 @@ TEST_F(WTiffRegion, PaletteGreyRgbaJpegAndBandPages) {
 }
 
 TEST_F(WTiffRegion, OnlyTheTilesAndStripsThatMeetTheRectangleAreDecoded) {
-  const std::string pyramid =
-      MakePyramid(dir, WriteSource(dir, "rgb.tif", 24), "p.tif", "-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256");
+  const std::string& pyramid = rgbPyramid;
   OrvWTiff reader;
   ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
   int32_t inside[4] = {300, 300, 400, 400};  // within the tile at 256, 256
