@@ -94,6 +94,23 @@ void ExpectSameColours(const PackedDib* got, const PackedDib* want, int toleranc
     }
 }
 
+// Reads rect at scale and compares with GDAL's cut of `level` (the
+// rectangle mapped into it by the caller) at the same output size.
+void ExpectRegionMatchesGdal(const TestScratch& dir, const std::string& file, int32_t left, int32_t top,
+                             int32_t right, int32_t bottom, double scale, int level, const int32_t* mapped,
+                             int tolerance) {
+  OrvWTiff reader;
+  ASSERT_EQ(reader.Open(plat::FromUtf8(file)), 4);
+  int32_t rect[4] = {left, top, right, bottom};
+  PackedDib* got = reader.ReadRegion(rect, scale);
+  ASSERT_NE(got, nullptr);
+  const int w = got->biWidth, h = std::abs(got->biHeight);
+  PackedDib* want = GdalCut(dir, file, level, mapped[0], mapped[1], mapped[2] - mapped[0], mapped[3] - mapped[1], w, h);
+  ExpectSameColours(got, want, tolerance);
+  QyDibFree(got);
+  QyDibFree(want);
+}
+
 class WTiffRegion : public ::testing::Test {
  protected:
   // The RGB pyramid of 256 x 256 tiles that most cases read, made once.
@@ -110,20 +127,9 @@ class WTiffRegion : public ::testing::Test {
   void SetUp() override {
     if (!HaveGdal()) GTEST_SKIP() << "GDAL's tools are not installed";
   }
-  // Reads rect at scale and compares with GDAL's cut of `level` (the
-  // rectangle mapped into it by the caller) at the same output size.
   void ExpectMatchesGdal(const std::string& file, int32_t left, int32_t top, int32_t right, int32_t bottom,
                          double scale, int level, const int32_t* mapped, int tolerance) {
-    OrvWTiff reader;
-    ASSERT_EQ(reader.Open(plat::FromUtf8(file)), 4);
-    int32_t rect[4] = {left, top, right, bottom};
-    PackedDib* got = reader.ReadRegion(rect, scale);
-    ASSERT_NE(got, nullptr);
-    const int w = got->biWidth, h = std::abs(got->biHeight);
-    PackedDib* want = GdalCut(dir, file, level, mapped[0], mapped[1], mapped[2] - mapped[0], mapped[3] - mapped[1], w, h);
-    ExpectSameColours(got, want, tolerance);
-    QyDibFree(got);
-    QyDibFree(want);
+    ExpectRegionMatchesGdal(dir, file, left, top, right, bottom, scale, level, mapped, tolerance);
   }
   TestScratch dir;
   static TestScratch* shared;
@@ -209,6 +215,19 @@ TEST_F(WTiffRegion, OutputSizesAndTheRectangleHandedBack) {
     EXPECT_EQ(rect[3], c.rect[3] - 1);
     QyDibFree(got);
   }
+  // A rectangle reaching past the right edge repeats the last column there.
+  int32_t edge[4] = {1900, 0, 2100, 100};
+  PackedDib* past = reader.ReadRegion(edge, 1);
+  ASSERT_NE(past, nullptr);
+  ASSERT_EQ(past->biWidth, 200);
+  PackedDib* inside = GdalCut(dir, pyramid, -1, 1900, 0, 100, 100, 100, 100);
+  ASSERT_NE(inside, nullptr);
+  for (int y = 0; y < 100; y += 9) {
+    EXPECT_EQ(raster_test::PixelColour(past, 50, y), raster_test::PixelColour(inside, 50, y));
+    EXPECT_EQ(raster_test::PixelColour(past, 150, y), raster_test::PixelColour(inside, 99, y));
+  }
+  QyDibFree(past);
+  QyDibFree(inside);
   // A rectangle smaller than the output asked of the level gives nothing.
   TIFF* none = nullptr;
   const int32_t small[4] = {0, 0, 10, 10};
@@ -245,37 +264,48 @@ TEST_F(WTiffRegion, BelowTheLastLevelItsPixelsAreSampledByTheReadersOwnRule) {
   QyDibFree(level);
 }
 
-TEST_F(WTiffRegion, PaletteGreyRgbaJpegAndBandPages) {
-  struct Case {
-    const char* name;
-    int bits;
-    bool grey;
-    const char* options;
-    int depth;
-    int tolerance;
-  };
-  const Case cases[] = {
-      {"palette", 8, false, "", 8, 0},
-      {"grey", 8, true, "", 8, 0},
-      {"rgba", 32, false, "", 32, 0},
-      {"jpeg", 24, false, "-co COMPRESS=JPEG -co PHOTOMETRIC=YCBCR -co JPEG_QUALITY=90", 24, 0},
-      {"bands", 24, false, "-co INTERLEAVE=BAND", 24, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string source = WriteSource(dir, std::string(c.name) + "-src.tif", c.bits, c.grey);
-    const std::string pyramid = MakePyramid(dir, source, std::string(c.name) + ".tif",
-                                            std::string("-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256 ") + c.options);
-    OrvWTiff reader;
-    ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
-    BITMAPINFOHEADER header{};
-    reader.GetBitmapInfoHeader(&header);
-    EXPECT_EQ(header.biBitCount, c.depth);
-    const int32_t full[4] = {700, 300, 1500, 900}, half[4] = {350, 150, 750, 450};
-    ExpectMatchesGdal(pyramid, 700, 300, 1500, 900, 1, -1, full, c.tolerance);
-    ExpectMatchesGdal(pyramid, 700, 300, 1500, 900, 0.5, 0, half, c.tolerance);
+namespace {
+
+struct PageKind {
+  const char* name;
+  int bits;
+  bool grey;
+  const char* options;
+  int depth;
+};
+
+class WTiffPages : public ::testing::TestWithParam<PageKind> {
+ protected:
+  void SetUp() override {
+    if (!HaveGdal()) GTEST_SKIP() << "GDAL's tools are not installed";
   }
+  TestScratch dir;
+};
+
+}  // namespace
+
+TEST_P(WTiffPages, RegionsAtOneAndAtAHalfAreGdalsCut) {
+  const PageKind& c = GetParam();
+  const std::string source = WriteSource(dir, "src.tif", c.bits, c.grey);
+  const std::string pyramid =
+      MakePyramid(dir, source, "p.tif", std::string("-co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256 ") + c.options);
+  OrvWTiff reader;
+  ASSERT_EQ(reader.Open(plat::FromUtf8(pyramid)), 4);
+  BITMAPINFOHEADER header{};
+  reader.GetBitmapInfoHeader(&header);
+  EXPECT_EQ(header.biBitCount, c.depth);
+  const int32_t full[4] = {700, 300, 1500, 900}, half[4] = {350, 150, 750, 450};
+  ExpectRegionMatchesGdal(dir, pyramid, 700, 300, 1500, 900, 1, -1, full, 0);
+  ExpectRegionMatchesGdal(dir, pyramid, 700, 300, 1500, 900, 0.5, 0, half, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WTiffPages,
+                         ::testing::Values(PageKind{"palette", 8, false, "", 8}, PageKind{"grey", 8, true, "", 8},
+                                           PageKind{"rgba", 32, false, "", 32},
+                                           PageKind{"jpeg", 24, false,
+                                                    "-co COMPRESS=JPEG -co PHOTOMETRIC=YCBCR -co JPEG_QUALITY=90", 24},
+                                           PageKind{"bands", 24, false, "-co INTERLEAVE=BAND", 24}),
+                         [](const ::testing::TestParamInfo<PageKind>& info) { return std::string(info.param.name); });
 
 TEST_F(WTiffRegion, OnlyTheTilesAndStripsThatMeetTheRectangleAreDecoded) {
   const std::string& pyramid = rgbPyramid;
