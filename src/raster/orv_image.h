@@ -53,6 +53,7 @@ class OrvImage;
 class OrvXmlWrite;
 struct OrvImageStoredFields;
 struct PlatDc;  // a device context (HDC)
+struct PlatGdiObject;  // a bitmap or palette (HBITMAP, HPALETTE)
 // The registered image with the id, or null.
 OrvImage* OrvFindImageById(int id);
 
@@ -154,6 +155,16 @@ class OrvImage : public OrvBase, public CoordInfo {
   // entry i holds i (none for pictures of 7 bits or fewer). The caller owns them.
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
+
+  // The picture drawn 1:1 into a bitmap compatible with the device (the
+  // screen without one), and its colour table as a logical palette; the
+  // caller owns both, null without a picture (or a table).
+  PlatGdiObject* CreateBitmap(PlatDc* dc) const;
+  PlatGdiObject* CreatePalette() const;
+  // The bitmap's pixels read back at `bits` per pixel (0: the bitmap's own;
+  // 9 and more: 24), through the palette for indexed depths; 0 when the
+  // bitmap cannot be read, the old picture kept.
+  int SetFromBitmap(PlatGdiObject* bitmap, PlatGdiObject* palette, int bits, void* window);
 
   // The clipboard: flags 1 the block form without pixels ("ORV7-Image-Info"),
   // 2 the packed bitmap, 8 the whole block form ("ORV7-Image"); answers

@@ -39,12 +39,7 @@ class ImageClipboard : public ::testing::Test {
     auto image = std::make_unique<OrvImage>();
     image->SetDib(SampleDib(6, 4, 24));
     image->SetTitle(u"現場写真");
-    CoordBlock block = image->GetBlock();
-    block.Type = kCoordPlane;
-    block.RectKei = 9;
-    block.RectQP[0] = _FPOINT(-1000.5, 2000.25, 0);
-    block.RectQP[2] = _FPOINT(-500.5, 2300.25, 0);
-    image->SetBlock(block);
+    raster_test::PlaceOnZone9(*image);
     OrvControlPoint point{};
     point.used = 1;
     point.pixel[0] = 2.5;
