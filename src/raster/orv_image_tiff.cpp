@@ -16,6 +16,7 @@
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
+#include "raster/orv_tiff_page.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ TIFF* OpenTiff(const std::u16string& path, const char* mode) {
   TIFFSetWarningHandler(QuietHandler);
   RegisterGeoTiffTags();
   return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
-}
-
-int CompressionCode(uint16_t compression) {
-  switch (compression) {
-    case COMPRESSION_LZW: return 1;
-    case COMPRESSION_PACKBITS: return 2;
-    case COMPRESSION_CCITTRLE: return 3;
-    case COMPRESSION_CCITTFAX3: return 4;
-    case COMPRESSION_CCITTFAX4: return 5;
-    default: return 0;
-  }
 }
 
 uint16_t TiffCompressionFor(int code, int bits) {
@@ -136,7 +126,7 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   if (width > 5000000 || height > 5000000) return Fail(result, kOrvErrorNoMemory);
 
   TiffReadResult found;
-  found.compression = CompressionCode(compression);
+  found.compression = TiffCompressionCode(compression);
   float xRes = 0;
   if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &xRes) && xRes > 0) {
     uint16_t unit = RESUNIT_INCH;
@@ -180,24 +170,11 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   if (byRows) {
     dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, colours);
     if (!dib) return Fail(result, kOrvErrorNoMemory);
-    uint8_t* table = QyDibColorTable(dib);
-    if (photometric == PHOTOMETRIC_PALETTE) {
-      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-      if (!TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
-        QyDibFree(dib);
-        return Fail(result, kOrvErrorMalformed);
-      }
-      for (int i = 0; i < colours; ++i) {
-        table[4 * i] = static_cast<uint8_t>(blue[i] >> 8);
-        table[4 * i + 1] = static_cast<uint8_t>(green[i] >> 8);
-        table[4 * i + 2] = static_cast<uint8_t>(red[i] >> 8);
-      }
-    } else if (indexed) {
-      for (int i = 0; i < colours; ++i) {
-        int grey = i * 255 / (colours - 1);
-        if (photometric == PHOTOMETRIC_MINISWHITE) grey = 255 - grey;
-        table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<uint8_t>(grey);
-      }
+    TiffPageShape shape;
+    TiffReadPageShape(tiff.get(), &shape);
+    if (indexed && TiffBuildPalette(tiff.get(), shape, QyDibColorTable(dib)) != colours) {
+      QyDibFree(dib);
+      return Fail(result, kOrvErrorMalformed);
     }
     const uint32_t stride = QyDibHeaderStride(*dib);
     const tmsize_t lineBytes = TIFFScanlineSize(tiff.get());
@@ -209,11 +186,7 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
     // Rows from the top of the file land bottom-up; RGB turns into BGR.
     auto store = [&](uint32_t y, uint32_t x, const uint8_t* from, size_t pixels) {
       uint8_t* out = rows + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * bits / 8;
-      const size_t bytes = (pixels * bits + 7) / 8;
-      std::memcpy(out, from, bytes);
-      if (direct) {
-        for (size_t i = 0; i < pixels; ++i) std::swap(out[i * samples], out[i * samples + 2]);
-      }
+      TiffConvertRow(shape, from, out, static_cast<uint32_t>(pixels));
     };
     if (tiled) {
       uint32_t tileWidth = 0, tileHeight = 0;

@@ -24,6 +24,7 @@ class OrvImage;
 class OrvWai;
 class OrvWaiLayer;
 class OrvMgr;
+class OrvWTiff;
 
 // State bits of an entry.
 inline constexpr uint8_t kWaiImageLoaded = 0x01;
@@ -105,6 +106,11 @@ class OrvWaiLayer : public OrvBase {
   // 0 whole image, 1 codec or partial TIFF region, 2 tiled TIFF region, 3
   // tiled image store.
   int GetLoadKind(int index) const;
+  // A region of the entry's image: `rect` in image pixels (right and bottom
+  // inclusive) at `scale` delivered pixels per image pixel; the image is the
+  // set's cache's, and `rect` ends as the rectangle it covers. Null when
+  // nothing is read (only TIFF files are read in regions here).
+  PackedDib* LoadRegion(int index, int32_t* rect, double scale);
   // 1 when the whole image is loaded and referenced by the entry.
   int Fix16BitImage(int index);
   // The path the entry's file is found under for reading; empty when it has
@@ -188,6 +194,16 @@ class OrvWai : public OrvBase {
   void AddCacheEntry(PackedDib* image, const std::u16string& path, const int32_t* rect, double scale);
   // Drops the first entry of the path, or every entry for a null path.
   void DropCache(const char16_t* path);
+  // A region of a TIFF file at the scale made a power of two, from the cache
+  // when a cached region of that scale holds `rect` (right and bottom
+  // exclusive), else read by the file's reader and cached; `rect` ends as
+  // the cached region's rectangle (right and bottom inclusive).
+  PackedDib* GetTiffRegion(const std::u16string& path, int32_t* rect, double scale);
+  // The open reader of the path, opened (with the set's project as owner) on
+  // first use; null when the file does not open.
+  OrvWTiff* GetTiffReader(const std::u16string& path);
+  // Closes the reader of the path.
+  void DropTiffReader(const char16_t* path);
   uint64_t TrimCache(uint64_t total, uint64_t limit);
   uint64_t GetCacheLimit() const { return static_cast<uint64_t>(m_cacheSizeMb) * 1048576u; }
   const std::list<WaiCacheEntry>& GetCache() const { return m_cache; }
@@ -214,8 +230,15 @@ class OrvWai : public OrvBase {
   std::vector<OrvWaiLayer*> m_layers;
   int32_t m_cacheSizeMb = 128;
   std::list<WaiCacheEntry> m_cache;
+  std::vector<OrvWTiff*> m_tiffReaders;  // owned
   int m_formatVersion = 700;
 };
+
+// The scale a TIFF region is read at: 2, 4, 8, ... (the first not below) from
+// 2 on, 0.5, 0.25, ... (the first not above) up to 0.5, otherwise 1.
+double WaiTiffRegionScale(double scale);
+// 1 when `outer` (left, top, right, bottom) holds `inner`.
+int WaiRectContains(const int32_t* outer, const int32_t* inner);
 
 // 1 when a layer with this control shows at the denominator.
 int WaiIsShownAtScale(const ScaleDispControl& control, double denominator);

@@ -77,7 +77,7 @@ int OrvWaiLayer::AddImage(OrvImage* image, const char16_t* path) {
   if (IsTiff(Extension(path))) {
     BITMAPINFOHEADER header{};
     CoordBlock coord = entry.f.coord;
-    if (WaiProbeTiledPyramid(path, &header, &coord)) {
+    if (WaiProbeTiledPyramid(path, &header, &coord, &entry.f.cmyk)) {
       entry.f.header = header;
       entry.f.coord = coord;
       entry.f.state |= kWaiImageTiledPyramid;
@@ -105,7 +105,7 @@ int OrvWaiLayer::AddImageFile(const char16_t* path, const CoordBlock* coord, int
   } else if (IsTiff(ext)) {
     CoordInfo fresh;
     CoordBlock block = fresh.GetBlock();
-    if (WaiProbeTiledPyramid(found, &entry.f.header, &block)) {
+    if (WaiProbeTiledPyramid(found, &entry.f.header, &block, &entry.f.cmyk)) {
       entry.f.coord = block;
       entry.f.state |= kWaiImageTiledPyramid;
       made = true;

@@ -6,6 +6,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wtiff.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ void OrvWaiLayer::ClearImages() {
 int OrvWaiLayer::RemoveImage(int index) {
   if (index < 0 || index >= GetImageCount()) return 0;
   const char16_t* path = GetImagePath(&m_images[static_cast<size_t>(index)]);
-  if (path != nullptr && *path != 0 && m_ownerSet != nullptr) m_ownerSet->DropCache(path);
+  if (path != nullptr && *path != 0 && m_ownerSet != nullptr) {
+    m_ownerSet->DropCache(path);
+    m_ownerSet->DropTiffReader(path);
+  }
   m_images.erase(m_images.begin() + index);
   SetModified(1);
   return 1;
@@ -125,6 +129,7 @@ OrvWai::OrvWai() {
 
 OrvWai::~OrvWai() {
   DropCache(nullptr);
+  for (OrvWTiff* reader : m_tiffReaders) delete reader;
   for (OrvWaiLayer* layer : m_layers) delete layer;
 }
 

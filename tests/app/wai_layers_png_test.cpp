@@ -6,6 +6,7 @@
 // file).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -120,4 +121,45 @@ TEST_F(WaiLayersPng, ATopLevelLayerLeavesItsTransparentColourOut) {
   Draw("top");
   EXPECT_EQ(At(740, 320), 0x008000u);
   EXPECT_EQ(At(620, 320), 0xFFFFFFu) << "the white half is left out";
+}
+
+TEST_F(WaiLayersPng, ATiledPyramidIsDrawnFromTheRegionOfItsReducedLevel) {
+  if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdaladdo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL's tools are not installed";
+  // A 1600 x 800 picture, left half one colour and right half another, as a
+  // GeoTIFF pyramid in zone IX on JGD2011 over device x 600 to 760, y 260 to
+  // 340: shown at a tenth, it is read at a sixteenth from the eighth level.
+  OrvImage image;
+  image.CreateDib(1600, 800, 24, 0, nullptr, 0);
+  const int stride = image.GetRowBytes();
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1600; ++x) {
+      const uint32_t c = x < 800 ? 0x20C0C0 : 0xC0C020;
+      uint8_t* p = image.GetBits() + y * stride + 3 * x;
+      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+    }
+  const std::string source = scratch.Path("ortho-src.tif"), pyramid = scratch.Path("ortho.tif");
+  ASSERT_EQ(image.SaveFile(plat::FromUtf8(source), nullptr, nullptr), 1);
+  char bounds[160];
+  std::snprintf(bounds, sizeof bounds, "%.6f %.6f %.6f %.6f", Mx(600), My(260), Mx(760), My(340));
+  ASSERT_EQ(std::system(("gdal_translate -q -a_srs EPSG:6677 -a_ullr " + std::string(bounds) +
+                         " -co TILED=YES -co BLOCKXSIZE=256 -co BLOCKYSIZE=256 '" + source + "' '" + pyramid +
+                         "' && gdaladdo -q -r nearest '" + pyramid + "' 2 4 8")
+                            .c_str()),
+            0);
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(pyramid).c_str(), nullptr, 0, 0), 1);
+  ASSERT_EQ(layer->GetLoadKind(0), 2);
+  Draw("pyramid");
+  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
+  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
+  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
+  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  EXPECT_EQ(At(770, 280), 0xFFFFFFu) << "outside the image";
+  // Only reduced regions were read: no whole image is in the set's cache.
+  ASSERT_FALSE(project.GetWai()->GetCache().empty());
+  for (const WaiCacheEntry& entry : project.GetWai()->GetCache()) {
+    EXPECT_EQ(entry.scale, 0.0625);
+    EXPECT_EQ(entry.image->biWidth, 100);
+  }
 }

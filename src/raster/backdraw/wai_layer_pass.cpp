@@ -50,6 +50,97 @@ void BlendPicture(OrvPaint& p, const PackedDib* rgb, const RECT& r, int alpha, b
   GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
 }
 
+// The picture on the device rectangle: blended with the layer's alpha and
+// keyed by its transparent colour when asked, else stretched.
+void DrawPicture(OrvPaint& p, const PackedDib* image, const RECT& r, int alpha, int transparency, uint32_t key) {
+  if (alpha < kOpaque || transparency != 0) {
+    PackedDib* rgb = QyDibTo24Bit(image, 0xFFFFFF);
+    if (rgb == nullptr) return;
+    BlendPicture(p, rgb, r, alpha, transparency != 0, key);
+    QyDibFree(rgb);
+    return;
+  }
+  SetStretchBltMode(p.dc, COLORONCOLOR);
+  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, image->biWidth,
+                std::abs(image->biHeight), QyDibBits(image), reinterpret_cast<const BITMAPINFO*>(image),
+                DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Where an image lies on the device (its corners' bounding box), the part of
+// its pixel grid in view (with a 2-pixel margin) and device pixels per image
+// pixel.
+struct WaiPlacement {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int width = 0, height = 0;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  double scale = 0;
+};
+
+WaiPlacement PlaceOnDevice(const OrvPaint& p, const _FPOINT* corners, int width, int height) {
+  WaiPlacement at;
+  at.x1 = at.x2 = corners[0].x;
+  at.y1 = at.y2 = corners[0].y;
+  for (int i = 1; i < 4; ++i) {
+    at.x1 = std::min(at.x1, corners[i].x), at.y1 = std::min(at.y1, corners[i].y);
+    at.x2 = std::max(at.x2, corners[i].x), at.y2 = std::max(at.y2, corners[i].y);
+  }
+  at.width = width, at.height = height;
+  const double dw = at.x2 - at.x1, dh = at.y2 - at.y1;
+  if (dw <= 0 || dh <= 0 || width <= 0 || height <= 0) return at;
+  constexpr double kMargin = 2;
+  at.vx1 = std::clamp((p.clientRect.x1 - kMargin - at.x1) / dw * width, 0.0, double(width));
+  at.vx2 = std::clamp((p.clientRect.x2 + kMargin - at.x1) / dw * width, 0.0, double(width));
+  at.vy1 = std::clamp((p.clientRect.y1 - kMargin - at.y1) / dh * height, 0.0, double(height));
+  at.vy2 = std::clamp((p.clientRect.y2 + kMargin - at.y1) / dh * height, 0.0, double(height));
+  at.scale = (dw / width + dh / height) / 2;
+  return at;
+}
+
+// The visible part split into blocks that each fit the renderer's image
+// budget, each loaded from the layer's region reader (reduced when the image
+// shows at half size or less) and stretched over its part of the image.
+int DrawWaiBlocks(OrvPaint& p, OrvWaiLayer& layer, int index, const WaiPlacement& at, int alpha, int transparency) {
+  double scale = at.scale;
+  const int logPixels = p.settings.maxImageLogPixels;
+  if (logPixels > 0 && logPixels < p.deviceDpi) scale /= static_cast<double>(p.deviceDpi) / logPixels;
+  scale = std::min(scale, 1.0);
+  const auto bytes = static_cast<int64_t>((at.vx2 - at.vx1) * scale * scale * (at.vy2 - at.vy1) * 4 * 2);
+  const int64_t budget = static_cast<int64_t>(std::max(p.settings.maxImageSize, 4)) * 1048576;
+  int64_t n = bytes / budget + 1;
+  if (n >= 2) n = static_cast<int64_t>(std::sqrt(static_cast<double>(n))) + 1;
+  const int32_t left = std::max(static_cast<int32_t>(std::floor(at.vx1)), 0);
+  const int32_t top = std::max(static_cast<int32_t>(std::floor(at.vy1)), 0);
+  const int32_t right = std::min(static_cast<int32_t>(std::ceil(at.vx2)), at.width - 1);
+  const int32_t bottom = std::min(static_cast<int32_t>(std::ceil(at.vy2)), at.height - 1);
+  const int64_t blockWidth = (right - left + 1) / n, blockHeight = (bottom - top + 1) / n;
+  const double dw = at.x2 - at.x1, dh = at.y2 - at.y1;
+  int drawn = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const auto by1 = static_cast<int32_t>(top + i * blockHeight);
+    const auto by2 = static_cast<int32_t>(i == n - 1 ? bottom : top + (i + 1) * blockHeight - 1);
+    for (int64_t j = 0; j < n; ++j) {
+      if (p.CheckAbort()) return 0;
+      const auto bx1 = static_cast<int32_t>(left + j * blockWidth);
+      const auto bx2 = static_cast<int32_t>(j == n - 1 ? right : left + (j + 1) * blockWidth - 1);
+      if (bx2 < bx1 || by2 < by1) continue;
+      int32_t rect[4] = {bx1, by1, bx2, by2};
+      const PackedDib* block = layer.LoadRegion(index, rect, scale <= 0.5 ? scale : 1);
+      if (block == nullptr && scale <= 0.5) {
+        rect[0] = bx1, rect[1] = by1, rect[2] = bx2, rect[3] = by2;
+        block = layer.LoadRegion(index, rect, 1);
+      }
+      if (block == nullptr) continue;
+      const RECT r{static_cast<int32_t>(std::lround(at.x1 + dw * rect[0] / at.width)),
+                   static_cast<int32_t>(std::lround(at.y1 + dh * rect[1] / at.height)),
+                   static_cast<int32_t>(std::lround(at.x1 + dw * (rect[2] + 1.0) / at.width)),
+                   static_cast<int32_t>(std::lround(at.y1 + dh * (rect[3] + 1.0) / at.height))};
+      DrawPicture(p, block, r, alpha, transparency, layer.ColorTP);
+      ++drawn;
+    }
+  }
+  return drawn > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
@@ -57,31 +148,21 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
   if (entry == nullptr || entry->f.Hide || entry->f.header.biSize != kDibHeaderSize || p.dc == nullptr) return 0;
   _FPOINT corners[4];
   if (!DeviceCorners(p, entry->f, corners)) return 0;
-  double x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
-  for (const _FPOINT& c : corners) {
-    x1 = std::min(x1, c.x), y1 = std::min(y1, c.y);
-    x2 = std::max(x2, c.x), y2 = std::max(y2, c.y);
-  }
-  const RECT r{static_cast<int32_t>(std::lround(x1)), static_cast<int32_t>(std::lround(y1)),
-               static_cast<int32_t>(std::lround(x2)), static_cast<int32_t>(std::lround(y2))};
+  const WaiPlacement at = PlaceOnDevice(p, corners, entry->f.header.biWidth, std::abs(entry->f.header.biHeight));
+  const RECT r{static_cast<int32_t>(std::lround(at.x1)), static_cast<int32_t>(std::lround(at.y1)),
+               static_cast<int32_t>(std::lround(at.x2)), static_cast<int32_t>(std::lround(at.y2))};
   if (r.right <= r.left || r.bottom <= r.top) return 0;
   if (r.right < p.clientRect.x1 || r.left > p.clientRect.x2 || r.bottom < p.clientRect.y1 || r.top > p.clientRect.y2)
     return 0;
-  // Every kind of entry is drawn from its whole image here.
-  if (!layer.Fix16BitImage(index) || entry->image == nullptr) return 0;
-  const PackedDib* image = entry->image;
   const int alpha = layer.Blend != 0 ? std::clamp(layer.Alpha, 0, kOpaque) : kOpaque;
-  if (alpha < kOpaque || transparency != 0) {
-    PackedDib* rgb = QyDibTo24Bit(image, 0xFFFFFF);
-    if (rgb == nullptr) return 0;
-    BlendPicture(p, rgb, r, alpha, transparency != 0, layer.ColorTP);
-    QyDibFree(rgb);
-    return 1;
-  }
-  SetStretchBltMode(p.dc, COLORONCOLOR);
-  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, image->biWidth,
-                std::abs(image->biHeight), QyDibBits(image), reinterpret_cast<const BITMAPINFO*>(image),
-                DIB_RGB_COLORS, SRCCOPY);
+  // Images that may be far larger than memory are read in blocks of the
+  // part in view; the others are drawn from their whole image.
+  const int kind = layer.GetLoadKind(index);
+  const bool partly = at.vx1 > 0 || at.vx2 < at.width || at.vy1 > 0 || at.vy2 < at.height;
+  if (kind > 1 || (kind > 0 && (partly || at.scale <= 0.5)))
+    return DrawWaiBlocks(p, layer, index, at, alpha, transparency);
+  if (!layer.Fix16BitImage(index) || entry->image == nullptr) return 0;
+  DrawPicture(p, entry->image, r, alpha, transparency, layer.ColorTP);
   return 1;
 }
 

@@ -1,0 +1,102 @@
+// Regions of the images of a wide-area image set: TIFF files kept open by the
+// set, read at power-of-two scales through the set's decoded-image cache.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wai.h"
+#include "raster/orv_wtiff.h"
+
+namespace {
+
+// Scales beyond this many halvings or doublings are taken as the last one.
+constexpr int kMaxScaleSteps = 64;
+
+bool IsTiffPath(const char16_t* path) {
+  const std::u16string ext = QySplitPath(path).Ext();
+  return plat::EqualIgnoreCase(ext, u".tif") || plat::EqualIgnoreCase(ext, u".tiff");
+}
+
+}  // namespace
+
+double WaiTiffRegionScale(double scale) {
+  double rounded = 1;
+  if (scale >= 2) {
+    rounded = 2;
+    for (int i = 0; i < kMaxScaleSteps && rounded < scale; ++i) rounded *= 2;
+  } else if (scale <= 0.5) {
+    rounded = 0.5;
+    for (int i = 0; i < kMaxScaleSteps && rounded > scale; ++i) rounded /= 2;
+  }
+  return rounded;
+}
+
+int WaiRectContains(const int32_t* outer, const int32_t* inner) {
+  return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] && inner[3] <= outer[3] ? 1 : 0;
+}
+
+OrvWTiff* OrvWai::GetTiffReader(const std::u16string& path) {
+  if (path.empty()) return nullptr;
+  for (OrvWTiff* reader : m_tiffReaders)
+    if (plat::EqualIgnoreCase(reader->GetFilePath(), path)) return reader;
+  auto* reader = new OrvWTiff;
+  reader->SetOwnerProject(GetOwnerProject());
+  if (reader->Open(path) <= 0) {
+    delete reader;
+    return nullptr;
+  }
+  m_tiffReaders.push_back(reader);
+  return reader;
+}
+
+void OrvWai::DropTiffReader(const char16_t* path) {
+  for (auto it = m_tiffReaders.begin(); it != m_tiffReaders.end(); ++it) {
+    if (path == nullptr || plat::EqualIgnoreCase((*it)->GetFilePath(), path)) {
+      delete *it;
+      m_tiffReaders.erase(it);
+      return;
+    }
+  }
+}
+
+PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, double scale) {
+  if (path.empty() || rect == nullptr) return nullptr;
+  const double rounded = WaiTiffRegionScale(scale);
+  // The cache keeps the rectangles the reader hands back, whose right and
+  // bottom are inclusive; the asked rectangle's are exclusive.
+  const int32_t asked[4] = {rect[0], rect[1], rect[2] - 1, rect[3] - 1};
+  uint64_t total = 0;
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+    if (it->scale == rounded && plat::EqualIgnoreCase(it->path, path) && WaiRectContains(it->rect, asked)) {
+      m_cache.splice(m_cache.end(), m_cache, it);
+      std::copy(m_cache.back().rect, m_cache.back().rect + 4, rect);
+      return m_cache.back().image;
+    }
+    total += DibTotalSize(it->image);
+  }
+  TrimCache(total, GetCacheLimit());
+  OrvWTiff* reader = GetTiffReader(path);
+  if (reader == nullptr) return nullptr;
+  PackedDib* image = reader->ReadRegion(rect, rounded);
+  if (image == nullptr) return nullptr;
+  AddCacheEntry(image, path, rect, rounded);
+  return image;
+}
+
+PackedDib* OrvWaiLayer::LoadRegion(int index, int32_t* rect, double scale) {
+  _OrvWaiImage* entry = GetImage(index);
+  if (entry == nullptr || rect == nullptr || m_ownerSet == nullptr) return nullptr;
+  const std::u16string path = FindImageFile(index);
+  if (path.empty()) return nullptr;
+  const char16_t* stored = GetImagePath(entry);
+  if (!IsTiffPath(stored)) return nullptr;
+  if ((entry->f.state & kWaiImageTiledPyramid) == 0 && OrvWai::TiffPartialLoad() <= 0) return nullptr;
+  int32_t asked[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+  PackedDib* image = m_ownerSet->GetTiffRegion(path, asked, scale);
+  if (image == nullptr) return nullptr;
+  std::copy(asked, asked + 4, rect);
+  entry->f.state |= kWaiImageLoaded;
+  return image;
+}
