@@ -41,7 +41,10 @@ int QyRingInnerPoint(const _FPOINT* ring, int n, double clearance, std::vector<d
   for (int i = 0; i < n; ++i) {
     const _FPOINT& a = ring[i];
     const _FPOINT& b = ring[i + 1 < n ? i + 1 : 0];
-    if ((a.y < y) != (b.y < y)) crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    if ((a.y < y) == (b.y < y)) continue;
+    const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (!std::isfinite(x)) return 0;
+    crossings.push_back(x);
   }
   if (crossings.empty() || crossings.size() % 2 != 0) return 0;
   std::sort(crossings.begin(), crossings.end());
