@@ -162,6 +162,12 @@ class OrvDb : public OrvBase {
   // whose rows all exist: 0 with nothing copied otherwise.
   int CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
                          const std::vector<int32_t>& otherRows);
+  // The same for a text field from a text field: SetCellRaw with the other
+  // cell's text, then the null flag's copy. The table counts as changed once
+  // for all rows. 0 with nothing copied when either field is not a plain
+  // text field or a row does not exist.
+  int CopyTextCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                        const std::vector<int32_t>& otherRows);
   int MapFieldsByName(const OrvDb* other, std::vector<int>* map) const;
   int ClearRecord(int32_t record);
   void ClearMarks();

@@ -3,6 +3,7 @@
 // field by field, so that a fixed-width column is walked once instead of
 // every field being looked up again for every record.
 #include <cstring>
+#include <string_view>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -17,6 +18,12 @@ bool IsPlainCell(const OrvDbField* f) {
   const int setter = f->GetSetterType();
   return f->GetValueSize() > 0 && storage != 0 && storage != 30 && storage != 31 && setter != 0 && setter != 9 &&
          setter != 30 && setter != 31;
+}
+
+// A field whose cells hold texts of its own text store, set as texts.
+bool IsPlainText(const OrvDbField* f) {
+  const int setter = f->GetSetterType();
+  return f->GetValueSize() > 0 && f->HasTextStore() && (setter == 0 || setter == 9);
 }
 
 // A text cell that reads as the empty text (no text at all, or an empty one).
@@ -105,6 +112,40 @@ int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb
       f->SetNullFlag(row, 0);
       if (row > 0 && row < marks_.Size()) marks_.Mark(row);
       changed = true;
+    }
+    if (nullFlags) {
+      const uint8_t* flag = from->NullFlagsPtr(otherRow);
+      if (flag) f->SetNullFlag(row, *flag);
+    }
+  }
+  if (changed) SetModified(1);
+  return 1;
+}
+
+int OrvDb::CopyTextCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                             const std::vector<int32_t>& otherRows) {
+  OrvDbField* f = GetField(field);
+  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
+  if (!f || !from || rows.size() != otherRows.size() || !IsPlainText(f) || !IsPlainText(from)) return 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const int32_t row = rows[k], otherRow = otherRows[k];
+    if (otherRow < -16 || otherRow >= other->capacity_ || row < -16 || row >= capacity_) return 0;
+    if (!f->CellWordPtr(row) || !from->CellWordPtr(otherRow)) return 0;
+  }
+  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
+  bool changed = false;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const int32_t row = rows[k], otherRow = otherRows[k];
+    // StoreText: an equal text stays; a changed record is marked as
+    // StampRecordTime marks it.
+    const char16_t* text = static_cast<const char16_t*>(from->CellPtr(otherRow));
+    if (text == nullptr) text = u"";
+    const char16_t* old = static_cast<const char16_t*>(f->CellPtr(row));
+    if (!old || std::u16string_view(old) != std::u16string_view(text)) {
+      if (f->SetText(row, text) || RebuildTextStore(f, row, text)) {
+        if (row > 0 && row < marks_.Size()) marks_.Mark(row);
+        changed = true;
+      }
     }
     if (nullFlags) {
       const uint8_t* flag = from->NullFlagsPtr(otherRow);

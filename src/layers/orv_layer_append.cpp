@@ -92,7 +92,9 @@ struct FieldMap {
     for (size_t i = 0; i + 1 < target.size(); ++i) {
       const int to = target[i];
       if (to < 0) continue;
-      if (!viaText[i] && destination->CopyPlainCellsFrom(to, rows, source, static_cast<int>(i), sourceRows)) continue;
+      if (!viaText[i] && (destination->CopyPlainCellsFrom(to, rows, source, static_cast<int>(i), sourceRows) ||
+                          destination->CopyTextCellsFrom(to, rows, source, static_cast<int>(i), sourceRows)))
+        continue;
       for (size_t k = 0; k < rows.size(); ++k) CopyField(i, source, sourceRows[k], destination, rows[k]);
     }
   }
