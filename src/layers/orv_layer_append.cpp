@@ -291,6 +291,7 @@ class OrvLayer::Appender {
   const int srcNodes, srcArcs, srcPolygons, srcPoints;
   QyDRect e0, e1;
   int haveE0 = 0, haveE1 = 0;
+  bool boundsFresh = false;  // every arc's and polygon's box recomputed since the last change
   FieldMap nodeFields, arcFields, polygonFields, pointFields, cellFields;
   std::vector<int32_t> nodeMap, arcMap, polygonMap, pointMap;
 };
@@ -416,7 +417,9 @@ void OrvLayer::Appender::AppendNetwork() {
   AppendUnions(kOrvKindArc, arcMap);
   AppendUnions(kOrvKindNode, nodeMap);
   if (flags & kPolygons) AppendPolygons();
-  dst.UpdateBounds();
+  // The island rebuild has just recomputed every box, and nothing after it
+  // moves a vertex or drops a polygon that still has its arcs.
+  if (!boundsFresh) dst.UpdateBounds();
 }
 
 void OrvLayer::Appender::AppendNodes() {
@@ -524,6 +527,7 @@ void OrvLayer::Appender::RebuildIslandLists(int polType) {
   }
   std::memset(static_cast<void*>(&dst.m_polygons[0]), 0, sizeof(dst.m_polygons[0]));
   dst.UpdateBounds();
+  boundsFresh = true;
   dst.m_polType = polType;
   dst.RebuildIslands(nullptr);
 }
