@@ -325,6 +325,11 @@ class OrvDb : public OrvBase {
   void DropUndo();
   int StoreText(OrvDbField* f, int field, int32_t record, const char16_t* text, int flags, bool parsed);
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
+  // The checks and the loop of the batch copies from another table's field:
+  // store(row, otherRow) copies one cell and answers whether it changed.
+  template <class StoreCell>
+  int CopyCellsWith(OrvDbField* f, const std::vector<int32_t>& rows, OrvDb* other, OrvDbField* from,
+                    const std::vector<int32_t>& otherRows, StoreCell store);
   int SetNumeric(int field, int32_t record, int source, double x, int32_t v32, int64_t v64);
 
   int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);

@@ -83,33 +83,21 @@ int OrvDb::CopyRecordToRows(int32_t source, const std::vector<int32_t>& rows) {
   return 1;
 }
 
-int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
-                              const std::vector<int32_t>& otherRows) {
-  OrvDbField* f = GetField(field);
-  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
-  if (!f || !from || rows.size() != otherRows.size() || !IsPlainCell(f) || !IsPlainCell(from) ||
-      f->GetValueSize() != from->GetValueSize())
-    return 0;
-  const size_t size = static_cast<size_t>(f->GetValueSize());
-  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
+template <class StoreCell>
+int OrvDb::CopyCellsWith(OrvDbField* f, const std::vector<int32_t>& rows, OrvDb* other, OrvDbField* from,
+                         const std::vector<int32_t>& otherRows, StoreCell store) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k], otherRow = otherRows[k];
-    if (otherRow < -16 || otherRow >= other->capacity_) return 0;
-    const uint8_t* value = from->CellWordPtr(otherRow);
-    uint8_t* cell = row >= -16 && row < capacity_ ? f->CellWordPtr(row) : nullptr;
-    if (!value || !cell) return 0;
+    if (otherRow < -16 || otherRow >= other->capacity_ || row < -16 || row >= capacity_) return 0;
+    if (!f->CellWordPtr(row) || !from->CellWordPtr(otherRow)) return 0;
   }
+  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
   bool changed = false;
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k], otherRow = otherRows[k];
-    const uint8_t* value = from->CellWordPtr(otherRow);
-    uint8_t* cell = f->CellWordPtr(row);
-    // SetCellRaw: an equal value in a cell that is not null stays untouched;
-    // a changed record is marked as StampRecordTime marks it, and the table
+    // A changed record is marked as StampRecordTime marks it, and the table
     // counts as changed once for all of them.
-    if (std::memcmp(cell, value, size) != 0 || f->IsNull(row)) {
-      std::memcpy(cell, value, size);
-      f->SetNullFlag(row, 0);
+    if (store(row, otherRow)) {
       if (row > 0 && row < marks_.Size()) marks_.Mark(row);
       changed = true;
     }
@@ -122,36 +110,36 @@ int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb
   return 1;
 }
 
+int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                              const std::vector<int32_t>& otherRows) {
+  OrvDbField* f = GetField(field);
+  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
+  if (!f || !from || rows.size() != otherRows.size() || !IsPlainCell(f) || !IsPlainCell(from) ||
+      f->GetValueSize() != from->GetValueSize())
+    return 0;
+  const size_t size = static_cast<size_t>(f->GetValueSize());
+  // SetCellRaw: an equal value in a cell that is not null stays untouched.
+  return CopyCellsWith(f, rows, other, from, otherRows, [&](int32_t row, int32_t otherRow) {
+    const uint8_t* value = from->CellWordPtr(otherRow);
+    uint8_t* cell = f->CellWordPtr(row);
+    if (std::memcmp(cell, value, size) == 0 && !f->IsNull(row)) return false;
+    std::memcpy(cell, value, size);
+    f->SetNullFlag(row, 0);
+    return true;
+  });
+}
+
 int OrvDb::CopyTextCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
                              const std::vector<int32_t>& otherRows) {
   OrvDbField* f = GetField(field);
   OrvDbField* from = other ? other->GetField(otherField) : nullptr;
   if (!f || !from || rows.size() != otherRows.size() || !IsPlainText(f) || !IsPlainText(from)) return 0;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const int32_t row = rows[k], otherRow = otherRows[k];
-    if (otherRow < -16 || otherRow >= other->capacity_ || row < -16 || row >= capacity_) return 0;
-    if (!f->CellWordPtr(row) || !from->CellWordPtr(otherRow)) return 0;
-  }
-  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
-  bool changed = false;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const int32_t row = rows[k], otherRow = otherRows[k];
-    // StoreText: an equal text stays; a changed record is marked as
-    // StampRecordTime marks it.
+  // StoreText: an equal text stays.
+  return CopyCellsWith(f, rows, other, from, otherRows, [&](int32_t row, int32_t otherRow) {
     const char16_t* text = static_cast<const char16_t*>(from->CellPtr(otherRow));
     if (text == nullptr) text = u"";
     const char16_t* old = static_cast<const char16_t*>(f->CellPtr(row));
-    if (!old || std::u16string_view(old) != std::u16string_view(text)) {
-      if (f->SetText(row, text) || RebuildTextStore(f, row, text)) {
-        if (row > 0 && row < marks_.Size()) marks_.Mark(row);
-        changed = true;
-      }
-    }
-    if (nullFlags) {
-      const uint8_t* flag = from->NullFlagsPtr(otherRow);
-      if (flag) f->SetNullFlag(row, *flag);
-    }
-  }
-  if (changed) SetModified(1);
-  return 1;
+    if (old && std::u16string_view(old) == std::u16string_view(text)) return false;
+    return f->SetText(row, text) || RebuildTextStore(f, row, text);
+  });
 }

@@ -65,6 +65,18 @@ void ExpectAlike(OrvDb& batch, OrvDb& single) {
   EXPECT_EQ(batch.IsModified() != 0, single.IsModified() != 0);
 }
 
+// What a batch copy from another table stands for: SetCellRaw with each
+// source cell, then the copy of its null flag where both fields keep them.
+void CopyCallByCall(OrvDb& table, int field, const std::vector<int32_t>& rows, OrvDb& source, int sourceField,
+                    const std::vector<int32_t>& from) {
+  for (size_t k = 0; k < rows.size(); ++k) {
+    table.SetCellRaw(field, rows[k], source.GetCellString(sourceField, from[k], 0, nullptr), 0);
+    OrvDbField* to = table.GetField(field);
+    OrvDbField* sf = source.GetField(sourceField);
+    if (to->HasNullFlags() && sf->HasNullFlags()) to->SetNullFlag(rows[k], *sf->NullFlagsPtr(from[k]));
+  }
+}
+
 }  // namespace
 
 TEST(OrvDbRecordBatch, RowsTakeTheSourceRecordAsCopyRecordWithinGivesThem) {
@@ -127,12 +139,7 @@ TEST(OrvDbRecordBatch, PlainCellsCopyAsSetCellRawWithTheNullFlags) {
     Build(batch, u"", false);
     Build(single, u"", false);
     ASSERT_EQ(batch.CopyPlainCellsFrom(p[0], rows, &source, p[1], from), 1);
-    for (size_t k = 0; k < rows.size(); ++k) {
-      single.SetCellRaw(p[0], rows[k], source.GetCellString(p[1], from[k], 0, nullptr), 0);
-      OrvDbField* to = single.GetField(p[0]);
-      OrvDbField* sf = source.GetField(p[1]);
-      if (to->HasNullFlags() && sf->HasNullFlags()) to->SetNullFlag(rows[k], *sf->NullFlagsPtr(from[k]));
-    }
+    CopyCallByCall(single, p[0], rows, source, p[1], from);
     ExpectAlike(batch, single);
   }
 }
@@ -185,12 +192,7 @@ TEST(OrvDbRecordBatch, TextCellsCopyAsSetCellRawWithTheNullFlags) {
     BuildWithNullableText(single);
     ASSERT_TRUE(batch.GetField(5)->HasNullFlags());
     ASSERT_EQ(batch.CopyTextCellsFrom(p[0], rows, &source, p[1], from), 1);
-    for (size_t k = 0; k < rows.size(); ++k) {
-      single.SetCellRaw(p[0], rows[k], source.GetCellString(p[1], from[k], 0, nullptr), 0);
-      OrvDbField* to = single.GetField(p[0]);
-      OrvDbField* sf = source.GetField(p[1]);
-      if (to->HasNullFlags() && sf->HasNullFlags()) to->SetNullFlag(rows[k], *sf->NullFlagsPtr(from[k]));
-    }
+    CopyCallByCall(single, p[0], rows, source, p[1], from);
     ExpectAlike(batch, single);
   }
   // Copying the same texts again changes nothing, as SetCellRaw would not.
