@@ -12,6 +12,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "crs/epsg_crs_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
@@ -648,5 +649,11 @@ void GeoJsonImport::FinishLayer() {
   }
   layer_->SetCoordType(kCoordDegrees);
   layer_->SetDatum(2);
+  // A "crs" the EPSG table knows makes the layer a plane, UTM or Web
+  // Mercator layer on the datum its code names; anything else stays degrees.
+  if (!crsText_.empty()) {
+    EpsgCrsInfo crs;
+    if (crs.ParseText(crsText_) > 0) crs.ApplyTo(*layer_);
+  }
   SetLayerExtentAround(*layer_, rect);
 }

@@ -15,6 +15,8 @@
 #include "platform/plat_utf8.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_trace.h"
+#include "gps/garmin_gps.h"
+#include "gps/gps_fields.h"
 #include "gps/qy_serial_port.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_ole_types.h"
@@ -75,19 +77,6 @@ std::tm CivilOf(double days) {
 }
 
 // Splits at commas, consecutive commas counting as one.
-std::vector<std::string> SplitCommas(const std::string& line, size_t limit) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= line.size() && fields.size() < limit) {
-    const size_t comma = line.find(',', start);
-    const std::string field = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (!field.empty()) fields.push_back(field);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return fields;
-}
-
 std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace
@@ -197,16 +186,36 @@ int GpsCtrl::Start() {
       bits |= 1 | (static_cast<int>(i + 1) & 0xFF) << 8;
     }
   }
-  // Garmin USB receivers and the system's location service are not read on
-  // this system: their settings say so on the status line.
-  if (settings_.garmin) StatusText(u"Garmin GPSを検知できませんでした");
-  if (settings_.locApi) StatusText(u"ロケーションデバイス（GPS)を検出できませんでした");
+  if (settings_.garmin) {
+    garmin_ = std::make_unique<GarminGPS>();
+    if (garmin_->Detect()) {
+      StatusText(u"Garmin GPS : " + QyMultiByteToWideStr(garmin_->ProductDescription(), 1));
+      garmin_->SetTarget(host_->SerialTarget(), gps_message::kGarminPacket, 0, 0);
+      garmin_->Start();
+      bits |= 4;
+    } else {
+      StatusText(u"Garmin GPSを検知できませんでした");
+    }
+  }
+  if (settings_.locApi) {
+    if (host_->StartLocation()) {
+      bits |= 2;
+      host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
+      StatusText(u"ロケーションデバイス（GPS) 検出しました");
+    } else {
+      StatusText(u"ロケーションデバイス（GPS)を検出できませんでした");
+    }
+  }
   OpenLog();
   host_->SetTimer(kWatchdogTimer, 1000);
   return bits;
 }
 
 void GpsCtrl::Stop() {
+  if (garmin_) {
+    garmin_->Stop();
+    garmin_.reset();
+  }
   if (single_) {
     host_->KillTimer(kWatchdogTimer);
     single_->Stop();
@@ -217,6 +226,10 @@ void GpsCtrl::Stop() {
     p.port->Stop();
   }
   scanned_.clear();
+  if (settings_.locApi) {
+    host_->KillTimer(kLocationTimer);
+    host_->StopLocation();
+  }
   CloseLog();
 }
 
@@ -417,7 +430,7 @@ int GpsCtrl::OnSerialEvent(intptr_t wParam, intptr_t lParam) {
 }
 
 int GpsCtrl::OnLogLine(const std::string& line) {
-  const std::vector<std::string> f = SplitCommas(line, 10);
+  const std::vector<std::string> f = GpsSplitCommas(line, 10);
   if (f.size() < 8) return 0;
   const _FPOINT position(std::atof(f[1].c_str()), std::atof(f[2].c_str()), std::atof(f[3].c_str()));
   double speed = std::atof(f[4].c_str()), course = std::atof(f[5].c_str());
@@ -438,12 +451,40 @@ int GpsCtrl::OnLogLine(const std::string& line) {
   return accepted ? 1 : 0;
 }
 
+int GpsCtrl::OnGarminPacket() {
+  while (garmin_ && garmin_->QueuedCount() > 0) OnGarminPvt(garmin_->PopPacket());
+  return 0;
+}
+
+int GpsCtrl::OnGarminPvt(const GarminPacket& packet) {
+  _FPOINT position;
+  std::tm local{};
+  double speed = 0, course = 0;
+  int fixType = 0;
+  if (!GarminPvtToFix(packet, &position, &local, &speed, &course, &fixType)) return 0;
+  const int time = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
+  const int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  const bool accepted = Accept(gps_source::kGarmin, position, speed, course, time, [&] {
+    SetPlainFix(fix_, position, speed, course, time, date);
+    fix_.quality = fixType > 3 ? 2 : fixType >= 2 ? 1 : 0;
+  });
+  if (!accepted) return 0;
+  std::string line;
+  if (GarminPvtToText(packet, &line)) LogLine(line);
+  return 1;
+}
+
 int GpsCtrl::OnDataMessage(int kind, const std::string& line) {
   switch (kind) {
     case gps_line::kNmeaUnchecked: OnNmeaLine(line.c_str(), 0); break;
     case gps_line::kNmeaChecked: OnNmeaLine(line.c_str(), 1); break;
     case gps_line::kLogLine: OnLogLine(line); break;
-    default: break;  // Garmin text lines need the Garmin receiver's packets
+    case gps_line::kGarminText: {
+      const GarminPacket packet = GarminTextToPvt(line);
+      if (!packet.empty()) OnGarminPvt(packet);
+      break;
+    }
+    default: break;
   }
   return 0;
 }
@@ -518,6 +559,14 @@ void GpsCtrl::OnTimer(unsigned id) {
   host_->KillTimer(kWatchdogTimer);
   host_->PostToParent(gps_message::kPosition, 2, 0);
   StatusText(u"GPS WatchDog タイムアウト");
-  if (settings_.locApi) StatusText(u"ロケーションデバイス（GPS) 再起動失敗");
+  if (settings_.locApi) {
+    host_->StopLocation();
+    if (host_->StartLocation()) {
+      host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
+      StatusText(u"ロケーションデバイス（GPS) 再起動しました");
+    } else {
+      StatusText(u"ロケーションデバイス（GPS) 再起動失敗");
+    }
+  }
   watchdogTicks_ = 0;
 }

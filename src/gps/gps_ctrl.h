@@ -84,6 +84,8 @@ GpsMonitorSink SetGpsMonitorSink(GpsMonitorSink sink);
 // The throttle step of "Interval", in ms.
 int GpsThrottleLimit(int interval);
 
+class GarminGPS;
+
 class GpsCtrlHost {
  public:
   virtual ~GpsCtrlHost() = default;
@@ -98,6 +100,10 @@ class GpsCtrlHost {
   virtual std::vector<std::string> SerialDevices() = 0;
   // The current time, days since 1899-12-30, UTC.
   virtual double UtcNow();
+  // The system's location service: started to post its reports to the GPS
+  // logic (+340), false when there is none or it refuses; stopped again.
+  virtual bool StartLocation() { return false; }
+  virtual void StopLocation() {}
 };
 
 // The serial devices of this system in that order: USB adapters, USB modems
@@ -139,6 +145,10 @@ class GpsCtrl {
 
   // Messages and timers of the window; all return 0.
   int OnSerialEvent(intptr_t wParam, intptr_t lParam);
+  // +339: the Garmin receiver's queued packets, oldest first.
+  int OnGarminPacket();
+  // One Garmin packet: 1 when it was a PVT packet whose position was taken.
+  int OnGarminPvt(const std::vector<uint8_t>& packet);
   int OnDataMessage(int kind, const std::string& line);
   // +340: keeps the report for timer 100 and writes it to the monitor.
   int OnLocationEvent(int kind, const GpsLocationReport& report);
@@ -185,6 +195,7 @@ class GpsCtrl {
   GpsCtrlSettings settings_;
   GpsFixRecord fix_;
   std::unique_ptr<QySerialPort> single_;
+  std::unique_ptr<GarminGPS> garmin_;
   std::vector<Port> scanned_;
   _FPOINT lastPos_;
   double lastSpeed_ = 0, lastCourse_ = 0;

@@ -97,7 +97,18 @@ PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
   std::uint8_t* outBits = QyDibBits(out);
   // Every pixel of the forms below is written, so only the row padding needs
   // clearing; other forms start black.
-  const bool writesEveryPixel = bits == 32 || bits == 24 || IsIndexed(bits);
+  const bool writesEveryPixel = bits == 32 || bits == 24 || bits == 16 || IsIndexed(bits);
+  // 16-bit pixels are 5-5-5 unless bit fields give their masks (where the
+  // colour table would be; 32-bit pictures may have them too).
+  const bool fields = dib->biCompression == 3 && (bits == 16 || bits == 32);
+  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (fields) std::memcpy(masks, QyDibColorTable(dib), sizeof masks);
+  auto channel = [](std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return std::uint8_t{0};
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    return static_cast<std::uint8_t>(((value & mask) >> shift) * 255 / (mask >> shift));
+  };
   const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(width);
   if (!writesEveryPixel) std::memset(outBits, 0, std::size_t{outStride} * static_cast<std::size_t>(height));
 
@@ -111,7 +122,13 @@ PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
     const std::uint8_t* in = inBits + std::size_t{inStride} * y;
     std::uint8_t* o = outBits + std::size_t{outStride} * y;
     for (std::int32_t x = 0; x < width; ++x, o += 3) {
-      if (bits == 32) {
+      if (bits == 16 || fields) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, in + (bits / 8) * x, static_cast<std::size_t>(bits / 8));
+        o[0] = channel(v, masks[2]);
+        o[1] = channel(v, masks[1]);
+        o[2] = channel(v, masks[0]);
+      } else if (bits == 32) {
         const std::uint8_t* p = in + 4 * x;
         if (compose) {
           const int a = p[3];

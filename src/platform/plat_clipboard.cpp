@@ -40,6 +40,12 @@ class ProcessClipboard : public ClipboardBackend {
 std::mutex g_lock;
 std::unique_ptr<ClipboardBackend> g_backend;
 
+std::mutex g_namesLock;
+std::vector<std::u16string>& RegisteredNames() {
+  static std::vector<std::u16string> names;
+  return names;
+}
+
 ClipboardBackend& Backend() {
   if (!g_backend) g_backend = std::make_unique<ProcessClipboard>();
   return *g_backend;
@@ -51,6 +57,23 @@ std::unique_ptr<ClipboardBackend> SetClipboardBackend(std::unique_ptr<ClipboardB
   std::lock_guard lock(g_lock);
   std::swap(g_backend, backend);
   return backend;
+}
+
+unsigned RegisterClipboardFormat(std::u16string_view name) {
+  if (name.empty()) return 0;
+  std::lock_guard lock(g_namesLock);
+  std::vector<std::u16string>& names = RegisteredNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return kCfFirstRegistered + static_cast<unsigned>(i);
+  names.emplace_back(name);
+  return kCfFirstRegistered + static_cast<unsigned>(names.size() - 1);
+}
+
+std::u16string GetClipboardFormatName(unsigned format) {
+  std::lock_guard lock(g_namesLock);
+  const std::vector<std::u16string>& names = RegisteredNames();
+  if (format < kCfFirstRegistered || format - kCfFirstRegistered >= names.size()) return {};
+  return names[format - kCfFirstRegistered];
 }
 
 bool OpenClipboard() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -13,6 +15,8 @@ namespace plat {
 constexpr unsigned kCfText = 1;
 constexpr unsigned kCfDib = 8;  // a packed bitmap: BITMAPINFOHEADER, colour table, pixels
 constexpr unsigned kCfUnicodeText = 13;
+// Formats registered by name take numbers from here on.
+constexpr unsigned kCfFirstRegistered = 0xC000;
 
 using ClipboardBlock = std::vector<uint8_t>;
 
@@ -29,6 +33,12 @@ class ClipboardBackend {
 // Installs the backend (null: back to the in-process clipboard) and hands
 // back the one installed before.
 std::unique_ptr<ClipboardBackend> SetClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
+
+// The number of a format known by its name: the same name always answers
+// the same number within the process; 0 for an empty name.
+unsigned RegisterClipboardFormat(std::u16string_view name);
+// The name of a registered format; empty for a predefined or unknown one.
+std::u16string GetClipboardFormatName(unsigned format);
 
 // OpenClipboard for no window: false while the clipboard is open already.
 bool OpenClipboard();

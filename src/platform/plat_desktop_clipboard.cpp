@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/plat_bitmap_info.h"
@@ -13,7 +14,13 @@
 namespace plat {
 namespace {
 
+// Registered formats travel under their names, so that every copy of the
+// program finds them whatever order it registered them in.
 QString FormatType(unsigned format) {
+  const std::u16string name = GetClipboardFormatName(format);
+  if (!name.empty())
+    return QStringLiteral("application/x-velunor-") +
+           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
   return QStringLiteral("application/x-velunor-clipboard-format-%1").arg(format);
 }
 
@@ -64,6 +71,43 @@ ClipboardBlock DibOf(const QImage& picture) {
   return block;
 }
 
+// A packed bitmap (uncompressed, 1 to 8 bits with its colour table, 24 or
+// 32 bits) as a desktop picture; a null picture for anything else.
+QImage PictureOf(const ClipboardBlock& block) {
+  if (block.size() < sizeof(BITMAPINFOHEADER)) return {};
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, block.data(), sizeof header);
+  const int bits = header.biBitCount;
+  const int width = header.biWidth;
+  const bool topDown = header.biHeight < 0;
+  const int64_t height = topDown ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+  if (header.biSize < sizeof header || header.biCompression != 0 || width <= 0 || height <= 0 || height > 1 << 24 ||
+      (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    return {};
+  const size_t colours = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << bits) : 0;
+  const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+  const size_t pixels = header.biSize + colours * 4;
+  if (colours > 256 || pixels > block.size() || stride * static_cast<size_t>(height) > block.size() - pixels) return {};
+  const uint8_t* table = block.data() + header.biSize;
+  QImage out(width, static_cast<int>(height), QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    const uint8_t* row = block.data() + pixels + stride * static_cast<size_t>(topDown ? y : out.height() - 1 - y);
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (bits >= 24) {
+        const uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+        line[x] = qRgb(p[2], p[1], p[0]);
+      } else {
+        const int perByte = 8 / bits;
+        const int index = (row[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & ((1 << bits) - 1);
+        const uint8_t* entry = table + 4 * std::min<size_t>(static_cast<size_t>(index), colours - 1);
+        line[x] = qRgb(entry[2], entry[1], entry[0]);
+      }
+    }
+  }
+  return out;
+}
+
 class DesktopClipboard : public ClipboardBackend {
  public:
   bool Open() override {
@@ -85,6 +129,12 @@ class DesktopClipboard : public ClipboardBackend {
       if (format == kCfUnicodeText) {
         data->setText(TextOf(block));
       } else {
+        // A bitmap reaches other programs as a picture, and this program
+        // as its own bytes.
+        if (format == kCfDib) {
+          const QImage picture = PictureOf(block);
+          if (!picture.isNull()) data->setImageData(picture);
+        }
         data->setData(FormatType(format), QByteArray(reinterpret_cast<const char*>(block.data()),
                                                      static_cast<qsizetype>(block.size())));
       }

@@ -246,6 +246,18 @@ QImage DibRectangle(const void* bits, const BITMAPINFO* info, int sx, int sy, in
   const int stride = static_cast<int>(((std::int64_t(h.biWidth) * depth + 31) >> 5) * 4);
   const auto* table = reinterpret_cast<const std::uint8_t*>(info->bmiColors);
   const std::uint32_t colors = h.biClrUsed != 0 ? h.biClrUsed : (depth <= 8 ? 1u << depth : 0u);
+  // Bit-field pictures carry their red, green and blue masks where the
+  // colour table would be; plain 16-bit pictures are 5-5-5.
+  const bool fields = h.biCompression == 3 && (depth == 16 || depth == 32);
+  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (fields) std::memcpy(masks, table, sizeof masks);
+  auto channel = [](std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const std::uint32_t top = mask >> shift;
+    return static_cast<int>(((value & mask) >> shift) * 255 / top);
+  };
   QImage out(sw, sh, QImage::Format_ARGB32);
   out.fill(0);
   for (int j = 0; j < sh; ++j) {
@@ -258,11 +270,19 @@ QImage DibRectangle(const void* bits, const BITMAPINFO* info, int sx, int sy, in
       const int x = sx + i;
       if (x < 0 || x >= h.biWidth) continue;
       switch (depth) {
-        case 32: o[i] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]); break;
+        case 32:
+          if (fields) {
+            std::uint32_t v;
+            std::memcpy(&v, row + 4 * x, 4);
+            o[i] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+          } else {
+            o[i] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+          }
+          break;
         case 24: o[i] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
         case 16: {
-          const int v = row[2 * x] | (row[2 * x + 1] << 8);
-          o[i] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+          const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+          o[i] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
           break;
         }
         default: {
@@ -290,7 +310,7 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
                     const BITMAPINFO* info, bool flipX, bool flipY) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int depth = h.biBitCount;
-  if (depth != 24 && depth != 32) return false;
+  if ((depth != 24 && depth != 32) || h.biCompression != 0) return false;
   const bool bottomUp = h.biHeight > 0;
   const int rows = bottomUp ? h.biHeight : -h.biHeight;
   if (sx < 0 || sy < 0 || sx + sw > h.biWidth || sy + sh > rows) return false;

@@ -10,6 +10,7 @@
 #include "core/orv_le.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
+#include "platform/plat_gdi.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_file.h"
@@ -183,7 +184,15 @@ int OrvImage::Refresh(int resetExtent, int level) {
         m_dib = complete;
       }
     }
-    if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
+    // 16-bit and bit-field pictures become 24-bit ones through the screen's
+    // bitmap, which knows their colour layouts.
+    if (level != 0 && (bits == 16 || (bits == 32 && m_dib->biCompression != 0))) {
+      if (m_dib->biCompression == 3) m_dib->biClrUsed = 3;
+      if (PlatGdiObject* bitmap = CreateBitmap(nullptr)) {
+        SetFromBitmap(bitmap, nullptr, 24, nullptr);
+        DeleteObject(bitmap);
+      }
+    } else if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
       if (PackedDib* reduced = QyDibTo24Bit(m_dib, 0)) {
         QyDibFree(m_dib);
         m_dib = reduced;

@@ -29,6 +29,10 @@ PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRo
 // header size other than 40.
 PackedDib* DibDuplicate(const PackedDib* dib);
 
+// The clipboard formats of images, registered by name on first use.
+unsigned OrvImageClipboardFormat();
+unsigned OrvImageInfoClipboardFormat();
+
 #pragma pack(push, 1)
 // A ground control point as images store it (76 bytes).
 struct OrvControlPoint {
@@ -49,6 +53,7 @@ class OrvImage;
 class OrvXmlWrite;
 struct OrvImageStoredFields;
 struct PlatDc;  // a device context (HDC)
+struct PlatGdiObject;  // a bitmap or palette (HBITMAP, HPALETTE)
 // The registered image with the id, or null.
 OrvImage* OrvFindImageById(int id);
 
@@ -150,6 +155,26 @@ class OrvImage : public OrvBase, public CoordInfo {
   // entry i holds i (none for pictures of 7 bits or fewer). The caller owns them.
   OrvImage* ToGrey16() const;
   OrvImage* ToGrey256() const;
+
+  // The picture drawn 1:1 into a bitmap compatible with the device (the
+  // screen without one), and its colour table as a logical palette; the
+  // caller owns both, null without a picture (or a table).
+  PlatGdiObject* CreateBitmap(PlatDc* dc) const;
+  PlatGdiObject* CreatePalette() const;
+  // The bitmap's pixels read back at `bits` per pixel (0: the bitmap's own;
+  // 9 and more: 24), through the palette for indexed depths; 0 when the
+  // bitmap cannot be read, the old picture kept.
+  int SetFromBitmap(PlatGdiObject* bitmap, PlatGdiObject* palette, int bits, void* window);
+
+  // The clipboard: flags 1 the block form without pixels ("ORV7-Image-Info"),
+  // 2 the packed bitmap, 8 the whole block form ("ORV7-Image"); answers
+  // whether the last form asked for was placed, 0 without a picture or
+  // clipboard. The device-bitmap form (flag 4) is not offered: the
+  // clipboard carries bytes, and the packed bitmap is the same picture.
+  int CopyToClipboard(int flags, PlatDc* dc);
+  // 8 for a whole image, 1 for a packed bitmap (3 when an info block came
+  // with it and gave title, georeference and control points), 0 for none.
+  int PasteFromClipboard();
 
   // A copy through the block form (a temporary file for the pixels, else a
   // memory file), with the picture when asked; the caller owns it, null on

@@ -103,6 +103,8 @@ int OrvImage::CreateDibFilled(int width, int height, int bits, int colours, cons
   }
   QyDibFree(m_dib);
   m_dib = dib;
-  Refresh(1, 1);
+  // A picture made at 16 bits stays at 16 bits: the refresh leaves the
+  // pixels as they were made.
+  Refresh(1, 0);
   return 1;
 }

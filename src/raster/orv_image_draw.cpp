@@ -36,8 +36,8 @@ int OrvImage::DrawRegion(HDC dc, int x1, int y1, int x2, int y2, int sx1, int sy
     // The mask rows run from the top, the source rows from the bottom: the
     // region's top row is mask row height - 1 - sy2.
     const int width = GetWidth(), height = GetHeight();
-    HBITMAP whole = CreateBitmap(width, height, 1, 1, m_mask.data());
-    HBITMAP sized = CreateBitmap(w, h, 1, 1, nullptr);
+    HBITMAP whole = ::CreateBitmap(width, height, 1, 1, m_mask.data());
+    HBITMAP sized = ::CreateBitmap(w, h, 1, 1, nullptr);
     HDC from = CreateCompatibleDC(dc);
     HDC to = CreateCompatibleDC(dc);
     if (whole && sized && from && to) {

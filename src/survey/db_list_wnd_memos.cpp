@@ -17,21 +17,16 @@
 
 namespace {
 
-// The packed bitmap on the clipboard as an image; null without one or when
-// the block is no whole bitmap.
+// The picture on the clipboard as an image; null when the clipboard holds
+// no bitmap or it does not read.
 std::unique_ptr<OrvImage> PasteBitmapFromClipboard() {
   plat::ClipboardBlock block;
   if (!plat::OpenClipboard()) return nullptr;
   const bool found = plat::GetClipboardData(plat::kCfDib, block);
   plat::CloseClipboard();
-  if (!found || block.size() < sizeof(PackedDib)) return nullptr;
-  const auto* dib = reinterpret_cast<const PackedDib*>(block.data());
-  const uint64_t size = DibTotalSize(dib);
-  if (size == 0 || size > block.size() || dib->biWidth <= 0 || dib->biHeight == 0) return nullptr;
+  if (!found) return nullptr;
   auto image = std::make_unique<OrvImage>();
-  PackedDib* copy = DibDuplicate(dib);
-  if (copy == nullptr) return nullptr;
-  image->SetDib(copy);
+  if (!image->PasteFromClipboard()) return nullptr;
   return image;
 }
 

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_clipboard.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "raster/orv_image.h"
 
 namespace {
@@ -65,10 +67,19 @@ TEST_F(Snapshots, NothingHappensWithin1500MsOfTheLastSnapshot) {
   EXPECT_EQ(sizes.size(), 2u);
 }
 
+// The desktop gets the picture; the program's own paste also finds the
+// snapshot's info block.
 TEST_F(Snapshots, ModeZeroCopiesToTheClipboard) {
+  auto previous = plat::SetClipboardBackend(plat::MakeDesktopClipboard());
   EXPECT_EQ(PrintSnapshotImage(0, 2), 1);
-  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(320, 200));
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(320, 200));
+  EXPECT_EQ(copied.pixelColor(5, 5), QColor(10, 200, 30));
+  OrvImage pasted;
+  EXPECT_EQ(pasted.PasteFromClipboard(), 3);
+  EXPECT_EQ(pasted.GetTitle(), u"Velunor2");
   EXPECT_TRUE(sizes.empty());
+  plat::SetClipboardBackend(std::move(previous));
 }
 
 TEST_F(Snapshots, WithoutAVisibleMainWindowOrAreaThereIsNoSnapshot) {

@@ -13,6 +13,8 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -122,6 +124,34 @@ TEST_F(GeoJsonImportTest, AxisOrderFollowsTheCrsName) {
     ASSERT_EQ(in.result, 1) << c.name;
     EXPECT_DOUBLE_EQ(in.layer->GetPoint(1, 0)->P[0], c.x) << c.name;
     EXPECT_DOUBLE_EQ(in.layer->GetPoint(1, 0)->P[1], c.y) << c.name;
+  }
+}
+
+// The "crs" decides the layer's system: a code the EPSG table knows makes a
+// plane or Web Mercator layer on its datum, with the 10-unit minimum extent
+// of a layer that is not in degrees; other names leave JGD2011 degrees.
+TEST_F(GeoJsonImportTest, TheCrsNameSetsTheLayersSystem) {
+  struct Case {
+    const char* name;
+    int epsg;
+    bool degrees;
+  } cases[] = {{"EPSG:6677", 6677, false},
+               {"urn:ogc:def:crs:EPSG::2451", 2451, false},
+               {"EPSG:3857", 3857, true},
+               {"urn:ogc:def:crs:OGC:1.3:CRS84", 6668, true},
+               {"EPSG:99999", 6668, true}};
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
+                             c.name + R"("}},"features":[)" +
+                             Feature(R"({"type":"Point","coordinates":[-12000.5,35000.25]})") + "]}";
+    auto in = ImportText(text);
+    ASSERT_EQ(in.result, 1) << c.name;
+    EXPECT_EQ(CoordBlockToEpsg(in.layer->GetBlock()), c.epsg) << c.name;
+    EXPECT_EQ(in.layer->IsDegrees() != 0, c.degrees) << c.name;
+    QyDRect extent;
+    ASSERT_EQ(in.layer->CoordInfo::GetBoundingRect(&extent), 1) << c.name;
+    EXPECT_NEAR(extent.Width(), c.degrees ? 1.0 / 3600 : 10.0, 1e-9) << c.name;
+    EXPECT_NEAR(extent.CenterX(), -12000.5, 1e-9) << c.name;
   }
 }
 

@@ -37,6 +37,11 @@ class FakeHost : public GpsCtrlHost {
   plat::MessageTarget* SerialTarget() override { return &serial; }
   std::vector<std::string> SerialDevices() override { return devices; }
   double UtcNow() override { return now; }
+  bool StartLocation() override {
+    ++locationStarts;
+    return locationWorks;
+  }
+  void StopLocation() override { ++locationStops; }
 
   int Count(unsigned message, intptr_t wParam) const {
     int n = 0;
@@ -48,6 +53,8 @@ class FakeHost : public GpsCtrlHost {
     intptr_t wParam, lParam;
   };
   bool valid = true;
+  bool locationWorks = false;
+  int locationStarts = 0, locationStops = 0;
   uint64_t tick = 1000000;
   double now = 46371.25;  // 2026-12-15 06:00 UTC
   std::vector<Post> parent;

@@ -81,21 +81,43 @@ TEST(GpsCtrl, AcceptedPositionsTrackAndTellTheParent) {
   EXPECT_EQ(0, gps.GetPosition(&p, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST(GpsCtrl, TheWatchdogReportsFiveSilentSeconds) {
-  FakeHost host;
-  GpsCtrlSettings s = Quiet();
-  s.locApi = 1;
-  GpsCtrl gps(&host, s);
-  ASSERT_EQ(0, gps.Start());
-  EXPECT_EQ(1000u, host.timers[GpsCtrl::kWatchdogTimer]);
-  for (int i = 0; i < 4; ++i) gps.OnTimer(GpsCtrl::kWatchdogTimer);
-  EXPECT_EQ(0, host.Count(gps_message::kPosition, 2));
-  gps.OnTimer(GpsCtrl::kWatchdogTimer);
-  EXPECT_EQ(1, host.Count(gps_message::kPosition, 2));
-  EXPECT_EQ(0u, host.timers.count(GpsCtrl::kWatchdogTimer));
-  const std::u16string monitor = gps.TakeMonitorText();
-  EXPECT_NE(std::u16string::npos, monitor.find(u"GPS WatchDog タイムアウト"));
-  EXPECT_NE(std::u16string::npos, monitor.find(u"ロケーションデバイス（GPS)を検出できませんでした"));
+// The watchdog reports five silent seconds and restarts the location
+// service, which the start opened with its timer when the system has one.
+TEST(GpsCtrl, TheWatchdogReportsFiveSilentSecondsAndRestartsTheLocationService) {
+  struct Case {
+    bool works;
+    int bits;
+    const char16_t* started;
+    const char16_t* restarted;
+  } cases[] = {{false, 0, u"ロケーションデバイス（GPS)を検出できませんでした", u"ロケーションデバイス（GPS) 再起動失敗"},
+               {true, 2, u"ロケーションデバイス（GPS) 検出しました", u"ロケーションデバイス（GPS) 再起動しました"}};
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.locationWorks = c.works;
+    GpsCtrlSettings s = Quiet();
+    s.locApi = 1;
+    s.locationTimer = 250;
+    GpsCtrl gps(&host, s);
+    ASSERT_EQ(c.bits, gps.Start());
+    EXPECT_EQ(1000u, host.timers[GpsCtrl::kWatchdogTimer]);
+    EXPECT_EQ(c.works ? 1u : 0u, host.timers.count(GpsCtrl::kLocationTimer));
+    if (c.works) EXPECT_EQ(250u, host.timers[GpsCtrl::kLocationTimer]);
+    EXPECT_NE(std::u16string::npos, gps.TakeMonitorText().find(c.started));
+    for (int i = 0; i < 4; ++i) gps.OnTimer(GpsCtrl::kWatchdogTimer);
+    EXPECT_EQ(0, host.Count(gps_message::kPosition, 2));
+    host.timers.erase(GpsCtrl::kLocationTimer);
+    gps.OnTimer(GpsCtrl::kWatchdogTimer);
+    EXPECT_EQ(1, host.Count(gps_message::kPosition, 2));
+    EXPECT_EQ(0u, host.timers.count(GpsCtrl::kWatchdogTimer));
+    EXPECT_EQ(2, host.locationStarts);
+    EXPECT_EQ(1, host.locationStops);
+    EXPECT_EQ(c.works ? 1u : 0u, host.timers.count(GpsCtrl::kLocationTimer));
+    const std::u16string monitor = gps.TakeMonitorText();
+    EXPECT_NE(std::u16string::npos, monitor.find(u"GPS WatchDog タイムアウト"));
+    EXPECT_NE(std::u16string::npos, monitor.find(c.restarted));
+    gps.Stop();
+    EXPECT_EQ(2, host.locationStops);
+  }
   FakeHost invalid;
   invalid.valid = false;
   EXPECT_EQ(0, GpsCtrl(&invalid, Quiet()).Start());

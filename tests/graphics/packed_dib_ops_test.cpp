@@ -88,6 +88,42 @@ TEST(DibTo24Bit, IndexedPixelsTakeTheirTableEntries) {
   EXPECT_EQ(QyDibTo24Bit(nullptr, 0), nullptr);
 }
 
+// 16-bit pixels expand their 5-bit (or, by bit fields, 6-bit) channels to
+// 0..255; bit fields are the masks where the colour table would be.
+TEST(DibTo24Bit, SixteenBitAndBitFieldPixelsExpandTheirChannels) {
+  struct Case {
+    int bits;
+    std::uint32_t masks[3];  // red, green, blue; none: plain 5-5-5
+    std::uint32_t pixel;
+    int r, g, b;
+  } cases[] = {
+      {16, {}, 0x7C00, 255, 0, 0},
+      {16, {}, 0x4210, 131, 131, 131},  // 16 of 31
+      {16, {}, 0x001F, 0, 0, 255},
+      {16, {0xF800, 0x07E0, 0x001F}, 0x07E0, 0, 255, 0},
+      {16, {0xF800, 0x07E0, 0x001F}, 0x8410, 131, 129, 131},  // 16/31, 32/63, 16/31
+      {32, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0x00123456, 0x12, 0x34, 0x56},
+      {32, {0x000003FF, 0x000FFC00, 0x3FF00000}, 0x3FF003FF, 255, 0, 255},
+  };
+  for (const Case& c : cases) {
+    const bool fields = c.masks[0] != 0;
+    DibPtr src = Make(3, 1, c.bits, fields ? std::vector<std::uint32_t>(3, 0) : std::vector<std::uint32_t>{});
+    if (fields) {
+      src->biCompression = 3;
+      std::memcpy(reinterpret_cast<std::uint8_t*>(src.get()) + 40, c.masks, 12);
+    }
+    for (int x = 0; x < 3; ++x) std::memcpy(PixelRow(src.get(), 0) + x * (c.bits / 8), &c.pixel, c.bits / 8);
+    DibPtr out = Own(QyDibTo24Bit(src.get(), 0));
+    ASSERT_TRUE(out);
+    for (int x = 0; x < 3; ++x) {
+      const std::uint8_t* p = Px(out.get(), x, 0);
+      EXPECT_EQ(p[2], c.r) << std::hex << c.pixel;
+      EXPECT_EQ(p[1], c.g) << std::hex << c.pixel;
+      EXPECT_EQ(p[0], c.b) << std::hex << c.pixel;
+    }
+  }
+}
+
 // Row padding is cleared and an index beyond the table is black, whatever the
 // fresh block held before.
 TEST(DibTo24Bit, PaddingAndIndicesBeyondTheTableAreZero) {

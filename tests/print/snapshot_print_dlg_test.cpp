@@ -21,6 +21,8 @@
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_clipboard.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
@@ -378,11 +380,16 @@ TEST_F(SnapshotDialog, TheBannerKitButtonsAndCalculatorEdits) {
 }
 
 TEST_F(SnapshotDialog, CopyPutsThePictureOnTheClipboard) {
+  auto previous = plat::SetClipboardBackend(plat::MakeDesktopClipboard());
   Open();
   Button(CImPrintDlg::kCopy)->click();
   const QImage copied = QApplication::clipboard()->image();
   ASSERT_EQ(copied.size(), QSize(1000, 500));
   EXPECT_EQ(copied.pixelColor(10, 10), QColor(255, 0, 0));
+  OrvImage pasted;
+  EXPECT_EQ(pasted.PasteFromClipboard(), 3);
+  EXPECT_EQ(pasted.GetWidth(), 1000);
+  plat::SetClipboardBackend(std::move(previous));
 }
 
 }  // namespace

@@ -166,12 +166,7 @@ TEST(ImageBlock, RecordAndEntriesRoundTrip) {
   image->SetRotation(0.25);
   image->SetWaveletRatio(15);
   image->SetDeepSampleMode(2);
-  CoordBlock block = image->GetBlock();
-  block.Type = kCoordPlane;
-  block.RectKei = 9;
-  block.RectQP[0] = _FPOINT(-1000.5, 2000.25, 0);
-  block.RectQP[2] = _FPOINT(-500.5, 2300.25, 0);
-  image->SetBlock(block);
+  raster_test::PlaceOnZone9(*image);
   OrvControlPoint point{};
   point.pixel[0] = 12.5;
   point.map[1] = -77.25;

@@ -29,7 +29,8 @@ TEST(OrvImageCopies, TurnsFollowThePixelMappingAtEveryDepth) {
     for (int width : {1, 3, 10, 17}) {
       const int height = 5;
       OrvImage image;
-      image.SetDib(raster_test::SampleDib(width, height, bits));
+      // Set as it is: a 16-bit picture given to SetDib would become 24 bits.
+      image.ExchangeDib(raster_test::SampleDib(width, height, bits));
       for (int mode = 0; mode <= 4; ++mode) {
         SCOPED_TRACE(testing::Message() << bits << " bits, width " << width << ", mode " << mode);
         std::unique_ptr<OrvImage> turned(image.RotateFlipCopy(mode, nullptr, nullptr));

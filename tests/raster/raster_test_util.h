@@ -68,4 +68,15 @@ inline void ExpectSamePicture(const PackedDib* a, const PackedDib* b) {
   EXPECT_EQ(differences, 0);
 }
 
+// Places the image on plane zone 9, from (-1000.5, 2000.25) to
+// (-500.5, 2300.25).
+inline void PlaceOnZone9(OrvImage& image) {
+  CoordBlock block = image.GetBlock();
+  block.Type = kCoordPlane;
+  block.RectKei = 9;
+  block.RectQP[0] = _FPOINT(-1000.5, 2000.25, 0);
+  block.RectQP[2] = _FPOINT(-500.5, 2300.25, 0);
+  image.SetBlock(block);
+}
+
 }  // namespace raster_test

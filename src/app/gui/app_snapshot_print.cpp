@@ -1,7 +1,6 @@
 #include "app/gui/app_snapshot_print.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -109,11 +108,7 @@ int PrintSnapshotImage(int mode, int area) {
     if (mode == 9) {
       Runner()(*image);
     } else if (mode == 0) {
-      const QImage picture = QImageFromOrvImage(*image);
-      if (!picture.isNull()) {
-        QApplication::clipboard()->setImage(picture);
-        result = 1;
-      }
+      result = image->CopyToClipboard(3, nullptr);
     }
   }
   LastSnapshotEnd() = NowMs();

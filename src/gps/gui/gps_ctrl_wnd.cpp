@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "gps/gui/qy_location.h"
 
 GpsCtrlWnd::GpsCtrlWnd(QWidget* parent, plat::MessageTarget* parentTarget, const GpsCtrlSettings& settings)
     : QWidget(parent), plat::Window(this), parentTarget_(parentTarget) {
@@ -24,6 +25,14 @@ void GpsCtrlWnd::PostToParent(unsigned message, uintptr_t wParam, intptr_t lPara
   if (parentTarget_ != nullptr) parentTarget_->PostMessage(message, wParam, lParam);
 }
 
+bool GpsCtrlWnd::StartLocation() {
+  location_ = std::make_unique<QyLocation>();
+  return location_->QyLocationStart(
+             [this](int kind, const GpsLocationReport& report) { PostLocationReport(kind, report); }) != 0;
+}
+
+void GpsCtrlWnd::StopLocation() { location_.reset(); }
+
 void GpsCtrlWnd::PostLine(int kind, const std::string& line) {
   plat::Window::PostMessage(gps_message::kDataLine, static_cast<plat::WPARAM>(kind),
                             reinterpret_cast<plat::LPARAM>(new std::string(line)));
@@ -43,6 +52,8 @@ plat::LRESULT GpsCtrlWnd::WindowProc(plat::UINT message, plat::WPARAM wParam, pl
       if (line) ctrl_->OnDataMessage(static_cast<int>(wParam), *line);
       return 0;
     }
+    case gps_message::kGarminPacket:
+      return ctrl_->OnGarminPacket();
     case gps_message::kLocationEvent: {
       std::unique_ptr<GpsLocationReport> report(reinterpret_cast<GpsLocationReport*>(lParam));
       if (report) ctrl_->OnLocationEvent(static_cast<int>(wParam), *report);

@@ -12,6 +12,8 @@
 #include "platform/gui/plat_window.h"
 #include "platform/plat_message_target.h"
 
+class QyLocation;
+
 class GpsCtrlWnd : public QWidget, public plat::Window, private GpsCtrlHost, private plat::MessageTarget {
  public:
   static constexpr int kControlId = 9999;
@@ -45,10 +47,13 @@ class GpsCtrlWnd : public QWidget, public plat::Window, private GpsCtrlHost, pri
   void KillTimer(unsigned id) override { plat::Window::KillTimer(id); }
   plat::MessageTarget* SerialTarget() override { return this; }
   std::vector<std::string> SerialDevices() override { return GpsListSerialDevices(); }
+  bool StartLocation() override;
+  void StopLocation() override;
   bool PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
     return plat::Window::PostMessage(message, wParam, lParam);
   }
 
   plat::MessageTarget* parentTarget_;
+  std::unique_ptr<QyLocation> location_;
   std::unique_ptr<GpsCtrl> ctrl_;
 };

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QBitmap>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -350,13 +349,7 @@ bool CImPrintDlg::SaveImage() {
   return image_->SaveFile(chosen, &code, nullptr) != 0;
 }
 
-bool CImPrintDlg::OnCopy() {
-  if (!image_) return false;
-  const QImage picture = QImageFromOrvImage(*image_);
-  if (picture.isNull()) return false;
-  QApplication::clipboard()->setImage(picture);
-  return true;
-}
+bool CImPrintDlg::OnCopy() { return image_ && image_->CopyToClipboard(3, nullptr) != 0; }
 
 void CImPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QProcess>
 #include <QProgressBar>
 
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "media/gui/sound_dlg.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "print/gui/snapshot_print_dlg.h"
+#include "raster/gui/orv_image_qt.h"
 #include "survey/capture_dialog_hooks.h"
 #include "survey/photo_intake.h"
 #include "raster/orv_image.h"
@@ -199,6 +201,39 @@ TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheS
   std::filesystem::current_path(startFolder);
   QySetHomeFolder(nullptr);
   QyResetProfileStore();
+}
+
+// What the program copies reaches other programs: xclip, a separate X
+// client, lists the picture and the program's own forms among the
+// clipboard's targets and reads the picture as a PNG.
+TEST(AttachmentsAndSnapshotUnderX, ACopiedImageReachesOtherProgramsAsAPicture) {
+  if (RunCommand("command -v xclip").empty()) GTEST_SKIP() << "xclip is not installed";
+  TestScratch scratch;
+  std::unique_ptr<plat::ClipboardBackend> previous = plat::SetClipboardBackend(plat::MakeDesktopClipboard());
+  QImage picture(64, 32, QImage::Format_RGB32);
+  picture.fill(QColor(200, 40, 10));
+  std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, 96));
+  ASSERT_EQ(image->CopyToClipboard(3, nullptr), 1);
+  Settle();
+  // The clipboard's owner is this process: its event loop answers xclip.
+  auto xclip = [](const QStringList& arguments) {
+    QProcess process;
+    process.start("xclip", arguments);
+    while (!process.waitForFinished(20)) QApplication::processEvents();
+    return process.readAllStandardOutput();
+  };
+  const QString targets = QString::fromUtf8(xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
+  EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
+  EXPECT_TRUE(targets.contains("application/x-velunor-ORV7-Image-Info")) << targets.toStdString();
+  const QByteArray png = xclip({"-selection", "clipboard", "-t", "image/png", "-o"});
+  const std::string path = scratch.Path("pasted.png");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(png.constData(), 1, static_cast<size_t>(png.size()), out);
+  std::fclose(out);
+  EXPECT_EQ(RunCommand("identify -format '%w %h' '" + path + "'"), "64 32");
+  EXPECT_EQ(RunCommand("convert '" + path + "' -format '%[pixel:p{5,5}]' info:"), "srgb(200,40,10)");
+  plat::SetClipboardBackend(std::move(previous));
 }
 
 int main(int argc, char** argv) {
