@@ -162,6 +162,12 @@ class OrvDb : public OrvBase {
   // whose rows all exist: 0 with nothing copied otherwise.
   int CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
                          const std::vector<int32_t>& otherRows);
+  // The same for a text field from a text field: SetCellRaw with the other
+  // cell's text, then the null flag's copy. The table counts as changed once
+  // for all rows. 0 with nothing copied when either field is not a plain
+  // text field or a row does not exist.
+  int CopyTextCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                        const std::vector<int32_t>& otherRows);
   int MapFieldsByName(const OrvDb* other, std::vector<int>* map) const;
   int ClearRecord(int32_t record);
   void ClearMarks();
@@ -319,6 +325,11 @@ class OrvDb : public OrvBase {
   void DropUndo();
   int StoreText(OrvDbField* f, int field, int32_t record, const char16_t* text, int flags, bool parsed);
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
+  // The checks and the loop of the batch copies from another table's field:
+  // store(row, otherRow) copies one cell and answers whether it changed.
+  template <class StoreCell>
+  int CopyCellsWith(OrvDbField* f, const std::vector<int32_t>& rows, OrvDb* other, OrvDbField* from,
+                    const std::vector<int32_t>& otherRows, StoreCell store);
   int SetNumeric(int field, int32_t record, int source, double x, int32_t v32, int64_t v64);
 
   int ComputeCell(int field, OrvDbField* f, int32_t record, OrvDbCellRef* ref);

@@ -3,6 +3,7 @@
 // field by field, so that a fixed-width column is walked once instead of
 // every field being looked up again for every record.
 #include <cstring>
+#include <string_view>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -17,6 +18,12 @@ bool IsPlainCell(const OrvDbField* f) {
   const int setter = f->GetSetterType();
   return f->GetValueSize() > 0 && storage != 0 && storage != 30 && storage != 31 && setter != 0 && setter != 9 &&
          setter != 30 && setter != 31;
+}
+
+// A field whose cells hold texts of its own text store, set as texts.
+bool IsPlainText(const OrvDbField* f) {
+  const int setter = f->GetSetterType();
+  return f->GetValueSize() > 0 && f->HasTextStore() && (setter == 0 || setter == 9);
 }
 
 // A text cell that reads as the empty text (no text at all, or an empty one).
@@ -76,33 +83,21 @@ int OrvDb::CopyRecordToRows(int32_t source, const std::vector<int32_t>& rows) {
   return 1;
 }
 
-int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
-                              const std::vector<int32_t>& otherRows) {
-  OrvDbField* f = GetField(field);
-  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
-  if (!f || !from || rows.size() != otherRows.size() || !IsPlainCell(f) || !IsPlainCell(from) ||
-      f->GetValueSize() != from->GetValueSize())
-    return 0;
-  const size_t size = static_cast<size_t>(f->GetValueSize());
-  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
+template <class StoreCell>
+int OrvDb::CopyCellsWith(OrvDbField* f, const std::vector<int32_t>& rows, OrvDb* other, OrvDbField* from,
+                         const std::vector<int32_t>& otherRows, StoreCell store) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k], otherRow = otherRows[k];
-    if (otherRow < -16 || otherRow >= other->capacity_) return 0;
-    const uint8_t* value = from->CellWordPtr(otherRow);
-    uint8_t* cell = row >= -16 && row < capacity_ ? f->CellWordPtr(row) : nullptr;
-    if (!value || !cell) return 0;
+    if (otherRow < -16 || otherRow >= other->capacity_ || row < -16 || row >= capacity_) return 0;
+    if (!f->CellWordPtr(row) || !from->CellWordPtr(otherRow)) return 0;
   }
+  const bool nullFlags = f->HasNullFlags() && from->HasNullFlags();
   bool changed = false;
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k], otherRow = otherRows[k];
-    const uint8_t* value = from->CellWordPtr(otherRow);
-    uint8_t* cell = f->CellWordPtr(row);
-    // SetCellRaw: an equal value in a cell that is not null stays untouched;
-    // a changed record is marked as StampRecordTime marks it, and the table
+    // A changed record is marked as StampRecordTime marks it, and the table
     // counts as changed once for all of them.
-    if (std::memcmp(cell, value, size) != 0 || f->IsNull(row)) {
-      std::memcpy(cell, value, size);
-      f->SetNullFlag(row, 0);
+    if (store(row, otherRow)) {
       if (row > 0 && row < marks_.Size()) marks_.Mark(row);
       changed = true;
     }
@@ -113,4 +108,38 @@ int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb
   }
   if (changed) SetModified(1);
   return 1;
+}
+
+int OrvDb::CopyPlainCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                              const std::vector<int32_t>& otherRows) {
+  OrvDbField* f = GetField(field);
+  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
+  if (!f || !from || rows.size() != otherRows.size() || !IsPlainCell(f) || !IsPlainCell(from) ||
+      f->GetValueSize() != from->GetValueSize())
+    return 0;
+  const size_t size = static_cast<size_t>(f->GetValueSize());
+  // SetCellRaw: an equal value in a cell that is not null stays untouched.
+  return CopyCellsWith(f, rows, other, from, otherRows, [&](int32_t row, int32_t otherRow) {
+    const uint8_t* value = from->CellWordPtr(otherRow);
+    uint8_t* cell = f->CellWordPtr(row);
+    if (std::memcmp(cell, value, size) == 0 && !f->IsNull(row)) return false;
+    std::memcpy(cell, value, size);
+    f->SetNullFlag(row, 0);
+    return true;
+  });
+}
+
+int OrvDb::CopyTextCellsFrom(int field, const std::vector<int32_t>& rows, OrvDb* other, int otherField,
+                             const std::vector<int32_t>& otherRows) {
+  OrvDbField* f = GetField(field);
+  OrvDbField* from = other ? other->GetField(otherField) : nullptr;
+  if (!f || !from || rows.size() != otherRows.size() || !IsPlainText(f) || !IsPlainText(from)) return 0;
+  // StoreText: an equal text stays.
+  return CopyCellsWith(f, rows, other, from, otherRows, [&](int32_t row, int32_t otherRow) {
+    const char16_t* text = static_cast<const char16_t*>(from->CellPtr(otherRow));
+    if (text == nullptr) text = u"";
+    const char16_t* old = static_cast<const char16_t*>(f->CellPtr(row));
+    if (old && std::u16string_view(old) == std::u16string_view(text)) return false;
+    return f->SetText(row, text) || RebuildTextStore(f, row, text);
+  });
 }

@@ -134,7 +134,7 @@ void OrvLayer::BuildLayerFont(LOGFONTW* font) const {
 OrvLayer::~OrvLayer() {
   Registry().Unregister(m_objectId, this);
   ClearAll();
-  std::free(m_gridCells);
+  FreeRecords(m_gridCells, m_gridCapacity, sizeof(OrvGridCellRecord));
   m_gridCells = nullptr;
   for (OrvDb*& table : m_tables) {
     delete table;

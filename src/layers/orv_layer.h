@@ -600,8 +600,13 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
  private:
 
+  // The record arrays live in big-block memory (freed blocks are kept for
+  // the next array, so that refilling a layer does not fault in and zero
+  // fresh pages); every record past the ones in use reads as zero.
   template <typename Record>
   int GrowArray(Record*& array, int& capacity, int count, int extra);
+  // Frees a record array of `capacity` records (calloc'd ones too).
+  static void FreeRecords(void* array, int capacity, size_t recordSize);
   void ReleaseUnionLists(int slot);
   struct NodeHash;
   void AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);

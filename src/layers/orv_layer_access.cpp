@@ -188,20 +188,21 @@ int OrvLayer::GrowArray(Record*& array, int& capacity, int count, int extra) {
   const int64_t second = static_cast<int64_t>(capacity) + extra + 255;
   for (int64_t wanted : {first, second}) {
     if (wanted > INT32_MAX) continue;
-    // A zeroed block and a copy of the records so far: a large block comes
-    // zeroed from the system, so only the records that exist are written now
-    // and not the whole new room.
-    void* grown = std::calloc(static_cast<size_t>(wanted), sizeof(Record));
+    // A zeroed block and a copy of the records so far.
+    void* grown = PlatBigAllocateZeroed(static_cast<size_t>(wanted) * sizeof(Record));
     if (grown == nullptr) continue;
-    PlatAdviseHugePages(grown, static_cast<size_t>(wanted) * sizeof(Record));
     if (array != nullptr && capacity > 0)
       std::memcpy(grown, static_cast<const void*>(array), static_cast<size_t>(capacity) * sizeof(Record));
-    std::free(array);
+    FreeRecords(array, capacity, sizeof(Record));
     array = static_cast<Record*>(grown);
     capacity = static_cast<int>(wanted);
     return 1;
   }
   return 0;
+}
+
+void OrvLayer::FreeRecords(void* array, int capacity, size_t recordSize) {
+  PlatBigFree(array, static_cast<size_t>(std::max(capacity, 0)) * recordSize);
 }
 
 int OrvLayer::ReserveNodes(int extra) {
@@ -247,7 +248,7 @@ int OrvLayer::ReserveNormalPoints(int extra) {
 void OrvLayer::ClearArcs() {
   DeleteCover(kOrvKindArc);
   for (int n = 0; n < m_arcCapacity; ++n) FreeVertexBuffer(m_arcs[n].AP);
-  std::free(m_arcs);
+  FreeRecords(m_arcs, m_arcCapacity, sizeof(OrvArcRecord));
   m_arcs = nullptr;
   m_arcCount = m_arcCapacity = 0;
   if (m_tables[1]) m_tables[1]->SetRecordCount(0);
@@ -256,7 +257,7 @@ void OrvLayer::ClearArcs() {
 void OrvLayer::ClearNodes() {
   DeleteCover(kOrvKindNode);
   for (int n = 0; n < m_nodeCapacity; ++n) FreeVertexBuffer(m_nodes[n].Arcs);
-  std::free(m_nodes);
+  FreeRecords(m_nodes, m_nodeCapacity, sizeof(OrvNodeRecord));
   m_nodes = nullptr;
   m_nodeCount = m_nodeCapacity = 0;
   if (m_tables[0]) m_tables[0]->SetRecordCount(0);
@@ -273,7 +274,7 @@ void OrvLayer::ClearPolygons() {
       FreeVertexBuffer(m_polygons[n].PCH);
     }
   }
-  std::free(m_polygons);
+  FreeRecords(m_polygons, m_polygonCapacity, sizeof(OrvPolygonRecord));
   m_polygons = nullptr;
   m_polygonCount = m_polygonCapacity = 0;
   if (m_tables[2]) m_tables[2]->SetRecordCount(0);
@@ -281,7 +282,7 @@ void OrvLayer::ClearPolygons() {
 
 void OrvLayer::ClearPoints() {
   DeleteCover(kOrvKindPoint);
-  std::free(m_points);
+  FreeRecords(m_points, m_pointCapacity, sizeof(OrvPointRecord));
   m_points = nullptr;
   m_pointCount = m_pointCapacity = 0;
   if (m_tables[3]) m_tables[3]->SetRecordCount(0);
@@ -289,7 +290,7 @@ void OrvLayer::ClearPoints() {
 
 void OrvLayer::ReleaseUnionLists(int slot) {
   for (int n = 0; n < m_unionCapacity[slot]; ++n) FreeVertexBuffer(m_unions[slot][n].Members);
-  std::free(m_unions[slot]);
+  FreeRecords(m_unions[slot], m_unionCapacity[slot], sizeof(OrvUnionRecord));
   m_unions[slot] = nullptr;
   m_unionCount[slot] = m_unionCapacity[slot] = m_unionStored[slot] = 0;
 }

@@ -92,7 +92,9 @@ struct FieldMap {
     for (size_t i = 0; i + 1 < target.size(); ++i) {
       const int to = target[i];
       if (to < 0) continue;
-      if (!viaText[i] && destination->CopyPlainCellsFrom(to, rows, source, static_cast<int>(i), sourceRows)) continue;
+      if (!viaText[i] && (destination->CopyPlainCellsFrom(to, rows, source, static_cast<int>(i), sourceRows) ||
+                          destination->CopyTextCellsFrom(to, rows, source, static_cast<int>(i), sourceRows)))
+        continue;
       for (size_t k = 0; k < rows.size(); ++k) CopyField(i, source, sourceRows[k], destination, rows[k]);
     }
   }
@@ -289,6 +291,7 @@ class OrvLayer::Appender {
   const int srcNodes, srcArcs, srcPolygons, srcPoints;
   QyDRect e0, e1;
   int haveE0 = 0, haveE1 = 0;
+  bool boundsFresh = false;  // every arc's and polygon's box recomputed since the last change
   FieldMap nodeFields, arcFields, polygonFields, pointFields, cellFields;
   std::vector<int32_t> nodeMap, arcMap, polygonMap, pointMap;
 };
@@ -414,7 +417,9 @@ void OrvLayer::Appender::AppendNetwork() {
   AppendUnions(kOrvKindArc, arcMap);
   AppendUnions(kOrvKindNode, nodeMap);
   if (flags & kPolygons) AppendPolygons();
-  dst.UpdateBounds();
+  // The island rebuild has just recomputed every box, and nothing after it
+  // moves a vertex or drops a polygon that still has its arcs.
+  if (!boundsFresh) dst.UpdateBounds();
 }
 
 void OrvLayer::Appender::AppendNodes() {
@@ -522,6 +527,7 @@ void OrvLayer::Appender::RebuildIslandLists(int polType) {
   }
   std::memset(static_cast<void*>(&dst.m_polygons[0]), 0, sizeof(dst.m_polygons[0]));
   dst.UpdateBounds();
+  boundsFresh = true;
   dst.m_polType = polType;
   dst.RebuildIslands(nullptr);
 }

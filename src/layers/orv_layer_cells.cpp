@@ -170,7 +170,7 @@ int OrvLayer::PackCells(QyProgress* progress) {
     ++next;
   }
   if (table != nullptr) table->SetRecordCount(kept);
-  std::free(m_gridCells);
+  FreeRecords(m_gridCells, m_gridCapacity, sizeof(OrvGridCellRecord));
   m_gridCells = cells;
   m_gridCount = kept;
   m_gridCapacity = kept + 5;

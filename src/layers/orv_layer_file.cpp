@@ -865,7 +865,7 @@ class OrvLayerBinaryReader {
     if (array == nullptr) throw LoadFailure{kOrvErrorNoMemory};
     for (int n = 1; n <= cells; ++n)
       array[n].LoadFrom(bytes.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
-    std::free(layer_.m_gridCells);
+    OrvLayer::FreeRecords(layer_.m_gridCells, layer_.m_gridCapacity, sizeof(OrvGridCellRecord));
     layer_.m_gridCells = array;
     layer_.m_gridCapacity = cells + 4;
     layer_.m_gridCount = cells;

@@ -12,6 +12,7 @@
 #include "foundation/qy_progress.h"
 #include "geometry/poly_mask_ex.h"
 #include "geometry/poly_mask_op.h"
+#include "geometry/qy_ring_inner_point.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_island_root_index.h"
 #include "layers/orv_layer_cover_quad.h"
@@ -49,11 +50,16 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
   const unsigned mask = progress ? std::min(progress->GetUpdateMask(static_cast<uint64_t>(count), 0), 255u) : 0;
   bool cancelled = false;
 
-  // Interior points.
+  // Interior points. The nesting only asks on which side of other rings a
+  // polygon's point lies, so any point well inside its own ring serves. The
+  // scan-line point is tried first; the trapezoid scan finds a centred
+  // point without a raster where that one is refused, and the raster pick at
+  // the default resolution is the fallback when that point does not lie in
+  // the ring either.
   std::vector<_FPOINT> interior(static_cast<size_t>(count) + 1);
-  // The trapezoid scan finds a centred point without a raster; the raster
-  // pick at the default resolution is the fallback when that point does not
-  // lie in the ring.
+  std::vector<double> crossings;
+  // Well clear of the ring test's own tolerance around edges and vertices.
+  const double clearance = 4 * GetTolerance();
   PolyMaskToPnt trapezoids;
   trapezoids.SetKeepRings(false);
   PolyMaskOp rasteriser;
@@ -72,8 +78,12 @@ void OrvLayer::RebuildIslandsEx(int /*unused*/, std::vector<_FPOINT>* pointsOut,
     }
     const int n = static_cast<int>(outline.GetSize());
     _FPOINT found;
-    int ok = trapezoids.FindPointD(outline.GetData(), nullptr, n, 5, &found, nullptr, 0, 0);
-    if (!ok || !PolygonBoxTest(found, s, 0)) ok = rasteriser.PlacedPointD(outline.GetData(), nullptr, n, &found, nullptr, 0);
+    int ok = QyRingInnerPoint(outline.GetData(), n, clearance, crossings, &found) && PolygonBoxTest(found, s, 0);
+    if (!ok) {
+      ok = trapezoids.FindPointD(outline.GetData(), nullptr, n, 5, &found, nullptr, 0, 0);
+      if (!ok || !PolygonBoxTest(found, s, 0))
+        ok = rasteriser.PlacedPointD(outline.GetData(), nullptr, n, &found, nullptr, 0);
+    }
     if (!ok) {
       double sx = 0, sy = 0;
       for (int i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -24,7 +25,9 @@ size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHuge
 // Live big blocks by address (their mapped size) and kept ones by size.
 class BigBlocks {
  public:
-  void* Take(size_t bytes) {
+  // `fresh` tells whether the block was mapped for this request (and so
+  // still reads as zero).
+  void* Take(size_t bytes, bool* fresh = nullptr) {
     const size_t size = RoundToHugePages(bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     void* block = nullptr;
@@ -37,9 +40,11 @@ class BigBlocks {
       blockSize = kept->first;
       keptBytes_ -= blockSize;
       kept_.erase(kept);
+      if (fresh) *fresh = false;
     } else {
       block = Map(size);
       if (block == nullptr) return nullptr;
+      if (fresh) *fresh = true;
     }
     live_[block] = blockSize;
     return block;
@@ -111,6 +116,14 @@ void PlatAdviseHugePages(void* data, size_t bytes) {
 void* PlatBigAllocate(size_t bytes) {
   if (bytes < kBigBlock) return std::malloc(bytes == 0 ? 1 : bytes);
   return Blocks().Take(bytes);
+}
+
+void* PlatBigAllocateZeroed(size_t bytes) {
+  if (bytes < kBigBlock) return std::calloc(bytes == 0 ? 1 : bytes, 1);
+  bool fresh = false;
+  void* block = Blocks().Take(bytes, &fresh);
+  if (block != nullptr && !fresh) std::memset(block, 0, bytes);
+  return block;
 }
 
 void PlatBigFree(void* data, size_t bytes) {

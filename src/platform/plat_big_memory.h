@@ -22,6 +22,9 @@ void PlatAdviseHugePages(void* data, size_t bytes);
 // then whatever was left in them), beyond it given back to the system.
 void* PlatBigAllocate(size_t bytes);
 void PlatBigFree(void* data, size_t bytes);
+// As PlatBigAllocate, the block all zero: a fresh mapping is zero already,
+// a kept one is cleared, a small one comes from calloc.
+void* PlatBigAllocateZeroed(size_t bytes);
 
 // A standard allocator over PlatBigAllocate for vectors that may grow large.
 template <class T>

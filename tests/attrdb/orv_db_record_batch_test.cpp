@@ -65,6 +65,18 @@ void ExpectAlike(OrvDb& batch, OrvDb& single) {
   EXPECT_EQ(batch.IsModified() != 0, single.IsModified() != 0);
 }
 
+// What a batch copy from another table stands for: SetCellRaw with each
+// source cell, then the copy of its null flag where both fields keep them.
+void CopyCallByCall(OrvDb& table, int field, const std::vector<int32_t>& rows, OrvDb& source, int sourceField,
+                    const std::vector<int32_t>& from) {
+  for (size_t k = 0; k < rows.size(); ++k) {
+    table.SetCellRaw(field, rows[k], source.GetCellString(sourceField, from[k], 0, nullptr), 0);
+    OrvDbField* to = table.GetField(field);
+    OrvDbField* sf = source.GetField(sourceField);
+    if (to->HasNullFlags() && sf->HasNullFlags()) to->SetNullFlag(rows[k], *sf->NullFlagsPtr(from[k]));
+  }
+}
+
 }  // namespace
 
 TEST(OrvDbRecordBatch, RowsTakeTheSourceRecordAsCopyRecordWithinGivesThem) {
@@ -127,12 +139,7 @@ TEST(OrvDbRecordBatch, PlainCellsCopyAsSetCellRawWithTheNullFlags) {
     Build(batch, u"", false);
     Build(single, u"", false);
     ASSERT_EQ(batch.CopyPlainCellsFrom(p[0], rows, &source, p[1], from), 1);
-    for (size_t k = 0; k < rows.size(); ++k) {
-      single.SetCellRaw(p[0], rows[k], source.GetCellString(p[1], from[k], 0, nullptr), 0);
-      OrvDbField* to = single.GetField(p[0]);
-      OrvDbField* sf = source.GetField(p[1]);
-      if (to->HasNullFlags() && sf->HasNullFlags()) to->SetNullFlag(rows[k], *sf->NullFlagsPtr(from[k]));
-    }
+    CopyCallByCall(single, p[0], rows, source, p[1], from);
     ExpectAlike(batch, single);
   }
 }
@@ -147,5 +154,69 @@ TEST(OrvDbRecordBatch, CellsThatAreNotPlainOrOfAnotherWidthAreRefused) {
   EXPECT_EQ(batch.CopyPlainCellsFrom(1, rows, &source, 2, from), 0);  // 4 bytes from 8
   EXPECT_EQ(batch.CopyPlainCellsFrom(1, rows, &source, 1, {3}), 0);   // lists of unlike length
   EXPECT_EQ(batch.CopyPlainCellsFrom(1, {1, batch.GetCapacity()}, &source, 1, from), 0);
+  ExpectAlike(batch, single);
+}
+
+// Build's table with field 5, a text with null flags: "m" and the record
+// number in every other record, null in every third.
+void BuildWithNullableText(OrvDb& db) {
+  Build(db, u"既定", false);
+  NullableField(db, 0, u"Memo");
+  for (int r = 1; r <= kRecords; ++r) {
+    if (r % 2) db.SetCellParsed(5, r, (u"m" + std::u16string(1, char16_t(u'a' + r))).c_str(), 0);
+    db.GetField(5)->SetNullFlag(r, r % 3 == 0);
+  }
+  db.ClearMarks();
+  db.ClearModified();
+}
+
+TEST(OrvDbRecordBatch, TextCellsCopyAsSetCellRawWithTheNullFlags) {
+  OrvDb source;
+  BuildWithNullableText(source);
+  // Texts equal to the destination's (left untouched, unmarked), empty texts
+  // over texts, texts over empty ones, and null flags both ways.
+  for (int r = 1; r <= kRecords; ++r) {
+    const std::u16string name = r % 4 == 0 ? u"" : r % 4 == 1 ? u"n" + std::u16string(1, char16_t(u'a' + r)) : u"道路" + std::u16string(1, char16_t(u'0' + r % 10));
+    source.SetCellParsed(0, r, name.c_str(), 0);
+    source.SetCellParsed(3, r, r % 3 ? u"既定" : u"", 0);
+    source.GetField(3)->SetNullFlag(r, r % 2);
+    source.GetField(5)->SetNullFlag(r, r % 4 == 1);
+  }
+  const std::vector<int32_t> rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::vector<int32_t> from = {1, 2, 3, 4, 5, 6, 12, 11, 10, 9, 8, 7};
+  const int pairs[][2] = {{0, 0}, {3, 3}, {0, 3}, {3, 0}, {5, 5}, {5, 0}, {0, 5}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE("field " + std::to_string(p[0]) + " from " + std::to_string(p[1]));
+    OrvDb batch, single;
+    BuildWithNullableText(batch);
+    BuildWithNullableText(single);
+    ASSERT_TRUE(batch.GetField(5)->HasNullFlags());
+    ASSERT_EQ(batch.CopyTextCellsFrom(p[0], rows, &source, p[1], from), 1);
+    CopyCallByCall(single, p[0], rows, source, p[1], from);
+    ExpectAlike(batch, single);
+  }
+  // Copying the same texts again changes nothing, as SetCellRaw would not.
+  OrvDb again;
+  Build(again, u"既定", false);
+  ASSERT_EQ(again.CopyTextCellsFrom(0, rows, &source, 0, rows), 1);
+  again.ClearModified();
+  again.ClearMarks();
+  ASSERT_EQ(again.CopyTextCellsFrom(0, rows, &source, 0, rows), 1);
+  EXPECT_EQ(again.IsModified(), 0);
+  for (int r = 0; r <= kRecords; ++r) EXPECT_EQ(again.GetMarks()[r], 0) << r;
+}
+
+TEST(OrvDbRecordBatch, TextCopiesFromOrToOtherCellsOrRowsOutOfRangeAreRefused) {
+  OrvDb source, batch, single;
+  Build(source, u"", false);
+  Build(batch, u"", false);
+  Build(single, u"", false);
+  const std::vector<int32_t> rows = {1, 2}, from = {3, 5};
+  EXPECT_EQ(batch.CopyTextCellsFrom(0, rows, &source, 1, from), 0);  // a text from an integer
+  EXPECT_EQ(batch.CopyTextCellsFrom(1, rows, &source, 0, from), 0);  // an integer from a text
+  EXPECT_EQ(batch.CopyTextCellsFrom(0, rows, &source, 0, {3}), 0);   // lists of unlike length
+  EXPECT_EQ(batch.CopyTextCellsFrom(0, {1, batch.GetCapacity()}, &source, 0, from), 0);
+  EXPECT_EQ(batch.CopyTextCellsFrom(0, rows, &source, 0, {3, source.GetCapacity()}), 0);
+  EXPECT_EQ(batch.CopyTextCellsFrom(0, rows, nullptr, 0, from), 0);
   ExpectAlike(batch, single);
 }

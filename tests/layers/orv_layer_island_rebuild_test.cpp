@@ -128,3 +128,82 @@ TEST(OrvLayerIslandRebuild, ManyNestedAndSideBySideSquaresFindTheirParents) {
     EXPECT_EQ(children.size(), got.size()) << parent;
   }
 }
+
+namespace {
+
+// A closed ring as one arc and its polygon.
+int RingPolygon(LayerTopologyFixture& fx, std::vector<_FPOINT> ring) {
+  ring.push_back(ring.front());
+  return fx.Polygon({fx.Polyline(ring)});
+}
+
+}  // namespace
+
+TEST(OrvLayerIslandRebuild, AwkwardRingsFindTheRingsAroundThem) {
+  // Each case: rings and, per ring, the ring it lies in directly (-1: none),
+  // as GEOS finds them (the smallest ring that covers it).
+  // Concave rings whose box holds rings that are outside them, slivers,
+  // islands touching their shell or each other, and nesting three deep.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<_FPOINT>> rings;
+    std::vector<int> parent;
+  };
+  const std::vector<_FPOINT> u{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  const std::vector<_FPOINT> comb{{0, 0}, {9, 0}, {9, 5}, {8, 5}, {8, 1}, {7, 1}, {7, 5}, {6, 5}, {6, 1}, {5, 1},
+                                  {5, 5}, {4, 5}, {4, 1}, {3, 1}, {3, 5}, {2, 5}, {2, 1}, {1, 1}, {1, 5}, {0, 5}};
+  const std::vector<_FPOINT> spiral{{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {6, 4}, {6, 6},
+                                    {4, 6}, {4, 8}, {8, 8}, {8, 2}, {1, 2}, {1, 10}, {0, 10}};
+  auto box = [](double x1, double y1, double x2, double y2) {
+    return std::vector<_FPOINT>{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+  };
+  const std::vector<Case> cases = {
+      {"a U with a ring in its notch and one in its arm",
+       {u, box(1.2, 1.5, 1.8, 2.5), box(0.2, 0.5, 0.8, 2.5)},
+       {-1, -1, 0}},
+      {"a comb with rings between its teeth and in them",
+       {comb, box(1.2, 2, 1.8, 4.5), box(3.2, 2, 3.8, 4.5), box(0.2, 2, 0.8, 4.5), box(6.2, 0.2, 6.8, 4.8)},
+       {-1, -1, -1, 0, 0}},
+      {"a spiral with a ring in its corridor and two in its band",
+       {spiral, box(4.5, 6.5, 5.5, 7.5), box(8.5, 3, 9.5, 9), box(2.5, 8.5, 3.5, 9.5)},
+       {-1, -1, 0, 0}},
+      {"slanted slivers inside a square and beside it",
+       {box(0, 0, 100, 100), {{10, 10}, {90, 50}, {90, 50.01}, {10, 10.01}}, {{110, 10}, {190, 50}, {190, 50.01}}},
+       {-1, 0, -1}},
+      {"islands touching the shell at a corner and along a side",
+       {box(0, 0, 10, 10), {{0, 0}, {5, 2}, {2, 5}}, box(0, 6, 3, 8)},
+       {-1, 0, 0}},
+      {"islands side by side sharing a side",
+       {box(0, 0, 10, 10), box(2, 2, 5, 5), box(5, 2, 8, 5), box(5, 5, 8, 8)},
+       {-1, 0, 0, 0}},
+      {"three deep through a concave ring",
+       {box(0, 0, 100, 100), {{10, 10}, {60, 10}, {60, 30}, {30, 30}, {30, 80}, {10, 80}}, box(15, 15, 25, 70),
+        box(40, 40, 90, 90)},
+       {-1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    for (bool reversed : {false, true}) {
+      // Number order matters for adoption against descent: both orders.
+      OrvLayer layer;
+      LayerTopologyFixture fx(layer);
+      std::vector<int> id(c.rings.size());
+      for (size_t k = 0; k < c.rings.size(); ++k) {
+        const size_t r = reversed ? c.rings.size() - 1 - k : k;
+        id[r] = RingPolygon(fx, c.rings[r]);
+      }
+      layer.RebuildIslands(nullptr);
+      std::map<int, std::set<int32_t>> expected;
+      for (size_t r = 0; r < c.rings.size(); ++r) {
+        const int parent = c.parent[r] < 0 ? 0 : id[static_cast<size_t>(c.parent[r])];
+        expected[parent].insert(id[r]);
+        EXPECT_EQ(layer.GetPolygon(id[r], 1)->PAR, parent) << c.name << " ring " << r << (reversed ? " reversed" : "");
+      }
+      for (size_t r = 0; r <= c.rings.size(); ++r) {
+        const int polygon = r == 0 ? 0 : id[r - 1];
+        const List got = fx.ChildrenOf(polygon);
+        EXPECT_EQ(std::set<int32_t>(got.begin(), got.end()), expected[polygon]) << c.name << " polygon " << polygon;
+        EXPECT_EQ(got.size(), expected[polygon].size()) << c.name << " polygon " << polygon;
+      }
+    }
+  }
+}

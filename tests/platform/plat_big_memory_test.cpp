@@ -40,6 +40,24 @@ TEST(PlatBigMemory, AReusedBlockStartsZeroedInAVector) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh.data()) % (2 * kMB), 0u);
 }
 
+// Zeroed blocks read as zero whether mapped afresh, kept from an earlier
+// use with other bytes in it, or small enough for the heap.
+TEST(PlatBigMemory, ZeroedBlocksReadAsZeroAlsoWhenKeptBefore) {
+  for (size_t size : {size_t{40}, 3 * kMB, 11 * kMB + 5}) {
+    SCOPED_TRACE(size);
+    auto* dirty = static_cast<uint8_t*>(PlatBigAllocateZeroed(size));
+    ASSERT_NE(dirty, nullptr);
+    EXPECT_TRUE(std::all_of(dirty, dirty + size, [](uint8_t b) { return b == 0; }));
+    std::fill(dirty, dirty + size, uint8_t{0xCD});
+    PlatBigFree(dirty, size);
+    auto* again = static_cast<uint8_t*>(PlatBigAllocateZeroed(size));
+    ASSERT_NE(again, nullptr);
+    if (size >= 4 * kMB) EXPECT_EQ(again, dirty) << "the kept block is used again";
+    EXPECT_TRUE(std::all_of(again, again + size, [](uint8_t b) { return b == 0; }));
+    PlatBigFree(again, size);
+  }
+}
+
 TEST(PlatBigMemory, ScratchVectorsHoldWhatIsWritten) {
   PlatScratch<int32_t> scratch(3 * kMB);
   for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = static_cast<int32_t>(i);
