@@ -148,9 +148,9 @@ class PictureLegendTest : public PaintFixture {
   }
   // The insets the legend takes from the font: the frame widths and the
   // font's average character width.
-  int AverageCharWidth() {
+  int AverageCharWidth(int height = -12) {
     LOGFONTW font = window.Font;
-    font.lfHeight = -12;
+    font.lfHeight = height;
     HFONT made = CreateFontIndirectW(&font);
     HGDIOBJ old = SelectObject(dc, made);
     TEXTMETRICW metrics{};
@@ -290,14 +290,7 @@ TEST_F(PictureLegendTest, ATooLongCaptionIsShrunkOnlyWhenTextsStretch) {
   window.ShowRange = 0;
   window.Font.lfHeight = -24;  // 144 + 288 units across, a row of 72
   PlacePalette(0, 128, 144, 200);  // a third of a pixel a unit across: caption cell 48-144
-  LOGFONTW font = window.Font;
-  HFONT made = CreateFontIndirectW(&font);
-  HGDIOBJ old = SelectObject(dc, made);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  DeleteObject(made);
-  const int inset = static_cast<int>(96 * window.FrameWidth / 25.4 * 2 + metrics.tmAveCharWidth);
+  const int inset = static_cast<int>(96 * window.FrameWidth / 25.4 * 2 + AverageCharWidth(window.Font.lfHeight));
   const int left = 48 + inset, right = 144 - inset;
   paint.DrawPicture(&picture);
   auto [first, last] = DarkColumns(0, 72, 48);
