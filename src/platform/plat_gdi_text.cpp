@@ -11,6 +11,7 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_logfont.h"
+#include "platform/plat_text_prefetch.h"
 
 namespace plat_gdi {
 
@@ -134,6 +135,16 @@ QString PlatQtFont::TextOf(const char16_t* text, int count) const {
 PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   static std::atomic<std::uint64_t> fonts{0};
   serial = ++fonts;
+}
+
+void PlatPrefetchTextArea(HDC dc, const RECT& area) {
+  if (dc == nullptr || !dc->world.isIdentity()) return;
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || b->IsSection() || b->IsMono()) return;
+  const QImage::Format format = b->image.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return;
+  const QRect wanted(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+  PlatPrefetchPixels(b->image, wanted & b->image.rect());
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {

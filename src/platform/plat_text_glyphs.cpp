@@ -80,7 +80,8 @@ std::vector<Placed> LayOut(const QString& text, const QFont& font) {
 
 }  // namespace
 
-PlatTextGlyphs::PlatTextGlyphs(const QFont& font) : font_(font) {}
+PlatTextGlyphs::PlatTextGlyphs(const QFont& font)
+    : font_(font), lined_(font.underline() || font.strikeOut() || font.overline()) {}
 
 PlatTextGlyphs::~PlatTextGlyphs() = default;
 
@@ -157,7 +158,7 @@ bool PlatTextGlyphs::Collect(const QString& text) {
 bool PlatTextGlyphs::CollectAnew(const QString& text) {
   run_.clear();
   // Lines across the text are the library's to draw.
-  if (font_.underline() || font_.strikeOut() || font_.overline()) return false;
+  if (lined_) return false;
   const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const Glyph& g = GlyphOf(units[i]);
@@ -215,18 +216,11 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
     if (mask.width == 0) continue;
     placedMasks_.push_back(&mask);
     placements_.push_back({nullptr, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
-                           mask.width, mask.height});
+                           mask.width, mask.height, /*padded=*/true});
   }
   if (placements_.empty()) return true;
   // The pool may have moved while masks were made: their coverage is found now.
   for (size_t i = 0; i < placements_.size(); ++i) placements_[i].coverage = masks_.Coverage(*placedMasks_[i]);
-  int left = placements_[0].x, top = placements_[0].y;
-  int right = left + placements_[0].width, bottom = top + placements_[0].height;
-  for (const PlatCoverageAt& p : placements_) {
-    left = std::min(left, p.x), top = std::min(top, p.y);
-    right = std::max(right, p.x + p.width), bottom = std::max(bottom, p.y + p.height);
-  }
-  PlatPrefetchPixels(*image, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & clip);
   PlatBlendCoverages(image, clip, placements_.data(), placements_.size(), colour);
   return true;
 }

@@ -68,6 +68,7 @@ class PlatTextGlyphs {
   int FontIndex(const QRawFont& font);
 
   QFont font_;
+  bool lined_;  // the font draws lines across its texts
   std::vector<QRawFont> fonts_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -417,7 +418,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
     return 0;
   if (drawStr != nullptr) drawStr->SetHaloWidth(0);
   LabelBundle b;
-  b.text = text;
+  b.text = std::move(text);
   b.params = params;
   b.font = font;
   LabelTableOptions scratch;
@@ -549,7 +550,9 @@ const OrvPaint::LabelLayerOptions& OrvPaint::LayerLabelOptions(OrvLayer* layer, 
 }
 
 int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
-  plat::LOGFONTW font = b.font;
+  // The device font is made in place: labels come by the hundred thousand.
+  plat::LOGFONTW& font = out->font;
+  font = b.font;
   font.lfQuality = kProofQuality;
   const int scaleBase = settings.logPointAdj ? 72 : 96;
   font.lfHeight = font.lfHeight * dpi / scaleBase;
@@ -590,7 +593,6 @@ int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
     return 0;
   }
   if (std::fabs(height) <= 2) return 0;
-  out->font = font;
   out->height = height, out->width = width, out->advance = advance, out->pitch = pitch;
   out->gapMode = gapMode, out->fixedPitch = fixedPitch;
   return 1;
@@ -614,7 +616,7 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   RenderParams* params = b.params != nullptr ? b.params : systemRenderParams;
   LabelPixelSize size;
   if (!MeasureLabelPixelSize(b, &size)) return 0;
-  plat::LOGFONTW font = size.font;
+  plat::LOGFONTW& font = size.font;
   double height = size.height, width = size.width;
   const double advance = size.advance, pitch = size.pitch;
   const int gapMode = size.gapMode, fixedPitch = size.fixedPitch;
