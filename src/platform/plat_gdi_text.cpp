@@ -83,7 +83,7 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
   return QPoint(x, y);
 }
 
-bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text) {
   if (font.vertical || dc->font->log.lfEscapement != 0) return false;
   if (dc->bkMode == OPAQUE || dc->rop2 != R2_COPYPEN || !dc->world.isIdentity()) return false;
   PlatBitmap* b = SelectedBitmap(dc);
@@ -112,24 +112,17 @@ PlatQtFont::PlatQtFont(const LOGFONTW& lf)
     : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
       vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
 
-int PlatQtFont::Advance(const QString& text) {
+int PlatQtFont::Advance(std::u16string_view text) {
   // Shaping is the dear part of measuring a text.
   if (text != lastText) {
-    lastText = text;
+    lastText.assign(text);
     std::int64_t advance64 = 0;
     // Rounded as the library rounds its fixed-point advances.
-    lastAdvance = glyphs.Advance64(text, &advance64) ? static_cast<int>((advance64 + 32) >> 6)
-                                                     : metrics.horizontalAdvance(text);
+    lastAdvance = glyphs.Advance64(text, &advance64)
+                      ? static_cast<int>((advance64 + 32) >> 6)
+                      : metrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   }
   return lastAdvance;
-}
-
-
-QString PlatQtFont::TextOf(const char16_t* text, int count) const {
-  if (lastText.size() == count &&
-      std::equal(text, text + count, reinterpret_cast<const char16_t*>(lastText.utf16())))
-    return lastText;
-  return QString::fromUtf16(text, count);
 }
 
 PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
@@ -160,7 +153,7 @@ UINT GetTextAlign(HDC dc) { return dc == nullptr ? GDI_ERROR : dc->textAlign; }
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
   PlatQtFont& f = QtFontOf(*dc->font);
-  size->cx = count == 0 ? 0 : f.Advance(f.TextOf(text, count));
+  size->cx = count == 0 ? 0 : f.Advance(std::u16string_view(text, static_cast<size_t>(count)));
   size->cy = f.height;
   return 1;
 }

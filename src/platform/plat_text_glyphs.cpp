@@ -146,21 +146,21 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
   return joins;
 }
 
-bool PlatTextGlyphs::Collect(const QString& text) {
+bool PlatTextGlyphs::Collect(std::u16string_view text) {
   // A text is measured, then drawn: the second time it is collected already.
   if (collectedOnce_ && text == collected_) return collectedJoins_;
   collectedOnce_ = true;
-  collected_ = text;
+  collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
   return collectedJoins_;
 }
 
-bool PlatTextGlyphs::CollectAnew(const QString& text) {
+bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
   run_.clear();
   // Lines across the text are the library's to draw.
   if (lined_) return false;
-  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const char16_t* units = text.data();
+  for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = GlyphOf(units[i]);
     if (g.state != kSingle) return false;
     if (i > 0 && !PairJoins(units[i - 1], units[i])) return false;
@@ -169,7 +169,7 @@ bool PlatTextGlyphs::CollectAnew(const QString& text) {
   return !run_.empty();
 }
 
-bool PlatTextGlyphs::Advance64(const QString& text, std::int64_t* advance) {
+bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
   if (!Collect(text)) return false;
   std::int64_t sum = 0;
   for (const Glyph* g : run_) sum += g->advance64;
@@ -178,7 +178,7 @@ bool PlatTextGlyphs::Advance64(const QString& text, std::int64_t* advance) {
 }
 
 bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QString& text) {
-  if (!Collect(text)) return false;
+  if (!Collect(PlatTextView(text))) return false;
   // One glyph run per font, in the text's order.
   std::int64_t pen = 0;
   size_t i = 0;
@@ -199,7 +199,8 @@ bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QStrin
   return true;
 }
 
-bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
+bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour,
+                           std::u16string_view text) {
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
   placements_.clear();
