@@ -120,7 +120,8 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   int total = DrawFeatureText(record, anchor, showRecord, showCoords, showHeight, area, length, table, fields, map,
                               noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice,
                               noAlign, pixelOffset, fineOffsets);
-  if (!notes || total == -1) return total;
+  // A table without note fields has no note labels to style.
+  if (!notes || total == -1 || (map.noteFields.empty() && map.noteDefFields.empty())) return total;
   const NoteLabelOptions o{anchor, params, font, fixedSize, white, noRotation, anchorIsDevice, noAlign, noGdiplus,
                            pixelOffset, fineOffsets, /*filterFonts=*/true, /*hiddenTest=*/true,
                            /*haloAndMode=*/true, /*fixedNoteDefScale=*/false, settings.defaultTextAlign,
@@ -708,29 +709,30 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
         verticalSet = true;
       }
     }
-    LabelArgs label;
-    label.anchor = pos;
-    label.text = b.text;
-    label.font = font;
-    label.pitch = advance;
-    label.pitchTail = pitch;
-    label.perChar = fixedPitch;
-    label.fixedPitch = gapMode;
-    label.angle = angle;
-    label.align = align;
-    label.textBox = b.textBox;
-    label.renderParams = params;
-    label.scale = boxFactor;
-    label.drawNow = collectLabels ? 0 : 1;
-    label.mapAngle = added;
-    label.effects = b.effect;
-    label.fixed = b.noAlign;
-    label.lineScale = textFactor;
-    label.noAntiAlias = b.noGdiplus;
-    label.htmlFlags = b.textFlags;
-    label.lineSpacing = b.extra;
-    label.opacity = b.alpha;
-    label.exactHeight = std::fabs(height);
+    // Built in place, member by member: a label's arguments are many and
+    // labels come by the hundred thousand.
+    const LabelArgs label{.anchor = pos,
+                          .text = b.text,
+                          .font = font,
+                          .pitch = advance,
+                          .pitchTail = pitch,
+                          .perChar = fixedPitch,
+                          .fixedPitch = gapMode,
+                          .angle = angle,
+                          .align = align,
+                          .textBox = b.textBox,
+                          .renderParams = params,
+                          .scale = boxFactor,
+                          .drawNow = collectLabels ? 0 : 1,
+                          .mapAngle = added,
+                          .effects = b.effect,
+                          .fixed = b.noAlign,
+                          .lineScale = textFactor,
+                          .noAntiAlias = b.noGdiplus,
+                          .htmlFlags = b.textFlags,
+                          .lineSpacing = b.extra,
+                          .opacity = b.alpha,
+                          .exactHeight = std::fabs(height)};
     drawStr->DrawText(dc, label);
     drawStr->PopFontOffset();
     if (verticalSet) drawStr->SetVerticalMode(previousVertical);
