@@ -136,8 +136,11 @@ void PlatPrefetchTextArea(HDC dc, const RECT& area) {
   if (b == nullptr || b->IsSection() || b->IsMono()) return;
   const QImage::Format format = b->image.format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return;
-  const QRect wanted(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
-  PlatPrefetchPixels(b->image, wanted & b->image.rect());
+  const QRect wanted = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) & b->image.rect();
+  // More than the cache keeps would only push out what is still wanted.
+  constexpr qint64 kMostPixels = 64 * 1024;
+  if (static_cast<qint64>(wanted.width()) * wanted.height() > kMostPixels) return;
+  PlatPrefetchPixels(b->image, wanted);
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
