@@ -92,6 +92,11 @@ int OrvWImage::Open(const std::u16string& path) {
   std::memset(m_palette, 0, sizeof m_palette);
   const int entries = std::clamp(m_colorsUsed, 0, 256);
   std::memcpy(m_palette, h + kWImagePaletteAt, static_cast<size_t>(entries) * 4);
+  try {
+    m_fileLength = file->GetLength();
+  } catch (...) {
+    return 0;
+  }
   m_file = std::move(file);
   ReadTitle(h);
   ReadLevelIndex(h);
@@ -119,12 +124,7 @@ void OrvWImage::ReadLevelIndex(const uint8_t* header) {
   m_index.clear();
   const DirEntry entry = DirectoryEntry(header, kWImageDirLevelIndex);
   if (entry.byteLength <= 0 || entry.count <= 0 || entry.offset == 0) return;
-  uint64_t length = 0;
-  try {
-    length = m_file->GetLength();
-  } catch (...) {
-    return;
-  }
+  const uint64_t length = m_fileLength;
   int64_t at = entry.offset;
   for (int32_t level = 0; level < entry.count && level < kWImageMaxLevels; ++level) {
     uint8_t word[4];

@@ -175,6 +175,7 @@ class OrvWImage : public OrvBase, public CoordInfo {
   PackedDib* RegionBlock(uint64_t bytes, unsigned flags);
 
   std::unique_ptr<CFile> m_file;
+  uint64_t m_fileLength = 0;
   int32_t m_width = 0, m_height = 0, m_bitCount = 0, m_colorsUsed = 0;
   int32_t m_tileColumns = 0, m_tileRows = 0;
   int32_t m_tileWidth = 256, m_tileHeight = 256;

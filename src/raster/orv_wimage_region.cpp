@@ -216,6 +216,9 @@ void OrvWImage::GetTile(int index, int level, std::vector<uint8_t>* buffer) {
 
 bool OrvWImage::LoadTile(const WImageTileEntry& tile, int level, std::vector<uint8_t>* buffer) {
   const size_t size = static_cast<size_t>(TileBufferBytes(level));
+  // A tile that runs past the end of the file is a short read.
+  if (tile.offset < 0 || static_cast<uint64_t>(tile.offset) + static_cast<uint64_t>(tile.storedLength) > m_fileLength)
+    return false;
   if (tile.storedLength >= tile.rawLength) {
     // A raw tile: its first tile-size bytes; a shorter one leaves fill after it.
     const uint32_t take = static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(tile.storedLength), size));
