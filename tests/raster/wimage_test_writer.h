@@ -157,9 +157,10 @@ inline std::vector<uint8_t> Code(const Store& s, int code, const std::vector<uin
   return out;
 }
 
-inline Written Build(const Store& s) {
-  Written w;
-  const int levelCount = static_cast<int>(s.levels.size());
+// The 3,324-byte header of the store, with its directory's title entry
+// (byte length, count, offset) and level-index entry.
+inline std::vector<uint8_t> HeaderBytes(const Store& s, int levelCount, int64_t titleBytes, int titleCount,
+                                        int64_t titleAt, int64_t indexBytes, int64_t indexAt) {
   std::vector<uint8_t> header(3324, 0);
   Put32(header, 0, 3324);
   Put32(header, 4, 0x024B19BF);
@@ -180,6 +181,18 @@ inline Written Build(const Store& s) {
   std::memcpy(header.data() + 64, &s.coord, 692);
   std::memcpy(header.data() + 756, s.palette, 1024);
   std::memcpy(header.data() + 1780, s.descriptors, 16);
+  Put32(header, 2812, titleBytes);
+  Put32(header, 2816, titleCount);
+  Put64(header, 2820, titleAt);
+  Put32(header, 2828, indexBytes);
+  Put32(header, 2832, levelCount);
+  Put64(header, 2836, indexAt);
+  return header;
+}
+
+inline Written Build(const Store& s) {
+  Written w;
+  const int levelCount = static_cast<int>(s.levels.size());
   // Title and level index follow the header; the tiles follow the index.
   std::vector<uint8_t> title(4 + 2 * s.title.size());
   Put32(title, 0, static_cast<int64_t>(s.title.size()));
@@ -220,12 +233,8 @@ inline Written Build(const Store& s) {
   }
   const int64_t titleAt = 3324, indexAt = titleAt + static_cast<int64_t>(title.size());
   int64_t tileAt = indexAt + indexBytes;
-  Put32(header, 2812, static_cast<int64_t>(title.size()));
-  Put32(header, 2816, s.title.empty() ? 0 : 1);
-  Put64(header, 2820, titleAt);
-  Put32(header, 2828, indexBytes);
-  Put32(header, 2832, levelCount);
-  Put64(header, 2836, indexAt);
+  const std::vector<uint8_t> header =
+      HeaderBytes(s, levelCount, static_cast<int64_t>(title.size()), s.title.empty() ? 0 : 1, titleAt, indexBytes, indexAt);
   std::vector<uint8_t> index(static_cast<size_t>(indexBytes));
   size_t at = 0;
   w.entryAt.resize(levelCount);
