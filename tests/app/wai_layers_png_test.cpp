@@ -63,6 +63,15 @@ class WaiLayersPng : public ::testing::Test {
 
   uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
 
+  // An image of two halves over device x 600 to 760, y 260 to 340, beneath
+  // the main road.
+  void ExpectHalvesBeneathTheRoad() const {
+    EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
+    EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
+    EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
+    EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  }
+
   void Draw(const std::string& name) {
     PaintOrvMgrProject adapter(&project);
     HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
@@ -104,10 +113,7 @@ TEST_F(WaiLayersPng, ImagesLieBeneathTheRoadsWhereTheirCornersSay) {
   project.GetWai()->DrawAllLayer = 1;
   Draw("beneath");
 
-  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
-  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
-  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
-  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  ExpectHalvesBeneathTheRoad();
   const uint32_t mixed = At(80, 60);
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 255, 2);
   EXPECT_NEAR(static_cast<int>(mixed >> 16), 127, 3) << std::hex << mixed;
@@ -154,10 +160,7 @@ TEST_F(WaiLayersPng, ATiledPyramidIsDrawnFromTheRegionOfItsReducedLevel) {
   ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(pyramid).c_str(), nullptr, 0, 0), 1);
   ASSERT_EQ(layer->GetLoadKind(0), 2);
   Draw("pyramid");
-  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
-  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
-  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
-  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  ExpectHalvesBeneathTheRoad();
   EXPECT_EQ(At(770, 280), 0xFFFFFFu) << "outside the image";
   // Only reduced regions were read: no whole image is in the set's cache.
   ASSERT_FALSE(project.GetWai()->GetCache().empty());
@@ -213,10 +216,7 @@ TEST_F(WaiLayersPng, ATileStoreIsDrawnFromItsReducedLevel) {
   ASSERT_EQ(layer->AddImageFile(path.c_str(), nullptr, 0, 0), 1);
   ASSERT_EQ(layer->GetLoadKind(0), 3);
   Draw("store");
-  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
-  EXPECT_EQ(At(700, 330), 0xC0C020u) << "right half";
-  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
-  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  ExpectHalvesBeneathTheRoad();
   // Level 3's missing tile: columns 192 to 199 of its top 64 rows, device
   // x 753.6 to 760, y 260 to 311.
   EXPECT_EQ(At(757, 270), 0xFFFFFFu) << "the missing tile";
