@@ -307,8 +307,16 @@ void BM_SqliteSearch(benchmark::State& state) { SqliteSearch(state, state.range(
 // a line of the growth table), and the benchmark's rounds after it: the first
 // append grows the columns and the first insert at the front makes room
 // before row 1 once, both a pass over every row that later rounds reuse.
-void RecordFirstRound(const char* name, double cpuBefore) {
-  BenchRecordTime(name, CpuNow() - cpuBefore, kRecords);
+template <class Round>
+void RunRounds(benchmark::State& state, Op op, int side, const char* firstName, const Round& round) {
+  const double first = CpuNow();
+  round();
+  BenchRecordTime(firstName, CpuNow() - first, kRecords);
+  for (auto _ : state) {
+    const Timer start;
+    round();
+    Keep(op, side, start);
+  }
 }
 
 void BM_TableRecords(benchmark::State& state) {
@@ -335,14 +343,8 @@ void BM_TableRecords(benchmark::State& state) {
       db.DeleteRecords(kRecords + 1, kAppended, 0);
     }
   };
-  const double first = CpuNow();
-  round();
-  RecordFirstRound(insert ? "TableFirstInsertRound" : "TableFirstAppendRound", first);
-  for (auto _ : state) {
-    const Timer start;
-    round();
-    Keep(insert ? kInsertDelete : kAppendDelete, 0, start);
-  }
+  RunRounds(state, insert ? kInsertDelete : kAppendDelete, 0,
+            insert ? "TableFirstInsertRound" : "TableFirstAppendRound", round);
   g_result[insert ? kInsertDelete : kAppendDelete][0].rows = static_cast<uint64_t>(db.GetCount(0));
   state.counters["work"] = insert ? kInserted : kAppended;
 }
@@ -372,14 +374,8 @@ void BM_SqliteRecords(benchmark::State& state) {
     sqlite3_reset(remove);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   };
-  const double first = CpuNow();
-  round();
-  RecordFirstRound(insert ? "SqliteFirstInsertRound" : "SqliteFirstAppendRound", first);
-  for (auto _ : state) {
-    const Timer start;
-    round();
-    Keep(insert ? kInsertDelete : kAppendDelete, 1, start);
-  }
+  RunRounds(state, insert ? kInsertDelete : kAppendDelete, 1,
+            insert ? "SqliteFirstInsertRound" : "SqliteFirstAppendRound", round);
   sqlite3_step(counter);
   g_result[insert ? kInsertDelete : kAppendDelete][1].rows = static_cast<uint64_t>(sqlite3_column_int64(counter, 0));
   sqlite3_reset(counter);
