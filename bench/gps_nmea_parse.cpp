@@ -17,9 +17,9 @@ std::string WithChecksum(const std::string& body) { return NmeaSentence(body, fa
 
 // The sentences one after another in one block, each ended by a zero, as a
 // receiver's log is read into memory: the parse walks the block from front
-// to back. (A separate heap string per line made a million-line run chase
-// 100 MB of scattered blocks, and on a busy machine its time grew with the
-// cache it lost, not with the lines.)
+// to back. (A heap string per line spread a million lines over some 100 MB
+// of blocks and pointers besides the text; the parse's own work is the same
+// per line at every size.)
 struct Sentences {
   std::string bytes;
   std::vector<size_t> starts;
