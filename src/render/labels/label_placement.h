@@ -50,9 +50,11 @@ class RectAlignFix {
   // width and height are multiplied by (1 + growth). Answers the entry count.
   int Add(const QyDRect& rect, int label, int movable, double growth);
   // Moves the movable entries apart; answers the iterations with moves.
-  // An iteration costs what it changes: only the entries that overlap one
-  // they would be pushed off are visited, and the order by top, the cell
-  // index and the overlap counts follow the moves.
+  // The entries are left in the order by top, `settled` holding the
+  // positions of the movable ones that overlap nothing. An iteration's work
+  // follows its moves: the order by top, the cell index and each entry's
+  // overlapping entries are kept up to date as entries move, and only the
+  // entries that some overlapping one would push are searched.
   int Resolve(int maxIterations, std::set<int>* settled);
   void SortByTop();
   // x class in the low nibble, y class in bits 4 and 5; 0 unless both overlap.
