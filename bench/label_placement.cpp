@@ -40,10 +40,11 @@ std::vector<DeferredLabel> DenseLabels(int count) {
   return labels;
 }
 
-// The moving iterations mode 2 ran, by label count: the resolution stops when
-// the settled set stops growing, so denser or larger sets run more of them.
-std::map<int, int>& Iterations() {
-  static std::map<int, int> runs;
+// The work mode 2 did, by label count: the resolution stops when the settled
+// set stops growing, so denser or larger sets run more moving iterations, and
+// each iteration moves a share of the entries.
+std::map<int, RectanglePlacementWork>& Work() {
+  static std::map<int, RectanglePlacementWork> runs;
   return runs;
 }
 
@@ -63,13 +64,13 @@ void BM_PlaceByRectangles(benchmark::State& state) {
   PlacementSettings settings;
   settings.alignMode = 1;
   settings.alignModeEx2 = 1;
-  int iterations = 0;
+  RectanglePlacementWork done;
   Timed(state, ("rectangles " + std::to_string(n)).c_str(), [&] {
     std::vector<DeferredLabel> work = labels;
-    PlaceLabelsByRectangles(work, {}, settings, &iterations);
+    PlaceLabelsByRectangles(work, {}, settings, &done);
     return true;
   });
-  Iterations()[n] = iterations;
+  Work()[n] = done;
 }
 
 void BM_PaintScene(benchmark::State& state) {
@@ -114,13 +115,20 @@ int main(int argc, char** argv) {
       std::printf("%s placement: %d labels %.3f s, %d labels %.3f s: grows %.1f times (n log n: %.1f)\n", mode,
                   fewer, small, more, large, large / small, nlogn);
   }
-  const double small = Times()["rectangles 10000"], large = Times()["rectangles 100000"];
-  const int smallRuns = Iterations()[10000], largeRuns = Iterations()[100000];
-  if (small > 0 && large > 0 && smallRuns > 0 && largeRuns > 0)
+  const double small = Times()["rectangles " + std::to_string(fewer)];
+  const double large = Times()["rectangles " + std::to_string(more)];
+  const RectanglePlacementWork smallWork = Work()[fewer], largeWork = Work()[more];
+  const int smallRuns = smallWork.iterations, largeRuns = largeWork.iterations;
+  if (small > 0 && large > 0 && smallRuns > 0 && largeRuns > 0 && smallWork.moves > 0) {
     std::printf("rectangles placement ran %d and %d moving iterations: per iteration %.2f ms and %.2f ms, "
                 "grows %.1f times (n log n: %.1f)\n",
                 smallRuns, largeRuns, 1000 * small / smallRuns, 1000 * large / largeRuns,
                 (large / largeRuns) / (small / smallRuns), nlogn);
+    std::printf("rectangles placement made %lld and %lld entry moves (grows %.1f times): per move %.2f us and "
+                "%.2f us\n",
+                smallWork.moves, largeWork.moves, static_cast<double>(largeWork.moves) / smallWork.moves,
+                1e6 * small / smallWork.moves, 1e6 * large / largeWork.moves);
+  }
   const double plain = Times()["paint"], labelled = Times()["paint with labels"];
   if (plain > 0 && labelled > 0)
     std::printf("paint %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", plain, labelled,

@@ -50,6 +50,11 @@ class RectAlignFix {
   // width and height are multiplied by (1 + growth). Answers the entry count.
   int Add(const QyDRect& rect, int label, int movable, double growth);
   // Moves the movable entries apart; answers the iterations with moves.
+  // The entries are left in the order by top, `settled` holding the
+  // positions of the movable ones that overlap nothing. An iteration's work
+  // follows its moves: the order by top, the cell index and each entry's
+  // overlapping entries are kept up to date as entries move, and only the
+  // entries that some overlapping one would push are searched.
   int Resolve(int maxIterations, std::set<int>* settled);
   void SortByTop();
   // x class in the low nibble, y class in bits 4 and 5; 0 unless both overlap.
@@ -59,25 +64,17 @@ class RectAlignFix {
   static void MoveApart(const Entry& moved, const Entry& other, double* mx, double* my);
 
   std::vector<Entry> entries;
+};
 
- private:
-  // The first entry overlapping entry q in the order q+1, q-1, q+2, q-2, ...;
-  // -1 for none. Uses the cell index of the current rectangles.
-  int FindFirstOverlap(int q) const;
-  void IndexAll();
-  void IndexEntry(int q, bool add);
-  void CellRange(const Entry& e, int* x0, int* y0, int* x1, int* y1) const;
-
-  // A grid of cells over the entries' extent; cells outside it are taken
-  // to its border, so that the lists stay correct as entries move out.
-  double cellSize_ = 1, gridX_ = 0, gridY_ = 0;
-  int columns_ = 1, rows_ = 1;
-  std::vector<std::vector<int>> cells_;
-  std::vector<int> wide_;  // entries too large for the cells
+// The work mode 2 did: the moving iterations run in all resolutions and the
+// moves of the entries in them.
+struct RectanglePlacementWork {
+  int iterations = 0;
+  long long moves = 0;
 };
 
 // The whole of mode 2: the set of label rectangles (and obstacles), up to 11
-// outer resolutions, every move written back into the labels. `iterations`,
-// when given, receives the number of moving iterations run in all.
+// outer resolutions, every move written back into the labels. `work`, when
+// given, receives what it took.
 void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vector<QyDRect>& obstacles,
-                             const PlacementSettings& settings, int* iterations = nullptr);
+                             const PlacementSettings& settings, RectanglePlacementWork* work = nullptr);

@@ -1,7 +1,9 @@
 // Overlap-free placement as rectangle logic: span classification, the
 // iteration count of mode 1, its vertical shifts, the rectangle set of mode 2
 // and 10,000 labels of a dense view placed without overlap, checked pair by
-// pair independently of the placement code.
+// pair independently of the placement code; mode 2 against its rules written
+// out plainly (full sort every iteration, every entry searched) on random
+// views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,6 +281,148 @@ TEST(LabelPlacement, ModeTwoResolvesAsThePlainIterationDoes) {
     }
   }
   EXPECT_TRUE(repeatedToTheLimit);
+}
+
+// Mode 2 written out plainly with the plain resolution: the labels'
+// rectangles and the obstacles, up to 11 resolutions of 100 iterations, each
+// resolution's moves written back before the stop tests, and the labels
+// still overlapping after the last one dropped.
+void PlainPlaceByRectangles(std::vector<DeferredLabel>& labels, const std::vector<QyDRect>& obstacles,
+                            const PlacementSettings& s) {
+  RectAlignFix set;  // for its growth rule only
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const RECT& r = labels[i].rect;
+    set.Add(QyDRect(r.left, r.top, r.right, r.bottom), static_cast<int>(i), labels[i].fixed ? 0 : 1, s.alignMargin);
+  }
+  if (s.alignModeEx > 0)
+    for (const QyDRect& o : obstacles) set.Add(o, -1, 0, s.alignMargin);
+  const std::vector<DeferredLabel> start = labels;
+  std::vector<RectAlignFix::Entry> entries = set.entries;
+  std::set<int> settled;
+  long long previous = -1;
+  for (int outer = 0; outer < 11; ++outer) {
+    const int moved = PlainResolve(entries, 100, &settled);
+    for (const RectAlignFix::Entry& e : entries) {
+      if (e.state == 0 || e.label < 0) continue;
+      const DeferredLabel& was = start[static_cast<size_t>(e.label)];
+      DeferredLabel& l = labels[static_cast<size_t>(e.label)];
+      l.dx = was.dx + static_cast<int>(std::lround((e.left + e.right) / 2 - (was.rect.left + was.rect.right) / 2.0));
+      l.dy = was.dy + static_cast<int>(std::lround((e.top + e.bottom) / 2 - (was.rect.top + was.rect.bottom) / 2.0));
+      l.rect = RECT{static_cast<int32_t>(std::lround(e.left)), static_cast<int32_t>(std::lround(e.top)),
+                    static_cast<int32_t>(std::lround(e.right)), static_cast<int32_t>(std::lround(e.bottom))};
+    }
+    if (moved < 1 || static_cast<long long>(settled.size()) == previous) break;
+    previous = static_cast<long long>(settled.size());
+  }
+  if (s.alignModeEx2 > 0)
+    for (const RectAlignFix::Entry& e : entries)
+      if (e.label >= 0 && e.state == RectAlignFix::kStillOverlapping)
+        labels[static_cast<size_t>(e.label)].stringHandle = -1;
+}
+
+bool SameEntry(const RectAlignFix::Entry& a, const RectAlignFix::Entry& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.state == b.state &&
+         a.label == b.label && a.moves == b.moves;
+}
+
+// Small random views of many kinds, each placed by mode 2 and by its plain
+// form: every label's displacement, rectangle and drop mark must agree. The
+// rectangle sets are also resolved directly from a random settled set of
+// positions and a random iteration limit, entry by entry in the final order.
+TEST(LabelPlacement, ModeTwoPlacesRandomViewsAsThePlainRulesDo) {
+  struct Kind {
+    const char* name;
+    double density;     // labels per 10,000 square pixels
+    int grid;           // coordinates on multiples of it: many equal tops
+    bool sameSize;      // every label 40 x 20: equal and touching rectangles
+    int fixedTenths;    // share of fixed labels
+    int obstacles;      // obstacle rectangles, the first of them large
+    double margin;
+    int alignModeEx, alignModeEx2;
+  };
+  const Kind kinds[] = {
+      {"dense", 6, 1, false, 1, 0, 0, 0, 1},
+      {"dense on a grid", 5, 10, true, 1, 0, 0, 0, 0},
+      {"sparse", 0.5, 1, false, 1, 0, 0, 0, 1},
+      {"mostly fixed", 4, 5, false, 6, 0, 0, 0, 1},
+      {"obstacles", 3, 1, false, 1, 6, 0, 1, 1},
+      {"obstacles ignored", 3, 1, false, 1, 6, 0, 0, 0},
+      {"grown", 3, 1, false, 2, 3, 0.5, 1, 1},
+      {"shrunk", 6, 1, false, 1, 0, -0.25, 0, 1},
+      {"thin margin on a grid", 4, 10, true, 1, 2, 0.1, 1, 0},
+  };
+  int differentFromStart = 0, dropped = 0, hitTheLimit = 0;
+  for (const Kind& k : kinds) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+      std::mt19937 rng(seed * 7919 + static_cast<unsigned>(k.density * 10) + static_cast<unsigned>(k.grid));
+      const int count = std::uniform_int_distribution<int>(1, 60)(rng);
+      const int side = std::max(20, static_cast<int>(std::sqrt(count / k.density) * 100));
+      std::uniform_int_distribution<int> at(0, side / k.grid), w(3, 9), h(1, 3), tenth(0, 9);
+      std::vector<DeferredLabel> labels;
+      for (int i = 0; i < count; ++i) {
+        const int left = at(rng) * k.grid, top = at(rng) * k.grid;
+        const int width = k.sameSize ? 40 : w(rng) * 10, height = k.sameSize ? 20 : h(rng) * 8;
+        DeferredLabel d = Label(left, top, left + width, top + height, tenth(rng) < k.fixedTenths);
+        d.dx = static_cast<int>(seed % 3);  // a displacement from before grows on
+        labels.push_back(d);
+      }
+      if (count > 1 && seed % 4 == 0) labels[1].rect = labels[0].rect;
+      std::vector<QyDRect> obstacles;
+      for (int i = 0; i < k.obstacles; ++i) {
+        const double left = at(rng) * k.grid, top = at(rng) * k.grid, size = i == 0 ? side / 2.0 : 15;
+        obstacles.push_back(QyDRect(left, top, left + size, top + size * 0.8));
+      }
+      PlacementSettings settings;
+      settings.alignMode = 1;
+      settings.alignModeEx = k.alignModeEx;
+      settings.alignModeEx2 = k.alignModeEx2;
+      settings.alignMargin = k.margin;
+
+      std::vector<DeferredLabel> fast = labels, plain = labels;
+      PlaceLabelsByRectangles(fast, obstacles, settings);
+      PlainPlaceByRectangles(plain, obstacles, settings);
+      for (size_t i = 0; i < labels.size(); ++i) {
+        const DeferredLabel& a = fast[i];
+        const DeferredLabel& b = plain[i];
+        ASSERT_TRUE(a.dx == b.dx && a.dy == b.dy && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
+                    a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom &&
+                    a.stringHandle == b.stringHandle)
+            << k.name << " seed " << seed << " label " << i;
+        differentFromStart += a.dx != labels[i].dx || a.dy != 0;
+        dropped += a.stringHandle < 0;
+      }
+
+      // The set resolved directly: the settled set holds positions in the
+      // order by top, whatever entries come to stand there.
+      RectAlignFix set;
+      for (size_t i = 0; i < labels.size(); ++i) {
+        const RECT& r = labels[i].rect;
+        // Fractional edges, so that moves are not whole pixels.
+        set.Add(QyDRect(r.left + 0.5 * (i % 3), r.top, r.right, r.bottom + 0.25 * (i % 2)), static_cast<int>(i),
+                labels[i].fixed ? 0 : 1, k.margin);
+      }
+      for (const QyDRect& o : obstacles) set.Add(o, -1, 0, k.margin);
+      std::vector<RectAlignFix::Entry> entries = set.entries;
+      std::set<int> settled, plainSettled;
+      for (int q = static_cast<int>(seed % 5); q < count; q += 3) settled.insert(q);
+      plainSettled = settled;
+      for (int outer = 0; outer < 3; ++outer) {
+        const int limit = outer == 1 ? static_cast<int>(seed % 7) : 100;
+        const int iterations = set.Resolve(limit, &settled);
+        ASSERT_EQ(PlainResolve(entries, limit, &plainSettled), iterations) << k.name << " seed " << seed;
+        hitTheLimit += iterations == limit && limit > 0;
+        ASSERT_EQ(plainSettled, settled) << k.name << " seed " << seed << " outer " << outer;
+        ASSERT_EQ(entries.size(), set.entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+          ASSERT_TRUE(SameEntry(entries[i], set.entries[i]))
+              << k.name << " seed " << seed << " outer " << outer << " entry " << i;
+      }
+    }
+  }
+  // The views did move, drop and run into the iteration limit.
+  EXPECT_GT(differentFromStart, 0);
+  EXPECT_GT(dropped, 0);
+  EXPECT_GT(hitTheLimit, 0);
 }
 
 TEST(LabelPlacement, ModeOnePlacesTenThousandLabelsAndKeepsTheirOrder) {
