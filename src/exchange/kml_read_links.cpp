@@ -80,8 +80,10 @@ std::u16string KmlCollapseDotDot(const std::u16string& address) {
     if (at == std::u16string::npos || at == 0) return text;
     std::u16string left = text.substr(0, at);
     const size_t slash = left.rfind(u'/');
-    left = slash == std::u16string::npos ? std::u16string() : left.substr(0, slash);
-    text = left + text.substr(at + 3);
+    // A first folder name goes with its "/../" whole, so that a relative
+    // address stays relative.
+    text = slash == std::u16string::npos ? text.substr(std::min(at + 4, text.size()))
+                                         : left.substr(0, slash) + text.substr(at + 3);
   }
 }
 
@@ -177,7 +179,12 @@ CFile* KmlReader::OpenLinkDocument(const std::u16string& href, std::u16string& l
     }
   }
   if (!filePath.empty()) {
-    if (CFile* file = QyOpenMemFile(QySplitPath(filePath).GetFolder() + href)) return file;
+    // Found beside this document: its own links resolve from there too.
+    const std::u16string joined = QySplitPath(filePath).GetFolder() + href;
+    if (CFile* file = QyOpenMemFile(joined)) {
+      linkFolder = UpToLastSlash(joined);
+      return file;
+    }
   }
   // Last, a download with the reader's credentials.
   std::u16string path = QyMakeUniquePath(u"kml", u".tmp");
