@@ -18,11 +18,11 @@
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "graphics/packed_dib.h"
 #include "net/qy_xml_reader.h"
 
 class CFile;
 class OrvMgr;
-class PackedDib;
 class QyProgress;
 class RenderParams;
 
