@@ -427,6 +427,29 @@ TEST(PyramidGeoTiff, LevelsHalveWhileBothSidesAreAtLeast32) {
     EXPECT_EQ(PyramidLevelCount(c.width, c.height), c.levels) << c.width << "x" << c.height;
 }
 
+// The area of a KMZ comes from its last ".kml" entry, through the import:
+// whole minutes around the objects of its Document.
+TEST(KmlArea, LastKmlOfAKmzAndWholeMinutes) {
+  TestScratch scratch;
+  scratch.Write("first.kml", AreaKml(130.1, 33.1, 130.2, 33.2));
+  scratch.Write("second.kml", AreaKml(139.7670, 35.6810, 139.7672, 35.6811));
+  const std::string zip = "cd '" + scratch.Path() +
+                          "' && /usr/bin/python3 -c 'import zipfile\nz=zipfile.ZipFile(\"area.kmz\",\"w\")\n"
+                          "z.write(\"first.kml\")\nz.write(\"second.kml\")\nz.close()'";
+  ASSERT_EQ(std::system(zip.c_str()), 0);
+  LonLatRect area;
+  ASSERT_EQ(ReadKmlArea(scratch.Wide("area.kmz"), &area), 1);
+  const LonLatRect expected = WholeMinutes({139.7670, 35.6810, 139.7672, 35.6811});
+  EXPECT_NEAR(area.x1, expected.x1, 1e-9);
+  EXPECT_NEAR(area.y1, expected.y1, 1e-9);
+  EXPECT_NEAR(area.x2, expected.x2, 1e-9);
+  EXPECT_NEAR(area.y2, expected.y2, 1e-9);
+  // Placemarks outside any Document or Folder give no area.
+  scratch.Write("bare.kml", "<kml><Placemark><Point><coordinates>139,35</coordinates></Point></Placemark></kml>");
+  EXPECT_EQ(ReadKmlArea(scratch.Wide("bare.kml"), &area), 0);
+  EXPECT_EQ(ReadKmlArea(scratch.Wide("missing.kml"), &area), 0);
+}
+
 TEST_F(NewProject, TooLargeAKmlAreaSetsNoArea) {
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write(
