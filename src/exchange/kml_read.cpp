@@ -77,6 +77,27 @@ std::u16string KmlReader::ReadValue() {
 int KmlReader::ReadIntValue() { return KmlTextToInt(ReadValue()); }
 double KmlReader::ReadRealValue() { return KmlTextToReal(ReadValue()); }
 
+int KmlReader::NextStartInside(const std::u16string& elementName, std::u16string& name) {
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0 || node == 3) return -1;
+    name = GetQualifiedName();
+    if (node == 1) return 1;
+    if (Is(name, elementName.c_str())) return 0;
+  }
+}
+
+bool KmlReader::ReadBoxEdge(const std::u16string& name, QyDRect& box) {
+  double* edge = Is(name, u"west")    ? &box.x1
+                 : Is(name, u"south") ? &box.y1
+                 : Is(name, u"east")  ? &box.x2
+                 : Is(name, u"north") ? &box.y2
+                                      : nullptr;
+  if (!edge) return false;
+  *edge = ReadRealValue();
+  return true;
+}
+
 int KmlTextToInt(const std::u16string& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
@@ -194,14 +215,7 @@ int KmlReader::ReadContainer(const std::u16string& elementName, KmlFolder& folde
       folder.minLodPixels = ReadIntValue();
     } else if (Is(name, u"maxLodPixels")) {
       folder.maxLodPixels = ReadIntValue();
-    } else if (Is(name, u"south")) {
-      folder.region.y1 = ReadRealValue();
-    } else if (Is(name, u"north")) {
-      folder.region.y2 = ReadRealValue();
-    } else if (Is(name, u"east")) {
-      folder.region.x2 = ReadRealValue();
-    } else if (Is(name, u"west")) {
-      folder.region.x1 = ReadRealValue();
+    } else if (ReadBoxEdge(name, folder.region)) {
     } else if (auto schema = schemas.find(name); schema != schemas.end()) {
       KmlPlacemark placemark;
       placemark.typeName = name;

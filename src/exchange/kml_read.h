@@ -187,6 +187,19 @@ class KmlReader : public QyXmlReader {
   int ReadIntValue();
   double ReadRealValue();
 
+  // Steps to the next start tag inside the element: 1 there (its name in
+  // name), 0 at the element's own end tag, -1 on a read error or a CDATA
+  // section.
+  int NextStartInside(const std::u16string& elementName, std::u16string& name);
+  // The box elements "south", "north", "east", "west" into the rectangle;
+  // false for any other name.
+  bool ReadBoxEdge(const std::u16string& name, QyDRect& box);
+  // The children a placemark and its multi-geometry read alike (name,
+  // description, position, styles, attribute fields); false for any other
+  // name. A "longitude" sets *position.
+  bool ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& placemark, const KmlFieldMap& fields,
+                          bool ownTexts, bool* position);
+
   int ReadContainer(const std::u16string& elementName, KmlFolder& folder);
   int ReadPlacemark(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
                     const KmlFieldMap& fields);

@@ -153,14 +153,7 @@ int KmlReader::HandleNetworkLink(KmlFolder& folder) {
       lodSeen = 1;
     } else if (Is(name, u"maxLodPixels")) {
       link.maxLodPixels = ReadIntValue();
-    } else if (Is(name, u"south")) {
-      link.region.y1 = ReadRealValue();
-    } else if (Is(name, u"north")) {
-      link.region.y2 = ReadRealValue();
-    } else if (Is(name, u"east")) {
-      link.region.x2 = ReadRealValue();
-    } else if (Is(name, u"west")) {
-      link.region.x1 = ReadRealValue();
+    } else if (ReadBoxEdge(name, link.region)) {
     } else if (Is(name, u"href")) {
       HandleLinkHref(ReadValue(), folder, link, lodSeen);
     }

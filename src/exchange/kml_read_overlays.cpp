@@ -89,14 +89,7 @@ int KmlReader::ReadGroundOverlay(KmlFolder& folder) {
       overlay.href = KmlResolveHref(ReadValue(), baseUrl, filePath);
     } else if (Is(name, u"drawOrder")) {
       overlay.drawOrder = ReadIntValue();
-    } else if (Is(name, u"south")) {
-      overlay.box.y1 = ReadRealValue();
-    } else if (Is(name, u"north")) {
-      overlay.box.y2 = ReadRealValue();
-    } else if (Is(name, u"east")) {
-      overlay.box.x2 = ReadRealValue();
-    } else if (Is(name, u"west")) {
-      overlay.box.x1 = ReadRealValue();
+    } else if (ReadBoxEdge(name, overlay.box)) {
     } else if (Is(name, u"rotation")) {
       overlay.rotation = ReadRealValue();
     } else if (Is(name, u"coordinates")) {

@@ -68,6 +68,34 @@ void KmlReader::ReadInlineStyle(const std::u16string& elementName, KmlPlacemark&
   placemark.styleUrl = style.id;
 }
 
+bool KmlReader::ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& placemark, const KmlFieldMap& fields,
+                                   bool ownTexts, bool* position) {
+  if (Is(name, u"name")) {
+    placemark.name = ReadValue();
+    if (ownTexts) placemark.hasName = 1;
+  } else if (Is(name, u"description")) {
+    placemark.description = ReadValue();
+    if (ownTexts) placemark.hasDescription = 1;
+  } else if (Is(name, u"longitude")) {
+    placemark.point.x = ReadRealValue();
+    *position = true;
+  } else if (Is(name, u"latitude")) {
+    placemark.point.y = ReadRealValue();
+  } else if (Is(name, u"altitude")) {
+    placemark.point.z = ReadRealValue();
+  } else if (Is(name, u"Style")) {
+    ReadInlineStyle(name, placemark);
+  } else if (Is(name, u"styleUrl")) {
+    placemark.styleUrl = WithoutHash(ReadValue());
+  } else if (fields.count(name)) {
+    placemark.fieldValues.push_back(ReadValue());
+    placemark.fieldNames.push_back(name);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
                              const KmlFieldMap& fields) {
   ReportProgress();
@@ -90,23 +118,7 @@ int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folde
       return 1;
     }
     lastStart = name;
-    if (Is(name, u"name")) {
-      placemark.name = ReadValue();
-      placemark.hasName = 1;
-    } else if (Is(name, u"description")) {
-      placemark.description = ReadValue();
-      placemark.hasDescription = 1;
-    } else if (Is(name, u"longitude")) {
-      placemark.point.x = ReadRealValue();
-      hasGeometry = true;
-    } else if (Is(name, u"latitude")) {
-      placemark.point.y = ReadRealValue();
-    } else if (Is(name, u"altitude")) {
-      placemark.point.z = ReadRealValue();
-    } else if (Is(name, u"Style")) {
-      ReadInlineStyle(name, placemark);
-    } else if (Is(name, u"styleUrl")) {
-      placemark.styleUrl = WithoutHash(ReadValue());
+    if (ReadPlacemarkChild(name, placemark, fields, true, &hasGeometry)) {
     } else if (Is(name, u"Polygon")) {
       hasGeometry = true;
       placemark.isPolygon = 1;
@@ -126,9 +138,6 @@ int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folde
       placemark.multiGeometry = 0;
     } else if (Is(name, u"Link")) {
       ReadPlacemarkLink(placemark);
-    } else if (fields.count(name)) {
-      placemark.fieldValues.push_back(ReadValue());
-      placemark.fieldNames.push_back(name);
     }
   }
 }
@@ -158,21 +167,7 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
       continue;
     }
     lastStart = name;
-    if (Is(name, u"name")) {
-      placemark.name = ReadValue();
-    } else if (Is(name, u"description")) {
-      placemark.description = ReadValue();
-    } else if (Is(name, u"longitude")) {
-      placemark.point.x = ReadRealValue();
-      pending = true;
-    } else if (Is(name, u"latitude")) {
-      placemark.point.y = ReadRealValue();
-    } else if (Is(name, u"altitude")) {
-      placemark.point.z = ReadRealValue();
-    } else if (Is(name, u"Style")) {
-      ReadInlineStyle(name, placemark);
-    } else if (Is(name, u"styleUrl")) {
-      placemark.styleUrl = WithoutHash(ReadValue());
+    if (ReadPlacemarkChild(name, placemark, fields, false, &pending)) {
     } else if (Is(name, u"Polygon")) {
       placemark.isPolygon = 1;
       ReadPolygonBoundaries(name, placemark);
@@ -185,9 +180,6 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
       pending = true;
     } else if (Is(name, u"MultiGeometry")) {
       ReadMultiGeometry(name, folder, placemark, fields);
-    } else if (fields.count(name)) {
-      placemark.fieldValues.push_back(ReadValue());
-      placemark.fieldNames.push_back(name);
     }
   }
 }
@@ -196,14 +188,9 @@ int KmlReader::ReadPolygonBoundaries(const std::u16string& elementName, KmlPlace
   ReportProgress();
   if (IsEmptyElement()) return 1;
   int inner = 0;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string& name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (Is(name, u"innerBoundaryIs")) {
       ++inner;
     } else if (Is(name, u"coordinates")) {
@@ -217,6 +204,7 @@ int KmlReader::ReadPolygonBoundaries(const std::u16string& elementName, KmlPlace
       }
     }
   }
+  return 1;
 }
 
 int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark) {
@@ -224,18 +212,9 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
   if (cancelled) return -1;
   if (IsEmptyElement()) return 1;
   std::vector<_FPOINT> line;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (!Is(name, elementName.c_str())) continue;
-      if (line.size() > 1) {
-        placemark.coordinates = line;
-        folder.placemarks.push_back(placemark);
-      }
-      return 1;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (Is(name, u"when")) {
       std::u16string when = ReadValue();
       if (!placemark.fieldValues.empty()) placemark.fieldValues.back() = std::move(when);
@@ -246,18 +225,19 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
       }
     }
   }
+  if (line.size() > 1) {
+    placemark.coordinates = line;
+    folder.placemarks.push_back(placemark);
+  }
+  return 1;
 }
 
 int KmlReader::ReadPlacemarkLink(KmlPlacemark& placemark) {
   if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string& name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, u"Link")) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(u"Link", name)) != 0;) {
+    if (step < 0) return -1;
     if (Is(name, u"href")) placemark.linkHref = ReadValue();
   }
+  return 1;
 }

@@ -20,38 +20,23 @@ int KmlReader::ReadStyle(const std::u16string& elementName, KmlStyle& style) {
       break;
     }
   if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (IsEmptyElement()) continue;
-    if (Is(name, u"LineStyle")) {
-      ReadLineStyle(name, style);
-    } else if (Is(name, u"PolyStyle")) {
-      style.polyColor = ReadPolyColor(name);
-    } else if (Is(name, u"IconStyle")) {
-      ReadIconStyle(name, style);
-    } else if (Is(name, u"LabelStyle")) {
-      ReadLabelStyle(name, style);
-    } else if (Is(name, u"Model")) {
-      return 1;
-    }
+    if (Is(name, u"LineStyle")) ReadLineStyle(name, style);
+    else if (Is(name, u"PolyStyle")) style.polyColor = ReadPolyColor(name);
+    else if (Is(name, u"IconStyle")) ReadIconStyle(name, style);
+    else if (Is(name, u"LabelStyle")) ReadLabelStyle(name, style);
+    else if (Is(name, u"Model")) return 1;
   }
+  return 1;
 }
 
 int KmlReader::ReadIconStyle(const std::u16string& elementName, KmlStyle& style) {
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (Is(name, u"href")) {
       style.iconHref = KmlResolveHref(ReadValue(), baseUrl, filePath);
     } else if (Is(name, u"scale")) {
@@ -63,31 +48,21 @@ int KmlReader::ReadIconStyle(const std::u16string& elementName, KmlStyle& style)
       }
     }
   }
+  return 1;
 }
 
 uint32_t KmlReader::ReadPolyColor(const std::u16string& elementName) {
   uint32_t color = 0x00FFFFFF;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return color;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return color;
-      continue;
-    }
+  std::u16string name;
+  while (NextStartInside(elementName, name) == 1)
     if (Is(name, u"color")) color = HexValue(ReadValue());
-  }
+  return color;
 }
 
 int KmlReader::ReadLabelStyle(const std::u16string& elementName, KmlStyle& style) {
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (IsEmptyElement()) continue;
     if (Is(name, u"color")) {
       style.labelColor = HexValue(ReadValue());
@@ -97,21 +72,18 @@ int KmlReader::ReadLabelStyle(const std::u16string& elementName, KmlStyle& style
       style.hasLabelStyle = 1;
     }
   }
+  return 1;
 }
 
 int KmlReader::ReadLineStyle(const std::u16string& elementName, KmlStyle& style) {
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
     if (IsEmptyElement()) continue;
     if (Is(name, u"color")) style.lineColor = HexValue(ReadValue());
     else if (Is(name, u"width")) style.lineWidth = static_cast<float>(ReadRealValue());
   }
+  return 1;
 }
 
 int KmlReader::ReadStyleMap(const std::u16string& elementName, std::u16string& id, std::u16string& styleId) {
@@ -122,20 +94,15 @@ int KmlReader::ReadStyleMap(const std::u16string& elementName, std::u16string& i
       break;
     }
   if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int node = ReadNode();
-    if (node < 0 || node == 3) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 2) {
-      if (Is(name, elementName.c_str())) return 1;
-      continue;
-    }
-    if (Is(name, u"styleUrl")) {
-      std::u16string url = ReadValue();
-      if (!url.empty() && url[0] == u'#') url.erase(0, 1);
-      styleId = url;
-    }
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
+    if (!Is(name, u"styleUrl")) continue;
+    std::u16string url = ReadValue();
+    if (!url.empty() && url[0] == u'#') url.erase(0, 1);
+    styleId = url;
   }
+  return 1;
 }
 
 int KmlReader::ReadSchema(const std::u16string& elementName) {
