@@ -197,6 +197,9 @@ class KmlReader : public QyXmlReader {
   // The children a placemark and its multi-geometry read alike (name,
   // description, position, styles, attribute fields); false for any other
   // name. A "longitude" sets *position.
+  // The next start (1) or end tag (2) inside a placemark, -1 on a read
+  // error; a CDATA section after a "description" start tag is its text.
+  int NextPlacemarkNode(KmlPlacemark& placemark, std::u16string& lastStart, std::u16string& name);
   bool ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& placemark, const KmlFieldMap& fields,
                           bool ownTexts, bool* position);
 

@@ -96,6 +96,21 @@ bool KmlReader::ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& pla
   return true;
 }
 
+int KmlReader::NextPlacemarkNode(KmlPlacemark& placemark, std::u16string& lastStart, std::u16string& name) {
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0) return -1;
+    name = GetQualifiedName();
+    if (node == 3) {
+      // A description given as CDATA, or ending with it.
+      if (lastStart == u"description") placemark.description = GetValue();
+      continue;
+    }
+    if (node == 1) lastStart = name;
+    return node;
+  }
+}
+
 int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
                              const KmlFieldMap& fields) {
   ReportProgress();
@@ -103,21 +118,15 @@ int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folde
   // An empty placemark element holds nothing to store.
   if (IsEmptyElement()) return 1;
   bool hasGeometry = false;
-  std::u16string lastStart;
+  std::u16string lastStart, name;
   for (;;) {
-    const int node = ReadNode();
+    const int node = NextPlacemarkNode(placemark, lastStart, name);
     if (node < 0) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 3) {
-      if (lastStart == u"description") placemark.description = GetValue();
-      continue;
-    }
     if (node == 2) {
       if (!Is(name, elementName.c_str())) continue;
       if (hasGeometry) folder.placemarks.push_back(placemark);
       return 1;
     }
-    lastStart = name;
     if (ReadPlacemarkChild(name, placemark, fields, true, &hasGeometry)) {
     } else if (Is(name, u"Polygon")) {
       hasGeometry = true;
@@ -148,15 +157,10 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
   if (cancelled) return -1;
   if (IsEmptyElement()) return 1;
   bool pending = false;
-  std::u16string lastStart;
+  std::u16string lastStart, name;
   for (;;) {
-    const int node = ReadNode();
+    const int node = NextPlacemarkNode(placemark, lastStart, name);
     if (node < 0) return -1;
-    const std::u16string name = GetQualifiedName();
-    if (node == 3) {
-      if (lastStart == u"description") placemark.description = GetValue();
-      continue;
-    }
     if (node == 2) {
       if (pending && (Is(name, u"Point") || Is(name, u"LineString") || Is(name, u"Polygon"))) {
         folder.placemarks.push_back(placemark);
@@ -166,7 +170,6 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
       if (Is(name, elementName.c_str())) return 1;
       continue;
     }
-    lastStart = name;
     if (ReadPlacemarkChild(name, placemark, fields, false, &pending)) {
     } else if (Is(name, u"Polygon")) {
       placemark.isPolygon = 1;
