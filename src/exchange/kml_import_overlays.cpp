@@ -263,7 +263,8 @@ void KmlImportRun::ImportLinks(unsigned flags) {
     nested.linkDepth = 1;
     if (nested.LoadNetworkLink(link.href, reader.progress) != 1) continue;
     OrvMgr* linked = nested.Import(nullptr, 1, project->GetBackgroundProjectCount() + 1);
-    for (const std::u16string& path : nested.tempFiles) reader.AddTempFile(path);
+    reader.tempFiles.merge(nested.tempFiles);
+    nested.tempFiles.clear();
     if (!linked) continue;
     linked->SetTitle(link.name.c_str());
     ScaleDispControl control;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "exchange/exchange_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
 #include "net/xml_text_compare.h"
@@ -28,7 +29,11 @@ KmlReader::KmlReader() {
   extraFields[u"phoneNumber"] = u"";
 }
 
-KmlReader::~KmlReader() = default;
+KmlReader::~KmlReader() {
+  // What was extracted or copied for links goes with the reader; the import
+  // has taken copies of the images it needed.
+  for (const std::u16string& path : tempFiles) ExchangeRemoveFile(path);
+}
 
 void KmlReader::SetCredentials(const char16_t* user, const char16_t* pass) {
   userName = user ? user : u"";

@@ -155,6 +155,7 @@ class KmlReader : public QyXmlReader {
   std::u16string baseUrl;  // the folder address of a document fetched through a link
   int32_t linkDepth = 0;
   int32_t importValue = 0;  // not changed by reading
+  // Files extracted or copied for links; deleted with the reader.
   std::set<std::u16string> tempFiles;
   std::u16string userName, password;
   QyProgress* progress = nullptr;

@@ -245,7 +245,9 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     nested.baseUrl = KmlCollapseDotDot(linkFolder);
     nested.linkDepth = linkDepth + 1;
     if (nested.ReadFile(document, progress) == 1) TakeOver(nested, folder, link);
-    for (const std::u16string& path : nested.tempFiles) AddTempFile(path);
+    // The taken-over records may point to the nested reader's files.
+    tempFiles.merge(nested.tempFiles);
+    nested.tempFiles.clear();
   }
   ExchangeRemoveFile(copy);
 }

@@ -193,7 +193,6 @@ TEST(KmlImages, LinkedDocumentOverHttp) {
   OrvMgr* background = project->GetBackgroundProject(0);
   EXPECT_EQ(background->GetLayerCount(), 1);
   EXPECT_EQ(background->GetScaleDispControl().Ctrl, 1);
-  for (const std::u16string& file : reader.tempFiles) std::filesystem::remove(plat::ToUtf8(file));
 }
 
 }  // namespace

@@ -107,21 +107,24 @@ TEST(KmlReadLinks, KmzLinkIsUnpacked) {
   const std::string path = scratch.Write(
       "doc.kml", Kml("<Document><name>top</name><NetworkLink><Link><href>pack.kmz</href></Link></NetworkLink>"
                      "</Document>"));
-  KmlReader reader;
-  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
-  ASSERT_EQ(reader.folders.size(), 2u);
-  EXPECT_EQ(reader.folders[0].name, u"top");  // the link has no name: the container's
-  EXPECT_EQ(reader.folders[0].parentId, reader.folders[1].id);
-  EXPECT_EQ(reader.folders[0].placemarks.size(), 1u);
-  EXPECT_EQ(reader.tempFiles.size(), 2u);
-  // The overlay image resolves to the extracted entry.
-  ASSERT_EQ(reader.groundOverlays.size(), 1u);
-  const std::u16string image = reader.groundOverlays[0].href;
-  EXPECT_TRUE(reader.tempFiles.count(image)) << plat::ToUtf8(image);
-  for (const std::u16string& file : reader.tempFiles) {
-    EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(file)));
-    std::filesystem::remove(plat::ToUtf8(file));
+  std::vector<std::u16string> files;
+  {
+    KmlReader reader;
+    ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+    ASSERT_EQ(reader.folders.size(), 2u);
+    EXPECT_EQ(reader.folders[0].name, u"top");  // the link has no name: the container's
+    EXPECT_EQ(reader.folders[0].parentId, reader.folders[1].id);
+    EXPECT_EQ(reader.folders[0].placemarks.size(), 1u);
+    EXPECT_EQ(reader.tempFiles.size(), 2u);
+    // The overlay image resolves to the extracted entry.
+    ASSERT_EQ(reader.groundOverlays.size(), 1u);
+    const std::u16string image = reader.groundOverlays[0].href;
+    EXPECT_TRUE(reader.tempFiles.count(image)) << plat::ToUtf8(image);
+    files.assign(reader.tempFiles.begin(), reader.tempFiles.end());
+    for (const std::u16string& file : files) EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(file)));
   }
+  // They go with the reader.
+  for (const std::u16string& file : files) EXPECT_FALSE(TestScratch::Exists(plat::ToUtf8(file)));
 }
 
 TEST(KmlReadLinks, ImageLinkIsNotRead) {
@@ -157,7 +160,6 @@ TEST(KmlReadLinks, LoadKeptLink) {
   ASSERT_EQ(reader.LoadNetworkLink(u"sub/linked.kml", nullptr), 1);
   ASSERT_EQ(reader.folders.size(), 1u);
   EXPECT_EQ(reader.folders[0].name, u"inner doc");
-  for (const std::u16string& file : reader.tempFiles) std::filesystem::remove(plat::ToUtf8(file));
   KmlReader none;
   EXPECT_EQ(none.LoadNetworkLink(u"nowhere.kml", nullptr), 0);
 }
