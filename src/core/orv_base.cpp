@@ -136,7 +136,10 @@ int OrvBase::GetObjectId() const { return m_objectId; }
 
 std::u16string OrvBase::GetPathName() {
   if (IsUntitled()) return std::u16string();
-  if (!m_path.empty() && m_path[0] != u'.') m_path = CanonicalizePath(m_path);
+  // A web address ("http://...") is no file path: folding its "//" would
+  // break it.
+  if (!m_path.empty() && m_path[0] != u'.' && m_path.find(u"://") == std::u16string::npos)
+    m_path = CanonicalizePath(m_path);
   return m_path;
 }
 

@@ -88,7 +88,8 @@ class CNewPrjDlg {
 // when it holds no sheet).
 int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message);
 
-// The longitude/latitude rectangle of the coordinates of a KML file or of
-// the KML documents of a KMZ archive (the last one wins); 0 when it cannot
-// be read or holds no coordinates.
+// The longitude/latitude rectangle of a KML file or of the last KML document
+// of a KMZ archive: the fit extent of the document imported as a temporary
+// project (its layers' extents in whole minutes of arc); 0 when it cannot be
+// read or gives no layer.
 int ReadKmlArea(const std::u16string& path, LonLatRect* area);

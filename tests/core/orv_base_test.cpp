@@ -89,6 +89,7 @@ TEST(OrvBase, PathsAndBackupNames) {
       {u"\\\\srv\\share\\d\\..\\a.nav", u"\\\\srv\\share\\a.nav"},
       {u"./rel/../a.nav", u"./rel/../a.nav"},
       {u"sub/./a.nav", u"sub/a.nav"},
+      {u"http://example.com/tiles/a.png", u"http://example.com/tiles/a.png"},
   };
   for (const Case& c : cases) {
     OrvBase item;

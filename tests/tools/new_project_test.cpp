@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/orv_bookmark.h"
 
 #include <QBuffer>
@@ -42,12 +44,20 @@ class NewProject : public project_def_fixture::NewProjectFixture {
 // A small KML area inside one zoom-18 tile near Tokyo Station.
 constexpr double kWest = 139.7670, kSouth = 35.6810, kEast = 139.7672, kNorth = 35.6811;
 
-std::string AreaKml() {
+std::string AreaKml(double west = kWest, double south = kSouth, double east = kEast, double north = kNorth) {
   return plat::ToUtf8(plat::Format(
       u"<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><Polygon>"
       u"<outerBoundaryIs><LinearRing><coordinates>%.4f,%.4f,0 %.4f,%.4f,0 %.4f,%.4f,0 %.4f,%.4f,0</coordinates>"
       u"</LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>",
-      kWest, kSouth, kEast, kSouth, kEast, kNorth, kWest, kSouth));
+      west, south, east, south, east, north, west, south));
+}
+
+// The area a KML gives: its objects' bounds widened outwards to whole
+// minutes of arc (an east or north edge inside a minute goes to the next).
+LonLatRect WholeMinutes(const LonLatRect& r) {
+  const double m = 1.0 / 60;
+  return {std::floor(r.x1 / m) * m, std::floor(r.y1 / m) * m, std::ceil(r.x2 / m + 1e-9) * m,
+          std::ceil(r.y2 / m + 1e-9) * m};
 }
 
 const char* kRoadTile = R"({"type":"FeatureCollection","features":[
@@ -117,8 +127,9 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   ASSERT_TRUE(bank->GetBoundingRect(&extent));
   // The area's centre in zone IX as PROJ gives it (northing, easting).
   double northing = 0, easting = 0;
-  const std::string proj = RunCommand(plat::ToUtf8(plat::Format(
-      u"echo '%.6f %.6f' | cs2cs EPSG:4326 EPSG:6677 -f %%.3f", (kSouth + kNorth) / 2, (kWest + kEast) / 2)));
+  const LonLatRect kmlArea = WholeMinutes(area);
+  const std::string proj = RunCommand(plat::ToUtf8(plat::Format(u"echo '%.6f %.6f' | cs2cs EPSG:4326 EPSG:6677 -f %%.3f",
+                                                                (kmlArea.y1 + kmlArea.y2) / 2, (kmlArea.x1 + kmlArea.x2) / 2)));
   ASSERT_EQ(std::sscanf(proj.c_str(), "%lf %lf", &northing, &easting), 2) << proj;
   EXPECT_NEAR((extent.x1 + extent.x2) / 2, easting, 1.0);
   EXPECT_NEAR((extent.y1 + extent.y2) / 2, northing, 1.0);
@@ -126,8 +137,8 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   const OrvBookMark* initial = project->GetBookmarkList()->GetSelected();
   ASSERT_TRUE(initial);
   EXPECT_EQ(initial->epsg, 6668);
-  EXPECT_NEAR(initial->view.cx, (kWest + kEast) / 2, 1e-9);
-  EXPECT_NEAR(initial->view.height, kNorth - kSouth, 1e-9);
+  EXPECT_NEAR(initial->view.cx, (kmlArea.x1 + kmlArea.x2) / 2, 1e-9);
+  EXPECT_NEAR(initial->view.height, kmlArea.y2 - kmlArea.y1, 1e-9);
 }
 
 // With the display mode's web-tile switch at 30 and compositions in the
@@ -248,30 +259,42 @@ std::string PngTile(QColor colour) {
 }
 
 TEST_F(NewProject, PyramidModeWritesOneGeoTiffFromTheZoomsItHolds) {
-  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  // The KML area is the whole-minute cell around the small box: its zoom-18
+  // tiles give the pyramid's size, and levels from zoom 18 down until a side
+  // would drop below 32 pixels.
+  const LonLatRect area = WholeMinutes({kWest, kSouth, kEast, kNorth});
+  const TileRange finest = TileRangeOf(area, 18);
+  const int width = (finest.x1 - finest.x0) * 256, height = (finest.y1 - finest.y0) * 256;
+  const int levels = PyramidLevelCount(width, height);
+  ASSERT_GE(levels, 4);
+  const int firstZoom = 18 - levels + 1;
   LoopbackHttpServer server;
-  // A one-tile area: 256 x 256 pixels, 4 levels from zooms 18 down to 15.
-  const QColor colours[] = {QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220), QColor(240, 200, 0)};
+  auto colourOf = [](int z) { return QColor(20 * (z - 8), 100 + 5 * z, 250 - 10 * z); };
+  int pyramidTiles = 0;
   for (int z = 9; z <= 18; ++z) {
     const TileRange range = TileRangeOf(area, z);
-    server.Route(plat::ToUtf8(plat::Format(u"/tiles/%d/%d/%d.png", z, range.x0, range.y0)),
-                 {200, "", z >= 15 ? PngTile(colours[18 - z]) : "zoom " + std::to_string(z)});
+    const std::string tile = z >= firstZoom ? PngTile(colourOf(z)) : "zoom " + std::to_string(z);
+    for (int x = range.x0; x < range.x1; ++x)
+      for (int y = range.y0; y < range.y1; ++y)
+        server.Route(plat::ToUtf8(plat::Format(u"/tiles/%d/%d/%d.png", z, x, y)), {200, "", tile});
+    if (z >= firstZoom) pyramidTiles += static_cast<int>(range.Count());
   }
   server.Start();
   GsiTileCatalogueAdd(u"loop", u"loopback", 9, 18, u"test", plat::FromUtf8(server.Url("/tiles/")), u"png", 0, 0);
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"TMAX", 1000000);
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
   tool.wai = tool.tiff = 1;
   tool.tileMap = u"loop";
   ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
-  EXPECT_EQ(server.Requests(), 4) << "zooms 9 to 14 are not fetched";
+  EXPECT_EQ(server.Requests(), pyramidTiles) << "zooms below the pyramid's are not fetched";
   const std::string tif = scratch.Path("out/site/CJBK/site.tif");
   ASSERT_TRUE(TestScratch::Exists(tif));
   // GDAL reads the levels as overviews, the georeference as the zoom-18
-  // tile on JGD2011, and each level's colour as its zoom's tile.
-  TileLonLatRect tile;
-  const TileRange finest = TileRangeOf(area, 18);
-  TileToLonLatRect(finest.x0, finest.y0, 18, &tile);
+  // tiles on JGD2011, and each level's colour as its zoom's tiles.
+  TileLonLatRect first, last;
+  TileToLonLatRect(finest.x0, finest.y0, 18, &first);
+  TileToLonLatRect(finest.x1 - 1, finest.y1 - 1, 18, &last);
   const std::string read = RunPython(scratch, R"(
 import sys
 from osgeo import gdal, osr
@@ -288,16 +311,23 @@ def colour(level):
     bands = band if level == 0 else [b.GetOverview(level - 1) for b in band]
     x, y = bands[0].XSize // 2, bands[0].YSize // 2
     return '/'.join(str(b.ReadAsArray(x, y, 1, 1)[0][0]) for b in bands)
-print(' '.join(colour(l) for l in range(4)))
-)", "'" + tif + "'");
+print(' '.join(colour(l) for l in range(int(sys.argv[2]))))
+)", "'" + tif + "' " + std::to_string(levels));
+  std::u16string overviews, colours;
+  for (int level = 1; level < levels; ++level)
+    overviews += plat::Format(u"%s%dx%d", level > 1 ? u" " : u"", width >> level, height >> level);
+  for (int level = 0; level < levels; ++level) {
+    const QColor c = colourOf(18 - level);
+    colours += plat::Format(u"%s%d/%d/%d", level ? u" " : u"", c.red(), c.green(), c.blue());
+  }
   const std::string expected = plat::ToUtf8(plat::Format(
-      u"256 256 3\n128x128 64x64 32x32\n6668\n%.7f %.7f %.7f %.7f\n", std::min(tile.x1, tile.x2),
-      std::max(tile.y1, tile.y2), std::max(tile.x1, tile.x2), std::min(tile.y1, tile.y2)));
-  EXPECT_EQ(read.substr(0, read.rfind('\n', read.size() - 2) + 1), expected) << read;
-  EXPECT_NE(read.find("200/0/0 0/160/0 0/0/220 240/200/0"), std::string::npos) << read;
+      u"%d %d %d\n%s\n6668\n%.7f %.7f %.7f %.7f\n%s\n", width, height, levels - 1, overviews.c_str(),
+      std::min(first.x1, first.x2), std::max(first.y1, first.y2), std::max(last.x1, last.x2),
+      std::min(last.y1, last.y2), colours.c_str()));
+  EXPECT_EQ(read, expected) << read;
   const std::string info = RunCommand("tiffinfo '" + tif + "' 2>&1");
   EXPECT_NE(info.find("PageName: loop Zoom18"), std::string::npos) << info;
-  EXPECT_NE(info.find("PageName: loop Zoom15"), std::string::npos) << info;
+  EXPECT_NE(info.find(plat::ToUtf8(plat::Format(u"PageName: loop Zoom%02d", firstZoom))), std::string::npos) << info;
   EXPECT_NE(info.find("Tile Width: 256 Tile Length: 256"), std::string::npos) << info;
   EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
 
@@ -308,7 +338,7 @@ print(' '.join(colour(l) for l in range(4)))
   ASSERT_EQ(images->GetImageCount(), 1);
   EXPECT_EQ(plat::ToUtf8(images->GetImagePath(images->GetImage(0))), tif);
   EXPECT_EQ(images->GetImage(0)->f.state, kWaiImageTiledPyramid);
-  EXPECT_EQ(images->GetImage(0)->f.header.biWidth, 256);
+  EXPECT_EQ(images->GetImage(0)->f.header.biWidth, width);
   EXPECT_EQ(images->GetLoadKind(0), 2);
 }
 
@@ -374,8 +404,8 @@ TEST_F(NewProject, ACancelledPyramidRunLeavesNoUnfinishedGeoTiff) {
   ASSERT_GE(TileRangeOf(area, 18).Count(), 10);
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write(
-      "area.kml", "<kml><Placemark><LineString><coordinates>139.7670,35.6800 139.7720,35.6830</coordinates>"
-                  "</LineString></Placemark></kml>"));
+      "area.kml", "<kml><Document><Placemark><LineString><coordinates>139.7670,35.6800 139.7720,35.6830</coordinates>"
+                  "</LineString></Placemark></Document></kml>"));
   tool.wai = tool.tiff = 1;
   QyWriteProfileInt(CNewPrjDlg::kSection, u"TMAX", 1000000);
   CancellingHost cancelling;
@@ -397,10 +427,34 @@ TEST(PyramidGeoTiff, LevelsHalveWhileBothSidesAreAtLeast32) {
     EXPECT_EQ(PyramidLevelCount(c.width, c.height), c.levels) << c.width << "x" << c.height;
 }
 
+// The area of a KMZ comes from its last ".kml" entry, through the import:
+// whole minutes around the objects of its Document.
+TEST(KmlArea, LastKmlOfAKmzAndWholeMinutes) {
+  TestScratch scratch;
+  scratch.Write("first.kml", AreaKml(130.1, 33.1, 130.2, 33.2));
+  scratch.Write("second.kml", AreaKml(139.7670, 35.6810, 139.7672, 35.6811));
+  const std::string zip = "cd '" + scratch.Path() +
+                          "' && /usr/bin/python3 -c 'import zipfile\nz=zipfile.ZipFile(\"area.kmz\",\"w\")\n"
+                          "z.write(\"first.kml\")\nz.write(\"second.kml\")\nz.close()'";
+  ASSERT_EQ(std::system(zip.c_str()), 0);
+  LonLatRect area;
+  ASSERT_EQ(ReadKmlArea(scratch.Wide("area.kmz"), &area), 1);
+  const LonLatRect expected = WholeMinutes({139.7670, 35.6810, 139.7672, 35.6811});
+  EXPECT_NEAR(area.x1, expected.x1, 1e-9);
+  EXPECT_NEAR(area.y1, expected.y1, 1e-9);
+  EXPECT_NEAR(area.x2, expected.x2, 1e-9);
+  EXPECT_NEAR(area.y2, expected.y2, 1e-9);
+  // Placemarks outside any Document or Folder give no area.
+  scratch.Write("bare.kml", "<kml><Placemark><Point><coordinates>139,35</coordinates></Point></Placemark></kml>");
+  EXPECT_EQ(ReadKmlArea(scratch.Wide("bare.kml"), &area), 0);
+  EXPECT_EQ(ReadKmlArea(scratch.Wide("missing.kml"), &area), 0);
+}
+
 TEST_F(NewProject, TooLargeAKmlAreaSetsNoArea) {
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write(
-      "wide.kml", "<kml><Placemark><LineString><coordinates>128,30 140,31</coordinates></LineString></Placemark></kml>"));
+      "wide.kml",
+      "<kml><Document><Placemark><LineString><coordinates>128,30 140,31</coordinates></LineString></Placemark></Document></kml>"));
   tool.wai = 1;
   ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1);
   EXPECT_NE(host.informed.find(u"KMLファイルでの範囲指定の領域大きすぎます\r\n"), std::u16string::npos);

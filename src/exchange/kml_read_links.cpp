@@ -1,0 +1,303 @@
+// KmlReader: network links. A link to a folder address is only listed, a
+// link with a level-of-detail region is kept for the caller to load later,
+// and any other link is fetched at once (local file, relative to the
+// document, or over HTTP), unpacked when it is a KMZ archive, read by a
+// nested reader and taken over into this one. Fetched content is only
+// parsed as KML; nothing of it is run.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "exchange/exchange_file.h"
+#include "exchange/exchange_helpers.h"
+#include "exchange/kml_read.h"
+#include "foundation/qy_base64.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_name.h"
+#include "foundation/qy_unzip.h"
+#include "net/qy_http_impl.h"
+#include "net/xml_text_compare.h"
+#include "platform/plat_file.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+bool Is(const std::u16string& name, const char16_t* wanted) { return XmlEqualsNoCase(name, wanted); }
+
+bool HasWebScheme(const std::u16string& href) {
+  return href.find(u"http://") != std::u16string::npos || href.find(u"https://") != std::u16string::npos;
+}
+
+bool EndsWithKmz(const std::u16string& href) {
+  return href.size() >= 4 && ExchangeSameNoCase(std::u16string_view(href).substr(href.size() - 4), u".kmz");
+}
+
+std::u16string UpToLastSlash(const std::u16string& text) {
+  const size_t slash = text.rfind(u'/');
+  return slash == std::u16string::npos ? std::u16string() : text.substr(0, slash + 1);
+}
+
+// Whether the bytes at the file's start are the signature of a raster image
+// (PNG, JPEG, GIF, BMP, TIFF).
+bool StartsLikeImage(CFile* file) {
+  unsigned char head[8] = {};
+  file->SeekToBegin();
+  const unsigned got = file->Read(head, sizeof head);
+  file->SeekToBegin();
+  if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return true;
+  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return true;
+  if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return true;
+  if (got >= 2 && head[0] == 'B' && head[1] == 'M') return true;
+  if (got >= 4 && (std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0)) return true;
+  return false;
+}
+
+// Copies the file whole into a new temporary file; its path, empty when it
+// cannot be made.
+std::u16string CopyToTemp(CFile* file, const std::u16string& extension) {
+  const std::u16string path = QyMakeUniquePath(u"kml", extension);
+  if (path.empty()) return {};
+  ExchangeFile copy;
+  if (!copy.Create(path)) return {};
+  file->SeekToBegin();
+  char buffer[65536];
+  for (unsigned got; (got = file->Read(buffer, sizeof buffer)) > 0;) copy.Write(buffer, got);
+  if (!copy.Close()) {
+    ExchangeRemoveFile(path);
+    return {};
+  }
+  return path;
+}
+
+}  // namespace
+
+std::u16string KmlCollapseDotDot(const std::u16string& address) {
+  std::u16string text = address;
+  for (;;) {
+    const size_t at = text.find(u"/..");
+    if (at == std::u16string::npos || at == 0) return text;
+    std::u16string left = text.substr(0, at);
+    const size_t slash = left.rfind(u'/');
+    // A first folder name goes with its "/../" whole, so that a relative
+    // address stays relative.
+    text = slash == std::u16string::npos ? text.substr(std::min(at + 4, text.size()))
+                                         : left.substr(0, slash) + text.substr(at + 3);
+  }
+}
+
+int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::vector<std::u16string>& others) {
+  QyUnzip unzip(0);
+  unzip.m_deleteFlag = 0;
+  if (unzip.Open(archive) <= 0) return 0;
+  std::vector<std::u16string> names;
+  unzip.GetEntryNames(names);
+  for (const std::u16string& name : names) {
+    std::u16string extracted;
+    if (!unzip.ExtractToTemp(name, extracted)) continue;
+    if (name.find(u".kml") != std::u16string::npos) document = extracted;
+    else others.push_back(extracted);
+  }
+  return static_cast<int>(others.size());
+}
+
+int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string& user,
+               const std::u16string& pass) {
+  if (!file) return 0;
+  const bool web = address.rfind(u"http://", 0) == 0 || address.rfind(u"https://", 0) == 0 ||
+                   address.rfind(u"HTTP://", 0) == 0 || address.rfind(u"HTTPS://", 0) == 0;
+  if (!web) return 0;
+  QyHttpImpl http;
+  std::u16string headers;
+  if (!user.empty()) {
+    const std::string credentials = plat::ToUtf8(user) + ":" + plat::ToUtf8(pass);
+    headers = u"Authorization: Basic " + QyBase64Encode(credentials.data(), credentials.size()) + u"\r\n";
+  }
+  // Always from the server, never from a cache on the way.
+  headers += u"Cache-Control: no-cache\r\nPragma: no-cache\r\n";
+  const int status = http.DownloadToFile(address, &headers, file, 0, nullptr);
+  if (status <= 0) return 0;
+  if (status == 200) file->SeekToBegin();
+  return status;
+}
+
+std::u16string KmlReader::KeptLinkHref(const std::u16string& href) const {
+  return HasWebScheme(href) ? href : KmlCollapseDotDot(baseUrl + href);
+}
+
+int KmlReader::HandleNetworkLink(KmlFolder& folder) {
+  const std::u16string elementName = GetQualifiedName();
+  KmlNetworkLink link;
+  link.folderId = folder.id;
+  link.name = folder.name;
+  if (IsEmptyElement()) return 1;
+  int lodSeen = 0;
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0) return -1;
+    if (node == 3) continue;
+    const std::u16string name = GetQualifiedName();
+    if (node == 2) {
+      if (!Is(name, elementName.c_str())) continue;
+      if (lodSeen && (link.minLodPixels > 0 || link.maxLodPixels > 0)) regionLinks.push_back(link);
+      return 1;
+    }
+    if (Is(name, u"name")) {
+      link.name = ReadValue();
+    } else if (Is(name, u"visibility")) {
+      link.visibility = ReadIntValue();
+      lodSeen = 1;
+    } else if (Is(name, u"minLodPixels")) {
+      link.minLodPixels = ReadIntValue();
+      lodSeen = 1;
+    } else if (Is(name, u"maxLodPixels")) {
+      link.maxLodPixels = ReadIntValue();
+    } else if (ReadBoxEdge(name, link.region)) {
+    } else if (Is(name, u"href")) {
+      HandleLinkHref(ReadValue(), folder, link, lodSeen);
+    }
+  }
+}
+
+CFile* KmlReader::OpenLinkDocument(const std::u16string& href, std::u16string& linkFolder,
+                                   std::u16string& downloaded) {
+  linkFolder = UpToLastSlash(href);
+  if (CFile* file = QyOpenMemFile(href)) return file;
+  if (!baseUrl.empty() || !href.empty()) {
+    const std::u16string joined = baseUrl + href;
+    if (CFile* file = baseUrl.empty() ? nullptr : QyOpenMemFile(joined)) {
+      linkFolder = UpToLastSlash(joined);
+      return file;
+    }
+  }
+  if (!filePath.empty()) {
+    // Found beside this document: its own links resolve from there too.
+    const std::u16string joined = QySplitPath(filePath).GetFolder() + href;
+    if (CFile* file = QyOpenMemFile(joined)) {
+      linkFolder = UpToLastSlash(joined);
+      return file;
+    }
+  }
+  // Last, a download with the reader's credentials.
+  std::u16string path = QyMakeUniquePath(u"kml", u".tmp");
+  if (path.empty()) return nullptr;
+  auto target = std::make_unique<CFile>();
+  if (!target->Open(path, CFile::modeCreate | CFile::modeReadWrite)) return nullptr;
+  const int status = KmlHttpGet(target.get(), href, userName, password);
+  if (status != 200 || target->GetLength() == 0) {
+    target->Close();
+    ExchangeRemoveFile(path);
+    return nullptr;
+  }
+  downloaded = path;
+  return target.release();
+}
+
+void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, KmlNetworkLink& link, int& lodSeen) {
+  if (link.minLodPixels == 0) link.minLodPixels = folder.minLodPixels;
+  if (link.maxLodPixels == -1) link.maxLodPixels = folder.maxLodPixels;
+  if (link.minLodPixels > 0 || link.maxLodPixels >= 0) lodSeen = 1;
+  if (link.region.Width() <= 0 || link.region.Height() <= 0) link.region = folder.region;
+  if (!href.empty() && href.back() == u'/') {
+    folderLinks.push_back(href);
+    return;
+  }
+  if ((link.minLodPixels > 0 || link.maxLodPixels > 0) && link.region.Width() > 0 && link.region.Height() > 0) {
+    link.href = KeptLinkHref(href);
+    return;
+  }
+  // Documents that link to each other would be fetched without end.
+  if (linkDepth >= kMaxLinkDepth || href.empty()) return;
+  std::u16string linkFolder, downloaded;
+  std::unique_ptr<CFile> file(OpenLinkDocument(href, linkFolder, downloaded));
+  if (!file) return;
+  if (StartsLikeImage(file.get())) {
+    file->Close();
+    if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
+    link.href = KeptLinkHref(href);
+    return;
+  }
+  const std::u16string copy = CopyToTemp(file.get(), EndsWithKmz(href) ? u".kmz" : u".kml");
+  file->Close();
+  file.reset();
+  if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
+  if (copy.empty()) return;
+  std::u16string document = EndsWithKmz(href) ? href : copy;
+  if (EndsWithKmz(href)) {
+    QyUnzip unzip(0);
+    unzip.m_deleteFlag = 0;
+    if (unzip.Open(copy) > 0) {
+      std::vector<std::u16string> names;
+      unzip.GetEntryNames(names);
+      for (const std::u16string& name : names) {
+        std::u16string extracted;
+        if (!unzip.ExtractToTemp(name, extracted)) continue;
+        AddTempFile(extracted);
+        if (ExchangeSameNoCase(QySplitPath(extracted).Ext(), u".kml")) document = extracted;
+      }
+    }
+  }
+  {
+    KmlReader nested;
+    nested.userName = userName;
+    nested.password = password;
+    nested.baseUrl = KmlCollapseDotDot(linkFolder);
+    nested.linkDepth = linkDepth + 1;
+    if (nested.ReadFile(document, progress) == 1) TakeOver(nested, folder, link);
+    // The taken-over records may point to the nested reader's files.
+    tempFiles.merge(nested.tempFiles);
+    nested.tempFiles.clear();
+  }
+  ExchangeRemoveFile(copy);
+}
+
+void KmlReader::TakeOver(KmlReader& nested, const KmlFolder& folder, const KmlNetworkLink& link) {
+  for (KmlFolder& taken : nested.folders) {
+    taken.name = link.name.empty() ? folder.name : link.name;
+    if (taken.parentId == 0) taken.parentId = folder.id;
+    taken.level += folder.level + 1;
+    if (taken.visibility != 0) taken.visibility = link.visibility;
+    taken.minLodPixels = std::max({taken.minLodPixels, link.minLodPixels, folder.minLodPixels});
+    taken.maxLodPixels = std::min({taken.maxLodPixels, link.maxLodPixels, folder.maxLodPixels});
+    if (taken.region.Width() <= 0 || taken.region.Height() <= 0)
+      taken.region = link.region.Width() > folder.region.Width() ? link.region : folder.region;
+    folders.push_back(std::move(taken));
+  }
+  for (KmlGroundOverlay& overlay : nested.groundOverlays) {
+    overlay.linkName = link.name;
+    if (overlay.visibility != 0) overlay.visibility = link.visibility;
+    groundOverlays.push_back(std::move(overlay));
+  }
+  for (auto& entry : nested.styleMaps) styleMaps.insert(entry);
+  for (auto& entry : nested.styles) styles.insert(entry);
+  for (auto& entry : nested.schemas) schemas.insert(entry);
+  folderLinks.insert(folderLinks.end(), nested.folderLinks.begin(), nested.folderLinks.end());
+  regionLinks.insert(regionLinks.end(), nested.regionLinks.begin(), nested.regionLinks.end());
+}
+
+int KmlReader::LoadNetworkLink(const std::u16string& href, QyProgress* progressObject) {
+  if (progressObject) progressObject->SetText((!baseUrl.empty() ? baseUrl : href).c_str());
+  std::u16string linkFolder, downloaded;
+  std::unique_ptr<CFile> file(OpenLinkDocument(href, linkFolder, downloaded));
+  if (!file) return 0;
+  const std::u16string copy = CopyToTemp(file.get(), EndsWithKmz(href) ? u".kmz" : u".kml");
+  file->Close();
+  file.reset();
+  if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
+  if (copy.empty()) return 0;
+  std::u16string document = copy;
+  if (EndsWithKmz(href)) {
+    std::vector<std::u16string> others;
+    document.clear();
+    KmlExtractKmz(copy, document, others);
+    AddTempFiles(others);
+    if (!document.empty()) AddTempFile(document);
+    ExchangeRemoveFile(copy);
+  } else {
+    // The copy is the document: it must outlive the reading.
+    AddTempFile(copy);
+  }
+  baseUrl = KmlCollapseDotDot(linkFolder);
+  return document.empty() ? 0 : ReadFile(document, progressObject);
+}

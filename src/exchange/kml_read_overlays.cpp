@@ -1,0 +1,147 @@
+// KmlReader: ground and screen overlays, and the resolving of the icon and
+// overlay image addresses a document gives.
+#include "exchange/kml_read.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/qy_split_path.h"
+#include "net/xml_text_compare.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+bool Is(const std::u16string& name, const char16_t* wanted) { return XmlEqualsNoCase(name, wanted); }
+
+std::u16string Trimmed(const std::u16string& text) {
+  auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && space(text[begin])) ++begin;
+  while (end > begin && space(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool CanOpen(const std::u16string& path) {
+  std::FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+void ReadScreenXY(const QyXmlReader& reader, KmlScreenXY& xy) {
+  for (int i = 0; i < reader.GetAttributeCount(); ++i) {
+    const std::u16string& name = reader.GetAttributeName(i);
+    if (name == u"x") xy.x = reader.GetAttributeValue(i);
+    else if (name == u"y") xy.y = reader.GetAttributeValue(i);
+    else if (name == u"xunits") xy.xunits = reader.GetAttributeValue(i);
+    else if (name == u"yunits") xy.yunits = reader.GetAttributeValue(i);
+  }
+}
+
+}  // namespace
+
+std::u16string KmlResolveHref(const std::u16string& href, const std::u16string& baseUrl,
+                              const std::u16string& documentPath) {
+  if (href.empty()) return {};
+  const std::u16string folder = QySplitPath(documentPath).GetFolder();
+  if (baseUrl.empty() && href[0] == u'.') {
+    const std::u16string joined = folder + href;
+    if (CanOpen(joined)) return joined;
+  }
+  if (href.find(u"http") == std::u16string::npos && href[0] != u'/') {
+    const std::u16string joined = folder + href;
+    if (CanOpen(joined)) return joined;
+    std::u16string backslashed = joined;
+    std::replace(backslashed.begin(), backslashed.end(), u'/', u'\\');
+    if (CanOpen(backslashed)) return backslashed;
+  }
+  return href;
+}
+
+int KmlReader::ReadGroundOverlay(KmlFolder& folder) {
+  KmlGroundOverlay overlay;
+  overlay.folderId = folder.id;
+  overlay.name = folder.name;
+  if (IsEmptyElement()) {
+    overlay.visibility = folder.visibility;
+    groundOverlays.push_back(std::move(overlay));
+    return 1;
+  }
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0) return -1;
+    if (node == 3) continue;
+    const std::u16string name = GetLocalName();
+    if (node == 2) {
+      if (!Is(name, u"GroundOverlay")) continue;
+      overlay.visibility = folder.visibility;
+      groundOverlays.push_back(std::move(overlay));
+      return 1;
+    }
+    if (Is(name, u"name")) {
+      overlay.name = Trimmed(ReadValue());
+      if (folder.name.empty()) folder.name = overlay.name;
+    } else if (Is(name, u"x") || Is(name, u"y") || Is(name, u"w") || Is(name, u"h")) {
+      int32_t* field = Is(name, u"x") ? &overlay.x : Is(name, u"y") ? &overlay.y : Is(name, u"w") ? &overlay.w : &overlay.h;
+      if (IsEmptyElement() || Read() <= 0) continue;
+      if (GetNodeType() == QyXmlReaderText) *field = KmlTextToInt(GetValue());
+    } else if (Is(name, u"href")) {
+      overlay.href = KmlResolveHref(ReadValue(), baseUrl, filePath);
+    } else if (Is(name, u"drawOrder")) {
+      overlay.drawOrder = ReadIntValue();
+    } else if (ReadBoxEdge(name, overlay.box)) {
+    } else if (Is(name, u"rotation")) {
+      overlay.rotation = ReadRealValue();
+    } else if (Is(name, u"coordinates")) {
+      std::vector<_FPOINT> corners;
+      if (KmlParseCoordinates(ReadValue(), corners) == 4) {
+        // KML gives lower left, lower right, upper right, upper left; the
+        // quad runs lower left, upper left, upper right, lower right.
+        overlay.quad[0] = corners[0];
+        overlay.quad[1] = corners[3];
+        overlay.quad[2] = corners[2];
+        overlay.quad[3] = corners[1];
+        overlay.hasQuad = 1;
+      }
+    }
+  }
+}
+
+int KmlReader::ReadScreenOverlay(KmlFolder& folder) {
+  KmlScreenOverlay overlay;
+  overlay.folderId = folder.id;
+  for (int i = 0; i < GetAttributeCount(); ++i)
+    if (GetAttributeName(i) == u"id") overlay.id = GetAttributeValue(i);
+  auto finish = [&] {
+    overlay.minLodPixels = folder.minLodPixels;
+    overlay.maxLodPixels = folder.maxLodPixels;
+    overlay.region = folder.region;
+    screenOverlays.push_back(std::move(overlay));
+    return 1;
+  };
+  if (IsEmptyElement()) return finish();
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0) return -1;
+    if (node == 3) continue;
+    const std::u16string name = GetQualifiedName();
+    if (node == 2) {
+      if (Is(name, u"ScreenOverlay")) return finish();
+      continue;
+    }
+    if (Is(name, u"name")) {
+      overlay.name = ReadValue();
+      if (folder.name.empty()) folder.name = overlay.name;
+    } else if (Is(name, u"href")) {
+      overlay.href = KmlResolveHref(ReadValue(), baseUrl, filePath);
+    } else if (Is(name, u"overlayXY")) {
+      ReadScreenXY(*this, overlay.overlayXY);
+    } else if (Is(name, u"screenXY")) {
+      ReadScreenXY(*this, overlay.screenXY);
+    } else if (Is(name, u"size")) {
+      ReadScreenXY(*this, overlay.size);
+    } else if (Is(name, u"rotation")) {
+      overlay.rotation = ReadRealValue();
+    }
+  }
+}

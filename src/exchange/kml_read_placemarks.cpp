@@ -1,0 +1,246 @@
+// KmlReader: placemarks and their geometry (points, lines, rings, polygons
+// with holes, multi-geometries and gx tracks), attributes and links; the
+// coordinate texts of KML.
+#include "exchange/kml_read.h"
+
+#include "net/xml_text_compare.h"
+
+namespace {
+
+bool Is(const std::u16string& name, const char16_t* wanted) { return XmlEqualsNoCase(name, wanted); }
+
+bool IsTupleBreak(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+
+// Cuts the text at any of the separators, dropping empty parts.
+std::vector<std::u16string> Cut(const std::u16string& text, const std::u16string& separators) {
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  for (char16_t c : text) {
+    if (separators.find(c) != std::u16string::npos) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+std::u16string WithoutHash(std::u16string text) {
+  if (!text.empty() && text[0] == u'#') text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+int KmlParseCoordinates(const std::u16string& text, std::vector<_FPOINT>& points) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsTupleBreak(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsTupleBreak(text[i])) ++i;
+    if (i == start) continue;
+    const std::vector<std::u16string> parts = Cut(text.substr(start, i - start), u",\r\n");
+    if (parts.size() < 2) continue;
+    points.emplace_back(KmlTextToReal(parts[0]), KmlTextToReal(parts[1]), parts.size() > 2 ? KmlTextToReal(parts[2]) : 0);
+  }
+  return static_cast<int>(points.size());
+}
+
+int KmlParseCoord(const std::u16string& text, _FPOINT& point) {
+  const std::vector<std::u16string> parts = Cut(text, u" ,\r\n");
+  if (parts.size() < 2) return 0;
+  point.x = KmlTextToReal(parts[0]);
+  point.y = KmlTextToReal(parts[1]);
+  if (parts.size() > 2) point.z = KmlTextToReal(parts[2]);
+  return 1;
+}
+
+void KmlReader::ReadInlineStyle(const std::u16string& elementName, KmlPlacemark& placemark) {
+  KmlStyle style;
+  if (ReadStyle(elementName, style) != 1) return;
+  if (style.id.empty()) style.id = u"PM" + [](int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  }(++inlineStyleCount);
+  styles.emplace(style.id, style);
+  placemark.styleUrl = style.id;
+}
+
+bool KmlReader::ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& placemark, const KmlFieldMap& fields,
+                                   bool ownTexts, bool* position) {
+  if (Is(name, u"name")) {
+    placemark.name = ReadValue();
+    if (ownTexts) placemark.hasName = 1;
+  } else if (Is(name, u"description")) {
+    placemark.description = ReadValue();
+    if (ownTexts) placemark.hasDescription = 1;
+  } else if (Is(name, u"longitude")) {
+    placemark.point.x = ReadRealValue();
+    *position = true;
+  } else if (Is(name, u"latitude")) {
+    placemark.point.y = ReadRealValue();
+  } else if (Is(name, u"altitude")) {
+    placemark.point.z = ReadRealValue();
+  } else if (Is(name, u"Style")) {
+    ReadInlineStyle(name, placemark);
+  } else if (Is(name, u"styleUrl")) {
+    placemark.styleUrl = WithoutHash(ReadValue());
+  } else if (fields.count(name)) {
+    placemark.fieldValues.push_back(ReadValue());
+    placemark.fieldNames.push_back(name);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int KmlReader::NextPlacemarkNode(KmlPlacemark& placemark, std::u16string& lastStart, std::u16string& name) {
+  for (;;) {
+    const int node = ReadNode();
+    if (node < 0) return -1;
+    name = GetQualifiedName();
+    if (node == 3) {
+      // A description given as CDATA, or ending with it.
+      if (lastStart == u"description") placemark.description = GetValue();
+      continue;
+    }
+    if (node == 1) lastStart = name;
+    return node;
+  }
+}
+
+int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
+                             const KmlFieldMap& fields) {
+  ReportProgress();
+  if (cancelled) return -1;
+  // An empty placemark element holds nothing to store.
+  if (IsEmptyElement()) return 1;
+  bool hasGeometry = false;
+  std::u16string lastStart, name;
+  for (;;) {
+    const int node = NextPlacemarkNode(placemark, lastStart, name);
+    if (node < 0) return -1;
+    if (node == 2) {
+      if (!Is(name, elementName.c_str())) continue;
+      if (hasGeometry) folder.placemarks.push_back(placemark);
+      return 1;
+    }
+    if (ReadPlacemarkChild(name, placemark, fields, true, &hasGeometry)) {
+    } else if (Is(name, u"Polygon")) {
+      hasGeometry = true;
+      placemark.isPolygon = 1;
+      ReadPolygonBoundaries(name, placemark);
+    } else if (Is(name, u"coordinates")) {
+      KmlParseCoordinates(ReadValue(), placemark.coordinates);
+      hasGeometry = true;
+    } else if (Is(name, u"MultiGeometry")) {
+      placemark.multiGeometry = ++multiGeometryCount;
+      ReadMultiGeometry(name, folder, placemark, fields);
+      placemark.multiGeometry = 0;
+    } else if (Is(name, u"gx:MultiTrack")) {
+      placemark.multiGeometry = ++multiGeometryCount;
+      placemark.fieldNames.push_back(u"TIME");
+      placemark.fieldValues.emplace_back();
+      ReadTrack(name, folder, placemark);
+      placemark.multiGeometry = 0;
+    } else if (Is(name, u"Link")) {
+      ReadPlacemarkLink(placemark);
+    }
+  }
+}
+
+int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
+                                 const KmlFieldMap& fields) {
+  ReportProgress();
+  if (cancelled) return -1;
+  if (IsEmptyElement()) return 1;
+  bool pending = false;
+  std::u16string lastStart, name;
+  for (;;) {
+    const int node = NextPlacemarkNode(placemark, lastStart, name);
+    if (node < 0) return -1;
+    if (node == 2) {
+      if (pending && (Is(name, u"Point") || Is(name, u"LineString") || Is(name, u"Polygon"))) {
+        folder.placemarks.push_back(placemark);
+        placemark.coordinates.clear();
+        pending = false;
+      }
+      if (Is(name, elementName.c_str())) return 1;
+      continue;
+    }
+    if (ReadPlacemarkChild(name, placemark, fields, false, &pending)) {
+    } else if (Is(name, u"Polygon")) {
+      placemark.isPolygon = 1;
+      ReadPolygonBoundaries(name, placemark);
+      folder.placemarks.push_back(placemark);
+      placemark.coordinates.clear();
+      placemark.innerRings.clear();
+      pending = false;
+    } else if (Is(name, u"coordinates")) {
+      KmlParseCoordinates(ReadValue(), placemark.coordinates);
+      pending = true;
+    } else if (Is(name, u"MultiGeometry")) {
+      ReadMultiGeometry(name, folder, placemark, fields);
+    }
+  }
+}
+
+int KmlReader::ReadPolygonBoundaries(const std::u16string& elementName, KmlPlacemark& placemark) {
+  ReportProgress();
+  if (IsEmptyElement()) return 1;
+  int inner = 0;
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
+    if (Is(name, u"innerBoundaryIs")) {
+      ++inner;
+    } else if (Is(name, u"coordinates")) {
+      const std::u16string text = ReadValue();
+      if (inner == 0) {
+        KmlParseCoordinates(text, placemark.coordinates);
+      } else {
+        std::vector<_FPOINT> ring;
+        KmlParseCoordinates(text, ring);
+        placemark.innerRings.push_back(std::move(ring));
+      }
+    }
+  }
+  return 1;
+}
+
+int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark) {
+  ReportProgress();
+  if (cancelled) return -1;
+  if (IsEmptyElement()) return 1;
+  std::vector<_FPOINT> line;
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
+    if (Is(name, u"when")) {
+      std::u16string when = ReadValue();
+      if (!placemark.fieldValues.empty()) placemark.fieldValues.back() = std::move(when);
+    } else if (Is(name, u"gx:coord")) {
+      if (KmlParseCoord(ReadValue(), placemark.point)) {
+        folder.placemarks.push_back(placemark);
+        line.push_back(placemark.point);
+      }
+    }
+  }
+  if (line.size() > 1) {
+    placemark.coordinates = line;
+    folder.placemarks.push_back(placemark);
+  }
+  return 1;
+}
+
+int KmlReader::ReadPlacemarkLink(KmlPlacemark& placemark) {
+  if (IsEmptyElement()) return 1;
+  std::u16string name;
+  for (int step; (step = NextStartInside(u"Link", name)) != 0;) {
+    if (step < 0) return -1;
+    if (Is(name, u"href")) placemark.linkHref = ReadValue();
+  }
+  return 1;
+}

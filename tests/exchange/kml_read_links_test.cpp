@@ -1,0 +1,186 @@
+// Network links of the KML reader: listed folder links, kept region links,
+// linked documents and KMZ archives read and taken over, image links, and
+// the address helpers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../support/test_scratch.h"
+#include "exchange/kml_read.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+std::string Kml(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" + body +
+         "</kml>\n";
+}
+
+const std::string kLinked = Kml(
+    "<Document><name>inner doc</name><visibility>1</visibility>"
+    "<Style id=\"shared\"><LineStyle><width>5</width></LineStyle></Style>"
+    "<Style id=\"own\"><LineStyle><width>7</width></LineStyle></Style>"
+    "<Placemark><name>far</name><Point><coordinates>140,36</coordinates></Point></Placemark>"
+    "<GroundOverlay><name>g</name><Icon><href>img.png</href></Icon></GroundOverlay>"
+    "<ScreenOverlay><name>s</name></ScreenOverlay>"
+    "<NetworkLink><Link><href>http://example.com/tiles/</href></Link></NetworkLink>"
+    "</Document>");
+
+// Zips the files (name -> bytes) into an archive with Python's zipfile.
+bool Zip(const TestScratch& scratch, const std::string& archive, const std::vector<std::string>& names) {
+  std::string command = "cd '" + scratch.Path() + "' && /usr/bin/python3 -c 'import sys,zipfile\n"
+                        "z=zipfile.ZipFile(sys.argv[1],\"w\")\n"
+                        "[z.write(n) for n in sys.argv[2:]]\nz.close()' '" + archive + "'";
+  for (const std::string& name : names) command += " '" + name + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(KmlReadLinks, FolderLinksAreListedRegionLinksKept) {
+  TestScratch scratch;
+  const std::string path = scratch.Write(
+      "doc.kml",
+      Kml("<Document><name>top</name>"
+          "<NetworkLink><name>dir</name><Link><href>http://example.com/dir/</href></Link></NetworkLink>"
+          "<NetworkLink><name>tile</name><Region><LatLonAltBox><north>36</north><south>35</south><east>140</east>"
+          "<west>139</west></LatLonAltBox><Lod><minLodPixels>128</minLodPixels></Lod></Region>"
+          "<Link><href>sub/../t1.kml</href></Link></NetworkLink>"
+          "<NetworkLink><Region><Lod><minLodPixels>128</minLodPixels></Lod></Region>"
+          "<Link><href>missing.kml</href></Link></NetworkLink>"
+          "</Document>"));
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+  EXPECT_EQ(reader.folderLinks, std::vector<std::u16string>{u"http://example.com/dir/"});
+  ASSERT_EQ(reader.regionLinks.size(), 2u);
+  const KmlNetworkLink& kept = reader.regionLinks[0];
+  EXPECT_EQ(kept.name, u"tile");
+  EXPECT_EQ(kept.minLodPixels, 128);
+  EXPECT_EQ(kept.maxLodPixels, -1);
+  EXPECT_DOUBLE_EQ(kept.region.x1, 139);
+  EXPECT_DOUBLE_EQ(kept.region.y2, 36);
+  EXPECT_EQ(kept.href, u"t1.kml");
+  // Without a box (and none on the container) the link is fetched at once
+  // and still kept, with an empty address.
+  EXPECT_EQ(reader.regionLinks[1].href, u"");
+  EXPECT_EQ(reader.regionLinks[1].name, u"top");
+  std::vector<std::u16string> links;
+  EXPECT_EQ(reader.GetFolderLinks(links), u"top");
+  EXPECT_EQ(links.size(), 1u);
+  std::vector<KmlNetworkLink> regions;
+  EXPECT_EQ(reader.GetRegionLinks(regions), 2);
+}
+
+TEST(KmlReadLinks, RelativeLinkIsReadAndTakenOver) {
+  TestScratch scratch;
+  scratch.Write("sub/linked.kml", kLinked);
+  const std::string path = scratch.Write(
+      "doc.kml",
+      Kml("<Document><name>top</name><Style id=\"shared\"><LineStyle><width>1</width></LineStyle></Style>"
+          "<Folder><name>holder</name><visibility>1</visibility>"
+          "<NetworkLink><name>the link</name><visibility>0</visibility><Link><href>sub/linked.kml</href></Link>"
+          "</NetworkLink></Folder></Document>"));
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+  ASSERT_EQ(reader.folders.size(), 3u);
+  const KmlFolder& taken = reader.folders[0];
+  const KmlFolder& holder = reader.folders[1];
+  EXPECT_EQ(holder.name, u"holder");
+  EXPECT_EQ(taken.name, u"the link");
+  EXPECT_EQ(taken.parentId, holder.id);
+  EXPECT_EQ(taken.level, holder.level + 1);
+  EXPECT_EQ(taken.visibility, 0);  // the link's
+  ASSERT_EQ(taken.placemarks.size(), 1u);
+  EXPECT_EQ(taken.placemarks[0].name, u"far");
+  ASSERT_EQ(reader.groundOverlays.size(), 1u);
+  EXPECT_EQ(reader.groundOverlays[0].linkName, u"the link");
+  EXPECT_TRUE(reader.screenOverlays.empty());
+  EXPECT_FLOAT_EQ(reader.styles.at(u"shared").lineWidth, 1);  // this reader's own stays
+  EXPECT_FLOAT_EQ(reader.styles.at(u"own").lineWidth, 7);
+  EXPECT_EQ(reader.folderLinks, std::vector<std::u16string>{u"http://example.com/tiles/"});
+}
+
+TEST(KmlReadLinks, KmzLinkIsUnpacked) {
+  TestScratch scratch;
+  scratch.Write("a.kml", kLinked);
+  scratch.Write("img.png", "\x89PNG\r\n\x1a\nrest");
+  ASSERT_TRUE(Zip(scratch, "pack.kmz", {"img.png", "a.kml"}));
+  const std::string path = scratch.Write(
+      "doc.kml", Kml("<Document><name>top</name><NetworkLink><Link><href>pack.kmz</href></Link></NetworkLink>"
+                     "</Document>"));
+  std::vector<std::u16string> files;
+  {
+    KmlReader reader;
+    ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+    ASSERT_EQ(reader.folders.size(), 2u);
+    EXPECT_EQ(reader.folders[0].name, u"top");  // the link has no name: the container's
+    EXPECT_EQ(reader.folders[0].parentId, reader.folders[1].id);
+    EXPECT_EQ(reader.folders[0].placemarks.size(), 1u);
+    EXPECT_EQ(reader.tempFiles.size(), 2u);
+    // The overlay image resolves to the extracted entry.
+    ASSERT_EQ(reader.groundOverlays.size(), 1u);
+    const std::u16string image = reader.groundOverlays[0].href;
+    EXPECT_TRUE(reader.tempFiles.count(image)) << plat::ToUtf8(image);
+    files.assign(reader.tempFiles.begin(), reader.tempFiles.end());
+    for (const std::u16string& file : files) EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(file)));
+  }
+  // They go with the reader.
+  for (const std::u16string& file : files) EXPECT_FALSE(TestScratch::Exists(plat::ToUtf8(file)));
+}
+
+TEST(KmlReadLinks, ImageLinkIsNotRead) {
+  TestScratch scratch;
+  scratch.Write("tile.png", "\x89PNG\r\n\x1a\nrest");
+  const std::string path = scratch.Write(
+      "doc.kml", Kml("<Document><name>top</name><NetworkLink><Region><Lod><minLodPixels>10</minLodPixels></Lod>"
+                     "</Region><Link><href>tile.png</href></Link></NetworkLink></Document>"));
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+  EXPECT_EQ(reader.folders.size(), 1u);
+  // Fetched (no box), found to be an image: kept with the image's address.
+  ASSERT_EQ(reader.regionLinks.size(), 1u);
+  EXPECT_EQ(reader.regionLinks[0].href, u"tile.png");
+}
+
+TEST(KmlReadLinks, DocumentLinkingToItselfEnds) {
+  TestScratch scratch;
+  const std::string path = scratch.Write(
+      "self.kml", Kml("<Document><name>loop</name><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                      "<NetworkLink><Link><href>self.kml</href></Link></NetworkLink></Document>"));
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+  // The document itself and one copy per followed level.
+  EXPECT_EQ(reader.folders.size(), static_cast<size_t>(KmlReader::kMaxLinkDepth + 1));
+}
+
+TEST(KmlReadLinks, LoadKeptLink) {
+  TestScratch scratch;
+  scratch.Write("sub/linked.kml", kLinked);
+  KmlReader reader;
+  reader.filePath = scratch.Wide("doc.kml");
+  ASSERT_EQ(reader.LoadNetworkLink(u"sub/linked.kml", nullptr), 1);
+  ASSERT_EQ(reader.folders.size(), 1u);
+  EXPECT_EQ(reader.folders[0].name, u"inner doc");
+  KmlReader none;
+  EXPECT_EQ(none.LoadNetworkLink(u"nowhere.kml", nullptr), 0);
+}
+
+TEST(KmlReadLinks, AddressHelpers) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"http://a/b/../c.kml", u"http://a/c.kml"},
+      {u"http://a/b/c/../../d/", u"http://a/d/"},
+      {u"/../x", u"/../x"},
+      {u"b/../c", u"c"},  // a relative address stays relative
+      {u"a/b/../../c", u"c"},
+      {u"plain", u"plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KmlCollapseDotDot(c.in), c.out) << plat::ToUtf8(c.in);
+  EXPECT_EQ(KmlResolveHref(u"", u"", u"/x/doc.kml"), u"");
+  EXPECT_EQ(KmlResolveHref(u"http://h/a.png", u"", u"/x/doc.kml"), u"http://h/a.png");
+  EXPECT_EQ(KmlResolveHref(u"/abs/a.png", u"", u"/x/doc.kml"), u"/abs/a.png");
+  EXPECT_EQ(KmlHttpGet(nullptr, u"ftp://x", u"", u""), 0);
+}
+
+}  // namespace
