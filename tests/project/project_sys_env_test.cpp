@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "project_image.h"
 #include "core/orv_block_header.h"
 #include "core/orv_le.h"
 #include "core/orv_sys_env.h"
@@ -16,24 +17,9 @@
 
 namespace {
 
-std::vector<uint8_t> Image(OrvMgr& project) {
-  QyMemFile file;
-  int code = 0;
-  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
+std::vector<uint8_t> Image(OrvMgr& project) { return ProjectImage(project); }
 
-OrvSectionEntry SysEnvSection(std::vector<uint8_t>& image) {
-  QyMemFile file(image.data(), image.size(), 0, false);
-  OrvBlockHeader block;
-  OrvProjectHeader header;
-  int code = 0;
-  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
-  return header.sections[kOrvSectionSysEnv];
-}
+OrvSectionEntry SysEnvSection(std::vector<uint8_t>& image) { return ProjectHeaderOf(image).sections[kOrvSectionSysEnv]; }
 
 int ReadImage(OrvMgr* project, std::vector<uint8_t>& image) {
   QyMemFile file(image.data(), image.size(), 0, false);
