@@ -80,4 +80,15 @@ BENCHMARK(BM_SaveBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every block past 64 KB comes from a fresh mapping, as a program's first
+// load of a file gets it, at every size: otherwise the C library hands the
+// small sizes' blocks back from pages an earlier round touched, and only the
+// largest size pays for new pages.
+int main(int argc, char** argv) {
+  BenchFreshMemory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -303,12 +303,27 @@ void SqliteSearch(benchmark::State& state, Op op) {
 void BM_SqliteSearchBeforeSorts(benchmark::State& state) { SqliteSearch(state, kSearchTextBefore); }
 void BM_SqliteSearch(benchmark::State& state) { SqliteSearch(state, state.range(0) == 1 ? kSearchCode : kSearchText); }
 
+// The first round of the record operations is timed on its own (CPU time,
+// a line of the growth table), and the benchmark's rounds after it: the first
+// append grows the columns and the first insert at the front makes room
+// before row 1 once, both a pass over every row that later rounds reuse.
+template <class Round>
+void RunRounds(benchmark::State& state, Op op, int side, const char* firstName, const Round& round) {
+  const double first = CpuNow();
+  round();
+  BenchRecordTime(firstName, CpuNow() - first, kRecords);
+  for (auto _ : state) {
+    const Timer start;
+    round();
+    Keep(op, side, start);
+  }
+}
+
 void BM_TableRecords(benchmark::State& state) {
   OrvDb& db = Table();
   const bool insert = state.range(0) == 1;
   const Data& data = TheData();
-  for (auto _ : state) {
-    const Timer start;
+  auto round = [&] {
     if (insert) {
       db.InsertRecords(1, kInserted, -99);
       for (int i = 1; i <= kInserted; ++i) {
@@ -327,8 +342,9 @@ void BM_TableRecords(benchmark::State& state) {
       }
       db.DeleteRecords(kRecords + 1, kAppended, 0);
     }
-    Keep(insert ? kInsertDelete : kAppendDelete, 0, start);
-  }
+  };
+  RunRounds(state, insert ? kInsertDelete : kAppendDelete, 0,
+            insert ? "TableFirstInsertRound" : "TableFirstAppendRound", round);
   g_result[insert ? kInsertDelete : kAppendDelete][0].rows = static_cast<uint64_t>(db.GetCount(0));
   state.counters["work"] = insert ? kInserted : kAppended;
 }
@@ -344,8 +360,7 @@ void BM_SqliteRecords(benchmark::State& state) {
   sqlite3_prepare_v2(db, "DELETE FROM t WHERE rowid > ?", -1, &remove, nullptr);
   sqlite3_stmt* counter = nullptr;
   sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &counter, nullptr);
-  for (auto _ : state) {
-    const Timer start;
+  auto round = [&] {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 1; i <= count; ++i) {
       sqlite3_bind_int(add, 1, data.code[i]);
@@ -358,8 +373,9 @@ void BM_SqliteRecords(benchmark::State& state) {
     sqlite3_step(remove);
     sqlite3_reset(remove);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    Keep(insert ? kInsertDelete : kAppendDelete, 1, start);
-  }
+  };
+  RunRounds(state, insert ? kInsertDelete : kAppendDelete, 1,
+            insert ? "SqliteFirstInsertRound" : "SqliteFirstAppendRound", round);
   sqlite3_step(counter);
   g_result[insert ? kInsertDelete : kAppendDelete][1].rows = static_cast<uint64_t>(sqlite3_column_int64(counter, 0));
   sqlite3_reset(counter);
@@ -378,8 +394,8 @@ BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_SqliteSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TableSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-// At least three rounds: the first insert at the front of a large table
-// makes room before its rows once, which later inserts reuse.
+// Three rounds after the first one (which is timed apart): at the front
+// and at the end, the later rounds cost the same at every table size.
 BENCHMARK(BM_TableRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -143,6 +143,7 @@ void WriteShapefile(benchmark::State& state) {
       state.SkipWithError("export failed");
   }
   state.counters["points"] = layer.GetCount(kOrvKindPoint, 1);
+  state.counters["work"] = layer.GetCount(kOrvKindPoint, 1);
   state.counters["layer_MB"] = before - empty;
   state.counters["writer_peak_MB"] = BenchPeakSinceResetMegabytes() - before;
 }
@@ -173,7 +174,10 @@ void GdalCsvToShapefile(benchmark::State& state) {
 
 BENCHMARK(ReadGeoJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(GdalGeoJsonToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(WriteShapefile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// The writer runs in this process: its CPU time over three rounds is what the
+// growth table reads (one round's wall time followed the machine's load and
+// the page cache's write-back more than the points).
+BENCHMARK(WriteShapefile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GdalCsvToShapefile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

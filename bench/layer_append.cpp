@@ -2,7 +2,9 @@
 // tools pass (0xFFF: every kind but grid cells, fields matched by name and
 // missing ones added). The source is a 100 x 100 grid of polygons (10,201
 // nodes, 20,200 arcs, 10,000 polygons) and 59,599 points; the destination a
-// 50 x 50 grid beside it and 10,000 points. Fields: arcs "Name" (text) and
+// 50 x 50 grid beside it and 10,000 points (a grid of half the source's side
+// and a point per source grid cell at every size, so that the work grows
+// with the scale on both sides). Fields: arcs "Name" (text) and
 // "Code" (integer, text in the destination, so it passes through text);
 // points "Label", "Height" (both in the destination) and "Kind" (added);
 // polygons "Zone". The destination's island tree is rebuilt over both grids.
@@ -25,8 +27,6 @@
 
 namespace {
 
-constexpr int kDestinationPoints = 10000;
-
 // The objects grow with the side's square: the scale sets the side's
 // square's factor.
 int GridSide() {
@@ -35,6 +35,8 @@ int GridSide() {
 }
 const int kSide = GridSide();
 const int kSourcePoints = static_cast<int>(59599LL * kSide * kSide / 10000);
+const int kDestinationSide = std::max(1, static_cast<int>(std::lround(kSide / 2.0)));
+const int kDestinationPoints = kSide * kSide;
 
 std::u16string Text(const char* prefix, int n) {
   const std::string s = prefix + std::to_string(n);
@@ -103,11 +105,11 @@ OrvLayer& Source() {
 
 std::unique_ptr<OrvLayer> Destination() {
   auto d = std::make_unique<OrvLayer>();
-  const double extent = 100.0 * kSide;
-  Plane(*d, extent + 5000, extent);
+  const double extent = 100.0 * kSide, own = 100.0 * kDestinationSide;
+  Plane(*d, extent + own, extent);
   BenchGridLayer grid;
-  grid.Build(*d, 50, 50, 100, extent, 0, 6, 0, 21);
-  AddPoints(*d, kDestinationPoints, extent, 0, 5000, 22);
+  grid.Build(*d, kDestinationSide, kDestinationSide, 100, extent, 0, 6, 0, 21);
+  AddPoints(*d, kDestinationPoints, extent, 0, own, 22);
   d->GetKindDb(kOrvKindArc)->AddFieldNamed(0, u"Name", 0, 16);
   d->GetKindDb(kOrvKindArc)->AddFieldNamed(0, u"Code", 0, 16);
   d->GetKindDb(kOrvKindArc)->SetRecordCount(d->GetCount(kOrvKindArc, 1));

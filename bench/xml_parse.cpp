@@ -1,7 +1,8 @@
 // DOM parse and pull reading of a large layer-like XML file, each beside
 // xmllint on the same file (DOM: --noout; streaming: --stream --noout), run
 // as a process and timed in the same run. The file (100 MB, or the size in
-// MB given by VELUNOR_XML_BENCH_MB) is generated in the temporary folder.
+// MB given by VELUNOR_XML_BENCH_MB) is generated in the temporary folder,
+// once per size.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -25,11 +26,17 @@ std::string BenchFile() {
   if (!path.empty()) return path;
   const long mb = BenchEnvNumber("VELUNOR_XML_BENCH_MB", 0);
   long long target = mb > 0 ? mb * 1000000LL : BenchSize("VELUNOR_XML_BENCH_KB", 100000) * 1000LL;
-  path = (std::filesystem::temp_directory_path() / "velunor_bench_layer.xml").string();
+  // One file per size, kept for later runs: the scaled runs of the table
+  // each find their own, and a run of another size never rewrites it.
+  path = (std::filesystem::temp_directory_path() / ("velunor_bench_layer_" + std::to_string(target) + ".xml"))
+             .string();
   if (std::filesystem::exists(path) &&
-      std::llabs(static_cast<long long>(std::filesystem::file_size(path)) - target) < 2000000)
+      std::llabs(static_cast<long long>(std::filesystem::file_size(path)) - target) <= target / 100 + 1000)
     return path;
-  std::ofstream out(path, std::ios::binary);
+  // Written under a name of this process and renamed when whole, so that a
+  // run beside this one never reads a half-written file.
+  const std::string part = path + "." + std::to_string(getpid());
+  std::ofstream out(part, std::ios::binary);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ORV>\r\n"
          "\t<OrvLayer Title=\"道路と建物\" Id=\"1\" Kind=\"survey\">\r\n";
   std::string buffer;
@@ -37,7 +44,10 @@ std::string BenchFile() {
   unsigned seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFF; };
   char line[512];
-  for (long long id = 1; written < target; ++id) {
+  // The file ends at the first element past the target, not at the first
+  // whole buffer past it (a buffer is a megabyte: small targets would all
+  // come out a megabyte long).
+  for (long long id = 1; written + static_cast<long long>(buffer.size()) < target; ++id) {
     int n = std::snprintf(line, sizeof line,
                           "\t\t<Point Id=\"%lld\" X=\"%.3f\" Y=\"%.3f\" Code=\"%u\" Name=\"点%lld\" "
                           "Flags=\"%u\"/>\r\n",
@@ -61,6 +71,8 @@ std::string BenchFile() {
     }
   }
   out << buffer << "\t</OrvLayer>\r\n</ORV>\r\n";
+  out.close();
+  std::filesystem::rename(part, path);
   return path;
 }
 
@@ -111,6 +123,7 @@ void BM_DomParse(benchmark::State& state) {
   }
   state.counters["peak_x_file"] = peak_ratio;
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+  state.counters["work"] = size;
 }
 
 class CountingReader : public QyXmlReader {
@@ -130,6 +143,7 @@ void BM_PullRead(benchmark::State& state) {
     benchmark::DoNotOptimize(reader.elements);
   }
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+  state.counters["work"] = size;
 }
 
 void RunXmllint(benchmark::State& state, bool stream) {
@@ -140,6 +154,7 @@ void RunXmllint(benchmark::State& state, bool stream) {
   for (auto _ : state)
     if (RunProcess(stream ? streamed : dom) != 0) state.SkipWithError("xmllint failed or missing");
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+  state.counters["work"] = size;
 }
 
 void BM_XmllintDom(benchmark::State& state) { RunXmllint(state, false); }

@@ -4,6 +4,7 @@
 // number of the asked type or a text.
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_calc_table.h"
@@ -485,9 +486,12 @@ int OrvDb::GetCellDisplayText(int field, int32_t record, char16_t* buffer, int l
 }
 
 std::u16string OrvDb::CellText(int field, int32_t record) {
-  std::vector<char16_t> buffer(8192);
-  GetCellTextAtDepth(field, record, buffer.data(), 8192, 1);
-  return buffer.data();
+  // The buffer is not cleared first: the text read always ends with a zero
+  // (an empty text when the cell cannot be read), and clearing 16 KB per
+  // call cost writers that read every cell several times the cells' work.
+  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(8192);
+  GetCellTextAtDepth(field, record, buffer.get(), 8192, 1);
+  return buffer.get();
 }
 
 std::u16string OrvDb::CellDisplayText(int field, int32_t record) {

@@ -76,6 +76,32 @@ TEST(OrvDbCells, NullCellsReadAsEmptyTexts) {
   EXPECT_EQ(db.CellText(0, 1), u"5");
 }
 
+// Each read ends at its own text, also right after a long one (whose bytes a
+// later read's buffer may still hold): a long text is cut at 8,191 units,
+// and a null cell, an empty one and a cell that cannot be read give "".
+TEST(OrvDbCells, CellTextEndsAtEachCellsOwnText) {
+  OrvDb db;
+  db.AddField(0, 0, 16);
+  auto* withNulls = new OrvDbField(1);
+  withNulls->fieldFlags = 1;
+  db.AttachField(withNulls);
+  db.SetRecordCount(4);
+  const std::u16string longText(9000, u'w');
+  db.SetCellParsed(0, 1, longText.c_str(), 0);
+  db.SetCellParsed(0, 2, u"ab", 0);
+  db.SetCellParsed(1, 2, u"", 0);
+  db.SetCellParsed(1, 3, u"42", 0);
+  struct Case {
+    int field;
+    int32_t record;
+    std::u16string text;
+  };
+  const Case cases[] = {{0, 1, std::u16string(8191, u'w')}, {0, 2, u"ab"}, {0, 1, std::u16string(8191, u'w')},
+                        {1, 2, u""}, {0, 1, std::u16string(8191, u'w')}, {5, 1, u""},
+                        {0, 1, std::u16string(8191, u'w')}, {0, 99, u""}, {0, 3, u""}, {1, 3, u"42"}};
+  for (const Case& c : cases) EXPECT_EQ(db.CellText(c.field, c.record), c.text) << c.field << " " << c.record;
+}
+
 TEST(OrvDbCells, CalculatedFieldsGoThroughTheEvaluator) {
   OrvDb db;
   AddValues(db, 5);
