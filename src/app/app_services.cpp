@@ -10,6 +10,8 @@
 #include "foundation/qy_trace.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
@@ -43,6 +45,13 @@ void DrawFittedScaleBar(HDC dc, RECT* box, double metresPerPixel, int dpi, HBRUS
   QyScaleBar bar;
   bar.SetShown(1);
   bar.DrawFitted(dc, box, metresPerPixel, dpi, background);
+}
+
+// The fields of a credit the renderer draws on the map, for the project the
+// map view hands it.
+std::u16string ExpandMapText(const std::u16string& text, PaintProject* project, double scaleDenominator) {
+  auto* adapter = dynamic_cast<PaintOrvMgrProject*>(project);
+  return PrintFrameTextExpand(text, adapter != nullptr ? adapter->GetOrvMgr() : nullptr, scaleDenominator, nullptr);
 }
 
 }  // namespace
@@ -98,6 +107,8 @@ void VelunorInstallServices() {
   // The renderer's scale-bar pictures are drawn by the widget library's
   // scale-bar control.
   SetPaintScaleBarDrawer(&DrawFittedScaleBar);
+  // The credit texts on the map expand their fields as print frames do.
+  SetPaintFrameTextExpander(&ExpandMapText);
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   OrvInstallPictureContent();

@@ -10,6 +10,8 @@
 
 #include "core/orv_base.h"
 
+class LayerDispMode;
+
 // The switch block, stored byte for byte; kDm* name the offsets of its fields.
 struct OrvDispModeSwitches {
   static constexpr int kSize = 520;
@@ -87,6 +89,21 @@ class OrvDispMode : public OrvBase {
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   // Makes this display mode equal to the source through its block form.
   int CopyFrom(OrvDispMode* source);
+
+  // The per-layer record at the index taken apart into `out`; 0 outside the
+  // array or when its stored form does not read.
+  int GetLayerDispMode(int index, LayerDispMode* out) const;
+  // Appends a per-layer record in its stored form.
+  void AppendLayerDispMode(const LayerDispMode& record);
+
+  // The <OrvDispMode> element: title, switches, the Foreground and
+  // Background kind flags, the per-layer records and the draw order.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  // Takes each completed element of its form; 1 for the ones it consumed.
+  // Absent elements and attributes leave their values as they were.
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  // Clears the modified flag.
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
 
  private:
   OrvDispModeSwitches m_switches;

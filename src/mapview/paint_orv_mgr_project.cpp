@@ -207,7 +207,16 @@ RenderParams* PaintOrvMgrProject::FindRenderParamsInFolders(const char16_t* titl
 void PaintOrvMgrProject::GetSysEnv(PaintSysEnv* env) {
   if (env == nullptr) return;
   *env = PaintSysEnv{};
-  if (m_project != nullptr) env->lengthDecimal = m_project->MeasureSettings().LengthDecimal;
+  if (m_project != nullptr) {
+    env->lengthDecimal = m_project->MeasureSettings().LengthDecimal;
+    const OrvSysEnv& stored = m_project->SysEnv();
+    env->creditText = stored.creditText;
+    env->creditFlags = stored.creditFlags;
+    env->creditPlace = stored.creditPlace;
+    env->creditFont = stored.creditFont;
+    env->creditTextColor = stored.creditTextColor;
+    env->creditBackColor = stored.creditBackColor;
+  }
   if (m_viewEnv != nullptr) {
     env->pntMetric = m_viewEnv->PntMetric;
     env->pntPattern = m_viewEnv->PntPattern;

@@ -81,6 +81,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   OrvMgr* active = OrvGetActiveProject();
   if (active && active != this) {
     m_measure = active->m_measure;
+    m_sysEnv.CopyFrom(active->m_sysEnv);
     for (OrvCarriedMember* member : active->GetCarriedSection(7))
       AddCarriedMember(new OrvCarriedMember(member->GetSection(), member->GetCount(),
                                             member->IsItem(), member->GetKind(),

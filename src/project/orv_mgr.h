@@ -19,6 +19,7 @@
 
 #include "core/orv_base.h"
 #include "core/orv_scale_disp_control.h"
+#include "core/orv_sys_env.h"
 #include "foundation/qy_array.h"
 #include "layers/orv_layer_texts.h"
 
@@ -224,6 +225,15 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
                                   int grouped) const override;
 
+  // ---- System environment ----
+  // The project's environment settings (the credit drawn on the map among
+  // them), read from and written to the project file's section 7.
+  OrvSysEnv& SysEnv() { return m_sysEnv; }
+  const OrvSysEnv& SysEnv() const { return m_sysEnv; }
+  // The read-out settings from the environment record, and back.
+  void TakeMeasureSettingsFromSysEnv();
+  void PutMeasureSettingsIntoSysEnv();
+
   // ---- Display mode and web-tile background ----
   // The current display mode: the mode the map is drawn with (always present).
   OrvDispMode* GetDispMode() const { return m_dispMode; }
@@ -324,6 +334,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   uint8_t m_markBytes[4] = {0, 0, 0, 0};
   int32_t m_markWord = 0;
   OrvMeasureSettings m_measure;
+  OrvSysEnv m_sysEnv;
   std::vector<OrvBase*> m_zqShapes;
   std::vector<OrvScreenOverlay*> m_screenOverlays;
   std::vector<OrvCarriedMember*> m_carried;

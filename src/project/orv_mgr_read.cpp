@@ -140,6 +140,7 @@ struct Reader {
   void ReadBookmarks();
   void ReadSketches();
   void ReadScreenOverlays();
+  void ReadSysEnv();
   int ReadLayers();
   int ReadTables();
   void ReadRenderParams();
@@ -232,6 +233,17 @@ void Reader::ReadWebTileBackground() {
     background->LoadBinary(file, nullptr, nullptr);
     background->ClearModified();
   }
+}
+
+// Section 7: the system environment record, read with the section's
+// length; a record that does not read is carried and written back as it was.
+void Reader::ReadSysEnv() {
+  if (!Present(7)) return;
+  if (SeekTo(7) && project->SysEnv().Read(file, static_cast<uint64_t>(Entry(7).length))) {
+    project->TakeMeasureSettingsFromSysEnv();
+    return;
+  }
+  Carry(7);
 }
 
 // Section 46: the screen overlays, appended to the project's list.
@@ -616,7 +628,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       }
     }
     r.Lap(6);
-    if (mask & 0x20) r.Carry(7);
+    if (mask & 0x20) r.ReadSysEnv();
     if ((mask & 0x2) && !r.ReadTables()) return 0;
     if (r.damage) return r.Fail();
     if (mask & 0x80) r.Carry(11);

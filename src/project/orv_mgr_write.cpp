@@ -81,6 +81,7 @@ struct Writer {
   int WritePictures();
   int WriteSketches();
   void WriteScreenOverlays();
+  void WriteSysEnv();
   int WriteDispModes();
   void WriteAreaMap();
 };
@@ -253,6 +254,19 @@ void Writer::WriteCarried(int section) {
   End(section, members.front()->GetCount());
 }
 
+// Section 7: the system environment record, or the carried one that did
+// not read.
+void Writer::WriteSysEnv() {
+  if (!project->GetCarriedSection(7).empty()) {
+    WriteCarried(7);
+    return;
+  }
+  project->PutMeasureSettingsIntoSysEnv();
+  Begin(7);
+  project->SysEnv().Write(file);
+  End(7, 1);
+}
+
 // Section 46: every place of the project's overlay list.
 void Writer::WriteScreenOverlays() {
   std::vector<OrvScreenOverlay*> overlays;
@@ -372,7 +386,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       m_systemPalette->SaveBinary(file, nullptr, nullptr);
       w.End(6, 1);
     }
-    if (mask & 0x20) w.WriteCarried(7);
+    if (mask & 0x20) w.WriteSysEnv();
     if (mask & 0x2) {
       if (!w.WriteTables()) return 0;
       w.WriteFolderTree(9, m_dbFolder);

@@ -372,3 +372,49 @@ TEST(PaintOrvDisplayMode, SwitchesAndDrawOrderComeFromTheProjectsDisplayMode) {
   // The web-tile background is the project's.
   EXPECT_EQ(static_cast<OrvBase*>(project.GetWebTileBackground()), adapter.GetWebTileObject());
 }
+
+namespace {
+
+// The credit of the project's system environment, saved with the project,
+// stands on the reopened project's map: a blue box in the upper right.
+TEST(PaintOrvMgrProjectCredit, TheSavedCreditIsDrawnOverTheReopenedMap) {
+  TestScratch scratch;
+  {
+    OrvMgr source;
+    BuildRoadProject(source);
+    OrvSysEnv& env = source.SysEnv();
+    env.creditText = u"© 測量 2026";
+    env.creditFlags = 0x03;
+    env.creditPlace = 0x05;
+    env.creditFont.lfHeight = -14;
+    env.creditTextColor = RGB(255, 255, 255);
+    env.creditBackColor = RGB(0, 0, 255);
+    int code = 0;
+    ASSERT_EQ(1, source.SaveFile(scratch.Wide("credit.orv"), &code, nullptr)) << code;
+  }
+  OrvMgr project{1};
+  int code = 0;
+  ASSERT_EQ(1, project.OpenFile(scratch.Wide("credit.orv"), &code, nullptr)) << code;
+  EXPECT_EQ(u"© 測量 2026", project.SysEnv().creditText);
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  const QyRotRect view{kCx, kCy, 400, 400.0 * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, 1890);
+  EXPECT_EQ(0x05, paint.sysEnv.creditPlace);
+  ASSERT_EQ(1, paint.Paint());
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  EXPECT_EQ(0x0000FFu, Pixel(px, kWidth - 1, 1)) << "the box reaches the right edge at the top";
+  EXPECT_EQ(0x0000FFu, Pixel(px, kWidth - 1, 10));
+  int white = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = kWidth - 120; x < kWidth; ++x) white += Pixel(px, x, y) == 0xFFFFFF;
+  EXPECT_GT(white, 20) << "the text on it";
+  EXPECT_NE(0x0000FFu, Pixel(px, 5, 5)) << "nothing at the upper left";
+  DeleteDC(dc);
+}
+
+}  // namespace

@@ -183,6 +183,14 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   g.Put(Saved(project.GetSystemPaletteCached()));
   g.Section(6, 1, start);
 
+  start = g.Pos();  // the system environment record
+  {
+    QyMemFile env;
+    project.SysEnv().Write(&env);
+    g.Put(Bytes(env));
+  }
+  g.Section(7, 1, start);
+
   start = g.Pos();  // tables: Poles in the root, Holes in "Sub"
   g.Zeros(48);
   OrvDb* tables[2] = {project.FindDb(u"Poles"), project.FindDb(u"Sub\\Holes")};

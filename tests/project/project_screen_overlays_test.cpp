@@ -9,6 +9,7 @@
 
 #include "../support/test_dib.h"
 #include "../support/test_scratch.h"
+#include "project_image.h"
 #include "core/orv_block_header.h"
 #include "core/orv_le.h"
 #include "core/orv_screen_overlay.h"
@@ -45,24 +46,8 @@ void AddLayer(OrvMgr& project) {
   project.AddLayer(layer);
 }
 
-std::vector<uint8_t> Image(OrvMgr& project) {
-  QyMemFile file;
-  int code = 0;
-  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
-
-OrvProjectHeader HeaderOf(std::vector<uint8_t>& image) {
-  QyMemFile file(image.data(), image.size(), 0, false);
-  OrvBlockHeader block;
-  OrvProjectHeader header;
-  int code = 0;
-  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
-  return header;
-}
+std::vector<uint8_t> Image(OrvMgr& project) { return ProjectImage(project); }
+OrvProjectHeader HeaderOf(std::vector<uint8_t>& image) { return ProjectHeaderOf(image); }
 
 std::vector<OrvSectionEntry> Items(std::vector<uint8_t>& image, const OrvSectionEntry& section) {
   QyMemFile file(image.data(), image.size(), 0, false);

@@ -278,6 +278,33 @@ TEST_F(WebTileDrawing, CatalogueSelectionDrawsThePresetStyleAndNamesItsCredit) {
   background->CreditSwitch = 1;
   UpdateGsiCredit(paint);
   EXPECT_EQ(u"地理院タイル 新版標準地図（100万） (Zoomレベル 10）", paint.tileCreditText);
+  // The credits after the pass write the attribution over the tiles at the
+  // lower left, navy on a white halo.
+  {
+    // Navy-like and white pixels of the lower strip, and the rightmost changed one.
+    std::vector<uint32_t> before;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &before, &w, &h));
+    paint.DrawCredits(nullptr);
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &pixels, &w, &h));
+    int navy = 0, white = 0, rightmost = 0;
+    for (int y = h - 30; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const uint32_t p = pixels[at] & 0xFFFFFF;
+        if (p == (before[at] & 0xFFFFFF)) continue;
+        rightmost = std::max(rightmost, x);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (b > r + 40 && b > g + 40) ++navy;
+        if (p == 0xFFFFFF) ++white;
+      }
+    EXPECT_GT(navy, 40);
+    EXPECT_GT(white, 40);
+    EXPECT_GT(rightmost, 150) << "the whole line";
+    if (const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR"))
+      EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-credit.png").c_str()));
+  }
 
   // Whitening 100 draws nothing.
   background->Alpha = 100;

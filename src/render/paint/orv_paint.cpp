@@ -145,6 +145,7 @@ void OrvPaint::ReadSettings() {
   s.gdiplusImageTransMode = Int(u"GdiplusImageTransMode", 1);
   s.semiCoordCnvFull = Int(u"SemiCoordCnvFull", 0);
   s.scaleBarMode = QyGetProfileInt(u"ScaleBar2", u"Mode", QyGetProfileInt(u"ScaleBar", u"Mode", 0));
+  s.creditMargin = Double(u"CreditMargin", 0);
 }
 
 void OrvPaint::SetClipRect(const RECT& rect) {

@@ -55,6 +55,14 @@ COLORREF ContrastColor(COLORREF c);
 using PaintScaleBarDrawer = void (*)(HDC dc, RECT* box, double metresPerPixel, int dpi, HBRUSH background);
 PaintScaleBarDrawer SetPaintScaleBarDrawer(PaintScaleBarDrawer drawer);
 
+// Expands the percent-sign fields of a text drawn on the map for the
+// project and the view's scale denominator; the program installs it at
+// start-up. Setting it answers the previous one; without one a text is drawn
+// as it stands.
+using PaintFrameTextExpander = std::u16string (*)(const std::u16string& text, PaintProject* project,
+                                                  double scaleDenominator);
+PaintFrameTextExpander SetPaintFrameTextExpander(PaintFrameTextExpander expander);
+
 // Picks one of a group of duplicate labels: the first preferred, else -1 when
 // suppress > 0, else the one nearest the mean anchor (|dx| + |dy|).
 int ChooseRepresentativeLabel(const __UPOS* records, int count, int suppress);
@@ -151,8 +159,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int CollectLayers(PaintProject* document, PaintLayerList& list, const std::map<int, int>& visibility);
   void DrawWideImageStage();
   // What stands on top of the finished map, in the device rectangle (null:
-  // clientRect): the screen overlays; nothing while noCredits is set.
+  // clientRect): the screen overlays, the system environment's credit and
+  // the web tiles' attribution; nothing while noCredits is set.
   virtual void DrawCredits(const QyDRect* rect);
+  // The system environment's credit text in the rectangle (null: clientRect).
+  void DrawEnvCredit(const QyDRect* rect);
+  // tileCreditText in navy with a white halo at the lower left of
+  // clientRect; with the nautical-mile scale bar (scaleBarMode 2) in black
+  // at the lower right over a half-transparent white box.
+  void DrawTileCredit();
   // The project's screen overlays, last to first, then the renderer's own,
   // last to first: each valid one shown at scaleDenominator, at dpi / 96.
   void DrawScreenOverlays(const QyDRect* rect);

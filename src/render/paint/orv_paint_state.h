@@ -102,6 +102,7 @@ struct OrvPaintSettings {
   int polSymMode = 0;
   int gdiplusImageTransMode = 1;
   int scaleBarMode = 0;
+  double creditMargin = 0;  // "CreditMargin", mm between the credit and the edge
 };
 
 // One union label record of the feature drawers.
@@ -235,6 +236,18 @@ struct PaintSysEnv {
   std::u16string separator;
   int rotSymbol = 0, rotText = 0;
   SymbolSizeBlock symbolSize;  // the point symbols' size limits
+  // The credit drawn over the finished map: the text with its percent-sign
+  // fields, the flags (bit 0 show, 1 a box behind it, 2 print only, 5 a
+  // halo), the place (low 4 bits: 0 bottom left, 1 bottom centre, 2 bottom
+  // right, 3 top left, 4 top centre, 5 top right; bits 4-7: lines aligned
+  // 1 right, 2 centred, else left), the font with its height for 96 dpi,
+  // the text colour and the colour of the box or halo.
+  std::u16string creditText;
+  int creditFlags = 0;
+  int creditPlace = 1;
+  plat::LOGFONTW creditFont{};
+  COLORREF creditTextColor = 0x800000;
+  COLORREF creditBackColor = 0xFFFFFF;
 };
 
 constexpr int kDevicePointCapacity = 8192;

@@ -23,11 +23,6 @@ void DrawLastToFirst(const std::vector<OrvScreenOverlay*>& overlays, CDC* dc, Qy
 
 }  // namespace
 
-void OrvPaint::DrawCredits(const QyDRect* rect) {
-  if (noCredits) return;
-  DrawScreenOverlays(rect);
-}
-
 void OrvPaint::DrawScreenOverlays(const QyDRect* rect) {
   if (noCredits) return;
   const QyDRect& area = rect != nullptr ? *rect : clientRect;

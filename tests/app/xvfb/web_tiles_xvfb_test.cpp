@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,18 @@ int RedPixels(const QImage& image) {
 
 
 
+// Navy-like pixels (blue well above red and green) in the bottom 24 rows of
+// the left half of the map: the tile attribution's text.
+int AttributionPixels(const QImage& image) {
+  int count = 0;
+  for (int y = std::max(0, image.height() - 24); y < image.height(); ++y)
+    for (int x = 0; x < image.width() / 2; ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40) ++count;
+    }
+  return count;
+}
+
 int Command(CVelunorDlg& dialog, std::vector<std::u16string> tokens) {
   return dialog.GetMapCtrlWnd()->ExecuteCommand(1, tokens);
 }
@@ -177,6 +190,8 @@ TEST_F(WebTilesUnderX, DispCJShowsTheServersTilesBeneathTheRoadsAndDrawsThemFrom
     const QImage shown = widget->grab().toImage();
     EXPECT_GT(RedPixels(shown), 50) << "the roads are drawn over the tiles";
     EXPECT_GT(server.TotalHits(), 0);
+    // The GSI attribution stands at the lower left of the map, navy on a white halo.
+    EXPECT_GT(AttributionPixels(shown), 40) << "no tile attribution at the lower left";
     Screenshot("webtiles-1-shown");
     EXPECT_GT(CacheKb(scratch.Path("cache/CJ4")), kCacheLimitKb);
 

@@ -1,0 +1,31 @@
+// A project written into memory as its file image, and the image's section
+// directory read back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/orv_block_header.h"
+#include "foundation/qy_mem_file.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+
+inline std::vector<uint8_t> ProjectImage(OrvMgr& project) {
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+inline OrvProjectHeader ProjectHeaderOf(std::vector<uint8_t>& image) {
+  QyMemFile file(image.data(), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  return header;
+}
