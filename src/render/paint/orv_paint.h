@@ -233,6 +233,17 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // The records of the picture's own table (kind 102) or of the open table
   // it names (kind 103) as a grid of texts in the picture's rectangle.
   void DrawDatabasePicture(OrvPicture* picture);
+  // A view of the picture's nested project (kind 101) rendered off-screen by
+  // a renderer of its own into the picture's rectangle, the background
+  // opaque or keyed out; at most five project pictures inside one another.
+  void DrawProjectPicture(OrvPicture* picture);
+  // Draws the project's view (in its own coordinates) into the picture's
+  // rectangle.
+  void DrawNestedProject(OrvPicture* picture, PaintProject* nested, const QyRotRect& view);
+  // The clipping switch of the picture stages: -1 removes the clip for each
+  // picture, another non-zero value clips each to its device box, 0 leaves
+  // the clip alone.
+  int pictureClipping = 0;
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}
