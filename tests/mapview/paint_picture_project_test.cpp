@@ -260,4 +260,30 @@ TEST_F(ProjectPictures, APictureLargerThanTheViewRendersThePartUnderItAtTheViews
   EXPECT_LE(red, 5);
 }
 
+TEST_F(ProjectPictures, AProjectFileShowingItselfEndsAfterFiveLevels) {
+  // The picture shows the whole view of its own project, 0.4 times as
+  // large: level k draws the west road at x = 400 - 200 x 0.4^k.
+  picture->SetPathName(scratch.Wide("self.orv").c_str());
+  Place(*picture, kCx - 80, kCy - 60, kCx + 80, kCy + 60);
+  picture->ProjectViewRect = QyRotRect{kCx, kCy, 400, 300, 0};
+  picture->ClearBackground = 1;
+  int code = 0;
+  ASSERT_EQ(1, outer->SaveFile(scratch.Wide("self.orv"), &code, nullptr)) << code;
+  const Shot shot = Draw("project_picture_self.png");
+  EXPECT_TRUE(shot.Near(200, 450, kBlue));
+  EXPECT_TRUE(shot.Near(320, 380, kBlue)) << "level 1";
+  EXPECT_TRUE(shot.Near(368, 335, kBlue)) << "level 2";
+  EXPECT_TRUE(shot.Near(387, 310, kBlue)) << "level 3";
+  // The nested projects loaded, one inside the other, end: the stage loads
+  // the picture of the fifth level before the limit turns it away.
+  int depth = 0;
+  for (OrvPicture* p = picture; p != nullptr && p->GetContent() != nullptr;) {
+    auto* nested = dynamic_cast<OrvMgr*>(p->GetContent());
+    ASSERT_NE(nullptr, nested);
+    ++depth;
+    p = nested->GetPictureCount() > 0 ? nested->GetPicture(0) : nullptr;
+  }
+  EXPECT_EQ(6, depth);
+}
+
 }  // namespace

@@ -413,6 +413,26 @@ TEST_F(PictureLegendTest, OnARotatedMapTheLegendStaysUpright) {
   EXPECT_EQ(Rgb(kRed), PixelAt(dc, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
 }
 
+TEST_F(PictureLegendTest, OnARotatedMapTheStageNeverClipsALegendToItsBox) {
+  // Upright on a quarter-turned map the legend is 72 wide where its turned
+  // box is 36 wide: the stage's clip, on for every picture, leaves it whole.
+  AddBrush(1, 1, kRed, u"A");
+  window.ShowCaption = window.ShowRange = 0;
+  PlacePalette(64, 82, 136, 118);
+  project.pictures = {&picture};
+  paint.project = &project;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, M_PI / 2, 1);
+  paint.rotationDeg = 90;
+  paint.rotation = M_PI / 2;
+  paint.BindViewWindow();
+  paint.pictureClipping = 1;
+  paint.DrawPicturesOfLevel(0);
+  int left = 200, right = -1;
+  for (int x = 0; x < 200; ++x)
+    if (PixelAt(dc, x, 100) != kGrey) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_NEAR(72, right - left + 1, 1);
+}
+
 TEST_F(PictureLegendTest, APictureWithoutASymbologyDrawsNothing) {
   Place(picture, kOrvPicturePalette, 10, 40, 190, 136);
   paint.DrawPicture(&picture);
