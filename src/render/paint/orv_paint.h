@@ -16,6 +16,7 @@
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
+#include "render/symbology/vpat_pen_line.h"
 
 class OrvDrawStr;
 
@@ -77,8 +78,8 @@ struct PaintMapSettings {
   PaintDisplayMode* displayMode = nullptr;
   // The background-layer and web-map stages; none while nothing builds them.
   PaintBackgroundStages* backgroundStages = nullptr;
-  // The line-symbol engine's fitter; without one symbol lines draw nothing.
-  PaintSymbolFitter symbolFitter = nullptr;
+  // The fitter of vector-pattern pen lines; without one they draw nothing.
+  PaintSymbolFitter symbolFitter = &DrawVpatPenLine;
   // The renderer's own web-tile background for this paint; null draws the
   // project's (PaintProject::GetWebTileObject).
   OrvBase* webTileObject = nullptr;

@@ -538,6 +538,38 @@ TEST_F(PictureLegendTest, VectorPatternsFitTheirCellsAndTextBoxesAreSmaller) {
   EXPECT_NEAR(54, (top2 + bottom2) / 2.0, 1.5);
 }
 
+TEST_F(PictureLegendTest, AVectorPatternPenSamplesThroughTheFitterEveryPaintHas) {
+  // A pen whose vector symbol is a blue zigzag: the fitter a paint is set
+  // up with draws the zigzag; without a fitter the sample is a red stroke.
+  golden::OwnedPattern zigzag(golden::VSymbolBlock(4, 2, 5, RGB(0, 0, 0), kBlue));
+  ArcPen pen{};
+  pen.Range0 = pen.Range1 = 1;
+  pen.Color = kRed;
+  pen.Width = 0.5f;
+  pen.VSymbol = zigzag.Data();
+  pen.VSymbolSize = zigzag.p.PatternSize;
+  pen.VpatFlags = 0x10000000u | 2;
+  pen.Factor = 3;
+  params.AppendArcPens(&pen, 1, 0);
+  window.ShowCaption = window.ShowRange = 0;
+  PlacePalette(0, 128, 72, 200);
+  auto count = [&](COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 72; ++x) n += PixelAt(dc, x, y) == Rgb(colour) ? 1 : 0;
+    return n;
+  };
+  paint.symbolFitter = PaintMapSettings{}.symbolFitter;
+  paint.DrawPicture(&picture);
+  EXPECT_GT(count(kBlue), 20);
+  EXPECT_EQ(0, count(kRed));
+  Fill(kGrey);
+  paint.symbolFitter = nullptr;
+  paint.DrawPicture(&picture);
+  EXPECT_EQ(0, count(kBlue));
+  EXPECT_GT(count(kRed), 20);
+}
+
 TEST(DrawFittedText, TextsAreCentredShrunkOrLeftOut) {
   HDC dc = PlatCreateSurfaceDC(200, 60, 96);
   LOGFONTW font{};
