@@ -119,20 +119,7 @@ void OrvPicture::UnloadCachedImage() {
   if (MemFixMode == 1) ReleaseContent();
 }
 
-OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) {
-  OrvBase* old = m_content;
-  if (flags & kOrvPictureReleaseOld) {
-    ReleaseContent();
-    old = nullptr;
-  }
-  m_content = nullptr;
-  m_palette = nullptr;
-  m_db = nullptr;
-  m_project = nullptr;
-  carriedContent.clear();
-  if (!(flags & kOrvPictureKeepFrame)) Type = kind;
-  return old;
-}
+OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) { return Adopt(kind, nullptr, flags); }
 
 OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
   OrvBase* old = m_content;
@@ -183,7 +170,8 @@ OrvBase* OrvPicture::Adopt(int32_t kind, OrvBase* content, uint32_t flags) {
   m_headerCached = false;
   carriedContent.clear();
   if (!(flags & kOrvPictureKeepFrame)) Type = kind;
-  if (OrvBase* project = GetOwnerProject()) content->SetOwnerProject(project);
+  OrvBase* project = GetOwnerProject();
+  if (content != nullptr && project != nullptr) content->SetOwnerProject(project);
   return old;
 }
 

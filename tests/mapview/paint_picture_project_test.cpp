@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -88,15 +89,7 @@ class ProjectPictures : public ::testing::Test {
   }
 
   static void Place(OrvPicture& p, double x1, double y1, double x2, double y2) {
-    CoordBlock block = p.GetBlock();
-    block.Type = kCoordPlane;
-    block.JGD = 2;
-    block.RectKei = 9;
-    block.RectQP[0] = _FPOINT(x1, y1, 0);
-    block.RectQP[1] = _FPOINT(x1, y2, 0);
-    block.RectQP[2] = _FPOINT(x2, y2, 0);
-    block.RectQP[3] = _FPOINT(x2, y1, 0);
-    p.SetBlock(block);
+    p.SetBlock(TestPlaneBlock(x1, y1, x2, y2));
     p.Recompute();
   }
 

@@ -18,6 +18,7 @@
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -282,14 +283,7 @@ void SaveNestedProject(const std::u16string& path) {
   project.SetTitle(u"Nested");
   auto* layer = new OrvLayer();
   layer->SetTitle(u"layer");
-  CoordBlock& b = layer->Block();
-  b.Type = kCoordPlane;
-  b.JGD = 2;
-  b.RectKei = 9;
-  b.RectQP[0] = _FPOINT(0, 0, 0);
-  b.RectQP[1] = _FPOINT(0, 100, 0);
-  b.RectQP[2] = _FPOINT(200, 100, 0);
-  b.RectQP[3] = _FPOINT(200, 0, 0);
+  layer->SetBlock(TestPlaneBlock(0, 0, 200, 100));
   layer->Recompute();
   project.AddLayer(layer);
   project.SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);

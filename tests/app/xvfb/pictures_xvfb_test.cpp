@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../support/plane_blocks.h"
 #include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
@@ -282,15 +283,7 @@ TEST_F(PicturesUnderX, AProjectPictureShowsAnotherProjectInTheMap) {
     shown->SetType(kOrvPictureProject, kOrvPictureReleaseOld);
     shown->SetTitle(u"隣接地区");
     shown->SetPathName(u"nested.orv");
-    CoordBlock block = shown->GetBlock();
-    block.Type = kCoordPlane;
-    block.JGD = 2;
-    block.RectKei = 9;
-    block.RectQP[0] = _FPOINT(kCx - 380, kCy + 20, 0);
-    block.RectQP[1] = _FPOINT(kCx - 380, kCy + 140, 0);
-    block.RectQP[2] = _FPOINT(kCx - 180, kCy + 140, 0);
-    block.RectQP[3] = _FPOINT(kCx - 180, kCy + 20, 0);
-    shown->SetBlock(block);
+    shown->SetBlock(TestPlaneBlock(kCx - 380, kCy + 20, kCx - 180, kCy + 140));
     shown->Recompute();
     shown->ProjectViewRect = QyRotRect{kCx, kCy, 400, 240, 0};
     shown->ClearBackground = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/dc_pixels.h"
+#include "../../support/plane_blocks.h"
 #include "paint_fixture.h"
 #include "paint_project_fixture.h"
 #include "platform/plat_memory.h"
@@ -23,15 +24,7 @@ namespace {
 using test_support::PixelAt;
 
 void PlaceOnPlane(CoordInfo& object, double x1, double y1, double x2, double y2) {
-  CoordBlock block = object.GetBlock();
-  block.Type = kCoordPlane;
-  block.JGD = 2;
-  block.RectKei = 9;
-  block.RectQP[0] = _FPOINT(x1, y1, 0);
-  block.RectQP[1] = _FPOINT(x1, y2, 0);
-  block.RectQP[2] = _FPOINT(x2, y2, 0);
-  block.RectQP[3] = _FPOINT(x2, y1, 0);
-  object.SetBlock(block);
+  object.SetBlock(TestPlaneBlock(x1, y1, x2, y2));
   object.Recompute();
 }
 
