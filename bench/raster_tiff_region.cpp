@@ -4,18 +4,26 @@
 // image fits the view's width, the image at a sixteenth from its reduced
 // level. Beside it, gdal_translate -srcwin -outsize of the same region in
 // the same run; the peak memory of both (the point: neither loads the
-// image). VELUNOR_BENCH_RASTER_SIZE sets another side length.
+// image). The same pyramid converted to a tiled image store (".wnai", the
+// same 256 x 256 deflate tiles and levels) is read the same way beside them.
+// VELUNOR_BENCH_RASTER_SIZE sets another side length.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <tiffio.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "../tests/raster/wimage_test_writer.h"
 #include "../tests/support/peak_memory.h"
 #include "bench_scratch.h"
 #include "platform/plat_utf8.h"
@@ -68,6 +76,68 @@ bool MakePyramid() {
   return made;
 }
 
+// The pyramid's directories as the levels of a tiled image store: each
+// 256 x 256 tile turned from RGB to BGR and deflated again. Made once.
+bool MakeStore() {
+  static const bool made = [] {
+    if (!MakePyramid()) return false;
+    TIFF* tiff = TIFFOpen(PathOf("pyramid.tif").c_str(), "r");
+    if (tiff == nullptr) return false;
+    constexpr int kTile = 256, kLevels = 6;
+    wimage_test::Store store;
+    store.width = store.height = Side();
+    store.bits = 24;
+    store.tileWidth = store.tileHeight = kTile;
+    std::vector<std::vector<int64_t>> entries(kLevels);  // stored, raw, offset from the first tile
+    std::ofstream tiles(PathOf("store-tiles.bin"), std::ios::binary);
+    std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tiff))), coded(compressBound(kTile * kTile * 3));
+    int64_t at = 0, indexBytes = 0;
+    bool ok = true;
+    for (int level = 0; level < kLevels && ok; ++level) {
+      ok = TIFFSetDirectory(tiff, static_cast<tdir_t>(level)) != 0;
+      uint32_t width = 0, length = 0;
+      TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+      ok = ok && width == static_cast<uint32_t>(((store.width - 1) >> level) + 1);
+      const uint32_t across = (width - 1) / kTile + 1, down = (length - 1) / kTile + 1;
+      indexBytes += 4 + 16 * static_cast<int64_t>(across) * down;
+      for (uint32_t tr = 0; tr < down && ok; ++tr)
+        for (uint32_t tc = 0; tc < across && ok; ++tc) {
+          ok = TIFFReadTile(tiff, tile.data(), tc * kTile, tr * kTile, 0, 0) > 0;
+          for (size_t i = 0; i + 2 < static_cast<size_t>(kTile) * kTile * 3; i += 3) std::swap(tile[i], tile[i + 2]);
+          uLongf size = static_cast<uLongf>(coded.size());
+          ok = ok && compress2(coded.data(), &size, tile.data(), kTile * kTile * 3, 6) == Z_OK;
+          tiles.write(reinterpret_cast<const char*>(coded.data()), static_cast<std::streamsize>(size));
+          entries[level].insert(entries[level].end(), {static_cast<int64_t>(size), kTile * kTile * 3, at});
+          at += static_cast<int64_t>(size);
+        }
+    }
+    TIFFClose(tiff);
+    tiles.close();
+    if (!ok) return false;
+    const int64_t titleAt = 3324, indexAt = titleAt + 4;
+    std::vector<uint8_t> head = wimage_test::HeaderBytes(store, kLevels, 4, 0, titleAt, indexBytes, indexAt);
+    head.resize(static_cast<size_t>(indexAt + indexBytes), 0);
+    size_t put = static_cast<size_t>(indexAt);
+    for (const std::vector<int64_t>& level : entries) {
+      wimage_test::Put32(head, put, static_cast<int64_t>(level.size() / 3));
+      put += 4;
+      for (size_t i = 0; i < level.size(); i += 3, put += 16) {
+        wimage_test::Put32(head, put, level[i]);
+        wimage_test::Put32(head, put + 4, level[i + 1]);
+        wimage_test::Put64(head, put + 8, indexAt + indexBytes + level[i + 2]);
+      }
+    }
+    std::ofstream out(PathOf("pyramid.wnai"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    std::ifstream in(PathOf("store-tiles.bin"), std::ios::binary);
+    out << in.rdbuf();
+    std::remove(PathOf("store-tiles.bin").c_str());
+    return static_cast<bool>(out);
+  }();
+  return made;
+}
+
 // The views: 0 at 1:1 in the middle, 1 the whole image across the width.
 struct View {
   int32_t left, top, right, bottom;  // inclusive
@@ -83,21 +153,19 @@ View ViewOf(int zoomedOut) {
   return {0, 0, side - 1, side - 1, static_cast<double>(kViewWidth) / side};
 }
 
-void BM_LayerRegion(benchmark::State& state) {
-  if (!MakePyramid()) {
-    state.SkipWithError("the pyramid could not be made");
-    return;
-  }
+// The region read through a fresh wide-area set's layer entry of the file.
+void ReadLayerRegion(benchmark::State& state, const std::string& file) {
   const View view = ViewOf(static_cast<int>(state.range(0)));
   double peakMb = 0;
   int width = 0;
   for (auto _ : state) {
     bool read = false;
     const long addedKb = PeakAddedKb([&] {
-      // A fresh set each time: its reader opens the file and nothing is cached.
+      // A fresh set each time: its reader or store opens the file and nothing
+      // is cached.
       OrvWai set;
       OrvWaiLayer* layer = set.GetLayer(0);
-      if (layer->AddImageFile(plat::FromUtf8(PathOf("pyramid.tif")).c_str(), nullptr, 0, 0) != 1) return;
+      if (layer->AddImageFile(plat::FromUtf8(file).c_str(), nullptr, 0, 0) != 1) return;
       int32_t rect[4] = {view.left, view.top, view.right, view.bottom};
       const PackedDib* image = layer->LoadRegion(0, rect, view.scale);
       read = image != nullptr;
@@ -109,6 +177,22 @@ void BM_LayerRegion(benchmark::State& state) {
   state.counters["peak_MB"] = peakMb;
   state.counters["width"] = width;
   state.counters["image_MB"] = 3.0 * Side() * Side() / (1024.0 * 1024.0);
+}
+
+void BM_LayerRegion(benchmark::State& state) {
+  if (!MakePyramid()) {
+    state.SkipWithError("the pyramid could not be made");
+    return;
+  }
+  ReadLayerRegion(state, PathOf("pyramid.tif"));
+}
+
+void BM_StoreRegion(benchmark::State& state) {
+  if (!MakeStore()) {
+    state.SkipWithError("the store could not be made");
+    return;
+  }
+  ReadLayerRegion(state, PathOf("pyramid.wnai"));
 }
 
 // Runs the shell command; its own peak resident size in MiB, or -1 when it
@@ -151,6 +235,7 @@ void BM_GdalTranslate(benchmark::State& state) {
 
 BENCHMARK(BM_LayerRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GdalTranslate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

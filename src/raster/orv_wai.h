@@ -25,6 +25,7 @@ class OrvWai;
 class OrvWaiLayer;
 class OrvMgr;
 class OrvWTiff;
+class OrvWImage;
 
 // State bits of an entry.
 inline constexpr uint8_t kWaiImageLoaded = 0x01;
@@ -108,11 +109,14 @@ class OrvWaiLayer : public OrvBase {
   int GetLoadKind(int index) const;
   // A region of the entry's image: `rect` in image pixels (right and bottom
   // inclusive) at `scale` delivered pixels per image pixel; the image is the
-  // set's cache's, and `rect` ends as the rectangle it covers. Null when
-  // nothing is read (only TIFF files are read in regions here).
+  // set's cache's (a tile store's own for ".wnai" files), and `rect` ends as
+  // the rectangle it covers. Null when nothing is read (TIFF files and tile
+  // stores are read in regions here; no codec for ".sid", ".ecw", ".jp2").
   PackedDib* LoadRegion(int index, int32_t* rect, double scale);
   // 1 when the whole image is loaded and referenced by the entry.
   int Fix16BitImage(int index);
+  // The open tile store of a ".wnai" entry's file, or null.
+  OrvWImage* GetTileStoreOfImage(int index);
   // The path the entry's file is found under for reading; empty when it has
   // no path (its state is then cleared).
   std::u16string FindImageFile(int index);
@@ -204,6 +208,18 @@ class OrvWai : public OrvBase {
   OrvWTiff* GetTiffReader(const std::u16string& path);
   // Closes the reader of the path.
   void DropTiffReader(const char16_t* path);
+  // A region of a file read by a codec (".sid", ".ecw", ".jp2") at the scale
+  // rounded for codecs, from the cache when a cached region holds `rect`;
+  // `rect` ends as the cached region's rectangle. No such decoder exists
+  // here: files not in the cache yield null.
+  PackedDib* GetCodecRegion(const std::u16string& path, int32_t* rect, double scale);
+  // Tiled image stores (".wnai"): one open store per canonical path, its tile
+  // cache limited to half the set's cache limit; regions come from the
+  // store's own output buffer (not the set's cache) with the ink colour.
+  OrvWImage* GetTileStore(const std::u16string& path);
+  PackedDib* GetTileStoreRegion(const std::u16string& path, int32_t* rect, double scale, uint32_t colour);
+  void DropTileStore(const char16_t* path);
+  const std::vector<OrvWImage*>& GetTileStores() const { return m_tileStores; }
   uint64_t TrimCache(uint64_t total, uint64_t limit);
   uint64_t GetCacheLimit() const { return static_cast<uint64_t>(m_cacheSizeMb) * 1048576u; }
   const std::list<WaiCacheEntry>& GetCache() const { return m_cache; }
@@ -226,17 +242,30 @@ class OrvWai : public OrvBase {
 
  private:
   void ForgetImage(const PackedDib* image);
+  // The cached region of the path at the scale that holds `asked` (right and
+  // bottom inclusive), moved to the end of the list with its rectangle copied
+  // to `rect`; null when none, after adding up every cached image's size in
+  // `total`.
+  PackedDib* FindCachedRegion(const std::u16string& path, const int32_t* asked, double scale, int32_t* rect,
+                              uint64_t* total);
 
   std::vector<OrvWaiLayer*> m_layers;
   int32_t m_cacheSizeMb = 128;
   std::list<WaiCacheEntry> m_cache;
   std::vector<OrvWTiff*> m_tiffReaders;  // owned
+  std::vector<OrvWImage*> m_tileStores;  // owned
   int m_formatVersion = 700;
 };
 
 // The scale a TIFF region is read at: 2, 4, 8, ... (the first not below) from
 // 2 on, 0.5, 0.25, ... (the first not above) up to 0.5, otherwise 1.
 double WaiTiffRegionScale(double scale);
+// The scale a codec region is read at: 2, 4, 8, ... (the first not below)
+// from 2 on; up to 0.5 the first of 0.001, 0.002, 0.004, ... not below it,
+// 1 when that lies between 0.5 and 2; otherwise 1.
+double WaiCodecRegionScale(double scale);
+// The path with "." and ".." folders taken out, its separators kept.
+std::u16string WaiCanonicalPath(const std::u16string& path);
 // 1 when `outer` (left, top, right, bottom) holds `inner`.
 int WaiRectContains(const int32_t* outer, const int32_t* inner);
 

@@ -13,6 +13,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wai_tiff.h"
+#include "raster/orv_wimage.h"
 
 namespace {
 
@@ -97,10 +98,18 @@ int OrvWaiLayer::AddImageFile(const char16_t* path, const CoordBlock* coord, int
   entry.f.WE = we;
   bool made = false;
   if (plat::EqualIgnoreCase(ext, u".wnai")) {
-    // Tiled image stores are not read here: the entry can only be made as a
-    // missing file from the given block.
-    if (!allowMissing) return -1;
-    if (coord) entry.f.coord = *coord;
+    // A tiled image store gives its header, block and CMYK mark; one that
+    // does not open is listed from the given block only when allowed.
+    OrvWImage store;
+    store.SetOwnerProject(ProjectOf(m_ownerSet));
+    if (store.Open(found)) {
+      store.GetInfoHeader(&entry.f.header);
+      entry.f.coord = store.GetBlock();
+      entry.f.cmyk = static_cast<uint8_t>(store.IsCmyk());
+    } else {
+      if (!allowMissing) return -1;
+      if (coord) entry.f.coord = *coord;
+    }
     made = true;
   } else if (IsTiff(ext)) {
     CoordInfo fresh;

@@ -6,6 +6,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wimage.h"
 #include "raster/orv_wtiff.h"
 
 namespace {
@@ -71,6 +72,8 @@ int OrvWaiLayer::RemoveImage(int index) {
   if (path != nullptr && *path != 0 && m_ownerSet != nullptr) {
     m_ownerSet->DropCache(path);
     m_ownerSet->DropTiffReader(path);
+    // Stores are kept by the path they were found under.
+    m_ownerSet->DropTileStore(FindImageFile(index).c_str());
   }
   m_images.erase(m_images.begin() + index);
   SetModified(1);
@@ -130,6 +133,7 @@ OrvWai::OrvWai() {
 OrvWai::~OrvWai() {
   DropCache(nullptr);
   for (OrvWTiff* reader : m_tiffReaders) delete reader;
+  for (OrvWImage* store : m_tileStores) delete store;
   for (OrvWaiLayer* layer : m_layers) delete layer;
 }
 

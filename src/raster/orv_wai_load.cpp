@@ -10,6 +10,7 @@
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wimage.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ void OrvWai::DropCache(const char16_t* path) {
       QyDibFree(entry.image);
     }
     m_cache.clear();
+    for (OrvWImage* store : m_tileStores) store->ClearCache();
     return;
   }
   for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {

@@ -1,5 +1,6 @@
 // Regions of the images of a wide-area image set: TIFF files kept open by the
-// set, read at power-of-two scales through the set's decoded-image cache.
+// set, read at power-of-two scales through the set's decoded-image cache;
+// codec files through the same cache; tile stores from their own buffers.
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +34,15 @@ double WaiTiffRegionScale(double scale) {
   return rounded;
 }
 
+double WaiCodecRegionScale(double scale) {
+  if (scale >= 2) return WaiTiffRegionScale(scale);
+  if (scale > 0.5) return 1;
+  constexpr int kCodecSteps = 100;
+  double rounded = 0.001;
+  for (int i = 0; i < kCodecSteps && rounded < scale; ++i) rounded *= 2;
+  return rounded > 0.5 && rounded < 2 ? 1 : rounded;
+}
+
 int WaiRectContains(const int32_t* outer, const int32_t* inner) {
   return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] && inner[3] <= outer[3] ? 1 : 0;
 }
@@ -61,6 +71,30 @@ void OrvWai::DropTiffReader(const char16_t* path) {
   }
 }
 
+PackedDib* OrvWai::FindCachedRegion(const std::u16string& path, const int32_t* asked, double scale, int32_t* rect,
+                                    uint64_t* total) {
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+    if (it->scale == scale && plat::EqualIgnoreCase(it->path, path) && WaiRectContains(it->rect, asked)) {
+      m_cache.splice(m_cache.end(), m_cache, it);
+      std::copy(m_cache.back().rect, m_cache.back().rect + 4, rect);
+      return m_cache.back().image;
+    }
+    *total += DibTotalSize(it->image);
+  }
+  return nullptr;
+}
+
+PackedDib* OrvWai::GetCodecRegion(const std::u16string& path, int32_t* rect, double scale) {
+  if (path.empty() || rect == nullptr) return nullptr;
+  const double rounded = WaiCodecRegionScale(scale);
+  const int32_t asked[4] = {rect[0], rect[1], rect[2], rect[3]};
+  uint64_t total = 0;
+  if (PackedDib* cached = FindCachedRegion(path, asked, rounded, rect, &total)) return cached;
+  TrimCache(total, GetCacheLimit());
+  // The MrSID, ECW and JPEG 2000 region readers have no decoder here.
+  return nullptr;
+}
+
 PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, double scale) {
   if (path.empty() || rect == nullptr) return nullptr;
   const double rounded = WaiTiffRegionScale(scale);
@@ -68,14 +102,7 @@ PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, doub
   // bottom are inclusive; the asked rectangle's are exclusive.
   const int32_t asked[4] = {rect[0], rect[1], rect[2] - 1, rect[3] - 1};
   uint64_t total = 0;
-  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-    if (it->scale == rounded && plat::EqualIgnoreCase(it->path, path) && WaiRectContains(it->rect, asked)) {
-      m_cache.splice(m_cache.end(), m_cache, it);
-      std::copy(m_cache.back().rect, m_cache.back().rect + 4, rect);
-      return m_cache.back().image;
-    }
-    total += DibTotalSize(it->image);
-  }
+  if (PackedDib* cached = FindCachedRegion(path, asked, rounded, rect, &total)) return cached;
   TrimCache(total, GetCacheLimit());
   OrvWTiff* reader = GetTiffReader(path);
   if (reader == nullptr) return nullptr;
@@ -90,13 +117,20 @@ PackedDib* OrvWaiLayer::LoadRegion(int index, int32_t* rect, double scale) {
   if (entry == nullptr || rect == nullptr || m_ownerSet == nullptr) return nullptr;
   const std::u16string path = FindImageFile(index);
   if (path.empty()) return nullptr;
-  const char16_t* stored = GetImagePath(entry);
-  if (!IsTiffPath(stored)) return nullptr;
-  if ((entry->f.state & kWaiImageTiledPyramid) == 0 && OrvWai::TiffPartialLoad() <= 0) return nullptr;
-  int32_t asked[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
-  PackedDib* image = m_ownerSet->GetTiffRegion(path, asked, scale);
+  const std::u16string ext = QySplitPath(path).Ext();
+  PackedDib* image = nullptr;
+  if (plat::EqualIgnoreCase(ext, u".wnai")) {
+    image = m_ownerSet->GetTileStoreRegion(path, rect, scale, Color);
+  } else if (!IsTiffPath(path.c_str())) {
+    image = m_ownerSet->GetCodecRegion(path, rect, scale);
+  } else if ((entry->f.state & kWaiImageTiledPyramid) != 0 || OrvWai::TiffPartialLoad() > 0) {
+    int32_t asked[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+    image = m_ownerSet->GetTiffRegion(path, asked, scale);
+    if (image != nullptr) std::copy(asked, asked + 4, rect);
+  } else {
+    image = m_ownerSet->GetCodecRegion(path, rect, scale);
+  }
   if (image == nullptr) return nullptr;
-  std::copy(asked, asked + 4, rect);
   entry->f.state |= kWaiImageLoaded;
   return image;
 }

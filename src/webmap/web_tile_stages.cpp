@@ -8,6 +8,8 @@
 
 void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLayers(paint, pass); }
 
+void WebTileStages::DrawWaiLayers(OrvPaint& paint) { ::PrefetchWaiTiles(paint); }
+
 void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
 
 void WebTileStages::DrawWebTileOverlays(OrvPaint& paint) { DrawKmlLinkOverlays(paint); }

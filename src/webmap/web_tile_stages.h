@@ -8,7 +8,8 @@
 class WebTileStages : public PaintBackgroundStages {
  public:
   void DrawWaiLayerStage(OrvPaint& paint, int pass) override;
-  void DrawWaiLayers(OrvPaint&) override {}
+  // The quick repaint's pass: the wide-area tile stores' visible tiles.
+  void DrawWaiLayers(OrvPaint& paint) override;
   void DrawWmsLayer(OrvPaint&) override {}
   void DrawWebTileStage(OrvPaint& paint) override;
   void DrawWebTileOverlays(OrvPaint& paint) override;

@@ -2,8 +2,9 @@
 // an image in plane zone IX lies where its corners say with the roads drawn
 // over it, a blended layer lets the paper show through, and a layer marked
 // top-level waits for the second stage and leaves its transparent colour
-// out. The bitmap is written as a PNG (VELUNOR_WAI_PNG when that names a
-// file).
+// out; a tiled image store is drawn from a reduced level, and the quick
+// repaint loads its visible tiles. The bitmap is written as a PNG
+// (VELUNOR_WAI_PNG when that names a file).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../mapview/road_project_fixture.h"
+#include "../raster/wimage_test_writer.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
@@ -20,6 +22,7 @@
 #include "platform/plat_gdi.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wimage.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
@@ -59,6 +62,15 @@ class WaiLayersPng : public ::testing::Test {
   static double My(int y) { return kRoadCy + (300 - y) / 2.0; }
 
   uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+
+  // An image of two halves over device x 600 to 760, y 260 to 340, beneath
+  // the main road.
+  void ExpectHalvesBeneathTheRoad() const {
+    EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
+    EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
+    EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
+    EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  }
 
   void Draw(const std::string& name) {
     PaintOrvMgrProject adapter(&project);
@@ -101,10 +113,7 @@ TEST_F(WaiLayersPng, ImagesLieBeneathTheRoadsWhereTheirCornersSay) {
   project.GetWai()->DrawAllLayer = 1;
   Draw("beneath");
 
-  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
-  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
-  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
-  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  ExpectHalvesBeneathTheRoad();
   const uint32_t mixed = At(80, 60);
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 255, 2);
   EXPECT_NEAR(static_cast<int>(mixed >> 16), 127, 3) << std::hex << mixed;
@@ -151,10 +160,7 @@ TEST_F(WaiLayersPng, ATiledPyramidIsDrawnFromTheRegionOfItsReducedLevel) {
   ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(pyramid).c_str(), nullptr, 0, 0), 1);
   ASSERT_EQ(layer->GetLoadKind(0), 2);
   Draw("pyramid");
-  EXPECT_EQ(At(620, 280), 0x20C0C0u) << "left half";
-  EXPECT_EQ(At(740, 320), 0xC0C020u) << "right half";
-  EXPECT_EQ(At(700, 300), Rgb(kRoadClasses[0].color)) << "the road over the image";
-  EXPECT_EQ(At(590, 280), 0xFFFFFFu) << "outside the image";
+  ExpectHalvesBeneathTheRoad();
   EXPECT_EQ(At(770, 280), 0xFFFFFFu) << "outside the image";
   // Only reduced regions were read: no whole image is in the set's cache.
   ASSERT_FALSE(project.GetWai()->GetCache().empty());
@@ -162,4 +168,89 @@ TEST_F(WaiLayersPng, ATiledPyramidIsDrawnFromTheRegionOfItsReducedLevel) {
     EXPECT_EQ(entry.scale, 0.0625);
     EXPECT_EQ(entry.image->biWidth, 100);
   }
+}
+
+namespace {
+
+// A 1600 x 800 store, left half 0x20C0C0 and right half 0xC0C020, with four
+// levels in zlib tiles of 64 x 64, placed by the block.
+// One tile of level 3 is missing (it reads white).
+std::u16string WriteStore(const TestScratch& scratch, const CoordBlock& place, std::vector<PackedDib*>* owned) {
+  wimage_test::Store s;
+  s.coord = place;
+  s.width = 1600, s.height = 800, s.bits = 24;
+  s.tileWidth = s.tileHeight = 64;
+  s.compression = 0;
+  for (int level = 0; level < 4; ++level) {
+    const int w = 1600 >> level, h = 800 >> level;
+    PackedDib* dib = OrvAllocDib(w, h, 24, 0);
+    const uint32_t stride = QyDibHeaderStride(*dib);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = x < w / 2 ? 0x20C0C0 : 0xC0C020;
+        uint8_t* p = QyDibBits(dib) + y * stride + 3 * x;
+        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+      }
+    owned->push_back(dib);
+    s.levels.push_back(dib);
+  }
+  // Level 3 is 200 x 100: four tiles across; tile 3 is its top-right one.
+  s.modeOf = [](int level, int index) {
+    return level == 3 && index == 3 ? wimage_test::TileMode::kMissing : wimage_test::TileMode::kCoded;
+  };
+  s.scratch = scratch.Path();
+  const std::string path = scratch.Path("ortho.wnai");
+  wimage_test::Save(path, wimage_test::Build(s).bytes);
+  return plat::FromUtf8(path);
+}
+
+}  // namespace
+
+TEST_F(WaiLayersPng, ATileStoreIsDrawnFromItsReducedLevel) {
+  // Over device x 600 to 760, y 260 to 340: shown at a tenth, read from the
+  // eighth level.
+  std::vector<PackedDib*> owned;
+  const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  const std::u16string path = WriteStore(scratch, place, &owned);
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(path.c_str(), nullptr, 0, 0), 1);
+  ASSERT_EQ(layer->GetLoadKind(0), 3);
+  Draw("store");
+  ExpectHalvesBeneathTheRoad();
+  // Level 3's missing tile: columns 192 to 199 of its top 64 rows, device
+  // x 753.6 to 760, y 260 to 311.
+  EXPECT_EQ(At(757, 270), 0xFFFFFFu) << "the missing tile";
+  EXPECT_EQ(At(750, 270), 0xC0C020u) << "beside the missing tile";
+  ASSERT_EQ(project.GetWai()->GetTileStores().size(), 1u);
+  OrvWImage* store = project.GetWai()->GetTileStores()[0];
+  // Only level 3's tiles were read (scale 0.1): seven present tiles.
+  EXPECT_EQ(store->GetCachedTileCount(), 7u);
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(store->IsTileCached(t, 3), t != 3) << t;
+  EXPECT_FALSE(store->IsTileCached(0, 0));
+  for (PackedDib* dib : owned) QyDibFree(dib);
+}
+
+TEST_F(WaiLayersPng, TheQuickRepaintLoadsTheVisibleTilesOfAStore) {
+  std::vector<PackedDib*> owned;
+  const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  const std::u16string path = WriteStore(scratch, place, &owned);
+  ASSERT_EQ(project.GetWai()->GetLayer(0)->AddImageFile(path.c_str(), nullptr, 0, 0), 1);
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  const double ground = kWidth / 2.0;
+  const double scale = ground / (kWidth / 96.0 * 0.0254);
+  const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
+  paint.QuickRepaint();
+  ASSERT_EQ(project.GetWai()->GetTileStores().size(), 1u);
+  OrvWImage* store = project.GetWai()->GetTileStores()[0];
+  EXPECT_EQ(store->GetCachedTileCount(), 7u) << "level 3's present tiles";
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &pixels, &w, &h));
+  EXPECT_NE(pixels[static_cast<size_t>(280) * w + 620] & 0xFFFFFF, 0x20C0C0u) << "nothing drawn";
+  DeleteDC(dc);
+  for (PackedDib* dib : owned) QyDibFree(dib);
 }

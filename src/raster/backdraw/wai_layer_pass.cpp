@@ -10,6 +10,7 @@
 #include "raster/backdraw/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wimage.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
 
@@ -166,21 +167,61 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
   return 1;
 }
 
+namespace {
+
+// The layers to draw: every eligible one in the order mode's order, or the
+// one that fits the view best; empty when none.
+std::vector<int> ChooseWaiLayers(OrvPaint& p, OrvWai& set, int order) {
+  const CoordBlock view = p.viewCrs->GetBlock();
+  std::vector<int> chosen;
+  if (set.DrawAllLayer != 0) {
+    set.ListLayersToDraw(view, p.scaleDenominator, nullptr, &chosen, order << 1);
+  } else {
+    const int best = set.ChooseLayer(view, p.viewArea.width, p.clientRect.x2 - p.clientRect.x1, p.scaleDenominator,
+                                     nullptr, 0);
+    if (best >= 0) chosen.push_back(best);
+  }
+  return chosen;
+}
+
+}  // namespace
+
+void PrefetchWaiImageTiles(OrvPaint& p, OrvWaiLayer& layer, int index) {
+  _OrvWaiImage* entry = layer.GetImage(index);
+  if (entry == nullptr || entry->f.Hide || entry->f.header.biSize != kDibHeaderSize) return;
+  _FPOINT corners[4];
+  if (!DeviceCorners(p, entry->f, corners)) return;
+  const WaiPlacement at = PlaceOnDevice(p, corners, entry->f.header.biWidth, std::abs(entry->f.header.biHeight));
+  if (!(at.x2 > at.x1) || !(at.y2 > at.y1) || !(at.vx2 > at.vx1) || !(at.vy2 > at.vy1)) return;
+  if (layer.GetLoadKind(index) != 3) return;
+  OrvWImage* store = layer.GetTileStoreOfImage(index);
+  if (store == nullptr) return;
+  const int32_t rect[4] = {std::max(static_cast<int32_t>(std::floor(at.vx1)), 0),
+                           std::max(static_cast<int32_t>(std::floor(at.vy1)), 0),
+                           std::min(static_cast<int32_t>(std::ceil(at.vx2)), at.width - 1),
+                           std::min(static_cast<int32_t>(std::ceil(at.vy2)), at.height - 1)};
+  store->Prefetch(rect, at.scale, 0);
+}
+
+int PrefetchWaiTiles(OrvPaint& p) {
+  if (p.CheckAbort()) return 1;
+  OrvWai* set = WaiOf(p);
+  if (set == nullptr || p.viewCrs == nullptr) return 0;
+  for (int index : ChooseWaiLayers(p, *set, 0)) {
+    OrvWaiLayer* layer = set->GetLayer(index);
+    if (layer == nullptr) continue;
+    for (int i = 0; i < layer->GetImageCount(); ++i) PrefetchWaiImageTiles(p, *layer, i);
+  }
+  return 0;
+}
+
 int DrawWaiLayers(OrvPaint& p, int stage) {
   if (p.CheckAbort()) return 1;
   OrvWai* set = WaiOf(p);
   if (set == nullptr || p.viewCrs == nullptr) return 0;
-  const CoordBlock view = p.viewCrs->GetBlock();
-  std::vector<int> chosen;
-  if (set->DrawAllLayer != 0) {
-    const int order = p.project->GetParamInt(u"@WaiLayerOrderMode", 0);
-    if (set->ListLayersToDraw(view, p.scaleDenominator, nullptr, &chosen, order << 1) == 0) return 0;
-  } else {
-    const int best = set->ChooseLayer(view, p.viewArea.width, p.clientRect.x2 - p.clientRect.x1, p.scaleDenominator,
-                                      nullptr, 0);
-    if (best < 0) return 0;
-    chosen.push_back(best);
-  }
+  const int order = set->DrawAllLayer != 0 ? p.project->GetParamInt(u"@WaiLayerOrderMode", 0) : 0;
+  const std::vector<int> chosen = ChooseWaiLayers(p, *set, order);
+  if (chosen.empty()) return 0;
   const int titlePaint = p.project->GetParamInt(u"@WaiLayerTitlePaint", 0);
   for (int index : chosen) {
     if (p.CheckAbort()) return 1;

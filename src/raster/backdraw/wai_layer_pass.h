@@ -13,3 +13,9 @@ int DrawWaiLayers(OrvPaint& paint, int stage);
 // Draws one image of a layer: 1 when it was drawn. transparency: 0 opaque,
 // 1 the layer's transparent colour left out (bits 0xC0 with a colour mask).
 int DrawWaiImage(OrvPaint& paint, OrvWaiLayer& layer, int index, int transparency);
+// The quick repaint: loads into the tile stores' caches the tiles of the
+// part of each chosen layer's images in view, drawing nothing. 0, or 1 when
+// the paint was aborted.
+int PrefetchWaiTiles(OrvPaint& paint);
+// The tiles of one image in view, for a tile store's image.
+void PrefetchWaiImageTiles(OrvPaint& paint, OrvWaiLayer& layer, int index);
