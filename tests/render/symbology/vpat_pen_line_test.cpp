@@ -144,3 +144,12 @@ TEST_F(VpatPenLine, NothingWithoutPointsDeviceOrScale) {
   EXPECT_EQ(0, DrawVpatPenLine(nullptr, dc, symbol.data(), nullptr, 2, 1, 1, 96, &phase, 0));
   EXPECT_EQ(kWhite, At(50, 10));
 }
+
+TEST_F(VpatPenLine, ASymbolOfNoWidthToSpeakOfEnds) {
+  // A period far below a pixel (here 1e-300 mm) cannot be counted off along
+  // a segment: nothing is drawn and the call ends.
+  Put<double>(symbol, 24, 1e-300);
+  double phase = 0;
+  EXPECT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase));
+  EXPECT_EQ(kWhite, At(50, 50));
+}
