@@ -424,8 +424,8 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
   const bool vertical = qtFont.vertical;
   const QFont& font = qtFont.font;
   const LOGFONTW& lf = dc->font->log;
-  const QString s = qtFont.TextOf(text, count);
-  if (DirectText(dc, qtFont, x, y, s)) return 1;
+  if (DirectText(dc, qtFont, x, y, std::u16string_view(text, static_cast<size_t>(count)))) return 1;
+  const QString s = QString::fromUtf16(text, count);
   DcPainter p(dc);
   if (!p.Active()) return 1;
   QPainter& q = p.P();

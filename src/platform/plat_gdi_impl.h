@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/plat_gdi.h"
@@ -81,13 +83,11 @@ struct PlatQtFont {
   int ascent = 0, height = 0;  // the metrics', asked for by every text
   bool vertical;  // a face name beginning with "@"
   PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
-  QString lastText;  // a label is measured, then drawn with the same text
+  std::u16string lastText;  // a label is measured, then drawn with the same text
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);
-  int Advance(const QString& text);
-  // The text as a string: the text measured last when it is the same (a
-  // label is measured, then drawn), else a new copy.
-  QString TextOf(const char16_t* text, int count) const;
+  int Advance(std::u16string_view text);
+  int Advance(const QString& text) { return Advance(PlatTextView(text)); }
 };
 
 struct PlatFont : PlatGdiObject {
@@ -175,7 +175,7 @@ bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
 // copy mode, into an RGB32 or premultiplied ARGB32 bitmap with no world
 // transform and no clip or a rectangular one; false (nothing drawn)
 // otherwise. The pixels are those the painter would give.
-bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text);
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text);
 
 // The drawing library's font for a logical font (negative heights are
 // character heights, positive ones cell heights); `vertical` tells a face

@@ -11,6 +11,7 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_logfont.h"
+#include "platform/plat_text_prefetch.h"
 
 namespace plat_gdi {
 
@@ -82,7 +83,7 @@ QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height) {
   return QPoint(x, y);
 }
 
-bool DirectText(HDC dc, PlatQtFont& font, int x, int y, const QString& text) {
+bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text) {
   if (font.vertical || dc->font->log.lfEscapement != 0) return false;
   if (dc->bkMode == OPAQUE || dc->rop2 != R2_COPYPEN || !dc->world.isIdentity()) return false;
   PlatBitmap* b = SelectedBitmap(dc);
@@ -111,29 +112,35 @@ PlatQtFont::PlatQtFont(const LOGFONTW& lf)
     : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
       vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
 
-int PlatQtFont::Advance(const QString& text) {
+int PlatQtFont::Advance(std::u16string_view text) {
   // Shaping is the dear part of measuring a text.
   if (text != lastText) {
-    lastText = text;
+    lastText.assign(text);
     std::int64_t advance64 = 0;
     // Rounded as the library rounds its fixed-point advances.
-    lastAdvance = glyphs.Advance64(text, &advance64) ? static_cast<int>((advance64 + 32) >> 6)
-                                                     : metrics.horizontalAdvance(text);
+    lastAdvance = glyphs.Advance64(text, &advance64)
+                      ? static_cast<int>((advance64 + 32) >> 6)
+                      : metrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   }
   return lastAdvance;
-}
-
-
-QString PlatQtFont::TextOf(const char16_t* text, int count) const {
-  if (lastText.size() == count &&
-      std::equal(text, text + count, reinterpret_cast<const char16_t*>(lastText.utf16())))
-    return lastText;
-  return QString::fromUtf16(text, count);
 }
 
 PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   static std::atomic<std::uint64_t> fonts{0};
   serial = ++fonts;
+}
+
+void PlatPrefetchTextArea(HDC dc, const RECT& area) {
+  if (dc == nullptr || !dc->world.isIdentity()) return;
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || b->IsSection() || b->IsMono()) return;
+  const QImage::Format format = b->image.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return;
+  const QRect wanted = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) & b->image.rect();
+  // More than the cache keeps would only push out what is still wanted.
+  constexpr qint64 kMostPixels = 64 * 1024;
+  if (static_cast<qint64>(wanted.width()) * wanted.height() > kMostPixels) return;
+  PlatPrefetchPixels(b->image, wanted);
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
@@ -149,7 +156,7 @@ UINT GetTextAlign(HDC dc) { return dc == nullptr ? GDI_ERROR : dc->textAlign; }
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
   if (dc == nullptr || dc->font == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return 0;
   PlatQtFont& f = QtFontOf(*dc->font);
-  size->cx = count == 0 ? 0 : f.Advance(f.TextOf(text, count));
+  size->cx = count == 0 ? 0 : f.Advance(std::u16string_view(text, static_cast<size_t>(count)));
   size->cy = f.height;
   return 1;
 }

@@ -104,11 +104,15 @@ inline void BlendRow4(std::uint32_t* dst, const std::uint8_t* coverage, int coun
 
 // Rows of `count` pixels from `row` (rows `stride` bytes apart) through
 // coverage rows `coverageStride` bytes apart.
+// Pixels up to `end` (the end of the image's memory) may be read and
+// written back as they were; with `padded` the coverage may be read up to
+// seven bytes past any row's last byte.
 using BlendRowsFunction = void (*)(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
-                                   int coverageStride, int count, int rows, std::uint32_t src);
+                                   int coverageStride, int count, int rows, std::uint32_t src,
+                                   const std::uint8_t* end, bool padded);
 
 void BlendRows4(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage, int coverageStride, int count,
-                int rows, std::uint32_t src) {
+                int rows, std::uint32_t src, const std::uint8_t*, bool) {
   for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride)
     BlendRow4(reinterpret_cast<std::uint32_t*>(row), coverage, count, src);
 }
@@ -120,7 +124,8 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
 
 // Eight pixels at a time: the same arithmetic in 256-bit lanes.
 __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
-                                                int coverageStride, int count, int rows, std::uint32_t src) {
+                                                int coverageStride, int count, int rows, std::uint32_t src,
+                                                const std::uint8_t* end, bool padded) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
   const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src)), zero);
   const __m256i solid = _mm256_set1_epi32(static_cast<int>(src));
@@ -139,10 +144,14 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
                                         Div255x16(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
     return _mm256_packus_epi16(lo, hi);
   };
-  // The last one to seven pixels of a row go through masked loads and
-  // stores that touch no pixel past the row's end.
+  // The last one to seven pixels of a row are blended as eight, the
+  // pixels past them at coverage 0, which writes them back unchanged; only
+  // where those would lie past the image's memory do masked loads and
+  // stores touch the row's own pixels alone (masked stores are slow on
+  // some processors).
   const int whole = count & ~7, rest = count - whole;
   const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const std::uint64_t restBytes = rest == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * rest);
   for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride) {
     std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(row);
     for (int i = 0; i < whole; i += 8) {
@@ -159,17 +168,27 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
     if (rest == 0) continue;
     const std::uint8_t* tail = coverage + whole;
     std::uint64_t eight = 0;
-    int k = 0;
-    if (rest >= 4) {
-      std::uint32_t four;
-      __builtin_memcpy(&four, tail, 4);
-      eight = four;
-      k = 4;
+    if (padded) {
+      __builtin_memcpy(&eight, tail, 8);
+      eight &= restBytes;
+    } else {
+      int k = 0;
+      if (rest >= 4) {
+        std::uint32_t four;
+        __builtin_memcpy(&four, tail, 4);
+        eight = four;
+        k = 4;
+      }
+      for (; k < rest; ++k) eight |= static_cast<std::uint64_t>(tail[k]) << (8 * k);
     }
-    for (; k < rest; ++k) eight |= static_cast<std::uint64_t>(tail[k]) << (8 * k);
     if (eight == 0) continue;
     int* at = reinterpret_cast<int*>(dst + whole);
-    _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
+    if (reinterpret_cast<const std::uint8_t*>(at + 8) <= end) {
+      __m256i* whole8 = reinterpret_cast<__m256i*>(at);
+      _mm256_storeu_si256(whole8, blend8(eight, _mm256_loadu_si256(whole8)));
+    } else {
+      _mm256_maskstore_epi32(at, lanes, blend8(eight, _mm256_maskload_epi32(at, lanes)));
+    }
   }
 }
 #endif
@@ -239,6 +258,7 @@ PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int ph
       const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
       for (int x = x0; x <= x1; ++x) pool_.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
     }
+    pool_.insert(pool_.end(), kPlatCoveragePadding, 0);
     return mask;
   }
   return {};
@@ -263,12 +283,12 @@ namespace {
 // The coverage blended into the pixels from `bits` (rows `stride` bytes
 // apart) inside the clip's columns [left, right) and rows [top, bottom).
 void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int right, int bottom,
-                  const PlatCoverageAt& item, std::uint32_t src, BlendRowsFunction blend) {
+                  const PlatCoverageAt& item, std::uint32_t src, BlendRowsFunction blend, const std::uint8_t* end) {
   const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
   const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
   if (x0 >= x1 || y0 >= y1) return;
   const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
-  blend(bits + y0 * stride + x0 * 4, stride, from, item.width, x1 - x0, y1 - y0, src);
+  blend(bits + y0 * stride + x0 * 4, stride, from, item.width, x1 - x0, y1 - y0, src, end, item.padded);
 }
 
 }  // namespace
@@ -286,6 +306,8 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
   const std::uint32_t src = colour | 0xFF000000u;
   const qsizetype stride = image->bytesPerLine();
   std::uint8_t* bits = image->bits();
+  const std::uint8_t* end = bits + image->sizeInBytes();
   for (std::size_t i = 0; i < count; ++i)
-    BlendClipped(bits, stride, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1, items[i], src, blend);
+    BlendClipped(bits, stride, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1, items[i], src, blend,
+                 end);
 }

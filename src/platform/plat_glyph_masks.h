@@ -28,6 +28,10 @@ struct PlatGlyphMask {
   std::size_t offset = 0;  // first coverage byte in the pool, rows packed
 };
 
+// Zero bytes kept after every mask's coverage: a blend may read a row's
+// last pixels as a whole group of eight.
+constexpr int kPlatCoveragePadding = 8;
+
 class PlatGlyphMasks {
  public:
   // The mask of a glyph whose pen point lies phaseX/64, phaseY/64 of a pixel
@@ -63,10 +67,13 @@ void PlatPrefetchPixels(const QImage& image, const QRect& area);
 // form everywhere, which gives the same pixels.
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
                        const std::uint8_t* coverage, QRgb colour, int lanes = 8);
-// One coverage (rows packed) and where its upper-left corner goes.
+// One coverage (rows packed) and where its upper-left corner goes;
+// `padded` when kPlatCoveragePadding readable bytes follow its last row
+// (as they follow a PlatGlyphMasks mask).
 struct PlatCoverageAt {
   const std::uint8_t* coverage;
   int x, y, width, height;
+  bool padded = false;
 };
 // PlatBlendCoverage for several coverages in turn.
 void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,

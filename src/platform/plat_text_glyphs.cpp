@@ -80,7 +80,8 @@ std::vector<Placed> LayOut(const QString& text, const QFont& font) {
 
 }  // namespace
 
-PlatTextGlyphs::PlatTextGlyphs(const QFont& font) : font_(font) {}
+PlatTextGlyphs::PlatTextGlyphs(const QFont& font)
+    : font_(font), lined_(font.underline() || font.strikeOut() || font.overline()) {}
 
 PlatTextGlyphs::~PlatTextGlyphs() = default;
 
@@ -145,21 +146,21 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
   return joins;
 }
 
-bool PlatTextGlyphs::Collect(const QString& text) {
+bool PlatTextGlyphs::Collect(std::u16string_view text) {
   // A text is measured, then drawn: the second time it is collected already.
   if (collectedOnce_ && text == collected_) return collectedJoins_;
   collectedOnce_ = true;
-  collected_ = text;
+  collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
   return collectedJoins_;
 }
 
-bool PlatTextGlyphs::CollectAnew(const QString& text) {
+bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
   run_.clear();
   // Lines across the text are the library's to draw.
-  if (font_.underline() || font_.strikeOut() || font_.overline()) return false;
-  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  if (lined_) return false;
+  const char16_t* units = text.data();
+  for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = GlyphOf(units[i]);
     if (g.state != kSingle) return false;
     if (i > 0 && !PairJoins(units[i - 1], units[i])) return false;
@@ -168,7 +169,7 @@ bool PlatTextGlyphs::CollectAnew(const QString& text) {
   return !run_.empty();
 }
 
-bool PlatTextGlyphs::Advance64(const QString& text, std::int64_t* advance) {
+bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
   if (!Collect(text)) return false;
   std::int64_t sum = 0;
   for (const Glyph* g : run_) sum += g->advance64;
@@ -177,7 +178,7 @@ bool PlatTextGlyphs::Advance64(const QString& text, std::int64_t* advance) {
 }
 
 bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QString& text) {
-  if (!Collect(text)) return false;
+  if (!Collect(PlatTextView(text))) return false;
   // One glyph run per font, in the text's order.
   std::int64_t pen = 0;
   size_t i = 0;
@@ -198,7 +199,8 @@ bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QStrin
   return true;
 }
 
-bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
+bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour,
+                           std::u16string_view text) {
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
   placements_.clear();
@@ -215,18 +217,11 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
     if (mask.width == 0) continue;
     placedMasks_.push_back(&mask);
     placements_.push_back({nullptr, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
-                           mask.width, mask.height});
+                           mask.width, mask.height, /*padded=*/true});
   }
   if (placements_.empty()) return true;
   // The pool may have moved while masks were made: their coverage is found now.
   for (size_t i = 0; i < placements_.size(); ++i) placements_[i].coverage = masks_.Coverage(*placedMasks_[i]);
-  int left = placements_[0].x, top = placements_[0].y;
-  int right = left + placements_[0].width, bottom = top + placements_[0].height;
-  for (const PlatCoverageAt& p : placements_) {
-    left = std::min(left, p.x), top = std::min(top, p.y);
-    right = std::max(right, p.x + p.width), bottom = std::max(bottom, p.y + p.height);
-  }
-  PlatPrefetchPixels(*image, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & clip);
   PlatBlendCoverages(image, clip, placements_.data(), placements_.size(), colour);
   return true;
 }

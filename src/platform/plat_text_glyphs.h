@@ -22,12 +22,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/plat_glyph_masks.h"
 
 class QPainter;
+
+// The UTF-16 units of a string, without a copy.
+inline std::u16string_view PlatTextView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size())};
+}
 
 class PlatTextGlyphs {
  public:
@@ -38,7 +45,8 @@ class PlatTextGlyphs {
 
   // The text's advance in 1/64 pixels, as the library would give it; false
   // when the text is not made of joined single glyphs.
-  bool Advance64(const QString& text, std::int64_t* advance);
+  bool Advance64(std::u16string_view text, std::int64_t* advance);
+  bool Advance64(const QString& text, std::int64_t* advance) { return Advance64(PlatTextView(text), advance); }
   // Draws the text with its baseline starting at `origin`; false (nothing
   // drawn) when the text is not made of joined single glyphs.
   bool Draw(QPainter& painter, const QPointF& origin, const QString& text);
@@ -47,7 +55,10 @@ class PlatTextGlyphs {
   // image), its baseline starting at `origin`: the pixels Draw gives with an
   // untransformed painter of that pen and clip. False (nothing drawn) when
   // the text is not made of joined single glyphs.
-  bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text);
+  bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, std::u16string_view text);
+  bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
+    return Blend(image, clip, origin, colour, PlatTextView(text));
+  }
 
  private:
   struct Glyph {
@@ -63,11 +74,12 @@ class PlatTextGlyphs {
   bool PairJoins(char16_t a, char16_t b);
   // The glyphs of every character of the text, checked pairwise; false when
   // any character or pair is left to the library.
-  bool Collect(const QString& text);
-  bool CollectAnew(const QString& text);
+  bool Collect(std::u16string_view text);
+  bool CollectAnew(std::u16string_view text);
   int FontIndex(const QRawFont& font);
 
   QFont font_;
+  bool lined_;  // the font draws lines across its texts
   std::vector<QRawFont> fonts_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;
@@ -76,7 +88,7 @@ class PlatTextGlyphs {
   std::array<std::uint64_t, 1024> recentPairs_{};
   std::vector<bool> imageGlyphs_;  // per font: glyphs the library blends as images
   std::vector<const Glyph*> run_;  // Collect's result
-  QString collected_;  // the text run_ was collected for
+  std::u16string collected_;  // the text run_ was collected for
   bool collectedOnce_ = false, collectedJoins_ = false;
   QList<quint32> indexes_;
   QList<QPointF> positions_;

@@ -226,7 +226,9 @@ TEST(TextGlyphs, BlendedTextHasTheLibrarysPixels) {
 // The blend works eight pixels at a time where the processor can and four
 // elsewhere; both must give the same pixels for masks of every width (whole
 // groups, partial groups at the row's end), with empty and full stretches,
-// cut by a clip, at the image's right and bottom edge.
+// cut by a clip, at the image's right and bottom edge. A padded coverage
+// (readable bytes after its last row, here not zero) gives the same pixels:
+// the bytes read past a row's end must not count.
 TEST(TextGlyphs, BlendWidthsGiveTheSamePixels) {
   unsigned s = 99;
   auto next = [&s]() { return s = s * 1103515245u + 12345u; };
@@ -235,11 +237,13 @@ TEST(TextGlyphs, BlendWidthsGiveTheSamePixels) {
     for (int width = 1; width <= 37; ++width) {
       const int height = 1 + width % 5;
       std::vector<std::uint8_t> mask(static_cast<size_t>(width * height));
+      std::vector<std::uint8_t> padded(mask.size() + kPlatCoveragePadding, 0xA5);
       for (size_t i = 0; i < mask.size(); ++i) {
         const unsigned r = next() >> 16;
         // Stretches of 0 and 255, as glyph masks have, between partial coverage.
         const size_t k = (i + 6) % 11;
         mask[i] = k < 3 ? 0 : k < 6 ? 255 : static_cast<std::uint8_t>(r);
+        padded[i] = mask[i];
       }
       const QRgb colour = qRgb(static_cast<int>(next() >> 24), static_cast<int>(next() >> 24), 7);
       const QImage paper = Noise(format, 50, 12, static_cast<unsigned>(width));
@@ -250,13 +254,18 @@ TEST(TextGlyphs, BlendWidthsGiveTheSamePixels) {
                         {QRect(4, 3, 9, 2), {1, 1}},
                         {paper.rect(), {paper.width() - width, paper.height() - height}}};
       for (const auto& place : placements) {
-        QImage four = paper, eight = paper;
+        QImage four = paper, eight = paper, readAhead = paper;
         PlatBlendCoverage(&four, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 4);
         PlatBlendCoverage(&eight, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 8);
+        const PlatCoverageAt item{padded.data(), place.at.x(), place.at.y(), width, height, /*padded=*/true};
+        PlatBlendCoverages(&readAhead, place.clip, &item, 1, colour, 8);
         const std::string what = "width " + std::to_string(width) + " format " + std::to_string(format) + " at " +
                                  std::to_string(place.at.x()) + "," + std::to_string(place.at.y());
         EXPECT_EQ(0, Differing(four, eight)) << what;
-        if (&place == &placements[0]) EXPECT_GT(Differing(paper, four), 0) << what;
+        EXPECT_EQ(0, Differing(four, readAhead)) << what;
+        if (&place == &placements[0]) {
+          EXPECT_GT(Differing(paper, four), 0) << what;
+        }
       }
     }
   std::printf("blend lanes on this processor: %d\n", PlatBlendLanes(8));

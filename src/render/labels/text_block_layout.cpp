@@ -100,7 +100,13 @@ double RunPitchExtra(const std::u16string& text, double pitch) {
 
 TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure) {
   TextBlockLayout out;
-  std::vector<std::u16string> lines = SplitLabelLines(text);
+  // Most labels are one line with nothing to split or replace: the text is
+  // that line, and no list of lines is made for it.
+  const bool oneLine = text.size() <= static_cast<size_t>(kMaxLabelUnits) &&
+                       text.find_first_of(u"\n\r\t") == std::u16string::npos;
+  std::vector<std::u16string> lines;
+  if (!oneLine) lines = SplitLabelLines(text);
+  const std::u16string& firstLine = oneLine ? text : lines[0];
   const bool attribute = measure.HasAttributeContext();
   const bool italicNoWiden = (params.align & kAlignItalicNoWiden) != 0;
   const int align = params.align & 0xFFF;
@@ -109,9 +115,9 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   const double spacing = out.spacing;
 
   int H = std::abs(params.fontHeight);
-  if (params.heightCalc && attribute && !lines[0].empty()) {
+  if (params.heightCalc && attribute && !firstLine.empty()) {
     int cx = 0, cy = 0;
-    measure.Extent(lines[0].data(), static_cast<int>(lines[0].size()), &cx, &cy);
+    measure.Extent(firstLine.data(), static_cast<int>(firstLine.size()), &cx, &cy);
     if (cy >= 1) H = cy;
   }
   out.H = H;
@@ -125,7 +131,7 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   out.fontOffset.x = RoundHalfAway(H * c * fx) + RoundHalfAway(-s * H * fy);
   out.fontOffset.y = RoundHalfAway(-s * H * fx) + RoundHalfAway(-c * H * fy);
 
-  const int n = static_cast<int>(lines.size());
+  const int n = oneLine ? 1 : static_cast<int>(lines.size());
   double ox = params.anchor.x, oy = params.anchor.y;
   if (n >= 2) {
     const int stepX = RoundHalfAway(-s * H * spacing), stepY = RoundHalfAway(-c * H * spacing);
@@ -141,11 +147,15 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   oy += out.fontOffset.y;
 
   const bool measuredPerUnit = params.perChar || !attribute;
-  out.lines.reserve(lines.size());
-  for (std::u16string& text_line : lines) {
+  out.lines.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
     out.lines.emplace_back();
     TextBlockLine& line = out.lines.back();
-    line.text = std::move(text_line);
+    if (oneLine) {
+      line.text = text;
+    } else {
+      line.text = std::move(lines[static_cast<size_t>(i)]);
+    }
     const std::u16string& lineText = line.text;
     const int len = static_cast<int>(lineText.size());
     if (measuredPerUnit) {
@@ -154,7 +164,8 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
       } else if (attribute) {
         int cx = 0, cy = 0;
         measure.Extent(lineText.data(), len, &cx, &cy);
-        double width = cx + RunPitchExtra(lineText, params.pitch);
+        // Without a pitch the units add nothing.
+        double width = cx + (params.pitch != 0 ? RunPitchExtra(lineText, params.pitch) : 0.0);
         if (params.calcWidthPrecise && (align & (kAlignCentreX | kAlignRight))) {
           width = 0;
           for (const CharUnit& u : SplitCharUnits(lineText)) {

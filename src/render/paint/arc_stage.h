@@ -4,6 +4,7 @@
 // makes one per call and hands it to each pass in turn.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
@@ -31,12 +32,18 @@ struct ArcStageContext {
   QyGdiLib* lib;
   bool lineDrawEnabled;          // GDI+ line drawing is on
   uint32_t whiteOutColor;        // the background brush's colour
+  // Where the verdicts of the pens resolved here go for the label walk
+  // (OrvPaint::ArcPenNotes), or null.
+  std::vector<uint8_t>* penNotes = nullptr;
 
   // The pens of arc j into the stack; their count.
   int ResolvePens(int j, const OrvArcRecord* arc) {
     resolver.arcNumber = j;
     resolver.arc = arc;
-    return paint.ResolveArcPens(stack.Data(), resolver, resolveFlags);
+    const int count = paint.ResolveArcPens(stack.Data(), resolver, resolveFlags);
+    if (penNotes != nullptr && j > 0 && static_cast<size_t>(j) < penNotes->size())
+      (*penNotes)[static_cast<size_t>(j)] = count >= 1 && paint.IsInScaleRange(stack.At(0)->ScaleDispControl) ? 1 : 2;
+    return count;
   }
   // Arc j when a pass draws it: valid, not hidden (flag bit 1), with points
   // (and at least one with needPoints), inside the view window and through

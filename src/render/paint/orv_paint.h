@@ -437,6 +437,17 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   LabelOptionCache* labelOptionCache = nullptr;
   const LabelTableOptions& TableLabelOptions(OrvDb* table, LabelTableOptions* scratch);
   const LabelLayerOptions& LayerLabelOptions(OrvLayer* layer, LabelLayerOptions* scratch);
+  // What the arc passes found of each arc's pens, kept for the label walk of
+  // the same paint (which asks the same of every arc): per arc 1 when its
+  // first pen is shown at this scale, 2 when not, 0 when not resolved. For
+  // one layer and side; dropped at the start of every paint.
+  struct ArcPenNotes {
+    const OrvLayer* layer = nullptr;
+    int side = -1;
+    std::vector<uint8_t> shown;
+    void Clear() { layer = nullptr, side = -1, shown.clear(); }
+  };
+  ArcPenNotes arcPenNotes;
   // The base label's text and its flags from the layer services; 0 without
   // services or text.
   int BuildBaseLabelText(int record, const _FPOINT& anchor, int anchorIsDevice, int showRecord, int showCoords,

@@ -86,6 +86,9 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
     bool aborted = false;
     // The table's and layer's label options hold for the whole walk.
     LabelOptionScope options(*this);
+    // The arc passes of this paint resolved the pens of the arcs they drew.
+    const std::vector<uint8_t>* penNotes =
+        arcPenNotes.layer == layer && arcPenNotes.side == side ? &arcPenNotes.shown : nullptr;
     for (int j = 1; j <= n; ++j) {
       if ((j & 127) == 1 && CheckAbort()) {
         aborted = true;
@@ -101,9 +104,15 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
       if (f & 0x33) {
         if ((f & 0x26) == 0) continue;
       } else {
-        resolver.arcNumber = j;
-        resolver.arc = a;
-        if (ResolveArcPens(stack.Data(), resolver, 0) < 1 || !IsInScaleRange(stack.At(0)->ScaleDispControl)) continue;
+        const uint8_t noted =
+            penNotes != nullptr && static_cast<size_t>(j) < penNotes->size() ? (*penNotes)[static_cast<size_t>(j)] : 0;
+        if (noted == 2) continue;
+        if (noted == 0) {
+          resolver.arcNumber = j;
+          resolver.arc = a;
+          if (ResolveArcPens(stack.Data(), resolver, 0) < 1 || !IsInScaleRange(stack.At(0)->ScaleDispControl))
+            continue;
+        }
       }
       if (curved) {
         DrawArcCurvedAnnotation(j, table, map, list.data(), disp->Font, curvedFields);

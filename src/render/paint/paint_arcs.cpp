@@ -66,6 +66,14 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
   if (stage == paint_stage::kArcSymbols) return;
 
   if (stage == paint_stage::kArcs) {
+    // The arc passes note their pens for the label walk of this paint,
+    // when they resolve them as the walk does.
+    if (context.resolveFlags == 0) {
+      arcPenNotes.layer = layer;
+      arcPenNotes.side = side;
+      arcPenNotes.shown.assign(static_cast<size_t>(context.count) + 1, 0);
+      context.penNotes = &arcPenNotes.shown;
+    }
     if (switches[0] && disp->LDShape[0]) {
       if (!DrawArcLinesPass(context) || CheckAbort()) return;
     }

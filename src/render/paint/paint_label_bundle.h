@@ -49,7 +49,7 @@ struct OrvPaint::LabelBundle {
 };
 
 struct OrvPaint::LabelPixelSize {
-  plat::LOGFONTW font{};
+  plat::LOGFONTW font;  // made by MeasureLabelPixelSize before anything else
   double height = 0, width = 0, advance = 0, pitch = 0;
   int gapMode = 0, fixedPitch = 0;
 };

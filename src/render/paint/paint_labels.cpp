@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -119,7 +120,8 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   int total = DrawFeatureText(record, anchor, showRecord, showCoords, showHeight, area, length, table, fields, map,
                               noGdiplus, separator, font, fixedSize, white, noRotation, params, anchorIsDevice,
                               noAlign, pixelOffset, fineOffsets);
-  if (!notes || total == -1) return total;
+  // A table without note fields has no note labels to style.
+  if (!notes || total == -1 || (map.noteFields.empty() && map.noteDefFields.empty())) return total;
   const NoteLabelOptions o{anchor, params, font, fixedSize, white, noRotation, anchorIsDevice, noAlign, noGdiplus,
                            pixelOffset, fineOffsets, /*filterFonts=*/true, /*hiddenTest=*/true,
                            /*haloAndMode=*/true, /*fixedNoteDefScale=*/false, settings.defaultTextAlign,
@@ -417,7 +419,7 @@ int OrvPaint::DrawFeatureText(int record, const _FPOINT& anchor, int showRecord,
     return 0;
   if (drawStr != nullptr) drawStr->SetHaloWidth(0);
   LabelBundle b;
-  b.text = text;
+  b.text = std::move(text);
   b.params = params;
   b.font = font;
   LabelTableOptions scratch;
@@ -549,7 +551,9 @@ const OrvPaint::LabelLayerOptions& OrvPaint::LayerLabelOptions(OrvLayer* layer, 
 }
 
 int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
-  plat::LOGFONTW font = b.font;
+  // The device font is made in place: labels come by the hundred thousand.
+  plat::LOGFONTW& font = out->font;
+  font = b.font;
   font.lfQuality = kProofQuality;
   const int scaleBase = settings.logPointAdj ? 72 : 96;
   font.lfHeight = font.lfHeight * dpi / scaleBase;
@@ -590,7 +594,6 @@ int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
     return 0;
   }
   if (std::fabs(height) <= 2) return 0;
-  out->font = font;
   out->height = height, out->width = width, out->advance = advance, out->pitch = pitch;
   out->gapMode = gapMode, out->fixedPitch = fixedPitch;
   return 1;
@@ -614,7 +617,7 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   RenderParams* params = b.params != nullptr ? b.params : systemRenderParams;
   LabelPixelSize size;
   if (!MeasureLabelPixelSize(b, &size)) return 0;
-  plat::LOGFONTW font = size.font;
+  plat::LOGFONTW& font = size.font;
   double height = size.height, width = size.width;
   const double advance = size.advance, pitch = size.pitch;
   const int gapMode = size.gapMode, fixedPitch = size.fixedPitch;
@@ -706,29 +709,30 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
         verticalSet = true;
       }
     }
-    LabelArgs label;
-    label.anchor = pos;
-    label.text = b.text;
-    label.font = font;
-    label.pitch = advance;
-    label.pitchTail = pitch;
-    label.perChar = fixedPitch;
-    label.fixedPitch = gapMode;
-    label.angle = angle;
-    label.align = align;
-    label.textBox = b.textBox;
-    label.renderParams = params;
-    label.scale = boxFactor;
-    label.drawNow = collectLabels ? 0 : 1;
-    label.mapAngle = added;
-    label.effects = b.effect;
-    label.fixed = b.noAlign;
-    label.lineScale = textFactor;
-    label.noAntiAlias = b.noGdiplus;
-    label.htmlFlags = b.textFlags;
-    label.lineSpacing = b.extra;
-    label.opacity = b.alpha;
-    label.exactHeight = std::fabs(height);
+    // Built in place, member by member: a label's arguments are many and
+    // labels come by the hundred thousand.
+    const LabelArgs label{.anchor = pos,
+                          .text = b.text,
+                          .font = font,
+                          .pitch = advance,
+                          .pitchTail = pitch,
+                          .perChar = fixedPitch,
+                          .fixedPitch = gapMode,
+                          .angle = angle,
+                          .align = align,
+                          .textBox = b.textBox,
+                          .renderParams = params,
+                          .scale = boxFactor,
+                          .drawNow = collectLabels ? 0 : 1,
+                          .mapAngle = added,
+                          .effects = b.effect,
+                          .fixed = b.noAlign,
+                          .lineScale = textFactor,
+                          .noAntiAlias = b.noGdiplus,
+                          .htmlFlags = b.textFlags,
+                          .lineSpacing = b.extra,
+                          .opacity = b.alpha,
+                          .exactHeight = std::fabs(height)};
     drawStr->DrawText(dc, label);
     drawStr->PopFontOffset();
     if (verticalSet) drawStr->SetVerticalMode(previousVertical);

@@ -260,6 +260,7 @@ int OrvPaint::Paint() {
   if (settings.checkKill && (escape & 0x8001)) return 0;
   if (backgroundStages != nullptr) backgroundStages->ResetDrawnTiles(*this);
   if (project->GetLayerCount() < 1) return 0;
+  arcPenNotes.Clear();
 
   currentLayer = project->GetCurrentLayer();
   RebindCurrentLayer();

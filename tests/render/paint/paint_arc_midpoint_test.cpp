@@ -8,6 +8,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "render/paint/paint_stage_codes.h"
 
 namespace {
 
@@ -338,4 +339,58 @@ TEST_F(ArcLabelAnchorTest, EveryLabelOfAWalkHasTheOptionsOfItsTableAndLayer) {
     EXPECT_DOUBLE_EQ(-1, recorder.states[i].offsetX) << i;
   }
   EXPECT_EQ(nullptr, paint.labelOptionCache);
+}
+
+// The arc passes hand the walk what they found of each arc's pens: an arc
+// whose pen is out of scale gets no label, and an arc the passes did not
+// draw (outside the view, labelled at its stored point) is asked anew. The
+// labels are those of a walk without passes before it, for the same layer
+// and side only.
+TEST_F(ArcLabelAnchorTest, TheArcPassesPenVerdictsGiveTheWalksOwnLabels) {
+  RenderParams pens;
+  ArcPen shown{}, hidden{};
+  shown.Range0 = shown.Range1 = 1;
+  hidden.Range0 = hidden.Range1 = 2;
+  hidden.ScaleDispControl = ScaleDispControl{1, 5000, 0};
+  pens.AppendArcPens(&shown, 1, 1);
+  pens.AppendArcPens(&hidden, 1, 1);
+  services.arcParams = &pens;
+  services.arcFlags = {1, 0};
+  paint.scaleControl = 1;
+  paint.SetScaleBounds(100000);
+  paint.settings.fastPaint = 0;
+  const int inView = Arc({P(100, 50), P(300, 50)});
+  const int outOfScale = Arc({P(100, 80), P(300, 80)});
+  const int outside = Arc({P(400, 400), P(500, 400)});
+  services.labelPoints[outside] = P(150, 150);
+  table->SetCellInt(0, inView, 1);
+  table->SetCellInt(0, outOfScale, 2);
+  table->SetCellInt(0, outside, 1);
+  layer.GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
+  const uint8_t lines[4] = {1, 0, 0, 0};
+  auto labelled = [&]() {
+    std::vector<int> anchors;
+    for (const LabelArgs& l : recorder.labels) anchors.push_back(l.anchor.x * 1000 + l.anchor.y);
+    recorder.labels.clear();
+    return anchors;
+  };
+  Labels();
+  const std::vector<int> alone = labelled();
+  ASSERT_EQ(2u, alone.size());  // the arc in view and the one outside it
+  paint.DrawArcs(lines, 0, paint_stage::kArcs);
+  ASSERT_EQ(static_cast<size_t>(layer.GetCount(kOrvKindArc, 1)) + 1, paint.arcPenNotes.shown.size());
+  EXPECT_EQ(1, paint.arcPenNotes.shown[static_cast<size_t>(inView)]);
+  EXPECT_EQ(2, paint.arcPenNotes.shown[static_cast<size_t>(outOfScale)]);
+  EXPECT_EQ(0, paint.arcPenNotes.shown[static_cast<size_t>(outside)]);
+  Labels();
+  EXPECT_EQ(alone, labelled());
+  // Verdicts of another side are not this side's: with every verdict
+  // turned round the walk of side 0 would label the hidden arc.
+  for (uint8_t& v : paint.arcPenNotes.shown) v = v == 1 ? 2 : v == 2 ? 1 : 0;
+  paint.arcPenNotes.side = 1;
+  Labels();
+  EXPECT_EQ(alone, labelled());
+  paint.arcPenNotes.side = 0;
+  Labels();
+  EXPECT_NE(alone, labelled());
 }
