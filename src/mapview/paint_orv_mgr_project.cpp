@@ -13,6 +13,7 @@
 #include "mapview/map_view_env.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
 
@@ -162,6 +163,14 @@ std::u16string PaintOrvMgrProject::FormatArea(double value, unsigned flags) {
 }
 
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
+
+std::unique_ptr<PaintProject> PaintOrvMgrProject::OpenPictureProject(OrvPicture* picture) {
+  OrvMgr* nested = picture != nullptr ? picture->GetProject() : nullptr;
+  if (nested == nullptr) return nullptr;
+  auto adapter = std::make_unique<PaintOrvMgrProject>(nested);
+  adapter->SetViewEnv(m_viewEnv);
+  return adapter;
+}
 
 int PaintOrvMgrProject::GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) {
   if (m_project == nullptr) return PaintProject::GetScreenOverlays(overlays);

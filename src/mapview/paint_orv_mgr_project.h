@@ -115,6 +115,8 @@ class PaintOrvMgrProject : public PaintProject {
   int TouchPictureCache(OrvPicture* picture) override;
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
+  // An adapter over the picture's nested project (loaded on demand).
+  std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture* picture) override;
   int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) override;
   std::u16string FormatArea(double value, unsigned flags) override;
 

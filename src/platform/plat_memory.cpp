@@ -1,6 +1,7 @@
 #include "platform/plat_memory.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,5 +22,10 @@ bool KeepFreedMemory(std::size_t keepBytes) {
 }
 
 std::size_t HeldFreeBytes() { return mallinfo2().fordblks; }
+
+std::uint64_t PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+}
 
 }  // namespace plat

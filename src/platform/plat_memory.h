@@ -1,6 +1,7 @@
 // The process heap's handling of freed memory.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace plat {
 
@@ -16,5 +17,7 @@ bool KeepFreedMemory(std::size_t keepBytes);
 // The free bytes the heap holds for reuse (returned neither to the system nor
 // to a caller).
 std::size_t HeldFreeBytes();
+// The machine's physical memory in bytes (0 when the system does not say).
+std::uint64_t PhysicalMemoryBytes();
 
 }  // namespace plat

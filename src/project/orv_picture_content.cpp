@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_logfont_bytes.h"
+#include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
@@ -17,7 +19,77 @@ RenderParams* FindByFolderPath(OrvMgr* project, const std::u16string& path) {
   return folder != nullptr ? folder->FindByPath(path.c_str()) : nullptr;
 }
 
+// The nested project's view: its fit extent when asked or when the stored
+// view is empty; then the project refreshes its objects.
+void FitNestedView(OrvPicture& picture, OrvMgr& project, bool always) {
+  const QyRotRect& view = picture.ProjectViewRect;
+  QyRotRect fit;
+  if ((always || !(view.width > 0) || !(view.height > 0)) && project.GetFitExtent(&fit)) picture.ProjectViewRect = fit;
+  project.RefreshObjects(0);
+}
+
 }  // namespace
+
+OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner) {
+  auto* project = new OrvMgr(1);
+  if (!picture.ReadContentInto(*project)) {
+    delete project;
+    return nullptr;
+  }
+  FitNestedView(picture, *project, false);
+  project->ClearModified();
+  if (owner != nullptr) *owner = project;
+  return project;
+}
+
+int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
+                          QyProgress* progress, uint32_t flags) {
+  const bool takeFrame = (flags & kOrvPictureKeepFrame) == 0;
+  if (kind == kOrvPicturePalette) {
+    auto* params = new RenderParams();
+    if (!params->OpenFile(path, error, progress)) {
+      delete params;
+      return 0;
+    }
+    picture.AdoptContent(params, params, flags);
+    if (takeFrame) {
+      picture.SetBlock(params->GetBlock());
+      picture.Recompute();
+      picture.OrvBase::SetTitle(params->GetTitle().c_str());
+    }
+    return 1;
+  }
+  if (kind == kOrvPictureDb) {
+    auto* table = new OrvDb();
+    if (!table->OpenFile(path, error, progress)) {
+      delete table;
+      return 0;
+    }
+    picture.AdoptContent(table, table, flags);
+    if (takeFrame) {
+      picture.OrvBase::SetTitle(table->GetTitle().c_str());
+      OrvStoreLogFont(picture.LogFont, table->font);
+    }
+    table->RefreshFieldStates(0xFFFF);
+    return 1;
+  }
+  if (kind != kOrvPictureProject) return 0;
+  auto* project = new OrvMgr(1);
+  if (!project->OpenFile(path, error, progress)) {
+    delete project;
+    return 0;
+  }
+  picture.AdoptContent(project, project, flags);
+  if (takeFrame) {
+    if (OrvLayer* layer = project->GetCurrentLayer()) {
+      picture.SetBlock(layer->GetBlock());
+      picture.Recompute();
+    }
+    picture.OrvBase::SetTitle(project->GetTitle().c_str());
+  }
+  FitNestedView(picture, *project, (flags & kOrvPictureRefit) != 0);
+  return 1;
+}
 
 RenderParams* OrvFindPictureMasterPalette(OrvPicture& picture) {
   if (picture.MasterPaletteId != 0) {
@@ -89,5 +161,7 @@ void OrvInstallPictureContent() {
   services.findMaster = &OrvFindPictureMasterPalette;
   services.readDb = &OrvReadPictureDb;
   services.findLinkedDb = &OrvFindPictureLinkedDb;
+  services.readProject = &OrvReadPictureProject;
+  services.openContent = &OrvOpenPictureContent;
   SetOrvPictureContentServices(services);
 }

@@ -1,8 +1,12 @@
 // The content services of pictures that the project module gives: the
 // rendering parameters a legend picture shows.
 #pragma once
+#include <cstdint>
+#include <string>
 
 class OrvPicture;
+class OrvMgr;
+class QyProgress;
 class RenderParams;
 class OrvBase;
 class OrvDb;
@@ -22,6 +26,19 @@ OrvDb* OrvReadPictureDb(OrvPicture& picture, OrvBase** owner);
 // else the first registered table of that title (case-sensitive), else the
 // first whose full name in its project's table folder is the name.
 OrvDb* OrvFindPictureLinkedDb(OrvPicture& picture);
+// A kind-101 picture's nested project read from its stored content (a
+// project without owner path whose table folder owns its tables); its
+// objects refreshed and, when the picture's view rectangle is empty, the
+// view set to the project's fit extent. The project also goes to `owner`.
+OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner);
+// Opens the file as rendering parameters (kind 3), a project (101) or a
+// table (102) and makes it the picture's content by the setter flags:
+// unless flag 2 keeps the frame, the picture takes the content's kind and
+// title, and the coordinate block of the parameters or of the project's
+// current layer; a project's view rectangle becomes its fit extent with
+// flag 4 or when it is empty. 1 when the file opened.
+int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
+                          QyProgress* progress, uint32_t flags);
 // Installs the content services of legend and table pictures; start-up
 // calls it.
 void OrvInstallPictureContent();

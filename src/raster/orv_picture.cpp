@@ -111,6 +111,7 @@ void OrvPicture::ReleaseContent() {
   m_content = nullptr;
   m_palette = nullptr;
   m_db = nullptr;
+  m_project = nullptr;
   m_headerCached = false;
 }
 
@@ -118,19 +119,7 @@ void OrvPicture::UnloadCachedImage() {
   if (MemFixMode == 1) ReleaseContent();
 }
 
-OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) {
-  OrvBase* old = m_content;
-  if (flags & kOrvPictureReleaseOld) {
-    ReleaseContent();
-    old = nullptr;
-  }
-  m_content = nullptr;
-  m_palette = nullptr;
-  m_db = nullptr;
-  carriedContent.clear();
-  if (!(flags & kOrvPictureKeepFrame)) Type = kind;
-  return old;
-}
+OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) { return Adopt(kind, nullptr, flags); }
 
 OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
   OrvBase* old = m_content;
@@ -141,6 +130,7 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
   m_content = image;
   m_palette = nullptr;
   m_db = nullptr;
+  m_project = nullptr;
   m_headerCached = false;
   carriedContent.clear();
   if (!image) {
@@ -167,14 +157,74 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
   return static_cast<OrvImage*>(old);
 }
 
+OrvBase* OrvPicture::Adopt(int32_t kind, OrvBase* content, uint32_t flags) {
+  OrvBase* old = m_content;
+  if (flags & kOrvPictureReleaseOld) {
+    ReleaseContent();
+    old = nullptr;
+  }
+  m_content = content;
+  m_palette = nullptr;
+  m_db = nullptr;
+  m_project = nullptr;
+  m_headerCached = false;
+  carriedContent.clear();
+  if (!(flags & kOrvPictureKeepFrame)) Type = kind;
+  OrvBase* project = GetOwnerProject();
+  if (content != nullptr && project != nullptr) content->SetOwnerProject(project);
+  return old;
+}
+
+OrvBase* OrvPicture::AdoptContent(OrvBase* content, RenderParams* palette, uint32_t flags) {
+  OrvBase* old = Adopt(kOrvPicturePalette, content, flags);
+  m_palette = palette;
+  return old;
+}
+
+OrvBase* OrvPicture::AdoptContent(OrvBase* content, OrvDb* table, uint32_t flags) {
+  OrvBase* old = Adopt(kOrvPictureDb, content, flags);
+  m_db = table;
+  return old;
+}
+
+OrvBase* OrvPicture::AdoptContent(OrvBase* content, OrvMgr* project, uint32_t flags) {
+  OrvBase* old = Adopt(kOrvPictureProject, content, flags);
+  m_project = project;
+  return old;
+}
+
+namespace {
+
+// The kind of content a file holds by its extension: the text from the
+// file name's last dot, when that dot is not the name's first character.
+int32_t ContentKindOfPath(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  const size_t name = slash == std::u16string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || dot <= name || path.size() - dot >= 256) return kOrvPictureNone;
+  std::u16string extension = path.substr(dot);
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (extension == u".orp") return kOrvPicturePalette;
+  if (extension == u".orv") return kOrvPictureProject;
+  if (extension == u".ndv") return kOrvPictureDb;
+  return kOrvPictureNone;
+}
+
+}  // namespace
+
 int OrvPicture::OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags) {
   std::u16string full = path;
   if (OrvBase* project = GetOwnerProject()) {
     const QySplitPath parts(project->GetPathName());
     full = QyResolvePath(path, parts.Drive() + parts.Folder());
   }
-  // Rendering parameters, metafiles, projects and tables are read by their
-  // own modules; everything else is tried as an image.
+  // Rendering parameters, projects and tables are read by their own
+  // modules; everything else, and what they cannot open, is tried as an
+  // image.
+  const int32_t kind = ContentKindOfPath(path);
+  const auto open = ContentServices().openContent;
+  if (kind != kOrvPictureNone && open != nullptr && open(*this, kind, full, error, progress, flags)) return 1;
   auto* image = new OrvImage();
   if (!image->OpenFile(full, error, progress)) {
     delete image;
@@ -216,6 +266,7 @@ int OrvPicture::EnsureContent() {
     case kOrvPicturePalette: return GetPalette() != nullptr ? 1 : 0;
     case kOrvPictureDb: return GetDb() != nullptr ? 1 : 0;
     case kOrvPictureDb2: return GetLinkedDb() != nullptr ? 1 : 0;
+    case kOrvPictureProject: return GetProject() != nullptr ? 1 : 0;
     default: return 0;
   }
 }
@@ -259,6 +310,18 @@ RenderParams* OrvPicture::GetPalette() {
 }
 
 OrvDb* OrvPicture::GetDb() { return ReadOwnedContent(kOrvPictureDb, m_db, ContentServices().readDb); }
+
+OrvMgr* OrvPicture::GetProject() {
+  if (Type != kOrvPictureProject) return nullptr;
+  if (m_project != nullptr && m_content != nullptr) return m_project;
+  if (!carriedContent.empty()) return ReadOwnedContent(kOrvPictureProject, m_project, ContentServices().readProject);
+  const std::u16string path = OrvBase::GetStoredPathName();
+  if (path.empty() || !OpenContentFile(path, nullptr, nullptr, kOrvPictureReleaseOld | kOrvPictureKeepFrame))
+    return nullptr;
+  // A file that opened only as an image is no project.
+  if (m_project == nullptr) ReleaseContent();
+  return m_project;
+}
 
 RenderParams* OrvPicture::GetMasterPalette() {
   if (Type != kOrvPicturePaletteSlave) return nullptr;

@@ -23,6 +23,7 @@
 class OrvImage;
 class RenderParams;
 class OrvDb;
+class OrvMgr;
 
 // Picture kinds (field Type).
 enum OrvPictureKind : int32_t {
@@ -112,9 +113,10 @@ class OrvPicture : public OrvBase, public CoordInfo {
   void UnloadCachedImage();
   // The content child, whatever its kind; null when none is loaded.
   OrvBase* GetContent() const { return m_content; }
-  // Loads the content from a file by its extension; flags as for the
-  // setters. 1 when content was loaded. Only image files are loaded here;
-  // the other content files need their classes (see the file comment).
+  // Loads the content from a file by its extension (compared in any case):
+  // ".orp" rendering parameters, ".orv" a project and ".ndv" a table through
+  // the content services; any other file, or one of those that does not
+  // open, as an image. Flags as for the setters. 1 when content was loaded.
   int OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags);
   // OpenContentFile with flags 1: the content gives the picture its kind,
   // title and coordinate block.
@@ -147,6 +149,17 @@ class OrvPicture : public OrvBase, public CoordInfo {
   OrvDb* GetDb();
   // Kind 103: the open table named by LinkedDbName; null when none.
   OrvDb* GetLinkedDb();
+  // Kind 101: the nested project, made on first use from the stored content
+  // or opened from the picture's file (OpenContentFile, the frame kept);
+  // null for other kinds or when it cannot be read.
+  OrvMgr* GetProject();
+  // Makes `content` (the same object seen as its class) the content of its
+  // kind: with flag 1 the old content is released and null answered, else
+  // the old content is answered; unless flag 2 keeps the frame the kind is
+  // set. The content services use them; they give the picture its frame.
+  OrvBase* AdoptContent(OrvBase* content, RenderParams* palette, uint32_t flags);
+  OrvBase* AdoptContent(OrvBase* content, OrvDb* table, uint32_t flags);
+  OrvBase* AdoptContent(OrvBase* content, OrvMgr* project, uint32_t flags);
 
   // ---- Geometry and fields ----
   // 1 for kinds 3 and 13, 0 for kind 11, else SuspendRotation.
@@ -230,7 +243,9 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // 102), once made.
   RenderParams* m_palette = nullptr;
   OrvDb* m_db = nullptr;
+  OrvMgr* m_project = nullptr;
   bool m_headerCached = false;
+  OrvBase* Adopt(int32_t kind, OrvBase* content, uint32_t flags);
 };
 
 // The content classes of rendering parameters live above this module: the
@@ -246,6 +261,13 @@ struct OrvPictureContentServices {
   OrvDb* (*readDb)(OrvPicture& picture, OrvBase** owner) = nullptr;
   // Finds the open table a kind-103 picture names; null when none.
   OrvDb* (*findLinkedDb)(OrvPicture& picture) = nullptr;
+  // Reads kind-101 content from the picture's stored bytes as readPalette
+  // does.
+  OrvMgr* (*readProject)(OrvPicture& picture, OrvBase** owner) = nullptr;
+  // Opens the file (a full path) as content of the kind (3, 101 or 102) and
+  // makes it the picture's content with the setter flags; 1 when it opened.
+  int (*openContent)(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
+                     QyProgress* progress, uint32_t flags) = nullptr;
 };
 OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
 

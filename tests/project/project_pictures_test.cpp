@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "core/orv_block_header.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
+#include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "attrdb/orv_db.h"
@@ -15,6 +18,7 @@
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -267,5 +271,100 @@ TEST(ProjectPictures, TablePicturesFindTheirTables) {
   loose.LinkedDbName = u"Missing";
   EXPECT_EQ(nullptr, loose.GetLinkedDb());
   EXPECT_EQ(0, loose.EnsureContent());
+  SetOrvPictureContentServices(previous);
+}
+
+namespace {
+
+// A project of one shown layer on plane zone IX over (0, 0)-(200, 100),
+// saved at the path.
+void SaveNestedProject(const std::u16string& path) {
+  OrvMgr project;
+  project.SetTitle(u"Nested");
+  auto* layer = new OrvLayer();
+  layer->SetTitle(u"layer");
+  layer->SetBlock(TestPlaneBlock(0, 0, 200, 100));
+  layer->Recompute();
+  project.AddLayer(layer);
+  project.SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+  int code = 0;
+  ASSERT_EQ(1, project.SaveFile(path, &code, nullptr)) << code;
+}
+
+}  // namespace
+
+// Opened as a picture, a project file makes a project picture by its
+// extension in any case: the picture takes the project's title, its current
+// layer's placement and its extent as the nested view.
+TEST(ProjectPictures, AProjectFileOpensAsAProjectPicture) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  TestScratch scratch;
+  SaveNestedProject(scratch.Wide("nested.ORV"));
+  OrvPicture picture;
+  ASSERT_EQ(1, picture.OpenFile(scratch.Wide("nested.ORV"), nullptr, nullptr));
+  EXPECT_EQ(kOrvPictureProject, picture.Type);
+  EXPECT_EQ(std::u16string(u"Nested"), picture.GetTitle());
+  EXPECT_EQ(9, picture.GetBlock().RectKei);
+  OrvMgr* nested = picture.GetProject();
+  ASSERT_NE(nullptr, nested);
+  EXPECT_EQ(1, nested->GetLayerCount());
+  QyRotRect fit;
+  ASSERT_EQ(1, nested->GetFitExtent(&fit));
+  EXPECT_DOUBLE_EQ(fit.width, picture.ProjectViewRect.width);
+  EXPECT_DOUBLE_EQ(fit.cx, picture.ProjectViewRect.cx);
+  EXPECT_EQ(1, picture.EnsureContent());
+  SetOrvPictureContentServices(previous);
+}
+
+// A project picture keeping only its path loads the project on demand and
+// keeps its own frame; an empty nested view becomes the project's extent, a
+// set one stays. A file that is no project, or whose name only starts with
+// a dot, gives no project and leaves the picture as it was.
+TEST(ProjectPictures, AProjectPictureLoadsItsProjectOnDemand) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  OrvInstallPictureContent();
+  TestScratch scratch;
+  SaveNestedProject(scratch.Wide("nested.orv"));
+  struct Case {
+    const char* file;
+    QyRotRect view;
+    bool loads;
+    QyRotRect expected;
+  } cases[] = {
+      {"nested.orv", QyRotRect{}, true, QyRotRect{100, 50, 200, 100, 0}},
+      {"nested.orv", QyRotRect{10, 20, 30, 40, 0}, true, QyRotRect{10, 20, 30, 40, 0}},
+      {"broken.orv", QyRotRect{}, false, QyRotRect{}},
+      {".orv", QyRotRect{}, false, QyRotRect{}},
+  };
+  {
+    FILE* broken = std::fopen(scratch.Path("broken.orv").c_str(), "wb");
+    ASSERT_NE(nullptr, broken);
+    std::fputs("not a project", broken);
+    std::fclose(broken);
+    // A project file whose name is all extension.
+    std::filesystem::copy_file(scratch.Path("nested.orv"), scratch.Path(".orv"));
+  }
+  for (const Case& c : cases) {
+    OrvPicture picture;
+    picture.SetType(kOrvPictureProject, kOrvPictureReleaseOld);
+    picture.SetTitle(u"frame");
+    picture.SetPathName(scratch.Wide(c.file).c_str());
+    picture.ProjectViewRect = c.view;
+    OrvMgr* nested = picture.GetProject();
+    EXPECT_EQ(c.loads, nested != nullptr) << c.file;
+    EXPECT_EQ(kOrvPictureProject, picture.Type) << c.file;
+    EXPECT_EQ(std::u16string(u"frame"), picture.GetTitle()) << c.file;
+    EXPECT_EQ(c.loads ? 1 : 0, picture.EnsureContent()) << c.file;
+    if (!c.loads) {
+      EXPECT_EQ(nullptr, picture.GetContent()) << c.file;
+      continue;
+    }
+    EXPECT_EQ(nested, picture.GetProject()) << "read once";
+    EXPECT_DOUBLE_EQ(c.expected.cx, picture.ProjectViewRect.cx) << c.file;
+    EXPECT_DOUBLE_EQ(c.expected.cy, picture.ProjectViewRect.cy) << c.file;
+    EXPECT_DOUBLE_EQ(c.expected.width, picture.ProjectViewRect.width) << c.file;
+    EXPECT_DOUBLE_EQ(c.expected.height, picture.ProjectViewRect.height) << c.file;
+  }
   SetOrvPictureContentServices(previous);
 }

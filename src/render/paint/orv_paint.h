@@ -16,6 +16,7 @@
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
+#include "render/symbology/vpat_pen_line.h"
 
 class OrvDrawStr;
 
@@ -85,8 +86,8 @@ struct PaintMapSettings {
   PaintDisplayMode* displayMode = nullptr;
   // The background-layer and web-map stages; none while nothing builds them.
   PaintBackgroundStages* backgroundStages = nullptr;
-  // The line-symbol engine's fitter; without one symbol lines draw nothing.
-  PaintSymbolFitter symbolFitter = nullptr;
+  // The fitter of vector-pattern pen lines; without one they draw nothing.
+  PaintSymbolFitter symbolFitter = &DrawVpatPenLine;
   // The renderer's own web-tile background for this paint; null draws the
   // project's (PaintProject::GetWebTileObject).
   OrvBase* webTileObject = nullptr;
@@ -248,6 +249,17 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // The records of the picture's own table (kind 102) or of the open table
   // it names (kind 103) as a grid of texts in the picture's rectangle.
   void DrawDatabasePicture(OrvPicture* picture);
+  // A view of the picture's nested project (kind 101) rendered off-screen by
+  // a renderer of its own into the picture's rectangle, the background
+  // opaque or keyed out; at most five project pictures inside one another.
+  void DrawProjectPicture(OrvPicture* picture);
+  // Draws the project's view (in its own coordinates) into the picture's
+  // rectangle.
+  void DrawNestedProject(OrvPicture* picture, PaintProject* nested, const QyRotRect& view);
+  // The clipping switch of the picture stages: -1 removes the clip for each
+  // picture, another non-zero value clips each to its device box, 0 leaves
+  // the clip alone.
+  int pictureClipping = 0;
   virtual void DrawLayerMarks(const uint8_t*, int) {}
   virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
   virtual void DrawGcpMarks(int) {}

@@ -26,7 +26,6 @@ constexpr int kLineSymbolInset = 5;
 constexpr int kVectorLineInset = 5;
 // Offsets in a vector symbol's header: its bounds (4 doubles) and rotation.
 constexpr size_t kBoundsAt = 8, kRotationAt = 40;
-constexpr uint32_t kVpatFitSegment = 0x100;
 constexpr uint32_t kCapBits = 0xF00, kCapFlat = 0x200;
 constexpr int kBrushTransparent = 1;
 constexpr int kKindBitmap = 1, kKindVector = 2, kKindLineSymbolPoint = 0x20;

@@ -36,4 +36,15 @@ struct NestedPlacement {
 bool PlaceNestedPicture(OrvPaint& paint, const OrvPicture& picture, NestedPlacement* out);
 void RestoreNestedDevice(OrvPaint& paint, const NestedPlacement& placement);
 
+// The part of a nested view under the outer view, for a picture whose
+// rectangle spans the fractions fx0..fx1 across and fy0..fy1 upwards of it.
+QyRotRect NarrowViewToFraction(const QyRotRect& view, double fx0, double fy0, double fx1, double fy1);
+// A 24-bit bitmap of about the size asked (halved while three bytes a
+// pixel exceed a quarter of the memory, then while it cannot be made and
+// both sides are above 1); the size made goes back. Null when none can be.
+HBITMAP CreateNestedBitmap(int* width, int* height);
+// The rows of a strip `width` pixels wide that keep it within a quarter of
+// the memory and 512 MB.
+int NestedStripRows(int width);
+
 }  // namespace paint_picture

@@ -112,19 +112,37 @@ void OrvPaint::DrawPicturesOfLevel(int level) {
   scaleControl = savedScaleControl;
   if (IsAborted() || listed.empty()) return;
   std::stable_sort(listed.begin(), listed.end(), ComparePictureDrawOrder);
+  const bool mapTurned = viewArea.angle + rotation != 0;
+  bool clipChanged = false;
   for (OrvPicture* picture : listed) {
-    if (IsAborted()) return;
+    if (IsAborted()) break;
     if (picture->Type != kOrvPictureImage) project->TouchPictureCache(picture);
     else if (!picture->GetCachedImageHeader() && !project->TouchPictureCache(picture)) continue;
+    ApplyOverprintMode(picture, 5, 0);
+    // A legend on a turned map stands upright beyond its own box: it is
+    // never clipped there.
+    const bool legend = picture->Type == kOrvPicturePalette || picture->Type == kOrvPicturePaletteSlave;
+    const int clip = mapTurned && legend ? -1 : pictureClipping;
+    if (clip == -1) {
+      ResetClip();
+      clipChanged = true;
+    } else if (clip != 0) {
+      _FPOINT device[4], corners[4];
+      if (!DeviceCornersOf(*this, *picture, device, corners)) continue;
+      ComputeClipRegion(corners, 1);
+      clipChanged = true;
+    }
     DrawPicture(picture);
+    EndLayer(1);
   }
+  if (clipChanged) ClipToDrawRect(1);
 }
 
 void OrvPaint::DrawPicture(OrvPicture* picture) {
   if (IsAborted() || !picture || picture->GetStatus() == 0 || !(scaleDenominator > 0)) return;
   QyGdiGraphics* saved = graphics;
   if (picture->NoGDIPlus) graphics = nullptr;
-  // Metafiles and nested projects have no drawing here yet.
+  // Metafiles have no drawing here yet.
   switch (picture->Type) {
     case kOrvPictureImage: DrawImagePicture(picture); break;
     case kOrvPicturePalette: DrawPaletteLegend(picture); break;
@@ -133,6 +151,7 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
     case kOrvPictureCompass: DrawCompassPicture(picture); break;
     case kOrvPictureDb:
     case kOrvPictureDb2: DrawDatabasePicture(picture); break;
+    case kOrvPictureProject: DrawProjectPicture(picture); break;
     default: break;
   }
   graphics = saved;

@@ -5,6 +5,7 @@
 // the background-layer subsystem are reached.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ class PaintProject {
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
   // The project's wide-area image set; null when it has none.
   virtual OrvBase* GetWaiObject() { return nullptr; }
+  // The nested project a project picture shows, loaded on demand, as a
+  // project the renderer draws; null when the picture has none.
+  virtual std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture*) { return nullptr; }
   // Copies the project's screen overlays (still the project's) into the
   // list; answers how many.
   virtual int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) {

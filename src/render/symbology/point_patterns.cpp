@@ -22,36 +22,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 int RoundHalfAway(double x) { return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5); }
 
-// One part of a vector symbol, checked to lie within the block.
-struct SymbolPart {
-  int32_t kind;
-  int32_t count;
-  const uint8_t* style;
-  const uint8_t* points;
-  bool IsLine() const { return (kind & 0xF) == 1; }
-  bool IsCircle() const { return (kind & 0x10) != 0; }
-  double X(int i) const { return orv_le::GetF64(points + 24 * i); }
-  double Y(int i) const { return orv_le::GetF64(points + 24 * i + 8); }
-};
+using SymbolPart = VSymbolPart;
 
-// The parts of a vector-symbol block of `size` bytes; parts that would run
-// past the block end the walk.
-std::vector<SymbolPart> PartsOf(const uint8_t* block, uint64_t size) {
-  std::vector<SymbolPart> parts;
-  if (!block || size < static_cast<uint64_t>(kVSymbolHeaderSize)) return parts;
-  const int32_t count = orv_le::GetI32(block + 44);
-  uint64_t at = kVSymbolHeaderSize;
-  for (int32_t i = 0; i < count; ++i) {
-    if (at + kVSymbolPartHead > size) break;
-    const int32_t points = orv_le::GetI32(block + at + 4);
-    if (points < 0) break;
-    const uint64_t partSize = kVSymbolPartHead + static_cast<uint64_t>(points) * kVSymbolPointSize;
-    if (at + partSize > size) break;
-    parts.push_back({orv_le::GetI32(block + at), points, block + at + 8, block + at + kVSymbolPartHead});
-    at += partSize;
-  }
-  return parts;
-}
+std::vector<SymbolPart> PartsOf(const uint8_t* block, uint64_t size) { return VSymbolParts(block, size); }
 
 bool Skipped(const SymbolPart& part) {
   if (part.IsLine()) return (orv_le::GetU32(part.style + 40) & 0xF) == 5;

@@ -210,3 +210,23 @@ uint8_t* ReadVSymbolBlock(CFile* file, uint32_t* size) {
   }
   return Normalized(buffer, size);
 }
+
+double VSymbolPart::X(int i) const { return orv_le::GetF64(points + 24 * i); }
+double VSymbolPart::Y(int i) const { return orv_le::GetF64(points + 24 * i + 8); }
+
+std::vector<VSymbolPart> VSymbolParts(const uint8_t* block, uint64_t size) {
+  std::vector<VSymbolPart> parts;
+  if (!block || size < static_cast<uint64_t>(kVSymbolHeaderSize)) return parts;
+  const int32_t count = orv_le::GetI32(block + 44);
+  uint64_t at = kVSymbolHeaderSize;
+  for (int32_t i = 0; i < count; ++i) {
+    if (at + kVSymbolPartHead > size) break;
+    const int32_t points = orv_le::GetI32(block + at + 4);
+    if (points < 0) break;
+    const uint64_t partSize = kVSymbolPartHead + static_cast<uint64_t>(points) * kVSymbolPointSize;
+    if (at + partSize > size) break;
+    parts.push_back({orv_le::GetI32(block + at), points, block + at + 8, block + at + kVSymbolPartHead});
+    at += partSize;
+  }
+  return parts;
+}

@@ -5,6 +5,7 @@
 // allocator below; all code that makes or frees a block uses it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CFile;
 
@@ -13,6 +14,23 @@ constexpr int32_t kVSymbolHeaderSize = 56;
 constexpr int32_t kVSymbolStyleSize = 108;
 constexpr int32_t kVSymbolPartHead = 116;  // kind, count, style
 constexpr int32_t kVSymbolPointSize = 24;
+
+// One part of a vector symbol, checked to lie within its block: the kind
+// word (bits 0-3: 1 polyline, 2 polygon; 0x10 circle), the point count, the
+// 108-byte style record and the points (x, y, z doubles, mm).
+struct VSymbolPart {
+  int32_t kind;
+  int32_t count;
+  const uint8_t* style;
+  const uint8_t* points;
+  bool IsLine() const { return (kind & 0xF) == 1; }
+  bool IsCircle() const { return (kind & 0x10) != 0; }
+  double X(int i) const;
+  double Y(int i) const;
+};
+// The parts of a vector-symbol block of `size` bytes in block order; a part
+// that would run past the block ends the walk.
+std::vector<VSymbolPart> VSymbolParts(const uint8_t* block, uint64_t size);
 
 // A zero-filled block of the given size (null when it cannot be had).
 uint8_t* SymbolBlockAlloc(uint64_t size);

@@ -4,7 +4,7 @@
 // note; the map shows them where they lie. It also carries a logo pinned 10
 // pixels inside the map's lower-left corner and a colour-keyed credit strip
 // in its upper-right corner, screen overlays that stand where their anchors
-// say. Screenshots of the screen are written for a person to look at.
+// say; a picture may show another project. Screenshots of the screen are written for a person to look at.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../support/plane_blocks.h"
 #include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
@@ -248,6 +249,62 @@ TEST_F(PicturesUnderX, TheProjectsOverlaysStandInTheMapsCorners) {
     EXPECT_NEAR(strip.top(), 10, 2);
     EXPECT_EQ(CountColour(image, 0, 0, w, h, kKey), 0);
     xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "screen-overlays-1-map");
+  };
+  Run(shell);
+  EXPECT_TRUE(ran);
+}
+
+// Pixels of the nested project's cyan checker.
+int CyanPixels(const QImage& image) {
+  int count = 0;
+  for (int row = 0; row < image.height(); ++row)
+    for (int col = 0; col < image.width(); ++col) {
+      const QRgb p = image.pixel(col, row);
+      count += qRed(p) < 40 && qGreen(p) > 100 && std::abs(qGreen(p) - qBlue(p)) < 10;
+    }
+  return count;
+}
+
+TEST_F(PicturesUnderX, AProjectPictureShowsAnotherProjectInTheMap) {
+  // Another project beside the start project, with a cyan checker over its
+  // centre, shown through a picture in the start project's upper left that
+  // names it by a path relative to the start project.
+  {
+    OrvMgr nested;
+    survey_fixture::BuildSurveyProject(nested, u"隣接地区");
+    OrvPicture* mark = Checker(kCx - 100, kCy - 60, kCx + 100, kCy + 60, 16, 8, 0x00E0E0, 0x008080);
+    mark->Level = 3;
+    nested.AddPicture(mark);
+    int code = 0;
+    ASSERT_EQ(nested.SaveFile(scratch.Wide("site/nested.orv"), &code, nullptr), 1) << code;
+    OrvMgr project(1);
+    ASSERT_EQ(project.OpenFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+    auto* shown = new OrvPicture();
+    shown->SetType(kOrvPictureProject, kOrvPictureReleaseOld);
+    shown->SetTitle(u"隣接地区");
+    shown->SetPathName(u"nested.orv");
+    shown->SetBlock(TestPlaneBlock(kCx - 380, kCy + 20, kCx - 180, kCy + 140));
+    shown->Recompute();
+    shown->ProjectViewRect = QyRotRect{kCx, kCy, 400, 240, 0};
+    shown->ClearBackground = 1;
+    shown->Level = 3;
+    project.AddPicture(shown);
+    ASSERT_EQ(project.SaveFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+  }
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; })) << "the start project did not open";
+    ASSERT_EQ(dialog.GetProject()->GetPictureCount(), 4);
+    MapCtrlViewWidget* widget = MainViewWidget(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    ASSERT_TRUE(WaitFor([&] {
+      return widget->isVisible() && view->viewSet && CyanPixels(widget->grab().toImage()) > 100;
+    })) << "the nested project was not drawn";
+    EXPECT_GT(MagentaPixels(widget->grab().toImage()), 100) << "the other pictures are still drawn";
+    xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "pictures-2-project-picture");
   };
   Run(shell);
   EXPECT_TRUE(ran);

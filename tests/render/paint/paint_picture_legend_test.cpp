@@ -413,6 +413,26 @@ TEST_F(PictureLegendTest, OnARotatedMapTheLegendStaysUpright) {
   EXPECT_EQ(Rgb(kRed), PixelAt(dc, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
 }
 
+TEST_F(PictureLegendTest, OnARotatedMapTheStageNeverClipsALegendToItsBox) {
+  // Upright on a quarter-turned map the legend is 72 wide where its turned
+  // box is 36 wide: the stage's clip, on for every picture, leaves it whole.
+  AddBrush(1, 1, kRed, u"A");
+  window.ShowCaption = window.ShowRange = 0;
+  PlacePalette(64, 82, 136, 118);
+  project.pictures = {&picture};
+  paint.project = &project;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, M_PI / 2, 1);
+  paint.rotationDeg = 90;
+  paint.rotation = M_PI / 2;
+  paint.BindViewWindow();
+  paint.pictureClipping = 1;
+  paint.DrawPicturesOfLevel(0);
+  int left = 200, right = -1;
+  for (int x = 0; x < 200; ++x)
+    if (PixelAt(dc, x, 100) != kGrey) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_NEAR(72, right - left + 1, 1);
+}
+
 TEST_F(PictureLegendTest, APictureWithoutASymbologyDrawsNothing) {
   Place(picture, kOrvPicturePalette, 10, 40, 190, 136);
   paint.DrawPicture(&picture);
@@ -516,6 +536,38 @@ TEST_F(PictureLegendTest, VectorPatternsFitTheirCellsAndTextBoxesAreSmaller) {
   const auto [top2, bottom2] = inkRows(36, 72);
   EXPECT_NEAR(0.63 * 36, bottom2 - top2 + 1, 2);
   EXPECT_NEAR(54, (top2 + bottom2) / 2.0, 1.5);
+}
+
+TEST_F(PictureLegendTest, AVectorPatternPenSamplesThroughTheFitterEveryPaintHas) {
+  // A pen whose vector symbol is a blue zigzag: the fitter a paint is set
+  // up with draws the zigzag; without a fitter the sample is a red stroke.
+  golden::OwnedPattern zigzag(golden::VSymbolBlock(4, 2, 5, RGB(0, 0, 0), kBlue));
+  ArcPen pen{};
+  pen.Range0 = pen.Range1 = 1;
+  pen.Color = kRed;
+  pen.Width = 0.5f;
+  pen.VSymbol = zigzag.Data();
+  pen.VSymbolSize = zigzag.p.PatternSize;
+  pen.VpatFlags = 0x10000000u | 2;
+  pen.Factor = 3;
+  params.AppendArcPens(&pen, 1, 0);
+  window.ShowCaption = window.ShowRange = 0;
+  PlacePalette(0, 128, 72, 200);
+  auto count = [&](COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 72; ++x) n += PixelAt(dc, x, y) == Rgb(colour) ? 1 : 0;
+    return n;
+  };
+  paint.symbolFitter = PaintMapSettings{}.symbolFitter;
+  paint.DrawPicture(&picture);
+  EXPECT_GT(count(kBlue), 20);
+  EXPECT_EQ(0, count(kRed));
+  Fill(kGrey);
+  paint.symbolFitter = nullptr;
+  paint.DrawPicture(&picture);
+  EXPECT_EQ(0, count(kBlue));
+  EXPECT_GT(count(kRed), 20);
 }
 
 TEST(DrawFittedText, TextsAreCentredShrunkOrLeftOut) {
