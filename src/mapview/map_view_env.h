@@ -1,9 +1,9 @@
 // The project values the map view reads besides its layers: the system
 // environment's view and status-bar values, the switches of the current
 // display mode that the view reads and sets, and the web-tile background's
-// snapping services. The project document does not keep a system environment
-// or display-mode objects of its own yet, so the view holds these values,
-// starting from the environment's defaults.
+// snapping services. The view holds these values itself, starting from the
+// environment's defaults; of the project's own system environment record the
+// renderer reads only the credit so far.
 #pragma once
 
 // The system environment values of the view and its read-outs.
