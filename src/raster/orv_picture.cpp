@@ -121,18 +121,25 @@ void OrvPicture::UnloadCachedImage() {
 
 OrvBase* OrvPicture::SetType(int32_t kind, uint32_t flags) { return Adopt(kind, nullptr, flags); }
 
-OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
+// Puts the content in place of the old one, which is deleted when the flags
+// ask it and else handed back; every content accessor starts afresh.
+OrvBase* OrvPicture::SwapContent(OrvBase* content, uint32_t flags) {
   OrvBase* old = m_content;
   if (flags & kOrvPictureReleaseOld) {
     ReleaseContent();
     old = nullptr;
   }
-  m_content = image;
+  m_content = content;
   m_palette = nullptr;
   m_db = nullptr;
   m_project = nullptr;
   m_headerCached = false;
   carriedContent.clear();
+  return old;
+}
+
+OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
+  OrvBase* old = SwapContent(image, flags);
   if (!image) {
     Type = kOrvPictureImage;
     return static_cast<OrvImage*>(old);
@@ -158,17 +165,7 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
 }
 
 OrvBase* OrvPicture::Adopt(int32_t kind, OrvBase* content, uint32_t flags) {
-  OrvBase* old = m_content;
-  if (flags & kOrvPictureReleaseOld) {
-    ReleaseContent();
-    old = nullptr;
-  }
-  m_content = content;
-  m_palette = nullptr;
-  m_db = nullptr;
-  m_project = nullptr;
-  m_headerCached = false;
-  carriedContent.clear();
+  OrvBase* old = SwapContent(content, flags);
   if (!(flags & kOrvPictureKeepFrame)) Type = kind;
   OrvBase* project = GetOwnerProject();
   if (content != nullptr && project != nullptr) content->SetOwnerProject(project);

@@ -246,6 +246,7 @@ class OrvPicture : public OrvBase, public CoordInfo {
   OrvMgr* m_project = nullptr;
   bool m_headerCached = false;
   OrvBase* Adopt(int32_t kind, OrvBase* content, uint32_t flags);
+  OrvBase* SwapContent(OrvBase* content, uint32_t flags);
 };
 
 // The content classes of rendering parameters live above this module: the
