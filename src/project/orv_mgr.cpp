@@ -80,7 +80,6 @@ OrvMgr::OrvMgr(int tableOwnership) {
   // project is active.
   OrvMgr* active = OrvGetActiveProject();
   if (active && active != this) {
-    m_measure = active->m_measure;
     m_sysEnv.CopyFrom(active->m_sysEnv);
     for (OrvCarriedMember* member : active->GetCarriedSection(7))
       AddCarriedMember(new OrvCarriedMember(member->GetSection(), member->GetCount(),

@@ -215,12 +215,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   void SetMarkWord(int32_t value) { m_markWord = value; }
 
   // ---- Measurement text ----
-  OrvMeasureSettings& MeasureSettings() { return m_measure; }
-  const OrvMeasureSettings& MeasureSettings() const { return m_measure; }
+  // The read-out settings, as the environment record holds them.
+  OrvMeasureSettings MeasureSettings() const;
   std::u16string FormatLength(double value, unsigned flags) const override;
   std::u16string FormatArea(double value, unsigned flags) const override;
   // The coordinate texts' decimals: those of the length read-out.
-  int GetCoordinateDecimals() const override { return m_measure.LengthDecimal; }
+  int GetCoordinateDecimals() const override { return m_sysEnv.LengthDecimal; }
   std::u16string FormatHeight(double value, unsigned flags) const override;
   std::u16string FormatCoordinate(const _FPOINT& point, int coordType, int decimals, int withUnits,
                                   int grouped) const override;
@@ -230,9 +230,6 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // them), read from and written to the project file's section 7.
   OrvSysEnv& SysEnv() { return m_sysEnv; }
   const OrvSysEnv& SysEnv() const { return m_sysEnv; }
-  // The read-out settings from the environment record, and back.
-  void TakeMeasureSettingsFromSysEnv();
-  void PutMeasureSettingsIntoSysEnv();
 
   // ---- Display mode and web-tile background ----
   // The current display mode: the mode the map is drawn with (always present).
@@ -333,7 +330,6 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int32_t m_serialWord = 0;
   uint8_t m_markBytes[4] = {0, 0, 0, 0};
   int32_t m_markWord = 0;
-  OrvMeasureSettings m_measure;
   OrvSysEnv m_sysEnv;
   std::vector<OrvBase*> m_zqShapes;
   std::vector<OrvScreenOverlay*> m_screenOverlays;

@@ -71,18 +71,18 @@ std::u16string OrvFormatCoordinateText(const OrvMeasureSettings& s, const _FPOIN
 }
 
 std::u16string OrvMgr::FormatLength(double value, unsigned flags) const {
-  return OrvFormatLengthText(m_measure, value, flags);
+  return OrvFormatLengthText(MeasureSettings(), value, flags);
 }
 
 std::u16string OrvMgr::FormatArea(double value, unsigned flags) const {
-  return OrvFormatAreaText(m_measure, value, flags);
+  return OrvFormatAreaText(MeasureSettings(), value, flags);
 }
 
 std::u16string OrvMgr::FormatHeight(double value, unsigned flags) const {
-  return OrvFormatHeightText(m_measure, value, flags);
+  return OrvFormatHeightText(MeasureSettings(), value, flags);
 }
 
 std::u16string OrvMgr::FormatCoordinate(const _FPOINT& point, int coordType, int decimals,
                                         int withUnits, int grouped) const {
-  return OrvFormatCoordinateText(m_measure, point, coordType, decimals, withUnits, grouped);
+  return OrvFormatCoordinateText(MeasureSettings(), point, coordType, decimals, withUnits, grouped);
 }

@@ -239,10 +239,7 @@ void Reader::ReadWebTileBackground() {
 // length; a record that does not read is carried and written back as it was.
 void Reader::ReadSysEnv() {
   if (!Present(7)) return;
-  if (SeekTo(7) && project->SysEnv().Read(file, static_cast<uint64_t>(Entry(7).length))) {
-    project->TakeMeasureSettingsFromSysEnv();
-    return;
-  }
+  if (SeekTo(7) && project->SysEnv().Read(file, static_cast<uint64_t>(Entry(7).length))) return;
   Carry(7);
 }
 

@@ -261,7 +261,6 @@ void Writer::WriteSysEnv() {
     WriteCarried(7);
     return;
   }
-  project->PutMeasureSettingsIntoSysEnv();
   Begin(7);
   project->SysEnv().Write(file);
   End(7, 1);

@@ -83,8 +83,8 @@ TEST(MeasureText, UnitTextsAreNeverFormatDirectives) {
 // settings; the same layer outside any project keeps its own forms.
 TEST(MeasureText, LayersOfTheProjectUseItsTexts) {
   OrvMgr project;
-  project.MeasureSettings().HeightDecimal = 1;
-  project.MeasureSettings().LengthDecimal = 1;
+  project.SysEnv().HeightDecimal = 1;
+  project.SysEnv().LengthDecimal = 1;
   auto* layer = new OrvLayer;
   layer->SetCoordType(kCoordPlane);
   EXPECT_EQ(layer->FormatHeight(12.34, 1, 0), u"12.340(m)");

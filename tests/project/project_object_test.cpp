@@ -96,7 +96,7 @@ TEST(ProjectObject, ActiveProjectAndNewProject) {
   EXPECT_EQ(fresh->GetDbFolder()->GetFlagWord(), 0);
   ActiveProjectScope active(fresh.get());
   EXPECT_EQ(OrvMgr::IsActiveProject(fresh.get()), 1);
-  fresh->MeasureSettings().LengthDecimal = 4;
+  fresh->SysEnv().LengthDecimal = 4;
   std::unique_ptr<OrvMgr> derived(OrvNewProject());
   EXPECT_EQ(derived->GetTitle(), TitleFor(derived->GetObjectId()));
   EXPECT_EQ(derived->MeasureSettings().LengthDecimal, 4);

@@ -54,9 +54,9 @@ TEST(ProjectSysEnv, ASavedProjectReopensWithItsCreditAndUnits) {
   project.SysEnv().creditText = u"%TITLE%";
   project.SysEnv().creditPlace = 0x25;
   project.SysEnv().creditFont.lfHeight = -9;
-  project.MeasureSettings().LengthUnitText = u"(km)";
-  project.MeasureSettings().LengthUnit = 0.001;
-  project.MeasureSettings().AreaDecimal = 4;
+  project.SysEnv().LengthUnitText = u"(km)";
+  project.SysEnv().LengthUnit = 0.001;
+  project.SysEnv().AreaDecimal = 4;
   int code = 0;
   ASSERT_EQ(1, project.SaveFile(scratch.Wide("env.orv"), &code, nullptr)) << code;
 
