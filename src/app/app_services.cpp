@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include "app/app_kml_overlays.h"
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
@@ -88,6 +89,9 @@ void VelunorInstallServices() {
   OrvInstallWebTileStages();
   // Every project holds its web-tile background as the web-map module's object.
   OrvInstallWebTileBackground();
+  // The web-tile background's KML link layers read their documents with the
+  // KML reader and draw their features through the map view's adapter.
+  InstallKmlOverlayReader();
   // Every project holds its sketches as sketch-layer objects; a sketch turns
   // into a vector layer through the GeoJSON importer, and the map window's
   // "SaveShapeAsSHP" writes them through the Shapefile writer.

@@ -24,7 +24,9 @@
 #include "webmap/tile_download.h"
 
 class CFile;
+class OrvPaint;
 class OrvScreenOverlay;
+struct QyDRect;
 
 // A KML network-link or BBOX overlay layer, owning its screen overlays.
 struct OverlayLinkLayer {
@@ -129,6 +131,19 @@ class OrvCJBK : public OrvWebTileMember {
   static constexpr int kFormatPng = 0;
   PackedDib* LoadTileImage(const std::u16string& path, int flags, int format, int32_t* colour);
   static void PutTileImage(const std::u16string& key, PackedDib* image, int32_t colour);
+
+  // ---- Overlay link layers (overlay_link_layers.cpp) ----
+  // Draws every shown layer of OverlayLinks, last to first, into the view
+  // (longitude/latitude rectangle); the credits of the layers that drew,
+  // joined by two spaces, become the Caption. 1 when any layer drew.
+  int DrawOverlayLayers(OrvPaint& paint, const QyDRect& view, int flags);
+  // One KML link layer (a KML or KMZ address or local path) and, through
+  // its network links, the documents it leads to; the number of overlays
+  // and links drawn, 0 on any failure or cancel.
+  int DrawKmlLink(OrvPaint& paint, const std::u16string& url, const QyDRect& view, int opacity, int flags);
+  // One BBOX layer: the ground overlays the server answers for the view's
+  // box; their number.
+  int DrawBBoxLayer(OrvPaint& paint, const std::u16string& baseUrl, const QyDRect& view, int opacity);
 
   // ---- Tile adjustments (tile_adjust.cpp) ----
   static constexpr int kAdjustedGrey = 1, kAdjustedBrighten = 2, kAdjustedFade = 4;

@@ -633,8 +633,42 @@ void DrawGsiLegacyTiles(OrvPaint& p) {
   CloseTileView(p, *cjbk, blank);
 }
 
+namespace {
+
+// Outputs above these sizes draw no overlay layers unless the paint lifts
+// the tile limit: an A3 side in millimetres and the area of an A3 sheet.
+constexpr double kMaxOverlaySideMm = 420;
+constexpr double kMaxOverlayAreaMm2 = 124740;
+constexpr int kLargePrintDpi = 100;
+constexpr int kLargeOutputDpi = 200;
+
+// Set while the overlay layers draw: a project drawn within them reaches
+// stage 42 again and must not draw the layers once more.
+bool g_drawingOverlays = false;
+
+bool OverlayOutputTooLarge(OrvPaint& p) {
+  if (p.noTileLimit != 0 || p.dpi <= 0) return false;
+  if (!(IsPrintingPaint(p) && p.dpi > kLargePrintDpi) && !(p.dpi > kLargeOutputDpi)) return false;
+  const double width = p.clientRect.Width() * 25.4 / p.dpi, height = p.clientRect.Height() * 25.4 / p.dpi;
+  return width > kMaxOverlaySideMm || height > kMaxOverlaySideMm || width * height > kMaxOverlayAreaMm2;
+}
+
+}  // namespace
+
 void DrawKmlLinkOverlays(OrvPaint& p) {
-  // The overlay link layers (KML network links and BBOX layers) are not
-  // drawn by this build; with none to draw there is nothing to do either way.
-  (void)p;
+  if (g_drawingOverlays || p.CheckAbort() || p.settings.cjBkGp != 0) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr || cjbk->OverlayLinks.empty()) return;
+  if (!InScaleRange(p, cjbk->Scale) || OverlayOutputTooLarge(p)) return;
+  TileLonLatRect box;
+  if (!BindViewLonLat(p, &box)) {
+    p.RestoreViewTransform();
+    return;
+  }
+  g_drawingOverlays = true;
+  const int drawn = cjbk->DrawOverlayLayers(p, QyDRect(box.x1, box.y1, box.x2, box.y2), 0);
+  g_drawingOverlays = false;
+  p.RestoreViewTransform();
+  if (drawn) p.tileDrawn = 1;
+  UpdateGsiCredit(p);
 }

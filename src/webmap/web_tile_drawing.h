@@ -20,6 +20,9 @@ void DrawGsiCatalogueTiles(OrvPaint& renderer);
 void DrawGsiLegacyTiles(OrvPaint& renderer);
 // Selections 1 to 9: the GSI's mesh maps of the background's mesh level.
 void DrawGsiMeshTiles(OrvPaint& renderer);
+// The web-tile background's overlay link layers over the tiles (only while
+// "CJBKGP" is 0, within the background's scale range and, unless the paint
+// lifts the tile limit, on outputs up to A3), then the credit line.
 void DrawKmlLinkOverlays(OrvPaint& renderer);
 // The GSI credit after the tiles: "地理院タイル " and the drawn map's caption.
 void UpdateGsiCredit(OrvPaint& renderer);

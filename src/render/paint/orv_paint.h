@@ -13,12 +13,14 @@
 
 #include "core/orv_scale_disp_control.h"
 #include "geometry/poly_mask_op.h"
+#include "graphics/packed_dib.h"
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
 #include "render/symbology/vpat_pen_line.h"
 
 class OrvDrawStr;
+struct OrvPaintDrawState;
 
 struct ArcPen;
 struct PolBrush;
@@ -183,6 +185,18 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void BindLayer(OrvLayer* layer);
   void RebindCurrentLayer();
   void DrawProjectWithin(PaintProject* document);
+  // The drawing state around a pass that re-binds the view
+  // (paint_draw_state.h).
+  std::unique_ptr<OrvPaintDrawState> SaveDrawState();
+  void RestoreDrawState(const OrvPaintDrawState& state);
+  // Draws the image into the four map corners (lower left, upper left,
+  // upper right, lower right; the image's top-left pixel at the upper left)
+  // through the current view mapping: pixels of the key colour (0x00BBGGRR)
+  // left out when transparent is set, a 32-bit image's own alpha kept, and
+  // with opacityMode set an alpha of 1 to 254 over the whole image. 1 when
+  // something was drawn (paint_raster_image.cpp).
+  int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
+                      int opacityMode, int alpha);
   int ResyncPreviewDc();
   void ApplyOverprintMode(OrvBase*, int, int) {}
   void EndLayer(int) {}

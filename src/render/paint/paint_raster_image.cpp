@@ -1,0 +1,128 @@
+// A raster image drawn into four map corners: the quadrilateral the corners
+// make on the device is filled pixel by pixel from the image (nearest
+// sample), with a colour key, the image's own alpha and an overall opacity,
+// and blended onto the paint's device context.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/packed_dib.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+constexpr int kOpaque = 255;
+
+// A 32-bit DIB section selected into a memory device context, released
+// with it.
+struct BlendSurface {
+  HDC memory = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+
+  bool Make(HDC like, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = kDibHeaderSize;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    memory = CreateCompatibleDC(like);
+    void* out = nullptr;
+    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (memory == nullptr || section == nullptr || out == nullptr) return false;
+    previous = SelectObject(memory, section);
+    bits = static_cast<uint8_t*>(out);
+    return true;
+  }
+  ~BlendSurface() {
+    if (memory != nullptr) {
+      if (previous != nullptr) SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
+    if (section != nullptr) DeleteObject(section);
+  }
+};
+
+}  // namespace
+
+int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
+                              int opacityMode, int alpha) {
+  if (image == nullptr || dc == nullptr) return 0;
+  // Palette images are drawn from a 24-bit copy.
+  PackedDib* converted = nullptr;
+  if (image->biBitCount != 24 && image->biBitCount != 32) {
+    converted = QyDibTo24Bit(image, 0);
+    if (converted == nullptr) return 0;
+    image = converted;
+  }
+  const int width = image->biWidth, height = std::abs(image->biHeight);
+  _FPOINT device[4];
+  bool finite = width > 0 && height > 0;
+  for (int i = 0; i < 4 && finite; ++i) {
+    MapToDevice(corners[i], device[i]);
+    finite = std::isfinite(device[i].x) && std::isfinite(device[i].y);
+  }
+  // The corners run lower left, upper left, upper right, lower right: the
+  // image's top-left pixel sits at the upper left, its rows run towards the
+  // lower left and its columns towards the upper right.
+  const _FPOINT& origin = device[1];
+  const double ax = device[2].x - origin.x, ay = device[2].y - origin.y;
+  const double bx = device[0].x - origin.x, by = device[0].y - origin.y;
+  const double determinant = ax * by - ay * bx;
+  if (!finite || std::fabs(determinant) < 1e-9) {
+    QyDibFree(converted);
+    return 0;
+  }
+  double left = device[0].x, right = device[0].x, top = device[0].y, bottom = device[0].y;
+  for (const _FPOINT& d : device) {
+    left = std::min(left, d.x), right = std::max(right, d.x);
+    top = std::min(top, d.y), bottom = std::max(bottom, d.y);
+  }
+  const int x0 = static_cast<int>(std::floor(std::max(left, clientRect.x1)));
+  const int y0 = static_cast<int>(std::floor(std::max(top, clientRect.y1)));
+  const int x1 = static_cast<int>(std::ceil(std::min(right, clientRect.x2)));
+  const int y1 = static_cast<int>(std::ceil(std::min(bottom, clientRect.y2)));
+  const int w = x1 - x0, h = y1 - y0;
+  BlendSurface surface;
+  if (w <= 0 || h <= 0 || !surface.Make(dc, w, h)) {
+    QyDibFree(converted);
+    return 0;
+  }
+  const int bytes = image->biBitCount / 8;
+  const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * image->biBitCount);
+  const uint8_t* source = QyDibBits(image);
+  const uint8_t keyR = keyColour & 0xFF, keyG = (keyColour >> 8) & 0xFF, keyB = (keyColour >> 16) & 0xFF;
+  for (int row = 0; row < h; ++row) {
+    // The surface is bottom-up: its first row in memory is the lowest.
+    uint8_t* out = surface.bits + static_cast<size_t>(h - 1 - row) * static_cast<size_t>(w) * 4;
+    const double py = y0 + row + 0.5 - origin.y;
+    for (int column = 0; column < w; ++column, out += 4) {
+      const double px = x0 + column + 0.5 - origin.x;
+      const double u = (px * by - py * bx) / determinant;
+      const double v = (ax * py - ay * px) / determinant;
+      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) {
+        std::memset(out, 0, 4);
+        continue;
+      }
+      const int sx = std::min(static_cast<int>(u * width), width - 1);
+      const int sy = std::min(static_cast<int>(v * height), height - 1);
+      const int sourceRow = image->biHeight > 0 ? height - 1 - sy : sy;
+      const uint8_t* pixel = source + static_cast<size_t>(sourceRow) * stride + static_cast<size_t>(sx) * bytes;
+      int a = bytes == 4 ? pixel[3] : kOpaque;
+      if (transparent && pixel[0] == keyB && pixel[1] == keyG && pixel[2] == keyR) a = 0;
+      out[0] = static_cast<uint8_t>(pixel[0] * a / kOpaque);
+      out[1] = static_cast<uint8_t>(pixel[1] * a / kOpaque);
+      out[2] = static_cast<uint8_t>(pixel[2] * a / kOpaque);
+      out[3] = static_cast<uint8_t>(a);
+    }
+  }
+  QyDibFree(converted);
+  const int opacity = opacityMode != 0 && alpha > 0 && alpha < kOpaque ? alpha : kOpaque;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+  GdiAlphaBlend(dc, x0, y0, w, h, surface.memory, 0, 0, w, h, blend);
+  return 1;
+}
