@@ -384,3 +384,25 @@ TEST_F(KmlLinkOverlays, ADocumentWithoutImagesDrawsItsFeaturesWithTheLayersOpaci
   }
   EXPECT_EQ(server.Hits("/gone.kml"), 2);
 }
+
+TEST_F(KmlLinkOverlays, AnOverlaysSubImageIsCountedFromTheImagesBottom) {
+  // 16 x 16: the top half red, the bottom half green; the overlay takes the
+  // 16 x 8 part at x 0, y 0, which is the bottom half.
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(QColor(0, 255, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  server.Put("/halves.png", std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  const std::string overlay = "<GroundOverlay><name>Part</name><Icon><href>" + Url("/halves.png") +
+                              "</href><x>0</x><y>0</y><w>16</w><h>8</h></Icon><LatLonBox>" + Edges(kLeft) +
+                              "</LatLonBox></GroundOverlay>";
+  server.Put("/part.kml", Kml(overlay));
+  AddLayer(2, "part.kml", u"part");
+  Paint("subimage");
+  EXPECT_TRUE(Near(At(kLeft.west + 0.01, kLeft.north - 0.01), 0x00FF00));
+  EXPECT_TRUE(Near(At(kLeft.east - 0.01, kLeft.south + 0.01), 0x00FF00));
+}
