@@ -249,7 +249,11 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
   }
   if (dc == nullptr) return 0;
   PrefetchBlockPixels(dc, layout);
-  const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+  // Runs are placed by their top-left corners; the device's alignment is
+  // changed (and put back) only when it is another.
+  const UINT previousAlign = GetTextAlign(dc);
+  const bool realign = previousAlign != (TA_LEFT | TA_TOP);
+  if (realign) SetTextAlign(dc, TA_LEFT | TA_TOP);
   const COLORREF textColour = GetTextColor(dc);
   const LabelEffect effect = DecodeLabelEffect(label.effects);
   blockHalo_ = blockShadow_ = 0;
@@ -261,7 +265,7 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
   if (blockHalo_ > 0) haloDisc_ = BuildHaloDisc(blockHalo_);
   DrawBlockLines(dc, label, params, layout, measure);
   SetTextColor(dc, textColour);
-  SetTextAlign(dc, previousAlign);
+  if (realign) SetTextAlign(dc, previousAlign);
   return 1;
 }
 

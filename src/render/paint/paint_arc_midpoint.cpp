@@ -46,13 +46,20 @@ bool PolylineMiddle(const double* p, int count, double cx, double cy, _FPOINT* m
     const double dx = (a[3] - a[0]) * cx, dy = (a[4] - a[1]) * cy;
     return std::sqrt(dx * dx + dy * dy);
   };
+  // The lengths of the first segments are kept for the second walk.
+  constexpr int kKept = 16;
+  double kept[kKept];
   double length = 0;
-  for (int k = 0; k + 1 < count; ++k) length += step(k);
+  for (int k = 0; k + 1 < count; ++k) {
+    const double d = step(k);
+    if (k < kKept) kept[k] = d;
+    length += d;
+  }
   if (!(length > 0)) return false;
   const double half = length / 2;
   double sum = 0;
   for (int k = 0; k + 1 < count; ++k) {
-    const double d = step(k);
+    const double d = k < kKept ? kept[k] : step(k);
     if (sum + d > half) {
       const double f = (half - sum) / d;
       const double* a = p + 3 * k;

@@ -155,7 +155,10 @@ TEST_F(VisibleMidpointTest, ArcsWhollyInsideMatchTheClippedRuns) {
   // Asked without a segment table, an arc wholly inside the view is measured
   // on its own vertices; with one, through the clipped runs. Both must give
   // the same point to the last bit, repeated vertices and edges included.
+  std::vector<_FPOINT> zigzag;  // more segments than the walk keeps lengths for
+  for (int i = 0; i < 40; ++i) zigzag.push_back(P(4.5 * i + 0.25, (i % 2 ? 150.75 : 20.125) + i));
   const std::vector<std::vector<_FPOINT>> arcs = {
+      zigzag,
       {P(10, 10), P(190, 10)},
       {P(0, 0), P(200, 200)},                                            // corner to corner, on the edges
       {P(12.3, 45.6), P(12.3, 45.6), P(77.7, 101.01), P(150.25, 3.5)},    // a repeated first vertex
