@@ -11,7 +11,6 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_logfont.h"
-#include "platform/plat_text_prefetch.h"
 
 namespace plat_gdi {
 
@@ -132,10 +131,6 @@ PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   static std::atomic<std::uint64_t> fonts{0};
   serial = ++fonts;
 }
-
-// The glyphs of a text are held back and blended a tile at a time, with the
-// tile's pixels in the cache: there is nothing to ask for ahead.
-void PlatPrefetchTextArea(HDC, const RECT&) {}
 
 UINT SetTextAlign(HDC dc, UINT align) {
   if (dc == nullptr) return GDI_ERROR;

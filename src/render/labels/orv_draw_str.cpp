@@ -12,7 +12,6 @@
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "graphics/qy_gdi_lib.h"
-#include "platform/plat_text_prefetch.h"
 #include "render/labels/text_block_layout.h"
 
 namespace {
@@ -52,20 +51,6 @@ class ReturnedLayout {
 };
 
 bool IsVerticalFace(const plat::LOGFONTW& font) { return font.lfFaceName[0] == u'@'; }
-
-// The pixels under a block about to be drawn are asked for as soon as its
-// corners are known, so that they are in the cache when its glyphs arrive
-// (a glyph's ink may reach a little past the measured box).
-void PrefetchBlockPixels(HDC dc, const TextBlockLayout& layout) {
-  RECT box{layout.corners[0].x, layout.corners[0].y, layout.corners[0].x, layout.corners[0].y};
-  for (const POINT& p : layout.corners) {
-    box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y);
-    box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
-  }
-  constexpr int kInkMargin = 2;
-  PlatPrefetchTextArea(dc, RECT{box.left - kInkMargin, box.top - kInkMargin, box.right + kInkMargin,
-                                box.bottom + kInkMargin});
-}
 
 }  // namespace
 
@@ -248,7 +233,6 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
     return 1;
   }
   if (dc == nullptr) return 0;
-  PrefetchBlockPixels(dc, layout);
   // Runs are placed by their top-left corners; the device's alignment is
   // changed (and put back) only when it is another.
   const UINT previousAlign = GetTextAlign(dc);
