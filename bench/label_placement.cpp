@@ -71,6 +71,11 @@ void BM_PlaceByRectangles(benchmark::State& state) {
     return true;
   });
   Work()[n] = done;
+  // The rules' own work: every moving iteration visits every position. How
+  // many iterations run is the rules' to say (the resolution goes on until
+  // the settled set stops growing, up to its limits), so the growth table
+  // holds the cost to that work rather than to the label count.
+  state.counters["work"] = static_cast<double>(done.iterations) * n;
 }
 
 void BM_PaintScene(benchmark::State& state) {

@@ -100,8 +100,11 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
     clip &= dc->clip->boundingRect();
   }
   const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
-  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + font.ascent), ToQRgb(dc->textColor),
-                           text);
+  const PlatCoverageAt* glyphs = nullptr;
+  std::size_t count = 0;
+  if (!font.glyphs.Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
+  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs.CoverageKeeper());
+  return true;
 }
 
 }  // namespace plat_gdi
@@ -130,18 +133,9 @@ PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   serial = ++fonts;
 }
 
-void PlatPrefetchTextArea(HDC dc, const RECT& area) {
-  if (dc == nullptr || !dc->world.isIdentity()) return;
-  PlatBitmap* b = SelectedBitmap(dc);
-  if (b == nullptr || b->IsSection() || b->IsMono()) return;
-  const QImage::Format format = b->image.format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return;
-  const QRect wanted = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) & b->image.rect();
-  // More than the cache keeps would only push out what is still wanted.
-  constexpr qint64 kMostPixels = 64 * 1024;
-  if (static_cast<qint64>(wanted.width()) * wanted.height() > kMostPixels) return;
-  PlatPrefetchPixels(b->image, wanted);
-}
+// The glyphs of a text are held back and blended a tile at a time, with the
+// tile's pixels in the cache: there is nothing to ask for ahead.
+void PlatPrefetchTextArea(HDC, const RECT&) {}
 
 UINT SetTextAlign(HDC dc, UINT align) {
   if (dc == nullptr) return GDI_ERROR;

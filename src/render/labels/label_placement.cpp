@@ -40,33 +40,27 @@ int PlacementIterations(int alignLevel, int labelCount) {
   return std::min(20, std::max(1, 2000 / (labelCount + 1)));
 }
 
-bool LabelsOverlapX(const DeferredLabel& a, const DeferredLabel& b) {
-  return SpansOverlap(a.rect.left, a.rect.right, b.rect.left, b.rect.right);
+std::vector<LabelBox> LabelBoxes(const std::vector<DeferredLabel>& labels) {
+  std::vector<LabelBox> boxes(labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) boxes[i] = LabelBox{labels[i].rect, static_cast<int>(i), labels[i].fixed};
+  return boxes;
 }
 
-bool LabelsOverlapY(const DeferredLabel& a, const DeferredLabel& b) {
-  return SpansOverlap(a.rect.top, a.rect.bottom, b.rect.top, b.rect.bottom);
+void SortLabelsByTop(std::vector<LabelBox>& boxes) {
+  std::stable_sort(boxes.begin(), boxes.end(), [](const LabelBox& a, const LabelBox& b) { return a.rect.top < b.rect.top; });
 }
 
-void SortLabelsByTop(std::vector<DeferredLabel>& labels) {
-  std::stable_sort(labels.begin(), labels.end(),
-                   [](const DeferredLabel& a, const DeferredLabel& b) { return a.rect.top < b.rect.top; });
-}
-
-void SortLabelsByIndex(std::vector<DeferredLabel>& labels) {
-  std::stable_sort(labels.begin(), labels.end(),
-                   [](const DeferredLabel& a, const DeferredLabel& b) { return a.sequence < b.sequence; });
-}
-
-int ShiftLabelVertically(std::vector<DeferredLabel>& labels, int p) {
-  DeferredLabel& label = labels[static_cast<size_t>(p)];
+int ShiftLabelVertically(std::vector<LabelBox>& boxes, int p) {
+  LabelBox& label = boxes[static_cast<size_t>(p)];
   int looked = 0, found = 0;
   int top = 0, bottom = 0;
   for (int q = p - 1; q >= 0 && looked < kScanLimit && found < kOverlapLimit; --q, ++looked) {
-    const DeferredLabel& other = labels[static_cast<size_t>(q)];
-    if (!LabelsOverlapY(other, label) || !LabelsOverlapX(other, label)) continue;
-    top = found == 0 ? other.rect.top : std::min(top, other.rect.top);
-    bottom = found == 0 ? other.rect.bottom : std::max(bottom, other.rect.bottom);
+    const RECT& other = boxes[static_cast<size_t>(q)].rect;
+    if (!SpansOverlap(other.top, other.bottom, label.rect.top, label.rect.bottom) ||
+        !SpansOverlap(other.left, other.right, label.rect.left, label.rect.right))
+      continue;
+    top = found == 0 ? other.top : std::min(top, other.top);
+    bottom = found == 0 ? other.bottom : std::max(bottom, other.bottom);
     ++found;
   }
   if (found == 0) return 0;
@@ -75,8 +69,6 @@ int ShiftLabelVertically(std::vector<DeferredLabel>& labels, int p) {
   const int shift = top < label.rect.top ? bottom + g - label.rect.top : top - g - label.rect.bottom;
   label.rect.top += shift;
   label.rect.bottom += shift;
-  label.anchor.y += shift;
-  label.dy += shift;
   return 1;
 }
 
@@ -87,14 +79,26 @@ void PlaceLabelsVertically(std::vector<DeferredLabel>& labels, int iterations) {
     if (!labels[i].fixed) ++movable;
   }
   if (movable == 0) return;
+  // The labels' boxes are sorted and shifted, not the labels themselves: a
+  // label carries every drawing argument, and moving those around in every
+  // sort cost more than the placement. The labels stay in their list order,
+  // which is the order the sort by sequence number gives back.
+  std::vector<LabelBox> boxes = LabelBoxes(labels);
   for (int it = 0; it < iterations; ++it) {
-    SortLabelsByTop(labels);
+    SortLabelsByTop(boxes);
     int moved = 0;
-    for (int p = 0; p < static_cast<int>(labels.size()); ++p)
-      if (!labels[static_cast<size_t>(p)].fixed) moved += ShiftLabelVertically(labels, p);
+    for (int p = 0; p < static_cast<int>(boxes.size()); ++p)
+      if (!boxes[static_cast<size_t>(p)].fixed) moved += ShiftLabelVertically(boxes, p);
     if (moved == 0) break;
   }
-  SortLabelsByIndex(labels);
+  // A shift moves the label's box, its anchor and its displacement alike.
+  for (const LabelBox& box : boxes) {
+    DeferredLabel& label = labels[static_cast<size_t>(box.label)];
+    const int shift = box.rect.top - label.rect.top;
+    label.rect = box.rect;
+    label.anchor.y += shift;
+    label.dy += shift;
+  }
 }
 
 // ---- Mode 2 ----------------------------------------------------------------

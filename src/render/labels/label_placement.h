@@ -3,6 +3,7 @@
 // them; mode 2 pushes the rectangles of a RectAlignFix set apart, optionally
 // away from obstacle rectangles and dropping labels that stay overlapped.
 #pragma once
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -25,15 +26,21 @@ bool SpansOverlap(int a, int b, int c, int d);
 // inside, 2 only its end, 3 containment either way, 0 apart.
 int ClassifySpan(double c, double d, double a, double b);
 
-// Mode 1.
+// Mode 1. It works on the labels' boxes: the rectangle, the label's
+// position in the list and its fixed flag.
+struct LabelBox {
+  RECT rect;
+  int label;
+  uint8_t fixed;
+};
 int PlacementIterations(int alignLevel, int labelCount);
-bool LabelsOverlapX(const DeferredLabel& a, const DeferredLabel& b);
-bool LabelsOverlapY(const DeferredLabel& a, const DeferredLabel& b);
-void SortLabelsByTop(std::vector<DeferredLabel>& labels);
-void SortLabelsByIndex(std::vector<DeferredLabel>& labels);
-// Moves label p below or above the labels before it that overlap it; 1 when moved.
-int ShiftLabelVertically(std::vector<DeferredLabel>& labels, int p);
-// The whole of mode 1: numbering, iterations, and the arrival order restored.
+std::vector<LabelBox> LabelBoxes(const std::vector<DeferredLabel>& labels);
+// Ascending by top, ties in their present order.
+void SortLabelsByTop(std::vector<LabelBox>& boxes);
+// Moves box p below or above the boxes before it that overlap it; 1 when moved.
+int ShiftLabelVertically(std::vector<LabelBox>& boxes, int p);
+// The whole of mode 1: numbering, iterations, and each label's box, anchor
+// and displacement moved by its shift; the labels keep their list order.
 void PlaceLabelsVertically(std::vector<DeferredLabel>& labels, int iterations);
 
 class RectAlignFix {

@@ -444,3 +444,85 @@ TEST(LabelPlacement, ModeOnePlacesTenThousandLabelsAndKeepsTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mode 1 read plainly: the labels themselves sorted by top, shifted where
+// they lie and sorted back by sequence number.
+void PlainPlaceVertically(std::vector<DeferredLabel>& labels, int iterations) {
+  int movable = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    labels[i].sequence = static_cast<int>(i);
+    movable += labels[i].fixed == 0;
+  }
+  if (movable == 0) return;
+  for (int it = 0; it < iterations; ++it) {
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const DeferredLabel& a, const DeferredLabel& b) { return a.rect.top < b.rect.top; });
+    int moved = 0;
+    for (size_t p = 0; p < labels.size(); ++p) {
+      DeferredLabel& label = labels[p];
+      if (label.fixed) continue;
+      int looked = 0, found = 0, top = 0, bottom = 0;
+      for (size_t q = p; q-- > 0 && looked < 100 && found < 10; ++looked) {
+        const RECT& o = labels[q].rect;
+        if (!SpansOverlap(o.top, o.bottom, label.rect.top, label.rect.bottom) ||
+            !SpansOverlap(o.left, o.right, label.rect.left, label.rect.right))
+          continue;
+        top = found == 0 ? o.top : std::min(top, o.top);
+        bottom = found == 0 ? o.bottom : std::max(bottom, o.bottom);
+        ++found;
+      }
+      if (found == 0) continue;
+      const int h = label.rect.bottom - label.rect.top;
+      const int shift = top < label.rect.top ? bottom + h / 3 - label.rect.top : top - h / 3 - label.rect.bottom;
+      label.rect.top += shift;
+      label.rect.bottom += shift;
+      label.anchor.y += shift;
+      label.dy += shift;
+      ++moved;
+    }
+    if (moved == 0) break;
+  }
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const DeferredLabel& a, const DeferredLabel& b) { return a.sequence < b.sequence; });
+}
+
+}  // namespace
+
+TEST(LabelPlacement, ModeOnePlacesRandomViewsAsThePlainRulesDo) {
+  // Dense and sparse views, tops on a coarse grid (many equal tops, whose
+  // order the stable sort keeps from one iteration to the next), starting
+  // displacements, and up to 20 iterations.
+  struct Kind {
+    int count, width, height, grid, iterations;
+  };
+  for (const Kind& k : {Kind{300, 600, 400, 1, 20}, Kind{300, 600, 400, 8, 20}, Kind{2000, 1200, 900, 1, 3},
+                        Kind{2000, 900, 700, 12, 5}, Kind{50, 2000, 2000, 1, 1}}) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      std::mt19937 rng(seed);
+      std::uniform_int_distribution<int> x(0, k.width), y(0, k.height / k.grid), w(10, 90), h(6, 30), fixed(0, 7),
+          start(-20, 20);
+      std::vector<DeferredLabel> labels;
+      for (int i = 0; i < k.count; ++i) {
+        const int left = x(rng), top = y(rng) * k.grid;
+        labels.push_back(Label(left, top, left + w(rng), top + h(rng), fixed(rng) == 0));
+        labels.back().dy = start(rng);
+        labels.back().stringHandle = i;
+      }
+      std::vector<DeferredLabel> plain = labels;
+      PlaceLabelsVertically(labels, k.iterations);
+      PlainPlaceVertically(plain, k.iterations);
+      for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << k.count << " labels, grid " << k.grid << ", seed " << seed << ", label " << i);
+        ASSERT_EQ(plain[i].stringHandle, labels[i].stringHandle);
+        ASSERT_EQ(plain[i].sequence, labels[i].sequence);
+        ASSERT_EQ(plain[i].rect.top, labels[i].rect.top);
+        ASSERT_EQ(plain[i].rect.bottom, labels[i].rect.bottom);
+        ASSERT_EQ(plain[i].rect.left, labels[i].rect.left);
+        ASSERT_EQ(plain[i].anchor.y, labels[i].anchor.y);
+        ASSERT_EQ(plain[i].dy, labels[i].dy);
+      }
+    }
+  }
+}
