@@ -495,9 +495,11 @@ std::u16string OrvDb::CellText(int field, int32_t record) {
 }
 
 std::u16string OrvDb::CellDisplayText(int field, int32_t record) {
-  std::vector<char16_t> buffer(8192);
-  GetCellDisplayTextAtDepth(field, record, buffer.data(), 8192, 0);
-  return buffer.data();
+  // Not cleared first either: the display text always ends with a zero (an
+  // empty text when the cell cannot be read).
+  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(8192);
+  GetCellDisplayTextAtDepth(field, record, buffer.get(), 8192, 0);
+  return buffer.get();
 }
 
 int OrvDb::FindKeyPairValue(int32_t first, int32_t second, int32_t* value) const {

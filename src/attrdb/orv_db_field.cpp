@@ -1,5 +1,6 @@
 #include "attrdb/orv_db_field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -97,10 +98,9 @@ void OrvDbField::Reset(int32_t type) {
 }
 
 void OrvDbField::Destroy() {
-  column_.clear();
-  column_.shrink_to_fit();
+  column_.Release();
   spare_.clear();
-  nullFlags_.clear();
+  nullFlags_.Release();
   spareNull_.clear();
   cells_ = 0;
   base_ = 0;
@@ -280,24 +280,28 @@ bool OrvDbField::HasBlobStore() const {
 
 bool OrvDbField::AllocateStorage(int32_t cells) {
   int32_t width = GetValueSize();
-  column_.clear();
+  column_.Release();
   spare_.clear();
-  nullFlags_.clear();
+  nullFlags_.Release();
   spareNull_.clear();
   cells_ = 0;
   base_ = 0;
   if (width <= 0) return true;
+  bool made = column_.Assign(static_cast<size_t>(cells) * width + 4);
   try {
-    column_.assign(static_cast<size_t>(cells) * width + 4, 0);
-    spare_.assign(static_cast<size_t>(kOrvSpareCells) * width, 0);
-    if (HasNullFlags()) {
-      nullFlags_.assign(cells, 0);
-      spareNull_.assign(kOrvSpareCells, 0);
+    if (made) spare_.assign(static_cast<size_t>(kOrvSpareCells) * width, 0);
+    if (made && HasNullFlags()) {
+      made = nullFlags_.Assign(static_cast<size_t>(cells));
+      if (made) spareNull_.assign(kOrvSpareCells, 0);
     }
   } catch (const std::bad_alloc&) {
-    column_.clear();
+    made = false;
+  }
+  if (!made) {
+    column_.Release();
     spare_.clear();
-    nullFlags_.clear();
+    nullFlags_.Release();
+    spareNull_.clear();
     return false;
   }
   cells_ = cells;
@@ -309,80 +313,76 @@ bool OrvDbField::AllocateStorage(int32_t cells) {
 bool OrvDbField::ResizeColumn(int32_t, int32_t newCapacity, int32_t recordCount) {
   int32_t width = GetValueSize();
   if (width <= 0) return true;
-  try {
-    column_.resize(static_cast<size_t>(base_ + newCapacity) * width + 4);
-    if (HasNullFlags()) nullFlags_.resize(static_cast<size_t>(base_ + newCapacity));
-  } catch (const std::bad_alloc&) {
-    return false;
+  // Cells beyond the record count read zero: those the column held are
+  // cleared here, and the ones that come in arrive zeroed.
+  const size_t from = static_cast<size_t>(base_ + recordCount + 1) * width;
+  const size_t flagsFrom = static_cast<size_t>(base_ + recordCount + 1);
+  const size_t oldSize = column_.Size(), oldFlags = nullFlags_.Size();
+  if (!column_.Reserve(static_cast<size_t>(base_ + newCapacity) * width + 4)) return false;
+  if (HasNullFlags() && !nullFlags_.Reserve(static_cast<size_t>(base_ + newCapacity))) return false;
+  column_.Resize(static_cast<size_t>(base_ + newCapacity) * width + 4);
+  if (from < oldSize) std::memset(column_.Data() + from, 0, std::min(oldSize, column_.Size()) - from);
+  if (HasNullFlags()) {
+    nullFlags_.Resize(static_cast<size_t>(base_ + newCapacity));
+    if (flagsFrom < oldFlags) std::memset(nullFlags_.Data() + flagsFrom, 0, std::min(oldFlags, nullFlags_.Size()) - flagsFrom);
   }
-  // Cells beyond the record count are zeroed.
-  size_t from = static_cast<size_t>(base_ + recordCount + 1) * width;
-  if (from < column_.size()) std::memset(column_.data() + from, 0, column_.size() - from);
-  if (HasNullFlags() && recordCount + 1 < newCapacity)
-    std::memset(nullFlags_.data() + base_ + recordCount + 1, 0, newCapacity - recordCount - 1);
   cells_ = newCapacity;
   return true;
 }
 
 bool OrvDbField::ShiftRowsDown(int32_t position, int32_t count) {
   const int32_t width = GetValueSize();
-  if (width <= 0 || column_.empty()) return true;
+  if (width <= 0 || column_.Empty()) return true;
   if (position < 0 || count < 1 || position > cells_) return false;
   if (base_ < count) {
-    // Room before row 0 for this and later shifts, paid once per growth.
+    // Room before row 0 for this and later shifts, paid once per growth:
+    // the column moves on by the room it lacks (its pages move, for a big
+    // one, rather than its bytes).
     const int64_t room = static_cast<int64_t>(count) + cells_ / 8 + 64;
-    try {
-      PlatBigBytes grown(static_cast<size_t>(room + cells_) * width + 4, 0);
-      std::memcpy(grown.data() + room * width, column_.data() + static_cast<size_t>(base_) * width,
-                  static_cast<size_t>(cells_) * width);
-      PlatBigBytes grownFlags;
-      if (!nullFlags_.empty()) {
-        grownFlags.assign(static_cast<size_t>(room + cells_), 0);
-        std::memcpy(grownFlags.data() + room, nullFlags_.data() + base_, static_cast<size_t>(cells_));
-      }
-      column_.swap(grown);
-      nullFlags_.swap(grownFlags);
-    } catch (const std::bad_alloc&) {
+    const size_t more = static_cast<size_t>(room - base_);
+    if (!nullFlags_.Empty() &&
+        !nullFlags_.MoveOn(more, std::max(static_cast<size_t>(room + cells_), more + nullFlags_.Size())))
+      return false;
+    if (!column_.MoveOn(more * width,
+                        std::max(static_cast<size_t>(room + cells_) * width + 4, more * width + column_.Size()))) {
+      // The flags go back to where the cells still are.
+      if (!nullFlags_.Empty()) std::memmove(nullFlags_.Data(), nullFlags_.Data() + more, nullFlags_.Size() - more);
       return false;
     }
     base_ = static_cast<int32_t>(room);
   }
-  uint8_t* row0 = column_.data() + static_cast<size_t>(base_) * width;
+  uint8_t* row0 = column_.Data() + static_cast<size_t>(base_) * width;
   std::memmove(row0 - static_cast<size_t>(count) * width, row0, static_cast<size_t>(position) * width);
-  if (!nullFlags_.empty())
-    std::memmove(nullFlags_.data() + base_ - count, nullFlags_.data() + base_, static_cast<size_t>(position));
+  if (!nullFlags_.Empty())
+    std::memmove(nullFlags_.Data() + base_ - count, nullFlags_.Data() + base_, static_cast<size_t>(position));
   base_ -= count;
   return true;
 }
 
 bool OrvDbField::ShiftRowsUp(int32_t first, int32_t count) {
   const int32_t width = GetValueSize();
-  if (width <= 0 || column_.empty()) return true;
+  if (width <= 0 || column_.Empty()) return true;
   if (first < 0 || count < 1 || first + count > cells_) return false;
   if (base_ + count > cells_ / 2 + 64) {
     // Rows deleted at the front have left more room before row 0 than half
     // the column: the column moves back to its start, once per so many rows.
-    std::memmove(column_.data(), column_.data() + static_cast<size_t>(base_) * width,
+    std::memmove(column_.Data(), column_.Data() + static_cast<size_t>(base_) * width,
                  static_cast<size_t>(cells_) * width);
-    if (!nullFlags_.empty()) std::memmove(nullFlags_.data(), nullFlags_.data() + base_, static_cast<size_t>(cells_));
+    if (!nullFlags_.Empty()) std::memmove(nullFlags_.Data(), nullFlags_.Data() + base_, static_cast<size_t>(cells_));
     base_ = 0;
   }
   const size_t needed = static_cast<size_t>(base_ + count + cells_);
-  try {
-    if (needed * width + 4 > column_.size()) column_.resize((needed + cells_ / 8 + 64) * width + 4, 0);
-    if (!nullFlags_.empty() && needed > nullFlags_.size()) nullFlags_.resize(needed + cells_ / 8 + 64, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  uint8_t* row0 = column_.data() + static_cast<size_t>(base_) * width;
+  if (needed * width + 4 > column_.Size() && !column_.Resize((needed + cells_ / 8 + 64) * width + 4)) return false;
+  if (!nullFlags_.Empty() && needed > nullFlags_.Size() && !nullFlags_.Resize(needed + cells_ / 8 + 64)) return false;
+  uint8_t* row0 = column_.Data() + static_cast<size_t>(base_) * width;
   std::memmove(row0 + static_cast<size_t>(count) * width, row0, static_cast<size_t>(first) * width);
-  if (!nullFlags_.empty())
-    std::memmove(nullFlags_.data() + base_ + count, nullFlags_.data() + base_, static_cast<size_t>(first));
+  if (!nullFlags_.Empty())
+    std::memmove(nullFlags_.Data() + base_ + count, nullFlags_.Data() + base_, static_cast<size_t>(first));
   base_ += count;
   // The rows that come in at the top are empty.
-  std::memset(column_.data() + static_cast<size_t>(base_ + cells_ - count) * width, 0,
+  std::memset(column_.Data() + static_cast<size_t>(base_ + cells_ - count) * width, 0,
               static_cast<size_t>(count) * width);
-  if (!nullFlags_.empty()) std::memset(nullFlags_.data() + base_ + cells_ - count, 0, static_cast<size_t>(count));
+  if (!nullFlags_.Empty()) std::memset(nullFlags_.Data() + base_ + cells_ - count, 0, static_cast<size_t>(count));
   return true;
 }
 
@@ -520,7 +520,7 @@ int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
 int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
   if (!HasNullFlags()) return 0;
   if (row >= 0) {
-    if (row >= cells_ || static_cast<size_t>(base_ + row) >= nullFlags_.size()) return 0;
+    if (row >= cells_ || static_cast<size_t>(base_ + row) >= nullFlags_.Size()) return 0;
     nullFlags_[base_ + row] = value;
   } else {
     if (-row > static_cast<int32_t>(spareNull_.size())) return 0;
@@ -532,7 +532,7 @@ int OrvDbField::SetNullFlag(int32_t row, uint8_t value) {
 uint8_t* OrvDbField::NullFlagsPtr(int32_t row) {
   if (!HasNullFlags()) return nullptr;
   if (row >= 0)
-    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.size() ? nullFlags_.data() + base_ + row
+    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.Size() ? nullFlags_.Data() + base_ + row
                                                                                 : nullptr;
   return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_.data() + (-row - 1) : nullptr;
 }
@@ -540,7 +540,7 @@ uint8_t* OrvDbField::NullFlagsPtr(int32_t row) {
 int OrvDbField::IsNull(int32_t row) const {
   if (!HasNullFlags()) return 0;
   if (row >= 0)
-    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.size() ? nullFlags_[base_ + row] : 0;
+    return row < cells_ && static_cast<size_t>(base_ + row) < nullFlags_.Size() ? nullFlags_[base_ + row] : 0;
   return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_[-row - 1] : 0;
 }
 
@@ -559,9 +559,9 @@ void OrvDbField::TakeStorageFrom(OrvDbField& other) {
   base_ = other.base_;
   textStore_ = std::move(other.textStore_);
   blobStore_ = std::move(other.blobStore_);
-  other.column_.clear();
+  other.column_.Release();
   other.spare_.clear();
-  other.nullFlags_.clear();
+  other.nullFlags_.Release();
   other.spareNull_.clear();
   other.cells_ = 0;
   other.base_ = 0;

@@ -14,6 +14,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
 #include "core/orv_value_pools.h"
+#include "platform/plat_big_buffer.h"
 
 class CFile;
 class COXParserElement;
@@ -181,7 +182,7 @@ class OrvDbField {
   // Value storage, sized by the table (capacity cells in the column).
   bool AllocateStorage(int32_t cells);
   bool ResizeColumn(int32_t oldCapacity, int32_t newCapacity, int32_t recordCount);
-  bool HasColumn() const { return !column_.empty(); }
+  bool HasColumn() const { return !column_.Empty(); }
   // Rows 0 to position - 1 move down by count (into room kept before row 0):
   // every row from position on is then count rows higher, the top count
   // rows drop off, and rows position to position + count - 1 are left as
@@ -308,16 +309,16 @@ class OrvDbField {
     const int32_t width = GetValueSize();
     if (width <= 0) return nullptr;
     if (row >= 0) {
-      if (column_.empty() || row >= cells_) return nullptr;
-      return column_.data() + static_cast<size_t>(base_ + row) * width;
+      if (column_.Empty() || row >= cells_) return nullptr;
+      return column_.Data() + static_cast<size_t>(base_ + row) * width;
     }
     if (spare_.empty() || -row > kOrvSpareCells) return nullptr;
     return spare_.data() + static_cast<size_t>(-row - 1) * width;
   }
 
-  PlatBigBytes column_;
+  PlatBigBuffer column_;
   PlatBigBytes spare_;
-  PlatBigBytes nullFlags_;
+  PlatBigBuffer nullFlags_;
   PlatBigBytes spareNull_;
   int32_t cells_ = 0;
   // Cells before row 0 in the column (and null flags), left by ShiftRowsDown

@@ -4,7 +4,7 @@
 #include <cstring>
 
 void OrvRecordMarks::Assign(int32_t count) {
-  bytes_.assign(static_cast<size_t>(count), 0);
+  bytes_.Assign(static_cast<size_t>(count));
   base_ = 0;
   size_ = count;
   runFirst_ = 1;
@@ -17,7 +17,7 @@ void OrvRecordMarks::Resize(int32_t count) {
     if (runLast_ >= count) SettleRows(count, runLast_);
     dirtyEnd_ = std::min(dirtyEnd_, count);
   }
-  bytes_.resize(static_cast<size_t>(base_ + count));
+  bytes_.Resize(static_cast<size_t>(base_ + count));
   size_ = count;
 }
 
@@ -85,28 +85,37 @@ void OrvRecordMarks::Remove(int32_t first, int32_t count, int32_t last) {
   // Where the bytes were handed out, the zeros at the end are found again.
   if (first <= moved)
     while (dirtyEnd_ > last + 1 && bytes_[static_cast<size_t>(base_ + dirtyEnd_ - 1)] == 0) --dirtyEnd_;
-  if (first <= moved && dirtyEnd_ <= last + 1) {
+  // Room for the move at the end of the bytes (their pages move on, for
+  // big ones); without it the rows after move down instead.
+  if (first <= moved && dirtyEnd_ <= last + 1 && MakeRoomAtEnd(count)) {
     // Fewer rows before the removed ones than after them, and nothing but
     // zeros after last: the rows before move up and row 0's place moves on.
     // The rows that come free at the end then read the zeros after last.
-    if (bytes_.capacity() < static_cast<size_t>(base_ + count + size_)) {
-      // Out of room at the end: the bytes go back to the front, with room
-      // for later moves.
-      std::memmove(bytes_.data(), bytes_.data() + base_, static_cast<size_t>(size_));
-      bytes_.resize(static_cast<size_t>(size_));
-      bytes_.reserve(static_cast<size_t>(size_) + size_ / 8 + 4096);
-      base_ = 0;
-    }
-    uint8_t* row0 = bytes_.data() + base_;
+    uint8_t* row0 = bytes_.Data() + base_;
     std::memmove(row0 + count, row0, static_cast<size_t>(first));
     base_ += count;
-    bytes_.resize(static_cast<size_t>(base_ + size_));
+    bytes_.Resize(static_cast<size_t>(base_ + size_));
     dirtyEnd_ = dirtyEnd_ > first + count ? dirtyEnd_ - count : std::min(dirtyEnd_, first);
     return;
   }
-  uint8_t* row0 = bytes_.data() + base_;
+  uint8_t* row0 = bytes_.Data() + base_;
   if (moved > 0) std::memmove(row0 + first, row0 + first + count, static_cast<size_t>(moved));
   std::memset(row0 + last - count + 1, 0, static_cast<size_t>(count));
+  // With only zeros after last, the zeros now start count rows sooner (or
+  // at first), so that a later removal need not look for them.
+  if (dirtyEnd_ <= last + 1) dirtyEnd_ = std::min(dirtyEnd_, std::max(first, dirtyEnd_ - count));
+}
+
+bool OrvRecordMarks::MakeRoomAtEnd(int32_t count) {
+  if (bytes_.Capacity() >= static_cast<size_t>(base_ + count + size_)) return true;
+  // Out of room at the end: the bytes go back to the front, with room for
+  // later moves.
+  if (base_ > 0) {
+    std::memmove(bytes_.Data(), bytes_.Data() + base_, static_cast<size_t>(size_));
+    bytes_.Resize(static_cast<size_t>(size_));
+    base_ = 0;
+  }
+  return bytes_.Reserve(static_cast<size_t>(size_) + std::max(count, size_ / 8 + 4096));
 }
 
 void OrvRecordMarks::ZeroFrom(int32_t row) {
@@ -119,13 +128,13 @@ void OrvRecordMarks::ZeroFrom(int32_t row) {
     }
   }
   if (dirtyEnd_ > row) {
-    std::memset(bytes_.data() + base_ + row, 0, static_cast<size_t>(std::min(dirtyEnd_, size_) - row));
+    std::memset(bytes_.Data() + base_ + row, 0, static_cast<size_t>(std::min(dirtyEnd_, size_) - row));
     dirtyEnd_ = row;
   }
 }
 
 void OrvRecordMarks::Clear() {
-  std::memset(bytes_.data() + base_, 0, static_cast<size_t>(std::min(dirtyEnd_, size_)));
+  std::memset(bytes_.Data() + base_, 0, static_cast<size_t>(std::min(dirtyEnd_, size_)));
   runFirst_ = 1;
   runLast_ = 0;
   dirtyEnd_ = 0;
@@ -135,5 +144,5 @@ uint8_t* OrvRecordMarks::Data() {
   Settle();
   // The caller may write any byte.
   dirtyEnd_ = size_;
-  return bytes_.data() + base_;
+  return bytes_.Data() + base_;
 }

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/plat_big_memory.h"
+#include "platform/plat_big_buffer.h"
 
 class OrvRecordMarks {
  public:
@@ -47,8 +47,11 @@ class OrvRecordMarks {
   // those rows from the run (first or last must be an end of it).
   void SettleRows(int32_t first, int32_t last);
   void Settle() { SettleRows(runFirst_, runLast_); }
+  // Room for count more bytes after the last row, the bytes moved back to
+  // the front first when row 0 has moved on; false when it cannot be had.
+  bool MakeRoomAtEnd(int32_t count);
 
-  PlatBigBytes bytes_;
+  PlatBigBuffer bytes_;
   int32_t base_ = 0;
   int32_t size_ = 0;
   // The rows whose bit 0 is set but not yet written (none when first > last).

@@ -2,7 +2,6 @@
 #include "gps/gps_fix_record.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -170,11 +169,12 @@ int GpsFixRecord::ParseNmea(const char* sentence, int checkSum) {
     const char* p = copy + 1;
     while (*p != '\0' && *p != '*') sum ^= static_cast<unsigned char>(*p++);
     if (*p != '*') return gps_sentence::kChecksumFailed;
-    char lower[3], upper[3];
-    std::snprintf(lower, sizeof lower, "%02x", sum);
-    std::snprintf(upper, sizeof upper, "%02X", sum);
-    if (std::strncmp(p + 1, lower, 2) != 0 && std::strncmp(p + 1, upper, 2) != 0)
-      return gps_sentence::kChecksumFailed;
+    // The two hex digits, in lower or in upper case.
+    static const char kLower[] = "0123456789abcdef", kUpper[] = "0123456789ABCDEF";
+    const char high = p[1], low = high != '\0' ? p[2] : '\0';
+    const bool lowerCase = high == kLower[(sum >> 4) & 15] && low == kLower[sum & 15];
+    const bool upperCase = high == kUpper[(sum >> 4) & 15] && low == kUpper[sum & 15];
+    if (!lowerCase && !upperCase) return gps_sentence::kChecksumFailed;
   }
 
   if (std::strlen(f[0]) < 4) return 0;

@@ -32,6 +32,7 @@ class BigBlocks {
     std::lock_guard<std::mutex> lock(mutex_);
     void* block = nullptr;
     size_t blockSize = size;
+    bool mapped = false;
     // The smallest kept block that holds it, unless it is more than twice
     // the size (that one may serve a bigger request later).
     auto kept = kept_.lower_bound(size);
@@ -40,13 +41,37 @@ class BigBlocks {
       blockSize = kept->first;
       keptBytes_ -= blockSize;
       kept_.erase(kept);
-      if (fresh) *fresh = false;
     } else {
       block = Map(size);
       if (block == nullptr) return nullptr;
-      if (fresh) *fresh = true;
+      mapped = true;
     }
-    live_[block] = blockSize;
+    if (fresh) *fresh = mapped;
+    live_[block] = Live{blockSize, mapped};
+    return block;
+  }
+
+  // The pages of the live block `data` (`bytes` asked) moved to offset `at`
+  // of a fresh block of `newBytes`; nullptr, with `data` as it was, when
+  // `data` is not a big block or no mapping can be had.
+  void* Move(void* data, size_t bytes, size_t newBytes, size_t at) {
+    const size_t moved = RoundToHugePages(bytes);
+    const size_t size = RoundToHugePages(newBytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto live = live_.find(data);
+    if (live == live_.end() || live->second.size < moved) return nullptr;
+    void* block = Map(size);
+    if (block == nullptr) return nullptr;
+    uint8_t* target = static_cast<uint8_t*>(block) + at;
+    if (mremap(data, moved, moved, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+      munmap(block, size);
+      return nullptr;
+    }
+    // A kept block may hold bytes of its earlier use after the ones asked.
+    if (!live->second.zeroTail) std::memset(target + bytes, 0, moved - bytes);
+    if (live->second.size > moved) munmap(static_cast<uint8_t*>(data) + moved, live->second.size - moved);
+    live_.erase(live);
+    live_[block] = Live{size, true};
     return block;
   }
 
@@ -55,7 +80,7 @@ class BigBlocks {
     std::lock_guard<std::mutex> lock(mutex_);
     auto live = live_.find(block);
     if (live == live_.end()) return false;
-    const size_t size = live->second;
+    const size_t size = live->second.size;
     live_.erase(live);
     if (size > kKeptBytes) {
       munmap(block, size);
@@ -68,7 +93,9 @@ class BigBlocks {
       keptBytes_ -= largest->first;
       kept_.erase(largest);
     }
-    kept_.emplace(size, block);
+    // Before the kept blocks of its size: the one freed last, whose pages
+    // are the likeliest still cached, is the one used next.
+    kept_.emplace_hint(kept_.lower_bound(size), size, block);
     keptBytes_ += size;
     return true;
   }
@@ -88,8 +115,15 @@ class BigBlocks {
     return reinterpret_cast<void*>(aligned);
   }
 
+  // A live block's mapped size, and whether the bytes after those asked for
+  // read zero (so on a fresh mapping, not on a kept one).
+  struct Live {
+    size_t size;
+    bool zeroTail;
+  };
+
   std::mutex mutex_;
-  std::map<void*, size_t> live_;
+  std::map<void*, Live> live_;
   std::multimap<size_t, void*> kept_;
   size_t keptBytes_ = 0;
 };
@@ -123,6 +157,23 @@ void* PlatBigAllocateZeroed(size_t bytes) {
   bool fresh = false;
   void* block = Blocks().Take(bytes, &fresh);
   if (block != nullptr && !fresh) std::memset(block, 0, bytes);
+  return block;
+}
+
+size_t PlatBigMoveGrain() { return kHugePage; }
+
+void* PlatBigMovePages(void* data, size_t bytes, size_t newBytes, size_t at) {
+  if (data == nullptr || bytes < kBigBlock || at % kHugePage != 0 || newBytes < at || newBytes - at < bytes)
+    return nullptr;
+  return Blocks().Move(data, bytes, newBytes, at);
+}
+
+void* PlatBigAllocateZeroedFrom(size_t bytes, size_t from) {
+  if (from >= bytes) return PlatBigAllocate(bytes);
+  if (from == 0) return PlatBigAllocateZeroed(bytes);
+  bool fresh = false;
+  void* block = bytes < kBigBlock ? std::malloc(bytes) : Blocks().Take(bytes, &fresh);
+  if (block != nullptr && !fresh) std::memset(static_cast<uint8_t*>(block) + from, 0, bytes - from);
   return block;
 }
 

@@ -25,6 +25,19 @@ void PlatBigFree(void* data, size_t bytes);
 // As PlatBigAllocate, the block all zero: a fresh mapping is zero already,
 // a kept one is cleared, a small one comes from calloc.
 void* PlatBigAllocateZeroed(size_t bytes);
+// As PlatBigAllocateZeroed, but only the bytes from `from` on need read
+// zero (the caller writes those before): a kept block is cleared from there.
+void* PlatBigAllocateZeroedFrom(size_t bytes, size_t from);
+
+// Moves the pages of the big block `data` (`bytes` asked of PlatBigAllocate)
+// to offset `at`, a multiple of PlatBigMoveGrain(), of a new block of
+// `newBytes` (at + bytes or more), without copying them: the bytes of the new
+// block in [at, at + bytes) hold what `data` held, all others read zero, and
+// `data` is gone. nullptr, with `data` as it was, when `data` is not a big
+// block (smaller blocks come from the heap: copy those), `at` is not a
+// multiple of the grain, or no memory can be had.
+void* PlatBigMovePages(void* data, size_t bytes, size_t newBytes, size_t at);
+size_t PlatBigMoveGrain();
 
 // A standard allocator over PlatBigAllocate for vectors that may grow large.
 template <class T>

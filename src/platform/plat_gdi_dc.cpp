@@ -98,9 +98,12 @@ PlatDc::PlatDc() : id([] {
 namespace plat_gdi {
 
 void EndPainting(PlatBitmap* b) {
-  if (b == nullptr || b->painterDc == 0) return;
-  if (b->painter && b->painter->isActive()) b->painter->end();
-  b->painterDc = 0;
+  if (b == nullptr) return;
+  if (b->painterDc != 0) {
+    if (b->painter && b->painter->isActive()) b->painter->end();
+    b->painterDc = 0;
+  }
+  BlendPending(b);
 }
 
 void Record(HDC dc, const char* name, std::initializer_list<long long> args) {
@@ -233,6 +236,8 @@ void PlatSetDeviceResolution(HDC dc, int dpi) {
 BOOL DeleteDC(HDC dc) {
   if (dc == nullptr || dc == Screen()) return 0;
   if (dc->bitmap != nullptr && dc->bitmap->painterDc == dc->id) EndPainting(dc->bitmap);
+  // A bitmap of the caller's outlives the context with its texts drawn.
+  if (dc->bitmap != dc->own.get()) BlendPending(dc->bitmap);
   delete dc;
   return 1;
 }

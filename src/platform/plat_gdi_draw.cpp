@@ -112,6 +112,7 @@ class DcPainter {
     }
     PlatBitmap& b = *bitmap_;
     image_ = &b.image;
+    BlendPending(&b);  // the painter draws over the texts drawn before it
     if (b.painterDc == dc->id && b.painter->isActive() && b.painterClip == dc->clipSerial &&
         b.painterRop == dc->rop2 && b.painterOrigin.x == dc->brushOrigin.x && b.painterOrigin.y == dc->brushOrigin.y &&
         b.painterWorld == dc->world) {

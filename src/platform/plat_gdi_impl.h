@@ -16,6 +16,7 @@
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
+#include "platform/plat_pending_blends.h"
 #include "platform/plat_text_glyphs.h"
 
 struct PlatGdiObject {
@@ -37,6 +38,12 @@ struct PlatGdiObject {
 // mix mode, brush origin and transform as they were then), so that a run of
 // drawing calls sets up one painter, not one a call. Everything that reads or
 // changes the pixels otherwise goes through Surface(), which ends it first.
+//
+// Texts drawn straight from glyph masks are not blended at once but held
+// back in `pending`, sorted by tile; they are carried out (BlendPending)
+// before anything else reads or changes the pixels: Surface() and
+// EndPainting() do it, and so do the painter before it draws and the
+// straight line drawing.
 struct PlatBitmap : PlatGdiObject {
   PlatBitmap() : PlatGdiObject(Kind::Bitmap) {}
   QImage image;
@@ -45,6 +52,8 @@ struct PlatBitmap : PlatGdiObject {
   int dibStride = 0;
   bool IsSection() const { return !dib.empty(); }
   bool IsMono() const { return bitsPixel == 1; }
+
+  PlatPendingBlends pending;
 
   // Declared after `image`, so that it ends before the pixels go.
   std::unique_ptr<QPainter> painter;
@@ -150,8 +159,13 @@ void Record(HDC dc, const char* name, std::initializer_list<long long> args);
 // The bitmap's pixels, drawing finished and refreshed from a DIB section's
 // rows; Commit writes them back after drawing.
 QImage* Surface(PlatBitmap* bitmap);
-// Ends the painter a bitmap keeps open, if any.
+// Ends the painter a bitmap keeps open, if any, and carries out the glyph
+// blends it holds back.
 void EndPainting(PlatBitmap* bitmap);
+// Carries out the glyph blends a bitmap holds back, if any.
+inline void BlendPending(PlatBitmap* bitmap) {
+  if (bitmap != nullptr && !bitmap->pending.Empty()) bitmap->pending.Flush(&bitmap->image);
+}
 void Commit(PlatBitmap* bitmap);
 
 // The area of the device a context may draw on: its bitmap's bounds cut by the clip region.
@@ -169,8 +183,8 @@ PlatBitmap* SelectedBitmap(HDC dc);
 // otherwise.
 bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
 
-// Draws a text for TextOutW with the font's glyph masks straight into the
-// context's bitmap when nothing the masks cannot give is asked for: an
+// Draws a text for TextOutW with the font's glyph masks into the context's
+// bitmap (held back among its pending blends) when nothing the masks cannot give is asked for: an
 // unturned horizontal text of joined single glyphs in transparent mode and
 // copy mode, into an RGB32 or premultiplied ARGB32 bitmap with no world
 // transform and no clip or a rectangular one; false (nothing drawn)

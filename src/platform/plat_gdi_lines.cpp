@@ -286,6 +286,7 @@ bool DirectLines(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) 
     clip &= dc->clip->boundingRect();
     if (clip.isEmpty()) return true;
   }
+  BlendPending(b);  // the lines go over the texts drawn before them
   const QRgb color = dc->rop2 == R2_BLACK ? 0xFF000000u : dc->rop2 == R2_WHITE ? 0xFFFFFFFFu : (ToQRgb(pen->color) | 0xFF000000u);
   LineWalker w(&b->image, clip, color);
   std::size_t offset = 0;

@@ -11,7 +11,6 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_logfont.h"
-#include "platform/plat_text_prefetch.h"
 
 namespace plat_gdi {
 
@@ -100,8 +99,11 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
     clip &= dc->clip->boundingRect();
   }
   const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
-  return font.glyphs.Blend(&b->image, clip, QPoint(x + box.x(), y + box.y() + font.ascent), ToQRgb(dc->textColor),
-                           text);
+  const PlatCoverageAt* glyphs = nullptr;
+  std::size_t count = 0;
+  if (!font.glyphs.Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
+  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs.CoverageKeeper());
+  return true;
 }
 
 }  // namespace plat_gdi
@@ -128,19 +130,6 @@ int PlatQtFont::Advance(std::u16string_view text) {
 PlatFont::PlatFont() : PlatGdiObject(Kind::Font) {
   static std::atomic<std::uint64_t> fonts{0};
   serial = ++fonts;
-}
-
-void PlatPrefetchTextArea(HDC dc, const RECT& area) {
-  if (dc == nullptr || !dc->world.isIdentity()) return;
-  PlatBitmap* b = SelectedBitmap(dc);
-  if (b == nullptr || b->IsSection() || b->IsMono()) return;
-  const QImage::Format format = b->image.format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return;
-  const QRect wanted = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) & b->image.rect();
-  // More than the cache keeps would only push out what is still wanted.
-  constexpr qint64 kMostPixels = 64 * 1024;
-  if (static_cast<qint64>(wanted.width()) * wanted.height() > kMostPixels) return;
-  PlatPrefetchPixels(b->image, wanted);
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {

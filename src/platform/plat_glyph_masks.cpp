@@ -253,27 +253,28 @@ PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int ph
     if (x0 == 0 || y0 == 0 || x1 == w - 1 || y1 == h - 1) continue;
     mask.left = x0 - ox, mask.top = y0 - oy;
     mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
-    mask.offset = pool_.size();
+    std::uint8_t* out = Room(static_cast<std::size_t>(mask.width) * mask.height + kPlatCoveragePadding);
+    mask.coverage = out;
     for (int y = y0; y <= y1; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = x0; x <= x1; ++x) pool_.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
+      for (int x = x0; x <= x1; ++x) *out++ = static_cast<std::uint8_t>(qAlpha(row[x]));
     }
-    pool_.insert(pool_.end(), kPlatCoveragePadding, 0);
+    std::fill_n(out, kPlatCoveragePadding, 0);
     return mask;
   }
   return {};
 }
 
-void PlatPrefetchPixels(const QImage& image, const QRect& area) {
-  if (area.isEmpty()) return;
-  const qsizetype stride = image.bytesPerLine();
-  const std::uint8_t* row = image.constBits() + area.top() * stride;
-  for (int r = area.top(); r <= area.bottom(); ++r, row += stride) {
-    const std::uint8_t* first = row + area.left() * 4;
-    const std::uint8_t* last = row + area.right() * 4;
-    for (const std::uint8_t* at = first; at <= last; at += 64) __builtin_prefetch(at, 1);
-    __builtin_prefetch(last, 1);
+std::uint8_t* PlatGlyphMasks::Room(std::size_t bytes) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  if (blocks_->empty() || blockUsed_ + bytes > blockSize_) {
+    blockSize_ = std::max(kBlock, bytes);
+    blocks_->push_back(std::make_unique<std::uint8_t[]>(blockSize_));
+    blockUsed_ = 0;
   }
+  std::uint8_t* room = blocks_->back().get() + blockUsed_;
+  blockUsed_ += bytes;
+  return room;
 }
 
 int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRows4 ? 4 : 8; }
@@ -310,4 +311,15 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
   for (std::size_t i = 0; i < count; ++i)
     BlendClipped(bits, stride, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1, items[i], src, blend,
                  end);
+}
+
+void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
+                   std::size_t count, int lanes) {
+  if (count == 0) return;
+  const BlendRowsFunction blend = RowBlender(lanes);
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlatCoverageCut& cut = cuts[i];
+    blend(bits + cut.top * stride + cut.left * 4, stride, cut.coverage, cut.stride, cut.width, cut.height,
+          cut.colour, end, /*padded=*/true);
+  }
 }

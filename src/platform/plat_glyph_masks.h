@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct PlatGlyphMask {
   bool valid = false;  // false: the library's drawing of the glyph could not be taken
   int left = 0, top = 0;  // upper-left corner from the pen point's pixel
   int width = 0, height = 0;
-  std::size_t offset = 0;  // first coverage byte in the pool, rows packed
+  const std::uint8_t* coverage = nullptr;  // rows packed; stays where it is (see Keeper)
 };
 
 // Zero bytes kept after every mask's coverage: a blend may read a row's
@@ -38,10 +39,14 @@ class PlatGlyphMasks {
   // right of and below a pixel corner (phases 0..63); `font` is the font
   // numbered `fontIndex` by the caller, the same font for the same number.
   const PlatGlyphMask& Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY);
-  const std::uint8_t* Coverage(const PlatGlyphMask& mask) const { return pool_.data() + mask.offset; }
+  // What holds the masks' coverage: the coverage never moves, and whoever
+  // keeps a copy of this keeps it readable after these masks are gone.
+  const std::shared_ptr<const void>& Keeper() const { return keeper_; }
 
  private:
   PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
+  // Room for `bytes` bytes of coverage that will not move.
+  std::uint8_t* Room(std::size_t bytes);
 
   std::unordered_map<std::uint64_t, PlatGlyphMask> masks_;
   // The masks found last, by a hash of their key (the key plus one: zero
@@ -51,13 +56,12 @@ class PlatGlyphMasks {
     const PlatGlyphMask* mask = nullptr;
   };
   std::array<Recent, 1024> recent_{};
-  std::vector<std::uint8_t> pool_;
+  // The coverage, in blocks filled one after another.
+  using Blocks = std::vector<std::unique_ptr<std::uint8_t[]>>;
+  std::shared_ptr<Blocks> blocks_ = std::make_shared<Blocks>();
+  std::shared_ptr<const void> keeper_ = blocks_;
+  std::size_t blockSize_ = 0, blockUsed_ = 0;  // of the last block
 };
-
-// Asks for the image's pixels inside `area` (within the image) to be brought
-// into the cache: a text's rows lie a whole image row apart, too far apart
-// for the processor to guess, and are then waited for one by one.
-void PlatPrefetchPixels(const QImage& image, const QRect& area);
 
 // Blends the opaque colour `colour` through the coverage (`width` x
 // `height` bytes, rows packed) whose upper-left corner goes to (x, y) of the
@@ -78,5 +82,19 @@ struct PlatCoverageAt {
 // PlatBlendCoverage for several coverages in turn.
 void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
                         QRgb colour, int lanes = 8);
+// A coverage cut to the pixels it is to touch: columns [left, left + width)
+// and rows [top, top + height) of the image, their coverage from `coverage`
+// on, its rows `stride` bytes apart, with readable bytes up to
+// kPlatCoveragePadding past the last byte of any of them.
+struct PlatCoverageCut {
+  const std::uint8_t* coverage;
+  std::uint32_t colour;  // opaque
+  int left, top, width, height, stride;
+};
+// Blends the cuts in turn into the 32-bit pixels from `bits` (rows `stride`
+// bytes apart), RGB32 or premultiplied ARGB32. Bytes up to `end` may be read
+// and written back as they were; the cuts lie before it.
+void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
+                   std::size_t count, int lanes = 8);
 // The pixels PlatBlendCoverage works at a time when asked for `lanes`.
 int PlatBlendLanes(int lanes);

@@ -201,10 +201,20 @@ bool PlatTextGlyphs::Draw(QPainter& painter, const QPointF& origin, const QStrin
 
 bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour,
                            std::u16string_view text) {
+  const PlatCoverageAt* items = nullptr;
+  std::size_t count = 0;
+  if (!Place(origin, text, &items, &count)) return false;
+  PlatBlendCoverages(image, clip, items, count, colour);
+  return true;
+}
+
+bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const PlatCoverageAt** items,
+                           std::size_t* count) {
+  *items = nullptr;
+  *count = 0;
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
   placements_.clear();
-  placedMasks_.clear();
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
@@ -215,13 +225,10 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
         masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
     if (!mask.valid) return false;
     if (mask.width == 0) continue;
-    placedMasks_.push_back(&mask);
-    placements_.push_back({nullptr, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
+    placements_.push_back({mask.coverage, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
                            mask.width, mask.height, /*padded=*/true});
   }
-  if (placements_.empty()) return true;
-  // The pool may have moved while masks were made: their coverage is found now.
-  for (size_t i = 0; i < placements_.size(); ++i) placements_[i].coverage = masks_.Coverage(*placedMasks_[i]);
-  PlatBlendCoverages(image, clip, placements_.data(), placements_.size(), colour);
+  *items = placements_.data();
+  *count = placements_.size();
   return true;
 }

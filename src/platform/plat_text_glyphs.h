@@ -59,6 +59,12 @@ class PlatTextGlyphs {
   bool Blend(QImage* image, const QRect& clip, const QPoint& origin, QRgb colour, const QString& text) {
     return Blend(image, clip, origin, colour, PlatTextView(text));
   }
+  // The coverages Blend would blend and where they go (`count` of them at
+  // `items`, none for a text of spaces), valid until the next call; false
+  // when the text is not made of joined single glyphs.
+  bool Place(const QPoint& origin, std::u16string_view text, const PlatCoverageAt** items, std::size_t* count);
+  // What keeps the coverage Place gives readable, after this object too.
+  const std::shared_ptr<const void>& CoverageKeeper() const { return masks_.Keeper(); }
 
  private:
   struct Glyph {
@@ -94,6 +100,5 @@ class PlatTextGlyphs {
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;
   PlatGlyphMasks masks_;
-  std::vector<PlatCoverageAt> placements_;  // Blend's glyphs
-  std::vector<const PlatGlyphMask*> placedMasks_;  // and their masks
+  std::vector<PlatCoverageAt> placements_;  // Place's glyphs
 };

@@ -76,9 +76,10 @@ TEST(OrvDbCells, NullCellsReadAsEmptyTexts) {
   EXPECT_EQ(db.CellText(0, 1), u"5");
 }
 
-// Each read ends at its own text, also right after a long one (whose bytes a
-// later read's buffer may still hold): a long text is cut at 8,191 units,
-// and a null cell, an empty one and a cell that cannot be read give "".
+// Each read, of the value text and of the display text, ends at its own
+// text, also right after a long one (whose bytes a later read's buffer may
+// still hold): a long text is cut at 8,191 units, and a null cell, an empty
+// one and a cell that cannot be read give "".
 TEST(OrvDbCells, CellTextEndsAtEachCellsOwnText) {
   OrvDb db;
   db.AddField(0, 0, 16);
@@ -95,11 +96,15 @@ TEST(OrvDbCells, CellTextEndsAtEachCellsOwnText) {
     int field;
     int32_t record;
     std::u16string text;
+    std::u16string display;
   };
-  const Case cases[] = {{0, 1, std::u16string(8191, u'w')}, {0, 2, u"ab"}, {0, 1, std::u16string(8191, u'w')},
-                        {1, 2, u""}, {0, 1, std::u16string(8191, u'w')}, {5, 1, u""},
-                        {0, 1, std::u16string(8191, u'w')}, {0, 99, u""}, {0, 3, u""}, {1, 3, u"42"}};
+  const std::u16string cut(8191, u'w');
+  const Case cases[] = {{0, 1, cut, cut},   {0, 2, u"ab", u"ab"}, {0, 1, cut, cut},   {1, 2, u"", u""},
+                        {0, 1, cut, cut},   {5, 1, u"", u""},     {0, 1, cut, cut},   {0, 99, u"", u""},
+                        {0, 3, u"", u""},   {0, 1, cut, cut},     {1, 3, u"42", u"      42"}};
   for (const Case& c : cases) EXPECT_EQ(db.CellText(c.field, c.record), c.text) << c.field << " " << c.record;
+  for (const Case& c : cases)
+    EXPECT_EQ(db.CellDisplayText(c.field, c.record), c.display) << "display " << c.field << " " << c.record;
 }
 
 TEST(OrvDbCells, CalculatedFieldsGoThroughTheEvaluator) {

@@ -419,3 +419,84 @@ TEST(OrvDbRecords, InsertsAndDeletesAnywhereKeepEveryCell) {
     ExpectSame(t, model, ("step " + std::to_string(step)).c_str());
   }
 }
+
+namespace {
+
+// Every cell, null flag and mark bit of a large Table against its model, read
+// straight from the columns.
+void ExpectSameLarge(Table& t, const RowModel& model, const char* step) {
+  const int32_t n = static_cast<int32_t>(model.rows.size()) - 1;
+  ASSERT_EQ(t.db.GetCount(0), n) << step;
+  const uint8_t* marks = t.db.GetMarks();
+  OrvDbField* names = t.db.GetField(0);
+  for (int32_t r = 1; r <= n; ++r) {
+    const RowModel::Row& row = model.rows[r];
+    ASSERT_EQ(std::u16string(static_cast<const char16_t*>(names->CellPtr(r))), row.name) << step << " row " << r;
+    ASSERT_EQ(t.db.GetCellInt(1, r, 1), row.number) << step << " row " << r;
+    ASSERT_EQ(t.db.GetField(2)->IsNull(r), row.null) << step << " row " << r;
+    if (!row.null) ASSERT_EQ(t.db.GetCellDouble(2, r, 1), row.value) << step << " row " << r;
+    ASSERT_EQ(marks[r] & 1, row.mark & 1) << step << " row " << r;
+  }
+}
+
+}  // namespace
+
+// A table whose columns are large enough to live in mapped memory (whose
+// pages move rather than their bytes when a column grows or makes room
+// before row 1): inserts at the front, one that needs more room than was
+// kept, deletes at the front and appends past the capacity keep every cell.
+TEST(OrvDbRecords, FrontInsertsInALargeTableKeepEveryCell) {
+  Table t(0);
+  RowModel model;
+  const int32_t start = 1100000;  // 4.4 MB of integers, 8.8 MB of reals
+  ASSERT_EQ(t.db.SetRecordCount(start), 1);
+  model.rows.resize(start + 1);
+  const char16_t* const names[] = {u"north", u"east", u"south", u"west", u"centre"};
+  for (int32_t r = 1; r <= start; ++r) {
+    RowModel::Row& row = model.rows[r];
+    row.name = names[r % 5];
+    row.number = r * 3;
+    row.value = r * 0.25;
+    row.null = r % 13 == 0;
+    t.db.SetCellParsed(0, r, row.name.c_str(), 0);
+    t.db.SetCellInt(1, r, row.number);
+    t.db.SetCellDouble(2, r, row.value);
+    t.db.GetField(2)->SetNullFlag(r, static_cast<uint8_t>(row.null));
+  }
+  uint8_t* marks = t.db.GetMarks();
+  for (int32_t r = 1; r <= start; ++r) marks[r] = 0;
+  ExpectSameLarge(t, model, "filled");
+  struct Step {
+    const char* name;
+    bool insert;
+    int32_t position;
+    int32_t count;
+    int32_t templateRecord;
+  };
+  const Step steps[] = {
+      {"1000 inserted at the front", true, 1, 1000, -9999},
+      {"10 inserted after row 5, from a template", true, 6, 10, 3},
+      {"300000 inserted at the front, more than the room kept", true, 1, 300000, 7},
+      {"250000 deleted at the front", false, 1, 250000, 0},
+      {"20 deleted after row 100", false, 101, 20, 0},
+      {"1000 inserted at the front again", true, 1, 1000, -9999},
+  };
+  for (const Step& s : steps) {
+    if (s.insert) {
+      ASSERT_EQ(t.db.InsertRecords(s.position, s.count, s.templateRecord), 1) << s.name;
+      model.Insert(s.position, s.count, s.templateRecord);
+    } else {
+      ASSERT_EQ(t.db.DeleteRecords(s.position, s.count, 0), 1) << s.name;
+      model.Delete(s.position, s.count);
+    }
+    ExpectSameLarge(t, model, s.name);
+  }
+  // Appends past the capacity grow the columns, with the room before row 1
+  // still in them.
+  const int32_t capacity = t.db.GetCount(3);
+  const int32_t appended = capacity - t.db.GetCount(0) + 5000;
+  ASSERT_EQ(t.db.AppendRecords(appended, 2), 1);
+  ASSERT_GT(t.db.GetCount(3), capacity);
+  model.Insert(static_cast<int32_t>(model.rows.size()), appended, 2);
+  ExpectSameLarge(t, model, "appended past the capacity");
+}

@@ -108,3 +108,53 @@ TEST(OrvRecordMarks, FrontRemovalsKeepTheMarksBehind) {
   }
   ExpectSame(marks, model, "after the removals");
 }
+
+// Marks of records appended and removed again at the end, then removals at
+// the front that run out of room after the last row (so that the bytes grow,
+// from the heap and as mapped pages), at sizes below and above the step
+// where the bytes move to mapped pages: every mark stays in place.
+TEST(OrvRecordMarks, RemovalsAtTheEndAndFrontAcrossGrowthSteps) {
+  for (int32_t rows : {30000, 5 << 20}) {
+    SCOPED_TRACE(rows);
+    OrvRecordMarks marks;
+    MarksModel model;
+    marks.Assign(rows + 1);
+    model.bytes.assign(rows + 1, 0);
+    int32_t last = rows - rows / 4;
+    for (int32_t r = 0; r <= last; r += 5) {
+      marks.Set(r, 2);
+      model.bytes[r] = 2;
+    }
+    // A tenth appended after last, marked, and removed again.
+    const int32_t appended = rows / 10;
+    for (int32_t r = last + 1; r <= last + appended; ++r) {
+      marks.Mark(r);
+      model.bytes[r] |= 1;
+    }
+    marks.Remove(last + 1, appended, last + appended);
+    model.Remove(last + 1, appended, last + appended);
+    ExpectSame(marks, model, "after the removal at the end");
+    // Front removals (now and then marking the rows behind, as a record
+    // move does) until the room at the end has grown once and run out more
+    // than once.
+    int32_t removed = 0;
+    for (int round = 0; removed < rows / 3; ++round) {
+      const int32_t count = rows / 200 + round * 977 % 5000;
+      if (round % 10 == 0) {
+        marks.MarkRows(1, last);
+        for (int32_t r = 1; r <= last; ++r) model.bytes[r] |= 1;
+      }
+      marks.Set(2, 6);
+      model.bytes[2] = 6;
+      marks.Remove(1, count, last);
+      model.Remove(1, count, last);
+      // The rows that came free at the end take new marks.
+      marks.Set(last, 8);
+      model.bytes[last] = 8;
+      removed += count;
+    }
+    ExpectSame(marks, model, "after the front removals");
+    const uint8_t* data = marks.Data();
+    EXPECT_TRUE(std::equal(model.bytes.begin(), model.bytes.end(), data));
+  }
+}

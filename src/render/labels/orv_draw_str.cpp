@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "foundation/qy_kana_width.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "graphics/qy_gdi_lib.h"
-#include "platform/plat_text_prefetch.h"
 #include "render/labels/text_block_layout.h"
 
 namespace {
@@ -22,45 +22,35 @@ constexpr const char16_t* kSystemEnv = u"SystemEnvMgr";
 int TextInt(const char16_t* key, int def) { return QyGetProfileInt(kTextPaint, key, def, nullptr); }
 int EnvInt(const char16_t* key, int def) { return QyGetProfileInt(kSystemEnv, key, def, nullptr); }
 
-// Measures with the font selected into a device context. The last run is
-// remembered: a block measures its first line for the font height and then
-// again for its width.
+// Measures with the font selected into a device context.
 class DeviceMeasure : public TextMeasure {
  public:
   explicit DeviceMeasure(HDC dc) : dc_(dc) {}
   bool HasAttributeContext() const override { return dc_ != nullptr; }
   void Extent(const char16_t* text, int length, int* cx, int* cy) override {
-    if (length > 0 && last_.size() == static_cast<size_t>(length) && last_.compare(0, last_.size(), text, length) == 0) {
-      *cx = lastSize_.cx, *cy = lastSize_.cy;
-      return;
-    }
     SIZE size{0, 0};
     if (dc_ != nullptr && length > 0) GetTextExtentPoint32W(dc_, text, length, &size);
     *cx = size.cx, *cy = size.cy;
-    if (length > 0) last_.assign(text, static_cast<size_t>(length)), lastSize_ = size;
   }
 
  private:
   HDC dc_;
-  std::u16string last_;
-  SIZE lastSize_{0, 0};
+};
+
+// Hands a layout back to the renderer's spare when the block is done with it.
+class ReturnedLayout {
+ public:
+  ReturnedLayout(TextBlockLayout& layout, TextBlockLayout& spare) : layout_(layout), spare_(spare) {}
+  ~ReturnedLayout() { spare_ = std::move(layout_); }
+  ReturnedLayout(const ReturnedLayout&) = delete;
+  ReturnedLayout& operator=(const ReturnedLayout&) = delete;
+
+ private:
+  TextBlockLayout& layout_;
+  TextBlockLayout& spare_;
 };
 
 bool IsVerticalFace(const plat::LOGFONTW& font) { return font.lfFaceName[0] == u'@'; }
-
-// The pixels under a block about to be drawn are asked for as soon as its
-// corners are known, so that they are in the cache when its glyphs arrive
-// (a glyph's ink may reach a little past the measured box).
-void PrefetchBlockPixels(HDC dc, const TextBlockLayout& layout) {
-  RECT box{layout.corners[0].x, layout.corners[0].y, layout.corners[0].x, layout.corners[0].y};
-  for (const POINT& p : layout.corners) {
-    box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y);
-    box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
-  }
-  constexpr int kInkMargin = 2;
-  PlatPrefetchTextArea(dc, RECT{box.left - kInkMargin, box.top - kInkMargin, box.right + kInkMargin,
-                                box.bottom + kInkMargin});
-}
 
 }  // namespace
 
@@ -233,15 +223,21 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
   params.heightCalc = settings_.heightCalc;
   params.calcWidthPrecise = settings_.calcWidthPrecise;
   DeviceMeasure measure(dc);
-  const TextBlockLayout layout = LayoutTextBlock(label.text, params, measure);
+  // The lines of the last block lend their storage to this one.
+  TextBlockLayout layout = std::move(spareLayout_);
+  const ReturnedLayout returned(layout, spareLayout_);
+  LayoutTextBlock(label.text, params, measure, layout);
   if (clipTest && !CornersInsideClip(layout.corners)) return -1;
   if (mode == 0) {
     if (corners != nullptr) std::copy(layout.corners, layout.corners + 4, corners);
     return 1;
   }
   if (dc == nullptr) return 0;
-  PrefetchBlockPixels(dc, layout);
-  const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+  // Runs are placed by their top-left corners; the device's alignment is
+  // changed (and put back) only when it is another.
+  const UINT previousAlign = GetTextAlign(dc);
+  const bool realign = previousAlign != (TA_LEFT | TA_TOP);
+  if (realign) SetTextAlign(dc, TA_LEFT | TA_TOP);
   const COLORREF textColour = GetTextColor(dc);
   const LabelEffect effect = DecodeLabelEffect(label.effects);
   blockHalo_ = blockShadow_ = 0;
@@ -253,7 +249,7 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
   if (blockHalo_ > 0) haloDisc_ = BuildHaloDisc(blockHalo_);
   DrawBlockLines(dc, label, params, layout, measure);
   SetTextColor(dc, textColour);
-  SetTextAlign(dc, previousAlign);
+  if (realign) SetTextAlign(dc, previousAlign);
   return 1;
 }
 

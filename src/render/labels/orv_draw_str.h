@@ -18,12 +18,10 @@
 #include "render/labels/deferred_label.h"
 #include "render/labels/label_args.h"
 #include "render/labels/label_halo.h"
+#include "render/labels/text_block_layout.h"
 
 class QyGdiGraphics;
 class RenderParams;
-struct TextBlockParams;
-struct TextBlockLayout;
-class TextMeasure;
 
 // The label renderer's settings (sections "TextPaint" and "SystemEnvMgr"),
 // read once when it is made.
@@ -139,6 +137,8 @@ class OrvDrawStr {
   std::vector<std::vector<uint8_t>> textBoxes_;
   std::u16string pool_;  // texts of the deferred labels, each ended by a zero
   std::vector<QyDRect> obstacles_;
+  // The layout of the last block, whose storage the next one takes over.
+  TextBlockLayout spareLayout_;
   // Per block in draw mode.
   int blockHalo_ = 0, blockShadow_ = 0, blockHaloMode_ = 0;
   COLORREF blockHaloColour_ = 0;

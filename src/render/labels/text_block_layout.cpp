@@ -22,8 +22,6 @@ double UnitPitch(const CharUnit& unit, double pitch) { return unit.wide ? pitch 
 
 }  // namespace
 
-int RoundHalfAway(double x) { return static_cast<int>(std::lround(x)); }
-
 int IsSmallKana(char16_t ch) {
   static constexpr char16_t kSmall[] = u"ァィゥェォヵヶッャュョぁぃぅぇぉっゃゅょゎゕゖ";
   for (const char16_t* p = kSmall; *p != 0; ++p)
@@ -77,8 +75,9 @@ std::vector<CharUnit> SplitCharUnits(const std::u16string& line) {
 }
 
 bool HasVariationSequence(const std::u16string& line) {
-  for (size_t i = 0; i + 1 < line.size(); ++i)
-    if (IsVariationLead(line[i]) && IsLowSurrogate(line[i + 1])) return true;
+  const size_t n = line.size();
+  for (size_t i = 1; i < n; ++i)
+    if (line[i - 1] == kVariationLead && IsLowSurrogate(line[i])) return true;
   return false;
 }
 
@@ -98,12 +97,30 @@ double RunPitchExtra(const std::u16string& text, double pitch) {
   return extra - UnitPitch(units.back(), pitch);
 }
 
+namespace {
+
+// Whether the text is laid out as its own one line: no longer than the units
+// laid out, and nothing in it splits or replaces.
+bool IsPlainOneLine(const std::u16string& text) {
+  if (text.size() > static_cast<size_t>(kMaxLabelUnits)) return false;
+  for (const char16_t ch : text)
+    if (ch <= u'\r' && (ch == u'\n' || ch == u'\r' || ch == u'\t')) return false;
+  return true;
+}
+
+}  // namespace
+
 TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure) {
   TextBlockLayout out;
+  LayoutTextBlock(text, params, measure, out);
+  return out;
+}
+
+void LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure,
+                     TextBlockLayout& out) {
   // Most labels are one line with nothing to split or replace: the text is
   // that line, and no list of lines is made for it.
-  const bool oneLine = text.size() <= static_cast<size_t>(kMaxLabelUnits) &&
-                       text.find_first_of(u"\n\r\t") == std::u16string::npos;
+  const bool oneLine = IsPlainOneLine(text);
   std::vector<std::u16string> lines;
   if (!oneLine) lines = SplitLabelLines(text);
   const std::u16string& firstLine = oneLine ? text : lines[0];
@@ -112,13 +129,18 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   const int align = params.align & 0xFFF;
   out.align = align;
   out.spacing = params.lineSpacing == 0 ? 1.1 : params.lineSpacing;
+  out.blockWidth = 0;
   const double spacing = out.spacing;
 
   int H = std::abs(params.fontHeight);
+  // The device's measure of the first line, taken for the font height, is
+  // also that line's extent.
+  bool firstMeasured = false;
+  int firstCx = 0, firstCy = 0;
   if (params.heightCalc && attribute && !firstLine.empty()) {
-    int cx = 0, cy = 0;
-    measure.Extent(firstLine.data(), static_cast<int>(firstLine.size()), &cx, &cy);
-    if (cy >= 1) H = cy;
+    measure.Extent(firstLine.data(), static_cast<int>(firstLine.size()), &firstCx, &firstCy);
+    firstMeasured = true;
+    if (firstCy >= 1) H = firstCy;
   }
   out.H = H;
   double s = 0, c = 1;
@@ -128,8 +150,11 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   }
   out.s = s, out.c = c;
   const double fx = params.fontOffsetX, fy = params.fontOffsetY;
-  out.fontOffset.x = RoundHalfAway(H * c * fx) + RoundHalfAway(-s * H * fy);
-  out.fontOffset.y = RoundHalfAway(-s * H * fx) + RoundHalfAway(-c * H * fy);
+  out.fontOffset = POINT{0, 0};
+  if (fx != 0 || fy != 0) {
+    out.fontOffset.x = RoundHalfAway(H * c * fx) + RoundHalfAway(-s * H * fy);
+    out.fontOffset.y = RoundHalfAway(-s * H * fx) + RoundHalfAway(-c * H * fy);
+  }
 
   const int n = oneLine ? 1 : static_cast<int>(lines.size());
   double ox = params.anchor.x, oy = params.anchor.y;
@@ -147,23 +172,25 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   oy += out.fontOffset.y;
 
   const bool measuredPerUnit = params.perChar || !attribute;
-  out.lines.reserve(static_cast<size_t>(n));
+  // The lines of an earlier layout keep their storage for this one.
+  out.lines.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    out.lines.emplace_back();
-    TextBlockLine& line = out.lines.back();
+    TextBlockLine& line = out.lines[static_cast<size_t>(i)];
     if (oneLine) {
-      line.text = text;
+      line.text.assign(text);
     } else {
       line.text = std::move(lines[static_cast<size_t>(i)]);
     }
+    line.width = line.height = 0;
     const std::u16string& lineText = line.text;
     const int len = static_cast<int>(lineText.size());
+    const bool measured = i == 0 && firstMeasured;
     if (measuredPerUnit) {
       if (params.fixedPitch) {
         line.width = static_cast<int>(RunWidthFixedPitch(lineText, params.pitch, params.pitchTail));
       } else if (attribute) {
-        int cx = 0, cy = 0;
-        measure.Extent(lineText.data(), len, &cx, &cy);
+        int cx = firstCx, cy = firstCy;
+        if (!measured) measure.Extent(lineText.data(), len, &cx, &cy);
         // Without a pitch the units add nothing.
         double width = cx + (params.pitch != 0 ? RunPitchExtra(lineText, params.pitch) : 0.0);
         if (params.calcWidthPrecise && (align & (kAlignCentreX | kAlignRight))) {
@@ -178,6 +205,8 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
         line.width = static_cast<int>(width);
       }
       line.height = H;
+    } else if (measured) {
+      line.width = firstCx, line.height = firstCy;
     } else {
       measure.Extent(lineText.data(), len, &line.width, &line.height);
     }
@@ -213,7 +242,6 @@ TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParam
   out.corners[1] = point(tx, ty);
   out.corners[2] = point(trx, tr_y);
   out.corners[3] = point(trx + Hd * s, tr_y + Hd * c);
-  return out;
 }
 
 std::vector<CharPlacement> LayoutLineUnits(const TextBlockLine& line, const TextBlockLayout& layout,

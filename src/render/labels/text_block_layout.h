@@ -6,6 +6,7 @@
 // the label renderer (which measures on the device) and tests with fixed
 // metrics.
 #pragma once
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,16 @@ inline constexpr int kAlignItalicNoWiden = 0x1000;
 inline constexpr int kMaxLabelUnits = 4095;
 inline constexpr int kMaxLabelLines = 1000;
 
-// [x]: rounded to the nearest integer, halves away from zero.
-int RoundHalfAway(double x);
+// [x]: rounded to the nearest integer, halves away from zero. Inline, as the
+// label drawers round a few coordinates of every label: within the range of
+// an int the fraction x - trunc(x) is exact, so the halves are found exactly;
+// anything else goes to lround.
+inline int RoundHalfAway(double x) {
+  if (!(x > -2147483647.0 && x < 2147483647.0)) return static_cast<int>(std::lround(x));
+  const int whole = static_cast<int>(x);
+  const double fraction = x - whole;
+  return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
 
 // The lines of a label text: cut to kMaxLabelUnits units, tabs become spaces,
 // a carriage return ends its line's text, line feeds separate lines; lines
@@ -92,6 +101,10 @@ struct TextBlockLayout {
 };
 
 TextBlockLayout LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure);
+// The same into `out`, whose lines keep their storage between layouts (the
+// label renderer lays out one block after another).
+void LayoutTextBlock(const std::u16string& text, const TextBlockParams& params, TextMeasure& measure,
+                     TextBlockLayout& out);
 
 // The pen positions of character-by-character layout of one line.
 struct CharPlacement {

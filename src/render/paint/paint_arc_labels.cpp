@@ -131,7 +131,6 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
         if (fastSkip || !layerServices->GetArcLabelPoint(j, &anchor)) continue;
         anchors.assign(1, anchor);
       }
-      if (anchors.empty()) anchors.push_back(anchor);
       double length = 0;
       const bool withLength = disp->LDAttrib[2] && layerServices->GetArcLength(j, &length);
       int preferred = 0;
@@ -150,8 +149,11 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
         DrawArcLineText(j, table, map, list.data(), disp, withLength ? &length : nullptr, lineText);
         continue;
       }
-      for (const _FPOINT& at : anchors) {
-        const int r = DrawFeatureLabel(j, at, disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
+      // The anchors of every visible part, or the one anchor.
+      const _FPOINT* at = anchors.empty() ? &anchor : anchors.data();
+      const size_t atCount = anchors.empty() ? 1 : anchors.size();
+      for (size_t k = 0; k < atCount; ++k) {
+        const int r = DrawFeatureLabel(j, at[k], disp->LDAttrib[7], 0, 0, nullptr, withLength ? &length : nullptr,
                                        table, list.data(), map, disp->NoGdiplus, separator, disp->Font, disp->SizeFix,
                                        (a->Flag & 0x10000000u) ? 1 : 0, disp->LDAttrib[5], palette, 0, 1, noAlign,
                                        nullptr, nullptr);

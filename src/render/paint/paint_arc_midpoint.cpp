@@ -27,6 +27,51 @@ void AppendWithRunRule(_FPOINT& runEnd, double x1, double y1, double x2, double 
   runEnd = _FPOINT(x2, y2, 0);
 }
 
+// Whether all of the count vertices (x, y, z triples) lie in the rectangle,
+// edges included.
+bool VerticesInside(const double* p, int count, const QyDRect& rect) {
+  for (int i = 0; i < count; ++i, p += 3)
+    if (!(p[0] >= rect.x1 && p[0] <= rect.x2 && p[1] >= rect.y1 && p[1] <= rect.y2)) return false;
+  return true;
+}
+
+// The middle of a polyline (x, y, z triples) by the lengths of its segments
+// scaled by (cx, cy); false when it has no length. This is the walk the
+// clipped runs take when the whole polyline is one run: a segment of no
+// length adds no point to a run, and here adds 0 to every sum, which changes
+// neither the sums nor where the middle falls.
+bool PolylineMiddle(const double* p, int count, double cx, double cy, _FPOINT* mid) {
+  auto step = [&](int k) {
+    const double* a = p + 3 * k;
+    const double dx = (a[3] - a[0]) * cx, dy = (a[4] - a[1]) * cy;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  // The lengths of the first segments are kept for the second walk.
+  constexpr int kKept = 16;
+  double kept[kKept];
+  double length = 0;
+  for (int k = 0; k + 1 < count; ++k) {
+    const double d = step(k);
+    if (k < kKept) kept[k] = d;
+    length += d;
+  }
+  if (!(length > 0)) return false;
+  const double half = length / 2;
+  double sum = 0;
+  for (int k = 0; k + 1 < count; ++k) {
+    const double d = k < kKept ? kept[k] : step(k);
+    if (sum + d > half) {
+      const double f = (half - sum) / d;
+      const double* a = p + 3 * k;
+      *mid = _FPOINT(a[0] + (a[3] - a[0]) * f, a[1] + (a[4] - a[1]) * f, 0);
+      return true;
+    }
+    sum += d;
+  }
+  *mid = _FPOINT(p[0], p[1], 1);
+  return true;
+}
+
 }  // namespace
 
 void ResetRunEnd(_FPOINT& point) {
@@ -175,6 +220,15 @@ int OrvPaint::FindVisibleArcMidpoint(int arc, _FPOINT* anchor, int32_t* segmentT
   _FPOINT runEnd;
   ResetRunEnd(runEnd);
   const bool rotated = viewCorners[0].z > 0;
+  // Most arcs of a view lie wholly inside it: their one run is their own
+  // vertices, and nothing needs clipping or collecting.
+  if (!rotated && segmentTable == nullptr && VerticesInside(a->AP, a->PointCount, viewWindow)) {
+    _FPOINT mid;
+    if (!PolylineMiddle(a->AP, a->PointCount, cx, cy, &mid)) return 0;
+    if (anchors != nullptr) anchors->push_back(mid);
+    if (anchor != nullptr) *anchor = mid;
+    return 1;
+  }
   // The lists are kept between arcs: the label walk asks this of every arc.
   std::vector<_FPOINT>& runs = midpointRuns;
   std::vector<int>& tags = midpointTags;

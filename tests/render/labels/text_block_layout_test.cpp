@@ -4,6 +4,7 @@
 // rules of character-by-character layout.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,96 @@ TEST(TextBlockCorners, ByAlignmentAngleLinesItalicAndOffset) {
     const TextBlockLayout layout = LayoutTextBlock(c.text, c.params, measure);
     EXPECT_EQ(Text(c.expected), Text(CornersOf(layout))) << c.name;
   }
+}
+
+// Counts the measures taken, by text.
+class CountingMeasure : public FixedMeasure {
+ public:
+  void Extent(const char16_t* text, int length, int* cx, int* cy) override {
+    texts.emplace_back(text, static_cast<size_t>(length));
+    FixedMeasure::Extent(text, length, cx, cy);
+  }
+  std::vector<std::u16string> texts;
+};
+
+void ExpectSameLayout(const TextBlockLayout& expected, const TextBlockLayout& actual, const std::string& name) {
+  EXPECT_EQ(expected.H, actual.H) << name;
+  EXPECT_EQ(expected.s, actual.s) << name;
+  EXPECT_EQ(expected.c, actual.c) << name;
+  EXPECT_EQ(expected.spacing, actual.spacing) << name;
+  EXPECT_EQ(expected.fontOffset.x, actual.fontOffset.x) << name;
+  EXPECT_EQ(expected.fontOffset.y, actual.fontOffset.y) << name;
+  EXPECT_EQ(expected.align, actual.align) << name;
+  EXPECT_EQ(expected.blockWidth, actual.blockWidth) << name;
+  EXPECT_EQ(Text(CornersOf(expected)), Text(CornersOf(actual))) << name;
+  ASSERT_EQ(expected.lines.size(), actual.lines.size()) << name;
+  for (size_t i = 0; i < expected.lines.size(); ++i) {
+    EXPECT_TRUE(expected.lines[i].text == actual.lines[i].text) << name << " line " << i;
+    EXPECT_EQ(expected.lines[i].x, actual.lines[i].x) << name << " line " << i;
+    EXPECT_EQ(expected.lines[i].y, actual.lines[i].y) << name << " line " << i;
+    EXPECT_EQ(expected.lines[i].width, actual.lines[i].width) << name << " line " << i;
+    EXPECT_EQ(expected.lines[i].height, actual.lines[i].height) << name << " line " << i;
+  }
+}
+
+TEST(TextBlockLayout, AReusedLayoutMatchesAFreshOne) {
+  // One layout taken through blocks of more, fewer and longer lines, offsets
+  // and angles: nothing of an earlier block may stay in it.
+  TextBlockParams offset = Params(kAlignCentreX);
+  offset.fontOffsetX = -0.25;
+  offset.fontOffsetY = 0.75;
+  TextBlockParams perChar = Params(kAlignRight, 30);
+  perChar.perChar = 1;
+  perChar.pitch = 4;
+  TextBlockParams noHeight = Params(kAlignCentreY);
+  noHeight.heightCalc = 0;
+  const struct {
+    const char* name;
+    std::u16string text;
+    TextBlockParams params;
+  } blocks[] = {
+      {"three lines", u"ABC\n日本\nA", Params(kAlignCentreY)},
+      {"one long line", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", Params(kAlignRight | kAlignBottom, 45)},
+      {"one short line", u"A", Params()},
+      {"offset", u"AB", offset},
+      {"tab and return", u"A\tB\rC\nD", Params()},
+      {"per character", u"日A本", perChar},
+      {"empty", u"", Params(kAlignCentreX)},
+      {"no height measure", u"AB\nCDE", noHeight},
+      {"after all", u"AB", Params()},
+  };
+  FixedMeasure measure;
+  TextBlockLayout reused;
+  for (const auto& b : blocks) {
+    LayoutTextBlock(b.text, b.params, measure, reused);
+    ExpectSameLayout(LayoutTextBlock(b.text, b.params, measure), reused, b.name);
+  }
+}
+
+TEST(TextBlockLayout, TheFirstLineIsMeasuredOnce) {
+  // Its measure gives the font height and its own extent.
+  const struct {
+    std::u16string text;
+    std::vector<std::u16string> measured;
+  } cases[] = {
+      {u"AB", {u"AB"}},
+      {u"AB\nCD\nE", {u"AB", u"CD", u"E"}},
+  };
+  for (const auto& c : cases) {
+    CountingMeasure measure;
+    const TextBlockLayout layout = LayoutTextBlock(c.text, Params(kAlignCentreX), measure);
+    EXPECT_TRUE(c.measured == measure.texts) << measure.texts.size();
+    EXPECT_EQ(20, layout.lines[0].width);
+    EXPECT_EQ(20, layout.lines[0].height);
+  }
+}
+
+TEST(RoundHalfAway, MatchesLroundAcrossTheIntRange) {
+  const double values[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                           1.4999999999999998, 2.5000000000000004, -2.5000000000000004, 123456.5, -123456.5,
+                           1e-300, 2147483646.5, -2147483646.5, 2147483646.4, 1073741823.75, -1073741823.25,
+                           4503599627370495.5, -4503599627370495.5};
+  for (const double v : values) EXPECT_EQ(static_cast<int>(std::lround(v)), RoundHalfAway(v)) << v;
 }
 
 TEST(TextBlockLines, StartPointsOfEveryLine) {

@@ -151,6 +151,50 @@ TEST_F(VisibleMidpointTest, LengthsUseTheLayerCorrectionFactorsAndTagsThePointsS
   EXPECT_EQ(1, table[a]);
 }
 
+TEST_F(VisibleMidpointTest, ArcsWhollyInsideMatchTheClippedRuns) {
+  // Asked without a segment table, an arc wholly inside the view is measured
+  // on its own vertices; with one, through the clipped runs. Both must give
+  // the same point to the last bit, repeated vertices and edges included.
+  std::vector<_FPOINT> zigzag;  // more segments than the walk keeps lengths for
+  for (int i = 0; i < 40; ++i) zigzag.push_back(P(4.5 * i + 0.25, (i % 2 ? 150.75 : 20.125) + i));
+  const std::vector<std::vector<_FPOINT>> arcs = {
+      zigzag,
+      {P(10, 10), P(190, 10)},
+      {P(0, 0), P(200, 200)},                                            // corner to corner, on the edges
+      {P(12.3, 45.6), P(12.3, 45.6), P(77.7, 101.01), P(150.25, 3.5)},    // a repeated first vertex
+      {P(20, 20), P(60, 80), P(60, 80), P(60, 80), P(130.125, 140.5)},    // repeated inner vertices
+      {P(33.3333, 66.6667), P(99.9, 0.1), P(1e-7, 199.9999999), P(180, 180)},
+      {P(5, 5), P(5, 5.000000001)},                                      // a very short arc
+  };
+  for (const auto& vertices : arcs) {
+    const int a = AddArc(vertices);
+    std::vector<int32_t> table(static_cast<size_t>(a) + 1, -1);
+    std::vector<_FPOINT> clippedAnchors, directAnchors;
+    _FPOINT clipped, direct;
+    ASSERT_EQ(1, paint.FindVisibleArcMidpoint(a, &clipped, table.data(), &clippedAnchors)) << a;
+    ASSERT_EQ(1, paint.FindVisibleArcMidpoint(a, &direct, nullptr, &directAnchors)) << a;
+    EXPECT_EQ(clipped.x, direct.x) << a;
+    EXPECT_EQ(clipped.y, direct.y) << a;
+    EXPECT_EQ(clipped.z, direct.z) << a;
+    ASSERT_EQ(1u, directAnchors.size()) << a;
+    EXPECT_EQ(clippedAnchors.size(), directAnchors.size()) << a;
+    EXPECT_EQ(direct.x, directAnchors[0].x) << a;
+    EXPECT_EQ(direct.y, directAnchors[0].y) << a;
+  }
+  // The middle of 10 + 40 + 30 along a bent arc with a repeated vertex: 30 up the second leg.
+  const int bent = AddArc({P(10, 10), P(20, 10), P(20, 10), P(20, 50), P(50, 50)});
+  _FPOINT anchor;
+  ASSERT_EQ(1, paint.FindVisibleArcMidpoint(bent, &anchor, nullptr, nullptr));
+  EXPECT_EQ(20, anchor.x);
+  EXPECT_EQ(40, anchor.y);
+  EXPECT_EQ(0, anchor.z);
+  // An arc of repeated points inside the view has no middle.
+  const int point = AddArc({P(70, 70), P(70, 70), P(70, 70)});
+  anchor = _FPOINT(7, 7);
+  EXPECT_EQ(0, paint.FindVisibleArcMidpoint(point, &anchor, nullptr, nullptr));
+  EXPECT_EQ(7, anchor.x);
+}
+
 TEST_F(VisibleMidpointTest, NoVisiblePartGivesNoAnchor) {
   const int outside = AddArc({P(300, 300), P(400, 300)});
   const int point = AddArc({P(50, 50), P(50, 50)});

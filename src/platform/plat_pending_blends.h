@@ -1,0 +1,72 @@
+// Glyph blends held back on a bitmap and carried out a tile of the bitmap at
+// a time.
+//
+// A map's labels land all over a large bitmap, one text at a time; blended at
+// once, every glyph waits for its rows of pixels to come from memory. Held
+// back and sorted by the tile they fall in, the blends of one tile are
+// carried out together while its pixels stay in the cache. Each tile keeps
+// its blends in the order they came and no two tiles share a pixel, so every
+// pixel sees the same blends in the same order as when they are done at once:
+// the pixels come out the same.
+//
+// When the blends held back grow past a bound, they are carried out on a
+// thread of their own while the caller goes on laying out and adding texts;
+// the next batch is carried out only after that one, and whatever else
+// reads or changes the pixels first waits for both (Flush).
+#pragma once
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/plat_glyph_masks.h"
+
+class PlatPendingBlends {
+ public:
+  // The bitmap is cut into tiles of 2^kTileShiftX by 2^kTileShiftY pixels:
+  // a tile's pixels (32 KB) stay in the first-level cache while its blends
+  // are done, on few enough rows (memory pages) at a time.
+  static constexpr int kTileShiftX = 7, kTileShiftY = 6;
+  // The held-back blends are carried out as soon as they take more memory than this.
+  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+
+  PlatPendingBlends() = default;
+  ~PlatPendingBlends();
+  PlatPendingBlends(const PlatPendingBlends&) = delete;
+  PlatPendingBlends& operator=(const PlatPendingBlends&) = delete;
+
+  // Holds back what PlatBlendCoverages(image, clip, items, count, colour)
+  // would do now. The items are padded coverages that `keeper` keeps
+  // readable where they are (as PlatTextGlyphs::Place gives them); `image`
+  // is the one every held-back blend is for, and nothing but this object
+  // touches its pixels until Flush.
+  void Add(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour,
+           const std::shared_ptr<const void>& keeper);
+  // Carries out every held-back blend into `image`, the image they were
+  // added for, and forgets them; the pixels are the caller's again.
+  void Flush(QImage* image);
+  bool Empty() const { return open_.cuts == 0 && !worker_.joinable(); }
+
+ private:
+  struct Batch {
+    std::vector<std::vector<PlatCoverageCut>> tiles;  // row by row
+    std::size_t cuts = 0;
+    std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
+  };
+  // Carries out a batch's blends tile by tile and empties it.
+  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end);
+  // Waits for the batch being carried out on its own thread, if any.
+  void Wait();
+
+  QSize size_;  // of the image the tiles were laid out for
+  int columns_ = 0;
+  Batch open_;     // being added to
+  Batch carried_;  // being carried out by worker_
+  std::thread worker_;
+};
