@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_block_header.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
@@ -152,15 +153,31 @@ void AddCarried(OrvMgr& project) {
   }
 }
 
+// Runs `writes` again when the clock's second changed while it ran: every
+// block records the second it was saved in, so two writes compare byte for
+// byte only when both fall in one second.
+template <class Writes>
+void WithinOneSecond(Writes writes) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int64_t started = QyGetCurrentTime();
+    writes();
+    if (QyGetCurrentTime() == started) return;
+  }
+}
+
 TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
   OrvMgr source;
   AddCarried(source);
-  const std::vector<uint8_t> first = Write(source, 0xFFFFFFFFu);
-
-  OrvMgr copy(1);
-  ReadAll(copy, first);
+  std::vector<uint8_t> first, second;
+  std::unique_ptr<OrvMgr> copy;
+  WithinOneSecond([&] {
+    first = Write(source, 0xFFFFFFFFu);
+    copy = std::make_unique<OrvMgr>(1);
+    ReadAll(*copy, first);
+    second = Write(*copy, 0xFFFFFFFFu);
+  });
   const auto& a = source.GetCarriedMembers();
-  const auto& b = copy.GetCarriedMembers();
+  const auto& b = copy->GetCarriedMembers();
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(a[i]->GetSection());
@@ -172,7 +189,6 @@ TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
   }
   // Written again, every carried section is the same bytes (item lists
   // included: their items stand behind the table in the same order).
-  const std::vector<uint8_t> second = Write(copy, 0xFFFFFFFFu);
   std::vector<int> carried;
   for (const CarriedCase& c : CarriedCases()) carried.push_back(c.section);
   ExpectSameSections(first, second, carried);
