@@ -16,7 +16,7 @@
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_download.h"
-#include "raster/backdraw/dib_surface.h"
+#include "graphics/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "webmap/tile_image_loader.h"
 #include "webmap/tile_memory_cache.h"

@@ -7,7 +7,7 @@
 #include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
-#include "raster/backdraw/dib_surface.h"
+#include "graphics/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "graphics/dib_surface.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint.h"
@@ -14,38 +15,6 @@
 namespace {
 
 constexpr int kOpaque = 255;
-
-// A 32-bit DIB section selected into a memory device context, released
-// with it.
-struct BlendSurface {
-  HDC memory = nullptr;
-  HBITMAP section = nullptr;
-  HGDIOBJ previous = nullptr;
-  uint8_t* bits = nullptr;
-
-  bool Make(HDC like, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = kDibHeaderSize;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    memory = CreateCompatibleDC(like);
-    void* out = nullptr;
-    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
-    if (memory == nullptr || section == nullptr || out == nullptr) return false;
-    previous = SelectObject(memory, section);
-    bits = static_cast<uint8_t*>(out);
-    return true;
-  }
-  ~BlendSurface() {
-    if (memory != nullptr) {
-      if (previous != nullptr) SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
-    if (section != nullptr) DeleteObject(section);
-  }
-};
 
 }  // namespace
 
@@ -87,8 +56,8 @@ int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], 
   const int x1 = static_cast<int>(std::ceil(std::min(right, clientRect.x2)));
   const int y1 = static_cast<int>(std::ceil(std::min(bottom, clientRect.y2)));
   const int w = x1 - x0, h = y1 - y0;
-  BlendSurface surface;
-  if (w <= 0 || h <= 0 || !surface.Make(dc, w, h)) {
+  DibSurface surface;
+  if (w <= 0 || h <= 0 || !surface.Fit(dc, w, h)) {
     QyDibFree(converted);
     return 0;
   }

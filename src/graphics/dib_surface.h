@@ -1,6 +1,6 @@
 // A 32-bit DIB section selected into a memory device context compatible
-// with a paint's context: what the background drawings fill and blend onto
-// the map with an alpha.
+// with a paint's context: what background drawings and map images fill and
+// blend onto the map with an alpha.
 #pragma once
 #include <cstdint>
 
