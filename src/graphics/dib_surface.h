@@ -7,15 +7,18 @@
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
 
-// One 32-bit DIB section in a memory device context; the web tiles keep one
-// for every paint on a thread, remade only when the tile size changes, so
-// that drawing a tile allocates nothing.
+// One DIB section in a memory device context, released with it; the web
+// tiles keep one for every paint on a thread, remade only when the tile size
+// changes, so that drawing a tile allocates nothing.
 struct DibSurface {
   HDC memory = nullptr;
   HBITMAP section = nullptr;
   HGDIOBJ previous = nullptr;
-  uint8_t* bits = nullptr;
-  int width = 0, height = 0;
+  uint8_t* bits = nullptr;  // the section's rows, bottom row first (null for an adopted bitmap)
+  int width = 0, height = 0, bitCount = 0;
+  DibSurface() = default;
+  DibSurface(const DibSurface&) = delete;
+  DibSurface& operator=(const DibSurface&) = delete;
   ~DibSurface() { Release(); }
   void Release() {
     if (memory != nullptr) {
@@ -23,27 +26,43 @@ struct DibSurface {
       DeleteDC(memory);
     }
     if (section != nullptr) DeleteObject(section);
-    memory = nullptr, section = nullptr, bits = nullptr, width = height = 0;
+    memory = nullptr, section = nullptr, previous = nullptr, bits = nullptr, width = height = bitCount = 0;
   }
-  bool Fit(HDC like, int w, int h) {
-    if (memory != nullptr && w == width && h == height) return true;
+  // A section of w x h pixels of `bitsPerPixel` (24 or 32), kept when it
+  // already is one.
+  bool Fit(HDC like, int w, int h, int bitsPerPixel = 32) {
+    if (memory != nullptr && w == width && h == height && bitsPerPixel == bitCount) return true;
     Release();
     BITMAPINFO info{};
     info.bmiHeader.biSize = kDibHeaderSize;
     info.bmiHeader.biWidth = w;
     info.bmiHeader.biHeight = h;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    memory = CreateCompatibleDC(like);
+    info.bmiHeader.biBitCount = static_cast<uint16_t>(bitsPerPixel);
     void* out = nullptr;
-    section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &out, nullptr, 0);
-    if (memory == nullptr || section == nullptr || out == nullptr) {
+    HBITMAP made = CreateDIBSection(like, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (made != nullptr && out == nullptr) {
+      DeleteObject(made);
+      made = nullptr;
+    }
+    if (!Adopt(like, made, w, h)) return false;
+    bits = static_cast<uint8_t*>(out);
+    bitCount = bitsPerPixel;
+    return true;
+  }
+  // Takes a bitmap of w x h pixels made elsewhere, selected into a new
+  // memory context; it is deleted with the surface.
+  bool Adopt(HDC like, HBITMAP bitmap, int w, int h) {
+    Release();
+    if (bitmap == nullptr) return false;
+    section = bitmap;
+    width = w, height = h;
+    memory = CreateCompatibleDC(like);
+    if (memory == nullptr) {
       Release();
       return false;
     }
     previous = SelectObject(memory, section);
-    bits = static_cast<uint8_t*>(out);
-    width = w, height = h;
     return true;
   }
   // Copies a 24- or 32-bit picture of the surface's size in with

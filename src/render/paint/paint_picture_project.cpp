@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "graphics/dib_surface.h"
 #include "graphics/dib_blit.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -59,31 +60,12 @@ void FillBackground(HDC memory, int width, int height, bool clear) {
   DeleteObject(brush);
 }
 
-// An off-screen bitmap selected into a memory device context, released
-// with it.
-struct NestedSurface {
-  HDC memory = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ previous = nullptr;
-  int width = 0, height = 0;
-
-  bool Make(HDC like, int w, int h) {
-    width = w, height = h;
-    bitmap = paint_picture::CreateNestedBitmap(&width, &height);
-    if (bitmap == nullptr) return false;
-    memory = CreateCompatibleDC(like);
-    if (memory == nullptr) return false;
-    previous = SelectObject(memory, bitmap);
-    return true;
-  }
-  ~NestedSurface() {
-    if (memory != nullptr) {
-      SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-  }
-};
+// An off-screen bitmap of the nested paint, as large as memory allows up to
+// the size asked for, selected into a memory device context.
+bool MakeNestedSurface(DibSurface* surface, HDC like, int width, int height) {
+  HBITMAP bitmap = paint_picture::CreateNestedBitmap(&width, &height);
+  return surface->Adopt(like, bitmap, width, height);
+}
 
 // The scale denominator of the nested paint: the view's ground width over
 // the paper width the picture takes; the outer renderer's without a current
@@ -124,12 +106,12 @@ void RenderNested(OrvPaint& outer, PaintProject* project, HDC memory, const QyDR
 // Places the surface's rows [0, rows) onto the device rectangle: through
 // GDI+ with the key when the outer renderer has a surface (a fresh one over
 // the device when its world transform must apply), else opaque or keyed.
-void PlaceSurface(OrvPaint& outer, const NestedSurface& surface, int rows, int x, int y, int w, int h, bool clear,
+void PlaceSurface(OrvPaint& outer, const DibSurface& surface, int rows, int x, int y, int w, int h, bool clear,
                   bool turned) {
   if (w <= 0 || h <= 0 || rows <= 0) return;
   if (outer.graphics != nullptr) {
     GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromHBITMAP(surface.bitmap, nullptr, &bitmap) != Ok || bitmap == nullptr) return;
+    if (GdipCreateBitmapFromHBITMAP(surface.section, nullptr, &bitmap) != Ok || bitmap == nullptr) return;
     std::unique_ptr<QyGdiGraphics> fresh;
     QyGdiGraphics* target = outer.graphics;
     if (turned) {
@@ -240,8 +222,8 @@ void OrvPaint::DrawNestedProject(OrvPicture* picture, PaintProject* nested, cons
     // One bitmap for the whole picture.
     const int width = static_cast<int>(std::trunc(std::trunc(deviceWidth) * factor));
     const int height = static_cast<int>(std::trunc(std::trunc(deviceHeight) * factor));
-    NestedSurface surface;
-    if (!surface.Make(dc, width, height)) return;
+    DibSurface surface;
+    if (!MakeNestedSurface(&surface, dc, width, height)) return;
     FillBackground(surface.memory, surface.width, surface.height, clear);
     const int nestedDpi = static_cast<int>(static_cast<long long>(dpi) * surface.width /
                                            static_cast<long long>(std::trunc(deviceWidth)));
@@ -257,9 +239,9 @@ void OrvPaint::DrawNestedProject(OrvPicture* picture, PaintProject* nested, cons
   const int totalRows = static_cast<int>(std::trunc(std::trunc(deviceHeight) * factor));
   if (width <= 0 || totalRows <= 0) return;
   const int stripRows = std::max(1, std::min(totalRows, paint_picture::NestedStripRows(width)));
-  NestedSurface surface;
+  DibSurface surface;
   // A strip that cannot be had at its full width draws nothing.
-  if (!surface.Make(dc, width, stripRows) || surface.width != width || surface.height != stripRows) return;
+  if (!MakeNestedSurface(&surface, dc, width, stripRows) || surface.width != width || surface.height != stripRows) return;
   const double scale = NestedScale(*this, nested, view, deviceWidth / dpi * 25.4);
   const int stripDpi = std::max(1, static_cast<int>(dpi * factor));
   for (int u = 0; u < totalRows && !IsAborted(); u += stripRows) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "geometry/qy_plane_geom.h"
+#include "graphics/dib_surface.h"
 #include "graphics/dib_draw.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_mfc_gdi.h"
@@ -55,41 +56,16 @@ bool ClampedBox(const POINT* points, int count, const QyDRect& draw, Box* box) {
 }
 
 // A white 24-bit memory bitmap of the box, selected into its own context.
-struct OffscreenBitmap {
-  HDC memory = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ previous = nullptr;
-  int width = 0, height = 0;
-  bool Make(HDC target, int w, int h) {
-    width = w, height = h;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) return false;
-    memory = CreateCompatibleDC(target);
-    if (memory == nullptr) return false;
-    previous = SelectObject(memory, bitmap);
-    PatBlt(memory, 0, 0, w, h, WHITENESS);
-    return true;
-  }
-  ~OffscreenBitmap() {
-    if (memory != nullptr) {
-      SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-  }
-};
+bool MakeWhiteSurface(DibSurface* surface, HDC target, int w, int h) {
+  if (!surface->Fit(target, w, h, 24)) return false;
+  PatBlt(surface->memory, 0, 0, w, h, WHITENESS);
+  return true;
+}
 
 // Draws the off-screen bitmap at (x, y) with the alpha (0 counts as 255),
 // white being transparent.
-void BlendWhiteKeyed(HDC target, const OffscreenBitmap& off, int x, int y, int alpha) {
-  PackedDib* dib = QyGdiBitmapToDib(off.bitmap);
+void BlendWhiteKeyed(HDC target, const DibSurface& off, int x, int y, int alpha) {
+  PackedDib* dib = QyGdiBitmapToDib(off.section);
   if (dib == nullptr) return;
   CDC cdc(target);
   QyDibDrawScaled(&cdc, x, y, x + off.width - 1, y + off.height - 1, dib, 0, 0, off.width - 1, off.height - 1,
@@ -312,8 +288,8 @@ int OrvPaint::FillPolyPolygonBlended(HBRUSH brush, const POINT* points, const in
   if (!ClampedBox(points, total, drawRect, &box)) return 0;
   const int w = box.x2 - box.x1, h = box.y2 - box.y1;
   if (w <= 0 || h <= 0) return 0;
-  OffscreenBitmap off;
-  if (!off.Make(dc, w, h)) return 0;
+  DibSurface off;
+  if (!MakeWhiteSurface(&off, dc, w, h)) return 0;
   std::vector<POINT> moved(points, points + total);
   for (auto& p : moved) p.x -= box.x1, p.y -= box.y1;
   HGDIOBJ oldBrush = SelectObject(off.memory, brush);
@@ -335,8 +311,8 @@ int OrvPaint::FillPolygonBlendedGdiplus(GpBrush* brush, const POINT* points, int
   if (!ClampedBox(points, count, drawRect, &box)) return 0;
   const int w = box.x2 - box.x1, h = box.y2 - box.y1;
   if (w <= 0 || h <= 0) return 0;
-  OffscreenBitmap off;
-  if (!off.Make(dc, w, h)) return 0;
+  DibSurface off;
+  if (!MakeWhiteSurface(&off, dc, w, h)) return 0;
   GpGraphics* g = nullptr;
   if (GdipCreateFromHDC(off.memory, &g) != Ok || g == nullptr) return 0;
   std::vector<GpPointI> moved = ToGpPoints(points, count, box.x1, box.y1);
