@@ -7,17 +7,79 @@
 #include "survey/db_list_wnd.h"
 #include "survey/survey_export.h"
 
+namespace {
+using Args = std::vector<std::u16string>;
+
+int RunUpdate(DbListWnd& pane, int32_t, Args&) {
+  pane.SaveChangedData();
+  return command_result::kDone;
+}
+int RunNop(DbListWnd&, int32_t, Args&) { return command_result::kDone; }
+int RunAttachAttr(DbListWnd& pane, int32_t id, Args& args) { return pane.OnAttachAttr(id, args); }
+int RunDoCamera(DbListWnd& pane, int32_t, Args& args) { return pane.OnDoCamera(args); }
+int RunSetCameraFhd(DbListWnd& pane, int32_t, Args& args) { return pane.OnSetCameraFHD(args); }
+int RunAutoCameraBoard(DbListWnd& pane, int32_t, Args& args) { return pane.OnAutoCameraBoard(args); }
+int RunExcelTool(DbListWnd& pane, int32_t, Args&) {
+  OrvLayer* layer = pane.GetSurveyLayer();
+  pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
+  return command_result::kDone;
+}
+int RunVoiceRecorder(DbListWnd& pane, int32_t, Args& args) {
+  pane.Shell().RunRecorderProgram(0, args);
+  return command_result::kDone;
+}
+template <const char16_t* kName>
+int RunExport(DbListWnd& pane, int32_t, Args& args) {
+  return RunSurveyExportCommand(pane, kName, args);
+}
+constexpr char16_t kSaveCsv[] = u"SaveCSV";
+constexpr char16_t kSaveKml[] = u"SaveKml";
+constexpr char16_t kSaveShp[] = u"_SaveShp_";
+constexpr char16_t kSaveNdv[] = u"SaveNdv";
+constexpr char16_t kSaveNav[] = u"SaveNav";
+constexpr char16_t kSaveCsvKml[] = u"SaveCsvKml";
+}  // namespace
+
 const std::vector<DbListCommandName>& DbListCommandNames() {
+  // Commands without a handler in this pane answer 0, so that they go on
+  // like an unknown name.
   static const std::vector<DbListCommandName> names = {
-      {u"UidFind", false},    {u"FindByAttr", false}, {u"FindByCsv", false},   {u"Sort", false},
-      {u"ClearSel", false},   {u"SelDisp", false},    {u"CopyPic", false},     {u"ClearRec", true},
-      {u"DelPnt", true},      {u"DelUndo", true},     {u"AttachAttr", true},   {u"ToPattern", true},
-      {u"FromPattern", true}, {u"SaveCSV", true},     {u"SaveKml", true},      {u"_SaveShp_", true},
-      {u"SaveNdv", true},     {u"SaveNav", true},     {u"SaveCsvKml", true},   {u"DoUpdate", true},
-      {u"LoadExcel", false},  {u"JpegPnt", false},    {u"Print", false},       {u"DoRelation", false},
-      {u"SumEndFlg", false},  {u"DbView2", false},    {u"AutoCameraBoard", false}, {u"CalcSum", false},
-      {u"DupPnt", false},     {u"SetCameraFHD", false}, {u"DoCamera", false},  {u"VoidRecog", false},
-      {u"Close", false},      {u"HideUIDList", false}, {u"DbExcelTool", false}, {u"nop", false},
+      {u"UidFind", false, nullptr},
+      {u"FindByAttr", false, nullptr},
+      {u"FindByCsv", false, nullptr},
+      {u"Sort", false, nullptr},
+      {u"ClearSel", false, nullptr},
+      {u"SelDisp", false, nullptr},
+      {u"CopyPic", false, nullptr},
+      {u"ClearRec", true, nullptr},
+      {u"DelPnt", true, nullptr},
+      {u"DelUndo", true, nullptr},
+      {u"AttachAttr", true, RunAttachAttr},
+      {u"ToPattern", true, nullptr},
+      {u"FromPattern", true, nullptr},
+      {kSaveCsv, true, RunExport<kSaveCsv>},
+      {kSaveKml, true, RunExport<kSaveKml>},
+      {kSaveShp, true, RunExport<kSaveShp>},
+      {kSaveNdv, true, RunExport<kSaveNdv>},
+      {kSaveNav, true, RunExport<kSaveNav>},
+      {kSaveCsvKml, true, RunExport<kSaveCsvKml>},
+      {u"DoUpdate", true, RunUpdate},
+      {u"LoadExcel", false, nullptr},
+      {u"JpegPnt", false, nullptr},
+      {u"Print", false, nullptr},
+      {u"DoRelation", false, nullptr},
+      {u"SumEndFlg", false, nullptr},
+      {u"DbView2", false, nullptr},
+      {u"AutoCameraBoard", false, RunAutoCameraBoard},
+      {u"CalcSum", false, nullptr},
+      {u"DupPnt", false, nullptr},
+      {u"SetCameraFHD", false, RunSetCameraFhd},
+      {u"DoCamera", false, RunDoCamera},
+      {u"VoidRecog", false, RunVoiceRecorder},
+      {u"Close", false, nullptr},
+      {u"HideUIDList", false, nullptr},
+      {u"DbExcelTool", false, RunExcelTool},
+      {u"nop", false, RunNop},
   };
   return names;
 }
@@ -29,36 +91,6 @@ int FindDbListCommand(const std::u16string& name) {
   }
   return -1;
 }
-
-namespace {
-// Runs the handler of a known command. Commands whose handlers this pane
-// does not hold answer 0, so that they go on like an unknown name.
-int RunRecordCommand(DbListWnd& pane, const std::u16string& name, int32_t id,
-                     std::vector<std::u16string>& args) {
-  if (name == u"DoUpdate") {
-    pane.SaveChangedData();
-    return command_result::kDone;
-  }
-  if (name == u"nop") return command_result::kDone;
-  if (name == u"AttachAttr") return pane.OnAttachAttr(id, args);
-  if (name == u"DoCamera") return pane.OnDoCamera(args);
-  if (name == u"SetCameraFHD") return pane.OnSetCameraFHD(args);
-  if (name == u"AutoCameraBoard") return pane.OnAutoCameraBoard(args);
-  if (name == u"DbExcelTool") {
-    OrvLayer* layer = pane.GetSurveyLayer();
-    pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
-    return command_result::kDone;
-  }
-  if (name == u"SaveKml" || name == u"_SaveShp_" || name == u"SaveCSV" || name == u"SaveCsvKml" ||
-      name == u"SaveNav" || name == u"SaveNdv")
-    return RunSurveyExportCommand(pane, name, args);
-  if (name == u"VoidRecog") {
-    pane.Shell().RunRecorderProgram(0, args);
-    return command_result::kDone;
-  }
-  return command_result::kNoSuchCommand;
-}
-}  // namespace
 
 int DbListCommandExecutor::ExecuteCommand(int32_t id, std::vector<std::u16string>& tokens) {
   if (tokens.empty()) return command_result::kEmptyOrOutOfRange;
@@ -72,7 +104,7 @@ int DbListCommandExecutor::ExecuteCommand(int32_t id, std::vector<std::u16string
     if (command.editing && !pane_.Shell().IsEditable()) {
       result = command_result::kNotAvailableNow;
     } else {
-      result = RunRecordCommand(pane_, command.name, ownId, tokens);
+      result = command.run ? command.run(pane_, ownId, tokens) : command_result::kNoSuchCommand;
     }
   }
   if (result == command_result::kNoSuchCommand && !IsHandedOver(id)) {

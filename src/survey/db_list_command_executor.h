@@ -21,10 +21,13 @@ class DbListCommandExecutor {
   DbListWnd& pane_;
 };
 
-// One record command: its name and whether it edits (refused read-only).
+// One record command: its name, whether it edits (refused read-only), and
+// its handler (null while this pane has none: the name then goes on to the
+// map pane like an unknown one).
 struct DbListCommandName {
   const char16_t* name;
   bool editing;
+  int (*run)(DbListWnd& pane, int32_t id, std::vector<std::u16string>& args);
 };
 // The record commands in the order the executor compares them.
 const std::vector<DbListCommandName>& DbListCommandNames();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,47 @@ TEST(UIDListBoxWidget, ATapSelectsTheRowAndRunsThePanesSelectionHandler) {
   EXPECT_EQ(pane.GetCurrentRow(), 1);
   EXPECT_EQ(pane.GetCurrentUid(), u"surveyed");
   EXPECT_EQ(widget.RowAt(4 * list.GetItemHeight() + 1), -1);
+}
+
+
+TEST(UIDListBoxWidget, KeysWalkTheRowsLikeAListBoxAndScrollThemIntoView) {
+  RecordsRig r;
+  for (int i = 1; i <= 30; ++i) r.survey.AddRecord(u"P" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)), 0);
+  auto& pane = r.Bind();
+  UIDListBox& list = *pane.GetRecordList();
+  UIDListBoxWidget widget(&list, nullptr);
+  const int perPage = 5;
+  widget.resize(200, perPage * list.GetItemHeight());
+  int changes = 0;
+  widget.SetSelChangeHandler([&] {
+    ++changes;
+    pane.OnRecordListSelChange();
+  });
+  auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+    return pane.GetCurrentRow();
+  };
+  const int start = list.GetCurSel();
+  const struct {
+    Qt::Key key;
+    int row;  // the current row afterwards
+  } steps[] = {
+      {Qt::Key_Home, 0}, {Qt::Key_Up, 0},          {Qt::Key_Down, 1},      {Qt::Key_Down, 2},
+      {Qt::Key_Up, 1},   {Qt::Key_PageDown, 1 + perPage}, {Qt::Key_End, 29}, {Qt::Key_Down, 29},
+      {Qt::Key_PageUp, 29 - perPage},
+  };
+  int expectedChanges = 0, previous = start;
+  for (const auto& step : steps) {
+    EXPECT_EQ(press(step.key), step.row) << step.key;
+    if (step.row != previous) ++expectedChanges;
+    previous = step.row;
+    // The current row is always in view.
+    EXPECT_LE(list.GetTopIndex(), step.row);
+    EXPECT_LT(step.row, list.GetTopIndex() + perPage);
+  }
+  // Keys that leave the row where it is run no selection handler.
+  EXPECT_EQ(changes, expectedChanges);
 }
 
 }  // namespace

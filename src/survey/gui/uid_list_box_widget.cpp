@@ -1,6 +1,7 @@
 #include "survey/gui/uid_list_box_widget.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,12 +19,13 @@ constexpr int kBackgroundSlot = 0;
 UIDListBoxWidget::UIDListBoxWidget(UIDListBox* model, QWidget* parent)
     : QWidget(parent), model_(model), list_(std::make_unique<OwnerDrawnList<UIDListBox>>(this, model)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   SyncScrollBar();
 }
 
 UIDListBoxWidget::~UIDListBoxWidget() = default;
 
-void UIDListBoxWidget::SyncScrollBar() { list_->Sync(std::max(1, height() / std::max(1, model_->GetItemHeight()))); }
+void UIDListBoxWidget::SyncScrollBar() { list_->Sync(RowsPerPage()); }
 
 void UIDListBoxWidget::resizeEvent(QResizeEvent*) {
   list_->PlaceBar();
@@ -70,6 +72,39 @@ void UIDListBoxWidget::mousePressEvent(QMouseEvent* event) {
   const int row = RowAt(static_cast<int>(event->position().y()));
   if (row < 0) return;
   model_->SetCurSel(row);
+  if (onSelChange_) onSelChange_();
+}
+
+int UIDListBoxWidget::RowsPerPage() const { return std::max(1, height() / std::max(1, model_->GetItemHeight())); }
+
+void UIDListBoxWidget::ScrollIntoView(int row) {
+  const int top = EffectiveTop();
+  if (row < top) {
+    model_->SetTopIndex(row);
+  } else if (row >= top + RowsPerPage()) {
+    model_->SetTopIndex(std::clamp(row - RowsPerPage() + 1, 0, MaxTop()));
+  }
+}
+
+void UIDListBoxWidget::keyPressEvent(QKeyEvent* event) {
+  const int count = model_->GetCount();
+  const int current = model_->GetCurSel();
+  int row = current;
+  switch (event->key()) {
+    case Qt::Key_Up: row = current < 0 ? 0 : current - 1; break;
+    case Qt::Key_Down: row = current + 1; break;
+    case Qt::Key_PageUp: row = current - RowsPerPage(); break;
+    case Qt::Key_PageDown: row = current + RowsPerPage(); break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
+  if (count == 0) return;
+  row = std::clamp(row, 0, count - 1);
+  if (row == current) return;
+  model_->SetCurSel(row);
+  ScrollIntoView(row);
   if (onSelChange_) onSelChange_();
 }
 

@@ -1,7 +1,9 @@
 // UIDListBoxWidget: the record list's window (control 1001 of the record
 // pane). It draws the rows of its UIDListBox owner-drawn, in the record's
 // status colours with the record's display text centred and shrunk to fit,
-// scrolls them, and reports a tap on a row as a selection change.
+// scrolls them, and reports a tap on a row as a selection change. Like any
+// list box it also moves its selection with the arrow, page, Home and End
+// keys, which walk the survey points one by one on a keyboard.
 #pragma once
 #include <QWidget>
 
@@ -31,11 +33,16 @@ class UIDListBoxWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SyncScrollBar();
+  // Rows that fit into the window at the item height (at least 1).
+  int RowsPerPage() const;
+  // Scrolls so that the row is in view.
+  void ScrollIntoView(int row);
   int EffectiveTop() const { return list_->EffectiveTop(); }
   int MaxTop() const { return list_->MaxTop(); }
   QRect RowsArea() const { return list_->RowsArea(); }

@@ -1,0 +1,352 @@
+// The surveyor's first hour with the shipped program, under a real X server:
+// the program starts through its own start-up (the shell of the program, the
+// resources, command definitions and system project beside the built
+// executable) on a copy of the shipped sample project, and is driven only by
+// what a user does: clicks on the record list, arrow keys in it, clicks on
+// the buttons of both panes and on the items of their menus. A point is
+// chosen, stepped past and back, photographed and registered; its map symbol
+// changes; the survey data goes out as KML and Shapefile, read back by
+// ogrinfo; the program is closed by its window and started again, and the
+// registration and the photo are still there.
+//
+// Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/test_scratch.h"
+#include "app/app_command_line.h"
+#include "app/app_message_box.h"
+#include "app/gui/app_panes.h"
+#include "app/gui/one_button_dlg.h"
+#include "app/gui/qt_app_shell.h"
+#include "app/gui/qt_translations.h"
+#include "app/gui/velunor_dlg.h"
+#include "attrdb/orv_db.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "layers/orv_layer.h"
+#include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "survey/gui/uid_list_box_widget.h"
+#include "survey/uid_list_box.h"
+#include "xvfb_program.h"
+
+namespace fs = std::filesystem;
+using xvfb_program::MainViewWidget;
+using xvfb_program::WaitFor;
+
+namespace {
+
+constexpr int kWidth = 1260;
+constexpr int kHeight = 780;
+
+std::string Shots() { return xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT); }
+void Shot(const std::string& name) { xvfb_program::Screenshot(Shots(), name); }
+
+// What a user's hand does: a press and a release of the left button, a key.
+void Click(QWidget* widget, QPoint at) {
+  const QPointF local(at);
+  const QPointF global(widget->mapToGlobal(at));
+  QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  QCoreApplication::processEvents();
+}
+void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
+void Key(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  QCoreApplication::processEvents();
+}
+
+// The visible button of the window with that caption, as a user finds it.
+QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    if (button->isVisible() && button->text() == caption) return button;
+  return nullptr;
+}
+
+// Clicks the menu button, then the item of the menu it opens.
+bool ChooseFromMenu(QAbstractButton* button, const QString& item) {
+  bool chosen = false;
+  QTimer::singleShot(200, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text() != item) continue;
+      chosen = true;
+      Click(menu, menu->actionGeometry(action).center());
+      return;
+    }
+    menu->close();
+  });
+  Click(button);
+  return chosen;
+}
+
+// The colours of the map around a client point.
+std::vector<QRgb> ColoursAround(const QImage& image, QPoint at, int radius) {
+  std::vector<QRgb> colours;
+  for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+    for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+      if (image.valid(x, y)) colours.push_back(image.pixel(x, y));
+  return colours;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::string& extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+  return files;
+}
+
+// The shipped sample project: the one project file of the build's sample
+// folder.
+fs::path SampleProject() {
+  for (const auto& entry : fs::directory_iterator(VELUNOR_SAMPLE_DIR))
+    if (entry.path().extension() == ".orv") return entry.path();
+  return {};
+}
+
+class AcceptanceWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path sample = SampleProject();
+    ASSERT_FALSE(sample.empty()) << "no sample project in " << VELUNOR_SAMPLE_DIR;
+    site = fs::path(scratch.Path("site"));
+    fs::copy(sample.parent_path(), site, fs::copy_options::recursive);
+    project = site / sample.filename();
+    camera = fs::path(scratch.Path("camera"));
+    fs::create_directories(camera);
+    fs::create_directories(scratch.Path("settings"));
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"App", u"Project", plat::FromUtf8(project.string()).c_str());
+    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+    QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
+    QyWriteProfileInt(u"VelunorDlg", u"YPos", 0);
+    QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);
+    QyWriteProfileInt(u"VelunorDlg", u"YSize", kHeight);
+    // The camera program stores its pictures in a folder of its own; the
+    // pane takes in what arrived there lately.
+    QyWriteProfileInt(u"App", u"CameraMode", 1);
+    QyWriteProfileInt(u"App", u"CameraAppN", 1);
+    QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
+    QyResetProfileStore();
+    previous = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return mb::kIdYes;
+    });
+    InstallCancelButtonWindow();
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(previous);
+    QyResetProfileStore();
+  }
+
+  // Starts the program as its main() does and runs the script once its
+  // window shows the start project; the script ends by closing the window.
+  void RunProgram(const std::function<void(CVelunorDlg&)>& script) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<CVelunorDlg*>(top);
+        if (dialog == nullptr || !dialog->isVisible() || dialog->GetProject() == nullptr) continue;
+        poll.stop();
+        ran = true;
+        script(*dialog);
+        if (dialog->isVisible()) dialog->close();
+        return;
+      }
+    });
+    poll.start();
+    CVelunorApp app;
+    QtAppShell shell;
+    const std::u16string commandLine = JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
+    app.InitInstance(commandLine, shell, plat::FromUtf8(VELUNOR_PROGRAM));
+    app.ExitInstance();
+    EXPECT_TRUE(ran) << "the main window never showed the start project";
+  }
+
+  TestScratch scratch;
+  fs::path site, project, camera;
+  std::vector<std::u16string> messages;
+  MessageBoxPresenter previous;
+};
+
+TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
+  std::u16string uid;
+  int record = 0;
+  int endFlagAfter = -1;
+  RunProgram([&](CVelunorDlg& dialog) {
+    dialog.ArrangePanes();
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; })) << "no survey layer in the pane";
+    OrvLayer* layer = pane.GetSurveyLayer();
+    OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+    ASSERT_NE(table, nullptr);
+    MapCtrlViewWidget* map = MainViewWidget(dialog);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    Shot("1-started");
+
+    // A tap on the third row of the record list makes its point current;
+    // the arrow keys step to the next point and back.
+    auto* list = dialog.GetDbListWnd()->findChild<UIDListBoxWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->Model()->GetCount(), 5);
+    const int rowHeight = list->Model()->GetRowHeight(0);
+    Click(list, QPoint(20, 2 * rowHeight + rowHeight / 2 - list->Model()->GetTopIndex() * rowHeight));
+    EXPECT_EQ(pane.GetCurrentRow(), 2);
+    const int chosen = pane.GetCurrentRecord();
+    Key(list, Qt::Key_Down);
+    EXPECT_EQ(pane.GetCurrentRow(), 3);
+    EXPECT_NE(pane.GetCurrentRecord(), chosen);
+    Key(list, Qt::Key_Up);
+    EXPECT_EQ(pane.GetCurrentRow(), 2);
+    record = pane.GetCurrentRecord();
+    EXPECT_EQ(record, chosen);
+    uid = pane.GetCurrentUid();
+    ASSERT_FALSE(uid.empty());
+    const int endFlg = table->FindField(u"EndFlg");
+    ASSERT_GE(endFlg, 0) << "the survey layer has no EndFlg field";
+    const int endFlagBefore = table->GetCellInt(endFlg, record, 0);
+
+    // The point on the map before the registration.
+    const OrvPointRecord* point = layer->GetPoint(record, 0);
+    ASSERT_NE(point, nullptr);
+    const _FPOINT where(point->P[0], point->P[1]);
+    map->View()->SetScaleDenominator(1000, 0, 0);
+    map->View()->PanTo(where, 0);
+    map->View()->Redraw(1);
+    POINT at{};
+    ASSERT_TRUE(map->View()->DataToClient(where, &at));
+    const QPoint spot(at.x, at.y);
+    std::vector<QRgb> before;
+    ASSERT_TRUE(WaitFor([&] {
+      before = ColoursAround(map->grab().toImage(), spot, 4);
+      return !before.empty();
+    }));
+    Shot("2-point-chosen");
+
+    // A photo arrives in the camera folder; the photo button takes it into
+    // the record's folder.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const fs::path shot = camera / "DSC0001.JPG";
+    ASSERT_TRUE(picture.save(QString::fromStdString(shot.string()), "JPEG"));
+    QAbstractButton* photo = ButtonNamed(&dialog, QStringLiteral("写真"));
+    ASSERT_NE(photo, nullptr);
+    Click(photo);
+    EXPECT_FALSE(fs::exists(shot)) << "the photo stayed in the camera folder";
+    std::vector<fs::path> photos = FilesWithExtension(site, ".JPG");
+    ASSERT_EQ(photos.size(), 1u) << "the photo did not reach the record folder";
+    EXPECT_EQ(photos[0].filename().string().rfind(plat::ToUtf8(uid) + "-", 0), 0u) << photos[0];
+
+    // Registration by the pane's button; missing items are registered
+    // anyway (the question is answered yes).
+    QAbstractButton* enter = ButtonNamed(&dialog, QStringLiteral("登録"));
+    ASSERT_NE(enter, nullptr);
+    Click(enter);
+    endFlagAfter = table->GetCellInt(endFlg, record, 0);
+    EXPECT_NE(endFlagAfter, endFlagBefore);
+    EXPECT_TRUE(endFlagAfter == 1 || endFlagAfter == 2) << endFlagAfter;
+    EXPECT_EQ(pane.GetCurrentRecord(), record);
+
+    // The map draws the registered point with another symbol.
+    std::vector<QRgb> after;
+    const bool changed = WaitFor([&] {
+      after = ColoursAround(map->grab().toImage(), spot, 4);
+      return after != before;
+    });
+    EXPECT_TRUE(changed) << "the registered point's symbol did not change";
+    Shot("3-registered");
+
+    // Survey data out through the map's 出力 menu: KML and Shapefile beside
+    // the project.
+    QAbstractButton* out = ButtonNamed(&dialog, QStringLiteral("出力"));
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(out, QStringLiteral("KML 出力")));
+    EXPECT_TRUE(ChooseFromMenu(out, QStringLiteral("シェープファイル出力")));
+
+    // The delayed save writes the registration.
+    EXPECT_TRUE(WaitFor([&] { return pane.GetEditedQueue().empty(); }, 10000));
+    Shot("4-exported");
+  });
+
+  // The exports read back by GDAL: every survey point, the registered one
+  // with its flag.
+  const std::vector<fs::path> kml = FilesWithExtension(site, ".kml");
+  const std::vector<fs::path> shp = FilesWithExtension(site, ".shp");
+  ASSERT_EQ(kml.size(), 1u);
+  ASSERT_EQ(shp.size(), 1u);
+  const std::string kmlInfo = Output("ogrinfo -ro -al -so '" + kml[0].string() + "' 2>&1");
+  const std::string shpInfo = Output("ogrinfo -ro -al '" + shp[0].string() + "' 2>&1");
+  std::printf("%s\n", kmlInfo.c_str());
+  EXPECT_NE(kmlInfo.find("Geometry: "), std::string::npos) << kmlInfo;
+  EXPECT_NE(shpInfo.find("Geometry: Point"), std::string::npos) << shpInfo;
+  EXPECT_NE(shpInfo.find("EndFlg (Integer"), std::string::npos) << shpInfo;
+  EXPECT_NE(shpInfo.find("UID (String) = " + plat::ToUtf8(uid)), std::string::npos) << shpInfo;
+  EXPECT_NE(kmlInfo.find("Feature Count: "), std::string::npos) << kmlInfo;
+
+  // Started again: the same project, the registration and the photo kept.
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+    EXPECT_EQ(table->GetCellInt(table->FindField(u"EndFlg"), record, 0), endFlagAfter);
+    EXPECT_EQ(table->CellText(table->FindField(u"UID"), record), uid);
+    EXPECT_EQ(FilesWithExtension(site, ".JPG").size(), 1u);
+    Shot("5-started-again");
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  QApplication app(argc, argv);
+  // As the program's main() does.
+  InstallQtTranslations(app);
+  return RUN_ALL_TESTS();
+}
