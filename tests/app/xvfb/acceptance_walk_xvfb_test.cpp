@@ -217,6 +217,8 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
   std::u16string uid;
   int record = 0;
   int endFlagAfter = -1;
+  int pointCount = 0;
+  std::string surveyTitle;
   RunProgram([&](CVelunorDlg& dialog) {
     dialog.ArrangePanes();
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
@@ -224,6 +226,8 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     OrvLayer* layer = pane.GetSurveyLayer();
     OrvDb* table = layer->GetKindDb(kOrvKindPoint);
     ASSERT_NE(table, nullptr);
+    pointCount = layer->GetCount(kOrvKindPoint, 1);
+    surveyTitle = plat::ToUtf8(layer->GetTitle());
     MapCtrlViewWidget* map = MainViewWidget(dialog);
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
@@ -231,24 +235,37 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
 
     // A tap on the third row of the record list makes its point current;
     // the arrow keys step to the next point and back.
-    auto* list = dialog.GetDbListWnd()->findChild<UIDListBoxWidget*>();
-    ASSERT_NE(list, nullptr);
+    UIDListBoxWidget* list = nullptr;
+    for (UIDListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<UIDListBoxWidget*>())
+      if (widget->Model() == pane.GetRecordList() && widget->isVisible()) list = widget;
+    ASSERT_NE(list, nullptr) << "no record list shown";
     ASSERT_GE(list->Model()->GetCount(), 5);
     const int rowHeight = list->Model()->GetRowHeight(0);
-    Click(list, QPoint(20, 2 * rowHeight + rowHeight / 2 - list->Model()->GetTopIndex() * rowHeight));
-    EXPECT_EQ(pane.GetCurrentRow(), 2);
+    const int endFlg = table->FindField(u"EndFlg");
+    ASSERT_GE(endFlg, 0) << "the survey layer has no EndFlg field";
+    // The first row in view of a point not yet surveyed, not the last row.
+    int row = -1, y = 0;
+    for (y = rowHeight / 2; y < list->height() - rowHeight; y += rowHeight) {
+      const int at = list->RowAt(y);
+      if (at >= 0 && at + 1 < list->Model()->GetCount() &&
+          table->GetCellInt(endFlg, list->Model()->GetItemData(at), 0) == 0) {
+        row = at;
+        break;
+      }
+    }
+    ASSERT_GE(row, 0) << "no open point in view";
+    Click(list, QPoint(20, y));
+    EXPECT_EQ(pane.GetCurrentRow(), row);
     const int chosen = pane.GetCurrentRecord();
     Key(list, Qt::Key_Down);
-    EXPECT_EQ(pane.GetCurrentRow(), 3);
+    EXPECT_EQ(pane.GetCurrentRow(), row + 1);
     EXPECT_NE(pane.GetCurrentRecord(), chosen);
     Key(list, Qt::Key_Up);
-    EXPECT_EQ(pane.GetCurrentRow(), 2);
+    EXPECT_EQ(pane.GetCurrentRow(), row);
     record = pane.GetCurrentRecord();
     EXPECT_EQ(record, chosen);
     uid = pane.GetCurrentUid();
     ASSERT_FALSE(uid.empty());
-    const int endFlg = table->FindField(u"EndFlg");
-    ASSERT_GE(endFlg, 0) << "the survey layer has no EndFlg field";
     const int endFlagBefore = table->GetCellInt(endFlg, record, 0);
 
     // The point on the map before the registration.
@@ -319,14 +336,22 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
   const std::vector<fs::path> shp = FilesWithExtension(site, ".shp");
   ASSERT_EQ(kml.size(), 1u);
   ASSERT_EQ(shp.size(), 1u);
+  // Kept beside the screenshots for a person to open.
+  for (const fs::path& file : {kml[0], shp[0]})
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+      if (entry.is_regular_file() && entry.path().stem() == file.stem())
+        fs::copy_file(entry.path(), fs::path(Shots()) / entry.path().filename(), fs::copy_options::overwrite_existing);
+  const std::string points = "Feature Count: " + std::to_string(pointCount) + "\n";
   const std::string kmlInfo = Output("ogrinfo -ro -al -so '" + kml[0].string() + "' 2>&1");
-  const std::string shpInfo = Output("ogrinfo -ro -al '" + shp[0].string() + "' 2>&1");
-  std::printf("%s\n", kmlInfo.c_str());
-  EXPECT_NE(kmlInfo.find("Geometry: "), std::string::npos) << kmlInfo;
+  EXPECT_NE(kmlInfo.find("Layer name: " + surveyTitle + "\n"), std::string::npos) << kmlInfo;
+  EXPECT_NE(kmlInfo.find(points), std::string::npos) << kmlInfo;
+  const std::string shpInfo = Output("ogrinfo -ro -al -so '" + shp[0].string() + "' 2>&1");
   EXPECT_NE(shpInfo.find("Geometry: Point"), std::string::npos) << shpInfo;
-  EXPECT_NE(shpInfo.find("EndFlg (Integer"), std::string::npos) << shpInfo;
-  EXPECT_NE(shpInfo.find("UID (String) = " + plat::ToUtf8(uid)), std::string::npos) << shpInfo;
-  EXPECT_NE(kmlInfo.find("Feature Count: "), std::string::npos) << kmlInfo;
+  EXPECT_NE(shpInfo.find(points), std::string::npos) << shpInfo;
+  const std::string registered =
+      Output("ogrinfo -ro -al -q -where \"UID='" + plat::ToUtf8(uid) + "'\" '" + shp[0].string() + "' 2>&1");
+  EXPECT_NE(registered.find("EndFlg (Integer) = " + std::to_string(endFlagAfter) + "\n"), std::string::npos)
+      << registered;
 
   // Started again: the same project, the registration and the photo kept.
   RunProgram([&](CVelunorDlg& dialog) {
