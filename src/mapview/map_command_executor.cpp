@@ -43,6 +43,8 @@ enum Handler {
   kSaveShapeAsShp,
   kHusenKml,
   kKanri,
+  kLayerDisp,
+  kStaffChange,
 };
 
 struct CommandRow {
@@ -93,10 +95,10 @@ constexpr CommandRow kCommandTable[] = {
     {u"DispBkPic", false, kNone},
     {u"Kanri", false, kKanri},
     {u"CheckUpdate", false, kNone},
-    {u"StaffChange", false, kNone},
+    {u"StaffChange", false, kStaffChange},
     {u"SurveyChange", false, kNone},
     {u"SurveyDisp", false, kNone},
-    {u"LayerDisp", false, kNone},
+    {u"LayerDisp", false, kLayerDisp},
     {u"DispMode", false, kNone},
     {u"DispModeCheck", false, kDispModeCheck},
     {u"FindByRect", false, kNone},
@@ -188,6 +190,8 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       shell_.PrintSnapshotImage(9, 3);
       return kDone;
     case kDispCJ: return display_.OnDispCJ(args);
+    case kLayerDisp: return menus_.OnLayerDisp(args);
+    case kStaffChange: return menus_.OnStaffChange();
     case kDispMenu: return display_.OnDispMenu(id);
     case kDispModeCheck: return display_.OnDispModeCheck(args);
     case kSaveShapeAsShp: {

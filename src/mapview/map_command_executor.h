@@ -9,6 +9,7 @@
 
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
 
@@ -19,11 +20,13 @@ class MapCommandExecutor {
  public:
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
-      : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell) {}
+      : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
+        menus_(view, window, shell, records) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
     points_.SetRecordPane(records);
+    menus_.SetRecordPane(records);
   }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
@@ -50,6 +53,7 @@ class MapCommandExecutor {
   MapZoomCommands zoom_;
   MapPointCommands points_;
   MapDisplayCommands display_;
+  MapLayerMenus menus_;
 };
 
 // The names of the command table in the order the executor compares them

@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "foundation/qy_rect.h"
+#include "mapview/staff_table.h"
 
 class OrvDispMode;
 class OrvWebTileMember;
 class MapCommandShell;
+
+// A layer as the layer display menu lists it.
+struct MapLayerChoice {
+  int index = 0;  // the project's layer index
+  std::u16string title;
+  bool shown = false;
+  bool current = false;
+};
 
 // The project shown in the main map view.
 class MapCommandProject {
@@ -37,6 +46,12 @@ class MapCommandProject {
     return -3;
   }
   virtual int StickyNoteKmlState(const std::vector<std::u16string>& /*args*/) { return -1; }
+  // The layers whose title does not begin with "@", in the project's order.
+  virtual std::vector<MapLayerChoice> DisplayLayers() { return {}; }
+  // Shows a hidden layer or hides a shown one (the project's layer index).
+  virtual void ToggleLayerShown(int /*index*/) {}
+  // The records of the staff table "M_Staff": id and name.
+  virtual std::vector<StaffEntry> StaffList() { return {}; }
 };
 
 // The main map view.
@@ -78,7 +93,10 @@ struct MapMenuItem {
   int id = 0;
   std::u16string text;
   bool checked = false;
+  bool greyed = false;  // shown, but cannot be chosen
 };
+
+
 
 // The map window around the view.
 class MapCommandWindow {
@@ -99,6 +117,8 @@ class MapCommandWindow {
   // (else at the mouse; upwards in the lower half of the window) and answers
   // the id chosen, 0 for none.
   virtual int PopupMenu(const std::vector<MapMenuItem>& /*items*/, int32_t /*commandId*/) { return 0; }
+  // The same menu opened with its bottom right corner at the mouse.
+  virtual int PopupMenuAtCursor(const std::vector<MapMenuItem>& /*items*/) { return 0; }
   // The management tool with the restart question afterwards; 1 when it ran.
   virtual int RunManagementTool() { return 0; }
 };
@@ -127,6 +147,9 @@ class MapCommandShell {
   virtual void SetProjectModified() = 0;
   // True while the record pane is hidden.
   virtual bool IsRecordPaneHidden() const = 0;
+  // The current staff member's id; setting it also keeps it in the settings.
+  virtual int GetStaffId() const { return 0; }
+  virtual void SetStaffId(int /*id*/) {}
   // Resizes the record pane: -999 hides it, 999 restores its configured size.
   virtual void CalcDbPaneSize(int code) = 0;
   // The rotation dialog, modal, starting at the angle; false unless closed

@@ -32,6 +32,25 @@ int OrvMgrCommandProject::StickyNoteKmlState(const std::vector<std::u16string>& 
   return MapHusenKmlState(project_, args);
 }
 
+std::vector<MapLayerChoice> OrvMgrCommandProject::DisplayLayers() {
+  std::vector<MapLayerChoice> layers;
+  if (project_ == nullptr) return layers;
+  const OrvLayer* current = project_->GetCurrentLayer();
+  for (int i = 0; i < project_->GetLayerCount(); ++i) {
+    OrvLayer* layer = project_->GetLayerAt(i);
+    if (layer == nullptr) continue;
+    std::u16string title = layer->GetTitle();
+    if (!title.empty() && title[0] == u'@') continue;
+    layers.push_back({i, std::move(title), layer->GetStatus() != 0, layer == current});
+  }
+  return layers;
+}
+
+void OrvMgrCommandProject::ToggleLayerShown(int index) {
+  OrvLayer* layer = project_ != nullptr ? project_->GetLayerAt(index) : nullptr;
+  if (layer != nullptr) layer->SetStatus(layer->GetStatus() != 0 ? 0 : 1);
+}
+
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
   return project_ ? project_->GetParamInt(key, defaultValue) : defaultValue;
 }

@@ -28,6 +28,9 @@ class OrvMgrCommandProject : public MapCommandProject {
   int SaveSketchesAsShp() override;
   int SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) override;
   int StickyNoteKmlState(const std::vector<std::u16string>& args) override;
+  std::vector<MapLayerChoice> DisplayLayers() override;
+  void ToggleLayerShown(int index) override;
+  std::vector<StaffEntry> StaffList() override { return ReadStaffList(project_); }
 
  private:
   OrvMgr* project_;

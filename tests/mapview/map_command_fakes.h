@@ -24,7 +24,15 @@ struct FakeCommandProject : MapCommandProject {
   void RefreshObjects() override { ++refreshes; }
   OrvDispMode* GetDispMode() override { return dispMode; }
   OrvWebTileMember* GetWebTileBackground() override { return webTile; }
+  std::vector<MapLayerChoice> DisplayLayers() override { return layers; }
+  void ToggleLayerShown(int index) override {
+    for (MapLayerChoice& layer : layers)
+      if (layer.index == index) layer.shown = !layer.shown;
+  }
+  std::vector<StaffEntry> StaffList() override { return staff; }
 
+  std::vector<MapLayerChoice> layers;
+  std::vector<StaffEntry> staff;
   std::map<std::u16string, int> params;
   OrvDispMode* dispMode = nullptr;
   OrvWebTileMember* webTile = nullptr;
@@ -83,7 +91,17 @@ struct FakeWindow : MapCommandWindow {
     menuCommandIds.push_back(commandId);
     return menuChoice;
   }
+  // Answers the next of the queued choices, 0 (dismissed) when none is left.
+  int PopupMenuAtCursor(const std::vector<MapMenuItem>& items) override {
+    menus.push_back(items);
+    menuCommandIds.push_back(-1);
+    if (cursorChoices.empty()) return 0;
+    const int choice = cursorChoices.front();
+    cursorChoices.erase(cursorChoices.begin());
+    return choice;
+  }
 
+  std::vector<int> cursorChoices;
   int layouts = 0;
   std::vector<int> syncs;
   bool mapShown = true;
@@ -143,6 +161,9 @@ struct FakeShell : MapCommandShell {
   }
   std::vector<std::pair<int, int>> snapshots;  // (mode, area) of each snapshot
   bool IsRecordPaneHidden() const override { return recordPaneHidden; }
+  int GetStaffId() const override { return staffId; }
+  void SetStaffId(int id) override { staffId = id; }
+  int staffId = 0;
   void CalcDbPaneSize(int code) override {
     paneCodes.push_back(code);
     recordPaneHidden = code == -999;
@@ -184,7 +205,13 @@ struct FakeRecordPane : MapRecordPane {
   }
   std::u16string GetCurrentUid() const override { return {}; }
   bool IsEditing() const override { return false; }
+  int ConfirmDiscardEdit() override {
+    ++confirmations;
+    return discardAnswer;
+  }
 
+  int discardAnswer = 1;
+  int confirmations = 0;
   std::map<std::u16string, int> results;
   std::map<std::u16string, int> states;
   std::vector<Call> executed;

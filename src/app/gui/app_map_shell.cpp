@@ -75,6 +75,10 @@ void AppMapShell::SetProjectModified() {
   if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
 }
 
+int AppMapShell::GetStaffId() const { return GetVelunorApp().GetStaffId(); }
+
+void AppMapShell::SetStaffId(int id) { GetVelunorApp().SetStaffId(id); }
+
 bool AppMapShell::IsRecordPaneHidden() const {
   CVelunorDlg* dialog = GetVelunorDlg();
   const QWidget* records = dialog ? dialog->GetDbListWnd() : nullptr;

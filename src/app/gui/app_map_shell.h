@@ -19,6 +19,8 @@ class AppMapShell : public MapCommandShell {
   void ShowInformation(const std::u16string& text) override;
   void SetProjectModified() override;
   bool IsRecordPaneHidden() const override;
+  int GetStaffId() const override;
+  void SetStaffId(int id) override;
   void CalcDbPaneSize(int code) override;
   bool AskRotation(double& degrees) override;
   int PrintSnapshotImage(int mode, int area) override;

@@ -219,8 +219,8 @@ int MapCtrlWnd::QueryCommandStringState(int id, const std::u16string& command) {
   return QueryCommandState(id, tokens);
 }
 
-int MapCtrlWnd::PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) {
-  QMenu menu(this);
+namespace {
+void FillMenu(QMenu& menu, const std::vector<MapMenuItem>& items) {
   for (const MapMenuItem& item : items) {
     if (item.id == 0) {
       menu.addSeparator();
@@ -230,7 +230,15 @@ int MapCtrlWnd::PopupMenu(const std::vector<MapMenuItem>& items, int32_t command
     action->setData(item.id);
     action->setCheckable(item.checked);
     action->setChecked(item.checked);
+    action->setEnabled(!item.greyed);
   }
+}
+int ChosenId(const QAction* chosen) { return chosen != nullptr ? chosen->data().toInt() : 0; }
+}  // namespace
+
+int MapCtrlWnd::PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) {
+  QMenu menu(this);
+  FillMenu(menu, items);
   // Under the button with the command's id, else at the mouse; upwards in
   // the lower half of the window.
   QPoint at = QCursor::pos();
@@ -244,8 +252,14 @@ int MapCtrlWnd::PopupMenu(const std::vector<MapMenuItem>& items, int32_t command
     }
   }
   if (upwards) at.ry() -= menu.sizeHint().height();
-  QAction* chosen = menu.exec(at);
-  return chosen != nullptr ? chosen->data().toInt() : 0;
+  return ChosenId(menu.exec(at));
+}
+
+int MapCtrlWnd::PopupMenuAtCursor(const std::vector<MapMenuItem>& items) {
+  QMenu menu(this);
+  FillMenu(menu, items);
+  const QSize size = menu.sizeHint();
+  return ChosenId(menu.exec(QCursor::pos() - QPoint(size.width(), size.height())));
 }
 
 void MapCtrlWnd::UpdateButtonStates() {

@@ -80,6 +80,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void ReloadRecordList() override {}
   void UpdateButtonStates() override;
   int PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) override;
+  int PopupMenuAtCursor(const std::vector<MapMenuItem>& items) override;
   // The management tool, then the restart question when the start project
   // changed, else the display settings applied and the GPS restarted.
   int RunManagementTool() override;

@@ -38,6 +38,7 @@
 #include "app/gui/qt_translations.h"
 #include "app/gui/velunor_dlg.h"
 #include "attrdb/orv_db.h"
+#include "project/orv_mgr.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
@@ -218,6 +219,7 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
   int record = 0;
   int endFlagAfter = -1;
   int pointCount = 0;
+  int staffId = 0;
   std::string surveyTitle;
   RunProgram([&](CVelunorDlg& dialog) {
     dialog.ArrangePanes();
@@ -285,6 +287,35 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     }));
     Shot("2-point-chosen");
 
+    // The surveyor says who is surveying: the first member of the staff.
+    QAbstractButton* staff = ButtonNamed(&dialog, QStringLiteral("調査員"));
+    ASSERT_NE(staff, nullptr);
+    OrvDb* staffTable = dialog.GetProject()->FindDb(u"M_Staff");
+    ASSERT_NE(staffTable, nullptr);
+    ASSERT_GE(staffTable->GetCount(0), 1);
+    staffId = staffTable->GetCellInt(0, 1, 1);
+    EXPECT_TRUE(ChooseFromMenu(staff, QString::fromStdU16String(staffTable->CellText(1, 1))));
+    EXPECT_EQ(GetVelunorApp().GetStaffId(), staffId);
+
+    // A layer hidden and shown again through the layer menu.
+    QAbstractButton* layers = ButtonNamed(&dialog, QStringLiteral("レイヤー"));
+    ASSERT_NE(layers, nullptr);
+    OrvLayer* other = nullptr;
+    for (int i = 0; i < dialog.GetProject()->GetLayerCount() && other == nullptr; ++i) {
+      OrvLayer* candidate = dialog.GetProject()->GetLayerAt(i);
+      const std::u16string title = candidate->GetTitle();
+      if (candidate != dialog.GetProject()->GetCurrentLayer() && !title.empty() && title[0] != u'@' &&
+          candidate->GetStatus() != 0)
+        other = candidate;
+    }
+    ASSERT_NE(other, nullptr) << "no second layer to hide";
+    const QString otherTitle = QString::fromStdU16String(other->GetTitle());
+    EXPECT_TRUE(ChooseFromMenu(layers, otherTitle));
+    EXPECT_EQ(other->GetStatus(), 0);
+    Shot("2a-layer-hidden");
+    EXPECT_TRUE(ChooseFromMenu(layers, otherTitle));
+    EXPECT_NE(other->GetStatus(), 0);
+
     // A photo arrives in the camera folder; the photo button takes it into
     // the record's folder.
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -351,6 +382,8 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
   const std::string registered =
       Output("ogrinfo -ro -al -q -where \"UID='" + plat::ToUtf8(uid) + "'\" '" + shp[0].string() + "' 2>&1");
   EXPECT_NE(registered.find("EndFlg (Integer) = " + std::to_string(endFlagAfter) + "\n"), std::string::npos)
+      << registered;
+  EXPECT_NE(registered.find("StaffID (Integer) = " + std::to_string(staffId) + "\n"), std::string::npos)
       << registered;
 
   // Started again: the same project, the registration and the photo kept.
