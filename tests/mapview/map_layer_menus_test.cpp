@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "map_command_fakes.h"
-#include "mapview/map_command_executor.h"
+#include "map_command_fixture.h"
 #include "mapview/map_status_panes.h"
 
 namespace {
@@ -20,26 +19,17 @@ struct RecordingPanes : MapStatusPanes {
   uint32_t colour = 0;
 };
 
-class MapLayerMenusTest : public ::testing::Test {
+class MapLayerMenusTest : public MapCommandFixture {
  protected:
   MapLayerMenusTest() {
-    view.project = &project;
     project.layers = {{0, u"道路", true, false}, {2, u"街区現況調査", true, true}, {3, u"背景", false, false}};
     project.staff = {{901, u"調査員名1"}, {902, u"調査員名2"}};
   }
-  int Run(std::vector<std::u16string> tokens) { return executor.ExecuteCommand(201, tokens); }
   std::vector<bool> Shown() const {
     std::vector<bool> shown;
     for (const MapLayerChoice& layer : project.layers) shown.push_back(layer.shown);
     return shown;
   }
-
-  FakeCommandProject project;
-  FakeView view;
-  FakeWindow window;
-  FakeShell shell;
-  FakeRecordPane records;
-  MapCommandExecutor executor{view, window, shell, &records};
 };
 
 TEST_F(MapLayerMenusTest, TheMenuListsTheLayersWithTheirMarksAndTheCurrentOneGreyed) {
