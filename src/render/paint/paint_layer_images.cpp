@@ -3,8 +3,6 @@
 // image of a new project) stretched over the four corners of the layer's
 // extent, beneath the layer's features or above its polygon fills as the
 // layer's upper switch says.
-#include <cmath>
-
 #include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 #include "layers/layer_disp.h"
@@ -25,7 +23,7 @@ void OrvPaint::DrawMapServiceImage(const uint8_t* switches, int, int stage) {
   const LayerBkImage& settings = layer->GetLayerBkImage();
   if (!settings.Disp) return;
   const bool upper = settings.Level != 0;
-  if ((stage == paint_stage::kMapServiceImages && upper) || (stage == paint_stage::kMapServiceImagesSecond && !upper)) return;
+  if (upper ? stage == paint_stage::kMapServiceImages : stage == paint_stage::kMapServiceImagesSecond) return;
   // With both keys of the map-image service the layer's background is the
   // service's map, which this renderer does not fetch.
   if (!layer->GetParam(u"@MappleK1", u"").empty() && !layer->GetParam(u"@MappleK2", u"").empty()) return;
