@@ -363,7 +363,7 @@ int OrvBase::LoadDeferred(int, QyProgress* progress) {
     std::u16string base = project->GetPathName();
     if (base.empty()) base = project->GetOpenedFileName();
     QySplitPath parts(base);
-    path = QyResolvePath(path, parts.GetFolder());
+    path = QyFindMemberPath(path, parts.GetFolder(), 0);
   }
   m_loadState = 3;
   const int result = OpenFile(path, nullptr, progress);

@@ -98,7 +98,7 @@ int OrvBase::ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16st
       std::u16string name;
       OrvReadCountedString(file, &name, 0);
       if (storedName) *storedName = name;
-      const std::u16string found = baseFolder ? QyFindFilePath(name, baseFolder, search) : name;
+      const std::u16string found = baseFolder ? QyFindMemberPath(name, baseFolder, search) : name;
       std::u16string text;
       int mode = 0;
       result = g_scriptFiles.reader ? g_scriptFiles.reader(found, &text, &mode) : 0;

@@ -187,3 +187,35 @@ std::u16string QyFindFilePath(std::u16string_view name, std::u16string_view base
   }
   return QyResolvePath(name, base);
 }
+
+std::u16string QyFindBesideBase(std::u16string_view name, std::u16string_view base) {
+  if (name.empty() || base.empty() || QyIsRelativePath(name) || QyGetPathKind(name) >= 2) return {};
+  const Parts b = LibrarySplit(base);
+  const Parts n = LibrarySplit(Unquoted(name));
+  if (b.folder.empty() || (n.name.empty() && n.ext.empty())) return {};
+  const char16_t sep = QyPathSeparatorFor(b.folder);
+  std::vector<std::u16string> folders;
+  QySplitFolderParts(n.folder, folders);
+  // The trailing separator is a part of its own and names no folder.
+  if (!folders.empty() && folders.back().size() == 1 && QyIsPathSeparator(folders.back()[0])) folders.pop_back();
+  const std::u16string file = n.name + n.ext;
+  for (size_t from = 0; from <= folders.size(); ++from) {
+    std::u16string candidate = b.drive + b.folder;
+    for (size_t k = from; k < folders.size(); ++k) {
+      std::u16string_view part(folders[k]);
+      if (!part.empty() && QyIsPathSeparator(part.front())) part.remove_prefix(1);
+      if (part.empty()) continue;
+      candidate.append(part);
+      candidate.push_back(sep);
+    }
+    candidate += file;
+    if (auto found = plat::FindPathIgnoreCase(candidate)) return *found;
+  }
+  return {};
+}
+
+std::u16string QyFindMemberPath(std::u16string_view name, std::u16string_view base, int tryAbsoluteFirst) {
+  std::u16string beside = QyFindBesideBase(name, base);
+  if (!beside.empty()) return beside;
+  return QyFindFilePath(name, base, tryAbsoluteFirst);
+}

@@ -33,6 +33,22 @@ std::u16string QyResolvePath(std::u16string_view name, std::u16string_view baseF
 std::u16string QyFindFilePath(std::u16string_view name, std::u16string_view base,
                               int tryAbsoluteFirst);
 
+// A stored absolute name looked for beside the storing file before its
+// stored place is taken: the folder of base (a folder ending with a
+// separator, or a file standing for its folder) joined with the name's
+// folders, from all of them down to none (the file in that folder itself),
+// the first that exists, as it stands on disk. Files copied to another
+// folder together with the file that refers to them are so found in the
+// copy, and the copy never reaches back into the folder it came from. Empty
+// for a relative name, an address, an empty base, or when nothing by that
+// name lies beside the base.
+std::u16string QyFindBesideBase(std::u16string_view name, std::u16string_view base);
+
+// The file of a member that a storing file refers to (a project's layers,
+// tables, pictures; a layer's image): QyFindBesideBase first, else
+// QyFindFilePath (name, base, tryAbsoluteFirst).
+std::u16string QyFindMemberPath(std::u16string_view name, std::u16string_view base, int tryAbsoluteFirst);
+
 // Searches the candidates in order. 1 with the found path in out (as it
 // stands on disk, '/' separated, for a candidate found by the search), or 0
 // with out = the name unquoted (no base, or search off) or the name as given

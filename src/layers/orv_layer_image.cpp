@@ -49,7 +49,7 @@ OrvImage* OrvLayer::GetImage(int options) {
   if (base.empty())
     if (OrvBase* project = GetOwnerProject()) base = project->GetPathName();
   std::u16string path = m_bkImage.ImagePath;
-  if (!base.empty() && !(options & kAsStored)) path = QyResolvePath(path, QySplitPath(base).GetFolder());
+  if (!base.empty() && !(options & kAsStored)) path = QyFindMemberPath(path, QySplitPath(base).GetFolder(), 0);
   m_image = g_service.open(path);
   if (!m_image) return nullptr;
   m_bkImage.ImagePath = path;

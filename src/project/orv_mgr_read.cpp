@@ -87,13 +87,13 @@ struct Reader {
     const std::u16string opened = project->GetOpenedFileName();
     const unsigned number = QyGetNameNumber(opened);
     if (number == 0 || stored.empty()) return stored;
-    const int relative = project->GetRelativePathWord();
-    auto exists = [&](const std::u16string& path) {
-      return QyPathExists(QyFindFilePath(path, opened, relative)) != 0;
-    };
+    auto exists = [&](const std::u16string& path) { return QyPathExists(ResolvePath(path)) != 0; };
     const std::u16string own = QyMakeNumberedName(stored, number);
     if (exists(own)) return own;
-    const unsigned highest = QyNextNumberedName(QyMakeAbsolutePath(stored, opened)) - 1;
+    // The numbers present in the folder where the plain name is found.
+    const std::u16string plain = ResolvePath(stored);
+    const unsigned highest =
+        QyNextNumberedName(QyPathExists(plain) ? plain : QyMakeAbsolutePath(stored, opened)) - 1;
     for (unsigned k = number + 1; k <= highest; ++k) {
       const std::u16string next = QyMakeNumberedName(stored, k);
       if (exists(next)) return next;
@@ -102,8 +102,11 @@ struct Reader {
   }
 
   // The stored path resolved against the folder the project was opened from.
+  // A project copied to another folder with its member files finds them
+  // beside itself before it takes the absolute paths it was saved with, so
+  // that the copy never writes into the files of the original.
   std::u16string ResolvePath(const std::u16string& stored) const {
-    return QyFindFilePath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
+    return QyFindMemberPath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
   }
 
   // A member kept in a file of its own, opened from its resolved path; 1 when

@@ -214,7 +214,7 @@ int OrvPicture::OpenContentFile(const std::u16string& path, int* error, QyProgre
   std::u16string full = path;
   if (OrvBase* project = GetOwnerProject()) {
     const QySplitPath parts(project->GetPathName());
-    full = QyResolvePath(path, parts.Drive() + parts.Folder());
+    full = QyFindMemberPath(path, parts.Drive() + parts.Folder(), 0);
   }
   // Rendering parameters, projects and tables are read by their own
   // modules; everything else, and what they cannot open, is tried as an
@@ -297,7 +297,7 @@ int OrvPicture::ReadContentInto(OrvBase& content) {
   if (path.empty()) return 0;
   if (OrvBase* project = GetOwnerProject()) {
     const QySplitPath parts(project->GetPathName());
-    path = QyResolvePath(path, parts.Drive() + parts.Folder());
+    path = QyFindMemberPath(path, parts.Drive() + parts.Folder(), 0);
   }
   return content.OpenFile(path, nullptr, nullptr) ? 1 : 0;
 }

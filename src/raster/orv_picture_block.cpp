@@ -308,7 +308,7 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
       OrvBlockReadString(file, &e[kPath], &stored, base, 0);
       if (!infoOnly && !sourcePath.empty()) {
         const QySplitPath parts(sourcePath);
-        stored = QyResolvePath(stored, parts.Drive() + parts.Folder());
+        stored = QyFindMemberPath(stored, parts.Drive() + parts.Folder(), 0);
       }
       OrvBase::SetPathName(stored.c_str());
     }

@@ -140,4 +140,41 @@ TEST_F(QyResolvePathTest, FindFilePathTriesTheAbsoluteFormFirst) {
   EXPECT_EQ(QyFindFilePath(u"none.tif", dir.Wide("proj/"), 0), u"none.tif");
 }
 
+TEST_F(QyResolvePathTest, MembersAreFoundBesideTheStoringFileBeforeTheirStoredPlace) {
+  TestScratch dir;
+  // The original folder and the copy, each with the same files.
+  for (const char* folder : {"orig/", "copy/"}) {
+    dir.Write(std::string(folder) + "p.orv");
+    dir.Write(std::string(folder) + "data/a.tif");
+    dir.Write(std::string(folder) + "a.tif");
+  }
+  dir.Write("shared/b.tif");
+  const std::u16string copy = dir.Wide("copy/p.orv");
+  struct Case {
+    std::u16string name;
+    std::u16string member;  // what QyFindMemberPath gives against the copy
+  };
+  const Case cases[] = {
+      // The longest stretch of the stored folders that lies beside the copy.
+      {dir.Wide("orig/data/a.tif"), dir.Wide("copy/data/a.tif")},
+      {dir.Wide("orig/a.tif"), dir.Wide("copy/a.tif")},
+      // Names made on Windows, in any letter case.
+      {u"C:\\Survey\\orig\\DATA\\A.TIF", dir.Wide("copy/data/a.tif")},
+      {u"\\\\srv\\share\\orig\\a.tif", dir.Wide("copy/a.tif")},
+      // Nothing of that name beside the copy: the stored place.
+      {dir.Wide("shared/b.tif"), dir.Wide("shared/b.tif")},
+      // Relative names keep their own rules.
+      {u"data/a.tif", dir.Wide("copy/data/a.tif")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.name));
+    EXPECT_EQ(QyFindMemberPath(c.name, copy, 0), c.member);
+  }
+  // Opened where it was saved, a project finds its own files.
+  EXPECT_EQ(QyFindMemberPath(dir.Wide("orig/data/a.tif"), dir.Wide("orig/p.orv"), 0), dir.Wide("orig/data/a.tif"));
+  EXPECT_EQ(QyFindBesideBase(u"data/a.tif", copy), u"");
+  EXPECT_EQ(QyFindBesideBase(u"http://host/a.tif", copy), u"");
+  EXPECT_EQ(QyFindBesideBase(dir.Wide("orig/a.tif"), u""), u"");
+}
+
 }  // namespace

@@ -164,6 +164,35 @@ TEST(DelayedSave, AFailedWriteKeepsTheRecordsQueuedAndSaysWhere) {
   EXPECT_TRUE(std::filesystem::exists(folder + "/field_pts.nav"));
 }
 
+TEST(DelayedSave, ACopiedProjectSavesIntoTheCopyOnly) {
+  RegisterRig r;
+  // The project and its survey layer file in one folder, copied whole to another.
+  const std::string original = r.scratch.Path("orig"), copy = r.scratch.Path("copy");
+  std::filesystem::create_directory(original);
+  r.survey.project.SetPathName(plat::FromUtf8(original + "/field.orv").c_str());
+  ASSERT_TRUE(WriteSurveyLayer(&r.survey.project, r.survey.layer, nullptr).projectSaved);
+  std::filesystem::copy(original, copy, std::filesystem::copy_options::recursive);
+  const std::string before[] = {ReadAll(original + "/field.orv"), ReadAll(original + "/field_pts.nav")};
+
+  OrvMgr opened(1);
+  int code = 0;
+  ASSERT_TRUE(opened.OpenFile(plat::FromUtf8(copy + "/field.orv"), &code, nullptr)) << code;
+  OrvLayer* layer = opened.FindLayer(u"pts");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(plat::FromUtf8(copy + "/field_pts.nav"), layer->GetPathName());
+  r.rig.shell.surveyProject = &opened;
+  r.rig.shell.surveyLayer = layer;
+  r.pane->SetProject(&opened);
+  layer->GetKindDb(kOrvKindPoint)->SetCellParsed(r.survey.uidField, 1, u"12b", 0);
+  r.pane->QueueRecordSave(1);
+  ASSERT_TRUE(r.pane->SaveChangedDataAndWait(10000));
+  EXPECT_TRUE(r.rig.shell.messages.empty());
+
+  EXPECT_EQ((std::vector<std::u16string>{u"12b", u"13", u"14"}), ReadBackUids(plat::FromUtf8(copy + "/field_pts.nav")));
+  EXPECT_EQ(before[0], ReadAll(original + "/field.orv"));
+  EXPECT_EQ(before[1], ReadAll(original + "/field_pts.nav")) << "the original's survey layer is untouched";
+}
+
 TEST(DelayedSave, NothingQueuedWritesNothing) {
   RegisterRig r;
   r.pane->SaveChangedDataAndWait(10000);

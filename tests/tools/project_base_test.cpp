@@ -4,10 +4,17 @@
 
 #include "core/orv_bookmark.h"
 
+#include <QImage>
+
 #include <filesystem>
 
 #include "../support/run_command.h"
 #include "foundation/qy_profile_store.h"
+#include "layers/orv_layer_image.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "platform/plat_gdi.h"
+#include "project/orv_layer_images.h"
+#include "render/paint/orv_paint.h"
 #include "project_def_fixture.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
@@ -103,6 +110,106 @@ TEST_F(ProjectBase, UnreadableOrUnlistedBasesLeaveTheDefinedProject) {
     if (*c.notice) EXPECT_NE(host.notices.find(c.notice), std::u16string::npos) << c.name;
     else EXPECT_EQ(host.notices, u"") << c.name;
   }
+}
+
+// A picture of kPictureWidth x kPictureHeight pixels at 300 dpi: the left
+// half red, the right half blue, with a green block of a quarter of the
+// width and height in the top left corner.
+constexpr int kPictureWidth = 400, kPictureHeight = 200;
+void WriteHalvesPng(const std::string& path) {
+  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const bool green = x < kPictureWidth / 4 && y < kPictureHeight / 4;
+      image.setPixel(x, y, green ? 0xFF00FF00u : x < kPictureWidth / 2 ? 0xFFFF0000u : 0xFF0000FFu);
+    }
+  image.setDotsPerMeterX(11811);
+  image.setDotsPerMeterY(11811);
+  ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+// The new project drawn by the renderer the map view uses, around its
+// initial view with a margin on every side; pixels 0xRRGGBB.
+struct DrawnBase {
+  static constexpr int kWidth = 400, kHeight = 250;
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  QyRotRect view;
+
+  // The pixel at a map point.
+  uint32_t At(double x, double y) const {
+    const int X = static_cast<int>((x - view.cx) * kWidth / view.width + kWidth / 2.0);
+    const int Y = static_cast<int>(kHeight / 2.0 - (y - view.cy) * kWidth / view.width);
+    if (X < 0 || Y < 0 || X >= w || Y >= h) return 0x1000000;
+    return px[static_cast<size_t>(Y * w + X)] & 0xFFFFFF;
+  }
+  int Count(uint32_t colour) const {
+    int n = 0;
+    for (uint32_t p : px) n += (p & 0xFFFFFF) == colour;
+    return n;
+  }
+};
+
+DrawnBase DrawInitialView(OrvMgr& project) {
+  DrawnBase drawn;
+  const OrvBookMark* initial = project.GetBookmarkList()->GetSelected();
+  EXPECT_TRUE(initial);
+  if (!initial) return drawn;
+  drawn.view = initial->view;
+  drawn.view.width *= 1.5;
+  drawn.view.height = drawn.view.width * DrawnBase::kHeight / DrawnBase::kWidth;
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(DrawnBase::kWidth, DrawnBase::kHeight, 96);
+  OrvPaint paint;
+  const QyDRect client(0, 0, DrawnBase::kWidth, DrawnBase::kHeight);
+  const double scale = drawn.view.width / (DrawnBase::kWidth / 96.0 * 0.0254);
+  paint.Setup(nullptr, dc, {&adapter}, drawn.view, client, client, 0, 0, scale);
+  EXPECT_EQ(1, paint.Paint());
+  EXPECT_TRUE(PlatDcReadPixels(dc, &drawn.px, &drawn.w, &drawn.h));
+  DeleteDC(dc);
+  return drawn;
+}
+
+TEST_F(ProjectBase, TheBaseImageShowsOnTheMapOfTheNewProject) {
+  // The layers open their attached images as the program's start-up lets them.
+  const OrvLayerImageService previous = OrvSetLayerImageService({});
+  OrvInstallLayerImages();
+  const std::string png = scratch.Path("halves.png");
+  WriteHalvesPng(png);
+  const std::string tif = scratch.Path("halves.tif");
+  RunCommand("gdal_translate -q -of GTiff -a_srs EPSG:6677 -a_ullr -35000 -5000 -34600 -5200 "
+             "-mo TIFFTAG_XRESOLUTION=300 -mo TIFFTAG_YRESOLUTION=300 -mo TIFFTAG_RESOLUTIONUNIT=2 '" + png + "' '" +
+             tif + "' 2>&1");
+  ASSERT_NE(RunCommand("gdalinfo '" + tif + "' 2>/dev/null").find("ID[\"EPSG\",6677]]"), std::string::npos);
+  for (const std::string& base : {png, tif}) {
+    SCOPED_TRACE(base);
+    std::filesystem::remove(scratch.Path("site.orv"));
+    tool.dxf = plat::FromUtf8(base);
+    std::unique_ptr<OrvMgr> project = Create();
+    ASSERT_TRUE(project) << plat::ToUtf8(host.informed + host.notices);
+    OrvLayer* image = project->FindLayer(u"halves");
+    ASSERT_TRUE(image);
+    QyDRect extent{};
+    ASSERT_TRUE(image->GetBoundingRect(&extent));
+    const DrawnBase v = DrawInitialView(*project);
+    // The picture's point at fractions of its width and height from its
+    // top left corner.
+    auto pixel = [&](double across, double down) {
+      return v.At(extent.x1 + across * extent.Width(), extent.y2 - down * extent.Height());
+    };
+    EXPECT_EQ(pixel(0.1, 0.1), 0x00FF00u);
+    EXPECT_EQ(pixel(0.1, 0.8), 0xFF0000u);
+    EXPECT_EQ(pixel(0.4, 0.1), 0xFF0000u);
+    EXPECT_EQ(pixel(0.8, 0.5), 0x0000FFu);
+    EXPECT_EQ(pixel(-0.2, 0.5), 0xFFFFFFu) << "the paper beside the image stays empty";
+    // The picture covers two thirds of the view's width and its height in
+    // proportion, the halves equal and the green block an eighth of the red.
+    const double covered = static_cast<double>(DrawnBase::kWidth) * DrawnBase::kWidth / 1.5 / 2 / 1.5;
+    EXPECT_NEAR(v.Count(0x0000FF), covered / 2, covered * 0.05);
+    EXPECT_NEAR(v.Count(0xFF0000) + v.Count(0x00FF00), covered / 2, covered * 0.05);
+    EXPECT_NEAR(v.Count(0x00FF00), covered / 16, covered * 0.02);
+  }
+  OrvSetLayerImageService(previous);
 }
 
 }  // namespace

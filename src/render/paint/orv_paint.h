@@ -32,6 +32,7 @@ class ArcPenResolver;
 struct ArcStageContext;
 class _ArcPenStack;
 class LayerDisp;
+class LayerBkImage;
 class OrvBase;
 class OrvPicture;
 class CLineSymbol;
@@ -287,7 +288,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawPointCharts(const uint8_t*, int) {}
   virtual void DrawPolygonCharts(const uint8_t*, int) {}
   virtual void DrawLayerImageStage(const uint8_t*, int, int) {}
-  virtual void DrawMapServiceImage(const uint8_t*, int, int) {}
+  // Stages 511 and 512 of the bound layer (switches at its display record's
+  // Frame switch, stage less 1000 for the current layer): the layer's
+  // attached image, beneath its features at 511, at 512 when its upper
+  // switch is set. The commercial map-image service is not drawn here.
+  virtual void DrawMapServiceImage(const uint8_t* switches, int side, int stage);
+  // The layer's image over the four corners of its extent, with the
+  // transparent colour and opacity of its image settings.
+  virtual void DrawLayerImage(OrvLayer* layer, const PackedDib* image, const LayerBkImage& settings);
   virtual void DrawLayerBackgroundImage() {}
   virtual void DrawHMesh() {}
   virtual void DrawTin() {}
