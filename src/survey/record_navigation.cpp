@@ -2,7 +2,6 @@
 // unregistered input is dropped, making a record current by its number,
 // showing the current point on the map, the next record, and the UID, values
 // and folder of a newly placed survey point.
-#include <algorithm>
 #include <climits>
 
 #include "attrdb/orv_db.h"
