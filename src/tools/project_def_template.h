@@ -4,14 +4,14 @@
 // "M_Staff"), for a system project that does not carry them: the program's
 // built-in copy of the system project's description.
 #pragma once
+#include <cstdint>
+#include <string>
 
 class OrvMgr;
 
-// Standard fields of a survey record that the tools read by name.
-inline constexpr const char16_t* kSurveyUidField = u"UID";  // the UID text, the record's folder
-
-#include <cstdint>
-#include <string>
+// The standard field of a survey record that the tools read by name: the
+// UID text, which names the record's folder.
+inline constexpr const char16_t* kSurveyUidField = u"UID";
 
 // The UID text of a record: its number, and "-" and the branch for a branch
 // above 0. It names the record's attachment folder.

@@ -15,7 +15,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/app_file_path.h"
+#include "app/app_services.h"
 #include "app/shipped/sample_base.h"
 #include "app/shipped/sample_survey_records.h"
 #include "app/velunor_app.h"
@@ -31,7 +31,6 @@
 #include "tools/background_images.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
-#include "tools/project_def_symbols.h"
 #include "tools/system_project_description.h"
 
 namespace {
@@ -147,10 +146,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::u16string resources = plat::FromUtf8(argv[1]) + u"/";
-  // The program's folders are those of the program the files go beside, so
-  // that symbol files resolve as the program resolves them.
+  // The program's services, and its folders those of the program the files
+  // go beside, so that symbol files resolve as the program resolves them.
+  VelunorInstallServices();
   QySetHomeFolder(plat::FromUtf8(argv[2]).c_str());
-  SetSymbolPathResolver(&ResolveAppResourceFile);
   const std::u16string folder = QySplitPath(plat::FromUtf8(argv[2])).GetFolder();
 
   std::string text;
