@@ -38,3 +38,9 @@ int ResolveAppFilePath(const std::u16string& name, std::u16string& out) {
   }
   return 0;
 }
+
+std::u16string ResolveAppResourceFile(const std::u16string& name) {
+  std::u16string path;
+  if (ResolveAppFilePath(name, path) || ResolveAppFilePath(u"resources/" + name, path)) return path;
+  return {};
+}

@@ -7,3 +7,8 @@
 // "ftp:", "file:" and at least 6 characters) is answered at once. 0 when not
 // found (out holds the name).
 int ResolveAppFilePath(const std::u16string& name, std::u16string& out);
+
+// A file of the program's resources: where ResolveAppFilePath finds the
+// name, else in the "resources/" folder beside the program; empty when it
+// is in neither.
+std::u16string ResolveAppResourceFile(const std::u16string& name);

@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include "app/app_file_path.h"
 #include "app/app_kml_overlays.h"
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
@@ -22,6 +23,7 @@
 #include "project/orv_picture_content.h"
 #include "raster/orv_image_xml_files.h"
 #include "shapes/zq_shape.h"
+#include "tools/project_def_symbols.h"
 #include "render/paint/orv_paint.h"
 #include "ui/qy_scale_bar.h"
 #include "ui/qy_script_file.h"
@@ -116,6 +118,9 @@ void VelunorInstallServices() {
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   OrvInstallPictureContent();
+  // The symbol images that definition files name are found among the
+  // program's own files and resources ("res/red1.png").
+  SetSymbolPathResolver(&ResolveAppResourceFile);
 
   // The plane-zone selector is installed by the main program's start
   // (CVelunorApp::RunMainProgram), which alone carries the zone layer.

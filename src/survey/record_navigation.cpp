@@ -2,7 +2,6 @@
 // unregistered input is dropped, making a record current by its number,
 // showing the current point on the map, the next record, and the UID, values
 // and folder of a newly placed survey point.
-#include <algorithm>
 #include <climits>
 
 #include "attrdb/orv_db.h"
@@ -16,6 +15,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/record_folders.h"
 #include "survey/records_state.h"
+#include "survey/survey_uid.h"
 
 namespace {
 
@@ -99,20 +99,7 @@ void DbListWnd::AppendNewRecord(int record) {
   if (!layer || !table) return;
   layer->SetFlagsOfKind(kOrvKindPoint, kPointCurrent, 0);
   if (LivePoint(layer, record)) {
-    int64_t next = table->GetParamInt64(u"UIDBase", 0);
-    const int pointCount = layer->GetCount(kOrvKindPoint, 1);
-    for (int p = 1; p <= pointCount; ++p) {
-      if (p != record) next = std::max(next, table->GetCellInt64(0, p, 1));
-    }
-    OrvMgr* project = GetProject();
-    const std::u16string deletedTitle = u"@@" + layer->GetTitle();
-    OrvLayer* deleted = project ? project->FindLayer(deletedTitle.c_str()) : nullptr;
-    OrvDb* deletedTable = deleted && deleted != layer ? deleted->GetKindDb(kOrvKindPoint) : nullptr;
-    if (deletedTable) {
-      const int deletedCount = deleted->GetCount(kOrvKindPoint, 1);
-      for (int p = 1; p <= deletedCount; ++p) next = std::max(next, deletedTable->GetCellInt64(0, p, 1));
-    }
-    table->SetCellInt64(0, record, next + 1);
+    table->SetCellInt64(0, record, NextSurveyUid(GetProject(), *layer, record));
     layer->SetRecordFlags(kOrvKindPoint, record, 0, kPointCurrent);
   }
   const int row = AppendRecordRow(record);

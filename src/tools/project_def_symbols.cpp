@@ -61,11 +61,16 @@ uint8_t* LoadSymbolImage(const std::u16string& name, int mode, int* width, int* 
   OrvImage image;
   int code = 0;
   if (!image.OpenFile(path, &code, nullptr) || !image.GetDib()) return nullptr;
-  const PackedDib* dib = image.GetDib();
-  PackedDib* flat = dib->biBitCount == 32 ? Flatten32(dib, mode) : QyDibTo24Bit(dib, 0xFFFFFF);
+  uint8_t* flat = FlattenSymbolDib(image.GetDib(), mode);
   if (!flat) return nullptr;
-  if (width) *width = flat->biWidth;
-  if (height) *height = flat->biHeight < 0 ? -flat->biHeight : flat->biHeight;
+  const PackedDib* header = reinterpret_cast<const PackedDib*>(flat);
+  if (width) *width = header->biWidth;
+  if (height) *height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  return flat;
+}
+
+uint8_t* FlattenSymbolDib(const PackedDib* dib, int mode) {
+  PackedDib* flat = dib->biBitCount == 32 ? Flatten32(dib, mode) : QyDibTo24Bit(dib, 0xFFFFFF);
   return reinterpret_cast<uint8_t*>(flat);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 class RenderParams;
+struct BITMAPINFOHEADER;
 struct PntPat;
 
 // How a 32-bit image is flattened: pixels with alpha of at least 64 are
@@ -25,6 +26,9 @@ SymbolPathResolver SetSymbolPathResolver(SymbolPathResolver resolver);
 // when the file is missing or unreadable; the name is tried as given, then
 // with "res/" in front. width and height (may be null) receive its size.
 uint8_t* LoadSymbolImage(const std::u16string& name, int mode, int* width = nullptr, int* height = nullptr);
+// The picture as a 24-bit packed DIB as LoadSymbolImage makes it (malloc'd,
+// the caller owns it), or null without memory.
+uint8_t* FlattenSymbolDib(const BITMAPINFOHEADER* dib, int mode);
 
 // A copy of the set through its binary form (owned by the caller), or null.
 RenderParams* CloneRenderParams(RenderParams& params);

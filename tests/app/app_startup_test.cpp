@@ -17,6 +17,7 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_utf8.h"
 #include "app/app_message_box.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_text_coder.h"
 #include "platform/plat_lock_file.h"
 #include "app/velunor_app.h"
@@ -65,6 +66,7 @@ class HeadlessStart : public RecordedMessages {
   HeadlessStart() : runtime_("XDG_RUNTIME_DIR", scratch.Path()), config_("XDG_CONFIG_HOME", scratch.Path()) {}
   void TearDown() override {
     QyTraceClose();
+    QySetSearchOptions(searchOptions_);
     RecordedMessages::TearDown();
   }
   // Starts and ends one run; returns the trace of that run.
@@ -84,10 +86,22 @@ class HeadlessStart : public RecordedMessages {
     return text.str();
   }
   std::u16string Program(const std::string& folder = "prog") const { return scratch.Wide(folder + "/velunor"); }
+  // Runs in the folder without a system project of their own: the search
+  // that repairs broken links (RefPathLevel bit 0x8, on by default) would
+  // find the build's system project in a folder above the test program, so
+  // they search without it.
+  void WithoutLinkRepairSearch(const std::string& folder = "prog") {
+    std::filesystem::create_directories(scratch.Path(folder));
+    QySetProfileFile(scratch.Wide(folder + "/velunor.ini").c_str());
+    QyWriteProfileInt(u"App", u"RefPathLevel", kSearchWithoutStretches);
+    QyResetProfileStore();
+  }
+  static constexpr int kSearchWithoutStretches = 0x7;
 
   TestScratch scratch;
   ScopedEnv runtime_, config_;
   RecordingShell shell;
+  const int searchOptions_ = QyGetSearchOptions();
 };
 
 // Positions of the lines in the trace, in the order given; -1 for a missing one.
@@ -113,6 +127,7 @@ TEST_F(HeadlessStart, ModeOrderThroughTheTrace) {
       {u"-jop11 -MrgPrj", "start: mode merge projects", 0},
       {u"-jop11", "start: mode No.11 tool", 0},
   };
+  WithoutLinkRepairSearch();
   for (const Case& c : cases) {
     shell.dialogs = 0;
     const std::string trace = Run(c.line);
@@ -122,6 +137,7 @@ TEST_F(HeadlessStart, ModeOrderThroughTheTrace) {
 }
 
 TEST_F(HeadlessStart, ExitOrderAndStartCounter) {
+  WithoutLinkRepairSearch();
   const std::string trace = Run(u"-nosplash");
   const auto at = Positions(trace, {"start: settings", "start: system project (empty)", "start: mode main program",
                                     "start: main dialog", "exit: drawing library deleted",
@@ -315,6 +331,7 @@ TEST_F(SnapshotPrinting, OtherModesHandAPngToThePrintCommand) {
 TEST_F(HeadlessStart, SystemProject) {
   // Missing: the main program goes on with an empty project; the new-project
   // tool stops with the message.
+  WithoutLinkRepairSearch();
   Run(u"");
   EXPECT_EQ(shell.dialogs, 1);
   std::filesystem::create_directories(scratch.Path("prog"));

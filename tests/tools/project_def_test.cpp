@@ -64,12 +64,20 @@ TEST(ProjectDefinition, BuildsLayersFieldsCodeTablesAndStaff) {
   EXPECT_TRUE(table->GetField(12)->DispFlags & kOrvDispRelation);
   EXPECT_EQ(table->GetField(8)->RenderKey, 1);
   EXPECT_EQ(table->GetField(5)->RenderKey, 0);
+  // The template's other standard fields follow the items: registration
+  // stamps them.
+  EXPECT_EQ(FieldName(table, 13), u"EndFlg");
+  EXPECT_EQ(FieldName(table, 14), u"StaffID");
+  EXPECT_EQ(table->GetField(13)->RenderKey, 0) << "the coded field took the render key";
 
   // The code table behind the coded field.
   OrvDb* codes = project->FindDb(u"@確認／未確認@dic");
   ASSERT_TRUE(codes);
   EXPECT_EQ(std::u16string(table->GetField(8)->DbName), u"@確認／未確認@dic");
-  EXPECT_EQ(table->GetField(8)->DbLinkStatus, 1);
+  // Set up with status 1, the link is in force (2) once the field has been
+  // moved before the template's later standard fields.
+  EXPECT_EQ(table->GetField(8)->DbLinkStatus, 2);
+  EXPECT_EQ(table->GetField(8)->LinkTableId, codes->GetObjectId());
   ASSERT_EQ(codes->GetCount(0), 3);
   EXPECT_EQ(codes->GetCellInt(0, 2, 0), 1);
   EXPECT_EQ(codes->CellText(1, 2), u"確認");
@@ -192,7 +200,9 @@ TEST(ProjectDefinition, ZonesSymbolsAndMemoSymbolCodes) {
   gps->SetTitle(u"@GPS");
   gps->SetCoordType(kCoordDegrees);
   system->AddLayer(gps);
+  // Memo symbols of the test's own in place of the template's.
   RenderParams* memo = system->FindRenderParams(u"@Velunor");
+  for (int i = memo->GetPntPatCount() - 1; i >= 0; --i) memo->RemovePntPat(i);
   PntPat used{};
   used.Range0 = 1;
   used.Range1 = 3;
