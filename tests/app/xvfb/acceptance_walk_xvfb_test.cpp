@@ -160,27 +160,16 @@ class AcceptanceWalk : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     QyWriteProfileString(u"App", u"Project", plat::FromUtf8(project.string()).c_str());
-    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-    QyWriteProfileInt(u"VelunorDlg", u"XPos", 0);
-    QyWriteProfileInt(u"VelunorDlg", u"YPos", 0);
-    QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);
-    QyWriteProfileInt(u"VelunorDlg", u"YSize", kHeight);
+    xvfb_program::WriteMainWindowPlacement(0, 0, kWidth, kHeight);
     // The camera program stores its pictures in a folder of its own; the
     // pane takes in what arrived there lately.
     QyWriteProfileInt(u"App", u"CameraMode", 1);
     QyWriteProfileInt(u"App", u"CameraAppN", 1);
     QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
     QyResetProfileStore();
-    previous = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return mb::kIdYes;
-    });
     InstallCancelButtonWindow();
   }
-  void TearDown() override {
-    SetMessageBoxPresenter(previous);
-    QyResetProfileStore();
-  }
+  void TearDown() override { QyResetProfileStore(); }
 
   // Starts the program as its main() does and runs the script once its
   // window shows the start project; the script ends by closing the window.
@@ -210,8 +199,7 @@ class AcceptanceWalk : public ::testing::Test {
 
   TestScratch scratch;
   fs::path site, project, camera;
-  std::vector<std::u16string> messages;
-  MessageBoxPresenter previous;
+  xvfb_program::YesToEveryBox boxes;
 };
 
 TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {

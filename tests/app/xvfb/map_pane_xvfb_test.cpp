@@ -154,22 +154,11 @@ class MapPaneUnderX : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     QyWriteProfileString(u"App", u"Project", scratch.Wide("site/tokyo.orv").c_str());
-    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-    QyWriteProfileInt(u"VelunorDlg", u"XPos", 20);
-    QyWriteProfileInt(u"VelunorDlg", u"YPos", 20);
-    QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);
-    QyWriteProfileInt(u"VelunorDlg", u"YSize", kHeight);
+    xvfb_program::WriteMainWindowPlacement(20, 20, kWidth, kHeight);
     QyResetProfileStore();
-    previous = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return mb::kIdYes;
-    });
     InstallCancelButtonWindow();
   }
-  void TearDown() override {
-    SetMessageBoxPresenter(previous);
-    QyResetProfileStore();
-  }
+  void TearDown() override { QyResetProfileStore(); }
 
   int Run(ScriptedShell& shell) {
     CVelunorApp app;
@@ -180,8 +169,7 @@ class MapPaneUnderX : public ::testing::Test {
 
   TestScratch scratch;
   std::string settings;
-  std::vector<std::u16string> messages;
-  MessageBoxPresenter previous;
+  xvfb_program::YesToEveryBox boxes;
   const std::u16string plat_program = QString::fromUtf8(VELUNOR_PROGRAM).toStdU16String();
 };
 
@@ -345,7 +333,7 @@ TEST_F(MapPaneUnderX, OpensTheProjectOfItsCommandLineAndRedrawsAfterPanZoomAndRo
   };
   EXPECT_EQ(Run(shell), 0);
   EXPECT_TRUE(ran) << "the main dialog did not run";
-  for (const std::u16string& m : messages) ADD_FAILURE() << "message: " << QString::fromStdU16String(m).toStdString();
+  for (const std::u16string& m : boxes.texts) ADD_FAILURE() << "message: " << QString::fromStdU16String(m).toStdString();
 }
 
 // Runs its action when its posted event arrives: posted before a paint, it

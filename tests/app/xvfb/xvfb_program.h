@@ -13,14 +13,44 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/gui/velunor_dlg.h"
+#include "app/app_message_box.h"
 #include "app/velunor_app.h"
+#include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
 
 namespace xvfb_program {
+
+// The main window's place and size as the program reads them from the
+// settings, without its zoomed state.
+inline void WriteMainWindowPlacement(int x, int y, int width, int height) {
+  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+  QyWriteProfileInt(u"VelunorDlg", u"XPos", x);
+  QyWriteProfileInt(u"VelunorDlg", u"YPos", y);
+  QyWriteProfileInt(u"VelunorDlg", u"XSize", width);
+  QyWriteProfileInt(u"VelunorDlg", u"YSize", height);
+}
+
+// Answers yes to every message box while it lives, keeping the texts.
+class YesToEveryBox {
+ public:
+  YesToEveryBox()
+      : previous_(SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+          texts.push_back(r.text);
+          return mb::kIdYes;
+        })) {}
+  ~YesToEveryBox() { SetMessageBoxPresenter(previous_); }
+  YesToEveryBox(const YesToEveryBox&) = delete;
+  YesToEveryBox& operator=(const YesToEveryBox&) = delete;
+  std::vector<std::u16string> texts;
+
+ private:
+  MessageBoxPresenter previous_;
+};
 
 // Runs the event loop until the condition holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
