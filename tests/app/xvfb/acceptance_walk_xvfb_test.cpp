@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +140,18 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
   return files;
 }
 
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
 // The shipped sample project: the one project file of the build's sample
 // folder.
 fs::path SampleProject() {
@@ -151,6 +165,7 @@ class AcceptanceWalk : public ::testing::Test {
   void SetUp() override {
     const fs::path sample = SampleProject();
     ASSERT_FALSE(sample.empty()) << "no sample project in " << VELUNOR_SAMPLE_DIR;
+    original = FolderBytes(sample.parent_path());
     site = fs::path(scratch.Path("site"));
     fs::copy(sample.parent_path(), site, fs::copy_options::recursive);
     project = site / sample.filename();
@@ -199,6 +214,7 @@ class AcceptanceWalk : public ::testing::Test {
 
   TestScratch scratch;
   fs::path site, project, camera;
+  std::map<std::string, std::string> original;  // the shipped sample's files
   xvfb_program::YesToEveryBox boxes;
 };
 
@@ -384,6 +400,10 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     EXPECT_EQ(FilesWithExtension(site, ".JPG").size(), 1u);
     Shot("5-started-again");
   });
+
+  // The copy was worked on, the shipped sample left byte for byte.
+  EXPECT_NE(FolderBytes(site), original);
+  EXPECT_TRUE(FolderBytes(SampleProject().parent_path()) == original) << "the shipped sample changed";
 }
 
 }  // namespace
