@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +121,18 @@ std::vector<QRgb> ColoursAround(const QImage& image, QPoint at, int radius) {
     for (int x = at.x() - radius; x <= at.x() + radius; ++x)
       if (image.valid(x, y)) colours.push_back(image.pixel(x, y));
   return colours;
+}
+
+// The status symbols' colours: red not surveyed, green surveyed, blue
+// incomplete.
+constexpr int kRed = 0, kGreen = 1, kBlue = 2;
+bool Holds(const std::vector<QRgb>& colours, int which) {
+  for (QRgb c : colours) {
+    const int channel[3] = {qRed(c), qGreen(c), qBlue(c)};
+    const int others = std::max(channel[(which + 1) % 3], channel[(which + 2) % 3]);
+    if (channel[which] > 150 && channel[which] > others + 80) return true;
+  }
+  return false;
 }
 
 std::string Output(const std::string& command) {
@@ -226,7 +239,6 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
   int staffId = 0;
   std::string surveyTitle;
   RunProgram([&](CVelunorDlg& dialog) {
-    dialog.ArrangePanes();
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; })) << "no survey layer in the pane";
     OrvLayer* layer = pane.GetSurveyLayer();
@@ -278,17 +290,22 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     const OrvPointRecord* point = layer->GetPoint(record, 0);
     ASSERT_NE(point, nullptr);
     const _FPOINT where(point->P[0], point->P[1]);
-    map->View()->SetScaleDenominator(1000, 0, 0);
-    map->View()->PanTo(where, 0);
-    map->View()->Redraw(1);
+    // The pane has centred the map on its current point; the 縮尺 menu
+    // brings it to 1:1000, where the point shows its red "not surveyed"
+    // symbol.
+    QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/1000")));
+    EXPECT_NEAR(map->View()->GetScaleDenominator(), 1000, 1);
     POINT at{};
     ASSERT_TRUE(map->View()->DataToClient(where, &at));
     const QPoint spot(at.x, at.y);
+    ASSERT_TRUE(map->rect().contains(spot)) << "the current point is not in view";
     std::vector<QRgb> before;
-    ASSERT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
       before = ColoursAround(map->grab().toImage(), spot, 4);
-      return !before.empty();
-    }));
+      return Holds(before, kRed);
+    })) << "the open point is not drawn red";
     Shot("2-point-chosen");
 
     // The surveyor says who is surveying: the first member of the staff.
@@ -345,10 +362,12 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     EXPECT_EQ(pane.GetCurrentRecord(), record);
 
     // The map draws the registered point with another symbol.
+    const int expectedColour = endFlagAfter == 1 ? kGreen : kBlue;
+    EXPECT_FALSE(Holds(before, expectedColour));
     std::vector<QRgb> after;
     const bool changed = WaitFor([&] {
       after = ColoursAround(map->grab().toImage(), spot, 4);
-      return after != before;
+      return Holds(after, expectedColour);
     });
     EXPECT_TRUE(changed) << "the registered point's symbol did not change";
     Shot("3-registered");
