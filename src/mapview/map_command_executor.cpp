@@ -45,6 +45,7 @@ enum Handler {
   kKanri,
   kLayerDisp,
   kStaffChange,
+  kDispWai,
 };
 
 struct CommandRow {
@@ -88,7 +89,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"PalWnd", false, kNone},
     {u"DispMenu", false, kDispMenu},
     {u"DispCJ", false, kDispCJ},
-    {u"DispWai", false, kNone},
+    {u"DispWai", false, kDispWai},
     {u"DispWaiLayer", false, kNone},
     {u"DispWaLine", false, kNone},
     {u"DispWaLineSlot", false, kNone},
@@ -191,6 +192,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       return kDone;
     case kDispCJ: return display_.OnDispCJ(args);
     case kLayerDisp: return menus_.OnLayerDisp(args);
+    case kDispWai: return display_.OnDispWai(args);
     case kStaffChange: return menus_.OnStaffChange();
     case kDispMenu: return display_.OnDispMenu(id);
     case kDispModeCheck: return display_.OnDispModeCheck(args);

@@ -11,6 +11,7 @@
 #include "mapview/staff_table.h"
 
 class OrvDispMode;
+class OrvWai;
 class OrvWebTileMember;
 class MapCommandShell;
 
@@ -38,6 +39,8 @@ class MapCommandProject {
   // project has none.
   virtual OrvDispMode* GetDispMode() { return nullptr; }
   virtual OrvWebTileMember* GetWebTileBackground() { return nullptr; }
+  // The wide-area image set (the pre-imported background images), or null.
+  virtual OrvWai* GetWai() { return nullptr; }
   // Writes the project's sketches as Shapefile sets beside the project;
   // 1 when at least one set was written, -3 otherwise.
   virtual int SaveSketchesAsShp() { return -3; }

@@ -5,6 +5,7 @@
 #include "mapview/map_command_codes.h"
 #include "platform/plat_fs.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_wai.h"
 
 using namespace command_result;
 
@@ -31,6 +32,18 @@ OrvDispMode* VisibleDispMode(const MapCommandView& view) {
   if (project == nullptr || !view.IsWindowVisible()) return nullptr;
   return project->GetDispMode();
 }
+
+// True when some layer of the image set holds an image.
+bool HasLoadedImages(const OrvWai* wai) {
+  if (wai == nullptr) return false;
+  for (int i = 0; i < wai->GetLayerCount(); ++i)
+    if (const OrvWaiLayer* layer = wai->GetLayer(i); layer != nullptr && layer->GetImageCount() > 0) return true;
+  return false;
+}
+
+// Blend modes of an image layer.
+constexpr int32_t kBlendAlpha = 1;
+constexpr int32_t kBlendMultiply = 2;
 
 }  // namespace
 
@@ -70,16 +83,69 @@ int MapDisplayCommands::OnDispCJ(const Args& args) {
   return kDone;
 }
 
+int MapDisplayCommands::OnDispWai(const Args& args) {
+  OrvDispMode* mode = VisibleDispMode(view_);
+  OrvWai* wai = mode != nullptr ? view_.Project()->GetWai() : nullptr;
+  if (mode == nullptr || !HasLoadedImages(wai)) return kNotAvailableNow;
+  OrvDispModeSwitches& switches = mode->GetSwitches();
+  uint8_t value = switches.Get(kDmWai) != 0 ? 0 : 1;
+  int32_t blend = 0, percent = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& word = args[i];
+    if (plat::EqualIgnoreCase(word, u"-on")) {
+      value = 1;
+    } else if (plat::EqualIgnoreCase(word, u"-off")) {
+      value = 0;
+    } else if (plat::EqualIgnoreCase(word, u"-Alpha") || plat::EqualIgnoreCase(word, u"-Multi")) {
+      // The percentage is the next argument, which is then skipped; without
+      // one nothing is applied.
+      if (i + 1 >= args.size()) continue;
+      blend = plat::EqualIgnoreCase(word, u"-Alpha") ? kBlendAlpha : kBlendMultiply;
+      percent = qy_text::ToInt(args[++i].c_str());
+    }
+  }
+  if (blend != 0) {
+    for (int i = 0; i < wai->GetLayerCount(); ++i) {
+      if (OrvWaiLayer* layer = wai->GetLayer(i)) {
+        layer->Blend = blend;
+        layer->Alpha = percent * 255 / 100;
+      }
+    }
+  }
+  switches.Set(kDmWai, value);
+  mode->SetModified(1);
+  shell_.SetProjectModified();
+  view_.Redraw();
+  return kDone;
+}
+
+int DispWaiState(const MapCommandView& view) {
+  OrvDispMode* mode = VisibleDispMode(view);
+  if (mode == nullptr || !HasLoadedImages(view.Project()->GetWai())) return command_state::kDisabled;
+  return mode->GetSwitches().Get(kDmWai) != 0 ? command_state::kChecked : command_state::kUnchecked;
+}
+
 int MapDisplayCommands::OnDispMenu(int32_t commandId) {
   MapCommandProject* project = view_.Project();
   if (project == nullptr || !view_.IsWindowVisible()) return kNotAvailableNow;
   OrvDispMode* mode = project->GetDispMode();
   if (mode == nullptr) return kNotAvailableNow;
-  constexpr int kWebTileItem = 10001;
-  const bool shown = mode->GetSwitches().Get(kDmWebTileMode) != kWebTileOff;
-  const int chosen = window_.PopupMenu({{kWebTileItem, u"地理院地図を背景に表示", shown}}, commandId);
-  if (chosen != kWebTileItem) return kCancelled;
-  mode->GetSwitches().Set(kDmWebTileMode, shown ? kWebTileOff : kWebTileCatalogue);
+  constexpr int kWebTileItem = 10001, kImagesItem = 10002;
+  OrvDispModeSwitches& switches = mode->GetSwitches();
+  const bool shown = switches.Get(kDmWebTileMode) != kWebTileOff;
+  std::vector<MapMenuItem> items = {{kWebTileItem, u"地理院地図を背景に表示", shown}};
+  if (HasLoadedImages(project->GetWai())) {
+    items.push_back({0, u""});
+    items.push_back({kImagesItem, u"事前取り込み済画像を背景に表示", switches.Get(kDmWai) != 0});
+  }
+  const int chosen = window_.PopupMenu(items, commandId);
+  if (chosen == kWebTileItem) {
+    switches.Set(kDmWebTileMode, shown ? kWebTileOff : kWebTileCatalogue);
+  } else if (chosen == kImagesItem && items.size() > 1) {
+    switches.Set(kDmWai, switches.Get(kDmWai) != 0 ? 0 : 1);
+  } else {
+    return kCancelled;
+  }
   view_.Redraw();
   return kDone;
 }

@@ -54,6 +54,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = project ? project->StickyNoteKmlState(tokens) : command_state::kDisabled;
   else if (plat::EqualIgnoreCase(name, u"DispCJ"))
     state = DispCJState(view_);
+  else if (plat::EqualIgnoreCase(name, u"DispWai"))
+    state = DispWaiState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispModeCheck"))
     state = DispModeCheckState(view_, tokens);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))

@@ -72,6 +72,8 @@ void OrvMgrCommandProject::RefreshObjects() {
 
 OrvDispMode* OrvMgrCommandProject::GetDispMode() { return project_ ? project_->GetDispMode() : nullptr; }
 
+OrvWai* OrvMgrCommandProject::GetWai() { return project_ ? project_->GetWai() : nullptr; }
+
 OrvWebTileMember* OrvMgrCommandProject::GetWebTileBackground() {
   return project_ ? project_->GetWebTileBackground() : nullptr;
 }

@@ -24,6 +24,7 @@ class OrvMgrCommandProject : public MapCommandProject {
   void RefreshObjects() override;
   OrvDispMode* GetDispMode() override;
   OrvWebTileMember* GetWebTileBackground() override;
+  OrvWai* GetWai() override;
   // Through the installed saver; -3 without a project or a saver.
   int SaveSketchesAsShp() override;
   int SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) override;

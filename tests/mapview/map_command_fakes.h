@@ -24,6 +24,7 @@ struct FakeCommandProject : MapCommandProject {
   void RefreshObjects() override { ++refreshes; }
   OrvDispMode* GetDispMode() override { return dispMode; }
   OrvWebTileMember* GetWebTileBackground() override { return webTile; }
+  OrvWai* GetWai() override { return wai; }
   std::vector<MapLayerChoice> DisplayLayers() override { return layers; }
   void ToggleLayerShown(int index) override {
     for (MapLayerChoice& layer : layers)
@@ -36,6 +37,7 @@ struct FakeCommandProject : MapCommandProject {
   std::map<std::u16string, int> params;
   OrvDispMode* dispMode = nullptr;
   OrvWebTileMember* webTile = nullptr;
+  OrvWai* wai = nullptr;
   std::vector<QyRotRect> initialViews;
   int refreshes = 0;
 };

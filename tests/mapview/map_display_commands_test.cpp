@@ -6,6 +6,7 @@
 #include "map_command_fixture.h"
 #include "mapview/map_state_query.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_wai.h"
 
 namespace {
 
@@ -110,4 +111,97 @@ TEST_F(DispCJ, TheBackgroundMenuSwitchesTheTilesWithoutMarkingTheProjectChanged)
   EXPECT_EQ(command_result::kCancelled, Run({u"DispMenu"}));
   EXPECT_EQ(0, Value());
   EXPECT_EQ(2, view.redraws);
+}
+
+namespace {
+
+// "DispWai": the pre-imported background images of the current display mode.
+class DispWai : public MapCommandFixture {
+ protected:
+  DispWai() {
+    project.dispMode = &mode;
+    project.wai = &wai;
+    for (OrvWaiLayer*& layer : layers) {
+      layer = new OrvWaiLayer;
+      wai.AddLayer(layer);
+    }
+  }
+  void LoadImage() {
+    CoordBlock coord{};
+    BITMAPINFOHEADER header{};
+    header.biWidth = header.biHeight = 16;
+    header.biBitCount = 24;
+    ASSERT_GE(layers[1]->AddImageRecord(u"/site/WAI/Velunor/back.tif", coord, header, 0), 0);
+  }
+  int Wai() const { return mode.GetSwitches().Get(kDmWai); }
+  int State() {
+    std::vector<std::u16string> tokens = {u"DispWai"};
+    return query.QueryCommandState(101, tokens);
+  }
+  OrvDispMode mode;
+  OrvWai wai;
+  OrvWaiLayer* layers[2] = {};
+  MapStateQuery query{view, shell, executor.ZoomCommands(), &records};
+};
+
+}  // namespace
+
+TEST_F(DispWai, WithoutAnImageNothingSwitches) {
+  mode.GetSwitches().Set(kDmWai, 0);
+  EXPECT_EQ(command_result::kNotAvailableNow, Run({u"DispWai", u"-on"}));
+  EXPECT_EQ(0, Wai());
+  EXPECT_EQ(command_state::kDisabled, State());
+  window.menuChoice = 0;
+  Run({u"DispMenu"});
+  ASSERT_EQ(1u, window.menus.size());
+  EXPECT_EQ(1u, window.menus[0].size());  // the tiles alone
+}
+
+TEST_F(DispWai, ArgumentsSwitchTheImagesAndTheirBlending) {
+  LoadImage();
+  const struct {
+    int before;
+    std::vector<std::u16string> args;
+    int after, blend, alpha;  // alpha -1: the layers keep theirs
+  } cases[] = {
+      {0, {}, 1, 0, -1},
+      {1, {}, 0, 0, -1},
+      {1, {u"-ON"}, 1, 0, -1},
+      {1, {u"-off"}, 0, 0, -1},
+      {0, {u"-on", u"-Alpha", u"50"}, 1, 1, 127},
+      {0, {u"-Multi", u"30", u"-on"}, 1, 2, 76},
+      {0, {u"-on", u"-Alpha"}, 1, 0, -1},  // no value, nothing applied
+  };
+  for (const auto& c : cases) {
+    for (OrvWaiLayer* layer : layers) layer->Blend = 0, layer->Alpha = 128;
+    mode.GetSwitches().Set(kDmWai, static_cast<uint8_t>(c.before));
+    std::vector<std::u16string> command = {u"DispWai"};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(command_result::kDone, Run(command));
+    EXPECT_EQ(c.after, Wai());
+    EXPECT_EQ(c.after, State());
+    for (OrvWaiLayer* layer : layers) {
+      EXPECT_EQ(c.blend, layer->Blend);
+      EXPECT_EQ(c.alpha < 0 ? 128 : c.alpha, layer->Alpha);
+    }
+  }
+  EXPECT_EQ(7, shell.modified);
+  EXPECT_EQ(7, view.redraws);
+}
+
+TEST_F(DispWai, TheBackgroundMenuOffersTheImagesOnceThereAreAny) {
+  LoadImage();
+  mode.GetSwitches().Set(kDmWai, 0);
+  window.menuChoice = 10002;
+  EXPECT_EQ(command_result::kDone, Run({u"DispMenu"}));
+  ASSERT_EQ(1u, window.menus.size());
+  ASSERT_EQ(3u, window.menus[0].size());
+  EXPECT_EQ(0, window.menus[0][1].id);  // a separator
+  EXPECT_EQ(u"事前取り込み済画像を背景に表示", window.menus[0][2].text);
+  EXPECT_FALSE(window.menus[0][2].checked);
+  EXPECT_EQ(1, Wai());
+  EXPECT_EQ(0, shell.modified);
+  EXPECT_EQ(command_result::kDone, Run({u"DispMenu"}));
+  EXPECT_TRUE(window.menus[1][2].checked);
+  EXPECT_EQ(0, Wai());
 }

@@ -44,6 +44,7 @@
 #include "project/orv_mgr.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
@@ -336,6 +337,16 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     Shot("2a-layer-hidden");
     EXPECT_TRUE(ChooseFromMenu(layers, otherTitle));
     EXPECT_NE(other->GetStatus(), 0);
+
+    // The background picture off and on again through the 背景 menu.
+    QAbstractButton* background = ButtonNamed(&dialog, QStringLiteral("背景"));
+    ASSERT_NE(background, nullptr);
+    OrvDispMode* display = dialog.GetProject()->GetDispMode();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(background, QStringLiteral("背景画像を消す")));
+    EXPECT_EQ(display->GetSwitches().Get(kDmWai), 0);
+    EXPECT_TRUE(ChooseFromMenu(background, QStringLiteral("背景画像を表示")));
+    EXPECT_EQ(display->GetSwitches().Get(kDmWai), 1);
 
     // A photo arrives in the camera folder; the photo button takes it into
     // the record's folder.
