@@ -1,5 +1,6 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -27,6 +28,7 @@
 #include "mapview/gui/gps_marker.h"
 #include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
+#include "mapview/map_survey_pick.h"
 #include "mapview/map_markers.h"
 #include "mapview/map_view_gestures.h"
 #include "mapview/map_view_input.h"
@@ -145,10 +147,10 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   }
   void StartZoomTool(const _FPOINT& data, int mode) override { OrvTrackZoomStart(view_, data, mode); }
 
-  // The survey-point click test, the attribute tip and the overview map come
-  // with the record pane, the tips and the overview map; until then nothing
-  // is picked, no tip is shown and no overview map covers the view.
-  bool PickSurveyPoint(unsigned, int, int) override { return false; }
+  bool PickSurveyPoint(unsigned flags, int x, int y) override { return ::PickSurveyPoint(*view_, flags, x, y) != 0; }
+  // The attribute tip and the overview map come with the tips and the
+  // overview map; until then no tip is shown and no overview map covers the
+  // view.
   void UpdateReadout(const _FPOINT& data, int) override { view_->UpdateStatusPanes(&data); }
   bool TipVisible() override { return false; }
   bool TipContains(int, int) override { return false; }

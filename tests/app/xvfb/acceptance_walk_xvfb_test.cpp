@@ -383,6 +383,29 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     EXPECT_TRUE(changed) << "the registered point's symbol did not change";
     Shot("3-registered");
 
+    // At 1:2500 a tap on another point of the map brings its record up.
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
+    POINT centre{};
+    ASSERT_TRUE(map->View()->DataToClient(where, &centre));
+    const QPoint registeredAt(centre.x, centre.y);
+    int tapped = 0;
+    QPoint tapAt;
+    for (int n = 1; n <= pointCount && tapped == 0; ++n) {
+      const OrvPointRecord* other = layer->GetPoint(n, 0);
+      POINT pixel{};
+      if (n == record || other == nullptr || !map->View()->DataToClient(_FPOINT(other->P[0], other->P[1]), &pixel))
+        continue;
+      const QPoint candidate(pixel.x, pixel.y);
+      if (map->rect().adjusted(30, 30, -30, -30).contains(candidate) && (candidate - registeredAt).manhattanLength() > 60) {
+        tapped = n;
+        tapAt = candidate;
+      }
+    }
+    ASSERT_NE(tapped, 0) << "no other point in view";
+    Click(map, tapAt);
+    EXPECT_EQ(pane.GetCurrentRecord(), tapped);
+    Shot("3a-point-tapped");
+
     // Survey data out through the map's 出力 menu: KML and Shapefile beside
     // the project.
     QAbstractButton* out = ButtonNamed(&dialog, QStringLiteral("出力"));

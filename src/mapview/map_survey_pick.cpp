@@ -1,0 +1,92 @@
+#include "mapview/map_survey_pick.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/qy_profile_values.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/map_record_pane.h"
+#include "mapview/map_view_host.h"
+#include "mapview/orv_track.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+constexpr double kToleranceMm = 5;
+// MapCtrlView/MAttr: what several points under the cursor do.
+constexpr int kChooseNearest = 0;
+constexpr int kChooser = 1;
+
+// The one survey point inside the companion polygon under the point, or 0.
+int PointInCompanionPolygon(OrvMgr& project, const OrvLayer& survey, const _FPOINT& at) {
+  OrvLayer* polygons = project.FindLayer((survey.GetTitle() + u"_POL").c_str());
+  if (polygons == nullptr) return 0;
+  const int polygon = polygons->FindPolygonAt(at, 0, 0);
+  if (polygon <= 0) return 0;
+  int found = 0;
+  const int count = survey.GetCount(kOrvKindPoint, 1);
+  for (int n = 1; n <= count; ++n) {
+    const OrvPointRecord* point = survey.GetPoint(n, 0);
+    if (point == nullptr || !point->Valid) continue;
+    if (polygons->FindPolygonAt(_FPOINT(point->P[0], point->P[1]), 0, 0) != polygon) continue;
+    if (found != 0) return 0;  // more than one
+    found = n;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<int> SurveyPointsNear(const OrvLayer& layer, const _FPOINT& at, double halfX, double halfY) {
+  std::vector<std::pair<double, int>> hits;
+  if (halfX <= 0 || halfY <= 0) return {};
+  const int count = layer.GetCount(kOrvKindPoint, 1);
+  for (int n = 1; n <= count; ++n) {
+    const OrvPointRecord* point = layer.GetPoint(n, 0);
+    if (point == nullptr || !point->Valid) continue;
+    const double dx = (point->P[0] - at.x) / halfX, dy = (point->P[1] - at.y) / halfY;
+    const double distance = dx * dx + dy * dy;
+    if (distance <= 1) hits.push_back({distance, n});
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> points;
+  for (const auto& hit : hits) points.push_back(hit.second);
+  return points;
+}
+
+int PickSurveyPoint(MapCtrlView& view, unsigned flags, int x, int y) {
+  OrvMgr* project = view.GetProject();
+  if (project == nullptr || (flags & (kMapKeyShift | kMapKeyCtrl)) != 0 || (flags & kPickNothing) != 0) return 0;
+  MapRecordPane* pane = view.GetHost() != nullptr ? view.GetHost()->GetRecordPane() : nullptr;
+  OrvLayer* survey = pane != nullptr ? pane->GetSurveyLayer() : nullptr;
+  if (survey == nullptr || !survey->IsShownAtScale(view.GetScaleDenominator())) return 0;
+  _FPOINT at;
+  if (!view.ClientToData(x, y, &at)) return 0;
+  if ((flags & kPickSkipPoints) == 0) {
+    double halfX = 0, halfY = 0;
+    view.PixelsToDataSize(view.GetDpi() * kToleranceMm / 25.4, &halfX, &halfY);
+    const std::vector<int> points = SurveyPointsNear(*survey, at, halfX, halfY);
+    if (points.size() == 1) {
+      pane->GoToRecord(points[0]);
+      return 1;
+    }
+    if (points.size() > 1) {
+      const int several = QyGetProfileInt(u"MapCtrlView", u"MAttr", kChooser);
+      if (several == kChooseNearest) {
+        pane->GoToRecord(points[0]);
+        return 1;
+      }
+      if (several != kChooser) return 0;
+      // The chooser of overlapping points cannot be started: as when the
+      // tool stack refuses it, the click goes on.
+    }
+  }
+  if ((flags & kPickSkipPolygon) == 0) {
+    if (const int point = PointInCompanionPolygon(*project, *survey, at)) {
+      pane->GoToRecord(point);
+      return 1;
+    }
+  }
+  return 0;
+}
