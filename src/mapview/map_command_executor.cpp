@@ -46,6 +46,7 @@ enum Handler {
   kLayerDisp,
   kStaffChange,
   kDispWai,
+  kClose,
 };
 
 struct CommandRow {
@@ -138,7 +139,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"FullMap", false, kFullMap},
     {u"CopyUpdate", false, kNone},
     {u"SearchAll", false, kNone},
-    {u"Close", false, kNone},
+    {u"Close", false, kClose},
     {u"KillTrack", false, kKillTrack},
     {u"TrackWait", false, kNone},
     {u"SaveShapeAsSHP", false, kSaveShapeAsShp},
@@ -178,6 +179,9 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kNop: return kDone;
     case kKanri:
       window_.RunManagementTool();
+      return kDone;
+    case kClose:
+      shell_.PostCloseMainDialog();
       return kDone;
     case kGpsPos: return gps_ ? gps_->OnGpsPos() : kNoSuchCommand;
     case kGpsMenu: return gps_ ? gps_->OnGpsMenu(id) : kNoSuchCommand;

@@ -148,6 +148,9 @@ class MapCommandShell {
   // A message box with the information icon.
   virtual void ShowInformation(const std::u16string& /*text*/) {}
   virtual void SetProjectModified() = 0;
+  // Posts the main dialog a request to close: the program then ends through
+  // the dialog's own closing, after the command has returned.
+  virtual void PostCloseMainDialog() {}
   // True while the record pane is hidden.
   virtual bool IsRecordPaneHidden() const = 0;
   // The current staff member's id; setting it also keeps it in the settings.

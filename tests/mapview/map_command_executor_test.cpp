@@ -71,6 +71,13 @@ TEST_F(MapExecutor, CommandsWithoutHandlerAnswerZeroAndReachTheRecordPane) {
   EXPECT_FALSE(IsMapCommandWithoutHandler(u"NoSuchName"));
 }
 
+TEST_F(MapExecutor, CloseAsksTheMainDialogToCloseAndTheStringGoesOn) {
+  EXPECT_EQ(executor.RunCommandString(101, u"Close; ZoomFit"), kDone);
+  EXPECT_EQ(shell.closeRequests, 1);
+  EXPECT_EQ(view.area.width, view.extent.width);  // the command after it ran
+  EXPECT_TRUE(records.executed.empty());
+}
+
 TEST_F(MapExecutor, KillTrackEndsEveryTool) {
   EXPECT_EQ(Run({u"KillTrack"}), kDone);
   EXPECT_EQ(shell.kills, 1);

@@ -163,6 +163,8 @@ struct FakeShell : MapCommandShell {
   }
   std::vector<std::pair<int, int>> snapshots;  // (mode, area) of each snapshot
   bool IsRecordPaneHidden() const override { return recordPaneHidden; }
+  void PostCloseMainDialog() override { ++closeRequests; }
+  int closeRequests = 0;
   int GetStaffId() const override { return staffId; }
   void SetStaffId(int id) override { staffId = id; }
   int staffId = 0;

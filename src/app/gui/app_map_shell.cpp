@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/app_message_box.h"
 #include "app/command_string.h"
@@ -73,6 +74,10 @@ void AppMapShell::ShowInformation(const std::u16string& text) { VelunorMessageBo
 
 void AppMapShell::SetProjectModified() {
   if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
+}
+
+void AppMapShell::PostCloseMainDialog() {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
 }
 
 int AppMapShell::GetStaffId() const { return GetVelunorApp().GetStaffId(); }

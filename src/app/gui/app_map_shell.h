@@ -18,6 +18,7 @@ class AppMapShell : public MapCommandShell {
   void OpenDocument(const std::u16string& path) override;
   void ShowInformation(const std::u16string& text) override;
   void SetProjectModified() override;
+  void PostCloseMainDialog() override;
   bool IsRecordPaneHidden() const override;
   int GetStaffId() const override;
   void SetStaffId(int id) override;

@@ -416,6 +416,12 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     // The delayed save writes the registration.
     EXPECT_TRUE(WaitFor([&] { return pane.GetEditedQueue().empty(); }, 10000));
     Shot("4-exported");
+
+    // ツール → 終了 ends the program (the question answered yes).
+    QAbstractButton* tools = ButtonNamed(&dialog, QStringLiteral("ツール"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QStringLiteral("終了")));
+    EXPECT_TRUE(WaitFor([&] { return !dialog.isVisible(); })) << "the program did not end";
   });
 
   // The exports read back by GDAL: every survey point, the registered one
