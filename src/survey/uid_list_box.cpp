@@ -72,6 +72,14 @@ int UIDListBox::GetItemData(int row) const { return row >= 0 && row < GetCount()
 
 void UIDListBox::SetCurSel(int row) {
   selected_ = row >= 0 && row < GetCount() ? row : -1;
+  const int visible = visibleRows_ ? visibleRows_() : 0;
+  if (selected_ >= 0 && visible > 0) {
+    if (selected_ < top_) {
+      top_ = selected_;
+    } else if (selected_ >= top_ + visible) {
+      top_ = selected_ - visible + 1;
+    }
+  }
   Invalidate();
 }
 

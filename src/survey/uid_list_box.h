@@ -43,8 +43,12 @@ class UIDListBox {
   // The record of the row, 0 outside the rows.
   int GetItemData(int row) const;
   // The selected row, -1 when none; a row outside the rows selects none.
+  // As in a list box, a selected row out of view is scrolled into it.
   int GetCurSel() const { return selected_; }
   void SetCurSel(int row);
+  // Tells how many rows the window shows at once (the widget installs it;
+  // without it nothing scrolls).
+  void SetVisibleRowCount(std::function<int()> rows) { visibleRows_ = std::move(rows); }
   int GetTopIndex() const { return top_; }
   void SetTopIndex(int row);
 
@@ -75,4 +79,5 @@ class UIDListBox {
   int top_ = 0;
   bool redraw_ = true;
   std::function<void()> repaint_;
+  std::function<int()> visibleRows_;
 };

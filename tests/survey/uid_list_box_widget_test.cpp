@@ -159,4 +159,26 @@ TEST(UIDListBoxWidget, KeysWalkTheRowsLikeAListBoxAndScrollThemIntoView) {
   EXPECT_EQ(changes, expectedChanges);
 }
 
+
+TEST(UIDListBoxWidget, ARowSelectedOutOfViewIsScrolledIntoIt) {
+  RecordsRig r;
+  for (int i = 1; i <= 30; ++i) r.survey.AddRecord(u"R", 0);
+  UIDListBox& list = *r.Bind().GetRecordList();
+  list.SetTopIndex(0);
+  {
+    UIDListBoxWidget widget(&list, nullptr);
+    widget.resize(200, 5 * list.GetItemHeight());
+    const struct {
+      int row, top;
+    } steps[] = {{2, 0}, {20, 16}, {18, 16}, {3, 3}, {29, 25}};
+    for (const auto& step : steps) {
+      list.SetCurSel(step.row);
+      EXPECT_EQ(list.GetTopIndex(), step.top) << step.row;
+    }
+  }
+  // Without its window the list does not know what is in view.
+  list.SetCurSel(0);
+  EXPECT_EQ(list.GetTopIndex(), 25);
+}
+
 }  // namespace

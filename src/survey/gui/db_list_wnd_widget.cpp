@@ -77,6 +77,8 @@ DbListWndWidget::DbListWndWidget(const CommandDefs& defs, DbListShell& shell, in
 DbListWndWidget::~DbListWndWidget() {
   pane_->SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   for (auto& [id, timer] : timers_) timer->stop();
+  // The lists' windows draw the pane's models: they go before the pane.
+  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void DbListWndWidget::CreateChildren() {

@@ -20,10 +20,11 @@ UIDListBoxWidget::UIDListBoxWidget(UIDListBox* model, QWidget* parent)
     : QWidget(parent), model_(model), list_(std::make_unique<OwnerDrawnList<UIDListBox>>(this, model)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  model_->SetVisibleRowCount([this] { return RowsPerPage(); });
   SyncScrollBar();
 }
 
-UIDListBoxWidget::~UIDListBoxWidget() = default;
+UIDListBoxWidget::~UIDListBoxWidget() { model_->SetVisibleRowCount(nullptr); }
 
 void UIDListBoxWidget::SyncScrollBar() { list_->Sync(RowsPerPage()); }
 
@@ -77,15 +78,6 @@ void UIDListBoxWidget::mousePressEvent(QMouseEvent* event) {
 
 int UIDListBoxWidget::RowsPerPage() const { return std::max(1, height() / std::max(1, model_->GetItemHeight())); }
 
-void UIDListBoxWidget::ScrollIntoView(int row) {
-  const int top = EffectiveTop();
-  if (row < top) {
-    model_->SetTopIndex(row);
-  } else if (row >= top + RowsPerPage()) {
-    model_->SetTopIndex(std::clamp(row - RowsPerPage() + 1, 0, MaxTop()));
-  }
-}
-
 void UIDListBoxWidget::keyPressEvent(QKeyEvent* event) {
   const int count = model_->GetCount();
   const int current = model_->GetCurSel();
@@ -104,7 +96,6 @@ void UIDListBoxWidget::keyPressEvent(QKeyEvent* event) {
   row = std::clamp(row, 0, count - 1);
   if (row == current) return;
   model_->SetCurSel(row);
-  ScrollIntoView(row);
   if (onSelChange_) onSelChange_();
 }
 

@@ -41,8 +41,6 @@ class UIDListBoxWidget : public QWidget {
   void SyncScrollBar();
   // Rows that fit into the window at the item height (at least 1).
   int RowsPerPage() const;
-  // Scrolls so that the row is in view.
-  void ScrollIntoView(int row);
   int EffectiveTop() const { return list_->EffectiveTop(); }
   int MaxTop() const { return list_->MaxTop(); }
   QRect RowsArea() const { return list_->RowsArea(); }
