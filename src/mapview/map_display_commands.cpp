@@ -141,7 +141,7 @@ int MapDisplayCommands::OnDispMenu(int32_t commandId) {
   const int chosen = window_.PopupMenu(items, commandId);
   if (chosen == kWebTileItem) {
     switches.Set(kDmWebTileMode, shown ? kWebTileOff : kWebTileCatalogue);
-  } else if (chosen == kImagesItem && items.size() > 1) {
+  } else if (chosen == kImagesItem) {
     switches.Set(kDmWai, switches.Get(kDmWai) != 0 ? 0 : 1);
   } else {
     return kCancelled;

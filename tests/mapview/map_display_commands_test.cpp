@@ -10,20 +10,27 @@
 
 namespace {
 
-class DispCJ : public MapCommandFixture {
+// The executor and the state query over a project with a display mode; the
+// state asked is that of the one command the fixture is about.
+class DisplayCommandFixture : public MapCommandFixture {
  protected:
-  DispCJ() {
-    project.dispMode = &mode;
-    project.webTile = &background;
-  }
-  int Value() const { return mode.GetSwitches().Get(kDmWebTileMode); }
+  explicit DisplayCommandFixture(const char16_t* command) : command_(command) { project.dispMode = &mode; }
   int State() {
-    std::vector<std::u16string> tokens = {u"DispCJ"};
+    std::vector<std::u16string> tokens = {command_};
     return query.QueryCommandState(101, tokens);
   }
   OrvDispMode mode;
-  OrvWebTileMember background;
   MapStateQuery query{view, shell, executor.ZoomCommands(), &records};
+
+ private:
+  const char16_t* command_;
+};
+
+class DispCJ : public DisplayCommandFixture {
+ protected:
+  DispCJ() : DisplayCommandFixture(u"DispCJ") { project.webTile = &background; }
+  int Value() const { return mode.GetSwitches().Get(kDmWebTileMode); }
+  OrvWebTileMember background;
 };
 
 }  // namespace
@@ -116,10 +123,9 @@ TEST_F(DispCJ, TheBackgroundMenuSwitchesTheTilesWithoutMarkingTheProjectChanged)
 namespace {
 
 // "DispWai": the pre-imported background images of the current display mode.
-class DispWai : public MapCommandFixture {
+class DispWai : public DisplayCommandFixture {
  protected:
-  DispWai() {
-    project.dispMode = &mode;
+  DispWai() : DisplayCommandFixture(u"DispWai") {
     project.wai = &wai;
     for (OrvWaiLayer*& layer : layers) {
       layer = new OrvWaiLayer;
@@ -134,14 +140,8 @@ class DispWai : public MapCommandFixture {
     ASSERT_GE(layers[1]->AddImageRecord(u"/site/WAI/Velunor/back.tif", coord, header, 0), 0);
   }
   int Wai() const { return mode.GetSwitches().Get(kDmWai); }
-  int State() {
-    std::vector<std::u16string> tokens = {u"DispWai"};
-    return query.QueryCommandState(101, tokens);
-  }
-  OrvDispMode mode;
   OrvWai wai;
   OrvWaiLayer* layers[2] = {};
-  MapStateQuery query{view, shell, executor.ZoomCommands(), &records};
 };
 
 }  // namespace

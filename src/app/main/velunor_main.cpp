@@ -8,7 +8,6 @@
 #include "app/gui/qt_translations.h"
 #include "app/velunor_app.h"
 
-
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   InstallQtTranslations(application);

@@ -1,6 +1,5 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -148,10 +147,10 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   void StartZoomTool(const _FPOINT& data, int mode) override { OrvTrackZoomStart(view_, data, mode); }
 
   bool PickSurveyPoint(unsigned flags, int x, int y) override { return ::PickSurveyPoint(*view_, flags, x, y) != 0; }
+  void UpdateReadout(const _FPOINT& data, int) override { view_->UpdateStatusPanes(&data); }
   // The attribute tip and the overview map come with the tips and the
   // overview map; until then no tip is shown and no overview map covers the
   // view.
-  void UpdateReadout(const _FPOINT& data, int) override { view_->UpdateStatusPanes(&data); }
   bool TipVisible() override { return false; }
   bool TipContains(int, int) override { return false; }
   void HideTip() override {}
