@@ -1,0 +1,231 @@
+// The acceptance walk's fixture: the program started through its own
+// start-up (the shell of the program, the resources, command definitions and
+// system project beside the built executable) on a copy of the shipped sample
+// project, and what a user's hand does to it: clicks, keys, menu choices.
+// Each scene of the walk is a test of its own over this fixture.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/test_scratch.h"
+#include "app/app_command_line.h"
+#include "app/app_message_box.h"
+#include "app/gui/app_panes.h"
+#include "app/gui/one_button_dlg.h"
+#include "app/gui/qt_app_shell.h"
+#include "app/gui/qt_translations.h"
+#include "app/gui/velunor_dlg.h"
+#include "attrdb/orv_db.h"
+#include "project/orv_mgr.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "layers/orv_disp_mode.h"
+#include "layers/orv_layer.h"
+#include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "survey/gui/uid_list_box_widget.h"
+#include "survey/uid_list_box.h"
+#include "xvfb_program.h"
+
+namespace fs = std::filesystem;
+
+namespace acceptance_walk {
+
+using xvfb_program::MainViewWidget;
+using xvfb_program::WaitFor;
+
+
+inline constexpr int kWidth = 1260;
+inline constexpr int kHeight = 780;
+
+inline std::string Shots() { return xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT); }
+inline void Shot(const std::string& name) { xvfb_program::Screenshot(Shots(), name); }
+
+// What a user's hand does: a press and a release of the left button, a key.
+inline void Click(QWidget* widget, QPoint at) {
+  const QPointF local(at);
+  const QPointF global(widget->mapToGlobal(at));
+  QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  QCoreApplication::processEvents();
+}
+inline void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
+inline void Key(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  QCoreApplication::processEvents();
+}
+
+// The visible button of the window with that caption, as a user finds it.
+inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    if (button->isVisible() && button->text() == caption) return button;
+  return nullptr;
+}
+
+// Clicks the menu button, then the item of the menu it opens.
+inline bool ChooseFromMenu(QAbstractButton* button, const QString& item) {
+  bool chosen = false;
+  QTimer::singleShot(200, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text() != item) continue;
+      chosen = true;
+      Click(menu, menu->actionGeometry(action).center());
+      return;
+    }
+    menu->close();
+  });
+  Click(button);
+  return chosen;
+}
+
+// The colours of the map around a client point.
+inline std::vector<QRgb> ColoursAround(const QImage& image, QPoint at, int radius) {
+  std::vector<QRgb> colours;
+  for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+    for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+      if (image.valid(x, y)) colours.push_back(image.pixel(x, y));
+  return colours;
+}
+
+// The status symbols' colours: red not surveyed, green surveyed, blue
+// incomplete.
+inline constexpr int kRed = 0, kGreen = 1, kBlue = 2;
+inline bool Holds(const std::vector<QRgb>& colours, int which) {
+  for (QRgb c : colours) {
+    const int channel[3] = {qRed(c), qGreen(c), qBlue(c)};
+    const int others = std::max(channel[(which + 1) % 3], channel[(which + 2) % 3]);
+    if (channel[which] > 150 && channel[which] > others + 80) return true;
+  }
+  return false;
+}
+
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+inline std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::string& extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+  return files;
+}
+
+// Every file below the folder with its bytes.
+inline std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// The shipped sample project: the one project file of the build's sample
+// folder.
+inline fs::path SampleProject() {
+  for (const auto& entry : fs::directory_iterator(VELUNOR_SAMPLE_DIR))
+    if (entry.path().extension() == ".orv") return entry.path();
+  return {};
+}
+
+class AcceptanceWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path sample = SampleProject();
+    ASSERT_FALSE(sample.empty()) << "no sample project in " << VELUNOR_SAMPLE_DIR;
+    original = FolderBytes(sample.parent_path());
+    site = fs::path(scratch.Path("site"));
+    fs::copy(sample.parent_path(), site, fs::copy_options::recursive);
+    project = site / sample.filename();
+    camera = fs::path(scratch.Path("camera"));
+    fs::create_directories(camera);
+    fs::create_directories(scratch.Path("settings"));
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"App", u"Project", plat::FromUtf8(project.string()).c_str());
+    xvfb_program::WriteMainWindowPlacement(0, 0, kWidth, kHeight);
+    // The camera program stores its pictures in a folder of its own; the
+    // pane takes in what arrived there lately.
+    QyWriteProfileInt(u"App", u"CameraMode", 1);
+    QyWriteProfileInt(u"App", u"CameraAppN", 1);
+    QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
+    QyResetProfileStore();
+    InstallCancelButtonWindow();
+  }
+  void TearDown() override { QyResetProfileStore(); }
+
+  // Starts the program as its main() does and runs the script once its
+  // window shows the start project; the script ends by closing the window.
+  void RunProgram(const std::function<void(CVelunorDlg&)>& script) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<CVelunorDlg*>(top);
+        if (dialog == nullptr || !dialog->isVisible() || dialog->GetProject() == nullptr) continue;
+        poll.stop();
+        ran = true;
+        script(*dialog);
+        if (dialog->isVisible()) dialog->close();
+        return;
+      }
+    });
+    poll.start();
+    CVelunorApp app;
+    QtAppShell shell;
+    const std::u16string commandLine = JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
+    app.InitInstance(commandLine, shell, plat::FromUtf8(VELUNOR_PROGRAM));
+    app.ExitInstance();
+    EXPECT_TRUE(ran) << "the main window never showed the start project";
+  }
+
+  TestScratch scratch;
+  fs::path site, project, camera;
+  std::map<std::string, std::string> original;  // the shipped sample's files
+  xvfb_program::YesToEveryBox boxes;
+};
+
+}  // namespace acceptance_walk
