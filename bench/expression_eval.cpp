@@ -74,6 +74,7 @@ class ColumnTable : public OrvCalcTable {
   bool GetCalcCellValue(int, int, int, OrvCalcCellValue&) override { return false; }
   void GetCalcLinkedValues(int, int, int, std::vector<OrvCalcCellValue>& values) override { values.clear(); }
   std::u16string GetCalcParameter(int, const char16_t*) override { return {}; }
+  std::u16string GetCalcFilePath(int) override { return {}; }
 
  private:
   std::vector<std::vector<double>> columns_;

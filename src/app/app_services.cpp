@@ -5,6 +5,7 @@
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
+#include "attrdb/expr_page_count.h"
 #include "core/orv_offset_polyline.h"
 #include "exchange/kml_export.h"
 #include "exchange/sketch_shp_export.h"
@@ -21,7 +22,9 @@
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
+#include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
+#include "raster/orv_wtiff.h"
 #include "shapes/zq_shape.h"
 #include "tools/project_def_symbols.h"
 #include "render/paint/orv_paint.h"
@@ -57,6 +60,12 @@ std::u16string ExpandMapText(const std::u16string& text, PaintProject* project, 
   return PrintFrameTextExpand(text, adapter != nullptr ? adapter->GetOrvMgr() : nullptr, scaleDenominator, nullptr);
 }
 
+// The pages of a TIFF: its directories.
+int TiffPageCount(const std::u16string& path) {
+  OrvWTiff tiff;
+  return tiff.Open(path);
+}
+
 }  // namespace
 
 void VelunorInstallServices() {
@@ -73,6 +82,9 @@ void VelunorInstallServices() {
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
   OrvInstallImageFileService();
+  // The expression function that counts the pages of image files reads
+  // TIFFs and the program's own image files through the raster module.
+  OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
   // Long work reads the Escape key and keeps the windows alive through the
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);

@@ -68,4 +68,7 @@ class OrvCalcTable {
   // A named parameter of the table, its owner layer or its owner project;
   // empty when absent.
   virtual std::u16string GetCalcParameter(int level, const char16_t* name) = 0;
+  // The file of the table (kOrvParamTable), its owner layer or its owner
+  // project; empty when there is none.
+  virtual std::u16string GetCalcFilePath(int level) = 0;
 };
