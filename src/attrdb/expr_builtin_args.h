@@ -51,5 +51,6 @@ std::span<const OrvCalcFunctionEntry> LogicFunctions();
 std::span<const OrvCalcFunctionEntry> TextFunctions();
 std::span<const OrvCalcFunctionEntry> PathFunctions();
 std::span<const OrvCalcFunctionEntry> DateFunctions();
+std::span<const OrvCalcFunctionEntry> NumeralFunctions();
 
 }  // namespace expr_fn

@@ -13,7 +13,7 @@ const std::vector<OrvCalcFunctionEntry>& Functions() {
   static const std::vector<OrvCalcFunctionEntry> functions = [] {
     std::vector<OrvCalcFunctionEntry> all;
     for (auto group : {expr_fn::NumberFunctions(), expr_fn::LogicFunctions(), expr_fn::TextFunctions(),
-                       expr_fn::PathFunctions(), expr_fn::DateFunctions()})
+                       expr_fn::PathFunctions(), expr_fn::DateFunctions(), expr_fn::NumeralFunctions()})
       all.insert(all.end(), group.begin(), group.end());
     for (size_t i = 0; i < all.size(); ++i) all[i].code = static_cast<int>(i) + 1;
     return all;

@@ -37,8 +37,8 @@ struct PyCase {
 
 // Helpers the Python expressions use.
 constexpr const char* kPythonPrelude = R"PY(
-import math, json, sqlite3, datetime, ntpath, posixpath, re
-from decimal import Decimal, ROUND_HALF_UP, ROUND_CEILING, ROUND_FLOOR, ROUND_DOWN
+import math, json, sqlite3, datetime, ntpath, posixpath, re, unicodedata, operator
+from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN, ROUND_CEILING, ROUND_FLOOR, ROUND_DOWN, localcontext
 def dec(x, n, how=ROUND_HALF_UP):
     return Decimal(str(x)).quantize(Decimal(1).scaleb(-n), rounding=how)
 def short(d):
@@ -52,6 +52,20 @@ def weekday(*parts):
 def bits(v):
     b = format(v & 0xFFFFFFFF, '032b')
     return ''.join(b[i:i + 4] + ' ' for i in range(0, 32, 4))
+def fit(x):
+    # The 96-bit decimal: at most 28 decimals, a magnitude below 2**96,
+    # rounded half to even; written without trailing zeros.
+    for scale in range(28, -1, -1):
+        q = x.quantize(Decimal(1).scaleb(-scale), rounding=ROUND_HALF_EVEN)
+        if abs(q.scaleb(scale)) < 2**96:
+            t = format(q, 'f')
+            if '.' in t: t = t.rstrip('0').rstrip('.')
+            return '0' if t in ('-0', '') else t
+    return ''
+def exact(op, a, b):
+    with localcontext() as context:
+        context.prec = 200
+        return fit(op(Decimal(a), Decimal(b)))
 db = sqlite3.connect(':memory:')
 def sq(query):
     return db.execute(query).fetchone()[0]
@@ -305,7 +319,53 @@ const std::vector<PyCase> kEnvCases = {
     {u"EnvStr('%VELUNOR_TEST_SECRET%')", "'%VELUNOR_TEST_SECRET%'"},  // not listed: left as it is
 };
 
-const std::vector<PyCase>* const kAllCases[] = {&kNumberCases, &kRoundingCases, &kLogicCases, &kTextCases, &kDateCases, &kPathCases, &kEnvCases};
+const std::vector<PyCase> kNumeralCases = {
+    {u"ToKansuji(12, 0)", "'拾二'"},
+    {u"ToKansuji(12, 1)", "'壱拾弐'"},
+    {u"ToKansuji(1, 0)", "'一'"},
+    {u"ToKansuji(0, 0)", "''"},
+    {u"ToKansuji(-5, 0)", "''"},
+    {u"ToKansuji(3.9, 0)", "'三'"},  // cut, not rounded
+    {u"ToKansuji(105, 0)", "'百五'"},
+    {u"ToKansuji(10005, 0)", "'万五'"},
+    {u"ToKansuji(1500000, 0)", "'百五拾万'"},
+    {u"ToKansuji(100000001, 1)", "'壱億壱'"},
+    {u"ToKansuji(2026, 0)", "'二千二拾六'"},
+    {u"ToKansuji(30000000000002, 0)", "'三拾兆二'"},
+    {u"ToKansuji(1e30, 0)", "'九百二拾二京三千三百七拾二兆三百六拾八億五千四百七拾七万五千八百七'"},  // 2**63 - 1
+    {u"ToKansuji('12.5', -1)", "'一二\u30fb五'"},
+    {u"ToRoman(1994)", "'ＭＣＭⅩＣⅣ'"},
+    {u"ToRoman(14)", "'ⅩⅣ'"},
+    {u"ToRoman(9)", "'\u2168'"},
+    {u"ToRoman(3999)", "'ＭＭＭＣＭⅩＣⅨ'"},
+    {u"ToRoman(4000)", "'4000'"},  // the text as it was
+    {u"ToRoman(0)", "'0'"},
+    {u"ToZen('ｶﾞｷﾞﾊﾟ')", "unicodedata.normalize('NFKC', 'ｶﾞｷﾞﾊﾟ')"},
+    {u"ToZen('Ab1 ')", "'Ａｂ１\u3000'"},
+    {u"ToHan('ＡＢＣ１２３')", "unicodedata.normalize('NFKC', 'ＡＢＣ１２３')"},
+    {u"ToHan('が')", "'ｶ\uff9e'"},  // hiragana ka, voiced, as half-width katakana and the mark
+    {u"ToHan('パー－')", "'ﾊ\uff9f--'"},
+    {u"ToHan2('がガ')", "'がｶ\uff9e'"},  // hiragana stay
+    {u"NumToZen('A1')", "'A' + unicodedata.lookup('FULLWIDTH DIGIT ONE')"},
+    {u"NumToHan('Ａ１２')", "''.join(unicodedata.normalize('NFKC', c) if c.isdigit() else c for c in 'Ａ１２')"},
+    {u"decadd(0.1, 0.2)", "exact(operator.add, '0.1', '0.2')"},
+    {u"decsub(1, 0.0000000001)", "exact(operator.sub, '1', '0.0000000001')"},
+    {u"decmul(1.1, 1.1)", "exact(operator.mul, '1.1', '1.1')"},
+    {u"decmul('123456789012.345678', '987654321.123456789')",
+     "exact(operator.mul, '123456789012.345678', '987654321.123456789')"},
+    {u"decdiv(1, 3)", "exact(operator.truediv, '1', '3')"},
+    {u"decdiv(10, 3)", "exact(operator.truediv, '10', '3')"},
+    {u"decdiv(2, 3)", "exact(operator.truediv, '2', '3')"},
+    {u"decdiv(-1, 8)", "exact(operator.truediv, '-1', '8')"},
+    {u"decdiv(1, 0)", "''"},
+    {u"decadd('79228162514264337593543950335', 1)", "''"},  // beyond 96 bits
+    {u"decadd('79228162514264337593543950336', 0)", "''"},  // 2**96 does not read
+    {u"decadd('79228162514264337593543950335', -0.4)", "exact(operator.add, '79228162514264337593543950335', '-0.4')"},
+    {u"decadd(1e20, 1)", "exact(operator.add, '1e20', '1')"},  // a number's exponent form
+    {u"decadd('abc', 1)", "''"},
+};
+
+const std::vector<PyCase>* const kAllCases[] = {&kNumeralCases, &kNumberCases, &kRoundingCases, &kLogicCases, &kTextCases, &kDateCases, &kPathCases, &kEnvCases};
 
 // Python's value of every case of every group, by its Python expression:
 // Python is started once.
@@ -443,8 +503,18 @@ TEST_F(ExprBuiltinsTest, NumOfPageAsksTheReadersOfTheFileType) {
   for (const auto& c : cases) EXPECT_EQ(table.Run(c.text).number, c.pages) << plat::ToUtf8(c.text);
 }
 
+TEST_F(ExprBuiltinsTest, NumeralsWidthsAndDecimals) {
+  CheckAgainstPython(kNumeralCases);
+  // The decimal functions keep the evaluation's kind and read their number
+  // from the result.
+  EXPECT_EQ(table.Run(u"decadd(0.1, 0.2)").kind, kOrvCalcNumber);
+  EXPECT_EQ(table.Run(u"decadd(0.1, 0.2)").number, 0.3);
+  EXPECT_EQ(table.Run(u"ToRoman(4000)").kind, kOrvCalcText);
+}
+
 TEST_F(ExprBuiltinsTest, TooFewArgumentsFailTheEvaluation) {
-  for (const char16_t* text : {u"pow(2)", u"mid('abc', 1)", u"datetime(2026, 1, 1)", u"cmyk(0, 0, 0)", u"mod(1, 0)"})
+  for (const char16_t* text :
+       {u"pow(2)", u"mid('abc', 1)", u"datetime(2026, 1, 1)", u"cmyk(0, 0, 0)", u"mod(1, 0)", u"decadd(1)", u"ToKansuji(1)"})
     EXPECT_EQ(table.Run(text).kind, kOrvCalcFailed) << plat::ToUtf8(text);
   // A one-argument function applies to the top entry.
   EXPECT_EQ(table.Run(u"abs(-4)").number, 4);
