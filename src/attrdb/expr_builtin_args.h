@@ -52,5 +52,8 @@ std::span<const OrvCalcFunctionEntry> TextFunctions();
 std::span<const OrvCalcFunctionEntry> PathFunctions();
 std::span<const OrvCalcFunctionEntry> DateFunctions();
 std::span<const OrvCalcFunctionEntry> NumeralFunctions();
+std::span<const OrvCalcFunctionEntry> RecordFunctions();
+std::span<const OrvCalcFunctionEntry> CodeFunctions();
+std::span<const OrvCalcVariableEntry> RecordVariables();
 
 }  // namespace expr_fn

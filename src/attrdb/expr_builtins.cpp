@@ -13,7 +13,8 @@ const std::vector<OrvCalcFunctionEntry>& Functions() {
   static const std::vector<OrvCalcFunctionEntry> functions = [] {
     std::vector<OrvCalcFunctionEntry> all;
     for (auto group : {expr_fn::NumberFunctions(), expr_fn::LogicFunctions(), expr_fn::TextFunctions(),
-                       expr_fn::PathFunctions(), expr_fn::DateFunctions(), expr_fn::NumeralFunctions()})
+                       expr_fn::PathFunctions(), expr_fn::DateFunctions(), expr_fn::NumeralFunctions(),
+                       expr_fn::RecordFunctions(), expr_fn::CodeFunctions()})
       all.insert(all.end(), group.begin(), group.end());
     for (size_t i = 0; i < all.size(); ++i) all[i].code = static_cast<int>(i) + 1;
     return all;
@@ -21,7 +22,16 @@ const std::vector<OrvCalcFunctionEntry>& Functions() {
   return functions;
 }
 
-constexpr std::span<const OrvCalcVariableEntry> kVariables{};
+// The $ variables, coded the same way.
+const std::vector<OrvCalcVariableEntry>& Variables() {
+  static const std::vector<OrvCalcVariableEntry> variables = [] {
+    std::vector<OrvCalcVariableEntry> all;
+    for (auto group : {expr_fn::RecordVariables()}) all.insert(all.end(), group.begin(), group.end());
+    for (size_t i = 0; i < all.size(); ++i) all[i].code = static_cast<int>(i) + 1;
+    return all;
+  }();
+  return variables;
+}
 
 bool SameName(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b)
@@ -39,10 +49,10 @@ const Entry* FindByName(std::span<const Entry> entries, const char16_t* name) {
 }  // namespace
 
 std::span<const OrvCalcFunctionEntry> OrvCalcFunctions() { return Functions(); }
-std::span<const OrvCalcVariableEntry> OrvCalcVariables() { return kVariables; }
+std::span<const OrvCalcVariableEntry> OrvCalcVariables() { return Variables(); }
 
 const OrvCalcFunctionEntry* OrvCalcFindFunction(const char16_t* name) { return FindByName(OrvCalcFunctions(), name); }
-const OrvCalcVariableEntry* OrvCalcFindVariable(const char16_t* name) { return FindByName(kVariables, name); }
+const OrvCalcVariableEntry* OrvCalcFindVariable(const char16_t* name) { return FindByName(OrvCalcVariables(), name); }
 
 const OrvCalcFunctionEntry* OrvCalcFunctionByCode(int code) {
   const std::vector<OrvCalcFunctionEntry>& functions = Functions();
@@ -50,7 +60,6 @@ const OrvCalcFunctionEntry* OrvCalcFunctionByCode(int code) {
 }
 
 const OrvCalcVariableEntry* OrvCalcVariableByCode(int code) {
-  for (const OrvCalcVariableEntry& entry : kVariables)
-    if (entry.code == code) return &entry;
-  return nullptr;
+  const std::vector<OrvCalcVariableEntry>& variables = Variables();
+  return code >= 1 && code <= static_cast<int>(variables.size()) ? &variables[code - 1] : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct OrvCalcBlock;
+class OrvDb;
 class OrvCalcBufferPool;
 
 // One rank of a rank field: the 24-byte rank record.
@@ -71,4 +72,7 @@ class OrvCalcTable {
   // The file of the table (kOrvParamTable), its owner layer or its owner
   // project; empty when there is none.
   virtual std::u16string GetCalcFilePath(int level) = 0;
+  // The attribute table itself, for what only it knows (its selection, its
+  // title, its owners); null for a table that is none.
+  virtual OrvDb* GetCalcDb() { return nullptr; }
 };

@@ -1,0 +1,71 @@
+// Functions over coordinates and codes: Japanese plane rectangular zones and
+// the 64-bit position code.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "attrdb/expr_builtin_args.h"
+#include "crs/plane_zone_table.h"
+#include "foundation/qy_point.h"
+
+namespace expr_fn {
+namespace {
+
+// The zones are read on GRS80, the ellipsoid of JGD2000 and JGD2011.
+constexpr int kGrs80 = 1;
+
+// X (northing) and Y (easting) of a latitude and longitude in a zone; false
+// outside the zones.
+bool ToPlane(double latitude, double longitude, int zone, _FPOINT* plane) {
+  return LonLatToPlaneZoneCore(GetPlaneZoneTable(), zone, kGrs80, _FPOINT(longitude, latitude), plane) != 0;
+}
+bool ToDegrees(double x, double y, int zone, _FPOINT* degrees) {
+  return PlaneZoneToLonLat(GetPlaneZoneTable(), zone, kGrs80, _FPOINT(y, x), degrees) != 0;
+}
+
+template <bool Northing>
+int DegToRect(OrvCalcContext& c) {
+  if (c.Size() < 3) return 0;
+  _FPOINT plane;
+  const bool ok = ToPlane(Num(c, 3, 0), Num(c, 3, 1), Rounded(Num(c, 3, 2)), &plane);
+  return Number(c, 3, ok ? (Northing ? plane.y : plane.x) : 0);
+}
+
+template <bool Latitude>
+int RectToDeg(OrvCalcContext& c) {
+  if (c.Size() < 3) return 0;
+  _FPOINT degrees;
+  const bool ok = ToDegrees(Num(c, 3, 0), Num(c, 3, 1), Rounded(Num(c, 3, 2)), &degrees);
+  return Number(c, 3, ok ? (Latitude ? degrees.y : degrees.x) : 0);
+}
+
+// Latitude in bits 39 to 63 and longitude in bits 15 to 38, each in units
+// of 1/36000 degree and masked to its width, so that a negative coordinate
+// stays in its own field; then a 9-bit and a 6-bit value.
+uint64_t PositionCode(double longitude, double latitude, int32_t a, int32_t b) {
+  const uint64_t lat = static_cast<uint64_t>(Rounded64(latitude * 36000)) & ((uint64_t{1} << 25) - 1);
+  const uint64_t lon = static_cast<uint64_t>(Rounded64(longitude * 36000)) & ((uint64_t{1} << 24) - 1);
+  return lat << 39 | lon << 15 | (static_cast<uint64_t>(a) & 0x1FF) << 6 | (static_cast<uint64_t>(b) & 0x3F);
+}
+
+int PosCode(OrvCalcContext& c) {
+  if (c.Size() < 4) return 0;
+  const uint64_t code = PositionCode(Num(c, 4, 0), Num(c, 4, 1), Rounded(Num(c, 4, 2)), Rounded(Num(c, 4, 3)));
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%08X%08X", static_cast<unsigned>(code >> 32), static_cast<unsigned>(code));
+  return Text(c, 4, std::u16string(digits, digits + 16), static_cast<double>(static_cast<int64_t>(code)));
+}
+
+constexpr OrvCalcFunctionEntry kFunctions[] = {
+    {u"DegToRectX", 0, DegToRect<true>},
+    {u"DegToRectY", 0, DegToRect<false>},
+    {u"RectToDegB", 0, RectToDeg<true>},
+    {u"RectToDegL", 0, RectToDeg<false>},
+    {u"PosCode", 0, PosCode},
+};
+
+}  // namespace
+
+std::span<const OrvCalcFunctionEntry> CodeFunctions() { return kFunctions; }
+
+}  // namespace expr_fn
