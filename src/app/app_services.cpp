@@ -5,6 +5,7 @@
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
+#include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
 #include "core/orv_offset_polyline.h"
 #include "exchange/kml_export.h"
@@ -16,6 +17,7 @@
 #include "mapview/paint_orv_mgr_project.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
+#include "layers/orv_layer_calc_geometry.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
@@ -85,6 +87,10 @@ void VelunorInstallServices() {
   // The expression function that counts the pages of image files reads
   // TIFFs and the program's own image files through the raster module.
   OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
+  // Expressions of a layer's tables read their objects' geometry through
+  // the layer module.
+  static OrvLayerCalcGeometry layerGeometry;
+  OrvCalcSetGeometry(&layerGeometry);
   // Long work reads the Escape key and keeps the windows alive through the
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);

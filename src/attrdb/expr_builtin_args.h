@@ -55,5 +55,10 @@ std::span<const OrvCalcFunctionEntry> NumeralFunctions();
 std::span<const OrvCalcFunctionEntry> RecordFunctions();
 std::span<const OrvCalcFunctionEntry> CodeFunctions();
 std::span<const OrvCalcVariableEntry> RecordVariables();
+std::span<const OrvCalcFunctionEntry> GeometryFunctions();
+std::span<const OrvCalcVariableEntry> GeometryVariables();
+// The 64-bit position code and its 16 hexadecimal digits.
+uint64_t PositionCode(double longitude, double latitude, int32_t a, int32_t b);
+std::u16string PositionCodeText(uint64_t code);
 
 }  // namespace expr_fn

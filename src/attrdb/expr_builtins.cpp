@@ -14,7 +14,7 @@ const std::vector<OrvCalcFunctionEntry>& Functions() {
     std::vector<OrvCalcFunctionEntry> all;
     for (auto group : {expr_fn::NumberFunctions(), expr_fn::LogicFunctions(), expr_fn::TextFunctions(),
                        expr_fn::PathFunctions(), expr_fn::DateFunctions(), expr_fn::NumeralFunctions(),
-                       expr_fn::RecordFunctions(), expr_fn::CodeFunctions()})
+                       expr_fn::RecordFunctions(), expr_fn::CodeFunctions(), expr_fn::GeometryFunctions()})
       all.insert(all.end(), group.begin(), group.end());
     for (size_t i = 0; i < all.size(); ++i) all[i].code = static_cast<int>(i) + 1;
     return all;
@@ -26,7 +26,7 @@ const std::vector<OrvCalcFunctionEntry>& Functions() {
 const std::vector<OrvCalcVariableEntry>& Variables() {
   static const std::vector<OrvCalcVariableEntry> variables = [] {
     std::vector<OrvCalcVariableEntry> all;
-    for (auto group : {expr_fn::RecordVariables()}) all.insert(all.end(), group.begin(), group.end());
+    for (auto group : {expr_fn::RecordVariables(), expr_fn::GeometryVariables()}) all.insert(all.end(), group.begin(), group.end());
     for (size_t i = 0; i < all.size(); ++i) all[i].code = static_cast<int>(i) + 1;
     return all;
   }();

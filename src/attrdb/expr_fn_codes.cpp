@@ -42,18 +42,27 @@ int RectToDeg(OrvCalcContext& c) {
 // Latitude in bits 39 to 63 and longitude in bits 15 to 38, each in units
 // of 1/36000 degree and masked to its width, so that a negative coordinate
 // stays in its own field; then a 9-bit and a 6-bit value.
+}  // namespace
+
 uint64_t PositionCode(double longitude, double latitude, int32_t a, int32_t b) {
   const uint64_t lat = static_cast<uint64_t>(Rounded64(latitude * 36000)) & ((uint64_t{1} << 25) - 1);
   const uint64_t lon = static_cast<uint64_t>(Rounded64(longitude * 36000)) & ((uint64_t{1} << 24) - 1);
   return lat << 39 | lon << 15 | (static_cast<uint64_t>(a) & 0x1FF) << 6 | (static_cast<uint64_t>(b) & 0x3F);
 }
 
+// 16 hexadecimal digits.
+std::u16string PositionCodeText(uint64_t code) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%08X%08X", static_cast<unsigned>(code >> 32), static_cast<unsigned>(code));
+  return std::u16string(digits, digits + 16);
+}
+
+namespace {
+
 int PosCode(OrvCalcContext& c) {
   if (c.Size() < 4) return 0;
   const uint64_t code = PositionCode(Num(c, 4, 0), Num(c, 4, 1), Rounded(Num(c, 4, 2)), Rounded(Num(c, 4, 3)));
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%08X%08X", static_cast<unsigned>(code >> 32), static_cast<unsigned>(code));
-  return Text(c, 4, std::u16string(digits, digits + 16), static_cast<double>(static_cast<int64_t>(code)));
+  return Text(c, 4, PositionCodeText(code), static_cast<double>(static_cast<int64_t>(code)));
 }
 
 constexpr OrvCalcFunctionEntry kFunctions[] = {
