@@ -8,6 +8,7 @@
 #include "attrdb/day_serial.h"
 #include "attrdb/expr_builtin_args.h"
 #include "attrdb/expr_evaluator.h"
+#include "attrdb/expr_project_services.h"
 #include "attrdb/expr_table.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_lookup.h"
@@ -16,6 +17,16 @@
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_tidy_round.h"
+
+namespace {
+OrvCalcProjects* project_service = nullptr;
+}  // namespace
+
+OrvCalcProjects* OrvCalcSetProjects(OrvCalcProjects* projects) {
+  OrvCalcProjects* previous = project_service;
+  project_service = projects;
+  return previous;
+}
 
 namespace expr_fn {
 namespace {
@@ -85,7 +96,29 @@ void LayerFullTitle(OrvCalcContext& c, double& n, std::u16string& text) {
   Named(names != nullptr && Layer(c) != nullptr ? names->LayerFullName(Layer(c)) : u"", n, text);
 }
 
+// The project's view and folders.
+void IsForeground(OrvCalcContext& c, double& n, std::u16string&) {
+  n = project_service != nullptr && project_service->IsCurrentLayer(Project(c), Layer(c)) ? 1 : 0;
+}
+void DispScale(OrvCalcContext& c, double& n, std::u16string&) {
+  n = project_service != nullptr && Project(c) != nullptr ? project_service->DisplayScale(Project(c)) : 0;
+}
+void ViewRotation(OrvCalcContext& c, double& n, std::u16string&) {
+  n = project_service != nullptr && Project(c) != nullptr ? project_service->ViewRotation(Project(c)) : 0;
+}
+void DbFolder(OrvCalcContext& c, double& n, std::u16string& text) {
+  Named(project_service != nullptr ? project_service->FolderTitle(Project(c), Db(c), true) : u"", n, text);
+}
+void LayerFolder(OrvCalcContext& c, double& n, std::u16string& text) {
+  Named(project_service != nullptr ? project_service->FolderTitle(Project(c), Layer(c), false) : u"", n, text);
+}
+
 constexpr OrvCalcVariableEntry kVariables[] = {
+    {u"$IsForeground", 0, false, IsForeground},
+    {u"$DispScaleDenomi", 0, false, DispScale},
+    {u"$ViewRot", 0, false, ViewRotation},
+    {u"$DBFolder", 0, true, DbFolder},
+    {u"$LayerFolder", 0, true, LayerFolder},
     {u"$IsInData", 0, false, IsInData},
     {u"$NumOfField", 0, false, NumOfField},
     {u"$NumOfRec", 0, false, NumOfRec},
@@ -244,7 +277,30 @@ int DbLookup(OrvCalcContext& c) {
   return Text(c, 4, found, QyParseNumber(found.c_str()), true);
 }
 
+// The same in the attribute table of an object kind of a layer of the
+// table's project.
+int LayerDbLookup(OrvCalcContext& c) {
+  if (c.Size() < 5) return 0;
+  OrvDb* table = project_service != nullptr && Project(c) != nullptr
+                     ? project_service->LayerTable(Project(c), Txt(c, 5, 0).c_str(), Truncated(Num(c, 5, 1)))
+                     : nullptr;
+  const std::u16string found = LookUp(table, Txt(c, 5, 2), Txt(c, 5, 3), Txt(c, 5, 4));
+  return Text(c, 5, found, QyParseNumber(found.c_str()), true);
+}
+
+// The same in a layer of any open project, found by its exact title.
+int ProjectLayerDbLookup(OrvCalcContext& c) {
+  if (c.Size() < 6) return 0;
+  OrvBase* project = project_service != nullptr ? project_service->OpenProject(Txt(c, 6, 0).c_str()) : nullptr;
+  OrvDb* table =
+      project != nullptr ? project_service->LayerTable(project, Txt(c, 6, 1).c_str(), Truncated(Num(c, 6, 2))) : nullptr;
+  const std::u16string found = LookUp(table, Txt(c, 6, 3), Txt(c, 6, 4), Txt(c, 6, 5));
+  return Text(c, 6, found, QyParseNumber(found.c_str()), true);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
+    {u"LDBLookup", 0, LayerDbLookup},
+    {u"PLDBLookup", 0, ProjectLayerDbLookup},
     {u"SearchField", 0, SearchField},
     {u"FieldData", 0, FieldData},
     {u"MultiLink", 0, MultiLink},
