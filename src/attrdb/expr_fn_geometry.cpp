@@ -77,6 +77,8 @@ constexpr OrvCalcVariableEntry kVariables[] = {
     {u"$ConnectArc", 0, false, Geometry<V::kConnectArc>},
     {u"$ConnectArcIn", 0, false, Geometry<V::kConnectArcIn>},
     {u"$ConnectArcOut", 0, false, Geometry<V::kConnectArcOut>},
+    {u"$UnionID", 0, false, Geometry<V::kUnionId>},
+    {u"$UnionPilot", 0, false, Geometry<V::kUnionPilot>},
     {u"$DegCenterPos", 0, false, Geometry<V::kDegCenterPos>},
     {u"$DegCenterPos360", 0, false, Geometry<V::kDegCenterPos360>},
     {u"$DegCenterPos180", 0, false, Geometry<V::kDegCenterPos180>},

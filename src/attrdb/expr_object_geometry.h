@@ -16,6 +16,7 @@ enum class OrvCalcGeometryValue {
   kDimension, kDimensionU, kDimensionA, kDimensionS,  // polygon areas
   kTimeStamp,                 // day serial of the object's stamp
   kConnectArc, kConnectArcIn, kConnectArcOut,         // node
+  kUnionId, kUnionPilot,      // the union that lists the object
   kDegCenterPos, kDegCenterPos360, kDegCenterPos180,  // arc label direction
   kDegCenterPosGamma,         // meridian convergence
   kNumOfPoints,

@@ -250,6 +250,13 @@ bool OrvLayerCalcGeometry::Value(OrvBase* base, int kind, int record, V what, do
       *value = (flag & mask) != 0 ? 1 : 0;
       return true;
     }
+    case V::kUnionId: case V::kUnionPilot: {
+      int pilot = 0;
+      const int number = kind >= kOrvKindArc && kind <= kOrvKindPoint ? layer->FindLinkRecord(kind, record, &pilot) : 0;
+      if (number < 1) return false;
+      *value = what == V::kUnionId ? number : pilot;
+      return true;
+    }
     case V::kTimeStamp:
       if (!Head(*layer, kind, record, &flag, &tm)) return false;
       *value = OrvDateFromTimeT(tm);

@@ -44,6 +44,9 @@ class LayerCalcGeometryTest : public ::testing::Test {
     const _FPOINT at(-7560.0274, -55468.4474);
     point = layer.AddPoint(1, &at, 0);
     layer.GetPoint(point, 1)->Flag = 1;
+    const int32_t sides[] = {top, left};
+    const int group = layer.AddUnion(kOrvKindArc, 1, 2, sides);
+    layer.SetUnionPilot(kOrvKindArc, group, left, 0);
     for (int kind = 1; kind <= 4; ++kind) layer.GetKindDb(kind)->SetRecordCount(layer.GetCount(kind, 1));
   }
 
@@ -78,6 +81,10 @@ TEST_F(LayerCalcGeometryTest, PositionsTopologyLengthsAndAreasInAPlaneZone) {
       {kOrvKindPoint, u"$IsSelectedVec", 1, 1},
       {kOrvKindPoint, u"$SelVecNum", 1, 1},
       {kOrvKindPoint, u"$Kei", 1, 9},
+      {kOrvKindPoint, u"$UnionID", 1, 0},  // in no union
+      {kOrvKindArc, u"$UnionID", 3, 1},
+      {kOrvKindArc, u"$UnionPilot", 3, 0},
+      {kOrvKindArc, u"$UnionPilot", 4, 1},
       {kOrvKindArc, u"$PosX", 1, -55500},
       {kOrvKindArc, u"$PosY2", 1, -7500},
       {kOrvKindArc, u"$Length", 1, 100},
