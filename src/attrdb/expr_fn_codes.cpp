@@ -5,7 +5,10 @@
 #include <string>
 
 #include "attrdb/expr_builtin_args.h"
+#include "crs/grid_square_codes.h"
+#include "crs/map_sheet_codes.h"
 #include "crs/plane_zone_table.h"
+#include "foundation/qy_rect.h"
 #include "foundation/qy_point.h"
 
 namespace expr_fn {
@@ -65,7 +68,51 @@ int PosCode(OrvCalcContext& c) {
   return Text(c, 4, PositionCodeText(code), static_cast<double>(static_cast<int64_t>(code)));
 }
 
+// The keypad direction as steps east (dx) and north (dy): 4 west, 6 east,
+// 8 north, 2 south, the corners both; 5 and other values stay.
+void KeypadSteps(int direction, int* dx, int* dy) {
+  *dx = direction == 1 || direction == 4 || direction == 7 ? -1 : direction == 3 || direction == 6 || direction == 9 ? 1 : 0;
+  *dy = direction == 7 || direction == 8 || direction == 9 ? 1 : direction == 1 || direction == 2 || direction == 3 ? -1 : 0;
+  if (direction < 1 || direction > 9) *dx = *dy = 0;
+}
+
+// The neighbouring grid square of the same level.
+int M2CodeRel(OrvCalcContext& c) {
+  if (c.Size() < 2) return 0;
+  const int32_t code = Rounded(Num(c, 2, 0));
+  QyDRect square;
+  if (!QyMeshCodeRect(code, &square)) return Number(c, 2, 0);
+  int dx = 0, dy = 0;
+  KeypadSteps(Rounded(Num(c, 2, 1)), &dx, &dy);
+  const double lon = square.x1 + dx * square.Width() + 1e-10, lat = square.y1 + dy * square.Height() + 1e-10;
+  const int32_t next = code <= 999999 ? QyMeshCode2FromLonLat(lon, lat)
+                       : code > 99999999 ? QyMeshCodeHalfFromLonLat(lon, lat)
+                                         : QyMeshCode3FromLonLat(lon, lat);
+  return Number(c, 2, next);
+}
+
+// The neighbouring map sheet of the same level; a text that is no sheet
+// number stays as it is.
+int DmCodeRel(OrvCalcContext& c) {
+  if (c.Size() < 2) return 0;
+  const std::u16string text = Txt(c, 2, 0);
+  const double number = Num(c, 2, 0);
+  QyDRect sheet;
+  int zone = 0, level = 0;
+  std::u16string next = text;
+  if (QySheetCodeRect(text, &sheet, &zone, &level)) {
+    int dx = 0, dy = 0;
+    KeypadSteps(Rounded(Num(c, 2, 1)), &dx, &dy);
+    const double x = (sheet.x1 + sheet.x2) / 2 + dx * sheet.Width();
+    const double y = (sheet.y1 + sheet.y2) / 2 + dy * sheet.Height();
+    if (!QySheetCodeFromXY(zone, x, y, level, &next)) next = text;
+  }
+  return Text(c, 2, next, number, true);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
+    {u"M2CodeRel", 0, M2CodeRel},
+    {u"DmCodeRel", 0, DmCodeRel},
     {u"DegToRectX", 0, DegToRect<true>},
     {u"DegToRectY", 0, DegToRect<false>},
     {u"RectToDegB", 0, RectToDeg<true>},

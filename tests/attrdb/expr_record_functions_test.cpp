@@ -254,6 +254,30 @@ TEST_F(ExprRecordFunctionsTest, PlaneZonesAgreeWithCs2cs) {
   EXPECT_EQ(Text(u"DegToRectX(35, 139, 20)"), u"0");  // no such zone
 }
 
+// Neighbours by the numeric keypad: 8 north, 2 south, 4 west, 6 east.
+TEST_F(ExprRecordFunctionsTest, NeighbouringGridSquaresAndMapSheets) {
+  const struct {
+    const char16_t* expression;
+    const char16_t* expected;
+  } cases[] = {
+      {u"M2CodeRel(533946, 6)", u"533947"},
+      {u"M2CodeRel(533947, 6)", u"534040"},  // into the next first-level square
+      {u"M2CodeRel(533946, 8)", u"533956"},
+      {u"M2CodeRel(533976, 8)", u"543906"},
+      {u"M2CodeRel(533946, 1)", u"533935"},
+      {u"M2CodeRel(533946, 5)", u"533946"},
+      {u"M2CodeRel(53394611, 4)", u"53394610"},
+      {u"M2CodeRel(53394610, 4)", u"53394519"},
+      {u"M2CodeRel(533946113, 6)", u"533946114"},
+      {u"M2CodeRel(12345, 6)", u"0"},
+      {u"DmCodeRel('09JE903', 6) & ''", u"09je904"},    // the south-west quarter's eastern neighbour
+      {u"DmCodeRel('09je90', 8) & ''", u"09je80"},      // rows count from the north
+      {u"DmCodeRel('09je90ta', 2) & ''", u"09ke00aa"},  // into the next 40 km sheet
+      {u"DmCodeRel('xyz', 2) & ''", u"xyz"},  // no sheet number: as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.expression), c.expected) << plat::ToUtf8(c.expression);
+}
+
 TEST_F(ExprRecordFunctionsTest, PositionCodes) {
   EXPECT_EQ(Text(u"PosCode(0, 0, 511, 0)"), u"0000000000007FC0");
   // Latitude and longitude in 1/36000 degree: 1278000 and 5031000.
