@@ -1,0 +1,139 @@
+// The surveyor picks out points on the map: the 選択 button's menu starts
+// the rectangle selection, a drag over the map selects the points inside and
+// the record list shows only them; 選択解除 brings every point back. Zoomed
+// out until two points lie on top of each other, a tap on them opens the
+// ring of the chooser, and a tap on one of its items makes that point's
+// record current.
+#include "acceptance_walk.h"
+
+#include <cmath>
+
+#include "mapview/map_selection_commands.h"
+#include "mapview/orv_track_area_select.h"
+#include "mapview/orv_track_m_attr.h"
+
+namespace acceptance_walk {
+namespace {
+
+// A press at one place, moves with the button held and a release at another.
+void Drag(QWidget* widget, QPoint from, QPoint to) {
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+    QCoreApplication::processEvents();
+  };
+  send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step)
+    send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+}
+
+void Release(QWidget* widget, QPoint at) {
+  QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+  QCoreApplication::processEvents();
+}
+
+TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; })) << "no survey layer in the pane";
+    OrvLayer* layer = pane.GetSurveyLayer();
+    const int pointCount = layer->GetCount(kOrvKindPoint, 1);
+    MapCtrlViewWidget* map = MainViewWidget(dialog);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    UIDListBox* list = pane.GetRecordList();
+    ASSERT_EQ(list->GetCount(), pointCount);
+    QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
+    QAbstractButton* select = ButtonNamed(&dialog, QStringLiteral("選択"));
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(select, nullptr) << "no 選択 button on the map";
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
+
+    // The points whose pixels lie inside the rectangle to be dragged.
+    const QRect band(map->width() / 2 - 220, map->height() / 2 - 150, 440, 300);
+    std::vector<int> inside;
+    for (int n = 1; n <= pointCount; ++n) {
+      const OrvPointRecord* p = layer->GetPoint(n, 0);
+      POINT pixel{};
+      if (p != nullptr && map->View()->DataToClient(_FPOINT(p->P[0], p->P[1]), &pixel) &&
+          band.adjusted(2, 2, -2, -2).contains(QPoint(pixel.x, pixel.y)))
+        inside.push_back(n);
+    }
+    ASSERT_GE(inside.size(), 1u) << "no point under the rectangle";
+    ASSERT_LT(static_cast<int>(inside.size()), pointCount);
+
+    // 選択 > 矩形で選択, then a drag from corner to corner.
+    EXPECT_TRUE(ChooseFromMenu(select, QStringLiteral("矩形で選択")));
+    auto* tool = dynamic_cast<OrvTrackAreaSelect*>(OrvTrackGetCurrent());
+    ASSERT_NE(tool, nullptr) << "the rectangle selection did not start";
+    EXPECT_EQ(tool->Mode(), kAreaSelectRect);
+    Drag(map, band.topLeft(), band.bottomRight());
+    ASSERT_NE(map->ToolOverlay(), nullptr) << "no band while dragging";
+    Shot("sel-1-dragging");
+    Release(map, band.bottomRight());
+    EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+    std::vector<int> selected;
+    layer->CollectByFlag(kOrvKindPoint, kPointAreaSelected, selected);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, inside);
+    EXPECT_EQ(list->GetCount(), static_cast<int>(inside.size())) << "the list does not show only the selection";
+    EXPECT_EQ(map->ToolOverlay(), nullptr);
+    Shot("sel-2-selected");
+
+    // 選択解除: every point in the list again.
+    EXPECT_TRUE(ChooseFromMenu(select, QStringLiteral("選択解除")));
+    EXPECT_EQ(list->GetCount(), pointCount);
+    selected.clear();
+    layer->CollectByFlag(kOrvKindPoint, kPointAreaSelected, selected);
+    EXPECT_TRUE(selected.empty());
+
+    // Zoomed out until two points lie within the pick distance (5 mm) of
+    // the place between them.
+    QAbstractButton* zoomOut = ButtonNamed(&dialog, QStringLiteral("縮小"));
+    ASSERT_NE(zoomOut, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/10000")));
+    const double reach = map->View()->GetDpi() * 5 / 25.4;
+    QPoint tap;
+    bool found = false;
+    for (int step = 0; step < 8 && !found; ++step) {
+      std::vector<QPoint> pixels;
+      for (int n = 1; n <= pointCount; ++n) {
+        const OrvPointRecord* p = layer->GetPoint(n, 0);
+        POINT pixel{};
+        if (p != nullptr && map->View()->DataToClient(_FPOINT(p->P[0], p->P[1]), &pixel))
+          pixels.emplace_back(pixel.x, pixel.y);
+      }
+      const QRect inner = map->rect().adjusted(200, 200, -200, -200);
+      for (size_t i = 0; i < pixels.size() && !found; ++i)
+        for (size_t j = i + 1; j < pixels.size() && !found; ++j) {
+          const QPoint middle = (pixels[i] + pixels[j]) / 2;
+          const QPoint d = pixels[i] - pixels[j];
+          if (inner.contains(middle) && std::hypot(d.x(), d.y()) / 2 < reach * 0.8) {
+            tap = middle;
+            found = true;
+          }
+        }
+      if (!found) Click(zoomOut);
+    }
+    ASSERT_TRUE(found) << "no two points on top of each other";
+    Click(map, tap);
+    auto* chooser = dynamic_cast<OrvTrackMAttr*>(OrvTrackGetCurrent());
+    ASSERT_NE(chooser, nullptr) << "the tap on two points opened no chooser";
+    ASSERT_GE(chooser->Items().size(), 2u);
+    ASSERT_NE(map->ToolOverlay(), nullptr);
+    EXPECT_FALSE(chooser->Items()[1].label.empty());
+    Shot("sel-3-chooser");
+    const OrvTrackMAttr::Item second = chooser->Items()[1];
+    Click(map, QPoint(second.x + 3, second.y));
+    EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+    EXPECT_EQ(pane.GetCurrentRecord(), second.ref.Number);
+    Shot("sel-4-chosen");
+  });
+}
+
+}  // namespace
+}  // namespace acceptance_walk
