@@ -3,10 +3,12 @@
 // the record list shows only them; 選択解除 brings every point back. Zoomed
 // out until two points lie on top of each other, a tap on them opens the
 // ring of the chooser, and a tap on one of its items makes that point's
-// record current.
+// record current. A double click inside a lot takes the one point inside
+// the lot's polygon of the survey layer's companion layer.
 #include "acceptance_walk.h"
 
 #include <cmath>
+#include <map>
 
 #include "mapview/map_selection_commands.h"
 #include "mapview/orv_track_area_select.h"
@@ -132,6 +134,47 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
     EXPECT_EQ(pane.GetCurrentRecord(), second.ref.Number);
     Shot("sel-4-chosen");
+
+    // A double click inside a lot, away from its point, takes the one point
+    // inside the lot's polygon of the companion layer.
+    OrvLayer* lots = dialog.GetProject()->FindLayer((layer->GetTitle() + u"_POL").c_str());
+    ASSERT_NE(lots, nullptr) << "the sample has no companion polygon layer";
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
+    // The points of each lot, by the polygon each lies in.
+    std::map<int, std::vector<int>> pointsOfLot;
+    for (int n = 1; n <= pointCount; ++n)
+      if (const OrvPointRecord* p = layer->GetPoint(n, 0))
+        if (const int polygon = lots->FindPolygonAt(_FPOINT(p->P[0], p->P[1]), 0, 0); polygon > 0)
+          pointsOfLot[polygon].push_back(n);
+    int lotPoint = 0;
+    QPoint inLot;
+    for (const auto& [polygon, held] : pointsOfLot) {
+      const OrvPointRecord* p = layer->GetPoint(held[0], 0);
+      POINT centre{};
+      if (held.size() != 1 || held[0] == pane.GetCurrentRecord() ||
+          !map->View()->DataToClient(_FPOINT(p->P[0], p->P[1]), &centre))
+        continue;
+      // Beside the point, still inside its lot.
+      const QPoint spot(centre.x + 30, centre.y + 25);
+      _FPOINT data;
+      if (map->rect().adjusted(20, 20, -20, -20).contains(spot) && map->View()->ClientToData(spot.x(), spot.y(), &data) &&
+          lots->FindPolygonAt(data, 0, 0) == polygon) {
+        lotPoint = held[0];
+        inLot = spot;
+        break;
+      }
+    }
+    ASSERT_NE(lotPoint, 0) << "no lot with one point in view";
+    const QPointF local(inLot), global(map->mapToGlobal(inLot));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+      const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+      QMouseEvent event(type, local, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(map, &event);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(pane.GetCurrentRecord(), lotPoint) << "the double click inside the lot did not take its point";
+    Shot("sel-5-lot-double-click");
   });
 }
 
