@@ -48,6 +48,8 @@ void OrvTrackAreaSelect::End() {
   if (flags == kAreaSelectPolygon)
     if (MapViewHost* host = HostOf(view)) host->ShowTrackFixDlg(0, kAreaSelectPanelKind, std::u16string());
   OrvTrackZoom::End();
+  // A repaint may have drawn the band again after it was erased.
+  if (MapViewHost* host = HostOf(view)) host->SetToolOverlay(nullptr);
 }
 
 void OrvTrackAreaSelect::StepBack() {

@@ -94,6 +94,11 @@ void OrvTrackMAttr::Activate() {
   radius_ = full;
 }
 
+void OrvTrackMAttr::End() {
+  OrvTrack::End();
+  if (MapViewHost* host = HostOf(view)) host->SetToolOverlay(nullptr);
+}
+
 void OrvTrackMAttr::Resume() {
   if (!bandShown) DrawRubber(cursorPoint, 0);
 }

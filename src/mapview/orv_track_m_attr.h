@@ -41,6 +41,9 @@ class OrvTrackMAttr : public OrvTrack {
                 const std::vector<std::u16string>& labels);
 
   void Activate() override;
+  // The base end, and the ring off the overlay even where a repaint drew it
+  // again.
+  void End() override;
   void Suspend() override {}
   void Resume() override;
   void StepBack() override;

@@ -152,8 +152,11 @@ TEST_F(Chooser, AClickOnPointsLyingOnTopOfEachOtherOpensTheRing) {
   EXPECT_EQ(tool->Items()[0].ref.Number, 2);
   EXPECT_EQ(tool->Items()[1].label, u"杭4");
   EXPECT_TRUE(pane.calls.empty());
-  // The second item, at the bottom of the ring.
+  // The second item, at the bottom of the ring; the record's map moves and
+  // repaints before the ring closes, and the ring leaves no trace.
+  pane.repaintOnGoTo = true;
   ClickPixel(tool, tool->Items()[1].x, tool->Items()[1].y);
+  EXPECT_EQ(selectionHost.overlay, nullptr);
   EXPECT_EQ(pane.calls, std::vector<std::u16string>{u"GoToRecord 4"});
   EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
 }

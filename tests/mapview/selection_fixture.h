@@ -15,6 +15,13 @@
 
 class SelectionRecordPane : public TrackRecordPane {
  public:
+  // Going to a record moves the map, and the view repaints under the tool.
+  void GoToRecord(int record) override {
+    TrackRecordPane::GoToRecord(record);
+    if (repaintOnGoTo)
+      if (OrvTrack* tool = OrvTrackGetCurrent()) tool->AfterViewPaint();
+  }
+  bool repaintOnGoTo = false;
   void RefreshRecordList(int flags) override { calls.push_back(u"RefreshRecordList " + Num(flags)); }
   void TakePhoto(int field, int record) override { calls.push_back(u"TakePhoto " + Num(field) + u" " + Num(record)); }
   std::u16string GetPointDisplayName(int record) const override { return u"杭" + Num(record); }

@@ -133,6 +133,7 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     Click(map, QPoint(second.x + 3, second.y));
     EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
     EXPECT_EQ(pane.GetCurrentRecord(), second.ref.Number);
+    EXPECT_EQ(map->ToolOverlay(), nullptr) << "the ring stayed on the map";
     Shot("sel-4-chosen");
 
     // A double click inside a lot, away from its point, takes the one point
