@@ -1,6 +1,8 @@
 // The surveyor picks out points on the map: the 選択 button's menu starts
 // the rectangle selection, a drag over the map selects the points inside and
-// the record list shows only them; 選択解除 brings every point back. Zoomed
+// the record list shows only them; a circle started from a command string
+// and a polygon of three taps closed by the right button do the same;
+// 選択表示 and 選択解除 show the selection alone and every point. Zoomed
 // out until two points lie on top of each other, a tap on them opens the
 // ring of the chooser, and a tap on one of its items makes that point's
 // record current. A double click inside a lot takes the one point inside
@@ -13,6 +15,7 @@
 #include "mapview/map_selection_commands.h"
 #include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_m_attr.h"
+#include "mapview/survey_point_index.h"
 
 namespace acceptance_walk {
 namespace {
@@ -36,6 +39,22 @@ void Release(QWidget* widget, QPoint at) {
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
   QCoreApplication::processEvents();
+}
+
+// The survey points for which the test holds, ascending.
+std::vector<int> PointsInside(const OrvLayer& layer, const std::function<bool(const _FPOINT&)>& inside) {
+  std::vector<int> points;
+  for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n)
+    if (const OrvPointRecord* p = layer.GetPoint(n, 0); p != nullptr && inside(_FPOINT(p->P[0], p->P[1])))
+      points.push_back(n);
+  return points;
+}
+
+std::vector<int> SelectedPoints(const OrvLayer& layer) {
+  std::vector<int> selected;
+  layer.CollectByFlag(kOrvKindPoint, kPointAreaSelected, selected);
+  std::sort(selected.begin(), selected.end());
+  return selected;
 }
 
 TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
@@ -92,6 +111,59 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     selected.clear();
     layer->CollectByFlag(kOrvKindPoint, kPointAreaSelected, selected);
     EXPECT_TRUE(selected.empty());
+
+    // The circle, from a command string: dragged from the centre to the rim,
+    // with the radius in a balloon on the way.
+    MapCtrlWnd* mapWindow = dialog.GetMapCtrlWnd();
+    EXPECT_EQ(mapWindow->RunCommandString(u"FindByCir", 207), 4);
+    ASSERT_NE(dynamic_cast<OrvTrackAreaSelect*>(OrvTrackGetCurrent()), nullptr);
+    const QPoint centre = band.center(), rim = band.center() + QPoint(160, 0);
+    // Where the circle lies on the map (the selection then moves the view).
+    _FPOINT c0, c1;
+    ASSERT_TRUE(map->View()->ClientToData(centre.x(), centre.y(), &c0) && map->View()->ClientToData(rim.x(), rim.y(), &c1));
+    Drag(map, centre, rim);
+    ASSERT_NE(map->ToolOverlay(), nullptr);
+    EXPECT_EQ(map->ToolOverlay()->circles.size(), 1u);
+    ASSERT_EQ(map->ToolOverlay()->texts.size(), 1u) << "no radius balloon";
+    Shot("sel-1a-circle");
+    Release(map, rim);
+    EXPECT_EQ(SelectedPoints(*layer), PointsInside(*layer, [&](const _FPOINT& p) {
+                return std::hypot(p.x - c0.x, p.y - c0.y) <= std::hypot(c1.x - c0.x, c1.y - c0.y);
+              }));
+
+    // The polygon from the menu: three taps and the right button.
+    EXPECT_TRUE(ChooseFromMenu(select, QStringLiteral("範囲で選択")));
+    ASSERT_NE(dynamic_cast<OrvTrackAreaSelect*>(OrvTrackGetCurrent()), nullptr);
+    const QPoint corners[3] = {band.topLeft(), band.bottomLeft() + QPoint(60, 0), band.topRight() - QPoint(0, -40)};
+    std::vector<_FPOINT> triangle;
+    for (const QPoint& corner : corners) {
+      Click(map, corner);
+      _FPOINT p;
+      ASSERT_TRUE(map->View()->ClientToData(corner.x(), corner.y(), &p));
+      triangle.push_back(p);
+    }
+    Shot("sel-1b-polygon");
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(band.center()), QPointF(map->mapToGlobal(band.center())), Qt::RightButton,
+                        type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(map, &event);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+    const std::vector<int> inTriangle =
+        PointsInside(*layer, [&](const _FPOINT& p) { return PointInRing(triangle, p.x, p.y); });
+    ASSERT_FALSE(inTriangle.empty());
+    EXPECT_EQ(SelectedPoints(*layer), inTriangle);
+    EXPECT_EQ(list->GetCount(), static_cast<int>(inTriangle.size()));
+    // Every point listed again by a command string, the selection alone by 選択表示.
+    EXPECT_EQ(mapWindow->RunCommandString(u"DispSel 0", 207), 4);
+    EXPECT_EQ(list->GetCount(), pointCount);
+    EXPECT_TRUE(ChooseFromMenu(select, QStringLiteral("選択表示")));
+    EXPECT_EQ(list->GetCount(), static_cast<int>(inTriangle.size()));
+    EXPECT_TRUE(ChooseFromMenu(select, QStringLiteral("選択解除")));
+    EXPECT_EQ(list->GetCount(), pointCount);
+    // The GPS point's button state is 0 (enabled, not checked) while editing is allowed.
+    EXPECT_EQ(mapWindow->QueryCommandStringState(207, u"GpsPnt"), 0);
 
     // Zoomed out until two points lie within the pick distance (5 mm) of
     // the place between them.
