@@ -102,6 +102,7 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, inside);
     EXPECT_EQ(list->GetCount(), static_cast<int>(inside.size())) << "the list does not show only the selection";
+    EXPECT_EQ(LastPopupNoticeText(), plat::FromUtf8(std::to_string(inside.size())) + u" 点　選択しました");
     EXPECT_EQ(map->ToolOverlay(), nullptr);
     Shot("sel-2-selected");
 
