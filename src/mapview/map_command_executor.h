@@ -11,6 +11,7 @@
 #include "mapview/map_display_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
+#include "mapview/map_selection_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -21,12 +22,13 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records) {}
+        menus_(view, window, shell, records), selection_(view, shell, records) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
     points_.SetRecordPane(records);
     menus_.SetRecordPane(records);
+    selection_.SetRecordPane(records);
   }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
@@ -41,6 +43,7 @@ class MapCommandExecutor {
   MapZoomCommands& ZoomCommands() { return zoom_; }
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
   const MapDisplayCommands& DisplayCommands() const { return display_; }
+  MapSelectionCommands& SelectionCommands() { return selection_; }
 
  private:
   int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
@@ -54,6 +57,7 @@ class MapCommandExecutor {
   MapPointCommands points_;
   MapDisplayCommands display_;
   MapLayerMenus menus_;
+  MapSelectionCommands selection_;
 };
 
 // The names of the command table in the order the executor compares them

@@ -122,7 +122,7 @@ class DbListWnd : public MapRecordPane {
   void FillFieldLists(OrvLayer* layer);
   // The groups of the field list, rebuilt by FillFieldLists.
   std::vector<FieldGroup>& GetFieldGroups() const;
-  void RefreshRecordList(int flags);
+  void RefreshRecordList(int flags) override;
   void OnRecordListSelChange();
   std::u16string FindFriendlyNameField(int record) const;
   int SelectByUid(const std::u16string& uid, int centre);
@@ -190,7 +190,7 @@ class DbListWnd : public MapRecordPane {
   int ValidateRecord(OrvDb* table, int options, const std::u16string& folder);
   // The AttachAttr command (option tokens without the name).
   int OnAttachAttr(int callerId, const std::vector<std::u16string>& options);
-  void TakePhoto(int field, int record);
+  void TakePhoto(int field, int record) override;
   // The photo through the camera dialog (App/CameraMode other than 0 and 1).
   void TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record);
   int StartCameraWatch(const std::u16string& uid, const std::u16string& folder);

@@ -25,6 +25,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
+#include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_survey_pick.h"
@@ -423,6 +424,13 @@ void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawImage(0, 0, picture_);
   if (posMarker_) posMarker_->Paint(painter);
   if (targetMarker_) targetMarker_->Paint(painter);
+  if (toolOverlay_) PaintToolOverlay(painter, *toolOverlay_);
+}
+
+void MapCtrlViewWidget::SetToolOverlay(const MapToolOverlay* overlay) {
+  if (overlay == nullptr && toolOverlay_ == nullptr) return;
+  toolOverlay_ = overlay != nullptr ? std::make_unique<MapToolOverlay>(*overlay) : nullptr;
+  update();
 }
 
 void MapCtrlViewWidget::OnSize(plat::UINT /*type*/, int cx, int cy) {
