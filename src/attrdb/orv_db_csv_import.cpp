@@ -30,7 +30,7 @@ std::vector<Row> SplitCells(const std::u16string& text, char16_t separator) {
   };
   auto endRow = [&] {
     if (!row.empty() || !cell.empty() || cellStarted) endCell();
-    if (!(row.size() == 1 && row[0].empty())) rows.push_back(row);
+    if (!row.empty() && !(row.size() == 1 && row[0].empty())) rows.push_back(row);
     row.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {

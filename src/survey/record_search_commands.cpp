@@ -225,7 +225,7 @@ int DbListWnd::OnFindByCsv(int32_t /*flags*/, const std::vector<std::u16string>&
   }
   if (hits.empty()) return notice(kNothingFound);
   MarkSearchHits(layer, hits);
-  if (!noHide) ShowOnlyHits(*layer, hits, false);
+  ShowOnlyHits(*layer, hits, noHide);
 
   MapCtrlView* view = shell_.GetMapView();
   QyDRect before;
