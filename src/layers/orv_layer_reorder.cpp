@@ -25,27 +25,42 @@ int OrvLayer::RenumberUnionMembers(int memberKind, const std::vector<int32_t>& m
 
 int OrvLayer::ReorderPoints(int32_t first, int32_t last, const int32_t* order) {
   if (order == nullptr || first < 0 || last < first || last > m_pointCount || m_points == nullptr) return 0;
-  const int32_t run = last - first + 1;
+  const size_t run = static_cast<size_t>(last - first + 1);
   // Every number of the run exactly once, or the records would be duplicated.
-  std::vector<char> seen(static_cast<size_t>(run), 0);
-  for (int32_t j = 0; j < run; ++j) {
+  std::vector<uint8_t> done(run, 0);
+  for (size_t j = 0; j < run; ++j) {
     const int32_t v = order[j];
-    if (v < first || v > last || seen[static_cast<size_t>(v - first)]) return 0;
-    seen[static_cast<size_t>(v - first)] = 1;
+    if (v < first || v > last || done[static_cast<size_t>(v - first)]) return 0;
+    done[static_cast<size_t>(v - first)] = 1;
   }
-  std::vector<int32_t> map(static_cast<size_t>(m_pointCount) + 1);
-  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int32_t>(i);
-  std::vector<OrvPointRecord> moved(static_cast<size_t>(run));
-  for (int32_t j = 0; j < run; ++j) {
-    const int32_t v = order[j];
-    if (v >= 1 && v <= m_pointCount) map[static_cast<size_t>(v)] = first + j;
-    moved[static_cast<size_t>(j)] = m_points[v];
+  // The records move along the cycles of the order, without a copy of the
+  // run: place j takes the record of place order[j].
+  std::fill(done.begin(), done.end(), 0);
+  OrvPointRecord* points = m_points + first;
+  for (size_t start = 0; start < run; ++start) {
+    if (done[start]) continue;
+    const OrvPointRecord kept = points[start];
+    size_t j = start;
+    for (;;) {
+      done[j] = 1;
+      const size_t from = static_cast<size_t>(order[j] - first);
+      if (from == start) {
+        points[j] = kept;
+        break;
+      }
+      points[j] = points[from];
+      j = from;
+    }
   }
-  std::copy(moved.begin(), moved.end(), m_points + first);
   if (OrvDb* table = GetKindDb(kOrvKindPoint)) {
     if (last < table->GetCapacity()) table->ApplyRecordOrder(first, last, order);
   }
-  RenumberUnionMembers(kOrvKindPoint, map);
+  if (RawCount(kOrvKindPointUnion) > 0) {
+    std::vector<int32_t> map(static_cast<size_t>(m_pointCount) + 1);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int32_t>(i);
+    for (size_t j = 0; j < run; ++j) map[static_cast<size_t>(order[j])] = first + static_cast<int32_t>(j);
+    RenumberUnionMembers(kOrvKindPoint, map);
+  }
   SetModified(1);
   return 1;
 }

@@ -224,17 +224,41 @@ std::vector<std::u16string> AttributeSearchForm::ValuesOfRow(int r) const {
   return {texts.begin(), texts.end()};
 }
 
-bool AttributeSearchForm::RowMatches(int r, int record) const {
-  const int field = FieldOfRow(r);
-  const char16_t* value = ReadCell(*table, field, record);
-  if (value[0] == 0) return false;
+AttributeSearchForm::RowReader AttributeSearchForm::ReaderOfRow(int r) const {
+  RowReader reader;
+  reader.field = FieldOfRow(r);
+  if (reader.field < 0) return reader;
+  const bool plain = !table->IsShadowTable() && !table->IsFieldComputed(reader.field) &&
+                     table->GetFieldLinkStatus(reader.field) == 0;
+  reader.textType = table->GetCellType(reader.field, 0, 1) == kOrvFieldString;
+  reader.storedText = plain && reader.textType;
+  // A zero shown empty is no value either: such fields read their text.
+  reader.definition = table->GetField(reader.field);
+  reader.storedNumber = plain && reader.definition != nullptr && !reader.definition->ZeroNul;
+  reader.bound = ParseDecimal(row[r].text);
+  return reader;
+}
+
+bool AttributeSearchForm::RowMatches(int r, const RowReader& reader, int record) const {
   const AttributeSearchRow& line = row[r];
-  if (CodeOfRow(r) & kSearchCheckGroup) return IsOnValue(line.text) == IsOnValue(value);
-  if (line.mode == kMatchGreater || line.mode == kMatchLess) {
-    const double x = table->GetCellDouble(field, record, 1), bound = ParseDecimal(line.text);
-    return line.mode == kMatchGreater ? x > bound : x < bound;
+  const bool numeric = line.mode == kMatchGreater || line.mode == kMatchLess;
+  const bool checkBox = (CodeOfRow(r) & kSearchCheckGroup) != 0;
+  if (numeric && !checkBox && reader.storedNumber) {
+    // A plain field's display text is empty exactly when it holds no value.
+    if (reader.definition->IsNull(record)) return false;
+    if (reader.textType) {
+      const void* stored = table->GetCellString(reader.field, record, 1, nullptr);
+      if (stored == nullptr || *static_cast<const char16_t*>(stored) == 0) return false;
+    }
+  } else {
+    const void* stored = reader.storedText ? table->GetCellString(reader.field, record, 1, nullptr) : nullptr;
+    const char16_t* value = stored ? static_cast<const char16_t*>(stored) : ReadCell(*table, reader.field, record);
+    if (value[0] == 0) return false;
+    if (checkBox) return IsOnValue(line.text) == IsOnValue(value);
+    if (!numeric) return QyMatchText(nullptr, line.text.c_str(), value, kTextMatchOf[line.mode]) != 0;
   }
-  return QyMatchText(nullptr, line.text.c_str(), value, kTextMatchOf[line.mode]) != 0;
+  const double x = table->GetCellDouble(reader.field, record, 1);
+  return line.mode == kMatchGreater ? x > reader.bound : x < reader.bound;
 }
 
 std::vector<int> AttributeSearchForm::Search(OrvLayer& layer, QyProgress* progress) {
@@ -242,14 +266,17 @@ std::vector<int> AttributeSearchForm::Search(OrvLayer& layer, QyProgress* progre
   std::vector<int> hits;
   if (table == nullptr) return hits;
   const int32_t count = table->GetCount(0);
+  std::vector<RowReader> readers(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r) readers[static_cast<size_t>(r)] = ReaderOfRow(r);
   for (int32_t s = 1; s <= count; ++s) {
     if (progress && s % kProgressStep == 1 && progress->SetProgress(s, count)) return {};
     if (!layer.IsValidObject(kOrvKindPoint, s, 0)) continue;
     if (narrow && !layer.IsRecordFlagged(kOrvKindPoint, s, kPointSearchMark)) continue;
     bool match = mode == 0;
     for (int r = 0; r < rows; ++r) {
-      if (FieldOfRow(r) < 0) continue;
-      const bool rowMatch = RowMatches(r, s);
+      const RowReader& reader = readers[static_cast<size_t>(r)];
+      if (reader.field < 0) continue;
+      const bool rowMatch = RowMatches(r, reader, s);
       if (mode == 0 && !rowMatch) {
         match = false;
         break;

@@ -10,6 +10,7 @@
 
 class DbListShell;
 class OrvDb;
+class OrvDbField;
 class OrvLayer;
 class QyProgress;
 
@@ -90,8 +91,18 @@ class AttributeSearchForm {
   std::vector<SearchCandidate> candidates;
 
  private:
+  // How a row reads its field during a search.
+  struct RowReader {
+    int field = -1;
+    bool storedText = false;    // a plain text field: its stored text is its display text
+    bool storedNumber = false;  // a plain field: empty exactly when null
+    bool textType = false;
+    const OrvDbField* definition = nullptr;
+    double bound = 0;  // the row text read as a number
+  };
   void BuildCandidates();
-  bool RowMatches(int r, int record) const;
+  RowReader ReaderOfRow(int r) const;
+  bool RowMatches(int r, const RowReader& reader, int record) const;
   DbListShell& settings_;
 };
 

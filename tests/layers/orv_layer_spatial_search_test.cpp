@@ -73,8 +73,13 @@ TEST(OrvLayerReorderPoints, PointsAndTheirRowsMoveTogetherAndABadOrderIsRefused)
     const int n = layer.AddPoint(1, &at, 0);
     table->SetCellParsed(0, n, std::u16string(1, static_cast<char16_t>(u'a' + i - 1)).c_str(), 0);
   }
+  const int32_t members[] = {1, 4};
+  const int onion = layer.AddUnion(kOrvKindPoint, 1, 2, members);
   const int32_t order[] = {4, 2, 3};  // points 2 to 4 become 4, 2, 3
   EXPECT_EQ(layer.ReorderPoints(2, 4, order), 1);
+  const OrvUnionRecord* group = layer.GetAuxRecord(kOrvKindPoint, onion, 0);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(group->Members, group->Members + group->MemberCount), (std::vector<int32_t>{1, 2}));
   const char16_t* names[] = {u"a", u"d", u"b", u"c"};
   const double xs[] = {1, 4, 2, 3};
   for (int n = 1; n <= 4; ++n) {
