@@ -2,16 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBitmap>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
-#include <QPixmap>
 
 #include "platform/gui/plat_controls.h"
 #include "survey/attribute_search.h"
 #include "survey/db_list_shell.h"
+#include "survey/gui/button_image.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
 
@@ -54,16 +53,6 @@ void RegisterTemplate() {
   t.items.push_back(QyMakeDialogItem(1, Kind::kDefPushButton, u"検索", 400, y + 112, 130, 48));
   t.items.push_back(QyMakeDialogItem(2, Kind::kPushButton, u"閉じる", 540, y + 112, 130, 48));
   QyAddDialogTemplate(kQyMainModule, t);
-}
-
-// A program picture with its magenta parts transparent; null when missing.
-QIcon ImageIcon(DbListShell& shell, const char16_t* name) {
-  const std::u16string path = shell.FindImageFile(name);
-  if (path.empty()) return {};
-  QPixmap pixmap(QString::fromStdU16String(path));
-  if (pixmap.isNull()) return {};
-  pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
-  return QIcon(pixmap);
 }
 
 bool IsChecked(const QWidget* widget) {
@@ -121,7 +110,7 @@ bool CFindByAttrMDlg::OnInitDialog() {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
     if (button == nullptr) continue;
     button->setFont(large);
-    button->setIcon(ImageIcon(shell_, image));
+    button->setIcon(ButtonImage(shell_, image));
     button->setIconSize(QSize(32, 32));
   }
   // The keyboard is not brought up here: the check box only keeps its

@@ -1,13 +1,12 @@
 #include "survey/gui/uid_find_dlg.h"
 
 #include <QAbstractButton>
-#include <QBitmap>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPixmap>
 
 #include "platform/plat_logfont.h"
 #include "survey/db_list_shell.h"
+#include "survey/gui/button_image.h"
 #include "survey/uid_find.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
@@ -43,15 +42,6 @@ void RegisterTemplate() {
   QyAddDialogTemplate(kQyMainModule, t);
 }
 
-QIcon ImageIcon(DbListShell& shell, const char16_t* name) {
-  const std::u16string path = shell.FindImageFile(name);
-  if (path.empty()) return {};
-  QPixmap pixmap(QString::fromStdU16String(path));
-  if (pixmap.isNull()) return {};
-  pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
-  return QIcon(pixmap);
-}
-
 }  // namespace
 
 CUidFindDlg::CUidFindDlg(QWidget* parent, UidFindForm& form, DbListShell& shell)
@@ -82,7 +72,7 @@ bool CUidFindDlg::OnInitDialog() {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
     if (button == nullptr) continue;
     button->setFont(font);
-    button->setIcon(ImageIcon(shell_, id == 1 ? u"find.png" : u"cancel.png"));
+    button->setIcon(ButtonImage(shell_, id == 1 ? u"find.png" : u"cancel.png"));
     button->setIconSize(QSize(24, 24));
   }
   for (int id = kUidKeypadFirst; id <= kUidKeypadClear; ++id)
