@@ -88,11 +88,11 @@ OrvLayer* LayerOfOptions(const DbListWnd& pane, const std::vector<std::u16string
   return pane.GetSurveyLayer();
 }
 
-void MarkSearchHits(OrvLayer* layer, const std::vector<int>& hits) {
+void MarkSearchHits(OrvLayer* layer, const std::vector<int>& hits, QyProgress* progress) {
   layer->SetFlagsOfKind(kOrvKindPoint, kPointSearchMark, 0);
   layer->SetRecordFlagsMany(kOrvKindPoint, hits, 0, kPointSearchMark);
   if (OrvLayer* polygons = FindResultsPolygonLayer(layer))
-    polygons->SpatialSearch(kPointSearchMark, 2, nullptr, 0, layer, 0, nullptr);
+    polygons->SpatialSearch(kPointSearchMark, 2, nullptr, 0, layer, 0, progress);
 }
 
 int DbListWnd::OnSelDisp(int32_t flags, const std::vector<std::u16string>& /*args*/) {

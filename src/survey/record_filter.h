@@ -10,6 +10,7 @@
 class DbListWnd;
 class OrvDb;
 class OrvLayer;
+class QyProgress;
 
 // Flag bits of a survey point.
 constexpr uint32_t kPointCurrentMark = 1;
@@ -35,5 +36,6 @@ OrvLayer* FindResultsPolygonLayer(OrvLayer* layer);
 OrvLayer* LayerOfOptions(const DbListWnd& pane, const std::vector<std::u16string>& args, bool* named);
 
 // Marks the hits with the search mark (the mark cleared on the other
-// points) and carries the marks onto the results polygon layer.
-void MarkSearchHits(OrvLayer* layer, const std::vector<int>& hits);
+// points) and carries the marks onto the results polygon layer, reporting
+// to the progress when one is given.
+void MarkSearchHits(OrvLayer* layer, const std::vector<int>& hits, QyProgress* progress = nullptr);

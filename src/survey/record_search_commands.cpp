@@ -8,6 +8,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_rect.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -115,13 +116,18 @@ int DbListWnd::OnFindByAttr(int32_t /*flags*/, const std::vector<std::u16string>
   std::vector<int> hits;
   {
     DbListWaitCursor wait(host_);
-    hits = form.Search(*layer, nullptr);
+    std::unique_ptr<QyProgress> progress = ui->BeginWait(*this, u"属性検索", u"検索中...");
+    hits = form.Search(*layer, progress.get());
   }
   if (hits.empty()) {
     shell_.ShowPopupNotice(kNothingFound, kIconInformation, kNoticeSeconds);
     return kNotFound;
   }
-  MarkSearchHits(layer, hits);
+  {
+    std::unique_ptr<QyProgress> progress =
+        FindResultsPolygonLayer(layer) ? ui->BeginWait(*this, u"属性検索", u"検索結果をポリゴンに転記中...") : nullptr;
+    MarkSearchHits(layer, hits, progress.get());
+  }
   if (!noMark) ShowOnlyHits(*layer, hits, noHide);
 
   MapCtrlView* view = shell_.GetMapView();

@@ -1,5 +1,7 @@
 #include "survey/record_search_ui.h"
 
+#include "foundation/qy_progress.h"
+
 namespace {
 RecordSearchUi* installed = nullptr;
 }  // namespace
@@ -11,3 +13,7 @@ RecordSearchUi* SetRecordSearchUi(RecordSearchUi* ui) {
 }
 
 RecordSearchUi* GetRecordSearchUi() { return installed; }
+
+std::unique_ptr<QyProgress> RecordSearchUi::BeginWait(DbListWnd&, const std::u16string&, const std::u16string&) {
+  return nullptr;
+}

@@ -3,10 +3,12 @@
 // the file-open dialog of the CSV search. They live in the pane's window
 // code; the application installs them, tests install fakes.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 class AttributeSearchForm;
+class QyProgress;
 class DbListWnd;
 class UidFindForm;
 
@@ -30,6 +32,10 @@ class RecordSearchUi {
   // The file-open dialog of the CSV search, starting at the file given; the
   // chosen path, empty when cancelled.
   virtual std::u16string AskCsvFile(DbListWnd& pane, const std::u16string& initial) = 0;
+  // The wait window of a long search: its title, its text and a progress
+  // that the user can cancel; null for none. It ends when the progress goes.
+  virtual std::unique_ptr<QyProgress> BeginWait(DbListWnd& pane, const std::u16string& title,
+                                                const std::u16string& text);
 };
 
 // Installs the windows (null: none, the commands then answer as cancelled);

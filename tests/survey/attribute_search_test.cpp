@@ -175,6 +175,13 @@ TEST(AttributeSearch, HitsAreMarkedAndShownAloneAndANarrowedSearchKeepsOnlyEarli
   EXPECT_EQ(r.rig.shell.notices, (std::vector<std::u16string>{u"該当するものがありませんでした"}));
   EXPECT_EQ(r.Marked(), (std::vector<int>{1, 3}));  // unchanged
 
+  r.Ask(u"Name", kMatchContains, u"red");
+  r.ui.cancelWaits = true;
+  r.rig.shell.notices.clear();
+  EXPECT_EQ(r.Pane().RunCommandString(305, u"FindByAttr"), -3);  // a cancelled search finds nothing
+  EXPECT_EQ(r.rig.shell.notices, (std::vector<std::u16string>{u"該当するものがありませんでした"}));
+  EXPECT_EQ(r.ui.waits.back(), u"属性検索/検索中...");
+
   r.ui.editAttributes = [](AttributeSearchForm&) { return 2; };
   EXPECT_EQ(r.Pane().RunCommandString(305, u"FindByAttr"), 9);
   EXPECT_EQ(r.Pane().RunCommandString(305, u"FindByAttr -Layer nowhere"), -1);

@@ -2,9 +2,11 @@
 // menu answers a set choice, the dialogs run a set edit of their form.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/qy_progress.h"
 #include "survey/attribute_search.h"
 #include "survey/record_search_ui.h"
 #include "survey/uid_find.h"
@@ -32,6 +34,20 @@ struct FakeSearchUi : RecordSearchUi {
     return csvAnswer;
   }
 
+  // A progress that stops the work at its first report when cancel is set.
+  struct Progress : QyProgress {
+    explicit Progress(FakeSearchUi& ui) : ui(ui) {}
+    int SetProgress(int64_t, int64_t) override { return ui.cancelWaits ? 1 : 0; }
+    FakeSearchUi& ui;
+  };
+  std::unique_ptr<QyProgress> BeginWait(DbListWnd&, const std::u16string& title,
+                                        const std::u16string& text) override {
+    waits.push_back(title + u"/" + text);
+    return std::make_unique<Progress>(*this);
+  }
+
+  bool cancelWaits = false;
+  std::vector<std::u16string> waits;
   int menuChoice = 0, menuFontHeight = 0, attributeDialogs = 0, shownRows = 0;
   std::vector<int> menuButtons;
   std::vector<FilterMenuItem> menuItems;
