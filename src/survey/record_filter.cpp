@@ -103,6 +103,7 @@ int DbListWnd::OnSelDisp(int32_t flags, const std::vector<std::u16string>& /*arg
       {0, u""},
       {kMenuShowAll, u"すべて表示"},
   };
+  if (GetSurveyLayer() == nullptr) return kNoLayer;
   RecordSearchUi* ui = GetRecordSearchUi();
   const int dpi = host_.GetScreenDpi();
   const int fontHeight = static_cast<int>((dpi * kDefaultGuiFontHeight) / 96 * 2.5);

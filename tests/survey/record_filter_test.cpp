@@ -165,6 +165,7 @@ TEST(RecordFilter, WithoutASurveyLayerEveryCommandAnswersMinusOne) {
   auto& pane = rig.Make();
   for (const char16_t* command : {u"SelDisp", u"ClearSel", u"Sort UID", u"FindByAttr", u"FindByCsv x.csv", u"UidFind"})
     EXPECT_EQ(pane.RunCommandString(305, command), -1) << plat::ToUtf8(command);
+  EXPECT_TRUE(ui.ui.menuButtons.empty());  // no menu opens
   EXPECT_EQ(pane.ShowAllRecords(), -1);
   EXPECT_EQ(pane.FilterBySurveyStatus(1), -1);
   EXPECT_EQ(pane.FilterToMapView(), -1);
