@@ -138,6 +138,24 @@ class DbListWnd : public MapRecordPane {
   int SelectRecord(int record);
   int SelectNextRecord();
 
+  // ---- records: filters, sort and searches (record_filter.cpp,
+  // record_search_commands.cpp) ----
+  // The record commands SelDisp, ClearSel, Sort, FindByAttr, FindByCsv and
+  // UidFind: the flags word is the id of the pane button that ran the
+  // command, the arguments come without the command name.
+  int OnSelDisp(int32_t flags, const std::vector<std::u16string>& args);
+  int OnClearSel(int32_t flags, const std::vector<std::u16string>& args);
+  int OnSort(int32_t flags, const std::vector<std::u16string>& args);
+  int OnFindByAttr(int32_t flags, const std::vector<std::u16string>& args);
+  int OnFindByCsv(int32_t flags, const std::vector<std::u16string>& args);
+  int OnUidFind(int32_t flags, const std::vector<std::u16string>& args);
+  // The list filters of SelDisp: the marks and hidden flags cleared, then
+  // the points not asked for hidden (surveyed: 0 keeps the records not
+  // surveyed, 1 the surveyed ones); -1 without a survey layer, else 1.
+  int ShowAllRecords();
+  int FilterBySurveyStatus(int surveyed);
+  int FilterToMapView();
+
  private:
   // SelectByUid and SelectByUidNumber once the discard question is answered.
   int SelectByUidConfirmed(const std::u16string& uid, int centre);
@@ -154,6 +172,8 @@ class DbListWnd : public MapRecordPane {
   struct RecordsStateDeleter {
     void operator()(RecordsState* state) const;
   };
+  // The record list rebuilt and the map redrawn after a filter.
+  void AfterFilter();
   // Creates the records state; called once by the constructor.
   void InitRecordsState();
   std::unique_ptr<RecordsState, RecordsStateDeleter> records_;
