@@ -356,6 +356,14 @@ struct FakeRecordPane : MapRecordPane {
     return discardAnswer;
   }
 
+  OrvLayer* GetSurveyLayer() const override { return surveyLayer; }
+  std::u16string GetPointDisplayName(int record) const override {
+    auto it = pointNames.find(record);
+    return it == pointNames.end() ? std::u16string() : it->second;
+  }
+
+  OrvLayer* surveyLayer = nullptr;
+  std::map<int, std::u16string> pointNames;
   int discardAnswer = 1;
   int confirmations = 0;
   std::map<std::u16string, int> results;
