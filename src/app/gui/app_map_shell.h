@@ -28,4 +28,18 @@ class AppMapShell : public MapCommandShell {
   bool ShowManagementSheet() override;
   bool AskYesNo(const std::u16string& text) override;
   void ApplyDisplaySettings(bool splitterChanged) override;
+  int ShowUrlQrCode(const std::u16string& text) override;
+  // The main dialog's HTML pane shows no web page of its own here: the web
+  // maps open in the desktop's browser.
+  std::u16string WebPaneAddress() const override { return {}; }
+  void RestoreWebPane() override;
+  // Through the PATH when argv[0] has no folder.
+  bool StartProgram(const std::vector<std::u16string>& argv) override;
+  bool StartFolderCopy(const std::u16string& source, const std::u16string& destination) override;
+  std::vector<OrvLayer*> CollectSurveyLayers() override;
+  int GetSurveyLayerIndex() const override;
+  OrvLayer* GetSurveyLayer() const override;
+  bool SetSurveyLayerIndex(int index) override;
+  void ReloadSurveyLayer() override;
+  int ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries, int current) override;
 };
