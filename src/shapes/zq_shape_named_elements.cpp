@@ -7,7 +7,8 @@ int ZQRemoveNamedElements(OrvMgr& project, const std::u16string& name, bool purg
   auto* shape = dynamic_cast<ZQShape*>(project.GetZQShape(0, 1));
   if (shape == nullptr) return 0;
   int removed = 0;
-  for (int n = shape->GetCount() - 1; n >= 0; --n) {
+  // Elements are numbered from 1.
+  for (int n = shape->GetCount(); n >= 1; --n) {
     ZQShape::ZQElm* element = shape->GetLiveElement(n);
     if (element == nullptr || element->Name != name) continue;
     ++removed;
