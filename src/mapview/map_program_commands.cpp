@@ -48,7 +48,7 @@ int MapProgramCommands::OnCopyUpdate(const Args& args) {
   const std::u16string source = project != nullptr ? FolderOf(project->GetFilePath()) : std::u16string();
   if (source.empty()) return kNotAvailableNow;
   shell_.SaveProject();
-  return shell_.StartFolderCopy(source, args.front()) ? kDone : kNotAvailableNow;
+  return shell_.StartFolderCopy(source, Expanded(args.front())) ? kDone : kNotAvailableNow;
 }
 
 std::vector<std::string> FolderCopyArguments(const std::u16string& source, const std::u16string& destination) {

@@ -24,7 +24,7 @@ class MapProgramCommands {
   // The memo program's command of the settings, then the arguments.
   int OnHandMemo(const Args& args);
   // Saves the project and copies its folder into the folder of the first
-  // argument: 1 when the copy started, -3 otherwise, -1 without argument.
+  // argument (its %NAME% references expanded): 1 when the copy started, -3 otherwise, -1 without argument.
   int OnCopyUpdate(const Args& args);
 
  private:

@@ -75,7 +75,7 @@ TEST_F(ProgramCommands, CopyUpdateSavesAndCopiesTheProjectFolder) {
   };
   const Case cases[] = {
       {{u"CopyUpdate"}, true, -1},
-      {{u"CopyUpdate", u"/media/usb/site A", u"ignored"}, true, 1},
+      {{u"CopyUpdate", u"%SURVEY_PLACE%/copy", u"ignored"}, true, 1},
       {{u"CopyUpdate", u"/media/usb"}, false, -3},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(ProgramCommands, CopyUpdateSavesAndCopiesTheProjectFolder) {
   EXPECT_EQ(shell.saves, 2);
   ASSERT_EQ(shell.copies.size(), 2u);
   EXPECT_EQ(shell.copies[0].first, u"/survey/site A");
-  EXPECT_EQ(shell.copies[0].second, u"/media/usb/site A");
+  EXPECT_EQ(shell.copies[0].second, u"/data/field 7/copy");
   project.filePath.clear();
   EXPECT_EQ(Run({u"CopyUpdate", u"/media/usb"}), -3);
   view.attached = false;
