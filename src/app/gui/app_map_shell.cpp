@@ -13,6 +13,9 @@
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "gps/gui/magnet_compass_dlg.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_process.h"
@@ -162,4 +165,20 @@ void AppMapShell::ReloadSurveyLayer() {
 int AppMapShell::ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries,
                                 int current) {
   return ChooseFromListDialog(GetVelunorDlg(), title, entries, current);
+}
+
+void AppMapShell::ShowMagnetCompass() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  auto rotate = [](double degrees) {
+    CVelunorDlg* main = GetVelunorDlg();
+    MapCtrlView* view = main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
+    if (view == nullptr) return;
+    view->SetRotation(degrees);
+    view->Redraw(kRedrawLater);
+  };
+  if (!::ShowMagnetCompass(dialog, rotate)) VelunorMessageBox(kNoCompassSensor, mb::kIconInformation);
+}
+
+void AppMapShell::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {
+  ShowWaitMessageWindow(caption, text);
 }

@@ -42,4 +42,8 @@ class AppMapShell : public MapCommandShell {
   bool SetSurveyLayerIndex(int index) override;
   void ReloadSurveyLayer() override;
   int ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries, int current) override;
+  // The compass turns the main map view; without a heading sensor the user
+  // is told so.
+  void ShowMagnetCompass() override;
+  void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
 };

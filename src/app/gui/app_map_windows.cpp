@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -129,4 +130,19 @@ int ChooseFromListDialog(QWidget* parent, const std::u16string& title, const std
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   if (dialog.exec() != QDialog::Accepted) return -1;
   return list->currentRow();
+}
+
+void ShowWaitMessageWindow(const std::u16string& caption, const std::u16string& text) {
+  static QPointer<QLabel> window;
+  if (!window) {
+    window = new QLabel(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    window->setObjectName("WaitMessageWindow");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAlignment(Qt::AlignCenter);
+    window->setMinimumSize(280, 80);
+  }
+  window->setWindowTitle(QString::fromStdU16String(caption));
+  window->setText(QString::fromStdU16String(text));
+  window->show();
+  window->raise();
 }

@@ -18,3 +18,6 @@ bool StartFolderCopyWindow(QWidget* parent, const std::u16string& source, const 
 // position chosen, -1 when cancelled.
 int ChooseFromListDialog(QWidget* parent, const std::u16string& title, const std::vector<std::u16string>& entries,
                          int current);
+// A window without a parent that shows the message under the caption and
+// stays open until the user closes it; a second call reuses it.
+void ShowWaitMessageWindow(const std::u16string& caption, const std::u16string& text);

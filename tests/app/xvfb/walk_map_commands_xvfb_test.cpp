@@ -1,9 +1,10 @@
 // The map pane's further commands, reached through their buttons and menus
 // and through a typed command line: the place on the map opens in outside
 // web maps (with a recording opener instead of the browser, its position
-// checked by cs2cs), its address shows as a QR code, the point labels go off
-// and on, the patrol tour asks for its road network, and the project folder
-// is backed up through rsync into the user's home.
+// checked by cs2cs), its address shows as a QR code (read back by zbarimg),
+// the point labels go off and on, the patrol tour asks for its road network,
+// the compass looks for its sensor, and the project folder is backed up
+// through rsync into the user's home.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "acceptance_walk.h"
 #include "app/gui/command_pad_dlg.h"
 #include "cs2cs_degrees.h"
+#include "gps/gui/magnet_compass_dlg.h"
 #include "mapview/map_web_link.h"
 
 namespace acceptance_walk {
@@ -85,8 +87,12 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     EXPECT_TRUE(qr->windowTitle().startsWith("https://www.google.com/maps/@"));
     ASSERT_NE(qobject_cast<QLabel*>(qr), nullptr);
     const QImage code = qobject_cast<QLabel*>(qr)->pixmap().toImage();
-    EXPECT_GE(code.width(), 21 * 4);  // a QR symbol of whole modules
-    EXPECT_EQ(code.pixel(0, 0), qRgb(255, 255, 255));  // inside the quiet zone
+    // zbarimg, an outside reader, reads the address back from the picture.
+    const std::string codePath = scratch.Path("qr.png");
+    ASSERT_TRUE(code.save(QString::fromStdString(codePath)));
+    std::string read = Output("zbarimg --raw -q '" + codePath + "'");
+    while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.pop_back();
+    EXPECT_EQ(read, qr->windowTitle().toStdString());
     Shot("map-commands-1-qr-code");
     qr->close();
     EXPECT_EQ(g_opened.size(), 1u);  // the QR code opened no browser
@@ -111,7 +117,9 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     OrvDispMode* mode = dialog.GetProject()->GetDispMode();
     QAbstractButton* background = ButtonNamed(&dialog, QString::fromUtf16(u"背景"));
     ASSERT_NE(background, nullptr);
+    const QImage labelled = map->grab().toImage();
     EXPECT_TRUE(ChooseFromMenu(background, QString::fromUtf16(u"点の属性を消す")));
+    EXPECT_TRUE(WaitFor([&] { return map->grab().toImage() != labelled; })) << "the map kept its labels";
     EXPECT_EQ(mode->GetSwitches().Get(kDmForeground + 11), 0);
     EXPECT_EQ(mode->GetSwitches().Get(kDmBackground + 11), 0);
     Shot("map-commands-2-labels-off");
@@ -129,9 +137,20 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     EXPECT_TRUE(ChooseFromMenu(tour, QString::fromUtf16(u"巡回ルートを消す")));  // nothing to remove
     EXPECT_EQ(boxes.texts.size(), 1u);
 
-    // The backup saves the project and copies its folder into the home.
+    // The compass needs the device's heading sensor; without one the user is
+    // told so.
+    boxes.texts.clear();
     QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
     ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"コンパス")));
+    if (MagnetCompassWindow() == nullptr) {
+      ASSERT_EQ(boxes.texts.size(), 1u);
+      EXPECT_EQ(boxes.texts[0], kNoCompassSensor);
+    } else {
+      MagnetCompassWindow()->close();
+    }
+
+    // The backup saves the project and copies its folder into the home.
     EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"データをバックアップ")));
     QWidget* copy = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (copy = TopLevelNamed("FolderCopyWindow")) != nullptr; }));
