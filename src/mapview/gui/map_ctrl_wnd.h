@@ -5,6 +5,7 @@
 // laid out from the right). A button runs its command string through the map
 // command executor or opens a drop-down menu of further command strings.
 #pragma once
+#include <QPoint>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -119,6 +120,8 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void OnButton(int id);
   void OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens);
   void RunMenuItem(int itemId);
+  // The GPS-log menu at the view's client point (a quick right click).
+  void OnGpsLogMenu(QPoint viewPoint);
   void ShowItemHelp(QMenu* menu, QAction* action);
 
   const CommandDefs& defs_;
