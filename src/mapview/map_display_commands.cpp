@@ -49,6 +49,37 @@ bool HasLoadedImages(const OrvWai* wai) {
 constexpr int32_t kBlendAlpha = 1;
 constexpr int32_t kBlendMultiply = 2;
 
+// The options of the image commands from the argument `first` on: "-on" and
+// "-off" (shown starts as given), "-Alpha n" and "-Multi n" a blend mode with
+// n percent; the percentage is the next argument, which is then skipped, and
+// without one nothing is applied.
+struct ImageOptions {
+  bool shown = false;
+  int32_t blend = 0, percent = 0;
+  void ApplyBlend(OrvWaiLayer& layer) const {
+    if (blend == 0) return;
+    layer.Blend = blend;
+    layer.Alpha = percent * 255 / 100;
+  }
+};
+ImageOptions ReadImageOptions(const std::vector<std::u16string>& args, size_t first, bool shown) {
+  ImageOptions options;
+  options.shown = shown;
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::u16string& word = args[i];
+    if (plat::EqualIgnoreCase(word, u"-on")) {
+      options.shown = true;
+    } else if (plat::EqualIgnoreCase(word, u"-off")) {
+      options.shown = false;
+    } else if (plat::EqualIgnoreCase(word, u"-Alpha") || plat::EqualIgnoreCase(word, u"-Multi")) {
+      if (i + 1 >= args.size()) continue;
+      options.blend = plat::EqualIgnoreCase(word, u"-Alpha") ? kBlendAlpha : kBlendMultiply;
+      options.percent = qy_text::ToInt(args[++i].c_str());
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 int MapDisplayCommands::OnDispCJ(const Args& args) {
@@ -92,31 +123,10 @@ int MapDisplayCommands::OnDispWai(const Args& args) {
   OrvWai* wai = mode != nullptr ? view_.Project()->GetWai() : nullptr;
   if (mode == nullptr || !HasLoadedImages(wai)) return kNotAvailableNow;
   OrvDispModeSwitches& switches = mode->GetSwitches();
-  uint8_t value = switches.Get(kDmWai) != 0 ? 0 : 1;
-  int32_t blend = 0, percent = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::u16string& word = args[i];
-    if (plat::EqualIgnoreCase(word, u"-on")) {
-      value = 1;
-    } else if (plat::EqualIgnoreCase(word, u"-off")) {
-      value = 0;
-    } else if (plat::EqualIgnoreCase(word, u"-Alpha") || plat::EqualIgnoreCase(word, u"-Multi")) {
-      // The percentage is the next argument, which is then skipped; without
-      // one nothing is applied.
-      if (i + 1 >= args.size()) continue;
-      blend = plat::EqualIgnoreCase(word, u"-Alpha") ? kBlendAlpha : kBlendMultiply;
-      percent = qy_text::ToInt(args[++i].c_str());
-    }
-  }
-  if (blend != 0) {
-    for (int i = 0; i < wai->GetLayerCount(); ++i) {
-      if (OrvWaiLayer* layer = wai->GetLayer(i)) {
-        layer->Blend = blend;
-        layer->Alpha = percent * 255 / 100;
-      }
-    }
-  }
-  switches.Set(kDmWai, value);
+  const ImageOptions options = ReadImageOptions(args, 0, switches.Get(kDmWai) == 0);
+  for (int i = 0; i < wai->GetLayerCount(); ++i)
+    if (OrvWaiLayer* layer = wai->GetLayer(i)) options.ApplyBlend(*layer);
+  switches.Set(kDmWai, options.shown ? 1 : 0);
   mode->SetModified(1);
   shell_.SetProjectModified();
   view_.Redraw();
@@ -254,27 +264,12 @@ int MapDisplayCommands::OnDispWaiLayer(const Args& args) {
   size_t first = 0;
   OrvWaiLayer* layer = NamedWaiLayer(view_, args, &first);
   if (layer == nullptr) return kNotAvailableNow;
-  bool shown = layer->Hide != 0;  // flipped unless an option says
-  int32_t blend = 0, percent = 0;
-  for (size_t i = first; i < args.size(); ++i) {
-    const std::u16string& word = args[i];
-    if (plat::EqualIgnoreCase(word, u"-on")) {
-      shown = true;
-    } else if (plat::EqualIgnoreCase(word, u"-off")) {
-      shown = false;
-    } else if (plat::EqualIgnoreCase(word, u"-Alpha") || plat::EqualIgnoreCase(word, u"-Multi")) {
-      if (i + 1 >= args.size()) continue;
-      blend = plat::EqualIgnoreCase(word, u"-Alpha") ? kBlendAlpha : kBlendMultiply;
-      percent = qy_text::ToInt(args[++i].c_str());
-    }
-  }
-  if (blend != 0) {
-    layer->Blend = blend;
-    layer->Alpha = percent * 255 / 100;
-  }
-  layer->Hide = shown ? 0 : 1;
+  // Flipped unless an option says.
+  const ImageOptions options = ReadImageOptions(args, first, layer->Hide != 0);
+  options.ApplyBlend(*layer);
+  layer->Hide = options.shown ? 0 : 1;
   layer->SetModified(1);
-  if (shown) mode->GetSwitches().Set(kDmWai, 1);
+  if (options.shown) mode->GetSwitches().Set(kDmWai, 1);
   mode->SetModified(1);
   shell_.SetProjectModified();
   view_.Redraw();
