@@ -25,7 +25,7 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records), web_(view, window, shell), programs_(view, shell),
+        menus_(view, window, shell, records), web_(view, window, shell), programs_(view, shell, records),
         routes_(view, shell, records), apps_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
@@ -33,6 +33,7 @@ class MapCommandExecutor {
     points_.SetRecordPane(records);
     menus_.SetRecordPane(records);
     routes_.SetRecordPane(records);
+    programs_.SetRecordPane(records);
   }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }

@@ -3,6 +3,7 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/map_command_codes.h"
+#include "mapview/map_record_pane.h"
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 
@@ -27,17 +28,23 @@ int MapProgramCommands::OnExec(const Args& args) {
   if (args.empty()) return kNotAvailableNow;
   std::vector<std::u16string> argv;
   for (const std::u16string& word : args) argv.push_back(Expanded(word));
-  return shell_.StartProgram(argv) ? kDone : kNotAvailableNow;
+  const bool started = shell_.StartProgram(argv);
+  if (records_ != nullptr) records_->EndClipboardWatch();
+  return started ? kDone : kNotAvailableNow;
 }
 
 int MapProgramCommands::OnHandMemo(const Args& args) {
   // The setting is a command of its own: a program and perhaps options,
   // split by the shell's quoting rules (no shell runs it).
   const std::u16string command = Expanded(QyGetProfileString(u"App", kHandMemoKey, kDefaultHandMemo));
-  std::vector<std::string> words;
-  if (!plat::SplitShellWords(plat::ToUtf8(command), &words) || words.empty()) return kNotAvailableNow;
   std::vector<std::u16string> argv;
-  for (const std::string& word : words) argv.push_back(plat::FromUtf8(word));
+  if (QyPathExists(command)) {
+    argv.push_back(command);  // a program path with blanks in it
+  } else {
+    std::vector<std::string> words;
+    if (!plat::SplitShellWords(plat::ToUtf8(command), &words) || words.empty()) return kNotAvailableNow;
+    for (const std::string& word : words) argv.push_back(plat::FromUtf8(word));
+  }
   for (const std::u16string& word : args) argv.push_back(Expanded(word));
   return shell_.StartProgram(argv) ? kDone : kNotAvailableNow;
 }

@@ -9,19 +9,25 @@
 
 #include "mapview/map_command_services.h"
 
+class MapRecordPane;
+
 // The setting that names the memo program (section "App").
 constexpr const char16_t* kHandMemoKey = u"HandMemo";
-// Its default: the hand-writing note program of the desktop.
-constexpr const char16_t* kDefaultHandMemo = u"xournalpp";
+// Its default, the one the record pane's hand-memo button uses as well.
+constexpr const char16_t* kDefaultHandMemo = u"%ProgramW6432%\\Windows Journal\\Journal.exe";
 
 class MapProgramCommands {
  public:
   using Args = std::vector<std::u16string>;
-  MapProgramCommands(MapCommandView& view, MapCommandShell& shell) : view_(view), shell_(shell) {}
+  MapProgramCommands(MapCommandView& view, MapCommandShell& shell, MapRecordPane* records)
+      : view_(view), shell_(shell), records_(records) {}
+  void SetRecordPane(MapRecordPane* records) { records_ = records; }
 
-  // 1 when the program started, -3 otherwise (also without arguments).
+  // 1 when the program started, -3 otherwise (also without arguments); the
+  // record pane's clipboard watch ends.
   int OnExec(const Args& args);
-  // The memo program's command of the settings, then the arguments.
+  // The memo program's command of the settings (a program file as it
+  // stands, else a program and its options), then the arguments.
   int OnHandMemo(const Args& args);
   // Saves the project and copies its folder into the folder of the first
   // argument (its %NAME% references expanded): 1 when the copy started, -3 otherwise, -1 without argument.
@@ -30,6 +36,7 @@ class MapProgramCommands {
  private:
   MapCommandView& view_;
   MapCommandShell& shell_;
+  MapRecordPane* records_;
 };
 
 // The argument vector of the folder copy: rsync over subfolders, newer files

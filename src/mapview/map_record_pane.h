@@ -37,4 +37,6 @@ class MapRecordPane {
   virtual void ApplyBasePolygonLayer(int /*record*/) {}
   // The record changed: queues it for the delayed save.
   virtual void MarkRecordChanged(int /*record*/) {}
+  // "Exec": the watch of the clipboard for a hand-memo drawing ends.
+  virtual void EndClipboardWatch() {}
 };

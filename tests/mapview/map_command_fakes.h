@@ -362,8 +362,11 @@ struct FakeRecordPane : MapRecordPane {
     return it == pointNames.end() ? std::u16string() : it->second;
   }
 
+  void EndClipboardWatch() override { ++clipboardWatchEnds; }
+
   OrvLayer* surveyLayer = nullptr;
   std::map<int, std::u16string> pointNames;
+  int clipboardWatchEnds = 0;
   int discardAnswer = 1;
   int confirmations = 0;
   std::map<std::u16string, int> results;

@@ -37,21 +37,26 @@ TEST_F(ProgramCommands, ExecExpandsEveryArgumentAndStartsWithoutAShell) {
   shell.programStarts = false;
   EXPECT_EQ(Run({u"Exec", u"no-such-program"}), -3);
   EXPECT_EQ(shell.programs.size(), 2u);
+  EXPECT_EQ(records.clipboardWatchEnds, 2);  // not for the empty command
 }
 
 TEST_F(ProgramCommands, HandMemoRunsTheProgramOfTheSettings) {
   struct Case {
-    const char16_t* setting;  // null: not set
+    const char16_t* setting;  // null: the scratch program
     Argv args;
     Argv started;
   };
   const Case cases[] = {
-      {nullptr, {}, {kDefaultHandMemo}},
+      {u"/opt/memo/memo", {}, {u"/opt/memo/memo"}},
+      {u"/bin/sh", {u"-c"}, {u"/bin/sh", u"-c"}},
       {u"'/opt/memo app/memo' --new", {u"%SURVEY_PLACE%"}, {u"/opt/memo app/memo", u"--new", u"/data/field 7"}},
       {u"%SURVEY_PLACE%/memo", {u"x"}, {u"/data/field", u"7/memo", u"x"}},
   };
-  for (const Case& c : cases) {
-    if (c.setting) QyWriteProfileString(u"App", kHandMemoKey, c.setting);
+  // A program file with a blank in its path is taken as it stands.
+  const std::string memo = scratch.Write("memo tools/memo", "#!/bin/sh\n");
+  const Case withBlank{nullptr, {u"x"}, {plat::FromUtf8(memo), u"x"}};
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], withBlank}) {
+    QyWriteProfileString(u"App", kHandMemoKey, c.setting ? c.setting : plat::FromUtf8(memo).c_str());
     shell.programs.clear();
     for (const char16_t* name : {u"HandMemo", u"HandMemoExec"}) {
       Argv command{name};
