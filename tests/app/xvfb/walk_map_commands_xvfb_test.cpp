@@ -3,8 +3,9 @@
 // web maps (with a recording opener instead of the browser, its position
 // checked by cs2cs), its address shows as a QR code (read back by zbarimg),
 // the point labels go off and on, the patrol tour asks for its road network,
-// the compass looks for its sensor, and the project folder is backed up
-// through rsync into the user's home.
+// the compass looks for its sensor, the hand-memo program of the settings
+// starts, and the project folder is backed up through rsync into the user's
+// home.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,14 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     } else {
       MagnetCompassWindow()->close();
     }
+
+    // The hand memo starts the program of the settings with no shell between.
+    const std::string memoOut = scratch.Path("memo-started");
+    const std::string memo = scratch.Write("memo app/memo", "#!/bin/sh\necho started > '" + memoOut + "'\n");
+    fs::permissions(memo, fs::perms::owner_all);
+    QyWriteProfileString(u"App", u"HandMemo", plat::FromUtf8(memo).c_str());
+    EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"手書きメモ")));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(memoOut); })) << "the memo program did not start";
 
     // The backup saves the project and copies its folder into the home.
     EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"データをバックアップ")));
