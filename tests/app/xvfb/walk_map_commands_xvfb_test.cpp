@@ -67,6 +67,7 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     // The OpenStreetMap item opens the centre of the map at its zoom level.
     QAbstractButton* links = ButtonNamed(&dialog, QString::fromUtf16(u"地図リンク"));
     ASSERT_NE(links, nullptr) << "no web-map link button";
+    QTimer::singleShot(100, [] { Shot("map-commands-0-link-menu"); });
     EXPECT_TRUE(ChooseFromMenu(links, QStringLiteral("OpenStreetMap")));
     ASSERT_TRUE(WaitFor([] { return !g_opened.empty(); }));
     const QUrl osm(QString::fromStdU16String(g_opened.back()));
@@ -118,6 +119,21 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     OrvDispMode* mode = dialog.GetProject()->GetDispMode();
     QAbstractButton* background = ButtonNamed(&dialog, QString::fromUtf16(u"背景"));
     ASSERT_NE(background, nullptr);
+    // The state rules reach the menu: the sample has no background line
+    // data, so its items are disabled; the label items are available.
+    std::map<QString, bool> enabled;
+    QTimer::singleShot(200, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* action : menu->actions()) enabled[action->text()] = action->isEnabled();
+        menu->close();
+      }
+    });
+    Click(background);
+    EXPECT_FALSE(enabled[QString::fromUtf16(u"背景ラインを表示")]);
+    EXPECT_FALSE(enabled[QString::fromUtf16(u"背景ラインを消す")]);
+    EXPECT_TRUE(enabled[QString::fromUtf16(u"点の属性を消す")]);
+    EXPECT_TRUE(enabled[QString::fromUtf16(u"点の属性を表示")]);
+
     const QImage labelled = map->grab().toImage();
     EXPECT_TRUE(ChooseFromMenu(background, QString::fromUtf16(u"点の属性を消す")));
     EXPECT_TRUE(WaitFor([&] { return map->grab().toImage() != labelled; })) << "the map kept its labels";
