@@ -331,3 +331,30 @@ TEST_F(MapWindow, TheViewsGpsLogMessageOpensTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapWindow, SetButtonStateAnswersAndSetsTheButton) {
+  Build("101,Sort,Sort,,1\n102,Other,nop\n");
+  records.states[u"Sort"] = 1;
+  QPushButton* sort = window->Button(101);
+  ASSERT_NE(sort, nullptr);
+  ASSERT_TRUE(sort->isCheckable());
+  struct Case {
+    int id;
+    std::vector<std::u16string> tokens;
+    int result;
+  };
+  for (const Case& c : {Case{101, {}, -1}, Case{150, {u"Sort"}, -1}, Case{101, {u"Sort"}, 1}})
+    EXPECT_EQ(window->SetButtonState(c.id, c.tokens), c.result) << c.id;
+  EXPECT_TRUE(sort->isChecked());
+  records.states[u"Sort"] = -1;
+  EXPECT_EQ(window->SetButtonState(101, {u"Sort"}), 1);
+  EXPECT_FALSE(sort->isEnabled());
+  sort->hide();
+  records.states[u"Sort"] = 0;
+  EXPECT_EQ(window->SetButtonState(101, {u"Sort"}), -3);
+  EXPECT_FALSE(sort->isEnabled());  // a hidden button keeps its state
+}
+
+}  // namespace

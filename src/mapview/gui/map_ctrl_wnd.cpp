@@ -267,13 +267,24 @@ int MapCtrlWnd::PopupMenuAtCursor(const std::vector<MapMenuItem>& items) {
   return ChosenId(menu.exec(QCursor::pos() - QPoint(size.width(), size.height())));
 }
 
+int MapCtrlWnd::SetButtonState(int id, std::vector<std::u16string> tokens) {
+  QPushButton* button = Button(id);
+  if (tokens.empty() || button == nullptr) return command_result::kEmptyOrOutOfRange;
+  // Hidden by itself, whether or not the window is shown yet.
+  if (!button->isVisibleTo(this)) return command_result::kNotAvailableNow;
+  const int state = QueryCommandState(id, tokens);
+  button->setEnabled(state != command_state::kDisabled);
+  if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
+  return command_result::kDone;
+}
+
 void MapCtrlWnd::UpdateButtonStates() {
   for (const auto& [id, button] : buttons_) {
     const auto entries = defs_.EntriesOf(id);
     if (entries.size() != 1 || button->property("mapButtonId").toInt() < 0) continue;
-    const int state = QueryCommandStringState(id, entries[0]->command);
-    button->setEnabled(state != command_state::kDisabled);
-    if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
+    std::vector<std::u16string> tokens;
+    shell_.TokenizeCommand(entries[0]->command, tokens);
+    SetButtonState(id, std::move(tokens));
   }
   UpdateAllQuickMenus();
 }

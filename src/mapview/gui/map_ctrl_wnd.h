@@ -54,6 +54,10 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   int RunCommandString(const std::u16string& text, int buttonId);
   // The state of a whole command string for the button with that id.
   int QueryCommandStringState(int id, const std::u16string& command);
+  // Sets the button's check state from the state of the command's tokens and
+  // enables it unless the state is -1: 1; -1 without tokens or without such
+  // a button, -3 while the button is hidden.
+  int SetButtonState(int id, std::vector<std::u16string> tokens);
 
   MapCtrlView* GetView() const { return main_.get(); }
   MapCtrlView* GetSecondView() const { return second_.get(); }
