@@ -14,6 +14,7 @@
 #include "foundation/qy_trace.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
+#include "mapview/map_web_link.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
@@ -21,6 +22,7 @@
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
+#include "platform/plat_shell_open.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
@@ -28,6 +30,7 @@
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_wtiff.h"
 #include "shapes/zq_shape.h"
+#include "shapes/zq_shape_named_elements.h"
 #include "tools/project_def_symbols.h"
 #include "render/paint/orv_paint.h"
 #include "ui/qy_scale_bar.h"
@@ -118,6 +121,11 @@ void VelunorInstallServices() {
   ZQInstallProjectSketches();
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
+  // The map window's "RouteClear" and "TspClear" remove the drawn routes and
+  // tours from the first sketch.
+  MapSetSketchElementRemover(&ZQRemoveNamedElements);
+  // The outside web-map links open in the desktop's browser.
+  MapSetWebOpener(&plat::ShellOpen);
   // The map window's "HusenKml" writes the sticky notes through the KML writer.
   MapSetPictureKmlSaver(&KmlSaveProjectPictures);
   // The clipboard reaches the desktop's, so that copied texts travel between

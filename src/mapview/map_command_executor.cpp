@@ -54,6 +54,29 @@ enum Handler {
   kClearSel,
   kDispSel,
   kGpsPnt,
+  // Web-map links, display, route, program-run and application commands.
+  kTest,
+  kGoogleMaps,
+  kMapView,
+  kAttrDisp,
+  kAddrJump,
+  kPalWnd,
+  kMCompass,
+  kSurveyChange,
+  kSurveyDisp,
+  kDispWaiLayer,
+  kDispWaLine,
+  kDispWaLineSlot,
+  kDispBkPic,
+  kCheckUpdate,
+  kDispMode,
+  kTsp,
+  kTspClear,
+  kRouteClear,
+  kExec,
+  kHandMemo,
+  kCopyUpdate,
+  kSearchAll,
 };
 
 struct CommandRow {
@@ -64,7 +87,7 @@ struct CommandRow {
 
 // The table of map commands in the order of comparison.
 constexpr CommandRow kCommandTable[] = {
-    {u"Test", false, kNone},
+    {u"Test", false, kTest},
     {u"ZoomFit", false, kZoomFit},
     {u"ZoomInit", false, kZoomInit},
     {u"ZoomInStep", false, kZoomInStep},
@@ -73,8 +96,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"ZoomCenter", false, kZoomCenter},
     {u"ZoomRotate", false, kZoomRotate},
     {u"ViewSetInit", false, kViewSetInit},
-    {u"GoogleMaps", false, kNone},
-    {u"MapView", false, kNone},
+    {u"GoogleMaps", false, kGoogleMaps},
+    {u"MapView", false, kMapView},
     {u"DbView", false, kDbView},
     {u"GpsPos", false, kGpsPos},
     {u"GpsMenu", false, kGpsMenu},
@@ -88,27 +111,27 @@ constexpr CommandRow kCommandTable[] = {
     {u"SakuzuTrack", true, kNone},
     {u"SakuzuEdit", true, kNone},
     {u"DispSakuzu", false, kNone},
-    {u"AttrDisp", false, kNone},
-    {u"AddrJump", false, kNone},
+    {u"AttrDisp", false, kAttrDisp},
+    {u"AddrJump", false, kAddrJump},
     {u"GpsPnt", true, kGpsPnt},
     {u"NewPnt", true, kNewPnt},
     {u"MovePnt", true, kMovePnt},
     {u"SelPnt", false, kSelPnt},
-    {u"PalWnd", false, kNone},
+    {u"PalWnd", false, kPalWnd},
     {u"DispMenu", false, kDispMenu},
     {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kDispWai},
-    {u"DispWaiLayer", false, kNone},
-    {u"DispWaLine", false, kNone},
-    {u"DispWaLineSlot", false, kNone},
-    {u"DispBkPic", false, kNone},
+    {u"DispWaiLayer", false, kDispWaiLayer},
+    {u"DispWaLine", false, kDispWaLine},
+    {u"DispWaLineSlot", false, kDispWaLineSlot},
+    {u"DispBkPic", false, kDispBkPic},
     {u"Kanri", false, kKanri},
-    {u"CheckUpdate", false, kNone},
+    {u"CheckUpdate", false, kCheckUpdate},
     {u"StaffChange", false, kStaffChange},
-    {u"SurveyChange", false, kNone},
-    {u"SurveyDisp", false, kNone},
+    {u"SurveyChange", false, kSurveyChange},
+    {u"SurveyDisp", false, kSurveyDisp},
     {u"LayerDisp", false, kLayerDisp},
-    {u"DispMode", false, kNone},
+    {u"DispMode", false, kDispMode},
     {u"DispModeCheck", false, kDispModeCheck},
     {u"FindByRect", false, kFindByRect},
     {u"FindByCir", false, kFindByCir},
@@ -119,14 +142,14 @@ constexpr CommandRow kCommandTable[] = {
     {u"Speech", false, kSpeech},
     {u"Speach", false, kSpeech},
     {u"Print", false, kPrint},
-    {u"Tsp", false, kNone},
-    {u"TspClear", false, kNone},
+    {u"Tsp", false, kTsp},
+    {u"TspClear", false, kTspClear},
     {u"Route", false, kRoute},
-    {u"RouteClear", false, kNone},
+    {u"RouteClear", false, kRouteClear},
     {u"Husen@@@@", false, kNone},
-    {u"Exec", false, kNone},
-    {u"HandMemo", false, kNone},
-    {u"HandMemoExec", false, kNone},
+    {u"Exec", false, kExec},
+    {u"HandMemo", false, kHandMemo},
+    {u"HandMemoExec", false, kHandMemo},
     {u"HusenPaste", false, kNone},
     {u"HusenClear", false, kNone},
     {u"HusenClearAll", false, kNone},
@@ -141,11 +164,11 @@ constexpr CommandRow kCommandTable[] = {
     {u"Stamp", false, kNone},
     {u"StampCir", false, kNone},
     {u"RangeOp", false, kNone},
-    {u"MCompass", false, kNone},
+    {u"MCompass", false, kMCompass},
     {u"SlaveView", false, kSlaveView},
     {u"FullMap", false, kFullMap},
-    {u"CopyUpdate", false, kNone},
-    {u"SearchAll", false, kNone},
+    {u"CopyUpdate", false, kCopyUpdate},
+    {u"SearchAll", false, kSearchAll},
     {u"Close", false, kClose},
     {u"KillTrack", false, kKillTrack},
     {u"TrackWait", false, kNone},
@@ -221,6 +244,28 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kClearSel: return selection_.OnFindBy(kClearSelection, args);
     case kDispSel: return selection_.OnDispSel(args);
     case kGpsPnt: return selection_.OnGpsPnt(args, gps_);
+    case kTest: return apps_.OnTest();
+    case kGoogleMaps: return web_.OnGoogleMaps(args);
+    case kMapView: return web_.OnMapView(args);
+    case kAttrDisp: return display_.OnAttrDisp(args);
+    case kAddrJump: return apps_.OnAddrJump();
+    case kPalWnd: return display_.OnPalWnd();
+    case kMCompass: return apps_.OnMCompass();
+    case kSurveyChange: return menus_.OnSurveyChange();
+    case kSurveyDisp: return menus_.OnSurveyDisp(args);
+    case kDispWaiLayer: return display_.OnDispWaiLayer(args);
+    case kDispWaLine: return display_.OnDispWaLine(args);
+    case kDispWaLineSlot: return display_.OnDispWaLineSlot(args);
+    case kDispBkPic: return display_.OnDispBkPic(args);
+    case kCheckUpdate: return apps_.OnCheckUpdate();
+    case kDispMode: return display_.OnDispMode(args);
+    case kTsp: return routes_.OnTsp();
+    case kTspClear: return routes_.OnTspClear();
+    case kRouteClear: return routes_.OnRouteClear();
+    case kExec: return programs_.OnExec(args);
+    case kHandMemo: return programs_.OnHandMemo(args);
+    case kCopyUpdate: return programs_.OnCopyUpdate(args);
+    case kSearchAll: return apps_.OnSearchAll();
     default: return kNoSuchCommand;
   }
 }

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "mapview/map_app_commands.h"
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_selection_commands.h"
+#include "mapview/map_program_commands.h"
+#include "mapview/map_route_commands.h"
+#include "mapview/map_web_link_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -22,13 +26,16 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records), selection_(view, shell, records) {}
+        menus_(view, window, shell, records), selection_(view, shell, records), web_(view, window, shell),
+        programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
     points_.SetRecordPane(records);
     menus_.SetRecordPane(records);
     selection_.SetRecordPane(records);
+    routes_.SetRecordPane(records);
+    programs_.SetRecordPane(records);
   }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
@@ -58,6 +65,10 @@ class MapCommandExecutor {
   MapDisplayCommands display_;
   MapLayerMenus menus_;
   MapSelectionCommands selection_;
+  MapWebLinkCommands web_;
+  MapProgramCommands programs_;
+  MapRouteCommands routes_;
+  MapAppCommands apps_;
 };
 
 // The names of the command table in the order the executor compares them

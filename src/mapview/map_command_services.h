@@ -24,6 +24,13 @@ struct MapLayerChoice {
   bool current = false;
 };
 
+// A slot of the background line container.
+struct MapLineSlot {
+  std::u16string title;
+  int dataCount = 0;
+  bool visible = false;
+};
+
 // The project shown in the main map view.
 class MapCommandProject {
  public:
@@ -59,6 +66,40 @@ class MapCommandProject {
   // The selection commands: the layer of that title (or folder path), null
   // when the project has none.
   virtual OrvLayer* FindLayer(const std::u16string& /*name*/) { return nullptr; }
+  // "CopyUpdate": the path of the project's file, empty while it has none.
+  virtual std::u16string GetFilePath() const { return {}; }
+  // Routes and patrol tours: removes the live elements of that name from the
+  // first sketch shape (purging its deleted elements afterwards when asked)
+  // and answers how many were removed.
+  virtual int RemoveSketchElements(const std::u16string& /*name*/, bool /*purge*/) { return 0; }
+  // The layer with the title at any depth of the layer folders, or null.
+  virtual OrvLayer* FindLayerInFolders(const std::u16string& /*title*/) { return nullptr; }
+  // Solves the patrol tour from the start over the targets (point numbers of
+  // the survey layer) on the road network: the visiting order (positions in
+  // targets) and the leg lengths in metres, one to each target and one back
+  // to the start. False when it cannot be solved.
+  virtual bool SolveTour(double /*startX*/, double /*startY*/, OrvLayer& /*survey*/, const std::vector<int>& /*targets*/,
+                         OrvLayer& /*network*/, std::vector<int>& /*order*/, std::vector<double>& /*legs*/) {
+    return false;
+  }
+  // The display commands. The slots of the background line container.
+  virtual std::vector<MapLineSlot> LineSlots() { return {}; }
+  virtual void SetLineSlotVisible(int /*index*/, bool /*visible*/) {}
+  // Pictures: the index of the first picture with the title (without regard
+  // to case), -1 for none; their count; a picture's display flag.
+  virtual int FindPictureByName(const std::u16string& /*title*/) { return -1; }
+  virtual int GetPictureCount() { return 0; }
+  virtual void SetPictureShown(int /*index*/, bool /*shown*/) {}
+  // The title of the current display mode; copies the display mode of the
+  // title (exact) into the current one, false when there is none.
+  virtual std::u16string GetDispModeTitle() { return {}; }
+  virtual bool ApplyDisplayModeByName(const std::u16string& /*title*/) { return false; }
+  // Every layer in the project's depth-first order.
+  virtual std::vector<OrvLayer*> LayersInOrder() { return {}; }
+  // True when a symbol table (rendering parameters) has the title.
+  virtual bool HasRenderParams(const std::u16string& /*title*/) { return false; }
+  // The project's current layer, or null.
+  virtual OrvLayer* GetCurrentLayer() { return nullptr; }
 };
 
 // The main map view.
@@ -93,6 +134,11 @@ class MapCommandView {
   // Starts the survey point tool in the mode with the arguments; answers as
   // StartZoomTool.
   virtual int StartPointTool(int /*mode*/, const std::vector<std::u16string>& /*args*/) { return -2; }
+  // The outside web-map links: the centre of the visible area in degrees of
+  // longitude and latitude (false when it cannot be converted), and the
+  // current scale denominator.
+  virtual bool GetCentreLonLat(double& /*lon*/, double& /*lat*/) const { return false; }
+  virtual double GetScaleDenominator() const { return 0; }
 };
 
 // An item of a popup menu of the map window; id 0 is a separator.
@@ -178,4 +224,50 @@ class MapCommandShell {
   // After the management tool: the program's DPI again from App/DpiMul and,
   // when the splitter width changed, the panes laid out again.
   virtual void ApplyDisplaySettings(bool /*splitterChanged*/) {}
+  // The outside web-map links: the address as a QR code in an image window
+  // titled with it (1 shown, 0 when no code could be made); the address the
+  // main dialog's web pane shows, empty while it has none or it is hidden;
+  // the pane that the web pane replaced put back.
+  virtual int ShowUrlQrCode(const std::u16string& /*text*/) { return 0; }
+  virtual std::u16string WebPaneAddress() const { return {}; }
+  virtual void RestoreWebPane() {}
+  // "Exec" and "HandMemo": starts the program (argv[0], a full path or a
+  // name on the PATH) with the arguments, without a shell and without
+  // waiting; false when it could not be started.
+  virtual bool StartProgram(const std::vector<std::u16string>& /*argv*/) { return false; }
+  // "CopyUpdate": copies the source folder into the destination (subfolders,
+  // newer files only) in a child process whose output a window shows,
+  // retrying a failed copy; false when the copy could not be started.
+  virtual bool StartFolderCopy(const std::u16string& /*source*/, const std::u16string& /*destination*/) {
+    return false;
+  }
+  // The survey layers of the main view's project in the order of their
+  // index, the index of the current one and the current one itself.
+  virtual std::vector<OrvLayer*> CollectSurveyLayers() { return {}; }
+  virtual int GetSurveyLayerIndex() const { return 0; }
+  virtual OrvLayer* GetSurveyLayer() const { return nullptr; }
+  // Stores the index; true when it changed.
+  virtual bool SetSurveyLayerIndex(int /*index*/) { return false; }
+  // The record pane loads the current survey layer again.
+  virtual void ReloadSurveyLayer() {}
+  // The list-choice dialog with the title over the entries, the current one
+  // preselected: the position chosen, -1 when cancelled.
+  virtual int ChooseFromList(const std::u16string& /*title*/, const std::vector<std::u16string>& /*entries*/,
+                             int /*current*/) {
+    return -1;
+  }
+  // Application functions: the search over all layers (true while its
+  // window is open, and shown again when hidden), the update check, the
+  // magnetic compass, the address search (false without its database), the
+  // wait window left open.
+  virtual bool IsSearchWindowOpen() const { return false; }
+  virtual void ShowSearchWindow() {}
+  virtual void RunUpdateCheck() {}
+  virtual void ShowMagnetCompass() {}
+  virtual int ShowAddressSearch() { return -3; }
+  virtual void ShowWaitWindow(const std::u16string& /*caption*/, const std::u16string& /*text*/) {}
+  // "PalWnd": the palette windows of the point symbols of a symbol table.
+  virtual bool IsPaletteOpen(const std::u16string& /*title*/) const { return false; }
+  virtual void ClosePalettes(const std::u16string& /*title*/) {}
+  virtual bool OpenPalette(const std::u16string& /*title*/) { return false; }
 };

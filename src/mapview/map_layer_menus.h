@@ -1,7 +1,9 @@
-// The map window's small choice menus: which layers are shown ("LayerDisp")
-// and who is surveying ("StaffChange").
+// The map window's small choice menus: which layers are shown ("LayerDisp",
+// "SurveyDisp" for the survey layers), which survey layer the record pane
+// works on ("SurveyChange") and who is surveying ("StaffChange").
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@ class MapRecordPane;
 // Menu ids of the choice menus.
 constexpr int kMenuFirstEntry = 10000;
 constexpr int kMenuEndEntry = 10999;
+// More entries than this open the list-choice dialog instead of a menu.
+constexpr size_t kMenuMaxEntries = 10;
 
 class MapLayerMenus {
  public:
@@ -27,8 +31,22 @@ class MapLayerMenus {
   // is named in the status bar. 1 after a choice, 9 when nothing was chosen,
   // -1 without staff.
   int OnStaffChange();
+  // The survey-layer display menu, as "LayerDisp" over the survey layers.
+  int OnSurveyDisp(const std::vector<std::u16string>& args);
+  // The survey-layer choice: a menu of up to 10 layers, else the list-choice
+  // dialog "調査対象レイヤー選択". A new choice becomes the record pane's
+  // survey layer and the current layer. Answers 1.
+  int OnSurveyChange();
 
  private:
+  // The display menu over the entries that list() answers; a chosen entry
+  // other than the current one is switched by toggle(entry).
+  int DisplayMenu(bool multi, const std::function<std::vector<MapLayerChoice>()>& list,
+                  const std::function<void(const MapLayerChoice&)>& toggle);
+  // A choice among the titles, by menu up to kMenuMaxEntries entries, else by
+  // the list-choice dialog with the title; the position, -1 for none.
+  int ChooseEntry(const std::vector<std::u16string>& titles, int current, const char16_t* dialogTitle);
+
   MapCommandView& view_;
   MapCommandWindow& window_;
   MapCommandShell& shell_;

@@ -43,4 +43,6 @@ class MapRecordPane {
   // Takes a photograph for the record into the field (-1, -1: the current
   // record's first picture field).
   virtual void TakePhoto(int /*field*/, int /*record*/) {}
+  // "Exec": the watch of the clipboard for a hand-memo drawing ends.
+  virtual void EndClipboardWatch() {}
 };

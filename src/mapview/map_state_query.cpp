@@ -5,6 +5,7 @@
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
+#include "mapview/map_web_link_commands.h"
 #include "mapview/map_zoom_commands.h"
 #include "mapview/survey_point_tool.h"
 #include "platform/plat_fs.h"
@@ -58,6 +59,20 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = DispWaiState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispModeCheck"))
     state = DispModeCheckState(view_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"MapView"))
+    state = MapViewState(view_, shell_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"DispWaiLayer"))
+    state = DispWaiLayerState(view_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"DispWaLine"))
+    state = DispWaLineState(view_);
+  else if (plat::EqualIgnoreCase(name, u"DispWaLineSlot"))
+    state = DispWaLineSlotState(view_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"DispMode"))
+    state = DispModeState(view_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"AttrDisp"))
+    state = AttrDispState(view_);
+  else if (plat::EqualIgnoreCase(name, u"PalWnd"))
+    state = PalWndState(view_, shell_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
     state = gps_->GpsUpdateState(tokens);
   else if (gps_ && (plat::EqualIgnoreCase(name, u"Speech") || plat::EqualIgnoreCase(name, u"Speach")))

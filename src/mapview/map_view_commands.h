@@ -1,10 +1,13 @@
 // The map commands' view of a MapCtrlView and of the project it shows.
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "mapview/map_command_services.h"
 
 class MapCtrlView;
+class OrvLayer;
 class OrvMgr;
 
 // What writes a project's sketches as Shapefile sets (1 written, -3 not);
@@ -12,6 +15,17 @@ class OrvMgr;
 // the one installed before.
 using MapSketchShpSaver = int (*)(OrvMgr& project);
 MapSketchShpSaver MapSetSketchShpSaver(MapSketchShpSaver saver);
+// What removes the live elements of a name from the project's first sketch
+// shape (purging its deleted elements when asked) and answers their number;
+// the sketch module's, installed at start-up.
+using MapSketchElementRemover = int (*)(OrvMgr& project, const std::u16string& name, bool purge);
+MapSketchElementRemover MapSetSketchElementRemover(MapSketchElementRemover remover);
+// What solves a patrol tour over a road network (see
+// MapCommandProject::SolveTour); none installed: no tour is found.
+using MapTourSolver = bool (*)(OrvMgr& project, double startX, double startY, OrvLayer& survey,
+                               const std::vector<int>& targets, OrvLayer& network, std::vector<int>& order,
+                               std::vector<double>& legs);
+MapTourSolver MapSetTourSolver(MapTourSolver solver);
 
 // The project of a view as the commands use it.
 class OrvMgrCommandProject : public MapCommandProject {
@@ -33,6 +47,20 @@ class OrvMgrCommandProject : public MapCommandProject {
   void ToggleLayerShown(int index) override;
   std::vector<StaffEntry> StaffList() override { return ReadStaffList(project_); }
   OrvLayer* FindLayer(const std::u16string& name) override;
+  std::u16string GetFilePath() const override;
+  int RemoveSketchElements(const std::u16string& name, bool purge) override;
+  OrvLayer* FindLayerInFolders(const std::u16string& title) override;
+  bool SolveTour(double startX, double startY, OrvLayer& survey, const std::vector<int>& targets, OrvLayer& network,
+                 std::vector<int>& order, std::vector<double>& legs) override;
+  int FindPictureByName(const std::u16string& title) override;
+  int GetPictureCount() override;
+  void SetPictureShown(int index, bool shown) override;
+  std::u16string GetDispModeTitle() override;
+  // The display modes of the project's display-mode folder, by title.
+  bool ApplyDisplayModeByName(const std::u16string& title) override;
+  std::vector<OrvLayer*> LayersInOrder() override;
+  bool HasRenderParams(const std::u16string& title) override;
+  OrvLayer* GetCurrentLayer() override;
 
  private:
   OrvMgr* project_;
@@ -59,6 +87,9 @@ class MapViewCommands : public MapCommandView {
   bool MakeLayerCurrent(int layerId) override;
   // Starts OrvTrackDrawPt in the mode.
   int StartPointTool(int mode, const std::vector<std::u16string>& args) override;
+  // Through the current layer's coordinate system.
+  bool GetCentreLonLat(double& lon, double& lat) const override;
+  double GetScaleDenominator() const override;
 
  private:
   MapCtrlView& view_;

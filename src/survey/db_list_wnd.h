@@ -248,7 +248,7 @@ class DbListWnd : public MapRecordPane {
   void EndCameraWatch();
   void OnCameraWatchTick();
   void OnClipboardWatchTick();
-  void EndClipboardWatch();
+  void EndClipboardWatch() override;
   void ShowSaveFailure(const std::u16string& drive);
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
 

@@ -31,6 +31,69 @@ struct FakeCommandProject : MapCommandProject {
       if (layer.index == index) layer.shown = !layer.shown;
   }
   std::vector<StaffEntry> StaffList() override { return staff; }
+  std::u16string GetFilePath() const override { return filePath; }
+  int RemoveSketchElements(const std::u16string& name, bool purge) override {
+    removals.push_back({name, purge});
+    int removed = 0;
+    for (auto it = sketchNames.begin(); it != sketchNames.end();)
+      if (*it == name) {
+        it = sketchNames.erase(it);
+        ++removed;
+      } else {
+        ++it;
+      }
+    return removed;
+  }
+  OrvLayer* FindLayerInFolders(const std::u16string& title) override {
+    auto it = folderLayers.find(title);
+    return it == folderLayers.end() ? nullptr : it->second;
+  }
+  bool SolveTour(double startX, double startY, OrvLayer&, const std::vector<int>& targets, OrvLayer&,
+                 std::vector<int>& order, std::vector<double>& legs) override {
+    tourStart = {startX, startY};
+    tourTargets = targets;
+    order = tourOrder;
+    legs = tourLegs;
+    return tourSolves;
+  }
+  std::vector<MapLineSlot> LineSlots() override { return lineSlots; }
+  void SetLineSlotVisible(int index, bool visible) override { lineSlots[static_cast<size_t>(index)].visible = visible; }
+  int FindPictureByName(const std::u16string& title) override {
+    for (size_t i = 0; i < pictures.size(); ++i)
+      if (pictures[i].first == title) return static_cast<int>(i);
+    return -1;
+  }
+  int GetPictureCount() override { return static_cast<int>(pictures.size()); }
+  void SetPictureShown(int index, bool shown) override { pictures[static_cast<size_t>(index)].second = shown; }
+  std::u16string GetDispModeTitle() override { return dispModeTitle; }
+  bool ApplyDisplayModeByName(const std::u16string& title) override {
+    for (const std::u16string& mode : dispModes)
+      if (mode == title) {
+        dispModeTitle = title;
+        return true;
+      }
+    return false;
+  }
+  std::vector<OrvLayer*> LayersInOrder() override { return allLayers; }
+  bool HasRenderParams(const std::u16string& title) override { return renderParams.count(title) != 0; }
+  OrvLayer* GetCurrentLayer() override { return currentLayer; }
+
+  std::u16string filePath;
+  std::vector<std::u16string> sketchNames;  // the first sketch shape's live elements
+  std::vector<std::pair<std::u16string, bool>> removals;
+  std::map<std::u16string, OrvLayer*> folderLayers;
+  bool tourSolves = true;
+  std::vector<int> tourOrder;
+  std::vector<double> tourLegs;
+  std::pair<double, double> tourStart{};
+  std::vector<int> tourTargets;
+  std::vector<MapLineSlot> lineSlots;
+  std::vector<std::pair<std::u16string, bool>> pictures;  // title, shown
+  std::u16string dispModeTitle;
+  std::vector<std::u16string> dispModes;
+  std::vector<OrvLayer*> allLayers;
+  std::map<std::u16string, int> renderParams;
+  OrvLayer* currentLayer = nullptr;
 
   std::vector<MapLayerChoice> layers;
   std::vector<StaffEntry> staff;
@@ -65,7 +128,20 @@ struct FakeView : MapCommandView {
     return toolAnswer;
   }
   void Redraw() override { ++redraws; }
+  bool GetCentreLonLat(double& outLon, double& outLat) const override {
+    outLon = lon;
+    outLat = lat;
+    return hasLonLat;
+  }
+  double GetScaleDenominator() const override { return scale; }
+  bool MakeLayerCurrent(int layerId) override {
+    currentLayerIds.push_back(layerId);
+    return true;
+  }
 
+  double lon = 139.7671, lat = 35.6812;
+  bool hasLonLat = true;
+  std::vector<int> currentLayerIds;
   MapCommandProject* project = nullptr;
   bool attached = true;
   bool visible = true;
@@ -178,6 +254,72 @@ struct FakeShell : MapCommandShell {
     return dialogOk;
   }
 
+  void ShowInformation(const std::u16string& text) override { informations.push_back(text); }
+  int ShowUrlQrCode(const std::u16string& text) override {
+    qrCodes.push_back(text);
+    return 1;
+  }
+  std::u16string WebPaneAddress() const override { return webPane; }
+  void RestoreWebPane() override { ++webPaneRestores; }
+  bool StartProgram(const std::vector<std::u16string>& argv) override {
+    programs.push_back(argv);
+    return programStarts;
+  }
+  bool StartFolderCopy(const std::u16string& source, const std::u16string& destination) override {
+    copies.push_back({source, destination});
+    return copyStarts;
+  }
+  std::vector<OrvLayer*> CollectSurveyLayers() override { return surveyLayers; }
+  int GetSurveyLayerIndex() const override { return surveyIndex; }
+  OrvLayer* GetSurveyLayer() const override {
+    return surveyIndex >= 0 && static_cast<size_t>(surveyIndex) < surveyLayers.size() ? surveyLayers[surveyIndex] : nullptr;
+  }
+  bool SetSurveyLayerIndex(int index) override {
+    const bool changed = index != surveyIndex;
+    surveyIndex = index;
+    return changed;
+  }
+  void ReloadSurveyLayer() override { ++surveyReloads; }
+  int ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries, int current) override {
+    listDialogs.push_back({title, entries, current});
+    return listChoice;
+  }
+  bool IsSearchWindowOpen() const override { return searchOpen; }
+  void ShowSearchWindow() override { ++searchShown; }
+  void RunUpdateCheck() override { ++updateChecks; }
+  void ShowMagnetCompass() override { ++compassShown; }
+  int ShowAddressSearch() override { return addressSearch; }
+  void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override {
+    waitWindows.push_back({caption, text});
+  }
+  bool IsPaletteOpen(const std::u16string& title) const override { return openPalettes.count(title) != 0; }
+  void ClosePalettes(const std::u16string& title) override { openPalettes.erase(title); }
+  bool OpenPalette(const std::u16string& title) override {
+    openPalettes[title] = 1;
+    return true;
+  }
+
+  struct ListDialog {
+    std::u16string title;
+    std::vector<std::u16string> entries;
+    int current;
+  };
+  std::vector<std::u16string> informations, qrCodes;
+  std::u16string webPane;
+  int webPaneRestores = 0;
+  std::vector<std::vector<std::u16string>> programs;
+  bool programStarts = true;
+  std::vector<std::pair<std::u16string, std::u16string>> copies;
+  bool copyStarts = true;
+  std::vector<OrvLayer*> surveyLayers;
+  int surveyIndex = 0, surveyReloads = 0;
+  std::vector<ListDialog> listDialogs;
+  int listChoice = -1;
+  bool searchOpen = false;
+  int searchShown = 0, updateChecks = 0, compassShown = 0, addressSearch = -3;
+  std::vector<std::pair<std::u16string, std::u16string>> waitWindows;
+  std::map<std::u16string, int> openPalettes;
+
   bool editable = true;
   bool saveSucceeds = true;
   bool restartSucceeds = true;
@@ -214,6 +356,17 @@ struct FakeRecordPane : MapRecordPane {
     return discardAnswer;
   }
 
+  OrvLayer* GetSurveyLayer() const override { return surveyLayer; }
+  std::u16string GetPointDisplayName(int record) const override {
+    auto it = pointNames.find(record);
+    return it == pointNames.end() ? std::u16string() : it->second;
+  }
+
+  void EndClipboardWatch() override { ++clipboardWatchEnds; }
+
+  OrvLayer* surveyLayer = nullptr;
+  std::map<int, std::u16string> pointNames;
+  int clipboardWatchEnds = 0;
   int discardAnswer = 1;
   int confirmations = 0;
   std::map<std::u16string, int> results;

@@ -287,3 +287,74 @@ TEST_F(MapWindow, TheGpsFixComesFromTheGpsWindowOnceItRuns) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "mapview/map_gps_log_menu.h"
+#include "mapview/map_view_input.h"
+#include "platform/gui/plat_window.h"
+
+namespace {
+
+TEST(GpsLogMenu, ItemsRunTheirCommands) {
+  const std::vector<MapMenuItem> items = GpsLogMenuItems();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].text, u"GPSログ 軌跡表示");
+  EXPECT_EQ(items[1].text, u"GPSログ 軌跡消去");
+  EXPECT_EQ(items[2].id, 0);  // a separator
+  EXPECT_EQ(items[3].text, u"GPSログ プレイバック");
+  EXPECT_EQ(GpsLogMenuCommand(items[0].id), u"GpsLogTrace");
+  EXPECT_EQ(GpsLogMenuCommand(items[1].id), u"GpsLogClear");
+  EXPECT_EQ(GpsLogMenuCommand(items[3].id), u"GpsLogPlay");
+  EXPECT_EQ(GpsLogMenuCommand(10003), u"");
+}
+
+// The view's quick right click reaches the window as a posted message to
+// the view's frame, and the window opens the GPS-log menu.
+TEST_F(MapWindow, TheViewsGpsLogMessageOpensTheMenu) {
+  Build("101,全体,ZoomFit\n");
+  window->show();
+  QStringList shown;
+  QTimer::singleShot(100, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* action : menu->actions()) shown << action->text();
+      menu->close();
+    }
+  });
+  QWidget* frame = window->findChild<QWidget*>("MapView");
+  ASSERT_NE(frame, nullptr);
+  QCoreApplication::postEvent(frame, new plat::MessageEvent(kMapMsgGpsLogMenu, 20, 30));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, (QStringList{QString::fromUtf16(u"GPSログ 軌跡表示"), QString::fromUtf16(u"GPSログ 軌跡消去"), "",
+                                QString::fromUtf16(u"GPSログ プレイバック")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapWindow, SetButtonStateAnswersAndSetsTheButton) {
+  Build("101,Sort,Sort,,1\n102,Other,nop\n");
+  records.states[u"Sort"] = 1;
+  QPushButton* sort = window->Button(101);
+  ASSERT_NE(sort, nullptr);
+  ASSERT_TRUE(sort->isCheckable());
+  struct Case {
+    int id;
+    std::vector<std::u16string> tokens;
+    int result;
+  };
+  for (const Case& c : {Case{101, {}, -1}, Case{150, {u"Sort"}, -1}, Case{101, {u"Sort"}, 1}})
+    EXPECT_EQ(window->SetButtonState(c.id, c.tokens), c.result) << c.id;
+  EXPECT_TRUE(sort->isChecked());
+  records.states[u"Sort"] = -1;
+  EXPECT_EQ(window->SetButtonState(101, {u"Sort"}), 1);
+  EXPECT_FALSE(sort->isEnabled());
+  sort->hide();
+  records.states[u"Sort"] = 0;
+  EXPECT_EQ(window->SetButtonState(101, {u"Sort"}), -3);
+  EXPECT_FALSE(sort->isEnabled());  // a hidden button keeps its state
+}
+
+}  // namespace

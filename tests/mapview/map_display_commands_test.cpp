@@ -3,28 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "layers/orv_disp_mode.h"
-#include "map_command_fixture.h"
-#include "mapview/map_state_query.h"
+#include "display_command_fixture.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_wai.h"
 
 namespace {
-
-// The executor and the state query over a project with a display mode; the
-// state asked is that of the one command the fixture is about.
-class DisplayCommandFixture : public MapCommandFixture {
- protected:
-  explicit DisplayCommandFixture(const char16_t* command) : command_(command) { project.dispMode = &mode; }
-  int State() {
-    std::vector<std::u16string> tokens = {command_};
-    return query.QueryCommandState(101, tokens);
-  }
-  OrvDispMode mode;
-  MapStateQuery query{view, shell, executor.ZoomCommands(), &records};
-
- private:
-  const char16_t* command_;
-};
 
 class DispCJ : public DisplayCommandFixture {
  protected:

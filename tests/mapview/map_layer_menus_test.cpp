@@ -117,3 +117,110 @@ TEST_F(MapLayerMenusTest, TheChosenStaffMemberBecomesCurrentAndIsNamedInTheStatu
 }
 
 }  // namespace
+
+#include "layers/orv_layer.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+// Survey layers of the shell, the second one current.
+class SurveyLayerMenus : public MapCommandFixture {
+ protected:
+  void MakeSurveyLayers(int count) {
+    layers.clear();
+    shell.surveyLayers.clear();
+    for (int i = 0; i < count; ++i) {
+      layers.push_back(std::make_unique<OrvLayer>());
+      layers.back()->SetTitle((u"調査" + plat::FromUtf8(std::to_string(i + 1))).c_str());
+      layers.back()->SetStatus(1);
+      shell.surveyLayers.push_back(layers.back().get());
+    }
+    shell.surveyIndex = 1;
+    project.currentLayer = layers.size() > 1 ? layers[1].get() : nullptr;
+  }
+  std::vector<std::unique_ptr<OrvLayer>> layers;
+};
+
+TEST_F(SurveyLayerMenus, SurveyDispSwitchesSurveyLayersButNotTheCurrentOne) {
+  MakeSurveyLayers(3);
+  window.cursorChoices = {10002, 10001, 10000, 10999};
+  EXPECT_EQ(Run({u"SurveyDisp", u"-MULTI"}), 1);
+  ASSERT_EQ(window.menus.size(), 4u);
+  const std::vector<MapMenuItem>& items = window.menus[0];
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[1].text, u"調査2");
+  EXPECT_TRUE(items[1].checked && items[1].greyed);
+  EXPECT_EQ(items[4].text, u"終  了");
+  EXPECT_EQ(layers[0]->GetStatus(), 0);
+  EXPECT_EQ(layers[1]->GetStatus(), 1);
+  EXPECT_EQ(layers[2]->GetStatus(), 0);
+  EXPECT_FALSE(window.menus[1][2].checked);  // the menu opened again with the change
+  EXPECT_EQ(shell.modified, 2);
+  MakeSurveyLayers(1);
+  window.menus.clear();
+  EXPECT_EQ(Run({u"SurveyDisp"}), 1);
+  EXPECT_TRUE(window.menus.empty());
+}
+
+TEST_F(SurveyLayerMenus, SurveyChangeUsesAMenuUpToTenLayersThenTheListDialog) {
+  struct Case {
+    int layers;
+    int menuChoice, listChoice;
+    int discard;
+    int indexAfter;
+  };
+  const Case cases[] = {
+      {1, 0, -1, 1, 1},       // a single layer: nothing opens
+      {2, 10000, -1, 1, 0},   // the menu, first entry
+      {10, 10009, -1, 1, 9},  // ten still by menu
+      {10, 10001, -1, 1, 1},  // the current one: nothing changes
+      {10, 0, -1, 1, 1},      // dismissed
+      {11, 0, 10, 1, 10},     // eleven: the dialog
+      {11, 0, -1, 1, 1},      // dialog cancelled
+      {11, 0, 3, 0, 1},       // the record pane keeps its input
+  };
+  for (const Case& c : cases) {
+    MakeSurveyLayers(c.layers);
+    window.menus.clear();
+    shell.listDialogs.clear();
+    view.currentLayerIds.clear();
+    window.cursorChoices = {c.menuChoice};
+    shell.listChoice = c.listChoice;
+    records.discardAnswer = c.discard;
+    const int reloads = shell.surveyReloads;
+    EXPECT_EQ(Run({u"SurveyChange"}), 1);
+    EXPECT_EQ(shell.surveyIndex, c.indexAfter) << c.layers << " " << c.menuChoice;
+    EXPECT_EQ(window.menus.size(), c.layers >= 2 && c.layers <= 10 ? 1u : 0u);
+    ASSERT_EQ(shell.listDialogs.size(), c.layers > 10 ? 1u : 0u);
+    if (c.layers > 10) {
+      EXPECT_EQ(shell.listDialogs[0].title, u"調査対象レイヤー選択");
+      EXPECT_EQ(shell.listDialogs[0].current, 1);
+    }
+    if (c.layers >= 2 && c.layers <= 10) EXPECT_TRUE(window.menus[0][1].checked);
+    const bool changed = c.indexAfter != 1;
+    EXPECT_EQ(shell.surveyReloads - reloads, changed ? 1 : 0);
+    EXPECT_EQ(view.currentLayerIds.size(), changed ? 1u : 0u);
+    if (changed) EXPECT_EQ(view.currentLayerIds[0], layers[static_cast<size_t>(c.indexAfter)]->GetObjectId());
+  }
+}
+
+TEST_F(SurveyLayerMenus, StaffChangeOpensTheListDialogAboveTenStaff) {
+  for (int i = 0; i < 11; ++i) project.staff.push_back({900 + i, u"調査員" + plat::FromUtf8(std::to_string(i))});
+  shell.staffId = 903;
+  shell.listChoice = 10;
+  EXPECT_EQ(Run({u"StaffChange"}), 1);
+  ASSERT_EQ(shell.listDialogs.size(), 1u);
+  EXPECT_EQ(shell.listDialogs[0].title, u"調査員選択");
+  EXPECT_EQ(shell.listDialogs[0].current, 3);
+  EXPECT_EQ(shell.staffId, 910);
+  EXPECT_TRUE(window.menus.empty());
+  shell.listChoice = -1;
+  EXPECT_EQ(Run({u"StaffChange"}), 9);
+  project.staff.resize(10);
+  window.cursorChoices = {10002};
+  EXPECT_EQ(Run({u"StaffChange"}), 1);
+  EXPECT_EQ(shell.staffId, 902);
+  EXPECT_EQ(window.menus.size(), 1u);
+}
+
+}  // namespace

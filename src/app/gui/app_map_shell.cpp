@@ -7,13 +7,22 @@
 
 #include "app/app_message_box.h"
 #include "app/command_string.h"
+#include "app/gui/app_map_windows.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/app_snapshot_print.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "gps/gui/magnet_compass_dlg.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_process.h"
 #include "platform/plat_shell_open.h"
+#include "platform/plat_utf8.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -104,3 +113,72 @@ bool AppMapShell::AskRotation(double& degrees) {
 }
 
 int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshotImage(mode, area); }
+
+int AppMapShell::ShowUrlQrCode(const std::u16string& text) { return ShowUrlQrWindow(GetVelunorDlg(), text) ? 1 : 0; }
+
+void AppMapShell::RestoreWebPane() {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->ShowHtmlPane(false);
+}
+
+bool AppMapShell::StartProgram(const std::vector<std::u16string>& argv) {
+  if (argv.empty() || argv.front().empty()) return false;
+  const std::string program = plat::FindProgram(plat::ToUtf8(argv.front()));
+  if (program.empty()) return false;
+  std::vector<std::string> arguments;
+  for (size_t i = 1; i < argv.size(); ++i) arguments.push_back(plat::ToUtf8(argv[i]));
+  return plat::StartDetached(program, arguments);
+}
+
+bool AppMapShell::StartFolderCopy(const std::u16string& source, const std::u16string& destination) {
+  return StartFolderCopyWindow(GetVelunorDlg(), source, destination);
+}
+
+namespace {
+OrvMgr* MainProject() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  return dialog ? dialog->GetProject() : nullptr;
+}
+}  // namespace
+
+std::vector<OrvLayer*> AppMapShell::CollectSurveyLayers() {
+  std::vector<int> ids;
+  GetVelunorApp().CollectSurveyLayers(MainProject(), ids);
+  std::vector<OrvLayer*> layers;
+  for (int id : ids)
+    if (OrvLayer* layer = OrvFindLayerById(id)) layers.push_back(layer);
+  return layers;
+}
+
+int AppMapShell::GetSurveyLayerIndex() const { return GetVelunorApp().GetSurveyLayerIndex(); }
+
+OrvLayer* AppMapShell::GetSurveyLayer() const { return GetVelunorApp().GetSurveyLayer(MainProject()); }
+
+bool AppMapShell::SetSurveyLayerIndex(int index) {
+  return GetVelunorApp().SetSurveyLayerIndex(MainProject(), index) != 0;
+}
+
+void AppMapShell::ReloadSurveyLayer() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (dialog && dialog->GetDbListWnd()) dialog->GetDbListWnd()->Pane().ReloadSurveyLayer();
+}
+
+int AppMapShell::ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries,
+                                int current) {
+  return ChooseFromListDialog(GetVelunorDlg(), title, entries, current);
+}
+
+void AppMapShell::ShowMagnetCompass() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  auto rotate = [](double degrees) {
+    CVelunorDlg* main = GetVelunorDlg();
+    MapCtrlView* view = main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
+    if (view == nullptr) return;
+    view->SetRotation(degrees);
+    view->Redraw(kRedrawLater);
+  };
+  if (!::ShowMagnetCompass(dialog, rotate)) VelunorMessageBox(kNoCompassSensor, mb::kIconInformation);
+}
+
+void AppMapShell::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {
+  ShowWaitMessageWindow(caption, text);
+}

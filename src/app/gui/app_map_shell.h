@@ -28,4 +28,22 @@ class AppMapShell : public MapCommandShell {
   bool ShowManagementSheet() override;
   bool AskYesNo(const std::u16string& text) override;
   void ApplyDisplaySettings(bool splitterChanged) override;
+  int ShowUrlQrCode(const std::u16string& text) override;
+  // The main dialog's HTML pane shows no web page of its own here: the web
+  // maps open in the desktop's browser.
+  std::u16string WebPaneAddress() const override { return {}; }
+  void RestoreWebPane() override;
+  // Through the PATH when argv[0] has no folder.
+  bool StartProgram(const std::vector<std::u16string>& argv) override;
+  bool StartFolderCopy(const std::u16string& source, const std::u16string& destination) override;
+  std::vector<OrvLayer*> CollectSurveyLayers() override;
+  int GetSurveyLayerIndex() const override;
+  OrvLayer* GetSurveyLayer() const override;
+  bool SetSurveyLayerIndex(int index) override;
+  void ReloadSurveyLayer() override;
+  int ChooseFromList(const std::u16string& title, const std::vector<std::u16string>& entries, int current) override;
+  // The compass turns the main map view; without a heading sensor the user
+  // is told so.
+  void ShowMagnetCompass() override;
+  void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
 };

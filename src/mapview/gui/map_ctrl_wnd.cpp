@@ -17,7 +17,10 @@
 #include <cmath>
 
 #include "mapview/map_command_codes.h"
+#include "mapview/map_gps_log_menu.h"
 #include "mapview/map_gps_notice.h"
+#include "mapview/map_view_input.h"
+#include "platform/gui/plat_window.h"
 #include "mapview/map_status_panes.h"
 #include "mapview/map_command_executor.h"
 #include "mapview/map_ctrl_view.h"
@@ -98,6 +101,8 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   mainWidget_ = new MapCtrlViewWidget(main_.get(), this);
   mainFrame_ = MakeViewFrame(mainWidget_, this);
   mainFrame_->setObjectName("MapView");
+  // The view posts its messages to its frame; the window takes them there.
+  mainFrame_->installEventFilter(this);
   auto* secondWidget = new MapCtrlViewWidget(second_.get(), this);
   // A redraw of either view brings the other one to its area.
   mainWidget_->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
@@ -266,13 +271,24 @@ int MapCtrlWnd::PopupMenuAtCursor(const std::vector<MapMenuItem>& items) {
   return ChosenId(menu.exec(QCursor::pos() - QPoint(size.width(), size.height())));
 }
 
+int MapCtrlWnd::SetButtonState(int id, std::vector<std::u16string> tokens) {
+  QPushButton* button = Button(id);
+  if (tokens.empty() || button == nullptr) return command_result::kEmptyOrOutOfRange;
+  // Hidden by itself, whether or not the window is shown yet.
+  if (!button->isVisibleTo(this)) return command_result::kNotAvailableNow;
+  const int state = QueryCommandState(id, tokens);
+  button->setEnabled(state != command_state::kDisabled);
+  if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
+  return command_result::kDone;
+}
+
 void MapCtrlWnd::UpdateButtonStates() {
   for (const auto& [id, button] : buttons_) {
     const auto entries = defs_.EntriesOf(id);
     if (entries.size() != 1 || button->property("mapButtonId").toInt() < 0) continue;
-    const int state = QueryCommandStringState(id, entries[0]->command);
-    button->setEnabled(state != command_state::kDisabled);
-    if (button->isCheckable() && state >= 0) button->setChecked(state != command_state::kUnchecked);
+    std::vector<std::u16string> tokens;
+    shell_.TokenizeCommand(entries[0]->command, tokens);
+    SetButtonState(id, std::move(tokens));
   }
   UpdateAllQuickMenus();
 }
@@ -366,7 +382,20 @@ void MapCtrlWnd::ShowItemHelp(QMenu* menu, QAction* action) {
   balloon_->Show(at.x(), at.y(), text.c_str(), menu);
 }
 
+void MapCtrlWnd::OnGpsLogMenu(QPoint viewPoint) {
+  QMenu menu(this);
+  FillMenu(menu, GpsLogMenuItems());
+  const std::u16string command = GpsLogMenuCommand(ChosenId(menu.exec(mainWidget_->mapToGlobal(viewPoint))));
+  if (!command.empty()) RunCommandString(command, 0);
+}
+
 bool MapCtrlWnd::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mainFrame_ && event->type() == plat::MessageEvent::EventType()) {
+    const auto* message = static_cast<plat::MessageEvent*>(event);
+    if (message->message != kMapMsgGpsLogMenu) return false;
+    OnGpsLogMenu(QPoint(static_cast<int>(message->wParam), static_cast<int>(message->lParam)));
+    return true;
+  }
   if (event->type() == QEvent::ToolTip) {
     const int id = watched->property("mapButtonId").toInt();
     const std::u16string text = help_.ToolTipText(id, QyTrackGetCurrent() != nullptr);

@@ -5,6 +5,7 @@
 // laid out from the right). A button runs its command string through the map
 // command executor or opens a drop-down menu of further command strings.
 #pragma once
+#include <QPoint>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -53,6 +54,10 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   int RunCommandString(const std::u16string& text, int buttonId);
   // The state of a whole command string for the button with that id.
   int QueryCommandStringState(int id, const std::u16string& command);
+  // Sets the button's check state from the state of the command's tokens and
+  // enables it unless the state is -1: 1; -1 without tokens or without such
+  // a button, -3 while the button is hidden.
+  int SetButtonState(int id, std::vector<std::u16string> tokens);
 
   MapCtrlView* GetView() const { return main_.get(); }
   MapCtrlView* GetSecondView() const { return second_.get(); }
@@ -119,6 +124,8 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void OnButton(int id);
   void OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens);
   void RunMenuItem(int itemId);
+  // The GPS-log menu at the view's client point (a quick right click).
+  void OnGpsLogMenu(QPoint viewPoint);
   void ShowItemHelp(QMenu* menu, QAction* action);
 
   const CommandDefs& defs_;

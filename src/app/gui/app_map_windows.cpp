@@ -1,0 +1,148 @@
+#include "app/gui/app_map_windows.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+#include "graphics/packed_dib.h"
+#include "mapview/map_program_commands.h"
+#include "platform/plat_process.h"
+#include "render/decor/qr_encoder.h"
+
+namespace {
+
+constexpr int kQrLevel = 2;       // Q
+constexpr int kQrQuietZone = 2;   // modules
+constexpr int kQrWindowSize = 500;
+
+// A 24-bit packed bitmap, bottom row first, as an image.
+QImage ImageOfDib(const PackedDib* dib) {
+  const int width = dib->biWidth, height = std::abs(dib->biHeight);
+  const bool bottomUp = dib->biHeight > 0;
+  const uint32_t stride = QyDibHeaderStride(*dib);
+  const uint8_t* bits = QyDibBits(dib);
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride;
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+  }
+  return image;
+}
+
+}  // namespace
+
+bool ShowUrlQrWindow(QWidget* parent, const std::u16string& text) {
+  PackedDib* dib = EncodeQrSymbolToDib(text.c_str(), kQrLevel, kQrQuietZone);
+  if (dib == nullptr) return false;
+  const QImage code = ImageOfDib(dib);
+  std::free(dib);
+  auto* window = new QLabel(parent, Qt::Window | Qt::WindowStaysOnTopHint);
+  window->setObjectName("UrlQrWindow");
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QString::fromStdU16String(text));
+  window->setAlignment(Qt::AlignCenter);
+  window->setStyleSheet("background: white");
+  // Whole pixels per module, so that every module stays square and sharp.
+  const int scale = std::max(1, kQrWindowSize / std::max(1, code.width()));
+  window->setPixmap(QPixmap::fromImage(code.scaled(code.width() * scale, code.height() * scale)));
+  window->resize(kQrWindowSize, kQrWindowSize);
+  if (parent != nullptr) window->move(parent->geometry().center() - window->rect().center());
+  window->show();
+  window->raise();
+  return true;
+}
+
+bool StartFolderCopyWindow(QWidget* parent, const std::u16string& source, const std::u16string& destination) {
+  const std::vector<std::string> argv = FolderCopyArguments(source, destination);
+  const std::string program = plat::FindProgram(argv.front());
+  if (program.empty()) return false;
+  auto* window = new QDialog(parent);
+  window->setObjectName("FolderCopyWindow");
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QString::fromUtf16(u"データのコピー"));
+  auto* output = new QPlainTextEdit(window);
+  output->setReadOnly(true);
+  auto* close = new QPushButton(QString::fromUtf16(u"閉じる"), window);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(output);
+  layout->addWidget(close);
+  QObject::connect(close, &QPushButton::clicked, window, &QDialog::close);
+  window->resize(640, 360);
+
+  auto* process = new QProcess(window);
+  QStringList arguments;
+  for (size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+  process->setProgram(QString::fromStdString(program));
+  process->setArguments(arguments);
+  process->setProcessChannelMode(QProcess::MergedChannels);
+  output->appendPlainText(QString::fromUtf16(u"コピー元: ") + QString::fromStdU16String(source));
+  output->appendPlainText(QString::fromUtf16(u"コピー先: ") + QString::fromStdU16String(destination));
+  QObject::connect(process, &QProcess::readyRead, output,
+                   [process, output] { output->appendPlainText(QString::fromUtf8(process->readAll()).trimmed()); });
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(process, &QProcess::finished, window, [=](int exitCode, QProcess::ExitStatus status) {
+    if (status == QProcess::NormalExit && exitCode == 0) {
+      output->appendPlainText(QString::fromUtf16(u"コピーが終わりました"));
+      return;
+    }
+    if (++*tries > kFolderCopyRetries) {
+      output->appendPlainText(QString::fromUtf16(u"コピーできませんでした"));
+      return;
+    }
+    output->appendPlainText(QString::fromUtf16(u"コピーに失敗しました。%1 秒後にもう一度試みます (%2/%3)")
+                                .arg(kFolderCopyRetryWaitMs / 1000)
+                                .arg(*tries)
+                                .arg(kFolderCopyRetries));
+    QTimer::singleShot(kFolderCopyRetryWaitMs, process, [process] { process->start(); });
+  });
+  window->show();
+  process->start();
+  return true;
+}
+
+int ChooseFromListDialog(QWidget* parent, const std::u16string& title, const std::vector<std::u16string>& entries,
+                         int current) {
+  QDialog dialog(parent);
+  dialog.setObjectName("ListChoiceDialog");
+  dialog.setWindowTitle(QString::fromStdU16String(title));
+  auto* list = new QListWidget(&dialog);
+  for (const std::u16string& entry : entries) list->addItem(QString::fromStdU16String(entry));
+  if (current >= 0 && current < list->count()) list->setCurrentRow(current);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText("OK");
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return list->currentRow();
+}
+
+void ShowWaitMessageWindow(const std::u16string& caption, const std::u16string& text) {
+  static QPointer<QLabel> window;
+  if (!window) {
+    window = new QLabel(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    window->setObjectName("WaitMessageWindow");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAlignment(Qt::AlignCenter);
+    window->setMinimumSize(280, 80);
+  }
+  window->setWindowTitle(QString::fromStdU16String(caption));
+  window->setText(QString::fromStdU16String(text));
+  window->show();
+  window->raise();
+}

@@ -1,0 +1,133 @@
+#include "gps/gui/magnet_compass_dlg.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_sensor_compass.h"
+
+namespace {
+
+constexpr const char16_t* kSection = u"MagnetCompassDlg";
+constexpr int kReadIntervalMs = 500;
+constexpr double kFollowDegrees = 5.0;
+
+// The dial: a circle with the north mark turned by the shown angle.
+class CompassDial : public QWidget {
+ public:
+  explicit CompassDial(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 120); }
+  void SetTenths(int tenths) {
+    tenths_ = tenths;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(width(), height()) - 8;
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.drawEllipse(QPointF(0, 0), side / 2.0, side / 2.0);
+    painter.rotate(-tenths_ / 10.0);
+    painter.setBrush(Qt::red);
+    const QPointF needle[3] = {QPointF(0, -side / 2.0 + 4), QPointF(-side / 12.0, 0), QPointF(side / 12.0, 0)};
+    painter.drawPolygon(needle, 3);
+    painter.drawText(QRectF(-20, -side / 2.0 + 8, 40, 20), Qt::AlignCenter, "N");
+  }
+
+ private:
+  int tenths_ = 0;
+};
+
+class CMagnetCompassDlg : public QDialog {
+ public:
+  CMagnetCompassDlg(QWidget* parent, CompassRotate rotate) : QDialog(parent), rotate_(std::move(rotate)) {
+    setObjectName("MagnetCompassDlg");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("MagnetCompass North");
+    dial_ = new CompassDial(this);
+    offsetEdit_ = new QLineEdit(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dial_, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromUtf16(u"オフセット"), this));
+    row->addWidget(offsetEdit_);
+    row->addWidget(new QLabel(QString::fromUtf16(u"度"), this));
+    layout->addLayout(row);
+    offset_ = QyGetProfileInt(kSection, u"Offset", -90);
+    offsetEdit_->setText(QString::number(offset_));
+    connect(offsetEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      offset_ = text.toInt();
+      QyWriteProfileInt(kSection, u"Offset", offset_);
+      updates_ = 0;
+    });
+    connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  }
+
+  // False when there is no heading sensor.
+  bool Start(const char* devicesFolder) {
+    if (!(devicesFolder ? sensor_.Find(devicesFolder) : sensor_.Find())) return false;
+    timer_.start(kReadIntervalMs);
+    return true;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;  // Enter does nothing
+    QDialog::keyPressEvent(event);
+  }
+
+ private:
+  void OnTimer() {
+    double heading = 0;
+    if (!sensor_.ReadHeading(&heading)) return;
+    dial_->SetTenths(static_cast<int>((offset_ + heading) * 10));
+    double d = std::fabs(heading - lastHeading_);
+    if (std::fabs(d - 360) < d) d = std::fabs(d - 360);
+    if (updates_ <= 0 || d > kFollowDegrees) {
+      lastHeading_ = heading;
+      if (rotate_) rotate_(offset_ + heading);
+    }
+    ++updates_;
+  }
+
+  CompassRotate rotate_;
+  CompassDial* dial_;
+  QLineEdit* offsetEdit_;
+  QTimer timer_;
+  QySensorCompass sensor_;
+  int offset_ = -90;
+  int updates_ = 0;
+  double lastHeading_ = 90.0;
+};
+
+QPointer<CMagnetCompassDlg> g_compass;
+
+}  // namespace
+
+bool ShowMagnetCompass(QWidget* parent, CompassRotate rotate, const char* devicesFolder) {
+  if (g_compass) {
+    g_compass->show();
+    g_compass->raise();
+    return true;
+  }
+  auto* dialog = new CMagnetCompassDlg(parent, std::move(rotate));
+  if (!dialog->Start(devicesFolder)) {
+    delete dialog;
+    return false;
+  }
+  g_compass = dialog;
+  dialog->show();
+  return true;
+}
+
+QWidget* MagnetCompassWindow() { return g_compass.data(); }
