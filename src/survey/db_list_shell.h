@@ -68,4 +68,9 @@ class DbListShell {
   // The Excel report tool over the table (the survey layer's point table,
   // or null without one); answers when the tool has closed.
   virtual void RunExcelReportTool(OrvDb* /*table*/) {}
+  // Opens what a relation text of the table's field refers to; 0 when
+  // nothing was opened.
+  virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }
+  // Shows (1) or closes (0) the on-screen keyboard; 0 when none was shown.
+  virtual int ShowOnScreenKeyboard(int /*show*/) { return 0; }
 };

@@ -39,6 +39,9 @@ class FakeHost : public DbListHost {
   int64_t NowMs() const override { return now; }
   bool IsRecordListViewShown() const override { return listViewShown; }
   void ShowRecordFolder(const std::u16string& folder) override { shownFolders.push_back(folder); }
+  FieldInputUi* GetFieldInputUi() override { return fieldInput; }
+
+  FieldInputUi* fieldInput = nullptr;  // the field list's dialogs, set by a test
 
   std::vector<std::u16string> shownFolders;
   int invalidations = 0, layouts = 0, buttonUpdates = 0, beeps = 0;
