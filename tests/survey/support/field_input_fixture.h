@@ -85,7 +85,7 @@ class ScriptedUi : public FieldInputUi {
 
 struct FieldInputRig : records_fixture::RecordsRig {
   int state, good, repair, kindGroup, kind, measure, width, count, paint, colour, dates, day, stamp, notes, note,
-      attached, document, photos, photo, ticks, tickA, tickB, memo, refs, link;
+      attached, document, photos, photo, ticks, tickA, tickB, memo, refs, link, area;
   int record = 0;
   ScriptedUi ui;
 
@@ -93,6 +93,7 @@ struct FieldInputRig : records_fixture::RecordsRig {
     state = survey.AddField(kOrvFieldString, u"@@@現況");
     good = survey.AddField(kOrvFieldBool, u"@良好");
     repair = survey.AddField(kOrvFieldBool, u"@要補修");
+    area = survey.AddField(kOrvFieldString, u"地区");  // in no group
     kindGroup = survey.AddField(kOrvFieldString, u"@@種別");
     kind = survey.AddField(kOrvFieldInteger, u"@種別");
     measure = survey.AddField(kOrvFieldString, u"@@計測");
