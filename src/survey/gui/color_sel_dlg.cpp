@@ -105,20 +105,20 @@ void QyColorBar::mousePressEvent(QMouseEvent* event) {
 }
 
 CColorSelDlg::CColorSelDlg(DbListShell& shell, OrvMgr* project, QWidget* parent)
-    : QyDialogBase(kTemplateId, parent), shell_(shell), project_(project) {
-  RegisterTemplate();
+    : QyDialogBase(RegisterTemplate(), parent), shell_(shell), project_(project) {
   setObjectName("CColorSelDlg");
   SetPlacementMode(kQyPlacePosition, kSection);
 }
 
-void CColorSelDlg::RegisterTemplate() {
-  if (QyFindDialogTemplate(kTemplateId)) return;
+unsigned CColorSelDlg::RegisterTemplate() {
+  if (QyFindDialogTemplate(kTemplateId)) return kTemplateId;
   QyDialogTemplate t = field_dialog_kit::Template(kTemplateId, u"カラー選択", 234, 119);
   t.items.push_back(Item(kPlaceholderId, K::kStatic, u"", 4, 4, 170, 111));
   t.items.push_back(Item(plat::IDCANCEL, K::kPushButton, u"閉じる", 178, 4, 52, 30));
   t.items.push_back(Item(plat::IDOK, K::kDefPushButton, u"決定", 178, 38, 52, 30));
   t.items.push_back(Item(kSwatchId, K::kStatic, u"", 178, 72, 52, 43));
   QyAddDialogTemplate(kQyMainModule, t);
+  return kTemplateId;
 }
 
 std::vector<uint32_t> CColorSelDlg::LoadCustomColors() {

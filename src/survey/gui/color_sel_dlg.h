@@ -68,7 +68,8 @@ class CColorSelDlg : public QyDialogBase {
   void OnOK() override;
 
  private:
-  static void RegisterTemplate();
+  // Registers the template (once); its id.
+  static unsigned RegisterTemplate();
   // Writes the custom colours of the project's table "Color" into the
   // section ColorCustom and answers the section's colours.
   std::vector<uint32_t> LoadCustomColors();

@@ -137,18 +137,18 @@ void CDbDateDlg::dateTimeCtrl::ShowCalendar() {
 }
 
 CDbDateDlg::CDbDateDlg(unsigned templateId, DbListShell& shell, QWidget* parent)
-    : QyDialogBase(templateId, parent), shell_(shell) {
-  RegisterTemplates();
+    : QyDialogBase(RegisterTemplates(templateId), parent), shell_(shell) {
   setObjectName("CDbDateDlg");
   SetPlacementMode(kQyPlacePosition, kSection);
   value = DateTimeToSerial(QDateTime::currentDateTime());
 }
 
-void CDbDateDlg::RegisterTemplates() {
-  if (QyFindDialogTemplate(kDateDialogTemplate)) return;
+unsigned CDbDateDlg::RegisterTemplates(unsigned templateId) {
+  if (QyFindDialogTemplate(kDateDialogTemplate)) return templateId;
   QyAddDialogTemplate(kQyMainModule, DateTemplate(kDateDialogTemplate, u"日付設定", 203, 2, u"今日", 44, 47, 95, 149));
   QyAddDialogTemplate(kQyMainModule,
                       DateTemplate(kDateTimeDialogTemplate, u"日付時刻設定", 279, 2, u"現在の日時", 74, 80, 171, 225));
+  return templateId;
 }
 
 bool CDbDateDlg::OnInitDialog() {

@@ -62,7 +62,8 @@ class CDbDateDlg : public QyDialogBase {
   bool OnCommand(int commandId) override;
 
  private:
-  static void RegisterTemplates();
+  // Registers both templates (once); the id given.
+  static unsigned RegisterTemplates(unsigned templateId);
   DbListShell& shell_;
   dateTimeCtrl* control_ = nullptr;
 };

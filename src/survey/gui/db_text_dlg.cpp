@@ -25,16 +25,15 @@ QString ToEditText(const std::u16string& text) { return QString::fromStdU16Strin
 std::u16string FromEditText(const QString& text) { return QString(text).replace("\n", "\r\n").toStdU16String(); }
 }  // namespace
 
-CDbTextDlg::CDbTextDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(kTemplateId, parent), shell_(shell) {
-  RegisterTemplate();
+CDbTextDlg::CDbTextDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(RegisterTemplate(), parent), shell_(shell) {
   setObjectName("CDbTextDlg");
   SetPlacementMode(kQyPlacePosition, kSection);
   keyboardCheck_ = shell_.GetProfileInt(kSection, u"OSKCheck", 0);
   keyboardShown_ = shell_.GetProfileInt(kSection, u"OSK", 0);
 }
 
-void CDbTextDlg::RegisterTemplate() {
-  if (QyFindDialogTemplate(kTemplateId)) return;
+unsigned CDbTextDlg::RegisterTemplate() {
+  if (QyFindDialogTemplate(kTemplateId)) return kTemplateId;
   QyDialogTemplate t = field_dialog_kit::Template(kTemplateId, u"", 269, 82);
   t.items.push_back(Item(kEditId, K::kMultiLineEdit, u"", 4, 4, 261, 52));
   t.items.push_back(Item(kKeyboardCheckId, K::kCheckBox, u"キーボード", 4, 60, 54, 18));
@@ -44,6 +43,7 @@ void CDbTextDlg::RegisterTemplate() {
   t.items.push_back(Item(plat::IDOK, K::kDefPushButton, u"決定", 162, 60, 50, 18));
   t.items.push_back(Item(plat::IDCANCEL, K::kPushButton, u"閉じる", 215, 60, 50, 18));
   QyAddDialogTemplate(kQyMainModule, t);
+  return kTemplateId;
 }
 
 bool CDbTextDlg::OnInitDialog() {

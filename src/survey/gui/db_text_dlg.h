@@ -37,7 +37,8 @@ class CDbTextDlg : public QyDialogBase {
   void OnDestroy() override;
 
  private:
-  static void RegisterTemplate();
+  // Registers the template (once); its id.
+  static unsigned RegisterTemplate();
   DbListShell& shell_;
   int keyboardCheck_ = 0;
   int keyboardShown_ = 0;

@@ -14,15 +14,14 @@ constexpr double kListFontFactor = 2.5;
 constexpr int kFontPoint = 12;
 }  // namespace
 
-CDicKeyDlg::CDicKeyDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(kTemplateId, parent), shell_(shell) {
-  RegisterTemplate();
+CDicKeyDlg::CDicKeyDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(RegisterTemplate(), parent), shell_(shell) {
   setObjectName("CDicKeyDlg");
   SetPlacementMode(kQyPlacePositionSize, kSection);
   EnableResizeFromProfile(kSection);
 }
 
-void CDicKeyDlg::RegisterTemplate() {
-  if (QyFindDialogTemplate(kTemplateId)) return;
+unsigned CDicKeyDlg::RegisterTemplate() {
+  if (QyFindDialogTemplate(kTemplateId)) return kTemplateId;
   QyDialogTemplate t = field_dialog_kit::Template(kTemplateId, u"辞書データ選択", 272, 217);
   t.sizingBorder = true;
   t.fontPoint = kFontPoint;
@@ -30,6 +29,7 @@ void CDicKeyDlg::RegisterTemplate() {
   t.items.push_back(Item(plat::IDOK, K::kDefPushButton, u"OK", 218, 4, 50, 30));
   t.items.push_back(Item(plat::IDCANCEL, K::kPushButton, u"キャンセル", 218, 38, 50, 30));
   QyAddDialogTemplate(kQyMainModule, t);
+  return kTemplateId;
 }
 
 bool CDicKeyDlg::OnInitDialog() {

@@ -24,6 +24,7 @@ class CDicKeyDlg : public QyDialogBase {
   void OnOK() override;
 
  private:
-  static void RegisterTemplate();
+  // Registers the template (once); its id.
+  static unsigned RegisterTemplate();
   DbListShell& shell_;
 };

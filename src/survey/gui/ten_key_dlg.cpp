@@ -16,14 +16,13 @@ constexpr char16_t kKeyCharacters[] = u"7894561230";
 constexpr char16_t kPoint = u'.';
 }  // namespace
 
-CTenKeyDlg::CTenKeyDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(kTemplateId, parent), shell_(shell) {
-  RegisterTemplate();
+CTenKeyDlg::CTenKeyDlg(DbListShell& shell, QWidget* parent) : QyDialogBase(RegisterTemplate(), parent), shell_(shell) {
   setObjectName("CTenKeyDlg");
   SetPlacementMode(kQyPlacePosition, nullptr);
 }
 
-void CTenKeyDlg::RegisterTemplate() {
-  if (QyFindDialogTemplate(kTemplateId)) return;
+unsigned CTenKeyDlg::RegisterTemplate() {
+  if (QyFindDialogTemplate(kTemplateId)) return kTemplateId;
   QyDialogTemplate t = field_dialog_kit::Template(kTemplateId, u"", 151, 131);
   t.items.push_back(Item(kEditId, K::kEdit, u"", 4, 4, 143, 20));
   for (int k = 0; k < 9; ++k) {
@@ -37,6 +36,7 @@ void CTenKeyDlg::RegisterTemplate() {
   t.items.push_back(Item(plat::IDCANCEL, K::kPushButton, u"閉じる", 80, 28, 67, 34));
   t.items.push_back(Item(plat::IDOK, K::kDefPushButton, u"決定", 80, 66, 67, 34));
   QyAddDialogTemplate(kQyMainModule, t);
+  return kTemplateId;
 }
 
 bool CTenKeyDlg::OnInitDialog() {

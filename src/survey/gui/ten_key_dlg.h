@@ -32,6 +32,7 @@ class CTenKeyDlg : public QyDialogBase {
   bool OnCommand(int commandId) override;
 
  private:
-  static void RegisterTemplate();
+  // Registers the template (once); its id.
+  static unsigned RegisterTemplate();
   DbListShell& shell_;
 };
