@@ -22,6 +22,8 @@ class DbListShell {
   virtual OrvLayer* GetSurveyLayer(OrvMgr* project) = 0;
   // False in read-only mode.
   virtual bool IsEditable() const = 0;
+  // True in administrator mode.
+  virtual bool IsAdmin() const { return false; }
   // The button chosen (the mb:: answers of app_message_box.h).
   virtual int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption = {}) = 0;
   virtual void ShowPopupNotice(const std::u16string& /*text*/, unsigned /*flags*/, int /*seconds*/) {}
