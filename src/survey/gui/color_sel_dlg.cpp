@@ -1,6 +1,7 @@
 #include "survey/gui/color_sel_dlg.h"
 
 #include <QColorDialog>
+#include <cstdlib>
 #include <functional>
 #include <QLabel>
 #include <QLocale>
@@ -126,15 +127,16 @@ std::vector<uint32_t> CColorSelDlg::LoadCustomColors() {
   if (table) {
     const int count = table->GetCount(0);
     for (int n = 1; n <= kCustomColors; ++n) {
-      if (n <= count) shell_.WriteProfileInt(kCustomSection, Key(n), table->GetCellInt(0, n, 0));
-      else shell_.WriteProfileString(kCustomSection, Key(n), u"");
+      const std::u16string value = n <= count ? plat::FromUtf8(std::to_string(table->GetCellInt(0, n, 0))) : u"";
+      shell_.WriteProfileString(kCustomSection, Key(n), value);
     }
     shell_.WriteProfileString(kCustomSection, u"Title", u"カスタム色");
   }
   std::vector<uint32_t> colors;
   for (int n = 1; n <= kCustomColors; ++n) {
-    if (shell_.GetProfileString(kCustomSection, Key(n), u"").empty()) continue;
-    colors.push_back(static_cast<uint32_t>(shell_.GetProfileInt(kCustomSection, Key(n), 0)) & 0xFFFFFF);
+    const std::string value = plat::ToUtf8(shell_.GetProfileString(kCustomSection, Key(n), u""));
+    if (value.empty()) continue;
+    colors.push_back(static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)) & 0xFFFFFF);
   }
   return colors;
 }

@@ -101,12 +101,14 @@ void CDbTextDlg::OnKeyboardCheck() {
   keyboardCheck_ = check && check->isChecked() ? 1 : 0;
   shell_.WriteProfileInt(kSection, u"OSKCheck", keyboardCheck_);
   if (keyboardCheck_) {
-    if (shell_.ShowOnScreenKeyboard(1) != 0 && !alreadyPlaced_) {
+    if (shell_.ShowOnScreenKeyboard(1) != 0) {
       // The keyboard takes the lower part of the screen: the dialog goes to
-      // the top of the work area of its monitor.
-      const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-      if (!screen) screen = QGuiApplication::primaryScreen();
-      if (screen) move(frameGeometry().x(), screen->availableGeometry().top());
+      // the top of the work area of its monitor, once.
+      if (!alreadyPlaced_) {
+        const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) move(frameGeometry().x(), screen->availableGeometry().top());
+      }
       keyboardShown_ = 1;
       alreadyPlaced_ = 1;
       shell_.WriteProfileInt(kSection, u"OSK", 1);

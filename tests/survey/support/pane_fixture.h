@@ -120,6 +120,12 @@ class FakeShell : public DbListShell {
   }
 
   void RunExcelReportTool(OrvDb* table) override { reportTables.push_back(table); }
+  int ShowOnScreenKeyboard(int show) override {
+    keyboardCalls.push_back(show);
+    return show && keyboardAvailable ? 1 : 0;
+  }
+  std::vector<int> keyboardCalls;  // the show flags asked for, in order
+  bool keyboardAvailable = true;
   // Writes a small PNG (when a picture is to be had) and remembers the path.
   bool SaveMapPicture(const std::u16string& path) override {
     mapPictures.push_back(path);
