@@ -155,6 +155,10 @@ TEST(DictionaryInput, ATapOnTheFieldRowOpensTheChoice) {
   r.TapField(r.kind);
   EXPECT_EQ(r.EditInt(r.kind), 1);
   EXPECT_EQ(r.Pane().GetEditFlag(), 1);
+  // The row shows the text of the choice before the record is registered.
+  DBListBox::RowLook look;
+  ASSERT_TRUE(r.List().DescribeRow(r.RowOfField(r.kind), false, &look));
+  EXPECT_NE(look.value.find(u"道路標識"), std::u16string::npos);
   // A choice that writes nothing ends without a redraw.
   const int redraws = r.rig.host.invalidations;
   r.ui.menuChoice = 0;
