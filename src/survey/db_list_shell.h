@@ -24,6 +24,8 @@ class DbListShell {
   virtual bool IsEditable() const = 0;
   // True in administrator mode.
   virtual bool IsAdmin() const { return false; }
+  // True while the program runs as the form tool.
+  virtual bool IsFormToolMode() const { return false; }
   // The button chosen (the mb:: answers of app_message_box.h).
   virtual int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption = {}) = 0;
   virtual void ShowPopupNotice(const std::u16string& /*text*/, unsigned /*flags*/, int /*seconds*/) {}

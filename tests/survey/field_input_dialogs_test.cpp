@@ -31,6 +31,7 @@
 #include "survey/gui/dic_key_dlg.h"
 #include "survey/gui/field_input_dialogs.h"
 #include "survey/gui/ten_key_dlg.h"
+#include "ui/gui/qy_file_dialogs.h"
 
 namespace {
 
@@ -130,6 +131,32 @@ TEST(TextDialog, TheKeyboardMovesTheDialogUpOnlyTheFirstTime) {
   }
   // Shown when ticked, closed only when the dialog went.
   EXPECT_EQ(shell.keyboardCalls, (std::vector<int>{1, 0, 1, 0}));
+}
+
+TEST(TextDialog, TheFileChoiceStartsInTheRecordFolder) {
+  FakeShell shell;
+  std::vector<QyPickRequest> asked;
+  std::u16string answer = u"/site/p/U1/plan.pdf";
+  const QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return answer;
+  });
+  CDbTextDlg dialog(shell, nullptr);
+  dialog.title = u"図面";
+  dialog.recordFolder = u"/site/p/U1/";
+  dialog.fileChoiceAllowed = 1;
+  RunWith(dialog, [&] {
+    Press(&dialog, CDbTextDlg::kFileButtonId);
+    answer.clear();  // cancelled: the edit keeps the choice
+    Press(&dialog, CDbTextDlg::kFileButtonId);
+    Press(&dialog, plat::IDOK);
+  });
+  QySetPickerHook(previous);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].startFolder, u"/site/p/U1/");
+  EXPECT_EQ(asked[0].filter, u"すべてのファイル|*.*||");
+  EXPECT_EQ(dialog.text, u"/site/p/U1/plan.pdf");
+  EXPECT_EQ(shell.texts[u"DbTextDlg/Relation"], u"/site/p/U1/plan.pdf");
 }
 
 TEST(ColourDialog, TheProjectsColourTableFillsTheCustomColours) {

@@ -28,6 +28,8 @@ bool AppDbListShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
 
 bool AppDbListShell::IsAdmin() const { return GetVelunorApp().IsAdmin(); }
 
+bool AppDbListShell::IsFormToolMode() const { return GetVelunorApp().IsJopMode(); }
+
 namespace {
 // The last on-screen keyboard started; it only tells that one was started.
 QProcess*& KeyboardProcess() {

@@ -13,6 +13,7 @@ class AppDbListShell : public DbListShell {
   OrvLayer* GetSurveyLayer(OrvMgr* project) override;
   bool IsEditable() const override;
   bool IsAdmin() const override;
+  bool IsFormToolMode() const override;
   int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) override;
   void ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) override;
   // Through the main dialog's status bar, as the map's read-outs.

@@ -19,6 +19,7 @@ using K = QyDialogItemKind;
 constexpr char16_t kSection[] = u"DbTextDlg";
 constexpr double kEditFontFactor = 1.5;
 constexpr char16_t kAllFiles[] = u"すべてのファイル|*.*||";
+constexpr char16_t kSitePhotos[] = u"添付する写真|*.jpg||";
 
 // The edit shows line ends as the text keeps them, CR LF.
 QString ToEditText(const std::u16string& text) { return QString::fromStdU16String(text).replace("\r\n", "\n"); }
@@ -122,8 +123,10 @@ void CDbTextDlg::OnChooseFile() {
   if (!edit) return;
   std::u16string initial = FromEditText(edit->toPlainText());
   if (initial.empty() && recordFolder.empty()) initial = shell_.GetProfileString(kSection, u"Relation", u"");
+  // The form tool attaches site photos ("状況写真") as JPEG files.
+  const bool photos = shell_.IsFormToolMode() && title.find(u"状況写真") != std::u16string::npos;
   const std::u16string chosen =
-      QyFileDialogRemembered(1, u"", initial, kAllFiles, u"", recordFolder, u"", u"", 0, this);
+      QyFileDialogRemembered(1, u"", initial, photos ? kSitePhotos : kAllFiles, u"", recordFolder, u"", u"", 0, this);
   if (chosen.empty()) return;
   shell_.WriteProfileString(kSection, u"Relation", chosen);
   edit->setPlainText(ToEditText(chosen));
