@@ -216,9 +216,29 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list, &twice);
     EXPECT_EQ(table->GetCellInt(field(u"@看板"), kEditRowRecord, 0), 0);
-    Click(list, sign);
+    // The keys: up to 柵 and down again to 看板, Space ticks it.
+    Key(list, Qt::Key_Up);
+    Key(list, Qt::Key_Down);
+    EXPECT_EQ(table->GetCellInt(field(u"@柵"), kEditRowRecord, 0), 1) << "moving the selection changed a value";
+    Key(list, Qt::Key_Space);
     EXPECT_EQ(table->GetCellInt(field(u"@柵"), kEditRowRecord, 0), 1);
     EXPECT_EQ(table->GetCellInt(field(u"@看板"), kEditRowRecord, 0), 1);
+
+    // The group 付属物 closes and opens again by taps on its header.
+    const std::vector<FieldGroup>& groups = pane.GetFieldGroups();
+    int accessories = -1;
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].label == u"付属物") accessories = static_cast<int>(g);
+    ASSERT_GE(accessories, 0);
+    int header = -1;
+    for (int row = 0; row < pane.GetFieldList()->GetCount(); ++row)
+      if (pane.GetFieldList()->GetRowCode(row) == FieldRowCode(accessories, 0)) header = row;
+    Click(list, PointOfRow(list, header));
+    EXPECT_EQ(groups[static_cast<size_t>(accessories)].closed, 1);
+    EXPECT_EQ(pane.GetFieldList()->GetRowHeight(RowOfField(pane, field(u"@柵"))), 0);
+    Shot("field-5a-group-closed");
+    Click(list, PointOfRow(list, header));
+    EXPECT_EQ(groups[static_cast<size_t>(accessories)].closed, 0);
 
     // The colour bar: the red cell.
     WhenShown([](QWidget* colours) {
