@@ -258,7 +258,10 @@ bool DBListBox::DescribeRow(int row, bool asHeader, RowLook* look) const {
   const char16_t* name = table->GetFieldName(field);
   look->label = name && name[0] ? std::u16string(name + 1) : std::u16string();
   if (table->GetFieldLinkStatus(field) > 0) {
-    look->value = Padded(CellText(table, field, current));
+    // A lookup shows the record's own text; a dictionary field holds its key
+    // in the edit row, whose text is the choice just made.
+    const bool lookup = definition && (definition->DbLinkMode & 1) != 0;
+    look->value = Padded(CellText(table, field, lookup ? current : kEditRow));
   } else if (type == kTypeBool) {
     look->check = table->GetCellInt(field, kEditRow, 1) != 0;
   } else if (type == kTypeColor) {

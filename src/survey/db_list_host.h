@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class FieldInputUi;
+
 class DbListHost {
  public:
   virtual ~DbListHost() = default;
@@ -36,6 +38,8 @@ class DbListHost {
   virtual void ShowRecordFolder(const std::u16string& /*folder*/) {}
   // Paints the attachment strip again (its photos' direction frames).
   virtual void RepaintAttachmentStrip() {}
+  // The input dialogs and menus of the field list; null without a window.
+  virtual FieldInputUi* GetFieldInputUi() { return nullptr; }
 };
 
 // Shows the host's wait cursor while it lives.

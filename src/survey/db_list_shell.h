@@ -22,6 +22,10 @@ class DbListShell {
   virtual OrvLayer* GetSurveyLayer(OrvMgr* project) = 0;
   // False in read-only mode.
   virtual bool IsEditable() const = 0;
+  // True in administrator mode.
+  virtual bool IsAdmin() const { return false; }
+  // True while the program runs as the form tool.
+  virtual bool IsFormToolMode() const { return false; }
   // The button chosen (the mb:: answers of app_message_box.h).
   virtual int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption = {}) = 0;
   virtual void ShowPopupNotice(const std::u16string& /*text*/, unsigned /*flags*/, int /*seconds*/) {}
@@ -68,4 +72,9 @@ class DbListShell {
   // The Excel report tool over the table (the survey layer's point table,
   // or null without one); answers when the tool has closed.
   virtual void RunExcelReportTool(OrvDb* /*table*/) {}
+  // Opens what a relation text of the table's field refers to; 0 when
+  // nothing was opened.
+  virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }
+  // Shows (1) or closes (0) the on-screen keyboard; 0 when none was shown.
+  virtual int ShowOnScreenKeyboard(int /*show*/) { return 0; }
 };

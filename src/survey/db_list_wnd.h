@@ -21,6 +21,7 @@ class CommandDefs;
 class DbListHost;
 class DbListShell;
 class DBListBox;
+class FieldInputUi;
 class MapCtrlView;
 class OrvDb;
 class OrvLayer;
@@ -251,6 +252,25 @@ class DbListWnd : public MapRecordPane {
   void EndClipboardWatch() override;
   void ShowSaveFailure(const std::u16string& drive);
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
+
+  // ---- field input: taps on the field list (field_input.cpp, dictionary_input.cpp) ----
+ public:
+  // The field list's selection notification: a tap on the selected row opens
+  // or closes its group, switches a choice or opens the field's input; the
+  // values go into the edit row.
+  void OnFieldListClick();
+  // The dictionary choice of a dictionary field (menu or list dialog, with
+  // the typed-text entry of DbListWnd/DicOther); 1 when a value was written.
+  int InputFromDictionary(OrvDb* table, int field, int record, FieldInputUi& ui);
+
+ private:
+  // The field list's rows again from the groups, keeping its top row.
+  void RebuildFieldRows();
+  // The text dialog on the field; 1 when the text was stored.
+  int InputFieldText(OrvDb* table, int field, int record, int fileButton, FieldInputUi& ui);
+  // A member of a multiple-choice group: 1 changed, 0 not, -1 a dictionary
+  // choice that wrote nothing.
+  int InputMultipleChoiceMember(OrvDb* table, int field, FieldInputUi& ui);
 
   // ---- pane: state (db_list_wnd.cpp) ----
  private:

@@ -26,6 +26,50 @@ OrvLayer* AppDbListShell::GetSurveyLayer(OrvMgr* project) { return GetVelunorApp
 
 bool AppDbListShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
 
+bool AppDbListShell::IsAdmin() const { return GetVelunorApp().IsAdmin(); }
+
+bool AppDbListShell::IsFormToolMode() const { return GetVelunorApp().IsJopMode(); }
+
+namespace {
+// The last on-screen keyboard started; it only tells that one was started.
+QProcess*& KeyboardProcess() {
+  static QProcess* process = nullptr;
+  return process;
+}
+
+bool StartKeyboard(const std::u16string& command) {
+  QStringList parts = QString::fromStdU16String(command).split(' ', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return false;
+  auto* process = new QProcess(QCoreApplication::instance());
+  const QString program = parts.takeFirst();
+  process->start(program, parts);
+  if (!process->waitForStarted(3000)) {
+    delete process;
+    return false;
+  }
+  KeyboardProcess() = process;
+  return true;
+}
+}  // namespace
+
+int AppDbListShell::ShowOnScreenKeyboard(int show) {
+  QProcess*& started = KeyboardProcess();
+  if (!show) {
+    if (started && started->state() != QProcess::NotRunning) {
+      started->terminate();
+      started->waitForFinished(1000);
+    }
+    QCoreApplication::processEvents();
+    return 0;
+  }
+  // The Linux keyboards: onboard unless the settings name others.
+  const std::u16string osk = QyGetProfileString(u"App", u"OSK", u"onboard");
+  const std::u16string ttk = QyGetProfileString(u"App", u"TTK", u"");
+  const bool oskFirst = QyGetProfileInt(u"App", u"OSKFirst", 0) != 0;
+  const bool shown = oskFirst ? (StartKeyboard(osk) || StartKeyboard(ttk)) : (StartKeyboard(ttk) || StartKeyboard(osk));
+  return shown ? 1 : 0;
+}
+
 int AppDbListShell::MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) {
   return VelunorMessageBox(text, flags, 0, caption);
 }

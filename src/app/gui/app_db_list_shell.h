@@ -12,6 +12,8 @@ class AppDbListShell : public DbListShell {
 
   OrvLayer* GetSurveyLayer(OrvMgr* project) override;
   bool IsEditable() const override;
+  bool IsAdmin() const override;
+  bool IsFormToolMode() const override;
   int MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) override;
   void ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) override;
   // Through the main dialog's status bar, as the map's read-outs.
@@ -39,6 +41,9 @@ class AppDbListShell : public DbListShell {
   void RunExcelReportTool(OrvDb* table) override;
   // The main view's picture as it is shown.
   bool SaveMapPicture(const std::u16string& path) override;
+  // The keyboard program of App/OSK (App/TTK the other, App/OSKFirst which
+  // comes first), started to show and ended to close.
+  int ShowOnScreenKeyboard(int show) override;
 
  private:
   MapCtrlWnd* map_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -23,8 +25,10 @@
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
+#include "survey/voice_memo_recognition.h"
 
 namespace {
 
@@ -261,19 +265,35 @@ QMenu* AttachmentStripWidget::BuildMenu(int item) {
   input.fieldPhoto = it.IsFieldPhoto();
   input.direction = DirectionOf(it);
   input.editable = pane_.Shell().IsEditable();
+  input.admin = pane_.Shell().IsAdmin();
   auto* menu = new QMenu(this);
   for (const StripMenuItem& entry : PlanStripMenu(input)) {
-    // Pasting an information sheet and the transcription of voice memos have
-    // no tools in this program yet: their entries are left out rather than
-    // doing nothing.
+    // Pasting an information sheet has no tool in this program yet: its
+    // entries are left out rather than doing nothing.
     const bool direction = it.kind == AttachmentKind::kImage &&
                            (entry.id == strip_menu::kDrawDirection || entry.id == strip_menu::kDeleteDirection);
-    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction) continue;
+    const bool transcribe = it.kind == AttachmentKind::kVoice && entry.id == strip_menu::kDrawDirection;
+    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction && !transcribe) continue;
     if (entry.separatorBefore) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromStdU16String(entry.text));
     action->setData(entry.id);
   }
   return menu;
+}
+
+void AttachmentStripWidget::TranscribeVoiceMemo(const std::u16string& path) {
+  std::u16string text, error;
+  {
+    DbListWaitCursor wait(pane_.Host());
+    std::unique_ptr<VoiceMemoRecognizer> recognizer = MakeSystemVoiceMemoRecognizer(pane_.Shell());
+    RecognizeVoiceMemo(path, &text, &error, *recognizer, [](int milliseconds) {
+      QEventLoop loop;
+      QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+      loop.exec();
+    });
+  }
+  if (!error.empty()) pane_.Shell().MessageBox(error, kIconInformation);
+  else if (!text.empty()) pane_.Shell().MessageBox(text, kIconInformation);
 }
 
 void AttachmentStripWidget::RunMenuCommand(int item, int id) {
@@ -290,6 +310,7 @@ void AttachmentStripWidget::RunMenuCommand(int item, int id) {
   if (it.kind == AttachmentKind::kImage && id == strip_menu::kDrawDirection) return pane_.StartPhotoDirection(it.name);
   if (it.kind == AttachmentKind::kImage && id == strip_menu::kDeleteDirection)
     return pane_.DeletePhotoDirection(it.name);
+  if (it.kind == AttachmentKind::kVoice && id == strip_menu::kDrawDirection) return TranscribeVoiceMemo(it.path);
   if (id != strip_menu::kDelete) return;
   if (shell.MessageBox(StripDeleteQuestion(it.kind, DirectionOf(it)), kYesNoQuestion) != kIdYes) return;
   DeleteAttachment(it);

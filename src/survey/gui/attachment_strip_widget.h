@@ -43,6 +43,8 @@ class AttachmentStripWidget : public QWidget {
   QMenu* BuildMenu(int item);
   // Runs a menu command on an item.
   void RunMenuCommand(int item, int id);
+  // The memo turned into text; what comes back is shown.
+  void TranscribeVoiceMemo(const std::u16string& path);
   // Drops (files) as a drop event gives them; the number copied.
   int DropFiles(const std::vector<std::u16string>& paths);
 

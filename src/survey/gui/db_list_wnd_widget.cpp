@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "survey/gui/attachment_strip_widget.h"
 #include "survey/delayed_save.h"
 #include "survey/gui/db_list_box_widget.h"
+#include "survey/gui/field_input_dialogs.h"
 #include "survey/gui/list_font.h"
 #include "survey/gui/uid_list_box_widget.h"
 #include "survey/uid_list_box.h"
@@ -64,6 +66,7 @@ DbListWndWidget::DbListWndWidget(const CommandDefs& defs, DbListShell& shell, in
     : QWidget(parent), defs_(defs), shell_(shell), screenDpi_(screenDpi) {
   setObjectName("DbListWnd");
   pane_ = std::make_unique<DbListWnd>(defs, *this, shell);
+  fieldInput_ = std::make_unique<FieldInputDialogs>(shell, this, [this] { return pane_->GetProject(); });
   balloon_ = std::make_unique<QyBalloonTip>();
   balloon_->SetBkColor(kBalloonBackground);
   LOGFONTW tipFont{};
@@ -130,7 +133,10 @@ void DbListWndWidget::CreateChildren() {
   }
   pane_->GetPinnedFieldList()->SetStickyHeader(0);
   pane_->GetPinnedFieldList()->SetPinnedList(1);
-  adopt(new DBListBoxWidget(pane_->GetFieldList(), this), kFieldListId, "FieldList");
+  auto* fieldList = new DBListBoxWidget(pane_->GetFieldList(), this);
+  fieldList->SetSelChangeHandler([this] { pane_->OnFieldListClick(); });
+  fieldList->setFocusPolicy(Qt::ClickFocus);
+  adopt(fieldList, kFieldListId, "FieldList");
   FillBackground(Child(kFieldListId), defs_.FieldColors(), kFieldListBackSlot);
   adopt(new DBListBoxWidget(pane_->GetPinnedFieldList(), this), kPinnedListId, "PinnedFieldList");
   Child(kPinnedListId)->hide();
@@ -269,6 +275,40 @@ void DbListWndWidget::RepaintAttachmentStrip() {
   if (strip_) strip_->update();
 }
 
+FieldInputUi* DbListWndWidget::GetFieldInputUi() { return fieldInput_.get(); }
+
+bool DbListWndWidget::OnFieldListKey(int key) {
+  DBListBox* list = pane_->GetFieldList();
+  const int row = list->GetCurSel();
+  int next = row;
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      // The next row that shows (rows of closed groups have no height).
+      const int step = key == Qt::Key_Up ? -1 : 1;
+      for (int r = row + step; r >= 0 && r < list->GetCount(); r += step) {
+        if (list->GetRowHeight(r) > 0) {
+          next = r;
+          break;
+        }
+      }
+      if (next != row) {
+        list->SetCurSel(next);
+        if (next < list->GetTopIndex()) list->SetTopIndex(next);
+        list->Invalidate();
+      }
+      return true;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (row >= 0) pane_->OnFieldListClick();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void DbListWndWidget::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void DbListWndWidget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -372,5 +412,8 @@ bool DbListWndWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
+  if (event->type() == QEvent::KeyPress && watched == Child(kFieldListId) &&
+      OnFieldListKey(static_cast<QKeyEvent*>(event)->key()))
+    return true;
   return QWidget::eventFilter(watched, event);
 }

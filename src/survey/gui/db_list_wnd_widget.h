@@ -15,6 +15,7 @@
 #include "survey/db_list_layout.h"
 
 class AttachmentStripWidget;
+class FieldInputDialogs;
 class CommandDefs;
 class DbListShell;
 class DbListWnd;
@@ -52,6 +53,7 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void ClearAttachmentStrip() override;
   void ShowRecordFolder(const std::u16string& folder) override;
   void RepaintAttachmentStrip() override;
+  FieldInputUi* GetFieldInputUi() override;
   AttachmentStripWidget* AttachmentStrip() const { return strip_; }
 
   // What a press of a command button does (the popup menu of a button with
@@ -71,6 +73,9 @@ class DbListWndWidget : public QWidget, public DbListHost {
   QAbstractButton* MakeButton(const struct PaneButtonSpec& spec, const QFont& font);
   void OnNavigationClicked(int id);
   void OnMenuHovered(QMenu* menu, class QAction* action);
+  // Keys on the field list: the arrows move its selection, Space and Return
+  // tap the selected row. True when the key was taken.
+  bool OnFieldListKey(int key);
 
   const CommandDefs& defs_;
   DbListShell& shell_;
@@ -85,4 +90,5 @@ class DbListWndWidget : public QWidget, public DbListHost {
   std::vector<bool> separators_;       // parallel: true for a separator
   DbListLayout layout_;
   AttachmentStripWidget* strip_ = nullptr;
+  std::unique_ptr<FieldInputDialogs> fieldInput_;
 };

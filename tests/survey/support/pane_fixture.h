@@ -39,6 +39,9 @@ class FakeHost : public DbListHost {
   int64_t NowMs() const override { return now; }
   bool IsRecordListViewShown() const override { return listViewShown; }
   void ShowRecordFolder(const std::u16string& folder) override { shownFolders.push_back(folder); }
+  FieldInputUi* GetFieldInputUi() override { return fieldInput; }
+
+  FieldInputUi* fieldInput = nullptr;  // the field list's dialogs, set by a test
 
   std::vector<std::u16string> shownFolders;
   int invalidations = 0, layouts = 0, buttonUpdates = 0, beeps = 0;
@@ -118,6 +121,12 @@ class FakeShell : public DbListShell {
   }
 
   void RunExcelReportTool(OrvDb* table) override { reportTables.push_back(table); }
+  int ShowOnScreenKeyboard(int show) override {
+    keyboardCalls.push_back(show);
+    return show && keyboardAvailable ? 1 : 0;
+  }
+  std::vector<int> keyboardCalls;  // the show flags asked for, in order
+  bool keyboardAvailable = true;
   // Writes a small PNG (when a picture is to be had) and remembers the path.
   bool SaveMapPicture(const std::u16string& path) override {
     mapPictures.push_back(path);

@@ -1,0 +1,337 @@
+// The surveyor fills in a point on the spot, under a real X server: on the
+// shipped program and sample project, every field of the record is filled
+// by taps, double taps and typing on its row of the field list and in the
+// dialogs it opens (the choice, the multiple choice, the dictionary menu and
+// the dictionary list, the keypad, the text, the colour bar, the date and
+// the date-and-time dialogs, the photo menu, a relation text). Registering
+// with a required item missing is refused first and accepted once the item
+// is filled; the values are read back from the saved project.
+//
+// Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
+#include "acceptance_walk.h"
+
+#include <QDateTime>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "survey/db_list_box.h"
+#include "survey/field_check_script.h"
+#include "survey/field_groups.h"
+#include "survey/gui/color_sel_dlg.h"
+#include "survey/gui/db_list_box_widget.h"
+
+namespace acceptance_walk {
+namespace {
+
+// Runs the hand once the next modal dialog or popup over the main window
+// shows.
+void WhenShown(std::function<void(QWidget*)> hand) {
+  auto* poll = new QTimer;
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, [poll, hand = std::move(hand)] {
+    QWidget* shown = QApplication::activePopupWidget();
+    if (!shown) shown = QApplication::activeModalWidget();
+    if (!shown || !shown->isVisible() || dynamic_cast<CVelunorDlg*>(shown)) return;
+    poll->stop();
+    poll->deleteLater();
+    QCoreApplication::processEvents();
+    hand(shown);
+  });
+  poll->start();
+}
+
+QWidget* Item(QWidget* dialog, int id) { return plat::FindDlgItem(dialog, id); }
+
+// Types the text into the widget as a keyboard's input method does.
+void Type(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  QCoreApplication::processEvents();
+}
+
+// The field list as the pane shows it.
+DBListBoxWidget* FieldListOf(CVelunorDlg& dialog) {
+  DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+  for (DBListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<DBListBoxWidget*>())
+    if (widget->Model() == pane.GetFieldList() && widget->isVisible()) return widget;
+  return nullptr;
+}
+
+// The field's member row in the list.
+int RowOfField(DbListWnd& pane, int field) {
+  const std::vector<FieldGroup>& groups = pane.GetFieldGroups();
+  DBListBox* list = pane.GetFieldList();
+  for (size_t g = 0; g < groups.size(); ++g)
+    for (size_t m = 0; m < groups[g].members.size(); ++m)
+      if (groups[g].members[m] == field)
+        for (int row = 0; row < list->GetCount(); ++row)
+          if (list->GetRowCode(row) == FieldRowCode(static_cast<int>(g), static_cast<int>(m + 1))) return row;
+  return -1;
+}
+
+// Scrolls the row into view with the wheel and answers a point inside it.
+QPoint PointOfRow(DBListBoxWidget* list, int row) {
+  for (int turn = 0; turn < 40; ++turn) {
+    int first = -1, last = -1;
+    for (int y = 1; y < list->height() - 1; y += 2) {
+      const int at = list->RowAt(y);
+      if (at == row) return QPoint(list->width() / 2, y + 6);
+      if (at >= 0 && first < 0) first = at;
+      if (at >= 0) last = at;
+    }
+    const int delta = row < first ? 120 : -120;
+    QWheelEvent wheel(QPointF(20, 20), list->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    QCoreApplication::processEvents();
+    (void)last;
+  }
+  return QPoint(-1, -1);
+}
+
+// Answers No to the first message box, yes to the others; keeps the texts.
+class NoThenYes {
+ public:
+  NoThenYes()
+      : previous_(SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
+          texts.push_back(r.text);
+          return texts.size() == 1 ? mb::kIdNo : mb::kIdYes;
+        })) {}
+  ~NoThenYes() { SetMessageBoxPresenter(previous_); }
+  std::vector<std::u16string> texts;
+
+ private:
+  MessageBoxPresenter previous_;
+};
+
+double TodaySerial() { return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
+
+TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
+  int record = 0;
+  std::u16string uid;
+  NoThenYes answers;
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+    ASSERT_NE(table, nullptr);
+    const int endFlg = table->FindField(u"EndFlg");
+
+    // A point not yet surveyed, chosen in the record list.
+    UIDListBoxWidget* records = nullptr;
+    for (UIDListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<UIDListBoxWidget*>())
+      if (widget->Model() == pane.GetRecordList() && widget->isVisible()) records = widget;
+    ASSERT_NE(records, nullptr);
+    const int rowHeight = records->Model()->GetRowHeight(0);
+    for (int y = rowHeight / 2; y < records->height() && record == 0; y += rowHeight) {
+      const int at = records->RowAt(y);
+      if (at >= 0 && table->GetCellInt(endFlg, records->Model()->GetItemData(at), 0) == 0) {
+        Click(records, QPoint(20, y));
+        record = pane.GetCurrentRecord();
+      }
+    }
+    ASSERT_GT(record, 0) << "no open point in view";
+    uid = pane.GetCurrentUid();
+    DBListBoxWidget* list = FieldListOf(dialog);
+    ASSERT_NE(list, nullptr);
+    Shot("field-1-list-open-groups");
+
+    // Registering with the required items empty is refused.
+    QAbstractButton* enter = ButtonNamed(&dialog, QStringLiteral("登録"));
+    ASSERT_NE(enter, nullptr);
+    Click(enter);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_NE(answers.texts[0].find(u"現況"), std::u16string::npos);
+    EXPECT_NE(answers.texts[0].find(u"未入力項目があります"), std::u16string::npos);
+    EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 0) << "the registration was not refused";
+
+    auto field = [&](const char16_t* name) {
+      const int index = table->FindField(name);
+      EXPECT_GE(index, 0) << plat::ToUtf8(name);
+      return index;
+    };
+    auto tap = [&](int index) {
+      const QPoint at = PointOfRow(list, RowOfField(pane, index));
+      ASSERT_GE(at.y(), 0) << "row of field " << index << " not reached";
+      Click(list, at);
+    };
+    auto edit = [&](const char16_t* name) { return table->CellText(field(name), kEditRowRecord); };
+
+    // The choice: one tap.
+    tap(field(u"@良好"));
+    EXPECT_EQ(table->GetCellInt(field(u"@良好"), kEditRowRecord, 0), 1);
+
+    // The dictionary menu: a tap, then the entry.
+    WhenShown([](QWidget* popup) {
+      Shot("field-2-dictionary-menu");
+      QAbstractButton* entry = ButtonNamed(popup, QStringLiteral("[2] 街灯"));
+      ASSERT_NE(entry, nullptr) << "no entry 街灯 in the dictionary menu";
+      Click(entry);
+    });
+    tap(field(u"@種別"));
+    EXPECT_EQ(table->GetCellInt(field(u"@種別"), kEditRowRecord, 0), 2);
+
+    // The long dictionary opens the list dialog.
+    WhenShown([](QWidget* dicKey) {
+      auto* entries = qobject_cast<QListWidget*>(Item(dicKey, 3501));
+      ASSERT_NE(entries, nullptr);
+      EXPECT_EQ(entries->count(), 26);  // 25 entries and the typed text
+      QListWidgetItem* keyaki = entries->item(2);
+      ASSERT_NE(keyaki, nullptr);
+      Click(entries->viewport(), entries->visualItemRect(keyaki).center());
+      Shot("field-3-dictionary-list");
+      Click(Item(dicKey, 1));
+    });
+    tap(field(u"@樹種"));
+    EXPECT_EQ(edit(u"@樹種"), u"3");
+
+    // The keypad: 5, the point, 5.
+    WhenShown([](QWidget* keypad) {
+      for (int key : {3305, 3313, 3305}) Click(Item(keypad, key));
+      Shot("field-4-keypad");
+      Click(Item(keypad, 1));
+    });
+    tap(field(u"@幅員m"));
+    EXPECT_DOUBLE_EQ(table->GetCellDouble(field(u"@幅員m"), kEditRowRecord, 0), 5.5);
+
+    // The text, typed.
+    WhenShown([](QWidget* text) {
+      Type(Item(text, 3101), QStringLiteral("支柱に傾きあり"));
+      Shot("field-5-text");
+      Click(Item(text, 1));
+    });
+    tap(field(u"@所見"));
+    EXPECT_EQ(edit(u"@所見"), u"支柱に傾きあり");
+
+    // The multiple choice: a tap ticks 柵; a double tap on 看板 ticks and
+    // unticks it, one more tap ticks it.
+    tap(field(u"@柵"));
+    const QPoint sign = PointOfRow(list, RowOfField(pane, field(u"@看板")));
+    Click(list, sign);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(sign), QPointF(list->mapToGlobal(sign)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &twice);
+    EXPECT_EQ(table->GetCellInt(field(u"@看板"), kEditRowRecord, 0), 0);
+    // The keys: up to 柵 and down again to 看板, Space ticks it.
+    Key(list, Qt::Key_Up);
+    Key(list, Qt::Key_Down);
+    EXPECT_EQ(table->GetCellInt(field(u"@柵"), kEditRowRecord, 0), 1) << "moving the selection changed a value";
+    Key(list, Qt::Key_Space);
+    EXPECT_EQ(table->GetCellInt(field(u"@柵"), kEditRowRecord, 0), 1);
+    EXPECT_EQ(table->GetCellInt(field(u"@看板"), kEditRowRecord, 0), 1);
+
+    // The group 付属物 closes and opens again by taps on its header.
+    const std::vector<FieldGroup>& groups = pane.GetFieldGroups();
+    int accessories = -1;
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].label == u"付属物") accessories = static_cast<int>(g);
+    ASSERT_GE(accessories, 0);
+    int header = -1;
+    for (int row = 0; row < pane.GetFieldList()->GetCount(); ++row)
+      if (pane.GetFieldList()->GetRowCode(row) == FieldRowCode(accessories, 0)) header = row;
+    Click(list, PointOfRow(list, header));
+    EXPECT_EQ(groups[static_cast<size_t>(accessories)].closed, 1);
+    EXPECT_EQ(pane.GetFieldList()->GetRowHeight(RowOfField(pane, field(u"@柵"))), 0);
+    Shot("field-5a-group-closed");
+    Click(list, PointOfRow(list, header));
+    EXPECT_EQ(groups[static_cast<size_t>(accessories)].closed, 0);
+
+    // The colour bar: the red cell.
+    WhenShown([](QWidget* colours) {
+      auto* bar = static_cast<QyColorBar*>(Item(colours, CColorSelDlg::kColorBarId));
+      ASSERT_NE(bar, nullptr);
+      int red = -1;
+      for (size_t i = 0; i < bar->Colors().size(); ++i)
+        if (bar->Colors()[i] == 0x0000FFu) red = static_cast<int>(i);
+      ASSERT_GE(red, 0);
+      Click(bar, bar->CellRect(red).center());
+      Shot("field-6-colour");
+      Click(Item(colours, 1));
+    });
+    tap(field(u"@塗装色"));
+    EXPECT_EQ(table->GetCellInt(field(u"@塗装色"), kEditRowRecord, 0), 0x0000FF);
+
+    // The date: "今日"; the date and time: "現在の日時".
+    WhenShown([](QWidget* date) {
+      EXPECT_EQ(date->windowTitle(), QStringLiteral("点検日"));
+      Click(Item(date, 3302));
+      Shot("field-7-date");
+      Click(Item(date, 1));
+    });
+    tap(field(u"@点検日"));
+    EXPECT_DOUBLE_EQ(std::floor(table->GetCellDouble(field(u"@点検日"), kEditRowRecord, 0)), TodaySerial());
+    WhenShown([](QWidget* date) {
+      Click(Item(date, 3302));
+      Shot("field-8-date-time");
+      Click(Item(date, 1));
+    });
+    tap(field(u"@点検日時"));
+    EXPECT_GT(table->GetCellDouble(field(u"@点検日時"), kEditRowRecord, 0), TodaySerial());
+
+    // The photo field's menu: a name typed in.
+    WhenShown([](QWidget* popup) {
+      Shot("field-9-photo-menu");
+      QAbstractButton* text = ButtonNamed(popup, QStringLiteral("文字入力・ファイルから選択する"));
+      ASSERT_NE(text, nullptr);
+      WhenShown([](QWidget* dialog) {
+        EXPECT_TRUE(Item(dialog, 3302)->isVisible()) << "no file button for a photo";
+        Type(Item(dialog, 3101), QStringLiteral("DSC0001.JPG"));
+        Click(Item(dialog, 1));
+      });
+      Click(text);
+    });
+    tap(field(u"@状況写真1"));
+    EXPECT_EQ(edit(u"@状況写真1"), u"DSC0001.JPG");
+
+    // A relation text: the text dialog with its file button.
+    WhenShown([](QWidget* text) {
+      EXPECT_TRUE(Item(text, 3302)->isVisible());
+      Type(Item(text, 3101), QStringLiteral("図面/街区12.pdf"));
+      Click(Item(text, 1));
+    });
+    tap(field(u"@図面"));
+    EXPECT_EQ(edit(u"@図面"), u"図面/街区12.pdf");
+    EXPECT_EQ(pane.GetEditFlag(), 1);
+    Shot("field-10-filled");
+
+    // Registered now without a question.
+    Click(enter);
+    EXPECT_EQ(answers.texts.size(), 1u) << "a question came again";
+    EXPECT_EQ(table->GetCellInt(endFlg, record, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return pane.GetEditedQueue().empty(); }, 10000));
+    QAbstractButton* tools = ButtonNamed(&dialog, QStringLiteral("ツール"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QStringLiteral("終了")));
+  });
+
+  // The saved project read back.
+  ASSERT_GT(record, 0);
+  OrvMgr saved(1);
+  int code = 0;
+  ASSERT_TRUE(saved.OpenFile(plat::FromUtf8(project.string()), &code, nullptr)) << code;
+  OrvLayer* survey = GetVelunorApp().GetSurveyLayer(&saved);
+  ASSERT_NE(survey, nullptr);
+  OrvDb* table = survey->GetKindDb(kOrvKindPoint);
+  auto value = [&](const char16_t* name) { return table->CellText(table->FindField(name), record); };
+  EXPECT_EQ(value(u"UID"), uid);
+  EXPECT_EQ(value(u"EndFlg"), u"1");
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@良好"), record, 0), 1);
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@種別"), record, 0), 2);
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@樹種"), record, 0), 3);
+  EXPECT_DOUBLE_EQ(table->GetCellDouble(table->FindField(u"@幅員m"), record, 0), 5.5);
+  EXPECT_EQ(value(u"@所見"), u"支柱に傾きあり");
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@柵"), record, 0), 1);
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@看板"), record, 0), 1);
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@塗装色"), record, 0), 0x0000FF);
+  EXPECT_DOUBLE_EQ(std::floor(table->GetCellDouble(table->FindField(u"@点検日"), record, 0)), TodaySerial());
+  EXPECT_GT(table->GetCellDouble(table->FindField(u"@点検日時"), record, 0), TodaySerial());
+  EXPECT_EQ(value(u"@状況写真1"), u"DSC0001.JPG");
+  EXPECT_EQ(value(u"@図面"), u"図面/街区12.pdf");
+}
+
+}  // namespace
+}  // namespace acceptance_walk
