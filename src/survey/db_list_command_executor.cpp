@@ -5,6 +5,7 @@
 #include "survey/db_list_shell.h"
 #include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
+#include "survey/record_edit_commands.h"
 #include "survey/survey_export.h"
 
 namespace {
@@ -51,12 +52,12 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {u"ClearSel", false, nullptr},
       {u"SelDisp", false, nullptr},
       {u"CopyPic", false, nullptr},
-      {u"ClearRec", true, nullptr},
-      {u"DelPnt", true, nullptr},
-      {u"DelUndo", true, nullptr},
+      {u"ClearRec", true, RunClearRec},
+      {u"DelPnt", true, RunDelPnt},
+      {u"DelUndo", true, RunDelUndo},
       {u"AttachAttr", true, RunAttachAttr},
-      {u"ToPattern", true, nullptr},
-      {u"FromPattern", true, nullptr},
+      {u"ToPattern", true, RunToPattern},
+      {u"FromPattern", true, RunFromPattern},
       {kSaveCsv, true, RunExport<kSaveCsv>},
       {kSaveKml, true, RunExport<kSaveKml>},
       {kSaveShp, true, RunExport<kSaveShp>},
@@ -65,19 +66,19 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {kSaveCsvKml, true, RunExport<kSaveCsvKml>},
       {u"DoUpdate", true, RunUpdate},
       {u"LoadExcel", false, nullptr},
-      {u"JpegPnt", false, nullptr},
-      {u"Print", false, nullptr},
+      {u"JpegPnt", false, RunJpegPnt},
+      {u"Print", false, RunPrint},
       {u"DoRelation", false, nullptr},
-      {u"SumEndFlg", false, nullptr},
+      {u"SumEndFlg", false, RunSumEndFlg},
       {u"DbView2", false, nullptr},
       {u"AutoCameraBoard", false, RunAutoCameraBoard},
-      {u"CalcSum", false, nullptr},
-      {u"DupPnt", false, nullptr},
+      {u"CalcSum", false, RunCalcSum},
+      {u"DupPnt", false, RunDupPnt},
       {u"SetCameraFHD", false, RunSetCameraFhd},
       {u"DoCamera", false, RunDoCamera},
       {u"VoidRecog", false, RunVoiceRecorder},
-      {u"Close", false, nullptr},
-      {u"HideUIDList", false, nullptr},
+      {u"Close", false, RunClose},
+      {u"HideUIDList", false, RunHideUidList},
       {u"DbExcelTool", false, RunExcelTool},
       {u"nop", false, RunNop},
   };
