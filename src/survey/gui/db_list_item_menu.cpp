@@ -6,12 +6,15 @@
 #include <QMenu>
 
 #include "survey/gui/db_list_wnd_widget.h"
+#include "ui/gui/qy_balloon_tip.h"
 
 namespace {
 constexpr double kMenuFontFactor = 2.0;
 }  // namespace
 
 int DbListWndWidget::TrackItemMenu(const std::vector<std::u16string>& items, int callerId, int placement) {
+  // The help of the item that opened this menu goes with that menu.
+  balloon_->Hide();
   QMenu menu(this);
   menu.setObjectName("ItemMenu");
   QFont font = menu.font();
