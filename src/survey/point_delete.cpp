@@ -24,11 +24,6 @@ namespace {
 
 constexpr char16_t kDeletedLayerParam[] = u"@DSurveyLayer";
 
-bool IsLivePoint(OrvLayer* layer, int record) {
-  const OrvPointRecord* point = layer->GetPoint(record, 1);
-  return point != nullptr && point->Valid == 1;
-}
-
 OrvMgr* OwnerProject(OrvLayer* layer) { return dynamic_cast<OrvMgr*>(layer->GetOwnerProject()); }
 
 // "<drive><folder><project file name>_<safe layer title>.nav".
@@ -70,6 +65,11 @@ std::u16string FreeMovedAsideFolder(const std::u16string& folder) {
 
 }  // namespace
 
+bool IsLiveSurveyPoint(OrvLayer* layer, int point) {
+  const OrvPointRecord* record = layer->GetPoint(point, 1);
+  return record != nullptr && record->Valid == 1;
+}
+
 std::u16string MovedAsideFolder(const std::u16string& folder, int n) {
   return n <= 1 ? folder + u"@" : folder + u"@" + plat::FromUtf8(std::to_string(n));
 }
@@ -107,7 +107,7 @@ bool MoveRecordArcs(OrvLayer* from, OrvLayer* to, const std::u16string& uid) {
 
 int DeleteSurveyPoint(DbListWnd& pane, OrvLayer* surveyLayer, int record) {
   OrvMgr* project = OwnerProject(surveyLayer);
-  if (project == nullptr || !IsLivePoint(surveyLayer, record)) return -1;
+  if (project == nullptr || !IsLiveSurveyPoint(surveyLayer, record)) return -1;
   OrvDb* table = surveyLayer->GetKindDb(kOrvKindPoint);
   if (table == nullptr) return -1;
   const std::u16string uid = pane.GetRecordUid(record);
@@ -139,7 +139,7 @@ int DeleteSurveyPoint(DbListWnd& pane, OrvLayer* surveyLayer, int record) {
 int RunDelPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
   OrvLayer* layer = pane.GetSurveyLayer();
   const int record = pane.GetCurrentRecord();
-  if (layer == nullptr || record <= 0 || !IsLivePoint(layer, record)) return command_result::kEmptyOrOutOfRange;
+  if (layer == nullptr || record <= 0 || !IsLiveSurveyPoint(layer, record)) return command_result::kEmptyOrOutOfRange;
   const std::u16string question =
       u"現在のポイント(UID=" + pane.GetRecordUid(record) + u") を削除します\r\n　よろしいですか？";
   if (pane.Shell().MessageBox(question, pane_mb::kYesNo | pane_mb::kIconQuestion) != pane_mb::kIdYes)

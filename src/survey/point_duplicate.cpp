@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kUidField = 0, kDuplicateField = 1;
 
-bool IsLive(OrvLayer* layer, int n) {
-  const OrvPointRecord* point = layer->GetPoint(n, 1);
-  return point != nullptr && point->Valid == 1;
-}
-
 }  // namespace
 
 int RunDupPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
@@ -33,7 +28,7 @@ int RunDupPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
   int64_t highest = 0;
   const int count = layer->GetCount(kOrvKindPoint, 1);
   for (int n = 1; n <= count; ++n) {
-    if (IsLive(layer, n) && table->GetCellInt64(kUidField, n, 1) == uid)
+    if (IsLiveSurveyPoint(layer, n) && table->GetCellInt64(kUidField, n, 1) == uid)
       highest = std::max(highest, table->GetCellInt64(kDuplicateField, n, 1));
   }
   const _FPOINT at(point->P[0], point->P[1], point->P[2]);
@@ -47,7 +42,7 @@ int RunDupPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
   pane.RefreshRecordList(1);
   const int newCount = layer->GetCount(kOrvKindPoint, 1);
   for (int n = 1; n <= newCount; ++n) {
-    if (!IsLive(layer, n) || table->GetCellInt64(kUidField, n, 1) != uid) continue;
+    if (!IsLiveSurveyPoint(layer, n) || table->GetCellInt64(kUidField, n, 1) != uid) continue;
     if (table->GetCellInt64(kDuplicateField, n, 1) != number) continue;
     pane.SelectRecord(n);
     // A new record is saved like every changed one.

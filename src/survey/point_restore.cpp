@@ -27,11 +27,6 @@ namespace {
 constexpr char16_t kDeletedLayerParam[] = u"@DSurveyLayer";
 constexpr int kRestoredMark = 2;
 
-bool IsLive(OrvLayer* layer, int n) {
-  const OrvPointRecord* point = layer->GetPoint(n, 1);
-  return point != nullptr && point->Valid == 1;
-}
-
 int64_t TextToInt64(const std::u16string& text) { return std::strtoll(plat::ToUtf8(text).c_str(), nullptr, 10); }
 
 std::u16string FieldText(OrvDb* table, const char16_t* name, int record) {
@@ -54,7 +49,7 @@ std::u16string LocalMinuteText(int32_t seconds) {
 int FindDeletedCopy(OrvLayer* deleted, OrvDb* table, const std::u16string& uid) {
   const int64_t number = TextToInt64(uid);
   for (int n = deleted->GetCount(kOrvKindPoint, 1); n >= 1; --n) {
-    if (!IsLive(deleted, n)) continue;
+    if (!IsLiveSurveyPoint(deleted, n)) continue;
     if (table->GetCellInt64(0, n, 1) != number) continue;
     if (plat::EqualIgnoreCase(FieldText(table, u"UID", n), uid)) return n;
   }
@@ -90,7 +85,7 @@ int ListDeletedPoints(OrvLayer* surveyLayer, std::vector<std::u16string>* keys, 
   OrvDb* table = deleted ? deleted->GetKindDb(kOrvKindPoint) : nullptr;
   if (table == nullptr) return 0;
   for (int n = deleted->GetCount(kOrvKindPoint, 1); n >= 1; --n) {
-    if (!IsLive(deleted, n)) continue;
+    if (!IsLiveSurveyPoint(deleted, n)) continue;
     const std::u16string key = FieldText(table, u"UID", n);
     const std::u16string name = FieldText(table, u"FriendlyName", n);
     keys->push_back(key);

@@ -14,6 +14,9 @@ class OrvLayer;
 
 using RecordCommandArgs = std::vector<std::u16string>;
 
+// Whether the layer's point of that number is live (its status byte is 1).
+bool IsLiveSurveyPoint(OrvLayer* layer, int point);
+
 // ---- deleting and restoring points (point_delete.cpp, point_restore.cpp) ----
 // The hidden layer of deleted points: titled "@@" + the survey layer's title.
 std::u16string DeletedPointsLayerTitle(OrvLayer* surveyLayer);
