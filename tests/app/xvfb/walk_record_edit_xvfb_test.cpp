@@ -2,8 +2,9 @@
 // record list, deleted through the menu (the question answered yes), and
 // the hidden deleted-points layer is written beside the project; the restore
 // menu lists it, and choosing it brings the point back and makes it current;
-// the point is then duplicated under the same UID. Everything is done by
-// clicks on the pane's button and on the items of its menus.
+// the point is then duplicated under the same UID; its inputs are kept as a
+// pattern and offered back, and the survey status is counted. Everything is
+// done by clicks on the pane's button and on the items of its menus.
 #include "acceptance_walk.h"
 
 namespace acceptance_walk {
@@ -101,6 +102,27 @@ TEST_F(AcceptanceWalk, DeletingRestoringAndDuplicatingAPointThroughTheEditMenu) 
     EXPECT_EQ(list->Model()->GetCount(), rows + 1);
     EXPECT_EQ(pane.GetCurrentUid(), uid);
     Shot("record-edit-3-duplicated");
+
+    // The inputs kept as pattern 1 and offered back by name.
+    {
+      FirstItemOfPopup slotMenu("ItemMenu", "record-edit-4-pattern-slots");
+      EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("入力をパターンに登録...")));
+      ASSERT_TRUE(WaitFor([&] { return slotMenu.itemCount > 0; }));
+      EXPECT_EQ(slotMenu.itemCount, 10);
+      EXPECT_EQ(slotMenu.firstText, QStringLiteral("  パターン1"));
+    }
+    {
+      FirstItemOfPopup stored("ItemMenu", "record-edit-5-patterns");
+      EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("パターンから入力...")));
+      ASSERT_TRUE(WaitFor([&] { return stored.itemCount > 0; }));
+      EXPECT_EQ(stored.itemCount, 1);
+      EXPECT_EQ(stored.firstText, QStringLiteral("パターン1"));
+    }
+
+    // The survey status counts.
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("調査状況の集計")));
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back().rfind(u"未調査  ", 0), 0u) << plat::ToUtf8(boxes.texts.back());
   });
 }
 
