@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr char16_t kDeletedLayerParam[] = u"@DSurveyLayer";
-
 OrvMgr* OwnerProject(OrvLayer* layer) { return dynamic_cast<OrvMgr*>(layer->GetOwnerProject()); }
 
 // "<drive><folder><project file name>_<safe layer title>.nav".
@@ -40,7 +38,7 @@ OrvLayer* MakeDeletedPointsLayer(DbListWnd& pane, OrvMgr* project, OrvLayer* sur
   const std::u16string title = DeletedPointsLayerTitle(survey);
   deleted->SetTitle(title.c_str());
   deleted->SetStatus(0);
-  deleted->SetParamInt(kDeletedLayerParam, 1);
+  deleted->SetParamInt(kDeletedPointsLayerParam, 1);
   deleted->SetPathName(DeletedLayerPath(project, title).c_str());
   project->AddLayer(deleted);
   project->RebuildLayerList();

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr char16_t kDeletedLayerParam[] = u"@DSurveyLayer";
 constexpr int kRestoredMark = 2;
 
 int64_t TextToInt64(const std::u16string& text) { return std::strtoll(plat::ToUtf8(text).c_str(), nullptr, 10); }
@@ -100,7 +99,7 @@ int RestoreDeletedPoint(OrvLayer* surveyLayer, const std::u16string& uid) {
   OrvDb* deletedTable = deleted ? deleted->GetKindDb(kOrvKindPoint) : nullptr;
   OrvDb* table = surveyLayer->GetKindDb(kOrvKindPoint);
   if (deletedTable == nullptr || table == nullptr) return 0;
-  deleted->SetParamInt(kDeletedLayerParam, kRestoredMark);
+  deleted->SetParamInt(kDeletedPointsLayerParam, kRestoredMark);
   const int source = FindDeletedCopy(deleted, deletedTable, uid);
   if (source == 0) return 0;
 

@@ -18,6 +18,9 @@ using RecordCommandArgs = std::vector<std::u16string>;
 bool IsLiveSurveyPoint(OrvLayer* layer, int point);
 
 // ---- deleting and restoring points (point_delete.cpp, point_restore.cpp) ----
+// The parameter that marks the deleted-points layer: 1 when made, 2 once a
+// point was restored from it.
+constexpr char16_t kDeletedPointsLayerParam[] = u"@DSurveyLayer";
 // The hidden layer of deleted points: titled "@@" + the survey layer's title.
 std::u16string DeletedPointsLayerTitle(OrvLayer* surveyLayer);
 OrvLayer* FindDeletedPointsLayer(OrvLayer* surveyLayer);
