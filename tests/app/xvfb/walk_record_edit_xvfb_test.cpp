@@ -3,7 +3,8 @@
 // the hidden deleted-points layer is written beside the project; the restore
 // menu lists it, and choosing it brings the point back and makes it current;
 // the point is then duplicated under the same UID; its inputs are kept as a
-// pattern and offered back, and the survey status is counted. Everything is
+// pattern and offered back, cleared, the record list is hidden and shown,
+// and the survey status is counted. Everything is
 // done by clicks on the pane's button and on the items of its menus.
 #include "acceptance_walk.h"
 
@@ -118,6 +119,25 @@ TEST_F(AcceptanceWalk, DeletingRestoringAndDuplicatingAPointThroughTheEditMenu) 
       EXPECT_EQ(stored.itemCount, 1);
       EXPECT_EQ(stored.firstText, QStringLiteral("パターン1"));
     }
+
+    // Clearing the inputs of the current point empties its '@' fields.
+    OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+    const int remarks = table->FindField(u"@所見");
+    ASSERT_GE(remarks, 0);
+    const int current = pane.GetCurrentRecord();
+    table->SetCellParsed(remarks, current, u"消す所見", 0);
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("入力をクリア")));
+    EXPECT_EQ(boxes.texts.back(), u"選択・入力項目をクリアーします");
+    EXPECT_EQ(table->CellText(remarks, current), u"");
+
+    // The record list hidden and shown again.
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("調査点リストの表示切替")));
+    EXPECT_EQ(pane.GetHideRecordList(), 1);
+    EXPECT_TRUE(WaitFor([&] { return !list->isVisible() || list->width() == 0; }));
+    Shot("record-edit-6-list-hidden");
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("調査点リストの表示切替")));
+    EXPECT_EQ(pane.GetHideRecordList(), 0);
+    EXPECT_TRUE(WaitFor([&] { return list->isVisible() && list->width() > 0; }));
 
     // The survey status counts.
     EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("調査状況の集計")));
