@@ -1,7 +1,6 @@
 #include "layers/orv_layer.h"
 
 #include <algorithm>
-#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,38 +73,10 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
     return layer_->IsValidObject(objectKind, record, 0);
   }
   int32_t GetObjectCount(int objectKind) override { return layer_->GetCount(objectKind, 1); }
-  // Points carry no topology: the point records are put into the new order,
-  // the point unions renumbered and the point cover dropped. Other kinds
-  // keep their order.
+  // Only points are reordered here; the other kinds refuse.
   int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) override {
-    OrvDb* table = layer_->m_tables[3];
-    const int32_t last = first + count - 1;
-    if (objectKind != kOrvKindPoint || table == nullptr || first < 1 || count < 1 ||
-        last > layer_->GetPointCapacity() || permutation == nullptr)
-      return 0;
-    std::vector<int32_t> newNumber(static_cast<size_t>(count), 0);
-    for (int32_t m = 0; m < count; ++m) {
-      const int32_t old = permutation[m];
-      if (old < first || old > last || newNumber[old - first] != 0) return 0;
-      newNumber[old - first] = first + m;
-    }
-    if (!table->ApplyRecordOrder(first, last, permutation)) return 0;
-    std::vector<OrvPointRecord> moved(static_cast<size_t>(count));
-    for (int32_t m = 0; m < count; ++m) moved[m] = layer_->m_points[permutation[m]];
-    for (int32_t m = 0; m < count; ++m) layer_->m_points[first + m] = moved[m];
-    const int unions = layer_->RawCount(20 + kOrvKindPoint);
-    for (int u = 1; u <= unions; ++u) {
-      OrvUnionRecord* onion = layer_->GetAuxRecord(kOrvKindPoint, u, 1);
-      if (onion == nullptr || onion->Members == nullptr) continue;
-      for (int32_t* member = onion->Members; member != onion->Members + std::max(0, onion->MemberCount); ++member) {
-        const int32_t number = *member < 0 ? -*member : *member;
-        if (number < first || number > last) continue;
-        *member = *member < 0 ? -newNumber[number - first] : newNumber[number - first];
-      }
-    }
-    layer_->DeleteCover(kOrvKindPoint);
-    layer_->SetModified(1);
-    return 1;
+    if (objectKind != kOrvKindPoint || count < 1) return 0;
+    return layer_->ReorderPoints(first, first + count - 1, permutation);
   }
 
  private:
