@@ -24,8 +24,10 @@ namespace {
 
 OrvMgr* OwnerProject(OrvLayer* layer) { return dynamic_cast<OrvMgr*>(layer->GetOwnerProject()); }
 
-// "<drive><folder><project file name>_<safe layer title>.nav".
+// "<drive><folder><project file name>_<safe layer title>.nav"; "" for a
+// project not saved yet (the layer then goes with the project's first save).
 std::u16string DeletedLayerPath(OrvMgr* project, const std::u16string& title) {
+  if (project->GetPathName().empty()) return {};
   const QySplitPath parts(project->GetPathName());
   return parts.Drive() + parts.Folder() + parts.Name() + u"_" + MakeSafeFileName(title) + u".nav";
 }
@@ -47,6 +49,7 @@ OrvLayer* MakeDeletedPointsLayer(DbListWnd& pane, OrvMgr* project, OrvLayer* sur
 }
 
 void SaveDeletedPointsLayer(OrvMgr* project, OrvLayer* deleted) {
+  if (deleted->GetPathName().empty()) return;
   const std::u16string password = project->GetPassword();
   deleted->SetPassword(password.c_str(), project->GetPasswordOptions());
   int code = 0;

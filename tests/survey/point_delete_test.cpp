@@ -121,6 +121,7 @@ TEST_F(DeleteTest, EachDeletionOfOneUidKeepsItsOwnFolderAndTheNewestComesBackFir
 }
 
 TEST_F(DeleteTest, RestoreMenuListsTheNewestFiftyAndBringsTheChosenPointBack) {
+  edit.project->SetPathName(u"");  // no file written at each of the deletions
   for (int i = 1; i <= 60; ++i) edit.AddPoint(i, 0, i, 0, i % 2 ? u"" : u"named");
   edit.Bind();
   for (int i = 1; i <= 60; ++i) ASSERT_EQ(DeleteSurveyPoint(edit.Pane(), edit.layer, i), 1);
@@ -157,6 +158,18 @@ TEST_F(DeleteTest, RestoreWithoutAFreedSlotAddsThePointAndSortsByUid) {
   EXPECT_TRUE(edit.Live(1));
   EXPECT_DOUBLE_EQ(edit.layer->GetPoint(1, 1)->P[0], 5);
   EXPECT_EQ(edit.table->GetCellInt64(kNo, 3, 1), 99);
+}
+
+TEST_F(DeleteTest, AProjectNotYetSavedKeepsItsDeletedPointsInMemory) {
+  edit.project->SetPathName(u"");
+  const int record = edit.AddPoint(8);
+  edit.Bind();
+  ASSERT_EQ(DeleteSurveyPoint(edit.Pane(), edit.layer, record), 1);
+  OrvLayer* deleted = FindDeletedPointsLayer(edit.layer);
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_EQ(deleted->GetPathName(), u"");
+  EXPECT_EQ(deleted->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_FALSE(fs::exists("_@@pts.nav"));
 }
 
 TEST_F(DeleteTest, RefusalsAndAnswersWithoutAPointToWorkOn) {
