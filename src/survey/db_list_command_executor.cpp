@@ -6,6 +6,7 @@
 #include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
 #include "survey/record_search_commands.h"
+#include "survey/record_edit_commands.h"
 #include "survey/survey_export.h"
 
 namespace {
@@ -52,12 +53,12 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {u"ClearSel", false, RunRecordSearch<&DbListWnd::OnClearSel>},
       {u"SelDisp", false, RunRecordSearch<&DbListWnd::OnSelDisp>},
       {u"CopyPic", false, nullptr},
-      {u"ClearRec", true, nullptr},
-      {u"DelPnt", true, nullptr},
-      {u"DelUndo", true, nullptr},
+      {u"ClearRec", true, RunClearRec},
+      {u"DelPnt", true, RunDelPnt},
+      {u"DelUndo", true, RunDelUndo},
       {u"AttachAttr", true, RunAttachAttr},
-      {u"ToPattern", true, nullptr},
-      {u"FromPattern", true, nullptr},
+      {u"ToPattern", true, RunToPattern},
+      {u"FromPattern", true, RunFromPattern},
       {kSaveCsv, true, RunExport<kSaveCsv>},
       {kSaveKml, true, RunExport<kSaveKml>},
       {kSaveShp, true, RunExport<kSaveShp>},
@@ -66,19 +67,19 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {kSaveCsvKml, true, RunExport<kSaveCsvKml>},
       {u"DoUpdate", true, RunUpdate},
       {u"LoadExcel", false, nullptr},
-      {u"JpegPnt", false, nullptr},
-      {u"Print", false, nullptr},
+      {u"JpegPnt", false, RunJpegPnt},
+      {u"Print", false, RunPrint},
       {u"DoRelation", false, nullptr},
-      {u"SumEndFlg", false, nullptr},
+      {u"SumEndFlg", false, RunSumEndFlg},
       {u"DbView2", false, nullptr},
       {u"AutoCameraBoard", false, RunAutoCameraBoard},
-      {u"CalcSum", false, nullptr},
-      {u"DupPnt", false, nullptr},
+      {u"CalcSum", false, RunCalcSum},
+      {u"DupPnt", false, RunDupPnt},
       {u"SetCameraFHD", false, RunSetCameraFhd},
       {u"DoCamera", false, RunDoCamera},
       {u"VoidRecog", false, RunVoiceRecorder},
-      {u"Close", false, nullptr},
-      {u"HideUIDList", false, nullptr},
+      {u"Close", false, RunClose},
+      {u"HideUIDList", false, RunHideUidList},
       {u"DbExcelTool", false, RunExcelTool},
       {u"nop", false, RunNop},
   };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FieldInputUi;
 
@@ -40,6 +41,14 @@ class DbListHost {
   virtual void RepaintAttachmentStrip() {}
   // The input dialogs and menus of the field list; null without a window.
   virtual FieldInputUi* GetFieldInputUi() { return nullptr; }
+  // A popup menu of the texts (font factor 2) under the left and bottom
+  // edges of the pane's child with the caller id, or at the cursor without
+  // one. When that point lies below the main window's vertical centre the
+  // menu opens upwards: placement 0 ends at that centre, placement 1 at the
+  // child's top edge. The chosen index; -1 when cancelled.
+  virtual int TrackItemMenu(const std::vector<std::u16string>& /*items*/, int /*callerId*/, int /*placement*/) {
+    return -1;
+  }
 };
 
 // Shows the host's wait cursor while it lives.

@@ -15,6 +15,14 @@ class OrvDb;
 class OrvLayer;
 class OrvMgr;
 
+// A photo's GPS record as the record commands use it: degrees and metres,
+// the image direction in degrees clockwise from north.
+struct PhotoGps {
+  double latitude = 0, longitude = 0, altitude = 0;
+  bool hasDirection = false;
+  double imageDirection = 0;
+};
+
 class DbListShell {
  public:
   virtual ~DbListShell() = default;
@@ -77,4 +85,29 @@ class DbListShell {
   virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }
   // Shows (1) or closes (0) the on-screen keyboard; 0 when none was shown.
   virtual int ShowOnScreenKeyboard(int /*show*/) { return 0; }
+
+  // Marks the open project changed (it asks to be saved on closing).
+  virtual void SetProjectModified() {}
+  // The program's message dialog for a longer text (a list to read or copy).
+  virtual void ShowTextDialog(const std::u16string& text) { MessageBox(text, 0x40); }
+  // The file dialog for opening several files, starting at the path; the
+  // chosen paths, none when cancelled.
+  virtual std::vector<std::u16string> ChooseFilesToOpen(const std::u16string& /*start*/,
+                                                        const std::u16string& /*defaultExtension*/,
+                                                        const std::u16string& /*filter*/) {
+    return {};
+  }
+  // The photo's GPS record; false when it has no position.
+  virtual bool ReadPhotoGps(const std::u16string& /*path*/, PhotoGps* /*gps*/) { return false; }
+  // The progress display of the status bar (flags as the main dialog's
+  // progress takes them); a step answers true once the user cancelled.
+  virtual void BeginProgress(int /*flags*/) {}
+  virtual bool StepProgress(int /*done*/, int /*total*/) { return false; }
+  virtual void EndProgress() {}
+  // A picture of the active window (area 3) or of the main window (area 2)
+  // handed to the image print dialog.
+  virtual void PrintSnapshot(int /*area*/) {}
+  virtual bool IsShiftDown() const { return false; }
+  // Closes the main dialog as its close button does (after the command).
+  virtual void CloseMainDialog() {}
 };

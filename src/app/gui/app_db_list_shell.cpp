@@ -1,7 +1,10 @@
 #include "app/gui/app_db_list_shell.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -10,6 +13,10 @@
 #include "app/app_images.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_excel_report.h"
+#include "app/gui/app_snapshot_print.h"
+#include "app/velunor_dlg_progress.h"
+#include "media/jpeg_info.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "app/command_string.h"
 #include "app/status_panes.h"
 #include "app/gui/velunor_dlg.h"
@@ -165,4 +172,57 @@ void AppDbListShell::RunExcelReportTool(OrvDb* table) {
     return;
   }
   AppRunExcelToolDialog(table, map_ != nullptr ? map_->window() : nullptr);
+}
+
+AppDbListShell::AppDbListShell() = default;
+AppDbListShell::~AppDbListShell() = default;
+
+void AppDbListShell::SetProjectModified() {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
+}
+
+void AppDbListShell::ShowTextDialog(const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); }
+
+std::vector<std::u16string> AppDbListShell::ChooseFilesToOpen(const std::u16string& start, const std::u16string&,
+                                                              const std::u16string& filter) {
+  const QStringList chosen = QFileDialog::getOpenFileNames(GetVelunorDlg(), QString(), QString::fromStdU16String(start),
+                                                           QyQtFileFilter(filter));
+  std::vector<std::u16string> paths;
+  for (const QString& path : chosen) paths.push_back(path.toStdU16String());
+  return paths;
+}
+
+bool AppDbListShell::ReadPhotoGps(const std::u16string& path, PhotoGps* gps) {
+  JpegExifRecord record;
+  if (JpegReadGps(path, &record, 0) != 1) return false;
+  gps->latitude = record.latitude;
+  gps->longitude = record.longitude;
+  gps->altitude = record.altitude;
+  gps->hasDirection = (record.exifFlags & jpeg_exif_flag::kImageDirection) != 0;
+  gps->imageDirection = record.imageDirection;
+  return true;
+}
+
+void AppDbListShell::BeginProgress(int flags) {
+  progress_ = std::make_unique<VelunorDlgProgress>();
+  progress_->Begin(flags);
+}
+
+bool AppDbListShell::StepProgress(int done, int total) {
+  return progress_ != nullptr && progress_->SetPosRatio(done, total) != 0;
+}
+
+void AppDbListShell::EndProgress() {
+  if (progress_) progress_->End();
+  progress_.reset();
+}
+
+void AppDbListShell::PrintSnapshot(int area) { PrintSnapshotImage(9, area); }
+
+bool AppDbListShell::IsShiftDown() const {
+  return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+void AppDbListShell::CloseMainDialog() {
+  if (CVelunorDlg* dialog = GetVelunorDlg()) QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
 }

@@ -2,9 +2,12 @@
 // read-only mode, message boxes and notices, the pane-width steps, settings,
 // command strings, the map window and the voice recorder program.
 #pragma once
+#include <memory>
+
 #include "survey/db_list_shell.h"
 
 class MapCtrlWnd;
+class VelunorDlgProgress;
 
 class AppDbListShell : public DbListShell {
  public:
@@ -44,7 +47,26 @@ class AppDbListShell : public DbListShell {
   // The keyboard program of App/OSK (App/TTK the other, App/OSKFirst which
   // comes first), started to show and ended to close.
   int ShowOnScreenKeyboard(int show) override;
+  void SetProjectModified() override;
+  // The long-text message dialog.
+  void ShowTextDialog(const std::u16string& text) override;
+  std::vector<std::u16string> ChooseFilesToOpen(const std::u16string& start, const std::u16string& defaultExtension,
+                                                const std::u16string& filter) override;
+  // Through the photo metadata reader.
+  bool ReadPhotoGps(const std::u16string& path, PhotoGps* gps) override;
+  // The main dialog's status-bar progress.
+  void BeginProgress(int flags) override;
+  bool StepProgress(int done, int total) override;
+  void EndProgress() override;
+  // The snapshot print dialog (mode 9) on the area.
+  void PrintSnapshot(int area) override;
+  bool IsShiftDown() const override;
+  void CloseMainDialog() override;
+
+  AppDbListShell();
+  ~AppDbListShell() override;
 
  private:
   MapCtrlWnd* map_ = nullptr;
+  std::unique_ptr<VelunorDlgProgress> progress_;
 };

@@ -54,6 +54,8 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void ShowRecordFolder(const std::u16string& folder) override;
   void RepaintAttachmentStrip() override;
   FieldInputUi* GetFieldInputUi() override;
+  // The pattern and restore menus (db_list_item_menu.cpp).
+  int TrackItemMenu(const std::vector<std::u16string>& items, int callerId, int placement) override;
   AttachmentStripWidget* AttachmentStrip() const { return strip_; }
 
   // What a press of a command button does (the popup menu of a button with

@@ -1,6 +1,7 @@
 // Fakes of the record pane's window and application, and a project with a
 // survey layer, for the tests of the plain pane and its commands.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,18 @@ class FakeHost : public DbListHost {
   FieldInputUi* GetFieldInputUi() override { return fieldInput; }
 
   FieldInputUi* fieldInput = nullptr;  // the field list's dialogs, set by a test
+  int TrackItemMenu(const std::vector<std::u16string>& items, int callerId, int placement) override {
+    menus.push_back({items, callerId, placement});
+    return menuAnswer;
+  }
 
+  // A popup menu the pane opened.
+  struct ItemMenu {
+    std::vector<std::u16string> items;
+    int callerId, placement;
+  };
+  std::vector<ItemMenu> menus;
+  int menuAnswer = -1;  // the index chosen; -1 cancels
   std::vector<std::u16string> shownFolders;
   int invalidations = 0, layouts = 0, buttonUpdates = 0, beeps = 0;
   int waitCursors = 0, waitDepth = 0;  // wait cursors shown; how many are shown now
@@ -76,7 +88,6 @@ class FakeShell : public DbListShell {
     messages.push_back(text);
     return messageAnswer;
   }
-  void ShowPopupNotice(const std::u16string& text, unsigned, int) override { notices.push_back(text); }
   void CalcDbPaneSize(int step) override { paneSteps.push_back(step); }
   void StatusProgress(int pane, const std::u16string& text, uint32_t colorRef) override {
     statusTexts.push_back({pane, text, colorRef});
@@ -127,6 +138,39 @@ class FakeShell : public DbListShell {
   }
   std::vector<int> keyboardCalls;  // the show flags asked for, in order
   bool keyboardAvailable = true;
+  void ShowPopupNotice(const std::u16string& text, unsigned, int seconds) override {
+    notices.push_back(text);
+    popupNotices.push_back({text, seconds});
+  }
+  std::vector<std::pair<std::u16string, int>> popupNotices;  // text, seconds
+  void SetProjectModified() override { ++projectModified; }
+  void ShowTextDialog(const std::u16string& text) override { textDialogs.push_back(text); }
+  std::vector<std::u16string> ChooseFilesToOpen(const std::u16string& start, const std::u16string&,
+                                                const std::u16string& filter) override {
+    fileDialogs.push_back({start, filter});
+    return chosenFiles;
+  }
+  bool ReadPhotoGps(const std::u16string& path, PhotoGps* gps) override {
+    return photoReader ? photoReader(path, gps) : false;
+  }
+  void BeginProgress(int flags) override { progress.push_back(-flags); }
+  bool StepProgress(int done, int) override {
+    progress.push_back(done);
+    return done == cancelAtStep;
+  }
+  void EndProgress() override { progress.push_back(0); }
+  void PrintSnapshot(int area) override { printedAreas.push_back(area); }
+  bool IsShiftDown() const override { return shiftDown; }
+  void CloseMainDialog() override { ++closeRequests; }
+  int projectModified = 0, closeRequests = 0;
+  std::vector<std::u16string> textDialogs;
+  std::vector<std::pair<std::u16string, std::u16string>> fileDialogs;  // start, filter
+  std::vector<std::u16string> chosenFiles;
+  std::function<bool(const std::u16string&, PhotoGps*)> photoReader;
+  std::vector<int> progress;  // -flags at the start, each step's index, 0 at the end
+  int cancelAtStep = -1;
+  std::vector<int> printedAreas;
+  bool shiftDown = false;
   // Writes a small PNG (when a picture is to be had) and remembers the path.
   bool SaveMapPicture(const std::u16string& path) override {
     mapPictures.push_back(path);
