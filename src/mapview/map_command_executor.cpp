@@ -47,6 +47,13 @@ enum Handler {
   kStaffChange,
   kDispWai,
   kClose,
+  // Measuring, GPS log import, refresh and waits.
+  kRangeOp,
+  kGpsLogTrace,
+  kGpsLogClear,
+  kTrackWait,
+  kRefreshMgr,
+  kWait,
 };
 
 struct CommandRow {
@@ -73,8 +80,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"GpsMenu", false, kGpsMenu},
     {u"GpsUpdate", false, kGpsUpdate},
     {u"GpsMonitor", false, kGpsMonitor},
-    {u"GpsLogTrace", false, kNone},
-    {u"GpsLogClear", false, kNone},
+    {u"GpsLogTrace", false, kGpsLogTrace},
+    {u"GpsLogClear", false, kGpsLogClear},
     {u"GpsLogPlay", false, kGpsLogPlay},
     {u"GpsPosPut", false, kGpsPosPut},
     {u"Sakuzu", true, kNone},
@@ -133,7 +140,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"HusenKanri", false, kNone},
     {u"Stamp", false, kNone},
     {u"StampCir", false, kNone},
-    {u"RangeOp", false, kNone},
+    {u"RangeOp", false, kRangeOp},
     {u"MCompass", false, kNone},
     {u"SlaveView", false, kSlaveView},
     {u"FullMap", false, kFullMap},
@@ -141,10 +148,10 @@ constexpr CommandRow kCommandTable[] = {
     {u"SearchAll", false, kNone},
     {u"Close", false, kClose},
     {u"KillTrack", false, kKillTrack},
-    {u"TrackWait", false, kNone},
+    {u"TrackWait", false, kTrackWait},
     {u"SaveShapeAsSHP", false, kSaveShapeAsShp},
-    {u"RefreshMgr", false, kNone},
-    {u"Wait", false, kNone},
+    {u"RefreshMgr", false, kRefreshMgr},
+    {u"Wait", false, kWait},
     {u"Reboot", false, kReboot},
     {u"nop", false, kNop},
 };
@@ -208,6 +215,12 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       MapCommandProject* project = view_.Project();
       return project ? project->SaveStickyNotesAsKml(args, shell_) : kNotAvailableNow;
     }
+    case kRangeOp: return refresh_.OnRangeOp(args);
+    case kGpsLogTrace: return gpsLog_.OnGpsLogTrace();
+    case kGpsLogClear: return gpsLog_.OnGpsLogClear();
+    case kTrackWait: return refresh_.OnTrackWait(args);
+    case kRefreshMgr: return refresh_.OnRefreshMgr(args);
+    case kWait: return refresh_.OnWait(args);
     default: return kNoSuchCommand;
   }
 }

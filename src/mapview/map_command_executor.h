@@ -9,8 +9,10 @@
 
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_gps_log_import.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
+#include "mapview/map_refresh_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -21,7 +23,7 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records) {}
+        menus_(view, window, shell, records), refresh_(view, shell), gpsLog_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -54,6 +56,8 @@ class MapCommandExecutor {
   MapPointCommands points_;
   MapDisplayCommands display_;
   MapLayerMenus menus_;
+  MapRefreshCommands refresh_;
+  MapGpsLogCommands gpsLog_;
 };
 
 // The names of the command table in the order the executor compares them

@@ -32,6 +32,11 @@ class OrvMgrCommandProject : public MapCommandProject {
   std::vector<MapLayerChoice> DisplayLayers() override;
   void ToggleLayerShown(int index) override;
   std::vector<StaffEntry> StaffList() override { return ReadStaffList(project_); }
+  // The GPS trace layer (map_gps_log_import.cpp).
+  int AppendGpsTrace(const std::vector<GpsTracePoint>& points, int* layerId, QyDRect* bounds) override;
+  void ClearGpsTrace() override;
+  // Modified layers with "@SurveyLayer" above 0 (map_refresh_commands.cpp).
+  std::vector<std::u16string> ModifiedSurveyLayerTitles() override;
 
  private:
   OrvMgr* project_;
@@ -58,6 +63,9 @@ class MapViewCommands : public MapCommandView {
   bool MakeLayerCurrent(int layerId) override;
   // Starts OrvTrackDrawPt in the mode.
   int StartPointTool(int mode, const std::vector<std::u16string>& args) override;
+  // Starts OrvTrackRangeOp (mode 0).
+  int StartRangeTool(const std::vector<std::u16string>& args) override;
+  void ZoomToDataRect(const QyDRect& rect) override;
 
  private:
   MapCtrlView& view_;

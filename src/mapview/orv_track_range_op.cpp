@@ -25,21 +25,30 @@ OrvTrackRangeOp::~OrvTrackRangeOp() {
   if (view != nullptr && view->GetHost() != nullptr) view->GetHost()->HideToolBalloon();
 }
 
+int RangeOpToolState() {
+  OrvTrack* tool = OrvTrackGetCurrent();
+  return tool != nullptr && tool->GetToolId() == kOrvTrackRangeOpToolId && tool->IsUsable() ? 1 : 0;
+}
+
 void OrvTrackRangeOp::Activate() {
   points_.clear();
   measurer_.SetSystem(GetCurrentLayer());
   SetPrompt(kRangeOpStartPrompt);
-  if (view != nullptr && view->GetHost() != nullptr) view->GetHost()->ShowTrackFixDlg(1, 1, kRangeOpCaption);
+  if (view != nullptr && view->GetHost() != nullptr) {
+    view->GetHost()->ShowTrackFixDlg(1, 1, kRangeOpCaption);
+    view->GetHost()->UpdateMapButtonStates();
+  }
   Resume();
   OrvTrack::Activate();
 }
 
 void OrvTrackRangeOp::End() {
+  OrvTrack::End();
   if (view != nullptr && view->GetHost() != nullptr) {
     view->GetHost()->ShowTrackFixDlg(0, 0, std::u16string());
     view->GetHost()->HideToolBalloon();
+    view->GetHost()->UpdateMapButtonStates();
   }
-  OrvTrack::End();
 }
 
 void OrvTrackRangeOp::Resume() { SetPrompt(prompt); }

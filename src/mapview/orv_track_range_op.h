@@ -74,6 +74,10 @@ class OrvTrackRangeOp : public OrvTrack {
 // step of RangeScaleTicks, with the pen of the device context.
 void DrawScaleTicks(HDC dc, const POINT& a, const POINT& b, double x);
 
+// The check mark of the measuring button: 1 while the measuring tool is the
+// current tool, else 0.
+int RangeOpToolState();
+
 // The prompts and the panel caption.
 inline constexpr char16_t kRangeOpStartPrompt[] = u"図上計測　最初の点を指定  ESCキー（キャンセル）";
 inline constexpr char16_t kRangeOpNextPrompt[] = u"図上計測  次の点を指定";

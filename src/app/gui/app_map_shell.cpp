@@ -1,12 +1,15 @@
 #include "app/gui/app_map_shell.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QScreen>
 #include <QTimer>
 
 #include "app/app_message_box.h"
 #include "app/command_string.h"
+#include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/app_snapshot_print.h"
 #include "app/gui/kanri_sheet.h"
@@ -14,6 +17,9 @@
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_shell_open.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -104,3 +110,30 @@ bool AppMapShell::AskRotation(double& degrees) {
 }
 
 int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshotImage(mode, area); }
+
+std::u16string AppMapShell::AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                            const std::u16string& filter) {
+  const std::u16string folder =
+      proposed.empty() ? std::u16string() : QFileInfo(QString::fromStdU16String(proposed)).absolutePath().toStdU16String();
+  return QyFileDialogRemembered(1, defaultExtension, proposed, filter, u"", folder, u"", u"", 0, GetVelunorDlg());
+}
+
+void AppMapShell::CloseGpsLog() { SetMainGpsLogOpen(false); }
+
+void AppMapShell::OpenGpsLog() { SetMainGpsLogOpen(true); }
+
+void AppMapShell::WaitPumping(unsigned ms) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void AppMapShell::SaveChangedSurveyData() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (dialog != nullptr && dialog->GetDbListWnd() != nullptr) dialog->GetDbListWnd()->Pane().SaveChangedData();
+}
+
+bool AppMapShell::ReopenProject(int mode) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  return dialog != nullptr && dialog->ReopenProject(mode) != 0;
+}

@@ -28,4 +28,11 @@ class AppMapShell : public MapCommandShell {
   bool ShowManagementSheet() override;
   bool AskYesNo(const std::u16string& text) override;
   void ApplyDisplaySettings(bool splitterChanged) override;
+  std::u16string AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                 const std::u16string& filter) override;
+  void CloseGpsLog() override;
+  void OpenGpsLog() override;
+  void WaitPumping(unsigned ms) override;
+  void SaveChangedSurveyData() override;
+  bool ReopenProject(int mode) override;
 };

@@ -27,6 +27,7 @@ class MapViewInput;
 class MapViewGestures;
 class GpsMarker;
 class MapMarkerState;
+class MapMeasureBalloon;
 class QGestureEvent;
 class QNativeGestureEvent;
 
@@ -89,6 +90,10 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
     if (updateButtons_) updateButtons_();
   }
   MapRecordPane* GetRecordPane() override { return records_; }
+  // The measuring balloon, a child over the map.
+  void ShowToolBalloon(int x, int y, const std::u16string& text, unsigned colour) override;
+  void HideToolBalloon() override;
+  MapMeasureBalloon* ToolBalloon() const { return balloon_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -149,4 +154,5 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   std::function<void()> updateButtons_;
   CommandImageFinder findImage_;
   MapRecordPane* records_ = nullptr;
+  MapMeasureBalloon* balloon_ = nullptr;  // a child, made on first use
 };
