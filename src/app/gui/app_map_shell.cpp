@@ -20,11 +20,17 @@
 #include "survey/db_list_wnd.h"
 #include "survey/gui/db_list_wnd_widget.h"
 #include "ui/gui/qy_file_dialogs.h"
+#include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
 namespace {
 constexpr double kMaxRotation = 360.0;
 constexpr int kRotationDecimals = 2;
+}
+
+void InstallTrackModalHost() {
+  static QyTrackQtHost host;
+  QySetTrackHost(&host);
 }
 
 bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }

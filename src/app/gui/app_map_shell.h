@@ -4,6 +4,10 @@
 #pragma once
 #include "mapview/map_command_services.h"
 
+// The tool stack's modal loop (the map command "TrackWait") waits in the Qt
+// event loop through the widget library's host; installed once.
+void InstallTrackModalHost();
+
 class AppMapShell : public MapCommandShell {
  public:
   bool IsEditable() const override;

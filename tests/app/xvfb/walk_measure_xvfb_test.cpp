@@ -1,7 +1,7 @@
 // The walk's measuring and GPS-log scene: 計測 on the map's button bar
 // measures a distance and an area by clicks on the map, with the balloon
 // beside the cursor; the same tool starts from a command string typed into
-// the command pad; a GPS log is imported from the ツール menu and its trace
+// the command pad, where TrackWait holds the string until the tool ends; a GPS log is imported from the ツール menu and its trace
 // cleared again.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
@@ -159,6 +159,16 @@ TEST_F(AcceptanceWalk, MeasuringOnTheMapAndAGpsLog) {
     Shot("measure-2-from-command-pad");
     RightClick(map, corners[1]);
     RightClick(map, corners[1]);
+    EXPECT_EQ(MeasuringTool(), nullptr);
+    // A command string that waits for the tool it started: it goes on only
+    // after the user has ended the tool.
+    bool ended = false;
+    QTimer::singleShot(300, [&] {
+      ended = MeasuringTool() != nullptr;
+      RightClick(map, corners[1]);
+    });
+    RunFromPad(pad, QStringLiteral("RangeOp;TrackWait;Wait 10"));
+    EXPECT_TRUE(ended) << "TrackWait did not wait for the tool";
     EXPECT_EQ(MeasuringTool(), nullptr);
     pad->close();
 
