@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../support/dc_pixels.h"
 #include "foundation/qy_profile_values.h"
 #include "track_fixture.h"
 
@@ -168,6 +169,50 @@ TEST_F(RangeOpTest, SlopeLineFromTheTerrainAndNoneOnTheLastPoint) {
   // On the last picked point itself: the leg alone.
   Move(tool, 200, 300);
   EXPECT_EQ(tool->BalloonText(), project->FormatLength(0, 3));
+}
+
+// The grey band by XOR over white.
+bool Drawn(HDC dc, int x, int y) {
+  const uint32_t grey = test_support::PixelAt(dc, x, y) & 0xFF;
+  return grey >= 0x70 && grey <= 0x90;
+}
+
+TEST_F(RangeOpTest, BandWidthFollowsRubberAndADottedLineBelowTwo) {
+  const struct {
+    int rubber, thickness;
+    bool dotted;
+  } cases[] = {{12, 7, false}, {3, 3, false}, {0, 1, true}};
+  for (const auto& c : cases) {
+    settings.Set(u"Rubber", c.rubber);
+    OrvTrackRangeOp* tool = Start();
+    Click(tool, 200, 300);
+    Move(tool, 600, 300);
+    HDC dc = host.Surface();
+    int thickness = 0;
+    for (int y = 280; y <= 320; ++y) thickness += Drawn(dc, 401, y) ? 1 : 0;
+    int gaps = 0;
+    for (int x = 250; x < 550; ++x) gaps += Drawn(dc, x, 300) ? 0 : 1;
+    EXPECT_EQ(thickness, c.thickness) << "Rubber " << c.rubber;
+    EXPECT_EQ(gaps > 0, c.dotted) << "Rubber " << c.rubber;
+    tool->Cancel();
+    QyTrackDeleteFinished();
+    PatBlt(host.Surface(), 0, 0, 800, 600, WHITENESS);
+  }
+}
+
+TEST_F(RangeOpTest, TheBandClosesBackToTheCursorOnlyWithTheArea) {
+  for (const int check3 : {1, 0}) {
+    settings.Set(u"Check3", check3);
+    OrvTrackRangeOp* tool = Start();
+    Click(tool, 200, 300);
+    Click(tool, 400, 300);
+    Move(tool, 400, 100);
+    // The middle of the closing leg from the first point to the cursor.
+    EXPECT_EQ(Drawn(host.Surface(), 300, 200), check3 == 1) << "Check3 " << check3;
+    tool->Cancel();
+    QyTrackDeleteFinished();
+    PatBlt(host.Surface(), 0, 0, 800, 600, WHITENESS);
+  }
 }
 
 }  // namespace
