@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "app/app_nmea_log_reader.h"
 
 #include "app/app_file_path.h"
 #include "app/app_kml_overlays.h"
@@ -126,6 +127,8 @@ void VelunorInstallServices() {
   MapSetSketchElementRemover(&ZQRemoveNamedElements);
   // The outside web-map links open in the desktop's browser.
   MapSetWebOpener(&plat::ShellOpen);
+  // The map window's GPS log import reads NMEA sentences with the GPS module's parser.
+  InstallNmeaLogReader();
   // The map window's "HusenKml" writes the sticky notes through the KML writer.
   MapSetPictureKmlSaver(&KmlSaveProjectPictures);
   // The clipboard reaches the desktop's, so that copied texts travel between

@@ -77,6 +77,13 @@ enum Handler {
   kHandMemo,
   kCopyUpdate,
   kSearchAll,
+  // Measuring, GPS log import, refresh and waits.
+  kRangeOp,
+  kGpsLogTrace,
+  kGpsLogClear,
+  kTrackWait,
+  kRefreshMgr,
+  kWait,
 };
 
 struct CommandRow {
@@ -103,8 +110,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"GpsMenu", false, kGpsMenu},
     {u"GpsUpdate", false, kGpsUpdate},
     {u"GpsMonitor", false, kGpsMonitor},
-    {u"GpsLogTrace", false, kNone},
-    {u"GpsLogClear", false, kNone},
+    {u"GpsLogTrace", false, kGpsLogTrace},
+    {u"GpsLogClear", false, kGpsLogClear},
     {u"GpsLogPlay", false, kGpsLogPlay},
     {u"GpsPosPut", false, kGpsPosPut},
     {u"Sakuzu", true, kNone},
@@ -163,7 +170,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"HusenKanri", false, kNone},
     {u"Stamp", false, kNone},
     {u"StampCir", false, kNone},
-    {u"RangeOp", false, kNone},
+    {u"RangeOp", false, kRangeOp},
     {u"MCompass", false, kMCompass},
     {u"SlaveView", false, kSlaveView},
     {u"FullMap", false, kFullMap},
@@ -171,10 +178,10 @@ constexpr CommandRow kCommandTable[] = {
     {u"SearchAll", false, kSearchAll},
     {u"Close", false, kClose},
     {u"KillTrack", false, kKillTrack},
-    {u"TrackWait", false, kNone},
+    {u"TrackWait", false, kTrackWait},
     {u"SaveShapeAsSHP", false, kSaveShapeAsShp},
-    {u"RefreshMgr", false, kNone},
-    {u"Wait", false, kNone},
+    {u"RefreshMgr", false, kRefreshMgr},
+    {u"Wait", false, kWait},
     {u"Reboot", false, kReboot},
     {u"nop", false, kNop},
 };
@@ -266,6 +273,12 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kHandMemo: return programs_.OnHandMemo(args);
     case kCopyUpdate: return programs_.OnCopyUpdate(args);
     case kSearchAll: return apps_.OnSearchAll();
+    case kRangeOp: return refresh_.OnRangeOp(args);
+    case kGpsLogTrace: return gpsLog_.OnGpsLogTrace();
+    case kGpsLogClear: return gpsLog_.OnGpsLogClear();
+    case kTrackWait: return refresh_.OnTrackWait(args);
+    case kRefreshMgr: return refresh_.OnRefreshMgr(args);
+    case kWait: return refresh_.OnWait(args);
     default: return kNoSuchCommand;
   }
 }

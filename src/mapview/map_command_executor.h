@@ -10,12 +10,14 @@
 #include "mapview/map_app_commands.h"
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_gps_log_import.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_selection_commands.h"
 #include "mapview/map_program_commands.h"
 #include "mapview/map_route_commands.h"
 #include "mapview/map_web_link_commands.h"
+#include "mapview/map_refresh_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -27,7 +29,8 @@ class MapCommandExecutor {
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
         menus_(view, window, shell, records), selection_(view, shell, records), web_(view, window, shell),
-        programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell) {}
+        programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell), refresh_(view, shell),
+        gpsLog_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -69,6 +72,8 @@ class MapCommandExecutor {
   MapProgramCommands programs_;
   MapRouteCommands routes_;
   MapAppCommands apps_;
+  MapRefreshCommands refresh_;
+  MapGpsLogCommands gpsLog_;
 };
 
 // The names of the command table in the order the executor compares them

@@ -15,6 +15,7 @@ class OrvLayer;
 class OrvWai;
 class OrvWebTileMember;
 class MapCommandShell;
+struct GpsTracePoint;
 
 // A layer as the layer display menu lists it.
 struct MapLayerChoice {
@@ -100,6 +101,18 @@ class MapCommandProject {
   virtual bool HasRenderParams(const std::u16string& /*title*/) { return false; }
   // The project's current layer, or null.
   virtual OrvLayer* GetCurrentLayer() { return nullptr; }
+  // The GPS trace layer "@GPS" (made when missing, shown): appends the
+  // points, leaving out those it holds already with the same time and
+  // position; answers how many were added, the layer's object id and the
+  // bounding rectangle of its points (empty without points).
+  virtual int AppendGpsTrace(const std::vector<GpsTracePoint>& /*points*/, int* /*layerId*/, QyDRect* /*bounds*/) {
+    return 0;
+  }
+  // Empties the GPS trace layer when the project has one.
+  virtual void ClearGpsTrace() {}
+  // The titles of the modified survey layers that reopening without saving
+  // would lose (see "RefreshMgr").
+  virtual std::vector<std::u16string> ModifiedSurveyLayerTitles() { return {}; }
 };
 
 // The main map view.
@@ -139,6 +152,10 @@ class MapCommandView {
   // current scale denominator.
   virtual bool GetCentreLonLat(double& /*lon*/, double& /*lat*/) const { return false; }
   virtual double GetScaleDenominator() const { return 0; }
+  // Starts the measuring tool with the arguments; answers as StartZoomTool.
+  virtual int StartRangeTool(const std::vector<std::u16string>& /*args*/) { return -2; }
+  // Shows the data rectangle; an empty one shows the default extent.
+  virtual void ZoomToDataRect(const QyDRect& /*rect*/) {}
 };
 
 // An item of a popup menu of the map window; id 0 is a separator.
@@ -270,4 +287,21 @@ class MapCommandShell {
   virtual bool IsPaletteOpen(const std::u16string& /*title*/) const { return false; }
   virtual void ClosePalettes(const std::u16string& /*title*/) {}
   virtual bool OpenPalette(const std::u16string& /*title*/) { return false; }
+  // The file-open dialog with the default extension, the proposed path and
+  // the filter ("description|patterns||"); empty when nothing was chosen.
+  virtual std::u16string AskOpenFileName(const std::u16string& /*defaultExtension*/,
+                                         const std::u16string& /*proposed*/, const std::u16string& /*filter*/) {
+    return {};
+  }
+  // The GPS window's daily log closed for the time another reader needs it,
+  // and opened again (nothing without a GPS window).
+  virtual void CloseGpsLog() {}
+  virtual void OpenGpsLog() {}
+  // Waits the time while the program's messages are handled.
+  virtual void WaitPumping(unsigned /*ms*/) {}
+  // The record pane writes its changed survey data now.
+  virtual void SaveChangedSurveyData() {}
+  // The main dialog reopens the project (0 saving fully, 1 saving the survey
+  // layers only, 2 without saving); false when reopening fails.
+  virtual bool ReopenProject(int /*mode*/) { return false; }
 };

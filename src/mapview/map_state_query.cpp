@@ -7,6 +7,7 @@
 #include "mapview/map_record_pane.h"
 #include "mapview/map_web_link_commands.h"
 #include "mapview/map_zoom_commands.h"
+#include "mapview/orv_track_range_op.h"
 #include "mapview/survey_point_tool.h"
 #include "platform/plat_fs.h"
 
@@ -89,6 +90,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = SurveyPointToolState(kDrawPtMove);
   else if (plat::EqualIgnoreCase(name, u"GpsPnt"))
     state = command_state::kUnchecked;
+  else if (plat::EqualIgnoreCase(name, u"RangeOp"))
+    state = RangeOpToolState();
   else if (plat::EqualIgnoreCase(name, u"LinkFixup")) {
     if (project) project->RefreshObjects();
     state = command_state::kChecked;

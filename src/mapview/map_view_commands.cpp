@@ -4,6 +4,7 @@
 #include "mapview/map_layer_stack.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_area_select.h"
+#include "mapview/orv_track_range_op.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/survey_point_tool.h"
 #include "core/orv_bookmark.h"
@@ -124,4 +125,17 @@ bool MapViewCommands::MakeLayerCurrent(int layerId) {
 
 int MapViewCommands::StartPointTool(int mode, const std::vector<std::u16string>& args) {
   return view_.StartTrack([] { return new OrvTrackDrawPt(); }, args, mode);
+}
+
+int MapViewCommands::StartRangeTool(const std::vector<std::u16string>& args) {
+  return view_.StartTrack([] { return new OrvTrackRangeOp(); }, args, 0);
+}
+
+void MapViewCommands::ZoomToDataRect(const QyDRect& rect) {
+  if (rect.Width() == 0 && rect.Height() == 0 && rect.x1 == 0 && rect.y1 == 0) {
+    view_.FitToProject();
+  } else {
+    view_.ZoomToRect(rect, 0);
+  }
+  view_.Redraw(kRedrawLater);
 }

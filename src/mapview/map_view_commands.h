@@ -61,6 +61,11 @@ class OrvMgrCommandProject : public MapCommandProject {
   std::vector<OrvLayer*> LayersInOrder() override;
   bool HasRenderParams(const std::u16string& title) override;
   OrvLayer* GetCurrentLayer() override;
+  // The GPS trace layer (map_gps_log_import.cpp).
+  int AppendGpsTrace(const std::vector<GpsTracePoint>& points, int* layerId, QyDRect* bounds) override;
+  void ClearGpsTrace() override;
+  // Modified layers with "@SurveyLayer" above 0 (map_refresh_commands.cpp).
+  std::vector<std::u16string> ModifiedSurveyLayerTitles() override;
 
  private:
   OrvMgr* project_;
@@ -90,6 +95,9 @@ class MapViewCommands : public MapCommandView {
   // Through the current layer's coordinate system.
   bool GetCentreLonLat(double& lon, double& lat) const override;
   double GetScaleDenominator() const override;
+  // Starts OrvTrackRangeOp (mode 0).
+  int StartRangeTool(const std::vector<std::u16string>& args) override;
+  void ZoomToDataRect(const QyDRect& rect) override;
 
  private:
   MapCtrlView& view_;

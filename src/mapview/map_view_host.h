@@ -109,6 +109,11 @@ class MapViewHost {
   // view tool (kind 0 rectangle, 1 circle, 2 polygon; flags bit 0 keeps the
   // points shown before).
   virtual void SelectByArea(int /*kind*/, const std::vector<_FPOINT>& /*figure*/, int /*flags*/) {}
+  // The measuring tool's balloon: the text's lines (joined by "\r\n") in a
+  // light-yellow box over the view at a client point in the text colour
+  // (0x00BBGGRR), in the interface font at 1.5 times its size; and its end.
+  virtual void ShowToolBalloon(int /*x*/, int /*y*/, const std::u16string& /*text*/, unsigned /*colour*/) {}
+  virtual void HideToolBalloon() {}
 };
 
 // The paint-cancel button shown while a direct paint runs. Start is called

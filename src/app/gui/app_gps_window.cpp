@@ -79,3 +79,13 @@ void InstallGpsWindowFactory() {
                     [] { GpsToggleLogPlay(GetVelunorDlg()); }});
   SetGpsLogPlayTarget(&MainGpsWindow);
 }
+
+void SetMainGpsLogOpen(bool open) {
+  GpsCtrlWnd* window = MainGpsWindow();
+  if (window == nullptr) return;
+  if (open) {
+    window->Ctrl().OpenLog();
+  } else {
+    window->Ctrl().CloseLog();
+  }
+}

@@ -5,3 +5,7 @@
 // Installs the maker of the map window's GPS window; the main dialog calls
 // it before it creates its map window.
 void InstallGpsWindowFactory();
+
+// Closes the daily log of the map window's GPS window for another reader,
+// or opens it again; nothing while there is no GPS window.
+void SetMainGpsLogOpen(bool open);

@@ -1,6 +1,8 @@
 #include "app/gui/app_map_shell.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QScreen>
 #include <QTimer>
@@ -8,6 +10,7 @@
 #include "app/app_message_box.h"
 #include "app/command_string.h"
 #include "app/gui/app_map_windows.h"
+#include "app/gui/app_gps_window.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/app_snapshot_print.h"
 #include "app/gui/kanri_sheet.h"
@@ -23,11 +26,18 @@
 #include "platform/plat_utf8.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/db_list_wnd_widget.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
 namespace {
 constexpr double kMaxRotation = 360.0;
 constexpr int kRotationDecimals = 2;
+}
+
+void InstallTrackModalHost() {
+  static QyTrackQtHost host;
+  QySetTrackHost(&host);
 }
 
 bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
@@ -181,4 +191,31 @@ void AppMapShell::ShowMagnetCompass() {
 
 void AppMapShell::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {
   ShowWaitMessageWindow(caption, text);
+}
+
+std::u16string AppMapShell::AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                            const std::u16string& filter) {
+  const std::u16string folder =
+      proposed.empty() ? std::u16string() : QFileInfo(QString::fromStdU16String(proposed)).absolutePath().toStdU16String();
+  return QyFileDialogRemembered(1, defaultExtension, proposed, filter, u"", folder, u"", u"", 0, GetVelunorDlg());
+}
+
+void AppMapShell::CloseGpsLog() { SetMainGpsLogOpen(false); }
+
+void AppMapShell::OpenGpsLog() { SetMainGpsLogOpen(true); }
+
+void AppMapShell::WaitPumping(unsigned ms) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void AppMapShell::SaveChangedSurveyData() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (dialog != nullptr && dialog->GetDbListWnd() != nullptr) dialog->GetDbListWnd()->Pane().SaveChangedData();
+}
+
+bool AppMapShell::ReopenProject(int mode) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  return dialog != nullptr && dialog->ReopenProject(mode) != 0;
 }

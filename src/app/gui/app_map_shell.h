@@ -4,6 +4,10 @@
 #pragma once
 #include "mapview/map_command_services.h"
 
+// The tool stack's modal loop (the map command "TrackWait") waits in the Qt
+// event loop through the widget library's host; installed once.
+void InstallTrackModalHost();
+
 class AppMapShell : public MapCommandShell {
  public:
   bool IsEditable() const override;
@@ -46,4 +50,11 @@ class AppMapShell : public MapCommandShell {
   // is told so.
   void ShowMagnetCompass() override;
   void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
+  std::u16string AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                 const std::u16string& filter) override;
+  void CloseGpsLog() override;
+  void OpenGpsLog() override;
+  void WaitPumping(unsigned ms) override;
+  void SaveChangedSurveyData() override;
+  bool ReopenProject(int mode) override;
 };

@@ -15,6 +15,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_record_search.h"
+#include "app/gui/app_map_shell.h"
 #include "app/gui/app_video_capture.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
@@ -139,6 +140,7 @@ bool CVelunorDlg::OnInitDialog() {
   InstallGpsWindowFactory();
   InstallVideoCaptureRunner();
   InstallRecordSearchWindows();
+  InstallTrackModalHost();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");

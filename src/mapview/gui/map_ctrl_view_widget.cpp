@@ -26,6 +26,7 @@
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
 #include "mapview/gui/tool_overlay_painter.h"
+#include "mapview/gui/map_measure_balloon.h"
 #include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_survey_pick.h"
@@ -285,6 +286,15 @@ void MapCtrlViewWidget::SetMouseCapture(int on) {
 }
 
 void MapCtrlViewWidget::Beep() { QApplication::beep(); }
+
+void MapCtrlViewWidget::ShowToolBalloon(int x, int y, const std::u16string& text, unsigned colour) {
+  if (balloon_ == nullptr) balloon_ = new MapMeasureBalloon(this);
+  balloon_->ShowAt(x, y, text, colour);
+}
+
+void MapCtrlViewWidget::HideToolBalloon() {
+  if (balloon_ != nullptr) balloon_->hide();
+}
 
 void MapCtrlViewWidget::WaitPumping(unsigned ms) {
   QEventLoop loop;

@@ -28,6 +28,7 @@ class MapViewInput;
 class MapViewGestures;
 class GpsMarker;
 class MapMarkerState;
+class MapMeasureBalloon;
 class QGestureEvent;
 class QNativeGestureEvent;
 
@@ -101,6 +102,10 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void SelectByArea(int kind, const std::vector<_FPOINT>& figure, int flags) override {
     if (selectByArea_) selectByArea_(kind, figure, flags);
   }
+  // The measuring balloon, a child over the map.
+  void ShowToolBalloon(int x, int y, const std::u16string& text, unsigned colour) override;
+  void HideToolBalloon() override;
+  MapMeasureBalloon* ToolBalloon() const { return balloon_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -163,4 +168,5 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   MapRecordPane* records_ = nullptr;
   std::function<void(int, const std::vector<_FPOINT>&, int)> selectByArea_;
   std::unique_ptr<MapToolOverlay> toolOverlay_;
+  MapMeasureBalloon* balloon_ = nullptr;  // a child, made on first use
 };

@@ -1,0 +1,5 @@
+// The GPS module's NMEA parser as the reader of the map window's GPS log
+// import.
+#pragma once
+
+void InstallNmeaLogReader();
