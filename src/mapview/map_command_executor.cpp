@@ -47,6 +47,11 @@ enum Handler {
   kStaffChange,
   kDispWai,
   kClose,
+  // The sketch commands.
+  kSakuzu,
+  kSakuzuTrack,
+  kSakuzuEdit,
+  kDispSakuzu,
 };
 
 struct CommandRow {
@@ -77,10 +82,10 @@ constexpr CommandRow kCommandTable[] = {
     {u"GpsLogClear", false, kNone},
     {u"GpsLogPlay", false, kGpsLogPlay},
     {u"GpsPosPut", false, kGpsPosPut},
-    {u"Sakuzu", true, kNone},
-    {u"SakuzuTrack", true, kNone},
-    {u"SakuzuEdit", true, kNone},
-    {u"DispSakuzu", false, kNone},
+    {u"Sakuzu", true, kSakuzu},
+    {u"SakuzuTrack", true, kSakuzuTrack},
+    {u"SakuzuEdit", true, kSakuzuEdit},
+    {u"DispSakuzu", false, kDispSakuzu},
     {u"AttrDisp", false, kNone},
     {u"AddrJump", false, kNone},
     {u"GpsPnt", true, kNone},
@@ -208,6 +213,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       MapCommandProject* project = view_.Project();
       return project ? project->SaveStickyNotesAsKml(args, shell_) : kNotAvailableNow;
     }
+    case kSakuzu: return sketches_.OnSakuzu(args);
+    case kSakuzuTrack: return sketches_.OnSakuzuTrack(args);
+    case kSakuzuEdit: return sketches_.OnSakuzuEdit(args);
+    case kDispSakuzu: return sketches_.OnDispSakuzu(args);
     default: return kNoSuchCommand;
   }
 }

@@ -11,6 +11,7 @@
 #include "mapview/map_display_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
+#include "mapview/map_sketch_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -21,7 +22,7 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records) {}
+        menus_(view, window, shell, records), sketches_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -54,6 +55,7 @@ class MapCommandExecutor {
   MapPointCommands points_;
   MapDisplayCommands display_;
   MapLayerMenus menus_;
+  MapSketchCommands sketches_;
 };
 
 // The names of the command table in the order the executor compares them

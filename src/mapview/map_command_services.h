@@ -14,6 +14,8 @@ class OrvDispMode;
 class OrvWai;
 class OrvWebTileMember;
 class MapCommandShell;
+class ZQShape;
+struct SketchToolStart;
 
 // A layer as the layer display menu lists it.
 struct MapLayerChoice {
@@ -89,6 +91,12 @@ class MapCommandView {
   // Starts the survey point tool in the mode with the arguments; answers as
   // StartZoomTool.
   virtual int StartPointTool(int /*mode*/, const std::vector<std::u16string>& /*args*/) { return -2; }
+  // The sketch commands (map_sketch_commands.h): starts the sketch tool as
+  // described, a longitude/latitude layer made current first; answers 4
+  // started, 0 refused by the tool stack, -2 without a project.
+  virtual int StartSketchTool(const SketchToolStart& /*start*/) { return -2; }
+  // The project's first sketch, or null.
+  virtual ZQShape* FirstSketch() { return nullptr; }
 };
 
 // An item of a popup menu of the map window; id 0 is a separator.

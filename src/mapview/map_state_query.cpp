@@ -5,6 +5,7 @@
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
+#include "mapview/map_sketch_commands.h"
 #include "mapview/map_zoom_commands.h"
 #include "mapview/survey_point_tool.h"
 #include "platform/plat_fs.h"
@@ -58,6 +59,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = DispWaiState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispModeCheck"))
     state = DispModeCheckState(view_, tokens);
+  else if (plat::EqualIgnoreCase(name, u"DispSakuzu"))
+    state = DispSakuzuState(view_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
     state = gps_->GpsUpdateState(tokens);
   else if (gps_ && (plat::EqualIgnoreCase(name, u"Speech") || plat::EqualIgnoreCase(name, u"Speach")))

@@ -2,6 +2,7 @@
 
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
+#include "mapview/map_sketch_layer.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/survey_point_tool.h"
@@ -9,6 +10,7 @@
 #include "crs/epsg_crs_info.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "shapes/zq_shape.h"
 
 namespace {
 MapSketchShpSaver g_sketchShpSaver = nullptr;
@@ -117,4 +119,11 @@ bool MapViewCommands::MakeLayerCurrent(int layerId) {
 
 int MapViewCommands::StartPointTool(int mode, const std::vector<std::u16string>& args) {
   return view_.StartTrack([] { return new OrvTrackDrawPt(); }, args, mode);
+}
+
+int MapViewCommands::StartSketchTool(const SketchToolStart& start) { return StartSketchToolOn(view_, layerStack_, start); }
+
+ZQShape* MapViewCommands::FirstSketch() {
+  OrvMgr* project = view_.GetProject();
+  return project != nullptr ? ZQGetProjectShape(*project, 0) : nullptr;
 }

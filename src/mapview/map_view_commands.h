@@ -5,6 +5,7 @@
 #include "mapview/map_command_services.h"
 
 class MapCtrlView;
+class MapLayerStack;
 class OrvMgr;
 
 // What writes a project's sketches as Shapefile sets (1 written, -3 not);
@@ -58,9 +59,14 @@ class MapViewCommands : public MapCommandView {
   bool MakeLayerCurrent(int layerId) override;
   // Starts OrvTrackDrawPt in the mode.
   int StartPointTool(int mode, const std::vector<std::u16string>& args) override;
+  // The sketch tool, with the map window's layer stack taking the sketch layer.
+  int StartSketchTool(const SketchToolStart& start) override;
+  ZQShape* FirstSketch() override;
+  void SetLayerStack(MapLayerStack* stack) { layerStack_ = stack; }
 
  private:
   MapCtrlView& view_;
   std::function<bool()> isVisible_;
   mutable OrvMgrCommandProject project_;
+  MapLayerStack* layerStack_ = nullptr;
 };
