@@ -66,6 +66,13 @@ int StartSketchToolOn(MapCtrlView& view, MapLayerStack* stack, const SketchToolS
   OrvMgr* project = view.GetProject();
   if (project == nullptr) return -2;
   if (start.clearTools) EndToolsBeforeSketch();
+  // A running tool of the sketch tool's kind would be replaced by the push
+  // below and give its layer back after the new one was made current; it
+  // ends first.
+  if (QyTrack* running = QyTrackGetCurrent(); running != nullptr && running->kind == kOrvTrackKindGeneral) {
+    QyTrackPop();
+    QyTrackDeleteFinished();
+  }
   const bool pushed = stack != nullptr && EnsureSketchLayer(view, *stack);
   auto* tool = new OrvTrackZQShape;
   tool->AttachView(&view);
@@ -76,7 +83,9 @@ int StartSketchToolOn(MapCtrlView& view, MapLayerStack* stack, const SketchToolS
   tool->PolygonTemplate() = start.polygon;
   tool->SetMenuOnAdd(start.menuOnAdd);
   tool->SetStyleLock(start.styleLock);
-  if (stack != nullptr) tool->SetLeaveSketchLayer([&view, stack] { stack->Pop(view); });
+  // The tool gives the layer back as it ends, in the middle of the tool
+  // stack's own work: the running tools are left alone.
+  if (stack != nullptr) tool->SetLeaveSketchLayer([&view, stack] { stack->Pop(view, 0); });
   if (!QyTrackPush(tool)) {
     delete tool;
     if (pushed) stack->Pop(view);

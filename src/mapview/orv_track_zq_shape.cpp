@@ -342,6 +342,20 @@ void OrvTrackZQShape::AppendRecorded(const char16_t* caption, const ZQShape::ZQE
   if (n > 0) ZQRecordAdded(*sketch, n);
 }
 
+int OrvTrackZQShape::RunMenu(int styleLock, int kind, ZQShape::ZQElm& element) {
+  SketchDialogs* dialogs = GetSketchDialogs();
+  const int ok = dialogs != nullptr ? dialogs->RunElementMenu(SymbolSet(), styleLock, kind, element) : 0;
+  RestartPressTiming();
+  return ok;
+}
+
+void OrvTrackZQShape::RestartPressTiming() {
+  // The release of the press that opened a dialog comes after the dialog:
+  // it is no press held past the idle time.
+  buttonDownTick_ = clock();
+  idleMark = buttonDownTick_;
+}
+
 void OrvTrackZQShape::AfterMenuAdd() {
   ResetMode();
   PaintNow();
@@ -358,8 +372,7 @@ void OrvTrackZQShape::AddPoint(const _FPOINT& point) {
     if (!keepAfterPoint_) Quit();
     return;
   }
-  SketchDialogs* dialogs = GetSketchDialogs();
-  if (dialogs != nullptr && dialogs->RunElementMenu(SymbolSet(), 0, ZQShape::kPoint, copy)) {
+  if (RunMenu(0, ZQShape::kPoint, copy)) {
     copy.Position = point;
     AppendRecorded(u"ポイント追加", copy);
   }
@@ -380,7 +393,7 @@ void OrvTrackZQShape::AddLine() {
   copy.Points = points_;
   PreviewElement(copy);
   SketchDialogs* dialogs = GetSketchDialogs();
-  if (dialogs != nullptr && dialogs->RunElementMenu(SymbolSet(), 0, ZQShape::kLine, copy))
+  if (RunMenu(0, ZQShape::kLine, copy))
     AppendRecorded(u"ライン追加", copy);
   if (dialogs != nullptr) dialogs->EnableFinish(false);
   AfterMenuAdd();
@@ -399,7 +412,7 @@ void OrvTrackZQShape::AddPolygon() {
   copy.Ring = points_;
   PreviewElement(copy);
   SketchDialogs* dialogs = GetSketchDialogs();
-  if (dialogs != nullptr && dialogs->RunElementMenu(SymbolSet(), 0, ZQShape::kPolygon, copy)) {
+  if (RunMenu(0, ZQShape::kPolygon, copy)) {
     copy.FromCircle = 0;
     AppendRecorded(u"ポリゴン追加", copy);
   }
@@ -423,8 +436,7 @@ void OrvTrackZQShape::AddCircle(const _FPOINT& centre, const _FPOINT& rim) {
   ZQShape::ZQPolygon copy = polygonTemplate_;
   copy.Ring = ring;
   PreviewElement(copy);
-  SketchDialogs* dialogs = GetSketchDialogs();
-  if (dialogs != nullptr && dialogs->RunElementMenu(SymbolSet(), 0, ZQShape::kPolygon, copy)) {
+  if (RunMenu(0, ZQShape::kPolygon, copy)) {
     copy.FromCircle = 1;
     AppendRecorded(u"円追加", copy);
   }
@@ -452,7 +464,7 @@ void OrvTrackZQShape::EditElement() {
   if (element != nullptr && dialogs != nullptr) {
     std::unique_ptr<ZQShape::ZQElm> copy = element->Copy();
     dialogs->EnablePalette(0);
-    if (dialogs->RunElementMenu(SymbolSet(), styleLock_, element->Kind, *copy)) {
+    if (RunMenu(styleLock_, element->Kind, *copy)) {
       ZQBeginUndoStep(u"編集");
       ZQRecordBeforeChange(*sketch, selected_);
       sketch->ReplaceElement(selected_, copy);
@@ -474,7 +486,9 @@ void OrvTrackZQShape::EditElement() {
 
 void OrvTrackZQShape::ConfirmDelete() {
   DrawBandIfHidden();
-  if (TrackMessageBox(u"この図形を削除します、よろしいですか？", kTrackMbYesNo) == kTrackIdYes) {
+  const int answer = TrackMessageBox(u"この図形を削除します、よろしいですか？", kTrackMbYesNo);
+  RestartPressTiming();
+  if (answer == kTrackIdYes) {
     DeleteElement();
   } else {
     EraseBandIfShown();

@@ -126,6 +126,9 @@ class OrvTrackZQShape : public OrvTrack, public SketchPaletteTool {
   RenderParams* SymbolSet() const;
   // Adds the element through the history: caption, append, record.
   void AppendRecorded(const char16_t* caption, const ZQShape::ZQElm& element);
+  // The element menu dialog over the copy; 1 for OK.
+  int RunMenu(int styleLock, int kind, ZQShape::ZQElm& element);
+  void RestartPressTiming();
   // After an add through the menu dialog: idle mode, repaint, new snapshot.
   void AfterMenuAdd();
   void PaintNow();

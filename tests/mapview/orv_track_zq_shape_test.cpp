@@ -41,9 +41,16 @@ TEST_F(SketchToolTest, APlaneLayerGivesWayToTheSketchLayerUntilTheToolEnds) {
   RightClick(QPoint(200, 150));
   EXPECT_EQ(Tool(), nullptr);
   EXPECT_EQ(Project()->GetCurrentLayer(), roads);
-  // Started again, the sketch layer is found again rather than made twice.
+  // Started again, the sketch layer is found again rather than made twice;
+  // a tool started over a running one keeps it current, and the plane layer
+  // comes back once.
   ASSERT_EQ(Start(kSketchModeLine), 4);
   EXPECT_EQ(Project()->GetCurrentLayer(), sketchLayer);
+  ASSERT_EQ(Start(kSketchModePoint), 4);
+  EXPECT_EQ(Project()->GetCurrentLayer(), sketchLayer);
+  RightClick(QPoint(200, 150));
+  EXPECT_EQ(Project()->GetCurrentLayer(), roads);
+  EXPECT_EQ(stack.Size(), 0);
 }
 
 TEST_F(SketchToolTest, ALineNeedsTwoPointsAndEndsTheOneShotTool) {

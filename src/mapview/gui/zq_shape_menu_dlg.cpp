@@ -108,7 +108,7 @@ bool CZQShapeMenuDlg::ColorBtn::Choose() {
 
 CZQShapeMenuDlg::CPenWidthComboBox::CPenWidthComboBox(QWidget* parent) : QComboBox(parent) {
   setObjectName("CPenWidthComboBox");
-  setIconSize(QSize(120, 20));
+  setIconSize(QSize(80, 20));
 }
 
 int CZQShapeMenuDlg::CPenWidthComboBox::ItemWidth(int itemData) {
@@ -155,7 +155,7 @@ void CZQShapeMenuDlg::RegisterTemplate() {
   t.width = kWidth;
   t.height = kHeight;
   t.fontFace = u"MS UI Gothic";
-  t.fontPoint = 14;
+  t.fontPoint = 10;
   t.items = {
       QyMakeDialogItem(kPointGroup, K::kGroupBox, u"スタイル", 10, 8, 300, 200),
       QyMakeDialogItem(kIconLabel, K::kStatic, u"アイコン", 22, 34, 64, 20),
