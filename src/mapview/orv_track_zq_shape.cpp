@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
@@ -380,44 +381,32 @@ void OrvTrackZQShape::AddPoint(const _FPOINT& point) {
   if (OneShot()) Quit();
 }
 
-void OrvTrackZQShape::AddLine() {
+template <class Element>
+void OrvTrackZQShape::AddCollected(Element& model, std::vector<_FPOINT> Element::*vertices, const char16_t* caption,
+                                   int kind) {
   state = 1;
   if (OneShot() && !menuOnAdd_) {
-    lineTemplate_.Points = points_;
-    AppendRecorded(u"ライン追加", lineTemplate_);
+    model.*vertices = points_;
+    AppendRecorded(caption, model);
     RedrawLater();
     Quit();
     return;
   }
-  ZQShape::ZQLine copy = lineTemplate_;
-  copy.Points = points_;
+  Element copy = model;
+  copy.*vertices = points_;
   PreviewElement(copy);
-  SketchDialogs* dialogs = GetSketchDialogs();
-  if (RunMenu(0, ZQShape::kLine, copy))
-    AppendRecorded(u"ライン追加", copy);
-  if (dialogs != nullptr) dialogs->EnableFinish(false);
+  if (RunMenu(0, kind, copy)) {
+    if constexpr (std::is_same_v<Element, ZQShape::ZQPolygon>) copy.FromCircle = 0;
+    AppendRecorded(caption, copy);
+  }
+  if (SketchDialogs* dialogs = GetSketchDialogs()) dialogs->EnableFinish(false);
   AfterMenuAdd();
 }
 
+void OrvTrackZQShape::AddLine() { AddCollected(lineTemplate_, &ZQShape::ZQLine::Points, u"ライン追加", ZQShape::kLine); }
+
 void OrvTrackZQShape::AddPolygon() {
-  state = 1;
-  if (OneShot() && !menuOnAdd_) {
-    polygonTemplate_.Ring = points_;
-    AppendRecorded(u"ポリゴン追加", polygonTemplate_);
-    RedrawLater();
-    Quit();
-    return;
-  }
-  ZQShape::ZQPolygon copy = polygonTemplate_;
-  copy.Ring = points_;
-  PreviewElement(copy);
-  SketchDialogs* dialogs = GetSketchDialogs();
-  if (RunMenu(0, ZQShape::kPolygon, copy)) {
-    copy.FromCircle = 0;
-    AppendRecorded(u"ポリゴン追加", copy);
-  }
-  if (dialogs != nullptr) dialogs->EnableFinish(false);
-  AfterMenuAdd();
+  AddCollected(polygonTemplate_, &ZQShape::ZQPolygon::Ring, u"ポリゴン追加", ZQShape::kPolygon);
 }
 
 void OrvTrackZQShape::AddCircle(const _FPOINT& centre, const _FPOINT& rim) {

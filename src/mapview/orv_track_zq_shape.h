@@ -126,6 +126,10 @@ class OrvTrackZQShape : public OrvTrack, public SketchPaletteTool {
   RenderParams* SymbolSet() const;
   // Adds the element through the history: caption, append, record.
   void AppendRecorded(const char16_t* caption, const ZQShape::ZQElm& element);
+  // A line or polygon of the collected points: added at once (one-shot),
+  // or through the menu dialog after a preview.
+  template <class Element>
+  void AddCollected(Element& model, std::vector<_FPOINT> Element::*vertices, const char16_t* caption, int kind);
   // The element menu dialog over the copy; 1 for OK.
   int RunMenu(int styleLock, int kind, ZQShape::ZQElm& element);
   void RestartPressTiming();
