@@ -3,13 +3,15 @@
 // the double tap opens the element dialog, where the line gets its label;
 // the line is kept in the project's sketch and undone and redone from the
 // menu. A point sketch opens the element dialog again, and its
-// "アイコン変更..." button the symbol list.
+// "アイコン変更..." button the symbol list. The sketches are hidden and shown
+// again by the menu's checked item, and the sketch palette opens and closes.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "acceptance_walk.h"
+#include "mapview/gui/sketch_palette_dlg.h"
 #include "mapview/gui/symbol_list_dlg.h"
 #include "mapview/gui/zq_shape_menu_dlg.h"
 #include "mapview/orv_track_zq_shape.h"
@@ -17,6 +19,8 @@
 
 namespace acceptance_walk {
 namespace {
+
+constexpr int kSketchButtonId = 110;
 
 void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -135,6 +139,34 @@ TEST_F(AcceptanceWalk, ALineSketchDrawnOnTheMap) {
     EXPECT_TRUE(listShown) << "the symbol list did not open";
     EXPECT_EQ(sketch->CountLiveElements(), 2);
     Shot("sketch-7-point-added");
+
+    // The display item is checked while sketches are shown.
+    auto shownChecked = [&] {
+      std::unique_ptr<QMenu> menu(dialog.GetMapCtrlWnd()->BuildDropDown(kSketchButtonId));
+      for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("作図の表示")) return action->isChecked();
+      return false;
+    };
+    OrvDispMode* display = dialog.GetProject()->GetDispMode();
+    ASSERT_NE(display, nullptr);
+    EXPECT_NE(display->GetSwitches().Get(kDmSketchDisp), 0);
+    EXPECT_TRUE(shownChecked());
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("作図の表示")));
+    EXPECT_EQ(display->GetSwitches().Get(kDmSketchDisp), 0);
+    EXPECT_FALSE(shownChecked());
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("作図の表示")));
+    EXPECT_EQ(display->GetSwitches().Get(kDmSketchDisp), 3);
+
+    // The palette, and the tool with it, until its 閉じる button.
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("作図パレット")));
+    ASSERT_TRUE(WaitFor([] { return SketchPalette() != nullptr && SketchPalette()->isVisible(); }))
+        << "the sketch palette did not open";
+    ASSERT_NE(CurrentSketchTool(), nullptr);
+    Shot("sketch-8-palette");
+    Click(SketchPalette()->GetDlgItem(CZQShapeDlg::kCloseButton));
+    EXPECT_TRUE(WaitFor([] { return SketchPalette() == nullptr; }));
+    Hover(map, QPoint(map->width() / 2, map->height() / 2));
+    EXPECT_EQ(CurrentSketchTool(), nullptr);
   });
 }
 
