@@ -122,7 +122,8 @@ TEST_F(SketchCommands, AnswersOfTheEdgeCases) {
 }
 
 TEST_F(SketchCommands, ARedLineOfWidthThreeAndAHalfEndsTheToolAfterOneLine) {
-  ASSERT_EQ(Run({u"SakuzuTrack", u"2", u"#FF0000", u"3.5", u"道", u"拡幅予定"}), kDone);
+  // As a button's command string runs it.
+  ASSERT_EQ(executor.RunCommandString(110, u"SakuzuTrack 2 #FF0000 3.5 道 拡幅予定"), kDone);
   Click(QPoint(80, 80));
   DoubleClick(QPoint(300, 200));
   EXPECT_EQ(Tool(), nullptr);
