@@ -154,6 +154,22 @@ TEST_F(SketchCommands, APointPresetByIconNameAsksForItsMenuWithTheDialogOption) 
   EXPECT_EQ(Sketch()->GetCount(), 1);
 }
 
+TEST_F(SketchCommands, ARefusedToolGivesTheLayerBack) {
+  OrvLayer* roads = Project()->FindLayer(u"roads");
+  MakeLayerCurrent(view, static_cast<uint32_t>(roads->GetObjectId()), 0);
+  // A resident tool of a higher kind stays through the layer change and
+  // refuses the sketch tool.
+  struct ResidentTool : OrvTrack {
+    ResidentTool() : OrvTrack(kOrvTrackKindAttr) {}
+    int IsResident() override { return 1; }
+  };
+  ASSERT_EQ(view.StartTrack([] { return static_cast<OrvTrack*>(new ResidentTool); }, {}, 0), 4);
+  EXPECT_EQ(Run({u"SakuzuTrack", u"2"}), kNotAvailableNow);
+  EXPECT_EQ(Tool(), nullptr);
+  EXPECT_EQ(Project()->GetCurrentLayer(), roads);
+  EXPECT_EQ(stack.Size(), 0);
+}
+
 TEST_F(SketchCommands, DeletingAllAsksFirst) {
   AddPoint();
   AddPoint();
