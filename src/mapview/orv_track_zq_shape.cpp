@@ -124,6 +124,8 @@ void OrvTrackZQShape::End() {
   if (SketchDialogs* dialogs = GetSketchDialogs(); dialogs != nullptr && dialogs->PaletteExists())
     dialogs->DestroyPalette();
   OrvTrack::End();
+  // The snapshot goes with the end: the window may go before the tool.
+  overlay_.reset();
   OrvLayer* current = GetCurrentLayer();
   if (current != nullptr && current->GetTitle() == kSketchLayerTitle && leaveLayer_) leaveLayer_();
 }

@@ -118,6 +118,7 @@ class OrvTrackZQShape : public OrvTrack, public SketchPaletteTool {
   const std::vector<_FPOINT>& CollectedPoints() const { return points_; }
   const _FPOINT& Anchor() const { return anchor_; }
   bool HasOverlay() const;
+  const TrackOverlay* Overlay() const { return overlay_.get(); }
   // True while the circle preview turned the cursor into the four-way arrow.
   bool SizeAllCursor() const { return sizeAllCursor_; }
 

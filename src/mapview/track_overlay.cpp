@@ -56,14 +56,18 @@ void TrackXorDC::DrawPolyline(const std::vector<POINT>& points) {
   if (dc_ != nullptr && points.size() >= 2) Polyline(dc_, points.data(), static_cast<int>(points.size()));
 }
 
-TrackOverlay::TrackOverlay(MapCtrlView* view) : TrackXorDC(view, 5, 0xFFBF23) {
-  if (dc_ == nullptr || view->GetHost() == nullptr) return;
-  view->GetHost()->GetClientSize(&width_, &height_);
-  if (width_ <= 0 || height_ <= 0) return;
-  work_ = CreateCompatibleDC(dc_);
-  workBitmap_ = CreateCompatibleBitmap(dc_, width_, height_);
-  background_ = CreateCompatibleDC(dc_);
-  backgroundBitmap_ = CreateCompatibleBitmap(dc_, width_, height_);
+TrackOverlay::TrackOverlay(MapCtrlView* view) : view_(view) {
+  MapViewHost* host = view != nullptr ? view->GetHost() : nullptr;
+  HDC dc = ClientDcOf(view);
+  if (dc == nullptr) return;
+  host->GetClientSize(&width_, &height_);
+  if (width_ > 0 && height_ > 0) {
+    work_ = CreateCompatibleDC(dc);
+    workBitmap_ = CreateCompatibleBitmap(dc, width_, height_);
+    background_ = CreateCompatibleDC(dc);
+    backgroundBitmap_ = CreateCompatibleBitmap(dc, width_, height_);
+  }
+  host->ReleaseClientDC(dc);
   if (work_ == nullptr || workBitmap_ == nullptr || background_ == nullptr || backgroundBitmap_ == nullptr) return;
   workOld_ = SelectObject(work_, workBitmap_);
   backgroundOld_ = SelectObject(background_, backgroundBitmap_);
@@ -85,28 +89,29 @@ TrackOverlay::~TrackOverlay() {
   if (backgroundBitmap_ != nullptr) DeleteObject(backgroundBitmap_);
 }
 
-void TrackOverlay::Blit(HDC to, HDC from) {
-  if (to != nullptr && from != nullptr) BitBlt(to, 0, 0, width_, height_, from, 0, 0, SRCCOPY);
+void TrackOverlay::CopyWithView(HDC bitmap, bool toView) {
+  MapViewHost* host = view_ != nullptr ? view_->GetHost() : nullptr;
+  HDC dc = ClientDcOf(view_);
+  if (!IsValid() || dc == nullptr) return;
+  if (toView)
+    BitBlt(dc, 0, 0, width_, height_, bitmap, 0, 0, SRCCOPY);
+  else
+    BitBlt(bitmap, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
+  // The window shows what its context now holds.
+  host->ReleaseClientDC(dc);
 }
 
-void TrackOverlay::SaveBackground() {
-  if (IsValid()) Blit(background_, dc_);
-}
+void TrackOverlay::SaveBackground() { CopyWithView(background_, false); }
 
-void TrackOverlay::Restore() {
-  if (!IsValid()) return;
-  Blit(dc_, background_);
-  if (MapViewHost* host = view_->GetHost()) host->ReleaseClientDC(dc_);
-}
+void TrackOverlay::Restore() { CopyWithView(background_, true); }
 
-void TrackOverlay::Begin() { Blit(work_, background_); }
+void TrackOverlay::Begin() {
+  if (IsValid()) BitBlt(work_, 0, 0, width_, height_, background_, 0, 0, SRCCOPY);
+}
 
 void TrackOverlay::Present() {
-  if (!IsValid()) return;
   if (graphics_ != nullptr) GdipFlush(graphics_, 0);
-  Blit(dc_, work_);
-  // The window shows what its context now holds.
-  if (MapViewHost* host = view_->GetHost()) host->ReleaseClientDC(dc_);
+  CopyWithView(work_, true);
 }
 
 void TrackFillCircle(GpGraphics* g, ARGB brush, int x, int y, int radius) {

@@ -33,10 +33,15 @@ class TrackXorDC {
   int oldBkMode_ = 0;
 };
 
-class TrackOverlay : public TrackXorDC {
+// The overlay keeps its own bitmaps and takes the view's device context only
+// for each copy, so that it outlives a new window surface (after a resize)
+// and the window itself.
+class TrackOverlay {
  public:
   explicit TrackOverlay(MapCtrlView* view);
-  ~TrackOverlay() override;
+  ~TrackOverlay();
+  TrackOverlay(const TrackOverlay&) = delete;
+  TrackOverlay& operator=(const TrackOverlay&) = delete;
 
   // False when the bitmaps could not be made (then the tool draws by XOR).
   bool IsValid() const { return work_ != nullptr && background_ != nullptr; }
@@ -56,8 +61,10 @@ class TrackOverlay : public TrackXorDC {
   int Height() const { return height_; }
 
  private:
-  void Blit(HDC to, HDC from);
+  // Copies between the view and a bitmap; toView picks the direction.
+  void CopyWithView(HDC bitmap, bool toView);
 
+  MapCtrlView* view_;
   GpGraphics* graphics_ = nullptr;
   HDC work_ = nullptr;
   HBITMAP workBitmap_ = nullptr;

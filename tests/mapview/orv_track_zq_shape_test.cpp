@@ -13,6 +13,7 @@
 #include "crs/geodesic_measure.h"
 #include "layers/orv_disp_mode.h"
 #include "mapview/orv_track_zoom.h"
+#include "mapview/track_overlay.h"
 #include "sketch_tool_fixture.h"
 
 namespace {
@@ -336,6 +337,24 @@ TEST_F(SketchToolTest, TheBandIsComposedOverTheSnapshotAndLeavesNoTrace) {
   RightClick(QPoint(300, 80));
   EXPECT_EQ(Tool(), nullptr);
   EXPECT_EQ(widget->Picture().pixel(200, 140), before.pixel(200, 140));
+}
+
+TEST_F(SketchToolTest, AResizedViewGetsAnOverlayOfItsNewSizeAtTheNextPaint) {
+  ASSERT_EQ(Start(kSketchModeLine), 4);
+  Click(QPoint(100, 100));
+  widget->resize(500, 360);
+  QApplication::processEvents();
+  view.Redraw(kRedrawNow);
+  ASSERT_TRUE(Tool()->HasOverlay());
+  EXPECT_EQ(Tool()->Overlay()->Width(), 500);
+  EXPECT_EQ(Tool()->Overlay()->Height(), 360);
+  // The band reaches the new part of the window.
+  const QRgb before = widget->Picture().pixel(440, 316);
+  Move(QPoint(450, 320));
+  EXPECT_EQ(Tool()->CollectedPoints().size(), 1u);
+  EXPECT_NE(widget->Picture().pixel(440, 316), before);
+  RightClick(QPoint(450, 320));
+  EXPECT_EQ(Tool(), nullptr);
 }
 
 TEST_F(SketchToolTest, ADrawnSketchIsWrittenAndReadBackEqual) {
