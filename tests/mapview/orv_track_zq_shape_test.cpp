@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <cmath>
 #include <string>
 
 #include "crs/geodesic_measure.h"
 #include "layers/orv_disp_mode.h"
+#include "mapview/gui/track_fix_dlg.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/track_overlay.h"
 #include "sketch_tool_fixture.h"
@@ -21,6 +24,14 @@ namespace {
 using ZQPoint = ZQShape::ZQPoint;
 using ZQLine = ZQShape::ZQLine;
 using ZQPolygon = ZQShape::ZQPolygon;
+
+// Clicks the confirmation panel's confirm button.
+void ConfirmOnPanel() {
+  ASSERT_NE(TrackFixDlg(), nullptr);
+  auto* confirm = qobject_cast<QPushButton*>(TrackFixDlg()->GetDlgItem(CZQShapeFixDlg::kConfirmId));
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+}
 
 void ExpectSamePoint(const _FPOINT& a, const _FPOINT& b, const char* what) {
   EXPECT_NEAR(a.x, b.x, 1e-9) << what;
@@ -167,11 +178,25 @@ TEST_F(SketchToolTest, AFreeHandStrokeBecomesAPartOfADoubleLine) {
   Release(QPoint(160, 140));
   ASSERT_EQ(Tool()->MLineTemplate().Parts.size(), 1u);
   EXPECT_EQ(Tool()->MLineTemplate().Parts[0].size(), 5u);
-  Tool()->OnFixPanel(kFixPanelConfirm);
+  // The panel's confirm button finishes the drawing.
+  ASSERT_NE(TrackFixDlg(), nullptr);
+  EXPECT_EQ(TrackFixDlg()->windowTitle().toStdU16String(), u"フリー作図");
+  ConfirmOnPanel();
   EXPECT_EQ(Tool(), nullptr);
   ASSERT_EQ(Sketch()->GetCount(), 1);
   EXPECT_EQ(Sketch()->GetElement(1)->Kind, ZQShape::kMultiLine);
   EXPECT_EQ(UndoCaption(), u"Mライン追加");
+}
+
+TEST_F(SketchToolTest, APolygonOfTwoPointsIsNoneAndTheConfirmButtonCancels) {
+  ASSERT_EQ(Start(kSketchModePolygon), 4);
+  Click(QPoint(100, 100));
+  DoubleClick(QPoint(200, 100));
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(Tool()->CollectedPoints().size(), 2u);
+  ConfirmOnPanel();
+  EXPECT_EQ(Tool(), nullptr);
+  EXPECT_EQ(Sketch()->GetCount(), 0);
 }
 
 TEST_F(SketchToolTest, PressAndHoldInLineModeAddsTwoVertices) {
