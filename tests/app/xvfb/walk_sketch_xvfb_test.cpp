@@ -3,8 +3,9 @@
 // the double tap opens the element dialog, where the line gets its label;
 // the line is kept in the project's sketch and undone and redone from the
 // menu. A point sketch opens the element dialog again, and its
-// "アイコン変更..." button the symbol list. The sketches are hidden and shown
-// again by the menu's checked item, and the sketch palette opens and closes.
+// "アイコン変更..." button the symbol list. The point is moved, deleted, and
+// everything deleted; the sketches are hidden and shown again by the menu's
+// checked item, and the sketch palette opens and closes.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +140,27 @@ TEST_F(AcceptanceWalk, ALineSketchDrawnOnTheMap) {
     EXPECT_TRUE(listShown) << "the symbol list did not open";
     EXPECT_EQ(sketch->CountLiveElements(), 2);
     Shot("sketch-7-point-added");
+
+    // The point moved by two taps, then deleted after the question (answered
+    // yes), then everything deleted.
+    auto* placed = static_cast<ZQShape::ZQPoint*>(sketch->GetElement(2));
+    ASSERT_EQ(placed->Kind, ZQShape::kPoint);
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("作図を移動")));
+    ASSERT_NE(CurrentSketchTool(), nullptr);
+    POINT at{};
+    ASSERT_TRUE(map->View()->DataToClient(placed->Position, &at));
+    const _FPOINT before = placed->Position;
+    Click(map, QPoint(at.x, at.y));
+    Click(map, QPoint(at.x + 60, at.y - 30));
+    EXPECT_EQ(CurrentSketchTool(), nullptr);
+    placed = static_cast<ZQShape::ZQPoint*>(sketch->GetElement(2));
+    EXPECT_NE(placed->Position.x, before.x);
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("作図を削除")));
+    ASSERT_TRUE(map->View()->DataToClient(placed->Position, &at));
+    Click(map, QPoint(at.x, at.y));
+    EXPECT_EQ(sketch->CountLiveElements(), 1);
+    EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("すべての作図を削除")));
+    EXPECT_EQ(sketch->CountLiveElements(), 0);
 
     // The display item is checked while sketches are shown.
     auto shownChecked = [&] {
