@@ -146,6 +146,7 @@ class OrvTrackZQShape : public OrvTrack, public SketchPaletteTool {
   // The frame of the selected element in client pixels, shifted; empty without one.
   std::vector<POINT> SelectedFrame(MapCtrlView* view, int dx, int dy);
   std::vector<POINT> ToClient(const std::vector<_FPOINT>& points) const;
+  std::vector<POINT> CollectedBand(const POINT& cursorPixel) const;
   void StartViewDrag(const _FPOINT& point);
   void EraseBandIfShown();
   void DrawBandIfHidden();

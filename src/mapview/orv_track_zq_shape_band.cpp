@@ -61,6 +61,15 @@ std::vector<POINT> OrvTrackZQShape::ToClient(const std::vector<_FPOINT>& points)
   return out;
 }
 
+std::vector<POINT> OrvTrackZQShape::CollectedBand(const POINT& cursorPixel) const {
+  // From the cursor (while still collecting) back through the points, the last first.
+  std::vector<POINT> band;
+  if (state == 0) band.push_back(cursorPixel);
+  std::vector<POINT> pixels = ToClient(points_);
+  band.insert(band.end(), pixels.rbegin(), pixels.rend());
+  return band;
+}
+
 std::vector<POINT> OrvTrackZQShape::SelectedFrame(MapCtrlView* v, int dx, int dy) {
   QyDRect frame;
   if (selected_ <= 0 || !GetElementExtent(v, GetSketch(), selected_, &frame)) return {};
@@ -112,9 +121,7 @@ void OrvTrackZQShape::DrawBandOverlay(MapCtrlView* v, const _FPOINT& cursorAt) {
         if (state == 0) marker(2);
         break;
       }
-      std::vector<POINT> line;
-      if (state == 0) line.push_back(c);
-      for (auto it = points_.rbegin(); it != points_.rend(); ++it) line.push_back(ToClient({*it}).front());
+      std::vector<POINT> line = CollectedBand(c);
       TrackPolyline(g, kBandPen, 2, line);
       TrackFillCircle(g, kBandFill, c.x, c.y, kMarkerRadius);
       TrackOutlineCircle(g, kBandPen, 2, c.x, c.y, kMarkerRadius);
@@ -125,9 +132,7 @@ void OrvTrackZQShape::DrawBandOverlay(MapCtrlView* v, const _FPOINT& cursorAt) {
         if (state == 0) marker(2);
         break;
       }
-      std::vector<POINT> ring;
-      if (state == 0) ring.push_back(c);
-      for (auto it = points_.rbegin(); it != points_.rend(); ++it) ring.push_back(ToClient({*it}).front());
+      std::vector<POINT> ring = CollectedBand(c);
       ring.push_back(ring.front());
       TrackFillPolygon(g, kBandFill, ring);
       TrackFillCircle(g, kBandFill, c.x, c.y, kMarkerRadius);
@@ -222,9 +227,7 @@ void OrvTrackZQShape::DrawBandXor(MapCtrlView* v, const _FPOINT& cursorAt) {
         if (state == 0) XorCircle(dc, c.x, c.y, kMarkerRadius);
         break;
       }
-      std::vector<POINT> line;
-      if (state == 0) line.push_back(c);
-      for (auto it = points_.rbegin(); it != points_.rend(); ++it) line.push_back(ToClient({*it}).front());
+      std::vector<POINT> line = CollectedBand(c);
       if (mode_ == kSketchModeLine) {
         xorDc.DrawPolyline(line);
       } else {
