@@ -70,6 +70,7 @@ TEST_F(AcceptanceWalk, ALineSketchDrawnOnTheMap) {
     ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
     QAbstractButton* sketchButton = ButtonNamed(&dialog, QStringLiteral("作図"));
     ASSERT_NE(sketchButton, nullptr) << "no 作図 button on the map bar";
+    Shot("sketch-0-map");
 
     // A line by taps; the band follows the pointer.
     EXPECT_TRUE(ChooseFromMenu(sketchButton, QStringLiteral("ライン作図")));
