@@ -306,6 +306,10 @@ TEST_F(SketchToolTest, TheElementUnderAClick) {
   labelled.Position = At(QPoint(40, 250));
   labelled.Name = u"ラベルの点";
   AddToSketch(labelled);
+  ZQShape::ZQCircle circle;
+  circle.Center = At(QPoint(160, 250));
+  circle.Radial = 5;
+  AddToSketch(circle);
   ASSERT_EQ(Start(kSketchModeMove), 4);
   const struct {
     const char* name;
@@ -316,7 +320,7 @@ TEST_F(SketchToolTest, TheElementUnderAClick) {
       {"nearer the line", {100, 104}, 2},
       {"inside the polygon, far from its edges", {280, 150}, 3},
       {"on the label text", {80, 250}, 4},
-      {"on nothing", {160, 250}, 0},
+      {"on a circle element, which is never found", {160, 250}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Tool()->FindElement(At(c.at), &view), c.element) << c.name;
 }
