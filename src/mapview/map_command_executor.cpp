@@ -84,6 +84,11 @@ enum Handler {
   kTrackWait,
   kRefreshMgr,
   kWait,
+  // The sketch commands.
+  kSakuzu,
+  kSakuzuTrack,
+  kSakuzuEdit,
+  kDispSakuzu,
 };
 
 struct CommandRow {
@@ -114,10 +119,10 @@ constexpr CommandRow kCommandTable[] = {
     {u"GpsLogClear", false, kGpsLogClear},
     {u"GpsLogPlay", false, kGpsLogPlay},
     {u"GpsPosPut", false, kGpsPosPut},
-    {u"Sakuzu", true, kNone},
-    {u"SakuzuTrack", true, kNone},
-    {u"SakuzuEdit", true, kNone},
-    {u"DispSakuzu", false, kNone},
+    {u"Sakuzu", true, kSakuzu},
+    {u"SakuzuTrack", true, kSakuzuTrack},
+    {u"SakuzuEdit", true, kSakuzuEdit},
+    {u"DispSakuzu", false, kDispSakuzu},
     {u"AttrDisp", false, kAttrDisp},
     {u"AddrJump", false, kAddrJump},
     {u"GpsPnt", true, kGpsPnt},
@@ -279,6 +284,10 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kTrackWait: return refresh_.OnTrackWait(args);
     case kRefreshMgr: return refresh_.OnRefreshMgr(args);
     case kWait: return refresh_.OnWait(args);
+    case kSakuzu: return sketches_.OnSakuzu(args);
+    case kSakuzuTrack: return sketches_.OnSakuzuTrack(args);
+    case kSakuzuEdit: return sketches_.OnSakuzuEdit(args);
+    case kDispSakuzu: return sketches_.OnDispSakuzu(args);
     default: return kNoSuchCommand;
   }
 }

@@ -18,6 +18,7 @@
 #include "mapview/map_route_commands.h"
 #include "mapview/map_web_link_commands.h"
 #include "mapview/map_refresh_commands.h"
+#include "mapview/map_sketch_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -30,7 +31,7 @@ class MapCommandExecutor {
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
         menus_(view, window, shell, records), selection_(view, shell, records), web_(view, window, shell),
         programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell), refresh_(view, shell),
-        gpsLog_(view, shell) {}
+        gpsLog_(view, shell), sketches_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -74,6 +75,7 @@ class MapCommandExecutor {
   MapAppCommands apps_;
   MapRefreshCommands refresh_;
   MapGpsLogCommands gpsLog_;
+  MapSketchCommands sketches_;
 };
 
 // The names of the command table in the order the executor compares them

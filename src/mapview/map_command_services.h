@@ -16,6 +16,8 @@ class OrvWai;
 class OrvWebTileMember;
 class MapCommandShell;
 struct GpsTracePoint;
+class ZQShape;
+struct SketchToolStart;
 
 // A layer as the layer display menu lists it.
 struct MapLayerChoice {
@@ -156,6 +158,12 @@ class MapCommandView {
   virtual int StartRangeTool(const std::vector<std::u16string>& /*args*/) { return -2; }
   // Shows the data rectangle; an empty one shows the default extent.
   virtual void ZoomToDataRect(const QyDRect& /*rect*/) {}
+  // The sketch commands (map_sketch_commands.h): starts the sketch tool as
+  // described, a longitude/latitude layer made current first; answers 4
+  // started, 0 refused by the tool stack, -2 without a project.
+  virtual int StartSketchTool(const SketchToolStart& /*start*/) { return -2; }
+  // The project's first sketch, or null.
+  virtual ZQShape* FirstSketch() { return nullptr; }
 };
 
 // An item of a popup menu of the map window; id 0 is a separator.

@@ -24,7 +24,7 @@ void EndToolsForLayerChange() {
 
 }  // namespace
 
-int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex) {
+int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex, int endTools) {
   OrvMgr* project = view.GetProject();
   if (!project) return 0;
   OrvLayer* layer = project->GetLayer(key, byIndex);
@@ -33,7 +33,7 @@ int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex) {
   const int wasModified = project->IsModified();
   project->SetCurrentLayer(key, byIndex);
   if (!wasModified) project->SetModified(0);
-  EndToolsForLayerChange();
+  if (endTools) EndToolsForLayerChange();
   QyRotRect area;
   if (old && view.GetViewRect(&area) && CoordInfo::ConvertRectBetween(area, *layer, *old, kConvertAreaFlags)) {
     view.SetViewRect(area, 0);
@@ -52,7 +52,7 @@ void MapLayerStack::Push(MapCtrlView& view, uint32_t layerId) {
   MakeLayerCurrent(view, layerId, 0);
 }
 
-void MapLayerStack::Pop(MapCtrlView& view) {
+void MapLayerStack::Pop(MapCtrlView& view, int endTools) {
   if (ids_.empty()) return;
   const uint32_t id = ids_.back();
   const int status = statuses_.back();
@@ -60,6 +60,6 @@ void MapLayerStack::Pop(MapCtrlView& view) {
   statuses_.pop_back();
   OrvMgr* project = view.GetProject();
   if (!project) return;
-  MakeLayerCurrent(view, id, 0);
+  MakeLayerCurrent(view, id, 0, endTools);
   if (OrvLayer* layer = project->GetLayer(id, 0)) layer->SetStatus(status);
 }

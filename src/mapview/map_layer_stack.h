@@ -11,8 +11,9 @@ class MapCtrlView;
 // layers alone leaves an unchanged project unchanged. Running mouse tools
 // end, up to 10, until one that survives a change of the current layer; the
 // visible area is carried over into the new layer's coordinate system and
-// redrawn when that conversion succeeds. 1 when the layer changed.
-int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex);
+// redrawn when that conversion succeeds. 1 when the layer changed. With
+// endTools 0 the tools stay (a tool that gives its layer back as it ends).
+int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex, int endTools = 1);
 
 class MapLayerStack {
  public:
@@ -20,8 +21,8 @@ class MapLayerStack {
   // active (status 1) and makes the layer current.
   void Push(MapCtrlView& view, uint32_t layerId);
   // Makes the last remembered layer current again with its status; nothing
-  // on an empty stack.
-  void Pop(MapCtrlView& view);
+  // on an empty stack. With endTools 0 the running tools stay.
+  void Pop(MapCtrlView& view, int endTools = 1);
   int Size() const { return static_cast<int>(ids_.size()); }
 
  private:

@@ -6,6 +6,7 @@
 #include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
 #include "mapview/map_web_link_commands.h"
+#include "mapview/map_sketch_commands.h"
 #include "mapview/map_zoom_commands.h"
 #include "mapview/orv_track_range_op.h"
 #include "mapview/survey_point_tool.h"
@@ -74,6 +75,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = AttrDispState(view_);
   else if (plat::EqualIgnoreCase(name, u"PalWnd"))
     state = PalWndState(view_, shell_);
+  else if (plat::EqualIgnoreCase(name, u"DispSakuzu"))
+    state = DispSakuzuState(view_);
   else if (gps_ && plat::EqualIgnoreCase(name, u"GpsUpdate"))
     state = gps_->GpsUpdateState(tokens);
   else if (gps_ && (plat::EqualIgnoreCase(name, u"Speech") || plat::EqualIgnoreCase(name, u"Speach")))

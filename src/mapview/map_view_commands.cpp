@@ -2,6 +2,7 @@
 
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
+#include "mapview/map_sketch_layer.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_range_op.h"
@@ -11,6 +12,7 @@
 #include "crs/epsg_crs_info.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "shapes/zq_shape.h"
 
 namespace {
 MapSketchShpSaver g_sketchShpSaver = nullptr;
@@ -138,4 +140,11 @@ void MapViewCommands::ZoomToDataRect(const QyDRect& rect) {
     view_.ZoomToRect(rect, 0);
   }
   view_.Redraw(kRedrawLater);
+}
+
+int MapViewCommands::StartSketchTool(const SketchToolStart& start) { return StartSketchToolOn(view_, layerStack_, start); }
+
+ZQShape* MapViewCommands::FirstSketch() {
+  OrvMgr* project = view_.GetProject();
+  return project != nullptr ? ZQGetProjectShape(*project, 0) : nullptr;
 }

@@ -8,6 +8,7 @@
 
 class MapCtrlView;
 class OrvLayer;
+class MapLayerStack;
 class OrvMgr;
 
 // What writes a project's sketches as Shapefile sets (1 written, -3 not);
@@ -98,9 +99,14 @@ class MapViewCommands : public MapCommandView {
   // Starts OrvTrackRangeOp (mode 0).
   int StartRangeTool(const std::vector<std::u16string>& args) override;
   void ZoomToDataRect(const QyDRect& rect) override;
+  // The sketch tool, with the map window's layer stack taking the sketch layer.
+  int StartSketchTool(const SketchToolStart& start) override;
+  ZQShape* FirstSketch() override;
+  void SetLayerStack(MapLayerStack* stack) { layerStack_ = stack; }
 
  private:
   MapCtrlView& view_;
   std::function<bool()> isVisible_;
   mutable OrvMgrCommandProject project_;
+  MapLayerStack* layerStack_ = nullptr;
 };

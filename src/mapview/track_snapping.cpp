@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/orv_track.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr double kNoDistance = 1e10;
+// Object bits a background project is not searched for.
+constexpr uint32_t kSnapBackgroundOnlyBits = 0x100 | 0x200;
 
 // Ground metres of an offset (dx, dy) in the layer's units at a point.
 double OffsetMetres(OrvLayer& layer, double dx, double dy, const _FPOINT& at) {
@@ -119,8 +122,21 @@ int OrvTrack::SnapPoint(MapCtrlView* v, _FPOINT* point, uint32_t snapFlags, int 
     if (snapFlags == kSnapProjectSetting) snapFlags = v->SysEnv().SnapFlag;
     const int elliptical = v->SysEnv().ApertureMode == 1 ? 1 : 0;
     double tx = 0, ty = 0;
-    if (GetSnapTolerance(v, &tx, &ty))
-      found = SnapSearch(v->GetProject(), v, std::fabs(tx), std::fabs(ty), elliptical, point, snapFlags, record);
+    if (GetSnapTolerance(v, &tx, &ty)) {
+      OrvMgr* project = v->GetProject();
+      found = SnapSearch(project, v, std::fabs(tx), std::fabs(ty), elliptical, point, snapFlags, record);
+      // The background projects, while the display mode shows them.
+      OrvDispMode* display = project != nullptr ? project->GetDispMode() : nullptr;
+      const bool backgroundShown = display != nullptr && (display->GetSwitches().Get(kDmBackProject) & 1) != 0;
+      if (!found && (snapFlags & kSnapBackgroundProjects) && backgroundShown) {
+        for (int i = 0; i < project->GetBackgroundProjectCount() && !found; ++i) {
+          OrvMgr* background = project->GetBackgroundProject(i);
+          if (background == nullptr || background->GetStatus() == 0 || background->GetLayerCount() == 0) continue;
+          found = SnapSearch(background, v, std::fabs(tx), std::fabs(ty), elliptical, point,
+                             snapFlags & ~kSnapBackgroundOnlyBits, record);
+        }
+      }
+    }
   }
   if (found) return 1;
   if (noticeKind == kSnapBeepNotice && v != nullptr && v->GetHost() != nullptr) v->GetHost()->Beep();

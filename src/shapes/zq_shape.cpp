@@ -1,5 +1,6 @@
 // ZQShape: the sketch object, its registry, style defaults and list operations.
 #include "shapes/zq_shape.h"
+#include "shapes/zq_shape_history.h"
 
 #include <algorithm>
 #include <atomic>
@@ -230,8 +231,9 @@ int ZQShape::MoveElement(int from, int to) {
 }
 
 void ZQShape::DeleteAll() {
-  // The undo and redo histories are not kept here yet; a sketch whose
-  // elements are all not live keeps them.
+  // A cleared sketch can be undone no more; a sketch whose elements are all
+  // not live keeps them.
+  ZQClearHistories();
   if (HasLiveElements()) m_elements.clear();
   SetModified(1);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "layers/orv_disp_mode.h"
 #include "track_fixture.h"
 
 namespace {
@@ -287,6 +288,49 @@ TEST_F(OrvTrackTest, CursorMarkIsADiamondDrawnByXorTwiceItVanishes) {
   EXPECT_EQ(host.Pixel(400, 300), 0xFFFFFFu);
   tool->DrawCursorMark(dc, 400, 300);
   EXPECT_EQ(host.Pixel(408, 300), 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrvTrackTest, BackgroundProjectsAreSearchedWhenShownAndNothingNearerWasFound) {
+  // A background project with one point 30 m west of the centre, in the
+  // survey layer's coordinates.
+  auto* background = new OrvMgr(1);
+  auto* layer = new OrvLayer;
+  layer->Block() = survey->Block();
+  layer->Recompute();
+  auto* table = new OrvDb;
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer->SetKindDb(kOrvKindPoint, table, 1);
+  const _FPOINT west{kSurveyCx - 30, kSurveyCy};
+  layer->AddPoint(1, &west, -999);
+  background->AddLayer(layer);
+  background->RebuildLayerList();
+  background->SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+  project->AddBackgroundProject(background);
+  OrvDispMode* display = project->GetDispMode();
+  ASSERT_NE(display, nullptr);
+  BandTool* tool = Start();
+  const double px = MetresPerPixel();
+  const uint32_t flags = kOrvNearPoint | kSnapLayerCurrent | kSnapBackgroundProjects;
+  const struct {
+    const char* name;
+    uint8_t shown;
+    uint32_t flags;
+    int found;
+  } cases[] = {
+      {"shown", 1, flags, 1},
+      {"the display mode hides them", 0, flags, 0},
+      {"without the background bit", 1, flags & ~kSnapBackgroundProjects, 0},
+  };
+  for (const auto& c : cases) {
+    display->GetSwitches().Set(kDmBackProject, c.shown);
+    _FPOINT p{west.x + 4 * px, west.y};
+    EXPECT_EQ(tool->SnapPoint(&view, &p, c.flags, kSnapSilent, nullptr), c.found) << c.name;
+    EXPECT_DOUBLE_EQ(p.x, c.found ? west.x : west.x + 4 * px) << c.name;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_record_search.h"
 #include "app/gui/app_map_shell.h"
+#include "app/gui/app_sketch_dialogs.h"
 #include "app/gui/app_video_capture.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
@@ -141,6 +142,8 @@ bool CVelunorDlg::OnInitDialog() {
   InstallVideoCaptureRunner();
   InstallRecordSearchWindows();
   InstallTrackModalHost();
+  // The sketch tool opens its element menu and its palette over the map.
+  InstallSketchDialogs();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");

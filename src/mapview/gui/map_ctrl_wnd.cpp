@@ -89,6 +89,7 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   second_ = std::make_unique<MapCtrlView>();
   second_->isSlave = 1;
   viewCommands_ = std::make_unique<MapViewCommands>(*main_, [this] { return mapShown_; });
+  viewCommands_->SetLayerStack(&layerStack_);
   executor_ = std::make_unique<MapCommandExecutor>(*viewCommands_, *this, shell_, nullptr);
   stateQuery_ = std::make_unique<MapStateQuery>(*viewCommands_, shell_, executor_->ZoomCommands(), nullptr);
   balloon_ = std::make_unique<QyBalloonTip>();

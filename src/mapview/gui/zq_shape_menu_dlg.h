@@ -1,0 +1,99 @@
+// CZQShapeMenuDlg ("作図情報"): the style, label and description of one
+// sketch element before it is added or when it is edited. It edits a copy of
+// a point, line, double line or polygon; the caller copies the result back.
+// Points have an icon (chosen from the symbol list), an icon scale, a label
+// size factor and a text colour; lines a width and a colour; polygons a fill
+// colour beside. A style lock hides the style controls, so that only the
+// name, the description and a point's icon name change.
+#pragma once
+#include <QComboBox>
+#include <QPushButton>
+
+#include <cstdint>
+
+#include "shapes/zq_shape.h"
+#include "ui/gui/qy_dialog_base.h"
+
+class QLabel;
+class RenderParams;
+
+class CZQShapeMenuDlg : public QyDialogBase {
+ public:
+  static constexpr unsigned kTemplateId = 1014;
+  enum ControlId {
+    kPointGroup = 3751, kIconLabel = 3752, kIconPreview = 3753, kIconScaleLabel = 3754, kLabelLabel = 3755,
+    kLabelSample = 3756, kFactorLabel = 3757, kTextColorLabel = 3758, kLineGroup = 3759, kWidthLabel = 3760,
+    kLineColorLabel = 3761, kFillLabel = 3762, kIconScale = 3201, kTextFactor = 3202, kLineWidth = 3203,
+    kChangeIcon = 3310, kTextColor = 3311, kLineColor = 3312, kFillColor = 3313, kName = 3101,
+    kDescription = 3104, kKeyboard = 3319,
+  };
+
+  // A button showing a colour; a click opens the colour dialog ("カラー選択")
+  // and, on OK, takes its colour and tells the dialog.
+  class ColorBtn : public QPushButton {
+   public:
+    ColorBtn(int id, QWidget* parent);
+    void SetColor(uint32_t colorRef);
+    uint32_t GetColor() const { return color_; }
+    // The colour dialog, modal; true with a new colour taken.
+    bool Choose();
+
+   private:
+    int id_;
+    uint32_t color_ = 0;
+  };
+
+  // The pen widths 2, 5, 10 and 15 pixels, each item a line of its width.
+  class CPenWidthComboBox : public QComboBox {
+   public:
+    explicit CPenWidthComboBox(QWidget* parent);
+    // The pixels of an item's data (1 -> 2, 2 -> 5, 3 -> 10, 4 -> 15, 5 -> 20).
+    static int ItemWidth(int itemData);
+    void AddWidthItem(int itemData);
+  };
+
+  explicit CZQShapeMenuDlg(QWidget* parent = nullptr);
+  ~CZQShapeMenuDlg() override;
+
+  // Filled by the caller before the run.
+  RenderParams* symbols = nullptr;  // not owned
+  int styleLock = 0;
+  int kind = ZQShape::kPoint;
+  ZQShape::ZQPoint point;
+  ZQShape::ZQLine line;
+  ZQShape::ZQMLine mline;
+  ZQShape::ZQPolygon polygon;
+
+  int SymbolNumber() const { return symbolNumber_; }
+  void SetSymbolNumber(int number);
+  // The element copy of the kind.
+  ZQShape::ZQElm& Element();
+  ColorBtn* ColorButton(int id) const;
+  CPenWidthComboBox* WidthCombo() const { return widthCombo_; }
+  static void RegisterTemplate();
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int commandId) override;
+  void OnOK() override;
+
+ private:
+  void LoadFromElement();
+  void SaveToElement();
+  void UpdateIconPreview();
+  void UpdateLabelSample();
+  void OnChangeIcon();
+  void OnKeyboard();
+  void LayOut();
+  int Selection(int comboId) const;
+
+  int symbolNumber_ = 0;
+  int osk_ = 0;
+  int oskCheck_ = 0;
+  CPenWidthComboBox* widthCombo_ = nullptr;
+};
+
+// The symbol number an icon name stands for: the number of a name ending in
+// ".bmp" read from its last seven characters (else from the whole name), a
+// positive number read from another name, else the fallback.
+int SketchSymbolOfIconName(const std::u16string& name, int fallback);

@@ -1,0 +1,216 @@
+// The sketch element menu dialog and the symbol list, run modally under the
+// offscreen platform: widths and colours loaded and saved (a chosen line
+// colour keeps alpha 0x7F, a text colour 0xFF), the style lock, the fill
+// controls by kind, the icon number from the icon name; the symbol list's
+// groups, icon sizes and selection.
+#include "mapview/gui/zq_shape_menu_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "mapview/gui/symbol_list_dlg.h"
+#include "platform/gui/plat_controls.h"
+#include "render/symbology/render_params.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+class SketchDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    CZQShapeMenuDlg::RegisterTemplate();
+    CSymbolListDlg::RegisterTemplate();
+  }
+  void TearDown() override { QyResetProfileStore(); }
+
+  // Runs the dialog modally; `inside` acts on it once it shows, then OK is pressed.
+  template <class Dialog>
+  int RunModal(Dialog& dialog, std::function<void(Dialog&)> inside) {
+    QTimer::singleShot(0, [&] {
+      if (inside) inside(dialog);
+      if (auto* ok = qobject_cast<QPushButton*>(dialog.GetDlgItem(plat::IDOK))) ok->click();
+    });
+    return dialog.DoModal();
+  }
+  // Picks the colour in the colour dialog that the button opens.
+  static void ChooseColor(CZQShapeMenuDlg& dialog, int buttonId, const QColor& color) {
+    QTimer::singleShot(0, [color] {
+      auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(chooser, nullptr);
+      EXPECT_EQ(chooser->windowTitle().toStdU16String(), u"カラー選択");
+      chooser->setCurrentColor(color);
+      chooser->accept();
+    });
+    dialog.ColorButton(buttonId)->click();
+  }
+  static RenderParams* Symbols(std::initializer_list<int> codes) {
+    auto* symbols = new RenderParams;
+    for (int code : codes) {
+      PntPat pattern{};
+      const std::string name = "S" + std::to_string(code);
+      for (size_t i = 0; i < name.size(); ++i) pattern.Caption[i] = static_cast<char16_t>(name[i]);
+      pattern.Range0 = pattern.Range1 = code;
+      symbols->AppendPntPats(&pattern, 1, 0);
+    }
+    return symbols;
+  }
+
+  TestScratch scratch;
+};
+
+TEST_F(SketchDialogsTest, LineWidthsAreOfferedAndSavedByTheirSteps) {
+  const struct {
+    double width;
+    int item;
+    double saved;
+  } cases[] = {{2, 0, 2.0}, {3.5, 1, 5.0}, {8, 2, 10.0}, {12, 2, 10.0}, {13, 3, 15.0}};
+  for (const auto& c : cases) {
+    CZQShapeMenuDlg dialog;
+    dialog.kind = ZQShape::kLine;
+    dialog.line.Width = c.width;
+    int shown = -1;
+    ASSERT_EQ(RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) { shown = d.WidthCombo()->currentIndex(); }),
+              plat::IDOK);
+    EXPECT_EQ(shown, c.item) << c.width;
+    EXPECT_EQ(dialog.line.Width, c.saved) << c.width;
+  }
+  EXPECT_EQ(CZQShapeMenuDlg::CPenWidthComboBox::ItemWidth(1), 2);
+  EXPECT_EQ(CZQShapeMenuDlg::CPenWidthComboBox::ItemWidth(4), 15);
+}
+
+TEST_F(SketchDialogsTest, ChosenColoursKeepTheirOpacity) {
+  CZQShapeMenuDlg polygonDialog;
+  polygonDialog.kind = ZQShape::kPolygon;
+  RunModal<CZQShapeMenuDlg>(polygonDialog, [](CZQShapeMenuDlg& d) {
+    ChooseColor(d, CZQShapeMenuDlg::kLineColor, QColor(255, 0, 0));
+    ChooseColor(d, CZQShapeMenuDlg::kFillColor, QColor(0, 0, 255));
+  });
+  EXPECT_EQ(polygonDialog.polygon.LineColor, 0x7F0000FFu);
+  EXPECT_EQ(polygonDialog.polygon.FillColor, 0x7FFF0000u);
+  CZQShapeMenuDlg pointDialog;
+  pointDialog.kind = ZQShape::kPoint;
+  RunModal<CZQShapeMenuDlg>(pointDialog,
+                            [](CZQShapeMenuDlg& d) { ChooseColor(d, CZQShapeMenuDlg::kTextColor, QColor(0, 128, 0)); });
+  EXPECT_EQ(pointDialog.point.TextColor, 0xFF008000u);
+}
+
+TEST_F(SketchDialogsTest, TheStyleLockLeavesOnlyTheTextsAndTheIconName) {
+  CZQShapeMenuDlg dialog;
+  dialog.kind = ZQShape::kPoint;
+  dialog.styleLock = 1;
+  dialog.point.Factor = 3.0;
+  dialog.point.TextColor = 0x12345678;
+  dialog.point.Url = u"12";
+  bool styleHidden = false;
+  RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) {
+    styleHidden = d.GetDlgItem(CZQShapeMenuDlg::kIconScale)->isHidden() &&
+                  d.ColorButton(CZQShapeMenuDlg::kTextColor)->isHidden();
+    qobject_cast<QLineEdit*>(d.GetDlgItem(CZQShapeMenuDlg::kName))->setText("杭");
+  });
+  EXPECT_TRUE(styleHidden);
+  EXPECT_EQ(dialog.point.Factor, 3.0);
+  EXPECT_EQ(dialog.point.TextColor, 0x12345678u);
+  EXPECT_EQ(dialog.point.Name, u"杭");
+  EXPECT_EQ(dialog.point.Url, u"12");
+}
+
+TEST_F(SketchDialogsTest, FillControlsShowForPolygonsOnly) {
+  const struct {
+    int kind;
+    bool fill;
+  } cases[] = {{ZQShape::kPolygon, true}, {ZQShape::kLine, false}, {ZQShape::kMultiLine, false}};
+  for (const auto& c : cases) {
+    CZQShapeMenuDlg dialog;
+    dialog.kind = c.kind;
+    bool fillShown = false, lineShown = false;
+    RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) {
+      fillShown = d.ColorButton(CZQShapeMenuDlg::kFillColor)->isVisible();
+      lineShown = d.ColorButton(CZQShapeMenuDlg::kLineColor)->isVisible();
+    });
+    EXPECT_EQ(fillShown, c.fill) << c.kind;
+    EXPECT_TRUE(lineShown) << c.kind;
+  }
+}
+
+TEST_F(SketchDialogsTest, TheIconNumberComesFromTheIconName) {
+  QyWriteProfileInt(u"ZQShapeMenuDlg", u"Sym", 5);
+  const struct {
+    const char16_t* name;
+    int number;
+  } cases[] = {{u"81", 81}, {u"目印", 5}, {u"icons/0000012.bmp", 12}, {u"7abc.BMP", 7}};
+  for (const auto& c : cases) {
+    CZQShapeMenuDlg dialog;
+    dialog.point.Url = c.name;
+    int shown = 0;
+    RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) { shown = d.SymbolNumber(); });
+    EXPECT_EQ(shown, c.number);
+    const std::string digits = std::to_string(c.number);
+    EXPECT_EQ(dialog.point.Url, std::u16string(digits.begin(), digits.end()));
+  }
+}
+
+TEST_F(SketchDialogsTest, TheSketchListShowsSketchSymbolsAtTwiceTheBaseSizeWithTheCurrentOneSelected) {
+  CSymbolListDlg list;
+  list.SetSymbolList(Symbols({1, 2, 3, 10001}), -1);
+  list.selectedCode = 2;
+  int rows = 0, side = 0, current = -1;
+  ASSERT_EQ(RunModal<CSymbolListDlg>(list,
+                                     [&](CSymbolListDlg& d) {
+                                       rows = d.List()->count();
+                                       side = d.List()->iconSize().width();
+                                       current = d.List()->currentRow();
+                                     }),
+            plat::IDOK);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(side, 48);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(list.selectedCode, 2);
+  EXPECT_EQ(list.selectedIndex, 1);
+}
+
+TEST_F(SketchDialogsTest, TheStampListAndItsSizeRadios) {
+  CSymbolListDlg list;
+  list.kind = 1;
+  list.baseIconSize = 64;
+  list.sizeRadio = 0;
+  list.showSizeRadios = 1;
+  list.SetSymbolList(Symbols({1, 10001, 10002}), -1);
+  list.selectedCode = 10002;
+  int small = 0, large = 0, rows = 0, keptRow = -1;
+  RunModal<CSymbolListDlg>(list, [&](CSymbolListDlg& d) {
+    small = d.List()->iconSize().width();
+    rows = d.List()->count();
+    qobject_cast<QRadioButton*>(d.GetDlgItem(CSymbolListDlg::kLargeId))->click();
+    large = d.List()->iconSize().width();
+    keptRow = d.List()->currentRow();
+  });
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(small, 64);
+  EXPECT_EQ(large, 256);
+  EXPECT_EQ(keptRow, 1);
+  EXPECT_EQ(list.selectedCode, 10002);
+  EXPECT_EQ(QyGetProfileInt(u"SymbolListDlg", u"Radio", -1), 2);
+}
+
+TEST_F(SketchDialogsTest, NothingSelectedOrNoSetAnswersCodeZero) {
+  CSymbolListDlg list;
+  list.selectedCode = 5;
+  RunModal<CSymbolListDlg>(list, nullptr);
+  EXPECT_EQ(list.selectedCode, 0);
+  EXPECT_EQ(list.selectedIndex, -1);
+}
+
+}  // namespace
