@@ -47,6 +47,20 @@ enum Handler {
   kStaffChange,
   kDispWai,
   kClose,
+  // Sticky notes and stamps.
+  kHusenEditor,
+  kHusenPaste,
+  kHusenClear,
+  kHusenClearAll,
+  kHusenDisp,
+  kHusenMove,
+  kHusenUndo,
+  kHusenRedo,
+  kHusenCir,
+  kHusenCirClear,
+  kHusenKanri,
+  kStamp,
+  kStampCir,
 };
 
 struct CommandRow {
@@ -116,23 +130,23 @@ constexpr CommandRow kCommandTable[] = {
     {u"TspClear", false, kNone},
     {u"Route", false, kRoute},
     {u"RouteClear", false, kNone},
-    {u"Husen@@@@", false, kNone},
+    {u"Husen@@@@", false, kHusenEditor},
     {u"Exec", false, kNone},
     {u"HandMemo", false, kNone},
     {u"HandMemoExec", false, kNone},
-    {u"HusenPaste", false, kNone},
-    {u"HusenClear", false, kNone},
-    {u"HusenClearAll", false, kNone},
-    {u"HusenDisp", false, kNone},
-    {u"HusenMove", false, kNone},
-    {u"HusenUndo", false, kNone},
-    {u"HusenRedo", false, kNone},
-    {u"HusenCir", false, kNone},
-    {u"HusenCirClear", false, kNone},
+    {u"HusenPaste", false, kHusenPaste},
+    {u"HusenClear", false, kHusenClear},
+    {u"HusenClearAll", false, kHusenClearAll},
+    {u"HusenDisp", false, kHusenDisp},
+    {u"HusenMove", false, kHusenMove},
+    {u"HusenUndo", false, kHusenUndo},
+    {u"HusenRedo", false, kHusenRedo},
+    {u"HusenCir", false, kHusenCir},
+    {u"HusenCirClear", false, kHusenCirClear},
     {u"HusenKml", false, kHusenKml},
-    {u"HusenKanri", false, kNone},
-    {u"Stamp", false, kNone},
-    {u"StampCir", false, kNone},
+    {u"HusenKanri", false, kHusenKanri},
+    {u"Stamp", false, kStamp},
+    {u"StampCir", false, kStampCir},
     {u"RangeOp", false, kNone},
     {u"MCompass", false, kNone},
     {u"SlaveView", false, kSlaveView},
@@ -208,6 +222,19 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       MapCommandProject* project = view_.Project();
       return project ? project->SaveStickyNotesAsKml(args, shell_) : kNotAvailableNow;
     }
+    case kHusenEditor: return husen_.OnHusenEditor();
+    case kHusenPaste: return husen_.OnHusenPaste(args);
+    case kHusenClear: return husen_.OnHusenClear(args);
+    case kHusenClearAll: return husen_.OnHusenClearAll(args);
+    case kHusenDisp: return husen_.OnHusenDisp(args);
+    case kHusenMove: return husen_.OnHusenMove(args);
+    case kHusenUndo: return husen_.OnHusenUndo();
+    case kHusenRedo: return husen_.OnHusenRedo();
+    case kHusenCir: return husen_.OnHusenCir(args);
+    case kHusenCirClear: return husen_.OnHusenCirClear();
+    case kHusenKanri: return husen_.OnHusenKanri();
+    case kStamp: return husen_.OnStamp(args);
+    case kStampCir: return husen_.OnStampCir(args);
     default: return kNoSuchCommand;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_husen_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_zoom_commands.h"
@@ -21,7 +22,7 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records) {}
+        menus_(view, window, shell, records), husen_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -41,6 +42,7 @@ class MapCommandExecutor {
   MapZoomCommands& ZoomCommands() { return zoom_; }
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
   const MapDisplayCommands& DisplayCommands() const { return display_; }
+  const MapHusenCommands& HusenCommands() const { return husen_; }
 
  private:
   int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
@@ -54,6 +56,7 @@ class MapCommandExecutor {
   MapPointCommands points_;
   MapDisplayCommands display_;
   MapLayerMenus menus_;
+  MapHusenCommands husen_;
 };
 
 // The names of the command table in the order the executor compares them
