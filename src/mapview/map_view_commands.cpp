@@ -1,5 +1,6 @@
 #include "mapview/map_view_commands.h"
 
+#include "mapview/husen_picture_frame.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
 #include "mapview/map_sticky_notes.h"
@@ -9,6 +10,7 @@
 #include "crs/epsg_crs_info.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "ui/qy_track.h"
 
 namespace {
 MapSketchShpSaver g_sketchShpSaver = nullptr;
@@ -117,4 +119,36 @@ bool MapViewCommands::MakeLayerCurrent(int layerId) {
 
 int MapViewCommands::StartPointTool(int mode, const std::vector<std::u16string>& args) {
   return view_.StartTrack([] { return new OrvTrackDrawPt(); }, args, mode);
+}
+
+OrvMgr* MapViewCommands::Document() const { return view_.IsAttached() ? view_.GetProject() : nullptr; }
+
+bool MapViewCommands::GetClientPixels(int& width, int& height) const {
+  if (!view_.GetHost()) return false;
+  view_.GetHost()->GetClientSize(&width, &height);
+  return width > 0 && height > 0;
+}
+
+double MapViewCommands::PixelsToDataLength(double pixels, bool alongX) const {
+  return view_.PixelsToDataLength(pixels, alongX ? 1 : 0);
+}
+
+void MapViewCommands::RedrawNow() { view_.Redraw(kRedrawNow); }
+
+void MapViewCommands::PanTo(double x, double y) { view_.PanTo(_FPOINT(x, y, 0), 0); }
+
+int MapViewCommands::StartStickyNoteTool(int mode, const std::vector<std::u16string>& args, uint32_t pictureId) {
+  if (mode != kPictureFrameAdjust)
+    return view_.StartTrack([] { return new OrvTrackPictureFrame(); }, args, mode) == 4 ? 4 : -3;
+  auto* tool = new OrvTrackPictureFrame();
+  tool->AttachView(&view_);
+  tool->SetArguments(args);
+  tool->flags = mode;
+  if (!QyTrackPush(tool)) {
+    delete tool;
+    return -3;
+  }
+  tool->Activate();
+  tool->SelectPicture(pictureId, &view_);
+  return 4;
 }

@@ -69,6 +69,8 @@ class MapViewHost {
   virtual void UpdateMapButtonStates() {}
   // The survey-record pane beside the map, or null.
   virtual MapRecordPane* GetRecordPane() { return nullptr; }
+  // The current tool's overlay shapes changed: they are painted again.
+  virtual void UpdateToolOverlay() {}
 };
 
 // The paint-cancel button shown while a direct paint runs. Start is called

@@ -423,6 +423,35 @@ void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawImage(0, 0, picture_);
   if (posMarker_) posMarker_->Paint(painter);
   if (targetMarker_) targetMarker_->Paint(painter);
+  PaintToolOverlay(painter);
+}
+
+void MapCtrlViewWidget::PaintToolOverlay(QPainter& painter) {
+  OrvTrack* tool = OrvTrackGetCurrent();
+  if (tool == nullptr || tool->GetView() != view_) return;
+  std::vector<OrvTrackOverlayShape> shapes;
+  tool->CollectOverlay(shapes);
+  if (shapes.empty()) return;
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const OrvTrackOverlayShape& shape : shapes) {
+    const QColor colour(static_cast<QRgb>(shape.color | 0xFF000000u));
+    switch (shape.kind) {
+      case OrvTrackOverlayShape::kLine:
+        painter.setPen(QPen(colour, shape.size, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(shape.x1, shape.y1), QPointF(shape.x2, shape.y2));
+        break;
+      case OrvTrackOverlayShape::kSquare:
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(colour);
+        painter.drawRect(QRectF(shape.x1 - shape.size / 2, shape.y1 - shape.size / 2, shape.size, shape.size));
+        painter.setBrush(Qt::NoBrush);
+        break;
+      case OrvTrackOverlayShape::kCircle:
+        painter.setPen(QPen(colour, 2));
+        painter.drawEllipse(QPointF(shape.x1, shape.y1), shape.size, shape.size);
+        break;
+    }
+  }
 }
 
 void MapCtrlViewWidget::OnSize(plat::UINT /*type*/, int cx, int cy) {

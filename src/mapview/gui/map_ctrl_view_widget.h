@@ -28,6 +28,7 @@ class MapViewGestures;
 class GpsMarker;
 class MapMarkerState;
 class QGestureEvent;
+class QPainter;
 class QNativeGestureEvent;
 
 class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHost {
@@ -89,6 +90,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
     if (updateButtons_) updateButtons_();
   }
   MapRecordPane* GetRecordPane() override { return records_; }
+  void UpdateToolOverlay() override { update(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -125,6 +127,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void EnsureSurface();
   void RunMarkerFrame(unsigned timerId);
   void ApplyCursorRule();
+  void PaintToolOverlay(QPainter& painter);
   bool OnGesture(QGestureEvent* event);
   bool OnNativeGesture(QNativeGestureEvent* event);
   void Track(QPoint point) { pointer_ = point; }
