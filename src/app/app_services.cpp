@@ -10,6 +10,7 @@
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
+#include "mapview/map_husen_commands.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
 #include "mapview/paint_orv_mgr_project.h"
@@ -23,6 +24,7 @@
 #include "project/orv_picture_content.h"
 #include "raster/orv_image_xml_files.h"
 #include "shapes/zq_shape.h"
+#include "shapes/zq_stamps.h"
 #include "tools/project_def_symbols.h"
 #include "render/paint/orv_paint.h"
 #include "ui/qy_scale_bar.h"
@@ -102,6 +104,8 @@ void VelunorInstallServices() {
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The map window's "HusenKml" writes the sticky notes through the KML writer.
   MapSetPictureKmlSaver(&KmlSaveProjectPictures);
+  // The map window's "StampCir" tours the stamps of the sketches.
+  MapSetStampCollector(&ZQCollectStamps);
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());

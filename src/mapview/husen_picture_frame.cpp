@@ -6,7 +6,6 @@
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_segment_relations.h"
 #include "mapview/map_ctrl_view.h"
-#include "mapview/track_shell.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 
@@ -218,7 +217,7 @@ void OrvTrackPictureFrame::Pick(const _FPOINT& point) {
     project->BeginUndoStep(kCaption);
     project->UndoSavePicture(id);
     project->RemovePicture(id, 1);
-    if (OrvTrackShell* shell = GetOrvTrackShell()) shell->SetProjectModified();
+    project->SetModified(1);
     view->Redraw(kRedrawLater);
     if (view->GetHost()) view->GetHost()->UpdateMapButtonStates();
     Quit();
@@ -380,7 +379,6 @@ void OrvTrackPictureFrame::ApplyFrame(MapCtrlView* target, const _FPOINT& /*poin
   // A picture on paper keeps its place: its sheet is not turned here.
   saved_ = frame_;
   handle_ = kFrameHandleNone;
-  if (OrvTrackShell* shell = GetOrvTrackShell()) shell->SetProjectModified();
   project->SetModified(1);
   view->Redraw(kRedrawNow);
 }

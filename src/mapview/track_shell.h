@@ -10,8 +10,6 @@ class OrvTrackShell {
   // The message box with the flags of the Windows API (MB_YESNO 0x4,
   // MB_ICONINFORMATION 0x40, ...); answers the button chosen (IDYES 6, ...).
   virtual int MessageBox(const std::u16string& text, unsigned flags) = 0;
-  // The main dialog's note that the open project has changed.
-  virtual void SetProjectModified() {}
 };
 
 // Installs the shell (null: none); answers the previous one.
