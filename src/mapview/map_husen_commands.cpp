@@ -176,7 +176,8 @@ OrvImage* MapComposeStickyNote(const OrvImage& clipboard, const std::u16string& 
     for (int x = 0; x < width; ++x) {
       const int px = std::min(pw - 1, static_cast<int>(x / sx)), py = std::min(ph - 1, static_cast<int>(y / sy));
       const uint32_t c = paper[static_cast<size_t>(py) * pw + px];
-      note[static_cast<size_t>(y) * width + x] = (std::min(c >> 24, limit) << 24) | (c & 0xFFFFFF);
+      // Where the paper is wholly clear, the transparent colour white.
+      note[static_cast<size_t>(y) * width + x] = (c >> 24) == 0 ? 0x00FFFFFFu : (std::min(c >> 24, limit) << 24) | (c & 0xFFFFFF);
     }
   const int left = static_cast<int>(kContentLeft * sx), top = static_cast<int>(kContentTop * sy);
   for (int y = 0; y < ch && top + y < height; ++y)
@@ -218,6 +219,8 @@ int MapHusenCommands::OnHusenPaste(const std::vector<std::u16string>& args) {
   auto* picture = new OrvPicture();
   picture->SetImage(noteImage, kOrvPictureReleaseOld);
   picture->TpColor = 0xFFFFFF;
+  // The paper's clear surround is white: drawn transparent, as on paper.
+  picture->Transparent = 1;
   picture->Level = kTopPictureLevel;
   picture->SetTitle((u"付箋紙" + std::u16string(letter) + Number(project->GetPictureCount() + 1)).c_str());
 
