@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "acceptance_walk.h"
 #include "raster/orv_picture.h"
 
@@ -46,6 +48,20 @@ void Drag(QWidget* widget, QPoint from, QPoint to) {
   QCoreApplication::processEvents();
 }
 
+// What the menu of the button shows of each item: -1 greyed, 0 enabled, 1 checked.
+std::map<QString, int> MenuStates(QAbstractButton* button) {
+  std::map<QString, int> states;
+  QTimer::singleShot(200, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions())
+      states[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
+    menu->close();
+  });
+  Click(button);
+  return states;
+}
+
 QPushButton* PanelButton(const char* name) {
   for (QWidget* top : QApplication::topLevelWidgets())
     for (QPushButton* button : top->findChildren<QPushButton*>(name))
@@ -62,6 +78,16 @@ TEST_F(AcceptanceWalk, StickyNotesArePastedManagedAndToured) {
     const size_t before = Notes(project).size();
     QAbstractButton* notes = ButtonNamed(&dialog, QString::fromUtf16(u"付箋紙"));
     ASSERT_NE(notes, nullptr) << "no 付箋紙 button";
+    const QString show = QString::fromUtf16(u"表示"), move = QString::fromUtf16(u"移動・変形");
+    const QString undo = QString::fromUtf16(u"元に戻す"), redo = QString::fromUtf16(u"やり直す");
+    const QString paste = QString::fromUtf16(u"付箋紙を貼る");
+    if (before == 0) {
+      std::map<QString, int> states = MenuStates(notes);
+      EXPECT_EQ(states[paste], 0);
+      EXPECT_EQ(states[show], -1);
+      EXPECT_EQ(states[move], -1);
+      EXPECT_EQ(states[redo], -1);
+    }
 
     // Paste: the note lies at the map's centre with its frame and handles.
     QGuiApplication::clipboard()->setImage(CopiedPicture());
@@ -83,6 +109,11 @@ TEST_F(AcceptanceWalk, StickyNotesArePastedManagedAndToured) {
     Click(confirm);
     EXPECT_TRUE(WaitFor([] { return PanelButton("FixConfirm") == nullptr; }));
     EXPECT_EQ(Notes(project).size(), before + 1);
+    std::map<QString, int> states = MenuStates(notes);
+    EXPECT_EQ(states[show], 1);
+    EXPECT_EQ(states[move], 0);
+    EXPECT_EQ(states[undo], 0);
+    EXPECT_EQ(states[redo], -1);
 
     // Undo takes the paste back, redo brings the note again.
     ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"元に戻す")));
@@ -117,6 +148,49 @@ TEST_F(AcceptanceWalk, StickyNotesArePastedManagedAndToured) {
     Shot("husen-3-tour");
     ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"巡回の解除")));
     for (OrvPicture* picture : Notes(project)) EXPECT_NE(picture->GetStatus(), 2);
+
+    // 表示 hides every note and shows them again.
+    ASSERT_TRUE(ChooseFromMenu(notes, show));
+    for (OrvPicture* picture : Notes(project)) EXPECT_EQ(picture->GetStatus(), 0);
+    EXPECT_EQ(MenuStates(notes)[show], 0);
+    ASSERT_TRUE(ChooseFromMenu(notes, show));
+    for (OrvPicture* picture : Notes(project)) EXPECT_EQ(picture->GetStatus(), 1);
+
+    // 移動・変形: a tap picks the note the tour brought to the centre, a drag moves it, one undo step.
+    ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"付箋紙巡回")));
+    auto centres = [&] {
+      std::vector<std::pair<double, double>> out;
+      for (OrvPicture* picture : Notes(project)) {
+        QyRotRect extent;
+        picture->GetExtent(&extent);
+        out.emplace_back(extent.cx, extent.cy);
+      }
+      return out;
+    };
+    const auto placed = centres();
+    ASSERT_TRUE(ChooseFromMenu(notes, move));
+    Click(map, centre);
+    Drag(map, centre, centre + QPoint(0, 60));
+    const auto after = centres();
+    int movedNotes = 0;
+    for (size_t i = 0; i < placed.size(); ++i)
+      movedNotes += std::hypot(after[i].first - placed[i].first, after[i].second - placed[i].second) > 1e-6 ? 1 : 0;
+    EXPECT_EQ(movedNotes, 1);
+    std::u16string step;
+    EXPECT_EQ(project.GetUndoTitle(&step), 1);
+    EXPECT_EQ(step, u"付箋紙");
+    if (QPushButton* done = PanelButton("FixCancel")) Click(done);
+
+    // 削除: a tap deletes the note under it; すべて削除 the rest, after the question.
+    ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"削除")));
+    Click(map, centre + QPoint(0, 60));
+    EXPECT_EQ(Notes(project).size(), before + 1);
+    ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"すべて削除")));
+    EXPECT_TRUE(Notes(project).empty());
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), u"すべての付箋紙を削除します よろしいですか？");
+    ASSERT_TRUE(ChooseFromMenu(notes, undo));
+    EXPECT_EQ(Notes(project).size(), before + 1);
   });
 }
 
