@@ -321,6 +321,17 @@ TEST_F(HusenCommands, TheTourStepsWrapsAndKeepsAPositionPerColour) {
   EXPECT_EQ(Picture(1)->GetStatus(), 1);
 }
 
+TEST_F(HusenCommands, CommandStringsRunTheCommandsInTurn) {
+  AddNotes({u"付箋紙R1", u"付箋紙R2"});
+  EXPECT_EQ(executor.RunCommandString(101, u"HusenCir -r; HusenDisp -r"), 1);
+  EXPECT_EQ(Picture(1)->GetStatus(), 0);
+  EXPECT_EQ(executor.RunCommandString(101, u"HusenDisp -r; HusenCirClear; HusenKanri"), 1);
+  EXPECT_EQ(Picture(1)->GetStatus(), 1);
+  EXPECT_EQ(window.managers, 1);
+  EXPECT_EQ(executor.RunCommandString(101, u"HusenMove; HusenClear"), 4);
+  EXPECT_EQ(view.toolModes, (std::vector<int>{1, 2}));
+}
+
 TEST_F(HusenCommands, ShowHidesEveryMatchingNoteWhenTheLastIsShown) {
   AddNotes({u"付箋紙B1", u"付箋紙B2", u"付箋紙R3"});
   Picture(0)->SetStatus(0);
