@@ -191,6 +191,28 @@ TEST_F(AcceptanceWalk, StickyNotesArePastedManagedAndToured) {
     EXPECT_EQ(boxes.texts.back(), u"すべての付箋紙を削除します よろしいですか？");
     ASSERT_TRUE(ChooseFromMenu(notes, undo));
     EXPECT_EQ(Notes(project).size(), before + 1);
+
+    // 手書き付箋紙: a white sheet to draw on, closed with OK.
+    bool drawn = false;
+    QTimer::singleShot(400, [&] {
+      ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+      QWidget* editor = QApplication::activeModalWidget();
+      EXPECT_EQ(editor->windowTitle(), QString::fromUtf16(u"付箋紙"));
+      QList<QWidget*> children = editor->findChildren<QWidget*>();
+      for (QWidget* sheet : children)
+        if (sheet->width() == 500 && sheet->height() == 400) Drag(sheet, QPoint(50, 50), QPoint(300, 200)), drawn = true;
+      for (QAbstractButton* button : editor->findChildren<QAbstractButton*>())
+        if (button->text() == "OK" || button->text() == "&OK") {
+          Click(button);
+          break;
+        }
+      if (editor->isVisible()) editor->close();
+    });
+    ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"手書き付箋紙")));
+    EXPECT_TRUE(drawn);
+
+    // The sample's sketches hold no stamps: the stamp tour is greyed.
+    EXPECT_EQ(MenuStates(notes)[QString::fromUtf16(u"スタンプ巡回")], -1);
   });
 }
 
