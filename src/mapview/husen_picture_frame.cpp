@@ -342,7 +342,18 @@ void OrvTrackPictureFrame::Drag(const _FPOINT& p) {
 void OrvTrackPictureFrame::OnMouseMove(MapCtrlView* target, unsigned /*flags*/, const _FPOINT& point) {
   if (target) view = target;
   cursorPoint = point;
-  if (selected_ < 0 || handle_ == kFrameHandleNone) return;
+  if (selected_ < 0) {
+    cursor = OrvTrackNoHandleCursor();
+    return;
+  }
+  if (handle_ == kFrameHandleNone) {
+    const int hit = HitTestFrame(frame_, point, nullptr);
+    if (hit == kFrameHandleNone)
+      cursor = OrvTrackNoHandleCursor();
+    else
+      cursor = hit >= kFrameHandleCentre ? OrvTrackMoveCursor() : OrvTrackSizeHandleCursor();
+    return;
+  }
   Drag(point);
   DrawFrame(view);
 }

@@ -120,6 +120,17 @@ TEST_F(HusenFrame, MovingByTheInsideIsOneUndoStepThatUndoesAndRedoes) {
   Click(QPoint(170, 130));
   ASSERT_EQ(Tool()->SelectedPicture(), 0);
   EXPECT_TRUE(Tool()->FrameShown());
+  // The cursor tells a handle from the inside and from beside the note.
+  const struct {
+    QPoint at;
+    void* cursor;
+  } cursors[] = {{{141, 111}, OrvTrackSizeHandleCursor()}, {{200, 190}, OrvTrackSizeHandleCursor()},
+                 {{200, 150}, OrvTrackMoveCursor()},       {{170, 130}, OrvTrackMoveCursor()},
+                 {{20, 20}, OrvTrackNoHandleCursor()}};
+  for (const auto& c : cursors) {
+    Mouse(QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Tool()->GetToolCursor(), c.cursor) << c.at.x() << "," << c.at.y();
+  }
   const QyRotRect before = Extent();
   DragOn(QPoint(170, 130), QPoint(230, 100));  // 60 px right, 30 px up
   const QyRotRect after = Extent();

@@ -525,7 +525,16 @@ void MapCtrlViewWidget::ApplyCursorRule() {
   if (tool != nullptr) tool->AdjustCursorPoint(&x, &y);
   _FPOINT data;
   if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
-  if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);
+  if (tool == nullptr || tool->GetToolCursor() == nullptr) return;
+  void* shape = tool->GetToolCursor();
+  if (shape == OrvTrackNoHandleCursor())
+    setCursor(Qt::PointingHandCursor);
+  else if (shape == OrvTrackSizeHandleCursor())
+    setCursor(Qt::SizeFDiagCursor);
+  else if (shape == OrvTrackMoveCursor())
+    setCursor(Qt::SizeAllCursor);
+  else
+    setCursor(Qt::CrossCursor);
 }
 
 void MapCtrlViewWidget::OnTimer(plat::UINT id) { input_->OnTimer(id); }
