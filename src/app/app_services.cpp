@@ -5,6 +5,8 @@
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
 #include "app/app_track_services.h"
+#include "attrdb/expr_object_geometry.h"
+#include "attrdb/expr_page_count.h"
 #include "core/orv_offset_polyline.h"
 #include "exchange/kml_export.h"
 #include "exchange/sketch_shp_export.h"
@@ -16,13 +18,16 @@
 #include "mapview/paint_orv_mgr_project.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
+#include "layers/orv_layer_calc_geometry.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
+#include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
+#include "raster/orv_wtiff.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_stamps.h"
 #include "tools/project_def_symbols.h"
@@ -59,6 +64,12 @@ std::u16string ExpandMapText(const std::u16string& text, PaintProject* project, 
   return PrintFrameTextExpand(text, adapter != nullptr ? adapter->GetOrvMgr() : nullptr, scaleDenominator, nullptr);
 }
 
+// The pages of a TIFF: its directories.
+int TiffPageCount(const std::u16string& path) {
+  OrvWTiff tiff;
+  return tiff.Open(path);
+}
+
 }  // namespace
 
 void VelunorInstallServices() {
@@ -75,6 +86,13 @@ void VelunorInstallServices() {
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
   OrvInstallImageFileService();
+  // The expression function that counts the pages of image files reads
+  // TIFFs and the program's own image files through the raster module.
+  OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
+  // Expressions of a layer's tables read their objects' geometry through
+  // the layer module.
+  static OrvLayerCalcGeometry layerGeometry;
+  OrvCalcSetGeometry(&layerGeometry);
   // Long work reads the Escape key and keeps the windows alive through the
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct OrvCalcBlock;
+class OrvDb;
 class OrvCalcBufferPool;
 
 // One rank of a rank field: the 24-byte rank record.
@@ -68,4 +69,10 @@ class OrvCalcTable {
   // A named parameter of the table, its owner layer or its owner project;
   // empty when absent.
   virtual std::u16string GetCalcParameter(int level, const char16_t* name) = 0;
+  // The file of the table (kOrvParamTable), its owner layer or its owner
+  // project; empty when there is none.
+  virtual std::u16string GetCalcFilePath(int level) = 0;
+  // The attribute table itself, for what only it knows (its selection, its
+  // title, its owners); null for a table that is none.
+  virtual OrvDb* GetCalcDb() { return nullptr; }
 };

@@ -187,6 +187,12 @@ class OrvDb : public OrvBase {
   uint32_t GetSelectionGeneration() const { return selectionGeneration_; }
   int CompareRecords(int32_t a, int32_t b);
 
+  // Replaces the fields and records by those of a CSV (or tab-separated)
+  // file with a header row (orv_db_csv_import.cpp); the companion file, the
+  // path with "t" appended, gives the column types when present. 0 on
+  // failure (code 100: the file cannot be read).
+  int ImportCsvFile(const char16_t* path, int flags, int* code, QyProgress* progress);
+
   // Sorting, reordering and searching (orv_db_sort.cpp).
   int SortRecords(const int* fields, const int* descending, int keyCount);
   int ReorderRecords(int32_t first, int32_t last, const int32_t* permutation);

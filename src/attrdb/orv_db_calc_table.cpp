@@ -125,3 +125,14 @@ std::u16string OrvDbCalcTable::GetCalcParameter(int level, const char16_t* name)
   }
   return owner ? owner->GetParam(name) : std::u16string();
 }
+
+std::u16string OrvDbCalcTable::GetCalcFilePath(int level) {
+  OrvBase* owner = nullptr;
+  switch (level) {
+    case kOrvParamTable: owner = &table_; break;
+    case kOrvParamLayer: owner = table_.GetOwnerLayer(); break;
+    case kOrvParamProject: owner = OrvOwnerProjectOf(&table_); break;
+    default: break;
+  }
+  return owner ? owner->GetPathName() : std::u16string();
+}

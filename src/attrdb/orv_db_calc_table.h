@@ -26,6 +26,8 @@ class OrvDbCalcTable : public OrvCalcTable {
   bool GetCalcCellValue(int field, int record, int mode, OrvCalcCellValue& value) override;
   void GetCalcLinkedValues(int field, int record, int mode, std::vector<OrvCalcCellValue>& values) override;
   std::u16string GetCalcParameter(int level, const char16_t* name) override;
+  std::u16string GetCalcFilePath(int level) override;
+  OrvDb* GetCalcDb() override { return &table_; }
 
  private:
   OrvCalcCellValue ValueOf(int field, const OrvDbCellRef& ref);

@@ -61,6 +61,8 @@ bool MatchesFreeTable(int kind, const Matcher& m, const std::u16string& name,
 
 }  // namespace
 
+OrvDbNameContext* OrvGetDbNameContext() { return g_context; }
+
 OrvDbNameContext* OrvSetDbNameContext(OrvDbNameContext* context) {
   OrvDbNameContext* previous = g_context;
   g_context = context;

@@ -35,6 +35,7 @@ class OrvDbNameContext {
 // table names it, and no folder full names are known) and answers the one
 // installed before. The project module's is installed at start-up.
 OrvDbNameContext* OrvSetDbNameContext(OrvDbNameContext* context);
+OrvDbNameContext* OrvGetDbNameContext();
 
 // Kinds 1 to 4, and 5 and 6 with flags bit 0; the first table found or null.
 OrvDb* OrvFindDbByName(const char16_t* name, int excludeId, int flags);

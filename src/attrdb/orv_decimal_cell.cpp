@@ -53,7 +53,7 @@ bool OrvDecimalFromText(const char16_t* text, OrvDecimal* value) {
   for (; *p; ++p) {
     if (*p >= u'0' && *p <= u'9') {
       any = true;
-      if (m > (kMax96 - 9) / 10) {
+      if (m > (kMax96 - static_cast<u128>(*p - u'0')) / 10) {
         if (point) continue;  // further fraction digits are dropped
         *value = OrvDecimal();
         return false;

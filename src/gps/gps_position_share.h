@@ -10,13 +10,8 @@
 
 struct _FPOINT;
 
-// The id percent-encoded from the system's narrow code page (Shift_JIS):
-// digits, ASCII letters and "*", "-", ".", "_" stay, every other byte is "%"
-// and two upper-case hexadecimal digits, a double-byte character two such
-// groups.
-std::string GpsUrlEncode(const std::u16string& text);
-
-// The request for the base address (ending in "/"), id and position.
+// The request for the base address (ending in "/"), id (percent-encoded)
+// and position.
 std::string GpsShareUrl(const std::string& base, const std::u16string& id, const _FPOINT& position);
 
 // Sends one GET of the URL; answers the HTTP status, 0 on failure.

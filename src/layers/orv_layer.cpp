@@ -73,6 +73,11 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
     return layer_->IsValidObject(objectKind, record, 0);
   }
   int32_t GetObjectCount(int objectKind) override { return layer_->GetCount(objectKind, 1); }
+  // Only points are reordered here; the other kinds refuse.
+  int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) override {
+    if (objectKind != kOrvKindPoint || count < 1) return 0;
+    return layer_->ReorderPoints(first, first + count - 1, permutation);
+  }
 
  private:
   OrvLayer* layer_;

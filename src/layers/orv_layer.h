@@ -32,6 +32,7 @@ class OrvImage;
 class CFile;
 class OrvUndoRecorder;
 class OrvLayerCoverQuad;
+class QyProgress;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
@@ -245,6 +246,26 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int AnyPolygonFlagged(uint32_t mask) const;
   // Makes the kind's table selection follow Flag value 1 (kind 0: all four).
   int SyncSelection(int kind);
+
+  // Reordering (orv_layer_reorder.cpp). Entry j of the order names the old
+  // number of the point that goes to number first + j; the point table's
+  // rows and the unions' point members follow. 0 (nothing moved) unless the
+  // order is a permutation of first to last within the points.
+  int ReorderPoints(int32_t first, int32_t last, const int32_t* order);
+  // Every member m of the kind's unions inside the map becomes map[m]; 1
+  // when one was rewritten.
+  int RenumberUnionMembers(int memberKind, const std::vector<int32_t>& map);
+
+  // Spatial search (orv_layer_spatial_search.cpp). Mode 2: every polygon of
+  // this layer holding a valid point of the other layer that carries a bit
+  // of the mask gets the mask (all overlapping ones when PolType is not 0,
+  // the innermost one otherwise); unless addMarks bit 0, the mask is first
+  // cleared on all polygons. The value is not read by mode 2. options bit 0
+  // with mask bit 0 copies the polygon selection into the polygon table.
+  // Answers the containments found (a polygon once per point); 0 for a null
+  // other layer or another mode.
+  int SpatialSearch(uint32_t mask, int mode, const int64_t* value, int addMarks, OrvLayer* other, int options,
+                    QyProgress* progress);
 
   // Time stamps (time 0: now).
   int StampRecord(int kind, int n, int64_t time);

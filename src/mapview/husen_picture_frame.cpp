@@ -16,9 +16,9 @@ constexpr const char16_t* kPromptPick = u"付箋紙の配置  再配置する付
 constexpr const char16_t* kPromptSelected = u"付箋紙の伸縮 制御点を指示 ";
 constexpr const char16_t* kPromptDrag = u"付箋紙の配置  再配置場所を指示 ";
 constexpr const char16_t* kPromptDelete = u"付箋紙の削除  削除する付箋紙を指定してください";
-constexpr uint32_t kFrameColour = 0x808080;
-constexpr uint32_t kHandleColour = 0x000000;
-constexpr double kFrameWidth = 4;
+constexpr uint32_t kFrameColour = 0xFF808080;
+constexpr uint32_t kHandleColour = 0xFF000000;
+constexpr int kFrameWidth = 4;
 
 // The panel kinds: confirm and cancel, cancel only, one confirm button.
 int PanelKindOf(int mode) { return mode == kPictureFrameAdjust ? 0 : mode == kPictureFrameMove ? 2 : 1; }
@@ -67,7 +67,7 @@ void OrvTrackPictureFrame::End() {
   frameShown_ = false;
   if (view && view->GetHost()) {
     view->GetHost()->ShowTrackFixDlg(0, 0, std::u16string());
-    view->GetHost()->UpdateToolOverlay();
+    view->GetHost()->SetToolOverlay(nullptr);
     view->GetHost()->UpdateMapButtonStates();
   }
 }
@@ -104,14 +104,17 @@ void OrvTrackPictureFrame::DrawRubberBand(MapCtrlView* target, const _FPOINT& /*
 
 void OrvTrackPictureFrame::DrawFrame(MapCtrlView* target) {
   if (!target || selected_ < 0) return;
+  view = target;
+  MapToolOverlay overlay;
+  if (!BuildOverlay(overlay)) return;
   frameShown_ = true;
-  if (target->GetHost()) target->GetHost()->UpdateToolOverlay();
+  if (target->GetHost()) target->GetHost()->SetToolOverlay(&overlay);
 }
 
 void OrvTrackPictureFrame::EraseFrame() {
   if (!frameShown_) return;
   frameShown_ = false;
-  if (view && view->GetHost()) view->GetHost()->UpdateToolOverlay();
+  if (view && view->GetHost()) view->GetHost()->SetToolOverlay(nullptr);
 }
 
 bool OrvTrackPictureFrame::FrameViewCorners(const QyRotRect& frame, _FPOINT out[4]) const {
@@ -394,24 +397,37 @@ void OrvTrackPictureFrame::ApplyFrame(MapCtrlView* target, const _FPOINT& /*poin
   view->Redraw(kRedrawNow);
 }
 
-void OrvTrackPictureFrame::CollectOverlay(std::vector<OrvTrackOverlayShape>& shapes) {
-  if (!frameShown_ || selected_ < 0 || !view) return;
+bool OrvTrackPictureFrame::BuildOverlay(MapToolOverlay& overlay) const {
   _FPOINT corners[4];
-  if (!FrameViewCorners(frame_, corners)) return;
-  for (int i = 0; i < 4; ++i) {
-    const _FPOINT& a = corners[i];
-    const _FPOINT& b = corners[(i + 1) % 4];
-    shapes.push_back({OrvTrackOverlayShape::kLine, a.x, a.y, b.x, b.y, kFrameWidth, kFrameColour});
-  }
+  if (!FrameViewCorners(frame_, corners)) return false;
+  auto pixel = [](const _FPOINT& p) { return POINT{static_cast<long>(std::lround(p.x)), static_cast<long>(std::lround(p.y))}; };
+  MapOverlayLine edges;
+  for (const _FPOINT& corner : corners) edges.points.push_back(pixel(corner));
+  edges.closed = true;
+  edges.argb = kFrameColour;
+  edges.width = kFrameWidth;
+  overlay.lines.push_back(edges);
   _FPOINT handles[10];
   HandlePoints(corners, handles);
   const double side = 2 * Tolerance();
   for (int i = 1; i <= kFrameHandleCentre; ++i) {
+    const POINT at = pixel(handles[i]);
     if (i == 3) {
-      shapes.push_back({OrvTrackOverlayShape::kCircle, handles[i].x, handles[i].y, 0, 0, side / 3, kFrameColour});
-      shapes.push_back({OrvTrackOverlayShape::kCircle, handles[i].x, handles[i].y, 0, 0, 2 * side / 3, kFrameColour});
+      // The rotation handle: two rings.
+      for (double radius : {side / 3, 2 * side / 3})
+        overlay.circles.push_back({static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(std::lround(radius)),
+                                   kFrameColour, 2, false, 0});
       continue;
     }
-    shapes.push_back({OrvTrackOverlayShape::kSquare, handles[i].x, handles[i].y, 0, 0, side, kHandleColour});
+    // A square of side S: its outline of half the side drawn half a side wide.
+    const long half = std::lround(side / 4);
+    MapOverlayLine square;
+    square.points = {{at.x - half, at.y - half}, {at.x + half, at.y - half}, {at.x + half, at.y + half},
+                     {at.x - half, at.y + half}};
+    square.closed = true;
+    square.argb = kHandleColour;
+    square.width = static_cast<int>(2 * half);
+    overlay.lines.push_back(square);
   }
+  return true;
 }

@@ -11,6 +11,7 @@
 #include "mapview/orv_track.h"
 
 class OrvPicture;
+struct MapToolOverlay;
 
 // Start modes.
 constexpr int kPictureFrameAdjust = 0;
@@ -49,14 +50,13 @@ class OrvTrackPictureFrame : public OrvTrack {
     OnLButtonUp(view, flags | kMapKeyCtrl, point);
   }
   void DrawRubberBand(MapCtrlView* view, const _FPOINT& point, int erase) override;
-  void CollectOverlay(std::vector<OrvTrackOverlayShape>& shapes) override;
 
   // Binds the tool to the view and selects the first picture with the id.
   void SelectPicture(uint32_t pictureId, MapCtrlView* view);
   // The handle under the data point for the edited frame (0 to 10), with
   // its data position when asked.
   int HitTest(MapCtrlView* view, const _FPOINT& point, _FPOINT* handlePoint);
-  // Shows the frame and its handles.
+  // Shows the frame and its handles on the view's overlay.
   void DrawFrame(MapCtrlView* view);
   // Writes the edited frame into the selected picture.
   void ApplyFrame(MapCtrlView* view, const _FPOINT& point);
@@ -80,6 +80,8 @@ class OrvTrackPictureFrame : public OrvTrack {
   void FinishDrag(const _FPOINT& point);
   void Drag(const _FPOINT& point);
   void EraseFrame();
+  // The frame and its handles as the overlay shows them.
+  bool BuildOverlay(MapToolOverlay& overlay) const;
   OrvPicture* Selected() const;
 
   QyRotRect frame_;

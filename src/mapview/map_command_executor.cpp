@@ -47,6 +47,13 @@ enum Handler {
   kStaffChange,
   kDispWai,
   kClose,
+  // Survey point selection by area.
+  kFindByRect,
+  kFindByCir,
+  kFindByArea,
+  kClearSel,
+  kDispSel,
+  kGpsPnt,
   // Sticky notes and stamps.
   kHusenEditor,
   kHusenPaste,
@@ -97,7 +104,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"DispSakuzu", false, kNone},
     {u"AttrDisp", false, kNone},
     {u"AddrJump", false, kNone},
-    {u"GpsPnt", true, kNone},
+    {u"GpsPnt", true, kGpsPnt},
     {u"NewPnt", true, kNewPnt},
     {u"MovePnt", true, kMovePnt},
     {u"SelPnt", false, kSelPnt},
@@ -117,12 +124,12 @@ constexpr CommandRow kCommandTable[] = {
     {u"LayerDisp", false, kLayerDisp},
     {u"DispMode", false, kNone},
     {u"DispModeCheck", false, kDispModeCheck},
-    {u"FindByRect", false, kNone},
-    {u"FindByCir", false, kNone},
-    {u"FindByArea", false, kNone},
+    {u"FindByRect", false, kFindByRect},
+    {u"FindByCir", false, kFindByCir},
+    {u"FindByArea", false, kFindByArea},
     {u"SelectPnt", false, kSelectPnt},
-    {u"DispSel", false, kNone},
-    {u"ClearSel", false, kNone},
+    {u"DispSel", false, kDispSel},
+    {u"ClearSel", false, kClearSel},
     {u"Speech", false, kSpeech},
     {u"Speach", false, kSpeech},
     {u"Print", false, kPrint},
@@ -222,6 +229,12 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
       MapCommandProject* project = view_.Project();
       return project ? project->SaveStickyNotesAsKml(args, shell_) : kNotAvailableNow;
     }
+    case kFindByRect: return selection_.OnFindBy(kAreaRect, args);
+    case kFindByCir: return selection_.OnFindBy(kAreaCircle, args);
+    case kFindByArea: return selection_.OnFindBy(kAreaPolygon, args);
+    case kClearSel: return selection_.OnFindBy(kClearSelection, args);
+    case kDispSel: return selection_.OnDispSel(args);
+    case kGpsPnt: return selection_.OnGpsPnt(args, gps_);
     case kHusenEditor: return husen_.OnHusenEditor();
     case kHusenPaste: return husen_.OnHusenPaste(args);
     case kHusenClear: return husen_.OnHusenClear(args);

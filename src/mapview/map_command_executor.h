@@ -12,6 +12,7 @@
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
+#include "mapview/map_selection_commands.h"
 #include "mapview/map_zoom_commands.h"
 
 class MapGpsFollow;
@@ -22,12 +23,13 @@ class MapCommandExecutor {
   MapCommandExecutor(MapCommandView& view, MapCommandWindow& window, MapCommandShell& shell,
                      MapRecordPane* records)
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
-        menus_(view, window, shell, records), husen_(view, window, shell) {}
+        menus_(view, window, shell, records), selection_(view, shell, records), husen_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
     points_.SetRecordPane(records);
     menus_.SetRecordPane(records);
+    selection_.SetRecordPane(records);
   }
   // The GPS follow step of the map window (null: the GPS commands answer 0).
   void SetGpsFollow(MapGpsFollow* gps) { gps_ = gps; }
@@ -42,6 +44,7 @@ class MapCommandExecutor {
   MapZoomCommands& ZoomCommands() { return zoom_; }
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
   const MapDisplayCommands& DisplayCommands() const { return display_; }
+  MapSelectionCommands& SelectionCommands() { return selection_; }
   const MapHusenCommands& HusenCommands() const { return husen_; }
 
  private:
@@ -56,6 +59,7 @@ class MapCommandExecutor {
   MapPointCommands points_;
   MapDisplayCommands display_;
   MapLayerMenus menus_;
+  MapSelectionCommands selection_;
   MapHusenCommands husen_;
 };
 

@@ -11,6 +11,7 @@
 #include "mapview/staff_table.h"
 
 class OrvDispMode;
+class OrvLayer;
 class OrvMgr;
 class OrvWai;
 class OrvWebTileMember;
@@ -56,6 +57,9 @@ class MapCommandProject {
   virtual void ToggleLayerShown(int /*index*/) {}
   // The records of the staff table "M_Staff": id and name.
   virtual std::vector<StaffEntry> StaffList() { return {}; }
+  // The selection commands: the layer of that title (or folder path), null
+  // when the project has none.
+  virtual OrvLayer* FindLayer(const std::u16string& /*name*/) { return nullptr; }
 };
 
 // The main map view.

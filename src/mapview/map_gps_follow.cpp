@@ -105,6 +105,14 @@ void MapGpsFollow::SetGpsTimer(int mode) {
   }
 }
 
+bool MapGpsFollow::GetRecentGpsPosition(_FPOINT* lonLat) const {
+  MapGpsFix fix;
+  MapGpsSource* source = host_.GpsSource();
+  if (source == nullptr || !source->GetPosition(&fix) || fix.ageMs >= kGpsStaleMs) return false;
+  *lonLat = fix.lonLat;
+  return true;
+}
+
 int MapGpsFollow::FollowGps(unsigned flags) {
   if (view_.GetProject() == nullptr) return kNotAvailableNow;
   if (waitCounter_ > 0) {

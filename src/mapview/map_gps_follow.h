@@ -133,6 +133,9 @@ class MapGpsFollow {
   int OnGpsPosPut();
   int GpsPosPutState() const;
   int OnGpsLogPlay();
+  // The GPS position (longitude, latitude) when a fix younger than 30 s
+  // has been received; false otherwise.
+  bool GetRecentGpsPosition(_FPOINT* lonLat) const;
 
   int Interval() const { return intervalMs_; }
   int WaitCounter() const { return waitCounter_; }

@@ -37,4 +37,10 @@ class MapRecordPane {
   virtual void ApplyBasePolygonLayer(int /*record*/) {}
   // The record changed: queues it for the delayed save.
   virtual void MarkRecordChanged(int /*record*/) {}
+  // The selection commands: rebuilds the record list from the survey
+  // layer's points (those with the left-out flag 0x2 stay out).
+  virtual void RefreshRecordList(int /*flags*/) {}
+  // Takes a photograph for the record into the field (-1, -1: the current
+  // record's first picture field).
+  virtual void TakePhoto(int /*field*/, int /*record*/) {}
 };

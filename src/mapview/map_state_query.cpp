@@ -76,6 +76,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = SurveyPointToolState(kDrawPtNew);
   else if (plat::EqualIgnoreCase(name, u"MovePnt"))
     state = SurveyPointToolState(kDrawPtMove);
+  else if (plat::EqualIgnoreCase(name, u"GpsPnt"))
+    state = command_state::kUnchecked;
   else if (plat::EqualIgnoreCase(name, u"LinkFixup")) {
     if (project) project->RefreshObjects();
     state = command_state::kChecked;

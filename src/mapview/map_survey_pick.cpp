@@ -9,6 +9,7 @@
 #include "mapview/map_record_pane.h"
 #include "mapview/map_view_host.h"
 #include "mapview/orv_track.h"
+#include "mapview/orv_track_m_attr.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -34,6 +35,28 @@ int PointInCompanionPolygon(OrvMgr& project, const OrvLayer& survey, const _FPOI
     found = n;
   }
   return found;
+}
+
+// The chooser of overlapping points over the view, listing the points in
+// their order with the names the record pane shows; false when the tool
+// stack refuses it.
+bool StartChooser(MapCtrlView& view, const OrvLayer& survey, MapRecordPane& pane, const _FPOINT& at,
+                  const std::vector<int>& points) {
+  auto* chooser = new OrvTrackMAttr;
+  if (!QyTrackPush(chooser)) {
+    delete chooser;
+    return false;
+  }
+  std::vector<OrvObjectRef> refs;
+  std::vector<std::u16string> labels;
+  for (int n : points) {
+    refs.push_back({kOrvKindPoint, survey.GetObjectId(), n, 0});
+    labels.push_back(pane.GetPointDisplayName(n));
+  }
+  chooser->AttachView(&view);
+  chooser->SetItems(&view, at, refs, labels);
+  chooser->Activate();
+  return true;
 }
 
 }  // namespace
@@ -78,8 +101,8 @@ int PickSurveyPoint(MapCtrlView& view, unsigned flags, int x, int y) {
         return 1;
       }
       if (several != kChooser) return 0;
-      // The chooser of overlapping points cannot be started: as when the
-      // tool stack refuses it, the click goes on.
+      if (StartChooser(view, *survey, *pane, at, points)) return 1;
+      // The tool stack refused the chooser: the click goes on.
     }
   }
   if ((flags & kPickSkipPolygon) == 0) {

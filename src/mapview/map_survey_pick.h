@@ -20,7 +20,6 @@ std::vector<int> SurveyPointsNear(const OrvLayer& layer, const _FPOINT& at, doub
 
 // 1 when a record was made current, else 0 (the click goes on to the
 // view's own handling). Several points under the cursor go to the chooser
-// of overlapping points when the setting MapCtrlView/MAttr is 1, which this
-// program does not have yet: such a click picks nothing; MAttr 0 takes the
-// nearest.
+// of overlapping points (OrvTrackMAttr) when the setting MapCtrlView/MAttr
+// is 1, its default; MAttr 0 takes the nearest.
 int PickSurveyPoint(MapCtrlView& view, unsigned flags, int x, int y);

@@ -4,6 +4,7 @@
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
 #include "mapview/map_sticky_notes.h"
+#include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/survey_point_tool.h"
 #include "core/orv_bookmark.h"
@@ -51,6 +52,10 @@ std::vector<MapLayerChoice> OrvMgrCommandProject::DisplayLayers() {
 void OrvMgrCommandProject::ToggleLayerShown(int index) {
   OrvLayer* layer = project_ != nullptr ? project_->GetLayerAt(index) : nullptr;
   if (layer != nullptr) layer->SetStatus(layer->GetStatus() != 0 ? 0 : 1);
+}
+
+OrvLayer* OrvMgrCommandProject::FindLayer(const std::u16string& name) {
+  return project_ != nullptr ? project_->FindLayer(name.c_str()) : nullptr;
 }
 
 int OrvMgrCommandProject::GetParamInt(const char16_t* key, int defaultValue) const {
@@ -105,6 +110,8 @@ double MapViewCommands::GetRotation() const { return view_.rotation; }
 void MapViewCommands::SetRotation(double degrees) { view_.SetRotation(degrees); }
 
 int MapViewCommands::StartZoomTool(int mode, const std::vector<std::u16string>& args) {
+  if (mode >= kAreaSelectRect && mode <= kAreaSelectPolygon)
+    return view_.StartTrack([] { return new OrvTrackAreaSelect(); }, args, mode);
   return view_.StartTrack([] { return new OrvTrackZoom(); }, args, mode);
 }
 

@@ -32,6 +32,7 @@ class OrvMgrCommandProject : public MapCommandProject {
   std::vector<MapLayerChoice> DisplayLayers() override;
   void ToggleLayerShown(int index) override;
   std::vector<StaffEntry> StaffList() override { return ReadStaffList(project_); }
+  OrvLayer* FindLayer(const std::u16string& name) override;
 
  private:
   OrvMgr* project_;

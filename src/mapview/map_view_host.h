@@ -7,12 +7,45 @@
 // Also the hook through which the paint-cancel button is started and stopped
 // around each direct paint (the application installs it).
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "foundation/qy_point.h"
 #include "platform/plat_gdi.h"
 
 class MapCtrlView;
 class MapRecordPane;
+
+// What the current map tool shows on the view's overlay, the transparent
+// layer above the map: lines, circles and texts in client pixels, colours
+// as 0xAARRGGBB. Showing, changing and removing it never touches the map
+// picture underneath.
+struct MapOverlayLine {
+  std::vector<POINT> points;
+  bool closed = false;
+  uint32_t argb = 0xFF808080;
+  int width = 1;
+  bool dotted = false;
+};
+struct MapOverlayCircle {
+  int cx = 0, cy = 0, radius = 0;
+  uint32_t penArgb = 0;  // alpha 0: no outline
+  int width = 1;
+  bool dotted = false;
+  uint32_t fillArgb = 0;  // alpha 0: not filled
+};
+struct MapOverlayText {
+  int x = 0, y = 0;
+  std::u16string text;
+  bool centred = false;  // centred on x with its top at y; else its bottom left at (x, y)
+  bool boxed = false;    // on a pale box with a frame, as a balloon
+};
+struct MapToolOverlay {
+  std::vector<MapOverlayCircle> circles;
+  std::vector<MapOverlayLine> lines;
+  std::vector<MapOverlayText> texts;
+};
 
 class MapViewHost {
  public:
@@ -69,8 +102,13 @@ class MapViewHost {
   virtual void UpdateMapButtonStates() {}
   // The survey-record pane beside the map, or null.
   virtual MapRecordPane* GetRecordPane() { return nullptr; }
-  // The current tool's overlay shapes changed: they are painted again.
-  virtual void UpdateToolOverlay() {}
+  // The current tool's figure on the overlay (null removes it); the window
+  // keeps a copy.
+  virtual void SetToolOverlay(const MapToolOverlay* /*overlay*/) {}
+  // The map window selects the survey points inside the figure drawn by the
+  // view tool (kind 0 rectangle, 1 circle, 2 polygon; flags bit 0 keeps the
+  // points shown before).
+  virtual void SelectByArea(int /*kind*/, const std::vector<_FPOINT>& /*figure*/, int /*flags*/) {}
 };
 
 // The paint-cancel button shown while a direct paint runs. Start is called

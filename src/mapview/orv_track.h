@@ -76,17 +76,6 @@ constexpr uint32_t kSnapProjectSetting = 0xFFFFFFFFu;
 constexpr int kFixPanelConfirm = 1;
 constexpr int kFixPanelCancel = 2;
 
-// A shape a tool draws over the view, in client pixels: the view's window
-// paints them above the map, so that showing, moving and hiding them never
-// repaints the map.
-struct OrvTrackOverlayShape {
-  enum Kind { kLine, kSquare, kCircle };
-  Kind kind = kLine;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a square's or circle's centre in x1, y1
-  double size = 0;                        // a square's side, a circle's radius; a line's width
-  uint32_t color = 0x808080;              // 0xRRGGBB
-};
-
 class OrvTrack : public QyTrack {
  public:
   // Zero-filled base, as a tool's run-time class creates it.
@@ -143,8 +132,6 @@ class OrvTrack : public QyTrack {
   virtual void DrawRubber(const _FPOINT& point, int erase);
   // Each tool draws its own band here; the base draws nothing.
   virtual void DrawRubberBand(MapCtrlView* /*view*/, const _FPOINT& /*point*/, int /*erase*/) {}
-  // What the tool shows over the view now; nothing by default.
-  virtual void CollectOverlay(std::vector<OrvTrackOverlayShape>& /*shapes*/) {}
   // No tool constrains points: copies the input and answers 0.
   virtual int ConstrainPoint(const _FPOINT& in, _FPOINT* out, unsigned /*flags*/) {
     *out = in;

@@ -3,6 +3,7 @@
 // a registered project document answers, through its own FindDb and
 // FindDbInFolders. The names a link gives with folder paths are the full
 // names of the layers and tables in their project's folder trees.
+#include "attrdb/expr_project_services.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_lookup.h"
 #include "layers/orv_layer.h"
@@ -46,6 +47,52 @@ class ProjectNames : public OrvDbNameContext {
   }
 };
 
+// The last folder of a full name ("\\Folder\\Sub\\Item" gives "Sub").
+std::u16string HoldingFolder(const std::u16string& fullName) {
+  const size_t item = fullName.find_last_of(u"\\/");
+  if (item == std::u16string::npos || item == 0) return {};
+  const size_t before = fullName.find_last_of(u"\\/", item - 1);
+  const size_t first = before == std::u16string::npos ? 0 : before + 1;
+  return fullName.substr(first, item - first);
+}
+
+class CalcProjects : public OrvCalcProjects {
+ public:
+  OrvDb* LayerTable(OrvBase* owner, const char16_t* name, int kind) override {
+    OrvMgr* project = ProjectOf(owner);
+    if (project == nullptr || name == nullptr) return nullptr;
+    OrvLayer* layer = project->FindLayerInFolders(name);
+    if (layer == nullptr) layer = project->FindLayer(name);
+    return layer != nullptr ? layer->GetKindDb(kind) : nullptr;
+  }
+  OrvBase* OpenProject(const char16_t* title) override {
+    std::vector<OrvMgr*> projects;
+    OrvListProjects(projects);
+    for (auto it = projects.rbegin(); it != projects.rend(); ++it)
+      if (title != nullptr && (*it)->GetTitle() == title) return *it;
+    return nullptr;
+  }
+  bool IsCurrentLayer(OrvBase* owner, OrvBase* layer) override {
+    OrvMgr* project = ProjectOf(owner);
+    return project != nullptr && layer != nullptr && static_cast<OrvBase*>(project->GetCurrentLayer()) == layer;
+  }
+  double DisplayScale(OrvBase* owner) override {
+    OrvMgr* project = ProjectOf(owner);
+    return project != nullptr ? project->GetLastScaleDenominator() : 0;
+  }
+  double ViewRotation(OrvBase* owner) override {
+    OrvMgr* project = ProjectOf(owner);
+    return project != nullptr ? project->GetLastViewRotation() : 0;
+  }
+  std::u16string FolderTitle(OrvBase* owner, OrvBase* object, bool isTable) override {
+    OrvMgr* project = ProjectOf(owner);
+    if (project == nullptr || object == nullptr) return {};
+    const uint32_t id = static_cast<uint32_t>(object->GetObjectId());
+    if (isTable) return project->GetDbFolder() ? HoldingFolder(project->GetDbFolder()->GetItemFullName(id)) : u"";
+    return project->GetLayerFolder() ? HoldingFolder(project->GetLayerFolder()->GetItemFullName(id)) : u"";
+  }
+};
+
 }  // namespace
 
 void OrvInstallDbProjectTables() {
@@ -53,4 +100,7 @@ void OrvInstallDbProjectTables() {
   OrvSetDbProjectTables(&tables);
   static ProjectNames names;
   OrvSetDbNameContext(&names);
+  // Expressions reach other layers and projects through the registry.
+  static CalcProjects calc;
+  OrvCalcSetProjects(&calc);
 }

@@ -5,6 +5,7 @@
 #include "survey/db_list_shell.h"
 #include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
+#include "survey/record_search_commands.h"
 #include "survey/survey_export.h"
 
 namespace {
@@ -44,12 +45,12 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
   // Commands without a handler in this pane answer 0, so that they go on
   // like an unknown name.
   static const std::vector<DbListCommandName> names = {
-      {u"UidFind", false, nullptr},
-      {u"FindByAttr", false, nullptr},
-      {u"FindByCsv", false, nullptr},
-      {u"Sort", false, nullptr},
-      {u"ClearSel", false, nullptr},
-      {u"SelDisp", false, nullptr},
+      {u"UidFind", false, RunRecordSearch<&DbListWnd::OnUidFind>},
+      {u"FindByAttr", false, RunRecordSearch<&DbListWnd::OnFindByAttr>},
+      {u"FindByCsv", false, RunRecordSearch<&DbListWnd::OnFindByCsv>},
+      {u"Sort", false, RunRecordSearch<&DbListWnd::OnSort>},
+      {u"ClearSel", false, RunRecordSearch<&DbListWnd::OnClearSel>},
+      {u"SelDisp", false, RunRecordSearch<&DbListWnd::OnSelDisp>},
       {u"CopyPic", false, nullptr},
       {u"ClearRec", true, nullptr},
       {u"DelPnt", true, nullptr},

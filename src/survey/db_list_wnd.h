@@ -122,7 +122,7 @@ class DbListWnd : public MapRecordPane {
   void FillFieldLists(OrvLayer* layer);
   // The groups of the field list, rebuilt by FillFieldLists.
   std::vector<FieldGroup>& GetFieldGroups() const;
-  void RefreshRecordList(int flags);
+  void RefreshRecordList(int flags) override;
   void OnRecordListSelChange();
   std::u16string FindFriendlyNameField(int record) const;
   int SelectByUid(const std::u16string& uid, int centre);
@@ -137,6 +137,24 @@ class DbListWnd : public MapRecordPane {
   void ShowCurrentPoint(int flags);
   int SelectRecord(int record);
   int SelectNextRecord();
+
+  // ---- records: filters, sort and searches (record_filter.cpp,
+  // record_search_commands.cpp) ----
+  // The record commands SelDisp, ClearSel, Sort, FindByAttr, FindByCsv and
+  // UidFind: the flags word is the id of the pane button that ran the
+  // command, the arguments come without the command name.
+  int OnSelDisp(int32_t flags, const std::vector<std::u16string>& args);
+  int OnClearSel(int32_t flags, const std::vector<std::u16string>& args);
+  int OnSort(int32_t flags, const std::vector<std::u16string>& args);
+  int OnFindByAttr(int32_t flags, const std::vector<std::u16string>& args);
+  int OnFindByCsv(int32_t flags, const std::vector<std::u16string>& args);
+  int OnUidFind(int32_t flags, const std::vector<std::u16string>& args);
+  // The list filters of SelDisp: the marks and hidden flags cleared, then
+  // the points not asked for hidden (surveyed: 0 keeps the records not
+  // surveyed, 1 the surveyed ones); -1 without a survey layer, else 1.
+  int ShowAllRecords();
+  int FilterBySurveyStatus(int surveyed);
+  int FilterToMapView();
 
  private:
   // SelectByUid and SelectByUidNumber once the discard question is answered.
@@ -154,6 +172,8 @@ class DbListWnd : public MapRecordPane {
   struct RecordsStateDeleter {
     void operator()(RecordsState* state) const;
   };
+  // The record list rebuilt and the map redrawn after a filter.
+  void AfterFilter();
   // Creates the records state; called once by the constructor.
   void InitRecordsState();
   std::unique_ptr<RecordsState, RecordsStateDeleter> records_;
@@ -190,7 +210,7 @@ class DbListWnd : public MapRecordPane {
   int ValidateRecord(OrvDb* table, int options, const std::u16string& folder);
   // The AttachAttr command (option tokens without the name).
   int OnAttachAttr(int callerId, const std::vector<std::u16string>& options);
-  void TakePhoto(int field, int record);
+  void TakePhoto(int field, int record) override;
   // The photo through the camera dialog (App/CameraMode other than 0 and 1).
   void TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record);
   int StartCameraWatch(const std::u16string& uid, const std::u16string& folder);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/expr_builtins.h"
 #include "expr_fake_table.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // A token in a short written form: f2 field index 2, p2:1:3 field with
-// parameters, n1.5 number, t"x" text, op+ or op166 operator.
+// parameters, n1.5 number, t"x" text, fn"abs" function, op+ or op166
+// operator.
 std::string Describe(const __POLISH& token) {
   switch (token.kind) {
     case kOrvTokenField: return "f" + std::to_string(token.field);
@@ -27,6 +29,10 @@ std::string Describe(const __POLISH& token) {
       return buffer;
     }
     case kOrvTokenText: return "t\"" + plat::ToUtf8(token.text) + "\"";
+    case kOrvTokenFunction: {
+      const OrvCalcFunctionEntry* function = OrvCalcFunctionByCode(token.code);
+      return "fn\"" + (function ? plat::ToUtf8(function->name) : std::string("?")) + "\"";
+    }
     default:
       if (token.kind >= 33 && token.kind < 127) return std::string("op") + static_cast<char>(token.kind);
       return "op" + std::to_string(token.kind);
@@ -66,7 +72,8 @@ TEST_F(ExprCompilerTest, PostfixOrderAndPrecedence) {
       {u"2^3^2", 1, "n2 n3 op^ n2 op^"},
       {u"(1 + 2) * 3", 1, "n1 n2 op+ n3 op*"},
       {u"((((1))))", 1, "n1"},
-      {u"abs(-2)", 1, "n0 n2 op- t\"abs\""},    // an unknown name stays a text constant
+      {u"ABS(-2)", 1, "n0 n2 op- fn\"abs\""},  // function names ignore case
+      {u"absx(-2)", 1, "n0 n2 op- t\"absx\""},  // an unknown name stays a text constant
       {u"-3*2", 1, "n0 n3 n2 op* op-"},
       {u"2*-3", 1, "n2 op* n3 op-"},            // no operand position after '*'
       {u"2*(-3)", 1, "n2 n0 n3 op- op*"},

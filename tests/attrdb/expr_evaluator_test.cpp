@@ -16,11 +16,7 @@
 
 namespace {
 
-struct Result {
-  int kind;
-  double number;
-  std::string text;
-};
+using Result = ExprOutcome;
 
 struct Case {
   const char16_t* text;
@@ -41,23 +37,8 @@ class ExprEvaluatorTest : public ::testing::Test {
     table.SetCell(width_, 1, u"4");
     table.SetCell(code_, 1, u"123");
   }
-  // Compiles the text as a calculated field (CalcMode 3: mode 1, 1: mode 0)
-  // and evaluates it for record 1; kind -1 when the compile fails.
-  Result Run(const std::u16string& text, int calc_mode = 3) {
-    int compiled = 0;
-    const int field = table.AddCalc(u"Calc" + plat::FromUtf8(std::to_string(table.GetFieldCount())), text, calc_mode,
-                                    &compiled);
-    if (!compiled) return {-1, 0, ""};
-    return Evaluate(field, 1);
-  }
-  Result Evaluate(int field, int record) {
-    double number = -1;
-    std::u16string out(OrvCalcTextLength(), u'\0');
-    out[0] = u'?';
-    const int kind = OrvCalcEvaluateNested(table, field, record, &number, out.data());
-    out.resize(std::char_traits<char16_t>::length(out.c_str()));
-    return {kind, number, plat::ToUtf8(out)};
-  }
+  Result Run(const std::u16string& text, int calc_mode = 3) { return table.Run(text, calc_mode); }
+  Result Evaluate(int field, int record) { return table.Evaluate(field, record); }
   // Each case compiled in the mode of CalcMode `calc_mode` and evaluated.
   void Check(const Case* cases, size_t count, int calc_mode) {
     for (size_t i = 0; i < count; ++i) {
@@ -161,7 +142,8 @@ TEST_F(ExprEvaluatorTest, FailuresLeaveTheTextUntouched) {
       {u"1, 2", 0, 0, nullptr},      // two entries remain
       {u",", 0, 0, nullptr},         // an operator on an empty stack
       {u"foo(1)", 0, 0, nullptr},    // an unknown function stays on the stack
-      {u"abs(-2)", 0, 0, nullptr},
+      {u"mod(5, 0)", 0, 0, nullptr},  // a remainder by zero
+      {u"pow(2)", 0, 0, nullptr},     // too few arguments
       {u"* 2", 0, 0, nullptr},
       {u"1 \uFF0B 2", 0, 0, nullptr},  // a full-width plus is operator code 11
   };

@@ -13,6 +13,15 @@
 #include "attrdb/expr_token.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
+#include "platform/plat_utf8.h"
+
+// What an evaluation gave: its result kind (-1 when the compile failed), the
+// number and the text.
+struct ExprOutcome {
+  int kind;
+  double number;
+  std::string text;
+};
 
 class ExprFakeTable : public OrvCalcTable {
  public:
@@ -44,6 +53,23 @@ class ExprFakeTable : public OrvCalcTable {
     const int answer = OrvCalcCompile(*this, index);
     if (compiled) *compiled = answer;
     return index;
+  }
+  // Compiles the text as a calculated field (CalcMode 3: mode 1, 1: mode 0)
+  // and evaluates it for record 1.
+  ExprOutcome Run(const std::u16string& text, int calc_mode = 3) {
+    int compiled = 0;
+    const int field = AddCalc(u"Calc" + plat::FromUtf8(std::to_string(GetFieldCount())), text, calc_mode, &compiled);
+    if (!compiled) return {-1, 0, ""};
+    return Evaluate(field, 1);
+  }
+  // The field evaluated for the record; an untouched text stays "?".
+  ExprOutcome Evaluate(int field, int record) {
+    double number = -1;
+    std::u16string out(OrvCalcTextLength(), u'\0');
+    out[0] = u'?';
+    const int kind = OrvCalcEvaluateNested(*this, field, record, &number, out.data());
+    out.resize(std::char_traits<char16_t>::length(out.c_str()));
+    return {kind, number, plat::ToUtf8(out)};
   }
   void SetCell(int field, int record, const std::u16string& text) {
     if (static_cast<int>(cells_.size()) <= record) cells_.resize(record + 1, std::vector<std::u16string>(fields_.size()));
@@ -117,6 +143,8 @@ class ExprFakeTable : public OrvCalcTable {
     auto it = params_[level].find(name);
     return it == params_[level].end() ? std::u16string() : it->second;
   }
+  void SetFilePath(int level, const std::u16string& path) { paths_[level] = path; }
+  std::u16string GetCalcFilePath(int level) override { return level >= 0 && level < 3 ? paths_[level] : u""; }
 
  private:
   bool IsCalc(int field) const {
@@ -130,6 +158,7 @@ class ExprFakeTable : public OrvCalcTable {
   std::vector<Field> fields_;
   std::vector<std::vector<std::u16string>> cells_;
   std::map<std::u16string, std::u16string> params_[3];
+  std::u16string paths_[3];
   int override_ = -9999;
   OrvCalcBufferPool pool_;
 };

@@ -19,16 +19,6 @@ _FPOINT At(double lon, double lat) {
   return p;
 }
 
-TEST(PositionShare, TheIdIsSentAsTheShiftJisBytesPercentEncoded) {
-  const std::pair<std::u16string, std::string> cases[] = {
-      {u"山田 太郎", "%8E%52%93%63%20%91%BE%98%59"},
-      {u"staff-01_a.b*", "staff-01_a.b*"},
-      {u"a&b=c/d", "a%26b%3Dc%2Fd"},
-      {u"", ""},
-  };
-  for (const auto& [id, encoded] : cases) EXPECT_EQ(GpsUrlEncode(id), encoded);
-}
-
 TEST(PositionShare, TheRequestCarriesTheIdAndTheRoundedPosition) {
   GatedServer server;
   server.Open();

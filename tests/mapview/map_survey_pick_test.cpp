@@ -8,6 +8,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/map_view_input.h"
+#include "mapview/orv_track_m_attr.h"
 #include "track_fixture.h"
 #include "../support/test_scratch.h"
 
@@ -70,13 +71,22 @@ TEST_F(SurveyPick, PointsOnTopOfEachOtherTakeTheNearestOrNone) {
     int mattr;
     int result;
     size_t calls;
-  } cases[] = {{0, 1, 1}, {1, 0, 0}, {2, 0, 0}};
+  } cases[] = {{0, 1, 1}, {1, 1, 0}, {2, 0, 0}};
   for (const auto& c : cases) {
     records.calls.clear();
     QyWriteProfileInt(u"MapCtrlView", u"MAttr", c.mattr);
     EXPECT_EQ(ClickBeside(click, 0), c.result) << c.mattr;
     ASSERT_EQ(records.calls.size(), c.calls) << c.mattr;
     if (c.calls == 1) EXPECT_EQ(records.calls[0], u"GoToRecord 5");
+    // MAttr 1: the chooser lists both, the nearer first.
+    auto* chooser = dynamic_cast<OrvTrackMAttr*>(OrvTrackGetCurrent());
+    EXPECT_EQ(chooser != nullptr, c.mattr == 1) << c.mattr;
+    if (chooser != nullptr) {
+      ASSERT_EQ(chooser->Items().size(), 2u);
+      EXPECT_EQ(chooser->Items()[0].ref.Number, 5);
+      EXPECT_EQ(chooser->Items()[1].ref.Number, 4);
+      chooser->StepBack();
+    }
   }
 }
 

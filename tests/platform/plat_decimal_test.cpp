@@ -61,6 +61,14 @@ TEST(PlatDecimal, AgreesWithPythonOnRandomDoubles) {
   std::uniform_int_distribution<int> exponent(-40, 27);  // below the 7.9e28 limit
   std::vector<double> values;
   for (int i = 0; i < 3000; ++i) values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+  // Near the halves between two 15-digit decimals, where the digits cannot
+  // be had without printing, and next to powers of ten.
+  std::uniform_int_distribution<int64_t> fifteen(100000000000000, 999999999999999);
+  for (int i = 0; i < 1000; ++i)
+    values.push_back((static_cast<double>(fifteen(rng)) + 0.5) * std::pow(10.0, exponent(rng) - 14));
+  for (int e = -30; e <= 27; ++e)
+    for (double near : {std::pow(10.0, e), std::nextafter(std::pow(10.0, e), 0.0), 9.999999999999995 * std::pow(10.0, e)})
+      values.push_back(near);
   {
     std::ofstream in(dir / "in.txt");
     char text[64];

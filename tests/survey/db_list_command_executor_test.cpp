@@ -70,7 +70,7 @@ TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
       {u"ZoomFit", command_result::kDone},
       {u"AddPoint", command_result::kCannotRunWithData},  // the map's "no project" passes through
       {u"Nothing", command_result::kNoSuchCommand},
-      {u"Sort", command_result::kNoSuchCommand},  // a record command without a handler here
+      {u"CalcSum", command_result::kNoSuchCommand},  // a record command without a handler here
   };
   for (const Case& c : cases) {
     rig.shell.mapCommands.clear();

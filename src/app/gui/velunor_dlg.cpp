@@ -14,6 +14,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
+#include "app/gui/app_record_search.h"
 #include "app/gui/app_video_capture.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
@@ -137,6 +138,7 @@ bool CVelunorDlg::OnInitDialog() {
   // The map window makes its hidden GPS window when its GPS starts.
   InstallGpsWindowFactory();
   InstallVideoCaptureRunner();
+  InstallRecordSearchWindows();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");

@@ -132,6 +132,7 @@ int MakeSample(OrvMgr& system, const std::u16string& definition, const std::u16s
   OrvLayer* survey = GetVelunorApp().GetSurveyLayer(&sample);
   if (!survey) return Fail("the sample has no survey layer");
   const int records = AddSampleSurveyRecords(sample, *survey);
+  if (AddSampleCompanionPolygons(sample, *survey) <= 0) return Fail("the sample's lots have no polygons");
   if (!sample.SaveFile(tool.targetPath, &code, nullptr)) return Fail("the sample was not saved");
   std::printf("%s: %d survey records in %s\n", plat::ToUtf8(tool.targetPath).c_str(), records,
               plat::ToUtf8(survey->GetTitle()).c_str());

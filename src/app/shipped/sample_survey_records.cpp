@@ -64,3 +64,21 @@ int AddSampleSurveyRecords(OrvMgr& project, OrvLayer& survey) {
   }
   return added;
 }
+
+int AddSampleCompanionPolygons(OrvMgr& project, OrvLayer& survey) {
+  auto* polygons = new OrvLayer;
+  polygons->SetTitle((survey.GetTitle() + u"_POL").c_str());
+  polygons->Block() = survey.Block();
+  polygons->Recompute();
+  int added = 0;
+  for (std::vector<_FPOINT> ring : sample_base::Lots()) {
+    ring.push_back(ring.front());
+    const int32_t arc = polygons->AddArc(ring.data(), static_cast<int>(ring.size()), -999, 0);
+    if (arc > 0 && polygons->AddPolygon(&arc, 1, -999, 0, 0) > 0) ++added;
+  }
+  polygons->SetStatus(0);
+  polygons->SetPathName(u"");
+  project.AddLayer(polygons);
+  project.RebuildLayerList();
+  return added;
+}

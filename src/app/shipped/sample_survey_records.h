@@ -9,3 +9,10 @@ class OrvMgr;
 
 // Adds the records to the survey layer; answers how many.
 int AddSampleSurveyRecords(OrvMgr& project, OrvLayer& survey);
+
+// The survey layer's companion polygon layer (its title followed by "_POL"):
+// one polygon for every lot of the base, each around the survey point at the
+// lot's centre, so that a double click inside a lot takes its point. The
+// layer is kept in the project file and starts hidden (the base drawing shows
+// the lots). Answers the number of polygons.
+int AddSampleCompanionPolygons(OrvMgr& project, OrvLayer& survey);

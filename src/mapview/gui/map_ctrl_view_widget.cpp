@@ -25,6 +25,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
+#include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/track_fix_dlg.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_survey_pick.h"
@@ -423,35 +424,13 @@ void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawImage(0, 0, picture_);
   if (posMarker_) posMarker_->Paint(painter);
   if (targetMarker_) targetMarker_->Paint(painter);
-  PaintToolOverlay(painter);
+  if (toolOverlay_) PaintToolOverlay(painter, *toolOverlay_);
 }
 
-void MapCtrlViewWidget::PaintToolOverlay(QPainter& painter) {
-  OrvTrack* tool = OrvTrackGetCurrent();
-  if (tool == nullptr || tool->GetView() != view_) return;
-  std::vector<OrvTrackOverlayShape> shapes;
-  tool->CollectOverlay(shapes);
-  if (shapes.empty()) return;
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  for (const OrvTrackOverlayShape& shape : shapes) {
-    const QColor colour(static_cast<QRgb>(shape.color | 0xFF000000u));
-    switch (shape.kind) {
-      case OrvTrackOverlayShape::kLine:
-        painter.setPen(QPen(colour, shape.size, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(shape.x1, shape.y1), QPointF(shape.x2, shape.y2));
-        break;
-      case OrvTrackOverlayShape::kSquare:
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(colour);
-        painter.drawRect(QRectF(shape.x1 - shape.size / 2, shape.y1 - shape.size / 2, shape.size, shape.size));
-        painter.setBrush(Qt::NoBrush);
-        break;
-      case OrvTrackOverlayShape::kCircle:
-        painter.setPen(QPen(colour, 2));
-        painter.drawEllipse(QPointF(shape.x1, shape.y1), shape.size, shape.size);
-        break;
-    }
-  }
+void MapCtrlViewWidget::SetToolOverlay(const MapToolOverlay* overlay) {
+  if (overlay == nullptr && toolOverlay_ == nullptr) return;
+  toolOverlay_ = overlay != nullptr ? std::make_unique<MapToolOverlay>(*overlay) : nullptr;
+  update();
 }
 
 void MapCtrlViewWidget::OnSize(plat::UINT /*type*/, int cx, int cy) {
@@ -525,16 +504,7 @@ void MapCtrlViewWidget::ApplyCursorRule() {
   if (tool != nullptr) tool->AdjustCursorPoint(&x, &y);
   _FPOINT data;
   if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
-  if (tool == nullptr || tool->GetToolCursor() == nullptr) return;
-  void* shape = tool->GetToolCursor();
-  if (shape == OrvTrackNoHandleCursor())
-    setCursor(Qt::PointingHandCursor);
-  else if (shape == OrvTrackSizeHandleCursor())
-    setCursor(Qt::SizeFDiagCursor);
-  else if (shape == OrvTrackMoveCursor())
-    setCursor(Qt::SizeAllCursor);
-  else
-    setCursor(Qt::CrossCursor);
+  if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);
 }
 
 void MapCtrlViewWidget::OnTimer(plat::UINT id) { input_->OnTimer(id); }

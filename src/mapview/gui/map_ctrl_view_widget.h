@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/qy_point.h"
 #include "mapview/map_view_host.h"
@@ -28,7 +29,6 @@ class MapViewGestures;
 class GpsMarker;
 class MapMarkerState;
 class QGestureEvent;
-class QPainter;
 class QNativeGestureEvent;
 
 class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHost {
@@ -62,6 +62,13 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
     findImage_ = std::move(findImage);
   }
   void SetRecordPane(MapRecordPane* records) { records_ = records; }
+  // Who selects the survey points inside a figure the view tool drew (the
+  // map window).
+  void SetAreaSelector(std::function<void(int, const std::vector<_FPOINT>&, int)> select) {
+    selectByArea_ = std::move(select);
+  }
+  // The current tool's overlay figure, null while none is shown.
+  const MapToolOverlay* ToolOverlay() const { return toolOverlay_.get(); }
 
   // ---- MapViewHost ----
   int WindowExists() override;
@@ -90,7 +97,10 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
     if (updateButtons_) updateButtons_();
   }
   MapRecordPane* GetRecordPane() override { return records_; }
-  void UpdateToolOverlay() override { update(); }
+  void SetToolOverlay(const MapToolOverlay* overlay) override;
+  void SelectByArea(int kind, const std::vector<_FPOINT>& figure, int flags) override {
+    if (selectByArea_) selectByArea_(kind, figure, flags);
+  }
 
  protected:
   bool event(QEvent* event) override;
@@ -127,7 +137,6 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void EnsureSurface();
   void RunMarkerFrame(unsigned timerId);
   void ApplyCursorRule();
-  void PaintToolOverlay(QPainter& painter);
   bool OnGesture(QGestureEvent* event);
   bool OnNativeGesture(QNativeGestureEvent* event);
   void Track(QPoint point) { pointer_ = point; }
@@ -152,4 +161,6 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   std::function<void()> updateButtons_;
   CommandImageFinder findImage_;
   MapRecordPane* records_ = nullptr;
+  std::function<void(int, const std::vector<_FPOINT>&, int)> selectByArea_;
+  std::unique_ptr<MapToolOverlay> toolOverlay_;
 };

@@ -102,6 +102,10 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   // A redraw of either view brings the other one to its area.
   mainWidget_->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
   mainWidget_->SetToolLinks([this] { UpdateButtonStates(); }, findImage_);
+  // The view tool's area selections select the survey points inside.
+  mainWidget_->SetAreaSelector([this](int kind, const std::vector<_FPOINT>& figure, int flags) {
+    executor_->SelectionCommands().SelectPointsInArea(kind, figure, flags);
+  });
   secondWidget->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
   secondFrame_ = MakeViewFrame(secondWidget, this);
   secondFrame_->setObjectName("SecondMapView");

@@ -73,6 +73,7 @@ class FakeShell : public DbListShell {
     messages.push_back(text);
     return messageAnswer;
   }
+  void ShowPopupNotice(const std::u16string& text, unsigned, int) override { notices.push_back(text); }
   void CalcDbPaneSize(int step) override { paneSteps.push_back(step); }
   void StatusProgress(int pane, const std::u16string& text, uint32_t colorRef) override {
     statusTexts.push_back({pane, text, colorRef});
@@ -155,6 +156,7 @@ class FakeShell : public DbListShell {
   std::map<std::u16string, int> ints;
   std::map<std::u16string, std::u16string> texts;
   std::vector<std::u16string> messages;
+  std::vector<std::u16string> notices;
   std::vector<StatusText> statusTexts;
   std::vector<int> paneSteps;
   std::vector<MapCall> mapCommands, mapQueries;

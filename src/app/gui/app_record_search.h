@@ -1,0 +1,4 @@
+// Installs the record pane's filter and search windows.
+#pragma once
+
+void InstallRecordSearchWindows();

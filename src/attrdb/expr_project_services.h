@@ -1,0 +1,28 @@
+// What the expression variables and lookups ask of the projects: a layer's
+// table by the layer's name, an open project by its title, the current
+// layer, the display scale and rotation, and the folders that hold a table
+// or a layer. The project module answers them, installed at start-up;
+// without it they find nothing.
+#pragma once
+#include <string>
+
+class OrvBase;
+class OrvDb;
+
+class OrvCalcProjects {
+ public:
+  virtual ~OrvCalcProjects() = default;
+  // The table of the object kind of the project's layer of that name (by
+  // folder path, then by title); null when there is none.
+  virtual OrvDb* LayerTable(OrvBase* project, const char16_t* layer, int kind) = 0;
+  // The open project of exactly that title, the list searched from its end.
+  virtual OrvBase* OpenProject(const char16_t* title) = 0;
+  virtual bool IsCurrentLayer(OrvBase* project, OrvBase* layer) = 0;
+  virtual double DisplayScale(OrvBase* project) = 0;
+  virtual double ViewRotation(OrvBase* project) = 0;
+  // The title of the project folder that holds the table or the layer.
+  virtual std::u16string FolderTitle(OrvBase* project, OrvBase* object, bool isTable) = 0;
+};
+
+// Installs the service and answers the one installed before.
+OrvCalcProjects* OrvCalcSetProjects(OrvCalcProjects* projects);

@@ -1,0 +1,45 @@
+// Carrying marks from the points of another layer onto the polygons of this
+// layer that contain them.
+#include <vector>
+
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+
+namespace {
+constexpr int kPairPointsWithPolygons = 2;
+}  // namespace
+
+int OrvLayer::SpatialSearch(uint32_t mask, int mode, const int64_t* /*value*/, int addMarks, OrvLayer* other,
+                            int options, QyProgress* progress) {
+  if (other == nullptr || mode != kPairPointsWithPolygons) return 0;
+  const bool convert = !IsSameBlock(other->GetBlock(), 0);
+  const int total = other->GetCount(kOrvKindPoint, 1);
+  const unsigned updateMask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total > 0 ? total : 1), 0) : 0;
+  std::vector<int> found;
+  for (int n = 1; n <= total; ++n) {
+    if (progress && (static_cast<unsigned>(n) & updateMask) == 1 && progress->SetProgress(n, total)) break;
+    const OrvPointRecord* point = other->GetPoint(n, 1);
+    if (point == nullptr || point->Valid != 1 || !(point->Flag & mask)) continue;
+    _FPOINT at(point->P[0], point->P[1], point->P[2]);
+    if (convert) {
+      _FPOINT here;
+      if (!CoordInfo::ConvertPoints(*other, &at, *this, &here, 1)) continue;
+      at = here;
+    }
+    if (m_polType != 0) {
+      // Polygons that may overlap: each one that holds the point counts.
+      for (int p = 1; p <= m_polygonCount; ++p) {
+        const OrvPolygonRecord& polygon = m_polygons[p];
+        if (polygon.Valid != 1 || (polygon.Flag & kOrvFlagHole)) continue;
+        if (PolygonBoxTest(at, p, 0)) found.push_back(p);
+      }
+    } else {
+      // Polygons without overlap: the innermost one of the island tree.
+      const int p = FindPolygonAt(at, 0, 0);
+      if (p > 0) found.push_back(p);
+    }
+  }
+  MarkObjects(kOrvKindPolygon, mask, found.data(), static_cast<int>(found.size()), addMarks & 1);
+  if ((options & 1) && (mask & 1)) SyncSelection(kOrvKindPolygon);
+  return static_cast<int>(found.size());
+}

@@ -1,0 +1,65 @@
+#include "mapview/gui/tool_overlay_painter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include "mapview/map_view_host.h"
+
+namespace {
+
+// The balloon's padding around its text.
+constexpr int kBalloonPadding = 3;
+
+QPen OverlayPen(uint32_t argb, int width, bool dotted) {
+  QPen pen(QColor::fromRgba(argb));
+  pen.setWidth(width);
+  pen.setCapStyle(Qt::FlatCap);
+  if (dotted) pen.setStyle(Qt::DotLine);
+  return pen;
+}
+
+}  // namespace
+
+void PaintToolOverlay(QPainter& painter, const MapToolOverlay& overlay) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const MapOverlayCircle& circle : overlay.circles) {
+    painter.setPen(qAlpha(circle.penArgb) != 0 ? OverlayPen(circle.penArgb, circle.width, circle.dotted) : QPen(Qt::NoPen));
+    painter.setBrush(qAlpha(circle.fillArgb) != 0 ? QBrush(QColor::fromRgba(circle.fillArgb)) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QPoint(circle.cx, circle.cy), circle.radius, circle.radius);
+  }
+  painter.setBrush(Qt::NoBrush);
+  for (const MapOverlayLine& line : overlay.lines) {
+    QPolygon polygon;
+    for (const POINT& p : line.points) polygon << QPoint(p.x, p.y);
+    painter.setPen(OverlayPen(line.argb, line.width, line.dotted));
+    if (line.closed)
+      painter.drawPolygon(polygon);
+    else
+      painter.drawPolyline(polygon);
+  }
+  const QFontMetrics metrics(painter.font());
+  for (const MapOverlayText& text : overlay.texts) {
+    const QString label = QString::fromStdU16String(text.text);
+    QRect box = metrics.boundingRect(label);
+    if (text.centred)
+      box.moveTo(text.x - box.width() / 2, text.y);
+    else
+      box.moveBottomLeft(QPoint(text.x, text.y));
+    if (text.boxed) {
+      const QRect frame = box.adjusted(-kBalloonPadding, -kBalloonPadding, kBalloonPadding, kBalloonPadding);
+      painter.setPen(QPen(QColor(0x40, 0x40, 0x40)));
+      painter.setBrush(QColor(0xFF, 0xFF, 0xE1));
+      painter.drawRect(frame);
+    } else {
+      // Black text on white, as the default colours of a device context.
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(Qt::white);
+      painter.drawRect(box);
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, label);
+  }
+  painter.restore();
+}

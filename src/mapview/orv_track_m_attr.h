@@ -1,0 +1,74 @@
+// OrvTrackMAttr: the chooser of overlapping points. When a click on the map
+// finds several survey points within its pick distance, the view starts this
+// short-lived tool: it draws the candidates on a ring around the last of
+// them, each as a dot in its record's colour with its name below, and a
+// click on a dot (nearer than 8 pixels) makes that point the record pane's
+// current record. A click farther than the ring's radius + 35 pixels from
+// the centre, or the right button, closes the ring. The ring is drawn on the
+// view's overlay.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layers/orv_layer_records.h"
+#include "mapview/map_view_host.h"
+#include "mapview/orv_track.h"
+
+// The ring radius in pixels before scaling (OrvTrackMAttr/RR).
+constexpr int kMAttrDefaultRadius = 120;
+// A click nearer than this to an item chooses it.
+constexpr double kMAttrHitPixels = 8;
+// A click farther than the radius plus this from the centre closes the ring.
+constexpr int kMAttrReachPixels = 35;
+// Object kind of an empty reference.
+constexpr int kMAttrNoObject = 255;
+
+class OrvTrackMAttr : public OrvTrack {
+ public:
+  struct Item {
+    OrvObjectRef ref{};
+    uint32_t color = 0;  // a Windows colour with bit 31 set when found, else 0
+    int x = 0, y = 0;    // where the item was drawn last (client pixels)
+    std::u16string label;
+  };
+
+  OrvTrackMAttr();
+
+  // The centre, the candidates and their names in the same order (a missing
+  // name leaves the label empty); the ring grows for more than six items.
+  void SetItems(MapCtrlView* view, const _FPOINT& centre, const std::vector<OrvObjectRef>& refs,
+                const std::vector<std::u16string>& labels);
+
+  void Activate() override;
+  // The base end, and the ring off the overlay even where a repaint drew it
+  // again.
+  void End() override;
+  void Suspend() override {}
+  void Resume() override;
+  void StepBack() override;
+  int GetToolId() override { return kOrvTrackMAttrToolId; }
+  int AllowsHoverTips() override { return 0; }
+  int IsResident() override { return 1; }
+  void OnLButtonDown(MapCtrlView* view, unsigned flags, const _FPOINT& point) override;
+  void OnRButtonDown(MapCtrlView*, unsigned, const _FPOINT&) override { StepBack(); }
+  void OnMButtonDown(MapCtrlView* view, unsigned flags, const _FPOINT& point) override {
+    OnLButtonDown(view, flags, point);
+  }
+  void DrawRubberBand(MapCtrlView* view, const _FPOINT& point, int erase) override;
+
+  int Radius() const { return radius_; }
+  const _FPOINT& Centre() const { return centre_; }
+  const std::vector<Item>& Items() const { return items_; }
+  // The ring and its items for the current radius; stores the items'
+  // positions.
+  MapToolOverlay DrawMenu();
+
+ private:
+  _FPOINT centre_;
+  int radius_ = kMAttrDefaultRadius;
+  std::vector<Item> items_;
+};
+
+// The ring radius for n items: trunc(radius x max(1, min(3, (n - 1) / 5))).
+int MAttrRingRadius(int radius, int itemCount);

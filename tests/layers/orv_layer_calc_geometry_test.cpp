@@ -1,0 +1,172 @@
+// The $ variables and functions over geometry, run as calculated fields of a
+// layer's attribute tables with the layer module's answers installed: a
+// rectangle of four arcs and a polygon in plane zone IX, a point, and the
+// same in a degree layer. Plane positions follow the survey convention
+// (X northing, Y easting); the meridian convergence is checked against
+// pyproj.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../support/run_command.h"
+#include "attrdb/expr_object_geometry.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_number_parse.h"
+#include "foundation/qy_scoped_hook.h"
+#include "layer_test_coords.h"
+#include "layer_topology_fixture.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_calc_geometry.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+class LayerCalcGeometryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlane(layer, 9, 2, -8000, -56000, -7000, -55000);
+    LayerTopologyFixture build(layer);
+    // Corners of a 100 m by 50 m parcel (x easting, y northing).
+    const int a = build.Node(-7600, -55500), b = build.Node(-7500, -55500);
+    const int c = build.Node(-7500, -55450), d = build.Node(-7600, -55450);
+    bottom = build.Arc(a, b, {_FPOINT(-7550, -55500)});
+    right = build.Arc(b, c);
+    top = build.Arc(c, d);
+    left = build.Arc(d, a);
+    parcel = build.Polygon({bottom, right, top, left});
+    OrvArcRecord* arc = layer.GetArc(right, 1);
+    arc->RA = 0;
+    arc->LA = parcel;
+    OrvPolygonRecord* polygon = layer.GetPolygon(parcel, 1);
+    polygon->CP[0] = -7550, polygon->CP[1] = -55475, polygon->CP[2] = 1;
+    const _FPOINT at(-7560.0274, -55468.4474);
+    point = layer.AddPoint(1, &at, 0);
+    layer.GetPoint(point, 1)->Flag = 1;
+    const int32_t sides[] = {top, left};
+    const int group = layer.AddUnion(kOrvKindArc, 1, 2, sides);
+    layer.SetUnionPilot(kOrvKindArc, group, left, 0);
+    for (int kind = 1; kind <= 4; ++kind) layer.GetKindDb(kind)->SetRecordCount(layer.GetCount(kind, 1));
+  }
+
+  // The expression as a calculated text field of the kind's table.
+  std::u16string Text(int kind, const char16_t* expression, int record) {
+    OrvDb* table = layer.GetKindDb(kind);
+    auto* field = new OrvDbField(0);
+    field->CalcMode = 3;
+    field->SetFieldCalc(expression);
+    table->AttachField(field);
+    return table->CellText(table->GetFieldCount() - 1, record);
+  }
+  double Number(int kind, const char16_t* expression, int record) {
+    return QyParseNumber(Text(kind, expression, record).c_str());
+  }
+
+  OrvLayer layer;
+  int bottom = 0, right = 0, top = 0, left = 0, parcel = 0, point = 0;
+  OrvLayerCalcGeometry geometry;
+  QyScopedHook<OrvCalcGeometry*> installed{&OrvCalcSetGeometry, &geometry};
+};
+
+TEST_F(LayerCalcGeometryTest, PositionsTopologyLengthsAndAreasInAPlaneZone) {
+  const struct {
+    int kind;
+    const char16_t* expression;
+    int record;
+    double expected;
+  } cases[] = {
+      {kOrvKindPoint, u"$PosX", 1, -55468.4474},  // the northing
+      {kOrvKindPoint, u"$PosY", 1, -7560.0274},   // the easting
+      {kOrvKindPoint, u"$IsSelectedVec", 1, 1},
+      {kOrvKindPoint, u"$SelVecNum", 1, 1},
+      {kOrvKindPoint, u"$Kei", 1, 9},
+      {kOrvKindPoint, u"$UnionID", 1, 0},  // in no union
+      {kOrvKindArc, u"$UnionID", 3, 1},
+      {kOrvKindArc, u"$UnionPilot", 3, 0},
+      {kOrvKindArc, u"$UnionPilot", 4, 1},
+      {kOrvKindArc, u"$PosX", 1, -55500},
+      {kOrvKindArc, u"$PosY2", 1, -7500},
+      {kOrvKindArc, u"$Length", 1, 100},
+      {kOrvKindArc, u"$NumOfPoints", 1, 3},
+      {kOrvKindArc, u"$Node1ID", 2, 2},
+      {kOrvKindArc, u"$Node2ID", 2, 3},
+      {kOrvKindArc, u"$LAttr", 2, 1},
+      {kOrvKindArc, u"$Node1Connect", 2, 2},
+      {kOrvKindArc, u"$DegNode1Pos360", 2, 90},   // northward from b to c
+      {kOrvKindArc, u"$DegNode1Pos180", 3, 180},  // westward from c to d
+      {kOrvKindArc, u"$DegNode1Pos", 3, 0},       // the undirected line
+      {kOrvKindArc, u"$DegNode2Pos180", 4, -90},
+      {kOrvKindArc, u"ArcPos(1, 1)", 1, -7550},   // Y of the middle vertex
+      {kOrvKindArc, u"ArcPos(0, 99)", 1, -55500}, // clamped to the last vertex
+      {kOrvKindArc, u"$Dimension", 1, 0},         // no area for an arc
+      {kOrvKindNode, u"$ConnectArc", 1, 2},
+      {kOrvKindNode, u"$ConnectArcOut", 1, 1},
+      {kOrvKindNode, u"$ConnectArcIn", 1, 1},
+      {kOrvKindNode, u"$Arc1ID", 1, 1},
+      {kOrvKindNode, u"$Arc2ID", 1, 4},
+      {kOrvKindNode, u"$Length", 1, 0},           // no length for a node
+      {kOrvKindPolygon, u"$Length", 1, 300},
+      {kOrvKindPolygon, u"$NumOfPoints", 1, 6},   // (3 - 1) + 1 + 1 + 1, plus 1
+      {kOrvKindPolygon, u"abs($DimensionU)", 1, 5000},
+      {kOrvKindPolygon, u"$CPosX", 1, -55475},
+      {kOrvKindPolygon, u"$PolLevel", 1, 1},
+      {kOrvKindPolygon, u"$PolChildsNum", 1, 0},
+      {kOrvKindPolygon, u"$PolArcID", 1, 0},      // more than one boundary arc
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(Number(c.kind, c.expression, c.record), c.expected, 1e-6)
+        << plat::ToUtf8(c.expression) << " of kind " << c.kind << " record " << c.record;
+}
+
+TEST_F(LayerCalcGeometryTest, NeighboursFieldsAndTheConvergence) {
+  OrvDb* polygons = layer.GetKindDb(kOrvKindPolygon);
+  polygons->AddFieldNamed(0, u"Owner", 0, 32);
+  polygons->SetCellParsed(polygons->GetFieldCount() - 1, parcel, u"佐藤", 0);
+  OrvDb* nodes = layer.GetKindDb(kOrvKindNode);
+  nodes->AddFieldNamed(0, u"Mark", 0, 32);
+  nodes->SetCellParsed(nodes->GetFieldCount() - 1, 2, u"杭2", 0);
+  OrvDb* arcs = layer.GetKindDb(kOrvKindArc);
+  arcs->AddFieldNamed(0, u"Kind", 0, 32);
+  arcs->SetCellParsed(arcs->GetFieldCount() - 1, left, u"境界", 0);
+  EXPECT_EQ(Text(kOrvKindArc, u"LPolAttr('Owner', 1)", right), u"佐藤");
+  EXPECT_EQ(Text(kOrvKindArc, u"RPolAttr('Owner', 1)", right), u"");  // outside: no polygon
+  EXPECT_EQ(Text(kOrvKindArc, u"ArcNode1('Mark', 1)", right), u"杭2");
+  EXPECT_EQ(Text(kOrvKindNode, u"NodeArc(1, 'Kind', 1)", 1), u"境界");  // the arc ending at node 1
+  EXPECT_EQ(Text(kOrvKindNode, u"NodeArc(0, 'Kind', 1)", 1), u"");      // the one starting there
+  // pyproj's meridian convergence at the point, from its longitude and
+  // latitude in JGD2011 zone IX.
+  const std::string gamma = RunCommand(
+      "/usr/bin/python3 -c \"from pyproj import CRS, Proj, Transformer;"
+      "lat, lon = Transformer.from_crs(6677, 6668).transform(-55468.4474, -7560.0274);"
+      "print(Proj(CRS(6677)).get_factors(lon, lat).meridian_convergence)\"");
+  ASSERT_FALSE(gamma.empty());
+  EXPECT_NEAR(std::fabs(Number(kOrvKindPoint, u"ftostr($DegCenterPosGamma, 10)", point)),
+              std::fabs(std::stod(gamma)), 1e-6);
+}
+
+TEST_F(LayerCalcGeometryTest, PositionCodesAndDegreeLayers) {
+  OrvLayer degrees;
+  SetDegrees(degrees, 2, 139, 35, 140, 36);
+  const _FPOINT at(139.75, 35.5);
+  degrees.AddPoint(1, &at, 0);
+  degrees.GetKindDb(kOrvKindPoint)->SetRecordCount(1);
+  OrvDb* table = degrees.GetKindDb(kOrvKindPoint);
+  auto read = [&](const char16_t* expression) {
+    auto* field = new OrvDbField(0);
+    field->CalcMode = 3;
+    field->SetFieldCalc(expression);
+    table->AttachField(field);
+    return table->CellText(table->GetFieldCount() - 1, 1);
+  };
+  EXPECT_EQ(read(u"$PosX"), u"139.75");  // the longitude first in degrees
+  EXPECT_EQ(read(u"$Kei"), u"200");
+  EXPECT_EQ(read(u"$PosCode"), u"09C01826622C7FC0");
+  // The plane point converts to its longitude and latitude first: the code
+  // of the same place, within the code's 1/36000 degree.
+  const std::u16string plane = Text(kOrvKindPoint, u"$PosCode", point);
+  EXPECT_EQ(plane.size(), 16u);
+  EXPECT_EQ(plane.substr(0, 5), u"09C01");
+}
+
+}  // namespace

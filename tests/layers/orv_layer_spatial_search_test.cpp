@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
+#include "layer_test_network.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+
+namespace {
+
+constexpr uint32_t kHit = 0x20000;
+
+// Points in the plane system of the two squares: (3, 3) in the island,
+// (15, 5) in the right square (marked), (7, 7) in the left one (unmarked),
+// and a deleted marked point in the left square.
+struct Marked {
+  OrvLayer points;
+  Marked() {
+    SetPlaneTolerance(points, 1e-9);
+    for (const _FPOINT& at : {_FPOINT(3, 3), _FPOINT(15, 5), _FPOINT(7, 7), _FPOINT(8, 8)}) points.AddPoint(1, &at, 0);
+    for (int n : {1, 2, 4}) points.SetRecordFlags(kOrvKindPoint, n, 0, kHit);
+    points.DeletePoint(4);
+  }
+};
+
+std::vector<int> MarkedPolygons(const OrvLayer& layer) {
+  std::vector<int> list;
+  layer.CollectByFlag(kOrvKindPolygon, kHit, list);
+  return list;
+}
+
+TEST(OrvLayerSpatialSearch, MarksThePolygonsHoldingMarkedPointsByPolygonType) {
+  struct Case {
+    int polType;
+    int answer;
+    std::vector<int> polygons;
+  } cases[] = {
+      {0, 2, {2, 3}},     // no overlap: the innermost polygon holds the point
+      {1, 3, {1, 2, 3}},  // overlapping: each polygon around the point
+  };
+  for (const Case& c : cases) {
+    OrvLayer squares;
+    BuildTwoSquares(squares);
+    squares.SetPolType(c.polType);
+    Marked m;
+    squares.SetRecordFlags(kOrvKindPolygon, 1, 0, kHit);
+    EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &m.points, 0, nullptr), c.answer) << c.polType;
+    EXPECT_EQ(MarkedPolygons(squares), c.polygons) << c.polType;
+  }
+}
+
+TEST(OrvLayerSpatialSearch, KeptMarksStayAndANullLayerChangesNothing) {
+  OrvLayer squares;
+  BuildTwoSquares(squares);
+  Marked m;
+  m.points.SetRecordFlags(kOrvKindPoint, 1, kHit, 0);
+  squares.SetRecordFlags(kOrvKindPolygon, 1, 0, kHit);
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 1, &m.points, 0, nullptr), 1);
+  EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{1, 2}));
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{1, 2}));
+  m.points.SetFlagsOfKind(kOrvKindPoint, kHit, 0);
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &m.points, 0, nullptr), 0);
+  EXPECT_TRUE(MarkedPolygons(squares).empty());
+}
+
+TEST(OrvLayerReorderPoints, PointsAndTheirRowsMoveTogetherAndABadOrderIsRefused) {
+  OrvLayer layer;
+  OrvDb* table = layer.GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(kOrvFieldString, u"name", 0, 8);
+  for (int i = 1; i <= 4; ++i) {
+    const _FPOINT at(i, 0);
+    const int n = layer.AddPoint(1, &at, 0);
+    table->SetCellParsed(0, n, std::u16string(1, static_cast<char16_t>(u'a' + i - 1)).c_str(), 0);
+  }
+  const int32_t members[] = {1, 4};
+  const int onion = layer.AddUnion(kOrvKindPoint, 1, 2, members);
+  const int32_t order[] = {4, 2, 3};  // points 2 to 4 become 4, 2, 3
+  EXPECT_EQ(layer.ReorderPoints(2, 4, order), 1);
+  const OrvUnionRecord* group = layer.GetAuxRecord(kOrvKindPoint, onion, 0);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(group->Members, group->Members + group->MemberCount), (std::vector<int32_t>{1, 2}));
+  const char16_t* names[] = {u"a", u"d", u"b", u"c"};
+  const double xs[] = {1, 4, 2, 3};
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(table->CellText(0, n), names[n - 1]) << n;
+    EXPECT_EQ(layer.GetPoint(n, 1)->P[0], xs[n - 1]) << n;
+  }
+  const int32_t repeated[] = {2, 2, 3};
+  const int32_t outside[] = {2, 3, 5};
+  EXPECT_EQ(layer.ReorderPoints(2, 4, repeated), 0);
+  EXPECT_EQ(layer.ReorderPoints(3, 5, outside), 0);
+  EXPECT_EQ(table->CellText(0, 2), u"d");
+}
+
+}  // namespace

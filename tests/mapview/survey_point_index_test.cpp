@@ -1,0 +1,173 @@
+// The grid index of survey points and the area selections over a layer,
+// checked against shapely's predicates on the same points and figures.
+#include "mapview/survey_point_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/test_scratch.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_selection_commands.h"
+
+namespace {
+
+struct Figure {
+  const char* name;
+  int kind;  // kAreaRect, kAreaCircle, kAreaPolygon
+  std::vector<_FPOINT> points;
+};
+
+// Scattered points over 1000 x 600 with a dense cluster and a few far away.
+std::vector<_FPOINT> SamplePoints() {
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<double> x(0, 1000), y(0, 600), cluster(0, 20);
+  std::vector<_FPOINT> points;
+  for (int i = 0; i < 3000; ++i) points.emplace_back(x(random), y(random));
+  for (int i = 0; i < 1000; ++i) points.emplace_back(400 + cluster(random), 300 + cluster(random));
+  points.emplace_back(-5000.5, 7000.25);
+  points.emplace_back(12000.125, -3000.75);
+  return points;
+}
+
+const std::vector<Figure>& Figures() {
+  static const std::vector<Figure> figures = {
+      {"rectangle", kAreaRect, {{120.5, 80.25}, {610.75, 420.5}}},
+      {"rectangle drawn from its lower right", kAreaRect, {{705.3, 590.1}, {330.2, 10.7}}},
+      {"thin rectangle over the cluster", kAreaRect, {{405.01, 250}, {406.37, 350}}},
+      {"rectangle beside every point", kAreaRect, {{2000, 2000}, {2100, 2100}}},
+      {"circle", kAreaCircle, {{500.5, 300.5}, {640.25, 380.75}}},
+      {"circle around the cluster", kAreaCircle, {{410.1, 310.2}, {414.3, 312.9}}},
+      {"circle reaching past the extent", kAreaCircle, {{990.3, 590.7}, {1090.4, 590.7}}},
+      {"concave star", kAreaPolygon,
+       {{500, 80}, {560, 240}, {730, 250}, {590, 350}, {640, 520}, {500, 420}, {360, 520}, {410, 350},
+        {270, 250}, {440, 240}}},
+      {"clockwise triangle, closed", kAreaPolygon, {{100.3, 500.2}, {900.7, 550.9}, {300.1, 20.4}, {100.3, 500.2}}},
+      {"U over the cluster", kAreaPolygon,
+       {{395.1, 295.3}, {425.7, 295.3}, {425.7, 325.9}, {415.2, 325.9}, {415.2, 305.4}, {405.6, 305.4},
+        {405.6, 325.9}, {395.1, 325.9}}},
+      {"polygon round the far points", kAreaPolygon, {{-6000, -4000}, {13000, -4000}, {13000, 8000}, {-6000, 8000}}},
+  };
+  return figures;
+}
+
+// The answers of shapely for every figure, in the figures' order.
+std::vector<std::vector<int>> ShapelyAnswers(const std::vector<_FPOINT>& points, const TestScratch& scratch) {
+  const std::string input = scratch.Path("figures.txt");
+  {
+    std::ofstream out(input);
+    out.precision(17);
+    out << "points " << points.size() << "\n";
+    for (size_t i = 0; i < points.size(); ++i) out << i + 1 << " " << points[i].x << " " << points[i].y << "\n";
+    for (const Figure& f : Figures()) {
+      if (f.kind == kAreaRect) {
+        out << "rect " << f.points[0].x << " " << f.points[0].y << " " << f.points[1].x << " " << f.points[1].y;
+      } else if (f.kind == kAreaCircle) {
+        out << "circle " << f.points[0].x << " " << f.points[0].y << " "
+            << std::hypot(f.points[1].x - f.points[0].x, f.points[1].y - f.points[0].y);
+      } else {
+        out << "polygon";
+        for (const _FPOINT& p : f.points) out << " " << p.x << " " << p.y;
+      }
+      out << "\n";
+    }
+  }
+  const std::string command =
+      "/usr/bin/python3 '" + std::string(VELUNOR_SOURCE_DIR) + "/tests/mapview/shapely_select.py' '" + input + "'";
+  std::vector<std::vector<int>> answers;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return answers;
+  std::string text;
+  char buffer[65536];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  if (pclose(pipe) != 0) return {};
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream numbers(line);
+    answers.emplace_back();
+    for (int n; numbers >> n;) answers.back().push_back(n);
+  }
+  return answers;
+}
+
+class SurveyPointIndexTest : public ::testing::Test {
+ protected:
+  SurveyPointIndexTest() : points(SamplePoints()) {
+    for (const _FPOINT& p : points) layer.AddPoint(1, &p, -999);
+  }
+  std::vector<_FPOINT> points;
+  OrvLayer layer;
+  TestScratch scratch;
+};
+
+TEST_F(SurveyPointIndexTest, SelectionsAgreeWithShapely) {
+  const std::vector<std::vector<int>> expected = ShapelyAnswers(points, scratch);
+  ASSERT_EQ(expected.size(), Figures().size()) << "python3-shapely did not answer";
+  size_t total = 0;
+  for (size_t i = 0; i < Figures().size(); ++i) {
+    const Figure& f = Figures()[i];
+    EXPECT_EQ(SurveyPointsInFigure(layer, f.kind, f.points), expected[i]) << f.name;
+    total += expected[i].size();
+  }
+  // The figures select something, not only empty sets.
+  EXPECT_GT(total, 1000u);
+}
+
+TEST_F(SurveyPointIndexTest, TooFewFigurePointsSelectNothing) {
+  const struct {
+    int kind;
+    std::vector<_FPOINT> figure;
+  } cases[] = {
+      {kAreaRect, {{0, 0}}},
+      {kAreaCircle, {{500, 300}}},
+      {kAreaPolygon, {{0, 0}, {1000, 600}}},
+      {kAreaRect, {}},
+      {7, {{0, 0}, {1000, 600}, {0, 600}}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(SurveyPointsInFigure(layer, c.kind, c.figure).empty()) << c.kind;
+  // A rectangle of no area holds only a point lying on it.
+  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaRect, {points[5], points[5]}), std::vector<int>{6});
+}
+
+TEST_F(SurveyPointIndexTest, NearestFirstWithinTheEllipseAsAScanFindsThem) {
+  const SurveyPointIndex index = SurveyPointIndex::FromLayer(layer);
+  ASSERT_EQ(index.Size(), points.size());
+  const struct {
+    _FPOINT at;
+    double halfX, halfY;
+  } cases[] = {{{410, 310}, 1.5, 1.0}, {{500, 300}, 12, 30}, {{-10, -10}, 15, 15}, {{3000, 3000}, 5, 5}};
+  for (const auto& c : cases) {
+    std::vector<std::pair<double, int>> scan;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const double dx = (points[i].x - c.at.x) / c.halfX, dy = (points[i].y - c.at.y) / c.halfY;
+      if (dx * dx + dy * dy <= 1) scan.push_back({dx * dx + dy * dy, static_cast<int>(i + 1)});
+    }
+    std::sort(scan.begin(), scan.end());
+    std::vector<int> expected;
+    for (const auto& hit : scan) expected.push_back(hit.second);
+    EXPECT_EQ(index.Near(c.at, c.halfX, c.halfY), expected) << c.at.x << "," << c.at.y;
+  }
+}
+
+TEST(SurveyPointIndexEdges, EmptyAndSinglePointIndexes) {
+  SurveyPointIndex empty;
+  std::vector<int> out;
+  empty.InRect(0, 0, 10, 10, out);
+  empty.InCircle({0, 0}, 10, out);
+  empty.InPolygon({{0, 0}, {10, 0}, {0, 10}}, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(empty.Near({0, 0}, 1, 1).empty());
+  // Every point at one place.
+  const SurveyPointIndex same({{5, 5, 1}, {5, 5, 2}, {5, 5, 3}});
+  same.InCircle({5, 5}, 0, out);
+  EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(same.Near({5, 5}, 1, 1), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Expressions of a layer's table that reach the projects: lookups in another
+// layer of the project and in a layer of another open project by its title,
+// the current layer, the display scale and rotation, with the start-up
+// services installed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+// A layer of that title whose point table has codes 7, 14 and 21 with their
+// owners.
+OrvLayer* OwnersLayer(const char16_t* title, const char16_t* const owners[3]) {
+  auto* layer = new OrvLayer;
+  layer->SetTitle(title);
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(1, u"Code", 0, 16);
+  table->AddFieldNamed(0, u"Owner", 0, 32);
+  for (int r = 1; r <= 3; ++r) {
+    const _FPOINT at(r, r);
+    layer->AddPoint(1, &at, 0);
+  }
+  table->SetRecordCount(3);
+  for (int r = 1; r <= 3; ++r) {
+    table->SetCellInt(0, r, r * 7);
+    table->SetCellParsed(1, r, owners[r - 1], 0);
+  }
+  return layer;
+}
+
+std::u16string Evaluate(OrvLayer& layer, const char16_t* expression) {
+  OrvDb* table = layer.GetKindDb(kOrvKindPoint);
+  auto* field = new OrvDbField(0);
+  field->CalcMode = 3;
+  field->SetFieldCalc(expression);
+  table->AttachField(field);
+  return table->CellText(table->GetFieldCount() - 1, 1);
+}
+
+TEST(ExprProjectLookups, LayersOfThisProjectAndOfAnOpenProjectByTitle) {
+  const char16_t* here[3] = {u"佐藤", u"鈴木", u"高橋"};
+  const char16_t* there[3] = {u"田中", u"伊藤", u"渡辺"};
+  OrvMgr project(1), other(1);
+  project.SetTitle(u"街区調査");
+  other.SetTitle(u"隣接地");
+  OrvLayer* owners = OwnersLayer(u"地権者", here);
+  OrvLayer* survey = OwnersLayer(u"調査点", here);
+  project.AddLayer(owners);
+  project.AddLayer(survey);
+  other.AddLayer(OwnersLayer(u"地権者", there));
+  EXPECT_EQ(Evaluate(*survey, u"LDBLookup('地権者', 4, 'Code', 'Owner', 14)"), u"鈴木");
+  EXPECT_EQ(Evaluate(*survey, u"LDBLookup('地権者', 3, 'Code', 'Owner', 14)"), u"");  // no such field there
+  EXPECT_EQ(Evaluate(*survey, u"LDBLookup('なし', 4, 'Code', 'Owner', 14)"), u"");
+  EXPECT_EQ(Evaluate(*survey, u"PLDBLookup('隣接地', '地権者', 4, 'Code', 'Owner', 21)"), u"渡辺");
+  EXPECT_EQ(Evaluate(*survey, u"PLDBLookup('隣接', '地権者', 4, 'Code', 'Owner', 21)"), u"");  // exact titles only
+  // DBLookup searches only the project's tables, never another project's.
+  EXPECT_EQ(Evaluate(*survey, u"DBLookup('地権者', 'Code', 'Owner', 7)"), u"");
+}
+
+TEST(ExprProjectLookups, TheCurrentLayerTheScaleAndTheRotation) {
+  const char16_t* owners[3] = {u"a", u"b", u"c"};
+  OrvMgr project(1);
+  OrvLayer* first = OwnersLayer(u"一", owners);
+  OrvLayer* second = OwnersLayer(u"二", owners);
+  project.AddLayer(first);
+  project.AddLayer(second);
+  project.RebuildLayerList();
+  project.SetCurrentLayer(static_cast<uint32_t>(second->GetObjectId()), 0);
+  project.SetLastScaleDenominator(2500);
+  project.SetLastViewRotation(30);
+  EXPECT_EQ(Evaluate(*first, u"$IsForeground"), u"0");
+  EXPECT_EQ(Evaluate(*second, u"$IsForeground"), u"1");
+  EXPECT_EQ(Evaluate(*first, u"$DispScaleDenomi"), u"2500");
+  EXPECT_EQ(Evaluate(*first, u"$ViewRot"), u"30");
+  OrvLayer loose;
+  EXPECT_EQ(Evaluate(loose, u"$DispScaleDenomi"), u"0");  // no project
+}
+
+}  // namespace
