@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 #include "map_command_fakes.h"
@@ -83,9 +83,8 @@ TEST_F(HusenKanri, RowsAreTheNotesAndTheButtonsFollowTheSelection) {
     Click(dialog, CHusenKanriDlg::kSelectAll);
     EXPECT_EQ(dialog.List().SelectedRows().size(), 3u);
     dialog.resize(520, 460);
-    const QString folder = QDir::currentPath() + "/screenshots";
-    QDir().mkpath(folder);
-    dialog.grab().save(folder + "/husen_manager.png");
+    // Kept for a look when asked for (VELUNOR_E2E_SHOTS names the folder).
+    if (const char* folder = std::getenv("VELUNOR_E2E_SHOTS")) dialog.grab().save(QString(folder) + "/husen_manager.png");
   });
 }
 

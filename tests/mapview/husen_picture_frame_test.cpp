@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "mapview/gui/map_ctrl_view_widget.h"
@@ -227,9 +227,8 @@ TEST_F(HusenFrame, TheAdjustModeShowsHandlesOverTheMapAndCancelTakesThePasteBack
   Mouse(QEvent::MouseMove, QPoint(300, 250), Qt::NoButton, Qt::NoButton);
   Tool()->DrawFrame(&view);
   const QImage shot = widget->grab().toImage();
-  const QString folder = QDir::currentPath() + "/screenshots";
-  QDir().mkpath(folder);
-  shot.save(folder + "/husen_frame_handles.png");
+  // Kept for a look when asked for (VELUNOR_E2E_SHOTS names the folder).
+  if (const char* folder = std::getenv("VELUNOR_E2E_SHOTS")) shot.save(QString(folder) + "/husen_frame_handles.png");
   // The centre handle is a black square; the frame line grey.
   EXPECT_EQ(QColor(shot.pixel(200, 150)).lightness(), 0);
   EXPECT_NEAR(qGray(shot.pixel(170, 110)), 128, 2);
