@@ -19,7 +19,7 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
-#include "road_project_fixture.h"
+#include "road_view_widget.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -30,24 +30,12 @@ constexpr double kPi = 3.14159265358979323846;
 class HusenFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    QyTrackResetChain();
-    widget = std::make_unique<MapCtrlViewWidget>(&view, nullptr);
-    widget->resize(kW, kH);
-    widget->show();
-    QApplication::processEvents();
-    project = new OrvMgr;
-    BuildRoadProject(*project);
-    view.SetProject(project);
-    QApplication::processEvents();
+    project = ShowRoadProjectInWidget(view, widget, kW, kH);
     ASSERT_TRUE(view.viewSet);
     // A note of 120 x 80 pixels about the view's centre.
     noteId = AddNote(QPoint(140, 110), QPoint(260, 190));
   }
-  void TearDown() override {
-    QyTrackKillAll();
-    QyTrackDeleteFinished();
-    widget.reset();
-  }
+  void TearDown() override { CloseRoadProjectWidget(widget); }
 
   _FPOINT DataAt(QPoint at) const {
     _FPOINT p;
