@@ -13,6 +13,7 @@
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
+#include "mapview/map_husen_commands.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
 #include "mapview/map_web_link.h"
@@ -32,6 +33,7 @@
 #include "raster/orv_wtiff.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_named_elements.h"
+#include "shapes/zq_stamps.h"
 #include "tools/project_def_symbols.h"
 #include "render/paint/orv_paint.h"
 #include "ui/qy_scale_bar.h"
@@ -131,6 +133,8 @@ void VelunorInstallServices() {
   InstallNmeaLogReader();
   // The map window's "HusenKml" writes the sticky notes through the KML writer.
   MapSetPictureKmlSaver(&KmlSaveProjectPictures);
+  // The map window's "StampCir" tours the stamps of the sketches.
+  MapSetStampCollector(&ZQCollectStamps);
   // The clipboard reaches the desktop's, so that copied texts travel between
   // the program and others.
   plat::SetClipboardBackend(plat::MakeDesktopClipboard());

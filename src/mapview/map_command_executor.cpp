@@ -89,6 +89,20 @@ enum Handler {
   kSakuzuTrack,
   kSakuzuEdit,
   kDispSakuzu,
+  // Sticky notes and stamps.
+  kHusenEditor,
+  kHusenPaste,
+  kHusenClear,
+  kHusenClearAll,
+  kHusenDisp,
+  kHusenMove,
+  kHusenUndo,
+  kHusenRedo,
+  kHusenCir,
+  kHusenCirClear,
+  kHusenKanri,
+  kStamp,
+  kStampCir,
 };
 
 struct CommandRow {
@@ -158,23 +172,23 @@ constexpr CommandRow kCommandTable[] = {
     {u"TspClear", false, kTspClear},
     {u"Route", false, kRoute},
     {u"RouteClear", false, kRouteClear},
-    {u"Husen@@@@", false, kNone},
+    {u"Husen@@@@", false, kHusenEditor},
     {u"Exec", false, kExec},
     {u"HandMemo", false, kHandMemo},
     {u"HandMemoExec", false, kHandMemo},
-    {u"HusenPaste", false, kNone},
-    {u"HusenClear", false, kNone},
-    {u"HusenClearAll", false, kNone},
-    {u"HusenDisp", false, kNone},
-    {u"HusenMove", false, kNone},
-    {u"HusenUndo", false, kNone},
-    {u"HusenRedo", false, kNone},
-    {u"HusenCir", false, kNone},
-    {u"HusenCirClear", false, kNone},
+    {u"HusenPaste", false, kHusenPaste},
+    {u"HusenClear", false, kHusenClear},
+    {u"HusenClearAll", false, kHusenClearAll},
+    {u"HusenDisp", false, kHusenDisp},
+    {u"HusenMove", false, kHusenMove},
+    {u"HusenUndo", false, kHusenUndo},
+    {u"HusenRedo", false, kHusenRedo},
+    {u"HusenCir", false, kHusenCir},
+    {u"HusenCirClear", false, kHusenCirClear},
     {u"HusenKml", false, kHusenKml},
-    {u"HusenKanri", false, kNone},
-    {u"Stamp", false, kNone},
-    {u"StampCir", false, kNone},
+    {u"HusenKanri", false, kHusenKanri},
+    {u"Stamp", false, kStamp},
+    {u"StampCir", false, kStampCir},
     {u"RangeOp", false, kRangeOp},
     {u"MCompass", false, kMCompass},
     {u"SlaveView", false, kSlaveView},
@@ -288,6 +302,19 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kSakuzuTrack: return sketches_.OnSakuzuTrack(args);
     case kSakuzuEdit: return sketches_.OnSakuzuEdit(args);
     case kDispSakuzu: return sketches_.OnDispSakuzu(args);
+    case kHusenEditor: return husen_.OnHusenEditor();
+    case kHusenPaste: return husen_.OnHusenPaste(args);
+    case kHusenClear: return husen_.OnHusenClear(args);
+    case kHusenClearAll: return husen_.OnHusenClearAll(args);
+    case kHusenDisp: return husen_.OnHusenDisp(args);
+    case kHusenMove: return husen_.OnHusenMove(args);
+    case kHusenUndo: return husen_.OnHusenUndo();
+    case kHusenRedo: return husen_.OnHusenRedo();
+    case kHusenCir: return husen_.OnHusenCir(args);
+    case kHusenCirClear: return husen_.OnHusenCirClear();
+    case kHusenKanri: return husen_.OnHusenKanri();
+    case kStamp: return husen_.OnStamp(args);
+    case kStampCir: return husen_.OnStampCir(args);
     default: return kNoSuchCommand;
   }
 }

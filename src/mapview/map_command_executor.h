@@ -11,6 +11,7 @@
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
 #include "mapview/map_gps_log_import.h"
+#include "mapview/map_husen_commands.h"
 #include "mapview/map_layer_menus.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_selection_commands.h"
@@ -31,7 +32,7 @@ class MapCommandExecutor {
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
         menus_(view, window, shell, records), selection_(view, shell, records), web_(view, window, shell),
         programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell), refresh_(view, shell),
-        gpsLog_(view, shell), sketches_(view, shell) {}
+        gpsLog_(view, shell), sketches_(view, shell), husen_(view, window, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -55,6 +56,7 @@ class MapCommandExecutor {
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
   const MapDisplayCommands& DisplayCommands() const { return display_; }
   MapSelectionCommands& SelectionCommands() { return selection_; }
+  const MapHusenCommands& HusenCommands() const { return husen_; }
 
  private:
   int RunHandler(int handler, int32_t id, std::vector<std::u16string>& args);
@@ -76,6 +78,7 @@ class MapCommandExecutor {
   MapRefreshCommands refresh_;
   MapGpsLogCommands gpsLog_;
   MapSketchCommands sketches_;
+  MapHusenCommands husen_;
 };
 
 // The names of the command table in the order the executor compares them

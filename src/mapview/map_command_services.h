@@ -12,6 +12,7 @@
 
 class OrvDispMode;
 class OrvLayer;
+class OrvMgr;
 class OrvWai;
 class OrvWebTileMember;
 class MapCommandShell;
@@ -164,6 +165,25 @@ class MapCommandView {
   virtual int StartSketchTool(const SketchToolStart& /*start*/) { return -2; }
   // The project's first sketch, or null.
   virtual ZQShape* FirstSketch() { return nullptr; }
+  // ---- For the sticky-note and stamp commands ----
+  // The project document itself, whose pictures and sketches they change;
+  // null without a project.
+  virtual OrvMgr* Document() const { return nullptr; }
+  // The client size in pixels; false when unknown.
+  virtual bool GetClientPixels(int& /*width*/, int& /*height*/) const { return false; }
+  // A length of pixels at the view's centre as a data length along x or y.
+  virtual double PixelsToDataLength(double /*pixels*/, bool /*alongX*/) const { return 0; }
+  virtual void RedrawNow() {}
+  // Centres the view on the point of the current layer's system and redraws.
+  virtual void PanTo(double /*x*/, double /*y*/) {}
+  // Starts the sticky-note tool: mode 0 adjusts the note just pasted (its
+  // object id), 1 moves, 2 deletes. 4 started, -3 refused.
+  virtual int StartStickyNoteTool(int /*mode*/, const std::vector<std::u16string>& /*args*/, uint32_t /*pictureId*/) {
+    return -3;
+  }
+  // Starts the sketch tool placing stamps of the class code at the size
+  // value, one or (continuing) many. 1 started, -3 refused.
+  virtual int StartStampTool(int /*classCode*/, double /*size*/, bool /*continuing*/) { return -3; }
 };
 
 // An item of a popup menu of the map window; id 0 is a separator.
@@ -199,6 +219,14 @@ class MapCommandWindow {
   virtual int PopupMenuAtCursor(const std::vector<MapMenuItem>& /*items*/) { return 0; }
   // The management tool with the restart question afterwards; 1 when it ran.
   virtual int RunManagementTool() { return 0; }
+  // ---- For the sticky-note and stamp commands ----
+  // The sticky-note manager over the view's project, modal.
+  virtual void RunStickyNoteManager() {}
+  // The image editor on a white picture of the size; true when closed with OK.
+  virtual bool RunImageEditor(int /*width*/, int /*height*/) { return false; }
+  // The stamp chooser over the class codes offered; true with the chosen
+  // code and size choice (0, 1, 2) on OK.
+  virtual bool ChooseStamp(const std::vector<int>& /*codes*/, int& /*code*/, int& /*sizeChoice*/) { return false; }
 };
 
 // The application and its main dialog.

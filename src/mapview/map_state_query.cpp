@@ -3,6 +3,7 @@
 #include "mapview/map_command_codes.h"
 #include "mapview/map_display_commands.h"
 #include "mapview/map_gps_follow.h"
+#include "mapview/map_husen_commands.h"
 #include "mapview/map_point_commands.h"
 #include "mapview/map_record_pane.h"
 #include "mapview/map_web_link_commands.h"
@@ -55,6 +56,9 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = zoom_.FullMapState();
   else if (plat::EqualIgnoreCase(name, u"HusenKml"))
     state = project ? project->StickyNoteKmlState(tokens) : command_state::kDisabled;
+  else if (const int husen = MapHusenCommandState(name, view_.Document(), view_.IsWindowVisible(), tokens);
+           husen != command_state::kUnknown)
+    state = husen;
   else if (plat::EqualIgnoreCase(name, u"DispCJ"))
     state = DispCJState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispWai"))

@@ -1,5 +1,6 @@
 #include "mapview/map_view_commands.h"
 
+#include "mapview/husen_picture_frame.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
 #include "mapview/map_sketch_layer.h"
@@ -13,6 +14,7 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "shapes/zq_shape.h"
+#include "ui/qy_track.h"
 
 namespace {
 MapSketchShpSaver g_sketchShpSaver = nullptr;
@@ -147,4 +149,36 @@ int MapViewCommands::StartSketchTool(const SketchToolStart& start) { return Star
 ZQShape* MapViewCommands::FirstSketch() {
   OrvMgr* project = view_.GetProject();
   return project != nullptr ? ZQGetProjectShape(*project, 0) : nullptr;
+}
+
+OrvMgr* MapViewCommands::Document() const { return view_.IsAttached() ? view_.GetProject() : nullptr; }
+
+bool MapViewCommands::GetClientPixels(int& width, int& height) const {
+  if (!view_.GetHost()) return false;
+  view_.GetHost()->GetClientSize(&width, &height);
+  return width > 0 && height > 0;
+}
+
+double MapViewCommands::PixelsToDataLength(double pixels, bool alongX) const {
+  return view_.PixelsToDataLength(pixels, alongX ? 1 : 0);
+}
+
+void MapViewCommands::RedrawNow() { view_.Redraw(kRedrawNow); }
+
+void MapViewCommands::PanTo(double x, double y) { view_.PanTo(_FPOINT(x, y, 0), 0); }
+
+int MapViewCommands::StartStickyNoteTool(int mode, const std::vector<std::u16string>& args, uint32_t pictureId) {
+  if (mode != kPictureFrameAdjust)
+    return view_.StartTrack([] { return new OrvTrackPictureFrame(); }, args, mode) == 4 ? 4 : -3;
+  auto* tool = new OrvTrackPictureFrame();
+  tool->AttachView(&view_);
+  tool->SetArguments(args);
+  tool->flags = mode;
+  if (!QyTrackPush(tool)) {
+    delete tool;
+    return -3;
+  }
+  tool->Activate();
+  tool->SelectPicture(pictureId, &view_);
+  return 4;
 }

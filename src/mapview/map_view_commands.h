@@ -103,6 +103,13 @@ class MapViewCommands : public MapCommandView {
   int StartSketchTool(const SketchToolStart& start) override;
   ZQShape* FirstSketch() override;
   void SetLayerStack(MapLayerStack* stack) { layerStack_ = stack; }
+  OrvMgr* Document() const override;
+  bool GetClientPixels(int& width, int& height) const override;
+  double PixelsToDataLength(double pixels, bool alongX) const override;
+  void RedrawNow() override;
+  void PanTo(double x, double y) override;
+  // OrvTrackPictureFrame in the mode; mode 0 pushed directly with the note selected.
+  int StartStickyNoteTool(int mode, const std::vector<std::u16string>& args, uint32_t pictureId) override;
 
  private:
   MapCtrlView& view_;

@@ -12,6 +12,7 @@
 namespace {
 
 int g_crossCursor = 0;
+int g_noHandleCursor = 0, g_sizeHandleCursor = 0, g_moveCursor = 0;
 
 uint32_t SteadyTicks() {
   return static_cast<uint32_t>(
@@ -48,6 +49,9 @@ bool ParseNumber(const std::u16string& text, double* out) {
 uint32_t (*OrvTrack::clock)() = SteadyTicks;
 
 void* OrvTrackCrossCursor() { return &g_crossCursor; }
+void* OrvTrackNoHandleCursor() { return &g_noHandleCursor; }
+void* OrvTrackSizeHandleCursor() { return &g_sizeHandleCursor; }
+void* OrvTrackMoveCursor() { return &g_moveCursor; }
 
 OrvTrack::OrvTrack() = default;
 

@@ -204,6 +204,12 @@ class OrvTrack : public QyTrack {
 
 // The handle that stands for the cross cursor (the window shows its cross).
 void* OrvTrackCrossCursor();
+// The handles of the picture tools' cursors: over no handle (the program's
+// cursor 9303), over a corner or edge handle (9305), over the centre or the
+// inside (the four-way arrow).
+void* OrvTrackNoHandleCursor();
+void* OrvTrackSizeHandleCursor();
+void* OrvTrackMoveCursor();
 
 // The current tool when it is a map tool, else null.
 OrvTrack* OrvTrackGetCurrent();

@@ -174,6 +174,29 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // makes its content available; 1 when the content is at hand.
   int TouchPictureCache(OrvPicture* picture);
 
+  // ---- Undo and redo (orv_mgr_undo.cpp) ----
+  // The history holds pictures: each record keeps a picture's stored form
+  // as it was before a change, or notes that a picture was added. A step
+  // holds the records made after it began; undoing restores them newest
+  // first and leaves a step of counter-records in the other direction.
+  // 1 when a step began, 0 while recording is off; empties the redo history.
+  int BeginUndoStep(const char16_t* title);
+  // Records the picture held under the id as it is now; 1 when recorded.
+  int UndoSavePicture(uint32_t pictureId);
+  // Records that the picture with the id was added, whether or not it exists.
+  int UndoMarkPicture(uint32_t pictureId);
+  // The number of records restored (0 when there was nothing to apply).
+  int Undo();
+  int Redo();
+  // As Undo, but nothing goes to the redo history.
+  int UndoDiscard();
+  // 1 when there is a step, its title copied when asked.
+  int GetUndoTitle(std::u16string* title) const;
+  int GetRedoTitle(std::u16string* title) const;
+  // Answers the previous state; a change empties both histories.
+  int SetUndoEnabled(int enabled);
+  void ClearUndo();
+
   // ---- Background projects and the area map ----
   int GetBackgroundProjectCount() const;
   OrvMgr* GetBackgroundProject(int index) const;
@@ -339,6 +362,25 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvWebTileMember* m_webTile = nullptr;
   OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
+  // The history of undo and redo steps.
+  struct UndoRecord {
+    int32_t kind = 0;  // 16 a picture as it was, 110 a picture added
+    uint32_t pictureId = 0;
+    std::vector<uint8_t> stored;
+  };
+  struct UndoStep {
+    std::u16string title;
+    std::vector<UndoRecord> records;
+  };
+  int ApplyNewestStep(std::vector<UndoStep>& from, std::vector<UndoStep>* to);
+  int RecordInto(UndoStep& step, int32_t kind, uint32_t pictureId);
+  // Reads the stored picture back under the id: into the picture held under
+  // it (which keeps its folder and place), or as a new picture of the root
+  // picture folder. 1 when it read.
+  int RestorePicture(uint32_t pictureId, const std::vector<uint8_t>& stored);
+  std::vector<UndoStep> m_undoSteps;
+  std::vector<UndoStep> m_redoSteps;
+  int m_undoEnabled = 1;
 };
 
 // The application's BrokenLinkMode setting, read once at start-up: above 0,

@@ -30,7 +30,7 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_items.h"
-#include "road_project_fixture.h"
+#include "road_view_widget.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -40,22 +40,10 @@ constexpr int kW = 400, kH = 300;
 class MapViewWidget : public ::testing::Test {
  protected:
   void SetUp() override {
-    QyTrackResetChain();
-    widget = std::make_unique<MapCtrlViewWidget>(&view, nullptr);
-    widget->resize(kW, kH);
-    widget->show();
-    QApplication::processEvents();
-    auto* project = new OrvMgr;
-    BuildRoadProject(*project);
-    view.SetProject(project);
-    QApplication::processEvents();
+    ShowRoadProjectInWidget(view, widget, kW, kH);
     ASSERT_TRUE(view.viewSet);
   }
-  void TearDown() override {
-    QyTrackKillAll();
-    QyTrackDeleteFinished();
-    widget.reset();
-  }
+  void TearDown() override { CloseRoadProjectWidget(widget); }
 
   QyRotRect Area() const {
     QyRotRect area;

@@ -89,6 +89,11 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   // The management tool, then the restart question when the start project
   // changed, else the display settings applied and the GPS restarted.
   int RunManagementTool() override;
+  // The sticky-note manager, the image editor and the stamp chooser
+  // (map_husen_window.cpp).
+  void RunStickyNoteManager() override;
+  bool RunImageEditor(int width, int height) override;
+  bool ChooseStamp(const std::vector<int>& codes, int& code, int& sizeChoice) override;
 
   // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
   // source, 2 reception stopped. The "GpsMenu" buttons change their picture
