@@ -9,6 +9,7 @@
 #include "../support/test_scratch.h"
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
+#include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "map_command_fakes.h"
@@ -71,11 +72,15 @@ struct MeasureProject : FakeCommandProject {
 
 class MeasureCommandsTest : public ::testing::Test {
  protected:
+  // A settings file of the test's own: tests running at the same time keep
+  // apart the last log they chose.
   MeasureCommandsTest() {
     view.project = &project;
-    QyWriteProfileString(kGpsLogSection, kGpsLogKey, nullptr);
+    QyResetProfileStore();
+    QySetProfileFile(settings.Wide("velunor.ini").c_str());
   }
-  ~MeasureCommandsTest() override { QyWriteProfileString(kGpsLogSection, kGpsLogKey, nullptr); }
+  ~MeasureCommandsTest() override { QyResetProfileStore(); }
+  TestScratch settings;
   int Run(const std::vector<std::u16string>& command) {
     std::vector<std::u16string> tokens = command;
     return executor.ExecuteCommand(101, tokens);
