@@ -78,7 +78,10 @@ int AddSampleCompanionPolygons(OrvMgr& project, OrvLayer& survey) {
   }
   polygons->SetStatus(0);
   polygons->SetPathName(u"");
+  // The hidden companion joins the project without becoming its current layer.
+  const uint32_t current = project.GetCurrentLayerId();
   project.AddLayer(polygons);
   project.RebuildLayerList();
+  if (current != 0) project.SetCurrentLayer(current, 0);
   return added;
 }

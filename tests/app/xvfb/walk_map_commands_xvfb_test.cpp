@@ -144,8 +144,9 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     EXPECT_EQ(mode->GetSwitches().Get(kDmForeground + 11), 1);
     EXPECT_EQ(mode->GetSwitches().Get(kDmBackground + 11), 1);
 
-    // The sample project has no road network: the tour says so.
-    QAbstractButton* tour = ButtonNamed(&dialog, QString::fromUtf16(u"巡回"));
+    // The sample project has no road network: the tour of the selection
+    // says so.
+    QAbstractButton* tour = ButtonNamed(&dialog, QString::fromUtf16(u"選択"));
     ASSERT_NE(tour, nullptr);
     boxes.texts.clear();
     EXPECT_TRUE(ChooseFromMenu(tour, QString::fromUtf16(u"巡回ルート")));
