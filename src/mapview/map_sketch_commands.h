@@ -24,6 +24,8 @@ struct SketchToolStart {
   std::u16string iconName;
   bool hasIconName = false;
   int menuOnAdd = 0;
+  // A one-shot point start goes on placing points after the first (stamps).
+  bool keepAfterPoint = false;
   int styleLock = 0;
 };
 

@@ -83,6 +83,7 @@ int StartSketchToolOn(MapCtrlView& view, MapLayerStack* stack, const SketchToolS
   tool->PolygonTemplate() = start.polygon;
   tool->SetMenuOnAdd(start.menuOnAdd);
   tool->SetStyleLock(start.styleLock);
+  tool->SetKeepAfterPoint(start.keepAfterPoint ? 1 : 0);
   // The tool gives the layer back as it ends, in the middle of the tool
   // stack's own work: the running tools are left alone.
   if (stack != nullptr) tool->SetLeaveSketchLayer([&view, stack] { stack->Pop(view, 0); });

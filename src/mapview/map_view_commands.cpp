@@ -3,7 +3,10 @@
 #include "mapview/husen_picture_frame.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
+#include "mapview/map_sketch_commands.h"
 #include "mapview/map_sketch_layer.h"
+#include "mapview/sketch_palette_tool.h"
+#include "platform/plat_utf8.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_range_op.h"
@@ -145,6 +148,19 @@ void MapViewCommands::ZoomToDataRect(const QyDRect& rect) {
 }
 
 int MapViewCommands::StartSketchTool(const SketchToolStart& start) { return StartSketchToolOn(view_, layerStack_, start); }
+
+int MapViewCommands::StartStampTool(int classCode, double size, bool continuing) {
+  constexpr uint32_t kStampColour = 0xDC0000;
+  SketchToolStart start;
+  start.mode = kSketchModePoint;
+  start.point.Url = plat::FromUtf8(std::to_string(classCode));
+  start.point.Factor = size;
+  start.point.TextFactor = size;
+  start.point.TextColor = kStampColour;
+  start.point.Name.clear();
+  start.keepAfterPoint = continuing;
+  return StartSketchToolOn(view_, layerStack_, start) == 4 ? 1 : -3;
+}
 
 ZQShape* MapViewCommands::FirstSketch() {
   OrvMgr* project = view_.GetProject();

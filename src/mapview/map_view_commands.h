@@ -110,6 +110,9 @@ class MapViewCommands : public MapCommandView {
   void PanTo(double x, double y) override;
   // OrvTrackPictureFrame in the mode; mode 0 pushed directly with the note selected.
   int StartStickyNoteTool(int mode, const std::vector<std::u16string>& args, uint32_t pictureId) override;
+  // The sketch tool placing stamp points: the class code as the symbol text,
+  // the size chosen, the stamp colour and no name.
+  int StartStampTool(int classCode, double size, bool continuing) override;
 
  private:
   MapCtrlView& view_;

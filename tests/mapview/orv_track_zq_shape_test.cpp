@@ -15,8 +15,10 @@
 #include "crs/geodesic_measure.h"
 #include "layers/orv_disp_mode.h"
 #include "mapview/gui/track_fix_dlg.h"
+#include "mapview/map_view_commands.h"
 #include "mapview/orv_track_zoom.h"
 #include "mapview/track_overlay.h"
+#include "platform/plat_utf8.h"
 #include "sketch_tool_fixture.h"
 
 namespace {
@@ -143,6 +145,36 @@ TEST_F(SketchToolTest, EveryKindIsDrawnThroughItsMenu) {
     } else {
       EXPECT_EQ(Tool(), nullptr);
     }
+    QyTrackKillAll();
+  }
+}
+
+// A stamp is a point of its class code at the chosen size, without a name;
+// "-continue" keeps the tool placing them, otherwise the first ends it.
+TEST_F(SketchToolTest, StampsArePointsOfTheirClassCode) {
+  MapViewCommands commands(view, [] { return true; });
+  commands.SetLayerStack(&stack);
+  const struct {
+    int code;
+    double size;
+    bool continuing;
+    std::vector<QPoint> taps;
+  } cases[] = {{10002, 2.0, true, {{120, 90}, {200, 150}}}, {10005, 4.0, false, {{80, 200}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (ZQShape* sketch = Sketch()) sketch->DeleteAll();
+    ASSERT_EQ(commands.StartStampTool(c.code, c.size, c.continuing), 1);
+    for (QPoint tap : c.taps) Click(tap);
+    ASSERT_EQ(Sketch()->GetCount(), static_cast<int>(c.taps.size()));
+    for (int i = 1; i <= Sketch()->GetCount(); ++i) {
+      auto* point = static_cast<ZQPoint*>(Sketch()->GetElement(i));
+      ASSERT_EQ(point->Kind, ZQShape::kPoint);
+      EXPECT_EQ(point->Url, plat::FromUtf8(std::to_string(c.code)));
+      EXPECT_EQ(point->Factor, c.size);
+      EXPECT_TRUE(point->Name.empty());
+      ExpectSamePoint(point->Position, At(c.taps[i - 1]), "position");
+    }
+    EXPECT_EQ(Tool() != nullptr, c.continuing);
     QyTrackKillAll();
   }
 }
