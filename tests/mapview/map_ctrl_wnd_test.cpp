@@ -18,6 +18,8 @@
 #include "mapview/gui/quick_menu_frame.h"
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_status_panes.h"
+#include "mapview/orv_track_zoom.h"
+#include "ui/qy_track.h"
 #include "ui/command_defs.h"
 #include "../support/test_scratch.h"
 
@@ -358,3 +360,16 @@ TEST_F(MapWindow, SetButtonStateAnswersAndSetsTheButton) {
 }
 
 }  // namespace
+
+// A tool left running when the window goes ends while its view still
+// exists: nothing is left on the tool chain to be ended over a lost view.
+TEST_F(MapWindow, AToolLeftRunningEndsWithTheWindow) {
+  Build("101,全体表示,ZoomFit,,0,\n");
+  auto* tool = new OrvTrackZoom();
+  tool->AttachView(window->GetView());
+  ASSERT_EQ(QyTrackPush(tool), 1);
+  tool->Activate();
+  window.reset();
+  EXPECT_EQ(QyTrackGetCurrent(), nullptr);
+  EXPECT_EQ(QyTrackQueuedCount(), 0u);
+}

@@ -126,6 +126,11 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
 }
 
 MapCtrlWnd::~MapCtrlWnd() {
+  // The map tools end while the views they work on still exist: a tool
+  // left running (the measuring tool, a sketch) would otherwise be ended
+  // later over a view that is gone.
+  QyTrackKillAll();
+  QyTrackDeleteFinished();
   // The GPS window closes its sources, timers and log first.
   gps_.reset();
   // The view windows go before the views they show.
