@@ -1,5 +1,6 @@
-// Text functions. Positions and counts are in characters: a surrogate pair is
-// one character, and a variation selector goes with the character before it.
+// Text functions. Positions and counts are in characters (qy_chars.h): a
+// surrogate pair is one character, and a variation selector goes with the
+// character before it.
 #include <cstdint>
 #include <vector>
 
@@ -12,51 +13,25 @@
 namespace expr_fn {
 namespace {
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 // The units of the code point at i (1 or 2).
 size_t CodePointUnits(const std::u16string& s, size_t i) {
-  return IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]) ? 2 : 1;
-}
-
-// U+FE00 to U+FE0F, or U+E0100 to U+E01EF as a surrogate pair.
-bool IsVariationSelectorAt(const std::u16string& s, size_t i) {
-  if (s[i] >= 0xFE00 && s[i] <= 0xFE0F) return true;
-  return s[i] == 0xDB40 && i + 1 < s.size() && s[i + 1] >= 0xDD00 && s[i + 1] <= 0xDDEF;
-}
-
-// The unit offsets where the characters start, and the length at the end.
-std::vector<size_t> CharacterStarts(const std::u16string& s) {
-  std::vector<size_t> starts;
-  size_t i = 0;
-  while (i < s.size()) {
-    starts.push_back(i);
-    i += CodePointUnits(s, i);
-    while (i < s.size() && IsVariationSelectorAt(s, i)) i += CodePointUnits(s, i);
-  }
-  starts.push_back(s.size());
-  return starts;
+  return QyIsHighSurrogate(s[i]) && i + 1 < s.size() && QyIsSurrogate(s[i + 1]) ? 2 : 1;
 }
 
 // The character that holds unit offset `unit`.
-int CharacterAt(const std::vector<size_t>& starts, size_t unit) {
-  int index = 0;
-  while (index + 1 < static_cast<int>(starts.size()) && starts[index + 1] <= unit) ++index;
-  return index;
-}
+int CharacterAt(const std::u16string& s, size_t unit) { return QyCountChars(std::u16string_view(s).substr(0, unit)); }
+
+int64_t CharacterCount(const std::u16string& s) { return QyCountChars(s); }
 
 // Characters [first, first + count) of the text, kept within it.
 std::u16string Characters(const std::u16string& s, int64_t first, int64_t count) {
-  const std::vector<size_t> starts = CharacterStarts(s);
-  const int64_t total = static_cast<int64_t>(starts.size()) - 1;
+  if (count <= 0) return {};
   if (first < 0) first = 0;
-  if (count <= 0 || first >= total) return {};
-  const int64_t last = first + count > total ? total : first + count;
-  return s.substr(starts[first], starts[last] - starts[first]);
+  const int64_t total = CharacterCount(s);
+  if (first >= total) return {};
+  if (count > total - first) count = total - first;
+  return QyMidChars(s, static_cast<int>(first), static_cast<int>(count));
 }
-
-int64_t CharacterCount(const std::u16string& s) { return static_cast<int64_t>(CharacterStarts(s).size()) - 1; }
 
 int TextAndItsNumber(OrvCalcContext& c, int n, const std::u16string& text) {
   return Text(c, n, text, QyParseNumber(text.c_str()));
@@ -82,13 +57,7 @@ int Mid(OrvCalcContext& c) {
 
 int Len(OrvCalcContext& c) { return Number(c, 1, static_cast<double>(std::u16string(c.Text(c.Top())).size())); }
 
-int MojiLen(OrvCalcContext& c) {
-  const std::u16string text = c.Text(c.Top());
-  int count = 0;
-  for (size_t i = 0; i < text.size(); i += CodePointUnits(text, i))
-    if (!IsVariationSelectorAt(text, i)) ++count;
-  return Number(c, 1, count);
-}
+int MojiLen(OrvCalcContext& c) { return Number(c, 1, QyCountChars(c.Text(c.Top()))); }
 
 int MbsLen(OrvCalcContext& c) {
   const std::u16string text = c.Text(c.Top());
@@ -117,7 +86,7 @@ int Find(OrvCalcContext& c) {
   const size_t wanted = n <= 1 ? 1 : static_cast<size_t>(n);
   const std::vector<size_t> hits = Occurrences(text, Txt(c, 3, 1), wanted);
   if (hits.size() < wanted) return Number(c, 3, -1);
-  return Number(c, 3, CharacterAt(CharacterStarts(text), hits.back()));
+  return Number(c, 3, CharacterAt(text, hits.back()));
 }
 
 // Of the first 32 occurrences, the n-th from the end.
@@ -129,7 +98,7 @@ int FindR(OrvCalcContext& c) {
   const size_t wanted = n <= 1 ? 1 : static_cast<size_t>(n);
   const std::vector<size_t> hits = Occurrences(text, Txt(c, 3, 1), kConsidered);
   if (hits.size() < wanted) return Number(c, 3, -1);
-  return Number(c, 3, CharacterAt(CharacterStarts(text), hits[hits.size() - wanted]));
+  return Number(c, 3, CharacterAt(text, hits[hits.size() - wanted]));
 }
 
 // The code point of the first character.

@@ -14,8 +14,6 @@ namespace {
 
 using V = OrvCalcGeometryValue;
 constexpr double kDegreesPerRadian = 180 / kQyPi;
-// Bits of an object's Flag word.
-constexpr uint32_t kFlagSelected = 1, kFlagError = 4, kFlagForbidden = 16;
 
 OrvLayer* AsLayer(OrvBase* base) { return dynamic_cast<OrvLayer*>(base); }
 
@@ -25,25 +23,6 @@ double Coordinate(const OrvLayer& layer, const double* p, int axis) {
   const bool metric = !layer.IsDegrees() && !layer.IsPaper();
   if (axis == 2) return p[2];
   return metric ? p[axis == 0 ? 1 : 0] : p[axis];
-}
-
-// The object's head: its flag and time words.
-bool Head(const OrvLayer& layer, int kind, int record, uint32_t* flag, int32_t* tm) {
-  switch (kind) {
-    case kOrvKindArc:
-      if (const OrvArcRecord* a = layer.GetArc(record, 0)) return *flag = a->Flag, *tm = a->TM, true;
-      return false;
-    case kOrvKindNode:
-      if (const OrvNodeRecord* n = layer.GetNode(record, 0)) return *flag = n->Flag, *tm = n->TM, true;
-      return false;
-    case kOrvKindPolygon:
-      if (const OrvPolygonRecord* p = layer.GetPolygon(record, 0)) return *flag = p->Flag, *tm = p->TM, true;
-      return false;
-    case kOrvKindPoint:
-      if (const OrvPointRecord* p = layer.GetPoint(record, 0)) return *flag = p->Flag, *tm = p->TM, true;
-      return false;
-    default: return false;
-  }
 }
 
 // The object's position: a point, a node, a polygon's label point or an
@@ -106,7 +85,7 @@ bool SegmentDirection(const OrvLayer& layer, int record, bool last, int conventi
 int CountArcs(const OrvNodeRecord& node, int sign) {
   int count = 0;
   for (int i = 0; node.Arcs != nullptr && i < node.ArcCount; ++i)
-    if ((sign < 0 && node.Arcs[i] < 0) || (sign > 0 && node.Arcs[i] > 0) || sign == 0) ++count;
+    if ((sign < 0 && node.Arcs[i] < 0) || (sign > 0 && node.Arcs[i] > 0)) ++count;
   return count;
 }
 int FirstArc(const OrvNodeRecord& node, int sign) {
@@ -232,22 +211,16 @@ bool OrvLayerCalcGeometry::Value(OrvBase* base, int kind, int record, V what, do
   *value = 0;
   OrvLayer* layer = AsLayer(base);
   if (layer == nullptr || record < 1) return false;
-  uint32_t flag = 0;
-  int32_t tm = 0;
   double p[3];
   switch (what) {
     case V::kKei: *value = SystemNumber(*layer); return true;
-    case V::kSelVecNum: {
-      int count = 0;
-      for (int n = 1; n <= layer->GetCount(kind, 1); ++n)
-        if (Head(*layer, kind, n, &flag, &tm) && (flag & kFlagSelected)) ++count;
-      *value = count;
-      return true;
-    }
+    case V::kSelVecNum: *value = layer->CountFlagged(kind, kOrvFlagSelected); return true;
     case V::kIsSelectedVec: case V::kIsErrorVec: case V::kIsForbiddenVec: {
-      if (!Head(*layer, kind, record, &flag, &tm)) return false;
-      const uint32_t mask = what == V::kIsSelectedVec ? kFlagSelected : what == V::kIsErrorVec ? kFlagError : kFlagForbidden;
-      *value = (flag & mask) != 0 ? 1 : 0;
+      if (!layer->IsValidObject(kind, record, 0)) return false;
+      const uint32_t mask = what == V::kIsSelectedVec ? kOrvFlagSelected
+                            : what == V::kIsErrorVec  ? kOrvFlagError
+                                                      : kOrvFlagForbidden;
+      *value = layer->IsRecordFlagged(kind, record, mask);
       return true;
     }
     case V::kUnionId: case V::kUnionPilot: {
@@ -258,8 +231,8 @@ bool OrvLayerCalcGeometry::Value(OrvBase* base, int kind, int record, V what, do
       return true;
     }
     case V::kTimeStamp:
-      if (!Head(*layer, kind, record, &flag, &tm)) return false;
-      *value = OrvDateFromTimeT(tm);
+      if (!layer->IsValidObject(kind, record, 0)) return false;
+      *value = OrvDateFromTimeT(layer->GetRecordTime(kind, record));
       return true;
     case V::kPosX: case V::kPosY: case V::kPosZ:
       if (!Position(*layer, kind, record, false, p)) return false;
@@ -323,9 +296,7 @@ bool OrvLayerCalcGeometry::Related(OrvBase* base, int kind, int record, OrvCalcR
   } else {
     return false;
   }
-  uint32_t flag = 0;
-  int32_t tm = 0;
-  if (number < 1 || !Head(*layer, target, number, &flag, &tm)) return false;
+  if (!layer->IsValidObject(target, number, 0)) return false;
   *table = layer->GetKindDb(target);
   *related = number;
   return *table != nullptr;

@@ -21,13 +21,11 @@ constexpr double kMmPerInch = 25.4;
 // A move shorter than this (|dx| + |dy|, view pixels) is dropped.
 constexpr double kMinMovePixels = 3;
 
-// The point of segment a-b nearest to p (the parameter clamped to the segment).
+// The point of segment a-b nearest to p.
 _FPOINT NearestOnSegment(const _FPOINT& a, const _FPOINT& b, const _FPOINT& p) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double lengthSquared = dx * dx + dy * dy;
-  double t = lengthSquared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return {a.x + t * dx, a.y + t * dy};
+  _FPOINT near;
+  QyNearestPointOnSegment(a, b, QyDRect(p.x, p.y, p.x, p.y), &near);
+  return near;
 }
 
 struct SearchState {

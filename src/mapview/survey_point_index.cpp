@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/qy_segment_relations.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -15,18 +16,6 @@ constexpr double kPointsPerCell = 2.0;
 constexpr int kMaxCellsPerSide = 4096;
 
 }  // namespace
-
-bool PointInRing(const std::vector<_FPOINT>& ring, double x, double y) {
-  const size_t n = ring.size();
-  if (n < 3) return false;
-  bool inside = false;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    const _FPOINT& a = ring[i];
-    const _FPOINT& b = ring[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
 
 SurveyPointIndex SurveyPointIndex::FromLayer(const OrvLayer& layer) {
   std::vector<IndexedPoint> points;
@@ -188,10 +177,10 @@ void SurveyPointIndex::InPolygon(const std::vector<_FPOINT>& ring, std::vector<i
       if (edge[static_cast<size_t>(r - range.r0) * width + (c - range.c0)]) {
         runInside = -1;
         for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i)
-          if (PointInRing(ring, xs_[i], ys_[i])) out.push_back(numbers_[i]);
+          if (QyPointInRing(_FPOINT(xs_[i], ys_[i]), ring) > 0) out.push_back(numbers_[i]);
         continue;
       }
-      if (runInside < 0) runInside = PointInRing(ring, CellX(c) + cellW_ / 2, CellY(r) + cellH_ / 2) ? 1 : 0;
+      if (runInside < 0) runInside = QyPointInRing(_FPOINT(CellX(c) + cellW_ / 2, CellY(r) + cellH_ / 2), ring) > 0 ? 1 : 0;
       if (runInside) AppendCell(cell, out);
     }
   }

@@ -57,5 +57,3 @@ class SurveyPointIndex {
   std::vector<int> numbers_;
 };
 
-// The even-odd test of a point against a ring (closed or not).
-bool PointInRing(const std::vector<_FPOINT>& ring, double x, double y);

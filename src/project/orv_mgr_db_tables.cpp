@@ -47,13 +47,11 @@ class ProjectNames : public OrvDbNameContext {
   }
 };
 
-// The last folder of a full name ("\\Folder\\Sub\\Item" gives "Sub").
-std::u16string HoldingFolder(const std::u16string& fullName) {
-  const size_t item = fullName.find_last_of(u"\\/");
-  if (item == std::u16string::npos || item == 0) return {};
-  const size_t before = fullName.find_last_of(u"\\/", item - 1);
-  const size_t first = before == std::u16string::npos ? 0 : before + 1;
-  return fullName.substr(first, item - first);
+// The title of the folder of the tree that holds the item; empty for none.
+template <typename Tree>
+std::u16string HoldingFolder(const Tree* tree, uint32_t id) {
+  const auto* folder = tree != nullptr ? tree->FindFolderOfItem(id) : nullptr;
+  return folder != nullptr ? folder->GetTitle() : std::u16string();
 }
 
 class CalcProjects : public OrvCalcProjects {
@@ -88,8 +86,7 @@ class CalcProjects : public OrvCalcProjects {
     OrvMgr* project = ProjectOf(owner);
     if (project == nullptr || object == nullptr) return {};
     const uint32_t id = static_cast<uint32_t>(object->GetObjectId());
-    if (isTable) return project->GetDbFolder() ? HoldingFolder(project->GetDbFolder()->GetItemFullName(id)) : u"";
-    return project->GetLayerFolder() ? HoldingFolder(project->GetLayerFolder()->GetItemFullName(id)) : u"";
+    return isTable ? HoldingFolder(project->GetDbFolder(), id) : HoldingFolder(project->GetLayerFolder(), id);
   }
 };
 

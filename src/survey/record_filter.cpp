@@ -10,13 +10,16 @@
 #include "geometry/qy_segment_relations.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_fs.h"
 #include "project/orv_mgr.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
+#include "survey/record_edit_commands.h"
 #include "survey/record_search_ui.h"
+#include "survey/register_state.h"
 
 namespace {
 
@@ -24,18 +27,14 @@ constexpr int kMenuNotSurveyed = 10001;
 constexpr int kMenuSurveyed = 10002;
 constexpr int kMenuInMapView = 10003;
 constexpr int kMenuShowAll = 10004;
-constexpr int kClosedWithoutChoice = 9;
-constexpr int kNoLayer = -1;
-constexpr int kFieldNotFound = -3;
-constexpr int kDone = 1;
-constexpr unsigned kIconInformation = 0x40;
+using command_result::kDone;
+using pane_mb::kIconInformation;
+constexpr int kClosedWithoutChoice = command_result::kCancelled;
+constexpr int kNoLayer = command_result::kEmptyOrOutOfRange;
+constexpr int kFieldNotFound = command_result::kNotAvailableNow;
 // The default GUI font's height in pixels at 96 dpi.
 constexpr int kDefaultGuiFontHeight = 11;
 
-bool IsLivePoint(const OrvLayer& layer, int n) {
-  const OrvPointRecord* point = layer.GetPoint(n, 1);
-  return point != nullptr && point->Valid == 1;
-}
 
 }  // namespace
 
@@ -140,7 +139,7 @@ int DbListWnd::FilterBySurveyStatus(int surveyed) {
   const int field = table ? table->FindField(u"EndFlg") : -1;
   const int count = layer->GetCount(kOrvKindPoint, 1);
   for (int n = 1; n <= count; ++n) {
-    if (!IsLivePoint(*layer, n)) continue;
+    if (!IsLiveSurveyPoint(layer, n)) continue;
     // 2 (surveyed but incomplete) counts as surveyed.
     const bool isSurveyed = field >= 0 && table->GetCellInt(field, n, 1) >= 1;
     if (isSurveyed != (surveyed != 0)) layer->SetRecordFlags(kOrvKindPoint, n, 0, kPointHiddenFlag);

@@ -12,6 +12,7 @@
 #include "foundation/qy_rect.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
@@ -21,16 +22,17 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/record_filter.h"
+#include "survey/register_state.h"
 #include "survey/record_search_ui.h"
 #include "survey/uid_find.h"
 
 namespace {
 
-constexpr int kNoLayer = -1;
-constexpr int kCancelled = 9;
-constexpr int kNotFound = -3;
-constexpr int kDone = 1;
-constexpr unsigned kIconInformation = 0x40;
+using command_result::kCancelled;
+using command_result::kDone;
+using pane_mb::kIconInformation;
+constexpr int kNoLayer = command_result::kEmptyOrOutOfRange;
+constexpr int kNotFound = command_result::kNotAvailableNow;
 constexpr int kNoticeSeconds = 7;
 constexpr int kCellTextLength = 4096;
 constexpr char16_t kNothingFound[] = u"該当するものがありませんでした";

@@ -62,15 +62,8 @@ TEST_F(MapExecutor, EditingCommandsAreRefusedInReadOnlyMode) {
   EXPECT_EQ(view.toolMode, -1);
 }
 
-TEST_F(MapExecutor, CommandsWithoutHandlerAnswerZeroAndReachTheRecordPane) {
-  std::u16string unhandled;
-  for (const std::u16string& name : MapCommandNames())
-    if (unhandled.empty() && IsMapCommandWithoutHandler(name)) unhandled = name;
-  if (unhandled.empty()) GTEST_SKIP() << "every map command has its handler";
-  EXPECT_EQ(Run({unhandled}), kNoSuchCommand);
-  ASSERT_EQ(records.executed.size(), 1u);
-  EXPECT_EQ(records.executed[0].tokens.front(), unhandled);
-  EXPECT_FALSE(IsMapCommandWithoutHandler(u"ZoomFit"));
+TEST_F(MapExecutor, EveryNameOfTheTableHasItsHandler) {
+  for (const std::u16string& name : MapCommandNames()) EXPECT_FALSE(IsMapCommandWithoutHandler(name));
   EXPECT_FALSE(IsMapCommandWithoutHandler(u"NoSuchName"));
 }
 

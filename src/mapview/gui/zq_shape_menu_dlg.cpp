@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/qy_char16.h"
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/sketch_symbol_image.h"
 #include "mapview/gui/symbol_list_dlg.h"
@@ -65,10 +66,7 @@ double Pick(const double (&values)[N], int index) {
 }  // namespace
 
 int SketchSymbolOfIconName(const std::u16string& name, int fallback) {
-  auto leadingNumber = [](const std::u16string& text) {
-    const std::string narrow(text.begin(), text.end());
-    return std::atoi(narrow.c_str());
-  };
+  auto leadingNumber = [](const std::u16string& text) { return qy_text::ToInt(text.c_str()); };
   const size_t n = name.size();
   if (n >= 4) {
     std::u16string tail = name.substr(n - 4);

@@ -15,6 +15,7 @@
 #include "mapview/map_selection_commands.h"
 #include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_m_attr.h"
+#include "geometry/qy_segment_relations.h"
 #include "mapview/survey_point_index.h"
 
 namespace acceptance_walk {
@@ -152,7 +153,7 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     }
     EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
     const std::vector<int> inTriangle =
-        PointsInside(*layer, [&](const _FPOINT& p) { return PointInRing(triangle, p.x, p.y); });
+        PointsInside(*layer, [&](const _FPOINT& p) { return QyPointInRing(p, triangle) > 0; });
     ASSERT_FALSE(inTriangle.empty());
     EXPECT_EQ(SelectedPoints(*layer), inTriangle);
     EXPECT_EQ(list->GetCount(), static_cast<int>(inTriangle.size()));
