@@ -41,6 +41,32 @@ void HandlePoints(const _FPOINT corners[4], _FPOINT handles[10]) {
 
 }  // namespace
 
+void PlaceSheet(CoordBlock& block, const QyRotRect& frame) {
+  const double scale = block.PaperScaleDenomi;
+  if (!(scale > 0)) return;
+  QyRotRect upright = frame;
+  upright.angle = 0;
+  _FPOINT corners[4];
+  QyRotRectCorners(upright, corners);
+  // The plane corners the sheet stands on, and the sheet over them.
+  for (int i = 0; i < 4; ++i) block.RectQP[i] = corners[i];
+  block.RectRotMode = 0;
+  block.PaperOrigin = _FPOINT(corners[0].x, corners[0].y, block.PaperOrigin.z);
+  block.PaperWidth = frame.width * 1000 / scale;
+  block.PaperHeight = frame.height * 1000 / scale;
+}
+
+bool SheetFrame(const CoordBlock& block, QyRotRect* frame) {
+  const double scale = block.PaperScaleDenomi;
+  if (block.Type != kCoordPaper || !(scale > 0) || !(block.PaperWidth > 0) || !(block.PaperHeight > 0)) return false;
+  frame->width = block.PaperWidth * scale / 1000;
+  frame->height = block.PaperHeight * scale / 1000;
+  frame->cx = block.PaperOrigin.x + frame->width / 2;
+  frame->cy = block.PaperOrigin.y + frame->height / 2;
+  frame->angle = 0;
+  return true;
+}
+
 OrvTrackPictureFrame::OrvTrackPictureFrame() : OrvTrack(kOrvTrackKindPictureFrame) {
   sizeMode_ = QyGetProfileInt(u"OrvTrackPicture", u"SizeMode", 1);
 }
@@ -118,10 +144,12 @@ void OrvTrackPictureFrame::EraseFrame() {
 }
 
 bool OrvTrackPictureFrame::FrameViewCorners(const QyRotRect& frame, _FPOINT out[4]) const {
-  if (!view || !view->RotRectToView(frame, out)) return false;
-  const bool upright = frame.angle == 0 && handle_ <= kFrameHandleRotate && view->rotation != 0 &&
-                       (pictureType_ == kOrvPictureScaleBar || pictureType_ == kOrvPicturePalette);
-  if (!upright) return true;
+  if (!view) return false;
+  const bool furniture = pictureType_ == kOrvPictureScaleBar || pictureType_ == kOrvPicturePalette;
+  if (frame.angle != 0 || handle_ > kFrameHandleRotate || (!furniture && rotationSuspended_ && view->rotation != 0))
+    return RotatedRectViewCorners(view, frame, out) != 0;
+  if (!view->RotRectToView(frame, out)) return false;
+  if (!furniture || view->rotation == 0) return true;
   // Scale bars and legends stay upright on a turned view.
   const double width = Distance(out[0], out[3]), height = Distance(out[0], out[1]);
   _FPOINT centre;
@@ -165,13 +193,46 @@ int OrvTrackPictureFrame::HitTest(MapCtrlView* target, const _FPOINT& point, _FP
 }
 
 bool OrvTrackPictureFrame::FrameOf(OrvPicture& picture, QyRotRect& frame) const {
+  const CoordBlock& block = picture.GetBlock();
+  if (SheetFrame(block, &frame)) {
+    // A sheet stands upright; the picture's rotation turns it.
+    frame.angle = -picture.GetRotation();
+    if (frame.angle == 0) frame.angle = 0;  // no negative zero
+    return true;
+  }
   QyRotRect extent;
   if (!picture.GetExtent(&extent) || !(extent.width > 0) || !(extent.height > 0)) return false;
+  if (block.Type == kCoordDegrees && block.DegRotMode != 0 && view != nullptr) return DegreeFrameOnView(picture, frame);
   // The frame turns its corners the other way to the picture's extent.
   frame = extent;
   frame.angle = -(extent.angle + picture.GetRotation());
-  if (frame.angle == 0) frame.angle = 0;  // no negative zero
+  if (frame.angle == 0) frame.angle = 0;
   return true;
+}
+
+bool OrvTrackPictureFrame::DegreeFrameOnView(OrvPicture& picture, QyRotRect& frame) const {
+  // Longitude and latitude are not lengths of one measure: the turned frame
+  // of a picture in degrees is read off its corners on the view.
+  // The block's own corner points: a rectangle on the screen is none in
+  // degrees, so its corners are not rebuilt from a centre and sides.
+  const CoordBlock& block = picture.GetBlock();
+  _FPOINT onView[4], flipped[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!view->DataToView(_FPOINT(block.DegQP[i].x, block.DegQP[i].y, 0), &onView[i])) return false;
+    flipped[i] = _FPOINT(onView[i].x, -onView[i].y, 0);
+  }
+  QyRotRect shown, upward;
+  QyRotRectFromCorners(onView, &shown);
+  QyRotRectFromCorners(flipped, &upward);
+  _FPOINT centre;
+  if (!view->ViewToData(shown.cx, shown.cy, &centre)) return false;
+  frame.cx = centre.x;
+  frame.cy = centre.y;
+  frame.width = view->PixelsToDataLength(shown.width, 1);
+  frame.height = view->PixelsToDataLength(shown.height, 0);
+  frame.angle = std::remainder(-upward.angle, 2 * kQyPi);
+  if (frame.angle == 0) frame.angle = 0;
+  return frame.width > 0 && frame.height > 0;
 }
 
 void OrvTrackPictureFrame::SelectPicture(uint32_t pictureId, MapCtrlView* target) {
@@ -303,9 +364,11 @@ void OrvTrackPictureFrame::Drag(const _FPOINT& p) {
       const double d = Distance(p, opposite);
       frame_.width = w0 * d / d0;
       frame_.height = h0 * d / d0;
-      const double dw = frame_.width - w0, dh = frame_.height - h0;
-      frame_.cx = handle_ == 4 ? cx0 + dw / 2 : cx0 - dw / 2;
-      frame_.cy = handle_ == 2 ? cy0 + dh / 2 : cy0 - dh / 2;
+      // The opposite corner stays where it is, on a turned note too: the
+      // centre lies half the new size from it along the note's own axes.
+      const double dx = (handle_ == 4 ? -1 : 1) * frame_.width / 2, dy = (handle_ == 2 ? -1 : 1) * frame_.height / 2;
+      frame_.cx = opposite.x - (dx * std::cos(theta) + dy * std::sin(theta));
+      frame_.cy = opposite.y - (-dx * std::sin(theta) + dy * std::cos(theta));
       break;
     }
     case 5:
@@ -376,21 +439,40 @@ void OrvTrackPictureFrame::ApplyFrame(MapCtrlView* target, const _FPOINT& /*poin
   }
   CoordBlock block;
   OrvObjectGetCoordBlock(*picture, &block);
-  _FPOINT corners[4];
-  QyRotRectCorners(frame_, corners);
   const int turned = frame_.angle != 0 ? 1 : 0;
-  if (block.Type == kCoordPlane || block.Type == kCoordDegrees) {
-    CoordPoint* target_corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
-    for (int i = 0; i < 4; ++i) target_corners[i] = corners[i];
-    if (block.Type == kCoordDegrees)
-      block.DegRotMode = turned;
-    else
-      block.RectRotMode = turned;
+  if (block.Type == kCoordPlane) {
+    _FPOINT corners[4];
+    QyRotRectCorners(frame_, corners);
+    for (int i = 0; i < 4; ++i) block.RectQP[i] = corners[i];
+    block.RectRotMode = turned;
     OrvObjectSetCoordBlock(*picture, block);
     picture->Recompute();
     picture->SetRotation(0);
+  } else if (block.Type == kCoordDegrees) {
+    // The corners as the view shows the frame, back in degrees.
+    _FPOINT onView[4];
+    if (RotatedRectViewCorners(view, frame_, onView)) {
+      for (int i = 0; i < 4; ++i) {
+        _FPOINT corner;
+        view->ViewToData(onView[i].x, onView[i].y, &corner);
+        block.DegQP[i] = corner;
+      }
+      block.DegRotMode = turned;
+      OrvObjectSetCoordBlock(*picture, block);
+      picture->Recompute();
+      picture->SetRotation(0);
+      FrameOf(*picture, frame_);
+    }
+  } else if (block.Type == kCoordPaper) {
+    // A sheet keeps its block upright: the frame's angle becomes the
+    // picture's rotation.
+    const double theta = frame_.angle;
+    PlaceSheet(block, frame_);
+    OrvObjectSetCoordBlock(*picture, block);
+    picture->Recompute();
+    picture->SetRotation(-theta);
+    frame_.angle = theta;
   }
-  // A picture on paper keeps its place: its sheet is not turned here.
   saved_ = frame_;
   handle_ = kFrameHandleNone;
   project->SetModified(1);

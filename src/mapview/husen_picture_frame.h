@@ -11,6 +11,7 @@
 #include "mapview/orv_track.h"
 
 class OrvPicture;
+struct CoordBlock;
 struct MapToolOverlay;
 
 // Start modes.
@@ -24,6 +25,14 @@ constexpr int kFrameHandleNone = 0;
 constexpr int kFrameHandleCentre = 9;
 constexpr int kFrameHandleInside = 10;
 constexpr int kFrameHandleRotate = 20;
+
+// Places a sheet on paper over the upright frame: its plane corners those
+// of the frame without its angle, its origin at the lower-left one, its
+// size in paper millimetres at the block's scale (nothing at a scale of 0).
+void PlaceSheet(CoordBlock& block, const QyRotRect& frame);
+// The upright frame of a sheet on paper: from its origin and its size at
+// its scale; false for another block or an empty sheet.
+bool SheetFrame(const CoordBlock& block, QyRotRect* frame);
 
 class OrvTrackPictureFrame : public OrvTrack {
  public:
@@ -74,6 +83,9 @@ class OrvTrackPictureFrame : public OrvTrack {
  private:
   // The frame of a picture; false without an extent.
   bool FrameOf(OrvPicture& picture, QyRotRect& frame) const;
+  // The frame of a turned picture in degrees, read off its corners on the
+  // view.
+  bool DegreeFrameOnView(OrvPicture& picture, QyRotRect& frame) const;
   int HitTestFrame(const QyRotRect& frame, const _FPOINT& point, _FPOINT* handlePoint);
   void Pick(const _FPOINT& point);
   void StartDrag(unsigned flags, const _FPOINT& point);

@@ -85,6 +85,7 @@ int MapSelectionCommands::OnFindBy(int kind, std::vector<std::u16string>& args) 
   if (named && project != nullptr) layer = project->FindLayer(name);
   if (layer == nullptr || project == nullptr || !view_.IsWindowVisible()) return kNotAvailableNow;
   if (kind != kClearSelection) {
+    namedLayerId_ = named ? layer->GetObjectId() : 0;
     // The tool calls SelectPointsInArea when the figure is drawn.
     view_.StartZoomTool(kAreaSelectFirstMode + kind, args);
     return kStarted;
@@ -139,9 +140,16 @@ int MapSelectionCommands::OnGpsPnt(const std::vector<std::u16string>& args, cons
   return kDone;
 }
 
+OrvLayer* MapSelectionCommands::SelectionLayer() const {
+  if (namedLayerId_ != 0)
+    if (OrvLayer* layer = OrvFindLayerById(namedLayerId_)) return layer;
+  return records_ != nullptr ? records_->GetSurveyLayer() : nullptr;
+}
+
 int MapSelectionCommands::SelectPointsInArea(int kind, const std::vector<_FPOINT>& figure, int flags) {
-  OrvLayer* layer = records_ != nullptr ? records_->GetSurveyLayer() : nullptr;
+  OrvLayer* layer = SelectionLayer();
   if (layer == nullptr) return 0;
+  const bool surveyLayer = records_ != nullptr && layer == records_->GetSurveyLayer();
   const std::vector<int> candidates = SurveyPointsInFigure(*layer, kind, figure);
   if (candidates.empty()) {
     shell_.ShowPopupNotice(u"指定範囲に対象点はありません。", kNoticeSeconds);
@@ -174,7 +182,8 @@ int MapSelectionCommands::SelectPointsInArea(int kind, const std::vector<_FPOINT
     }
   }
 
-  RefreshListKeepingView();
+  // The record list shows the survey layer: another layer's marks leave it.
+  if (surveyLayer) RefreshListKeepingView();
   QyRotRect area;
   if (view_.GetViewRect(area)) {
     // Centred on the selection, never closer in than before.

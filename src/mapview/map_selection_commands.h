@@ -47,7 +47,8 @@ class MapSelectionCommands {
   int OnDispSel(const std::vector<std::u16string>& args);
   // The position comes from the GPS follow step (null: no GPS).
   int OnGpsPnt(const std::vector<std::u16string>& args, const MapGpsFollow* gps);
-  // Selects the survey points inside the figure (see SurveyPointsInFigure);
+  // Selects the points inside the figure (see SurveyPointsInFigure) in the
+  // layer the last "FindBy*" named with "-Layer", else in the survey layer;
   // flags as kAreaKeepShown. Answers the number selected.
   int SelectPointsInArea(int kind, const std::vector<_FPOINT>& figure, int flags);
 
@@ -56,8 +57,14 @@ class MapSelectionCommands {
   OrvLayer* SurveyLayer() const;
   // The record list rebuilt while the visible area stays as it was.
   void RefreshListKeepingView();
+  // The layer an area selection marks: the one "-Layer" named when it is
+  // still in the project, else the survey layer.
+  OrvLayer* SelectionLayer() const;
 
   MapCommandView& view_;
   MapCommandShell& shell_;
   MapRecordPane* records_;
+  // The object id of the layer "-Layer" named for the figure being drawn;
+  // 0 for the survey layer.
+  int namedLayerId_ = 0;
 };

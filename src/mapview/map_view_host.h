@@ -8,6 +8,7 @@
 // around each direct paint (the application installs it).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,11 @@
 
 class MapCtrlView;
 class MapRecordPane;
+struct PntPat;
 
 // What the current map tool shows on the view's overlay, the transparent
-// layer above the map: lines, circles and texts in client pixels, colours
-// as 0xAARRGGBB. Showing, changing and removing it never touches the map
+// layer above the map: lines, circles, point symbols and texts in client
+// pixels, colours as 0xAARRGGBB. Showing, changing and removing it never touches the map
 // picture underneath.
 struct MapOverlayLine {
   std::vector<POINT> points;
@@ -41,8 +43,16 @@ struct MapOverlayText {
   bool centred = false;  // centred on x with its top at y; else its bottom left at (x, y)
   bool boxed = false;    // on a pale box with a frame, as a balloon
 };
+// A point pattern of the symbology drawn with its hot spot at (x, y), at
+// its own size on a 96-DPI screen.
+struct MapOverlaySymbol {
+  int x = 0, y = 0;
+  std::shared_ptr<const PntPat> pattern;
+};
+// Painted in this order: circles, symbols, lines, texts.
 struct MapToolOverlay {
   std::vector<MapOverlayCircle> circles;
+  std::vector<MapOverlaySymbol> symbols;
   std::vector<MapOverlayLine> lines;
   std::vector<MapOverlayText> texts;
 };

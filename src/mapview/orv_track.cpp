@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "foundation/qy_rect.h"
+#include "geometry/qy_matrix3.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_status_panes.h"
@@ -258,6 +260,30 @@ void OrvTrack::DrawDragFrame(HDC dc, const _FPOINT& a, const _FPOINT& b) {
   SelectObject(dc, oldBrush);
   DeleteObject(brush);
   DeleteObject(pattern);
+}
+
+int OrvTrack::RotatedRectViewCorners(MapCtrlView* v, const QyRotRect& rect, _FPOINT out[4]) const {
+  if (v == nullptr) return 0;
+  OrvLayer* layer = v->GetCurrentLayer();
+  if (rect.angle == 0 || layer == nullptr || !layer->IsDegrees()) return v->RotRectToView(rect, out);
+  QyRotRect upright = rect;
+  upright.angle = 0;
+  _FPOINT corners[4], centre;
+  QyRotRectCorners(upright, corners);
+  if (!v->DataToView(_FPOINT(rect.cx, rect.cy, 0), &centre)) return 0;
+  // To the centre, turned, and back.
+  QyMatrix3 toOrigin, turn, back;
+  toOrigin.SetTranslation(-centre.x, -centre.y);
+  turn.SetRotation(rect.angle);
+  back.SetTranslation(centre.x, centre.y);
+  const QyMatrix3 about = toOrigin.Multiply(turn).Multiply(back);
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT onView;
+    if (!v->DataToView(corners[i], &onView)) return 0;
+    about.Apply(onView.x, onView.y, &out[i].x, &out[i].y);
+    out[i].z = 0;
+  }
+  return 1;
 }
 
 OrvTrack* OrvTrackGetCurrent() { return dynamic_cast<OrvTrack*>(QyTrackGetCurrentChecked()); }

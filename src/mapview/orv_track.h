@@ -19,7 +19,9 @@
 class MapCtrlView;
 class OrvMgr;
 class OrvLayer;
+class OrvImage;
 struct OrvNearestRecord;
+struct QyRotRect;
 
 // Key flags of the mouse notices.
 constexpr unsigned kMapKeyLeft = 0x1;
@@ -175,6 +177,12 @@ class OrvTrack : public QyTrack {
   void DrawCrossHair(HDC dc, const _FPOINT& point);
   // The frame of the client rectangle spanned by two map points, by inversion.
   void DrawDragFrame(HDC dc, const _FPOINT& a, const _FPOINT& b);
+  // The corners of a turned rectangle on the view plane, in the order of
+  // QyRotRectCorners. Over a current layer in degrees the upright
+  // rectangle goes to the view and is turned there about its centre, so
+  // that a turned frame keeps its right angles on the screen; otherwise
+  // the data corners go to the view one by one. 0 without a view.
+  int RotatedRectViewCorners(MapCtrlView* view, const QyRotRect& rect, _FPOINT out[4]) const;
 
   int Mode() const { return flags; }
   int Stage() const { return state; }
@@ -185,10 +193,20 @@ class OrvTrack : public QyTrack {
   // The tick count of the idle test, in milliseconds (tests set their own).
   static uint32_t (*clock)();
 
+  // Snaps the point onto the nearest line of a scanned 1-bit drawing
+  // within the tolerance (data lengths; an ellipse or a rectangle); 0 for
+  // another image, no line near or no image.
+  int SnapToRaster(OrvImage* image, _FPOINT* point, double toleranceX, double toleranceY, int elliptical);
+
  protected:
   // One project of the snap search; 1 with point replaced when found.
   int SnapSearch(OrvMgr* project, MapCtrlView* view, double toleranceX, double toleranceY, int elliptical,
                  _FPOINT* point, uint32_t flags, OrvNearestRecord* record);
+  // The scanned drawings the flags name, in turn: the current layer's
+  // image, the images of the layers whose extent holds the point, the
+  // 1-bit entries of the background image sets; 1 at the first snap.
+  int SnapToImages(OrvMgr* project, _FPOINT* point, uint32_t flags, double toleranceX, double toleranceY,
+                   int elliptical);
 
   int projectId = 0;
   int ended = 0;

@@ -11,6 +11,10 @@
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_record_pane.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "render/paint/point_symbols.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -45,6 +49,47 @@ uint32_t RecordColor(OrvDb* table, int record) {
   return 0;
 }
 
+// A point pattern with its own copy of the pattern bytes, so that the item
+// keeps it whatever becomes of the symbology.
+std::shared_ptr<const PntPat> CopyPattern(const PntPat& source) {
+  struct Owned {
+    PntPat pattern;
+    std::vector<uint8_t> data;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->pattern = source;
+  if (source.PatternData != nullptr && source.PatternSize > 0) {
+    owned->data.assign(source.PatternData, source.PatternData + source.PatternSize);
+    owned->pattern.PatternData = owned->data.data();
+  } else {
+    owned->pattern.PatternData = nullptr;
+  }
+  return std::shared_ptr<const PntPat>(owned, &owned->pattern);
+}
+
+// The item's symbol or colour from the layer's symbology for the object's
+// class code: the point pattern of a point or node, the pen colour of an
+// arc, the brush colour of a polygon.
+void TakeSymbology(OrvMgr* project, OrvLayer* layer, int kind, int record, OrvTrackMAttr::Item& item) {
+  if (project == nullptr) return;
+  OrvDb* table = layer->GetKindDb(kind);
+  PaintOrvLayerServices services(project, layer);
+  RenderParams* params = services.GetKindRenderParams(kind);
+  if (table == nullptr || params == nullptr) return;
+  SymbolFieldRoles roles;
+  FindSymbolFieldRoles(table, services.GetFieldRenderFlags(kind), &roles);
+  if (roles.classField < 0) return;
+  const int code = table->GetCellInt(roles.classField, record, 1);
+  if (kind == kOrvKindPoint || kind == kOrvKindNode) {
+    if (const PntPat* pattern = params->FindPntPat(code, 1, nullptr)) item.symbol = CopyPattern(*pattern);
+  } else if (kind == kOrvKindArc) {
+    if (const ArcPen* pen = params->FindArcPen(code, 1, nullptr)) item.color = (pen->Color & 0xFFFFFFu) | kColorFound;
+  } else if (kind == kOrvKindPolygon) {
+    if (const PolBrush* brush = params->FindPolBrush(code, 1, nullptr))
+      item.color = (brush->Color & 0xFFFFFFu) | kColorFound;
+  }
+}
+
 }  // namespace
 
 int MAttrRingRadius(int radius, int itemCount) {
@@ -56,7 +101,7 @@ OrvTrackMAttr::OrvTrackMAttr() : OrvTrack(kOrvTrackKindAttr) {
   radius_ = QyGetProfileInt(u"OrvTrackMAttr", u"RR", kMAttrDefaultRadius);
 }
 
-void OrvTrackMAttr::SetItems(MapCtrlView* /*view*/, const _FPOINT& centre, const std::vector<OrvObjectRef>& refs,
+void OrvTrackMAttr::SetItems(MapCtrlView* v, const _FPOINT& centre, const std::vector<OrvObjectRef>& refs,
                              const std::vector<std::u16string>& labels) {
   centre_ = centre;
   state = 1;
@@ -74,7 +119,9 @@ void OrvTrackMAttr::SetItems(MapCtrlView* /*view*/, const _FPOINT& centre, const
       } else if (kind == kOrvKindNode) {
         if (const OrvNodeRecord* n = layer->GetNode(item.ref.Number, 0)) centre_ = _FPOINT(n->P[0], n->P[1]);
       }
-      item.color = RecordColor(layer->GetKindDb(kind), item.ref.Number);
+      TakeSymbology(v != nullptr ? v->GetProject() : nullptr, layer, kind, item.ref.Number, item);
+      // A colour field of the table wins over the symbology's colour.
+      if (const uint32_t own = RecordColor(layer->GetKindDb(kind), item.ref.Number)) item.color = own;
     }
     items_.push_back(item);
   }
@@ -125,11 +172,16 @@ MapToolOverlay OrvTrackMAttr::DrawMenu() {
     const double angle = (90 - static_cast<double>(i) * step) * kPi / 180;
     item.x = static_cast<int>(c.x + radius_ * std::cos(angle));
     item.y = static_cast<int>(c.y - radius_ * std::sin(angle));
-    MapOverlayCircle dot;
-    dot.cx = item.x, dot.cy = item.y, dot.radius = kDotDiameter / 2;
-    dot.fillArgb =
-        (item.color & kColorFound) ? (QyColorRefToArgb(item.color & 0xFFFFFFu) & 0xFFFFFFu) | (kDotAlpha << 24) : kDefaultDotArgb;
-    overlay.circles.push_back(dot);
+    if (item.symbol != nullptr && GetPntPatKind(item.symbol.get()) != 0) {
+      overlay.symbols.push_back({item.x, item.y, item.symbol});
+    } else {
+      MapOverlayCircle dot;
+      dot.cx = item.x, dot.cy = item.y, dot.radius = kDotDiameter / 2;
+      dot.fillArgb = (item.color & kColorFound)
+                         ? (QyColorRefToArgb(item.color & 0xFFFFFFu) & 0xFFFFFFu) | (kDotAlpha << 24)
+                         : kDefaultDotArgb;
+      overlay.circles.push_back(dot);
+    }
     if (!item.label.empty()) overlay.texts.push_back({item.x, item.y + kLabelOffset, item.label, true, false});
   }
   return overlay;

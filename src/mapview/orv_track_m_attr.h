@@ -1,13 +1,15 @@
 // OrvTrackMAttr: the chooser of overlapping points. When a click on the map
 // finds several survey points within its pick distance, the view starts this
 // short-lived tool: it draws the candidates on a ring around the last of
-// them, each as a dot in its record's colour with its name below, and a
-// click on a dot (nearer than 8 pixels) makes that point the record pane's
-// current record. A click farther than the ring's radius + 35 pixels from
+// them, each with the point symbol its class code has in the layer's
+// symbology (else as a dot in its record's or its line's or area's colour)
+// and its name below, and a click on an item (nearer than 8 pixels) makes
+// that point the record pane's current record. A click farther than the ring's radius + 35 pixels from
 // the centre, or the right button, closes the ring. The ring is drawn on the
 // view's overlay.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ class OrvTrackMAttr : public OrvTrack {
  public:
   struct Item {
     OrvObjectRef ref{};
+    // A copy of the point pattern of the object's class code; null when
+    // none applies.
+    std::shared_ptr<const PntPat> symbol;
     uint32_t color = 0;  // a Windows colour with bit 31 set when found, else 0
     int x = 0, y = 0;    // where the item was drawn last (client pixels)
     std::u16string label;

@@ -226,7 +226,10 @@ void OrvTrackZoom::OnMouseHover(MapCtrlView* /*view*/, unsigned /*keyFlags*/, co
 }
 
 int OrvTrackZoomStart(MapCtrlView* view, const _FPOINT& point, int mode) {
+  if (view == nullptr) return 0;
+  std::vector<std::u16string> arguments;
+  // Without a current layer the point has no coordinates to hand over.
   std::u16string x, y;
-  if (!view->FormatPointText(point, &x, &y)) return 0;
-  return view->StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, {x, y}, mode);
+  if (view->GetCurrentLayer() != nullptr && view->FormatPointText(point, &x, &y)) arguments = {x, y};
+  return view->StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, arguments, mode);
 }

@@ -72,5 +72,6 @@ class OrvTrackZoom : public OrvTrack {
 };
 
 // Starts the view tool on a view at a data point (handed over as two
-// coordinate texts) with a start mode; the view's StartTrack answer.
+// coordinate texts, none without a current layer) with a start mode; the
+// view's StartTrack answer.
 int OrvTrackZoomStart(MapCtrlView* view, const _FPOINT& point, int mode);

@@ -49,13 +49,6 @@ constexpr PanelOfMode kPanels[] = {
     {kSketchModeAttributes, 1, u"属性編集"},  {kSketchModeDelete, 1, u"削除"},
 };
 
-std::u16string FormatCoordinate(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%18.8f", value);
-  const std::string narrow(text);
-  return std::u16string(narrow.begin(), narrow.end());
-}
-
 }  // namespace
 
 ZQShape* GetProjectSketch(OrvMgr* project, int index, int create) {
@@ -324,15 +317,8 @@ void OrvTrackZQShape::OnFixPanel(int button) {
 }
 
 void OrvTrackZQShape::StartViewDrag(const _FPOINT& point) {
-  auto* drag = new OrvTrackZoom();
-  drag->AttachView(view);
-  drag->flags = view != nullptr && view->zoomMode == 1 ? kOrvTrackZoomDragSnapshot : kOrvTrackZoomDragLive;
-  if (GetCurrentLayer() != nullptr) drag->SetArguments({FormatCoordinate(point.x), FormatCoordinate(point.y)});
-  if (!QyTrackPush(drag)) {
-    delete drag;
-    return;
-  }
-  drag->Activate();
+  if (view == nullptr) return;
+  OrvTrackZoomStart(view, point, view->zoomMode == 1 ? kOrvTrackZoomDragSnapshot : kOrvTrackZoomDragLive);
 }
 
 // ---- adding ----

@@ -1,6 +1,7 @@
 // Snapping of a map tool's point to the features of the view's project: the
 // nearest node, vertex, segment point or point of the searched layers, and
-// the crossings of arcs near the point, by distance in metres.
+// the crossings of arcs near the point, by distance in metres; then the
+// background projects and the scanned drawings.
 #include <cmath>
 #include <vector>
 
@@ -90,6 +91,10 @@ int OrvTrack::SnapSearch(OrvMgr* project, MapCtrlView* v, double toleranceX, dou
     if (search) searchLayer(layer);
   }
 
+  // The vector-line background slots (kSnapBackgroundLines) are searched
+  // only where a project holds such slots; no project here does, so that
+  // bit finds nothing.
+
   if ((snapFlags & kSnapCrossings) && candidates.size() >= 2) {
     for (size_t a = 0; a < candidates.size(); ++a) {
       for (size_t b = a + 1; b < candidates.size(); ++b) {
@@ -135,6 +140,11 @@ int OrvTrack::SnapPoint(MapCtrlView* v, _FPOINT* point, uint32_t snapFlags, int 
           found = SnapSearch(background, v, std::fabs(tx), std::fabs(ty), elliptical, point,
                              snapFlags & ~kSnapBackgroundOnlyBits, record);
         }
+      }
+      // Scanned drawings: the point lands on a line, not on an object.
+      if (!found && SnapToImages(project, point, snapFlags, std::fabs(tx), std::fabs(ty), elliptical)) {
+        found = 1;
+        if (record != nullptr) *record = OrvNearestRecord{};
       }
     }
   }

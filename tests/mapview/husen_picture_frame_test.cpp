@@ -19,6 +19,7 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "note_picture.h"
 #include "road_view_widget.h"
 #include "ui/qy_track.h"
 
@@ -43,11 +44,7 @@ class HusenFrame : public ::testing::Test {
     return p;
   }
   uint32_t AddNote(QPoint topLeft, QPoint bottomRight) {
-    auto* image = new OrvImage();
-    image->CreateDibFilled(12, 8, 24, 0, nullptr, 1, 0x40C0F0u);
-    auto* picture = new OrvPicture();
-    picture->SetImage(image, kOrvPictureReleaseOld);
-    picture->SetTitle(u"付箋紙B1");
+    OrvPicture* picture = NewNotePicture(u"付箋紙B1");
     CoordBlock block = project->GetCurrentLayer()->GetBlock();
     const _FPOINT a = DataAt(QPoint(topLeft.x(), bottomRight.y())), b = DataAt(QPoint(bottomRight.x(), topLeft.y()));
     block.RectQP[0] = _FPOINT(a.x, a.y, 0);
@@ -181,6 +178,78 @@ TEST_F(HusenFrame, CornerThreeRotatesAndCtrlTurnsTheOtherCornersIntoRotationHand
   DragOn(corner1, quarterBack, Qt::ControlModifier);
   EXPECT_NEAR(Extent().width, quarter.width, 1e-6);
   EXPECT_NEAR(std::cos(Tool()->Frame().angle), 1, 1e-3);
+}
+
+TEST_F(HusenFrame, ACornerOfATurnedNoteResizesAboutTheOppositeCorner) {
+  ASSERT_EQ(Start(kPictureFrameMove), 4);
+  Click(QPoint(200, 150));
+  // An eighth of a turn by corner 3 first.
+  const QPoint centre(200, 150);
+  const double reach = std::hypot(60.0, 40.0), start = std::atan2(40.0, 60.0);
+  const QPoint turnedTo = centre + QPoint(static_cast<int>(std::lround(reach * std::cos(start + kPi / 4))),
+                                          -static_cast<int>(std::lround(reach * std::sin(start + kPi / 4))));
+  DragOn(QPoint(260, 110), turnedTo);
+  ASSERT_GT(std::fabs(std::sin(Tool()->Frame().angle)), 0.5);
+  const QyRotRect before = Extent();
+  const QPointF opposite = CornerOnView(2);
+  // Corner 1 pulled out along the diagonal, away from the opposite corner.
+  const QPointF corner1 = CornerOnView(0);
+  const QPoint from = corner1.toPoint();
+  const QPoint to = (corner1 + (corner1 - opposite) * 0.25).toPoint();
+  DragOn(from, to);
+  const QyRotRect after = Extent();
+  const double factor = std::hypot(to.x() - opposite.x(), to.y() - opposite.y()) /
+                        std::hypot(before.width, before.height) * PixelLength();
+  EXPECT_NEAR(after.width / before.width, factor, 1e-6);
+  EXPECT_NEAR(after.height / before.height, factor, 1e-6);
+  EXPECT_NEAR(CornerOnView(2).x(), opposite.x(), 1e-6);
+  EXPECT_NEAR(CornerOnView(2).y(), opposite.y(), 1e-6);
+  EXPECT_NEAR(after.angle, before.angle, 1e-9);
+}
+
+// A note on paper keeps an upright sheet: a turn becomes the picture's
+// rotation, a move the sheet's origin.
+TEST_F(HusenFrame, ANoteOnPaperTurnsByItsRotationAndMovesByItsOrigin) {
+  OrvPicture* note = project->GetPictureById(noteId);
+  ASSERT_NE(note, nullptr);
+  CoordBlock block = note->GetBlock();
+  const QyRotRect placed = Extent();
+  block.Type = kCoordPaper;
+  block.PaperScaleDenomi = 500;
+  block.PaperOrigin = _FPOINT(placed.cx - placed.width / 2, placed.cy - placed.height / 2, 0);
+  block.PaperWidth = placed.width * 1000 / 500;
+  block.PaperHeight = placed.height * 1000 / 500;
+  note->SetBlock(block);
+  note->Recompute();
+
+  ASSERT_EQ(Start(kPictureFrameMove), 4);
+  Click(QPoint(200, 150));
+  ASSERT_EQ(Tool()->SelectedPicture(), 0);
+  EXPECT_NEAR(Tool()->Frame().width, placed.width, 1e-9);
+  // Corner 3 (upper right, 260/110) swept a quarter turn anticlockwise.
+  DragOn(QPoint(260, 110), QPoint(160, 90));
+  note = project->GetPictureById(noteId);
+  EXPECT_EQ(note->GetBlock().Type, kCoordPaper);
+  EXPECT_NEAR(note->GetRotation(), kPi / 2, 1e-6);
+  EXPECT_NEAR(Tool()->Frame().angle, -kPi / 2, 1e-6);
+  EXPECT_NEAR(note->GetBlock().PaperWidth, placed.width * 2, 1e-6);
+  EXPECT_NEAR(note->GetBlock().PaperOrigin.x, placed.cx - placed.width / 2, 1e-6);
+  // Drawn turned: the first edge runs up the view.
+  _FPOINT corners[4];
+  ASSERT_TRUE(note->GetCorners(corners));
+  EXPECT_NEAR(std::atan2(corners[3].y - corners[0].y, corners[3].x - corners[0].x), kPi / 2, 1e-6);
+
+  // Moved by its inside 30 px right and 10 px up: the sheet's origin goes along.
+  DragOn(QPoint(200, 150), QPoint(230, 140));
+  note = project->GetPictureById(noteId);
+  EXPECT_NEAR(note->GetBlock().PaperOrigin.x, placed.cx - placed.width / 2 + 30 * PixelLength(), 1e-6);
+  EXPECT_NEAR(note->GetBlock().PaperOrigin.y, placed.cy - placed.height / 2 + 10 * PixelLength(), 1e-6);
+  EXPECT_NEAR(note->GetBlock().PaperWidth, placed.width * 2, 1e-6);
+  EXPECT_NEAR(note->GetRotation(), kPi / 2, 1e-6);
+  EXPECT_NEAR(Extent().cx, placed.cx + 30 * PixelLength(), 1e-6);
+  // Each change is one undo step; undoing the move puts the sheet back.
+  ASSERT_EQ(project->Undo(), 1);
+  EXPECT_NEAR(project->GetPictureById(noteId)->GetBlock().PaperOrigin.x, placed.cx - placed.width / 2, 1e-6);
 }
 
 TEST_F(HusenFrame, TheDeleteModeRemovesThePickedNoteAndAClickBesideKeepsTheTool) {

@@ -153,6 +153,42 @@ TEST_F(SelectionCommands, ARectangleDraggedOverThreePointsSelectsThem) {
   EXPECT_NEAR(view.viewArea.width, before.width * 1.2, before.width * 1e-9);
 }
 
+TEST_F(SelectionCommands, ANamedLayerIsTheOneSelectedIn) {
+  // A second point layer over the same ground, two of its points south-west.
+  auto* other = new OrvLayer;
+  other->SetTitle(u"other");
+  other->Block() = survey->Block();
+  other->Recompute();
+  for (const _FPOINT& p : {P(-100, -100), P(-95, -90), P(100, 100)}) other->AddPoint(1, &p, -999);
+  project->AddLayer(other);
+  project->RebuildLayerList();
+  auto otherFlagged = [&] {
+    std::vector<int> list;
+    other->CollectByFlag(kOrvKindPoint, kPointAreaSelected, list);
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const size_t refreshesBefore = std::count(pane.calls.begin(), pane.calls.end(), u"RefreshRecordList 0");
+
+  ASSERT_EQ(Run({u"FindByRect", u"-Layer", u"other"}), kStarted);
+  ASSERT_NE(Tool(), nullptr);
+  Tool()->OnLButtonDown(&view, kMapKeyLeft, P(-120, -120));
+  Tool()->OnLButtonUp(&view, 0, P(-70, -85));
+  EXPECT_EQ(otherFlagged(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(Flagged(kPointAreaSelected).empty());
+  ASSERT_FALSE(shell.notices.empty());
+  EXPECT_EQ(shell.notices.back(), u"2 点　選択しました");
+  // The record list shows the survey layer and is left as it was.
+  EXPECT_EQ(std::count(pane.calls.begin(), pane.calls.end(), u"RefreshRecordList 0"), refreshesBefore);
+
+  // Without "-Layer" the next figure goes to the survey layer again.
+  ASSERT_EQ(Run({u"FindByRect"}), kStarted);
+  Tool()->OnLButtonDown(&view, kMapKeyLeft, P(-120, -120));
+  Tool()->OnLButtonUp(&view, 0, P(-70, -85));
+  EXPECT_EQ(Flagged(kPointAreaSelected), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(otherFlagged(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(SelectionCommands, AddingToTheShownPointsKeepsThemShown) {
   // Shown before: point 1 alone.
   survey->SetFlagsOfKind(kOrvKindPoint, 0, kPointLeftOut);

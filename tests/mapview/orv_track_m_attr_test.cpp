@@ -8,13 +8,21 @@
 
 #include <cmath>
 
+#include <QImage>
+#include <QPainter>
+
+#include "../render/symbology/symbol_golden.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/map_survey_pick.h"
 #include "mapview/map_view_input.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
 #include "selection_fixture.h"
 
 namespace {
@@ -138,6 +146,56 @@ TEST_F(Chooser, ARecordWithAColourShowsItsDotInThatColour) {
   ASSERT_EQ(selectionHost.overlay->circles.size(), 5u);
   EXPECT_EQ(selectionHost.overlay->circles[3].fillArgb, 0xAAFF0000u);  // item 2
   EXPECT_EQ(selectionHost.overlay->circles[2].fillArgb, 0xAA000000u);  // item 1, black
+}
+
+// A point whose class code has a point pattern in the layer's symbology is
+// shown by that pattern, the others by dots.
+TEST_F(Chooser, AClassCodeWithAPointPatternShowsTheSymbolInsteadOfADot) {
+  // A red 8 x 8 bitmap for code 20 (rows of whole words), its hot spot in
+  // the middle.
+  golden::Bytes dib = golden::DibBlock(8, 8, 24, 0);
+  for (size_t i = 40; i + 2 < dib.size(); i += 3) dib[i] = 0, dib[i + 1] = 0, dib[i + 2] = 255;
+  golden::OwnedPattern bitmap(dib);
+  bitmap.p.Range0 = bitmap.p.Range1 = 20;
+  bitmap.p.Spot = {4, 4};
+  auto* symbols = new RenderParams;
+  symbols->SetTitle(u"杭記号");
+  symbols->AppendPntPats(&bitmap.p, 1, 0);
+  project->AddRenderParams(symbols);
+  survey->SetKindTitle(kOrvKindPoint, u"杭記号");
+  OrvDb* table = survey->GetKindDb(kOrvKindPoint);
+  table->GetField(0)->RenderKey = 1;  // "code" is the class code
+  table->SetCellInt(0, 1, 20);
+  table->SetCellInt(0, 2, 21);  // no pattern for 21
+
+  OrvTrackMAttr* tool = Start(2);
+  ASSERT_EQ(tool->Items().size(), 2u);
+  ASSERT_NE(tool->Items()[0].symbol, nullptr);
+  EXPECT_EQ(tool->Items()[0].symbol->Range0, 20);
+  EXPECT_EQ(tool->Items()[1].symbol, nullptr);
+  // The symbol is the item's own copy: the symbology may change under it.
+  EXPECT_NE(tool->Items()[0].symbol->PatternData, symbols->FindPntPat(20, 1, nullptr)->PatternData);
+  ASSERT_NE(selectionHost.overlay, nullptr);
+  ASSERT_EQ(selectionHost.overlay->symbols.size(), 1u);
+  EXPECT_EQ(selectionHost.overlay->symbols[0].x, tool->Items()[0].x);
+  EXPECT_EQ(selectionHost.overlay->symbols[0].y, tool->Items()[0].y);
+  ASSERT_EQ(selectionHost.overlay->circles.size(), 3u);  // the ring twice and one dot
+  EXPECT_EQ(selectionHost.overlay->circles[2].cx, tool->Items()[1].x);
+
+  // Painted over a grey map: red on the symbol, the map around it.
+  int width = 0, height = 0;
+  selectionHost.GetClientSize(&width, &height);
+  QImage map(width, height, QImage::Format_ARGB32);
+  map.fill(QColor(0x60, 0x60, 0x60));
+  {
+    QPainter painter(&map);
+    PaintToolOverlay(painter, *selectionHost.overlay);
+  }
+  const OrvTrackMAttr::Item& first = tool->Items()[0];
+  ASSERT_TRUE(map.valid(first.x - 8, first.y - 8) && map.valid(first.x + 8, first.y + 8));
+  EXPECT_EQ(map.pixel(first.x, first.y), qRgb(255, 0, 0));
+  EXPECT_EQ(map.pixel(first.x + 3, first.y - 3), qRgb(255, 0, 0));
+  EXPECT_EQ(map.pixel(first.x + 7, first.y + 6), qRgb(0x60, 0x60, 0x60));
 }
 
 TEST_F(Chooser, AClickOnPointsLyingOnTopOfEachOtherOpensTheRing) {

@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "../support/test_dib.h"
 #include "layers/orv_disp_mode.h"
+#include "layers/orv_layer_image.h"
+#include "project/orv_layer_images.h"
+#include "raster/orv_image.h"
 #include "track_fixture.h"
 
 namespace {
@@ -331,6 +335,102 @@ TEST_F(OrvTrackTest, BackgroundProjectsAreSearchedWhenShownAndNothingNearerWasFo
     EXPECT_EQ(tool->SnapPoint(&view, &p, c.flags, kSnapSilent, nullptr), c.found) << c.name;
     EXPECT_DOUBLE_EQ(p.x, c.found ? west.x : west.x + 4 * px) << c.name;
   }
+}
+
+// A scanned drawing over the survey layer: 200 x 150 pixels of 2 metres,
+// white, with a vertical line three pixels wide whose middle column is 100.
+class ScannedDrawing : public OrvTrackTest {
+ protected:
+  ScannedDrawing() : previous(OrvSetLayerImageService({})) { OrvInstallLayerImages(); }
+  ~ScannedDrawing() override {
+    survey->SetImage(nullptr, u"", 0);
+    OrvSetLayerImageService(previous);
+  }
+  static OrvImage* Drawing(bool oneBit) {
+    OrvImage colour;
+    colour.SetDib(test_support::MakeDib24(kWidth, kHeight, [](int x, int) {
+      return x >= kLine - 1 && x <= kLine + 1 ? 0x000000u : 0xFFFFFFu;
+    }));
+    if (!oneBit) return colour.Duplicate(1);
+    int error = 0;
+    return colour.ConvertTo1Bit(0, 128, &error, nullptr);
+  }
+  void Attach(OrvImage* image) {
+    ASSERT_NE(image, nullptr);
+    image->SetBlock(survey->GetBlock());
+    image->Recompute();
+    survey->SetImage(image, u"", 1);
+  }
+  // The map x of the line's middle column.
+  static double LineX() { return kSurveyCx - 200 + (kLine + 0.5) * 2; }
+  static constexpr int kWidth = 200, kHeight = 150, kLine = 100;
+  OrvLayerImageService previous;
+};
+
+TEST_F(ScannedDrawing, APointBesideALineOfTheCurrentLayersImageGoesOntoItsMiddle) {
+  Attach(Drawing(true));
+  BandTool* tool = Start();
+  double tx = 0, ty = 0;
+  ASSERT_EQ(tool->GetSnapTolerance(&view, &tx, &ty), 1);
+  tx = std::fabs(tx);
+  const struct {
+    const char* name;
+    uint32_t flags;
+    double dx;
+    int found;
+  } cases[] = {
+      {"the current layer's image", kSnapCurrentImage, 0.5, 1},
+      {"from the other side", kSnapCurrentImage, -0.7, 1},
+      {"the images of the layers under the point", kSnapLayerImages, 0.5, 1},
+      {"beyond the tolerance", kSnapCurrentImage | kSnapLayerImages, 1.3, 0},
+      {"only the background image sets, which the project has none of", kSnapBackgroundImages, 0.5, 0},
+  };
+  for (const auto& c : cases) {
+    _FPOINT p{LineX() + c.dx * tx, kSurveyCy + 7};
+    OrvNearestRecord record;
+    record.number = 99;
+    EXPECT_EQ(tool->SnapPoint(&view, &p, c.flags, kSnapSilent, &record), c.found) << c.name;
+    EXPECT_NEAR(p.x, c.found ? LineX() : LineX() + c.dx * tx, 1e-6) << c.name;
+    EXPECT_NEAR(p.y, kSurveyCy + 7, 1e-6) << c.name;
+    // A line of a picture is no object: the record is cleared.
+    if (c.found) EXPECT_EQ(record.number, 0) << c.name;
+  }
+}
+
+TEST_F(ScannedDrawing, OnlyAOneBitImageIsADrawingToSnapTo) {
+  OrvImage* colour = Drawing(false);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_EQ(colour->GetBitCount(), 24);
+  Attach(colour);
+  BandTool* tool = Start();
+  _FPOINT p{LineX() + 3, kSurveyCy};
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kSnapCurrentImage, kSnapSilent, nullptr), 0);
+  EXPECT_DOUBLE_EQ(p.x, LineX() + 3);
+  EXPECT_EQ(tool->SnapToRaster(nullptr, &p, 10, 10, 0), 0);
+}
+
+TEST_F(ScannedDrawing, TheApertureIsAnEllipseWhenTheProjectAsksForOne) {
+  BandTool* tool = Start();
+  OrvImage* drawing = Drawing(true);
+  ASSERT_NE(drawing, nullptr);
+  drawing->SetBlock(survey->GetBlock());
+  drawing->Recompute();
+  // The line's bottom end, found from below it.
+  _FPOINT end{LineX(), kSurveyCy - 160};
+  ASSERT_EQ(tool->SnapToRaster(drawing, &end, 20, 20, 0), 1);
+  EXPECT_NEAR(end.x, LineX(), 1e-6);
+  EXPECT_LT(end.y, kSurveyCy - 140);
+  // A point 8 m beside the end and 8 m below it: inside a 10 by 10 m
+  // rectangle, outside the ellipse through its sides' middles.
+  for (int elliptical : {0, 1}) {
+    _FPOINT p{end.x + 8, end.y - 8};
+    EXPECT_EQ(tool->SnapToRaster(drawing, &p, 10, 10, elliptical), elliptical ? 0 : 1) << elliptical;
+    if (!elliptical) {
+      EXPECT_NEAR(p.x, end.x, 1e-6);
+      EXPECT_NEAR(p.y, end.y, 1e-6);
+    }
+  }
+  delete drawing;
 }
 
 }  // namespace

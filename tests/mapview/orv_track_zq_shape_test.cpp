@@ -368,7 +368,15 @@ TEST_F(SketchToolTest, InPaletteModeAnAddedPointReturnsToModeZeroAndTheNextClick
   EXPECT_EQ(Tool()->GetSketchMode(), kSketchModeNone);
   Move(QPoint(200, 200));
   Press(QPoint(200, 200));
-  EXPECT_NE(dynamic_cast<OrvTrackZoom*>(QyTrackGetCurrent()), nullptr);
+  auto* drag = dynamic_cast<OrvTrackZoom*>(QyTrackGetCurrent());
+  ASSERT_NE(drag, nullptr);
+  // The drag starts at the clicked point, handed over as two coordinate texts.
+  EXPECT_EQ(drag->flags, view.zoomMode == 1 ? kOrvTrackZoomDragSnapshot : kOrvTrackZoomDragLive);
+  ASSERT_EQ(drag->arguments.size(), 2u);
+  std::u16string x, y;
+  ASSERT_TRUE(view.FormatPointText(At(QPoint(200, 200)), &x, &y));
+  EXPECT_EQ(drag->arguments[0], x);
+  EXPECT_EQ(drag->arguments[1], y);
   Release(QPoint(200, 200));
   // Closing the palette ends the tool at its next move.
   dialogs.palette = false;

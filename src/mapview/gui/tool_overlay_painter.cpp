@@ -4,12 +4,15 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "mapview/gui/sketch_symbol_image.h"
 #include "mapview/map_view_host.h"
 
 namespace {
 
 // The balloon's padding around its text.
 constexpr int kBalloonPadding = 3;
+// The square a symbol is drawn on, its hot spot at the centre.
+constexpr int kSymbolSide = 128;
 
 QPen OverlayPen(uint32_t argb, int width, bool dotted) {
   QPen pen(QColor::fromRgba(argb));
@@ -28,6 +31,11 @@ void PaintToolOverlay(QPainter& painter, const MapToolOverlay& overlay) {
     painter.setPen(qAlpha(circle.penArgb) != 0 ? OverlayPen(circle.penArgb, circle.width, circle.dotted) : QPen(Qt::NoPen));
     painter.setBrush(qAlpha(circle.fillArgb) != 0 ? QBrush(QColor::fromRgba(circle.fillArgb)) : QBrush(Qt::NoBrush));
     painter.drawEllipse(QPoint(circle.cx, circle.cy), circle.radius, circle.radius);
+  }
+  for (const MapOverlaySymbol& symbol : overlay.symbols) {
+    if (symbol.pattern == nullptr) continue;
+    const QImage image = PointPatternOverlayImage(symbol.pattern.get(), kSymbolSide, 1.0);
+    painter.drawImage(QPoint(symbol.x - kSymbolSide / 2, symbol.y - kSymbolSide / 2), image);
   }
   painter.setBrush(Qt::NoBrush);
   for (const MapOverlayLine& line : overlay.lines) {
