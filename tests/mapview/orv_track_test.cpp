@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "../support/test_dib.h"
+#include "../support/test_scratch.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer_image.h"
 #include "project/orv_layer_images.h"
 #include "raster/orv_image.h"
+#include "raster/orv_wai.h"
 #include "track_fixture.h"
 
 namespace {
@@ -431,6 +433,35 @@ TEST_F(ScannedDrawing, TheApertureIsAnEllipseWhenTheProjectAsksForOne) {
     }
   }
   delete drawing;
+}
+
+TEST_F(ScannedDrawing, TheOneBitEntriesOfTheBackgroundImageSetsAreSnappedTo) {
+  OrvImage* drawing = Drawing(true);
+  ASSERT_NE(drawing, nullptr);
+  drawing->SetBlock(survey->GetBlock());
+  drawing->Recompute();
+  TestScratch scratch;
+  const std::u16string path = scratch.Wide("drawing.bmp");
+  ASSERT_EQ(drawing->SaveFile(path, nullptr, nullptr), 1);
+  delete drawing;
+  ASSERT_NE(project->GetWai(), nullptr);
+  OrvWaiLayer* set = project->GetWai()->GetLayer(0);
+  ASSERT_NE(set, nullptr);
+  const CoordBlock block = survey->GetBlock();
+  ASSERT_EQ(set->AddImageFile(path.c_str(), &block, 0, 0), 1);
+  ASSERT_EQ(set->GetImage(0)->f.header.biBitCount, 1);
+
+  BandTool* tool = Start();
+  double tx = 0, ty = 0;
+  ASSERT_EQ(tool->GetSnapTolerance(&view, &tx, &ty), 1);
+  _FPOINT p{LineX() + 0.5 * std::fabs(tx), kSurveyCy + 7};
+  EXPECT_EQ(tool->SnapPoint(&view, &p, kSnapBackgroundImages, kSnapSilent, nullptr), 1);
+  EXPECT_NEAR(p.x, LineX(), 1e-6);
+  // The set keeps its picture for drawing.
+  EXPECT_NE(set->GetImage(0)->image, nullptr);
+  // Beyond the entry's place the set is not asked.
+  _FPOINT outside{kSurveyCx + 500, kSurveyCy};
+  EXPECT_EQ(tool->SnapPoint(&view, &outside, kSnapBackgroundImages, kSnapSilent, nullptr), 0);
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     ASSERT_GE(chooser->Items().size(), 2u);
     ASSERT_NE(map->ToolOverlay(), nullptr);
     EXPECT_FALSE(chooser->Items()[1].label.empty());
+    // The sample's points have symbols for their class codes: the ring
+    // shows them instead of dots.
+    EXPECT_NE(chooser->Items()[0].symbol, nullptr);
+    EXPECT_FALSE(map->ToolOverlay()->symbols.empty());
     Shot("sel-3-chooser");
     const OrvTrackMAttr::Item second = chooser->Items()[1];
     Click(map, QPoint(second.x + 3, second.y));
