@@ -1,8 +1,13 @@
 #include "mapview/gui/tool_overlay_painter.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "mapview/gui/sketch_symbol_image.h"
 #include "mapview/map_view_host.h"
@@ -13,6 +18,22 @@ namespace {
 constexpr int kBalloonPadding = 3;
 // The square a symbol is drawn on, its hot spot at the centre.
 constexpr int kSymbolSide = 128;
+
+// The images of the symbols painted last: a ring of symbols is painted again
+// at every frame of its opening and every repaint of the map under it.
+const QImage& SymbolImage(const std::shared_ptr<const PntPat>& pattern) {
+  struct Cached {
+    std::weak_ptr<const PntPat> pattern;
+    QImage image;
+  };
+  static std::vector<Cached> cache;
+  cache.erase(std::remove_if(cache.begin(), cache.end(), [](const Cached& c) { return c.pattern.expired(); }),
+              cache.end());
+  for (const Cached& c : cache)
+    if (c.pattern.lock() == pattern) return c.image;
+  cache.push_back({pattern, PointPatternOverlayImage(pattern.get(), kSymbolSide, 1.0)});
+  return cache.back().image;
+}
 
 QPen OverlayPen(uint32_t argb, int width, bool dotted) {
   QPen pen(QColor::fromRgba(argb));
@@ -34,8 +55,7 @@ void PaintToolOverlay(QPainter& painter, const MapToolOverlay& overlay) {
   }
   for (const MapOverlaySymbol& symbol : overlay.symbols) {
     if (symbol.pattern == nullptr) continue;
-    const QImage image = PointPatternOverlayImage(symbol.pattern.get(), kSymbolSide, 1.0);
-    painter.drawImage(QPoint(symbol.x - kSymbolSide / 2, symbol.y - kSymbolSide / 2), image);
+    painter.drawImage(QPoint(symbol.x - kSymbolSide / 2, symbol.y - kSymbolSide / 2), SymbolImage(symbol.pattern));
   }
   painter.setBrush(Qt::NoBrush);
   for (const MapOverlayLine& line : overlay.lines) {
