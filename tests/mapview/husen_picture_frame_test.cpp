@@ -190,21 +190,24 @@ TEST_F(HusenFrame, ACornerOfATurnedNoteResizesAboutTheOppositeCorner) {
                                           -static_cast<int>(std::lround(reach * std::sin(start + kPi / 4))));
   DragOn(QPoint(260, 110), turnedTo);
   ASSERT_GT(std::fabs(std::sin(Tool()->Frame().angle)), 0.5);
-  const QyRotRect before = Extent();
-  const QPointF opposite = CornerOnView(2);
-  // Corner 1 pulled out along the diagonal, away from the opposite corner.
-  const QPointF corner1 = CornerOnView(0);
-  const QPoint from = corner1.toPoint();
-  const QPoint to = (corner1 + (corner1 - opposite) * 0.25).toPoint();
-  DragOn(from, to);
-  const QyRotRect after = Extent();
-  const double factor = std::hypot(to.x() - opposite.x(), to.y() - opposite.y()) /
-                        std::hypot(before.width, before.height) * PixelLength();
-  EXPECT_NEAR(after.width / before.width, factor, 1e-6);
-  EXPECT_NEAR(after.height / before.height, factor, 1e-6);
-  EXPECT_NEAR(CornerOnView(2).x(), opposite.x(), 1e-6);
-  EXPECT_NEAR(CornerOnView(2).y(), opposite.y(), 1e-6);
-  EXPECT_NEAR(after.angle, before.angle, 1e-9);
+  // Corners 1, 2 and 4 in turn pulled out along the diagonal, away from
+  // their opposite corners, which stay.
+  for (int corner : {0, 1, 3}) {
+    const int across = (corner + 2) % 4;
+    const QyRotRect before = Extent();
+    const QPointF opposite = CornerOnView(across);
+    const QPointF grabbed = CornerOnView(corner);
+    const QPoint to = (grabbed + (grabbed - opposite) * 0.1).toPoint();
+    DragOn(grabbed.toPoint(), to);
+    const QyRotRect after = Extent();
+    const double factor = std::hypot(to.x() - opposite.x(), to.y() - opposite.y()) /
+                          std::hypot(before.width, before.height) * PixelLength();
+    EXPECT_NEAR(after.width / before.width, factor, 1e-6) << corner;
+    EXPECT_NEAR(after.height / before.height, factor, 1e-6) << corner;
+    EXPECT_NEAR(CornerOnView(across).x(), opposite.x(), 1e-6) << corner;
+    EXPECT_NEAR(CornerOnView(across).y(), opposite.y(), 1e-6) << corner;
+    EXPECT_NEAR(after.angle, before.angle, 1e-9) << corner;
+  }
 }
 
 // A note on paper keeps an upright sheet: a turn becomes the picture's
