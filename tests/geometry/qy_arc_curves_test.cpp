@@ -68,8 +68,11 @@ TEST(QySplineCurve, AToleranceThinsTheCurveAndClosesARing) {
   ASSERT_EQ(1, QySplineCurve(wave.data(), 9, thin, 0.2, 16));
   EXPECT_LT(thin.GetSize(), full.GetSize() / 2);
   EXPECT_GT(thin.GetSize(), 9);
-  EXPECT_EQ(full[0].x, thin[0].x);
-  EXPECT_EQ(full[full.GetSize() - 1].x, thin[thin.GetSize() - 1].x);
+  // The corridor projects the ends onto its centre lines: within its half
+  // width (0.3 x the tolerance) of the curve's ends.
+  EXPECT_NEAR(full[0].x, thin[0].x, 0.06);
+  EXPECT_NEAR(full[0].y, thin[0].y, 0.06);
+  EXPECT_NEAR(full[full.GetSize() - 1].x, thin[thin.GetSize() - 1].x, 0.06);
   // A thinned ring ends exactly on its first point.
   const _FPOINT ring[6] = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(12, 8), _FPOINT(4, 12), _FPOINT(-3, 6),
                            _FPOINT(0, 0)};
