@@ -195,10 +195,9 @@ int QyLsqFitHelmert(const QyArray<_FPOINT>& source, const QyArray<_FPOINT>& targ
                      0, suu, sv, -su, sQP,  //
                      su, sv, sumW, 0, sP,   //
                      sv, -su, 0, sumW, sQ};
-  // A system that cannot be solved at all (every source point in one place,
+  // A singular or nearly singular system (every source point in one place,
   // or no weight) gives no transformation rather than a meaningless one.
-  const Solve solved = GaussJordan(m, 4);
-  if (solved == Solve::kFailed) return 0;
+  if (GaussJordan(m, 4) != Solve::kDone) return 0;
   double a = m[4], b = m[9], c = m[14], d = m[19];
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return 0;
   if (keepScale) {
@@ -222,7 +221,7 @@ int QyLsqFitHelmert(const QyArray<_FPOINT>& source, const QyArray<_FPOINT>& targ
   result->a[4] = a;
   result->a[5] = d;
   FinishFit(source, target, kQyLsqHelmert, (keepScale || keepRotation) ? 3 : 4, 2, sumW, result, residuals);
-  return solved == Solve::kDone ? 1 : 0;
+  return 1;
 }
 
 int QyLsqFitAffine(const QyArray<_FPOINT>& source, const QyArray<_FPOINT>& target, QyLsqTransform* result,

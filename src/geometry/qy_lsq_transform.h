@@ -49,8 +49,8 @@ constexpr int kQyLsqKeepRotation = 4; // Helmert: uniform scale and translation 
 // The Helmert (similarity) fit X = a x + b y + c, Y = -b x + a y + d, weighted
 // least squares. Answers 1, or 0 with the record untouched when the lists
 // differ in size, hold fewer than 2 pairs, the weights sum to 0 or less (with
-// flag 2 or 4), or the source points leave the system unsolvable; 0 with
-// the coefficients stored when it is nearly singular (a pivot below 1e-12).
+// flag 2 or 4), or the source points leave the system singular or nearly so
+// (a pivot below 1e-12).
 // Each pair's equations count with its weight (every fit here). The
 // residual list, when given, receives (X - x', Y - y') per pair.
 int QyLsqFitHelmert(const QyArray<_FPOINT>& source, const QyArray<_FPOINT>& target, QyLsqTransform* result,

@@ -76,7 +76,7 @@ double QyTspGa::GetBestTour(int32_t* out) const {
   return bestLength_;
 }
 
-void QyTspGa::SortPopulation(int elite) {
+int QyTspGa::SortPopulation(int elite) {
   std::vector<std::pair<double, int>> records(static_cast<size_t>(population_));
   for (int r = 0; r < population_; ++r) records[static_cast<size_t>(r)] = {TourLength(r), r};
   std::sort(records.begin(), records.end(),
@@ -96,6 +96,7 @@ void QyTspGa::SortPopulation(int elite) {
   for (size_t k = 0; k < taken.size(); ++k)
     std::copy(TourRow(population_ + static_cast<int>(k)), TourRow(population_ + static_cast<int>(k)) + n_,
               TourRow(static_cast<int>(k)));
+  return static_cast<int>(taken.size());
 }
 
 void QyTspGa::Breed(int elite) {

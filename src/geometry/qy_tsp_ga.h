@@ -56,7 +56,9 @@ class QyTspGa {
   int CityCount() const { return n_; }
 
   // The steps of a generation, for subclasses and tests.
-  void SortPopulation(int elite);
+  // Sorts by length and gathers up to `elite` distinct best tours into the
+  // first rows; answers how many it gathered.
+  int SortPopulation(int elite);
   void Breed(int elite);
   void Crossover(int child, int first, int second);
   bool TwoOpt(int row);
