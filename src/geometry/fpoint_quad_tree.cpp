@@ -35,19 +35,7 @@ const _FPOINT* FPOINTQuadTree::ItemExtent(const QuadTreeItem* item) const {
 }
 
 QuadTreeNode* FPOINTQuadTree::DescendContaining(const _FPOINT& p, QuadTreeNode* start) const {
-  QuadTreeNode* node = start ? start : root_;
-  if (!node || !QyTreePointInRect(p.x, p.y, node->quadrant)) return nullptr;
-  // The children tile the quadrant: the first that holds the point wins.
-  for (;;) {
-    QuadTreeNode* next = nullptr;
-    for (QuadTreeNode* c : node->child)
-      if (c && QyTreePointInRect(p.x, p.y, c->quadrant)) {
-        next = c;
-        break;
-      }
-    if (!next) return node;
-    node = next;
-  }
+  return DescendByQuadrant(p.x, p.y, start);
 }
 
 QuadTreeNode* FPOINTQuadTree::FindNodeOfItem(QuadTreeItem* item, QuadTreeNode* start) {

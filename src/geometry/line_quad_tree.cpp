@@ -60,18 +60,7 @@ int LINEQuadTree::ItemBounds(const QuadTreeItem* item, QyDRect* out) {
 }
 
 QuadTreeNode* LINEQuadTree::DescendContaining(const _FPOINT& c, QuadTreeNode* start) const {
-  QuadTreeNode* node = start ? start : root_;
-  if (!node || !QyTreePointInRect(c.x, c.y, node->quadrant)) return nullptr;
-  for (;;) {
-    QuadTreeNode* next = nullptr;
-    for (QuadTreeNode* child : node->child)
-      if (child && QyTreePointInRect(c.x, c.y, child->quadrant)) {
-        next = child;
-        break;
-      }
-    if (!next) return node;
-    node = next;
-  }
+  return DescendByQuadrant(c.x, c.y, start);
 }
 
 QuadTreeNode* LINEQuadTree::DescendOverlap(const _FPOINT& c, QuadTreeNode* start) const {

@@ -145,6 +145,21 @@ QyDRect QuadTreeBase::QuadrantRect(const QyDRect& q, int index) {
   }
 }
 
+QuadTreeNode* QuadTreeBase::DescendByQuadrant(double x, double y, QuadTreeNode* start) const {
+  QuadTreeNode* node = start ? start : root_;
+  if (!node || !QyTreePointInRect(x, y, node->quadrant)) return nullptr;
+  for (;;) {
+    QuadTreeNode* next = nullptr;
+    for (QuadTreeNode* child : node->child)
+      if (child && QyTreePointInRect(x, y, child->quadrant)) {
+        next = child;
+        break;
+      }
+    if (!next) return node;
+    node = next;
+  }
+}
+
 int QuadTreeBase::SplitNode(QuadTreeNode* node) {
   if (node->child[0]) return 1;
   if (node->quadrant.Width() / 2 <= 0.001 || node->quadrant.Height() / 2 <= 0.001) return 0;

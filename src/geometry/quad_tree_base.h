@@ -97,6 +97,10 @@ class QuadTreeBase : public TreeBase {
   void AddItemToNode(QuadTreeNode* node, QuadTreeItem* item, int update, int split);
   static void UnlinkItem(QuadTreeItem* item);
   static QyDRect QuadrantRect(const QyDRect& quadrant, int index);
+  // From the node (the root when null): null when the key lies outside its
+  // quadrant, else the deepest node down the first children whose
+  // quadrants hold the key.
+  QuadTreeNode* DescendByQuadrant(double x, double y, QuadTreeNode* start) const;
   void PropagateBounds(QuadTreeNode* node);
   static void AppendResult(QuadTreeResultList* list, QuadTreeItem* item);
   // Takes an item with the number and inserts it from the root (update and
