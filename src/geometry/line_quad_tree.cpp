@@ -99,7 +99,14 @@ int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
   auto near = [this](const _FPOINT& a, const _FPOINT& b) {
     return std::fabs(a.x - b.x) <= tolerance_ && std::fabs(a.y - b.y) <= tolerance_;
   };
+  // Segments with the same ends have the same midpoint: the stored circle
+  // rules most items out before their ends are fetched (with room for the
+  // rounding of the midpoints).
+  const double slack = 2 * tolerance_;
   for (const QuadTreeItem* item = node->first; item; item = item->next) {
+    if (item->number < 0 || item->number >= count_) continue;
+    const _FPOINT& m = segments_[item->number].centre;
+    if (std::fabs(m.x - centre.x) > slack || std::fabs(m.y - centre.y) > slack) continue;
     _FPOINT a, b;
     if (!GetSegment(item->number, &a, &b, nullptr)) continue;
     if ((near(a, p) && near(b, q)) || (near(a, q) && near(b, p))) return item->number;
