@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/qy_curve_fit.h"
+#include "geometry/qy_simplify_corridor.h"
 #include "geometry/qy_simplify_polyline.h"
 
 namespace {
@@ -20,11 +20,13 @@ void AppendUnlessRepeat(QyArray<_FPOINT, const _FPOINT&>& out, const _FPOINT& p)
 }
 
 // The spline over the knots (z differences taken as 0); false with fewer than
-// 4 distinct knots.
+// 4 distinct knots. A knot in the plane place of the one before is merged
+// into it even when its height differs: the spans are measured in the plane,
+// and a span of length 0 would make the chord ratios infinite.
 bool RunSpline(const std::vector<_FPOINT>& input, int steps, std::vector<_FPOINT>& result) {
   std::vector<_FPOINT> k;
   for (const _FPOINT& p : input)
-    if (k.empty() || k.back().x != p.x || k.back().y != p.y || k.back().z != p.z) k.push_back(p);
+    if (k.empty() || k.back().x != p.x || k.back().y != p.y) k.push_back(p);
   const int m = static_cast<int>(k.size());
   if (m < 4) return false;
   std::vector<double> dx(m - 1), dy(m - 1), r(m - 1);
@@ -151,4 +153,9 @@ int QySplineCurve(const _FPOINT* points, int n, QyArray<_FPOINT, const _FPOINT&>
   if (tolerance > 0) ThinSpline(curve, tolerance, closed);
   for (const _FPOINT& p : curve) out.Add(p);
   return out.GetSize() > 0 ? 1 : 0;
+}
+
+int QySplineCurveArray(const QyArray<_FPOINT, const _FPOINT&>& in, QyArray<_FPOINT, const _FPOINT&>& out,
+                       double tolerance, int segments) {
+  return QySplineCurve(in.GetData(), static_cast<int>(in.GetSize()), out, tolerance, segments);
 }

@@ -20,3 +20,5 @@ int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0,
 // curve without length); a closed curve then ends on its first point.
 int QySplineCurve(const _FPOINT* points, int n, QyArray<_FPOINT, const _FPOINT&>& out, double tolerance,
                   int segments);
+int QySplineCurveArray(const QyArray<_FPOINT, const _FPOINT&>& in, QyArray<_FPOINT, const _FPOINT&>& out,
+                       double tolerance, int segments);

@@ -8,18 +8,6 @@
 #include "geometry/qy_arc_curves.h"
 #include "geometry/qy_simplify_polyline.h"
 
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-int SpanSegments(int segments, double span) {
-  if (segments >= 8) return segments;
-  int n = static_cast<int>(std::fabs(span) * 360.0 / kTwoPi + 0.5);
-  n = std::max(n, std::abs(segments));
-  return std::clamp(n, 16, 1440);
-}
-
-}  // namespace
 
 double QyCubicBSplineKernel(double x) {
   const double a = std::fabs(x);
@@ -44,64 +32,6 @@ _FPOINT QyUniformBSplinePoint(double t, const std::vector<_FPOINT>& points) {
   return p;
 }
 
-int QyCircleThrough3Points(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, _FPOINT* centre,
-                           double* radius) {
-  const double ax = p2.x - p1.x, ay = p2.y - p1.y, bx = p3.x - p1.x, by = p3.y - p1.y;
-  const double d = 2 * (ax * by - ay * bx);
-  if (std::fabs(d) < 1e-10) return 0;
-  const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
-  const double cx = (by * a2 - ay * b2) / d, cy = (ax * b2 - bx * a2) / d;
-  *centre = _FPOINT(p1.x + cx, p1.y + cy, p1.z);
-  *radius = std::hypot(cx, cy);
-  return 1;
-}
-
-int QyArcThrough3Points(const _FPOINT& first, const _FPOINT& middle, const _FPOINT& last, int segments,
-                        std::vector<_FPOINT>& out) {
-  out.clear();
-  _FPOINT c;
-  double r = 0;
-  if (!QyCircleThrough3Points(first, middle, last, &c, &r)) {
-    out = {first, middle, last};
-    return 3;
-  }
-  const double a1 = QyAngle0To2Pi(first.x - c.x, first.y - c.y);
-  const double am = QyAngle0To2Pi(middle.x - c.x, middle.y - c.y);
-  double a2 = QyAngle0To2Pi(last.x - c.x, last.y - c.y);
-  // Counter-clockwise from a1 when the middle lies on that side, else clockwise.
-  auto ccw = [](double from, double to) { double d = to - from; while (d < 0) d += kTwoPi; return d; };
-  if (ccw(a1, am) <= ccw(a1, a2)) {
-    a2 = a1 + ccw(a1, a2);
-  } else {
-    a2 = a1 - ccw(a2, a1);
-  }
-  QyArray<_FPOINT, const _FPOINT&> arc;
-  QyArcPolyline(c, r, segments, a1, a2, arc);
-  out.assign(arc.GetData(), arc.GetData() + arc.GetSize());
-  if (!out.empty()) {
-    out.front() = first;
-    out.back() = last;
-  }
-  return static_cast<int>(out.size());
-}
-
-int QyEllipseArcPolyline(const _FPOINT& centre, const _FPOINT& P, const _FPOINT& Q, int segments, double start,
-                         double end, std::vector<_FPOINT>& out) {
-  out.clear();
-  const double rx = std::hypot(P.x - centre.x, P.y - centre.y);
-  const double ry = std::hypot(Q.x - centre.x, Q.y - centre.y);
-  const double theta = QyAngle0To2Pi(P.x - centre.x, P.y - centre.y);
-  const int n = SpanSegments(segments, end - start);
-  const double ct = std::cos(theta), st = std::sin(theta);
-  out.reserve(n + 1);
-  for (int i = 0; i <= n; ++i) {
-    const double e = start + i * (end - start) / n;
-    const double ex = rx * std::cos(e), ey = ry * std::sin(e);
-    out.emplace_back(centre.x + ct * ex - st * ey, centre.y + st * ex + ct * ey, centre.z);
-  }
-  return static_cast<int>(out.size());
-}
-
 int QySplineResample(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& out, double step) {
   out.clear();
   const int m = static_cast<int>(points.size());
@@ -116,34 +46,20 @@ int QySplineResample(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& o
   return out.size() >= 2 ? 1 : 0;
 }
 
-int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out) {
-  if (count <= 0) return 0;
-  std::vector<_FPOINT> unique;
-  unique.reserve(count);
-  for (int i = 0; i < count; ++i)
-    if (unique.empty() || unique.back().x != points[i].x || unique.back().y != points[i].y) unique.push_back(points[i]);
-  const int n = static_cast<int>(unique.size());
-  if (n < 3 || !(tolerance > 0)) {
-    std::copy(unique.begin(), unique.end(), out);
-    return n;
-  }
-  return QySimplifyPolyline(unique.data(), n, tolerance, out);
-}
-
 int QySmoothPolyline(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& out, double tolerance,
-                     int segments, int options) {
+                     int segments, int flags) {
   out.clear();
-  const int perSpan = segments > 3 ? segments : 20;
-  QyArray<_FPOINT, const _FPOINT&> curve;
-  if (points.size() >= 2 &&
-      QySplineCurve(points.data(), static_cast<int>(points.size()), curve, 0, perSpan) && curve.GetSize() > 1)
+  const int perSpan = segments < 4 ? 20 : segments;
+  QyArray<_FPOINT, const _FPOINT&> in, curve;
+  for (const _FPOINT& p : points) in.Add(p);
+  if (QySplineCurveArray(in, curve, tolerance, perSpan))
     out.assign(curve.GetData(), curve.GetData() + curve.GetSize());
   else
     out = points;
-  if (tolerance > 0 && (options & 2) && out.size() >= 2) {
-    const int kept = QySimplifyPolylineCorridor(out.data(), static_cast<int>(out.size()), tolerance, out.data());
-    out.resize(kept);
+  if (tolerance > 0 && (flags & 1) && !out.empty()) {
+    const int kept = QySimplifyPolyline(out.data(), static_cast<int>(out.size()), tolerance, out.data());
     if (kept < 2 || (kept == 2 && out[0].x == out[1].x && out[0].y == out[1].y)) return 0;
+    out.resize(static_cast<size_t>(kept));
   }
   return out.size() > 1 ? 1 : 0;
 }

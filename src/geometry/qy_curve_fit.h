@@ -1,24 +1,13 @@
-// Curves through or along point lists: the circular arc through three
-// points, elliptic arcs, the smoothed polyline, the uniform B-spline
-// resampling and the corridor simplification.
+// Curves through or along point lists: the smoothed polyline and the
+// uniform B-spline resampling (with the circle and corridor routines the
+// callers of these use beside them).
 #pragma once
 #include <vector>
 
+#include "geometry/qy_circle_arcs.h"
 #include "geometry/qy_geom_base.h"
+#include "geometry/qy_simplify_corridor.h"
 
-// The circle through three points: 0 when they are collinear within 1e-10.
-int QyCircleThrough3Points(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, _FPOINT* centre,
-                           double* radius);
-// The arc from first through middle to last into out (emptied first),
-// segments as QyArcPolyline takes them; collinear points give the three
-// points themselves. Answers the count.
-int QyArcThrough3Points(const _FPOINT& first, const _FPOINT& middle, const _FPOINT& last, int segments,
-                        std::vector<_FPOINT>& out);
-// centre + R(theta)(rx cos e, ry sin e) for e from start to end (radians),
-// rx = |P - centre|, ry = |Q - centre|, theta the direction of P - centre; a
-// count below 8 becomes the span in degrees rounded, held to 16..1440.
-int QyEllipseArcPolyline(const _FPOINT& centre, const _FPOINT& P, const _FPOINT& Q, int segments, double start,
-                         double end, std::vector<_FPOINT>& out);
 // The uniform cubic B-spline of the points (end points repeated), parameter
 // from -1 to the last index + 1 in steps of step; 1 when out holds at least
 // 2 points.
@@ -27,12 +16,10 @@ int QySplineResample(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& o
 // points (indexes clamped to the list, so the end points repeat).
 double QyCubicBSplineKernel(double x);
 _FPOINT QyUniformBSplinePoint(double t, const std::vector<_FPOINT>& points);
-// Consecutive duplicates dropped, then only the points that leave a corridor
-// of twice the tolerance around the kept line (out may be points). The count.
-int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out);
-// The smoothed curve through the points (segments per span: the value when
-// above 3, else 20); a copy of the points when smoothing is not possible;
-// with a tolerance above 0 and option bit 1 thinned by the corridor. 1 when
-// out holds more than one point (and not two equal ones after thinning).
+// The smoothed curve through the points: the spline (segments per span: the
+// value when above 3, else 20) thinned at the tolerance, a copy of the points
+// when the spline cannot be set up; with a tolerance above 0 and flag bit 0
+// then simplified by sectors. 1 when out holds more than one point (and not
+// two equal ones after the last simplification).
 int QySmoothPolyline(const std::vector<_FPOINT>& points, std::vector<_FPOINT>& out, double tolerance,
-                     int segments, int options);
+                     int segments, int flags);

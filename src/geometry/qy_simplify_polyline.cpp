@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/qy_angles.h"
-#include "foundation/qy_tidy_round.h"
 
 int QyDirectionSector(double dx, double dy, double tolerance, double* lo, double* hi) {
   const double d = QyDirectionAngle(dx, dy);
@@ -29,12 +28,12 @@ int QyDirectionSector(double dx, double dy, double tolerance, double* lo, double
 
 int QySimplifyPolyline(const _FPOINT* points, int n, double tolerance, _FPOINT* out) {
   if (n < 2 || points == nullptr || out == nullptr) return 0;
-  std::vector<double> xs, ys;
-  xs.reserve(static_cast<size_t>(n) + 10);
-  ys.reserve(static_cast<size_t>(n) + 10);
+  // The kept points are copied as they are found: the output may be the
+  // input, and each keeps its own height.
+  std::vector<_FPOINT> kept;
+  kept.reserve(static_cast<size_t>(n) + 10);
   _FPOINT a = points[0], c = points[1];
-  xs.push_back(a.x);
-  ys.push_back(a.y);
+  kept.push_back(a);
   double lo = 0, hi = 0;
   if (QyDirectionSector(c.x - a.x, c.y - a.y, tolerance, &lo, &hi) == 0) {
     if (out != points) std::copy(points, points + n, out);
@@ -69,18 +68,11 @@ int QySimplifyPolyline(const _FPOINT* points, int n, double tolerance, _FPOINT* 
       }
     }
     a = b;
-    xs.push_back(a.x);
-    ys.push_back(a.y);
+    kept.push_back(a);
     QyDirectionSector(c.x - a.x, c.y - a.y, tolerance, &lo, &hi);
     reach = std::hypot(c.x - a.x, c.y - a.y);
   }
-  xs.push_back(c.x);
-  ys.push_back(c.y);
-  const int k = static_cast<int>(xs.size());
-  for (int i = 0; i < k; ++i) {
-    const int from = std::min(n - 1, static_cast<int>(QyRoundToLong(static_cast<double>(i) * (n - 1) / (k - 1))));
-    const double z = points[from].z;
-    out[i] = _FPOINT(xs[static_cast<size_t>(i)], ys[static_cast<size_t>(i)], z);
-  }
-  return k;
+  kept.push_back(c);
+  std::copy(kept.begin(), kept.end(), out);
+  return static_cast<int>(kept.size());
 }

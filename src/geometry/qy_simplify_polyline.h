@@ -15,6 +15,6 @@ int QyDirectionSector(double dx, double dy, double tolerance, double* lo, double
 
 // Simplifies points[0..n-1] into out (room for n points; may be points
 // itself). Answers the number of points written: 0 when n < 2, n with the
-// points copied when the tolerance is below 1e-13. The z of output point k
-// comes from the input point at the proportional index k(n-1)/(K-1).
+// points copied when the tolerance is below 1e-13. Every kept point keeps
+// its own x, y and z.
 int QySimplifyPolyline(const _FPOINT* points, int n, double tolerance, _FPOINT* out);

@@ -4,21 +4,36 @@
 #include <utility>
 #include <vector>
 
-double QySegmentDist2(const _FPOINT& p, const _FPOINT& a, const _FPOINT& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  double nx = a.x, ny = a.y;
-  if (dx != 0 || dy != 0) {
-    const double t = (dx * (p.x - a.x) + dy * (p.y - a.y)) / (dx * dx + dy * dy);
-    if (t >= 1) {
-      nx = b.x;
-      ny = b.y;
-    } else if (t > 0) {
-      nx = a.x + t * dx;
-      ny = a.y + t * dy;
+namespace {
+
+// The squared distance to one segment, its differences taken once for the
+// many points measured against it.
+struct SegmentFrame {
+  SegmentFrame(const _FPOINT& from, const _FPOINT& to)
+      : a(from), b(to), dx(to.x - from.x), dy(to.y - from.y), length2(dx * dx + dy * dy),
+        point(dx == 0 && dy == 0) {}
+  double Dist2(const _FPOINT& p) const {
+    double nx = a.x, ny = a.y;
+    if (!point) {
+      const double t = (dx * (p.x - a.x) + dy * (p.y - a.y)) / length2;
+      if (t >= 1) {
+        nx = b.x;
+        ny = b.y;
+      } else if (t > 0) {
+        nx = a.x + t * dx;
+        ny = a.y + t * dy;
+      }
     }
+    return (p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny);
   }
-  return (p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny);
-}
+  _FPOINT a, b;
+  double dx, dy, length2;
+  bool point;
+};
+
+}  // namespace
+
+double QySegmentDist2(const _FPOINT& p, const _FPOINT& a, const _FPOINT& b) { return SegmentFrame(a, b).Dist2(p); }
 
 int QySimplifyToArray(const _FPOINT* points, int count, double tolerance, _FPOINT* out) {
   if (points == nullptr || out == nullptr || count < 2) return 0;
@@ -34,8 +49,9 @@ int QySimplifyToArray(const _FPOINT* points, int count, double tolerance, _FPOIN
     spans.pop_back();
     int index = 0;
     double farthest = 0;
+    const SegmentFrame chord(points[first], points[last]);
     for (int i = first + 1; i < last; ++i) {
-      const double d = QySegmentDist2(points[i], points[first], points[last]);
+      const double d = chord.Dist2(points[i]);
       if (d > farthest) {
         farthest = d;
         index = i;

@@ -1,6 +1,6 @@
 #include "geometry/qy_smooth_ring.h"
 
-#include "geometry/qy_lsq_transform.h"
+#include "geometry/qy_band_solve.h"
 
 namespace {
 
@@ -40,34 +40,35 @@ int QyBezierControlPoints(const std::vector<_FPOINT>& knots, std::vector<_FPOINT
   first.assign(knots.size(), _FPOINT());
   second.assign(knots.size(), _FPOINT());
   if (n < 1) return 0;
-  const int unknowns = 2 * n, columns = unknowns + 1;
-  std::vector<double> m;
+  const int unknowns = 2 * n;
+  QyBandSystem system(unknowns, 2, 1);
+  std::vector<double> solution;
   for (int axis = 0; axis < 3; ++axis) {
-    m.assign(static_cast<size_t>(unknowns) * columns, 0.0);
-    auto at = [&](int row, int column) -> double& { return m[static_cast<size_t>(row) * columns + column]; };
+    system.Clear();
     // u[2j] is the first and u[2j + 1] the second control point of span j:
     // both ends free of curvature, and at every inner knot the spans meet
     // with equal first and second derivatives.
-    at(0, 0) = -2;
-    at(0, 1) = 1;
-    at(0, unknowns) = -Coordinate(knots[0], axis);
+    system.At(0, 0) = -2;
+    system.At(0, 1) = 1;
+    system.Rhs(0) = -Coordinate(knots[0], axis);
     for (int j = 1; j < n; ++j) {
       const int r = 2 * j - 1;
-      at(r, 2 * j - 1) = 1;
-      at(r, 2 * j) = 1;
-      at(r, unknowns) = 2 * Coordinate(knots[j], axis);
-      at(r + 1, 2 * j - 2) = 1;
-      at(r + 1, 2 * j - 1) = -2;
-      at(r + 1, 2 * j) = 2;
-      at(r + 1, 2 * j + 1) = -1;
+      system.At(r, 2 * j - 1) = 1;
+      system.At(r, 2 * j) = 1;
+      system.Rhs(r) = 2 * Coordinate(knots[j], axis);
+      system.At(r + 1, 2 * j - 2) = 1;
+      system.At(r + 1, 2 * j - 1) = -2;
+      system.At(r + 1, 2 * j) = 2;
+      system.At(r + 1, 2 * j + 1) = -1;
     }
-    at(unknowns - 1, unknowns - 2) = 1;
-    at(unknowns - 1, unknowns - 1) = -2;
-    at(unknowns - 1, unknowns) = -Coordinate(knots[n - 1], axis);
-    const int solved = QyGaussJordanSolve(m.data(), unknowns);
+    system.At(unknowns - 1, unknowns - 2) = 1;
+    system.At(unknowns - 1, unknowns - 1) = -2;
+    system.Rhs(unknowns - 1) = -Coordinate(knots[n - 1], axis);
+    const int solved = system.Solve(solution);
+    if (solved < 0) return 0;
     for (int j = 0; j < n; ++j) {
-      SetCoordinate(first[j], axis, at(2 * j, unknowns));
-      SetCoordinate(second[j], axis, at(2 * j + 1, unknowns));
+      SetCoordinate(first[j], axis, solution[2 * j]);
+      SetCoordinate(second[j], axis, solution[2 * j + 1]);
     }
     if (!solved) return 0;
   }
@@ -96,4 +97,22 @@ int QySmoothClosedRing(const std::vector<_FPOINT>& points, int k, std::vector<_F
     }
   }
   return SmoothOpen(points, k, out);
+}
+
+int QyBezierPolyline(const _FPOINT* controls, int count, QyArray<_FPOINT, const _FPOINT&>& out, int k) {
+  out.RemoveAll();
+  if (controls == nullptr || k < 1) return 0;
+  for (int j = 0; 3 * j + 3 <= count - 1; ++j) {
+    if (j > 0 && out.GetSize() > 0) out.RemoveAt(out.GetSize() - 1);
+    const _FPOINT* b = controls + 3 * j;
+    // Sample i of k at t = i / k, so that t = 1 (the segment's end) is
+    // always reached exactly.
+    for (int i = 0; i <= k; ++i) {
+      const double t = static_cast<double>(i) / k, w = 1 - t;
+      const double c0 = w * w * w, c1 = 3 * t * w * w, c2 = 3 * t * t * w, c3 = t * t * t;
+      out.Add(_FPOINT(c0 * b[0].x + c1 * b[1].x + c2 * b[2].x + c3 * b[3].x,
+                      c0 * b[0].y + c1 * b[1].y + c2 * b[2].y + c3 * b[3].y, 0));
+    }
+  }
+  return out.GetSize() > 1 ? 1 : 0;
 }

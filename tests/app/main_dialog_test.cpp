@@ -123,6 +123,36 @@ TEST_F(MainDialog, LandscapeAndPortraitLayout) {
   }
 }
 
+TEST_F(MainDialog, PaneAreaKeepsItsMarginsFromTheClientEdges) {
+  // Before the pane tree exists nothing is stored.
+  CVelunorDlg bare;
+  bare.resize(800, 600);
+  bare.SetPaneArea(10, 20, 300, 200);
+  EXPECT_EQ(bare.Root(), nullptr);
+  EXPECT_EQ(bare.Layout().MarginRight(), 0);
+
+  auto dialog = Open(800, 600);
+  ASSERT_EQ(dialog->size(), QSize(800, 600));
+  dialog->SetPaneArea(10, 20, 300, 200);
+  EXPECT_EQ(dialog->Layout().MarginLeft(), 10);
+  EXPECT_EQ(dialog->Layout().MarginTop(), 20);
+  EXPECT_EQ(dialog->Layout().MarginRight(), 490);
+  EXPECT_EQ(dialog->Layout().MarginBottom(), 380);
+  SplitNode* root = dialog->Root();
+  EXPECT_EQ(root->X(), 10);
+  EXPECT_EQ(root->Y(), 20);
+  EXPECT_EQ(root->Width(), 300);
+  EXPECT_EQ(root->Height(), 200);
+  const QRect records = dialog->GetDbListWnd()->geometry();
+  EXPECT_EQ(records.left(), 10);
+  EXPECT_EQ(records.top(), 20);
+  // The main window's own layout puts the panes above the status bar.
+  dialog->ArrangePanes();
+  EXPECT_EQ(dialog->Layout().MarginLeft(), 0);
+  EXPECT_EQ(dialog->Layout().MarginBottom(), dialog->GetStatusBar()->height());
+  EXPECT_EQ(dialog->Root()->Width(), 800);
+}
+
 TEST_F(MainDialog, DraggedShareSurvivesARestartAndHideRestoreSteps) {
   {
     auto dialog = Open(1200, 800);

@@ -1,6 +1,7 @@
 // Circular arcs by centre and angles and the chord-length spline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/qy_arc_curves.h"
@@ -68,8 +69,11 @@ TEST(QySplineCurve, AToleranceThinsTheCurveAndClosesARing) {
   ASSERT_EQ(1, QySplineCurve(wave.data(), 9, thin, 0.2, 16));
   EXPECT_LT(thin.GetSize(), full.GetSize() / 2);
   EXPECT_GT(thin.GetSize(), 9);
-  EXPECT_EQ(full[0].x, thin[0].x);
-  EXPECT_EQ(full[full.GetSize() - 1].x, thin[thin.GetSize() - 1].x);
+  // The corridor projects the ends onto its centre lines: within its half
+  // width (0.3 x the tolerance) of the curve's ends.
+  EXPECT_NEAR(full[0].x, thin[0].x, 0.06);
+  EXPECT_NEAR(full[0].y, thin[0].y, 0.06);
+  EXPECT_NEAR(full[full.GetSize() - 1].x, thin[thin.GetSize() - 1].x, 0.06);
   // A thinned ring ends exactly on its first point.
   const _FPOINT ring[6] = {_FPOINT(0, 0), _FPOINT(10, 0), _FPOINT(12, 8), _FPOINT(4, 12), _FPOINT(-3, 6),
                            _FPOINT(0, 0)};
@@ -77,4 +81,22 @@ TEST(QySplineCurve, AToleranceThinsTheCurveAndClosesARing) {
   ASSERT_EQ(1, QySplineCurve(ring, 6, closed, 0.1, 16));
   EXPECT_EQ(closed[0].x, closed[closed.GetSize() - 1].x);
   EXPECT_EQ(closed[0].y, closed[closed.GetSize() - 1].y);
+}
+
+TEST(QySplineCurve, KnotsThatDifferOnlyInHeightAreMerged) {
+  const _FPOINT withStep[6] = {{0, 0, 0}, {10, 0, 1}, {10, 0, 9}, {20, 8, 2}, {30, 0, 3}, {40, 5, 4}};
+  const _FPOINT merged[5] = {{0, 0, 0}, {10, 0, 1}, {20, 8, 2}, {30, 0, 3}, {40, 5, 4}};
+  QyArray<_FPOINT, const _FPOINT&> a, b;
+  ASSERT_EQ(1, QySplineCurve(withStep, 6, a, 0, 8));
+  ASSERT_EQ(1, QySplineCurve(merged, 5, b, 0, 8));
+  ASSERT_EQ(a.GetSize(), b.GetSize());
+  for (ptrdiff_t i = 0; i < a.GetSize(); ++i) {
+    ASSERT_TRUE(std::isfinite(a[i].x) && std::isfinite(a[i].y) && std::isfinite(a[i].z)) << i;
+    EXPECT_EQ(a[i].x, b[i].x);
+    EXPECT_EQ(a[i].y, b[i].y);
+  }
+  // Four knots of which two share their plane place: too few to set up.
+  const _FPOINT three[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 5}, {2, 1, 0}};
+  EXPECT_EQ(0, QySplineCurve(three, 4, a, 0, 8));
+  EXPECT_EQ(a.GetSize(), 4);
 }

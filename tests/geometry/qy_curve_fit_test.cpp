@@ -13,25 +13,27 @@ TEST(QyCurveFit, ArcThroughThreePointsRunsFromFirstToLast) {
   std::vector<_FPOINT> out;
   // Through the top of the unit circle, and the other way round through its bottom.
   for (const double side : {1.0, -1.0}) {
-    ASSERT_EQ(QyArcThrough3Points({1, 0}, {0, side}, {-1, 0}, 32, out), 33);
-    EXPECT_EQ(out.front().x, 1);
-    EXPECT_EQ(out.back().x, -1);
+    int orientation = kQyArcFollowPoints;
+    ASSERT_EQ(QyArcThrough3Points({1, 0}, {0, side}, {-1, 0}, 32, out, orientation), 33);
+    EXPECT_NEAR(out.front().x, 1, 1e-12);
+    EXPECT_NEAR(out.back().x, -1, 1e-12);
     for (const _FPOINT& p : out) {
       EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-12);
       EXPECT_GE(p.y * side, -1e-12);
     }
   }
-  EXPECT_EQ(QyArcThrough3Points({0, 0}, {1, 1}, {2, 2}, 32, out), 3);
+  int orientation = kQyArcFollowPoints;
+  EXPECT_EQ(QyArcThrough3Points({0, 0}, {1, 1}, {2, 2}, 32, out, orientation), 3);
 }
 
 TEST(QyCurveFit, EllipseArcAndSegmentCount) {
   std::vector<_FPOINT> out;
   const double half = std::acos(-1.0);
-  ASSERT_EQ(QyEllipseArcPolyline({10, 0}, {14, 0}, {10, 2}, 0, 0, half, out), 181);
+  ASSERT_EQ(QyArcPolylineFromAngles({10, 0}, {14, 0}, {10, 2}, 0, 0, half, out), 181);
   EXPECT_NEAR(out[90].x, 10, 1e-12);
   EXPECT_NEAR(out[90].y, 2, 1e-12);
   EXPECT_NEAR(out.back().x, 6, 1e-12);
-  EXPECT_EQ(QyEllipseArcPolyline({0, 0}, {1, 0}, {0, 1}, 0, 0, 0.01, out), 17);
+  EXPECT_EQ(QyArcPolylineFromAngles({0, 0}, {1, 0}, {0, 1}, 0, 0, 0.01, out), 17);
 }
 
 TEST(QyCurveFit, SplineResampleAndCorridor) {

@@ -209,3 +209,174 @@ TEST(QyGaussJordanSolve, SolvesAndReportsSingularSystems) {
   EXPECT_NEAR(tiny[2], 1e13, 1);  // the elimination still ran
   EXPECT_EQ(tiny[5], 2);
 }
+
+namespace {
+
+struct PointList : QyArray<_FPOINT> {
+  PointList(std::initializer_list<_FPOINT> points) {
+    for (const _FPOINT& p : points) Add(p);
+  }
+};
+
+using FitFunction = int (*)(const QyArray<_FPOINT>&, const QyArray<_FPOINT>&, QyLsqTransform*, QyArray<_FPOINT>*,
+                            int);
+
+}  // namespace
+
+TEST(QyLsqFits, TranslationAndSimilarityEdgeCases) {
+  const PointList s({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+  const PointList t({{10, 20}, {110, 20}, {110, 70}, {10, 70}});
+  QyLsqTransform h, a;
+  ASSERT_EQ(1, QyLsqFitHelmert(s, t, &h, nullptr, 0));
+  EXPECT_NEAR(h.a[0], 1, 1e-12);
+  EXPECT_NEAR(h.a[1], 0, 1e-12);
+  EXPECT_NEAR(h.a[2], 10, 1e-9);
+  EXPECT_NEAR(h.a[5], 20, 1e-9);
+  ASSERT_EQ(1, QyLsqFitAffine(s, t, &a, nullptr, 0));
+  const double want[6] = {1, 0, 10, 0, 1, 20};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(a.a[i], want[i], 1e-9) << i;
+  EXPECT_EQ(a.kind, kQyLsqAffine);
+  EXPECT_EQ(a.nWeight, a.n);
+  std::u16string report;
+  a.FormatReport(report, 0);
+  EXPECT_EQ(report.find(u"nWeight="), std::u16string::npos);
+  EXPECT_EQ(report.rfind(u"a=", 0), 0u);
+
+  // Scale 2 and a rotation, held at scale 1: a^2 + b^2 = 1.
+  const Similarity sim{2, 0.7, 5, -3};
+  PointList src({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 7}});
+  QyArray<_FPOINT> dst;
+  dst.SetSize(src.GetSize());
+  for (ptrdiff_t i = 0; i < src.GetSize(); ++i) dst[i] = sim.Map(src[i].x, src[i].y);
+  QyLsqTransform rigid;
+  ASSERT_EQ(1, QyLsqFitHelmert(src, dst, &rigid, nullptr, kQyLsqKeepScale));
+  EXPECT_NEAR(rigid.a[0] * rigid.a[0] + rigid.a[1] * rigid.a[1], 1, 1e-12);
+  EXPECT_NEAR(std::atan2(rigid.a[1], rigid.a[0]), 0.7, 1e-12);
+}
+
+TEST(QyLsqFits, SingularAndShortSetsAreRefused) {
+  const PointList line3({{0, 0}, {1, 1}, {2, 2}});
+  const PointList line4({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+  const PointList spot4({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
+  const PointList any2({{0, 0}, {4, 1}});
+  const PointList any3({{0, 0}, {4, 1}, {2, 9}});
+  const PointList any4({{0, 0}, {4, 1}, {2, 9}, {7, 7}});
+  const PointList zero4({{0, 0, 0}, {4, 1, 0}, {2, 9, 0}, {7, 7, 0}});
+  struct Case {
+    const char* name;
+    FitFunction fit;
+    const QyArray<_FPOINT>* source;
+    const QyArray<_FPOINT>* target;
+    int flags;
+    bool touches;  // a singular solve stores what it computed
+  } cases[] = {
+      {"affine collinear", QyLsqFitAffine, &line3, &any3, 0, true},
+      {"affine short", QyLsqFitAffine, &any2, &any2, 0, false},
+      {"affine sizes differ", QyLsqFitAffine, &any4, &any3, 0, false},
+      {"affine no weight", QyLsqFitAffine, &zero4, &any4, kQyLsqUseWeights, false},
+      {"bilinear collinear", QyLsqFitBilinear, &line4, &any4, 0, true},
+      {"bilinear short", QyLsqFitBilinear, &any3, &any3, 0, false},
+      {"projective one spot", QyLsqFitProjective, &spot4, &any4, 0, true},
+      {"projective short", QyLsqFitProjective, &any3, &any3, 0, false},
+      {"Helmert one spot", QyLsqFitHelmert, &spot4, &any4, 0, false},
+  };
+  for (const Case& c : cases) {
+    QyLsqTransform r;
+    r.kind = 9;
+    EXPECT_EQ(0, c.fit(*c.source, *c.target, &r, nullptr, c.flags)) << c.name;
+    EXPECT_EQ(r.kind != 9, c.touches) << c.name;
+  }
+  const PointList ok4({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  const _FPOINT s4[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, t4[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  double k[8];
+  EXPECT_EQ(0, QyLsqSolve4(s4, t4, k));
+  EXPECT_EQ(0, QyLsqSolveProjective4(s4, t4, k));
+  QyLsqTransform fine;
+  EXPECT_EQ(1, QyLsqFitBilinear(ok4, ok4, &fine, nullptr, 0));
+}
+
+TEST(QyLsqFits, ProjectiveResultsHaveTheirOwnKind) {
+  // A true perspective image of a square: Apply evaluates the projective
+  // formula, not the bilinear one, and the report lists the coefficients.
+  const double k[8] = {1.2, 0.1, 30, -0.05, 0.9, 70, 1e-3, 2e-3};
+  PointList s({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {50, 50}, {20, 80}});
+  QyArray<_FPOINT> t;
+  t.SetSize(s.GetSize());
+  for (ptrdiff_t i = 0; i < s.GetSize(); ++i) {
+    const double x = s[i].x, y = s[i].y, den = k[6] * x + k[7] * y + 1;
+    t[i] = _FPOINT((k[0] * x + k[1] * y + k[2]) / den, (k[3] * x + k[4] * y + k[5]) / den);
+  }
+  QyLsqTransform r;
+  QyArray<_FPOINT> residuals;
+  ASSERT_EQ(1, QyLsqFitProjective(s, t, &r, &residuals, 0));
+  EXPECT_EQ(r.kind, kQyLsqProjective);
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(r.c[i], k[i], 1e-9 * std::max(1.0, std::fabs(k[i])));
+  _FPOINT m;
+  ASSERT_EQ(1, r.Apply(20, 80, &m));
+  EXPECT_NEAR(m.x, t[5].x, 1e-8);
+  EXPECT_NEAR(m.y, t[5].y, 1e-8);
+  EXPECT_NEAR(r.rms, 0, 1e-8);
+  std::u16string report;
+  r.FormatReport(report, 0);
+  EXPECT_EQ(report.rfind(u"aa=1.", 0), 0u);
+  EXPECT_NE(report.find(u",0.001"), std::u16string::npos);
+}
+
+TEST(QyLsqTransform, ReportModesAndKinds) {
+  QyLsqTransform r;
+  r.kind = kQyLsqAffine;
+  const double a[6] = {1, 2, 3, 4, 5, 6};
+  for (int i = 0; i < 6; ++i) r.a[i] = a[i];
+  r.n = 4;
+  r.nWeight = 6.5;
+  r.rms = 0.12345;
+  r.sigma = 1.5;
+  std::u16string text;
+  r.FormatReport(text, 1);
+  EXPECT_EQ(text,
+            u"a=4\r\nb=5\r\nc=6\r\nd=1\r\ne=2\r\nf=3\r\nn=4\r\nnWeight=6.5\r\nsqrt(残差平方和/n)=0.123\r\n"
+            u"\r\n'残差標準偏差\r\ns=1.5\r\n\r\n");
+  r.FormatReport(text, 2);
+  EXPECT_NE(text.find(u"s=1:30:00.000\r\n"), std::u16string::npos);
+  r.kind = kQyLsqHelmert;
+  r.FormatReport(text, 1);
+  EXPECT_EQ(text.rfind(u"a=2\r\nb=1\r\nx0=6\r\ny0=3\r\n", 0), 0u);
+  r.kind = kQyLsqPolynomial3;
+  text = u"old";
+  r.FormatReport(text, 0);
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(QyMatrixInvert, LeavesTheTransposeOfTheInverse) {
+  double row0[2] = {2, 1}, row1[2] = {0, 1};
+  double* m[2] = {row0, row1};
+  ASSERT_EQ(1, QyMatrixInvert(m, 2));
+  EXPECT_NEAR(row0[0], 0.5, 1e-15);
+  EXPECT_NEAR(row0[1], 0, 1e-15);
+  EXPECT_NEAR(row1[0], -0.5, 1e-15);
+  EXPECT_NEAR(row1[1], 1, 1e-15);
+  double z0[2] = {1, 2}, z1[2] = {0, 0};
+  double* zero[2] = {z0, z1};
+  EXPECT_EQ(0, QyMatrixInvert(zero, 2));
+  EXPECT_EQ(z0[1], 2);
+  // A 4 x 4 system through LU: A x = b solved and checked by multiplication.
+  double r[4][4] = {{4, -2, 1, 3}, {3, 6, -4, 2}, {2, 1, 8, -5}, {1, 3, 2, 7}};
+  double copy[4][4];
+  double* rows[4];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) copy[i][j] = r[i][j];
+    rows[i] = copy[i];
+  }
+  int permutation[4];
+  double parity = 0;
+  ASSERT_EQ(1, QyLuDecompose(rows, 4, permutation, &parity));
+  double b[4] = {0, 0, 1, 2}, x[4];
+  for (int i = 0; i < 4; ++i) x[i] = b[i];
+  QyLuBackSubstitute(rows, 4, permutation, x);
+  for (int i = 0; i < 4; ++i) {
+    double sum = 0;
+    for (int j = 0; j < 4; ++j) sum += r[i][j] * x[j];
+    EXPECT_NEAR(sum, b[i], 1e-12) << i;
+  }
+  EXPECT_TRUE(parity == 1 || parity == -1);
+}

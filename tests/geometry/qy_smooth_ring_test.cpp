@@ -92,3 +92,54 @@ TEST(QySmoothClosedRing, AnOpenLineEndsOnItsLastPointAndShortListsFail) {
 }
 
 }  // namespace
+
+TEST(QySmoothClosedRing, ARingOfManyThousandPointsIsSmoothedInLinearMemory) {
+  // A dense system would ask for (2n)^2 doubles, 12.8 GB here.
+  std::vector<_FPOINT> ring;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n, r = 1000 + 5 * std::sin(37 * a);
+    ring.emplace_back(r * std::cos(a), r * std::sin(a), i % 7);
+  }
+  ring.push_back(ring.front());
+  std::vector<_FPOINT> out;
+  ASSERT_EQ(1, QySmoothClosedRing(ring, 4, out));
+  ASSERT_EQ(out.size(), static_cast<size_t>(n) * 4 + 1);
+  for (int i = 0; i <= n; i += 997) {
+    EXPECT_NEAR(out[static_cast<size_t>(i) * 4].x, ring[static_cast<size_t>(i)].x, 1e-6) << i;
+    EXPECT_NEAR(out[static_cast<size_t>(i) * 4].y, ring[static_cast<size_t>(i)].y, 1e-6) << i;
+  }
+}
+
+TEST(QySmoothClosedRing, RepeatedPointsNeverWrapWithoutEnd) {
+  const _FPOINT a(0, 0), b(5, 5);
+  for (const std::vector<_FPOINT>& points :
+       {std::vector<_FPOINT>{a, b, b, a}, std::vector<_FPOINT>{a, a, a, a}, std::vector<_FPOINT>{a, b, a, b, a}}) {
+    std::vector<_FPOINT> out;
+    const int result = QySmoothClosedRing(points, 8, out);
+    if (result) {
+      for (const _FPOINT& p : out) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+      }
+    } else {
+      EXPECT_TRUE(out.empty());
+    }
+  }
+}
+
+TEST(QyBezierPolyline, EverySegmentEndsOnItsLastControlPoint) {
+  const _FPOINT controls[7] = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {7, -2}, {8, 0.1}};
+  for (int k : {3, 7, 10, 49}) {
+    QyArray<_FPOINT, const _FPOINT&> out;
+    ASSERT_EQ(1, QyBezierPolyline(controls, 7, out, k));
+    ASSERT_EQ(out.GetSize(), 2 * k + 1) << k;
+    EXPECT_EQ(out[k].x, 4);
+    EXPECT_EQ(out[k].y, 0);
+    EXPECT_EQ(out[2 * k].x, 8);
+    EXPECT_EQ(out[2 * k].y, 0.1);
+    EXPECT_EQ(out[1].z, 0);
+  }
+  QyArray<_FPOINT, const _FPOINT&> none;
+  EXPECT_EQ(0, QyBezierPolyline(controls, 3, none, 8));  // no whole segment
+  EXPECT_EQ(0, none.GetSize());
+}

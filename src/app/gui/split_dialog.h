@@ -32,6 +32,8 @@ class CSplitDialog : public QyDialogBase {
   void SetSplitArea(int left, int top, int width, int height);
   void Relayout();
   SplitNode* Root() const { return layout_.Root(); }
+  // The split area's margins from the client edges.
+  const SplitLayout& Layout() const { return layout_; }
   // The split window standing for a widget (made on first use).
   WidgetSplitWindow* WindowOf(QWidget* widget);
 

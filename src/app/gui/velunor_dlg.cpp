@@ -287,11 +287,16 @@ void CVelunorDlg::CancelRunningWork() {
     if (view != nullptr) view->AbortPaint();
 }
 
+void CVelunorDlg::SetPaneRect(int left, int top, int right, int bottom) {
+  if (!Root()) return;
+  SetSplitArea(left, top, right - left, bottom - top);
+}
+
 void CVelunorDlg::ArrangePanes() {
   if (!initialised_ || isMinimized() || width() <= 0 || height() <= 0) return;
   const int barHeight = statusBar_->BarHeight();
   statusBar_->setGeometry(0, height() - barHeight, width(), barHeight);
-  SetSplitArea(0, 0, width(), height() - barHeight);
+  SetPaneArea(0, 0, width(), height() - barHeight);
   SplitNode* root = Root();
   if (Landscape()) {
     root->SetOrientation(SplitNode::kSideBySide);

@@ -49,6 +49,11 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   ProjectSession& Session() { return session_; }
 
   void ArrangePanes();
+  // The pane tree laid out into the rectangle (left, top, right, bottom) of
+  // the client area, the rectangle kept as margins from the client edges for
+  // later resizes; nothing happens before the pane tree exists.
+  void SetPaneRect(int left, int top, int right, int bottom);
+  void SetPaneArea(int x, int y, int width, int height) { SetPaneRect(x, y, x + width, y + height); }
   void Relayout();
   void CalcDbPaneSize(int step);
   bool CanShrinkDbPane() const;

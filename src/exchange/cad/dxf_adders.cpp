@@ -177,7 +177,7 @@ int DxfImport::AddEllipse(OrvLayer* layer, const _FPOINT& centre, const _FPOINT&
   const _FPOINT b(c.x + l * (-(a.y - c.y)) / L, c.y + l * (a.x - c.x) / L, c.z);
   if (start > end) end += kTwoPi;
   std::vector<_FPOINT> points;
-  if (QyEllipseArcPolyline(c, a, b, 0, start, end, points) < 2) return 0;
+  if (QyArcPolylineFromAngles(c, a, b, 0, start, end, points) < 2) return 0;
   if (!AddPolyline(layer, points.data(), static_cast<int>(points.size()), 0.0, color, lineType, 0, handle, remark, 0))
     return 0;
   const int n = lastArc(layer);

@@ -71,7 +71,8 @@ int DxfExpandBulges(std::vector<_FPOINT>& vertices, const std::vector<double>& b
     const _FPOINT d((Q.x - P.x) / 2, (Q.y - P.y) / 2, (Q.z - P.z) / 2);
     const _FPOINT M((P.x + Q.x) / 2, (P.y + Q.y) / 2, (P.z + Q.z) / 2);
     const _FPOINT S(M.x + b * d.y, M.y - b * d.x, M.z - b * d.z);
-    QyArcThrough3Points(P, S, Q, 32, arc);
+    int orientation = kQyArcFollowPoints;  // each bulge arc runs from P to Q
+    QyArcThrough3Points(P, S, Q, 32, arc, orientation);
     out.insert(out.end(), arc.begin() + (arc.empty() ? 0 : 1), arc.end());
   }
   vertices.swap(out);

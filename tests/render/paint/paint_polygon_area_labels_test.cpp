@@ -210,7 +210,7 @@ TEST(AreaLabelGeometry, SectorSimplificationDropsPointsWithinTheTolerance) {
   EXPECT_DOUBLE_EQ(15, out[1].x);
   EXPECT_DOUBLE_EQ(0, out[1].y);
   EXPECT_DOUBLE_EQ(10, out[2].y);
-  EXPECT_DOUBLE_EQ(3, out[1].z);  // the z of the proportional input point 2
+  EXPECT_DOUBLE_EQ(4, out[1].z);  // the kept point's own z (input point 3)
   // A tolerance of zero copies; a single point gives none.
   EXPECT_EQ(5, QySimplifyPolyline(line.data(), 5, 0, out.data()));
   EXPECT_DOUBLE_EQ(0.2, out[1].y);

@@ -1,0 +1,210 @@
+#include "geometry/quad_tree_base.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr double kSlack = 1e-10;
+constexpr int kMinimumFirstBlock = 100000;
+constexpr int kSmallestBlock = 10000;
+
+bool Contains(const QyDRect& outer, const QyDRect& inner) {
+  return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
+}
+
+}  // namespace
+
+template <class Record>
+bool QyRecordPool<Record>::AddBlock(int size) {
+  Record* block = new (std::nothrow) Record[static_cast<size_t>(size)]();
+  if (!block) return false;
+  blocks_.emplace_back(block);
+  sizes_.push_back(size);
+  total_ += size;
+  return true;
+}
+
+template <class Record>
+void QyRecordPool<Record>::Create(int records) {
+  int size = std::max(records, kMinimumFirstBlock);
+  while (!AddBlock(size)) {
+    if (size / 2 <= kSmallestBlock) return;
+    size /= 2;
+  }
+  firstSize_ = size;
+  while (total_ < records)
+    if (!AddBlock(size) && !AddBlock(size / 2)) return;
+}
+
+template <class Record>
+Record* QyRecordPool<Record>::Take() {
+  // One record always stays free: a pool that would fill up grows first.
+  if (inUse_ + 1 >= total_ && (firstSize_ < 2 || !AddBlock(std::max(1, firstSize_ / 2)))) return nullptr;
+  int index = inUse_++;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (index < sizes_[b]) return &blocks_[b][static_cast<size_t>(index)];
+    index -= sizes_[b];
+  }
+  return nullptr;
+}
+
+template class QyRecordPool<QuadTreeItem>;
+template class QyRecordPool<QuadTreeNode>;
+
+bool QyTreePointInRect(double x, double y, const QyDRect& r) {
+  return r.x1 - kSlack <= x && x <= r.x2 + kSlack && r.y1 - kSlack <= y && y <= r.y2 + kSlack;
+}
+
+int QyTreeOutcode(double x, double y, const QyDRect& r) {
+  int code = 0;
+  if (y > r.y2 + kSlack) code |= 8;
+  if (y < r.y1 - kSlack) code |= 4;
+  if (x > r.x2 + kSlack) code |= 2;
+  if (x < r.x1 - kSlack) code |= 1;
+  return code;
+}
+
+int QuadTreeBase::InitTree(double x1, double y1, double x2, double y2, int n, int c) {
+  if (n < 0) return 0;
+  if (c <= 10 && c > 0) capacity_ = c;
+  itemSize_ = static_cast<int32_t>(sizeof(QuadTreeItem));
+  nodeSize_ = static_cast<int32_t>(sizeof(QuadTreeNode));
+  items_.Create(n);
+  nodes_.Create(n / capacity_ * 2 + 10);
+  if (root_) return 1;  // a second root is never set
+  root_ = nodes_.Take();
+  if (!root_) return 0;
+  const double mx = (x2 - x1) / 100, my = (y2 - y1) / 100;
+  root_->quadrant = QyDRect(x1 - mx, y1 - my, x2 + mx, y2 + my);
+  root_->loose = root_->quadrant;
+  return 1;
+}
+
+void QuadTreeBase::AddItemToNode(QuadTreeNode* node, QuadTreeItem* item, int update, int split) {
+  item->prev = node->last;
+  item->next = nullptr;
+  if (node->last)
+    node->last->next = item;
+  else
+    node->first = item;
+  node->last = item;
+  ++node->count;
+  item->owner = node;
+  if (update == 1) UpdateBounds(node, item, 1);
+  if (split == 1 && node->count > capacity_) SplitNode(node);
+}
+
+void QuadTreeBase::UnlinkItem(QuadTreeItem* item) {
+  QuadTreeNode* node = item->owner;
+  if (!node) return;
+  if (item->prev)
+    item->prev->next = item->next;
+  else
+    node->first = item->next;
+  if (item->next)
+    item->next->prev = item->prev;
+  else
+    node->last = item->prev;
+  item->next = item->prev = nullptr;
+  item->owner = nullptr;
+  --node->count;
+}
+
+void QuadTreeBase::UpdateBounds(QuadTreeNode* node, QuadTreeItem* item, int mode) {
+  QyDRect bounds;
+  if (!ItemBounds(nullptr, &bounds)) return;
+  if (item && mode == 1) {
+    if (ItemBounds(item, &bounds)) node->loose.Union(bounds);
+  } else {
+    node->loose = node->quadrant;
+    for (QuadTreeItem* i = node->first; i; i = i->next)
+      if (ItemBounds(i, &bounds)) node->loose.Union(bounds);
+  }
+  PropagateBounds(node);
+}
+
+void QuadTreeBase::PropagateBounds(QuadTreeNode* node) {
+  for (QuadTreeNode* up = node->parent; up; up = up->parent) {
+    if (Contains(up->loose, node->loose)) break;
+    up->loose.Union(node->loose);
+  }
+}
+
+QyDRect QuadTreeBase::QuadrantRect(const QyDRect& q, int index) {
+  const double cx = q.CenterX(), cy = q.CenterY(), hw = q.Width() / 2, hh = q.Height() / 2;
+  switch (index) {
+    case 0:
+      return QyDRect(cx - hw, cy, cx, cy + hh);
+    case 1:
+      return QyDRect(cx, cy, cx + hw, cy + hh);
+    case 2:
+      return QyDRect(cx - hw, cy - hh, cx, cy);
+    default:
+      return QyDRect(cx, cy - hh, cx + hw, cy);
+  }
+}
+
+QuadTreeNode* QuadTreeBase::DescendByQuadrant(double x, double y, QuadTreeNode* start) const {
+  QuadTreeNode* node = start ? start : root_;
+  if (!node || !QyTreePointInRect(x, y, node->quadrant)) return nullptr;
+  for (;;) {
+    QuadTreeNode* next = nullptr;
+    for (QuadTreeNode* child : node->child)
+      if (child && QyTreePointInRect(x, y, child->quadrant)) {
+        next = child;
+        break;
+      }
+    if (!next) return node;
+    node = next;
+  }
+}
+
+int QuadTreeBase::SplitNode(QuadTreeNode* node) {
+  if (node->child[0]) return 1;
+  if (node->quadrant.Width() / 2 <= 0.001 || node->quadrant.Height() / 2 <= 0.001) return 0;
+  for (int i = 0; i < 4; ++i) {
+    node->child[i] = nodes_.Take();
+    if (!node->child[i]) {
+      for (QuadTreeNode*& c : node->child) c = nullptr;
+      return 0;
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    node->child[i]->parent = node;
+    node->child[i]->quadrant = node->child[i]->loose = QuadrantRect(node->quadrant, i);
+  }
+  for (QuadTreeItem* item = node->first; item;) {
+    QuadTreeItem* following = item->next;
+    QuadTreeNode* target = FindNodeOfItem(item, node);
+    if (target && target != node) {
+      UnlinkItem(item);
+      AddItemToNode(target, item, 0, 0);
+    }
+    item = following;
+  }
+  UpdateBounds(node, nullptr, 0);
+  for (QuadTreeNode* c : node->child) UpdateBounds(c, nullptr, 0);
+  return 1;
+}
+
+void QuadTreeBase::AppendResult(QuadTreeResultList* list, QuadTreeItem* item) {
+  item->nextResult = nullptr;
+  item->prevResult = list->last;
+  if (list->last)
+    list->last->nextResult = item;
+  else
+    list->first = item;
+  list->last = item;
+  ++list->count;
+}
+
+bool QuadTreeBase::IndexItem(int number) {
+  QuadTreeItem* item = items_.Take();
+  if (!item) return false;
+  item->number = number;
+  QuadTreeNode* node = FindNodeOfItem(item, root_);
+  if (!node) return false;
+  AddItemToNode(node, item, 1, 1);
+  return true;
+}

@@ -1,0 +1,109 @@
+// The base of the geometric region quadtrees: record pools that hand out
+// zero-filled records in blocks and free them only with the tree, nodes with
+// quadrant and loose bounds (the quadrant widened to hold everything kept
+// below), insertion and splitting. The derived trees decide which node an
+// item belongs to and what its bounds are.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/qy_rect.h"
+
+struct QuadTreeNode;
+
+struct QuadTreeItem {
+  QuadTreeItem* next = nullptr;  // in the owning node's list
+  QuadTreeItem* prev = nullptr;
+  QuadTreeItem* nextResult = nullptr;  // in a result list
+  QuadTreeItem* prevResult = nullptr;
+  QuadTreeNode* owner = nullptr;
+  int32_t number = 0;  // index of the point or segment in the tree's array
+};
+
+struct QuadTreeNode {
+  QuadTreeNode* parent = nullptr;
+  int32_t count = 0;
+  QuadTreeItem* first = nullptr;
+  QuadTreeItem* last = nullptr;
+  QuadTreeNode* child[4] = {};  // 0 upper left, 1 upper right, 2 lower left, 3 lower right (y up)
+  QyDRect loose;
+  QyDRect quadrant;
+};
+
+// A list of found items, linked through their result fields.
+struct QuadTreeResultList {
+  int32_t count = 0;
+  QuadTreeItem* first = nullptr;
+  QuadTreeItem* last = nullptr;
+};
+
+// Records handed out in order from blocks, never freed one by one.
+template <class Record>
+class QyRecordPool {
+ public:
+  // The first block holds max(records, 100000).
+  void Create(int records);
+  // A zero-filled record, or null when none can be had.
+  Record* Take();
+  int InUse() const { return inUse_; }
+
+ private:
+  bool AddBlock(int size);
+  std::vector<std::unique_ptr<Record[]>> blocks_;
+  std::vector<int> sizes_;
+  int firstSize_ = 0, total_ = 0, inUse_ = 0;
+};
+
+// A point lies in a rectangle with a slack of 1e-10; the outcode (8 above,
+// 4 below, 2 right, 1 left) with the same slack.
+bool QyTreePointInRect(double x, double y, const QyDRect& r);
+int QyTreeOutcode(double x, double y, const QyDRect& r);
+
+class TreeBase {
+ public:
+  virtual ~TreeBase() = default;
+  virtual void UpdateBounds(QuadTreeNode* /*node*/, QuadTreeItem* /*item*/, int /*mode*/) {}
+  virtual int SplitNode(QuadTreeNode* /*node*/) { return 1; }
+
+  QuadTreeNode* Root() const { return root_; }
+  int NodeCapacity() const { return capacity_; }
+  double Tolerance() const { return tolerance_; }
+
+ protected:
+  QyRecordPool<QuadTreeItem> items_;
+  QyRecordPool<QuadTreeNode> nodes_;
+  int32_t itemSize_ = 0, nodeSize_ = 0;
+  int32_t capacity_ = 50;
+  QuadTreeNode* root_ = nullptr;
+  double tolerance_ = 1e-10;
+};
+
+class QuadTreeBase : public TreeBase {
+ public:
+  // Pools for n items and (n / c) 2 + 10 nodes; c replaces the capacity of
+  // 50 only when c <= 10; the root covers the rectangle widened by 1/100 of
+  // its width and height. 1, or 0 on failure.
+  int InitTree(double x1, double y1, double x2, double y2, int n, int c);
+  void UpdateBounds(QuadTreeNode* node, QuadTreeItem* item, int mode) override;
+  int SplitNode(QuadTreeNode* node) override;
+  virtual QuadTreeNode* FindNodeOfItem(QuadTreeItem* /*item*/, QuadTreeNode* /*start*/) { return nullptr; }
+  virtual int ItemBounds(const QuadTreeItem* /*item*/, QyDRect* /*out*/) { return 0; }
+
+  static QuadTreeItem* NextItem(const QuadTreeItem* item) { return item ? item->next : nullptr; }
+  static QuadTreeItem* NextResult(const QuadTreeItem* item) { return item ? item->nextResult : nullptr; }
+
+ protected:
+  void AddItemToNode(QuadTreeNode* node, QuadTreeItem* item, int update, int split);
+  static void UnlinkItem(QuadTreeItem* item);
+  static QyDRect QuadrantRect(const QyDRect& quadrant, int index);
+  // From the node (the root when null): null when the key lies outside its
+  // quadrant, else the deepest node down the first children whose
+  // quadrants hold the key.
+  QuadTreeNode* DescendByQuadrant(double x, double y, QuadTreeNode* start) const;
+  void PropagateBounds(QuadTreeNode* node);
+  static void AppendResult(QuadTreeResultList* list, QuadTreeItem* item);
+  // Takes an item with the number and inserts it from the root (update and
+  // split); false when no record or node can be had.
+  bool IndexItem(int number);
+};

@@ -1,0 +1,175 @@
+#include "geometry/qy_simplify_corridor.h"
+
+#include <cmath>
+
+double QyPointDist2(const _FPOINT& a, const _FPOINT& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+double QyPointDist(const _FPOINT& a, const _FPOINT& b) { return std::sqrt(QyPointDist2(a, b)); }
+
+int QyOrientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
+  const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+_FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, double dy) {
+  const double k = ((p.y - origin.y) * dx - (p.x - origin.x) * dy) / (dx * dx + dy * dy);
+  return _FPOINT(p.x + k * dy, p.y - k * dx, p.z);
+}
+
+void QyRunHull::Start(const _FPOINT* list, int first, int second) {
+  points = list;
+  vertices.assign({first, second});
+}
+
+int QyRunHull::Add(int p) {
+  const _FPOINT& q = points[p];
+  if (vertices.size() == 2) {
+    const _FPOINT &h0 = points[vertices[0]], &h1 = points[vertices[1]];
+    const int o = QyOrientation(h0, h1, q);
+    if (o > 0) {
+      vertices.push_back(p);
+      return 1;
+    }
+    if (o < 0) {
+      vertices.insert(vertices.begin() + 1, p);
+      return 1;
+    }
+    // Collinear: the segment may only lengthen.
+    const bool alongX = h0.x != h1.x;
+    const double d = alongX ? h1.x - h0.x : h1.y - h0.y;
+    const double e = alongX ? q.x - h1.x : q.y - h1.y;
+    if (d * e > 0)
+      vertices[1] = p;
+    else if (std::fabs(d) < std::fabs(e))
+      vertices[0] = p;
+    return 0;
+  }
+  const int k = static_cast<int>(vertices.size());
+  auto side = [&](int edge) {
+    return QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
+  };
+  int a = -1, b = -1;
+  bool aCollinear = false, bCollinear = false;
+  for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
+    if (side(i) >= 0) continue;
+    const int before = side((i + k - 1) % k), after = side((i + 1) % k);
+    if (a < 0 && before >= 0) {
+      a = i;
+      aCollinear = before == 0;
+    }
+    if (b < 0 && after >= 0) {
+      b = (i + 1) % k;
+      bCollinear = after == 0;
+    }
+  }
+  if (a < 0 || b < 0) return 0;
+  // p, then b onward to a, leaving out an end that would sit in the middle of
+  // a straight edge.
+  scratch.clear();
+  scratch.push_back(p);
+  for (int v = b;; v = (v + 1) % k) {
+    const bool skip = (v == b && bCollinear) || (v == a && aCollinear);
+    if (!skip) scratch.push_back(vertices[v]);
+    if (v == a) break;
+  }
+  vertices.swap(scratch);
+  return 1;
+}
+
+int QyHullAddPoint(QyRunHull& hull, int p) { return hull.Add(p); }
+
+namespace {
+
+// The strip's minimum width over the hull edges, and its centre line (origin
+// and direction) when the width is measured.
+double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double* dx, double* dy) {
+  const std::vector<int>& v = hull.vertices;
+  const int k = static_cast<int>(v.size());
+  double best = start;
+  for (int e = 0; e < k; ++e) {
+    const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
+    const _FPOINT& to = hull.points[v[e]];
+    const double ex = to.x - from.x, ey = to.y - from.y;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0)) continue;
+    double farthest = 0;
+    int far = -1;
+    for (int j = 0; j < k; ++j) {
+      const _FPOINT& q = hull.points[v[j]];
+      const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+      if (cross >= farthest) {
+        farthest = cross;
+        far = j;
+      }
+    }
+    const double width = farthest / length;
+    if (width < best && far >= 0) {
+      best = width;
+      const _FPOINT& q = hull.points[v[far]];
+      *origin = _FPOINT((q.x + to.x) / 2, (q.y + to.y) / 2);
+      *dx = ex;
+      *dy = ey;
+    }
+  }
+  return best;
+}
+
+bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out) {
+  if (points == nullptr || out == nullptr || count < 2) return 0;
+  std::vector<_FPOINT> q;
+  q.reserve(static_cast<size_t>(count));
+  q.push_back(points[0]);
+  for (int i = 1; i < count; ++i)
+    if (!SameXY(points[i], points[i - 1])) q.push_back(points[i]);
+  const int m = static_cast<int>(q.size());
+  if (m <= 1) return 0;
+  const double w = 2 * tolerance;
+  std::vector<_FPOINT> result;
+  result.reserve(static_cast<size_t>(m));
+  QyRunHull hull;
+  _FPOINT end;
+  int s = 0, i = 1;
+  while (i < m) {
+    hull.Start(q.data(), s, i);
+    _FPOINT origin = q[static_cast<size_t>(s)];
+    double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
+    for (;;) {
+      if (++i >= m) break;
+      if (!QyHullAddPoint(hull, i)) continue;
+      _FPOINT o = origin;
+      double ox = dx, oy = dy;
+      if (MinimumWidth(hull, w + 1, &o, &ox, &oy) > w) break;
+      origin = o;
+      dx = ox;
+      dy = oy;
+    }
+    const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
+    if (result.empty()) {
+      result.push_back(first);
+    } else {
+      const _FPOINT mid((end.x + first.x) / 2, (end.y + first.y) / 2, (end.z + first.z) / 2);
+      if (!SameXY(mid, result.back())) result.push_back(mid);
+    }
+    end = QyProjectOnLine(q[static_cast<size_t>(i - 1)], origin, dx, dy);
+    s = i - 1;
+  }
+  if (!SameXY(end, result.back())) result.push_back(end);
+  if (result.size() < 2) return 0;
+  // Spikes go: a point equal to the one two before it is not written and
+  // takes back the point written just before it (A, B, A becomes A).
+  int written = 0;
+  for (size_t e = 0; e < result.size(); ++e) {
+    if (e < 2 || !SameXY(result[e], result[e - 2])) {
+      out[written++] = result[e];
+    } else if (written > 0) {
+      --written;
+    }
+  }
+  return written < 2 ? 0 : written;
+}

@@ -1,0 +1,189 @@
+// The point and segment quadtrees: the worked cases, and searches against
+// brute force on 100,000 random segments whose ends are shared (the edges
+// of a jittered grid and random chords between its points).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+#include "geometry/fpoint_quad_tree.h"
+#include "geometry/line_quad_tree.h"
+
+namespace {
+
+std::vector<int> ResultNumbers(const QuadTreeResultList& list) {
+  std::vector<int> numbers;
+  for (const QuadTreeItem* item = list.first; item; item = QuadTreeBase::NextResult(item))
+    numbers.push_back(item->number);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+}  // namespace
+
+TEST(FPOINTQuadTree, CapacitySplitsAndTolerance) {
+  FPOINTQuadTree twenty, eight;
+  ASSERT_EQ(1, twenty.Init(QyDRect(0, 0, 100, 100), 10, 20));
+  EXPECT_EQ(twenty.NodeCapacity(), 50);
+  ASSERT_EQ(1, eight.Init(QyDRect(0, 0, 100, 100), 10, 8));
+  EXPECT_EQ(eight.NodeCapacity(), 8);
+  EXPECT_EQ(0, FPOINTQuadTree().Init(QyDRect(0, 0, 1, 1), 0, 50));
+
+  // The 51st point splits the root, and the points go to the quadrants.
+  FPOINTQuadTree tree;
+  ASSERT_EQ(1, tree.Init(QyDRect(0, 0, 100, 100), 100, 50));
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(i, tree.AddPoint(_FPOINT(1 + i, 1 + (i * 37) % 98)));
+  EXPECT_EQ(tree.Root()->child[0], nullptr);
+  ASSERT_EQ(50, tree.AddPoint(_FPOINT(99, 99)));
+  ASSERT_NE(tree.Root()->child[0], nullptr);
+  EXPECT_EQ(tree.Root()->count, 0);
+  int moved = 0;
+  for (const QuadTreeNode* child : tree.Root()->child) {
+    moved += child->count;
+    for (const QuadTreeItem* item = child->first; item; item = QuadTreeBase::NextItem(item)) {
+      const _FPOINT* p = tree.ItemExtent(item);
+      EXPECT_TRUE(QyTreePointInRect(p->x, p->y, child->quadrant));
+    }
+  }
+  EXPECT_EQ(moved, 51);
+  // The upper right quadrant holds (99, 99).
+  EXPECT_EQ(tree.DescendContaining(_FPOINT(99, 99), nullptr), tree.Root()->child[1]);
+  // 5e-11 apart is the same point, 2e-10 apart another.
+  EXPECT_EQ(50, tree.AddPoint(_FPOINT(99 + 5e-11, 99 - 5e-11)));
+  EXPECT_EQ(51, tree.AddPoint(_FPOINT(99 + 2e-10, 99)));
+  EXPECT_EQ(-1, tree.FindPoint(_FPOINT(50.5, 50.5)));
+}
+
+TEST(FPOINTQuadTree, AVerticalLineNeverSplits) {
+  std::vector<_FPOINT> column;
+  for (int i = 0; i < 500; ++i) column.emplace_back(7, i);
+  FPOINTQuadTree tree;
+  ASSERT_EQ(1, tree.InitFromPoints(500, column.data(), 50));
+  EXPECT_EQ(tree.Root()->child[0], nullptr);
+  EXPECT_EQ(tree.Root()->count, 500);
+  EXPECT_EQ(123, tree.FindPoint(_FPOINT(7, 123)));
+  // A tree over the caller's points starts full: it only matches.
+  EXPECT_EQ(-1, tree.AddPoint(_FPOINT(8, 1)));
+  EXPECT_EQ(4, tree.AddPoint(_FPOINT(7, 4)));
+}
+
+TEST(LINEQuadTree, SegmentsInEitherDirectionAndTheCapacity) {
+  const std::vector<_FPOINT> points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {3, 7}};
+  LINEQuadTree tree;
+  ASSERT_EQ(1, tree.Init(6, points.data(), 1, nullptr, 50));
+  const int a = tree.FindOrAddSegment(points[0], points[1]);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(a, tree.FindOrAddSegment(points[1], points[0]));
+  EXPECT_EQ(1, tree.SegmentCount());
+  EXPECT_EQ(a, tree.FindSegment(points[1], points[0]));
+  EXPECT_EQ(-1, tree.FindSegment(points[1], points[2]));
+  // Room for s + 10 records: s + 9 segments.
+  int added = 1;
+  const int pairs[][2] = {{1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 2}, {1, 3}, {4, 5}};
+  for (const auto& p : pairs)
+    if (tree.FindOrAddSegment(points[p[0]], points[p[1]]) >= 0) ++added;
+  EXPECT_EQ(added, 10);
+  EXPECT_EQ(tree.SegmentCount(), 10);
+  // Four segments meet at (10, 0): to (0, 0), (10, 10), (5, 5) and (0, 10).
+  QuadTreeResultList list;
+  EXPECT_EQ(4, tree.FindSegmentsAt(nullptr, points[1], 0, &list, 1e-10));
+  _FPOINT p, q;
+  QySegmentRecord circle;
+  ASSERT_EQ(1, tree.GetSegment(a, &p, &q, &circle));
+  EXPECT_EQ(circle.centre.x, 5);
+  EXPECT_EQ(circle.radius, 5);
+  EXPECT_EQ(0, tree.GetSegment(10, &p, &q, &circle));
+  // An end that is not one of the input points cannot be added.
+  LINEQuadTree roomy;
+  ASSERT_EQ(1, roomy.Init(6, points.data(), 5, nullptr, 50));
+  EXPECT_EQ(-1, roomy.FindOrAddSegment(points[0], _FPOINT(3, 3)));
+  EXPECT_EQ(0, LINEQuadTree().Init(0, points.data(), 4, nullptr, 50));
+  EXPECT_EQ(0, LINEQuadTree().Init(5, points.data(), 0, nullptr, 50));
+}
+
+TEST(LINEQuadTree, SearchesMatchBruteForceOn100000Segments) {
+  std::mt19937_64 rng(4132);
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  // A jittered 150 x 150 grid of points; some points repeated exactly.
+  const int side = 150;
+  std::vector<_FPOINT> points;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) points.emplace_back(i + jitter(rng), j + jitter(rng));
+  for (int k = 0; k < 500; ++k) points.push_back(points[rng() % (side * side)]);
+  const int n = static_cast<int>(points.size());
+
+  // Coincident points: the tree merges exactly what a brute-force map does.
+  FPOINTQuadTree pointTree;
+  ASSERT_EQ(1, pointTree.Init(QyDRect(-1, -1, side, side), n, 50));
+  std::map<std::pair<double, double>, int> firstOf;
+  for (int i = 0; i < n; ++i) {
+    const auto key = std::make_pair(points[i].x, points[i].y);
+    const int expected = firstOf.count(key) ? firstOf[key] : static_cast<int>(firstOf.size());
+    firstOf.emplace(key, expected);
+    ASSERT_EQ(expected, pointTree.AddPoint(points[i])) << i;
+  }
+  EXPECT_EQ(pointTree.PointCount(), static_cast<int>(firstOf.size()));
+
+  // Segments: grid edges and chords to points up to 3 cells away, each
+  // offered in a random direction, many twice.
+  std::vector<std::pair<int, int>> offers;
+  while (offers.size() < 100000) {
+    const int a = static_cast<int>(rng() % (side * side));
+    const int di = static_cast<int>(rng() % 7) - 3, dj = static_cast<int>(rng() % 7) - 3;
+    const int ai = a / side, aj = a % side;
+    if ((di == 0 && dj == 0) || ai + di < 0 || ai + di >= side || aj + dj < 0 || aj + dj >= side) continue;
+    const int b = (ai + di) * side + aj + dj;
+    offers.emplace_back(rng() % 2 ? std::make_pair(a, b) : std::make_pair(b, a));
+  }
+  LINEQuadTree tree;
+  ASSERT_EQ(1, tree.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+  std::map<std::pair<int, int>, int> numberOf;  // the undirected pair of grid points
+  std::vector<std::pair<int, int>> ends;       // by segment number
+  for (const auto& [a, b] : offers) {
+    const auto key = std::minmax(a, b);
+    const int got = tree.FindOrAddSegment(points[a], points[b]);
+    ASSERT_GE(got, 0);
+    const auto found = numberOf.find(key);
+    if (found != numberOf.end()) {
+      ASSERT_EQ(got, found->second);
+    } else {
+      ASSERT_EQ(got, static_cast<int>(ends.size()));
+      numberOf.emplace(key, got);
+      ends.push_back(key);
+    }
+  }
+  EXPECT_EQ(tree.SegmentCount(), static_cast<int>(ends.size()));
+
+  // Segments at a point: every grid point against the brute-force list.
+  std::vector<std::vector<int>> at(static_cast<size_t>(side * side));
+  for (size_t s = 0; s < ends.size(); ++s) {
+    at[static_cast<size_t>(ends[s].first)].push_back(static_cast<int>(s));
+    at[static_cast<size_t>(ends[s].second)].push_back(static_cast<int>(s));
+  }
+  for (int p = 0; p < side * side; ++p) {
+    QuadTreeResultList list;
+    const int count = tree.FindSegmentsAt(nullptr, points[p], 0, &list, 1e-10);
+    std::vector<int> want = at[static_cast<size_t>(p)];
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(count, static_cast<int>(want.size())) << p;
+    ASSERT_EQ(ResultNumbers(list), want) << p;
+  }
+  // A query circle: ends within a tolerance of 0.5 around a point between
+  // grid points, against brute force over every segment.
+  for (int trial = 0; trial < 200; ++trial) {
+    const _FPOINT c(side * (rng() % 1000) / 1000.0, side * (rng() % 1000) / 1000.0);
+    QuadTreeResultList list;
+    tree.FindSegmentsAt(nullptr, c, 0.5, &list, 0.5);
+    std::vector<int> want;
+    for (size_t s = 0; s < ends.size(); ++s) {
+      const _FPOINT &a = points[ends[s].first], &b = points[ends[s].second];
+      if ((std::fabs(a.x - c.x) <= 0.5 && std::fabs(a.y - c.y) <= 0.5) ||
+          (std::fabs(b.x - c.x) <= 0.5 && std::fabs(b.y - c.y) <= 0.5))
+        want.push_back(static_cast<int>(s));
+    }
+    ASSERT_EQ(ResultNumbers(list), want) << trial;
+  }
+}
