@@ -159,6 +159,44 @@ TEST_F(GridFiles, InverseIteratesBackToTheTokyoPoint) {
   }
 }
 
+TEST_F(GridFiles, InverseMeetsTheForwardShiftWithinAFractionOfAMillimetre) {
+  // Shifts that bend (a product term and squares) and change fast: the
+  // inverse, shifted forward again, lands within 0.02 mm of the JGD2000
+  // point (about 2e-10 degree).
+  std::map<long long, std::pair<double, double>> records;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      MeshRecord m{53, 39, 2, 6, 0, 0};
+      for (int k = 0; k < i; ++k) MeshStepNorth(m);
+      for (int k = 0; k < j; ++k) MeshStepEast(m);
+      records[MeshCodeNumber(m)] = {12 + 0.4 * i + 0.3 * j + 0.05 * i * j, -9 - 0.3 * i * i + 0.2 * j};
+    }
+  }
+  TokyoJgdTable table;
+  ASSERT_EQ(ReadTokyoJgdParameterFile(Write("bent.par", records), table, nullptr), 64);
+  for (double f : {0.7, 1.3, 2.5, 4.1, 5.9}) {
+    const _FPOINT jgd(kLon0 + f / 80, kLat0 + f / 110);
+    _FPOINT tokyo, again;
+    ASSERT_EQ(Jgd2000ToTokyo(jgd, &tokyo, table), 1);
+    ASSERT_EQ(TokyoToJgd2000(tokyo, &again, table), 1);
+    EXPECT_NEAR(again.x, jgd.x, 2e-10) << f;
+    EXPECT_NEAR(again.y, jgd.y, 2e-10) << f;
+  }
+}
+
+TEST_F(GridFiles, PointsOffTheEarthFailBothWays) {
+  TokyoJgdTable table;
+  ASSERT_EQ(ReadTokyoJgdParameterFile(Write("four.par", FourCorners()), table, nullptr), 4);
+  for (const _FPOINT& p : {_FPOINT(135, 90.5), _FPOINT(135, -91), _FPOINT(180.5, 35), _FPOINT(-200, 0)}) {
+    _FPOINT out;
+    EXPECT_EQ(TokyoToJgd2000(p, &out, table), kTokyoJgdInvalidPoint) << p.x << " " << p.y;
+    EXPECT_TRUE(std::isnan(out.x));
+    EXPECT_EQ(Jgd2000ToTokyo(p, &out, table), kTokyoJgdInvalidPoint) << p.x << " " << p.y;
+  }
+  _FPOINT out;
+  EXPECT_EQ(TokyoToJgd2000(_FPOINT(180, 35), &out, table), 0);  // the edge itself is a place
+}
+
 TEST_F(GridFiles, ReloadingATableInPlaceDropsItsCachedMeshes) {
   TokyoJgdTable table;
   ASSERT_EQ(ReadTokyoJgdParameterFile(Write("a.par", FourCorners()), table, nullptr), 4);
