@@ -15,6 +15,15 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// The axis-aligned box from (x1, y1) to (x2, y2) as corners 0..3, each
+// keeping its z.
+void SetBoxCorners(CoordPoint* c, double x1, double y1, double x2, double y2) {
+  c[0] = _FPOINT(x1, y1, c[0].z);
+  c[1] = _FPOINT(x1, y2, c[1].z);
+  c[2] = _FPOINT(x2, y2, c[2].z);
+  c[3] = _FPOINT(x2, y1, c[3].z);
+}
+
 double Distance(const CoordPoint& a, const CoordPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // Pairwise merge of two corner sets (corner 0 the lower left of both, and
@@ -26,10 +35,7 @@ void MergeCorners(CoordPoint* mine, const CoordPoint* other) {
   const double x3 = std::max(mine[3].x, other[3].x), y3 = std::min(mine[3].y, other[3].y);
   const double left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
   const double bottom = std::min({y0, y1, y2, y3}), top = std::max({y0, y1, y2, y3});
-  mine[0] = _FPOINT(left, bottom, mine[0].z);
-  mine[1] = _FPOINT(left, top, mine[1].z);
-  mine[2] = _FPOINT(right, top, mine[2].z);
-  mine[3] = _FPOINT(right, bottom, mine[3].z);
+  SetBoxCorners(mine, left, bottom, right, top);
 }
 
 }  // namespace
@@ -118,10 +124,8 @@ int CoordInfo::SetExtent(const QyRotRect& r) {
       for (int i = 0; i < 4; ++i) corners[i] = _FPOINT(c[i].x, c[i].y, corners[i].z);
       b.Rotated = 1;
     } else {
-      corners[0] = _FPOINT(r.cx - r.width / 2, r.cy - r.height / 2, corners[0].z);
-      corners[2] = _FPOINT(corners[0].x + r.width, corners[0].y + r.height, corners[2].z);
-      corners[1] = _FPOINT(corners[0].x, corners[2].y, corners[1].z);
-      corners[3] = _FPOINT(corners[2].x, corners[0].y, corners[3].z);
+      const double x0 = r.cx - r.width / 2, y0 = r.cy - r.height / 2;
+      SetBoxCorners(corners, x0, y0, x0 + r.width, y0 + r.height);
       cornerMode = 0;
       b.Rotated = 0;
     }
@@ -329,10 +333,7 @@ int CoordInfo::SetFromMapSheetCode(const char16_t* text, int sheetLevel) {
       b.Type = kCoordDegrees;
       b.DegRotMode = 0;
       b.Rotated = 0;
-      b.DegQP[0] = _FPOINT(rect.x1, rect.y1, b.DegQP[0].z);
-      b.DegQP[2] = _FPOINT(rect.x2, rect.y2, b.DegQP[2].z);
-      b.DegQP[1] = _FPOINT(rect.x1, rect.y2, b.DegQP[1].z);
-      b.DegQP[3] = _FPOINT(rect.x2, rect.y1, b.DegQP[3].z);
+      SetBoxCorners(b.DegQP, rect.x1, rect.y1, rect.x2, rect.y2);
       b.DegScaleDenomi = scale;
       Recompute();
       return 1;
@@ -352,10 +353,7 @@ int CoordInfo::SetFromMapSheetCode(const char16_t* text, int sheetLevel) {
   b.Type = kCoordPlane;
   b.RectRotMode = 0;
   b.Rotated = 0;
-  b.RectQP[0] = _FPOINT(rect.x1, rect.y1, b.RectQP[0].z);
-  b.RectQP[2] = _FPOINT(rect.x2, rect.y2, b.RectQP[2].z);
-  b.RectQP[1] = _FPOINT(rect.x1, rect.y2, b.RectQP[1].z);
-  b.RectQP[3] = _FPOINT(rect.x2, rect.y1, b.RectQP[3].z);
+  SetBoxCorners(b.RectQP, rect.x1, rect.y1, rect.x2, rect.y2);
   b.RectKei = zone;
   b.RectScaleDenomi = level;
   Recompute();

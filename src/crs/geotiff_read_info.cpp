@@ -127,7 +127,8 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
   if (GeodeticDatum == 6668 || GeodeticDatum == 1128 || GeodeticDatum == 6697) d = 2;
   CoordBlock& b = info.Block();
   if (!Citation.empty()) {
-    if (Has(Citation, u"JGD_2024") || Has(Citation, u"JGD2024")) {
+    if (Has(Citation, u"JGD_2024") || Has(Citation, u"JGD2024") ||
+        (Has(Citation, u"2024") && Has(Citation, u"Japan"))) {
       d = 3;
       b.JGD = 3;
     } else if ((Has(Citation, u"2011") && Has(Citation, u"Japan")) || Has(Citation, u"JGD_2011") ||

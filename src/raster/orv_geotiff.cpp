@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "crs/geotiff_keys.h"
@@ -24,6 +25,7 @@ constexpr uint16_t kKeyModelType = 1024;
 constexpr uint16_t kKeyRasterType = 1025;
 constexpr uint16_t kKeyGeographicType = 2048;
 constexpr uint16_t kKeyProjectedType = 3072;
+constexpr uint16_t kKeyProjectedCitation = 3073;
 constexpr uint16_t kModelProjected = 1;
 constexpr uint16_t kModelGeographic = 2;
 constexpr uint16_t kPixelIsPoint = 2;
@@ -269,6 +271,13 @@ void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBl
   key(kKeyModelType, geographic ? kModelGeographic : kModelProjected);
   key(kKeyRasterType, 1);
   if (code) key(geographic ? kKeyGeographicType : kKeyProjectedType, static_cast<uint16_t>(code));
+  // The citation names the datum the codes cannot (JGD2024 shares JGD2011's).
+  const std::string citation = codes.Citation;
+  if (!geographic && !citation.empty() && citation.size() < 0xFFFF) {
+    directory.insert(directory.end(), {kKeyProjectedCitation, static_cast<uint16_t>(kTagAsciiParams),
+                                       static_cast<uint16_t>(citation.size()), 0});
+    TIFFSetField(tiff, kTagAsciiParams, citation.c_str());
+  }
   directory[3] = static_cast<uint16_t>((directory.size() - 4) / 4);
   TIFFSetField(tiff, kTagKeyDirectory, static_cast<uint32_t>(directory.size()), directory.data());
 }

@@ -25,6 +25,8 @@
 #include "crs/geotiff_read_info.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+#include "raster_test_util.h"
 #include "../crs/srs_fixture_names.h"
 
 namespace {
@@ -369,6 +371,66 @@ TEST_F(TiffDamage, FuzzedFilesAnswerACode) {
           << code;
       if (desc.Dib) QyDibFree(desc.Dib);
     }
+  }
+}
+
+// gdalinfo's upper-left corner of a file.
+bool GdalUpperLeft(const std::string& file, double* x, double* y) {
+  FILE* pipe = ::popen(("gdalinfo " + file + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::sscanf(line, "Upper Left ( %lf, %lf)", x, y) == 2) found = true;
+  ::pclose(pipe);
+  return found;
+}
+
+TEST_F(TiffFixtures, WrittenImagesCarryTheCodesOfTheirDatumAndHemisphere) {
+  if (!available_ || !Shell("which listgeo gdalinfo tiffinfo")) GTEST_SKIP() << "geotiff-bin or gdal-bin missing";
+  const struct {
+    const char* name;
+    int jgd, zone, utm;
+    double north;
+    int code;
+  } cases[] = {
+      {"jgd2011.tif", 2, 9, 0, 2000.25, 6677},      {"jgd2024.tif", 3, 9, 0, 2000.25, 6677},
+      {"jgd2000.tif", 1, 9, 0, 2000.25, 2451},      {"tokyo.tif", 0, 9, 0, 2000.25, 30169},
+      {"utm54n.tif", 2, 0, 54, 3900000, 6691},      {"utm54s.tif", 1, 0, 54, -1000000, 32754},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvImage image;
+    image.SetDib(raster_test::SampleDib(40, 30, 24));
+    CoordBlock block = image.GetBlock();
+    block.Type = kCoordPlane;
+    block.JGD = static_cast<uint8_t>(c.jgd);
+    block.RectKei = c.zone;
+    block.UtmZone = c.utm;
+    block.Rotated = 0;
+    block.RectQP[0] = _FPOINT(c.utm ? 400000 : -1000.5, c.north, 0);
+    block.RectQP[2] = _FPOINT(c.utm ? 400040 : -960.5, c.north + 30, 0);
+    image.SetBlock(block);
+    image.SetGeoTiffOption(1);
+    const std::string file = Path(c.name);
+    ASSERT_EQ(image.SaveFile(plat::FromUtf8(file), nullptr, nullptr), 1);
+    EXPECT_TRUE(Shell("tiffinfo " + file));
+    EXPECT_EQ(ListgeoProjectedCode(file), c.code);
+    double x = 0, y = 0;
+    ASSERT_TRUE(GdalUpperLeft(file, &x, &y));
+    const double south = c.north < 0 ? 10000000 : 0;
+    EXPECT_NEAR(x, block.RectQP[0].x, 1e-6);  // a pixel is a metre here
+    EXPECT_NEAR(y, c.north + 30 + south, 1e-6);
+    // Read back: the same zone, and northings below the equator again.
+    GeoTiffReadInfo geo;
+    BITMAPINFOHEADER header{};
+    ASSERT_EQ(TiffReadInfo(plat::FromUtf8(file), &header, nullptr, -1, &geo, nullptr), kTiffOk);
+    CoordInfo info;
+    geo.ToCoordInfo(info, header.biWidth, header.biHeight);
+    EXPECT_EQ(info.GetRectKei(), c.zone);
+    EXPECT_EQ(info.GetUtmZone(), c.utm);
+    EXPECT_EQ(info.GetBlock().JGD, c.jgd);
+    EXPECT_NEAR(info.GetBlock().RectQP[0].y, c.north, 1e-6);
   }
 }
 
