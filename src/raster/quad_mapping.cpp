@@ -57,10 +57,21 @@ void QuadMapping::SetCorners(const _FPOINT c[4]) {
   k_[6] = (x3 - x0) * (y1 - y0);
   k_[7] = y2 - y3 + y0 - y1;
   k_[8] = (x1 - x0) * (y3 - y0);
+  // A quadrilateral of no area (corners on one line or in one point) maps
+  // the unit square onto nothing: no point has parameters on it.
+  const double area = (x0 * y1 - x1 * y0) + (x1 * y2 - x2 * y1) + (x2 * y3 - x3 * y2) + (x3 * y0 - x0 * y3);
+  double span = 0;
+  for (int i = 0; i < 4; ++i) span = std::max({span, std::fabs(c[i].x - x0), std::fabs(c[i].y - y0)});
+  degenerate_ = !(std::fabs(area) > 1e-10 * span * span);
   FailureCount = 0;
 }
 
 int QuadMapping::Inverse(double x, double y, double* u, double* v) {
+  if (degenerate_) {
+    FailureCount += 2;
+    *u = *v = 1000;
+    return 0;
+  }
   const double X = x - lowerLeft_.x, Y = y - lowerLeft_.y;
   const double x0 = lowerLeft_.x, y0 = lowerLeft_.y;
   int result = 1;

@@ -20,7 +20,8 @@ class QuadMapping {
   // back to 0.
   void SetCorners(const _FPOINT corners[4]);
   // (u, v) from the two quadratic equations; each one without a real root
-  // counts a failure, gives 1000 and makes the answer 0.
+  // counts a failure, gives 1000 and makes the answer 0; on a quadrilateral
+  // of no area both fail.
   int Inverse(double x, double y, double* u, double* v);
   // The point of the destination quadrilateral at the source point's (u, v)
   // (a failure counts once more); the answer of Inverse.
@@ -35,6 +36,7 @@ class QuadMapping {
  private:
   _FPOINT lowerLeft_, upperLeft_, upperRight_, lowerRight_;
   double au_ = 0, av_ = 0, k_[9] = {};
+  bool degenerate_ = true;
 };
 
 // One root of a x^2 + b x + c, the one inside (0, 1) or nearer to it; 0 when

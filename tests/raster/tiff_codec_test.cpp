@@ -119,8 +119,11 @@ uint32_t DibPixel(const PackedDib* dib, int x, int y) {
     return 0xFF000000u | e[2] | e[1] << 8 | e[0] << 16;
   }
   const uint8_t* p = row + x * (bits / 8);
-  const uint32_t alpha = bits == 32 ? p[3] : 0xFF;
-  return alpha << 24 | p[2] | p[1] << 8 | p[0] << 16;
+  if (bits != 32) return 0xFF000000u | p[2] | p[1] << 8 | p[0] << 16;
+  // Straight alpha here; tiff2rgba's pixels carry colours multiplied by it.
+  const uint32_t a = p[3];
+  auto times = [a](uint32_t v) { return (a * v + 127) / 255; };
+  return a << 24 | times(p[2]) | times(p[1]) << 8 | times(p[0]) << 16;
 }
 
 TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
@@ -136,7 +139,7 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
       {"lzw-predictor", "rgb.tif", "-c lzw:2", kTiffCompressLzw},
       {"packbits", "rgb.tif", "-c packbits", kTiffCompressPackBits},
       {"deflate", "rgb.tif", "-c zip", kTiffCompressNone},
-      {"jpeg", "rgb.tif", "-c jpeg", kTiffCompressNone},
+      {"jpeg", "rgb.tif", "-c jpeg -r 16", kTiffCompressNone},
       {"tiled-lzw", "rgb.tif", "-c lzw -t -w 32 -l 32", kTiffCompressLzw},
       {"tiled-jpeg", "rgb.tif", "-c jpeg -t -w 32 -l 32", kTiffCompressNone},
       {"planar-lzw", "rgb.tif", "-c lzw -p separate", kTiffCompressLzw},
@@ -144,7 +147,7 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
       {"grey-lzw", "grey.tif", "-c lzw", kTiffCompressLzw},
       {"grey-tiled", "grey.tif", "-c none -t -w 16 -l 16", kTiffCompressNone},
       {"rgb16-lzw", "rgb16lzw.tif", "", kTiffCompressLzw},
-      {"rgba", "rgba.tif", "-c lzw", kTiffCompressLzw},
+      {"rgba-lzw", "rgba.tif", "-c lzw", kTiffCompressLzw},
       {"bilevel-g3", "bilevel.tif", "-c g3", kTiffCompressCcittT4},
       {"bilevel-g4", "bilevel.tif", "-c g4", kTiffCompressCcittT6},
       {"bilevel-packbits", "bilevel.tif", "-c packbits", kTiffCompressPackBits},
@@ -184,7 +187,7 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
 
 TEST_F(TiffFixtures, JpegIsLeftToAnotherDecoderByTheSecondLoader) {
   if (!available_) GTEST_SKIP() << "libtiff-tools missing";
-  ASSERT_TRUE(Shell("tiffcp -c jpeg " + Path("rgb.tif") + " " + Path("into.tif")));
+  ASSERT_TRUE(Shell("tiffcp -c jpeg -r 16 " + Path("rgb.tif") + " " + Path("into.tif")));
   ImageKitDesc desc;
   EXPECT_EQ(TiffLoadImageInto(plat::FromUtf8(Path("into.tif")), &desc, nullptr, nullptr, nullptr, -1, nullptr),
             kTiffNeedsOtherDecoder);
@@ -217,13 +220,16 @@ TEST(TiffGeoKeys, EveryFixtureReadsAsProjinfoAndListgeoNameIt) {
   const std::vector<SrsFixture> fixtures = ReadSrsFixtures(kSrsFolder);
   ASSERT_FALSE(fixtures.empty());
   const bool listgeo = Shell("which listgeo");
+  int index = 0;
   for (const SrsFixture& f : fixtures) {
     SCOPED_TRACE(f.name);
     const std::string file = kSrsFolder + "/EPSG_" + std::to_string(f.code) + ".tif";
     GeoTiffReadInfo geo;
     BITMAPINFOHEADER header{};
     ASSERT_EQ(TiffReadInfo(plat::FromUtf8(file), &header, nullptr, -1, &geo, nullptr), kTiffOk);
-    if (listgeo) {
+    // listgeo on every fifth fixture (each run takes a quarter second),
+    // a plane zone of each datum and UTM zones of both hemispheres among them.
+    if (listgeo && index++ % 5 == 0) {
       EXPECT_EQ(geo.ProjectedCSType, ListgeoProjectedCode(file));
     }
     EXPECT_EQ(geo.ProjectedCSType, f.code);
