@@ -251,9 +251,7 @@ int CoordInfo::RotateQuarter(int direction) {
     if ((degrees ? b.DegRotMode : b.RectRotMode) == 0) {
       CoordPoint* c = degrees ? b.DegQP : b.RectQP;
       const double w = c[2].x - c[0].x, h = c[2].y - c[0].y;
-      c[2] = _FPOINT(c[0].x + h, c[0].y + w, c[2].z);
-      c[1] = _FPOINT(c[0].x, c[2].y, c[1].z);
-      c[3] = _FPOINT(c[2].x, c[0].y, c[3].z);
+      SetBoxCorners(c, c[0].x, c[0].y, c[0].x + h, c[0].y + w);
     }
   }
   Recompute();
