@@ -43,7 +43,9 @@ std::string PathOf(const char* name) {
 const std::string& Input() {
   static const std::string input = [] {
     const int side = Side();
-    const std::string ppm = PathOf("source.ppm"), tif = PathOf("lzw-tiled.tif");
+    const std::string ppm = PathOf("source.ppm"),
+                      tif = PathOf(("lzw-tiled-" + std::to_string(side) + ".tif").c_str());
+    if (std::filesystem::exists(tif)) return tif;  // made by an earlier run
     {
       std::ofstream out(ppm, std::ios::binary);
       out << "P6 " << side << " " << side << " 255\n";
@@ -92,7 +94,7 @@ void BM_TiffLoadImage(benchmark::State& state) {
   state.counters["peak_ratio"] = peakMb / PictureMb();
 }
 
-// libtiff's own tool decoding every tile and writing them uncompressed; its
+// libtiff's own tool decoding every tile and writing it uncompressed; its
 // peak is the child's maximum resident size.
 void BM_TiffcpNone(benchmark::State& state) {
   if (Input().empty()) {
@@ -101,7 +103,8 @@ void BM_TiffcpNone(benchmark::State& state) {
   }
   double peak = 0;
   for (auto _ : state) {
-    const std::string command = "tiffcp -c none '" + Input() + "' '" + PathOf("tiffcp-out.tif") + "'";
+    // -m 0: no memory limit, which tiffcp otherwise puts at 256 MiB.
+    const std::string command = "tiffcp -m 0 -c none '" + Input() + "' '" + PathOf("tiffcp-out.tif") + "'";
     if (std::system(command.c_str()) != 0) state.SkipWithError("tiffcp failed");
     struct rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
