@@ -35,6 +35,8 @@
 #include "shapes/zq_shape_named_elements.h"
 #include "shapes/zq_stamps.h"
 #include "tools/project_def_symbols.h"
+#include "graphics/image_file_load.h"
+#include "raster/image_kit_files.h"
 #include "render/paint/orv_paint.h"
 #include "ui/qy_scale_bar.h"
 #include "ui/qy_script_file.h"
@@ -93,6 +95,8 @@ void VelunorInstallServices() {
   // The expression function that counts the pages of image files reads
   // TIFFs and the program's own image files through the raster module.
   OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
+  // Plain image files other than BMP load through the raster module's readers.
+  SetImageKitFileLoader(&LoadImageKitFile);
   // Expressions of a layer's tables read their objects' geometry through
   // the layer module.
   static OrvLayerCalcGeometry layerGeometry;

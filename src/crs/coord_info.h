@@ -6,11 +6,13 @@
 // transverse Mercator projection, paper), always within one datum.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 
 class CFile;
+struct tagRECT;
 class QyXmlWrite;
 class COXParserElement;
 class UtmConverter;
@@ -143,6 +145,25 @@ class CoordInfo {
   // those metres over the metres per degree of x (axis set) or y (axis
   // clear). 0 for other types.
   int PaperMmToLength(double mm, double* out, int axis) const;
+  // A point of the block's type as paper millimetres from the sheet's lower
+  // left, z copied; 0 for other types and a zero scale.
+  int CoordToPaperMm(const _FPOINT& in, _FPOINT& out) const;
+
+  // Coordinates and grid units: (coordinate - grid origin) x grid scale (on
+  // paper systems of the sheet millimetres), z (z - offset) / factor.
+  int CoordToView(const _FPOINT& in, _FPOINT& out) const;
+  int ViewToCoord(const _FPOINT& in, _FPOINT& out) const;
+  int ViewToCoordInt(const int32_t* in, _FPOINT& out) const;
+  int ViewRectToCoord(const tagRECT& in, QyDRect& out) const;
+  // A point as two texts: plane northing then easting, paper x then y (both
+  // "%10.3f" or the format, which must hold one conversion of a double),
+  // degrees "E"/"W" and "N"/"S" with degree-minute-second texts whose
+  // seconds have the decimals after a full stop of the format (else 2).
+  int FormatPoint(const _FPOINT& point, std::u16string* first, std::u16string* second,
+                  const char16_t* format = nullptr) const;
+  int FormatPaperPoint(const _FPOINT& point, std::u16string* text, const char16_t* format = nullptr) const;
+  // The inverse of FormatPoint's texts; z is left as it was.
+  int ParsePoint(const char16_t* first, const char16_t* second, _FPOINT& out) const;
 
   // Turns the system into a plane rectangular one, keeping its extent. A
   // plane system moves to zone Z (above 0 and not its own) corner by corner
@@ -152,6 +173,38 @@ class CoordInfo {
   // size and scale, taking zone Z when Z is above 0. Then Recompute. 1, or 0
   // when a corner cannot be converted (the block is then unchanged).
   int ConvertDegreesToPlane(int zone);
+  // The other changes of type that keep the extent: plane, UTM and paper
+  // systems to degrees (0 for degrees and for a system with no zone, UTM
+  // zone or own projection to go through), to a paper sheet of the plane
+  // scale, and to UTM zone Z (below 1: the zone of the extent's centre).
+  int ConvertPlaneToDegrees();
+  int ConvertToPaper();
+  int ConvertDegreesToUtm(int zone);
+
+  // The extent: the four corners (paper sheets in ground metres), the
+  // rotated rectangle, the size in grid units (and as whole units, 0 for
+  // less than one or more than 2^31 - 1). 0 for types without an extent.
+  int GetCornerPoints(_FPOINT* out) const;
+  int GetExtent(QyRotRect* out) const;
+  int GetExtentRect(QyDRect* out) const;
+  int GetExtentRectInt(tagRECT* out) const;
+  int SetExtent(const QyRotRect& rect);
+  // Stores the corners and the rotated flag; the caller runs Recompute.
+  int SetExtentCorners(const _FPOINT* points);
+  // Keeps the part from (ua, va) to (ub, vb), fractions along the edges
+  // corner 0 to 3 and corner 0 to 1.
+  int CropExtent(double ua, double va, double ub, double vb);
+  // Grows the extent over another block's; a plane block of another zone
+  // is converted into this one's zone first. 0 for mixed plane and degrees.
+  int UnionExtent(const CoordBlock& other);
+  // A quarter turn, counter-clockwise when direction is non-zero.
+  int RotateQuarter(int direction);
+  // The extent of a grid-square code (4, 6, 8 or 9 digits: degrees) or a
+  // map-sheet number (plane). An eight-character sheet ending in two digits
+  // is a 500 sheet, or the 1250 sheet when sheetLevel asks for 1250.
+  int SetFromMapSheetCode(const char16_t* text, int sheetLevel = 0);
+  // The point of corners 0..3 at (u, v), u from corner 0 towards corner 3.
+  static _FPOINT BilinearPoint(const _FPOINT* corners, double u, double v);
 
   // Type and datum tests.
   int IsCoordType(int k) const { return block_.Type == k; }

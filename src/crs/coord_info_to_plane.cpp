@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "crs/coord_info.h"
+#include "crs/utm_converter.h"
 
 namespace {
 
@@ -71,6 +72,35 @@ int CoordInfo::ConvertDegreesToPlane(int zone) {
     b.Type = kCoordPlane;
   }
   block_ = b;
+  Recompute();
+  return 1;
+}
+
+int CoordInfo::ConvertDegreesToUtm(int zone) {
+  CoordInfo work(*this);
+  if (!work.IsDegrees() && !work.ConvertPlaneToDegrees()) return 0;
+  CoordBlock b = work.GetBlock();
+  if (zone <= 0) zone = UtmZoneOfLongitude((b.DegQP[0].x + b.DegQP[2].x) / 2);
+  if (zone < 1 || zone > 60) return 0;
+  const int datum = work.GetDatumFlag();
+  _FPOINT plane[4];
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT out;
+    if (!LonLatToLocalTmStatic(b.DegQP[i], out, 6.0 * zone - 183, datum) || !std::isfinite(out.x) ||
+        !std::isfinite(out.y))
+      return 0;
+    plane[i] = _FPOINT(out.x, out.y, b.DegQP[i].z);
+  }
+  const double resolution = CarriedResolution(b, plane);
+  for (int i = 0; i < 4; ++i) b.RectQP[i] = plane[i];
+  b.Type = kCoordPlane;
+  b.RectKei = 0;
+  b.UtmZone = zone;
+  b.RectRotMode = 0;
+  b.Rotated = 1;
+  b.RectScaleDenomi = b.DegScaleDenomi;
+  b.RectResolution = b.RectResolutionY = resolution;
+  SetBlock(b);
   Recompute();
   return 1;
 }

@@ -2,6 +2,8 @@
 // measurement options.
 #include "crs/geodesic_measure.h"
 
+#include <geodesic.h>
+
 #include <cmath>
 
 #include "foundation/qy_point.h"
@@ -64,7 +66,16 @@ double VincentyDistance(double lat1, double lon1, double lat2, double lon2, int 
     cz = 2 * faz;
     if (c2a > 0) cz = cy - cz / c2a;
     e = 2 * cz * cz - 1;
-    if (round == 1001) break;
+    if (round == 1001) {
+      // Near-antipodal pairs, where the longitude iteration does not settle:
+      // the geodesic comes from PROJ's solution of the inverse problem, which
+      // converges everywhere.
+      geod_geodesic g;
+      geod_init(&g, a * 1000, f);
+      double metres = 0;
+      geod_inverse(&g, lat1, lon1, lat2, lon2, &metres, nullptr, nullptr);
+      return metres;
+    }
     const double c = ((4 - 3 * c2a) * f + 4) * c2a * f / 16;
     const double next = (1 - c) * (((e * cy * c + cz) * sy * c + y) * sa) * f + dl;
     const double change = std::fabs(next - x);

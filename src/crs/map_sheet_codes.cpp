@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/qy_rect.h"
 
@@ -86,6 +87,7 @@ int QySheetCodeFromXY(int zone, double x, double y, int scale, std::u16string* t
 
 int QySheetCodeParse(const std::u16string& input, QySheetRect* rect, int* zone, int* level) {
   if (input.size() > kLongestText) return 0;
+  const bool wants1250 = level != nullptr && (*level == 1250 || *level == 2504);
   std::u16string text = input;
   while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.pop_back();
   if (text.size() < 2) return 0;
@@ -123,7 +125,16 @@ int QySheetCodeParse(const std::u16string& input, QySheetRect* rect, int* zone, 
     sheetLevel = 2500;
   } else if (text.size() == 8) {
     const char16_t row = text[6], col = text[7];
-    if (row >= u'A' && row <= u'T' && col >= u'A' && col <= u'T') {
+    auto quadrant = [](char16_t c) { return c >= u'1' && c <= u'4'; };
+    if (wants1250 && quadrant(row) && quadrant(col)) {
+      // The 2500 quarter, then the quarter of that: 1 north-west, 2
+      // north-east, 3 south-west, 4 south-east.
+      for (const auto& [digit, size] : {std::pair{row, 2000}, std::pair{col, 1000}}) {
+        if (digit == u'2' || digit == u'4') left += size;
+        if (digit == u'3' || digit == u'4') top -= size * 3 / 4;
+      }
+      sheetLevel = 1250;
+    } else if (row >= u'A' && row <= u'T' && col >= u'A' && col <= u'T') {
       top -= 150 * (row - u'A');
       left += 200 * (col - u'A');
       sheetLevel = 250;

@@ -19,6 +19,8 @@ struct QySheetRect {
 int QySheetCodeFromXY(int zone, double x, double y, int scale, std::u16string* text);
 
 // The sheet of a number (any case, trailing blanks ignored): its rectangle,
-// zone and level; 0 for a text that is no sheet number.
+// zone and level; 0 for a text that is no sheet number. The 1250 sheet's
+// text (the 2500 text and a quarter digit) has the form of a 500 sheet's;
+// a level of 1250 (or 2504) on entry reads such a text as the 1250 sheet.
 int QySheetCodeParse(const std::u16string& text, QySheetRect* rect, int* zone, int* level);
 int QySheetCodeRect(const std::u16string& text, QyDRect* rect, int* zone, int* level);

@@ -47,7 +47,12 @@ int TileToLonLatRect(int x, int y, int z, TileLonLatRect* rect) {
 int LonLatToTileXY(double lon, double lat, int z, double* column, double* row) {
   if (z < 0 || z > kTileMaxZoom) return 0;
   const double n = std::ldexp(1.0, z);
-  *column = n * (lon + 180) / 360;
+  // Longitudes beyond the antimeridian wrap round the world; the east edge
+  // itself stays on the last column, for a grid has no column n.
+  double east = lon;
+  if (std::isfinite(east) && (east > 180 || east < -180)) east -= 360 * std::floor((east + 180) / 360);
+  if (east == -180 && lon > 0) east = 180;
+  *column = std::min(n * (east + 180) / 360, std::nextafter(n, 0.0));
   const double clamped = std::clamp(lat, -kWebMercatorLatLimit, kWebMercatorLatLimit);
   const double s = std::sin(clamped * kPi / 180);
   *row = (1 - std::log((1 + s) / (1 - s)) * 0.5 / kPi) / 2 * n;

@@ -260,8 +260,13 @@ int TokyoJgdGridShift(const _FPOINT& point, const TokyoJgdTable& table, double* 
   return GridShiftInterpolate(e, fx, fy, dL, dB);
 }
 
+// A longitude/latitude that names a place on the earth.
+static bool IsOnEarth(const _FPOINT& in) {
+  return std::isfinite(in.x) && std::isfinite(in.y) && std::fabs(in.x) <= 180 && std::fabs(in.y) <= 90;
+}
+
 int TokyoToJgd2000(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) {
-  if (!std::isfinite(in.x) || !std::isfinite(in.y)) {
+  if (!IsOnEarth(in)) {
     *out = _FPOINT(std::nan(""), std::nan(""), in.z);
     return kTokyoJgdInvalidPoint;
   }
@@ -283,19 +288,28 @@ int TokyoToJgd2000(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) 
 }
 
 int Jgd2000ToTokyo(const _FPOINT& in, _FPOINT* out, const TokyoJgdTable& table) {
-  if (!std::isfinite(in.x) || !std::isfinite(in.y)) {
+  if (!IsOnEarth(in)) {
     *out = _FPOINT(std::nan(""), std::nan(""), in.z);
     return kTokyoJgdInvalidPoint;
   }
   if (IsInJapanArea(in)) {
+    // The Tokyo point t with t + shift(t) = in, by fixed-point steps from
+    // the point itself; the shift changes slowly enough for each step to
+    // gain several digits.
     double dL = 0, dB = 0;
-    if (TokyoJgdGridShift(_FPOINT(in.x - 1.0 / 300, in.y + 1.0 / 300), table, &dL, &dB) > 0) {
-      double dL2 = 0, dB2 = 0;
-      int code = TokyoJgdGridShift(_FPOINT(in.x - dL, in.y - dB), table, &dL2, &dB2);
-      if (code > 0) {
-        *out = _FPOINT(in.x - dL2, in.y - dB2, in.z);
-        return code;
-      }
+    int code = TokyoJgdGridShift(in, table, &dL, &dB);
+    for (int step = 0; code > 0 && step < 20; ++step) {
+      double nextL = 0, nextB = 0;
+      code = TokyoJgdGridShift(_FPOINT(in.x - dL, in.y - dB), table, &nextL, &nextB);
+      if (code <= 0) break;
+      const bool settled = std::fabs(nextL - dL) < 1e-13 && std::fabs(nextB - dB) < 1e-13;
+      dL = nextL;
+      dB = nextB;
+      if (settled) break;
+    }
+    if (code > 0) {
+      *out = _FPOINT(in.x - dL, in.y - dB, in.z);
+      return code;
     }
   }
   double lat = 0, lon = 0;

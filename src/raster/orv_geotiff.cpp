@@ -1,8 +1,16 @@
 #include "raster/orv_geotiff.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "crs/geotiff_keys.h"
+#include "crs/geotiff_read_info.h"
+#include "foundation/qy_codepage.h"
 
 namespace {
 
@@ -17,6 +25,7 @@ constexpr uint16_t kKeyModelType = 1024;
 constexpr uint16_t kKeyRasterType = 1025;
 constexpr uint16_t kKeyGeographicType = 2048;
 constexpr uint16_t kKeyProjectedType = 3072;
+constexpr uint16_t kKeyProjectedCitation = 3073;
 constexpr uint16_t kModelProjected = 1;
 constexpr uint16_t kModelGeographic = 2;
 constexpr uint16_t kPixelIsPoint = 2;
@@ -37,25 +46,14 @@ void ExtendTags(TIFF* tiff) {
   if (g_parentExtender) g_parentExtender(tiff);
 }
 
-// The datums of the codes: 0 Tokyo, 1 JGD2000 or WGS 84, 2 JGD2011.
-struct EpsgRange {
-  int first;
-  int count;
-  uint8_t type;   // kCoordDegrees, or kCoordPlane for zones
+// Geographic codes and their datums: 0 Tokyo, 1 JGD2000 or WGS 84, 2 JGD2011.
+struct GeographicCode {
+  int code;
   uint8_t datum;
-  bool utm;       // zones are UTM zones (first zone `zone`)
-  int zone;       // the zone of `first`
-  bool south;
 };
+constexpr GeographicCode kGeographicCodes[] = {{6668, 2}, {4612, 1}, {4326, 1}, {4301, 0}};
 
-constexpr EpsgRange kEpsgRanges[] = {
-    {6668, 1, kCoordDegrees, 2, false, 0, false},  {4612, 1, kCoordDegrees, 1, false, 0, false},
-    {4326, 1, kCoordDegrees, 1, false, 0, false},  {4301, 1, kCoordDegrees, 0, false, 0, false},
-    {6669, 19, kCoordPlane, 2, false, 1, false},   {2443, 19, kCoordPlane, 1, false, 1, false},
-    {30161, 19, kCoordPlane, 0, false, 1, false},  {6688, 5, kCoordPlane, 2, true, 51, false},
-    {32601, 60, kCoordPlane, 1, true, 1, false},   {32701, 60, kCoordPlane, 1, true, 1, true},
-    {3097, 5, kCoordPlane, 1, true, 51, false},
-};
+constexpr double kSouthernFalseNorthing = 10000000;
 
 struct GeoKeys {
   int modelType = 0;
@@ -91,32 +89,97 @@ void RegisterGeoTiffTags() {
   std::call_once(once, [] { g_parentExtender = TIFFSetTagExtender(ExtendTags); });
 }
 
-int GeoTiffSystemFromEpsg(int code, CoordBlock* block) {
-  for (const EpsgRange& range : kEpsgRanges) {
-    if (code < range.first || code >= range.first + range.count) continue;
-    block->Type = range.type;
-    block->JGD = range.datum;
-    if (range.type == kCoordPlane) {
-      const int zone = range.zone + (code - range.first);
-      block->RectKei = range.utm ? 0 : zone;
-      block->UtmZone = range.utm ? zone : 0;
-    }
+// Projected codes go through the key code table; `south` tells a southern
+// UTM zone.
+static int SystemFromCode(int code, CoordBlock* block, int* south) {
+  for (const GeographicCode& g : kGeographicCodes) {
+    if (g.code != code) continue;
+    block->Type = kCoordDegrees;
+    block->JGD = g.datum;
     return 1;
   }
-  return 0;
+  int southern = 0;
+  if (ApplyGeoKeyCodeToBlock(*block, code, 0, 0, 0, southern) != 1) return 0;
+  if (south) *south = southern;
+  return 1;
 }
 
+int GeoTiffSystemFromEpsg(int code, CoordBlock* block) { return SystemFromCode(code, block, nullptr); }
+
 int GeoTiffEpsgOf(const CoordBlock& block) {
-  for (const EpsgRange& range : kEpsgRanges) {
-    if (range.type != block.Type || range.datum != block.JGD) continue;
-    if (block.Type == kCoordDegrees) return range.first;
-    if (block.Type != kCoordPlane) continue;
-    const bool utm = block.RectKei == 0 && block.UtmZone != 0;
-    if (utm != range.utm) continue;
-    const int zone = utm ? block.UtmZone : block.RectKei;
-    const bool south = utm && block.RectQP[0].y < 0;
-    if (south != range.south || zone < range.zone || zone >= range.zone + range.count) continue;
-    return range.first + zone - range.zone;
+  GeoTiffSystemCodes codes;
+  if (!GeoTiffCodesOfSettings(block, 0, &codes)) return 0;
+  return codes.CrsCode;
+}
+
+int ReadGeoTiffInfo(TIFF* tiff, GeoTiffReadInfo* info) {
+  uint32_t count = 0;
+  double* values = nullptr;
+  if (TIFFGetField(tiff, kTagTiepoint, &count, &values)) {
+    if (count < 6 || !values) return -6;
+    info->TieRaster = _FPOINT(values[0], values[1], 0);
+    info->TieModel = _FPOINT(values[3], values[4], 0);
+    info->TiePointRead = 1;
+  }
+  if (TIFFGetField(tiff, kTagPixelScale, &count, &values)) {
+    if (count < 2 || !values) return -6;
+    info->PixelScale = _FPOINT(values[0], values[1], 1);
+    info->PixelScaleRead = 1;
+  }
+  if (TIFFGetField(tiff, kTagTransformation, &count, &values)) {
+    if (count < 16 || !values) return -6;
+    std::memcpy(info->Transformation, values, sizeof info->Transformation);
+    info->TransformationRead = 1;
+  }
+  uint32_t doubleCount = 0;
+  double* doubles = nullptr;
+  if (!TIFFGetField(tiff, kTagDoubleParams, &doubleCount, &doubles) || !doubles) doubleCount = 0;
+  if (doubleCount > 256) doubleCount = 256;
+  uint16_t* directory = nullptr;
+  if (TIFFGetField(tiff, kTagKeyDirectory, &count, &directory) && directory && count >= 4) {
+    const uint32_t keys = std::min<uint32_t>(count / 4 - 1, directory[3]);
+    for (uint32_t i = 0; i < keys; ++i) {
+      const uint16_t* key = directory + 4 + 4 * i;
+      const uint16_t id = key[0], location = key[1], value = key[3];
+      double number = 0;
+      const bool inDoubles = location == kTagDoubleParams;
+      if (inDoubles) {
+        if (value >= doubleCount || key[2] == 0 || uint32_t{value} + key[2] > doubleCount) return -6;
+        number = doubles[value];
+      } else if (location != 0) {
+        continue;  // texts of the ASCII parameters are taken whole as the citation
+      }
+      switch (id) {
+        case 1024: info->ModelType = value; break;
+        case 1025: info->RasterType = value; break;
+        case 2048: info->GeographicType = value; break;
+        case 2050: info->GeodeticDatum = value; break;
+        case 2052: info->GeogLinearUnits = value; break;
+        case 2053: if (inDoubles) info->GeogLinearUnitSize = number; break;
+        case 2054: info->GeogAngularUnits = value; break;
+        case 2055: if (inDoubles) info->GeogAngularUnitSize = number; break;
+        case 2056: info->Ellipsoid = value; break;
+        case 2057: if (inDoubles) info->SemiMajorAxis = number; break;
+        case 2058: if (inDoubles) info->SemiMinorAxis = number; break;
+        case 2059: if (inDoubles) info->InvFlattening = number; break;
+        case 3072: info->ProjectedCSType = value; break;
+        case 3074: info->ProjectionKey = value; break;
+        case 3075: info->CoordTrans = value; break;
+        case 3076: info->LinearUnits = value; break;
+        case 3080: info->NatOriginLong = inDoubles ? number : doubleCount > 0 ? doubles[0] : 0; break;
+        case 3081: info->NatOriginLat = inDoubles ? number : doubleCount > 1 ? doubles[1] : 0; break;
+        case 3082: if (inDoubles) info->FalseEasting = number; break;
+        case 3083: if (inDoubles) info->FalseNorthing = number; break;
+        case 3092: if (inDoubles) info->ScaleAtNatOrigin = number; break;
+        default: break;
+      }
+    }
+  }
+  char* text = nullptr;
+  if (TIFFGetField(tiff, kTagAsciiParams, &text) && text && *text) info->SetCitation(text);
+  if (TIFFGetField(tiff, TIFFTAG_PAGENAME, &text) && text) QyAnsiToCString(info->PageName, text);
+  if (TIFFGetField(tiff, TIFFTAG_SOFTWARE, &text) && text) {
+    if (const char* open = std::strchr(text, '(')) info->ScaleDenominator = std::atoi(open + 1);
   }
   return 0;
 }
@@ -146,7 +209,8 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
   }
   int flags = kGeoPosition;
   const int code = keys.modelType == kModelGeographic ? keys.geographic : keys.projected;
-  if (code && GeoTiffSystemFromEpsg(code, block)) {
+  int south = 0;
+  if (code && SystemFromCode(code, block, &south)) {
     flags |= kGeoDatum | kGeoSystem;
   } else {
     block->Type = keys.modelType == kModelGeographic ? kCoordDegrees : kCoordPlane;
@@ -171,12 +235,20 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
     block->Rotated = 0;
     if (rotation) *rotation = 0;
   }
+  if (south)
+    for (int i = 0; i < 4; ++i) corners[i].y -= kSouthernFalseNorthing;
   return flags;
 }
 
 void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBlock& block) {
   if ((block.Type != kCoordPlane && block.Type != kCoordDegrees) || width == 0 || height == 0) return;
-  const CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+  GeoTiffSystemCodes codes;
+  const int code = GeoTiffCodesOfSettings(block, 0, &codes) ? codes.CrsCode : 0;
+  CoordPoint corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = block.Type == kCoordDegrees ? block.DegQP[i] : block.RectQP[i];
+    if (codes.South && block.Type == kCoordPlane) corners[i].y += kSouthernFalseNorthing;
+  }
   const double w = width, h = height;
   if (block.Rotated == 1) {
     // Upper left is corner 1; columns run towards corner 2, rows towards corner 0.
@@ -193,13 +265,19 @@ void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBl
     TIFFSetField(tiff, kTagPixelScale, 3, scale);
     TIFFSetField(tiff, kTagTiepoint, 6, tiepoint);
   }
-  const int code = GeoTiffEpsgOf(block);
   const bool geographic = block.Type == kCoordDegrees;
   std::vector<uint16_t> directory = {1, 1, 0, 0};
   auto key = [&](uint16_t id, uint16_t value) { directory.insert(directory.end(), {id, 0, 1, value}); };
   key(kKeyModelType, geographic ? kModelGeographic : kModelProjected);
   key(kKeyRasterType, 1);
   if (code) key(geographic ? kKeyGeographicType : kKeyProjectedType, static_cast<uint16_t>(code));
+  // The citation names the datum the codes cannot (JGD2024 shares JGD2011's).
+  const std::string citation = codes.Citation;
+  if (!geographic && !citation.empty() && citation.size() < 0xFFFF) {
+    directory.insert(directory.end(), {kKeyProjectedCitation, static_cast<uint16_t>(kTagAsciiParams),
+                                       static_cast<uint16_t>(citation.size()), 0});
+    TIFFSetField(tiff, kTagAsciiParams, citation.c_str());
+  }
   directory[3] = static_cast<uint16_t>((directory.size() - 4) / 4);
   TIFFSetField(tiff, kTagKeyDirectory, static_cast<uint32_t>(directory.size()), directory.data());
 }

@@ -11,6 +11,8 @@
 
 #include "crs/coord_info.h"
 
+class GeoTiffReadInfo;
+
 // Makes libtiff know the GeoTIFF tags; every TIFF open calls it.
 void RegisterGeoTiffTags();
 
@@ -21,11 +23,22 @@ inline constexpr int kGeoSystem = 4;
 
 // Reads the keys of the open TIFF for a picture of width x height into the
 // block (type, datum, zones, the corner points; corner mode for a rotated
-// transformation); 0 when the file carries no model placement.
+// transformation; southern UTM northings below 0); 0 when the file carries
+// no model placement.
 int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* block, double* rotation);
 // Writes the placement and the system of the block for a picture of width x
-// height; nothing for paper or unplaced systems.
+// height; nothing for paper or unplaced systems. Codes follow the "GeoTiff"
+// settings; southern UTM northings are written with 10,000,000 added.
 void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBlock& block);
+
+// The georeference tags and keys of the open TIFF into the record: the
+// first tie point, the pixel scale, the transformation, the GeoKeys, the
+// GeoAsciiParams text as citation, the page name and the scale in the
+// Software text's parentheses. -6 (nothing trusted) for a tie point of
+// fewer than 6 values, a pixel scale of fewer than 2, a transformation of
+// fewer than 16, or a key whose value lies beyond the tag it points into;
+// else 0.
+int ReadGeoTiffInfo(TIFF* tiff, GeoTiffReadInfo* info);
 
 // The EPSG code of the block's system, 0 when it has none; and a block's
 // system from a code (1 when the code is known).

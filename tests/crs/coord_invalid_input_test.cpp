@@ -11,6 +11,7 @@
 #include "crs/convert2000.h"
 #include "crs/coord_info.h"
 #include "crs/plane_converter.h"
+#include "crs/tile_arithmetic.h"
 #include "crs/tokyo_jgd_grid.h"
 #include "cs2cs_runner.h"
 
@@ -100,6 +101,37 @@ TEST(CoordInvalidInput, PlaneZonesOutsideTheTableAreRefused) {
     EXPECT_EQ(CoordInfo::LonLatToPlaneZone(p, zone, out, 1), 0);
     EXPECT_EQ(zone, 0);  // no zone is chosen for a point without coordinates
     EXPECT_EQ(PlaneZoneForPoint(p, nullptr, 0), 0);
+  }
+}
+
+TEST(CoordInvalidInput, PlaneToDegreesAndDegreesToUtmOutsideTheirRangeFail) {
+  for (int zone : {0, 20, -1}) {
+    _FPOINT out(1, 2);
+    EXPECT_EQ(CoordInfo::PlaneZoneToLonLatStatic(zone, _FPOINT(1000, 2000), out, 1), 0) << zone;
+  }
+  for (double lat : {90.0, 91.0, -91.0}) {
+    _FPOINT out(1, 2);
+    EXPECT_EQ(CoordInfo::LonLatToLocalTmStatic(_FPOINT(141, lat), out, 141, 1), 0) << lat;
+    EXPECT_TRUE(NoCoordinates(out)) << lat;
+  }
+}
+
+TEST(CoordInvalidInput, TileColumnsStayInsideTheGrid) {
+  const struct {
+    double lon;
+    int z;
+    double column;
+  } cases[] = {
+      {180, 0, std::nextafter(1.0, 0.0)}, {180, 3, std::nextafter(8.0, 0.0)}, {-180, 3, 0},
+      {190, 0, 10.0 / 360},              {-190, 3, 8 * 350.0 / 360},          {540, 2, std::nextafter(4.0, 0.0)},
+      {139.7671, 15, 32768 * 319.7671 / 360},
+  };
+  for (const auto& c : cases) {
+    double column = -1, row = -1;
+    ASSERT_EQ(LonLatToTileXY(c.lon, 35, c.z, &column, &row), 1);
+    EXPECT_NEAR(column, c.column, 1e-9) << c.lon << " z" << c.z;
+    EXPECT_GE(column, 0);
+    EXPECT_LT(column, 1 << c.z);
   }
 }
 

@@ -148,4 +148,37 @@ TEST(MapSheetCodes, EverySheetHoldsItsPoint) {
   }
 }
 
+// The 1250 sheet of a point, read back with its level, is the sheet of
+// 1000 x 750 m that holds the point, a quarter of its 2500 sheet.
+TEST(MapSheetCodes, Sheet1250ReadsBackAsItself) {
+  QySheetRect rect;
+  int zone = 0, level = 1250;
+  ASSERT_EQ(QySheetCodeParse(u"09je9033", &rect, &zone, &level), 1);
+  EXPECT_EQ(level, 1250);
+  EXPECT_EQ(std::vector<int>({rect.x1, rect.y1, rect.x2, rect.y2}), std::vector<int>({0, 0, 1000, 750}));
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> x(-159000, 159000), y(-470000, 299000);
+  for (int i = 0; i < 300; ++i) {
+    const double px = x(random), py = y(random);
+    std::u16string text, quarter;
+    ASSERT_EQ(QySheetCodeFromXY(9, px, py, 1250, &text), 1);
+    ASSERT_EQ(QySheetCodeFromXY(9, px, py, 2500, &quarter), 1);
+    EXPECT_EQ(text.substr(0, quarter.size()), quarter);
+    int read = 1250;
+    ASSERT_EQ(QySheetCodeParse(text, &rect, &zone, &read), 1) << plat::ToUtf8(text);
+    EXPECT_EQ(read, 1250);
+    EXPECT_EQ(rect.x2 - rect.x1, 1000);
+    EXPECT_EQ(rect.y2 - rect.y1, 750);
+    EXPECT_TRUE(px >= rect.x1 && px < rect.x2 && py >= rect.y1 && py < rect.y2)
+        << plat::ToUtf8(text) << " " << px << " " << py;
+  }
+  // Texts that are no 1250 sheet keep their own reading under the hint.
+  level = 1250;
+  ASSERT_EQ(QySheetCodeParse(u"09je9090", &rect, &zone, &level), 1);
+  EXPECT_EQ(level, 500);
+  level = 1250;
+  EXPECT_EQ(QySheetCodeParse(u"09je903", &rect, &zone, &level), 1);
+  EXPECT_EQ(level, 2500);
+}
+
 }  // namespace

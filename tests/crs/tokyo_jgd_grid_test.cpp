@@ -53,6 +53,22 @@ class GridFiles : public ::testing::Test {
   fs::path dir_;
 };
 
+// 8 x 8 meshes north and east of mesh 53392600 with the shifts (dB, dL in
+// seconds) the function gives for row i and column j.
+template <class Shift>
+std::map<long long, std::pair<double, double>> Meshes8x8(Shift shift) {
+  std::map<long long, std::pair<double, double>> records;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      MeshRecord m{53, 39, 2, 6, 0, 0};
+      for (int k = 0; k < i; ++k) MeshStepNorth(m);
+      for (int k = 0; k < j; ++k) MeshStepEast(m);
+      records[MeshCodeNumber(m)] = shift(i, j);
+    }
+  }
+  return records;
+}
+
 TEST_F(GridFiles, MeshCodesAndSteps) {
   MeshRecord m;
   double fx = -1, fy = -1;
@@ -139,15 +155,9 @@ TEST_F(GridFiles, InverseIteratesBackToTheTokyoPoint) {
   // 8 x 8 meshes whose shifts change linearly: interpolation is exact and
   // the two-step inverse meets the forward to its own accuracy (the second
   // step leaves about 1e-8 degree for these gradients).
-  std::map<long long, std::pair<double, double>> records;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 8; ++j) {
-      MeshRecord m{53, 39, 2, 6, 0, 0};
-      for (int k = 0; k < i; ++k) MeshStepNorth(m);
-      for (int k = 0; k < j; ++k) MeshStepEast(m);
-      records[MeshCodeNumber(m)] = {12 + 0.05 * i + 0.02 * j, -9 - 0.03 * i + 0.01 * j};
-    }
-  }
+  const auto records = Meshes8x8([](int i, int j) {
+    return std::pair<double, double>(12 + 0.05 * i + 0.02 * j, -9 - 0.03 * i + 0.01 * j);
+  });
   TokyoJgdTable table;
   ASSERT_EQ(ReadTokyoJgdParameterFile(Write("block.par", records), table, nullptr), 64);
   for (double f : {1.3, 2.5, 4.1}) {
@@ -157,6 +167,38 @@ TEST_F(GridFiles, InverseIteratesBackToTheTokyoPoint) {
     EXPECT_NEAR(back.x, tokyo.x, 2e-8);
     EXPECT_NEAR(back.y, tokyo.y, 2e-8);
   }
+}
+
+TEST_F(GridFiles, InverseMeetsTheForwardShiftWithinAFractionOfAMillimetre) {
+  // Shifts that bend (a product term and squares) and change fast: the
+  // inverse, shifted forward again, lands within 0.02 mm of the JGD2000
+  // point (about 2e-10 degree).
+  const auto records = Meshes8x8([](int i, int j) {
+    return std::pair<double, double>(12 + 0.4 * i + 0.3 * j + 0.05 * i * j, -9 - 0.3 * i * i + 0.2 * j);
+  });
+  TokyoJgdTable table;
+  ASSERT_EQ(ReadTokyoJgdParameterFile(Write("bent.par", records), table, nullptr), 64);
+  for (double f : {0.7, 1.3, 2.5, 4.1, 5.9}) {
+    const _FPOINT jgd(kLon0 + f / 80, kLat0 + f / 110);
+    _FPOINT tokyo, again;
+    ASSERT_EQ(Jgd2000ToTokyo(jgd, &tokyo, table), 1);
+    ASSERT_EQ(TokyoToJgd2000(tokyo, &again, table), 1);
+    EXPECT_NEAR(again.x, jgd.x, 2e-10) << f;
+    EXPECT_NEAR(again.y, jgd.y, 2e-10) << f;
+  }
+}
+
+TEST_F(GridFiles, PointsOffTheEarthFailBothWays) {
+  TokyoJgdTable table;
+  ASSERT_EQ(ReadTokyoJgdParameterFile(Write("four.par", FourCorners()), table, nullptr), 4);
+  for (const _FPOINT& p : {_FPOINT(135, 90.5), _FPOINT(135, -91), _FPOINT(180.5, 35), _FPOINT(-200, 0)}) {
+    _FPOINT out;
+    EXPECT_EQ(TokyoToJgd2000(p, &out, table), kTokyoJgdInvalidPoint) << p.x << " " << p.y;
+    EXPECT_TRUE(std::isnan(out.x));
+    EXPECT_EQ(Jgd2000ToTokyo(p, &out, table), kTokyoJgdInvalidPoint) << p.x << " " << p.y;
+  }
+  _FPOINT out;
+  EXPECT_EQ(TokyoToJgd2000(_FPOINT(180, 35), &out, table), 0);  // the edge itself is a place
 }
 
 TEST_F(GridFiles, ReloadingATableInPlaceDropsItsCachedMeshes) {

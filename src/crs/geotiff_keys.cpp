@@ -1,0 +1,204 @@
+#include "crs/geotiff_keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "crs/plane_zone_table.h"
+#include "foundation/qy_profile_values.h"
+
+namespace {
+
+// Families of projected codes: zones first..first+count-1 numbered from
+// zone `zone`, of a datum (-1: the file's datum, or JGD2000 when it has
+// none; -2: the file's datum as it is).
+struct CodeFamily {
+  int first, count, zone;
+  bool utm, south;
+  int datum;
+};
+
+constexpr int kFileDatumOrJgd = -1;
+constexpr int kFileDatum = -2;
+
+constexpr CodeFamily kFamilies[] = {
+    {30161, 19, 1, false, false, kFileDatum},       // Tokyo plane zones
+    {2443, 19, 1, false, false, kFileDatumOrJgd},   // JGD2000 plane zones
+    {6669, 19, 1, false, false, 2},                 // JGD2011 plane zones
+    {32601, 60, 1, true, false, kFileDatumOrJgd},   // WGS 84 UTM
+    {32701, 60, 1, true, true, kFileDatumOrJgd},
+    {32201, 60, 1, true, false, kFileDatumOrJgd},   // WGS 72 UTM
+    {32301, 60, 1, true, true, kFileDatumOrJgd},
+    {32401, 60, 1, true, false, kFileDatumOrJgd},   // WGS 72BE UTM
+    {32501, 60, 1, true, true, kFileDatumOrJgd},
+    {3092, 5, 51, true, false, 0},                  // Tokyo UTM 51..55
+    {3097, 5, 51, true, false, kFileDatumOrJgd},    // JGD2000 UTM 51..55
+    {6688, 5, 51, true, false, 2},                  // JGD2011 UTM 51..55
+    {25828, 11, 28, true, false, kFileDatumOrJgd},  // ETRS89 UTM 28..38
+    {26901, 23, 1, true, false, kFileDatumOrJgd},   // NAD83 UTM 1..23
+    {26701, 22, 1, true, false, kFileDatumOrJgd},   // NAD27 UTM 1..22
+};
+
+std::string Format(const char* pattern, int zone) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, zone);
+  return text;
+}
+
+bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+}  // namespace
+
+int ApplyGeoKeyCodeToBlock(CoordBlock& block, int code, double originLongitude, double originLatitude, int datum,
+                           int& south) {
+  if (code >= 32768 || code <= 0) return 0;
+  if (code == 32767) {
+    block.Type = kCoordPlane;
+    block.UtmZone = 0;
+    block.RectKei = QyZoneFromOrigin(originLongitude, originLatitude);
+    block.JGD = static_cast<uint8_t>(datum);
+    return 2;
+  }
+  for (const CodeFamily& f : kFamilies) {
+    if (code < f.first || code >= f.first + f.count) continue;
+    const int zone = f.zone + code - f.first;
+    block.Type = kCoordPlane;
+    block.RectKei = f.utm ? 0 : zone;
+    block.UtmZone = f.utm ? zone : 0;
+    int jgd = f.datum;
+    if (f.datum == kFileDatum) jgd = datum;
+    if (f.datum == kFileDatumOrJgd) jgd = datum != 0 ? datum : 1;
+    // The JGD2011 codes also stand for JGD2024 images.
+    if (f.datum == 2 && datum > 2) jgd = datum;
+    block.JGD = static_cast<uint8_t>(jgd);
+    if (f.south) south = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int ApplyGeoKeyCode(CoordInfo& info, int code, double originLongitude, double originLatitude, int datum,
+                    int& south) {
+  return ApplyGeoKeyCodeToBlock(info.Block(), code, originLongitude, originLatitude, datum, south);
+}
+
+int UtmZoneOfProjectionKey(int key, int* south) {
+  if (key >= 16001 && key <= 16060) {
+    if (south) *south = 0;
+    return key - 16000;
+  }
+  if (key >= 16101 && key <= 16160) {
+    if (south) *south = 1;
+    return key - 16100;
+  }
+  return 0;
+}
+
+int PlaneZoneOfCitation(const std::string& citation) {
+  if (!Contains(citation, "Japan") || !Contains(citation, "Rectangular")) return 0;
+  int zone = 0;
+  size_t i = 0;
+  while (i < citation.size()) {
+    if (!std::isalnum(static_cast<unsigned char>(citation[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < citation.size() && std::isalnum(static_cast<unsigned char>(citation[j]))) ++j;
+    const std::string word = citation.substr(i, j - i);
+    i = j;
+    if (word.find_first_not_of("IVX") != std::string::npos) continue;
+    // Subtractive Roman numerals: a letter before a larger one counts less.
+    auto value = [](char c) { return c == 'I' ? 1 : c == 'V' ? 5 : 10; };
+    int total = 0;
+    for (size_t k = 0; k < word.size(); ++k) {
+      const int v = value(word[k]);
+      total += k + 1 < word.size() && value(word[k + 1]) > v ? -v : v;
+    }
+    if (total >= 1 && total <= 19) zone = total;
+  }
+  return zone;
+}
+
+int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEpsg6668, int useJgd2024,
+                   GeoTiffSystemCodes* out) {
+  GeoTiffSystemCodes c;
+  if (block.Type != kCoordPlane && block.Type != kCoordDegrees) return 0;
+  CoordInfo info;
+  info.SetBlock(block);
+  const bool jgd = block.JGD != 0;
+  const bool jgd2024 = block.JGD > 2 || (jgd && useJgd2024 != 0);
+  const bool jgd2011 = block.JGD > 1 || (jgd && useJgd2011 != 0);
+  // JGD2011 and later go out with the JGD2011 codes unless the setting asks
+  // for the JGD2000 ones.
+  const bool codes2011 = (jgd2011 || jgd2024) && useEpsg6668 != 0;
+  if (jgd) {
+    c.CrsCode = c.GeographicCode = 4612;
+    c.DatumCode = 6612;
+    c.EllipsoidCode = 7019;
+    if (codes2011) {
+      c.CrsCode = c.GeographicCode = 6668;
+      c.DatumCode = 1128;
+    }
+  } else {
+    c.CrsCode = c.GeographicCode = 4301;
+    c.DatumCode = 6301;
+  }
+  const char* era = jgd2024 ? "2024" : jgd2011 ? "2011" : "2000";
+  if (block.Type == kCoordPlane && info.IsUtm()) {
+    const int zone = block.UtmZone;
+    if (zone < 1 || zone > 60) return 0;
+    double lowest = 0;
+    for (const CoordPoint& p : block.RectQP) lowest = std::min(lowest, p.y);
+    c.South = lowest < 0 ? 1 : 0;
+    _FPOINT centre;
+    QyDRect box;
+    info.GetBoundingRect(&box);
+    info.ToLonLat(_FPOINT(box.CenterX(), box.CenterY()), centre);
+    const bool japan = zone >= 51 && zone <= 55 && centre.y >= 20 && centre.y < 50 && !c.South;
+    const int base = c.South ? 32700 : 32600;
+    if (jgd) {
+      c.Citation = Format((std::string("PCS Name = JGD_") + era + "_UTM_Zone_%02d" + (c.South ? "S" : "N") +
+                           "|GCS Name = GCS_JGD_" + era + "|Datum = JGD_" + era +
+                           "| Ellipsoid = GRS_1980|Primem = Greenwich||")
+                              .c_str(),
+                          zone);
+      c.CrsCode = japan ? zone + (codes2011 ? 6637 : 3046) : base + zone;
+    } else {
+      c.CrsCode = japan ? zone + 3041 : base + zone;
+    }
+  } else if (block.Type == kCoordPlane) {
+    const int zone = block.RectKei;
+    if (zone < 1 || zone > 19) return 0;
+    if (jgd) {
+      c.Citation = std::string("Transverse Mercator; Japan Geodetic Datum ") + era + "; GRS80|";
+      c.CrsCode = zone + (codes2011 ? 6668 : 2442);
+    } else {
+      c.CrsCode = zone + 30160;
+    }
+  } else {
+    if (jgd) c.Citation = std::string("GCS Name = GCS_JGD_") + era + "|Datum = JGD_" + era +
+                          "|Ellipsoid = GRS_1980|Primem = Greenwich||";
+    if (block.Projection == 1) {
+      c.Citation = "WGS 84 / Pseudo-Mercator|";
+      c.CrsCode = 3857;
+      c.EllipsoidCode = -1;
+      c.DatumCode = 6326;
+    } else if (flags & 1) {
+      c.CrsCode = c.GeographicCode = 4326;
+      c.EllipsoidCode = 7030;
+      c.DatumCode = 6326;
+      c.Citation = "WGS 84|";
+    }
+  }
+  *out = c;
+  return 1;
+}
+
+int GeoTiffCodesOfSettings(const CoordBlock& block, int flags, GeoTiffSystemCodes* out) {
+  return GeoTiffCodesOf(block, flags, QyGetProfileInt(u"GeoTiff", u"JGD2011", 0),
+                        QyGetProfileInt(u"GeoTiff", u"EPSG6668", 1), QyGetProfileInt(u"GeoTiff", u"JGD2024", 0),
+                        out);
+}

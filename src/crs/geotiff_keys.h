@@ -1,0 +1,47 @@
+// GeoTIFF key codes and coordinate systems both ways: the EPSG code of a
+// system as written into an image (plane zones, UTM zones north and south,
+// geographic systems of each datum), a key code applied to a record's
+// block, and the Japan plane zone named by Roman numerals in a citation.
+#pragma once
+#include <string>
+
+class CoordInfo;
+struct CoordBlock;
+
+// The codes and the citation written for a system. `flags` bit 0 asks for
+// WGS 84 degree codes. `useJgd2011` is the "GeoTiff" setting "JGD2011"
+// (JGD2000 systems written as JGD2011), `useEpsg6668` the setting
+// "EPSG6668" (JGD2011 written with the JGD2011 codes rather than the
+// JGD2000 ones), `useJgd2024` the setting "JGD2024".
+struct GeoTiffSystemCodes {
+  int CrsCode = 0;        // the projected or geographic EPSG code
+  int GeographicCode = 0; // the geographic code of the datum (4301, 4612, 6668, 4326)
+  int DatumCode = 6612;   // GeogGeodeticDatumGeoKey
+  int EllipsoidCode = 0;  // GeogEllipsoidGeoKey; -1 not written
+  int South = 0;          // a southern UTM zone: northings carry 10,000,000 more
+  std::string Citation;
+};
+int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEpsg6668, int useJgd2024,
+                   GeoTiffSystemCodes* out);
+// The same with the three settings read from section "GeoTiff".
+int GeoTiffCodesOfSettings(const CoordBlock& block, int flags, GeoTiffSystemCodes* out);
+
+// Applies a projected (or geographic) key code to the block: plane zones of
+// Tokyo, JGD2000 and JGD2011, UTM zones of the WGS 84, WGS 72, JGD2000,
+// JGD2011 and Tokyo families and a user-defined origin (32767). `datum` is
+// the datum found elsewhere in the file; `south` is set for a southern UTM
+// zone. 0 not applied, 1 applied, 2 applied through the origin.
+int ApplyGeoKeyCode(CoordInfo& info, int code, double originLongitude, double originLatitude, int datum,
+                    int& south);
+int ApplyGeoKeyCodeToBlock(CoordBlock& block, int code, double originLongitude, double originLatitude, int datum,
+                           int& south);
+
+// The UTM zone and hemisphere of a ProjectionGeoKey value (16001..16060
+// north, 16101..16160 south); 0 for other values.
+int UtmZoneOfProjectionKey(int key, int* south);
+
+// The plane zone of a citation such as "Japan Plane Rectangular CS IX":
+// the last word made only of the letters I, V and X read as a Roman
+// numeral; 0 unless the citation holds "Japan" and "Rectangular" and the
+// numeral is 1..19.
+int PlaneZoneOfCitation(const std::string& citation);

@@ -1,0 +1,234 @@
+#include "crs/geotiff_read_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "crs/coord_info.h"
+#include "crs/geotiff_keys.h"
+#include "crs/web_mercator.h"
+#include "foundation/qy_angles.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr double kSouthernFalseNorthing = 10000000;
+
+bool Has(const std::u16string& text, const char16_t* word) { return text.find(word) != std::u16string::npos; }
+
+bool RemoveWord(std::u16string& text, const std::u16string& word) {
+  const size_t at = text.find(word);
+  if (at == std::u16string::npos) return false;
+  text.erase(at, word.size());
+  return true;
+}
+
+}  // namespace
+
+void GeoTiffReadInfo::Reset() {
+  TieRaster = TieModel = _FPOINT(0, 0, 0);
+  PixelScale = _FPOINT(1, 1, 0);
+  ModelType = GeographicType = GeodeticDatum = Ellipsoid = ProjectedCSType = ProjectionKey = 0;
+  RasterType = 1;
+  CoordTrans = LinearUnits = 0;
+  NatOriginLong = NatOriginLat = FalseEasting = FalseNorthing = ScaleAtNatOrigin = 0;
+  GeogLinearUnits = GeogAngularUnits = 0;
+  GeogLinearUnitSize = GeogAngularUnitSize = SemiMajorAxis = SemiMinorAxis = InvFlattening = 0;
+  TiePointRead = PixelScaleRead = TransformationRead = 0;
+  std::memset(Transformation, 0, sizeof Transformation);
+  ScaleDenominator = 0;
+  PageName.clear();
+  Citation.clear();
+  UserDefinedZone = IsWgs84 = MercatorMetres = 0;
+}
+
+void GeoTiffReadInfo::SetCitation(const char* text) {
+  if (text != nullptr) Citation = plat::FromUtf8(text);
+}
+
+double GeoTiffReadInfo::GetRotation() const {
+  if (Transformation[0] == 0 && Transformation[1] == 0) return 0;
+  return QyAngle0To2Pi(Transformation[0], Transformation[1]);
+}
+
+int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
+  const double W = width, H = height;
+  const bool placed = TiePointRead && PixelScaleRead;
+  // A zero or missing pixel scale places nothing: the extent would have no size.
+  const bool scaled = placed && PixelScale.x != 0 && PixelScale.y != 0 && std::isfinite(PixelScale.x) &&
+                      std::isfinite(PixelScale.y);
+  auto extentOfTie = [&](double* v, double* w, double* t, double* u) {
+    *t = W * PixelScale.x;
+    *u = H * PixelScale.y;
+    *v = TieModel.x - TieRaster.x * PixelScale.x;
+    *w = TieModel.y - (H - TieRaster.y) * PixelScale.y;
+    if (RasterType == 2) {
+      *v -= PixelScale.x / 2;
+      *w -= PixelScale.y / 2;
+      *t += PixelScale.x;
+      *u += PixelScale.y;
+    }
+  };
+  if (ModelType < 1) {
+    if (scaled) {
+      ModelType = 1;
+      double v, w, t, u;
+      extentOfTie(&v, &w, &t, &u);
+      if (v >= -180.1 && v + t <= 180.1 && w > -90 && w + u < 90) ModelType = 2;
+    } else if (!TransformationRead) {
+      if (W > 0) return 0;
+      ModelType = ProjectedCSType == 4612 || ProjectedCSType == 6668 ? 2 : 10;
+    } else {
+      ModelType = 10;
+    }
+  }
+  int flags = 0;
+  double v = 0, w = -H, t = W, u = H;
+  bool rotated = false;
+  _FPOINT corners[4];
+  const double* M = Transformation;
+  if (scaled) {
+    extentOfTie(&v, &w, &t, &u);
+    flags |= 0x1;
+  } else if (TransformationRead && (M[0] != 0 || M[1] != 0) && (M[4] != 0 || M[5] != 0)) {
+    const double cx = W * M[0] / 2 + H * M[1] / 2 + M[3], cy = W * M[4] / 2 + H * M[5] / 2 + M[7];
+    t = std::hypot(W * M[0], W * M[4]);
+    u = std::hypot(H * M[1], H * M[5]);
+    if (M[1] != 0 || M[4] != 0) {
+      rotated = true;
+      corners[0] = _FPOINT(H * M[1] + M[3], H * M[5] + M[7]);
+      corners[1] = _FPOINT(M[3], M[7]);
+      corners[2] = _FPOINT(W * M[0] + M[3], W * M[4] + M[7]);
+      corners[3] = _FPOINT(W * M[0] + H * M[1] + M[3], W * M[4] + H * M[5] + M[7]);
+    }
+    v = cx - t / 2;
+    w = cy - u / 2;
+    flags |= 0x1;
+  } else if (placed || TransformationRead) {
+    // A tie point with a zero scale or a transformation without a size:
+    // nothing to place the image by.
+    return 0;
+  }
+  int d = 0;
+  switch (Ellipsoid) {
+    case 7030: IsWgs84 = 1; [[fallthrough]];
+    case 7019: case 7025: case 7031: case 7032: case 7033: case 7041: case 7043: case 7049:
+      d = 1;
+      flags |= 0x2;
+      break;
+    default: break;
+  }
+  if (GeographicType == 4612 || GeographicType == 4019) d = 1, flags |= 0x2;
+  if (GeographicType == 4326) d = 1, IsWgs84 = 1, flags |= 0x2;
+  if (GeographicType == 6668) d = 2, flags |= 0x2;
+  if (ProjectedCSType != 0 && ProjectedCSType != 32767) flags |= 0x2;
+  if (std::fabs(SemiMajorAxis - 6378137) <= 0.001) d = 1, flags |= 0x2;
+  if (GeodeticDatum == 6612) d = 1;
+  if (GeodeticDatum == 6668 || GeodeticDatum == 1128 || GeodeticDatum == 6697) d = 2;
+  CoordBlock& b = info.Block();
+  if (!Citation.empty()) {
+    if (Has(Citation, u"JGD_2024") || Has(Citation, u"JGD2024") ||
+        (Has(Citation, u"2024") && Has(Citation, u"Japan"))) {
+      d = 3;
+      b.JGD = 3;
+    } else if ((Has(Citation, u"2011") && Has(Citation, u"Japan")) || Has(Citation, u"JGD_2011") ||
+               Has(Citation, u"JGD2011")) {
+      d = 2;
+    } else if (Has(Citation, u"JGD_2000") || Has(Citation, u"JGD2000")) {
+      d = 1;
+    }
+    if (Has(Citation, u"Pseudo-Mercator") || Has(Citation, u"Web_Mercator")) b.Projection = 1;
+  }
+  if (!PageName.empty() && (RemoveWord(PageName, u"@Pseudo-Mercator") || RemoveWord(PageName, u"Web_Mercator")))
+    b.Projection = 1;
+  auto degreeExtent = [&]() {
+    if (rotated) {
+      for (int i = 0; i < 4; ++i) b.DegQP[i] = corners[i];
+      b.DegRotMode = 1;
+      b.Rotated = 1;
+    } else {
+      b.DegQP[0] = _FPOINT(v, w, b.DegQP[0].z);
+      b.DegQP[2] = _FPOINT(v + t, w + u, b.DegQP[2].z);
+      b.DegQP[1] = _FPOINT(v, w + u, b.DegQP[1].z);
+      b.DegQP[3] = _FPOINT(v + t, w, b.DegQP[3].z);
+      b.DegRotMode = 0;
+      b.Rotated = 0;
+    }
+  };
+  if (b.Projection == 1) {
+    info.SetCoordType(kCoordDegrees);
+    flags |= 0x100;
+    if (v > -360 && v < 360 && w > -90 && w < 90 && t <= 360 && u <= 180) {
+      degreeExtent();
+    } else {
+      b.DegQP[0] = _FPOINT(WebMercatorMetresToLongitude(v), WebMercatorMetresToLatitude(w));
+      b.DegQP[2] = _FPOINT(WebMercatorMetresToLongitude(v + t), WebMercatorMetresToLatitude(w + u));
+      b.DegQP[1] = _FPOINT(b.DegQP[0].x, b.DegQP[2].y);
+      b.DegQP[3] = _FPOINT(b.DegQP[2].x, b.DegQP[0].y);
+      b.DegRotMode = 0;
+      b.Rotated = 0;
+      MercatorMetres = 1;
+    }
+    b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    info.Recompute();
+    return flags;
+  }
+  if (ModelType == 1 || ModelType == 10) {
+    info.SetCoordType(kCoordPlane);
+    flags |= 0x100;
+    if (rotated) {
+      for (int i = 0; i < 4; ++i) b.RectQP[i] = corners[i];
+      b.RectRotMode = 1;
+      b.Rotated = 1;
+    } else {
+      b.RectQP[0] = _FPOINT(v, w);
+      b.RectQP[1] = _FPOINT(v, w + u);
+      b.RectQP[2] = _FPOINT(v + t, w + u);
+      b.RectQP[3] = _FPOINT(v + t, w);
+      b.RectRotMode = 0;
+      b.Rotated = 0;
+    }
+    int south = 0;
+    int applied = ApplyGeoKeyCode(info, ProjectedCSType, NatOriginLong, NatOriginLat, d, south);
+    if (applied == 0) applied = ApplyGeoKeyCode(info, GeographicType, NatOriginLong, NatOriginLat, d, south);
+    if (applied == 0) {
+      const int zone = PlaneZoneOfCitation(plat::ToUtf8(Citation));
+      if (zone > 0) {
+        b.RectKei = zone;
+        b.UtmZone = 0;
+      }
+    }
+    if (applied == 2) UserDefinedZone = 1;
+    if (applied != 0) flags |= 0x4;
+    if (const int zone = UtmZoneOfProjectionKey(ProjectionKey, &south); zone != 0) {
+      b.RectKei = 0;
+      b.UtmZone = zone;
+      flags |= 0x4;
+    }
+    if (ScaleDenominator > 0) {
+      b.RectScaleDenomi = ScaleDenominator;
+      flags |= 0x8;
+    }
+    if (info.IsUtm() && south)
+      for (CoordPoint& p : b.RectQP) p.y -= kSouthernFalseNorthing;
+    if (b.JGD == 0) b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    info.Recompute();
+    if (ModelType == 10 && applied == 0) return 0;
+    return flags;
+  }
+  if (ModelType == 2) {
+    info.SetCoordType(kCoordDegrees);
+    flags |= 0x100;
+    degreeExtent();
+    if (GeodeticDatum == 6612 || ProjectedCSType == 4612) d = std::max(d, 1);
+    if (GeodeticDatum == 1128 || ProjectedCSType == 6668 || ProjectedCSType == 6697) d = std::max(d, 2);
+    b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    if (ScaleDenominator > 0) {
+      b.DegScaleDenomi = ScaleDenominator;
+      flags |= 0x8;
+    }
+    info.Recompute();
+    return flags;
+  }
+  return 0;
+}

@@ -1,0 +1,40 @@
+// GeoTiffReadInfo: the georeference a TIFF reader found in a file (tie
+// point, pixel scale or model transformation, GeoKey values, citation,
+// page name and scale denominator), and its coordinate system for an image
+// of a given size.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "foundation/qy_point.h"
+
+class CoordInfo;
+
+class GeoTiffReadInfo {
+ public:
+  GeoTiffReadInfo() { Reset(); }
+  virtual ~GeoTiffReadInfo() = default;
+
+  void Reset();
+  // The GeoAsciiParams text as the file holds it (UTF-8); null changes nothing.
+  void SetCitation(const char* text);
+  // The system and extent for an image of width x height pixels into the
+  // record; flags 0x1 extent, 0x2 datum, 0x4 zone from a code, 0x8 scale
+  // denominator, 0x100 type set; 0 when nothing could be applied.
+  int ToCoordInfo(CoordInfo& info, int width, int height);
+  // The rotation of the model transformation, 0..2 pi.
+  double GetRotation() const;
+
+  _FPOINT TieRaster, TieModel, PixelScale;
+  int ModelType, RasterType, GeographicType, GeodeticDatum, Ellipsoid, ProjectedCSType, ProjectionKey,
+      CoordTrans, LinearUnits;
+  double NatOriginLong, NatOriginLat, FalseEasting, FalseNorthing, ScaleAtNatOrigin;
+  int GeogLinearUnits, GeogAngularUnits;
+  double GeogLinearUnitSize, GeogAngularUnitSize, SemiMajorAxis, SemiMinorAxis, InvFlattening;
+  int TiePointRead, PixelScaleRead, TransformationRead;
+  double Transformation[16];
+  int ScaleDenominator;
+  std::u16string PageName;
+  std::u16string Citation;
+  int UserDefinedZone, IsWgs84, MercatorMetres;
+};

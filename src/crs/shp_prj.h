@@ -1,0 +1,64 @@
+// ShpPrj: the coordinate system of a well-known-text description (.prj
+// beside a shapefile or an image), recognised by key words and authority
+// codes: datum, plane or degree type, Japan plane zone, UTM zone and
+// hemisphere, Web Mercator, and an own transverse Mercator origin, written
+// into a coordinate record.
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CoordInfo;
+class UtmConverter;
+struct _FPOINT;
+
+class ShpPrj {
+ public:
+  ShpPrj();
+  virtual ~ShpPrj();
+  ShpPrj(const ShpPrj&) = delete;
+  ShpPrj& operator=(const ShpPrj&) = delete;
+
+  // Reads the file and parses it; 0 when it cannot be read (nothing
+  // changes then).
+  int ReadPrjFile(const std::u16string& path, CoordInfo* info);
+  // 0 nothing recognised, 1 recognised, 2 recognised with the datum known.
+  // Systems the record cannot hold (Lambert conformal conic, polar
+  // stereographic) are not recognised and leave the record as it was.
+  int ParseWkt(const std::u16string& text, CoordInfo* info);
+  // 0 no converter, 1 a converter, 2 a converter with TOWGS84 values.
+  int GetConverterKind() const;
+  // A point of the file's own transverse Mercator to longitude/latitude.
+  int ToLonLat(double x, double y, _FPOINT* out) const;
+
+  std::u16string Text;
+  int OwnProjection = 0;
+  int Datum = 0;
+  int CoordType = 0;
+  int PlaneZone = 0;
+  int UtmZone = 0;
+  int UtmSouth = 0;  // a southern zone: northings carry a false northing of 10,000,000
+  int ProjectionKind = 0;
+  int WgsKind = 0;
+  int MercatorKind = 0;
+  int Stereographic = 0;
+  double SemiMajorAxis = 0;
+  double Flattening = 0;
+  double LatitudeOfOrigin = 0;
+  double CentralMeridian = 0;
+  double FalseEasting = 0;
+  double FalseNorthing = 0;
+  double ScaleFactor = 0;
+  double StandardParallel1 = 0;
+  double StandardParallel2 = 0;
+  std::vector<double> ToWgs84;
+
+ private:
+  std::unique_ptr<UtmConverter> converter_;
+};
+
+// Every EPSG authority code of the text, on whatever line it stands.
+int PrjFindEpsgCodes(const std::string& text, std::set<int>* codes);
+// The EPSG authority codes in the order they occur.
+std::vector<int> PrjEpsgCodesInOrder(const std::string& text);

@@ -1,0 +1,103 @@
+#include "graphics/image_file_load.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/plat_utf8.h"
+
+namespace {
+
+ImageKitFileLoader g_kitLoader = nullptr;
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
+std::u16string LowerExtension(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  const size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string extension = path.substr(dot);
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return extension;
+}
+
+uint32_t ReadU32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+bool HasPath(const char16_t* path) { return path != nullptr && *path != 0; }
+
+}  // namespace
+
+ImageKitFileLoader SetImageKitFileLoader(ImageKitFileLoader loader) {
+  ImageKitFileLoader previous = g_kitLoader;
+  g_kitLoader = loader;
+  return previous;
+}
+
+PackedDib* DibReadFromBmpFile(FILE* file, uint32_t pixelOffset) {
+  BITMAPINFOHEADER header;
+  if (std::fread(&header, 1, sizeof header, file) != sizeof header) return nullptr;
+  const int bits = header.biBitCount;
+  if (header.biSize != kDibHeaderSize || header.biWidth <= 0 || header.biHeight <= 0 || header.biPlanes != 1 ||
+      header.biCompression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    return nullptr;
+  if (header.biClrUsed == 0 && bits <= 8) header.biClrUsed = 1u << bits;
+  if (header.biClrUsed > 256) return nullptr;
+  const uint64_t stride = QyDibStride(static_cast<uint64_t>(header.biWidth) * bits);
+  const uint64_t table = 4ull * header.biClrUsed;
+  const uint64_t rows = stride * static_cast<uint64_t>(header.biHeight);
+  // The colour table follows the header; the rows start where the file
+  // header says, which must be past the table.
+  const uint64_t tableEnd = 14 + kDibHeaderSize + table;
+  if (pixelOffset < tableEnd) return nullptr;
+  const long here = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_END) != 0) return nullptr;
+  const uint64_t fileSize = static_cast<uint64_t>(std::ftell(file));
+  if (pixelOffset > fileSize || rows > fileSize - pixelOffset) return nullptr;
+  if (std::fseek(file, here, SEEK_SET) != 0) return nullptr;
+  PackedDib* dib = QyDibAlloc(static_cast<size_t>(kDibHeaderSize + table + rows));
+  if (dib == nullptr) return nullptr;
+  std::memcpy(dib, &header, sizeof header);
+  uint8_t* block = reinterpret_cast<uint8_t*>(dib);
+  const bool ok = std::fread(block + kDibHeaderSize, 1, static_cast<size_t>(table), file) == table &&
+                  std::fseek(file, static_cast<long>(pixelOffset), SEEK_SET) == 0 &&
+                  std::fread(block + kDibHeaderSize + table, 1, static_cast<size_t>(rows), file) == rows;
+  if (!ok) {
+    QyDibFree(dib);
+    return nullptr;
+  }
+  dib->biSizeImage = static_cast<uint32_t>(rows);
+  return dib;
+}
+
+PackedDib* LoadImageFileAsDib(const std::u16string& path) {
+  const std::u16string extension = LowerExtension(path);
+  if (extension != u".bmp" && extension != u".dib") {
+    const bool known = extension == u".gif" || extension == u".jpg" || extension == u".jpeg" || extension == u".pcx" ||
+                       extension == u".tga" || extension == u".png" || extension == u".tif" || extension == u".tiff";
+    return known && g_kitLoader != nullptr ? g_kitLoader(path, extension) : nullptr;
+  }
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(plat::ToUtf8(path).c_str(), "rb"));
+  if (!file) return nullptr;
+  uint8_t fileHeader[14];
+  if (std::fread(fileHeader, 1, sizeof fileHeader, file.get()) != sizeof fileHeader) return nullptr;
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return nullptr;
+  return DibReadFromBmpFile(file.get(), ReadU32(fileHeader + 10));
+}
+
+PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t*, double, int* code, QyProgress*) {
+  if (code) *code = HasPath(path) ? kQyCodecAbsent : kQyCodecNoPath;
+  return nullptr;
+}
+
+PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo*, int* code, QyProgress*) {
+  if (code) *code = HasPath(path) ? kQyCodecAbsent : kQyCodecNoPath;
+  return nullptr;
+}
+
+int QyCodecReadInfo(const char16_t*, QyCodecInfo*, BITMAPINFOHEADER*) { return 0; }
+
+int QyCodecSave(const char16_t*, const PackedDib*, const void*, QyProgress*) { return kQyCodecAbsent; }
