@@ -20,6 +20,7 @@
 #include "foundation/qy_rect.h"
 
 class OrvLayer;
+class QyXmlWrite;
 class OrvMgr;
 class RenderParams;
 class UtmConverter;
@@ -214,9 +215,27 @@ class ZQShape : public OrvBase {
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
   // Appends the elements of a KML file (zq_shape_kml_read.cpp): 1 after
-  // reading, also when malformed content ended the reading early; 0 when the
-  // file cannot be opened. Leaves the sketch unmodified.
-  int ReadKmlFile(const std::u16string& path);
+  // reading, also when malformed content ended the reading early, which
+  // *endedEarly (when given) then tells with 1 (else 0) while the elements
+  // read so far stay; 0 when the file cannot be opened. Leaves the sketch
+  // unmodified.
+  int ReadKmlFile(const std::u16string& path, int* endedEarly = nullptr);
+
+  // KML 2.2 (zq_shape_kml_write.cpp). WriteKml writes the parts asked for
+  // (kKmlHead the head and closing lines, kKmlStyles the shared styles,
+  // kKmlFolders one folder per written element) as UTF-8 and answers 1;
+  // circles go out as polygons of 181 points appended for the write and
+  // taken out again (the sketch is marked modified), circle markers and
+  // points without an icon not at all. WriteKmlToFile builds the document in
+  // memory and copies it into the file: 1, or 0 when the copy fell short.
+  // SaveKmlFile creates the file: 0 when it cannot be created or written.
+  static constexpr int kKmlHead = 1, kKmlStyles = 2, kKmlFolders = 4, kKmlAll = 255;
+  int WriteKml(QyXmlWrite& writer, int parts);
+  int WriteKmlToFile(CFile* file);
+  int SaveKmlFile(const std::u16string& path);
+  // One description element: the prefix (when given), then the element's
+  // description or else its attributes as an HTML table, as CDATA.
+  void WriteKmlDescription(QyXmlWrite& writer, const ZQElm& element, const char16_t* prefix) const;
 
   // Whole-sketch copies (see zq_shape_copies.cpp). Duplicate answers a new
   // sketch, owned by the caller, holding what the GeoJSON form holds;

@@ -32,6 +32,8 @@ struct ZQKmlStyle {
   uint32_t backColor = 0xffffffu;
 };
 
+const ZQKmlStyle kDefaultStyle;
+
 bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
 
 double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text).c_str(), nullptr); }
@@ -117,17 +119,21 @@ class KmlSketchReader {
     }
   }
 
+  // A shared style goes into the table; an id met again keeps the first.
   void ReadStyle() {
     ZQKmlStyle style;
+    if (ReadStyleInto(&style)) styles_.emplace(style.id, style);
+  }
+
+  // True at the style's end tag, false when the input ended inside it.
+  bool ReadStyleInto(ZQKmlStyle* into) {
+    ZQKmlStyle& style = *into;
     r_.GetAttribute(u"id", style.id);
-    if (r_.IsEmptyElement()) {
-      styles_.emplace(style.id, style);
-      return;
-    }
+    if (r_.IsEmptyElement()) return true;
     std::u16string part, name;
     for (;;) {
       const int kind = r_.NextElement();
-      if (kind < 0) return;  // the input ended inside the style: not kept
+      if (kind < 0) return false;  // the input ended inside the style: not kept
       name = r_.GetLocalName();
       if (kind == 2) {
         if (Is(name, u"Style")) break;
@@ -153,7 +159,7 @@ class KmlSketchReader {
         if (Is(name, u"color")) style.polyColor = Colour(Text());
       }
     }
-    styles_.emplace(style.id, style);  // an id met again keeps the first style
+    return true;
   }
 
   // The points of a coordinates text in degrees; plane coordinates of the
@@ -196,6 +202,10 @@ class KmlSketchReader {
     if (r_.IsEmptyElement()) return;
     ZQShape::ZQPoint scratch;  // carries the name, description and attributes
     std::u16string styleUrl, name;
+    // KML of other programs (ogr2ogr among them) gives a placemark its style
+    // inline, or none: such placemarks read with that style or the defaults.
+    ZQKmlStyle inlineStyle;
+    bool hasInlineStyle = false;
     bool multi = false, ring = false;
     ZQShape::ZQMLine* multiLine = nullptr;
     while (NextIn(u"Placemark", &name) == 1) {
@@ -205,13 +215,18 @@ class KmlSketchReader {
         scratch.Description = Text(true);
       } else if (Is(name, u"styleUrl")) {
         styleUrl = Text();
+      } else if (Is(name, u"Style")) {
+        hasInlineStyle = ReadStyleInto(&inlineStyle);
       } else if (Is(name, u"MultiGeometry")) {
         multi = true;
       } else if (Is(name, u"LinearRing")) {
         ring = true;
       } else if (Is(name, u"coordinates")) {
         const std::vector<_FPOINT> points = Points(Text());
-        const ZQKmlStyle* style = points.empty() ? nullptr : FindStyle(styleUrl);
+        const ZQKmlStyle* style = points.empty()     ? nullptr
+                                  : hasInlineStyle   ? &inlineStyle
+                                  : styleUrl.empty() ? &kDefaultStyle
+                                                     : FindStyle(styleUrl);
         if (!style) continue;
         scratch.TableToAttributes();
         if (points.size() == 1) {
@@ -273,10 +288,13 @@ class KmlSketchReader {
 
 }  // namespace
 
-int ZQShape::ReadKmlFile(const std::u16string& path) {
+int ZQShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
   QyXmlReader reader;
   if (!reader.Init() || !reader.Open(path, -1)) return 0;
   KmlSketchReader(reader, *this).ReadAll();
+  // The reading stopped at an error of the document rather than at its end.
+  const uint32_t last = reader.GetLastResult();
+  if (endedEarly != nullptr) *endedEarly = last != QyXmlResultOk && last != QyXmlResultEnd ? 1 : 0;
   SetModified(0);
   return 1;
 }
