@@ -23,7 +23,7 @@
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 #include "shapes/cj_shape.h"
-#include "shapes/kml_coordinates.h"
+#include "shapes/kml_support.h"
 
 namespace {
 
@@ -292,54 +292,25 @@ int CJShape::SaveBinary(CFile* file, int* /*code*/, QyProgress* /*progress*/) {
   if (file == nullptr) return 0;
   QyMemFile memory;
   if (!WriteKml(&memory)) return 0;
-  memory.SeekToBegin();
-  const uint64_t length = memory.GetLength();
-  return QyCopyFileData(&memory, file, -1) == length ? 1 : 0;
+  return KmlCopyDocument(memory, file);
 }
 
 // Reads a drawing document into the layer: styles into the four tables,
 // the placemarks of folders into elements.
-class CJKmlReader {
+class CJKmlReader : KmlElementWalker {
  public:
-  CJKmlReader(QyXmlReader& reader, CJShape& shape) : r_(reader), shape_(shape) {}
+  CJKmlReader(QyXmlReader& reader, CJShape& shape) : KmlElementWalker(reader), shape_(shape) {}
 
   void ReadAll() {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return;
-      if (kind != 1) continue;
-      const std::u16string name = r_.GetLocalName();
-      if (name.empty()) return;
+    EachStart([this](const std::u16string& name) {
       if (Is(name, u"Style"))
         ReadStyle();
       else if (Is(name, u"Folder"))
         ReadFolder();
-    }
+    });
   }
 
  private:
-  static bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
-  static double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text).c_str(), nullptr); }
-  static int Integer(const std::u16string& text) { return std::atoi(plat::ToUtf8(text).c_str()); }
-  static uint32_t Colour(const std::u16string& text) { return static_cast<uint32_t>(QyParseHexInt(text.c_str())); }
-
-  std::u16string Text() {
-    std::u16string text;
-    if (!r_.IsEmptyElement()) r_.ReadTextOrCData(text);
-    return text;
-  }
-  // The next start element inside the container: 1 (name set), 0 at its end
-  // tag, -1 when the input ended.
-  int NextIn(const char16_t* container, std::u16string* name) {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return -1;
-      *name = r_.GetLocalName();
-      if (kind == 2 && Is(*name, container)) return 0;
-      if (kind == 1) return 1;
-    }
-  }
-
   void ReadStyle() {
     std::u16string id, name;
     r_.GetAttribute(u"id", id);
@@ -489,7 +460,6 @@ class CJKmlReader {
     }
   }
 
-  QyXmlReader& r_;
   CJShape& shape_;
 };
 

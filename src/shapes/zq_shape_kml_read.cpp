@@ -13,7 +13,7 @@
 #include "net/qy_xml_reader.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_fs.h"
-#include "shapes/kml_coordinates.h"
+#include "shapes/kml_support.h"
 #include "shapes/zq_shape.h"
 
 namespace {
@@ -35,12 +35,6 @@ struct ZQKmlStyle {
 
 const ZQKmlStyle kDefaultStyle;
 
-bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
-
-double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text).c_str(), nullptr); }
-
-uint32_t Colour(const std::u16string& text) { return static_cast<uint32_t>(QyParseHexInt(text.c_str())); }
-
 bool Contains(const std::u16string& text, const char16_t* part) {
   std::u16string upper = text;
   for (char16_t& c : upper)
@@ -48,50 +42,22 @@ bool Contains(const std::u16string& text, const char16_t* part) {
   return upper.find(part) != std::u16string::npos;
 }
 
-class KmlSketchReader {
+class KmlSketchReader : KmlElementWalker {
  public:
-  KmlSketchReader(QyXmlReader& reader, ZQShape& shape) : r_(reader), shape_(shape) {}
+  KmlSketchReader(QyXmlReader& reader, ZQShape& shape) : KmlElementWalker(reader), shape_(shape) {}
 
   void ReadAll() {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return;
-      if (kind != 1) continue;
-      const std::u16string name = r_.GetLocalName();
-      if (name.empty()) return;
+    EachStart([this](const std::u16string& name) {
       if (Is(name, u"Style"))
         ReadStyle();
       else if (Is(name, u"Folder"))
         ReadFolder();
       else if (Is(name, u"Document"))
         ReadDocument();
-    }
+    });
   }
 
  private:
-  // The text of a leaf element; empty for an empty element.
-  std::u16string Text(bool cdata = false) {
-    std::u16string text;
-    if (r_.IsEmptyElement()) return text;
-    if (cdata)
-      r_.ReadTextOrCData(text);
-    else
-      r_.ReadText(text);
-    return text;
-  }
-
-  // The next start element inside the container of that name: 1 found (its
-  // name in *name), 0 at the container's end tag, -1 when the input ended.
-  int NextIn(const char16_t* container, std::u16string* name) {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return -1;
-      *name = r_.GetLocalName();
-      if (kind == 2 && Is(*name, container)) return 0;
-      if (kind == 1) return 1;
-    }
-  }
-
   void ReadDocument() {
     if (r_.IsEmptyElement()) return;
     std::u16string name;
@@ -202,7 +168,7 @@ class KmlSketchReader {
       if (Is(name, u"name")) {
         scratch.Name = Text();
       } else if (Is(name, u"description")) {
-        scratch.Description = Text(true);
+        scratch.Description = Text();
       } else if (Is(name, u"styleUrl")) {
         styleUrl = Text();
       } else if (Is(name, u"Style")) {
@@ -271,7 +237,6 @@ class KmlSketchReader {
     to->Attributes = from.Attributes;
   }
 
-  QyXmlReader& r_;
   ZQShape& shape_;
   std::map<std::u16string, ZQKmlStyle> styles_;
 };

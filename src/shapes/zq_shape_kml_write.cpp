@@ -14,6 +14,7 @@
 #include "net/qy_xml_write.h"
 #include "platform/plat_file.h"
 #include "shapes/zq_shape.h"
+#include "shapes/kml_support.h"
 #include "shapes/zq_shape_circle.h"
 
 namespace {
@@ -239,10 +240,8 @@ int ZQShape::WriteKmlToFile(CFile* file) {
   QyXmlWrite writer;
   writer.SetFile(&memory);
   if (!WriteKml(writer, kKmlAll)) return 0;
-  memory.SeekToBegin();
-  const uint64_t length = memory.GetLength();
   // A copy cut short (a full disk) is a failed write.
-  return QyCopyFileData(&memory, file, -1) == length ? 1 : 0;
+  return KmlCopyDocument(memory, file);
 }
 
 int ZQShape::SaveKmlFile(const std::u16string& path) {

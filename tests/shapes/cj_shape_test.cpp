@@ -14,7 +14,7 @@
 
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
-#include "../support/test_scratch.h"
+#include "sketch_fixture.h"
 
 namespace {
 
@@ -25,23 +25,6 @@ std::string KmlOf(CJShape& shape) {
   memory.SeekToBegin();
   memory.Read(text.data(), static_cast<unsigned>(text.size()));
   return text;
-}
-
-std::string Shell(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  *status = pclose(pipe);
-  return out;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 // A layer of every kind, with fields away from the defaults.
@@ -160,7 +143,7 @@ TEST_F(WebDrawing, TheKmlPassesXmllintAndOgrinfoAndWritesAgainToTheSameBytes) {
   const std::string path = dir.Path("drawing.kml");
   std::ofstream(path, std::ios::binary) << text;
   int status = -1;
-  const std::string lint = Shell("xmllint --noout '" + path + "' 2>&1", &status);
+  const std::string lint = ShellOutput("xmllint --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << lint;
   // Shared styles: two icons (scales 1 and 2), one polygon style for the
   // polygon and the circle.
@@ -171,7 +154,7 @@ TEST_F(WebDrawing, TheKmlPassesXmllintAndOgrinfoAndWritesAgainToTheSameBytes) {
   EXPECT_NE(text.find("&quot;size&quot;:&quot;23,static&quot;"), std::string::npos);  // a text of scale 1
   EXPECT_NE(text.find("<visibility>0</visibility>"), std::string::npos);
   EXPECT_NE(text.find("\r\n"), std::string::npos);
-  const std::string listed = Shell("ogrinfo -ro -al -q '" + path + "' 2>/dev/null", &status);
+  const std::string listed = ShellOutput("ogrinfo -ro -al -q '" + path + "' 2>/dev/null", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(CountOf(listed, "OGRFeature("), 7u);
   EXPECT_NE(listed.find("注記 <A&B>"), std::string::npos);

@@ -19,29 +19,11 @@ namespace {
 
 using Shape = ZQShape;
 
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 // One feature as ogrinfo lists it: its Name field and its geometry text.
@@ -51,7 +33,7 @@ struct Listed {
 
 std::vector<Listed> OgrFeatures(const std::string& path) {
   std::vector<Listed> features;
-  std::istringstream lines(RunCommand("ogrinfo -ro -al -q '" + path + "' 2>/dev/null"));
+  std::istringstream lines(ShellOutput("ogrinfo -ro -al -q '" + path + "' 2>/dev/null"));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.rfind("OGRFeature(", 0) == 0) features.emplace_back();
@@ -133,7 +115,7 @@ TEST_F(SketchKmlWrite, EveryKindPassesXmllintAndOgrinfoListsWhatWasWritten) {
   EXPECT_EQ(sketch.GetCount(), count);
   EXPECT_EQ(sketch.IsModified(), 1);
   int status = -1;
-  const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", &status);
+  const std::string lint = ShellOutput("xmllint --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << lint;
   const std::string text = Slurp(path);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"", 0),
@@ -227,7 +209,7 @@ TEST_F(SketchKmlWrite, KmlMadeByOgr2ogrFromGeoJsonReadsInWithItsCoordinates) {
 ]})";
   const std::string kml = dir.Path("from_ogr.kml");
   int status = -1;
-  RunCommand("ogr2ogr -f KML '" + kml + "' '" + geojson + "' 2>&1", &status);
+  ShellOutput("ogr2ogr -f KML '" + kml + "' '" + geojson + "' 2>&1", &status);
   ASSERT_EQ(status, 0);
   Shape sketch;
   ASSERT_EQ(sketch.ReadKmlFile(plat::FromUtf8(kml)), 1);

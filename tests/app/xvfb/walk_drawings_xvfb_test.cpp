@@ -73,6 +73,7 @@ TEST_F(AcceptanceWalk, AWebMapDrawingAndASketchSurviveSavingAndReopening) {
       ASSERT_EQ(drawing->GetElementCount(), 2);
       EXPECT_EQ(drawing->GetElement(1)->Name, u"立入禁止");
       EXPECT_EQ(KmlOf(*drawing), written);
+      if (run == 0) Shot("drawings_reopened");
       dialog.GetProject()->SetModified(1);
       dialog.close();
     });
