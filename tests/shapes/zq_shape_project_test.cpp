@@ -10,6 +10,7 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "project/orv_sketch_codec.h"
+#include "core/orv_block_header.h"
 #include "project/project_file_layout.h"
 #include "foundation/qy_file.h"
 #include "shapes/cj_shape.h"
