@@ -259,8 +259,10 @@ void Reader::ReadScreenOverlays() {
 
 // An item-list section whose items are objects of a higher module: each item
 // read into a new object made by the installed codec and handed to add,
-// which takes it (true) or not; an object whose item did not read is kept
-// only with keepUnread. Without a codec the section is carried.
+// which takes it (true) or not. With keepUnread an object whose item did not
+// read is kept as it is; otherwise one such item leaves the whole section
+// carried as it was stored, so that nothing the program cannot read is lost
+// on the next save. Without a codec the section is carried.
 void Reader::ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepUnread,
                             bool (*add)(OrvMgr*, OrvBase*)) {
   if (!codec.make || !codec.read) {
@@ -270,6 +272,7 @@ void Reader::ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepU
   if (!Present(section)) return;
   const std::vector<OrvSectionEntry> items = Items(section);
   const int count = static_cast<int>(items.size());
+  std::vector<std::unique_ptr<OrvBase>> objects;
   for (int i = 0; i < count; ++i) {
     const OrvSectionEntry& item = items[static_cast<size_t>(i)];
     if (progress) progress->SetProgress(i, count);
@@ -278,17 +281,21 @@ void Reader::ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepU
             ? nullptr
             : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, section, 0, true, item.count));
     if (!stored) continue;
-    OrvBase* object = codec.make();
+    std::unique_ptr<OrvBase> object(codec.make());
     if (!object) continue;
-    if (!codec.read(object, item.count, stored->GetBytes()) && !keepUnread) {
-      delete object;
+    if (!codec.read(object.get(), item.count, stored->GetBytes()) && !keepUnread) {
+      Carry(section);
+      return;
+    }
+    objects.push_back(std::move(object));
+  }
+  for (std::unique_ptr<OrvBase>& object : objects) {
+    OrvBase* taken = object.release();
+    if (!add(project, taken)) {
+      delete taken;
       continue;
     }
-    if (!add(project, object)) {
-      delete object;
-      continue;
-    }
-    object->ClearModified();
+    taken->ClearModified();
   }
 }
 

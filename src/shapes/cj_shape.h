@@ -165,7 +165,11 @@ class CJShape : public OrvBase {
   int WriteKml(CFile* file);
   int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
-  // The same from the bytes of a stored block, through a temporary file.
+  // OpenFile telling in *endedEarly (when given) 1 when malformed content
+  // ended the reading, the elements read so far kept.
+  int ReadKmlFile(const std::u16string& path, int* endedEarly);
+  // The same from the bytes of a stored block, through a temporary file: 1
+  // only when the bytes were a whole document.
   int LoadFromBytes(const std::vector<uint8_t>& bytes);
 
  private:

@@ -464,16 +464,23 @@ class CJKmlReader : KmlElementWalker {
 };
 
 int CJShape::OpenFile(const std::u16string& path, int* /*code*/, QyProgress* /*progress*/) {
+  return ReadKmlFile(path, nullptr);
+}
+
+int CJShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
   QyXmlReader reader;
   if (!reader.Init() || !reader.Open(path, -1)) return 0;
   m_labelStyles.clear(), m_iconStyles.clear(), m_lineStyles.clear(), m_polyStyles.clear();
   CJKmlReader(reader, *this).ReadAll();
+  const uint32_t last = reader.GetLastResult();
+  if (endedEarly != nullptr) *endedEarly = last != QyXmlResultOk && last != QyXmlResultEnd ? 1 : 0;
   SetModified(0);
   return 1;
 }
 
 // The stored block goes through a temporary file of its own ("cjs"), which
-// is removed on every way out.
+// is removed on every way out. A block that is no whole document does not
+// count as read, so that the project keeps it as it was stored.
 int CJShape::LoadFromBytes(const std::vector<uint8_t>& bytes) {
   std::string path = plat::ToUtf8(QyGetTempFolder()) + "cjsXXXXXX";
   const int fd = mkstemp(path.data());
@@ -485,7 +492,8 @@ int CJShape::LoadFromBytes(const std::vector<uint8_t>& bytes) {
     written += static_cast<size_t>(n);
   }
   ::close(fd);
-  const int result = written == bytes.size() ? OpenFile(plat::FromUtf8(path), nullptr, nullptr) : 0;
+  int endedEarly = 0;
+  const int result = written == bytes.size() && ReadKmlFile(plat::FromUtf8(path), &endedEarly) && !endedEarly;
   ::unlink(path.c_str());
   return result;
 }

@@ -205,6 +205,15 @@ TEST_F(WebDrawing, StylesCountOnlyOnceReadAndMissingFilesAnswerZero) {
   CJShape fromBytes;
   EXPECT_EQ(fromBytes.LoadFromBytes(bytes), 1);
   EXPECT_EQ(fromBytes.GetElementCount(), 1);
+  // A cut block is no drawing: the project then keeps it as it was stored.
+  const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  CJShape fromCut;
+  EXPECT_EQ(fromCut.LoadFromBytes(cut), 0);
+  int endedEarly = 0;
+  std::ofstream(dir.Path("cut.kml"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
+                                                              static_cast<std::streamsize>(cut.size()));
+  EXPECT_EQ(fromCut.ReadKmlFile(plat::FromUtf8(dir.Path("cut.kml")), &endedEarly), 1);
+  EXPECT_EQ(endedEarly, 1);
 }
 
 }  // namespace
