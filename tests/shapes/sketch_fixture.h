@@ -8,6 +8,7 @@
 
 #include "foundation/qy_profile_store.h"
 #include "shapes/zq_shape.h"
+#include "shapes/zq_shape_history.h"
 #include "../support/test_scratch.h"
 
 // What a command prints on its standard output, and its exit status.
@@ -49,4 +50,17 @@ class SketchFixture : public ::testing::Test {
     QyResetProfileStore();
   }
   TestScratch dir;
+};
+
+// The same with the sketch histories emptied before and after.
+class SketchHistoryFixture : public SketchFixture {
+ protected:
+  void SetUp() override {
+    SketchFixture::SetUp();
+    ZQClearHistories();
+  }
+  void TearDown() override {
+    ZQClearHistories();
+    SketchFixture::TearDown();
+  }
 };

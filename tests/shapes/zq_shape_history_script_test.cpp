@@ -28,17 +28,7 @@ State Snapshot(const ZQShape& a, const ZQShape& b) {
   return state;
 }
 
-class SketchHistoryScript : public SketchFixture {
- protected:
-  void SetUp() override {
-    SketchFixture::SetUp();
-    ZQClearHistories();
-  }
-  void TearDown() override {
-    ZQClearHistories();
-    SketchFixture::TearDown();
-  }
-};
+class SketchHistoryScript : public SketchHistoryFixture {};
 
 std::unique_ptr<ZQShape::ZQElm> NewElement(std::mt19937& random, const char16_t** caption) {
   switch (random() % 4) {

@@ -14,16 +14,8 @@
 
 namespace {
 
-class SketchHistory : public SketchFixture {
+class SketchHistory : public SketchHistoryFixture {
  protected:
-  void SetUp() override {
-    SketchFixture::SetUp();
-    ZQClearHistories();
-  }
-  void TearDown() override {
-    ZQClearHistories();
-    SketchFixture::TearDown();
-  }
   static ZQShape::ZQPoint PointAt(double x, double y, const char16_t* name) {
     ZQShape::ZQPoint p;
     p.Position = {x, y};
