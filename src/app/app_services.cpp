@@ -31,6 +31,7 @@
 #include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_wtiff.h"
+#include "shapes/cj_shape.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_named_elements.h"
 #include "shapes/zq_stamps.h"
@@ -126,6 +127,8 @@ void VelunorInstallServices() {
   // into a vector layer through the GeoJSON importer, and the map window's
   // "SaveShapeAsSHP" writes them through the Shapefile writer.
   ZQInstallProjectSketches();
+  // The project's web-map drawing layers (section 45) as drawing objects.
+  CJInstallProjectDrawings();
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The map window's "RouteClear" and "TspClear" remove the drawn routes and

@@ -3,6 +3,7 @@
 #include "app/app_file_path.h"
 #include "app/app_images.h"
 #include "app/app_message_box.h"
+#include "app/project_sketch_files.h"
 #include "app/velunor_app.h"
 #include "app/velunor_dlg_progress.h"
 #include "attrdb/orv_db.h"
@@ -325,6 +326,8 @@ int ProjectSession::SaveProject(const std::u16string* path, int force, int flags
   const std::u16string target = path != nullptr ? *path : project_->GetPathName();
   const bool hasPassword = !project_->GetPassword().empty();
   int result = 1;
+  // The sketch layers go beside the project as KML, unless it is protected.
+  if (!(flags & kSkipSketches) && !hasPassword && !WriteSketchSideFiles(*project_, target)) result = 0;
   host_.StoreGroupStates();
   if (!(flags & kSkipSurveyLayers)) SaveSurveyLayersApart(target, hasPassword);
   if (!(flags & kSkipProjectFile) && (IsProjectModified() || force)) {

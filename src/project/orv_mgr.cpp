@@ -134,6 +134,7 @@ void OrvMgr::DeleteOwnedMembers() {
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
   DeleteZQShapes();
+  DeleteCJShapes();
   for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;
   m_screenOverlays.clear();
   for (RenderParams* params : m_paletteWindowParams) delete params;

@@ -282,6 +282,15 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // 1 removed, 0 not found.
   int RemoveZQShape(uint32_t key, int byIndex, int deleteShape);
 
+  // ---- Web-map drawing layers ----
+  // The drawing layers of section 45 in list order, owned by the project
+  // (see orv_sketch_codec.h): by index, null beyond the count; adding marks
+  // the project modified and answers the count (0 for null).
+  int GetCJShapeCount() const { return static_cast<int>(m_cjShapes.size()); }
+  OrvBase* GetCJShape(int index) const;
+  int AddCJShape(OrvBase* shape);
+  void DeleteCJShapes();
+
   // ---- Screen overlays ----
   // Copies the project's overlays (owned by the project; a null entry is an
   // empty place) into the list; answers how many were copied.
@@ -355,6 +364,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int32_t m_markWord = 0;
   OrvSysEnv m_sysEnv;
   std::vector<OrvBase*> m_zqShapes;
+  std::vector<OrvBase*> m_cjShapes;
   std::vector<OrvScreenOverlay*> m_screenOverlays;
   std::vector<OrvCarriedMember*> m_carried;
   OrvDispMode* m_dispMode = nullptr;

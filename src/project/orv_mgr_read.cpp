@@ -142,6 +142,8 @@ struct Reader {
   void ReadWebTileBackground();
   void ReadBookmarks();
   void ReadSketches();
+  void ReadWebDrawings();
+  void ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepUnread, bool (*add)(OrvMgr*, OrvBase*));
   void ReadScreenOverlays();
   void ReadSysEnv();
   int ReadLayers();
@@ -255,34 +257,58 @@ void Reader::ReadScreenOverlays() {
   project->SetScreenOverlays(overlays);
 }
 
-// Section 47: each item is one sketch's GeoJSON text, read into a new sketch
-// made by the installed codec; without a codec the section is carried.
-void Reader::ReadSketches() {
-  const OrvSketchCodec& codec = OrvGetSketchCodec();
+// An item-list section whose items are objects of a higher module: each item
+// read into a new object made by the installed codec and handed to add,
+// which takes it (true) or not. With keepUnread an object whose item did not
+// read is kept as it is; otherwise one such item leaves the whole section
+// carried as it was stored, so that nothing the program cannot read is lost
+// on the next save. Without a codec the section is carried.
+void Reader::ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepUnread,
+                            bool (*add)(OrvMgr*, OrvBase*)) {
   if (!codec.make || !codec.read) {
-    Carry(47);
+    Carry(section);
     return;
   }
-  if (!Present(47)) return;
-  const std::vector<OrvSectionEntry> items = Items(47);
+  if (!Present(section)) return;
+  const std::vector<OrvSectionEntry> items = Items(section);
   const int count = static_cast<int>(items.size());
+  std::vector<std::unique_ptr<OrvBase>> objects;
   for (int i = 0; i < count; ++i) {
     const OrvSectionEntry& item = items[static_cast<size_t>(i)];
     if (progress) progress->SetProgress(i, count);
     std::unique_ptr<OrvCarriedMember> stored(
         (item.count <= 0 && item.length == 0)
             ? nullptr
-            : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, 47, 0, true, item.count));
+            : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, section, 0, true, item.count));
     if (!stored) continue;
-    OrvBase* sketch = codec.make();
-    if (!sketch) continue;
-    codec.read(sketch, item.count, stored->GetBytes());
-    if (!project->AddZQShape(sketch)) {
-      delete sketch;
+    std::unique_ptr<OrvBase> object(codec.make());
+    if (!object) continue;
+    if (!codec.read(object.get(), item.count, stored->GetBytes()) && !keepUnread) {
+      Carry(section);
+      return;
+    }
+    objects.push_back(std::move(object));
+  }
+  for (std::unique_ptr<OrvBase>& object : objects) {
+    OrvBase* taken = object.release();
+    if (!add(project, taken)) {
+      delete taken;
       continue;
     }
-    sketch->ClearModified();
+    taken->ClearModified();
   }
+}
+
+// Section 47: each item is one sketch's GeoJSON text.
+void Reader::ReadSketches() {
+  ReadCodedItems(47, OrvGetSketchCodec(), true, [](OrvMgr* p, OrvBase* o) { return p->AddZQShape(o) != 0; });
+}
+
+// Section 45: each item is one web-map drawing layer's KML document; only a
+// layer that read is kept.
+void Reader::ReadWebDrawings() {
+  ReadCodedItems(kOrvSectionCJShape, OrvGetWebDrawingCodec(), false,
+                 [](OrvMgr* p, OrvBase* o) { return p->AddCJShape(o) != 0; });
 }
 
 int Reader::ReadLayers() {
@@ -707,6 +733,8 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       for (int section : {43, 44, 45}) {
         if (section == 44)
           r.ReadWebTileBackground();
+        else if (section == kOrvSectionCJShape)
+          r.ReadWebDrawings();
         else
           r.Carry(section);
         r.Lap(section);

@@ -1,5 +1,5 @@
-// The project's sketch layers: an ordered list of owned sketches, found by
-// index or by object id.
+// The project's sketch layers (an ordered list of owned sketches, found by
+// index or by object id) and its web-map drawing layers.
 #include <algorithm>
 
 #include "project/orv_mgr.h"
@@ -7,7 +7,33 @@
 
 namespace {
 OrvSketchCodec g_sketchCodec;
+OrvSketchCodec g_webDrawingCodec;
 }  // namespace
+
+OrvSketchCodec OrvSetWebDrawingCodec(const OrvSketchCodec& codec) {
+  const OrvSketchCodec previous = g_webDrawingCodec;
+  g_webDrawingCodec = codec;
+  return previous;
+}
+
+const OrvSketchCodec& OrvGetWebDrawingCodec() { return g_webDrawingCodec; }
+
+OrvBase* OrvMgr::GetCJShape(int index) const {
+  return index >= 0 && index < GetCJShapeCount() ? m_cjShapes[static_cast<size_t>(index)] : nullptr;
+}
+
+int OrvMgr::AddCJShape(OrvBase* shape) {
+  if (!shape) return 0;
+  m_cjShapes.push_back(shape);
+  shape->SetOwnerProject(this);
+  SetModified(1);
+  return GetCJShapeCount();
+}
+
+void OrvMgr::DeleteCJShapes() {
+  for (OrvBase* shape : m_cjShapes) delete shape;
+  m_cjShapes.clear();
+}
 
 OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec) {
   const OrvSketchCodec previous = g_sketchCodec;

@@ -80,6 +80,8 @@ struct Writer {
   void WriteCarried(int section);
   int WritePictures();
   int WriteSketches();
+  int WriteWebDrawings();
+  int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
   void WriteScreenOverlays();
   void WriteSysEnv();
   int WriteDispModes();
@@ -275,28 +277,39 @@ void Writer::WriteScreenOverlays() {
   End(kOrvSectionScreenOverlay, static_cast<int32_t>(overlays.size()));
 }
 
-// Section 47: every sketch as one item of kind 1, its GeoJSON text; without
-// sketches or a codec the carried section (if any) is written back.
-int Writer::WriteSketches() {
-  const OrvSketchCodec& codec = OrvGetSketchCodec();
-  const int count = project->GetZQShapeCount();
+// An item-list section of objects of a higher module: every object as one
+// item of kind 1, the codec's bytes; without objects or a codec the carried
+// section (if any) is written back.
+int Writer::WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int)) {
   if (count == 0 || !codec.write) {
-    WriteCarried(47);
+    WriteCarried(section);
     return 1;
   }
-  Begin(47);
+  Begin(section);
   OrvItemListWriter items(file, base, count);
   for (int i = 0; i < count; ++i) {
     if (progress) progress->SetProgress(i, count);
     std::vector<uint8_t> bytes;
-    if (!codec.write(project->GetZQShape(static_cast<uint32_t>(i), 1), &bytes)) return Fail(kOrvErrorWriteFailed);
+    if (!codec.write(get(project, i), &bytes)) return Fail(kOrvErrorWriteFailed);
     items.BeginItem(i, 1);
     if (!bytes.empty()) file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     items.EndItem(i);
   }
   items.Finish();
-  End(47, count);
+  End(section, count);
   return 1;
+}
+
+// Section 47: every sketch, its GeoJSON text.
+int Writer::WriteSketches() {
+  return WriteCodedItems(47, OrvGetSketchCodec(), project->GetZQShapeCount(),
+                         [](OrvMgr* p, int i) { return p->GetZQShape(static_cast<uint32_t>(i), 1); });
+}
+
+// Section 45: every web-map drawing layer, its KML document.
+int Writer::WriteWebDrawings() {
+  return WriteCodedItems(kOrvSectionCJShape, OrvGetWebDrawingCodec(), project->GetCJShapeCount(),
+                         [](OrvMgr* p, int i) { return p->GetCJShape(i); });
 }
 
 // Section 5: the current display mode as item 0 (inline), then the carried
@@ -450,7 +463,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       } else {
         w.WriteCarried(44);
       }
-      w.WriteCarried(45);
+      if (!w.WriteWebDrawings()) return 0;
     }
     if (mask & 0x100000) w.WriteScreenOverlays();
     if (mask & 0x8000000) {

@@ -23,3 +23,8 @@ struct OrvSketchCodec {
 OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec);
 // The installed codec (its functions null when none is installed).
 const OrvSketchCodec& OrvGetSketchCodec();
+
+// The same for the web-map drawing layers of section 45, each item a
+// drawing layer's KML document.
+OrvSketchCodec OrvSetWebDrawingCodec(const OrvSketchCodec& codec);
+const OrvSketchCodec& OrvGetWebDrawingCodec();

@@ -161,11 +161,15 @@ ZQShape::ZQShape() {
   const std::string digits = std::to_string(m_objectId);
   m_title = u"ZQShape-" + std::u16string(digits.begin(), digits.end());
   m_utm = std::make_unique<UtmConverter>();
+  ZQHistoriesSketchMade();
   LoadStyleDefaults();
   g_kmlPlaneZone = QyGetProfileHex(kSection, u"RectKei", 0);
 }
 
-ZQShape::~ZQShape() { Registry().Unregister(m_objectId, this); }
+ZQShape::~ZQShape() {
+  Registry().Unregister(m_objectId, this);
+  ZQHistoriesSketchGone();
+}
 
 void ZQShape::SetObjectId(int id) {
   if (id == m_objectId) return;

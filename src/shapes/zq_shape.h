@@ -20,6 +20,7 @@
 #include "foundation/qy_rect.h"
 
 class OrvLayer;
+class QyXmlWrite;
 class OrvMgr;
 class RenderParams;
 class UtmConverter;
@@ -44,6 +45,19 @@ class ZQShape : public OrvBase {
     // description, 1 when it is left as it is, 2 when pairs were taken (the
     // description then empty).
     int TableToAttributes();
+    // The element's byte form, kept in memory only (zq_shape_bytes.cpp):
+    // SaveToBytes empties the vector, writes the common part and the class's
+    // fields and answers the size; LoadFromBytes reads a whole form of the
+    // element's own kind, replacing its lists, and answers the vector's size,
+    // 0 when the form is cut, altered or of another kind; ReadCommon reads the
+    // common part at the file's position, appending the attribute pairs to
+    // those the element has, 1 read, 0 cut. Dash types and a polygon's
+    // FromCircle trail the class's fields, so a copy keeps them.
+    virtual int SaveToBytes(std::vector<uint8_t>* bytes) const;
+    virtual int LoadFromBytes(const std::vector<uint8_t>& bytes);
+    int ReadCommon(CFile& file);
+    // A new element rebuilt from this one's byte form.
+    std::unique_ptr<ZQElm> Clone() const;
 
     int Kind;
     int Live = 1;
@@ -60,6 +74,8 @@ class ZQShape : public OrvBase {
     int GetBounds(QyDRect* rect) const override;
     void Offset(double dx, double dy) override;
     std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQPoint>(*this); }
+    int SaveToBytes(std::vector<uint8_t>* bytes) const override;
+    int LoadFromBytes(const std::vector<uint8_t>& bytes) override;
     _FPOINT Position;
     std::u16string Url;
     double Factor = 1.0;
@@ -75,6 +91,8 @@ class ZQShape : public OrvBase {
     int GetBounds(QyDRect* rect) const override;
     void Offset(double dx, double dy) override;
     std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQLine>(*this); }
+    int SaveToBytes(std::vector<uint8_t>* bytes) const override;
+    int LoadFromBytes(const std::vector<uint8_t>& bytes) override;
     std::vector<_FPOINT> Points;
     double Width = 5.0;
     uint32_t Color = 0x7f0000ffu;
@@ -87,6 +105,8 @@ class ZQShape : public OrvBase {
     int GetBounds(QyDRect* rect) const override;
     void Offset(double dx, double dy) override;
     std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQMLine>(*this); }
+    int SaveToBytes(std::vector<uint8_t>* bytes) const override;
+    int LoadFromBytes(const std::vector<uint8_t>& bytes) override;
     std::vector<std::vector<_FPOINT>> Parts;
     double WidthF = 5.0;
     double WidthB = 0.0;
@@ -101,7 +121,13 @@ class ZQShape : public OrvBase {
     int GetBounds(QyDRect* rect) const override;
     void Offset(double dx, double dy) override;
     std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQPolygon>(*this); }
-    int FromCircle = 0;
+    int SaveToBytes(std::vector<uint8_t>* bytes) const override;
+    int LoadFromBytes(const std::vector<uint8_t>& bytes) override;
+    // Replaces the ring by the circle's geodesic ring of 180 steps (centre in
+    // longitude/latitude, radius in metres), FromCircle 1; answers the
+    // number of ring points (zq_shape_circle.cpp).
+    int SetCircle(const _FPOINT& centre, double radius);
+    int FromCircle = 0;  // 1 a circle, 2 a circle marker, as polygons
     std::vector<_FPOINT> Ring;  // closed: the last point repeats the first
     double Width = 5.0;
     uint32_t LineColor = 0x7f0000ffu;
@@ -115,6 +141,8 @@ class ZQShape : public OrvBase {
     int GetBounds(QyDRect* rect) const override;
     void Offset(double dx, double dy) override;
     std::unique_ptr<ZQElm> Copy() const override { return std::make_unique<ZQCircle>(*this); }
+    int SaveToBytes(std::vector<uint8_t>* bytes) const override;
+    int LoadFromBytes(const std::vector<uint8_t>& bytes) override;
     _FPOINT Center;
     double Radial = 1000.0;  // metres
     double Width = 5.0;
@@ -167,6 +195,10 @@ class ZQShape : public OrvBase {
   int AddLineCopy(const ZQLine& line) { return AddElement(line.Copy()); }
   int AddMLineCopy(const ZQMLine& line) { return AddElement(line.Copy()); }
   int AddPolygonCopy(const ZQPolygon& polygon) { return AddElement(polygon.Copy()); }
+  // Record into the undo history under the sketch's object id: element n
+  // was added; element n is about to change in place (zq_shape_history.cpp).
+  int RecordAdded(int n) const;
+  int RecordModified(int n) const;
   void SetIconStore(int renderParamsId) { m_iconStore = renderParamsId; }
   int GetIconStoreId() const { return m_iconStore; }
 
@@ -183,9 +215,27 @@ class ZQShape : public OrvBase {
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
   // Appends the elements of a KML file (zq_shape_kml_read.cpp): 1 after
-  // reading, also when malformed content ended the reading early; 0 when the
-  // file cannot be opened. Leaves the sketch unmodified.
-  int ReadKmlFile(const std::u16string& path);
+  // reading, also when malformed content ended the reading early, which
+  // *endedEarly (when given) then tells with 1 (else 0) while the elements
+  // read so far stay; 0 when the file cannot be opened. Leaves the sketch
+  // unmodified.
+  int ReadKmlFile(const std::u16string& path, int* endedEarly = nullptr);
+
+  // KML 2.2 (zq_shape_kml_write.cpp). WriteKml writes the parts asked for
+  // (kKmlHead the head and closing lines, kKmlStyles the shared styles,
+  // kKmlFolders one folder per written element) as UTF-8 and answers 1;
+  // circles go out as polygons of 181 points appended for the write and
+  // taken out again (the sketch is marked modified), circle markers and
+  // points without an icon not at all. WriteKmlToFile builds the document in
+  // memory and copies it into the file: 1, or 0 when the copy fell short.
+  // SaveKmlFile creates the file: 0 when it cannot be created or written.
+  static constexpr int kKmlHead = 1, kKmlStyles = 2, kKmlFolders = 4, kKmlAll = 255;
+  int WriteKml(QyXmlWrite& writer, int parts);
+  int WriteKmlToFile(CFile* file);
+  int SaveKmlFile(const std::u16string& path);
+  // One description element: the prefix (when given), then the element's
+  // description or else its attributes as an HTML table, as CDATA.
+  void WriteKmlDescription(QyXmlWrite& writer, const ZQElm& element, const char16_t* prefix) const;
 
   // Whole-sketch copies (see zq_shape_copies.cpp). Duplicate answers a new
   // sketch, owned by the caller, holding what the GeoJSON form holds;
@@ -205,6 +255,10 @@ class ZQShape : public OrvBase {
   std::unique_ptr<UtmConverter> m_utm;
   int m_iconStore = 0;
 };
+
+// A new element of the class the form's first word names, loaded from the
+// form (owned by the caller); null for another kind or a cut form.
+std::unique_ptr<ZQShape::ZQElm> ZQElementFromBytes(const std::vector<uint8_t>& bytes);
 
 // The sketch registered under the id, or null.
 ZQShape* ZQFindShapeById(int id);

@@ -1,5 +1,6 @@
 #include "shapes/zq_shape_circle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "crs/geodesic_measure.h"
@@ -75,4 +76,81 @@ int ZQShapeCirclePointsFromRim(const _FPOINT& centre, const _FPOINT& rim, std::v
   }
   out->push_back(out->front());
   return static_cast<int>(out->size());
+}
+
+int ZQMakeCirclePoints(const _FPOINT& centre, double radius, std::vector<_FPOINT>* points, int count, int flags) {
+  if (count < 1) return 0;
+  points->resize(static_cast<size_t>(count) + 1);
+  const bool plane = (flags & kZQCirclePlane) != 0;
+  for (int i = 0; i < count; ++i) {
+    _FPOINT& p = (*points)[static_cast<size_t>(i)];
+    if (plane) {
+      const double a = 6.283185307179586 / count * i;
+      p.x = centre.x + radius * std::cos(a);
+      p.y = centre.y + radius * std::sin(a);
+    } else {
+      const _FPOINT at = ZQGeodesicDestination(centre, 360.0 / count * i, radius);
+      p.x = at.x, p.y = at.y;
+    }
+  }
+  (*points)[static_cast<size_t>(count)] = points->front();
+  return count + 1;
+}
+
+int ZQMakeCirclePointsThrough(const _FPOINT& centre, const _FPOINT& onCircle, std::vector<_FPOINT>* points,
+                              int count, int flags) {
+  const double radius = (flags & kZQCirclePlane) != 0
+                            ? std::hypot(centre.x - onCircle.x, centre.y - onCircle.y)
+                            : VincentyDistance(centre.y, centre.x, onCircle.y, onCircle.x, kEllipsoidGrs80);
+  return ZQMakeCirclePoints(centre, radius, points, count, flags);
+}
+
+int ZQShape::ZQPolygon::SetCircle(const _FPOINT& centre, double radius) {
+  ZQMakeCirclePoints(centre, radius, &Ring, kZQCirclePolygonSteps, 0);
+  FromCircle = 1;
+  return static_cast<int>(Ring.size());
+}
+
+std::unique_ptr<ZQShape::ZQPolygon> ZQCircleToPolygon(const ZQShape::ZQCircle& circle) {
+  auto polygon = std::make_unique<ZQShape::ZQPolygon>();
+  polygon->Live = circle.Live, polygon->HideState = circle.HideState, polygon->DisplayFlags = circle.DisplayFlags;
+  polygon->Name = circle.Name, polygon->Description = circle.Description, polygon->Attributes = circle.Attributes;
+  polygon->Width = circle.Width, polygon->LineColor = circle.LineColor, polygon->FillColor = circle.FillColor;
+  polygon->SetCircle(circle.Center, circle.Radial);
+  return polygon;
+}
+
+// The true extent of the geodesic circle: its northmost and southmost points
+// lie on the centre's meridian, its eastmost one at the azimuth, found by a
+// golden-section search, where the longitude peaks; the west mirrors the east.
+int ZQShape::ZQCircle::GetBounds(QyDRect* rect) const {
+  const double r = std::fabs(Radial);
+  if (r == 0) {
+    *rect = QyDRect(Center.x, Center.y, Center.x, Center.y);
+    return 1;
+  }
+  const double north = ZQGeodesicDestination(Center, 0, r).y, south = ZQGeodesicDestination(Center, 180, r).y;
+  // A circle over a pole reaches every longitude.
+  if (north <= Center.y || south >= Center.y) {
+    *rect = QyDRect(Center.x - 180, std::min(north, south), Center.x + 180, std::max(north, south));
+    if (north <= Center.y) rect->y2 = 90;
+    if (south >= Center.y) rect->y1 = -90;
+    return 1;
+  }
+  auto east = [&](double azimuth) { return ZQGeodesicDestination(Center, azimuth, r).x; };
+  constexpr double kGolden = 0.6180339887498949;
+  double lo = 0, hi = 180;
+  double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo), fa = east(a), fb = east(b);
+  for (int i = 0; i < 60; ++i) {
+    if (fa < fb) {
+      lo = a, a = b, fa = fb, b = lo + kGolden * (hi - lo), fb = east(b);
+    } else {
+      hi = b, b = a, fb = fa, a = hi - kGolden * (hi - lo), fa = east(a);
+    }
+  }
+  const double dx = std::max(fa, fb) - Center.x;
+  // A hair of margin for the rounding of the ring's own points.
+  const double margin = 1e-11;
+  *rect = QyDRect(Center.x - dx - margin, south - margin, Center.x + dx + margin, north + margin);
+  return 1;
 }

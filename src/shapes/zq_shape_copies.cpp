@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shapes/zq_shape.h"
+#include "shapes/zq_shape_history.h"
 
 ZQShape* ZQShape::Duplicate() const {
   // The copy holds exactly what the stored form holds, so the text goes
@@ -27,6 +28,8 @@ int ZQShape::AppendLiveCopies(const ZQShape& other) {
 }
 
 void ZQShape::PurgeDeleted() {
+  // Records name elements by position, which the purge changes.
+  ZQClearHistories();
   m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
                                   [](const std::unique_ptr<ZQElm>& e) { return !e || e->Live != 1; }),
                    m_elements.end());

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kEarthRadius = 6378137.0;
-constexpr double kPi = 3.14159265358979323846;
 
 int BoundsOf(const std::vector<_FPOINT>& points, QyDRect* rect, bool first) {
   for (size_t i = 0; i < points.size(); ++i) {
@@ -53,14 +51,6 @@ void ZQShape::ZQMLine::Offset(double dx, double dy) {
 int ZQShape::ZQPolygon::GetBounds(QyDRect* rect) const { return BoundsOf(Ring, rect, true); }
 void ZQShape::ZQPolygon::Offset(double dx, double dy) { Move(Ring, dx, dy); }
 
-// The circle's extent on a sphere of the earth's equatorial radius.
-int ZQShape::ZQCircle::GetBounds(QyDRect* rect) const {
-  const double dy = Radial / kEarthRadius * 180 / kPi;
-  const double cosLat = std::cos(Center.y * kPi / 180);
-  const double dx = cosLat > 1e-12 ? dy / cosLat : 180;
-  *rect = QyDRect(Center.x - dx, Center.y - dy, Center.x + dx, Center.y + dy);
-  return 1;
-}
 void ZQShape::ZQCircle::Offset(double dx, double dy) { Center.x += dx, Center.y += dy; }
 
 // A marker's pixel radius has no extent on the ground.

@@ -1,9 +1,11 @@
 #include "shapes/zq_shape_history.h"
 
+#include <atomic>
+
 namespace {
 
 struct HistoryPair {
-  ZQShapeHistory undo, redo;
+  ZQShapeHistory undo{0}, redo{1};
   HistoryPair() {
     undo.SetPartner(&redo);
     redo.SetPartner(&undo);
@@ -15,7 +17,15 @@ HistoryPair& Pair() {
   return pair;
 }
 
+std::atomic<int> g_liveSketches{0};
+
 }  // namespace
+
+void ZQHistoriesSketchMade() { ++g_liveSketches; }
+void ZQHistoriesSketchGone() {
+  if (--g_liveSketches == 0) ZQClearHistories();
+}
+bool ZQHistoriesExist() { return g_liveSketches > 0; }
 
 ZQShapeHistory& ZQUndoHistory() { return Pair().undo; }
 ZQShapeHistory& ZQRedoHistory() { return Pair().redo; }
@@ -29,10 +39,10 @@ int ZQShapeHistory::Append(int n, int sketchId, int kind, bool withCopy) {
   Record record;
   record.n = n;
   record.sketchId = sketchId;
-  record.kind = kind;
+  record.kind = kind;  // the second position stays 0 for every kind kept
   if (withCopy)
     if (ZQShape* sketch = ZQFindShapeById(sketchId))
-      if (ZQShape::ZQElm* element = sketch->GetElement(n)) record.element = element->Copy();
+      if (ZQShape::ZQElm* element = sketch->GetElement(n)) element->SaveToBytes(&record.bytes);
   records_.push_back(std::move(record));
   return RecordCount();
 }
@@ -60,23 +70,29 @@ int ZQShapeHistory::Step() {
     ZQShape* sketch = ZQFindShapeById(record.sketchId);
     if (sketch == nullptr) continue;
     switch (record.kind) {
-      case kChanged:
-        if (sketch->GetElement(record.n) == nullptr || !record.element) break;
+      case kChanged: {
+        if (sketch->GetElement(record.n) == nullptr) break;
+        std::unique_ptr<ZQShape::ZQElm> before = ZQElementFromBytes(record.bytes);
+        if (!before) break;
         if (partner_ != nullptr) partner_->RecordModified(record.n, record.sketchId);
-        sketch->ReplaceElement(record.n, record.element);
+        sketch->ReplaceElement(record.n, before);
         break;
-      case kAdded:
+      }
+      case kAdded: {
         if (sketch->GetElement(record.n) == nullptr) break;
         if (partner_ != nullptr) partner_->RecordRemoved(record.n, record.sketchId);
-        sketch->RemoveElement(record.n, 1);
+        // The element taken out belongs to this record and goes with it.
+        std::unique_ptr<ZQShape::ZQElm> taken;
+        sketch->RemoveElement(record.n, 0, &taken);
         break;
-      case kRemoved:
-        if (!record.element) break;
+      }
+      case kRemoved: {
+        std::unique_ptr<ZQShape::ZQElm> removed = ZQElementFromBytes(record.bytes);
+        if (!removed) break;
         if (partner_ != nullptr) partner_->RecordAdded(record.n, record.sketchId);
-        // An element taken out is not live; put back, it is live again.
-        record.element->SetLive(1);
-        sketch->InsertElement(record.n, record.element);
+        sketch->InsertElement(record.n, removed);
         break;
+      }
       default: break;
     }
   }
@@ -88,16 +104,22 @@ void ZQShapeHistory::Clear() {
   records_.clear();
 }
 
-int ZQBeginUndoStep(const char16_t* caption) { return ZQUndoHistory().BeginStep(caption); }
-int ZQRecordAdded(const ZQShape& sketch, int n) { return ZQUndoHistory().RecordAdded(n, sketch.GetObjectId()); }
-int ZQRecordBeforeChange(const ZQShape& sketch, int n) {
-  return ZQUndoHistory().RecordModified(n, sketch.GetObjectId());
+int ZQBeginUndoStep(const char16_t* caption) { return ZQHistoriesExist() ? ZQUndoHistory().BeginStep(caption) : 0; }
+int ZQRecordAdded(const ZQShape& sketch, int n) { return sketch.RecordAdded(n); }
+int ZQRecordBeforeChange(const ZQShape& sketch, int n) { return sketch.RecordModified(n); }
+int ZQRecordRemoved(const ZQShape& sketch, int n) {
+  return ZQHistoriesExist() ? ZQUndoHistory().RecordRemoved(n, sketch.GetObjectId()) : 0;
 }
-int ZQRecordRemoved(const ZQShape& sketch, int n) { return ZQUndoHistory().RecordRemoved(n, sketch.GetObjectId()); }
-int ZQUndoCaption(std::u16string* caption) { return ZQUndoHistory().PeekCaption(caption); }
-int ZQRedoCaption(std::u16string* caption) { return ZQRedoHistory().PeekCaption(caption); }
-int ZQUndo() { return ZQUndoHistory().Step(); }
-int ZQRedo() { return ZQRedoHistory().Step(); }
+int ZQShape::RecordAdded(int n) const {
+  return ZQHistoriesExist() ? ZQUndoHistory().RecordAdded(n, GetObjectId()) : 0;
+}
+int ZQShape::RecordModified(int n) const {
+  return ZQHistoriesExist() ? ZQUndoHistory().RecordModified(n, GetObjectId()) : 0;
+}
+int ZQUndoCaption(std::u16string* caption) { return ZQHistoriesExist() ? ZQUndoHistory().PeekCaption(caption) : 0; }
+int ZQRedoCaption(std::u16string* caption) { return ZQHistoriesExist() ? ZQRedoHistory().PeekCaption(caption) : 0; }
+int ZQUndo() { return ZQHistoriesExist() ? ZQUndoHistory().Step() : 0; }
+int ZQRedo() { return ZQHistoriesExist() ? ZQRedoHistory().Step() : 0; }
 void ZQClearHistories() {
   ZQUndoHistory().Clear();
   ZQRedoHistory().Clear();

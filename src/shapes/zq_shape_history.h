@@ -2,7 +2,10 @@
 // program. An edit opens a step with a caption and records each element it
 // touches; undoing a step replays its records newest first and records their
 // inverses as a step with the same caption in the partner history, so that
-// redoing replays them again.
+// redoing replays them again. Records keep elements in their byte form. The
+// histories live while any sketch does: without a sketch the functions over
+// the pair answer 0 and record nothing, and the last sketch to go empties
+// them.
 #pragma once
 #include <memory>
 #include <string>
@@ -17,7 +20,9 @@ class ZQShapeHistory {
   static constexpr int kAdded = 101;   // an element was added at n
   static constexpr int kRemoved = 102; // the element at n was removed; the copy is the element
 
+  explicit ZQShapeHistory(int role = 0) : role_(role) {}
   void SetPartner(ZQShapeHistory* partner) { partner_ = partner; }
+  int Role() const { return role_; }
   // Opens a step (null: an empty caption); answers the number of steps.
   int BeginStep(const char16_t* caption);
   // Each appends a record and answers the number of records.
@@ -32,13 +37,15 @@ class ZQShapeHistory {
   int StepCount() const { return static_cast<int>(steps_.size()); }
   int RecordCount() const { return static_cast<int>(records_.size()); }
   int RecordKind(int index) const { return records_[static_cast<size_t>(index)].kind; }
+  const std::vector<uint8_t>& RecordBytes(int index) const { return records_[static_cast<size_t>(index)].bytes; }
 
  private:
   struct Record {
     int n = 0;
+    int second = 0;
     int sketchId = 0;
     int kind = 0;
-    std::unique_ptr<ZQShape::ZQElm> element;
+    std::vector<uint8_t> bytes;
   };
   struct StepEntry {
     std::u16string caption;
@@ -47,6 +54,7 @@ class ZQShapeHistory {
   int Append(int n, int sketchId, int kind, bool withCopy);
 
   ZQShapeHistory* partner_ = nullptr;
+  int role_ = 0;  // 0 undo, 1 redo
   std::vector<StepEntry> steps_;
   std::vector<Record> records_;
 };
@@ -68,3 +76,8 @@ int ZQRedoCaption(std::u16string* caption);
 int ZQUndo();
 int ZQRedo();
 void ZQClearHistories();
+// Whether the pair exists (a sketch does); the sketch's constructor and
+// destructor tell the pair of each sketch made and gone.
+bool ZQHistoriesExist();
+void ZQHistoriesSketchMade();
+void ZQHistoriesSketchGone();

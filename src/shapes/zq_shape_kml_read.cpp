@@ -13,6 +13,7 @@
 #include "net/qy_xml_reader.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_fs.h"
+#include "shapes/kml_support.h"
 #include "shapes/zq_shape.h"
 
 namespace {
@@ -32,11 +33,7 @@ struct ZQKmlStyle {
   uint32_t backColor = 0xffffffu;
 };
 
-bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
-
-double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text).c_str(), nullptr); }
-
-uint32_t Colour(const std::u16string& text) { return static_cast<uint32_t>(QyParseHexInt(text.c_str())); }
+const ZQKmlStyle kDefaultStyle;
 
 bool Contains(const std::u16string& text, const char16_t* part) {
   std::u16string upper = text;
@@ -45,50 +42,22 @@ bool Contains(const std::u16string& text, const char16_t* part) {
   return upper.find(part) != std::u16string::npos;
 }
 
-class KmlSketchReader {
+class KmlSketchReader : KmlElementWalker {
  public:
-  KmlSketchReader(QyXmlReader& reader, ZQShape& shape) : r_(reader), shape_(shape) {}
+  KmlSketchReader(QyXmlReader& reader, ZQShape& shape) : KmlElementWalker(reader), shape_(shape) {}
 
   void ReadAll() {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return;
-      if (kind != 1) continue;
-      const std::u16string name = r_.GetLocalName();
-      if (name.empty()) return;
+    EachStart([this](const std::u16string& name) {
       if (Is(name, u"Style"))
         ReadStyle();
       else if (Is(name, u"Folder"))
         ReadFolder();
       else if (Is(name, u"Document"))
         ReadDocument();
-    }
+    });
   }
 
  private:
-  // The text of a leaf element; empty for an empty element.
-  std::u16string Text(bool cdata = false) {
-    std::u16string text;
-    if (r_.IsEmptyElement()) return text;
-    if (cdata)
-      r_.ReadTextOrCData(text);
-    else
-      r_.ReadText(text);
-    return text;
-  }
-
-  // The next start element inside the container of that name: 1 found (its
-  // name in *name), 0 at the container's end tag, -1 when the input ended.
-  int NextIn(const char16_t* container, std::u16string* name) {
-    for (;;) {
-      const int kind = r_.NextElement();
-      if (kind < 0) return -1;
-      *name = r_.GetLocalName();
-      if (kind == 2 && Is(*name, container)) return 0;
-      if (kind == 1) return 1;
-    }
-  }
-
   void ReadDocument() {
     if (r_.IsEmptyElement()) return;
     std::u16string name;
@@ -117,17 +86,21 @@ class KmlSketchReader {
     }
   }
 
+  // A shared style goes into the table; an id met again keeps the first.
   void ReadStyle() {
     ZQKmlStyle style;
+    if (ReadStyleInto(&style)) styles_.emplace(style.id, style);
+  }
+
+  // True at the style's end tag, false when the input ended inside it.
+  bool ReadStyleInto(ZQKmlStyle* into) {
+    ZQKmlStyle& style = *into;
     r_.GetAttribute(u"id", style.id);
-    if (r_.IsEmptyElement()) {
-      styles_.emplace(style.id, style);
-      return;
-    }
+    if (r_.IsEmptyElement()) return true;
     std::u16string part, name;
     for (;;) {
       const int kind = r_.NextElement();
-      if (kind < 0) return;  // the input ended inside the style: not kept
+      if (kind < 0) return false;  // the input ended inside the style: not kept
       name = r_.GetLocalName();
       if (kind == 2) {
         if (Is(name, u"Style")) break;
@@ -153,25 +126,14 @@ class KmlSketchReader {
         if (Is(name, u"color")) style.polyColor = Colour(Text());
       }
     }
-    styles_.emplace(style.id, style);  // an id met again keeps the first style
+    return true;
   }
 
   // The points of a coordinates text in degrees; plane coordinates of the
   // zone of "RectKei" are converted, other points outside degrees dropped.
   static std::vector<_FPOINT> Points(const std::u16string& text) {
     std::vector<_FPOINT> points;
-    const std::string bytes = plat::ToUtf8(text);
-    size_t at = 0;
-    while (at < bytes.size()) {
-      const size_t end = bytes.find_first_of(" \t\r\n", at);
-      const std::string tuple = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      at = end == std::string::npos ? bytes.size() : end + 1;
-      if (tuple.empty()) continue;
-      const size_t comma = tuple.find(',');
-      if (comma == std::string::npos) continue;  // no y
-      const size_t second = tuple.find(',', comma + 1);
-      _FPOINT p(std::strtod(tuple.c_str(), nullptr), std::strtod(tuple.c_str() + comma + 1, nullptr));
-      if (second != std::string::npos) p.z = std::strtod(tuple.c_str() + second + 1, nullptr);
+    for (const _FPOINT& p : KmlParseCoordinates(text)) {
       if (p.x >= -361 && p.x <= 361 && p.y >= -91 && p.y <= 91) {
         points.push_back(p);
       } else if (const int zone = ZQShape::GetKmlPlaneZone(); zone > 0) {
@@ -196,22 +158,31 @@ class KmlSketchReader {
     if (r_.IsEmptyElement()) return;
     ZQShape::ZQPoint scratch;  // carries the name, description and attributes
     std::u16string styleUrl, name;
+    // KML of other programs (ogr2ogr among them) gives a placemark its style
+    // inline, or none: such placemarks read with that style or the defaults.
+    ZQKmlStyle inlineStyle;
+    bool hasInlineStyle = false;
     bool multi = false, ring = false;
     ZQShape::ZQMLine* multiLine = nullptr;
     while (NextIn(u"Placemark", &name) == 1) {
       if (Is(name, u"name")) {
         scratch.Name = Text();
       } else if (Is(name, u"description")) {
-        scratch.Description = Text(true);
+        scratch.Description = Text();
       } else if (Is(name, u"styleUrl")) {
         styleUrl = Text();
+      } else if (Is(name, u"Style")) {
+        hasInlineStyle = ReadStyleInto(&inlineStyle);
       } else if (Is(name, u"MultiGeometry")) {
         multi = true;
       } else if (Is(name, u"LinearRing")) {
         ring = true;
       } else if (Is(name, u"coordinates")) {
         const std::vector<_FPOINT> points = Points(Text());
-        const ZQKmlStyle* style = points.empty() ? nullptr : FindStyle(styleUrl);
+        const ZQKmlStyle* style = points.empty()     ? nullptr
+                                  : hasInlineStyle   ? &inlineStyle
+                                  : styleUrl.empty() ? &kDefaultStyle
+                                                     : FindStyle(styleUrl);
         if (!style) continue;
         scratch.TableToAttributes();
         if (points.size() == 1) {
@@ -266,17 +237,19 @@ class KmlSketchReader {
     to->Attributes = from.Attributes;
   }
 
-  QyXmlReader& r_;
   ZQShape& shape_;
   std::map<std::u16string, ZQKmlStyle> styles_;
 };
 
 }  // namespace
 
-int ZQShape::ReadKmlFile(const std::u16string& path) {
+int ZQShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
   QyXmlReader reader;
   if (!reader.Init() || !reader.Open(path, -1)) return 0;
   KmlSketchReader(reader, *this).ReadAll();
+  // The reading stopped at an error of the document rather than at its end.
+  const uint32_t last = reader.GetLastResult();
+  if (endedEarly != nullptr) *endedEarly = last != QyXmlResultOk && last != QyXmlResultEnd ? 1 : 0;
   SetModified(0);
   return 1;
 }

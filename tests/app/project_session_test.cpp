@@ -8,7 +8,9 @@
 // apart, and reports a failed write.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_crypto.h"
 #include "project/orv_mgr.h"
+#include "shapes/zq_shape.h"
 #include "survey_project_fixture.h"
 
 namespace {
@@ -399,6 +402,52 @@ TEST(UnloadedMembersWarning, ListsTenPathsAndSaysWhatBecameOfThem) {
   const std::u16string kept = ProjectSession::UnloadedMembersWarning({u"/p/x.nav"}, 1);
   EXPECT_NE(kept.find(u"読み取り専用"), std::u16string::npos);
   EXPECT_EQ(kept.find(u"ほか"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Saving writes the changed sketch layers beside the project as KML that
+// xmllint accepts and the sketch reader reads back; a project with a
+// password keeps them inside.
+TEST_F(ProjectSessionTest, SavingWritesTheChangedSketchLayersBesideTheProjectAsKml) {
+  ASSERT_EQ(survey_fixture::SaveSurveyProject(Wide("field.orv")), 1);
+  ProjectSession session(host);
+  std::u16string error;
+  ASSERT_EQ(session.OpenProject(Wide("field.orv"), error), 1);
+  auto* memo = new ZQShape();
+  auto point = std::make_unique<ZQShape::ZQPoint>();
+  point->Position = {139.5, 35.5};
+  point->Url = u"icons/1.png";
+  point->Name = u"杭";
+  memo->AddElement(std::move(point));
+  auto* unchanged = new ZQShape();
+  unchanged->AddElement(std::make_unique<ZQShape::ZQLine>());
+  unchanged->SetModified(0);
+  auto* empty = new ZQShape();
+  session.GetProject()->AddZQShape(memo);
+  session.GetProject()->AddZQShape(unchanged);
+  session.GetProject()->AddZQShape(empty);
+  ASSERT_EQ(session.SaveProject(nullptr, 0, ProjectSession::kSkipProjectFile), 1);
+  const std::string kml = scratch.Path("field_shp.kml");
+  ASSERT_TRUE(std::filesystem::exists(kml));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("field_shp_2.kml")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("field_shp_3.kml")));
+  EXPECT_EQ(std::system(("xmllint --noout '" + kml + "'").c_str()), 0);
+  ZQShape back;
+  ASSERT_EQ(back.ReadKmlFile(Wide("field_shp.kml")), 1);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(back.GetElement(1)->Name, u"杭");
+  EXPECT_EQ(memo->GetCount(), 1);
+  // Skipped by the flag, and never for a protected project.
+  std::filesystem::remove(kml);
+  ASSERT_EQ(session.SaveProject(nullptr, 0, ProjectSession::kSkipSketches | ProjectSession::kSkipProjectFile), 1);
+  EXPECT_FALSE(std::filesystem::exists(kml));
+  session.GetProject()->SetPassword(u"secret", 0);
+  ASSERT_EQ(session.SaveProject(nullptr, 0, ProjectSession::kSkipProjectFile), 1);
+  EXPECT_FALSE(std::filesystem::exists(kml));
+  session.GetProject()->SetPassword(u"", 0);
 }
 
 }  // namespace

@@ -14,16 +14,8 @@
 
 namespace {
 
-class SketchHistory : public SketchFixture {
+class SketchHistory : public SketchHistoryFixture {
  protected:
-  void SetUp() override {
-    SketchFixture::SetUp();
-    ZQClearHistories();
-  }
-  void TearDown() override {
-    ZQClearHistories();
-    SketchFixture::TearDown();
-  }
   static ZQShape::ZQPoint PointAt(double x, double y, const char16_t* name) {
     ZQShape::ZQPoint p;
     p.Position = {x, y};
@@ -81,12 +73,30 @@ TEST_F(SketchHistory, NothingToUndoAndADestroyedSketch) {
   EXPECT_EQ(ZQUndoCaption(&caption), 0);
   EXPECT_EQ(caption, u"前");
   EXPECT_EQ(ZQUndo(), 0);
+  ZQShape other;  // keeps the histories alive
   auto sketch = std::make_unique<ZQShape>();
   ZQBeginUndoStep(u"ライン追加");
   ZQRecordAdded(*sketch, sketch->AddPointCopy(PointAt(0, 0, u"")));
   sketch.reset();
   EXPECT_EQ(ZQUndo(), 1);
   EXPECT_EQ(ZQUndoCaption(nullptr), 0);
+  EXPECT_EQ(other.GetCount(), 0);
+}
+
+TEST_F(SketchHistory, TheLastSketchGoneTakesTheHistoriesWithIt) {
+  {
+    ZQShape sketch;
+    EXPECT_TRUE(ZQHistoriesExist());
+    ZQBeginUndoStep(u"ポイント追加");
+    ZQRecordAdded(sketch, sketch.AddPointCopy(PointAt(0, 0, u"")));
+    EXPECT_EQ(ZQUndoCaption(nullptr), 1);
+  }
+  EXPECT_FALSE(ZQHistoriesExist());
+  EXPECT_EQ(ZQUndoHistory().StepCount(), 0);
+  EXPECT_EQ(ZQUndoHistory().RecordCount(), 0);
+  // Without a sketch nothing is recorded.
+  EXPECT_EQ(ZQBeginUndoStep(u"削除"), 0);
+  EXPECT_EQ(ZQUndoHistory().StepCount(), 0);
 }
 
 TEST_F(SketchHistory, ANewEditKeepsTheRedoStepsAndClearingASketchEmptiesBoth) {

@@ -122,13 +122,17 @@ TEST_F(SketchKml, StylesAreFoundByIdOrWithThePrefixOnceRead) {
   ZQShape shape;
   shape.AddElement(std::make_unique<Shape::ZQLine>());  // reading appends
   ASSERT_EQ(shape.ReadKmlFile(dir.Wide("styles.kml")), 1);
-  ASSERT_EQ(shape.GetCount(), 4);
+  // The placemark without a style reference reads with the default style,
+  // as KML of other programs has it; the unknown reference gives nothing.
+  ASSERT_EQ(shape.GetCount(), 5);
   const auto url = [&](int n) { return static_cast<Shape::ZQPoint*>(shape.GetElement(n))->Url; };
   EXPECT_EQ(shape.GetElement(2)->Name, u"prefixed");
   EXPECT_EQ(url(2), u"pre.png");
   EXPECT_EQ(url(3), u"first.png");
+  EXPECT_EQ(shape.GetElement(4)->Name, u"unstyled");
+  EXPECT_TRUE(url(4).empty());
   // A point with an icon but no name keeps its description.
-  const auto* labelled = static_cast<Shape::ZQPoint*>(shape.GetElement(4));
+  const auto* labelled = static_cast<Shape::ZQPoint*>(shape.GetElement(5));
   EXPECT_EQ(labelled->Description, u"a <b> label");
   EXPECT_TRUE(labelled->Label.empty());
 }
@@ -179,8 +183,16 @@ TEST_F(SketchKml, DamagedFilesKeepWhatWasReadAndMissingFilesAnswerZero) {
   text = text.substr(0, text.find("<name>cut<") + 8);
   std::ofstream(dir.Path("cut.kml"), std::ios::binary) << text;
   ZQShape shape;
-  EXPECT_EQ(shape.ReadKmlFile(dir.Wide("cut.kml")), 1);
+  int endedEarly = 0;
+  EXPECT_EQ(shape.ReadKmlFile(dir.Wide("cut.kml"), &endedEarly), 1);
   EXPECT_EQ(shape.GetCount(), 1);
+  EXPECT_EQ(endedEarly, 1);
+  // A whole document reads to its end.
+  std::ofstream(dir.Path("whole.kml"), std::ios::binary) << Document(kStyles);
+  ZQShape whole;
+  endedEarly = 1;
+  EXPECT_EQ(whole.ReadKmlFile(dir.Wide("whole.kml"), &endedEarly), 1);
+  EXPECT_EQ(endedEarly, 0);
   ZQShape missing;
   missing.AddElement(std::make_unique<Shape::ZQLine>());
   EXPECT_EQ(missing.ReadKmlFile(dir.Wide("none.kml")), 0);

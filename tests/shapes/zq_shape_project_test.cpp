@@ -5,10 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "project/orv_sketch_codec.h"
+#include "core/orv_block_header.h"
+#include "project/project_file_layout.h"
+#include "foundation/qy_file.h"
+#include "shapes/cj_shape.h"
 #include "shapes/zq_shape.h"
 #include "sketch_fixture.h"
 
@@ -194,6 +199,86 @@ TEST_F(ProjectSketches, WithoutTheCodecTheSectionIsCarriedUnchanged) {
   ASSERT_EQ(loaded.OpenFile(dir.Wide("b.orv"), &code, nullptr), 1) << code;
   ASSERT_EQ(loaded.GetZQShapeCount(), 1);
   EXPECT_EQ(Text(*ZQGetProjectShape(loaded, 0)), text);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored items of a section of a project file.
+std::vector<std::vector<uint8_t>> SectionItems(const std::u16string& path, int section) {
+  std::vector<std::vector<uint8_t>> out;
+  std::unique_ptr<QyFile> file(QyOpenFile(path));
+  if (!file) return out;
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  if (!OrvReadProjectImageHead(file.get(), &block, &header, &code)) return out;
+  std::vector<OrvSectionEntry> items;
+  if (!OrvReadItemTable(file.get(), header.sections[section], 0, &items)) return out;
+  for (const OrvSectionEntry& item : items) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(item.length));
+    if (OrvSeekToItem(file.get(), item, 0) && !bytes.empty())
+      file->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+    out.push_back(std::move(bytes));
+  }
+  return out;
+}
+
+// Web-map drawing layers travel through the project file as drawing
+// objects; a second save of the reopened project writes the same section.
+class ProjectDrawings : public ProjectSketches {
+ protected:
+  void SetUp() override {
+    ProjectSketches::SetUp();
+    previousDrawings = OrvSetWebDrawingCodec(OrvSketchCodec{});
+    CJInstallProjectDrawings();
+  }
+  void TearDown() override {
+    OrvSetWebDrawingCodec(previousDrawings);
+    ProjectSketches::TearDown();
+  }
+  OrvSketchCodec previousDrawings;
+};
+
+TEST_F(ProjectDrawings, DrawingLayersRoundTripAndSaveAgainToTheSameBytes) {
+  {
+    OrvMgr project;
+    AddLayer(project);
+    auto* drawing = new CJShape();
+    drawing->SetTitle(u"作図");
+    auto text = std::make_unique<CJShape::CJText>();
+    text->Name = u"注意";
+    text->Position = {139.7, 35.6};
+    drawing->AddElement(std::move(text));
+    auto circle = std::make_unique<CJShape::CJCircle>();
+    circle->SetCentreRadius({139.7, 35.6}, 75.5);
+    drawing->AddElement(std::move(circle));
+    project.AddCJShape(drawing);
+    project.AddCJShape(new CJShape());  // an empty layer is kept too
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(dir.Wide("first.orv"), &code, nullptr), 1) << code;
+  }
+  OrvMgr loaded(1);
+  int code = 0;
+  ASSERT_EQ(loaded.OpenFile(dir.Wide("first.orv"), &code, nullptr), 1) << code;
+  ASSERT_EQ(loaded.GetCJShapeCount(), 2);
+  auto* drawing = dynamic_cast<CJShape*>(loaded.GetCJShape(0));
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->GetTitle(), u"作図");
+  ASSERT_EQ(drawing->GetElementCount(), 2);
+  EXPECT_EQ(drawing->GetElement(1)->Name, u"注意");
+  EXPECT_EQ(static_cast<CJShape::CJCircle*>(drawing->GetElement(2))->Radius, 75.5);
+  EXPECT_FALSE(drawing->IsModified());
+  ASSERT_EQ(loaded.SaveFile(dir.Wide("second.orv"), &code, nullptr), 1) << code;
+  OrvMgr again(1);
+  ASSERT_EQ(again.OpenFile(dir.Wide("second.orv"), &code, nullptr), 1) << code;
+  ASSERT_EQ(again.SaveFile(dir.Wide("third.orv"), &code, nullptr), 1) << code;
+  const auto second = SectionItems(dir.Wide("second.orv"), kOrvSectionCJShape);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_FALSE(second[0].empty());
+  EXPECT_EQ(second, SectionItems(dir.Wide("third.orv"), kOrvSectionCJShape));
+  EXPECT_EQ(second, SectionItems(dir.Wide("first.orv"), kOrvSectionCJShape));
 }
 
 }  // namespace
