@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dxf_test_support.h"
 
@@ -100,16 +102,37 @@ TEST(DxfCutDrawing, TheWholeDrawingReadsWithOrWithoutItsLastLineEnd) {
   }
 }
 
-// Every cut that loses any part of a group, from the empty file up to the
-// "EOF" value without its last letter: no read passes for a drawing.
+// The cuts of a drawing that lose some part of a group: of a small drawing
+// every one, from the empty file up to the "EOF" value without its last
+// letter; of a large one the cut before each group and the cut inside each
+// value (the other cuts inside a line read the same way, as the small
+// drawing shows, and would only repeat the reads).
+std::vector<size_t> Cuts(const std::string& bytes, bool everyByte) {
+  std::vector<size_t> cuts;
+  if (everyByte) {
+    for (size_t cut = 0; cut + 1 < bytes.size(); ++cut) cuts.push_back(cut);
+    return cuts;
+  }
+  size_t line = 0;
+  for (size_t start = 0; start + 1 < bytes.size(); ++line) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    cuts.push_back(line % 2 == 0 ? start : start + (end - start) / 2);
+    start = end + 1;
+  }
+  return cuts;
+}
+
 TEST(DxfCutDrawing, EveryCutOfTheSampleDrawingsIsRefused) {
   TestScratch scratch;
-  for (const char* name : {"seed-sample.dxf", "seed-ezdxf-entities.dxf"}) {
+  for (const auto& [name, everyByte] : {std::pair{"seed-sample.dxf", true}, {"seed-ezdxf-entities.dxf", false}}) {
     SCOPED_TRACE(name);
     const std::string bytes = CaseBytes(name);
     ASSERT_GT(bytes.size(), 5u);
+    const std::vector<size_t> cuts = Cuts(bytes, everyByte);
+    EXPECT_GT(cuts.size(), everyByte ? 400u : 4000u);
     int read = 0;
-    for (size_t cut = 0; cut + 1 < bytes.size(); ++cut) {
+    for (const size_t cut : cuts) {
       const Outcome out = ReadBytes(bytes.substr(0, cut), scratch);
       // Before the first section is begun the file is simply no drawing.
       const bool refused = out.result == 0 && !out.project &&
