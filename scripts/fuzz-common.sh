@@ -1,40 +1,79 @@
 # Sourced by the fuzz scripts (after they set root and out): clang with
 # libFuzzer, AddressSanitizer and UBSan, given the include and link flags of
-# every library the main build links, and an archive of the non-GUI sources
-# built that way, so that a fuzz target links only the objects it needs.
+# every library the main build links, and archives of the non-GUI sources of
+# a module and the modules below it built that way, so that a fuzz target
+# compiles and links only the objects it needs.
 # VELUNOR_JOBS caps the parallel compiles (default: every processor).
 
-# The libraries of the main build (CMakeLists.txt), Qt Widgets aside: the
-# archive holds no GUI source.
-fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libjpeg libcurl proj simdjson)
+# The libraries of the modules the fuzz targets link (src/*/CMakeLists.txt),
+# Qt Widgets aside: the archives hold no GUI source.
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
+               libcurl proj simdjson)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
-fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lpthread)
+fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -ldl -lpthread)
 
-# fuzz_archive: compiles every non-GUI source under src/ into $out/obj (again
-# when the source or any header under src/ or tests/ is newer than its
-# object) and leaves them in $out/velunor_fuzz.a.
+# fuzz_module_folders <module>: the folders under src/ of the module (named as
+# in its velunor_module call) and of every module below it that its DEPS
+# name, directly or through another.
+fuzz_module_folders() {
+  local list name dep
+  declare -A folder_of=() seen=()
+  for list in "$root"/src/*/CMakeLists.txt "$root"/src/*/*/CMakeLists.txt; do
+    name=$(sed -n 's/^velunor_module(\([a-z_]*\).*/\1/p' "$list")
+    [ -n "$name" ] && folder_of[$name]=$(dirname "${list#$root/src/}")
+  done
+  local queue=("$1")
+  while [ ${#queue[@]} -gt 0 ]; do
+    name=${queue[0]}
+    queue=("${queue[@]:1}")
+    [ -z "${seen[$name]:-}" ] || continue
+    seen[$name]=1
+    echo "${folder_of[$name]:?no module $name}"
+    # The DEPS words up to the next keyword or the closing parenthesis.
+    for dep in $(awk '/^velunor_module\(/ { on = 1 } on { print } on && /\)/ { exit }' \
+                   "$root/src/${folder_of[$name]}/CMakeLists.txt" | tr '\n()' '   ' |
+                 sed -n '/ DEPS /{s/.* DEPS //; s/ \(GUI\|LIBS\|PRIVATE_LIBS\) .*//; p}'); do
+      queue+=("$dep")
+    done
+  done
+}
+
+# fuzz_archive <module>: compiles the non-GUI sources of the module and the
+# modules below it into $out/obj (again when the source or any header under
+# src/ or tests/ is newer than its object) and leaves them in
+# $out/velunor_fuzz_<module>.a. A source that does not compile stops the run.
 fuzz_archive() {
+  local module=$1 folder source object newest_header
   mkdir -p "$out/obj"
-  local sources source object newest_header
-  mapfile -t sources < <(find "$root/src" -name "*.cpp" -not -path "*/gui/*" | sort)
+  local sources=()
+  for folder in $(fuzz_module_folders "$module"); do
+    sources+=($(find "$root/src/$folder" -maxdepth 1 -name "*.cpp" | sort))
+  done
   newest_header=$(find "$root/src" "$root/tests" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
   local objects=()
   for source in "${sources[@]}"; do
     object="$out/obj/$(echo "${source#$root/}" | tr / _).o"
     objects+=("$object")
     if [ ! -f "$object" ] || [ "$source" -nt "$object" ] || [ "$newest_header" -nt "$object" ]; then
+      rm -f "$object"
       clang++ "${fuzz_flags[@]}" -c "$source" -o "$object" &
-      while [ "$(jobs -rp | wc -l)" -ge "${VELUNOR_JOBS:-$(nproc)}" ]; do wait -n; done
+      while [ "$(jobs -rp | wc -l)" -ge "${VELUNOR_JOBS:-$(nproc)}" ]; do wait -n || true; done
     fi
   done
-  wait
-  rm -f "$out/velunor_fuzz.a"
-  ar qc "$out/velunor_fuzz.a" "${objects[@]}"
+  wait || true
+  local missing=0
+  for object in "${objects[@]}"; do
+    [ -f "$object" ] || { echo "not compiled: $object" >&2; missing=1; }
+  done
+  [ $missing -eq 0 ] || return 1
+  rm -f "$out/velunor_fuzz_$module.a"
+  ar qc "$out/velunor_fuzz_$module.a" "${objects[@]}"
 }
 
-# fuzz_link <target source> <executable>: the fuzz target over the archive.
+# fuzz_link <module> <target source> <executable>: the fuzz target over the
+# module's archive.
 fuzz_link() {
-  clang++ "${fuzz_flags[@]}" -fsanitize=fuzzer "$1" "$out/velunor_fuzz.a" "${fuzz_libs[@]}" -o "$2"
+  clang++ "${fuzz_flags[@]}" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
 }

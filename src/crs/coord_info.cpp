@@ -9,6 +9,11 @@
 #include "crs/utm_converter.h"
 #include "platform/plat_file.h"
 
+// The block keeps its stored layout in memory, packed to 4 bytes: half of its
+// doubles sit where a double may not. Its members are read and written by
+// value (copied into a local and back); nothing hands out a pointer or a
+// reference to one (`&block.Tolerance`, a `double&` parameter, `std::min`, or
+// a test's EXPECT_EQ, which takes references: `double(block.Tolerance)`).
 static_assert(std::endian::native == std::endian::little,
               "the coordinate block is stored in the machine's byte order");
 static_assert(offsetof(CoordBlock, RectQP) == 8 && offsetof(CoordBlock, RectResolution) == 104 &&
@@ -73,10 +78,13 @@ double ExtentToleranceOf(const Point* points, int count) {
   if (count <= 0) return 0;
   double x1 = points[0].x, x2 = x1, y1 = points[0].y, y2 = y1;
   for (int i = 1; i < count; ++i) {
-    x1 = std::min(x1, points[i].x);
-    x2 = std::max(x2, points[i].x);
-    y1 = std::min(y1, points[i].y);
-    y2 = std::max(y2, points[i].y);
+    // Copies: the points may be the block's own, whose doubles are not
+    // aligned for a reference.
+    const double x = points[i].x, y = points[i].y;
+    x1 = std::min(x1, x);
+    x2 = std::max(x2, x);
+    y1 = std::min(y1, y);
+    y2 = std::max(y2, y);
   }
   double t = 1e-10 * std::max(x2 - x1, y2 - y1);
   return t > 1e-6 ? 1e-6 : t;
@@ -357,7 +365,12 @@ void CoordInfo::RecomputeDegrees() {
   int flag = GetDatumFlag();
   UtmConverter* utm = GetUtmConverter();
   utm->SetZoneFromLongitude(b.Centre.x);
-  utm->LonLatToUtm(b.DegQP[0].x, b.DegQP[0].y, &b.Corner0Utm.x, &b.Corner0Utm.y, 0, flag);
+  // The block's doubles sit at its 4-byte alignment: the converter writes
+  // into aligned copies.
+  double corner_east = b.Corner0Utm.x, corner_north = b.Corner0Utm.y;
+  utm->LonLatToUtm(b.DegQP[0].x, b.DegQP[0].y, &corner_east, &corner_north, 0, flag);
+  b.Corner0Utm.x = corner_east;
+  b.Corner0Utm.y = corner_north;
   double de = 0, dn = 0;
   utm->LonLatToGridRef(b.Centre.x, b.Centre.y, 1.0 / 3600, &de, &dn);
   b.MetresPerDegreeX = de * 3600;

@@ -124,8 +124,11 @@ int CoordInfo::ReadXml(const COXParserElement* element) {
       if ((a = Attr(child, u"Factor"))) b.CoordZFactor = QyXmlAttrDouble(a);
     } else if (name == u"RectQP") {
       std::vector<double> v = Numbers(text.c_str());
-      double* targets[4] = {&b.RectQP[0].y, &b.RectQP[0].x, &b.RectQP[2].y, &b.RectQP[2].x};
+      _FPOINT corner0 = b.RectQP[0], corner2 = b.RectQP[2];
+      double* targets[4] = {&corner0.y, &corner0.x, &corner2.y, &corner2.x};
       for (size_t k = 0; k < v.size() && k < 4; ++k) *targets[k] = v[k];
+      b.RectQP[0] = corner0;
+      b.RectQP[2] = corner2;
     } else if (name == u"RectKei") {
       b.RectKei = QyXmlElementInt(child);
       zone_seen = true;

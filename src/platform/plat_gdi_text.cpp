@@ -43,24 +43,60 @@ QFont QtFontOf(const LOGFONTW& lf, bool* vertical) {
   return font;
 }
 
-PlatQtFont& QtFontOf(const PlatFont& font) {
-  // The fonts a thread used last; a paint uses few fonts at a time.
-  constexpr int kKept = 16;
+namespace {
+
+// The fonts a thread used last; a paint uses few fonts at a time.
+struct KeptFonts {
+  static constexpr int kKept = 16;
   struct Kept {
     std::uint64_t serial = 0;
     std::unique_ptr<PlatQtFont> qt;
-    // A thread that outlives the application (the main thread at exit)
-    // leaves its fonts alone: the library's font caches are gone by then.
-    ~Kept() {
-      if (QCoreApplication::instance() == nullptr) (void)qt.release();
-    }
   };
-  thread_local Kept kept[kKept];
-  thread_local int next = 0;
-  for (Kept& k : kept)
-    if (k.serial == font.serial) return *k.qt;
-  Kept& k = kept[next];
-  next = (next + 1) % kKept;
+  Kept kept[kKept];
+  int next = 0;
+
+  void Clear() {
+    for (Kept& k : kept) {
+      k.qt.reset();
+      k.serial = 0;
+    }
+    next = 0;
+  }
+  // A thread that outlives the application leaves what is still kept alone:
+  // the library's font caches are gone by then.
+  ~KeptFonts() {
+    if (QCoreApplication::instance() != nullptr) return;
+    for (Kept& k : kept) (void)k.qt.release();
+  }
+};
+
+thread_local KeptFonts keptFonts;
+
+// The application the fonts of the thread that ends it are freed with: the
+// thread that shuts the library down (the main thread) lets go of its fonts
+// while the library is still there, so that nothing of them is left behind.
+std::atomic<const QCoreApplication*> freesFontsWith{nullptr};
+
+void FreeKeptFontsAtShutdown() {
+  keptFonts.Clear();
+  freesFontsWith = nullptr;
+}
+
+void FreeKeptFontsWithApplication() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  const QCoreApplication* none = nullptr;
+  if (app != nullptr && freesFontsWith.compare_exchange_strong(none, app))
+    qAddPostRoutine(FreeKeptFontsAtShutdown);
+}
+
+}  // namespace
+
+PlatQtFont& QtFontOf(const PlatFont& font) {
+  for (KeptFonts::Kept& k : keptFonts.kept)
+    if (k.qt && k.serial == font.serial) return *k.qt;
+  FreeKeptFontsWithApplication();
+  KeptFonts::Kept& k = keptFonts.kept[keptFonts.next];
+  keptFonts.next = (keptFonts.next + 1) % KeptFonts::kKept;
   k.qt = std::make_unique<PlatQtFont>(font.log);
   k.serial = font.serial;
   return *k.qt;

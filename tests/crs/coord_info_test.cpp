@@ -131,14 +131,14 @@ TEST(CoordInfoRecompute, UtmInputBecomesPlaneWithZoneCentre) {
   EXPECT_EQ(ci.GetBlock().Type, kCoordPlane);
   EXPECT_EQ(ci.GetRectKei(), 0);
   EXPECT_EQ(ci.GetUtmZone(), 54);
-  EXPECT_EQ(ci.GetBlock().Centre.x, 141);
+  EXPECT_EQ(double(ci.GetBlock().Centre.x), 141);
   EXPECT_TRUE(ci.IsUtm());
   EXPECT_EQ(ci.GetSystemKind(), 4);
   // Rebuilt corners 1 and 3.
-  EXPECT_EQ(ci.GetBlock().RectQP[1].x, 380000);
-  EXPECT_EQ(ci.GetBlock().RectQP[1].y, 3920000);
-  EXPECT_EQ(ci.GetBlock().RectQP[3].x, 400000);
-  EXPECT_EQ(ci.GetBlock().RectQP[3].y, 3900000);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[1].x), 380000);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[1].y), 3920000);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[3].x), 400000);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[3].y), 3900000);
 }
 
 TEST(CoordInfoRecompute, SouthernFalseNorthingIsRemoved) {
@@ -174,8 +174,8 @@ TEST(CoordInfoRecompute, TolerancesOfExtents) {
   b.Tolerance = -1;
   b.ToleranceFixed = 1;
   ci.SetBlock(b);
-  EXPECT_EQ(ci.GetBlock().CoordZFactor, 1);
-  EXPECT_EQ(ci.GetBlock().Tolerance, 1e-15);
+  EXPECT_EQ(double(ci.GetBlock().CoordZFactor), 1);
+  EXPECT_EQ(double(ci.GetBlock().Tolerance), 1e-15);
   b.ToleranceFixed = 0;
   ci.SetBlock(b);
   EXPECT_DOUBLE_EQ(ci.GetBlock().Tolerance, 2e-7);
@@ -188,18 +188,18 @@ TEST(CoordInfoRecompute, DegreeSystemDerivesResolutionsAndGroundLengths) {
   b.JGD = 2;
   ci.SetBlock(b);
   const CoordBlock& r = ci.GetBlock();
-  EXPECT_EQ(r.DegResolutionX, 80000);
-  EXPECT_EQ(r.DegResolutionY, 120000);
+  EXPECT_EQ(double(r.DegResolutionX), 80000);
+  EXPECT_EQ(double(r.DegResolutionY), 120000);
   EXPECT_EQ(ci.GridScaleX(), 80000);
   EXPECT_EQ(ci.GridOriginY(), 35.333333333333336);
-  EXPECT_EQ(r.Centre.x, 139.0625);
+  EXPECT_EQ(double(r.Centre.x), 139.0625);
   // One degree at 35.375 N is about 90.9 km east-west and 110.9 km
   // north-south on the ground (UTM scale about 1).
   EXPECT_NEAR(ci.UnitMetresX(), 90900, 300);
   EXPECT_NEAR(ci.UnitMetresY(), 110900, 300);
   EXPECT_NEAR(r.MetresPerDegreeX, ci.UnitMetresX(), 300);
   EXPECT_NEAR(r.MetresPerDegreeY, ci.UnitMetresY(), 300);
-  EXPECT_GT(r.Corner0Utm.x, 300000);
+  EXPECT_GT(double(r.Corner0Utm.x), 300000);
   EXPECT_NEAR(r.Corner0Utm.y, 3910000, 10000);
   double x = 0, y = 0;
   EXPECT_EQ(ci.GetCorrectionFactors(x, y), 1);
@@ -215,7 +215,7 @@ TEST(CoordInfoRecompute, RotatedCornerModeDerivesTheAngle) {
   ci.SetBlock(b);
   EXPECT_NEAR(ci.RotSin(), 0.5, 1e-12);
   EXPECT_NEAR(ci.RotCos(), std::sqrt(3) / 2, 1e-12);
-  EXPECT_EQ(ci.GetBlock().RectQP[1].x, -50);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[1].x), -50);
 }
 
 TEST(CoordInfoTests, TypeAndDatumTable) {
@@ -251,7 +251,7 @@ TEST(CoordInfoTests, ScaleDenominatorFollowsTheType) {
   CoordInfo ci;
   EXPECT_EQ(ci.GetScaleDenominator(), 2500);
   ci.SetScaleDenominator(5000);
-  EXPECT_EQ(ci.GetBlock().PaperScaleDenomi, 5000);
+  EXPECT_EQ(double(ci.GetBlock().PaperScaleDenomi), 5000);
   ci.SetCoordType(kCoordDegrees);
   EXPECT_EQ(ci.GetScaleDenominator(), 25000);
   ci.SetCoordType(7);
@@ -322,7 +322,7 @@ TEST(CoordInfoCopy, AssignCopiesBlockAndConverterOwnership) {
   CoordBlock zero;
   GetDefaultCoordBlock(&zero);
   EXPECT_EQ(zero.Type, 0);
-  EXPECT_EQ(zero.MO, 0);
+  EXPECT_EQ(double(zero.MO), 0);
 }
 
 }  // namespace

@@ -95,10 +95,10 @@ TEST(CoordInfoXml, RoundTripsGiveTheSameBytes) {
     EXPECT_EQ(second.GetBlock().Type, b.Type);
     EXPECT_EQ(second.GetBlock().JGD, b.JGD);
     EXPECT_EQ(second.GetBlock().Projection, first.GetBlock().Projection);
-    EXPECT_EQ(second.GetBlock().CoordZFactor, first.GetBlock().CoordZFactor);
+    EXPECT_EQ(double(second.GetBlock().CoordZFactor), double(first.GetBlock().CoordZFactor));
     if (b.Type == kCoordPlane) {
-      EXPECT_EQ(second.GetBlock().RectQP[0].x, first.GetBlock().RectQP[0].x);
-      EXPECT_EQ(second.GetBlock().RectQP[1].y, first.GetBlock().RectQP[2].y);
+      EXPECT_EQ(double(second.GetBlock().RectQP[0].x), double(first.GetBlock().RectQP[0].x));
+      EXPECT_EQ(double(second.GetBlock().RectQP[1].y), double(first.GetBlock().RectQP[2].y));
       EXPECT_EQ(second.GetBlock().RectKei, first.GetBlock().RectKei);
       EXPECT_EQ(second.GetBlock().UtmZone, first.GetBlock().UtmZone);
     }
@@ -138,11 +138,11 @@ TEST(CoordInfoXml, ReadingRepairsAndSkips) {
   ASSERT_EQ(ReadBack(xml, ci), 1);
   EXPECT_EQ(ci.GetBlock().Type, kCoordPlane);
   EXPECT_EQ(ci.GetBlock().JGD, 1);
-  EXPECT_EQ(ci.GetBlock().RectQP[0].y, 100);
-  EXPECT_EQ(ci.GetBlock().RectQP[0].x, 200);
-  EXPECT_EQ(ci.GetBlock().RectQP[2].x, 2000);  // later numbers missing: kept
-  EXPECT_EQ(ci.GetBlock().CoordZFactor, 1);
-  EXPECT_EQ(ci.GetBlock().CoordZOffset, 3);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[0].y), 100);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[0].x), 200);
+  EXPECT_EQ(double(ci.GetBlock().RectQP[2].x), 2000);  // later numbers missing: kept
+  EXPECT_EQ(double(ci.GetBlock().CoordZFactor), 1);
+  EXPECT_EQ(double(ci.GetBlock().CoordZOffset), 3);
   EXPECT_EQ(ci.GetRectKei(), 0);  // a plane element without a zone has zone 0
 }
 
@@ -157,9 +157,9 @@ TEST(CoordInfoXml, RotatedExtentComesBackAxisAligned) {
   rotated.SetBlock(b);
   CoordInfo back;
   ASSERT_EQ(ReadBack(XmlOf(rotated), back), 1);
-  EXPECT_EQ(back.GetBlock().RectQP[1].x, 0);
-  EXPECT_EQ(back.GetBlock().RectQP[1].y, 110);
-  EXPECT_EQ(back.GetBlock().RectQP[3].x, 90);
+  EXPECT_EQ(double(back.GetBlock().RectQP[1].x), 0);
+  EXPECT_EQ(double(back.GetBlock().RectQP[1].y), 110);
+  EXPECT_EQ(double(back.GetBlock().RectQP[3].x), 90);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(EpsgCrsInfo, BlocksTakeTheCodeAndGiveItBack) {
   EXPECT_EQ(kCoordPlane, block.Type);
   EXPECT_EQ(9, block.RectKei);
   EXPECT_EQ(2, block.JGD);
-  EXPECT_EQ(scale, block.RectScaleDenomi);
+  EXPECT_EQ(scale, double(block.RectScaleDenomi));
   EXPECT_EQ(6677, CoordBlockToEpsg(block));
 
   EXPECT_EQ(1, EpsgCrsInfo(3857).ToCoordBlock(block));

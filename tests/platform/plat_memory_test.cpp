@@ -6,9 +6,23 @@
 #include <cstring>
 #include <vector>
 
+// AddressSanitizer and LeakSanitizer bring allocators of their own in place of
+// glibc's, which neither take mallopt settings nor report glibc's free bytes.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELUNOR_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VELUNOR_OWN_ALLOCATOR 1
+#endif
+#endif
+
 // Tile-sized blocks freed after the setting stay in the heap for the next
-// decoding instead of going back to the system.
+// decoding instead of going back to the system. The test needs glibc's
+// allocator: it is skipped under the sanitizers that replace it.
 TEST(PlatMemory, FreedTileBlocksStayForReuse) {
+#ifdef VELUNOR_OWN_ALLOCATOR
+  GTEST_SKIP() << "glibc's allocator is replaced by the sanitizer's";
+#endif
   ASSERT_TRUE(plat::KeepFreedMemory(std::size_t{64} << 20));
   constexpr std::size_t kBlock = 256 * 256 * 3 + 40;
   constexpr int kCount = 40;

@@ -43,7 +43,7 @@ TEST(LayerImages, SetImageTakesTheTransparencyAndGetImageTheLayersPlace) {
   layer->GetLayerBkImage().ColorTP = 0x0000FF;
   image->SetModified(1);
   ASSERT_EQ(layer->GetImage(0), image);
-  EXPECT_EQ(image->GetBlock().DegQP[2].x, 139.75);
+  EXPECT_EQ(double(image->GetBlock().DegQP[2].x), 139.75);
   EXPECT_EQ(image->GetTransparentColor(), 0x0000FFu);
   EXPECT_EQ(image->IsModified(), 1) << "the image's own modified flag is kept";
   // A null image empties the path.
@@ -68,7 +68,7 @@ TEST(LayerImages, GetImageOpensTheStoredPathAgainstTheProjectsFolder) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetWidth(), 3);
   EXPECT_EQ(image->GetHeight(), 5);
-  EXPECT_EQ(image->GetBlock().DegQP[2].y, 36);
+  EXPECT_EQ(double(image->GetBlock().DegQP[2].y), 36);
   EXPECT_EQ(image->IsModified(), 0);
   EXPECT_EQ(layer->GetLayerBkImage().ImagePath, plat::FromUtf8(scratch.Path("layer.png")));
   EXPECT_EQ(layer->GetImage(0), image) << "kept once loaded";

@@ -214,7 +214,7 @@ TEST(OlderImageLayouts, OlderBlockFieldsAndEntries) {
     EXPECT_EQ(image.GetRotation(), -0.5);
     EXPECT_EQ(image.GetWaveletRatio(), 12);
     EXPECT_EQ(image.GetBlock().Type, 1);
-    EXPECT_EQ(image.GetBlock().RectQP[2].x, 321.5);
+    EXPECT_EQ(double(image.GetBlock().RectQP[2].x), 321.5);
     EXPECT_EQ(image.GetCompress(), deflate ? 6 : 2);
     EXPECT_EQ(image.GetDataVersion(), 600);
     // Two control points read, the count at least four.

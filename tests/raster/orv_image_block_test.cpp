@@ -229,7 +229,7 @@ TEST(ImageBlock, RecordAndEntriesRoundTrip) {
   EXPECT_EQ(back->GetRotation(), 0.25);
   EXPECT_EQ(back->GetWaveletRatio(), 15);
   EXPECT_EQ(back->GetBlock().RectKei, 9);
-  EXPECT_EQ(back->GetBlock().RectQP[2].y, 2300.25);
+  EXPECT_EQ(double(back->GetBlock().RectQP[2].y), 2300.25);
   ASSERT_EQ(back->GetControlPointCount(), 6);
   EXPECT_EQ(back->GetControlPoint(5)->pixel[0], 12.5);
   EXPECT_EQ(back->GetControlPoint(5)->map[1], -77.25);
@@ -259,7 +259,7 @@ TEST(ImageBlock, AnImageWithoutPictureKeepsItsGeoreference) {
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(back->GetTitle(), u"empty");
-  EXPECT_EQ(back->GetBlock().RectQP[2].x, 30);
+  EXPECT_EQ(double(back->GetBlock().RectQP[2].x), 30);
   EXPECT_EQ(back->GetControlPointCount(), 5);
   EXPECT_EQ(back->GetControlPoint(4)->map[0], 5);
 }

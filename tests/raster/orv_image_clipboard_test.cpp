@@ -112,7 +112,7 @@ TEST_F(ImageClipboard, TheWholeFormPastesTheSameImageWithItsMaskOnWhite) {
   ASSERT_EQ(pasted.PasteFromClipboard(), 8);
   EXPECT_EQ(pasted.GetTitle(), u"現場写真");
   EXPECT_EQ(pasted.GetBlock().RectKei, 9);
-  EXPECT_EQ(pasted.GetBlock().RectQP[2].y, 2300.25);
+  EXPECT_EQ(double(pasted.GetBlock().RectQP[2].y), 2300.25);
   ASSERT_EQ(pasted.GetControlPointCount(), image->GetControlPointCount());
   EXPECT_EQ(pasted.GetControlPoint(image->GetControlPointCount() - 1)->map[1], -77.25);
   EXPECT_EQ(pasted.GetResolutionDpi(), 300);
@@ -158,7 +158,7 @@ TEST_F(ImageClipboard, ABitmapWithItsInfoBlockGetsTitleAndGeoreference) {
   ASSERT_EQ(plain.PasteFromClipboard(), 1);
   raster_test::ExpectSamePicture(image->GetDib(), plain.GetDib());
   EXPECT_NE(plain.GetTitle(), u"現場写真");
-  EXPECT_NE(plain.GetBlock().RectQP[2].y, 2300.25);
+  EXPECT_NE(double(plain.GetBlock().RectQP[2].y), 2300.25);
 }
 
 TEST_F(ImageClipboard, WhatDoesNotReadPastesNothing) {

@@ -82,7 +82,7 @@ TEST(OrvImageCopies, QuarterTurnsTurnThePlacement) {
   EXPECT_NEAR(after.x, before.x, 1e-9);
   EXPECT_NEAR(after.y, before.y, 1e-9);
   std::unique_ptr<OrvImage> mirrored(image.RotateFlipCopy(4, nullptr, nullptr));
-  EXPECT_EQ(mirrored->GetBlock().RectQP[2].x, 30);
+  EXPECT_EQ(double(mirrored->GetBlock().RectQP[2].x), 30);
 }
 
 TEST(OrvImageCopies, CropsNarrowThePlacement) {
@@ -100,10 +100,10 @@ TEST(OrvImageCopies, CropsNarrowThePlacement) {
   std::unique_ptr<OrvImage> crop(image.CropCopy(0, 0, 1, 1));
   ASSERT_NE(crop, nullptr);
   EXPECT_EQ(crop->GetWidth(), 2);
-  EXPECT_EQ(crop->GetBlock().RectQP[0].x, 1000);
-  EXPECT_EQ(crop->GetBlock().RectQP[0].y, 2180);
-  EXPECT_EQ(crop->GetBlock().RectQP[2].x, 1020);
-  EXPECT_EQ(crop->GetBlock().RectQP[2].y, 2200);
+  EXPECT_EQ(double(crop->GetBlock().RectQP[0].x), 1000);
+  EXPECT_EQ(double(crop->GetBlock().RectQP[0].y), 2180);
+  EXPECT_EQ(double(crop->GetBlock().RectQP[2].x), 1020);
+  EXPECT_EQ(double(crop->GetBlock().RectQP[2].y), 2200);
   // Beyond the picture: white, the rest the source's pixels.
   std::unique_ptr<OrvImage> edge(image.CropCopy(38, 18, 41, 21));
   ASSERT_NE(edge, nullptr);

@@ -61,7 +61,7 @@ TEST_F(WaiTileStore, AnEntryTakesTheStoresHeaderBlockAndCmykMark) {
   EXPECT_EQ(entry->f.header.biBitCount, 8);
   EXPECT_EQ(entry->f.header.biClrUsed, 256u);
   EXPECT_EQ(entry->f.coord.RectKei, 9);
-  EXPECT_EQ(entry->f.coord.RectQP[2].x, -600);
+  EXPECT_EQ(double(entry->f.coord.RectQP[2].x), -600);
   EXPECT_EQ(entry->f.cmyk, 0);
   EXPECT_EQ(entry->f.WE, 7);
   EXPECT_EQ(layer->GetLoadKind(0), 3);

@@ -132,7 +132,7 @@ TEST_F(WImageStore, OpensAndAnswersItsHeader) {
   EXPECT_EQ(store.GetPathName(), plat::FromUtf8(dir.Path("s.wnai")));
   EXPECT_EQ(store.GetUsableLevels(), 3);
   EXPECT_EQ(store.GetBlock().RectKei, 9);
-  EXPECT_EQ(store.GetBlock().RectQP[2].x, -500.5);
+  EXPECT_EQ(double(store.GetBlock().RectQP[2].x), -500.5);
   EXPECT_EQ(std::memcmp(store.GetPalette(), s.palette, 1024), 0);
   BITMAPINFOHEADER header;
   ASSERT_EQ(store.GetInfoHeader(&header), 1);

@@ -52,7 +52,7 @@ TEST_F(ProjectBase, AGeoTiffBecomesAPaperSheetAtOneToAThousand) {
     EXPECT_NEAR(block.PaperWidth, 25.4, 1e-9);  // 300 px at 300 dpi
     EXPECT_NEAR(block.PaperHeight, 200 / 300.0 * 25.4, 1e-9);
     EXPECT_NEAR(block.PaperResolution, 300 / 25.4, 1e-9);
-    EXPECT_EQ(block.PaperScaleDenomi, 1000);
+    EXPECT_EQ(double(block.PaperScaleDenomi), 1000);
     QyDRect extent{};
     ASSERT_TRUE(layer->GetBoundingRect(&extent));
     EXPECT_NEAR(extent.x2 - extent.x1, 25.4, 1e-6);

@@ -32,7 +32,8 @@ class DxfLineReader;
 
 // Error codes of Read.
 constexpr int kDxfErrorOpen = 100;       // the file cannot be opened
-constexpr int kDxfErrorReadFailed = 102;  // the file stopped being readable in mid-file
+constexpr int kDxfErrorReadFailed = 102;  // the file stopped being readable in mid-file, or ends
+                                          // inside its drawing (a section begun, no "EOF" group)
 constexpr int kDxfErrorNoData = 1;        // nothing was drawn
 constexpr int kDxfErrorCancelled = 9;     // the progress object asked to stop
 
@@ -224,6 +225,8 @@ class DxfImport {
 
   // 1 when a project was built; else 0 with errorCode (may be null):
   // kDxfErrorOpen, kDxfErrorReadFailed, kDxfErrorNoData, kDxfErrorCancelled.
+  // A drawing cut short (a section begun and no "EOF" group read after it)
+  // is damaged: kDxfErrorReadFailed, and nothing of it is kept.
   int Read(const std::u16string& path, int* errorCode, QyProgress* progress);
 
   // After Read: the project (owned by the caller from now on). Options bit 1
@@ -303,6 +306,9 @@ class DxfImport {
   int cancelled = 0;
   int endOfFile = 0;
   int readFailed = 0;
+  // Set by ReadSections: a section was begun; the "EOF" group was read.
+  int drawingBegun = 0;
+  int eofRead = 0;
   QyProgress* progress = nullptr;
   std::vector<std::unique_ptr<DxfBlock>> blocks;
   std::vector<_FPOINT> vertices;

@@ -196,7 +196,10 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   ReadSections();
   textReader.reset();
 
-  if (cancelled || readFailed) {
+  // A drawing that ends inside a section or before its "EOF" group was cut
+  // short: what was read of it is only part of the drawing.
+  const bool cutShort = drawingBegun && !eofRead;
+  if (cancelled || readFailed || cutShort) {
     delete project;
     project = nullptr;
     if (errorCode) *errorCode = cancelled ? kDxfErrorCancelled : kDxfErrorReadFailed;
@@ -213,11 +216,17 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
 void DxfImport::ReadSections() {
   cancelled = 0;
   endOfFile = 0;
+  drawingBegun = 0;
+  eofRead = 0;
   std::u16string value;
   for (;;) {
     const int code = ReadGroup(value);
     if (cancelled || endOfFile) break;
-    if (code == 0 && DxfEqualNoCase(value, u"EOF")) break;
+    if (code == 0 && DxfEqualNoCase(value, u"EOF")) {
+      eofRead = 1;
+      break;
+    }
+    if (code == 0 && DxfEqualNoCase(value, u"SECTION")) drawingBegun = 1;
     if (code == 999) {
       comments.push_back(value);
     } else if (code == 2) {
@@ -228,6 +237,7 @@ void DxfImport::ReadSections() {
       else if (DxfEqualNoCase(value, u"OBJECTS")) ReadObjects();
       else if (DxfEqualNoCase(value, u"ENTITIES")) ReadEntities(nullptr);
       else continue;
+      drawingBegun = 1;
       if (cancelled || endOfFile) break;
     }
   }

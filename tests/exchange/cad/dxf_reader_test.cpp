@@ -375,8 +375,8 @@ TEST(DxfReader, AnOffsetMovesEveryLayerWithItsCurvesAndFrame) {
   EXPECT_EQ(100, start->P[0]);
   EXPECT_EQ(200, start->P[1]);
   const CoordBlock& before = projects[0]->FindLayerInFolders(u"L")->GetBlock();
-  EXPECT_EQ(before.RectQP[0].x + 100, lines->GetBlock().RectQP[0].x);
-  EXPECT_EQ(before.RectQP[2].y + 200, lines->GetBlock().RectQP[2].y);
+  EXPECT_EQ(double(before.RectQP[0].x) + 100, double(lines->GetBlock().RectQP[0].x));
+  EXPECT_EQ(double(before.RectQP[2].y) + 200, double(lines->GetBlock().RectQP[2].y));
   // The circle's definition moves with its arc and stays current.
   OrvLayer* circles = projects[1]->FindLayerInFolders(u"C");
   const OrvArcCurve* curve =
@@ -423,8 +423,8 @@ TEST(DxfReader, HeaderCommentsAndUnits) {
   EXPECT_EQ(r.reader->headerRangeFlags, 0);
   OrvLayer* l = r.Layer(u"L");
   EXPECT_EQ(l->GetBlock().RectKei, 7);
-  EXPECT_EQ(l->GetBlock().RectQP[0].x, 1000);
-  EXPECT_EQ(l->GetBlock().RectQP[2].y, 4000);
+  EXPECT_EQ(double(l->GetBlock().RectQP[0].x), 1000);
+  EXPECT_EQ(double(l->GetBlock().RectQP[2].y), 4000);
   DxfImport inches;
   inches.SetCoordinateSystem(2, 9, 2, 1000.0);
   EXPECT_DOUBLE_EQ(inches.ConvertUnits(10), 0.254);

@@ -141,9 +141,9 @@ TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndL
   EXPECT_EQ(road->GetStatus(), 1);
   EXPECT_EQ(building->GetStatus(), 0);
   EXPECT_TRUE(road->IsPaper());
-  EXPECT_EQ(road->GetBlock().PaperScaleDenomi, 1000);
-  EXPECT_EQ(road->GetBlock().PaperWidth, 420);
-  EXPECT_EQ(road->GetBlock().PaperHeight, 297);
+  EXPECT_EQ(double(road->GetBlock().PaperScaleDenomi), 1000);
+  EXPECT_EQ(double(road->GetBlock().PaperWidth), 420);
+  EXPECT_EQ(double(road->GetBlock().PaperHeight), 297);
 
   // Lines: paper millimetres at scale 1000 from the origin (100, 200).
   ASSERT_EQ(road->GetCount(kOrvKindArc, 0), 2);
@@ -488,9 +488,9 @@ TEST_F(SxfImportTest, WithAZoneTheLayersArePlaneRectanglesOfThatZone) {
   ASSERT_NE(road, nullptr);
   EXPECT_TRUE(road->IsCoordType(kCoordPlane));
   EXPECT_EQ(road->GetRectKei(), 9);
-  EXPECT_EQ(road->GetBlock().RectQP[0].x, 100);
-  EXPECT_EQ(road->GetBlock().RectQP[2].x, 100 + 420);
-  EXPECT_EQ(road->GetBlock().RectQP[2].y, 200 + 297);
+  EXPECT_EQ(double(road->GetBlock().RectQP[0].x), 100);
+  EXPECT_EQ(double(road->GetBlock().RectQP[2].x), 100 + 420);
+  EXPECT_EQ(double(road->GetBlock().RectQP[2].y), 200 + 297);
   EXPECT_EQ(Vertex(road, 1, 0).x, 110);
   EXPECT_EQ(Vertex(road, 1, 0).y, 220);
 }

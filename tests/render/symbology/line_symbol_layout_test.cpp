@@ -370,7 +370,7 @@ TEST_F(LayoutTest, DegreeModeWalksInPlaneZoneMetres) {
   b.DegQP[3] = _FPOINT(139.72, 34.99);
   b.DegScaleDenomi = 10000;
   coords.SetBlock(b);
-  ASSERT_GT(coords.GetBlock().MetresPerDegreeY, 0);
+  ASSERT_GT(double(coords.GetBlock().MetresPerDegreeY), 0);
   const double perDegY = coords.GetBlock().MetresPerDegreeY, perDegX = coords.GetBlock().MetresPerDegreeX;
   const SymLineElem north = Line({_FPOINT(139.7, 35.0, 1), _FPOINT(139.7, 35.009, 2)});
   for (int degMode : {1, 0}) {
