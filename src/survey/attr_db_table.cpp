@@ -34,8 +34,9 @@ std::unique_ptr<OrvDb> TableFromRecords(OrvDb& source) {
     const OrvDbField* from = source.GetField(i);
     const char16_t* name = source.GetFieldName(i);
     const int charSize = from ? std::max(from->CharSize, 1) : 16;
-    const int added = table->AddFieldNamed(kOrvFieldString, name ? name : u"", from ? from->Align : 0, charSize);
-    if (OrvDbField* to = table->GetField(added); to && from) std::copy(from->Hide, from->Hide + 8, to->Hide);
+    table->AddFieldNamed(kOrvFieldString, name ? name : u"", from ? from->Align : 0, charSize);
+    if (OrvDbField* to = table->GetField(table->GetFieldCount() - 1); to && from)
+      std::copy(from->Hide, from->Hide + 8, to->Hide);
   }
   const int32_t count = source.GetCount(0);
   int32_t n = 0;
