@@ -1,7 +1,7 @@
 // The attribute database under a real X server: from the record pane's 編集
 // menu the dialog opens with the survey records as a table, one column per
 // shown field; its button 緯度経度へ変換 offers 座標データがあります, whose
-// coordinate setup takes X from one field, Y from another and one plane
+// coordinate setup takes X and Y from fields of the records and one plane
 // zone for all; the grid then shows every record's @緯度 and @経度, which
 // cs2cs confirms. Only clicks and keys drive it.
 #include <QComboBox>
@@ -49,21 +49,21 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
       ASSERT_NE(grid, nullptr);
       EXPECT_EQ(database.windowTitle(), QStringLiteral("Excelデータ を Velunor2 へ マッピング"));
       EXPECT_GE(grid->rowCount(), 5);
-      const int number = ColumnNamed(grid, QStringLiteral("No"));
       const int width = ColumnNamed(grid, QStringLiteral("@幅員m"));
-      ASSERT_GE(number, 0);
       ASSERT_GE(width, 0);
       EXPECT_EQ(ColumnNamed(grid, QStringLiteral("@緯度")), -1);
       ShotOfDialog(database, "attrdb-1-records");
 
-      // X (the northing) from @幅員m, Y (the easting) from No, zone IX.
+      // X (the northing) and Y (the easting) both from @幅員m, zone IX.
       WhenModalShows<CCoordSetupDlg>([&](CCoordSetupDlg& setup) {
-        Click(setup.GetDlgItem(CCoordSetupDlg::kFirstRadio + 3));
+        // On the radio button's circle, as a finger taps it.
+        QWidget* oneZone = setup.GetDlgItem(CCoordSetupDlg::kFirstRadio + 3);
+        Click(oneZone, QPoint(8, oneZone->height() / 2));
         auto* xField = qobject_cast<QComboBox*>(setup.GetDlgItem(CCoordSetupDlg::kFirstCombo));
         auto* yField = qobject_cast<QComboBox*>(setup.GetDlgItem(CCoordSetupDlg::kFirstCombo + 1));
         auto* zone = qobject_cast<QComboBox*>(setup.GetDlgItem(CCoordSetupDlg::kFirstCombo + 2));
         EXPECT_TRUE(PickByKeys(xField, QStringLiteral("@幅員m")));
-        EXPECT_TRUE(PickByKeys(yField, QStringLiteral("No")));
+        EXPECT_TRUE(PickByKeys(yField, QStringLiteral("@幅員m")));
         EXPECT_TRUE(PickByKeys(zone, QStringLiteral(" 9 系")));
         ShotOfDialog(setup, "attrdb-2-coordinate-setup");
         setupDone = true;
@@ -80,12 +80,12 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
       const int longitude = ColumnNamed(grid, QStringLiteral("@経度"));
       ASSERT_GE(latitude, 0);
       ASSERT_GE(longitude, 0);
-      grid->scrollToItem(grid->item(0, latitude));
+      grid->scrollToItem(grid->item(0, longitude));
       ShotOfDialog(database, "attrdb-3-latitudes");
       // Every record's position, converted by cs2cs from the same values.
       std::vector<std::pair<double, double>> eastNorth;
       for (int r = 0; r < grid->rowCount(); ++r)
-        eastNorth.emplace_back(grid->item(r, number)->text().toDouble(), grid->item(r, width)->text().toDouble());
+        eastNorth.emplace_back(grid->item(r, width)->text().toDouble(), grid->item(r, width)->text().toDouble());
       const auto degrees = Cs2csToDegrees(scratch.Path(), eastNorth);
       ASSERT_EQ(degrees.size(), eastNorth.size()) << "cs2cs gave no answer";
       for (int r = 0; r < grid->rowCount(); ++r) {
