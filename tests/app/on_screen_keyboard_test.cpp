@@ -44,7 +44,7 @@ TEST(OnScreenKeyboard, StartsTheNamedProgramWithItsArgumentsAndNoShell) {
   TestScratch scratch;
   const std::string script = WriteKeyboardScript(scratch, "key board");
   OnScreenKeyboard keyboard;
-  ASSERT_TRUE(keyboard.Show(plat::FromUtf8("'" + script + "' 'two words' $HOME ;")));
+  ASSERT_TRUE(keyboard.Show(plat::FromUtf8("\"" + script + "\" \"two words\" $HOME ;")));
   EXPECT_EQ(ReadWhenWritten(script + ".args"), "two words\n$HOME\n;\n");
   keyboard.Hide();
 }

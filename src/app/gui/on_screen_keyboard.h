@@ -16,7 +16,7 @@ class OnScreenKeyboard {
   OnScreenKeyboard& operator=(const OnScreenKeyboard&) = delete;
 
   // Shows the keyboard of the command (a program path or a name found on
-  // the search path, then its arguments; quotes group words). True when
+  // the search path, then its arguments; double quotes group words). True when
   // the keyboard runs: the one started before, or this one.
   bool Show(const std::u16string& command);
   // Ends the keyboard started; nothing when none runs.
