@@ -17,6 +17,7 @@
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db_field.h"
+#include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/gui/plat_controls.h"
 #include "survey/attr_db_table.h"
@@ -77,6 +78,12 @@ TEST(AttrDbTable, TakesTheLiveRecordsShownTextsAndTheFieldsAsTheyAreShown) {
   const int height = survey.AddField(kOrvFieldReal, u"#高さ");
   const int secret = survey.AddField(kOrvFieldString, u"#内部");
   survey.table->GetField(secret)->Hide[0] = 1;
+  // A calculated field: the table holds the value computed now.
+  auto* sum = new OrvDbField(0);
+  sum->CalcMode = 3;
+  sum->SetFieldCalc(u"1 + 2");
+  survey.table->AttachField(sum);
+  const int calculated = survey.table->GetFieldCount() - 1;
   for (const char16_t* uid : {u"11", u"12", u"13"}) survey.AddRecord(uid);
   survey.table->SetCellDouble(height, 1, 2.5);
   survey.table->SetCellDouble(height, 3, 7.25);
@@ -90,6 +97,9 @@ TEST(AttrDbTable, TakesTheLiveRecordsShownTextsAndTheFieldsAsTheyAreShown) {
   EXPECT_EQ(table->CellText(height, 1), survey.table->CellDisplayText(height, 1));
   EXPECT_EQ(table->CellText(height, 2), survey.table->CellDisplayText(height, 3));
   EXPECT_EQ(table->GetField(secret)->Hide[0], 1);
+  EXPECT_FALSE(survey.table->CellDisplayText(calculated, 3).empty());
+  EXPECT_EQ(table->CellText(calculated, 2), survey.table->CellDisplayText(calculated, 3));
+  EXPECT_EQ(QyParseNumber(table->CellText(calculated, 2).c_str()), 3);
 }
 
 struct AttrDbDialog : ::testing::Test {
