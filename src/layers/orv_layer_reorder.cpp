@@ -33,6 +33,10 @@ int OrvLayer::ReorderPoints(int32_t first, int32_t last, const int32_t* order) {
     if (v < first || v > last || done[static_cast<size_t>(v - first)]) return 0;
     done[static_cast<size_t>(v - first)] = 1;
   }
+  // The table's rows follow the points: a table that cannot take the run
+  // refuses the whole order before anything moves.
+  OrvDb* table = GetKindDb(kOrvKindPoint);
+  if (table != nullptr && last >= table->GetCapacity()) return 0;
   // The records move along the cycles of the order, without a copy of the
   // run: place j takes the record of place order[j].
   std::fill(done.begin(), done.end(), 0);
@@ -52,9 +56,7 @@ int OrvLayer::ReorderPoints(int32_t first, int32_t last, const int32_t* order) {
       j = from;
     }
   }
-  if (OrvDb* table = GetKindDb(kOrvKindPoint)) {
-    if (last < table->GetCapacity()) table->ApplyRecordOrder(first, last, order);
-  }
+  if (table != nullptr) table->ApplyRecordOrder(first, last, order);
   if (RawCount(kOrvKindPointUnion) > 0) {
     std::vector<int32_t> map(static_cast<size_t>(m_pointCount) + 1);
     for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int32_t>(i);

@@ -27,11 +27,19 @@ int OrvLayer::SpatialSearch(uint32_t mask, int mode, const int64_t* /*value*/, i
       at = here;
     }
     if (m_polType != 0) {
-      // Polygons that may overlap: each one that holds the point counts.
+      // Polygons that may overlap: each one that holds the point inside its
+      // outer ring and outside its holes counts.
       for (int p = 1; p <= m_polygonCount; ++p) {
         const OrvPolygonRecord& polygon = m_polygons[p];
         if (polygon.Valid != 1 || (polygon.Flag & kOrvFlagHole)) continue;
-        if (PolygonBoxTest(at, p, 0)) found.push_back(p);
+        if (!PolygonBoxTest(at, p, 0)) continue;
+        bool inHole = false;
+        for (int i = 0; i < polygon.ChildCount && !inHole; ++i) {
+          const int child = polygon.PCH[i];
+          inHole = child >= 1 && child <= m_polygonCount && (m_polygons[child].Flag & kOrvFlagHole) &&
+                   PolygonBoxTest(at, child, 0);
+        }
+        if (!inHole) found.push_back(p);
       }
     } else {
       // Polygons without overlap: the innermost one of the island tree.

@@ -15,6 +15,7 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
 #include "survey/db_list_shell.h"
+#include "survey/dictionary_input.h"
 #include "survey/record_filter.h"
 
 const char16_t* const kMatchModeTexts[kMatchModeCount] = {
@@ -29,6 +30,7 @@ constexpr int kCellTextLength = 4096;
 constexpr int kValueTextLength = 512;
 constexpr int kHideMenu = 2;
 constexpr int kProgressStep = 32;
+constexpr int kDictionaryLinkStatus = 2;
 // The QyMatchText mode of each text match mode (-1: compared as numbers).
 constexpr int kTextMatchOf[kMatchModeCount] = {0, 2, -1, -1, 1, 5, 3, 4};
 
@@ -38,12 +40,6 @@ std::u16string HistoryKey(int row, int entry) { return plat::Format(u"%s%02d%02d
 std::u16string FieldName(const OrvDb& table, int i) {
   const char16_t* name = table.GetFieldName(i);
   return name ? name : u"";
-}
-
-double ParseDecimal(const std::u16string& text) {
-  std::string narrow;
-  for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : ' ');
-  return std::strtod(narrow.c_str(), nullptr);
 }
 
 // The cell's display text in a buffer of the thread's that is not cleared
@@ -61,6 +57,12 @@ int ReadArgInt(const std::vector<std::u16string>& args, size_t i) {
 }
 
 }  // namespace
+
+double ParseDecimal(const std::u16string& text) {
+  std::string narrow;
+  for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : ' ');
+  return std::strtod(narrow.c_str(), nullptr);
+}
 
 int IsOnValue(const std::u16string& text) {
   if (plat::EqualIgnoreCase(text, u"ON")) return 1;
@@ -194,9 +196,33 @@ int AttributeSearchForm::FieldOfRow(int r) const {
   return code < 0 ? -1 : (code & kSearchFieldIndexMask);
 }
 
+std::vector<std::u16string> AttributeSearchForm::DictionaryValuesOfRow(int r) const {
+  const int field = FieldOfRow(r);
+  std::vector<DbDicTable::Condition> conditions;
+  for (int earlier = 0; earlier < r; ++earlier) conditions.push_back({FieldOfRow(earlier), row[earlier].text});
+  DbDicTable dictionary;
+  std::vector<DbDicTable::Entry> entries;
+  if (narrowCandidates && r > 0 && dictionary.BuildForSearch(table, field, conditions, 1, nullptr) > 0)
+    entries = dictionary.Matched();
+  // Without narrowing, or when it leaves nothing, every entry is offered.
+  if (entries.empty() && dictionary.BuildForSearch(table, field, {}, 0, nullptr) > 0) {
+    entries = dictionary.Matched();
+    entries.insert(entries.end(), dictionary.Other().begin(), dictionary.Other().end());
+  }
+  std::vector<std::u16string> values;
+  for (DbDicTable::Entry& entry : entries)
+    if (!entry.value.empty()) values.push_back(std::move(entry.value));
+  return values;
+}
+
 std::vector<std::u16string> AttributeSearchForm::ValuesOfRow(int r) const {
   const int field = FieldOfRow(r);
   if (field < 0 || table == nullptr) return {};
+  const OrvDbField* linked = table->GetField(field);
+  if (linked != nullptr && linked->DbLinkStatus == kDictionaryLinkStatus) {
+    std::vector<std::u16string> values = DictionaryValuesOfRow(r);
+    if (!values.empty()) return values;
+  }
   const int32_t count = table->GetCount(0);
   const int kind = table->GetCellType(field, 1, 1);
   const OrvDbField* definition = table->GetField(field);

@@ -72,8 +72,10 @@ class AttributeSearchForm {
   // The field index of the row's chosen candidate, -1 for none.
   int FieldOfRow(int row) const;
   int CodeOfRow(int row) const;
-  // The row's value list: the distinct values of its field, empty when
-  // there are more than MaxList of them.
+  // The row's value list. A field linked to a dictionary offers the
+  // dictionary's values (with narrowCandidates, those that agree with the
+  // texts of the earlier rows, all when none agrees); any other field its
+  // distinct values, none when there are more than MaxList of them.
   std::vector<std::u16string> ValuesOfRow(int row) const;
 
   // The records of the layer's valid points that match (ascending); none
@@ -101,10 +103,14 @@ class AttributeSearchForm {
     double bound = 0;  // the row text read as a number
   };
   void BuildCandidates();
+  std::vector<std::u16string> DictionaryValuesOfRow(int r) const;
   RowReader ReaderOfRow(int r) const;
   bool RowMatches(int r, const RowReader& reader, int record) const;
   DbListShell& settings_;
 };
 
+// The leading number of an argument or a row text as the C library reads
+// it (characters beyond ASCII end it); 0 when it has none.
+double ParseDecimal(const std::u16string& text);
 // 1 for "ON" (any case) or an integer above 0, else 0.
 int IsOnValue(const std::u16string& text);

@@ -26,6 +26,10 @@ int RunExcelTool(DbListWnd& pane, int32_t, Args&) {
   pane.Shell().RunExcelReportTool(layer != nullptr ? layer->GetKindDb(kOrvKindPoint) : nullptr);
   return command_result::kDone;
 }
+// LoadExcel: the attribute database dialog; 9 once it has closed.
+int RunLoadExcel(DbListWnd& pane, int32_t, Args&) {
+  return pane.Shell().RunAttributeDatabase(pane) ? command_result::kCancelled : command_result::kNoSuchCommand;
+}
 int RunVoiceRecorder(DbListWnd& pane, int32_t, Args& args) {
   pane.Shell().RunRecorderProgram(0, args);
   return command_result::kDone;
@@ -66,7 +70,7 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {kSaveNav, true, RunExport<kSaveNav>},
       {kSaveCsvKml, true, RunExport<kSaveCsvKml>},
       {u"DoUpdate", true, RunUpdate},
-      {u"LoadExcel", false, nullptr},
+      {u"LoadExcel", false, RunLoadExcel},
       {u"JpegPnt", false, RunJpegPnt},
       {u"Print", false, RunPrint},
       {u"DoRelation", false, nullptr},

@@ -10,6 +10,7 @@
 
 #include "platform/plat_logfont_fwd.h"
 
+class DbListWnd;
 class MapCtrlView;
 class OrvDb;
 class OrvLayer;
@@ -80,6 +81,9 @@ class DbListShell {
   // The Excel report tool over the table (the survey layer's point table,
   // or null without one); answers when the tool has closed.
   virtual void RunExcelReportTool(OrvDb* /*table*/) {}
+  // The attribute database dialog over the pane's records, run modally;
+  // false when the application has none.
+  virtual bool RunAttributeDatabase(DbListWnd& /*pane*/) { return false; }
   // Opens what a relation text of the table's field refers to; 0 when
   // nothing was opened.
   virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }

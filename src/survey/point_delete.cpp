@@ -48,14 +48,6 @@ OrvLayer* MakeDeletedPointsLayer(DbListWnd& pane, OrvMgr* project, OrvLayer* sur
   return deleted;
 }
 
-void SaveDeletedPointsLayer(OrvMgr* project, OrvLayer* deleted) {
-  if (deleted->GetPathName().empty()) return;
-  const std::u16string password = project->GetPassword();
-  deleted->SetPassword(password.c_str(), project->GetPasswordOptions());
-  int code = 0;
-  deleted->SaveFileSafely(deleted->GetPathName(), nullptr, password.empty() ? 0 : 1, &code, nullptr);
-}
-
 // The first free "@"-name beside the folder.
 std::u16string FreeMovedAsideFolder(const std::u16string& folder) {
   for (int n = 1;; ++n) {
@@ -65,6 +57,15 @@ std::u16string FreeMovedAsideFolder(const std::u16string& folder) {
 }
 
 }  // namespace
+
+void SaveDeletedPointsLayer(OrvLayer* deleted) {
+  OrvMgr* project = deleted ? OwnerProject(deleted) : nullptr;
+  if (project == nullptr || deleted->GetPathName().empty()) return;
+  const std::u16string password = project->GetPassword();
+  deleted->SetPassword(password.c_str(), project->GetPasswordOptions());
+  int code = 0;
+  deleted->SaveFileSafely(deleted->GetPathName(), nullptr, password.empty() ? 0 : 1, &code, nullptr);
+}
 
 bool IsLiveSurveyPoint(OrvLayer* layer, int point) {
   const OrvPointRecord* record = layer->GetPoint(point, 1);
@@ -127,13 +128,13 @@ int DeleteSurveyPoint(DbListWnd& pane, OrvLayer* surveyLayer, int record) {
   // point goes.
   const std::u16string folder = GetRecordFolderPath(surveyLayer, uid, record, 0);
   surveyLayer->DeletePoint(record);
-  SaveDeletedPointsLayer(project, deleted);
+  SaveDeletedPointsLayer(deleted);
 
   // Every deletion keeps a folder of its own, so that a second point of the
   // same UID does not overwrite the photos of the first.
   if (!folder.empty() && plat::IsDirectory(folder)) MoveRecordFolder(folder, FreeMovedAsideFolder(folder));
 
-  if (MoveRecordArcs(surveyLayer, deleted, uid)) SaveDeletedPointsLayer(project, deleted);
+  if (MoveRecordArcs(surveyLayer, deleted, uid)) SaveDeletedPointsLayer(deleted);
   return 1;
 }
 

@@ -112,16 +112,20 @@ int RestoreDeletedPoint(OrvLayer* surveyLayer, const std::u16string& uid) {
     const OrvPointRecord* point = deleted->GetPoint(source, 1);
     const _FPOINT at(point->P[0], point->P[1], point->P[2]);
     const int added = surveyLayer->AddPoint(1, &at, 0);
-    if (added > 0) {
-      table->CopyRecordFrom(added, source, deletedTable);
-      const int keyField = 0, ascending = 0;
-      table->SortRecords(&keyField, &ascending, 1);
-    }
+    // Without a new point the deleted copy stays where it is.
+    if (added <= 0) return 0;
+    table->CopyRecordFrom(added, source, deletedTable);
+    const int keyField = 0, ascending = 0;
+    table->SortRecords(&keyField, &ascending, 1);
   }
   const std::u16string folder = GetRecordFolderPath(deleted, uid, source, 1);
   deleted->DeletePoint(source);
   RestoreRecordFolder(folder);
   MoveRecordArcs(deleted, surveyLayer, uid);
+  // The file of deleted points follows at once, as it does on each deletion:
+  // otherwise the restored point would still be in it as deleted, and come
+  // back a second time from it.
+  SaveDeletedPointsLayer(deleted);
   return 1;
 }
 

@@ -29,6 +29,9 @@ OrvLayer* FindDeletedPointsLayer(OrvLayer* surveyLayer);
 // point is not live. The record folder goes to its path with "@" appended,
 // or "@2", "@3", ... when earlier deletions of the same UID keep those.
 int DeleteSurveyPoint(DbListWnd& pane, OrvLayer* surveyLayer, int record);
+// Writes the deleted-points layer to its file (with the project's password);
+// nothing for a project not saved yet.
+void SaveDeletedPointsLayer(OrvLayer* deleted);
 // The deleted points, most recently deleted first: UID texts, labels (the
 // "FriendlyName" or the UID) and local deletion times "YYYY/MM/DD hh:mm".
 int ListDeletedPoints(OrvLayer* surveyLayer, std::vector<std::u16string>* keys,

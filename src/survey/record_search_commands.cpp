@@ -39,12 +39,6 @@ constexpr char16_t kNothingFound[] = u"該当するものがありませんで�
 
 bool Is(const std::u16string& arg, const char16_t* option) { return plat::EqualIgnoreCase(arg, option); }
 
-double ParseNumber(const std::u16string& text) {
-  std::string narrow;
-  for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : ' ');
-  return std::strtod(narrow.c_str(), nullptr);
-}
-
 std::u16string RawText(OrvDb& table, int field, int record) {
   thread_local std::vector<char16_t> buffer(kCellTextLength);
   buffer[0] = 0;
@@ -97,10 +91,10 @@ int DbListWnd::OnFindByAttr(int32_t /*flags*/, const std::vector<std::u16string>
     if (Is(arg, u"-NoHide")) noHide = true;
     else if (Is(arg, u"-AllField")) allFields = true;
     else if (Is(arg, u"-NoMark")) noMark = true;
-    else if (Is(arg, u"-Scale")) scale = i + 1 < args.size() ? ParseNumber(args[++i]) : 0;
+    else if (Is(arg, u"-Scale")) scale = i + 1 < args.size() ? ParseDecimal(args[++i]) : 0;
     else if (Is(arg, u"-Layer") || Is(arg, u"-Sel") || Is(arg, u"-OSKCheck") || Is(arg, u"-Mode")) ++i;
     else if (Is(arg, u"-SField")) i += 2;
-    else if (!arg.empty() && arg[0] != u'-') rows = static_cast<int>(ParseNumber(arg));
+    else if (!arg.empty() && arg[0] != u'-') rows = static_cast<int>(ParseDecimal(arg));
   }
   OrvLayer* layer = LayerOfOptions(*this, args, &named);
   OrvDb* table = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr;
@@ -162,7 +156,7 @@ int DbListWnd::OnFindByCsv(int32_t /*flags*/, const std::vector<std::u16string>&
   for (size_t i = 0; i < args.size(); ++i) {
     if (Is(args[i], u"-NoHide")) noHide = true;
     else if (Is(args[i], u"-align")) align = true;
-    else if (Is(args[i], u"-Scale")) scale = i + 1 < args.size() ? ParseNumber(args[++i]) : 0;
+    else if (Is(args[i], u"-Scale")) scale = i + 1 < args.size() ? ParseDecimal(args[++i]) : 0;
     else if (!args[i].empty() && args[i][0] != u'-') path = args[i];
   }
   OrvLayer* layer = GetSurveyLayer();

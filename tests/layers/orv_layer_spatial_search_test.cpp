@@ -49,6 +49,24 @@ TEST(OrvLayerSpatialSearch, MarksThePolygonsHoldingMarkedPointsByPolygonType) {
   }
 }
 
+TEST(OrvLayerSpatialSearch, APointInAHoleOfOverlappingPolygonsIsOutsideThem) {
+  OrvLayer squares;
+  BuildTwoSquares(squares);
+  squares.SetPolType(1);
+  // The small square inside the left one is a hole of it here: the marked
+  // point (3, 3) lies in the hole, so only the right square holds a point.
+  squares.GetPolygon(3, 0)->Flag |= kOrvFlagHole;
+  Marked m;
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &m.points, 0, nullptr), 1);
+  EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{2}));
+  // Outside the hole but inside the left square the point counts again.
+  const _FPOINT beside(6, 6);
+  const int n = m.points.AddPoint(1, &beside, 0);
+  m.points.SetRecordFlags(kOrvKindPoint, n, 0, kHit);
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &m.points, 0, nullptr), 2);
+  EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{1, 2}));
+}
+
 TEST(OrvLayerSpatialSearch, KeptMarksStayAndANullLayerChangesNothing) {
   OrvLayer squares;
   BuildTwoSquares(squares);
@@ -91,6 +109,22 @@ TEST(OrvLayerReorderPoints, PointsAndTheirRowsMoveTogetherAndABadOrderIsRefused)
   EXPECT_EQ(layer.ReorderPoints(2, 4, repeated), 0);
   EXPECT_EQ(layer.ReorderPoints(3, 5, outside), 0);
   EXPECT_EQ(table->CellText(0, 2), u"d");
+}
+
+TEST(OrvLayerReorderPoints, ATableThatCannotFollowLeavesThePointsWhereTheyWere) {
+  OrvLayer layer;
+  for (int i = 1; i <= 4; ++i) {
+    const _FPOINT at(i, 0);
+    layer.AddPoint(1, &at, 0);
+  }
+  // A table handed in later, too small for the points.
+  auto* small = new OrvDb();
+  small->AddFieldNamed(kOrvFieldString, u"name", 0, 8);
+  layer.SetKindDb(kOrvKindPoint, small, 1);
+  ASSERT_LE(small->GetCapacity(), 4);
+  const int32_t order[] = {4, 3, 2, 1};
+  EXPECT_EQ(layer.ReorderPoints(1, 4, order), 0);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(layer.GetPoint(n, 1)->P[0], n) << n;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
+#include "survey/attribute_search.h"
 #include "survey/dictionary_input.h"
 #include "support/field_input_fixture.h"
 
@@ -263,6 +264,38 @@ TEST(DictionarySearch, ConditionsPickTheRecordsThatAgree) {
   EXPECT_TRUE(table.Other().empty());
   // A match field without a condition lets every record pass.
   EXPECT_EQ(table.BuildForSearch(&r.Table(), r.kind, {}, 1, nullptr), 2);
+}
+
+TEST(DictionarySearch, TheSearchValueListOffersTheDictionaryNarrowedByTheEarlierRows) {
+  DictionaryRig r;
+  r.Add(u"1", u"北の標識", u"北");
+  r.Add(u"2", u"南の標識", u"南");
+  r.Add(u"3", u"", u"北");  // a key without a value is never offered
+  AttributeSearchForm form(r.rig.shell, &r.Table(), 2, 1, 0, 0);
+  form.Load();
+  auto candidate = [&](const std::u16string& name) {
+    for (size_t k = 0; k < form.candidates.size(); ++k)
+      if (form.candidates[k].name == name) return static_cast<int>(k) + 1;
+    return 0;
+  };
+  form.row[0].field = candidate(u"地区");
+  form.row[1].field = candidate(u"種別");
+  ASSERT_GT(form.row[0].field, 0);
+  ASSERT_GT(form.row[1].field, 0);
+  struct Case {
+    int narrow;
+    std::u16string earlier;
+    std::vector<std::u16string> values;
+  } cases[] = {
+      {0, u"北", {u"北の標識", u"南の標識"}},  // not narrowed
+      {1, u"北", {u"北の標識"}},
+      {1, u"東", {u"北の標識", u"南の標識"}},  // nothing agrees: everything
+  };
+  for (const Case& c : cases) {
+    form.narrowCandidates = c.narrow;
+    form.row[0].text = c.earlier;
+    EXPECT_EQ(form.ValuesOfRow(1), c.values) << c.narrow << plat::ToUtf8(c.earlier);
+  }
 }
 
 }  // namespace

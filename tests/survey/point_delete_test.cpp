@@ -120,6 +120,24 @@ TEST_F(DeleteTest, EachDeletionOfOneUidKeepsItsOwnFolderAndTheNewestComesBackFir
   EXPECT_EQ(RestoreDeletedPoint(edit.layer, u"7"), 0);
 }
 
+TEST_F(DeleteTest, ARestoreWritesTheFileOfDeletedPointsWithoutTheRestoredOne) {
+  const int first = edit.AddPoint(31, 0, 1, 1, u"kept");
+  const int second = edit.AddPoint(32, 0, 2, 2, u"back");
+  edit.Bind();
+  ASSERT_EQ(DeleteRecord(first), command_result::kDone);
+  ASSERT_EQ(DeleteRecord(second), command_result::kDone);
+  ASSERT_EQ(RestoreDeletedPoint(edit.layer, u"32"), 1);
+  // The file read back holds only the point still deleted, so that the
+  // restored one cannot come back a second time from it.
+  OrvLayer reopened;
+  int code = 0;
+  ASSERT_TRUE(reopened.OpenFile(edit.rig.scratch.Wide("field_@@pts.nav"), &code, nullptr)) << code;
+  std::vector<std::u16string> live;
+  for (int n = 1; n <= reopened.GetCount(kOrvKindPoint, 1); ++n)
+    if (IsLiveSurveyPoint(&reopened, n)) live.push_back(reopened.GetKindDb(kOrvKindPoint)->CellText(kUid, n));
+  EXPECT_EQ(live, (std::vector<std::u16string>{u"31"}));
+}
+
 TEST_F(DeleteTest, RestoreMenuListsTheNewestFiftyAndBringsTheChosenPointBack) {
   edit.project->SetPathName(u"");  // no file written at each of the deletions
   for (int i = 1; i <= 60; ++i) edit.AddPoint(i, 0, i, 0, i % 2 ? u"" : u"named");

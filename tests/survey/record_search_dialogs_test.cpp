@@ -62,6 +62,35 @@ TEST(FindByAttrDialog, ShowsTheRowsAskedForAndOkWritesTheChosenConditions) {
   EXPECT_EQ(form.mode, 1);
 }
 
+TEST(FindByAttrDialog, TheKeyboardCheckShowsTheKeyboardWhichClosesWithTheDialog) {
+  struct Case {
+    int checkedBefore;
+    bool clickCheck;
+    std::vector<int> calls;
+  } cases[] = {
+      {1, false, {1, 0}},   // checked before: shown at opening, closed at the end
+      {0, true, {1, 0}},    // checked in the dialog
+      {0, false, {}},       // never asked for: nothing shown, nothing closed
+  };
+  for (const Case& c : cases) {
+    pane_fixture::FakeShell shell;
+    shell.ints[u"FindByAttrMDlg/OSKCheck"] = c.checkedBefore;
+    OrvDb table;
+    table.AddFieldNamed(kOrvFieldString, u"#Name", 0, 16);
+    AttributeSearchForm form(shell, &table, 1, 0, 0, 0);
+    form.Load();
+    {
+      CFindByAttrMDlg dialog(nullptr, form, shell);
+      RunWith(dialog, [&] {
+        if (c.clickCheck) Button(&dialog, CFindByAttrMDlg::kKeyboard)->click();
+        Button(&dialog, plat::IDCANCEL)->click();
+      });
+    }
+    EXPECT_EQ(shell.keyboardCalls, c.calls) << c.checkedBefore << c.clickCheck;
+    EXPECT_EQ(shell.ints[u"FindByAttrMDlg/OSK"], c.calls.empty() ? 0 : 1);
+  }
+}
+
 TEST(UidFindDialog, TheKeypadTypesIntoTheComboAndOkKeepsTheText) {
   pane_fixture::FakeShell shell;
   shell.texts[u"UidFindDlg/Key0"] = u"77";

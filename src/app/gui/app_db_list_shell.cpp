@@ -14,6 +14,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_excel_report.h"
 #include "app/gui/app_snapshot_print.h"
+#include "app/gui/on_screen_keyboard.h"
 #include "app/velunor_dlg_progress.h"
 #include "media/jpeg_info.h"
 #include "ui/gui/qy_file_dialogs.h"
@@ -26,6 +27,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "survey/gui/attr_db_dlg.h"
 #include "mapview/map_command_codes.h"
 #include "ui/qy_track.h"
 
@@ -37,35 +39,10 @@ bool AppDbListShell::IsAdmin() const { return GetVelunorApp().IsAdmin(); }
 
 bool AppDbListShell::IsFormToolMode() const { return GetVelunorApp().IsJopMode(); }
 
-namespace {
-// The last on-screen keyboard started; it only tells that one was started.
-QProcess*& KeyboardProcess() {
-  static QProcess* process = nullptr;
-  return process;
-}
-
-bool StartKeyboard(const std::u16string& command) {
-  QStringList parts = QString::fromStdU16String(command).split(' ', Qt::SkipEmptyParts);
-  if (parts.isEmpty()) return false;
-  auto* process = new QProcess(QCoreApplication::instance());
-  const QString program = parts.takeFirst();
-  process->start(program, parts);
-  if (!process->waitForStarted(3000)) {
-    delete process;
-    return false;
-  }
-  KeyboardProcess() = process;
-  return true;
-}
-}  // namespace
-
 int AppDbListShell::ShowOnScreenKeyboard(int show) {
-  QProcess*& started = KeyboardProcess();
+  OnScreenKeyboard& keyboard = ApplicationKeyboard();
   if (!show) {
-    if (started && started->state() != QProcess::NotRunning) {
-      started->terminate();
-      started->waitForFinished(1000);
-    }
+    keyboard.Hide();
     QCoreApplication::processEvents();
     return 0;
   }
@@ -73,8 +50,13 @@ int AppDbListShell::ShowOnScreenKeyboard(int show) {
   const std::u16string osk = QyGetProfileString(u"App", u"OSK", u"onboard");
   const std::u16string ttk = QyGetProfileString(u"App", u"TTK", u"");
   const bool oskFirst = QyGetProfileInt(u"App", u"OSKFirst", 0) != 0;
-  const bool shown = oskFirst ? (StartKeyboard(osk) || StartKeyboard(ttk)) : (StartKeyboard(ttk) || StartKeyboard(osk));
+  const bool shown = oskFirst ? (keyboard.Show(osk) || keyboard.Show(ttk)) : (keyboard.Show(ttk) || keyboard.Show(osk));
   return shown ? 1 : 0;
+}
+
+bool AppDbListShell::RunAttributeDatabase(DbListWnd& pane) {
+  RunAttrDbDlg(pane, GetVelunorDlg());
+  return true;
 }
 
 int AppDbListShell::MessageBox(const std::u16string& text, unsigned flags, const std::u16string& caption) {

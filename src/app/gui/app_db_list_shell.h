@@ -42,6 +42,8 @@ class AppDbListShell : public DbListShell {
   // Asks for the report definition (".exdef", the folder kept in
   // ExcelToolDlg/DefFolder) and fills the report from the table.
   void RunExcelReportTool(OrvDb* table) override;
+  // The attribute database dialog over the main dialog.
+  bool RunAttributeDatabase(DbListWnd& pane) override;
   // The main view's picture as it is shown.
   bool SaveMapPicture(const std::u16string& path) override;
   // The keyboard program of App/OSK (App/TTK the other, App/OSKFirst which

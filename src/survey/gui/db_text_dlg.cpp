@@ -1,10 +1,8 @@
 #include "survey/gui/db_text_dlg.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "foundation/qy_clipboard.h"
 #include "platform/gui/plat_controls.h"
@@ -102,14 +100,7 @@ void CDbTextDlg::OnKeyboardCheck() {
   keyboardCheck_ = check && check->isChecked() ? 1 : 0;
   shell_.WriteProfileInt(kSection, u"OSKCheck", keyboardCheck_);
   if (keyboardCheck_) {
-    if (shell_.ShowOnScreenKeyboard(1) != 0) {
-      // The keyboard takes the lower part of the screen: the dialog goes to
-      // the top of the work area of its monitor, once.
-      if (!alreadyPlaced_) {
-        const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (screen) move(frameGeometry().x(), screen->availableGeometry().top());
-      }
+    if (field_dialog_kit::ShowKeyboardAbove(shell_, this, alreadyPlaced_ != 0)) {
       keyboardShown_ = 1;
       alreadyPlaced_ = 1;
       shell_.WriteProfileInt(kSection, u"OSK", 1);

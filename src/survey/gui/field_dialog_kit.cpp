@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/gui/plat_controls.h"
@@ -52,6 +54,16 @@ void DecorateOkCancel(DbListShell& shell, QWidget* dialog, const QFont& font) {
       SetButtonImage(shell, button, image);
     }
   }
+}
+
+bool ShowKeyboardAbove(DbListShell& shell, QWidget* dialog, bool placedBefore) {
+  if (shell.ShowOnScreenKeyboard(1) == 0) return false;
+  if (!placedBefore && dialog != nullptr) {
+    const QScreen* screen = QGuiApplication::screenAt(dialog->frameGeometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) dialog->move(dialog->frameGeometry().x(), screen->availableGeometry().top());
+  }
+  return true;
 }
 
 }  // namespace field_dialog_kit

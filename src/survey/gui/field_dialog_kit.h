@@ -30,5 +30,9 @@ void SetButtonImage(DbListShell& shell, QAbstractButton* button, const std::u16s
 // OK (1) and Cancel (2) of the dialog with the font and "ok.png" and
 // "cancel.png".
 void DecorateOkCancel(DbListShell& shell, QWidget* dialog, const QFont& font);
+// Shows the on-screen keyboard; when it shows and the dialog was not placed
+// before, the dialog goes to the top of the work area of its monitor (the
+// keyboard takes the lower part of the screen). True when it shows.
+bool ShowKeyboardAbove(DbListShell& shell, QWidget* dialog, bool placedBefore);
 
 }  // namespace field_dialog_kit

@@ -11,6 +11,7 @@
 #include "survey/attribute_search.h"
 #include "survey/db_list_shell.h"
 #include "survey/gui/button_image.h"
+#include "survey/gui/field_dialog_kit.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
 
@@ -113,11 +114,11 @@ bool CFindByAttrMDlg::OnInitDialog() {
     button->setIcon(ButtonImage(shell_, image));
     button->setIconSize(QSize(32, 32));
   }
-  // The keyboard is not brought up here: the check box only keeps its
-  // setting.
+  placedAboveKeyboard_ = form_.keyboardShown != 0;
   form_.keyboardShown = 0;
   connect(qobject_cast<QAbstractButton*>(GetDlgItem(kKeyboard)), &QAbstractButton::clicked, this,
           [this] { OnKeyboardCheck(); });
+  OnKeyboardCheck();
   GetDlgItem(kRegEx)->hide();
   GetDlgItem(kRegEx)->setEnabled(false);
   if (!form_.marksPresent) {
@@ -172,8 +173,16 @@ void CFindByAttrMDlg::OnRowFieldChanged(int r) {
   Combo(kModeCombo + r)->setEnabled(chosen);
   if (!chosen) return;
   form_.row[r].field = fields->currentIndex();
+  form_.narrowCandidates = IsChecked(GetDlgItem(kNarrowCandidates)) ? 1 : 0;
   const QString typed = values->currentText();
+  // A dictionary narrows by the values the earlier rows show now.
+  for (int earlier = 0; earlier < r; ++earlier) {
+    form_.row[earlier].field = Combo(kFieldCombo + earlier)->currentIndex();
+    form_.row[earlier].text = Combo(kValueCombo + earlier)->currentText().toStdU16String();
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const std::vector<std::u16string> list = form_.ValuesOfRow(r);
+  QGuiApplication::restoreOverrideCursor();
   if (list.empty()) return;
   values->clear();
   for (const std::u16string& value : list) values->addItem(QString::fromStdU16String(value));
@@ -190,5 +199,15 @@ void CFindByAttrMDlg::OnRowValueChanged(int r) {
 void CFindByAttrMDlg::OnKeyboardCheck() {
   form_.keyboard = IsChecked(GetDlgItem(kKeyboard));
   shell_.WriteProfileInt(kSection, u"OSKCheck", form_.keyboard);
+  if (form_.keyboard && field_dialog_kit::ShowKeyboardAbove(shell_, this, placedAboveKeyboard_)) {
+    placedAboveKeyboard_ = true;
+    form_.keyboardShown = 1;
+    shell_.WriteProfileInt(kSection, u"OSK", 1);
+  }
   if (QComboBox* first = Combo(kValueCombo)) first->setFocus();
+}
+
+void CFindByAttrMDlg::OnDestroy() {
+  QyDialogBase::OnDestroy();
+  if (form_.keyboardShown) shell_.ShowOnScreenKeyboard(0);
 }

@@ -40,10 +40,13 @@ class CFindByAttrMDlg : public QyDialogBase {
  protected:
   bool OnInitDialog() override;
   void DoDataExchange(QyDataExchange* pDX) override;
+  // Closes the keyboard this dialog showed.
+  void OnDestroy() override;
 
  private:
   void FitToRows();
   AttributeSearchForm& form_;
   DbListShell& shell_;
   bool refilling_ = false;
+  bool placedAboveKeyboard_ = false;
 };

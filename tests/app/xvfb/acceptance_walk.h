@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -109,6 +110,27 @@ inline bool ChooseFromMenu(QAbstractButton* button, const QString& item) {
   });
   Click(button);
   return chosen;
+}
+
+// Runs the hand's work on the modal dialog of that class once it shows.
+template <class Dialog>
+inline void WhenModalShows(std::function<void(Dialog&)> work) {
+  auto probe = std::make_shared<std::function<void(int)>>();
+  *probe = [probe, work](int rounds) {
+    if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+      work(*dialog);
+      return;
+    }
+    if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+  };
+  QTimer::singleShot(50, [probe] { (*probe)(0); });
+}
+
+// A screenshot once the dialog's window is on the screen.
+inline void ShotOfDialog(QWidget& dialog, const std::string& name) {
+  EXPECT_TRUE(WaitFor([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
+  dialog.repaint();
+  Shot(name);
 }
 
 // The colours of the map around a client point.

@@ -6,7 +6,6 @@
 // are cleared again. Only clicks and keys drive it.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QWindow>
 
 #include "acceptance_walk.h"
 #include "survey/gui/find_by_attr_dlg.h"
@@ -15,20 +14,6 @@
 
 namespace acceptance_walk {
 namespace {
-
-// Runs the hand's work on the modal dialog of that class once it shows.
-template <class Dialog>
-void WhenModalShows(std::function<void(Dialog&)> work) {
-  auto probe = std::make_shared<std::function<void(int)>>();
-  *probe = [probe, work](int rounds) {
-    if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-      work(*dialog);
-      return;
-    }
-    if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
-  };
-  QTimer::singleShot(50, [probe] { (*probe)(0); });
-}
 
 // Typed text: a key press with its character for each one.
 void Type(QWidget* widget, const QString& text) {
@@ -39,13 +24,6 @@ void Type(QWidget* widget, const QString& text) {
     QApplication::sendEvent(widget, &release);
   }
   QCoreApplication::processEvents();
-}
-
-// A screenshot once the dialog's window is on the screen.
-void ShotOfDialog(QWidget& dialog, const std::string& name) {
-  EXPECT_TRUE(WaitFor([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
-  dialog.repaint();
-  Shot(name);
 }
 
 std::vector<int> ListedRecords(DbListWnd& pane) {

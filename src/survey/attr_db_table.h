@@ -1,0 +1,27 @@
+// The table of the attribute database dialog: a table of the dialog's own
+// made from a survey layer's point table (its fields by name, width and
+// visibility, each live record's shown texts, calculated fields with the
+// values they compute now), and the dialog's data state, which tells how
+// far the records have come on the way to the map.
+#pragma once
+#include <memory>
+
+class OrvDb;
+
+namespace attr_db {
+
+constexpr char16_t kCheckField[] = u"@Check";
+
+// The data state: 0 no table or no record, 1 records, 2 a record with both
+// "@緯度" and "@経度" above 0, 3 as 2 with that record's "@Check" above 0.
+// The last such record decides between 2 and 3.
+constexpr int kNoRecords = 0;
+constexpr int kHasRecords = 1;
+constexpr int kHasCoordinates = 2;
+constexpr int kChecked = 3;
+int DataState(OrvDb* table);
+
+// A text table of the source's fields and live records; the caller owns it.
+std::unique_ptr<OrvDb> TableFromRecords(OrvDb& source);
+
+}  // namespace attr_db

@@ -1,0 +1,188 @@
+#include "survey/gui/attr_db_dlg.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "mapview/map_command_codes.h"
+#include "platform/gui/plat_controls.h"
+#include "survey/attr_db_table.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/coord_setup_dlg.h"
+#include "ui/qy_dialog_template.h"
+
+namespace {
+
+constexpr int kWidth = 946, kHeight = 568;  // 473 x 284 dialog units
+constexpr int kGridTop = 64;
+constexpr int kAlignCentre = 1, kAlignRight = 2;
+constexpr int kHideWin = 0;
+// The grid's best fit stays within this share of the dialog's width.
+constexpr int kMaxColumnShare = 2;
+
+unsigned RegisteredTemplate() {
+  if (QyFindDialogTemplate(CAttrDbDlg::kTemplateId) == nullptr) {
+    using Kind = QyDialogItemKind;
+    QyDialogTemplate t;
+    t.id = CAttrDbDlg::kTemplateId;
+    t.caption = u"Excelデータ を Velunor2 へ マッピング";
+    t.width = kWidth;
+    t.height = kHeight;
+    t.fontFace = u"MS UI Gothic";
+    t.fontPoint = 10;
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
+                                       u"緯度経度へ変換\n（ジオコーディング）...", 4, 4, 192, 56));
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
+                                       kHeight - kGridTop));
+    QyAddDialogTemplate(kQyMainModule, t);
+  }
+  return CAttrDbDlg::kTemplateId;
+}
+
+Qt::Alignment AlignmentOf(const OrvDbField* field) {
+  const int align = field ? field->Align : 0;
+  const Qt::Alignment across = align == kAlignRight ? Qt::AlignRight : align == kAlignCentre ? Qt::AlignHCenter : Qt::AlignLeft;
+  return across | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+CAttrDbDlg::CAttrDbDlg(QWidget* parent) : QyDialogBase(RegisteredTemplate(), parent) {
+  setObjectName("CAttrDbDlg");
+  SetPlacementMode(2, nullptr);
+}
+
+CAttrDbDlg::~CAttrDbDlg() = default;
+
+bool CAttrDbDlg::OnInitDialog() {
+  QyDialogBase::OnInitDialog();
+  setSizeGripEnabled(true);
+  if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(kCoordinateSources))) {
+    button->setAutoDefault(false);
+    menu_ = new QMenu(button);
+    menu_->setObjectName("CoordinateSourceMenu");
+    QAction* geocode = menu_->addAction(QStringLiteral("住所データがあります"));
+    // Geocoding addresses is not part of this dialog here.
+    geocode->setEnabled(false);
+    QAction* fields = menu_->addAction(QStringLiteral("座標データがあります"));
+    connect(fields, &QAction::triggered, this, [this] { OnCommand(kCoordinateFields); });
+    button->setMenu(menu_);
+  }
+  QWidget* frame = GetDlgItem(kGridFrame);
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName("DbCug");
+  grid_->setAlternatingRowColors(true);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  if (frame != nullptr) {
+    grid_->setGeometry(frame->geometry());
+    frame->hide();
+  }
+  UpdateButtons();
+  if (table_) RebuildGrid();
+  return true;
+}
+
+void CAttrDbDlg::SetTable(std::unique_ptr<OrvDb> table) {
+  table_ = std::move(table);
+  if (!table_) return;
+  if (grid_ != nullptr) RebuildGrid();
+  UpdateButtons();
+}
+
+void CAttrDbDlg::UpdateButtons() {
+  dataState_ = attr_db::DataState(table_.get());
+  if (QWidget* button = GetDlgItem(kCoordinateSources)) button->setEnabled(dataState_ >= attr_db::kHasRecords);
+}
+
+void CAttrDbDlg::RebuildGrid() {
+  if (grid_ == nullptr) return;
+  grid_->setUpdatesEnabled(false);
+  grid_->clear();
+  std::vector<int> shown;
+  if (table_) {
+    for (int i = 0; i < table_->GetFieldCount(); ++i) {
+      const OrvDbField* field = table_->GetField(i);
+      if (field == nullptr || !field->Hide[kHideWin]) shown.push_back(i);
+    }
+  }
+  const int32_t records = table_ ? table_->GetCount(0) : 0;
+  grid_->setColumnCount(static_cast<int>(shown.size()));
+  grid_->setRowCount(records);
+  QStringList headings;
+  for (int field : shown) headings << QString::fromStdU16String(table_->GetFieldName(field));
+  grid_->setHorizontalHeaderLabels(headings);
+  for (int c = 0; c < static_cast<int>(shown.size()); ++c) {
+    const Qt::Alignment alignment = AlignmentOf(table_->GetField(shown[static_cast<size_t>(c)]));
+    for (int32_t r = 1; r <= records; ++r) {
+      auto* item = new QTableWidgetItem(QString::fromStdU16String(table_->CellDisplayText(shown[static_cast<size_t>(c)], r)));
+      item->setTextAlignment(alignment);
+      grid_->setItem(r - 1, c, item);
+    }
+  }
+  FitColumns();
+  grid_->setUpdatesEnabled(true);
+}
+
+void CAttrDbDlg::FitColumns() {
+  grid_->resizeColumnsToContents();
+  const int widest = std::max(80, width() / kMaxColumnShare);
+  for (int c = 0; c < grid_->columnCount(); ++c) {
+    const int heading = grid_->fontMetrics().horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 16;
+    grid_->setColumnWidth(c, std::min(widest, std::max(grid_->columnWidth(c), heading)));
+  }
+}
+
+bool CAttrDbDlg::OnCommand(int commandId) {
+  if (commandId == kCoordinateFields) {
+    if (table_ && RunCoordSetup(*table_, this) > 0) {
+      RebuildGrid();
+      UpdateButtons();
+    }
+    return true;
+  }
+  // The other buttons and menu ids of the dialog do nothing.
+  if (commandId == kCoordinateSources || commandId == kGeocode) return true;
+  return QyDialogBase::OnCommand(commandId);
+}
+
+void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
+  QyDialogBase::OnSize(type, cx, cy);
+  if (grid_ != nullptr) {
+    const int top = grid_->geometry().top();
+    grid_->setGeometry(-2, top, cx + 4, cy + 4 - top);
+  }
+}
+
+void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape stay with the focused control and close nothing.
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QyDialogBase::keyPressEvent(event);
+  }
+}
+
+int RunAttrDbDlg(DbListWnd& pane, QWidget* parent) {
+  CAttrDbDlg dialog(parent);
+  // Until tables come from outside files, the dialog shows the records of
+  // the survey layer as a table of its own.
+  OrvLayer* layer = pane.GetSurveyLayer();
+  if (OrvDb* points = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr) dialog.SetTable(attr_db::TableFromRecords(*points));
+  dialog.DoModal();
+  return command_result::kCancelled;
+}

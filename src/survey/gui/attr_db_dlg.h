@@ -1,0 +1,59 @@
+// CAttrDbDlg: the attribute database dialog ("Excelデータ を Velunor2 へ
+// マッピング", template 1035). A table of its own, shown in a grid of one
+// row per record and one column per shown field, and the menu button of
+// the coordinate sources: "座標データがあります" names the fields holding
+// the records' coordinates (CCoordSetupDlg) and the grid then shows the
+// "@緯度" and "@経度" written. Enter and Escape do not close it; its close
+// button does.
+#pragma once
+#include <memory>
+
+#include "ui/gui/qy_dialog_base.h"
+
+class DbListWnd;
+class OrvDb;
+class QKeyEvent;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+class CAttrDbDlg : public QyDialogBase {
+ public:
+  static constexpr unsigned kTemplateId = 1035;
+  static constexpr int kCoordinateSources = 3302;  // the menu button
+  static constexpr int kGridFrame = 3751;
+  static constexpr int kGeocode = 10010;           // "住所データがあります"
+  static constexpr int kCoordinateFields = 10011;  // "座標データがあります"
+
+  explicit CAttrDbDlg(QWidget* parent = nullptr);
+  ~CAttrDbDlg() override;
+
+  // Hands a table to the dialog (it owns it from now on) and shows it.
+  void SetTable(std::unique_ptr<OrvDb> table);
+  OrvDb* Table() const { return table_.get(); }
+  // The data state (attr_db::DataState) and the buttons that follow it.
+  void UpdateButtons();
+  int DataState() const { return dataState_; }
+  // Lays the grid out again for the table: columns, rows and their texts.
+  void RebuildGrid();
+  QTableWidget* Grid() const { return grid_; }
+  QMenu* CoordinateMenu() const { return menu_; }
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int commandId) override;
+  void OnSize(plat::UINT type, int cx, int cy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void FitColumns();
+
+  std::unique_ptr<OrvDb> table_;
+  QTableWidget* grid_ = nullptr;
+  QMenu* menu_ = nullptr;
+  int dataState_ = 0;
+};
+
+// The record command LoadExcel: the dialog over the records of the pane's
+// survey layer, run modally; answers 9 once it has closed.
+int RunAttrDbDlg(DbListWnd& pane, QWidget* parent);

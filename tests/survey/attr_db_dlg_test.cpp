@@ -1,0 +1,195 @@
+// The attribute database dialog: the data state of its table, the table it
+// makes from the survey records, its grid of records and shown fields, and
+// the coordinate setup reached from its menu button, whose latitudes and
+// longitudes appear as columns of the grid.
+#include "survey/gui/attr_db_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db_field.h"
+#include "foundation/qy_number_parse.h"
+#include "foundation/qy_profile_store.h"
+#include "platform/gui/plat_controls.h"
+#include "survey/attr_db_table.h"
+#include "survey/coordinate_fields.h"
+#include "survey/gui/coord_setup_dlg.h"
+#include "support/records_fixture.h"
+
+namespace {
+
+std::unique_ptr<OrvDb> TextTable(std::initializer_list<const char16_t*> names) {
+  auto table = std::make_unique<OrvDb>();
+  for (const char16_t* name : names) table->AddFieldNamed(kOrvFieldString, name, 0, 16);
+  return table;
+}
+
+void SetRow(OrvDb& table, int record, std::initializer_list<const char16_t*> texts) {
+  if (table.GetCount(0) < record) table.SetRecordCount(record);
+  int field = 0;
+  for (const char16_t* text : texts) table.SetCellParsed(field++, record, text, 0);
+}
+
+QStringList Headings(QTableWidget* grid) {
+  QStringList headings;
+  for (int c = 0; c < grid->columnCount(); ++c) headings << grid->horizontalHeaderItem(c)->text();
+  return headings;
+}
+
+TEST(AttrDbDataState, FollowsTheRecordsTheirCoordinatesAndTheLastCheckedOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<const char16_t*>> rows;  // @緯度, @経度, @Check
+    int state;
+  } cases[] = {
+      {"no record", {}, attr_db::kNoRecords},
+      {"no coordinates", {{u"0", u"0", u"0"}}, attr_db::kHasRecords},
+      {"one placed record checked", {{u"35.1", u"139.2", u"1"}}, attr_db::kChecked},
+      {"the last placed record decides", {{u"35.1", u"139.2", u"1"}, {u"35.3", u"139.4", u"0"}}, attr_db::kHasCoordinates},
+      {"a record without longitude is not placed", {{u"35.1", u"139.2", u"0"}, {u"35.3", u"", u"1"}},
+       attr_db::kHasCoordinates},
+  };
+  for (const Case& c : cases) {
+    auto table = TextTable({coord_setup::kLatitudeField, coord_setup::kLongitudeField, attr_db::kCheckField});
+    int record = 0;
+    for (const auto& row : c.rows) {
+      table->SetRecordCount(++record);
+      for (int f = 0; f < 3; ++f) table->SetCellParsed(f, record, row[static_cast<size_t>(f)], 0);
+    }
+    EXPECT_EQ(attr_db::DataState(table.get()), c.state) << c.what;
+  }
+  EXPECT_EQ(attr_db::DataState(nullptr), attr_db::kNoRecords);
+  auto plain = TextTable({u"名前"});
+  SetRow(*plain, 1, {u"a"});
+  EXPECT_EQ(attr_db::DataState(plain.get()), attr_db::kHasRecords);
+}
+
+TEST(AttrDbTable, TakesTheLiveRecordsShownTextsAndTheFieldsAsTheyAreShown) {
+  records_fixture::SurveyProject survey(u"", u"field", u"pts");
+  const int height = survey.AddField(kOrvFieldReal, u"#高さ");
+  const int secret = survey.AddField(kOrvFieldString, u"#内部");
+  survey.table->GetField(secret)->Hide[0] = 1;
+  // A calculated field: the table holds the value computed now.
+  auto* sum = new OrvDbField(0);
+  sum->CalcMode = 3;
+  sum->SetFieldCalc(u"1 + 2");
+  survey.table->AttachField(sum);
+  const int calculated = survey.table->GetFieldCount() - 1;
+  for (const char16_t* uid : {u"11", u"12", u"13"}) survey.AddRecord(uid);
+  survey.table->SetCellDouble(height, 1, 2.5);
+  survey.table->SetCellDouble(height, 3, 7.25);
+  survey.layer->DeletePoint(2);
+  const std::unique_ptr<OrvDb> table = attr_db::TableFromRecords(*survey.table);
+  ASSERT_EQ(table->GetFieldCount(), survey.table->GetFieldCount());
+  ASSERT_EQ(table->GetCount(0), 2);
+  EXPECT_EQ(std::u16string(table->GetFieldName(height)), u"#高さ");
+  EXPECT_EQ(table->CellText(survey.uidField, 1), u"11");
+  EXPECT_EQ(table->CellText(survey.uidField, 2), u"13");
+  EXPECT_EQ(table->CellText(height, 1), survey.table->CellDisplayText(height, 1));
+  EXPECT_EQ(table->CellText(height, 2), survey.table->CellDisplayText(height, 3));
+  EXPECT_EQ(table->GetField(secret)->Hide[0], 1);
+  EXPECT_FALSE(survey.table->CellDisplayText(calculated, 3).empty());
+  EXPECT_EQ(table->CellText(calculated, 2), survey.table->CellDisplayText(calculated, 3));
+  EXPECT_EQ(QyParseNumber(table->CellText(calculated, 2).c_str()), 3);
+}
+
+struct AttrDbDialog : ::testing::Test {
+  TestScratch scratch;
+  AttrDbDialog() {
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  }
+  ~AttrDbDialog() override { QyResetProfileStore(); }
+};
+
+TEST_F(AttrDbDialog, TheGridShowsTheShownFieldsAndEnterDoesNotClose) {
+  auto table = TextTable({u"名前", u"隠し", u"座標"});
+  table->GetField(1)->Hide[0] = 1;
+  SetRow(*table, 1, {u"北門", u"x", u"-35000, 12000"});
+  SetRow(*table, 2, {u"南門", u"y", u""});
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  bool stillOpen = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Excelデータ を Velunor2 へ マッピング"));
+    QTableWidget* grid = dialog.Grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Headings(grid), (QStringList{QStringLiteral("名前"), QStringLiteral("座標")}));
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("南門"));
+    EXPECT_EQ(dialog.DataState(), attr_db::kHasRecords);
+    EXPECT_TRUE(dialog.GetDlgItem(CAttrDbDlg::kCoordinateSources)->isEnabled());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &press);
+    }
+    stillOpen = dialog.isVisible();
+    dialog.close();
+  });
+  EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(AttrDbDialog, TheCoordinateMenuNamesTheFieldsAndTheGridShowsTheLatitudesAndLongitudes) {
+  auto table = TextTable({u"名前", u"座標"});
+  SetRow(*table, 1, {u"北門", u"-35000, 12000"});
+  SetRow(*table, 2, {u"南門", u"12"});  // a single number: no coordinates
+  // The same conversion straight on a second table, to compare with.
+  auto expected = TextTable({u"名前", u"座標"});
+  SetRow(*expected, 1, {u"北門", u"-35000, 12000"});
+  coord_setup::Choice choice;
+  choice.mode = coord_setup::kPlaneXYText;
+  choice.first = 1;
+  choice.third = 8;  // zone IX
+  ASSERT_EQ(coord_setup::ApplyToTable(*expected, choice), 1);
+
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  bool setupSeen = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QMenu* menu = dialog.CoordinateMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("住所データがあります"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("座標データがあります"));
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* setup = dynamic_cast<CCoordSetupDlg*>(top);
+        if (setup == nullptr || !setup->isVisible()) continue;
+        setupSeen = true;
+        qobject_cast<QAbstractButton*>(setup->GetDlgItem(CCoordSetupDlg::kFirstRadio + 4))->click();
+        qobject_cast<QComboBox*>(setup->GetDlgItem(CCoordSetupDlg::kFirstCombo))->setCurrentIndex(1);
+        qobject_cast<QComboBox*>(setup->GetDlgItem(CCoordSetupDlg::kFirstCombo + 2))->setCurrentIndex(8);
+        qobject_cast<QAbstractButton*>(setup->GetDlgItem(plat::IDOK))->click();
+      }
+    });
+    menu->actions()[1]->trigger();
+    dialog.close();
+  });
+  dialog.DoModal();
+  ASSERT_TRUE(setupSeen);
+  QTableWidget* grid = dialog.Grid();
+  const QStringList headings = Headings(grid);
+  const int latitude = static_cast<int>(headings.indexOf(QStringLiteral("@緯度")));
+  const int longitude = static_cast<int>(headings.indexOf(QStringLiteral("@経度")));
+  ASSERT_GE(latitude, 0);
+  ASSERT_GE(longitude, 0);
+  const int expectedLatitude = expected->FindField(coord_setup::kLatitudeField);
+  const int expectedLongitude = expected->FindField(coord_setup::kLongitudeField);
+  EXPECT_EQ(grid->item(0, latitude)->text().toStdU16String(), expected->CellDisplayText(expectedLatitude, 1));
+  EXPECT_EQ(grid->item(0, longitude)->text().toStdU16String(), expected->CellDisplayText(expectedLongitude, 1));
+  EXPECT_TRUE(grid->item(0, latitude)->text().startsWith(QStringLiteral("35.684")));
+  EXPECT_TRUE(grid->item(1, latitude)->text().isEmpty());
+  EXPECT_EQ(dialog.DataState(), attr_db::kHasCoordinates);
+}
+
+}  // namespace
