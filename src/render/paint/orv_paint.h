@@ -35,6 +35,8 @@ class LayerDisp;
 class LayerBkImage;
 class OrvBase;
 class OrvPicture;
+class PaintSketch;
+struct PaintSketchElement;
 class CLineSymbol;
 class LineSymbolPaintTarget;
 struct OrvArcRecord;
@@ -244,7 +246,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawOverlay601() {}
   virtual void DrawRangeScanVertices() {}
   virtual void DrawViewPolygons() {}
-  virtual void DrawSketchLayers() {}
+  // Stage 8001: the project's sketches (paint_sketch_layers.cpp), when the
+  // display mode shows them and the drawing is not reduced.
+  virtual void DrawSketchLayers();
+  // One sketch's live elements with the display value (bit 1: point names).
+  void DrawZQShape(PaintSketch* sketch, int display);
+  // The ellipse in the device box (l, t)-(r, b) filled with the fill style
+  // and outlined with the line style, each optional (paint_styled_ellipse.cpp).
+  int DrawStyledEllipse(int left, int top, int right, int bottom, const PolBrush* fill, const ArcPen* line);
   // Pictures of a level (0 to 3), in ascending draw order; each drawn by
   // its kind.
   virtual void DrawPicturesOfLevel(int level);
