@@ -15,6 +15,7 @@
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdiplus.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_current_pen.h"
 #include "render/paint/paint_sketch.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
@@ -52,51 +53,6 @@ PolBrush SketchFillStyle(uint32_t colour) {
   return brush;
 }
 
-// The pen of the line style made current for the polyline builder (GDI+
-// when the renderer has a surface for it); undone by the destructor.
-class CurrentLinePen {
- public:
-  CurrentLinePen(OrvPaint& paint, const ArcPen& style) : paint_(paint) {
-    savedGdiplus_ = paint.gdiplusLinesOn;
-    savedSymbol_ = paint.symbolLineOn;
-    paint.symbolLineOn = 0;
-    if (paint.graphics != nullptr) {
-      gpPen_ = CreateArcPenGdiplus(style, paint.dpi, 1);
-      savedGpPen_ = paint.graphics->SwapPen(gpPen_);
-      paint.gdiplusLinesOn = 1;
-    } else {
-      paint.gdiplusLinesOn = 0;
-      pen_ = CreateArcPen(&style, paint.dpi);
-      savedPen_ = SelectObject(paint.dc, pen_);
-      savedBkMode_ = SetBkMode(paint.dc, TRANSPARENT);
-    }
-  }
-  ~CurrentLinePen() {
-    if (gpPen_ != nullptr || savedGpPen_ != nullptr) {
-      paint_.graphics->SwapPen(savedGpPen_);
-      if (gpPen_ != nullptr) GdipDeletePen(gpPen_);
-    }
-    if (pen_ != nullptr) {
-      SelectObject(paint_.dc, savedPen_);
-      SetBkMode(paint_.dc, savedBkMode_);
-      DeleteObject(pen_);
-    }
-    paint_.gdiplusLinesOn = savedGdiplus_;
-    paint_.symbolLineOn = savedSymbol_;
-  }
-  CurrentLinePen(const CurrentLinePen&) = delete;
-  CurrentLinePen& operator=(const CurrentLinePen&) = delete;
-
- private:
-  OrvPaint& paint_;
-  GpPen* gpPen_ = nullptr;
-  GpPen* savedGpPen_ = nullptr;
-  HPEN pen_ = nullptr;
-  HGDIOBJ savedPen_ = nullptr;
-  int savedBkMode_ = 0;
-  int savedGdiplus_ = 0, savedSymbol_ = 0;
-};
-
 // A polyline through the builder: a move, thinned line-tos, a plain
 // line-to at the end.
 void BuildPolyline(OrvPaint& paint, const std::vector<_FPOINT>& points) {
@@ -108,7 +64,7 @@ void BuildPolyline(OrvPaint& paint, const std::vector<_FPOINT>& points) {
 
 void DrawSketchPolylines(OrvPaint& paint, const std::vector<std::vector<_FPOINT>>& parts, const ArcPen& style) {
   if (IsNullPen(style)) return;
-  CurrentLinePen current(paint, style);
+  PaintCurrentPen current(paint, style, true);
   for (const std::vector<_FPOINT>& part : parts) {
     paint.ClearPolyline();
     paint.ResetCurrentPoint();
