@@ -147,10 +147,12 @@ TEST_F(MarksTest, WithTheShippedPaletteMarksFramesNodesAndTheCompassTakeItsColou
   std::unique_ptr<RenderParams> shipped = ShippedPalette();
   ASSERT_TRUE(shipped);
   paint.systemPalette = shipped.get();
-  // The selection mark: a magenta ring, white inside.
+  // The selection mark: a magenta ring 6 mm (23 pixels) across, leaving
+  // the feature's own symbol inside it alone.
   paint.DrawMarkList({POINT{50, 50}}, 0, 0);
-  EXPECT_EQ(0xFF00FFu, PixelAt(dc, 50 + 5, 50));
-  EXPECT_EQ(kWhite, PixelAt(dc, 50, 50));
+  EXPECT_EQ(0xFF00FFu, PixelAt(dc, 50 + 11, 50));
+  EXPECT_EQ(0xFF00FFu, PixelAt(dc, 50, 50 - 11));
+  for (int d = -8; d <= 8; ++d) EXPECT_EQ(kWhite, PixelAt(dc, 50 + d, 50)) << d;
   // The current layer's frame in pen 141, red.
   Frame(1, 0);
   EXPECT_EQ(0xFF0000u, PixelAt(dc, 100, 180));
