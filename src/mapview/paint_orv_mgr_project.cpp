@@ -16,6 +16,7 @@
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
+#include "shapes/zq_shape.h"
 
 // ---- Layer services ----
 
@@ -126,6 +127,8 @@ PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
   s.MeshText = b.Get(kDmMeshDraw);
   s.Tin = b.Get(kDmTinDraw);
   s.ScaleBar2 = b.Get(kDmScaleBar2);
+  s.QuickShape = b.Get(kDmQuickShape);
+  s.SketchDisp = b.Get(kDmSketchDisp);
   return s;
 }
 
@@ -282,4 +285,14 @@ PaintLayerServices* PaintOrvMgrProject::GetLayerServices(OrvLayer* layer) {
   std::unique_ptr<PaintOrvLayerServices>& services = m_services[layer];
   if (!services) services = std::make_unique<PaintOrvLayerServices>(m_project, layer);
   return services.get();
+}
+
+int PaintOrvMgrProject::GetSketchCount() { return m_project != nullptr ? m_project->GetZQShapeCount() : 0; }
+
+PaintSketch* PaintOrvMgrProject::GetSketch(int index) {
+  ZQShape* sketch = m_project != nullptr ? ZQGetProjectShape(*m_project, index) : nullptr;
+  if (sketch == nullptr) return nullptr;
+  std::unique_ptr<PaintZQSketch>& adapter = m_sketches[sketch];
+  if (!adapter) adapter = std::make_unique<PaintZQSketch>(m_project, sketch);
+  return adapter.get();
 }

@@ -18,6 +18,7 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/layer_paint_services.h"
 #include "render/paint/paint_services.h"
+#include "mapview/paint_zq_sketch.h"
 
 class OrvMgr;
 struct MapViewSysEnv;
@@ -119,6 +120,9 @@ class PaintOrvMgrProject : public PaintProject {
   std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture* picture) override;
   int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) override;
   std::u16string FormatArea(double value, unsigned flags) override;
+  // Adapters over the project's sketches, kept by this one.
+  int GetSketchCount() override;
+  PaintSketch* GetSketch(int index) override;
 
  private:
   OrvMgr* m_project;
@@ -126,4 +130,5 @@ class PaintOrvMgrProject : public PaintProject {
   const MapViewSysEnv* m_viewEnv = nullptr;
   std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
   std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
+  std::map<ZQShape*, std::unique_ptr<PaintZQSketch>> m_sketches;
 };

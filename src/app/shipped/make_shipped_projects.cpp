@@ -6,7 +6,9 @@
 // - the sample survey project, sample/sample.orv, built by the new-project
 //   tool from sample/sample_definition.txt over a DXF base drawing and a
 //   background GeoTIFF written here, with survey records added as the point
-//   tool adds them.
+//   tool adds them;
+// - the built-in system palette, resources/RenderParams/SystemPalette, from
+//   palette/system_palette.txt.
 // Usage: make_shipped_projects RESOURCES-FOLDER PROGRAM
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/system_palette_text.h"
 #include "raster/orv_image.h"
 #include "tools/background_images.h"
 #include "tools/new_project.h"
@@ -167,6 +170,13 @@ int main(int argc, char** argv) {
     if (!system.SaveFile(systemPath, &code, nullptr)) return Fail("the system project was not saved");
   }
   if (!WriteSymbolFiles(description, folder + u"resources/res/")) return Fail("the symbol files were not written");
+  {
+    const std::filesystem::path palette = plat::ToUtf8(folder + u"resources/RenderParams/SystemPalette");
+    std::filesystem::create_directories(palette.parent_path());
+    std::string why;
+    if (!WriteSystemPaletteResource(plat::ToUtf8(resources + u"palette/system_palette.txt"), palette.string(), &why))
+      return Fail("the system palette was not written: " + why);
+  }
 
   std::unique_ptr<OrvMgr> system = OpenSystemProject(systemPath);
   if (!system) return Fail("the system project does not open");

@@ -35,6 +35,8 @@ class LayerDisp;
 class LayerBkImage;
 class OrvBase;
 class OrvPicture;
+class PaintSketch;
+struct PaintSketchElement;
 class CLineSymbol;
 class LineSymbolPaintTarget;
 struct OrvArcRecord;
@@ -244,7 +246,14 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawOverlay601() {}
   virtual void DrawRangeScanVertices() {}
   virtual void DrawViewPolygons() {}
-  virtual void DrawSketchLayers() {}
+  // Stage 8001: the project's sketches (paint_sketch_layers.cpp), when the
+  // display mode shows them and the drawing is not reduced.
+  virtual void DrawSketchLayers();
+  // One sketch's live elements with the display value (bit 1: point names).
+  void DrawZQShape(PaintSketch* sketch, int display);
+  // The ellipse in the device box (l, t)-(r, b) filled with the fill style
+  // and outlined with the line style, each optional (paint_styled_ellipse.cpp).
+  int DrawStyledEllipse(int left, int top, int right, int bottom, const PolBrush* fill, const ArcPen* line);
   // Pictures of a level (0 to 3), in ascending draw order; each drawn by
   // its kind.
   virtual void DrawPicturesOfLevel(int level);
@@ -275,8 +284,16 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // picture, another non-zero value clips each to its device box, 0 leaves
   // the clip alone.
   int pictureClipping = 0;
-  virtual void DrawLayerMarks(const uint8_t*, int) {}
-  virtual void DrawMarkList(const std::vector<POINT>&, int, int) {}
+  // Stages 1 and 1001 (paint_mark_lists.cpp): the frame of the bound
+  // layer's extent when the display flags' Frame switch is set, in system
+  // pen 141 for the current layer (side 0) and 142 for the others.
+  virtual void DrawLayerMarks(const uint8_t* flags, int side);
+  // System point pattern 301 (302 with `second`) at the device point, in the
+  // white-mask mode with `white`; 0 when the palette has no such bitmap or
+  // vector pattern.
+  int DrawMarkSymbol(int x, int y, int white, int second = 0);
+  // Stages 701 to 704: the mark at every point of the list.
+  virtual void DrawMarkList(const std::vector<POINT>& points, int white, int second);
   virtual void DrawGcpMarks(int) {}
   // Stage 201: node patterns then node marks (squares on terminal nodes,
   // circles on junctions); 211: attribute circles; 221: labels (entries

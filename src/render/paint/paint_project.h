@@ -20,6 +20,7 @@ class RenderParams;
 class OrvPaint;
 class PaintLayerServices;
 class PaintProject;
+class PaintSketch;
 struct PaintSysEnv;
 
 // One element of a draw order.
@@ -65,6 +66,8 @@ struct PaintDispModeSwitches {
   uint8_t MeshText = 0;
   uint8_t Tin = 0;
   uint8_t ScaleBar2 = 0;  // 0 no scale bar, 2 in nautical miles, else metric
+  uint8_t QuickShape = 0;  // the quick shapes' filter flags; 0 hides them
+  uint8_t SketchDisp = 0;  // 0 hides the sketches; bit 1 shows their names
 };
 
 // A display mode as the renderer reads it.
@@ -139,6 +142,9 @@ class PaintProject {
     if (overlays) overlays->clear();
     return 0;
   }
+  // The project's sketches, by index (still the project's); null past the end.
+  virtual int GetSketchCount() { return 0; }
+  virtual PaintSketch* GetSketch(int) { return nullptr; }
   // An area as the project writes it (flags 3: the value with its unit);
   // empty where the project has no area format.
   virtual std::u16string FormatArea(double value, unsigned flags) {

@@ -10,6 +10,7 @@
 #include "foundation/qy_resources.h"
 #include "platform/plat_utf8.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/system_palette_text.h"
 #include "symbol_golden.h"
 #include "../../support/test_scratch.h"
 
@@ -119,3 +120,63 @@ TEST_F(SystemPalette, BuiltInPaletteIsReadFromTheResourcesWithoutArrowsOrTextBox
 }
 
 }  // namespace
+
+// The shipped description, written as the build writes it, is the built-in
+// palette: every record the map's own marks are drawn with is there.
+TEST_F(SystemPalette, TheShippedDescriptionHoldsEveryRecordTheMarksDrawWith) {
+  std::filesystem::create_directories(scratch.Path("RenderParams"));
+  std::string why;
+  ASSERT_EQ(1, WriteSystemPaletteResource(std::string(VELUNOR_SOURCE_DIR) + "/resources/palette/system_palette.txt",
+                                          scratch.Path("RenderParams/SystemPalette"), &why))
+      << why;
+  std::unique_ptr<RenderParams> palette(RenderParams::LoadDefaultSystemPalette());
+  ASSERT_TRUE(palette);
+  for (int code : {100, 101, 102, 103, 111, 112, 113, 114, 115, 121, 122, 123, 124, 131, 132, 141, 142, 143, 144})
+    EXPECT_NE(nullptr, palette->FindArcPen(code, 1, nullptr)) << "pen " << code;
+  const ArcPen* selection = palette->FindArcPen(101, 1, nullptr);
+  ASSERT_NE(nullptr, selection);
+  EXPECT_EQ(0xFF00FFu, selection->Color);
+  EXPECT_FLOAT_EQ(0.8f, selection->Width);
+  const ArcPen* grid = palette->FindArcPen(143, 1, nullptr);
+  ASSERT_NE(nullptr, grid);
+  EXPECT_EQ(static_cast<uint32_t>(PS_DOT), grid->Style);
+  EXPECT_EQ(0x0000C0u, grid->Color);  // red 192 as a colour reference
+  const PolBrush* background = palette->FindPolBrush(200, 1, nullptr);
+  ASSERT_NE(nullptr, background);
+  EXPECT_EQ(0xFFFFFFu, background->Color);
+  for (int code : {301, 302, 311, 321}) {
+    const PntPat* pattern = palette->FindPntPat(code, 1, nullptr);
+    ASSERT_NE(nullptr, pattern) << "pattern " << code;
+    EXPECT_EQ(2, GetPntPatKind(pattern)) << "pattern " << code << " is a vector symbol";
+  }
+}
+
+TEST(SystemPaletteText, FaultsNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"pen 101 a 0.8 FF00F\n", "line 1: pen CODE CAPTION WIDTH RRGGBB [STYLE]"},
+      {"# c\npen 101 a 0.8 FF00FF wavy\n", "line 2: pen CODE CAPTION WIDTH RRGGBB [STYLE]"},
+      {"brush 200 b\n", "line 1: brush CODE CAPTION RRGGBB"},
+      {"area 000000 0,0 1,0 1,1\n", "line 1: a part outside a symbol"},
+      {"symbol 321 n\narea 000000 0,0 1,0\n", "line 2: an area needs three points"},
+      {"symbol 321 n\nline 000000 0.2 0,0 1;1\n", "line 2: a point is X,Y in millimetres"},
+      {"circle 1\n", "line 1: unknown record circle"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::unique_ptr<RenderParams> palette(ReadSystemPaletteText(c.text, &error));
+    EXPECT_FALSE(palette) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+  }
+  std::string error;
+  std::unique_ptr<RenderParams> palette(
+      ReadSystemPaletteText("pen 141 枠 0.3 FF0000 # red\nsymbol 1 s\nline 0000FF 0.2 -1,-2 3,4\n", &error));
+  ASSERT_TRUE(palette) << error;
+  EXPECT_EQ(0x0000FFu, palette->FindArcPen(141, 1, nullptr)->Color);
+  const PntPat* symbol = palette->FindPntPat(1, 1, nullptr);
+  ASSERT_NE(nullptr, symbol);
+  EXPECT_EQ(2, GetPntPatKind(symbol));
+  EXPECT_FALSE(palette->IsModified());
+}

@@ -1,0 +1,26 @@
+// The renderer's view of one sketch of a project: PaintZQSketch answers
+// PaintSketch over a ZQShape, its elements in the renderer's plain form,
+// its geodesic circles, and its point icons from the project's sketch
+// symbols.
+#pragma once
+#include "render/paint/paint_sketch.h"
+
+class OrvMgr;
+class ZQShape;
+
+class PaintZQSketch : public PaintSketch {
+ public:
+  // Neither is owned; both must outlive the adapter.
+  PaintZQSketch(OrvMgr* project, ZQShape* sketch) : m_project(project), m_sketch(sketch) {}
+  int GetStatus() override;
+  int GetElementCount() override;
+  int GetLiveElement(int n, PaintSketchElement* out) override;
+  int MakeCirclePoints(const _FPOINT& centre, double metres, int count, std::vector<_FPOINT>* out) override;
+  // The point pattern whose class code the icon name gives, in the
+  // project's sketch symbols.
+  const PntPat* GetIconPattern(const std::u16string& icon) override;
+
+ private:
+  OrvMgr* m_project;
+  ZQShape* m_sketch;
+};
