@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -96,6 +97,8 @@ class GridDrawTest : public ::testing::Test {
     style.labelColour = pen.Color2;
     settings.Grid = 1;
     settings.GridCoord = 1;
+    // The edge-label heights the stage loads by default for a 12-pixel font.
+    paint.axisLabels.xHeight = paint.axisLabels.yHeight = 12;
   }
   void TearDown() override { DeleteDC(dc); }
 
