@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi_impl.h"
 
 using namespace plat_gdi;
@@ -650,6 +651,14 @@ int SelectClipRgn(HDC dc, HRGN region) {
   if (r == nullptr) return ERROR_REGION;
   dc->clip = r->region;
   return RegionKind(r->region);
+}
+
+int GetClipRgn(HDC dc, HRGN region) {
+  auto* r = As<PlatRegion>(region, PlatGdiObject::Kind::Region);
+  if (dc == nullptr || r == nullptr) return -1;
+  if (!dc->clip) return 0;
+  r->region = *dc->clip;
+  return 1;
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {

@@ -7,6 +7,7 @@
 #include "core/orv_le.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdiplus.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
@@ -132,8 +133,9 @@ void DrawCopy(QyGdiGraphics* g, HDC dc, const std::vector<VSymbolPart>& parts, c
   }
 }
 
-// Clips the device (or the graphics context) to the band with its caps.
-void ClipToBand(QyGdiGraphics* g, HDC dc, const POINT band[5], const Caps& caps) {
+// Clips the device (or the graphics context) to the band with its caps,
+// within the caller's own clip region when it has one.
+void ClipToBand(QyGdiGraphics* g, HDC dc, const POINT band[5], const Caps& caps, HRGN callerClip) {
   if (g != nullptr) {
     g->SetClipPolygon(band, 5, CombineModeReplace);
     if (caps.start) g->SetClipRegion(caps.start, CombineModeUnion);
@@ -144,13 +146,15 @@ void ClipToBand(QyGdiGraphics* g, HDC dc, const POINT band[5], const Caps& caps)
   if (region == nullptr) return;
   if (caps.start) CombineRgn(region, region, caps.start, RGN_OR);
   if (caps.end) CombineRgn(region, region, caps.end, RGN_OR);
+  if (callerClip != nullptr) CombineRgn(region, region, callerClip, RGN_AND);
   SelectClipRgn(dc, region);
   DeleteObject(region);
 }
 
-void ClearClip(QyGdiGraphics* g, HDC dc) {
+// Puts the caller's clip region back (none when it had none).
+void ClearClip(QyGdiGraphics* g, HDC dc, HRGN callerClip) {
   if (g != nullptr) g->ResetClip();
-  else SelectClipRgn(dc, nullptr);
+  else SelectClipRgn(dc, callerClip);
 }
 
 }  // namespace
@@ -168,6 +172,11 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
   double& carried = phase != nullptr ? *phase : localPhase;
   const int savedSmoothing = g != nullptr ? g->GetSmoothingMode() : 0;
   if (dpi < 1) dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  HRGN callerClip = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(dc, callerClip) != 1) {
+    DeleteObject(callerClip);
+    callerClip = nullptr;
+  }
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   const double kx = dpi / 25.4 * scaleX, ky = dpi / 25.4 * scaleY;
@@ -220,14 +229,15 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
       const double t = (s + period / 2) / len;
       const double cx = p.x + t * (q.x - p.x), cy = p.y + t * (q.y - p.y);
       const bool overhangs = s <= 0 || s >= len - period;
-      if (overhangs) ClipToBand(g, dc, band, caps);
+      if (overhangs) ClipToBand(g, dc, band, caps, callerClip);
       DrawCopy(g, dc, parts, frame, xf, ky, angle, cx, cy, scaleY, dpi);
-      if (overhangs) ClearClip(g, dc);
+      if (overhangs) ClearClip(g, dc, callerClip);
     }
     if (!stretched) carried = std::fmod(carried + reps, 1.0);
   }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
+  if (callerClip != nullptr) DeleteObject(callerClip);
   if (g != nullptr) g->SetSmoothingMode(savedSmoothing);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi.h"
 #include "render/symbology/vpat_pen_line.h"
 
@@ -152,4 +153,28 @@ TEST_F(VpatPenLine, ASymbolOfNoWidthToSpeakOfEnds) {
   double phase = 0;
   EXPECT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase));
   EXPECT_EQ(kWhite, At(50, 50));
+}
+
+TEST_F(VpatPenLine, TheCallersClipRegionIsPutBackAndHeldWhileCopiesAreCut) {
+  // The caller clips to the left half; the line's overhanging copies are cut
+  // to their band within it, and the clip is the caller's again afterwards.
+  HRGN half = CreateRectRgn(0, 0, 100, 100);
+  SelectClipRgn(dc, half);
+  ASSERT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, nullptr));
+  EXPECT_EQ(kRed, At(static_cast<int>(10 + kSquare / 2), 50));
+  EXPECT_EQ(kWhite, At(static_cast<int>(10 + 7 * kPeriod + kSquare / 2), 50)) << "beyond the caller's clip";
+  EXPECT_EQ(kWhite, At(178, 50)) << "the cut last copy stays within the caller's clip";
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(1, GetClipRgn(dc, after));
+  RECT box{};
+  GetRgnBox(after, &box);
+  EXPECT_EQ(0, box.left);
+  EXPECT_EQ(100, box.right);
+  EXPECT_EQ(100, box.bottom);
+  // Without a clip of its own the context ends with none.
+  SelectClipRgn(dc, nullptr);
+  Draw({10, 50}, {180, 50}, kVpatCapFlat, nullptr);
+  EXPECT_EQ(0, GetClipRgn(dc, after));
+  DeleteObject(after);
+  DeleteObject(half);
 }
