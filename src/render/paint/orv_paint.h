@@ -199,6 +199,19 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // something was drawn (paint_raster_image.cpp).
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
                       int opacityMode, int alpha);
+  // The part of an image (pixel space, imageRect = (0, 0, w, h)) that falls
+  // into drawRect when its corners (lower left, upper left, upper right,
+  // lower right) land on the map points, and its device scale (edge lengths
+  // on the device over those of the image); 1 when some part is visible.
+  // Flags: 1 the view's affine mapping only, 2 drawRect enlarged 1.2 times,
+  // 4 no two-pixel margin (paint_raster_visible.cpp).
+  int GetVisibleSourceRect(const _FPOINT corners[4], const QyDRect* imageRect, QyDRect* visible, double* scale,
+                           int flags);
+  // Switch GDI+ drawing off (the context kept on a stack) and on again;
+  // calls pair and may nest.
+  void SuspendGdiplus();
+  void ResumeGdiplus();
+  std::vector<QyGdiGraphics*> suspendedGraphics;
   int ResyncPreviewDc();
   void ApplyOverprintMode(OrvBase*, int, int) {}
   void EndLayer(int) {}

@@ -26,6 +26,16 @@ struct CellGrid {
   bool geographic = false;   // the box must lie within -360..360, -90..90
 };
 
+// Cells in longitude/latitude, back to the map with a zone word from 0.
+void UseLonLat(CoordInfo& crs, CellGrid* g) {
+  g->toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
+  g->fromGrid = [&crs](const _FPOINT& in, _FPOINT& out) {
+    int zone = 0;
+    return crs.FromLonLat(in, out, zone);
+  };
+  g->geographic = true;
+}
+
 std::u16string Ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
 void DrawCells(OrvPaint& p, GridSettings& s, const GridPassStyle& style, const CellGrid& g) {
@@ -167,13 +177,7 @@ void OrvPaint::DrawGridSquareGrid(GridSettings& s, int level, const GridPassStyl
   else if (level == 2) g.width = 0.125, g.height = 1.0 / 12;
   else if (level == 3) g.width = 0.0125, g.height = 1.0 / 120;
   else return;
-  CoordInfo& crs = *viewCrs;
-  g.toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
-  g.fromGrid = [&crs](const _FPOINT& in, _FPOINT& out) {
-    int zone = 0;
-    return crs.FromLonLat(in, out, zone);
-  };
-  g.geographic = true;
+  UseLonLat(*viewCrs, &g);
   g.label = [level](int, int, double x, double y) {
     const double lon = x + 1.0 / 3600, lat = y + 1.0 / 3600;
     int code = level == 3 ? QyMeshCode3FromLonLat(lon, lat) : QyMeshCode2FromLonLat(lon, lat);
@@ -192,13 +196,7 @@ void OrvPaint::DrawSecondsCellGrid(GridSettings& s, const GridPassStyle& style, 
   const int cellSeconds = kCellSeconds[variant];
   CellGrid g;
   g.width = g.height = cellSeconds / 3600.0;
-  CoordInfo& crs = *viewCrs;
-  g.toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
-  g.fromGrid = [&crs](const _FPOINT& in, _FPOINT& out) {
-    int zone = 0;
-    return crs.FromLonLat(in, out, zone);
-  };
-  g.geographic = true;
+  UseLonLat(*viewCrs, &g);
   g.edgeSegments = false;
   // The corner seconds count from the box's own first corner.
   double firstX = 0, firstY = 0;

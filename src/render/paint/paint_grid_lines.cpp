@@ -175,6 +175,26 @@ bool WriteSpacing(GridSettings& s, double sx, double sy, double third) {
   return sx > 0 && sy > 0;
 }
 
+// The degree and decimal-degree grids: longitude/latitude lines over the
+// doubled view box, back to the map with the layer's plane zone.
+void DrawLonLatLineGrid(OrvPaint& p, GridSettings& s, const GridPassStyle& style, CoordInfo& crs, int labelKind,
+                        double sx, double sy, int degreeVariant) {
+  const int zone = crs.GetRectKei();
+  LineGridFrame frame;
+  frame.toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
+  frame.fromGrid = [&crs, zone](const _FPOINT& in, _FPOINT& out) {
+    int z = zone;
+    return crs.FromLonLat(in, out, z);
+  };
+  frame.curved = crs.IsDegrees() == 0;
+  frame.limitDivisor = 10;
+  frame.labelKind = labelKind;
+  GridBox box = DoubledBox(p, frame);
+  if (!box.valid) return;
+  box.Widen(sx, sy);
+  DrawLineGridBody(p, s, style, frame, box, sx, sy, degreeVariant);
+}
+
 }  // namespace grid_lines
 
 using namespace grid_lines;
@@ -236,20 +256,7 @@ void OrvPaint::DrawDegreeLineGrid(GridSettings& s, const GridPassStyle& style, i
     else if (sx > 30) sx = 30;
     if (sy > 30) sy = 30;
   }
-  const int zone = crs.GetRectKei();
-  LineGridFrame frame;
-  frame.toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
-  frame.fromGrid = [&crs, zone](const _FPOINT& in, _FPOINT& out) {
-    int z = zone;
-    return crs.FromLonLat(in, out, z);
-  };
-  frame.curved = crs.IsDegrees() == 0;
-  frame.limitDivisor = 10;
-  frame.labelKind = 2;
-  GridBox box = DoubledBox(*this, frame);
-  if (!box.valid) return;
-  box.Widen(sx, sy);
-  DrawLineGridBody(*this, s, style, frame, box, sx, sy, variant);
+  DrawLonLatLineGrid(*this, s, style, crs, 2, sx, sy, variant);
 }
 
 void OrvPaint::DrawDecimalDegreeLineGrid(GridSettings& s, const GridPassStyle& style) {
@@ -268,20 +275,7 @@ void OrvPaint::DrawDecimalDegreeLineGrid(GridSettings& s, const GridPassStyle& s
     if (sx > 60) sx = 60;
     else if (sx > 30) sx = 30;
   }
-  const int zone = crs.GetRectKei();
-  LineGridFrame frame;
-  frame.toGrid = [&crs](const _FPOINT& in, _FPOINT& out) { return crs.ToLonLat(in, out); };
-  frame.fromGrid = [&crs, zone](const _FPOINT& in, _FPOINT& out) {
-    int z = zone;
-    return crs.FromLonLat(in, out, z);
-  };
-  frame.curved = crs.IsDegrees() == 0;
-  frame.limitDivisor = 10;
-  frame.labelKind = 5;
-  GridBox box = DoubledBox(*this, frame);
-  if (!box.valid) return;
-  box.Widen(sx, sy);
-  DrawLineGridBody(*this, s, style, frame, box, sx, sy, -1);
+  DrawLonLatLineGrid(*this, s, style, crs, 5, sx, sy, -1);
 }
 
 void OrvPaint::DrawUtmLineGrid(GridSettings& s, const GridPassStyle& style) {

@@ -326,24 +326,18 @@ void OrvPaint::DrawWebMercatorTileGrid(GridSettings& s, const GridPassStyle& sty
   };
   SelectGridPen(*style.pen);
   ClearPolyline();
-  for (long long y = yFrom; y <= yTo; ++y) {
-    const _FPOINT first = southWest(xFrom, y);
-    BeginRun(first.x, first.y);
-    for (long long x = xFrom + 1; x <= xTo; ++x) {
-      const _FPOINT q = southWest(x, y);
-      AddDevicePoint(q.x, q.y);
+  // One polyline through the south-west corners of a row (alongRows) or a column.
+  auto polyline = [&](long long fixed, bool alongRows) {
+    const long long from = alongRows ? xFrom : yFrom, to = alongRows ? xTo : yTo;
+    for (long long k = from; k <= to; ++k) {
+      const _FPOINT q = alongRows ? southWest(k, fixed) : southWest(fixed, k);
+      if (k == from) BeginRun(q.x, q.y);
+      else AddDevicePoint(q.x, q.y);
     }
     FlushPolyline();
-  }
-  for (long long x = xFrom; x <= xTo; ++x) {
-    const _FPOINT first = southWest(x, yFrom);
-    BeginRun(first.x, first.y);
-    for (long long y = yFrom + 1; y <= yTo; ++y) {
-      const _FPOINT q = southWest(x, y);
-      AddDevicePoint(q.x, q.y);
-    }
-    FlushPolyline();
-  }
+  };
+  for (long long y = yFrom; y <= yTo; ++y) polyline(y, true);
+  for (long long x = xFrom; x <= xTo; ++x) polyline(x, false);
   ReleaseGridPen();
   if (s.GridCoord) {
     SetTextColor(dc, style.labelColour);

@@ -75,6 +75,16 @@ inline std::vector<_FPOINT> Cs2cs(const std::string& from, const std::string& to
   return out;
 }
 
+// A layer's system: its type (plane, degrees), plane zone and UTM zone, JGD2000.
+inline void SetLayerCrs(OrvLayer& layer, int type, int zone, int utmZone) {
+  CoordBlock b = layer.GetBlock();
+  b.Type = static_cast<uint8_t>(type);
+  b.JGD = 1;
+  b.RectKei = zone;
+  b.UtmZone = utmZone;
+  layer.SetBlock(b);
+}
+
 inline const char* kLonLat = "+proj=longlat +ellps=GRS80 +no_defs";
 inline const char* kZone9 = "+proj=tmerc +lat_0=36 +lon_0=139.833333333333 +k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80 +units=m";
 inline std::string UtmProj(int zone) { return "+proj=utm +zone=" + std::to_string(zone) + " +ellps=GRS80 +units=m"; }
@@ -115,14 +125,7 @@ class GridDrawTest : public ::testing::Test {
   void Plane(int zone) { SetCrs(kCoordPlane, zone, 0); }
   void Degrees() { SetCrs(kCoordDegrees, 0, 0); }
   void Utm(int zone) { SetCrs(kCoordPlane, 0, zone); }
-  void SetCrs(int type, int zone, int utmZone) {
-    CoordBlock b = layer.GetBlock();
-    b.Type = static_cast<uint8_t>(type);
-    b.JGD = 1;
-    b.RectKei = zone;
-    b.UtmZone = utmZone;
-    layer.SetBlock(b);
-  }
+  void SetCrs(int type, int zone, int utmZone) { SetLayerCrs(layer, type, zone, utmZone); }
 
   // The map point under a device point.
   _FPOINT MapAt(double x, double y) {

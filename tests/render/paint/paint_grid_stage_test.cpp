@@ -62,12 +62,7 @@ class GridStageTest : public ::testing::Test {
     DeleteDC(dc);
   }
   void SetCrs(int type, int zone, int utmZone) {
-    CoordBlock b = layer.GetBlock();
-    b.Type = static_cast<uint8_t>(type);
-    b.JGD = 1;
-    b.RectKei = zone;
-    b.UtmZone = utmZone;
-    layer.SetBlock(b);
+    SetLayerCrs(layer, type, zone, utmZone);
     paint.viewCrs = &layer;
   }
   void View(double cx, double cy, double width) {
