@@ -54,7 +54,11 @@ enum OrvDispModeSwitch : int {
   kDmD2Scale = 265,
   kDmSketchDisp = 270,
   kDmSecondGrid = 272,  // 64-byte grid record; its byte 0 is the shown switch
+  kDmGridSpace = 48,     // the first grid's spacing x, y, z
+  kDmGridPoint2 = 72,    // the first grid's second point x, y, z
+  kDmGridOptions = 266,  // the first grid's four option bytes
 };
+inline constexpr int kGridRecordSize = 64;
 
 // Values of the web-tile switch that the map commands set.
 inline constexpr uint8_t kWebTileOff = 0;
@@ -89,6 +93,12 @@ class OrvDispMode : public OrvBase {
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   // Makes this display mode equal to the source through its block form.
   int CopyFrom(OrvDispMode* source);
+
+  // The 64-byte grid record of grid 1 (the second grid, kept whole) or of
+  // any other number (the first grid, gathered from the switch block with
+  // its reserved bytes 0), and the reverse. Both answer 1.
+  int GetGridSettings(int grid, uint8_t* record) const;
+  int SetGridSettings(int grid, const uint8_t* record);
 
   // The per-layer record at the index taken apart into `out`; 0 outside the
   // array or when its stored form does not read.

@@ -1,5 +1,6 @@
 // The renderer's adapter over the project document and its layers.
 #include "mapview/paint_orv_mgr_project.h"
+#include "render/paint/grid_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,22 @@ PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
   s.QuickShape = b.Get(kDmQuickShape);
   s.SketchDisp = b.Get(kDmSketchDisp);
   return s;
+}
+
+int PaintOrvDisplayMode::GetGridSettings(int pass, GridSettings* out) {
+  if (m_mode == nullptr || out == nullptr) return 0;
+  uint8_t record[kGridRecordSize];
+  m_mode->GetGridSettings(pass, record);
+  *out = GridSettings::FromBytes(record);
+  return 1;
+}
+
+int PaintOrvDisplayMode::PutGridSettings(int pass, const GridSettings& settings) {
+  if (m_mode == nullptr) return 0;
+  uint8_t record[kGridRecordSize];
+  m_mode->GetGridSettings(pass, record);
+  settings.ToBytes(record);
+  return m_mode->SetGridSettings(pass, record);
 }
 
 void PaintOrvDisplayMode::CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) {

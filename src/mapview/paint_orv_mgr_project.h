@@ -68,6 +68,9 @@ class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
   PaintDispModeSwitches GetSwitches() override;
   // The stored draw order, or the default one when none is stored.
   void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
+  // The mode's two grid records; written back as the grid stage left them.
+  int GetGridSettings(int pass, GridSettings* out) override;
+  int PutGridSettings(int pass, const GridSettings& record) override;
 
  private:
   OrvDispMode* m_mode;

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <cstring>
 #include <mutex>
+#include <set>
 
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi_impl.h"
 
 using namespace plat_gdi;
@@ -235,6 +237,7 @@ void PlatSetDeviceResolution(HDC dc, int dpi) {
 
 BOOL DeleteDC(HDC dc) {
   if (dc == nullptr || dc == Screen()) return 0;
+  PlatMarkPreviewDc(dc, 0);
   if (dc->bitmap != nullptr && dc->bitmap->painterDc == dc->id) EndPainting(dc->bitmap);
   // A bitmap of the caller's outlives the context with its texts drawn.
   if (dc->bitmap != dc->own.get()) BlendPending(dc->bitmap);
@@ -650,6 +653,33 @@ int SelectClipRgn(HDC dc, HRGN region) {
   if (r == nullptr) return ERROR_REGION;
   dc->clip = r->region;
   return RegionKind(r->region);
+}
+
+namespace {
+std::mutex previewMutex;
+std::set<HDC>& PreviewDcs() {
+  static std::set<HDC> dcs;
+  return dcs;
+}
+}  // namespace
+
+void PlatMarkPreviewDc(HDC dc, int preview) {
+  std::lock_guard<std::mutex> lock(previewMutex);
+  if (preview) PreviewDcs().insert(dc);
+  else PreviewDcs().erase(dc);
+}
+
+int PlatIsPreviewDc(HDC dc) {
+  std::lock_guard<std::mutex> lock(previewMutex);
+  return PreviewDcs().count(dc) != 0 ? 1 : 0;
+}
+
+int GetClipRgn(HDC dc, HRGN region) {
+  auto* r = As<PlatRegion>(region, PlatGdiObject::Kind::Region);
+  if (dc == nullptr || r == nullptr) return -1;
+  if (!dc->clip) return 0;
+  r->region = *dc->clip;
+  return 1;
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {

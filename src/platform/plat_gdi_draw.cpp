@@ -274,6 +274,14 @@ QPainterPath RingOutline(const POINT* points, int count) {
 
 }  // namespace
 
+void plat_gdi::PaintImageOnDc(HDC dc, const QImage& image, int x, int y, const char* name) {
+  if (dc == nullptr) return;
+  Record(dc, name, {x, y, image.width(), image.height()});
+  DcPainter p(dc);
+  if (!p.Active()) return;
+  p.P().drawImage(QPoint(x, y), image);
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   if (dc == nullptr) return 0;
   if (previous != nullptr) *previous = dc->position;

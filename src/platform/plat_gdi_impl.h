@@ -176,6 +176,11 @@ QImage HatchCell(int hatch, QRgb ink, QRgb gap);
 
 PlatBitmap* SelectedBitmap(HDC dc);
 
+// Paints an image (its alpha blended) onto the context at (x, y) with the
+// context's clip and world transform; logged under `name` with x, y and the
+// image's size.
+void PaintImageOnDc(HDC dc, const QImage& image, int x, int y, const char* name);
+
 // Draws polylines (counts[i] points each, one after another) with the
 // context's pen straight into its bitmap when the pen is a one-pixel solid
 // cosmetic pen in copy mode with no world transform and no clip or a

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 COLORREF ShadowColorFromText(COLORREF colour) {
   return RGB((GetRValue(colour) + 127) & 0xFF, (GetGValue(colour) + 127) & 0xFF, (GetBValue(colour) + 127) & 0xFF);
@@ -85,4 +86,47 @@ void DrawTextRunAlongLine(HDC dc, const char16_t* text, int length, COLORREF tex
   }
   SetTextColor(dc, textColour);
   TextOutW(dc, x, y, text, length);
+}
+
+std::vector<POINT> StrikeLinePoints(POINT start, double s, double c, int w, int h, bool vertical, int count) {
+  std::vector<POINT> points;
+  const int lines = count & 3;
+  double sx = start.x, sy = start.y;
+  if (vertical) {
+    std::swap(w, h);
+    sx -= 0.2 * h * c;
+    sy -= 0.2 * h * -s;
+  }
+  for (int k = 1; k <= lines; ++k) {
+    const double t = static_cast<double>(k) / (lines + 1);
+    const double ax = sx + t * h * s, ay = sy + t * h * c;
+    const double bx = ax + w * c, by = ay - w * s;
+    points.push_back(POINT{static_cast<int32_t>(std::lround(ax)), static_cast<int32_t>(std::lround(ay))});
+    points.push_back(POINT{static_cast<int32_t>(std::lround(bx)), static_cast<int32_t>(std::lround(by))});
+  }
+  return points;
+}
+
+void DrawStrikeLines(HDC dc, const char16_t* text, int length, POINT start, double s, double c,
+                     const plat::LOGFONTW& font, COLORREF colour, int count) {
+  if ((count & 3) == 0 || length <= 0) return;
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  const bool vertical = font.lfFaceName[0] == u'@';
+  const std::vector<POINT> points = StrikeLinePoints(start, s, c, extent.cx, extent.cy, vertical, count);
+  const int across = vertical ? extent.cx : extent.cy;
+  const int width = static_cast<int>(across / 32.0 + 1);
+  const struct {
+    DWORD caps;
+    int width;
+    COLORREF colour;
+  } passes[2] = {{PS_ENDCAP_FLAT, width + 2, RGB(255, 255, 255)}, {PS_ENDCAP_SQUARE, width, colour & 0xFFFFFF}};
+  for (const auto& pass : passes) {
+    const LOGBRUSH brush{BS_SOLID, pass.colour, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | pass.caps, static_cast<DWORD>(pass.width), &brush, 0, nullptr);
+    HGDIOBJ previous = SelectObject(dc, pen);
+    for (size_t i = 0; i + 1 < points.size(); i += 2) Polyline(dc, &points[i], 2);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+  }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 
 // The halo colour of a text colour: red, green and blue each plus 127, modulo 256.
 COLORREF ShadowColorFromText(COLORREF colour);
@@ -55,3 +56,14 @@ void DrawTextRunGdiCopies(HDC dc, const char16_t* text, int length, COLORREF tex
 // -r to r in the halo step.
 void DrawTextRunAlongLine(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
                           bool vertical, const TextRunEffects& effects);
+
+// One to three lines across a run (count AND 3): the run's box from `start`
+// along (c, -s) for its width and along (s, c) for its height (width and
+// height exchanged, and the start moved back by 0.2 of the height, for a
+// vertical font); line k joins the box's side edges at k / (count + 1) from
+// the top. Drawn first white, two pixels wider with flat ends, then in the
+// colour with square ends, int(h / 32 + 1) pixels wide.
+void DrawStrikeLines(HDC dc, const char16_t* text, int length, POINT start, double s, double c,
+                     const plat::LOGFONTW& font, COLORREF colour, int count);
+// The end points of those lines, two per line, in the order drawn.
+std::vector<POINT> StrikeLinePoints(POINT start, double s, double c, int w, int h, bool vertical, int count);

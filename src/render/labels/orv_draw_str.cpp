@@ -206,6 +206,7 @@ int OrvDrawStr::DrawTextBlock(HDC dc, const LabelArgs& label, int mode, POINT co
 }
 
 int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest) {
+  if (label.htmlFlags != 0) return DrawHtmlBlock(dc, label, mode, corners, clipTest);
   TextBlockParams params;
   params.anchor = label.anchor;
   params.fontHeight = label.font.lfHeight;
@@ -283,6 +284,9 @@ void OrvDrawStr::DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockP
     } else {
       DrawTextRunGdiCopies(dc, text, length, textColour, x, y, fx);
     }
+    if (strikeLines & 3)
+      DrawStrikeLines(dc, text, length, POINT{x, y}, s, c, label.font, DecodeLabelEffect(label.effects).haloColour,
+                      strikeLines);
   };
   for (const TextBlockLine& line : layout.lines) {
     if (line.text.empty()) continue;

@@ -57,6 +57,18 @@ void DropVerticalMark(plat::LOGFONTW* font);
 double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
                               double dpi, int H);
 
+// Where a turned vertical run stands in the run bitmap: its text point is
+// (m2 - h x kx, m2 + h x ky) for a run h high; parentheses in an italic turned
+// copy (TatItalicMode1) or an upright one.
+struct VerticalRunPlacement {
+  int m2 = 0;
+  double kx = 0.775, ky = 0.775;
+  bool italicParentheses = false;
+};
+// kx of a vertical italic run: 0.35, 0.6 and 0.65 for a lone 一, 二 and 三,
+// else 0.775.
+double VerticalItalicShift(const char16_t* text, int length);
+
 class OrvDrawStr {
  public:
   OrvDrawStr();
@@ -105,6 +117,12 @@ class OrvDrawStr {
   void DrawTextRun(HDC dc, int x, int y, const char16_t* text, int length, const plat::LOGFONTW& font,
                    COLORREF textColour, int haloRadius, int shadowCount, COLORREF haloColour, int opacity,
                    bool hasVariationSelector);
+  // A vertical run turned along x into the memory device (italic vertical
+  // text and the vertical-font modes): long dashes become "ｌ", and a run
+  // with parentheses goes character by character.
+  void DrawTurnedVerticalRun(HDC memory, const char16_t* text, int length, const plat::LOGFONTW& working,
+                             COLORREF textColour, const VerticalRunPlacement& place, int haloRadius,
+                             int shadowCount, COLORREF haloColour);
 
   // Public fields the renderer sets per layer.
   int pass = 0;          // 0 draw, 1 leader pass, 2 text pass
@@ -119,6 +137,9 @@ class OrvDrawStr {
   // block's corners are not all inside the clip rectangle; the test and the
   // drawing share one layout.
   int LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
+  // The same for a label with HTML flags: laid out by the HTML drawer
+  // (html_label.cpp).
+  int DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   void DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params, const TextBlockLayout& layout,
                       TextMeasure& measure);
 

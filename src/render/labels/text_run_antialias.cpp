@@ -29,7 +29,76 @@ ARGB HaloArgb(COLORREF colour) {
   return ArgbOf(colour & 0xFFFFFF, alpha == 0 ? 255 : alpha);
 }
 
+// The long-dash characters a turned italic run writes as "ｌ".
+bool IsLongDash(char16_t c) { return c == u'ー' || c == u'―' || c == u'—' || c == u'─'; }
+bool IsParenthesis(char16_t c) { return c == u'（' || c == u'）' || c == u'(' || c == u')'; }
+
 }  // namespace
+
+double VerticalItalicShift(const char16_t* text, int length) {
+  if (length == 1) {
+    if (text[0] == u'一') return 0.35;
+    if (text[0] == u'二') return 0.6;
+    if (text[0] == u'三') return 0.65;
+  }
+  return 0.775;
+}
+
+void OrvDrawStr::DrawTurnedVerticalRun(HDC memory, const char16_t* text, int length, const plat::LOGFONTW& working,
+                                       COLORREF textColour, const VerticalRunPlacement& place, int haloRadius,
+                                       int shadowCount, COLORREF haloColour) {
+  plat::LOGFONTW turned = working;
+  DropVerticalMark(&turned);
+  turned.lfEscapement = 0;
+  turned.lfOrientation = 900;
+  HFONT turnedFont = CreateFontIndirectW(&turned);
+  HGDIOBJ previous = SelectObject(memory, turnedFont);
+  SIZE run{};
+  GetTextExtentPoint32W(memory, text, length, &run);
+  const double h = run.cy;
+  const double x0 = place.m2 - h * place.kx, y0 = place.m2 + h * place.ky;
+  const std::u16string whole(text, static_cast<size_t>(length));
+  if (whole.find_first_of(u"（）()") == std::u16string::npos) {
+    std::u16string drawn = whole;
+    for (char16_t& ch : drawn)
+      if (IsLongDash(ch)) ch = u'ｌ';
+    DrawTextRunGdi(memory, drawn.c_str(), static_cast<int>(drawn.size()), textColour, static_cast<int>(x0),
+                   static_cast<int>(y0), haloRadius, shadowCount, haloColour);
+  } else {
+    // Character by character, each 1.1 times the previous one's width on.
+    plat::LOGFONTW paren = turned;
+    paren.lfItalic = place.italicParentheses ? 1 : 0;
+    paren.lfOrientation = place.italicParentheses ? 190 : -50;
+    HFONT parenFont = CreateFontIndirectW(&paren);
+    double x = x0;
+    for (int i = 0; i < length; ++i) {
+      char16_t ch = text[i];
+      const bool isParen = IsParenthesis(ch);
+      if (!isParen && IsLongDash(ch)) ch = u'ｌ';
+      SelectObject(memory, isParen ? parenFont : turnedFont);
+      SIZE one{};
+      GetTextExtentPoint32W(memory, &ch, 1, &one);
+      double dx = 0, dy = 0;
+      if (isParen) {
+        const bool wide = ch == u'（' || ch == u'）';
+        if (place.italicParentheses && wide) {
+          dx = ch == u'（' ? -one.cx / 3.0 : -one.cx / 200.0;
+          dy = one.cy / 4.0;
+        } else {
+          dx = one.cx / 3.0;
+          dy = one.cy / 10.0;
+        }
+      }
+      DrawTextRunGdi(memory, &ch, 1, textColour, static_cast<int>(x + dx), static_cast<int>(y0 + dy), haloRadius,
+                     shadowCount, haloColour);
+      x += 1.1 * one.cx;
+    }
+    SelectObject(memory, turnedFont);
+    DeleteObject(parenFont);
+  }
+  SelectObject(memory, previous);
+  DeleteObject(turnedFont);
+}
 
 double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
                               double dpi, int H) {
@@ -158,24 +227,38 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     const RECT all{0, 0, width, height};
     FillRect(memory, &all, fill);
     DeleteObject(fill);
-    plat::LOGFONTW memoryFont = working;
-    memoryFont.lfEscapement = 0;
-    // A run beginning with a half-width character, with half-width
-    // characters upright: the horizontal face, a quarter turn further.
-    if (settings_.tateHan && firstHalf) {
-      DropVerticalMark(&memoryFont);
-      memoryFont.lfOrientation = (memoryFont.lfOrientation + 900) % 3600;
-    }
-    orientation = memoryFont.lfOrientation;
-    memoryFont.lfOrientation = 0;
-    HFONT gdiFont = CreateFontIndirectW(&memoryFont);
-    HGDIOBJ oldFont = SelectObject(memory, gdiFont);
+    const int m2 = 2 * haloScaled;
+    const int copies = static_cast<int>(n * f + 0.5);
     SetBkMode(memory, TRANSPARENT);
     SetTextAlign(memory, TA_LEFT | TA_TOP);
-    const int m2 = 2 * haloScaled;
-    DrawTextRunGdi(memory, text, length, textColour, m2, m2, haloScaled, static_cast<int>(n * f + 0.5), haloColour);
-    SelectObject(memory, oldFont);
-    DeleteObject(gdiFont);
+    SetTextColor(memory, textColour);
+    const bool italicRule = settings_.tateItalic && font.lfItalic && firstFull;
+    if (italicRule || verticalMode >= 1) {
+      // Turned vertical text: the horizontal face drawn along x and turned
+      // a quarter by the composite, parentheses set on their own.
+      VerticalRunPlacement place;
+      place.m2 = m2;
+      place.kx = italicRule ? VerticalItalicShift(text, length) : settings_.fwx;
+      place.ky = italicRule ? 0.775 : settings_.fwy;
+      place.italicParentheses = italicRule && settings_.tatItalicMode1 == 1;
+      DrawTurnedVerticalRun(memory, text, length, working, textColour, place, haloScaled, copies, haloColour);
+    } else {
+      plat::LOGFONTW memoryFont = working;
+      memoryFont.lfEscapement = 0;
+      // A run beginning with a half-width character, with half-width
+      // characters upright: the horizontal face, a quarter turn further.
+      if (settings_.tateHan && firstHalf) {
+        DropVerticalMark(&memoryFont);
+        memoryFont.lfOrientation = (memoryFont.lfOrientation + 900) % 3600;
+      }
+      orientation = memoryFont.lfOrientation;
+      memoryFont.lfOrientation = 0;
+      HFONT gdiFont = CreateFontIndirectW(&memoryFont);
+      HGDIOBJ oldFont = SelectObject(memory, gdiFont);
+      DrawTextRunGdi(memory, text, length, textColour, m2, m2, haloScaled, copies, haloColour);
+      SelectObject(memory, oldFont);
+      DeleteObject(gdiFont);
+    }
     SelectObject(memory, oldBitmap);
     GdipCreateBitmapFromHBITMAP(surface, nullptr, &bitmap);
     DeleteObject(surface);

@@ -15,6 +15,7 @@
 #include "geometry/poly_mask_op.h"
 #include "graphics/packed_dib.h"
 #include "render/paint/orv_paint_pass_state.h"
+#include "render/paint/grid_stage.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/paint_services.h"
 #include "render/symbology/vpat_pen_line.h"
@@ -200,6 +201,19 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // something was drawn (paint_raster_image.cpp).
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
                       int opacityMode, int alpha);
+  // The part of an image (pixel space, imageRect = (0, 0, w, h)) that falls
+  // into drawRect when its corners (lower left, upper left, upper right,
+  // lower right) land on the map points, and its device scale (edge lengths
+  // on the device over those of the image); 1 when some part is visible.
+  // Flags: 1 the view's affine mapping only, 2 drawRect enlarged 1.2 times,
+  // 4 no two-pixel margin (paint_raster_visible.cpp).
+  int GetVisibleSourceRect(const _FPOINT corners[4], const QyDRect* imageRect, QyDRect* visible, double* scale,
+                           int flags);
+  // Switch GDI+ drawing off (the context kept on a stack) and on again;
+  // calls pair and may nest.
+  void SuspendGdiplus();
+  void ResumeGdiplus();
+  std::vector<QyGdiGraphics*> suspendedGraphics;
   int ResyncPreviewDc();
   void ApplyOverprintMode(OrvBase*, int, int) {}
   void EndLayer(int) {}
@@ -216,7 +230,48 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // build them they draw nothing. ----
   virtual void DrawVectorLayerStage() {}
   virtual void DrawVectorSlotsInLayerOrder() {}
-  virtual void DrawGrids(PaintDisplayMode*) {}
+  // Stage 2: the display mode's two grids, pass 0 then pass 1
+  // (paint_grid_stage.cpp and the grid drawers beside it).
+  virtual void DrawGrids(PaintDisplayMode* mode);
+  void DrawGridPasses(PaintDisplayMode* mode, int pass);
+  // The "SystemEnvMgr" settings of the edge labels ("AX-"/"AY-" colour,
+  // italic, rotation, height; "A-CrossCheck", "A-Relocate").
+  void GetAxisLabelSettings(const plat::LOGFONTW& fontTemplate, COLORREF lineColour);
+  GridAxisLabelSettings axisLabels;
+  int axisSettingsLoaded = 0;
+  // The line grids of kinds 1, 2, 20, 21, 3, 4 and 34, with crosses or lines
+  // and their edge labels.
+  void DrawPlaneLineGrid(GridSettings& settings, const GridPassStyle& style);
+  void DrawDegreeLineGrid(GridSettings& settings, const GridPassStyle& style, int variant);
+  void DrawUtmLineGrid(GridSettings& settings, const GridPassStyle& style);
+  void DrawPaperLineGrid(GridSettings& settings, const GridPassStyle& style);
+  void DrawDecimalDegreeLineGrid(GridSettings& settings, const GridPassStyle& style);
+  // The cell grids: map sheets, standard grid squares, seconds cells.
+  void DrawMapSheetGrid(GridSettings& settings, int scaleCode, const GridPassStyle& style);
+  void DrawGridSquareGrid(GridSettings& settings, int level, const GridPassStyle& style);
+  void DrawSecondsCellGrid(GridSettings& settings, const GridPassStyle& style, int variant);
+  // The UTM grid labelled with MGRS references, over one or two zones, and
+  // the Web Mercator tile grid.
+  void DrawUtmGridZones(GridSettings& settings, int spacing, int labelStyle, const GridPassStyle& style);
+  void DrawUtmGrid(GridSettings& settings, int secondZone, int zone, int spacing, int labelStyle,
+                   const GridPassStyle& style);
+  void DrawWebMercatorTileGrid(GridSettings& settings, const GridPassStyle& style);
+  // The values of a grid's lines along the view's edges, and the two values
+  // of crossing lines at every crossing.
+  virtual void DrawGridEdgeLabels(const __GRIDTICK* ticks, int count, std::vector<GridLabelQuad>& placed, int kind,
+                                  double interval, int flags, const plat::LOGFONTW& font);
+  virtual void DrawGridCrossingLabels(const __GRIDTICK* linesA, int countA, const __GRIDTICK* linesB, int countB,
+                                      int kind, double interval, const plat::LOGFONTW& font, int flags);
+  // Every grid text goes out here (left to TextOutW at the device's
+  // alignment).
+  virtual void GridTextOut(int x, int y, const std::u16string& text);
+  // The pen of a grid selected for its lines (GDI+ or GDI), and released.
+  void SelectGridPen(const ArcPen& pen);
+  void ReleaseGridPen();
+  HPEN gridGdiPen = nullptr;
+  int gdiplusPenActive = 0;
+  // The visible lines of the last line grid drawn: constant x, constant y.
+  std::vector<__GRIDTICK> gridXLines, gridYLines;
   virtual void DrawGraticule() {}
   virtual void DrawAxisLabels() {}
   // Stage 8101: the scale bar of the view in style `style` (the scale-bar

@@ -22,6 +22,7 @@ class PaintLayerServices;
 class PaintProject;
 class PaintSketch;
 struct PaintSysEnv;
+struct GridSettings;
 
 // One element of a draw order.
 struct _OrvPaintDrawOrder {
@@ -87,6 +88,17 @@ class PaintDisplayMode {
   // The per-layer record at index: its LayerTitle and LayerStatus; 0 when
   // there is none.
   virtual int GetLayerDispMode(int index, std::u16string* title, int* status) = 0;
+  // The grid of pass 0 (the mode's own grid fields) or pass 1 (its second
+  // grid record), and the record written back after the grid stage drew it;
+  // 0 from a mode that keeps no grids.
+  virtual int GetGridSettings(int pass, GridSettings* out) {
+    (void)pass, (void)out;
+    return 0;
+  }
+  virtual int PutGridSettings(int pass, const GridSettings& record) {
+    (void)pass, (void)record;
+    return 0;
+  }
 };
 
 // A project as the renderer reads it. The renderer never changes the

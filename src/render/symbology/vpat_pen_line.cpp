@@ -1,5 +1,6 @@
 #include "render/symbology/vpat_pen_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/orv_le.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdiplus.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
@@ -43,11 +45,12 @@ bool SegmentBandPolygon(const POINT& p, const POINT& q, double h, POINT band[5])
 
 // The end caps of one segment as regions (null: none).
 struct Caps {
-  HRGN start = nullptr, end = nullptr;
+  HRGN start = nullptr, end = nullptr;          // caps, OR-ed into the band
+  HRGN startJoin = nullptr, endJoin = nullptr;  // joins, XOR-ed
   double startExtension = 0, endExtension = 0;
   ~Caps() {
-    if (start) DeleteObject(start);
-    if (end) DeleteObject(end);
+    for (HRGN r : {start, end, startJoin, endJoin})
+      if (r) DeleteObject(r);
   }
 };
 
@@ -55,6 +58,110 @@ HRGN SquareCap(const POINT& a, const POINT& b, const Vec& outward, double h) {
   const POINT pts[5] = {a, b, POINT{TruncToZero(b.x + h * outward.x), TruncToZero(b.y + h * outward.y)},
                         POINT{TruncToZero(a.x + h * outward.x), TruncToZero(a.y + h * outward.y)}, a};
   return CreatePolygonRgn(pts, 5, WINDING);
+}
+
+// Where the lines AB and CD cross: A + lambda (B - A), lambda clamped to
+// -4 .. 5; false for parallel lines.
+bool IntersectLinesClamped(const Vec& a, const Vec& b, const Vec& c, const Vec& d, Vec* at, double* lambda) {
+  const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const double den = rx * sy - ry * sx;
+  if (den == 0) return false;
+  double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den;
+  t = std::clamp(t, -4.0, 5.0);
+  *at = Vec{a.x + t * rx, a.y + t * ry};
+  *lambda = t;
+  return true;
+}
+
+Vec ToVec(const POINT& p) { return Vec{double(p.x), double(p.y)}; }
+POINT Rounded(const Vec& v) { return POINT{RoundHalfAway(v.x), RoundHalfAway(v.y)}; }
+
+// The crossing of AB and BC each moved by s along (u.y, -u.x) of its own
+// direction (the side opposite N for s > 0).
+bool OffsetMiterPoint(const POINT& a, const POINT& b, const POINT& c, double s, Vec* at, double* lambda) {
+  auto moved = [s](const POINT& p, const POINT& q, Vec* p2, Vec* q2) {
+    const double len = std::hypot(double(q.x - p.x), double(q.y - p.y));
+    if (len == 0) return false;
+    const Vec u{(q.x - p.x) / len, (q.y - p.y) / len};
+    *p2 = Vec{p.x + s * u.y, p.y - s * u.x};
+    *q2 = Vec{q.x + s * u.y, q.y - s * u.x};
+    return true;
+  };
+  Vec a2, b2, b3, c3;
+  if (!moved(a, b, &a2, &b2) || !moved(b, c, &b3, &c3)) return false;
+  return IntersectLinesClamped(a2, b2, b3, c3, at, lambda);
+}
+
+// How far X lies beyond B along AB.
+double DistanceAlongBeyond(const POINT& a, const POINT& b, const POINT& x) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (len == 0) return 0;
+  return std::fabs(dx * (x.x - b.x) + dy * (x.y - b.y)) / len;
+}
+
+Vec PointAtDistance(const Vec& v, double d, const Vec& toward) {
+  const double dx = toward.x - v.x, dy = toward.y - v.y, len = std::hypot(dx, dy);
+  if (len == 0) return v;
+  return Vec{v.x + d * dx / len, v.y + d * dy / len};
+}
+
+// The join region at vertex V between A-V and V-B for the current segment's
+// band (an end join when `atEnd`, V = Q; else a start join, V = P), by the
+// join bits; null when it cannot be made. Sets the extension of that end.
+HRGN JoinRegion(uint32_t join, const POINT& a, const POINT& v, const POINT& b, const POINT band[5], double h,
+                bool atEnd, double* extension) {
+  *extension = 0;
+  Vec plus, minus;
+  double lambdaPlus = 0, lambda = 0;
+  if (!OffsetMiterPoint(a, v, b, h, &plus, &lambdaPlus) || !OffsetMiterPoint(a, v, b, -h, &minus, &lambda))
+    return nullptr;
+  const bool nInner = lambda > 0 && lambda < 1;
+  const POINT opposite = atEnd ? band[2] : band[1], nSide = atEnd ? band[3] : band[0];
+  const POINT co = nInner ? opposite : nSide, ci = nInner ? nSide : opposite;
+  const Vec innerMiter = nInner ? minus : plus, outerMiter = nInner ? plus : minus;
+  const Vec vv = ToVec(v);
+  std::vector<POINT> pts;
+  POINT reach{};
+  if (join == kVpatJoinBevel) {
+    POINT other[5];
+    const bool made = atEnd ? SegmentBandPolygon(v, b, h, other) : SegmentBandPolygon(a, v, h, other);
+    if (!made) return nullptr;
+    // The other segment's corner at V on the outer side.
+    const POINT otherOuter = atEnd ? (nInner ? other[1] : other[0]) : (nInner ? other[2] : other[3]);
+    const POINT mid{(co.x + otherOuter.x) / 2, (co.y + otherOuter.y) / 2};
+    pts = {Rounded(innerMiter), mid, co, ci};
+    reach = mid;
+  } else if (join == kVpatJoinMiter) {
+    const Vec& far = atEnd ? minus : plus;
+    const double distance = std::hypot(far.x - vv.x, far.y - vv.y);
+    const double f = distance > 0 ? 3 * h / distance : 1;
+    if (f >= 1) {
+      pts = {Rounded(plus), Rounded(minus)};
+      if (atEnd) pts.push_back(band[3]), pts.push_back(band[2]);
+      else pts.push_back(band[0]), pts.push_back(band[1]);
+      reach = Rounded(atEnd ? minus : plus);
+    } else {
+      const double q = f * f;
+      const Vec kPlus = ToVec(atEnd ? band[2] : band[1]), kMinus = ToVec(atEnd ? band[3] : band[0]);
+      auto mix = [q](const Vec& m, const Vec& k) { return Vec{q * m.x + (1 - q) * k.x, q * m.y + (1 - q) * k.y}; };
+      pts = {Rounded(mix(plus, kPlus)), Rounded(mix(plus, vv)), Rounded(mix(minus, vv)), Rounded(mix(minus, kMinus)),
+             Rounded(kMinus), Rounded(kPlus)};
+      reach = Rounded(mix(plus, vv));
+    }
+  } else {
+    const Vec cov = ToVec(co);
+    for (int i = 0; i < 16; ++i) {
+      const double t = i / 16.0;
+      pts.push_back(Rounded(PointAtDistance(vv, h, Vec{(1 - t) * outerMiter.x + t * cov.x, (1 - t) * outerMiter.y + t * cov.y})));
+    }
+    pts.push_back(co);
+    pts.push_back(ci);
+    pts.push_back(Rounded(innerMiter));
+    reach = pts.front();
+  }
+  pts.push_back(pts.front());
+  *extension = DistanceAlongBeyond(a, v, reach);
+  return CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), ALTERNATE);
 }
 
 struct SymbolFrame {
@@ -132,25 +239,32 @@ void DrawCopy(QyGdiGraphics* g, HDC dc, const std::vector<VSymbolPart>& parts, c
   }
 }
 
-// Clips the device (or the graphics context) to the band with its caps.
-void ClipToBand(QyGdiGraphics* g, HDC dc, const POINT band[5], const Caps& caps) {
+// Clips the device (or the graphics context) to the band with its caps,
+// within the caller's own clip region when it has one.
+void ClipToBand(QyGdiGraphics* g, HDC dc, const POINT band[5], const Caps& caps, HRGN callerClip) {
   if (g != nullptr) {
     g->SetClipPolygon(band, 5, CombineModeReplace);
     if (caps.start) g->SetClipRegion(caps.start, CombineModeUnion);
     if (caps.end) g->SetClipRegion(caps.end, CombineModeUnion);
+    if (caps.startJoin) g->SetClipRegion(caps.startJoin, CombineModeXor);
+    if (caps.endJoin) g->SetClipRegion(caps.endJoin, CombineModeXor);
     return;
   }
   HRGN region = CreatePolygonRgn(band, 5, ALTERNATE);
   if (region == nullptr) return;
   if (caps.start) CombineRgn(region, region, caps.start, RGN_OR);
   if (caps.end) CombineRgn(region, region, caps.end, RGN_OR);
+  if (caps.startJoin) CombineRgn(region, region, caps.startJoin, RGN_XOR);
+  if (caps.endJoin) CombineRgn(region, region, caps.endJoin, RGN_XOR);
+  if (callerClip != nullptr) CombineRgn(region, region, callerClip, RGN_AND);
   SelectClipRgn(dc, region);
   DeleteObject(region);
 }
 
-void ClearClip(QyGdiGraphics* g, HDC dc) {
+// Puts the caller's clip region back (none when it had none).
+void ClearClip(QyGdiGraphics* g, HDC dc, HRGN callerClip) {
   if (g != nullptr) g->ResetClip();
-  else SelectClipRgn(dc, nullptr);
+  else SelectClipRgn(dc, callerClip);
 }
 
 }  // namespace
@@ -168,6 +282,11 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
   double& carried = phase != nullptr ? *phase : localPhase;
   const int savedSmoothing = g != nullptr ? g->GetSmoothingMode() : 0;
   if (dpi < 1) dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  HRGN callerClip = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(dc, callerClip) != 1) {
+    DeleteObject(callerClip);
+    callerClip = nullptr;
+  }
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   const double kx = dpi / 25.4 * scaleX, ky = dpi / 25.4 * scaleY;
@@ -175,6 +294,8 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
   const int fitEverySegment = fitSegment ? QyGetProfileInt(u"OrvRender", u"FitSegEx", 0) : 0;
   const uint32_t cap = flags & kVpatCapMask;
   const bool closed = points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  // A print preview's context clips nothing on the GDI path.
+  const bool previewDc = PlatIsPreviewDc(dc) != 0;
 
   for (int i = 0; i + 1 < count; ++i) {
     const POINT& p = points[i];
@@ -187,22 +308,37 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
     const int big = RoundHalfAway(h) + 1;
     POINT band[5];
     if (!SegmentBandPolygon(p, q, h, band)) continue;
-    // Caps at the open line's ends (at every segment's end with FitSegEx);
-    // joints between segments get no region of their own.
+    // Caps at the open line's ends (at every segment's end with FitSegEx),
+    // joins where segments meet.
     Caps caps;
-    if (big < 1000 && cap != kVpatCapFlat) {
-      const bool startCap = !fitEverySegment && !closed && i == 0;
-      const bool endCap = fitEverySegment || (!closed && i + 2 == count);
-      if (startCap) {
-        caps.start = cap == kVpatCapSquare ? SquareCap(band[0], band[1], Vec{-u.x, -u.y}, h)
-                                           : CreateEllipticRgn(p.x - big, p.y - big, p.x + big + 1, p.y + big + 1);
-        caps.startExtension = h;
+    if (big < 1000) {
+      const uint32_t join = flags & kVpatJoinMask;
+      const bool first = i == 0, last = i + 2 == count;
+      bool startCap = false, endCap = false, startJoin = false, endJoin = false;
+      if (fitEverySegment) endCap = true;
+      else if (closed || (!first && !last)) startJoin = endJoin = true;
+      else if (first) startCap = true, (count == 2 ? endCap : endJoin) = true;
+      else startJoin = true, endCap = true;
+      if (cap != kVpatCapFlat) {
+        if (startCap) {
+          caps.start = cap == kVpatCapSquare ? SquareCap(band[0], band[1], Vec{-u.x, -u.y}, h)
+                                             : CreateEllipticRgn(p.x - big, p.y - big, p.x + big + 1, p.y + big + 1);
+          caps.startExtension = h;
+        }
+        if (endCap) {
+          const int top = fitEverySegment || count == 2 ? TruncToZero(q.y - h) : q.y - big;
+          caps.end = cap == kVpatCapSquare ? SquareCap(band[2], band[3], u, h)
+                                           : CreateEllipticRgn(TruncToZero(q.x - h), top, q.x + big + 1, q.y + big + 1);
+          caps.endExtension = h;
+        }
       }
-      if (endCap) {
-        const int top = fitEverySegment || count == 2 ? TruncToZero(q.y - h) : q.y - big;
-        caps.end = cap == kVpatCapSquare ? SquareCap(band[2], band[3], u, h)
-                                         : CreateEllipticRgn(TruncToZero(q.x - h), top, q.x + big + 1, q.y + big + 1);
-        caps.endExtension = h;
+      if (startJoin) {
+        const POINT& previous = i > 0 ? points[i - 1] : points[count - 2];
+        caps.startJoin = JoinRegion(join, previous, p, q, band, h, false, &caps.startExtension);
+      }
+      if (endJoin) {
+        const POINT& next = i + 2 < count ? points[i + 2] : points[1];
+        caps.endJoin = JoinRegion(join, p, q, next, band, h, true, &caps.endExtension);
       }
     }
     const double reps = (len + caps.startExtension + caps.endExtension) / (symbolWidth * kx);
@@ -219,15 +355,16 @@ int DrawVpatPenLine(QyGdiGraphics* g, HDC dc, const uint8_t* symbol, const POINT
     for (double s = -carried * period - caps.startExtension; s < len + caps.endExtension; s += period) {
       const double t = (s + period / 2) / len;
       const double cx = p.x + t * (q.x - p.x), cy = p.y + t * (q.y - p.y);
-      const bool overhangs = s <= 0 || s >= len - period;
-      if (overhangs) ClipToBand(g, dc, band, caps);
+      const bool overhangs = (s <= 0 || s >= len - period) && (g != nullptr || !previewDc);
+      if (overhangs) ClipToBand(g, dc, band, caps, callerClip);
       DrawCopy(g, dc, parts, frame, xf, ky, angle, cx, cy, scaleY, dpi);
-      if (overhangs) ClearClip(g, dc);
+      if (overhangs) ClearClip(g, dc, callerClip);
     }
     if (!stretched) carried = std::fmod(carried + reps, 1.0);
   }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
+  if (callerClip != nullptr) DeleteObject(callerClip);
   if (g != nullptr) g->SetSmoothingMode(savedSmoothing);
   return 1;
 }

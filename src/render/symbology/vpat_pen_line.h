@@ -14,6 +14,7 @@ class QyGdiGraphics;
 // The end cap, join and fit bits of a pen's VpatFlags word.
 inline constexpr uint32_t kVpatCapMask = 0x0F, kVpatCapSquare = 1, kVpatCapFlat = 2;
 inline constexpr uint32_t kVpatFitSegment = 0x100;
+inline constexpr uint32_t kVpatJoinMask = 0xF0, kVpatJoinRound = 0x00, kVpatJoinBevel = 0x10, kVpatJoinMiter = 0x20;
 
 // Draws the symbol line along the points (through GDI+ when a graphics
 // context is given): x and y scales of the symbol's millimetres, dpi below

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi.h"
 #include "render/symbology/vpat_pen_line.h"
 
@@ -152,4 +153,81 @@ TEST_F(VpatPenLine, ASymbolOfNoWidthToSpeakOfEnds) {
   double phase = 0;
   EXPECT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase));
   EXPECT_EQ(kWhite, At(50, 50));
+}
+
+TEST_F(VpatPenLine, TheCallersClipRegionIsPutBackAndHeldWhileCopiesAreCut) {
+  // The caller clips to the left half; the line's overhanging copies are cut
+  // to their band within it, and the clip is the caller's again afterwards.
+  HRGN half = CreateRectRgn(0, 0, 100, 100);
+  SelectClipRgn(dc, half);
+  ASSERT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, nullptr));
+  EXPECT_EQ(kRed, At(static_cast<int>(10 + kSquare / 2), 50));
+  EXPECT_EQ(kWhite, At(static_cast<int>(10 + 7 * kPeriod + kSquare / 2), 50)) << "beyond the caller's clip";
+  EXPECT_EQ(kWhite, At(178, 50)) << "the cut last copy stays within the caller's clip";
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(1, GetClipRgn(dc, after));
+  RECT box{};
+  GetRgnBox(after, &box);
+  EXPECT_EQ(0, box.left);
+  EXPECT_EQ(100, box.right);
+  EXPECT_EQ(100, box.bottom);
+  // Without a clip of its own the context ends with none.
+  SelectClipRgn(dc, nullptr);
+  Draw({10, 50}, {180, 50}, kVpatCapFlat, nullptr);
+  EXPECT_EQ(0, GetClipRgn(dc, after));
+  DeleteObject(after);
+  DeleteObject(half);
+}
+
+namespace {
+
+// The symbol filled over its whole frame, so that copies cover the band.
+std::vector<uint8_t> FullSquareSymbol() {
+  std::vector<uint8_t> b = HalfSquareSymbol();
+  const double pts[5][2] = {{0, -1}, {0, 1}, {4, 1}, {4, -1}, {0, -1}};
+  for (int i = 0; i < 5; ++i) {
+    Put<double>(b, 172 + 24 * i, pts[i][0]);
+    Put<double>(b, 172 + 24 * i + 8, pts[i][1]);
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST_F(VpatPenLine, JoinsShapeTheOuterCornerOfABend) {
+  // East, then south: the bend's outer corner is to the north-east of
+  // (100, 50); three times the symbol's size gives a half band of 12.3 px.
+  const std::vector<uint8_t> full = FullSquareSymbol();
+  const POINT line[3] = {{20, 50}, {100, 50}, {100, 95}};
+  struct Case {
+    uint32_t join;
+    const char* what;
+    bool farCorner;  // (109, 41): beyond the circle and the bevel, inside the miter
+    bool nearArc;    // (107, 43): within the circle, beyond the bevel
+  } cases[] = {
+      {kVpatJoinRound, "round", false, true},
+      {kVpatJoinBevel, "bevel", false, false},
+      {kVpatJoinMiter, "miter", true, true},
+  };
+  for (const Case& c : cases) {
+    PatBlt(dc, 0, 0, 200, 100, WHITENESS);
+    ASSERT_EQ(1, DrawVpatPenLine(nullptr, dc, full.data(), line, 3, 3, 3, 96, nullptr, kVpatCapFlat | c.join));
+    EXPECT_EQ(c.farCorner ? kRed : kWhite, At(109, 41)) << c.what;
+    EXPECT_EQ(c.nearArc ? kRed : kWhite, At(107, 43)) << c.what;
+    EXPECT_EQ(kRed, At(95, 55)) << c.what << ": the inner corner is covered";
+    EXPECT_EQ(kRed, At(104, 50)) << c.what << ": the joint itself";
+    EXPECT_EQ(kWhite, At(100, 30)) << c.what << ": nothing spills north of the band";
+  }
+}
+
+TEST_F(VpatPenLine, APrintPreviewLeavesOverhangingCopiesWhole) {
+  double phase = 0;
+  PlatMarkPreviewDc(dc, 1);
+  Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase);
+  EXPECT_EQ(kRed, At(183, 50)) << "the last copy is not cut at the line's end";
+  PlatMarkPreviewDc(dc, 0);
+  PatBlt(dc, 0, 0, 200, 100, WHITENESS);
+  phase = 0;
+  Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase);
+  EXPECT_EQ(kWhite, At(183, 50));
 }

@@ -1,0 +1,150 @@
+// The coordinate line grids over layers in other systems: every visible line
+// taken back through PROJ's cs2cs lies on its value; spacing, limits,
+// crosses and labels.
+#include "grid_test_support.h"
+
+#include "render/paint/grid_steps.h"
+
+TEST_F(GridDrawTest, DegreeLinesOverAPlaneLayerLieOnTheirMeridiansAndParallels) {
+  Plane(9);
+  View(-5000, -30000, 8000);  // about 139.78 E, 35.73 N, 10 m a pixel
+  settings.GridSpace[0] = settings.GridSpace[1] = 1.0 / 60;
+  paint.DrawDegreeLineGrid(settings, style, 0);
+  ASSERT_GE(paint.gridXLines.size(), 4u);
+  ASSERT_GE(paint.gridYLines.size(), 3u);
+  // 1.5 pixels of 10 m are about 0.00016 degrees of longitude here.
+  EXPECT_GT(CheckLinesWithProj(paint.gridXLines, true, kZone9, kLonLat, 0.0002), 0);
+  EXPECT_GT(CheckLinesWithProj(paint.gridYLines, false, kZone9, kLonLat, 0.00014), 0);
+  EXPECT_DOUBLE_EQ(1.0 / 60, settings.UsedSpace[0]);
+}
+
+TEST_F(GridDrawTest, PlaneLinesOverADegreeLayerAreChainsThatFollowTheZone) {
+  Degrees();
+  View(139.78, 35.73, 0.1);  // about 9 km across, 11 m a pixel
+  settings.GridSpace[0] = settings.GridSpace[1] = 1000;
+  paint.DrawPlaneLineGrid(settings, style);
+  ASSERT_GE(paint.gridXLines.size(), 5u);
+  EXPECT_GT(CheckLinesWithProj(paint.gridXLines, true, kLonLat, kZone9, 17), 0);
+  EXPECT_GT(CheckLinesWithProj(paint.gridYLines, false, kLonLat, kZone9, 17), 0);
+}
+
+TEST_F(GridDrawTest, UtmLinesOverADegreeLayerUseTheZoneOfTheViewCentre) {
+  Degrees();
+  View(139.75, 35.68, 0.1);
+  settings.GridSpace[0] = settings.GridSpace[1] = 1000;
+  paint.DrawUtmLineGrid(settings, style);
+  ASSERT_GE(paint.gridXLines.size(), 5u);
+  EXPECT_GT(CheckLinesWithProj(paint.gridXLines, true, kLonLat, UtmProj(54), 17), 0);
+  EXPECT_GT(CheckLinesWithProj(paint.gridYLines, false, kLonLat, UtmProj(54), 17), 0);
+}
+
+TEST_F(GridDrawTest, DecimalDegreeLinesOverAUtmLayer) {
+  Utm(54);
+  View(386884, 3949176, 8000);
+  settings.GridSpace[0] = settings.GridSpace[1] = 0.01;
+  paint.DrawDecimalDegreeLineGrid(settings, style);
+  ASSERT_GE(paint.gridXLines.size(), 4u);
+  EXPECT_GT(CheckLinesWithProj(paint.gridXLines, true, UtmProj(54), kLonLat, 0.0002), 0);
+  EXPECT_GT(CheckLinesWithProj(paint.gridYLines, false, UtmProj(54), kLonLat, 0.00014), 0);
+  // Decimal labels carry the two decimals of 0.01.
+  bool decimal = false;
+  for (const GridText& t : paint.texts) decimal = decimal || t.text.find('.') == t.text.size() - 3;
+  EXPECT_TRUE(decimal);
+}
+
+TEST_F(GridDrawTest, TurnedViewsKeepTheLinesOnTheirValues) {
+  Plane(9);
+  View(-5000, -30000, 6000, 0.5);
+  settings.GridSpace[0] = settings.GridSpace[1] = 500;
+  paint.DrawPlaneLineGrid(settings, style);
+  ASSERT_GE(paint.gridXLines.size(), 4u);
+  EXPECT_GT(CheckLinesWithProj(paint.gridXLines, true, kZone9, kZone9, 12), 0);
+  EXPECT_GT(CheckLinesWithProj(paint.gridYLines, false, kZone9, kZone9, 12), 0);
+}
+
+TEST_F(GridDrawTest, AutomaticPlaneSpacingAtOneTo2500IsAHundredMetres) {
+  Plane(9);
+  View(-5000, -30000, 800 / 96.0 * 0.0254 * 2500);  // 1:2500 on a 96-dpi device
+  settings.GridAuto = 1;
+  paint.DrawPlaneLineGrid(settings, style);
+  EXPECT_NEAR(100.00000001, settings.UsedSpace[0], 1e-9);
+  EXPECT_NEAR(100.00000001, settings.UsedSpace[1], 1e-9);
+}
+
+TEST_F(GridDrawTest, SpacingsOfTheTwoAxesStaySeparate) {
+  Plane(9);
+  View(-5000, -30000, 4000);
+  settings.GridSpace[0] = 100;
+  settings.GridSpace[1] = 500;
+  paint.DrawPlaneLineGrid(settings, style);
+  ASSERT_GE(paint.gridXLines.size(), 2u);
+  ASSERT_GE(paint.gridYLines.size(), 2u);
+  EXPECT_DOUBLE_EQ(100, paint.gridXLines[1].value - paint.gridXLines[0].value);
+  EXPECT_DOUBLE_EQ(500, paint.gridYLines[1].value - paint.gridYLines[0].value);
+}
+
+TEST_F(GridDrawTest, AGridTooDenseToReadDrawsNothing) {
+  Plane(9);
+  View(0, 0, 8000);  // the doubled box holds 160 columns of 100 m: not below 800 / 5
+  settings.GridSpace[0] = settings.GridSpace[1] = 100;
+  PlatDcStartRecording(dc);
+  paint.DrawPlaneLineGrid(settings, style);
+  EXPECT_TRUE(paint.gridXLines.empty());
+  EXPECT_TRUE(PlatDcRecordLines(dc, "PolyPolyline").empty());
+  settings.GridSpace[0] = settings.GridSpace[1] = 102;  // 158 columns
+  paint.DrawPlaneLineGrid(settings, style);
+  EXPECT_FALSE(paint.gridXLines.empty());
+}
+
+TEST_F(GridDrawTest, CrossesHaveNoLabels) {
+  Plane(9);
+  View(-5000, -30000, 4000);
+  settings.GridSpace[0] = settings.GridSpace[1] = 500;
+  settings.GridCross = 1;
+  PlatDcStartRecording(dc);
+  paint.DrawPlaneLineGrid(settings, style);
+  EXPECT_FALSE(PlatDcRecordLines(dc, "PolyPolyline").empty());
+  EXPECT_TRUE(paint.gridXLines.empty());
+  EXPECT_TRUE(paint.texts.empty());
+}
+
+TEST_F(GridDrawTest, EdgeLabelsStandAtTheEdgesInTheLabelColour) {
+  Plane(9);
+  View(-5000, -30000, 6000);
+  settings.GridSpace[0] = settings.GridSpace[1] = 1000;
+  paint.axisLabels.xHeight = paint.axisLabels.yHeight = 12;
+  paint.DrawPlaneLineGrid(settings, style);
+  ASSERT_FALSE(paint.texts.empty());
+  for (const GridText& t : paint.texts) {
+    EXPECT_EQ(style.labelColour, t.colour);
+    const bool nearEdge = t.x <= 12 || t.x >= 788 || t.y <= 12 || t.y >= 588;
+    EXPECT_TRUE(nearEdge) << t.text << " at " << t.x << "," << t.y;
+  }
+  // The x-lines' values (easting) appear, grouped.
+  EXPECT_TRUE(HasText("-5,000"));
+  EXPECT_TRUE(HasText("-30,000"));
+}
+
+TEST_F(GridDrawTest, NoAxisHeightNoLabelsOfThatFamily) {
+  Plane(9);
+  View(-5000, -30000, 6000);
+  settings.GridSpace[0] = settings.GridSpace[1] = 1000;
+  paint.axisLabels.xHeight = 0;  // the X family: labels of the constant-y lines
+  paint.axisLabels.yHeight = 12;
+  paint.DrawPlaneLineGrid(settings, style);
+  ASSERT_FALSE(paint.texts.empty());
+  EXPECT_FALSE(HasText("-30,000"));
+  EXPECT_TRUE(HasText("-5,000"));
+}
+
+TEST_F(GridDrawTest, CrossingLabelsOfTheWideDegreeGrid) {
+  Degrees();
+  View(139.75, 35.68, 0.4);
+  settings.GridSpace[0] = settings.GridSpace[1] = 5.0 / 60;
+  paint.axisLabels.xHeight = paint.axisLabels.yHeight = 12;
+  paint.DrawDegreeLineGrid(settings, style, 1);
+  ASSERT_FALSE(paint.texts.empty());
+  EXPECT_EQ(0u, paint.texts.size() % 2);  // two texts at every crossing
+  EXPECT_TRUE(HasText("139?45?00?"));
+  EXPECT_TRUE(HasText("35:40"));
+}
