@@ -195,6 +195,19 @@ void DrawLonLatLineGrid(OrvPaint& p, GridSettings& s, const GridPassStyle& style
   DrawLineGridBody(p, s, style, frame, box, sx, sy, degreeVariant);
 }
 
+// The spacing of the plane and UTM grids: the settings', or the round
+// length of 4 cm on the device in ground metres; written to UsedSpace.
+// False when nothing can be drawn.
+bool MetreSpacing(OrvPaint& p, GridSettings& s, double* sx, double* sy) {
+  *sx = s.GridSpace[0], *sy = s.GridSpace[1];
+  if (s.GridAuto || *sx <= 0 || *sy <= 0) {
+    const double length = p.PixelsToMapLength(4.0 * (PixelsPerCm(p.dpi) + 1), 1);
+    const _FPOINT centre(p.viewArea.cx, p.viewArea.cy);
+    *sx = *sy = std::max(NiceStep125Eps(GridLengthToMetres(*p.viewCrs, centre, length)), 0.000001);
+  }
+  return WriteSpacing(s, *sx, *sy, s.GridSpace[2]);
+}
+
 }  // namespace grid_lines
 
 using namespace grid_lines;
@@ -203,12 +216,8 @@ void OrvPaint::DrawPlaneLineGrid(GridSettings& s, const GridPassStyle& style) {
   if (CheckAbort() || !s.Grid || viewCrs == nullptr || style.pen == nullptr) return;
   CoordInfo& crs = *viewCrs;
   const _FPOINT centre(viewArea.cx, viewArea.cy);
-  double sx = s.GridSpace[0], sy = s.GridSpace[1];
-  if (s.GridAuto || sx <= 0 || sy <= 0) {
-    const double length = PixelsToMapLength(4.0 * (PixelsPerCm(dpi) + 1), 1);
-    sx = sy = std::max(NiceStep125Eps(GridLengthToMetres(crs, centre, length)), 0.000001);
-  }
-  if (!WriteSpacing(s, sx, sy, s.GridSpace[2])) return;
+  double sx = 0, sy = 0;
+  if (!MetreSpacing(*this, s, &sx, &sy)) return;
   int zone = 0;
   _FPOINT ignored;
   if (!crs.ToZonePoint(centre, ignored, zone)) return;
@@ -282,12 +291,8 @@ void OrvPaint::DrawUtmLineGrid(GridSettings& s, const GridPassStyle& style) {
   if (CheckAbort() || !s.Grid || viewCrs == nullptr || style.pen == nullptr) return;
   CoordInfo& crs = *viewCrs;
   const _FPOINT centre(viewArea.cx, viewArea.cy);
-  double sx = s.GridSpace[0], sy = s.GridSpace[1];
-  if (s.GridAuto || sx <= 0 || sy <= 0) {
-    const double length = PixelsToMapLength(4.0 * (PixelsPerCm(dpi) + 1), 1);
-    sx = sy = std::max(NiceStep125Eps(GridLengthToMetres(crs, centre, length)), 0.000001);
-  }
-  if (!WriteSpacing(s, sx, sy, s.GridSpace[2])) return;
+  double sx = 0, sy = 0;
+  if (!MetreSpacing(*this, s, &sx, &sy)) return;
   _FPOINT centreLonLat;
   if (!crs.ToLonLat(centre, centreLonLat)) return;
   // A UTM layer keeps its own zone both ways.
