@@ -60,6 +60,25 @@ TEST(DbListCommandExecutor, TheReportToolOpensOnTheSurveyLayersPointTable) {
   EXPECT_TRUE(rig.shell.mapCommands.empty());
 }
 
+TEST(DbListCommandExecutor, LoadExcelRunsTheAttributeDatabaseAndAnswersCancelledOnceItCloses) {
+  PaneRig rig;
+  OrvMgr project;
+  OrvLayer* layer = AddSurveyLayer(project, {u"u1"});
+  rig.shell.surveyProject = &project;
+  rig.shell.surveyLayer = layer;
+  TestPane& pane = rig.Make();
+  pane.SetProject(&project);
+  auto command = Tokens({u"LoadExcel"});
+  EXPECT_EQ(pane.ExecuteCommand(kButton, command), command_result::kCancelled);
+  EXPECT_EQ(rig.shell.attributeDatabaseLayers, (std::vector<OrvLayer*>{layer}));
+  EXPECT_TRUE(rig.shell.mapCommands.empty());
+  // An application without the dialog: the name goes on to the map.
+  rig.shell.attributeDatabaseShown = false;
+  auto again = Tokens({u"loadexcel"});
+  pane.ExecuteCommand(kButton, again);
+  EXPECT_EQ(rig.shell.mapCommands.size(), 1u);
+}
+
 TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
   PaneRig rig;
   TestPane& pane = rig.Make();

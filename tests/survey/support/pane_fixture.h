@@ -132,6 +132,12 @@ class FakeShell : public DbListShell {
   }
 
   void RunExcelReportTool(OrvDb* table) override { reportTables.push_back(table); }
+  bool RunAttributeDatabase(DbListWnd& pane) override {
+    attributeDatabaseLayers.push_back(pane.GetSurveyLayer());
+    return attributeDatabaseShown;
+  }
+  std::vector<OrvLayer*> attributeDatabaseLayers;  // the pane's survey layer at each run
+  bool attributeDatabaseShown = true;
   int ShowOnScreenKeyboard(int show) override {
     keyboardCalls.push_back(show);
     return show && keyboardAvailable ? 1 : 0;
