@@ -18,6 +18,11 @@
 #include "app/velunor_app.h"
 #include "gps/gui/magnet_compass_dlg.h"
 #include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/gui/palette_wnd.h"
+#include "mapview/gui/search_all_dlg.h"
+#include "mapview/map_view_host.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
 #include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
@@ -38,6 +43,32 @@ constexpr int kRotationDecimals = 2;
 void InstallTrackModalHost() {
   static QyTrackQtHost host;
   QySetTrackHost(&host);
+}
+
+void InstallMapSearchWindow() { SetMapSearchWindowOpener(&OpenSearchAllDialog); }
+
+bool AppMapShell::IsSearchWindowOpen() const { return SearchAllDialog() != nullptr; }
+
+void AppMapShell::ShowSearchWindow() {
+  if (CSearchAllDlg* dialog = SearchAllDialog()) {
+    dialog->show();
+    dialog->raise();
+  }
+}
+
+bool AppMapShell::IsPaletteOpen(const std::u16string& title) const { return IsPaletteWindowOpen(title); }
+
+void AppMapShell::ClosePalettes(const std::u16string& title) { ClosePaletteWindow(title); }
+
+bool AppMapShell::OpenPalette(const std::u16string& title) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  OrvMgr* project = dialog != nullptr ? dialog->GetProject() : nullptr;
+  RenderParams* symbols = project != nullptr ? project->FindRenderParams(title.c_str()) : nullptr;
+  if (symbols == nullptr) return false;
+  auto* window = new CPaletteWnd(dialog);
+  if (window->Show(*symbols)) return true;
+  delete window;
+  return false;
 }
 
 bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }

@@ -105,7 +105,8 @@ bool CSearchAllDlg::OnInitDialog() {
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setHeaderLabels({ToQ(u"No."), ToQ(u"検索文字列"), ToQ(u"レイヤー"), ToQ(u"要素タイプ"),
                                ToQ(u"フィールド"), ToQ(u"レコード番号")});
-    const int width = results_->viewport()->width() > 0 ? results_->viewport()->width() : results_->width();
+    // The client width: the list's own before it first shows.
+    const int width = results_->width() - 2 * results_->frameWidth();
     for (int c = 0; c < 6; ++c) results_->setColumnWidth(c, static_cast<int>(width * kColumnShares[c]));
     results_->show();
     connect(results_, &QTreeWidget::itemSelectionChanged, this, [this] { OnResultChanged(); });
