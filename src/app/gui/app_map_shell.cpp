@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QScreen>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/gui/palette_wnd.h"
 #include "mapview/gui/search_all_dlg.h"
+#include "mapview/gui/zoom_rot_dlg.h"
 #include "mapview/map_view_host.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
@@ -34,11 +34,6 @@
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
-
-namespace {
-constexpr double kMaxRotation = 360.0;
-constexpr int kRotationDecimals = 2;
-}
 
 void InstallTrackModalHost() {
   static QyTrackQtHost host;
@@ -145,12 +140,16 @@ void AppMapShell::CalcDbPaneSize(int code) {
 }
 
 bool AppMapShell::AskRotation(double& degrees) {
-  bool ok = false;
-  const double angle = QInputDialog::getDouble(GetVelunorDlg(), QString::fromUtf16(u"表示の回転"),
-                                               QString::fromUtf16(u"回転角（度）"), degrees, -kMaxRotation,
-                                               kMaxRotation, kRotationDecimals, &ok);
-  if (ok) degrees = angle;
-  return ok;
+  CVelunorDlg* main = GetVelunorDlg();
+  CZoomRotDlg dialog(main);
+  dialog.angle = degrees;
+  dialog.view = main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
+  dialog.markModified = [] {
+    if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
+  };
+  if (dialog.DoModal() != plat::IDOK) return false;
+  degrees = dialog.angle;
+  return true;
 }
 
 int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshotImage(mode, area); }
