@@ -26,6 +26,7 @@
 #include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_process.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_utf8.h"

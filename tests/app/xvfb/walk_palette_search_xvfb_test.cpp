@@ -1,8 +1,9 @@
-// The legend of the survey points and the search over all layers, opened
-// from the command pad: the legend window lists the point symbols beside the
+// The legend of the survey points, the search over all layers and the
+// rotated display dialog, opened from the command pad: the legend window lists the point symbols beside the
 // main window and a second "PalWnd" closes it; the search window finds a
 // value of the sample's survey points, lists it with its layer and record,
-// and picking a row moves the map to the point.
+// and picking a row moves the map to the point; the rotation dialog's dial
+// and 適用 turn the map, 閉じる keeps the angle.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "app/gui/command_pad_dlg.h"
 #include "mapview/gui/palette_wnd.h"
 #include "mapview/gui/search_all_dlg.h"
+#include "mapview/gui/zoom_rot_dlg.h"
 
 namespace acceptance_walk {
 namespace {
@@ -148,6 +150,27 @@ TEST_F(AcceptanceWalk, PointLegendAndSearchOverAllLayers) {
     ASSERT_TRUE(WaitFor([] { return SearchAllDialog() == nullptr; }));
     EXPECT_EQ(QyGetProfileString(u"SearchAllDlg", u"Key0", u""), value);
     EXPECT_EQ(QyGetProfileInt(u"SearchAllDlg", u"Mode", 0), 2);
+
+    // The rotated display dialog: a press on the dial's east side, 適用.
+    bool turned = false;
+    QTimer::singleShot(300, [&] {
+      CZoomRotDlg* rotation = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CZoomRotDlg*>(top); found && found->isVisible()) rotation = found;
+      if (rotation == nullptr) return;
+      EXPECT_EQ(rotation->windowTitle(), QString::fromUtf16(u"回転表示設定"));
+      QyCompassCtrl* dial = rotation->Dial();
+      Click(dial, QPoint(dial->width() - 10, dial->height() / 2));
+      EXPECT_EQ(dial->Direction(), 900);
+      Click(ButtonNamed(rotation, QString::fromUtf16(u"適用(&A)")));
+      turned = std::abs(map->View()->rotation - 90) < 1e-9;
+      QCoreApplication::processEvents();
+      Shot("palette-search-2-rotation-dialog");
+      Click(ButtonNamed(rotation, QString::fromUtf16(u"閉じる")));
+    });
+    RunFromCommandPad(dialog, "ZoomRotate");
+    ASSERT_TRUE(WaitFor([&] { return turned; })) << "the dial and 適用 did not turn the map";
+    EXPECT_NEAR(map->View()->rotation, 90, 1e-9);
   });
 }
 
