@@ -4,6 +4,7 @@
 namespace {
 MapPaintCancelHook* g_cancelHook = nullptr;
 MapStatusPanes* g_statusPanes = nullptr;
+MapSearchWindowOpener g_searchOpener = nullptr;
 }  // namespace
 
 MapPaintCancelHook* SetMapPaintCancelHook(MapPaintCancelHook* hook) {
@@ -19,3 +20,10 @@ MapStatusPanes* SetMapStatusPanes(MapStatusPanes* panes) {
   return previous;
 }
 MapStatusPanes* GetMapStatusPanes() { return g_statusPanes; }
+
+MapSearchWindowOpener SetMapSearchWindowOpener(MapSearchWindowOpener opener) {
+  MapSearchWindowOpener previous = g_searchOpener;
+  g_searchOpener = opener;
+  return previous;
+}
+MapSearchWindowOpener GetMapSearchWindowOpener() { return g_searchOpener; }

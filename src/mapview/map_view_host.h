@@ -139,3 +139,9 @@ class MapPaintCancelHook {
 // Installs the hook (null: none); answers the previous one.
 MapPaintCancelHook* SetMapPaintCancelHook(MapPaintCancelHook* hook);
 MapPaintCancelHook* GetMapPaintCancelHook();
+
+// The search over all layers' window, which the view tool's search mode
+// opens over the view (null: none); setting answers the previous one.
+using MapSearchWindowOpener = void (*)(MapCtrlView* view);
+MapSearchWindowOpener SetMapSearchWindowOpener(MapSearchWindowOpener opener);
+MapSearchWindowOpener GetMapSearchWindowOpener();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mapview/map_ctrl_view.h"
+#include "mapview/map_view_host.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ OrvTrackZoom::~OrvTrackZoom() { FreeSnapshot(); }
 
 void OrvTrackZoom::Activate() {
   const int mode = flags;
+  if (mode == kOrvTrackZoomSearchWindow) {
+    if (MapSearchWindowOpener open = GetMapSearchWindowOpener()) open(view);
+    Quit();
+    return;
+  }
   if (mode == kOrvTrackZoomCentre && !arguments.empty() && EqualsNoCase(arguments[0], "repeat")) repeat_ = 1;
   if (arguments.size() >= 2) {
     _FPOINT p;

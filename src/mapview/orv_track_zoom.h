@@ -8,8 +8,9 @@
 //           pointer shows the real map at the new place;
 //   mode 5: moves the view and repaints it at every mouse move.
 // With two arguments (the press point as coordinate texts) the drag or the
-// centring starts at once. The area-selection and search modes come with
-// the point selection and the search window.
+// centring starts at once. Mode 101 opens the search over all layers'
+// window over the view and ends. The area-selection mode comes with the
+// point selection.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +22,7 @@ constexpr int kOrvTrackZoomId = 10000;
 constexpr int kOrvTrackZoomCentre = 2;
 constexpr int kOrvTrackZoomDragSnapshot = 3;
 constexpr int kOrvTrackZoomDragLive = 5;
+constexpr int kOrvTrackZoomSearchWindow = 101;
 // A drag shorter than this along both axes (view-plane pixels) moves nothing.
 constexpr double kOrvTrackZoomMinDrag = 4;
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,9 +17,16 @@
 #include "app/velunor_app.h"
 #include "gps/gui/magnet_compass_dlg.h"
 #include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/gui/palette_wnd.h"
+#include "mapview/gui/search_all_dlg.h"
+#include "mapview/gui/zoom_rot_dlg.h"
+#include "mapview/map_view_host.h"
+#include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
 #include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_process.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_utf8.h"
@@ -30,14 +36,35 @@
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
-namespace {
-constexpr double kMaxRotation = 360.0;
-constexpr int kRotationDecimals = 2;
-}
-
 void InstallTrackModalHost() {
   static QyTrackQtHost host;
   QySetTrackHost(&host);
+}
+
+void InstallMapSearchWindow() { SetMapSearchWindowOpener(&OpenSearchAllDialog); }
+
+bool AppMapShell::IsSearchWindowOpen() const { return SearchAllDialog() != nullptr; }
+
+void AppMapShell::ShowSearchWindow() {
+  if (CSearchAllDlg* dialog = SearchAllDialog()) {
+    dialog->show();
+    dialog->raise();
+  }
+}
+
+bool AppMapShell::IsPaletteOpen(const std::u16string& title) const { return IsPaletteWindowOpen(title); }
+
+void AppMapShell::ClosePalettes(const std::u16string& title) { ClosePaletteWindow(title); }
+
+bool AppMapShell::OpenPalette(const std::u16string& title) {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  OrvMgr* project = dialog != nullptr ? dialog->GetProject() : nullptr;
+  RenderParams* symbols = project != nullptr ? project->FindRenderParams(title.c_str()) : nullptr;
+  if (symbols == nullptr) return false;
+  auto* window = new CPaletteWnd(dialog);
+  if (window->Show(*symbols)) return true;
+  delete window;
+  return false;
 }
 
 bool AppMapShell::IsEditable() const { return GetVelunorApp().IsEditable(); }
@@ -114,12 +141,16 @@ void AppMapShell::CalcDbPaneSize(int code) {
 }
 
 bool AppMapShell::AskRotation(double& degrees) {
-  bool ok = false;
-  const double angle = QInputDialog::getDouble(GetVelunorDlg(), QString::fromUtf16(u"表示の回転"),
-                                               QString::fromUtf16(u"回転角（度）"), degrees, -kMaxRotation,
-                                               kMaxRotation, kRotationDecimals, &ok);
-  if (ok) degrees = angle;
-  return ok;
+  CVelunorDlg* main = GetVelunorDlg();
+  CZoomRotDlg dialog(main);
+  dialog.angle = degrees;
+  dialog.view = main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
+  dialog.markModified = [] {
+    if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
+  };
+  if (dialog.DoModal() != plat::IDOK) return false;
+  degrees = dialog.angle;
+  return true;
 }
 
 int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshotImage(mode, area); }

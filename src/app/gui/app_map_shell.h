@@ -7,6 +7,8 @@
 // The tool stack's modal loop (the map command "TrackWait") waits in the Qt
 // event loop through the widget library's host; installed once.
 void InstallTrackModalHost();
+// The view tool's search mode opens the search over all layers' window.
+void InstallMapSearchWindow();
 
 class AppMapShell : public MapCommandShell {
  public:
@@ -49,6 +51,12 @@ class AppMapShell : public MapCommandShell {
   // The compass turns the main map view; without a heading sensor the user
   // is told so.
   void ShowMagnetCompass() override;
+  bool IsSearchWindowOpen() const override;
+  void ShowSearchWindow() override;
+  // The legend windows of a symbol set of the main dialog's project.
+  bool IsPaletteOpen(const std::u16string& title) const override;
+  void ClosePalettes(const std::u16string& title) override;
+  bool OpenPalette(const std::u16string& title) override;
   void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
   std::u16string AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
                                  const std::u16string& filter) override;

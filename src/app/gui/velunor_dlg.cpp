@@ -142,6 +142,7 @@ bool CVelunorDlg::OnInitDialog() {
   InstallVideoCaptureRunner();
   InstallRecordSearchWindows();
   InstallTrackModalHost();
+  InstallMapSearchWindow();
   // The sketch tool opens its element menu and its palette over the map.
   InstallSketchDialogs();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);

@@ -1,0 +1,97 @@
+// The rotated display dialog: the dial's position applied turns the view to
+// a tenth of it, ゼロ turns it north-up at once, and the centre mark and north
+// arrow boxes are the project's options, stored only when changed.
+#include "mapview/gui/zoom_rot_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QTimer>
+#include <functional>
+
+#include "platform/gui/plat_controls.h"
+#include "track_fixture.h"
+
+namespace {
+
+class ZoomRotDialog : public TrackFixture {
+ protected:
+  // Runs the dialog modally over the view and the steps inside it; the
+  // answer of the run.
+  int Run(CZoomRotDlg& dialog, MapCtrlView* over, const std::function<void()>& steps, int end) {
+    dialog.view = over;
+    dialog.markModified = [this] { ++modified; };
+    QTimer::singleShot(0, &dialog, [&] {
+      steps();
+      if (end == plat::IDOK)
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(plat::IDOK))->click();
+      else
+        dialog.EndDialog(end);
+    });
+    return dialog.DoModal();
+  }
+  QCheckBox* Box(CZoomRotDlg& dialog, int id) { return qobject_cast<QCheckBox*>(dialog.GetDlgItem(id)); }
+  int modified = 0;
+};
+
+TEST_F(ZoomRotDialog, ApplyZeroAndTheProjectOptions) {
+  CZoomRotDlg dialog;
+  dialog.angle = 12.34;
+  const int answer = Run(dialog, &view, [&] {
+  ASSERT_NE(dialog.Dial(), nullptr);
+  EXPECT_EQ(dialog.Dial()->Direction(), 123);
+  // A project that never stored them: the centre mark on, the arrow off.
+  ASSERT_NE(Box(dialog, CZoomRotDlg::kCenterMarkerId), nullptr);
+  EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCenterMarkerId)->isChecked());
+  EXPECT_FALSE(Box(dialog, CZoomRotDlg::kCompassId)->isChecked());
+
+  dialog.Dial()->SetDirection(1234);
+  dialog.Dial()->onTurned(1234);
+  dialog.OnApply();
+  EXPECT_NEAR(view.rotation, 123.4, 1e-9);
+  // Applying stored the checked centre mark as 1 and marked the project.
+  EXPECT_EQ(project->GetParamInt(u"CenterMarker", 0), 1);
+  EXPECT_EQ(modified, 1);
+  dialog.OnApply();
+  EXPECT_EQ(modified, 1);  // nothing changed the second time
+
+  dialog.OnZero();
+  EXPECT_NEAR(view.rotation, 0, 1e-12);
+  EXPECT_EQ(dialog.Dial()->Direction(), 0);
+
+  Box(dialog, CZoomRotDlg::kCompassId)->setChecked(true);
+  dialog.OnApply();
+  EXPECT_EQ(project->GetParamInt(u"Compass", 0), 1);
+  Box(dialog, CZoomRotDlg::kCompassId)->setChecked(false);
+  dialog.OnApply();
+  EXPECT_EQ(project->GetParamInt(u"Compass", 1), 0);
+  EXPECT_EQ(modified, 3);
+  dialog.Dial()->onTurned(450);
+  }, plat::IDOK);
+  // 閉じる hands the dial's angle to the opener.
+  EXPECT_EQ(answer, plat::IDOK);
+  EXPECT_DOUBLE_EQ(dialog.angle, 45.0);
+}
+
+TEST_F(ZoomRotDialog, WithoutAViewTheOptionsHideAndApplyDoesNothing) {
+  CZoomRotDlg dialog;
+  EXPECT_EQ(Run(dialog, nullptr, [&] {
+    EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCenterMarkerId)->isHidden());
+    EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCompassId)->isHidden());
+    EXPECT_EQ(dialog.ApplyRotation(), 0);
+  }, plat::IDCANCEL), plat::IDCANCEL);
+}
+
+TEST(CompassDial, DirectionsFoldIntoOneTurn) {
+  QyCompassCtrl dial(nullptr);
+  const struct {
+    int set, shown;
+  } cases[] = {{0, 0}, {1234, 1234}, {3600, 0}, {3610, 10}, {-10, 3590}, {-3610, 3590}};
+  for (const auto& c : cases) {
+    dial.SetDirection(c.set);
+    EXPECT_EQ(dial.Direction(), c.shown) << c.set;
+  }
+}
+
+}  // namespace
