@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_message_box.h"
+#include "app/gui/app_map_shell.h"
 #include "app/velunor_app.h"
 
 namespace {
@@ -114,3 +115,13 @@ TEST(PopupNotices, DroppedWithoutMainDialogAndIconsFromFlags) {
 }
 
 }  // namespace
+
+// There is no update server: the map's update check says that the version
+// list could not be fetched, rather than answering nothing.
+TEST_F(MessageBoxes, TheUpdateCheckSaysTheVersionListCannotBeFetched) {
+  CVelunorApp app;
+  AppMapShell shell;
+  shell.RunUpdateCheck();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"ネットワークから最新版情報等を取得出来ませんでした");
+}

@@ -220,6 +220,12 @@ void AppMapShell::ShowMagnetCompass() {
   if (!::ShowMagnetCompass(dialog, rotate)) VelunorMessageBox(kNoCompassSensor, mb::kIconInformation);
 }
 
+// There is no update server to ask for a newer version: the check answers
+// as it does when the version list cannot be fetched.
+void AppMapShell::RunUpdateCheck() {
+  VelunorMessageBox(u"ネットワークから最新版情報等を取得出来ませんでした", mb::kIconInformation);
+}
+
 void AppMapShell::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {
   ShowWaitMessageWindow(caption, text);
 }

@@ -51,6 +51,7 @@ class AppMapShell : public MapCommandShell {
   // The compass turns the main map view; without a heading sensor the user
   // is told so.
   void ShowMagnetCompass() override;
+  void RunUpdateCheck() override;
   bool IsSearchWindowOpen() const override;
   void ShowSearchWindow() override;
   // The legend windows of a symbol set of the main dialog's project.
