@@ -181,6 +181,13 @@ class CoordInfo {
   int ConvertToPaper();
   int ConvertDegreesToUtm(int zone);
 
+  // The four extent corners in other systems: longitude/latitude, UTM zone
+  // Z (0 for paper sheets) and plane zone Z (0 or less: the zone at the
+  // middle of corners 0 and 2). 0 when a corner has no place there.
+  int GetCornersLonLat(_FPOINT* out);
+  int GetCornersInUtmZone(int zone, _FPOINT* out);
+  int GetCornersInPlane(int zone, _FPOINT* out);
+
   // The extent: the four corners (paper sheets in ground metres), the
   // rotated rectangle, the size in grid units (and as whole units, 0 for
   // less than one or more than 2^31 - 1). 0 for types without an extent.
