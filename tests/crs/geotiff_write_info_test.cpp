@@ -10,6 +10,7 @@
 
 #include "crs/coord_info.h"
 #include "crs/geotiff_read_info.h"
+#include "cs2cs_runner.h"
 
 namespace {
 
@@ -114,6 +115,36 @@ TEST(GeoTiffWriteInfo, SouthernNorthingsRotatedExtentsAndNoSystem) {
   double k[6];
   const double line[3] = {0, 1, 2};
   EXPECT_EQ(FitAffineCoefficients(line, line, line, line, 3, k), 0);  // collinear pixels
+}
+
+TEST(GeoTiffWriteInfo, WebMercatorDisplaysAndWgs84Degrees) {
+  CoordInfo degrees = System(kCoordPlane, 9, 0, 1, -8000, -36000, -6000, -34500);
+  ASSERT_EQ(degrees.ConvertPlaneToDegrees(), 1);
+  GeoTiffWriteInfo info;
+  ASSERT_EQ(info.SetFromCoordInfo(&degrees, 10, 10, 1), 1);
+  EXPECT_EQ(info.CrsCode, 4326);
+  EXPECT_EQ(info.EllipsoidCode, 7030);
+  EXPECT_EQ(info.Citation, "WGS 84|");
+  EXPECT_TRUE(info.PageName.empty());
+
+  CoordInfo display = degrees;
+  display.Block().Projection = 1;
+  ASSERT_EQ(info.SetFromCoordInfo(&display, 10, 10, 2), 1);
+  ASSERT_EQ(info.SetFromCoordInfo(&display, 10, 10, 2), 1);  // the page name is marked once
+  EXPECT_EQ(info.CrsCode, 3857);
+  EXPECT_EQ(info.EllipsoidCode, -1);
+  EXPECT_EQ(info.DatumCode, 6326);
+  EXPECT_EQ(info.Citation, "WGS 84 / Pseudo-Mercator|");
+  EXPECT_EQ(info.PageName, u"@Pseudo-Mercator");
+  ASSERT_TRUE(info.Coord->IsCoordType(kCoordPlane));
+  if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs is not installed";
+  const CoordPoint& corner = degrees.GetBlock().DegQP[2];
+  const auto metres = RunCs2cs("EPSG:4326", "EPSG:3857", {{corner.y, corner.x}});
+  ASSERT_EQ(metres.size(), 1u);
+  // Eastings use the half circumference 20037508.34 m, 2.8 mm short of the
+  // exact one at 180 degrees: about 2 mm here.
+  EXPECT_NEAR(info.Coord->GetBlock().RectQP[2].x, metres[0].first, 3e-3);
+  EXPECT_NEAR(info.Coord->GetBlock().RectQP[2].y, metres[0].second, 1e-3);
 }
 
 TEST(GeoTiffWriteInfo, UserDefinedPlaneOriginsAndCopies) {
