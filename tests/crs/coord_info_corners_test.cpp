@@ -6,34 +6,18 @@
 #include <vector>
 
 #include "crs/coord_info.h"
+#include "coord_block_fixture.h"
 #include "cs2cs_runner.h"
 
 namespace {
 
 CoordBlock PlaneBlock(int zone, double x0, double y0, double x2, double y2) {
-  CoordBlock b;
-  GetBuiltinCoordBlock(&b);
-  b.Type = kCoordPlane;
-  b.JGD = 1;
-  b.RectKei = zone;
-  b.UtmZone = 0;
-  b.Rotated = 0;
-  b.RectRotMode = 0;
-  b.RectQP[0] = _FPOINT(x0, y0, 5);
-  b.RectQP[1] = _FPOINT(x0, y2, 5);
-  b.RectQP[2] = _FPOINT(x2, y2, 5);
-  b.RectQP[3] = _FPOINT(x2, y0, 5);
-  b.RectResolution = b.RectResolutionY = 1;
-  b.RectScaleDenomi = 2500;
+  CoordBlock b = PlaneExtentBlock(zone, 0, 1, x0, y0, x2, y2);
+  for (CoordPoint& p : b.RectQP) p.z = 5;
   return b;
 }
 
-CoordInfo FromBlock(const CoordBlock& b) {
-  CoordInfo ci;
-  ci.SetBlock(b);
-  ci.Recompute();
-  return ci;
-}
+CoordInfo FromBlock(const CoordBlock& b) { return CoordInfoOfBlock(b); }
 
 // Zone 9 (JGD2000, EPSG:2451) corners around Tokyo, easting x and northing y.
 const double kX0 = -8000, kY0 = -36000, kX2 = -6000, kY2 = -34500;

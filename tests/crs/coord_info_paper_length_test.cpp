@@ -6,27 +6,16 @@
 #include <vector>
 
 #include "crs/coord_info.h"
+#include "coord_block_fixture.h"
 #include "cs2cs_runner.h"
 
 namespace {
 
 CoordInfo Plane(double scale) {
-  CoordBlock b;
-  GetBuiltinCoordBlock(&b);
-  b.Type = kCoordPlane;
-  b.JGD = 1;
-  b.RectKei = 9;
-  b.UtmZone = 0;
-  b.Rotated = 0;
-  b.RectQP[0] = _FPOINT(-8000, -36000);
-  b.RectQP[2] = _FPOINT(-6000, -34500);
-  b.RectResolution = b.RectResolutionY = 1;
+  CoordBlock b = PlaneExtentBlock(9, 0, 1, -8000, -36000, -6000, -34500);
   b.RectScaleDenomi = scale;
   b.PaperScaleDenomi = 1000;
-  CoordInfo ci;
-  ci.SetBlock(b);
-  ci.Recompute();
-  return ci;
+  return CoordInfoOfBlock(b);
 }
 
 TEST(PaperLength, PlaneAndPaperSystemsScaleBothAxes) {

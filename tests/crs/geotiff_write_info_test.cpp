@@ -10,29 +10,15 @@
 
 #include "crs/coord_info.h"
 #include "crs/geotiff_read_info.h"
+#include "coord_block_fixture.h"
 #include "cs2cs_runner.h"
 
 namespace {
 
 CoordInfo System(int type, int zone, int utm, int datum, double x0, double y0, double x2, double y2) {
-  CoordBlock b;
-  GetBuiltinCoordBlock(&b);
+  CoordBlock b = PlaneExtentBlock(zone, utm, datum, x0, y0, x2, y2);
   b.Type = type;
-  b.JGD = static_cast<uint8_t>(datum);
-  b.RectKei = zone;
-  b.UtmZone = utm;
-  b.Rotated = 0;
-  b.RectRotMode = 0;
-  b.RectQP[0] = _FPOINT(x0, y0);
-  b.RectQP[1] = _FPOINT(x0, y2);
-  b.RectQP[2] = _FPOINT(x2, y2);
-  b.RectQP[3] = _FPOINT(x2, y0);
-  b.RectResolution = b.RectResolutionY = 1;
-  b.RectScaleDenomi = 2500;
-  CoordInfo ci;
-  ci.SetBlock(b);
-  ci.Recompute();
-  return ci;
+  return CoordInfoOfBlock(b);
 }
 
 // The name projinfo gives an EPSG code, or empty when it cannot be run.
