@@ -145,6 +145,15 @@ class CoordInfo {
   // those metres over the metres per degree of x (axis set) or y (axis
   // clear). 0 for other types.
   int PaperMmToLength(double mm, double* out, int axis) const;
+  int PaperMmToLengthAxis(double mm, double* out, int axis) const;
+  // Paper millimetres as ground lengths at the point (the extent's centre
+  // without one): degree spans east-west and north-south for degree
+  // systems, metres for the others.
+  int PaperMmToLengthAt(double mm, double* out_x, double* out_y, const _FPOINT* point = nullptr);
+  // A length of the system as paper millimetres along x and y (degree spans
+  // measured at the point); 0 for other types and a zero scale.
+  int LengthToPaperMm(double length, double* out_x, double* out_y, const _FPOINT* point = nullptr);
+  int LengthToPaperMmAxis(double length, double* out, int axis);
   // A point of the block's type as paper millimetres from the sheet's lower
   // left, z copied; 0 for other types and a zero scale.
   int CoordToPaperMm(const _FPOINT& in, _FPOINT& out) const;
@@ -180,6 +189,13 @@ class CoordInfo {
   int ConvertPlaneToDegrees();
   int ConvertToPaper();
   int ConvertDegreesToUtm(int zone);
+
+  // The four extent corners in other systems: longitude/latitude, UTM zone
+  // Z (0 for paper sheets) and plane zone Z (0 or less: the zone at the
+  // middle of corners 0 and 2). 0 when a corner has no place there.
+  int GetCornersLonLat(_FPOINT* out);
+  int GetCornersInUtmZone(int zone, _FPOINT* out);
+  int GetCornersInPlane(int zone, _FPOINT* out);
 
   // The extent: the four corners (paper sheets in ground metres), the
   // rotated rectangle, the size in grid units (and as whole units, 0 for
@@ -299,6 +315,10 @@ class CoordInfo {
   // Ground metres of a degree span east-west and north-south at the point
   // (the extent's centre without one); other systems give the span itself.
   int DegreeSpanToMetres(double span, double* east_west, double* north_south,
+                         const _FPOINT* point = nullptr);
+  // The inverse: ground metres as degree spans east-west and north-south at
+  // the point, iterated from the span of one arc-second.
+  int MetresToDegreeSpan(double metres, double* east_west, double* north_south,
                          const _FPOINT* point = nullptr);
 
  private:

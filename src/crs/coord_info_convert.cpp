@@ -518,3 +518,49 @@ int CoordInfo::DegreeSpanToMetres(double span, double* east_west, double* north_
     *north_south = distance(_FPOINT(p.x, lat - m / 2), _FPOINT(p.x, lat + m / 2)) / m * span;
   return 1;
 }
+
+int CoordInfo::MetresToDegreeSpan(double metres, double* east_west, double* north_south,
+                                  const _FPOINT* point) {
+  if (!IsDegrees()) {
+    if (east_west) *east_west = metres;
+    if (north_south) *north_south = metres;
+    return 1;
+  }
+  const _FPOINT p = point ? *point : static_cast<_FPOINT>(block_.Centre);
+  const int cm = CentralMeridianOfLongitude(p.x);
+  auto distance = [&](const _FPOINT& a, const _FPOINT& b) {
+    _FPOINT ua, ub;
+    if (!ToUtmZone(a, ua, cm) || !ToUtmZone(b, ub, cm)) return 0.0;
+    const double d = std::hypot(ub.x - ua.x, ub.y - ua.y);
+    return std::isfinite(d) ? d : 0.0;
+  };
+  const double second = 1.0 / 3600;
+  _FPOINT base, east, north;
+  ToUtmZone(p, base, cm);
+  ToUtmZone(_FPOINT(p.x + second, p.y), east, cm);
+  ToUtmZone(_FPOINT(p.x, p.y + second), north, cm);
+  const double steps[2] = {std::fabs(east.x - base.x), std::fabs(north.y - base.y)};
+  double* outs[2] = {east_west, north_south};
+  const double m = std::fabs(metres);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!outs[axis]) continue;
+    if (m < 1e-30) {
+      *outs[axis] = 0;
+      continue;
+    }
+    // A place where one second spans nothing has no span to give.
+    if (!(steps[axis] > 0) || !std::isfinite(steps[axis])) return 0;
+    double s = m / (steps[axis] * 3600);
+    for (int round = 0; round < 5; ++round) {
+      const double d = axis == 0 ? distance(_FPOINT(p.x - s / 2, p.y), _FPOINT(p.x + s / 2, p.y))
+                                 : distance(_FPOINT(p.x, p.y - s / 2), _FPOINT(p.x, p.y + s / 2));
+      if (!(d > 0)) break;
+      const double next = s * m / d;
+      const bool done = std::fabs(1 - next / s) < 1e-12;
+      s = next;
+      if (done) break;
+    }
+    *outs[axis] = metres < 0 ? -s : s;
+  }
+  return 1;
+}

@@ -9,6 +9,7 @@
 #include "crs/coord_info.h"
 #include "crs/geotiff_keys.h"
 #include "crs/plane_converter.h"
+#include "crs/tokyo_jgd_grid.h"
 #include "crs/utm_converter.h"
 #include "foundation/qy_open_mem_file.h"
 #include "platform/plat_utf8.h"
@@ -22,17 +23,8 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The text after the key word (upper case) and its comma, or empty.
-std::string TextAfter(const std::string& upper, const std::string& original, const char* key) {
-  const size_t at = upper.find(key);
-  if (at == std::string::npos) return {};
-  size_t from = at + std::strlen(key);
-  if (from < original.size() && original[from] == ',') ++from;
-  return original.substr(from);
-}
-
-double NumberAfter(const std::string& upper, const std::string& original, const char* key) {
-  const std::string rest = TextAfter(upper, original, key);
+double NumberAfter(const std::string& original, const char* key) {
+  const std::string rest = PrjFindText(original, key);
   return rest.empty() ? 0 : std::strtod(rest.c_str(), nullptr);
 }
 
@@ -76,6 +68,32 @@ void ReadSpheroid(const std::string& upper, const std::string& original, double*
 
 }  // namespace
 
+std::string PrjFindText(const std::string& text, const char* key) {
+  const size_t at = Upper(text).find(key);
+  if (at == std::string::npos) return {};
+  const size_t from = at + std::strlen(key) + 1;
+  return from < text.size() ? text.substr(from) : std::string();
+}
+
+int PrjFindValue(const std::string& text, const char* key, std::vector<std::string>* list) {
+  const size_t at = Upper(text).find(key);
+  if (at == std::string::npos || !list) return 0;
+  const size_t from = at + std::strlen(key) + 1;
+  const size_t close = text.find(']', from);
+  if (from >= text.size() || close == std::string::npos || close == from) return 0;
+  std::string piece;
+  for (size_t i = from; i <= close; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == ',' || c == ']' || c == '\t') {
+      if (!piece.empty()) list->push_back(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  return static_cast<int>(list->size());
+}
+
 std::vector<int> PrjEpsgCodesInOrder(const std::string& text) {
   std::vector<int> codes;
   const std::string upper = Upper(text);
@@ -115,10 +133,21 @@ int ShpPrj::GetConverterKind() const {
   return ToWgs84.empty() ? 1 : 2;
 }
 
-int ShpPrj::ToLonLat(double x, double y, _FPOINT* out) const {
-  if (!converter_) return 0;
+int ShpPrj::ToLonLat(double x, double y, _FPOINT* out, int flags) const {
+  if (!converter_ || !out) return 0;
   double lat = 0, lon = 0;
   converter_->TransverseMercatorInverse(x, y, &lat, &lon);
+  if ((flags & 1) && ToWgs84.size() >= 3) {
+    EllipsoidRecord file{};
+    EllipsoidRecordInit(&file, 1 / Flattening);
+    file.a = SemiMajorAxis;
+    double outLat = 0;
+    _FPOINT moved;
+    SevenParameterTransform(lat, lon, &outLat, &moved, file, EllipsoidTable(1),
+                            static_cast<int>(std::min<size_t>(ToWgs84.size(), 7)), ShiftParams);
+    *out = _FPOINT(moved.x, outLat);
+    return 1;
+  }
   *out = _FPOINT(lon / kDegree, lat / kDegree);
   return 1;
 }
@@ -178,19 +207,15 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     datumKnown = true;
   }
   ToWgs84.clear();
-  if (const size_t at = upper.find("TOWGS84"); at != std::string::npos) {
-    const size_t open = at + 7, close = upper.find(']', open);
-    if (close != std::string::npos && close > open + 1) {
-      std::string values = original.substr(open + 1, close - open - 1);
-      for (char& c : values)
-        if (c == ',') c = ' ';
-      const char* p = values.c_str();
-      char* end = nullptr;
-      for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
-        ToWgs84.push_back(v);
-        p = end;
-      }
-    }
+  std::vector<std::string> shifts;
+  PrjFindValue(original, "TOWGS84", &shifts);
+  for (const std::string& piece : shifts) ToWgs84.push_back(std::strtod(piece.c_str(), nullptr));
+  const double none[7] = {0, 0, 0, 0, 0, 0, 1};
+  std::copy(none, none + 7, ShiftParams);
+  if (ToWgs84.size() == 3 || ToWgs84.size() == 7) std::copy(ToWgs84.begin(), ToWgs84.begin() + 3, ShiftParams);
+  if (ToWgs84.size() == 7) {
+    for (int i = 3; i < 6; ++i) ShiftParams[i] = ToWgs84[static_cast<size_t>(i)] / 3600 * kDegree;
+    ShiftParams[6] = 1 + ToWgs84[6] / 1000000;
   }
   bool found = false;
   bool unsupported = false;
@@ -215,19 +240,19 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     Stereographic = Has(upper, "STEREOGRAPHIC") ? (Has(upper, "SOUTH") ? 1 : 2) : 0;
     if (Has(upper, "LAMBERT_CONFORMAL")) {
       OwnProjection = 2;
-      LatitudeOfOrigin = NumberAfter(upper, original, "\"LATITUDE_OF_ORIGIN\"");
-      CentralMeridian = NumberAfter(upper, original, "\"CENTRAL_MERIDIAN\"");
-      StandardParallel1 = NumberAfter(upper, original, "\"STANDARD_PARALLEL_1\"");
-      StandardParallel2 = NumberAfter(upper, original, "\"STANDARD_PARALLEL_2\"");
+      LatitudeOfOrigin = NumberAfter(original, "\"LATITUDE_OF_ORIGIN\"");
+      CentralMeridian = NumberAfter(original, "\"CENTRAL_MERIDIAN\"");
+      StandardParallel1 = NumberAfter(original, "\"STANDARD_PARALLEL_1\"");
+      StandardParallel2 = NumberAfter(original, "\"STANDARD_PARALLEL_2\"");
     }
     unsupported = true;
   } else if (Has(upper, "TRANSVERSE_MERCATOR")) {
     ReadSpheroid(upper, original, &SemiMajorAxis, &Flattening);
-    LatitudeOfOrigin = NumberAfter(upper, original, "\"LATITUDE_OF_ORIGIN\"");
-    FalseEasting = NumberAfter(upper, original, "\"FALSE_EASTING\"");
-    FalseNorthing = NumberAfter(upper, original, "\"FALSE_NORTHING\"");
-    ScaleFactor = NumberAfter(upper, original, "\"SCALE_FACTOR\"");
-    CentralMeridian = NumberAfter(upper, original, "\"CENTRAL_MERIDIAN\"");
+    LatitudeOfOrigin = NumberAfter(original, "\"LATITUDE_OF_ORIGIN\"");
+    FalseEasting = NumberAfter(original, "\"FALSE_EASTING\"");
+    FalseNorthing = NumberAfter(original, "\"FALSE_NORTHING\"");
+    ScaleFactor = NumberAfter(original, "\"SCALE_FACTOR\"");
+    CentralMeridian = NumberAfter(original, "\"CENTRAL_MERIDIAN\"");
     OwnProjection = 1;
     CoordType = 1;
     found = true;
@@ -252,8 +277,8 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     found = true;
   } else {
     CoordType = 2;
-    const std::string latitude = TextAfter(upper, original, "\"LATITUDE_OF_ORIGIN\"");
-    const std::string meridian = TextAfter(upper, original, "\"CENTRAL_MERIDIAN\"");
+    const std::string latitude = PrjFindText(original, "\"LATITUDE_OF_ORIGIN\"");
+    const std::string meridian = PrjFindText(original, "\"CENTRAL_MERIDIAN\"");
     if (!latitude.empty() && !meridian.empty()) {
       const int zone = PlaneZoneForPoint(
           _FPOINT(std::strtod(meridian.c_str(), nullptr), std::strtod(latitude.c_str(), nullptr)), nullptr, 0);

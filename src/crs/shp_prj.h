@@ -29,8 +29,10 @@ class ShpPrj {
   int ParseWkt(const std::u16string& text, CoordInfo* info);
   // 0 no converter, 1 a converter, 2 a converter with TOWGS84 values.
   int GetConverterKind() const;
-  // A point of the file's own transverse Mercator to longitude/latitude.
-  int ToLonLat(double x, double y, _FPOINT* out) const;
+  // A point of the file's own transverse Mercator to longitude/latitude;
+  // with flags bit 0 and at least three TOWGS84 values the point is moved
+  // from the file's ellipsoid onto GRS 80 by those shifts.
+  int ToLonLat(double x, double y, _FPOINT* out, int flags = 0) const;
 
   std::u16string Text;
   int OwnProjection = 0;
@@ -53,10 +55,21 @@ class ShpPrj {
   double StandardParallel1 = 0;
   double StandardParallel2 = 0;
   std::vector<double> ToWgs84;
+  // dX, dY, dZ (m), rotations (radians) and the scale factor of exactly 3
+  // or 7 TOWGS84 values; zero shifts otherwise.
+  double ShiftParams[7] = {0, 0, 0, 0, 0, 0, 1};
 
  private:
   std::unique_ptr<UtmConverter> converter_;
 };
+
+// The pieces (split at blanks and commas) of the bracket after the key word
+// (upper case), up to its first "]", appended to the list; the list's size,
+// or 0 when the key word, its "]" or any text before it is missing.
+int PrjFindValue(const std::string& text, const char* key, std::vector<std::string>* list);
+// The rest of the text from one character after the key word (upper case),
+// or an empty text when it does not occur.
+std::string PrjFindText(const std::string& text, const char* key);
 
 // Every EPSG authority code of the text, on whatever line it stands.
 int PrjFindEpsgCodes(const std::string& text, std::set<int>* codes);

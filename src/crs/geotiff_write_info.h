@@ -1,0 +1,51 @@
+// GeoTiffWriteInfo: the georeference written with an image, filled from a
+// coordinate record (codes, citation, UTM northings of the south, the affine
+// model transformation of a rotated extent, user-defined plane origins) or
+// copied from the georeference read from another file.
+#pragma once
+#include <memory>
+#include <string>
+
+class CoordInfo;
+class GeoTiffReadInfo;
+
+class GeoTiffWriteInfo {
+ public:
+  GeoTiffWriteInfo() { Clear(); }
+  virtual ~GeoTiffWriteInfo();
+  GeoTiffWriteInfo(const GeoTiffWriteInfo&) = delete;
+  GeoTiffWriteInfo& operator=(const GeoTiffWriteInfo&) = delete;
+
+  // Back to no system; the page name is kept, UseJgd2024 read again from
+  // the settings.
+  void Clear();
+  // The codes of the system for an image of width x height pixels; flags
+  // bit 0 asks for WGS 84 degree codes, bit 1 for Web Mercator corners in
+  // metres. 0 (and no system) for none or a paper system.
+  int SetFromCoordInfo(const CoordInfo* info, int width, int height, int flags);
+  // With a non-zero flag, a plane zone is written as a user-defined
+  // transverse Mercator of the zone's origin.
+  void SetProjectedCodes(int flag);
+  int HasGroundSystem() const;
+  void CopyFrom(const GeoTiffReadInfo& read);
+
+  std::unique_ptr<CoordInfo> Coord;
+  std::u16string PageName;
+  int UserProjection = 0;
+  int UseJgd2024 = 0;
+  int CrsCode = 0;
+  int DatumCode = 6612;
+  int EllipsoidCode = 0;
+  int ProjectionKey = 0;
+  int CoordTrans = 0;
+  int LinearUnits = 0;
+  double NatOriginLong = 0, NatOriginLat = 0, FalseEasting = 0, FalseNorthing = 0, ScaleAtNatOrigin = 0;
+  std::string Citation;  // at most 255 bytes of UTF-8
+  int UseTransformation = 0;
+  double Transformation[16] = {};
+};
+
+// The affine fit x = a col + b row + c, y = d col + e row + f of n >= 3
+// pixel points onto model points, least squares; 0 when they are collinear.
+int FitAffineCoefficients(const double* cols, const double* rows, const double* xs, const double* ys, int n,
+                          double coefficients[6]);
