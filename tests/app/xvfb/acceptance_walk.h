@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +151,28 @@ inline bool Holds(const std::vector<QRgb>& colours, int which) {
     const int channel[3] = {qRed(c), qGreen(c), qBlue(c)};
     const int others = std::max(channel[(which + 1) % 3], channel[(which + 2) % 3]);
     if (channel[which] > 150 && channel[which] > others + 80) return true;
+  }
+  return false;
+}
+
+// The colours of a point symbol's rim, 5 to 7 pixels from its centre, left
+// of the cross hair: the current point is drawn in the selection colour
+// inside its rim, so its status shows in the rim's hue.
+inline std::vector<QRgb> SymbolRim(const QImage& image, QPoint at) {
+  std::vector<QRgb> colours;
+  for (int dy = -7; dy <= 7; ++dy)
+    for (int dx = -7; dx <= 7; ++dx) {
+      const int d2 = dx * dx + dy * dy;
+      if (d2 < 25 || d2 > 49 || std::abs(dx) <= 1 || std::abs(dy) <= 1) continue;
+      if (image.valid(at.x() + dx, at.y() + dy)) colours.push_back(image.pixel(at.x() + dx, at.y() + dy));
+    }
+  return colours;
+}
+inline bool HoldsHue(const std::vector<QRgb>& colours, int which) {
+  for (QRgb c : colours) {
+    const int channel[3] = {qRed(c), qGreen(c), qBlue(c)};
+    const int others = std::max(channel[(which + 1) % 3], channel[(which + 2) % 3]);
+    if (channel[which] > 100 && channel[which] > others + 60) return true;
   }
   return false;
 }

@@ -87,8 +87,8 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     ASSERT_TRUE(map->rect().contains(spot)) << "the current point is not in view";
     std::vector<QRgb> before;
     EXPECT_TRUE(WaitFor([&] {
-      before = ColoursAround(map->grab().toImage(), spot, 4);
-      return Holds(before, kRed);
+      before = SymbolRim(map->grab().toImage(), spot);
+      return HoldsHue(before, kRed);
     })) << "the open point is not drawn red";
     Shot("2-point-chosen");
 
@@ -157,11 +157,11 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
 
     // The map draws the registered point with another symbol.
     const int expectedColour = endFlagAfter == 1 ? kGreen : kBlue;
-    EXPECT_FALSE(Holds(before, expectedColour));
+    EXPECT_FALSE(HoldsHue(before, expectedColour));
     std::vector<QRgb> after;
     const bool changed = WaitFor([&] {
-      after = ColoursAround(map->grab().toImage(), spot, 4);
-      return Holds(after, expectedColour);
+      after = SymbolRim(map->grab().toImage(), spot);
+      return HoldsHue(after, expectedColour);
     });
     EXPECT_TRUE(changed) << "the registered point's symbol did not change";
     Shot("3-registered");
