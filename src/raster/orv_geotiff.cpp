@@ -243,7 +243,11 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
 void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBlock& block) {
   if ((block.Type != kCoordPlane && block.Type != kCoordDegrees) || width == 0 || height == 0) return;
   GeoTiffSystemCodes codes;
-  const int code = GeoTiffCodesOfSettings(block, 0, &codes) ? codes.CrsCode : 0;
+  // Degree blocks are written with degree tie points, so their key is the
+  // geographic code even when the block is shown in Web Mercator.
+  const int code = GeoTiffCodesOfSettings(block, 0, &codes)
+                       ? (block.Type == kCoordDegrees ? codes.GeographicCode : codes.CrsCode)
+                       : 0;
   CoordPoint corners[4];
   for (int i = 0; i < 4; ++i) {
     corners[i] = block.Type == kCoordDegrees ? block.DegQP[i] : block.RectQP[i];

@@ -297,7 +297,14 @@ void DxfImport::BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSER
       std::vector<_FPOINT> thin(output.size());
       const int kept = QySimplifyPolylineCorridor(output.data(), static_cast<int>(output.size()),
                                                   0.6 * curveTolerance, thin.data());
-      if (kept >= 2) output.assign(thin.begin(), thin.begin() + kept);
+      if (kept >= 2) {
+        // The strips' centre lines move the ends too: the curve keeps its own
+        // ends, where the lines it meets are joined.
+        const _FPOINT first = output.front(), last = output.back();
+        output.assign(thin.begin(), thin.begin() + kept);
+        output.front() = first;
+        output.back() = last;
+      }
     }
     if (record.closed && output.size() >= 2 && Differs(output.front(), output.back())) output.push_back(output.front());
     if (AddPolyline(layer, output.data(), static_cast<int>(output.size()), record.lineWeight, record.color,

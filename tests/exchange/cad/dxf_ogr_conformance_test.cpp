@@ -112,25 +112,28 @@ TEST(DxfOgrConformance, EzdxfDrawingOfEveryEntityKind) {
   for (const auto& line : bulges.lines) {
     if (line.size() < 10 || !Near(line.front().x, 10) || !Near(line.back().x, 20)) continue;
     ++halfCircles;
-    for (const _FPOINT& p : line) EXPECT_NEAR(std::hypot(p.x - 15, p.y), 5, 1e-9);
+    // Within the default curve tolerance (0.025) of the circle: thinning puts
+    // runs of vertices on their strips' centre lines.
+    for (const _FPOINT& p : line) EXPECT_NEAR(std::hypot(p.x - 15, p.y), 5, 0.025);
   }
   EXPECT_EQ(halfCircles, 1);
 
   // The curves: the circle's points on its circle, the arc from 350 to 10
   // degrees, the ellipse's points on its ellipse, the clamped spline from
-  // its first control point.
+  // its first control point; thinning keeps every point within the curve
+  // tolerance (0.025) of its curve.
   const DxfSeenLayer& curves = ours.at("CURVES");
   ASSERT_EQ(curves.lines.size(), 4u);
-  for (const _FPOINT& p : curves.lines[0]) EXPECT_NEAR(std::hypot(p.x - 200, p.y - 200), 10, 1e-9);
+  for (const _FPOINT& p : curves.lines[0]) EXPECT_NEAR(std::hypot(p.x - 200, p.y - 200), 10, 0.025);
   const auto& arc = curves.lines[1];
   EXPECT_NEAR(std::atan2(arc.front().y - 200, arc.front().x - 250) * 180 / M_PI, -10, 1e-9);
   EXPECT_NEAR(std::atan2(arc.back().y - 200, arc.back().x - 250) * 180 / M_PI, 10, 1e-9);
-  for (const _FPOINT& p : arc) EXPECT_NEAR(std::hypot(p.x - 250, p.y - 200), 5, 1e-9);
+  for (const _FPOINT& p : arc) EXPECT_NEAR(std::hypot(p.x - 250, p.y - 200), 5, 0.025);
   const double a = std::hypot(20, 10), b = a / 2, t = std::atan2(10, 20);
   for (const _FPOINT& p : curves.lines[2]) {
     const double dx = p.x - 300, dy = p.y - 200;
     const double u = dx * std::cos(t) + dy * std::sin(t), v = -dx * std::sin(t) + dy * std::cos(t);
-    EXPECT_NEAR(u * u / (a * a) + v * v / (b * b), 1, 1e-9);
+    EXPECT_NEAR(u * u / (a * a) + v * v / (b * b), 1, 2 * 0.025 / b);
   }
   EXPECT_NEAR(curves.lines[3].front().x, 400, 1e-9);
   EXPECT_NEAR(curves.lines[3].front().y, 200, 1e-9);

@@ -520,7 +520,9 @@ TEST(DxfReader, CurvesAreThinnedByTheCurveToleranceOnPaper) {
       const double mx = (points[i].x + points[i + 1].x) / 2 - centre.x, my = (points[i].y + points[i + 1].y) / 2 - centre.y;
       // (plus the tessellation's own sagitta, below 1 mm)
       EXPECT_LT(1.0 - std::hypot(mx, my), 0.026) << i;
-      EXPECT_NEAR(1.0, std::hypot(points[i].x - centre.x, points[i].y - centre.y), 1e-9) << i;
+      // Thinning puts each run of vertices on its strip's centre line, which
+      // stays within the tolerance of the circle.
+      EXPECT_NEAR(1.0, std::hypot(points[i].x - centre.x, points[i].y - centre.y), c.tolerance) << i;
     }
   }
 }

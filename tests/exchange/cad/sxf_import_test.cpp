@@ -171,7 +171,8 @@ TEST_F(SxfImportTest, ADrawingBecomesAProjectOfLayersWithItsFieldsTitleBlockAndL
   EXPECT_NEAR(Vertex(building, 1, arc->PointCount - 1).y, 250, 1e-9);
   for (int i = 0; i < arc->PointCount; ++i) {
     const _FPOINT v = Vertex(building, 1, i);
-    EXPECT_NEAR(std::hypot(v.x - 150, v.y - 250), 10, 1e-9);
+    // Within the default thinning tolerance of 0.05 mm of the arc.
+    EXPECT_NEAR(std::hypot(v.x - 150, v.y - 250), 10, 0.05);
     EXPECT_GE(v.x, 150 - 1e-9);
     EXPECT_GE(v.y, 250 - 1e-9);
   }
@@ -527,7 +528,8 @@ TEST_F(SxfImportTest, ArcsAreThinnedByTheThinningToleranceOnPaper) {
   EXPECT_EQ(full.front().y, thin.front().y);
   EXPECT_EQ(full.back().x, thin.back().x);
   EXPECT_EQ(full.back().y, thin.back().y);
-  // What is left still lies on the circle of the unthinned curve.
+  // What is left stays within the thinning tolerance (0.05 mm) of the circle
+  // of the unthinned curve: runs of vertices become their strips' centre lines.
   const _FPOINT& a = full.front();
   const _FPOINT& b = full[full.size() / 2];
   const _FPOINT& c = full.back();
@@ -537,7 +539,7 @@ TEST_F(SxfImportTest, ArcsAreThinnedByTheThinningToleranceOnPaper) {
   const double uy = ((a.x * a.x + a.y * a.y) * (c.x - b.x) + (b.x * b.x + b.y * b.y) * (a.x - c.x) +
                      (c.x * c.x + c.y * c.y) * (b.x - a.x)) / d;
   const double radius = std::hypot(a.x - ux, a.y - uy);
-  for (const _FPOINT& p : thin) EXPECT_NEAR(radius, std::hypot(p.x - ux, p.y - uy), radius * 1e-6);
+  for (const _FPOINT& p : thin) EXPECT_NEAR(radius, std::hypot(p.x - ux, p.y - uy), 0.05);
   EXPECT_EQ(5u, arcs[0][1].size());
   EXPECT_EQ(2u, arcs[1][1].size());
 }
