@@ -26,31 +26,6 @@ std::string CitationText(const std::string& text) {
 
 }  // namespace
 
-int FitAffineCoefficients(const double* cols, const double* rows, const double* xs, const double* ys, int n,
-                          double coefficients[6]) {
-  if (n < 3) return 0;
-  double normal[3][3] = {};
-  double bx[3] = {}, by[3] = {};
-  for (int i = 0; i < n; ++i) {
-    const double v[3] = {cols[i], rows[i], 1};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) normal[r][c] += v[r] * v[c];
-      bx[r] += v[r] * xs[i];
-      by[r] += v[r] * ys[i];
-    }
-  }
-  for (int axis = 0; axis < 2; ++axis) {
-    double m[3 * 4];
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) m[r * 4 + c] = normal[r][c];
-      m[r * 4 + 3] = axis == 0 ? bx[r] : by[r];
-    }
-    if (!QyGaussJordanSolve(m, 3)) return 0;
-    for (int r = 0; r < 3; ++r) coefficients[axis * 3 + r] = m[r * 4 + 3];
-  }
-  return 1;
-}
-
 GeoTiffWriteInfo::~GeoTiffWriteInfo() = default;
 
 void GeoTiffWriteInfo::Clear() {
@@ -85,12 +60,14 @@ int GeoTiffWriteInfo::SetFromCoordInfo(const CoordInfo* info, int width, int hei
   if (given.Rotated && info->GetCornerPoints(corners)) {
     const double cols[4] = {0, 0, static_cast<double>(width), static_cast<double>(width)};
     const double rows[4] = {static_cast<double>(height), 0, 0, static_cast<double>(height)};
-    double xs[4], ys[4], k[6];
+    QyArray<_FPOINT> pixels, model;
     for (int i = 0; i < 4; ++i) {
-      xs[i] = corners[i].x;
-      ys[i] = corners[i].y;
+      pixels.Add(_FPOINT{cols[i], rows[i]});
+      model.Add(corners[i]);
     }
-    if (FitAffineCoefficients(cols, rows, xs, ys, 4, k)) {
+    QyLsqTransform fit;
+    if (QyLsqFitAffine(pixels, model, &fit, nullptr, 0) == 1) {
+      const double* k = fit.a;
       UseTransformation = 1;
       Transformation[0] = k[0];
       Transformation[1] = k[1];

@@ -45,7 +45,3 @@ class GeoTiffWriteInfo {
   double Transformation[16] = {};
 };
 
-// The affine fit x = a col + b row + c, y = d col + e row + f of n >= 3
-// pixel points onto model points, least squares; 0 when they are collinear.
-int FitAffineCoefficients(const double* cols, const double* rows, const double* xs, const double* ys, int n,
-                          double coefficients[6]);

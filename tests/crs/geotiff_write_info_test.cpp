@@ -98,9 +98,6 @@ TEST(GeoTiffWriteInfo, SouthernNorthingsRotatedExtentsAndNoSystem) {
   CoordInfo paper = System(kCoordPaper, 9, 0, 1, 0, 0, 1, 1);
   EXPECT_EQ(info.SetFromCoordInfo(&paper, 10, 10, 0), 0);
   EXPECT_EQ(info.Coord, nullptr);
-  double k[6];
-  const double line[3] = {0, 1, 2};
-  EXPECT_EQ(FitAffineCoefficients(line, line, line, line, 3, k), 0);  // collinear pixels
 }
 
 TEST(GeoTiffWriteInfo, WebMercatorDisplaysAndWgs84Degrees) {
