@@ -20,6 +20,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_wformat.h"
 #include "print/print_block.h"
+#include "print/print_xml_read.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr int32_t kChangeKindPrintInfo = 20;
 OrvObjectRegistry<OrvPrintInfo>& Registry() {
   static OrvObjectRegistry<OrvPrintInfo> registry;
   return registry;
-}
-
-bool Is(const char16_t* name, const char16_t* wanted) { return name && XmlEqualsNoCase(name, wanted); }
-
-std::u16string NarrowText(const uint8_t* bytes, size_t count) {
-  size_t n = 0;
-  while (n < count && bytes[n] != 0) ++n;
-  std::u16string text;
-  QyAnsiToCStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(n), text);
-  return text;
 }
 
 template <class R>
@@ -172,22 +163,22 @@ void OrvPrintInfo::OnXmlReadEnd(OrvBaseParser*) {}
 int OrvPrintInfo::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
   if (element == nullptr) return 0;
   const char16_t* name = element->GetName();
-  if (Is(name, u"OrvPrintInfo")) {
+  if (PrintNameIs(name, u"OrvPrintInfo")) {
     OnXmlReadEnd(parser);
     return 1;
   }
   const std::vector<std::u16string>& open = parser->GetTagStack();
   if (open.empty() || !XmlEqualsNoCase(open.back(), u"OrvPrintInfo")) return 0;
-  if (Is(name, u"Title")) {
+  if (PrintNameIs(name, u"Title")) {
     OrvBase::SetTitle(QyXmlElementText(element).c_str());
     return 1;
   }
-  if (Is(name, u"Flags")) {
+  if (PrintNameIs(name, u"Flags")) {
     if (const COXAttribute* a = element->FindAttributeNoCase(u"PrintView")) PrintView = QyXmlAttrInt(a);
     if (const COXAttribute* a = element->FindAttributeNoCase(u"CurType")) CurType = QyXmlAttrInt(a);
     return 1;
   }
-  if (Is(name, u"WinPrintInfo")) {
+  if (PrintNameIs(name, u"WinPrintInfo")) {
     Map.ReadXml(parser, element);
     return 1;
   }
@@ -219,7 +210,7 @@ int OrvPrintInfo::ReadOldBlock(CFile* file, int* error) {
     return file->Read(bytes->data(), static_cast<unsigned>(length)) == static_cast<unsigned>(length);
   };
   std::vector<uint8_t> bytes;
-  if (pair(0, &bytes)) OrvBase::SetTitle(NarrowText(bytes.data(), bytes.size()).c_str());
+  if (pair(0, &bytes)) OrvBase::SetTitle(PrintNarrowText(bytes.data(), bytes.size()).c_str());
   std::vector<uint8_t> mode, names;
   if (orv_le::GetI32(head + 16 + 8) > 0 && orv_le::GetI32(head + 16 + 16) > 0 && pair(1, &mode) && pair(2, &names)) {
     Map.Printer.SetNarrowDevMode(mode.data(), static_cast<size_t>(orv_le::GetI32(head + 16 + 8)));
@@ -229,7 +220,7 @@ int OrvPrintInfo::ReadOldBlock(CFile* file, int* error) {
   const uint8_t* r = record.data();
   auto i32 = [&](size_t at) { return orv_le::GetI32(r + at); };
   auto f64 = [&](size_t at) { return orv_le::GetF64(r + at); };
-  auto text = [&](size_t at) { return NarrowText(r + at, 260); };
+  auto text = [&](size_t at) { return PrintNarrowText(r + at, 260); };
   CurType = i32(4);
   PrintView = i32(8);
   Map.ScaleDenomi = f64(280);

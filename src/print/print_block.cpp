@@ -3,7 +3,9 @@
 
 #include "core/orv_block_data.h"
 #include "core/orv_le.h"
+#include "foundation/qy_codepage.h"
 #include "platform/plat_file.h"
+#include "print/print_xml_read.h"
 
 PrintHeadWriter::PrintHeadWriter(CFile* file, size_t size)
     : file_(file), base_(static_cast<int64_t>(file->GetPosition())), head_(size, 0) {
@@ -81,4 +83,12 @@ bool PrintHeadReader::SeekTo(int64_t offset) const {
   if (offset < 0 || static_cast<uint64_t>(offset) > limit_) return false;
   const uint64_t target = static_cast<uint64_t>(base_ + offset);
   return file_->Seek(static_cast<int64_t>(target), CFile::begin) == target;
+}
+
+std::u16string PrintNarrowText(const uint8_t* bytes, size_t count) {
+  size_t n = 0;
+  while (n < count && bytes[n] != 0) ++n;
+  std::u16string text;
+  QyAnsiToCStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(n), text);
+  return text;
 }

@@ -13,39 +13,17 @@
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
 #include "print/print_block.h"
+#include "print/print_xml_read.h"
 #include "render/symbology/symbol_file_records.h"
 #include "render/symbology/symbol_record_copy.h"
 #include "render/symbology/symbol_xml.h"
 
 namespace {
 
-bool Is(const char16_t* name, const char16_t* wanted) { return name && XmlEqualsNoCase(name, wanted); }
-
-template <class T>
-void ReadIntAttr(const COXParserElement* element, const char16_t* name, T* value) {
-  if (const COXAttribute* attr = element->FindAttribute(name)) *value = static_cast<T>(QyXmlAttrInt(attr));
-}
-
-template <class Visit>
-void ForEachChildElement(const COXParserElement* element, Visit visit) {
-  for (int i = 0; i < element->NumObjects(); ++i) {
-    const COXParserObject* child = element->GetObject(i);
-    if (child && child->GetType() == QyXmlNodeElement) visit(static_cast<const COXParserElement*>(child));
-  }
-}
-
 ArcPen PenOfWidth(float width) {
   ArcPen pen{};
   pen.Width = width;
   return pen;
-}
-
-std::u16string NarrowText(const uint8_t* bytes, size_t count) {
-  size_t n = 0;
-  while (n < count && bytes[n] != 0) ++n;
-  std::u16string text;
-  QyAnsiToCStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(n), text);
-  return text;
 }
 
 constexpr size_t kTextEntry = 156, kPositionEntry = 172;
@@ -73,7 +51,7 @@ void LoadExtFont(const uint8_t* bytes, ExtFontRecord* font) {
 
 void ConvertOldPenRecord(const uint8_t* record, ArcPen* pen) {
   *pen = ArcPen{};
-  const std::u16string caption = NarrowText(record, 64);
+  const std::u16string caption = PrintNarrowText(record, 64);
   for (size_t i = 0; i < caption.size() && i + 1 < static_cast<size_t>(kSymbolCaptionLength); ++i)
     pen->Caption[i] = caption[i];
   pen->Range0 = orv_le::GetI32(record + 64);
@@ -146,7 +124,6 @@ int PrintFrameText::Read(CFile* file, uint64_t length) {
       OrvBlockReadArray16(file, &position, bytes, 8, 3, head.Base(), 0)) {
     Position = {orv_le::GetF64(bytes), orv_le::GetF64(bytes + 8), 1.0};
   }
-  // The next text follows this one.
   return 1;
 }
 
@@ -298,47 +275,47 @@ void PrintFrameInfo::WriteXml(OrvXmlWrite* writer, int level) const {
 int PrintFrameInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* element) {
   if (element == nullptr || element->GetType() != QyXmlNodeElement) return 0;
   const char16_t* name = element->GetName();
-  if (Is(name, u"[Root]") || Is(name, u"PrintFrameInfo")) {
-    ForEachChildElement(element, [&](const COXParserElement* child) { ReadXml(parser, child); });
+  if (PrintNameIs(name, u"[Root]") || PrintNameIs(name, u"PrintFrameInfo")) {
+    PrintForEachChildElement(element, [&](const COXParserElement* child) { ReadXml(parser, child); });
     return 1;
   }
-  if (Is(name, u"Title")) {
+  if (PrintNameIs(name, u"Title")) {
     Title = QyXmlElementText(element);
     return 1;
   }
-  const bool in = Is(name, u"FrameIn");
-  if (in || Is(name, u"FrameOut")) {
-    ReadIntAttr(element, u"Flag", in ? &InFlag : &OutFlag);
+  const bool in = PrintNameIs(name, u"FrameIn");
+  if (in || PrintNameIs(name, u"FrameOut")) {
+    PrintReadIntAttr(element, u"Flag", in ? &InFlag : &OutFlag);
     if (const COXAttribute* space = element->FindAttribute(u"Space"))
       (in ? InSpace : OutSpace) = QyParseDRect(QyXmlAttrTextPtr(space));
-    ForEachChildElement(element, [&](const COXParserElement* child) {
-      if (!Is(child->GetName(), u"ArcPen")) return;
+    PrintForEachChildElement(element, [&](const COXParserElement* child) {
+      if (!PrintNameIs(child->GetName(), u"ArcPen")) return;
       ArcPen& pen = in ? InPen : OutPen;
       FreeArcPenData(&pen);
       ReadArcPen(parser, child, &pen);
     });
     return 1;
   }
-  if (Is(name, u"Coord")) {
-    ReadIntAttr(element, u"Flag", &CoordFlag);
-    ReadIntAttr(element, u"Mantissa", &Mantissa);
-    ReadIntAttr(element, u"Km", &Km);
-    ReadIntAttr(element, u"F3", &F3);
+  if (PrintNameIs(name, u"Coord")) {
+    PrintReadIntAttr(element, u"Flag", &CoordFlag);
+    PrintReadIntAttr(element, u"Mantissa", &Mantissa);
+    PrintReadIntAttr(element, u"Km", &Km);
+    PrintReadIntAttr(element, u"F3", &F3);
     if (const COXAttribute* space = element->FindAttribute(u"Space")) CoordSpace = QyXmlAttrDouble(space);
-    ForEachChildElement(element, [&](const COXParserElement* child) {
-      if (Is(child->GetName(), u"Font")) QyXmlReadFont(child, &CoordFont, &CoordFontColor);
+    PrintForEachChildElement(element, [&](const COXParserElement* child) {
+      if (PrintNameIs(child->GetName(), u"Font")) QyXmlReadFont(child, &CoordFont, &CoordFontColor);
     });
     return 1;
   }
-  if (Is(name, u"FrameText")) {
+  if (PrintNameIs(name, u"FrameText")) {
     int index = 0;
-    ReadIntAttr(element, u"Index", &index);
+    PrintReadIntAttr(element, u"Index", &index);
     if (index < 1 || index > kTextCount) return 1;
     PrintFrameText& text = Texts[static_cast<size_t>(index - 1)];
-    ReadIntAttr(element, u"Disp", &text.Disp);
+    PrintReadIntAttr(element, u"Disp", &text.Disp);
     if (const COXAttribute* value = element->FindAttribute(u"Text")) text.Text = QyXmlAttrText(value);
-    ForEachChildElement(element, [&](const COXParserElement* child) {
-      if (!Is(child->GetName(), u"FontEx")) return;
+    PrintForEachChildElement(element, [&](const COXParserElement* child) {
+      if (!PrintNameIs(child->GetName(), u"FontEx")) return;
       int32_t color = static_cast<int32_t>(text.Color);
       OrvXmlReadFontEx(child, &text.Font, &color, &text.FontEx);
       text.Color = static_cast<uint32_t>(color);
@@ -349,7 +326,7 @@ int PrintFrameInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* eleme
 }
 
 void PrintFrameInfo::ConvertOldRecord(const uint8_t* r) {
-  Title = NarrowText(r + 4, 260);
+  Title = PrintNarrowText(r + 4, 260);
   InFlag = orv_le::GetI32(r + 264);
   OutFlag = orv_le::GetI32(r + 268);
   CoordFlag = orv_le::GetI32(r + 272);
@@ -368,7 +345,7 @@ void PrintFrameInfo::ConvertOldRecord(const uint8_t* r) {
     const uint8_t* t = r + 744 + kOldTextSize * i;
     PrintFrameText& text = Texts[static_cast<size_t>(i)];
     text.Disp = orv_le::GetI32(t);
-    text.Text = NarrowText(t + 8, 256);
+    text.Text = PrintNarrowText(t + 8, 256);
     ConvertOldLogFont(t + 264, &text.Font);
     text.Color = orv_le::GetU32(t + 324);
     const uint8_t* e = t + 328;

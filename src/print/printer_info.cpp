@@ -17,30 +17,11 @@
 #include "net/xml_text_compare.h"
 #include "platform/plat_file.h"
 #include "platform/plat_gdi_print.h"
+#include "print/print_xml_read.h"
 
 namespace {
 
 constexpr int kBlobLineWidth = 40;
-
-bool Is(const char16_t* name, const char16_t* wanted) { return name && XmlEqualsNoCase(name, wanted); }
-
-template <class T>
-void ReadIntAttr(const COXParserElement* element, const char16_t* name, T* value) {
-  if (const COXAttribute* attr = element->FindAttribute(name)) *value = static_cast<T>(QyXmlAttrInt(attr));
-}
-void ReadDoubleAttr(const COXParserElement* element, const char16_t* name, double* value) {
-  if (const COXAttribute* attr = element->FindAttribute(name)) *value = QyXmlAttrDouble(attr);
-}
-
-// Narrow text of at most count bytes, up to its first NUL, from the system
-// code page.
-std::u16string NarrowText(const uint8_t* bytes, size_t count) {
-  size_t n = 0;
-  while (n < count && bytes[n] != 0) ++n;
-  std::u16string text;
-  QyAnsiToCStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(n), text);
-  return text;
-}
 
 // Puts at most units UTF-16 units of the text at the offset.
 void PutUnits(uint8_t* at, const std::u16string& text, size_t units) {
@@ -53,12 +34,12 @@ std::vector<uint8_t> WideFromNarrowDevMode(const uint8_t* narrow, size_t length)
   if (length < static_cast<size_t>(kNarrowSize) + extra) return {};
   std::vector<uint8_t> wide(kWideSize + extra, 0);
   uint8_t* w = wide.data();
-  PutUnits(w, NarrowText(narrow, 32), 32);
+  PutUnits(w, PrintNarrowText(narrow, 32), 32);
   std::memcpy(w + 64, narrow + 32, 4);  // dmSpecVersion, dmDriverVersion
   orv_le::PutU16(w + kWideSizeAt, kWideSize);
   std::memcpy(w + kWideExtraAt, narrow + kNarrowExtraAt, 2 + 4);  // dmDriverExtra, dmFields
   std::memcpy(w + 76, narrow + 44, 13 * 2);                       // dmOrientation .. dmCollate
-  PutUnits(w + kWideFormNameAt, NarrowText(narrow + 70, 32), 32);
+  PutUnits(w + kWideFormNameAt, PrintNarrowText(narrow + 70, 32), 32);
   std::memcpy(w + 166, narrow + 102, 2 + 4 + 4 + 4);  // dmLogPixels, dmBitsPerPel, dmPelsWidth, dmPelsHeight
   std::memcpy(w + 180, narrow + 116, 10 * 4);          // dmDisplayFlags .. dmPanningHeight
   if (extra > 0) std::memcpy(w + kWideSize, narrow + kNarrowSize, extra);
@@ -91,7 +72,7 @@ std::vector<uint8_t> PrinterWideDevNamesFromNarrow(const uint8_t* bytes, size_t 
     size_t n = 0;
     while (n < room && bytes[offset + n] != 0) ++n;
     lastEnd = std::max(lastEnd, offset + n + (offset + n < length ? 1 : 0));
-    names[i] = NarrowText(bytes + offset, n);
+    names[i] = PrintNarrowText(bytes + offset, n);
   }
   std::vector<uint8_t> wide = PlatMakeDevNames(names[0], names[1], names[2]);
   orv_le::PutU16(wide.data() + 6, 0);
@@ -142,31 +123,28 @@ int PrinterInfo::ReadXml(const COXParserObject* node) {
   const auto* element = static_cast<const COXParserElement*>(node);
   const char16_t* name = element->GetName();
   if (name == nullptr || *name == 0) return 0;
-  if (Is(name, u"[Root]") || Is(name, u"OrvPrinterInfo")) {
-    for (int i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* child = element->GetObject(i);
-      if (child && child->GetType() == QyXmlNodeElement) ReadXml(child);
-    }
+  if (PrintNameIs(name, u"[Root]") || PrintNameIs(name, u"OrvPrinterInfo")) {
+    PrintForEachChildElement(element, [&](const COXParserElement* child) { ReadXml(child); });
     return 1;
   }
-  if (Is(name, u"OrvPrinter")) {
-    ReadIntAttr(element, u"Type", &Type);
-    ReadIntAttr(element, u"BitmapPrinterDPI", &BitmapPrinterDPI);
-    ReadIntAttr(element, u"BitmapPrinterSizeX", &BitmapPrinterSizeX);
-    ReadIntAttr(element, u"BitmapPrinterSizeY", &BitmapPrinterSizeY);
-    ReadIntAttr(element, u"BitmapPrinter32", &BitmapPrinter32);
+  if (PrintNameIs(name, u"OrvPrinter")) {
+    PrintReadIntAttr(element, u"Type", &Type);
+    PrintReadIntAttr(element, u"BitmapPrinterDPI", &BitmapPrinterDPI);
+    PrintReadIntAttr(element, u"BitmapPrinterSizeX", &BitmapPrinterSizeX);
+    PrintReadIntAttr(element, u"BitmapPrinterSizeY", &BitmapPrinterSizeY);
+    PrintReadIntAttr(element, u"BitmapPrinter32", &BitmapPrinter32);
     return 1;
   }
-  if (Is(name, u"Prop")) {
-    ReadDoubleAttr(element, u"dx", &dx);
-    ReadDoubleAttr(element, u"dy", &dy);
-    ReadIntAttr(element, u"Default", &Default);
+  if (PrintNameIs(name, u"Prop")) {
+    PrintReadDoubleAttr(element, u"dx", &dx);
+    PrintReadDoubleAttr(element, u"dy", &dy);
+    PrintReadIntAttr(element, u"Default", &Default);
     return 1;
   }
-  const bool names = Is(name, u"DevNames");
-  if (names || Is(name, u"DevMode")) {
+  const bool names = PrintNameIs(name, u"DevNames");
+  if (names || PrintNameIs(name, u"DevMode")) {
     int wide = 1;
-    ReadIntAttr(element, u"Wide", &wide);
+    PrintReadIntAttr(element, u"Wide", &wide);
     int count = 0;
     uint8_t* bytes = QyXmlReadBlob(element->GetObject(0), 1, nullptr, &count);
     if (bytes != nullptr && count > 0) {

@@ -9,6 +9,7 @@
 #include "net/xml_text_compare.h"
 #include "platform/plat_file.h"
 #include "print/print_block.h"
+#include "print/print_xml_read.h"
 
 namespace {
 
@@ -59,19 +60,13 @@ void HeadFields(IO& io, R& r) {
   io.I32(544, r.FrameEx);
 }
 
-bool Is(const char16_t* name, const char16_t* wanted) { return name && XmlEqualsNoCase(name, wanted); }
-
 // Attribute readers by exact attribute name; a missing one keeps the field.
 struct Attrs {
   const COXParserElement* e;
   const COXAttribute* Find(const char16_t* name) const { return e->FindAttribute(name); }
   template <class T>
-  void Int(const char16_t* name, T* v) const {
-    if (const COXAttribute* a = Find(name)) *v = static_cast<T>(QyXmlAttrInt(a));
-  }
-  void Double(const char16_t* name, double* v) const {
-    if (const COXAttribute* a = Find(name)) *v = QyXmlAttrDouble(a);
-  }
+  void Int(const char16_t* name, T* v) const { PrintReadIntAttr(e, name, v); }
+  void Double(const char16_t* name, double* v) const { PrintReadDoubleAttr(e, name, v); }
   void Float(const char16_t* name, float* v) const {
     if (const COXAttribute* a = Find(name)) *v = static_cast<float>(QyXmlAttrDouble(a));
   }
@@ -183,17 +178,13 @@ int WinPrintInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* element
   const char16_t* name = element->GetName();
   if (name == nullptr || *name == 0) return 0;
   const Attrs a{element};
-  if (Is(name, u"[Root]") || Is(name, u"WinPrintInfo")) {
-    for (int i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* child = element->GetObject(i);
-      if (child && child->GetType() == QyXmlNodeElement)
-        ReadXml(parser, static_cast<const COXParserElement*>(child));
-    }
+  if (PrintNameIs(name, u"[Root]") || PrintNameIs(name, u"WinPrintInfo")) {
+    PrintForEachChildElement(element, [&](const COXParserElement* child) { ReadXml(parser, child); });
     return 1;
   }
-  if (Is(name, u"PrintFrameInfo")) return Frame.ReadXml(parser, element);
-  if (Is(name, u"OrvPrinterInfo")) return Printer.ReadXml(element);
-  if (Is(name, u"PrintInfo")) {
+  if (PrintNameIs(name, u"PrintFrameInfo")) return Frame.ReadXml(parser, element);
+  if (PrintNameIs(name, u"OrvPrinterInfo")) return Printer.ReadXml(element);
+  if (PrintNameIs(name, u"PrintInfo")) {
     a.Double(u"ScaleDenomi", &ScaleDenomi);
     a.Double(u"SizeX", &SizeX);
     a.Double(u"SizeY", &SizeY);
@@ -205,13 +196,13 @@ int WinPrintInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* element
     a.Int(u"WorldFile", &WorldFile);
     a.Int(u"BitmapPrinter", &BitmapPrinter);
     a.Text(u"PathName", &PathName);
-  } else if (Is(name, u"PrintView")) {
+  } else if (PrintNameIs(name, u"PrintView")) {
     a.Int(u"ReadyView", &ReadyView);
     a.Rect(u"QRect", &PrintView);
-  } else if (Is(name, u"MenuInfo")) {
+  } else if (PrintNameIs(name, u"MenuInfo")) {
     a.Int(u"CenterMode", &MenuCenterMode);
     a.Int(u"NextMenu", &NextMenu);
-  } else if (Is(name, u"FrameInfo")) {
+  } else if (PrintNameIs(name, u"FrameInfo")) {
     // In document order, so that an OverPrint after TextOverPrint replaces it.
     for (int i = 0; i < element->NumAttributes(); ++i) {
       const COXAttribute* attr = element->GetAttribute(i);
@@ -231,13 +222,10 @@ int WinPrintInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* element
       else if (n == u"BkPicOverPrintLen") BkPicOverPrintLen = static_cast<float>(QyXmlAttrDouble(attr));
       else if (n == u"BkImageOverPrintLen") BkImageOverPrintLen = static_cast<float>(QyXmlAttrDouble(attr));
     }
-    for (int i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* child = element->GetObject(i);
-      if (child && child->GetType() == QyXmlNodeElement &&
-          Is(static_cast<const COXParserElement*>(child)->GetName(), u"PrintFrameInfo"))
-        Frame.ReadXml(parser, static_cast<const COXParserElement*>(child));
-    }
-  } else if (Is(name, u"LocalInfo")) {
+    PrintForEachChildElement(element, [&](const COXParserElement* child) {
+      if (PrintNameIs(child->GetName(), u"PrintFrameInfo")) Frame.ReadXml(parser, child);
+    });
+  } else if (PrintNameIs(name, u"LocalInfo")) {
     a.Rect(u"QRect", &LocalRect);
     a.Int(u"LockScale", &LockScale);
     a.Int(u"LockSize", &LockSize);
@@ -246,7 +234,7 @@ int WinPrintInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* element
     a.Int(u"PrinterReso", &PrinterReso);
     a.Double(u"DataPrintSizeX", &DataPrintSizeX);
     a.Double(u"DataPrintSizeY", &DataPrintSizeY);
-  } else if (Is(name, u"FooterInfo")) {
+  } else if (PrintNameIs(name, u"FooterInfo")) {
     a.Int(u"Title", &Title);
     a.Int(u"Date", &Date);
     a.Int(u"Time", &Time);

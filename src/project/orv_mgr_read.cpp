@@ -571,13 +571,13 @@ void Reader::ReadPictures() {
 void Reader::ReadPrintInfos() {
   OrvPrintInfoMember* current = project->GetPrintInfo();
   if (current == nullptr) {
-    Carry(22);
-    Carry(23);
+    Carry(kOrvSectionPrintInfo);
+    Carry(kOrvSectionPrintInfoFolders);
     return;
   }
   std::vector<OrvPrintInfoMember*> queue;
-  if (Present(22)) {
-    const std::vector<OrvSectionEntry> items = Items(22);
+  if (Present(kOrvSectionPrintInfo)) {
+    const std::vector<OrvSectionEntry> items = Items(kOrvSectionPrintInfo);
     for (size_t i = 0; i < items.size(); ++i) {
       const OrvSectionEntry& item = items[i];
       if (item.offset == 0 && item.length == 0) continue;
@@ -593,7 +593,7 @@ void Reader::ReadPrintInfos() {
     }
   }
   OrvFolder<OrvPrintInfoMember>* folder = project->GetPrintInfoFolder();
-  ReadTree(23, folder, queue);
+  ReadTree(kOrvSectionPrintInfoFolders, folder, queue);
   folder->SetTitle(project->GetTitle().c_str());
   folder->SetModified(0, 0, kOrvFolderAllLevels);
   current->ClearModified();

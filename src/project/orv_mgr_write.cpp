@@ -240,14 +240,14 @@ int Writer::WritePictures() {
 int Writer::WritePrintInfos() {
   OrvPrintInfoMember* current = project->GetPrintInfo();
   if (current == nullptr) {
-    WriteCarried(22);
-    WriteCarried(23);
+    WriteCarried(kOrvSectionPrintInfo);
+    WriteCarried(kOrvSectionPrintInfoFolders);
     return 1;
   }
   std::vector<OrvPrintInfoMember*> settings{current};
   project->GetPrintInfoFolder()->CollectItems(settings);
   const int count = static_cast<int>(settings.size());
-  Begin(22);
+  Begin(kOrvSectionPrintInfo);
   OrvItemListWriter items(file, base, count);
   for (int i = 0; i < count; ++i) {
     items.BeginItem(i, 1);
@@ -257,8 +257,8 @@ int Writer::WritePrintInfos() {
     items.EndItem(i);
   }
   items.Finish();
-  End(22, count);
-  WriteFolderTree(23, project->GetPrintInfoFolder());
+  End(kOrvSectionPrintInfo, count);
+  WriteFolderTree(kOrvSectionPrintInfoFolders, project->GetPrintInfoFolder());
   current->ClearModified();
   return 1;
 }

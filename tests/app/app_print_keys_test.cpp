@@ -20,36 +20,30 @@ struct Recorded {
   int answer = 1;
 };
 
-// Sends the key press to a shown window, with the filter installed.
+// The filter with its event hook open to the test.
+struct OpenFilter : AppPrintKeyFilter {
+  using AppPrintKeyFilter::AppPrintKeyFilter;
+  using AppPrintKeyFilter::eventFilter;
+};
+
+// Hands the key press to the filter as the program's window receives it;
+// true when the filter swallowed it. The same press at a widget that is no
+// window is not looked at.
 bool Press(Recorded& recorded, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) {
-  AppPrintKeyFilter filter(
+  OpenFilter filter(
       [&](int mode, int area) {
         recorded.snapshots.emplace_back(mode, area);
         return recorded.answer;
       },
       [&] { ++recorded.redraws; });
-  QWidget window;
-  window.resize(40, 30);
-  window.show();
-  window.winId();
-  qApp->installEventFilter(&filter);
+  QWidget widget;
+  QWindow window;
   QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-  bool accepted = false;
-  // A widget that is not a window is not looked at.
-  QApplication::sendEvent(&window, &press);
+  EXPECT_FALSE(filter.eventFilter(&widget, &press));
   EXPECT_TRUE(recorded.snapshots.empty() && recorded.redraws == 0);
-  struct Catcher : QObject {
-    bool swallowed = true;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::KeyPress) swallowed = false;
-      return false;
-    }
-  } catcher;
-  window.windowHandle()->installEventFilter(&catcher);
-  QApplication::sendEvent(window.windowHandle(), &press);
-  accepted = catcher.swallowed;
-  qApp->removeEventFilter(&filter);
-  return accepted;
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  EXPECT_FALSE(filter.eventFilter(&window, &release));
+  return filter.eventFilter(&window, &press);
 }
 
 }  // namespace
