@@ -22,6 +22,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -381,6 +382,41 @@ TEST_F(CupsDialog, TheProjectKeepsTheChosenQueueThroughSaveAndOpen) {
   dialog.reset();
   OrvSetActiveProject(previousActive);
   OrvSetPrintInfoMaker(previousMaker);
+}
+
+// The queue takes the paper and orientation of the page: an A4 upright and
+// an A3 turned job, whose PDF pages pdfinfo measures in points.
+TEST_F(CupsDialog, TheQueuePrintsA4UprightAndA3Turned) {
+  SKIP_WITHOUT_CUPS();
+  const struct {
+    double widthMm, heightMm;
+    bool landscape;
+    double widthPt, heightPt;
+  } papers[] = {{210, 297, false, 595, 842}, {297, 420, true, 1191, 842}};
+  for (const auto& paper : papers) {
+    PlatPrinterPage page;
+    ASSERT_TRUE(PlatPrinterPageOf(kSecond, page));
+    page.dpi = 100;
+    page.paperWidthMm = paper.widthMm;
+    page.paperHeightMm = paper.heightMm;
+    page.landscape = paper.landscape;
+    const size_t before = Jobs(kSecond).size();
+    CImPrintDlg printing;
+    printing.SetPrinter(page);
+    printing.SetImage(image.get());
+    ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
+    ASSERT_TRUE(printing.OnPrint());
+    printing.DestroyWindow();
+    ASSERT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+    const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    double width = 0, height = 0;
+    const size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_NEAR(width, paper.widthPt, 1.0) << info;
+    EXPECT_NEAR(height, paper.heightPt, 1.0) << info;
+  }
 }
 
 TEST_F(CupsDialog, CancellingTheSetUpKeepsTheDefaultQueue) {
