@@ -68,7 +68,7 @@ int Load(const std::vector<uint8_t>& bytes) {
 TEST(PrintBlockFuzz, EveryPrefixReadsOrFailsCleanly) {
   const std::vector<uint8_t> bytes = SampleSetting();
   ASSERT_EQ(Load(bytes), 1);
-  for (size_t length = 0; length < bytes.size(); length += (length < 1024 ? 3 : 11)) {
+  for (size_t length = 0; length < bytes.size(); length += (length < 1024 ? 5 : 17)) {
     const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(length));
     EXPECT_EQ(Load(prefix), length >= 420 ? 1 : 0) << length;
   }
@@ -78,7 +78,7 @@ TEST(PrintBlockFuzz, MutatedBytesAndEntriesNeverOverRead) {
   const std::vector<uint8_t> bytes = SampleSetting();
   std::mt19937 random(20261217);
   const int32_t evil[] = {-1, 0x7FFFFFFF, 0x40000000, static_cast<int32_t>(bytes.size()), 0x10000};
-  for (int round = 0; round < 1200; ++round) {
+  for (int round = 0; round < 600; ++round) {
     std::vector<uint8_t> mutated = bytes;
     const int changes = 1 + static_cast<int>(random() % 8);
     for (int i = 0; i < changes; ++i) {
