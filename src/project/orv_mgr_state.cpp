@@ -56,6 +56,8 @@ uint32_t OrvMgr::GetChangeCount() const {
   for (int i = 0, n = m_dbFolder->CountItems(9999); i < n; ++i) take(m_dbFolder->GetItemAt(i));
   for (int i = 0, n = m_renderFolder->CountItems(9999); i < n; ++i) take(m_renderFolder->GetItemAt(i));
   take(m_dispMode);
+  take(m_printInfo);
+  for (int i = 0, n = m_printInfoFolder->CountItems(9999); i < n; ++i) take(m_printInfoFolder->GetItemAt(i));
   take(m_webTile);
   return count;
 }

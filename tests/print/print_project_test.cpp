@@ -107,6 +107,11 @@ TEST(ProjectPrintSettings, CurrentNamedAndBookmarkSettingsSurviveSaveAndOpen) {
   EXPECT_EQ(own->GetTitle(), u"しおりの印刷");
   EXPECT_EQ(own->Map.ScaleDenomi, 750);
   EXPECT_EQ(project.IsModified(), 0);
+  // A named setting's change counts for the project.
+  all[2]->SetModified(1);
+  EXPECT_EQ(project.IsModified(), 1);
+  EXPECT_GE(project.GetChangeCount(), all[2]->GetChangeCount());
+  all[2]->SetModified(0);
 
   // Choosing a named setting copies it into the current one.
   project.SetPrintInfo(all[1]);
