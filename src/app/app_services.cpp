@@ -18,6 +18,7 @@
 #include "mapview/map_view_commands.h"
 #include "mapview/map_web_link.h"
 #include "mapview/paint_orv_mgr_project.h"
+#include "print/orv_print_info.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer_calc_geometry.h"
@@ -120,6 +121,8 @@ void VelunorInstallServices() {
   OrvInstallWebTileStages();
   // Every project holds its web-tile background as the web-map module's object.
   OrvInstallWebTileBackground();
+  // Every project keeps its print settings as the printing module's objects.
+  OrvInstallPrintInfos();
   // The web-tile background's KML link layers read their documents with the
   // KML reader and draw their features through the map view's adapter.
   InstallKmlOverlayReader();

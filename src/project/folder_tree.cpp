@@ -37,7 +37,7 @@ OrvFolderBase::OrvFolderBase(OrvFolderClass& folderClass, uint32_t flags) : m_cl
 OrvBase* OrvFolderBase::GetAttributeObject() const {
   if (!m_attributeObject && m_withAttributeObject) {
     m_attributeObject = m_class->newAttributeObject();
-    if (m_attributeTitled) m_attributeObject->SetTitle(m_attributeTitle.c_str());
+    if (m_attributeTitled && m_attributeObject) m_attributeObject->SetTitle(m_attributeTitle.c_str());
   }
   return m_attributeObject;
 }

@@ -213,6 +213,7 @@ class OrvDb;
 class OrvMgr;
 class OrvHMeshMgr;
 class OrvPicture;
+class OrvPrintInfoMember;
 template <>
 OrvFolderClass& OrvFolderClassOf<OrvLayer>();
 template <>
@@ -223,6 +224,8 @@ template <>
 OrvFolderClass& OrvFolderClassOf<OrvHMeshMgr>();
 template <>
 OrvFolderClass& OrvFolderClassOf<OrvPicture>();
+template <>
+OrvFolderClass& OrvFolderClassOf<OrvPrintInfoMember>();
 
 // The typed folder. Items are T pointers and subfolders OrvFolder<T>
 // pointers; every step is OrvFolderBase's.

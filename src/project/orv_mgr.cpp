@@ -18,6 +18,7 @@
 #include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
@@ -73,6 +74,11 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
+  m_printInfo = OrvMakePrintInfoMember();
+  if (m_printInfo) m_printInfo->SetOwnerProject(this);
+  m_printInfoFolder = new OrvFolder<OrvPrintInfoMember>(0);
+  m_printInfoFolder->SetOwnerProject(this);
+  m_printInfoFolder->SetFlagWord(1, 9999);
   m_bookmarks = new OrvBookMarkList();
   m_wai = OrvMakeProjectWai(this);
 
@@ -95,6 +101,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_renderFolder->SetModified(0, 0, 9999);
   m_backgroundFolder->SetModified(0, 0, 9999);
   m_pictureFolder->SetModified(0, 0, 9999);
+  m_printInfoFolder->SetModified(0, 0, 9999);
+  if (m_printInfo) m_printInfo->SetModified(0);
   m_dispMode->SetModified(0);
   if (m_webTile) m_webTile->SetModified(0);
   OrvClearWaiModified(m_wai);
@@ -129,6 +137,10 @@ void OrvMgr::DeleteOwnedMembers() {
   m_dispMode = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
+  delete m_printInfo;
+  m_printInfo = nullptr;
+  delete m_printInfoFolder;
+  m_printInfoFolder = nullptr;
   delete m_bookmarks;
   m_bookmarks = nullptr;
   OrvDeleteProjectWai(m_wai);
@@ -186,6 +198,24 @@ OrvWebTileMaker OrvSetWebTileMaker(OrvWebTileMaker maker) {
 }
 
 OrvWebTileMember* OrvMakeWebTileMember() { return g_webTileMaker != nullptr ? g_webTileMaker() : nullptr; }
+
+namespace {
+OrvPrintInfoMaker g_printInfoMaker = nullptr;
+}  // namespace
+
+OrvPrintInfoMaker OrvSetPrintInfoMaker(OrvPrintInfoMaker maker) {
+  const OrvPrintInfoMaker previous = g_printInfoMaker;
+  g_printInfoMaker = maker;
+  return previous;
+}
+
+OrvPrintInfoMember* OrvMakePrintInfoMember() { return g_printInfoMaker != nullptr ? g_printInfoMaker() : nullptr; }
+
+void OrvMgr::SetPrintInfo(const OrvPrintInfoMember* setting) {
+  if (setting == nullptr || m_printInfo == nullptr || setting == m_printInfo) return;
+  m_printInfo->CopyFrom(*setting);
+  SetModified(1);
+}
 
 OrvMgr* OrvNewProject() {
   OrvMgr* active = OrvGetActiveProject();

@@ -34,6 +34,7 @@ class OrvDispMode;
 class OrvWebTileMember;
 class OrvBookMarkList;
 class OrvPicture;
+class OrvPrintInfoMember;
 class OrvWai;
 class QyFile;
 class QyProgress;
@@ -264,6 +265,13 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The web-tile background, made by the installed maker at construction;
   // null when none is installed (the stored one is then carried).
   OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
+  // The current print setting (null while no print-setting maker is
+  // installed) and the folder of named ones.
+  OrvPrintInfoMember* GetPrintInfo() const { return m_printInfo; }
+  OrvFolder<OrvPrintInfoMember>* GetPrintInfoFolder() const { return m_printInfoFolder; }
+  // Copies the setting into the current one and marks the project modified;
+  // null or the current setting itself does nothing.
+  void SetPrintInfo(const OrvPrintInfoMember* setting);
   // The map bookmarks; the selected one is the project's initial view.
   OrvBookMarkList* GetBookmarkList() const { return m_bookmarks; }
   // The wide-area image set (always present, owned by the project).
@@ -370,6 +378,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;
   OrvWebTileMember* m_webTile = nullptr;
+  OrvPrintInfoMember* m_printInfo = nullptr;
+  OrvFolder<OrvPrintInfoMember>* m_printInfoFolder = nullptr;
   OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
   // The history of undo and redo steps.

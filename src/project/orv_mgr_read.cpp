@@ -25,6 +25,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
@@ -150,6 +151,7 @@ struct Reader {
   int ReadTables();
   void ReadRenderParams();
   void ReadPictures();
+  void ReadPrintInfos();
   void ReadPaletteWindow();
   void ReadAreaMap();
   template <class T>
@@ -222,7 +224,8 @@ void Reader::ReadDispModes() {
 // display modes load as display modes.
 void Reader::ReadBookmarks() {
   if (!Present(36)) return;
-  static const OrvBookMarkMakers makers{[]() -> OrvBase* { return new OrvDispMode(); }, nullptr};
+  static const OrvBookMarkMakers makers{[]() -> OrvBase* { return new OrvDispMode(); },
+                                         []() -> OrvBase* { return OrvMakePrintInfoMember(); }};
   project->GetBookmarkList()->ReadSection(file, Entry(36), base, &makers);
 }
 
@@ -562,6 +565,40 @@ void Reader::ReadPictures() {
   project->GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
 }
 
+// Sections 22 and 23: item 0 is copied into the current print setting, the
+// later items go to the print-setting folder by the tree of section 23.
+// Without a print-setting maker both sections are carried.
+void Reader::ReadPrintInfos() {
+  OrvPrintInfoMember* current = project->GetPrintInfo();
+  if (current == nullptr) {
+    Carry(kOrvSectionPrintInfo);
+    Carry(kOrvSectionPrintInfoFolders);
+    return;
+  }
+  std::vector<OrvPrintInfoMember*> queue;
+  if (Present(kOrvSectionPrintInfo)) {
+    const std::vector<OrvSectionEntry> items = Items(kOrvSectionPrintInfo);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const OrvSectionEntry& item = items[i];
+      if (item.offset == 0 && item.length == 0) continue;
+      std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
+      if (!setting || !OrvSeekToItem(file, item, base) || !setting->LoadBinary(file, nullptr, nullptr)) continue;
+      if (i == 0) {
+        project->SetPrintInfo(setting.get());
+        continue;
+      }
+      setting->SetOwnerProject(project);
+      setting->OrvBase::SetModified(0);
+      queue.push_back(setting.release());
+    }
+  }
+  OrvFolder<OrvPrintInfoMember>* folder = project->GetPrintInfoFolder();
+  ReadTree(kOrvSectionPrintInfoFolders, folder, queue);
+  folder->SetTitle(project->GetTitle().c_str());
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
+  current->ClearModified();
+}
+
 void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
   for (const OrvSectionEntry& item : Items(19)) {
@@ -684,11 +721,8 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       }
     }
     r.Lap(20);
-    if (mask & 0x20000) {
-      r.Carry(22);
-      r.Lap(22);
-      r.Carry(23);
-    }
+    if (mask & 0x20000) r.ReadPrintInfos();
+    r.Lap(22);
     if ((mask & 0x40000) && r.Present(24) && r.SeekTo(24)) {
       std::u16string storedName;
       ReadScriptBlock(file, r.OpenedFolder().c_str(), &storedName, 1);

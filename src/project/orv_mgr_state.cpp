@@ -9,6 +9,7 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
@@ -25,6 +26,7 @@ int OrvMgr::IsModified() const {
   if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
       m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
     return 1;
+  if ((m_printInfo && m_printInfo->IsModified()) || m_printInfoFolder->IsModified(9999)) return 1;
   if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified()) || OrvIsWaiModified(m_wai)) return 1;
   // The background-project folder answers for itself only, not for the
   // projects it holds.
@@ -38,6 +40,8 @@ void OrvMgr::ClearModified() {
   m_renderFolder->ClearModified();
   m_backgroundFolder->ClearModified();
   m_pictureFolder->ClearModified();
+  if (m_printInfo) m_printInfo->ClearModified();
+  m_printInfoFolder->ClearModified();
   m_dispMode->ClearModified();
   if (m_webTile) m_webTile->ClearModified();
   OrvClearWaiModified(m_wai);
@@ -52,6 +56,8 @@ uint32_t OrvMgr::GetChangeCount() const {
   for (int i = 0, n = m_dbFolder->CountItems(9999); i < n; ++i) take(m_dbFolder->GetItemAt(i));
   for (int i = 0, n = m_renderFolder->CountItems(9999); i < n; ++i) take(m_renderFolder->GetItemAt(i));
   take(m_dispMode);
+  take(m_printInfo);
+  for (int i = 0, n = m_printInfoFolder->CountItems(9999); i < n; ++i) take(m_printInfoFolder->GetItemAt(i));
   take(m_webTile);
   return count;
 }

@@ -25,6 +25,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
@@ -79,6 +80,7 @@ struct Writer {
   }
   void WriteCarried(int section);
   int WritePictures();
+  int WritePrintInfos();
   int WriteSketches();
   int WriteWebDrawings();
   int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
@@ -229,6 +231,35 @@ int Writer::WritePictures() {
   }
   items.Finish();
   End(16, count);
+  return 1;
+}
+
+// Sections 22 and 23: the current print setting first, then the folder's
+// settings in tree order, each inline (kind 1), and the folder tree; without
+// a current setting (no print-setting maker) the carried sections.
+int Writer::WritePrintInfos() {
+  OrvPrintInfoMember* current = project->GetPrintInfo();
+  if (current == nullptr) {
+    WriteCarried(kOrvSectionPrintInfo);
+    WriteCarried(kOrvSectionPrintInfoFolders);
+    return 1;
+  }
+  std::vector<OrvPrintInfoMember*> settings{current};
+  project->GetPrintInfoFolder()->CollectItems(settings);
+  const int count = static_cast<int>(settings.size());
+  Begin(kOrvSectionPrintInfo);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    items.BeginItem(i, 1);
+    int error = 0;
+    if (!settings[static_cast<size_t>(i)]->SaveBinary(file, &error, nullptr))
+      return Fail(error ? error : kOrvErrorWriteException);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(kOrvSectionPrintInfo, count);
+  WriteFolderTree(kOrvSectionPrintInfoFolders, project->GetPrintInfoFolder());
+  current->ClearModified();
   return 1;
 }
 
@@ -423,10 +454,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     if (mask & 0x10000) w.WriteCarried(18);
     if ((mask & 0x4000) && !m_paletteWindowParams.empty())
       w.WriteRenderParams(19, m_paletteWindowParams, false);
-    if (mask & 0x20000) {
-      w.WriteCarried(22);
-      w.WriteCarried(23);
-    }
+    if ((mask & 0x20000) && !w.WritePrintInfos()) return 0;
     if (mask & 0x40000) {
       w.Begin(24);
       WriteScriptBlock(file);

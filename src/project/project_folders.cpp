@@ -11,6 +11,7 @@
 #include "core/orv_base.h"
 #include "foundation/qy_path.h"
 #include "layers/orv_layer.h"
+#include "project/orv_print_info_member.h"
 #include "raster/orv_picture.h"
 
 // Class records of the classes with an object registry.
@@ -36,6 +37,14 @@ OrvFolderClass& OrvFolderClassOf<OrvPicture>() {
   static OrvFolderClass record(
       [](const OrvBase* item, int id) -> int { return static_cast<const OrvBase*>(OrvFindPicture(id)) == item; },
       &OrvNewFolderAttribute<OrvPicture>, &OrvNewFolderOf<OrvPicture>);
+  return record;
+}
+
+// Print settings come from the installed maker.
+template <>
+OrvFolderClass& OrvFolderClassOf<OrvPrintInfoMember>() {
+  static OrvFolderClass record(nullptr, []() -> OrvBase* { return OrvMakePrintInfoMember(); },
+                               &OrvNewFolderOf<OrvPrintInfoMember>);
   return record;
 }
 

@@ -212,6 +212,55 @@ TEST_F(SnapshotDialog, PrintsOnePageThatPdfinfoReads) {
   EXPECT_TRUE(Near(page.pixelColor(w / 2, 7 * h / 8), QColor(255, 255, 255)));
 }
 
+// A4 and A3, upright and turned: one page each of the paper's size in
+// points, the fitted image on it (pdftoppm renders the pages, which are
+// kept with the screenshots when a folder is given).
+TEST_F(SnapshotDialog, PrintsOnA4AndA3UprightAndTurned) {
+  const struct {
+    const char* name;
+    double widthMm, heightMm;
+    bool landscape;
+    int widthPt, heightPt;
+  } papers[] = {{"a4-portrait", 210, 297, false, 595, 842},
+                {"a4-landscape", 210, 297, true, 842, 595},
+                {"a3-portrait", 297, 420, false, 842, 1191},
+                {"a3-landscape", 297, 420, true, 1191, 842}};
+  for (const auto& paper : papers) {
+    SCOPED_TRACE(paper.name);
+    const std::string pdf = scratch.Path(std::string(paper.name) + ".pdf");
+    CImPrintDlg printing;
+    PlatPrinterPage page;
+    page.dpi = 72;
+    page.paperWidthMm = paper.widthMm;
+    page.paperHeightMm = paper.heightMm;
+    page.landscape = paper.landscape;
+    page.outputPath = pdf;
+    printing.SetPrinter(page);
+    printing.SetImage(image.get());
+    ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
+    ASSERT_TRUE(printing.OnPrint());
+    printing.DestroyWindow();
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    double width = 0, height = 0;
+    const size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_NEAR(width, paper.widthPt, 1.0);
+    EXPECT_NEAR(height, paper.heightPt, 1.0);
+    const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR");
+    const std::string png = shots ? std::string(shots) + "/snapshot-" + paper.name : scratch.Path(paper.name);
+    if (shots) QDir().mkpath(shots);
+    RunCommand("pdftoppm -r 20 -png -singlefile '" + pdf + "' '" + png + "'");
+    const QImage picture(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width() > picture.height(), paper.landscape);
+    // The 2:1 picture fitted: red left of the middle, blue right of it.
+    EXPECT_TRUE(Near(picture.pixelColor(picture.width() / 2 - 5, picture.height() / 2), QColor(255, 0, 0)));
+    EXPECT_TRUE(Near(picture.pixelColor(picture.width() / 2 + 5, picture.height() / 2), QColor(0, 0, 255)));
+  }
+}
+
 // The page comes out alike through the GDI+ layer and, when it may not
 // print (or draws no images), as a stretched bitmap.
 TEST_F(SnapshotDialog, PrintsTheSamePageThroughEitherDrawingPath) {

@@ -22,6 +22,7 @@
 #include "project/orv_carried_member.h"
 #include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_wai.h"
 #include "render/symbology/render_params.h"
@@ -227,6 +228,22 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   start = g.Pos();
   g.Put(Saved(project.GetWai()));
   g.Section(12, 1, start);
+
+  // The current print setting inline as item 0 (kind 1), then the print
+  // setting folder's tree, empty and untitled.
+  if (OrvBase* current = project.GetPrintInfo()) {
+    start = g.Pos();
+    g.Zeros(24);
+    const size_t at = g.Pos();
+    g.Put(Saved(current));
+    g.Entry(start, 1, static_cast<int64_t>(g.Pos() - at), static_cast<int64_t>(at));
+    g.Section(22, 1, start);
+    start = g.Pos();
+    g.TreeRecord(0, 0, u"");
+    g.ObjectsRecord(0);
+    g.Put(Saved(project.GetPrintInfoFolder()->GetAttributeObject()));
+    g.Section(23, 2, start);
+  }
 
   OrvBase scratch;
   scratch.SetParam(u"Owner", u"北海道");

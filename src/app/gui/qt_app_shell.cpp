@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "app/gui/app_print_keys.h"
 #include "app/gui/app_snapshot_print.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/project_tool_host.h"
@@ -60,6 +61,9 @@ int QtAppShell::RunSetupDialog(bool uninstall) {
 }
 
 int QtAppShell::RunMainDialog() {
+  // The snapshot keys work while the main dialog runs, in its modal loops too.
+  AppPrintKeyFilter printKeys;
+  qApp->installEventFilter(&printKeys);
   CVelunorDlg dialog;
   const int result = dialog.Run();
   ::EndSplash();

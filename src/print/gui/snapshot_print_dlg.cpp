@@ -13,6 +13,10 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "platform/plat_wformat.h"
+#include "print/gui/printer_record_choice.h"
+#include "print/orv_print_info.h"
+#include "project/orv_mgr.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "ui/gui/qy_buttons.h"
@@ -103,9 +107,36 @@ CImPrintDlg::CImPrintDlg(QWidget* parent)
   std::vector<uint8_t> names;
   PlatPrinterPage page;
   if (QyGetDefaultPrinter(&names, &page)) printDialog_->SetPrinter(names, page);
+  UseProjectPrinter();
   setObjectName("CImPrintDlg");
   SetPlacementMode(kQyPlacePosition, u"ImPrint");
   inputs_ = ImPrintSettings::Load();
+}
+
+namespace {
+
+OrvPrintInfo* ProjectPrintSetting() {
+  OrvMgr* project = OrvGetActiveProject();
+  return project ? dynamic_cast<OrvPrintInfo*>(project->GetPrintInfo()) : nullptr;
+}
+
+}  // namespace
+
+void CImPrintDlg::UseProjectPrinter() {
+  const OrvPrintInfo* setting = ProjectPrintSetting();
+  if (!setting || (setting->Map.Printer.DevNames.empty() && setting->Map.Printer.DevMode.empty())) return;
+  PrinterRecordChoice choice;
+  if (!ChoosePrinterOfRecord(setting->Map.Printer, &choice)) return;
+  printDialog_->SetPrinter(choice.devNames, choice.page);
+  missingPrinter_ = choice.fellBack ? choice.wanted : std::u16string();
+}
+
+void CImPrintDlg::StoreProjectPrinter() {
+  OrvPrintInfo* setting = ProjectPrintSetting();
+  if (!setting) return;
+  StorePrinterInRecord(&setting->Map.Printer, printDialog_->DevNames(), printDialog_->DevMode());
+  setting->SetModified(1);
+  missingPrinter_.clear();
 }
 
 void CImPrintDlg::SetPrinter(const PlatPrinterPage& page) {
@@ -208,6 +239,10 @@ void CImPrintDlg::ShowPrinterInfo() {
   DeleteDC(dc);
   dpi_ = dpi;
   SetDlgItemText(kPrinterText, PrinterText(printDialog_->GetDeviceName(), printDialog_->GetDriverName(), dpi));
+  if (QWidget* text = GetDlgItem(kPrinterText))
+    text->setToolTip(missingPrinter_.empty()
+                         ? QString()
+                         : ToQ(plat::Format(u"「%s」が見つからないため、既定のプリンターを使います", missingPrinter_.c_str())));
   SetDlgItemText(kAreaText, PrintableAreaText(horzRes_, vertRes_, dpi_));
 }
 
@@ -290,6 +325,7 @@ void CImPrintDlg::OnCancel() {
 
 bool CImPrintDlg::OnPrinterSetup() {
   if (printDialog_->DoModal() != plat::IDOK) return false;
+  StoreProjectPrinter();
   ShowPrinterInfo();
   OnModeChanged();
   return true;

@@ -114,6 +114,10 @@ class CImPrintDlg : public QyDialogBase {
   // The banner, the kit buttons with their picture and font, the calculator
   // edits.
   void AttachControls();
+  // The printer of the open project's print setting, when it names one.
+  void UseProjectPrinter();
+  // Keeps the chosen printer in the open project's print setting.
+  void StoreProjectPrinter();
   void Status(const std::u16string& text) const {
     if (services_.statusText) services_.statusText(text);
   }
@@ -127,5 +131,7 @@ class CImPrintDlg : public QyDialogBase {
   int printWidth_ = 0, printHeight_ = 0;
   int horzRes_ = 0, vertRes_ = 0;
   bool sizing_ = false;
+  // The printer the project's setting names when it could not be found.
+  std::u16string missingPrinter_;
   CImPreview* preview_ = nullptr;
 };

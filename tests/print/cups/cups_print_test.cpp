@@ -22,6 +22,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,11 @@
 #include "platform/plat_gdi_print.h"
 #include "platform/plat_shell_print.h"
 #include "platform/plat_utf8.h"
+#include "print/gui/printer_record_choice.h"
 #include "print/gui/snapshot_print_dlg.h"
+#include "print/orv_print_info.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "ui/gui/qy_file_dialogs.h"
@@ -312,6 +317,106 @@ TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
   const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("field map(Velunor)"), std::string::npos) << info;
+}
+
+// The printer chosen in the set-up goes into the open project's print
+// setting; saved and opened again, the project's printer is the dialog's
+// printer and the job lands on that queue. A record of a queue this system
+// lacks opens on the default printer and says which one was missing.
+TEST_F(CupsDialog, TheProjectKeepsTheChosenQueueThroughSaveAndOpen) {
+  SKIP_WITHOUT_CUPS();
+  const OrvPrintInfoMaker previousMaker = OrvInstallPrintInfos();
+  OrvInstallProjectFinder();
+  OrvMgr* previousActive = OrvGetActiveProject();
+  const std::u16string path = scratch.Wide("printers.orv");
+  {
+    OrvMgr project;
+    project.AddLayer(new OrvLayer());
+    OrvSetActiveProject(&project);
+    Open();
+    EXPECT_EQ(dialog->Printer().printerName, kPrinter);
+    bool seen = false;
+    print_test::OnNextSetupForm(
+        [&](plat::PrintSetupForm& form) {
+          ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo, kSecond));
+        },
+        plat::IDOK, &seen);
+    ASSERT_TRUE(dialog->OnPrinterSetup());
+    ASSERT_TRUE(seen);
+    dialog->DestroyWindow();
+    dialog.reset();
+    auto* setting = dynamic_cast<OrvPrintInfo*>(project.GetPrintInfo());
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->Map.Printer.Type, PrinterInfo::kTypeDevice);
+    EXPECT_EQ(setting->IsModified(), 1);
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(path, &code, nullptr), 1) << code;
+    OrvSetActiveProject(previousActive);
+  }
+  OrvMgr reopened;
+  int code = 0;
+  ASSERT_EQ(reopened.OpenFile(path, &code, nullptr), 1) << code;
+  OrvSetActiveProject(&reopened);
+  auto* setting = dynamic_cast<OrvPrintInfo*>(reopened.GetPrintInfo());
+  ASSERT_NE(setting, nullptr);
+  std::u16string device;
+  ASSERT_TRUE(PlatReadDevNames(setting->Map.Printer.DevNames, nullptr, &device, nullptr));
+  EXPECT_EQ(device, plat::FromUtf8(kSecond));
+  Open();
+  EXPECT_EQ(dialog->Printer().printerName, kSecond);
+  EXPECT_TRUE(dialog->GetDlgItem(CImPrintDlg::kPrinterText)->toolTip().isEmpty());
+  const size_t second = Jobs(kSecond).size();
+  ASSERT_TRUE(dialog->OnPrint());
+  EXPECT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == second + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+  dialog->DestroyWindow();
+  dialog.reset();
+
+  // A queue this system does not have.
+  PrinterInfo& printer = setting->Map.Printer;
+  printer.DevNames = PlatMakeDevNames(u"winspool", u"Office Laser", u"USB001");
+  Open();
+  EXPECT_EQ(dialog->Printer().printerName, kPrinter);
+  EXPECT_EQ(dialog->GetDlgItem(CImPrintDlg::kPrinterText)->toolTip(),
+            QString::fromStdU16String(u"「Office Laser」が見つからないため、既定のプリンターを使います"));
+  dialog->DestroyWindow();
+  dialog.reset();
+  OrvSetActiveProject(previousActive);
+  OrvSetPrintInfoMaker(previousMaker);
+}
+
+// The queue takes the paper and orientation of the page: an A4 upright and
+// an A3 turned job, whose PDF pages pdfinfo measures in points.
+TEST_F(CupsDialog, TheQueuePrintsA4UprightAndA3Turned) {
+  SKIP_WITHOUT_CUPS();
+  const struct {
+    double widthMm, heightMm;
+    bool landscape;
+    double widthPt, heightPt;
+  } papers[] = {{210, 297, false, 595, 842}, {297, 420, true, 1191, 842}};
+  for (const auto& paper : papers) {
+    PlatPrinterPage page;
+    ASSERT_TRUE(PlatPrinterPageOf(kSecond, page));
+    page.dpi = 100;
+    page.paperWidthMm = paper.widthMm;
+    page.paperHeightMm = paper.heightMm;
+    page.landscape = paper.landscape;
+    const size_t before = Jobs(kSecond).size();
+    CImPrintDlg printing;
+    printing.SetPrinter(page);
+    printing.SetImage(image.get());
+    ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
+    ASSERT_TRUE(printing.OnPrint());
+    printing.DestroyWindow();
+    ASSERT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+    const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    double width = 0, height = 0;
+    const size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_NEAR(width, paper.widthPt, 1.0) << info;
+    EXPECT_NEAR(height, paper.heightPt, 1.0) << info;
+  }
 }
 
 TEST_F(CupsDialog, CancellingTheSetUpKeepsTheDefaultQueue) {

@@ -1,0 +1,88 @@
+// The snapshot keys: which snapshot each key and modifier set asks for, and
+// which keys are swallowed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
+
+#include "app/gui/app_print_keys.h"
+
+namespace {
+
+struct Recorded {
+  std::vector<std::pair<int, int>> snapshots;
+  int redraws = 0;
+  int answer = 1;
+};
+
+// The filter with its event hook open to the test.
+struct OpenFilter : AppPrintKeyFilter {
+  using AppPrintKeyFilter::AppPrintKeyFilter;
+  using AppPrintKeyFilter::eventFilter;
+};
+
+// Hands the key press to the filter as the program's window receives it;
+// true when the filter swallowed it. The same press at a widget that is no
+// window is not looked at.
+bool Press(Recorded& recorded, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) {
+  OpenFilter filter(
+      [&](int mode, int area) {
+        recorded.snapshots.emplace_back(mode, area);
+        return recorded.answer;
+      },
+      [&] { ++recorded.redraws; });
+  QWidget widget;
+  QWindow window;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+  EXPECT_FALSE(filter.eventFilter(&widget, &press));
+  EXPECT_TRUE(recorded.snapshots.empty() && recorded.redraws == 0);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  EXPECT_FALSE(filter.eventFilter(&window, &release));
+  return filter.eventFilter(&window, &press);
+}
+
+}  // namespace
+
+TEST(PrintKeys, KeysAndModifiersChooseModeAndArea) {
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int answer;
+    bool swallowed;
+    std::vector<std::pair<int, int>> snapshots;
+  } cases[] = {
+      {Qt::Key_Print, Qt::NoModifier, 1, false, {}},  // left to the system
+      {Qt::Key_Print, Qt::ShiftModifier, 1, true, {{0, 2}}},
+      {Qt::Key_Print, Qt::AltModifier | Qt::ShiftModifier, 1, true, {{0, 3}}},
+      {Qt::Key_Print, Qt::ControlModifier, 0, false, {{0, 1}}},
+      {Qt::Key_Pause, Qt::NoModifier, 1, false, {}},
+      {Qt::Key_Pause, Qt::ShiftModifier, 1, true, {{2, 2}}},
+      {Qt::Key_Pause, Qt::ControlModifier, 0, false, {{2, 1}}},
+      {Qt::Key_P, Qt::ControlModifier, 1, true, {{2, 1}}},
+      {Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, 1, true, {{2, 2}}},
+      {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, 1, true, {{2, 3}}},
+      {Qt::Key_P, Qt::NoModifier, 1, false, {}},
+      {Qt::Key_F10, Qt::NoModifier, 1, false, {}},
+  };
+  for (const auto& c : cases) {
+    Recorded recorded;
+    recorded.answer = c.answer;
+    EXPECT_EQ(Press(recorded, c.key, c.modifiers), c.swallowed) << c.key << " " << c.modifiers;
+    EXPECT_EQ(recorded.snapshots, c.snapshots) << c.key << " " << c.modifiers;
+  }
+}
+
+TEST(PrintKeys, F5RedrawsOnceAndNotWithAlt) {
+  Recorded first, repeated, alt;
+  EXPECT_TRUE(Press(first, Qt::Key_F5, Qt::NoModifier));
+  EXPECT_EQ(first.redraws, 1);
+  EXPECT_FALSE(Press(repeated, Qt::Key_F5, Qt::NoModifier, true));
+  EXPECT_EQ(repeated.redraws, 0);
+  EXPECT_FALSE(Press(alt, Qt::Key_F5, Qt::AltModifier));
+  EXPECT_EQ(alt.redraws, 0);
+}
