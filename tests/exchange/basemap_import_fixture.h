@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../support/test_scratch.h"
-#include "basemap_gml_writer.h"
+#include "../support/basemap_gml_writer.h"
 #include "exchange/basemap/ntxgml_import.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
