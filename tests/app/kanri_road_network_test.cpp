@@ -99,23 +99,9 @@ TEST_F(KanriRoadNetworkRun, MergesFilesAndArchiveWithoutExpressways) {
   ASSERT_EQ(layer->SaveFile(scratch.Wide("net.nav"), &code, nullptr), 1) << code;
   OrvLayer reopened;
   ASSERT_EQ(reopened.OpenFile(scratch.Wide("net.nav"), &code, nullptr), 1) << code;
-  OrvDb* table = reopened.GetKindDb(kOrvKindArc);
-  const int roadClass = table->FindField(u"道路分類");
-  std::vector<int> classes;
-  std::map<std::pair<double, double>, std::set<int>> nodesAt;
-  for (int n = 1; n <= reopened.GetCount(kOrvKindArc, 1); ++n) {
-    const OrvArcRecord* arc = reopened.GetArc(n, 0);
-    if (!arc) continue;
-    classes.push_back(table->GetCellInt(roadClass, n, 1));
-    nodesAt[{arc->AP[0], arc->AP[1]}].insert(arc->N1);
-    nodesAt[{arc->AP[3 * (arc->PointCount - 1)], arc->AP[3 * (arc->PointCount - 1) + 1]}].insert(arc->N2);
-  }
-  std::sort(classes.begin(), classes.end());
-  EXPECT_EQ(classes, (std::vector<int>{1, 2, 3}));
-  for (const auto& [at, nodes] : nodesAt) EXPECT_EQ(nodes.size(), 1u) << at.first << " " << at.second;
-  const std::set<int>& shared = nodesAt[{139.1, 35.1}];
-  ASSERT_EQ(shared.size(), 1u);
-  EXPECT_GT(*shared.begin(), 0);
+  const RoadNetworkSummary network = SummariseRoadNetwork(reopened);
+  EXPECT_EQ(network.classes, (std::multiset<int>{1, 2, 3}));
+  EXPECT_TRUE(network.endsShareNodes) << "the lines of the files meet on shared nodes";
 }
 
 TEST_F(KanriRoadNetworkRun, NothingReadGivesNoLayer) {

@@ -3,11 +3,15 @@
 // classes, and a zip archive of entries written by python3's zipfile.
 #pragma once
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "basemap_gml_writer.h"
+#include "layers/orv_layer.h"
 
 struct RoadLine {
   const char* roadClass;  // the text of "rdCtg"
@@ -44,4 +48,30 @@ inline bool WriteZip(const std::string& path, const std::vector<std::pair<std::s
   const std::string scriptPath = scratchFolder + "/make-zip.py";
   GmlWrite(scriptPath, script);
   return std::system(("python3 '" + scriptPath + "'").c_str()) == 0;
+}
+
+// What a road network holds: the road classes of its valid arcs, and
+// whether each end position has one node of its own (so that lines that
+// meet share it).
+struct RoadNetworkSummary {
+  std::multiset<int> classes;
+  bool endsShareNodes = true;
+};
+
+inline RoadNetworkSummary SummariseRoadNetwork(OrvLayer& layer) {
+  RoadNetworkSummary summary;
+  OrvDb* table = layer.GetKindDb(kOrvKindArc);
+  const int roadClass = table->FindField(u"道路分類");
+  std::map<std::pair<double, double>, std::set<int>> nodes;
+  for (int n = 1; n <= layer.GetCount(kOrvKindArc, 1); ++n) {
+    const OrvArcRecord* arc = layer.GetArc(n, 0);
+    if (!arc) continue;
+    summary.classes.insert(table->GetCellInt(roadClass, n, 1));
+    const int last = 3 * (arc->PointCount - 1);
+    nodes[{arc->AP[0], arc->AP[1]}].insert(arc->N1);
+    nodes[{arc->AP[last], arc->AP[last + 1]}].insert(arc->N2);
+  }
+  for (const auto& [at, ids] : nodes)
+    summary.endsShareNodes = summary.endsShareNodes && ids.size() == 1 && *ids.begin() > 0;
+  return summary;
 }

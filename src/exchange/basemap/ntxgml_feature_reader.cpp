@@ -7,21 +7,11 @@
 #include "attrdb/orv_db.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "exchange/basemap/ntxgml_import.h"
+#include "exchange/basemap/ntxgml_text.h"
 #include "layers/orv_layer.h"
 #include "net/qy_xml_reader.h"
 
 namespace {
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::u16string_view LocalName(const std::u16string& qualified) {
   const size_t colon = qualified.find(u':');
@@ -163,9 +153,9 @@ int NtxgmlFeatureReader::ReadTimePosition() {
   int result = 0;
   for (;;) {
     const int r = reader_->NextElement();
-    if (r == 2 && SameNoCase(reader_->GetQualifiedName(), own)) break;
+    if (r == 2 && NtxgmlSameNoCase(reader_->GetQualifiedName(), own)) break;
     if (r != 1 && r != 2) break;
-    if (r == 1 && SameNoCase(LocalName(reader_->GetQualifiedName()), u"timePosition")) {
+    if (r == 1 && NtxgmlSameNoCase(LocalName(reader_->GetQualifiedName()), u"timePosition")) {
       if (reader_->IsEmptyElement() || reader_->Read() <= 0) continue;
       const std::u16string& value = reader_->GetValue();
       if (value.size() >= 10) {
@@ -177,60 +167,52 @@ int NtxgmlFeatureReader::ReadTimePosition() {
   return result;
 }
 
-void NtxgmlFeatureReader::ReadSurfaceGeometry(std::vector<std::vector<_FPOINT>>& rings) {
+template <class OnStart>
+void NtxgmlFeatureReader::WalkGeometry(const char16_t* shape, OnStart onStart) {
   if (reader_->IsEmptyElement()) return;
   const std::u16string own = reader_->GetQualifiedName();
   for (;;) {
     const int r = reader_->NextElement();
-    if (r == 2 && SameNoCase(reader_->GetQualifiedName(), own)) return;
+    if (r == 2 && NtxgmlSameNoCase(reader_->GetQualifiedName(), own)) return;
     if (r != 1 && r != 2) return;
     if (r != 1) continue;
     const std::u16string& name = reader_->GetQualifiedName();
-    if (SameNoCase(name, u"gml:posList")) {
+    if (NtxgmlSameNoCase(name, shape)) {
+      std::u16string srs;
+      if (reader_->GetAttribute(u"srsName", srs) > 0) importer_.srsNames_.insert(srs);
+    } else if (!onStart(name)) {
+      return;
+    }
+  }
+}
+
+void NtxgmlFeatureReader::ReadSurfaceGeometry(std::vector<std::vector<_FPOINT>>& rings) {
+  WalkGeometry(u"gml:Surface", [&](const std::u16string& name) {
+    if (NtxgmlSameNoCase(name, u"gml:posList")) {
       const std::u16string text = ReadText();
       rings.emplace_back();
       importer_.ParsePosList(text, rings.back());
-    } else if (SameNoCase(name, u"gml:Surface")) {
-      std::u16string srs;
-      if (reader_->GetAttribute(u"srsName", srs) > 0) importer_.srsNames_.insert(srs);
     }
-  }
+    return true;
+  });
 }
 
 void NtxgmlFeatureReader::ReadCurveGeometry(std::vector<_FPOINT>& positions) {
-  if (reader_->IsEmptyElement()) return;
-  const std::u16string own = reader_->GetQualifiedName();
-  for (;;) {
-    const int r = reader_->NextElement();
-    if (r == 2 && SameNoCase(reader_->GetQualifiedName(), own)) return;
-    if (r != 1 && r != 2) return;
-    if (r != 1) continue;
-    const std::u16string& name = reader_->GetQualifiedName();
-    if (SameNoCase(name, u"gml:posList")) {
-      importer_.ParsePosList(ReadText(), positions);
-    } else if (SameNoCase(name, u"gml:Curve")) {
-      std::u16string srs;
-      if (reader_->GetAttribute(u"srsName", srs) > 0) importer_.srsNames_.insert(srs);
-    }
-  }
+  WalkGeometry(u"gml:Curve", [&](const std::u16string& name) {
+    if (NtxgmlSameNoCase(name, u"gml:posList")) importer_.ParsePosList(ReadText(), positions);
+    return true;
+  });
 }
 
 int NtxgmlFeatureReader::ReadPointGeometry(_FPOINT& position) {
-  if (reader_->IsEmptyElement()) return 0;
-  const std::u16string own = reader_->GetQualifiedName();
-  for (;;) {
-    const int r = reader_->NextElement();
-    if (r == 2 && SameNoCase(reader_->GetQualifiedName(), own)) return 0;
-    if (r != 1 && r != 2) return 0;
-    if (r != 1) continue;
-    const std::u16string& name = reader_->GetQualifiedName();
-    if (SameNoCase(name, u"gml:Point")) {
-      std::u16string srs;
-      if (reader_->GetAttribute(u"srsName", srs) > 0) importer_.srsNames_.insert(srs);
-    } else if (SameNoCase(name, u"gml:pos")) {
-      return importer_.ParsePos(ReadText(), position);
-    }
-  }
+  // The first "gml:pos" gives the position, and the reader returns at once.
+  int read = 0;
+  WalkGeometry(u"gml:Point", [&](const std::u16string& name) {
+    if (!NtxgmlSameNoCase(name, u"gml:pos")) return true;
+    read = importer_.ParsePos(ReadText(), position);
+    return false;
+  });
+  return read;
 }
 
 void NtxgmlFeatureReader::ReadId(OrvDb* table, int record) {
@@ -285,7 +267,7 @@ int NtxgmlFeatureReader::ReadChildren(OrvDb* table, int record, Geometry kind, O
   for (;;) {
     const int r = reader_->NextElement();
     if (r == 2) {
-      if (SameNoCase(LocalName(reader_->GetQualifiedName()), row_.element)) return 1;
+      if (NtxgmlSameNoCase(LocalName(reader_->GetQualifiedName()), row_.element)) return 1;
       continue;
     }
     if (r != 1) return -1;
@@ -295,9 +277,9 @@ int NtxgmlFeatureReader::ReadChildren(OrvDb* table, int record, Geometry kind, O
       ReadCommonAttribute(table, record, common->second);
       continue;
     }
-    const bool geometry = kind == Geometry::kSurface ? SameNoCase(name, u"area")
-                          : kind == Geometry::kCurve ? SameNoCase(name, u"loc") || SameNoCase(name, u"line")
-                                                     : SameNoCase(name, u"pos");
+    const bool geometry = kind == Geometry::kSurface ? NtxgmlSameNoCase(name, u"area")
+                          : kind == Geometry::kCurve ? NtxgmlSameNoCase(name, u"loc") || NtxgmlSameNoCase(name, u"line")
+                                                     : NtxgmlSameNoCase(name, u"pos");
     if (geometry) {
       onGeometry();
       continue;

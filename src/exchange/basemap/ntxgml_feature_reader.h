@@ -37,6 +37,11 @@ class NtxgmlFeatureReader {
 
  private:
   enum class Geometry { kSurface, kCurve, kPoint };
+  // Walks a geometry element to its end: the shape element's "srsName"
+  // joins the importer's set, every other element start goes to onStart,
+  // which answers false to stop.
+  template <class OnStart>
+  void WalkGeometry(const char16_t* shape, OnStart onStart);
   // Walks the feature's children into the record; geometry elements go to
   // onGeometry. 1 at the feature's end, -1 on an early end.
   template <class OnGeometry>

@@ -9,6 +9,7 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "exchange/basemap/ntxgml_import.h"
+#include "exchange/basemap/ntxgml_text.h"
 #include "foundation/qy_rect.h"
 #include "foundation/qy_text_search.h"
 #include "layers/orv_layer.h"
@@ -23,17 +24,6 @@ constexpr double kScaleDenominator = 25000;
 // Half the sides of the extent of a single position: 7.5 and 2.5 minutes.
 constexpr double kHalfWidth = 0.0625;
 constexpr double kHalfHeight = 1.0 / 24;
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void ApplyAnnotationRules(OrvDb* table) {
   const int code = table->FindField(u"@注記分類コード");
@@ -119,7 +109,7 @@ int NtxgmlImport::FinishLayer(OrvLayer* layer) {
   if (!layer) return 0;
   const std::u16string title = layer->GetTitle();
   for (const NtxgmlClassRow& row : kNtxgmlClassRows)
-    if (SameNoCase(title, row.className)) layer->SetOrderValue(row.orderValue);
+    if (NtxgmlSameNoCase(title, row.className)) layer->SetOrderValue(row.orderValue);
 
   if (title == u"注記") ApplyAnnotationRules(layer->GetKindDb(kOrvKindPoint));
   const bool polygons = HasOuterPolygon(*layer);

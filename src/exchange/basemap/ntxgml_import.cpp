@@ -1,6 +1,7 @@
 // The importer's entry operations, its read loop and the hand-over of the
 // layer.
 #include "exchange/basemap/ntxgml_import.h"
+#include "exchange/basemap/ntxgml_text.h"
 
 #include <filesystem>
 #include <string_view>
@@ -20,17 +21,6 @@ namespace {
 
 // Depth below which element starts report progress.
 constexpr int kProgressDepth = 6;
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -59,7 +49,7 @@ int NtxgmlImport::ImportPath(const std::u16string& path, QyProgress* progress) {
   progressDenominator_ = (error ? 1.0 : static_cast<double>(size)) * 1.1;
   if (progressDenominator_ <= 0) progressDenominator_ = 1.0;
 
-  if (SameNoCase(QySplitPath(path).Ext(), u".shp")) return ImportShapefile(path, progress);
+  if (NtxgmlSameNoCase(QySplitPath(path).Ext(), u".shp")) return ImportShapefile(path, progress);
 
   BuildElementMap();
   InitAttributeNames();

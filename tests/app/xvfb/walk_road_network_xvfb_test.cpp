@@ -3,8 +3,6 @@
 // "実行 >>"; the basic-map road centre lines of two GML files and a zip
 // archive are merged without expressways and saved as a ".nav" layer; a
 // run of four paths shows its progress window. The saved layer is reopened.
-#include <set>
-
 #include "../../support/basemap_road_files.h"
 #include "acceptance_walk.h"
 #include "app/gui/kanri_sheet.h"
@@ -13,27 +11,12 @@
 namespace acceptance_walk {
 namespace {
 
-// Road classes of the saved layer's arcs, and whether every end position
-// has one node.
-std::pair<std::multiset<int>, bool> SavedNetwork(const std::u16string& path) {
+// What the saved layer holds, reopened.
+RoadNetworkSummary SavedNetwork(const std::string& path) {
   OrvLayer layer;
   int code = 0;
-  if (layer.OpenFile(path, &code, nullptr) != 1) return {};
-  OrvDb* table = layer.GetKindDb(kOrvKindArc);
-  const int roadClass = table->FindField(u"道路分類");
-  std::multiset<int> classes;
-  std::map<std::pair<double, double>, std::set<int>> nodes;
-  for (int n = 1; n <= layer.GetCount(kOrvKindArc, 1); ++n) {
-    const OrvArcRecord* arc = layer.GetArc(n, 0);
-    if (!arc) continue;
-    classes.insert(table->GetCellInt(roadClass, n, 1));
-    const int last = 3 * (arc->PointCount - 1);
-    nodes[{arc->AP[0], arc->AP[1]}].insert(arc->N1);
-    nodes[{arc->AP[last], arc->AP[last + 1]}].insert(arc->N2);
-  }
-  bool shared = true;
-  for (const auto& [at, ids] : nodes) shared = shared && ids.size() == 1 && *ids.begin() > 0;
-  return {classes, shared};
+  if (layer.OpenFile(plat::FromUtf8(path), &code, nullptr) != 1) return {{}, false};
+  return SummariseRoadNetwork(layer);
 }
 
 TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
@@ -111,12 +94,12 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
   int completed = 0;
   for (const std::u16string& text : boxes.texts) completed += text == u"道路ネットワーク 保存完了";
   EXPECT_EQ(completed, 2);
-  const auto [first, firstShared] = SavedNetwork(plat::FromUtf8(scratch.Path("RNet-1.nav")));
-  EXPECT_EQ(first, (std::multiset<int>{1, 2, 3}));
-  EXPECT_TRUE(firstShared);
-  const auto [second, secondShared] = SavedNetwork(plat::FromUtf8(scratch.Path("RNet-2.nav")));
-  EXPECT_EQ(second, (std::multiset<int>{1, 2, 3, 8}));
-  EXPECT_TRUE(secondShared);
+  const RoadNetworkSummary first = SavedNetwork(scratch.Path("RNet-1.nav"));
+  EXPECT_EQ(first.classes, (std::multiset<int>{1, 2, 3}));
+  EXPECT_TRUE(first.endsShareNodes);
+  const RoadNetworkSummary second = SavedNetwork(scratch.Path("RNet-2.nav"));
+  EXPECT_EQ(second.classes, (std::multiset<int>{1, 2, 3, 8}));
+  EXPECT_TRUE(second.endsShareNodes);
   EXPECT_FALSE(fs::exists(scratch.Path("x-RdCL.xml")));
   EXPECT_EQ(QyGetProfileString(u"KANRI3", u"GMLPath", u""), choice.front());
 }
