@@ -60,19 +60,25 @@ class RoadProgressWindow : public QDialog {
   QProgressBar* bar_;
 };
 
-std::u16string FolderOf(const std::u16string& path) { return QySplitPath(path).GetFolder(); }
+// A picker proposing the stored name, in its folder.
+QyPickRequest Request(QyPickKind kind, const char16_t* extension, const std::u16string& proposed,
+                      const char16_t* filter, const char16_t* title) {
+  QyPickRequest request;
+  request.kind = kind;
+  request.defaultExtension = extension;
+  request.proposedName = proposed;
+  request.startFolder = QySplitPath(proposed).GetFolder();
+  request.filter = filter;
+  request.title = title;
+  return request;
+}
 
 }  // namespace
 
 void CKanriPage3::ImportRoadNetwork() {
   const std::u16string stored = QyGetProfileString(kKanriRoadSection, kKanriGmlPathKey, u"");
-  QyPickRequest open;
-  open.kind = QyPickKind::kOpenFiles;
-  open.defaultExtension = u"xml";
-  open.proposedName = stored;
-  open.startFolder = FolderOf(stored);
-  open.filter = u"国土基本情報(GML)|*.xml;*.zip||";
-  const std::vector<std::u16string> chosen = QyPickFiles(nullptr, open);
+  const std::vector<std::u16string> chosen =
+      QyPickFiles(nullptr, Request(QyPickKind::kOpenFiles, u"xml", stored, u"国土基本情報(GML)|*.xml;*.zip||", u""));
   if (chosen.empty()) return;
   const std::vector<std::u16string> paths = KanriRoadPaths(chosen);
   if (paths.empty()) {
@@ -97,14 +103,8 @@ void CKanriPage3::ImportRoadNetwork() {
 
   const std::u16string nav = QyGetProfileString(kKanriRoadSection, kKanriNavPathKey, kKanriNavPathDefault);
   QApplication::beep();
-  QyPickRequest save;
-  save.kind = QyPickKind::kSaveFile;
-  save.defaultExtension = u"nav";
-  save.proposedName = nav;
-  save.startFolder = FolderOf(nav);
-  save.filter = u"道路ネットワーク(*.nav)|*.nav||";
-  save.title = u"道路ネットワークデータの保存先";
-  const std::u16string target = QyPick(nullptr, save);
+  const std::u16string target = QyPick(nullptr, Request(QyPickKind::kSaveFile, u"nav", nav, u"道路ネットワーク(*.nav)|*.nav||",
+                                                       u"道路ネットワークデータの保存先"));
   if (target.empty()) return;
   int code = 0;
   int saved = 0;

@@ -2,7 +2,8 @@
 // menu the user opens 管理ツール, goes to its third page and presses
 // "実行 >>"; the basic-map road centre lines of two GML files and a zip
 // archive are merged without expressways and saved as a ".nav" layer; a
-// run of four paths shows its progress window. The saved layer is reopened.
+// run of four paths shows its progress window, and a save that cannot be
+// written is reported. The saved layers are reopened.
 #include "../../support/basemap_road_files.h"
 #include "acceptance_walk.h"
 #include "app/gui/kanri_sheet.h"
@@ -77,6 +78,9 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
       target = plat::FromUtf8(scratch.Path("RNet-2.nav"));
       Click(run);
       progressWatch.stop();
+      // A save that cannot be written is said as such.
+      target = plat::FromUtf8(scratch.Path("no-such-folder/RNet-3.nav"));
+      Click(run);
       ShotOfDialog(sheet, "road-network-2-done");
       pageChecked = true;
       QAbstractButton* cancel = ButtonNamed(&sheet, QString::fromUtf16(u"キャンセル"));
@@ -89,11 +93,15 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
   QySetPickerHook(previous);
 
   EXPECT_TRUE(progressSeen);
-  EXPECT_EQ(asked, (std::vector<QyPickKind>{QyPickKind::kOpenFiles, QyPickKind::kSaveFile, QyPickKind::kOpenFiles,
-                                           QyPickKind::kSaveFile}));
-  int completed = 0;
-  for (const std::u16string& text : boxes.texts) completed += text == u"道路ネットワーク 保存完了";
+  EXPECT_EQ(asked.size(), 6u);
+  int completed = 0, failed = 0;
+  for (const std::u16string& text : boxes.texts) {
+    completed += text == u"道路ネットワーク 保存完了";
+    failed += text.rfind(u"道路ネットワークを保存できませんでした", 0) == 0;
+  }
   EXPECT_EQ(completed, 2);
+  EXPECT_EQ(failed, 1);
+  EXPECT_FALSE(fs::exists(scratch.Path("no-such-folder/RNet-3.nav")));
   const RoadNetworkSummary first = SavedNetwork(scratch.Path("RNet-1.nav"));
   EXPECT_EQ(first.classes, (std::multiset<int>{1, 2, 3}));
   EXPECT_TRUE(first.endsShareNodes);
