@@ -9,6 +9,7 @@
 #include "attrdb/orv_db_field.h"
 #include "basemap_import_fixture.h"
 #include "exchange/basemap/ntxgml_class_table.h"
+#include "foundation/qy_progress.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -379,6 +380,33 @@ TEST(BasemapImport, TruncatedAndMutatedDocumentsEndWithAReport) {
       EXPECT_FALSE(run.importer->GetReport().empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A progress object that asks to stop at its third report.
+class StopAtThird : public QyProgress {
+ public:
+  int OnProgress(double fraction) override {
+    fractions.push_back(fraction);
+    return fractions.size() >= 3 ? 1 : 0;
+  }
+  std::vector<double> fractions;
+};
+
+TEST(BasemapImport, ProgressReportsFractionsAndCancels) {
+  std::string body;
+  for (int i = 0; i < 5; ++i) body += GmlFeatureText("loc", Line("RdCL", "C" + std::to_string(i), {}));
+  BasemapImported run;
+  run.path = run.scratch.Path("p.xml");
+  GmlWrite(run.path, GmlDocument(body));
+  StopAtThird progress;
+  EXPECT_EQ(run.importer->Import(plat::FromUtf8(run.path), &progress), 0);
+  EXPECT_EQ(run.importer->GetReadResult(), kNtxgmlReadCancelled);
+  EXPECT_EQ(progress.fractions.size(), 3u) << "the loop stops at the next element start";
+  for (double f : progress.fractions) EXPECT_TRUE(f >= 0 && f < 1) << f;
 }
 
 }  // namespace
