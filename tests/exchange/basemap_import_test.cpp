@@ -410,3 +410,85 @@ TEST(BasemapImport, ProgressReportsFractionsAndCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b) { return static_cast<uint32_t>(r | g << 8 | b << 16); }
+
+// The display records the set-ups give, after the finishing step.
+TEST(BasemapImport, DisplaySettingsOfTheClasses) {
+  struct Case {
+    int ftCode;
+    int kind;          // the display record's kind
+    int set;           // 0 front, 1 back
+    int height;        // label font height, 0: not checked
+    uint32_t colour;   // label colour, 0xFFFFFFFF: not checked
+    std::vector<std::pair<int, int>> switches;  // drawing switch (1 to 8) → on
+  } const cases[] = {
+      {2900, kOrvKindPoint, 0, 8, Rgb(255, 255, 254), {{4, 1}}},
+      {2900, kOrvKindPoint, 1, 8, Rgb(255, 255, 254), {{1, 0}, {4, 1}}},
+      {7200, kOrvKindPoint, 1, -6, Rgb(0, 0, 255), {{1, 0}, {2, 1}, {4, 1}}},
+      {7100, kOrvKindPoint, 1, -6, Rgb(0, 0, 255), {{1, 0}, {2, 1}}},
+      {7350, kOrvKindArc, 0, 5, Rgb(200, 160, 60), {{3, 0}}},
+      {7350, kOrvKindArc, 1, 5, Rgb(200, 160, 60), {{1, 1}, {2, 0}, {3, 0}, {4, 0}}},
+      {5000, kOrvKindArc, 1, 0, 0xFFFFFFFF, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+      {1300, kOrvKindPoint, 1, 0, Rgb(255, 0, 0), {{1, 0}, {2, 1}}},
+      {3200, kOrvKindPoint, 1, 0, Rgb(0, 0, 255), {{1, 0}, {2, 1}}},
+      {5500, kOrvKindArc, 0, 0, 0xFFFFFFFF, {{3, 1}}},
+      {5400, kOrvKindPolygon, 1, 0, 0xFFFFFFFF, {{3, 1}}},
+  };
+  for (const Case& c : cases) {
+    const NtxgmlClassRow* row = NtxgmlFindClassRow(c.ftCode);
+    ASSERT_NE(row, nullptr);
+    NtxgmlImport importer;
+    importer.SetupFeatureClass(c.ftCode, row->kind);
+    OrvLayer* layer = importer.GetLayer();
+    ASSERT_NE(layer, nullptr);
+    const _FPOINT at[] = {{139, 35}, {139.01, 35.01}};
+    if (row->kind == kNtxgmlPoint) layer->AddPoint(1, &at[0], 0);
+    else layer->AddArc(at, 2, 0, 0);
+    importer.FinishLayer(layer);
+    const LayerDisp* disp = layer->GetDispFields(c.kind, c.set);
+    const std::string what = plat::ToUtf8(row->className) + " set " + std::to_string(c.set);
+    if (c.height) {
+      EXPECT_EQ(disp->Font.lfHeight, c.height) << what;
+    }
+    if (c.colour != 0xFFFFFFFF) {
+      EXPECT_EQ(disp->FontColor, c.colour) << what;
+    }
+    for (const auto& [n, on] : c.switches) EXPECT_EQ(disp->LDShape[n - 1], on) << what << " switch " << n;
+    EXPECT_EQ(disp->LDExtra[1], 0) << what;
+  }
+  NtxgmlImport contour;
+  contour.SetupFeatureClass(7350, kNtxgmlLine);
+  EXPECT_TRUE(contour.GetLayer()->GetDispFields(kOrvKindArc, 0)->Font.lfItalic);
+}
+
+TEST(BasemapImport, CalculatedFieldsOfTheClasses) {
+  // The traffic symbol's text position is 5 on every point.
+  BasemapImported symbols;
+  symbols.Run(GmlDocument(GmlFeatureText("pos", Point("TrfSbl", "T1", {{"type", "国道番号"}, {"nRNo", "20"}}))));
+  ASSERT_NE(symbols.layer, nullptr);
+  OrvDb* points = symbols.layer->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(points->GetCellInt(points->FindField(u"@文字位置"), 1, 10), 5);
+  // The contour label shows the height only on the numbered contours.
+  BasemapImported contours;
+  contours.Run(GmlDocument(GmlFeatureText("loc", Line("Cntr", "C1", {{"ftCode", "7351"}, {"alti", "120"}})) +
+                           GmlFeatureText("loc", Line("Cntr", "C2", {{"ftCode", "7352"}, {"alti", "150"}}))));
+  ASSERT_NE(contours.layer, nullptr);
+  OrvDb* arcs = contours.layer->GetKindDb(kOrvKindArc);
+  const int label = arcs->FindField(u"@標高");
+  EXPECT_EQ(arcs->CellText(label, 1), u"");
+  EXPECT_EQ(arcs->CellText(label, 2), u"150");
+  EXPECT_EQ(arcs->GetCellInt(arcs->FindField(u"@表示位置"), 2, 1), 5) << "from the default row";
+  // Place names carry their render key in every record.
+  BasemapImported names;
+  names.Run(GmlDocument(GmlFeatureText("pos", Point("NRPt", "N1", {{"giid", "G1"}, {"name", "丸の内"}}))));
+  ASSERT_NE(names.layer, nullptr);
+  OrvDb* table = names.layer->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(table->CellText(2, 1), u"G1");
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@Render"), 1, 1), 70);
+  EXPECT_EQ(table->CellText(table->FindField(u"名称"), 1), u"丸の内");
+}
+
+}  // namespace
