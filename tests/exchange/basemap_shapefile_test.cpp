@@ -5,7 +5,10 @@
 // switches and visibility of the parts' edge cases.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+
+#include "../support/test_scratch.h"
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -110,8 +113,12 @@ TEST(BasemapShapefile, ApplyClassPrefersTheLongestElementName) {
   tables.clear();
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"nothing known", tables), 0);
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"RdSgmtA", tables), 0) << "a class without a layer";
-  // A shapefile path goes to the shapefile reader, which this build lacks.
-  EXPECT_EQ(importer.Import(u"/nonexistent/RdCL.SHP", nullptr), 0);
+  // A shapefile path, whatever the case of its extension, goes to the
+  // shapefile reader, which this build lacks: the import says so.
+  TestScratch scratch;
+  std::ofstream(scratch.Path("FG-RdCL.SHP")) << "not read as XML";
+  EXPECT_EQ(importer.Import(scratch.Wide("FG-RdCL.SHP"), nullptr), 0);
+  EXPECT_EQ(importer.GetReadResult(), kNtxgmlReadNoShapefile);
 }
 
 }  // namespace
