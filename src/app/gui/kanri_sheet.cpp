@@ -372,9 +372,6 @@ bool CKanriPage3::OnInitDialog() {
   QyPropertyBase::OnInitDialog();
   AttachPlainButton(3301);
   AttachPlainButton(3302);
-  // Building the road network needs the basic-map GML reader, which this
-  // program does not have: the job cannot be started.
-  Enable(*this, 3301, false);
   const int count = KanriCountBackupFiles(programFolder_);
   SetDlgItemText(3752, KanriBackupStatusText(count));
   Enable(*this, 3302, count > 0);
@@ -382,6 +379,10 @@ bool CKanriPage3::OnInitDialog() {
 }
 
 bool CKanriPage3::OnCommand(int commandId) {
+  if (commandId == 3301) {
+    ImportRoadNetwork();
+    return true;
+  }
   if (commandId == 3302) {
     KanriDeleteBackups(programFolder_);
     SetDlgItemText(3752, KanriBackupStatusText(0));

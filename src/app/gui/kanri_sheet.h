@@ -56,6 +56,9 @@ class CKanriPage3 : public QyPropertyBase {
   static constexpr unsigned kTemplateId = 1028;
   CKanriPage3();
   static void RegisterTemplate();
+  // Builds the road network from basic-map GML files the user picks (button
+  // 3301, kanri_road_job.cpp).
+  void ImportRoadNetwork();
 
  protected:
   bool OnInitDialog() override;

@@ -24,6 +24,9 @@ std::u16string DefaultPicker(QWidget* owner, const QyPickRequest& request) {
     case QyPickKind::kOpenFile:
       chosen = QFileDialog::getOpenFileName(owner, title, start, QyQtFileFilter(request.filter));
       break;
+    case QyPickKind::kOpenFiles:
+      chosen = QFileDialog::getOpenFileNames(owner, title, start, QyQtFileFilter(request.filter)).join(QLatin1Char('\n'));
+      break;
     case QyPickKind::kSaveFile:
       chosen = QFileDialog::getSaveFileName(owner, title, start, QyQtFileFilter(request.filter));
       if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty() && !request.defaultExtension.empty()) {
@@ -54,6 +57,23 @@ QyPickerHook QySetPickerHook(QyPickerHook hook) {
   QyPickerHook previous = Picker();
   Picker() = hook ? std::move(hook) : QyPickerHook(DefaultPicker);
   return previous;
+}
+
+std::u16string QyPick(QWidget* owner, const QyPickRequest& request) { return Picker()(owner, request); }
+
+std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request) {
+  QyPickRequest several = request;
+  several.kind = QyPickKind::kOpenFiles;
+  const std::u16string lines = Picker()(owner, several);
+  std::vector<std::u16string> paths;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find(u'\n', start);
+    if (end == std::u16string::npos) end = lines.size();
+    if (end > start) paths.push_back(lines.substr(start, end - start));
+    start = end + 1;
+  }
+  return paths;
 }
 
 QString QyQtFileFilter(const std::u16string& filter) {

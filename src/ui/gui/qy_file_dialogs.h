@@ -8,10 +8,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
-enum class QyPickKind { kFolder, kOpenFile, kSaveFile };
+enum class QyPickKind { kFolder, kOpenFile, kSaveFile, kOpenFiles };
 
 struct QyPickRequest {
   QyPickKind kind = QyPickKind::kOpenFile;
@@ -23,9 +24,15 @@ struct QyPickRequest {
 };
 
 // Runs the modal picker; the default uses QFileDialog, tests replace it.
-// Setting returns the previous.
+// Setting returns the previous. A picker of several files answers their
+// paths, one per line.
 using QyPickerHook = std::function<std::u16string(QWidget*, const QyPickRequest&)>;
 QyPickerHook QySetPickerHook(QyPickerHook hook);
+
+// The picker as asked, with no remembered folder: the chosen path, or for
+// kOpenFiles the chosen paths (empty when cancelled).
+std::u16string QyPick(QWidget* owner, const QyPickRequest& request);
+std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request);
 
 std::u16string QyBrowseForFolder(const std::u16string& startFolder, const std::u16string& title, int flags,
                                  QWidget* owner);
