@@ -215,6 +215,13 @@ int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
   TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
   TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff.get(), 0));
   TIFFSetField(tiff.get(), TIFFTAG_SOFTWARE, "ORV(0)");
+  // The no-data value where GDAL's readers look for it; libtiff learns the
+  // tag when it does not know it.
+  if (TIFFFindField(tiff.get(), TIFFTAG_GDAL_NODATA, TIFF_ANY) == nullptr) {
+    static const TIFFFieldInfo kNoDataField[] = {
+        {TIFFTAG_GDAL_NODATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALNoDataValue")}};
+    TIFFMergeFieldInfo(tiff.get(), kNoDataField, 1);
+  }
   TIFFSetField(tiff.get(), TIFFTAG_GDAL_NODATA, "-9998");
   CoordInfo info;
   CoordBlock& block = info.Block();

@@ -65,7 +65,9 @@ int64_t HMeshInflateFromFile(CFile* file, int64_t compressed, void* dest, int64_
     }
   }
   inflateEnd(&z);
-  return produced;
+  // A stream cut before its end (its checksum included) is damaged, even
+  // when every cell came out.
+  return status == Z_STREAM_END ? produced : -1;
 }
 
 int64_t HMeshInflateBytes(const void* source, int64_t length, void* dest, int64_t capacity) {

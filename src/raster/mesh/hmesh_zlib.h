@@ -10,7 +10,8 @@ class CFile;
 // the writing stopped).
 int64_t HMeshDeflateToFile(const void* source, int64_t length, CFile* file);
 // Inflates the stream of `compressed` bytes at the file's position into the
-// destination: the bytes produced, or -1 for a damaged stream.
+// destination: the bytes produced, or -1 for a damaged stream or one that
+// ends before its end.
 int64_t HMeshInflateFromFile(CFile* file, int64_t compressed, void* dest, int64_t capacity);
 // Inflates a stream held in memory; the same answers.
 int64_t HMeshInflateBytes(const void* source, int64_t length, void* dest, int64_t capacity);

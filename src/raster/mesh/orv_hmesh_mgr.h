@@ -107,6 +107,10 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
   int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
   int LoadBinaryV6(CFile* file, int* error, QyProgress* progress);
   int LoadLegacy(CFile* file, int* error, QyProgress* progress);
+  // The XML element: title, system and meshes (hmesh_xml.cpp).
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
 
   // Display settings and the frame, named as stored.
   int32_t Visible = 1;
