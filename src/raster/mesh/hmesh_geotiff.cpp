@@ -17,22 +17,6 @@
 
 namespace {
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const {
-    if (tiff) TIFFClose(tiff);
-  }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-void QuietHandler(const char*, const char*, va_list) {}
-
-TIFF* OpenTiff(const std::u16string& path, const char* mode) {
-  TIFFSetErrorHandler(QuietHandler);
-  TIFFSetWarningHandler(QuietHandler);
-  RegisterGeoTiffTags();
-  return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
-}
-
 constexpr int32_t kNoDataDefault = -9998;
 
 // The GDAL no-data text of the page, when there is one.
@@ -159,7 +143,7 @@ bool ReadRows(TIFF* tiff, uint32_t width, uint32_t height, int bytesPerSample, R
 }  // namespace
 
 int OrvHMesh::ReadGeoTiffFloat(const std::u16string& path) {
-  TiffPtr tiff(OpenTiff(path, "r"));
+  TiffPtr tiff(OpenQuietTiff(path, "r"));
   if (!tiff) return 0;
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, samples = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
@@ -202,7 +186,7 @@ int OrvHMesh::ReadGeoTiffFloat(const std::u16string& path) {
 int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
   if (Width <= 0 || Height <= 0 || Cells.empty() || Width > INT32_MAX || Height > INT32_MAX) return 0;
   const bool big = Width * 4 * Height > INT32_MAX;
-  TiffPtr tiff(OpenTiff(path, big ? "w8" : "w"));
+  TiffPtr tiff(OpenQuietTiff(path, big ? "w8" : "w"));
   if (!tiff) return 0;
   const auto width = static_cast<uint32_t>(Width), height = static_cast<uint32_t>(Height);
   TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);

@@ -259,6 +259,18 @@ int OrvHMeshMgr::SaveBinaryImpl(CFile* file, int* error, QyProgress* progress, i
   return 1;
 }
 
+// A header that is not this form's: 1002 stands until the older form's
+// reader answers, from the manager's first byte again.
+int OrvHMeshMgr::LoadOlderForm(CFile* file, int64_t base, int* error, QyProgress* progress,
+                               int (OrvHMeshMgr::*older)(CFile*, int*, QyProgress*)) {
+  SetCode(error, kOrvErrorNotProject);
+  file->Seek(base, CFile::begin);
+  int code = 0;
+  const int result = (this->*older)(file, &code, progress);
+  SetCode(error, result ? 0 : code);
+  return result;
+}
+
 int OrvHMeshMgr::ReadSlotRecords(CFile* file, int64_t at, int count, bool ramps, bool older, uint64_t length) {
   file->Seek(at, CFile::begin);
   for (int i = 0; i < count; ++i) {
@@ -289,12 +301,7 @@ int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
     int code = 0;
     if (!blockHeader.ReadFrom(file, &code) || blockHeader.GetKind() != kObjectKind ||
         blockHeader.GetVersion() <= kOldestVersion) {
-      SetCode(error, kOrvErrorNotProject);
-      file->Seek(base, CFile::begin);
-      int older = 0;
-      const int result = LoadBinaryV6(file, &older, progress);
-      SetCode(error, result ? 0 : older);
-      return result;
+      return LoadOlderForm(file, base, error, progress, &OrvHMeshMgr::LoadBinaryV6);
     }
     uint8_t header[kHeaderSize];
     if (file->Read(header, sizeof header) != sizeof header) {
@@ -407,12 +414,7 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
   blockHeader.InitV6(kObjectKind);
   if (!blockHeader.ReadFromV6(file, &code) || blockHeader.GetKind() != kObjectKind ||
       blockHeader.GetVersion() <= kOldestVersion) {
-    SetCode(error, kOrvErrorNotProject);
-    file->Seek(base, CFile::begin);
-    int older = 0;
-    const int result = LoadLegacy(file, &older, progress);
-    SetCode(error, result ? 0 : older);
-    return result;
+    return LoadOlderForm(file, base, error, progress, &OrvHMeshMgr::LoadLegacy);
   }
   uint8_t header[kHeaderSizeV6];
   if (file->Read(header, sizeof header) != sizeof header) return SetCode(error, kOrvErrorShortRead), 0;

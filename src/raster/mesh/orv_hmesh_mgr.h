@@ -124,6 +124,8 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
 
  private:
   void MarkDisplayChanged();
+  int LoadOlderForm(CFile* file, int64_t base, int* error, QyProgress* progress,
+                    int (OrvHMeshMgr::*older)(CFile*, int*, QyProgress*));
   int ReadSlotRecords(CFile* file, int64_t at, int count, bool ramps, bool older, uint64_t length);
 
   std::vector<OrvHMesh*> m_meshes;

@@ -106,6 +106,20 @@ TEST_F(AcceptanceWalk, ElevationMeshesFromTheBackgroundMenu) {
     Shot("elevation-3-hidden");
     EXPECT_TRUE(ChooseFromMenu(background, QString::fromUtf16(u"標高メッシュを表示")));
     ASSERT_TRUE(WaitFor([&] { return CountTerrain(map->grab().toImage()) > CountTerrain(before) + 20000; }));
+
+    // The project saved with its elevation layer opens with the mesh and the
+    // tiled mesh in it.
+    const std::u16string saved = scratch.Wide("site/with-elevation.orv");
+    int code = 0;
+    ASSERT_EQ(project->SaveFile(saved, &code, nullptr), 1) << code;
+    OrvMgr reopened;
+    ASSERT_EQ(reopened.OpenFile(saved, &code, nullptr), 1) << code;
+    ASSERT_EQ(reopened.GetHMeshMgrCount(), 1);
+    EXPECT_EQ(reopened.GetHMeshMgr(0)->GetCount(), 1);
+    EXPECT_EQ(reopened.GetHMeshMgr(0)->GetTiledCount(), 1);
+    double again = 0;
+    EXPECT_NE(reopened.GetHMeshMgr(0)->HeightAt(_FPOINT(view.cx, view.cy, 0), &again, 1, nullptr), nullptr);
+    EXPECT_DOUBLE_EQ(again, height);
   });
 }
 

@@ -82,16 +82,18 @@ TEST(HColorMap, BandModeTakesTheBandsColourOrBlendsAGradientBand) {
   ExpectRgb(ColourAt(empty, 10), {255, 255, 255});
 }
 
+uint32_t HueColour(double hue) {
+  double r, g, b;
+  HsvToRgb(hue, 1, 1, &r, &g, &b);
+  return static_cast<uint32_t>(std::lround(r * 255)) | static_cast<uint32_t>(std::lround(g * 255)) << 8 |
+         static_cast<uint32_t>(std::lround(b * 255)) << 16;
+}
+
 TEST(HColorMap, WrapFlagRunsTheHueThroughRed) {
   HColorMap ramp;
   HColorEntry e[2];
-  double r, g, b;
-  HsvToRgb(0.1, 1, 1, &r, &g, &b);
-  e[0].Color = static_cast<uint32_t>(std::lround(r * 255)) | static_cast<uint32_t>(std::lround(g * 255)) << 8 |
-               static_cast<uint32_t>(std::lround(b * 255)) << 16;
-  HsvToRgb(0.9, 1, 1, &r, &g, &b);
-  e[1].Color = static_cast<uint32_t>(std::lround(r * 255)) | static_cast<uint32_t>(std::lround(g * 255)) << 8 |
-               static_cast<uint32_t>(std::lround(b * 255)) << 16;
+  e[0].Color = HueColour(0.1);
+  e[1].Color = HueColour(0.9);
   e[0].Height = 0, e[1].Height = 100, e[0].HueWrap = 1;
   ramp.SetEntries(e, 2);
   ExpectRgb(ColourAt(ramp, 50), {255, 0, 0}, 3);
