@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "platform/plat_mem_file.h"
 #include "platform/plat_utf8.h"
@@ -273,6 +274,46 @@ TEST(OrvHMesh, ShadeRangeSeaAndNoDataColours) {
   ramp.NoDataColor = 0x00FF00FF;
   ASSERT_EQ(mesh.DrawShaded(dib.get(), 0, 0, 1, 1, &model, &ramp, nullptr), 1);
   EXPECT_EQ(PixelAt(dib.get(), 10, 5), 0xFF00FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Altered and cut text grids and binary tiles read as refusals or partial
+// grids, never past their buffers.
+TEST(OrvHMesh, AlteredImporterInputsNeverCrash) {
+  const std::string seeds[] = {
+      "ncols 4\nnrows 4\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n1 2 3 4\n5 6 7 8\n9 1 2 3\n4 5 6 7\n",
+      "%ROWS 4\n%COLS 5\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23\n",
+      "1,2,3,4\n\"5\",6,7,8\n9,10,11,12\n13,14,15,16\n", "0 0 1\n0.5 0 2\n0 0.5 3\n0.5 0.5 4\n"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = seeds[round % 4];
+    for (int k = 0; k < 3; ++k) text[random() % text.size()] = static_cast<char>(random() % 128);
+    text.resize(random() % (text.size() + 1));
+    std::unique_ptr<CMemFile> file(TextFile(text));
+    OrvHMesh mesh;
+    switch (round % 4) {
+      case 0: mesh.ReadAsciiGrid(file.get()); break;
+      case 1: mesh.ReadHgf(file.get()); break;
+      case 2: mesh.ReadCsv(file.get()); break;
+      default: mesh.ReadText(file.get()); break;
+    }
+    if (!mesh.Cells.empty()) {
+      EXPECT_EQ(static_cast<int64_t>(mesh.Cells.size()), mesh.Width * mesh.Height);
+    }
+  }
+  // A tile of the wrong length is refused; a short BIL reads what is there.
+  std::unique_ptr<CMemFile> odd(TextFile(std::string(2884801, '\x01')));
+  OrvHMesh srtm;
+  EXPECT_EQ(srtm.ReadSrtm(odd.get()), 0);
+  OrvHMesh bil;
+  bil.Width = 4, bil.Height = 3;
+  std::unique_ptr<CMemFile> shortBil(TextFile(std::string(10, '\x00')));
+  EXPECT_EQ(bil.ReadBilData(shortBil.get()), 1);
+  EXPECT_EQ(bil.Cells[2 * 4 + 0], kHMeshSea);
+  EXPECT_EQ(bil.Cells[0], 0);
 }
 
 }  // namespace
