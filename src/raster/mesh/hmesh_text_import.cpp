@@ -101,7 +101,8 @@ int OrvHMesh::ReadHgf(CFile* file) {
       ++k;
     }
   }
-  HeightFactor = 0.1;
+  // The integers are metres: stored as millimetres.
+  HeightFactor = 0.001;
   return 1;
 }
 

@@ -117,12 +117,6 @@ class OrvHMesh {
   int CopyToBuffer(const int64_t* cells, OrvHMeshBuffer* buffer, int columnOffset, int rowOffset,
                    QyProgress* progress) const;
 
-  // ---- Images ----
-  // A 24-bit bitmap of height codes, one pixel per cell, bottom-up; the
-  // codes are the stored values (unit 1), which FromImage decodes with
-  // HeightFactor.
-  PackedDib* RenderImage(double unit) const;
-
   // ---- Readers (the file at the reader's start) ----
   int ReadBilHeader(const std::u16string& path, QyDRect* rect);
   int ReadBilData(CFile* file);

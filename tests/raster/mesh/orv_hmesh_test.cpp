@@ -188,7 +188,7 @@ TEST(OrvHMesh, TextGridsReadAsThePartsExamplesSay) {
   EXPECT_EQ(hgf.Cells[15], 1000);  // the first value fills the top row
   EXPECT_EQ(hgf.Cells[3], kHMeshSea);
   EXPECT_EQ(hgf.Cells[4], kHMeshNoData);
-  EXPECT_DOUBLE_EQ(hgf.HeightFactor, 0.1);
+  EXPECT_DOUBLE_EQ(hgf.HeightFactor, 0.001);  // the integers are metres
   OrvHMesh csv;
   std::unique_ptr<CMemFile> c(TextFile("1,2,3,4\n1,2,3,4,5,123.4567\n-1111,2,3,4,5\n-9999\n"));
   ASSERT_EQ(csv.ReadCsv(c.get()), 1);
