@@ -46,6 +46,8 @@ enum Handler {
   kLayerDisp,
   kStaffChange,
   kDispWai,
+  kHMeshImport,
+  kDispHMesh,
   kClose,
   // Survey point selection by area.
   kFindByRect,
@@ -147,6 +149,8 @@ constexpr CommandRow kCommandTable[] = {
     {u"DispMenu", false, kDispMenu},
     {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kDispWai},
+    {u"HMeshImport", false, kHMeshImport},
+    {u"DispHMesh", false, kDispHMesh},
     {u"DispWaiLayer", false, kDispWaiLayer},
     {u"DispWaLine", false, kDispWaLine},
     {u"DispWaLineSlot", false, kDispWaLineSlot},
@@ -253,6 +257,8 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kDispCJ: return display_.OnDispCJ(args);
     case kLayerDisp: return menus_.OnLayerDisp(args);
     case kDispWai: return display_.OnDispWai(args);
+    case kHMeshImport: return hmesh_.OnHMeshImport(args);
+    case kDispHMesh: return hmesh_.OnDispHMesh(args);
     case kStaffChange: return menus_.OnStaffChange();
     case kDispMenu: return display_.OnDispMenu(id);
     case kDispModeCheck: return display_.OnDispModeCheck(args);

@@ -10,6 +10,7 @@
 #include "mapview/map_app_commands.h"
 #include "mapview/map_command_services.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_hmesh_commands.h"
 #include "mapview/map_gps_log_import.h"
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_layer_menus.h"
@@ -32,7 +33,7 @@ class MapCommandExecutor {
       : view_(view), window_(window), shell_(shell), records_(records), zoom_(view, window, shell), points_(view, records), display_(view, window, shell),
         menus_(view, window, shell, records), selection_(view, shell, records), web_(view, window, shell),
         programs_(view, shell, records), routes_(view, shell, records), apps_(view, shell), refresh_(view, shell),
-        gpsLog_(view, shell), sketches_(view, shell), husen_(view, window, shell) {}
+        gpsLog_(view, shell), sketches_(view, shell), husen_(view, window, shell), hmesh_(view, shell) {}
 
   void SetRecordPane(MapRecordPane* records) {
     records_ = records;
@@ -78,6 +79,7 @@ class MapCommandExecutor {
   MapRefreshCommands refresh_;
   MapGpsLogCommands gpsLog_;
   MapSketchCommands sketches_;
+  MapHMeshCommands hmesh_;
   MapHusenCommands husen_;
 };
 

@@ -53,6 +53,13 @@ class MapCommandProject {
   virtual OrvWebTileMember* GetWebTileBackground() { return nullptr; }
   // The wide-area image set (the pre-imported background images), or null.
   virtual OrvWai* GetWai() { return nullptr; }
+  // Elevation layers (map_hmesh_commands.cpp): an elevation file imported
+  // into the project's first mesh manager (made when there is none), 1 when
+  // it was read and taken; whether the layers are shown (-1 without any);
+  // and showing or hiding them (on -1 flips), 0 without any.
+  virtual int ImportHMesh(const std::u16string& /*path*/) { return 0; }
+  virtual int HMeshShown() { return -1; }
+  virtual int SetHMeshShown(int /*on*/) { return 0; }
   // Writes the project's sketches as Shapefile sets beside the project;
   // 1 when at least one set was written, -3 otherwise.
   virtual int SaveSketchesAsShp() { return -3; }

@@ -2,6 +2,7 @@
 
 #include "mapview/map_command_codes.h"
 #include "mapview/map_display_commands.h"
+#include "mapview/map_hmesh_commands.h"
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_point_commands.h"
@@ -63,6 +64,8 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
     state = DispCJState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispWai"))
     state = DispWaiState(view_);
+  else if (plat::EqualIgnoreCase(name, u"DispHMesh"))
+    state = DispHMeshState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispModeCheck"))
     state = DispModeCheckState(view_, tokens);
   else if (plat::EqualIgnoreCase(name, u"MapView"))

@@ -40,6 +40,9 @@ class OrvMgrCommandProject : public MapCommandProject {
   OrvDispMode* GetDispMode() override;
   OrvWebTileMember* GetWebTileBackground() override;
   OrvWai* GetWai() override;
+  int ImportHMesh(const std::u16string& path) override;
+  int HMeshShown() override;
+  int SetHMeshShown(int on) override;
   // Through the installed saver; -3 without a project or a saver.
   int SaveSketchesAsShp() override;
   int SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) override;

@@ -184,6 +184,12 @@ std::u16string PaintOrvMgrProject::FormatArea(double value, unsigned flags) {
 
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
 
+int PaintOrvMgrProject::GetHMeshMgrCount() { return m_project != nullptr ? m_project->GetHMeshMgrCount() : 0; }
+
+OrvHMeshMgr* PaintOrvMgrProject::GetHMeshMgr(int index) {
+  return m_project != nullptr ? m_project->GetHMeshMgr(index) : nullptr;
+}
+
 std::unique_ptr<PaintProject> PaintOrvMgrProject::OpenPictureProject(OrvPicture* picture) {
   OrvMgr* nested = picture != nullptr ? picture->GetProject() : nullptr;
   if (nested == nullptr) return nullptr;

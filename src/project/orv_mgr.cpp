@@ -145,6 +145,7 @@ void OrvMgr::DeleteOwnedMembers() {
   m_bookmarks = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
+  DeleteHMeshMgrs();
   DeleteZQShapes();
   DeleteCJShapes();
   for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;

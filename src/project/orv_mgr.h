@@ -36,6 +36,7 @@ class OrvBookMarkList;
 class OrvPicture;
 class OrvPrintInfoMember;
 class OrvWai;
+class OrvHMeshMgr;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -277,6 +278,16 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The wide-area image set (always present, owned by the project).
   OrvWai* GetWai() const { return m_wai; }
 
+  // ---- Elevation layers (orv_mgr_hmesh.cpp) ----
+  // The mesh managers in stored order, owned by the project.
+  int GetHMeshMgrCount() const { return static_cast<int>(m_hmeshMgrs.size()); }
+  OrvHMeshMgr* GetHMeshMgr(int index) const;
+  // Appends the manager (the project takes it); 0 for null.
+  int AddHMeshMgr(OrvHMeshMgr* manager);
+  // The first manager, made when there is none.
+  OrvHMeshMgr* GetOrMakeHMeshMgr();
+  void DeleteHMeshMgrs();
+
   // ---- Sketch layers ----
   // The sketches in list order, owned by the project (see orv_sketch_codec.h).
   int GetZQShapeCount() const;
@@ -382,6 +393,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvFolder<OrvPrintInfoMember>* m_printInfoFolder = nullptr;
   OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
+  std::vector<OrvHMeshMgr*> m_hmeshMgrs;
   // The history of undo and redo steps.
   struct UndoRecord {
     int32_t kind = 0;  // 16 a picture as it was, 110 a picture added

@@ -24,6 +24,7 @@
 #include "platform/plat_file.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
@@ -152,6 +153,7 @@ struct Reader {
   void ReadRenderParams();
   void ReadPictures();
   void ReadPrintInfos();
+  void ReadHMeshMgrs();
   void ReadPaletteWindow();
   void ReadAreaMap();
   template <class T>
@@ -599,6 +601,39 @@ void Reader::ReadPrintInfos() {
   current->ClearModified();
 }
 
+// Section 50: each elevation layer's block inline (or a path to its own
+// file). One that does not read leaves the whole section carried as stored.
+void Reader::ReadHMeshMgrs() {
+  if (!Present(50)) return;
+  const std::vector<OrvSectionEntry> items = Items(50);
+  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const OrvSectionEntry& item = items[i];
+    if (item.offset == 0 && item.length == 0) continue;
+    auto manager = std::make_unique<OrvHMeshMgr>();
+    int error = 0, loaded = 0;
+    if (OrvSeekToItem(file, item, base)) {
+      if (OrvGetItemStorage(50, static_cast<int>(i), item.count) == OrvItemStorage::kPath) {
+        std::u16string stored;
+        OrvReadCountedString(file, &stored, 0);
+        loaded = OpenMember(manager.get(), stored, &error, nullptr);
+      } else {
+        loaded = manager->LoadBinary(file, &error, nullptr);
+      }
+    }
+    if (!loaded) {
+      Carry(50);
+      return;
+    }
+    managers.push_back(std::move(manager));
+  }
+  for (auto& manager : managers) {
+    OrvHMeshMgr* taken = manager.release();
+    project->AddHMeshMgr(taken);
+    taken->ClearModified();
+  }
+}
+
 void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
   for (const OrvSectionEntry& item : Items(19)) {
@@ -783,7 +818,8 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     }
     if (mask & 0x800)
       for (int section : {50, 51, 52, 53, 55, 56}) {
-        r.Carry(section);
+        if (section == 50) r.ReadHMeshMgrs();
+        else r.Carry(section);
         if (section == 50 || section == 52 || section == 55) r.Lap(section);
       }
     if (mask & 0x1000000) r.Carry(57);

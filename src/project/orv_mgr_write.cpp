@@ -24,6 +24,7 @@
 #include "platform/plat_fs.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
@@ -81,6 +82,7 @@ struct Writer {
   void WriteCarried(int section);
   int WritePictures();
   int WritePrintInfos();
+  int WriteHMeshMgrs();
   int WriteSketches();
   int WriteWebDrawings();
   int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
@@ -260,6 +262,22 @@ int Writer::WritePrintInfos() {
   End(kOrvSectionPrintInfo, count);
   WriteFolderTree(kOrvSectionPrintInfoFolders, project->GetPrintInfoFolder());
   current->ClearModified();
+  return 1;
+}
+
+// Section 50: every elevation layer's block inline, in the project's order.
+int Writer::WriteHMeshMgrs() {
+  const int count = project->GetHMeshMgrCount();
+  Begin(50);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    items.BeginItem(i, 0);
+    int error = 0;
+    if (!project->GetHMeshMgr(i)->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteException);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(50, count);
   return 1;
 }
 
@@ -499,7 +517,13 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       w.WriteCarried(49);
     }
     if (mask & 0x800) {
-      for (int section : {50, 51, 52, 53, 55, 56}) w.WriteCarried(section);
+      for (int section : {50, 51, 52, 53, 55, 56}) {
+        if (section == 50 && GetHMeshMgrCount() > 0) {
+          if (!w.WriteHMeshMgrs()) return 0;
+        } else {
+          w.WriteCarried(section);
+        }
+      }
     }
     if (mask & 0x1000000) w.WriteCarried(57);
     if (mask & 0x800) w.WriteCarried(58);

@@ -1,5 +1,7 @@
 #include "raster/orv_geotiff.h"
 
+#include "platform/plat_utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -83,6 +85,19 @@ GeoKeys ReadKeys(TIFF* tiff) {
 }
 
 }  // namespace
+
+namespace {
+
+void QuietTiffHandler(const char*, const char*, va_list) {}
+
+}  // namespace
+
+TIFF* OpenQuietTiff(const std::u16string& path, const char* mode) {
+  TIFFSetErrorHandler(QuietTiffHandler);
+  TIFFSetWarningHandler(QuietTiffHandler);
+  RegisterGeoTiffTags();
+  return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
+}
 
 void RegisterGeoTiffTags() {
   static std::once_flag once;

@@ -7,6 +7,8 @@
 // one system (WGS 84 and JGD2000 share a datum here) the first is written.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <tiffio.h>
 
 #include "crs/coord_info.h"
@@ -15,6 +17,16 @@ class GeoTiffReadInfo;
 
 // Makes libtiff know the GeoTIFF tags; every TIFF open calls it.
 void RegisterGeoTiffTags();
+
+// A TIFF opened with libtiff's messages going nowhere (a failed read or
+// write is answered by result) and the GeoTIFF tags known; null on failure.
+TIFF* OpenQuietTiff(const std::u16string& path, const char* mode);
+struct TiffCloser {
+  void operator()(TIFF* tiff) const {
+    if (tiff) TIFFClose(tiff);
+  }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 // Georeference flags the reader answers: 1 position, 2 datum, 4 system.
 inline constexpr int kGeoPosition = 1;

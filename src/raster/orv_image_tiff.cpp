@@ -20,22 +20,7 @@
 
 namespace {
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const {
-    if (tiff) TIFFClose(tiff);
-  }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-// libtiff's messages go nowhere: a failed read or write is answered by result.
-void QuietHandler(const char*, const char*, va_list) {}
-
-TIFF* OpenTiff(const std::u16string& path, const char* mode) {
-  TIFFSetErrorHandler(QuietHandler);
-  TIFFSetWarningHandler(QuietHandler);
-  RegisterGeoTiffTags();
-  return TIFFOpen(plat::ToUtf8(path).c_str(), mode);
-}
+TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenQuietTiff(path, mode); }
 
 uint16_t TiffCompressionFor(int code, int bits) {
   if (code < 0) {

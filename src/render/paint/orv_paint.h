@@ -369,7 +369,8 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // transparent colour and opacity of its image settings.
   virtual void DrawLayerImage(OrvLayer* layer, const PackedDib* image, const LayerBkImage& settings);
   virtual void DrawLayerBackgroundImage() {}
-  virtual void DrawHMesh() {}
+  // Stage 31: the project's elevation layers, hill-shaded (paint_hmesh.cpp).
+  virtual void DrawHMesh();
   virtual void DrawTin() {}
 
   // The web-tile background drawn in this paint: the renderer's own one,

@@ -12,6 +12,7 @@
 #include "core/orv_scale_disp_control.h"
 
 class OrvLayer;
+class OrvHMeshMgr;
 class OrvBase;
 class OrvDb;
 class OrvPicture;
@@ -145,6 +146,9 @@ class PaintProject {
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
   // The project's wide-area image set; null when it has none.
   virtual OrvBase* GetWaiObject() { return nullptr; }
+  // The elevation layers (mesh managers), drawn at stage 31.
+  virtual int GetHMeshMgrCount() { return 0; }
+  virtual OrvHMeshMgr* GetHMeshMgr(int) { return nullptr; }
   // The nested project a project picture shows, loaded on demand, as a
   // project the renderer draws; null when the picture has none.
   virtual std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture*) { return nullptr; }

@@ -1,0 +1,237 @@
+// GeoTIFF heights: one-band TIFF pages of 8-, 16-, 32- or 64-bit samples
+// read into a mesh in millimetres, with their GeoTIFF placement and no-data
+// value, and a mesh written as a 16-bit GeoTIFF of its stored values.
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "platform/plat_utf8.h"
+#include "raster/mesh/orv_hmesh.h"
+#include "raster/orv_geotiff.h"
+
+namespace {
+
+constexpr int32_t kNoDataDefault = -9998;
+
+// The GDAL no-data text of the page, when there is one.
+bool ReadNoData(TIFF* tiff, double* value) {
+  const TIFFField* field = TIFFFindField(tiff, TIFFTAG_GDAL_NODATA, TIFF_ANY);
+  if (field == nullptr) return false;
+  char* text = nullptr;
+  int ok = 0;
+  if (TIFFFieldPassCount(field)) {
+    uint32_t count = 0;
+    ok = TIFFGetField(tiff, TIFFTAG_GDAL_NODATA, &count, &text);
+  } else {
+    ok = TIFFGetField(tiff, TIFFTAG_GDAL_NODATA, &text);
+  }
+  if (!ok || text == nullptr) return false;
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text;
+}
+
+// One sample of the page as the reader decodes it: by bit depth, the sample
+// format telling integers from IEEE values.
+struct SampleDecoder {
+  int bits = 0;
+  int format = SAMPLEFORMAT_UINT;
+  bool hasNoData = false;
+  double noData = kNoDataDefault;
+
+  int32_t Decode(const uint8_t* p) const {
+    switch (bits) {
+      case 64: {
+        double v;
+        if (format == SAMPLEFORMAT_IEEEFP) std::memcpy(&v, p, 8);
+        else {
+          int64_t i;
+          std::memcpy(&i, p, 8);
+          v = static_cast<double>(i);
+        }
+        if (v == -268435455.0 || v == noData || v == -32767 || v == -32768 || v >= 2147483 || v < -2147483)
+          return kHMeshNoData;
+        if (v == -268435454.0 || v == -9999 || std::isnan(v)) return kHMeshSea;
+        return static_cast<int32_t>(std::trunc(v * 1000));
+      }
+      case 32: {
+        if (format != SAMPLEFORMAT_IEEEFP) {
+          int64_t i;
+          if (format == SAMPLEFORMAT_INT) {
+            int32_t s;
+            std::memcpy(&s, p, 4);
+            i = s;
+          } else {
+            uint32_t u;
+            std::memcpy(&u, p, 4);
+            i = u;
+          }
+          const double v = static_cast<double>(i);
+          if (v == noData || i == -32767 || i == -32768 || v >= 2147483 || v < -2147483) return kHMeshNoData;
+          if (i == -9999) return kHMeshSea;
+          return static_cast<int32_t>(i * 1000);
+        }
+        float v;
+        std::memcpy(&v, p, 4);
+        if (v == -268435456.0f || static_cast<double>(v) == noData || v == -32767.0f || v == -32768.0f ||
+            v >= 2147483.0f || v < -2147483.0f || std::isnan(v))
+          return kHMeshNoData;
+        if (v == -9999.0f) return kHMeshSea;
+        const float scaled = v * 1000.0f;
+        return static_cast<int32_t>(std::trunc(scaled));
+      }
+      case 16: {
+        int32_t v;
+        if (format == SAMPLEFORMAT_INT) {
+          int16_t s;
+          std::memcpy(&s, p, 2);
+          v = s;
+        } else {
+          uint16_t u;
+          std::memcpy(&u, p, 2);
+          v = u;
+        }
+        if (v == -32768 || v == noData) return kHMeshNoData;
+        if (v == -32767 || v == -9999) return kHMeshSea;
+        return v * 1000;
+      }
+      default:
+        // A declared no-data value holds for bytes too.
+        if (hasNoData && p[0] == noData) return kHMeshNoData;
+        return p[0] * 1000;
+    }
+  }
+};
+
+// The page's rows, top row first, through the callback; strips or tiles.
+template <class RowSink>
+bool ReadRows(TIFF* tiff, uint32_t width, uint32_t height, int bytesPerSample, RowSink sink) {
+  if (TIFFIsTiled(tiff)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+    if (tw == 0 || th == 0) return false;
+    std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tiff)));
+    std::vector<uint8_t> band(static_cast<size_t>(width) * th * bytesPerSample);
+    for (uint32_t y = 0; y < height; y += th) {
+      for (uint32_t x = 0; x < width; x += tw) {
+        if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0) return false;
+        const uint32_t cols = std::min(tw, width - x);
+        for (uint32_t r = 0; r < th && y + r < height; ++r)
+          std::memcpy(band.data() + (static_cast<size_t>(r) * width + x) * bytesPerSample,
+                      tile.data() + static_cast<size_t>(r) * tw * bytesPerSample, static_cast<size_t>(cols) * bytesPerSample);
+      }
+      for (uint32_t r = 0; r < th && y + r < height; ++r)
+        sink(y + r, band.data() + static_cast<size_t>(r) * width * bytesPerSample);
+    }
+    return true;
+  }
+  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  for (uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return false;
+    sink(y, line.data());
+  }
+  return true;
+}
+
+}  // namespace
+
+int OrvHMesh::ReadGeoTiffFloat(const std::u16string& path) {
+  TiffPtr tiff(OpenQuietTiff(path, "r"));
+  if (!tiff) return 0;
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, samples = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+  // One sample a pixel: an RGB page of 24 bits is no height grid.
+  if (width == 0 || height == 0 || samples != 1 || (bits != 8 && bits != 16 && bits != 32 && bits != 64)) return 0;
+  CoordBlock block{};
+  double rotation = 0;
+  ReadGeoTiffKeys(tiff.get(), width, height, &block, &rotation);
+  CoordInfo info;
+  info.SetBlock(block);
+  CoordType = block.Type, JGD = block.JGD, PROJECTION = block.Projection;
+  KEI = block.RectKei, UtmZone = block.UtmZone;
+  QyDRect rect;
+  if (info.GetBoundingRect(&rect)) Rect = rect;
+  else Rect = QyDRect(0, 0, width, height), CoordType = kHMeshPlane;
+  if (!Allocate(width, height, 0)) return 0;
+  SampleDecoder decoder;
+  decoder.bits = bits, decoder.format = format;
+  decoder.hasNoData = ReadNoData(tiff.get(), &decoder.noData);
+  const int bytes = bits / 8;
+  bool first = true;
+  ReadRows(tiff.get(), width, height, bytes, [&](uint32_t y, const uint8_t* row) {
+    int32_t* out = Cells.data() + static_cast<size_t>(height - 1 - y) * width;
+    for (uint32_t c = 0; c < width; ++c) {
+      out[c] = decoder.Decode(row + static_cast<size_t>(c) * bytes);
+      TrackMinMax(out[c], &first);
+    }
+  });
+  HeightFactor = 0.001;
+  SetUppFromExtent();
+  return 1;
+}
+
+int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
+  if (Width <= 0 || Height <= 0 || Cells.empty() || Width > INT32_MAX || Height > INT32_MAX) return 0;
+  const bool big = Width * 4 * Height > INT32_MAX;
+  TiffPtr tiff(OpenQuietTiff(path, big ? "w8" : "w"));
+  if (!tiff) return 0;
+  const auto width = static_cast<uint32_t>(Width), height = static_cast<uint32_t>(Height);
+  TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff.get(), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+  TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff.get(), 0));
+  TIFFSetField(tiff.get(), TIFFTAG_SOFTWARE, "ORV(0)");
+  // The no-data value where GDAL's readers look for it; libtiff learns the
+  // tag when it does not know it.
+  if (TIFFFindField(tiff.get(), TIFFTAG_GDAL_NODATA, TIFF_ANY) == nullptr) {
+    static const TIFFFieldInfo kNoDataField[] = {
+        {TIFFTAG_GDAL_NODATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALNoDataValue")}};
+    TIFFMergeFieldInfo(tiff.get(), kNoDataField, 1);
+  }
+  TIFFSetField(tiff.get(), TIFFTAG_GDAL_NODATA, "-9998");
+  CoordInfo info;
+  CoordBlock& block = info.Block();
+  if (CoordType == kHMeshPlane) {
+    block.Type = kCoordPlane;
+    block.RectQP[0].x = Rect.x1, block.RectQP[0].y = Rect.y1;
+    block.RectQP[2].x = Rect.x2, block.RectQP[2].y = Rect.y2;
+    block.RectKei = KEI, block.UtmZone = UtmZone;
+  } else {
+    block.Type = kCoordDegrees;
+    block.DegQP[0].x = Rect.x1, block.DegQP[0].y = Rect.y1;
+    block.DegQP[2].x = Rect.x2, block.DegQP[2].y = Rect.y2;
+  }
+  block.JGD = static_cast<uint8_t>(JGD);
+  block.Projection = PROJECTION;
+  info.Recompute();
+  WriteGeoTiffKeys(tiff.get(), width, height, info.GetBlock());
+  std::vector<int16_t> row(width);
+  for (uint32_t y = 0; y < height; ++y) {
+    const int32_t* cells = Cells.data() + static_cast<size_t>(height - 1 - y) * width;
+    for (uint32_t c = 0; c < width; ++c) {
+      const int32_t v = cells[c];
+      row[c] = static_cast<int16_t>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : v);
+    }
+    if (TIFFWriteScanline(tiff.get(), row.data(), y, 0) < 0) return 0;
+  }
+  if (!TIFFWriteDirectory(tiff.get())) return 0;
+  return 1;
+}

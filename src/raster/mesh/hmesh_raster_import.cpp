@@ -1,0 +1,158 @@
+// Binary rasters of heights: BIL ".dem" with its ".HDR" (or a 40 x 50 degree
+// tile named by its corner) and SRTM ".hgt" tiles. Files store their
+// northern row first, which fills the mesh's top row.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_split_path.h"
+#include "foundation/qy_utf8.h"
+#include "platform/plat_file.h"
+#include "raster/mesh/hmesh_file_text.h"
+#include "raster/mesh/orv_hmesh.h"
+
+namespace {
+
+constexpr int kSrtm3Bytes = 2884802;    // 1201 x 1201 samples of 2 bytes
+constexpr int kSrtm1Bytes = 25934402;   // 3601 x 3601 x 2
+constexpr int kSrtmVoidSea = 0;         // low 15 bits of the void -32768
+constexpr int kSrtmNoDataBits = 2044;
+constexpr size_t kMaxCoordinateText = 9;
+
+// An optional sign and the leading decimal digits of the text.
+bool ReadSignedInteger(std::u16string_view text, long* out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+  *out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+int OrvHMesh::ReadBilHeader(const std::u16string& path, QyDRect* rect) {
+  std::u16string drive, folder, name, ext;
+  QySplitPathParts(path, &drive, &folder, &name, &ext);
+  if (!hmesh_text::EqualsNoCase(std::string(ext.begin(), ext.end()), ".dem")) return 0;
+  std::unique_ptr<CFile> header(QyOpenMemFile(drive + folder + name + u".HDR"));
+  if (header == nullptr) header.reset(QyOpenMemFile(drive + folder + name + u".hdr"));
+  if (header != nullptr) {
+    const std::string text = hmesh_text::ReadAll(header.get());
+    static const char* const kKeys[8] = {"NROWS", "NCOLS", "NBANDS", "NBITS", "ULXMAP", "ULYMAP", "XDIM", "YDIM"};
+    double values[8] = {};
+    bool found[8] = {};
+    for (std::string_view line : hmesh_text::Lines(text)) {
+      const auto tokens = hmesh_text::Tokens(line, " \t,", 2);
+      if (tokens.size() < 2) continue;
+      for (int k = 0; k < 8; ++k) {
+        if (!hmesh_text::EqualsNoCase(tokens[0], kKeys[k])) continue;
+        values[k] = k < 4 ? static_cast<double>(hmesh_text::ToInteger(tokens[1])) : hmesh_text::ToDouble(tokens[1]);
+        found[k] = true;
+      }
+    }
+    for (bool f : found)
+      if (!f) return 0;
+    if (values[2] != 1 || values[3] != 16) return 0;
+    Width = static_cast<int64_t>(values[1]), Height = static_cast<int64_t>(values[0]);
+    rect->x1 = values[4] - values[6] / 2;
+    rect->x2 = rect->x1 + static_cast<double>(Width) * values[6];
+    rect->y2 = values[5] + values[7] / 2;
+    rect->y1 = rect->y2 - static_cast<double>(Height) * values[7];
+  } else {
+    // A tile named by its north-west corner, such as E100N40.
+    if (name.size() < 7) return 0;
+    long lon = 0, lat = 0;
+    ReadSignedInteger(std::u16string_view(name).substr(1), &lon);
+    ReadSignedInteger(std::u16string_view(name).substr(5), &lat);
+    if (lon < 0 || lon > 180 || lat < 0 || lat > 90) return 0;
+    if (name[0] == u'W' || name[0] == u'w') lon = -lon;
+    if (name[4] == u'S' || name[4] == u's') lat = -lat;
+    Width = 4800, Height = 6000;
+    *rect = QyDRect(lon, lat - 50, lon + 40, lat);
+  }
+  CoordType = kHMeshDegrees, HeightFactor = 1.0, JGD = 1;
+  return 1;
+}
+
+int OrvHMesh::ReadBilData(CFile* file) {
+  if (Width < 2 || Height < 2) return 0;
+  const int64_t width = Width, height = Height;
+  if (!Allocate(width, height, 0)) return 0;
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 2);
+  bool first = true;
+  try {
+    file->Seek(0, CFile::begin);
+    for (int64_t i = 0; i < height; ++i) {
+      if (file->Read(row.data(), static_cast<unsigned>(row.size())) < row.size()) break;
+      int32_t* out = Cells.data() + (height - 1 - i) * width;
+      for (int64_t c = 0; c < width; ++c) {
+        const auto v = static_cast<int16_t>((row[2 * c] << 8) | row[2 * c + 1]);
+        out[c] = v == 0 ? kHMeshSea : v;
+        TrackMinMax(out[c], &first);
+      }
+    }
+  } catch (const CFileException&) {
+  }
+  return 1;
+}
+
+int OrvHMesh::ParseSrtmName(const std::u16string& name, QyDRect* rect) {
+  size_t latAt = std::u16string::npos, lonAt = std::u16string::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == u'N' || name[i] == u'S') latAt = i;
+    if (name[i] == u'E' || name[i] == u'W') lonAt = i;
+  }
+  if (latAt == std::u16string::npos || lonAt == std::u16string::npos || lonAt < latAt) return 0;
+  const std::u16string_view latText = std::u16string_view(name).substr(latAt + 1, lonAt - latAt - 1);
+  const std::u16string_view lonText = std::u16string_view(name).substr(lonAt + 1);
+  // Texts longer than a coordinate can be are not names of a tile.
+  if (latText.empty() || latText.size() > kMaxCoordinateText || lonText.size() > kMaxCoordinateText) return 0;
+  long lat = 0, lon = 0;
+  ReadSignedInteger(latText, &lat);
+  ReadSignedInteger(lonText, &lon);
+  if (name[latAt] == u'S') lat = -lat;
+  if (name[lonAt] == u'W') lon = -lon;
+  *rect = QyDRect(lon, lat, lon + 1, lat + 1);
+  return 1;
+}
+
+int OrvHMesh::ReadSrtm(CFile* file) {
+  CoordType = kHMeshDegrees, HeightFactor = 1.0, JGD = 1;
+  int n = 0;
+  const uint64_t length = file->GetLength();
+  if (length == kSrtm3Bytes) n = 1200;
+  else if (length == kSrtm1Bytes) n = 3600;
+  else return 0;
+  Rect.x2 += 1.0 / n, Rect.y2 += 1.0 / n;
+  if (!Allocate(n + 1, n + 1, 0)) return 0;
+  std::vector<uint8_t> row(static_cast<size_t>(n + 1) * 2);
+  bool first = true;
+  try {
+    file->Seek(0, CFile::begin);
+    for (int64_t i = 0; i < Height; ++i) {
+      if (file->Read(row.data(), static_cast<unsigned>(row.size())) < row.size()) break;
+      int32_t* out = Cells.data() + (Height - 1 - i) * Width;
+      for (int64_t c = 0; c < Width; ++c) {
+        const int hi = row[2 * c], lo = row[2 * c + 1];
+        const int m = ((hi & 0x7F) << 8) | lo;
+        if ((hi & 0x80) == 0) {
+          out[c] = m == 0 ? kHMeshSea : m;
+        } else if (m == kSrtmVoidSea) {
+          out[c] = kHMeshSea;
+        } else if (m == kSrtmNoDataBits) {
+          out[c] = kHMeshNoData;
+        } else {
+          // Below sea level: the sample's two's-complement value.
+          out[c] = static_cast<int16_t>((hi << 8) | lo);
+        }
+        TrackMinMax(out[c], &first);
+      }
+    }
+  } catch (const CFileException&) {
+  }
+  return 1;
+}

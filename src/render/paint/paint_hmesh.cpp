@@ -1,0 +1,98 @@
+// Stage 31: every elevation layer of the project drawn as a hill-shaded
+// raster beneath the data. The part of the view a layer covers is asked of
+// it in its own system (snapped to its cells and widened by two cells); the
+// image it renders is laid over the rectangle it covers, converted into the
+// view's system, with the layer's key colour and opacity. The first layer
+// of the project is drawn last, on top.
+#include <algorithm>
+#include <cmath>
+
+#include "crs/coord_info.h"
+#include "graphics/packed_dib.h"
+#include "layers/orv_layer.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_project.h"
+
+namespace {
+
+constexpr int kOpaque = 255;
+constexpr double kMarginCells = 2;
+
+// The device rectangle's corners in the view's system, then in the layer's.
+bool ViewInLayer(OrvPaint& p, OrvHMeshMgr& layer, QyDRect* out) {
+  const _FPOINT device[4] = {{p.clientRect.x1, p.clientRect.y1, 0}, {p.clientRect.x2, p.clientRect.y1, 0},
+                             {p.clientRect.x2, p.clientRect.y2, 0}, {p.clientRect.x1, p.clientRect.y2, 0}};
+  bool first = true;
+  for (const _FPOINT& d : device) {
+    _FPOINT map;
+    if (!p.DeviceToMap(d, map)) return false;
+    CoordInfo::ConvertPointBetween(map, layer, *p.viewCrs);
+    if (!std::isfinite(map.x) || !std::isfinite(map.y)) return false;
+    if (first) *out = QyDRect(map.x, map.y, map.x, map.y), first = false;
+    out->x1 = std::min(out->x1, map.x), out->y1 = std::min(out->y1, map.y);
+    out->x2 = std::max(out->x2, map.x), out->y2 = std::max(out->y2, map.y);
+  }
+  return true;
+}
+
+void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
+  if (p.aborted || layer == nullptr || !layer->HasData() || p.viewCrs == nullptr || p.dc == nullptr) return;
+  bool synchronised = false;
+  if (p.project->GetParamInt(u"@HMeshDispSyncLayer", 0) != 0) {
+    const std::u16string title = layer->GetTitle();
+    if (OrvLayer* twin = p.project->FindLayer(title.c_str())) {
+      const auto shown = p.layerVisibility.find(twin->GetObjectId());
+      if (shown != p.layerVisibility.end() && shown->second == 0) return;
+      synchronised = true;
+    }
+  }
+  if (!layer->IsVisible() && !synchronised) return;
+  if (!p.IsInScaleRange(layer->GetScaleDispControl())) return;
+  QyDRect extent, view;
+  if (!layer->GetExtent(&extent) || !ViewInLayer(p, *layer, &view)) return;
+  QyDRect request(std::max(view.x1, extent.x1), std::max(view.y1, extent.y1), std::min(view.x2, extent.x2),
+                  std::min(view.y2, extent.y2));
+  if (!(request.x2 > request.x1) || !(request.y2 > request.y1)) return;
+  // Snapped to the coarsest cells and widened by two of them, so that the
+  // cells at the view's edge stay whole.
+  double cellHeight = 0;
+  double cw = layer->MaxCellSize(&cellHeight), ch = cellHeight;
+  if (layer->IsDegrees()) {
+    const _FPOINT centre((extent.x1 + extent.x2) / 2, (extent.y1 + extent.y2) / 2, 0);
+    double ew = 0, ns = 0;
+    layer->MetresToDegreeSpan(cw, &ew, nullptr, &centre);
+    layer->MetresToDegreeSpan(ch, nullptr, &ns, &centre);
+    cw = ew, ch = ns;
+  }
+  if (cw > 0 && ch > 0) {
+    request.x1 = extent.x1 + (std::floor((request.x1 - extent.x1) / cw) - kMarginCells) * cw;
+    request.x2 = extent.x1 + (std::floor((request.x2 - extent.x1) / cw) + kMarginCells) * cw;
+    request.y1 = extent.y1 + (std::floor((request.y1 - extent.y1) / ch) - kMarginCells) * ch;
+    request.y2 = extent.y1 + (std::floor((request.y2 - extent.y1) / ch) + kMarginCells) * ch;
+    request.x1 = std::max(request.x1, extent.x1), request.y1 = std::max(request.y1, extent.y1);
+    request.x2 = std::min(request.x2, extent.x2), request.y2 = std::min(request.y2, extent.y2);
+  }
+  double scale = 0;
+  PackedDib* image = layer->RenderToImage(&request, &scale);
+  if (image == nullptr) return;
+  // The covered rectangle's corners: lower left, upper left, upper right,
+  // lower right, in the view's system.
+  _FPOINT corners[4] = {{request.x1, request.y1, 0}, {request.x1, request.y2, 0}, {request.x2, request.y2, 0},
+                        {request.x2, request.y1, 0}};
+  for (_FPOINT& corner : corners) CoordInfo::ConvertPointBetween(corner, *p.viewCrs, *layer);
+  const int alpha = std::clamp(layer->GetBlendLevel(), 0, kOpaque);
+  p.DrawRasterImage(image, corners, layer->GetKeyColor() & 0xFFFFFF, layer->GetKeyColorFlag(), alpha < kOpaque ? 1 : 0,
+                    alpha);
+  QyDibFree(image);
+}
+
+}  // namespace
+
+void OrvPaint::DrawHMesh() {
+  if (project == nullptr) return;
+  for (int i = project->GetHMeshMgrCount() - 1; i >= 0; --i) {
+    if (CheckAbort()) return;
+    DrawHMeshLayer(*this, project->GetHMeshMgr(i));
+  }
+}

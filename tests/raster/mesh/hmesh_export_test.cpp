@@ -1,0 +1,134 @@
+// Exports: GeoTIFF read back by gdalinfo and gdallocationinfo, CSV rows
+// against GDAL's XYZ of the same mesh, and the GSI text's fixed columns.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/plat_utf8.h"
+#include "raster/mesh/orv_hmesh.h"
+#include "mesh_test_util.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class MeshExport : public ::testing::Test {
+ protected:
+  TestScratch dir;
+};
+
+TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
+  if (!mesh_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  struct Case {
+    int coordType, jgd, kei;
+    QyDRect rect;
+    const char* epsg;
+  } cases[] = {{kHMeshPlane, 2, 9, QyDRect(-3000, 12000, -2770, 12170), "6677"},
+               {kHMeshDegrees, 1, 0, QyDRect(139, 35, 139.23, 35.17), "4612"}};
+  for (const Case& c : cases) {
+    OrvHMesh mesh;
+    mesh_test::FillMesh(&mesh, 23, 17, c.rect, c.coordType, 1,
+                        [](int x, int y) { return x == 2 && y == 3 ? kHMeshNoData : x * 7 - y * 3 + 100; });
+    mesh.JGD = c.jgd, mesh.KEI = c.kei;
+    const std::string tif = dir.Path("e" + std::string(c.epsg) + ".tif");
+    ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(tif)), 1);
+    const std::string corners = RunCommand("gdalinfo " + mesh_test::Quote(tif));
+    EXPECT_NE(corners.find("Size is 23, 17"), std::string::npos) << corners;
+    EXPECT_NE(corners.find("ID[\"EPSG\"," + std::string(c.epsg) + "]]"), std::string::npos) << corners;
+    char lowerLeft[64];
+    std::snprintf(lowerLeft, sizeof lowerLeft, c.coordType == kHMeshPlane ? "%.3f" : "%.7f", c.rect.x1);
+    EXPECT_NE(corners.find(lowerLeft), std::string::npos) << corners;
+    std::vector<std::pair<double, double>> points;
+    std::vector<int32_t> expected;
+    for (int x = 0; x < 23; x += 5)
+      for (int y = 0; y < 17; y += 4) {
+        const double cw = (c.rect.x2 - c.rect.x1) / 23, ch = (c.rect.y2 - c.rect.y1) / 17;
+        points.emplace_back(c.rect.x1 + (x + 0.5) * cw, c.rect.y1 + (y + 0.5) * ch);
+        expected.push_back(mesh.Cells[static_cast<size_t>(y * 23 + x)]);
+      }
+    const std::vector<double> values = mesh_test::GdalValuesAt(tif, points);
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(values[i], expected[i]) << i;
+    // The no-data cell carries GDAL's no-data value.
+    EXPECT_NE(corners.find("NoData Value=-9998"), std::string::npos);
+  }
+}
+
+TEST_F(MeshExport, CsvRowsEqualGdalsXyzOfTheSameMesh) {
+  if (!mesh_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  OrvHMesh mesh;
+  mesh_test::FillMesh(&mesh, 6, 4, QyDRect(0, 0, 60, 40), kHMeshPlane, 1, [](int x, int y) { return x * 11 + y * 100; });
+  mesh.KEI = 9, mesh.JGD = 2;
+  ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(dir.Path("m.csv"))), 1);
+  ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(dir.Path("m.tif"))), 1);
+  ASSERT_EQ(std::system(("gdal_translate -q -of XYZ " + mesh_test::Quote(dir.Path("m.tif")) + " " +
+                         mesh_test::Quote(dir.Path("m.xyz")))
+                            .c_str()),
+            0);
+  // XYZ lists the rows from the top, each from the west: the CSV's order.
+  std::istringstream xyz(ReadFile(dir.Path("m.xyz")));
+  std::string expected, line;
+  int column = 0;
+  while (std::getline(xyz, line)) {
+    std::istringstream fields(line);
+    double x, y, z;
+    fields >> x >> y >> z;
+    expected += (column ? "," : "") + std::to_string(static_cast<int>(z));
+    if (++column == 6) expected += "\r\n", column = 0;
+  }
+  EXPECT_EQ(ReadFile(dir.Path("m.csv")), expected);
+  EXPECT_EQ(mesh.Title, u"m");
+}
+
+TEST_F(MeshExport, GsiTextFillsTheFixedColumns) {
+  OrvHMesh mesh;
+  mesh_test::FillMesh(&mesh, 200, 200, QyDRect(139.625, 35.6666667, 139.75, 35.75), kHMeshDegrees, 0.01,
+                      [](int x, int y) { return y == 199 ? kHMeshSea : (x == 0 && y == 0 ? 1234 : 100 * x + y); });
+  mesh.JGD = 1;
+  mesh.Cells[0] = 1234;                      // 12.34 m in the south-west corner
+  mesh.Cells[1] = 1234560;                   // 12345.6 m, cut to five characters
+  ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(dir.Path("533945.mem"))), 1);
+  const std::string text = ReadFile(dir.Path("533945.mem"));
+  ASSERT_EQ(text.size(), 1011u + 199 * 1011);
+  EXPECT_EQ(text.substr(0, 11), "53394525000");
+  EXPECT_EQ(text.substr(23, 4), "0200");
+  EXPECT_EQ(text.substr(27, 2), "02");
+  EXPECT_EQ(text.substr(29, 7), "0354000");
+  EXPECT_EQ(text.substr(36, 7), "1393730");
+  EXPECT_EQ(text.substr(43, 7), "0354500");
+  EXPECT_EQ(text.substr(50, 7), "1394500");
+  EXPECT_EQ(text[57], '1');
+  EXPECT_EQ(text.substr(142, 3), "200");
+  EXPECT_EQ(text[225], '0');  // the top row holds only markers
+  EXPECT_EQ(text[226], '1');
+  EXPECT_EQ(text[744], '1');
+  EXPECT_EQ(text.substr(765, 8), "0354000.");
+  EXPECT_EQ(text.substr(1009, 2), "\r\n");
+  // No record 1: the first is number 2; the last (south) row is record 200.
+  EXPECT_EQ(text.substr(1011, 9), "533945002");
+  const std::string last = text.substr(text.size() - 1011);
+  EXPECT_EQ(last.substr(0, 9), "533945200");
+  EXPECT_EQ(last.substr(9, 5), "00123");
+  EXPECT_EQ(last.substr(14, 5), "12345");
+  EXPECT_EQ(last.substr(1009, 2), "\r\n");
+  // The name read as a mesh code, or derived from the corner.
+  ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(dir.Path("elevation.mem"))), 1);
+  EXPECT_EQ(ReadFile(dir.Path("elevation.mem")).substr(0, 6), "533945");
+  // Grids beyond the fixed records are refused, never overrun.
+  OrvHMesh wide;
+  mesh_test::FillMesh(&wide, 1637, 10, QyDRect(139, 35, 140, 36), kHMeshDegrees, 1, [](int, int) { return 1; });
+  EXPECT_EQ(wide.ExportFile(plat::FromUtf8(dir.Path("533946.mem"))), 0);
+  OrvHMesh tall;
+  mesh_test::FillMesh(&tall, 10, 520, QyDRect(139, 35, 140, 36), kHMeshDegrees, 1, [](int, int) { return 1; });
+  EXPECT_EQ(tall.ExportFile(plat::FromUtf8(dir.Path("533947.mem"))), 0);
+  EXPECT_EQ(FormatGsiDms(35.6666667, 0), "0354000");
+  EXPECT_EQ(FormatGsiDms(35.6666667, 1), "0354000.0");
+  EXPECT_EQ(FormatGsiDms(139.75, 0), "1394500");
+}
+
+}  // namespace
