@@ -206,12 +206,15 @@ std::u16string OrvQShape::ExpandMemo(int n) const {
       for (char16_t& c : name)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
       std::u16string replacement = u" ";
+      if (close == std::u16string::npos) {
+        out += replacement;
+        break;
+      }
       if (line && name == u"LEN")
         replacement = QyFormatNumberGroupedStr(LineLength(line->Points, Type == 2, Std == 1), lengthDecimals);
       else if (line && name == u"DIM")
         replacement = QyFormatNumberGroupedStr(RingArea(line->Points, Type == 2, Std == 1), areaDecimals);
       out += replacement;
-      if (close == std::u16string::npos) break;
       i = close;
       continue;
     }
