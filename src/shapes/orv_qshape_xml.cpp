@@ -9,19 +9,13 @@
 #include "platform/plat_file.h"
 #include "platform/plat_wformat.h"
 #include "shapes/orv_qshape.h"
+#include "shapes/shape_xml_support.h"
+
+using shape_xml::ForEachAttr;
+using shape_xml::ForEachChild;
+using shape_xml::SameNoCase;
 
 namespace {
-
-bool SameNoCase(const char16_t* a, const char16_t* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b) {
-    char16_t x = *a, y = *b;
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 bool SameExact(const char16_t* a, const char16_t* b) { return a && b && std::u16string_view(a) == b; }
 
@@ -65,22 +59,6 @@ void ReadPos(const COXAttribute* a, _FPOINT* p) {
   double x = 0, y = 0, z = 0;
   QyXmlAttrDPoint3(a, x, y, z);
   *p = _FPOINT(x, y, z);
-}
-
-template <class Visit>
-void ForEachAttr(const COXParserElement* node, Visit visit) {
-  for (int i = 0; i < node->NumAttributes(); ++i) {
-    const COXAttribute* a = node->GetAttribute(i);
-    visit(a->GetName(), a);
-  }
-}
-
-template <class Visit>
-void ForEachChild(const COXParserElement* node, Visit visit) {
-  for (int i = 0; i < node->NumObjects(); ++i) {
-    COXParserObject* child = node->GetObject(i);
-    if (child && child->IsElement()) visit(static_cast<const COXParserElement*>(child));
-  }
 }
 
 std::unique_ptr<QShapeElm> ReadLineArea(const COXParserElement* node) {

@@ -55,6 +55,8 @@ class ShapeByteSink {
     for (int i = 0; i < 8; ++i) out_->push_back(static_cast<uint8_t>(value >> (8 * i)));
   }
   void Int64(const int64_t& value) { UInt64(static_cast<uint64_t>(value)); }
+  // count reserved bytes, written as 0.
+  void Pad(unsigned count) { out_->insert(out_->end(), count, 0); }
   // The units alone, without a count.
   void Units(const std::u16string& text) {
     for (char16_t unit : text) {
@@ -158,6 +160,17 @@ class ShapeByteSource {
     }
     if (ok_) text = std::move(read);
   }
+  // count reserved bytes, skipped.
+  void Pad(unsigned count) {
+    uint8_t skipped[16];
+    while (count > 0 && ok_) {
+      const unsigned step = count < sizeof skipped ? count : static_cast<unsigned>(sizeof skipped);
+      Take(skipped, step);
+      count -= step;
+    }
+  }
+  // Raw bytes into the buffer (all or, when the rest is shorter, none).
+  void Raw(void* data, size_t count) { Take(data, static_cast<unsigned>(count)); }
   // Marks the source as stopped (a value the reader cannot accept).
   void Fail() { ok_ = false; }
   void Position(_FPOINT& p) { Double(p.x), Double(p.y), Double(p.z); }
