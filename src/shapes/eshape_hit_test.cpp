@@ -41,7 +41,8 @@ void EShapeHitTest::AddHit(int32_t index, int32_t kind, double distance, const _
 
 int OrvEShapeCurveElm::HitInside(EShapeHitTest& c) {
   std::vector<_FPOINT> area;
-  if (!GetArea(&area) || !QyPointInRing(c.testPoint, area)) return 0;
+  // On the boundary counts as inside.
+  if (!GetArea(&area) || QyPointInRing(c.testPoint, area) < 0) return 0;
   c.AddHit(0, EShapeHit::kInside, 0, _FPOINT());
   return EShapeHit::kInside;
 }
