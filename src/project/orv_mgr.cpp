@@ -75,6 +75,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_webTile = OrvMakeWebTileMember();
   m_bookmarks = new OrvBookMarkList();
   m_wai = OrvMakeProjectWai(this);
+  MakeDrawingMembers();
 
   // The system environment: the active project's settings when another
   // project is active.
@@ -135,6 +136,7 @@ void OrvMgr::DeleteOwnedMembers() {
   m_wai = nullptr;
   DeleteZQShapes();
   DeleteCJShapes();
+  DeleteDrawingMembers();
   for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;
   m_screenOverlays.clear();
   for (RenderParams* params : m_paletteWindowParams) delete params;
