@@ -182,6 +182,7 @@ class OrvQShape : public OrvBase {
   static OrvQShape* FindById(int id);
 
   int GetCount() const { return static_cast<int>(m_elements.size()); }
+  int GetElementCount() const { return GetCount(); }
   // Entry n when it exists, is not empty, has Type >= 1 and, for a line or
   // area, at least two points; else null.
   QShapeElm* GetValidElement(int n) const;
@@ -206,6 +207,7 @@ class OrvQShape : public OrvBase {
   // The rendering parameters titled like this object in the owner project,
   // then in the active project; null when none.
   RenderParams* FindRenderParams() const;
+  RenderParams* GetNamedRenderParams() const { return FindRenderParams(); }
 
   // Takes the coordinate fields from the project's current layer.
   void SetOwnerProject(OrvBase* project) override;
