@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_zip_single_file.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_unzip.h"
 #include "foundation/qy_trace.h"
@@ -35,12 +37,26 @@ int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPat
     std::unique_ptr<ZQShape> copy(sketch->Duplicate());
     copy->SetTitle(sketch->GetTitle().c_str());
     const std::u16string path = SketchSideFilePath(projectPath, n);
-    if (!copy->SaveKmlFile(path)) {
+    if (!WriteSketchKml(*copy, path, QyGetProfileInt(u"VelunorDlg", u"ShpKmz", 0, nullptr) != 0)) {
       QyTrace(u"project: sketch file %s not written", path.c_str());
       result = 0;
     }
   }
   return result;
+}
+
+int WriteSketchKml(ZQShape& sketch, const std::u16string& kmlPath, bool asKmz) {
+  const std::u16string kmz = SketchKmzPath(kmlPath);
+  if (!sketch.SaveKmlFile(kmlPath)) return 0;
+  if (!asKmz) {
+    // The loader reads a KMZ of the name first: an older one must not hide
+    // what was just written.
+    if (QyFileExists(kmz)) QyDeleteFile(kmz, 0);
+    return 1;
+  }
+  if (!QyZipFiles({{kmlPath, "shp.kml"}}, kmz)) return 0;  // the KML stays
+  QyDeleteFile(kmlPath, 0);
+  return 1;
 }
 
 namespace {

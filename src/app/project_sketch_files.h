@@ -16,6 +16,12 @@ class ZQShape;
 int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath);
 // The side file of sketch layer n (1 to 10) of the project file.
 std::u16string SketchSideFilePath(const std::u16string& projectPath, int n);
+// Writes the sketch as KML to the path, or with asKmz as the KMZ of that
+// name holding the entry "shp.kml" (the KML then removed; when the archive
+// cannot be made the KML stays and the answer is 0). Writing the KML
+// removes an older KMZ of the name, which the loader would read first.
+// The setting VelunorDlg/ShpKmz (default 0) chooses KMZ for the side files.
+int WriteSketchKml(ZQShape& sketch, const std::u16string& kmlPath, bool asKmz);
 // The KMZ beside a sketch's KML path (the same name, extension ".kmz").
 std::u16string SketchKmzPath(const std::u16string& kmlPath);
 // Reads the sketch from the KMZ of the KML path's name (its last ".kml"

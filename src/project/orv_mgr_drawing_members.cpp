@@ -10,18 +10,10 @@ OrvSketchCodec g_quickShapeCodec;
 OrvSketchCodec g_drawingElementCodec;
 }  // namespace
 
-OrvSketchCodec OrvSetQuickShapeCodec(const OrvSketchCodec& codec) {
-  const OrvSketchCodec previous = g_quickShapeCodec;
-  g_quickShapeCodec = codec;
-  return previous;
-}
+OrvSketchCodec OrvSetQuickShapeCodec(const OrvSketchCodec& codec) { return OrvExchangeCodec(g_quickShapeCodec, codec); }
 const OrvSketchCodec& OrvGetQuickShapeCodec() { return g_quickShapeCodec; }
 
-OrvSketchCodec OrvSetDrawingElementCodec(const OrvSketchCodec& codec) {
-  const OrvSketchCodec previous = g_drawingElementCodec;
-  g_drawingElementCodec = codec;
-  return previous;
-}
+OrvSketchCodec OrvSetDrawingElementCodec(const OrvSketchCodec& codec) { return OrvExchangeCodec(g_drawingElementCodec, codec); }
 const OrvSketchCodec& OrvGetDrawingElementCodec() { return g_drawingElementCodec; }
 
 void OrvMgr::MakeDrawingMembers() {

@@ -19,6 +19,13 @@ struct OrvSketchCodec {
   int (*write)(const OrvBase* sketch, std::vector<uint8_t>* bytes) = nullptr;
 };
 
+// Puts the codec into its slot and answers the one it held.
+inline OrvSketchCodec OrvExchangeCodec(OrvSketchCodec& slot, const OrvSketchCodec& codec) {
+  const OrvSketchCodec previous = slot;
+  slot = codec;
+  return previous;
+}
+
 // Installs the codec and answers the one installed before.
 OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec);
 // The installed codec (its functions null when none is installed).

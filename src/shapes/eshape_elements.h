@@ -130,7 +130,7 @@ class OrvEShapeElm {
   // groups: always 0).
   virtual int RecomputeCache() { return 0; }
   // 0 no hit, 1 vertex, 2 edge, 4 inside; the hit goes into the context.
-  virtual int HitTest(EShapeHitTest& context) { return 0; }
+  virtual int HitTest(EShapeHitTest& /*context*/) { return 0; }
   // The element's XML; 0 for a group whose owner is missing (nothing written).
   virtual int WriteXml(OrvXmlWrite* writer, int level) const;
   // Reads an element node of the class's tag; 1 when the element is usable.
@@ -190,7 +190,7 @@ class OrvEShapeCurveElm : public OrvEShapeElm {
   // The polyline the element's edges stand for (picking and drawing).
   virtual int GetOutline(std::vector<_FPOINT>* out) const = 0;
   // The closed area the element encloses, for inside picks (empty: none).
-  virtual int GetArea(std::vector<_FPOINT>* out) const { return 0; }
+  virtual int GetArea(std::vector<_FPOINT>* /*out*/) const { return 0; }
 
   _EShapeLinePack LinePack;
   _EShapeFillPack FillPack;  // kinds without a fill keep it unused

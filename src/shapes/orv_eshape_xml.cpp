@@ -8,6 +8,7 @@
 #include "platform/plat_file.h"
 #include "shapes/eshape_xml_support.h"
 #include "shapes/orv_eshape.h"
+#include "shapes/shape_xml_document.h"
 
 using namespace eshape_xml;
 
@@ -101,27 +102,7 @@ int OrvEShape::ReadXml(COXParserElement* node, OrvBaseParser* parser) {
 void OrvEShape::OnXmlReadEnd(OrvBaseParser*) { ClearModified(); }
 
 int OrvEShape::SaveBinary(CFile* file, int*, QyProgress* progress) {
-  if (!file) return 0;
-  OrvXmlWrite writer;
-  writer.SetEncoding(2);
-  writer.SetPath(file->GetFilePath());
-  writer.SetFile(file);
-  int ok = 1;
-  try {
-    writer.WriteDeclaration();
-    ok = WriteXmlWithProgress(&writer, 0, progress);
-    writer.WriteGeneratedComment();
-  } catch (const CFileException&) {
-    ok = 0;
-  }
-  writer.SetFile(nullptr);
-  if (ok) ClearModified();
-  return ok;
+  return ShapeWriteXmlDocument(*this, file, [&](OrvXmlWrite* w) { return WriteXmlWithProgress(w, 0, progress); });
 }
 
-int OrvEShape::LoadBinary(CFile* file, int*, QyProgress*) {
-  if (!file) return 0;
-  const int result = ReadXmlFile(file, static_cast<uint32_t>(file->GetLength() - file->GetPosition()), 0, nullptr);
-  ClearModified();
-  return result;
-}
+int OrvEShape::LoadBinary(CFile* file, int*, QyProgress*) { return ShapeReadXmlDocument(*this, file); }

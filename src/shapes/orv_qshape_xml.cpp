@@ -9,6 +9,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_wformat.h"
 #include "shapes/orv_qshape.h"
+#include "shapes/shape_xml_document.h"
 #include "shapes/shape_xml_support.h"
 
 using shape_xml::ForEachAttr;
@@ -255,27 +256,7 @@ int OrvQShape::WriteXml(OrvXmlWrite* w, int level, int) {
 }
 
 int OrvQShape::SaveBinary(CFile* file, int*, QyProgress*) {
-  if (!file) return 0;
-  OrvXmlWrite writer;
-  writer.SetEncoding(2);
-  writer.SetPath(file->GetFilePath());
-  writer.SetFile(file);
-  int ok = 1;
-  try {
-    writer.WriteDeclaration();
-    WriteXml(&writer, 0, 0);
-    writer.WriteGeneratedComment();
-  } catch (const CFileException&) {
-    ok = 0;
-  }
-  writer.SetFile(nullptr);
-  if (ok) ClearModified();
-  return ok;
+  return ShapeWriteXmlDocument(*this, file, [this](OrvXmlWrite* w) { return WriteXml(w, 0, 0); });
 }
 
-int OrvQShape::LoadBinary(CFile* file, int*, QyProgress*) {
-  if (!file) return 0;
-  const int result = ReadXmlFile(file, static_cast<uint32_t>(file->GetLength() - file->GetPosition()), 0, nullptr);
-  ClearModified();
-  return result;
-}
+int OrvQShape::LoadBinary(CFile* file, int*, QyProgress*) { return ShapeReadXmlDocument(*this, file); }

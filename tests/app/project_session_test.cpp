@@ -19,6 +19,7 @@
 #include "app/app_message_box.h"
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
+#include "foundation/qy_unzip.h"
 #include "foundation/qy_zip_single_file.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
@@ -493,6 +494,32 @@ TEST_F(ProjectSessionTest, OpeningLoadsTheSketchLayersFromTheFilesBesideTheProje
   EXPECT_EQ(static_cast<ZQShape::ZQPoint*>(second->GetElement(1))->Url, u"12");
   EXPECT_EQ(ZQGetProjectShape(project, 2)->GetCount(), 0);
   EXPECT_EQ(SketchKmzPath(u"/a/b_shp.kml"), u"/a/b_shp.kmz");
+}
+
+// A sketch written as KMZ holds "shp.kml" and leaves no KML; a KML written
+// over an older KMZ removes it, so the loader reads what was written last.
+TEST_F(ProjectSessionTest, SketchSideFilesAsKmzAndKml) {
+  ZQShape sketch;
+  auto line = std::make_unique<ZQShape::ZQLine>();
+  line->Name = u"水路";
+  line->Points = {{139.5, 35.5}, {139.6, 35.6}};
+  sketch.AddElement(std::move(line));
+  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), true), 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kml")));
+  ASSERT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
+  QyUnzip unzip;
+  ASSERT_EQ(unzip.Open(Wide("p_shp.kmz")), 1);
+  std::vector<std::u16string> names;
+  unzip.GetEntryNames(names);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"shp.kml"});
+  unzip.Close();
+  ZQShape back;
+  ASSERT_EQ(LoadSketchKml(back, Wide("p_shp.kml")), 1);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(back.GetElement(1)->Name, u"水路");
+  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), false), 1);
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kml")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
 }
 
 }  // namespace

@@ -131,7 +131,9 @@ TEST(EShapeStream, CountsAndStrings) {
     OrvEShapeElmLine e;
     e.Points = {{5, 5}, {6, 6}};
     EXPECT_EQ(ReadInto(e, b), 0) << bad;
-    if (bad != -1) EXPECT_TRUE(e.Points.empty()) << bad;
+    if (bad != -1) {
+      EXPECT_TRUE(e.Points.empty()) << bad;
+    }
   }
   std::vector<uint8_t> keysBad = form;
   PutInt(keysBad, 28, 257);
@@ -169,7 +171,9 @@ TEST(EShapeStream, CreationFollowsTheKind) {
     PutInt(b, 16, c.type);
     std::unique_ptr<OrvEShapeElm> e = FromStream(b);
     EXPECT_EQ(e != nullptr, c.made) << c.type;
-    if (e) EXPECT_EQ(e->Type, c.type);
+    if (e) {
+      EXPECT_EQ(e->Type, c.type);
+    }
   }
   EXPECT_EQ(FromStream(std::vector<uint8_t>(39, 0)), nullptr);
 }
@@ -186,7 +190,9 @@ TEST(EShapeStream, CutAndAlteredSnapshots) {
       int read = 1;
       std::unique_ptr<OrvEShapeElm> e =
           FromStream(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)), &read);
-      if (e) EXPECT_EQ(read, 0) << i << " cut at " << n;
+      if (e) {
+        EXPECT_EQ(read, 0) << i << " cut at " << n;
+      }
     }
     for (int round = 0; round < 300; ++round) {
       std::vector<uint8_t> altered = whole;

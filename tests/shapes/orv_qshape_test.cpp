@@ -274,6 +274,8 @@ TEST(QShapeRecord, CutAndAlteredRecordsNeverReadPastTheirEnd) {
       altered[(seed >> 8) % altered.size()] = static_cast<uint8_t>(seed >> 24);
     }
     std::unique_ptr<QShapeElm> back = FromRecord(altered);
-    if (back && back->IsLineArea()) EXPECT_LE(static_cast<QShapeV&>(*back).Points.size(), whole.size() / 24);
+    if (back && back->IsLineArea()) {
+      EXPECT_LE(static_cast<QShapeV&>(*back).Points.size(), whole.size() / 24);
+    }
   }
 }

@@ -6,9 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/orv_block_header.h"
 #include "eshape_fixture.h"
-#include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "project/orv_sketch_codec.h"
@@ -16,20 +14,12 @@
 #include "shapes/orv_qshape.h"
 #include "shapes/shape_project_members.h"
 #include "sketch_fixture.h"
+#include "../support/project_section_image.h"
 
 namespace {
 
-// The stored image of a section of a project file (empty when absent).
 std::vector<uint8_t> SectionImage(const std::u16string& path, int section) {
-  std::unique_ptr<QyFile> file(QyOpenFile(path));
-  OrvBlockHeader block;
-  OrvProjectHeader header;
-  int code = 0;
-  if (!file || !OrvReadProjectImageHead(file.get(), &block, &header, &code)) return {};
-  const OrvSectionEntry& entry = header.sections[section];
-  std::vector<uint8_t> bytes(static_cast<size_t>(entry.length > 0 ? entry.length : 0));
-  if (!bytes.empty() && OrvSeekToItem(file.get(), entry, 0)) file->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
+  return ProjectSectionImage(path, section);
 }
 
 class ProjectMembers : public SketchFixture {

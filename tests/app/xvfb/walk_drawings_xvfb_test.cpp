@@ -13,9 +13,7 @@
 #include "acceptance_walk.h"
 #include "foundation/qy_mem_file.h"
 #include "project/orv_mgr.h"
-#include "core/orv_block_header.h"
-#include "foundation/qy_file.h"
-#include "project/project_file_layout.h"
+#include "../../support/project_section_image.h"
 #include "shapes/cj_shape.h"
 #include "shapes/orv_eshape.h"
 #include "shapes/orv_qshape.h"
@@ -33,17 +31,8 @@ std::string KmlOf(CJShape& drawing) {
   return text;
 }
 
-// The stored image of a section of the project file.
 std::vector<uint8_t> SectionImage(const fs::path& path, int section) {
-  std::unique_ptr<QyFile> file(QyOpenFile(path.u16string()));
-  OrvBlockHeader block;
-  OrvProjectHeader header;
-  int code = 0;
-  if (!file || !OrvReadProjectImageHead(file.get(), &block, &header, &code)) return {};
-  const OrvSectionEntry& entry = header.sections[section];
-  std::vector<uint8_t> bytes(static_cast<size_t>(entry.length > 0 ? entry.length : 0));
-  if (!bytes.empty() && OrvSeekToItem(file.get(), entry, 0)) file->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
+  return ProjectSectionImage(path.u16string(), section);
 }
 
 // A quick line with a measuring memo and a text; a drawing polygon and text.
