@@ -117,6 +117,8 @@ int LoadSketchKml(ZQShape& sketch, const std::u16string& kmlPath) {
 
 int LoadSketchSideFiles(OrvMgr& project, const std::u16string& projectPath) {
   RenderParams* symbols = project.FindRenderParamsInFolders(u"@Velunor");
+  // Bringing in the side files leaves the project as unchanged as it was.
+  const int wasModified = project.OrvBase::IsModified();
   int loaded = 0;
   for (int n = 1; n <= kSketchLayers; ++n) {
     ZQShape* sketch = ZQGetProjectShape(project, n - 1);
@@ -136,5 +138,6 @@ int LoadSketchSideFiles(OrvMgr& project, const std::u16string& projectPath) {
     if (symbols) sketch->SetIconStore(symbols->GetObjectId());
     sketch->ClearModified();
   }
+  project.SetModified(wasModified);
   return loaded;
 }
