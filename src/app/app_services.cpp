@@ -33,6 +33,7 @@
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_wtiff.h"
 #include "shapes/cj_shape.h"
+#include "shapes/shape_project_members.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_named_elements.h"
 #include "shapes/zq_stamps.h"
@@ -132,6 +133,8 @@ void VelunorInstallServices() {
   ZQInstallProjectSketches();
   // The project's web-map drawing layers (section 45) as drawing objects.
   CJInstallProjectDrawings();
+  // The project's quick shapes (section 28) and drawing elements (section 38).
+  ShapeInstallProjectMembers();
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The map window's "RouteClear" and "TspClear" remove the drawn routes and

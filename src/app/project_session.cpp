@@ -227,6 +227,9 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
   if (!project) return 0;
   bool usable = CheckSurveyLayers(project.get(), resolved, error);
   if (usable) {
+    // The sketch files beside the project are the authority over the
+    // sketches stored inside it.
+    LoadSketchSideFiles(*project, resolved);
     LoadRoadNetwork(project.get(), resolved);
     usable = PrepareSurveyParams(project.get(), resolved, error);
   }

@@ -81,6 +81,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_printInfoFolder->SetFlagWord(1, 9999);
   m_bookmarks = new OrvBookMarkList();
   m_wai = OrvMakeProjectWai(this);
+  MakeDrawingMembers();
 
   // The system environment: the active project's settings when another
   // project is active.
@@ -148,6 +149,7 @@ void OrvMgr::DeleteOwnedMembers() {
   DeleteHMeshMgrs();
   DeleteZQShapes();
   DeleteCJShapes();
+  DeleteDrawingMembers();
   for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;
   m_screenOverlays.clear();
   for (RenderParams* params : m_paletteWindowParams) delete params;

@@ -310,6 +310,19 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int AddCJShape(OrvBase* shape);
   void DeleteCJShapes();
 
+  // ---- Quick shapes and drawing elements ----
+  // The project's one quick-shape object (section 28) and one drawing-element
+  // object (section 38), made by the installed codecs when the project is
+  // constructed (null without a codec) and replaced when a project file holds
+  // them. The section image read with an object is written back unchanged
+  // while the object stays unmodified.
+  OrvBase* GetQShape() const { return m_qShape; }
+  OrvBase* GetEShape() const { return m_eShape; }
+  // Takes the object for the section (28 or 38) with the image it was read from.
+  void SetDrawingMember(int section, OrvBase* object, std::vector<uint8_t> stored);
+  const std::vector<uint8_t>& GetDrawingMemberImage(int section) const;
+  void SetDrawingMemberImage(int section, std::vector<uint8_t> stored);
+
   // ---- Screen overlays ----
   // Copies the project's overlays (owned by the project; a null entry is an
   // empty place) into the list; answers how many were copied.
@@ -384,6 +397,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvSysEnv m_sysEnv;
   std::vector<OrvBase*> m_zqShapes;
   std::vector<OrvBase*> m_cjShapes;
+  OrvBase* m_qShape = nullptr;
+  OrvBase* m_eShape = nullptr;
+  std::vector<uint8_t> m_qShapeImage;
+  std::vector<uint8_t> m_eShapeImage;
+  void MakeDrawingMembers();
+  void DeleteDrawingMembers();
   std::vector<OrvScreenOverlay*> m_screenOverlays;
   std::vector<OrvCarriedMember*> m_carried;
   OrvDispMode* m_dispMode = nullptr;

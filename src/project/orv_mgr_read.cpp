@@ -145,6 +145,7 @@ struct Reader {
   void ReadBookmarks();
   void ReadSketches();
   void ReadWebDrawings();
+  void ReadDrawingMember(int section, const OrvSketchCodec& codec);
   void ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepUnread, bool (*add)(OrvMgr*, OrvBase*));
   void ReadScreenOverlays();
   void ReadSysEnv();
@@ -314,6 +315,25 @@ void Reader::ReadSketches() {
 void Reader::ReadWebDrawings() {
   ReadCodedItems(kOrvSectionCJShape, OrvGetWebDrawingCodec(), false,
                  [](OrvMgr* p, OrvBase* o) { return p->AddCJShape(o) != 0; });
+}
+
+// Sections 28 and 38: the project's quick shapes and drawing elements, read
+// by the installed codec; a section it does not read stays carried.
+void Reader::ReadDrawingMember(int section, const OrvSketchCodec& codec) {
+  if (!codec.make || !codec.read) {
+    Carry(section);
+    return;
+  }
+  if (!Present(section)) return;
+  const OrvSectionEntry& entry = Entry(section);
+  std::unique_ptr<OrvCarriedMember> stored(
+      OrvCarriedMember::ReadFrom(file, base, entry.offset, entry.length, section, entry.count, false, -1));
+  std::unique_ptr<OrvBase> object(stored ? codec.make() : nullptr);
+  if (!object || !codec.read(object.get(), entry.count, stored->GetBytes())) {
+    Carry(section);
+    return;
+  }
+  project->SetDrawingMember(section, object.release(), stored->GetBytes());
 }
 
 int Reader::ReadLayers() {
@@ -769,7 +789,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(26);
     if ((mask & 0x100000) && r.Present(27)) ReadNamedBlobsBlock(file, &r.Entry(27), r.base);
     r.Lap(27);
-    if (mask & 0x400000) r.Carry(28);
+    if (mask & 0x400000) r.ReadDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec());
     r.Lap(28);
     if (mask & 0x800000) {
       r.Carry(29);
@@ -790,7 +810,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       r.Carry(37);
       r.Lap(37);
     }
-    if (mask & 0x4000000) r.Carry(38);
+    if (mask & 0x4000000) r.ReadDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec());
     r.Lap(38);
     if (mask & 0x8000000) r.Carry(39);
     r.Lap(39);

@@ -10,11 +10,7 @@ OrvSketchCodec g_sketchCodec;
 OrvSketchCodec g_webDrawingCodec;
 }  // namespace
 
-OrvSketchCodec OrvSetWebDrawingCodec(const OrvSketchCodec& codec) {
-  const OrvSketchCodec previous = g_webDrawingCodec;
-  g_webDrawingCodec = codec;
-  return previous;
-}
+OrvSketchCodec OrvSetWebDrawingCodec(const OrvSketchCodec& codec) { return OrvExchangeCodec(g_webDrawingCodec, codec); }
 
 const OrvSketchCodec& OrvGetWebDrawingCodec() { return g_webDrawingCodec; }
 
@@ -35,11 +31,7 @@ void OrvMgr::DeleteCJShapes() {
   m_cjShapes.clear();
 }
 
-OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec) {
-  const OrvSketchCodec previous = g_sketchCodec;
-  g_sketchCodec = codec;
-  return previous;
-}
+OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec) { return OrvExchangeCodec(g_sketchCodec, codec); }
 
 const OrvSketchCodec& OrvGetSketchCodec() { return g_sketchCodec; }
 

@@ -86,6 +86,7 @@ struct Writer {
   int WriteSketches();
   int WriteWebDrawings();
   int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
+  int WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase* object);
   void WriteScreenOverlays();
   void WriteSysEnv();
   int WriteDispModes();
@@ -361,6 +362,27 @@ int Writer::WriteWebDrawings() {
                          [](OrvMgr* p, int i) { return p->GetCJShape(i); });
 }
 
+// Sections 28 and 38: the project's quick shapes and drawing elements,
+// written back as they were read while unmodified, else by the codec; a
+// carried section (one the codec did not read) is written back as it was.
+int Writer::WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase* object) {
+  if (!object || !codec.write || !project->GetCarriedSection(section).empty()) {
+    WriteCarried(section);
+    return 1;
+  }
+  std::vector<uint8_t> bytes = project->GetDrawingMemberImage(section);
+  if (object->IsModified() || bytes.empty()) {
+    bytes.clear();
+    if (!codec.write(object, &bytes)) return Fail(kOrvErrorWriteFailed);
+    project->SetDrawingMemberImage(section, bytes);
+  }
+  if (bytes.empty()) return 1;
+  Begin(section);
+  file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  End(section, 1);
+  return 1;
+}
+
 // Section 5: the current display mode as item 0 (inline), then the carried
 // modes of the display-mode folder.
 int Writer::WriteDispModes() {
@@ -483,7 +505,8 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       WriteIdBlobsBlock(file, &w.Entry(26), w.base);
       WriteNamedBlobsBlock(file, &w.Entry(27), w.base);
     }
-    if (mask & 0x400000) w.WriteCarried(28);
+    if ((mask & 0x400000) && !w.WriteDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec(), GetQShape()))
+      return 0;
     if (mask & 0x800000) {
       w.WriteCarried(29);
       w.WriteCarried(30);
@@ -496,7 +519,8 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       m_bookmarks->WriteSection(file, &w.Entry(36), w.base);
       w.WriteCarried(37);
     }
-    if (mask & 0x4000000) w.WriteCarried(38);
+    if ((mask & 0x4000000) && !w.WriteDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec(), GetEShape()))
+      return 0;
     if (mask & 0x8000000) w.WriteCarried(39);
     if (mask & 0x2) w.WriteCarried(40);
     WriteAccessBlock(file, &w.Entry(42), w.base);

@@ -19,6 +19,13 @@ struct OrvSketchCodec {
   int (*write)(const OrvBase* sketch, std::vector<uint8_t>* bytes) = nullptr;
 };
 
+// Puts the codec into its slot and answers the one it held.
+inline OrvSketchCodec OrvExchangeCodec(OrvSketchCodec& slot, const OrvSketchCodec& codec) {
+  const OrvSketchCodec previous = slot;
+  slot = codec;
+  return previous;
+}
+
 // Installs the codec and answers the one installed before.
 OrvSketchCodec OrvSetSketchCodec(const OrvSketchCodec& codec);
 // The installed codec (its functions null when none is installed).
@@ -28,3 +35,13 @@ const OrvSketchCodec& OrvGetSketchCodec();
 // drawing layer's KML document.
 OrvSketchCodec OrvSetWebDrawingCodec(const OrvSketchCodec& codec);
 const OrvSketchCodec& OrvGetWebDrawingCodec();
+
+// The same for the one quick-shape object (section 28) and the one
+// drawing-element object (section 38) of a project. Here read is handed the
+// whole section image (its record and what follows; kind is the section's
+// count) and write answers the whole image, or 1 with no bytes when the
+// object holds nothing to store.
+OrvSketchCodec OrvSetQuickShapeCodec(const OrvSketchCodec& codec);
+const OrvSketchCodec& OrvGetQuickShapeCodec();
+OrvSketchCodec OrvSetDrawingElementCodec(const OrvSketchCodec& codec);
+const OrvSketchCodec& OrvGetDrawingElementCodec();

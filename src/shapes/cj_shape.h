@@ -124,6 +124,9 @@ class CJShape : public OrvBase {
     std::vector<_FPOINT> Points;
   };
 
+  // The reader of the web map's XML drawing files (cj_gsi_import.h).
+  class GsiCJImport;
+
   // Style records the KML reader fills, by style id.
   struct LabelStyle {
     uint32_t color = 0xffffffffu;

@@ -24,6 +24,7 @@
 #include "platform/plat_wformat.h"
 #include "shapes/cj_shape.h"
 #include "shapes/kml_support.h"
+#include "shapes/shape_temp_file.h"
 
 namespace {
 
@@ -482,18 +483,10 @@ int CJShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
 // is removed on every way out. A block that is no whole document does not
 // count as read, so that the project keeps it as it was stored.
 int CJShape::LoadFromBytes(const std::vector<uint8_t>& bytes) {
-  std::string path = plat::ToUtf8(QyGetTempFolder()) + "cjsXXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return 0;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  int endedEarly = 0;
-  const int result = written == bytes.size() && ReadKmlFile(plat::FromUtf8(path), &endedEarly) && !endedEarly;
-  ::unlink(path.c_str());
-  return result;
+  return ShapeWithTempFile(
+      "cjs", [&](int fd) { return ShapeWriteAll(fd, bytes.data(), bytes.size()); },
+      [&](const std::u16string& path) {
+        int endedEarly = 0;
+        return ReadKmlFile(path, &endedEarly) && !endedEarly ? 1 : 0;
+      });
 }

@@ -41,6 +41,29 @@ class ShapeByteSink {
       out_->push_back(static_cast<uint8_t>(unit >> 8));
     }
   }
+  void Byte(const uint8_t& value) { out_->push_back(value); }
+  void Short(const int16_t& value) {
+    out_->push_back(static_cast<uint8_t>(value & 0xff));
+    out_->push_back(static_cast<uint8_t>((static_cast<uint16_t>(value) >> 8) & 0xff));
+  }
+  void Float(const float& value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Le(bits);
+  }
+  void UInt64(const uint64_t& value) {
+    for (int i = 0; i < 8; ++i) out_->push_back(static_cast<uint8_t>(value >> (8 * i)));
+  }
+  void Int64(const int64_t& value) { UInt64(static_cast<uint64_t>(value)); }
+  // count reserved bytes, written as 0.
+  void Pad(unsigned count) { out_->insert(out_->end(), count, 0); }
+  // The units alone, without a count.
+  void Units(const std::u16string& text) {
+    for (char16_t unit : text) {
+      out_->push_back(static_cast<uint8_t>(unit & 0xff));
+      out_->push_back(static_cast<uint8_t>(unit >> 8));
+    }
+  }
   void Position(const _FPOINT& p) { Double(p.x), Double(p.y), Double(p.z); }
   void Points(const std::vector<_FPOINT>& points) {
     Int(static_cast<int>(points.size()));
@@ -96,6 +119,60 @@ class ShapeByteSource {
     }
     if (ok_) text = std::move(read);
   }
+  void Byte(uint8_t& value) {
+    uint8_t raw = 0;
+    if (Take(&raw, 1)) value = raw;
+  }
+  void Short(int16_t& value) {
+    uint8_t raw[2];
+    if (Take(raw, 2)) value = static_cast<int16_t>(raw[0] | (raw[1] << 8));
+  }
+  void Float(float& value) {
+    uint32_t raw = 0;
+    if (!Take(&raw, 4)) return;
+    const uint32_t bits = Le(raw);
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  void UInt64(uint64_t& value) {
+    uint8_t raw[8];
+    if (!Take(raw, 8)) return;
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | raw[i];
+    value = bits;
+  }
+  void Int64(int64_t& value) {
+    uint64_t bits = static_cast<uint64_t>(value);
+    UInt64(bits);
+    value = static_cast<int64_t>(bits);
+  }
+  // count units into the text; a count the rest cannot hold stops the
+  // reading and leaves the text as it was.
+  void Units(std::u16string& text, int count) {
+    if (!ok_ || count < 0) return;
+    if (static_cast<uint64_t>(count) * 2 > Remaining()) {
+      ok_ = false;
+      return;
+    }
+    std::u16string read(static_cast<size_t>(count), u'\0');
+    for (int i = 0; i < count && ok_; ++i) {
+      uint8_t raw[2];
+      if (Take(raw, 2)) read[static_cast<size_t>(i)] = static_cast<char16_t>(raw[0] | (raw[1] << 8));
+    }
+    if (ok_) text = std::move(read);
+  }
+  // count reserved bytes, skipped.
+  void Pad(unsigned count) {
+    uint8_t skipped[16];
+    while (count > 0 && ok_) {
+      const unsigned step = count < sizeof skipped ? count : static_cast<unsigned>(sizeof skipped);
+      Take(skipped, step);
+      count -= step;
+    }
+  }
+  // Raw bytes into the buffer (all or, when the rest is shorter, none).
+  void Raw(void* data, size_t count) { Take(data, static_cast<unsigned>(count)); }
+  // Marks the source as stopped (a value the reader cannot accept).
+  void Fail() { ok_ = false; }
   void Position(_FPOINT& p) { Double(p.x), Double(p.y), Double(p.z); }
   void Points(std::vector<_FPOINT>& points) {
     const int count = Count(kPositionBytes);
@@ -122,15 +199,15 @@ class ShapeByteSource {
     if (ok_ && Remaining() >= 4) Int(value);
   }
   bool Ok() const { return ok_; }
+  uint64_t Remaining() const {
+    const uint64_t length = file_.GetLength(), at = file_.GetPosition();
+    return at < length ? length - at : 0;
+  }
 
  private:
   static uint32_t Le(uint32_t raw) {
     const auto* b = reinterpret_cast<const uint8_t*>(&raw);
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  }
-  uint64_t Remaining() const {
-    const uint64_t length = file_.GetLength(), at = file_.GetPosition();
-    return at < length ? length - at : 0;
   }
   bool Take(void* into, unsigned count) {
     if (!ok_) return false;

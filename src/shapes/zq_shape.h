@@ -213,6 +213,10 @@ class ZQShape : public OrvBase {
   virtual int LoadFromBytes(const std::vector<uint8_t>& bytes);
   int ReadGeoJson(std::string_view text, QyProgress* progress);
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  // Copies count bytes from the file's position into a temporary file and
+  // reads it with OpenFile; 0 when no temporary file can be made or the
+  // file ends first.
+  int LoadBlockViaTempFile(CFile* file, uint64_t count, int* code, QyProgress* progress);
 
   // Appends the elements of a KML file (zq_shape_kml_read.cpp): 1 after
   // reading, also when malformed content ended the reading early, which

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/plat_file.h"
+#include "shapes/shape_temp_file.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_history.h"
 
@@ -33,4 +35,23 @@ void ZQShape::PurgeDeleted() {
   m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
                                   [](const std::unique_ptr<ZQElm>& e) { return !e || e->Live != 1; }),
                    m_elements.end());
+}
+
+// The block goes through a temporary file of its own ("zq"), removed on
+// every way out; a block cut short by the end of the file is not read.
+int ZQShape::LoadBlockViaTempFile(CFile* file, uint64_t count, int* code, QyProgress* progress) {
+  if (!file) return 0;
+  constexpr unsigned kChunk = 65536;
+  return ShapeWithTempFile(
+      "zq",
+      [&](int fd) {
+        std::vector<uint8_t> chunk(kChunk);
+        for (uint64_t left = count; left > 0;) {
+          const unsigned want = left < kChunk ? static_cast<unsigned>(left) : kChunk;
+          if (file->Read(chunk.data(), want) != want || !ShapeWriteAll(fd, chunk.data(), want)) return false;
+          left -= want;
+        }
+        return true;
+      },
+      [&](const std::u16string& path) { return OpenFile(path, code, progress); });
 }

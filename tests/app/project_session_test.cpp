@@ -18,6 +18,9 @@
 #include "../support/test_scratch.h"
 #include "app/app_message_box.h"
 #include "app/project_session.h"
+#include "app/project_sketch_files.h"
+#include "foundation/qy_unzip.h"
+#include "foundation/qy_zip_single_file.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_crypto.h"
@@ -416,19 +419,20 @@ TEST_F(ProjectSessionTest, SavingWritesTheChangedSketchLayersBesideTheProjectAsK
   ProjectSession session(host);
   std::u16string error;
   ASSERT_EQ(session.OpenProject(Wide("field.orv"), error), 1);
-  auto* memo = new ZQShape();
+  // Opening gave the project its ten sketch layers, empty without side files.
+  ASSERT_EQ(session.GetProject()->GetZQShapeCount(), 10);
+  EXPECT_EQ(ZQGetProjectShape(*session.GetProject(), 0)->GetTitle(), u"メモ作図情報");
+  EXPECT_EQ(ZQGetProjectShape(*session.GetProject(), 2)->GetTitle(), u"作図情報3");
+  ZQShape* memo = ZQGetProjectShape(*session.GetProject(), 0);
   auto point = std::make_unique<ZQShape::ZQPoint>();
   point->Position = {139.5, 35.5};
   point->Url = u"icons/1.png";
   point->Name = u"杭";
   memo->AddElement(std::move(point));
-  auto* unchanged = new ZQShape();
+  ZQShape* unchanged = ZQGetProjectShape(*session.GetProject(), 1);
   unchanged->AddElement(std::make_unique<ZQShape::ZQLine>());
   unchanged->SetModified(0);
-  auto* empty = new ZQShape();
-  session.GetProject()->AddZQShape(memo);
-  session.GetProject()->AddZQShape(unchanged);
-  session.GetProject()->AddZQShape(empty);
+  ZQGetProjectShape(*session.GetProject(), 2)->SetModified(1);  // changed but empty
   ASSERT_EQ(session.SaveProject(nullptr, 0, ProjectSession::kSkipProjectFile), 1);
   const std::string kml = scratch.Path("field_shp.kml");
   ASSERT_TRUE(std::filesystem::exists(kml));
@@ -448,6 +452,74 @@ TEST_F(ProjectSessionTest, SavingWritesTheChangedSketchLayersBesideTheProjectAsK
   ASSERT_EQ(session.SaveProject(nullptr, 0, ProjectSession::kSkipProjectFile), 1);
   EXPECT_FALSE(std::filesystem::exists(kml));
   session.GetProject()->SetPassword(u"", 0);
+}
+
+// Opening reads the sketch layers from the files beside the project: the
+// KMZ of a name before its KML, an image reference back to its symbol
+// number; a layer without a side file is left empty.
+TEST_F(ProjectSessionTest, OpeningLoadsTheSketchLayersFromTheFilesBesideTheProject) {
+  ASSERT_EQ(survey_fixture::SaveSurveyProject(Wide("field.orv")), 1);
+  {
+    ZQShape memo;
+    auto line = std::make_unique<ZQShape::ZQLine>();
+    line->Name = u"境界";
+    line->Points = {{139.5, 35.5}, {139.6, 35.6}};
+    memo.AddElement(std::move(line));
+    ASSERT_EQ(memo.SaveKmlFile(Wide("field_shp.kml")), 1);
+    ZQShape second;
+    auto point = std::make_unique<ZQShape::ZQPoint>();
+    point->Name = u"杭";
+    point->Url = u"files/12.png";
+    point->Position = {139.5, 35.5};
+    second.AddElement(std::move(point));
+    ASSERT_EQ(second.SaveKmlFile(Wide("second.kml")), 1);
+    ASSERT_EQ(QyZipFiles({{Wide("second.kml"), "shp.kml"}}, Wide("field_shp_2.kmz")), 1);
+    ZQShape stale;  // a KML beside the KMZ of the same name is not read
+    stale.AddElement(std::make_unique<ZQShape::ZQLine>());
+    ASSERT_EQ(stale.SaveKmlFile(Wide("field_shp_2.kml")), 1);
+  }
+  ProjectSession session(host);
+  std::u16string error;
+  ASSERT_EQ(session.OpenProject(Wide("field.orv"), error), 1) << std::string(error.begin(), error.end());
+  OrvMgr& project = *session.GetProject();
+  ASSERT_EQ(project.GetZQShapeCount(), 10);
+  ZQShape* first = ZQGetProjectShape(project, 0);
+  ASSERT_EQ(first->GetCount(), 1);
+  EXPECT_EQ(first->GetElement(1)->Name, u"境界");
+  EXPECT_EQ(first->GetStatus(), 1);
+  EXPECT_EQ(first->IsModified(), 0);
+  ZQShape* second = ZQGetProjectShape(project, 1);
+  ASSERT_EQ(second->GetCount(), 1);
+  EXPECT_EQ(second->GetElement(1)->Name, u"杭");
+  EXPECT_EQ(static_cast<ZQShape::ZQPoint*>(second->GetElement(1))->Url, u"12");
+  EXPECT_EQ(ZQGetProjectShape(project, 2)->GetCount(), 0);
+  EXPECT_EQ(SketchKmzPath(u"/a/b_shp.kml"), u"/a/b_shp.kmz");
+}
+
+// A sketch written as KMZ holds "shp.kml" and leaves no KML; a KML written
+// over an older KMZ removes it, so the loader reads what was written last.
+TEST_F(ProjectSessionTest, SketchSideFilesAsKmzAndKml) {
+  ZQShape sketch;
+  auto line = std::make_unique<ZQShape::ZQLine>();
+  line->Name = u"水路";
+  line->Points = {{139.5, 35.5}, {139.6, 35.6}};
+  sketch.AddElement(std::move(line));
+  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), true), 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kml")));
+  ASSERT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
+  QyUnzip unzip;
+  ASSERT_EQ(unzip.Open(Wide("p_shp.kmz")), 1);
+  std::vector<std::u16string> names;
+  unzip.GetEntryNames(names);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"shp.kml"});
+  unzip.Close();
+  ZQShape back;
+  ASSERT_EQ(LoadSketchKml(back, Wide("p_shp.kml")), 1);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(back.GetElement(1)->Name, u"水路");
+  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), false), 1);
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kml")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
 }
 
 }  // namespace

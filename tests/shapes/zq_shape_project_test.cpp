@@ -13,6 +13,7 @@
 #include "core/orv_block_header.h"
 #include "project/project_file_layout.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_mem_file.h"
 #include "shapes/cj_shape.h"
 #include "shapes/zq_shape.h"
 #include "sketch_fixture.h"
@@ -282,3 +283,25 @@ TEST_F(ProjectDrawings, DrawingLayersRoundTripAndSaveAgainToTheSameBytes) {
 }
 
 }  // namespace
+
+// A sketch block read through a temporary file gives what reading the same
+// bytes from a file of their own gives; a block cut by the end of the file
+// reads nothing, and no temporary file stays behind.
+TEST_F(SketchCopies, BlockThroughATemporaryFile) {
+  ZQShape source;
+  source.AddElement(Point(u"杭", 139.25, 35.5));
+  source.AddElement(Line(u"線"));
+  std::vector<uint8_t> bytes;
+  source.SaveToBytes(&bytes);
+  QyMemFile file;
+  file.Write("ab", 2);
+  file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  file.Seek(2, 0);
+  ZQShape read;
+  ASSERT_EQ(read.LoadBlockViaTempFile(&file, bytes.size(), nullptr, nullptr), 1);
+  EXPECT_EQ(Text(read), Text(source));
+  file.Seek(2, 0);
+  ZQShape cut;
+  EXPECT_EQ(cut.LoadBlockViaTempFile(&file, bytes.size() + 1, nullptr, nullptr), 0);
+  EXPECT_EQ(cut.GetCount(), 0);
+}

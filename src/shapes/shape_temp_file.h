@@ -1,0 +1,13 @@
+// Temporary files of the shapes (mkstemp in the temporary folder): a file is
+// made under the prefix, filled, handed by path to its reader and removed
+// on every way out.
+#pragma once
+#include <functional>
+#include <string>
+
+// fill(fd) answers whether it wrote everything; use(path) gives the answer.
+// 0 without use when no file can be made or the filling failed.
+int ShapeWithTempFile(const char* prefix, const std::function<bool(int fd)>& fill,
+                      const std::function<int(const std::u16string& path)>& use);
+// Writes all count bytes to the descriptor; false when it took fewer.
+bool ShapeWriteAll(int fd, const void* data, size_t count);
