@@ -1,0 +1,61 @@
+// The picture of the overview map: the view's project drawn over a larger
+// area with its vector layers, quick shapes, grid, scale bar and background
+// lines switched off for the paint, so that only the background of the
+// surroundings shows; everything switched is put back afterwards, the
+// project's modified flag included.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "layers/orv_disp_mode.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/paint_orv_mgr_project.h"
+#include "project/orv_mgr.h"
+#include "render/paint/orv_paint.h"
+
+namespace {
+
+// Display-mode bytes cleared for the overview: the second scale bar, the
+// quick shapes, the grid, the background lines, the byte at 0x10e, and
+// bytes 8 and 11 of the two kind-flag records.
+constexpr int kOverviewClearedBytes[] = {kDmScaleBar2, kDmQuickShape, kDmGrid, kDmWaLine, 0x10e,
+                                         kDmForeground + 8, kDmForeground + 11, kDmBackground + 8,
+                                         kDmBackground + 11};
+
+}  // namespace
+
+int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& client, double scale) {
+  PaintOrvMgrProject* adapter = PaintProjectAdapter();
+  if (adapter == nullptr || dc == nullptr || project == nullptr) return 0;
+  const int modified = project->IsModified();
+  OrvDispMode* mode = project->GetDispMode();
+  std::vector<uint8_t> saved;
+  if (mode != nullptr) {
+    for (int offset : kOverviewClearedBytes) {
+      saved.push_back(mode->GetSwitches().Get(offset));
+      mode->GetSwitches().Set(offset, 0);
+    }
+  }
+  std::vector<int> statuses;
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayerAt(i);
+    statuses.push_back(layer != nullptr ? layer->GetStatus() : 0);
+    if (layer != nullptr) layer->SetStatus(0);
+  }
+  {
+    auto paint = std::make_unique<OrvPaint>();
+    PaintMapSettings map;
+    map.project = adapter;
+    paint->Setup(nullptr, dc, map, area, client, client, 0, 0, scale);
+    paint->Paint();
+  }
+  for (int i = 0; i < project->GetLayerCount(); ++i)
+    if (OrvLayer* layer = project->GetLayerAt(i)) layer->SetStatus(statuses[static_cast<size_t>(i)]);
+  if (mode != nullptr) {
+    size_t k = 0;
+    for (int offset : kOverviewClearedBytes) mode->GetSwitches().Set(offset, saved[k++]);
+  }
+  project->SetModified(modified);
+  return 1;
+}
