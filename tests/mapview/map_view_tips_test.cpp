@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "../crs/cs2cs_runner.h"
+#include "../support/loopback_http_server.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_sys_env.h"
+#include "platform/plat_mem_file.h"
+#include "foundation/qy_open_mem_file.h"
 #include "layers/orv_layer.h"
 #include "map_view_test_host.h"
 #include "project/orv_mgr.h"
@@ -285,6 +288,33 @@ TEST(TipLinks, WebAddressesKeepTheirPathAndQuery) {
   // Neither a web address nor a file reference: the drawer opens it.
   EXPECT_EQ(v.tips.OnTipLinkClicked(u"mailto:x@y"), 0);
   EXPECT_EQ(NormaliseTipLink(u"\"https://H/A\""), u"https://h/A");
+}
+
+// An opener that fetches web addresses, as a browser would.
+std::string g_fetched;
+bool FetchOpen(const std::u16string& target) {
+  g_opened.push_back(target);
+  std::unique_ptr<CMemFile> body(QyOpenHttpMemFile(target));
+  if (!body) return false;
+  g_fetched.assign(static_cast<size_t>(body->GetLength()), '\0');
+  body->SeekToBegin();
+  body->Read(g_fetched.data(), static_cast<unsigned>(g_fetched.size()));
+  return true;
+}
+
+TEST(TipLinks, AClickedWebLinkReachesTheServerWithItsPathUnchanged) {
+  LoopbackHttpServer server;
+  server.Route("/Survey/Photo_A.JPG?Key=Value", {200, "", "the photo"});
+  server.Start();
+  Opener opener;
+  SetMapShellOpener(&FetchOpen);
+  g_fetched.clear();
+  TipView v;
+  const std::string url = server.Url("/Survey/Photo_A.JPG?Key=Value");
+  const std::u16string link = u"\"HTTP" + std::u16string(url.begin() + 4, url.end()) + u"\"";
+  EXPECT_EQ(v.tips.OnTipLinkClicked(link), 1);
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_EQ(g_fetched, "the photo");
 }
 
 TEST(TipLinks, APackageOpensItsDocumentsButNothingThatRuns) {

@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include "acceptance_walk.h"
+#include "cs2cs_degrees.h"
+#include "attrdb/orv_db_field.h"
 #include "mapview/gui/gps_marker.h"
 #include "mapview/gui/index_map_wnd.h"
 #include "mapview/gui/map_tip_window.h"
@@ -80,7 +82,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     QCoreApplication::processEvents();
     Shot("map-tips-0-attribute-tip");
     // Moving away hides it.
-    MoveMouse(map, QPoint(client.x + 80, client.y + 60));
+    MoveMouse(map, QPoint(client.x - 120, client.y - 100));
     ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
 
     // A sketch point with a photo in its description, and a second one
@@ -117,7 +119,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     EXPECT_EQ(tip->Item().kind, kTipKindSketch);
     QCoreApplication::processEvents();
     Shot("map-tips-1-photo-and-two-objects");
-    MoveMouse(map, QPoint(client.x + 80, client.y + 60));
+    MoveMouse(map, QPoint(client.x - 120, client.y - 100));
     ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
     view->DisplaySwitches().SketchDisplay = 0;
 
@@ -141,7 +143,11 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     // A photo with a GPS position, dropped on the map.
     const std::string jpeg = scratch.Path("DSC0042.JPG");
     ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPEG"));
-    const double lon = 139.7604, lat = 35.6795;
+    // Taken 150 m east and 90 m north of the survey point (cs2cs gives its
+    // longitude and latitude, kept to six decimals as a camera writes them).
+    const auto degrees = Cs2csToDegrees(scratch.Path(""), {{at.x + 150, at.y + 90}});
+    ASSERT_EQ(degrees.size(), 1u) << "cs2cs did not run";
+    const double lon = std::round(degrees[0].first * 1e6) / 1e6, lat = std::round(degrees[0].second * 1e6) / 1e6;
     const std::string tag = "exiftool -q -overwrite_original -GPSLatitude=" + std::to_string(lat) +
                             " -GPSLatitudeRef=N -GPSLongitude=" + std::to_string(lon) + " -GPSLongitudeRef=E '" +
                             jpeg + "'";
