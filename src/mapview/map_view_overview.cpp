@@ -48,6 +48,8 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
     PaintMapSettings map;
     map.project = adapter;
     paint->Setup(nullptr, dc, map, area, client, client, 0, 0, scale);
+    // The display mode's own layer switches would show the layers again.
+    paint->layerVisibility.clear();
     paint->Paint();
   }
   for (int i = 0; i < project->GetLayerCount(); ++i)

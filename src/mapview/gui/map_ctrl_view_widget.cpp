@@ -161,7 +161,13 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
     const QPoint at = w_->mapToGlobal(QPoint(x, y));
     return w_->tipWindow_->Contains(at.x(), at.y());
   }
-  void HideTip() override { w_->tips_->HideAttributeTip(0); }
+  void HideTip() override {
+    const bool was = w_->tipWindow_->IsShowing();
+    w_->tips_->HideAttributeTip(0);
+    // What the tip covered shows again at once, where the window system
+    // sends no expose for it.
+    if (was && !w_->tipWindow_->IsShowing()) w_->update();
+  }
   void OfferTip(int x, int y) override { w_->tips_->OnHoverTip(x, y); }
   bool OverviewContains(int x, int y) override {
     return w_->indexMap_ != nullptr && w_->indexMap_->isVisible() && w_->indexMap_->geometry().contains(x, y);

@@ -36,7 +36,6 @@ class QyToolTipPopup : public QWidget {
   QyToolTipPopup() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("QyToolTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("QyToolTipText"));
@@ -51,6 +50,12 @@ class QyToolTipPopup : public QWidget {
   int roundX = 0, roundY = 0;
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    // The rounded corners cut out of the window.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), roundX / 2.0, roundY / 2.0);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -24,7 +24,6 @@ namespace acceptance_walk {
 namespace {
 
 void MoveMouse(QWidget* widget, QPoint at) {
-  QCursor::setPos(widget->mapToGlobal(at));
   QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
@@ -131,6 +130,9 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     EXPECT_EQ(overview->geometry().right(), map->width() - 1);
     EXPECT_EQ(overview->y(), 0);
     overview->Wnd()->repaint();
+    WaitFor([] { return false; }, 400);  // the X server takes the hidden tip away
+    EXPECT_FALSE(tip->IsShowing()) << "the tip came back";
+    EXPECT_FALSE(tip->ToolTip().Popup()->isVisible());
     Shot("map-tips-2-overview-expanded");
     Click(overview->Wnd(), QPoint(6, overview->Wnd()->height() - 6));
     ASSERT_TRUE(WaitFor([&] { return overview->width() == 33; })) << "the button did not collapse the overview";
