@@ -37,12 +37,15 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
       mode->GetSwitches().Set(offset, 0);
     }
   }
-  std::vector<int> statuses;
-  for (int i = 0; i < project->GetLayerCount(); ++i) {
-    OrvLayer* layer = project->GetLayerAt(i);
-    statuses.push_back(layer != nullptr ? layer->GetStatus() : 0);
-    if (layer != nullptr) layer->SetStatus(0);
-  }
+  // Every layer the renderer would draw, those inside layer folders too.
+  std::vector<uint32_t> ids;
+  adapter->GetLayerIdList(ids);
+  std::vector<std::pair<OrvLayer*, int>> statuses;
+  for (uint32_t id : ids)
+    if (OrvLayer* layer = adapter->GetLayerById(id)) {
+      statuses.emplace_back(layer, layer->GetStatus());
+      layer->SetStatus(0);
+    }
   {
     auto paint = std::make_unique<OrvPaint>();
     PaintMapSettings map;
@@ -50,10 +53,11 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
     paint->Setup(nullptr, dc, map, area, client, client, 0, 0, scale);
     // The display mode's own layer switches would show the layers again.
     paint->layerVisibility.clear();
+    // No screen overlays and no attribution texts in the small picture.
+    paint->noCredits = 1;
     paint->Paint();
   }
-  for (int i = 0; i < project->GetLayerCount(); ++i)
-    if (OrvLayer* layer = project->GetLayerAt(i)) layer->SetStatus(statuses[static_cast<size_t>(i)]);
+  for (auto it = statuses.rbegin(); it != statuses.rend(); ++it) it->first->SetStatus(it->second);
   if (mode != nullptr) {
     size_t k = 0;
     for (int offset : kOverviewClearedBytes) mode->GetSwitches().Set(offset, saved[k++]);
