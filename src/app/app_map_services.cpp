@@ -6,6 +6,8 @@
 #include "layers/orv_layer.h"
 #include "mapview/map_status_panes.h"
 #include "mapview/map_view_host.h"
+#include "mapview/map_view_tips.h"
+#include "media/jpeg_info.h"
 
 namespace {
 
@@ -29,6 +31,15 @@ class AppPaintCancelHook : public MapPaintCancelHook {
   void StopCancelButton(MapCtrlView*) override { ::StopCancelButton(); }
 };
 
+// A dropped photo's position from its EXIF.
+bool ReadPhotoPosition(const std::u16string& path, double* longitude, double* latitude) {
+  JpegExifRecord record;
+  if (JpegReadGps(path, &record, 0) != 1) return false;
+  *longitude = record.longitude;
+  *latitude = record.latitude;
+  return true;
+}
+
 AppMapStatusPanes g_panes;
 AppPaintCancelHook g_cancelHook;
 
@@ -37,4 +48,5 @@ AppPaintCancelHook g_cancelHook;
 void InstallMapViewServices() {
   SetMapStatusPanes(&g_panes);
   SetMapPaintCancelHook(&g_cancelHook);
+  SetMapPhotoPositionReader(&ReadPhotoPosition);
 }

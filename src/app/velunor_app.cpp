@@ -25,6 +25,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
+#include "mapview/map_view_tips.h"
 #include "render/symbology/line_symbol.h"
 #include "tools/project_def_template.h"
 #include "webmap/tile_cache_trim.h"
@@ -307,6 +308,9 @@ int CVelunorApp::ExitInstance() {
   TileCacheEnsureSpace(u"", -1);
   QyTrace(u"exit: tile cache trimmed");
   int removed = 0;
+  // Files extracted from attribute packages for tips and links, then their folders.
+  AddTempFiles(ExtractedBlobFiles());
+  ExtractedBlobFiles().clear();
   for (const std::u16string& path : tempFiles_) removed += std::remove(plat::ToOsPath(path).c_str()) == 0;
   QyTrace(u"exit: temporary files deleted (%d of %d)", removed, static_cast<int>(tempFiles_.size()));
   tempFiles_.clear();

@@ -155,6 +155,9 @@ class MapCtrlView {
   void PaintMap(HDC dc, const RECT* update, int redraw);
   void RenderToDC(HDC dc, int width, int height, int redraw);
   void ApplyPendingZoomStep(OrvPaint* paint);
+  // The overview map's picture: the project's background over the area at
+  // the scale, without its vector layers (map_view_overview.cpp).
+  int RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& client, double scale);
   // Releases the cached map bitmap.
   void ReleaseCache();
 

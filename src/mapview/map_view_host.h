@@ -86,6 +86,10 @@ class MapViewHost {
   virtual void EndWaitCursor() {}
   // The map window makes its other view follow this one.
   virtual void SyncSlaveView(int /*isSlave*/) {}
+  // A client point of the view as a screen point (unchanged without a window).
+  virtual void ClientToScreen(int* /*x*/, int* /*y*/) {}
+  // Whether a popup menu is being tracked (no tip then).
+  virtual int IsTrackingPopup() { return 0; }
   // The overview map repaints when it is visible.
   virtual void RepaintIndexMap() {}
   // Places the overview map again; 0 when there is none.

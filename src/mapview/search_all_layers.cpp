@@ -95,11 +95,11 @@ void SearchAllLayers::SearchKind(OrvLayer* layer, _ITEMID item, int kind) {
       buffer[0] = 0;
       table->GetCellText(f, k, buffer.get(), kCellTextLength, 1);
       if (buffer[0] == 0) continue;
-      const std::u16string text(buffer.get());
-      if (SearchAllMatches(text, key, mode)) {
+      // The cell is compared where it was read; only a hit is copied.
+      if (QyMatchText(nullptr, key.c_str(), buffer.get(), mode) != 0) {
         item.number = static_cast<uint32_t>(k);
         const char16_t* name = table->GetFieldName(f);
-        results_.push_back({item, text, title, name != nullptr ? name : u""});
+        results_.push_back({item, std::u16string(buffer.get()), title, name != nullptr ? name : u""});
         if (onHit) onHit(results_.back());
         Pump();
       }

@@ -203,7 +203,7 @@ TEST_F(MapWindow, QuickMenuOpensWithItsButtonsAndASecondPressClosesIt) {
   window->Button(120)->click();
   Settle();
   EXPECT_EQ(FindQuickMenu(120), nullptr);
-  EXPECT_EQ(QuickMenuCloseIfOpen(120), 0);
+  EXPECT_EQ(CloseQuickMenu(120), 0);
 
   window->Button(120)->click();
   frame = FindQuickMenu(120);

@@ -1,29 +1,99 @@
 #include "mapview/gui/gps_marker.h"
 
 #include <QPainter>
-#include <QWidget>
 
-GpsMarker::GpsMarker(QWidget* overlay) : overlay_(overlay) {}
+namespace {
+// Pixels around the ring that a frame touches.
+constexpr int kMargin = 5;
+}  // namespace
+
+SpriteWnd::SpriteWnd(QWidget* parent, int id) : QWidget(parent) {
+  setObjectName(QStringLiteral("SpriteWnd%1").arg(id));
+  setProperty("controlId", id);
+  // Transparent and without input: the view below gets every mouse event.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void SpriteWnd::paintEvent(QPaintEvent*) {
+  if (marker_ == nullptr) return;
+  QPainter painter(this);
+  marker_->Paint(painter);
+}
+
+SpriteWnd* CreateSpriteWnd(QWidget* parent, int id) {
+  auto* sprite = new SpriteWnd(parent, id);
+  sprite->setGeometry(0, 0, parent->width(), parent->height());
+  sprite->show();
+  return sprite;
+}
+
+GpsMarker::GpsMarker(QWidget* target) : target_(target) {
+  if (auto* sprite = dynamic_cast<SpriteWnd*>(target)) sprite->SetMarker(this);
+}
+
+GpsMarker::GpsMarker(QImage* picture) : picture_(picture) {}
+
+void GpsMarker::Rebind(QWidget* target) {
+  target_ = target;
+  if (auto* sprite = dynamic_cast<SpriteWnd*>(target)) sprite->SetMarker(this);
+  saved_ = false;
+}
+
+void GpsMarker::SaveBackground(const QRect& rect) {
+  if (picture_ == nullptr) return;
+  const QRect r = rect.intersected(picture_->rect());
+  if (background_.width() < r.width() || background_.height() < r.height())
+    background_ = QImage(std::max(r.width(), background_.width()), std::max(r.height(), background_.height()),
+                         picture_->format());
+  QPainter painter(&background_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), *picture_, r);
+  savedRect_ = r;
+  saved_ = true;
+}
+
+void GpsMarker::RestoreBackground() {
+  if (picture_ == nullptr || !saved_) return;
+  QPainter painter(picture_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(savedRect_.topLeft(), background_, QRect(QPoint(0, 0), savedRect_.size()));
+}
 
 void GpsMarker::DrawFrame(int x, int y, int coreRadius, int ringRadius, int /*reserved*/, int alpha) {
-  // Only the old and the new frame's squares need repainting.
-  const int old = shown_ ? ring_ + 2 : 0;
+  const int old = shown_ ? std::max(ring_, core_) + kMargin : 0;
   const QRect before(x_ - old, y_ - old, 2 * old + 1, 2 * old + 1);
   shown_ = true;
   x_ = x, y_ = y, core_ = coreRadius, ring_ = ringRadius, alpha_ = alpha;
-  const int r = ring_ + 2;
-  if (overlay_) overlay_->update(QRect(x_ - r, y_ - r, 2 * r + 1, 2 * r + 1).united(before));
+  const int r = std::max(ring_, core_) + kMargin;
+  const QRect box(x_ - r, y_ - r, 2 * r + 1, 2 * r + 1);
+  if (picture_ != nullptr) {
+    RestoreBackground();
+    SaveBackground(box);
+    QPainter painter(picture_);
+    Paint(painter);
+    return;
+  }
+  if (target_) target_->update(box.united(before));
 }
 
 void GpsMarker::Hide() {
   if (!shown_) return;
   shown_ = false;
-  const int r = ring_ + 2;
-  if (overlay_) overlay_->update(QRect(x_ - r, y_ - r, 2 * r + 1, 2 * r + 1));
+  if (picture_ != nullptr) {
+    RestoreBackground();
+    saved_ = false;
+    return;
+  }
+  const int r = std::max(ring_, core_) + kMargin;
+  if (target_) target_->update(QRect(x_ - r, y_ - r, 2 * r + 1, 2 * r + 1));
 }
 
 void GpsMarker::Reset() {
-  if (shown_ && overlay_) overlay_->update();
+  saved_ = false;
+  if (shown_ && target_) target_->update();
 }
 
 void GpsMarker::Paint(QPainter& painter) const {
@@ -32,13 +102,19 @@ void GpsMarker::Paint(QPainter& painter) const {
                       static_cast<int>((color_ >> 16) & 0xFF));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor ring = colour;
-  ring.setAlpha(alpha_);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(ring);
-  painter.drawEllipse(QPoint(x_, y_), ring_, ring_);
-  painter.setPen(QPen(Qt::white, 2));
-  painter.setBrush(colour);
-  painter.drawEllipse(QPoint(x_, y_), core_, core_);
+  if (ring_ > 0) {
+    QColor ring = colour;
+    ring.setAlpha(alpha_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ring);
+    painter.drawEllipse(QPoint(x_, y_), ring_, ring_);
+  }
+  if (core_ >= 1) {
+    QColor outline = colour;
+    outline.setAlpha(192);
+    painter.setPen(QPen(outline, 5));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(QPoint(x_, y_), core_, core_);
+  }
   painter.restore();
 }

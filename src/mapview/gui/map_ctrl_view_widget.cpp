@@ -25,6 +25,9 @@
 #include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/gps_marker.h"
+#include "mapview/gui/index_map_wnd.h"
+#include "mapview/gui/map_tip_window.h"
+#include "mapview/map_view_tips.h"
 #include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/map_measure_balloon.h"
 #include "mapview/gui/track_fix_dlg.h"
@@ -153,11 +156,22 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   // The attribute tip and the overview map come with the tips and the
   // overview map; until then no tip is shown and no overview map covers the
   // view.
-  bool TipVisible() override { return false; }
-  bool TipContains(int, int) override { return false; }
-  void HideTip() override {}
-  void OfferTip(int, int) override {}
-  bool OverviewContains(int, int) override { return false; }
+  bool TipVisible() override { return w_->tipWindow_->IsShowing(); }
+  bool TipContains(int x, int y) override {
+    const QPoint at = w_->mapToGlobal(QPoint(x, y));
+    return w_->tipWindow_->Contains(at.x(), at.y());
+  }
+  void HideTip() override {
+    const bool was = w_->tipWindow_->IsShowing();
+    w_->tips_->HideAttributeTip(0);
+    // What the tip covered shows again at once, where the window system
+    // sends no expose for it.
+    if (was && !w_->tipWindow_->IsShowing()) w_->update();
+  }
+  void OfferTip(int x, int y) override { w_->tips_->OnHoverTip(x, y); }
+  bool OverviewContains(int x, int y) override {
+    return w_->indexMap_ != nullptr && w_->indexMap_->isVisible() && w_->indexMap_->geometry().contains(x, y);
+  }
   void RunMarkerFrame(unsigned timerId) override { w_->RunMarkerFrame(timerId); }
 
   int64_t NowMs() override { return SteadyMs(); }
@@ -191,6 +205,13 @@ MapCtrlViewWidget::MapCtrlViewWidget(MapCtrlView* view, QWidget* parent)
   gestures_ = std::make_unique<MapViewGestures>(port_.get(), settings);
   posRun_ = std::make_unique<MapMarkerState>();
   targetRun_ = std::make_unique<MapMarkerState>();
+  tipWindow_ = std::make_unique<MapTipToolTip>();
+  tips_ = std::make_unique<MapViewTips>(*view_, tipWindow_.get());
+  tips_->convertBR = QyGetProfileInt(u"MapCtrlView", u"ConvertBR", 3);
+  tips_->useHtmlFont = QyGetProfileInt(u"MapCtrlView", u"UseHtmlFont", 1);
+  tips_->hdpiScale = QyGetProfileInt(u"MapCtrlView", u"HDPIScale", 1);
+  tipWindow_->ToolTip().SetLinkHandler(
+      [this](const std::u16string& link) { return tips_->OnTipLinkClicked(link) != 0; });
   // The window paints every pixel itself.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
@@ -213,10 +234,16 @@ MapCtrlViewWidget::~MapCtrlViewWidget() {
 }
 
 int MapCtrlViewWidget::OnCreate() {
+  // Photos dropped on the map centre it where they were taken.
+  DragAcceptFiles(true);
+  indexMap_ = new CIndexMapFrame(this, view_);
   // The two markers draw on the window's overlay above the map; the target
   // marker is red.
-  posMarker_ = std::make_unique<GpsMarker>(this);
-  targetMarker_ = std::make_unique<GpsMarker>(this);
+  // Each marker draws in a sprite window of its own over the map.
+  posSprite_ = CreateSpriteWnd(this, kPositionSpriteId);
+  targetSprite_ = CreateSpriteWnd(this, kTargetSpriteId);
+  posMarker_ = std::make_unique<GpsMarker>(posSprite_);
+  targetMarker_ = std::make_unique<GpsMarker>(targetSprite_);
   targetMarker_->SetColor(kMapTargetMarkerColor);
   return 0;
 }
@@ -233,6 +260,19 @@ void MapCtrlViewWidget::GetClientSize(int* width, int* height) {
 }
 
 int MapCtrlViewWidget::GetScreenDpi() { return logicalDpiX(); }
+
+void MapCtrlViewWidget::ClientToScreen(int* x, int* y) {
+  const QPoint at = mapToGlobal(QPoint(*x, *y));
+  *x = at.x();
+  *y = at.y();
+}
+
+int MapCtrlViewWidget::IsTrackingPopup() {
+  QWidget* popup = QApplication::activePopupWidget();
+  return popup != nullptr && popup != tipWindow_->ToolTip().Popup() ? 1 : 0;
+}
+
+void MapCtrlViewWidget::OnDropFiles(const std::vector<std::u16string>& paths) { tips_->OnDropFiles(paths); }
 
 void MapCtrlViewWidget::Invalidate(int /*erase*/) {
   needsPaint_ = true;
@@ -432,8 +472,6 @@ void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
   if (needsPaint_ || picture_.size() != size()) PaintSurface();
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
-  if (posMarker_) posMarker_->Paint(painter);
-  if (targetMarker_) targetMarker_->Paint(painter);
   if (toolOverlay_) PaintToolOverlay(painter, *toolOverlay_);
 }
 
@@ -446,12 +484,32 @@ void MapCtrlViewWidget::SetToolOverlay(const MapToolOverlay* overlay) {
 void MapCtrlViewWidget::OnSize(plat::UINT /*type*/, int cx, int cy) {
   if (!WindowExists()) return;
   if (cx > 4 && cy > 4) view_->LayoutClient(cx, cy);
+  // The sprite windows cover the client area; the markers take them anew.
+  for (SpriteWnd* sprite : {posSprite_, targetSprite_})
+    if (sprite != nullptr) sprite->setGeometry(0, 0, cx, cy);
+  if (posMarker_) posMarker_->Rebind(posSprite_);
+  if (targetMarker_) targetMarker_->Rebind(targetSprite_);
+  if (indexMap_ != nullptr) {
+    indexMap_->Place();
+    indexMap_->raise();
+  }
   Invalidate(0);
+}
+
+void MapCtrlViewWidget::RepaintIndexMap() {
+  if (indexMap_ != nullptr) indexMap_->Refresh();
+}
+
+int MapCtrlViewWidget::PlaceIndexMap() {
+  if (indexMap_ == nullptr) return 0;
+  indexMap_->Place();
+  return 1;
 }
 
 // ---- markers ----
 
 void MapCtrlViewWidget::ShowPositionMarker(const _FPOINT* lonLat, double range) {
+  if (indexMap_ != nullptr) indexMap_->ShowPositionMarker(lonLat);
   switch (posRun_->Show(lonLat, range)) {
     case MapMarkerTimerAction::kStart:
       SetTimer(kMapTimerPositionMarker, kMapPositionMarkerMs);

@@ -27,8 +27,12 @@ class MapCtrlView;
 class MapViewInput;
 class MapViewGestures;
 class GpsMarker;
+class SpriteWnd;
 class MapMarkerState;
 class MapMeasureBalloon;
+class MapTipToolTip;
+class CIndexMapFrame;
+class MapViewTips;
 class QGestureEvent;
 class QNativeGestureEvent;
 
@@ -46,6 +50,11 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void ShowTargetMarker(const _FPOINT* lonLat);
   GpsMarker* PositionMarker() const { return posMarker_.get(); }
   GpsMarker* TargetMarker() const { return targetMarker_.get(); }
+  // The attribute tips of the view and their tooltip.
+  MapViewTips* Tips() const { return tips_.get(); }
+  MapTipToolTip* TipWindow() const { return tipWindow_.get(); }
+  // The overview map in the view's corner (made with the window).
+  CIndexMapFrame* IndexMap() const { return indexMap_; }
 
   // One tick of a timer of the view (110, 111 the markers, 102 the wheel).
   void OnTimer(plat::UINT id) override;
@@ -104,6 +113,10 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   }
   // The measuring balloon, a child over the map.
   void ShowToolBalloon(int x, int y, const std::u16string& text, unsigned colour) override;
+  void ClientToScreen(int* x, int* y) override;
+  void RepaintIndexMap() override;
+  int PlaceIndexMap() override;
+  int IsTrackingPopup() override;
   void HideToolBalloon() override;
   MapMeasureBalloon* ToolBalloon() const { return balloon_; }
 
@@ -126,6 +139,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   bool OnMouseWheel(plat::UINT flags, int delta, QPoint point) override;
   void OnMouseHover(plat::UINT flags, QPoint point) override;
   void OnMouseLeave() override;
+  void OnDropFiles(const std::vector<std::u16string>& paths) override;
   void OnDestroy() override;
   plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
@@ -152,6 +166,14 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   std::unique_ptr<MapViewGestures> gestures_;
   std::unique_ptr<GpsMarker> posMarker_, targetMarker_;
   std::unique_ptr<MapMarkerState> posRun_, targetRun_;
+  std::unique_ptr<MapTipToolTip> tipWindow_;
+  std::unique_ptr<MapViewTips> tips_;
+  CIndexMapFrame* indexMap_ = nullptr;  // a child window
+  // The markers' sprite windows (children).
+  static constexpr int kPositionSpriteId = 9998;
+  static constexpr int kTargetSpriteId = 9999;
+  SpriteWnd* posSprite_ = nullptr;
+  SpriteWnd* targetSprite_ = nullptr;
   HDC surface_ = nullptr;
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
   QImage picture_;

@@ -328,7 +328,7 @@ void MapCtrlWnd::OnButton(int id) {
 
 void MapCtrlWnd::OpenQuickMenu(int id, const std::vector<std::u16string>& firstTokens) {
   // A second press closes the button's frame.
-  if (QuickMenuCloseIfOpen(id)) return;
+  if (CloseQuickMenu(id)) return;
   const QuickMenuButtonSize defaults{ScaleButtonSize(kQuickMenuWidth, screenDpi_),
                                      ScaleButtonSize(kQuickMenuHeight, screenDpi_)};
   std::vector<CQuickMenuFrame::Item> items;

@@ -87,7 +87,7 @@ CQuickMenuFrame* FindQuickMenu(int key) {
   return found == frames.end() ? nullptr : found->second.data();
 }
 
-int QuickMenuCloseIfOpen(int key) {
+int CloseQuickMenu(int key) {
   CQuickMenuFrame* frame = FindQuickMenu(key);
   if (!frame) return 0;
   QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);

@@ -45,7 +45,7 @@ class CQuickMenuFrame : public QWidget {
 };
 
 // Asks the open frame of the key to close; 1 when one was open, else 0.
-int QuickMenuCloseIfOpen(int key);
+int CloseQuickMenu(int key);
 // The open frame of a key, or null.
 CQuickMenuFrame* FindQuickMenu(int key);
 // Every open frame refreshes its buttons' states.

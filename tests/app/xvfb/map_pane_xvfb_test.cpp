@@ -155,6 +155,9 @@ class MapPaneUnderX : public ::testing::Test {
     QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     QyWriteProfileString(u"App", u"Project", scratch.Wide("site/tokyo.orv").c_str());
     xvfb_program::WriteMainWindowPlacement(20, 20, kWidth, kHeight);
+    // The pixel counts read the map alone: the overview map in the view's
+    // corner stays collapsed.
+    QyWriteProfileInt(u"IndexMap", u"Show", 0);
     QyResetProfileStore();
     InstallCancelButtonWindow();
   }

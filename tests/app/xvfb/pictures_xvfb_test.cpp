@@ -168,6 +168,10 @@ class PicturesUnderX : public ::testing::Test {
     QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     QyWriteProfileString(u"App", u"Project", scratch.Wide("site/pictures.orv").c_str());
     QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+    // The overlays' corners stay clear: the overview map waits collapsed in
+    // the lower right corner.
+    QyWriteProfileInt(u"IndexMap", u"POS", 1);
+    QyWriteProfileInt(u"IndexMap", u"Show", 0);
     QyWriteProfileInt(u"VelunorDlg", u"XPos", 20);
     QyWriteProfileInt(u"VelunorDlg", u"YPos", 20);
     QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);

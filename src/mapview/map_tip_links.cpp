@@ -1,0 +1,252 @@
+// Clicks on links in the attribute tip, the BLOB packages they open, and
+// photos dropped on the map (MapViewTips).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_temp_name.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/map_view_tips.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_shell_open.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+MapPhotoPositionReader g_photoReader = nullptr;
+MapBlobPackageReader g_blobReader = nullptr;
+bool DefaultShellOpen(const std::u16string& target) { return plat::ShellOpen(target); }
+MapShellOpener g_shellOpen = &DefaultShellOpen;
+
+// Neighbouring points within this distance share a photo link.
+constexpr double kNeighbourMetres = 10.0;
+constexpr double kMetresPerDegree = 111319.49;
+constexpr size_t kBlobTextLength = 256;
+constexpr size_t kMaxSafeName = 120;
+
+std::u16string LowerText(std::u16string text) { return LowerAscii(std::move(text)); }
+bool IsPicture(const std::u16string& path) {
+  for (const char16_t* ext : {u".png", u".jpg", u".tif", u".bmp", u".gif"})
+    if (EndsWithNoCase(path, ext)) return true;
+  return false;
+}
+bool NamesFileReference(const std::u16string& lowered) {
+  for (const char16_t* ext : {u".png", u".jpg", u".tif", u".bmp", u".gif", u".pdf"})
+    if (lowered.find(ext) != std::u16string::npos) return true;
+  return false;
+}
+
+std::string Utf8(const std::u16string& text) { return plat::ToOsPath(text); }
+
+}  // namespace
+
+std::vector<std::u16string>& ExtractedBlobFiles() {
+  static std::vector<std::u16string> files;
+  return files;
+}
+
+namespace {
+
+// The files, then their folder, for deletion at exit.
+void Register(const std::vector<std::u16string>& paths) {
+  if (paths.empty()) return;
+  auto& registered = ExtractedBlobFiles();
+  registered.insert(registered.end(), paths.begin(), paths.end());
+  const size_t slash = paths.front().find_last_of(u'/');
+  if (slash != std::u16string::npos) registered.push_back(paths.front().substr(0, slash));
+}
+
+}  // namespace
+
+MapPhotoPositionReader SetMapPhotoPositionReader(MapPhotoPositionReader reader) {
+  std::swap(reader, g_photoReader);
+  return reader;
+}
+MapPhotoPositionReader GetMapPhotoPositionReader() { return g_photoReader; }
+MapBlobPackageReader SetMapBlobPackageReader(MapBlobPackageReader reader) {
+  std::swap(reader, g_blobReader);
+  return reader;
+}
+MapBlobPackageReader GetMapBlobPackageReader() { return g_blobReader; }
+MapShellOpener SetMapShellOpener(MapShellOpener opener) {
+  if (opener == nullptr) opener = &DefaultShellOpen;
+  std::swap(opener, g_shellOpen);
+  return opener;
+}
+
+std::u16string SafeBlobFileName(const std::u16string& name) {
+  // Only the last component of either separator counts.
+  const size_t slash = name.find_last_of(u"/\\");
+  std::u16string base = slash == std::u16string::npos ? name : name.substr(slash + 1);
+  std::u16string safe;
+  for (char16_t c : base) {
+    if (c < 0x20 || c == 0x7F || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+        c == u'|')
+      safe += u'_';
+    else
+      safe += c;
+  }
+  while (!safe.empty() && (safe.front() == u'.' || safe.front() == u' ' || safe.front() == u'-')) safe.erase(0, 1);
+  while (!safe.empty() && (safe.back() == u' ' || safe.back() == u'.')) safe.pop_back();
+  if (safe.size() > kMaxSafeName) safe.erase(0, safe.size() - kMaxSafeName);
+  return safe.empty() ? std::u16string(u"file") : safe;
+}
+
+bool IsRunnableFile(const std::u16string& path) {
+  static const char16_t* const kRunnable[] = {
+      u".sh",   u".bash", u".csh",  u".zsh",  u".ksh",  u".desktop", u".py",  u".pl",  u".rb",  u".php",
+      u".exe",  u".com",  u".bat",  u".cmd",  u".ps1",  u".vbs",     u".js",  u".jse", u".wsf", u".msi",
+      u".jar",  u".run",  u".bin",  u".appimage", u".deb", u".rpm",  u".lnk", u".scr", u".elf", u".so"};
+  for (const char16_t* ext : kRunnable)
+    if (EndsWithNoCase(path, ext)) return true;
+  // Whatever its name, a script with an interpreter line or a program.
+  unsigned char head[4] = {};
+  if (FILE* file = std::fopen(Utf8(path).c_str(), "rb")) {
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got >= 2 && head[0] == '#' && head[1] == '!') return true;
+    if (got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return true;
+    if (got >= 2 && head[0] == 'M' && head[1] == 'Z') return true;
+  }
+  return false;
+}
+
+std::vector<std::u16string> ExtractBlobFiles(const std::vector<TipBlobFile>& files) {
+  std::vector<std::u16string> paths;
+  if (files.empty()) return paths;
+  // A private folder of its own: nobody else can put or swap files there.
+  std::string folder = Utf8(QyGetTempFolder()) + "velunor-blob-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return paths;
+  const std::u16string dir = std::u16string(folder.begin(), folder.end()) + u"/";
+  std::vector<std::u16string> used;
+  for (const TipBlobFile& file : files) {
+    std::u16string name = SafeBlobFileName(file.name);
+    std::u16string candidate = name;
+    for (int n = 2; std::find(used.begin(), used.end(), LowerText(candidate)) != used.end(); ++n)
+      candidate = std::u16string(u"(") + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) + u")" + name;
+    used.push_back(LowerText(candidate));
+    const std::u16string path = dir + candidate;
+    // Owner read and write only: never executable.
+    const int fd = ::open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0) continue;
+    size_t done = 0;
+    while (done < file.bytes.size()) {
+      const ssize_t wrote = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
+      if (wrote <= 0) break;
+      done += static_cast<size_t>(wrote);
+    }
+    ::close(fd);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+std::u16string ExtractBlobToTemp(OrvDb* table, int field, int32_t record) {
+  std::vector<TipBlobFile> files;
+  if (g_blobReader == nullptr || !g_blobReader(table, field, record, &files)) return {};
+  const std::vector<std::u16string> paths = ExtractBlobFiles(files);
+  Register(paths);
+  return paths.empty() ? std::u16string() : paths.front();
+}
+
+int OpenBlobFiles(OrvDb* table, int field, int32_t record) {
+  std::vector<TipBlobFile> files;
+  if (g_blobReader == nullptr || !g_blobReader(table, field, record, &files) || files.empty()) return 0;
+  const std::vector<std::u16string> paths = ExtractBlobFiles(files);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0 && IsPicture(paths[i])) continue;
+    if (IsRunnableFile(paths[i])) continue;
+    g_shellOpen(paths[i]);
+  }
+  Register(paths);
+  return paths.empty() ? 0 : 1;
+}
+
+std::u16string NormaliseTipLink(const std::u16string& link) {
+  std::u16string text = link;
+  if (text.size() >= 2 && text.front() == text.back() && (text.front() == u'"' || text.front() == u'\''))
+    text = text.substr(1, text.size() - 2);
+  // Scheme and host compare without case; the rest keeps its case.
+  const size_t colon = text.find(u':');
+  if (colon == std::u16string::npos) return text;
+  text = LowerAscii(text.substr(0, colon)) + text.substr(colon);
+  if (text.compare(colon, 3, u"://") == 0) {
+    const size_t hostEnd = text.find_first_of(u"/?#", colon + 3);
+    const size_t end = std::min(hostEnd, text.size());
+    text = text.substr(0, colon + 3) + LowerAscii(text.substr(colon + 3, end - colon - 3)) + text.substr(end);
+  }
+  return text;
+}
+
+int MapViewTips::OnTipLinkClicked(const std::u16string& link) {
+  if (link.empty()) return 0;
+  const std::u16string text = NormaliseTipLink(link);
+  if (text.compare(0, 5, u"http:") == 0) {
+    g_shellOpen(text);
+    return 1;
+  }
+  const std::u16string lowered = LowerText(text);
+  if (!NamesFileReference(lowered) || window_ == nullptr) return 0;
+  const TipHitItem hit = window_->Item();
+  OrvMgr* project = view_.GetProject();
+  OrvLayer* layer = project != nullptr ? project->GetLayerById(hit.owner) : nullptr;
+  if (layer == nullptr) return 0;
+  std::vector<int> records{static_cast<int>(hit.number)};
+  if (hit.kind == kOrvKindPoint) {
+    if (const OrvPointRecord* point = layer->GetPoint(static_cast<int>(hit.number), 0)) {
+      double hx = kNeighbourMetres, hy = kNeighbourMetres;
+      if (layer->IsDegrees()) {
+        hy = kNeighbourMetres / kMetresPerDegree;
+        hx = hy / std::max(std::cos(point->P[1] * M_PI / 180.0), 1e-6);
+      }
+      QyArray<_FPOINT, const _FPOINT&> box;
+      box.Add(_FPOINT(point->P[0] - hx, point->P[1] - hy));
+      box.Add(_FPOINT(point->P[0] + hx, point->P[1] - hy));
+      box.Add(_FPOINT(point->P[0] + hx, point->P[1] + hy));
+      box.Add(_FPOINT(point->P[0] - hx, point->P[1] + hy));
+      records.clear();
+      layer->QueryObjects(box, nullptr, kOrvKindPoint, records);
+    }
+  }
+  OrvDb* table = layer->GetKindDb(hit.kind);
+  if (table == nullptr) return 0;
+  for (int record : records) {
+    for (int f = 0; f < table->GetFieldCount(); ++f) {
+      const OrvDbField* field = table->GetField(f);
+      if (field == nullptr || field->Type != kOrvFieldBlob) continue;
+      std::u16string shown = table->CellDisplayText(f, record);
+      if (shown.size() > kBlobTextLength) shown.resize(kBlobTextLength);
+      if (LowerText(shown).find(lowered) == std::u16string::npos) continue;
+      OpenBlobFiles(table, f, record);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void MapViewTips::OnDropFiles(const std::vector<std::u16string>& paths) {
+  if (paths.empty() || g_photoReader == nullptr) return;
+  const std::u16string& first = paths.front();
+  if (!EndsWithNoCase(first, u".jpg")) return;
+  double longitude = 0, latitude = 0;
+  if (!g_photoReader(first, &longitude, &latitude)) return;
+  _FPOINT point(longitude, latitude);
+  OrvMgr* project = view_.GetProject();
+  OrvLayer* layer = project != nullptr ? project->GetCurrentLayer() : nullptr;
+  if (layer != nullptr) {
+    int zone = 0;
+    _FPOINT converted;
+    if (layer->FromLonLat(point, converted, zone)) point = converted;
+  }
+  view_.PanTo(point, 0);
+  view_.Redraw(kRedrawLater);
+}

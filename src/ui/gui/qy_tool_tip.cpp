@@ -1,0 +1,169 @@
+#include "ui/gui/qy_tool_tip.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "platform/plat_fs.h"
+#include "platform/plat_shell_open.h"
+
+namespace {
+
+QColor FromColorRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Raw tabs, carriage returns and line feeds are white space; the closing
+// form of a line break breaks a line too.
+QString DisplayForm(const std::u16string& text) {
+  QString html = QString::fromStdU16String(text);
+  html.replace(QChar(u'\t'), QChar(u' ')).replace(QChar(u'\r'), QChar(u' ')).replace(QChar(u'\n'), QChar(u' '));
+  html.replace(QStringLiteral("</br>"), QStringLiteral("<br>"), Qt::CaseInsensitive);
+  return html;
+}
+
+// The distance of the tip's corner from the anchor point.
+constexpr int kAnchorOffset = 16;
+
+}  // namespace
+
+class QyToolTipPopup : public QWidget {
+ public:
+  QyToolTipPopup() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(QStringLiteral("QyToolTip"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("QyToolTipText"));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setOpenExternalLinks(false);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(label);
+  }
+  QLabel* label = nullptr;
+  QColor background, border;
+  int roundX = 0, roundY = 0;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    // The rounded corners cut out of the window.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), roundX / 2.0, roundY / 2.0);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), roundX / 2.0, roundY / 2.0);
+    painter.fillPath(path, background);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+  }
+};
+
+QyToolTip::QyToolTip() = default;
+
+QyToolTip::~QyToolTip() { DeleteTempFiles(); }
+
+QWidget* QyToolTip::Popup() const { return popup_.get(); }
+
+void QyToolTip::SetColors(unsigned background, unsigned border) {
+  background_ = FromColorRef(background);
+  border_ = FromColorRef(border);
+}
+
+void QyToolTip::SetStyleSheet(const std::u16string& css) {
+  css_ = css;
+  if (css.empty()) {
+    fontFace_.clear();
+    fontPoints_ = 0;
+    italic_ = bold_ = false;
+    fontColour_ = Qt::black;
+  }
+}
+
+void QyToolTip::SetBaseFont(const std::u16string& face, int points, bool italic, bool bold, unsigned colour) {
+  fontFace_ = QString::fromStdU16String(face);
+  fontPoints_ = points;
+  italic_ = italic;
+  bold_ = bold;
+  fontColour_ = FromColorRef(colour);
+}
+
+bool QyToolTip::ShowAt(QPoint point, const std::u16string& text) {
+  if (text.empty() || QGuiApplication::screenAt(point) == nullptr) return false;
+  text_ = text;
+  point_ = point;
+  Show();
+  return true;
+}
+
+bool QyToolTip::ShowAgain() {
+  if (text_.empty() || QGuiApplication::screenAt(point_) == nullptr) return false;
+  Show();
+  return true;
+}
+
+void QyToolTip::Show() {
+  if (!popup_) {
+    popup_ = std::make_unique<QyToolTipPopup>();
+    QObject::connect(popup_->label, &QLabel::linkActivated, popup_.get(), [this](const QString& link) {
+      const std::u16string target = link.toStdU16String();
+      if (!linkHandler_ || !linkHandler_(target)) plat::ShellOpen(target);
+    });
+  }
+  QyToolTipPopup& popup = *popup_;
+  popup.background = background_;
+  popup.border = border_;
+  popup.roundX = roundX_;
+  popup.roundY = roundY_;
+  popup.layout()->setContentsMargins(marginX_, marginY_, marginX_, marginY_);
+  QFont font = QGuiApplication::font();
+  if (!fontFace_.isEmpty()) font.setFamily(fontFace_);
+  if (fontPoints_ > 0) font.setPointSizeF(fontPoints_ * 96.0 / dpi_);
+  font.setItalic(italic_);
+  font.setBold(bold_);
+  popup.label->setFont(font);
+  QPalette palette = popup.label->palette();
+  palette.setColor(QPalette::WindowText, fontColour_);
+  popup.label->setPalette(palette);
+  popup.label->setStyleSheet(QString());
+  QString html = DisplayForm(text_);
+  if (!css_.empty()) html = QStringLiteral("<style>") + QString::fromStdU16String(css_) + QStringLiteral("</style>") + html;
+  popup.label->setText(html);
+  popup.setWindowOpacity(1.0 - transparency_ / 255.0);
+  popup.adjustSize();
+  QRect area = QGuiApplication::screenAt(point_)->availableGeometry();
+  QPoint at = point_ + QPoint(kAnchorOffset, kAnchorOffset);
+  if (at.x() + popup.width() > area.right()) at.setX(point_.x() - kAnchorOffset - popup.width());
+  if (at.y() + popup.height() > area.bottom()) at.setY(point_.y() - kAnchorOffset - popup.height());
+  at.setX(std::max(at.x(), area.left()));
+  at.setY(std::max(at.y(), area.top()));
+  popup.move(at);
+  popup.show();
+  popup.raise();
+}
+
+void QyToolTip::HideTip() {
+  DeleteTempFiles();
+  if (popup_) popup_->hide();
+  text_.clear();
+}
+
+bool QyToolTip::IsShowing() const { return popup_ && popup_->isVisible(); }
+
+void QyToolTip::SetTempFiles(const std::vector<std::u16string>& files) {
+  DeleteTempFiles();
+  tempFiles_ = files;
+}
+
+void QyToolTip::DeleteTempFiles() {
+  for (const std::u16string& file : tempFiles_) std::remove(plat::ToOsPath(file).c_str());
+  tempFiles_.clear();
+}
