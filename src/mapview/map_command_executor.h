@@ -79,8 +79,8 @@ class MapCommandExecutor {
   MapRefreshCommands refresh_;
   MapGpsLogCommands gpsLog_;
   MapSketchCommands sketches_;
-  MapHMeshCommands hmesh_;
   MapHusenCommands husen_;
+  MapHMeshCommands hmesh_;
 };
 
 // The names of the command table in the order the executor compares them
