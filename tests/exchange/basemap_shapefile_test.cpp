@@ -114,7 +114,7 @@ TEST(BasemapShapefile, ApplyClassPrefersTheLongestElementName) {
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"nothing known", tables), 0);
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"RdSgmtA", tables), 0) << "a class without a layer";
   // A shapefile path, whatever the case of its extension, goes to the
-  // shapefile reader, which this build lacks: the import says so.
+  // shapefile reader; a file that is not a shapefile is reported.
   TestScratch scratch;
   std::ofstream(scratch.Path("FG-RdCL.SHP")) << "not read as XML";
   EXPECT_EQ(importer.Import(scratch.Wide("FG-RdCL.SHP"), nullptr), 0);
