@@ -127,11 +127,28 @@ TEST_F(ShpImportTest, EveryShapeTypeReadsAsGdalReadsIt) {
       {"pgm", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGONM", 25, 0, 4, 4, 1},
       {"pgzm", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGONZM", 15, 0, 4, 4, 1},
   };
+  // Each set is written and read back to CSV by GDAL, all at once.
+  std::string script;
+  for (const TypeCase& c : cases) {
+    const std::string base = scratch.Path(c.name);
+    script += "(ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=UTF-8 " + std::string(c.options) + " '" + base +
+              ".shp' '" + scratch.Path("fixture.geojson") + "' && ogr2ogr -f CSV -lco GEOMETRY=AS_WKT '" + base +
+              ".csv' '" + base + ".shp') > /dev/null 2>&1 &\n";
+  }
+  RunCommand(script + "wait");
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Write(c.name, std::string("-lco ENCODING=UTF-8 ") + c.options));
-    const OgrTable gdal = ReadWithOgr(scratch.Path(std::string(c.name) + ".shp"), scratch.Path("read.csv"));
-    ASSERT_TRUE(gdal.ok);
+    std::ifstream csv(scratch.Path(std::string(c.name) + ".csv"), std::ios::binary);
+    std::stringstream text;
+    text << csv.rdbuf();
+    const auto rows = ParseCsv(text.str());
+    ASSERT_GE(rows.size(), 2u);
+    OgrTable gdal;
+    for (size_t r = 1; r < rows.size(); ++r) {
+      std::map<std::string, std::string> row;
+      for (size_t f = 0; f < rows[0].size() && f < rows[r].size(); ++f) row[rows[0][f]] = rows[r][f];
+      gdal.rows.push_back(row);
+    }
     ShpImport2 reader;
     ASSERT_EQ(reader.Open(Wide(std::string(c.name) + ".shp"), 0, nullptr), 1);
     EXPECT_EQ(reader.GetShapeType(), c.shapeType);
