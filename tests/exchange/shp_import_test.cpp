@@ -512,4 +512,35 @@ TEST_F(ShpHandMadeTest, TruncatedFilesEndWithoutCrash) {
   }
 }
 
+TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
+  std::string s;
+  Put32(s, 31);
+  for (int i = 0; i < 4; ++i) PutD(s, 0);
+  const Ring outer = Square(0, 0, 10, true), inner = Square(2, 2, 2, false);
+  Put32(s, 2);
+  Put32(s, static_cast<int32_t>(outer.size() + inner.size()));
+  Put32(s, 0);
+  Put32(s, static_cast<int32_t>(outer.size()));
+  Put32(s, 2);  // outer ring
+  Put32(s, 3);  // inner ring
+  for (const Ring* r : {&outer, &inner})
+    for (const auto& [x, y] : *r) PutD(s, x), PutD(s, y);
+  PutD(s, 5), PutD(s, 5);
+  for (size_t i = 0; i < outer.size() + inner.size(); ++i) PutD(s, 5.0);
+  WriteShp(Base("mp"), 31, {s});
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("mp"), 0, nullptr), 1);
+  ASSERT_EQ(reader.Rings().size(), 2u);
+  EXPECT_EQ(reader.Rings()[0].ring, 12);
+  EXPECT_EQ(reader.Rings()[1].ring, 13);
+  EXPECT_EQ(reader.HasZ(), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 2);
+  int holes = 0;
+  for (int p = 1; p <= 2; ++p) holes += (layer->GetPolygon(p, 0)->Flag & kOrvFlagHole) ? 1 : 0;
+  EXPECT_EQ(holes, 1);
+  EXPECT_DOUBLE_EQ(layer->GetArc(1, 0)->AP[2], 5.0);
+  EXPECT_EQ(layer->GetParam(u"SHPTYPESTR"), u"MPatch");
+}
+
 }  // namespace
