@@ -287,7 +287,7 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
   if (textMode_ == kNarrow) header[29] = kShiftJisDriverId;
   file.Write(header, sizeof header);
   for (const Column& column : columns) file.Write(&column.fd, sizeof column.fd);
-  file.WriteByte(0x0D);
+  file.WriteByte(kDbfDescriptorEnd);
 
   // Records.
   std::string record;
@@ -323,6 +323,6 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
     }
     file.Write(record.data(), record.size());
   }
-  file.WriteByte(0x1A);
+  file.WriteByte(kDbfEndOfFile);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/shp_dbf_layout.h"
 #include "foundation/qy_point.h"
 
 class OrvDb;
@@ -44,17 +45,6 @@ enum ShpShapeType : int32_t {
   kShpTypePolygon = 5,
   kShpTypePointZ = 11,
 };
-
-// The 32-byte dBASE field descriptor.
-struct _DBF_FD {
-  char Name[11];
-  char Type;
-  uint8_t Reserved1[4];
-  uint8_t Length;
-  uint8_t Decimals;
-  uint8_t Reserved2[14];
-};
-static_assert(sizeof(_DBF_FD) == 32, "a dBASE field descriptor is 32 bytes");
 
 class ExchangeFile;
 

@@ -5,7 +5,9 @@
 // switches and visibility of the parts' edge cases.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <memory>
 
 #include "../support/test_scratch.h"
@@ -114,7 +116,7 @@ TEST(BasemapShapefile, ApplyClassPrefersTheLongestElementName) {
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"nothing known", tables), 0);
   EXPECT_EQ(importer.ApplyClassToLayer(layer.get(), u"RdSgmtA", tables), 0) << "a class without a layer";
   // A shapefile path, whatever the case of its extension, goes to the
-  // shapefile reader, which this build lacks: the import says so.
+  // shapefile reader; a file that is not a shapefile is reported.
   TestScratch scratch;
   std::ofstream(scratch.Path("FG-RdCL.SHP")) << "not read as XML";
   EXPECT_EQ(importer.Import(scratch.Wide("FG-RdCL.SHP"), nullptr), 0);
@@ -122,3 +124,53 @@ TEST(BasemapShapefile, ApplyClassPrefersTheLongestElementName) {
 }
 
 }  // namespace
+
+// Parts written by ogr2ogr with Shift_JIS DBFs, with fewer and with more
+// columns than their class, come in through the importer's shapefile route
+// and are dressed as their class.
+TEST(BasemapShapefile, PartsWrittenByOgr2ogrAreDressedAsTheirClass) {
+  if (std::system("ogr2ogr --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ogr2ogr is not installed";
+  const struct {
+    const char* file;         // the part's file title
+    const char* extra;        // further properties of the feature
+    const char16_t* title;    // the layer's title after dressing
+    int fields;               // fields of the arc table
+    const char16_t* lastName;  // name of the last field
+  } cases[] = {
+      {"FG-GML-5339-RdCL3d-20140331", "", u"道路中心線3D", 23, u"中心線標高種別コード"},
+      {"FG-GML-5339-RdCL-20140331", "more", u"道路中心線", 23, u"note"},
+  };
+  // Twelve more columns take the rest of the class's 22 fields; the removed
+  // ones go, a column past them stays.
+  std::string more;
+  for (int i = 1; i <= 12; ++i) more += ",\"pad" + std::to_string(i) + "\":\"1\"";
+  more += R"(,"gaiji":"x","charG1":"x","comName":"x","note":"備考")";
+  TestScratch scratch;
+  for (const auto& c : cases) {
+    const std::string geojson = scratch.Path(std::string(c.file) + ".geojson");
+    std::ofstream(geojson)
+        << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"rID":"R1",)"
+           R"("lfSpanFr":"2014-03-31","lfSpanTo":"","tmpFlg":"0","orgGILvl":"2500","ftCode":"2701",)"
+           R"("admCode":"13101","devDate":"","type":"石段","rdCtg":"都市高速道路")"
+        << (std::string(c.extra) == "more" ? more : std::string(c.extra)) << R"(},"geometry":{"type":"LineString","coordinates":[[139.0,35.0],[139.1,35.1]]}}]})";
+    const std::string shp = scratch.Path(std::string(c.file) + ".shp");
+    ASSERT_EQ(std::system(("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=CP932 -a_srs EPSG:6668 '" + shp + "' '" +
+                           geojson + "' > /dev/null 2>&1")
+                              .c_str()),
+              0)
+        << c.file;
+    NtxgmlImport importer;
+    ASSERT_EQ(importer.Import(scratch.Wide(std::string(c.file) + ".shp"), nullptr), 1) << c.file;
+    std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+    ASSERT_NE(layer, nullptr) << c.file;
+    EXPECT_EQ(layer->GetTitle(), c.title) << c.file;
+    OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+    ASSERT_NE(arcs, nullptr);
+    EXPECT_EQ(arcs->GetFieldCount(), c.fields) << c.file;
+    EXPECT_EQ(std::u16string(arcs->GetFieldName(0)), u"レコードID") << c.file;
+    EXPECT_EQ(std::u16string(arcs->GetFieldName(arcs->GetFieldCount() - 1)), c.lastName) << c.file;
+    EXPECT_EQ(arcs->GetCellIntRaw(8, 1, 1), 3) << c.file << ": 石段 read from Shift_JIS";
+    EXPECT_EQ(arcs->GetCellIntRaw(9, 1, 1), 5) << c.file << ": 都市高速道路";
+    EXPECT_EQ(layer->GetParam(u"@Folder"), u"3.交通施設") << c.file;
+  }
+}

@@ -9,6 +9,9 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "exchange/basemap/ntxgml_import.h"
+#include "exchange/shp_import.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_text_search.h"
 #include "layers/orv_layer.h"
@@ -34,11 +37,24 @@ bool Contains(const std::u16string& text, const char16_t* part) { return text.fi
 }  // namespace
 
 int NtxgmlImport::ImportShapefile(const std::u16string& path, QyProgress* progress) {
-  (void)progress;
-  // This build has no shapefile reader to build the part's layer from.
-  (void)path;
-  readResult_ = kNtxgmlReadNoShapefile;
-  return 0;
+  const std::u16string title = QySplitPath(path).Name();
+  ShpImport2 reader;
+  reader.SetNumericType(1);
+  reader.SetCodePage(0);
+  reader.SetTarget(2, 1, 0, 1.0);
+  reader.SetMeasureAsZ(0);
+  if (progress) progress->SetText(title.c_str());
+  const uint32_t flags = static_cast<uint32_t>(QyGetProfileInt(u"ShpImport2Dlg", u"Flags", 0));
+  if (!reader.Open(path, flags, progress)) {
+    readResult_ = kNtxgmlReadNoShapefile;
+    return 0;
+  }
+  OrvLayer* layer = reader.BuildLayer(progress);
+  if (!layer) {
+    readResult_ = kNtxgmlReadNoShapefile;
+    return 0;
+  }
+  return DressShapefileLayer(layer, title);
 }
 
 int NtxgmlImport::DressShapefileLayer(OrvLayer* layer, const std::u16string& fileTitle) {

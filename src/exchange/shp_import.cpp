@@ -1,0 +1,298 @@
+// Shapefile reader: the main file's header and records, through the index
+// when there is one, into point, line and ring lists.
+#include "exchange/shp_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "attrdb/orv_db.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr int32_t kMaxCount = 10000000;
+
+int32_t BigEndian(const unsigned char* b) {
+  return static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
+}
+
+}  // namespace
+
+bool ShpLoadFile(const std::u16string& path, std::string& bytes) {
+  std::ifstream in(std::filesystem::path(plat::ToUtf8(path)), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+const char16_t* ShpTypeName(int type) {
+  switch (type) {
+    case 1: return u"Point";
+    case 3: return u"PolyLine";
+    case 5: return u"Polygon";
+    case 8: return u"MPoint";
+    case 11: return u"PointZ";
+    case 13: return u"PolyLineZ";
+    case 15: return u"PolygonZ";
+    case 18: return u"MPointZ";
+    case 21: return u"PointM";
+    case 23: return u"PolyLineM";
+    case 25: return u"PolygonM";
+    case 28: return u"MPointM";
+    case 31: return u"MPatch";
+    default: return u"Unknown";
+  }
+}
+
+ShpImport2::ShpImport2() {
+  useShx_ = QyGetProfileInt(u"ShpImport2", u"UseShx", 1);
+  jnode_ = QyGetProfileInt(u"ShpImport2", u"JNode", 0);
+  fixPol_ = QyGetProfileInt(u"ShpImport2", u"FixPol", 3);
+  utf8Auto_ = QyGetProfileInt(u"ShpImport2", u"UTF8Auto", 1);
+  c254_ = QyGetProfileInt(u"ShpImport2", u"C254", 0);
+}
+
+ShpImport2::~ShpImport2() { delete template_; }
+
+void ShpImport2::SetTarget(uint8_t kind, uint8_t datum, int zone, double scale) {
+  CoordBlock& block = coord_.Block();
+  block.Type = kind;
+  block.JGD = datum;
+  unitScale_ = scale;
+  if (kind == 4) {
+    block.UtmZone = zone;
+    block.RectKei = 0;
+    block.Type = 1;
+  } else {
+    block.RectKei = zone;
+    block.UtmZone = 0;
+  }
+}
+
+int ShpImport2::HasZ() const {
+  return shapeType_ == 11 || shapeType_ == 13 || shapeType_ == 15 || shapeType_ == 18 || shapeType_ == 31;
+}
+
+bool ShpImport2::Read(void* out, size_t bytes) {
+  if (pos_ > main_.size() || main_.size() - pos_ < bytes) {
+    pos_ = main_.size();
+    return false;
+  }
+  std::memcpy(out, main_.data() + pos_, bytes);
+  pos_ += bytes;
+  return true;
+}
+
+bool ShpImport2::Skip(size_t bytes) {
+  if (pos_ > main_.size() || main_.size() - pos_ < bytes) {
+    pos_ = main_.size();
+    return false;
+  }
+  pos_ += bytes;
+  return true;
+}
+
+int ShpImport2::Open(const std::u16string& path, uint32_t flags, QyProgress* progress) {
+  (void)flags;  // the GDAL reprojection copy is not made in this build
+  path_ = path;
+  if (!ShpLoadFile(path, main_)) {
+    errorText_ = path + u"\t\n" + u"ファイルを開けません";
+    return 0;
+  }
+  ReadPrj(path);
+  if (const int cpg = ReadCpg(path)) codePage_ = cpg;
+
+  unsigned char header[100];
+  pos_ = 0;
+  if (!Read(header, sizeof header)) return 0;
+  if (BigEndian(header) != 9994) return 0;
+  std::memcpy(&shapeType_, header + 32, 4);
+  double mMin, mMax;
+  std::memcpy(&mMin, header + 84, 8);
+  std::memcpy(&mMax, header + 92, 8);
+  measures_ = mMin > -1e38 && mMax > -1e38;
+
+  std::string index;
+  bool useIndex = useShx_ && ShpLoadFile(QySplitPath(path).WithExt(u".shx"), index) && index.size() >= 100;
+  size_t indexPos = 100;
+
+  int32_t ordinal = 0;
+  for (;;) {
+    if (useIndex) {
+      if (index.size() - indexPos < 8) break;
+      const int64_t offset = int64_t(BigEndian(reinterpret_cast<const unsigned char*>(index.data() + indexPos))) * 2;
+      indexPos += 8;
+      if (offset < 0 || static_cast<uint64_t>(offset) > main_.size()) break;
+      pos_ = static_cast<size_t>(offset);
+    }
+    const size_t start = pos_;
+    unsigned char head[12];
+    if (!Read(head, sizeof head)) break;
+    const int64_t contentLength = int64_t(BigEndian(head + 4)) * 2;
+    int32_t type;
+    std::memcpy(&type, head + 8, 4);
+    ++ordinal;
+    recordEnd_ = static_cast<size_t>(std::min<uint64_t>(main_.size(), start + 8 + static_cast<uint64_t>(std::max<int64_t>(contentLength, 0))));
+    if (progress && (ordinal & 4095) == 1 && progress->SetProgress(static_cast<int64_t>(start), main_.size()))
+      break;
+    int parsed = 1;
+    switch (type) {
+      case 0: break;
+      case 1: hasPoints_ = 1; parsed = ParsePoint(ordinal, 0, 0); break;
+      case 11: hasPoints_ = 1; parsed = ParsePoint(ordinal, 1, 1); break;
+      case 21: hasPoints_ = 1; parsed = ParsePoint(ordinal, 0, 1); break;
+      case 8: hasPoints_ = 1; parsed = ParseMultiPoint(ordinal, 0, 0); break;
+      case 18: hasPoints_ = 1; parsed = ParseMultiPoint(ordinal, 1, 1); break;
+      case 28: hasPoints_ = 1; parsed = ParseMultiPoint(ordinal, 0, 1); break;
+      case 3: hasLines_ = 1; parsed = ParsePolyline(ordinal, 0, 0, 0); break;
+      case 13: hasLines_ = 1; parsed = ParsePolyline(ordinal, 0, 1, 1); break;
+      case 23: hasLines_ = 1; parsed = ParsePolyline(ordinal, 0, 0, 1); break;
+      case 5: hasPolygons_ = 1; parsed = ParsePolyline(ordinal, 1, 0, 0); break;
+      case 15: hasPolygons_ = 1; parsed = ParsePolyline(ordinal, 1, 1, 1); break;
+      case 25: hasPolygons_ = 1; parsed = ParsePolyline(ordinal, 1, 0, 1); break;
+      case 31: hasPolygons_ = 1; parsed = ParseMultiPatch(ordinal); break;
+      default: parsed = 0; break;
+    }
+    // Reading resumes at the record's declared end, so that content a parser
+    // left unread (an optional M block) or could not parse shifts nothing.
+    (void)parsed;
+    const uint64_t end = start + 8 + static_cast<uint64_t>(contentLength < 4 ? 4 : contentLength);
+    if (!useIndex) {
+      if (end > main_.size()) break;
+      pos_ = static_cast<size_t>(end);
+    }
+  }
+
+  if (mercator_) ConvertMercator();
+  if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
+  SetExtent();
+  ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);
+  return 1;
+}
+
+int ShpImport2::ParsePoint(int32_t ordinal, int z, int m) {
+  double xy[2];
+  if (!Read(xy, sizeof xy)) return 0;
+  PointRec rec{ordinal, {xy[0], xy[1], 0.0}};
+  if (z) {
+    // A PointZ whose Z is cut short fails; its M is optional.
+    double zv, mv = 0;
+    if (!Room(8) || !Read(&zv, 8)) return 0;
+    const bool hasM = measures_ && Room(8) && Read(&mv, 8);
+    rec.p.z = Value(measureAsZ_ && hasM ? mv : zv);
+  } else if (m) {
+    double mv = 0;
+    if (!Room(8) || !Read(&mv, 8)) return 0;
+    rec.p.z = measures_ ? Value(mv) : 0.0;
+  }
+  points_.push_back(rec);
+  return 1;
+}
+
+int ShpImport2::ParseMultiPoint(int32_t ordinal, int z, int m) {
+  int32_t count;
+  if (!Skip(32) || !Read(&count, 4) || count < 1 || count > kMaxCount) return 0;
+  if ((main_.size() - pos_) / 16 < static_cast<size_t>(count)) return 0;
+  std::vector<_FPOINT> points(count);
+  for (_FPOINT& p : points) {
+    double xy[2];
+    if (!Read(xy, sizeof xy)) return 0;
+    p = {xy[0], xy[1], 0.0};
+  }
+  if (z) {
+    if (!Skip(16)) return 0;
+    for (_FPOINT& p : points) {
+      double v;
+      if (!Read(&v, 8)) return 0;
+      p.z = Value(v);
+    }
+  }
+  if (m && measures_ && (!z || measureAsZ_) && Room(16 + 8 * size_t(count))) {
+    if (Skip(16))
+      for (_FPOINT& p : points) {
+        double v;
+        if (!Read(&v, 8)) break;
+        p.z = Value(v);
+      }
+  }
+  for (const _FPOINT& p : points) points_.push_back({ordinal, p});
+  return 1;
+}
+
+int ShpImport2::ParsePolyline(int32_t ordinal, int polygon, int z, int m) {
+  int32_t parts, count;
+  if (!Skip(32) || !Read(&parts, 4) || !Read(&count, 4)) return 0;
+  if (parts < 1 || parts > kMaxCount || count < 1 || count > kMaxCount) return 0;
+  // Counts are checked against what is left before anything is allocated.
+  const size_t left = main_.size() - pos_;
+  if (left < size_t(parts) * 4 + size_t(count) * 16) return 0;
+  std::vector<int32_t> starts(parts);
+  if (!Read(starts.data(), 4 * starts.size())) return 0;
+  for (int i = 0; i < parts; ++i)
+    if (starts[i] < 0 || starts[i] >= count || (i > 0 && starts[i] < starts[i - 1])) return 0;
+  std::vector<double> xy(2 * size_t(count));
+  if (!Read(xy.data(), 8 * xy.size())) return 0;
+  std::vector<double> zs, ms;
+  if (z) {
+    zs.resize(count);
+    if (!Skip(16) || !Read(zs.data(), 8 * zs.size())) return 0;
+  }
+  // The M block is optional: read when the header gives measures and the
+  // record's content holds it.
+  if ((z || m) && measures_ && Room(16 + 8 * size_t(count))) {
+    ms.resize(count);
+    Skip(16);
+    Read(ms.data(), 8 * ms.size());
+  }
+  if (parts > 1) multiPart_ = 1;
+  for (int i = 0; i < parts; ++i) {
+    const int32_t from = starts[i], to = i + 1 < parts ? starts[i + 1] : count;
+    if (to <= from) continue;
+    PartRec rec{ordinal, polygon ? (i == 0 ? 1 : 2) : 0, {}};
+    rec.vertices.reserve(size_t(to - from) + 1);
+    for (int32_t k = from; k < to; ++k) {
+      double third = 0;
+      if (z && !ms.empty() && measureAsZ_) third = ms[k];
+      else if (z) third = zs[k];
+      else if (!ms.empty()) third = ms[k];
+      rec.vertices.push_back({xy[2 * k], xy[2 * k + 1], Value(third)});
+    }
+    if (polygon) {
+      const _FPOINT& a = rec.vertices.front();
+      const _FPOINT& b = rec.vertices.back();
+      if (std::abs(a.x - b.x) > 1e-12 || std::abs(a.y - b.y) > 1e-12) rec.vertices.push_back(a);
+      rings_.push_back(std::move(rec));
+    } else {
+      lines_.push_back(std::move(rec));
+    }
+  }
+  return 1;
+}
+
+int ShpImport2::ParseMultiPatch(int32_t ordinal) {
+  int32_t parts, count;
+  if (!Skip(32) || !Read(&parts, 4) || !Read(&count, 4)) return 0;
+  if (parts < 1 || parts > kMaxCount || count < 1 || count > kMaxCount) return 0;
+  if (main_.size() - pos_ < size_t(parts) * 8 + size_t(count) * 24 + 16) return 0;
+  std::vector<int32_t> starts(parts), types(parts);
+  if (!Read(starts.data(), 4 * starts.size()) || !Read(types.data(), 4 * types.size())) return 0;
+  for (int i = 0; i < parts; ++i)
+    if (starts[i] < 0 || starts[i] >= count || (i > 0 && starts[i] < starts[i - 1])) return 0;
+  std::vector<double> xy(2 * size_t(count)), zs(count);
+  if (!Read(xy.data(), 8 * xy.size()) || !Skip(16) || !Read(zs.data(), 8 * zs.size())) return 0;
+  for (int i = 0; i < parts; ++i) {
+    const int32_t from = starts[i], to = i + 1 < parts ? starts[i + 1] : count;
+    if (to <= from) continue;
+    PartRec rec{ordinal, 10 + types[i], {}};
+    for (int32_t k = from; k < to; ++k) rec.vertices.push_back({xy[2 * k], xy[2 * k + 1], Value(zs[k])});
+    rings_.push_back(std::move(rec));
+  }
+  if (parts > 1) multiPart_ = 1;
+  return 1;
+}

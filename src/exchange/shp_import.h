@@ -1,0 +1,123 @@
+// ShpImport2: reads one Shapefile set (.shp with its .shx index, the .dbf
+// attribute table and the .prj and .cpg companions) into one new layer.
+// Open reads the geometry into part lists and the table's field template;
+// BuildLayer makes the layer: points, lines, and polygons whose rings are
+// told apart as outer rings and holes by orientation and containment.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "exchange/shp_dbf_layout.h"
+#include "foundation/qy_point.h"
+
+class OrvDb;
+class OrvLayer;
+class QyProgress;
+
+// The name of a shape type ("Point", "PolyLineZ", ...; "Unknown" otherwise).
+const char16_t* ShpTypeName(int type);
+// The whole file into bytes; false when it cannot be read.
+bool ShpLoadFile(const std::u16string& path, std::string& bytes);
+
+class ShpImport2 {
+ public:
+  struct PointRec {
+    int32_t ordinal;
+    _FPOINT p;
+  };
+  struct PartRec {
+    int32_t ordinal;
+    int32_t ring;  // 0 line, 1 first ring, 2 further ring, 10 + multipatch part type
+    std::vector<_FPOINT> vertices;
+  };
+
+  ShpImport2();
+  virtual ~ShpImport2();
+  ShpImport2(const ShpImport2&) = delete;
+  ShpImport2& operator=(const ShpImport2&) = delete;
+
+  void SetTarget(uint8_t kind, uint8_t datum, int zone, double scale);
+  void SetCodePage(int codePage) { codePage_ = codePage; }
+  void SetNumericType(int on) { numericType_ = on; }
+  void SetMeasureAsZ(int on) { measureAsZ_ = on; }
+  void SetFixPol(int mode) { fixPol_ = mode; }
+  void SetUseShx(int on) { useShx_ = on; }
+  void SetC254(int on) { c254_ = on; }
+
+  // Reads the set; 1 when there is at least one shape to build.
+  int Open(const std::u16string& path, uint32_t flags, QyProgress* progress);
+  // The new layer (the caller's), or null when nothing was read.
+  OrvLayer* BuildLayer(QyProgress* progress);
+
+  int HasZ() const;
+  int GetShapeType() const { return shapeType_; }
+  int GetCodePage() const { return codePage_; }
+  const std::u16string& ErrorText() const { return errorText_; }
+  const CoordBlock& GetCoordBlock() const { return coord_.GetBlock(); }
+  double GetUnitScale() const { return unitScale_; }
+  int GetMercatorKind() const { return mercator_; }
+  const std::vector<PointRec>& Points() const { return points_; }
+  const std::vector<PartRec>& Lines() const { return lines_; }
+  const std::vector<PartRec>& Rings() const { return rings_; }
+
+  // Attribute file (shp_import_dbf.cpp).
+  static int ReadCpg(const std::u16string& shpPath);
+  OrvDb* ReadDbf(const std::u16string& dbfPath, int* error);
+  int ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record);
+  // Coordinate system of the .prj (shp_import_prj.cpp); 1 when decided.
+  int ReadPrj(const std::u16string& shpPath);
+  int RecognisePrj(const std::string& text);
+
+ private:
+  // Record parsers over the main file; 1 parsed, 0 failed.
+  int ParsePoint(int32_t ordinal, int z, int m);
+  int ParseMultiPoint(int32_t ordinal, int z, int m);
+  int ParsePolyline(int32_t ordinal, int polygon, int z, int m);
+  int ParseMultiPatch(int32_t ordinal);
+  bool Read(void* out, size_t bytes);
+  bool Skip(size_t bytes);
+  // Whether the current record's content holds that many more bytes.
+  bool Room(size_t bytes) const { return pos_ <= recordEnd_ && recordEnd_ - pos_ >= bytes; }
+  double Value(double v) const { return v < -1e38 ? 0.0 : v; }
+  void ConvertMercator();
+  void SetExtent();
+
+  // Layer building (shp_import_layer.cpp, shp_import_rings.cpp).
+  void SetAttributes(OrvLayer* layer, int kind, int number, int32_t ordinal);
+  void Prepare(OrvLayer* layer, std::vector<_FPOINT>& vertices) const;
+  void AddPoints(OrvLayer* layer, QyProgress* progress);
+  void AddLines(OrvLayer* layer, QyProgress* progress);
+  void AddPolygons(OrvLayer* layer, QyProgress* progress);
+  void CloseGroup(OrvLayer* layer, int kind, std::vector<int32_t>& group);
+
+  std::u16string errorText_;
+  int fileErrors_ = 0;
+  CoordInfo coord_;
+  double unitScale_ = 1.0;
+  std::u16string path_;
+  std::string main_;
+  size_t pos_ = 0;
+  size_t recordEnd_ = 0;
+  int shapeType_ = 0;
+  int useShx_ = 1, jnode_ = 0, fixPol_ = 3, utf8Auto_ = 1, c254_ = 0;
+  int codePage_ = 0, numericType_ = 0, measureAsZ_ = 0;
+  int hasPoints_ = 0, hasLines_ = 0, hasPolygons_ = 0, multiPart_ = 0, measures_ = 0;
+  std::vector<PointRec> points_;
+  std::vector<PartRec> lines_;
+  std::vector<PartRec> rings_;
+  // Attribute file.
+  std::vector<_DBF_FD> fields_;
+  OrvDb* template_ = nullptr;
+  std::string dbf_;
+  size_t recordStart_ = 0;
+  int recordLength_ = 0;
+  int surplus_ = 0;
+  int nulAfterEnd_ = 0;
+  // .prj results.
+  std::string prjText_;
+  int wgs84_ = 0;
+  int mercator_ = 0;
+  int polar_ = 0;
+};

@@ -1,0 +1,204 @@
+// Shapefile reader: polygon rings told apart as outer polygons and holes.
+// The FixPol mode chooses how: by orientation (clockwise outer), by the
+// largest ring, or by containment in the shape's largest ring; holes are
+// attached to the outer polygon that contains them.
+#include <algorithm>
+#include <cmath>
+
+#include "exchange/shp_import.h"
+#include "foundation/qy_progress.h"
+#include "geometry/qy_segment_relations.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+
+namespace {
+
+// Positive for a ring that runs clockwise with y up.
+double SignedArea(const std::vector<_FPOINT>& v) {
+  if (v.size() < 3) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const _FPOINT& a = v[i];
+    const _FPOINT& b = v[(i + 1) % v.size()];
+    sum += b.x * a.y - a.x * b.y;
+  }
+  return sum / 2;
+}
+
+bool Inside(const _FPOINT& p, const std::vector<_FPOINT>& ring) {
+  return QyPointInPolygonPts(p, ring.data(), static_cast<int>(ring.size())) != 0;
+}
+
+// A point inside the ring: the middle of the first span of a horizontal
+// line through the ring's vertical middle.
+_FPOINT InteriorPoint(const std::vector<_FPOINT>& v) {
+  if (v.empty()) return {};
+  double lo = v[0].y, hi = v[0].y;
+  for (const _FPOINT& p : v) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  const double y = (lo + hi) / 2;
+  std::vector<double> xs;
+  for (size_t i = 0; i + 1 < v.size() + 1; ++i) {
+    const _FPOINT& a = v[i];
+    const _FPOINT& b = v[(i + 1) % v.size()];
+    if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+  }
+  std::sort(xs.begin(), xs.end());
+  if (xs.size() < 2) return v[0];
+  return {(xs[0] + xs[1]) / 2, y};
+}
+
+struct Ring {
+  const ShpImport2::PartRec* rec;
+  double area;
+  int outer = 0;     // 1 outer polygon
+  int parent = -1;   // for a hole: the index of its outer ring in the shape
+  int number = 0;    // its polygon in the layer
+};
+
+}  // namespace
+
+void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
+  const int n = static_cast<int>(rings_.size());
+  if (n < 1) return;
+  int mode = fixPol_;
+  if (shapeType_ == 25 && mode == 3) mode = 4;
+  layer->ReserveArcs(n);
+  layer->ReserveNodes(n);
+
+  for (int first = 0; first < n;) {
+    if (progress && progress->IsCancelled()) break;
+    int last = first;
+    while (last < n && rings_[last].ordinal == rings_[first].ordinal) ++last;
+    std::vector<Ring> shape;
+    for (int i = first; i < last; ++i) shape.push_back({&rings_[i], SignedArea(rings_[i].vertices)});
+    first = last;
+
+    std::vector<int> outers, holes;
+    int current = -1;
+    double largest = 0;
+    bool byLargest = false;
+    for (int i = 0; i < static_cast<int>(shape.size()); ++i) {
+      Ring& r = shape[i];
+      const double a = r.area;
+      if (a < 0 && mode == 3) mode = 0;
+      const int code = r.rec->ring;
+      if (code >= 10) {
+        if (code == 13) holes.push_back(i);
+        else outers.push_back(i);
+        continue;
+      }
+      switch (mode) {
+        case 1:
+          byLargest = true;
+          if (a > 0 && (outers.empty() || a > largest)) {
+            if (!outers.empty()) holes.push_back(outers[0]), outers.clear();
+            outers.push_back(i);
+            largest = a;
+          } else {
+            holes.push_back(i);
+          }
+          break;
+        case 2:
+        case 4:
+          (a > 0 ? outers : holes).push_back(i);
+          break;
+        case 3:
+          outers.push_back(i);
+          if (a > 0) current = i;
+          break;
+        default:
+          if (a > 0) current = -1;
+          if (current < 0) {
+            current = i;
+            outers.push_back(i);
+          } else {
+            r.parent = current;  // a hole of the current outer polygon, on no list
+          }
+          break;
+      }
+    }
+    const auto largestAbs = [&](const std::vector<int>& list, bool positive) {
+      int best = -1;
+      for (int i : list)
+        if ((positive ? shape[i].area > 0 : shape[i].area <= 0) &&
+            (best < 0 || std::abs(shape[i].area) > std::abs(shape[best].area)))
+          best = i;
+      return best;
+    };
+    if (outers.empty() && byLargest && holes.size() > 1) {
+      int best = holes[0];
+      for (int i : holes) if (std::abs(shape[i].area) > std::abs(shape[best].area)) best = i;
+      holes.erase(std::find(holes.begin(), holes.end(), best));
+      outers.push_back(best);
+    } else if (mode == 2 && !holes.empty()) {
+      const int pos = largestAbs(outers, true), neg = largestAbs(holes, false);
+      const double p = pos >= 0 ? std::abs(shape[pos].area) : 0, q = neg >= 0 ? std::abs(shape[neg].area) : 0;
+      const int keep = p >= q && pos >= 0 ? pos : neg;
+      std::vector<int> all = outers;
+      all.insert(all.end(), holes.begin(), holes.end());
+      outers = {keep};
+      holes.clear();
+      for (int i : all) if (i != keep) holes.push_back(i);
+    } else if (mode == 3 && outers.size() > 1) {
+      int big = outers[0];
+      for (int i : outers) if (std::abs(shape[i].area) > std::abs(shape[big].area)) big = i;
+      for (int k = static_cast<int>(outers.size()) - 1; k >= 0; --k) {
+        const int i = outers[k];
+        if (i == big) continue;
+        if (Inside(InteriorPoint(shape[i].rec->vertices), shape[big].rec->vertices)) {
+          holes.push_back(i);
+          outers.erase(outers.begin() + k);
+        }
+      }
+    }
+    if (!outers.empty())
+      for (int h : holes) {
+        int parent = outers[0];
+        if (outers.size() > 1) {
+          const _FPOINT at = InteriorPoint(shape[h].rec->vertices);
+          for (int k = static_cast<int>(outers.size()) - 1; k >= 0; --k)
+            if (Inside(at, shape[outers[k]].rec->vertices)) {
+              parent = outers[k];
+              break;
+            }
+        }
+        shape[h].parent = parent;
+      }
+    for (int i : outers) shape[i].outer = 1;
+
+    // Outer polygons first, so that every hole finds its parent made.
+    std::vector<int32_t> union_;
+    for (int pass = 0; pass < 2; ++pass)
+      for (Ring& r : shape) {
+        if ((pass == 0) != (r.outer == 1)) continue;
+        const int parent = pass == 1 && r.parent >= 0 ? shape[r.parent].number : 0;
+        if (pass == 1 && r.parent >= 0 && parent == 0) continue;
+        std::vector<_FPOINT> vertices = r.rec->vertices;
+        Prepare(layer, vertices);
+        const int arc = layer->AddArc(vertices.data(), static_cast<int>(vertices.size()), 0, 0);
+        if (arc <= 0) continue;
+        const int32_t boundary[] = {arc};
+        r.number = layer->AddPolygon(boundary, 1, 0, parent, 0);
+        if (r.number <= 0) continue;
+        SetAttributes(layer, kOrvKindPolygon, r.number, r.rec->ordinal);
+        if (pass == 1 && r.parent >= 0) layer->SetRecordFlags(kOrvKindPolygon, r.number, 0, kOrvFlagHole);
+        if (pass == 0) union_.push_back(r.number);
+      }
+    if (union_.size() > 1 || (multiPart_ && !union_.empty()))
+      layer->AddUnion(kOrvKindPolygon, 1, static_cast<int>(union_.size()), union_.data());
+  }
+  layer->UpdateBounds();
+  if (jnode_) layer->RebuildNodes(1, nullptr);
+
+  // Top-level polygons by ascending area, holes last.
+  OrvPolygonRecord* root = layer->GetPolygon(0, 1);
+  if (!root || !root->PCH || root->ChildCount < 2) return;
+  std::vector<std::pair<double, int32_t>> order;
+  for (int c = 0; c < root->ChildCount; ++c) {
+    const OrvPolygonRecord* p = layer->GetPolygon(root->PCH[c], 1);
+    const bool hole = p && (p->Flag & kOrvFlagHole);
+    order.push_back({hole ? HUGE_VAL : std::abs(layer->GetPolygonArea(root->PCH[c], 0, 0)), root->PCH[c]});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first - 1e-10; });
+  for (int c = 0; c < root->ChildCount; ++c) root->PCH[c] = order[c].second;
+}

@@ -1,0 +1,546 @@
+// Shapefile reader: sets written by ogr2ogr from one GeoJSON fixture read
+// back with the counts, coordinates and attributes GDAL reads from them;
+// code pages from .cpg, the table's language id and the UTF-8 check; the
+// coordinate system from .prj; rings assembled into valid polygons (checked
+// with shapely); and hand-made files for what ogr2ogr never writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "../support/test_scratch.h"
+#include "ogr_table.h"
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "exchange/shp_import.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+// Points (one with Z), a line, a multi-line, a polygon with a hole and a
+// two-part polygon; attributes of every DBF type GDAL writes.
+const char kFixture[] = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"測量点A","n":7,"v":12.25,"big":3000000000,"d":"2024-03-15"},
+ "geometry":{"type":"Point","coordinates":[139.5,35.25,4.5]}},
+{"type":"Feature","properties":{"name":"plain","n":-3,"v":0.5,"big":1,"d":null},
+ "geometry":{"type":"Point","coordinates":[139.75,35.125,0]}},
+{"type":"Feature","properties":{"name":"道路","n":1,"v":1.5,"big":2,"d":"2020-01-02"},
+ "geometry":{"type":"LineString","coordinates":[[139.1,35.1,1],[139.2,35.3,2],[139.4,35.2,3]]}},
+{"type":"Feature","properties":{"name":"multi","n":2,"v":2.5,"big":3,"d":null},
+ "geometry":{"type":"MultiLineString","coordinates":[[[139.0,35.0,0],[139.1,35.0,0]],[[139.2,35.0,0],[139.3,35.1,0]]]}},
+{"type":"Feature","properties":{"name":"建物","n":3,"v":3.5,"big":4,"d":null},
+ "geometry":{"type":"Polygon","coordinates":[[[139,35,1],[139.4,35,1],[139.4,35.4,1],[139,35.4,1],[139,35,1]],
+   [[139.1,35.1,1],[139.1,35.2,1],[139.2,35.2,1],[139.2,35.1,1],[139.1,35.1,1]]]}},
+{"type":"Feature","properties":{"name":"二島","n":4,"v":4.5,"big":5,"d":null},
+ "geometry":{"type":"MultiPolygon","coordinates":[[[[140,36,0],[140.1,36,0],[140.1,36.1,0],[140,36,0]]],
+   [[[141,36,0],[141.2,36,0],[141.2,36.2,0],[141,36.2,0],[141,36,0]]]]}}
+]})";
+
+struct Vertex {
+  double x, y, z;
+};
+
+// The numbers of a WKT text in groups of its dimension.
+std::vector<Vertex> WktVertices(const std::string& wkt) {
+  const bool hasZ = wkt.find(" Z") != std::string::npos || wkt.find(" ZM") != std::string::npos;
+  const bool hasM = wkt.find(" M ") != std::string::npos || wkt.find(" ZM") != std::string::npos ||
+                    wkt.find(" M(") != std::string::npos;
+  const int dims = 2 + (hasZ ? 1 : 0) + (hasM ? 1 : 0);
+  std::vector<double> numbers;
+  const std::regex number(R"([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)");
+  const std::string body = wkt.substr(std::min(wkt.find('('), wkt.size()));
+  for (std::sregex_iterator it(body.begin(), body.end(), number), end; it != end; ++it)
+    numbers.push_back(std::stod(it->str()));
+  std::vector<Vertex> out;
+  for (size_t i = 0; i + dims <= numbers.size(); i += dims)
+    out.push_back({numbers[i], numbers[i + 1], hasZ ? numbers[i + 2] : 0});
+  return out;
+}
+
+std::vector<Vertex> Sorted(std::vector<Vertex> v) {
+  std::sort(v.begin(), v.end(), [](const Vertex& a, const Vertex& b) {
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  });
+  return v;
+}
+
+// The vertices the reader parsed for one ordinal (ring vertices as read).
+std::vector<Vertex> ReadVertices(const ShpImport2& reader, int32_t ordinal) {
+  std::vector<Vertex> out;
+  for (const auto& p : reader.Points())
+    if (p.ordinal == ordinal) out.push_back({p.p.x, p.p.y, p.p.z});
+  for (const auto* list : {&reader.Lines(), &reader.Rings()})
+    for (const auto& part : *list)
+      if (part.ordinal == ordinal)
+        for (const _FPOINT& p : part.vertices) out.push_back({p.x, p.y, p.z});
+  return out;
+}
+
+std::string Utf8(const std::u16string& text) { return plat::ToUtf8(text); }
+
+class ShpImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OgrAvailable()) GTEST_SKIP() << "ogr2ogr is not installed";
+    std::ofstream(scratch.Path("fixture.geojson"), std::ios::binary) << kFixture;
+  }
+  // ogr2ogr from the fixture into name.shp; where selects features.
+  bool Write(const std::string& name, const std::string& options) {
+    int status = 0;
+    RunCommand("ogr2ogr -f 'ESRI Shapefile' " + options + " '" + scratch.Path(name + ".shp") + "' '" +
+                   scratch.Path("fixture.geojson") + "' 2>&1",
+               &status);
+    return status == 0;
+  }
+  std::u16string Wide(const std::string& name) { return plat::FromUtf8(scratch.Path(name)); }
+  TestScratch scratch;
+};
+
+struct TypeCase {
+  const char* name;
+  const char* options;
+  int shapeType;
+  int points, arcs, polygons, holes;
+};
+
+TEST_F(ShpImportTest, EveryShapeTypeReadsAsGdalReadsIt) {
+  const TypeCase cases[] = {
+      {"pt", "-where \"name IN ('測量点A','plain')\" -nlt POINT", 1, 2, 0, 0, 0},
+      {"ptz", "-where \"name IN ('測量点A','plain')\" -nlt POINTZ", 11, 2, 0, 0, 0},
+      {"ptm", "-where \"name IN ('測量点A','plain')\" -nlt POINTM", 21, 2, 0, 0, 0},
+      {"ptzm", "-where \"name IN ('測量点A','plain')\" -nlt POINTZM", 11, 2, 0, 0, 0},
+      {"mpt", "-where \"name IN ('測量点A','plain')\" -nlt MULTIPOINTZ", 18, 2, 0, 0, 0},
+      {"ln", "-where \"name IN ('道路','multi')\" -nlt MULTILINESTRING", 3, 0, 3, 0, 0},
+      {"lnz", "-where \"name IN ('道路','multi')\" -nlt MULTILINESTRINGZ", 13, 0, 3, 0, 0},
+      {"lnm", "-where \"name IN ('道路','multi')\" -nlt MULTILINESTRINGM", 23, 0, 3, 0, 0},
+      {"lnzm", "-where \"name IN ('道路','multi')\" -nlt MULTILINESTRINGZM", 13, 0, 3, 0, 0},
+      {"pg", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGON", 5, 0, 4, 4, 1},
+      {"pgz", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGONZ", 15, 0, 4, 4, 1},
+      {"pgm", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGONM", 25, 0, 4, 4, 1},
+      {"pgzm", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGONZM", 15, 0, 4, 4, 1},
+  };
+  // Each set is written and read back to CSV by GDAL, all at once.
+  std::string script;
+  for (const TypeCase& c : cases) {
+    const std::string base = scratch.Path(c.name);
+    script += "(ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=UTF-8 " + std::string(c.options) + " '" + base +
+              ".shp' '" + scratch.Path("fixture.geojson") + "' && ogr2ogr -f CSV -lco GEOMETRY=AS_WKT '" + base +
+              ".csv' '" + base + ".shp') > /dev/null 2>&1 &\n";
+  }
+  RunCommand(script + "wait");
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream csv(scratch.Path(std::string(c.name) + ".csv"), std::ios::binary);
+    std::stringstream text;
+    text << csv.rdbuf();
+    const auto rows = ParseCsv(text.str());
+    ASSERT_GE(rows.size(), 2u);
+    OgrTable gdal;
+    for (size_t r = 1; r < rows.size(); ++r) {
+      std::map<std::string, std::string> row;
+      for (size_t f = 0; f < rows[0].size() && f < rows[r].size(); ++f) row[rows[0][f]] = rows[r][f];
+      gdal.rows.push_back(row);
+    }
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide(std::string(c.name) + ".shp"), 0, nullptr), 1);
+    EXPECT_EQ(reader.GetShapeType(), c.shapeType);
+    // Coordinates of every feature, as GDAL reads them, within 1e-9.
+    for (size_t r = 0; r < gdal.rows.size(); ++r) {
+      const std::vector<Vertex> want = Sorted(WktVertices(gdal.rows[r].at("WKT")));
+      const std::vector<Vertex> got = Sorted(ReadVertices(reader, static_cast<int32_t>(r + 1)));
+      ASSERT_EQ(got.size(), want.size()) << gdal.rows[r].at("WKT");
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9);
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9);
+        if (c.shapeType != 21 && c.shapeType != 23 && c.shapeType != 25) EXPECT_NEAR(got[i].z, want[i].z, 1e-9);
+      }
+    }
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetCount(kOrvKindPoint, 1), c.points);
+    EXPECT_EQ(layer->GetCount(kOrvKindPolygon, 1), c.polygons);
+    if (c.polygons == 0) EXPECT_EQ(layer->GetCount(kOrvKindArc, 1), c.arcs);
+    int holes = 0;
+    for (int p = 1; p <= layer->GetCount(kOrvKindPolygon, 1); ++p)
+      holes += (layer->GetPolygon(p, 0)->Flag & kOrvFlagHole) ? 1 : 0;
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_EQ(layer->GetParamInt(u"SHPTYPE", 0), c.shapeType);
+    EXPECT_EQ(layer->GetParam(u"SHPTYPESTR"), ShpTypeName(c.shapeType));
+    EXPECT_EQ(layer->GetTitle(), plat::FromUtf8(c.name));
+  }
+}
+
+TEST_F(ShpImportTest, AttributesAndTypesEqualGdal) {
+  ASSERT_TRUE(Write("pts", "-lco ENCODING=UTF-8 -where \"name IN ('測量点A','plain')\" -nlt POINT"));
+  const OgrTable gdal = ReadWithOgr(scratch.Path("pts.shp"), scratch.Path("read.csv"));
+  const auto types = OgrFieldTypes(scratch.Path("pts.shp"));
+  ASSERT_TRUE(gdal.ok);
+  ShpImport2 reader;
+  reader.SetNumericType(1);
+  ASSERT_EQ(reader.Open(Wide("pts.shp"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  ASSERT_EQ(table->GetFieldCount(), 5);
+  EXPECT_EQ(types.at("n").rfind("Integer ", 0), 0u);
+  EXPECT_EQ(table->GetField(1)->Type, 1) << "n: integer";
+  EXPECT_EQ(table->GetField(2)->Type, 9) << "v: numeric with decimals under the numeric-type option";
+  EXPECT_EQ(types.at("big").rfind("Integer64", 0), 0u);
+  EXPECT_EQ(table->GetField(3)->Type, 3) << "big: 3000000000 made it a long integer";
+  EXPECT_EQ(table->GetField(4)->Type, 23) << "d: date";
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(Utf8(table->CellText(0, r + 1)), gdal.rows[r].at("name"));
+    EXPECT_EQ(table->GetCellInt(1, r + 1, 1), std::stoi(gdal.rows[r].at("n")));
+    EXPECT_NEAR(table->GetCellDouble(2, r + 1, 1), std::stod(gdal.rows[r].at("v")), 1e-12);
+    EXPECT_EQ(Utf8(table->CellText(3, r + 1)), gdal.rows[r].at("big"));
+  }
+  EXPECT_TRUE(std::regex_search(Utf8(table->CellText(4, 1)), std::regex("^2024/0?3/15"))) << Utf8(table->CellText(4, 1));
+}
+
+TEST_F(ShpImportTest, CodePagesFromCpgLanguageIdAndUtf8Check) {
+  struct Case {
+    const char* name;
+    const char* encoding;
+    bool keepCpg;
+    int codePage;
+    bool languageId;
+  } cases[] = {{"sj", "CP932", true, -1, false}, {"sjl", "CP932", false, -1, true},
+               {"u8", "UTF-8", true, 1, false}, {"u8n", "UTF-8", false, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Write(c.name, std::string("-lco ENCODING=") + c.encoding + " -where \"name='測量点A'\" -nlt POINT"));
+    if (!c.keepCpg) std::remove(scratch.Path(std::string(c.name) + ".cpg").c_str());
+    if (c.languageId) {
+      // Shift_JIS named by the table's language id alone.
+      std::fstream dbf(scratch.Path(std::string(c.name) + ".dbf"), std::ios::in | std::ios::out | std::ios::binary);
+      dbf.seekp(29);
+      dbf.put(0x13);
+    }
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide(std::string(c.name) + ".shp"), 0, nullptr), 1);
+    EXPECT_EQ(reader.GetCodePage(), c.codePage);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    EXPECT_EQ(layer->GetKindDb(kOrvKindPoint)->CellText(0, 1), u"測量点A");
+  }
+  // The .cpg is compared whole: a trailing line break names nothing.
+  std::ofstream(scratch.Path("x.cpg")) << "utf-8";
+  EXPECT_EQ(ShpImport2::ReadCpg(Wide("x.shp")), 1);
+  std::ofstream(scratch.Path("x.cpg")) << "UTF-8\n";
+  EXPECT_EQ(ShpImport2::ReadCpg(Wide("x.shp")), 0);
+}
+
+TEST_F(ShpImportTest, ProjectionsAreRecognisedFromPrj) {
+  struct Case {
+    const char* name;
+    const char* srs;
+    int type, datum, rectKei, utmZone;
+  } cases[] = {{"zone9", "EPSG:6677", 1, 2, 9, 0},
+               {"zone9j2000", "EPSG:2451", 1, 1, 9, 0},
+               {"utm54", "EPSG:32654", 1, 1, 0, 54},
+               {"geo", "EPSG:4326", 2, 1, 0, 0},
+               {"web", "EPSG:3857", 2, 1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Write(c.name, std::string("-t_srs ") + c.srs + " -where \"name='plain'\" -nlt POINT"));
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(Wide(std::string(c.name) + ".shp"), 0, nullptr), 1);
+    const CoordBlock& block = reader.GetCoordBlock();
+    EXPECT_EQ(block.Type, c.type);
+    EXPECT_EQ(block.JGD, c.datum);
+    EXPECT_EQ(block.RectKei, c.rectKei);
+    EXPECT_EQ(block.UtmZone, c.utmZone);
+  }
+  // Web Mercator comes back to the fixture's degrees.
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("web.shp"), 0, nullptr), 1);
+  EXPECT_EQ(reader.GetMercatorKind(), 1);
+  ASSERT_EQ(reader.Points().size(), 1u);
+  EXPECT_NEAR(reader.Points()[0].p.x, 139.75, 1e-9);
+  EXPECT_NEAR(reader.Points()[0].p.y, 35.125, 1e-9);
+}
+
+TEST_F(ShpImportTest, AssembledPolygonsAreValidAndEqualGdalsByShapely) {
+  if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0) GTEST_SKIP() << "no shapely";
+  ASSERT_TRUE(Write("pg", "-where \"name IN ('建物','二島')\" -nlt MULTIPOLYGON"));
+  const OgrTable gdal = ReadWithOgr(scratch.Path("pg.shp"), scratch.Path("read.csv"));
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("pg.shp"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  // One WKT polygon per outer polygon: its ring and its holes' rings.
+  const auto ring = [&](int polygon) {
+    const OrvPolygonRecord* p = layer->GetPolygon(polygon, 0);
+    const OrvArcRecord* arc = layer->GetArc(std::abs(p->PBA[0]), 0);
+    std::ostringstream out;
+    out.precision(17);
+    out << "(";
+    for (int i = 0; i < arc->PointCount; ++i) out << (i ? "," : "") << arc->AP[3 * i] << " " << arc->AP[3 * i + 1];
+    out << ")";
+    return out.str();
+  };
+  std::ofstream script(scratch.Path("check.py"));
+  script << "from shapely import wkt\nfrom shapely.ops import unary_union\nours=[]\n";
+  for (int p = 1; p <= layer->GetCount(kOrvKindPolygon, 1); ++p) {
+    const OrvPolygonRecord* polygon = layer->GetPolygon(p, 0);
+    if (polygon->Flag & kOrvFlagHole) continue;
+    std::string text = "POLYGON(" + ring(p);
+    for (int c = 0; c < polygon->ChildCount; ++c) text += "," + ring(polygon->PCH[c]);
+    script << "ours.append(wkt.loads('" << text << ")'))\n";
+  }
+  script << "theirs=[";
+  for (const auto& row : gdal.rows) script << "wkt.loads('" << row.at("WKT") << "'),";
+  script << "]\nassert all(g.is_valid for g in ours), 'invalid'\n"
+            "d=unary_union(ours).symmetric_difference(unary_union(theirs)).area\n"
+            "print(len(ours), 'ok' if d < 1e-12 else 'differs %g' % d)\n";
+  script.close();
+  EXPECT_EQ(RunCommand("/usr/bin/python3 '" + scratch.Path("check.py") + "' 2>&1"), "3 ok\n");
+}
+
+// ---- Hand-made files.
+
+void Put32(std::string& s, int32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+void PutBig(std::string& s, int32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+void PutD(std::string& s, double v) { s.append(reinterpret_cast<const char*>(&v), 8); }
+
+// A main file of the given type and record contents (each without its
+// 8-byte record header), and its index.
+void WriteShp(const std::string& base, int type, const std::vector<std::string>& contents, bool index = true,
+              double mMin = -1e39) {
+  std::string shp, shx;
+  const auto header = [&](std::string& s) {
+    PutBig(s, 9994);
+    for (int i = 0; i < 5; ++i) PutBig(s, 0);
+    PutBig(s, 0);
+    Put32(s, 1000);
+    Put32(s, type);
+    for (int i = 0; i < 6; ++i) PutD(s, 0);
+    PutD(s, mMin);
+    PutD(s, mMin);
+  };
+  header(shp);
+  header(shx);
+  int number = 1;
+  for (const std::string& c : contents) {
+    PutBig(shx, static_cast<int32_t>(shp.size() / 2));
+    PutBig(shx, static_cast<int32_t>(c.size() / 2));
+    PutBig(shp, number++);
+    PutBig(shp, static_cast<int32_t>(c.size() / 2));
+    shp += c;
+  }
+  std::ofstream(base + ".shp", std::ios::binary) << shp;
+  std::remove((base + ".shx").c_str());
+  if (index) std::ofstream(base + ".shx", std::ios::binary) << shx;
+}
+
+std::string PointContent(double x, double y) {
+  std::string s;
+  Put32(s, 1);
+  PutD(s, x);
+  PutD(s, y);
+  return s;
+}
+
+// A polygon record of rings (each closed by the caller).
+std::string PolygonContent(const std::vector<std::vector<std::pair<double, double>>>& rings, int claimedPoints = -1,
+                           std::vector<int32_t> starts = {}) {
+  std::string s;
+  Put32(s, 5);
+  for (int i = 0; i < 4; ++i) PutD(s, 0);
+  int total = 0;
+  for (const auto& r : rings) {
+    if (starts.size() < rings.size()) starts.push_back(total);
+    total += static_cast<int>(r.size());
+  }
+  Put32(s, static_cast<int32_t>(rings.size()));
+  Put32(s, claimedPoints >= 0 ? claimedPoints : total);
+  for (int32_t start : starts) Put32(s, start);
+  for (const auto& r : rings)
+    for (const auto& [x, y] : r) PutD(s, x), PutD(s, y);
+  return s;
+}
+
+using Ring = std::vector<std::pair<double, double>>;
+Ring Square(double x0, double y0, double size, bool clockwise) {
+  Ring r = {{x0, y0}, {x0, y0 + size}, {x0 + size, y0 + size}, {x0 + size, y0}, {x0, y0}};
+  if (!clockwise) std::reverse(r.begin(), r.end());
+  return r;
+}
+
+// A DBF of one text field "name" (length 8) and the given records (first
+// byte the deletion mark), with extra header bytes after the descriptors.
+void WriteDbf(const std::string& path, const std::vector<std::string>& records, int backlink = 0) {
+  std::string d(32, '\0');
+  d[0] = 3;
+  const int32_t count = static_cast<int32_t>(records.size());
+  std::memcpy(&d[4], &count, 4);
+  const uint16_t headerLength = static_cast<uint16_t>(32 + 32 + 1 + backlink), recordLength = 9;
+  std::memcpy(&d[8], &headerLength, 2);
+  std::memcpy(&d[10], &recordLength, 2);
+  std::string fd(32, '\0');
+  std::memcpy(&fd[0], "name", 4);
+  fd[11] = 'C';
+  fd[16] = 8;
+  d += fd;
+  d.push_back(0x0D);
+  d += std::string(backlink, '\0');
+  for (const std::string& r : records) d += r;
+  d.push_back(0x1A);
+  std::ofstream(path, std::ios::binary) << d;
+}
+
+class ShpHandMadeTest : public ::testing::Test {
+ protected:
+  std::string Base(const std::string& name) { return scratch.Path(name); }
+  std::u16string Wide(const std::string& name) { return plat::FromUtf8(scratch.Path(name + ".shp")); }
+  TestScratch scratch;
+};
+
+TEST_F(ShpHandMadeTest, ClockwiseHoleUnderEveryFixPolMode) {
+  // A large clockwise ring and a small clockwise ring inside it (a hole
+  // written against the format), then a shape in published orientation.
+  WriteShp(Base("cw"), 5,
+           {PolygonContent({Square(0, 0, 10, true), Square(2, 2, 2, true)}),
+            PolygonContent({Square(20, 0, 10, true), Square(22, 2, 2, false)})});
+  struct Case {
+    int mode;
+    int holes;
+    int unions;
+  } cases[] = {{0, 1, 3}, {1, 2, 2}, {2, 1, 3}, {3, 2, 2}, {4, 1, 3}, {5, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ShpImport2 reader;
+    reader.SetFixPol(c.mode);
+    ASSERT_EQ(reader.Open(Wide("cw"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 4);
+    int holes = 0;
+    for (int p = 1; p <= 4; ++p) {
+      const OrvPolygonRecord* polygon = layer->GetPolygon(p, 0);
+      if (!(polygon->Flag & kOrvFlagHole)) continue;
+      ++holes;
+      const OrvPolygonRecord* parent = layer->GetPolygon(polygon->PAR, 0);
+      ASSERT_TRUE(parent);
+      EXPECT_GT(std::abs(layer->GetPolygonArea(polygon->PAR, 0, 0)), 50.0) << "the hole lies in the large ring";
+      EXPECT_FALSE(parent->Flag & kOrvFlagHole);
+    }
+    EXPECT_EQ(holes, c.holes);
+  }
+}
+
+TEST_F(ShpHandMadeTest, BrokenRecordsAreDroppedAndLaterOnesKeepTheirAttributes) {
+  struct Case {
+    const char* name;
+    bool index;
+  } cases[] = {{"idx", true}, {"seq", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string nullShape;
+    Put32(nullShape, 0);
+    std::string unknown;
+    Put32(unknown, 77);
+    PutD(unknown, 1);
+    WriteShp(Base(c.name), 5,
+             {PolygonContent({Square(0, 0, 1, true)}),
+              PolygonContent({Square(0, 0, 1, true)}, 10000001),           // claims 10,000,001 points
+              PolygonContent({Square(0, 0, 1, true), Square(5, 5, 1, true)}, -1, {5, 0}),  // starts out of order
+              nullShape, unknown, PolygonContent({Square(3, 3, 1, true)})},
+             c.index);
+    WriteDbf(Base(c.name) + ".dbf", {" first   ", " second  ", " third   ", " fourth  ", "*fifth   ", " sixth   "});
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide(c.name), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 2);
+    OrvDb* table = layer->GetKindDb(kOrvKindPolygon);
+    EXPECT_EQ(table->CellText(0, 1), u"first");
+    EXPECT_EQ(table->CellText(0, 2), u"sixth") << "null, unknown and broken records take their ordinals";
+  }
+}
+
+TEST_F(ShpHandMadeTest, DbfVariants) {
+  WriteShp(Base("d"), 1, {PointContent(1, 1), PointContent(2, 2)});
+  struct Case {
+    const char* name;
+    int backlink;
+    std::vector<std::string> records;
+    std::u16string first, second;
+  } cases[] = {{"plain", 0, {" alpha   ", "*deleted "}, u"alpha", u"deleted"},
+               {"backlink", 263, {" alpha   ", " beta    "}, u"alpha", u"beta"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDbf(Base("d") + ".dbf", c.records, c.backlink);
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("d"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+    EXPECT_EQ(table->CellText(0, 1), c.first);
+    EXPECT_EQ(table->CellText(0, 2), c.second) << "a deleted record's field is read at its offset";
+  }
+  // Nothing but null shapes: nothing to build.
+  std::string nullShape;
+  Put32(nullShape, 0);
+  WriteShp(Base("n"), 1, {nullShape, nullShape});
+  ShpImport2 reader;
+  EXPECT_EQ(reader.Open(Wide("n"), 0, nullptr), 0);
+  // A file that is not a shapefile.
+  std::ofstream(Base("bad") + ".shp") << std::string(200, 'x');
+  EXPECT_EQ(ShpImport2().Open(Wide("bad"), 0, nullptr), 0);
+}
+
+TEST_F(ShpHandMadeTest, TruncatedFilesEndWithoutCrash) {
+  const std::string first = PolygonContent({Square(0, 0, 10, true), Square(2, 2, 2, false)});
+  WriteShp(Base("t"), 5, {first, PolygonContent({Square(3, 3, 1, true)})}, false);
+  std::ifstream in(Base("t") + ".shp", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t cut = 0; cut < whole.size(); cut += 7) {
+    std::ofstream(Base("c") + ".shp", std::ios::binary) << whole.substr(0, cut);
+    ShpImport2 reader;
+    const int opened = reader.Open(Wide("c"), 0, nullptr);
+    EXPECT_EQ(opened, cut >= 100 + 8 + first.size() ? 1 : 0) << cut;
+    if (opened) std::unique_ptr<OrvLayer>(reader.BuildLayer(nullptr));
+  }
+}
+
+TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
+  std::string s;
+  Put32(s, 31);
+  for (int i = 0; i < 4; ++i) PutD(s, 0);
+  const Ring outer = Square(0, 0, 10, true), inner = Square(2, 2, 2, false);
+  Put32(s, 2);
+  Put32(s, static_cast<int32_t>(outer.size() + inner.size()));
+  Put32(s, 0);
+  Put32(s, static_cast<int32_t>(outer.size()));
+  Put32(s, 2);  // outer ring
+  Put32(s, 3);  // inner ring
+  for (const Ring* r : {&outer, &inner})
+    for (const auto& [x, y] : *r) PutD(s, x), PutD(s, y);
+  PutD(s, 5), PutD(s, 5);
+  for (size_t i = 0; i < outer.size() + inner.size(); ++i) PutD(s, 5.0);
+  WriteShp(Base("mp"), 31, {s});
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("mp"), 0, nullptr), 1);
+  ASSERT_EQ(reader.Rings().size(), 2u);
+  EXPECT_EQ(reader.Rings()[0].ring, 12);
+  EXPECT_EQ(reader.Rings()[1].ring, 13);
+  EXPECT_EQ(reader.HasZ(), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 2);
+  int holes = 0;
+  for (int p = 1; p <= 2; ++p) holes += (layer->GetPolygon(p, 0)->Flag & kOrvFlagHole) ? 1 : 0;
+  EXPECT_EQ(holes, 1);
+  EXPECT_DOUBLE_EQ(layer->GetArc(1, 0)->AP[2], 5.0);
+  EXPECT_EQ(layer->GetParam(u"SHPTYPESTR"), u"MPatch");
+}
+
+}  // namespace
