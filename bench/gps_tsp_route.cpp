@@ -30,20 +30,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 std::map<std::string, std::vector<double>> RunPeer(const std::string& folder) {
-  std::map<std::string, std::vector<double>> lines;
-  const std::string command = "/usr/bin/python3 '" + std::string(VELUNOR_BENCH_DIR) + "/gps_tsp_route_networkx.py' '" +
-                              folder + "/edges.txt' '" + folder + "/stops.txt'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    for (double v; in >> v;) lines[key].push_back(v);
-  }
-  if (pclose(pipe) != 0) lines.clear();
-  return lines;
+  return BenchRunPeer("/usr/bin/python3 '" + std::string(VELUNOR_BENCH_DIR) + "/gps_tsp_route_networkx.py' '" + folder +
+                      "/edges.txt' '" + folder + "/stops.txt'");
 }
 
 }  // namespace
