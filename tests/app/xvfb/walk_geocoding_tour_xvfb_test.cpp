@@ -1,8 +1,10 @@
-// The address search and the patrol tour, as a surveyor reaches them: ツール >
+// The address search, the patrol tour and the GPS port, as a surveyor reaches
+// them: ツール >
 // 住所検索 first says where the address dictionary belongs, then, with the
 // dictionary in place, finds a typed address and centres the map on it; 選択
 // > 矩形で選択 picks points, 選択 > 巡回ルート orders them over the project's
-// road network and draws the tour, 巡回ルートを消す takes it away again.
+// road network and draws the tour, 巡回ルートを消す takes it away again; ツール
+// > 管理ツール lists the serial devices for the GPS and keeps a typed path.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include "../../support/gc_dictionary_writer.h"
 #include "acceptance_walk.h"
 #include "app/app_geocoding_db.h"
+#include "app/gui/kanri_sheet.h"
+#include "app/kanri_settings.h"
 #include "gps/gui/addr_jump_dlg.h"
 #include "gps/tsp_route_solver.h"
 #include "layers/orv_layer_records.h"
@@ -181,6 +185,38 @@ TEST_F(AcceptanceWalk, PatrolTourOverTheRoadNetwork) {
     EXPECT_TRUE(ChooseFromMenu(select, QString::fromUtf16(u"巡回ルートを消す")));
     EXPECT_EQ(TourLine(*dialog.GetProject()), nullptr);
     Shot("tour-2-route-cleared");
+  });
+}
+
+TEST_F(AcceptanceWalk, GpsPortListInTheManagementTool) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
+    ASSERT_NE(tools, nullptr);
+    QStringList offered;
+    bool shown = false;
+    WhenModalShows<CKanriSheet>([&](CKanriSheet& sheet) {
+      shown = true;
+      auto* ports = qobject_cast<QComboBox*>(sheet.Page1().GetDlgItem(3201));
+      if (ports != nullptr) {
+        for (int i = 0; i < ports->count(); ++i) offered << ports->itemText(i);
+        ShotOfDialog(sheet, "gps-port-list");
+        ports->lineEdit()->selectAll();
+        for (QChar c : QStringLiteral("/dev/serial/by-id/usb-GNSS-if00")) {
+          QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+          QApplication::sendEvent(ports->lineEdit(), &key);
+        }
+      }
+      sheet.PressOk();
+    });
+    EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"管理ツール")));
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
+    ASSERT_GE(offered.size(), 99);
+    EXPECT_TRUE(offered[0].startsWith("COM 1"));
+    const std::vector<std::u16string> devices = KanriSerialDevicePaths();
+    ASSERT_EQ(offered.size(), 99 + static_cast<int>(devices.size()));
+    for (std::size_t k = 0; k < devices.size(); ++k)
+      EXPECT_EQ(offered[99 + static_cast<int>(k)], QString::fromStdU16String(devices[k]));
+    EXPECT_EQ(QyGetProfileString(u"GpsCtrl", u"Device", u""), u"/dev/serial/by-id/usb-GNSS-if00");
   });
 }
 
