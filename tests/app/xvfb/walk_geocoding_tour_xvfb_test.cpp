@@ -4,10 +4,14 @@
 // dictionary in place, finds a typed address and centres the map on it; 選択
 // > 矩形で選択 picks points, 選択 > 巡回ルート orders them over the project's
 // road network and draws the tour, 巡回ルートを消す takes it away again; ツール
-// > 管理ツール lists the serial devices for the GPS and keeps a typed path.
+// > 管理ツール lists the serial devices for the GPS and keeps a typed path;
+// 編集 > 属性データベース... > 住所データがあります geocodes the table.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <cmath>
 
@@ -21,6 +25,7 @@
 #include "layers/orv_layer_records.h"
 #include "mapview/map_route_commands.h"
 #include "shapes/zq_shape.h"
+#include "survey/gui/attr_db_dlg.h"
 
 namespace acceptance_walk {
 namespace {
@@ -186,6 +191,75 @@ TEST_F(AcceptanceWalk, PatrolTourOverTheRoadNetwork) {
     EXPECT_EQ(TourLine(*dialog.GetProject()), nullptr);
     Shot("tour-2-route-cleared");
   });
+}
+
+// Runs the hand's work on the modal window of that name once it shows.
+void WhenModalNamedShows(const QString& name, std::function<void(QWidget&)> work) {
+  auto probe = std::make_shared<std::function<void(int)>>();
+  *probe = [probe, name, work](int rounds) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal->objectName() == name) {
+      work(*modal);
+      return;
+    }
+    if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+  };
+  QTimer::singleShot(50, [probe] { (*probe)(0); });
+}
+
+TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
+  ResetGeocodingDb();
+  TestScratch::WriteBytes(scratch.Path("settings/OrvGC.orgc"), GcDictionaryWriter().Build(GcSampleDictionary()));
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
+    ASSERT_NE(edit, nullptr);
+    bool geocoded = false;
+    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      // The batch dialog: the width field ticked, the address in front.
+      WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
+        auto* fields = batch.findChild<QListWidget*>("AddressFields");
+        auto* prefix = batch.findChild<QLineEdit*>("AddressPrefix");
+        ASSERT_NE(fields, nullptr);
+        ASSERT_NE(prefix, nullptr);
+        const QList<QListWidgetItem*> width = fields->findItems(QStringLiteral("@幅員m"), Qt::MatchExactly);
+        ASSERT_EQ(width.size(), 1);
+        const QRect box = fields->visualItemRect(width[0]);
+        Click(fields->viewport(), QPoint(box.left() + 10, box.center().y()));
+        if (width[0]->checkState() != Qt::Checked) width[0]->setCheckState(Qt::Checked);
+        prefix->setText(QString::fromUtf16(u"東京都千代田区霞が関３丁目１２－３"));
+        ShotOfDialog(batch, "geocode-2-batch-dialog");
+        Click(ButtonNamed(&batch, QStringLiteral("OK")));
+        geocoded = true;
+      });
+      QAbstractButton* sources = nullptr;
+      for (QAbstractButton* button : database.findChildren<QAbstractButton*>())
+        if (button->text().startsWith(QStringLiteral("緯度経度へ変換"))) sources = button;
+      ASSERT_NE(sources, nullptr);
+      EXPECT_TRUE(ChooseFromMenu(sources, QString::fromUtf16(u"住所データがあります")));
+      ASSERT_TRUE(WaitFor([&] { return geocoded; }));
+      QTableWidget* grid = database.Grid();
+      int level = -1, longitude = -1;
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->horizontalHeaderItem(c)->text() == QString::fromUtf16(u"@マッチングレベル")) level = c;
+        if (grid->horizontalHeaderItem(c)->text() == QString::fromUtf16(u"@経度")) longitude = c;
+      }
+      ASSERT_GE(level, 0) << "no match level column";
+      ASSERT_GE(longitude, 0);
+      for (int r = 0; r < grid->rowCount(); ++r) {
+        EXPECT_FALSE(grid->item(r, level)->text().isEmpty()) << r;
+        EXPECT_EQ(grid->item(r, longitude)->text(), "139.7") << r;
+      }
+      grid->scrollToItem(grid->item(0, level));
+      ShotOfDialog(database, "geocode-3-batch-result");
+      EXPECT_EQ(LastPopupNoticeText(),
+                QString::number(grid->rowCount()).toStdU16String() + u" レコードの住所変換を行いました");
+      database.close();
+    });
+    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+    EXPECT_TRUE(geocoded);
+  });
+  ResetGeocodingDb();
 }
 
 TEST_F(AcceptanceWalk, GpsPortListInTheManagementTool) {
