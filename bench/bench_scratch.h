@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 inline long BenchEnvNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -45,6 +48,23 @@ inline void BenchRecordTime(const char* name, double seconds, double work) {
     std::fprintf(file, "%s\t%.9g\t%.9g\n", name, seconds, work);
     std::fclose(file);
   }
+}
+
+// Runs a peer command and reads what it prints: per line a key and numbers.
+// Empty when the command cannot run or ends with a failure.
+inline std::map<std::string, std::vector<double>> BenchRunPeer(const std::string& command) {
+  std::map<std::string, std::vector<double>> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    for (double v; in >> v;) lines[key].push_back(v);
+  }
+  if (pclose(pipe) != 0) lines.clear();
+  return lines;
 }
 
 // Makes blocks of every size past 64 KB come from fresh mappings, as the

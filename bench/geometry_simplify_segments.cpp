@@ -47,20 +47,8 @@ void WriteRaw(const std::string& path, const std::vector<T>& values) {
 }
 
 std::map<std::string, std::vector<double>> RunPeer(const std::string& arguments) {
-  std::map<std::string, std::vector<double>> lines;
-  const std::string command =
-      "/usr/bin/python3 '" + std::string(VELUNOR_BENCH_DIR) + "/geometry_simplify_segments_geos.py' " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    for (double v; in >> v;) lines[key].push_back(v);
-  }
-  if (pclose(pipe) != 0) lines.clear();
-  return lines;
+  return BenchRunPeer("/usr/bin/python3 '" + std::string(VELUNOR_BENCH_DIR) + "/geometry_simplify_segments_geos.py' " +
+                      arguments);
 }
 
 void Ratio(const char* what, double ours, const std::map<std::string, std::vector<double>>& peer,

@@ -5,6 +5,7 @@
 #include "app/app_kml_overlays.h"
 #include "app/app_map_services.h"
 #include "app/app_survey_services.h"
+#include "app/app_tour_solver.h"
 #include "app/app_track_services.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
@@ -140,6 +141,9 @@ void VelunorInstallServices() {
   // The map window's "RouteClear" and "TspClear" remove the drawn routes and
   // tours from the first sketch.
   MapSetSketchElementRemover(&ZQRemoveNamedElements);
+  // The map window's "Tsp" orders the chosen points over the road network
+  // with the GPS module's solver and draws the tour into the first sketch.
+  MapSetTourSolver(&AppSolveTour);
   // The outside web-map links open in the desktop's browser.
   MapSetWebOpener(&plat::ShellOpen);
   // The map window's GPS log import reads NMEA sentences with the GPS module's parser.

@@ -47,6 +47,34 @@ std::vector<int> KanriPresentComPorts() {
   return ports;
 }
 
+std::vector<std::u16string> KanriSerialDevicePaths(const char* byIdFolder) {
+  std::vector<std::u16string> paths;
+  std::error_code error;
+  std::vector<std::string> stable;
+  for (const auto& entry : std::filesystem::directory_iterator(byIdFolder, error)) stable.push_back(entry.path().string());
+  std::sort(stable.begin(), stable.end());
+  for (const std::string& path : stable) paths.push_back(plat::FromUtf8(path));
+  for (const std::string& device : GpsListSerialDevices()) paths.push_back(plat::FromUtf8(device));
+  return paths;
+}
+
+KanriPortChoice KanriChoosePort(const std::u16string& text, const std::vector<std::u16string>& comEntries) {
+  KanriPortChoice choice;
+  std::u16string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
+  while (!trimmed.empty() && trimmed.front() == u' ') trimmed.erase(0, 1);
+  for (std::size_t i = 0; i < comEntries.size(); ++i) {
+    const std::u16string& entry = comEntries[i];
+    const std::u16string number = u"COM " + plat::FromUtf8(std::to_string(i + 1));
+    if (trimmed == entry || trimmed == number || trimmed == u"COM" + number.substr(4)) {
+      choice.port = static_cast<int>(i) + 1;
+      return choice;
+    }
+  }
+  choice.device = trimmed;
+  return choice;
+}
+
 std::u16string KanriFormatFactor(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);

@@ -19,6 +19,19 @@ int KanriClampSelection(int selection, int count);
 // The ports present on this machine: COM n is the n-th serial device.
 std::vector<int> KanriPresentComPorts();
 
+// The serial device paths present, offered after the COM entries: the stable
+// names of /dev/serial/by-id, then the devices that the COM numbers count
+// (USB adapters, USB modems, built-in ports).
+std::vector<std::u16string> KanriSerialDevicePaths(const char* byIdFolder = "/dev/serial/by-id");
+// What the port box's text stores: a COM entry of the list (its text, or
+// "COM n" typed) gives its number and no device; any other non-empty text is
+// a device path kept with the number unchanged (port 0).
+struct KanriPortChoice {
+  int port = 0;
+  std::u16string device;
+};
+KanriPortChoice KanriChoosePort(const std::u16string& text, const std::vector<std::u16string>& comEntries);
+
 // A factor shown with at most two decimals, trailing zeros and point removed.
 std::u16string KanriFormatFactor(double value);
 // Gesture with the "no rotation by touch" check applied: checked clears the

@@ -2,6 +2,7 @@
 #include "gps/gps_fix_record.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -17,7 +18,8 @@ constexpr double kKnotsToKmh = 1.852;
 // The leading number of a field; whatever follows ("*" and the checksum) is
 // ignored and an empty field reads 0. Read without the C locale's help, so
 // that a decimal comma of the user's locale never changes a position.
-double ReadDouble(const char* text) {
+// ok is cleared when a number is there but cannot be read (out of range).
+double ReadDouble(const char* text, bool* ok = nullptr) {
   if (text == nullptr) return 0;
   const char* p = text;
   bool negative = false;
@@ -25,8 +27,29 @@ double ReadDouble(const char* text) {
   if (!((*p >= '0' && *p <= '9') || *p == '.')) return 0;
   double value = 0;
   const auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::fixed);
-  if (result.ec != std::errc()) return 0;
+  if (result.ec != std::errc()) {
+    if (ok != nullptr) *ok = false;
+    return 0;
+  }
   return negative ? -value : value;
+}
+
+constexpr double kMaxLatitude = 90.0;
+constexpr double kMaxLongitude = 180.0;
+constexpr double kMinutesPerDegree = 60.0;
+
+// The angle ddmm.mmmm of a field within 0..limit degrees, minutes below 60;
+// false for anything else (a value that cannot be read, is not finite or is
+// negative).
+bool ReadAngle(const char* text, double limit, double& degrees) {
+  bool ok = true;
+  const double x = ReadDouble(text, &ok);
+  if (!ok || !std::isfinite(x) || x < 0 || x > (limit + 1) * 100) return false;
+  const double whole = std::floor(x / 100);
+  const double minutes = x - 100 * whole;
+  if (minutes >= kMinutesPerDegree) return false;
+  degrees = whole + minutes / kMinutesPerDegree;
+  return degrees <= limit;
 }
 
 int ReadInt(const char* text) {
@@ -52,8 +75,18 @@ char* g_cursor = nullptr;
 
 double GpsNmeaDegrees(const char* text) {
   const double x = ReadDouble(text);
-  const double d = static_cast<double>(static_cast<long long>(x / 100));
+  if (!std::isfinite(x)) return 0;
+  const double d = std::trunc(x / 100);
   return d + (x - 100 * d) / 60;
+}
+
+bool GpsNmeaPosition(const char* latitude, const char* north, const char* longitude, const char* east,
+                     _FPOINT& position) {
+  double lat = 0, lon = 0;
+  if (!ReadAngle(latitude, kMaxLatitude, lat) || !ReadAngle(longitude, kMaxLongitude, lon)) return false;
+  position.y = BeginsWith(north, 'S') ? -lat : lat;
+  position.x = BeginsWith(east, 'W') ? -lon : lon;
+  return true;
 }
 
 double GpsNmeaLatitude(const char* value, const char* hemisphere) {
@@ -184,9 +217,8 @@ int GpsFixRecord::ParseNmea(const char* sentence, int checkSum) {
 
   if (is("GGA")) {
     if (f[9] == nullptr || BeginsWith(f[6], '0')) return gps_sentence::kNoFix;
+    if (!GpsNmeaPosition(f[2], f[3], f[4], f[5], pos)) return gps_sentence::kNoFix;
     time = ReadInt(f[1]);
-    pos.y = GpsNmeaLatitude(f[2], f[3]);
-    pos.x = GpsNmeaLongitude(f[4], f[5]);
     quality = ReadInt(f[6]);
     pos.z = ReadDouble(f[9]);
     flags |= gps_sentence::kGga;
@@ -194,26 +226,23 @@ int GpsFixRecord::ParseNmea(const char* sentence, int checkSum) {
   }
   if (proprietary) {
     if (f[8] == nullptr || std::strcmp(f[1], "GGK") != 0 || BeginsWith(f[8], '0')) return gps_sentence::kNoFix;
+    if (!GpsNmeaPosition(f[4], f[5], f[6], f[7], pos)) return gps_sentence::kNoFix;
     time = ReadInt(f[2]);
-    pos.y = GpsNmeaLatitude(f[4], f[5]);
-    pos.x = GpsNmeaLongitude(f[6], f[7]);
     quality = ReadInt(f[8]);
     flags |= gps_sentence::kGgk;
     return gps_sentence::kGgk;
   }
   if (is("GLL")) {
     if (f[6] == nullptr || BeginsWith(f[6], 'V') || BeginsWith(f[7], 'N')) return gps_sentence::kNoFix;
-    pos.y = GpsNmeaLatitude(f[1], f[2]);
-    pos.x = GpsNmeaLongitude(f[3], f[4]);
+    if (!GpsNmeaPosition(f[1], f[2], f[3], f[4], pos)) return gps_sentence::kNoFix;
     time = ReadInt(f[5]);
     flags |= gps_sentence::kGll;
     return gps_sentence::kGll;
   }
   if (is("RMC")) {
     if (f[11] == nullptr || !BeginsWith(f[2], 'A')) return gps_sentence::kNoFix;
+    if (!GpsNmeaPosition(f[3], f[4], f[5], f[6], pos)) return gps_sentence::kNoFix;
     time = ReadInt(f[1]);
-    pos.y = GpsNmeaLatitude(f[3], f[4]);
-    pos.x = GpsNmeaLongitude(f[5], f[6]);
     if (!Empty(f[7])) speed = ReadDouble(f[7]) * kKnotsToKmh;
     if (!Empty(f[8])) course = ReadDouble(f[8]);
     const int date = ReadInt(f[9]);

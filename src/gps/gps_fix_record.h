@@ -65,6 +65,11 @@ class GpsFixRecord {
 
 // NMEA angle ddmm.mmmm (or dddmm.mmmm) in decimal degrees.
 double GpsNmeaDegrees(const char* text);
+// The position of latitude and longitude fields with their hemispheres; false
+// (position unchanged) for a latitude beyond 90, a longitude beyond 180,
+// minutes of 60 or more, or a value that is not a finite number.
+bool GpsNmeaPosition(const char* latitude, const char* north, const char* longitude, const char* east,
+                     _FPOINT& position);
 // Negated when the hemisphere text begins with "S" (latitude) or "W" (longitude).
 double GpsNmeaLatitude(const char* value, const char* hemisphere);
 double GpsNmeaLongitude(const char* value, const char* hemisphere);

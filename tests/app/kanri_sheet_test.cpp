@@ -24,6 +24,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "../support/test_scratch.h"
+#include "gps/gps_ctrl.h"
 
 namespace {
 
@@ -40,6 +41,29 @@ TEST(KanriSettings, BaudRatesPortsAndNumberTexts) {
   EXPECT_EQ(entries[2], u"COM 3");
   EXPECT_EQ(entries[98], u"COM 99 デバイスなし");
   EXPECT_EQ(KanriComPortEntries({}, 120).size(), 120u) << "a larger previous selection keeps its entry";
+  // The port box's text: a COM entry or number keeps the number, any other
+  // text is a device path.
+  const std::vector<std::tuple<std::u16string, int, std::u16string>> choices = {
+      {u"COM 3", 3, u""},
+      {u"COM 2 デバイスなし", 2, u""},
+      {u"COM3", 3, u""},
+      {u" /dev/ttyUSB0 ", 0, u"/dev/ttyUSB0"},
+      {u"/dev/serial/by-id/usb-u-blox_GNSS-if00", 0, u"/dev/serial/by-id/usb-u-blox_GNSS-if00"},
+      {u"", 0, u""},
+  };
+  for (const auto& [text, port, device] : choices) {
+    const KanriPortChoice choice = KanriChoosePort(text, entries);
+    EXPECT_EQ(choice.port, port) << plat::ToUtf8(text);
+    EXPECT_EQ(choice.device, device) << plat::ToUtf8(text);
+  }
+  TestScratch byId;
+  byId.Write("b-link", "");
+  byId.Write("a-link", "");
+  const std::vector<std::u16string> paths = KanriSerialDevicePaths(byId.Path().c_str());
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_EQ(paths[0], plat::FromUtf8(byId.Path("a-link")));
+  EXPECT_EQ(paths[1], plat::FromUtf8(byId.Path("b-link")));
+  EXPECT_EQ(paths.size() - 2, GpsListSerialDevices().size());
   EXPECT_EQ(KanriClampSelection(-1, 99), 0);
   EXPECT_EQ(KanriClampSelection(150, 99), 98);
   for (auto [value, text] : std::vector<std::pair<double, std::u16string>>{
@@ -105,7 +129,7 @@ TEST_F(KanriSheetTest, PageOneWithNoStoredKeysWritesItsDefaults) {
               EXPECT_TRUE(Check(page, 3602)->isChecked());
               EXPECT_TRUE(Check(page, 3603)->isChecked());
               EXPECT_FALSE(Check(page, 3604)->isChecked());
-              EXPECT_EQ(Combo(page, 3201)->count(), 99);
+              EXPECT_EQ(Combo(page, 3201)->count(), 99 + static_cast<int>(KanriSerialDevicePaths().size()));
               EXPECT_EQ(Combo(page, 3201)->currentIndex(), 0);
               EXPECT_EQ(Combo(page, 3202)->currentText(), "4800");
               EXPECT_EQ(page.GetDlgItemText(3102), u"100");
@@ -156,6 +180,25 @@ TEST_F(KanriSheetTest, StoredValuesRoundTripAndChecksCombine) {
   EXPECT_EQ(QyGetProfileInt(u"GPS", u"SearchPoint", -1), 0);
   EXPECT_EQ(QyGetProfileDouble(u"GPS", u"SearchPointR", 0.0), 250.5);
   EXPECT_EQ(QyGetProfileInt(u"App", u"CameraWaitSec", -1), 60);
+}
+
+TEST_F(KanriSheetTest, APortTypedAsADevicePathIsStoredAsTheDevice) {
+  QyWriteProfileInt(u"GpsCtrl", u"Port", 3);
+  RunSheet([](CKanriSheet& sheet) {
+    QComboBox* ports = Combo(sheet.Page1(), 3201);
+    EXPECT_TRUE(ports->isEditable());
+    EXPECT_TRUE(ports->currentText().startsWith("COM 3")) << ports->currentText().toStdString();
+    ports->setEditText("/dev/serial/by-id/usb-GNSS-if00");
+  });
+  EXPECT_EQ(QyGetProfileString(u"GpsCtrl", u"Device", u""), u"/dev/serial/by-id/usb-GNSS-if00");
+  EXPECT_EQ(QyGetProfileInt(u"GpsCtrl", u"Port", -1), 3) << "the stored number stays";
+  RunSheet([](CKanriSheet& sheet) {
+    QComboBox* ports = Combo(sheet.Page1(), 3201);
+    EXPECT_EQ(ports->currentText(), "/dev/serial/by-id/usb-GNSS-if00");
+    ports->setCurrentIndex(1);
+  });
+  EXPECT_EQ(QyGetProfileString(u"GpsCtrl", u"Device", u"none"), u"none") << "a COM entry removes the device";
+  EXPECT_EQ(QyGetProfileInt(u"GpsCtrl", u"Port", -1), 2);
 }
 
 TEST_F(KanriSheetTest, LeavingAPageSavesItEvenWhenTheSheetIsCancelled) {

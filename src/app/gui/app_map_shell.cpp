@@ -15,6 +15,9 @@
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
+#include "app/app_geocoding_db.h"
+#include "app/gui/on_screen_keyboard.h"
+#include "gps/gui/addr_jump_dlg.h"
 #include "gps/gui/magnet_compass_dlg.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/gui/palette_wnd.h"
@@ -218,6 +221,57 @@ void AppMapShell::ShowMagnetCompass() {
     view->Redraw(kRedrawLater);
   };
   if (!::ShowMagnetCompass(dialog, rotate)) VelunorMessageBox(kNoCompassSensor, mb::kIconInformation);
+}
+
+namespace {
+
+constexpr double kAddressScale = 5000;
+
+MapCtrlView* MainMapView() {
+  CVelunorDlg* main = GetVelunorDlg();
+  return main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
+}
+
+// Centres the main map on the longitude and latitude, converted into the
+// system of the project's current layer, at 1:5000 or closer.
+bool CentreMainMapOn(double lon, double lat) {
+  MapCtrlView* view = MainMapView();
+  OrvMgr* project = view ? view->GetProject() : nullptr;
+  OrvLayer* layer = project ? project->GetCurrentLayer() : nullptr;
+  if (layer == nullptr) return false;
+  _FPOINT place;
+  int zone = 0;
+  if (!layer->FromLonLat(_FPOINT(lon, lat, 0), place, zone)) return false;
+  view->PanTo(place, 0);
+  if (view->GetScaleDenominator() > kAddressScale) {
+    view->SetScaleDenominator(kAddressScale, 0, 0);
+    view->PanTo(place, 0);
+  }
+  view->Redraw(kRedrawLater);
+  return true;
+}
+
+}  // namespace
+
+int AppMapShell::ShowAddressSearch() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  MapCtrlWnd* window = dialog ? dialog->GetMapCtrlWnd() : nullptr;
+  MapCtrlView* view = window ? window->GetView() : nullptr;
+  if (view == nullptr || view->GetProject() == nullptr || !window->isVisible()) return -3;
+  if (AddrJumpWindow() == nullptr && GetGeocodingDb() == nullptr) return -3;
+  AddrJumpHooks hooks;
+  hooks.dictionary = [] { return GetGeocodingDb(); };
+  hooks.centre = &CentreMainMapOn;
+  hooks.notice = [](const std::u16string& text) { ::ShowPopupNotice(text, mb::kIconInformation, 7); };
+  hooks.keyboard = [](bool show) {
+    OnScreenKeyboard& keyboard = ApplicationKeyboard();
+    if (!show) {
+      keyboard.Hide();
+      return false;
+    }
+    return keyboard.Show(QyGetProfileString(u"App", u"OSK", u"onboard"));
+  };
+  return ShowAddrJumpDlg(window, std::move(hooks));
 }
 
 // There is no update server to ask for a newer version: the check answers

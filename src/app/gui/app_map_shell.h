@@ -51,6 +51,9 @@ class AppMapShell : public MapCommandShell {
   // The compass turns the main map view; without a heading sensor the user
   // is told so.
   void ShowMagnetCompass() override;
+  // The address search box over the main map: -3 without a shown map with a
+  // project or without the address dictionary; 1 shown again, 4 opened.
+  int ShowAddressSearch() override;
   void RunUpdateCheck() override;
   bool IsSearchWindowOpen() const override;
   void ShowSearchWindow() override;

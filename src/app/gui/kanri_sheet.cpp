@@ -152,6 +152,9 @@ void CKanriPage1::ExchangeGpsSettings(bool save) {
     SetChecked(*this, 3605, QyGetProfileInt(u"GpsCtrl", u"LocationDebug", 0) != 0);
     const int port = QyGetProfileInt(u"GpsCtrl", u"Port", 1) - 1;
     if (ports) ports->setCurrentIndex(port >= 0 && port < ports->count() ? port : -1);
+    // A device path stored instead of a number shows as typed.
+    const std::u16string device = QyGetProfileString(u"GpsCtrl", u"Device", u"");
+    if (ports && !device.empty()) ports->setEditText(QString::fromStdU16String(device));
     if (bauds) bauds->setCurrentIndex(KanriBaudIndex(QyGetProfileInt(u"GpsCtrl", u"BaudRate", 4800)));
     SetDlgItemText(3101, QyGetProfileString(u"GpsCtrl", u"LogFile", u""));
     SetDlgItemText(3102, plat::FromUtf8(std::to_string(QyGetProfileInt(u"GpsCtrl", u"MinErrorRadial", 100))));
@@ -161,7 +164,13 @@ void CKanriPage1::ExchangeGpsSettings(bool save) {
   QyWriteProfileInt(u"GpsCtrl", u"Garmin", Checked(*this, 3602) ? 1 : 0);
   QyWriteProfileInt(u"GpsCtrl", u"LocAPI", Checked(*this, 3603) ? 1 : 0);
   QyWriteProfileInt(u"GpsCtrl", u"LocationDebug", Checked(*this, 3605) ? 1 : 0);
-  QyWriteProfileInt(u"GpsCtrl", u"Port", (ports ? ports->currentIndex() : -1) + 1);
+  if (ports) {
+    const KanriPortChoice choice = KanriChoosePort(ports->currentText().toStdU16String(), comEntries_);
+    if (choice.port > 0) QyWriteProfileInt(u"GpsCtrl", u"Port", choice.port);
+    QyWriteProfileString(u"GpsCtrl", u"Device", choice.device.empty() ? nullptr : choice.device.c_str());
+  } else {
+    QyWriteProfileInt(u"GpsCtrl", u"Port", 0);
+  }
   QyWriteProfileInt(u"GpsCtrl", u"BaudRate", KanriBaudOfIndex(bauds ? bauds->currentIndex() : 0));
   QyWriteProfileString(u"GpsCtrl", u"MinErrorRadial", GetDlgItemText(3102).c_str());
   QyWriteProfileString(u"GpsCtrl", u"LogFile", GetDlgItemText(3101).c_str());
@@ -179,8 +188,11 @@ void CKanriPage1::FillComPortList() {
   if (!ports) return;
   const int previous = ports->currentIndex();
   ports->clear();
-  for (const std::u16string& entry : KanriComPortEntries(KanriPresentComPorts(), previous))
-    ports->addItem(QString::fromStdU16String(entry));
+  comEntries_ = KanriComPortEntries(KanriPresentComPorts(), previous);
+  for (const std::u16string& entry : comEntries_) ports->addItem(QString::fromStdU16String(entry));
+  // The devices present by their paths; any other path may be typed in.
+  for (const std::u16string& path : KanriSerialDevicePaths()) ports->addItem(QString::fromStdU16String(path));
+  ports->setEditable(true);
   ports->setCurrentIndex(KanriClampSelection(previous, ports->count()));
 }
 

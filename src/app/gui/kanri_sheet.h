@@ -5,6 +5,7 @@
 // built and writes them when its data is saved (leaving the page, or OK).
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ui/gui/qy_property_sheet.h"
 
@@ -28,6 +29,7 @@ class CKanriPage1 : public QyPropertyBase {
  private:
   void ApplyEnableRules();
   std::u16string project_;
+  std::vector<std::u16string> comEntries_;  // the "COM n" entries of the port list
 };
 
 class CKanriPage2 : public QyPropertyBase {

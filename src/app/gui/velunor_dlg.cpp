@@ -14,6 +14,7 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
+#include "app/gui/app_geocoding_windows.h"
 #include "app/gui/app_record_search.h"
 #include "app/gui/app_map_shell.h"
 #include "app/gui/app_sketch_dialogs.h"
@@ -141,6 +142,8 @@ bool CVelunorDlg::OnInitDialog() {
   InstallGpsWindowFactory();
   InstallVideoCaptureRunner();
   InstallRecordSearchWindows();
+  // The attribute table dialog geocodes its addresses with the batch dialog.
+  InstallGeocodingWindows();
   InstallTrackModalHost();
   InstallMapSearchWindow();
   // The sketch tool opens its element menu and its palette over the map.

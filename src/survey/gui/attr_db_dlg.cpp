@@ -30,6 +30,8 @@ constexpr int kHideWin = 0;
 // The grid's best fit stays within this share of the dialog's width.
 constexpr int kMaxColumnShare = 2;
 
+AttrDbGeocoder g_geocoder = nullptr;
+
 unsigned RegisteredTemplate() {
   if (QyFindDialogTemplate(CAttrDbDlg::kTemplateId) == nullptr) {
     using Kind = QyDialogItemKind;
@@ -57,6 +59,12 @@ Qt::Alignment AlignmentOf(const OrvDbField* field) {
 
 }  // namespace
 
+AttrDbGeocoder SetAttrDbGeocoder(AttrDbGeocoder geocoder) {
+  const AttrDbGeocoder previous = g_geocoder;
+  g_geocoder = geocoder;
+  return previous;
+}
+
 CAttrDbDlg::CAttrDbDlg(QWidget* parent) : QyDialogBase(RegisteredTemplate(), parent) {
   setObjectName("CAttrDbDlg");
   SetPlacementMode(2, nullptr);
@@ -72,8 +80,8 @@ bool CAttrDbDlg::OnInitDialog() {
     menu_ = new QMenu(button);
     menu_->setObjectName("CoordinateSourceMenu");
     QAction* geocode = menu_->addAction(QStringLiteral("住所データがあります"));
-    // Geocoding addresses is not part of this dialog here.
-    geocode->setEnabled(false);
+    geocode->setEnabled(g_geocoder != nullptr);
+    connect(geocode, &QAction::triggered, this, [this] { OnCommand(kGeocode); });
     QAction* fields = menu_->addAction(QStringLiteral("座標データがあります"));
     connect(fields, &QAction::triggered, this, [this] { OnCommand(kCoordinateFields); });
     button->setMenu(menu_);
@@ -151,8 +159,16 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     }
     return true;
   }
+  if (commandId == kGeocode) {
+    if (table_ && g_geocoder && g_geocoder(*table_, this)) {
+      table_->SetModified(1);
+      RebuildGrid();
+      UpdateButtons();
+    }
+    return true;
+  }
   // The other buttons and menu ids of the dialog do nothing.
-  if (commandId == kCoordinateSources || commandId == kGeocode) return true;
+  if (commandId == kCoordinateSources) return true;
   return QyDialogBase::OnCommand(commandId);
 }
 

@@ -54,6 +54,13 @@ class CAttrDbDlg : public QyDialogBase {
   int dataState_ = 0;
 };
 
+// What geocodes the dialog's table from its address fields (entry
+// "住所データがあります"); true when the table was changed. The GPS module's
+// batch dialog, installed at start-up; none: the entry is disabled.
+// Installing answers the one installed before.
+using AttrDbGeocoder = bool (*)(OrvDb& table, QWidget* parent);
+AttrDbGeocoder SetAttrDbGeocoder(AttrDbGeocoder geocoder);
+
 // The record command LoadExcel: the dialog over the records of the pane's
 // survey layer, run modally; answers 9 once it has closed.
 int RunAttrDbDlg(DbListWnd& pane, QWidget* parent);

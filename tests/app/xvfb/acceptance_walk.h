@@ -88,6 +88,27 @@ inline void Key(QWidget* widget, Qt::Key key) {
   QCoreApplication::processEvents();
 }
 
+// A press at one place and moves with the button held to another (Release ends it).
+inline void DragHeld(QWidget* widget, QPoint from, QPoint to) {
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+    QCoreApplication::processEvents();
+  };
+  send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step)
+    send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+}
+
+inline void Release(QWidget* widget, QPoint at) {
+  QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+  QCoreApplication::processEvents();
+}
+
 // The visible button of the window with that caption, as a user finds it.
 inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>())

@@ -21,27 +21,6 @@
 namespace acceptance_walk {
 namespace {
 
-// A press at one place, moves with the button held and a release at another.
-void Drag(QWidget* widget, QPoint from, QPoint to) {
-  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-    QCoreApplication::processEvents();
-  };
-  send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  for (int step = 1; step <= 4; ++step)
-    send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-}
-
-void Release(QWidget* widget, QPoint at) {
-  QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                    Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-  QCoreApplication::processEvents();
-}
-
 // The survey points for which the test holds, ascending.
 std::vector<int> PointsInside(const OrvLayer& layer, const std::function<bool(const _FPOINT&)>& inside) {
   std::vector<int> points;
@@ -93,7 +72,7 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     auto* tool = dynamic_cast<OrvTrackAreaSelect*>(OrvTrackGetCurrent());
     ASSERT_NE(tool, nullptr) << "the rectangle selection did not start";
     EXPECT_EQ(tool->Mode(), kAreaSelectRect);
-    Drag(map, band.topLeft(), band.bottomRight());
+    DragHeld(map, band.topLeft(), band.bottomRight());
     ASSERT_NE(map->ToolOverlay(), nullptr) << "no band while dragging";
     Shot("sel-1-dragging");
     Release(map, band.bottomRight());
@@ -123,7 +102,7 @@ TEST_F(AcceptanceWalk, SelectingPointsOnTheMap) {
     // Where the circle lies on the map (the selection then moves the view).
     _FPOINT c0, c1;
     ASSERT_TRUE(map->View()->ClientToData(centre.x(), centre.y(), &c0) && map->View()->ClientToData(rim.x(), rim.y(), &c1));
-    Drag(map, centre, rim);
+    DragHeld(map, centre, rim);
     ASSERT_NE(map->ToolOverlay(), nullptr);
     EXPECT_EQ(map->ToolOverlay()->circles.size(), 1u);
     ASSERT_EQ(map->ToolOverlay()->texts.size(), 1u) << "no radius balloon";

@@ -1,0 +1,12 @@
+// The application's address dictionary: the file "OrvGC.orgc", found where
+// the program's own files are (as given, beside the settings file, in the
+// program folder), opened on first use and kept for the run.
+#pragma once
+
+class OrvGcDictionary;
+
+// The open dictionary, or null after telling the user that it could not be
+// read and where the file belongs; the next call tries again.
+OrvGcDictionary* GetGeocodingDb();
+// Forgets the open dictionary (tests that change the file).
+void ResetGeocodingDb();

@@ -1,0 +1,242 @@
+#include "gps/tsp_route_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "geometry/qy_segment_relations.h"
+#include "geometry/qy_tsp_ga.h"
+#include "gps/tsp_road_network.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "project/orv_mgr.h"
+#include "shapes/zq_shape.h"
+
+namespace {
+
+constexpr const char16_t* kSection = u"TspGa";
+constexpr int kProgressFlags = 0x12;
+
+// The genetic algorithm over a matrix of network distances; -1 is the start
+// and n the end (the same place). Exchanges are tried when two legs cross.
+class TspGaOnNetwork : public QyTspGa {
+ public:
+  TspGaOnNetwork(std::vector<double> matrix, std::vector<_FPOINT> places, QyProgress* progress, int generations)
+      : matrix_(std::move(matrix)), places_(std::move(places)), progress_(progress), generations_(generations) {}
+  double CityDistance(int a, int b) override {
+    const std::size_t size = places_.size();
+    return matrix_[static_cast<std::size_t>(a + 1) * size + static_cast<std::size_t>(b + 1)];
+  }
+  int OnGeneration(int generation) override {
+    if (progress_ == nullptr) return 1;
+    return progress_->SetProgress(generation, generations_) != 0 || progress_->IsCancelled() ? 0 : 1;
+  }
+  int AcceptExchange(int a, int b, int c, int d) override {
+    // Legs whose boxes are apart cannot cross.
+    const _FPOINT &pa = Place(a), &pb = Place(b), &pc = Place(c), &pd = Place(d);
+    if (std::max(pa.x, pb.x) < std::min(pc.x, pd.x) || std::max(pc.x, pd.x) < std::min(pa.x, pb.x) ||
+        std::max(pa.y, pb.y) < std::min(pc.y, pd.y) || std::max(pc.y, pd.y) < std::min(pa.y, pb.y))
+      return 0;
+    double t = 0, s = 0;
+    if (!QySegmentIntersectParams(pa, pb, pc, pd, &t, &s)) return 0;
+    return t > 0 && t < 1 && s > 0 && s < 1 ? 1 : 0;
+  }
+
+ private:
+  const _FPOINT& Place(int city) const { return places_[static_cast<std::size_t>(city + 1)]; }
+  std::vector<double> matrix_;
+  std::vector<_FPOINT> places_;  // start, the cities, the end
+  QyProgress* progress_;
+  int generations_;
+};
+
+// The message with its "%d" replaced by the count.
+std::u16string WithCount(const char16_t* format, int count) {
+  std::u16string text = format;
+  const std::string digits = std::to_string(count);
+  if (const auto at = text.find(u"%d"); at != std::u16string::npos)
+    text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+  return text;
+}
+
+// Improves a round trip over a symmetric distance matrix (the roads run both
+// ways) by exchanging any two legs that make it shorter, and by moving runs
+// of one to three stops elsewhere, until neither helps. The genetic search
+// only exchanges legs that cross on the map, which leaves detours that the
+// road distances show; this takes them out.
+void PolishTour(const std::vector<double>& matrix, std::size_t size, std::vector<int32_t>& tour) {
+  const int n = static_cast<int>(tour.size());
+  // The path: the start (row 0), the stops (row city + 1), the end (row n + 1).
+  std::vector<int> path{0};
+  for (int32_t city : tour) path.push_back(city + 1);
+  path.push_back(static_cast<int>(size) - 1);
+  auto d = [&](int a, int b) { return matrix[static_cast<std::size_t>(a) * size + static_cast<std::size_t>(b)]; };
+  constexpr double kGain = 1e-9;
+  for (bool improved = true; improved;) {
+    improved = false;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 2; j <= n; ++j) {
+        const double delta = d(path[i], path[j]) + d(path[i + 1], path[j + 1]) - d(path[i], path[i + 1]) -
+                             d(path[j], path[j + 1]);
+        if (delta < -kGain) {
+          std::reverse(path.begin() + i + 1, path.begin() + j + 1);
+          improved = true;
+        }
+      }
+    for (int length = 1; length <= 3; ++length)
+      for (int i = 1; i + length <= n; ++i) {
+        // The run path[i .. i + length - 1] leaves its place ...
+        const int first = path[i], last = path[i + length - 1], before = path[i - 1], after = path[i + length];
+        const double removed = d(before, first) + d(last, after) - d(before, after);
+        for (int k = 0; k <= n; ++k) {
+          if (k >= i - 1 && k < i + length) continue;
+          // ... and goes between path[k] and path[k + 1], either way round.
+          const int a = path[k], b = path[k + 1];
+          const double forward = d(a, first) + d(last, b) - d(a, b);
+          const double backward = d(a, last) + d(first, b) - d(a, b);
+          const bool reversed = backward < forward;
+          if (std::min(forward, backward) - removed >= -kGain) continue;
+          std::vector<int> run(path.begin() + i, path.begin() + i + length);
+          if (reversed) std::reverse(run.begin(), run.end());
+          path.erase(path.begin() + i, path.begin() + i + length);
+          const int at = k < i ? k + 1 : k + 1 - length;
+          path.insert(path.begin() + at, run.begin(), run.end());
+          improved = true;
+          break;
+        }
+      }
+  }
+  for (int k = 0; k < n; ++k) tour[k] = path[k + 1] - 1;
+}
+
+bool Cancelled(QyProgress* progress, int64_t done, int64_t total) {
+  return progress != nullptr && (progress->SetProgress(done, total) != 0 || progress->IsCancelled());
+}
+
+}  // namespace
+
+TspRouteSolver::TspRouteSolver()
+    : generations(QyGetProfileInt(kSection, u"Loop", 100)),
+      population(QyGetProfileInt(kSection, u"Chromo", 100)),
+      elite(QyGetProfileInt(kSection, u"Elite", 20)),
+      mutants(QyGetProfileInt(kSection, u"Mutant", 10)) {}
+
+int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const std::vector<int>& cities,
+                                   OrvLayer& network, std::vector<int>& order, std::vector<double>& legs,
+                                   std::vector<_FPOINT>* route) {
+  order.clear();
+  legs.clear();
+  const int n = static_cast<int>(cities.size());
+  auto tell = [&](const std::u16string& text) {
+    if (warn) warn(text);
+  };
+  if (n > kTspMaxStops) {
+    tell(WithCount(kTspTooManyStops, n));
+    return 0;
+  }
+  // Snapping: the start serves as index -1 and index n.
+  TspRoadNetwork roads(network);
+  std::vector<_FPOINT> places{start};
+  std::vector<int> nodes{roads.Snap(start)};
+  bool unreachable = nodes[0] < 0;
+  for (int city : cities) {
+    const OrvPointRecord* point = points.GetPoint(city, 0);
+    const _FPOINT at = point ? _FPOINT(point->P[0], point->P[1], point->P[2]) : _FPOINT();
+    places.push_back(at);
+    nodes.push_back(point ? roads.Snap(at) : -1);
+    unreachable = unreachable || nodes.back() < 0;
+  }
+  places.push_back(start);
+  nodes.push_back(nodes[0]);
+  if (unreachable) {
+    tell(kTspNoRoadNearby);
+    return 0;
+  }
+  if (n < QyTspGa::kMinCities) {
+    tell(kTspTooFewStops);
+    return 0;
+  }
+  roads.Build();
+
+  if (progress) {
+    progress->Begin(kProgressFlags, 0, 0, 0, 0);
+    progress->SetText(u"TSP/GA 初期化中(1)...");
+  }
+  struct EndProgress {
+    QyProgress* p;
+    ~EndProgress() {
+      if (p) {
+        p->SetText(u"");
+        p->End();
+      }
+    }
+  } ending{progress};
+  // Distances from every stop (and the start) to all: one search each.
+  const std::size_t size = places.size();
+  std::vector<double> matrix(size * size, TspRoadNetwork::kNoPath);
+  std::vector<double> distances;
+  for (std::size_t i = 0; i + 1 < size; ++i) {
+    if (Cancelled(progress, static_cast<int64_t>(i), static_cast<int64_t>(size))) return 0;
+    roads.Distances(nodes[i], distances);
+    for (std::size_t j = 0; j < size; ++j) matrix[i * size + j] = nodes[i] == nodes[j] ? 0 : distances[nodes[j]];
+  }
+  for (std::size_t j = 0; j < size; ++j) matrix[(size - 1) * size + j] = matrix[j];
+  for (std::size_t j = 1; j + 1 < size; ++j)
+    if (matrix[j] >= TspRoadNetwork::kNoPath) {
+      tell(kTspIsolatedStop);
+      return 0;
+    }
+
+  TspGaOnNetwork ga(matrix, places, progress, generations);
+  ga.SetParameters(population, elite, mutants);
+  if (seed) ga.SetSeed(*seed);
+  if (!ga.Init(n)) {
+    tell(WithCount(kTspTooManyForGa, n));
+    return 0;
+  }
+  if (progress) {
+    progress->End();
+    progress->SetText(u"TSP/GA 解析中...");
+    progress->Begin(kProgressFlags, 0, 0, 0, 0);
+  }
+  ga.Run(generations);  // a cancel keeps the best tour so far
+  std::vector<int32_t> tour(static_cast<std::size_t>(n));
+  ga.GetBestTour(tour.data());
+  PolishTour(matrix, size, tour);
+
+  std::vector<_FPOINT> polyline;
+  for (int k = -1; k < n; ++k) {
+    if (k >= 0) order.push_back(tour[k]);
+    const int from = k < 0 ? -1 : tour[k];
+    const int to = k + 1 < n ? tour[k + 1] : n;
+    legs.push_back(roads.Path(nodes[from + 1], nodes[to + 1], route ? &polyline : nullptr));
+  }
+  if (route != nullptr) *route = std::move(polyline);
+  return 1;
+}
+
+int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route) {
+  auto* shape = dynamic_cast<ZQShape*>(project.GetZQShape(0, 1));
+  if (shape == nullptr) return 0;
+  for (int k = shape->GetCount(); k >= 1; --k) {
+    ZQShape::ZQElm* element = shape->GetLiveElement(k);
+    if (element != nullptr && element->Name == kTspRouteName) {
+      element->SetLive(0);
+      break;
+    }
+  }
+  shape->PurgeDeleted();
+  auto line = std::make_unique<ZQShape::ZQLine>();
+  line->Name = kTspRouteName;
+  line->Width = kTspRouteWidth;
+  line->Color = kTspRouteColor;
+  for (const _FPOINT& p : route) {
+    _FPOINT lonLat;
+    line->Points.push_back(network.ToLonLat(p, lonLat) ? lonLat : p);
+  }
+  shape->AddElement(std::move(line));
+  shape->SetModified(1);
+  return 1;
+}

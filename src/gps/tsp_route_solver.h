@@ -1,0 +1,56 @@
+// TspRouteSolver: orders chosen survey points into a short round trip from a
+// start point over the road network, the legs measured along the roads, and
+// gives the route as a polyline. The ordering is
+// the genetic algorithm QyTspGa over the network distances between the
+// stops, which are computed from each stop to all others at once.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_point.h"
+
+class OrvLayer;
+class OrvMgr;
+class QyProgress;
+
+// The largest number of stops the solver takes.
+constexpr int kTspMaxStops = 256;
+constexpr const char16_t* kTspTooManyStops = u"巡回点数 %d は大きすぎて処理できません（最大256点まで）";
+constexpr const char16_t* kTspTooManyForGa = u"巡回点数 %d は大きすぎて処理できません（最大4000点まで）";
+constexpr const char16_t* kTspNoRoadNearby = u"付近に道路ネットワークが見つからないポイントがあります";
+constexpr const char16_t* kTspTooFewStops = u"巡回点は3点以上必要です";
+constexpr const char16_t* kTspIsolatedStop = u"ネットワーク上、孤立点があります";
+// The name, width and colour of the route line in the sketch.
+constexpr const char16_t* kTspRouteName = u"TSPGA";
+constexpr double kTspRouteWidth = 5.0;
+constexpr uint32_t kTspRouteColor = 0xC0FF0000u;
+
+class TspRouteSolver {
+ public:
+  // Reads "Loop", "Chromo", "Elite" and "Mutant" of settings section "TspGa".
+  TspRouteSolver();
+
+  // Orders the point objects cities of the point layer (their numbers) into
+  // a round trip from start. order gets positions in cities, visiting order;
+  // legs the n + 1 lengths (start to the first stop ... last stop back to
+  // the start); route, when given, the route in the network's system. 1
+  // solved (also when cancelled during the generations), 0 not.
+  int SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const std::vector<int>& cities, OrvLayer& network,
+                     std::vector<int>& order, std::vector<double>& legs, std::vector<_FPOINT>* route = nullptr);
+
+  int generations = 100, population = 100, elite = 20, mutants = 10;
+  // Told every failure message (a warning for the user); none by default.
+  std::function<void(const std::u16string&)> warn;
+  // Reports and cancels; may be null.
+  QyProgress* progress = nullptr;
+  // A fixed seed for the algorithm instead of the clock.
+  std::optional<uint32_t> seed;
+};
+
+// Replaces the "TSPGA" line of the project's first sketch shape by a line
+// through the route's points (in the network's system, kept in longitude
+// and latitude); 0 without a sketch shape.
+int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route);

@@ -1,0 +1,133 @@
+// The address search box: the history of searches in its settings, a search
+// that centres the map on the address found, a notice for one that is not,
+// one window per process; and the batch dialog's refusal without fields.
+#include "gps/gui/addr_jump_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "../support/gc_dictionary_writer.h"
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "gps/geocode/orv_gc_dictionary.h"
+#include "gps/gui/gcoord_dlg.h"
+
+namespace {
+
+class AddrJumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyResetProfileStore();
+    QySetProfileFile(scratch_.Wide("velunor.ini").c_str());
+    TestScratch::WriteBytes(scratch_.Path("OrvGC.orgc"), GcDictionaryWriter().Build(GcSampleDictionary()));
+    ASSERT_EQ(dictionary_.Open(scratch_.Wide("OrvGC.orgc")), 1);
+  }
+  void TearDown() override { QyResetProfileStore(); }
+  TestScratch scratch_;
+  OrvGcDictionary dictionary_;
+};
+
+TEST_F(AddrJumpTest, HistoryKeepsTheNewestFirstAndNoTwins) {
+  SaveAddrJumpHistory(u"");
+  EXPECT_TRUE(LoadAddrJumpHistory().empty());
+  SaveAddrJumpHistory(u"千代田区霞が関");
+  SaveAddrJumpHistory(u"奥多摩町氷川");
+  SaveAddrJumpHistory(u"千代田区霞が関");
+  EXPECT_EQ(LoadAddrJumpHistory(), (std::vector<std::u16string>{u"千代田区霞が関", u"奥多摩町氷川"}));
+  EXPECT_EQ(QyGetProfileString(kAddrJumpSection, u"Key0", u""), u"千代田区霞が関");
+  for (int i = 0; i < 30; ++i) SaveAddrJumpHistory(u"住所" + std::u16string(1, static_cast<char16_t>(u'０' + i % 10)) +
+                                                   std::u16string(1, static_cast<char16_t>(u'０' + i / 10)));
+  const std::vector<std::u16string> history = LoadAddrJumpHistory();
+  ASSERT_EQ(history.size(), 20u);
+  EXPECT_EQ(history[0], u"住所９２");
+  EXPECT_EQ(QyGetProfileString(kAddrJumpSection, u"Key20", u"none"), u"none");
+}
+
+TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
+  std::vector<std::pair<double, double>> centred;
+  std::vector<std::u16string> notices;
+  AddrJumpHooks hooks;
+  hooks.dictionary = [this] { return &dictionary_; };
+  hooks.centre = [&](double lon, double lat) {
+    centred.emplace_back(lon, lat);
+    return true;
+  };
+  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
+  ASSERT_EQ(ShowAddrJumpDlg(nullptr, hooks), 4);
+  QWidget* window = AddrJumpWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf16(u"住所検索"));
+  EXPECT_EQ(ShowAddrJumpDlg(nullptr, hooks), 1);
+  EXPECT_EQ(AddrJumpWindow(), window);
+
+  auto* combo = window->findChild<QComboBox*>("AddressText");
+  ASSERT_NE(combo, nullptr);
+  QPushButton* search = nullptr;
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->text() == QString::fromUtf16(u"検索")) search = button;
+  ASSERT_NE(search, nullptr);
+  combo->setEditText(QString::fromUtf16(u"東京都千代田区霞が関３丁目１２－３"));
+  search->click();
+  ASSERT_EQ(centred.size(), 1u);
+  EXPECT_DOUBLE_EQ(centred[0].first, 139.7);
+  EXPECT_DOUBLE_EQ(centred[0].second, 35.7);
+  EXPECT_TRUE(notices.empty());
+
+  combo->setEditText(QString::fromUtf16(u"沖縄県那覇市泉崎１－１"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  EXPECT_EQ(centred.size(), 1u);
+  EXPECT_EQ(notices, (std::vector<std::u16string>{kAddressNotFound}));
+  EXPECT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(0), QString::fromUtf16(u"沖縄県那覇市泉崎１－１"));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(AddrJumpWindow(), nullptr);
+}
+
+TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"住所", 0, 0);
+  table.AppendRecords(2, -99);
+  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
+  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+  std::vector<std::u16string> messages, notices;
+  GCoordHooks hooks;
+  hooks.dictionary = [this] { return &dictionary_; };
+  hooks.message = [&](const std::u16string& text, unsigned) {
+    messages.push_back(text);
+    return 1;
+  };
+  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
+  bool askedTwice = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* ok = dialog->findChild<QPushButton*>();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "OK") ok = button;
+    ok->click();  // no field ticked: the dialog stays
+    askedTwice = dialog->isVisible();
+    auto* fields = dialog->findChild<QListWidget*>("AddressFields");
+    fields->item(0)->setCheckState(Qt::Checked);
+    ok->click();
+  });
+  EXPECT_TRUE(RunGCoordDlg(table, nullptr, hooks));
+  EXPECT_TRUE(askedTwice);
+  EXPECT_EQ(messages, (std::vector<std::u16string>{kNoAddressField}));
+  EXPECT_EQ(notices, (std::vector<std::u16string>{u"2 レコードの住所変換を行いました"}));
+  EXPECT_EQ(table.CellText(table.FindField(u"@経度"), 2), u"139.12");
+  EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
+}
+
+}  // namespace

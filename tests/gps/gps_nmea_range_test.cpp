@@ -1,0 +1,130 @@
+// Positions out of range make an NMEA sentence invalid: a latitude beyond 90,
+// a longitude beyond 180, minutes of 60 or more, a number too long to read or
+// not finite. Valid edge values still give a fix, on the parser and through a
+// pseudo-terminal into the GPS control.
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "../support/nmea_sentence.h"
+#include "gps/gps_ctrl.h"
+#include "gps/gps_fix_record.h"
+#include "gps_ctrl_fake_host.h"
+
+namespace {
+
+std::string Gga(const std::string& lat, const std::string& ns, const std::string& lon, const std::string& ew) {
+  return NmeaSentence("GPGGA,010203," + lat + "," + ns + "," + lon + "," + ew + ",1,08,0.9,45.0,M,36.9,M,,");
+}
+std::string Rmc(const std::string& lat, const std::string& lon) {
+  return NmeaSentence("GPRMC,010203,A," + lat + ",N," + lon + ",E,010.0,045.0,151226,,,A");
+}
+std::string Gll(const std::string& lat, const std::string& lon) {
+  return NmeaSentence("GPGLL," + lat + ",N," + lon + ",E,010203,A,A");
+}
+
+struct BadCase {
+  const char* what;
+  std::string sentence;
+};
+
+std::vector<BadCase> BadSentences() {
+  const std::string ninety(90, '9');
+  const std::string huge(400, '1');
+  return {
+      {"latitude 100.65", Gga("9999.0", "N", "13945.0000", "E")},
+      {"latitude just beyond 90", Gga("9000.0001", "N", "13945.0000", "E")},
+      {"a 90-digit latitude", Gga(ninety, "N", "13945.0000", "E")},
+      {"a 400-digit latitude", Gga(huge, "N", "13945.0000", "E")},
+      {"latitude minutes of 60", Gga("3560.0000", "N", "13945.0000", "E")},
+      {"longitude beyond 180", Gga("3540.0000", "N", "18000.0001", "E")},
+      {"longitude 181", Gga("3540.0000", "N", "18100.0000", "W")},
+      {"longitude minutes of 75", Gga("3540.0000", "N", "13975.0000", "E")},
+      {"a negative latitude", Gga("-3540.0000", "N", "13945.0000", "E")},
+      {"a 90-digit longitude in RMC", Rmc("3540.0000", ninety)},
+      {"minutes of 60 in RMC", Rmc("3540.0000", "13960.0")},
+      {"latitude 91 in GLL", Gll("9100.0000", "13945.0000")},
+  };
+}
+
+struct GoodCase {
+  std::string sentence;
+  double lat, lon;
+};
+
+std::vector<GoodCase> GoodSentences() {
+  return {
+      {Gga("9000.0000", "N", "18000.0000", "E"), 90, 180},
+      {Gga("9000.0000", "S", "18000.0000", "W"), -90, -180},
+      {Gga("0000.0000", "N", "00000.0000", "E"), 0, 0},
+      {Gga("3559.9999", "N", "13959.9999", "E"), 35 + 59.9999 / 60, 139 + 59.9999 / 60},
+      {Rmc("3540.0000", "13945.0000"), 35 + 40.0 / 60, 139.75},
+      {Gll("3540.5000", "13945.0000"), 35 + 40.5 / 60, 139.75},
+  };
+}
+
+TEST(GpsNmeaRange, OutOfRangeAnglesGiveNoFixAndChangeNothing) {
+  for (const BadCase& c : BadSentences()) {
+    GpsFixRecord fix;
+    fix.pos = {1.0, 2.0, 3.0};
+    EXPECT_EQ(fix.ParseNmea(c.sentence.c_str(), 1), gps_sentence::kNoFix) << c.what;
+    EXPECT_EQ(fix.pos.x, 1.0) << c.what;
+    EXPECT_EQ(fix.pos.y, 2.0) << c.what;
+    EXPECT_EQ(fix.flags, 0) << c.what;
+  }
+}
+
+TEST(GpsNmeaRange, EdgeValuesStillGiveAFix) {
+  for (const GoodCase& c : GoodSentences()) {
+    GpsFixRecord fix;
+    EXPECT_GT(fix.ParseNmea(c.sentence.c_str(), 1), 0) << c.sentence;
+    EXPECT_NEAR(fix.pos.y, c.lat, 1e-12) << c.sentence;
+    EXPECT_NEAR(fix.pos.x, c.lon, 1e-12) << c.sentence;
+  }
+}
+
+// Every bad sentence and then one good one go down a pseudo-terminal: only
+// the good one becomes an accepted position.
+TEST(GpsNmeaRange, ThroughAPseudoTerminalOnlyTheValidSentenceIsAccepted) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
+  FakeHost host;
+  host.devices = {name};
+  GpsCtrlSettings s = Quiet();
+  s.serial = 1;
+  s.port = 1;
+  GpsCtrl gps(&host, s);
+  host.tick += 3000;
+  ASSERT_EQ(1, gps.Start() & 1);
+  std::string lines;
+  for (const BadCase& c : BadSentences()) lines += c.sentence + "\r\n";
+  lines += Gga("3540.0000", "N", "13945.0000", "E") + "\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(master, lines.data(), lines.size()));
+  std::size_t handled = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (gps.AcceptedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::unique_lock<std::mutex> hold(host.serial.lock);
+    host.serial.changed.wait_for(hold, std::chrono::milliseconds(200),
+                                 [&] { return host.serial.posted.size() > handled; });
+    std::vector<std::pair<intptr_t, intptr_t>> todo(host.serial.posted.begin() + static_cast<std::ptrdiff_t>(handled),
+                                                    host.serial.posted.end());
+    handled = host.serial.posted.size();
+    hold.unlock();
+    for (const auto& [w, l] : todo) gps.OnSerialEvent(w, l);
+  }
+  EXPECT_EQ(1, gps.AcceptedCount());
+  EXPECT_NEAR(gps.Fix().pos.y, 35 + 40.0 / 60, 1e-12);
+  EXPECT_NEAR(gps.Fix().pos.x, 139.75, 1e-12);
+  EXPECT_EQ(1, host.Count(gps_message::kPosition, gps_source::kNmea));
+  gps.Stop();
+  close(master);
+  close(slave);
+}
+
+}  // namespace
