@@ -119,6 +119,7 @@ class PaintOrvMgrProject : public PaintProject {
   int TouchPictureCache(OrvPicture* picture) override;
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
+  int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override;
   // An adapter over the picture's nested project (loaded on demand).
   std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture* picture) override;
   int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) override;
