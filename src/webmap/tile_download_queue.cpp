@@ -102,7 +102,7 @@ void TileDownloadQueue::AbortDownloads() {
     delete it->second->targetFile;
     runningDownloads.erase(it);
   };
-  for (int pass = 0; pass < kAbortPasses && downloadPool != nullptr; ++pass) {
+  for (int pass = 0; pass < abortPasses && downloadPool != nullptr; ++pass) {
     bool running = false;
     for (QyTaskHandle& handle : startedDownloads) {
       if (handle == 0) continue;
@@ -114,7 +114,7 @@ void TileDownloadQueue::AbortDownloads() {
       handle = 0;
     }
     if (!running) break;
-    if (pass + 1 < kAbortPasses) {
+    if (pass + 1 < abortPasses) {
       const std::uint64_t seen = downloadPool->DoneGeneration();
       downloadPool->WaitForDone(seen, kAbortPassMs);
     }

@@ -44,6 +44,8 @@ class TileDownloadQueue {
   static constexpr int kAbortPasses = 100;
   static constexpr int kAbortPassMs = 50;
   static constexpr int kCancelWaitMs = 2000;
+  // The passes of the first, patient wait (kAbortPasses unless changed).
+  int abortPasses = kAbortPasses;
 
   // Records owned by the queue, by task handle.
   std::map<QyTaskHandle, std::unique_ptr<TileDownload>> runningDownloads;
