@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kErrorTextLimit = 4095;
-constexpr int kBlobLineWidth = 60;
 
 std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
 
@@ -123,10 +122,7 @@ int OrvWMSclient::ReadXml(const COXParserObject* node) {
   if (node == nullptr || !node->IsElement()) return 0;
   const auto* e = static_cast<const COXParserElement*>(node);
   if (WebMapNamed(e, u"[Root]") || WebMapNamed(e, u"OrvWMSclient")) {
-    for (int i = 0; i < e->NumObjects(); ++i) {
-      const COXParserObject* child = e->GetObject(i);
-      if (child != nullptr && child->IsElement()) ReadXml(child);
-    }
+    WebMapEachChild(e, [&](const COXParserElement* child) { ReadXml(child); });
     return 1;
   }
   if (WebMapNamed(e, u"Title")) Title = QyXmlElementText(e);
@@ -136,17 +132,8 @@ int OrvWMSclient::ReadXml(const COXParserObject* node) {
   else if (WebMapNamed(e, u"Format")) Format = QyXmlElementText(e);
   else if (WebMapNamed(e, u"User")) User = QyXmlElementText(e);
   else if (WebMapNamed(e, u"Proxy")) Proxy = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Pass")) {
-    if (e->NumObjects() > 0) {
-      int count = 0;
-      const std::u16string key = WmsPasswordKey();
-      uint8_t* bytes = QyXmlReadBlob(e->GetObject(0), 0, key.c_str(), &count);
-      if (bytes != nullptr) {
-        Pass.assign(reinterpret_cast<const char16_t*>(bytes), static_cast<size_t>(count / 2));
-        std::free(bytes);
-      }
-    }
-  } else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
+  else if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmsPasswordKey(), 0, Pass);
+  else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
   else if (WebMapNamed(e, u"ScaleDispControl")) WebMapReadScaleControl(e, scaleDispControl);
   else if (WebMapNamed(e, u"LayerName")) LayerName.push_back(QyXmlElementText(e));
   else return 0;
@@ -173,12 +160,7 @@ int OrvWMSclient::WriteXml(CFile* file) const {
               QyFormatDoubleCompact(scaleDispControl.MaxDenomi).c_str());
   for (const std::u16string& layer : LayerName) w.WriteLineAt(1, u"<LayerName>" + Esc(layer) + u"</LayerName>");
   if (!User.empty()) w.WriteLineAt(1, u"<User>" + Esc(User) + u"</User>");
-  if (!Pass.empty()) {
-    w.WriteLineAt(1, u"<Pass>");
-    const std::u16string key = WmsPasswordKey();
-    w.WriteBlob(Pass.data(), static_cast<int>(Pass.size() * 2), 0, key.c_str(), kBlobLineWidth);
-    w.WriteLineAt(1, u"</Pass>");
-  }
+  if (!Pass.empty()) WebMapWritePassword(w, 1, WmsPasswordKey(), 0, Pass);
   if (!Proxy.empty()) w.WriteLineAt(1, u"<Proxy>" + Esc(Proxy) + u"</Proxy>");
   w.WriteLineAt(0, u"</OrvWMSclient>");
   return 1;

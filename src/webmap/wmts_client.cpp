@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kBlobLineWidth = 60;
-
 std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
 
 std::u16string Fixed(double v) {
@@ -46,17 +44,9 @@ QyDRect ReadRect(const COXParserElement* e) {
   return QyDRect{AttrDouble(e, u"x0"), AttrDouble(e, u"y0"), AttrDouble(e, u"x1"), AttrDouble(e, u"y1")};
 }
 
-template <typename Visit>
-void Children(const COXParserElement* e, Visit visit) {
-  for (int i = 0; i < e->NumObjects(); ++i) {
-    const COXParserObject* child = e->GetObject(i);
-    if (child != nullptr && child->IsElement()) visit(static_cast<const COXParserElement*>(child));
-  }
-}
-
 WmtsLayer ReadLayer(const COXParserElement* e) {
   WmtsLayer layer;
-  Children(e, [&](const COXParserElement* c) {
+  WebMapEachChild(e, [&](const COXParserElement* c) {
     if (WebMapNamed(c, u"Title")) layer.Title = QyXmlElementText(c);
     else if (WebMapNamed(c, u"id")) layer.id = QyXmlElementText(c);
     else if (WebMapNamed(c, u"style")) layer.style = QyXmlElementText(c);
@@ -80,7 +70,7 @@ WmtsLayer ReadLayer(const COXParserElement* e) {
 
 WmtsTileMatrix ReadMatrix(const COXParserElement* e) {
   WmtsTileMatrix m;
-  Children(e, [&](const COXParserElement* c) {
+  WebMapEachChild(e, [&](const COXParserElement* c) {
     if (WebMapNamed(c, u"sid")) m.sid = QyXmlElementText(c);
     else if (WebMapNamed(c, u"wx")) m.wx = QyXmlElementInt(c);
     else if (WebMapNamed(c, u"wy")) m.wy = QyXmlElementInt(c);
@@ -95,7 +85,7 @@ WmtsTileMatrix ReadMatrix(const COXParserElement* e) {
 
 WmtsTileMatrixSet ReadTileSet(const COXParserElement* e) {
   WmtsTileMatrixSet set;
-  Children(e, [&](const COXParserElement* c) {
+  WebMapEachChild(e, [&](const COXParserElement* c) {
     if (WebMapNamed(c, u"sid")) set.sid = QyXmlElementText(c);
     else if (WebMapNamed(c, u"crs")) set.crs = QyXmlElementText(c);
     else if (WebMapNamed(c, u"scaleSet")) set.scaleSet = QyXmlElementText(c);
@@ -160,7 +150,7 @@ int OrvWMTSclient::ReadXml(const COXParserObject* node) {
   if (node == nullptr || !node->IsElement()) return 0;
   const auto* e = static_cast<const COXParserElement*>(node);
   if (WebMapNamed(e, u"[Root]") || WebMapNamed(e, u"OrvWMTSclient")) {
-    Children(e, [&](const COXParserElement* c) { ReadXml(c); });
+    WebMapEachChild(e, [&](const COXParserElement* c) { ReadXml(c); });
     return 1;
   }
   if (WebMapNamed(e, u"Title")) Title = QyXmlElementText(e);
@@ -171,17 +161,8 @@ int OrvWMTSclient::ReadXml(const COXParserObject* node) {
   else if (WebMapNamed(e, u"CurImgType")) CurImgType = QyXmlElementText(e);
   else if (WebMapNamed(e, u"CurLayer")) CurLayer = QyXmlElementInt(e);
   else if (WebMapNamed(e, u"CurTileSet")) CurTileSet = QyXmlElementInt(e);
-  else if (WebMapNamed(e, u"Pass")) {
-    if (e->NumObjects() > 0) {
-      int count = 0;
-      const std::u16string key = WmtsPasswordKey();
-      uint8_t* bytes = QyXmlReadBlob(e->GetObject(0), 1, key.c_str(), &count);
-      if (bytes != nullptr) {
-        Pass.assign(reinterpret_cast<const char16_t*>(bytes), static_cast<size_t>(count / 2));
-        std::free(bytes);
-      }
-    }
-  } else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
+  else if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmtsPasswordKey(), 1, Pass);
+  else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
   else if (WebMapNamed(e, u"ScaleDispControl")) WebMapReadScaleControl(e, scaleDispControl);
   else if (WebMapNamed(e, u"Layer")) layers.push_back(ReadLayer(e));
   else if (WebMapNamed(e, u"TileSet")) tileSets.push_back(ReadTileSet(e));
@@ -223,10 +204,7 @@ int OrvWMTSclient::WriteXml(CFile* file) const {
   }
   Text(w, 1, u"User", User);
   if (!Pass.empty()) {
-    w.WriteLineAt(1, u"<Pass>");
-    const std::u16string key = WmtsPasswordKey();
-    w.WriteBlob(Pass.data(), static_cast<int>(Pass.size() * 2), 1, key.c_str(), kBlobLineWidth);
-    w.WriteLineAt(1, u"</Pass>");
+    WebMapWritePassword(w, 1, WmtsPasswordKey(), 1, Pass);
   } else {
     w.WriteLineAt(1, u"<Pass></Pass>");
   }

@@ -43,6 +43,32 @@ QyDRect MetresToDegrees(const QyDRect& r) {
   return QyDRect{a.x, a.y, b.x, b.y};
 }
 
+// The size of a tile outside the own projected systems: the box's share,
+// the Web Mercator world's share, or the world in degrees for a matrix
+// from -180; false for a size that is not positive.
+bool TileSize(const WmtsTileMatrix& m, const QyDRect& b, bool mercator, double* w, double* h) {
+  *w = (b.x2 - b.x1) / m.nx, *h = (b.y2 - b.y1) / m.ny;
+  if (mercator) {
+    *w = 2 * kWebMercatorHalfWorld / m.nx;
+    *h = 2 * kWebMercatorHalfWorld / m.ny;
+  } else if (m.topLeftCorner.x <= -180) {
+    *w = 360.0 / m.nx;
+    *h = 180.0 / m.ny;
+  }
+  return *w > 0 && *h > 0;
+}
+
+// The size of a tile of an own projected system: from the matrix's scale
+// (0.28 mm pixels), else the extent's share.
+bool ProjectedTileSize(const WmtsTileMatrix& m, const QyDRect& extent, double* w, double* h) {
+  *w = (extent.x2 - extent.x1) / m.nx, *h = (extent.y2 - extent.y1) / m.ny;
+  if (m.ScaleDenominator > 0) {
+    *w = m.wx * kPixelMetres * m.ScaleDenominator;
+    *h = m.wy * kPixelMetres * m.ScaleDenominator;
+  }
+  return *w > 0 && *h > 0;
+}
+
 }  // namespace
 
 bool OrvWMTSclient::IsOwnProjected() const { return crs->GetGeoConversionKind(0) != 0; }
@@ -143,33 +169,17 @@ int OrvWMTSclient::PointToTile(double x, double y, int matrix, double* column, d
   const WmtsTileMatrix& m = set->matrices[static_cast<size_t>(matrix)];
   if (!ValidMatrix(m)) return 0;
   if (IsOwnProjected()) {
-    // The tiles as GetTileRect places them: from the matrix's corner
-    // (northing first) with the size of its scale, else the extent's share.
-    double w = (extent.x2 - extent.x1) / m.nx, h = (extent.y2 - extent.y1) / m.ny;
-    double east = extent.x1, north = extent.y2;
-    if (m.ScaleDenominator > 0) {
-      w = m.wx * kPixelMetres * m.ScaleDenominator;
-      h = m.wy * kPixelMetres * m.ScaleDenominator;
-      east = m.topLeftCorner.y;
-      north = m.topLeftCorner.x;
-    }
-    if (!(w > 0) || !(h > 0)) return 0;
-    *column = (x - east) / w;
-    *row = (north - y) / h;
+    // The tiles as GetTileRect places them, from the matrix's corner.
+    double w = 0, h = 0;
+    if (!ProjectedTileSize(m, extent, &w, &h)) return 0;
+    *column = (x - m.topLeftCorner.y) / w;
+    *row = (m.topLeftCorner.x - y) / h;
     return 1;
   }
   x = std::clamp(x, -180.0, 180.0);
   y = std::clamp(y, -kWebMercatorMaxLatitude, kWebMercatorMaxLatitude);
-  const QyDRect b = set->Rect.x2 - set->Rect.x1 > 0 ? set->Rect : extent;
-  double w = (b.x2 - b.x1) / m.nx, h = (b.y2 - b.y1) / m.ny;
-  if (webMercator) {
-    w = 2 * kWebMercatorHalfWorld / m.nx;
-    h = 2 * kWebMercatorHalfWorld / m.ny;
-  } else if (m.topLeftCorner.x <= -180) {
-    w = 360.0 / m.nx;
-    h = 180.0 / m.ny;
-  }
-  if (!(w > 0) || !(h > 0)) return 0;
+  double w = 0, h = 0;
+  if (!TileSize(m, set->Rect.x2 - set->Rect.x1 > 0 ? set->Rect : extent, webMercator != 0, &w, &h)) return 0;
   const _FPOINT p = webMercator ? SphereForward(x, y) : _FPOINT(x, y, 0);
   *column = (p.x - m.topLeftCorner.x) / w;
   *row = (m.topLeftCorner.y - p.y) / h;
@@ -183,25 +193,14 @@ int OrvWMTSclient::GetTileRect(int column, int row, int matrix, QyDRect* rect, i
   const WmtsTileMatrix& m = set->matrices[static_cast<size_t>(matrix)];
   if (!ValidMatrix(m)) return 0;
   if (IsOwnProjected()) {
-    double w = (extent.x2 - extent.x1) / m.nx, h = (extent.y2 - extent.y1) / m.ny;
-    if (m.ScaleDenominator > 0) {
-      w = m.wx * kPixelMetres * m.ScaleDenominator;
-      h = m.wy * kPixelMetres * m.ScaleDenominator;
-    }
-    if (!(w > 0) || !(h > 0)) return 0;
+    double w = 0, h = 0;
+    if (!ProjectedTileSize(m, extent, &w, &h)) return 0;
     const double east = m.topLeftCorner.y, north = m.topLeftCorner.x;
     *rect = QyDRect{east + column * w, north - row * h - h, east + column * w + w, north - row * h};
     return 1;
   }
-  double w = (extent.x2 - extent.x1) / m.nx, h = (extent.y2 - extent.y1) / m.ny;
-  if (webMercator) {
-    w = 2 * kWebMercatorHalfWorld / m.nx;
-    h = 2 * kWebMercatorHalfWorld / m.ny;
-  } else if (m.topLeftCorner.x <= -180) {
-    w = 360.0 / m.nx;
-    h = 180.0 / m.ny;
-  }
-  if (!(w > 0) || !(h > 0)) return 0;
+  double w = 0, h = 0;
+  if (!TileSize(m, extent, webMercator != 0, &w, &h)) return 0;
   const double x1 = m.topLeftCorner.x + column * w, y2 = m.topLeftCorner.y - row * h;
   *rect = QyDRect{x1, y2 - h, x1 + w, y2};
   if (!webMercator && m.topLeftCorner.x == 0 && m.topLeftCorner.y == 0) {

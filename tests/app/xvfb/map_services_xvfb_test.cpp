@@ -82,31 +82,17 @@ class MapServicesUnderX : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     QyWriteProfileString(u"App", u"Project", scratch.Wide("site/services.orv").c_str());
-    QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-    QyWriteProfileInt(u"VelunorDlg", u"XPos", 20);
-    QyWriteProfileInt(u"VelunorDlg", u"YPos", 20);
-    QyWriteProfileInt(u"VelunorDlg", u"XSize", kWidth);
-    QyWriteProfileInt(u"VelunorDlg", u"YSize", kHeight);
+    xvfb_program::WriteMainWindowPlacement(20, 20, kWidth, kHeight);
     QyWriteProfileString(u"CJBK", u"CacheFolder", scratch.Wide("cache").c_str());
     QyWriteProfileString(u"WMTS", u"CacheFoler", scratch.Wide("").c_str());
     QyWriteProfileInt(u"SystemEnvMgr", u"WMTSMulti", 8);
     QyResetProfileStore();
-    previous = SetMessageBoxPresenter([](const MessageBoxRequest&) { return mb::kIdYes; });
   }
-  void TearDown() override {
-    SetMessageBoxPresenter(previous);
-    QyResetProfileStore();
-  }
-  int Run(ScriptedShell& shell) {
-    CVelunorApp app;
-    const std::u16string commandLine = JoinCommandLine({u"-prmdir", scratch.Wide("settings")});
-    app.InitInstance(commandLine, shell, QString::fromUtf8(VELUNOR_PROGRAM).toStdU16String());
-    return app.ExitInstance();
-  }
+  void TearDown() override { QyResetProfileStore(); }
 
   TestScratch scratch;
   TileTestServer server;
-  MessageBoxPresenter previous;
+  xvfb_program::YesToEveryBox yes;
 };
 
 }  // namespace
@@ -147,7 +133,10 @@ TEST_F(MapServicesUnderX, AProjectWithWmsWmtsAndTemplateTilesDrawsThemAllFromThe
     EXPECT_TRUE(all());
     xvfb_program::Screenshot(ShotFolder(), "map-services-2-server-stopped");
   };
-  Run(shell);
+  CVelunorApp app;
+  app.InitInstance(JoinCommandLine({u"-prmdir", scratch.Wide("settings")}), shell,
+                   QString::fromUtf8(VELUNOR_PROGRAM).toStdU16String());
+  app.ExitInstance();
   EXPECT_TRUE(ran);
 }
 
