@@ -57,3 +57,8 @@ void WebMapWritePassword(QyXmlWrite& w, int level, const std::u16string& key, in
   w.WriteBlob(password.data(), static_cast<int>(password.size() * 2), compress, key.c_str(), kLineWidth);
   w.WriteLineAt(level, u"</Pass>");
 }
+
+void WebMapWriteText(QyXmlWrite& w, int level, const char16_t* name, const std::u16string& text) {
+  const std::u16string n(name);
+  w.WriteLineAt(level, u"<" + n + u">" + QyXmlEscape(text, 1) + u"</" + n + u">");
+}

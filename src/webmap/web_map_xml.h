@@ -23,3 +23,5 @@ void WebMapReadPassword(const COXParserElement* element, const std::u16string& k
 // "<Pass>", the password's UTF-16LE bytes as letter lines of 60 and "</Pass>".
 void WebMapWritePassword(QyXmlWrite& writer, int level, const std::u16string& key, int compress,
                          const std::u16string& password);
+// "<name>text</name>" on a line of its own, the text escaped.
+void WebMapWriteText(QyXmlWrite& writer, int level, const char16_t* name, const std::u16string& text);

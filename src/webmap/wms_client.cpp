@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kErrorTextLimit = 4095;
 
-std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
-
 // The leading number of a version text, "1.3.0" read as 1.3.
 double VersionNumber(const std::u16string& version) {
   std::string narrow;
@@ -95,6 +93,20 @@ void Georeference(WebMapImage* image, double x1, double y1, double x2, double y2
   EpsgCrsInfo(crs).ApplyTo(*image->crs);
 }
 
+// The text elements: read by name, written in this order when "always" is
+// set (the others only when not empty, after the layers).
+struct TextField {
+  const char16_t* name;
+  std::u16string OrvWMSclient::*field;
+  bool always;
+};
+constexpr TextField kTextFields[] = {
+    {u"Title", &OrvWMSclient::Title, true},   {u"BaseUrl", &OrvWMSclient::BaseUrl, true},
+    {u"Version", &OrvWMSclient::Version, true}, {u"SRS", &OrvWMSclient::SRS, true},
+    {u"Format", &OrvWMSclient::Format, true}, {u"User", &OrvWMSclient::User, false},
+    {u"Proxy", &OrvWMSclient::Proxy, false},
+};
+
 }  // namespace
 
 std::u16string WmsPasswordKey() { return QyGetProfileString(u"WMS", u"PassKey", u"VelunorWmsK1"); }
@@ -125,14 +137,12 @@ int OrvWMSclient::ReadXml(const COXParserObject* node) {
     WebMapEachChild(e, [&](const COXParserElement* child) { ReadXml(child); });
     return 1;
   }
-  if (WebMapNamed(e, u"Title")) Title = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"BaseUrl")) BaseUrl = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Version")) Version = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"SRS")) SRS = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Format")) Format = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"User")) User = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Proxy")) Proxy = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmsPasswordKey(), 0, Pass);
+  for (const TextField& f : kTextFields)
+    if (WebMapNamed(e, f.name)) {
+      this->*f.field = QyXmlElementText(e);
+      return 1;
+    }
+  if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmsPasswordKey(), 0, Pass);
   else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
   else if (WebMapNamed(e, u"ScaleDispControl")) WebMapReadScaleControl(e, scaleDispControl);
   else if (WebMapNamed(e, u"LayerName")) LayerName.push_back(QyXmlElementText(e));
@@ -148,20 +158,17 @@ int OrvWMSclient::WriteXml(CFile* file) const {
   w.SetEncoding(2);
   w.WriteDeclaration();
   w.WriteLineAt(0, u"<OrvWMSclient>");
-  w.WriteLineAt(1, u"<Title>" + Esc(Title) + u"</Title>");
-  w.WriteLineAt(1, u"<BaseUrl>" + Esc(BaseUrl) + u"</BaseUrl>");
-  w.WriteLineAt(1, u"<Version>" + Esc(Version) + u"</Version>");
-  w.WriteLineAt(1, u"<SRS>" + Esc(SRS) + u"</SRS>");
-  w.WriteLineAt(1, u"<Format>" + Esc(Format) + u"</Format>");
+  for (const TextField& f : kTextFields)
+    if (f.always) WebMapWriteText(w, 1, f.name, this->*f.field);
   w.WriteLine(1, u"<Options display=\"%d\" alpha=\"%d\" alphalevel=\"%d\" Tp=\"%d\" TpCol=\"%s\" Aspect=\"%d\"/>",
               display, alpha, static_cast<int>(alphalevel), Tp, QyColorToText(TpCol).c_str(), Aspect);
   w.WriteLine(1, u"<ScaleDispControl Ctrl=\"%d\" MinDenomi=\"%s\" MaxDenomi=\"%s\"/>", scaleDispControl.Ctrl,
               QyFormatDoubleCompact(scaleDispControl.MinDenomi).c_str(),
               QyFormatDoubleCompact(scaleDispControl.MaxDenomi).c_str());
-  for (const std::u16string& layer : LayerName) w.WriteLineAt(1, u"<LayerName>" + Esc(layer) + u"</LayerName>");
-  if (!User.empty()) w.WriteLineAt(1, u"<User>" + Esc(User) + u"</User>");
+  for (const std::u16string& layer : LayerName) WebMapWriteText(w, 1, u"LayerName", layer);
+  if (!User.empty()) WebMapWriteText(w, 1, u"User", User);
   if (!Pass.empty()) WebMapWritePassword(w, 1, WmsPasswordKey(), 0, Pass);
-  if (!Proxy.empty()) w.WriteLineAt(1, u"<Proxy>" + Esc(Proxy) + u"</Proxy>");
+  if (!Proxy.empty()) WebMapWriteText(w, 1, u"Proxy", Proxy);
   w.WriteLineAt(0, u"</OrvWMSclient>");
   return 1;
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
-
 std::u16string Fixed(double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.13f", v);
@@ -115,10 +113,17 @@ void WriteRect(QyXmlWrite& w, int level, const char16_t* name, const QyDRect& r)
                            u"\" x1=\"" + Fixed(r.x2) + u"\" y1=\"" + Fixed(r.y2) + u"\"/>");
 }
 
-void Text(QyXmlWrite& w, int level, const char16_t* name, const std::u16string& text) {
-  const std::u16string n(name);
-  w.WriteLineAt(level, u"<" + n + u">" + Esc(text) + u"</" + n + u">");
-}
+// The text elements: the first four written at the top, "User" after the
+// layers, "CurImgType" at the end.
+struct TextField {
+  const char16_t* name;
+  std::u16string OrvWMTSclient::*field;
+};
+constexpr TextField kTextFields[] = {
+    {u"Title", &OrvWMTSclient::Title},     {u"BaseUrl", &OrvWMTSclient::BaseUrl},
+    {u"GetTileUrl", &OrvWMTSclient::GetTileUrl}, {u"Version", &OrvWMTSclient::Version},
+    {u"User", &OrvWMTSclient::User},       {u"CurImgType", &OrvWMTSclient::CurImgType},
+};
 
 }  // namespace
 
@@ -153,13 +158,12 @@ int OrvWMTSclient::ReadXml(const COXParserObject* node) {
     WebMapEachChild(e, [&](const COXParserElement* c) { ReadXml(c); });
     return 1;
   }
-  if (WebMapNamed(e, u"Title")) Title = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"BaseUrl")) BaseUrl = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"GetTileUrl")) GetTileUrl = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"Version")) Version = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"User")) User = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"CurImgType")) CurImgType = QyXmlElementText(e);
-  else if (WebMapNamed(e, u"CurLayer")) CurLayer = QyXmlElementInt(e);
+  for (const TextField& f : kTextFields)
+    if (WebMapNamed(e, f.name)) {
+      this->*f.field = QyXmlElementText(e);
+      return 1;
+    }
+  if (WebMapNamed(e, u"CurLayer")) CurLayer = QyXmlElementInt(e);
   else if (WebMapNamed(e, u"CurTileSet")) CurTileSet = QyXmlElementInt(e);
   else if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmtsPasswordKey(), 1, Pass);
   else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
@@ -177,10 +181,7 @@ int OrvWMTSclient::WriteXml(CFile* file) const {
   w.SetEncoding(2);
   w.WriteDeclaration();
   w.WriteLineAt(0, u"<OrvWMTSclient>");
-  Text(w, 1, u"Title", Title);
-  Text(w, 1, u"BaseUrl", BaseUrl);
-  Text(w, 1, u"GetTileUrl", GetTileUrl);
-  Text(w, 1, u"Version", Version);
+  for (int i = 0; i < 4; ++i) WebMapWriteText(w, 1, kTextFields[i].name, this->*kTextFields[i].field);
   w.WriteLineAt(1, u"<Options display=\"" + Int(display) + u"\" alpha=\"" + Int(alpha) + u"\" alphalevel=\"" +
                        Int(alphalevel) + u"\" transparent=\"" + Int(transparent) + u"\" tpcolor=\"" +
                        QyColorToText(tpcolor) + u"\" useGdiP=\"" + Int(useGdiP) + u"\"/>");
@@ -189,20 +190,20 @@ int OrvWMTSclient::WriteXml(CFile* file) const {
                        QyFormatDoubleCompact(scaleDispControl.MaxDenomi) + u"\"/>");
   for (const WmtsLayer& layer : layers) {
     w.WriteLineAt(1, u"<Layer>");
-    Text(w, 2, u"Title", layer.Title);
-    Text(w, 2, u"id", layer.id);
-    Text(w, 2, u"style", layer.style);
-    for (const std::u16string& image : layer.Image) Text(w, 2, u"Image", image);
+    WebMapWriteText(w, 2, u"Title", layer.Title);
+    WebMapWriteText(w, 2, u"id", layer.id);
+    WebMapWriteText(w, 2, u"style", layer.style);
+    for (const std::u16string& image : layer.Image) WebMapWriteText(w, 2, u"Image", image);
     WriteRect(w, 2, u"Rect", layer.Rect);
     WriteRect(w, 2, u"RectWgs84", layer.RectWgs84);
-    for (const std::u16string& sid : layer.sid) Text(w, 2, u"sid", sid);
-    Text(w, 2, u"template", layer.templateUrl);
+    for (const std::u16string& sid : layer.sid) WebMapWriteText(w, 2, u"sid", sid);
+    WebMapWriteText(w, 2, u"template", layer.templateUrl);
     for (const auto& [sid, limit] : layer.limits)
       w.WriteLineAt(2, u"<Limit sid=\"" + QyXmlEscapeAttrValue(sid) + u"\" x0=\"" + Int(limit.x0) + u"\" y0=\"" +
                            Int(limit.y0) + u"\" x1=\"" + Int(limit.x1) + u"\" y1=\"" + Int(limit.y1) + u"\"/>");
     w.WriteLineAt(1, u"</Layer>");
   }
-  Text(w, 1, u"User", User);
+  WebMapWriteText(w, 1, u"User", User);
   if (!Pass.empty()) {
     WebMapWritePassword(w, 1, WmtsPasswordKey(), 1, Pass);
   } else {
@@ -210,10 +211,10 @@ int OrvWMTSclient::WriteXml(CFile* file) const {
   }
   for (const WmtsTileMatrixSet& set : tileSets) {
     w.WriteLineAt(1, u"<TileSet>");
-    Text(w, 2, u"sid", set.sid);
+    WebMapWriteText(w, 2, u"sid", set.sid);
     for (const WmtsTileMatrix& m : set.matrices) {
       w.WriteLineAt(2, u"<Tile>");
-      Text(w, 3, u"sid", m.sid);
+      WebMapWriteText(w, 3, u"sid", m.sid);
       w.WriteLineAt(3, u"<wx>" + Int(m.wx) + u"</wx>");
       w.WriteLineAt(3, u"<wy>" + Int(m.wy) + u"</wy>");
       w.WriteLineAt(3, u"<nx>" + Int(m.nx) + u"</nx>");
@@ -223,14 +224,14 @@ int OrvWMTSclient::WriteXml(CFile* file) const {
       w.WriteLineAt(3, u"<ScaleDenominator>" + Fixed(m.ScaleDenominator) + u"</ScaleDenominator>");
       w.WriteLineAt(2, u"</Tile>");
     }
-    Text(w, 2, u"crs", set.crs);
-    Text(w, 2, u"scaleSet", set.scaleSet);
+    WebMapWriteText(w, 2, u"crs", set.crs);
+    WebMapWriteText(w, 2, u"scaleSet", set.scaleSet);
     WriteRect(w, 2, u"Rect", set.Rect);
     w.WriteLineAt(1, u"</TileSet>");
   }
   w.WriteLineAt(1, u"<CurLayer>" + Int(CurLayer) + u"</CurLayer>");
   w.WriteLineAt(1, u"<CurTileSet>" + Int(CurTileSet) + u"</CurTileSet>");
-  Text(w, 1, u"CurImgType", CurImgType);
+  WebMapWriteText(w, 1, u"CurImgType", CurImgType);
   w.WriteLineAt(0, u"</OrvWMTSclient>");
   return 1;
 }
