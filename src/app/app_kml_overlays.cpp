@@ -30,7 +30,7 @@ std::u16string FolderOf(const std::u16string& url) {
 std::u16string Resolve(const std::u16string& href, const std::u16string& folder) {
   if (href.empty() || folder.empty() || IsWebAddress(href)) return href;
   if (href[0] == u'/' && !IsWebAddress(folder)) return href;
-  return KmlCollapseDotDot(folder + href);
+  return KmlJoinAddress(folder, href);
 }
 
 void SetProjectAlpha(OrvMgr& project, int opacity) {

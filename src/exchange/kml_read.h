@@ -247,6 +247,9 @@ double KmlTextToReal(const std::u16string& text);
 std::u16string KmlResolveHref(const std::u16string& href, const std::u16string& baseUrl,
                               const std::u16string& documentPath);
 std::u16string KmlCollapseDotDot(const std::u16string& address);
+// A relative address joined to the folder of a document ("/..." under a web
+// folder from the host's root), ".." collapsed.
+std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string& href);
 int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::vector<std::u16string>& others);
 // GET of an http or https address into the file (rewound after the body);
 // the status code, 0 when the address is not http(s) or the request failed.

@@ -122,8 +122,19 @@ int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string&
   return status;
 }
 
+std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string& href) {
+  if (!href.empty() && href[0] == u'/') {
+    const size_t scheme = folder.find(u"://");
+    if (scheme != std::u16string::npos) {
+      const size_t path = folder.find(u'/', scheme + 3);
+      return KmlCollapseDotDot(folder.substr(0, path) + href);
+    }
+  }
+  return KmlCollapseDotDot(folder + href);
+}
+
 std::u16string KmlReader::KeptLinkHref(const std::u16string& href) const {
-  return HasWebScheme(href) ? href : KmlCollapseDotDot(baseUrl + href);
+  return HasWebScheme(href) ? href : KmlJoinAddress(baseUrl, href);
 }
 
 int KmlReader::HandleNetworkLink(KmlFolder& folder) {

@@ -121,6 +121,7 @@ class PaintOrvMgrProject : public PaintProject {
   OrvBase* GetWaiObject() override;
   int GetHMeshMgrCount() override;
   OrvHMeshMgr* GetHMeshMgr(int index) override;
+  int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override;
   // An adapter over the picture's nested project (loaded on demand).
   std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture* picture) override;
   int GetScreenOverlays(std::vector<OrvScreenOverlay*>* overlays) override;

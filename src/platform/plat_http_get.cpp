@@ -103,6 +103,11 @@ bool IsHttpUrl(const std::string& url) {
 
 long HttpCancelledCode() { return -static_cast<long>(CURLE_ABORTED_BY_CALLBACK); }
 
+std::string HttpErrorText(long answer) {
+  if (answer >= 0) return std::string();
+  return curl_easy_strerror(static_cast<CURLcode>(-answer));
+}
+
 long HttpGet(const std::string& url, const HttpGetOptions& options,
              const std::function<bool(const void*, std::size_t)>& sink, std::int64_t* bytes) {
   if (bytes != nullptr) *bytes = 0;
@@ -149,7 +154,13 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  if (options.timeoutSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds > 0 ? options.timeoutSeconds : 0L);
+  // The handle serves every call of its thread: options of an earlier call
+  // are cleared when this one sets none.
+  curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy.empty() ? nullptr : options.proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_USERNAME, options.user.empty() ? nullptr : options.user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, options.password.empty() ? nullptr : options.password.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, options.user.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -23,6 +23,11 @@ struct HttpGetOptions {
   const std::atomic<int>* cancel = nullptr;
   // Whole-transfer limit in seconds; 0 for none (a stall of 60 s still ends it).
   long timeoutSeconds = 0;
+  // A proxy ("host:port" or a proxy address); empty: the environment's.
+  std::string proxy;
+  // Credentials for the server's authentication; empty: none are sent.
+  std::string user;
+  std::string password;
 };
 
 // The body of a 200 answer goes to the sink in blocks; a false answer from the
@@ -40,5 +45,9 @@ bool IsHttpUrl(const std::string& url);
 
 // The transport error code of a cancelled transfer, as HttpGet answers it.
 long HttpCancelledCode();
+
+// The message of a negative HttpGet answer (libcurl's text of the code);
+// empty for other answers.
+std::string HttpErrorText(long answer);
 
 }  // namespace plat

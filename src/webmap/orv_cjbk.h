@@ -21,7 +21,7 @@
 #include "foundation/qy_thread_pool.h"
 #include "graphics/packed_dib.h"
 #include "webmap/gsi_tile_catalogue.h"
-#include "webmap/tile_download.h"
+#include "webmap/tile_download_queue.h"
 
 class CFile;
 class OrvPaint;
@@ -53,7 +53,7 @@ struct WebTileLayer {
   int32_t word = 0;
 };
 
-class OrvCJBK : public OrvWebTileMember {
+class OrvCJBK : public OrvWebTileMember, public TileDownloadQueue {
  public:
   OrvCJBK();
   ~OrvCJBK() override;
@@ -149,23 +149,6 @@ class OrvCJBK : public OrvWebTileMember {
   static constexpr int kAdjustedGrey = 1, kAdjustedBrighten = 2, kAdjustedFade = 4;
   PackedDib* AdjustTileImage(PackedDib* image, int* flags) const;
 
-  // ---- Download queue (orv_cjbk_downloads.cpp) ----
-  void ResetDownloads(int workers);
-  void QueueTileDownload(const std::u16string& url, QyFile* target, int tileX, int tileY, int tag, int kind,
-                         const std::u16string* headers);
-  void QueueDownloadRecord(const TileDownload& record);
-  int PendingDownloadCount() const;
-  int TakeFinishedDownload(TileDownload* record, int* busy);
-  int IsMissingTile(const std::u16string& url) const { return missingTileUrls.count(url) != 0 ? 1 : 0; }
-  void SetDownloadRetries(int count) { downloadRetries = count; }
-  void AbortDownloads();
-  // Bounds of AbortDownloads: passes and the wait between them, then the
-  // time a cancelled transfer is given to stop before its worker is left to
-  // free it.
-  static constexpr int kAbortPasses = 100;
-  static constexpr int kAbortPassMs = 50;
-  static constexpr int kCancelWaitMs = 2000;
-
   // ---- Fields ----
   static constexpr uint8_t kWebTileServiceKind = 10;
   uint8_t ServiceKind = 0;
@@ -190,7 +173,6 @@ class OrvCJBK : public OrvWebTileMember {
   int32_t storedWords20[2] = {1, 1};
   int32_t MaxZoom = -1;
   int32_t PreferredMeshLevel = -1;
-  std::set<std::u16string> missingTileUrls;
   int64_t CreatedAt = 0;  // seconds since 1970
   int32_t CacheDays = 30;
   std::vector<OverlayLinkLayer> OverlayLinks;
@@ -202,18 +184,11 @@ class OrvCJBK : public OrvWebTileMember {
   int32_t CreditSwitch = 0;
   ScaleDispControl Scale{};
 
-  // The download queue's state: records owned by the queue, by task handle.
-  std::map<QyTaskHandle, std::unique_ptr<TileDownload>> runningDownloads;
-  std::vector<QyTaskHandle> startedDownloads;
-  std::deque<std::unique_ptr<TileDownload>> waitingDownloads;
-  QyThreadPool* downloadPool = nullptr;
-  int32_t downloadRetries = 0;
 
  private:
   // The start of both tile-path answers: CaptionLevel the zoom, Caption and
   // MapSetTitle emptied; answers x wrapped into 0 to 2^zoom - 1.
   int BeginTilePath(int x, int zoom);
-  QyTaskHandle StartOnPool(TileDownload* record);
 };
 
 // The title of a mesh map-set selector (empty for an unknown one).

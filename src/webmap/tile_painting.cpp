@@ -133,21 +133,28 @@ bool TileCacheRoot(OrvCJBK& cjbk, bool meshTiles, std::u16string* root) {
   return online;
 }
 
+bool BindViewCrs(OrvPaint& p, CoordInfo* crs, QyDRect* box) {
+  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(crs, 1, nullptr, 0) < 0) return false;
+  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
+  *box = QyDRect{1e300, 1e300, -1e300, -1e300};
+  for (double x : cx)
+    for (double y : cy) {
+      _FPOINT m;
+      p.DeviceToMap(_FPOINT(x, y), m);
+      box->x1 = std::min(box->x1, m.x);
+      box->x2 = std::max(box->x2, m.x);
+      box->y1 = std::min(box->y1, m.y);
+      box->y2 = std::max(box->y2, m.y);
+    }
+  return std::isfinite(box->x1) && std::isfinite(box->y1) && std::isfinite(box->x2) && std::isfinite(box->y2);
+}
+
 bool BindViewLonLat(OrvPaint& p, TileLonLatRect* box) {
   CoordInfo geographic;
   geographic.SetCoordType(kCoordDegrees);
-  if (p.viewCrs != nullptr && p.ViewCornersToLayerCrs(&geographic, 1, nullptr, 0) < 0) return false;
-  const double cx[2] = {p.clientRect.x1, p.clientRect.x2}, cy[2] = {p.clientRect.y1, p.clientRect.y2};
-  *box = TileLonLatRect{1e300, 1e300, -1e300, -1e300};
-  for (double x : cx)
-    for (double y : cy) {
-      _FPOINT ll;
-      p.DeviceToMap(_FPOINT(x, y), ll);
-      box->x1 = std::min(box->x1, ll.x);
-      box->x2 = std::max(box->x2, ll.x);
-      box->y1 = std::min(box->y1, ll.y);
-      box->y2 = std::max(box->y2, ll.y);
-    }
+  QyDRect r;
+  if (!BindViewCrs(p, &geographic, &r)) return false;
+  *box = TileLonLatRect{r.x1, r.y1, r.x2, r.y2};
   return true;
 }
 

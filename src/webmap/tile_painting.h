@@ -11,6 +11,8 @@
 
 class OrvPaint;
 class OrvCJBK;
+class CoordInfo;
+struct QyDRect;
 struct TileDownload;
 
 // Whether the paint goes to a printer (its resolution is not the device's).
@@ -57,6 +59,9 @@ bool TileCacheRoot(OrvCJBK& cjbk, bool meshTiles, std::u16string* root);
 // Re-binds the renderer to longitude and latitude and answers the view's
 // bounding box in degrees; false when the frame fails.
 bool BindViewLonLat(OrvPaint& renderer, TileLonLatRect* box);
+// The same for any system: the bounding box of the device rectangle's four
+// corners in it.
+bool BindViewCrs(OrvPaint& renderer, CoordInfo* crs, QyDRect* box);
 // The view's width in tile pixels at the tile resolution of the paint.
 double ViewTilePixels(OrvPaint& renderer);
 

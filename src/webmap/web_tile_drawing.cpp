@@ -24,6 +24,7 @@
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/gsi_tile_catalogue.h"
+#include "webmap/layer_scope.h"
 #include "webmap/orv_cjbk.h"
 #include "crs/tile_arithmetic.h"
 #include "webmap/tile_cache_trim.h"
@@ -44,19 +45,6 @@ std::u16string Num(long long v) {
   return plat::FromUtf8(b);
 }
 
-// Applies the overprint mode of the stage number while the drawing runs and
-// ends the layer pass when it goes out of scope.
-class LayerScope {
- public:
-  LayerScope(OrvPaint& p, OrvBase* object, int number, int flag) : p_(p), flag_(flag) {
-    p_.ApplyOverprintMode(object, number, 0);
-  }
-  ~LayerScope() { p_.EndLayer(flag_); }
-
- private:
-  OrvPaint& p_;
-  int flag_;
-};
 
 // Runs the range check with the renderer's scale control forced on.
 bool InScaleRange(OrvPaint& p, const ScaleDispControl& range) {

@@ -3,12 +3,17 @@
 #include "raster/backdraw/wai_layer_pass.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
+#include "webmap/map_service_layers.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/web_tile_drawing.h"
 
 void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLayers(paint, pass); }
 
 void WebTileStages::DrawWaiLayers(OrvPaint& paint) { ::PrefetchWaiTiles(paint); }
+
+void WebTileStages::DrawWmsLayer(OrvPaint& paint) { DrawWmsLayers(paint); }
+
+void WebTileStages::DrawWmtsLayer(OrvPaint& paint) { DrawWmtsTileLayers(paint); }
 
 void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
 

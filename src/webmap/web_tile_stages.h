@@ -10,10 +10,10 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawWaiLayerStage(OrvPaint& paint, int pass) override;
   // The quick repaint's pass: the wide-area tile stores' visible tiles.
   void DrawWaiLayers(OrvPaint& paint) override;
-  void DrawWmsLayer(OrvPaint&) override {}
+  void DrawWmsLayer(OrvPaint& paint) override;
   void DrawWebTileStage(OrvPaint& paint) override;
   void DrawWebTileOverlays(OrvPaint& paint) override;
-  void DrawWmtsLayer(OrvPaint&) override {}
+  void DrawWmtsLayer(OrvPaint& paint) override;
   void DrawAuxImages(OrvPaint&) override {}
   void DrawHMeshValues(OrvPaint&) override {}
   void DrawProjectTins(OrvPaint&) override {}

@@ -177,6 +177,12 @@ TEST(KmlReadLinks, AddressHelpers) {
       {u"plain", u"plain"},
   };
   for (const Case& c : cases) EXPECT_EQ(KmlCollapseDotDot(c.in), c.out) << plat::ToUtf8(c.in);
+  // A "/" address under a web folder starts at the host's root; a relative
+  // one joins the folder.
+  EXPECT_EQ(u"http://host/x.png", KmlJoinAddress(u"http://host/dir/", u"/x.png"));
+  EXPECT_EQ(u"https://host:8080/tiles/a.png", KmlJoinAddress(u"https://host:8080/dir/sub/", u"/tiles/a.png"));
+  EXPECT_EQ(u"http://host/dir/x.png", KmlJoinAddress(u"http://host/dir/", u"x.png"));
+  EXPECT_EQ(u"http://host/x.png", KmlJoinAddress(u"http://host/dir/", u"../x.png"));
   EXPECT_EQ(KmlResolveHref(u"", u"", u"/x/doc.kml"), u"");
   EXPECT_EQ(KmlResolveHref(u"http://h/a.png", u"", u"/x/doc.kml"), u"http://h/a.png");
   EXPECT_EQ(KmlResolveHref(u"/abs/a.png", u"", u"/x/doc.kml"), u"/abs/a.png");

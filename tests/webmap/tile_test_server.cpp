@@ -49,6 +49,22 @@ void TileTestServer::Hang(const std::string& path) {
   hang_[path] = true;
 }
 
+std::vector<std::string> TileTestServer::Requests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::vector<std::string> TileTestServer::RequestHeads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heads_;
+}
+
+void TileTestServer::ClearRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.clear();
+  heads_.clear();
+}
+
 int TileTestServer::Hits(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   return hits_[path];
@@ -110,6 +126,8 @@ void TileTestServer::Serve(int fd) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++hits_[path];
+      requests_.push_back(path);
+      heads_.push_back(request);
       hang = hang_[path];
       auto script = scripts_.find(path);
       if (script != scripts_.end() && !script->second.empty()) {
@@ -137,8 +155,16 @@ void TileTestServer::Serve(int fd) {
       return;
     }
     if (latencyMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs_.load()));
+    std::string challenge;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!basicToken_.empty() && request.find("Authorization: Basic " + basicToken_ + "\r") == std::string::npos) {
+        status = 401;
+        challenge = "\r\nWWW-Authenticate: Basic realm=\"maps\"";
+      }
+    }
     if (status != 200) body = "<html>" + std::to_string(status) + "</html>";
-    std::string head = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
+    std::string head = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") + challenge +
                        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
     head += body;

@@ -28,9 +28,20 @@ class TileTestServer {
   // The statuses answered, one per request, before the body is served.
   void Script(const std::string& path, std::vector<int> statuses);
   void SetLatencyMs(int ms) { latencyMs_ = ms; }
+  // Every request without "Authorization: Basic <token>" is answered 401
+  // with a Basic challenge.
+  void RequireBasic(const std::string& token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    basicToken_ = token;
+  }
   // Requests of the path wait until the server stops.
   void Hang(const std::string& path);
   int Hits(const std::string& path);
+  // The paths (with their queries) and the request heads (request line and
+  // header lines) in the order they came.
+  std::vector<std::string> Requests();
+  std::vector<std::string> RequestHeads();
+  void ClearRequests();
   int TotalHits() const { return total_.load(); }
   int Connections() const { return connections_.load(); }
   // Stops accepting and ends every connection; later requests fail.
@@ -50,6 +61,9 @@ class TileTestServer {
   std::map<std::string, std::string> bodies_;
   std::map<std::string, std::vector<int>> scripts_;
   std::map<std::string, int> hits_;
+  std::vector<std::string> requests_;
+  std::vector<std::string> heads_;
+  std::string basicToken_;
   std::map<std::string, bool> hang_;
   std::function<std::string(const std::string&)> fallback_;
   std::vector<int> clientFds_;

@@ -149,6 +149,14 @@ class PaintProject {
   // The elevation layers (mesh managers), drawn at stage 31.
   virtual int GetHMeshMgrCount() { return 0; }
   virtual OrvHMeshMgr* GetHMeshMgr(int) { return nullptr; }
+  // The stored items of the project's WMS (section 39) or WMTS (section 43)
+  // map services in list order, each the client's XML text (still the
+  // project's); answers how many.
+  virtual int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) {
+    (void)section;
+    if (items) items->clear();
+    return 0;
+  }
   // The nested project a project picture shows, loaded on demand, as a
   // project the renderer draws; null when the picture has none.
   virtual std::unique_ptr<PaintProject> OpenPictureProject(OrvPicture*) { return nullptr; }

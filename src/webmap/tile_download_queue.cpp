@@ -1,30 +1,32 @@
-// The web-tile background's download queue: records offered to the worker
-// pool, waiting records started as finished ones are taken, the set of URLs
-// that answered 404, and the bounded abort at the end of a pass.
+#include "webmap/tile_download_queue.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "foundation/qy_file.h"
-#include "webmap/orv_cjbk.h"
 
 namespace {
 constexpr int kNotFound = 404;
 }
 
-QyTaskHandle OrvCJBK::StartOnPool(TileDownload* record) {
+TileDownloadQueue::~TileDownloadQueue() {
+  if (!startedDownloads.empty() || !waitingDownloads.empty()) AbortDownloads();
+}
+
+QyTaskHandle TileDownloadQueue::StartOnPool(TileDownload* record) {
   if (downloadPool == nullptr) return 0;
   return downloadPool->Run(&TileDownloadTask, record);
 }
 
-void OrvCJBK::ResetDownloads(int workers) {
+void TileDownloadQueue::ResetDownloads(int workers) {
   downloadPool = QyThreadPool::Instance(workers);
   runningDownloads.clear();
   startedDownloads.clear();
   waitingDownloads.clear();
 }
 
-void OrvCJBK::QueueDownloadRecord(const TileDownload& record) {
+void TileDownloadQueue::QueueDownloadRecord(const TileDownload& record) {
   auto copy = std::make_unique<TileDownload>(record);
   copy->result = nullptr;
   copy->retries = downloadRetries;
@@ -39,7 +41,7 @@ void OrvCJBK::QueueDownloadRecord(const TileDownload& record) {
   }
 }
 
-void OrvCJBK::QueueTileDownload(const std::u16string& url, QyFile* target, int tileX, int tileY, int tag, int kind,
+void TileDownloadQueue::QueueTileDownload(const std::u16string& url, QyFile* target, int tileX, int tileY, int tag, int kind,
                                 const std::u16string* headers) {
   TileDownload record;
   record.url = url;
@@ -52,13 +54,13 @@ void OrvCJBK::QueueTileDownload(const std::u16string& url, QyFile* target, int t
   QueueDownloadRecord(record);
 }
 
-int OrvCJBK::PendingDownloadCount() const {
+int TileDownloadQueue::PendingDownloadCount() const {
   const auto started = std::count_if(startedDownloads.begin(), startedDownloads.end(),
                                      [](QyTaskHandle h) { return h != 0; });
   return static_cast<int>(waitingDownloads.size()) + static_cast<int>(started);
 }
 
-int OrvCJBK::TakeFinishedDownload(TileDownload* record, int* busy) {
+int TileDownloadQueue::TakeFinishedDownload(TileDownload* record, int* busy) {
   *busy = 0;
   if (downloadPool == nullptr) return 0;
   size_t takenAt = startedDownloads.size();
@@ -93,14 +95,14 @@ int OrvCJBK::TakeFinishedDownload(TileDownload* record, int* busy) {
   return 1;
 }
 
-void OrvCJBK::AbortDownloads() {
+void TileDownloadQueue::AbortDownloads() {
   auto discard = [&](QyTaskHandle handle) {
     auto it = runningDownloads.find(handle);
     if (it == runningDownloads.end()) return;
     delete it->second->targetFile;
     runningDownloads.erase(it);
   };
-  for (int pass = 0; pass < kAbortPasses && downloadPool != nullptr; ++pass) {
+  for (int pass = 0; pass < abortPasses && downloadPool != nullptr; ++pass) {
     bool running = false;
     for (QyTaskHandle& handle : startedDownloads) {
       if (handle == 0) continue;
@@ -112,7 +114,7 @@ void OrvCJBK::AbortDownloads() {
       handle = 0;
     }
     if (!running) break;
-    if (pass + 1 < kAbortPasses) {
+    if (pass + 1 < abortPasses) {
       const std::uint64_t seen = downloadPool->DoneGeneration();
       downloadPool->WaitForDone(seen, kAbortPassMs);
     }

@@ -1,0 +1,253 @@
+#include "webmap/map_service_layers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
+#include "crs/web_mercator_converter.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_thread_pool.h"
+#include "project/project_file_layout.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_draw_state.h"
+#include "render/paint/paint_project.h"
+#include "webmap/layer_scope.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/template_web_tiles.h"
+#include "webmap/tile_download_queue.h"
+#include "webmap/tile_painting.h"
+#include "webmap/web_tile_drawing.h"
+#include "webmap/wms_client.h"
+#include "webmap/wmts_client.h"
+
+namespace {
+
+constexpr int kWmsLayerNumber = 36;
+constexpr int kMaxWmtsTiles = 65536;
+constexpr int kPollMs = 100;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+template <typename Client>
+std::vector<Client*> ClientsOf(PaintProject* project, int section) {
+  static std::map<std::string, std::unique_ptr<Client>> clients;
+  std::vector<Client*> list;
+  if (project == nullptr) return list;
+  std::vector<const std::vector<uint8_t>*> items;
+  project->GetMapServiceItems(section, &items);
+  for (const std::vector<uint8_t>* bytes : items) {
+    const std::string key(bytes->begin(), bytes->end());
+    std::unique_ptr<Client>& client = clients[key];
+    if (!client) {
+      client = std::make_unique<Client>();
+      QyFile memory(QyFile::kMemory);
+      memory.Write(bytes->data(), static_cast<unsigned>(bytes->size()));
+      memory.SeekToBegin();
+      client->ReadFromFile(&memory, static_cast<uint32_t>(bytes->size()));
+    }
+    list.push_back(client.get());
+  }
+  return list;
+}
+
+// The scale test of a layer with the renderer's scale control on.
+bool InScale(OrvPaint& p, const ScaleDispControl& range) {
+  const int saved = p.scaleControl;
+  p.scaleControl = 1;
+  const int in = p.IsInScaleRange(range);
+  p.scaleControl = saved;
+  return in != 0;
+}
+
+void DrawImageAt(OrvPaint& p, const PackedDib* dib, const QyDRect& r, int transparentOn, uint32_t key, int blend,
+                 int level) {
+  const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
+  p.DrawRasterImage(dib, corners, key, transparentOn, blend, level);
+}
+
+int ViewPixels(const OrvPaint& p) {
+  int pixels = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
+  if (p.dpi > 300) pixels = static_cast<int>(pixels * 300.0 / p.dpi);
+  return pixels;
+}
+
+void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, int* drawn) {
+  if (tile == nullptr) return;
+  int on = c.transparent;
+  uint32_t key = c.tpcolor & 0xFFFFFF;
+  if (on == 0 && (tile->ownTransparent & 0x80000000u) != 0) {
+    on = 1;
+    key = tile->ownTransparent & 0xFFFFFF;
+  }
+  DrawImageAt(p, tile->dib, tile->rect, on, key, c.alpha, c.alphalevel);
+  ++*drawn;
+  c.ReleaseTile(tile);
+}
+
+}  // namespace
+
+std::vector<OrvWMSclient*> WmsClientsOf(PaintProject* project) {
+  return ClientsOf<OrvWMSclient>(project, kOrvSectionWms);
+}
+
+std::vector<OrvWMTSclient*> WmtsClientsOf(PaintProject* project) {
+  return ClientsOf<OrvWMTSclient>(project, kOrvSectionWmts);
+}
+
+void WmsImageSize(const QyDRect& box, int aspect, int* width, int* height) {
+  if (aspect == 0 || !(box.x2 - box.x1 > 0)) return;
+  const double ratio = (box.y2 - box.y1) / (box.x2 - box.x1);
+  if (ratio >= 1) *width = static_cast<int>(*height / ratio + 0.5);
+  else *height = static_cast<int>(*width * ratio + 0.5);
+}
+
+std::vector<WmsPiece> SplitWmsRequest(const QyDRect& box, int width, int height, int maxSide) {
+  std::vector<WmsPiece> pieces;
+  if (width <= 0 || height <= 0) return pieces;
+  if (maxSide <= 0 || (width <= maxSide && height <= maxSide)) {
+    pieces.push_back(WmsPiece{box.x1, box.y1, box.x2, box.y2, width, height});
+    return pieces;
+  }
+  const int n = (width - 1) / maxSide + 1, m = (height - 1) / maxSide + 1;
+  const int cw = width / n, rh = height / m;
+  for (int row = 0; row < m; ++row) {
+    const int top = row * rh, h = row == m - 1 ? height - top : rh;
+    const double y1 = box.y1 + (box.y2 - box.y1) * top / height;
+    const double y2 = row == m - 1 ? box.y2 : box.y1 + (box.y2 - box.y1) * (top + h) / height;
+    for (int col = 0; col < n; ++col) {
+      const int left = col * cw, w = col == n - 1 ? width - left : cw;
+      const double x1 = box.x1 + (box.x2 - box.x1) * left / width;
+      const double x2 = col == n - 1 ? box.x2 : box.x1 + (box.x2 - box.x1) * (left + w) / width;
+      pieces.push_back(WmsPiece{x1, y1, x2, y2, w, h});
+    }
+  }
+  return pieces;
+}
+
+int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers) {
+  if (c.GetCurLayer() == nullptr || c.IsOutside(box) != 0) return 0;
+  const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, ViewPixels(p));
+  if (matrix < 0) return 0;
+  double c1 = 0, r2 = 0, c2 = 0, r1 = 0;
+  if (!c.PointToTile(box.x1, box.y1, matrix, &c1, &r2) || !c.PointToTile(box.x2, box.y2, matrix, &c2, &r1)) return 0;
+  if ((c2 - c1) * (r2 - r1) > kMaxWmtsTiles) return 0;
+  const bool gdip = p.settings.wmtsGdiP != 0 || c.useGdiP != 0;
+  if (!gdip) p.SuspendGdiplus();
+  int drawn = 0;
+  const int rowFrom = std::max(0, static_cast<int>(std::floor(r1))), rowTo = static_cast<int>(std::floor(r2));
+  const int colFrom = std::max(0, static_cast<int>(std::floor(c1))), colTo = static_cast<int>(std::floor(c2));
+  if (workers < 2) {
+    for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
+      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix), &drawn);
+  } else {
+    c.BeginAsync(workers);
+    for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
+      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) {
+        const WmtsFetchResult got = c.WmtsFetchTile(col, row, matrix);
+        DrawTile(p, c, got.image, &drawn);
+      }
+    // Finished downloads are drawn as they come; the wait is bounded by the
+    // setting "WMTSWaitMs" of section "SystemEnvMgr" (30 s), after which the
+    // transfers still running are cancelled.
+    const int limitMs = QyGetProfileInt(u"SystemEnvMgr", u"WMTSWaitMs", 30000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    QyThreadPool* pool = c.Queue() != nullptr ? c.Queue()->downloadPool : nullptr;
+    while (c.PendingJobs() > 0 && !p.IsAborted() && std::chrono::steady_clock::now() < until) {
+      const std::uint64_t seen = pool != nullptr ? pool->DoneGeneration() : 0;
+      TileDownload record;
+      int running = 0;
+      if (c.TakeFinishedJob(&record, &running)) {
+        DrawTile(p, c, c.LoadJobResult(record), &drawn);
+      } else if (running < 1) {
+        break;
+      } else if (pool != nullptr) {
+        pool->WaitForDone(seen, kPollMs);
+      }
+    }
+    c.EndAsync();
+  }
+  if (!gdip) p.ResumeGdiplus();
+  return drawn;
+}
+
+void DrawWmsLayers(OrvPaint& p) {
+  if (p.IsAborted() || p.project == nullptr) return;
+  const std::vector<OrvWMSclient*> wms = WmsClientsOf(p.project);
+  const std::vector<OrvWMTSclient*> wmts = WmtsClientsOf(p.project);
+  if (wms.empty() && wmts.empty()) return;
+  LayerScope scope(p, nullptr, kWmsLayerNumber, 1);
+  std::unique_ptr<OrvPaintDrawState> state = p.SaveDrawState();
+  const int width = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
+  const int height = static_cast<int>(p.clientRect.y2 - p.clientRect.y1);
+  for (size_t i = wms.size(); i-- > 0 && !p.IsAborted();) {
+    OrvWMSclient& c = *wms[i];
+    if (c.display == 0 || !InScale(p, c.scaleDispControl)) continue;
+    CoordInfo system;
+    EpsgCrsInfo info(c.SRS);
+    if (info.GetValid()) info.ApplyTo(system);
+    else system.SetCoordType(kCoordDegrees);
+    QyDRect box;
+    if (!BindViewCrs(p, &system, &box)) continue;
+    int w = width, h = height;
+    WmsImageSize(box, c.Aspect, &w, &h);
+    const bool mercator = info.IsWebMercator != 0;
+    WebMercatorConverter metres;
+    metres.SetScale(20037508.34, 20037508.34);
+    const std::vector<WmsPiece> pieces = SplitWmsRequest(box, w, h, p.settings.maxWmsPx);
+    const bool split = pieces.size() > 1;
+    if (split) p.SuspendGdiplus();
+    for (const WmsPiece& piece : pieces) {
+      if (p.IsAborted()) break;
+      QyDRect request{piece.x1, piece.y1, piece.x2, piece.y2};
+      if (mercator) request = metres.ForwardRect(request);
+      std::unique_ptr<WebMapImage> image(
+          c.GetMapImage(request.x1, request.y1, request.x2, request.y2, piece.width, piece.height));
+      if (!image) continue;
+      const QyDRect at{piece.x1, piece.y1, piece.x2, piece.y2};
+      DrawImageAt(p, image->dib, at, c.Tp, c.TpCol & 0xFFFFFF, c.alpha, c.alphalevel);
+    }
+    if (split) p.ResumeGdiplus();
+  }
+  p.RestoreDrawState(*state);
+  const int workers = QyGetProfileInt(u"SystemEnvMgr", u"WMTSMulti", 1);
+  for (size_t i = wmts.size(); i-- > 0 && !p.IsAborted();) {
+    OrvWMTSclient& c = *wmts[i];
+    if (c.display == 0 || !InScale(p, c.scaleDispControl)) continue;
+    QyDRect box;
+    if (!BindViewCrs(p, c.crs.get(), &box)) continue;
+    DrawWmtsClientTiles(p, c, box, workers);
+  }
+  p.RestoreDrawState(*state);
+}
+
+void DrawWmtsTileLayers(OrvPaint& p) {
+  if (p.IsAborted()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (cjbk == nullptr) return;
+  const std::vector<OrvWMTSclient*> wmts = WmtsClientsOf(p.project);
+  std::unique_ptr<OrvPaintDrawState> state = p.SaveDrawState();
+  for (size_t i = cjbk->WebTileLayers.size(); i-- > 0 && !p.IsAborted();) {
+    const WebTileLayer& layer = cjbk->WebTileLayers[i];
+    if (layer.shown <= 0) continue;
+    if (layer.title == u"@WMTS" || layer.source == u"@WMTS") {
+      const std::u16string& text = layer.source == u"@WMTS" ? layer.parameter : layer.source;
+      const std::string digits(text.begin(), text.end());
+      char* end = nullptr;
+      const long index = std::strtol(digits.c_str(), &end, 10);
+      if (digits.empty() || end == digits.c_str() || index < 0 || index >= static_cast<long>(wmts.size())) continue;
+      OrvWMTSclient& c = *wmts[static_cast<size_t>(index)];
+      if (c.alphalevel == 0) continue;
+      QyDRect box;
+      if (BindViewCrs(p, c.crs.get(), &box)) DrawWmtsClientTiles(p, c, box, 1);
+      p.RestoreDrawState(*state);
+      continue;
+    }
+    DrawWebTiles(p, layer);
+    p.RestoreDrawState(*state);
+  }
+}

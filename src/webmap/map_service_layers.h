@@ -1,0 +1,40 @@
+// The WMS and WMTS layers of a project in the view: the clients made from
+// the project's stored items, stage 41 (the WMS list, then the WMTS list)
+// and stage 43 (the web-tile background's tile-layer list, whose "@WMTS"
+// entries name WMTS clients and whose other entries are template tiles).
+#pragma once
+#include <vector>
+
+class OrvPaint;
+class PaintProject;
+class OrvWMSclient;
+class OrvWMTSclient;
+struct QyDRect;
+
+// The clients of the project's stored items, in list order. A client lives
+// as long as an item of the same text is drawn (its caches and the memory
+// of failed downloads with it).
+std::vector<OrvWMSclient*> WmsClientsOf(PaintProject* project);
+std::vector<OrvWMTSclient*> WmtsClientsOf(PaintProject* project);
+
+void DrawWmsLayers(OrvPaint& renderer);
+void DrawWmtsTileLayers(OrvPaint& renderer);
+
+// The pieces of a WMS request of width x height pixels over the box: one
+// when neither side exceeds maxSide, else columns and rows of width / n and
+// height / m pixels (the last column and row take the rest), rows upward
+// from the box's lower edge; each piece's box cut in proportion (the last
+// ending exactly at the box's edge).
+struct WmsPiece {
+  double x1, y1, x2, y2;
+  int width, height;
+};
+std::vector<WmsPiece> SplitWmsRequest(const QyDRect& box, int width, int height, int maxSide);
+// The image size of a view of width x height pixels for a box: with aspect
+// on, the side that follows the box's ratio of height to width.
+void WmsImageSize(const QyDRect& box, int aspect, int* width, int* height);
+// Draws one WMTS client's tiles of the view box (in the client's system):
+// the matrix of the view's resolution, the tile range (nothing above 65536
+// tiles), each tile from the caches, now or through the pool with the given
+// number of workers. Answers the number of tiles drawn.
+int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers);

@@ -1,0 +1,237 @@
+#include "webmap/template_web_tiles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "crs/tile_arithmetic.h"
+#include "crs/view_transform.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_folder.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "raster/backdraw/tile_support.h"
+#include "render/paint/orv_paint.h"
+#include "webmap/layer_scope.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/service_urls.h"
+#include "webmap/tile_download.h"
+#include "webmap/tile_painting.h"
+#include "webmap/web_map_image.h"
+#include "webmap/web_tile_drawing.h"
+
+namespace {
+
+constexpr int kTemplateLayerNumber = 66;
+constexpr int kMaxSpan = 1000;
+constexpr long long kKeyRefreshMs = 39600000;  // 11 hours
+constexpr int kNotFound = 404;
+constexpr int kOk = 200;
+
+std::u16string Dec(long long v) { return plat::FromUtf8(std::to_string(v)); }
+
+bool StartsWith(const std::u16string& text, const char16_t* head) {
+  return text.rfind(head, 0) == 0;
+}
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+struct AccessKey {
+  std::u16string text;
+  long long refreshedMs = 0;
+};
+
+AccessKey& Key() {
+  static AccessKey key;
+  return key;
+}
+
+// The 40 upper-case hexadecimal digits of the template's SHA-1, last digest
+// byte first.
+std::u16string ReversedDigest(const std::u16string& text) {
+  const std::u16string forward = Sha1TileName(text);
+  std::u16string out;
+  for (size_t i = forward.size(); i >= 2; i -= 2)
+    for (size_t k = i - 2; k < i; ++k) out.push_back(forward[k] >= u'a' ? static_cast<char16_t>(forward[k] - 32) : forward[k]);
+  return out;
+}
+
+}  // namespace
+
+int ReplaceUrlToken(std::u16string& text, const std::u16string& token, int value) {
+  const size_t at = text.find(token);
+  if (at == std::u16string::npos) return 0;
+  text.replace(at, token.size(), Dec(value));
+  return 1;
+}
+
+std::u16string FillTileUrl(const std::u16string& tmpl, int z, int x, int y, const std::u16string& extension,
+                           int isPath, const std::u16string& key) {
+  std::u16string out;
+  if (tmpl.find(u"{x}") != std::u16string::npos) {
+    out = tmpl;
+    for (int i = 0; i < 3; ++i) ReplaceUrlToken(out, u"{x}", x);
+    for (int i = 0; i < 3; ++i) ReplaceUrlToken(out, u"{y}", y);
+    for (int i = 0; i < 3; ++i) ReplaceUrlToken(out, u"{z}", z);
+  } else {
+    const char16_t* sep = isPath ? u"/" : u"/";
+    out = tmpl + Dec(z) + sep + Dec(x) + sep + Dec(y) + extension;
+  }
+  // A key after a query the template already holds joins with "&".
+  if (!isPath && !key.empty()) out += (out.find(u'?') == std::u16string::npos ? u"?key=" : u"&key=") + key;
+  return out;
+}
+
+int TileUrlExtension(const std::u16string& tmpl, std::u16string& extension) {
+  const size_t slash = tmpl.find_last_of(u"/\\");
+  const size_t dot = tmpl.find(u'.', slash == std::u16string::npos ? 0 : slash + 1);
+  if (dot == std::u16string::npos || dot == 0) return 0;
+  std::u16string found = tmpl.substr(dot);
+  const size_t question = found.find(u'?');
+  if (question != std::u16string::npos && question >= 2) found.erase(question);
+  std::u16string lower = found;
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (lower == u".php") return 1;
+  extension = found;
+  return 1;
+}
+
+std::u16string WebTileCacheName(std::u16string& tmpl) {
+  const bool web = StartsWith(tmpl, u"http");
+  const size_t brace = tmpl.find(u'{');
+  if (web && brace == std::u16string::npos) {
+    std::u16string base = tmpl;
+    while (!base.empty() && base.back() == u'/') base.pop_back();
+    const size_t slash = base.rfind(u'/');
+    const std::u16string name = slash == std::u16string::npos ? base : base.substr(slash + 1);
+    tmpl = base + u"/";
+    return name;
+  }
+  if (web) {
+    const size_t slashes = tmpl.find(u"//");
+    if (slashes != std::u16string::npos && slashes < brace) return tmpl.substr(slashes + 2, brace - slashes - 2);
+    const size_t slash = tmpl.rfind(u'/', brace);
+    const size_t from = slash == std::u16string::npos ? 0 : slash + 1;
+    return tmpl.substr(from, brace > from ? brace - from - 1 : 0);
+  }
+  const size_t x = tmpl.find(u"{x}");
+  if (x == std::u16string::npos || x == 0) {
+    std::u16string base = tmpl;
+    while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+    const size_t slash = base.find_last_of(u"/\\");
+    const std::u16string name = slash == std::u16string::npos ? base : base.substr(slash + 1);
+    tmpl = base + u"/";
+    return name;
+  }
+  return ReversedDigest(tmpl);
+}
+
+void ResetWebTileAccessKey() { Key() = AccessKey(); }
+
+std::u16string WebTileAccessKey(const std::u16string& tmpl, long long nowMs) {
+  if (AuthServiceKind(tmpl) == 0) return std::u16string();
+  AccessKey& key = Key();
+  if (!key.text.empty() && nowMs - key.refreshedMs < kKeyRefreshMs) return key.text;
+  key.text.clear();
+  key.refreshedMs = nowMs;
+  const std::u16string user = QyGetProfileString(u"VovEvara", u"UserName", u"");
+  const std::u16string account = QyGetProfileString(u"VovEvara", u"AuthKey", u"");
+  if (user.empty() || account.empty()) return key.text;
+  const std::u16string validate = AuthValidateUrl(tmpl, user, account);
+  if (validate.empty()) return key.text;
+  QyFile memory(QyFile::kMemory);
+  int32_t bytes = 0;
+  if (HttpDownloadToFile(validate, &memory, &bytes, nullptr) != kOk) return key.text;
+  std::string reply(static_cast<size_t>(memory.GetLength()), '\0');
+  memory.SeekToBegin();
+  reply.resize(memory.Read(reply.data(), static_cast<unsigned>(reply.size())));
+  key.text = AuthKeyFromReply(reply).substr(0, 1024);
+  return key.text;
+}
+
+void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  if (p.IsAborted() || cjbk == nullptr) return;
+  if (p.viewCrs != nullptr && p.viewCrs->IsTokyoDatum() && p.settings.webMercatorTileForceDraw == 0) return;
+  std::u16string tmpl = layer.source, extension = layer.parameter;
+  TileUrlExtension(tmpl, extension);
+  const int opacity = layer.firstWord, opacityMode = layer.secondWord;
+  if (tmpl.empty() || extension.empty() || (opacityMode != 0 && opacity == 0)) return;
+  LayerScope scope(p, cjbk, kTemplateLayerNumber, 1);
+  std::u16string name = WebTileCacheName(tmpl);
+  SanitizeCacheName(name, 1);
+  const bool isPath = !StartsWith(tmpl, u"http");
+  TileLonLatRect box;
+  if (!BindViewLonLat(p, &box)) return;
+  const double pixels = ViewTilePixels(p);
+  const int flagsZ = kZoomNoFloor5 | (IsLayerWebMercator(p.viewCrs) ? kZoomNoFloor3 : 0);
+  const int minZoom = layer.pairOne[0], maxZoom = layer.pairOne[1];
+  const int showMin = layer.pairTwo[0], showMax = layer.pairTwo[1];
+  int z = 0;
+  const int zAll = ChooseTileZoom(box.x2 - box.x1, pixels, flagsZ);
+  if (maxZoom < minZoom) {
+    z = tmpl.find(u"aac-") != std::u16string::npos ? ChooseTileZoom(box.x2 - box.x1, pixels, flagsZ + 0x11400) : zAll;
+  } else {
+    z = TileZoomForScale(box.x2 - box.x1, pixels, minZoom, maxZoom);
+  }
+  if (z < 0) return;
+  if (p.settings.cjBkFixLevel >= 1) z = cjbk->ClampZoom(z, p.settings.cjBkFixLevel);
+  if (showMin < showMax) {
+    if (zAll > showMax || zAll < showMin) return;
+    if (maxZoom >= minZoom) z = std::clamp(z, minZoom, maxZoom);
+  } else if (minZoom >= 1 && z < minZoom) {
+    if (z < minZoom - 2) return;
+    z = minZoom;
+  }
+  double fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
+  RectToTileRange(box, z, &fx0, &fy0, &fx1, &fy1);
+  const long long x0 = static_cast<long long>(std::floor(fx0)), x1 = static_cast<long long>(std::floor(fx1));
+  const long long y0 = static_cast<long long>(std::floor(fy0)), y1 = static_cast<long long>(std::floor(fy1));
+  if (x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan || x1 < x0 || y1 < y0) return;
+  const bool keyOn = (static_cast<uint32_t>(layer.word) & 0x80000000u) != 0;
+  const uint32_t colourKey = keyOn ? static_cast<uint32_t>(layer.word) & 0xFFFFFF : 0xFFFFFF;
+  std::u16string root;
+  TileCacheRoot(*cjbk, false, &root);
+  root += u"CJ4Y/";
+  const std::u16string key = isPath ? std::u16string()
+                                    : WebTileAccessKey(tmpl, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 std::chrono::steady_clock::now().time_since_epoch())
+                                                                 .count());
+  const long long n = 1LL << z;
+  int drawn = 0;
+  for (long long y = std::max(0LL, y0); y <= std::min(y1, n - 1) && !p.IsAborted(); ++y)
+    for (long long x = x0; x <= x1 && !p.IsAborted(); ++x) {
+      const int wx = static_cast<int>(((x % n) + n) % n);
+      std::u16string path, url;
+      if (isPath) {
+        path = FillTileUrl(tmpl, z, wx, static_cast<int>(y), extension, 1, u"");
+      } else {
+        url = FillTileUrl(tmpl, z, wx, static_cast<int>(y), extension, 0, key);
+        const std::u16string folder = root + name + u"/" + Dec(z) + u"/" + Dec(wx);
+        QyCreateFolderTree(folder);
+        path = folder + u"/" + Dec(y) + extension;
+      }
+      std::unique_ptr<WebMapImage> tile(QyFileExists(path) ? LoadWebMapImageFile(path) : nullptr);
+      if (!tile && !isPath && cjbk->missingTileUrls.count(url) == 0) {
+        const int status = HttpDownloadToPath(url, path, nullptr);
+        if (status == kNotFound) cjbk->missingTileUrls.insert(url);
+        if (status == kOk) tile.reset(LoadWebMapImageFile(path));
+        else QyDeleteFile(path, 0);
+      }
+      if (!tile) continue;
+      TileLonLatRect r;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
+      const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
+      bool on = keyOn;
+      uint32_t k = colourKey;
+      if ((tile->ownTransparent & 0x80000000u) != 0) on = true, k = tile->ownTransparent & 0xFFFFFF;
+      if (p.DrawRasterImage(tile->dib, corners, k, on ? 1 : 0, opacityMode, opacity)) ++drawn;
+    }
+  p.RestoreViewTransform();
+  if (drawn > 0) {
+    const bool blended = opacityMode != 0 && opacity != 0 && opacity != 255;
+    DrawTileAttribution(&p, layer.title, blended ? 1 : 0);
+  }
+}

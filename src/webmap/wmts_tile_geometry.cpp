@@ -1,0 +1,216 @@
+// The WMTS client's coordinate system and tile geometry: the extent of the
+// current layer and set, the tile matrix of a view's resolution, tile
+// numbers of points and the rectangles of tiles. Matrices with a zero tile
+// or matrix size, and extents of zero size, are refused before any division.
+#include <algorithm>
+#include <cmath>
+
+#include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
+#include "crs/tile_arithmetic.h"
+#include "geometry/qy_plane_geom.h"
+#include "webmap/wmts_client.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSphereRadius = 6378137.0;
+constexpr double kPixelMetres = 0.28e-3;
+constexpr double kWorldEdgeTolerance = 1.0;
+constexpr double kInitialBestError = 1e10;
+
+bool Positive(const QyDRect& r) { return r.x2 - r.x1 > 0 && r.y2 - r.y1 > 0; }
+
+_FPOINT SphereForward(double lon, double lat) {
+  return _FPOINT(kSphereRadius * lon * kPi / 180.0, kSphereRadius * std::log(std::tan(kPi / 4 + lat * kPi / 360.0)),
+                 0);
+}
+
+_FPOINT SphereInverse(double x, double y) {
+  return _FPOINT(x / kSphereRadius * 180.0 / kPi, (2 * std::atan(std::exp(y / kSphereRadius)) - kPi / 2) * 180.0 / kPi,
+                 0);
+}
+
+bool ValidMatrix(const WmtsTileMatrix& m) { return m.wx > 0 && m.wy > 0 && m.nx > 0 && m.ny > 0; }
+
+// Web Mercator metres (on the sphere) as longitude and latitude; the whole
+// world square becomes the world in degrees.
+QyDRect MetresToDegrees(const QyDRect& r) {
+  const double h = kWebMercatorHalfWorld - kWorldEdgeTolerance;
+  if (r.x1 <= -h && r.y1 <= -h && r.x2 >= h && r.y2 >= h)
+    return QyDRect{-180, -kWebMercatorMaxLatitude, 180, kWebMercatorMaxLatitude};
+  const _FPOINT a = SphereInverse(r.x1, r.y1), b = SphereInverse(r.x2, r.y2);
+  return QyDRect{a.x, a.y, b.x, b.y};
+}
+
+// The size of a tile outside the own projected systems: the box's share,
+// the Web Mercator world's share, or the world in degrees for a matrix
+// from -180; false for a size that is not positive.
+bool TileSize(const WmtsTileMatrix& m, const QyDRect& b, bool mercator, double* w, double* h) {
+  *w = (b.x2 - b.x1) / m.nx, *h = (b.y2 - b.y1) / m.ny;
+  if (mercator) {
+    *w = 2 * kWebMercatorHalfWorld / m.nx;
+    *h = 2 * kWebMercatorHalfWorld / m.ny;
+  } else if (m.topLeftCorner.x <= -180) {
+    *w = 360.0 / m.nx;
+    *h = 180.0 / m.ny;
+  }
+  return *w > 0 && *h > 0;
+}
+
+// The size of a tile of an own projected system: from the matrix's scale
+// (0.28 mm pixels), else the extent's share.
+bool ProjectedTileSize(const WmtsTileMatrix& m, const QyDRect& extent, double* w, double* h) {
+  *w = (extent.x2 - extent.x1) / m.nx, *h = (extent.y2 - extent.y1) / m.ny;
+  if (m.ScaleDenominator > 0) {
+    *w = m.wx * kPixelMetres * m.ScaleDenominator;
+    *h = m.wy * kPixelMetres * m.ScaleDenominator;
+  }
+  return *w > 0 && *h > 0;
+}
+
+}  // namespace
+
+bool OrvWMTSclient::IsOwnProjected() const { return crs->GetGeoConversionKind(0) != 0; }
+
+bool OrvWMTSclient::IsDegreeSystem() const { return crs->IsDegrees() != 0; }
+
+int OrvWMTSclient::SetupCoordinateSystem() {
+  if (GetCurLayer() == nullptr || GetCurTileSet() == nullptr) return 0;
+  WmtsLayer& layer = layers[static_cast<size_t>(GetCurLayer() - layers.data())];
+  WmtsTileMatrixSet& set = tileSets[static_cast<size_t>(GetCurTileSet() - tileSets.data())];
+  *crs = CoordInfo();
+  crs->SetCoordType(kCoordDegrees);
+  crs->Block().Projection = 0;
+  EpsgCrsInfo info(set.crs);
+  if (info.GetValid()) info.ApplyTo(*crs);
+  enum Source { kNone, kGeographic, kProjected } source = kNone;
+  extent = layer.Rect;
+  webMercator = crs->GetProjectionKind() == 1 ? 1 : 0;
+  if (crs->IsDegrees()) {
+    if (Positive(layer.RectWgs84)) {
+      crsBounds = layer.RectWgs84;
+      source = kGeographic;
+      // A Web Mercator layer's own rectangle is in metres: its extent is
+      // kept in degrees like every rectangle the drawing compares with it.
+      if (webMercator) extent = layer.RectWgs84;
+    } else if (Positive(layer.Rect)) {
+      crsBounds = layer.Rect;
+      source = webMercator ? kProjected : kGeographic;
+    }
+  } else if (Positive(layer.RectWgs84)) {
+    const _FPOINT corners[4] = {{layer.RectWgs84.x1, layer.RectWgs84.y1, 0}, {layer.RectWgs84.x1, layer.RectWgs84.y2, 0},
+                                {layer.RectWgs84.x2, layer.RectWgs84.y2, 0}, {layer.RectWgs84.x2, layer.RectWgs84.y1, 0}};
+    QyDRect box{1e300, 1e300, -1e300, -1e300};
+    bool ok = true;
+    for (const _FPOINT& c : corners) {
+      _FPOINT p;
+      int zone = 0;
+      if (!crs->FromLonLat(c, p, zone)) ok = false;
+      box.x1 = std::min(box.x1, p.x), box.y1 = std::min(box.y1, p.y);
+      box.x2 = std::max(box.x2, p.x), box.y2 = std::max(box.y2, p.y);
+    }
+    if (ok) {
+      crsBounds = extent = box;
+      source = kProjected;
+    }
+  }
+  if (source == kNone && Positive(layer.Rect)) {
+    crsBounds = layer.Rect;
+    source = kProjected;
+  }
+  if (source == kNone && Positive(set.Rect)) {
+    crsBounds = extent = set.Rect;
+    source = kProjected;
+  }
+  if ((source == kNone || !(extent.x2 - extent.x1 > 0)) && crs->GetProjectionKind() == 1) {
+    const QyDRect world{-kWebMercatorHalfWorld, -kWebMercatorHalfWorld, kWebMercatorHalfWorld, kWebMercatorHalfWorld};
+    extent = layer.Rect = set.Rect = crsBounds = world;
+    webMercator = 1;
+    source = kProjected;
+  }
+  if (source == kNone) return 0;
+  if (source == kProjected && webMercator) extent = crsBounds = MetresToDegrees(extent);
+  if (!(extent.x2 - extent.x1 > 0)) extent = crsBounds;
+  return 1;
+}
+
+int OrvWMTSclient::IsOutside(const QyDRect& view) const {
+  if (GetCurLayer() == nullptr) return -1;
+  return QyRectOutside(view, crsBounds);
+}
+
+int OrvWMTSclient::ChooseTileMatrix(double viewWidth, int pixelWidth) const {
+  const WmtsTileMatrixSet* set = GetCurTileSet();
+  if (set == nullptr || set->matrices.empty() || pixelWidth <= 0) return -1;
+  const double res = viewWidth / pixelWidth;
+  if (!(res > 0)) return -1;
+  const double width = webMercator ? 360.0 : crsBounds.x2 - crsBounds.x1;
+  double best = kInitialBestError;
+  int answer = -1;
+  for (size_t i = 0; i < set->matrices.size(); ++i) {
+    const WmtsTileMatrix& m = set->matrices[i];
+    if (!ValidMatrix(m)) continue;
+    double r = width / (static_cast<double>(m.nx) * m.wx);
+    if (IsOwnProjected() && m.ScaleDenominator > 0) r = kPixelMetres * m.ScaleDenominator;
+    if (crs->IsDegrees() && m.topLeftCorner.x <= -180) r = 360.0 / (static_cast<double>(m.nx) * m.wx);
+    const double e = std::fabs(1 - r / res);
+    if (e < best) {
+      best = e;
+      answer = static_cast<int>(i);
+    }
+  }
+  return answer;
+}
+
+int OrvWMTSclient::PointToTile(double x, double y, int matrix, double* column, double* row) const {
+  const WmtsTileMatrixSet* set = GetCurTileSet();
+  if (set == nullptr || matrix < 0 || matrix >= static_cast<int>(set->matrices.size())) return 0;
+  const WmtsTileMatrix& m = set->matrices[static_cast<size_t>(matrix)];
+  if (!ValidMatrix(m)) return 0;
+  if (IsOwnProjected()) {
+    // The tiles as GetTileRect places them, from the matrix's corner.
+    double w = 0, h = 0;
+    if (!ProjectedTileSize(m, extent, &w, &h)) return 0;
+    *column = (x - m.topLeftCorner.y) / w;
+    *row = (m.topLeftCorner.x - y) / h;
+    return 1;
+  }
+  x = std::clamp(x, -180.0, 180.0);
+  y = std::clamp(y, -kWebMercatorMaxLatitude, kWebMercatorMaxLatitude);
+  double w = 0, h = 0;
+  if (!TileSize(m, set->Rect.x2 - set->Rect.x1 > 0 ? set->Rect : extent, webMercator != 0, &w, &h)) return 0;
+  const _FPOINT p = webMercator ? SphereForward(x, y) : _FPOINT(x, y, 0);
+  *column = (p.x - m.topLeftCorner.x) / w;
+  *row = (m.topLeftCorner.y - p.y) / h;
+  if (!webMercator && m.topLeftCorner.x == 0 && m.topLeftCorner.y == 0) LonLatToTileXY(x, y, matrix, column, row);
+  return 1;
+}
+
+int OrvWMTSclient::GetTileRect(int column, int row, int matrix, QyDRect* rect, int flags) const {
+  const WmtsTileMatrixSet* set = GetCurTileSet();
+  if (set == nullptr || matrix < 0 || matrix >= static_cast<int>(set->matrices.size())) return 0;
+  const WmtsTileMatrix& m = set->matrices[static_cast<size_t>(matrix)];
+  if (!ValidMatrix(m)) return 0;
+  if (IsOwnProjected()) {
+    double w = 0, h = 0;
+    if (!ProjectedTileSize(m, extent, &w, &h)) return 0;
+    const double east = m.topLeftCorner.y, north = m.topLeftCorner.x;
+    *rect = QyDRect{east + column * w, north - row * h - h, east + column * w + w, north - row * h};
+    return 1;
+  }
+  double w = 0, h = 0;
+  if (!TileSize(m, extent, webMercator != 0, &w, &h)) return 0;
+  const double x1 = m.topLeftCorner.x + column * w, y2 = m.topLeftCorner.y - row * h;
+  *rect = QyDRect{x1, y2 - h, x1 + w, y2};
+  if (!webMercator && m.topLeftCorner.x == 0 && m.topLeftCorner.y == 0) {
+    TileLonLatRect t;
+    if (TileToLonLatRect(column, row, matrix, &t)) *rect = QyDRect{t.x1, t.y1, t.x2, t.y2};
+  }
+  if ((flags & 1) && webMercator) {
+    const _FPOINT a = SphereInverse(rect->x1, rect->y1), b = SphereInverse(rect->x2, rect->y2);
+    *rect = QyDRect{a.x, a.y, b.x, b.y};
+    if (rect->x1 > 0 && rect->x2 < 0) rect->x2 += 360;
+  }
+  return 1;
+}

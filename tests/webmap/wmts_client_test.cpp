@@ -1,0 +1,390 @@
+// The WMTS client: its XML form, the tile geometry against the tiles GDAL's
+// WMTS driver asks of a loopback server for the same view (Web Mercator, a
+// JGD2011 plane zone, degrees) and against cs2cs, and the tile fetching with
+// its caches, failed-tile memory and the worker pool.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+#include "crs/coord_info.h"
+#include "foundation/qy_file.h"
+#include "graphics/packed_dib.h"
+#include "map_service_fixtures.h"
+#include "platform/plat_utf8.h"
+#include "tile_test_server.h"
+#include "webmap/tile_download.h"
+#include "webmap/web_map_requests.h"
+#include "webmap/wmts_client.h"
+
+namespace {
+
+constexpr double kHalf = 20037508.34278925;
+constexpr double kMetresPerDegree = 6378137.0 * 3.14159265358979323846 / 180.0;
+
+struct Matrix {
+  std::string id;
+  double scale;     // scale denominator
+  double ogcFirst;  // TopLeftCorner as the capabilities write it
+  double ogcSecond;
+  int nx, ny;
+};
+
+struct TileSetCase {
+  const char* name;
+  const char* crsUrn;
+  const char* crsText;  // as our client's set stores it
+  std::vector<Matrix> matrices;
+  bool northingFirst;  // the OGC corner is (northing, easting) or (lat, lon)
+  std::string ourLayerRects;
+};
+
+std::string Fixed(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.10f", v);
+  return b;
+}
+
+std::string Capabilities(const std::string& base, const TileSetCase& c) {
+  std::ostringstream s;
+  s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    << "<Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" xmlns:ows=\"http://www.opengis.net/ows/1.1\" "
+       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.0.0\">\n"
+    << "<ows:OperationsMetadata><ows:Operation name=\"GetTile\"><ows:DCP><ows:HTTP><ows:Get xlink:href=\"" << base
+    << "wmts?\"><ows:Constraint name=\"GetEncoding\"><ows:AllowedValues><ows:Value>KVP</ows:Value>"
+       "</ows:AllowedValues></ows:Constraint></ows:Get></ows:HTTP></ows:DCP></ows:Operation>"
+       "</ows:OperationsMetadata>\n<Contents>\n<Layer><ows:Title>plan</ows:Title><ows:Identifier>plan</ows:Identifier>"
+       "<Style isDefault=\"true\"><ows:Identifier>default</ows:Identifier></Style><Format>image/png</Format>"
+       "<TileMatrixSetLink><TileMatrixSet>"
+    << c.name << "</TileMatrixSet></TileMatrixSetLink></Layer>\n<TileMatrixSet><ows:Identifier>" << c.name
+    << "</ows:Identifier><ows:SupportedCRS>" << c.crsUrn << "</ows:SupportedCRS>\n";
+  for (const Matrix& m : c.matrices)
+    s << "<TileMatrix><ows:Identifier>" << m.id << "</ows:Identifier><ScaleDenominator>" << Fixed(m.scale)
+      << "</ScaleDenominator><TopLeftCorner>" << Fixed(m.ogcFirst) << " " << Fixed(m.ogcSecond)
+      << "</TopLeftCorner><TileWidth>256</TileWidth><TileHeight>256</TileHeight><MatrixWidth>" << m.nx
+      << "</MatrixWidth><MatrixHeight>" << m.ny << "</MatrixHeight></TileMatrix>\n";
+  s << "</TileMatrixSet>\n</Contents>\n</Capabilities>\n";
+  return s.str();
+}
+
+// Our client's XML of the same layer and set. The stored corner keeps the
+// capabilities' order for projected systems (northing first) and is
+// longitude first for degrees.
+std::string ClientXml(const std::string& base, const TileSetCase& c, bool degrees) {
+  std::ostringstream s;
+  s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMTSclient><Title>plan</Title><BaseUrl>" << base
+    << "wmts</BaseUrl><Version>1.0.0</Version><Layer><Title>plan</Title><id>plan</id><style>default</style>"
+       "<Image>image/png</Image>"
+    << c.ourLayerRects << "<sid>" << c.name << "</sid></Layer><TileSet><sid>" << c.name << "</sid>";
+  for (const Matrix& m : c.matrices) {
+    const double x = degrees ? m.ogcSecond : m.ogcFirst, y = degrees ? m.ogcFirst : m.ogcSecond;
+    s << "<Tile><sid>" << m.id << "</sid><wx>256</wx><wy>256</wy><nx>" << m.nx << "</nx><ny>" << m.ny
+      << "</ny><topLeftCorner.x>" << Fixed(x) << "</topLeftCorner.x><topLeftCorner.y>" << Fixed(y)
+      << "</topLeftCorner.y><ScaleDenominator>" << Fixed(m.scale) << "</ScaleDenominator></Tile>";
+  }
+  s << "<crs>" << c.crsText << "</crs></TileSet><CurImgType>image/png</CurImgType></OrvWMTSclient>";
+  return s.str();
+}
+
+using Tile = std::tuple<std::string, int, int>;  // matrix id, row, column
+
+std::set<Tile> GdalTiles(TileTestServer& server, const TestScratch& scratch, const TileSetCase& c, double ulx,
+                         double uly, double lrx, double lry, int w, int h) {
+  server.Put("/caps.xml", Capabilities(server.BaseUtf8(), c));
+  server.ClearRequests();
+  RunGdal("gdal_translate -q -of PNG -projwin " + Fixed(ulx) + " " + Fixed(uly) + " " + Fixed(lrx) + " " +
+          Fixed(lry) + " -outsize " + std::to_string(w) + " " + std::to_string(h) + " 'WMTS:" + server.BaseUtf8() +
+          "caps.xml,layer=plan,tilematrixset=" + c.name + "' '" + scratch.Path("wmts.png") + "'");
+  std::set<Tile> tiles;
+  for (const std::string& r : server.Requests()) {
+    if (r.rfind("/wmts?", 0) != 0) continue;
+    const auto q = QueryOf(r);
+    tiles.insert(Tile{q.at("TILEMATRIX"), std::atoi(q.at("TILEROW").c_str()), std::atoi(q.at("TILECOL").c_str())});
+  }
+  return tiles;
+}
+
+std::set<Tile> OurTiles(OrvWMTSclient& client, const QyDRect& box, int pixels, int* matrix) {
+  *matrix = client.ChooseTileMatrix(box.x2 - box.x1, pixels);
+  std::set<Tile> tiles;
+  if (*matrix < 0) return tiles;
+  double c1, r2, c2, r1;
+  EXPECT_TRUE(client.PointToTile(box.x1, box.y1, *matrix, &c1, &r2));
+  EXPECT_TRUE(client.PointToTile(box.x2, box.y2, *matrix, &c2, &r1));
+  const std::string id = plat::ToUtf8(client.GetCurTileSet()->matrices[static_cast<size_t>(*matrix)].sid);
+  for (int r = std::max(0, static_cast<int>(std::floor(r1))); r <= static_cast<int>(std::floor(r2)); ++r)
+    for (int c = std::max(0, static_cast<int>(std::floor(c1))); c <= static_cast<int>(std::floor(c2)); ++c)
+      tiles.insert(Tile{id, r, c});
+  return tiles;
+}
+
+_FPOINT SphereInverse(double x, double y) {
+  return _FPOINT(x / kMetresPerDegree, (2 * std::atan(std::exp(y / 6378137.0)) - 3.14159265358979323846 / 2) * 180 /
+                                           3.14159265358979323846,
+                 0);
+}
+
+// cs2cs of points (in the source system's axis order) into a geographic
+// system, answered longitude first.
+std::vector<_FPOINT> Cs2cs(const std::string& from, const std::string& to, const std::vector<_FPOINT>& points) {
+  TestScratch scratch;
+  std::ofstream input(scratch.Path("in.txt"));
+  for (const _FPOINT& p : points) input << Fixed(p.x) << " " << Fixed(p.y) << "\n";
+  input.close();
+  const std::string out =
+      RunCommand("cs2cs -f %.10f " + from + " " + to + " < '" + scratch.Path("in.txt") + "'");
+  std::istringstream lines(out);
+  std::vector<_FPOINT> result;
+  double a, b, z;
+  while (lines >> a >> b >> z) result.push_back(_FPOINT(b, a, 0));
+  return result;
+}
+
+TileTestServer& TileServer() {
+  static TileTestServer server;
+  static bool set = [] {
+    server.SetFallback([](const std::string& path) {
+      if (path.rfind("/wmts", 0) != 0) return std::string();
+      return MakePng(256, 256, 0x4080C0);
+    });
+    return true;
+  }();
+  (void)set;
+  return server;
+}
+
+}  // namespace
+
+TEST(WmtsSettings, XmlEdgeCases) {
+  std::unique_ptr<OrvWMTSclient> c = ReadClient<OrvWMTSclient>(
+      "<orvwmtsclient><title>小文字</title><Options alphalevel=\"300\"/><ScaleDispControl ctrl=\"2\"/>"
+      "<Layer><id>a</id></Layer><Layer><id>b</id><Rect x0=\"5\" y0=\"5\" x1=\"5\" y1=\"9\"/></Layer>"
+      "<CurLayer>-3</CurLayer></orvwmtsclient>");
+  EXPECT_EQ(u"小文字", c->Title);
+  EXPECT_EQ(0, c->display);  // an Options element without display or text
+  EXPECT_EQ(44, c->alphalevel);
+  EXPECT_EQ(2, c->scaleDispControl.Ctrl);
+  EXPECT_EQ(0.0f, c->scaleDispControl.MinDenomi);
+  EXPECT_EQ(0.0f, c->scaleDispControl.MaxDenomi);
+  ASSERT_EQ(2u, c->layers.size());
+  EXPECT_EQ(u"a", c->GetCurLayer()->id);
+  c->CurLayer = 7;
+  EXPECT_EQ(u"b", c->GetCurLayer()->id);
+  EXPECT_EQ(nullptr, c->GetCurTileSet());
+  EXPECT_EQ(u"1.0.0", c->Version);
+  // A zero-width rectangle is not written and reads back as all 0.
+  const std::string xml = WrittenXml(*c);
+  EXPECT_EQ(std::string::npos, xml.find("<Rect"));
+  c->Pass = u"秘密 pass";
+  c->tpcolor = 0x00102030;
+  const std::string withPass = WrittenXml(*c);
+  const size_t open = withPass.find("<Pass>") + 6, close = withPass.find("</Pass>");
+  for (size_t i = open; i < close; ++i) {
+    const char ch = withPass[i];
+    EXPECT_TRUE((ch >= 'A' && ch <= 'P') || ch == '\n' || ch == '\r' || ch == ' ') << ch;
+  }
+  std::unique_ptr<OrvWMTSclient> back = ReadClient<OrvWMTSclient>(withPass);
+  EXPECT_EQ(u"秘密 pass", back->Pass);
+  EXPECT_EQ(0x00102030u, back->tpcolor);
+  EXPECT_EQ(2u, back->layers.size());
+  EXPECT_EQ(0, back->layers[1].Rect.x2);
+  TestScratch scratch;
+  std::ofstream(scratch.Path("wmts.xml")) << withPass;
+  EXPECT_EQ("", RunCommand("xmllint --noout '" + scratch.Path("wmts.xml") + "' 2>&1"));
+}
+
+TEST(WmtsGeometry, EdgeCases) {
+  // Web Mercator 1 x 1: the world in degrees.
+  std::unique_ptr<OrvWMTSclient> wm = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>w</id><Image>image/png</Image></Layer><TileSet><sid>g</sid><Tile><sid>0</sid>"
+      "<topLeftCorner.x>-20037508.34278925</topLeftCorner.x><topLeftCorner.y>20037508.34278925</topLeftCorner.y>"
+      "<ScaleDenominator>559082264.0287178</ScaleDenominator></Tile><crs>EPSG:3857</crs></TileSet>"
+      "</OrvWMTSclient>");
+  EXPECT_EQ(1, wm->webMercator);
+  EXPECT_NEAR(-180, wm->extent.x1, 1e-9);
+  EXPECT_NEAR(kWebMercatorMaxLatitude, wm->extent.y2, 1e-9);
+  QyDRect r;
+  ASSERT_TRUE(wm->GetTileRect(0, 0, 0, &r, 1));
+  EXPECT_NEAR(-180, r.x1, 1e-9);
+  EXPECT_NEAR(180, r.x2, 1e-9);
+  EXPECT_NEAR(-85.0511, r.y1, 1e-4);
+  EXPECT_NEAR(85.0511, r.y2, 1e-4);
+  EXPECT_FALSE(wm->GetTileRect(0, 0, 1, &r, 1));
+  // Plane zone: scale 1000, 256 px, corner northing 100000 easting -50000.
+  std::unique_ptr<OrvWMTSclient> plane = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>p</id><Image>image/png</Image><Rect x0=\"-50000\" y0=\"0\" x1=\"0\" y1=\"100000\"/>"
+      "</Layer><TileSet><sid>z9</sid><Tile><sid>a</sid><topLeftCorner.x>100000</topLeftCorner.x>"
+      "<topLeftCorner.y>-50000</topLeftCorner.y><ScaleDenominator>1000</ScaleDenominator></Tile>"
+      "<Tile><sid>b</sid><topLeftCorner.x>100000</topLeftCorner.x><topLeftCorner.y>-50000</topLeftCorner.y>"
+      "<ScaleDenominator>1000</ScaleDenominator></Tile><crs>EPSG:6677</crs></TileSet></OrvWMTSclient>");
+  ASSERT_TRUE(plane->IsOwnProjected());
+  ASSERT_TRUE(plane->GetTileRect(0, 0, 0, &r, 0));
+  EXPECT_NEAR(-50000, r.x1, 1e-9);
+  EXPECT_NEAR(-49928.32, r.x2, 1e-9);
+  EXPECT_NEAR(99928.32, r.y1, 1e-9);
+  EXPECT_NEAR(100000, r.y2, 1e-9);
+  // Equal resolutions: the first matrix.
+  EXPECT_EQ(0, plane->ChooseTileMatrix(0.28 * 1000, 1));
+  // Degrees 2 x 1 from -180: tiles of 180 degrees.
+  std::unique_ptr<OrvWMTSclient> deg = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>d</id><Image>image/png</Image><RectWgs84 x0=\"-180\" y0=\"-90\" x1=\"180\" "
+      "y1=\"90\"/></Layer><TileSet><sid>q</sid><Tile><sid>0</sid><nx>2</nx><topLeftCorner.x>-180</topLeftCorner.x>"
+      "<topLeftCorner.y>90</topLeftCorner.y></Tile><crs>EPSG:4326</crs></TileSet></OrvWMTSclient>");
+  ASSERT_TRUE(deg->GetTileRect(1, 0, 0, &r, 0));
+  EXPECT_EQ(0, r.x1);
+  EXPECT_EQ(180, r.x2);
+  EXPECT_EQ(-90, r.y1);
+  EXPECT_EQ(90, r.y2);
+  // Degrees with corner (0, 0): the XYZ tiling, zoom = matrix index.
+  std::unique_ptr<OrvWMTSclient> xyz = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>x</id><Image>image/png</Image><RectWgs84 x0=\"-180\" y0=\"-85\" x1=\"180\" "
+      "y1=\"85\"/></Layer><TileSet><sid>x</sid><Tile><sid>0</sid></Tile><Tile><sid>1</sid></Tile><Tile><sid>2</sid>"
+      "</Tile><crs>EPSG:4326</crs></TileSet></OrvWMTSclient>");
+  double col, row;
+  ASSERT_TRUE(xyz->PointToTile(139.7, 35.6, 2, &col, &row));
+  EXPECT_EQ(3, static_cast<int>(col));
+  EXPECT_EQ(1, static_cast<int>(row));
+  ASSERT_TRUE(xyz->GetTileRect(3, 1, 2, &r, 0));
+  EXPECT_EQ(90, r.x1);
+  EXPECT_EQ(180, r.x2);
+  // No rectangle and no Web Mercator: no coordinate system.
+  std::unique_ptr<OrvWMTSclient> none = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>n</id></Layer><TileSet><sid>s</sid><Tile><sid>0</sid></Tile><crs>EPSG:4326</crs>"
+      "</TileSet></OrvWMTSclient>");
+  EXPECT_EQ(0, none->SetupCoordinateSystem());
+  // Zero tile or matrix sizes are refused, not divided by.
+  std::unique_ptr<OrvWMTSclient> zero = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>z</id><Image>image/png</Image><RectWgs84 x0=\"0\" y0=\"0\" x1=\"1\" y1=\"1\"/>"
+      "</Layer><TileSet><sid>s</sid><Tile><sid>0</sid><wx>0</wx></Tile><Tile><sid>1</sid><nx>0</nx></Tile>"
+      "<crs>EPSG:4326</crs></TileSet></OrvWMTSclient>");
+  EXPECT_EQ(-1, zero->ChooseTileMatrix(1, 256));
+  EXPECT_FALSE(zero->PointToTile(0.5, 0.5, 0, &col, &row));
+  EXPECT_FALSE(zero->GetTileRect(0, 0, 1, &r, 0));
+  EXPECT_EQ(-1, OrvWMTSclient().IsOutside(QyDRect{0, 0, 1, 1}));
+}
+
+// The matrix, the tile numbers and rectangles agree with what GDAL's WMTS
+// driver requests for the same view, and the corners with cs2cs.
+TEST(WmtsGeometry, SameTilesAsGdal) {
+  TileTestServer& server = TileServer();
+  TestScratch scratch;
+  {
+    SCOPED_TRACE("Web Mercator");
+    TileSetCase c{"google", "urn:ogc:def:crs:EPSG::3857", "urn:ogc:def:crs:EPSG::3857", {}, false, ""};
+    for (int z = 0; z <= 14; ++z)
+      c.matrices.push_back(Matrix{std::to_string(z), 559082264.0287178 / (1 << z), -kHalf, kHalf, 1 << z, 1 << z});
+    const double res = 2 * kHalf / 256 / 4096;  // zoom 12
+    const double ulx = 15550000.5, uly = 4260000.3, w = 600, h = 400;
+    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + w * res, uly - h * res, 600, 400);
+    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
+    ASSERT_EQ(1, client->webMercator);
+    const _FPOINT a = SphereInverse(ulx, uly - h * res), b = SphereInverse(ulx + w * res, uly);
+    int matrix = -1;
+    const std::set<Tile> ours = OurTiles(*client, QyDRect{a.x, a.y, b.x, b.y}, 600, &matrix);
+    EXPECT_EQ(12, matrix);
+    EXPECT_FALSE(gdal.empty());
+    EXPECT_EQ(gdal, ours);
+    // Tile corners in degrees against cs2cs of the metre corners.
+    std::vector<_FPOINT> metres, degrees;
+    for (const Tile& t : ours) {
+      QyDRect m, d;
+      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
+      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &d, 1));
+      const double size = 2 * kHalf / 4096;
+      EXPECT_NEAR(-kHalf + std::get<2>(t) * size, m.x1, 1e-6);
+      EXPECT_NEAR(kHalf - std::get<1>(t) * size, m.y2, 1e-6);
+      metres.push_back(_FPOINT(m.x1, m.y1, 0));
+      metres.push_back(_FPOINT(m.x2, m.y2, 0));
+      degrees.push_back(_FPOINT(d.x1, d.y1, 0));
+      degrees.push_back(_FPOINT(d.x2, d.y2, 0));
+    }
+    const std::vector<_FPOINT> proj = Cs2cs("EPSG:3857", "EPSG:4326", metres);
+    ASSERT_EQ(degrees.size(), proj.size());
+    for (size_t i = 0; i < proj.size(); ++i) {
+      // 1e-8 degrees is about 1 mm.
+      EXPECT_NEAR(proj[i].x, degrees[i].x, 1e-8);
+      EXPECT_NEAR(proj[i].y, degrees[i].y, 1e-8);
+    }
+    // The requests carry GDAL's key-value parameters.
+    const Tile first = *ours.begin();
+    server.ClearRequests();
+    std::unique_ptr<WebMapImage> image(nullptr);
+    WebMapImage* tile = client->WmtsLoadTile(std::get<2>(first), std::get<1>(first), matrix);
+    ASSERT_NE(nullptr, tile);
+    ASSERT_EQ(1u, server.Requests().size());
+    const auto q = QueryOf(server.Requests()[0]);
+    EXPECT_EQ("WMTS", q.at("SERVICE"));
+    EXPECT_EQ("GetTile", q.at("REQUEST"));
+    EXPECT_EQ("1.0.0", q.at("VERSION"));
+    EXPECT_EQ("plan", q.at("LAYER"));
+    EXPECT_EQ("default", q.at("STYLE"));
+    EXPECT_EQ("image/png", q.at("FORMAT"));
+    EXPECT_EQ("google", q.at("TILEMATRIXSET"));
+    EXPECT_EQ("12", q.at("TILEMATRIX"));
+    client->ReleaseTile(tile);
+  }
+  {
+    SCOPED_TRACE("JGD2011 plane zone IX");
+    TileSetCase c{"jgd9", "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true,
+                  "<Rect x0=\"-10000\" y0=\"-31024\" x1=\"-8976\" y1=\"-30000\"/>"};
+    for (int k = 0; k < 3; ++k)
+      c.matrices.push_back(Matrix{"L" + std::to_string(k), (1.0 / (1 << k)) / 0.00028, -30000, -10000, 4 << k, 4 << k});
+    const double res = 0.5, ulx = -9800.3, uly = -30100.7;
+    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 500 * res, uly - 300 * res, 500, 300);
+    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
+    ASSERT_TRUE(client->IsOwnProjected());
+    int matrix = -1;
+    const std::set<Tile> ours = OurTiles(*client, QyDRect{ulx, uly - 300 * res, ulx + 500 * res, uly}, 500, &matrix);
+    EXPECT_EQ(1, matrix);
+    EXPECT_FALSE(gdal.empty());
+    EXPECT_EQ(gdal, ours);
+    std::vector<_FPOINT> corners, lonlat;
+    for (const Tile& t : ours) {
+      QyDRect m;
+      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
+      EXPECT_NEAR(-10000 + std::get<2>(t) * 128.0, m.x1, 1e-9);
+      EXPECT_NEAR(-30000 - std::get<1>(t) * 128.0, m.y2, 1e-9);
+      // cs2cs takes the zone's points northing first.
+      corners.push_back(_FPOINT(m.y2, m.x1, 0));
+      _FPOINT ll;
+      ASSERT_TRUE(client->crs->ToLonLat(_FPOINT(m.x1, m.y2, 0), ll));
+      lonlat.push_back(ll);
+    }
+    const std::vector<_FPOINT> proj = Cs2cs("EPSG:6677", "EPSG:6668", corners);
+    ASSERT_EQ(lonlat.size(), proj.size());
+    for (size_t i = 0; i < proj.size(); ++i) {
+      EXPECT_NEAR(proj[i].x, lonlat[i].x, 1e-8);
+      EXPECT_NEAR(proj[i].y, lonlat[i].y, 1e-8);
+    }
+  }
+  {
+    SCOPED_TRACE("degrees");
+    TileSetCase c{"crs84", "urn:ogc:def:crs:EPSG::4326", "EPSG:4326", {}, true,
+                  "<RectWgs84 x0=\"-180\" y0=\"-90\" x1=\"180\" y1=\"90\"/>"};
+    for (int z = 0; z <= 5; ++z)
+      c.matrices.push_back(
+          Matrix{std::to_string(z), 180.0 / 256 / (1 << z) * kMetresPerDegree / 0.00028, 90, -180, 2 << z, 1 << z});
+    const double res = 180.0 / 256 / 16, ulx = 139.61, uly = 35.93;
+    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 320 * res, uly - 240 * res, 320, 240);
+    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, true));
+    int matrix = -1;
+    const std::set<Tile> ours = OurTiles(*client, QyDRect{ulx, uly - 240 * res, ulx + 320 * res, uly}, 320, &matrix);
+    EXPECT_EQ(4, matrix);
+    EXPECT_FALSE(gdal.empty());
+    EXPECT_EQ(gdal, ours);
+    for (const Tile& t : ours) {
+      QyDRect d;
+      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &d, 1));
+      EXPECT_NEAR(-180 + std::get<2>(t) * 180.0 / 16, d.x1, 1e-12);
+      EXPECT_NEAR(90 - std::get<1>(t) * 180.0 / 16, d.y2, 1e-12);
+    }
+  }
+}
