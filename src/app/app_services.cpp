@@ -7,6 +7,7 @@
 #include "app/app_survey_services.h"
 #include "app/app_tour_solver.h"
 #include "app/app_track_services.h"
+#include "attrdb/expr_admin_codes.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
 #include "core/orv_offset_polyline.h"
@@ -14,6 +15,7 @@
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
+#include "gps/geocode/qy_admin_codes.h"
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
@@ -51,6 +53,13 @@ namespace {
 // Freed memory the program keeps for reuse: decoded map tiles and composite
 // images come and go by the hundred while the user pans.
 constexpr std::size_t kKeptFreedMemory = std::size_t{256} << 20;
+
+int AdminCodeOfAddress(std::u16string_view text) { return GetAdminCodes().CodeFromAddress(text); }
+
+std::u16string AdminCodeName(int code) {
+  char16_t name[64];
+  return GetAdminCodes().NameFromCode(code, name, 64) ? std::u16string(name) : std::u16string();
+}
 
 int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mode) {
   return QyReadScriptFile(path, text, mode) ? 1 : 0;
@@ -99,6 +108,9 @@ void VelunorInstallServices() {
   // The expression function that counts the pages of image files reads
   // TIFFs and the program's own image files through the raster module.
   OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
+  // GyCode, GyName and GyCodeX answer from the geocoding module's
+  // administrative area codes.
+  OrvCalcSetAdminCodes({&AdminCodeOfAddress, &AdminCodeName, &QyAdminCodes::CityOfWard});
   // Plain image files other than BMP load through the raster module's readers.
   SetImageKitFileLoader(&LoadImageKitFile);
   // Expressions of a layer's tables read their objects' geometry through

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "attrdb/expr_admin_codes.h"
 #include "attrdb/expr_builtin_args.h"
 #include "crs/grid_square_codes.h"
 #include "crs/map_sheet_codes.h"
@@ -110,7 +111,34 @@ int DmCodeRel(OrvCalcContext& c) {
   return Text(c, 2, next, number, true);
 }
 
+OrvCalcAdminCodes admin_codes;
+
+// The code of an address text; 0 without a lookup installed.
+int GyCode(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  const std::u16string text = Txt(c, 1, 0);
+  return Number(c, 1, admin_codes.code_from_address ? admin_codes.code_from_address(text) : 0);
+}
+
+// The name of a code as text; the number stays the code.
+int GyName(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  const int32_t code = Rounded(Num(c, 1, 0));
+  const std::u16string name = admin_codes.name_from_code ? admin_codes.name_from_code(code) : std::u16string();
+  return Text(c, 1, name, code);
+}
+
+// The designated city of a ward code; other codes stay.
+int GyCodeX(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  const int32_t code = Rounded(Num(c, 1, 0));
+  return Number(c, 1, admin_codes.city_of_ward ? admin_codes.city_of_ward(code) : code);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
+    {u"GyCode", 0, GyCode},
+    {u"GyName", 0, GyName},
+    {u"GyCodeX", 0, GyCodeX},
     {u"M2CodeRel", 0, M2CodeRel},
     {u"DmCodeRel", 0, DmCodeRel},
     {u"DegToRectX", 0, DegToRect<true>},
@@ -125,3 +153,9 @@ constexpr OrvCalcFunctionEntry kFunctions[] = {
 std::span<const OrvCalcFunctionEntry> CodeFunctions() { return kFunctions; }
 
 }  // namespace expr_fn
+
+OrvCalcAdminCodes OrvCalcSetAdminCodes(OrvCalcAdminCodes codes) {
+  const OrvCalcAdminCodes previous = expr_fn::admin_codes;
+  expr_fn::admin_codes = codes;
+  return previous;
+}

@@ -24,6 +24,7 @@
 #include "../support/test_scratch.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "project/folder_tree.h"
+#include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -187,6 +188,30 @@ TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {
   std::u16string pasted;
   ASSERT_EQ(1, QyGetClipboardText(pasted));
   EXPECT_EQ(u"from another program", pasted);
+}
+
+// GyCode, GyName and GyCodeX of a table's calculated field answer from the
+// geocoding module's administrative area codes.
+TEST(VelunorInstallServices, AreaCodeExpressionsAnswerFromTheGeocodingModule) {
+  VelunorInstallServices();
+  OrvDb table;
+  table.SetRecordCount(1);
+  const struct {
+    const char16_t* expression;
+    const char16_t* expected;
+  } cases[] = {
+      {u"GyCode('大阪府')", u"27"},          {u"GyCode('大阪市')", u"27100"}, {u"GyCode('大阪府大阪市')", u"0"},
+      {u"GyCodeX(1101)", u"1100"},           {u"GyCodeX(14135)", u"14130"},  {u"GyCodeX(13101)", u"13101"},
+      {u"GyName(27) & '|'", u"|"},  // the program has no municipality names
+  };
+  for (const auto& c : cases) {
+    auto* field = new OrvDbField(0);
+    field->CalcMode = 3;
+    field->SetFieldCalc(c.expression);
+    table.AttachField(field);
+    const int column = table.GetFieldCount() - 1;
+    EXPECT_EQ(table.CellText(column, 1), c.expected) << plat::ToUtf8(c.expression);
+  }
 }
 
 TEST(VelunorInstallServices, AnExternalScriptIsKeptInItsOwnFile) {

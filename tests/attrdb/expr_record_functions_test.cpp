@@ -14,6 +14,7 @@
 
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "attrdb/expr_admin_codes.h"
 #include "attrdb/day_serial.h"
 #include "attrdb/expr_builtins.h"
 #include "attrdb/orv_db.h"
@@ -274,6 +275,33 @@ TEST_F(ExprRecordFunctionsTest, NeighbouringGridSquaresAndMapSheets) {
       {u"DmCodeRel('09je90', 8) & ''", u"09je80"},      // rows count from the north
       {u"DmCodeRel('09je90ta', 2) & ''", u"09ke00aa"},  // into the next 40 km sheet
       {u"DmCodeRel('xyz', 2) & ''", u"xyz"},  // no sheet number: as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.expression), c.expected) << plat::ToUtf8(c.expression);
+}
+
+// The administrative area codes come from the lookups installed at start-up;
+// without them every code is 0, every name empty and a ward its own city.
+TEST_F(ExprRecordFunctionsTest, AdministrativeAreaCodes) {
+  EXPECT_EQ(Number(u"GyCode('大阪府')"), 0);
+  EXPECT_EQ(Number(u"GyCodeX(1101)"), 1101);
+  QyScopedHook<OrvCalcAdminCodes> codes(
+      &OrvCalcSetAdminCodes,
+      {[](std::u16string_view text) { return text == u"大阪府" ? 27 : text == u"大阪市" ? 27100 : 0; },
+       [](int code) { return code == 27 ? std::u16string(u"大阪府") : std::u16string(); },
+       [](int code) { return code == 1101 ? 1100 : code; }});
+  const struct {
+    const char16_t* expression;
+    const char16_t* expected;
+  } cases[] = {
+      {u"GyCode('大阪府')", u"27"},
+      {u"GyCode('大阪市')", u"27100"},
+      {u"GyCode('大阪府大阪市')", u"0"},
+      {u"GyCode('')", u"0"},
+      {u"GyName(27)", u"大阪府"},
+      {u"GyName(26.6)", u"大阪府"},  // the code is rounded
+      {u"GyName(13)", u""},
+      {u"GyCodeX(1101)", u"1100"},
+      {u"GyCodeX(13101)", u"13101"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.expression), c.expected) << plat::ToUtf8(c.expression);
 }
