@@ -161,6 +161,9 @@ class OrvTin : public OrvBase, public CoordInfo {
 
   // ---- Triangulation (tin_delaunay.cpp).
   int BuildPointGrid();
+  // The triangles by edge expansion into the sorted tables, without the
+  // layer pass; 0 on a cancel or exhausted memory.
+  int TriangulateByEdgeExpansion();
   int Triangulate();
 
   // ---- Layer pass (tin_layer.cpp).
@@ -190,7 +193,6 @@ class OrvTin : public OrvBase, public CoordInfo {
 
  private:
   int GrowPoints(int n);
-  int TriangulateKernel();
   int FlipDiagonal(int t1, int t2);
   int SegmentCrossesEdge(int edge, const _FPOINT& s1, const _FPOINT& s2) const;
   void StageStart(int64_t total);

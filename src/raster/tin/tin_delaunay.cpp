@@ -105,6 +105,18 @@ int OrvTin::BuildPointGrid() {
 
 namespace {
 
+// The orientation sign, decided in floating point where its error bound
+// allows and exactly otherwise.
+inline int Orient(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
+  const double left = (a.x - c.x) * (b.y - c.y);
+  const double right = (a.y - c.y) * (b.x - c.x);
+  const double det = left - right;
+  const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
+  return TinOrient(a, b, c);
+}
+
 // A set of directed edges (u, v), u and v point numbers from 1, by open
 // addressing on the 64-bit key u << 32 | v.
 class HalfEdgeSet {
@@ -247,11 +259,12 @@ class EdgeExpansion {
       auto visit = [&](int32_t i, int32_t j) {
         if (i < 0 || j < 0 || i >= grid_.nx || j >= grid_.ny) return;
         const int32_t count = grid_.CellCount(i, j);
+        if (count == 0 || CellLeftOf(a, b, i, j)) return;
         const int32_t* items = grid_.CellItems(i, j);
         for (int32_t e = 0; e < count; ++e) {
           const int32_t d = items[e];
           if (d == u || d == v) continue;
-          if (TinOrient(a, b, p_[d]) >= 0) continue;
+          if (Orient(a, b, p_[d]) >= 0) continue;
           if (best == 0 || TinInCircle(b, a, p_[best], p_[d], v, u, best, d) > 0) {
             best = d;
             CapCells(a, b, p_[best], &bi1, &bi2, &bj1, &bj2);
@@ -273,7 +286,21 @@ class EdgeExpansion {
     return best;
   }
 
-  // The cell ranges (one cell of margin) covering the part of the circle
+  // True when the whole cell (i, j), widened by a hundredth of a cell, lies
+  // strictly to the left of a -> b, so that none of its points can be taken.
+  bool CellLeftOf(const _FPOINT& a, const _FPOINT& b, int32_t i, int32_t j) const {
+    if (grid_.nx == 1 || grid_.ny == 1) return false;
+    const double x0 = grid_.x0 + (i - 0.51) * grid_.dx, x1 = grid_.x0 + (i + 0.51) * grid_.dx;
+    const double y0 = grid_.y0 + (j - 0.51) * grid_.dy, y1 = grid_.y0 + (j + 0.51) * grid_.dy;
+    const double bx = b.x - a.x, by = b.y - a.y;
+    const double margin = 1e-9 * (std::fabs(bx) + std::fabs(by)) * (grid_.dx + grid_.dy + std::fabs(a.x) + std::fabs(a.y));
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (const auto& c : corners)
+      if (bx * (c[1] - a.y) - by * (c[0] - a.x) <= margin) return false;
+    return true;
+  }
+
+  // The cell ranges covering the part of the circle
   // through a, b, c that lies to the right of a -> b.
   void CapCells(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, int32_t* i1, int32_t* i2, int32_t* j1,
                 int32_t* j2) const {
@@ -289,7 +316,7 @@ class EdgeExpansion {
     if (d != 0) {
       const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
       const double ox = a.x + (cy * b2 - by * c2) / d, oy = a.y + (bx * c2 - cx * b2) / d;
-      const double r = std::hypot(ox - a.x, oy - a.y) * (1 + 1e-9);
+      const double r = std::hypot(ox - a.x, oy - a.y) * (1 + 1e-9) + 1e-12 * (std::fabs(ox) + std::fabs(oy));
       const double extremes[4][2] = {{ox - r, oy}, {ox + r, oy}, {ox, oy - r}, {ox, oy + r}};
       const double scale = std::fabs(bx) + std::fabs(by);
       for (const auto& e : extremes) {
@@ -307,10 +334,12 @@ class EdgeExpansion {
       if (!(u < 1e9)) return count;
       return static_cast<int32_t>(std::round(u));
     };
-    *i1 = cell(xmin, grid_.x0, grid_.dx, grid_.nx) - 1;
-    *i2 = cell(xmax, grid_.x0, grid_.dx, grid_.nx) + 1;
-    *j1 = cell(ymin, grid_.y0, grid_.dy, grid_.ny) - 1;
-    *j2 = cell(ymax, grid_.y0, grid_.dy, grid_.ny) + 1;
+    // Cells are taken by rounding, which keeps order: the points of the box
+    // lie in the cells of its corners and between.
+    *i1 = cell(xmin, grid_.x0, grid_.dx, grid_.nx);
+    *i2 = cell(xmax, grid_.x0, grid_.dx, grid_.nx);
+    *j1 = cell(ymin, grid_.y0, grid_.dy, grid_.ny);
+    *j2 = cell(ymax, grid_.y0, grid_.dy, grid_.ny);
   }
 
   const _FPOINT* p_;
@@ -323,7 +352,7 @@ class EdgeExpansion {
 
 }  // namespace
 
-int OrvTin::TriangulateKernel() {
+int OrvTin::TriangulateByEdgeExpansion() {
   if (m_grid == nullptr && !BuildPointGrid()) return 0;
   std::vector<int32_t> triples;
   try {
@@ -345,7 +374,7 @@ int OrvTin::TriangulateKernel() {
 }
 
 int OrvTin::Triangulate() {
-  if (!TriangulateKernel()) return 0;
+  if (!TriangulateByEdgeExpansion()) return 0;
   OrvLayer* layer = ToLayer(nullptr);
   if (layer == nullptr) {
     ReleaseData(15);
