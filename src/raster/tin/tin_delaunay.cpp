@@ -18,7 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_grid.h"
 #include "raster/tin/tin_predicates.h"
@@ -373,15 +372,36 @@ int OrvTin::TriangulateByEdgeExpansion() {
   return LoadTriangleSet(triples.data(), static_cast<int>(triples.size() / 3));
 }
 
+// The clean-up that a pass through a vector layer and back would give: the
+// points that no triangle uses go and the others keep their order. The
+// kernel's triangles already share their points and edges exactly, so the
+// tables are cleaned in place rather than through a layer, which would take
+// several times the triangulation's time and memory on large sets.
+int OrvTin::DropUnusedPoints() {
+  std::vector<int32_t> renumbered(static_cast<size_t>(m_pointCount) + 1, 0);
+  for (int i = 1; i <= m_triangleCount; ++i)
+    for (int32_t corner : m_triangles[i].P) renumbered[static_cast<size_t>(corner)] = 1;
+  int kept = 0;
+  for (int k = 1; k <= m_pointCount; ++k)
+    if (renumbered[static_cast<size_t>(k)]) {
+      renumbered[static_cast<size_t>(k)] = ++kept;
+      m_points[kept] = m_points[k];
+    }
+  if (kept == m_pointCount) return 1;
+  m_pointCount = kept;
+  std::vector<int32_t> triples;
+  triples.reserve(static_cast<size_t>(m_triangleCount) * 3);
+  for (int i = 1; i <= m_triangleCount; ++i)
+    for (int32_t corner : m_triangles[i].P) triples.push_back(renumbered[static_cast<size_t>(corner)]);
+  return LoadTriangleSet(triples.data(), m_triangleCount);
+}
+
 int OrvTin::Triangulate() {
   if (!TriangulateByEdgeExpansion()) return 0;
-  OrvLayer* layer = ToLayer(nullptr);
-  if (layer == nullptr) {
+  if (m_triangleCount == 0) {
     ReleaseData(15);
     m_error |= kTinErrDegenerate;
     return 0;
   }
-  FromLayer(layer, nullptr, nullptr);
-  delete layer;
-  return 1;
+  return DropUnusedPoints();
 }
