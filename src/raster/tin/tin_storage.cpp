@@ -303,36 +303,27 @@ int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
     Block() = block;
     m_disp = head[16];
     m_title = title;
-    if (pointEntry.length > 0) {
-      if (!plausible(pointEntry, sizeof(_FPOINT))) {
+    // Points, then triangles: each array checked, reserved 16 records
+    // beyond its count and read whole.
+    auto readArray = [&](const OrvBlockEntry16& entry, int recordSize, bool points) {
+      if (entry.length <= 0) return true;
+      if (!plausible(entry, recordSize)) {
         SetCode(code, kOrvErrorMalformed);
-        return 0;
+        return false;
       }
-      if (!ReservePoints(pointEntry.count + 16)) {
+      if (!(points ? ReservePoints(entry.count + 16) : ReserveTriangles(entry.count + 16))) {
         SetCode(code, kOrvErrorNoMemory);
-        return 0;
+        return false;
       }
-      if (!OrvBlockReadArrayV6(file, &pointEntry, m_points, sizeof(_FPOINT), pointEntry.count, base, 0)) {
+      void* table = points ? static_cast<void*>(m_points) : static_cast<void*>(m_triangles);
+      if (!OrvBlockReadArrayV6(file, &entry, table, recordSize, entry.count, base, 0)) {
         SetCode(code, kOrvErrorShortRead);
-        return 0;
+        return false;
       }
-      m_pointCount = pointEntry.count - 1;
-    }
-    if (triangleEntry.length > 0) {
-      if (!plausible(triangleEntry, sizeof(TinTriangle))) {
-        SetCode(code, kOrvErrorMalformed);
-        return 0;
-      }
-      if (!ReserveTriangles(triangleEntry.count + 16)) {
-        SetCode(code, kOrvErrorNoMemory);
-        return 0;
-      }
-      if (!OrvBlockReadArrayV6(file, &triangleEntry, m_triangles, sizeof(TinTriangle), triangleEntry.count, base, 0)) {
-        SetCode(code, kOrvErrorShortRead);
-        return 0;
-      }
-      m_triangleCount = triangleEntry.count - 1;
-    }
+      (points ? m_pointCount : m_triangleCount) = entry.count - 1;
+      return true;
+    };
+    if (!readArray(pointEntry, sizeof(_FPOINT), true) || !readArray(triangleEntry, sizeof(TinTriangle), false)) return 0;
     if (!CornersInRange()) {
       ReleaseData(3);
       SetCode(code, kOrvErrorMalformed);

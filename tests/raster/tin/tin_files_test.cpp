@@ -51,6 +51,14 @@ std::vector<uint8_t> Body(const std::vector<uint8_t>& file) {
   return body;
 }
 
+// The sample TIN's block file in the scratch folder, as bytes.
+std::vector<uint8_t> SavedSample(const TestScratch& scratch) {
+  auto tin = SampleTin();
+  int code = 0;
+  EXPECT_EQ(tin->SaveFileSafely(scratch.Wide("good.ptn"), nullptr, 0, &code, nullptr), 1);
+  return TestScratch::ReadBytes(scratch.Path("good.ptn"));
+}
+
 int OpenCode(const std::string& path, int* code) {
   OrvTin tin;
   *code = 0;
@@ -108,10 +116,8 @@ TEST(TinBinary, EmptyTinKeepsItsTitleAndSystem) {
 
 TEST(TinBinary, DamagedFilesAnswerTheirCodes) {
   TestScratch scratch;
-  auto tin = SampleTin();
   int code = 0;
-  ASSERT_EQ(tin->SaveFileSafely(scratch.Wide("good.ptn"), nullptr, 0, &code, nullptr), 1);
-  const auto good = TestScratch::ReadBytes(scratch.Path("good.ptn"));
+  const auto good = SavedSample(scratch);
   const uint32_t image = orv_le::GetU32(good.data() + 16);
   const size_t head = image + 8;
   struct Case {
@@ -131,8 +137,6 @@ TEST(TinBinary, DamagedFilesAnswerTheirCodes) {
   cases.push_back({"triangle form 7", wrongForm, {1003}});
   // A corner naming point 99 of five: the last triangle's first corner.
   auto outOfRange = good;
-  const size_t lastTriangle = good.size() - 2 - 128;  // the stored path's empty entry writes nothing
-  (void)lastTriangle;
   for (size_t at = head; at + 128 <= good.size(); ++at) {
     // Find triangle record 3 by its number and first corner.
     if (orv_le::GetI32(good.data() + at) == 3 && orv_le::GetI32(good.data() + at + 4) == 0 &&
@@ -164,10 +168,8 @@ TEST(TinBinary, DamagedFilesAnswerTheirCodes) {
 
 TEST(TinBinary, FuzzedFilesNeverCrash) {
   TestScratch scratch;
-  auto tin = SampleTin();
   int code = 0;
-  ASSERT_EQ(tin->SaveFileSafely(scratch.Wide("good.ptn"), nullptr, 0, &code, nullptr), 1);
-  const auto good = TestScratch::ReadBytes(scratch.Path("good.ptn"));
+  const auto good = SavedSample(scratch);
   const uint32_t image = orv_le::GetU32(good.data() + 16);
   std::mt19937 random(65);
   const std::set<int> allowed = {0, 90, 102, 1002, 1003, 1006};
