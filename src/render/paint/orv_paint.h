@@ -370,7 +370,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawLayerImage(OrvLayer* layer, const PackedDib* image, const LayerBkImage& settings);
   virtual void DrawLayerBackgroundImage() {}
   virtual void DrawHMesh() {}
-  virtual void DrawTin() {}
+  // Stages 32 to 35: every TIN of the project for the current stage code,
+  // the first of the folder last (paint_tins.cpp). DrawTinLayer draws one;
+  // 0 when an abort ended it.
+  virtual void DrawTin();
+  int DrawTinLayer(int index);
 
   // The web-tile background drawn in this paint: the renderer's own one,
   // else the project's; null when there is none.
