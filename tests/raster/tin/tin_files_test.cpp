@@ -198,6 +198,34 @@ TEST(TinBinary, FuzzedFilesNeverCrash) {
   }
 }
 
+TEST(TinXmlAndText, FuzzedFilesNeverCrash) {
+  TestScratch scratch;
+  auto tin = SampleTin();
+  int code = 0;
+  ASSERT_EQ(tin->SaveFileSafely(scratch.Wide("s.ptnex"), nullptr, 0, &code, nullptr), 1);
+  ASSERT_EQ(tin->SaveFileSafely(scratch.Wide("s.txt"), nullptr, 0, &code, nullptr), 1);
+  const std::string xml = TestScratch::ReadFile(scratch.Path("s.ptnex"));
+  const std::string text = TestScratch::ReadFile(scratch.Path("s.txt"));
+  std::mt19937 random(2405);
+  const char alphabet[] = "0123456789-.,<>/=\" \n\t e";
+  for (int round = 0; round < 200; ++round) {
+    const bool isXml = round % 2 == 0;
+    std::string bytes = isXml ? xml : text;
+    if (round % 5 == 0) bytes.resize(random() % bytes.size());
+    for (int f = 0; f < 6 && !bytes.empty(); ++f) bytes[random() % bytes.size()] = alphabet[random() % (sizeof alphabet - 1)];
+    const std::string name = isXml ? "fuzz.ptnex" : "fuzz.txt";
+    scratch.Write(name, bytes);
+    OrvTin back;
+    code = 0;
+    if (back.OpenFile(scratch.Wide(name), &code, nullptr)) {
+      EXPECT_EQ(back.CornersInRange(), 1) << round;
+      double z;
+      const _FPOINT p(50, 90);
+      back.HeightAt(&p, &z);
+    }
+  }
+}
+
 TEST(TinXml, RoundTripsAndPassesXmllint) {
   TestScratch scratch;
   auto tin = SampleTin();
