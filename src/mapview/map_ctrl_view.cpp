@@ -65,6 +65,14 @@ void MapCtrlView::SetProject(OrvMgr* newProject) {
   }
   project = newProject;
   if (project != nullptr && project->GetDbFolder() != nullptr) project->GetDbFolder()->SetFlagWord(1, kAllLevels);
+  if (project != nullptr) {
+    // The status panes show the read-outs the project's environment names.
+    const OrvSysEnv& env = project->SysEnv();
+    sysEnv.StatusBar2 = env.StatusBar2;
+    sysEnv.StatusBar3 = env.StatusBar3;
+    sysEnv.StatusBar2_Decimal = env.StatusBar2_Decimal;
+    sysEnv.StatusBar3_Decimal = env.StatusBar3_Decimal;
+  }
   FitToProject();
   if (host != nullptr) {
     int width = 0, height = 0;

@@ -15,6 +15,7 @@
 #include "mapview/map_status_panes.h"
 #include "mapview/staff_table.h"
 #include "project/orv_mgr.h"
+#include "raster/tin/orv_tin.h"
 
 namespace {
 
@@ -216,12 +217,19 @@ MapReadout MapCtrlView::FormatReadout(const _FPOINT& point, OrvMgr* readProject,
       }
       break;
     }
-    case kReadHeight:
-      // The project document holds no TIN or elevation meshes yet, so no
-      // height is found under any point.
+    case kReadHeight: {
+      // The project's first TIN; the project holds no elevation meshes yet,
+      // so outside the TIN no height is found.
+      _FPOINT at = point;
+      double height = 0.0;
+      if (OrvTin* tin = readProject->GetFirstTin(); tin && tin->HeightAt(&at, &height)) {
+        out.text = u"H: " + Grouped(height, decimals) + u" (m)";
+        break;
+      }
       out.color = kPaneDarkRed;
       out.text = kNoHeight;
       break;
+    }
     case kReadZoneWorld:
     case kReadZoneTokyo: {
       _FPOINT shifted;

@@ -174,6 +174,12 @@ int PaintOrvMgrProject::GetPictureCount() { return m_project->GetPictureCount();
 
 OrvPicture* PaintOrvMgrProject::GetPicture(int index) { return m_project->GetPicture(index); }
 
+int PaintOrvMgrProject::GetTinCount() { return m_project->GetTinCount(); }
+
+OrvTin* PaintOrvMgrProject::GetTin(int index) { return m_project->GetTin(index); }
+
+TinColormap* PaintOrvMgrProject::GetTinColormap() { return m_project->GetTinColormap(); }
+
 int PaintOrvMgrProject::TouchPictureCache(OrvPicture* picture) { return m_project->TouchPictureCache(picture); }
 
 OrvBase* PaintOrvMgrProject::GetWebTileObject() {

@@ -129,6 +129,10 @@ class PaintOrvMgrProject : public PaintProject {
   // Adapters over the project's sketches, kept by this one.
   int GetSketchCount() override;
   PaintSketch* GetSketch(int index) override;
+  // The project's TINs over every TIN folder, and its TIN colour map.
+  int GetTinCount() override;
+  OrvTin* GetTin(int index) override;
+  TinColormap* GetTinColormap() override;
 
  private:
   OrvMgr* m_project;

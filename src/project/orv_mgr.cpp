@@ -21,6 +21,8 @@
 #include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_colormap.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -71,6 +73,9 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_backgroundFolder->SetOwnerProject(this);
   m_pictureFolder = new OrvFolder<OrvPicture>(kOrvFolderNoAttributeObject);
   m_pictureFolder->SetOwnerProject(this);
+  m_tinFolder = new OrvFolder<OrvTin>(0);
+  m_tinFolder->SetOwnerProject(this);
+  m_tinFolder->SetFlagWord(1, 9999);  // the folders own their TINs
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_webTile = OrvMakeWebTileMember();
@@ -104,6 +109,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_pictureFolder->SetModified(0, 0, 9999);
   m_printInfoFolder->SetModified(0, 0, 9999);
   if (m_printInfo) m_printInfo->SetModified(0);
+  m_tinFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
   if (m_webTile) m_webTile->SetModified(0);
   OrvClearWaiModified(m_wai);
@@ -132,6 +138,10 @@ void OrvMgr::DeleteOwnedMembers() {
   delete m_pictureFolder;  // the folders own their pictures
   m_pictureFolder = nullptr;
   m_pictureCache.clear();
+  delete m_tinFolder;
+  m_tinFolder = nullptr;
+  delete m_tinColormap;
+  m_tinColormap = nullptr;
   delete m_systemPalette;
   m_systemPalette = nullptr;
   delete m_dispMode;

@@ -29,6 +29,8 @@ class OrvLayer;
 class OrvDb;
 class RenderParams;
 class OrvCarriedMember;
+class OrvTin;
+class TinColormap;
 class OrvScreenOverlay;
 class OrvDispMode;
 class OrvWebTileMember;
@@ -198,6 +200,28 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // Answers the previous state; a change empties both histories.
   int SetUndoEnabled(int enabled);
   void ClearUndo();
+
+  // ---- TINs (orv_mgr_tins.cpp) ----
+  // Counted and indexed over every TIN folder, in tree order; the first TIN
+  // is the one the height read-outs ask.
+  int GetTinCount() const;
+  OrvTin* GetTin(int index) const;
+  OrvTin* GetFirstTin() const { return GetTin(0); }
+  // Puts the TIN into the root TIN folder; the project owns it.
+  int AddTin(OrvTin* tin);
+  // Puts the TIN in place of the first TIN (deleting that one), or adds it
+  // when there is none.
+  void SetTin(OrvTin* tin);
+  OrvFolder<OrvTin>* GetTinFolder() const { return m_tinFolder; }
+  // The TIN colour map, or null until one is read or set; the project owns it.
+  TinColormap* GetTinColormap() const { return m_tinColormap; }
+  void SetTinColormap(TinColormap* colormap);
+  // The project's three TIN words, stored beside every TIN record.
+  int32_t* TinBlock() { return m_tinBlock; }
+  // Whether the read image held the TIN folder tree, which is then written
+  // back also while the folders hold no TIN.
+  bool IsTinTreeStored() const { return m_tinTreeStored; }
+  void SetTinTreeStored(bool stored) { m_tinTreeStored = stored; }
 
   // ---- Background projects and the area map ----
   int GetBackgroundProjectCount() const;
@@ -375,6 +399,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvFolder<RenderParams>* m_renderFolder = nullptr;
   OrvFolder<OrvMgr>* m_backgroundFolder = nullptr;
   OrvFolder<OrvPicture>* m_pictureFolder = nullptr;
+  OrvFolder<OrvTin>* m_tinFolder = nullptr;
+  TinColormap* m_tinColormap = nullptr;
+  int32_t m_tinBlock[3] = {0, 0, 0};
+  bool m_tinTreeStored = false;
   std::vector<OrvPicture*> m_pictureCache;  // loaded pictures, oldest first
   ScaleDispControl m_scaleDispControl;
   ScaleDispControl m_meshScaleDisp;

@@ -33,6 +33,8 @@
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_picture.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_colormap.h"
 #include "render/symbology/render_params.h"
 
 int OrvBrokenLinkMode = 0;
@@ -155,6 +157,10 @@ struct Reader {
   void ReadPictures();
   void ReadPrintInfos();
   void ReadHMeshMgrs();
+  OrvTin* ReadTinItem(bool first);
+  void ReadFirstTin(std::vector<OrvTin*>& queue);
+  void ReadFurtherTins(std::vector<OrvTin*>& queue);
+  void ReadTinColormap();
   void ReadPaletteWindow();
   void ReadAreaMap();
   template <class T>
@@ -654,6 +660,66 @@ void Reader::ReadHMeshMgrs() {
   }
 }
 
+// A TIN record, the project's TIN words (taken from the first TIN's record
+// only), then the counted path of the TIN's file or the TIN inline, at the
+// file's position. Null when the record does not read or the TIN does not
+// load; a TIN whose file does not open is dropped.
+OrvTin* Reader::ReadTinItem(bool first) {
+  OrvTinRecord record;
+  if (!OrvReadFixedRecord(file, &record)) return nullptr;
+  if (first)
+    for (int i = 0; i < 3; ++i) project->TinBlock()[i] = record.block[i];
+  auto* tin = new OrvTin();
+  tin->SetOwnerProject(project);
+  int error = 0;
+  int loaded = 0;
+  if (record.pathLength > 0) {
+    std::u16string stored;
+    OrvReadCountedString(file, &stored, 0);
+    loaded = OpenMember(tin, stored, &error, progress);
+  } else {
+    loaded = tin->LoadBinary(file, &error, progress);
+    if (loaded) tin->SetUntitled(1);
+  }
+  if (!loaded) {
+    delete tin;
+    return nullptr;
+  }
+  tin->OrvBase::SetModified(0);
+  return tin;
+}
+
+// Section 17: the first TIN.
+void Reader::ReadFirstTin(std::vector<OrvTin*>& queue) {
+  if (!Present(kOrvSectionTin) || !SeekTo(kOrvSectionTin)) return;
+  if (OrvTin* tin = ReadTinItem(true)) queue.insert(queue.begin(), tin);
+}
+
+// Sections 52 and 53: the further TINs, then the TIN folder tree, which
+// places every TIN read (the first one first, as it was written).
+void Reader::ReadFurtherTins(std::vector<OrvTin*>& queue) {
+  if (Present(kOrvSectionTinList))
+    for (const OrvSectionEntry& item : Items(kOrvSectionTinList)) {
+      if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
+      if (OrvTin* tin = ReadTinItem(false)) queue.push_back(tin);
+    }
+  project->SetTinTreeStored(Present(kOrvSectionTinFolders));
+  ReadTree(kOrvSectionTinFolders, project->GetTinFolder(), queue);
+  project->GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Section 58: the TIN colour map, created when absent.
+void Reader::ReadTinColormap() {
+  if (!Present(kOrvSectionTinColormap) || !SeekTo(kOrvSectionTinColormap)) return;
+  TinColormap* colormap = project->GetTinColormap();
+  if (!colormap) {
+    colormap = new TinColormap();
+    project->SetTinColormap(colormap);
+  }
+  colormap->LoadBinary(file, nullptr, nullptr);
+  colormap->SetModified(0);
+}
+
 void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
   for (const OrvSectionEntry& item : Items(19)) {
@@ -761,7 +827,8 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(15);
     if (mask & 0x1000) r.ReadPictures();
     r.Lap(16);
-    if (mask & 0x2000) r.Carry(17);
+    std::vector<OrvTin*> tins;
+    if (mask & 0x2000) r.ReadFirstTin(tins);
     r.Lap(17);
     if (mask & 0x10000) r.Carry(18);
     r.Lap(18);
@@ -836,15 +903,22 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
       r.Carry(49);
       r.Lap(49);
     }
-    if (mask & 0x800)
-      for (int section : {50, 51, 52, 53, 55, 56}) {
-        if (section == 50) r.ReadHMeshMgrs();
-        else r.Carry(section);
-        if (section == 50 || section == 52 || section == 55) r.Lap(section);
-      }
+    if (mask & 0x800) {
+      r.ReadHMeshMgrs();
+      r.Carry(51);
+      r.Lap(50);
+      r.ReadFurtherTins(tins);
+      r.Lap(52);
+      for (int section : {55, 56}) r.Carry(section);
+      r.Lap(55);
+    } else {
+      // A first TIN read without the folder sections goes to the root folder.
+      for (OrvTin* tin : tins) GetTinFolder()->AddItem(tin);
+      GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    }
     if (mask & 0x1000000) r.Carry(57);
     r.Lap(57);
-    if (mask & 0x800) r.Carry(58);
+    if (mask & 0x800) r.ReadTinColormap();
     if (r.damage) return r.Fail();
   } catch (const CException&) {
     if (code) *code = kOrvErrorShortRead;

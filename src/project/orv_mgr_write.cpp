@@ -33,6 +33,8 @@
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_picture.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_colormap.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -83,6 +85,8 @@ struct Writer {
   int WritePictures();
   int WritePrintInfos();
   int WriteHMeshMgrs();
+  int WriteTinItem(OrvTin* tin, bool first);
+  int WriteTins(uint32_t mask);
   int WriteSketches();
   int WriteWebDrawings();
   int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
@@ -279,6 +283,64 @@ int Writer::WriteHMeshMgrs() {
   }
   items.Finish();
   End(50, count);
+  return 1;
+}
+
+// One TIN: its record with the project's TIN words, then the relative path
+// of its file (a modified TIN is saved there) or the TIN inline. Only the
+// first TIN's inline failure ends the writer.
+int Writer::WriteTinItem(OrvTin* tin, bool first) {
+  OrvTinRecord record;
+  for (int i = 0; i < 3; ++i) record.block[i] = project->TinBlock()[i];
+  const std::u16string path = tin->GetPathName();
+  if (!path.empty()) {
+    const std::u16string stored = RelativeForm(path);
+    record.pathLength = static_cast<int32_t>(stored.size());
+    OrvWriteFixedRecord(file, record);
+    OrvWriteCountedString(file, &stored, 0);
+    if (tin->IsModified()) tin->SaveFile(path, nullptr, first ? nullptr : progress);
+    return 1;
+  }
+  OrvWriteFixedRecord(file, record);
+  if (!first) {
+    tin->SaveBinary(file, nullptr, progress);
+    return 1;
+  }
+  int error = 0;
+  if (!tin->SaveBinary(file, &error, nullptr)) {
+    QyTrace(u"OrvMgr::_Write(Tin) %d\n", error);
+    return Fail(error ? error : kOrvErrorWriteException);
+  }
+  return 1;
+}
+
+// Sections 17, 52 and 53: the first TIN of the TIN folders, the further ones
+// as an item list, and the folder tree, which is written when it holds
+// something or the project was read with one.
+int Writer::WriteTins(uint32_t mask) {
+  std::vector<OrvTin*> tins;
+  project->GetTinFolder()->CollectItems(tins);
+  const int count = static_cast<int>(tins.size());
+  if ((mask & 0x2000) && count > 0) {
+    Begin(kOrvSectionTin);
+    if (!WriteTinItem(tins.front(), true)) return 0;
+    End(kOrvSectionTin, 1);
+  }
+  if (!(mask & 0x800)) return 1;
+  if (count > 1) {
+    Begin(kOrvSectionTinList);
+    OrvItemListWriter items(file, base, count - 1);
+    for (int i = 1; i < count; ++i) {
+      items.BeginItem(i - 1, 1);
+      WriteTinItem(tins[static_cast<size_t>(i)], false);
+      items.EndItem(i - 1);
+    }
+    items.Finish();
+    End(kOrvSectionTinList, count - 1);
+  }
+  OrvFolder<OrvTin>* folder = project->GetTinFolder();
+  if (count > 0 || folder->CountSubfolders(0) > 0 || project->IsTinTreeStored())
+    WriteFolderTree(kOrvSectionTinFolders, folder);
   return 1;
 }
 
@@ -490,7 +552,9 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
         w.WriteFolderTree(41, m_pictureFolder);
       }
     }
-    if (mask & 0x2000) w.WriteCarried(17);
+    // The TIN sections keep their places in the image: 17 here, 52 and 53
+    // with the mesh sections below.
+    if ((mask & 0x2000) && !w.WriteTins(mask & 0x2000)) return 0;
     if (mask & 0x10000) w.WriteCarried(18);
     if ((mask & 0x4000) && !m_paletteWindowParams.empty())
       w.WriteRenderParams(19, m_paletteWindowParams, false);
@@ -541,16 +605,22 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       w.WriteCarried(49);
     }
     if (mask & 0x800) {
-      for (int section : {50, 51, 52, 53, 55, 56}) {
-        if (section == 50 && GetHMeshMgrCount() > 0) {
-          if (!w.WriteHMeshMgrs()) return 0;
-        } else {
-          w.WriteCarried(section);
-        }
+      if (GetHMeshMgrCount() > 0) {
+        if (!w.WriteHMeshMgrs()) return 0;
+      } else {
+        w.WriteCarried(50);
       }
+      w.WriteCarried(51);
+      if (!w.WriteTins(0x800)) return 0;
+      for (int section : {55, 56}) w.WriteCarried(section);
     }
     if (mask & 0x1000000) w.WriteCarried(57);
-    if (mask & 0x800) w.WriteCarried(58);
+    if ((mask & 0x800) && m_tinColormap) {
+      w.Begin(kOrvSectionTinColormap);
+      m_tinColormap->SaveBinary(file, nullptr, nullptr);
+      w.End(kOrvSectionTinColormap, 1);
+      m_tinColormap->SetModified(0);
+    }
 
     const int64_t end = Position(file);
     file->Seek(static_cast<int64_t>(headerAt), CFile::begin);

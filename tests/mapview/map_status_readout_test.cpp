@@ -8,6 +8,7 @@
 
 #include "../crs/cs2cs_runner.h"
 #include "layers/orv_layer_records.h"
+#include "raster/tin/orv_tin.h"
 #include "map_view_test_host.h"
 #include "staff_fixture.h"
 
@@ -218,6 +219,48 @@ TEST(MapStatusPanes, TheHeightPaneNeedsAPointAndShowsStarsWithoutHeights) {
   v.view.Redraw(kRedrawLater);
   v.view.UpdateStatusPanes(nullptr);
   EXPECT_EQ(writes, panes.writes[4]);
+}
+
+// A TIN of two triangles over the square of side 200 around the centre,
+// rising 0.1 m per metre eastwards from 10 m.
+OrvTin* TinAround(double cx, double cy) {
+  auto* tin = new OrvTin();
+  const double xs[4] = {cx - 100, cx + 100, cx + 100, cx - 100};
+  const double ys[4] = {cy - 100, cy - 100, cy + 100, cy + 100};
+  for (int i = 0; i < 4; ++i) tin->AppendPoint(xs[i], ys[i], 10 + 0.1 * (xs[i] - (cx - 100)));
+  tin->AppendTriangle(1, 2, 3);
+  tin->AppendTriangle(1, 3, 4);
+  tin->OrientTriangles();
+  return tin;
+}
+
+TEST(MapStatusPanes, TheHeightPaneShowsTheFirstTinsHeightFromTheProjectsSetting) {
+  AttachedView v;
+  RecordingPanes panes;
+  v.project->AddTin(TinAround(kRoadCx, kRoadCy));
+  v.project->AddTin(TinAround(kRoadCx + 1000, kRoadCy));  // not asked
+  // The setting comes with the project.
+  v.project->SysEnv().StatusBar3 = 1;
+  v.project->SysEnv().StatusBar3_Decimal = 2;
+  v.view.SetProject(v.project);
+  EXPECT_EQ(1, v.view.SysEnv().StatusBar3);
+  struct Case {
+    double dx, dy;
+    const char16_t* text;
+    int color;
+  };
+  const Case cases[] = {
+      {0, 0, u"H: 20.00 (m)", kPaneBlack},         // on the shared edge
+      {-100, -100, u"H: 10.00 (m)", kPaneBlack},   // a corner
+      {55.5, 20, u"H: 25.55 (m)", kPaneBlack},     // inside
+      {150, 0, u" ***** ", kPaneDarkRed},          // outside the first TIN
+  };
+  for (const Case& c : cases) {
+    const _FPOINT at(kRoadCx + c.dx, kRoadCy + c.dy);
+    v.view.UpdateStatusPanes(&at);
+    EXPECT_EQ(c.text, panes.texts[4]) << c.dx << " " << c.dy;
+    EXPECT_EQ(c.color, panes.colors[4]) << c.dx << " " << c.dy;
+  }
 }
 
 TEST(MapStatusPanes, TheSecondPaneByItsSettingAndTheSecondaryViewLeavesStaffAndLayer) {

@@ -371,7 +371,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawLayerBackgroundImage() {}
   // Stage 31: the project's elevation layers, hill-shaded (paint_hmesh.cpp).
   virtual void DrawHMesh();
-  virtual void DrawTin() {}
+  // Stages 32 to 35: every TIN of the project for the current stage code,
+  // the first of the folder last (paint_tins.cpp). DrawTinLayer draws one;
+  // 0 when an abort ended it.
+  virtual void DrawTin();
+  int DrawTinLayer(int index);
 
   // The web-tile background drawn in this paint: the renderer's own one,
   // else the project's; null when there is none.

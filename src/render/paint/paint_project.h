@@ -17,6 +17,8 @@ class OrvBase;
 class OrvDb;
 class OrvPicture;
 class OrvScreenOverlay;
+class OrvTin;
+class TinColormap;
 class RenderParams;
 class OrvPaint;
 class PaintLayerServices;
@@ -167,6 +169,11 @@ class PaintProject {
     return 0;
   }
   // The project's sketches, by index (still the project's); null past the end.
+  // The TINs of the project's TIN folder (all levels, 0-based) and its TIN
+  // colour map; none where the project holds none.
+  virtual int GetTinCount() { return 0; }
+  virtual OrvTin* GetTin(int) { return nullptr; }
+  virtual TinColormap* GetTinColormap() { return nullptr; }
   virtual int GetSketchCount() { return 0; }
   virtual PaintSketch* GetSketch(int) { return nullptr; }
   // An area as the project writes it (flags 3: the value with its unit);

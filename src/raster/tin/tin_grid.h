@@ -1,0 +1,32 @@
+// The point grid of a TIN build: nx x ny cells over the points' box widened
+// by 10 units, cell (i, j) at index i + j * nx, each listing its points.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct _FPOINT;
+
+struct TinPointGrid {
+  int32_t nx = 0;
+  int32_t ny = 0;
+  double dx = 0;
+  double dy = 0;
+  double x0 = 0;
+  double y0 = 0;
+  double width = 0;
+  double height = 0;
+  // The point numbers of each cell in increasing order: cell c holds
+  // items[start[c]] .. items[start[c + 1] - 1].
+  std::vector<int32_t> start;
+  std::vector<int32_t> items;
+
+  // The cell column and row of a point (clamped into the grid); false when
+  // the point lies outside it.
+  bool CellOf(double x, double y, int32_t* i, int32_t* j) const;
+  int32_t CellCount(int32_t i, int32_t j) const {
+    if (i < 0 || j < 0 || i >= nx || j >= ny) return 0;
+    const int32_t c = i + j * nx;
+    return start[c + 1] - start[c];
+  }
+  const int32_t* CellItems(int32_t i, int32_t j) const { return items.data() + start[i + j * nx]; }
+};

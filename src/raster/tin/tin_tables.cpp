@@ -1,0 +1,243 @@
+// The triangle table (sorted by its three ascending point numbers) and the
+// build's edge table (sorted by its two point numbers): adding, finding,
+// linking, deleting and renumbering records.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_geometry.h"
+
+namespace {
+
+// The hybrid search of both tables: halving while more than ten records
+// remain, then a walk. Minus the position when found, else the insertion
+// position. cmp(i) compares the key with record i (<0 smaller, 0 equal).
+template <class Compare>
+int HybridSearch(int count, Compare cmp) {
+  if (count <= 0) return 1;
+  int lo = 1, hi = count;
+  while (hi - lo > 10) {
+    const int mid = (lo + hi) / 2;
+    const int c = cmp(mid);
+    if (c == 0) return -mid;
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  for (int i = lo; i <= hi; ++i) {
+    const int c = cmp(i);
+    if (c == 0) return -i;
+    if (c < 0) return i;
+  }
+  return count + 1;
+}
+
+int CompareTriple(const int32_t* key, const int32_t* record) {
+  for (int k = 0; k < 3; ++k)
+    if (key[k] != record[k]) return key[k] < record[k] ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+int OrvTin::FindTriangle(const TinTriangle* key) const {
+  return HybridSearch(m_triangleCount, [&](int i) { return CompareTriple(key->P, m_triangles[i].P); });
+}
+
+int OrvTin::FindEdge(int a, int b) const {
+  if (a > b) std::swap(a, b);
+  return HybridSearch(m_edgeCount, [&](int i) {
+    const TinEdge& e = m_edges[i];
+    if (a != e.a) return a < e.a ? -1 : 1;
+    if (b != e.b) return b < e.b ? -1 : 1;
+    return 0;
+  });
+}
+
+int OrvTin::LinkEdge(int a, int b, int t) {
+  if (a > b) std::swap(a, b);
+  const int at = FindEdge(a, b);
+  if (at < 0) {
+    TinEdge& e = m_edges[-at];
+    for (int k = 0; k < e.count; ++k)
+      if (e.tri[k] == t) return 1;
+    if (e.count < 4) e.tri[e.count++] = t;
+    return 1;
+  }
+  if (m_edgeCount + 1 >= m_edgeCapacity || m_edges == nullptr) {
+    void* grown = TinGrowTable(m_edges, &m_edgeCapacity, 1, sizeof(TinEdge));
+    if (grown == nullptr) {
+      m_error |= kTinErrMemory;
+      return 0;
+    }
+    m_edges = static_cast<TinEdge*>(grown);
+  }
+  TinEdge record{};
+  record.a = a;
+  record.b = b;
+  record.count = 1;
+  record.tri[0] = t;
+  const _FPOINT& p = m_points[a];
+  const _FPOINT& q = m_points[b];
+  record.box[0] = std::min(p.x, q.x);
+  record.box[1] = std::min(p.y, q.y);
+  record.box[2] = std::max(p.x, q.x);
+  record.box[3] = std::max(p.y, q.y);
+  std::memmove(&m_edges[at + 1], &m_edges[at], static_cast<size_t>(m_edgeCount + 1 - at) * sizeof(TinEdge));
+  m_edges[at] = record;
+  ++m_edgeCount;
+  return 1;
+}
+
+int OrvTin::AddTriangle(int a, int b, int c, int sorted) {
+  int v[3] = {a, b, c};
+  std::sort(v, v + 3);
+  TinTriangle record{};
+  record.Number = m_serial + 1;
+  std::copy(v, v + 3, record.P);
+  record.Neighbor[0] = record.Neighbor[1] = record.Neighbor[2] = -1;
+  SetTriangleBounds(&record);
+  if (!ReserveTriangles(1)) return -1;
+  const int found = sorted == 1 ? FindTriangle(&record) : m_triangleCount + 1;
+  auto linkAll = [&]() {
+    return LinkEdge(v[0], v[1], record.Number) && LinkEdge(v[0], v[2], record.Number) &&
+           LinkEdge(v[1], v[2], record.Number);
+  };
+  if (found < 0) {
+    TinTriangle& there = m_triangles[-found];
+    if (there.Number >= 0) return -1;
+    there = record;
+    if (!linkAll()) return -1;
+    ++m_serial;
+    return record.Number;
+  }
+  if (!linkAll()) return -1;
+  ++m_triangleCount;
+  ++m_serial;
+  std::memmove(&m_triangles[found + 1], &m_triangles[found],
+               static_cast<size_t>(m_triangleCount - found) * sizeof(TinTriangle));
+  m_triangles[found] = record;
+  return record.Number;
+}
+
+int OrvTin::RenumberTriangles() {
+  if (m_triangleCount <= 0) return 0;
+  int maxNumber = 0;
+  bool any = false;
+  for (int i = 1; i <= m_triangleCount; ++i) {
+    any = any || m_triangles[i].Number <= 0;
+    maxNumber = std::max(maxNumber, m_triangles[i].Number);
+  }
+  if (!any) return 1;
+  std::vector<int32_t> renamed(static_cast<size_t>(maxNumber) + 1, 0);
+  int kept = 0;
+  for (int i = 1; i <= m_triangleCount; ++i) {
+    if (m_triangles[i].Number <= 0) continue;
+    renamed[static_cast<size_t>(m_triangles[i].Number)] = ++kept;
+    m_triangles[kept] = m_triangles[i];
+    m_triangles[kept].Number = kept;
+  }
+  m_triangleCount = kept;
+  for (int i = 1; i <= kept; ++i)
+    for (int32_t& link : m_triangles[i].Neighbor)
+      if (link > 0) link = link <= maxNumber ? renamed[static_cast<size_t>(link)] : 0;
+  return 1;
+}
+
+int OrvTin::FindTriangleByNumber(int number) const {
+  for (int i = 1; i <= m_triangleCount; ++i)
+    if (m_triangles[i].Number == number) return i;
+  return 0;
+}
+
+int OrvTin::DeleteTriangle(int number) {
+  const int at = FindTriangleByNumber(number);
+  if (at == 0) return 0;
+  TinTriangle& t = m_triangles[at];
+  const int pairs[3][2] = {{t.P[0], t.P[1]}, {t.P[1], t.P[2]}, {t.P[0], t.P[2]}};
+  for (const auto& pair : pairs) {
+    const int e = FindEdge(pair[0], pair[1]);
+    if (e >= 0) continue;
+    TinEdge& edge = m_edges[-e];
+    for (int k = 0; k < edge.count; ++k)
+      if (edge.tri[k] == number) {
+        for (int j = k + 1; j < edge.count; ++j) edge.tri[j - 1] = edge.tri[j];
+        --edge.count;
+        break;
+      }
+  }
+  t.Number = -t.Number;
+  return 1;
+}
+
+int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
+  ReleaseData(1);
+  std::vector<std::array<int32_t, 3>> sorted(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::array<int32_t, 3> t = {triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]};
+    std::sort(t.begin(), t.end());
+    sorted[static_cast<size_t>(i)] = t;
+  }
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  const int m = static_cast<int>(sorted.size());
+  if (!ReserveTriangles(m)) return 0;
+  for (int i = 1; i <= m; ++i) {
+    TinTriangle& t = m_triangles[i];
+    t = TinTriangle{};
+    t.Number = i;
+    std::copy(sorted[static_cast<size_t>(i - 1)].begin(), sorted[static_cast<size_t>(i - 1)].end(), t.P);
+    t.Neighbor[0] = t.Neighbor[1] = t.Neighbor[2] = -1;
+    SetTriangleBounds(&t);
+  }
+  m_triangleCount = m;
+  m_serial = m;
+  // Edges: every side with its triangle, sorted by its two points.
+  struct Side {
+    int32_t a, b, t;
+  };
+  std::vector<Side> sides;
+  sides.reserve(static_cast<size_t>(m) * 3);
+  for (int i = 1; i <= m; ++i) {
+    const int32_t* p = m_triangles[i].P;
+    sides.push_back({p[0], p[1], i});
+    sides.push_back({p[0], p[2], i});
+    sides.push_back({p[1], p[2], i});
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& u, const Side& v) {
+    return u.a != v.a ? u.a < v.a : u.b != v.b ? u.b < v.b : u.t < v.t;
+  });
+  size_t distinct = 0;
+  for (size_t k = 0; k < sides.size(); ++k)
+    if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) ++distinct;
+  m_edgeCapacity = 0;
+  void* table = TinGrowTable(nullptr, &m_edgeCapacity, static_cast<int32_t>(distinct) + 1, sizeof(TinEdge));
+  if (table == nullptr) {
+    m_error |= kTinErrMemory;
+    return 0;
+  }
+  m_edges = static_cast<TinEdge*>(table);
+  int e = 0;
+  for (size_t k = 0; k < sides.size(); ++k) {
+    if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) {
+      TinEdge& edge = m_edges[++e];
+      edge = TinEdge{};
+      edge.a = sides[k].a;
+      edge.b = sides[k].b;
+      const _FPOINT& p = m_points[edge.a];
+      const _FPOINT& q = m_points[edge.b];
+      edge.box[0] = std::min(p.x, q.x);
+      edge.box[1] = std::min(p.y, q.y);
+      edge.box[2] = std::max(p.x, q.x);
+      edge.box[3] = std::max(p.y, q.y);
+    }
+    TinEdge& edge = m_edges[e];
+    if (edge.count < 4) edge.tri[edge.count++] = sides[k].t;
+  }
+  m_edgeCount = e;
+  return 1;
+}

@@ -1,0 +1,275 @@
+// Stages 32 to 35: the project's TINs. Stage 32 draws the triangle edges
+// (each shared edge once), 33 fills the flat triangles, 34 writes the point
+// heights and 35 lays the coloured height surface over the map. Each TIN is
+// drawn in its own coordinate system through a layer bound with its block;
+// everything changed for a TIN is restored before the next.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "geometry/qy_plane_geom.h"
+#include "graphics/packed_dib.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_gdi.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_colormap.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_draw_state.h"
+#include "render/paint/paint_project.h"
+#include "render/paint/paint_stage_codes.h"
+#include "render/symbology/gdi_pens.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+using namespace paint_stage;
+
+constexpr int kTinPenCode = 143;
+constexpr int kFlatBrushCode = 203;
+constexpr int kDispEdges = 1, kDispFlat = 2, kDispHeights = 4, kDispNoSurface = 8;
+constexpr uint32_t kTinPenColour = 0x306080;  // brown, when no palette pen is set
+constexpr uint32_t kFlatColour = 0xC0E0C0;    // pale green, when no palette brush is set
+
+bool Visible(const TinTriangle& t, const QyDRect& view) {
+  return QyRectOutside(QyDRect(t.Rect[0], t.Rect[1], t.Rect[2], t.Rect[3]), view) == 0;
+}
+
+// Widens the box to the point; the first point (first = true) starts it.
+void Widen(QyDRect& box, const _FPOINT& p, bool first) {
+  if (first)
+    box = QyDRect(p.x, p.y, p.x, p.y);
+  else
+    box.Union(QyDRect(p.x, p.y, p.x, p.y));
+}
+
+bool IsFlat(const OrvTin& tin, const TinTriangle& t) {
+  const _FPOINT* p = tin.GetPoints();
+  const double z1 = p[t.P[0]].z, z2 = p[t.P[1]].z, z3 = p[t.P[2]].z;
+  return std::fabs(z1 - z2) < 1e-10 && std::fabs(z2 - z3) < 1e-10;
+}
+
+// A 32-bit picture of width x height pixels, all of one colour (0x00BBGGRR).
+PackedDib* NewImage(int width, int height, uint32_t colour) {
+  const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * 32);
+  PackedDib* dib = QyDibAlloc(kDibHeaderSize + static_cast<size_t>(stride) * height);
+  if (dib == nullptr) return nullptr;
+  std::memset(dib, 0, kDibHeaderSize);
+  dib->biSize = kDibHeaderSize;
+  dib->biWidth = width;
+  dib->biHeight = height;
+  dib->biPlanes = 1;
+  dib->biBitCount = 32;
+  dib->biSizeImage = stride * static_cast<uint32_t>(height);
+  uint8_t* bits = QyDibBits(dib);
+  for (int k = 0; k < width * height; ++k) {
+    bits[4 * k] = static_cast<uint8_t>(colour >> 16);
+    bits[4 * k + 1] = static_cast<uint8_t>(colour >> 8);
+    bits[4 * k + 2] = static_cast<uint8_t>(colour);
+    bits[4 * k + 3] = 255;
+  }
+  return dib;
+}
+
+}  // namespace
+
+void OrvPaint::DrawTin() {
+  if (project == nullptr) return;
+  // The first TIN of the folder is drawn last, on top.
+  for (int i = project->GetTinCount() - 1; i >= 0; --i) {
+    if (CheckAbort()) return;
+    if (!DrawTinLayer(i)) return;
+  }
+}
+
+int OrvPaint::DrawTinLayer(int index) {
+  if (CheckAbort()) return 0;
+  OrvTin* tin = project->GetTin(index);
+  if (tin == nullptr) return 1;
+  const int code = currentStageCode;
+  const int disp = tin->GetDisp();
+  TinColormap* colormap = project->GetTinColormap();
+  if (code == kTin35 && ((disp & kDispNoSurface) || colormap == nullptr || !(colormap->DisplayFlags & TinColormap::kDrawSurface)))
+    return 1;
+  int flags = 0;
+  if (project->GetParamInt(u"@TinDispSyncLayer", 0) != 0) {
+    const std::u16string title = tin->GetTitle();
+    if (OrvLayer* twin = project->FindLayer(title.c_str())) {
+      if (twin->GetStatus() == 0) return 1;  // hidden together with its namesake layer
+      flags = kDispEdges;
+    }
+  }
+  if (code != kTin35) {
+    flags |= disp & 7;
+    const int wanted = code == kTin32 ? kDispEdges : code == kTin33 ? kDispFlat : kDispHeights;
+    if (!(flags & wanted)) return 1;
+  }
+  QyRotRect extent;
+  if (!tin->GetExtent(&extent) || extent.width <= 0 || extent.height <= 0) return 1;
+
+  // Bind the TIN's system: a layer of its block becomes current for the
+  // conversion; the view rectangle becomes the view's box in TIN units.
+  OrvLayer frame;
+  frame.SetBlock(tin->GetBlock());
+  frame.Recompute();
+  const std::unique_ptr<OrvPaintDrawState> saved = SaveDrawState();
+  BindLayer(&frame);
+  QyDRect view;
+  {
+    const _FPOINT device[4] = {{clientRect.x1, clientRect.y1}, {clientRect.x2, clientRect.y1},
+                               {clientRect.x2, clientRect.y2}, {clientRect.x1, clientRect.y2}};
+    for (int k = 0; k < 4; ++k) {
+      _FPOINT m;
+      DeviceToMap(device[k], m);
+      Widen(view, m, k == 0);
+    }
+  }
+  const double c = std::cos(extent.angle), s = std::sin(extent.angle);
+  _FPOINT corners[4];  // lower left, upper left, upper right, lower right
+  const double half[4][2] = {{-0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}};
+  QyDRect deviceBox;
+  for (int k = 0; k < 4; ++k) {
+    const double u = half[k][0] * extent.width, v = half[k][1] * extent.height;
+    corners[k] = _FPOINT(extent.cx + u * c - v * s, extent.cy + u * s + v * c);
+    _FPOINT d;
+    MapToDevice(corners[k], d);
+    Widen(deviceBox, d, k == 0);
+  }
+  deviceBox = QyDRect(std::max(deviceBox.x1 - 2, clientRect.x1), std::max(deviceBox.y1 - 2, clientRect.y1),
+                      std::min(deviceBox.x2 + 2, clientRect.x2), std::min(deviceBox.y2 + 2, clientRect.y2));
+  int result = 1;
+  if (deviceBox.x1 < deviceBox.x2 && deviceBox.y1 < deviceBox.y2) {
+    const double denominator = scaleDenominator;
+    RenderParams* palette = project->GetSystemPaletteCached();
+    auto tinPen = [&]() {
+      const ArcPen* pen = nullptr;
+      if (RenderParams* own = project->FindRenderParamsInFolders(u"@TIN")) pen = own->FindArcPen(kTinPenCode, 1, &denominator);
+      if (pen == nullptr && palette != nullptr) pen = palette->FindArcPen(kTinPenCode, 1, &denominator);
+      return pen != nullptr ? CreateArcPen(pen, dpi) : CreatePen(PS_SOLID, 1, kTinPenColour);
+    };
+    const TinTriangle* triangles = tin->GetTriangles();
+    const _FPOINT* points = tin->GetPoints();
+    auto aborted = [&](int number) { return (number & 0xFFF) == 1 && CheckAbort(); };
+    if (code == kTin35) {
+      const int cell = colormap->CellPixels();
+      const int columns = static_cast<int>((deviceBox.x2 - deviceBox.x1) / cell);
+      const int rows = static_cast<int>((deviceBox.y2 - deviceBox.y1) / cell);
+      double lowest = 0, highest = 1000;
+      tin->GetHeightRange(&lowest, &highest);
+      QyDRect box;
+      for (int k = 0; k < 4; ++k) Widen(box, corners[k], k == 0);
+      if (columns > 0 && rows > 0) {
+        PackedDib* image = NewImage(columns, rows, colormap->TransparentColour & 0xFFFFFF);
+        if (image != nullptr) {
+          uint8_t* bits = QyDibBits(image);
+          const uint32_t stride = QyDibStride(static_cast<uint64_t>(columns) * 32);
+          for (int r = 0; r < rows; ++r) {
+            if ((r & 0x3F) == 1 && CheckAbort()) break;
+            // Memory row r is picture row rows - 1 - r: rows run from the bottom.
+            const double y = box.y1 + (r + 0.5) * box.Height() / rows;
+            for (int col = 0; col < columns; ++col) {
+              const _FPOINT at(box.x1 + (col + 0.5) * box.Width() / columns, y);
+              double z = 0;
+              if (!tin->HeightAt(&at, &z)) continue;
+              const uint32_t colour = TinColormap::DefaultRampColour(z, lowest, highest);
+              uint8_t* px = bits + static_cast<size_t>(r) * stride + 4 * col;
+              px[0] = static_cast<uint8_t>(colour >> 16);
+              px[1] = static_cast<uint8_t>(colour >> 8);
+              px[2] = static_cast<uint8_t>(colour);
+            }
+          }
+          const _FPOINT boxCorners[4] = {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};
+          DrawRasterImage(image, boxCorners, colormap->TransparentColour & 0xFFFFFF, colormap->TransparentSwitch, 1,
+                          colormap->Opacity);
+          QyDibFree(image);
+        }
+      }
+    } else if (code == kTin33) {
+      const PolBrush* brush = palette != nullptr ? palette->FindPolBrush(kFlatBrushCode, 1, &denominator) : nullptr;
+      HBRUSH fill = brush != nullptr ? CreatePolBrush(brush, 0, 1.0) : CreateSolidBrush(kFlatColour);
+      HPEN pen = tinPen();
+      HGDIOBJ oldBrush = SelectObject(dc, fill);
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      SetBkMode(dc, TRANSPARENT);
+      for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+        const TinTriangle& t = triangles[i];
+        if (aborted(t.Number)) {
+          result = 0;
+          break;
+        }
+        if (t.Number <= 0 || !Visible(t, view) || !IsFlat(*tin, t)) continue;
+        POINT device[3];
+        bool mapped = true;
+        for (int k = 0; k < 3; ++k) mapped = MapToDevicePoint(points[t.P[k]], device[k]) && mapped;
+        if (mapped) Polygon(dc, device, 3);
+      }
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(fill);
+      DeleteObject(pen);
+    } else if (code == kTin32) {
+      if (CheckAbort()) {
+        result = 0;
+      } else {
+        HPEN pen = tinPen();
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        SetBkMode(dc, TRANSPARENT);
+        ClearPolyline();
+        ResetCurrentPoint();
+        for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+          const TinTriangle& t = triangles[i];
+          if (aborted(t.Number)) {
+            result = 0;
+            break;
+          }
+          if (t.Number <= 0 || !Visible(t, view)) continue;
+          for (int k = 0; k < 3; ++k) {
+            const int neighbour = t.Neighbor[k];
+            if (!(t.Number < neighbour || neighbour < 1)) continue;
+            // Edge k joins corner k to the next; the third joins P2 to P0.
+            const int from = k == 2 ? 0 : k, to = k == 0 ? 1 : 2;
+            MoveTo(points[t.P[from]]);
+            LineTo(points[t.P[to]]);
+          }
+        }
+        FlushPolyline();
+        SelectObject(dc, oldPen != nullptr ? oldPen : GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+      }
+    } else if (code == kTin34) {
+      if (CheckAbort()) {
+        result = 0;
+      } else {
+        LOGFONTW font{};
+        font.lfHeight = -12 * dpi / 96;
+        font.lfWeight = 400;
+        std::char_traits<char16_t>::copy(font.lfFaceName, u"Sans", 5);
+        HFONT created = CreateFontIndirectW(&font);
+        HGDIOBJ oldFont = SelectObject(dc, created);
+        SetTextColor(dc, 0x000000);
+        SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+        SetBkMode(dc, TRANSPARENT);
+        for (int k = 1; k <= tin->GetPointCount(); ++k) {
+          if ((k & 0xFF) == 1 && CheckAbort()) {
+            result = 0;
+            break;
+          }
+          if (QyOutcodePoint(points[k], view) != 0) continue;
+          POINT device;
+          if (!MapToDevicePoint(points[k], device)) continue;
+          char text[64];
+          const int n = std::snprintf(text, sizeof text, "%.2f", points[k].z);
+          char16_t wide[64];
+          for (int j = 0; j < n; ++j) wide[j] = static_cast<char16_t>(text[j]);
+          TextOutW(dc, device.x, device.y, wide, n);
+        }
+        if (oldFont != nullptr) SelectObject(dc, oldFont);
+        DeleteObject(created);
+      }
+    }
+  }
+  RestoreDrawState(*saved);
+  return result;
+}

@@ -1,0 +1,190 @@
+// The TIN object: identity, derived triangle data, the height query and its
+// geometry helpers, and the sorted triangle and edge tables.
+#include "raster/tin/orv_tin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tin_fixture.h"
+#include "raster/tin/tin_geometry.h"
+
+namespace {
+
+TEST(OrvTin, FreshTinIsTitledByItsIdAndEmpty) {
+  OrvTin tin;
+  EXPECT_EQ(tin.GetTitle(), u"ORVTIN-" + [&] {
+    const std::string d = std::to_string(tin.GetObjectId());
+    return std::u16string(d.begin(), d.end());
+  }());
+  EXPECT_EQ(tin.GetDisp(), 1);
+  double z = 7, lo = 5, hi = 6;
+  const _FPOINT p(1, 1);
+  EXPECT_EQ(tin.HeightAt(&p, &z), 0);
+  EXPECT_EQ(z, 0);
+  EXPECT_EQ(tin.GetHeightRange(&lo, &hi), 0);
+  EXPECT_EQ(lo, 5);
+  EXPECT_EQ(tin.OrientTriangles(), 0);
+  EXPECT_EQ(tin.LinkTriangleNeighbours(), 0);
+}
+
+TEST(OrvTin, CounterClockwiseTriangleIsTurnedClockwise) {
+  // (0,0) (10,0) (0,10) runs counter-clockwise: P1 and P2 and neighbour
+  // fields 0 and 2 change places.
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {0, 10, 3}}, {});
+  tin->AppendTriangle(1, 2, 3);
+  tin->Triangles()[1].Neighbor[0] = 7;
+  tin->Triangles()[1].Neighbor[2] = 9;
+  ASSERT_EQ(tin->OrientTriangles(), 1);
+  const TinTriangle& t = tin->GetTriangles()[1];
+  EXPECT_EQ(t.P[0], 1);
+  EXPECT_EQ(t.P[1], 3);
+  EXPECT_EQ(t.P[2], 2);
+  EXPECT_EQ(t.Neighbor[0], 9);
+  EXPECT_EQ(t.Neighbor[2], 7);
+  EXPECT_GT(t.Normal[2], 0);
+  EXPECT_NEAR(t.Normal[0] * t.Normal[0] + t.Normal[1] * t.Normal[1] + t.Normal[2] * t.Normal[2], 1.0, 1e-12);
+}
+
+// Two triangles over the square (0,0)-(10,10) split along (0,0)-(10,10):
+// z = x + 2y on the lower one, flat 5 on the upper one where it can be.
+struct HeightCase {
+  const char* what;
+  _FPOINT p;
+  int found;
+  double z;
+};
+
+TEST(OrvTin, HeightAtSharedEdgesCornersAndOutside) {
+  auto tin = MakeTin({{0, 0, 0}, {10, 0, 10}, {10, 10, 30}, {0, 10, 20}}, {{1, 2, 3}, {1, 3, 4}});
+  const HeightCase cases[] = {
+      {"inside the lower triangle", {8, 2}, 1, 12},
+      {"inside the upper triangle", {2, 8}, 1, 18},
+      {"on the shared diagonal", {5, 5}, 1, 15},
+      {"on a corner", {10, 10}, 1, 30},
+      {"on a vertical border edge", {10, 4}, 1, 18},
+      {"on a horizontal border edge", {3, 10}, 1, 23},
+      {"outside beyond a corner", {10.5, 10.5}, 0, 0},
+      {"outside left", {-1, 5}, 0, 0},
+      {"within tolerance of a vertical edge but past its end", {10, 11}, 0, 0},
+  };
+  for (const HeightCase& c : cases) {
+    double z = -1;
+    EXPECT_EQ(tin->HeightAt(&c.p, &z), c.found) << c.what;
+    EXPECT_NEAR(z, c.z, 1e-9) << c.what;
+  }
+}
+
+TEST(OrvTin, HeightAtSkipsDeletedTrianglesButUsesTheCache) {
+  auto tin = MakeTin({{0, 0, 0}, {10, 0, 10}, {10, 10, 30}, {0, 10, 20}}, {{1, 2, 3}, {1, 3, 4}});
+  const _FPOINT lower(8, 2);
+  double z = 0;
+  ASSERT_EQ(tin->HeightAt(&lower, &z), 1);  // caches triangle 1
+  tin->Triangles()[1].Number = -1;
+  EXPECT_EQ(tin->HeightAt(&lower, &z), 1);  // the cached position answers whatever its number
+  const _FPOINT upper(2, 8);
+  EXPECT_EQ(tin->HeightAt(&upper, &z), 1);  // the scan moves the cache to triangle 2
+  EXPECT_EQ(tin->HeightAt(&lower, &z), 0);  // triangle 1 is deleted for the scan
+}
+
+TEST(TinGeometry, SegmentsIntersectCases) {
+  OrvTin tin;
+  struct Case {
+    const char* what;
+    _FPOINT a, b, c, d;
+    int result;
+  } cases[] = {
+      {"proper crossing", {0, 0}, {10, 10}, {0, 10}, {10, 0}, -1},
+      {"shared end point", {0, 0}, {10, 0}, {10, 0}, {10, 10}, 1},
+      {"T-junction inside A-B", {0, 0}, {10, 0}, {5, 0}, {5, 5}, 1},
+      {"collinear inside", {0, 0}, {10, 0}, {2, 0}, {8, 0}, -1},
+      {"collinear reaching beyond", {0, 0}, {10, 0}, {5, 0}, {15, 0}, 0},
+      {"end to end on one line", {0, 0}, {10, 0}, {10, 0}, {20, 0}, 1},
+      {"parallel apart", {0, 0}, {10, 0}, {0, 1}, {10, 1}, 0},
+      {"apart", {0, 0}, {1, 1}, {5, 0}, {6, -1}, 0},
+      {"zero length", {0, 0}, {0, 0}, {0, 0}, {1, 1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tin.SegmentsIntersect(c.a, c.b, c.c, c.d, nullptr), c.result) << c.what;
+}
+
+TEST(TinGeometry, CentreRoundsToWholeUnitsAndHeightsInterpolate) {
+  _FPOINT centre;
+  TinTriangleCentre({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &centre);
+  EXPECT_EQ(centre.x, 0);
+  EXPECT_EQ(centre.y, 0);
+  TinTriangleCentre({0, 0, 0}, {3, 0, 3}, {0, -4.5, 6}, &centre);
+  EXPECT_EQ(centre.x, 1);
+  EXPECT_EQ(centre.y, -2);  // -1.5 rounds away from zero
+  EXPECT_EQ(centre.z, 3);
+  OrvTin tin;
+  double z = 0;
+  // A point on a vertical edge takes the height along that edge by y.
+  tin.HeightInTriangle({0, 2.5}, {0, 0, 0}, {0, 10, 100}, {5, 0, 7}, &z);
+  EXPECT_DOUBLE_EQ(z, 25);
+  // A query outside still answers, extrapolated or weighted.
+  EXPECT_EQ(tin.HeightInTriangle({50, 50}, {0, 0, 0}, {0, 10, 100}, {5, 0, 7}, &z), 1);
+  EXPECT_EQ(TinGrowCapacity(0, 1), 257);
+  EXPECT_EQ(TinGrowCapacity(1000, 5), 2000);
+  EXPECT_EQ(TinGrowCapacity(500000, 5), 600000);
+}
+
+TEST(TinPointInTriangle, BorderCountsAsInside) {
+  const _FPOINT a(0, 0), b(10, 0), c(0, 10);
+  const struct {
+    _FPOINT p;
+    int inside;
+  } cases[] = {{{1, 1}, 1}, {{5, 5}, 1}, {{0, 0}, 1}, {{0, 4}, 1}, {{4, 0}, 1}, {{6, 6}, 0}, {{-0.1, 1}, 0}, {{0, 11}, 0}};
+  for (const auto& k : cases) EXPECT_EQ(TinPointInTriangle(&k.p, &a, &b, &c, 1e-9), k.inside) << k.p.x << "," << k.p.y;
+}
+
+TEST(TinTables, AddFindDeleteAndRenumber) {
+  auto tin = MakeTin({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {20, 0}}, {});
+  EXPECT_EQ(tin->AddTriangle(3, 1, 2, 1), 1);
+  const TinTriangle& first = tin->GetTriangles()[1];
+  EXPECT_EQ(first.P[0], 1);
+  EXPECT_EQ(first.P[1], 2);
+  EXPECT_EQ(first.P[2], 3);
+  EXPECT_EQ(tin->AddTriangle(2, 3, 1, 1), -1);
+  EXPECT_EQ(tin->AddTriangle(2, 4, 3, 1), 2);
+  EXPECT_EQ(tin->AddTriangle(2, 5, 4, 1), 3);
+  EXPECT_EQ(tin->GetTriangleCount(), 3);
+  EXPECT_EQ(tin->GetEdgeCount(), 7);
+  EXPECT_LT(tin->FindEdge(3, 2), 0);
+  // A deleted triangle is overwritten in place and the count stays.
+  ASSERT_EQ(tin->DeleteTriangle(2), 1);
+  EXPECT_EQ(tin->GetTriangles()[2].Number, -2);
+  EXPECT_EQ(tin->AddTriangle(4, 3, 2, 1), 4);
+  EXPECT_EQ(tin->GetTriangleCount(), 3);
+  // Renumbering 1, -2, 3: two remain numbered 1 and 2; a link to 2 becomes 0.
+  tin->Triangles()[2].Number = -2;
+  tin->Triangles()[1].Neighbor[1] = 2;
+  tin->Triangles()[1].Neighbor[2] = 3;
+  ASSERT_EQ(tin->RenumberTriangles(), 1);
+  EXPECT_EQ(tin->GetTriangleCount(), 2);
+  EXPECT_EQ(tin->GetTriangles()[2].Number, 2);
+  EXPECT_EQ(tin->GetTriangles()[1].Neighbor[1], 0);
+  EXPECT_EQ(tin->GetTriangles()[1].Neighbor[2], 2);
+}
+
+TEST(TinTables, AnEdgeKeepsItsFirstFourTriangles) {
+  auto tin = MakeTin({{0, 0}, {10, 0}}, {});
+  for (int t = 1; t <= 5; ++t) ASSERT_EQ(tin->LinkEdge(2, 1, t), 1);
+  const TinEdge& e = tin->GetEdges()[1];
+  EXPECT_EQ(e.count, 4);
+  EXPECT_EQ(e.tri[3], 4);
+  EXPECT_EQ(e.a, 1);
+}
+
+TEST(TinTables, NeighboursAreLinkedAcrossSharedEdges) {
+  auto tin = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {});
+  tin->AddTriangle(1, 2, 3, 1);
+  tin->AddTriangle(1, 3, 4, 1);
+  ASSERT_EQ(tin->LinkTriangleNeighbours(), 1);
+  const TinTriangle* t = tin->GetTriangles();
+  // (1,2,3): edge P0-P2 = (1,3) borders triangle 2; (1,3,4): P0-P1 = (1,3).
+  EXPECT_EQ(t[1].Neighbor[2], 2);
+  EXPECT_EQ(t[1].Neighbor[0], -1);
+  EXPECT_EQ(t[2].Neighbor[0], 1);
+}
+
+}  // namespace

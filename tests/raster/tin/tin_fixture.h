@@ -1,0 +1,61 @@
+// Small TINs for the tests: points and triangles given as lists, a plane
+// coordinate system around them, and random point sets.
+#pragma once
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "../../support/plane_blocks.h"
+#include "raster/tin/orv_tin.h"
+
+struct TinCorner {
+  int a, b, c;
+};
+
+// A TIN in plane zone 9 (JGD2011) holding the points and triangles given,
+// finished as the readers finish one (bounds, orientation).
+inline std::unique_ptr<OrvTin> MakeTin(const std::vector<_FPOINT>& points, const std::vector<TinCorner>& triangles) {
+  auto tin = std::make_unique<OrvTin>();
+  tin->SetBlock(TestPlaneBlock(-1000, -1000, 1000, 1000));
+  tin->Recompute();
+  for (const _FPOINT& p : points) tin->AppendPoint(p.x, p.y, p.z);
+  for (const TinCorner& t : triangles) tin->AppendTriangle(t.a, t.b, t.c);
+  tin->OrientTriangles();
+  return tin;
+}
+
+// A TIN of the points alone, triangulated by the builder's kernel after the
+// builder's sort and merge.
+inline std::unique_ptr<OrvTin> TriangulatedTin(const std::vector<_FPOINT>& points) {
+  auto tin = MakeTin(points, {});
+  tin->SortAndMergePoints();
+  tin->BuildPointGrid();
+  tin->Triangulate();
+  return tin;
+}
+
+enum class PointSetKind { kUniform, kClustered, kGrid };
+
+inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  std::vector<_FPOINT> points;
+  points.reserve(static_cast<size_t>(n));
+  if (kind == PointSetKind::kGrid) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int k = 0; k < n; ++k) points.emplace_back(10.0 * (k % side), 10.0 * (k / side), unit(random) * 50);
+    return points;
+  }
+  std::vector<_FPOINT> centres;
+  for (int c = 0; c < 8; ++c) centres.emplace_back(unit(random) * 10000, unit(random) * 10000);
+  for (int k = 0; k < n; ++k) {
+    if (kind == PointSetKind::kUniform) {
+      points.emplace_back(unit(random) * 10000, unit(random) * 10000, unit(random) * 100);
+    } else {
+      const _FPOINT& c = centres[static_cast<size_t>(k) % centres.size()];
+      points.emplace_back(c.x + normal(random) * 150, c.y + normal(random) * 150, unit(random) * 100);
+    }
+  }
+  return points;
+}

@@ -1,0 +1,284 @@
+// The TIN as a vector layer and back, construction from a layer's points and
+// arcs with the contour refinements, and heights against gdal_grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/run_command.h"
+#include "../../support/test_scratch.h"
+#include "layers/orv_layer.h"
+#include "tin_fixture.h"
+
+namespace {
+
+std::unique_ptr<OrvLayer> PlaneLayer() {
+  auto layer = std::make_unique<OrvLayer>();
+  layer->SetBlock(TestPlaneBlock(-1000, -1000, 1000, 1000));
+  layer->Recompute();
+  layer->SetTitle(u"測点");
+  return layer;
+}
+
+std::unique_ptr<OrvLayer> PointLayer(const std::vector<_FPOINT>& points) {
+  auto layer = PlaneLayer();
+  for (const _FPOINT& p : points) layer->AddPoint(1, &p, -999);
+  return layer;
+}
+
+TEST(TinLayer, SharedEdgeIsOneArcWithBothSides) {
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {50, 50, 5}}, {{1, 2, 3}, {1, 3, 4}});
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(nullptr));
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 1), 5);
+  EXPECT_EQ(layer->GetCount(kOrvKindPolygon, 1), 2);
+  EXPECT_EQ(layer->GetTitle(), u"TinLayer[" + tin->GetTitle() + u"]");
+  // The diagonal (1,3): one triangle on its right, the other on its left,
+  // and the second lists it negated.
+  int shared = 0;
+  for (int a = 1; a <= 5; ++a) {
+    const OrvArcRecord* arc = layer->GetArc(a, 1);
+    if ((arc->N1 == 1 && arc->N2 == 3) || (arc->N1 == 3 && arc->N2 == 1)) shared = a;
+  }
+  ASSERT_NE(shared, 0);
+  const OrvArcRecord* diagonal = layer->GetArc(shared, 1);
+  EXPECT_TRUE((diagonal->RA == 1 && diagonal->LA == 2) || (diagonal->RA == 2 && diagonal->LA == 1));
+  int signs = 0;
+  for (int p = 1; p <= 2; ++p)
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(layer->GetPolygon(p, 1)->PBA[k]) == shared) signs += layer->GetPolygon(p, 1)->PBA[k] > 0 ? 1 : -1;
+  EXPECT_EQ(signs, 0);
+  // Point 5 is used by no triangle: its node is invalid and numbers stay aligned.
+  EXPECT_EQ(layer->GetNode(5, 1)->Valid, 0);
+  EXPECT_EQ(layer->GetNode(4, 1)->P[2], 4);
+  // Back: the unused point goes, the rest keep their order.
+  OrvTin back;
+  TinLayerCheckCounts counts;
+  ASSERT_EQ(back.FromLayer(layer.get(), nullptr, &counts), 1);
+  EXPECT_EQ(back.GetPointCount(), 4);
+  EXPECT_EQ(back.GetTriangleCount(), 2);
+  EXPECT_EQ(back.GetPoints()[4].z, 4);
+  EXPECT_EQ(back.GetTriangles()[1].Neighbor[2] > 0 || back.GetTriangles()[1].Neighbor[0] > 0 ||
+                back.GetTriangles()[1].Neighbor[1] > 0,
+            true);
+}
+
+TEST(TinLayer, EveryTriangleSurvivesTheRoundTrip) {
+  auto tin = TriangulatedTin(RandomPoints(PointSetKind::kUniform, 3000, 11));
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(nullptr));
+  ASSERT_TRUE(layer);
+  OrvTin back;
+  ASSERT_EQ(back.FromLayer(layer.get(), nullptr, nullptr), 1);
+  ASSERT_EQ(back.GetTriangleCount(), tin->GetTriangleCount());
+  for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+    int a[3], b[3];
+    for (int k = 0; k < 3; ++k) a[k] = tin->GetTriangles()[i].P[k], b[k] = back.GetTriangles()[i].P[k];
+    std::sort(a, a + 3);
+    std::sort(b, b + 3);
+    ASSERT_TRUE(std::equal(a, a + 3, b)) << i;
+  }
+}
+
+TEST(TinLayer, MalformedLayersLeaveTheTinUnchanged) {
+  auto source = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{1, 2, 3}, {1, 3, 4}});
+  auto check = [](OrvLayer* layer, int TinLayerCheckCounts::*counter) {
+    auto tin = MakeTin({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {{1, 2, 3}});
+    TinLayerCheckCounts counts;
+    EXPECT_EQ(tin->FromLayer(layer, nullptr, &counts), 0);
+    EXPECT_EQ(counts.*counter, 1);
+    EXPECT_EQ(tin->GetPointCount(), 3);
+    EXPECT_EQ(tin->GetTriangleCount(), 1);
+  };
+  {
+    std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
+    layer->GetPolygon(2, 1)->BoundaryCount = 4;
+    check(layer.get(), &TinLayerCheckCounts::PolygonArcCount);
+  }
+  {
+    std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
+    layer->GetPolygon(1, 1)->ChildCount = 1;
+    check(layer.get(), &TinLayerCheckCounts::PolygonIslands);
+  }
+  {
+    std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
+    OrvArcRecord* arc = layer->GetArc(1, 1);
+    arc->PointCount = 3;
+    check(layer.get(), &TinLayerCheckCounts::ArcVertexCount);
+    arc->PointCount = 2;
+  }
+}
+
+TEST(TinBuild, FailuresLeaveAnEmptyTinAndTellWhy) {
+  OrvTin tin;
+  EXPECT_EQ(tin.BuildFromLayer(nullptr, TinSourcePoints, 0, 0, nullptr), 0);
+  EXPECT_EQ(tin.GetErrorWord(), kTinErrNoLayer);
+  const struct {
+    const char* what;
+    std::vector<_FPOINT> points;
+    int32_t reason;
+  } cases[] = {
+      {"no point", {}, kTinErrTooFewPoints},
+      {"one point", {{1, 1}}, kTinErrTooFewPoints},
+      {"two points", {{1, 1}, {5, 5}}, kTinErrDegenerate},
+      {"three collinear points", {{0, 0}, {1, 1}, {2, 2}}, kTinErrDegenerate},
+  };
+  for (const auto& c : cases) {
+    auto layer = PointLayer(c.points);
+    EXPECT_EQ(tin.BuildFromLayer(layer.get(), TinSourcePoints, 0, 0, nullptr), 1) << c.what;
+    EXPECT_EQ(tin.GetTriangleCount(), 0) << c.what;
+    EXPECT_EQ(tin.GetPointCount(), 0) << c.what;
+    EXPECT_NE(tin.GetLastBuildError() & c.reason, 0) << c.what << ": " << tin.GetLastBuildError();
+  }
+  auto layer = PointLayer({{0, 0}, {1, 1}, {2, 0}});
+  EXPECT_EQ(tin.BuildFromLayer(layer.get(), 7, 0, 0, nullptr), 1);
+  EXPECT_NE(tin.GetLastBuildError() & kTinErrSourceMode, 0);
+}
+
+TEST(TinBuild, PointsBuildTrianglesAndTheLowerHeightWins) {
+  auto layer = PointLayer({{0, 0, 5}, {100, 0, 6}, {100, 100, 7}, {0, 100, 8}, {100, 0, 2}});
+  OrvTin tin;
+  ASSERT_EQ(tin.BuildFromLayer(layer.get(), TinSourcePoints, TinFlatCorrection | TinBreakLines, 0, nullptr), 1);
+  EXPECT_EQ(tin.GetPointCount(), 4);
+  EXPECT_EQ(tin.GetTriangleCount(), 2);
+  EXPECT_EQ(tin.GetTitle(), u"測点");
+  EXPECT_EQ(tin.GetSourceTitle(), u"測点");
+  EXPECT_EQ(tin.GetBlock().RectKei, 9);
+  double z = 0;
+  const _FPOINT corner(100, 0);
+  ASSERT_EQ(tin.HeightAt(&corner, &z), 1);
+  EXPECT_EQ(z, 2);
+  EXPECT_EQ(tin.GetEdgeCount(), 0);  // the build structures are gone
+}
+
+// A hill: square contours of height 10 (side 400) and 20 (side 200).
+std::unique_ptr<OrvLayer> HillLayer() {
+  auto layer = PlaneLayer();
+  auto square = [&](double half, double z) {
+    std::vector<_FPOINT> ring = {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}, {-half, -half, z}};
+    layer->AddArc(ring.data(), static_cast<int>(ring.size()), 0, 0);
+  };
+  square(200, 10);
+  square(100, 20);
+  return layer;
+}
+
+TEST(TinBuild, FlatTrianglesInsideTheTopContourAreRaised) {
+  OrvTin plain;
+  auto layer = HillLayer();
+  ASSERT_EQ(plain.BuildFromLayer(layer.get(), TinSourceArcs, 0, 0, nullptr), 1);
+  ASSERT_GT(plain.GetTriangleCount(), 0);
+  EXPECT_EQ(plain.GetPointCount(), 8);
+  OrvTin corrected;
+  ASSERT_EQ(corrected.BuildFromLayer(layer.get(), TinSourceArcs, TinFlatCorrection, -1, nullptr), 1);
+  ASSERT_GT(corrected.GetPointCount(), 8);
+  // The centre of the top is raised above the top contour by the slope
+  // between the two contours (10 m over 100 m).
+  double top = 0;
+  const _FPOINT centre(0, 0);
+  ASSERT_EQ(corrected.HeightAt(&centre, &top), 1);
+  EXPECT_GT(top, 20);
+  double lo = 0, hi = 0;
+  corrected.GetHeightRange(&lo, &hi);
+  EXPECT_GT(hi, 20);
+  EXPECT_LT(hi, 40);
+  // A positive limit scales the change down to it.
+  OrvTin limited;
+  ASSERT_EQ(limited.BuildFromLayer(layer.get(), TinSourceArcs, TinFlatCorrection, 0.5, nullptr), 1);
+  limited.GetHeightRange(&lo, &hi);
+  EXPECT_LE(hi, 20.5 + 1e-9);
+}
+
+TEST(TinBuild, BreakLineIsForcedInByOneFlip) {
+  // A rhombus whose Delaunay diagonal is the short one (B-D); the arc A-C
+  // asks for the long one.
+  auto layer = PlaneLayer();
+  const _FPOINT ac[2] = {{0, 0, 1}, {200, 0, 1}};
+  const _FPOINT b[1] = {{100, 30, 5}};
+  const _FPOINT d[1] = {{100, -30, 5}};
+  layer->AddArc(ac, 2, 0, 0);
+  layer->AddPoint(1, b, -999);
+  layer->AddPoint(1, d, -999);
+  auto hasEdge = [](const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
+    for (int i = 1; i <= tin.GetTriangleCount(); ++i) {
+      int found = 0;
+      for (int k = 0; k < 3; ++k) {
+        const _FPOINT& c = tin.GetPoints()[tin.GetTriangles()[i].P[k]];
+        found += (c.x == p.x && c.y == p.y) || (c.x == q.x && c.y == q.y);
+      }
+      if (found == 2) return true;
+    }
+    return false;
+  };
+  OrvTin plain;
+  ASSERT_EQ(plain.BuildFromLayer(layer.get(), TinSourceBoth, 0, 0, nullptr), 1);
+  ASSERT_EQ(plain.GetTriangleCount(), 2);
+  EXPECT_TRUE(hasEdge(plain, b[0], d[0]));
+  OrvTin forced;
+  ASSERT_EQ(forced.BuildFromLayer(layer.get(), TinSourceBoth, TinBreakLines, 0, nullptr), 1);
+  ASSERT_EQ(forced.GetTriangleCount(), 2);
+  EXPECT_TRUE(hasEdge(forced, ac[0], ac[1]));
+  EXPECT_FALSE(hasEdge(forced, b[0], d[0]));
+}
+
+TEST(TinHeight, EqualsGdalGridLinearAtEveryNode) {
+  const auto points = RandomPoints(PointSetKind::kUniform, 400, 17);
+  auto layer = PointLayer(points);
+  OrvTin tin;
+  ASSERT_EQ(tin.BuildFromLayer(layer.get(), TinSourcePoints, 0, 0, nullptr), 1);
+  ASSERT_GT(tin.GetTriangleCount(), 0);
+  TestScratch scratch;
+  std::string csv = "x,y,z\n";
+  char line[128];
+  for (const _FPOINT& p : points) {
+    std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", p.x, p.y, p.z);
+    csv += line;
+  }
+  scratch.Write("points.csv", csv);
+  scratch.Write("points.vrt",
+                "<OGRVRTDataSource><OGRVRTLayer name=\"points\"><SrcDataSource>" + scratch.Path("points.csv") +
+                    "</SrcDataSource><GeometryType>wkbPoint</GeometryType>"
+                    "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"z\"/></OGRVRTLayer></OGRVRTDataSource>");
+  const int columns = 41, rows = 37;
+  const double x0 = 0, x1 = 10000, y0 = 0, y1 = 10000;
+  // Radius 0: nodes outside every triangle get no value.
+  const std::string command = "gdal_grid -q -a linear:radius=0:nodata=-9999 -ot Float64 -of GTiff "
+                              "-txe 0 10000 -tye 0 10000 -outsize " +
+                              std::to_string(columns) + " " + std::to_string(rows) + " -l points '" +
+                              scratch.Path("points.vrt") + "' '" + scratch.Path("grid.tif") +
+                              "' 2>&1 && gdal_translate -q -of AAIGrid -co DECIMAL_PRECISION=15 -co FORCE_CELLSIZE=NO '" +
+                              scratch.Path("grid.tif") + "' '" + scratch.Path("grid.asc") + "' 2>&1";
+  RunCommand(command);
+  std::istringstream in(TestScratch::ReadFile(scratch.Path("grid.asc")));
+  std::string key;
+  double value;
+  // ncols, nrows, xllcorner, yllcorner, dx, dy, NODATA_value, then the rows.
+  for (int k = 0; k < 7; ++k) in >> key >> value;
+  std::vector<double> grid;
+  while (in >> value) grid.push_back(value);
+  ASSERT_EQ(grid.size(), static_cast<size_t>(columns * rows)) << command;
+  const double dx = (x1 - x0) / columns, dy = (y1 - y0) / rows;
+  int compared = 0, outside = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      // AAIGrid rows run from the top; nodes are cell centres.
+      const _FPOINT p(x0 + (c + 0.5) * dx, y1 - (r + 0.5) * dy);
+      const double theirs = grid[static_cast<size_t>(r * columns + c)];
+      double ours = 0;
+      const int inside = tin.HeightAt(&p, &ours);
+      if (theirs == -9999) {
+        EXPECT_EQ(inside, 0) << p.x << "," << p.y;
+        ++outside;
+        continue;
+      }
+      ASSERT_EQ(inside, 1) << p.x << "," << p.y;
+      EXPECT_NEAR(ours, theirs, 1e-9) << p.x << "," << p.y;
+      ++compared;
+    }
+  EXPECT_GT(compared, columns * rows * 8 / 10);
+  EXPECT_GT(outside, 0);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Stages 32 to 35 drawing a project's TIN: edges, flat triangles, point
+// heights and the coloured surface, and what the display flags and the
+// synchronised layer switch off.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "../../support/plane_blocks.h"
+#include "paint_project_fixture.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_colormap.h"
+#include "render/paint/paint_stage_codes.h"
+
+namespace {
+
+class TinProject : public FakeProject {
+ public:
+  int GetTinCount() override { return static_cast<int>(tins.size()); }
+  OrvTin* GetTin(int i) override { return i >= 0 && i < GetTinCount() ? tins[static_cast<size_t>(i)] : nullptr; }
+  TinColormap* GetTinColormap() override { return colormap; }
+  std::vector<OrvTin*> tins;
+  TinColormap* colormap = nullptr;
+};
+
+class PaintTins : public PaintFixture {
+ protected:
+  void SetUp() override {
+    PaintFixture::SetUp();
+    // The square (20,20)-(180,20)-(180,180)-(20,180) around a centre point:
+    // four triangles; the lower one flat at height 3.
+    tin.SetBlock(TestPlaneBlock(0, 0, 200, 200));
+    tin.Recompute();
+    const _FPOINT points[5] = {{20, 20, 3}, {180, 20, 3}, {180, 180, 9}, {20, 180, 12}, {100, 100, 3}};
+    for (const _FPOINT& p : points) tin.AppendPoint(p.x, p.y, p.z);
+    tin.AddTriangle(1, 2, 5, 1);
+    tin.AddTriangle(2, 3, 5, 1);
+    tin.AddTriangle(3, 4, 5, 1);
+    tin.AddTriangle(4, 1, 5, 1);
+    tin.LinkTriangleNeighbours();
+    tin.OrientTriangles();
+    tin.SetDisp(1 | 2 | 4);
+    project.tins.push_back(&tin);
+    project.colormap = &colormap;
+    project.AddLayer(&layer);
+    paint.project = &project;
+    background = GetPixel(dc, 5, 5);
+  }
+
+  void Draw(int code) {
+    paint.currentStageCode = code;
+    paint.DrawTin();
+  }
+  bool Painted(int x, int y) { return GetPixel(dc, x, y) != background; }
+  int PaintedCount() {
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) n += Painted(x, y);
+    return n;
+  }
+
+  OrvTin tin;
+  TinColormap colormap;
+  TinProject project;
+  COLORREF background = 0;
+};
+
+TEST_F(PaintTins, EdgesAreDrawnOnceAndTheInsideStaysEmpty) {
+  Draw(paint_stage::kTin32);
+  // The bottom edge at map y 20 (device row 180), a diagonal to the centre.
+  EXPECT_TRUE(Painted(100, 180));
+  EXPECT_TRUE(Painted(60, 140));
+  EXPECT_TRUE(Painted(100, 100));
+  EXPECT_FALSE(Painted(100, 150));  // inside the lower triangle
+  EXPECT_FALSE(Painted(5, 5));      // outside the TIN
+}
+
+TEST_F(PaintTins, OnlyTheFlatTriangleIsFilled) {
+  Draw(paint_stage::kTin33);
+  EXPECT_TRUE(Painted(100, 160));   // inside the flat lower triangle
+  EXPECT_FALSE(Painted(100, 40));   // inside the sloping upper one
+}
+
+TEST_F(PaintTins, PointHeightsAreWritten) {
+  Draw(paint_stage::kTin34);
+  EXPECT_GT(PaintedCount(), 20);
+  int nearCentre = 0;
+  for (int y = 85; y < 101; ++y)
+    for (int x = 100; x < 130; ++x) nearCentre += Painted(x, y);
+  EXPECT_GT(nearCentre, 5);  // "3.00" right of the centre point, on its baseline
+}
+
+TEST_F(PaintTins, SurfaceIsColouredFromBlueToRed) {
+  Draw(paint_stage::kTin35);
+  EXPECT_EQ(PaintedCount(), 0);  // the colour map's surface switch is off
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  colormap.Opacity = 255;
+  Draw(paint_stage::kTin35);
+  const COLORREF low = GetPixel(dc, 100, 170);   // height 3
+  const COLORREF high = GetPixel(dc, 30, 30);    // near height 12
+  EXPECT_NE(low, background);
+  EXPECT_NE(high, background);
+  EXPECT_GT((low >> 16) & 0xFF, (high >> 16) & 0xFF);  // more blue low down
+  EXPECT_GT(high & 0xFF, low & 0xFF);                  // more red up high
+  EXPECT_FALSE(Painted(5, 5));
+}
+
+TEST_F(PaintTins, DisplayFlagsAndTheSynchronisedLayerDecide) {
+  tin.SetDisp(0);
+  Draw(paint_stage::kTin32);
+  Draw(paint_stage::kTin33);
+  Draw(paint_stage::kTin34);
+  EXPECT_EQ(PaintedCount(), 0);
+  // A shown layer of the TIN's title brings the edges back.
+  project.options[u"@TinDispSyncLayer"] = u"1";
+  layer.SetTitle(tin.GetTitle().c_str());
+  layer.SetStatus(1);
+  Draw(paint_stage::kTin32);
+  EXPECT_TRUE(Painted(100, 180));
+}
+
+TEST_F(PaintTins, HiddenNamesakeLayerHidesEveryStage) {
+  project.options[u"@TinDispSyncLayer"] = u"1";
+  layer.SetTitle(tin.GetTitle().c_str());
+  layer.SetStatus(0);
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  for (int code : {paint_stage::kTin32, paint_stage::kTin33, paint_stage::kTin34, paint_stage::kTin35}) Draw(code);
+  EXPECT_EQ(PaintedCount(), 0);
+}
+
+TEST_F(PaintTins, AllFourStagesInDrawOrder) {
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  colormap.Opacity = 200;
+  for (int code : {paint_stage::kTin35, paint_stage::kTin33, paint_stage::kTin32, paint_stage::kTin34}) Draw(code);
+  EXPECT_GT(PaintedCount(), 160 * 160 * 9 / 10);
+  EXPECT_FALSE(Painted(5, 5));
+  // VELUNOR_TIN_PICTURE names a PNG file to look at.
+  if (const char* picture = std::getenv("VELUNOR_TIN_PICTURE")) EXPECT_TRUE(PlatDcSavePng(dc, picture));
+}
+
+}  // namespace
