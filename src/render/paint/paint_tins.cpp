@@ -14,6 +14,8 @@
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_gdi.h"
+#include "foundation/qy_mem_file.h"
+#include "raster/mesh/hcolor_map.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
 #include "render/paint/orv_paint.h"
@@ -24,6 +26,31 @@
 #include "render/symbology/render_params.h"
 
 namespace {
+
+// The colour map's ramp; a map without one is given the two-entry default
+// over the TIN's heights, which stays in the map and is saved with the
+// project.
+void LoadTinRamp(TinColormap* colormap, double lowest, double highest, HColorMap* ramp) {
+  if (colormap->HasRamp()) {
+    std::vector<uint8_t> block = colormap->GetRampBlock();
+    QyMemFile stored(block.data(), block.size(), 0, false);
+    if (ramp->Read(&stored)) return;
+  }
+  HColorEntry entries[2];
+  entries[0].Color = TinColormap::kLowColour;
+  entries[0].Height = lowest;
+  entries[1].Color = TinColormap::kHighColour;
+  entries[1].Height = highest;
+  *ramp = HColorMap();
+  ramp->SetEntries(entries, 2);
+  if (colormap->HasRamp()) return;  // an unreadable ramp is kept as stored
+  QyMemFile written;
+  if (!ramp->Write(&written)) return;
+  const size_t length = static_cast<size_t>(written.GetLength());
+  uint8_t* bytes = written.Detach();
+  colormap->SetRampBlock(std::vector<uint8_t>(bytes, bytes + length));
+  std::free(bytes);
+}
 
 using namespace paint_stage;
 
@@ -158,6 +185,8 @@ int OrvPaint::DrawTinLayer(int index) {
       const int rows = static_cast<int>((deviceBox.y2 - deviceBox.y1) / cell);
       double lowest = 0, highest = 1000;
       tin->GetHeightRange(&lowest, &highest);
+      HColorMap ramp;
+      LoadTinRamp(colormap, lowest, highest, &ramp);
       QyDRect box;
       for (int k = 0; k < 4; ++k) Widen(box, corners[k], k == 0);
       if (columns > 0 && rows > 0) {
@@ -173,11 +202,8 @@ int OrvPaint::DrawTinLayer(int index) {
               const _FPOINT at(box.x1 + (col + 0.5) * box.Width() / columns, y);
               double z = 0;
               if (!tin->HeightAt(&at, &z)) continue;
-              const uint32_t colour = TinColormap::DefaultRampColour(z, lowest, highest);
               uint8_t* px = bits + static_cast<size_t>(r) * stride + 4 * col;
-              px[0] = static_cast<uint8_t>(colour >> 16);
-              px[1] = static_cast<uint8_t>(colour >> 8);
-              px[2] = static_cast<uint8_t>(colour);
+              ramp.GetColor(z, &px[2], &px[1], &px[0]);
             }
           }
           const _FPOINT boxCorners[4] = {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "../../support/plane_blocks.h"
+#include "foundation/qy_mem_file.h"
 #include "paint_project_fixture.h"
+#include "raster/mesh/hcolor_map.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
 #include "render/paint/paint_stage_codes.h"
@@ -103,6 +105,47 @@ TEST_F(PaintTins, SurfaceIsColouredFromBlueToRed) {
   EXPECT_GT((low >> 16) & 0xFF, (high >> 16) & 0xFF);  // more blue low down
   EXPECT_GT(high & 0xFF, low & 0xFF);                  // more red up high
   EXPECT_FALSE(Painted(5, 5));
+}
+
+// The first surface gives the colour map the default ramp over the TIN's
+// heights, kept and marked for saving; a stored ramp colours the surface.
+TEST_F(PaintTins, TheSurfaceKeepsTheDefaultRampAndUsesAStoredOne) {
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  colormap.Opacity = 255;
+  colormap.SetModified(0);
+  ASSERT_FALSE(colormap.HasRamp());
+  Draw(paint_stage::kTin35);
+  ASSERT_TRUE(colormap.HasRamp());
+  EXPECT_TRUE(colormap.IsModified());
+  std::vector<uint8_t> block = colormap.GetRampBlock();
+  QyMemFile stored(block.data(), block.size(), 0, false);
+  HColorMap ramp;
+  ASSERT_TRUE(ramp.Read(&stored));
+  double lowest = 0, highest = 0;
+  tin.GetHeightRange(&lowest, &highest);
+  ASSERT_EQ(ramp.GetEntries().size(), 2u);
+  EXPECT_EQ(ramp.GetEntries()[0].Height, lowest);
+  EXPECT_EQ(ramp.GetEntries()[1].Height, highest);
+  EXPECT_EQ(ramp.GetEntries()[0].Color, TinColormap::kLowColour);
+
+  // A ramp of one green colour from the project paints the surface green.
+  HColorEntry green[2];
+  green[0].Color = green[1].Color = 0x00C000;
+  green[0].Height = -100;
+  green[1].Height = 100;
+  HColorMap greenRamp;
+  greenRamp.SetEntries(green, 2);
+  QyMemFile written;
+  ASSERT_TRUE(greenRamp.Write(&written));
+  const size_t length = static_cast<size_t>(written.GetLength());
+  uint8_t* bytes = written.Detach();
+  colormap.SetRampBlock(std::vector<uint8_t>(bytes, bytes + length));
+  std::free(bytes);
+  Draw(paint_stage::kTin35);
+  const COLORREF low = GetPixel(dc, 100, 170);
+  EXPECT_LE(low & 0xFF, 8u);
+  EXPECT_NEAR(static_cast<double>((low >> 8) & 0xFF), 0xC0, 8);
+  EXPECT_LE((low >> 16) & 0xFF, 8u);
 }
 
 TEST_F(PaintTins, DisplayFlagsAndTheSynchronisedLayerDecide) {
