@@ -107,6 +107,8 @@ constexpr OrvCalcVariableEntry kVariables[] = {
     {u"$IsForbiddenVec", 0, false, Geometry<V::kIsForbiddenVec>},
     {u"$SelVecNum", 0, false, Geometry<V::kSelVecNum>},
     {u"$Kei", 0, false, Geometry<V::kKei>},
+    {u"$SplineType", 0, false, Geometry<V::kSplineType>},
+    {u"$SplineType1", 0, false, Geometry<V::kSplineType1>},
     {u"$PosCode", 0, true, PosCodeVariable},
 };
 
@@ -151,6 +153,20 @@ int NodeArc(OrvCalcContext& c) {
   return Neighbour(c, 3, relation, Txt(c, 3, 1), Rounded(Num(c, 3, 2)));
 }
 
+// The direction of an arc's label along the segment the argument names
+// (rounded; below 0 the segment of its label point), by the mode.
+template <int Mode>
+int LabelDirection(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  OrvBase* layer = nullptr;
+  int kind = 0;
+  double degrees = 0;
+  const int32_t segment = Rounded(Num(c, 1, 0));
+  if (LayerObject(c, &layer, &kind) && kind == 1)
+    geometry_service->LabelDirection(layer, c.VariableRecord(), Mode, &segment, &degrees);
+  return Number(c, 1, degrees);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
     {u"ArcPos", 0, ArcPos},
     {u"RPolAttr", 0, NeighbourField<OrvCalcRelation::kRightPolygon>},
@@ -158,6 +174,9 @@ constexpr OrvCalcFunctionEntry kFunctions[] = {
     {u"ArcNode1", 0, NeighbourField<OrvCalcRelation::kStartNode>},
     {u"ArcNode2", 0, NeighbourField<OrvCalcRelation::kEndNode>},
     {u"NodeArc", 0, NodeArc},
+    {u"DegCenterPosEx", 0, LabelDirection<0>},
+    {u"DegCenterPos360Ex", 0, LabelDirection<1>},
+    {u"DegCenterPos180Ex", 0, LabelDirection<2>},
 };
 
 }  // namespace
