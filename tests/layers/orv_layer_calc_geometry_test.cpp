@@ -26,6 +26,14 @@
 
 namespace {
 
+// An expression of the kind's table read for the record, and its number.
+struct GeometryCase {
+  int kind;
+  const char16_t* expression;
+  int record;
+  double expected;
+};
+
 class LayerCalcGeometryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,12 +81,7 @@ class LayerCalcGeometryTest : public ::testing::Test {
 };
 
 TEST_F(LayerCalcGeometryTest, PositionsTopologyLengthsAndAreasInAPlaneZone) {
-  const struct {
-    int kind;
-    const char16_t* expression;
-    int record;
-    double expected;
-  } cases[] = {
+  const GeometryCase cases[] = {
       {kOrvKindPoint, u"$PosX", 1, -55468.4474},  // the northing
       {kOrvKindPoint, u"$PosY", 1, -7560.0274},   // the easting
       {kOrvKindPoint, u"$IsSelectedVec", 1, 1},
@@ -180,12 +183,7 @@ TEST_F(LayerCalcGeometryTest, CurveKindsOfArcs) {
   // The right side's curve is older than its arc, the top's not.
   ASSERT_TRUE(layer.GetCurveDefinitions()->Set(right, circle, 2, kOrvCurveCircle, 1600000000));
   ASSERT_TRUE(layer.GetCurveDefinitions()->Set(top, through, 3, kOrvCurveThreePoint, 1700000000));
-  const struct {
-    int kind;
-    const char16_t* expression;
-    int record;
-    double expected;
-  } cases[] = {
+  const GeometryCase cases[] = {
       {kOrvKindArc, u"$SplineType", right, kOrvCurveCircle},
       {kOrvKindArc, u"$SplineType1", right, 0},  // outdated by the arc
       {kOrvKindArc, u"$SplineType", top, kOrvCurveThreePoint},

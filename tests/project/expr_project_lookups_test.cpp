@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
+#include "../support/symbol_record.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_layer.h"
@@ -84,24 +84,14 @@ TEST(ExprProjectLookups, TheCurrentLayerTheScaleAndTheRotation) {
   EXPECT_EQ(Evaluate(loose, u"$DispScaleDenomi"), u"0");  // no project
 }
 
-// A symbol record of the class-code range with its caption.
-template <typename Record>
-Record Symbol(int first, int last, std::u16string_view caption) {
-  Record record{};
-  record.Range0 = first;
-  record.Range1 = last;
-  caption.copy(record.Caption, caption.size());
-  return record;
-}
-
 TEST(ExprProjectLookups, CaptionsOfClassCodesInTheRenderingParameters) {
   const char16_t* owners[3] = {u"a", u"b", u"c"};
   OrvMgr project(1);
   auto* params = new RenderParams;
   params->SetTitle(u"道路区分");
-  const ArcPen pens[] = {Symbol<ArcPen>(1, 9, u"一般道"), Symbol<ArcPen>(5, 5, u"国道")};
-  const PolBrush brushes[] = {Symbol<PolBrush>(1, 1, u"田")};
-  const PntPat patterns[] = {Symbol<PntPat>(3, 3, u"基準点")};
+  const ArcPen pens[] = {SymbolRecord<ArcPen>(1, 9, u"一般道"), SymbolRecord<ArcPen>(5, 5, u"国道")};
+  const PolBrush brushes[] = {SymbolRecord<PolBrush>(1, 1, u"田")};
+  const PntPat patterns[] = {SymbolRecord<PntPat>(3, 3, u"基準点")};
   params->AppendArcPens(pens, 2, 0);
   params->AppendPolBrushes(brushes, 1, 0);
   params->AppendPntPats(patterns, 1, 0);

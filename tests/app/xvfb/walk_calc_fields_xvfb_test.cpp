@@ -8,8 +8,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include <string_view>
-
+#include "../../support/symbol_record.h"
 #include "acceptance_walk.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -19,20 +18,6 @@
 
 namespace acceptance_walk {
 namespace {
-
-int ColumnTitled(QTableWidget* grid, const QString& name) {
-  for (int c = 0; c < grid->columnCount(); ++c)
-    if (grid->horizontalHeaderItem(c)->text() == name) return c;
-  return -1;
-}
-
-PntPat Pattern(int first, int last, std::u16string_view caption) {
-  PntPat pattern{};
-  pattern.Range0 = first;
-  pattern.Range1 = last;
-  caption.copy(pattern.Caption, caption.size());
-  return pattern;
-}
 
 void AddCalculatedField(OrvDb& table, const char16_t* name, const char16_t* expression) {
   auto* field = new OrvDbField(0);
@@ -49,7 +34,7 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
     OrvDb* points = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
     auto* params = new RenderParams;
     params->SetTitle(u"測点区分");
-    const PntPat patterns[] = {Pattern(1, 2, u"基準点"), Pattern(3, 9999, u"引照点")};
+    const PntPat patterns[] = {SymbolRecord<PntPat>(1, 2, u"基準点"), SymbolRecord<PntPat>(3, 9999, u"引照点")};
     params->AppendPntPats(patterns, 2, 0);
     dialog.GetProject()->AddRenderParams(params);
     AddCalculatedField(*points, u"@番号", u"$ID");
@@ -59,8 +44,8 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
       QTableWidget* grid = database.Grid();
       ASSERT_NE(grid, nullptr);
-      const int number = ColumnTitled(grid, QStringLiteral("@番号"));
-      const int caption = ColumnTitled(grid, QStringLiteral("@区分"));
+      const int number = ColumnNamed(grid, QStringLiteral("@番号"));
+      const int caption = ColumnNamed(grid, QStringLiteral("@区分"));
       ASSERT_GE(number, 0);
       ASSERT_GE(caption, 0);
       ASSERT_GE(grid->rowCount(), 3);
