@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/day_serial.h"
 #include "attrdb/expr_builtin_args.h"
 #include "attrdb/expr_evaluator.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_table.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_calc_table.h"
+#include "foundation/qy_char16.h"
 
 namespace {
 OrvCalcGeometry* geometry_service = nullptr;
@@ -59,6 +61,28 @@ void PosCodeVariable(OrvCalcContext& c, double& n, std::u16string& text) {
   n = static_cast<double>(static_cast<int64_t>(code));
 }
 
+// The object's stamp; for a table of no layer that tracks rows, the time of
+// the row's last change.
+void TimeStamp(OrvCalcContext& c, double& n, std::u16string& text) {
+  OrvDb* table = c.Table().GetCalcDb();
+  if (table != nullptr && table->GetOwnerLayer() == nullptr) {
+    const OrvDbRowState* row = table->HasRowStates() ? table->GetRowState(c.VariableRecord()) : nullptr;
+    n = row != nullptr ? OrvDateFromTimeT(row->Time) : 0;
+    return;
+  }
+  Geometry<V::kTimeStamp>(c, n, text);
+}
+
+// The row serial of the record's row state, in decimal; empty and 0 when the
+// table tracks no rows.
+void RowSerial(OrvCalcContext& c, double& n, std::u16string& text) {
+  OrvDb* table = c.Table().GetCalcDb();
+  const OrvDbRowState* row =
+      table != nullptr && table->HasRowStates() ? table->GetRowState(c.VariableRecord()) : nullptr;
+  n = row != nullptr ? static_cast<double>(row->Serial) : 0;
+  text = row != nullptr ? qy_text::FromAscii(std::to_string(row->Serial)) : std::u16string();
+}
+
 constexpr OrvCalcVariableEntry kVariables[] = {
     {u"$PosX", 0, false, Geometry<V::kPosX>},
     {u"$PosY", 0, false, Geometry<V::kPosY>},
@@ -73,7 +97,7 @@ constexpr OrvCalcVariableEntry kVariables[] = {
     {u"$DimensionU", 0, false, Geometry<V::kDimensionU>},
     {u"$DimensionA", 0, false, Geometry<V::kDimensionA>},
     {u"$DimensionS", 0, false, Geometry<V::kDimensionS>},
-    {u"$TimeStamp", 0, false, Geometry<V::kTimeStamp>},
+    {u"$TimeStamp", 0, false, TimeStamp},
     {u"$ConnectArc", 0, false, Geometry<V::kConnectArc>},
     {u"$ConnectArcIn", 0, false, Geometry<V::kConnectArcIn>},
     {u"$ConnectArcOut", 0, false, Geometry<V::kConnectArcOut>},
@@ -107,7 +131,10 @@ constexpr OrvCalcVariableEntry kVariables[] = {
     {u"$IsForbiddenVec", 0, false, Geometry<V::kIsForbiddenVec>},
     {u"$SelVecNum", 0, false, Geometry<V::kSelVecNum>},
     {u"$Kei", 0, false, Geometry<V::kKei>},
+    {u"$SplineType", 0, false, Geometry<V::kSplineType>},
+    {u"$SplineType1", 0, false, Geometry<V::kSplineType1>},
     {u"$PosCode", 0, true, PosCodeVariable},
+    {u"$DID", 0, true, RowSerial},
 };
 
 // Coordinate 0, 1 or 2 of an arc's vertex.
@@ -151,6 +178,20 @@ int NodeArc(OrvCalcContext& c) {
   return Neighbour(c, 3, relation, Txt(c, 3, 1), Rounded(Num(c, 3, 2)));
 }
 
+// The direction of an arc's label along the segment the argument names
+// (rounded; below 0 the segment of its label point), by the mode.
+template <int Mode>
+int LabelDirection(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  OrvBase* layer = nullptr;
+  int kind = 0;
+  double degrees = 0;
+  const int32_t segment = Rounded(Num(c, 1, 0));
+  if (LayerObject(c, &layer, &kind) && kind == 1)
+    geometry_service->LabelDirection(layer, c.VariableRecord(), Mode, &segment, &degrees);
+  return Number(c, 1, degrees);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
     {u"ArcPos", 0, ArcPos},
     {u"RPolAttr", 0, NeighbourField<OrvCalcRelation::kRightPolygon>},
@@ -158,6 +199,9 @@ constexpr OrvCalcFunctionEntry kFunctions[] = {
     {u"ArcNode1", 0, NeighbourField<OrvCalcRelation::kStartNode>},
     {u"ArcNode2", 0, NeighbourField<OrvCalcRelation::kEndNode>},
     {u"NodeArc", 0, NodeArc},
+    {u"DegCenterPosEx", 0, LabelDirection<0>},
+    {u"DegCenterPos360Ex", 0, LabelDirection<1>},
+    {u"DegCenterPos180Ex", 0, LabelDirection<2>},
 };
 
 }  // namespace

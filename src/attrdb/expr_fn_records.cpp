@@ -298,7 +298,32 @@ int ProjectLayerDbLookup(OrvCalcContext& c) {
   return Text(c, 6, found, QyParseNumber(found.c_str()), true);
 }
 
+// The caption of a class code in the rendering parameters the owner layer
+// names for the table's kind; the number stays the code's.
+int RenderCaption(OrvCalcContext& c) {
+  if (c.Size() < 1) return 0;
+  const double code = Num(c, 1, 0);
+  std::u16string caption;
+  if (project_service != nullptr && Layer(c) != nullptr)
+    caption = project_service->LayerRenderCaption(Project(c), Layer(c), Db(c)->GetObjectKind(), Rounded(code));
+  return Text(c, 1, caption, code);
+}
+
+// The same in the rendering parameters of a title, for the given kind; the
+// number stays the first argument's.
+int RenderCaptionEx(OrvCalcContext& c) {
+  if (c.Size() < 3) return 0;
+  const double first = Num(c, 3, 0);
+  const std::u16string caption =
+      project_service != nullptr
+          ? project_service->RenderCaption(Project(c), Txt(c, 3, 0).c_str(), Rounded(Num(c, 3, 1)), Rounded(Num(c, 3, 2)))
+          : std::u16string();
+  return Text(c, 3, caption, first);
+}
+
 constexpr OrvCalcFunctionEntry kFunctions[] = {
+    {u"RenderCaption", 0, RenderCaption},
+    {u"RenderCaptionEx", 0, RenderCaptionEx},
     {u"LDBLookup", 0, LayerDbLookup},
     {u"PLDBLookup", 0, ProjectLayerDbLookup},
     {u"SearchField", 0, SearchField},

@@ -3,6 +3,7 @@
 // flags and directions. The layer module answers them, installed at
 // start-up; without it every such value is 0.
 #pragma once
+#include <cstdint>
 
 class OrvBase;
 class OrvDb;
@@ -25,6 +26,7 @@ enum class OrvCalcGeometryValue {
   kDegNode1Pos, kDegNode1Pos180, kDegNode1Pos360, kDegNode2Pos, kDegNode2Pos180, kDegNode2Pos360,
   kIsSelectedVec, kIsErrorVec, kIsForbiddenVec, kSelVecNum,
   kKei,
+  kSplineType, kSplineType1,  // arc: the kind of its curve definition (any; not older than the arc)
 };
 
 // The neighbours whose records RPolAttr, LPolAttr, ArcNode1, ArcNode2 and
@@ -46,6 +48,12 @@ class OrvCalcGeometry {
   // The object's longitude and latitude for its position code; false for a
   // paper layer or an object without such a point.
   virtual bool CodePoint(OrvBase* layer, int kind, int record, double* longitude, double* latitude) = 0;
+  // The direction in degrees of an arc's label by label direction mode 0, 1
+  // or 2: along its 0-based segment `*segment` when given (below 0: the
+  // segment its label point lies on), else as the drawing code's label
+  // segments say. A direction the drawing code fixed for every arc wins.
+  // false for a missing arc.
+  virtual bool LabelDirection(OrvBase* layer, int record, int mode, const int32_t* segment, double* degrees) = 0;
 };
 
 // Installs the geometry service and answers the one installed before.

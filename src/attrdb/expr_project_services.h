@@ -22,6 +22,14 @@ class OrvCalcProjects {
   virtual double ViewRotation(OrvBase* project) = 0;
   // The title of the project folder that holds the table or the layer.
   virtual std::u16string FolderTitle(OrvBase* project, OrvBase* object, bool isTable) = 0;
+  // The caption of the last entry for the class code in rendering
+  // parameters, looked up in the project and else in the active project:
+  // kind 1 the arc pens, 3 the polygon brushes, 2 and 4 the point patterns.
+  // LayerRenderCaption reads the parameters the layer names for the kind
+  // (by folder path, then by title); RenderCaption those of the title at
+  // any depth of the folders. Empty when there is none.
+  virtual std::u16string LayerRenderCaption(OrvBase* project, OrvBase* layer, int kind, int code) = 0;
+  virtual std::u16string RenderCaption(OrvBase* project, const char16_t* title, int kind, int code) = 0;
 };
 
 // Installs the service and answers the one installed before.

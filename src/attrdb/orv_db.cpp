@@ -6,6 +6,7 @@
 
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_calc_table.h"
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
@@ -305,7 +306,25 @@ int OrvDb::SetRecordCount(int32_t count) {
 
 void OrvDb::StampRecordTime(int32_t record) {
   SetModified(1);
+  if (OrvDbRowState* row = HasRowStates() ? GetRowState(record) : nullptr)
+    row->Time = static_cast<uint32_t>(OrvCurrentTime());
   if (record > 0 && record < marks_.Size()) marks_.Mark(record);
+}
+
+OrvDbRowState* OrvDb::GetRowState(int32_t record) {
+  return record >= 0 && static_cast<size_t>(record) < rowStates_.size() ? &rowStates_[static_cast<size_t>(record)]
+                                                                          : nullptr;
+}
+
+void OrvDb::TrackRows() {
+  trackedRows_ = 1;
+  const uint32_t now = static_cast<uint32_t>(OrvCurrentTime());
+  while (rowStates_.size() <= static_cast<size_t>(recordCount_)) {
+    OrvDbRowState row;
+    row.Time = now;
+    row.Serial = NextRowSerial();
+    rowStates_.push_back(row);
+  }
 }
 
 void OrvDb::SetDaoLink(const OrvDaoLink& link, int linked, int kept) {

@@ -12,6 +12,7 @@
 #include "attrdb/db_search_core.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_record_lists.h"
+#include "attrdb/orv_db_row_state.h"
 #include "attrdb/orv_record_marks.h"
 #include "attrdb/orv_db_undo.h"
 #include "attrdb/orv_db_links.h"
@@ -210,8 +211,19 @@ class OrvDb : public OrvBase {
   int SetCellInt64(int field, int32_t record, int64_t v);
   int SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t length, int flags);
   int GetMemberRecords(int32_t record, std::vector<int32_t>* members);
-  // Marks the table modified and the record marked after a stored change.
+  // Marks the table modified and the record marked after a stored change;
+  // a tracked row's state takes the time of the change.
   void StampRecordTime(int32_t record);
+
+  // Tracked rows: one row state per record, entry 0 the template row's.
+  int HasRowStates() const { return trackedRows_ != 0; }
+  // Null for a negative record or one past the row-state table.
+  OrvDbRowState* GetRowState(int32_t record);
+  // The next row serial; the counter goes on by one.
+  uint64_t NextRowSerial() { return rowSerial_++; }
+  // Starts tracking rows: records 0 to the record count that have no state
+  // yet get a live one of the current time and the next serial.
+  void TrackRows();
 
   // Cell reads (orv_db_cells.cpp). Depth 1 reads what is stored, 10 follows
   // chains of links.
@@ -364,6 +376,9 @@ class OrvDb : public OrvBase {
   int32_t recordCount_ = 0;
   int32_t capacity_ = 1;
   OrvRecordMarks marks_;
+  int32_t trackedRows_ = 0;
+  std::vector<OrvDbRowState> rowStates_;
+  uint64_t rowSerial_ = 1;
   OrvBase* ownerLayer_ = nullptr;
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;

@@ -136,11 +136,12 @@ bool ArcValue(OrvLayer& layer, int record, V what, double* value) {
     case V::kLAttr: *value = arc->LA; return true;
     case V::kNode1Connect: *value = start != nullptr ? start->ArcCount : 0; return true;
     case V::kNode2Connect: *value = end != nullptr ? end->ArcCount : 0; return true;
-    case V::kDegCenterPos: case V::kDegCenterPos360: case V::kDegCenterPos180: {
-      const int type = what == V::kDegCenterPos360 ? 1 : what == V::kDegCenterPos180 ? 2 : 0;
-      double radians = 0;
-      if (!layer.GetArcLabelDirection(record, &radians, type)) return false;
-      *value = radians * kDegreesPerRadian;
+    case V::kSplineType: case V::kSplineType1: {
+      // The arc's stamp is seconds since 1970 in 32 bits, as is the curve's.
+      OrvArcCurveSet* curves = layer.GetCurveDefinitions();
+      const OrvArcCurve* curve = what == V::kSplineType ? curves->Find(record)
+                                                         : curves->FindCurrent(record, static_cast<uint32_t>(arc->TM));
+      *value = curve != nullptr ? curve->kind : 0;
       return true;
     }
     case V::kDegNode1Pos: return SegmentDirection(layer, record, false, 90, value);
@@ -213,6 +214,10 @@ bool OrvLayerCalcGeometry::Value(OrvBase* base, int kind, int record, V what, do
   if (layer == nullptr || record < 1) return false;
   double p[3];
   switch (what) {
+    case V::kDegCenterPos: case V::kDegCenterPos360: case V::kDegCenterPos180:
+      return kind == kOrvKindArc &&
+             LabelDirection(base, record, what == V::kDegCenterPos360 ? 1 : what == V::kDegCenterPos180 ? 2 : 0,
+                            nullptr, value);
     case V::kKei: *value = SystemNumber(*layer); return true;
     case V::kSelVecNum: *value = layer->CountFlagged(kind, kOrvFlagSelected); return true;
     case V::kIsSelectedVec: case V::kIsErrorVec: case V::kIsForbiddenVec: {
@@ -256,6 +261,27 @@ bool OrvLayerCalcGeometry::Value(OrvBase* base, int kind, int record, V what, do
     case kOrvKindPolygon: return PolygonValue(*layer, record, what, value);
     default: return false;
   }
+}
+
+bool OrvLayerCalcGeometry::LabelDirection(OrvBase* base, int record, int mode, const int32_t* segment, double* degrees) {
+  *degrees = 0;
+  OrvLayer* layer = AsLayer(base);
+  if (layer == nullptr || record < 1 || layer->GetArc(record, 0) == nullptr) return false;
+  // The label-segment override: a direction fixed for every arc (its first
+  // word the arc count + 1999) is the answer as it stands; otherwise a local
+  // one (arc count + 999) names the segment for the time of the question and
+  // the override that was there is put back afterwards.
+  const int32_t* previous = layer->GetLabelSegmentOverride();
+  const int32_t key = layer->GetCount(kOrvKindArc, 1);
+  const bool fixed = previous != nullptr && previous[0] == key + 1999;
+  alignas(double) int32_t local[4] = {key + 999, segment != nullptr ? *segment : -1, 0, 0};
+  if (!fixed && segment != nullptr) layer->SetLabelSegmentOverride(local);
+  double radians = 0;
+  const int found = layer->GetArcLabelDirection(record, &radians, mode);
+  layer->SetLabelSegmentOverride(previous);
+  if (!found) return false;
+  *degrees = radians * kDegreesPerRadian;
+  return true;
 }
 
 bool OrvLayerCalcGeometry::ArcVertex(OrvBase* base, int record, int coordinate, int vertex, double* value) {

@@ -9,4 +9,5 @@ class OrvLayerCalcGeometry : public OrvCalcGeometry {
   bool ArcVertex(OrvBase* layer, int record, int coordinate, int vertex, double* value) override;
   bool Related(OrvBase* layer, int kind, int record, OrvCalcRelation relation, OrvDb** table, int* related) override;
   bool CodePoint(OrvBase* layer, int kind, int record, double* longitude, double* latitude) override;
+  bool LabelDirection(OrvBase* layer, int record, int mode, const int32_t* segment, double* degrees) override;
 };

@@ -9,6 +9,8 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -87,6 +89,38 @@ class CalcProjects : public OrvCalcProjects {
     if (project == nullptr || object == nullptr) return {};
     const uint32_t id = static_cast<uint32_t>(object->GetObjectId());
     return isTable ? HoldingFolder(project->GetDbFolder(), id) : HoldingFolder(project->GetLayerFolder(), id);
+  }
+
+
+  std::u16string LayerRenderCaption(OrvBase* owner, OrvBase* object, int kind, int code) override {
+    auto* layer = dynamic_cast<OrvLayer*>(object);
+    const std::u16string* name = layer != nullptr ? layer->GetKindTitle(kind) : nullptr;
+    if (name == nullptr || name->empty()) return {};
+    return Caption(owner, kind, code, [&](OrvMgr& project) { return project.FindRenderParams(name->c_str()); });
+  }
+  std::u16string RenderCaption(OrvBase* owner, const char16_t* title, int kind, int code) override {
+    if (title == nullptr || *title == 0) return {};
+    return Caption(owner, kind, code, [&](OrvMgr& project) { return project.FindRenderParamsInFolders(title); });
+  }
+
+ private:
+  // The parameters found in the table's project, else in the active one.
+  template <typename Find>
+  static std::u16string Caption(OrvBase* owner, int kind, int code, Find find) {
+    RenderParams* params = nullptr;
+    if (OrvMgr* project = ProjectOf(owner)) params = find(*project);
+    if (params == nullptr)
+      if (OrvMgr* active = OrvGetActiveProject()) params = find(*active);
+    if (params == nullptr) return {};
+    const char16_t* caption = nullptr;
+    if (kind == 1) {
+      if (const ArcPen* pen = params->FindArcPen(code, 1, nullptr)) caption = pen->Caption;
+    } else if (kind == 3) {
+      if (const PolBrush* brush = params->FindPolBrush(code, 1, nullptr)) caption = brush->Caption;
+    } else if (kind == 2 || kind == 4) {
+      if (const PntPat* pattern = params->FindPntPat(code, 1, nullptr)) caption = pattern->Caption;
+    }
+    return caption != nullptr ? std::u16string(caption) : std::u16string();
   }
 };
 

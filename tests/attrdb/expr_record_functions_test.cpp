@@ -316,4 +316,62 @@ TEST_F(ExprRecordFunctionsTest, PositionCodes) {
   EXPECT_EQ(Text(u"PosCode(0, 35.5, 0, 0)"), u"09C0180000000000");
 }
 
+// A table of no layer that tracks rows: $DID is the row's serial, text and
+// number, and $TimeStamp the day serial of the row's last change; Python's
+// datetime gives the local day serial of the stamp. Without tracked rows
+// both are empty and 0.
+TEST(ExprRowStates, RowSerialsAndStampsOfATrackedTable) {
+  OrvDb table;
+  table.AddFieldNamed(1, u"Code", 0, 16);
+  table.SetRecordCount(3);
+  auto read = [&](const char16_t* expression, int record) {
+    auto* field = new OrvDbField(0);
+    field->CalcMode = 3;
+    field->SetFieldCalc(expression);
+    table.AttachField(field);
+    return table.CellText(table.GetFieldCount() - 1, record);
+  };
+  EXPECT_EQ(read(u"$DID", 2), u"");
+  EXPECT_EQ(read(u"$DID + 0", 2), u"0");
+  EXPECT_EQ(read(u"$TimeStamp", 2), u"0");
+  EXPECT_EQ(table.GetRowState(1), nullptr);
+
+  table.TrackRows();
+  ASSERT_TRUE(table.HasRowStates());
+  ASSERT_NE(table.GetRowState(3), nullptr);
+  EXPECT_EQ(table.GetRowState(4), nullptr);  // past the records
+  EXPECT_EQ(table.GetRowState(-1), nullptr);
+  // The template row takes serial 1, records 1 to 3 the serials after it.
+  const struct {
+    const char16_t* expression;
+    int record;
+    const char16_t* expected;
+  } cases[] = {
+      {u"$DID", 1, u"2"},
+      {u"$DID", 3, u"4"},
+      {u"$DID + 10", 3, u"14"},  // the number is the serial itself
+      {u"$DID", 2, u"3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(read(c.expression, c.record), c.expected) << plat::ToUtf8(c.expression) << " of record " << c.record;
+  EXPECT_EQ(table.NextRowSerial(), 5u);
+
+  // 1700000000 is 2023-11-14 22:13:20 UTC; its local day serial from Python.
+  table.GetRowState(2)->Time = 1700000000;
+  const std::string expected = RunCommand(
+      "/usr/bin/python3 -c \"import datetime;"
+      "d = datetime.datetime.fromtimestamp(1700000000) - datetime.datetime(1899, 12, 30);"
+      "print('%.8f' % (d.days + d.seconds / 86400))\"");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_NEAR(QyParseNumber(read(u"ftostr($TimeStamp, 8)", 2).c_str()), std::stod(expected), 1e-7);
+
+  // A stored change stamps the row with the time of the change.
+  table.GetRowState(1)->Time = 0;
+  const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+  table.SetCellInt(0, 1, 99);
+  EXPECT_GE(table.GetRowState(1)->Time, before);
+  EXPECT_LE(table.GetRowState(1)->Time, static_cast<uint32_t>(std::time(nullptr)));
+  EXPECT_NE(table.GetRowState(3)->Time, 0u);  // stamped when tracking began
+}
+
 }  // namespace

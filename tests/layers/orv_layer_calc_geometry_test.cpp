@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "../support/run_command.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_arc_curve_set.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_scoped_hook.h"
 #include "layer_test_coords.h"
@@ -22,6 +25,14 @@
 #include "platform/plat_utf8.h"
 
 namespace {
+
+// An expression of the kind's table read for the record, and its number.
+struct GeometryCase {
+  int kind;
+  const char16_t* expression;
+  int record;
+  double expected;
+};
 
 class LayerCalcGeometryTest : public ::testing::Test {
  protected:
@@ -70,12 +81,7 @@ class LayerCalcGeometryTest : public ::testing::Test {
 };
 
 TEST_F(LayerCalcGeometryTest, PositionsTopologyLengthsAndAreasInAPlaneZone) {
-  const struct {
-    int kind;
-    const char16_t* expression;
-    int record;
-    double expected;
-  } cases[] = {
+  const GeometryCase cases[] = {
       {kOrvKindPoint, u"$PosX", 1, -55468.4474},  // the northing
       {kOrvKindPoint, u"$PosY", 1, -7560.0274},   // the easting
       {kOrvKindPoint, u"$IsSelectedVec", 1, 1},
@@ -167,6 +173,81 @@ TEST_F(LayerCalcGeometryTest, PositionCodesAndDegreeLayers) {
   const std::u16string plane = Text(kOrvKindPoint, u"$PosCode", point);
   EXPECT_EQ(plane.size(), 16u);
   EXPECT_EQ(plane.substr(0, 5), u"09C01");
+}
+
+TEST_F(LayerCalcGeometryTest, CurveKindsOfArcs) {
+  const _FPOINT circle[] = {_FPOINT(-7550, -55475), _FPOINT(-7500, -55475)};
+  const _FPOINT through[] = {_FPOINT(-7500, -55450), _FPOINT(-7550, -55440), _FPOINT(-7600, -55450)};
+  layer.GetArc(right, 1)->TM = 1700000000;
+  layer.GetArc(top, 1)->TM = 1700000000;
+  // The right side's curve is older than its arc, the top's not.
+  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(right, circle, 2, kOrvCurveCircle, 1600000000));
+  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(top, through, 3, kOrvCurveThreePoint, 1700000000));
+  const GeometryCase cases[] = {
+      {kOrvKindArc, u"$SplineType", right, kOrvCurveCircle},
+      {kOrvKindArc, u"$SplineType1", right, 0},  // outdated by the arc
+      {kOrvKindArc, u"$SplineType", top, kOrvCurveThreePoint},
+      {kOrvKindArc, u"$SplineType1", top, kOrvCurveThreePoint},  // as old as the arc
+      {kOrvKindArc, u"$SplineType", bottom, 0},  // no curve
+      {kOrvKindArc, u"$SplineType", 99, 0},      // no arc
+      {kOrvKindNode, u"$SplineType", right, 0},  // arcs only
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Number(c.kind, c.expression, c.record), c.expected)
+        << plat::ToUtf8(c.expression) << " of kind " << c.kind << " record " << c.record;
+}
+
+// A bent arc of three segments of 100, 100 and 141.4 m: east, north, then
+// north-west. Its middle by length (170.7 m) lies on the second segment.
+// The directions by hand: the line angle folds into -90 to 90 degrees, the
+// 360 mode into 0 to 360, the 180 mode into -180 to 180.
+TEST_F(LayerCalcGeometryTest, LabelDirectionsAlongChosenSegments) {
+  LayerTopologyFixture build(layer);
+  const int bent = build.Polyline({_FPOINT(-7600, -55600), _FPOINT(-7500, -55600), _FPOINT(-7500, -55500),
+                                   _FPOINT(-7600, -55400)});
+  layer.GetKindDb(kOrvKindArc)->SetRecordCount(layer.GetCount(kOrvKindArc, 1));
+  const struct {
+    const char16_t* expression;
+    double expected;
+  } cases[] = {
+      {u"$DegCenterPos360", 90},
+      {u"$DegCenterPos180", 90},
+      {u"DegCenterPosEx(0)", 0},
+      {u"DegCenterPos360Ex(1)", 90},
+      {u"DegCenterPosEx(2)", -45},
+      {u"DegCenterPos360Ex(2)", 135},
+      {u"DegCenterPos180Ex(2)", 135},
+      {u"DegCenterPos360Ex(1.6)", 135},  // the segment number rounded
+      {u"DegCenterPos180Ex(-1)", 90},    // below 0: the label point's segment
+      {u"DegCenterPosEx(3)", 0},         // past the last segment: no direction
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(Number(kOrvKindArc, c.expression, bent), c.expected, 1e-9) << plat::ToUtf8(c.expression);
+  EXPECT_EQ(Number(kOrvKindPoint, u"DegCenterPosEx(0)", point), 0);  // arcs only
+  EXPECT_EQ(Number(kOrvKindArc, u"DegCenterPosEx(0)", 99), 0);       // no arc
+  EXPECT_EQ(layer.GetLabelSegmentOverride(), nullptr);
+
+  // The drawing code's label segments: the bent arc on its first segment.
+  // The Ex functions name their own segment and put the table back.
+  const int n = layer.GetCount(kOrvKindArc, 1);
+  std::vector<int32_t> segments(static_cast<size_t>(n) + 1, -1);
+  segments[0] = n;
+  segments[static_cast<size_t>(bent)] = 0;
+  layer.SetLabelSegmentOverride(segments.data());
+  EXPECT_NEAR(Number(kOrvKindArc, u"$DegCenterPos360", bent), 0, 1e-9);
+  EXPECT_NEAR(Number(kOrvKindArc, u"DegCenterPos360Ex(2)", bent), 135, 1e-9);
+  EXPECT_EQ(layer.GetLabelSegmentOverride(), segments.data());
+
+  // A direction the drawing code fixed for every arc (0.5 radians) is the
+  // answer whatever the segment.
+  alignas(double) int32_t fixed[4] = {n + 1999, 0, 0, 0};
+  const double radians = 0.5;
+  std::memcpy(&fixed[2], &radians, sizeof radians);
+  layer.SetLabelSegmentOverride(fixed);
+  EXPECT_NEAR(Number(kOrvKindArc, u"ftostr($DegCenterPos, 10)", bent), 28.6478897565, 1e-9);
+  EXPECT_NEAR(Number(kOrvKindArc, u"ftostr(DegCenterPos180Ex(2), 10)", bent), 28.6478897565, 1e-9);
+  EXPECT_EQ(layer.GetLabelSegmentOverride(), fixed);
+  layer.SetLabelSegmentOverride(nullptr);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "../support/symbol_record.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
 
 namespace {
 
@@ -80,6 +82,51 @@ TEST(ExprProjectLookups, TheCurrentLayerTheScaleAndTheRotation) {
   EXPECT_EQ(Evaluate(*first, u"$ViewRot"), u"30");
   OrvLayer loose;
   EXPECT_EQ(Evaluate(loose, u"$DispScaleDenomi"), u"0");  // no project
+}
+
+TEST(ExprProjectLookups, CaptionsOfClassCodesInTheRenderingParameters) {
+  const char16_t* owners[3] = {u"a", u"b", u"c"};
+  OrvMgr project(1);
+  auto* params = new RenderParams;
+  params->SetTitle(u"道路区分");
+  const ArcPen pens[] = {SymbolRecord<ArcPen>(1, 9, u"一般道"), SymbolRecord<ArcPen>(5, 5, u"国道")};
+  const PolBrush brushes[] = {SymbolRecord<PolBrush>(1, 1, u"田")};
+  const PntPat patterns[] = {SymbolRecord<PntPat>(3, 3, u"基準点")};
+  params->AppendArcPens(pens, 2, 0);
+  params->AppendPolBrushes(brushes, 1, 0);
+  params->AppendPntPats(patterns, 1, 0);
+  project.AddRenderParams(params);
+  OrvLayer* roads = OwnersLayer(u"道路", owners);
+  roads->SetKindTitle(0, u"道路区分");
+  project.AddLayer(roads);
+  const struct {
+    const char16_t* expression;
+    const char16_t* expected;
+  } cases[] = {
+      {u"RenderCaption(3)", u"基準点"},  // a point table reads the point patterns
+      {u"RenderCaption(2.6)", u"基準点"},
+      {u"RenderCaption(4)", u""},
+      {u"RenderCaptionEx('道路区分', 1, 2)", u"一般道"},
+      {u"RenderCaptionEx('道路区分', 1, 5)", u"国道"},  // the last entry of the code wins
+      {u"RenderCaptionEx('道路区分', 3, 1)", u"田"},
+      {u"RenderCaptionEx('道路区分', 2, 3)", u"基準点"},
+      {u"RenderCaptionEx('道路区分', 3, 2)", u""},
+      {u"RenderCaptionEx('道路区分', 5, 1)", u""},  // no symbols of grid cells
+      {u"RenderCaptionEx('なし', 1, 5)", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Evaluate(*roads, c.expression), c.expected);
+  // A layer of no project finds the parameters in the active project.
+  OrvLayer* loose = OwnersLayer(u"仮", owners);
+  loose->SetKindTitle(kOrvKindPoint, u"道路区分");
+  EXPECT_EQ(Evaluate(*loose, u"RenderCaption(3)"), u"");
+  OrvMgr* active = OrvGetActiveProject();
+  OrvSetActiveProject(&project);
+  EXPECT_EQ(Evaluate(*loose, u"RenderCaption(3)"), u"基準点");
+  OrvSetActiveProject(active);
+  delete loose;
+  // Without a render-set name for the kind there is no caption.
+  roads->SetKindTitle(kOrvKindPoint, u"");
+  EXPECT_EQ(Evaluate(*roads, u"RenderCaption(3)"), u"");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -107,6 +108,13 @@ inline void Release(QWidget* widget, QPoint at) {
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
   QCoreApplication::processEvents();
+}
+
+// The column of the grid whose heading is the name; -1 when none.
+inline int ColumnNamed(QTableWidget* grid, const QString& name) {
+  for (int c = 0; c < grid->columnCount(); ++c)
+    if (grid->horizontalHeaderItem(c) != nullptr && grid->horizontalHeaderItem(c)->text() == name) return c;
+  return -1;
 }
 
 // The visible button of the window with that caption, as a user finds it.

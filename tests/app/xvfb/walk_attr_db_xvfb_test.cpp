@@ -16,12 +16,6 @@
 namespace acceptance_walk {
 namespace {
 
-int ColumnNamed(QTableWidget* grid, const QString& name) {
-  for (int c = 0; c < grid->columnCount(); ++c)
-    if (grid->horizontalHeaderItem(c)->text() == name) return c;
-  return -1;
-}
-
 // Picks the item of the drop-down list whose text ends with the name, by
 // keys as a user does.
 bool PickByKeys(QComboBox* combo, const QString& name) {
