@@ -17,10 +17,13 @@
 
 namespace {
 
-// A keyboard stand-in that writes its arguments, one a line, and waits.
+// A keyboard stand-in that writes its arguments, one a line, and waits; the
+// list appears whole (written aside, then renamed), so a reader never sees
+// part of it.
 std::string WriteKeyboardScript(const TestScratch& scratch, const std::string& name) {
   const std::string path = scratch.Path(name);
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\nexec sleep 30\n";
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\n"
+                          "mv \"$0.part\" \"$0.args\"\nexec sleep 30\n";
   chmod(path.c_str(), 0755);
   return path;
 }
