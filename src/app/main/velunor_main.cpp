@@ -1,5 +1,6 @@
 // The program: reads the command line, starts the run and ends it.
 #include <QApplication>
+#include <clocale>
 
 #include "app/app_command_line.h"
 #include "app/gui/one_button_dlg.h"
@@ -10,6 +11,10 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Qt takes the whole locale from the environment; numbers in files and
+  // settings are read and written with a decimal point whatever the user's
+  // language, so the C library's number conversions keep the C locale.
+  std::setlocale(LC_NUMERIC, "C");
   InstallQtTranslations(application);
   InstallQtMessagePresenters();
   InstallCancelButtonWindow();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/qy_char16.h"
 #include "platform/plat_file.h"
 
 namespace hmesh_text {
@@ -66,7 +67,9 @@ double ToDouble(std::string_view token) {
   const size_t n = std::min(token.size(), sizeof buffer - 1);
   std::memcpy(buffer, token.data(), n);
   buffer[n] = 0;
-  return std::strtod(buffer, nullptr);
+  // The program's own number reader: strtod would follow the process locale,
+  // which the GUI toolkit may set to one with a decimal comma.
+  return qy_text::ToDoubleA(buffer);
 }
 
 long long ToInteger(std::string_view token) {

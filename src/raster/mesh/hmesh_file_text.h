@@ -18,8 +18,8 @@ std::vector<std::string_view> Lines(std::string_view text);
 // The tokens of a line separated by any of the characters, empty ones left
 // out; at most `limit` tokens.
 std::vector<std::string_view> Tokens(std::string_view line, std::string_view separators, size_t limit = SIZE_MAX);
-// The number at the start of the token (as strtod / strtol read it), 0 when
-// none.
+// The number at the start of the token (decimal, whatever the process
+// locale; integers as strtol reads them), 0 when none.
 double ToDouble(std::string_view token);
 long long ToInteger(std::string_view token);
 // Case-insensitive ASCII comparison.
