@@ -105,6 +105,8 @@ class OrvDispMode : public OrvBase {
   int GetLayerDispMode(int index, LayerDispMode* out) const;
   // Appends a per-layer record in its stored form.
   void AppendLayerDispMode(const LayerDispMode& record);
+  // Drops every per-layer record.
+  void ClearLayerRecords() { m_layerRecords.clear(); }
 
   // The <OrvDispMode> element: title, switches, the Foreground and
   // Background kind flags, the per-layer records and the draw order.

@@ -382,6 +382,34 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
                             const char16_t* name, const char16_t* extra);
   int WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
 
+  // ---- XML form and duplication (orv_mgr_xml_*.cpp, project_duplicate.cpp) ----
+  // The <OrvProject> element: written at the level given (always 1), read
+  // element by element as the parser's target. Writing leaves the project
+  // as it was.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
+  // A copy of the project through its binary image, the sections chosen by
+  // the mask; mode bit 0x1 writes every member inline, bit 0x2 copies
+  // layers and tables that the mask leaves out object by object. The copy
+  // belongs to the caller; null when it could not be made.
+  OrvMgr* Duplicate(uint32_t mask);
+  OrvMgr* DuplicateWithMode(int selfContained, uint32_t mask);
+  OrvMgr* DuplicateWithRetry(uint32_t mask, int mode);
+  OrvMgr* DuplicateThroughFile(uint32_t mask, int mode, CFile* file);
+  int WriteDuplicateImage(CFile* file, int selfContained, uint32_t mask);
+
+ private:
+  // Display modes made by the XML reader until their container ends.
+  std::vector<std::unique_ptr<OrvDispMode>> m_xmlReadDispModes;
+  // A completed <BkProject>: the project its file holds, with its status
+  // and current display mode, added to the background folder.
+  void ReadBackgroundProjectXml(const COXParserElement* element, OrvBaseParser* parser);
+
+ public:
+
  private:
   void DeleteOwnedMembers();
   uint32_t FallbackCurrentLayer(bool searchProgram);

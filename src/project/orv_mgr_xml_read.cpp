@@ -1,0 +1,298 @@
+// The project's XML form, reading: the child factory that makes each
+// member as its element starts, the element reader that takes the parts
+// the project holds itself, the folder trees of layers and tables, and the
+// background projects, which are opened from the files their elements
+// name.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "core/orv_base_parser.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_path.h"
+#include "core/orv_xml_write.h"
+#include "net/xml_text_compare.h"
+#include "layers/orv_disp_mode.h"
+#include "layers/orv_layer.h"
+#include "net/qy_xml_values.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "project/orv_mgr_xml.h"
+#include "project/orv_print_info_member.h"
+#include "project/orv_sketch_codec.h"
+#include "project/project_file_layout.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_picture.h"
+#include "raster/orv_wai.h"
+#include "raster/tin/orv_tin.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+// Background projects being opened from inside a project's XML form; a
+// project file that names itself (or a ring of files) stops here.
+int g_backgroundReadDepth = 0;
+constexpr int kMaxBackgroundReadDepth = 3;
+
+bool Is(const char16_t* name, const char16_t* wanted) { return name && XmlEqualsNoCase(name, wanted); }
+
+template <class Visit>
+void ForEachChildElement(const COXParserElement* element, Visit visit) {
+  const int count = element->NumObjects();
+  for (int i = 0; i < count; ++i) {
+    COXParserObject* child = element->GetObject(i);
+    if (child && child->IsElement()) visit(static_cast<COXParserElement*>(child));
+  }
+}
+
+const COXParserElement* FirstChildNamed(const COXParserElement* element, const char16_t* name) {
+  const COXParserElement* found = nullptr;
+  ForEachChildElement(element, [&](const COXParserElement* child) {
+    if (!found && Is(child->GetName(), name)) found = child;
+  });
+  return found;
+}
+
+// A display mode whose element was kept whole in the parsed tree: its parts
+// are handed to the mode in document order, as the parser would have.
+void ReadKeptDispMode(const COXParserElement* element, OrvDispMode* mode, OrvBaseParser* parser) {
+  ForEachChildElement(element, [&](COXParserElement* child) { mode->ReadXml(child, parser); });
+  mode->OnXmlReadEnd(parser);
+}
+
+void ReadFolderXml(const COXParserElement* element, OrvFolderBase* folder, std::vector<OrvBase*>& queue,
+                   size_t& next, const OrvFolderXmlNames& names) {
+  const int attributes = element->NumAttributes();
+  for (int i = 0; i < attributes; ++i) {
+    const COXAttribute* attribute = element->GetAttribute(i);
+    if (Is(attribute->GetName(), u"Title")) {
+      folder->SetTitle(QyXmlAttrText(attribute).c_str());
+    } else if (Is(attribute->GetName(), u"Items")) {
+      const int count = QyXmlAttrInt(attribute);
+      for (int k = 0; k < count && next < queue.size(); ++k) {
+        if (OrvBase* item = queue[next]) folder->AddItem(item);
+        queue[next++] = nullptr;
+      }
+    }
+  }
+  ForEachChildElement(element, [&](const COXParserElement* child) {
+    if (!Is(child->GetName(), names.folder)) return;
+    OrvFolderBase* sub = folder->GetFolderClass().newFolder(0);
+    if (!folder->AddSubfolder(sub)) {
+      delete sub;
+      return;
+    }
+    ReadFolderXml(child, sub, queue, next, names);
+  });
+}
+
+}  // namespace
+
+void OrvReadFolderTreeXml(const COXParserElement* element, OrvFolderBase* root, const OrvFolderXmlNames& names) {
+  std::vector<OrvBase*> queue;
+  root->CollectItems(queue);
+  for (OrvBase* item : queue) root->RemoveItemById(static_cast<uint32_t>(item->GetObjectId()), 0);
+  size_t next = 0;
+  ReadFolderXml(element, root, queue, next, names);
+  // Members that the counts gave no folder stay in the project.
+  for (OrvBase* item : queue)
+    if (item) root->AddItem(item);
+  root->SetModified(0, 1, kOrvFolderAllLevels);
+}
+
+void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) {
+  if (element == nullptr || parser == nullptr) return;
+  const char16_t* name = element->GetName();
+  if (Is(name, u"OrvLayer")) {
+    auto* layer = new OrvLayer();
+    if (!m_layerFolder->AddItem(layer)) {
+      delete layer;
+      return;
+    }
+    parser->PushTarget(layer);
+  } else if (Is(name, u"OrvDb")) {
+    auto* table = new OrvDb();
+    if (!m_dbFolder->AddItem(table)) {
+      delete table;
+      return;
+    }
+    parser->PushTarget(table);
+  } else if (Is(name, u"RenderParams")) {
+    auto* params = new RenderParams();
+    AddRenderParams(params);
+    parser->PushTarget(params);
+  } else if (Is(name, u"OrvDispMode")) {
+    if (!parser->IsInside(u"OrvProject", 2)) return;
+    m_xmlReadDispModes.push_back(std::make_unique<OrvDispMode>());
+    parser->PushTarget(m_xmlReadDispModes.back().get());
+  } else if (Is(name, u"SystemPalette")) {
+    delete m_systemPalette;
+    m_systemPalette = new RenderParams();
+    m_systemPalette->SetOwnerProject(this);
+    parser->PushTarget(m_systemPalette);
+  } else if (Is(name, u"OrvQShape")) {
+    const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
+    if (codec.make == nullptr) return;
+    OrvBase* container = codec.make();
+    SetDrawingMember(kOrvSectionQShape, container, {});
+    parser->PushTarget(container);
+  } else if (Is(name, u"OrvPicture")) {
+    auto* picture = new OrvPicture();
+    picture->SetOwnerProject(this);
+    parser->PushTarget(picture);
+    AddPicture(picture);
+  } else if (Is(name, u"AreaMap")) {
+    // The area map owns the tables it reads, as every project reader's
+    // project does.
+    auto* areaMap = new OrvMgr(1);
+    parser->PushTarget(areaMap);
+    SetAreaMap(areaMap);
+  } else if (Is(name, u"OrvHMeshProject")) {
+    auto* mesh = new OrvHMeshMgr();
+    parser->PushTarget(mesh);
+    if (m_hmeshMgrs.empty()) {
+      AddHMeshMgr(mesh);
+    } else {
+      delete m_hmeshMgrs.front();
+      m_hmeshMgrs.front() = mesh;
+    }
+  } else if (Is(name, u"OrvWai")) {
+    if (m_wai) parser->PushTarget(m_wai);
+  } else if (Is(name, u"OrvTin")) {
+    auto* tin = new OrvTin();
+    parser->PushTarget(tin);
+    SetTin(tin);
+  } else if (Is(name, u"OrvPrintInfo")) {
+    // Print settings are read back into the print-setting folder.
+    if (!parser->IsInside(u"OrvPrintInfos", 1)) return;
+    OrvPrintInfoMember* info = OrvMakePrintInfoMember();
+    if (info == nullptr) return;
+    if (!m_printInfoFolder->AddItem(info)) {
+      delete info;
+      return;
+    }
+    parser->PushTarget(info);
+  }
+}
+
+int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
+  if (element == nullptr || parser == nullptr) return 0;
+  const char16_t* name = element->GetName();
+  if (Is(name, u"OrvProject")) {
+    OnXmlReadEnd(parser);
+    return 1;
+  }
+  if (Is(name, u"Title") && parser->IsInside(u"OrvProject", 1)) {
+    m_title = QyXmlElementText(element);
+    return 1;
+  }
+  if (Is(name, u"Memo") && parser->IsInside(u"OrvProject", 1)) {
+    std::u16string memo;
+    OrvXmlReadMemo(element, &memo);
+    SetMemo(memo);
+    return 1;
+  }
+  if (Is(name, u"OrvLayers")) {
+    const int attributes = element->NumAttributes();
+    for (int i = 0; i < attributes; ++i) {
+      const COXAttribute* attribute = element->GetAttribute(i);
+      if (!Is(attribute->GetName(), u"CurLayerPos")) continue;
+      const int position = QyXmlAttrInt(attribute);
+      if (position >= 0) SetCurrentLayer(static_cast<uint32_t>(position), 1);
+    }
+    return 0;
+  }
+  if (Is(name, kOrvLayerFolderXml.root)) {
+    OrvReadFolderTreeXml(element, m_layerFolder, kOrvLayerFolderXml);
+    return 1;
+  }
+  if (Is(name, kOrvDbFolderXml.root)) {
+    OrvReadFolderTreeXml(element, m_dbFolder, kOrvDbFolderXml);
+    return 1;
+  }
+  if (Is(name, u"OrvRenderParams")) {
+    m_renderFolder->SetModified(0, 0, kOrvFolderAllLevels);
+    return 1;
+  }
+  if (Is(name, u"OrvDispModes")) {
+    // The first mode is the current one; the saved modes have no folder of
+    // their own in this project model yet and are not kept.
+    if (!m_xmlReadDispModes.empty()) m_dispMode->CopyFrom(m_xmlReadDispModes.front().get());
+    m_xmlReadDispModes.clear();
+    return 1;
+  }
+  if (Is(name, u"SystemEnvParams")) {
+    m_sysEnv.ReadXml(element);
+    return 0;
+  }
+  if (Is(name, u"SystemPalette")) return 1;
+  if (Is(name, u"ProjectScript")) {
+    ForEachChildElement(element, [&](const COXParserElement* script) {
+      if (!Is(script->GetName(), u"Script")) return;
+      int encoded = 0;
+      const int attributes = script->NumAttributes();
+      for (int i = 0; i < attributes; ++i)
+        if (Is(script->GetAttribute(i)->GetName(), u"Encode")) encoded = QyXmlAttrInt(script->GetAttribute(i));
+      std::u16string text;
+      if (encoded) {
+        const std::u16string key = OrvProjectXmlScriptKey();
+        QyXmlReadBlobText(script, 1, key.c_str(), text);
+      } else {
+        OrvXmlReadCDataBlock(script, &text);
+      }
+      SetScriptText(text.c_str(), m_scriptFlags);
+    });
+    return 1;
+  }
+  if (Is(name, u"BkProject") && parser->IsInside(u"BkProjects", 1)) {
+    ReadBackgroundProjectXml(element, parser);
+    return 1;
+  }
+  if (Is(name, u"OrvPictures") || Is(name, u"BkProjects") || Is(name, u"OrvPrintInfos")) return 1;
+  return 0;
+}
+
+void OrvMgr::OnXmlChildBegin(COXParserElement*, OrvBaseParser*) {}
+
+void OrvMgr::OnXmlReadEnd(OrvBaseParser*) {
+  m_xmlReadDispModes.clear();
+  RebuildLayerList();
+  if (m_systemPalette) m_systemPalette->SetModified(0);
+  // What the reader put into the folders is as read, not changed.
+  m_backgroundFolder->SetModified(0, 0, kOrvFolderAllLevels);
+  m_printInfoFolder->SetModified(0, 1, kOrvFolderAllLevels);
+  SetModified(0);
+}
+
+void OrvMgr::ReadBackgroundProjectXml(const COXParserElement* element, OrvBaseParser* parser) {
+  const COXParserElement* pathElement = FirstChildNamed(element, u"FilePath");
+  // Server-linked background projects are not modelled; their connection
+  // is not read.
+  if (pathElement == nullptr) return;
+  const std::u16string stored = QyXmlElementText(pathElement);
+  if (stored.empty()) return;
+  // A relative name is taken against the folder of the document.
+  const std::u16string path = QyMakeAbsolutePath(stored, parser->GetBasePath());
+  auto* background = new OrvMgr(1);
+  int opened = 0;
+  if (g_backgroundReadDepth < kMaxBackgroundReadDepth) {
+    ++g_backgroundReadDepth;
+    int code = 0;
+    opened = background->OpenFile(path, &code, nullptr) || code == kOrvErrorNoLayers;
+    --g_backgroundReadDepth;
+  }
+  background->SetPathName(path.c_str());
+  if (const COXParserElement* status = FirstChildNamed(element, u"Status"))
+    background->SetStatus(QyXmlElementInt(status));
+  if (const COXParserElement* modes = FirstChildNamed(element, u"BkProjectDispModes")) {
+    if (const COXParserElement* first = FirstChildNamed(modes, u"OrvDispMode")) {
+      OrvDispMode mode;
+      ReadKeptDispMode(first, &mode, parser);
+      background->GetDispMode()->CopyFrom(&mode);
+    }
+  }
+  background->ClearModified();
+  if (!opened) AddUnloadedMember(path);
+  m_backgroundFolder->AddItem(background);
+}

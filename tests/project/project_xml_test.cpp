@@ -1,0 +1,383 @@
+// The project's XML form: every ".orvex" written passes xmllint; each member
+// the form carries comes back to the same binary section bytes; writing
+// leaves the open project as it was; background projects and print
+// settings read back; the reader's edge cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/orv_block_header.h"
+#include "core/orv_xml_write.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_profile_values.h"
+#include "layers/layer_disp_mode.h"
+#include "layers/orv_disp_mode.h"
+#include "layers/orv_layer.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "project/orv_print_info_member.h"
+#include "platform/plat_utf8.h"
+#include "project/project_file_layout.h"
+#include "shapes/orv_qshape.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+std::vector<uint8_t> Image(OrvMgr& project) {
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+OrvProjectHeader HeaderOf(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  return header;
+}
+
+// The section's bytes; for an item list the items' kinds and bytes (the
+// table holds offsets that move with everything before it).
+std::vector<std::vector<uint8_t>> SectionParts(const std::vector<uint8_t>& image, int section) {
+  const OrvProjectHeader header = HeaderOf(image);
+  const OrvSectionEntry& entry = header.sections[section];
+  auto bytesOf = [&](const OrvSectionEntry& e) {
+    return std::vector<uint8_t>(image.begin() + e.offset, image.begin() + e.offset + e.length);
+  };
+  if (OrvGetProjectSectionInfo(section).form != OrvSectionForm::kItemList) return {bytesOf(entry)};
+  std::vector<std::vector<uint8_t>> parts;
+  if (entry.count == 0) return parts;
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  std::vector<OrvSectionEntry> items;
+  EXPECT_EQ(OrvReadItemTable(&file, entry, 0, &items), 1);
+  for (const OrvSectionEntry& item : items) {
+    parts.push_back({static_cast<uint8_t>(item.count)});
+    parts.push_back(bytesOf(item));
+  }
+  return parts;
+}
+
+int Xmllint(const std::string& path) {
+  const std::string command = "xmllint --noout '" + path + "' 2>&1";
+  return std::system(command.c_str());
+}
+
+// Saves the project's XML form, checks it with xmllint, and opens it into
+// a new project.
+std::unique_ptr<OrvMgr> ThroughXml(OrvMgr& source, const TestScratch& scratch, const std::string& name) {
+  int code = 0;
+  EXPECT_EQ(source.SaveFile(scratch.Wide(name), &code, nullptr), 1) << code;
+  EXPECT_EQ(Xmllint(scratch.Path(name)), 0) << TestScratch::ReadFile(scratch.Path(name));
+  auto copy = std::make_unique<OrvMgr>(1);
+  EXPECT_EQ(copy->OpenFile(scratch.Wide(name), &code, nullptr), 1) << code;
+  return copy;
+}
+
+OrvPrintInfoMember* PrintSetting(const char16_t* title) {
+  OrvPrintInfoMember* info = OrvMakePrintInfoMember();
+  EXPECT_NE(info, nullptr);  // the start-up installs the printing module's class
+  info->SetTitle(title);
+  return info;
+}
+
+// The text of an object's own XML element.
+std::string ElementText(OrvBase& object) {
+  QyMemFile file;
+  OrvXmlWrite writer;
+  writer.SetFile(&file);
+  object.WriteXml(&writer, 0, 0);
+  std::string text(static_cast<size_t>(file.GetLength()), '\0');
+  file.SeekToBegin();
+  if (!text.empty()) file.Read(text.data(), static_cast<unsigned>(text.size()));
+  return text;
+}
+
+struct MemberCase {
+  const char* name;
+  std::function<void(OrvMgr&)> fill;
+  std::vector<int> sections;  // compared byte for byte
+  // Members whose stored forms carry what the form does not (object ids,
+  // save stamps) are compared by their carried fields.
+  std::function<void(OrvMgr& source, OrvMgr& copy)> compare;
+};
+
+}  // namespace
+
+TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
+  const MemberCase cases[] = {
+      {"memo", [](OrvMgr& p) { p.SetMemo(u"現地調査 2026\r\n<&> ]]> 済"); }, {kOrvSectionMemo}},
+      {"system environment",
+       [](OrvMgr& p) {
+         p.SysEnv().LengthDecimal = 4;
+         p.SysEnv().AreaDecimal = 1;
+         p.SysEnv().Separator = u"／";
+         p.SysEnv().MaxTextSize = 72.5;
+       },
+       {kOrvSectionSysEnv}},
+      {"current display mode",
+       [](OrvMgr& p) {
+         p.GetDispMode()->SetTitle(u"現地");
+         p.GetDispMode()->GetSwitches().Set(kDmGrid, 1);
+         p.GetDispMode()->GetSwitches().Set(kDmGridType, 2);
+         p.GetDispMode()->GetDrawOrder() = {{0, 0, 42}, {1, 0, 8201}};
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         OrvDispMode* x = a.GetDispMode();
+         OrvDispMode* y = b.GetDispMode();
+         EXPECT_EQ(x->GetTitle(), y->GetTitle());
+         EXPECT_EQ(0, std::memcmp(x->GetSwitches().bytes, y->GetSwitches().bytes, OrvDispModeSwitches::kSize));
+         ASSERT_EQ(x->GetDrawOrder().size(), y->GetDrawOrder().size());
+         for (size_t i = 0; i < x->GetDrawOrder().size(); ++i) {
+           EXPECT_EQ(x->GetDrawOrder()[i].code, y->GetDrawOrder()[i].code);
+           EXPECT_EQ(x->GetDrawOrder()[i].skip, y->GetDrawOrder()[i].skip);
+         }
+       }},
+      {"plain script", [](OrvMgr& p) { p.SetScriptText(u"function OnOpen() {\r\n  return \"]]>\";\r\n}", 0); },
+       {kOrvSectionScript}},
+      {"encoded script", [](OrvMgr& p) { p.SetScriptText(u"var 点 = 1;\r\nvar b = '<x/>';", 1); }, {},
+       [](OrvMgr& a, OrvMgr& b) {
+         // The form keeps the text; the reader keeps its own project's flag.
+         EXPECT_EQ(b.GetScriptFlags(), 0);
+         b.SetScriptText(b.GetScriptText().c_str(), a.GetScriptFlags());
+         EXPECT_EQ(SectionParts(Image(a), kOrvSectionScript), SectionParts(Image(b), kOrvSectionScript));
+       }},
+      {"print settings",
+       [](OrvMgr& p) {
+         p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A4 横"));
+         p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A3 縦"));
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         std::vector<OrvPrintInfoMember*> x, y;
+         a.GetPrintInfoFolder()->CollectItems(x);
+         b.GetPrintInfoFolder()->CollectItems(y);
+         ASSERT_EQ(x.size(), y.size());
+         for (size_t i = 0; i < x.size(); ++i) {
+           EXPECT_EQ(x[i]->GetTitle(), y[i]->GetTitle());
+           EXPECT_EQ(ElementText(*x[i]), ElementText(*y[i]));
+         }
+       }},
+      {"quick shapes",
+       [](OrvMgr& p) {
+         auto* shapes = new OrvQShape();
+         auto line = std::make_unique<QShapeV>();
+         line->Type = 1;
+         line->uID = 7;
+         line->uTm = 0x5F00;
+         for (int i = 0; i < 5; ++i) line->Points.push_back({i * 2.0, i * -1.0, 0});
+         shapes->InsertElement(1, std::move(line));
+         p.SetDrawingMember(kOrvSectionQShape, shapes, {});
+       },
+       {kOrvSectionQShape}},
+  };
+  TestScratch scratch;
+  for (const MemberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvMgr source(1);
+    source.SetTitle(u"検査");
+    c.fill(source);
+    const std::vector<uint8_t> before = Image(source);
+    std::unique_ptr<OrvMgr> copy = ThroughXml(source, scratch, std::string(c.name) + ".orvex");
+    EXPECT_EQ(copy->GetTitle(), u"検査");
+    const std::vector<uint8_t> after = Image(*copy);
+    if (c.compare) c.compare(source, *copy);
+    for (int section : c.sections) {
+      SCOPED_TRACE(section);
+      const auto a = SectionParts(before, section), b = SectionParts(after, section);
+      EXPECT_EQ(a, b);
+      for (size_t part = 0; part < std::min(a.size(), b.size()); ++part)
+        for (size_t i = 0; i < std::min(a[part].size(), b[part].size()); ++i)
+          if (a[part][i] != b[part][i]) {
+            ADD_FAILURE() << "part " << part << " byte " << i << " of " << a[part].size();
+            break;
+          }
+    }
+    EXPECT_EQ(copy->IsModified(), 0);
+  }
+}
+
+TEST(ProjectXml, WritingLeavesTheOpenProjectAsItWas) {
+  TestScratch scratch;
+  OrvMgr source(1);
+  source.SetTitle(u"Keep");
+  LayerDispMode record;
+  source.GetDispMode()->AppendLayerDispMode(record);
+  source.GetDispMode()->AppendLayerDispMode(record);
+  OrvMgr* background = new OrvMgr(1);
+  background->GetDispMode()->AppendLayerDispMode(record);
+  int code = 0;
+  ASSERT_EQ(background->SaveFile(scratch.Wide("back.orv"), &code, nullptr), 1) << code;
+  source.AddBackgroundProject(background);
+  source.ClearModified();
+  const std::vector<uint8_t> before = Image(source);
+  ASSERT_EQ(source.SaveFile(scratch.Wide("keep.orvex"), &code, nullptr), 1) << code;
+  EXPECT_EQ(source.GetDispMode()->GetLayerRecordCount(), 2);
+  EXPECT_EQ(background->GetDispMode()->GetLayerRecordCount(), 1);
+  EXPECT_EQ(source.IsModified(), 0);
+  const std::vector<uint8_t> after = Image(source);
+  EXPECT_EQ(SectionParts(before, kOrvSectionDispModes), SectionParts(after, kOrvSectionDispModes));
+  // The form itself holds the modes without their per-layer records.
+  const std::string text = TestScratch::ReadFile(scratch.Path("keep.orvex"));
+  EXPECT_EQ(text.find("<LayerDispMode"), std::string::npos);
+}
+
+TEST(ProjectXml, BackgroundProjectsAndPrintSettingsReadBack) {
+  TestScratch scratch;
+  int code = 0;
+  OrvMgr* background = new OrvMgr(1);
+  background->SetTitle(u"背景図");
+  background->SetMemo(u"下図");
+  std::filesystem::create_directories(scratch.Path("sub"));
+  ASSERT_EQ(background->SaveFile(scratch.Wide("sub/back.orv"), &code, nullptr), 1) << code;
+  background->SetStatus(0);
+  background->GetDispMode()->SetTitle(u"背景モード");
+  OrvMgr source(1);
+  source.AddBackgroundProject(background);
+  source.GetPrintInfoFolder()->AddItem(PrintSetting(u"A4"));
+  std::unique_ptr<OrvMgr> copy = ThroughXml(source, scratch, "with-back.orvex");
+  ASSERT_EQ(copy->GetBackgroundProjectCount(), 1);
+  OrvMgr* read = copy->GetBackgroundProject(0);
+  EXPECT_EQ(read->GetTitle(), u"背景図");
+  EXPECT_EQ(read->GetMemo(), u"下図");
+  EXPECT_EQ(read->GetStatus(), 0);
+  EXPECT_EQ(read->GetDispMode()->GetTitle(), u"背景モード");
+  EXPECT_EQ(read->GetPathName(), scratch.Wide("sub/back.orv"));
+  EXPECT_TRUE(copy->GetUnloadedMembers().empty());
+  std::vector<OrvPrintInfoMember*> settings;
+  copy->GetPrintInfoFolder()->CollectItems(settings);
+  ASSERT_EQ(settings.size(), 1u);
+  EXPECT_EQ(settings[0]->GetTitle(), u"A4");
+  EXPECT_EQ(copy->IsModified(), 0);
+}
+
+TEST(ProjectXml, ABackgroundProjectThatNamesItselfStopsAndAMissingOneIsReported) {
+  TestScratch scratch;
+  const std::string self = scratch.Path("self.orvex");
+  TestScratch::WriteBytes(self, "<?xml version=\"1.0\"?>\n<OrvProject><Title>S</Title><BkProjects><BkProject>"
+                                "<Status>1</Status><FilePath>self.orvex</FilePath></BkProject>"
+                                "<BkProject><FilePath>gone.orv</FilePath></BkProject></BkProjects></OrvProject>\n");
+  OrvMgr project(1);
+  int code = 0;
+  ASSERT_EQ(project.OpenFile(scratch.Wide("self.orvex"), &code, nullptr), 1);
+  ASSERT_EQ(project.GetBackgroundProjectCount(), 2);
+  // Each level reads the same file again until the nesting stops.
+  int depth = 0;
+  for (OrvMgr* level = &project; level->GetBackgroundProjectCount() > 0; level = level->GetBackgroundProject(0))
+    ++depth;
+  EXPECT_EQ(depth, 4);
+  ASSERT_FALSE(project.GetUnloadedMembers().empty());
+  EXPECT_EQ(project.GetUnloadedMembers().back(), scratch.Wide("gone.orv"));
+}
+
+TEST(ProjectXml, ReaderEdgeCases) {
+  TestScratch scratch;
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void(OrvMgr&)> check;
+  };
+  const Case cases[] = {
+      {"title only directly inside the project",
+       "<OrvProject><Title>P</Title><OrvDispModes><OrvDispMode><Title>M</Title></OrvDispMode></OrvDispModes>"
+       "<X><Title>not me</Title></X></OrvProject>",
+       [](OrvMgr& p) {
+         EXPECT_EQ(p.GetTitle(), u"P");
+         EXPECT_EQ(p.GetDispMode()->GetTitle(), u"M");
+       }},
+      {"unknown parts and attributes are ignored, names ignore case",
+       "<OrvProject><title>Q</title><Unknown A=\"1\"><OrvLayers CurLayerPos=\"x\" "
+       "Other=\"2\"></OrvLayers></Unknown></OrvProject>",
+       [](OrvMgr& p) {
+         EXPECT_EQ(p.GetTitle(), u"Q");
+         EXPECT_EQ(p.GetLayerCount(), 0);
+       }},
+      {"the position tests keep the case of the names",
+       "<orvproject><Title>R</Title></orvproject>",
+       [](OrvMgr& p) { EXPECT_NE(p.GetTitle(), u"R"); }},
+      {"a display mode inside a background project's modes makes nothing of the project's",
+       "<OrvProject><BkProjects><BkProject><BkProjectDispModes><OrvDispMode><Title>B</Title></OrvDispMode>"
+       "</BkProjectDispModes></BkProject></BkProjects></OrvProject>",
+       [](OrvMgr& p) {
+         EXPECT_NE(p.GetDispMode()->GetTitle(), u"B");
+         EXPECT_EQ(p.GetBackgroundProjectCount(), 0);
+       }},
+      {"an encoded script whose key text is wrong reads as no script",
+       "<OrvProject><ProjectScript><Script Encode=\"1\">not letters</Script></ProjectScript></OrvProject>",
+       [](OrvMgr& p) { EXPECT_EQ(p.GetScriptText(), u""); }},
+      {"the last of several scripts wins, an absent Encode is plain",
+       "<OrvProject><ProjectScript><Script><![CDATA[one]]></Script><Script><![CDATA[two]]></Script>"
+       "</ProjectScript></OrvProject>",
+       [](OrvMgr& p) { EXPECT_EQ(p.GetScriptText(), u"two"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch.Path("edge.orvex");
+    TestScratch::WriteBytes(path, std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + c.body + "\n");
+    OrvMgr project(1);
+    int code = 0;
+    EXPECT_EQ(project.OpenFile(scratch.Wide("edge.orvex"), &code, nullptr), 1);
+    c.check(project);
+  }
+}
+
+TEST(ProjectXml, AnEmptyProjectAndTheWritersOptions) {
+  TestScratch scratch;
+  OrvMgr source(1);
+  source.GetDispMode()->SetTitle(u"現在");
+  int code = 0;
+  ASSERT_EQ(source.SaveFile(scratch.Wide("empty.orvex"), &code, nullptr), 1);
+  const std::string text = TestScratch::ReadFile(scratch.Path("empty.orvex"));
+  EXPECT_NE(text.find("<OrvLayers CurLayerPos=\"-1\">"), std::string::npos);
+  const std::string root = "<RootLayerFolder Title=\"" + plat::ToUtf8(source.GetLayerFolder()->GetTitle()) +
+                           "\" Items=\"0\" Childs=\"0\">";
+  EXPECT_NE(text.find(root), std::string::npos) << text;
+  EXPECT_NE(text.find("<OrvEx Version=\"1.01\" />"), std::string::npos);
+  EXPECT_NE(text.find("<OrvDispModes>"), std::string::npos);
+
+  // Flag 0x200 leaves out the display modes: the reader keeps its own.
+  ASSERT_EQ(source.SaveXmlFile(scratch.Wide("nomode.orvex"), &code, 0, 0x200), 1);
+  EXPECT_EQ(Xmllint(scratch.Path("nomode.orvex")), 0);
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("nomode.orvex")).find("<OrvDispModes>"), std::string::npos);
+  OrvMgr copy(1);
+  ASSERT_EQ(copy.OpenFile(scratch.Wide("nomode.orvex"), &code, nullptr), 1);
+  EXPECT_EQ(copy.GetDispMode()->GetTitle(), OrvMgr(1).GetDispMode()->GetTitle());
+}
+
+TEST(ProjectXml, TheScriptKeyIsASetting) {
+  TestScratch scratch;
+  OrvMgr source(1);
+  source.SetScriptText(u"var a = 1;", 1);
+  int code = 0;
+  ASSERT_EQ(source.SaveFile(scratch.Wide("default-key.orvex"), &code, nullptr), 1);
+  QyWriteProfileString(u"OrvMgr", u"XmlScriptKey", u"SiteKey42");
+  ASSERT_EQ(source.SaveFile(scratch.Wide("site-key.orvex"), &code, nullptr), 1);
+  const std::string byDefault = TestScratch::ReadFile(scratch.Path("default-key.orvex"));
+  const std::string bySite = TestScratch::ReadFile(scratch.Path("site-key.orvex"));
+  EXPECT_EQ(bySite.find("var a"), std::string::npos);
+  OrvMgr site(1);
+  ASSERT_EQ(site.OpenFile(scratch.Wide("site-key.orvex"), &code, nullptr), 1);
+  EXPECT_EQ(site.GetScriptText(), u"var a = 1;");
+  EXPECT_EQ(site.GetScriptFlags(), 0);  // the reader keeps the project's own flag
+  OrvMgr other(1);
+  ASSERT_EQ(other.OpenFile(scratch.Wide("default-key.orvex"), &code, nullptr), 1);
+  EXPECT_NE(other.GetScriptText(), u"var a = 1;");
+  QyWriteProfileString(u"OrvMgr", u"XmlScriptKey", nullptr);
+  OrvMgr again(1);
+  ASSERT_EQ(again.OpenFile(scratch.Wide("default-key.orvex"), &code, nullptr), 1);
+  EXPECT_EQ(again.GetScriptText(), u"var a = 1;");
+  EXPECT_NE(byDefault, bySite);
+}
