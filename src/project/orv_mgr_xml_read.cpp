@@ -249,6 +249,14 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     ReadBackgroundProjectXml(element, parser);
     return 1;
   }
+  if (Is(name, u"OrvPicture") && parser->IsInside(u"OrvPictures", 1)) {
+    // A picture reads its parts from its own completed element, which the
+    // parser hands to the project once the picture's target has ended: the
+    // picture made for it is the last of the root folder.
+    const auto& entries = m_pictureFolder->GetEntries();
+    if (!entries.empty() && m_pictureFolder->IsLiveEntry(entries.back())) entries.back().item->ReadXml(element, parser);
+    return 1;
+  }
   if (Is(name, u"OrvPictures") || Is(name, u"BkProjects") || Is(name, u"OrvPrintInfos")) return 1;
   return 0;
 }

@@ -86,6 +86,8 @@ OrvFolderBase* CopyFolderShape(OrvFolderBase* source, std::vector<OrvBase*>& cop
   QyMemFile treePass;
   QyMemFile objectPass;
   std::unique_ptr<OrvFolderBase> folder(source->GetFolderClass().newFolder(0));
+  // Until the shape is whole the copies stay the caller's.
+  folder->SetFlagWord(0, kOrvFolderAllLevels);
   try {
     source->SaveTree(&treePass);
     source->SaveObjects(&objectPass);
@@ -97,6 +99,9 @@ OrvFolderBase* CopyFolderShape(OrvFolderBase* source, std::vector<OrvBase*>& cop
   } catch (const CException&) {
     return nullptr;
   }
+  // Copies the tree's counts gave no place stay in the root folder.
+  for (OrvBase* copy : copies)
+    if (copy && folder->FindFolderOfItem(static_cast<uint32_t>(copy->GetObjectId())) == nullptr) folder->AddItem(copy);
   folder->SetTitleOnly(source->GetTitle());
   folder->SetOwnerProject(owner);
   folder->SetFlagWord(1, kOrvFolderAllLevels);

@@ -22,9 +22,13 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_mgr_xml.h"
 #include "project/orv_print_info_member.h"
+#include "net/qy_xml_parser.h"
 #include "platform/plat_utf8.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
 #include "shapes/orv_qshape.h"
 #include "../support/test_scratch.h"
 
@@ -183,6 +187,44 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          p.SetDrawingMember(kOrvSectionQShape, shapes, {});
        },
        {kOrvSectionQShape}},
+      {"pictures",
+       [](OrvMgr& p) {
+         auto* image = new OrvImage();
+         image->CreateDibFilled(4, 3, 24, 0, nullptr, 1, 0x202020u);
+         auto* picture = new OrvPicture();
+         picture->SetImage(image, kOrvPictureReleaseOld);
+         picture->SetTitle(u"付箋紙R1");
+         p.AddPicture(picture);
+         auto* bar = new OrvPicture();
+         bar->SetType(kOrvPictureScaleBar, kOrvPictureReleaseOld);
+         bar->SetTitle(u"縮尺");
+         p.AddPicture(bar);
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         ASSERT_EQ(b.GetPictureCount(), a.GetPictureCount());
+         for (int i = 0; i < a.GetPictureCount(); ++i) {
+           EXPECT_EQ(b.GetPicture(i)->GetTitle(), a.GetPicture(i)->GetTitle());
+           EXPECT_EQ(b.GetPicture(i)->Type, a.GetPicture(i)->Type);
+           EXPECT_EQ(b.GetPicture(i)->GetOwnerProject(), &b);
+         }
+       }},
+      {"area map",
+       [](OrvMgr& p) {
+         auto* areaMap = new OrvMgr(1);
+         areaMap->SetTitle(u"Overview");
+         areaMap->SetMemo(u"広域");
+         areaMap->SysEnv().LengthDecimal = 3;
+         p.SetAreaMap(areaMap);
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         ASSERT_NE(b.GetAreaMap(), nullptr);
+         EXPECT_EQ(b.GetAreaMap()->GetTitle(), u"Overview");
+         const std::vector<uint8_t> x = Image(*a.GetAreaMap()), y = Image(*b.GetAreaMap());
+         for (int section : {kOrvSectionMemo, kOrvSectionSysEnv})
+           EXPECT_EQ(SectionParts(x, section), SectionParts(y, section)) << section;
+       }},
   };
   TestScratch scratch;
   for (const MemberCase& c : cases) {
@@ -380,4 +422,82 @@ TEST(ProjectXml, TheScriptKeyIsASetting) {
   ASSERT_EQ(again.OpenFile(scratch.Wide("default-key.orvex"), &code, nullptr), 1);
   EXPECT_EQ(again.GetScriptText(), u"var a = 1;");
   EXPECT_NE(byDefault, bySite);
+}
+
+namespace {
+
+// The folder form of a tree, as text.
+std::string FolderText(const OrvFolderBase* folder, const OrvFolderXmlNames& names) {
+  QyMemFile file;
+  OrvXmlWrite writer;
+  writer.SetFile(&file);
+  OrvWriteFolderXml(&writer, 0, folder, names.root, names);
+  std::string text(static_cast<size_t>(file.GetLength()), '\0');
+  file.SeekToBegin();
+  if (!text.empty()) file.Read(text.data(), static_cast<unsigned>(text.size()));
+  return text;
+}
+
+// The tree's shape: each folder's title and its items' titles, depth first.
+std::string Shape(const OrvFolderBase* folder) {
+  std::string out = "[" + plat::ToUtf8(folder->GetTitle());
+  for (const OrvFolderBase::Entry& entry : folder->GetEntries()) out += " " + plat::ToUtf8(entry.item->GetTitle());
+  for (int i = 0; i < folder->CountSubfolders(0); ++i) out += Shape(folder->GetSubfolderAt(i));
+  return out + "]";
+}
+
+}  // namespace
+
+TEST(ProjectXml, FolderTreesReadBackFromTheirFormInTreeOrder) {
+  struct Case {
+    const char* name;
+    int extraMembers;  // members beyond those the counts give a place
+    const char* expected;
+  };
+  // The tree: root {A, B; Water {C; Deep {D}}; Empty {}}.
+  OrvFolder<OrvLayer> source(0);
+  source.SetTitle(u"Root <1>");
+  auto add = [](OrvFolder<OrvLayer>* folder, const char16_t* title) {
+    auto* layer = new OrvLayer();
+    layer->SetTitle(title);
+    folder->AddItem(layer);
+  };
+  add(&source, u"A");
+  add(&source, u"B");
+  auto* water = new OrvFolder<OrvLayer>(0);
+  source.AddSubfolder(water);
+  water->SetTitle(u"Water");
+  add(water, u"C");
+  auto* deep = new OrvFolder<OrvLayer>(0);
+  water->AddSubfolder(deep);
+  deep->SetTitle(u"Deep & \"cold\"");
+  add(deep, u"D");
+  auto* empty = new OrvFolder<OrvLayer>(0);
+  source.AddSubfolder(empty);
+  empty->SetTitle(u"Empty");
+  const std::string text = FolderText(&source, kOrvLayerFolderXml);
+  EXPECT_NE(text.find("<RootLayerFolder Title=\"Root &lt;1&gt;\" Items=\"2\" Childs=\"2\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<LayerItem Index=\"1\">B</LayerItem>"), std::string::npos) << text;
+
+  const Case cases[] = {
+      {"as written", 0, "[Root <1> A B[Water C[Deep & \"cold\" D]][Empty]]"},
+      {"more members than the counts claim stay in the root", 2, "[Root <1> A B E0 E1[Water C[Deep & \"cold\" D]][Empty]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QyXmlParser parser;
+    const std::u16string wide = plat::FromUtf8(text);
+    ASSERT_EQ(parser.ParseText(wide.c_str()), 1);
+    const COXParserElement* element = nullptr;
+    for (int i = 0; i < parser.GetRoot()->NumObjects(); ++i)
+      if (parser.GetRoot()->GetObject(i)->IsElement()) element = static_cast<COXParserElement*>(parser.GetRoot()->GetObject(i));
+    ASSERT_NE(element, nullptr);
+    // The reader's tree holds the members made for the elements, in order.
+    OrvFolder<OrvLayer> read(0);
+    for (const char16_t* title : {u"A", u"B", u"C", u"D"}) add(&read, title);
+    for (int k = 0; k < c.extraMembers; ++k) add(&read, (u"E" + std::u16string(1, char16_t(u'0' + k))).c_str());
+    OrvReadFolderTreeXml(element, &read, kOrvLayerFolderXml);
+    EXPECT_EQ(Shape(&read), c.expected);
+    EXPECT_EQ(read.IsModified(kOrvFolderAllLevels), 0);
+  }
 }

@@ -199,7 +199,7 @@ void CKanriPage1::FillComPortList() {
 bool CKanriPage1::OnInitDialog() {
   QyPropertyBase::OnInitDialog();
   AttachBrowseFileEdit(3101, u"ログファイル(*.log)|*.log||", u"GPSログファイル保存先", 0, u"log", nullptr);
-  AttachBrowseFileEdit(3103, u"プロジェクトファイル(*.orv)|*.orv;*.orvs||", u"次回起動時に開くプロジェクト", 1, u"orv",
+  AttachBrowseFileEdit(3103, u"プロジェクトファイル(*.orv)|*.orv;*.orvs;*.orvex||", u"次回起動時に開くプロジェクト", 1, u"orv",
                        nullptr);
   // The attached edits take the texts the first exchange showed.
   SetDlgItemText(3103, project_);
