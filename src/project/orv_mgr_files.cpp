@@ -7,6 +7,8 @@
 #include "core/orv_block_header.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "foundation/qy_mem_file.h"
@@ -108,7 +110,23 @@ int OrvMgr::OpenFile(const std::u16string& path, int* code, QyProgress* progress
     SetPathName(orv.c_str());
     return 0;
   }
-  if (IsXmlExtension(parts.Ext())) return ReadXmlPath(path, 0, 0, nullptr);
+  if (IsXmlExtension(parts.Ext())) {
+    // The XML form names the project by its path as the binary form does,
+    // so that it is locked, watched and saved back where it came from.
+    if (!QyPathExists(path)) {
+      if (code) *code = kOrvErrorFileNotFound;
+      return 0;
+    }
+    m_openedFileName = path;
+    if (!ReadXmlPath(path, 0, 0, nullptr)) {
+      if (code) *code = kOrvErrorNotProject;
+      return 0;
+    }
+    SetLoadTime(OrvCurrentOleDate());
+    SetPathName(path.c_str());
+    SetWatchedFile(path.c_str());
+    return 1;
+  }
   const int result = OrvBase::OpenFile(path, code, progress);
   if (result && m_loadedPathPairs.size() >= 2) {
     std::vector<OrvLayer*> layers;

@@ -87,6 +87,7 @@ std::unique_ptr<OrvMgr> ThroughXml(OrvMgr& source, const TestScratch& scratch, c
   EXPECT_EQ(Xmllint(scratch.Path(name)), 0) << TestScratch::ReadFile(scratch.Path(name));
   auto copy = std::make_unique<OrvMgr>(1);
   EXPECT_EQ(copy->OpenFile(scratch.Wide(name), &code, nullptr), 1) << code;
+  EXPECT_EQ(copy->GetPathName(), scratch.Wide(name));
   return copy;
 }
 
@@ -357,6 +358,35 @@ TEST(ProjectXml, ReaderEdgeCases) {
          EXPECT_NE(p.GetDispMode()->GetTitle(), u"B");
          EXPECT_EQ(p.GetBackgroundProjectCount(), 0);
        }},
+      {"layers are made by their elements and placed by the folder counts in tree order",
+       "<OrvProject><OrvLayers CurLayerPos=\"2\"><OrvLayer><X/></OrvLayer><OrvLayer><X/></OrvLayer>"
+       "<OrvLayer><X/></OrvLayer></OrvLayers><RootLayerFolder Title=\"L\" Items=\"1\" Childs=\"1\">"
+       "<LayerFolder Title=\"Sub\" Items=\"2\" Childs=\"0\"></LayerFolder></RootLayerFolder></OrvProject>",
+       [](OrvMgr& p) {
+         ASSERT_EQ(p.GetLayerCount(), 3);
+         EXPECT_EQ(p.GetLayerFolder()->GetTitle(), u"L");
+         OrvFolder<OrvLayer>* sub = p.GetLayerFolder()->FindSubfolder(u"Sub", 0);
+         ASSERT_NE(sub, nullptr);
+         EXPECT_EQ(sub->CountItems(0), 2);
+         EXPECT_EQ(p.GetCurrentLayerIndex(), 2);
+         EXPECT_EQ(p.GetLayerAt(2)->GetOwnerProject(), &p);
+         EXPECT_EQ(p.IsModified(), 0);
+       }},
+      {"a current-layer position past the last layer changes nothing",
+       "<OrvProject><OrvLayers CurLayerPos=\"7\"><OrvLayer><X/></OrvLayer><OrvLayer><X/></OrvLayer></OrvLayers>"
+       "<RootLayerFolder Title=\"L\" Items=\"2\" Childs=\"0\"></RootLayerFolder></OrvProject>",
+       [](OrvMgr& p) {
+         ASSERT_EQ(p.GetLayerCount(), 2);
+         EXPECT_EQ(p.GetCurrentLayerIndex(), 0);  // the first layer, as for any project without one
+       }},
+      {"more items claimed than layers made: the folders take what there is",
+       "<OrvProject><OrvLayers><OrvLayer><X/></OrvLayer></OrvLayers>"
+       "<RootLayerFolder Title=\"L\" Items=\"4\" Childs=\"1\"><LayerFolder Title=\"S\" Items=\"3\"/>"
+       "</RootLayerFolder></OrvProject>",
+       [](OrvMgr& p) {
+         EXPECT_EQ(p.GetLayerCount(), 1);
+         EXPECT_EQ(p.GetLayerFolder()->CountItems(0), 1);
+       }},
       {"an encoded script whose key text is wrong reads as no script",
        "<OrvProject><ProjectScript><Script Encode=\"1\">not letters</Script></ProjectScript></OrvProject>",
        [](OrvMgr& p) { EXPECT_EQ(p.GetScriptText(), u""); }},
@@ -500,4 +530,27 @@ TEST(ProjectXml, FolderTreesReadBackFromTheirFormInTreeOrder) {
     EXPECT_EQ(Shape(&read), c.expected);
     EXPECT_EQ(read.IsModified(kOrvFolderAllLevels), 0);
   }
+}
+
+TEST(ProjectXml, AreaMapsNestFiveDeepAtMost) {
+  TestScratch scratch;
+  OrvMgr source(1);
+  OrvMgr* level = &source;
+  for (int depth = 1; depth <= 7; ++depth) {
+    auto* areaMap = new OrvMgr(1);
+    areaMap->SetTitle(plat::FromUtf8("level" + std::to_string(depth)).c_str());
+    level->SetAreaMap(areaMap);
+    level = areaMap;
+  }
+  std::unique_ptr<OrvMgr> copy = ThroughXml(source, scratch, "nested.orvex");
+  const std::string text = TestScratch::ReadFile(scratch.Path("nested.orvex"));
+  size_t count = 0;
+  for (size_t at = text.find("<AreaMap>"); at != std::string::npos; at = text.find("<AreaMap>", at + 1)) ++count;
+  EXPECT_EQ(count, 5u);
+  int depth = 0;
+  for (OrvMgr* read = copy->GetAreaMap(); read != nullptr; read = read->GetAreaMap()) {
+    ++depth;
+    EXPECT_EQ(read->GetTitle(), plat::FromUtf8("level" + std::to_string(depth)));
+  }
+  EXPECT_EQ(depth, 5);
 }
