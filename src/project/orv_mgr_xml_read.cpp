@@ -257,6 +257,11 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     if (!entries.empty() && m_pictureFolder->IsLiveEntry(entries.back())) entries.back().item->ReadXml(element, parser);
     return 1;
   }
+  if (Is(name, u"OrvTin") && parser->IsInside(u"OrvProject", 1)) {
+    // The TIN, too, reads its parts from its completed element.
+    if (OrvTin* tin = GetFirstTin()) tin->ReadXml(element, parser);
+    return 1;
+  }
   if (Is(name, u"OrvPictures") || Is(name, u"BkProjects") || Is(name, u"OrvPrintInfos")) return 1;
   return 0;
 }

@@ -30,6 +30,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "shapes/orv_qshape.h"
+#include "../raster/tin/tin_fixture.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -209,6 +210,27 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
            EXPECT_EQ(b.GetPicture(i)->Type, a.GetPicture(i)->Type);
            EXPECT_EQ(b.GetPicture(i)->GetOwnerProject(), &b);
          }
+       }},
+      {"TIN",
+       [](OrvMgr& p) {
+         std::unique_ptr<OrvTin> tin =
+             MakeTin({{0, 0, 10}, {100, 0, 20}, {100, 100, 30}, {0, 100, 40}}, {{1, 2, 3}, {1, 3, 4}});
+         tin->SetTitle(u"地形");
+         p.AddTin(tin.release());
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         ASSERT_EQ(b.GetTinCount(), 1);
+         const OrvTin* x = a.GetFirstTin();
+         const OrvTin* y = b.GetFirstTin();
+         EXPECT_EQ(y->GetTitle(), x->GetTitle());
+         EXPECT_EQ(y->GetPointCount(), x->GetPointCount());
+         EXPECT_EQ(y->GetTriangleCount(), x->GetTriangleCount());
+         _FPOINT at(50, 25, 0), there(50, 25, 0);
+         double hx = 0, hy = 0;
+         EXPECT_EQ(const_cast<OrvTin*>(x)->HeightAt(&at, &hx), const_cast<OrvTin*>(y)->HeightAt(&there, &hy));
+         EXPECT_DOUBLE_EQ(hx, hy);
+         EXPECT_GT(hy, 10.0);
        }},
       {"area map",
        [](OrvMgr& p) {
