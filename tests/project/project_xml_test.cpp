@@ -31,6 +31,8 @@
 #include "raster/orv_picture.h"
 #include "shapes/orv_qshape.h"
 #include "../raster/tin/tin_fixture.h"
+#include "../raster/mesh/mesh_test_util.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -231,6 +233,25 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          EXPECT_EQ(const_cast<OrvTin*>(x)->HeightAt(&at, &hx), const_cast<OrvTin*>(y)->HeightAt(&there, &hy));
          EXPECT_DOUBLE_EQ(hx, hy);
          EXPECT_GT(hy, 10.0);
+       }},
+      {"elevation meshes",
+       [](OrvMgr& p) {
+         auto* manager = new OrvHMeshMgr();
+         manager->SetTitle(u"標高");
+         auto* mesh = new OrvHMesh();
+         mesh_test::FillMesh(mesh, 5, 4, QyDRect(-500, 2500, -400, 2600), kHMeshPlane, 1,
+                             [](int c, int r) { return c + r; });
+         mesh->KEI = 9;
+         manager->AddMesh(mesh);
+         manager->SetBlendLevel(128);
+         manager->Rebuild(0);
+         p.AddHMeshMgr(manager);
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         ASSERT_EQ(b.GetHMeshMgrCount(), 1);
+         EXPECT_EQ(b.GetHMeshMgr(0)->GetTitle(), a.GetHMeshMgr(0)->GetTitle());
+         EXPECT_EQ(b.GetHMeshMgr(0)->GetCount(), 1);
        }},
       {"area map",
        [](OrvMgr& p) {
