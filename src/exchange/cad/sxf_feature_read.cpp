@@ -351,6 +351,16 @@ const CurveReader kCurveReaders[] = {
     {"CLOTHOID", kSxfSpline, [](SxfImport& r, const void* s, Points& p, Points&) { return r.ReadClothoid(s, p); }, 0},
 };
 
+// The readers of the four filled-area features.
+using AreaRead = int (SxfImport::*)(const void*, int, QyArray<_AreaSt>&);
+AreaRead AreaReader(const std::string& type) {
+  if (type == "FILL_AREA_STYLE_HATCHING") return &SxfImport::ReadHatching;
+  if (type == "FILL_AREA_STYLE_TILES") return &SxfImport::ReadTiles;
+  if (type == "EXTERNALLY_DEFINED_HATCH") return &SxfImport::ReadExternalHatch;
+  if (type == "FILL_AREA_STYLE_COLOUR") return &SxfImport::ReadColourFill;
+  return nullptr;
+}
+
 }  // namespace
 
 int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const void* structure, int featureId,
@@ -409,6 +419,10 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     ReadLabel(structure, container, featureId);
   } else if (type == "BALLOON") {
     ReadBalloon(structure, container, featureId);
+  } else if (const auto area = AreaReader(type)) {
+    QyArray<_AreaSt> rings;
+    if ((this->*area)(structure, featureId, rings))
+      for (int i = 0; i < rings.GetSize(); ++i) container->areas.Add(rings[i]);
   } else if (type == "SFIG_LOCATE") {
     PlaceFigure(container, structure, inSheet);
   } else if (type == "ATTRIBUTE") {

@@ -127,6 +127,16 @@ class SxfImport {
   int ReadLinearDimension(const void* structure, SxfFigure* container, int featureId);
   int ReadLabel(const void* structure, SxfFigure* container, int featureId);
   int ReadBalloon(const void* structure, SxfFigure* container, int featureId);
+  // Filled areas (sxf_area_read.cpp). ReadBoundary: the points of composite
+  // curve `curveId` and its four ints (values may be null); the number of
+  // points, 0 with the list emptied for an unknown curve. The area readers
+  // append the outer ring and each hole ring that has points; 1 when the
+  // outer ring has points, else 0 with nothing stored.
+  int ReadBoundary(int curveId, QyArray<_FPOINT>& points, int32_t* values);
+  int ReadHatching(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadTiles(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadExternalHatch(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadColourFill(const void* structure, int featureId, QyArray<_AreaSt>& areas);
   // SFIG_LOCATE (sxf_figure_place.cpp): copies of a figure's elements.
   void PlaceFigure(SxfFigure* container, const void* structure, int inSheet);
 
@@ -218,6 +228,9 @@ class SxfImport {
   int ReadCompositeCurves(QyProgress* progress, bool* cancelled);
   int ReadFigures(QyProgress* progress, bool* cancelled);
   void ReadSheets(QyProgress* progress, bool* cancelled);
+  // The rings of an area structure as records like pattern.
+  int StoreAreaRings(const void* structure, int outerOffset, int holesOffset, const _AreaSt& pattern,
+                     QyArray<_AreaSt>& areas);
   // Stores a copy of the line with its points and no parameter points.
   void AddPlainLine(SxfFigure* container, const _LineSt& pattern, const QyArray<_FPOINT>& points);
   // Stores a line element with its points and parameter points.

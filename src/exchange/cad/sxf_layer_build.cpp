@@ -1,7 +1,9 @@
 // Layer building: one read sheet becomes a new project of layers. The sheet's
 // frame is a paper coordinate block; lines become arcs, texts and point
 // markers become point objects, each with the SXF attribute fields of its
-// layer; the drawing's title block becomes an XML node of the project.
+// layer; area rings become polygons (sxf_area_build.cpp) and raster frames
+// images (sxf_raster_build.cpp); the drawing's title block becomes an XML
+// node of the project.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "crs/coord_info.h"
 #include "exchange/cad/sxf_import.h"
+#include "exchange/cad/sxf_layer_build.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
@@ -19,6 +22,18 @@
 #include "platform/plat_default_font.h"
 #include "platform/plat_logfont.h"
 #include "project/orv_mgr.h"
+
+namespace sxf_build {
+
+std::u16string FromAnsi(const char* text) {
+  std::u16string out;
+  QyAnsiToCString(out, text);
+  return out;
+}
+
+}  // namespace sxf_build
+
+using namespace sxf_build;
 
 namespace {
 
@@ -108,12 +123,6 @@ std::u16string Trimmed(const std::u16string& text) {
   return text.substr(first, last - first);
 }
 
-std::u16string FromAnsi(const char* text) {
-  std::u16string out;
-  QyAnsiToCString(out, text);
-  return out;
-}
-
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 constexpr int kArcArrowCellSize = 140;
@@ -138,32 +147,6 @@ struct FontCell {
 };
 static_assert(sizeof(FontCell) == 108, "the font cell is 108 bytes");
 
-// The state of one BuildLayers call.
-struct BuildState {
-  BuildState(SxfImport* r, SxfFigure* s, QyProgress* p) : reader(r), sheet(s), progress(p) {}
-  SxfImport* reader;
-  SxfFigure* sheet;
-  QyProgress* progress;
-  OrvMgr* project = nullptr;
-  CoordBlock frame{};
-  OrvLayer* sheetLayer = nullptr;
-  std::vector<OrvLayer*> layerList;
-  int partTransform = 0;
-  int64_t counter = 0;
-  int64_t total = 0;
-  unsigned mask = 1;
-
-  // True when the progress object asks to stop.
-  bool Step() {
-    ++counter;
-    if (progress == nullptr || (counter & mask) != 1) return false;
-    return progress->SetProgress(counter, total) != 0;
-  }
-};
-
-// What a layer of an SXF layer is found for.
-enum class LayerUse { kLine, kArrow, kText };
-
 // Arrow layers carry one more arc field: the arc arrows of both ends.
 void AddArrowField(OrvLayer* layer) {
   OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
@@ -172,6 +155,10 @@ void AddArrowField(OrvLayer* layer) {
   arcs->SetFieldTitle(field, layer->GetTitle().c_str());
   if (OrvDbField* definition = arcs->GetField(field)) definition->DispKeyF = definition->DispKeyB = 1;
 }
+
+}  // namespace
+
+namespace sxf_build {
 
 // The layer of an SXF layer, titled with its name ("-矢印" appended for
 // arrow lines): null when the SXF layer has no name, except for arrows.
@@ -184,6 +171,8 @@ OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, LayerUse use) {
     title += u"-矢印";
   } else if (title.empty()) {
     return nullptr;
+  } else if (use == LayerUse::kArea) {
+    title += u"-POL";
   }
   if (OrvLayer* found = s.project->FindLayerInFolders(title.c_str())) return found;
   const bool forLine = use != LayerUse::kText;
@@ -209,12 +198,15 @@ OrvLayer* TargetLayer(BuildState& s, int layerNumber, LayerUse use) {
   return s.sheetLayer;
 }
 
-// The "複合図形" value of figure n (1-based) and its contour height.
 bool FigureName(const SxfImport& r, int figureNumber, std::u16string* name, double* height) {
   if (figureNumber < 1 || figureNumber > static_cast<int>(r.figures.size())) return false;
   SxfImport::ParseContourFigure(r.figures[static_cast<size_t>(figureNumber - 1)]->name, name, height);
   return true;
 }
+
+}  // namespace sxf_build
+
+namespace {
 
 void ConvertPoint(const BuildState& s, OrvLayer* layer, const _FPOINT& sheet, _FPOINT& out) {
   if (s.partTransform) {
@@ -618,6 +610,7 @@ int SxfImport::SetArcVertices(OrvLayer* layer, int arc, const QyArray<_FPOINT>& 
 OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   buildCancelled = 0;
   transform = PlacementTransform();
+  rasterFiles.clear();
   BuildState s(this, sheet, progress);
 
   double paperWidth = 0, paperHeight = 0;
@@ -651,7 +644,8 @@ OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   bool going = ConvertLines(s);
   if (going)
     for (OrvLayer* layer : s.layerList) layer->RebuildNodes(0, nullptr);
-  going = going && ConvertTexts(s) && ConvertPoints(s);
+  going = going && ConvertTexts(s) && ConvertPoints(s) && ConvertAreas(s);
+  if (going) PlaceRasters(s);
   if (!going) {
     buildCancelled = 1;
     delete s.project;

@@ -36,6 +36,15 @@ class SxfStruct {
     Put(offset + 8, &size, 4);
     return Put(offset + 12, &size, 4);
   }
+  // An array member of ints.
+  SxfStruct& IntArray(int offset, const std::vector<int32_t>& values) {
+    intArrays.push_back(std::make_shared<const std::vector<int32_t>>(values));
+    const int32_t* data = intArrays.back()->data();
+    const int32_t size = static_cast<int32_t>(values.size());
+    Put(offset, &data, sizeof data);
+    Put(offset + 8, &size, 4);
+    return Put(offset + 12, &size, 4);
+  }
   std::vector<uint8_t> bytes;
 
  private:
@@ -45,6 +54,7 @@ class SxfStruct {
   }
   // Shared by the copies, so that the element pointers stay valid.
   std::vector<std::shared_ptr<const std::vector<double>>> arrays;
+  std::vector<std::shared_ptr<const std::vector<int32_t>>> intArrays;
 };
 
 // The test's handle on the stand-in library (the same loaded module the
@@ -145,6 +155,26 @@ inline SxfStruct Text(int layer, int colour, int font, const std::string& text, 
 inline SxfStruct Marker(int layer, int colour, double x, double y, int code, double angle, double scale) {
   return std::move(SxfStruct(48).Int(0, layer).Int(4, colour).Double(8, x).Double(16, y).Int(24, code).Double(32, angle)
                        .Double(40, scale));
+}
+// The four area features: outer ring and hole rings by composite-curve id.
+inline SxfStruct Hatching(int layer, int families, int colour, double angle, int outer,
+                          const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(212).Int(0, layer).Int(4, families).Int(8, colour).Int(12, colour + 1)
+                       .Double(152, angle).Double(160, angle + 90).Int(184, outer).IntArray(192, holes));
+}
+inline SxfStruct Tiles(int layer, const std::string& pattern, int colour, int outer,
+                       const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(372).Int(0, layer).Text(4, pattern).Int(264, colour).Int(344, outer).IntArray(352, holes));
+}
+inline SxfStruct ExternalHatch(int layer, const std::string& name, int outer, const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(292).Int(0, layer).Text(4, name).Int(264, outer).IntArray(272, holes));
+}
+inline SxfStruct ColourFill(int layer, int colour, int outer, const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(36).Int(0, layer).Int(4, colour).Int(8, outer).IntArray(16, holes));
+}
+inline SxfStruct Locate(int layer, const std::string& name, double x, double y, double angle, double rx, double ry) {
+  return std::move(SxfStruct(304).Int(0, layer).Text(4, name).Double(264, x).Double(272, y).Double(280, angle)
+                       .Double(288, rx).Double(296, ry));
 }
 }  // namespace sxf_make
 
