@@ -127,11 +127,16 @@ class RasterStep {
     picture->SetTitle(file.c_str());
     OrvObjectSetCoordBlock(*picture, frame);
     if (rotation != 0) {
+      // A plane frame turns its extent; a paper frame's extent cannot turn,
+      // so there the picture keeps the turn as its own rotation.
+      CoordInfo& placed = *picture;
       QyRotRect extent;
-      picture->GetExtent(&extent);
+      placed.GetExtent(&extent);
       extent.angle += rotation;
-      picture->SetExtent(extent);
-      picture->SetRotation(0);
+      placed.SetExtent(extent);
+      QyRotRect turned;
+      placed.GetExtent(&turned);
+      picture->SetRotation(std::fabs(turned.angle - extent.angle) < 1e-12 ? 0 : rotation);
     }
     if (r_.rasterMode > 1) {
       picture->SetPathName(resolved_.c_str());
