@@ -143,6 +143,10 @@ class SxfImport {
   // ---- Layer building (sxf_layer_build.cpp, sxf_lookups.cpp) ----
   OrvMgr* BuildLayers(SxfFigure* sheet, QyProgress* progress);
   OrvLayer* CreateLayer(const CoordBlock& frame, const std::u16string& title);
+  // The title block as an "SXF" node of twelve children appended to the
+  // project's XML object (made when it has none); nothing when the block is
+  // empty and the library is of the second generation.
+  void StoreDrawingAttributes(OrvMgr* project) const;
   std::u16string GetLayerName(int layerNumber, int* displayFlag) const;
   uint32_t GetColor(int code) const;
   double GetLineWidth(int code) const;

@@ -458,34 +458,6 @@ bool ConvertPoints(BuildState& s) {
   return true;
 }
 
-// The title block as an "SXF" node of the project's XML object.
-void StoreDrawingAttributes(const SxfImport& r, OrvMgr* project) {
-  const bool empty = std::all_of(std::begin(r.drawingAttributes), std::end(r.drawingAttributes),
-                                 [](uint8_t b) { return b == 0; });
-  if (empty && r.library.generation <= 2) return;
-  const SxfBytes f(r.drawingAttributes);
-  auto text = [&](int offset) { return FromAnsi(f.Text(offset).c_str()); };
-  auto number = [&](int offset) {
-    const std::string digits = std::to_string(f.Int(offset));
-    return std::u16string(digits.begin(), digits.end());
-  };
-  auto* node = new QyXmlObject(u"SXF", static_cast<const char16_t*>(nullptr));
-  const struct {
-    const char16_t* name;
-    int offset;
-    bool isNumber;
-  } kValues[] = {{u"事業名", 0, false},     {u"工事名", 257, false},     {u"契約区分", 514, false},
-                 {u"図面名", 771, false},    {u"図面番号", 1028, false},   {u"図面種別", 1285, false},
-                 {u"尺度", 1542, false},     {u"図面作成年", 1800, true},  {u"図面作成月", 1804, true},
-                 {u"図面作成日", 1808, true}, {u"受注会社名", 1812, false}, {u"発注事業者名", 2069, false}};
-  for (const auto& value : kValues) {
-    const std::u16string data = value.isNumber ? number(value.offset) : text(value.offset);
-    node->AddChild(new QyXmlObject(value.name, data.c_str()));
-  }
-  if (project->GetXmlObject() == nullptr) project->SetXmlObject(new QyXmlObject(project->GetTitle().c_str(),
-                                                                                static_cast<const char16_t*>(nullptr)));
-  project->GetXmlObject()->AddChild(node);
-}
 
 
 // The main frame of the sheet's layers: from the first placement that puts
@@ -556,6 +528,34 @@ CoordBlock MainFrame(BuildState& s, double paperWidth, double paperHeight) {
 }
 
 }  // namespace
+
+void SxfImport::StoreDrawingAttributes(OrvMgr* project) const {
+  const bool empty = std::all_of(std::begin(drawingAttributes), std::end(drawingAttributes),
+                                 [](uint8_t b) { return b == 0; });
+  if (empty && library.generation <= 2) return;
+  const SxfBytes f(drawingAttributes);
+  auto text = [&](int offset) { return FromAnsi(f.Text(offset).c_str()); };
+  auto number = [&](int offset) {
+    const std::string digits = std::to_string(f.Int(offset));
+    return std::u16string(digits.begin(), digits.end());
+  };
+  auto* node = new QyXmlObject(u"SXF", static_cast<const char16_t*>(nullptr));
+  const struct {
+    const char16_t* name;
+    int offset;
+    bool isNumber;
+  } kValues[] = {{u"事業名", 0, false},     {u"工事名", 257, false},     {u"契約区分", 514, false},
+                 {u"図面名", 771, false},    {u"図面番号", 1028, false},   {u"図面種別", 1285, false},
+                 {u"尺度", 1542, false},     {u"図面作成年", 1800, true},  {u"図面作成月", 1804, true},
+                 {u"図面作成日", 1808, true}, {u"受注会社名", 1812, false}, {u"発注事業者名", 2069, false}};
+  for (const auto& value : kValues) {
+    const std::u16string data = value.isNumber ? number(value.offset) : text(value.offset);
+    node->AddChild(new QyXmlObject(value.name, data.c_str()));
+  }
+  if (project->GetXmlObject() == nullptr) project->SetXmlObject(new QyXmlObject(project->GetTitle().c_str(),
+                                                                                static_cast<const char16_t*>(nullptr)));
+  project->GetXmlObject()->AddChild(node);
+}
 
 OrvLayer* SxfImport::CreateLayer(const CoordBlock& frame, const std::u16string& title) {
   auto* layer = new OrvLayer();
@@ -651,6 +651,6 @@ OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
     delete s.project;
     return nullptr;
   }
-  StoreDrawingAttributes(*this, s.project);
+  StoreDrawingAttributes(s.project);
   return s.project;
 }

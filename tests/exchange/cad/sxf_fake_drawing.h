@@ -18,6 +18,7 @@
 #include "exchange/cad/sxf_render_set.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "../../support/test_scratch.h"
 
 // One library structure under construction.
@@ -187,10 +188,12 @@ class SxfFakeTest : public ::testing::Test {
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     LinkLibrary({"OrvSxf3.dll", "OrvSxfAp3.dll"});
     previousResources = CadSetResourceFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+    previousMainFolder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
     drawing = scratch.Write("drawing.sfc");
   }
   void TearDown() override {
     CadSetResourceFolder(previousResources);
+    QyResources::SetMainFolder(previousMainFolder);
     QyResetProfileStore();
   }
   // Links the stand-in under the names in a fresh folder that the setting names.
@@ -205,5 +208,6 @@ class SxfFakeTest : public ::testing::Test {
   SxfFake fake;
   std::string drawing;
   std::u16string previousResources;
+  std::u16string previousMainFolder;
   int folders = 0;
 };
