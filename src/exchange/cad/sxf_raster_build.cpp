@@ -121,7 +121,14 @@ class RasterStep {
       AddImageLayer(std::move(image), raster.title[0] != 0 ? std::u16string(raster.title) : file);
       return;
     }
-    const CoordBlock frame = image->GetBlock();
+    CoordBlock frame = image->GetBlock();
+    if (frame.Type == kCoordPaper) {
+      // A picture is placed by the corners of its block: on paper, the
+      // sheet's ground corners.
+      _FPOINT corners[4];
+      image->GetCornerPoints(corners);
+      for (int i = 0; i < 4; ++i) frame.RectQP[i] = corners[i];
+    }
     auto picture = std::make_unique<OrvPicture>();
     picture->SetImage(image.release(), kPictureOwnsImage);
     picture->SetTitle(file.c_str());
