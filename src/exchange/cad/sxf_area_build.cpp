@@ -3,7 +3,10 @@
 // polygon with the fill style, colour and hatch name of its area. A hole
 // ring's polygon lies inside the polygon of the outer ring before it.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -77,21 +80,53 @@ class AreaStep {
     return true;
   }
 
+  // The points of a ring in one direction or the other, hashed.
+  static uint64_t HashOf(const QyArray<_FPOINT>& points, bool reversed) {
+    uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(points.GetSize());
+    const int n = static_cast<int>(points.GetSize());
+    for (int k = 0; k < n; ++k) {
+      const _FPOINT& p = points[reversed ? n - 1 - k : k];
+      for (double v : {p.x, p.y}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+      }
+    }
+    return hash;
+  }
+
+  // The rings that are not holes by the hash of their points, made the
+  // first time a hole asks.
+  void IndexOuterRings() {
+    indexed_ = true;
+    QyArray<_FPOINT> points;
+    for (int j = 0; j < areas_.GetSize(); ++j) {
+      const _AreaSt& ring = areas_[j];
+      if (ring.fillStyle == kHoleStyle) continue;
+      r_.ReadPoints(ring.firstPoint, ring.pointCount, points);
+      outerRings_.emplace(HashOf(points, false), j);
+    }
+  }
+
   // A hole that repeats the points of a ring that is not a hole, in either
   // order.
-  bool RepeatsAnOuterRing(int index, const QyArray<_FPOINT>& points) {
+  bool RepeatsAnOuterRing(const QyArray<_FPOINT>& points) {
+    if (!indexed_) IndexOuterRings();
     const int n = static_cast<int>(points.GetSize());
-    for (int j = 0; j < areas_.GetSize(); ++j) {
-      const _AreaSt& other = areas_[j];
-      if (j == index || other.fillStyle == kHoleStyle || other.pointCount != n) continue;
-      QyArray<_FPOINT> others;
-      r_.ReadPoints(other.firstPoint, other.pointCount, others);
-      bool forward = true, backward = true;
-      for (int k = 0; k < n && (forward || backward); ++k) {
-        forward = forward && others[k].x == points[k].x && others[k].y == points[k].y;
-        backward = backward && others[n - 1 - k].x == points[k].x && others[n - 1 - k].y == points[k].y;
+    QyArray<_FPOINT> others;
+    for (const bool reversed : {false, true}) {
+      const auto [first, last] = outerRings_.equal_range(HashOf(points, reversed));
+      for (auto it = first; it != last; ++it) {
+        const _AreaSt& other = areas_[it->second];
+        if (other.pointCount != n) continue;
+        r_.ReadPoints(other.firstPoint, other.pointCount, others);
+        bool same = true;
+        for (int k = 0; k < n && same; ++k) {
+          const _FPOINT& o = others[reversed ? n - 1 - k : k];
+          same = o.x == points[k].x && o.y == points[k].y;
+        }
+        if (same) return true;
       }
-      if (forward || backward) return true;
     }
     return false;
   }
@@ -101,7 +136,7 @@ class AreaStep {
     if (IsAreaControl(ring)) return;
     QyArray<_FPOINT> points;
     r_.ReadPoints(ring.firstPoint, ring.pointCount, points);
-    if (ring.fillStyle == kHoleStyle && RepeatsAnOuterRing(index, points)) return;
+    if (ring.fillStyle == kHoleStyle && RepeatsAnOuterRing(points)) return;
     OrvLayer* layer = r_.layerPerSxfLayer ? LayerOfSxfLayer(s_, ring.layer, LayerUse::kArea) : polygonLayer_;
     if (layer == nullptr || points.GetSize() < 3) return;
     // Rings are closed: the arc ends where it starts.
@@ -165,6 +200,8 @@ class AreaStep {
   SxfImport& r_;
   const QyArray<_AreaSt>& areas_;
   OrvLayer* polygonLayer_ = nullptr;
+  bool indexed_ = false;
+  std::unordered_multimap<uint64_t, int> outerRings_;
   std::map<OrvLayer*, std::vector<RingArc>> rings_;
 };
 

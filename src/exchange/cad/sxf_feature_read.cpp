@@ -323,7 +323,7 @@ void SxfImport::AddLineElement(SxfFigure* container, const SxfBytes& fields, int
   } else if (parameterFirstAtEnd) {
     line.firstParameter = CurrentPointIndex();
   }
-  container->lines.Add(line);
+  SxfAppend(container->lines, line);
 }
 
 namespace {
@@ -391,7 +391,7 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     text.basePoint = f.Int(text_fields::kBasePoint);
     text.direction = f.Int(text_fields::kDirection);
     text.fid = featureId;
-    container->texts.Add(text);
+    SxfAppend(container->texts, text);
   } else if (type == "POINT_MARKER" || type == "EXTERNALLY_DEFINED_SYMBOL") {
     const bool marker = type == "POINT_MARKER";
     _PointSt point;
@@ -412,7 +412,7 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     }
     point.fid = featureId;
     point.fromFeature = 1;
-    container->points.Add(point);
+    SxfAppend(container->points, point);
   } else if (type == "LINEAR_DIMENSION") {
     ReadLinearDimension(structure, container, featureId);
   } else if (type == "LABEL") {
@@ -422,7 +422,7 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
   } else if (const auto area = AreaReader(type)) {
     QyArray<_AreaSt> rings;
     if ((this->*area)(structure, featureId, rings))
-      for (int i = 0; i < rings.GetSize(); ++i) container->areas.Add(rings[i]);
+      for (int i = 0; i < rings.GetSize(); ++i) SxfAppend(container->areas, rings[i]);
   } else if (type == "SFIG_LOCATE") {
     PlaceFigure(container, structure, inSheet);
   } else if (type == "ATTRIBUTE") {

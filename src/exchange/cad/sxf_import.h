@@ -103,6 +103,8 @@ class SxfImport {
   int LoadLibrary(int ap202);
 
   // ---- The point store ----
+  // Appended points are kept in memory until many have come; the index
+  // after the last appended point is CurrentPointIndex.
   int AppendPoints(const QyArray<_FPOINT>& list);
   int AppendPoints(const _FPOINT* points, int count);
   int ReadPoints(int first, int count, QyArray<_FPOINT>& list);
@@ -218,6 +220,16 @@ class SxfImport {
   void SetPlacementTransform(const Sfigloc_StructDF& placement);
 
  private:
+  // The store's unwritten tail and a window of points read from its file.
+  struct PointCache {
+    const void* store = nullptr;
+    int tailFirst = 0;
+    std::vector<_FPOINT> tail;
+    int windowFirst = 0;
+    std::vector<_FPOINT> window;
+  } pointCache;
+  void SyncPointCache();
+  void FlushPoints();
   // Steps of ReadFile.
   int ReadTables(QyProgress* progress, bool* cancelled);
   void StoreTableRecord(int code, int id, const uint8_t* record);

@@ -126,8 +126,9 @@ TEST_F(WalkCadBase, WithoutAConverterNoDwgIsOfferedAndADroppedOneIsRefused) {
       EXPECT_TRUE(WaitFor([] { return LastPopupNoticeText().find(u"変換するプログラムが設定されていません") != std::u16string::npos; }))
           << plat::ToUtf8(LastPopupNoticeText());
       EXPECT_NE(LastPopupNoticeText().find(dwg.toStdU16String()), std::u16string::npos) << "the file is named";
-      Shot("cad-base-3-no-converter-message");
     });
+    // The main window after the refusal (the notice text is checked above).
+    Shot("cad-base-3-no-converter-message");
   });
 }
 

@@ -81,9 +81,14 @@ class SxfRasterTest : public SxfFakeTest {
 
   // Reads one sheet whose raster figure of that name is drawn as a frame
   // through the four corners.
-  OrvMgr* Read(const std::string& figureName, const std::vector<Corner>& frame, int rasterMode) {
+  OrvMgr* Read(const std::string& figureName, const std::vector<Corner>& frame, int rasterMode,
+               bool placed = false) {
     fake.Reset();
     fake.Table(kSxfTableLayers, 1, Layer("L", 1));
+    if (placed) {
+      fake.Assembly(kSxfAssemblyFigure, 1, Figure("PLAN", 1));
+      fake.Feature("LINE", 11, Line(1, 1, 1, 1, 0, 0, 1000, 500));
+    }
     fake.Assembly(kSxfAssemblyFigure, 2, Figure(QyWideToMultiByteStr(plat::FromUtf8(figureName), 932), 3));
     std::vector<double> xs, ys;
     for (const Corner& c : frame) xs.push_back(c.x), ys.push_back(c.y);
@@ -91,7 +96,9 @@ class SxfRasterTest : public SxfFakeTest {
     fake.Feature("POLYLINE", 21, Polyline(1, 5, xs, ys));
     fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 3, 1, 0, 0));
     fake.Feature("SFIG_LOCATE", 31, Locate(0, QyWideToMultiByteStr(plat::FromUtf8(figureName), 932), 0, 0, 0, 1, 1));
+    if (placed) fake.Feature("SFIG_LOCATE", 32, Locate(1, "PLAN", 100, 50, 0, 0.01, 0.01));
     reader = std::make_unique<SxfImport>();
+    reader->SetUsePlacements(placed ? 1 : 0);
     reader->SetCoordinateSettings(kScale, 0.004, 0, kOriginX, kOriginY, 9);
     reader->SetErrorPassDefault(1);
     reader->SetRasterMode(rasterMode);
@@ -184,6 +191,35 @@ TEST_F(SxfRasterTest, FramesOfEveryRasterModeArePlacedAtTheirSheetCorners) {
     } else {
       EXPECT_NE(picture->GetContent(), nullptr) << c.what;
     }
+  }
+}
+
+// A sheet placed by a partial figure: the frames are in the figure's own
+// coordinates, (sheet - (100, 50)) / 0.01 / 1000.
+TEST_F(SxfRasterTest, WithPlacementsTheFrameIsInTheFiguresCoordinates) {
+  const double a = 30 * M_PI / 180;
+  auto turned = [&](double u, double v) { return Corner{140 + u * std::cos(a) - v * std::sin(a), 90 + u * std::sin(a) + v * std::cos(a)}; };
+  auto part = [](Corner c) { return Corner{(c.x - 100) / 10, (c.y - 50) / 10}; };
+  struct Case {
+    const char* what;
+    std::vector<Corner> frame;
+    int rasterMode;
+  };
+  const Case cases[] = {
+      {"axis-aligned, mode 1", {{110, 60}, {110, 110}, {210, 110}, {210, 60}}, 1},
+      {"turned by 30 degrees, mode 1", {turned(0, 0), turned(0, 40), turned(80, 40), turned(80, 0)}, 1},
+      {"turned by 30 degrees, mode 2", {turned(0, 0), turned(0, 40), turned(80, 40), turned(80, 0)}, 2},
+  };
+  for (const Case& c : cases) {
+    OrvMgr* built = Read("$$RASTER$$raster.tif", c.frame, c.rasterMode, true);
+    ASSERT_NE(built, nullptr) << c.what;
+    ASSERT_EQ(built->GetPictureCount(), 1) << c.what;
+    OrvPicture* picture = built->GetPicture(0);
+    EXPECT_EQ(picture->GetBlock().Type, kCoordPlane) << c.what;
+    std::vector<Corner> expected;
+    for (const Corner& corner : c.frame) expected.push_back(part(corner));
+    EXPECT_TRUE(SameCorners(Corners(*picture), expected)) << c.what;
+    EXPECT_DOUBLE_EQ(picture->GetRotation(), 0) << c.what << ": the corners carry the turn";
   }
 }
 
