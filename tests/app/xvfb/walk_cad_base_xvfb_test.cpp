@@ -19,6 +19,7 @@
 
 #include "acceptance_walk.h"
 #include "exchange/cad/cad_converter.h"
+#include "../../exchange/cad/sxf_fake_drawing.h"
 
 namespace acceptance_walk {
 namespace {
@@ -159,6 +160,72 @@ TEST_F(WalkCadBase, WithAConverterTheDwgIsOfferedAndBecomesTheBase) {
   int arcs = 0;
   for (int i = 0; i < made->GetLayerCount(); ++i) arcs += made->GetLayerAt(i)->GetCount(kOrvKindArc, 0);
   EXPECT_EQ(arcs, 1) << "the converted drawing's line";
+}
+
+// An SXF drawing (fed by the stand-in SXF library) as the base: the new
+// project, opened at the next start, shows the drawing's hatched area with
+// its hole and its coloured strip.
+TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
+  using namespace sxf_make;
+  SxfFake fake;
+  const std::string library = scratch.Path("sxflib");
+  fs::create_directories(library);
+  fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
+  QyResetProfileStore();
+  fake.Table(kSxfTableLayers, 1, Layer("AREA", 1));
+  fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 1, 1, 1));
+  fake.Feature("POLYLINE", 51, Polyline(1, 5, {20, 120, 120, 20, 20}, {20, 20, 120, 120, 20}));
+  fake.Assembly(kSxfAssemblyCurve, 6, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 61, Polyline(1, 5, {50, 50, 90, 90, 50}, {50, 90, 90, 50, 50}));
+  fake.Assembly(kSxfAssemblyCurve, 7, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 71, Polyline(1, 5, {140, 200, 200, 140, 140}, {20, 20, 60, 60, 20}));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("FILL_AREA_STYLE_HATCHING", 11, Hatching(1, 2, 2, 45, 5, {6}));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 12, ColourFill(1, 4, 7, {}));
+  const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      RunWithBase(dialog, drawing, "cad-base-7-sxf-base");
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+    });
+  });
+  ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
+  QyResetProfileStore();
+  RunProgram([&](CVelunorDlg& window) {
+    MapCtrlViewWidget* map = MainViewWidget(window);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvLayer* areas = window.GetProject()->FindLayerInFolders(u"AREA-POL");
+    ASSERT_NE(areas, nullptr) << "the drawing's area layer";
+    // The area's outer ring and its hole on the screen.
+    const OrvArcRecord* outer = areas->GetArc(1, 0);
+    ASSERT_NE(outer, nullptr);
+    const _FPOINT origin(outer->AP[0] - 20, outer->AP[1] - 20);
+    auto client = [&](double x, double y) {
+      POINT at;
+      map->View()->DataToClient(_FPOINT(origin.x + x, origin.y + y), &at);
+      return QPoint(at.x, at.y);
+    };
+    WaitFor([] { return false; }, 500);
+    const QImage drawn = map->grab().toImage();
+    Shot("cad-base-8-sxf-hatches");
+    auto count = [&](QPoint a, QPoint b, auto test) {
+      int n = 0;
+      for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+        for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+          if (drawn.rect().contains(x, y) && test(drawn.pixel(x, y))) ++n;
+      return n;
+    };
+    auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 100 && qBlue(c) < 100; };
+    auto blue = [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; };
+    EXPECT_GT(count(client(25, 25), client(45, 115), red), 20) << "the hatch lines";
+    EXPECT_EQ(count(client(55, 55), client(85, 85), red), 0) << "the hole has no hatch";
+    EXPECT_GT(count(client(145, 25), client(195, 55), blue), 100) << "the coloured strip";
+  });
 }
 
 }  // namespace
