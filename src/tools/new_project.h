@@ -85,7 +85,9 @@ class CNewPrjDlg {
 // when the drawing's layers came in; 0 with the message to show
 // ("SxfImport: %s 失敗しました" when the drawing cannot be read, also when no
 // SXF library is configured; "SxfImport: %s　有効なデータがありませんでした"
-// when it holds no sheet).
+// when it holds no sheet). The drawing's attribute file ("<name>.saf" beside
+// it) is applied; one that cannot be read to its end leaves a message while
+// the drawing still comes in.
 int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message);
 
 // The longitude/latitude rectangle of a KML file or of the last KML document

@@ -1,6 +1,8 @@
-// A DXF drawing as the base of a new project. A DWG drawing would need a
-// DWG-to-DXF converter, which this system has none of: its read fails.
+// A DXF drawing as the base of a new project. A DWG drawing is first turned
+// into a temporary DXF file by the configured converter program; without one
+// (or when it fails) the user is told why and nothing is read.
 #include "crs/coord_info.h"
+#include "exchange/cad/cad_converter.h"
 #include "exchange/cad/dxf_project_import.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr int kNoticeSeconds = 7;
+// The AutoCAD release asked of a DWG converter (release 14).
+constexpr int kDwgVersionCode = 3;
 constexpr uint8_t kJgd2000 = 1;
 
 }  // namespace
@@ -21,8 +25,17 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
                               ProjectToolHost& host) {
   const int zone = kei > 0 ? kei : 0;
   const bool dwg = project_def::SameText(QySplitPath(path).Ext(), u".dwg");
+  TempFileList temporary;
+  std::u16string drawing = path;
+  if (dwg) {
+    CadConvertOutcome outcome = kCadConverted;
+    if (!DwgToTempDxf(temporary, path, &drawing, kDwgVersionCode, &outcome)) {
+      host.Notice(CadConvertMessage(outcome, path), kNoticeSeconds);
+      return 0;
+    }
+  }
   int code = 0;
-  if (dwg || !DxfImportIntoProject(&project, path, zone, &code)) {
+  if (!DxfImportIntoProject(&project, drawing, zone, &code)) {
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
   }

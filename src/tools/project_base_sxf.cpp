@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "crs/coord_info.h"
+#include "exchange/cad/saf_reader.h"
 #include "exchange/cad/sxf_import.h"
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
@@ -54,6 +57,31 @@ void MoveRenderParams(OrvMgr* source, OrvMgr* target) {
   }
 }
 
+// The pictures of the drawing's raster frames.
+void MovePictures(OrvMgr* source, OrvMgr* target) {
+  std::vector<OrvPicture*> pictures;
+  for (int i = 0; i < source->GetPictureCount(); ++i) pictures.push_back(source->GetPicture(i));
+  for (OrvPicture* picture : pictures) {
+    source->RemovePicture(static_cast<uint32_t>(picture->GetObjectId()), 0);
+    target->AddPicture(picture);
+  }
+}
+
+// The attribute file beside the drawing ("<name>.saf") applied to its
+// project. A file that could not be read to its end is applied as far as it
+// was read, and the user is told; a missing file is no failure.
+void ApplyAttributeFile(OrvMgr* project, const std::u16string& path, std::u16string* message) {
+  const QySplitPath parts(path);
+  const std::u16string saf = parts.Drive() + parts.Folder() + parts.Name() + u".saf";
+  SafReader reader;
+  const int read = reader.Read(saf, nullptr);
+  if (read == kSafNotRead) return;
+  reader.ApplyToProject(project);
+  if (read == kSafIncomplete && message)
+    *message = u"SafReader: " + saf + u"　属性ファイルを最後まで読めませんでした。属性の一部が入っていません (" +
+               reader.ErrorText() + u")";
+}
+
 }  // namespace
 
 int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message) {
@@ -91,7 +119,9 @@ int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::
     if (message) *message = u"SxfImport: " + path + u"　有効なデータがありませんでした";
     return 0;
   }
+  ApplyAttributeFile(project.get(), path, message);
   MoveLayers(project.get(), target);
+  MovePictures(project.get(), target);
   MoveRenderParams(project.get(), target);
   return 1;
 }
@@ -110,5 +140,6 @@ int CNewPrjDlg::ImportSxf(OrvMgr& project, const std::u16string& path, CoordInfo
     host.Notice(message, kNoticeSeconds);
     return 0;
   }
+  if (!message.empty()) host.Notice(message, kNoticeSeconds);
   return ProjectExtent(project, extent);
 }

@@ -116,4 +116,83 @@ TEST_F(SxfDrawingPng, LinesTakeTheDrawingsColoursAndTheTextIsWritten) {
   EXPECT_EQ(dark(21, 140, 50, 155), 0) << "nothing below the text's base line";
 }
 
+// A drawing of filled areas: a hatched square with a hole, a coloured strip
+// and a raster sheet (a GeoTIFF made by gdal_translate) placed by its frame.
+TEST_F(SxfDrawingPng, HatchedAndColouredAreasAndTheRasterSheetAreDrawn) {
+  const std::string pgm = [] {
+    std::string bytes = "P5\n40 20\n255\n";
+    for (int i = 0; i < 800; ++i) bytes += static_cast<char>(i / 40 < 10 ? 40 : 120);
+    return bytes;
+  }();
+  const std::string source = scratch.Write("sheet.pgm", pgm);
+  ASSERT_EQ(std::system(("gdal_translate -q -of GTiff '" + source + "' '" + scratch.Path("sheet.tif") + "'").c_str()), 0);
+  fake.Table(kSxfTableLayers, 1, Layer("AREA", 1));
+  fake.Table(kSxfTableLayers, 2, Layer("SHEET", 1));
+  // Curve 5: the square (20,20)-(120,120); curve 6 the hole (50,50)-(90,90);
+  // curve 7 the strip (140,20)-(200,60).
+  fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 1, 1, 1));
+  fake.Feature("POLYLINE", 51, Polyline(1, 5, {20, 120, 120, 20, 20}, {20, 20, 120, 120, 20}));
+  fake.Assembly(kSxfAssemblyCurve, 6, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 61, Polyline(1, 5, {50, 50, 90, 90, 50}, {50, 90, 90, 50, 50}));
+  fake.Assembly(kSxfAssemblyCurve, 7, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 71, Polyline(1, 5, {140, 200, 200, 140, 140}, {20, 20, 60, 60, 20}));
+  fake.Assembly(kSxfAssemblyFigure, 8, Figure("$$RASTER$$sheet.tif", 3));
+  fake.Feature("POLYLINE", 81, Polyline(2, 5, {140, 140, 220, 220, 140}, {80, 120, 120, 80, 80}));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("FILL_AREA_STYLE_HATCHING", 11, Hatching(1, 2, 2, 45, 5, {6}));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 12, ColourFill(1, 4, 7, {}));
+  fake.Feature("SFIG_LOCATE", 13, Locate(0, "$$RASTER$$sheet.tif", 0, 0, 0, 1, 1));
+
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  std::u16string message;
+  ASSERT_EQ(ImportSxfDrawing(project.get(), plat::FromUtf8(drawing), 0, &message), 1) << plat::ToUtf8(message);
+  OrvLayer* areas = project->FindLayerInFolders(u"AREA-POL");
+  ASSERT_NE(areas, nullptr);
+  ASSERT_EQ(project->GetPictureCount(), 1) << "the raster sheet";
+  // Paper (0, 0) in the project's units, from the square's first vertex.
+  const OrvArcRecord* square = areas->GetArc(1, 0);
+  ASSERT_NE(square, nullptr);
+  const double x0 = square->AP[0] - 20, y0 = square->AP[1] - 20;
+
+  const double ground = kWidth / 96.0 * 25.4 / 1000 * 1000;
+  const double cx = x0 + 120, cy = y0 + 70;
+  PaintOrvMgrProject adapter(project.get());
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  const QyRotRect view{cx, cy, ground, ground * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
+  ASSERT_EQ(1, paint.Paint());
+  const char* wanted = std::getenv("VELUNOR_SXF_AREAS_PNG");
+  EXPECT_TRUE(PlatDcSavePng(dc, wanted && *wanted ? wanted : scratch.Path("sxf-areas.png").c_str()));
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  DeleteDC(dc);
+
+  const double perUnit = kWidth / ground;
+  auto X = [&](double x) { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); };
+  auto Y = [&](double y) { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); };
+  // How many pixels of the paper box pass the test.
+  auto count = [&](double xa, double ya, double xb, double yb, auto test) {
+    int n = 0;
+    for (int y = Y(y0 + yb); y <= Y(y0 + ya); ++y)
+      for (int x = X(x0 + xa); x <= X(x0 + xb); ++x)
+        if (x >= 0 && y >= 0 && x < w && y < h && test(px[static_cast<size_t>(y * w + x)] & 0xFFFFFF)) ++n;
+    return n;
+  };
+  auto hatch = [](uint32_t c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; };
+  auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
+  auto grey = [](uint32_t c) { return Red(c) == Green(c) && Green(c) == Blue(c) && Red(c) > 20 && Red(c) < 140; };
+  const int band = count(25, 25, 45, 115, [](uint32_t) { return true; });
+  EXPECT_GT(count(25, 25, 45, 115, hatch), band / 20) << "the hatch lines of the square";
+  EXPECT_LT(count(25, 25, 45, 115, hatch), band * 9 / 10) << "lines, not a solid fill";
+  const int hole = count(55, 55, 85, 85, [](uint32_t) { return true; });
+  EXPECT_GT(count(55, 55, 85, 85, white), hole * 9 / 10) << "the hole is left open";
+  const int strip = count(145, 25, 195, 55, [](uint32_t) { return true; });
+  EXPECT_LT(count(145, 25, 195, 55, white), strip / 2) << "the coloured strip is filled";
+  const int sheet = count(145, 85, 215, 115, [](uint32_t) { return true; });
+  EXPECT_GT(count(145, 85, 215, 115, grey), sheet / 2) << "the raster sheet's grey pixels";
+}
+
 }  // namespace

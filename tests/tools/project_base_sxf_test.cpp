@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/qy_codepage.h"
+#include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
@@ -58,6 +59,34 @@ TEST_F(SxfBase, LayersAndTheDrawingsLineTypesReachTheProject) {
   ASSERT_NE(mine, nullptr) << "the user-defined line type reaches the final project";
   EXPECT_EQ(std::u16string(mine->Caption), u"MY_LINE");
   EXPECT_EQ(mine->DashCount, 4);
+}
+
+TEST_F(SxfBase, TheAttributeFileBesideTheDrawingFillsItsFiguresAttributes) {
+  const std::string figure = QyWideToMultiByteStr(u"$$ATRF$$17$橋梁", 932);
+  fake.Table(kSxfTableLayers, 1, Layer("BRIDGE", 1));
+  fake.Assembly(kSxfAssemblyFigure, 2, Figure(figure, 3));
+  fake.Feature("LINE", 21, Line(1, 1, 1, 1, 0, 0, 10, 10));
+  fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("SFIG_LOCATE", 31, Locate(0, figure, 0, 0, 0, 1, 1));
+  const std::string saf = std::filesystem::path(drawing).replace_extension(".saf").string();
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SxfAttributeXML application=\"X\">\n"
+      "<Figure id=\"17\" name=\"bridge\"><AttributeSet name=\"S\"><Attr name=\"span\" type=\"INN\">12</Attr>"
+      "</AttributeSet></Figure>\n<Figure id=\"18\" name=\"other\"></Figure>\n</SxfAttributeXML>\n";
+  for (const bool cut : {false, true}) {
+    TestScratch::WriteBytes(saf, cut ? text.substr(0, text.find("<Figure id=\"18\"")) : text);
+    std::unique_ptr<OrvMgr> target(OrvNewProject());
+    std::u16string message;
+    ASSERT_EQ(ImportSxfDrawing(target.get(), plat::FromUtf8(drawing), 0, &message), 1) << cut;
+    OrvLayer* layer = target->FindLayerInFolders(u"BRIDGE");
+    ASSERT_NE(layer, nullptr);
+    OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+    ASSERT_GE(arcs->FindField(u"span"), 0) << cut;
+    EXPECT_EQ(arcs->CellText(arcs->FindField(u"Name"), 1), u"bridge") << cut;
+    EXPECT_EQ(arcs->GetCellInt(arcs->FindField(u"span"), 1, 0), 12) << cut;
+    EXPECT_EQ(message.find(u"属性ファイルを最後まで読めませんでした") != std::u16string::npos, cut)
+        << plat::ToUtf8(message);
+  }
 }
 
 TEST_F(SxfBase, WithoutALibraryOrASheetTheUserIsTold) {

@@ -98,7 +98,10 @@ TEST_F(ProjectBase, UnreadableOrUnlistedBasesLeaveTheDefinedProject) {
   struct Case {
     const char* name;
     const char16_t* notice;
-  } cases[] = {{"broken.dxf", u"DxfImport: "}, {"broken.tif", u" 読み込めませんでした"}, {"drawing.sxf", u""}};
+  } cases[] = {{"broken.dxf", u"DxfImport: "},
+               {"broken.tif", u" 読み込めませんでした"},
+               {"drawing.sxf", u""},
+               {"plan.DWG", u"DWGをDXFに変換するプログラムが設定されていません"}};
   for (const Case& c : cases) {
     host.notices.clear();
     std::filesystem::remove(scratch.Path("site.orv"));

@@ -1,5 +1,5 @@
 // The resource folder that the CAD readers take their built-in symbol sets
-// from ("RenderParams/DXF_RENDER.txt", "RenderParams/SXF_RENDER.txt").
+// from ("RenderParams/DXF_RENDER.txt"; the SXF set is a resource of QyResources).
 #pragma once
 #include <string>
 

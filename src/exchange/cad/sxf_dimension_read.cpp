@@ -76,7 +76,7 @@ void SxfImport::AddPlainLine(SxfFigure* container, const _LineSt& pattern, const
   line.pointCount = static_cast<int>(points.GetSize());
   line.parameterCount = 0;
   line.firstParameter = 0;
-  container->lines.Add(line);
+  SxfAppend(container->lines, line);
 }
 
 int SxfImport::ReadLinearDimension(const void* structure, SxfFigure* container, int featureId) {
@@ -136,7 +136,7 @@ int SxfImport::ReadLinearDimension(const void* structure, SxfFigure* container, 
     AddPlainLine(container, line, segment(start, end));
   }
   if (f.Int(kTextFlag) == 1)
-    container->texts.Add(TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
+    SxfAppend(container->texts, TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
   return 1;
 }
 
@@ -155,7 +155,7 @@ int SxfImport::ReadLabel(const void* structure, SxfFigure* container, int featur
     }
     AddPlainLine(container, line, points);
   }
-  container->texts.Add(TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
+  SxfAppend(container->texts, TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
   return 1;
 }
 
@@ -175,6 +175,6 @@ int SxfImport::ReadBalloon(const void* structure, SxfFigure* container, int feat
     points.Add(_FPOINT(cx + r * std::cos(a), cy + r * std::sin(a)));
   }
   AddPlainLine(container, line, points);
-  container->texts.Add(TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
+  SxfAppend(container->texts, TextOf(f, kFont, kText, kTextValues, kBasePoint, kDirection, featureId));
   return 1;
 }

@@ -323,7 +323,7 @@ void SxfImport::AddLineElement(SxfFigure* container, const SxfBytes& fields, int
   } else if (parameterFirstAtEnd) {
     line.firstParameter = CurrentPointIndex();
   }
-  container->lines.Add(line);
+  SxfAppend(container->lines, line);
 }
 
 namespace {
@@ -350,6 +350,16 @@ const CurveReader kCurveReaders[] = {
     {"SPLINE", kSxfSpline, [](SxfImport& r, const void* s, Points& p, Points& q) { return r.ReadSpline(s, p, q); }, 0},
     {"CLOTHOID", kSxfSpline, [](SxfImport& r, const void* s, Points& p, Points&) { return r.ReadClothoid(s, p); }, 0},
 };
+
+// The readers of the four filled-area features.
+using AreaRead = int (SxfImport::*)(const void*, int, QyArray<_AreaSt>&);
+AreaRead AreaReader(const std::string& type) {
+  if (type == "FILL_AREA_STYLE_HATCHING") return &SxfImport::ReadHatching;
+  if (type == "FILL_AREA_STYLE_TILES") return &SxfImport::ReadTiles;
+  if (type == "EXTERNALLY_DEFINED_HATCH") return &SxfImport::ReadExternalHatch;
+  if (type == "FILL_AREA_STYLE_COLOUR") return &SxfImport::ReadColourFill;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -381,7 +391,7 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     text.basePoint = f.Int(text_fields::kBasePoint);
     text.direction = f.Int(text_fields::kDirection);
     text.fid = featureId;
-    container->texts.Add(text);
+    SxfAppend(container->texts, text);
   } else if (type == "POINT_MARKER" || type == "EXTERNALLY_DEFINED_SYMBOL") {
     const bool marker = type == "POINT_MARKER";
     _PointSt point;
@@ -402,13 +412,17 @@ int SxfImport::ReadFeature(SxfFigure* container, const char* typeName, const voi
     }
     point.fid = featureId;
     point.fromFeature = 1;
-    container->points.Add(point);
+    SxfAppend(container->points, point);
   } else if (type == "LINEAR_DIMENSION") {
     ReadLinearDimension(structure, container, featureId);
   } else if (type == "LABEL") {
     ReadLabel(structure, container, featureId);
   } else if (type == "BALLOON") {
     ReadBalloon(structure, container, featureId);
+  } else if (const auto area = AreaReader(type)) {
+    QyArray<_AreaSt> rings;
+    if ((this->*area)(structure, featureId, rings))
+      for (int i = 0; i < rings.GetSize(); ++i) SxfAppend(container->areas, rings[i]);
   } else if (type == "SFIG_LOCATE") {
     PlaceFigure(container, structure, inSheet);
   } else if (type == "ATTRIBUTE") {

@@ -124,6 +124,15 @@ struct _RASTERFILE {
   int32_t layer = 0;
 };
 
+// Appends to an element array, its room growing with its size, so that the
+// arrays of a large sheet grow in few steps.
+template <class T>
+void SxfAppend(QyArray<T>& list, const T& item) {
+  const ptrdiff_t size = list.GetSize();
+  if (static_cast<size_t>(size) == list.GetAllocSize()) list.SetSize(size, size < 1024 ? 1024 : size);
+  list.Add(item);
+}
+
 // One sheet (kind 0) or composite-figure definition (kind 1).
 class SxfFigure {
  public:

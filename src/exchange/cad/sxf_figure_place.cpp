@@ -64,7 +64,7 @@ void SxfImport::PlaceFigure(SxfFigure* container, const void* structure, int inS
     copy.firstPoint = copyPoints(source.firstPoint, source.pointCount);
     if (source.parameterCount > 0) copy.firstParameter = copyPoints(source.firstParameter, source.parameterCount);
     if (overrideLayer) copy.layer = placement.layer;
-    container->lines.Add(copy);
+    SxfAppend(container->lines, copy);
   }
   const int areaCount = static_cast<int>(figure.areas.GetSize());
   for (int i = 0; i < areaCount; ++i) {
@@ -74,7 +74,7 @@ void SxfImport::PlaceFigure(SxfFigure* container, const void* structure, int inS
     copy.placementIndex = placementIndex;
     copy.firstPoint = copyPoints(source.firstPoint, source.pointCount);
     if (overrideLayer) copy.layer = placement.layer;
-    container->areas.Add(copy);
+    SxfAppend(container->areas, copy);
   }
   const int textCount = static_cast<int>(figure.texts.GetSize());
   for (int i = 0; i < textCount; ++i) {
@@ -102,7 +102,7 @@ void SxfImport::PlaceFigure(SxfFigure* container, const void* structure, int inS
       copy.spacing *= placement.ratioX;
     }
     if (overrideLayer) copy.layer = placement.layer;
-    container->texts.Add(copy);
+    SxfAppend(container->texts, copy);
   }
   const int pointCount = static_cast<int>(figure.points.GetSize());
   for (int i = 0; i < pointCount; ++i) {
@@ -113,6 +113,6 @@ void SxfImport::PlaceFigure(SxfFigure* container, const void* structure, int inS
     copy.position = map.Map(source.position);
     copy.angle = std::fmod(copy.angle + placement.angle, 360);
     if (overrideLayer) copy.layer = placement.layer;
-    container->points.Add(copy);
+    SxfAppend(container->points, copy);
   }
 }

@@ -75,9 +75,37 @@ void SxfImport::SetCoordinateSettings(double scale, double resolutionValue, int 
 
 // ---- The point store ----
 
+// Appended points wait in memory and go to the file in large writes; reads
+// of the file go through a window of consecutive points, since elements are
+// read back mostly in the order they were stored.
+namespace {
+constexpr size_t kPointTailLimit = 1 << 16;
+constexpr int kPointWindow = 1 << 16;
+}  // namespace
+
+void SxfImport::SyncPointCache() {
+  if (pointCache.store == pointStore.get()) return;
+  pointCache = PointCache();
+  pointCache.store = pointStore.get();
+  pointCache.tailFirst = pointStore ? pointStore->SeekPoint(0, CFile::end) : 0;
+  if (pointCache.tailFirst < 0) pointCache.tailFirst = 0;
+}
+
+void SxfImport::FlushPoints() {
+  SyncPointCache();
+  if (!pointStore || pointCache.tail.empty()) return;
+  pointStore->WritePoints(pointCache.tailFirst, pointCache.tail.data(), static_cast<int>(pointCache.tail.size()));
+  pointCache.tailFirst += static_cast<int>(pointCache.tail.size());
+  pointCache.tail.clear();
+}
+
 int SxfImport::AppendPoints(const _FPOINT* points, int count) {
   if (!pointStore) return 0;
-  return pointStore->AppendPoints(points, count);
+  SyncPointCache();
+  const int first = pointCache.tailFirst + static_cast<int>(pointCache.tail.size());
+  if (points != nullptr && count > 0) pointCache.tail.insert(pointCache.tail.end(), points, points + count);
+  if (pointCache.tail.size() >= kPointTailLimit) FlushPoints();
+  return first;
 }
 
 int SxfImport::AppendPoints(const QyArray<_FPOINT>& list) {
@@ -86,18 +114,52 @@ int SxfImport::AppendPoints(const QyArray<_FPOINT>& list) {
 
 int SxfImport::ReadPoints(int first, int count, QyArray<_FPOINT>& list) {
   list.SetSize(count > 0 ? count : 0);
-  if (!pointStore || count <= 0) return 0;
-  return pointStore->ReadPoints(first, list.GetData(), count);
+  if (!pointStore || count <= 0 || first < 0) return 0;
+  SyncPointCache();
+  PointCache& c = pointCache;
+  _FPOINT* out = list.GetData();
+  int done = 0;
+  // The part in the file.
+  while (done < count && first + done < c.tailFirst) {
+    const int at = first + done;
+    const int inFile = std::min(count - done, c.tailFirst - at);
+    const int windowEnd = c.windowFirst + static_cast<int>(c.window.size());
+    if (at >= c.windowFirst && at < windowEnd) {
+      const int n = std::min(inFile, windowEnd - at);
+      std::copy_n(c.window.data() + (at - c.windowFirst), n, out + done);
+      done += n;
+    } else if (inFile > kPointWindow) {
+      const int got = pointStore->ReadPoints(at, out + done, inFile);
+      done += got;
+      if (got < inFile) return done;
+    } else {
+      c.window.resize(static_cast<size_t>(std::min(kPointWindow, c.tailFirst - at)));
+      const int got = pointStore->ReadPoints(at, c.window.data(), static_cast<int>(c.window.size()));
+      c.window.resize(static_cast<size_t>(std::max(got, 0)));
+      c.windowFirst = at;
+      if (got <= 0) return done;
+    }
+  }
+  // The part still in memory.
+  const int fromTail = std::min(count - done, c.tailFirst + static_cast<int>(c.tail.size()) - (first + done));
+  if (fromTail > 0) {
+    std::copy_n(c.tail.data() + (first + done - c.tailFirst), fromTail, out + done);
+    done += fromTail;
+  }
+  return done;
 }
 
 int SxfImport::WritePoints(int first, const QyArray<_FPOINT>& list) {
-  if (!pointStore || list.GetSize() == 0) return 0;
+  if (!pointStore || list.GetSize() == 0 || first < 0) return 0;
+  FlushPoints();
+  pointCache.window.clear();
   return pointStore->WritePoints(first, list.GetData(), static_cast<int>(list.GetSize()));
 }
 
 int SxfImport::CurrentPointIndex() {
   if (!pointStore) return 0;
-  return pointStore->SeekPoint(0, 1);
+  SyncPointCache();
+  return pointCache.tailFirst + static_cast<int>(pointCache.tail.size());
 }
 
 // ---- Binding ----
@@ -135,6 +197,8 @@ int SxfImport::ReadFile(const std::u16string& path, const std::u16string& errorL
   if (!LoadLibrary(isAp202)) return 0;
 
   pointStore = std::make_unique<QyDataBufFile<_FPOINT>>();
+  pointCache = PointCache();
+  SyncPointCache();
   if (!pointStore->IsOpen()) return 0;
   sourcePath = path;
 

@@ -103,6 +103,8 @@ class SxfImport {
   int LoadLibrary(int ap202);
 
   // ---- The point store ----
+  // Appended points are kept in memory until many have come; the index
+  // after the last appended point is CurrentPointIndex.
   int AppendPoints(const QyArray<_FPOINT>& list);
   int AppendPoints(const _FPOINT* points, int count);
   int ReadPoints(int first, int count, QyArray<_FPOINT>& list);
@@ -127,12 +129,26 @@ class SxfImport {
   int ReadLinearDimension(const void* structure, SxfFigure* container, int featureId);
   int ReadLabel(const void* structure, SxfFigure* container, int featureId);
   int ReadBalloon(const void* structure, SxfFigure* container, int featureId);
+  // Filled areas (sxf_area_read.cpp). ReadBoundary: the points of composite
+  // curve `curveId` and its four ints (values may be null); the number of
+  // points, 0 with the list emptied for an unknown curve. The area readers
+  // append the outer ring and each hole ring that has points; 1 when the
+  // outer ring has points, else 0 with nothing stored.
+  int ReadBoundary(int curveId, QyArray<_FPOINT>& points, int32_t* values);
+  int ReadHatching(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadTiles(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadExternalHatch(const void* structure, int featureId, QyArray<_AreaSt>& areas);
+  int ReadColourFill(const void* structure, int featureId, QyArray<_AreaSt>& areas);
   // SFIG_LOCATE (sxf_figure_place.cpp): copies of a figure's elements.
   void PlaceFigure(SxfFigure* container, const void* structure, int inSheet);
 
   // ---- Layer building (sxf_layer_build.cpp, sxf_lookups.cpp) ----
   OrvMgr* BuildLayers(SxfFigure* sheet, QyProgress* progress);
   OrvLayer* CreateLayer(const CoordBlock& frame, const std::u16string& title);
+  // The title block as an "SXF" node of twelve children appended to the
+  // project's XML object (made when it has none); nothing when the block is
+  // empty and the library is of the second generation.
+  void StoreDrawingAttributes(OrvMgr* project) const;
   std::u16string GetLayerName(int layerNumber, int* displayFlag) const;
   uint32_t GetColor(int code) const;
   double GetLineWidth(int code) const;
@@ -204,6 +220,16 @@ class SxfImport {
   void SetPlacementTransform(const Sfigloc_StructDF& placement);
 
  private:
+  // The store's unwritten tail and a window of points read from its file.
+  struct PointCache {
+    const void* store = nullptr;
+    int tailFirst = 0;
+    std::vector<_FPOINT> tail;
+    int windowFirst = 0;
+    std::vector<_FPOINT> window;
+  } pointCache;
+  void SyncPointCache();
+  void FlushPoints();
   // Steps of ReadFile.
   int ReadTables(QyProgress* progress, bool* cancelled);
   void StoreTableRecord(int code, int id, const uint8_t* record);
@@ -218,6 +244,9 @@ class SxfImport {
   int ReadCompositeCurves(QyProgress* progress, bool* cancelled);
   int ReadFigures(QyProgress* progress, bool* cancelled);
   void ReadSheets(QyProgress* progress, bool* cancelled);
+  // The rings of an area structure as records like pattern.
+  int StoreAreaRings(const void* structure, int outerOffset, int holesOffset, const _AreaSt& pattern,
+                     QyArray<_AreaSt>& areas);
   // Stores a copy of the line with its points and no parameter points.
   void AddPlainLine(SxfFigure* container, const _LineSt& pattern, const QyArray<_FPOINT>& points);
   // Stores a line element with its points and parameter points.

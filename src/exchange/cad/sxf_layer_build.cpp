@@ -1,7 +1,9 @@
 // Layer building: one read sheet becomes a new project of layers. The sheet's
 // frame is a paper coordinate block; lines become arcs, texts and point
 // markers become point objects, each with the SXF attribute fields of its
-// layer; the drawing's title block becomes an XML node of the project.
+// layer; area rings become polygons (sxf_area_build.cpp) and raster frames
+// images (sxf_raster_build.cpp); the drawing's title block becomes an XML
+// node of the project.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "crs/coord_info.h"
 #include "exchange/cad/sxf_import.h"
+#include "exchange/cad/sxf_layer_build.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
@@ -19,6 +22,18 @@
 #include "platform/plat_default_font.h"
 #include "platform/plat_logfont.h"
 #include "project/orv_mgr.h"
+
+namespace sxf_build {
+
+std::u16string FromAnsi(const char* text) {
+  std::u16string out;
+  QyAnsiToCString(out, text);
+  return out;
+}
+
+}  // namespace sxf_build
+
+using namespace sxf_build;
 
 namespace {
 
@@ -108,12 +123,6 @@ std::u16string Trimmed(const std::u16string& text) {
   return text.substr(first, last - first);
 }
 
-std::u16string FromAnsi(const char* text) {
-  std::u16string out;
-  QyAnsiToCString(out, text);
-  return out;
-}
-
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 constexpr int kArcArrowCellSize = 140;
@@ -138,32 +147,6 @@ struct FontCell {
 };
 static_assert(sizeof(FontCell) == 108, "the font cell is 108 bytes");
 
-// The state of one BuildLayers call.
-struct BuildState {
-  BuildState(SxfImport* r, SxfFigure* s, QyProgress* p) : reader(r), sheet(s), progress(p) {}
-  SxfImport* reader;
-  SxfFigure* sheet;
-  QyProgress* progress;
-  OrvMgr* project = nullptr;
-  CoordBlock frame{};
-  OrvLayer* sheetLayer = nullptr;
-  std::vector<OrvLayer*> layerList;
-  int partTransform = 0;
-  int64_t counter = 0;
-  int64_t total = 0;
-  unsigned mask = 1;
-
-  // True when the progress object asks to stop.
-  bool Step() {
-    ++counter;
-    if (progress == nullptr || (counter & mask) != 1) return false;
-    return progress->SetProgress(counter, total) != 0;
-  }
-};
-
-// What a layer of an SXF layer is found for.
-enum class LayerUse { kLine, kArrow, kText };
-
 // Arrow layers carry one more arc field: the arc arrows of both ends.
 void AddArrowField(OrvLayer* layer) {
   OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
@@ -172,6 +155,10 @@ void AddArrowField(OrvLayer* layer) {
   arcs->SetFieldTitle(field, layer->GetTitle().c_str());
   if (OrvDbField* definition = arcs->GetField(field)) definition->DispKeyF = definition->DispKeyB = 1;
 }
+
+}  // namespace
+
+namespace sxf_build {
 
 // The layer of an SXF layer, titled with its name ("-矢印" appended for
 // arrow lines): null when the SXF layer has no name, except for arrows.
@@ -184,6 +171,8 @@ OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, LayerUse use) {
     title += u"-矢印";
   } else if (title.empty()) {
     return nullptr;
+  } else if (use == LayerUse::kArea) {
+    title += u"-POL";
   }
   if (OrvLayer* found = s.project->FindLayerInFolders(title.c_str())) return found;
   const bool forLine = use != LayerUse::kText;
@@ -209,12 +198,15 @@ OrvLayer* TargetLayer(BuildState& s, int layerNumber, LayerUse use) {
   return s.sheetLayer;
 }
 
-// The "複合図形" value of figure n (1-based) and its contour height.
 bool FigureName(const SxfImport& r, int figureNumber, std::u16string* name, double* height) {
   if (figureNumber < 1 || figureNumber > static_cast<int>(r.figures.size())) return false;
   SxfImport::ParseContourFigure(r.figures[static_cast<size_t>(figureNumber - 1)]->name, name, height);
   return true;
 }
+
+}  // namespace sxf_build
+
+namespace {
 
 void ConvertPoint(const BuildState& s, OrvLayer* layer, const _FPOINT& sheet, _FPOINT& out) {
   if (s.partTransform) {
@@ -466,34 +458,6 @@ bool ConvertPoints(BuildState& s) {
   return true;
 }
 
-// The title block as an "SXF" node of the project's XML object.
-void StoreDrawingAttributes(const SxfImport& r, OrvMgr* project) {
-  const bool empty = std::all_of(std::begin(r.drawingAttributes), std::end(r.drawingAttributes),
-                                 [](uint8_t b) { return b == 0; });
-  if (empty && r.library.generation <= 2) return;
-  const SxfBytes f(r.drawingAttributes);
-  auto text = [&](int offset) { return FromAnsi(f.Text(offset).c_str()); };
-  auto number = [&](int offset) {
-    const std::string digits = std::to_string(f.Int(offset));
-    return std::u16string(digits.begin(), digits.end());
-  };
-  auto* node = new QyXmlObject(u"SXF", static_cast<const char16_t*>(nullptr));
-  const struct {
-    const char16_t* name;
-    int offset;
-    bool isNumber;
-  } kValues[] = {{u"事業名", 0, false},     {u"工事名", 257, false},     {u"契約区分", 514, false},
-                 {u"図面名", 771, false},    {u"図面番号", 1028, false},   {u"図面種別", 1285, false},
-                 {u"尺度", 1542, false},     {u"図面作成年", 1800, true},  {u"図面作成月", 1804, true},
-                 {u"図面作成日", 1808, true}, {u"受注会社名", 1812, false}, {u"発注事業者名", 2069, false}};
-  for (const auto& value : kValues) {
-    const std::u16string data = value.isNumber ? number(value.offset) : text(value.offset);
-    node->AddChild(new QyXmlObject(value.name, data.c_str()));
-  }
-  if (project->GetXmlObject() == nullptr) project->SetXmlObject(new QyXmlObject(project->GetTitle().c_str(),
-                                                                                static_cast<const char16_t*>(nullptr)));
-  project->GetXmlObject()->AddChild(node);
-}
 
 
 // The main frame of the sheet's layers: from the first placement that puts
@@ -565,6 +529,34 @@ CoordBlock MainFrame(BuildState& s, double paperWidth, double paperHeight) {
 
 }  // namespace
 
+void SxfImport::StoreDrawingAttributes(OrvMgr* project) const {
+  const bool empty = std::all_of(std::begin(drawingAttributes), std::end(drawingAttributes),
+                                 [](uint8_t b) { return b == 0; });
+  if (empty && library.generation <= 2) return;
+  const SxfBytes f(drawingAttributes);
+  auto text = [&](int offset) { return FromAnsi(f.Text(offset).c_str()); };
+  auto number = [&](int offset) {
+    const std::string digits = std::to_string(f.Int(offset));
+    return std::u16string(digits.begin(), digits.end());
+  };
+  auto* node = new QyXmlObject(u"SXF", static_cast<const char16_t*>(nullptr));
+  const struct {
+    const char16_t* name;
+    int offset;
+    bool isNumber;
+  } kValues[] = {{u"事業名", 0, false},     {u"工事名", 257, false},     {u"契約区分", 514, false},
+                 {u"図面名", 771, false},    {u"図面番号", 1028, false},   {u"図面種別", 1285, false},
+                 {u"尺度", 1542, false},     {u"図面作成年", 1800, true},  {u"図面作成月", 1804, true},
+                 {u"図面作成日", 1808, true}, {u"受注会社名", 1812, false}, {u"発注事業者名", 2069, false}};
+  for (const auto& value : kValues) {
+    const std::u16string data = value.isNumber ? number(value.offset) : text(value.offset);
+    node->AddChild(new QyXmlObject(value.name, data.c_str()));
+  }
+  if (project->GetXmlObject() == nullptr) project->SetXmlObject(new QyXmlObject(project->GetTitle().c_str(),
+                                                                                static_cast<const char16_t*>(nullptr)));
+  project->GetXmlObject()->AddChild(node);
+}
+
 OrvLayer* SxfImport::CreateLayer(const CoordBlock& frame, const std::u16string& title) {
   auto* layer = new OrvLayer();
   layer->SetTitle(u"SXF");
@@ -618,6 +610,7 @@ int SxfImport::SetArcVertices(OrvLayer* layer, int arc, const QyArray<_FPOINT>& 
 OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   buildCancelled = 0;
   transform = PlacementTransform();
+  rasterFiles.clear();
   BuildState s(this, sheet, progress);
 
   double paperWidth = 0, paperHeight = 0;
@@ -651,12 +644,13 @@ OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   bool going = ConvertLines(s);
   if (going)
     for (OrvLayer* layer : s.layerList) layer->RebuildNodes(0, nullptr);
-  going = going && ConvertTexts(s) && ConvertPoints(s);
+  going = going && ConvertTexts(s) && ConvertPoints(s) && ConvertAreas(s);
+  if (going) PlaceRasters(s);
   if (!going) {
     buildCancelled = 1;
     delete s.project;
     return nullptr;
   }
-  StoreDrawingAttributes(*this, s.project);
+  StoreDrawingAttributes(s.project);
   return s.project;
 }

@@ -58,7 +58,15 @@ constexpr int kSxfRequiredEntries = 12;
 constexpr const char16_t* kSxfSettingsSection = u"SxfImport";
 constexpr const char16_t* kSxfLibraryFolderKey = u"LibraryFolder";
 
+class CFile;
+class OrvDispMode;
 class RenderParams;
+
+// A read-only memory file over the bytes of resource `name` of `type`, or
+// null when there is none. A null module is the program's own resources
+// (QyResources); the SXF library's modules carry none here. The bytes stay
+// loaded for the run; the caller deletes the file.
+CFile* LoadResourceBlob(const char16_t* name, const char16_t* type, void* module);
 
 class SxfLibrary {
  public:
@@ -96,11 +104,13 @@ class SxfLibrary {
   void SetErrorPass(int value);
   void SetRuleCheckFlag(int value);
 
-  // The default symbology of SXF drawings: the program's own "SXF_RENDER"
-  // set (sxf_render_set.cpp), a new set owned by the caller, or null when
-  // the resource is missing or unreadable. A module of the library carries
-  // no resources here.
+  // The default symbology of SXF drawings (sxf_resources.cpp): the
+  // "SXF_RENDER" set, a new set owned by the caller, or null when the
+  // resource is missing or unreadable.
   RenderParams* LoadRenderParams() const;
+  // The default display mode "SXF_DISPMODE", a new mode owned by the
+  // caller, or null when there is none.
+  OrvDispMode* LoadDisplayMode() const;
 
   int generation;  // 0 nothing bound, 3 or 2 the generation of the bound module
   void* module;

@@ -1,10 +1,12 @@
 // The hand-over of a sheet's project with the SXF symbology: the built-in
-// rendering parameters extended with the drawing's user-defined line types.
+// rendering parameters extended with the drawing's user-defined line types,
+// and the built-in display mode.
 #include <algorithm>
 #include <cstring>
 
 #include "exchange/cad/sxf_import.h"
 #include "foundation/qy_codepage.h"
+#include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 
@@ -40,6 +42,9 @@ OrvMgr* SxfImport::BuildProject(int index) {
     AppendUserLineTypePens(set);
     project->AddRenderParams(set);
   }
-  // No display mode is built in: the project keeps the one it was made with.
+  if (OrvDispMode* mode = library.LoadDisplayMode()) {
+    project->GetDispMode()->CopyFrom(mode);
+    delete mode;
+  }
   return project;
 }

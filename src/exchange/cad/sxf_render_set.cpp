@@ -2,12 +2,9 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "exchange/cad/cad_resource_folder.h"
-#include "exchange/cad/sxf_library.h"
 #include "foundation/qy_codepage.h"
 #include "render/symbology/render_params.h"
 
@@ -110,22 +107,4 @@ int SxfParseRenderTable(const std::string& text, RenderParams* set) {
     ++taken;
   }
   return taken;
-}
-
-RenderParams* SxfLibrary::LoadRenderParams() const {
-  const std::u16string path = CadResourceFolder() + u"RenderParams/SXF_RENDER.txt";
-  std::ifstream file(QyWideToMultiByteStr(path, kUtf8CodePage), std::ios::binary);
-  if (!file) return nullptr;
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto* set = new RenderParams();
-  if (SxfParseRenderTable(text.str(), set) <= 0) {
-    delete set;
-    return nullptr;
-  }
-  set->SortArcPens(1);
-  // Titled by the kind text of the reader's layers, so that their arcs,
-  // polygons and points find it (as the DXF set is titled "DXF").
-  set->SetTitle(u"SXF");
-  return set;
 }

@@ -1,6 +1,7 @@
 // The built-in "SXF_RENDER" symbology: a text table of arc pens, polygon
 // brushes and point patterns kept in the program's resources as
-// "RenderParams/SXF_RENDER.txt" (cad_resource_folder.h).
+// "RenderParams/SXF_RENDER.txt", found as the resource "SXF_RENDER" of type
+// "RenderParams" (sxf_resources.cpp).
 //
 // Lines of the table, fields separated by tabs ('#' starts a comment line):
 //   ArcPen    caption  range0  range1  style-word  dash lengths (mm)...

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "exchange/cad/cad_converter.h"
 #include "tools/gui/bk_image_dlg.h"
 #include "tools/merge_project.h"
 #include "tools/new_project.h"
@@ -175,9 +176,12 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
   QLineEdit* kml = AddPathRow(form, QStringLiteral("KML"), tool.kml, QStringLiteral("KMLファイル(*.kml *.kmz)"), false);
   auto* url = new QLineEdit(Q(tool.mapUrl));
   form->addRow(QStringLiteral("URL"), url);
+  // DWG drawings are offered only when a converter program is configured.
+  const QString cadFilter = IsCadConverterAvailable()
+                                ? QStringLiteral("CADファイル(DXF/DWG/SXF)(*.dxf *.dwg *.sfc *.p21)")
+                                : QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)");
   QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf,
-                               QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21);;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"),
-                               false);
+                               cadFilter + QStringLiteral(";;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"), false);
   auto* tiles = new QCheckBox(QStringLiteral("該当領域の地理院地図を予めダウンロードしておく"));
   auto* roads = new QCheckBox(QStringLiteral("該当領域の道路中心線タイルを予めダウンロードしておく"));
   auto* images = new QCheckBox(QStringLiteral("他の座標付画像データ(GeoTiff等）を登録する"));

@@ -18,6 +18,7 @@
 #include "exchange/cad/sxf_render_set.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "../../support/test_scratch.h"
 
 // One library structure under construction.
@@ -36,6 +37,15 @@ class SxfStruct {
     Put(offset + 8, &size, 4);
     return Put(offset + 12, &size, 4);
   }
+  // An array member of ints.
+  SxfStruct& IntArray(int offset, const std::vector<int32_t>& values) {
+    intArrays.push_back(std::make_shared<const std::vector<int32_t>>(values));
+    const int32_t* data = intArrays.back()->data();
+    const int32_t size = static_cast<int32_t>(values.size());
+    Put(offset, &data, sizeof data);
+    Put(offset + 8, &size, 4);
+    return Put(offset + 12, &size, 4);
+  }
   std::vector<uint8_t> bytes;
 
  private:
@@ -45,6 +55,7 @@ class SxfStruct {
   }
   // Shared by the copies, so that the element pointers stay valid.
   std::vector<std::shared_ptr<const std::vector<double>>> arrays;
+  std::vector<std::shared_ptr<const std::vector<int32_t>>> intArrays;
 };
 
 // The test's handle on the stand-in library (the same loaded module the
@@ -146,6 +157,26 @@ inline SxfStruct Marker(int layer, int colour, double x, double y, int code, dou
   return std::move(SxfStruct(48).Int(0, layer).Int(4, colour).Double(8, x).Double(16, y).Int(24, code).Double(32, angle)
                        .Double(40, scale));
 }
+// The four area features: outer ring and hole rings by composite-curve id.
+inline SxfStruct Hatching(int layer, int families, int colour, double angle, int outer,
+                          const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(212).Int(0, layer).Int(4, families).Int(8, colour).Int(12, colour + 1)
+                       .Double(152, angle).Double(160, angle + 90).Int(184, outer).IntArray(192, holes));
+}
+inline SxfStruct Tiles(int layer, const std::string& pattern, int colour, int outer,
+                       const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(372).Int(0, layer).Text(4, pattern).Int(264, colour).Int(344, outer).IntArray(352, holes));
+}
+inline SxfStruct ExternalHatch(int layer, const std::string& name, int outer, const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(292).Int(0, layer).Text(4, name).Int(264, outer).IntArray(272, holes));
+}
+inline SxfStruct ColourFill(int layer, int colour, int outer, const std::vector<int32_t>& holes) {
+  return std::move(SxfStruct(36).Int(0, layer).Int(4, colour).Int(8, outer).IntArray(16, holes));
+}
+inline SxfStruct Locate(int layer, const std::string& name, double x, double y, double angle, double rx, double ry) {
+  return std::move(SxfStruct(304).Int(0, layer).Text(4, name).Double(264, x).Double(272, y).Double(280, angle)
+                       .Double(288, rx).Double(296, ry));
+}
 }  // namespace sxf_make
 
 // A settings file, a library folder holding links to the stand-in under the
@@ -157,10 +188,12 @@ class SxfFakeTest : public ::testing::Test {
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     LinkLibrary({"OrvSxf3.dll", "OrvSxfAp3.dll"});
     previousResources = CadSetResourceFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+    previousMainFolder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
     drawing = scratch.Write("drawing.sfc");
   }
   void TearDown() override {
     CadSetResourceFolder(previousResources);
+    QyResources::SetMainFolder(previousMainFolder);
     QyResetProfileStore();
   }
   // Links the stand-in under the names in a fresh folder that the setting names.
@@ -175,5 +208,6 @@ class SxfFakeTest : public ::testing::Test {
   SxfFake fake;
   std::string drawing;
   std::u16string previousResources;
+  std::u16string previousMainFolder;
   int folders = 0;
 };

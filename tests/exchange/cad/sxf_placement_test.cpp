@@ -13,11 +13,6 @@ namespace {
 
 using namespace sxf_make;
 
-SxfStruct Locate(int layer, const std::string& name, double x, double y, double angle, double rx, double ry) {
-  return std::move(SxfStruct(304).Int(0, layer).Text(4, name).Double(264, x).Double(272, y).Double(280, angle)
-                       .Double(288, rx).Double(296, ry));
-}
-
 class SxfPlacement : public ::testing::Test {
  protected:
   void SetUp() override {

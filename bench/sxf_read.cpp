@@ -1,0 +1,230 @@
+// Importing a large SXF drawing through the stand-in SXF library of the CAD
+// tests (lines, polylines, hatched areas with holes and placed composite
+// figures) beside "ogr2ogr -f GPKG" of the same geometry written as a DXF
+// (lines, polylines, closed polylines and block inserts), in the same run.
+// Goal: faster than GDAL. VELUNOR_BENCH_SXF_ELEMENTS sets the number of
+// elements (default 200,000).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include "bench_scratch.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exchange/cad/sxf_import.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One library structure under construction, its arrays kept alive.
+struct Structure {
+  explicit Structure(size_t size) : bytes(size, 0) {}
+  Structure& Int(int at, int32_t v) { return Put(at, &v, 4); }
+  Structure& Double(int at, double v) { return Put(at, &v, 8); }
+  Structure& Text(int at, const std::string& t) { return Put(at, t.data(), t.size()); }
+  template <class T>
+  Structure& Array(int at, const std::vector<T>& values, std::deque<std::vector<T>>& keep) {
+    keep.push_back(values);
+    const T* data = keep.back().data();
+    const int32_t n = static_cast<int32_t>(values.size());
+    Put(at, &data, sizeof data);
+    Put(at + 8, &n, 4);
+    return Put(at + 12, &n, 4);
+  }
+  Structure& Put(int at, const void* v, size_t n) {
+    std::memcpy(bytes.data() + at, v, n);
+    return *this;
+  }
+  std::vector<uint8_t> bytes;
+};
+
+struct Fake {
+  void* handle = dlopen(SXF_FAKE_LIBRARY, RTLD_NOW);
+  void (*table)(int, int, const void*, int) =
+      reinterpret_cast<void (*)(int, int, const void*, int)>(dlsym(handle, "SxfFakeAddTable"));
+  void (*assembly)(int, int, const void*, int) =
+      reinterpret_cast<void (*)(int, int, const void*, int)>(dlsym(handle, "SxfFakeAddAssembly"));
+  void (*feature)(const char*, int, const void*, int) =
+      reinterpret_cast<void (*)(const char*, int, const void*, int)>(dlsym(handle, "SxfFakeAddFeature"));
+};
+
+struct Drawing {
+  std::string sxf, dxf;
+  long elements = 0;
+};
+
+// Square ring of side s at (x, y), closed.
+void Ring(double x, double y, double s, std::vector<double>* xs, std::vector<double>* ys) {
+  *xs = {x, x + s, x + s, x, x};
+  *ys = {y, y, y + s, y + s, y};
+}
+
+const Drawing& MakeDrawing(Fake& fake) {
+  static Drawing drawing = [&] {
+    Drawing d;
+    d.elements = BenchSize("VELUNOR_BENCH_SXF_ELEMENTS", 200000);
+    d.sxf = BenchFolder() + "/large.sfc";
+    d.dxf = BenchFolder() + "/large.dxf";
+    std::fclose(std::fopen(d.sxf.c_str(), "wb"));
+    static std::deque<std::vector<double>> doubles;
+    static std::deque<std::vector<int32_t>> ints;
+    std::mt19937 random(31);
+    auto coordinate = [&] { return (random() % 4000000) / 10000.0; };
+    const long quarter = d.elements / 4;
+    FILE* out = std::fopen(d.dxf.c_str(), "wb");
+    std::fprintf(out, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n");
+    std::fprintf(out, "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n");
+    for (int l = 1; l <= 4; ++l) std::fprintf(out, "  0\nLAYER\n  2\nL%d\n 70\n0\n 62\n%d\n  6\nCONTINUOUS\n", l, l);
+    std::fprintf(out, "  0\nENDTAB\n  0\nENDSEC\n");
+
+    for (int l = 1; l <= 4; ++l) fake.table(1, l, Structure(264).Text(0, "L" + std::to_string(l)).Int(260, 1).bytes.data(), 264);
+    // Composite curves: the rings of the areas (outer and hole) and of the figure.
+    std::vector<double> xs, ys;
+    int curve = 1;
+    std::vector<std::pair<double, double>> areas;
+    for (long i = 0; i < quarter; ++i) {
+      const double x = coordinate(), y = coordinate();
+      areas.emplace_back(x, y);
+      for (const double s : {10.0, 4.0}) {
+        const double at = s == 10.0 ? 0 : 3;
+        Ring(x + at, y + at, s, &xs, &ys);
+        Structure head(16);
+        head.Int(0, 1).Int(4, 1).Int(8, 1).Int(12, 1);
+        fake.assembly(3, curve++, head.bytes.data(), 16);
+        Structure poly(60);
+        poly.Int(0, 3).Int(4, 1).Int(8, 1).Int(12, 1).Int(16, 5).Array(20, xs, doubles).Array(40, ys, doubles);
+        fake.feature("POLYLINE", curve, poly.bytes.data(), 60);
+      }
+    }
+    const int figureRing = curve;
+    Ring(0, 0, 5, &xs, &ys);
+    {
+      Structure head(16);
+      fake.assembly(3, curve++, head.bytes.data(), 16);
+      Structure poly(60);
+      poly.Int(0, 4).Int(4, 1).Int(8, 1).Int(12, 1).Int(16, 5).Array(20, xs, doubles).Array(40, ys, doubles);
+      fake.feature("POLYLINE", 1, poly.bytes.data(), 60);
+    }
+    // The composite figure: two lines and a coloured square.
+    fake.assembly(2, 1, Structure(264).Text(0, "PART").Int(260, 3).bytes.data(), 264);
+    fake.feature("LINE", 1, Structure(48).Int(0, 4).Int(4, 1).Int(8, 1).Int(12, 1).Double(32, 5).bytes.data(), 48);
+    fake.feature("LINE", 2, Structure(48).Int(0, 4).Int(4, 1).Int(8, 1).Int(12, 1).Double(40, 5).bytes.data(), 48);
+    Structure fill(36);
+    fill.Int(0, 4).Int(4, 4).Int(8, figureRing).Array(16, std::vector<int32_t>{}, ints);
+    fake.feature("FILL_AREA_STYLE_COLOUR", 3, fill.bytes.data(), 36);
+    std::fprintf(out, "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nPART\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  3\nPART\n");
+    std::fprintf(out, "  0\nLINE\n  8\nL4\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n  0\nLINE\n  8\nL4\n 10\n0\n 20\n0\n 11\n0\n 21\n5\n");
+    std::fprintf(out, "  0\nLWPOLYLINE\n  8\nL4\n 90\n4\n 70\n1\n 10\n0\n 20\n0\n 10\n5\n 20\n0\n 10\n5\n 20\n5\n 10\n0\n 20\n5\n");
+    std::fprintf(out, "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
+
+    fake.assembly(1, 1, Structure(276).Text(0, "S").Int(260, 9).Int(268, 400).Int(272, 400).bytes.data(), 276);
+    int fid = 10;
+    for (long i = 0; i < quarter; ++i) {
+      const double x = coordinate(), y = coordinate();
+      fake.feature("LINE", fid++, Structure(48).Int(0, 1).Int(4, 2).Int(8, 1).Int(12, 1).Double(16, x).Double(24, y)
+                                      .Double(32, x + 12.5).Double(40, y + 7.25).bytes.data(), 48);
+      std::fprintf(out, "  0\nLINE\n  8\nL1\n 10\n%.4f\n 20\n%.4f\n 11\n%.4f\n 21\n%.4f\n", x, y, x + 12.5, y + 7.25);
+    }
+    for (long i = 0; i < quarter; ++i) {
+      const double x = coordinate(), y = coordinate();
+      xs.clear(), ys.clear();
+      std::fprintf(out, "  0\nLWPOLYLINE\n  8\nL2\n 90\n8\n 70\n0\n");
+      for (int k = 0; k < 8; ++k) {
+        xs.push_back(x + k * 3.0), ys.push_back(y + (k % 2) * 2.0);
+        std::fprintf(out, " 10\n%.4f\n 20\n%.4f\n", xs.back(), ys.back());
+      }
+      Structure poly(60);
+      poly.Int(0, 2).Int(4, 3).Int(8, 1).Int(12, 1).Int(16, 8).Array(20, xs, doubles).Array(40, ys, doubles);
+      fake.feature("POLYLINE", fid++, poly.bytes.data(), 60);
+    }
+    int ring = 1;
+    for (const auto& [x, y] : areas) {
+      Structure hatch(212);
+      hatch.Int(0, 3).Int(4, 1).Int(8, 2).Double(152, 45).Int(184, ring).Array(192, std::vector<int32_t>{ring + 1}, ints);
+      ring += 2;
+      fake.feature("FILL_AREA_STYLE_HATCHING", fid++, hatch.bytes.data(), 212);
+      for (const auto& [at, s] : {std::pair{0.0, 10.0}, {3.0, 4.0}})
+        std::fprintf(out, "  0\nLWPOLYLINE\n  8\nL3\n 90\n4\n 70\n1\n 10\n%.4f\n 20\n%.4f\n 10\n%.4f\n 20\n%.4f\n"
+                          " 10\n%.4f\n 20\n%.4f\n 10\n%.4f\n 20\n%.4f\n",
+                     x + at, y + at, x + at + s, y + at, x + at + s, y + at + s, x + at, y + at + s);
+    }
+    for (long i = 0; i < d.elements - 3 * quarter; ++i) {
+      const double x = coordinate(), y = coordinate(), angle = random() % 360;
+      Structure locate(304);
+      locate.Int(0, 4).Text(4, "PART").Double(264, x).Double(272, y).Double(280, angle).Double(288, 1).Double(296, 1);
+      fake.feature("SFIG_LOCATE", fid++, locate.bytes.data(), 304);
+      std::fprintf(out, "  0\nINSERT\n  8\nL4\n  2\nPART\n 10\n%.4f\n 20\n%.4f\n 50\n%.1f\n", x, y, angle);
+    }
+    std::fprintf(out, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(out);
+    return d;
+  }();
+  return drawing;
+}
+
+void ImportSxf(benchmark::State& state) {
+  Fake fake;
+  const Drawing& drawing = MakeDrawing(fake);
+  const std::string folder = BenchFolder() + "/lib";
+  fs::create_directories(folder);
+  std::error_code ignored;
+  fs::create_symlink(SXF_FAKE_LIBRARY, folder + "/OrvSxf3.dll", ignored);
+  QyResetProfileStore();
+  QySetProfileFile(plat::FromUtf8(BenchFolder() + "/settings.ini").c_str());
+  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(folder).c_str());
+  long polygons = 0;
+  for (auto _ : state) {
+    SxfImport reader;
+    reader.SetErrorPassDefault(1);
+    reader.SetPolygonMode(1);
+    if (!reader.Read(plat::FromUtf8(drawing.sxf), u"", nullptr)) state.SkipWithError("read failed");
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+    if (!project) state.SkipWithError("no project");
+    for (int i = 0; project && i < project->GetLayerCount(); ++i)
+      polygons += project->GetLayerAt(i)->GetCount(kOrvKindPolygon, 1);
+    benchmark::DoNotOptimize(project.get());
+  }
+  state.counters["elements"] = static_cast<double>(drawing.elements);
+  state.counters["polygons"] = static_cast<double>(polygons);
+  state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
+}
+
+void GdalDxfToGpkg(benchmark::State& state) {
+  Fake fake;
+  const Drawing& drawing = MakeDrawing(fake);
+  const std::string out = BenchFolder() + "/large.gpkg";
+  for (auto _ : state) {
+    fs::remove(out);
+    const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + drawing.dxf + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+}
+
+BENCHMARK(ImportSxf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalDxfToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(BenchFolder(), ignored);
+  return 0;
+}

@@ -1,0 +1,215 @@
+// The area step of layer building: each ring of the sheet's filled areas
+// becomes an arc of the "-POL" layer of its SXF layer, and each ring arc a
+// polygon with the fill style, colour and hatch name of its area. A hole
+// ring's polygon lies inside the polygon of the outer ring before it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "exchange/cad/sxf_layer_build.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "project/orv_mgr.h"
+
+namespace sxf_build {
+
+namespace {
+
+// Field numbers of the arc and polygon tables of a created layer.
+namespace arc_field {
+constexpr int kLayer = 0, kPenStyle = 1, kColor = 2, kWidth = 3, kCode = 4, kFigure = 5, kFid = 6;
+}
+namespace polygon_field {
+constexpr int kLayer = 0, kStyle = 1, kColor = 2, kHatch = 3, kFigure = 4, kFid = 5;
+}
+constexpr int kHoleStyle = -1;
+constexpr char16_t kAreaControl[] = u"Area_control";
+constexpr char16_t kBackgroundColourParam[] = u"SXF背景色";
+
+bool SameText(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The ring of one arc.
+struct RingArc {
+  int arc;
+  int ring;
+};
+
+class AreaStep {
+ public:
+  explicit AreaStep(BuildState& s) : s_(s), r_(*s.reader), areas_(s.sheet->areas) {}
+
+  bool Run() {
+    s_.layerList.clear();
+    if (!r_.layerPerSxfLayer) {
+      const std::u16string title = s_.sheet->name + u"-POL";
+      polygonLayer_ = r_.CreateLayer(s_.frame, title);
+      s_.project->AddLayer(polygonLayer_);
+      s_.layerList.push_back(polygonLayer_);
+    }
+    for (int i = 0; i < areas_.GetSize(); ++i) {
+      if (s_.Step()) return false;
+      AddRing(i);
+    }
+    for (OrvLayer* layer : s_.layerList) BuildPolygons(layer);
+    return true;
+  }
+
+ private:
+  // "Area_control" rings make no arc; one of a background-colour figure
+  // names that colour on the layer of its SXF layer.
+  bool IsAreaControl(const _AreaSt& ring) {
+    if (ring.figureNumber <= 0 || !SameText(FromAnsi(ring.name), kAreaControl)) return false;
+    if (ring.figureNumber > static_cast<int>(r_.figures.size())) return true;
+    const std::u16string& figure = r_.figures[static_cast<size_t>(ring.figureNumber - 1)]->name;
+    std::u16string copy;
+    const std::u16string layerName = r_.GetLayerName(ring.layer, nullptr);
+    if (SxfImport::IsBackgroundColorFigure(figure, &copy) && !layerName.empty())
+      if (OrvLayer* layer = s_.project->FindLayerInFolders(layerName.c_str()))
+        layer->SetParam(kBackgroundColourParam, figure.c_str());
+    return true;
+  }
+
+  // The points of a ring in one direction or the other, hashed.
+  static uint64_t HashOf(const QyArray<_FPOINT>& points, bool reversed) {
+    uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(points.GetSize());
+    const int n = static_cast<int>(points.GetSize());
+    for (int k = 0; k < n; ++k) {
+      const _FPOINT& p = points[reversed ? n - 1 - k : k];
+      for (double v : {p.x, p.y}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+      }
+    }
+    return hash;
+  }
+
+  // The rings that are not holes by the hash of their points, made the
+  // first time a hole asks.
+  void IndexOuterRings() {
+    indexed_ = true;
+    QyArray<_FPOINT> points;
+    for (int j = 0; j < areas_.GetSize(); ++j) {
+      const _AreaSt& ring = areas_[j];
+      if (ring.fillStyle == kHoleStyle) continue;
+      r_.ReadPoints(ring.firstPoint, ring.pointCount, points);
+      outerRings_.emplace(HashOf(points, false), j);
+    }
+  }
+
+  // A hole that repeats the points of a ring that is not a hole, in either
+  // order.
+  bool RepeatsAnOuterRing(const QyArray<_FPOINT>& points) {
+    if (!indexed_) IndexOuterRings();
+    const int n = static_cast<int>(points.GetSize());
+    QyArray<_FPOINT> others;
+    for (const bool reversed : {false, true}) {
+      const auto [first, last] = outerRings_.equal_range(HashOf(points, reversed));
+      for (auto it = first; it != last; ++it) {
+        const _AreaSt& other = areas_[it->second];
+        if (other.pointCount != n) continue;
+        r_.ReadPoints(other.firstPoint, other.pointCount, others);
+        bool same = true;
+        for (int k = 0; k < n && same; ++k) {
+          const _FPOINT& o = others[reversed ? n - 1 - k : k];
+          same = o.x == points[k].x && o.y == points[k].y;
+        }
+        if (same) return true;
+      }
+    }
+    return false;
+  }
+
+  void AddRing(int index) {
+    const _AreaSt& ring = areas_[index];
+    if (IsAreaControl(ring)) return;
+    QyArray<_FPOINT> points;
+    r_.ReadPoints(ring.firstPoint, ring.pointCount, points);
+    if (ring.fillStyle == kHoleStyle && RepeatsAnOuterRing(points)) return;
+    OrvLayer* layer = r_.layerPerSxfLayer ? LayerOfSxfLayer(s_, ring.layer, LayerUse::kArea) : polygonLayer_;
+    if (layer == nullptr || points.GetSize() < 3) return;
+    // Rings are closed: the arc ends where it starts.
+    const _FPOINT& first = points[0];
+    const _FPOINT& last = points[points.GetSize() - 1];
+    if (first.x != last.x || first.y != last.y) points.Add(first);
+    const int arc = layer->AddArcBuffer(1, static_cast<int>(points.GetSize()), 0, 0, 0);
+    if (arc == 0 || !r_.SetArcVertices(layer, arc, points, s_.partTransform)) return;
+    OrvArcRecord* record = layer->GetArc(arc, 1);
+    OrvDb* table = layer->GetKindDb(kOrvKindArc);
+    table->SetCellInt(arc_field::kLayer, arc, ring.layer);
+    table->SetCellInt(arc_field::kPenStyle, arc, ring.outlineFlag ? ring.outlineLineType : -1);
+    table->SetCellInt(arc_field::kColor, arc, static_cast<int32_t>(r_.GetColor(ring.outlineColour)));
+    table->SetCellDouble(arc_field::kWidth, arc, r_.GetLineWidth(ring.outlineWidth));
+    table->SetCellInt(arc_field::kCode, arc, 0);
+    std::u16string figure;
+    double height = 0;
+    if (ring.figureNumber > 0 && FigureName(r_, ring.figureNumber, &figure, &height)) {
+      table->SetCellParsed(arc_field::kFigure, arc, figure.c_str(), 0);
+      if (height != 0)
+        for (int v = 0; v < record->PointCount; ++v) record->AP[3 * v + 2] = height;
+    }
+    table->SetCellInt(arc_field::kFid, arc, ring.fid);
+    layer->UpdateArcBounds(record);
+    rings_[layer].push_back(RingArc{arc, index});
+  }
+
+  void SetPolygonFields(OrvLayer* layer, int polygon, const _AreaSt& ring) {
+    OrvDb* table = layer->GetKindDb(kOrvKindPolygon);
+    table->SetCellInt(polygon_field::kLayer, polygon, ring.layer);
+    table->SetCellInt(polygon_field::kStyle, polygon, ring.fillStyle);
+    table->SetCellInt(polygon_field::kColor, polygon, static_cast<int32_t>(r_.GetColor(ring.colour)));
+    table->SetCellParsed(polygon_field::kHatch, polygon, FromAnsi(ring.name).c_str(), 0);
+    if (ring.figureNumber > 0 && ring.figureNumber <= static_cast<int>(r_.figures.size()))
+      table->SetCellParsed(polygon_field::kFigure, polygon,
+                           r_.figures[static_cast<size_t>(ring.figureNumber - 1)]->name.c_str(), 0);
+    table->SetCellInt(polygon_field::kFid, polygon, ring.fid);
+  }
+
+  // One polygon per ring arc, holes nested in the outer ring before them.
+  void BuildPolygons(OrvLayer* layer) {
+    layer->RebuildNodes(0, nullptr);
+    int outer = 0;
+    for (const RingArc& entry : rings_[layer]) {
+      const _AreaSt& ring = areas_[entry.ring];
+      const bool hole = ring.fillStyle == kHoleStyle;
+      const int32_t arc = entry.arc;
+      const int polygon = layer->AddPolygon(&arc, 1, 0, hole ? outer : 0, 0);
+      if (polygon <= 0) continue;
+      if (hole && outer > 0) {
+        layer->SetRecordFlags(kOrvKindPolygon, polygon, 0, kOrvFlagHole);
+      } else if (!hole) {
+        outer = polygon;
+      }
+      SetPolygonFields(layer, polygon, ring);
+    }
+    layer->StampAllRecords(0);
+  }
+
+  BuildState& s_;
+  SxfImport& r_;
+  const QyArray<_AreaSt>& areas_;
+  OrvLayer* polygonLayer_ = nullptr;
+  bool indexed_ = false;
+  std::unordered_multimap<uint64_t, int> outerRings_;
+  std::map<OrvLayer*, std::vector<RingArc>> rings_;
+};
+
+}  // namespace
+
+bool ConvertAreas(BuildState& s) {
+  if (s.sheet->areas.GetSize() == 0) return true;
+  return AreaStep(s).Run();
+}
+
+}  // namespace sxf_build

@@ -1,0 +1,232 @@
+// The walk: a new project on a CAD drawing. From the window's system menu
+// (Alt+Space) the user opens 新規プロジェクト生成...; without a DWG converter
+// the CAD field's file chooser offers no DWG files, and a ".dwg" dropped on
+// the field is refused with the message naming the missing converter. With
+// a converter program set, the chooser offers DWG and the drawing converted
+// by it (a DXF made by ogr2ogr) becomes the new project's base.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <sys/stat.h>
+
+#include "acceptance_walk.h"
+#include "exchange/cad/cad_converter.h"
+#include "../../exchange/cad/sxf_fake_drawing.h"
+
+namespace acceptance_walk {
+namespace {
+
+// The field of the new-project dialog's form row with that label.
+QWidget* RowField(QDialog& dialog, const QString& label) {
+  for (QLabel* text : dialog.findChildren<QLabel*>())
+    if (text->text() == label) return text->buddy();
+  return nullptr;
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  Key(edit, Qt::Key_Delete);
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+  QCoreApplication::processEvents();
+}
+
+// A file dropped from the file manager onto the widget.
+void DropFile(QWidget* widget, const QString& path) {
+  QMimeData mime;
+  mime.setText(path);
+  const QPoint at = widget->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  QCoreApplication::processEvents();
+}
+
+class WalkCadBase : public AcceptanceWalk {
+ protected:
+  // Opens the new-project dialog from the system menu and runs the hand's
+  // work on it.
+  void OnNewProjectDialog(CVelunorDlg& window, const std::function<void(QDialog&)>& work) {
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr) << "no system menu";
+      for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("新規プロジェクト生成...")) {
+          WhenModalShows<QDialog>([&](QDialog& dialog) {
+            shown = true;
+            work(dialog);
+            dialog.reject();
+          });
+          Click(menu, menu->actionGeometry(action).center());
+          return;
+        }
+      menu->close();
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+    QApplication::sendEvent(&window, &press);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown) << "the new-project dialog never showed";
+  }
+  // The CAD field's file chooser: its filters, after a screenshot.
+  QStringList ChooserFilters(QDialog& dialog, const std::string& shot) {
+    QStringList filters;
+    QWidget* row = RowField(dialog, QStringLiteral("CAD・画像"));
+    EXPECT_NE(row, nullptr);
+    if (row == nullptr) return filters;
+    QPushButton* browse = row->findChild<QPushButton*>();
+    WhenModalShows<QFileDialog>([&](QFileDialog& chooser) {
+      filters = chooser.nameFilters();
+      ShotOfDialog(chooser, shot);
+      chooser.reject();
+    });
+    Click(browse);
+    return filters;
+  }
+  // Fills the dialog for a base drawing and runs it.
+  void RunWithBase(QDialog& dialog, const QString& drawing, const std::string& shot) {
+    QAbstractButton* onBase = ButtonNamed(&dialog, QStringLiteral("任意の座標のCADデータ・画像ファイルをベースにする"));
+    ASSERT_NE(onBase, nullptr);
+    Click(onBase, QPoint(8, onBase->height() / 2));
+    EXPECT_TRUE(onBase->isChecked());
+    TypeInto(RowField(dialog, QStringLiteral("編集された定義ファイル（テキスト形式）"))->findChild<QLineEdit*>(),
+             QString::fromStdString(scratch.Write("def.txt", "レイヤー名,調査\n文字入力項目,A\nf\n")));
+    TypeInto(RowField(dialog, QStringLiteral("プロジェクトファイル保存先"))->findChild<QLineEdit*>(),
+             QString::fromStdString(scratch.Path("made.orv")));
+    QLineEdit* base = RowField(dialog, QStringLiteral("CAD・画像"))->findChild<QLineEdit*>();
+    base->clear();
+    DropFile(base, drawing);
+    EXPECT_EQ(base->text(), drawing);
+    ShotOfDialog(dialog, shot);
+    Click(ButtonNamed(&dialog, QStringLiteral("実行する")));
+  }
+};
+
+TEST_F(WalkCadBase, WithoutAConverterNoDwgIsOfferedAndADroppedOneIsRefused) {
+  const QString dwg = QString::fromStdString(scratch.Write("現場 図面.dwg", "DWG bytes"));
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Velunor2  新規プロジェクト生成ツール"));
+      const QStringList filters = ChooserFilters(dialog, "cad-base-1-chooser-without-dwg");
+      ASSERT_FALSE(filters.isEmpty());
+      EXPECT_EQ(filters.first(), QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)"));
+      EXPECT_FALSE(filters.join(QString()).contains(QStringLiteral("dwg")));
+      RunWithBase(dialog, dwg, "cad-base-2-dwg-dropped");
+      EXPECT_TRUE(WaitFor([] { return LastPopupNoticeText().find(u"変換するプログラムが設定されていません") != std::u16string::npos; }))
+          << plat::ToUtf8(LastPopupNoticeText());
+      EXPECT_NE(LastPopupNoticeText().find(dwg.toStdU16String()), std::u16string::npos) << "the file is named";
+    });
+    // The main window after the refusal (the notice text is checked above).
+    Shot("cad-base-3-no-converter-message");
+  });
+}
+
+TEST_F(WalkCadBase, WithAConverterTheDwgIsOfferedAndBecomesTheBase) {
+  const std::string geojson = scratch.Write(
+      "lines.geojson", R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Layer":"道路"},)"
+                       R"("geometry":{"type":"LineString","coordinates":[[0,0],[100,50],[200,0]]}}]})");
+  const std::string converter =
+      scratch.Write("dwg2dxf", "#!/bin/sh\nexec ogr2ogr -f DXF \"$2\" '" + geojson + "'\n");
+  ::chmod(converter.c_str(), 0755);
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(kCadConverterSection, kCadConverterProgramKey, plat::FromUtf8(converter).c_str());
+  QyResetProfileStore();
+  const QString dwg = QString::fromStdString(scratch.Write("plan.dwg", "DWG bytes"));
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      const QStringList filters = ChooserFilters(dialog, "cad-base-4-chooser-with-dwg");
+      ASSERT_FALSE(filters.isEmpty());
+      EXPECT_EQ(filters.first(), QStringLiteral("CADファイル(DXF/DWG/SXF)(*.dxf *.dwg *.sfc *.p21)"));
+      RunWithBase(dialog, dwg, "cad-base-5-dwg-with-converter");
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+      Shot("cad-base-6-made");
+    });
+  });
+  auto made = std::make_unique<OrvMgr>(1);
+  int code = 0;
+  ASSERT_TRUE(made->OpenFile(scratch.Wide("made.orv"), &code, nullptr)) << code;
+  int arcs = 0;
+  for (int i = 0; i < made->GetLayerCount(); ++i) arcs += made->GetLayerAt(i)->GetCount(kOrvKindArc, 0);
+  EXPECT_EQ(arcs, 1) << "the converted drawing's line";
+}
+
+// An SXF drawing (fed by the stand-in SXF library) as the base: the new
+// project, opened at the next start, shows the drawing's hatched area with
+// its hole and its coloured strip.
+TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
+  using namespace sxf_make;
+  SxfFake fake;
+  const std::string library = scratch.Path("sxflib");
+  fs::create_directories(library);
+  fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
+  QyResetProfileStore();
+  fake.Table(kSxfTableLayers, 1, Layer("AREA", 1));
+  fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 1, 1, 1));
+  fake.Feature("POLYLINE", 51, Polyline(1, 5, {20, 120, 120, 20, 20}, {20, 20, 120, 120, 20}));
+  fake.Assembly(kSxfAssemblyCurve, 6, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 61, Polyline(1, 5, {50, 50, 90, 90, 50}, {50, 90, 90, 50, 50}));
+  fake.Assembly(kSxfAssemblyCurve, 7, CurveHead(1, 1, 1, 0));
+  fake.Feature("POLYLINE", 71, Polyline(1, 5, {140, 200, 200, 140, 140}, {20, 20, 60, 60, 20}));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("FILL_AREA_STYLE_HATCHING", 11, Hatching(1, 2, 2, 45, 5, {6}));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 12, ColourFill(1, 4, 7, {}));
+  const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      RunWithBase(dialog, drawing, "cad-base-7-sxf-base");
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+    });
+  });
+  ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
+  QyResetProfileStore();
+  RunProgram([&](CVelunorDlg& window) {
+    MapCtrlViewWidget* map = MainViewWidget(window);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvLayer* areas = window.GetProject()->FindLayerInFolders(u"AREA-POL");
+    ASSERT_NE(areas, nullptr) << "the drawing's area layer";
+    // The area's outer ring and its hole on the screen.
+    const OrvArcRecord* outer = areas->GetArc(1, 0);
+    ASSERT_NE(outer, nullptr);
+    const _FPOINT origin(outer->AP[0] - 20, outer->AP[1] - 20);
+    auto client = [&](double x, double y) {
+      POINT at;
+      map->View()->DataToClient(_FPOINT(origin.x + x, origin.y + y), &at);
+      return QPoint(at.x, at.y);
+    };
+    WaitFor([] { return false; }, 500);
+    const QImage drawn = map->grab().toImage();
+    Shot("cad-base-8-sxf-hatches");
+    auto count = [&](QPoint a, QPoint b, auto test) {
+      int n = 0;
+      for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+        for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+          if (drawn.rect().contains(x, y) && test(drawn.pixel(x, y))) ++n;
+      return n;
+    };
+    auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 100 && qBlue(c) < 100; };
+    auto blue = [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; };
+    EXPECT_GT(count(client(25, 25), client(45, 115), red), 20) << "the hatch lines";
+    EXPECT_EQ(count(client(55, 55), client(85, 85), red), 0) << "the hole has no hatch";
+    EXPECT_GT(count(client(145, 25), client(195, 55), blue), 100) << "the coloured strip";
+  });
+}
+
+}  // namespace
+}  // namespace acceptance_walk
