@@ -12,13 +12,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QPointer>
+#include <QEventLoop>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "app/gui/close_key_dlg.h"
 #include "app/gui/menu_dlg.h"
@@ -268,6 +272,113 @@ TEST_F(ShellDialogs, ProgressPercentagesAndTheWaitWindow) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(shown.isNull());
+}
+
+}  // namespace
+
+// ---- Screenshots for a person to look at -------------------------------------
+// Run on purpose under a real X server:
+//   VELUNOR_APP_DISPLAY=1 VELUNOR_APP_SHOTS=/tmp/shots xvfb-run -a -s '-screen 0 1280x800x24' test_app
+//     --gtest_also_run_disabled_tests --gtest_filter='*ShellWindowsInAnXServer*'
+
+#include "../support/run_command.h"
+#include "app/app_message_box.h"
+#include "app/gui/qt_message_box.h"
+#include "ui/gui/owner_draw_menu.h"
+#include "ui/gui/qy_tool_tip.h"
+
+namespace {
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void ShotOfScreen(const std::string& name) {
+  const char* folder = std::getenv("VELUNOR_APP_SHOTS");
+  if (folder == nullptr) return;
+  Settle(400);
+  RunCommand("import -window root '" + std::string(folder) + "/" + name + ".png'");
+}
+
+TEST_F(ShellDialogs, DISABLED_ShellWindowsInAnXServer) {
+  CCloseKeyDlg::SetTickMilliseconds(1000);
+  QWidget desk;
+  desk.setGeometry(0, 0, 1280, 800);
+  desk.setStyleSheet("background: #406080;");
+  desk.show();
+  // The message box and the long-text box.
+  InstallQtMessagePresenters();
+  QTimer::singleShot(300, [] {
+    ShotOfScreen("shell-1-message-box");
+    QApplication::activeModalWidget()->close();
+  });
+  VelunorMessageBox(u"測点データを保存しました。\n続けて次の測点を入力しますか？", mb::kYesNo);
+  std::u16string longText;
+  for (int i = 1; i <= 20; ++i) longText += u"行 " + std::u16string(1, u'0' + i % 10) + u": 杭番号の重複を確認してください\n";
+  CMsgBoxDlg::RegisterTemplate();
+  CMsgBoxDlg box;
+  box.copyButton = true;
+  box.text = longText;
+  box.caption = u"Velunor2 Version 2";
+  QTimer::singleShot(300, [&] {
+    ShotOfScreen("shell-2-long-text-box");
+    box.EndDialog(plat::IDOK);
+  });
+  box.DoModal();
+  // The wait window and a progress window.
+  {
+    WaitEx wait(u"属性検索", u"検索中...");
+    CProgressWnd progress;
+    progress.Create(nullptr, u"道路網の取り込み");
+    progress.move(progress.x(), progress.y() + 180);
+    progress.SetText(u"道路中心線を読み込んでいます");
+    progress.SetRange(0, 200);
+    progress.SetPos(130);
+    ShotOfScreen("shell-3-wait-and-progress");
+    progress.Destroy();
+  }
+  // The exit-key dialog with a wrong key typed, counting down.
+  QTimer::singleShot(300, [&] {
+    auto* dialog = dynamic_cast<CCloseKeyDlg*>(QApplication::activeModalWidget());
+    Type(dialog->GetDlgItem(CCloseKeyDlg::kKeyEdit), "kanri");
+    Settle(2200);
+    ShotOfScreen("shell-4-exit-key");
+    Button(*dialog, plat::IDCANCEL)->click();
+  });
+  ConfirmExitKey(nullptr, u"Kanri77");
+  // The list choices.
+  QTimer::singleShot(300, [] {
+    ShotOfScreen("shell-5-list-choice");
+    QApplication::activeModalWidget()->close();
+  });
+  ChooseFromList(nullptr, {u"佐藤 一郎", u"鈴木 花子", u"高橋 健"}, 1, u"調査員選択", false);
+  QTimer::singleShot(300, [] {
+    ShotOfScreen("shell-6-tree-choice");
+    QApplication::activeModalWidget()->close();
+  });
+  ChooseFromList(nullptr, {u"道路_A_区画線", u"道路_A_縁石", u"水路_B_開渠", u"水路_B_暗渠"}, 2, u"調査対象レイヤー選択", true);
+  // The touch menu.
+  COwnerDrawMenu menu;
+  std::map<int, std::u16string> texts = {{10000, u"調査員1"}, {10001, u"調査員2"}, {10002, u"調査員3"}};
+  for (const auto& [id, text] : texts) menu.AppendItem(id, id == 10001);
+  QFont font = QApplication::font();
+  font.setPixelSize(22);
+  menu.MeasureItems(font, texts);
+  QTimer::singleShot(300, [&] {
+    ShotOfScreen("shell-7-touch-menu");
+    menu.close();
+  });
+  menu.ChooseAtBottomRight(QPoint(700, 500));
+  // An HTML tip with a QR code.
+  QyToolTip tip;
+  tip.ShowAt(QPoint(300, 200), u"<table border=1 cellpadding=3><tr><td><b>杭</b></td><td>No.12</td></tr>"
+                               u"<tr><td>面積</td><td>125.4 m<sup>2</sup></td></tr>"
+                               u"<tr><td>旧番</td><td><strikeout>No.7</strikeout></td></tr></table>"
+                               u"<vcenter><qrcode src=\"https://example.jp/p/12\" width=96 height=96> 写真");
+  ShotOfScreen("shell-8-html-tip");
+  tip.HideTip();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 using Kind = QyDialogItemKind;
-constexpr int kWidth = 380, kHeight = 170;
+constexpr int kWidth = 440, kHeight = 170;
 constexpr plat::UINT kCountdownTimer = 1;
 int tickMs = 1000;
 
@@ -61,11 +61,11 @@ void CCloseKeyDlg::RegisterTemplate() {
   t.width = kWidth;
   t.height = kHeight;
   t.items = {
-      QyMakeDialogItem(-1, Kind::kStatic, u"終了キーを入力してください", 14, 12, 352, 24),
-      QyMakeDialogItem(kKeyEdit, Kind::kEdit, u"", 14, 40, 352, 44),
-      QyMakeDialogItem(kKeyboardCheck, Kind::kPushButton, u"キーボード", 14, 110, 110, 44),
-      QyMakeDialogItem(plat::IDOK, Kind::kDefPushButton, u"決定", 132, 110, 104, 44),
-      QyMakeDialogItem(plat::IDCANCEL, Kind::kPushButton, u"キャンセル", 244, 110, 122, 44),
+      QyMakeDialogItem(-1, Kind::kStatic, u"終了キーを入力してください", 14, 12, 412, 24),
+      QyMakeDialogItem(kKeyEdit, Kind::kEdit, u"", 14, 40, 412, 44),
+      QyMakeDialogItem(kKeyboardCheck, Kind::kPushButton, u"キーボード", 14, 110, 120, 44),
+      QyMakeDialogItem(plat::IDOK, Kind::kDefPushButton, u"決定", 142, 110, 104, 44),
+      QyMakeDialogItem(plat::IDCANCEL, Kind::kPushButton, u"キャンセル", 254, 110, 172, 44),
   };
   QyAddDialogTemplate(kQyMainModule, std::move(t));
 }

@@ -95,7 +95,17 @@ class OwnerDrawMenuStyle : public QProxyStyle {
     const QPixmap image = item->icon.isNull() ? QPixmap() : item->icon.pixmap(box.size());
     if (item->checked) {
       painter->fillRect(box, FromColorRef(kCheckedBox));
-      DrawCentred(*painter, box, image.isNull() ? menu_->checkImage_ : image);
+      if (!image.isNull() || !menu_->checkImage_.isNull()) {
+        DrawCentred(*painter, box, image.isNull() ? menu_->checkImage_ : image);
+      } else {
+        // No check picture to be had: a drawn tick.
+        painter->setPen(QPen(QColor(0, 128, 0), std::max(2, box.height() / 8)));
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->drawPolyline(QPolygonF({QPointF(box.left() + box.width() * 0.2, box.top() + box.height() * 0.55),
+                                         QPointF(box.left() + box.width() * 0.42, box.top() + box.height() * 0.78),
+                                         QPointF(box.left() + box.width() * 0.8, box.top() + box.height() * 0.25)}));
+        painter->setRenderHint(QPainter::Antialiasing, false);
+      }
       // A sunken two-pixel frame.
       for (int i = 0; i < 2; ++i) {
         const QRect edge = box.adjusted(-i - 1, -i - 1, i + 1, i + 1);
