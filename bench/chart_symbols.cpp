@@ -6,6 +6,7 @@
 // from its drawing.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -83,11 +84,13 @@ int main() {
   int w, h;
   PlatDcReadPixels(dc, &pixels, &w, &h);  // the drawing is finished when its pixels are read
   const double ours = Seconds(began);
-  PlatDcSavePng(dc, (BenchFolder() + "/chart_symbols_ours.png").c_str());
   DeleteDC(dc);
   BenchRecordTime("chart_symbols", ours, static_cast<double>(kCharts));
-  // The peer's script lies beside this source.
-  const std::string here = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
+  // The peer's script lies beside this source (a relative source path is
+  // taken from the build folder, where this program lies).
+  std::string here = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
+  if (here.empty() || here[0] != '/')
+    here = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + here;
   const auto peer = BenchRunPeer("/usr/bin/python3 '" + here + "/chart_symbols_matplotlib.py' '" + jobs + "' '" + BenchFolder() +
                                  "/chart_symbols_matplotlib.png'");
   std::printf("chart symbols: %ld charts into %d x %d\n", kCharts, kWidth, kHeight);

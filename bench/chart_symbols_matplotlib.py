@@ -6,7 +6,7 @@ Reads JOBS (one chart a line: pie x y v1 v2 v3 v4) and draws, for a bar chart
 baseline, the box centred on (x, y), and for a pie (pie 1), four wedges of a
 circle of radius 9 centred on (x, y), the first starting at 12 o'clock and
 running clockwise. Prints "build seconds" (the patches and their collection)
-and "draw seconds" (the Agg drawing), and saves the picture to OUT."""
+and "draw seconds" (the Agg drawing)."""
 import sys
 import time
 
@@ -21,7 +21,7 @@ COLOURS = ["#dc3c28", "#3ca03c", "#285ad2", "#e6be28"]
 WIDTH, HEIGHT = 1920, 1080
 
 
-def main(jobs, out):
+def main(jobs):
     rows = [line.split() for line in open(jobs)]
     began = time.perf_counter()
     fig = plt.figure(figsize=(WIDTH / 100, HEIGHT / 100), dpi=100)
@@ -55,8 +55,7 @@ def main(jobs, out):
     drawn = time.perf_counter()
     print("build %.6f" % (built - began))
     print("draw %.6f" % (drawn - built))
-    fig.savefig(out, dpi=100)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1])
