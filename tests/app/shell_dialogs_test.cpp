@@ -30,6 +30,7 @@
 #include "app/gui/on_screen_keyboard.h"
 #include "app/gui/progress_wnd.h"
 #include "app/menu_tree_groups.h"
+#include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "support/recorded_messages.h"
@@ -50,7 +51,11 @@ void Type(QWidget* widget, const QString& text) {
 
 class ShellDialogs : public ScratchHome {
  protected:
-  ShellDialogs() { CCloseKeyDlg::SetTickMilliseconds(20); }
+  void SetUp() override {
+    ScratchHome::SetUp();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    CCloseKeyDlg::SetTickMilliseconds(20);
+  }
   ~ShellDialogs() override { CCloseKeyDlg::SetTickMilliseconds(1000); }
 };
 
