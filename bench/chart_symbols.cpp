@@ -104,5 +104,7 @@ int main() {
     std::printf("  matplotlib did not run\n");
   }
   std::remove(jobs.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(BenchFolder(), ignored);
   return 0;
 }
