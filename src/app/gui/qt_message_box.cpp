@@ -62,7 +62,8 @@ int ShowBox(const MessageBoxRequest& request) {
     // The text column is as wide as the character cell times the factor asks.
     const QFontMetrics metrics(box.font());
     const int cell = MessageBoxCell(metrics.averageCharWidth(), request.sizeFactor);
-    box.setStyleSheet(QString("QLabel { min-width: %1px; }").arg(cell * 20));
+    // Only the text column: the icon keeps its own width.
+    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(cell * 20));
   }
   if (request.autoCloseSeconds > 0)
     QTimer::singleShot(request.autoCloseSeconds * 1000, &box, [&box, &set, defaultIndex] {
