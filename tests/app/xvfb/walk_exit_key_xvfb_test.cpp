@@ -6,6 +6,10 @@
 // While the dialog is up F5 redraws and Shift+PrintScreen copies the main
 // window, checked against ImageMagick's import of the same screen.
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QLineEdit>
 
@@ -14,6 +18,7 @@
 #include "acceptance_walk.h"
 #include "app/gui/close_key_dlg.h"
 #include "app/gui/zq_status_bar.h"
+#include "print/gui/snapshot_print_dlg.h"
 #include "ui/gui/owner_draw_menu.h"
 
 namespace acceptance_walk {
@@ -121,6 +126,40 @@ TEST_F(AcceptanceWalk, ExitKeyAndTouchMenus) {
     dialog.close();
     EXPECT_EQ(lastCaption, QStringLiteral("5"));
     EXPECT_TRUE(dialog.isVisible()) << "the countdown closed the program";
+
+    // The record pane's 編集 > 画面を印刷 opens the snapshot dialog; its save
+    // button opens the program's file dialog, where choosing the TIFF type
+    // turns the typed name's extension into ".tif".
+    const std::string saved = scratch.Path("snapshot.tif");
+    QString nameAfterTypeChange;
+    WhenModalShows<CImPrintDlg>([&](CImPrintDlg& snapshot) {
+      WhenModalShows<QFileDialog>([&](QFileDialog& files) {
+        auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+        auto* types = files.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(types, nullptr);
+        TypeText(name, QString::fromStdString(scratch.Path("snapshot.png")));
+        const int tiff = types->findText(QStringLiteral("TIFF"), Qt::MatchContains);
+        ASSERT_GE(tiff, 0);
+        types->setCurrentIndex(tiff);
+        emit types->activated(tiff);
+        emit types->textActivated(types->itemText(tiff));
+        QCoreApplication::processEvents();
+        nameAfterTypeChange = name->text();
+        ShotOfDialog(files, "exit-key-2c-save-box-type-changed");
+        qobject_cast<QDialogButtonBox*>(files.findChild<QDialogButtonBox*>("buttonBox"))
+            ->button(QDialogButtonBox::Save)
+            ->click();
+      });
+      qobject_cast<QAbstractButton*>(snapshot.GetDlgItem(CImPrintDlg::kSave))->click();
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(saved); }));
+      snapshot.reject();
+    });
+    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ChooseFromMenu(edit, QStringLiteral("画面を印刷")); }, 5000));
+    EXPECT_EQ(nameAfterTypeChange.toStdString(), saved);
+    EXPECT_NE(Output("tiffinfo '" + saved + "' 2>&1").find("Image Width"), std::string::npos);
 
     // The exact key closes it.
     WhenModalShows<CCloseKeyDlg>([&](CCloseKeyDlg& keyDialog) {
