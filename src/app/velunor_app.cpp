@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/admin_access_code.h"
+#include "app/module_update.h"
 #include "app/app_services.h"
 #include "app/app_file_path.h"
 #include "app/app_instance_guard.h"
@@ -156,6 +157,13 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   // The code itself never reaches the log; only whether it matched.
   admin_ = AdminCodeMatches(OfferedAdminCode(options_.adminGiven, options_.adminCode));
   if (admin_) QyTrace(u"start: administrator");
+
+  // A new executable staged beside this one replaces it: the updater waits
+  // for this run to end and starts the program again.
+  if (!options_.wait && UpdateStagedModules(programPath_, commandLine_, false)) {
+    QyTrace(u"start: ended for the module update");
+    return 0;
+  }
 
   const AppMode mode = options_.Mode();
   if (options_.ShowsSplash()) {

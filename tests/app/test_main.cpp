@@ -1,5 +1,6 @@
 // Test main of the application tests: the windows run headless as widgets
-// of an offscreen application.
+// of an offscreen application; with VELUNOR_APP_DISPLAY set they use the X
+// server of $DISPLAY instead, for the screenshot tests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 #include "app/app_services.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!getenv("VELUNOR_APP_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);

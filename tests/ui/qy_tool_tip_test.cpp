@@ -55,8 +55,12 @@ TEST(QyToolTip, TemporaryFilesGoWithTheTip) {
     QyToolTip tip;
     tip.SetTempFiles({U16(a.string())});
     EXPECT_TRUE(fs::exists(a));
-    // A new list deletes the old files first, even one it names again.
+    // A new list deletes the old files it does not name again; one it
+    // names again stays for the tip that is about to show it.
     tip.SetTempFiles({U16(a.string()), U16(b.string())});
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    tip.SetTempFiles({U16(b.string())});
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
     tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<img src=x>");
@@ -82,6 +86,106 @@ TEST(QyToolTip, LinksGoToTheOwner) {
   ASSERT_NE(label, nullptr);
   emit label->linkActivated(QStringLiteral("http://h/P?q=A"));
   EXPECT_EQ(clicked, u"http://h/P?q=A");
+}
+
+}  // namespace
+
+// ---- The drawer's own tags ---------------------------------------------------
+
+#include <QDir>
+#include <QImage>
+
+#include <iterator>
+
+#include "../support/loopback_http_server.h"
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+#include "ui/gui/qy_html_tags.h"
+
+namespace {
+
+TEST(QyHtmlTags, OwnTagsBecomeRichText) {
+  struct Case {
+    const char* html;
+    const char* rich;
+  } const cases[] = {
+      {"<bold>b</bold><italic>i</italic><underline>u</underline>", "<b>b</b><i>i</i><u>u</u>"},
+      {"<strikeout>x</strikeout><strike>y</strike><s>z</s>", "<s>x</s><s>y</s><s>z</s>"},
+      {"m<sup>2</sup> H<sub>2</sub>O", "m<sup>2</sup> H<sub>2</sub>O"},
+      {"a<new_line>b<t>c", "a<br>b&nbsp;&nbsp;&nbsp;&nbsp;c"},
+      {"<vcenter>text</vcenter>", "text"},
+      {"<qrcode>", ""},
+      {"<qrcode width=64 height=64>", ""},
+      {"<table border=1><tr><td>杭</td></tr></table>", "<table border=1><tr><td>杭</td></tr></table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QyHtmlRichText rich = QyHtmlToRichText(QString::fromUtf8(c.html));
+    EXPECT_EQ(rich.html, QString::fromUtf8(c.rich));
+    EXPECT_TRUE(rich.pictureFiles.empty());
+  }
+}
+
+TEST(QyHtmlTags, AQrCodeDecodesBackToItsText) {
+  const QyHtmlRichText rich = QyHtmlToRichText(QStringLiteral("<vcenter><qrcode src=ABC width=64 height=64>after"));
+  ASSERT_EQ(rich.pictureFiles.size(), 1u);
+  const QString file = QString::fromStdU16String(rich.pictureFiles[0]);
+  EXPECT_EQ(rich.html, QString("<img src=\"%1\" width=\"64\" height=\"64\" style=\"vertical-align: middle\">after").arg(file));
+  const QImage symbol(file);
+  EXPECT_EQ(symbol.size(), QSize(64, 64));
+  // zbarimg wants a quiet margin around the symbol.
+  QImage framed(96, 96, QImage::Format_RGB32);
+  framed.fill(Qt::white);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) framed.setPixel(16 + x, 16 + y, symbol.pixel(x, y));
+  const std::string png = file.toStdString() + "-framed.png";
+  framed.save(QString::fromStdString(png));
+  EXPECT_EQ(RunCommand("zbarimg --quiet --raw '" + png + "' 2>/dev/null"), "ABC\n");
+  std::remove(png.c_str());
+  std::remove(file.toStdString().c_str());
+}
+
+TEST(QyHtmlTags, AQrCodeInATipIsShownAndItsPictureGoesWithTheTip) {
+  QyToolTip tip;
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(),
+                         u"<b>杭 No.12</b><br><qrcode src=\"https://example.jp/p/12\" width=80 height=80>"));
+  ASSERT_EQ(tip.PictureFiles().size(), 1u);
+  const fs::path picture(QString::fromStdU16String(tip.PictureFiles()[0]).toStdString());
+  EXPECT_TRUE(fs::exists(picture));
+  const QImage shown = tip.Popup()->grab().toImage();
+  EXPECT_GE(shown.height(), 80);
+  tip.HideTip();
+  EXPECT_FALSE(fs::exists(picture));
+}
+
+TEST(QyHtmlTags, ARemotePictureIsDownloadedAndItsCopyIsGone) {
+  TestScratch scratch;
+  QImage picture(12, 8, QImage::Format_RGB32);
+  picture.fill(QColor(200, 30, 40));
+  const std::string png = scratch.Path("red.png");
+  picture.save(QString::fromStdString(png));
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LoopbackHttpServer server;
+  server.Route("/photos/red.png", {200, "Content-Type: image/png\r\n", bytes});
+  server.Start();
+  const QString temp = QDir::tempPath();
+  const auto copies = [&] {
+    return QDir(temp).entryList({QStringLiteral("red-*.png")}, QDir::Files).size();
+  };
+  const auto before = copies();
+  const QyHtmlRichText rich = QyHtmlToRichText(
+      QString("<img src=\"%1\" width=24>").arg(QString::fromStdString(server.Url("/photos/red.png"))));
+  EXPECT_EQ(server.Requests(), 1);
+  ASSERT_EQ(rich.pictureFiles.size(), 1u);
+  const QImage shown(QString::fromStdU16String(rich.pictureFiles[0]));
+  EXPECT_EQ(shown.pixelColor(3, 3), QColor(200, 30, 40));
+  EXPECT_TRUE(rich.html.contains("width=\"24\" height=\"8\""));
+  EXPECT_EQ(copies(), before) << "the downloaded copy is left in the temporary folder";
+  std::remove(QString::fromStdU16String(rich.pictureFiles[0]).toStdString().c_str());
+  // A picture that cannot be had takes no place.
+  EXPECT_EQ(QyHtmlToRichText(QString("<img src=\"%1\">x").arg(QString::fromStdString(server.Url("/none.png")))).html,
+            QStringLiteral("x"));
 }
 
 }  // namespace

@@ -39,20 +39,7 @@ bool AppDbListShell::IsAdmin() const { return GetVelunorApp().IsAdmin(); }
 
 bool AppDbListShell::IsFormToolMode() const { return GetVelunorApp().IsJopMode(); }
 
-int AppDbListShell::ShowOnScreenKeyboard(int show) {
-  OnScreenKeyboard& keyboard = ApplicationKeyboard();
-  if (!show) {
-    keyboard.Hide();
-    QCoreApplication::processEvents();
-    return 0;
-  }
-  // The Linux keyboards: onboard unless the settings name others.
-  const std::u16string osk = QyGetProfileString(u"App", u"OSK", u"onboard");
-  const std::u16string ttk = QyGetProfileString(u"App", u"TTK", u"");
-  const bool oskFirst = QyGetProfileInt(u"App", u"OSKFirst", 0) != 0;
-  const bool shown = oskFirst ? (keyboard.Show(osk) || keyboard.Show(ttk)) : (keyboard.Show(ttk) || keyboard.Show(osk));
-  return shown ? 1 : 0;
-}
+int AppDbListShell::ShowOnScreenKeyboard(int show) { return ::ShowOnScreenKeyboard(show); }
 
 bool AppDbListShell::RunAttributeDatabase(DbListWnd& pane) {
   RunAttrDbDlg(pane, GetVelunorDlg());

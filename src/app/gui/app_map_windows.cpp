@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <memory>
 
+#include "app/gui/menu_dlg.h"
+#include "app/gui/progress_wnd.h"
 #include "graphics/packed_dib.h"
 #include "mapview/map_program_commands.h"
 #include "platform/plat_process.h"
@@ -113,36 +116,14 @@ bool StartFolderCopyWindow(QWidget* parent, const std::u16string& source, const 
 
 int ChooseFromListDialog(QWidget* parent, const std::u16string& title, const std::vector<std::u16string>& entries,
                          int current) {
-  QDialog dialog(parent);
-  dialog.setObjectName("ListChoiceDialog");
-  dialog.setWindowTitle(QString::fromStdU16String(title));
-  auto* list = new QListWidget(&dialog);
-  for (const std::u16string& entry : entries) list->addItem(QString::fromStdU16String(entry));
-  if (current >= 0 && current < list->count()) list->setCurrentRow(current);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText("OK");
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル"));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(list);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-  if (dialog.exec() != QDialog::Accepted) return -1;
-  return list->currentRow();
+  return ChooseFromList(parent, entries, current, title, false);
 }
 
 void ShowWaitMessageWindow(const std::u16string& caption, const std::u16string& text) {
-  static QPointer<QLabel> window;
-  if (!window) {
-    window = new QLabel(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-    window->setObjectName("WaitMessageWindow");
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setAlignment(Qt::AlignCenter);
-    window->setMinimumSize(280, 80);
-  }
-  window->setWindowTitle(QString::fromStdU16String(caption));
-  window->setText(QString::fromStdU16String(text));
-  window->show();
-  window->raise();
+  // One wait window at a time; its cancel button closes it.
+  static std::unique_ptr<WaitEx> wait;
+  wait = std::make_unique<WaitEx>(caption, text);
+  QObject::connect(wait->Window()->CancelButton(), &QPushButton::clicked, wait->Window(), [] {
+    QTimer::singleShot(0, [] { wait.reset(); });
+  });
 }

@@ -98,7 +98,17 @@ OrvImage* CaptureWindowImage(int area) {
   } else if (area == kAreaMainWindow || area == kAreaActiveWindow) {
     QWidget* window = area == kAreaActiveWindow ? QApplication::activeWindow() : nullptr;
     if (!window) window = main;
-    picture = window->window()->grab().toImage();
+    window = window->window();
+    // The window's rectangle as the screen shows it, with whatever lies over
+    // it (a dialog, a menu); where the screen cannot be read (the offscreen
+    // platform) the window draws itself.
+    const QRect frame = window->frameGeometry();
+    if (screen) {
+      const QPoint at = frame.topLeft() - screen->geometry().topLeft();
+      picture = screen->grabWindow(0, at.x(), at.y(), frame.width(), frame.height()).toImage();
+    }
+    if (picture.isNull() || picture.size() != frame.size() || QGuiApplication::platformName() == "offscreen")
+      picture = window->grab().toImage();
   }
   if (picture.isNull()) return nullptr;
   const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX() + 0.5) : 96;

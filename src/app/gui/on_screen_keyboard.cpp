@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "foundation/qy_profile_values.h"
+
 namespace {
 constexpr int kStartWaitMs = 3000;
 constexpr int kEndWaitMs = 1000;
@@ -63,4 +65,19 @@ OnScreenKeyboard& ApplicationKeyboard() {
   }();
   (void)endsWithProgram;
   return keyboard;
+}
+
+int ShowOnScreenKeyboard(int show) {
+  OnScreenKeyboard& keyboard = ApplicationKeyboard();
+  if (!show) {
+    keyboard.Hide();
+    QCoreApplication::processEvents();
+    return 0;
+  }
+  // The Linux keyboards: onboard unless the settings name others.
+  const std::u16string osk = QyGetProfileString(u"App", u"OSK", u"onboard");
+  const std::u16string ttk = QyGetProfileString(u"App", u"TTK", u"");
+  const bool oskFirst = QyGetProfileInt(u"App", u"OSKFirst", 0) != 0;
+  const bool shown = oskFirst ? (keyboard.Show(osk) || keyboard.Show(ttk)) : (keyboard.Show(ttk) || keyboard.Show(osk));
+  return shown ? 1 : 0;
 }

@@ -31,3 +31,8 @@ class OnScreenKeyboard {
 
 // The application's one keyboard.
 OnScreenKeyboard& ApplicationKeyboard();
+
+// Shows (show non-zero) or hides the on-screen keyboard of the settings:
+// App/OSK (default "onboard") and App/TTK, TTK first unless App/OSKFirst.
+// 1 when a keyboard is shown, else 0.
+int ShowOnScreenKeyboard(int show);

@@ -3,19 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cstdlib>
 
 #include "app/app_message_box.h"
+#include "app/gui/msg_box_dlg.h"
 #include "app/gui/velunor_dlg.h"
 
 namespace {
@@ -49,20 +46,7 @@ ButtonSet ButtonsOf(unsigned flags) {
 }
 
 int ShowLongText(const MessageBoxRequest& request) {
-  QDialog dialog(GetVelunorDlg());
-  dialog.setObjectName("CMsgBoxDlg");
-  dialog.setWindowTitle(Q(request.title));
-  auto* column = new QVBoxLayout(&dialog);
-  auto* text = new QPlainTextEdit(Q(request.text), &dialog);
-  text->setReadOnly(true);
-  column->addWidget(text);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QPushButton* copy = buttons->addButton(QString::fromUtf16(u"コピー"), QDialogButtonBox::ActionRole);
-  QObject::connect(copy, &QPushButton::clicked, &dialog, [&] { QGuiApplication::clipboard()->setText(Q(request.text)); });
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  column->addWidget(buttons);
-  dialog.resize(640, 480);
-  dialog.exec();
+  ShowMsgBoxDlg(request.text, 0, request.title);
   return 1;
 }
 
@@ -78,7 +62,8 @@ int ShowBox(const MessageBoxRequest& request) {
     // The text column is as wide as the character cell times the factor asks.
     const QFontMetrics metrics(box.font());
     const int cell = MessageBoxCell(metrics.averageCharWidth(), request.sizeFactor);
-    box.setStyleSheet(QString("QLabel { min-width: %1px; }").arg(cell * 20));
+    // Only the text column: the icon keeps its own width.
+    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(cell * 20));
   }
   if (request.autoCloseSeconds > 0)
     QTimer::singleShot(request.autoCloseSeconds * 1000, &box, [&box, &set, defaultIndex] {

@@ -11,7 +11,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <map>
+
 #include "app/app_file_path.h"
+#include "app/app_images.h"
+#include "app/gui/close_key_dlg.h"
+#include "app/gui/menu_dlg.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_geocoding_windows.h"
@@ -27,6 +32,8 @@
 #include "survey/delayed_save.h"
 #include "platform/gui/plat_controls.h"
 #include "ui/gui/color_ref.h"
+#include "ui/gui/owner_draw_menu.h"
+#include "ui/gui/qy_log_font.h"
 #include "ui/qy_dialog_template.h"
 #include "app/gui/command_pad_dlg.h"
 #include "app/gui/velunor_splash.h"
@@ -382,10 +389,7 @@ void CVelunorDlg::OnCancel() {
     if (VelunorMessageBox(ExitQuestion(uid), mb::kYesNo | mb::kDefButton2) != mb::kIdYes) return;
   } else {
     // The program ends only when the exit code is typed exactly.
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, windowTitle(), QString::fromUtf16(u"終了コードを入力してください"),
-                                                QLineEdit::Password, QString(), &ok);
-    if (!ok || typed.toStdU16String() != exitCode) return;
+    if (!ConfirmExitKey(this, exitCode)) return;
   }
   // The records waiting for the delayed save are written before the pane goes.
   records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
@@ -400,24 +404,30 @@ void CVelunorDlg::OnCancel() {
 
 namespace {
 
-// Offers the choices as a popup menu at the mouse (the current one checked)
-// or as a list dialog; the chosen index, or -1.
-int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int current, const QString& title) {
+// Offers the choices as a touch menu at the mouse (the current one checked,
+// its lower right corner at the pointer, in the dialog font scaled) or as a
+// list dialog (in its tree form when asked); the chosen index, or -1.
+int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int current, const QString& title,
+               double fontScale, bool tree = false) {
   if (way == ChoiceWay::kPopupMenu) {
-    QMenu menu(owner);
+    constexpr int kFirstItem = 10000;
+    COwnerDrawMenu menu(owner);
+    std::map<int, std::u16string> texts;
     for (int i = 0; i < items.size(); ++i) {
-      QAction* action = menu.addAction(items[i]);
-      action->setCheckable(true);
-      action->setChecked(i == current);
-      action->setData(i);
+      menu.AppendItem(kFirstItem + i, i == current);
+      texts[kFirstItem + i] = items[i].toStdU16String();
     }
-    QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? chosen->data().toInt() : -1;
+    menu.SetCheckImage(QPixmap(QString::fromStdU16String(FindAppImageFile(u"Ok.png"))));
+    LOGFONTW font{};
+    GetVelunorUiFont(&font, fontScale);
+    menu.MeasureItems(QyFontFromLogFont(font), texts);
+    const int chosen = menu.ChooseAtBottomRight(QCursor::pos());
+    return chosen >= kFirstItem ? chosen - kFirstItem : -1;
   }
   if (way == ChoiceWay::kListDialog) {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(owner, title, title, items, current < 0 ? 0 : current, false, &ok);
-    return ok ? static_cast<int>(items.indexOf(item)) : -1;
+    std::vector<std::u16string> list;
+    for (const QString& item : items) list.push_back(item.toStdU16String());
+    return ChooseFromList(owner, list, current, title.toStdU16String(), tree);
   }
   return -1;
 }
@@ -434,7 +444,8 @@ void CVelunorDlg::OnStatusCommand(int id) {
       names << QString::fromStdU16String(staff[i].name);
       if (staff[i].id == app.GetStaffId()) current = static_cast<int>(i);
     }
-    const int chosen = ChooseFrom(this, StaffChoiceWay(names.size()), names, current, QString::fromUtf16(u"調査員選択"));
+    const int chosen =
+        ChooseFrom(this, StaffChoiceWay(names.size()), names, current, QString::fromUtf16(u"調査員選択"), 1.5);
     if (chosen < 0) return;
     app.SetStaffId(staff[chosen].id);
     SetStatusPaneText(1, staff[chosen].name, 0x800000);
@@ -445,7 +456,8 @@ void CVelunorDlg::OnStatusCommand(int id) {
     for (int layerId : ids)
       if (OrvLayer* layer = OrvFindLayerById(layerId)) titles << QString::fromStdU16String(layer->GetTitle());
     const int chosen = ChooseFrom(this, SurveyLayerChoiceWay(titles.size(), app.IsJopMode()), titles,
-                                  app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"));
+                                  app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"), 2,
+                                  app.IsJopMode());
     if (chosen < 0 || chosen == app.GetSurveyLayerIndex()) return;
     if (app.SetSurveyLayerIndex(GetProject(), chosen)) SetProjectModified(true);
   } else if (id == 3199 && !LastPopupNoticeText().empty()) {

@@ -1,14 +1,18 @@
 #include "ui/gui/command_button_bar.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <cmath>
+#include <map>
 
 #include "ui/command_defs.h"
 #include "ui/gui/command_button.h"
+#include "ui/gui/owner_draw_menu.h"
 
 namespace {
+
+constexpr int kMenuItemBase = 10000;
 
 void ApplyFont(QPushButton* button, const CommandButtonEntry& entry) {
   if (entry.fontFace.empty() || entry.fontSize <= 0) return;
@@ -50,13 +54,31 @@ CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int las
       button->setCheckable(entry.check != 0);
       SetCommandButtonColors(button, entry);
       if (entries.size() > 1) {
-        auto* menu = new QMenu(button);
+        // The further entries drop down as a touch menu: item 10000 + n for
+        // the n-th, its caption and picture, in a font twice the button's.
+        auto* menu = new COwnerDrawMenu(button);
+        std::map<int, std::u16string> texts;
+        std::map<int, QPixmap> images;
         for (size_t i = 1; i < entries.size(); ++i) {
           const CommandButtonEntry* item = entries[i];
-          QAction* action = menu->addAction(QString::fromStdU16String(item->caption));
+          const int itemId = kMenuItemBase + static_cast<int>(i);
+          QAction* action = menu->AppendItem(itemId, false, true);
+          action->setCheckable(false);
           action->setStatusTip(QString::fromStdU16String(item->help));
+          texts[itemId] = item->caption;
+          if (!item->image.empty()) {
+            const QPixmap picture(QString::fromStdU16String(find(item->image)));
+            if (!picture.isNull()) images[itemId] = picture;
+          }
           QObject::connect(action, &QAction::triggered, button, [run, id, item] { run(id, item->command); });
         }
+        QFont font = button->font();
+        if (font.pixelSize() > 0)
+          font.setPixelSize(font.pixelSize() * 2);
+        else
+          font.setPointSizeF(font.pointSizeF() * 2);
+        menu->MeasureItems(font, texts);
+        menu->SetItemImages(images);
         button->setMenu(menu);
       } else {
         const std::u16string command = entry.command;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/plat_monitors.h"
+#include "ui/gui/qy_log_font.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ QyBalloonTip::~QyBalloonTip() = default;
 QWidget* QyBalloonTip::Popup() const { return popup_.get(); }
 
 void QyBalloonTip::SetFont(const LOGFONTW& font) {
-  QFont made(QString::fromUtf16(font.lfFaceName));
-  if (font.lfHeight != 0) made.setPixelSize(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
-  made.setWeight(font.lfWeight >= 700 ? QFont::Bold : QFont::Normal);
-  made.setItalic(font.lfItalic != 0);
-  font_ = made;
+  font_ = QyFontFromLogFont(font);
 }
 
 int QyBalloonTip::Show(int x, int y, const char16_t* text, QWidget* /*owner*/) {

@@ -1,13 +1,13 @@
 #include "ui/gui/qy_buttons.h"
 
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/gui/plat_controls.h"
 #include "platform/gui/plat_window.h"
 #include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_popup_menu.h"
 
 CShadeButtonST::CShadeButtonST(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
@@ -26,20 +26,15 @@ void CShadeButtonST::SetShade(int style, int /*granularity*/, int /*highlight*/,
 void CShadeButtonST::SetMenuItems(const std::vector<QyMenuItem>& items) { items_ = items; }
 
 int CShadeButtonST::ShowMenu() {
-  QMenu menu(this);
-  for (const QyMenuItem& item : items_) {
-    if (item.id < 0) {
-      menu.addSeparator();
-    } else {
-      menu.addAction(QString::fromStdU16String(item.text))->setData(item.id);
-    }
-  }
-  QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
+  // The drop-down opens below the button's lower left corner and sends the
+  // chosen entry's command to the dialog that holds the button.
+  auto* window = dynamic_cast<plat::Window*>(parentWidget());
+  const QPoint corner = mapToGlobal(QPoint(0, height()));
+  auto* menu = new QyPopupMenu;
+  const int shown = menu->Show(window, corner.x(), corner.y(), items_);
+  if (!shown) delete menu;
   setDown(false);
-  if (!chosen) return 0;
-  const int id = chosen->data().toInt();
-  if (auto* window = dynamic_cast<plat::Window*>(parentWidget())) window->SendMessage(plat::WM_COMMAND, id, 0);
-  return id;
+  return shown;
 }
 
 void CShadeButtonST::keyPressEvent(QKeyEvent* event) {

@@ -20,7 +20,7 @@ class CShadeButtonST : public QPushButton {
   // its bottom-left corner, and the chosen command goes to the parent.
   void SetMenuItems(const std::vector<QyMenuItem>& items);
   const std::vector<QyMenuItem>& MenuItems() const { return items_; }
-  // Opens the menu (a click, Space or Down); answers the chosen id, 0 for none.
+  // Opens the drop-down menu (a click, Space or Down); 1 when it opened.
   int ShowMenu();
 
  protected:

@@ -6,6 +6,7 @@
 
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_file_dialog2.h"
 
 namespace {
 
@@ -16,24 +17,22 @@ std::u16string DefaultPicker(QWidget* owner, const QyPickRequest& request) {
     const QString name = QString::fromStdU16String(request.proposedName);
     start = start.isEmpty() ? name : start + QLatin1Char('/') + QFileInfo(name).fileName();
   }
-  QString chosen;
-  switch (request.kind) {
-    case QyPickKind::kFolder:
-      chosen = QFileDialog::getExistingDirectory(owner, title, start);
-      break;
-    case QyPickKind::kOpenFile:
-      chosen = QFileDialog::getOpenFileName(owner, title, start, QyQtFileFilter(request.filter));
-      break;
-    case QyPickKind::kOpenFiles:
-      chosen = QFileDialog::getOpenFileNames(owner, title, start, QyQtFileFilter(request.filter)).join(QLatin1Char('\n'));
-      break;
-    case QyPickKind::kSaveFile:
-      chosen = QFileDialog::getSaveFileName(owner, title, start, QyQtFileFilter(request.filter));
-      if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty() && !request.defaultExtension.empty()) {
-        chosen += QLatin1Char('.') + QString::fromStdU16String(request.defaultExtension);
-      }
-      break;
+  if (request.kind == QyPickKind::kFolder)
+    return QFileDialog::getExistingDirectory(owner, title, start).toStdU16String();
+  // Files: the program's own dialog, which keeps a save box's name and type in step.
+  const bool open = request.kind != QyPickKind::kSaveFile;
+  QyFileDialog2 dialog(open, request.defaultExtension, request.proposedName, request.filter, owner,
+                       request.startFolder, request.title);
+  if (request.kind == QyPickKind::kOpenFiles) {
+    if (dialog.RunMultiSelect() != 1) return {};
+    std::vector<std::u16string> paths;
+    dialog.GetPathNames(paths);
+    std::u16string lines;
+    for (const auto& path : paths) lines += (lines.empty() ? u"" : u"\n") + path;
+    return lines;
   }
+  if (dialog.DoModal() != 1) return {};
+  const QString chosen = QString::fromStdU16String(dialog.GetPathName());
   return chosen.toStdU16String();
 }
 

@@ -1,4 +1,7 @@
 #include "ui/gui/qy_tool_tip.h"
+#include "ui/gui/qy_html_tags.h"
+
+#include <algorithm>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,10 +11,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/plat_fs.h"
 #include "platform/plat_shell_open.h"
+#include "ui/gui/qy_html_tags.h"
 
 namespace {
 
@@ -69,7 +74,10 @@ class QyToolTipPopup : public QWidget {
 
 QyToolTip::QyToolTip() = default;
 
-QyToolTip::~QyToolTip() { DeleteTempFiles(); }
+QyToolTip::~QyToolTip() {
+  DeleteTempFiles();
+  DeletePictureFiles();
+}
 
 QWidget* QyToolTip::Popup() const { return popup_.get(); }
 
@@ -134,7 +142,12 @@ void QyToolTip::Show() {
   palette.setColor(QPalette::WindowText, fontColour_);
   popup.label->setPalette(palette);
   popup.label->setStyleSheet(QString());
-  QString html = DisplayForm(text_);
+  // The drawer's own tags and pictures; the pictures written for the last
+  // showing go first.
+  DeletePictureFiles();
+  QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_));
+  pictureFiles_ = std::move(rich.pictureFiles);
+  QString html = rich.html;
   if (!css_.empty()) html = QStringLiteral("<style>") + QString::fromStdU16String(css_) + QStringLiteral("</style>") + html;
   popup.label->setText(html);
   popup.setWindowOpacity(1.0 - transparency_ / 255.0);
@@ -152,6 +165,7 @@ void QyToolTip::Show() {
 
 void QyToolTip::HideTip() {
   DeleteTempFiles();
+  DeletePictureFiles();
   if (popup_) popup_->hide();
   text_.clear();
 }
@@ -159,8 +173,16 @@ void QyToolTip::HideTip() {
 bool QyToolTip::IsShowing() const { return popup_ && popup_->isVisible(); }
 
 void QyToolTip::SetTempFiles(const std::vector<std::u16string>& files) {
-  DeleteTempFiles();
+  // A file that the new list names too stays: deleting it would take the
+  // picture of the tip that is about to show.
+  for (const std::u16string& file : tempFiles_)
+    if (std::find(files.begin(), files.end(), file) == files.end()) std::remove(plat::ToOsPath(file).c_str());
   tempFiles_ = files;
+}
+
+void QyToolTip::DeletePictureFiles() {
+  for (const std::u16string& file : pictureFiles_) std::remove(plat::ToOsPath(file).c_str());
+  pictureFiles_.clear();
 }
 
 void QyToolTip::DeleteTempFiles() {

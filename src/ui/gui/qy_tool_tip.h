@@ -34,10 +34,14 @@ class QyToolTip {
   // Deletes the temporary files, hides the tip and clears the stored text.
   void HideTip();
   bool IsShowing() const;
-  // Deletes the files of the current list, then keeps the new list.
+  // Deletes the files of the current list that the new list does not name,
+  // then keeps the new list.
   void SetTempFiles(const std::vector<std::u16string>& files);
   void DeleteTempFiles();
   const std::vector<std::u16string>& TempFiles() const { return tempFiles_; }
+  // The pictures written for the tip on show (qrcode symbols, images read
+  // from files or web addresses), deleted with the tip.
+  const std::vector<std::u16string>& PictureFiles() const { return pictureFiles_; }
   // The density at which sizes written in the HTML are drawn.
   void SetDpi(int dpi) { dpi_ = dpi > 0 ? dpi : 96; }
   int Dpi() const { return dpi_; }
@@ -62,11 +66,13 @@ class QyToolTip {
 
  private:
   void Show();
+  void DeletePictureFiles();
 
   std::unique_ptr<QyToolTipPopup> popup_;
   std::u16string text_;
   QPoint point_;
   std::vector<std::u16string> tempFiles_;
+  std::vector<std::u16string> pictureFiles_;
   int dpi_ = 96;
   int roundX_ = 16, roundY_ = 16, marginX_ = 12, marginY_ = 12, transparency_ = 0;
   QColor background_ = QColor(255, 255, 225), border_ = Qt::black;

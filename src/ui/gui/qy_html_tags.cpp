@@ -1,0 +1,166 @@
+#include "ui/gui/qy_html_tags.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "foundation/qy_open_mem_file.h"
+#include "graphics/packed_dib.h"
+#include "platform/plat_file.h"
+#include "render/decor/qr_encoder.h"
+
+namespace {
+
+constexpr int kIconSize = 32;  // the size of a standard icon
+constexpr int kQrLevelM = 1;
+constexpr int kQrQuietZone = 1;
+
+using Attributes = std::map<QString, QString>;
+
+Attributes ParseAttributes(const QString& text) {
+  Attributes attributes;
+  static const QRegularExpression pattern(
+      QStringLiteral(R"re(([A-Za-z_][A-Za-z0-9_\-]*)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))?)re"));
+  for (auto match = pattern.globalMatch(text); match.hasNext();) {
+    const auto m = match.next();
+    QString value = m.captured(2);
+    if (value.isEmpty()) value = m.captured(3);
+    if (value.isEmpty()) value = m.captured(4);
+    attributes[m.captured(1).toLower()] = value;
+  }
+  return attributes;
+}
+
+QString Get(const Attributes& a, const char* name) {
+  const auto found = a.find(QString::fromLatin1(name));
+  return found == a.end() ? QString() : found->second;
+}
+
+int Size(const Attributes& a, const char* name, int fallback) {
+  bool ok = false;
+  const int value = Get(a, name).toInt(&ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+// A QR symbol, one pixel per module, black on white.
+QImage QrImage(const QString& text) {
+  PackedDib* dib = EncodeQrSymbolToDib(reinterpret_cast<const char16_t*>(text.utf16()), kQrLevelM, kQrQuietZone);
+  if (dib == nullptr) return {};
+  const int w = dib->biWidth, h = dib->biHeight;
+  const std::uint32_t stride = QyDibHeaderStride(*dib);
+  const std::uint8_t* rows = QyDibBits(dib);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = rows + stride * static_cast<std::uint32_t>(h - 1 - y);
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
+  }
+  QyDibFree(dib);
+  return image;
+}
+
+// A picture read from a file or a web address: the source is copied into
+// a file of its own name in the temporary folder, read, and that copy is
+// deleted at once.
+QImage ReadPicture(const QString& source) {
+  std::unique_ptr<CFile> file(QyOpenMemFile(source.toStdU16String()));
+  if (!file) return {};
+  const QFileInfo named(QString(source).replace('\\', '/').section('?', 0, 0));
+  QTemporaryFile copy(QDir::tempPath() + "/" + named.completeBaseName() + "-XXXXXX." + named.suffix());
+  if (!copy.open()) return {};
+  std::string bytes(static_cast<size_t>(file->GetLength()), '\0');
+  file->Seek(0, CFile::begin);
+  const unsigned read = file->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  copy.write(bytes.data(), read);
+  copy.close();
+  QImage image(copy.fileName());
+  copy.remove();
+  return image;
+}
+
+}  // namespace
+
+QyHtmlRichText QyHtmlToRichText(const QString& html) {
+  QyHtmlRichText out;
+  QString valign;
+  const auto writePicture = [&](const QImage& image, int w, int h) {
+    QTemporaryFile file(QDir::tempPath() + "/velunor-tip-XXXXXX.png");
+    file.setAutoRemove(false);
+    if (!file.open()) return QString();
+    file.close();
+    image.save(file.fileName(), "PNG");
+    out.pictureFiles.push_back(file.fileName().toStdU16String());
+    QString tag = QString("<img src=\"%1\" width=\"%2\" height=\"%3\"").arg(file.fileName()).arg(w).arg(h);
+    if (!valign.isEmpty()) tag += QString(" style=\"vertical-align: %1\"").arg(valign);
+    return tag + ">";
+  };
+  static const QRegularExpression tagPattern(QStringLiteral(R"re(<(/?)([A-Za-z_][A-Za-z0-9_]*)([^>]*)>)re"));
+  int from = 0;
+  for (auto match = tagPattern.globalMatch(html); match.hasNext();) {
+    const auto m = match.next();
+    out.html += html.mid(from, m.capturedStart() - from);
+    from = m.capturedEnd();
+    const bool closing = !m.captured(1).isEmpty();
+    const QString name = m.captured(2);
+    const QString slash = closing ? QStringLiteral("/") : QString();
+    static const std::map<QString, QString> renamed = {
+        {"bold", "b"}, {"italic", "i"}, {"underline", "u"}, {"strike", "s"}, {"strikeout", "s"}};
+    if (const auto r = renamed.find(name); r != renamed.end()) {
+      out.html += "<" + slash + r->second + ">";
+      continue;
+    }
+    if (name == "new_line") {
+      out.html += "<br>";
+      continue;
+    }
+    if (name == "t" || name == "tab") {
+      if (!closing) out.html += "&nbsp;&nbsp;&nbsp;&nbsp;";
+      continue;
+    }
+    static const std::map<QString, QString> alignments = {
+        {"baseline", "baseline"}, {"top", "top"}, {"middle", "middle"}, {"vcenter", "middle"}, {"bottom", "bottom"}};
+    if (const auto a = alignments.find(name); a != alignments.end()) {
+      valign = closing ? QString() : a->second;
+      continue;
+    }
+    if (name == "qrcode") {
+      if (closing) continue;
+      const Attributes a = ParseAttributes(m.captured(3));
+      QString text = Get(a, "src");
+      if (text.isEmpty()) text = Get(a, "file");
+      const bool resource = !Get(a, "idres").isEmpty() || !Get(a, "iddll").isEmpty() || !Get(a, "handle").isEmpty();
+      if (!resource && text.isEmpty()) continue;  // ignored, no room taken
+      if (text.isEmpty()) text = Get(a, "srcdll");
+      const int w = Size(a, "width", kIconSize), h = Size(a, "height", kIconSize);
+      QImage symbol = text.isEmpty() ? QImage() : QrImage(text);
+      if (symbol.isNull()) {
+        // Nothing drawn, but the place is taken.
+        symbol = QImage(1, 1, QImage::Format_ARGB32);
+        symbol.fill(Qt::transparent);
+      }
+      out.html += writePicture(symbol.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation), w, h);
+      continue;
+    }
+    if ((name == "img" || name == "bmp" || name == "icon") && !closing) {
+      const Attributes a = ParseAttributes(m.captured(3));
+      QString source = Get(a, "src");
+      if (source.isEmpty()) source = Get(a, "file");
+      if (!source.isEmpty()) {
+        const QImage picture = ReadPicture(source);
+        if (picture.isNull()) continue;
+        const int w = Size(a, "width", Size(a, "cx", picture.width()));
+        const int h = Size(a, "height", Size(a, "cy", picture.height()));
+        out.html += writePicture(picture, w, h);
+        continue;
+      }
+    }
+    out.html += m.captured(0);
+  }
+  out.html += html.mid(from);
+  return out;
+}

@@ -1,0 +1,7 @@
+// The Qt font of a logical font record: face, pixel height, weight, italic.
+#pragma once
+#include <QFont>
+
+#include "platform/plat_logfont.h"
+
+QFont QyFontFromLogFont(const LOGFONTW& font);

@@ -1,0 +1,140 @@
+// The program's file dialog driven like a user does: a save box's name
+// follows the type chosen and the type follows a selected file, open boxes
+// take several files, and the remembered boxes start where the last choice
+// was made.
+#include "ui/gui/qy_file_dialog2.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../support/test_scratch.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_file_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kTypes[] = u"CSV (*.csv)|*.csv|Text (*.txt)|*.txt;*.text||";
+
+QLineEdit* NameBox(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>("fileNameEdit"); }
+QComboBox* TypeList(QFileDialog* dialog) { return dialog->findChild<QComboBox*>("fileTypeCombo"); }
+
+// Picks the entry of the type list as a user does.
+void ChooseType(QFileDialog* dialog, int index) {
+  QComboBox* types = TypeList(dialog);
+  ASSERT_NE(types, nullptr);
+  types->setCurrentIndex(index);
+  // A click on an entry: the list reports the index and the text.
+  emit types->activated(index);
+  emit types->textActivated(types->itemText(index));
+  QCoreApplication::processEvents();
+}
+
+void Accept(QFileDialog* dialog) {
+  auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+  ASSERT_NE(buttons, nullptr);
+  buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+      ->click();
+}
+
+class FileDialog2Test : public ::testing::Test {
+ protected:
+  FileDialog2Test() {
+    for (const char* name : {"b.txt", "c.csv", "d.csv", "e.csv"}) std::ofstream(scratch.Path(name)) << "x";
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  }
+  ~FileDialog2Test() override { QyResetProfileStore(); }
+  TestScratch scratch;
+};
+
+TEST_F(FileDialog2Test, ASaveBoxsNameFollowsTheChosenTypeAndTheTypeASelectedFile) {
+  QyFileDialog2 box(false, u"csv", u"a.csv", kTypes, nullptr, scratch.Wide(""));
+  QFileDialog* dialog = box.Dialog();
+  int result = 0;
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(NameBox(dialog)->text(), QStringLiteral("a.csv"));
+    ChooseType(dialog, 1);
+    EXPECT_EQ(NameBox(dialog)->text(), QStringLiteral("a.txt"));
+    EXPECT_EQ(box.TypeIndex(), 2);
+    ChooseType(dialog, 0);
+    EXPECT_EQ(NameBox(dialog)->text(), QStringLiteral("a.csv"));
+    // Selecting an existing file picks its type.
+    EXPECT_EQ(box.SelectTypeForName(u"b.txt"), 2);
+    EXPECT_EQ(TypeList(dialog)->currentIndex(), 1);
+    EXPECT_EQ(box.SelectTypeForName(u"noext"), 0);
+    EXPECT_EQ(box.SelectTypeForName(u"x.png"), 0);
+    NameBox(dialog)->setText(QStringLiteral("report"));
+    Accept(dialog);
+  });
+  result = box.DoModal();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(box.GetPathName(), scratch.Wide("report.csv")) << "the default extension is added";
+  EXPECT_EQ(box.RunMultiSelect(), 0) << "a save box takes no several files";
+}
+
+TEST_F(FileDialog2Test, TheProposedNamesTypeComesFirst) {
+  QyFileDialog2 box(false, u"", u"x.txt", kTypes, nullptr);
+  ASSERT_EQ(box.Types().size(), 2u);
+  EXPECT_EQ(box.Types()[0].first, u"Text (*.txt)");
+  QyFileDialog2 open(true, u"", u"x.txt", kTypes, nullptr);
+  EXPECT_EQ(open.Types()[0].first, u"CSV (*.csv)") << "open boxes keep the order";
+}
+
+TEST_F(FileDialog2Test, AnOpenBoxKeepsItsNameAndTakesSeveralFiles) {
+  QyFileDialog2 box(true, u"", u"", kTypes, nullptr, scratch.Wide(""));
+  QFileDialog* dialog = box.Dialog();
+  QTimer::singleShot(0, [&] {
+    NameBox(dialog)->setText(QStringLiteral("\"c.csv\" \"d.csv\" \"e.csv\""));
+    ChooseType(dialog, 1);
+    EXPECT_EQ(NameBox(dialog)->text(), QStringLiteral("\"c.csv\" \"d.csv\" \"e.csv\""));
+    EXPECT_EQ(box.SelectTypeForName(u"b.txt"), -1);
+    ChooseType(dialog, 0);
+    NameBox(dialog)->setText(QStringLiteral("\"c.csv\" \"d.csv\" \"e.csv\""));
+    Accept(dialog);
+  });
+  ASSERT_EQ(box.RunMultiSelect(), 1);
+  std::vector<std::u16string> paths;
+  ASSERT_EQ(box.GetPathNames(paths), 3);
+  for (const char* name : {"c.csv", "d.csv", "e.csv"})
+    EXPECT_NE(std::find(paths.begin(), paths.end(), scratch.Wide(name)), paths.end()) << name;
+  EXPECT_EQ(box.Folder(), scratch.Wide());
+}
+
+TEST_F(FileDialog2Test, RememberedBoxesStartWhereTheLastChoiceWasMade) {
+  fs::create_directories(scratch.Path("photos"));
+  std::ofstream(scratch.Path("photos/p1.csv")) << "x";
+  std::vector<QString> starts;
+  const auto answer = [&](const QString& name) {
+    QTimer::singleShot(0, [&, name] {
+      auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      starts.push_back(dialog->directory().absolutePath());
+      NameBox(dialog)->setText(name);
+      Accept(dialog);
+    });
+  };
+  answer(QString::fromStdString(scratch.Path("photos/p1.csv")));
+  EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
+            scratch.Wide("photos/p1.csv"));
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"PhotoFolder", u""), scratch.Wide("photos"));
+  answer(QStringLiteral("p1.csv"));
+  EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
+            scratch.Wide("photos/p1.csv"));
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].toStdString(), fs::path(scratch.Path("photos")).string()) << "the second box starts there";
+}
+
+}  // namespace
