@@ -133,58 +133,43 @@ int OrvLayer::SplitArcsAtCrossings(int a, int b, uint32_t options, const void* /
       // Repair: split A, then B, and merge the nodes at the meeting point.
       int made = 0, NA = 0, NB = 0;
       int bArc = b, bSegment = j;
-      const _FPOINT P1(x1, y1), P2(x2, y2);
-      for (int k = 0; k < count; ++k) {
-        const _FPOINT R(met[k].x, met[k].y);
-        if (i == 0 && IsSamePoint(R, P1)) {
-          NA = A->N1;
-          break;
+      // The points in order against segment `segment` of the arc: one at an
+      // end of the arc names the end's node, else the arc is split there
+      // (at a vertex of the segment or inside it). Answers the node made.
+      auto splitOne = [&](int arcNumber, int segment, int* endNode, int* splitIndex) {
+        const OrvArcRecord* arc = GetArc(arcNumber, 0);
+        if (arc == nullptr || arc->AP == nullptr || segment < 0 || segment + 1 >= arc->PointCount) return 0;
+        const int last = arc->PointCount - 2;
+        const _FPOINT S1(arc->AP[3 * segment], arc->AP[3 * segment + 1]);
+        const _FPOINT S2(arc->AP[3 * segment + 3], arc->AP[3 * segment + 4]);
+        for (int k = 0; k < count; ++k) {
+          const _FPOINT R(met[k].x, met[k].y);
+          if ((segment == 0 && IsSamePoint(R, S1)) || (segment == last && IsSamePoint(R, S2))) {
+            *endNode = segment == 0 && IsSamePoint(R, S1) ? arc->N1 : arc->N2;
+            return 0;
+          }
+          const int at = IsSamePoint(R, S1) ? segment : (IsSamePoint(R, S2) ? segment + 1 : -1);
+          const int node = at >= 0 ? SplitArcAt(arcNumber, at, nullptr, nullptr, kSplitWithPolygons)
+                                   : SplitArcAt(arcNumber, segment, &R, nullptr, kSplitWithPolygons);
+          if (node == 0) continue;
+          ++made;
+          if (options & kSplitFlagNewNodes) SetRecordFlags(kOrvKindNode, node, 0, kSplitNodeFlag);
+          if (splitIndex != nullptr) *splitIndex = at >= 0 ? at : segment;
+          return node;
         }
-        if (i == nA - 2 && IsSamePoint(R, P2)) {
-          NA = A->N2;
-          break;
-        }
-        int node;
-        int splitIndex = i;
-        if (IsSamePoint(R, P1)) node = SplitArcAt(a, i, nullptr, nullptr, kSplitWithPolygons);
-        else if (IsSamePoint(R, P2)) node = SplitArcAt(a, splitIndex = i + 1, nullptr, nullptr, kSplitWithPolygons);
-        else node = SplitArcAt(a, i, &R, nullptr, kSplitWithPolygons);
-        if (node == 0) continue;
-        ++made;
-        if (options & kSplitFlagNewNodes) SetRecordFlags(kOrvKindNode, node, 0, kSplitNodeFlag);
+        return 0;
+      };
+      int splitIndex = i;
+      if (const int node = splitOne(a, i, &NA, &splitIndex); node != 0) {
         NA = node;
         if (self) {
           bArc = GetCount(kOrvKindArc, 1);
           bSegment = j - splitIndex;
         }
-        break;
       }
-      const OrvArcRecord* Bnow = GetArc(bArc, 0);
-      if (Bnow != nullptr && Bnow->AP != nullptr && bSegment >= 0 && bSegment + 1 < Bnow->PointCount) {
-        const int nBnow = Bnow->PointCount;
-        const _FPOINT Q1(Bnow->AP[3 * bSegment], Bnow->AP[3 * bSegment + 1]);
-        const _FPOINT Q2(Bnow->AP[3 * bSegment + 3], Bnow->AP[3 * bSegment + 4]);
-        for (int k = 0; k < count; ++k) {
-          const _FPOINT R(met[k].x, met[k].y);
-          if (bSegment == 0 && IsSamePoint(R, Q1)) {
-            NB = Bnow->N1;
-            break;
-          }
-          if (bSegment == nBnow - 2 && IsSamePoint(R, Q2)) {
-            NB = Bnow->N2;
-            break;
-          }
-          int node;
-          if (IsSamePoint(R, Q1)) node = SplitArcAt(bArc, bSegment, nullptr, nullptr, kSplitWithPolygons);
-          else if (IsSamePoint(R, Q2)) node = SplitArcAt(bArc, bSegment + 1, nullptr, nullptr, kSplitWithPolygons);
-          else node = SplitArcAt(bArc, bSegment, &R, nullptr, kSplitWithPolygons);
-          if (node == 0) continue;
-          ++made;
-          if (options & kSplitFlagNewNodes) SetRecordFlags(kOrvKindNode, node, 0, kSplitNodeFlag);
-          if (NA != 0) MergeNodes(NA, node, 0, 0);
-          else NB = node;
-          break;
-        }
+      if (const int node = splitOne(bArc, bSegment, &NB, nullptr); node != 0) {
+        if (NA != 0) MergeNodes(NA, node, 0, 0);
+        else NB = node;
       }
       if (NA != 0 && NB != 0 && NA != NB && MergeNodes(NA, NB, 0, 0) >= 0) ++made;
       if (made > 0) return -1;

@@ -36,6 +36,19 @@ void Record(std::vector<_ITEMIDEx>& list, double& best, double m, const _ITEMIDE
   }
 }
 
+// A hit of type 0 (vertex) or 1 (segment).
+_ITEMIDEx Hit(int type, int layerId, int arc, int index, const _FPOINT& point, double distance) {
+  _ITEMIDEx hit;
+  hit.kind = kOrvKindArc;
+  hit.type = static_cast<uint16_t>(type);
+  hit.layer = static_cast<uint32_t>(layerId);
+  hit.number = arc;
+  hit.index = index;
+  hit.point = point;
+  hit.distance = distance;
+  return hit;
+}
+
 }  // namespace
 
 double OrvScaledDistance(double a, double b, double c) { return std::sqrt(a + b * c * c); }
@@ -155,17 +168,7 @@ int OrvLayer::FindNearestArcPoints(const _FPOINT& position, uint32_t flags, cons
         const double dx = v.x - position.x, dy = v.y - position.y;
         if (!skip && QyOutcodePoint(v, rect) == 0 && (!ellipse || EllipseHolds(dx, dy, rx, ry))) {
           const double d = OrvScaledDistance(dx * dx, dy * dy, k);
-          if (d <= bestVertex + m) {
-            _ITEMIDEx hit;
-            hit.kind = kOrvKindArc;
-            hit.type = 0;
-            hit.layer = static_cast<uint32_t>(id);
-            hit.number = a;
-            hit.index = w;
-            hit.point = v;
-            hit.distance = d;
-            Record(vertices, bestVertex, m, hit);
-          }
+          if (d <= bestVertex + m) Record(vertices, bestVertex, m, Hit(0, id, a, w, v, d));
         }
       }
       if ((flags & kNearArcSegments) && w < n - 1) {
@@ -175,16 +178,7 @@ int OrvLayer::FindNearestArcPoints(const _FPOINT& position, uint32_t flags, cons
         const _FPOINT offset = OrvNearestOnSegmentScaled(v, At(arc->AP + 3 * w + 3), rect, k, &foot);
         if (!offered(offset.x, offset.y, foot)) continue;
         const double d = OrvScaledDistance(offset.x * offset.x, offset.y * offset.y, k);
-        if (d > bestSegment + m) continue;
-        _ITEMIDEx hit;
-        hit.kind = kOrvKindArc;
-        hit.type = 1;
-        hit.layer = static_cast<uint32_t>(id);
-        hit.number = a;
-        hit.index = w;
-        hit.point = foot;
-        hit.distance = d;
-        Record(segments, bestSegment, m, hit);
+        if (d <= bestSegment + m) Record(segments, bestSegment, m, Hit(1, id, a, w, foot, d));
       }
     }
   };

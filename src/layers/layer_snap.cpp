@@ -102,28 +102,26 @@ int OrvLayer::FindSnapTarget(uint32_t flags, const _FPOINT& position, double rx,
   };
 
   SnapClass point, line;
-  if (flags & kSnapPoint) {
-    const Filter filter = filterOf(kOrvKindPoint);
-    ForEachCandidate(*this, kOrvKindPoint, rect, [&](int n) {
-      const OrvPointRecord* p = GetPoint(n, 1);
-      if (p == nullptr || p->Valid != 1 || (movingKind == kOrvKindPoint && movingNumber == n)) return;
-      const _FPOINT at = At(p->P);
-      if (!holds(at) || !passes(filter, kOrvKindPoint, n)) return;
+  // Points (0x40) and nodes (0x1): each valid one in the rectangle, not the
+  // one left out, passing the ellipse and the scale filter.
+  auto searchPositions = [&](int kind, uint32_t code) {
+    const Filter filter = filterOf(kind);
+    ForEachCandidate(*this, kind, rect, [&](int n) {
+      const double* p = nullptr;
+      if (kind == kOrvKindPoint) {
+        if (const OrvPointRecord* record = GetPoint(n, 1); record != nullptr && record->Valid == 1) p = record->P;
+      } else if (const OrvNodeRecord* record = GetNode(n, 1); record != nullptr && record->Valid == 1) {
+        p = record->P;
+      }
+      if (p == nullptr || (movingKind == kind && movingNumber == n)) return;
+      const _FPOINT at = At(p);
+      if (!holds(at) || !passes(filter, kind, n)) return;
       const double d = distanceTo(at);
-      if (d < point.best) point.Take(kSnapPoint, d, at, kOrvKindPoint, 0, n, 0);
+      if (d < point.best) point.Take(code, d, at, kind, 0, n, 0);
     });
-  }
-  if (flags & kSnapNode) {
-    const Filter filter = filterOf(kOrvKindNode);
-    ForEachCandidate(*this, kOrvKindNode, rect, [&](int n) {
-      const OrvNodeRecord* node = GetNode(n, 1);
-      if (node == nullptr || node->Valid != 1 || (movingKind == kOrvKindNode && movingNumber == n)) return;
-      const _FPOINT at = At(node->P);
-      if (!holds(at) || !passes(filter, kOrvKindNode, n)) return;
-      const double d = distanceTo(at);
-      if (d < point.best) point.Take(kSnapNode, d, at, kOrvKindNode, 0, n, 0);
-    });
-  }
+  };
+  if (flags & kSnapPoint) searchPositions(kOrvKindPoint, kSnapPoint);
+  if (flags & kSnapNode) searchPositions(kOrvKindNode, kSnapNode);
   const Filter arcFilter = (flags & (kAnyArcTarget | kSnapCrossing)) ? filterOf(kOrvKindArc) : Filter();
   if (flags & kAnyArcTarget) {
     ForEachCandidate(*this, kOrvKindArc, rect, [&](int a) {

@@ -12,30 +12,16 @@ namespace acceptance_walk {
 namespace {
 
 void ShiftClick(QWidget* widget, QPoint at) {
-  const QPointF local(at), global(widget->mapToGlobal(at));
-  QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
-  QApplication::sendEvent(widget, &move);
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-  QApplication::sendEvent(widget, &release);
-  QCoreApplication::processEvents();
+  SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
 }
 
-void MoveTo(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-  QCoreApplication::processEvents();
-}
+void MoveTo(QWidget* widget, QPoint at) { SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
 
 void RightClickAt(QWidget* widget, QPoint at) {
-  const QPointF local(at), global(widget->mapToGlobal(at));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
-  QCoreApplication::processEvents();
+  SendMouse(widget, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
 }
 
 double SegmentDistance(const _FPOINT& p, const double* a, const double* b) {
