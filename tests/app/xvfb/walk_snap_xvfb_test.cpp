@@ -41,12 +41,12 @@ TEST_F(AcceptanceWalk, MeasuringSnapsToLotCornersAndEdges) {
     ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
     QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
     ASSERT_NE(scale, nullptr);
-    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/1000")));
+    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
     OrvLayer* lots = dialog.GetProject()->FindLayer((survey->GetTitle() + u"_POL").c_str());
     ASSERT_NE(lots, nullptr) << "the sample has no lot layer";
 
     // A lot corner well inside the view, and an edge whose middle is too.
-    const QRect inner = map->rect().adjusted(150, 150, -150, -150);
+    const QRect inner = map->rect().adjusted(60, 60, -60, -60);
     int corner = 0;
     QPoint cornerPixel;
     for (int n = 1; n <= lots->GetCount(kOrvKindNode, 1) && corner == 0; ++n) {
@@ -58,7 +58,15 @@ TEST_F(AcceptanceWalk, MeasuringSnapsToLotCornersAndEdges) {
         cornerPixel = QPoint(pixel.x, pixel.y);
       }
     }
-    ASSERT_NE(corner, 0) << "no lot corner in view";
+    std::string seen;
+    for (int n = 1; n <= lots->GetCount(kOrvKindNode, 1); ++n) {
+      POINT pixel{};
+      if (const OrvNodeRecord* node = lots->GetNode(n, 0); node && map->View()->DataToClient(_FPOINT(node->P[0], node->P[1]), &pixel))
+        seen += " (" + std::to_string(pixel.x) + "," + std::to_string(pixel.y) + ")";
+    }
+    ASSERT_NE(corner, 0) << "no lot corner in view " << map->width() << "x" << map->height() << seen << ": " << lots->GetCount(kOrvKindNode, 1) << " nodes, "
+                         << lots->GetCount(kOrvKindArc, 1) << " arcs, " << lots->GetCount(kOrvKindPolygon, 1)
+                         << " lots";
     int edgeArc = 0, edgeSegment = 0;
     QPoint edgePixel;
     for (int a = 1; a <= lots->GetCount(kOrvKindArc, 1) && edgeArc == 0; ++a) {
@@ -70,7 +78,7 @@ TEST_F(AcceptanceWalk, MeasuringSnapsToLotCornersAndEdges) {
           continue;
         const QPoint middle((p.x + q.x) / 2, (p.y + q.y) / 2);
         const double length = std::hypot(q.x - p.x, q.y - p.y);
-        if (length < 120 || !inner.contains(middle) || (middle - cornerPixel).manhattanLength() < 80) continue;
+        if (length < 100 || !inner.contains(middle) || (middle - cornerPixel).manhattanLength() < 80) continue;
         // Four pixels off the edge, across it.
         edgePixel = middle + QPoint(static_cast<int>(std::lround(-4 * (q.y - p.y) / length)),
                                     static_cast<int>(std::lround(4 * (q.x - p.x) / length)));
