@@ -30,6 +30,7 @@
 #include "platform/plat_memory.h"
 #include "platform/plat_shell_open.h"
 #include "project/orv_layer_images.h"
+#include "project/orv_layer_view.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
 #include "raster/orv_image_block.h"
@@ -123,6 +124,9 @@ void VelunorInstallServices() {
   QySetMessagePeeker(&plat::PeekInputQueue);
   // A layer's attached image is an image of the raster module.
   OrvInstallLayerImages();
+  // The layer queries, picks and snaps read the project's display mode,
+  // aperture and symbology.
+  OrvInstallLayerView();
   // The map view writes its read-outs into the main dialog's status bar and
   // shows the application's cancel button while it paints.
   InstallMapViewServices();

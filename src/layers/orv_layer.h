@@ -26,6 +26,7 @@
 #include "foundation/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
+#include "layers/layer_item_id.h"
 
 class OrvDb;
 class OrvImage;
@@ -33,6 +34,7 @@ class CFile;
 class OrvUndoRecorder;
 class OrvLayerCoverQuad;
 class QyProgress;
+class RenderParams;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
@@ -483,6 +485,128 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // else 0.
   int MergeNodes(int keep, int remove);
   int RemoveDuplicateVertices(int arc);
+
+  // ---- Queries by shape, picks, nearest-arc and nearby searches, snap
+  // targets and the edits of the arc network (layer_query_shape.cpp,
+  // layer_render_keys.cpp, layer_nearest_arc.cpp, layer_nearby.cpp,
+  // layer_pick.cpp, layer_snap.cpp, arc_split.cpp, arc_crossings.cpp,
+  // arc_join.cpp). Result lists are appended to unless a comment says
+  // otherwise; distances are plane distances in layer units.
+  // 1 when the owner project's current display mode shows the kind (2 node,
+  // 1 arc, 4 point) on the layer's side (or there is no display mode).
+  int IsKindVisible(int kind) const;
+  // The objects of the kind (1 arc, 3 polygon, 4 point) inside the shape
+  // (ring 0 the outer ring, later rings holes; ringEnds empty: one ring of
+  // all points). Flags 0x1 touching, 0x2 points only when shown. Answers
+  // the result's size, or 0 (nothing appended) for fewer than 3 points.
+  int QueryObjects(const QyArray<_FPOINT, const _FPOINT&>& shape, const std::vector<int>& ringEnds, int kind,
+                   std::vector<_ITEMID>& result, uint32_t flags) const;
+  int QueryObjectsSimple(const QyArray<_FPOINT, const _FPOINT&>& shape, const std::vector<int>& ringEnds, int kind,
+                         std::vector<_ITEMID>& result, int touching, int visibleOnly) const;
+  int QueryObjectsInRing(const QyArray<_FPOINT, const _FPOINT&>& shape, int kind, std::vector<_ITEMID>& result,
+                         int touching, int visibleOnly) const;
+  // The shown points in the ellipse inscribed in the rectangle.
+  int QueryObjectsInEllipse(const QyDRect& rect, std::vector<_ITEMID>& result) const;
+  void QueryObjectsInEllipseSimple(const QyDRect& rect, std::vector<_ITEMID>& result) const;
+  // The north-south over east-west ground length of the span rx at the
+  // position; 1 outside degree systems.
+  double AspectFactor(const _FPOINT& position, double rx) const;
+  // Nearest arc vertices (flags 0x1) and segment points (0x2) within the
+  // radius (x, y half-widths, z above 0 the tie tolerance); 0x8000 lets the
+  // nearer of a vertex and a segment hit win. hits is emptied first.
+  // Answers 0 none, 1 vertex hits, 2 segment hits.
+  int FindNearestArcPoints(const _FPOINT& position, uint32_t flags, const _FPOINT& radius,
+                           std::vector<_ITEMIDEx>& hits, int ellipse, const OrvSnapExclusion* snapExclusion,
+                           const OrvVertexExclusion* vertexExclusion, int flagFilter) const;
+  int FindNearestArcPointsList(const _FPOINT& position, uint32_t flags, const _FPOINT& radius,
+                               std::vector<_ITEMID>& hits, int ellipse, const OrvSnapExclusion* snapExclusion,
+                               const OrvVertexExclusion* vertexExclusion, int flagFilter, _FPOINT* point,
+                               double* distance) const;
+  int FindNearestArcPoint(const _FPOINT& position, uint32_t flags, const _FPOINT& radius, int* arc, int* index,
+                          int ellipse, _FPOINT* point, double* distance, const OrvSnapExclusion* snapExclusion,
+                          const OrvVertexExclusion* vertexExclusion, int flagFilter) const;
+  // The vertex exclusion of the arc's vertex, with the node at an end.
+  OrvVertexExclusion MakeVertexExclusion(int arc, int vertex) const;
+  // Type 1 vertex, 2 segment; 1 when the candidate is left out.
+  int IsSnapExcluded(const OrvSnapExclusion& exclusion, int arc, int index, int type) const;
+  int IsVertexExcluded(const OrvVertexExclusion& exclusion, int arc, int index, int type) const;
+  // Nearby points and arcs within the ellipse of the radius, nearest first
+  // (the outputs are emptied first); answers how many were listed.
+  int PointsNear(const _FPOINT& position, const _FPOINT& radius, std::vector<int>& numbers,
+                 std::vector<double>& distances, std::vector<_FPOINT>& positions) const;
+  int ArcsNear(const _FPOINT& position, const _FPOINT& radius, std::vector<int>& numbers,
+               std::vector<double>& distances, std::vector<_FPOINT>& positions) const;
+  // All points at the smallest distance; answers how many were found (0
+  // when none, the list then kept as the caller gave it).
+  int NearestPoints(const _FPOINT& position, const _FPOINT& radius, std::vector<int>& numbers) const;
+  // The nearest point (the lower number of equals), or 0.
+  int NearestPoint(const _FPOINT& position, const _FPOINT& radius) const;
+  // The objects of the kind (1 arc, 2 node, 3 polygon, 4 point, 5 grid
+  // cell) under the point within the list's aperture that the display
+  // shows at the scale denominator (0: every scale); answers the list size.
+  int PickObjects(const _FPOINT& point, int kind, OrvPickList& list, double scale) const;
+  // The symbology table named by the kind's render name, or null.
+  RenderParams* FindKindNamedItem(int kind) const;
+  // The kind's render key fields: main key, sub keys of number, colour and
+  // mask (-1 absent). 1 when the kind has an attribute table.
+  int GetRenderKeyFields(int kind, int32_t keys[4]) const;
+  // The snap target of the flags nearest to the position within the radius:
+  // its code (0 none, distance then 1e30). info names an object to leave out
+  // when its layer field holds kOrvSnapMovingTag, and describes the target.
+  int FindSnapTarget(uint32_t flags, const _FPOINT& position, double rx, double ry, int ellipse, _FPOINT* target,
+                     double* distance, _ITEMID* info, double scale);
+  // Meeting points of arcs a and b (equal: the arc with itself). Repair
+  // mode splits and merges at the first pair and answers -1; marking mode
+  // (0x4) appends the points and answers the pairs that met.
+  int SplitArcsAtCrossings(int a, int b, uint32_t options, const void* area, std::vector<_FPOINT>* points);
+  int SplitArcsAtCrossingsEx(int a, int b, uint32_t options, const void* area, std::vector<_FPOINT>* points) {
+    return SplitArcsAtCrossings(a, b, options, area, points);
+  }
+  // Splits the arc at vertex index (no point) or inside segment index at the
+  // point. Flags 1 side polygons refreshed, 2 the point's z kept, 4 the new
+  // arc entered in the polygons' boundaries, 8 a point on a vertex splits
+  // there. Answers the new node, 0 when nothing was split.
+  int SplitArcAt(int arc, int index, const _FPOINT* point, int* newArc, uint32_t flags);
+  // Welds the two arcs of a node of degree two (mode 0 the node without
+  // values and equal arc records, 1 equal arc records, 2 always); answers
+  // the surviving arc or 0.
+  int JoinArcsAtNode(int node, int mode, int dropFromPolygons);
+  int JoinArcsAtAllNodes(int mode, int dropFromPolygons);
+  // MergeNodes, then with join JoinArcsAtNode (keep, mode).
+  int MergeNodes(int keep, int remove, int join, int mode);
+  int MergeIdHistory(int keepArc, int goneArc);
+  // Joins dangling arc ends to nodes and arcs within the tolerance (0: the
+  // layer's); answers the connections made.
+  int SnapArcEnds(uint32_t options, double tolerance, int extend, uint32_t selection, QyProgress* progress);
+  // ProcessArcShape over every valid arc (flags bit 0: only arcs whose Flag
+  // has bit 0); 1 when an arc changed. A cancel from the progress ends it.
+  int ProcessAllArcShapes(int type, double tolerance, double angle, int smoothing, uint32_t flags,
+                          QyProgress* progress);
+  // Reordering (layer_reorder_kinds.cpp): entry j of the order names the old
+  // number of the object that goes to number first + j; the table rows and
+  // every reference follow. 0 (nothing moved) unless the order is a
+  // permutation of first to last within the kind. The undo history goes.
+  int ReorderArcs(int32_t first, int32_t last, const int32_t* order);
+  int ReorderNodes(int32_t first, int32_t last, const int32_t* order);
+  int ReorderPolygons(int32_t first, int32_t last, const int32_t* order);
+  // Union records first to last into the order, then the member objects
+  // into union order (the members must name every object once).
+  int ReorderUnions(int memberKind, int32_t first, int32_t last, const int32_t* order);
+  // Moves one record (kinds 1 to 4, 21 to 24) to another number.
+  int MoveRecord(int kind, int from, int to);
+  // Moves polygon a to b's place in its parent's child list.
+  int MovePolygonAmongSiblings(int a, int b);
+  // Packing (layer_pack.cpp): the deleted records of every kind go, the
+  // survivors are numbered from 1 in order and every reference and table
+  // follows. 0 for a layer with a deferred source. The undo history goes.
+  int PackRecords();
+  // Union members that name no valid object go; compact moves the valid
+  // union records down.
+  void CleanUnions(int memberKind, int compact);
+  // The deferred-source settings (the layer's mode, flag and record id).
+  int IsDeferredSourceReady() const;
+  int32_t HasDeferredRecord() const;
+  int HasDeferredSource() const;
 
   // ---- Arc shape processing (orv_layer_arc_shape.cpp). Rewrites one arc's
   // vertices: type 0 sector simplification, 1 corridor simplification at 0.6

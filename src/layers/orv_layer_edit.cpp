@@ -7,6 +7,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_file.h"
+#include "layers/arc_side_polygons.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -205,6 +206,7 @@ int OrvLayer::MoveNode(int n, const _FPOINT& position, int /*flags*/) {
     OrvArcRecord* arc = GetArc(a, 0);
     if (arc == nullptr || arc->PointCount < 1 || arc->AP == nullptr) continue;
     UndoSaveArc(a);
+    OrvUndoSaveSidePolygons(*this, a);
     double* vertex = arc->AP + 3 * (signedArc > 0 ? 0 : arc->PointCount - 1);
     vertex[0] = position.x;
     vertex[1] = position.y;

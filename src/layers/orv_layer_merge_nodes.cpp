@@ -3,16 +3,18 @@
 // collapse and are dropped.
 #include <cstdlib>
 
+#include "layers/arc_side_polygons.h"
 #include "layers/orv_layer.h"
 
 int OrvLayer::MergeNodes(int keep, int remove) {
   const int nodeCount = GetCount(kOrvKindNode, 1);
   if (keep == remove || keep < 1 || remove < 1 || keep > nodeCount || remove > nodeCount) return -1;
-  UndoSaveNode(keep);
-  UndoSaveNode(remove);
   OrvNodeRecord* k = GetNode(keep, 1);
   OrvNodeRecord* r = GetNode(remove, 1);
+  // A refused merge records nothing for undo.
   if (k == nullptr || r == nullptr || k->Valid != 1 || r->Valid != 1) return -1;
+  UndoSaveNode(keep);
+  UndoSaveNode(remove);
 
   const int32_t now = StampArc(nullptr, 0);  // one time for every stamp of the merge
   const int total = k->ArcCount + r->ArcCount;
@@ -26,6 +28,7 @@ int OrvLayer::MergeNodes(int keep, int remove) {
     OrvArcRecord* arc = GetArc(e < 0 ? -e : e, 0);
     if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < 1) continue;
     UndoSaveArc(e < 0 ? -e : e);
+    OrvUndoSaveSidePolygons(*this, e < 0 ? -e : e);
     double* vertex = e > 0 ? arc->AP : arc->AP + 3 * (arc->PointCount - 1);
     vertex[0] = k->P[0];
     vertex[1] = k->P[1];

@@ -58,46 +58,29 @@ int OrvLayer::FindNearestPoint(const _FPOINT& point, double toleranceX, double t
 
 int OrvLayer::FindNearestObject(uint32_t flags, const _FPOINT& point, double toleranceX, double toleranceY,
                                 int elliptical, _FPOINT* out, double* distance, OrvNearestRecord* record) const {
-  const OrvNearestRecord* skip = record != nullptr && record->magic == kOrvNearRecordMagic ? record : nullptr;
-  NearestSearch search{point, toleranceX, toleranceY, elliptical, skip};
-  if (flags & kOrvNearNode) {
-    const int count = GetCount(kOrvKindNode, 1);
-    for (int n = 1; n <= count; ++n)
-      if (const OrvNodeRecord* node = GetNode(n, 0)) search.Offer(kOrvNearNode, n, 0, node->P[0], node->P[1], node->P[2]);
+  // The snap target search of the layer, with the record's object kinds
+  // (node, vertex, point) as its moving object and its target as the record.
+  _ITEMID info;
+  if (record != nullptr && record->magic == kOrvNearRecordMagic) {
+    info.layer = kOrvSnapMovingTag;
+    info.number = static_cast<uint32_t>(record->number);
+    info.fourth = static_cast<uint32_t>(record->part);
+    info.kind = record->kind == kOrvNearNode     ? kOrvKindNode
+                : record->kind == kOrvNearPoint  ? kOrvKindPoint
+                : record->kind == kOrvNearVertex ? kOrvKindArc
+                                                 : 0;
   }
-  if (flags & (kOrvNearVertex | kOrvNearMidpoint | kOrvNearSegment)) {
-    const int count = GetCount(kOrvKindArc, 1);
-    for (int a = 1; a <= count; ++a) {
-      const OrvArcRecord* arc = GetArc(a, 0);
-      if (arc == nullptr || arc->AP == nullptr || arc->PointCount < 2) continue;
-      const double* v = arc->AP;
-      if (flags & kOrvNearVertex)
-        for (int i = 1; i + 1 < arc->PointCount; ++i)
-          search.Offer(kOrvNearVertex, a, i, v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-      for (int i = 0; i + 1 < arc->PointCount; ++i) {
-        const double* p = v + 3 * i;
-        const double* q = p + 3;
-        if (flags & kOrvNearMidpoint)
-          search.Offer(kOrvNearMidpoint, a, i, (p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2);
-        if (flags & kOrvNearSegment) {
-          const double ux = q[0] - p[0], uy = q[1] - p[1];
-          const double len2 = ux * ux + uy * uy;
-          double t = len2 > 0 ? ((point.x - p[0]) * ux + (point.y - p[1]) * uy) / len2 : 0;
-          t = t < 0 ? 0 : (t > 1 ? 1 : t);
-          search.Offer(kOrvNearSegment, a, i, p[0] + t * ux, p[1] + t * uy, p[2] + t * (q[2] - p[2]));
-        }
-      }
-    }
-  }
-  if (flags & kOrvNearPoint) {
-    const int count = GetCount(kOrvKindPoint, 1);
-    for (int n = 1; n <= count; ++n)
-      if (const OrvPointRecord* p = GetPoint(n, 0)) search.Offer(kOrvNearPoint, n, 0, p->P[0], p->P[1], p->P[2]);
-  }
-  if (!search.found) return 0;
-  if (out != nullptr) *out = search.where;
-  if (distance != nullptr) *distance = search.best;
-  if (record != nullptr) *record = search.record;
+  _FPOINT where = point;
+  double found = 0;
+  const uint32_t searched = flags & ~kSnapKeepZ;
+  const int code = const_cast<OrvLayer*>(this)->FindSnapTarget(searched | kSnapKeepZ, point, toleranceX, toleranceY,
+                                                               elliptical, &where, &found, &info, 0);
+  if (code == 0) return 0;
+  if (out != nullptr) *out = where;
+  if (distance != nullptr) *distance = found;
+  if (record != nullptr)
+    *record = OrvNearestRecord{static_cast<uint32_t>(code), kOrvNearRecordMagic, static_cast<int>(info.number),
+                               static_cast<int>(info.fourth)};
   return 1;
 }
 

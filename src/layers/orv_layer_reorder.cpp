@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "layers/layer_record_order.h"
 #include "layers/orv_layer.h"
 
 int OrvLayer::RenumberUnionMembers(int memberKind, const std::vector<int32_t>& map) {
@@ -24,45 +25,15 @@ int OrvLayer::RenumberUnionMembers(int memberKind, const std::vector<int32_t>& m
 }
 
 int OrvLayer::ReorderPoints(int32_t first, int32_t last, const int32_t* order) {
-  if (order == nullptr || first < 0 || last < first || last > m_pointCount || m_points == nullptr) return 0;
-  const size_t run = static_cast<size_t>(last - first + 1);
-  // Every number of the run exactly once, or the records would be duplicated.
-  std::vector<uint8_t> done(run, 0);
-  for (size_t j = 0; j < run; ++j) {
-    const int32_t v = order[j];
-    if (v < first || v > last || done[static_cast<size_t>(v - first)]) return 0;
-    done[static_cast<size_t>(v - first)] = 1;
-  }
+  if (first < 1 || last > m_pointCount || m_points == nullptr || !OrvIsRunPermutation(first, last, order)) return 0;
   // The table's rows follow the points: a table that cannot take the run
   // refuses the whole order before anything moves.
   OrvDb* table = GetKindDb(kOrvKindPoint);
   if (table != nullptr && last >= table->GetCapacity()) return 0;
-  // The records move along the cycles of the order, without a copy of the
-  // run: place j takes the record of place order[j].
-  std::fill(done.begin(), done.end(), 0);
-  OrvPointRecord* points = m_points + first;
-  for (size_t start = 0; start < run; ++start) {
-    if (done[start]) continue;
-    const OrvPointRecord kept = points[start];
-    size_t j = start;
-    for (;;) {
-      done[j] = 1;
-      const size_t from = static_cast<size_t>(order[j] - first);
-      if (from == start) {
-        points[j] = kept;
-        break;
-      }
-      points[j] = points[from];
-      j = from;
-    }
-  }
+  OrvMoveRun(m_points, first, last, order);
   if (table != nullptr) table->ApplyRecordOrder(first, last, order);
-  if (RawCount(kOrvKindPointUnion) > 0) {
-    std::vector<int32_t> map(static_cast<size_t>(m_pointCount) + 1);
-    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int32_t>(i);
-    for (size_t j = 0; j < run; ++j) map[static_cast<size_t>(order[j])] = first + static_cast<int32_t>(j);
-    RenumberUnionMembers(kOrvKindPoint, map);
-  }
+  if (RawCount(kOrvKindPointUnion) > 0) RenumberUnionMembers(kOrvKindPoint, OrvRunMap(m_pointCount, first, last, order));
   SetModified(1);
+  ClearUndoHistory();
   return 1;
 }

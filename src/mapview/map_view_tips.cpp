@@ -29,7 +29,8 @@ struct LayerHit {
 
 // The objects of the kind near the point: every point within the box, the
 // nearest arc within it, and the polygon that holds the point.
-void QueryLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, double hy, std::vector<LayerHit>* out) {
+void QueryLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, double hy, double scale,
+                    std::vector<LayerHit>* out) {
   LayerHit hit;
   hit.item.kind = static_cast<uint8_t>(kind);
   hit.item.owner = static_cast<uint32_t>(layer->GetObjectId());
@@ -50,22 +51,16 @@ void QueryLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, doub
       hit.sequence = out->size();
       out->push_back(hit);
     }
-  } else if (kind == kOrvKindArc) {
-    OrvNearestRecord record;
-    double distance = 0;
-    _FPOINT at;
-    if (layer->FindNearestObject(kOrvNearSegment, p, hx, hy, 0, &at, &distance, &record)) {
-      hit.item.number = static_cast<uint32_t>(record.number);
-      hit.at = at;
-      hit.distance = distance;
-      hit.sequence = out->size();
-      out->push_back(hit);
-    }
-  } else if (kind == kOrvKindPolygon) {
-    const int polygon = layer->FindPolygonAt(p, 0, 0);
-    if (polygon > 0) {
-      hit.item.number = static_cast<uint32_t>(polygon);
-      hit.at = p;
+  } else if (kind == kOrvKindArc || kind == kOrvKindPolygon) {
+    // The layer's pick: the nearest arc within the box, or the polygon that
+    // holds the point (an island rather than its outer polygon), as far as
+    // the display shows them at the scale.
+    OrvPickList picks(hx, hy);
+    if (layer->PickObjects(p, kind, picks, scale) > 0) {
+      const OrvPickList::Hit& nearest = picks.Hits().front();
+      hit.item.number = static_cast<uint32_t>(nearest.number);
+      hit.at = kind == kOrvKindArc ? nearest.point : p;
+      hit.distance = nearest.distance;
       hit.sequence = out->size();
       out->push_back(hit);
     }
@@ -181,7 +176,7 @@ int MapViewTips::TryLayers(const _FPOINT& data, int /*x*/, int /*y*/) {
       if (layer->GetNoQDisp(isCurrent ? 0 : 1)) continue;
       if (kind == kOrvKindArc && layer->GetCount(kOrvKindPolygon, 0) > 0) continue;
       if (view_.DisplaySwitches().ScaleCtrl && !layer->IsShownAtScale(scale)) continue;
-      QueryLayerHits(layer, kind, data, hx, hy, &found);
+      QueryLayerHits(layer, kind, data, hx, hy, view_.DisplaySwitches().ScaleCtrl ? scale : 0, &found);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const LayerHit& a, const LayerHit& b) { return a.distance < b.distance; });

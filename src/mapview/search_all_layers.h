@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "foundation/qy_rect.h"
+#include "layers/layer_item_id.h"
 
 class OrvLayer;
 class OrvMgr;
 
-// An object reference: kind (1 arc, 3 polygon, 4 point), the background
-// flag and slot of a background vector-line slot's layer, the layer's object
-// id (for a slot layer its index within the slot), and the object number.
-struct _ITEMID {
-  uint8_t kind = 0;
-  uint8_t background = 0;
-  int16_t slot = 0;
-  uint32_t layer = 0;
-  uint32_t number = 0;
-  uint32_t fourth = 0;
-};
+// Hits are object references (_ITEMID of the layer module): kind (1 arc, 3
+// polygon, 4 point), the background flag and slot of a background
+// vector-line slot's layer, the layer's object id (for a slot layer its
+// index within the slot), and the object number.
 
 // Match modes of the search.
 constexpr int kSearchAllContains = 0;

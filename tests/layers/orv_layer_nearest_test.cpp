@@ -33,7 +33,10 @@ TEST_F(OrvLayerNearest, FindsTheNearestObjectOfTheAskedKinds) {
       {kOrvNearMidpoint, {4.5, 0.5}, 1, kOrvNearMidpoint, {5, 0}},
       {kOrvNearVertex, {2.2, 3.9}, 1, kOrvNearVertex, {2, 4}},           // inner vertex of the ring arc
       {kOrvNearPoint, {14.5, 5.2}, 1, kOrvNearPoint, {15, 5}},
-      {kOrvNearNode | kOrvNearSegment, {9.7, 0.05}, 1, kOrvNearSegment, {9.7, 0}},  // nearer than the node
+      // A node within a third of the search radius beats a nearer segment
+      // point; a far node gives way to it.
+      {kOrvNearNode | kOrvNearSegment, {9.7, 0.05}, 1, kOrvNearNode, {10, 0}},
+      {kOrvNearNode | kOrvNearSegment, {9.2, 0.05}, 1, kOrvNearSegment, {9.2, 0}},
   };
   for (const Case& c : cases) {
     _FPOINT out;

@@ -103,6 +103,14 @@ inline void DragHeld(QWidget* widget, QPoint from, QPoint to) {
   send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
 }
 
+// One mouse event at the place, with the buttons and keys held.
+inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, modifiers);
+  QApplication::sendEvent(widget, &event);
+  QCoreApplication::processEvents();
+}
+
 inline void Release(QWidget* widget, QPoint at) {
   QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
                     Qt::NoButton, Qt::NoModifier);
