@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/qy_path_inside.h"
 #include "foundation/qy_split_path.h"
 #include "net/xml_text_compare.h"
 #include "platform/plat_utf8.h"
@@ -20,6 +19,13 @@ std::u16string Trimmed(const std::u16string& text) {
   while (begin < end && space(text[begin])) ++begin;
   while (end > begin && space(text[end - 1])) --end;
   return text.substr(begin, end - begin);
+}
+
+bool CanOpen(const std::u16string& path) {
+  std::FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
 }
 
 void ReadScreenXY(const QyXmlReader& reader, KmlScreenXY& xy) {
@@ -37,11 +43,19 @@ void ReadScreenXY(const QyXmlReader& reader, KmlScreenXY& xy) {
 std::u16string KmlResolveHref(const std::u16string& href, const std::u16string& baseUrl,
                               const std::u16string& documentPath) {
   if (href.empty()) return {};
-  if (href.find(u"http") != std::u16string::npos || baseUrl.find(u"://") != std::u16string::npos) return href;
-  // A local image lies inside the folder of the document that names it; a
-  // name leading elsewhere names nothing.
   const std::u16string folder = QySplitPath(documentPath).GetFolder();
-  return QyResolveInsideFolder(folder.empty() ? u"." : folder, href);
+  if (baseUrl.empty() && href[0] == u'.') {
+    const std::u16string joined = folder + href;
+    if (CanOpen(joined)) return joined;
+  }
+  if (href.find(u"http") == std::u16string::npos && href[0] != u'/') {
+    const std::u16string joined = folder + href;
+    if (CanOpen(joined)) return joined;
+    std::u16string backslashed = joined;
+    std::replace(backslashed.begin(), backslashed.end(), u'/', u'\\');
+    if (CanOpen(backslashed)) return backslashed;
+  }
+  return href;
 }
 
 int KmlReader::ReadGroundOverlay(KmlFolder& folder) {
