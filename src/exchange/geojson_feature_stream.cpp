@@ -70,7 +70,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // with its position to the visitor; false when reading failed early.
 template <typename Visit>
 bool ReadBytes(CFile* file, uint64_t from, uint64_t to, Visit&& visit) {
-  std::vector<char> piece(kPieceBytes);
+  // Sized to what is to be read, so that a small file costs little.
+  std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kPieceBytes, to > from ? to - from : 0)));
   file->Seek(static_cast<int64_t>(from), 0);
   for (uint64_t at = from; at < to;) {
     const unsigned want = static_cast<unsigned>(std::min<uint64_t>(kPieceBytes, to - at));

@@ -8,6 +8,7 @@
 #include "exchange/exchange_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_unzip.h"
 #include "net/xml_text_compare.h"
 
 namespace {
@@ -32,7 +33,10 @@ KmlReader::KmlReader() {
 KmlReader::~KmlReader() {
   // What was extracted or copied for links goes with the reader; the import
   // has taken copies of the images it needed.
-  for (const std::u16string& path : tempFiles) ExchangeRemoveFile(path);
+  for (const std::u16string& path : tempFiles) {
+    if (!path.empty() && path.back() == u'/' && QyIsInExtractFolder(path)) QyRemoveExtractFolder(path);
+    else ExchangeRemoveFile(path);
+  }
 }
 
 void KmlReader::SetCredentials(const char16_t* user, const char16_t* pass) {
@@ -51,10 +55,11 @@ int KmlReader::ReadFile(const std::u16string& path, QyProgress* progressObject) 
   progressScale = static_cast<double>(GetStreamSize()) * 1.1;
   filePath = path;
   const int parsed = Parse();
-  return parsed == 1 && !cancelled ? 1 : 0;
+  return parsed == 1 && !cancelled && !nestingExceeded ? 1 : 0;
 }
 
 int KmlReader::ReadNode() {
+  if (nestingExceeded) return -1;
   for (;;) {
     if (Read() <= 0) return -1;
     switch (GetNodeType()) {
@@ -64,6 +69,11 @@ int KmlReader::ReadNode() {
       default: break;
     }
   }
+}
+
+bool KmlReader::NestingAllowed() {
+  if (GetDepth() > kMaxNesting) nestingExceeded = 1;
+  return !nestingExceeded;
 }
 
 void KmlReader::ReportProgress() {
@@ -159,10 +169,11 @@ int KmlReader::HandleElement() {
     const int read = Is(name, u"GroundOverlay") ? ReadGroundOverlay(folder) : ReadScreenOverlay(folder);
     if (read == 1) folders.push_back(std::move(folder));
   }
-  return cancelled ? -1 : 1;
+  return cancelled || nestingExceeded ? -1 : 1;
 }
 
 int KmlReader::ReadContainer(const std::u16string& elementName, KmlFolder& folder) {
+  if (!NestingAllowed()) return -1;
   ReportProgress();
   // An empty container element ends where it starts.
   if (IsEmptyElement()) return cancelled ? -1 : 1;

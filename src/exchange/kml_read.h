@@ -177,6 +177,11 @@ class KmlReader : public QyXmlReader {
   // Past this many nested link documents a link is no longer followed, so
   // that documents linking to each other cannot recurse without end.
   static constexpr int kMaxLinkDepth = 8;
+  // Containers and multi-geometries nested deeper than this many elements
+  // end the reading as failed (1 in nestingExceeded), so that a crafted
+  // document cannot exhaust the stack of the readers that recurse.
+  static constexpr int kMaxNesting = 256;
+  int32_t nestingExceeded = 0;
 
  protected:
   int OnElement() override { return HandleElement(); }
@@ -184,6 +189,9 @@ class KmlReader : public QyXmlReader {
  private:
   // Reading the current node.
   void ReportProgress();
+  // False (and the reading failed) when the current element lies deeper
+  // than kMaxNesting.
+  bool NestingAllowed();
   std::u16string ReadValue();
   int ReadIntValue();
   double ReadRealValue();
@@ -250,6 +258,10 @@ std::u16string KmlCollapseDotDot(const std::u16string& address);
 // A relative address joined to the folder of a document ("/..." under a web
 // folder from the host's root), ".." collapsed.
 std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string& href);
+// Unpacks a KMZ archive into a fresh extraction folder: the last ".kml"
+// entry is the document; every other extracted path (earlier ".kml" entries
+// included) is appended to others, and last the extraction folder itself
+// (ending in "/", see QyRemoveExtractFolder). Returns the count appended.
 int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::vector<std::u16string>& others);
 // GET of an http or https address into the file (rewound after the body);
 // the status code, 0 when the address is not http(s) or the request failed.

@@ -1,7 +1,7 @@
 // KmlReader: network links. A link to a folder address is only listed, a
 // link with a level-of-detail region is kept for the caller to load later,
-// and any other link is fetched at once (local file, relative to the
-// document, or over HTTP), unpacked when it is a KMZ archive, read by a
+// and any other link is fetched at once (a local file inside the linking
+// document's folder, or over HTTP), unpacked when it is a KMZ archive, read by a
 // nested reader and taken over into this one. Fetched content is only
 // parsed as KML; nothing of it is run.
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "exchange/kml_read.h"
 #include "foundation/qy_base64.h"
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_path_inside.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
@@ -71,6 +72,17 @@ std::u16string CopyToTemp(CFile* file, const std::u16string& extension) {
   return path;
 }
 
+// The local file a link of a document names: inside the folder the document
+// was fetched from (its base), else inside its own file's folder; a link
+// with neither (one kept earlier and loaded on its own) was resolved when it
+// was kept and lies in its own folder. Empty when the name leads elsewhere.
+std::u16string LocalLinkPath(const std::u16string& base, const std::u16string& documentPath,
+                             const std::u16string& href) {
+  std::u16string folder = !base.empty() ? base : QySplitPath(documentPath).GetFolder();
+  if (base.empty() && documentPath.empty()) folder = UpToLastSlash(href);
+  return QyResolveInsideFolder(folder.empty() ? u"." : folder, href);
+}
+
 }  // namespace
 
 std::u16string KmlCollapseDotDot(const std::u16string& address) {
@@ -96,9 +108,18 @@ int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::
   for (const std::u16string& name : names) {
     std::u16string extracted;
     if (!unzip.ExtractToTemp(name, extracted)) continue;
-    if (name.find(u".kml") != std::u16string::npos) document = extracted;
-    else others.push_back(extracted);
+    if (name.find(u".kml") == std::u16string::npos) {
+      others.push_back(extracted);
+      continue;
+    }
+    // The last ".kml" entry is the document; an earlier one stays among the
+    // others, so that it is removed with them.
+    if (!document.empty()) others.push_back(document);
+    document = extracted;
   }
+  // Last, the folder everything was extracted into, removed whole with the
+  // others.
+  if (!unzip.ExtractFolder().empty()) others.push_back(unzip.ExtractFolder());
   return static_cast<int>(others.size());
 }
 
@@ -134,7 +155,9 @@ std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string
 }
 
 std::u16string KmlReader::KeptLinkHref(const std::u16string& href) const {
-  return HasWebScheme(href) ? href : KmlJoinAddress(baseUrl, href);
+  if (HasWebScheme(href)) return href;
+  if (HasWebScheme(baseUrl)) return KmlJoinAddress(baseUrl, href);
+  return LocalLinkPath(baseUrl, filePath, href);
 }
 
 int KmlReader::HandleNetworkLink(KmlFolder& folder) {
@@ -173,29 +196,24 @@ int KmlReader::HandleNetworkLink(KmlFolder& folder) {
 
 CFile* KmlReader::OpenLinkDocument(const std::u16string& href, std::u16string& linkFolder,
                                    std::u16string& downloaded) {
-  linkFolder = UpToLastSlash(href);
-  if (CFile* file = QyOpenMemFile(href)) return file;
-  if (!baseUrl.empty() || !href.empty()) {
-    const std::u16string joined = baseUrl + href;
-    if (CFile* file = baseUrl.empty() ? nullptr : QyOpenMemFile(joined)) {
-      linkFolder = UpToLastSlash(joined);
-      return file;
-    }
+  std::u16string address;
+  if (HasWebScheme(href)) {
+    address = href;
+  } else if (HasWebScheme(baseUrl)) {
+    address = KmlJoinAddress(baseUrl, href);
+  } else {
+    const std::u16string path = LocalLinkPath(baseUrl, filePath, href);
+    if (path.empty()) return nullptr;
+    linkFolder = UpToLastSlash(path);
+    return QyOpenMemFile(path);
   }
-  if (!filePath.empty()) {
-    // Found beside this document: its own links resolve from there too.
-    const std::u16string joined = QySplitPath(filePath).GetFolder() + href;
-    if (CFile* file = QyOpenMemFile(joined)) {
-      linkFolder = UpToLastSlash(joined);
-      return file;
-    }
-  }
-  // Last, a download with the reader's credentials.
+  linkFolder = UpToLastSlash(address);
+  // A download with the reader's credentials.
   std::u16string path = QyMakeUniquePath(u"kml", u".tmp");
   if (path.empty()) return nullptr;
   auto target = std::make_unique<CFile>();
   if (!target->Open(path, CFile::modeCreate | CFile::modeReadWrite)) return nullptr;
-  const int status = KmlHttpGet(target.get(), href, userName, password);
+  const int status = KmlHttpGet(target.get(), address, userName, password);
   if (status != 200 || target->GetLength() == 0) {
     target->Close();
     ExchangeRemoveFile(path);
@@ -234,7 +252,7 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
   file.reset();
   if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
   if (copy.empty()) return;
-  std::u16string document = EndsWithKmz(href) ? href : copy;
+  std::u16string document = EndsWithKmz(href) ? std::u16string() : copy;
   if (EndsWithKmz(href)) {
     QyUnzip unzip(0);
     unzip.m_deleteFlag = 0;
@@ -244,10 +262,12 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
       for (const std::u16string& name : names) {
         std::u16string extracted;
         if (!unzip.ExtractToTemp(name, extracted)) continue;
-        AddTempFile(extracted);
         if (ExchangeSameNoCase(QySplitPath(extracted).Ext(), u".kml")) document = extracted;
       }
     }
+    // What was extracted lives in the unzipper's folder, which goes whole
+    // with this reader.
+    if (!unzip.ExtractFolder().empty()) AddTempFile(unzip.ExtractFolder());
   }
   {
     KmlReader nested;

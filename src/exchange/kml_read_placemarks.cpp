@@ -153,6 +153,7 @@ int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folde
 
 int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
                                  const KmlFieldMap& fields) {
+  if (!NestingAllowed()) return -1;
   ReportProgress();
   if (cancelled) return -1;
   if (IsEmptyElement()) return 1;

@@ -10,6 +10,7 @@
 #include "foundation/qy_text_file.h"
 #include "foundation/qy_char16.h"
 #include "platform/plat_exception.h"
+#include "platform/plat_file_security.h"
 #include "platform/plat_fs.h"
 
 namespace {
@@ -55,6 +56,18 @@ bool QyProfileSaveFile(const std::u16string& path, const std::string& bytes) {
   {
     QyFile file;
     if (!file.Open(scratch, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return false;
+    // Settings may hold secrets: a new file is the user's alone (0600), and
+    // a rewrite keeps the mode the file had, set before any byte is written.
+    plat::FileSecurity security = plat::ReadFileSecurity(path);
+    if (!security.valid) {
+      security = plat::ReadFileSecurity(scratch);
+      security.mode = 0600;
+    }
+    if (!plat::ApplyFileSecurity(scratch, security)) {
+      file.Abort();
+      plat::DeleteFile(scratch);
+      return false;
+    }
     QyFile::ThrowException throwing(1);
     try {
       if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));

@@ -2,6 +2,8 @@
 
 #include <unzip.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -9,15 +11,21 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_private_folder.h"
 #include "platform/plat_utf8.h"
 
 namespace {
 
 constexpr unsigned long kUtf8NameFlag = 0x800;
+constexpr char16_t kExtractPrefix[] = u"velunor-unzip-";
+constexpr size_t kExtractPrefixLength = 14;
+constexpr size_t kExtractUniqueLength = 6;  // the X's of the folder template
+constexpr int kDefaultCapMegabytes = 1024;
 
 // Reading an archive through a file the caller opened.
 voidpf ZCALLBACK CFileOpen(voidpf opaque, const void*, int) { return opaque; }
@@ -98,7 +106,46 @@ int QyIsSafeEntryName(std::u16string_view name) {
   return 1;
 }
 
-QyUnzip::QyUnzip(int engineFlag) : m_engineFlag(engineFlag) {}
+uint64_t QyUnzipSizeCap() {
+  int megabytes = QyGetProfileInt(u"Archive", u"MaxExtractMegabytes", kDefaultCapMegabytes, nullptr);
+  if (megabytes < 1) megabytes = 1;
+  return static_cast<uint64_t>(megabytes) << 20;
+}
+
+int QyIsInExtractFolder(const std::u16string& pathIn) {
+  std::u16string temp = WithoutTrailingSeparators(QyGetTempFolder());
+  std::u16string path = pathIn;
+  for (char16_t& c : path)
+    if (c == u'\\') c = u'/';
+  for (char16_t& c : temp)
+    if (c == u'\\') c = u'/';
+  if (path.size() <= temp.size() + 1 || path.compare(0, temp.size(), temp) != 0 || path[temp.size()] != u'/')
+    return 0;
+  const std::u16string rest = path.substr(temp.size() + 1);
+  const size_t slash = rest.find(u'/');
+  const std::u16string name = rest.substr(0, slash);
+  if (name.size() != kExtractPrefixLength + kExtractUniqueLength ||
+      name.compare(0, kExtractPrefixLength, kExtractPrefix) != 0)
+    return 0;
+  return QyIsSafeEntryName(rest) ? 1 : 0;
+}
+
+int QyRemoveExtractFolder(const std::u16string& folder) {
+  std::u16string path = WithoutTrailingSeparators(folder);
+  if (!QyIsInExtractFolder(path)) return 0;
+  // Only the folder itself, never one inside it or a file.
+  const std::u16string temp = WithoutTrailingSeparators(QyGetTempFolder());
+  if (path.find(u'/', temp.size() + 1) != std::u16string::npos) return 0;
+  if (!plat::PathExists(path)) return 1;
+  return plat::RemoveFolderTree(path) ? 1 : 0;
+}
+
+QyUnzip::QyUnzip(int engineFlag) : m_engineFlag(engineFlag), m_bytesLeft(QyUnzipSizeCap()) {}
+
+const std::u16string& QyUnzip::TempFolder() {
+  if (m_extractFolder.empty()) m_extractFolder = plat::MakePrivateFolder(QyGetTempFolder(), kExtractPrefix);
+  return m_extractFolder;
+}
 
 QyUnzip::~QyUnzip() {
   Close();
@@ -178,24 +225,43 @@ bool QyUnzip::FindEntry(const std::u16string& entryName) {
 }
 
 // Writes the current entry to the path, making missing folders; a partly
-// written file is removed again.
+// written file is removed again. Under the extraction folder the folders
+// are made without following links; the file itself is never written
+// through a link. The reader's byte budget bounds what is written.
 bool QyUnzip::ExtractCurrentTo(const std::u16string& path) {
   if (!QyIsSafeEntryName(CurrentName())) return false;
+  unzFile zip = static_cast<unzFile>(m_handle);
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (info.uncompressed_size > m_bytesLeft) return false;
   QySplitPath parts(path);
   const std::u16string folder = parts.GetFolder();
-  if (!folder.empty() && !QyIsDirectory(folder) && !QyCreateFolderTree(folder)) return false;
-  unzFile zip = static_cast<unzFile>(m_handle);
+  const bool private_ = !m_extractFolder.empty() && path.size() > m_extractFolder.size() &&
+                        path.compare(0, m_extractFolder.size(), m_extractFolder) == 0;
+  if (private_) {
+    if (!plat::MakeFoldersBelow(m_extractFolder, folder.substr(m_extractFolder.size()))) return false;
+  } else if (!folder.empty() && !QyIsDirectory(folder) && !QyCreateFolderTree(folder)) {
+    return false;
+  }
   if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK)
     return false;
   const std::string osPath = plat::ToOsPath(path);
-  std::FILE* out = std::fopen(osPath.c_str(), "wb");
+  const int fd = plat::CreateFileNoFollow(path);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && !out) ::close(fd);
   bool ok = out != nullptr;
-  char buffer[65536];
+  uint64_t written = 0;
+  std::unique_ptr<char[]> buffer(new char[65536]);
   while (ok) {
-    const int got = unzReadCurrentFile(zip, buffer, sizeof buffer);
+    const int got = unzReadCurrentFile(zip, buffer.get(), 65536);
     if (got < 0) ok = false;
     if (got <= 0) break;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) ok = false;
+    written += static_cast<uint64_t>(got);
+    if (written > m_bytesLeft) {
+      ok = false;  // inflates to more than it claims and than the budget allows
+      break;
+    }
+    if (std::fwrite(buffer.get(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) ok = false;
   }
   if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also reports a CRC mismatch
   if (out && std::fclose(out) != 0) ok = false;
@@ -203,19 +269,21 @@ bool QyUnzip::ExtractCurrentTo(const std::u16string& path) {
     if (out) std::remove(osPath.c_str());
     return false;
   }
+  m_bytesLeft -= written;
   plat::ClearReadOnly(path);
   return true;
 }
 
 int QyUnzip::ExtractToTemp(const std::u16string& entryName, std::u16string& pathOut) {
-  const std::u16string temp = QyGetTempFolder();
   if (!FindEntry(entryName)) return 0;
   const std::u16string name = CurrentName();
   if (!QyIsSafeEntryName(name)) return 0;
+  const std::u16string temp = TempFolder();
+  if (temp.empty()) return 0;
   std::u16string path = temp + name;
   pathOut = path;
   if (EndsWithSeparator(path)) {
-    if (!QyCreateFolderTree(WithoutTrailingSeparators(path))) return 0;
+    if (!plat::MakeFoldersBelow(temp, name)) return 0;
     m_cleanupList.push_back(path);
     return 1;
   }
@@ -233,15 +301,16 @@ int QyUnzip::ExtractEntry(const std::u16string& entryName, const std::u16string&
 
 int QyUnzip::ExtractAllToTemp(std::vector<std::u16string>& pathsOut, int depth) {
   if (!m_handle) return 0;
-  const std::u16string temp = QyGetTempFolder();
+  const std::u16string temp = TempFolder();
+  if (temp.empty()) return 0;
   unzFile zip = static_cast<unzFile>(m_handle);
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     const std::u16string name = CurrentName();
     if (!QyIsSafeEntryName(name)) return 0;
     const std::u16string path = temp + name;
     if (EndsWithSeparator(path)) {
-      // A folder entry: the folder is made (and removed again when empty).
-      if (!QyCreateFolderTree(WithoutTrailingSeparators(path))) return 0;
+      // A folder entry: the folder is made (and removed with the rest).
+      if (!plat::MakeFoldersBelow(temp, name)) return 0;
       m_cleanupList.push_back(path);
       continue;
     }
@@ -251,12 +320,13 @@ int QyUnzip::ExtractAllToTemp(std::vector<std::u16string>& pathsOut, int depth) 
     m_cleanupList.push_back(path);
     if (depth > 0 && HasZipExtension(path)) {
       QyUnzip nested;
+      nested.m_bytesLeft = m_bytesLeft;
       if (nested.Open(path) > 0) {
         nested.ExtractAllToTemp(pathsOut, depth - 1);
         // The nested files live as long as this reader's own, so the paths
-        // reported stay valid.
-        m_cleanupList.insert(m_cleanupList.end(), nested.m_cleanupList.begin(),
-                             nested.m_cleanupList.end());
+        // reported stay valid; their folder goes with this reader's.
+        m_bytesLeft = nested.m_bytesLeft;
+        if (!nested.ExtractFolder().empty()) m_cleanupList.push_back(nested.ExtractFolder());
         nested.m_deleteFlag = 0;
       }
     }
@@ -282,9 +352,11 @@ int QyUnzip::ExtractAllTo(const std::u16string& folderIn, std::vector<std::u16st
     pathsOut.push_back(path);
     if (depth > 0 && HasZipExtension(path)) {
       QyUnzip nested;
+      nested.m_bytesLeft = m_bytesLeft;
       if (nested.Open(path) > 0) {
         QySplitPath parts(path);
         nested.ExtractAllTo(parts.GetFolder(), pathsOut, depth - 1);
+        m_bytesLeft = nested.m_bytesLeft;
       }
     }
   }
@@ -307,26 +379,11 @@ CFile* QyUnzip::OpenEntryFile(const std::u16string& archivePath, const char* pas
 }
 
 void QyUnzip::CleanUp() {
-  const std::u16string temp = WithoutTrailingSeparators(QyGetTempFolder());
-  for (auto it = m_cleanupList.rbegin(); it != m_cleanupList.rend(); ++it) {
-    std::u16string path = *it;
-    for (char16_t& c : path)
-      if (c == u'\\') c = u'/';
-    path = WithoutTrailingSeparators(path);
-    if (QyIsDirectory(path)) {
-      ::remove(plat::ToOsPath(path).c_str());  // only an empty folder goes
-      continue;
-    }
-    RemoveExisting(path);
-    // Folders left empty are removed upwards while they lie below the
-    // temporary folder.
-    for (size_t cut = path.rfind(u'/'); cut != std::u16string::npos && cut > temp.size();
-         cut = path.rfind(u'/', cut - 1)) {
-      const std::u16string parent = path.substr(0, cut);
-      if (!plat::EqualIgnoreCase(parent.substr(0, temp.size()), temp) || parent[temp.size()] != u'/')
-        break;
-      if (::remove(plat::ToOsPath(parent).c_str()) != 0) break;
-    }
-  }
+  // Everything this reader extracted lies in its own folder and in the
+  // folders of the archives nested in it: those go whole.
+  for (const std::u16string& path : m_cleanupList)
+    if (EndsWithSeparator(path) && QyIsInExtractFolder(path)) QyRemoveExtractFolder(path);
+  if (!m_extractFolder.empty()) QyRemoveExtractFolder(m_extractFolder);
   m_cleanupList.clear();
+  m_extractFolder.clear();
 }

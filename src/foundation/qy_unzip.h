@@ -1,7 +1,11 @@
 // Reading zip archives: listing entries and extracting them into the
 // temporary folder, a given file or a given folder. What a reader extracts
-// under the temporary folder is deleted again when the reader is destroyed,
-// unless its delete flag was cleared.
+// "to the temporary folder" goes into a fresh folder of the reader's own
+// made under it (mode 0700, see ExtractFolder), so that nothing already in
+// the temporary folder is overwritten, followed or deleted; that folder is
+// removed whole when the reader is destroyed, unless its delete flag was
+// cleared. Every reader writes at most QyUnzipSizeCap() bytes in all (an
+// entry claiming more, or inflating to more, fails its extraction).
 //
 // Entry names are decoded from UTF-8 when the entry carries the UTF-8 flag
 // and from code page 932 otherwise. Names come from outside: an entry whose
@@ -9,6 +13,7 @@
 // never extracted (the extraction fails), so nothing is written outside the
 // folder the name is joined to.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +40,9 @@ class QyUnzip {
   // archive is open.
   virtual int GetEntryNames(std::vector<std::u16string>& names);
   // Extracts the first entry of that name (without regard to case) into the
-  // temporary folder; 1 with its path in pathOut, else 0. A name ending in "/"
-  // makes a folder. A file of that name that cannot be replaced gets a
-  // numbered name ("a-1.txt", ...).
+  // reader's extraction folder; 1 with its path in pathOut, else 0. A name
+  // ending in "/" makes a folder. A file of that name that cannot be replaced
+  // gets a numbered name ("a-1.txt", ...).
   virtual int ExtractToTemp(const std::u16string& entryName, std::u16string& pathOut);
   // Extracts the first entry of that name to the target path, creating
   // missing folders; the target is the caller's and is not deleted later.
@@ -54,21 +59,31 @@ class QyUnzip {
   // owns the file; the extracted file is deleted with the reader.
   virtual CFile* OpenEntryFile(const std::u16string& archivePath, const char* password = nullptr);
 
+  // The reader's own folder under the temporary folder (ending in "/"),
+  // made on the first extraction there; empty before. With the delete flag
+  // cleared the folder is the caller's to remove (QyRemoveExtractFolder).
+  const std::u16string& ExtractFolder() const { return m_extractFolder; }
+
   // 1 after construction; 0 keeps the extracted files after destruction.
   int m_deleteFlag = 1;
   int m_engineFlag = 0;
-  // Files and folders this reader made under the temporary folder, in the
+  // Files and folders this reader made in its extraction folder, in the
   // order they were made.
   std::vector<std::u16string> m_cleanupList;
+  // Bytes this reader may still write (QyUnzipSizeCap() at construction).
+  uint64_t m_bytesLeft = 0;
 
  private:
   int OpenHandle(void* handle, const char* password);
   bool FindEntry(const std::u16string& entryName);
   bool ExtractCurrentTo(const std::u16string& path);
+  // The extraction folder, made when missing; empty when it cannot be made.
+  const std::u16string& TempFolder();
   std::u16string CurrentName();
   void CleanUp();
 
   void* m_handle = nullptr;  // the zip library's archive handle
+  std::u16string m_extractFolder;
   std::string m_password;
   bool m_hasPassword = false;
 };
@@ -76,3 +91,17 @@ class QyUnzip {
 // 1 when the entry name stays inside the folder it is joined to: not empty,
 // no leading separator or drive, no ".." component ('/' and '\' both count).
 int QyIsSafeEntryName(std::u16string_view name);
+
+// The most bytes one reader writes in all, and the most one package reader
+// (of workbooks) holds: the setting Archive/MaxExtractMegabytes in megabytes
+// (1024 when unset, at least 1).
+uint64_t QyUnzipSizeCap();
+
+// Removes an extraction folder (ExtractFolder of a reader whose delete flag
+// was cleared) with everything in it, never following links; only a folder
+// whose name is that of an extraction folder directly in the temporary
+// folder is touched. 1 when it is gone.
+int QyRemoveExtractFolder(const std::u16string& folder);
+
+// 1 when the path is an extraction folder or lies inside one.
+int QyIsInExtractFolder(const std::u16string& path);

@@ -147,10 +147,14 @@ static XmlByteEncoding DecoderEncoding(int code, const unsigned char* head, size
 struct BufferSource {
   XmlMemoryBytes bytes;
   unsigned page = 0;  // of a single-byte encoding
+  // Found before the decoder is made, so that the page it finds is the one
+  // the decoder gets (members are initialised in this order).
+  XmlByteEncoding encoding;
   XmlDecodingSource decoder;
   BufferSource(const unsigned char* data, uint32_t count, int code)
       : bytes(data + BomLength(data, count, code), count - BomLength(data, count, code)),
-        decoder(&bytes, DecoderEncoding(code, data, count, &page), page) {}
+        encoding(DecoderEncoding(code, data, count, &page)),
+        decoder(&bytes, encoding, page) {}
   static uint32_t BomLength(const unsigned char* data, uint32_t count, int code) {
     return code == 3 && count >= 2 && data[0] == 0xFF && data[1] == 0xFE ? 2 : 0;
   }
@@ -262,9 +266,7 @@ class XmlParseState {
  private:
   const char16_t* Intern(const std::u16string& name);
   void Report(int code, const std::u16string& text);
-  void ReportAt(int code, const std::u16string& text, int line, int column) {
-    owner_->ReportMessage(code, text, line, column);
-  }
+  void ReportAt(int code, const std::u16string& text, int line, int column);
   int Fail();
   void BeginContent(COXParserElement* element, int level, XmlArena::Mark mark);
   void EndContent(Frame& frame);
@@ -287,6 +289,7 @@ class XmlParseState {
   std::vector<PendingAttr> attrs_;
   std::u16string values_;
   std::u16string name_, text_, scratch_;
+  int messages_ = 0;  // reported in this parse
   bool skip_ = false;
   uint32_t tokens_ = 0;
   bool element_seen_ = false;
@@ -306,6 +309,7 @@ void XmlParseState::CheckProgress() {
 }
 
 void XmlParseState::Clear() {
+  messages_ = 0;
   arena_.Clear();
   names_.Clear();
   interned_.clear();
@@ -319,6 +323,21 @@ const char16_t* XmlParseState::Intern(const std::u16string& name) {
   char16_t* copy = names_.CopyText(name.data(), name.size());
   interned_.emplace(std::u16string_view(copy, name.size()), copy);
   return copy;
+}
+
+// A parse reports this many messages at most, so that a crafted input
+// cannot turn a little text into a large log.
+constexpr int kMaxMessages = 100;
+constexpr size_t kMaxMessageUnits = 200;
+
+void XmlParseState::ReportAt(int code, const std::u16string& text, int line, int column) {
+  if (messages_ > kMaxMessages) return;
+  if (++messages_ > kMaxMessages) {
+    owner_->ReportMessage(code, u"Further messages omitted.", line, column);
+    return;
+  }
+  owner_->ReportMessage(code, text.size() > kMaxMessageUnits ? text.substr(0, kMaxMessageUnits) + u"..." : text,
+                        line, column);
 }
 
 void XmlParseState::Report(int code, const std::u16string& text) {
@@ -426,10 +445,14 @@ bool XmlParseState::ReadMarkup() {
     return true;
   }
   if (sc.Consume("<![CDATA[", 9)) {
-    if (!sc.ReadUntil("]]>", 3, text_)) {
-      Report(102, u"Unexpected end of buffer while CDATA.");
-      return false;
-    }
+    // A section that follows another at once continues its text: "]]>" is
+    // written split across two sections ("]]]]><![CDATA[>").
+    do {
+      if (!sc.ReadUntil("]]>", 3, text_)) {
+        Report(102, u"Unexpected end of buffer while CDATA.");
+        return false;
+      }
+    } while (sc.Consume("<![CDATA[", 9));
     Attach(QyXmlNodeCData, text_);
     return true;
   }

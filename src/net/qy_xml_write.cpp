@@ -75,6 +75,8 @@ std::u16string QyXmlEscape(const char16_t* text, int drop_controls) {
       case u'\'': out += u"&apos;"; break;
       case u'"': out += u"&quot;"; break;
       case u'&': out += u"&amp;"; break;
+      // A reader turns a raw carriage return into a line feed.
+      case u'\r': out += u"&#13;"; break;
       default: out.push_back(c);
     }
   }
@@ -111,9 +113,11 @@ std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text) {
     const char16_t c = text[i];
     if (IsDropped(text.data(), i, text.size(), true)) {
       // Not allowed in an XML document, not even inside CDATA: dropped.
-    } else if (c == u']' && i + 1 < text.size() && text[i + 1] == u']') {
-      out += u"\\]\\]";
-      ++i;
+    } else if (c == u']' && i + 2 < text.size() && text[i + 1] == u']' && text[i + 2] == u'>') {
+      // The one sequence a section cannot hold: split across two sections,
+      // which readers join again.
+      out += u"]]]]><![CDATA[>";
+      i += 2;
     } else {
       out.push_back(c);
     }

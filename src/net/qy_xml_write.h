@@ -23,7 +23,8 @@ struct QyXmlWriteElement {
   std::vector<std::u16string> attr_values;
 };
 
-// Entity escaping of <, >, ', " and &, unit by unit. Units no XML document
+// Entity escaping of <, >, ', " and & (and CR as "&#13;", which readers keep
+// where they turn a raw one into LF), unit by unit. Units no XML document
 // may hold (unpaired surrogates, U+FFFE, U+FFFF) are dropped; with
 // drop_controls so are the units below 32 other than CR, LF and TAB.
 // Surrogate pairs are copied as they stand.
@@ -39,7 +40,8 @@ std::u16string QyXmlEscapeComment(const std::u16string& text);
 // and CR written as character references, which readers keep (raw ones they
 // turn into spaces).
 std::u16string QyXmlEscapeAttrValue(const std::u16string& text);
-// "]]" inside CDATA becomes "\]\]"; surrogate pairs are copied unchanged;
+// "]]>" inside CDATA is split across two sections ("]]]]><![CDATA[>"),
+// which the readers join again; surrogate pairs are copied unchanged;
 // the units that QyXmlEscape with drop_controls drops are dropped here too.
 std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text);
 // True when the text is an XML name (a start character, then name

@@ -59,6 +59,10 @@ constexpr int kOk = 0;
 
 inline bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// The standard variation selectors (U+FE00-U+FE0F) choose a glyph of the
+// character before them; the Japanese code pages have none, so they are left
+// out as the ideographic ones are, rather than written as a default byte.
+inline bool IsStandardVariationSelector(char16_t u) { return u >= 0xFE00 && u <= 0xFE0F; }
 
 bool PutCodePoint(Sink<char16_t>& out, char32_t cp) {
   if (cp < 0x10000) return out.Put(static_cast<char16_t>(cp));
@@ -291,6 +295,7 @@ int EncodeCp932(const char16_t* s, const char16_t* e, bool strict, char defaultB
       if (!out.Put(static_cast<char>(u))) return kErrorInsufficientBuffer;
       continue;
     }
+    if (IsStandardVariationSelector(u)) continue;
     unsigned short code = kNoCode;
     if (IsHigh(u) && s < e && IsLow(*s)) {
       ++s;  // a supplementary character: 932 has none
@@ -392,6 +397,7 @@ struct EucJpTables {
   char16_t jis0208[94 * 94];
   char16_t jis0212[94 * 94];
   char16_t kana[94];
+  char16_t single[128];  // the bytes 80-FF standing alone (the C1 controls)
   uint32_t code[65536];  // byte count << 24 | the bytes, 0 when none
   bool ok = false;
 };
@@ -405,6 +411,7 @@ EucJpTables* BuildEucJp() {
   std::fill(std::begin(t.jis0208), std::end(t.jis0208), kNoChar);
   std::fill(std::begin(t.jis0212), std::end(t.jis0212), kNoChar);
   std::fill(std::begin(t.kana), std::end(t.kana), kNoChar);
+  std::fill(std::begin(t.single), std::end(t.single), kNoChar);
   std::fill(std::begin(t.code), std::end(t.code), 0u);
   iconv_t dec = iconv_open(WideIconvName(), "EUC-JP");
   iconv_t enc = iconv_open("EUC-JP", WideIconvName());
@@ -424,6 +431,10 @@ EucJpTables* BuildEucJp() {
     }
     return (sizeof outUnits - outLeft) == 2 ? outUnits[0] : kNoChar;
   };
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    const unsigned char one = static_cast<unsigned char>(b);
+    t.single[b - 0x80] = decode(&one, 1);
+  }
   for (unsigned a = 0; a < 94; ++a) {
     unsigned char k[2] = {0x8E, static_cast<unsigned char>(kEucUpper + a)};
     t.kana[a] = decode(k, 2);
@@ -476,11 +487,14 @@ int DecodeEucJp(const unsigned char* s, const unsigned char* e, bool strict, Sin
     size_t used = InvalidSpan(kCpEucJp, s, left);
     if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
       u = t.kana[s[1] - kEucUpper];
+
     } else if (b == 0x8F && used == 3) {
       u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
     } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
       u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
     }
+    // A byte standing alone: a C1 control, as the encoder writes it.
+    if (u == kNoChar && used == 1) u = t.single[b - 0x80];
     s += used;
     if (u == kNoChar) {
       if (strict) return kErrorNoUnicodeTranslation;
@@ -501,6 +515,7 @@ int EncodeEucJp(const char16_t* s, const char16_t* e, bool strict, char defaultB
       if (!out.Put(static_cast<char>(u))) return kErrorInsufficientBuffer;
       continue;
     }
+    if (IsStandardVariationSelector(u)) continue;
     uint32_t code = 0;
     if (IsHigh(u) && s < e && IsLow(*s)) {
       ++s;  // a supplementary character: EUC-JP has none

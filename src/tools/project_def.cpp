@@ -12,6 +12,8 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_path_inside.h"
+#include "foundation/qy_split_path.h"
 #include "foundation/qy_text_file.h"
 #include "foundation/qy_tokenize.h"
 #include "layers/orv_layer.h"
@@ -107,6 +109,7 @@ int DefaultTypeOfKind(int kind) {
 }
 
 struct ParseState {
+  std::u16string folder;  // the definition file's folder: symbol images lie in it
   std::vector<LayerDefinition> layers;
   std::vector<std::pair<int, std::u16string>> staff;
   std::vector<std::pair<std::u16string, std::u16string>> memoSymbols;
@@ -241,8 +244,16 @@ void SetTableOwnership(OrvMgr& project) {
 
 // The layer's symbology: a clone of the template set holding exactly the
 // defined symbols.
+// A symbol image named by the definition: beside it or below, never
+// elsewhere; null when not found there.
+uint8_t* LoadDefinedSymbol(const std::u16string& folder, const std::u16string& file, int mode, int* width = nullptr,
+                           int* height = nullptr) {
+  const std::u16string path = QyResolveInsideFolder(folder, file);
+  return path.empty() ? nullptr : LoadSymbolImage(path, mode, width, height);
+}
+
 void BuildLayerSymbols(OrvMgr& project, OrvLayer& layer, const LayerDefinition& definition,
-                       std::u16string& messages) {
+                       const std::u16string& folder, std::u16string& messages) {
   RenderParams* templateSet = project.FindRenderParams(kTemplateLayer);
   if (!templateSet) return;
   RenderParams* clone = CloneRenderParams(*templateSet);
@@ -252,7 +263,7 @@ void BuildLayerSymbols(OrvMgr& project, OrvLayer& layer, const LayerDefinition& 
   layer.SetKindTitle(kOrvKindPoint, layer.GetTitle().c_str());
   const int files = static_cast<int>(definition.symbolFiles.size());
   for (int i = 0; i < files; ++i) {
-    uint8_t* image = LoadSymbolImage(definition.symbolFiles[i], kSymbolOnMagenta);
+    uint8_t* image = LoadDefinedSymbol(folder, definition.symbolFiles[i], kSymbolOnMagenta);
     if (!image) {
       messages += plat::Format(u"画像ファイル(%s)が見つかりません\r\n", definition.symbolFiles[i].c_str());
       continue;
@@ -341,7 +352,7 @@ void BuildLayerFields(OrvMgr& project, OrvLayer& layer, const LayerDefinition& d
 }
 
 void BuildLayer(OrvMgr& project, OrvLayer& surveyTemplate, const LayerDefinition& definition, int n,
-                int64_t uidStart, std::u16string& messages) {
+                int64_t uidStart, const std::u16string& folder, std::u16string& messages) {
   OrvLayer* layer = surveyTemplate.Dup(0);
   if (!layer) return;
   layer->SetTitle(definition.name.empty() ? plat::Format(u"%s_%d", surveyTemplate.GetTitle().c_str(), n).c_str()
@@ -355,7 +366,7 @@ void BuildLayer(OrvMgr& project, OrvLayer& surveyTemplate, const LayerDefinition
       }
     }
   }
-  BuildLayerSymbols(project, *layer, definition, messages);
+  BuildLayerSymbols(project, *layer, definition, folder, messages);
   if (OrvDb* table = layer->GetKindDb(kOrvKindPoint))
     table->SetParam(u"UIDBase", plat::Format(u"%lld", static_cast<long long>(uidStart + definition.uidOffset)).c_str());
   project.AddLayer(layer);
@@ -409,7 +420,7 @@ void AddMemoSymbols(OrvMgr& project, const ParseState& state, std::u16string& me
     SetPatternCaption(pattern, name);
     pattern.Range0 = pattern.Range1 = code;
     int width = 0, height = 0;
-    if (uint8_t* image = LoadSymbolImage(file, kSymbolOnWhite, &width, &height)) {
+    if (uint8_t* image = LoadDefinedSymbol(state.folder, file, kSymbolOnWhite, &width, &height)) {
       AttachPatternData(&pattern, image);
       pattern.tpMode = 1;
       pattern.ColorTP = 0xFFFFFF;
@@ -525,6 +536,8 @@ OrvMgr* ParseDefinition(OrvMgr& systemProject, const std::u16string& path, const
     return nullptr;
   }
   ParseState state;
+  state.folder = QySplitPath(path).GetFolder();
+  if (state.folder.empty()) state.folder = u".";
   const QyFile::Utf8CodeCheck sniffUnmarkedUtf8(1);
   if (!ReadDefinition(file, state, messages)) return nullptr;  // the reader deleted the file
   if (state.layers.empty()) {
@@ -533,7 +546,7 @@ OrvMgr* ParseDefinition(OrvMgr& systemProject, const std::u16string& path, const
   }
   const int64_t start = ReadInt64(uidStart);
   for (size_t i = 0; i < state.layers.size(); ++i)
-    BuildLayer(*project, *surveyTemplate, state.layers[i], static_cast<int>(i) + 1, start, messages);
+    BuildLayer(*project, *surveyTemplate, state.layers[i], static_cast<int>(i) + 1, start, state.folder, messages);
   FillStaff(*project, state, messages);
   SetLayerSystems(*project, zone);
   AddMemoSymbols(*project, state, messages);

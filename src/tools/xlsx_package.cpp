@@ -3,34 +3,72 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "foundation/qy_unzip.h"
+
+namespace {
+
+// Inflates the current entry through a small buffer, handing each piece to
+// the visitor; the bytes it gave, or -1 on a read error or once more than
+// cap bytes came out.
+template <typename Visit>
+int64_t InflateCurrent(unzFile archive, uint64_t cap, Visit&& visit) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return -1;
+  static constexpr unsigned kPiece = 65536;
+  std::unique_ptr<char[]> piece(new char[kPiece]);
+  uint64_t total = 0;
+  int got;
+  while ((got = unzReadCurrentFile(archive, piece.get(), kPiece)) > 0) {
+    total += static_cast<uint64_t>(got);
+    if (total > cap) break;
+    visit(piece.get(), static_cast<size_t>(got));
+  }
+  // Closing checks the CRC of an entry read to its end.
+  const bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
+  if (got < 0 || total > cap || !closed) return -1;
+  return static_cast<int64_t>(total);
+}
+
+}  // namespace
 
 bool XlsxPackage::Load(const std::string& path) {
   parts_.clear();
   unzFile archive = unzOpen64(path.c_str());
   if (!archive) return false;
+  // Every part is held in memory: what the package may hold in all is
+  // bounded, by what its headers claim and by what really inflates (a first
+  // pass that keeps nothing measures the part before it is held).
+  uint64_t left = QyUnzipSizeCap();
   bool ok = true;
-  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+  for (int status = unzGoToFirstFile(archive); ok && status == UNZ_OK; status = unzGoToNextFile(archive)) {
     unz_file_info64 info{};
     char name[1024];
     if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        unzOpenCurrentFile(archive) != UNZ_OK) {
+        info.size_filename >= sizeof name || info.uncompressed_size > left) {
       ok = false;
       break;
     }
-    Part part{name, std::string(static_cast<size_t>(info.uncompressed_size), '\0')};
-    const int read = part.data.empty()
-                         ? 0
-                         : unzReadCurrentFile(archive, part.data.data(), static_cast<unsigned>(part.data.size()));
-    unzCloseCurrentFile(archive);
-    if (read != static_cast<int>(part.data.size())) {
+    const int64_t real = InflateCurrent(archive, left, [](const char*, size_t) {});
+    if (real < 0 || static_cast<uint64_t>(real) != info.uncompressed_size) {
       ok = false;
       break;
     }
+    Part part{std::string(name, info.size_filename), {}};
+    part.data.reserve(static_cast<size_t>(real));
+    const int64_t again =
+        InflateCurrent(archive, static_cast<uint64_t>(real), [&](const char* bytes, size_t n) { part.data.append(bytes, n); });
+    if (again != real) {
+      ok = false;
+      break;
+    }
+    left -= static_cast<uint64_t>(real);
     if (!part.name.empty() && part.name.front() == '/') part.name.erase(0, 1);
     parts_.push_back(std::move(part));
   }
-  unzClose(archive);
+  if (unzClose(archive) != UNZ_OK) ok = false;
   if (!ok || parts_.empty()) parts_.clear();
   return !parts_.empty();
 }

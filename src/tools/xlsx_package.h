@@ -8,8 +8,10 @@
 
 class XlsxPackage {
  public:
-  // Reads every entry of the archive; false when it is not a readable zip
-  // or an entry fails to inflate (the package is then empty).
+  // Reads every entry of the archive; false when it is not a readable zip,
+  // an entry fails to inflate, inflates to another size than it claims, or
+  // the parts claim or inflate to more than QyUnzipSizeCap() bytes in all
+  // (the package is then empty).
   bool Load(const std::string& path);
   // Writes every part, in order, into a new archive at the path (replacing
   // a file there); false with nothing left behind when writing fails.

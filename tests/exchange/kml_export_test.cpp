@@ -157,7 +157,7 @@ TEST_F(KmlExportTest, DescriptionFromTwoFieldsAsLinesOrTable) {
   db->SetParam(u"FieldDesc", u"kind, height");
   KMLExport lines;
   ASSERT_EQ(Save(lines, "lines.kml"), 1);
-  EXPECT_NE(ReadText(scratch.Path("lines.kml")).find("<description>kind=k1\r\nheight=3\r\n</description>"),
+  EXPECT_NE(ReadText(scratch.Path("lines.kml")).find("<description>kind=k1&#13;\nheight=3&#13;\n</description>"),
             std::string::npos);
   db->SetParamInt(u"FieldDesc2", 1);
   KMLExport table;

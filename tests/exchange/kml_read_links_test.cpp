@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../support/test_scratch.h"
+#include "foundation/qy_unzip.h"
 #include "exchange/kml_read.h"
 #include "platform/plat_utf8.h"
 
@@ -26,6 +27,12 @@ const std::string kLinked = Kml(
     "<ScreenOverlay><name>s</name></ScreenOverlay>"
     "<NetworkLink><Link><href>http://example.com/tiles/</href></Link></NetworkLink>"
     "</Document>");
+
+// The scratch file's full path as the link resolver gives it (links
+// followed).
+std::u16string Canonical(const TestScratch& scratch, const std::string& name) {
+  return plat::FromUtf8(std::filesystem::weakly_canonical(scratch.Path(name)).string());
+}
 
 // Zips the files (name -> bytes) into an archive with Python's zipfile.
 bool Zip(const TestScratch& scratch, const std::string& archive, const std::vector<std::string>& names) {
@@ -58,7 +65,8 @@ TEST(KmlReadLinks, FolderLinksAreListedRegionLinksKept) {
   EXPECT_EQ(kept.maxLodPixels, -1);
   EXPECT_DOUBLE_EQ(kept.region.x1, 139);
   EXPECT_DOUBLE_EQ(kept.region.y2, 36);
-  EXPECT_EQ(kept.href, u"t1.kml");
+  // Kept as the file inside the document's folder.
+  EXPECT_EQ(kept.href, Canonical(scratch, "t1.kml"));
   // Without a box (and none on the container) the link is fetched at once
   // and still kept, with an empty address.
   EXPECT_EQ(reader.regionLinks[1].href, u"");
@@ -115,11 +123,14 @@ TEST(KmlReadLinks, KmzLinkIsUnpacked) {
     EXPECT_EQ(reader.folders[0].name, u"top");  // the link has no name: the container's
     EXPECT_EQ(reader.folders[0].parentId, reader.folders[1].id);
     EXPECT_EQ(reader.folders[0].placemarks.size(), 1u);
-    EXPECT_EQ(reader.tempFiles.size(), 2u);
+    // The archive's own extraction folder holds what was extracted.
+    ASSERT_EQ(reader.tempFiles.size(), 1u);
+    const std::u16string folder = *reader.tempFiles.begin();
+    EXPECT_EQ(QyIsInExtractFolder(folder), 1);
     // The overlay image resolves to the extracted entry.
     ASSERT_EQ(reader.groundOverlays.size(), 1u);
     const std::u16string image = reader.groundOverlays[0].href;
-    EXPECT_TRUE(reader.tempFiles.count(image)) << plat::ToUtf8(image);
+    EXPECT_EQ(image, folder + u"img.png");
     files.assign(reader.tempFiles.begin(), reader.tempFiles.end());
     for (const std::u16string& file : files) EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(file)));
   }
@@ -138,7 +149,7 @@ TEST(KmlReadLinks, ImageLinkIsNotRead) {
   EXPECT_EQ(reader.folders.size(), 1u);
   // Fetched (no box), found to be an image: kept with the image's address.
   ASSERT_EQ(reader.regionLinks.size(), 1u);
-  EXPECT_EQ(reader.regionLinks[0].href, u"tile.png");
+  EXPECT_EQ(reader.regionLinks[0].href, Canonical(scratch, "tile.png"));
 }
 
 TEST(KmlReadLinks, DocumentLinkingToItselfEnds) {
@@ -186,6 +197,7 @@ TEST(KmlReadLinks, AddressHelpers) {
   EXPECT_EQ(KmlResolveHref(u"", u"", u"/x/doc.kml"), u"");
   EXPECT_EQ(KmlResolveHref(u"http://h/a.png", u"", u"/x/doc.kml"), u"http://h/a.png");
   EXPECT_EQ(KmlResolveHref(u"/abs/a.png", u"", u"/x/doc.kml"), u"/abs/a.png");
+
   EXPECT_EQ(KmlHttpGet(nullptr, u"ftp://x", u"", u""), 0);
 }
 

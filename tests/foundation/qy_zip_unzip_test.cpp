@@ -72,7 +72,7 @@ TEST_F(UnzipTest, JapaneseNamesFromUtf8FlagAndCodePage932) {
     EXPECT_EQ(names[0], expected);
     std::u16string path;
     ASSERT_EQ(unzip.ExtractToTemp(expected, path), 1);
-    EXPECT_EQ(path, TempFolder() + expected);
+    EXPECT_EQ(path, unzip.ExtractFolder() + expected);
     EXPECT_EQ(ReadText(path), std::string(archive) == "u.zip" ? "utf8" : "sjis");
   }
 }
@@ -85,63 +85,91 @@ TEST_F(UnzipTest, ExtractToTempMatchesNamesWithoutCaseAndCleansUp) {
     QyUnzip unzip;
     ASSERT_EQ(unzip.Open(Scratch("a.zip")), 2);
     ASSERT_EQ(unzip.ExtractToTemp(u"A/B/C.TXT", path), 1);
-    EXPECT_EQ(path, TempFolder() + u"a/b/c.txt");
+    // The reader's own folder, fresh, private and directly in the
+    // temporary folder.
+    const std::u16string folder = unzip.ExtractFolder();
+    ASSERT_EQ(folder.rfind(TempFolder(), 0), 0u);
+    EXPECT_EQ(folder.find(u'/', TempFolder().size()), folder.size() - 1);
+    EXPECT_EQ(fs::status(plat::ToUtf8(folder)).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(path, folder + u"a/b/c.txt");
     EXPECT_EQ(ReadText(path), "deep");
     EXPECT_EQ(unzip.ExtractToTemp(u"nothing.txt", path), 0);
   }
-  EXPECT_FALSE(Exists(temp_ / "a"));  // c.txt, b and a are gone
+  EXPECT_FALSE(Exists(plat::ToUtf8(path)));  // c.txt, b, a and the reader's folder are gone
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_), fs::directory_iterator()), 1);
   EXPECT_TRUE(Exists(temp_));
   EXPECT_TRUE(Exists(temp_ / "keep"));
 }
 
-TEST_F(UnzipTest, ExtractToTempReplacesAWritableFileAndNumbersOneThatCannotGo) {
+TEST_F(UnzipTest, ExtractToTempReplacesItsOwnFileAndNumbersOneThatCannotGo) {
   ASSERT_EQ(Python(MakeArchive("[('sub/a.txt', 'new')]")), 0);
+  // Someone else's file of that name in the temporary folder is not touched.
   fs::create_directories(temp_ / "sub");
   TestScratch::WriteBytes((temp_ / "sub/a.txt").string(), "old");
-  plat::SetReadOnly(plat::FromUtf8((temp_ / "sub/a.txt").string()));
   QyUnzip unzip;
   ASSERT_EQ(unzip.Open(Scratch("a.zip")), 1);
   std::u16string path;
   ASSERT_EQ(unzip.ExtractToTemp(u"sub/a.txt", path), 1);
-  EXPECT_EQ(path, TempFolder() + u"sub/a.txt");
+  const std::u16string folder = unzip.ExtractFolder();
+  EXPECT_EQ(path, folder + u"sub/a.txt");
   EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(TestScratch::ReadFile((temp_ / "sub/a.txt").string()), "old");
+
+  // Its own earlier copy, read-only, is replaced.
+  plat::SetReadOnly(path);
+  ASSERT_EQ(unzip.ExtractToTemp(u"sub/a.txt", path), 1);
+  EXPECT_EQ(path, folder + u"sub/a.txt");
 
   // A folder in the way cannot be deleted: the entry gets a numbered name,
   // the first that is free.
-  fs::remove(temp_ / "sub/a.txt");
-  fs::create_directories(temp_ / "sub/a.txt/busy");
-  TestScratch::WriteBytes((temp_ / "sub/a-1.txt").string(), "someone else's");  // taken
+  const fs::path own = plat::ToUtf8(folder);
+  fs::remove(own / "sub/a.txt");
+  fs::create_directories(own / "sub/a.txt/busy");
+  TestScratch::WriteBytes((own / "sub/a-1.txt").string(), "taken");
   ASSERT_EQ(unzip.ExtractToTemp(u"sub/a.txt", path), 1);
-  EXPECT_EQ(path, TempFolder() + u"sub/a-2.txt");
+  EXPECT_EQ(path, folder + u"sub/a-2.txt");
   EXPECT_EQ(ReadText(path), "new");
 }
 
-TEST_F(UnzipTest, FolderEntryMakesAFolderRemovedWhenEmpty) {
+TEST_F(UnzipTest, FolderEntryMakesAFolderRemovedWithTheReader) {
   ASSERT_EQ(Python(MakeArchive("[('sub/', ''), ('full/', '')]")), 0);
+  fs::create_directories(temp_ / "sub");
+  std::u16string folder;
   {
     QyUnzip unzip;
     ASSERT_EQ(unzip.Open(Scratch("a.zip")), 2);
     std::u16string path;
     ASSERT_EQ(unzip.ExtractToTemp(u"sub/", path), 1);
-    EXPECT_EQ(path, TempFolder() + u"sub/");
-    EXPECT_TRUE(fs::is_directory(temp_ / "sub"));
+    folder = unzip.ExtractFolder();
+    EXPECT_EQ(path, folder + u"sub/");
+    EXPECT_TRUE(fs::is_directory(plat::ToUtf8(path)));
     ASSERT_EQ(unzip.ExtractToTemp(u"full/", path), 1);
-    TestScratch::WriteBytes((temp_ / "full/other.txt").string(), "someone else's");
+    TestScratch::WriteBytes(plat::ToUtf8(path) + "other.txt", "written there later");
   }
-  EXPECT_FALSE(Exists(temp_ / "sub"));
-  EXPECT_TRUE(Exists(temp_ / "full/other.txt"));  // a folder that is not empty stays
+  EXPECT_FALSE(Exists(plat::ToUtf8(folder)));  // the reader's folder goes whole
+  EXPECT_TRUE(fs::is_directory(temp_ / "sub"));
 }
 
-TEST_F(UnzipTest, DeleteFlagZeroKeepsExtractedFiles) {
+TEST_F(UnzipTest, DeleteFlagZeroKeepsExtractedFilesForTheCaller) {
   ASSERT_EQ(Python(MakeArchive("[('d/k.txt', 'K')]")), 0);
+  std::u16string path, folder;
   {
     QyUnzip unzip;
     ASSERT_EQ(unzip.Open(Scratch("a.zip")), 1);
-    std::u16string path;
     ASSERT_EQ(unzip.ExtractToTemp(u"d/k.txt", path), 1);
+    folder = unzip.ExtractFolder();
     unzip.m_deleteFlag = 0;
   }
-  EXPECT_EQ(TestScratch::ReadFile((temp_ / "d/k.txt").string()), "K");
+  EXPECT_EQ(ReadText(path), "K");
+  EXPECT_EQ(QyIsInExtractFolder(path), 1);
+  // Only an extraction folder itself is removed that way.
+  EXPECT_EQ(QyRemoveExtractFolder(path), 0);
+  EXPECT_EQ(QyRemoveExtractFolder(TempFolder()), 0);
+  EXPECT_EQ(QyRemoveExtractFolder(folder + u"d/"), 0);
+  EXPECT_EQ(QyRemoveExtractFolder(Scratch("")), 0);
+  EXPECT_EQ(ReadText(path), "K");
+  EXPECT_EQ(QyRemoveExtractFolder(folder), 1);
+  EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 TEST_F(UnzipTest, ExtractEntryWritesTheCallersFileAndKeepsIt) {
@@ -209,9 +237,9 @@ TEST_F(UnzipTest, OpenEntryFileNeedsExactlyOneEntry) {
     char buffer[16] = {};
     EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer), "only");
-    EXPECT_TRUE(Exists(temp_ / "only.txt"));
+    EXPECT_TRUE(Exists(plat::ToUtf8(unzip.ExtractFolder()) + "only.txt"));
   }
-  EXPECT_FALSE(Exists(temp_ / "only.txt"));
+  EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 TEST_F(UnzipTest, OpenExReadsThroughTheCallersFile) {
@@ -254,8 +282,12 @@ TEST_F(UnzipTest, ExtractAllToTempAndToAFolderWithNestedArchives) {
     ASSERT_EQ(unzip.Open(Scratch("a.zip")), 3);
     std::vector<std::u16string> paths;
     ASSERT_EQ(unzip.ExtractAllToTemp(paths, 1), 1);
-    EXPECT_EQ(paths, (std::vector<std::u16string>{TempFolder() + u"top.txt", TempFolder() + u"d/n.ZIP",
-                                                  TempFolder() + u"in/i.txt"}));
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], unzip.ExtractFolder() + u"top.txt");
+    EXPECT_EQ(paths[1], unzip.ExtractFolder() + u"d/n.ZIP");
+    // The nested archive has a folder of its own.
+    EXPECT_EQ(QyIsInExtractFolder(paths[2]), 1);
+    EXPECT_EQ(paths[2].substr(paths[2].size() - 9), u"/in/i.txt");
     EXPECT_EQ(ReadText(paths[2]), "inner");  // still there after the nested reader went
   }
   EXPECT_TRUE(fs::is_empty(temp_));

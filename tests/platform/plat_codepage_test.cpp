@@ -277,3 +277,46 @@ TEST(PlatCodePage, WorkersConvertAtTheSameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every code point the Japanese encoders write (without the default byte)
+// decodes back: to itself, or, where the Windows table of 932 maps several
+// code points to one code (U+00A2 and U+FFE0, say), to the code point that
+// code stands for, which encodes to the same bytes. Never to the default
+// character; the C1 controls decode to themselves.
+TEST(PlatCodePage, EveryEncodedCodePointDecodesBack) {
+  for (unsigned cp : {932u, 20932u}) {
+    int same = 0;
+    for (unsigned u = 1; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const std::u16string text(1, static_cast<char16_t>(u));
+      bool used = false;
+      const std::string bytes = Encode(cp, text, &used);
+      if (used || bytes.empty()) continue;
+      const std::u16string back = Decode(cp, bytes);
+      if (back == text) {
+        ++same;
+        continue;
+      }
+      ASSERT_NE(back, u"\u30FB") << cp << " U+" << std::hex << u;
+      ASSERT_EQ(Encode(cp, back), bytes) << cp << " U+" << std::hex << u;
+      if (u >= 0x80 && u <= 0x9F) ADD_FAILURE() << cp << " C1 U+" << std::hex << u;
+    }
+    EXPECT_GT(same, 7000) << cp;
+  }
+  EXPECT_EQ(Decode(20932, "\x80\x85\x9f"), u"\u0080\u0085\u009f");
+  EXPECT_EQ(Encode(20932, u"\u0085"), "\x85");
+}
+
+// Standard variation selectors are left out, as the ideographic ones are,
+// instead of becoming a default byte.
+TEST(PlatCodePage, VariationSelectorsAreLeftOut) {
+  for (unsigned cp : {932u, 20932u}) {
+    bool used = false;
+    EXPECT_EQ(Encode(cp, u"葛\uFE00a\uFE0F", &used), Encode(cp, u"葛a")) << cp;
+    EXPECT_FALSE(used) << cp;
+  }
+}
+
+}  // namespace

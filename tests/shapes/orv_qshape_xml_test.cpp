@@ -61,7 +61,7 @@ TEST(QShapeXml, LinesOfEveryKind) {
   shape.InsertElement(5, std::move(pattern));
 
   const std::vector<std::string> l = LinesOf(Body(shape));
-  ASSERT_GE(l.size(), 22u);
+  ASSERT_GE(l.size(), 25u);
   EXPECT_EQ(l[3], "\t<Coord Std=\"1\" Type=\"1\" Kei=\"9\" Zone=\"0\"/>");
   EXPECT_EQ(l[4],
             "\t<QShapeV Type=\"1\" uID=\"ABC\" uTm=\"5F00\" LineType=\"0\" Width=\"1.00\" Color=\"255,128,0\" Fix=\"1\" "
@@ -77,22 +77,23 @@ TEST(QShapeXml, LinesOfEveryKind) {
   EXPECT_EQ(l[11],
             "\t<QShapeV Type=\"4\" uID=\"ABC\" uTm=\"5F00\" LineType=\"0\" Width=\"1.00\" Color=\"0,0,255\" Fix=\"1\" "
             "Hide=\"0\" Alpha=\"1.00\" Mark=\"0\" Arrow=\"2.50\" ArrowFlag=\"1\" FillColor=\"0,255,0\" FillType=\"2\">");
-  EXPECT_EQ(l[15], "\t\t<QShapeMemo Type=\"1\">a");  // the memo's CR LF as it is
-  EXPECT_EQ(l[16], "b</QShapeMemo>");
-  EXPECT_EQ(l[18],
+  // The memo's CR as a character reference (a raw one reads back as LF),
+  // its LF as it is.
+  EXPECT_EQ(l[15], "\t\t<QShapeMemo Type=\"1\">a&#13;\nb</QShapeMemo>");
+  EXPECT_EQ(l[17],
             "\t<QShapeS Type=\"12\" uID=\"1\" uTm=\"2\" Pos=\"1.25 2\" Color=\"255,0,0\" Fix=\"1\" Hide=\"0\" "
             "Mark=\"0\" Open=\"0\" Size=\"5.00\" />");
-  EXPECT_EQ(l[19],
+  EXPECT_EQ(l[18],
             "\t<QShapeT Type=\"91\" uID=\"3\" uTm=\"4\" Pos=\"0 0\" Color=\"255,0,0\" ColorBk=\"48,32,16\" Fix=\"1\" "
             "Hide=\"0\" Height=\"5.00\" BkMode=\"0\" Align=\"0\" Mark=\"0\" >");
-  EXPECT_EQ(l[20], "\t\t<QShapeText>文字&amp;</QShapeText>");
-  EXPECT_EQ(l[21], "\t</QShapeT>");
-  EXPECT_EQ(l[22],
+  EXPECT_EQ(l[19], "\t\t<QShapeText>文字&amp;</QShapeText>");
+  EXPECT_EQ(l[20], "\t</QShapeT>");
+  EXPECT_EQ(l[21],
             "\t<QShapePat Type=\"81\" uID=\"5\" uTm=\"6\" Pos=\"0 0\" Fix=\"1\" Hide=\"1\" Mark=\"0\" RenderID=\"0\" "
             "Size=\"3.46\">");
-  EXPECT_EQ(l[23], "\t\t<QShapeMemo Type=\"0\">x</QShapeMemo>");
-  EXPECT_EQ(l[24], "\t</QShapePat>");
-  EXPECT_EQ(l[25], "</OrvQShape>");
+  EXPECT_EQ(l[22], "\t\t<QShapeMemo Type=\"0\">x</QShapeMemo>");
+  EXPECT_EQ(l[23], "\t</QShapePat>");
+  EXPECT_EQ(l[24], "</OrvQShape>");
 
   // Read back and written again: the same document.
   OrvQShape again;

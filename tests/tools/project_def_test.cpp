@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "project_def_fixture.h"
@@ -229,6 +232,44 @@ TEST(ProjectDefinition, ZonesSymbolsAndMemoSymbolCodes) {
   EXPECT_EQ(memoOut->GetPntPatAt(2)->Rec.Range0, 5) << "the missing image used up code 4";
   EXPECT_EQ(memoOut->GetPntPatAt(2)->Rec.ColorTP, 0xFFFFFFu);
   EXPECT_EQ(memoOut->GetPntPatAt(2)->Rec.Spot.x, 1);
+}
+
+// Symbol images resolve beside the definition, whatever the current
+// folder; names leading out of the definition's folder load nothing.
+TEST(ProjectDefinition, SymbolImagesResolveBesideTheDefinitionOnly) {
+  TestScratch scratch;
+  scratch.Write("res/s.bmp", TinyBmp());
+  scratch.Write("outside.bmp", TinyBmp());
+  scratch.Write("elsewhere/cwd.bmp", TinyBmp());
+  auto system = MakeSystemProject();
+  struct Case {
+    std::string file;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"s.bmp", true},                            // beside the definition
+      {"./s.bmp", true},
+      {"..\\res\\s.bmp", true},                   // up and back in, Windows form
+      {"../outside.bmp", false},                  // above it
+      {scratch.Path("outside.bmp"), false},       // absolute, outside
+      {"cwd.bmp", false},                         // only in the current folder
+      {scratch.Path("res/s.bmp"), true},          // absolute, inside
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.Path("elsewhere"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = scratch.Write("res/def.txt", "メモ作図シンボル,M," + c.file + "\nレイヤー名,L\n描画シンボル," +
+                                                              c.file + "\n文字入力項目,A\nf\n");
+    std::u16string messages;
+    std::unique_ptr<OrvMgr> project(
+        project_def::ParseDefinition(*system, plat::FromUtf8(path), u"0", -1, messages));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(messages.empty(), c.loads) << plat::ToUtf8(messages);
+    // Both the memo symbol and the layer's symbol, or neither.
+    if (!c.loads) EXPECT_EQ(std::count(messages.begin(), messages.end(), u'\n'), 2);
+  }
+  std::filesystem::current_path(before);
 }
 
 }  // namespace
