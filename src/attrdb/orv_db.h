@@ -220,6 +220,14 @@ class OrvDb : public OrvBase {
   // other names are read as the object file.
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
 
+  // The XML form (orv_db_xml.cpp): one <OrvDb> element with the settings,
+  // field definitions, special rows, records and search settings. ReadXml
+  // takes each completed element of the form; the <OrvDb> element itself
+  // ends the read.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
+
   // Copies, header reads and compaction (orv_db_dup.cpp). Modes of
   // OrvDbDupMode; the copy belongs to the caller, null when it fails.
   static OrvDb* Dup(OrvDb* table, int mode);

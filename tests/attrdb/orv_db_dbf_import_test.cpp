@@ -141,9 +141,10 @@ TEST_F(DbfImportTest, NumbersWidenTheirFieldAndGiveItTheirDecimals) {
     EXPECT_EQ(f->Disp2, c.disp2);
     EXPECT_EQ((f->DispFlags & kOrvDispExponent) != 0, c.exponent);
     EXPECT_EQ(f->ZeroNul != 0, c.zeroNul);
-    for (size_t i = 0; i < c.values.size(); ++i)
-      if (c.values[i].find_first_not_of(' ') != std::string::npos)
-        EXPECT_DOUBLE_EQ(table.GetCellDouble(0, static_cast<int32_t>(i + 1), 1), std::strtod(c.values[i].c_str(), nullptr));
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      if (c.values[i].find_first_not_of(' ') == std::string::npos) continue;
+      EXPECT_DOUBLE_EQ(table.GetCellDouble(0, static_cast<int32_t>(i + 1), 1), std::strtod(c.values[i].c_str(), nullptr));
+    }
   }
 }
 
