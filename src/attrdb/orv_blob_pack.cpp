@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_file_bytes.h"
 #include "core/orv_block_io.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
@@ -41,26 +42,6 @@ std::u16string InFolder(const std::u16string& folder, const std::u16string& name
   if (folder.empty()) return name;
   const char16_t last = folder.back();
   return last == u'/' || last == u'\\' ? folder + name : folder + u"/" + name;
-}
-
-// The whole file from a local path or an address, or false.
-bool LoadAll(const std::u16string& path, std::string* bytes) {
-  std::unique_ptr<CFile> file(QyOpenMemFile(path));
-  if (!file) return false;
-  try {
-    bytes->resize(static_cast<size_t>(file->GetLength()));
-    file->SeekToBegin();
-    size_t done = 0;
-    while (done < bytes->size()) {
-      const unsigned n = file->Read(bytes->data() + done, static_cast<unsigned>(bytes->size() - done));
-      if (n == 0) break;
-      done += n;
-    }
-    bytes->resize(done);
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 // Writes the bytes as the file; a file that cannot be written whole is
@@ -166,7 +147,7 @@ OrvBlobPack* OrvBlobPack::FromFiles(const std::vector<std::u16string>& paths) {
     name.StoreTo(head.data() + kHeadSize + kEntrySize * i);
     std::string bytes;
     OrvBlobDataEntry data;
-    if (LoadAll(paths[i], &bytes)) {
+    if (OrvLoadFileBytes(paths[i], &bytes)) {
       data.offset = package.GetPosition();
       data.size = static_cast<uint32_t>(bytes.size());
       int status = 0;
@@ -299,10 +280,7 @@ bool OrvBlobPack::ExtractPhoto(std::u16string* name, OrvCaptureTime* time, BITMA
   std::memcpy(&data, info + kPhotoInfoSize, sizeof data);
   const std::u16string target = folder.empty() ? QyMakeUniqueName(u"", u"orv_vcap", u".jpg")
                                                : InFolder(folder, u"orv" + TimeText(when) + u".jpg");
-  std::string content;
-  if (target.empty() || !Inflate(data, &content) || !WriteWhole(target, content)) return false;
-  if (name) *name = target;
-  return true;
+  return WriteMedia(data, target, name);
 }
 
 bool OrvBlobPack::ExtractSound(std::u16string* name, OrvCaptureTime* time, int32_t* milliseconds, int flags,
@@ -325,6 +303,10 @@ bool OrvBlobPack::ExtractSound(std::u16string* name, OrvCaptureTime* time, int32
   const std::u16string target =
       folder.empty() ? QyMakeUniqueName(u"", u"orv_snd", ext)
                      : InFolder(folder, u"orv" + TimeText(when) + plat::Format(u"-%03d", length) + ext);
+  return WriteMedia(data, target, name);
+}
+
+bool OrvBlobPack::WriteMedia(const OrvBlobDataEntry& data, const std::u16string& target, std::u16string* name) const {
   std::string content;
   if (target.empty() || !Inflate(data, &content) || !WriteWhole(target, content)) return false;
   if (name) *name = target;

@@ -80,6 +80,8 @@ class OrvBlobPack {
   bool Bytes(const uint8_t** bytes, uint64_t* size) const;
   int32_t EntryCount() const;
   bool Inflate(const OrvBlobDataEntry& entry, std::string* out) const;
+  // Inflates the media file into the target (nothing left on failure).
+  bool WriteMedia(const OrvBlobDataEntry& data, const std::u16string& target, std::u16string* name) const;
 
   uint8_t* data_ = nullptr;
   int owned_ = 1;

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_csv_scanner.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_file_bytes.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_progress.h"
@@ -30,25 +31,6 @@ constexpr unsigned kProgressLines = 1024;
 constexpr uint8_t kDateOnly = 0x10, kTimeOnly = 0x02, kDateAndTime = 0x12;
 constexpr int kMostDecimals = 15;
 constexpr uint8_t kNullFlags = 1;
-
-// The rest of the file from its position, or false when it cannot be read.
-bool ReadRest(CFile* file, std::string& out) {
-  try {
-    const uint64_t length = file->GetLength(), at = file->GetPosition();
-    out.resize(length > at ? static_cast<size_t>(length - at) : 0);
-    size_t done = 0;
-    while (done < out.size()) {
-      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30));
-      const unsigned n = file->Read(out.data() + done, chunk);
-      if (n == 0) break;
-      done += n;
-    }
-    out.resize(done);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // One field definition of a companion cell ("Integer", "Real(12.3)",
 // "DateTime", ...): the first token decides, the numbers after it give a
@@ -126,7 +108,7 @@ class CsvRead {
 
   bool Attach(CFile* csv) {
     std::string raw;
-    if (!csv || !ReadRest(csv, raw)) return Fail(kNoFile);
+    if (!csv || !OrvReadRestOfFile(csv, &raw)) return Fail(kNoFile);
     text_ = CsvDecodeText(std::move(raw), (flags_ & kCsvReadUtf8) != 0, &codePage_);
     scanner_ = CsvScanner(text_.data(), text_.size(), SeparatorOf(text_, 0));
     return true;
@@ -213,6 +195,19 @@ std::u16string ColumnName(int column) {
 // The file's name without folder and extension.
 std::u16string TitleOf(const std::u16string& path) { return QySplitPath(path).Name(); }
 
+// The CSV file of the path with its companion file: the reader's answer,
+// or -1 with code 100 when the file cannot be opened.
+int ImportCsvPath(OrvDb& table, const char16_t* path, int flags, int* code, QyProgress* progress) {
+  if (code) *code = 0;
+  std::unique_ptr<CFile> csv(path ? QyOpenMemFile(path) : nullptr);
+  if (!csv) {
+    if (code) *code = kCannotOpen;
+    return -1;
+  }
+  std::unique_ptr<CFile> companion(QyOpenMemFile(std::u16string(path) + u"t"));
+  return table.ImportCsvWithTypes(csv.get(), companion.get(), flags, code, progress);
+}
+
 }  // namespace
 
 int OrvDb::ImportCsvWithTypes(CFile* csv, CFile* companion, int flags, int* code, QyProgress* progress) {
@@ -262,28 +257,16 @@ int OrvDb::ImportCsvMemFile(CFile* file, int flags, int* code, QyProgress* progr
 }
 
 int OrvDb::ImportCsv(const char16_t* path, int flags, int* code, QyProgress* progress) {
-  if (code) *code = 0;
-  std::unique_ptr<CFile> csv(path ? QyOpenMemFile(path) : nullptr);
-  if (!csv) {
-    if (code) *code = kCannotOpen;
-    return 0;
+  const int result = ImportCsvPath(*this, path, flags, code, progress);
+  if (result >= 0) {
+    SetTitle(TitleOf(path).c_str());
+    SetPathName(path);
   }
-  std::unique_ptr<CFile> companion(QyOpenMemFile(std::u16string(path) + u"t"));
-  const int result = ImportCsvWithTypes(csv.get(), companion.get(), flags, code, progress);
-  SetTitle(TitleOf(path).c_str());
-  SetPathName(path);
-  return result;
+  return result > 0 ? 1 : 0;
 }
 
 int OrvDb::ImportCsvFile(const char16_t* path, int flags, int* code, QyProgress* progress) {
-  if (code) *code = 0;
-  std::unique_ptr<CFile> csv(path ? QyOpenMemFile(path) : nullptr);
-  if (!csv) {
-    if (code) *code = kCannotOpen;
-    return 0;
-  }
-  std::unique_ptr<CFile> companion(QyOpenMemFile(std::u16string(path) + u"t"));
   DeleteAllFields();
   SetRecordCount(0);
-  return ImportCsvWithTypes(csv.get(), companion.get(), flags | kCsvReadHeader, code, progress);
+  return ImportCsvPath(*this, path, flags | kCsvReadHeader, code, progress) > 0 ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_dbf_file.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_file_bytes.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_encoding_detect.h"
 #include "foundation/qy_open_mem_file.h"
@@ -28,29 +29,9 @@ constexpr int kDefaultCharWidth = 8;
 constexpr int kMostDecimals = 15;
 constexpr int kExponentFromDecimals = 10;
 
-// The whole file, or false when it cannot be opened or read.
-bool LoadBytes(const std::u16string& path, std::string& out) {
-  std::unique_ptr<CFile> file(QyOpenMemFile(path));
-  if (!file) return false;
-  try {
-    out.resize(static_cast<size_t>(file->GetLength()));
-    file->SeekToBegin();
-    size_t done = 0;
-    while (done < out.size()) {
-      const unsigned n = file->Read(out.data() + done, static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30)));
-      if (n == 0) break;
-      done += n;
-    }
-    out.resize(done);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // The first bytes of the code-page file beside the table, or false.
 bool ReadCpg(const std::u16string& dbfPath, std::string& text) {
-  if (!LoadBytes(QySplitPath(dbfPath).WithExt(u".cpg"), text)) return false;
+  if (!OrvLoadFileBytes(QySplitPath(dbfPath).WithExt(u".cpg"), &text)) return false;
   if (text.size() > kCpgBytes) text.resize(kCpgBytes);
   return true;
 }
@@ -77,7 +58,7 @@ bool EndsWithNoCase(const std::u16string& text, const char16_t* suffix) {
 int OrvDb::ImportDbf(const char16_t* path, int* code) {
   if (code) *code = 0;
   std::string bytes;
-  if (!path || !LoadBytes(path, bytes)) {
+  if (!path || !OrvLoadFileBytes(path, &bytes)) {
     if (code) *code = kDbfCannotOpen;
     return 0;
   }
@@ -106,7 +87,7 @@ int OrvDb::ImportDbf(const char16_t* path, int* code) {
 
 int OrvDb::DetectDbfCodePage(const char16_t* path) {
   std::string bytes;
-  if (!path || !LoadBytes(path, bytes)) return 0;
+  if (!path || !OrvLoadFileBytes(path, &bytes)) return 0;
   std::string cpg;
   if (ReadCpg(path, cpg)) {
     const unsigned named = OrvDbfCodePageOfCpg(cpg);

@@ -19,6 +19,7 @@
 #include "core/orv_xml_write.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 
@@ -42,16 +43,7 @@ constexpr FlagName kFlags[] = {{kOrvDispRelation, u"Relation"},
                                {kOrvDispHex, u"HEX"},
                                {kOrvDispCurrency, u"Currency"}};
 
-bool Is(const char16_t* a, const char16_t* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    char16_t x = *a, y = *b;
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
+bool Is(const char16_t* a, const char16_t* b) { return a && b && plat::EqualIgnoreCase(a, b); }
 
 std::u16string Esc(const std::u16string& text) { return QyXmlEscape(text, 1); }
 std::u16string Num(int64_t v) { return plat::Format(u"%lld", static_cast<long long>(v)); }

@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Put32(std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
 void Put16(std::string& s, uint16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); }
@@ -105,7 +99,7 @@ TEST(OrvBlobPack, FilesArePackedListedAndExtractedAgain) {
   std::vector<std::u16string> extracted;
   ASSERT_EQ(pack->Extract(scratch.Wide("out"), &extracted, 0, nullptr), 1);
   EXPECT_EQ(extracted[0], scratch.Wide("out/写真メモ.txt"));
-  EXPECT_EQ(ReadText(scratch.Path("out/写真メモ.txt")), ReadText(first));
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("out/写真メモ.txt")), TestScratch::ReadFile(first));
   std::vector<std::u16string> onlyNames;
   EXPECT_EQ(pack->Extract(scratch.Wide("elsewhere"), &onlyNames, kBlobNamesOnly, nullptr), 1);
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("elsewhere")));
@@ -128,7 +122,7 @@ TEST(OrvBlobPack, PhotosAndRecordingsAreNamedByTheirCaptureTime) {
     std::vector<std::u16string> names;
     ASSERT_EQ(pack->Extract(scratch.Wide(""), &names, 0, nullptr), 1);
     EXPECT_EQ(names[0], scratch.Wide(c.expected));
-    EXPECT_EQ(ReadText(scratch.Path(c.expected)), content);
+    EXPECT_EQ(TestScratch::ReadFile(scratch.Path(c.expected)), content);
   }
   // Without a folder: a unique name in the temporary folder.
   auto photo = Hold(MediaPackage(7, "jpeg", 0, 0));

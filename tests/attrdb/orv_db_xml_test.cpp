@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Fill(OrvDb& t) {
   t.SetTitle(u"調査 <表> & \"記録\"");
@@ -132,7 +126,7 @@ TEST(OrvDbXml, TheFormIsWellFormedAndReadsBackEqual) {
   ASSERT_EQ(table.SaveXmlFile(scratch.Wide("t.ndvex"), &code, 0, 0), 1);
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
     EXPECT_EQ(std::system(("xmllint --noout '" + scratch.Path("t.ndvex") + "'").c_str()), 0);
-  const std::string text = ReadText(scratch.Path("t.ndvex"));
+  const std::string text = TestScratch::ReadFile(scratch.Path("t.ndvex"));
   EXPECT_EQ(text.find("secret"), std::string::npos) << "no password in the form";
   EXPECT_NE(text.find("<Font Name=\"ＭＳ ゴシック\" Height=\"12.0\"/>"), std::string::npos);
   EXPECT_NE(text.find("<Records Num=\"3\">"), std::string::npos);
@@ -144,7 +138,7 @@ TEST(OrvDbXml, TheFormIsWellFormedAndReadsBackEqual) {
   ASSERT_EQ(back.ReadXmlPath(scratch.Wide("t.ndvex"), 0, 0, nullptr), 1);
   ExpectSame(table, back);
   ASSERT_EQ(back.SaveXmlFile(scratch.Wide("again.ndvex"), &code, 0, 0), 1);
-  EXPECT_EQ(ReadText(scratch.Path("again.ndvex")), text) << "the copy writes the same document";
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("again.ndvex")), text) << "the copy writes the same document";
 }
 
 TEST(OrvDbXml, TypeAndAlignmentNames) {
