@@ -125,7 +125,10 @@ class CsvRead {
   // cells stored as they are unless parseAll.
   bool StoreRecord(bool parseAll) {
     const int fieldCount = table_.GetFieldCount();
-    table_.AppendRecords(1, 0);
+    // Fields this reader made have an empty template row: a zeroed record
+    // is its copy.
+    if (freshFields_) table_.SetRecordCount(table_.GetCount(0) + 1);
+    else table_.AppendRecords(1, 0);
     const int32_t record = table_.GetCount(0);
     std::u16string& wide = wide_;
     for (size_t c = 0; c < count_ && static_cast<int>(c) < fieldCount; ++c) {
@@ -157,6 +160,7 @@ class CsvRead {
 
   // Real fields whose companion gave no width take the decimals their
   // values are written with.
+  void SetFreshFields() { freshFields_ = true; }
   void FitDecimalsOf(size_t column) {
     if (fitDecimals_.size() <= column) fitDecimals_.resize(column + 1, false);
     fitDecimals_[column] = true;
@@ -179,6 +183,7 @@ class CsvRead {
   size_t count_ = 0;
   std::u16string wide_;
   std::vector<bool> fitDecimals_;
+  bool freshFields_ = false;
 };
 
 std::u16string CutName(std::u16string name) {
@@ -241,6 +246,7 @@ int OrvDb::ImportCsvWithTypes(CFile* csv, CFile* companion, int flags, int* code
     if (type.type == kOrvFieldDateTime) field->DateTimeTypeEx = field->DateTimeType = type.dateForm;
   }
   if (GetFieldCount() == 0) return read.Fail(kNoFields), 0;
+  if (GetFieldCount() == static_cast<int>(read.Count()) && recordCount_ == 0) read.SetFreshFields();
   if (!(flags & kCsvReadHeader)) read.Rewind();
   return read.ReadRecords(false) ? 1 : 0;
 }

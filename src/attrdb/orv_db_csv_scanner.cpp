@@ -41,6 +41,11 @@ void CsvScanner::ReadCell(std::string& cell) {
   const char* from = at_;
   while (at_ < end_ && *at_ != separator_ && !IsLineEnd(*at_)) ++at_;
   cell.append(from, at_);
+  // The equals-sign form inside a quoted cell.
+  if (!equalsForm && cell.size() >= 2 && cell[0] == '=' && cell[1] == '"') {
+    cell.erase(0, 2);
+    if (!cell.empty() && cell.back() == '"') cell.pop_back();
+  }
 }
 
 bool CsvScanner::Next(std::vector<std::string>& cells, size_t& count) {

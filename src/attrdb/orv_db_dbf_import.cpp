@@ -68,6 +68,9 @@ int OrvDb::ImportDbf(const char16_t* path, int* code) {
   OrvDbfFile dbf;
   if (!dbf.Parse(bytes, code)) return 0;
   dbf.SetWideTexts(QyGetProfileInt(u"DbfImport", u"C254", 0) != 0);
+  // The fields are new and their template row empty: a zeroed record is
+  // its copy.
+  const bool freshFields = GetFieldCount() == 0 && recordCount_ == 0;
   dbf.DefineFields(*this, codePage, AverageCharWidth(*this), 0);
 
   for (int32_t n = 1;; ++n) {
@@ -75,7 +78,8 @@ int OrvDb::ImportDbf(const char16_t* path, int* code) {
     const OrvDbfFile::Record state = dbf.Locate(n, &at);
     if (state == OrvDbfFile::Record::kEnd) break;
     if (state == OrvDbfFile::Record::kDeleted) continue;
-    AppendRecords(1, 0);
+    if (freshFields) SetRecordCount(recordCount_ + 1);
+    else AppendRecords(1, 0);
     if (!dbf.StoreRecord(*this, GetCount(0), at, codePage, 0) && code) *code = kDbfDamaged;
   }
   ClearRecord(0);
