@@ -193,6 +193,51 @@ class OrvDb : public OrvBase {
   // path with "t" appended, gives the column types when present. 0 on
   // failure (code 100: the file cannot be read).
   int ImportCsvFile(const char16_t* path, int flags, int* code, QyProgress* progress);
+  // CSV readers (orv_db_csv_import.cpp), flags of OrvCsvReadFlags: one field
+  // per column of the first line, typed by the companion file's line when
+  // given; the second fills the fields the table has, column i into field i.
+  // 1, or 0 with the code (102 no file, 1010 no fields, 90 a value refused).
+  int ImportCsvWithTypes(CFile* csv, CFile* companion, int flags, int* code, QyProgress* progress);
+  int ImportCsvMemFile(CFile* file, int flags, int* code, QyProgress* progress);
+  // The CSV file of the path with its companion file (the path and "t");
+  // the table takes the file's name as title and the path. 0 with code 100
+  // when the file cannot be opened.
+  int ImportCsv(const char16_t* path, int flags, int* code, QyProgress* progress);
+  // DBF tables (orv_db_dbf_import.cpp): fills an empty table from a dBASE
+  // file; 1, or 0 with the code (100, 102, 1010). A value cut short by the
+  // file's end sets 102 and the answer stays 1.
+  int ImportDbf(const char16_t* path, int* code);
+  // 2 when the file's texts are UTF-8, 1 when Shift_JIS, 0 undecided.
+  static int DetectDbfCodePage(const char16_t* path);
+  // One cell as the text of a DBF field, zero-terminated in the buffer
+  // (size at most 8192), by the options of OrvDbfValueOptions.
+  void FormatDbfValue(int field, int32_t record, char* buffer, int size, int options);
+  // Raises the decimals of a real field (every real field for -1) to what
+  // its smallest non-zero value needs; the number of fields changed.
+  int FitRealDecimals(int field);
+  // Opens a table file by its extension: ".csv" and ".txt" are imported as
+  // CSV, ".dbf" as DBF, and the table's path then names the ".ndv" file;
+  // other names are read as the object file.
+  int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+
+  // The XML form (orv_db_xml.cpp): one <OrvDb> element with the settings,
+  // field definitions, special rows, records and search settings. ReadXml
+  // takes each completed element of the form; the <OrvDb> element itself
+  // ends the read.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
+
+  // Copies, header reads and compaction (orv_db_dup.cpp). Modes of
+  // OrvDbDupMode; the copy belongs to the caller, null when it fails.
+  static OrvDb* Dup(OrvDb* table, int mode);
+  OrvDb* DupThrough(int mode, CFile* file);
+  int WriteSelectionAsTable(CFile* file);
+  // The block without its records; "@ReadInfo" becomes 1.
+  int ReadInfo(CFile* file, int* code);
+  int ReadInfoFromPath(const char16_t* path, int* code);
+  // Keeps the records r (1 to count) whose keep[r] is 1, in order.
+  void CompactRecords(const uint8_t* keep, int32_t count);
 
   // Sorting, reordering and searching (orv_db_sort.cpp).
   int SortRecords(const int* fields, const int* descending, int keyCount);

@@ -46,8 +46,9 @@ bool IsIdText(const std::u16string& text) {
 
 // Appends one cell: bare, or escaped between double quotes when it needs them
 // or when the caller asks for quotes.
-void AppendCell(std::u16string& line, const std::u16string& text, bool quoteAnyway, std::u16string& escaped) {
-  if (CsvEscapeField(text, escaped) || quoteAnyway) {
+void AppendCell(std::u16string& line, const std::u16string& text, bool quoteAnyway, std::u16string& escaped,
+                char16_t separator) {
+  if (CsvEscapeField(text, escaped, separator) || quoteAnyway) {
     line += u'"';
     line += escaped;
     line += u'"';
@@ -89,10 +90,10 @@ std::vector<int> ColumnsOf(OrvDb& table, const std::vector<int>* fields, uint32_
 
 }  // namespace
 
-int CsvEscapeField(const std::u16string& text, std::u16string& out) {
+int CsvEscapeField(const std::u16string& text, std::u16string& out, char16_t separator) {
   bool needs = false;
   for (char16_t c : text) {
-    if (c == u'"' || c == u',' || c == u'\r' || c == u'\n') {
+    if (c == u'"' || c == u',' || c == separator || c == u'\r' || c == u'\n') {
       needs = true;
       break;
     }
@@ -104,15 +105,8 @@ int CsvEscapeField(const std::u16string& text, std::u16string& out) {
   out.clear();
   out.reserve(text.size() + 8);
   for (char16_t c : text) {
-    if (c == u'"') {
-      out += u"\"\"";
-    } else if (c == u'\r') {
-      continue;
-    } else if (c == u'\n') {
-      out += u"\\n";
-    } else {
-      out += c;
-    }
+    if (c == u'"') out += u'"';
+    out += c;
   }
   return 1;
 }
@@ -165,7 +159,7 @@ int OrvDbWriteCsv(OrvDb& table, std::FILE* csv, std::FILE* companion, int header
     for (size_t c = 0; c < columns.size(); ++c) {
       if (c) line += separator, types += separator;
       const std::u16string name = table.GetFieldName(columns[c]);
-      AppendCell(line, name, quoteAll || (c == 0 && IsIdText(name)), escaped);
+      AppendCell(line, name, quoteAll || (c == 0 && IsIdText(name)), escaped, separator);
       types += u'"' + CsvTypeWord(*table.GetField(columns[c])) + u'"';
     }
     line += u"\r\n";
@@ -195,7 +189,7 @@ int OrvDbWriteCsv(OrvDb& table, std::FILE* csv, std::FILE* companion, int header
         line += u"=\"" + text + u'"';
       } else {
         const bool quote = quoteAll || (c == 0 && IsIdText(text)) || (isText && (flags & kCsvQuoteText));
-        AppendCell(line, text, quote, escaped);
+        AppendCell(line, text, quote, escaped, separator);
       }
     }
     line += u"\r\n";

@@ -35,10 +35,18 @@ enum OrvCsvError : int {
   kCsvRenameFailed = 111,
 };
 
-// 1 when the cell needs double quotes around it: out then holds the escaped
-// text (each double quote doubled, CR dropped, LF as backslash and 'n');
-// 0 when it does not, and out holds the text unchanged.
-int CsvEscapeField(const std::u16string& text, std::u16string& out);
+// Reader flags.
+enum OrvCsvReadFlags : int {
+  kCsvReadHeader = 0x1,  // the first line names the fields
+  kCsvReadUtf8 = 0x2,    // the bytes are UTF-8 whatever they look like
+  kCsvReadQuoted = 0x4,  // line breaks inside double quotes continue the cell (always so here)
+};
+
+// 1 when the cell needs double quotes around it (a double quote, a comma,
+// the separator, CR or LF in it): out then holds the text with each double
+// quote doubled, line breaks kept; 0 when it does not, and out holds the
+// text unchanged.
+int CsvEscapeField(const std::u16string& text, std::u16string& out, char16_t separator = u',');
 
 // The companion file's type word of a field.
 std::u16string CsvTypeWord(const OrvDbField& field);

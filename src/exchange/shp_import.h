@@ -108,13 +108,9 @@ class ShpImport2 {
   std::vector<PartRec> lines_;
   std::vector<PartRec> rings_;
   // Attribute file.
-  std::vector<_DBF_FD> fields_;
+  OrvDbfFile dbfFile_;
   OrvDb* template_ = nullptr;
   std::string dbf_;
-  size_t recordStart_ = 0;
-  int recordLength_ = 0;
-  int surplus_ = 0;
-  int nulAfterEnd_ = 0;
   // .prj results.
   std::string prjText_;
   int wgs84_ = 0;

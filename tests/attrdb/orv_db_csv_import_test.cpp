@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_csv.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_open_mem_file.h"
+#include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -39,6 +44,44 @@ TEST(OrvDbCsvImport, TabsSeparateATextFileAndAMissingFileAnswersCode100) {
   EXPECT_EQ(table.GetField(1)->Type, kOrvFieldString);
   EXPECT_EQ(table.ImportCsvFile(plat::FromUtf8(scratch.Path("none.csv")).c_str(), 0, &code, nullptr), 0);
   EXPECT_EQ(code, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrvDbCsvImport, TheCompanionWordsDefineTheFieldsAndAFileFillsTheFieldsATableHas) {
+  TestScratch scratch;
+  const std::string path = scratch.Write("t.csv", "1,2.50,2024/01/31,x\r\n\"=\"\"7\"\"\",,,\"y\"\r\n");
+  scratch.Write("t.csvt", "\"integer(10)\",\"Real(12.3)\",\"DateTime\",\"JSonStringList\"\r\n");
+  std::unique_ptr<CFile> csv(QyOpenMemFile(plat::FromUtf8(path)));
+  std::unique_ptr<CFile> types(QyOpenMemFile(plat::FromUtf8(path + "t")));
+  OrvDb table;
+  int code = -1;
+  ASSERT_EQ(table.ImportCsvWithTypes(csv.get(), types.get(), 0, &code, nullptr), 1);
+  ASSERT_EQ(table.GetFieldCount(), 4);
+  EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"Field01") << "without a header the fields are numbered";
+  EXPECT_EQ(table.GetField(0)->Type, kOrvFieldInteger);
+  EXPECT_EQ(table.GetField(1)->Type, kOrvFieldReal);
+  EXPECT_EQ(table.GetField(1)->Disp1, 12);
+  EXPECT_EQ(table.GetField(1)->Disp2, 3);
+  EXPECT_EQ(table.GetField(2)->DateTimeTypeEx, 0x12);
+  EXPECT_EQ(table.GetField(3)->Type, kOrvFieldString);
+  ASSERT_EQ(table.GetCount(0), 2) << "the first line is a record";
+  EXPECT_EQ(table.GetCellInt(0, 2, 1), 7) << "the equals-sign form reads as its value";
+  EXPECT_TRUE(table.GetField(1)->IsNull(2));
+
+  // The same lines into the fields the table has, every cell parsed.
+  std::unique_ptr<CFile> again(QyOpenMemFile(plat::FromUtf8(path)));
+  ASSERT_EQ(table.ImportCsvMemFile(again.get(), 0, &code, nullptr), 1);
+  EXPECT_EQ(table.GetCount(0), 4);
+  EXPECT_EQ(table.CellText(3, 4), u"y");
+  OrvDb empty;
+  std::unique_ptr<CFile> third(QyOpenMemFile(plat::FromUtf8(path)));
+  EXPECT_EQ(empty.ImportCsvMemFile(third.get(), kCsvReadHeader, &code, nullptr), 0);
+  EXPECT_EQ(code, 1010);
+  EXPECT_EQ(empty.ImportCsvWithTypes(nullptr, nullptr, 0, &code, nullptr), 0);
+  EXPECT_EQ(code, 102);
 }
 
 }  // namespace

@@ -64,21 +64,26 @@ class CancelAtOnce : public QyProgress {
 TEST(CsvEscapeField, QuotesOnlyWhatNeedsQuotes) {
   struct Case {
     std::u16string text;
+    char16_t separator;
     int quoted;
     std::u16string escaped;
   };
+  // Line breaks stay in the quoted cell, so that they read back as they
+  // were; a backslash and n is plain text.
   const Case cases[] = {
-      {u"plain", 0, u"plain"},
-      {u"", 0, u""},
-      {u"a\"b,c", 1, u"a\"\"b,c"},
-      {u"one\r\ntwo", 1, u"one\\ntwo"},
-      {u"one\ntwo\r", 1, u"one\\ntwo"},
-      {u"tab\there", 0, u"tab\there"},
-      {u"😀,", 1, u"😀,"},
+      {u"plain", u',', 0, u"plain"},
+      {u"", u',', 0, u""},
+      {u"a\"b,c", u',', 1, u"a\"\"b,c"},
+      {u"one\r\ntwo", u',', 1, u"one\r\ntwo"},
+      {u"one\ntwo\r", u',', 1, u"one\ntwo\r"},
+      {u"back\\nslash", u',', 0, u"back\\nslash"},
+      {u"tab\there", u',', 0, u"tab\there"},
+      {u"tab\there", u'\t', 1, u"tab\there"},
+      {u"😀,", u',', 1, u"😀,"},
   };
   for (const Case& c : cases) {
     std::u16string out = u"stale";
-    EXPECT_EQ(CsvEscapeField(c.text, out), c.quoted);
+    EXPECT_EQ(CsvEscapeField(c.text, out, c.separator), c.quoted);
     EXPECT_EQ(out, c.escaped);
   }
 }
@@ -94,7 +99,7 @@ TEST(OrvDbCsv, Utf8FileWithCompanionAsWritten) {
   EXPECT_EQ(ReadBytes(path),
             "\xEF\xBB\xBF\"ID\",Name,Count,Height,Day\r\n"
             "\"id\",\"a\"\"b,c\",10,1.25,\r\n"
-            "B2,\"line\\nbreak\",20,2.25,\r\n"
+            "B2,\"line\r\nbreak\",20,2.25,\r\n"
             "C3,二番 😀,30,3.25,\r\n");
   EXPECT_EQ(ReadBytes(path + "t"), "\"String\",\"String\",\"Integer\",\"Real(12.3)\",\"Date\"\r\n");
   EXPECT_FALSE(std::filesystem::exists(path + "~"));
@@ -153,7 +158,7 @@ TEST(OrvDbCsv, FlagsChooseRowsColumnsAndQuotes) {
     std::string expected;  // the file after its header line
   };
   const Case cases[] = {
-      {kCsvNoByteOrderMark | kCsvUtf8 | kCsvSelectedRows, {1, 0}, "\"line\\nbreak\",B2\r\n"},
+      {kCsvNoByteOrderMark | kCsvUtf8 | kCsvSelectedRows, {1, 0}, "\"line\r\nbreak\",B2\r\n"},
       {kCsvNoByteOrderMark | kCsvUtf8 | kCsvSelectedRows | kCsvTab, {0, 2}, "B2\t20\r\n"},
       {kCsvNoByteOrderMark | kCsvUtf8 | kCsvSelectedRows | kCsvLinkedQuoted, {0, 2}, "\"B2\",\"20\"\r\n"},
       {kCsvNoByteOrderMark | kCsvUtf8 | kCsvSelectedRows | kCsvQuoteText, {0, 2}, "\"B2\",20\r\n"},

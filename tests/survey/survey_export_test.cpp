@@ -300,7 +300,7 @@ TEST_F(SurveyExportTest, SaveCsvOptionsChooseColumnsRowsAndEncoding) {
   };
   const Case cases[] = {
       {{u"SaveCSV", u"-UTF8", u"-Field", u"UID", u"-field", u"@Memo", u"-Field", u"nothing"},
-       "\xEF\xBB\xBFUID,@Memo\r\nu1,\"a<b & \"\"c\"\" ]]>\"\r\nu2,\"二番, 😀\\n次\"\r\n"},
+       "\xEF\xBB\xBFUID,@Memo\r\nu1,\"a<b & \"\"c\"\" ]]>\"\r\nu2,\"二番, 😀\n次\"\r\n"},
       {{u"SaveCSV", u"-utf8", u"-asis", u"-Field", u"UID"}, "\xEF\xBB\xBF\"UID\"\r\n\"u1\"\r\n\"u2\"\r\n"},
       {{u"SaveCSV", u"-utf8", u"-sel", u"-Field", u"name"}, "\xEF\xBB\xBFname\r\npoint B\r\n"},
   };

@@ -8,30 +8,13 @@
 #include <QLineEdit>
 
 #include "acceptance_walk.h"
+#include "walk_record_list.h"
 #include "survey/gui/find_by_attr_dlg.h"
 #include "survey/gui/uid_find_dlg.h"
 #include "survey/record_filter.h"
 
 namespace acceptance_walk {
 namespace {
-
-// Typed text: a key press with its character for each one.
-void Type(QWidget* widget, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &release);
-  }
-  QCoreApplication::processEvents();
-}
-
-std::vector<int> ListedRecords(DbListWnd& pane) {
-  std::vector<int> records;
-  const UIDListBox& list = *pane.GetRecordList();
-  for (int row = 0; row < list.GetCount(); ++row) records.push_back(list.GetItemData(row));
-  return records;
-}
 
 std::u16string Text(OrvDb& table, int field, int record) {
   char16_t buffer[4096] = {};

@@ -1,0 +1,235 @@
+#include "attrdb/orv_dbf_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_codepage.h"
+
+namespace {
+
+constexpr size_t kDescriptorSize = 32;
+constexpr uint8_t kDateTimeDateOnly = 16;
+constexpr int kMostDecimals = 15;
+constexpr int kExponentFromDecimals = 10;
+constexpr uint8_t kNullFlags = 1;
+
+uint16_t U16(const char* p) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
+}
+
+std::u16string Decode(std::string_view bytes, unsigned codePage) {
+  if (bytes.empty()) return {};
+  std::u16string out(bytes.size() + 1, u'\0');
+  const int n = QyMultiByteToWide(bytes.data(), static_cast<int>(bytes.size()), out.data(),
+                                  static_cast<int>(out.size()), codePage);
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Changes the field's type, converting the values read so far.
+OrvDbField* Retype(OrvDb& table, int field, int type) {
+  std::unique_ptr<OrvDbField> copy(table.GetField(field)->Clone());
+  copy->Type = type;
+  table.ReplaceFieldDef(field, copy.get(), nullptr);
+  return table.GetField(field);
+}
+
+void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value, int numericType) {
+  OrvDbField* f = table.GetField(field);
+  const size_t first = value.find_first_not_of(" *");
+  if (first == std::string_view::npos) {  // nothing but blanks: the field shows its zeros empty
+    f->ZeroNul = 1;
+    table.SetCellParsed(field, record, u"", 0);
+    return;
+  }
+  const size_t last = value.find_last_not_of(" \0", std::string_view::npos, 2);
+  const std::string number(value.substr(first, last + 1 - first));
+  if (f->Type == kOrvFieldInteger || f->Type == kOrvFieldInteger64) {
+    const double v = std::strtod(number.c_str(), nullptr);
+    int type = f->Type;
+    if (std::isfinite(v) && v != std::floor(v)) type = numericType ? kOrvFieldNumeric : kOrvFieldReal;
+    else if (v < -9223372036854775808.0 || v > 9223372036854775807.0) type = numericType ? kOrvFieldNumeric : kOrvFieldReal;
+    else if (type == kOrvFieldInteger && (v < -2147483648.0 || v > 2147483647.0)) type = kOrvFieldInteger64;
+    if (type != f->Type) f = Retype(table, field, type);
+  }
+  const size_t dot = number.find('.');
+  if (dot != std::string::npos) {
+    const size_t e = number.find_first_of("eE");
+    int decimals = static_cast<int>(number.size() - dot - 1);
+    if (e != std::string::npos) decimals -= static_cast<int>(number.size() - e);
+    if (decimals > 0) {
+      if (f->Disp2 < decimals) f->Disp2 = std::min(decimals, kMostDecimals);
+      if (e != std::string::npos || f->Disp2 >= kExponentFromDecimals) f->DispFlags |= kOrvDispExponent;
+    }
+  }
+  table.SetCellParsed(field, record, Widen(number).c_str(), 0);
+}
+
+void StoreDate(OrvDb& table, int field, int32_t record, std::string_view value) {
+  std::u16string text;
+  if (value.size() >= 8 && value.substr(0, 8).find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos)
+    text = Widen(value.substr(0, 4)) + u"/" + Widen(value.substr(4, 2)) + u"/" + Widen(value.substr(6, 2));
+  table.SetCellParsed(field, record, text.c_str(), 0);
+}
+
+void StoreText(OrvDb& table, int field, int32_t record, std::string_view value, unsigned codePage) {
+  size_t from = value.find_first_not_of('\0');
+  if (from == std::string_view::npos) from = value.size();
+  size_t to = value.size();
+  while (to > from && (value[to - 1] == ' ' || value[to - 1] == '\0')) --to;
+  table.SetCellParsed(field, record, Decode(value.substr(from, to - from), codePage).c_str(), 0);
+}
+
+}  // namespace
+
+int OrvDbfFile::Parse(std::string_view bytes, int* code) {
+  if (code) *code = 0;
+  bytes_ = bytes;
+  fields_.clear();
+  if (bytes.size() < kDbfHeaderSize) return 0;
+  const auto fail = [&](int error) {
+    if (code) *code = error;
+    return 0;
+  };
+  if ((static_cast<uint8_t>(bytes[0]) & 3) != 3) return fail(kDbfDamaged);
+  size_t at = kDbfHeaderSize;
+  for (;;) {
+    if (at >= bytes.size()) return fail(kDbfDamaged);
+    if (static_cast<uint8_t>(bytes[at]) == kDbfDescriptorEnd) break;
+    if (bytes.size() - at < kDescriptorSize) return fail(kDbfDamaged);
+    _DBF_FD fd;
+    std::memcpy(&fd, bytes.data() + at, kDescriptorSize);
+    fields_.push_back(fd);
+    at += kDescriptorSize;
+  }
+  ++at;
+  descriptorEnd_ = at;
+  if (fields_.empty()) return fail(kDbfNoFields);
+  fieldBytes_ = 0;
+  for (const _DBF_FD& fd : fields_) fieldBytes_ += fd.Length;
+
+  // Records start at the header length when it lies past the descriptors
+  // (a backlink block, say); else after the one byte (0x1A or 0x00) that may
+  // follow the descriptor list.
+  const size_t headerLength = U16(bytes.data() + 8);
+  if (headerLength > at && headerLength <= bytes.size()) {
+    recordStart_ = headerLength;
+  } else {
+    if (at < bytes.size() && (static_cast<uint8_t>(bytes[at]) == kDbfEndOfFile || bytes[at] == '\0')) ++at;
+    recordStart_ = at;
+  }
+  // A record carries its deletion mark unless its length is exactly the sum
+  // of the field lengths.
+  recordLength_ = U16(bytes.data() + 10);
+  deletionMark_ = recordLength_ != fieldBytes_;
+  if (recordLength_ <= 0) recordLength_ = fieldBytes_ + 1;
+  SetWideTexts(wideTexts_);
+  return 1;
+}
+
+std::string_view OrvDbfFile::RawName(size_t field) const {
+  const char* name = fields_[field].Name;
+  return std::string_view(name, strnlen(name, sizeof fields_[field].Name));
+}
+
+void OrvDbfFile::SetWideTexts(bool on) {
+  wideTexts_ = on;
+  extra_ = 0;
+  if (!on) return;
+  int wide = 0;
+  for (const _DBF_FD& fd : fields_)
+    if (FieldType(fd, 0) == kOrvFieldString && fd.Length == 254) ++wide;
+  const int unclaimed = recordLength_ - fieldBytes_ - (deletionMark_ ? 1 : 0);
+  if (wide > 0 && unclaimed > 0) extra_ = static_cast<size_t>(unclaimed / wide);
+}
+
+size_t OrvDbfFile::ReadWidth(size_t field) const {
+  const _DBF_FD& fd = fields_[field];
+  const bool widened = fd.Length >= 254 && fd.Type != 'D' && fd.Type != 'F' && fd.Type != 'N';
+  return fd.Length + (widened ? extra_ : 0);
+}
+
+OrvDbfFile::Record OrvDbfFile::Locate(int32_t ordinal, size_t* values) const {
+  if (ordinal < 1) return Record::kEnd;
+  const size_t at = recordStart_ + static_cast<size_t>(ordinal - 1) * static_cast<size_t>(recordLength_);
+  if (at >= bytes_.size() || static_cast<uint8_t>(bytes_[at]) == kDbfEndOfFile) return Record::kEnd;
+  *values = deletionMark_ ? at + 1 : at;
+  return deletionMark_ && bytes_[at] == '*' ? Record::kDeleted : Record::kLive;
+}
+
+std::string_view OrvDbfFile::Bytes(size_t at, size_t width) const {
+  if (at >= bytes_.size()) return {};
+  return bytes_.substr(at, width);
+}
+
+int OrvDbfFile::FieldType(const _DBF_FD& fd, int numericType) {
+  switch (fd.Type) {
+    case 'D': return kOrvFieldDateTime;
+    case 'F': return kOrvFieldReal;
+    case 'L': return kOrvFieldBool;
+    case 'N': return fd.Decimals == 0 ? kOrvFieldInteger : (numericType ? kOrvFieldNumeric : kOrvFieldReal);
+    default: return kOrvFieldString;
+  }
+}
+
+void OrvDbfFile::DefineFields(OrvDb& table, unsigned codePage, int charWidth, int numericType) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const _DBF_FD& fd = fields_[i];
+    auto* made = new OrvDbField(FieldType(fd, numericType));
+    made->CharSize = 1;
+    // Numbers and dates left blank are null, as other readers of the file see them.
+    if (fd.Type == 'D' || fd.Type == 'F' || fd.Type == 'N') made->fieldFlags |= kNullFlags;
+    if (!table.AttachField(made)) continue;
+    const int index = table.GetFieldCount() - 1;
+    table.SetFieldTitle(index, Decode(RawName(i), codePage).c_str());
+    OrvDbField* field = table.GetField(index);
+    field->CharSize = fd.Length;
+    field->FieldSize = fd.Length * charWidth;
+    field->Disp1 = fd.Length;
+    field->Disp2 = fd.Decimals;
+    field->DateTimeType = kDateTimeDateOnly;
+  }
+}
+
+int OrvDbfFile::StoreRecord(OrvDb& table, int32_t record, size_t at, unsigned codePage, int numericType) const {
+  int whole = 1;
+  const int count = std::min(static_cast<int>(fields_.size()), table.GetFieldCount());
+  for (int f = 0; f < count; ++f) {
+    const _DBF_FD& fd = fields_[static_cast<size_t>(f)];
+    const size_t width = ReadWidth(static_cast<size_t>(f));
+    const std::string_view value = Bytes(at, width);
+    at += width;
+    if (value.size() < width) {  // the file ends inside the value
+      whole = 0;
+      continue;
+    }
+    switch (fd.Type) {
+      case 'D': StoreDate(table, f, record, value); break;
+      case 'F':
+      case 'N': StoreNumber(table, f, record, value, numericType); break;
+      case 'L': {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(value.empty() ? ' ' : value[0])));
+        table.SetCellInt(f, record, c == 'y' || c == 't' || c == '1' ? 1 : 0);
+        break;
+      }
+      default: StoreText(table, f, record, value, codePage);
+    }
+  }
+  return whole;
+}
+
+unsigned OrvDbfCodePageOfCpg(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (upper == "UTF-8" || upper == "UTF8") return 65001;
+  if (upper == "CP932") return 932;
+  return 0;
+}

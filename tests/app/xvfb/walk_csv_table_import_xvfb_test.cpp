@@ -1,0 +1,90 @@
+// A CSV table taken into the sample project, under a real X server: from the
+// record pane's 検索 menu, "CSV 検索..." reads a Shift_JIS file with its
+// column-type file (a quoted cell, a comma, doubled quotes and a line
+// break inside another, Japanese) chosen in the file dialog by typing its
+// name, and the pane then lists exactly the survey points the file names.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+#include "acceptance_walk.h"
+#include "walk_record_list.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_codepage.h"
+
+namespace acceptance_walk {
+namespace {
+
+// Types the path into the file dialog once it shows and opens it.
+void AnswerFileDialog(const std::string& path, bool* chosen) {
+  QFileDialog* files = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<QFileDialog*>(top); found != nullptr && found->isVisible()) files = found;
+  if (files == nullptr) {
+    QTimer::singleShot(100, [path, chosen] { AnswerFileDialog(path, chosen); });
+    return;
+  }
+  QLineEdit* name = files->findChild<QLineEdit*>("fileNameEdit");
+  if (name == nullptr) name = files->findChild<QLineEdit*>();
+  QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
+  QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  if (name == nullptr || open == nullptr) {
+    files->reject();
+    return;
+  }
+  name->setFocus();
+  name->selectAll();
+  Type(name, QString::fromStdString(path));
+  Shot("csv-import-2-file-dialog");
+  *chosen = true;
+  Click(open);
+}
+
+TEST_F(AcceptanceWalk, ACsvTableInShiftJisPicksTheSurveyPointsItNames) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    OrvDb& table = *pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+    const int uidField = table.FindField(u"UID");
+    ASSERT_GE(uidField, 0);
+    ASSERT_GE(table.GetCount(0), 5);
+    const std::vector<int> picked = {2, 3, 5};
+
+    // The file: a UID column (every column must name a field of the
+    // points); the second UID quoted, and rows naming no point with a
+    // comma, doubled quotes, a line break and Japanese in their cells.
+    std::u16string text = u"UID\r\n";
+    for (size_t i = 0; i < picked.size(); ++i) {
+      const std::u16string uid = table.CellText(uidField, picked[i]);
+      text += (i == 1 ? u"\"" + uid + u"\"" : uid) + u"\r\n";
+    }
+    text += u"\"杭, \"\"北\"\"\n側\"\r\n該当なし\r\n";
+    const bool textUid = table.GetField(uidField)->Type == kOrvFieldString;
+    const std::string path = scratch.Path("site/点検対象.csv");
+    std::ofstream(path, std::ios::binary) << QyWideToMultiByteStr(std::u16string_view(text), 932);
+    std::ofstream(path + "t", std::ios::binary) << (textUid ? "\"String\"\r\n" : "\"Integer\"\r\n");
+
+    QAbstractButton* search = ButtonNamed(&dialog, QStringLiteral("検索"));
+    ASSERT_NE(search, nullptr) << "no 検索 button in the record pane";
+    bool chosen = false;
+    QTimer::singleShot(400, [path, &chosen] { AnswerFileDialog(path, &chosen); });
+    QTimer::singleShot(100, [] { Shot("csv-import-1-search-menu"); });
+    ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("CSV 検索...")));
+    ASSERT_TRUE(WaitFor([&] { return chosen; })) << "no file dialog";
+    ASSERT_TRUE(WaitFor([&] { return ListedRecords(pane).size() == picked.size(); }))
+        << "the list holds " << ListedRecords(pane).size() << " points";
+    EXPECT_EQ(ListedRecords(pane), picked);
+    Shot("csv-import-3-listed");
+
+    ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("選択解除")));
+    EXPECT_TRUE(WaitFor([&] { return ListedRecords(pane).size() > picked.size(); }));
+  });
+}
+
+}  // namespace
+}  // namespace acceptance_walk
