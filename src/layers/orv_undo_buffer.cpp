@@ -600,7 +600,9 @@ int OrvUndoBuffer::RemoveAddedPicture(const uint8_t* record, OrvUndoBuffer* othe
   OrvBase* picture = host ? host->FindAnyUndoPicture(pictureId) : nullptr;
   if (picture == nullptr) return 0;
   if (other != nullptr) other->SavePicture(pictureId);
-  if (OrvUndoPictureHost* holder = OrvUndoPictureHostOf(picture->GetOwnerProject()))
+  // The picture goes from the project that holds it: most often the owner.
+  if (host->FindUndoPicture(pictureId) == picture) host->DropUndoPicture(pictureId);
+  else if (OrvUndoPictureHost* holder = OrvUndoPictureHostOf(picture->GetOwnerProject()))
     holder->DropUndoPicture(pictureId);
   return 1;
 }
