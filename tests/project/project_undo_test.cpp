@@ -278,15 +278,20 @@ struct EditScene {
         table->GetCellText(f, r, text, 256, 0);
         put("cell" + std::to_string(r), text, 2 * std::char_traits<char16_t>::length(text) + 2);
       }
+    // Pictures by id: title, coordinate block, the image's packed bitmap and
+    // its date parameter (their stored form records the second it was
+    // written in).
     for (int i = 0; i < project.GetPictureCount(); ++i) {
       OrvPicture* picture = project.GetPicture(i);
-      QyMemFile file;
-      int code = 0;
-      picture->SaveBinary(&file, &code, nullptr);
-      std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
-      file.SeekToBegin();
-      file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-      state["picture" + std::to_string(picture->GetObjectId())] = bytes;
+      const std::string key = "picture" + std::to_string(picture->GetObjectId());
+      const std::u16string title = picture->GetTitle();
+      put(key, title.data(), 2 * title.size());
+      put(key, &picture->GetBlock(), sizeof(CoordBlock));
+      if (OrvImage* image = picture->GetImage()) {
+        put(key, image->GetDib(), static_cast<size_t>(DibTotalSize(image->GetDib())));
+        const std::u16string date = image->GetParam(u"DateTime");
+        put(key, date.data(), 2 * date.size());
+      }
     }
     return state;
   }
