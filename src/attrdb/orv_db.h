@@ -104,6 +104,17 @@ class OrvDb : public OrvBase {
   // Copies every stored value of the source record onto the target; a source
   // outside -16 to capacity - 1 clears the target.
   int CopyRecordOnto(int32_t target, int32_t source, int flags);
+  // Value sets (orv_db_value_set.cpp): one record's cells for a list of
+  // field indices (every field when null) in one block from malloc that the
+  // caller frees: tag 6221, total length, record number, entry count, then
+  // per entry the field index, the value's byte length and its bytes. Null
+  // when the record lies outside -16 to capacity - 1 or no listed field has
+  // a value of non-zero length.
+  uint8_t* MakeValueSet(int32_t record, const std::vector<int>* fields) const;
+  // Writes the set's values raw onto the record (no undo entry, no stamp, no
+  // flag changes); an entry that does not fit its field is passed over.
+  // 1 when an entry was applied.
+  int ApplyValueSet(int32_t record, const uint8_t* set);
   int DeleteField(int index);
 
   // Field management (orv_db_field_management.cpp).

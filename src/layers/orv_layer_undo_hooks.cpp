@@ -7,6 +7,8 @@
 
 OrvUndoRecorder* OrvUndoRecorderOf(OrvBase* project) { return dynamic_cast<OrvUndoRecorder*>(project); }
 
+OrvUndoPictureHost* OrvUndoPictureHostOf(OrvBase* project) { return dynamic_cast<OrvUndoPictureHost*>(project); }
+
 OrvUndoRecorder* OrvLayer::UndoRecorder() const {
   if (!m_undoSwitch) return nullptr;
   return OrvUndoRecorderOf(GetOwnerProject());

@@ -1,14 +1,25 @@
 #include "layers/orv_undo_buffer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 
+#include "attrdb/orv_db.h"
 #include "core/orv_base.h"
 #include "core/orv_le.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_temp_name.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_undo_recorder.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_mem_file.h"
+#include "platform/plat_temp.h"
+#include "platform/plat_utf8.h"
 
 using namespace orv_le;
 
@@ -25,11 +36,29 @@ int32_t* CopyIntList(const uint8_t* bytes, int32_t count) {
   return list;
 }
 
+// The scratch files that some buffer of the process lists: a name stays
+// taken while it is listed, even after its file was read back and deleted.
+std::set<std::u16string>& ListedTempFiles() {
+  // Kept past the end of static destruction: a buffer may go after it.
+  static auto* listed = new std::set<std::u16string>();
+  return *listed;
+}
+
+bool FileExists(const std::u16string& path) { return plat::PathExists(path); }
+
 }  // namespace
 
 OrvUndoBuffer::OrvUndoBuffer(OrvBase* ownerProject) : owner_(ownerProject) { Clear(); }
 
-OrvUndoBuffer::~OrvUndoBuffer() = default;
+OrvUndoBuffer::~OrvUndoBuffer() { DeleteTempFiles(); }
+
+void OrvUndoBuffer::DeleteTempFiles() {
+  for (const std::u16string& path : tempFiles_) {
+    plat::DeleteFile(path);
+    ListedTempFiles().erase(path);
+  }
+  tempFiles_.clear();
+}
 
 void OrvUndoBuffer::ReadLimits() {
   const int64_t megabytes = QyGetProfileInt(u"SystemEnvMgr", u"UndoVecSize", 16);
@@ -44,6 +73,7 @@ void OrvUndoBuffer::Clear() {
   enabled_ = 1;
   ReadLimits();
   steps_.clear();
+  DeleteTempFiles();
 }
 
 void OrvUndoBuffer::Trim() {
@@ -251,6 +281,105 @@ int OrvUndoBuffer::SaveElement(int layerId, int memberKind, int record) {
   return 1;
 }
 
+int OrvUndoBuffer::SaveValues(int layerId, int kind, int record, const std::vector<int>* fields) {
+  if (!enabled_) return 0;
+  OrvLayer* layer = FindLayer(layerId);
+  OrvDb* table = layer ? layer->GetKindDb(kind) : nullptr;
+  uint8_t* set = table ? table->MakeValueSet(record, fields) : nullptr;
+  if (set == nullptr) return 0;
+  const int32_t length = GetI32(set + 4);
+  const int stored = AppendHeader(kValues, layerId, kind, record, static_cast<int64_t>(kHeaderSize) + length);
+  if (stored) AppendPayload(set, length);
+  std::free(set);
+  return stored;
+}
+
+namespace {
+
+// A free scratch name for a picture: "Orv<id>-<n>.pic" in the temporary
+// folder, with the first counter whose name neither exists nor is listed.
+std::u16string PictureFileName(int pictureId) {
+  const std::u16string folder = QyGetTempFolder();
+  char name[64];
+  for (int n = 1; n <= 9999; ++n) {
+    std::snprintf(name, sizeof name, "Orv%05u-%d.pic", static_cast<unsigned>(pictureId), n);
+    std::u16string path = folder + plat::FromUtf8(name);
+    if (!FileExists(path) && ListedTempFiles().count(path) == 0) return path;
+  }
+  std::u16string path;
+  if (plat::GetTempFileName(folder, u"pic", 0, &path) == 0) return {};
+  // The platform made the file empty; the picture is written anew under it.
+  plat::DeleteFile(path);
+  return path;
+}
+
+}  // namespace
+
+int OrvUndoBuffer::SavePicture(int pictureId) {
+  if (!enabled_) return 0;
+  OrvUndoPictureHost* host = OrvUndoPictureHostOf(owner_);
+  OrvBase* picture = host ? host->FindUndoPicture(pictureId) : nullptr;
+  if (picture == nullptr) return AddMarker(kPictureAdded, 0, pictureId);
+  const std::u16string path = PictureFileName(pictureId);
+  if (path.empty()) return 0;
+  // The picture is written whole (its content inline, not by reference).
+  const int modified = picture->IsModified();
+  const int untitled = picture->IsUntitled();
+  picture->SetUntitled(1);
+  CMemFile image;
+  int code = 0;
+  bool written = false;
+  try {
+    written = picture->SaveBinary(&image, &code, nullptr) != 0;
+  } catch (...) {
+    written = false;
+  }
+  picture->SetUntitled(untitled);
+  picture->SetModified(modified);
+  if (!written) return 0;
+  const size_t length = static_cast<size_t>(image.GetLength());
+  uint8_t* block = image.Detach();
+  const bool saved = plat::WritePrivateFile(path, block, length);
+  std::free(block);
+  if (!saved) return 0;
+  tempFiles_.push_back(path);
+  ListedTempFiles().insert(path);
+  if (!AppendHeader(kPicture, 0, 0, pictureId, kHeaderSize + 2LL * static_cast<int64_t>(path.size()))) return 0;
+  for (char16_t unit : path) {
+    uint8_t bytes[2] = {static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8)};
+    AppendPayload(bytes, 2);
+  }
+  return 1;
+}
+
+OrvBase* OrvUndoBuffer::ReadPictureFile(const std::u16string& path) {
+  OrvUndoPictureHost* host = OrvUndoPictureHostOf(owner_);
+  if (host == nullptr) return nullptr;
+  QyFile* file = QyOpenLocalMemFile(path);
+  if (file == nullptr) return nullptr;
+  OrvBase* picture = host->NewUndoPicture();
+  int loaded = 0;
+  if (picture != nullptr) {
+    int code = 0;
+    try {
+      loaded = picture->LoadBinary(file, &code, nullptr);
+    } catch (...) {
+      loaded = 0;
+    }
+  }
+  delete file;
+  plat::DeleteFile(path);
+  // The name is free again once no list holds it.
+  tempFiles_.erase(std::remove(tempFiles_.begin(), tempFiles_.end(), path), tempFiles_.end());
+  ListedTempFiles().erase(path);
+  if (!loaded) {
+    delete picture;
+    return nullptr;
+  }
+  picture->SetPathName(u"");
+  return picture;
+}
+
 int OrvUndoBuffer::AddMarker(int kind, int objectId, int number) {
   if (!enabled_) return 0;
   return AppendHeader(kind, objectId, 0, number, kHeaderSize);
@@ -286,6 +415,9 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
   const int32_t number = GetI32(record + 12);
   const int32_t size = GetI32(record + 20);
   const uint8_t* payload = record + kHeaderSize;
+  if (kind == kValues) return RestoreValues(record, other);
+  if (kind == kPicture) return RestorePicture(record, other);
+  if (kind == kPictureAdded) return RemoveAddedPicture(record, other);
   OrvLayer* layer = FindLayer(layerId);
   if (layer == nullptr) return 0;
 
@@ -417,5 +549,60 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
       return 0;
   }
   layer->SetModified(1);
+  return 1;
+}
+
+int OrvUndoBuffer::RestoreValues(const uint8_t* record, OrvUndoBuffer* other) {
+  const int32_t layerId = GetI32(record + 4);
+  const int32_t kind = GetI32(record + 8);
+  const int32_t number = GetI32(record + 12);
+  const int32_t size = GetI32(record + 20);
+  const uint8_t* set = record + kHeaderSize;
+  if (size < kHeaderSize + 16) return 0;
+  OrvLayer* layer = OrvFindLayerById(layerId);
+  OrvDb* table = layer ? layer->GetKindDb(kind) : nullptr;
+  if (table == nullptr || GetI32(set + 8) != number) return 0;
+  if (other != nullptr) {
+    // The counter-record holds the fields the set lists.
+    std::vector<int> fields;
+    const int32_t total = std::min(GetI32(set + 4), size - kHeaderSize);
+    const int32_t count = GetI32(set + 12);
+    for (int32_t e = 0, at = 16; e < count && at + 8 <= total; ++e) {
+      fields.push_back(GetI32(set + at));
+      at += 8 + std::max(0, GetI32(set + at + 4));
+    }
+    other->SaveValues(layerId, kind, number, &fields);
+  }
+  if (!table->ApplyValueSet(number, set)) return 0;
+  table->SetModified(1);
+  layer->SetModified(1);
+  return 1;
+}
+
+int OrvUndoBuffer::RestorePicture(const uint8_t* record, OrvUndoBuffer* other) {
+  const int32_t pictureId = GetI32(record + 12);
+  const int32_t size = GetI32(record + 20);
+  if (size < kHeaderSize + 1) return 0;
+  OrvUndoPictureHost* host = OrvUndoPictureHostOf(owner_);
+  if (host == nullptr) return 0;
+  std::u16string path(static_cast<size_t>(size - kHeaderSize) / 2, u'\0');
+  for (size_t i = 0; i < path.size(); ++i) path[i] = static_cast<char16_t>(GetU16(record + kHeaderSize + 2 * i));
+  OrvBase* picture = ReadPictureFile(path);
+  if (picture == nullptr) return 0;
+  if (other != nullptr) other->SavePicture(pictureId);
+  host->RestorePicture(pictureId, picture);
+  return 1;
+}
+
+int OrvUndoBuffer::RemoveAddedPicture(const uint8_t* record, OrvUndoBuffer* other) {
+  const int32_t pictureId = GetI32(record + 12);
+  OrvUndoPictureHost* host = OrvUndoPictureHostOf(owner_);
+  OrvBase* picture = host ? host->FindAnyUndoPicture(pictureId) : nullptr;
+  if (picture == nullptr) return 0;
+  if (other != nullptr) other->SavePicture(pictureId);
+  // The picture goes from the project that holds it: most often the owner.
+  if (host->FindUndoPicture(pictureId) == picture) host->DropUndoPicture(pictureId);
+  else if (OrvUndoPictureHost* holder = OrvUndoPictureHostOf(picture->GetOwnerProject()))
+    holder->DropUndoPicture(pictureId);
   return 1;
 }

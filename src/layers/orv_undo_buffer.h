@@ -9,11 +9,19 @@
 // stored form of the layer record followed by as many zero bytes as the
 // record's list references take, then its lists where the kind keeps them.
 //
-// This buffer keeps the layer kinds: node 1, arc 2, point 3, polygon 5,
-// union record 6, and the markers node added 101, arc added 102 and union
-// record added 106. Layers are looked up by object id among the registered
-// layers whose owner project is the buffer's owner (any layer when the
-// buffer has no owner).
+// Kinds: node 1, arc 2, point 3, polygon 5, union record 6, the values of
+// one attribute record 11 (a value set of the layer's table), a picture 16
+// (the path of a scratch file holding its stored form), and the markers node
+// added 101, arc added 102, union record added 106 and picture added 110.
+// Layers are looked up by object id among the registered layers whose owner
+// project is the buffer's owner (any layer when the buffer has no owner, and
+// for the values of kind 11); pictures through the owner's picture host
+// (OrvUndoPictureHost).
+//
+// Scratch files are made in the temporary folder, readable by their owner
+// only, under names that no buffer of the process lists; a file leaves its
+// buffer's list when its record has read it back, and every listed file is
+// deleted when the buffer is cleared or destroyed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,9 +45,11 @@ class OrvUndoBuffer {
     kPolygon = 5,
     kElement = 6,
     kValues = 11,
+    kPicture = 16,
     kNodeAdded = 101,
     kArcAdded = 102,
     kElementAdded = 106,
+    kPictureAdded = 110,
   };
   static constexpr int kHeaderSize = 24;
   // Fixed payload sizes: the stored record and its list references.
@@ -79,7 +89,13 @@ class OrvUndoBuffer {
   int SavePoint(int layerId, int point);
   int SavePolygon(int layerId, int polygon);
   int SaveElement(int layerId, int memberKind, int record);
-  // Markers: kinds 101 and 102 (sub-kind 0) and 106 (sub-kind = member kind).
+  // The values of one record of the layer's table of the kind (1 to 5), for
+  // the listed field indices or every field.
+  int SaveValues(int layerId, int kind, int record, const std::vector<int>* fields);
+  // The owner's picture with the id, written to a scratch file; a picture the
+  // owner does not hold is recorded as added (kind 110).
+  int SavePicture(int pictureId);
+  // Markers: kinds 101, 102 and 110 (sub-kind 0) and 106 (sub-kind = member kind).
   int AddMarker(int kind, int objectId, int number);
   int MarkElementAdded(int layerId, int memberKind, int record);
 
@@ -92,6 +108,8 @@ class OrvUndoBuffer {
   const uint8_t* GetData() const { return data_.data(); }
   int32_t GetByteLimit() const { return byteLimit_; }
   int32_t GetStepLimit() const { return stepLimit_; }
+  // The scratch files the buffer lists.
+  const std::vector<std::u16string>& GetTempFiles() const { return tempFiles_; }
 
  private:
   OrvLayer* FindLayer(int layerId) const;
@@ -100,6 +118,13 @@ class OrvUndoBuffer {
   void ReadLimits();
   // Restores one record; answers whether it counts as restored.
   int RestoreRecord(const uint8_t* record, OrvUndoBuffer* other);
+  int RestoreValues(const uint8_t* record, OrvUndoBuffer* other);
+  int RestorePicture(const uint8_t* record, OrvUndoBuffer* other);
+  int RemoveAddedPicture(const uint8_t* record, OrvUndoBuffer* other);
+  void DeleteTempFiles();
+  // Reads the picture back from a listed scratch file, which goes; null when
+  // it cannot be read.
+  OrvBase* ReadPictureFile(const std::u16string& path);
 
   OrvBase* owner_ = nullptr;
   int32_t byteLimit_ = 0;
@@ -108,4 +133,5 @@ class OrvUndoBuffer {
   std::vector<uint8_t> data_;
   int32_t used_ = 0;
   std::vector<UndoInfo> steps_;
+  std::vector<std::u16string> tempFiles_;
 };

@@ -35,3 +35,29 @@ class OrvUndoRecorder {
 // The recorder of a project, or null when the object is none or keeps no
 // history.
 OrvUndoRecorder* OrvUndoRecorderOf(OrvBase* project);
+
+// What the undo buffer asks of the project that owns it to keep and restore
+// pictures. The project class implements it beside OrvUndoRecorder; pictures
+// travel as their object base, so that the layer module never includes the
+// picture module.
+class OrvUndoPictureHost {
+ public:
+  virtual ~OrvUndoPictureHost() = default;
+
+  // The project's picture with the id, or null.
+  virtual OrvBase* FindUndoPicture(int pictureId) const = 0;
+  // A registered picture of any project with the id, or null.
+  virtual OrvBase* FindAnyUndoPicture(int pictureId) const = 0;
+  // A new empty picture to load a stored one into; the caller owns it.
+  virtual OrvBase* NewUndoPicture() const = 0;
+  // Puts the picture into the project under the id, in place of the one
+  // held under it (same folder and position) or into the root picture folder;
+  // the project takes it. Answers 1.
+  virtual int RestorePicture(int pictureId, OrvBase* picture) = 0;
+  // Takes the picture with the id out of the project and destroys it; 1 when
+  // the project held it.
+  virtual int DropUndoPicture(int pictureId) = 0;
+};
+
+// The picture host of a project, or null.
+OrvUndoPictureHost* OrvUndoPictureHostOf(OrvBase* project);

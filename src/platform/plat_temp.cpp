@@ -46,4 +46,33 @@ unsigned GetTempFileName(const std::u16string& folder, const std::u16string& pre
   return 0;
 }
 
+bool WritePrivateFile(const std::u16string& path, const void* bytes, size_t length) {
+  const std::string name = ToUtf8(path);
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    SetLastError(errno);
+    return false;
+  }
+  const auto* at = static_cast<const unsigned char*>(bytes);
+  size_t left = length;
+  while (left > 0) {
+    const ssize_t written = write(fd, at, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      SetLastError(errno);
+      close(fd);
+      unlink(name.c_str());
+      return false;
+    }
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (close(fd) != 0) {
+    SetLastError(errno);
+    unlink(name.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace plat

@@ -14,6 +14,7 @@
 #include "foundation/qy_ui_language.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_undo_buffer.h"
 #include "project/folder_tree.h"
 #include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
@@ -55,6 +56,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_objectId = OrvRegistryAdd(this);
   m_title = DefaultTitle(m_objectId);
   m_currentLayerId = 0;
+  m_undoBuffer = new OrvUndoBuffer(this);
+  m_redoBuffer = new OrvUndoBuffer(this);
 
   m_layerFolder = new OrvFolder<OrvLayer>(0);
   m_layerFolder->SetOwnerProject(this);
@@ -78,6 +81,9 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_tinFolder->SetFlagWord(1, 9999);  // the folders own their TINs
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
+  m_dispModeFolder = new OrvFolder<OrvDispMode>(0);
+  m_dispModeFolder->SetOwnerProject(this);
+  m_dispModeFolder->SetFlagWord(1, 9999);  // the folders own their modes
   m_webTile = OrvMakeWebTileMember();
   m_printInfo = OrvMakePrintInfoMember();
   if (m_printInfo) m_printInfo->SetOwnerProject(this);
@@ -111,6 +117,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   if (m_printInfo) m_printInfo->SetModified(0);
   m_tinFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
+  m_dispModeFolder->SetModified(0, 0, 9999);
   if (m_webTile) m_webTile->SetModified(0);
   OrvClearWaiModified(m_wai);
   m_modified = 0;
@@ -120,6 +127,11 @@ OrvMgr::~OrvMgr() {
   // Unregistered first, so that no member finds the project by id from here on.
   OrvRegistryRemove(m_objectId, this);
   DeleteOwnedMembers();
+  // The histories go last, deleting their scratch files.
+  delete m_undoBuffer;
+  m_undoBuffer = nullptr;
+  delete m_redoBuffer;
+  m_redoBuffer = nullptr;
 }
 
 void OrvMgr::DeleteOwnedMembers() {
@@ -146,6 +158,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_systemPalette = nullptr;
   delete m_dispMode;
   m_dispMode = nullptr;
+  delete m_dispModeFolder;
+  m_dispModeFolder = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
   delete m_printInfo;

@@ -22,6 +22,7 @@
 #include "core/orv_sys_env.h"
 #include "foundation/qy_array.h"
 #include "layers/orv_layer_texts.h"
+#include "layers/orv_undo_recorder.h"
 
 template <class T>
 class OrvFolder;
@@ -39,11 +40,13 @@ class OrvPicture;
 class OrvPrintInfoMember;
 class OrvWai;
 class OrvHMeshMgr;
+class OrvUndoBuffer;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
 struct _FPOINT;
 struct QyRotRect;
+struct CoordBlock;
 
 // The length, area and height read-out settings of the project's system
 // environment, with the environment's defaults.
@@ -78,7 +81,7 @@ std::u16string OrvFormatHeightText(const OrvMeasureSettings& settings, double va
 std::u16string OrvFormatCoordinateText(const OrvMeasureSettings& settings, const _FPOINT& point,
                                        int coordType, int decimals, int withUnits, int grouped);
 
-class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
+class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecorder, public OrvUndoPictureHost {
  public:
   static const OrvRuntimeClass kRuntimeClass;
   // The run-time class's factory: a project with table ownership off.
@@ -135,6 +138,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The extent of the current layer and the shown layers, in the current
   // layer's system, angle 0; 0 without a current layer.
   int GetFitExtent(QyRotRect* out);
+  // The coordinate block that takes in the current layer and every shown
+  // layer of a fitting coordinate type (plane and paper together, degrees
+  // alone); 1 when a layer counted.
+  int GetFitExtentOf(CoordBlock* out);
   uint32_t GetCurrentLayerId() const { return m_currentLayerId; }
 
   // ---- Attribute tables ----
@@ -174,18 +181,43 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // Takes the picture out of its folder, deleting it when asked.
   int RemovePicture(uint32_t id, int deletePicture);
   OrvFolder<OrvPicture>* GetPictureFolder() const { return m_pictureFolder; }
-  // Moves the picture to the most recently used end of the picture cache and
-  // makes its content available; 1 when the content is at hand.
+  // Makes the picture's content available (1 when it is at hand). Pictures
+  // loaded on demand are kept in the picture cache, least recently used
+  // first: before one is added, the oldest are released while the costs of
+  // the listed pictures (OrvPictureCacheCost) exceed 64 x the cache count (at
+  // most 1024), and once more while the list holds the cache count.
   int TouchPictureCache(OrvPicture* picture);
+  // The picture-cache count: the environment's count when above 1, else 2.
+  int GetPictureCacheCount() const;
 
   // ---- Undo and redo (orv_mgr_undo.cpp) ----
-  // The history holds pictures: each record keeps a picture's stored form
-  // as it was before a change, or notes that a picture was added. A step
-  // holds the records made after it began; undoing restores them newest
-  // first and leaves a step of counter-records in the other direction.
+  // Two histories (OrvUndoBuffer), undo and redo, made and destroyed with the
+  // project. A step holds the records made after it began: layer records,
+  // attribute values and pictures as they were before a change, and markers
+  // of what was added. Undoing restores a step's records newest first and
+  // leaves a step of counter-records in the other history. Recording
+  // operations add to the newest step and answer 1 when stored.
   // 1 when a step began, 0 while recording is off; empties the redo history.
   int BeginUndoStep(const char16_t* title);
-  // Records the picture held under the id as it is now; 1 when recorded.
+  int UndoSaveNode(int layerId, int node) override;
+  int UndoSaveArc(int layerId, int arc) override;
+  int UndoSavePolygon(int layerId, int polygon) override;
+  int UndoSavePoint(int layerId, int point) override;
+  int UndoSaveElement(int layerId, int memberKind, int record) override;
+  // The values of one record of the layer's table of the kind; every field
+  // when fields is null.
+  int UndoSaveValues(int layerId, int kind, int record, const std::vector<int>* fields);
+  int UndoSaveAttributes(int layerId, int kind, int record, const std::vector<int>* fields) override {
+    return UndoSaveValues(layerId, kind, record, fields);
+  }
+  int UndoMarkNodeAdded(int layerId, int node) override;
+  int UndoMarkArcAdded(int layerId, int arc) override;
+  int UndoMarkElementAdded(int layerId, int memberKind, int record);
+  int UndoMarkUnionAdded(int layerId, int memberKind, int record) override {
+    return UndoMarkElementAdded(layerId, memberKind, record);
+  }
+  // Records the picture held under the id as it is now (as added when there
+  // is none); 1 when recorded.
   int UndoSavePicture(uint32_t pictureId);
   // Records that the picture with the id was added, whether or not it exists.
   int UndoMarkPicture(uint32_t pictureId);
@@ -198,8 +230,36 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   int GetUndoTitle(std::u16string* title) const;
   int GetRedoTitle(std::u16string* title) const;
   // Answers the previous state; a change empties both histories.
-  int SetUndoEnabled(int enabled);
-  void ClearUndo();
+  int SetUndoEnabled(int enabled) override;
+  // Empties both histories and keeps the recording state.
+  void ClearUndo() override;
+  OrvUndoBuffer* GetUndoBuffer() const { return m_undoBuffer; }
+  OrvUndoBuffer* GetRedoBuffer() const { return m_redoBuffer; }
+  // The picture host of the histories.
+  OrvBase* FindUndoPicture(int pictureId) const override;
+  OrvBase* FindAnyUndoPicture(int pictureId) const override;
+  OrvBase* NewUndoPicture() const override;
+  int RestorePicture(int pictureId, OrvBase* picture) override;
+  int DropUndoPicture(int pictureId) override;
+
+  // ---- Display modes (orv_mgr_disp_modes.cpp) ----
+  // The saved display modes, in the display-mode folder tree; index or key
+  // -1 stands for the current display mode.
+  int GetDisplayModeCount() const;
+  OrvDispMode* GetDisplayModeAt(int index) const;
+  OrvDispMode* GetDisplayModeItem(int32_t key, int byIndex) const;
+  OrvDispMode* FindDisplayMode(const char16_t* title) const;
+  // Adds to the root folder (the project takes the mode), after taking the
+  // project's layer settings into it when takeLayers is set; 0 for null.
+  int AddDisplayMode(OrvDispMode* mode, int takeLayers);
+  int RemoveDisplayMode(int32_t key, int byIndex, int deleteMode);
+  // Removes every saved mode, deleting them when asked; answers 0.
+  int ClearDispModes(int deleteModes);
+  // Copies the saved mode of the title into the current one; 1 applied.
+  int ApplyDisplayModeByName(const char16_t* title);
+  // Copies the mode into the current one through its stored form.
+  void SetDisplayMode(OrvDispMode* mode);
+  OrvFolder<OrvDispMode>* GetDispModeFolder() const { return m_dispModeFolder; }
 
   // ---- TINs (orv_mgr_tins.cpp) ----
   // Counted and indexed over every TIN folder, in tree order; the first TIN
@@ -311,6 +371,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   // The first manager, made when there is none.
   OrvHMeshMgr* GetOrMakeHMeshMgr();
   void DeleteHMeshMgrs();
+  // Exchanges the managers at two positions; 1 swapped, 0 refused.
+  int SwapHMeshMgrs(int a, int b);
 
   // ---- Sketch layers ----
   // The sketches in list order, owned by the project (see orv_sketch_codec.h).
@@ -431,7 +493,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   TinColormap* m_tinColormap = nullptr;
   int32_t m_tinBlock[3] = {0, 0, 0};
   bool m_tinTreeStored = false;
-  std::vector<OrvPicture*> m_pictureCache;  // loaded pictures, oldest first
+  std::vector<uint32_t> m_pictureCache;  // ids of loaded pictures, oldest first
   ScaleDispControl m_scaleDispControl;
   ScaleDispControl m_meshScaleDisp;
   ScaleDispControl m_tinScaleDisp;
@@ -469,26 +531,15 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter {
   OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
   std::vector<OrvHMeshMgr*> m_hmeshMgrs;
-  // The history of undo and redo steps.
-  struct UndoRecord {
-    int32_t kind = 0;  // 16 a picture as it was, 110 a picture added
-    uint32_t pictureId = 0;
-    std::vector<uint8_t> stored;
-  };
-  struct UndoStep {
-    std::u16string title;
-    std::vector<UndoRecord> records;
-  };
-  int ApplyNewestStep(std::vector<UndoStep>& from, std::vector<UndoStep>* to);
-  int RecordInto(UndoStep& step, int32_t kind, uint32_t pictureId);
-  // Reads the stored picture back under the id: into the picture held under
-  // it (which keeps its folder and place), or as a new picture of the root
-  // picture folder. 1 when it read.
-  int RestorePicture(uint32_t pictureId, const std::vector<uint8_t>& stored);
-  std::vector<UndoStep> m_undoSteps;
-  std::vector<UndoStep> m_redoSteps;
-  int m_undoEnabled = 1;
+  OrvUndoBuffer* m_undoBuffer = nullptr;
+  OrvUndoBuffer* m_redoBuffer = nullptr;
+  OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;
 };
+
+// The cost of a picture's loaded content in the picture cache: an image one
+// unit per whole MB of bitmap plus one, a metafile or palette 1, a project
+// 16, any other kind 4; 0 for null.
+unsigned OrvPictureCacheCost(OrvPicture* picture);
 
 // The application's BrokenLinkMode setting, read once at start-up: above 0,
 // a member whose own file cannot be loaded is kept as a read-only placeholder

@@ -105,3 +105,29 @@ int OrvMgr::GetFitExtent(QyRotRect* out) {
   *out = QyRotRect{box.CenterX(), box.CenterY(), box.Width(), box.Height(), 0.0};
   return 1;
 }
+
+int OrvMgr::GetFitExtentOf(CoordBlock* out) {
+  OrvLayer* current = GetCurrentLayer();
+  if (current == nullptr || out == nullptr) return 0;
+  CoordInfo extent;
+  extent.SetBlock(current->GetBlock());
+  const int32_t type = current->GetBlock().Type;
+  const uint32_t currentId = static_cast<uint32_t>(current->GetObjectId());
+  auto fits = [type](int32_t other) {
+    if (type == kCoordPlane || type == kCoordPaper) return other == kCoordPlane || other == kCoordPaper;
+    if (type == kCoordDegrees) return other == kCoordDegrees;
+    return true;
+  };
+  int counted = 0;
+  for (int i = 0; i < GetLayerCount(); ++i) {
+    OrvLayer* layer = GetLayerAt(i);
+    if (layer == nullptr) continue;
+    const bool isCurrent = static_cast<uint32_t>(layer->GetObjectId()) == currentId;
+    if (!isCurrent && layer->GetStatus() == 0) continue;
+    if (!fits(layer->GetBlock().Type)) continue;
+    if (counted++ == 0) extent.SetBlock(layer->GetBlock());
+    else extent.UnionExtent(layer->GetBlock());
+  }
+  *out = extent.GetBlock();
+  return counted > 0 ? 1 : 0;
+}

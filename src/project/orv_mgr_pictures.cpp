@@ -1,19 +1,11 @@
 // The project's pictures: counted and addressed over every picture folder,
-// added to the root folder, removed, and kept in a most-recently-used cache
-// of loaded content.
+// added to the root folder and removed.
 #include <algorithm>
 #include <vector>
 
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
-
-namespace {
-
-// Pictures whose content the cache keeps loaded at most.
-constexpr size_t kLoadedPictureLimit = 64;
-
-}  // namespace
 
 int OrvMgr::GetPictureCount() const { return m_pictureFolder->CountItems(kOrvFolderAllLevels); }
 
@@ -35,22 +27,7 @@ int OrvMgr::RemovePicture(uint32_t id, int deletePicture) {
   OrvFolder<OrvPicture>* folder = m_pictureFolder->FindFolderOfItem(id);
   if (!folder) folder = m_pictureFolder;
   folder->RemoveItemById(id, 0);
-  m_pictureCache.erase(std::remove(m_pictureCache.begin(), m_pictureCache.end(), picture), m_pictureCache.end());
   if (deletePicture) delete picture;
   m_pictureFolder->SetModified(1, 0, 0);
   return 1;
-}
-
-int OrvMgr::TouchPictureCache(OrvPicture* picture) {
-  if (!picture) return 0;
-  if (picture->MemFixMode != 0) {
-    m_pictureCache.erase(std::remove(m_pictureCache.begin(), m_pictureCache.end(), picture), m_pictureCache.end());
-    m_pictureCache.push_back(picture);
-    while (m_pictureCache.size() > kLoadedPictureLimit) {
-      OrvPicture* oldest = m_pictureCache.front();
-      m_pictureCache.erase(m_pictureCache.begin());
-      if (OrvIsLivePicture(oldest)) oldest->UnloadCachedImage();
-    }
-  }
-  return picture->EnsureContent();
 }

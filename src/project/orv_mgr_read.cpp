@@ -4,6 +4,7 @@
 // access blocks and the area map are read into their objects; every other
 // section is kept as a carried image.
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -197,28 +198,67 @@ void Reader::Carry(int section) {
 }
 
 // Section 5: item 0 is the current display mode, which loads into the
-// project's own; the display-mode folder's modes stay carried. An item 0 that
-// does not load stays carried too, and is written back in its place.
+// project's own; items 1 and later are the display-mode folder's modes. An
+// item 0 that does not load stays carried, and is written back in its place.
+// The folder's modes load as modes when every one of them is stored inline
+// and its stored form comes back from the mode byte for byte; otherwise they
+// stay carried as a list of their own, so that the section is written back as
+// it was read.
 void Reader::ReadDispModes() {
   project->SetDispModeCarried(false);
   if (!Present(5)) return;
   const std::vector<OrvSectionEntry> items = Items(5);
   if (items.empty()) return;
-  const OrvSectionEntry& head = items.front();
+  auto readItem = [&](const OrvSectionEntry& item, std::vector<uint8_t>* bytes) {
+    if (item.length <= 0 || !OrvSeekToItem(file, item, base)) return false;
+    bytes->resize(static_cast<size_t>(item.length));
+    return file->Read(bytes->data(), static_cast<unsigned>(bytes->size())) == bytes->size();
+  };
+  std::vector<uint8_t> bytes;
   bool loaded = false;
-  if (head.length > 0 && OrvSeekToItem(file, head, base)) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(head.length));
-    if (file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size()) {
-      QyMemFile memory(bytes.data(), bytes.size(), 0, false);
-      loaded = project->GetDispMode()->LoadBinary(&memory, nullptr, nullptr) != 0;
-    }
+  if (readItem(items.front(), &bytes)) {
+    QyMemFile memory(bytes.data(), bytes.size(), 0, false);
+    loaded = project->GetDispMode()->LoadBinary(&memory, nullptr, nullptr) != 0;
   }
   if (!loaded) {
     project->SetDispModeCarried(true);
     Carry(5);
     return;
   }
-  // The folder's modes: items 1 and later, carried as a list of their own.
+  std::vector<std::unique_ptr<OrvDispMode>> modes;
+  bool modelled = true;
+  for (size_t i = 1; i < items.size() && modelled; ++i) {
+    modelled = items[i].count == 1 && readItem(items[i], &bytes);
+    if (!modelled) break;
+    auto mode = std::make_unique<OrvDispMode>();
+    QyMemFile memory(bytes.data(), bytes.size(), 0, false);
+    QyMemFile again;
+    modelled = mode->LoadBinary(&memory, nullptr, nullptr) && mode->SaveBinary(&again, nullptr, nullptr) &&
+               again.GetLength() == bytes.size();
+    if (modelled) {
+      // The block head records when it was written; the rest must match.
+      QyMemFile head(bytes.data(), bytes.size(), 0, false);
+      OrvBlockHeader block;
+      int headCode = 0;
+      block.ReadFrom(&head, &headCode);
+      const size_t headLength = static_cast<size_t>(head.GetPosition());
+      std::vector<uint8_t> written(bytes.size());
+      again.Seek(0, CFile::begin);
+      modelled = again.Read(written.data(), static_cast<unsigned>(written.size())) == written.size() &&
+                 std::equal(written.begin() + static_cast<std::ptrdiff_t>(headLength), written.end(),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(headLength));
+    }
+    mode->ClearModified();
+    modes.push_back(std::move(mode));
+  }
+  if (modelled) {
+    // Reading them changes nothing to save.
+    const int wasModified = project->OrvBase::IsModified();
+    for (auto& mode : modes) project->AddDisplayMode(mode.release(), 0);
+    project->OrvBase::SetModified(wasModified);
+    project->GetDispModeFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    return;
+  }
   const int32_t count = static_cast<int32_t>(items.size()) - 1;
   for (size_t i = 1; i < items.size(); ++i) {
     const OrvSectionEntry& item = items[i];
@@ -355,7 +395,12 @@ int Reader::ReadLayers() {
     for (int i = 0; i < count; ++i) {
       if (progress) progress->SetProgress(i, count);
       OrvLayerRecord record;
-      if (!OrvSeekToItem(file, items[i], base) || !OrvReadFixedRecord(file, &record)) continue;
+      // A damaged record keeps its position empty, as a layer that does not
+      // load does, so that the folder tree places the layers after it.
+      if (!OrvSeekToItem(file, items[i], base) || !OrvReadFixedRecord(file, &record)) {
+        queue.push_back(nullptr);
+        continue;
+      }
       OrvLayer* layer = new OrvLayer();
       layer->SetPassword(project->GetPassword().c_str(), project->GetPasswordOptions());
       int error = 0;

@@ -27,6 +27,7 @@ int OrvMgr::IsModified() const {
       m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
     return 1;
   if ((m_printInfo && m_printInfo->IsModified()) || m_printInfoFolder->IsModified(9999)) return 1;
+  if (m_dispModeFolder->IsModified(9999)) return 1;
   if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified()) || OrvIsWaiModified(m_wai)) return 1;
   // The background-project folder answers for itself only, not for the
   // projects it holds.
@@ -43,6 +44,7 @@ void OrvMgr::ClearModified() {
   if (m_printInfo) m_printInfo->ClearModified();
   m_printInfoFolder->ClearModified();
   m_dispMode->ClearModified();
+  m_dispModeFolder->ClearModified();
   if (m_webTile) m_webTile->ClearModified();
   OrvClearWaiModified(m_wai);
 }

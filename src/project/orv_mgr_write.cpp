@@ -445,23 +445,30 @@ int Writer::WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase
   return 1;
 }
 
-// Section 5: the current display mode as item 0 (inline), then the carried
-// modes of the display-mode folder.
+// Section 5: the current display mode as item 0 (inline), then the modes of
+// the display-mode folder (inline) and the carried ones.
 int Writer::WriteDispModes() {
   if (project->IsDispModeCarried()) {
     WriteCarried(5);
     return 1;
   }
   const std::vector<OrvCarriedMember*> members = project->GetCarriedSection(5);
-  const int count = 1 + static_cast<int>(members.size());
+  const int modes = project->GetDisplayModeCount();
+  const int count = 1 + modes + static_cast<int>(members.size());
   Begin(5);
   OrvItemListWriter items(file, base, count);
   items.BeginItem(0, 1);
   int error = 0;
   if (!project->GetDispMode()->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteFailed);
   items.EndItem(0);
-  for (int i = 1; i < count; ++i) {
-    OrvCarriedMember* member = members[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= modes; ++i) {
+    OrvDispMode* mode = project->GetDisplayModeAt(i - 1);
+    items.BeginItem(i, 1);
+    if (!mode->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteFailed);
+    items.EndItem(i);
+  }
+  for (int i = 1 + modes; i < count; ++i) {
+    OrvCarriedMember* member = members[static_cast<size_t>(i - 1 - modes)];
     if (member->GetKind() <= 0 && member->GetBytes().empty()) continue;
     items.BeginItem(i, member->GetKind());
     member->SaveBinary(file, nullptr, nullptr);

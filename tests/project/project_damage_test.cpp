@@ -25,6 +25,7 @@
 #include "layers/orv_layer_records.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
 #include "../support/peak_memory.h"
 #include "../support/test_scratch.h"
@@ -331,3 +332,63 @@ TEST(ProjectFileFuzzCases, ReplaysTheFuzzerCases) {
 }
 
 }  // namespace
+
+namespace {
+
+// Titles of the layers of each subfolder of the root layer folder, in order.
+std::vector<std::vector<std::u16string>> LayerFolders(OrvMgr& project) {
+  std::vector<std::vector<std::u16string>> folders;
+  OrvFolder<OrvLayer>* root = project.GetLayerFolder();
+  for (int32_t f = 0; f < root->CountSubfolders(0); ++f) {
+    OrvFolder<OrvLayer>* folder = root->GetSubfolderAt(f);
+    std::vector<std::u16string> titles;
+    for (int32_t i = 0; i < folder->CountItems(0); ++i)
+      if (OrvLayer* layer = folder->GetItemAt(i)) titles.push_back(layer->GetTitle());
+    folders.push_back(titles);
+  }
+  return folders;
+}
+
+}  // namespace
+
+// A layer item whose 64-byte record is damaged keeps its place in the list
+// (empty, as a layer whose file is missing), so the folder tree still puts
+// every later layer into its own folder.
+TEST(ProjectDamage, ADamagedLayerRecordKeepsItsPlaceInTheFolders) {
+  std::vector<uint8_t> image;
+  {
+    OrvMgr project(1);
+    OrvFolder<OrvLayer>* root = project.GetLayerFolder();
+    OrvFolder<OrvLayer>* first = root->GetSubfolder(root->AddSubfolder(nullptr), 0);
+    OrvFolder<OrvLayer>* second = root->GetSubfolder(root->AddSubfolder(nullptr), 0);
+    first->SetTitle(u"電柱");
+    second->SetTitle(u"水路");
+    first->AddItem(PointLayer(u"Poles", 4));
+    second->AddItem(PointLayer(u"Ditches", 3));
+    second->AddItem(PointLayer(u"Gates", 2));
+    project.RebuildLayerList();
+    ASSERT_EQ(LayerFolders(project), (std::vector<std::vector<std::u16string>>{{u"Poles"}, {u"Ditches", u"Gates"}}));
+    QyMemFile file;
+    int code = 0;
+    ASSERT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+    image = Bytes(file);
+  }
+  QyMemFile directory(image.data(), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  ASSERT_EQ(OrvReadProjectImageHead(&directory, &block, &header, &code), 1);
+  OrvLayerSectionHead head;
+  std::vector<OrvSectionEntry> items;
+  ASSERT_EQ(OrvReadLayerList(&directory, header.sections[kOrvSectionLayers], 0, &head, &items), 1);
+  ASSERT_EQ(items.size(), 3u);
+
+  // The first layer's record loses its size field.
+  std::vector<uint8_t> damaged = image;
+  std::memset(damaged.data() + items[0].offset, 0, 4);
+  QyMemFile file(damaged.data(), damaged.size(), 0, false);
+  OrvMgr back(1);
+  back.ReadProjectSections(&file, &code, nullptr, 0xFFFFFFFFu);
+  EXPECT_EQ(LayerFolders(back), (std::vector<std::vector<std::u16string>>{{}, {u"Ditches", u"Gates"}}));
+  EXPECT_EQ(back.GetLayerCount(), 2);
+}
