@@ -601,6 +601,59 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The bounding rectangle of the layer's extent corners; 0 without one.
   int GetExtentRect(QyDRect* rect) const;
 
+  // ==== Topology from the arc network and whole-layer copies
+  // (polygon_build.cpp, polygon_label_point.cpp, polygon_tree.cpp,
+  // arc_ring_chain.cpp, arc_line_crossing.cpp, layer_copy_selected.cpp).
+  struct BuildPolygonsStats {
+    int32_t PolygonsMade = 0;
+    int32_t BrokenRings = 0;
+    int32_t Reserved = 0;
+    int32_t DeadEnds = 0;
+    int32_t SelfClosed = 0;
+    int32_t MixedOrigin = 0;
+    int32_t MicroPolygons = 0;
+    int32_t LabelSkipped = 0;
+  };
+  // Derives every polygon from the arc network: rings traced round each
+  // face (arcs that bound no face, dangles and bridges, are left out and
+  // counted as dead ends), nested into islands, the attribute records and
+  // time stamps of the former polygons carried over, label points placed.
+  // Mode bits: 0x1 label points, 0x1-0x8 into PolCPosType, 0x100000 the
+  // rasteriser by default, 0x4000000 hole flags kept by location, 0x8000000
+  // no micro-polygon test, 0x40000000 no mixed-origin marks, 0x80000000 TM
+  // takes the former polygon's number. 1 when the new polygons are in place;
+  // 0 on failure or cancel, with the layer as it was.
+  int BuildPolygons(int options, int acceptErrors, int quietDeadEnds, BuildPolygonsStats* stats, uint32_t mode,
+                    QyProgress* progress);
+  // A label point of a valid polygon by mode (0 centroid or mask, 1-9 mask
+  // position, 10 outline centroid, 11 pole of inaccessibility, 999 just
+  // right of the first edge) and precision level; changes nothing. 1 found.
+  int ComputeLabelPoint(int polygon, _FPOINT* point, int mode, int level);
+  // The outline followed by each island's outline reversed and a return to
+  // the outline's first point; 1 when it holds at least 3 points.
+  int GetPolygonMaskRing(int polygon, std::vector<_FPOINT>& points);
+  // Island tree edits: whether a's first boundary vertex lies inside b's
+  // outer ring; p (in no PCH list) placed below parent or a deeper polygon;
+  // p taken out of its parent's list, its islands moving up (0 refused).
+  int IsPolygonInside(int a, int b) const;
+  void InsertPolygonInTree(int polygon, int parent);
+  int DetachPolygon(int polygon);
+  // A polygon from a closed ring of signed arcs (reversed when it runs
+  // counter-clockwise), nested, with a label point; 0 when none was added.
+  int AddPolygonFromArcRing(const std::vector<int32_t>& ring);
+  // One polygon per closed arc (N1 = N2), selected arcs only with
+  // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
+  int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // A closed ring from a list of arcs, each followed in its own direction
+  // (the first may run against it); clockwise. 1 when closed.
+  int ChainArcsToRing(const std::vector<int32_t>& arcs, std::vector<int32_t>& ring) const;
+  // Appends every valid arc the polyline crosses or overlaps (each once);
+  // contacts at either line's ends do not count. Answers the list's size.
+  int FindArcsCrossingLine(const std::vector<_FPOINT>& polyline, std::vector<int32_t>& result, double extension) const;
+  // A new layer (owned by the caller) with this layer's settings and fields
+  // holding copies of the selected objects; null when it cannot be made.
+  OrvLayer* CopySelectedToNewLayer();
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
