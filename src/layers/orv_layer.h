@@ -125,15 +125,16 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // A new layer copied from this one (owned by the caller), or null.
   OrvLayer* Dup(int mode);
 
-  // ---- Coordinate-system conversion (orv_layer_coord_system.cpp). Every
+  // ---- Coordinate-system conversion (layer_dup_crs.cpp). Every
   // coordinate of the valid records (node and point positions, arc vertices
   // and label anchors with presence above 0, polygon label points with mode
-  // above 0, normal points) is rewritten in the target system; then the
-  // boxes are recomputed, all records stamped, the layer marked modified and
-  // the target block adopted. 0 and nothing changed when the layer is not in
-  // the system the operation expects. The target block's datum selects the
-  // ellipsoid (GRS80 from JGD2000 on, else Bessel); no datum shift.
-  // A plane-zone layer into degrees.
+  // above 0, normal points, the arcs' curve records) is rewritten in the
+  // target system; then the boxes are recomputed, all records stamped, the
+  // layer marked modified and the target block adopted. 0 and nothing
+  // changed when the layer is not in the system the operation expects. The
+  // target block's datum selects the ellipsoid (GRS80 from JGD2000 on, else
+  // Bessel); no datum shift.
+  // A plane-zone or UTM layer into degrees.
   int ConvertToDegrees(const CoordBlock& target);
   // A degree layer into the target's plane zone.
   int ConvertDegreesToPlane(const CoordBlock& target);
@@ -654,6 +655,37 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // holding copies of the selected objects; null when it cannot be made.
   OrvLayer* CopySelectedToNewLayer();
 
+  // ---- Conversion into another coordinate system as a whole
+  // (layer_dup_crs.cpp). Every coordinate is converted before any is
+  // written: a point the converters refuse, or a zone outside the systems,
+  // fails the conversion with the layer as it was, and the failing object
+  // is kept for GetConversionFailure.
+  // The driver: the steps from this layer's system to the target's; 0 when
+  // they match, for a null target or a pair with no steps.
+  int ConvertCoordSystem(const CoordInfo* target, QyProgress* progress);
+  // A copy of the layer (owned by the caller) converted into the target;
+  // null for a null layer or target, or with flags bit 2 for matching
+  // systems.
+  static OrvLayer* DupInCoordSystem(OrvLayer* layer, const CoordInfo* target, uint32_t flags, QyProgress* progress);
+  int ConvertPlaneZone(const CoordBlock& target);
+  int ConvertUtmToDegrees(const CoordBlock& target, QyProgress* progress);
+  int ConvertDegreesToUtm(const CoordBlock& target, QyProgress* progress);
+  // The object a failed conversion stopped at (kind and number; 0 none).
+  std::pair<int, int> GetConversionFailure() const { return m_conversionFailure; }
+
+  // ---- Route search over the arc network (layer_route.cpp). The nodes
+  // from start to target of the cheapest route: costs are arc lengths or
+  // come from arc field costField by costMode; arcFilter 1/-1 takes arcs
+  // with the selection bit set/clear; a negative nodeFilter keeps selected
+  // nodes out; direction 0 both ways, 1 forwards, -10/-11 forwards/backwards
+  // with passage at two-arc nodes, other negatives backwards, 2 or more the
+  // arc field direction - 2. 1 when found.
+  int FindRoute(int start, int target, std::vector<int32_t>& nodes, double* totalCost, int costField, int costMode,
+                int arcFilter, int nodeFilter, int direction, double limit);
+  // The shortest arc joining each consecutive pair of nodes, signed by its
+  // direction; 0 at the first pair that no arc joins.
+  int NodePathArcs(const std::vector<int32_t>& nodes, std::vector<int32_t>& arcs, int arcFilter);
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
@@ -764,6 +796,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int32_t m_workCounter = 1020;
   int32_t m_workCounter2 = 0;
 
+  std::pair<int, int> m_conversionFailure{0, 0};
   std::unique_ptr<TableLink> m_tableLink;
   OrvArcCurveSet m_curveDefinitions;
 };

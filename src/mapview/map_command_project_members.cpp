@@ -10,6 +10,7 @@
 #include "mapview/map_view_commands.h"
 #include "platform/plat_fs.h"
 #include "project/orv_carried_member.h"
+#include "project/orv_mgr_disp_mode_layers.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 
@@ -80,6 +81,9 @@ bool OrvMgrCommandProject::ApplyDisplayModeByName(const std::u16string& title) {
     auto mode = std::make_unique<OrvDispMode>();
     if (mode->LoadBinary(&memory, nullptr, nullptr) == 0 || mode->GetTitle() != title) continue;
     if (current->CopyFrom(mode.get()) == 0) return false;
+    // The named mode brings back the look of every layer it recorded.
+    OrvMgrDispModeProject layers(*project_);
+    current->ApplyToLayers(&layers, 1);
     current->SetModified(1);
     return true;
   }

@@ -181,6 +181,16 @@ std::vector<Face> ReadFaces(const std::string& path) {
   return faces;
 }
 
+constexpr int kProbes = 120;
+constexpr uint32_t kProbeMark = 0x40000;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 bool NearRelative(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 
 TEST(PolygonBuild, FacesHolesAndLabelPointsAgreeWithGeosPolygonize) {
@@ -205,6 +215,13 @@ TEST(PolygonBuild, FacesHolesAndLabelPointsAgreeWithGeosPolygonize) {
       std::snprintf(text, sizeof text, "%.17g %.17g\n", r->CP[0], r->CP[1]);
       labels += text;
     }
+    // Probe points for the spatial search, after the label points.
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> where(-0.5, 9.5);
+    for (int i = 0; i < kProbes; ++i) {
+      std::snprintf(text, sizeof text, "%.17g %.17g\n", where(rng), where(rng));
+      labels += text;
+    }
     scratch.Write(std::to_string(seed) + ".labels", labels);
     command += " " + scratch.Path(std::to_string(seed));
   }
@@ -222,6 +239,33 @@ TEST(PolygonBuild, FacesHolesAndLabelPointsAgreeWithGeosPolygonize) {
       double area = 0;
       inside >> area;
       EXPECT_TRUE(NearRelative(area, found[p].area)) << "polygon " << p + 1 << " label in face of area " << area;
+    }
+    // The spatial search marks the face that holds each probe point, as
+    // shapely's contains finds it, and no face for a point outside them all.
+    OrvLayer probes;
+    probes.SetBlock(layer.GetBlock());
+    std::istringstream lines(ReadText(name + ".labels"));
+    std::vector<_FPOINT> points;
+    for (double x, y; lines >> x >> y;) points.emplace_back(x, y);
+    for (int i = 0; i < kProbes; ++i) {
+      const _FPOINT at = points[found.size() + static_cast<size_t>(i)];
+      probes.AddPoint(1, &at, 0);
+    }
+    for (int i = 1; i <= kProbes; ++i) {
+      double area = 0;
+      inside >> area;
+      probes.SetFlagsOfKind(kOrvKindPoint, kProbeMark, 0);
+      probes.GetPoint(i, 1)->Flag |= kProbeMark;
+      const int hits = layer.SpatialSearch(kProbeMark, 2, nullptr, 0, &probes, 0, nullptr);
+      std::vector<int> marked;
+      layer.CollectByFlag(kOrvKindPolygon, kProbeMark, marked);
+      if (area < 0) {
+        EXPECT_EQ(hits, 0) << "probe " << i;
+        EXPECT_TRUE(marked.empty());
+        continue;
+      }
+      ASSERT_EQ(marked.size(), 1u) << "probe " << i;
+      EXPECT_TRUE(NearRelative(found[static_cast<size_t>(marked[0] - 1)].area, area)) << "probe " << i;
     }
     auto byRing = [](const Face& a, const Face& b) { return a.ring < b.ring; };
     std::sort(found.begin(), found.end(), byRing);
