@@ -45,6 +45,10 @@ import sys
 from pyproj import Transformer
 folder = sys.argv[1]
 jobs = [line.rstrip('\n').split('|') for line in open(folder + '/jobs')]
+# The meridian convergence of UTM zone 54 at (139, 35), in degrees.
+from pyproj import Proj
+with open(folder + '/convergence', 'w') as out:
+    out.write('%.15f\n' % Proj('+proj=utm +zone=54 +ellps=GRS80').get_factors(139, 35).meridian_convergence)
 for number, (source, target) in enumerate(jobs):
     t = Transformer.from_crs(source, target, always_xy=True)
     with open('%s/job%d.out' % (folder, number), 'w') as out:
@@ -217,6 +221,12 @@ TEST(LayerDupCrs, UtmZonesPlaneZonesAndDegreesBetweenEachOther) {
   EXPECT_TRUE(degreesLayer->IsUtm());
   EXPECT_EQ(degreesLayer->GetBlock().UtmZone, 54);
   EXPECT_EQ(degreesLayer->GetParamDouble(u"UTM_REF", 0), 141);
+  // The corners' references and the convergence at the first corner.
+  EXPECT_NEAR(degreesLayer->GetParamDouble(u"DEG_RECT1L", 0), 139, 1e-12);
+  EXPECT_NEAR(degreesLayer->GetParamDouble(u"DEG_RECT1B", 0), 35, 1e-12);
+  double convergence = 0;
+  std::ifstream(scratch.Path("convergence")) >> convergence;
+  EXPECT_NEAR(std::fabs(degreesLayer->GetParamDouble(u"子午線収差角", 0)) * 180 / M_PI, std::fabs(convergence), 1e-6);
   // Plane zone IX into UTM 54, UTM 53 into 54, zone IX into X, UTM 54 into IX.
   struct Pair {
     std::vector<_FPOINT> points;
