@@ -686,6 +686,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // direction; 0 at the first pair that no arc joins.
   int NodePathArcs(const std::vector<int32_t>& nodes, std::vector<int32_t>& arcs, int arcFilter);
 
+  // Deletes every valid point at the place of an earlier one (x and y
+  // within 0.0001, 1e-10 in degrees; z not compared) (point_hash.cpp).
+  // Options, list and progress are unused; answers 0.
+  int RemoveDuplicatePoints(int options, std::vector<int32_t>* duplicates, QyProgress* progress);
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
