@@ -37,6 +37,8 @@ class LayerDispField : public OrvBlockData {
   int32_t Order = 0;
 };
 
+class OrvLayer;
+
 class LayerDispMode : public OrvBlockData {
  public:
   static constexpr int kHeadSize = 672;
@@ -48,6 +50,12 @@ class LayerDispMode : public OrvBlockData {
   // layer id is not stored and reads as 0.
   int Read(CFile* file, uint64_t length) override;
   void Write(CFile* file) const override;
+
+  // The layer's display state into this record, and back onto a layer
+  // (layer_disp_mode_apply.cpp). Both answer 0 for a layer without an
+  // object id, and then change nothing.
+  int TakeFromLayer(OrvLayer* layer);
+  int ApplyToLayer(OrvLayer* layer) const;
 
   int32_t layerId = 0;
   std::u16string LayerTitle;

@@ -11,6 +11,25 @@
 #include "core/orv_base.h"
 
 class LayerDispMode;
+class OrvLayer;
+
+// The layers of a project as taking and applying a display mode sees them;
+// the project implements it over its layer folders.
+class OrvDispModeProject {
+ public:
+  virtual ~OrvDispModeProject() = default;
+  // The layers of every layer folder, in depth-first order.
+  virtual int GetLayerCount() = 0;
+  virtual OrvLayer* GetLayerAt(int index) = 0;
+  virtual OrvLayer* GetLayerById(int id) = 0;
+  // By folder path first, then by title at any depth; null when none.
+  virtual OrvLayer* FindLayer(const std::u16string& name) = 0;
+  // The folder path joined with the title; empty outside the tree.
+  virtual std::u16string GetLayerFullName(OrvLayer* layer) = 0;
+  // With a flat layer tree (no subfolders of the root), the ordered layer
+  // list is rebuilt.
+  virtual void RebuildFlatLayerList() = 0;
+};
 
 // The switch block, stored byte for byte; kDm* name the offsets of its fields.
 struct OrvDispModeSwitches {
@@ -106,7 +125,16 @@ class OrvDispMode : public OrvBase {
   // Appends a per-layer record in its stored form.
   void AppendLayerDispMode(const LayerDispMode& record);
   // Drops every per-layer record.
-  void ClearLayerRecords() { m_layerRecords.clear(); }
+  void ClearLayerDispModes() { m_layerRecords.clear(); }
+  // The index of the per-layer record for a layer name: the exact title,
+  // the title without its first character, then the last path component;
+  // -1 for none (orv_disp_mode_layers.cpp).
+  int FindLayerDispMode(const std::u16string& name) const;
+  // One record per layer of the project (default records for hidden layers
+  // with shownOnly), and the records put back onto the layers they name.
+  void TakeLayersFrom(OrvDispModeProject* project, int shownOnly);
+  // Answers how many layers took their record.
+  int ApplyToLayers(OrvDispModeProject* project, int rebuild);
 
   // The <OrvDispMode> element: title, switches, the Foreground and
   // Background kind flags, the per-layer records and the draw order.

@@ -127,15 +127,16 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // A new layer copied from this one (owned by the caller), or null.
   OrvLayer* Dup(int mode);
 
-  // ---- Coordinate-system conversion (orv_layer_coord_system.cpp). Every
+  // ---- Coordinate-system conversion (layer_dup_crs.cpp). Every
   // coordinate of the valid records (node and point positions, arc vertices
   // and label anchors with presence above 0, polygon label points with mode
-  // above 0, normal points) is rewritten in the target system; then the
-  // boxes are recomputed, all records stamped, the layer marked modified and
-  // the target block adopted. 0 and nothing changed when the layer is not in
-  // the system the operation expects. The target block's datum selects the
-  // ellipsoid (GRS80 from JGD2000 on, else Bessel); no datum shift.
-  // A plane-zone layer into degrees.
+  // above 0, normal points, the arcs' curve records) is rewritten in the
+  // target system; then the boxes are recomputed, all records stamped, the
+  // layer marked modified and the target block adopted. 0 and nothing
+  // changed when the layer is not in the system the operation expects. The
+  // target block's datum selects the ellipsoid (GRS80 from JGD2000 on, else
+  // Bessel); no datum shift.
+  // A plane-zone or UTM layer into degrees.
   int ConvertToDegrees(const CoordBlock& target);
   // A degree layer into the target's plane zone.
   int ConvertDegreesToPlane(const CoordBlock& target);
@@ -725,6 +726,95 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The bounding rectangle of the layer's extent corners; 0 without one.
   int GetExtentRect(QyDRect* rect) const;
 
+  // ==== Topology from the arc network and whole-layer copies
+  // (polygon_build.cpp, polygon_label_point.cpp, polygon_tree.cpp,
+  // arc_ring_chain.cpp, arc_line_crossing.cpp, layer_copy_selected.cpp).
+  struct BuildPolygonsStats {
+    int32_t PolygonsMade = 0;
+    int32_t BrokenRings = 0;
+    int32_t Reserved = 0;
+    int32_t DeadEnds = 0;
+    int32_t SelfClosed = 0;
+    int32_t MixedOrigin = 0;
+    int32_t MicroPolygons = 0;
+    int32_t LabelSkipped = 0;
+  };
+  // Derives every polygon from the arc network: rings traced round each
+  // face (arcs that bound no face, dangles and bridges, are left out and
+  // counted as dead ends), nested into islands, the attribute records and
+  // time stamps of the former polygons carried over, label points placed.
+  // Mode bits: 0x1 label points, 0x1-0x8 into PolCPosType, 0x100000 the
+  // rasteriser by default, 0x4000000 hole flags kept by location, 0x8000000
+  // no micro-polygon test, 0x40000000 no mixed-origin marks, 0x80000000 TM
+  // takes the former polygon's number. 1 when the new polygons are in place;
+  // 0 on failure or cancel, with the layer as it was.
+  int BuildPolygons(int options, int acceptErrors, int quietDeadEnds, BuildPolygonsStats* stats, uint32_t mode,
+                    QyProgress* progress);
+  // A label point of a valid polygon by mode (0 centroid or mask, 1-9 mask
+  // position, 10 outline centroid, 11 pole of inaccessibility, 999 just
+  // right of the first edge) and precision level; changes nothing. 1 found.
+  int ComputeLabelPoint(int polygon, _FPOINT* point, int mode, int level);
+  // The outline followed by each island's outline reversed and a return to
+  // the outline's first point; 1 when it holds at least 3 points.
+  int GetPolygonMaskRing(int polygon, std::vector<_FPOINT>& points);
+  // Island tree edits: whether a's first boundary vertex lies inside b's
+  // outer ring; p (in no PCH list) placed below parent or a deeper polygon;
+  // p taken out of its parent's list, its islands moving up (0 refused).
+  int IsPolygonInside(int a, int b) const;
+  void InsertPolygonInTree(int polygon, int parent);
+  int DetachPolygon(int polygon);
+  // A polygon from a closed ring of signed arcs (reversed when it runs
+  // counter-clockwise), nested, with a label point; 0 when none was added.
+  int AddPolygonFromArcRing(const std::vector<int32_t>& ring);
+  // One polygon per closed arc (N1 = N2), selected arcs only with
+  // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
+  int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // A closed ring from a list of arcs, each followed in its own direction
+  // (the first may run against it); clockwise. 1 when closed.
+  int ChainArcsToRing(const std::vector<int32_t>& arcs, std::vector<int32_t>& ring) const;
+  // Appends every valid arc the polyline crosses or overlaps (each once);
+  // contacts at either line's ends do not count. Answers the list's size.
+  int FindArcsCrossingLine(const std::vector<_FPOINT>& polyline, std::vector<int32_t>& result, double extension) const;
+  // A new layer (owned by the caller) with this layer's settings and fields
+  // holding copies of the selected objects; null when it cannot be made.
+  OrvLayer* CopySelectedToNewLayer();
+
+  // ---- Conversion into another coordinate system as a whole
+  // (layer_dup_crs.cpp). Every coordinate is converted before any is
+  // written: a point the converters refuse, or a zone outside the systems,
+  // fails the conversion with the layer as it was, and the failing object
+  // is kept for GetConversionFailure.
+  // The driver: the steps from this layer's system to the target's; 0 when
+  // they match, for a null target or a pair with no steps.
+  int ConvertCoordSystem(const CoordInfo* target, QyProgress* progress);
+  // A copy of the layer (owned by the caller) converted into the target;
+  // null for a null layer or target, or with flags bit 2 for matching
+  // systems.
+  static OrvLayer* DupInCoordSystem(OrvLayer* layer, const CoordInfo* target, uint32_t flags, QyProgress* progress);
+  int ConvertPlaneZone(const CoordBlock& target);
+  int ConvertUtmToDegrees(const CoordBlock& target, QyProgress* progress);
+  int ConvertDegreesToUtm(const CoordBlock& target, QyProgress* progress);
+  // The object a failed conversion stopped at (kind and number; 0 none).
+  std::pair<int, int> GetConversionFailure() const { return m_conversionFailure; }
+
+  // ---- Route search over the arc network (layer_route.cpp). The nodes
+  // from start to target of the cheapest route: costs are arc lengths or
+  // come from arc field costField by costMode; arcFilter 1/-1 takes arcs
+  // with the selection bit set/clear; a negative nodeFilter keeps selected
+  // nodes out; direction 0 both ways, 1 forwards, -10/-11 forwards/backwards
+  // with passage at two-arc nodes, other negatives backwards, 2 or more the
+  // arc field direction - 2. 1 when found.
+  int FindRoute(int start, int target, std::vector<int32_t>& nodes, double* totalCost, int costField, int costMode,
+                int arcFilter, int nodeFilter, int direction, double limit);
+  // The shortest arc joining each consecutive pair of nodes, signed by its
+  // direction; 0 at the first pair that no arc joins.
+  int NodePathArcs(const std::vector<int32_t>& nodes, std::vector<int32_t>& arcs, int arcFilter);
+
+  // Deletes every valid point at the place of an earlier one (x and y
+  // within 0.0001, 1e-10 in degrees; z not compared) (point_hash.cpp).
+  // Options, list and progress are unused; answers 0.
+  int RemoveDuplicatePoints(int options, std::vector<int32_t>* duplicates, QyProgress* progress);
+
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
   int GetPackOnLoad() const { return m_packOnLoad; }
@@ -835,6 +925,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int32_t m_workCounter = 1020;
   int32_t m_workCounter2 = 0;
 
+  std::pair<int, int> m_conversionFailure{0, 0};
   std::unique_ptr<TableLink> m_tableLink;
   OrvArcCurveSet m_curveDefinitions;
 };

@@ -71,8 +71,7 @@ int OrvLayer::SaveFileSafely(const std::u16string& path, int* backupNumber, int 
 }
 
 OrvLayer* OrvLayer::DupThroughFile(int mode, CFile* file) {
-  // Copying the selected objects (mode 2) needs the topology editor's copy
-  // into a new layer, which this build does not have.
+  // Copying the selected objects (mode 2) goes through no file.
   if ((mode & 3) == 2 || file == nullptr) return nullptr;
   const int wasModified = m_modified;
   const uint64_t changeCount = m_changeCount;
@@ -140,7 +139,7 @@ OrvLayer* OrvLayer::DupThroughFile(int mode, CFile* file) {
 
 OrvLayer* OrvLayer::Dup(int mode) {
   if (GetLoadState() == 1) LoadDeferred(0, nullptr);
-  if ((mode & 3) == 2) return DupThroughFile(mode, nullptr);
+  if ((mode & 3) == 2) return CopySelectedToNewLayer();
   if (mode == 0) {
     QyMemFile memory;
     if (OrvLayer* copy = DupThroughFile(mode, &memory)) return copy;

@@ -10,6 +10,7 @@
 #include "mapview/map_view_commands.h"
 #include "platform/plat_fs.h"
 #include "project/orv_carried_member.h"
+#include "project/orv_mgr_disp_mode_layers.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 
@@ -73,17 +74,25 @@ std::u16string OrvMgrCommandProject::GetDispModeTitle() {
 bool OrvMgrCommandProject::ApplyDisplayModeByName(const std::u16string& title) {
   OrvDispMode* current = GetDispMode();
   if (current == nullptr) return false;
+  // The project's saved modes first; a list the project keeps in its stored
+  // form is searched there.
+  bool applied = project_->ApplyDisplayModeByName(title.c_str()) != 0;
   for (OrvCarriedMember* member : project_->GetCarriedSection(kDispModeSection)) {
+    if (applied) break;
     std::vector<uint8_t> bytes = member->GetBytes();
     if (bytes.empty()) continue;
     QyMemFile memory(bytes.data(), bytes.size(), 0, false);
     auto mode = std::make_unique<OrvDispMode>();
     if (mode->LoadBinary(&memory, nullptr, nullptr) == 0 || mode->GetTitle() != title) continue;
     if (current->CopyFrom(mode.get()) == 0) return false;
-    current->SetModified(1);
-    return true;
+    applied = true;
   }
-  return false;
+  if (!applied) return false;
+  // The named mode brings back the look of every layer it recorded.
+  OrvMgrDispModeProject layers(*project_);
+  current->ApplyToLayers(&layers, 1);
+  current->SetModified(1);
+  return true;
 }
 
 std::vector<OrvLayer*> OrvMgrCommandProject::LayersInOrder() {

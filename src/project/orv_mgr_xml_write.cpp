@@ -68,7 +68,7 @@ void WriteDispModeCopy(OrvXmlWrite* writer, int level, OrvDispMode* mode) {
   if (mode == nullptr) return;
   OrvDispMode copy;
   copy.CopyFrom(mode);
-  copy.ClearLayerRecords();
+  copy.ClearLayerDispModes();
   copy.WriteXml(writer, level, 0);
 }
 

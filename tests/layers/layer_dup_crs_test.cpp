@@ -1,0 +1,283 @@
+// Whole layers converted between the plane-rectangular zones, UTM zones 51
+// to 56 and degrees, on the Tokyo datum (Bessel) and on JGD2011 (GRS80),
+// checked against PROJ (the transformations cs2cs runs, through pyproj in
+// one process) on the same coordinates within a millimetre (a millimetre's
+// worth of degrees for degree results); conversions that
+// cannot be done leave the layer byte for byte as it was and name the
+// object that failed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/test_scratch.h"
+#include "foundation/qy_mem_file.h"
+#include "layer_test_coords.h"
+#include "layers/orv_layer.h"
+
+namespace {
+
+constexpr double kMillimetre = 1e-3;
+constexpr double kMillimetreInDegrees = 1e-3 / 111000.0;
+constexpr int kTokyo = 0;
+constexpr int kJgd2011 = 2;
+
+// The systems by EPSG code: plane zone z on each datum, UTM zone z on
+// JGD2011 (zone 56 has no code and is given by its definition), and the
+// geographic systems.
+std::string PlaneCrs(int zone, int datum) { return "EPSG:" + std::to_string(datum == kTokyo ? 30160 + zone : 6668 + zone); }
+std::string UtmCrs(int zone) {
+  return zone <= 55 ? "EPSG:" + std::to_string(6688 + zone - 51)
+                    : "+proj=utm +zone=" + std::to_string(zone) + " +ellps=GRS80 +units=m +type=crs";
+}
+std::string GeographicCrs(int datum) { return datum == kTokyo ? "EPSG:4301" : "EPSG:6668"; }
+
+// PROJ (through pyproj, the library behind cs2cs) converts every job's
+// points in one process, x east or longitude first.
+constexpr const char* kScript = R"PY(
+import sys
+from pyproj import Transformer
+folder = sys.argv[1]
+jobs = [line.rstrip('\n').split('|') for line in open(folder + '/jobs')]
+# The meridian convergence of UTM zone 54 at (139, 35), in degrees.
+from pyproj import Proj
+with open(folder + '/convergence', 'w') as out:
+    out.write('%.15f\n' % Proj('+proj=utm +zone=54 +ellps=GRS80').get_factors(139, 35).meridian_convergence)
+for number, (source, target) in enumerate(jobs):
+    t = Transformer.from_crs(source, target, always_xy=True)
+    with open('%s/job%d.out' % (folder, number), 'w') as out:
+        for line in open('%s/job%d.in' % (folder, number)):
+            x, y = [float(v) for v in line.split()]
+            a, b = t.transform(x, y)
+            out.write('%.12f %.12f\n' % (a, b))
+)PY";
+
+struct Job {
+  std::string from, to;
+  std::vector<_FPOINT> points;  // x east or longitude, y north or latitude
+  std::vector<_FPOINT> result;
+};
+
+void RunProj(TestScratch& scratch, std::vector<Job>& jobs) {
+  std::string list;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    std::ostringstream in;
+    in.precision(17);
+    for (const _FPOINT& p : jobs[j].points) in << p.x << ' ' << p.y << '\n';
+    scratch.Write("job" + std::to_string(j) + ".in", in.str());
+    list += jobs[j].from + "|" + jobs[j].to + "\n";
+  }
+  scratch.Write("jobs", list);
+  const std::string script = scratch.Write("proj.py", kScript);
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + scratch.Path("") + "'").c_str()), 0);
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    std::ifstream out(scratch.Path("job" + std::to_string(j) + ".out"));
+    for (double a, b; out >> a >> b;) jobs[j].result.emplace_back(a, b);
+    ASSERT_EQ(jobs[j].result.size(), jobs[j].points.size()) << j;
+  }
+}
+
+std::unique_ptr<OrvLayer> LayerWithPoints(const std::vector<_FPOINT>& points) {
+  auto layer = std::make_unique<OrvLayer>();
+  for (const _FPOINT& p : points) layer->AddPoint(1, &p, 0);
+  return layer;
+}
+
+void SetUtm(OrvLayer& layer, int zone, int datum) {
+  CoordBlock b = layer.GetBlock();
+  b.Type = kCoordPlane;
+  b.JGD = static_cast<uint8_t>(datum);
+  b.RectKei = 0;
+  b.UtmZone = zone;
+  b.Tolerance = 1e-6;
+  b.ToleranceFixed = 1;
+  layer.SetBlock(b);
+}
+
+CoordInfo Degrees(int datum) {
+  OrvLayer shape;
+  SetDegrees(shape, datum, 139, 35, 140, 36);
+  CoordInfo info;
+  info.SetBlock(shape.GetBlock());
+  return info;
+}
+
+CoordInfo Plane(int zone, int datum) {
+  OrvLayer shape;
+  SetPlane(shape, zone, datum, -1000, -1000, 1000, 1000);
+  CoordInfo info;
+  info.SetBlock(shape.GetBlock());
+  return info;
+}
+
+CoordInfo Utm(int zone, int datum, double lon1, double lat1, double lon2, double lat2) {
+  OrvLayer shape;
+  SetDegrees(shape, datum, lon1, lat1, lon2, lat2);
+  CoordBlock b = shape.GetBlock();
+  b.Type = kCoordUtmInput;
+  b.UtmZone = zone;
+  CoordInfo info;
+  info.SetBlock(b);
+  return info;
+}
+
+std::vector<_FPOINT> PointsOf(OrvLayer& layer) {
+  std::vector<_FPOINT> points;
+  for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n)
+    points.emplace_back(layer.GetPoint(n, 1)->P[0], layer.GetPoint(n, 1)->P[1]);
+  return points;
+}
+
+void ExpectNear(const std::vector<_FPOINT>& ours, const std::vector<_FPOINT>& theirs, double tolerance,
+                const std::string& what) {
+  ASSERT_EQ(ours.size(), theirs.size()) << what;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_NEAR(ours[i].x, theirs[i].x, tolerance) << what << " point " << i;
+    EXPECT_NEAR(ours[i].y, theirs[i].y, tolerance) << what << " point " << i;
+  }
+}
+
+std::vector<uint8_t> Saved(OrvLayer& layer) {
+  QyMemFile memory;
+  int code = 0;
+  layer.SaveBinary(&memory, &code, nullptr, -1);
+  std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetLength()));
+  memory.Seek(0, CFile::begin);
+  memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+const std::vector<_FPOINT> kPlanePoints = {{0, 0}, {25000.123, -40000.456}, {-60000.5, 80000.25}};
+
+TEST(LayerDupCrs, EveryPlaneZoneToDegreesAndBackOnBothDatums) {
+  TestScratch scratch;
+  std::vector<Job> jobs;
+  std::vector<std::unique_ptr<OrvLayer>> layers;
+  for (int datum : {kTokyo, kJgd2011})
+    for (int zone = 1; zone <= 19; ++zone) {
+      jobs.push_back({PlaneCrs(zone, datum), GeographicCrs(datum), kPlanePoints, {}});
+      layers.push_back(LayerWithPoints(kPlanePoints));
+      SetPlane(*layers.back(), zone, datum, -1000, -1000, 1000, 1000);
+    }
+  RunProj(scratch, jobs);
+  // cs2cs itself agrees for zone IX on the Tokyo datum (northing first in,
+  // latitude first out).
+  std::string in;
+  for (const _FPOINT& p : kPlanePoints) in += std::to_string(p.y) + " " + std::to_string(p.x) + "\n";
+  const std::string input = scratch.Write("cs2cs.in", in);
+  ASSERT_EQ(std::system(("cs2cs -f %.12f EPSG:30169 EPSG:4301 < '" + input + "' > '" + scratch.Path("cs2cs.out") + "'").c_str()), 0);
+  std::ifstream cs2cs(scratch.Path("cs2cs.out"));
+  std::vector<_FPOINT> answer;
+  for (double lat, lon, z; cs2cs >> lat >> lon >> z;) answer.emplace_back(lon, lat);
+  ExpectNear(answer, jobs[8].result, 1e-10, "cs2cs against PROJ");
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    OrvLayer& layer = *layers[j];
+    const int zone = layer.GetBlock().RectKei, datum = layer.GetBlock().JGD;
+    const std::string what = "zone " + std::to_string(zone) + " datum " + std::to_string(datum);
+    const CoordInfo degrees = Degrees(datum);
+    ASSERT_EQ(layer.ConvertCoordSystem(&degrees, nullptr), 1) << what;
+    EXPECT_TRUE(layer.IsDegrees());
+    ExpectNear(PointsOf(layer), jobs[j].result, kMillimetreInDegrees, what);
+    const CoordInfo back = Plane(zone, datum);
+    ASSERT_EQ(layer.ConvertCoordSystem(&back, nullptr), 1) << what;
+    ExpectNear(PointsOf(layer), kPlanePoints, kMillimetre, what + " back");
+  }
+}
+
+TEST(LayerDupCrs, UtmZonesPlaneZonesAndDegreesBetweenEachOther) {
+  TestScratch scratch;
+  const std::vector<_FPOINT> utmPoints = {{500000, 3900000}, {420000.5, 4100000.25}, {610000.75, 3700000.5}};
+  const std::vector<_FPOINT> lonLat = {{140.1, 35.7}, {141.4, 38.2}, {139.55, 36.05}};
+  std::vector<Job> jobs;
+  for (int zone = 51; zone <= 56; ++zone)
+    jobs.push_back({UtmCrs(zone), "EPSG:6668", utmPoints, {}});
+  jobs.push_back({"EPSG:6668", UtmCrs(54), lonLat, {}});
+  jobs.push_back({"EPSG:6677", UtmCrs(54), kPlanePoints, {}});
+  jobs.push_back({UtmCrs(53), UtmCrs(54), utmPoints, {}});
+  jobs.push_back({"EPSG:6677", "EPSG:6678", kPlanePoints, {}});
+  jobs.push_back({UtmCrs(54), "EPSG:6677", utmPoints, {}});
+  RunProj(scratch, jobs);
+
+  for (int zone = 51; zone <= 56; ++zone) {
+    auto layer = LayerWithPoints(utmPoints);
+    SetUtm(*layer, zone, kJgd2011);
+    const CoordInfo degrees = Degrees(kJgd2011);
+    ASSERT_EQ(layer->ConvertCoordSystem(&degrees, nullptr), 1) << zone;
+    ExpectNear(PointsOf(*layer), jobs[static_cast<size_t>(zone - 51)].result, kMillimetreInDegrees,
+               "UTM " + std::to_string(zone));
+  }
+  // Degrees into UTM 54, with the zone's reference kept on the layer.
+  auto degreesLayer = LayerWithPoints(lonLat);
+  SetDegrees(*degreesLayer, kJgd2011, 139, 35, 142, 39);
+  const CoordInfo utm54 = Utm(54, kJgd2011, 139, 35, 142, 39);
+  ASSERT_EQ(degreesLayer->ConvertCoordSystem(&utm54, nullptr), 1);
+  ExpectNear(PointsOf(*degreesLayer), jobs[6].result, kMillimetre, "degrees to UTM 54");
+  EXPECT_TRUE(degreesLayer->IsUtm());
+  EXPECT_EQ(degreesLayer->GetBlock().UtmZone, 54);
+  EXPECT_EQ(degreesLayer->GetParamDouble(u"UTM_REF", 0), 141);
+  // The corners' references and the convergence at the first corner.
+  EXPECT_NEAR(degreesLayer->GetParamDouble(u"DEG_RECT1L", 0), 139, 1e-12);
+  EXPECT_NEAR(degreesLayer->GetParamDouble(u"DEG_RECT1B", 0), 35, 1e-12);
+  double convergence = 0;
+  std::ifstream(scratch.Path("convergence")) >> convergence;
+  EXPECT_NEAR(std::fabs(degreesLayer->GetParamDouble(u"子午線収差角", 0)) * 180 / M_PI, std::fabs(convergence), 1e-6);
+  // Plane zone IX into UTM 54, UTM 53 into 54, zone IX into X, UTM 54 into IX.
+  struct Pair {
+    std::vector<_FPOINT> points;
+    CoordInfo from, to;
+    size_t job;
+  };
+  OrvLayer utm53Shape, utm54Shape;
+  SetUtm(utm53Shape, 53, kJgd2011);
+  SetUtm(utm54Shape, 54, kJgd2011);
+  CoordInfo utm53, utm54Plain;
+  utm53.SetBlock(utm53Shape.GetBlock());
+  utm54Plain.SetBlock(utm54Shape.GetBlock());
+  const std::vector<Pair> pairs = {{kPlanePoints, Plane(9, kJgd2011), utm54, 7},
+                                   {utmPoints, utm53, utm54, 8},
+                                   {kPlanePoints, Plane(9, kJgd2011), Plane(10, kJgd2011), 9},
+                                   {utmPoints, utm54Plain, Plane(9, kJgd2011), 10}};
+  for (const Pair& pair : pairs) {
+    auto layer = LayerWithPoints(pair.points);
+    layer->SetBlock(pair.from.GetBlock());
+    std::unique_ptr<OrvLayer> copy(OrvLayer::DupInCoordSystem(layer.get(), &pair.to, 0, nullptr));
+    ASSERT_TRUE(copy) << pair.job;
+    ExpectNear(PointsOf(*copy), jobs[pair.job].result, kMillimetre, "job " + std::to_string(pair.job));
+    ExpectNear(PointsOf(*layer), pair.points, 0, "source kept");
+  }
+  // Matching systems: no copy with flag 2, and no conversion.
+  auto same = LayerWithPoints(kPlanePoints);
+  SetPlane(*same, 9, kJgd2011, -1000, -1000, 1000, 1000);
+  const CoordInfo nine = Plane(9, kJgd2011);
+  EXPECT_EQ(OrvLayer::DupInCoordSystem(same.get(), &nine, 2, nullptr), nullptr);
+  EXPECT_EQ(same->ConvertCoordSystem(&nine, nullptr), 0);
+  EXPECT_EQ(OrvLayer::DupInCoordSystem(nullptr, &nine, 0, nullptr), nullptr);
+}
+
+TEST(LayerDupCrs, AFailedPointOrZoneLeavesTheLayerAndNamesTheObject) {
+  auto layer = LayerWithPoints({{139.7, 35.6}, {139.8, 95.0}, {139.9, 35.7}});
+  SetDegrees(*layer, kJgd2011, 139, 35, 140, 36);
+  layer->ClearModified();
+  const std::vector<uint8_t> before = Saved(*layer);
+  const CoordInfo nine = Plane(9, kJgd2011);
+  EXPECT_EQ(layer->ConvertCoordSystem(&nine, nullptr), 0);
+  EXPECT_EQ(Saved(*layer), before);
+  EXPECT_EQ(layer->GetConversionFailure(), std::make_pair(static_cast<int>(kOrvKindPoint), 2));
+  EXPECT_EQ(layer->IsModified(), 0);
+  // A target zone outside 1 to 19 is not taken from the points.
+  layer->GetPoint(2, 1)->P[1] = 35.65;
+  const std::vector<uint8_t> fixed = Saved(*layer);
+  CoordBlock zone25 = nine.GetBlock();
+  zone25.RectKei = 25;
+  EXPECT_EQ(layer->ConvertDegreesToPlane(zone25), 0);
+  EXPECT_EQ(Saved(*layer), fixed);
+  EXPECT_EQ(layer->ConvertDegreesToPlane(nine.GetBlock()), 1);
+}
+
+}  // namespace
