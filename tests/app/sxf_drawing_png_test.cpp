@@ -29,6 +29,40 @@ int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
 int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
 int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
 
+// The project drawn at 1:1000 on a 96-dpi surface around (cx, cy) and saved
+// as a PNG; X and Y give the pixel of a point in the project's units.
+struct DrawnMap {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  double cx = 0, cy = 0, perUnit = 0;
+  int X(double x) const { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); }
+  int Y(double y) const { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); }
+};
+
+void DrawProject(OrvMgr* project, double cx, double cy, const std::string& png, DrawnMap* out) {
+  // 317.5 units across 1200 pixels.
+  const double ground = kWidth / 96.0 * 25.4 / 1000 * 1000;
+  PaintOrvMgrProject adapter(project);
+  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  OrvPaint paint;
+  const QyRotRect view{cx, cy, ground, ground * kHeight / kWidth, 0};
+  const QyDRect client(0, 0, kWidth, kHeight);
+  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
+  EXPECT_EQ(1, paint.Paint());
+  EXPECT_TRUE(PlatDcSavePng(dc, png.c_str()));
+  EXPECT_TRUE(PlatDcReadPixels(dc, &out->px, &out->w, &out->h));
+  DeleteDC(dc);
+  out->cx = cx;
+  out->cy = cy;
+  out->perUnit = kWidth / ground;
+}
+
+// The PNG's path: the one the variable names, or one in the scratch folder.
+std::string PngPath(const char* variable, const std::string& scratchPath) {
+  const char* wanted = std::getenv(variable);
+  return wanted && *wanted ? wanted : scratchPath;
+}
+
 class SxfDrawingPng : public SxfFakeTest {
  protected:
   void FeedDrawing() {
@@ -59,26 +93,14 @@ TEST_F(SxfDrawingPng, LinesTakeTheDrawingsColoursAndTheTextIsWritten) {
   // The drawing's first line, paper (20, 40), in the project's units.
   const double x0 = first->AP[0], y0 = first->AP[1];
 
-  // 1:1000 on a 96-dpi surface: 317.5 units across 1200 pixels.
-  const double ground = kWidth / 96.0 * 25.4 / 1000 * 1000;
-  const double cx = x0 + 90, cy = y0 + 60;
-  PaintOrvMgrProject adapter(project.get());
-  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
-  OrvPaint paint;
-  const QyRotRect view{cx, cy, ground, ground * kHeight / kWidth, 0};
-  const QyDRect client(0, 0, kWidth, kHeight);
-  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
-  ASSERT_EQ(1, paint.Paint());
-  const char* wanted = std::getenv("VELUNOR_SXF_PNG");
-  EXPECT_TRUE(PlatDcSavePng(dc, wanted && *wanted ? wanted : scratch.Path("sxf.png").c_str()));
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-  DeleteDC(dc);
-
-  const double perUnit = kWidth / ground;
-  auto X = [&](double x) { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); };
-  auto Y = [&](double y) { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); };
+  // Drawn around the drawing's middle.
+  DrawnMap map;
+  DrawProject(project.get(), x0 + 90, y0 + 60, PngPath("VELUNOR_SXF_PNG", scratch.Path("sxf.png")), &map);
+  ASSERT_FALSE(map.px.empty());
+  const std::vector<uint32_t>& px = map.px;
+  const int w = map.w, h = map.h;
+  auto X = [&](double x) { return map.X(x); };
+  auto Y = [&](double y) { return map.Y(y); };
   // The colour most pixels of a short stretch of the line at paper y have.
   auto colourOn = [&](double paperY, auto test) {
     int hits = 0;
@@ -154,25 +176,13 @@ TEST_F(SxfDrawingPng, HatchedAndColouredAreasAndTheRasterSheetAreDrawn) {
   ASSERT_NE(square, nullptr);
   const double x0 = square->AP[0] - 20, y0 = square->AP[1] - 20;
 
-  const double ground = kWidth / 96.0 * 25.4 / 1000 * 1000;
-  const double cx = x0 + 120, cy = y0 + 70;
-  PaintOrvMgrProject adapter(project.get());
-  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
-  OrvPaint paint;
-  const QyRotRect view{cx, cy, ground, ground * kHeight / kWidth, 0};
-  const QyDRect client(0, 0, kWidth, kHeight);
-  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kWidth / 96.0 * 0.0254));
-  ASSERT_EQ(1, paint.Paint());
-  const char* wanted = std::getenv("VELUNOR_SXF_AREAS_PNG");
-  EXPECT_TRUE(PlatDcSavePng(dc, wanted && *wanted ? wanted : scratch.Path("sxf-areas.png").c_str()));
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-  DeleteDC(dc);
-
-  const double perUnit = kWidth / ground;
-  auto X = [&](double x) { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); };
-  auto Y = [&](double y) { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); };
+  DrawnMap map;
+  DrawProject(project.get(), x0 + 120, y0 + 70, PngPath("VELUNOR_SXF_AREAS_PNG", scratch.Path("sxf-areas.png")), &map);
+  ASSERT_FALSE(map.px.empty());
+  const std::vector<uint32_t>& px = map.px;
+  const int w = map.w, h = map.h;
+  auto X = [&](double x) { return map.X(x); };
+  auto Y = [&](double y) { return map.Y(y); };
   // How many pixels of the paper box pass the test.
   auto count = [&](double xa, double ya, double xb, double yb, auto test) {
     int n = 0;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
@@ -148,6 +149,28 @@ inline bool ChooseFromMenu(QAbstractButton* button, const QString& item) {
   });
   Click(button);
   return chosen;
+}
+
+// What the menu of the button shows of each item: -1 greyed, 0 enabled, 1 checked.
+inline std::map<QString, int> MenuStates(QAbstractButton* button) {
+  std::map<QString, int> states;
+  QTimer::singleShot(200, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions())
+      states[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
+    menu->close();
+  });
+  Click(button);
+  return states;
+}
+
+// The visible push button of that object name in any top-level window.
+inline QPushButton* PanelButton(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QPushButton* button : top->findChildren<QPushButton*>(name))
+      if (button->isVisible()) return button;
+  return nullptr;
 }
 
 // Runs the hand's work on the modal dialog of that class once it shows.

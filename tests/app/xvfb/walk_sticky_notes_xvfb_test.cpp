@@ -48,27 +48,6 @@ void Drag(QWidget* widget, QPoint from, QPoint to) {
   QCoreApplication::processEvents();
 }
 
-// What the menu of the button shows of each item: -1 greyed, 0 enabled, 1 checked.
-std::map<QString, int> MenuStates(QAbstractButton* button) {
-  std::map<QString, int> states;
-  QTimer::singleShot(200, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions())
-      states[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
-    menu->close();
-  });
-  Click(button);
-  return states;
-}
-
-QPushButton* PanelButton(const char* name) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QPushButton* button : top->findChildren<QPushButton*>(name))
-      if (button->isVisible()) return button;
-  return nullptr;
-}
-
 TEST_F(AcceptanceWalk, StickyNotesArePastedManagedAndToured) {
   RunProgram([&](CVelunorDlg& dialog) {
     MapCtrlViewWidget* map = MainViewWidget(dialog);

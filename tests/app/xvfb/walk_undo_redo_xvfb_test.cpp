@@ -25,27 +25,6 @@ QImage GreenSquare() {
   return picture;
 }
 
-// What the button's menu shows of each item: -1 greyed, 0 enabled, 1 checked.
-std::map<QString, int> MenuStatesOf(QAbstractButton* button) {
-  std::map<QString, int> states;
-  QTimer::singleShot(200, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions())
-      states[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
-    menu->close();
-  });
-  Click(button);
-  return states;
-}
-
-QPushButton* VisiblePanelButton(const char* name) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QPushButton* button : top->findChildren<QPushButton*>(name))
-      if (button->isVisible()) return button;
-  return nullptr;
-}
-
 struct NoteState {
   bool present = false;
   double cx = 0, cy = 0;
@@ -78,7 +57,7 @@ TEST_F(AcceptanceWalk, ADeletedNoteIsUndoneAndRedoneFromTheMenu) {
     const QString undo = QString::fromUtf16(u"元に戻す"), redo = QString::fromUtf16(u"やり直す");
 
     // A fresh project has nothing to undo or redo.
-    std::map<QString, int> states = MenuStatesOf(notes);
+    std::map<QString, int> states = MenuStates(notes);
     EXPECT_EQ(states[undo], -1);
     EXPECT_EQ(states[redo], -1);
 
@@ -89,8 +68,8 @@ TEST_F(AcceptanceWalk, ADeletedNoteIsUndoneAndRedoneFromTheMenu) {
     ASSERT_TRUE(ChooseFromMenu(notes, QString::fromUtf16(u"付箋紙を貼る")));
     ASSERT_TRUE(WaitFor([&] { return project.GetPictureCount() == before + 1; })) << "no note pasted";
     const uint32_t id = static_cast<uint32_t>(project.GetPicture(project.GetPictureCount() - 1)->GetObjectId());
-    if (QPushButton* keep = VisiblePanelButton("FixConfirm")) Click(keep);
-    EXPECT_TRUE(WaitFor([] { return VisiblePanelButton("FixConfirm") == nullptr; }));
+    if (QPushButton* keep = PanelButton("FixConfirm")) Click(keep);
+    EXPECT_TRUE(WaitFor([] { return PanelButton("FixConfirm") == nullptr; }));
     const NoteState pasted = StateOf(project, id);
     ASSERT_TRUE(pasted.present);
     EXPECT_GT(pasted.width, 0);
@@ -102,7 +81,7 @@ TEST_F(AcceptanceWalk, ADeletedNoteIsUndoneAndRedoneFromTheMenu) {
     ASSERT_TRUE(WaitFor([&] { return !StateOf(project, id).present; })) << "the tap deleted no note";
     QCoreApplication::processEvents();
     Shot("undo-1-note-deleted");
-    states = MenuStatesOf(notes);
+    states = MenuStates(notes);
     EXPECT_EQ(states[undo], 0);
     EXPECT_EQ(states[redo], -1);
 
@@ -117,14 +96,14 @@ TEST_F(AcceptanceWalk, ADeletedNoteIsUndoneAndRedoneFromTheMenu) {
     EXPECT_EQ(project.GetPictureCount(), before + 1);
     QCoreApplication::processEvents();
     Shot("undo-2-note-back");
-    states = MenuStatesOf(notes);
+    states = MenuStates(notes);
     EXPECT_EQ(states[redo], 0);
 
     // やり直す deletes it again; 元に戻す brings it back once more.
     ASSERT_TRUE(ChooseFromMenu(notes, redo));
     EXPECT_FALSE(StateOf(project, id).present);
     EXPECT_EQ(project.GetPictureCount(), before);
-    states = MenuStatesOf(notes);
+    states = MenuStates(notes);
     EXPECT_EQ(states[redo], -1);
     ASSERT_TRUE(ChooseFromMenu(notes, undo));
     back = StateOf(project, id);
