@@ -214,8 +214,12 @@ void WriteTabled(CFile* f, int64_t base, const std::vector<T>& items, OrvBlockEn
 
 template <typename T, typename R>
 void ReadTabled(CFile* f, int64_t base, const OrvBlockEntry& entry, std::vector<T>* items, R&& read) {
-  if (entry.count <= 0) return;
-  f->Seek(base + entry.offset, CFile::begin);
+  if (entry.count <= 0 || entry.offset < 0) return;
+  // A damaged count must not size the table beyond what the file holds.
+  const int64_t start = base + entry.offset;
+  const int64_t length = static_cast<int64_t>(f->GetLength());
+  if (start > length || static_cast<int64_t>(entry.count) * 8 > length - start) return;
+  f->Seek(start, CFile::begin);
   std::vector<uint8_t> table(static_cast<size_t>(entry.count) * 8, 0);
   if (f->Read(table.data(), static_cast<unsigned>(table.size())) != table.size()) return;
   for (int32_t i = 0; i < entry.count; ++i) {
@@ -284,7 +288,8 @@ int OrvCJBK::LoadBinary(CFile* file, int*, QyProgress*) {
 
     if (dir[kDirOverlayLinks].count > 0) {
       file->Seek(base + dir[kDirOverlayLinks].offset, CFile::begin);
-      for (int32_t i = 0; i < dir[kDirOverlayLinks].count; ++i) {
+      const int64_t length = static_cast<int64_t>(file->GetLength());
+      for (int32_t i = 0; i < dir[kDirOverlayLinks].count && Pos(file) < length; ++i) {
         OverlayLinkLayer link;
         ReadOverlayLink(file, &link);
         if (!link.url.empty()) OverlayLinks.push_back(std::move(link));

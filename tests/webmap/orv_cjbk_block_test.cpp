@@ -148,6 +148,29 @@ TEST(CjbkBlock, ShortOrForeignHeaderLeavesTheObjectAlone) {
   EXPECT_EQ(0, b.LoadBinary(&shortFile, nullptr, nullptr));
 }
 
+// Counts changed by damage to the directory (the overlay links, the tile
+// layers and the web tile layers at 44, 68 and 92) never size a table or a
+// loop beyond the bytes the file holds: the read ends at once with no item.
+TEST(CjbkBlock, DamagedCountsReadNoItemsBeyondTheFile) {
+  OrvCJBK good;
+  QyMemFile saved;
+  ASSERT_EQ(1, good.SaveBinary(&saved, nullptr, nullptr));
+  for (int entry : {0, 1, 2}) {
+    SCOPED_TRACE(entry);
+    std::vector<uint8_t> bytes = Bytes(saved);
+    orv_le::PutI32(bytes.data() + 44 + 24 * entry, 0x7FFFFFFF);
+    orv_le::PutI64(bytes.data() + 44 + 24 * entry + 16, 684);
+    QyMemFile file;
+    file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    file.SeekToBegin();
+    OrvCJBK b;
+    b.LoadBinary(&file, nullptr, nullptr);
+    EXPECT_TRUE(b.OverlayLinks.empty());
+    EXPECT_TRUE(b.TileLayers.empty());
+    EXPECT_TRUE(b.WebTileLayers.empty());
+  }
+}
+
 TEST(CjbkBlock, OlderWebTileLayerKeepsItsDefaults) {
   // A version-1 element: three words, the settings block, source and
   // parameter; no title.
