@@ -88,43 +88,64 @@ TEST(GpsNmeaRange, EdgeValuesStillGiveAFix) {
   }
 }
 
-// Every bad sentence and then one good one go down a pseudo-terminal: only
-// the good one becomes an accepted position.
-TEST(GpsNmeaRange, ThroughAPseudoTerminalOnlyTheValidSentenceIsAccepted) {
+// Every bad sentence and then one good one go down a pseudo-terminal, once
+// for each edge value: only the good ones become accepted positions.
+class NmeaThroughTerminal {
+ public:
+  NmeaThroughTerminal() {
+    opened = openpty(&master, &slave, name, nullptr, nullptr) == 0;
+    host.devices = {name};
+  }
+  ~NmeaThroughTerminal() {
+    if (!opened) return;
+    close(master);
+    close(slave);
+  }
+  // Writes the lines and hands the reader's messages to the GPS logic until
+  // one more position was accepted (or five seconds went by).
+  void Send(GpsCtrl& gps, const std::string& lines) {
+    const int before = gps.AcceptedCount();
+    ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(master, lines.data(), lines.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gps.AcceptedCount() == before && std::chrono::steady_clock::now() < deadline) {
+      std::unique_lock<std::mutex> hold(host.serial.lock);
+      host.serial.changed.wait_for(hold, std::chrono::milliseconds(200),
+                                   [&] { return host.serial.posted.size() > handled; });
+      std::vector<std::pair<intptr_t, intptr_t>> todo(
+          host.serial.posted.begin() + static_cast<std::ptrdiff_t>(handled), host.serial.posted.end());
+      handled = host.serial.posted.size();
+      hold.unlock();
+      for (const auto& [w, l] : todo) gps.OnSerialEvent(w, l);
+    }
+  }
+  bool opened = false;
   int master = -1, slave = -1;
   char name[128] = {};
-  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
   FakeHost host;
-  host.devices = {name};
+  std::size_t handled = 0;
+};
+
+TEST(GpsNmeaRange, ThroughAPseudoTerminalOnlyTheValidSentencesAreAccepted) {
+  NmeaThroughTerminal terminal;
+  ASSERT_TRUE(terminal.opened);
   GpsCtrlSettings s = Quiet();
   s.serial = 1;
   s.port = 1;
-  GpsCtrl gps(&host, s);
-  host.tick += 3000;
+  GpsCtrl gps(&terminal.host, s);
+  terminal.host.tick += 3000;
   ASSERT_EQ(1, gps.Start() & 1);
-  std::string lines;
-  for (const BadCase& c : BadSentences()) lines += c.sentence + "\r\n";
-  lines += Gga("3540.0000", "N", "13945.0000", "E") + "\r\n";
-  ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(master, lines.data(), lines.size()));
-  std::size_t handled = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (gps.AcceptedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::unique_lock<std::mutex> hold(host.serial.lock);
-    host.serial.changed.wait_for(hold, std::chrono::milliseconds(200),
-                                 [&] { return host.serial.posted.size() > handled; });
-    std::vector<std::pair<intptr_t, intptr_t>> todo(host.serial.posted.begin() + static_cast<std::ptrdiff_t>(handled),
-                                                    host.serial.posted.end());
-    handled = host.serial.posted.size();
-    hold.unlock();
-    for (const auto& [w, l] : todo) gps.OnSerialEvent(w, l);
+  std::string bad;
+  for (const BadCase& c : BadSentences()) bad += c.sentence + "\r\n";
+  const std::vector<GoodCase> good = GoodSentences();
+  for (std::size_t k = 0; k < good.size(); ++k) {
+    terminal.host.tick += 3000;  // past the interval between accepted positions
+    terminal.Send(gps, bad + good[k].sentence + "\r\n");
+    EXPECT_EQ(static_cast<int>(k) + 1, gps.AcceptedCount()) << good[k].sentence;
+    EXPECT_NEAR(gps.Fix().pos.y, good[k].lat, 1e-12) << good[k].sentence;
+    EXPECT_NEAR(gps.Fix().pos.x, good[k].lon, 1e-12) << good[k].sentence;
   }
-  EXPECT_EQ(1, gps.AcceptedCount());
-  EXPECT_NEAR(gps.Fix().pos.y, 35 + 40.0 / 60, 1e-12);
-  EXPECT_NEAR(gps.Fix().pos.x, 139.75, 1e-12);
-  EXPECT_EQ(1, host.Count(gps_message::kPosition, gps_source::kNmea));
+  EXPECT_EQ(static_cast<int>(good.size()), terminal.host.Count(gps_message::kPosition, gps_source::kNmea));
   gps.Stop();
-  close(master);
-  close(slave);
 }
 
 }  // namespace

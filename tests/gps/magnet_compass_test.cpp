@@ -12,6 +12,7 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "gps/compass_follow.h"
 
 namespace {
 
@@ -44,4 +45,40 @@ TEST(MagnetCompass, OneWindowTurnsTheViewByOffsetAndHeading) {
   QyResetProfileStore();
 }
 
+// Readings in turn, each with the offset it is read with: what the dial shows
+// and whether (and to what) the map turns.
+TEST(MagnetCompass, TheMapFollowsTheFirstReadingAndMovesOfMoreThanFiveDegrees) {
+  struct Reading {
+    const char* what;
+    double heading;
+    int offset;
+    bool restart;  // the offset was edited before this reading
+    int tenths;
+    bool turns;
+    double turnTo;
+  };
+  const Reading readings[] = {
+      {"the first reading always turns", 2, 0, false, 20, true, 2},
+      {"358 after 2 is 4 degrees the short way: no turn", 358, 0, false, 3580, false, 0},
+      {"10 after 2 is 8 degrees: turns", 10, 0, false, 100, true, 10},
+      {"14 after 10: no turn", 14, 0, false, 140, false, 0},
+      {"an edited offset applies the same heading at once", 14, -90, true, -760, true, -76},
+      {"default offset -90 and heading 90 show 0", 90, -90, true, 0, true, 0},
+      {"95 after 90 is exactly 5: no turn", 95, -90, false, 50, false, 0},
+      {"tenths are cut, not rounded", 94.67, -90, false, 46, false, 0},
+      {"272 after 90 is 178 degrees the short way: turns", 272, -90, false, 1820, true, 182},
+  };
+  CompassFollow follow;
+  for (const Reading& r : readings) {
+    if (r.restart) follow.Restart();
+    int tenths = 12345;
+    double turnTo = -999;
+    EXPECT_EQ(follow.Read(r.heading, r.offset, &tenths, &turnTo), r.turns) << r.what;
+    EXPECT_EQ(tenths, r.tenths) << r.what;
+    if (r.turns) EXPECT_DOUBLE_EQ(turnTo, r.turnTo) << r.what;
+    if (!r.turns) EXPECT_EQ(turnTo, -999) << r.what << ": the map is left alone";
+  }
+}
+
 }  // namespace
+

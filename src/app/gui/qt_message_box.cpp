@@ -115,5 +115,7 @@ void InstallQtMessagePresenters() {
     return;
   }
   SetMessageBoxPresenter(ShowBox);
-  SetPopupNoticePresenter(ShowNotice);
+  InstallQtPopupNoticePresenter();
 }
+
+void InstallQtPopupNoticePresenter() { SetPopupNoticePresenter(ShowNotice); }

@@ -4,3 +4,6 @@
 #pragma once
 
 void InstallQtMessagePresenters();
+// Only the popup notices: a small label over the bottom of the main dialog
+// that closes itself after its seconds.
+void InstallQtPopupNoticePresenter();

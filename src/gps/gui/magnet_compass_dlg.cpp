@@ -10,16 +10,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "foundation/qy_profile_values.h"
+#include "gps/compass_follow.h"
 #include "platform/plat_sensor_compass.h"
 
 namespace {
 
 constexpr const char16_t* kSection = u"MagnetCompassDlg";
 constexpr int kReadIntervalMs = 500;
-constexpr double kFollowDegrees = 5.0;
 
 // The dial: a circle with the north mark turned by the shown angle.
 class CompassDial : public QWidget {
@@ -68,7 +66,7 @@ class CMagnetCompassDlg : public QDialog {
     connect(offsetEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
       offset_ = text.toInt();
       QyWriteProfileInt(kSection, u"Offset", offset_);
-      updates_ = 0;
+      follow_.Restart();
     });
     connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   }
@@ -90,14 +88,11 @@ class CMagnetCompassDlg : public QDialog {
   void OnTimer() {
     double heading = 0;
     if (!sensor_.ReadHeading(&heading)) return;
-    dial_->SetTenths(static_cast<int>((offset_ + heading) * 10));
-    double d = std::fabs(heading - lastHeading_);
-    if (std::fabs(d - 360) < d) d = std::fabs(d - 360);
-    if (updates_ <= 0 || d > kFollowDegrees) {
-      lastHeading_ = heading;
-      if (rotate_) rotate_(offset_ + heading);
-    }
-    ++updates_;
+    int tenths = 0;
+    double turnTo = 0;
+    const bool turn = follow_.Read(heading, offset_, &tenths, &turnTo);
+    dial_->SetTenths(tenths);
+    if (turn && rotate_) rotate_(turnTo);
   }
 
   CompassRotate rotate_;
@@ -105,9 +100,8 @@ class CMagnetCompassDlg : public QDialog {
   QLineEdit* offsetEdit_;
   QTimer timer_;
   QySensorCompass sensor_;
+  CompassFollow follow_;
   int offset_ = -90;
-  int updates_ = 0;
-  double lastHeading_ = 90.0;
 };
 
 QPointer<CMagnetCompassDlg> g_compass;

@@ -1,11 +1,14 @@
 // The acceptance walk's main: a Qt application as the program's main()
-// makes it, with the shipped font configuration and Japanese translations.
+// makes it, with the shipped font configuration, Japanese translations and
+// the popup notices the user sees (message boxes are answered by each
+// scene's fixture).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <cstdlib>
 
+#include "app/gui/qt_message_box.h"
 #include "app/gui/qt_translations.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +17,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // As the program's main() does.
   InstallQtTranslations(app);
+  InstallQtPopupNoticePresenter();
   return RUN_ALL_TESTS();
 }

@@ -1,9 +1,11 @@
 // The walk: a new project on a CAD drawing. From the window's system menu
 // (Alt+Space) the user opens 新規プロジェクト生成...; without a DWG converter
 // the CAD field's file chooser offers no DWG files, and a ".dwg" dropped on
-// the field is refused with the message naming the missing converter. With
-// a converter program set, the chooser offers DWG and the drawing converted
-// by it (a DXF made by ogr2ogr) becomes the new project's base.
+// the field is refused with the notice naming the missing converter, seen
+// over the main window. With a converter program set, the chooser offers
+// DWG and the drawing converted by it (a DXF made by ogr2ogr) becomes the
+// new project's base; with a converter that fails, writes nothing or hangs
+// the project is made without the drawing and the notice says why.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -52,6 +54,14 @@ void DropFile(QWidget* widget, const QString& path) {
   QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &drop);
   QCoreApplication::processEvents();
+}
+
+// The popup notice on the screen, or null.
+QLabel* ShownNotice() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* label = qobject_cast<QLabel*>(top); label && label->isVisible() && label->objectName() == "PopupNotice")
+      return label;
+  return nullptr;
 }
 
 class WalkCadBase : public AcceptanceWalk {
@@ -128,7 +138,13 @@ TEST_F(WalkCadBase, WithoutAConverterNoDwgIsOfferedAndADroppedOneIsRefused) {
           << plat::ToUtf8(LastPopupNoticeText());
       EXPECT_NE(LastPopupNoticeText().find(dwg.toStdU16String()), std::u16string::npos) << "the file is named";
     });
-    // The main window after the refusal (the notice text is checked above).
+    // The notice stays on the main window after the dialog was closed.
+    QLabel* notice = ShownNotice();
+    ASSERT_NE(notice, nullptr) << "no notice on the screen";
+    EXPECT_TRUE(notice->text().contains(QString::fromUtf16(u"変換するプログラムが設定されていません")));
+    EXPECT_TRUE(notice->text().contains(dwg));
+    EXPECT_TRUE(window.frameGeometry().contains(notice->geometry())) << "the notice lies over the main window";
+    ASSERT_TRUE(WaitFor([&] { return notice->windowHandle() && notice->windowHandle()->isExposed(); }));
     Shot("cad-base-3-no-converter-message");
   });
 }
@@ -160,6 +176,48 @@ TEST_F(WalkCadBase, WithAConverterTheDwgIsOfferedAndBecomesTheBase) {
   int arcs = 0;
   for (int i = 0; i < made->GetLayerCount(); ++i) arcs += made->GetLayerAt(i)->GetCount(kOrvKindArc, 0);
   EXPECT_EQ(arcs, 1) << "the converted drawing's line";
+}
+
+TEST_F(WalkCadBase, AFailingConverterLeavesTheDrawingOutAndTheNoticeSaysWhy) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char16_t* told;
+  };
+  const Case cases[] = {
+      {"exits-1", "echo 0 > \"$2\"; exit 1", u"変換プログラムがエラーで終了しました"},
+      {"writes-nothing", "exit 0", u"変換プログラムがDXFを出力しませんでした"},
+      {"hangs", "exec sleep 30", u"変換プログラムが時間内に終わりませんでした"},
+  };
+  const QString dwg = QString::fromStdString(scratch.Write("plan.dwg", "DWG bytes"));
+  RunProgram([&](CVelunorDlg& window) {
+    for (const Case& c : cases) {
+      const std::string converter = scratch.Write(std::string("dwg2dxf-") + c.name, "#!/bin/sh\n" + c.body + "\n");
+      ::chmod(converter.c_str(), 0755);
+      QyWriteProfileString(kCadConverterSection, kCadConverterProgramKey, plat::FromUtf8(converter).c_str());
+      QyWriteProfileInt(kCadConverterSection, kCadConverterTimeLimitKey, 1);
+      OnNewProjectDialog(window, [&](QDialog& dialog) {
+        RunWithBase(dialog, dwg, std::string("cad-base-9-converter-") + c.name);
+        EXPECT_TRUE(WaitFor([&] { return LastPopupNoticeText().find(c.told) != std::u16string::npos; }, 10000))
+            << c.name << ": " << plat::ToUtf8(LastPopupNoticeText());
+      });
+      QLabel* notice = ShownNotice();
+      ASSERT_NE(notice, nullptr) << c.name;
+      EXPECT_TRUE(notice->text().contains(QString::fromUtf16(c.told))) << c.name;
+      Shot(std::string("cad-base-9-converter-") + c.name + "-notice");
+      notice->close();
+      // The project is still made from its definition, without the drawing.
+      ASSERT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); })) << c.name;
+      auto made = std::make_unique<OrvMgr>(1);
+      int code = 0;
+      ASSERT_TRUE(made->OpenFile(scratch.Wide("made.orv"), &code, nullptr)) << c.name << " " << code;
+      int arcs = 0;
+      for (int i = 0; i < made->GetLayerCount(); ++i) arcs += made->GetLayerAt(i)->GetCount(kOrvKindArc, 0);
+      EXPECT_EQ(arcs, 0) << c.name << ": nothing of the drawing";
+      made.reset();
+      fs::remove(scratch.Path("made.orv"));
+    }
+  });
 }
 
 // An SXF drawing (fed by the stand-in SXF library) as the base: the new
