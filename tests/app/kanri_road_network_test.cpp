@@ -104,6 +104,22 @@ TEST_F(KanriRoadNetworkRun, MergesFilesAndArchiveWithoutExpressways) {
   EXPECT_TRUE(network.endsShareNodes) << "the lines of the files meet on shared nodes";
 }
 
+// Of the road classes only the two expressway classes are left out.
+TEST_F(KanriRoadNetworkRun, OtherAndUnknownRoadsStay) {
+  GmlWrite(scratch.Path("c-RdCL.xml"),
+           RoadDocument("RdCL",
+                        {{"その他", {35.0, 139.0}, {35.1, 139.1}},
+                         {"不明", {35.1, 139.1}, {35.2, 139.2}},
+                         {"高速自動車国道等", {35.2, 139.2}, {35.3, 139.3}},
+                         {"都市高速道路", {35.3, 139.3}, {35.4, 139.4}}},
+                        "C"));
+  KanriRoadNetwork run = KanriBuildRoadNetwork({scratch.Wide("c-RdCL.xml")}, {});
+  std::unique_ptr<OrvLayer> layer(run.layer);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(run.arcsRemoved, 2);
+  EXPECT_EQ(SummariseRoadNetwork(*layer).classes, (std::multiset<int>{8, 9}));
+}
+
 TEST_F(KanriRoadNetworkRun, NothingReadGivesNoLayer) {
   KanriRoadNetwork run = KanriBuildRoadNetwork({File("broken-RdCL.xml"), File("missing-RdCL.xml")}, {});
   EXPECT_EQ(run.layer, nullptr);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -92,6 +94,15 @@ TEST(BasemapImport, CodeTextsBecomeCodes) {
       {6300, kNtxgmlPoint, "LUSbl", {{"type", "噴火口・噴気孔"}}, u"種別", 14},
       {7200, kNtxgmlPoint, "ElevPt", {{"type", ""}}, u"種別", 0},
       {4100, kNtxgmlPoint, "StrctSbl", {{"type", "記念碑"}}, u"種別", 4},
+      {1200, kNtxgmlLine, "AdmBdry", {{"type", "その他"}}, u"種別", 9},
+      {1500, kNtxgmlPoint, "CommPt", {{"type", "大字・町・丁目"}}, u"種別", 1},
+      {1500, kNtxgmlPoint, "CommPt", {{"type", "字"}}, u"種別", 0},
+      {3200, kNtxgmlPoint, "BldSbl", {{"type", "交番"}}, u"種別", 11},
+      {8201, kNtxgmlLine, "RailCL", {{"type", "路面鉄道"}, {"snglDbl", "単線"}}, u"種別", 3},
+      {5200, kNtxgmlLine, "WL", {{"type", "その他"}}, u"種別", 18},
+      // Of "lvOrder" and "drwOrder" the later in the feature wins.
+      {3101, kNtxgmlLine, "BldL", {{"lvOrder", "2"}, {"drwOrder", "5"}}, u"階層順", 5},
+      {3101, kNtxgmlLine, "BldL", {{"drwOrder", "5"}, {"lvOrder", "2"}}, u"階層順", 2},
   };
   for (const Case& c : cases) {
     BasemapImported run;
@@ -132,6 +143,89 @@ TEST(BasemapImport, AdministratorTablesOfSevenAndSixRows) {
   track.SetupFeatureClass(2800, kNtxgmlLine);
   EXPECT_EQ(std::u16string(track.GetCodeTable(3)->GetFieldName(1)), u"状態");
   EXPECT_EQ(track.GetCodeTable(2), nullptr);
+}
+
+// Code-list tables named alike hold their own class's texts; the block
+// area resolves its types through a table of its own; the elevation point's
+// table shows an empty type for code 0.
+TEST(BasemapImport, CodeTablesOfTheirClasses) {
+  const struct {
+    int ftCode;
+    int kind;
+    int slot;
+    const char16_t* title;
+    std::vector<std::pair<std::u16string, int>> rows;  // text → code, among the table's rows
+  } cases[] = {
+      {2200, kNtxgmlLine, 3, u"道路状態種別", {{u"橋・高架部", 2}, {u"トンネル入口部", 3}, {u"建設中", 4}}},
+      {2700, kNtxgmlLine, 6, u"道路状態種別", {{u"橋・高架", 2}, {u"トンネル", 3}, {u"雪覆い", 4}, {u"建設中", 5}}},
+      {1600, kNtxgmlArea, 1, u"街区域種別", {{u"住居表示地域", 1}, {u"その他の地域", 2}}},
+      {7200, kNtxgmlPoint, 1, u"標高点種別", {{u"", 0}, {u"標高点", 1}}},
+  };
+  for (const auto& c : cases) {
+    NtxgmlImport importer;
+    importer.SetupFeatureClass(c.ftCode, c.kind);
+    OrvDb* table = importer.GetCodeTable(c.slot);
+    ASSERT_NE(table, nullptr) << c.ftCode;
+    EXPECT_EQ(table->GetTitle(), c.title) << c.ftCode;
+    std::map<std::u16string, int> found;
+    for (int32_t r = 1; r <= table->GetCount(0); ++r) found[table->CellText(1, r)] = table->GetCellInt(0, r, 1);
+    for (const auto& [text, code] : c.rows) {
+      ASSERT_TRUE(found.count(text)) << c.ftCode << " " << plat::ToUtf8(text);
+      EXPECT_EQ(found[text], code) << c.ftCode << " " << plat::ToUtf8(text);
+    }
+  }
+  NtxgmlImport edge;
+  edge.SetupFeatureClass(2200, kNtxgmlLine);
+  for (int32_t r = 1; r <= edge.GetCodeTable(3)->GetCount(0); ++r)
+    EXPECT_NE(edge.GetCodeTable(3)->CellText(1, r), u"雪覆い") << "the centre line's texts stay with the centre line";
+}
+
+// Texts kept as read, the column of the centre line's elevation code in the
+// 2-D and 3-D classes, and the render keys of the common class code.
+TEST(BasemapImport, TextsElevationCodesAndRenderKeys) {
+  BasemapImported area;
+  area.Run(GmlDocument(GmlFeatureText("loc", Line("RdMgtBdry", "M1", {{"name", "国道１号　区域 (東)"}}))));
+  ASSERT_NE(area.layer, nullptr);
+  EXPECT_EQ(area.layer->GetKindDb(kOrvKindArc)->CellText(Field(*area.layer, kOrvKindArc, u"名称"), 1),
+            u"国道１号　区域 (東)");
+
+  BasemapImported natural;
+  natural.Run(GmlDocument(GmlFeatureText("loc", Line("NNFLine", "N1", {{"giid", "G-00123"}, {"name", "利根川"}}))));
+  ASSERT_NE(natural.layer, nullptr);
+  OrvDb* names = natural.layer->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(names->CellText(Field(*natural.layer, kOrvKindArc, u"地理識別子"), 1), u"G-00123");
+
+  BasemapImported flat;
+  flat.Run(GmlDocument(GmlFeatureText("loc", Line("RdCL", "C1", {{"rdCtg", "国道"}, {"cElvCode", "2"}}))));
+  ASSERT_NE(flat.layer, nullptr);
+  EXPECT_EQ(flat.layer->GetKindDb(kOrvKindArc)->GetFieldCount(), 23) << "columns 0 to 22";
+  GmlFeature raised = Line("RdCL3d", "D1", {{"rdCtg", "国道"}, {"cElvCode", "2"}});
+  raised.heights = true;
+  raised.rings = {{{35.0, 139.0, 10}, {35.1, 139.1, 12}}};
+  BasemapImported solid;
+  solid.Run(GmlDocument(GmlFeatureText("loc", raised)));
+  ASSERT_NE(solid.layer, nullptr);
+  OrvDb* arcs = solid.layer->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(arcs->GetCellIntRaw(Field(*solid.layer, kOrvKindArc, u"中心線標高種別コード"), 1, 1), 2);
+
+  // The class code is a render key of the boundaries, not of the annotation.
+  for (const auto& [element, key] : {std::pair{"AdmBdry", true}, std::pair{"Anno", false}}) {
+    BasemapImported run;
+    const bool line = std::string(element) == "AdmBdry";
+    run.Run(GmlDocument(line ? GmlFeatureText("loc", Line(element, "B1", {{"type", "市区町村界"}}))
+                             : GmlFeatureText("pos", Point(element, "B1", {{"knj", "町"}}))));
+    ASSERT_NE(run.layer, nullptr) << element;
+    const int kind = line ? kOrvKindArc : kOrvKindPoint;
+    OrvDb* table = run.layer->GetKindDb(kind);
+    EXPECT_EQ(table->GetField(Field(*run.layer, kind, u"地物種別コード"))->RenderKey != 0, key) << element;
+  }
+
+  // A new building outline starts with 0 in @Render.
+  BasemapImported outline;
+  outline.Run(GmlDocument(GmlFeatureText("loc", Line("BldL", "L1", {{"type", "普通建物"}}))));
+  ASSERT_NE(outline.layer, nullptr);
+  OrvDb* outlines = outline.layer->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(outlines->GetCellIntRaw(Field(*outline.layer, kOrvKindArc, u"@Render"), 1, 1), 0);
 }
 
 TEST(BasemapImport, AnnotationRules) {

@@ -8,8 +8,9 @@
 // are exact, and ties among co-circular points are broken consistently by
 // the in-circle predicate, so no triangle overlaps another.
 //
-// The result passes through a vector layer and back (the layer pass), which
-// admits only a clean set of triangles sharing points and edges exactly.
+// The triangles go into the sorted triangle table as one set; the points
+// that no triangle uses are then dropped, the others keeping their order,
+// which leaves the table as a pass through a vector layer and back would.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -170,8 +171,9 @@ class EdgeExpansion {
       : p_(points), n_(n), grid_(grid), edges_(static_cast<size_t>(n) * 6 + 16) {}
 
   // The triangles as counter-clockwise triples; false when the points span
-  // no triangle. tick is called with the triangle count now and then and
-  // answers false to stop.
+  // no triangle. tick is called with the triangle count after every
+  // triangle (the builder's progress masks the count, so that it reports
+  // now and then) and answers false to stop.
   template <class Tick>
   bool Run(std::vector<int32_t>& out, Tick tick) {
     std::vector<int32_t> hull;
@@ -191,7 +193,7 @@ class EdgeExpansion {
       const int32_t w = FindThird(u, v);
       if (w == 0) continue;
       AddTriangle(v, u, w, out);
-      if ((out.size() / 3) % 4096 == 0 && !tick(static_cast<int>(out.size() / 3))) return false;
+      if (!tick(static_cast<int>(out.size() / 3))) return false;
     }
     return true;
   }

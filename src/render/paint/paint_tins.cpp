@@ -12,6 +12,7 @@
 
 #include "geometry/qy_plane_geom.h"
 #include "graphics/packed_dib.h"
+#include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_gdi.h"
 #include "foundation/qy_mem_file.h"
@@ -136,6 +137,9 @@ int OrvPaint::DrawTinLayer(int index) {
   QyRotRect extent;
   if (!tin->GetExtent(&extent) || extent.width <= 0 || extent.height <= 0) return 1;
 
+  // The point heights are written with the normal-point label settings of
+  // the layer that was current before the TIN's own system is bound.
+  const LayerDisp* labels = currentLayer != nullptr ? currentLayer->GetDispFields(kOrvKindPoint, 0) : nullptr;
   // Bind the TIN's system: a layer of its block becomes current for the
   // conversion; the view rectangle becomes the view's box in TIN units.
   OrvLayer frame;
@@ -267,14 +271,13 @@ int OrvPaint::DrawTinLayer(int index) {
     } else if (code == kTin34) {
       if (CheckAbort()) {
         result = 0;
-      } else {
-        LOGFONTW font{};
-        font.lfHeight = -12 * dpi / 96;
-        font.lfWeight = 400;
-        std::char_traits<char16_t>::copy(font.lfFaceName, u"Sans", 5);
+      } else if (labels != nullptr) {
+        LOGFONTW font = labels->Font;
+        font.lfHeight = font.lfHeight * dpi / 96;
+        font.lfWidth = font.lfWidth * dpi / 96;
         HFONT created = CreateFontIndirectW(&font);
         HGDIOBJ oldFont = SelectObject(dc, created);
-        SetTextColor(dc, 0x000000);
+        SetTextColor(dc, labels->FontColor & 0xFFFFFFu);
         SetTextAlign(dc, TA_BASELINE | TA_LEFT);
         SetBkMode(dc, TRANSPARENT);
         for (int k = 1; k <= tin->GetPointCount(); ++k) {

@@ -5,9 +5,8 @@
 // run of four paths shows its progress window, and a save that cannot be
 // written is reported. The saved layers are reopened.
 #include "../../support/basemap_road_files.h"
-#include "acceptance_walk.h"
-#include "app/gui/kanri_sheet.h"
 #include "ui/gui/qy_file_dialogs.h"
+#include "walk_road_job.h"
 
 namespace acceptance_walk {
 namespace {
@@ -59,13 +58,7 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
   });
 
   RunProgram([&](CVelunorDlg& dialog) {
-    QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
-    ASSERT_NE(tools, nullptr);
-    bool pageChecked = false;
-    WhenModalShows<CKanriSheet>([&](CKanriSheet& sheet) {
-      ASSERT_TRUE(sheet.SetActivePage(2));
-      QWidget* run = sheet.Page3().GetDlgItem(3301);
-      ASSERT_NE(run, nullptr);
+    OnRoadNetworkPage(dialog, [&](CKanriSheet& sheet, QWidget* run) {
       EXPECT_TRUE(run->isEnabled());
       EXPECT_EQ(static_cast<QAbstractButton*>(run)->text(), QString::fromUtf16(u"実行 >>"));
       ShotOfDialog(sheet, "road-network-1-page");
@@ -82,13 +75,7 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
       target = plat::FromUtf8(scratch.Path("no-such-folder/RNet-3.nav"));
       Click(run);
       ShotOfDialog(sheet, "road-network-2-done");
-      pageChecked = true;
-      QAbstractButton* cancel = ButtonNamed(&sheet, QString::fromUtf16(u"キャンセル"));
-      ASSERT_NE(cancel, nullptr);
-      Click(cancel);
     });
-    ChooseFromMenu(tools, QString::fromUtf16(u"管理ツール"));
-    EXPECT_TRUE(WaitFor([&] { return pageChecked; }));
   });
   QySetPickerHook(previous);
 

@@ -4,9 +4,8 @@
 // the basic-map download gives them) chosen; the lines are read through the
 // shapefile reader, expressways left out, and saved as a ".nav" layer.
 #include "../../support/basemap_road_files.h"
-#include "acceptance_walk.h"
-#include "app/gui/kanri_sheet.h"
 #include "ui/gui/qy_file_dialogs.h"
+#include "walk_road_job.h"
 
 namespace acceptance_walk {
 namespace {
@@ -39,22 +38,10 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapShapefile) {
   });
 
   RunProgram([&](CVelunorDlg& dialog) {
-    QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
-    ASSERT_NE(tools, nullptr);
-    bool done = false;
-    WhenModalShows<CKanriSheet>([&](CKanriSheet& sheet) {
-      ASSERT_TRUE(sheet.SetActivePage(2));
-      QWidget* run = sheet.Page3().GetDlgItem(3301);
-      ASSERT_NE(run, nullptr);
+    OnRoadNetworkPage(dialog, [](CKanriSheet& sheet, QWidget* run) {
       Click(run);
       ShotOfDialog(sheet, "road-shapefile-1-done");
-      done = true;
-      QAbstractButton* cancel = ButtonNamed(&sheet, QString::fromUtf16(u"キャンセル"));
-      ASSERT_NE(cancel, nullptr);
-      Click(cancel);
     });
-    ChooseFromMenu(tools, QString::fromUtf16(u"管理ツール"));
-    EXPECT_TRUE(WaitFor([&] { return done; }));
   });
   QySetPickerHook(previous);
 

@@ -22,9 +22,35 @@ void Move(QWidget* widget, QPoint at) {
   QCoreApplication::processEvents();
 }
 
+// The map's pixels that change when the TIN's display flags lose the bits
+// given (the map redrawn both ways).
+int ChangedPixels(MapCtrlViewWidget& map, OrvTin& tin, int bits) {
+  const int disp = tin.GetDisp();
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  const QImage with = map.grab().toImage();
+  tin.SetDisp(bits == 8 ? disp | 8 : disp & ~bits);
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  const QImage without = map.grab().toImage();
+  tin.SetDisp(disp);
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  int changed = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+  return changed;
+}
+
+bool IsFlat(const OrvTin& tin, const TinTriangle& t) {
+  const _FPOINT* p = tin.GetPoints();
+  return p[t.P[0]].z == p[t.P[1]].z && p[t.P[1]].z == p[t.P[2]].z;
+}
+
 // The surface the office made: the sample's survey points triangulated, with
-// heights rising 0.2 m per metre eastwards from 30 m (the survey points carry
-// no levelled heights of their own), every display part on.
+// heights rising in four terraces eastwards from 30 m (the survey points
+// carry no levelled heights of their own), so that triangles within a
+// terrace are flat; every display part on.
 int SaveProjectWithTin(const fs::path& path) {
   OrvMgr office(1);
   int code = 0;
@@ -35,9 +61,14 @@ int SaveProjectWithTin(const fs::path& path) {
     delete tin;
     return 0;
   }
-  double west = tin->Points()[1].x;
-  for (int k = 1; k <= tin->GetPointCount(); ++k) west = std::min(west, tin->Points()[k].x);
-  for (int k = 1; k <= tin->GetPointCount(); ++k) tin->Points()[k].z = 30 + 0.2 * (tin->Points()[k].x - west);
+  double west = tin->Points()[1].x, east = west;
+  for (int k = 1; k <= tin->GetPointCount(); ++k) {
+    west = std::min(west, tin->Points()[k].x);
+    east = std::max(east, tin->Points()[k].x);
+  }
+  const double terrace = std::max(1.0, (east - west) / 4);
+  for (int k = 1; k <= tin->GetPointCount(); ++k)
+    tin->Points()[k].z = 30 + 5 * std::min(3.0, std::floor((tin->Points()[k].x - west) / terrace));
   tin->OrientTriangles();
   tin->SetDisp(1 | 2 | 4);
   office.AddTin(tin);
@@ -59,21 +90,28 @@ TEST_F(AcceptanceWalk, ATinOfTheSurveyPointsIsDrawnAndReadsItsHeight) {
     ASSERT_EQ(opened->GetTinCount(), 1) << "the opened project holds no TIN";
     OrvTin* tin = opened->GetFirstTin();
 
-    // The centre of the largest triangle on the screen.
+    // The centre of the largest sloping triangle on the screen.
     QPoint centre;
     double largest = -1;
+    int flatOnScreen = 0;
     for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
       const TinTriangle& t = tin->GetTriangles()[i];
       POINT c[3];
       for (int k = 0; k < 3; ++k) map->View()->DataToClient(tin->GetPoints()[t.P[k]], &c[k]);
       const double area = std::fabs((c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y));
       const QPoint at((c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3);
-      if (area > largest && map->rect().contains(at)) {
+      if (!map->rect().contains(at)) continue;
+      if (IsFlat(*tin, t)) {
+        ++flatOnScreen;
+        continue;
+      }
+      if (area > largest) {
         largest = area;
         centre = at;
       }
     }
-    ASSERT_GT(largest, 100.0) << "no triangle of the TIN is on the screen";
+    ASSERT_GT(largest, 100.0) << "no sloping triangle of the TIN is on the screen";
+    ASSERT_GT(flatOnScreen, 0) << "no flat triangle of the TIN is on the screen";
 
     // The coloured surface: the default ramp runs from light blue to red, so
     // the cell under the centre is neither grey nor white.
@@ -94,6 +132,13 @@ TEST_F(AcceptanceWalk, ATinOfTheSurveyPointsIsDrawnAndReadsItsHeight) {
     std::printf("height read-out: %s (TIN %.3f)\n", shown.toUtf8().constData(), height);
     EXPECT_EQ(shown, expected);
     Shot("walk_tin_surface");
+
+    // Each of the four parts is drawn: the map changes without it.
+    const struct {
+      const char* part;
+      int bits;
+    } parts[] = {{"edges", 1}, {"flat triangles", 2}, {"point heights", 4}, {"coloured surface", 8}};
+    for (const auto& part : parts) EXPECT_GT(ChangedPixels(*map, *tin, part.bits), 0) << part.part;
 
     // Away from every triangle the pane shows the stars.
     Move(map, QPoint(2, 2));

@@ -34,6 +34,20 @@ inline std::unique_ptr<OrvTin> TriangulatedTin(const std::vector<_FPOINT>& point
   return tin;
 }
 
+// Whether some triangle of the TIN has the points at p and q (in x and y)
+// as two of its corners.
+inline bool TinHasEdge(const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
+  for (int i = 1; i <= tin.GetTriangleCount(); ++i) {
+    int found = 0;
+    for (int k = 0; k < 3; ++k) {
+      const _FPOINT& c = tin.GetPoints()[tin.GetTriangles()[i].P[k]];
+      found += (c.x == p.x && c.y == p.y) || (c.x == q.x && c.y == q.y);
+    }
+    if (found == 2) return true;
+  }
+  return false;
+}
+
 enum class PointSetKind { kUniform, kClustered, kGrid };
 
 inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed) {

@@ -12,22 +12,9 @@
 #include "../../support/test_scratch.h"
 #include "layers/orv_layer.h"
 #include "tin_fixture.h"
+#include "tin_source_layers.h"
 
 namespace {
-
-std::unique_ptr<OrvLayer> PlaneLayer() {
-  auto layer = std::make_unique<OrvLayer>();
-  layer->SetBlock(TestPlaneBlock(-1000, -1000, 1000, 1000));
-  layer->Recompute();
-  layer->SetTitle(u"測点");
-  return layer;
-}
-
-std::unique_ptr<OrvLayer> PointLayer(const std::vector<_FPOINT>& points) {
-  auto layer = PlaneLayer();
-  for (const _FPOINT& p : points) layer->AddPoint(1, &p, -999);
-  return layer;
-}
 
 TEST(TinLayer, SharedEdgeIsOneArcWithBothSides) {
   auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {50, 50, 5}}, {{1, 2, 3}, {1, 3, 4}});
@@ -201,26 +188,15 @@ TEST(TinBuild, BreakLineIsForcedInByOneFlip) {
   layer->AddArc(ac, 2, 0, 0);
   layer->AddPoint(1, b, -999);
   layer->AddPoint(1, d, -999);
-  auto hasEdge = [](const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
-    for (int i = 1; i <= tin.GetTriangleCount(); ++i) {
-      int found = 0;
-      for (int k = 0; k < 3; ++k) {
-        const _FPOINT& c = tin.GetPoints()[tin.GetTriangles()[i].P[k]];
-        found += (c.x == p.x && c.y == p.y) || (c.x == q.x && c.y == q.y);
-      }
-      if (found == 2) return true;
-    }
-    return false;
-  };
   OrvTin plain;
   ASSERT_EQ(plain.BuildFromLayer(layer.get(), TinSourceBoth, 0, 0, nullptr), 1);
   ASSERT_EQ(plain.GetTriangleCount(), 2);
-  EXPECT_TRUE(hasEdge(plain, b[0], d[0]));
+  EXPECT_TRUE(TinHasEdge(plain, b[0], d[0]));
   OrvTin forced;
   ASSERT_EQ(forced.BuildFromLayer(layer.get(), TinSourceBoth, TinBreakLines, 0, nullptr), 1);
   ASSERT_EQ(forced.GetTriangleCount(), 2);
-  EXPECT_TRUE(hasEdge(forced, ac[0], ac[1]));
-  EXPECT_FALSE(hasEdge(forced, b[0], d[0]));
+  EXPECT_TRUE(TinHasEdge(forced, ac[0], ac[1]));
+  EXPECT_FALSE(TinHasEdge(forced, b[0], d[0]));
 }
 
 TEST(TinHeight, EqualsGdalGridLinearAtEveryNode) {

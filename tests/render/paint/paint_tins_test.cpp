@@ -8,6 +8,7 @@
 
 #include "../../support/plane_blocks.h"
 #include "foundation/qy_mem_file.h"
+#include "layers/layer_disp.h"
 #include "paint_project_fixture.h"
 #include "raster/mesh/hcolor_map.h"
 #include "raster/tin/orv_tin.h"
@@ -46,6 +47,13 @@ class PaintTins : public PaintFixture {
     project.colormap = &colormap;
     project.AddLayer(&layer);
     paint.project = &project;
+    // The heights take the normal-point label settings of the current layer.
+    LayerDisp* labels = layer.GetDispFields(kOrvKindPoint, 0);
+    labels->Font.lfHeight = -12;
+    labels->Font.lfWeight = 700;
+    std::char_traits<char16_t>::copy(labels->Font.lfFaceName, u"Sans", 5);
+    labels->FontColor = 0x0000C8;  // red
+    paint.currentLayer = &layer;
     background = GetPixel(dc, 5, 5);
   }
 
@@ -54,6 +62,10 @@ class PaintTins : public PaintFixture {
     paint.DrawTin();
   }
   bool Painted(int x, int y) { return GetPixel(dc, x, y) != background; }
+  void FillBackground() {
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) SetPixel(dc, x, y, background);
+  }
   int PaintedCount() {
     int n = 0;
     for (int y = 0; y < 200; ++y)
@@ -86,10 +98,20 @@ TEST_F(PaintTins, OnlyTheFlatTriangleIsFilled) {
 TEST_F(PaintTins, PointHeightsAreWritten) {
   Draw(paint_stage::kTin34);
   EXPECT_GT(PaintedCount(), 20);
-  int nearCentre = 0;
+  int nearCentre = 0, red = 0;
   for (int y = 85; y < 101; ++y)
-    for (int x = 100; x < 130; ++x) nearCentre += Painted(x, y);
+    for (int x = 100; x < 130; ++x) {
+      nearCentre += Painted(x, y);
+      const COLORREF c = GetPixel(dc, x, y);
+      red += (c & 0xFF) > 120 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80;
+    }
   EXPECT_GT(nearCentre, 5);  // "3.00" right of the centre point, on its baseline
+  EXPECT_GT(red, 5) << "in the label colour of the current layer's points";
+  // Without a current layer there are no label settings: nothing is written.
+  FillBackground();
+  paint.currentLayer = nullptr;
+  Draw(paint_stage::kTin34);
+  EXPECT_EQ(PaintedCount(), 0);
 }
 
 TEST_F(PaintTins, SurfaceIsColouredFromBlueToRed) {
