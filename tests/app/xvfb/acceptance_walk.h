@@ -133,35 +133,55 @@ inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
   return nullptr;
 }
 
+// Runs what opens a popup menu (a click, a key) and the hand's work on the
+// menu of that class once it shows. The hand looks for it until the opening
+// has returned, so a menu that is slow to open under load is still found and
+// closed by the work, never left open over the rest of the walk.
+template <class Menu = QMenu>
+inline void OpeningPopup(const std::function<void()>& open, std::function<void(Menu&)> work) {
+  auto opened = std::make_shared<bool>(false);
+  auto probe = std::make_shared<std::function<void(int)>>();
+  *probe = [probe, opened, work](int rounds) {
+    if (*opened) return;
+    if (auto* menu = dynamic_cast<Menu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
+      work(*menu);
+      return;
+    }
+    if (rounds < 600) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+  };
+  QTimer::singleShot(50, [probe] { (*probe)(0); });
+  open();
+  *opened = true;
+}
+
+template <class Menu = QMenu>
+inline void ClickOpeningPopup(QWidget* widget, QPoint at, std::function<void(Menu&)> work) {
+  OpeningPopup<Menu>([&] { Click(widget, at); }, std::move(work));
+}
+
 // Clicks the menu button, then the item of the menu it opens.
 inline bool ChooseFromMenu(QAbstractButton* button, const QString& item) {
   bool chosen = false;
-  QTimer::singleShot(200, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions()) {
+  ClickOpeningPopup<QMenu>(button, button->rect().center(), [&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
       if (action->text() != item) continue;
       chosen = true;
-      Click(menu, menu->actionGeometry(action).center());
+      Click(&menu, menu.actionGeometry(action).center());
       return;
     }
-    menu->close();
+    menu.close();
   });
-  Click(button);
   return chosen;
 }
 
 // What the menu of the button shows of each item: -1 greyed, 0 enabled, 1 checked.
 inline std::map<QString, int> MenuStates(QAbstractButton* button) {
   std::map<QString, int> states;
-  QTimer::singleShot(200, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions())
+  ClickOpeningPopup<QMenu>(button, button->rect().center(), [&](QMenu& menu) {
+    for (QAction* action : menu.actions())
       states[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
-    menu->close();
+    menu.close();
   });
-  Click(button);
   return states;
 }
 

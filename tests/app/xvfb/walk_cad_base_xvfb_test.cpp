@@ -70,23 +70,27 @@ class WalkCadBase : public AcceptanceWalk {
   // work on it.
   void OnNewProjectDialog(CVelunorDlg& window, const std::function<void(QDialog&)>& work) {
     bool shown = false;
-    QTimer::singleShot(300, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr) << "no system menu";
-      for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("新規プロジェクト生成...")) {
-          WhenModalShows<QDialog>([&](QDialog& dialog) {
-            shown = true;
-            work(dialog);
-            dialog.reject();
-          });
-          Click(menu, menu->actionGeometry(action).center());
-          return;
-        }
-      menu->close();
-    });
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
-    QApplication::sendEvent(&window, &press);
+    bool menuShown = false;
+    OpeningPopup<QMenu>(
+        [&] {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+          QApplication::sendEvent(&window, &press);
+        },
+        [&](QMenu& menu) {
+          menuShown = true;
+          for (QAction* action : menu.actions())
+            if (action->text() == QStringLiteral("新規プロジェクト生成...")) {
+              WhenModalShows<QDialog>([&](QDialog& dialog) {
+                shown = true;
+                work(dialog);
+                dialog.reject();
+              });
+              Click(&menu, menu.actionGeometry(action).center());
+              return;
+            }
+          menu.close();
+        });
+    EXPECT_TRUE(menuShown) << "no system menu";
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown) << "the new-project dialog never showed";
   }

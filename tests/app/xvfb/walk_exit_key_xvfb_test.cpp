@@ -62,18 +62,19 @@ TEST_F(AcceptanceWalk, ExitKeyAndTouchMenus) {
     const auto widths = status->PaneWidths();
     QString picked;
     int itemHeight = 0;
-    QTimer::singleShot(300, [&] {
-      auto* menu = dynamic_cast<COwnerDrawMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr) << "no touch menu";
-      itemHeight = menu->ItemHeight();
-      ASSERT_GE(menu->actions().size(), 2);
-      QCoreApplication::processEvents();
-      Shot("exit-key-1-staff-touch-menu");
-      QAction* second = menu->actions()[1];
-      picked = second->text();
-      Click(menu, menu->actionGeometry(second).center());
-    });
-    Click(status, QPoint(widths[0] + widths[1] / 2, status->height() / 2));
+    ClickOpeningPopup<COwnerDrawMenu>(status, QPoint(widths[0] + widths[1] / 2, status->height() / 2),
+                                      [&](COwnerDrawMenu& menu) {
+                                        itemHeight = menu.ItemHeight();
+                                        QCoreApplication::processEvents();
+                                        Shot("exit-key-1-staff-touch-menu");
+                                        if (menu.actions().size() < 2) {
+                                          menu.close();
+                                          return;
+                                        }
+                                        QAction* second = menu.actions()[1];
+                                        picked = second->text();
+                                        Click(&menu, menu.actionGeometry(second).center());
+                                      });
     EXPECT_GE(itemHeight, 40) << "touch items are at least 40 pixels high";
     EXPECT_FALSE(picked.isEmpty());
     EXPECT_EQ(status->PaneText(1), picked);

@@ -121,18 +121,13 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     ASSERT_NE(background, nullptr);
     // The state rules reach the menu: the sample has no background line
     // data, so its items are disabled; the label items are available.
-    std::map<QString, bool> enabled;
-    QTimer::singleShot(200, [&] {
-      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        for (QAction* action : menu->actions()) enabled[action->text()] = action->isEnabled();
-        menu->close();
-      }
-    });
-    Click(background);
-    EXPECT_FALSE(enabled[QString::fromUtf16(u"背景ラインを表示")]);
-    EXPECT_FALSE(enabled[QString::fromUtf16(u"背景ラインを消す")]);
-    EXPECT_TRUE(enabled[QString::fromUtf16(u"点の属性を消す")]);
-    EXPECT_TRUE(enabled[QString::fromUtf16(u"点の属性を表示")]);
+    std::map<QString, int> states = MenuStates(background);
+    EXPECT_EQ(states[QString::fromUtf16(u"背景ラインを表示")], -1);
+    EXPECT_EQ(states[QString::fromUtf16(u"背景ラインを消す")], -1);
+    EXPECT_NE(states.count(QString::fromUtf16(u"点の属性を消す")), 0u);
+    EXPECT_NE(states[QString::fromUtf16(u"点の属性を消す")], -1);
+    EXPECT_NE(states.count(QString::fromUtf16(u"点の属性を表示")), 0u);
+    EXPECT_NE(states[QString::fromUtf16(u"点の属性を表示")], -1);
 
     const QImage labelled = map->grab().toImage();
     EXPECT_TRUE(ChooseFromMenu(background, QString::fromUtf16(u"点の属性を消す")));

@@ -53,18 +53,19 @@ OrvTrackRangeOp* MeasuringTool() { return dynamic_cast<OrvTrackRangeOp*>(OrvTrac
 
 // The command pad from the window's own menu (Alt+Space, コマンドパッド).
 CCommandPadDlg* OpenCommandPad(CVelunorDlg& dialog) {
-  QTimer::singleShot(200, [] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions())
-      if (action->text() == QStringLiteral("コマンドパッド")) {
-        Click(menu, menu->actionGeometry(action).center());
-        return;
-      }
-    menu->close();
-  });
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
-  QApplication::sendEvent(&dialog, &press);
+  OpeningPopup<QMenu>(
+      [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+        QApplication::sendEvent(&dialog, &press);
+      },
+      [](QMenu& menu) {
+        for (QAction* action : menu.actions())
+          if (action->text() == QStringLiteral("コマンドパッド")) {
+            Click(&menu, menu.actionGeometry(action).center());
+            return;
+          }
+        menu.close();
+      });
   CCommandPadDlg* pad = nullptr;
   WaitFor([&] {
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -25,14 +25,17 @@ void RunFromCommandPad(CVelunorDlg& dialog, const QString& command) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (auto* found = dynamic_cast<CCommandPadDlg*>(top); found && found->isVisible()) pad = found;
   if (pad == nullptr) {
-    QTimer::singleShot(200, [] {
-      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-        for (QAction* action : menu->actions())
-          if (action->text() == QString::fromUtf16(u"コマンドパッド"))
-            return Click(menu, menu->actionGeometry(action).center());
-    });
-    QKeyEvent altSpace(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
-    QApplication::sendEvent(&dialog, &altSpace);
+    OpeningPopup<QMenu>(
+        [&] {
+          QKeyEvent altSpace(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+          QApplication::sendEvent(&dialog, &altSpace);
+        },
+        [](QMenu& menu) {
+          for (QAction* action : menu.actions())
+            if (action->text() == QString::fromUtf16(u"コマンドパッド"))
+              return Click(&menu, menu.actionGeometry(action).center());
+          menu.close();
+        });
     ASSERT_TRUE(WaitFor([&] {
       for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* found = dynamic_cast<CCommandPadDlg*>(top); found && found->isVisible()) pad = found;
