@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <filesystem>
@@ -49,9 +48,9 @@ std::string PrepareProject(const TestScratch& scratch, int records) {
     table->AddFieldNamed(0, u"名称", 0, 32);
     table->AddFieldNamed(12, u"色", 0, 8);
     OrvLayer* survey = project.GetCurrentLayer();
-    for (int i = table->GetCount(0); i < records; ++i) {
+    for (int i = 0; table->GetCount(0) < records && i < records; ++i) {
       const _FPOINT at(survey_fixture::kCx - 300 + i % 40 * 15, survey_fixture::kCy - 100 + i / 40 * 15);
-      table->SetRecordCount(survey->AddPoint(1, &at, 0) + 1);
+      table->SetRecordCount(survey->AddPoint(1, &at, 0));
     }
     for (int n = 1; n <= records; ++n) {
       table->SetCellInt(table->FindField(u"UID"), n, 1000 + n);
@@ -176,20 +175,14 @@ TEST(ExcelToolUnderX, AReportCancelledMidRunSaysSoAndKeepsWhatWasWritten) {
   OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
   ASSERT_GE(table->GetCount(0), kRecords);
 
-  // The boxes the tool shows are answered as a user would: はい to the
-  // question, OK to the outcome, each after a screenshot.
+  // The program's message boxes are answered as a user would: はい to the
+  // question, OK to the outcome, each after a screenshot of the tool.
   std::vector<QString> boxes;
-  QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    boxes.push_back(box->text());
-    box->repaint();
+  MessageBoxPresenter previousBox = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+    boxes.push_back(QString::fromStdU16String(request.text));
     Screenshot(boxes.size() == 1 ? "5-excel-tool-stop-question" : "6-excel-tool-cancelled");
-    QAbstractButton* yes = box->button(QMessageBox::Yes);
-    (yes ? yes : box->buttons().first())->click();
+    return mb::kIdYes;
   });
-  answerer.start(20);
   int written = -1;
   QTimer::singleShot(0, [&] {
     auto* tool = dynamic_cast<CExcelToolDlg*>(QApplication::activeModalWidget());
@@ -216,7 +209,7 @@ TEST(ExcelToolUnderX, AReportCancelledMidRunSaysSoAndKeepsWhatWasWritten) {
   });
   std::vector<std::u16string> tokens = {u"DbExcelTool"};
   pane.ExecuteCommand(0, tokens);
-  answerer.stop();
+  SetMessageBoxPresenter(previousBox);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], QStringLiteral("処理を中止しますか？"));
   EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("処理を中止しました"))) << boxes[1].toStdString();
