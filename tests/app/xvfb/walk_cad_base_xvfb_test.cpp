@@ -96,6 +96,31 @@ class WalkCadBase : public AcceptanceWalk {
     Click(browse);
     return filters;
   }
+  // The stand-in SXF library as the program's SXF library.
+  void UseFakeSxfLibrary() {
+    const std::string library = scratch.Path("sxflib");
+    fs::create_directories(library);
+    fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
+    QyResetProfileStore();
+  }
+  // Makes "made.orv" on the SXF drawing "plan.sfc" through the dialog.
+  void MakeOnSxfBase(const std::string& shot) {
+    const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
+    RunProgram([&](CVelunorDlg& window) {
+      OnNewProjectDialog(window, [&](QDialog& dialog) {
+        RunWithBase(dialog, drawing, shot);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+      });
+    });
+  }
+  // The made project as the one the program opens at its next start.
+  void OpenMadeAtStart() {
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
+    QyResetProfileStore();
+  }
   // Fills the dialog for a base drawing and runs it.
   void RunWithBase(QDialog& dialog, const QString& drawing, const std::string& shot) {
     QAbstractButton* onBase = ButtonNamed(&dialog, QStringLiteral("任意の座標のCADデータ・画像ファイルをベースにする"));
@@ -169,12 +194,7 @@ TEST_F(WalkCadBase, WithAConverterTheDwgIsOfferedAndBecomesTheBase) {
 TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
   using namespace sxf_make;
   SxfFake fake;
-  const std::string library = scratch.Path("sxflib");
-  fs::create_directories(library);
-  fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
-  QyResetProfileStore();
+  UseFakeSxfLibrary();
   fake.Table(kSxfTableLayers, 1, Layer("AREA", 1));
   fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 1, 1, 1));
   fake.Feature("POLYLINE", 51, Polyline(1, 5, {20, 120, 120, 20, 20}, {20, 20, 120, 120, 20}));
@@ -185,17 +205,9 @@ TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
   fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
   fake.Feature("FILL_AREA_STYLE_HATCHING", 11, Hatching(1, 2, 2, 45, 5, {6}));
   fake.Feature("FILL_AREA_STYLE_COLOUR", 12, ColourFill(1, 4, 7, {}));
-  const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
-  RunProgram([&](CVelunorDlg& window) {
-    OnNewProjectDialog(window, [&](QDialog& dialog) {
-      RunWithBase(dialog, drawing, "cad-base-7-sxf-base");
-      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
-    });
-  });
+  MakeOnSxfBase("cad-base-7-sxf-base");
   ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
-  QyResetProfileStore();
+  OpenMadeAtStart();
   RunProgram([&](CVelunorDlg& window) {
     MapCtrlViewWidget* map = MainViewWidget(window);
     ASSERT_NE(map, nullptr);
@@ -235,12 +247,7 @@ TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
 TEST_F(WalkCadBase, AnSxfBaseBringsItsRasterPicture) {
   using namespace sxf_make;
   SxfFake fake;
-  const std::string library = scratch.Path("sxflib");
-  fs::create_directories(library);
-  fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
-  QyResetProfileStore();
+  UseFakeSxfLibrary();
   // A 20 x 10 striped grey picture.
   std::string pgm = "P5\n20 10\n255\n";
   for (int i = 0; i < 200; ++i) pgm += static_cast<char>(i % 2 ? 40 : 200);
@@ -253,13 +260,7 @@ TEST_F(WalkCadBase, AnSxfBaseBringsItsRasterPicture) {
   fake.Feature("POLYLINE", 21, Polyline(1, 5, {20, 20, 120, 120, 20}, {20, 70, 70, 20, 20}));
   fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 3, 1, 0, 0));
   fake.Feature("SFIG_LOCATE", 31, Locate(0, "$$RASTER$$raster.tif", 0, 0, 0, 1, 1));
-  const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
-  RunProgram([&](CVelunorDlg& window) {
-    OnNewProjectDialog(window, [&](QDialog& dialog) {
-      RunWithBase(dialog, drawing, "cad-base-9-sxf-raster-base");
-      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
-    });
-  });
+  MakeOnSxfBase("cad-base-9-sxf-raster-base");
   ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
   {
     OrvMgr made(1);
@@ -268,9 +269,7 @@ TEST_F(WalkCadBase, AnSxfBaseBringsItsRasterPicture) {
     ASSERT_EQ(made.GetPictureCount(), 1) << "the raster frame as a picture";
     EXPECT_NE(made.FindLayerInFolders(u"調査"), nullptr) << "the definition's layer";
   }
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
-  QyResetProfileStore();
+  OpenMadeAtStart();
   RunProgram([&](CVelunorDlg& window) {
     MapCtrlViewWidget* map = MainViewWidget(window);
     ASSERT_NE(map, nullptr);
