@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_number_format.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "tools/workbook.h"
@@ -30,16 +35,85 @@ UsedRange UsedRangeOf(const WorkbookSheet& sheet) {
   return {top, left, bottom - top + 1, right - left + 1};
 }
 
+// Whether a number format shows dates or times: the built-in date formats,
+// or a format code with date or time letters outside quotes, escapes and
+// colour or condition brackets.
+bool IsDateFormatCode(const std::string& code) {
+  bool quoted = false;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (quoted) {
+      quoted = c != '"';
+      continue;
+    }
+    if (c == '"') quoted = true;
+    else if (c == '\\' || c == '_' || c == '*') ++i;
+    else if (c == '[') {
+      const size_t close = code.find(']', i);
+      const std::string inside = code.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      if (inside == "h" || inside == "hh" || inside == "m" || inside == "mm" || inside == "s" || inside == "ss") return true;
+      if (close == std::string::npos) return false;
+      i = close;
+    } else if (std::strchr("yYmMdDhHsS", c) && c != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsBuiltInDateFormat(int id) {
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// Per cell format (the "s" attribute), whether it shows a date.
+std::vector<bool> DateStyles(const Workbook& book) {
+  std::vector<bool> dates;
+  const XlsxNode* styles = book.Styles();
+  if (!styles) return dates;
+  std::vector<std::pair<int, std::string>> codes;
+  if (const XlsxNode* formats = styles->Child("numFmts"))
+    for (const XlsxNode* format : formats->Children("numFmt"))
+      codes.emplace_back(std::atoi(format->Attr("numFmtId").c_str()), format->Attr("formatCode"));
+  if (const XlsxNode* xfs = styles->Child("cellXfs"))
+    for (const XlsxNode* xf : xfs->Children("xf")) {
+      const int id = std::atoi(xf->Attr("numFmtId").c_str());
+      bool date = IsBuiltInDateFormat(id);
+      for (const auto& [codeId, code] : codes)
+        if (codeId == id) date = IsDateFormatCode(code);
+      dates.push_back(date);
+    }
+  return dates;
+}
+
 // A cell's value as text: numbers in their shortest decimal form (at most 15
-// decimals), booleans "1"/"0", strings as they are, errors empty.
-std::u16string CellValueText(const WorkbookSheet& sheet, int column, int row) {
+// decimals), dates "yyyy/mm/dd hh:mm:ss" unless the raw value is asked for
+// (as a one-cell range reads), booleans "1"/"0", strings as they are,
+// errors empty.
+std::u16string CellValueText(const WorkbookSheet& sheet, int column, int row, const std::vector<bool>& dateStyles,
+                             bool raw) {
   const WorkbookCell* cell = const_cast<WorkbookSheet&>(sheet).FindCell(column, row);
   if (!cell || cell->type == "e") return {};
   const std::string text = sheet.CellText(column, row);
-  if ((cell->type.empty() || cell->type == "n") && !text.empty())
-    return QyFormatDouble(std::strtod(text.c_str(), nullptr), 15);
+  if ((cell->type.empty() || cell->type == "n") && !text.empty()) {
+    const double value = std::strtod(text.c_str(), nullptr);
+    const size_t style = static_cast<size_t>(std::atoi(cell->style.c_str()));
+    if (!raw && !cell->style.empty() && style < dateStyles.size() && dateStyles[style])
+      return ExcelSerialDateText(value);
+    return QyFormatDouble(value, 15);
+  }
   return plat::FromUtf8(text);
 }
+
+// Workbooks encrypted with a password are OLE compound files, not zips.
+bool IsCompoundFile(const std::u16string& path) {
+  static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
+  unsigned char head[8] = {};
+  return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kSignature);
+}
+
+constexpr char16_t kEncryptedWorkbook[] =
+    u"パスワードで保護された(暗号化された)ブックは開けません。保護を解除して保存したブックを指定してください\r\n";
 
 std::u16string WithoutControlCharacters(std::u16string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char16_t c) { return c < 32; }), text.end());
@@ -74,6 +148,10 @@ std::u16string ExcelDriver::GetErrorText() {
 int ExcelDriver::GetSheetNames(const std::u16string& path, const std::u16string& /*password*/,
                                std::vector<std::u16string>& names) {
   if (path.empty() || !connected_) return 0;
+  if (IsCompoundFile(path)) {
+    errorText_ = kEncryptedWorkbook + path;
+    return 0;
+  }
   Workbook book;
   std::string error;
   if (!book.Open(plat::ToUtf8(path), &error)) {
@@ -87,6 +165,10 @@ int ExcelDriver::GetSheetNames(const std::u16string& path, const std::u16string&
 OrvDb* ExcelDriver::ReadSheetToDb(const std::u16string& path, const std::u16string& sheetName,
                                   const std::u16string& /*password*/, int flags, QyProgress* progress) {
   if (path.empty() || !connected_) return nullptr;
+  if (IsCompoundFile(path)) {
+    errorText_ = kEncryptedWorkbook + path;
+    return nullptr;
+  }
   Workbook book;
   std::string error;
   if (!book.Open(plat::ToUtf8(path), &error)) {
@@ -101,27 +183,74 @@ OrvDb* ExcelDriver::ReadSheetToDb(const std::u16string& path, const std::u16stri
   if (!sheet) return nullptr;
 
   const UsedRange used = UsedRangeOf(*sheet);
+  const std::vector<bool> dateStyles = DateStyles(book);
   const int titleRows = flags & 1;
+  const int bulk = QyGetProfileInt(u"ExcelDriver", u"ReadBulk", 0);
+  // A one-cell range is read cell by cell as raw values (dates as serial
+  // numbers, the title as it stands); the array paths read shown dates.
+  const bool cellPath = bulk <= 0 && used.rows == 1 && used.columns == 1;
   const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(used.rows), 0) : 0;
   auto table = std::make_unique<OrvDb>();
   table->SetTitle(plat::FromUtf8(sheet->name).c_str());
-  const int titleRow = used.firstRow + RowOffset;
-  for (int c = 1; c <= used.columns; ++c) {
+  // The chunked path counts rows and columns from A1, the others from the
+  // used range's first cell.
+  const int firstColumn = bulk > 0 ? 1 : used.firstColumn;
+  const int columns = bulk > 0 ? used.firstColumn + used.columns - 1 : used.columns;
+  const int firstRow = bulk > 0 ? 1 : used.firstRow;
+  const int rows = bulk > 0 ? used.firstRow + used.rows - 1 : used.rows;
+  for (int c = 1; c <= columns; ++c) {
     table->AddField(0, 0, 1);  // a text field
-    const std::u16string title =
-        titleRows ? WithoutControlCharacters(CellValueText(*sheet, used.firstColumn + c - 1, titleRow))
-                  : plat::FromUtf8((c < 10 ? "Field0" : "Field") + std::to_string(c));
+    std::u16string title;
+    if (titleRows) {
+      title = CellValueText(*sheet, firstColumn + c - 1, firstRow + RowOffset, dateStyles, cellPath);
+      if (!cellPath) title = WithoutControlCharacters(title);
+    } else {
+      title = plat::FromUtf8((c < 10 ? "Field0" : "Field") + std::to_string(c));
+    }
     table->SetFieldTitle(c - 1, title.c_str());
   }
-  const int records = used.rows - RowOffset - titleRows;
+  const int records = rows - RowOffset - titleRows;
   if (records > 0) table->AppendRecords(records, -99);
-  for (int k = 1; k <= records; ++k) {
-    if (progress && ((k - 1) & mask) == 1 && progress->SetProgress(k - 1, records)) break;
-    const int row = used.firstRow + RowOffset + titleRows + k - 1;
-    for (int c = 1; c <= used.columns; ++c) {
-      const std::u16string text = CellValueText(*sheet, used.firstColumn + c - 1, row);
+  auto readRecord = [&](int k) {
+    const int row = firstRow + RowOffset + titleRows + k - 1;
+    for (int c = 1; c <= columns; ++c) {
+      const std::u16string text = CellValueText(*sheet, firstColumn + c - 1, row, dateStyles, cellPath);
       if (!text.empty()) table->SetCellParsed(c - 1, k, text.c_str(), 0);
+    }
+  };
+  if (bulk > 0 && records > 0) {
+    const int chunks = (records - 1) / bulk + 1;
+    for (int i = 0; i < chunks; ++i) {
+      if (progress && progress->SetProgress(i, chunks)) break;
+      for (int k = i * bulk + 1; k <= std::min((i + 1) * bulk, records); ++k) readRecord(k);
+    }
+  } else {
+    for (int k = 1; k <= records; ++k) {
+      if (progress && ((k - 1) & mask) == 1 && progress->SetProgress(k - 1, records)) break;
+      readRecord(k);
     }
   }
   return table.release();
+}
+
+std::u16string ExcelSerialDateText(double serial) {
+  long seconds = std::lround(serial * 86400.0);
+  long days = seconds / 86400;
+  seconds -= days * 86400;
+  if (seconds < 0) seconds += 86400, --days;
+  if (days < 61) days += 1;  // below the spreadsheet's 1900-02-29
+  // Days from 1899-12-30 to a civil date.
+  const long z = days - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long day = doy - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04ld/%02ld/%02ld %02ld:%02ld:%02ld", year, month, day, seconds / 3600,
+                seconds / 60 % 60, seconds % 60);
+  return plat::FromUtf8(text);
 }

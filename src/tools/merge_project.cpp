@@ -1,6 +1,7 @@
 #include "tools/merge_project.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
@@ -143,7 +145,16 @@ void CPrjMrgDlg::PrepareSourceProject(OrvMgr& project, const std::u16string& pat
       const std::u16string folder =
           uid < 0 ? std::u16string()
                   : SurveyRecordFolder(path, project.GetTitle(), layer->GetTitle(), points->CellText(uid, record));
-      points->SetCellParsed(dir, record, uid >= 0 && QyIsDirectory(folder) ? folder.c_str() : u"", 0);
+      // Whatever stands at the record folder's place is taken: one that is no
+      // readable folder (a link to nowhere, a file) fails its copy and is
+      // reported, instead of the record's attachments vanishing unnoticed.
+      // (The entry itself, without the trailing separator that would follow a link.)
+      std::error_code ignored;
+      std::string entry = plat::ToOsPath(folder);
+      while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+      const bool present = !folder.empty() &&
+                           std::filesystem::symlink_status(entry, ignored).type() != std::filesystem::file_type::not_found;
+      points->SetCellParsed(dir, record, uid >= 0 && present ? folder.c_str() : u"", 0);
     }
   }
 }

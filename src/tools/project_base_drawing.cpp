@@ -8,6 +8,8 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/render_params.h"
+#include "tools/builtin_render_params.h"
 #include "tools/new_project.h"
 #include "tools/project_def.h"
 #include "tools/project_def_host.h"
@@ -39,6 +41,9 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
   }
+  // The built-in set, when the drawing's reader found none to add.
+  if (!project.FindRenderParamsInFolders(u"DXF"))
+    if (RenderParams* set = LoadBuiltInRenderParams(u"DXF_RENDER", u"RenderParams")) project.AddRenderParams(set);
   const int count = ProjectExtent(project, extent);
   if (zone > 0) {
     base.SetCoordType(kCoordPlane);

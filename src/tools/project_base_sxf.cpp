@@ -17,6 +17,7 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
+#include "tools/builtin_render_params.h"
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 
@@ -123,6 +124,9 @@ int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::
   MoveLayers(project.get(), target);
   MovePictures(project.get(), target);
   MoveRenderParams(project.get(), target);
+  // The built-in set, when the reader's project brought none.
+  if (!target->FindRenderParamsInFolders(u"SXF"))
+    if (RenderParams* set = LoadBuiltInRenderParams(u"SXF_RENDER", u"RenderParams")) target->AddRenderParams(set);
   return 1;
 }
 

@@ -164,27 +164,37 @@ int ExcelToolDef::IsDifferent(const ExcelToolDef& other) const {
          colWidth3 != other.colWidth3;
 }
 
-int ExcelToolDef::ResolvePosition(const std::u16string& name, int field) const {
-  int first = -1;
-  bool found = false;
+int ExcelToolDef::ResolvePosition(const std::u16string& name, int field, bool* mismatch) const {
+  int position = -1;
+  int entry = -1;
   for (size_t i = 0; i < mappings.size(); ++i) {
     if (mappings[i].field != name) continue;
-    if (!found) first = mappings[i].fieldIndex, found = true;
-    if (field >= 0 && mappings[i].fieldIndex == field) return field;
+    if (entry < 0) position = mappings[i].fieldIndex, entry = static_cast<int>(i);
+    if (field >= 0 && mappings[i].fieldIndex == field) {
+      position = field;
+      entry = static_cast<int>(i);
+      break;
+    }
   }
-  if (!found) return -2;
-  if (first < 0 && field >= 0) {
+  if (entry < 0) return -2;
+  if (position < 0 && field >= 0) {
     // Mappings of the older form carry no index: the mapping at the field's
     // own position when it names the field, else the first that does.
     if (field < static_cast<int>(mappings.size()) && mappings[static_cast<size_t>(field)].field == name) return field;
-    for (size_t i = 0; i < mappings.size(); ++i)
-      if (mappings[i].field == name) return static_cast<int>(i);
+    return entry;
   }
-  return first;
+  // A hand-written index that points at another field's mapping would give
+  // this field that field's cell: the field takes its own entry instead.
+  if (position >= 0 && position < static_cast<int>(mappings.size()) &&
+      mappings[static_cast<size_t>(position)].field != name) {
+    *mismatch = true;
+    return entry;
+  }
+  return position;
 }
 
 int ExcelToolDef::ResolveCells(OrvDb* table, std::vector<std::u16string>& cells, std::vector<std::u16string>& ops,
-                               int photoFlag) const {
+                               int photoFlag, std::vector<std::u16string>* mismatches) const {
   if (!table) return 0;
   int found = 0;
   auto append = [&](int position) {
@@ -198,7 +208,9 @@ int ExcelToolDef::ResolveCells(OrvDb* table, std::vector<std::u16string>& cells,
   };
   for (int i = 0; i < table->GetFieldCount(); ++i) {
     const char16_t* name = table->GetFieldName(i);
-    const int position = ResolvePosition(name ? name : u"", i);
+    bool mismatch = false;
+    const int position = ResolvePosition(name ? name : u"", i, &mismatch);
+    if (mismatch && mismatches) mismatches->push_back(name ? name : u"");
     if (position == -2) {
       append(-1);
       continue;
@@ -208,7 +220,9 @@ int ExcelToolDef::ResolveCells(OrvDb* table, std::vector<std::u16string>& cells,
   }
   if (photoFlag & 1)
     for (int k = 1; k <= 10; ++k) {
-      const int position = ResolvePosition(ExcelToolPhotoMarker(k), -1);
+      bool mismatch = false;
+      const int position = ResolvePosition(ExcelToolPhotoMarker(k), -1, &mismatch);
+      if (mismatch && mismatches) mismatches->push_back(ExcelToolPhotoMarker(k));
       if (position == -2) {
         append(-1);
         continue;

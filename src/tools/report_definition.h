@@ -37,9 +37,11 @@ class ExcelToolDef {
   void Assign(const ExcelToolDef& other);
   int IsDifferent(const ExcelToolDef& other) const;
   // One cell text and one op text per table field, then (photo flag bit 0)
-  // per photo slot; the number of names found.
+  // per photo slot; the number of names found. A name whose stored index
+  // points at a mapping of another name takes its own mapping, and is listed
+  // in mismatches (may be null).
   int ResolveCells(OrvDb* table, std::vector<std::u16string>& cells, std::vector<std::u16string>& ops,
-                   int photoFlag) const;
+                   int photoFlag, std::vector<std::u16string>* mismatches = nullptr) const;
 
   int keyField = 0;
   int colWidth1 = 0, colWidth2 = 0, colWidth3 = 0;
@@ -48,6 +50,7 @@ class ExcelToolDef {
  private:
   void ReadElement(const COXParserElement* element);
   // The mapping position a name resolves to for table field `field` (-1
-  // for a slot), or -2 when no mapping has the name.
-  int ResolvePosition(const std::u16string& name, int field) const;
+  // for a slot), or -2 when no mapping has the name; *mismatch is set when
+  // the stored index named another field's mapping.
+  int ResolvePosition(const std::u16string& name, int field, bool* mismatch) const;
 };

@@ -166,18 +166,20 @@ bool Workbook::Open(const std::string& path, std::string* error) {
 
   if (XlsxNode* rel = FindRelByType(workbookRels_.get(), "/styles")) {
     stylesPart_ = XlsxResolveTarget(workbookPart, rel->Attr("Target"));
-    if (const std::string* text = package_.Find(stylesPart_)) styles_ = XlsxParse(*text);
+    const std::string* text = package_.Find(stylesPart_);
+    if (!text || !(styles_ = XlsxParse(*text))) return fail("the styles part does not read");
   }
   if (XlsxNode* rel = FindRelByType(workbookRels_.get(), "/sharedStrings")) {
     sharedStringsPart_ = XlsxResolveTarget(workbookPart, rel->Attr("Target"));
-    if (const std::string* text = package_.Find(sharedStringsPart_))
-      if (auto sst = XlsxParse(*text))
-        for (XlsxNode* si : sst->Children("si")) {
-          std::string markup;
-          for (const auto& child : si->children) XlsxWriteNode(*child, markup);
-          stringIndex_.emplace(markup, static_cast<int>(sharedStrings_.size()));
-          sharedStrings_.push_back(std::move(markup));
-        }
+    const std::string* text = package_.Find(sharedStringsPart_);
+    auto sst = text ? XlsxParse(*text) : nullptr;
+    if (!sst) return fail("the shared strings do not read");
+    for (XlsxNode* si : sst->Children("si")) {
+      std::string markup;
+      for (const auto& child : si->children) XlsxWriteNode(*child, markup);
+      stringIndex_.emplace(markup, static_cast<int>(sharedStrings_.size()));
+      sharedStrings_.push_back(std::move(markup));
+    }
   }
   // The calculation chain lists formula cells by position; it goes, and the
   // reading program rebuilds it.
@@ -207,6 +209,13 @@ bool Workbook::Open(const std::string& path, std::string* error) {
     if (!rel) return fail("a sheet without its part");
     sheet->part = XlsxResolveTarget(workbookPart, rel->Attr("Target"));
     if (!LoadSheet(*sheet)) return fail("a sheet part does not read");
+    // A cell naming a shared string the workbook does not have is damage
+    // (a reader would show the wrong texts).
+    for (const auto& [number, row] : sheet->rows)
+      for (const auto& [column, cell] : row.cells)
+        if (cell.type == "s" &&
+            (cell.value.empty() || static_cast<size_t>(std::atoll(cell.value.c_str())) >= sharedStrings_.size()))
+          return fail("a cell names a shared string that is missing");
     nextSheetId_ = std::max(nextSheetId_, std::atoi(sheet->sheetId.c_str()) + 1);
     sheets_.push_back(std::move(sheet));
   }

@@ -359,6 +359,28 @@ TEST_F(ExcelToolDlgTest, DefinitionFilesSaveAndLoadTheGrid) {
   QySetPickerHook(previous);
 }
 
+// A hand-written definition whose indexes point at each other's mappings:
+// each field shows its own cell, and the tool names the fields whose index
+// did not fit.
+TEST_F(ExcelToolDlgTest, AHandWrittenDefinitionWithCrossedIndexesKeepsEachFieldsCell) {
+  FillSurveyTable(table, 1);
+  TestToolDlg& dlg = Open();
+  const std::string file = scratch.Write("hand.exdef",
+                                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ExcelToolDef>"
+                                         "<fcd field=\"名称\" fidx=\"1\" cell=\"B2\"/>"
+                                         "<fcd field=\"番号\" fidx=\"0\" cell=\"B3\"/>"
+                                         "<fcd field=\"備考\" fidx=\"2\" cell=\"B4\"/></ExcelToolDef>\n");
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest&) { return plat::FromUtf8(file); });
+  messages.clear();
+  dlg.OnLoadDefinition();
+  QySetPickerHook(previous);
+  EXPECT_EQ(dlg.Grid()->CellText(0, 1), u"B2") << "名称";
+  EXPECT_EQ(dlg.Grid()->CellText(1, 1), u"B3") << "番号";
+  EXPECT_EQ(dlg.Grid()->CellText(2, 1), u"B4") << "備考";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"定義ファイルの項目番号(fidx)が別の項目を指しています。各項目は自分の指定を使います\r\n名称  番号  ");
+}
+
 TEST_F(ExcelToolDlgTest, EnterNeverClosesTheWindowNorRuns) {
   FillSurveyTable(table, 1);
   TestToolDlg& dlg = Open();

@@ -34,6 +34,7 @@ struct Record {
   int branch;
   const char16_t* note;
   bool photo;  // an attachment folder with a photo
+  bool deleted = false;  // deleted in this copy after it was surveyed
 };
 
 // A surveyed copy of the project "site" in its own folder.
@@ -60,6 +61,7 @@ std::u16string MakeCopy(OrvMgr& system, const TestScratch& scratch, const std::s
     if (r.photo)
       scratch.Write(folder + "/site/護岸/" + plat::ToUtf8(SurveyUidText(r.uid, r.branch)) + "/photo.jpg",
                     plat::ToUtf8(r.note));
+    if (r.deleted) bank->DeletePoint(n);
   }
   if (extras) {
     auto* gps = new OrvLayer;
@@ -133,6 +135,55 @@ TEST(MergeProject, JoinsThreeCopiesWithBranchesAndAttachments) {
   for (const auto& p : photos)
     EXPECT_EQ(TestScratch::ReadFile(scratch.Path(std::string("out/merged/護岸/") + p.folder + "/photo.jpg")), p.content)
         << p.folder;
+}
+
+// New, changed and deleted records in three copies, one of them with an
+// attachment folder that cannot be read (a link to a folder that is gone):
+// deleted records and their folders stay out, every other record and photo
+// comes in, and the unreadable folder is reported by name.
+TEST(MergeProject, DeletedRecordsStayOutAndAnUnreadableAttachmentFolderIsReported) {
+  TestScratch scratch;
+  auto system = MakeSystemProject();
+  CPrjMrgDlg tool;
+  tool.projectPaths = {
+      MakeCopy(*system, scratch, "a", {{200, 0, u"a200", true}, {201, 0, u"a201", true}}),
+      MakeCopy(*system, scratch, "b", {{200, 0, u"b200 changed", true}, {201, 0, u"b201 deleted", true, true},
+                                      {202, 0, u"b202 new", true}}),
+      MakeCopy(*system, scratch, "c", {{200, 0, u"c200", false}, {203, 0, u"c203 new", true}}),
+  };
+  const std::string unreadable = scratch.Path("c/site/護岸/203");
+  std::filesystem::remove_all(unreadable);
+  std::filesystem::create_directory_symlink(scratch.Path("c/gone"), unreadable);
+  tool.outPath = scratch.Wide("out/merged.orv");
+  MergeHost host;
+  ASSERT_EQ(tool.OnOK(host), 1);
+  EXPECT_NE(host.informed.find(plat::FromUtf8(unreadable)), std::u16string::npos) << plat::ToUtf8(host.informed);
+  EXPECT_NE(host.informed.find(u"コピーできません"), std::u16string::npos) << plat::ToUtf8(host.informed);
+
+  OrvMgr merged(1);
+  int code = 0;
+  ASSERT_TRUE(merged.OpenFile(tool.outPath, &code, nullptr)) << code;
+  OrvLayer* bank = merged.FindLayer(u"護岸");
+  ASSERT_TRUE(bank);
+  OrvDb* points = bank->GetKindDb(kOrvKindPoint);
+  std::map<std::u16string, std::u16string> uidOf;
+  for (int n = 1; n <= bank->GetCount(kOrvKindPoint, 1); ++n)
+    if (bank->IsValidObject(kOrvKindPoint, n, 0)) uidOf[points->CellText(points->FindField(u"@メモ"), n)] = points->CellText(2, n);
+  const std::map<std::u16string, std::u16string> expected = {{u"a200", u"200-1"},  {u"b200 changed", u"200-2"},
+                                                             {u"c200", u"200-3"},  {u"a201", u"201"},
+                                                             {u"b202 new", u"202"}, {u"c203 new", u"203"}};
+  EXPECT_EQ(uidOf, expected);
+  // File by file: each live record's photo under its new UID, nothing of
+  // the deleted record or of the unreadable folder.
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path("out/merged/護岸")))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), scratch.Path("out/merged/護岸")).string()] =
+          TestScratch::ReadFile(entry.path().string());
+  const std::map<std::string, std::string> expectedFiles = {
+      {"200-1/photo.jpg", "a200"}, {"200-2/photo.jpg", "b200 changed"}, {"201/photo.jpg", "a201"},
+      {"202/photo.jpg", "b202 new"}};
+  EXPECT_EQ(files, expectedFiles);
 }
 
 std::u16string SketchNames(const ZQShape& sketch) {

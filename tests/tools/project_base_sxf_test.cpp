@@ -11,6 +11,9 @@
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
+#include "foundation/qy_resources.h"
+#include "platform/plat_utf8.h"
+#include "tools/builtin_render_params.h"
 #include "tools/new_project.h"
 #include "../exchange/cad/sxf_fake_drawing.h"
 #include "project_def_fixture.h"
@@ -190,3 +193,18 @@ TEST_F(SxfProjectBase, WithoutAnSxfLibraryTheProjectKeepsItsDefinition) {
 }
 
 }  // namespace
+
+TEST(LoadBuiltInRenderParams, TheShippedSetsLoadFromTheProgramsResources) {
+  const std::u16string previous = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+  std::unique_ptr<RenderParams> dxf(LoadBuiltInRenderParams(u"DXF_RENDER", u"RenderParams"));
+  std::unique_ptr<RenderParams> sxf(LoadBuiltInRenderParams(u"SXF_RENDER", u"RenderParams"));
+  std::unique_ptr<RenderParams> missing(LoadBuiltInRenderParams(u"NO_SUCH_RENDER", u"RenderParams"));
+  QyResources::SetMainFolder(previous);
+  ASSERT_TRUE(dxf);
+  ASSERT_TRUE(sxf);
+  EXPECT_EQ(dxf->GetTitle(), u"DXF");
+  EXPECT_EQ(sxf->GetTitle(), u"SXF");
+  EXPECT_GE(dxf->GetArcPenCount(), 12) << "continuous and the standard line types";
+  EXPECT_GE(sxf->GetArcPenCount(), 9);
+  EXPECT_EQ(missing, nullptr);
+}

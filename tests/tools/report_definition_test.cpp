@@ -73,26 +73,53 @@ TEST(ExcelToolDef, ReadsMissingIndexesOlderFormsAndNameCases) {
 }
 
 TEST(ExcelToolDef, ResolvesCellsPerTableFieldAndPhotoSlot) {
+  // Hand-written definitions: each case's table has the fields x, y, z in
+  // that order; the cells per field, then per photo slot 1 and 2, and the
+  // names listed as pointing at another field's mapping.
+  const std::u16string photo1 = ExcelToolPhotoMarker(1), photo2 = ExcelToolPhotoMarker(2);
+  const struct Case {
+    const char* what;
+    std::vector<ExcelToolMapping> mappings;
+    std::vector<std::u16string> cells;
+    int found;
+    std::vector<std::u16string> mismatches;
+  } cases[] = {
+      {"indexes follow the list", {{0, u"x", u"A1", u""}, {1, u"y", u"B1", u""}, {2, u"z", u"C1", u""}},
+       {u"A1", u"B1", u"C1", u"", u""}, 3, {}},
+      {"of two entries the one with the field's own index", {{5, u"y", u"A1", u""}, {1, u"y", u"B1", u""}},
+       {u"", u"B1", u"", u"", u""}, 1, {}},
+      {"no own index: the first entry's index, naming the same field", {{1, u"z", u"C1", u""}, {0, u"z", u"D1", u""}},
+       {u"", u"", u"D1", u"", u""}, 1, {}},
+      {"indexes that point at other fields' mappings", {{1, u"x", u"A1", u""}, {0, u"y", u"B1", u""}, {0, u"z", u"C1", u""}},
+       {u"A1", u"B1", u"C1", u"", u""}, 3, {u"x", u"y", u"z"}},
+      {"an index past the list", {{7, u"x", u"A1", u""}}, {u"", u"", u"", u"", u""}, 1, {}},
+      {"the older form: the field's own position, else the first of its name",
+       {{-1, u"y", u"A1", u""}, {-1, u"x", u"B1", u""}, {-1, u"z", u"C1", u""}},
+       {u"B1", u"A1", u"C1", u"", u""}, 3, {}},
+      {"photo slots: an index at another name's mapping", {{2, photo2, u"P2", u""}, {1, photo1, u"P1", u""}, {0, u"x", u"A1", u""}},
+       {u"A1", u"", u"", u"P1", u"P2"}, 3, {u"x", photo2}},
+  };
   OrvDb table;
   table.AddFieldNamed(0, u"x", 0, 16);
   table.AddFieldNamed(0, u"y", 0, 16);
   table.AddFieldNamed(0, u"z", 0, 16);
+  for (const Case& c : cases) {
+    ExcelToolDef definition;
+    definition.mappings = c.mappings;
+    std::vector<std::u16string> cells, ops, mismatches;
+    EXPECT_EQ(definition.ResolveCells(&table, cells, ops, 1, &mismatches), c.found) << c.what;
+    ASSERT_EQ(cells.size(), 13u) << c.what;
+    ASSERT_EQ(ops.size(), 13u) << c.what;
+    EXPECT_EQ(std::vector<std::u16string>(cells.begin(), cells.begin() + 5), c.cells) << c.what;
+    EXPECT_EQ(mismatches, c.mismatches) << c.what;
+  }
   ExcelToolDef definition;
-  // y twice: the entry whose index is y's own (1) wins. z: no entry with
-  // its index, so the first entry's index (0) decides.
-  definition.mappings = {{3, u"y", u"A1", u""}, {1, u"y", u"B1", u"op"}, {0, u"z", u"C1", u""},
-                         {9, u"z", u"D1", u""}, {2, ExcelToolPhotoMarker(2), u"P2", u"画像ファイル指定"}};
+  definition.mappings = {{0, u"x", u"A1", u""}, {1, u"y", u"B1", u"op"}};
   std::vector<std::u16string> cells, ops;
-  EXPECT_EQ(definition.ResolveCells(&table, cells, ops, 1), 3);
-  ASSERT_EQ(cells.size(), 13u);
-  EXPECT_EQ(cells[0], u"");  // x is not mapped
-  EXPECT_EQ(cells[1], u"B1");
-  EXPECT_EQ(ops[1], u"op");
-  EXPECT_EQ(cells[2], u"A1");  // position 0 holds A1
-  EXPECT_EQ(cells[3 + 1], u"C1");  // photo slot 2 names index 2: the mapping at position 2
-  EXPECT_EQ(cells[3 + 0], u"");
+  EXPECT_EQ(definition.ResolveCells(&table, cells, ops, 0), 2);
+  EXPECT_EQ(ops, (std::vector<std::u16string>{u"", u"op", u""}));
   EXPECT_EQ(ExcelToolPhotoMarker(2), u"@@【写真データ  2】@@");
   EXPECT_EQ(ExcelToolPhotoMarker(10), u"@@【写真データ 10】@@");
   EXPECT_EQ(definition.ResolveCells(nullptr, cells, ops, 1), 0);
-  EXPECT_EQ(cells.size(), 13u);
+  EXPECT_EQ(cells.size(), 3u);
 }

@@ -17,8 +17,10 @@ inline std::string RunPython(const TestScratch& scratch, const std::string& scri
 // The template: sheet "報告書" with a bold, filled title merged over A1:D1,
 // labels in column A, a bordered B2, a wide column B, a tall row 2, B4:D4
 // merged, a picture at D2, a page break below row 5 and the print area
-// A1:D5; a second sheet "メモ".
-inline std::string MakeReportTemplate(const TestScratch& scratch, const std::string& name = "template.xlsx") {
+// A1:D5; a second sheet "メモ". With shapes, a third sheet "図形" holds a
+// blue picture named "Image 1" that definitions can place as a shape.
+inline std::string MakeReportTemplate(const TestScratch& scratch, const std::string& name = "template.xlsx",
+                                      bool withShapes = false) {
   const std::string path = scratch.Path(name);
   const std::string script = R"(
 import sys, openpyxl
@@ -50,10 +52,16 @@ ws.row_breaks.append(Break(id=5))
 ws.print_area = 'A1:D5'
 memo = wb.create_sheet('メモ')
 memo['A1'] = 'other'
+if len(sys.argv) > 3:
+    PILImage.new('RGB', (40, 20), (0, 0, 200)).save(sys.argv[3])
+    shape = Image(sys.argv[3])
+    shape.anchor = 'B2'
+    wb.create_sheet('図形').add_image(shape)
 wb.save(out)
 print('ok')
 )";
-  RunPython(scratch, script, "'" + path + "' '" + scratch.Path("picture.png") + "'");
+  RunPython(scratch, script,
+            "'" + path + "' '" + scratch.Path("picture.png") + "'" + (withShapes ? " '" + scratch.Path("shape.png") + "'" : ""));
   return path;
 }
 

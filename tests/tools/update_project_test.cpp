@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
+
 #include "core/orv_bookmark.h"
 
 #include <cstring>
@@ -80,6 +83,13 @@ void MakeSurveyedProject(OrvMgr& system, const TestScratch& scratch, const std::
   own->SetTitle(u"Own");
   project->AddRenderParams(own);
   project->SetParam(u"Surveyor", u"K. Aoki");
+  // A picture (a sticky note's image) over the site.
+  auto* image = new OrvImage();
+  image->CreateDibFilled(4, 2, 24, 0, nullptr, 1, 0x30C0F0);
+  auto* picture = new OrvPicture();
+  picture->SetImage(image, kOrvPictureReleaseOld);
+  picture->SetTitle(u"現場メモ");
+  project->AddPicture(picture);
   project->GetBookmarkList()->AddBookMark(u"作業範囲", QyRotRect{-1200, 3400, 500, 300, 0}, 6677, nullptr, nullptr);
   OrvWaiLayer* images = project->GetWai()->GetLayer(2);
   images->SetTitle(u"背景");
@@ -164,6 +174,11 @@ TEST(UpdateProject, KeepsEverythingAProjectHoldsAndAddsTheNewItems) {
   EXPECT_EQ(Cells(after.FindDb(u"Notes")), Cells(before.FindDb(u"Notes")));
   EXPECT_TRUE(after.FindRenderParams(u"Own"));
   EXPECT_EQ(after.GetParam(u"Surveyor"), u"K. Aoki");
+  ASSERT_EQ(after.GetPictureCount(), before.GetPictureCount());
+  ASSERT_EQ(after.GetPictureCount(), 1);
+  EXPECT_EQ(after.GetPicture(0)->GetTitle(), u"現場メモ");
+  ASSERT_NE(after.GetPicture(0)->GetImage(), nullptr);
+  EXPECT_EQ(after.GetPicture(0)->GetImage()->GetWidth(), before.GetPicture(0)->GetImage()->GetWidth());
   ASSERT_EQ(1, before.GetBookmarkList()->CountAll(1));
   ASSERT_EQ(1, after.GetBookmarkList()->CountAll(1));
   const OrvBookMark* oldBookmark = before.GetBookmarkList()->FindAt(0, 1);

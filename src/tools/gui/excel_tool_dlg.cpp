@@ -407,7 +407,13 @@ void CExcelToolDlg::DefinitionToGrid() {
   std::vector<std::u16string> cells, ops;
   // One row per entry of the lists, not per name found: an empty definition
   // still shows every field and photo slot with empty cells.
-  if (table_) definition_.ResolveCells(table_, cells, ops, 1);
+  std::vector<std::u16string> mismatches;
+  if (table_) definition_.ResolveCells(table_, cells, ops, 1, &mismatches);
+  if (!mismatches.empty() && showMessage) {
+    std::u16string text = u"定義ファイルの項目番号(fidx)が別の項目を指しています。各項目は自分の指定を使います\r\n";
+    for (const std::u16string& name : mismatches) text += name + u"  ";
+    showMessage(text);
+  }
   const int rows = static_cast<int>(cells.size());
   grid_->SetRows(rows);
   const int fields = table_ ? table_->GetFieldCount() : 0;

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "acceptance_walk.h"
+#include "project/orv_mgr.h"
 #include "exchange/cad/cad_converter.h"
 #include "../../exchange/cad/sxf_fake_drawing.h"
 
@@ -108,6 +109,31 @@ class WalkCadBase : public AcceptanceWalk {
     });
     Click(browse);
     return filters;
+  }
+  // The stand-in SXF library as the program's SXF library.
+  void UseFakeSxfLibrary() {
+    const std::string library = scratch.Path("sxflib");
+    fs::create_directories(library);
+    fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
+    QyResetProfileStore();
+  }
+  // Makes "made.orv" on the SXF drawing "plan.sfc" through the dialog.
+  void MakeOnSxfBase(const std::string& shot) {
+    const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
+    RunProgram([&](CVelunorDlg& window) {
+      OnNewProjectDialog(window, [&](QDialog& dialog) {
+        RunWithBase(dialog, drawing, shot);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+      });
+    });
+  }
+  // The made project as the one the program opens at its next start.
+  void OpenMadeAtStart() {
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+    QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
+    QyResetProfileStore();
   }
   // Fills the dialog for a base drawing and runs it.
   void RunWithBase(QDialog& dialog, const QString& drawing, const std::string& shot) {
@@ -230,12 +256,7 @@ TEST_F(WalkCadBase, AFailingConverterLeavesTheDrawingOutAndTheNoticeSaysWhy) {
 TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
   using namespace sxf_make;
   SxfFake fake;
-  const std::string library = scratch.Path("sxflib");
-  fs::create_directories(library);
-  fs::create_symlink(SXF_FAKE_LIBRARY, library + "/OrvSxf3.dll");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"SxfImport", u"LibraryFolder", plat::FromUtf8(library).c_str());
-  QyResetProfileStore();
+  UseFakeSxfLibrary();
   fake.Table(kSxfTableLayers, 1, Layer("AREA", 1));
   fake.Assembly(kSxfAssemblyCurve, 5, CurveHead(1, 1, 1, 1));
   fake.Feature("POLYLINE", 51, Polyline(1, 5, {20, 120, 120, 20, 20}, {20, 20, 120, 120, 20}));
@@ -246,17 +267,9 @@ TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
   fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 3, 1, 0, 0));
   fake.Feature("FILL_AREA_STYLE_HATCHING", 11, Hatching(1, 2, 2, 45, 5, {6}));
   fake.Feature("FILL_AREA_STYLE_COLOUR", 12, ColourFill(1, 4, 7, {}));
-  const QString drawing = QString::fromStdString(scratch.Write("plan.sfc", "ISO-10303-21;"));
-  RunProgram([&](CVelunorDlg& window) {
-    OnNewProjectDialog(window, [&](QDialog& dialog) {
-      RunWithBase(dialog, drawing, "cad-base-7-sxf-base");
-      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
-    });
-  });
+  MakeOnSxfBase("cad-base-7-sxf-base");
   ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"App", u"Project", scratch.Wide("made.orv").c_str());
-  QyResetProfileStore();
+  OpenMadeAtStart();
   RunProgram([&](CVelunorDlg& window) {
     MapCtrlViewWidget* map = MainViewWidget(window);
     ASSERT_NE(map, nullptr);
@@ -287,6 +300,45 @@ TEST_F(WalkCadBase, AnSxfBaseShowsItsHatchedAreas) {
     EXPECT_GT(count(client(25, 25), client(45, 115), red), 20) << "the hatch lines";
     EXPECT_EQ(count(client(55, 55), client(85, 85), red), 0) << "the hole has no hatch";
     EXPECT_GT(count(client(145, 25), client(195, 55), blue), 100) << "the coloured strip";
+  });
+}
+
+// An SXF drawing with a raster figure (a GeoTIFF made by gdal_translate
+// beside the drawing) as the base: the new project carries the raster as a
+// picture over the drawing, and the program shows it at the next start.
+TEST_F(WalkCadBase, AnSxfBaseBringsItsRasterPicture) {
+  using namespace sxf_make;
+  SxfFake fake;
+  UseFakeSxfLibrary();
+  // A 20 x 10 striped grey picture.
+  std::string pgm = "P5\n20 10\n255\n";
+  for (int i = 0; i < 200; ++i) pgm += static_cast<char>(i % 2 ? 40 : 200);
+  const std::string source = scratch.Write("source.pgm", pgm);
+  ASSERT_EQ(std::system(("gdal_translate -q -of GTiff -a_ullr 0 10 20 0 '" + source + "' '" +
+                         scratch.Path("raster.tif") + "' >/dev/null 2>&1").c_str()),
+            0);
+  fake.Table(kSxfTableLayers, 1, Layer("PLAN", 1));
+  fake.Assembly(kSxfAssemblyFigure, 2, Figure("$$RASTER$$raster.tif", 3));
+  fake.Feature("POLYLINE", 21, Polyline(1, 5, {20, 20, 120, 120, 20}, {20, 70, 70, 20, 20}));
+  fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("SFIG_LOCATE", 31, Locate(0, "$$RASTER$$raster.tif", 0, 0, 0, 1, 1));
+  MakeOnSxfBase("cad-base-9-sxf-raster-base");
+  ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
+  {
+    OrvMgr made(1);
+    int code = 0;
+    ASSERT_TRUE(made.OpenFile(scratch.Wide("made.orv"), &code, nullptr)) << code;
+    ASSERT_EQ(made.GetPictureCount(), 1) << "the raster frame as a picture";
+    EXPECT_NE(made.FindLayerInFolders(u"調査"), nullptr) << "the definition's layer";
+  }
+  OpenMadeAtStart();
+  RunProgram([&](CVelunorDlg& window) {
+    MapCtrlViewWidget* map = MainViewWidget(window);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    EXPECT_EQ(window.GetProject()->GetPictureCount(), 1);
+    WaitFor([] { return false; }, 500);
+    Shot("cad-base-10-sxf-raster-shown");
   });
 }
 
