@@ -43,17 +43,20 @@ bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
   return p == pattern.size();
 }
 
+void SortByName(std::vector<Entry>& entries) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
+// The entries in name order, as the platform the files come from hands
+// them out, so that every walk takes them in the same order.
 std::vector<Entry> ReadFolder(std::u16string_view folder) {
   std::vector<plat::FolderEntry> found;
   plat::ListFolderEntries(plat::ToOsPath(folder), &found);
   std::vector<Entry> entries;
   entries.reserve(found.size());
   for (plat::FolderEntry& item : found) entries.push_back({plat::FromUtf8(item.name), std::move(item)});
+  SortByName(entries);
   return entries;
-}
-
-void SortByName(std::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
 std::u16string WithSeparator(std::u16string_view path) {
@@ -79,7 +82,6 @@ int ListLevel(std::u16string_view pattern, std::vector<std::u16string>& list, bo
     }
     level.push_back(std::move(entry));
   }
-  SortByName(level);
   for (const Entry& entry : level) list.push_back(base + entry.name);
   return static_cast<int>(level.size());
 }
