@@ -11,6 +11,7 @@
 #include "app/app_message_box.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_folder_tree.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -192,7 +193,7 @@ int InstallProgramFolder(const InstallRequest& request, QyProgress* progress) {
     return 0;
   }
   QyTrace(u"install: %s to %s", source.c_str(), target.c_str());
-  const int copied = QyCopyFolder(WithoutSlash(source), WithoutSlash(target), progress, 9999);
+  const int copied = QyCopyFolder(WithoutSlash(source), WithoutSlash(target), progress, nullptr, 9999);
   // A cancelled copy stops without the copy's failure message.
   if (progress && progress->IsCancelled()) {
     QyTrace(u"install: cancelled");

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/qy_folder_tree.h"
+#include "foundation/qy_split_path.h"
 #include "gps/gps_ctrl.h"
 #include "platform/plat_utf8.h"
 
@@ -110,6 +112,7 @@ std::u16string KanriBackupStatusText(int count) {
 void KanriDeleteBackups(const std::u16string& programFolder) {
   // Without a program folder "bak" would name a folder of the working one.
   if (programFolder.empty()) return;
-  std::error_code error;
-  std::filesystem::remove_all(std::filesystem::path(programFolder) / "bak", error);
+  std::u16string folder = programFolder;
+  QyAddBackslash(folder);
+  QyDeleteFolder(folder + u"bak", kQyDeleteAtRestart);
 }

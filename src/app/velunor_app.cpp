@@ -13,7 +13,9 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_screen_dpi.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_system_info.h"
 #include "foundation/qy_trace.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
@@ -120,6 +122,8 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   VelunorInstallServices();
   programPath_ = programPath.empty() ? plat::GetModuleFileName() : programPath;
   QySetHomeFolder(programPath_.c_str());
+  QyCollectSystemInfo();
+  QyUpdateScreenDpi();
   const QySplitPath split(programPath_);
   programFolder_ = settingsFolder_ = split.GetFolder();
   fileTitle_ = split.Name();

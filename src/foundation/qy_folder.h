@@ -1,11 +1,9 @@
 // Small folder helpers of the file layer: folder test, find one file, create
-// one folder or a folder tree, move a file.
+// one folder or a folder tree, move a file. Whole trees: qy_folder_tree.h.
 #pragma once
 #include <string_view>
 
 #include "platform/plat_find_data.h"
-
-class QyProgress;
 
 // 0 for an empty path; one trailing separator is dropped; 1 for a folder.
 int QyIsDirectory(std::u16string_view path);
@@ -26,13 +24,3 @@ int QyCreateFolderTree(std::u16string_view path);
 // Moves or renames, across file systems too, replacing an existing target;
 // 0 when either path is empty or the move fails, else 1.
 int QyMoveFile(std::u16string_view oldPath, std::u16string_view newPath);
-
-// Copies the folder tree (files and subfolders up to depth levels below it)
-// into the target folder, creating it and replacing files there; 1 when
-// every file was copied, 0 when the source is no folder or a copy failed.
-int QyCopyFolder(std::u16string_view source, std::u16string_view target, int depth);
-// The same with a progress object (or none): the files are counted first,
-// then each file reports its source path as the status text and (done,
-// total) as its position before it is copied; a non-zero answer of the
-// position report stops the copy (0).
-int QyCopyFolder(std::u16string_view source, std::u16string_view target, QyProgress* progress, int depth);

@@ -12,6 +12,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
+#include "foundation/qy_screen_dpi.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_zlib_stream.h"
 #include "platform/plat_bitmap_info.h"
@@ -170,12 +171,8 @@ void ReadStrings() {
   }
 }
 
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
+// The scaling DPI of the user interface, measured at start-up.
+int ScreenDpi() { return QyGetScreenDpi(); }
 
 // A screen-compatible bitmap of width x height with the source stretched in.
 HBITMAP StretchedCopy(HBITMAP source, int width, int height, int targetWidth, int targetHeight) {

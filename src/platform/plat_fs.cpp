@@ -230,6 +230,14 @@ bool CreateDirectory(std::u16string_view path) {
   return !path.empty() && ::mkdir(ToOsPath(path).c_str(), 0777) == 0;
 }
 
+bool CreateSharedFolder(std::u16string_view path) {
+  if (path.empty()) return false;
+  const std::string os = ToOsPath(path);
+  // The process's umask would take the group's write bit away: set the mode
+  // after creation.
+  return ::mkdir(os.c_str(), 02775) == 0 && ::chmod(os.c_str(), 02775) == 0;
+}
+
 bool MoveFileReplace(std::u16string_view from, std::u16string_view to) {
   const std::string source = ToOsPath(from);
   const std::string target = ToOsPath(to);

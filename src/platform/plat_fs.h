@@ -27,6 +27,9 @@ bool PathExists(std::u16string_view path);
 bool FindFirstFile(std::u16string_view pattern, FindData* record);
 // Creates one folder; false when it cannot (it exists, or its parent is missing).
 bool CreateDirectory(std::u16string_view path);
+// Creates one folder with mode 2775 (the group writes, new entries keep the
+// folder's group); false when it cannot (it exists, or its parent is missing).
+bool CreateSharedFolder(std::u16string_view path);
 // Moves or renames; an existing target file is replaced, and a move across
 // file systems copies the file and deletes the source.
 bool MoveFileReplace(std::u16string_view from, std::u16string_view to);

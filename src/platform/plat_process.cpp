@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -91,6 +92,28 @@ bool SplitShellWords(const std::string& text, std::vector<std::string>* words) {
   return true;
 }
 
+namespace {
+
+void EndGroup(pid_t pid, int* status) {
+  ::kill(-pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProcessEndGraceMs);
+  for (;;) {
+    const pid_t done = ::waitpid(pid, status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // What the program left running in its group goes with it.
+  ::kill(-pid, SIGKILL);
+}
+
+}  // namespace
+
 ProcessResult RunProcess(const ProcessRun& run) {
   ProcessResult result;
   if (run.argv.empty()) {
@@ -115,12 +138,23 @@ ProcessResult RunProcess(const ProcessRun& run) {
   }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!run.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  // Signals this process ignores or blocks are the child's own affair.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> argv;
   for (const std::string& word : run.argv) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (run.capture) ::close(pipeEnds[1]);
   if (spawned != 0) {
     if (run.capture) ::close(pipeEnds[0]);
@@ -128,10 +162,12 @@ ProcessResult RunProcess(const ProcessRun& run) {
     return result;
   }
   result.started = true;
+  result.pid = pid;
   // Asking for more priority needs rights the user may not have: then the
   // tool runs at normal priority.
   if (run.niceness != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), run.niceness);
   if (!run.capture && !run.wait) {
+    if (!run.reap) return result;
     // Nobody waits: a thread of its own reaps the process when it ends.
     std::thread([pid] {
       int status = 0;
@@ -141,50 +177,71 @@ ProcessResult RunProcess(const ProcessRun& run) {
     return result;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeoutMs);
-  auto remainingMs = [&]() -> int {
-    if (run.timeoutMs <= 0) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  auto timeUp = [&] { return run.timeoutMs > 0 && std::chrono::steady_clock::now() >= deadline; };
+  constexpr int kSliceMs = 50;
+  int status = 0;
+  bool ended = false;
+  auto keep = [&](const char* bytes, ssize_t n) {
+    const size_t room = run.keepBytes > result.output.size() ? run.keepBytes - result.output.size() : 0;
+    result.output.append(bytes, std::min(room, static_cast<size_t>(n)));
   };
-  bool open = run.capture;
   char buffer[65536];
-  while (open) {
-    pollfd fd{pipeEnds[0], POLLIN, 0};
-    const int wait = remainingMs();
-    if (wait == 0) break;
-    const int ready = ::poll(&fd, 1, wait);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;  // the time is up
-    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      open = false;
+  bool open = run.capture;
+  while (!ended) {
+    if (open) {
+      pollfd fd{pipeEnds[0], POLLIN, 0};
+      const int ready = ::poll(&fd, 1, kSliceMs);
+      if (ready > 0) {
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0) keep(buffer, n);
+        else if (n == 0 || errno != EINTR) open = false;
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(run.timeoutMs > 0 ? 5 : kSliceMs));
+    }
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      ended = true;
+      result.exitCode = ExitCodeOf(status);
+    } else if (done < 0 && errno != EINTR) {
+      break;
+    } else if (timeUp()) {
+      EndGroup(pid, &status);
+      result.timedOut = true;
       break;
     }
-    const size_t room = run.keepBytes > result.output.size() ? run.keepBytes - result.output.size() : 0;
-    result.output.append(buffer, std::min(room, static_cast<size_t>(n)));
+  }
+  if (open) {
+    // The program has ended: take what it wrote, without waiting for a
+    // child of its own that may keep the pipe open.
+    ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    for (;;) {
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n > 0) keep(buffer, n);
+      else if (n < 0 && errno == EINTR) continue;
+      else break;
+    }
   }
   if (run.capture) ::close(pipeEnds[0]);
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, run.timeoutMs > 0 ? WNOHANG : 0);
-    if (done == pid) {
-      result.exitCode = ExitCodeOf(status);
-      break;
-    }
-    if (done < 0 && errno != EINTR) break;
-    if (done == 0) {
-      if (remainingMs() == 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        result.timedOut = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
   return result;
+}
+
+bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
+  if (exitCode) *exitCode = -1;
+  if (pid <= 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (exitCode) *exitCode = ExitCodeOf(status);
+      return true;
+    }
+    // Not a child of ours: it has ended when it is gone.
+    if (done < 0 && errno == ECHILD && ::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace plat

@@ -14,19 +14,34 @@ struct ProcessRun {
   bool capture = false;           // read standard output and error
   bool wait = false;              // wait for the end (capture implies it)
   int niceness = 0;               // added to the child's priority (negative asks for more)
-  int timeoutMs = 0;              // waiting longer kills the process; 0 or less: no limit
+  int timeoutMs = 0;              // waiting longer ends the process; 0 or less: no limit
   size_t keepBytes = 4095;        // the captured output kept; the rest is read and dropped
+  bool reap = true;               // without waiting: a thread of its own collects the end
 };
 
 struct ProcessResult {
   bool started = false;
   int startError = 0;      // errno of a failed start
-  bool timedOut = false;   // killed at the time limit
+  bool timedOut = false;   // ended at the time limit
   int exitCode = -1;       // when waited for and it exited
+  int pid = 0;             // the process id once started
   std::string output;
 };
 
+// The program runs in a process group of its own. At the time limit the
+// group is asked to end (SIGTERM) and, when it has not ended within
+// kProcessEndGraceMs, killed; the process is always collected, so none is
+// left behind as a zombie. When the program ends while a child of its own
+// still holds the output open, what has been written is read and the wait
+// ends. Without waiting and with reap cleared, the caller collects the end
+// through WaitProcess.
 ProcessResult RunProcess(const ProcessRun& run);
+constexpr int kProcessEndGraceMs = 500;
+
+// Waits up to the time (0: only looks) for a child process started by
+// RunProcess without reaping, or for any other process to disappear; true
+// when it has ended, with its exit code when it was a child (-1 otherwise).
+bool WaitProcess(int pid, int timeoutMs, int* exitCode);
 
 // The full path of a program name on the PATH (a name with '/' as it is);
 // empty when none is executable.

@@ -11,6 +11,7 @@
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_folder_tree.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
@@ -258,7 +259,7 @@ void CPrjMrgDlg::RenumberSurveyRecords(OrvMgr& merged, const std::u16string& out
       if (source.empty() || uid < 0) continue;
       const std::u16string target =
           SurveyRecordFolder(outputPath, merged.GetTitle(), layer->GetTitle(), points->CellText(uid, record));
-      if (!QyCopyFolder(source, target, kAllLevels))
+      if (!QyCopyFolder(source, target, nullptr, nullptr, kAllLevels))
         log += plat::Format(u"%s >> %s コピーできません\r\n", source.c_str(), target.c_str());
     }
     points->RemoveField(dir, 0);

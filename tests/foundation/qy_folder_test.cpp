@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 
@@ -94,49 +91,4 @@ TEST(QyMoveFile, CopiesAcrossFileSystems) {
   std::filesystem::remove(target);
 }
 
-// Records what a copy reports and answers cancel at the position given.
-class CopyRecorder : public QyProgress {
- public:
-  explicit CopyRecorder(int64_t stopAt = -1) : stopAt_(stopAt) {}
-  void SetText(const char16_t* text) override { texts.emplace_back(text); }
-  int SetProgress(int64_t done, int64_t total) override {
-    positions.emplace_back(done, total);
-    return done == stopAt_ ? 1 : 0;
-  }
-  std::vector<std::u16string> texts;
-  std::vector<std::pair<int64_t, int64_t>> positions;
-
- private:
-  int64_t stopAt_;
-};
-
-TEST(QyCopyFolder, ReportsEachFileAgainstTheCountedTotal) {
-  TestScratch dir;
-  dir.Write("src/a.txt", "aa");
-  dir.Write("src/sub/b.txt", "bbb");
-  dir.Write("src/sub/deeper/c.txt", "c");
-  CopyRecorder progress;
-  ASSERT_EQ(QyCopyFolder(dir.Wide("src"), dir.Wide("dst"), &progress, 9999), 1);
-  EXPECT_EQ(TestScratch::ReadFile(dir.Path("dst/sub/deeper/c.txt")), "c");
-  EXPECT_EQ(TestScratch::ReadFile(dir.Path("dst/sub/b.txt")), "bbb");
-  ASSERT_EQ(progress.texts.size(), 3u);
-  for (const std::u16string& text : progress.texts) EXPECT_EQ(text.rfind(dir.Wide("src"), 0), 0u) << plat::ToUtf8(text);
-  // One report before each file and one when all are done.
-  ASSERT_EQ(progress.positions.size(), 4u);
-  for (size_t i = 0; i < progress.positions.size(); ++i)
-    EXPECT_EQ(progress.positions[i], (std::pair<int64_t, int64_t>{static_cast<int64_t>(i), 3}));
-}
-
-TEST(QyCopyFolder, AProgressAnsweringCancelStopsTheCopy) {
-  TestScratch dir;
-  for (const char* name : {"src/1.txt", "src/2.txt", "src/3.txt", "src/4.txt"}) dir.Write(name);
-  CopyRecorder progress(2);
-  EXPECT_EQ(QyCopyFolder(dir.Wide("src"), dir.Wide("dst"), &progress, 9999), 0);
-  int copied = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path("dst"))) copied += entry.is_regular_file();
-  EXPECT_EQ(copied, 2);
-  EXPECT_EQ(progress.positions.back(), (std::pair<int64_t, int64_t>{2, 4}));
-}
-
 }  // namespace
-

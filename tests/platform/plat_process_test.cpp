@@ -1,10 +1,16 @@
 #include "platform/plat_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "../support/run_command.h"
 
 namespace {
 
@@ -77,6 +83,79 @@ TEST(PlatProcess, WorkingFolderAndArgumentsArriveAsGiven) {
   const plat::ProcessResult result = plat::RunProcess(run);
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.output, "/\na b|$HOME|'q'|");
+}
+
+TEST(PlatProcess, ExitCodesArriveAsTheProgramGaveThem) {
+  struct Case {
+    const char* script;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"exit 0", 0}, Case{"exit 3", 3}, Case{"exit 255", 255}, Case{"kill -9 $$", 128 + 9},
+                        Case{"kill -TERM $$", 128 + 15}}) {
+    plat::ProcessRun run;
+    run.argv = {"/bin/sh", "-c", c.script};
+    run.wait = true;
+    const plat::ProcessResult result = plat::RunProcess(run);
+    ASSERT_TRUE(result.started) << c.script;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
+  }
+}
+
+// Whether a process of the group still runs, or has ended without being
+// collected by this process (a zombie of ours). Children of the program that
+// it left behind belong to the system's first process once it is gone.
+bool GroupLeftBehind(int group) {
+  const std::string listing = RunCommand("ps -eo pgid=,ppid=,stat=");
+  size_t start = 0;
+  while (start < listing.size()) {
+    size_t end = listing.find('\n', start);
+    if (end == std::string::npos) end = listing.size();
+    int pgid = 0, ppid = 0;
+    char state[16] = {};
+    if (std::sscanf(listing.substr(start, end - start).c_str(), "%d %d %15s", &pgid, &ppid, state) == 3 &&
+        pgid == group && (state[0] != 'Z' || ppid == ::getpid()))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+TEST(PlatProcess, AProgramIgnoringItsEndIsKilledWithItsChildrenAndCollected) {
+  plat::ProcessRun run;
+  // The shell and its sleeping child both ignore the request to end.
+  run.argv = {"/bin/sh", "-c", "trap '' TERM; echo started; sleep 30; echo never"};
+  run.capture = true;
+  run.timeoutMs = 100;
+  const plat::ProcessResult result = plat::RunProcess(run);
+  ASSERT_TRUE(result.started);
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_EQ(result.output, "started\n");
+  EXPECT_FALSE(GroupLeftBehind(result.pid));
+}
+
+TEST(PlatProcess, TheWaitEndsWithTheProgramThoughAChildKeepsItsOutputOpen) {
+  plat::ProcessRun run;
+  run.argv = {"/bin/sh", "-c", "sleep 30 & echo parent done"};
+  run.capture = true;
+  const plat::ProcessResult result = plat::RunProcess(run);
+  ASSERT_TRUE(result.started);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "parent done\n");
+  ::kill(-result.pid, SIGKILL);  // the test's own leftover
+}
+
+TEST(PlatProcess, AProgramNotReapedIsCollectedByWaitProcess) {
+  plat::ProcessRun run;
+  run.argv = {"/bin/sh", "-c", "exit 7"};
+  run.reap = false;
+  const plat::ProcessResult result = plat::RunProcess(run);
+  ASSERT_TRUE(result.started);
+  int exitCode = 0;
+  ASSERT_TRUE(plat::WaitProcess(result.pid, 5000, &exitCode));
+  EXPECT_EQ(exitCode, 7);
+  EXPECT_EQ(RunCommand("ps -o stat= -p " + std::to_string(result.pid)), "");  // no zombie
+  EXPECT_TRUE(plat::WaitProcess(result.pid, 0, nullptr));  // gone: ended
 }
 
 }  // namespace

@@ -28,9 +28,9 @@
 #include "render/symbology/render_params.h"
 #include "mapview/map_ctrl_view.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_run_program.h"
 #include "layers/orv_layer.h"
 #include "platform/gui/plat_controls.h"
-#include "platform/plat_process.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_utf8.h"
 #include "survey/db_list_wnd.h"
@@ -166,11 +166,7 @@ void AppMapShell::RestoreWebPane() {
 
 bool AppMapShell::StartProgram(const std::vector<std::u16string>& argv) {
   if (argv.empty() || argv.front().empty()) return false;
-  const std::string program = plat::FindProgram(plat::ToUtf8(argv.front()));
-  if (program.empty()) return false;
-  std::vector<std::string> arguments;
-  for (size_t i = 1; i < argv.size(); ++i) arguments.push_back(plat::ToUtf8(argv[i]));
-  return plat::StartDetached(program, arguments);
+  return QyRunProgramArgs(argv, 0, 0, nullptr) == 1;
 }
 
 bool AppMapShell::StartFolderCopy(const std::u16string& source, const std::u16string& destination) {

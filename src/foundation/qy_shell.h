@@ -1,0 +1,32 @@
+// Thin layers over the shell, the registry and folder access rights: the
+// shell's special folders (the freedesktop folders here), shortcut files
+// (desktop entries), registry values (the program's own settings file) and
+// folders that every user of the machine may work in.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The special-folder number of the folder the path names (a trailing
+// separator ignored), -1 when it is none.
+int QyGetSpecialFolderId(std::u16string_view path);
+
+// Writes a shortcut to the target program with its arguments (each word
+// passed unchanged), the description as its name and the icon file when not
+// empty; the working folder has no place in a desktop entry. 1 when written.
+int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
+                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile);
+
+// Registry values below the program's software key: level 1\level 2\section
+// is the section of the settings file of the store "@Reg". 1 on success.
+int QyRegWriteDword(std::u16string_view level1, std::u16string_view level2, std::u16string_view section,
+                    std::u16string_view name, unsigned value);
+int QyRegWriteString(std::u16string_view level1, std::u16string_view level2, std::u16string_view section,
+                     std::u16string_view name, std::u16string_view text);
+// The section name the two writes use.
+std::u16string QyRegSectionName(std::u16string_view level1, std::u16string_view level2, std::u16string_view section);
+
+// Creates one folder that every member of its group may work in (mode 2775:
+// group-writable, new entries keep the group; nobody else writes). 1 created,
+// 2 already there (left as it is), 0 failed.
+int QyCreateSharedFolder(std::u16string_view path);
