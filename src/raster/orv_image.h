@@ -50,6 +50,10 @@ static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 
 class QuadMapping;
 class OrvImage;
+// Output pixels added on each side of a warped area.
+struct OrvWarpMargins {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
 class OrvXmlWrite;
 struct OrvImageStoredFields;
 struct PlatDc;  // a device context (HDC)
@@ -192,6 +196,36 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
   // 32-bit pictures blended over white.
   OrvImage* Flatten32To24Bit(int* error) const;
+  // 1- and 4-bit pictures at 8 bits, 1-bit pictures at 4 bits, the source's
+  // colour table first and the rest grey.
+  OrvImage* ConvertTo8Bit(int* error, QyProgress* progress) const;
+  OrvImage* Convert1To4Bit(int* error, QyProgress* progress) const;
+  // A CMYK picture (bytes yellow, magenta, cyan, black) in 24-bit colour:
+  // each channel 255 x max(0, 1 - (1 - k) x v - k) rounded, no colour
+  // management. Null for other pictures.
+  OrvImage* ConvertCmykTo24Bit(int* error) const;
+  // 24-bit copies of every depth (16 and 24 bits copied as they are), and
+  // 32-bit copies with the key colour (red in the low byte; -1 none)
+  // transparent and every other pixel opaque.
+  OrvImage* CopyAs24Bit() const;
+  OrvImage* CopyAs32Bit(uint32_t key) const;
+
+  // Resampling into new images (the caller owns them). Resize: mode 1 a
+  // smooth (triangle-filtered) resize of 8-bit grey and 24-bit pictures,
+  // otherwise nearest samples through the warp; the result keeps the
+  // source's georeference. ResizeInto fills an existing picture of the same
+  // depth (1, or 0 with the target unchanged).
+  OrvImage* Resize(int width, int height, int mode, QyProgress* progress) const;
+  int ResizeInto(OrvImage* target, int mode, QyProgress* progress) const;
+  // The quadrilateral of the source with the corners (source pixel
+  // positions, y down; top-left, top-right, bottom-right, bottom-left) onto
+  // a width x height picture plus the margins, nearest samples, the rest in
+  // the "BackColor" colour of section "OrvImageImpl" (white). The result is
+  // georeferenced by its outer edges carried through the source. Errors: 90
+  // no memory, 9 cancelled.
+  OrvImage* WarpCopy(int width, int height, const _FPOINT corners[4], const OrvWarpMargins* margins, int* error,
+                     QyProgress* progress) const;
+  OrvImage* WarpCopy(int width, int height, const _FPOINT corners[4], QyProgress* progress) const;
 
   // Colour reduction into a new image (null when refused; error 9 for a
   // cancel, 90 without memory). Sources of 16 and 32 bits are first brought
