@@ -189,6 +189,17 @@ class OrvImage : public OrvBase, public CoordInfo {
   // turn clockwise, 1 counter-clockwise, 2 a half turn, 3 upside down, 4
   // mirrored; the quarter turns turn the georeference with the picture.
   OrvImage* RotateFlipCopy(int mode, int* error, QyProgress* progress) const;
+  // Both pictures in one, at the larger depth (its colour table): side by
+  // side (arrangement 2 this one on the left, 1 and others the other) or
+  // stacked (0 the other on top, 3 this one), the second one overlapping
+  // the first by `overlap` pixels, where each channel keeps the darker
+  // value. The georeference is this image's. Null on failure.
+  OrvImage* JoinCopy(OrvImage* other, int arrangement, int overlap);
+  // The image at the model's depth: itself when they agree, else a new copy
+  // (widened, reduced with ordered dithering or palettes, flattened; 16-bit
+  // pixels read as 5-5-5 or their bit fields); null for 2-bit images, 2- and
+  // 16-bit models and for 32 to 24 bits.
+  static OrvImage* ConvertToDepthOf(OrvImage* image, const OrvImage* model);
   // The inclusive rectangle (rows from the top), at least 2 x 2, with the
   // georeference narrowed to it; parts outside the picture stay white.
   OrvImage* CropCopy(int x1, int y1, int x2, int y2) const;
@@ -311,6 +322,18 @@ class OrvImage : public OrvBase, public CoordInfo {
   static int ReadMapInfoTab(const std::u16string& imagePath, std::u16string* fileName, CoordBlock* block,
                             std::vector<_FPOINT>* mapPoints, std::vector<_FPOINT>* pixelPoints);
   static int ApplyMapInfoTab(const std::u16string& path, std::u16string* fileName, OrvImage* image);
+
+  // The stored header and the place of an image file without its pixels
+  // where the type allows (the program's block files, BMP, JPEG and TIFF
+  // headers; other types are loaded), then the world file or .tab beside it
+  // and the map-sheet code of its name. Flags of the place found are ORed
+  // into the status: 0x1000 position, 0x2000 datum, 0x4000 system, 0x8000
+  // scale. 0 when the file cannot be read (ECW, JPEG 2000 and MrSID headers
+  // are not available).
+  int ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, int* status);
+  // The extent of the map-sheet or mesh code that the file's name is,
+  // when the setting "NoCoordFromName" of "SystemEnvMgr" is 0 (default 1); 1 when placed.
+  static int CoordFromFileName(const std::u16string& path, OrvImage* image);
 
   // Control points: slots 0 to 3 are the corners and cannot be removed.
   int GetControlPointCount() const { return m_pointCount; }

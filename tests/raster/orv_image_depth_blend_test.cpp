@@ -87,7 +87,9 @@ TEST(DepthCopies, CopyAs24BitAtEveryDepth) {
     auto image = Sample(11, 6, bits);
     std::unique_ptr<OrvImage> copy(image->CopyAs24Bit());
     ASSERT_TRUE(copy);
-    ASSERT_EQ(copy->GetBitCount(), bits == 16 ? 16 : 24);
+    // 16-bit pixels come back as their 5-5-5 colours.
+    ASSERT_EQ(copy->GetBitCount(), 24);
+    PackedDib* expanded = bits == 16 ? QyDibTo24Bit(image->GetDib(), 0) : nullptr;
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 11; ++x) {
         const uint8_t* q = PixelAt(*copy, x, y);
@@ -97,10 +99,13 @@ TEST(DepthCopies, CopyAs24BitAtEveryDepth) {
         } else if (bits == 32) {
           const uint8_t* p = PixelAt(*image, x, y);
           for (int c = 0; c < 3; ++c) EXPECT_EQ(q[c], (p[c] * p[3] + 255 * (255 - p[3])) / 255);
+        } else if (bits == 16) {
+          EXPECT_EQ(0, std::memcmp(q, DibRowFromTop(expanded, y) + 3 * x, 3));
         } else {
-          EXPECT_EQ(0, std::memcmp(q, PixelAt(*image, x, y), bits / 8));
+          EXPECT_EQ(0, std::memcmp(q, PixelAt(*image, x, y), 3));
         }
       }
+    QyDibFree(expanded);
   }
 }
 
