@@ -13,17 +13,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "bench_scratch.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_process.h"
 #include "raster/orv_image.h"
-#include "../tests/support/test_dib.h"
+#include "bench_tile_mosaic.h"
 
 namespace {
 
-constexpr int kTile = 500;
+constexpr int kTile = kBenchTile;
 
 int Side() {
   const long side = BenchEnvNumber("VELUNOR_BENCH_RASTER_SIZE", 0);
@@ -31,8 +32,6 @@ int Side() {
 }
 int OutWidth() { return Side() * 7 / 10; }
 int OutHeight() { return Side() * 6 / 10; }
-
-uint8_t TileValue(int x, int y, int channel) { return static_cast<uint8_t>((x * (channel + 1) + y * (3 - channel)) & 0xFF); }
 
 // The corners in source pixels: top-left, top-right, bottom-right, bottom-left.
 void Corners(_FPOINT corners[4]) {
@@ -46,41 +45,21 @@ void Corners(_FPOINT corners[4]) {
 OrvImage* Image() {
   static OrvImage* image = [] {
     const int side = Side();
-    auto* made = new OrvImage;
-    QyDibFree(made->SetDib(test_support::MakeDib24(side, side, [](int x, int top) {
-      return (static_cast<uint32_t>(TileValue(x % kTile, top % kTile, 0)) << 16) |
-             (static_cast<uint32_t>(TileValue(x % kTile, top % kTile, 1)) << 8) | TileValue(x % kTile, top % kTile, 2);
-    })));
-    const std::string folder = BenchFolder();
-    std::ofstream ppm(folder + "/tile.ppm", std::ios::binary);
-    ppm << "P6\n" << kTile << " " << kTile << "\n255\n";
-    for (int y = 0; y < kTile; ++y)
-      for (int x = 0; x < kTile; ++x)
-        for (int c = 0; c < 3; ++c) ppm.put(static_cast<char>(TileValue(x, y, c)));
-    ppm.close();
-    // The mosaic with the four corners as control points onto an output
-    // grid of one unit a pixel, y up.
+    // The four corners as control points onto an output grid of one unit
+    // a pixel, y up.
     _FPOINT corners[4];
     Corners(corners);
     const double map[4][2] = {{0, 0}, {double(OutWidth()), 0}, {double(OutWidth()), -double(OutHeight())}, {0, -double(OutHeight())}};
-    std::ofstream vrt(folder + "/image.vrt");
-    vrt.precision(17);
-    vrt << "<VRTDataset rasterXSize=\"" << side << "\" rasterYSize=\"" << side << "\">\n<GCPList>\n";
+    std::ostringstream gcps;
+    gcps.precision(17);
+    gcps << "<GCPList>\n";
     for (int k = 0; k < 4; ++k)
-      vrt << "<GCP Id=\"" << k << "\" Pixel=\"" << corners[k].x << "\" Line=\"" << corners[k].y << "\" X=\"" << map[k][0]
-          << "\" Y=\"" << map[k][1] << "\"/>\n";
-    vrt << "</GCPList>\n";
-    for (int band = 1; band <= 3; ++band) {
-      vrt << "<VRTRasterBand dataType=\"Byte\" band=\"" << band << "\">\n";
-      for (int ty = 0; ty * kTile < side; ++ty)
-        for (int tx = 0; tx * kTile < side; ++tx)
-          vrt << "<SimpleSource><SourceFilename relativeToVRT=\"1\">tile.ppm</SourceFilename><SourceBand>" << band
-              << "</SourceBand><SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" << kTile << "\" ySize=\"" << kTile
-              << "\"/><DstRect xOff=\"" << tx * kTile << "\" yOff=\"" << ty * kTile << "\" xSize=\"" << kTile
-              << "\" ySize=\"" << kTile << "\"/></SimpleSource>\n";
-      vrt << "</VRTRasterBand>\n";
-    }
-    vrt << "</VRTDataset>\n";
+      gcps << "<GCP Id=\"" << k << "\" Pixel=\"" << corners[k].x << "\" Line=\"" << corners[k].y << "\" X=\"" << map[k][0]
+           << "\" Y=\"" << map[k][1] << "\"/>\n";
+    gcps << "</GCPList>\n";
+    BenchWriteMosaic(BenchFolder(), "image.vrt", side, gcps.str());
+    auto* made = new OrvImage;
+    QyDibFree(made->SetDib(BenchMosaicPicture(side)));
     return made;
   }();
   return image;

@@ -88,6 +88,11 @@ class ImageGeoref : public ::testing::Test {
     QySetProfileFile(dir.Wide("settings.ini").c_str());
   }
   void TearDown() override { QyResetProfileStore(); }
+  // A 64 x 48 colour picture saved as "src.png", the source of GDAL's files.
+  void SaveSampleSource(OrvImage* source) {
+    source->SetDib(raster_test::SampleDib(64, 48, 24));
+    ASSERT_EQ(source->SaveFile(dir.Wide("src.png"), nullptr, nullptr), 1);
+  }
   TestScratch dir;
 };
 
@@ -227,8 +232,7 @@ TEST_F(ImageGeoref, TabFilesSetCornersOrControlPoints) {
 TEST_F(ImageGeoref, FilesMadeByGdalLoadWithTheirPlacement) {
   if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   OrvImage source;
-  source.SetDib(raster_test::SampleDib(64, 48, 24));
-  ASSERT_EQ(source.SaveFile(dir.Wide("src.png"), nullptr, nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(SaveSampleSource(&source));
   struct Case {
     const char* file;
     const char* options;
@@ -284,8 +288,7 @@ TEST_F(ImageGeoref, FilesMadeByGdalLoadWithTheirPlacement) {
 TEST_F(ImageGeoref, ReadGeoInfoPlacesFilesAsGdalinfoWithoutReadingPixels) {
   if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   OrvImage source;
-  source.SetDib(raster_test::SampleDib(64, 48, 24));
-  ASSERT_EQ(source.SaveFile(dir.Wide("src.png"), nullptr, nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(SaveSampleSource(&source));
   struct Case {
     const char* file;
     const char* options;  // for gdal_translate; null: the source saved and a side file written

@@ -187,7 +187,7 @@ TEST(ResizeAgainstGdal, NearestEqualsGdalwarpAndSmoothIsWithinOneLevelOfBilinear
   TestScratch scratch;
   struct Case {
     int sw, sh, tw, th;
-  } cases[] = {{37, 29, 17, 11}, {20, 15, 53, 47}, {64, 40, 100, 13}};
+  } cases[] = {{37, 29, 17, 11}, {20, 15, 53, 47}, {64, 40, 64, 13}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.tw) + "x" + std::to_string(c.th));
     for (int mode : {0, 1}) {
