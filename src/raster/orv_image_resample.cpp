@@ -190,25 +190,44 @@ OrvImage* OrvImage::WarpCopy(int width, int height, const _FPOINT corners[4], co
   int mask = progress ? static_cast<int>(progress->GetUpdateMask(static_cast<uint64_t>(rows), 0)) : 0;
   if (mask >= 64) mask = 63;
   const int bytes = bits / 8;
-  for (int i = 0; i < rows; ++i) {
-    if (progress && (i & mask) == 1 && progress->SetProgress(i, rows)) {
-      SetError(error, kCancelled);
-      return nullptr;
+  // The rows of the source, and the output done in bands of rows and
+  // blocks of columns, so that a turned source is read where it was just
+  // read (each pixel is computed alone, so the order changes nothing).
+  std::vector<const uint8_t*> sourceRows(sourceHeight);
+  for (int y = 0; y < sourceHeight; ++y) sourceRows[y] = DibRowFromTop(m_dib, y);
+  constexpr int kBand = 32, kBlock = 512;
+  struct EdgePoints {
+    double lx, ly, rx, ry;
+  };
+  std::vector<EdgePoints> rowEdges(kBand);
+  for (int band = 0; band < rows; band += kBand) {
+    const int bandEnd = std::min(rows, band + kBand);
+    for (int i = band; i < bandEnd; ++i) {
+      if (progress && (i & mask) == 1 && progress->SetProgress(i, rows)) {
+        SetError(error, kCancelled);
+        return nullptr;
+      }
+      const double v = (i + 0.5 - top) / height;
+      rowEdges[i - band] = {(1 - v) * corners[0].x + v * corners[3].x, (1 - v) * corners[0].y + v * corners[3].y,
+                         (1 - v) * corners[1].x + v * corners[2].x, (1 - v) * corners[1].y + v * corners[2].y};
     }
-    const double v = (i + 0.5 - top) / height;
-    const double lx = (1 - v) * corners[0].x + v * corners[3].x, ly = (1 - v) * corners[0].y + v * corners[3].y;
-    const double rx = (1 - v) * corners[1].x + v * corners[2].x, ry = (1 - v) * corners[1].y + v * corners[2].y;
-    uint8_t* target = DibRowFromTop(out, i);
-    for (int j = 0; j < columns; ++j) {
-      const double u = (j + 0.5 - left) / width;
-      const double sx = std::floor((1 - u) * lx + u * rx), sy = std::floor((1 - u) * ly + u * ry);
-      if (sx < 0 || sy < 0 || sx >= sourceWidth || sy >= sourceHeight) continue;
-      const uint8_t* from = DibRowFromTop(m_dib, static_cast<int>(sy));
-      const int x = static_cast<int>(sx);
-      if (bytes == 3) {
-        std::memcpy(target + 3 * static_cast<size_t>(j), from + 3 * static_cast<size_t>(x), 3);
-      } else {
-        DibCopyPixel(from, x, target, j, bits);
+    for (int block = 0; block < columns; block += kBlock) {
+      const int blockEnd = std::min(columns, block + kBlock);
+      for (int i = band; i < bandEnd; ++i) {
+        const EdgePoints& e = rowEdges[i - band];
+        uint8_t* target = DibRowFromTop(out, i);
+        for (int j = block; j < blockEnd; ++j) {
+          const double u = (j + 0.5 - left) / width;
+          const double sx = std::floor((1 - u) * e.lx + u * e.rx), sy = std::floor((1 - u) * e.ly + u * e.ry);
+          if (sx < 0 || sy < 0 || sx >= sourceWidth || sy >= sourceHeight) continue;
+          const uint8_t* from = sourceRows[static_cast<int>(sy)];
+          const int x = static_cast<int>(sx);
+          if (bytes == 3) {
+            std::memcpy(target + 3 * static_cast<size_t>(j), from + 3 * static_cast<size_t>(x), 3);
+          } else {
+            DibCopyPixel(from, x, target, j, bits);
+          }
+        }
       }
     }
   }
