@@ -19,19 +19,17 @@
 #include "platform/plat_gdi.h"
 #include "platform/plat_process.h"
 #include "render/paint/orv_paint.h"
-#include "../tests/support/test_dib.h"
+#include "bench_tile_mosaic.h"
 
 namespace {
 
-constexpr int kTile = 500, kViewW = 1920, kViewH = 1080;
+constexpr int kTile = kBenchTile, kViewW = 1920, kViewH = 1080;
 constexpr double kAngle = 0.5;  // the view turned about 29 degrees
 
 int Side() {
   const long side = BenchEnvNumber("VELUNOR_BENCH_RASTER_SIZE", 0);
   return side > 0 ? static_cast<int>(side) : std::max(kTile, static_cast<int>(std::lround(20000 * std::sqrt(BenchScale()))));
 }
-
-uint8_t TileValue(int x, int y, int channel) { return static_cast<uint8_t>((x * (channel + 1) + y * (3 - channel)) & 0xFF); }
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -47,31 +45,8 @@ const std::string& Folder() {
 PackedDib* Image() {
   static PackedDib* image = [] {
     const int side = Side();
-    PackedDib* dib = test_support::MakeDib24(side, side, [](int x, int top) {
-      return (static_cast<uint32_t>(TileValue(x % kTile, top % kTile, 0)) << 16) |
-             (static_cast<uint32_t>(TileValue(x % kTile, top % kTile, 1)) << 8) | TileValue(x % kTile, top % kTile, 2);
-    });
-    std::ofstream ppm(Folder() + "/tile.ppm", std::ios::binary);
-    ppm << "P6\n" << kTile << " " << kTile << "\n255\n";
-    for (int y = 0; y < kTile; ++y)
-      for (int x = 0; x < kTile; ++x)
-        for (int c = 0; c < 3; ++c) ppm.put(static_cast<char>(TileValue(x, y, c)));
-    ppm.close();
-    std::ofstream vrt(Folder() + "/image.vrt");
-    vrt << "<VRTDataset rasterXSize=\"" << side << "\" rasterYSize=\"" << side << "\">\n"
-        << "<GeoTransform>0, 1, 0, " << side << ", 0, -1</GeoTransform>\n";
-    for (int band = 1; band <= 3; ++band) {
-      vrt << "<VRTRasterBand dataType=\"Byte\" band=\"" << band << "\">\n";
-      for (int ty = 0; ty * kTile < side; ++ty)
-        for (int tx = 0; tx * kTile < side; ++tx)
-          vrt << "<SimpleSource><SourceFilename relativeToVRT=\"1\">tile.ppm</SourceFilename><SourceBand>" << band
-              << "</SourceBand><SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" << kTile << "\" ySize=\"" << kTile
-              << "\"/><DstRect xOff=\"" << tx * kTile << "\" yOff=\"" << ty * kTile << "\" xSize=\"" << kTile
-              << "\" ySize=\"" << kTile << "\"/></SimpleSource>\n";
-      vrt << "</VRTRasterBand>\n";
-    }
-    vrt << "</VRTDataset>\n";
-    return dib;
+    BenchWriteMosaic(Folder(), "image.vrt", side, "<GeoTransform>0, 1, 0, " + std::to_string(side) + ", 0, -1</GeoTransform>\n");
+    return BenchMosaicPicture(side);
   }();
   return image;
 }

@@ -184,13 +184,14 @@ int OrvImage::Refresh(int resetExtent, int level) {
         m_dib = complete;
       }
     }
-    // 16-bit and bit-field pictures become 24-bit ones through the screen's
-    // bitmap, which knows their colour layouts.
+    // 16-bit and bit-field pictures become 24-bit ones by their colour
+    // layouts (5-5-5, or the three masks behind the header).
     if (level != 0 && (bits == 16 || (bits == 32 && m_dib->biCompression != 0))) {
       if (m_dib->biCompression == 3) m_dib->biClrUsed = 3;
-      if (PlatGdiObject* bitmap = CreateBitmap(nullptr)) {
-        SetFromBitmap(bitmap, nullptr, 24, nullptr);
-        DeleteObject(bitmap);
+      if (PackedDib* expanded = QyDibTo24Bit(m_dib, 0)) {
+        expanded->biCompression = 0;
+        QyDibFree(m_dib);
+        m_dib = expanded;
       }
     } else if (bits == 32 && m_dib->biCompression == 0 && level > 1) {
       if (PackedDib* reduced = QyDibTo24Bit(m_dib, 0)) {
@@ -279,16 +280,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
       resolution = tiff.resolution;
       if (!tiff.pageName.empty()) title = tiff.pageName;
       if (tiff.geoFlags) {
-        CoordBlock& block = Block();
-        block.Type = tiff.geo.Type;
-        block.JGD = tiff.geo.JGD;
-        block.RectKei = tiff.geo.RectKei;
-        block.UtmZone = tiff.geo.UtmZone;
-        block.Rotated = tiff.geo.Rotated;
-        std::memcpy(block.RectQP, tiff.geo.RectQP, sizeof block.RectQP);
-        std::memcpy(block.DegQP, tiff.geo.DegQP, sizeof block.DegQP);
-        if (block.Rotated != 1) m_rotation = tiff.rotation;
-        m_geoTiffOption = 1;
+        OrvApplyTiffPlacement(this, tiff);
         geoFlags = tiff.geoFlags;
       } else {
         sideFiles = true;
@@ -373,11 +365,13 @@ PackedDib* OrvImage::TurnToOrientation(PackedDib* dib, int orientation) {
 }
 
 void OrvImage::SetPaperFromResolution(int dpi) {
-  if (dpi <= 0 || !m_dib) return;
+  // The picture's size, else the stored header's (a header read alone).
+  BITMAPINFOHEADER header;
+  if (dpi <= 0 || !GetHeader(&header)) return;
   CoordBlock block = GetBlock();
   block.Type = kCoordPaper;
-  block.PaperWidth = GetWidth() / static_cast<double>(dpi) * 25.4;
-  block.PaperHeight = GetHeight() / static_cast<double>(dpi) * 25.4;
+  block.PaperWidth = header.biWidth / static_cast<double>(dpi) * 25.4;
+  block.PaperHeight = std::abs(header.biHeight) / static_cast<double>(dpi) * 25.4;
   block.PaperResolution = block.PaperResolutionY = dpi / 25.4;
   SetBlock(block);
 }

@@ -50,6 +50,10 @@ static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 
 class QuadMapping;
 class OrvImage;
+// Output pixels added on each side of a warped area.
+struct OrvWarpMargins {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
 class OrvXmlWrite;
 struct OrvImageStoredFields;
 struct PlatDc;  // a device context (HDC)
@@ -185,6 +189,17 @@ class OrvImage : public OrvBase, public CoordInfo {
   // turn clockwise, 1 counter-clockwise, 2 a half turn, 3 upside down, 4
   // mirrored; the quarter turns turn the georeference with the picture.
   OrvImage* RotateFlipCopy(int mode, int* error, QyProgress* progress) const;
+  // Both pictures in one, at the larger depth (its colour table): side by
+  // side (arrangement 2 this one on the left, 1 and others the other) or
+  // stacked (0 the other on top, 3 this one), the second one overlapping
+  // the first by `overlap` pixels, where each channel keeps the darker
+  // value. The georeference is this image's. Null on failure.
+  OrvImage* JoinCopy(OrvImage* other, int arrangement, int overlap);
+  // The image at the model's depth: itself when they agree, else a new copy
+  // (widened, reduced with ordered dithering or palettes, flattened; 16-bit
+  // pixels read as 5-5-5 or their bit fields); null for 2-bit images, 2- and
+  // 16-bit models and for 32 to 24 bits.
+  static OrvImage* ConvertToDepthOf(OrvImage* image, const OrvImage* model);
   // The inclusive rectangle (rows from the top), at least 2 x 2, with the
   // georeference narrowed to it; parts outside the picture stay white.
   OrvImage* CropCopy(int x1, int y1, int x2, int y2) const;
@@ -192,6 +207,36 @@ class OrvImage : public OrvBase, public CoordInfo {
   OrvImage* ExpandTo24Bit(int* error, QyProgress* progress) const;
   // 32-bit pictures blended over white.
   OrvImage* Flatten32To24Bit(int* error) const;
+  // 1- and 4-bit pictures at 8 bits, 1-bit pictures at 4 bits, the source's
+  // colour table first and the rest grey.
+  OrvImage* ConvertTo8Bit(int* error, QyProgress* progress) const;
+  OrvImage* Convert1To4Bit(int* error, QyProgress* progress) const;
+  // A CMYK picture (bytes yellow, magenta, cyan, black) in 24-bit colour:
+  // each channel 255 x max(0, 1 - (1 - k) x v - k) rounded, no colour
+  // management. Null for other pictures.
+  OrvImage* ConvertCmykTo24Bit(int* error) const;
+  // 24-bit copies of every depth (16 and 24 bits copied as they are), and
+  // 32-bit copies with the key colour (red in the low byte; -1 none)
+  // transparent and every other pixel opaque.
+  OrvImage* CopyAs24Bit() const;
+  OrvImage* CopyAs32Bit(uint32_t key) const;
+
+  // Resampling into new images (the caller owns them). Resize: mode 1 a
+  // smooth (triangle-filtered) resize of 8-bit grey and 24-bit pictures,
+  // otherwise nearest samples through the warp; the result keeps the
+  // source's georeference. ResizeInto fills an existing picture of the same
+  // depth (1, or 0 with the target unchanged).
+  OrvImage* Resize(int width, int height, int mode, QyProgress* progress) const;
+  int ResizeInto(OrvImage* target, int mode, QyProgress* progress) const;
+  // The quadrilateral of the source with the corners (source pixel
+  // positions, y down; top-left, top-right, bottom-right, bottom-left) onto
+  // a width x height picture plus the margins, nearest samples, the rest in
+  // the "BackColor" colour of section "OrvImageImpl" (white). The result is
+  // georeferenced by its outer edges carried through the source. Errors: 90
+  // no memory, 9 cancelled.
+  OrvImage* WarpCopy(int width, int height, const _FPOINT corners[4], const OrvWarpMargins* margins, int* error,
+                     QyProgress* progress) const;
+  OrvImage* WarpCopy(int width, int height, const _FPOINT corners[4], QyProgress* progress) const;
 
   // Colour reduction into a new image (null when refused; error 9 for a
   // cancel, 90 without memory). Sources of 16 and 32 bits are first brought
@@ -277,6 +322,18 @@ class OrvImage : public OrvBase, public CoordInfo {
   static int ReadMapInfoTab(const std::u16string& imagePath, std::u16string* fileName, CoordBlock* block,
                             std::vector<_FPOINT>* mapPoints, std::vector<_FPOINT>* pixelPoints);
   static int ApplyMapInfoTab(const std::u16string& path, std::u16string* fileName, OrvImage* image);
+
+  // The stored header and the place of an image file without its pixels
+  // where the type allows (the program's block files, BMP, JPEG and TIFF
+  // headers; other types are loaded), then the world file or .tab beside it
+  // and the map-sheet code of its name. Flags of the place found are ORed
+  // into the status: 0x1000 position, 0x2000 datum, 0x4000 system, 0x8000
+  // scale. 0 when the file cannot be read (ECW, JPEG 2000 and MrSID headers
+  // are not available).
+  int ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, int* status);
+  // The extent of the map-sheet or mesh code that the file's name is,
+  // when the setting "NoCoordFromName" of "SystemEnvMgr" is 0 (default 1); 1 when placed.
+  static int CoordFromFileName(const std::u16string& path, OrvImage* image);
 
   // Control points: slots 0 to 3 are the corners and cannot be removed.
   int GetControlPointCount() const { return m_pointCount; }

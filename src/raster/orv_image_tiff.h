@@ -27,6 +27,14 @@ struct TiffReadResult {
   int error = 0;         // on failure: 102 more pixels than the file holds, 90 no memory, 1003 unreadable
 };
 
+// The first page's header (size, depth, colour count, resolution as pixels
+// per metre) and its resolution, page name and GeoTIFF placement, without
+// the pixels; 0 when the file is no readable TIFF. `cmyk` is set for a
+// separated page.
+int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadResult* result, int* cmyk);
+// The GeoTIFF placement of a read into the image (type, datum, zones,
+// corners, corner mode; the rotation when the corners are not free).
+void OrvApplyTiffPlacement(OrvImage* image, const TiffReadResult& result);
 // A new picture from the first page, or null.
 PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result);
 // Writes the image's picture (1, 4, 8, 24 or 32 bits) as one page, with

@@ -50,6 +50,21 @@ GdalPlacement GdalCorners(const std::string& path, const TestScratch& dir) {
   return placement;
 }
 
+// The upper-left and lower-right corners of gdalinfo's JSON, read here.
+GdalPlacement GdalCornersOfJson(const std::string& json) {
+  GdalPlacement placement;
+  auto pair = [&json](const char* key, double* x, double* y) {
+    const size_t at = json.find(key);
+    if (at == std::string::npos) return;
+    std::istringstream in(json.substr(json.find('[', at) + 1));
+    char comma;
+    in >> *x >> comma >> *y;
+  };
+  pair("\"upperLeft\"", &placement.ulx, &placement.uly);
+  pair("\"lowerRight\"", &placement.lrx, &placement.lry);
+  return placement;
+}
+
 void ExpectCornersMatch(OrvImage& image, const GdalPlacement& gdal) {
   ASSERT_FALSE(std::isnan(gdal.ulx));
   const CoordBlock& block = image.GetBlock();
@@ -73,6 +88,11 @@ class ImageGeoref : public ::testing::Test {
     QySetProfileFile(dir.Wide("settings.ini").c_str());
   }
   void TearDown() override { QyResetProfileStore(); }
+  // A 64 x 48 colour picture saved as "src.png", the source of GDAL's files.
+  void SaveSampleSource(OrvImage* source) {
+    source->SetDib(raster_test::SampleDib(64, 48, 24));
+    ASSERT_EQ(source->SaveFile(dir.Wide("src.png"), nullptr, nullptr), 1);
+  }
   TestScratch dir;
 };
 
@@ -212,8 +232,7 @@ TEST_F(ImageGeoref, TabFilesSetCornersOrControlPoints) {
 TEST_F(ImageGeoref, FilesMadeByGdalLoadWithTheirPlacement) {
   if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   OrvImage source;
-  source.SetDib(raster_test::SampleDib(64, 48, 24));
-  ASSERT_EQ(source.SaveFile(dir.Wide("src.png"), nullptr, nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(SaveSampleSource(&source));
   struct Case {
     const char* file;
     const char* options;
@@ -262,6 +281,77 @@ TEST_F(ImageGeoref, FilesMadeByGdalLoadWithTheirPlacement) {
   EXPECT_NE(status & 0x1000, 0);
   EXPECT_EQ(tab.GetBlock().UtmZone, 54);
   ExpectCornersMatch(tab, GdalCorners(dir.Path("tab.jpg"), dir));
+}
+
+// The header and place without the pixels: the same corners as gdalinfo,
+// the size of the file, and no picture in memory.
+TEST_F(ImageGeoref, ReadGeoInfoPlacesFilesAsGdalinfoWithoutReadingPixels) {
+  if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  OrvImage source;
+  ASSERT_NO_FATAL_FAILURE(SaveSampleSource(&source));
+  struct Case {
+    const char* file;
+    const char* options;  // for gdal_translate; null: the source saved and a side file written
+    const char* sideName;
+    const char* sideText;
+    int status;
+  };
+  const std::string tab = "!table\n!version 300\nDefinition Table\n  File \"tab.jpg\"\n  Type \"RASTER\"\n"
+                          "  (500,900) (0,0) Label \"Pt 1\",\n  (564,900) (64,0) Label \"Pt 2\",\n"
+                          "  (564,852) (64,48) Label \"Pt 3\",\n  (500,852) (0,48) Label \"Pt 4\"\n"
+                          "  CoordSys Earth Projection 8, 104, \"m\", 141, 0, 0.9996, 500000, 0\n  Units \"m\"\n";
+  const std::vector<Case> cases = {
+      {"geo.tif", "-of GTiff -a_srs EPSG:6677 -a_ullr -12000.25 36000.5 -11872.25 35904.5", nullptr, nullptr, 0x7000},
+      {"deg.tif", "-of GTiff -a_srs EPSG:6668 -a_ullr 139.5 35.75 139.564 35.702", nullptr, nullptr, 0x7000},
+      {"world.jpg", nullptr, "world.jgw", "2.0\n0\n0\n-2.0\n1001\n1999\n", 0x1000},
+      {"world.bmp", nullptr, "world.bpw", "0.5\n0\n0\n-0.5\n-20000.25\n-30000.25\n", 0x1000},
+      {"tab.jpg", nullptr, "tab.tab", tab.c_str(), 0x1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.options) {
+      ASSERT_EQ(std::system(("gdal_translate -q " + std::string(c.options) + " " + Quote(dir.Path("src.png")) + " " +
+                             Quote(dir.Path(c.file))).c_str()), 0);
+    } else {
+      ASSERT_EQ(source.SaveFile(dir.Wide(c.file), nullptr, nullptr), 1);
+      dir.Write(c.sideName, c.sideText);
+    }
+    OrvImage image;
+    BITMAPINFOHEADER header{};
+    int status = 0;
+    ASSERT_EQ(image.ReadGeoInfo(dir.Wide(c.file), &header, &status), 1);
+    EXPECT_EQ(image.GetDib(), nullptr);
+    EXPECT_EQ(header.biWidth, 64);
+    EXPECT_EQ(std::abs(header.biHeight), 48);
+    EXPECT_EQ(status & 0xF000, c.status);
+    const GdalPlacement gdal = GdalCornersOfJson(RunCommand("gdalinfo -json " + Quote(dir.Path(c.file)) + " 2>/dev/null"));
+    ASSERT_FALSE(std::isnan(gdal.ulx));
+    const CoordBlock& block = image.GetBlock();
+    const CoordPoint* corners = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
+    const double tolerance = 1e-6 * std::fabs(gdal.lrx - gdal.ulx) / 64;
+    EXPECT_NEAR(corners[1].x, gdal.ulx, tolerance);
+    EXPECT_NEAR(corners[1].y, gdal.uly, tolerance);
+    EXPECT_NEAR(corners[3].x, gdal.lrx, tolerance);
+    EXPECT_NEAR(corners[3].y, gdal.lry, tolerance);
+  }
+  // Types without a header reader here, and files that do not open.
+  dir.Write("w.ecw", "not a wavelet file");
+  OrvImage none;
+  EXPECT_EQ(none.ReadGeoInfo(dir.Wide("w.ecw"), nullptr, nullptr), 0);
+  EXPECT_EQ(none.ReadGeoInfo(dir.Wide("missing.tif"), nullptr, nullptr), 0);
+}
+
+// The name as a map-sheet code, only when the setting allows it.
+TEST_F(ImageGeoref, CoordFromFileNameFollowsItsSetting) {
+  OrvImage image;
+  EXPECT_EQ(OrvImage::CoordFromFileName(u"/m/5339.tif", &image), 0);  // "NoCoordFromName" defaults to 1
+  QyWriteProfileInt(u"SystemEnvMgr", u"NoCoordFromName", 0);
+  ASSERT_EQ(OrvImage::CoordFromFileName(u"/m/5339.tif", &image), 1);
+  QyDRect box;
+  ASSERT_TRUE(image.GetBoundingRect(&box));
+  EXPECT_NEAR(box.x1, 139.0, 1e-9);  // the first mesh 5339: 139-140 E, 35.333-36 N
+  EXPECT_NEAR(box.y1, 53.0 / 1.5, 1e-9);
+  EXPECT_EQ(OrvImage::CoordFromFileName(u"/m/notacode.tif", &image), 0);
 }
 
 TEST_F(ImageGeoref, SavedImagesOpenInGdalWithTheSamePlacementAndPixels) {

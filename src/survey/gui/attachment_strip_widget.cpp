@@ -150,6 +150,16 @@ QImage AttachmentStripWidget::MakeThumbnail(const AttachmentItem& item) const {
 }
 
 QImage AttachmentStripWidget::ReadScaledPicture(const AttachmentItem& item) {
+  // The program's own image reading and smooth resize, longer side 256 and
+  // small pictures enlarged the same way; a picture it cannot read goes
+  // through Qt's readers.
+  OrvImage image;
+  if (image.OpenFile(item.path, nullptr, nullptr) && image.GetDib() && image.GetWidth() > 0 && image.GetHeight() > 0) {
+    const double s = std::max(image.GetWidth() / double(kThumbnailSide), image.GetHeight() / double(kThumbnailSide));
+    std::unique_ptr<OrvImage> resized(image.Resize(static_cast<int>(image.GetWidth() / s + 0.5),
+                                                   static_cast<int>(image.GetHeight() / s + 0.5), 1, nullptr));
+    return QImageFromOrvImage(resized ? *resized : image);
+  }
   QImageReader reader(QString::fromStdU16String(item.path));
   reader.setAutoTransform(true);
   const QSize size = reader.size();
