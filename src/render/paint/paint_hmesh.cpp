@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "crs/coord_info.h"
+#include "crs/view_transform.h"
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
@@ -81,6 +82,15 @@ void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
   _FPOINT corners[4] = {{request.x1, request.y1, 0}, {request.x1, request.y2, 0}, {request.x2, request.y2, 0},
                         {request.x2, request.y1, 0}};
   for (_FPOINT& corner : corners) CoordInfo::ConvertPointBetween(corner, *p.viewCrs, *layer);
+  // A degree layer of its own plain kind seen in Web Mercator: its image's
+  // rows lie evenly in latitude and are moved to Mercator spacing, so that
+  // the image laid between the corners falls on its cells.
+  if (p.viewTransform->WebMercatorMode() != 0 && layer->GetProjectionKind() == 0 && layer->IsDegrees()) {
+    if (PackedDib* warped = DibRowsToWebMercator(image, request.y1, request.y2)) {
+      QyDibFree(image);
+      image = warped;
+    }
+  }
   const int alpha = std::clamp(layer->GetBlendLevel(), 0, kOpaque);
   p.DrawRasterImage(image, corners, layer->GetKeyColor() & 0xFFFFFF, layer->GetKeyColorFlag(), alpha < kOpaque ? 1 : 0,
                     alpha);
