@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -105,10 +104,27 @@ NameParts SplitKey(const std::u16string& key) {
   return parts;
 }
 
+// Reads leave the last-access time alone: it orders the trimming and is set
+// by the cache's own operations only.
 bool ReadWhole(const std::u16string& path, std::string& bytes) {
-  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string name = plat::ToUtf8(path);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   return true;
 }
 

@@ -166,8 +166,10 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
       const std::uint64_t written = TimeOf(found.ftLastWriteTime);
       const std::uint64_t span = static_cast<std::uint64_t>(cacheSpanSeconds_) * 10000000ULL;
       if (now >= written && now - written < span) {
-        if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath))
+        if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath)) {
+          TouchCacheEntry(url, key, now);  // a use counts as an access for the trimming
           return file;
+        }
       }
     } else {
       std::unique_ptr<QyFile> info(Fetch(url, user, password, 0x1206, filePath, refPath, comment, 1, nullptr, nullptr));
