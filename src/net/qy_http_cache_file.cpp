@@ -1,16 +1,14 @@
 #include "net/qy_http_cache_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "foundation/qy_builtin_keys.h"
+#include "net/qy_cache_folder.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_scrambler.h"
@@ -63,115 +61,18 @@ QyScrambler MakeScrambler() {
   return QyScrambler(key.data(), key.size(), 0);
 }
 
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char16_t a = text[i], b = prefix[i];
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-// Title, extension and (with "CacheNameFolder") the folder prefix of a key.
-struct NameParts {
-  std::u16string prefix, title, ext;
-};
-
-NameParts SplitKey(const std::u16string& key) {
-  NameParts parts;
-  const std::size_t slash = key.find_last_of(u"\\/");
-  std::u16string folder = slash == std::u16string::npos ? std::u16string() : key.substr(0, slash + 1);
-  std::u16string name = slash == std::u16string::npos ? key : key.substr(slash + 1);
-  const std::size_t dot = name.rfind(u'.');
-  parts.title = dot == std::u16string::npos ? name : name.substr(0, dot);
-  parts.ext = dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
-  if (QyGetProfileInt(u"QyHttpClient", u"CacheNameFolder", 0) == 0) return parts;
-  // Without drive, or server and share.
-  if (folder.size() >= 2 && folder[1] == u':') {
-    folder.erase(0, 2);
-  } else if (folder.size() >= 2 && (folder[0] == u'\\' || folder[0] == u'/') && folder[1] == folder[0]) {
-    std::size_t at = folder.find_first_of(u"\\/", 2);
-    if (at != std::u16string::npos) at = folder.find_first_of(u"\\/", at + 1);
-    folder = at == std::u16string::npos ? std::u16string() : folder.substr(at);
-  }
-  for (char16_t& c : folder) {
-    if (c == u'\\' || c == u'/') c = u'Y';
-    else if (c == u'.') c = u'_';
-  }
-  if (!folder.empty()) parts.prefix = folder + u"-";
-  return parts;
-}
-
-// Reads leave the last-access time alone: it orders the trimming and is set
-// by the cache's own operations only.
-bool ReadWhole(const std::u16string& path, std::string& bytes) {
-  const std::string name = plat::ToUtf8(path);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return true;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put <= 0) return false;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string QyHttpCacheKeyText() { return QyGetBuiltinKeyText(QyBuiltinKey::kHttpCache); }
 
 int QyHttpCacheFileName(const std::u16string& url, const std::u16string& key, const std::u16string& folder,
                         std::u16string& path, int lookOnly) {
-  path.clear();
-  const NameParts parts = SplitKey(key);
-  const std::u16string stem = parts.prefix + parts.title + u"-" + parts.ext;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(plat::ToUtf8(folder), error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->is_directory(error)) continue;
-    const std::u16string name = plat::FromUtf8(it->path().filename().string());
-    if (!StartsWithNoCase(name, stem) || name.size() < stem.size() + 7 ||
-        !StartsWithNoCase(name.substr(name.size() - 7), u".orvcp7"))
-      continue;
+  const auto matches = [&](const std::u16string& candidate) {
     std::u16string storedUrl, storedKey;
-    const std::u16string full = folder + name;
-    if (QyHttpReadCacheFile(full, &storedUrl, &storedKey, nullptr, nullptr, nullptr) > 0 && storedUrl == url &&
-        storedKey == key) {
-      path = full;
-      return kQyCacheNameFound;
-    }
-  }
-  if (lookOnly != 0) return kQyCacheNameNone;
-  for (int n = 1; n <= kQyHttpCacheNameLimit; ++n) {
-    std::u16string candidate = folder + stem + plat::FromUtf8(std::to_string(n)) + u".orvcp7";
-    if (!std::filesystem::exists(plat::ToUtf8(candidate), error)) {
-      path = std::move(candidate);
-      return kQyCacheNameMade;
-    }
-  }
-  return kQyCacheNameNone;
+    return QyHttpReadCacheFile(candidate, &storedUrl, &storedKey, nullptr, nullptr, nullptr) > 0 &&
+           storedUrl == url && storedKey == key;
+  };
+  return QyFindCacheName(folder, QyCacheNameStem(key, u"QyHttpClient"), matches, lookOnly, path);
 }
 
 bool QyHttpWriteCacheEntry(const std::u16string& url, const std::u16string& key, const std::u16string& folder,
@@ -185,14 +86,12 @@ bool QyHttpWriteCacheFile(const std::u16string& path, const std::u16string& url,
                           CFile* source, const std::u16string& user, const std::u16string& password,
                           std::uint64_t serverTime) {
   if (source == nullptr) return false;
-  const std::string name = plat::ToUtf8(path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = QyCreatePrivateFile(path);
   if (fd < 0) return false;
-  ::fchmod(fd, 0600);
   std::string head(kQyHttpCacheHeadSize, '\0');
   Put32(head, 0, kQyHttpCacheHeadSize);
   Put64(head, kCreationOffset, serverTime);
-  bool ok = WriteAll(fd, head.data(), head.size());
+  bool ok = QyWriteAllBytes(fd, head.data(), head.size());
   QyScrambler scrambler = MakeScrambler();
   std::uint64_t position = kQyHttpCacheHeadSize;
   // Content: the first 4,096 bytes scrambled, the rest as it is.
@@ -206,7 +105,7 @@ bool QyHttpWriteCacheFile(const std::u16string& path, const std::u16string& url,
     if (got == 0) break;
     if (first) scrambler.Apply(block.data(), got);
     first = false;
-    ok = WriteAll(fd, block.data(), got);
+    ok = QyWriteAllBytes(fd, block.data(), got);
     count += got;
   }
   Put32(head, EntryOffset(kContent), static_cast<std::uint32_t>(count));
@@ -215,7 +114,7 @@ bool QyHttpWriteCacheFile(const std::u16string& path, const std::u16string& url,
   const auto putText = [&](int entry, const std::string& bytes) {
     Put32(head, EntryOffset(entry), static_cast<std::uint32_t>(bytes.size()));
     Put32(head, EntryOffset(entry) + 4, static_cast<std::uint32_t>(position));
-    ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+    ok = ok && QyWriteAllBytes(fd, bytes.data(), bytes.size());
     position += bytes.size();
   };
   const std::u16string* texts[] = {&url, &key, &user};
@@ -228,9 +127,9 @@ bool QyHttpWriteCacheFile(const std::u16string& path, const std::u16string& url,
     scrambler.Apply(bytes.data(), bytes.size());
     putText(kPassword, bytes + std::string(2, '\0'));
   }
-  ok = ok && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, head.data(), head.size());
+  ok = ok && ::lseek(fd, 0, SEEK_SET) == 0 && QyWriteAllBytes(fd, head.data(), head.size());
   ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(name.c_str());
+  if (!ok) ::unlink(plat::ToUtf8(path).c_str());
   return ok;
 }
 
@@ -238,7 +137,7 @@ std::int64_t QyHttpReadCacheFile(const std::u16string& path, std::u16string* url
                                  std::u16string* user, std::u16string* password, CFile* destination,
                                  std::uint64_t* serverTime) {
   std::string bytes;
-  if (!ReadWhole(path, bytes)) return 0;
+  if (!QyReadCacheBytes(path, bytes)) return 0;
   if (bytes.size() < kQyHttpCacheHeadSize || Get32(bytes, 0) != kQyHttpCacheHeadSize) return 0;
   // Every entry must lie inside the file before anything is taken.
   std::uint32_t counts[kEntryCount], offsets[kEntryCount];
