@@ -9,6 +9,8 @@
 #include "foundation/qy_scrambler.h"
 #include "foundation/qy_trace.h"
 #include "net/qy_http_client.h"
+#include "net/qy_http_form.h"
+#include "net/qy_http_request.h"
 #include "platform/plat_file.h"
 
 namespace {
@@ -32,6 +34,66 @@ void ScrambleTextBytes(std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+NetConnectParams::NetConnectParams(const NetConnectParams& other) { *this = other; }
+
+NetConnectParams& NetConnectParams::operator=(const NetConnectParams& other) {
+  if (this == &other) return *this;
+  if (other.http_ != nullptr) ++other.http_->refCount;
+  Release();
+  HttpOrgPath = other.HttpOrgPath;
+  text1 = other.text1;
+  text2 = other.text2;
+  number1 = other.number1;
+  Url = other.Url;
+  UserName = other.UserName;
+  Password = other.Password;
+  comment = other.comment;
+  flags = other.flags;
+  mode = other.mode;
+  lastError = other.lastError;
+  http_ = other.http_;
+  return *this;
+}
+
+NetConnectParams::~NetConnectParams() { Release(); }
+
+void NetConnectParams::Release() {
+  if (http_ != nullptr && --http_->refCount <= 0) delete http_;
+  http_ = nullptr;
+}
+
+void NetConnectParams::EnsureHttpRequest() {
+  if (http_ != nullptr) return;
+  http_ = new QyHttpRequest();
+  http_->SetOfflineMode(0);
+}
+
+int NetConnectParams::_Login() {
+  if (http_ == nullptr) return 0;
+  if (http_->IsLoggedIn()) return 1;
+  if (!http_->GetSession(Url)) {
+    lastError = kNetErrorSession;
+    return 0;
+  }
+  switch (http_->Login(MakeCommandUrl(Url), &UserName, &Password)) {
+    case kQyLoginOk:
+      lastError = 0;
+      return 1;
+    case kQyLoginRefused:
+      lastError = kNetErrorUserRefused;
+      break;
+    case kQyLoginPassword:
+      lastError = kNetErrorPassword;
+      break;
+    case kQyLoginServiceInvalid:
+      lastError = kNetErrorServiceInvalid;
+      break;
+    default:
+      lastError = kNetErrorLogin;
+  }
+  return 0;
+}
 
 NetConnectParams* NetConnectParams::Clone() const {
   auto* copy = new NetConnectParams(*this);
@@ -116,15 +178,43 @@ std::u16string NetConnectParams::MakeCommandUrl(const std::u16string& url) {
 
 QyFile* NetConnectParams::GetData(const std::u16string* path, std::uint32_t requestFlags, QyProgress* progress) {
   const std::u16string& target = path != nullptr ? *path : HttpOrgPath;
-  if (IsHttpRequest()) return GetDataByHttpRequest(target, requestFlags, progress);
+  if (IsHttpRequest()) {
+    EnsureHttpRequest();
+    return GetDataByHttpRequest(target, requestFlags, progress);
+  }
   if (IsClientProject()) return GetDataByNet(target, requestFlags | 1u, progress);
   return nullptr;
 }
 
-QyFile* NetConnectParams::GetDataByHttpRequest(const std::u16string& path, std::uint32_t, QyProgress*) {
-  lastError = kNetErrorSession;
-  QyTrace(u"NetConnectParams::GetDataByHttpRequest lpPathName=<%s> m_pHttp == NULL", path.c_str());
-  return nullptr;
+QyFile* NetConnectParams::GetDataByHttpRequest(const std::u16string& path, std::uint32_t requestFlags,
+                                               QyProgress* progress) {
+  lastError = 0;
+  if (!IsHttpRequest()) {
+    QyTrace(u"NetConnectParams::GetDataByHttpRequest lpPathName=<%s> IsHttpRequest() failed", path.c_str());
+    return nullptr;
+  }
+  if (http_ == nullptr || path.empty()) {
+    QyTrace(u"NetConnectParams::GetDataByHttpRequest lpPathName=<%s> m_pHttp == NULL", path.c_str());
+    return nullptr;
+  }
+  if (!_Login()) {
+    QyTrace(u"NetConnectParams::GetDataByHttpRequest lpPathName=<%s> _Login()  failed", path.c_str());
+    return nullptr;
+  }
+  const int crypt = (requestFlags & kQyHttpCompressEx) != 0 ? 0 : 1;
+  const int compress = (requestFlags & kQyHttpReturnCachePath) != 0 ? 0 : 1;
+  int mode = 1;
+  QyTheHttpClient().GetCacheMode(&mode, nullptr, nullptr);
+  http_->SetCacheSwitches(mode == 0 || (requestFlags & kQyHttpTickStamp) != 0 ? 1 : 0,
+                          (requestFlags & kQyHttpNoCacheStore) != 0 ? 1 : 0);
+  std::unique_ptr<QyFile> file(
+      http_->GetFile(MakeCommandUrl(Url), path, HttpOrgPath, crypt, compress, 0, progress, nullptr));
+  if (!file || file->GetLength() == 0) {
+    lastError = kNetErrorNoFile;
+    return nullptr;
+  }
+  file->SeekToBegin();
+  return file.release();
 }
 
 QyFile* NetConnectParams::GetDataByNet(const std::u16string& path, std::uint32_t requestFlags, QyProgress* progress) {

@@ -9,6 +9,7 @@
 
 class CFile;
 class QyFile;
+class QyHttpRequest;
 class QyProgress;
 
 inline constexpr std::uint32_t kNetConnectHeadSize = 304;
@@ -25,7 +26,10 @@ inline constexpr int kNetErrorLogin = 4116;
 class NetConnectParams {
  public:
   NetConnectParams() = default;
-  virtual ~NetConnectParams() = default;
+  // Copies share the session client (its reference count).
+  NetConnectParams(const NetConnectParams& other);
+  NetConnectParams& operator=(const NetConnectParams& other);
+  virtual ~NetConnectParams();
 
   NetConnectParams* Clone() const;
   // The block record at the file's position; the length is not used.
@@ -43,9 +47,10 @@ class NetConnectParams {
   // null when the project is not on a server or nothing came.
   QyFile* GetData(const std::u16string* path, std::uint32_t requestFlags, QyProgress* progress);
   QyFile* GetDataByNet(const std::u16string& path, std::uint32_t requestFlags, QyProgress* progress);
-  // The session road of the file service, which this program does not
-  // provide: it traces and answers null with last error 4096.
   QyFile* GetDataByHttpRequest(const std::u16string& path, std::uint32_t requestFlags, QyProgress* progress);
+  int _Login();
+  void EnsureHttpRequest();
+  QyHttpRequest* httpRequest() const { return http_; }
   // ".../dir/project.orv" gives ".../dir/command.ashx".
   static std::u16string MakeCommandUrl(const std::u16string& url);
 
@@ -60,4 +65,8 @@ class NetConnectParams {
   std::int32_t flags = 0;
   std::int32_t mode = 0;
   int lastError = 0;
+
+ private:
+  void Release();
+  QyHttpRequest* http_ = nullptr;
 };

@@ -17,6 +17,7 @@ struct FormRequest {
 };
 
 struct FormReply {
+  FormReply(int code = 200, std::string bytes = std::string()) : status(code), body(std::move(bytes)) {}
   int status = 200;
   std::string body;
   std::string headers;      // extra lines, each ending with "\r\n"

@@ -103,7 +103,9 @@ TEST(QyHttpCache, SettingsDeriveModeAndSpan) {
     QyHttpClient client;
     client.SetCacheMode(c.mode, c.span, c.time);
     EXPECT_EQ(client.cacheMode(), c.wantMode) << c.mode << c.span << c.time;
-    if (c.wantSeconds >= 0) EXPECT_EQ(client.cacheSpanSeconds(), c.wantSeconds);
+    if (c.wantSeconds >= 0) {
+      EXPECT_EQ(client.cacheSpanSeconds(), c.wantSeconds);
+    }
     int mode = 0, span = 0, time = 0;
     EXPECT_EQ(client.GetCacheMode(&mode, &span, &time), c.time);
     EXPECT_EQ(mode, c.mode);

@@ -42,6 +42,12 @@ struct ClientFixture {
   }
 };
 
+FormReply Truncated() {
+  FormReply reply(200, "part");
+  reply.claimExtra = 100;
+  return reply;
+}
+
 }  // namespace
 
 TEST(QyHttpClient, PostSendsFormAgentAndContentType) {
@@ -85,7 +91,7 @@ TEST(QyHttpClient, FailedRepliesGiveNullWithTheirStatus) {
       {"server error", FormReply{503, "busy"}, 503 | kQyHttpNotTaken},
       {"empty", FormReply{200, ""}, 8392},
       // A body shorter than its announced length is a transport failure.
-      {"truncated", FormReply{200, "part", "", true, 100}, kQyHttpTransportFailure | kQyHttpNotTaken},
+      {"truncated", Truncated(), kQyHttpTransportFailure | kQyHttpNotTaken},
   };
   for (const Case& c : cases) {
     FormTestServer server([&](const FormRequest&) { return c.reply; });
