@@ -225,12 +225,15 @@ TEST(QyHttpRequest, FilesComeDecipheredInflatedAndCached) {
   EXPECT_FALSE(file);
   EXPECT_EQ(error, kQyFileLockFailed);
   f.service.locks = true;
+  std::u16string cachePath;
+  EXPECT_EQ(client->FindCacheFile(command, u"/p/a b\\c.orv", &cachePath, nullptr, nullptr), 0);  // dropped
+  file.reset(client->GetFile(command, u"a b\\c.orv", u"/p/project.orv", 1, 1, 0, nullptr, &error));
+  ASSERT_TRUE(file);
   // 910 from the service: the copy goes and the error comes back.
   f.service.infoStatus = 910;
   file.reset(client->GetFile(command, u"a b\\c.orv", u"/p/project.orv", 1, 1, 1, nullptr, &error));
   EXPECT_FALSE(file);
   EXPECT_EQ(error, 910);
-  std::u16string cachePath;
   EXPECT_EQ(client->FindCacheFile(command, u"/p/a b\\c.orv", &cachePath, nullptr, nullptr), 0);
   QySetHttpClock(previous);
 }
