@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qy_builtin_keys.h"
+#include "net/net_bytes.h"
 #include "net/qy_cache_folder.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
@@ -36,24 +37,6 @@ std::uint32_t Get32(const std::string& bytes, std::size_t at) {
 }
 std::uint64_t Get64(const std::string& bytes, std::size_t at) {
   return Get32(bytes, at) | (static_cast<std::uint64_t>(Get32(bytes, at + 4)) << 32);
-}
-
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-std::u16string FromUtf16Bytes(const char* bytes, std::size_t count) {
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < count; i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  while (!text.empty() && text.back() == 0) text.pop_back();
-  return text;
 }
 
 QyScrambler MakeScrambler() {
@@ -120,10 +103,10 @@ bool QyHttpWriteCacheFile(const std::u16string& path, const std::u16string& url,
   const std::u16string* texts[] = {&url, &key, &user};
   for (int entry = kUrl; entry <= kUser; ++entry) {
     const std::u16string& text = *texts[entry - kUrl];
-    if (!text.empty()) putText(entry, Utf16Bytes(text) + std::string(2, '\0'));
+    if (!text.empty()) putText(entry, QyUtf16LeBytes(text) + std::string(2, '\0'));
   }
   if (!password.empty()) {
-    std::string bytes = Utf16Bytes(password);
+    std::string bytes = QyUtf16LeBytes(password);
     scrambler.Apply(bytes.data(), bytes.size());
     putText(kPassword, bytes + std::string(2, '\0'));
   }
@@ -164,7 +147,7 @@ std::int64_t QyHttpReadCacheFile(const std::u16string& path, std::u16string* url
   std::u16string* outs[] = {nullptr, url, key, user};
   for (int entry = kUrl; entry <= kUser; ++entry) {
     if (outs[entry] == nullptr) continue;
-    *outs[entry] = counts[entry] > 0 ? FromUtf16Bytes(bytes.data() + offsets[entry], counts[entry])
+    *outs[entry] = counts[entry] > 0 ? QyFromUtf16LeBytes(bytes.data() + offsets[entry], counts[entry])
                                      : std::u16string();
   }
   if (password != nullptr) {
@@ -172,7 +155,7 @@ std::int64_t QyHttpReadCacheFile(const std::u16string& path, std::u16string* url
     if (counts[kPassword] > 0) {
       std::string secret(bytes.data() + offsets[kPassword], counts[kPassword] - 2);
       scrambler.Apply(secret.data(), secret.size());
-      *password = FromUtf16Bytes(secret.data(), secret.size());
+      *password = QyFromUtf16LeBytes(secret.data(), secret.size());
       std::fill(secret.begin(), secret.end(), '\0');
     }
   }

@@ -10,6 +10,7 @@
 #include "foundation/qy_progress.h"
 #include "foundation/qy_ui_language.h"
 #include "foundation/qy_zlib_stream.h"
+#include "net/net_bytes.h"
 #include "net/qy_http_cache_file.h"
 #include "net/qy_http_form.h"
 #include "net/qy_http_transfer.h"
@@ -36,15 +37,6 @@ QyHttpClock g_clock = &SystemNow;
 
 std::uint64_t TimeOf(const plat::FileTime& time) {
   return time.dwLowDateTime | (static_cast<std::uint64_t>(time.dwHighDateTime) << 32);
-}
-
-// The whole content of a file from its start.
-std::string ReadAll(QyFile& file) {
-  std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-  file.SeekToBegin();
-  if (!bytes.empty()) bytes.resize(static_cast<std::size_t>(QyReadFileFully(file, bytes.data(),
-                                                                            static_cast<std::uint32_t>(bytes.size()))));
-  return bytes;
 }
 
 std::uint32_t Word(const std::string& bytes, std::size_t at) {
@@ -150,7 +142,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   if (filePath.empty()) {
     std::unique_ptr<QyFile> answer(Fetch(url, user, password, 0x1106, u"", u"", u"", 1, nullptr, nullptr));
     if (!answer) return nullptr;
-    const std::string bytes = ReadAll(*answer);
+    const std::string bytes = QyReadWholeFile(*answer);
     QyAnsiToCString(filePath, bytes.c_str());
   }
   if (outPath != nullptr) *outPath = filePath;
@@ -174,7 +166,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
     } else {
       std::unique_ptr<QyFile> info(Fetch(url, user, password, 0x1206, filePath, refPath, comment, 1, nullptr, nullptr));
       if (info) {
-        const std::string bytes = ReadAll(*info);
+        const std::string bytes = QyReadWholeFile(*info);
         const std::uint32_t word = bytes.size() >= 4 ? Word(bytes, 0) : 0;
         if (bytes.size() >= kFileInfoBytes && (word == kFileInfoWord || word == kFileInfoWordEx)) {
           serverTime = Word(bytes, 4) | (static_cast<std::uint64_t>(Word(bytes, 8)) << 32);

@@ -7,6 +7,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_zlib_stream.h"
+#include "net/net_bytes.h"
 #include "net/qy_http_transfer.h"
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr int kAccessThroughProxy = 3;
-
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
 
 }  // namespace
 
@@ -68,9 +60,7 @@ int HttpReader::Run(QyFile* out, QyProgress* reporter) {
   const auto sink = [&](const void* data, std::size_t size) {
     if (target == nullptr) return true;
     if (received == 0 && length <= 0 && progress != nullptr) progress->SetLabel1(u"HTTP_QUERY_CONTENT_LENGTH 0");
-    try {
-      target->Write(data, static_cast<unsigned>(size));
-    } catch (...) {
+    if (!QyWriteFileBlock(*target, data, size)) {
       failed = true;
       return false;
     }
@@ -79,8 +69,7 @@ int HttpReader::Run(QyFile* out, QyProgress* reporter) {
       if (length > 0) {
         if (progress->OnProgress(static_cast<double>(received) / static_cast<double>(length)) != 0) failed = true;
       } else {
-        const std::string kb = "  " + std::to_string(received / 1024) + " KB";
-        progress->SetDetailText(std::u16string(kb.begin(), kb.end()).c_str());
+        progress->SetDetailText(QyKilobytesText(received).c_str());
       }
       if (!failed && progress->QueryCancel() != 0) failed = true;
     }
@@ -101,7 +90,7 @@ int HttpReader::Run(QyFile* out, QyProgress* reporter) {
     raw->SeekToBegin();
     if (crypt != 0) {
       QyCrypt cipher;
-      const std::string key = Utf16Bytes(keyText);
+      const std::string key = QyUtf16LeBytes(keyText);
       if (crypt == 1 ? cipher.DeriveKey(key.data(), static_cast<int>(key.size())) == 0
                      : cipher.SetScramblerKey(key.data(), static_cast<int>(key.size())) == 0) {
         status = kQyCipherUnavailable;

@@ -10,6 +10,7 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
+#include "net/net_bytes.h"
 #include "net/qy_http_client.h"
 #include "net/qy_http_reader.h"
 #include "net/qy_url_encode.h"
@@ -25,23 +26,6 @@ constexpr int kLoginReplyLimit = 998;
 std::u16string Encoded(const std::u16string& text) {
   const std::string bytes = QyUrlEncodeUtf8(text);
   return std::u16string(bytes.begin(), bytes.end());
-}
-
-std::string ReadAll(QyFile& file) {
-  std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-  file.SeekToBegin();
-  if (!bytes.empty())
-    bytes.resize(static_cast<std::size_t>(QyReadFileFully(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
-  return bytes;
-}
-
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
 }
 
 bool SameName(const char16_t* a, const char16_t* b) {
@@ -75,7 +59,7 @@ bool FindFileElement(const COXParserElement* element, QyHttpFileInfo& info, int 
 QyHttpFileInfo QyReadHttpFileInfo(QyFile* reply) {
   QyHttpFileInfo info;
   if (reply == nullptr) return info;
-  std::string bytes = ReadAll(*reply);
+  std::string bytes = QyReadWholeFile(*reply);
   if (bytes.empty()) return info;
   QyXmlParser parser;
   if (parser.ParseBuffer(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())) == 0)
@@ -112,7 +96,7 @@ int QyHttpRequest::GetSession(const std::u16string& url) {
   QyFile reply(QyFile::kMemory);
   int status = 0;
   if (!Post(url, u"GetSession=1", &reply, &status) || status != 200) return 0;
-  const std::string bytes = ReadAll(reply);
+  const std::string bytes = QyReadWholeFile(reply);
   QyAnsiToCString(sessionId_, bytes.c_str());
   const std::string key = QyGetBuiltinKeyText(QyBuiltinKey::kFileServiceSession);
   loginKey_ = sessionId_ + std::u16string(key.begin(), key.end());
@@ -123,11 +107,11 @@ int QyHttpRequest::Login(const std::u16string& url, const std::u16string* user, 
   if (user != nullptr) user_ = *user;
   if (password != nullptr) password_ = *password;
   if (offline_) return kQyLoginOk;
-  const std::string key = Utf16Bytes(loginKey_);
+  const std::string key = QyUtf16LeBytes(loginKey_);
   QyCrypt cipher;
   cipher.DeriveKey(key.data(), static_cast<int>(key.size()));
   std::u16string userText, passwordText;
-  const std::string userBytes = Utf16Bytes(user_), passwordBytes = Utf16Bytes(password_);
+  const std::string userBytes = QyUtf16LeBytes(user_), passwordBytes = QyUtf16LeBytes(password_);
   cipher.EncryptToBase64(userBytes.data(), static_cast<int>(userBytes.size()), &userText);
   cipher.EncryptToBase64(passwordBytes.data(), static_cast<int>(passwordBytes.size()), &passwordText);
   QyFile reply(QyFile::kMemory);
@@ -136,7 +120,7 @@ int QyHttpRequest::Login(const std::u16string& url, const std::u16string* user, 
                      Encoded(passwordText),
             &reply, &status))
     return kQyLoginFailed;
-  const std::string answer = ReadAll(reply).substr(0, kLoginReplyLimit);
+  const std::string answer = QyReadWholeFile(reply).substr(0, kLoginReplyLimit);
   if (answer == "OK") {
     loggedIn_ = 1;
     return kQyLoginOk;

@@ -7,6 +7,7 @@
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "net/net_bytes.h"
 #include "platform/plat_file.h"
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
@@ -75,9 +76,7 @@ int QyHttpTransfer::Execute() {
   const auto sink = [&](const void* data, std::size_t size) {
     if (output == nullptr) return true;
     if (progress != nullptr && received == 0 && length <= 0) progress->End();
-    try {
-      output->Write(data, static_cast<unsigned>(size));
-    } catch (...) {
+    if (!QyWriteFileBlock(*output, data, size)) {
       writeFailed = true;
       return false;
     }
@@ -89,11 +88,7 @@ int QyHttpTransfer::Execute() {
           return false;
         }
       } else {
-        char16_t text[32];
-        const std::string kb = "  " + std::to_string(received >> 10) + " KB";
-        std::copy(kb.begin(), kb.end(), text);
-        text[kb.size()] = 0;
-        progress->SetDetailText(text);
+        progress->SetDetailText(QyKilobytesText(received).c_str());
       }
       if (progress->QueryCancel() != 0) {
         ended = true;  // the reading stops as if the body had ended

@@ -10,6 +10,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
+#include "net/net_bytes.h"
 #include "net/qy_cache_folder.h"
 #include "net/qy_http_request.h"
 #include "platform/plat_utf8.h"
@@ -35,23 +36,6 @@ std::uint64_t Get64(const std::string& bytes, std::size_t at) {
   std::uint64_t value = 0;
   for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
   return value;
-}
-
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-std::u16string FromUtf16Bytes(const char* bytes, std::size_t count) {
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < count; i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  while (!text.empty() && text.back() == 0) text.pop_back();
-  return text;
 }
 
 bool KeyCipher(QyCrypt& cipher, const std::string& key, int crypt) {
@@ -145,7 +129,7 @@ int QyHttpRequest::WriteCache(const std::u16string& cachePath, const std::u16str
                               int flags, QyFile* file, int crypt, std::uint64_t serverTime) {
   if (file == nullptr || file->GetLength() == 0) return 0;
   QyCrypt cipher;
-  const std::string key = Utf16Bytes(CacheKeyText());
+  const std::string key = QyUtf16LeBytes(CacheKeyText());
   if (!KeyCipher(cipher, key, crypt)) return 0;
   QyFile sealed(QyFile::kMemory);
   file->SeekToBegin();
@@ -177,11 +161,11 @@ int QyHttpRequest::WriteCache(const std::u16string& cachePath, const std::u16str
   entry(kContent, static_cast<std::uint64_t>(length), body);
   const std::u16string* texts[] = {&url, &path, &user_};
   for (int which = kUrl; which <= kUser; ++which) {
-    const std::string bytes = Utf16Bytes(*texts[which - kUrl]) + std::string(2, '\0');
+    const std::string bytes = QyUtf16LeBytes(*texts[which - kUrl]) + std::string(2, '\0');
     if (!texts[which - kUrl]->empty()) entry(which, bytes.size(), bytes);
   }
   if (!password_.empty()) {
-    std::string secret = Utf16Bytes(password_) + std::string(2, '\0');
+    std::string secret = QyUtf16LeBytes(password_) + std::string(2, '\0');
     cipher.EncryptInPlace(secret.data(), static_cast<int>(secret.size()), static_cast<int>(secret.size()));
     entry(kPassword, secret.size(), secret);
   }
@@ -215,7 +199,7 @@ std::int64_t QyHttpRequest::ReadCache(const std::u16string& cachePath, std::u16s
   QyCrypt cipher;
   const bool wantContent = file != nullptr && counts[kContent] > 0;
   if ((wantContent || (password != nullptr && counts[kPassword] > 0)) &&
-      !KeyCipher(cipher, Utf16Bytes(CacheKeyText()), crypt))
+      !KeyCipher(cipher, QyUtf16LeBytes(CacheKeyText()), crypt))
     return 0;
   if (wantContent) {
     QyFile sealed(QyFile::kMemory);
@@ -227,7 +211,7 @@ std::int64_t QyHttpRequest::ReadCache(const std::u16string& cachePath, std::u16s
   for (int which = kUrl; which <= kUser; ++which) {
     if (outs[which] == nullptr) continue;
     *outs[which] = counts[which] > 0 && offsets[which] > 0
-                       ? FromUtf16Bytes(bytes.data() + offsets[which], static_cast<std::size_t>(counts[which]))
+                       ? QyFromUtf16LeBytes(bytes.data() + offsets[which], static_cast<std::size_t>(counts[which]))
                        : std::u16string();
   }
   if (password != nullptr) {
@@ -235,7 +219,7 @@ std::int64_t QyHttpRequest::ReadCache(const std::u16string& cachePath, std::u16s
     if (counts[kPassword] > 0 && offsets[kPassword] > 0) {
       std::string secret(bytes.data() + offsets[kPassword], static_cast<std::size_t>(counts[kPassword]));
       if (cipher.DecryptInPlace(secret.data(), static_cast<int>(secret.size())) <= 0) return 0;
-      *password = FromUtf16Bytes(secret.data(), secret.size());
+      *password = QyFromUtf16LeBytes(secret.data(), secret.size());
     }
   }
   return static_cast<std::int64_t>(counts[kContent]);
