@@ -153,15 +153,15 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   std::u16string cachePath;
   plat::FindData found;
   if ((flags & kQyHttpTickStamp) == 0 && FindCacheEntry(url, key, &cachePath, &found)) {
-    if (cacheMode_ == 1 || (flags & kQyHttpAgeTest) != 0) {
-      const std::uint64_t now = QyHttpNow();
-      const std::uint64_t written = TimeOf(found.ftLastWriteTime);
-      const std::uint64_t span = static_cast<std::uint64_t>(cacheSpanSeconds_) * 10000000ULL;
-      if (now >= written && now - written < span) {
-        if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath)) {
-          TouchCacheEntry(url, key, now);  // a use counts as an access for the trimming
-          return file;
-        }
+    const std::uint64_t now = QyHttpNow();
+    const std::uint64_t written = TimeOf(found.ftLastWriteTime);
+    const std::uint64_t span = static_cast<std::uint64_t>(cacheSpanSeconds_) * 10000000ULL;
+    const bool ageRule = cacheMode_ == 1 || (flags & kQyHttpAgeTest) != 0;
+    // A copy written "in the future" has a negative age: young.
+    if (ageRule && (now < written || now - written < span)) {
+      if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath)) {
+        TouchCacheEntry(url, key, now);  // a use counts as an access for the trimming
+        return file;
       }
     } else {
       std::unique_ptr<QyFile> info(Fetch(url, user, password, 0x1206, filePath, refPath, comment, 1, nullptr, nullptr));

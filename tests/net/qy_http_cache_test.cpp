@@ -285,9 +285,12 @@ TEST(QyHttpCache, SizeZeroEmptiesTheFolderButTheFileComes) {
 
 TEST(QyHttpCache, RequestFileUsesYoungCopiesAndAsksForTimes) {
   std::string info;
-  int fetches = 0;
+  int fetches = 0, infos = 0;
   FormTestServer server([&](const FormRequest& r) {
-    if (r.body.find("QueryFileInfo=1") != std::string::npos) return FormReply{200, info};
+    if (r.body.find("QueryFileInfo=1") != std::string::npos) {
+      ++infos;
+      return FormReply{200, info};
+    }
     ++fetches;
     return FormReply{200, "v" + std::to_string(fetches)};
   });
@@ -299,7 +302,7 @@ TEST(QyHttpCache, RequestFileUsesYoungCopiesAndAsksForTimes) {
     return file ? Content(file.get()) : std::string("(null)");
   };
   g_now = 0;
-  EXPECT_EQ(request(0), "v1");  // g_now 0 makes every stored copy "from the future": it is fetched
+  EXPECT_EQ(request(0), "v1");  // nothing cached yet
   std::u16string path;
   plat::FindData found;
   ASSERT_TRUE(f.client.FindCacheEntry(server.Url("/svc"), u"/proj/a.orv", &path, &found));
@@ -309,10 +312,6 @@ TEST(QyHttpCache, RequestFileUsesYoungCopiesAndAsksForTimes) {
   EXPECT_EQ(request(0), "v1");                  // young: from the cache
   EXPECT_EQ(request(kQyHttpTickStamp), "v2");   // 0x2 skips the lookup, still stores
   EXPECT_EQ(request(0), "v2");
-  g_now = written + 8 * 86400 * kSecond;        // older than the span: asks the server
-  f.client.SetCacheMode(0, 0, 7);
-  const std::uint64_t created =
-      found.ftCreationTime.dwLowDateTime | (static_cast<std::uint64_t>(found.ftCreationTime.dwHighDateTime) << 32);
   auto reply = [&](std::uint32_t word, std::uint64_t time, std::size_t size = 12) {
     std::string b(12, '\0');
     for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(word >> (8 * i));
@@ -322,7 +321,16 @@ TEST(QyHttpCache, RequestFileUsesYoungCopiesAndAsksForTimes) {
   ASSERT_TRUE(f.client.FindCacheEntry(server.Url("/svc"), u"/proj/a.orv", &path, &found));
   const std::uint64_t created2 =
       found.ftCreationTime.dwLowDateTime | (static_cast<std::uint64_t>(found.ftCreationTime.dwHighDateTime) << 32);
-  (void)created;
+  EXPECT_EQ(infos, 0);
+  g_now = written + 8 * 86400 * kSecond;  // older than the span: the server is asked, the copy is current
+  info = reply(84, created2);
+  EXPECT_EQ(request(0), "v2");
+  EXPECT_EQ(infos, 1);
+  g_now = written - 1000 * kSecond;  // written "in the future": a negative age is young
+  EXPECT_EQ(request(0), "v2");
+  EXPECT_EQ(infos, 1);
+  g_now = written + 8 * 86400 * kSecond;
+  f.client.SetCacheMode(0, 0, 7);  // mode 0 asks every time
   info = reply(84, created2 + 4 * kSecond / 10);  // 0.4 s later still counts as the same
   EXPECT_EQ(request(0), "v2");
   EXPECT_EQ(fetches, 2);
