@@ -20,6 +20,9 @@ constexpr int kEntrySlots = 16;
 constexpr std::size_t kEntriesAt = 48;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::uint32_t kMaxChars = 0x4000000;
+// Fetch flags of the file-service road: the file neither enciphered nor deflated.
+constexpr std::uint32_t kNetFetchPlain = 0x20;
+constexpr std::uint32_t kNetFetchUncompressed = 0x10;
 
 void Put32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -201,8 +204,8 @@ QyFile* NetConnectParams::GetDataByHttpRequest(const std::u16string& path, std::
     QyTrace(u"NetConnectParams::GetDataByHttpRequest lpPathName=<%s> _Login()  failed", path.c_str());
     return nullptr;
   }
-  const int crypt = (requestFlags & kQyHttpCompressEx) != 0 ? 0 : 1;
-  const int compress = (requestFlags & kQyHttpReturnCachePath) != 0 ? 0 : 1;
+  const int crypt = (requestFlags & kNetFetchPlain) != 0 ? 0 : 1;
+  const int compress = (requestFlags & kNetFetchUncompressed) != 0 ? 0 : 1;
   int mode = 1;
   QyTheHttpClient().GetCacheMode(&mode, nullptr, nullptr);
   http_->SetCacheSwitches(mode == 0 || (requestFlags & kQyHttpTickStamp) != 0 ? 1 : 0,
