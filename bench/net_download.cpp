@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_scratch.h"
+#include "../tests/support/loopback_listener.h"
 #include "../tests/support/test_scratch.h"
 #include "foundation/qy_file.h"
 #include "net/qy_http_impl.h"
@@ -41,15 +42,7 @@ std::map<std::string, double>& Times() {
 class StreamServer {
  public:
   StreamServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    ::listen(listener_, 8);
+    listener_ = OpenLoopbackListener(&port_);
     thread_ = std::thread([this] { Loop(); });
   }
   ~StreamServer() {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kAccessThroughProxy = 3;
-
 }  // namespace
 
 HttpReader::HttpReader(const char16_t* agent, const char16_t* user, const char16_t* password)
@@ -29,11 +27,8 @@ int HttpReader::Run(QyFile* out, QyProgress* reporter) {
   success = 0;
   const std::string address = plat::ToUtf8(url);
   if (!plat::IsHttpUrl(address)) return 0;
-  int accessType = 0;
-  std::u16string proxy;
-  QyReadInternetSessionSettings(&accessType, &proxy, nullptr, nullptr);
   plat::HttpGetOptions options;
-  if (accessType == kAccessThroughProxy) options.proxy = plat::ToUtf8(proxy);
+  QyApplySessionSettings(options);
   options.userAgent = plat::ToUtf8(userAgent);
   options.user = plat::ToUtf8(httpUser);
   options.password = plat::ToUtf8(httpPassword);

@@ -38,19 +38,22 @@ void QyReadInternetSessionSettings(int* accessType, std::u16string* proxyName, s
   if (flags != nullptr) *flags = QyGetProfileInt(kSection, u"Flags", 0);
 }
 
+void QyApplySessionSettings(plat::HttpGetOptions& options) {
+  int accessType = 0;
+  std::u16string proxy;
+  QyReadInternetSessionSettings(&accessType, &proxy, nullptr, nullptr);
+  if (accessType == kAccessThroughProxy) options.proxy = plat::ToUtf8(proxy);
+}
+
 QyHttpTransfer::QyHttpTransfer(const char16_t* agent) : userAgent(agent != nullptr ? agent : u"") {}
 
 int QyHttpTransfer::Execute() {
   done = 0;
   const std::string address = plat::ToUtf8(url);
   if (!plat::IsHttpUrl(address)) return 0;
-  int accessType = 0;
-  std::u16string proxy;
-  QyReadInternetSessionSettings(&accessType, &proxy, nullptr, nullptr);
-
   plat::HttpGetOptions options;
+  QyApplySessionSettings(options);
   options.acceptInvalidCertificates = InvalidCertificatesAccepted();
-  if (accessType == kAccessThroughProxy) options.proxy = plat::ToUtf8(proxy);
   const std::string body = ConsoleBytes(form);
   if (!form.empty()) {
     options.formBody = &body;

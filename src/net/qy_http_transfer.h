@@ -7,6 +7,9 @@
 
 class CFile;
 class QyProgress;
+namespace plat {
+struct HttpGetOptions;
+}
 
 // The status of a transfer that failed on the way (no answer, a broken or
 // short body, a refused certificate).
@@ -44,3 +47,6 @@ int QyHttpPost(const std::u16string& url, const std::u16string& form, const std:
 // "ProxyName", "ProxyBypass" and "Flags".
 void QyReadInternetSessionSettings(int* accessType, std::u16string* proxyName, std::u16string* proxyBypass,
                                    int* flags);
+
+// The proxy of the session settings (access type 3) put into the options.
+void QyApplySessionSettings(plat::HttpGetOptions& options);

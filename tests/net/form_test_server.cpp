@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "../support/loopback_listener.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -51,15 +52,7 @@ FormTestServer::FormTestServer(Handler handler, const std::string& certFile, con
     SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM);
     tls_ = context;
   }
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  ::listen(listener_, 16);
+  listener_ = OpenLoopbackListener(&port_);
   thread_ = std::thread([this] { Loop(); });
 }
 
