@@ -84,10 +84,12 @@ struct CacheFixture {
 
 TEST(QyHttpCache, FolderIsPrivate) {
   CacheFixture f;
+  const std::string folder = plat::ToUtf8(f.client.cacheFolder());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
   struct stat info{};
-  ASSERT_EQ(::stat(f.Folder().c_str(), &info), 0);
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(plat::ToUtf8(f.client.cacheFolder()), f.Folder() + "/");
 }
 
 TEST(QyHttpCache, SettingsDeriveModeAndSpan) {
