@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/qy_utf8.h"
 #include "platform/plat_codepage.h"
 
 namespace {
@@ -38,6 +39,24 @@ std::string QyUrlEncode(const std::u16string& text) {
       out.push_back(static_cast<char>(byte));
     } else {
       group(byte);
+    }
+  }
+  return out;
+}
+
+std::string QyUrlEncodeUtf8(const std::u16string& text) {
+  std::string utf8(text.size() * 3 + 1, '\0');
+  utf8.resize(static_cast<size_t>(QyUtf8Encode(text.data(), static_cast<int>(text.size()), utf8.data())));
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (StaysAsIs(byte)) {
+      out.push_back(c);
+    } else {
+      char group[4];
+      std::snprintf(group, sizeof group, "%%%02X", byte);
+      out += group;
     }
   }
   return out;

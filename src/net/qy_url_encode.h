@@ -6,3 +6,8 @@
 #include <string>
 
 std::string QyUrlEncode(const std::u16string& text);
+
+// Percent-encoding of the UTF-8 bytes of a text, each byte by itself: the
+// same bytes stay, every other byte is "%" and two upper-case hexadecimal
+// digits (a space "%20"). The form encoding of the file service.
+std::string QyUrlEncodeUtf8(const std::u16string& text);

@@ -68,6 +68,9 @@ struct Transfer {
   CURL* curl = nullptr;
   const std::function<bool(const void*, std::size_t)>* sink = nullptr;
   const std::atomic<int>* cancel = nullptr;
+  std::int64_t* announcedLength = nullptr;
+  const std::function<bool()>* stop = nullptr;
+  bool lengthTaken = false;
   std::int64_t bytes = 0;
 };
 
@@ -77,6 +80,12 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
   long status = 0;
   curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return n;  // only the body of a 200 is kept
+  if (!t->lengthTaken) {
+    t->lengthTaken = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t->announcedLength != nullptr) *t->announcedLength = static_cast<std::int64_t>(length);
+  }
   if (!(*t->sink)(data, n)) return 0;
   t->bytes += static_cast<std::int64_t>(n);
   return n;
@@ -84,6 +93,7 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->stop != nullptr && (*t->stop)()) return 1;
   return t->cancel != nullptr && t->cancel->load(std::memory_order_acquire) != 0 ? 1 : 0;
 }
 
@@ -119,6 +129,9 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
   t.curl = curl;
   t.sink = &sink;
   t.cancel = options.cancel;
+  t.announcedLength = options.announcedLength;
+  t.stop = options.stop;
+  if (t.announcedLength != nullptr) *t.announcedLength = -1;
   curl_easy_setopt(curl, CURLOPT_SHARE, share);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -149,6 +162,13 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
         line.push_back(c);
       }
     }
+  }
+  if (options.formBody != nullptr) {
+    // The body goes at once, without waiting for a "100 Continue".
+    headers = curl_slist_append(headers, "Expect:");
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.formBody->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.formBody->data());
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);

@@ -1,4 +1,4 @@
-// One HTTP or HTTPS GET over libcurl, streamed to the caller, for the tile
+// One HTTP or HTTPS GET (or form POST) over libcurl, streamed to the caller, for the tile
 // and map downloads that run many at once: every call of the process draws
 // its connections from one shared pool (keep-alive, HTTP/2 where the server
 // offers it, shared DNS and TLS session caches), and each thread keeps one
@@ -28,6 +28,14 @@ struct HttpGetOptions {
   // Credentials for the server's authentication; empty: none are sent.
   std::string user;
   std::string password;
+  // When set, the request is a POST of these bytes as an URL-encoded form.
+  const std::string* formBody = nullptr;
+  // When set, receives the body length the server announced (-1 when it
+  // announced none) before the first block goes to the sink.
+  std::int64_t* announcedLength = nullptr;
+  // When set, asked on the transfer's thread at least once a second, also
+  // while the server sends nothing; true stops the transfer (a cancel).
+  const std::function<bool()>* stop = nullptr;
 };
 
 // The body of a 200 answer goes to the sink in blocks; a false answer from the

@@ -1,0 +1,193 @@
+#include "net/generic_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "foundation/qy_trace.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr std::size_t kReceiveBlock = 100000;
+constexpr int kDefaultWaitMs = 30000;
+
+std::u16string AddressText(std::uint32_t address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
+                (address >> 8) & 255, address & 255);
+  return plat::FromUtf8(text);
+}
+
+}  // namespace
+
+CGenericServer::CGenericServer() = default;
+
+CGenericServer::~CGenericServer() { Stop(); }
+
+bool CGenericServer::PeerAllowed(std::uint32_t address, int check) {
+  if (check <= 0) return true;
+  if (address == INADDR_LOOPBACK) return true;
+  if (check >= 2) return false;
+  return (address >> 24) == 10 || (address >> 20) == ((172u << 4) | 1u) || (address >> 16) == ((192u << 8) | 168u);
+}
+
+bool CGenericServer::Start() {
+  if (listener_ >= 0) return true;
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) {
+    Log(u"WSASocket(...) failure", u"AcceptThread", errno);
+    return false;
+  }
+  const int yes = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(listenPort);
+  address.sin_addr.s_addr = htonl(peerCheck >= 2 ? INADDR_LOOPBACK : INADDR_ANY);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    Log(u"bind(...) failure", u"AcceptThread", errno);
+    ::close(listener_);
+    listener_ = -1;
+    return false;
+  }
+  if (::listen(listener_, SOMAXCONN) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
+    Log(u"listen(...) failure", u"AcceptThread", errno);
+    ::close(listener_);
+    listener_ = -1;
+    return false;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  stopping_ = false;
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void CGenericServer::Stop() {
+  if (listener_ < 0) return;
+  stopping_ = true;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t woke = ::write(wake_[1], &byte, 1);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  {
+    std::lock_guard<std::mutex> lock(clientsLock_);
+    for (auto& client : clients_)
+      if (!client->done) ::shutdown(client->fd, SHUT_RDWR);
+  }
+  for (auto& client : clients_)
+    if (client->thread.joinable()) client->thread.join();
+  clients_.clear();
+  ::close(listener_);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+  listener_ = -1;
+}
+
+void CGenericServer::ReapFinished() {
+  std::lock_guard<std::mutex> lock(clientsLock_);
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    if ((*it)->done) {
+      (*it)->thread.join();
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CGenericServer::AcceptLoop() {
+  while (!stopping_) {
+    pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(waits, 2, 1000) < 0) {
+      if (errno == EINTR) continue;
+      Log(u"WaitForMultipleObjects(...) failure", u"AcceptThread", errno);
+      return;
+    }
+    ReapFinished();
+    if (stopping_ || (waits[1].revents & POLLIN) != 0) return;
+    if ((waits[0].revents & POLLIN) == 0) continue;
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (fd < 0) {
+      Log(u"WSAAccept(...) failure", u"AcceptThread", errno);
+      continue;
+    }
+    const std::uint32_t address = ntohl(peer.sin_addr.s_addr);
+    const std::u16string text = AddressText(address);
+    if (!PeerAllowed(address, peerCheck)) {
+      Log(peerCheck >= 2 ? u"localhost以外からの要求拒絶" : u"ローカルIPでないアドレスからの要求拒絶", text, 0);
+      ::close(fd);
+      continue;
+    }
+    OnAddClient(text, ntohs(peer.sin_port));
+    ++clientCount;
+    std::lock_guard<std::mutex> lock(clientsLock_);
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    Client* record = client.get();
+    clients_.push_back(std::move(client));
+    record->thread = std::thread([this, record, fd, text] {
+      ServeClient(fd, text);
+      record->done = true;
+    });
+  }
+}
+
+void CGenericServer::ServeClient(int fd, std::u16string peer) {
+  std::string request;
+  std::vector<char> block(kReceiveBlock);
+  const int waitMs = clientTimeoutMs > 0 ? clientTimeoutMs : kDefaultWaitMs;
+  while (!stopping_) {
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = ::poll(waits, 2, waitMs);
+    if (ready <= 0 || (waits[1].revents & POLLIN) != 0) break;  // time-out, failure or stop
+    const ssize_t got = ::recv(fd, block.data(), block.size(), 0);
+    if (got <= 0) break;
+    receivedBytes += got;
+    request.append(block.data(), static_cast<std::size_t>(got));
+    const int complete = binaryMode ? IsCompleteBinary(request) : IsCompleteText(request);
+    if (!complete) continue;
+    std::string reply;
+    int keepAlive = 0;
+    const int processed = binaryMode ? ProcessBinary(request, reply, keepAlive, peer)
+                                     : ProcessText(request, reply, keepAlive, peer);
+    if (!processed) break;
+    std::size_t sent = 0;
+    while (sent < reply.size()) {
+      const ssize_t put = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (put <= 0) {
+        Log(u"WSASend(...) failure", u"ClientThread, Primary Send", errno);
+        break;
+      }
+      sent += static_cast<std::size_t>(put);
+    }
+    OnSent(static_cast<std::int64_t>(sent));
+    sentBytes += static_cast<std::int64_t>(sent);
+    if (!keepAlive) break;
+    request.clear();
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
+
+int CGenericServer::OnAddClient(const std::u16string&, int) { return 0; }
+int CGenericServer::OnSent(std::int64_t) { return 0; }
+int CGenericServer::IsCompleteBinary(const std::string&) { return 1; }
+int CGenericServer::IsCompleteText(const std::string&) { return 1; }
+int CGenericServer::ProcessBinary(const std::string&, std::string&, int&, const std::u16string&) { return 0; }
+int CGenericServer::ProcessText(const std::string&, std::string&, int&, const std::u16string&) { return 0; }
+
+void CGenericServer::Log(const std::u16string& message, const std::u16string& context, int code) {
+  if (message.empty()) return;
+  std::lock_guard<std::mutex> lock(logLock_);
+  QyTrace(u"%s %s [%d]", message.c_str(), context.c_str(), code);
+}

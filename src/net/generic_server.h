@@ -1,0 +1,68 @@
+// CGenericServer: a small TCP server with one thread per connection. The
+// accept thread checks each peer (0 any, 1 loopback or a private address,
+// 2 or more loopback only; it then listens on 127.0.0.1 alone), and each
+// connection thread gathers a request until it is complete, has it
+// processed and sends the reply. Waits are bounded by the client time-out;
+// every thread ends at Stop.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CGenericServer {
+ public:
+  CGenericServer();
+  virtual ~CGenericServer();
+  CGenericServer(const CGenericServer&) = delete;
+  CGenericServer& operator=(const CGenericServer&) = delete;
+
+  // Listens on the port (0: one the system chooses) and starts the accept
+  // thread; false when the port cannot be had.
+  bool Start();
+  // Ends every thread and closes every connection.
+  void Stop();
+  int port() const { return port_; }
+
+  // Whether a peer address may connect under the peer check mode.
+  static bool PeerAllowed(std::uint32_t address, int peerCheck);
+
+  virtual int OnAddClient(const std::u16string& address, int port);
+  virtual int OnSent(std::int64_t bytes);
+  virtual int IsCompleteBinary(const std::string& received);
+  virtual int IsCompleteText(const std::string& received);
+  virtual int ProcessBinary(const std::string& request, std::string& reply, int& keepAlive,
+                            const std::u16string& peer);
+  virtual int ProcessText(const std::string& request, std::string& reply, int& keepAlive,
+                          const std::u16string& peer);
+  virtual void Log(const std::u16string& message, const std::u16string& context, int code);
+
+  std::uint16_t listenPort = 0;
+  int clientTimeoutMs = 30000;  // 0: the default, never without limit
+  int binaryMode = 1;
+  int peerCheck = 2;
+  std::atomic<int> clientCount{0};
+  std::atomic<std::int64_t> receivedBytes{0};
+  std::atomic<std::int64_t> sentBytes{0};
+
+ private:
+  void AcceptLoop();
+  void ServeClient(int fd, std::u16string peer);
+  void ReapFinished();
+  int listener_ = -1;
+  int wake_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  struct Client {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    int fd = -1;
+  };
+  std::mutex clientsLock_;
+  std::list<std::unique_ptr<Client>> clients_;
+  std::mutex logLock_;
+};

@@ -1,0 +1,194 @@
+#include "net/qy_http_client.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_ui_language.h"
+#include "foundation/qy_zlib_stream.h"
+#include "net/net_bytes.h"
+#include "net/qy_http_cache_file.h"
+#include "net/qy_http_form.h"
+#include "net/qy_http_transfer.h"
+
+namespace {
+
+constexpr char16_t kDefaultAgent[] = u"Orvista/ORV7";
+// A file-info reply: a word 84 or 4096, then the file time on the server.
+constexpr std::uint32_t kFileInfoWord = 84;
+constexpr std::uint32_t kFileInfoWordEx = 4096;
+constexpr std::size_t kFileInfoBytes = 12;
+// Half a second in file-time units: a server time this much later still
+// counts as the cached copy's.
+constexpr std::uint64_t kSameTimeSlack = 5000000;
+constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+std::uint64_t SystemNow() {
+  using namespace std::chrono;
+  const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+  return static_cast<std::uint64_t>(since / 100) + kUnixEpochAsFileTime;
+}
+
+QyHttpClock g_clock = &SystemNow;
+
+std::uint64_t TimeOf(const plat::FileTime& time) {
+  return time.dwLowDateTime | (static_cast<std::uint64_t>(time.dwHighDateTime) << 32);
+}
+
+std::uint32_t Word(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+QyHttpClock QySetHttpClock(QyHttpClock clock) {
+  QyHttpClock previous = g_clock;
+  g_clock = clock != nullptr ? clock : &SystemNow;
+  return previous;
+}
+
+std::uint64_t QyHttpNow() { return g_clock(); }
+
+QyHttpClient& QyTheHttpClient() {
+  static QyHttpClient client;
+  return client;
+}
+
+QyHttpClient::QyHttpClient() : userAgent_(kDefaultAgent) {}
+
+void QyHttpClient::SetUserAgent(const char16_t* agent) {
+  userAgent_ = agent != nullptr && agent[0] != 0 ? agent : kDefaultAgent;
+}
+
+QyFile* QyHttpClient::Fetch(const std::u16string& url, const std::u16string& user, const std::u16string& password,
+                            std::uint32_t flags, const std::u16string& filePath, const std::u16string& refPath,
+                            const std::u16string& comment, int, QyProgress* progress, int* status) {
+  if (!initialised_ || url.empty()) return nullptr;
+  std::u16string form;
+  const bool formMade = QyBuildFileRequestForm(form, agentName_, user, password, filePath, refPath, comment, flags);
+  std::unique_ptr<QyFile> reply(QyCreateTempFile(1));
+  QyHttpTransfer transfer(userAgent_.c_str());
+  transfer.url = url;
+  transfer.form = form;
+  transfer.output = reply.get();
+  transfer.progress = progress;
+  transfer.requestFlags = flags;
+  // A value too long for its field sends nothing.
+  if (formMade) QyHttpExecuteTransfer(&transfer);
+  int result = transfer.status;
+  const bool cancelled = progress != nullptr && progress->QueryCancel() != 0;
+  if (!reply || cancelled || !transfer.done || reply->GetLength() == 0) {
+    if (status != nullptr) *status = result | kQyHttpNotTaken;
+    return nullptr;
+  }
+  if ((flags & (kQyHttpCompress | kQyHttpCompressEx)) == 0) {
+    if (status != nullptr) *status = result;
+    return reply.release();
+  }
+  std::unique_ptr<QyFile> inflated(QyCreateTempFile(1));
+  reply->SeekToBegin();
+  if (progress != nullptr) {
+    progress->SetText(QyIsJapaneseUi() ? u"ダウンロードファイルを解凍中．．．" : u"Decompressing...");
+    progress->ReservedB(0);
+  }
+  int inflateStatus = 0;
+  const std::int64_t made = inflated ? QyInflateFileToFile(inflated.get(), reply.get(), progress, &inflateStatus) : -1;
+  reply.reset();
+  const bool cancelledNow = progress != nullptr && progress->QueryCancel() != 0;
+  if (!inflated || made < 0 || inflateStatus != 0 || cancelledNow) {
+    if (status != nullptr) *status = result | kQyHttpInflateFailed;
+    return nullptr;
+  }
+  if (status != nullptr) *status = result;
+  inflated->SeekToBegin();
+  return inflated.release();
+}
+
+bool QyHttpClient::LockFile(const std::u16string& url, const std::u16string& user, const std::u16string& password,
+                            const std::u16string& filePath, const std::u16string& refPath) {
+  std::u16string form;
+  if (!QyBuildFileRequestForm(form, agentName_, user, password, filePath, refPath, u"", kQyHttpLockFile))
+    return false;
+  int status = 0;
+  QyHttpPost(url, form, userAgent_, nullptr, &status, nullptr);
+  return status == 200;
+}
+
+QyFile* QyHttpClient::OpenFromCache(const std::u16string& cachePath, const std::u16string& url,
+                                    const std::u16string& user, const std::u16string& password, std::uint32_t flags,
+                                    const std::u16string& filePath, const std::u16string& refPath,
+                                    std::u16string* outPath) {
+  std::unique_ptr<QyFile> file(QyHttpOpenCacheFile(cachePath, user, password));
+  if (!file) return nullptr;
+  if ((flags & kQyHttpReturnCachePath) != 0 && outPath != nullptr) *outPath = cachePath;
+  if ((flags & kQyHttpLockFile) != 0 && !LockFile(url, user, password, filePath, refPath)) return nullptr;
+  return file.release();
+}
+
+QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16string& user,
+                                  const std::u16string& password, std::uint32_t flags,
+                                  const std::u16string& requestedPath, const std::u16string& refPath,
+                                  const std::u16string& comment, QyProgress* progress, std::u16string* outPath,
+                                  int* status) {
+  if (status != nullptr) *status = 0;
+  if (!initialised_ || url.empty()) return nullptr;
+  std::u16string filePath = requestedPath;
+  if (filePath.empty()) {
+    std::unique_ptr<QyFile> answer(Fetch(url, user, password, 0x1106, u"", u"", u"", 1, nullptr, nullptr));
+    if (!answer) return nullptr;
+    const std::string bytes = QyReadWholeFile(*answer);
+    QyAnsiToCString(filePath, bytes.c_str());
+  }
+  if (outPath != nullptr) *outPath = filePath;
+  const std::u16string key = QyMakeAbsolutePath(filePath, refPath);
+
+  std::uint64_t serverTime = 0;
+  bool serverTimeKnown = false;
+  std::u16string cachePath;
+  plat::FindData found;
+  if ((flags & kQyHttpTickStamp) == 0 && FindCacheEntry(url, key, &cachePath, &found)) {
+    const std::uint64_t now = QyHttpNow();
+    const std::uint64_t written = TimeOf(found.ftLastWriteTime);
+    const std::uint64_t span = static_cast<std::uint64_t>(cacheSpanSeconds_) * 10000000ULL;
+    const bool ageRule = cacheMode_ == 1 || (flags & kQyHttpAgeTest) != 0;
+    // A copy written "in the future" has a negative age: young.
+    if (ageRule && (now < written || now - written < span)) {
+      if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath)) {
+        TouchCacheEntry(url, key, now);  // a use counts as an access for the trimming
+        return file;
+      }
+    } else {
+      std::unique_ptr<QyFile> info(Fetch(url, user, password, 0x1206, filePath, refPath, comment, 1, nullptr, nullptr));
+      if (info) {
+        const std::string bytes = QyReadWholeFile(*info);
+        const std::uint32_t word = bytes.size() >= 4 ? Word(bytes, 0) : 0;
+        if (bytes.size() >= kFileInfoBytes && (word == kFileInfoWord || word == kFileInfoWordEx)) {
+          serverTime = Word(bytes, 4) | (static_cast<std::uint64_t>(Word(bytes, 8)) << 32);
+          serverTimeKnown = true;
+          if (serverTime <= TimeOf(found.ftCreationTime) + kSameTimeSlack) {
+            TouchCacheEntry(url, key, serverTime);
+            if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath))
+              return file;
+          }
+        }
+        RemoveCacheEntry(url, key);
+      }
+    }
+  }
+  int fetchStatus = 0;
+  std::unique_ptr<QyFile> file(Fetch(url, user, password, flags | kQyHttpOrvType | kQyHttpTickStamp, filePath,
+                                     refPath, comment, 1, progress, &fetchStatus));
+  if (status != nullptr) *status = fetchStatus;
+  if (!file) return nullptr;
+  if ((flags & kQyHttpNoCacheStore) == 0)
+    StoreCacheEntry(url, key, file.get(), serverTimeKnown ? &serverTime : nullptr, user, password,
+                    (flags & kQyHttpReturnCachePath) != 0 ? outPath : nullptr);
+  file->SeekToBegin();
+  return file.release();
+}
