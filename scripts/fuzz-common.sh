@@ -42,8 +42,10 @@ fuzz_module_folders() {
 
 # fuzz_archive <module>: compiles the non-GUI sources of the module and the
 # modules below it into $out/obj (again when the source or any header under
-# src/ or tests/ is newer than its object) and leaves them in
+# src/ is newer than its object) and leaves them in
 # $out/velunor_fuzz_<module>.a. A source that does not compile stops the run.
+# (The test headers under tests/ reach only the targets, which are compiled
+# at every link.)
 fuzz_archive() {
   local module=$1 folder source object newest_header
   mkdir -p "$out/obj"
@@ -51,7 +53,7 @@ fuzz_archive() {
   for folder in $(fuzz_module_folders "$module"); do
     sources+=($(find "$root/src/$folder" -maxdepth 1 -name "*.cpp" | sort))
   done
-  newest_header=$(find "$root/src" "$root/tests" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  newest_header=$(find "$root/src" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
   local objects=()
   for source in "${sources[@]}"; do
     object="$out/obj/$(echo "${source#$root/}" | tr / _).o"
@@ -73,7 +75,7 @@ fuzz_archive() {
 }
 
 # fuzz_link <module> <target source> <executable>: the fuzz target over the
-# module's archive.
+# module's archive; VELUNOR_SOURCE_DIR names the source tree (its resources).
 fuzz_link() {
-  clang++ "${fuzz_flags[@]}" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
+  clang++ "${fuzz_flags[@]}" -DVELUNOR_SOURCE_DIR=\"$root\" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
 }
