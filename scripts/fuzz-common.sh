@@ -14,6 +14,13 @@ fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$ro
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
 fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -ldl -lpthread)
 
+# What the main build generates: the built-in system project text, as the
+# raw string literal src/tools/CMakeLists.txt makes of it.
+mkdir -p "$out/generated"
+{ printf 'R"description('; cat "$root/resources/system_project.txt"; printf ')description"\n'; } \
+  >"$out/generated/system_project_text.inc"
+fuzz_flags+=(-I"$out/generated")
+
 # fuzz_module_folders <module>: the folders under src/ of the module (named as
 # in its velunor_module call) and of every module below it that its DEPS
 # name, directly or through another.
