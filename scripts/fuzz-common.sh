@@ -77,12 +77,24 @@ fuzz_archive() {
     [ -f "$object" ] || { echo "not compiled: $object" >&2; missing=1; }
   done
   [ $missing -eq 0 ] || return 1
-  rm -f "$out/velunor_fuzz_$module.a"
-  ar qc "$out/velunor_fuzz_$module.a" "${objects[@]}"
+  local archive="$out/velunor_fuzz_$module.a" stale=0
+  [ -f "$archive" ] || stale=1
+  for object in "${objects[@]}"; do
+    [ "$object" -nt "$archive" ] && { stale=1; break; }
+  done
+  [ $stale -eq 0 ] && return 0
+  rm -f "$archive"
+  ar qc "$archive" "${objects[@]}"
 }
 
 # fuzz_link <module> <target source> <executable>: the fuzz target over the
-# module's archive; VELUNOR_SOURCE_DIR names the source tree (its resources).
+# module's archive (again when the archive, the target's source or any
+# header is newer than the executable); VELUNOR_SOURCE_DIR names the source
+# tree (its resources).
 fuzz_link() {
+  if [ -f "$3" ] && [ ! "$out/velunor_fuzz_$1.a" -nt "$3" ] && [ ! "$2" -nt "$3" ] &&
+     [ -z "$(find "$root/src" "$root/tests" "$root/fuzz" -newer "$3" \( -name "*.h" -o -name "*.cpp" \) -print -quit)" ]; then
+    return 0
+  fi
   clang++ "${fuzz_flags[@]}" -DVELUNOR_SOURCE_DIR=\"$root\" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
 }
