@@ -88,12 +88,13 @@ fuzz_archive() {
 }
 
 # fuzz_link <module> <target source> <executable>: the fuzz target over the
-# module's archive (again when the archive, the target's source or any
-# header is newer than the executable); VELUNOR_SOURCE_DIR names the source
-# tree (its resources).
+# module's archive (again when the archive, the target's source, a source
+# under src/ (some targets compile one in) or a header is newer than the
+# executable); VELUNOR_SOURCE_DIR names the source tree (its resources).
 fuzz_link() {
   if [ -f "$3" ] && [ ! "$out/velunor_fuzz_$1.a" -nt "$3" ] && [ ! "$2" -nt "$3" ] &&
-     [ -z "$(find "$root/src" "$root/tests" "$root/fuzz" -newer "$3" \( -name "*.h" -o -name "*.cpp" \) -print -quit)" ]; then
+     [ -z "$(find "$root/src" -newer "$3" \( -name "*.h" -o -name "*.cpp" \) -print -quit)" ] &&
+     [ -z "$(find "$root/tests" -newer "$3" -name "*.h" -print -quit)" ]; then
     return 0
   fi
   clang++ "${fuzz_flags[@]}" -DVELUNOR_SOURCE_DIR=\"$root\" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
