@@ -14,6 +14,13 @@ fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$ro
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
 fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -ldl -lpthread)
 
+# What the main build generates: the built-in system project text, as the
+# raw string literal src/tools/CMakeLists.txt makes of it.
+mkdir -p "$out/generated"
+{ printf 'R"description('; cat "$root/resources/system_project.txt"; printf ')description"\n'; } \
+  >"$out/generated/system_project_text.inc"
+fuzz_flags+=(-I"$out/generated")
+
 # fuzz_module_folders <module>: the folders under src/ of the module (named as
 # in its velunor_module call) and of every module below it that its DEPS
 # name, directly or through another.
@@ -42,8 +49,10 @@ fuzz_module_folders() {
 
 # fuzz_archive <module>: compiles the non-GUI sources of the module and the
 # modules below it into $out/obj (again when the source or any header under
-# src/ or tests/ is newer than its object) and leaves them in
+# src/ is newer than its object) and leaves them in
 # $out/velunor_fuzz_<module>.a. A source that does not compile stops the run.
+# (The test headers under tests/ reach only the targets, which are compiled
+# at every link.)
 fuzz_archive() {
   local module=$1 folder source object newest_header
   mkdir -p "$out/obj"
@@ -51,7 +60,7 @@ fuzz_archive() {
   for folder in $(fuzz_module_folders "$module"); do
     sources+=($(find "$root/src/$folder" -maxdepth 1 -name "*.cpp" | sort))
   done
-  newest_header=$(find "$root/src" "$root/tests" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  newest_header=$(find "$root/src" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
   local objects=()
   for source in "${sources[@]}"; do
     object="$out/obj/$(echo "${source#$root/}" | tr / _).o"
@@ -68,12 +77,25 @@ fuzz_archive() {
     [ -f "$object" ] || { echo "not compiled: $object" >&2; missing=1; }
   done
   [ $missing -eq 0 ] || return 1
-  rm -f "$out/velunor_fuzz_$module.a"
-  ar qc "$out/velunor_fuzz_$module.a" "${objects[@]}"
+  local archive="$out/velunor_fuzz_$module.a" stale=0
+  [ -f "$archive" ] || stale=1
+  for object in "${objects[@]}"; do
+    [ "$object" -nt "$archive" ] && { stale=1; break; }
+  done
+  [ $stale -eq 0 ] && return 0
+  rm -f "$archive"
+  ar qc "$archive" "${objects[@]}"
 }
 
 # fuzz_link <module> <target source> <executable>: the fuzz target over the
-# module's archive.
+# module's archive (again when the archive, the target's source, a source
+# under src/ (some targets compile one in) or a header is newer than the
+# executable); VELUNOR_SOURCE_DIR names the source tree (its resources).
 fuzz_link() {
-  clang++ "${fuzz_flags[@]}" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
+  if [ -f "$3" ] && [ ! "$out/velunor_fuzz_$1.a" -nt "$3" ] && [ ! "$2" -nt "$3" ] &&
+     [ -z "$(find "$root/src" -newer "$3" \( -name "*.h" -o -name "*.cpp" \) -print -quit)" ] &&
+     [ -z "$(find "$root/tests" -newer "$3" -name "*.h" -print -quit)" ]; then
+    return 0
+  fi
+  clang++ "${fuzz_flags[@]}" -DVELUNOR_SOURCE_DIR=\"$root\" -fsanitize=fuzzer "$2" "$out/velunor_fuzz_$1.a" "${fuzz_libs[@]}" -o "$3"
 }
