@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -305,6 +306,33 @@ void ShotOfScreen(const std::string& name) {
   if (folder == nullptr) return;
   Settle(400);
   RunCommand("import -window root '" + std::string(folder) + "/" + name + ".png'");
+}
+
+// Over the main window the box keeps its text column at least as wide as
+// the size factor asks, and never narrower than the longest line: a two-line
+// question is shown whole, not cut off at the right.
+TEST_F(ShellDialogs, TheMessageBoxShowsEveryLineWhole) {
+  InstallQtMessagePresenters();
+  SetMessageBoxMainWindow(true);
+  struct Case {
+    std::u16string text;
+  } cases[] = {{u"はい"},
+               {u"プロジェクトファイル(VelunorPrj.orv)を開けませんでした。\n管理ツールを開いて起動プロジェクトを変更しますか？"}};
+  for (const Case& c : cases) {
+    int shown = -1, needed = 0;
+    QTimer::singleShot(300, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      shown = label->width();
+      needed = label->fontMetrics().boundingRect(QRect(0, 0, 4000, 400), 0, label->text()).width();
+      box->close();
+    });
+    VelunorMessageBox(c.text, mb::kYesNo);
+    EXPECT_GE(shown, needed);
+  }
+  SetMessageBoxMainWindow(false);
 }
 
 TEST_F(ShellDialogs, DISABLED_ShellWindowsInAnXServer) {

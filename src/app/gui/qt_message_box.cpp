@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/app_message_box.h"
@@ -62,8 +63,13 @@ int ShowBox(const MessageBoxRequest& request) {
     // The text column is as wide as the character cell times the factor asks.
     const QFontMetrics metrics(box.font());
     const int cell = MessageBoxCell(metrics.averageCharWidth(), request.sizeFactor);
-    // Only the text column: the icon keeps its own width.
-    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(cell * 20));
+    // Only the text column: the icon keeps its own width. The box takes the
+    // column's minimum as its width, so the minimum is never below what the
+    // longest line needs, or the text would be cut off at the right.
+    int column = cell * 20;
+    if (const auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
+      column = std::max(column, label->sizeHint().width());
+    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(column));
   }
   if (request.autoCloseSeconds > 0)
     QTimer::singleShot(request.autoCloseSeconds * 1000, &box, [&box, &set, defaultIndex] {
