@@ -127,6 +127,21 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // A new layer copied from this one (owned by the caller), or null.
   OrvLayer* Dup(int mode);
 
+  // The XML form, <OrvLayer> (orv_layer_xml_write.cpp, orv_layer_xml_read.cpp):
+  // title, status, memo, coordinate system, polygon display flags, every
+  // valid record, the attribute tables of kinds 1 to 4, the display records,
+  // the background image, the render texts and the scale display control.
+  // Coordinates travel in whole view units. The writer option "NoData"
+  // leaves out the records and the embedded image. Reading goes into the
+  // layer as it is (records the text does not name keep what they held);
+  // the end of the element recomputes the bounds, sets the tables' record
+  // counts, checks the arcs and leaves the layer unmodified.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
+
   // ---- Coordinate-system conversion (layer_dup_crs.cpp). Every
   // coordinate of the valid records (node and point positions, arc vertices
   // and label anchors with presence above 0, polygon label points with mode
@@ -825,6 +840,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
   class Appender;
   // Reads the sections of the binary form (orv_layer_file.cpp).
   friend class OrvLayerBinaryReader;
+  // Places the record elements of the XML form (orv_layer_xml_read.cpp).
+  friend class OrvLayerXmlRecords;
+  // The children of a <LayerImage> element.
+  void ReadLayerImageXml(const COXParserElement* element, OrvBaseParser* parser);
 
   // The Flag and TM words of record n (1 to count) of a kind with a head.
   bool HeadOf(int kind, int n, uint8_t** valid, uint32_t** flag, int32_t** tm) const;
