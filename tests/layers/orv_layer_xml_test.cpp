@@ -20,28 +20,12 @@
 #include "layers/orv_layer_records.h"
 #include "platform/plat_utf8.h"
 #include "layer_test_network.h"
+#include "../support/layer_block_form.h"
 #include "../support/test_scratch.h"
 
 namespace {
 
 constexpr int32_t kStamp = 1767225600 + 3600 * 9 + 61;  // 2026-01-01 09:01:01 UTC
-
-// The layer's block form with its object id (which every layer has of its
-// own) blanked.
-std::vector<uint8_t> BlockForm(OrvLayer& layer) {
-  QyMemFile memory;
-  int code = 0;
-  EXPECT_EQ(1, layer.SaveBinary(&memory, &code, nullptr, -1)) << code;
-  std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetLength()));
-  memory.SeekToBegin();
-  if (!bytes.empty()) memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  if (bytes.size() < 24) return bytes;
-  uint32_t headerSize = 0;
-  std::memcpy(&headerSize, bytes.data() + 16, 4);
-  const size_t id = headerSize + 8 + 4;
-  if (id + 4 <= bytes.size()) std::memset(bytes.data() + id, 0, 4);
-  return bytes;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -160,7 +144,7 @@ class LayerXml : public ::testing::Test {
 TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   OrvLayer layer;
   FillLayer(layer);
-  const std::vector<uint8_t> before = BlockForm(layer);
+  const std::vector<uint8_t> before = LayerBlockForm(layer);
   Save(layer);
   OrvLayer copy;
   ASSERT_EQ(1, copy.OpenFile(dir.Wide("layer.navex"), nullptr, nullptr));
@@ -170,7 +154,7 @@ TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   EXPECT_EQ(layer.GetKindDb(kOrvKindPoint)->CellText(0, 2), copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(u"k4-3", copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(1, copy.GetParamInt(u"@SurveyLayer", 0));
-  const std::vector<uint8_t> after = BlockForm(copy);
+  const std::vector<uint8_t> after = LayerBlockForm(copy);
   ASSERT_EQ(before.size(), after.size());
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i] != after[i]) {
