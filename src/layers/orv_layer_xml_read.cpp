@@ -166,33 +166,13 @@ bool TakesId(int id, int count, int lowest) {
 class OrvLayerXmlRecords {
  public:
   static void Node(OrvLayer& layer, const COXParserElement* element) {
-    OrvNodeRecord r{};
-    const int id = IdOf(element, layer.m_nodeCount + 1);
-    RecordReader fields(element, layer);
-    orv_layer_xml::VisitNode(fields, r);
-    if (!Grow(layer, id, layer.m_nodeCount, 1, &OrvLayer::ReserveNodes)) {
-      std::free(r.Arcs);
-      return;
-    }
-    OrvNodeRecord& slot = layer.m_nodes[id];
-    layer.FreeVertexBuffer(slot.Arcs);
-    slot = r;
-    slot.Valid = 1;
+    Place(layer, element, layer.m_nodes, layer.m_nodeCount, &OrvLayer::ReserveNodes,
+          [](RecordReader& fields, OrvNodeRecord& r) { orv_layer_xml::VisitNode(fields, r); }, &OrvNodeRecord::Arcs);
   }
 
   static void Arc(OrvLayer& layer, const COXParserElement* element) {
-    OrvArcRecord r{};
-    const int id = IdOf(element, layer.m_arcCount + 1);
-    RecordReader fields(element, layer);
-    orv_layer_xml::VisitArc(fields, r);
-    if (!Grow(layer, id, layer.m_arcCount, 1, &OrvLayer::ReserveArcs)) {
-      std::free(r.AP);
-      return;
-    }
-    OrvArcRecord& slot = layer.m_arcs[id];
-    layer.FreeVertexBuffer(slot.AP);
-    slot = r;
-    slot.Valid = 1;
+    Place(layer, element, layer.m_arcs, layer.m_arcCount, &OrvLayer::ReserveArcs,
+          [](RecordReader& fields, OrvArcRecord& r) { orv_layer_xml::VisitArc(fields, r); }, &OrvArcRecord::AP);
   }
 
   static void Polygon(OrvLayer& layer, const COXParserElement* element) {
@@ -223,25 +203,13 @@ class OrvLayerXmlRecords {
   }
 
   static void Point(OrvLayer& layer, const COXParserElement* element) {
-    OrvPointRecord r{};
-    const int id = IdOf(element, layer.m_pointCount + 1);
-    RecordReader fields(element, layer);
-    orv_layer_xml::VisitPoint(fields, r);
-    if (!Grow(layer, id, layer.m_pointCount, 1, &OrvLayer::ReservePoints)) return;
-    OrvPointRecord& slot = layer.m_points[id];
-    slot = r;
-    slot.Valid = 1;
+    Place(layer, element, layer.m_points, layer.m_pointCount, &OrvLayer::ReservePoints,
+          [](RecordReader& fields, OrvPointRecord& r) { orv_layer_xml::VisitPoint(fields, r); });
   }
 
   static void NormalPoint(OrvLayer& layer, const COXParserElement* element) {
-    OrvNormalPointRecord r{};
-    const int id = IdOf(element, layer.m_normalCount + 1);
-    RecordReader fields(element, layer);
-    orv_layer_xml::VisitNormalPoint(fields, r);
-    if (!Grow(layer, id, layer.m_normalCount, 1, &OrvLayer::ReserveNormalPoints)) return;
-    OrvNormalPointRecord& slot = layer.m_normalPoints[id];
-    slot = r;
-    slot.Valid = 1;
+    Place(layer, element, layer.m_normalPoints, layer.m_normalCount, &OrvLayer::ReserveNormalPoints,
+          [](RecordReader& fields, OrvNormalPointRecord& r) { orv_layer_xml::VisitNormalPoint(fields, r); });
   }
 
   // A union is added after the last of its member kind; its ID is not used.
@@ -274,6 +242,25 @@ class OrvLayerXmlRecords {
   }
 
  private:
+  // Reads a record numbered by its ID (the count + 1 without one) and puts
+  // it in place, its lists replacing the ones the number held; a record
+  // that cannot be placed frees its lists.
+  template <class Record, class Visit, class... Lists>
+  static void Place(OrvLayer& layer, const COXParserElement* element, Record*& array, int32_t& count,
+                    int (OrvLayer::*reserve)(int), Visit visit, Lists Record::*... lists) {
+    Record r{};
+    const int id = IdOf(element, count + 1);
+    RecordReader fields(element, layer);
+    visit(fields, r);
+    if (!Grow(layer, id, count, 1, reserve)) {
+      (std::free(r.*lists), ...);
+      return;
+    }
+    Record& slot = array[id];
+    (layer.FreeVertexBuffer(slot.*lists), ...);
+    slot = r;
+    slot.Valid = 1;
+  }
   // Makes room for record id of a kind counted by count (lowest the first
   // number a record may take); the count becomes id when it grows.
   static bool Grow(OrvLayer& layer, int id, int32_t& count, int lowest, int (OrvLayer::*reserve)(int)) {

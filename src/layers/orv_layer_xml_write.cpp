@@ -136,46 +136,29 @@ int OrvLayer::WriteXml(OrvXmlWrite* writer, int level, int options) {
     flags += plat::Format(u" %s=\"%d\"", field.name, this->*field.member);
   writer->WriteLineAt(L + 1, flags + u"/>");
 
-  writer->WriteLine(L + 1, u"<Nodes>");
-  for (int n = 1; !noData && n <= m_nodeCount; ++n) {
-    if (m_nodes[n].Valid != 1) continue;
-    RecordWriter record(writer, coords, L + 2);
-    fields::VisitNode(record, m_nodes[n]);
-    record.Write(fields::kNodeForm, n);
-  }
-  writer->WriteLine(L + 1, u"</Nodes>");
-  writer->WriteLine(L + 1, u"<Arcs>");
-  for (int n = 1; !noData && n <= m_arcCount; ++n) {
-    if (m_arcs[n].Valid != 1) continue;
-    RecordWriter record(writer, coords, L + 2);
-    fields::VisitArc(record, m_arcs[n]);
-    record.Write(fields::kArcForm, n);
-  }
-  writer->WriteLine(L + 1, u"</Arcs>");
-  writer->WriteLine(L + 1, u"<Pols>");
-  for (int n = 0; !noData && m_polygonCount > 0 && n <= m_polygonCount; ++n) {
-    if (n > 0 && m_polygons[n].Valid != 1) continue;
-    RecordWriter record(writer, coords, L + 2);
-    fields::VisitPolygon(record, m_polygons[n], n == 0);
-    record.Write(fields::kPolygonForm, n);
-  }
-  writer->WriteLine(L + 1, u"</Pols>");
-  writer->WriteLine(L + 1, u"<Pnts>");
-  for (int n = 1; !noData && n <= m_pointCount; ++n) {
-    if (m_points[n].Valid != 1) continue;
-    RecordWriter record(writer, coords, L + 2);
-    fields::VisitPoint(record, m_points[n]);
-    record.Write(fields::kPointForm, n);
-  }
-  writer->WriteLine(L + 1, u"</Pnts>");
-  writer->WriteLine(L + 1, u"<NrmPnts>");
-  for (int n = 1; !noData && n <= m_normalCount; ++n) {
-    if (m_normalPoints[n].Valid != 1) continue;
-    RecordWriter record(writer, coords, L + 2);
-    fields::VisitNormalPoint(record, m_normalPoints[n]);
-    record.Write(fields::kNormalPointForm, n);
-  }
-  writer->WriteLine(L + 1, u"</NrmPnts>");
+  // One container of record elements: the valid records first to last.
+  auto records = [&](const char16_t* container, auto* array, int first, int last, const fields::ElementForm& form,
+                     auto visit) {
+    writer->WriteLine(L + 1, u"<%s>", container);
+    for (int n = first; !noData && n <= last; ++n) {
+      if (n > 0 && array[n].Valid != 1) continue;
+      RecordWriter record(writer, coords, L + 2);
+      visit(record, array[n], n);
+      record.Write(form, n);
+    }
+    writer->WriteLine(L + 1, u"</%s>", container);
+  };
+  records(u"Nodes", m_nodes, 1, m_nodeCount, fields::kNodeForm,
+          [](RecordWriter& v, OrvNodeRecord& r, int) { fields::VisitNode(v, r); });
+  records(u"Arcs", m_arcs, 1, m_arcCount, fields::kArcForm,
+          [](RecordWriter& v, OrvArcRecord& r, int) { fields::VisitArc(v, r); });
+  // Polygon 0, the universe, comes first whenever there are polygons.
+  records(u"Pols", m_polygons, 0, m_polygonCount > 0 ? m_polygonCount : -1, fields::kPolygonForm,
+          [](RecordWriter& v, OrvPolygonRecord& r, int n) { fields::VisitPolygon(v, r, n == 0); });
+  records(u"Pnts", m_points, 1, m_pointCount, fields::kPointForm,
+          [](RecordWriter& v, OrvPointRecord& r, int) { fields::VisitPoint(v, r); });
+  records(u"NrmPnts", m_normalPoints, 1, m_normalCount, fields::kNormalPointForm,
+          [](RecordWriter& v, OrvNormalPointRecord& r, int) { fields::VisitNormalPoint(v, r); });
   writer->WriteLine(L + 1, u"<Unions>");
   for (const fields::UnionKindName& kind : fields::kUnionKinds) {
     const int slot = OrvLayerKindSlot(kind.memberKind);
