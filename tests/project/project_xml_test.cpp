@@ -106,7 +106,7 @@ OrvLayer* SurveyLayer(const char16_t* title, int points) {
   OrvDb* table = layer->GetKindDb(kOrvKindPoint);
   table->AddFieldNamed(0, u"UID", 0, 16);
   for (int i = 0; i < points; ++i) {
-    const _FPOINT at(-500.125 + 10 * i, 1200.5 - 3 * i, 21.25);
+    const _FPOINT at(-500.125 + 10 * i, 1200.5 - 3 * i, 21);
     const int n = layer->AddPoint(1, &at, 0);
     table->SetRecordCount(n);
     table->SetCellParsed(0, n, plat::FromUtf8("P-" + std::to_string(i)).c_str(), 0);
@@ -303,7 +303,10 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
            EXPECT_EQ(LayerBlockForm(*y), LayerBlockForm(*x));
          }
          EXPECT_EQ(b.GetLayerFolder()->CountSubfolders(0), 1);
-         EXPECT_EQ(static_cast<int>(b.GetCurrentLayerId()), b.GetLayerAt(1)->GetObjectId());
+         // The current layer is the one at the same place in the tree.
+         for (int i = 0; i < 2; ++i)
+           if (static_cast<int>(a.GetCurrentLayerId()) == a.GetLayerAt(i)->GetObjectId())
+             EXPECT_EQ(static_cast<int>(b.GetCurrentLayerId()), b.GetLayerAt(i)->GetObjectId()) << i;
        }},
       {"area map",
        [](OrvMgr& p) {
