@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
@@ -304,9 +305,11 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          }
          EXPECT_EQ(b.GetLayerFolder()->CountSubfolders(0), 1);
          // The current layer is the one at the same place in the tree.
-         for (int i = 0; i < 2; ++i)
-           if (static_cast<int>(a.GetCurrentLayerId()) == a.GetLayerAt(i)->GetObjectId())
+         for (int i = 0; i < 2; ++i) {
+           if (static_cast<int>(a.GetCurrentLayerId()) == a.GetLayerAt(i)->GetObjectId()) {
              EXPECT_EQ(static_cast<int>(b.GetCurrentLayerId()), b.GetLayerAt(i)->GetObjectId()) << i;
+           }
+         }
        }},
       {"area map",
        [](OrvMgr& p) {
