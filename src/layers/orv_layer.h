@@ -32,6 +32,8 @@ class OrvDb;
 class OrvImage;
 class CFile;
 class OrvUndoRecorder;
+class OrvRegistrationMove;
+struct QyLsqTransform;
 class OrvLayerCoverQuad;
 class QyProgress;
 class RenderParams;
@@ -126,6 +128,21 @@ class OrvLayer : public OrvBase, public CoordInfo {
                      QyProgress* progress) override;
   // A new layer copied from this one (owned by the caller), or null.
   OrvLayer* Dup(int mode);
+
+  // The XML form, <OrvLayer> (orv_layer_xml_write.cpp, orv_layer_xml_read.cpp):
+  // title, status, memo, coordinate system, polygon display flags, every
+  // valid record, the attribute tables of kinds 1 to 4, the display records,
+  // the background image, the render texts and the scale display control.
+  // Coordinates travel in whole view units. The writer option "NoData"
+  // leaves out the records and the embedded image. Reading goes into the
+  // layer as it is (records the text does not name keep what they held);
+  // the end of the element recomputes the bounds, sets the tables' record
+  // counts, checks the arcs and leaves the layer unmodified.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlReadEnd(OrvBaseParser* parser) override;
 
   // ---- Coordinate-system conversion (layer_dup_crs.cpp). Every
   // coordinate of the valid records (node and point positions, arc vertices
@@ -797,6 +814,28 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The object a failed conversion stopped at (kind and number; 0 none).
   std::pair<int, int> GetConversionFailure() const { return m_conversionFailure; }
 
+  // ---- Registration by control points (layer_register.cpp). Each
+  // control point (a normal-point record) pairs its source P, in the
+  // layer's coordinates, with its target R (paper millimetres for a paper
+  // target, converted unless flags has 0x1000) and its weight W. The fit
+  // flags (1 weights, 2 no scale, 4 no rotation for Helmert) pass on; 0x10
+  // also turns the rotation-angle fields of points and nodes. Only x and y
+  // move; the layer then takes the target block, fresh bounds and time
+  // stamps. 1 on success; 0 with the layer unchanged when the points are
+  // too few or the fit fails. The fit, when asked for, is left in fit.
+  // Fewer than two points hand over to the shift of the first point.
+  int RegisterHelmert(const CArray<OrvNormalPointRecord>& points, const CoordBlock& target, uint32_t flags,
+                      QyLsqTransform* fit, QyProgress* progress);
+  // Two points or fewer, or a failed fit, hand over to RegisterHelmert.
+  int RegisterAffine(const CArray<OrvNormalPointRecord>& points, const CoordBlock& target, uint32_t flags,
+                     QyLsqTransform* fit, QyProgress* progress);
+  // Four points at least: the exact mapping of the first four, replaced by
+  // the least-squares fit of all when that succeeds.
+  int RegisterBilinear(const CArray<OrvNormalPointRecord>& points, const CoordBlock& target, QyProgress* progress);
+  // Every coordinate moved by R - P of the first point; 0 without one.
+  int RegisterShift(const CArray<OrvNormalPointRecord>& points, const CoordBlock& target, uint32_t flags,
+                    QyProgress* progress);
+
   // ---- Route search over the arc network (layer_route.cpp). The nodes
   // from start to target of the cheapest route: costs are arc lengths or
   // come from arc field costField by costMode; arcFilter 1/-1 takes arcs
@@ -825,6 +864,14 @@ class OrvLayer : public OrvBase, public CoordInfo {
   class Appender;
   // Reads the sections of the binary form (orv_layer_file.cpp).
   friend class OrvLayerBinaryReader;
+  // Places the record elements of the XML form (orv_layer_xml_read.cpp).
+  friend class OrvLayerXmlRecords;
+  // Moves every coordinate by a registration's transformation and adopts
+  // the target block.
+  int ApplyRegistration(const OrvRegistrationMove& move, const CoordBlock& target, uint32_t flags,
+                        QyProgress* progress);
+  // The children of a <LayerImage> element.
+  void ReadLayerImageXml(const COXParserElement* element, OrvBaseParser* parser);
 
   // The Flag and TM words of record n (1 to count) of a kind with a head.
   bool HeadOf(int kind, int n, uint8_t** valid, uint32_t** flag, int32_t** tm) const;

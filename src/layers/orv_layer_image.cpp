@@ -24,6 +24,17 @@ void OrvReleaseLayerImage(OrvImage* image) {
   if (image && g_service.release) g_service.release(image);
 }
 
+OrvBase* OrvLayerImageWithPixels(OrvImage* image) {
+  if (image == nullptr || !g_service.hasPixels || !g_service.hasPixels(image)) return nullptr;
+  return OrvLayerImageObject(image);
+}
+
+OrvImage* OrvMakeLayerImage() { return g_service.make ? g_service.make() : nullptr; }
+
+OrvBase* OrvLayerImageObject(OrvImage* image) {
+  return image && g_service.object ? g_service.object(image) : nullptr;
+}
+
 void OrvLayer::SetImage(OrvImage* image, const std::u16string& path, int inLayer) {
   if (image != m_image) OrvReleaseLayerImage(m_image);
   m_image = image;

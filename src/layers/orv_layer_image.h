@@ -8,6 +8,8 @@
 
 #include "crs/coord_info.h"
 
+class OrvBase;
+
 class OrvImage;
 
 struct OrvLayerImageService {
@@ -22,9 +24,18 @@ struct OrvLayerImageService {
       nullptr;
   // 1 with the colour when the image has its transparency on.
   int (*transparency)(const OrvImage* image, uint32_t* color) = nullptr;
+  // A new image without pixels, and an image as its framework object, through
+  // which its XML form is written and read.
+  OrvImage* (*make)() = nullptr;
+  OrvBase* (*object)(OrvImage* image) = nullptr;
 };
 
 // Installs the service and answers the previous one.
 OrvLayerImageService OrvSetLayerImageService(const OrvLayerImageService& service);
 // Deletes an attached image through the service (nothing for null).
 void OrvReleaseLayerImage(OrvImage* image);
+// The image as its framework object when it holds pixels; else null.
+OrvBase* OrvLayerImageWithPixels(OrvImage* image);
+// A new empty image, or null without a service.
+OrvImage* OrvMakeLayerImage();
+OrvBase* OrvLayerImageObject(OrvImage* image);

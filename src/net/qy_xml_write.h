@@ -90,6 +90,9 @@ class QyXmlWrite {
   void WritePointList(int level, const _FPOINT* points, int count);  // x,y in compact text
   void WriteIntList(int level, const int* values, int count);
   void WriteStringList(int level, const std::vector<std::u16string>& strings);
+  // Items joined by ", ", ten to a line (a line that ends the list ends
+  // without the comma).
+  void WriteItems(int level, const std::vector<std::u16string>& items);
   // The bytes as letter text (optionally deflated and keyed), written
   // straight into the file with a line break every line_width letters.
   void WriteBlob(const void* data, int count, int compress, const char16_t* key, int line_width);
@@ -108,8 +111,6 @@ class QyXmlWrite {
  protected:
   void WriteLineEnd();
   void WriteIndent(int count);
-  // Items joined by ", ", ten to a line.
-  void WriteItems(int level, const std::vector<std::u16string>& items);
 
   CFile* file_ = nullptr;
   std::u16string path_;

@@ -32,6 +32,10 @@ int Transparency(const OrvImage* image, uint32_t* color) {
   return 1;
 }
 
+OrvImage* Make() { return new OrvImage(); }
+
+OrvBase* Object(OrvImage* image) { return image; }
+
 }  // namespace
 
-void OrvInstallLayerImages() { OrvSetLayerImageService({&Open, &Release, &HasPixels, &Align, &Transparency}); }
+void OrvInstallLayerImages() { OrvSetLayerImageService({&Open, &Release, &HasPixels, &Align, &Transparency, &Make, &Object}); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
@@ -33,6 +34,8 @@
 #include "../raster/tin/tin_fixture.h"
 #include "../raster/mesh/mesh_test_util.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "../support/layer_block_form.h"
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -92,6 +95,31 @@ std::unique_ptr<OrvMgr> ThroughXml(OrvMgr& source, const TestScratch& scratch, c
   EXPECT_EQ(copy->OpenFile(scratch.Wide(name), &code, nullptr), 1) << code;
   EXPECT_EQ(copy->GetPathName(), scratch.Wide(name));
   return copy;
+}
+
+// A survey-like layer: points with a record each, a line and the layer's
+// parameters, in a plane zone (coordinates in whole millimetres).
+OrvLayer* SurveyLayer(const char16_t* title, int points) {
+  auto* layer = new OrvLayer();
+  layer->SetTitle(title);
+  layer->SetCoordBlock(TestPlaneBlock(-1000, -2000, 1000, 2000));
+  layer->Recompute();
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(0, u"UID", 0, 16);
+  for (int i = 0; i < points; ++i) {
+    const _FPOINT at(-500.125 + 10 * i, 1200.5 - 3 * i, 21);
+    const int n = layer->AddPoint(1, &at, 0);
+    table->SetRecordCount(n);
+    table->SetCellParsed(0, n, plat::FromUtf8("P-" + std::to_string(i)).c_str(), 0);
+  }
+  const _FPOINT line[] = {{0, 0, 0}, {100.5, 0, 0}, {100.5, 250.75, 0}};
+  layer->AddArc(line, 3, 0, 0);
+  layer->RebuildNodes(0, nullptr);
+  layer->SetParam(u"@SurveyLayer", u"1");
+  layer->StampAllRecords(1767225600);
+  layer->UpdateBounds();
+  layer->ClearModified();
+  return layer;
 }
 
 OrvPrintInfoMember* PrintSetting(const char16_t* title) {
@@ -252,6 +280,36 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          ASSERT_EQ(b.GetHMeshMgrCount(), 1);
          EXPECT_EQ(b.GetHMeshMgr(0)->GetTitle(), a.GetHMeshMgr(0)->GetTitle());
          EXPECT_EQ(b.GetHMeshMgr(0)->GetCount(), 1);
+       }},
+      {"layers in folders",
+       [](OrvMgr& p) {
+         p.GetLayerFolder()->AddItem(SurveyLayer(u"街区現況調査", 7));
+         auto* folder = new OrvFolder<OrvLayer>(0);
+         folder->SetTitle(u"下図");
+         p.GetLayerFolder()->AddSubfolder(folder);
+         OrvLayer* second = SurveyLayer(u"道路", 2);
+         folder->AddItem(second);
+         p.SetCurrentLayer(static_cast<uint32_t>(second->GetObjectId()), 0);
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         ASSERT_EQ(b.GetLayerCount(), 2);
+         for (int i = 0; i < 2; ++i) {
+           SCOPED_TRACE(i);
+           OrvLayer* x = a.GetLayerAt(i);
+           OrvLayer* y = b.GetLayerAt(i);
+           EXPECT_EQ(y->GetTitle(), x->GetTitle());
+           EXPECT_EQ(y->GetOwnerProject(), &b);
+           EXPECT_EQ(y->GetParamInt(u"@SurveyLayer", 0), 1);
+           EXPECT_EQ(LayerBlockForm(*y), LayerBlockForm(*x));
+         }
+         EXPECT_EQ(b.GetLayerFolder()->CountSubfolders(0), 1);
+         // The current layer is the one at the same place in the tree.
+         for (int i = 0; i < 2; ++i) {
+           if (static_cast<int>(a.GetCurrentLayerId()) == a.GetLayerAt(i)->GetObjectId()) {
+             EXPECT_EQ(static_cast<int>(b.GetCurrentLayerId()), b.GetLayerAt(i)->GetObjectId()) << i;
+           }
+         }
        }},
       {"area map",
        [](OrvMgr& p) {
