@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
 #include "raster/mesh/orv_hmesh.h"
 #include "raster/mesh/orv_hmesh_buffer.h"

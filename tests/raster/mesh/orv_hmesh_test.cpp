@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "attrdb/orv_db.h"
 #include "platform/plat_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "raster/mesh/hcolor_map.h"
@@ -317,3 +318,32 @@ TEST(OrvHMesh, AlteredImporterInputsNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// An attribute table that says when it is destroyed.
+class CountedDb : public OrvDb {
+ public:
+  explicit CountedDb(bool* gone) : gone_(gone) {}
+  ~CountedDb() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+};
+
+}  // namespace
+
+// A height grid that brings its own attribute table replaces the mesh's
+// table, which is destroyed whole, and the mesh destroys the last one.
+TEST(OrvHMesh, AGridWithItsTableDestroysTheTableItReplaces) {
+  bool firstGone = false, secondGone = false;
+  {
+    OrvHMesh mesh;
+    const double values[4] = {1, 2, 3, 4};
+    ASSERT_EQ(mesh.FromHeightGrid(kHMeshPlane, QyDRect(0, 0, 2, 2), 0.1, 1, values, 2, 2, new CountedDb(&firstGone)), 1);
+    ASSERT_EQ(mesh.FromHeightGrid(kHMeshPlane, QyDRect(0, 0, 2, 2), 0.1, 1, values, 2, 2, new CountedDb(&secondGone)), 1);
+    EXPECT_TRUE(firstGone);
+    EXPECT_FALSE(secondGone);
+  }
+  EXPECT_TRUE(secondGone);
+}
