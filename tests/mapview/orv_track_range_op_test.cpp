@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "../support/dc_pixels.h"
+#include "../support/test_scratch.h"
+#include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "track_fixture.h"
 
@@ -14,14 +16,19 @@ namespace {
 
 constexpr char16_t kSection[] = u"OrvTrackRange";
 
-// The settings a test writes, put back to the defaults afterwards.
+// The settings a test writes, in a settings file of the test's own: tests
+// running at the same time never see each other's band and slope choices.
 class RangeSettingsScope {
  public:
-  ~RangeSettingsScope() {
-    for (const char16_t* key : {u"Rubber", u"Check1", u"Check2", u"Check3", u"Check4", u"Check5", u"Tick"})
-      QyWriteProfileString(kSection, key, nullptr);
+  RangeSettingsScope() {
+    QyResetProfileStore();
+    QySetProfileFile(scratch_.Wide("velunor.ini").c_str());
   }
+  ~RangeSettingsScope() { QyResetProfileStore(); }
   void Set(const char16_t* key, int value) { QyWriteProfileInt(kSection, key, value); }
+
+ private:
+  TestScratch scratch_;
 };
 
 // A tool with a terrain that rises 1 m for every 10 m east.
