@@ -193,18 +193,25 @@ inline QPushButton* PanelButton(const char* name) {
   return nullptr;
 }
 
-// Runs the hand's work on the modal dialog of that class once it shows.
-template <class Dialog>
-inline void WhenModalShows(std::function<void(Dialog&)> work) {
+// Runs the hand's work on the shown modal window that the test accepts, once
+// there is one; it looks for ten seconds.
+inline void WhenModalAccepted(std::function<bool(QWidget&)> accept, std::function<void(QWidget&)> work) {
   auto probe = std::make_shared<std::function<void(int)>>();
-  *probe = [probe, work](int rounds) {
-    if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-      work(*dialog);
+  *probe = [probe, accept, work](int rounds) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && accept(*modal)) {
+      work(*modal);
       return;
     }
     if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
   };
   QTimer::singleShot(50, [probe] { (*probe)(0); });
+}
+
+// Runs the hand's work on the modal dialog of that class once it shows.
+template <class Dialog>
+inline void WhenModalShows(std::function<void(Dialog&)> work) {
+  WhenModalAccepted([](QWidget& modal) { return dynamic_cast<Dialog*>(&modal) != nullptr; },
+                    [work](QWidget& modal) { work(*dynamic_cast<Dialog*>(&modal)); });
 }
 
 // A screenshot once the dialog's window is on the screen.

@@ -195,15 +195,7 @@ TEST_F(AcceptanceWalk, PatrolTourOverTheRoadNetwork) {
 
 // Runs the hand's work on the modal window of that name once it shows.
 void WhenModalNamedShows(const QString& name, std::function<void(QWidget&)> work) {
-  auto probe = std::make_shared<std::function<void(int)>>();
-  *probe = [probe, name, work](int rounds) {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal->objectName() == name) {
-      work(*modal);
-      return;
-    }
-    if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
-  };
-  QTimer::singleShot(50, [probe] { (*probe)(0); });
+  WhenModalAccepted([name](QWidget& modal) { return modal.objectName() == name; }, std::move(work));
 }
 
 TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
