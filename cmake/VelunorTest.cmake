@@ -5,7 +5,9 @@
 # builds the folder's *.cpp against velunor_<module> (<module> is <name>
 # unless given), its _gui library when the module has one, and GoogleTest.
 # A folder with its own test_main.cpp, or a
-# shared MAIN source, provides main(); the others use gtest_main. Tests find
+# shared MAIN source, provides main(); the others use the main that gives
+# each test process a settings file of its own (the platform module, below
+# the settings store, uses gtest_main). Tests find
 # their fixtures in tests/data/<name>/ (VELUNOR_TEST_DATA_DIR) and are
 # labelled <name> for ctest -L.
 function(velunor_test name)
@@ -15,12 +17,19 @@ function(velunor_test name)
   endif()
   set(target test_${name})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(own_main FALSE)
+  if(T_MAIN OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_main.cpp)
+    set(own_main TRUE)
+  elseif(NOT T_MODULE STREQUAL "platform")
+    set(own_main TRUE)
+    set(T_MAIN ${CMAKE_SOURCE_DIR}/tests/support/settings_test_main.cpp)
+  endif()
   add_executable(${target} ${sources} ${T_MAIN})
   target_link_libraries(${target} PRIVATE velunor_${T_MODULE} ${T_LIBS} GTest::gmock)
   if(TARGET velunor_${T_MODULE}_gui)
     target_link_libraries(${target} PRIVATE velunor_${T_MODULE}_gui)
   endif()
-  if(T_MAIN OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_main.cpp)
+  if(own_main)
     target_link_libraries(${target} PRIVATE GTest::gtest)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)

@@ -8,10 +8,12 @@
 #include <cstdlib>
 
 #include "platform/plat_gdi.h"
+#include "../support/process_settings.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  ProcessSettings settings;
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   PlatStartDrawing();

@@ -8,9 +8,11 @@
 #include <cstdlib>
 
 #include "platform/plat_gdi.h"
+#include "process_settings.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ProcessSettings settings;
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   PlatStartDrawing();

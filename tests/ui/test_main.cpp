@@ -8,9 +8,12 @@
 
 #include <cstdlib>
 
+#include "../support/process_settings.h"
+
 int main(int argc, char** argv) {
   if (!getenv("VELUNOR_UI_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  ProcessSettings settings;
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

@@ -8,13 +8,12 @@
 
 #include <cstdlib>
 
-#include "../support/test_scratch.h"
+#include "../support/process_settings.h"
 #include "platform/plat_gdi.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a run under Xvfb may ask for xcb
-  TestScratch config;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  ProcessSettings settings;
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   PlatStartDrawing();

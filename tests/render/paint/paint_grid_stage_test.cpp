@@ -1,6 +1,7 @@
 // The grid stage: two passes from the display mode, the palette's grid pens
 // with the project's overrides, the label colour handed to the drawers (the
 // project is never written), text sizes, and the records written back.
+#include "../../support/scoped_profile_file.h"
 #include "grid_test_support.h"
 #include "paint_project_fixture.h"
 
@@ -57,10 +58,7 @@ class GridStageTest : public ::testing::Test {
     View(-5000, -30000, 6000);
     for (GridSettings& g : mode.grids) g.GridCoord = 1;
   }
-  void TearDown() override {
-    QyWriteProfileString(u"SystemEnvMgr", u"AX-Height", nullptr);
-    DeleteDC(dc);
-  }
+  void TearDown() override { DeleteDC(dc); }
   void SetCrs(int type, int zone, int utmZone) {
     SetLayerCrs(layer, type, zone, utmZone);
     paint.viewCrs = &layer;
@@ -72,6 +70,7 @@ class GridStageTest : public ::testing::Test {
     paint.BindViewWindow();
   }
 
+  ScopedProfileFile settings;  // the axis heights a test writes stay its own
   HDC dc = nullptr;
   StagePaint paint;
   RenderParams palette;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "../../support/scoped_profile_file.h"
 #include "../../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
@@ -37,17 +38,6 @@ std::vector<_OrvPaintDrawOrder> OnlyStages(std::initializer_list<int> codes) {
   for (auto& e : order) e.Skip = std::find(codes.begin(), codes.end(), e.ID) == codes.end() ? 1 : 0;
   return order;
 }
-
-// A settings file of its own for the test, dropped afterwards.
-class ScopedSettings {
- public:
-  ScopedSettings() {
-    QyResetProfileStore();
-    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  }
-  ~ScopedSettings() { QyResetProfileStore(); }
-  TestScratch scratch;
-};
 
 // Two layers "a" and "b" ("b" current) in a project with a display mode.
 class PaintPassTest : public ::testing::Test {
@@ -85,7 +75,7 @@ class PaintPassTest : public ::testing::Test {
 }  // namespace
 
 TEST(PaintSettings, ClampsDefaultsAndSectionFallbacks) {
-  ScopedSettings settings;
+  ScopedProfileFile settings;
   QyWriteProfileInt(u"SystemEnvMgr", u"MaxImageSize", 2);
   QyWriteProfileInt(u"SystemEnvMgr", u"MaxImageSize2", 100);
   QyWriteProfileInt(u"SystemEnvMgr", u"MaxImageSize3", 0);
