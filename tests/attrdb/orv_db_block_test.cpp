@@ -594,7 +594,7 @@ TEST(OrvDbBlock, CircleCellsAreWrittenAsCompactRecords) {
   OrvDb back;
   ASSERT_EQ(Load(back, image), 1);
   EXPECT_EQ(back.CellText(0, 1), text);
-  EXPECT_EQ(Save(back), image);
+  EXPECT_EQ(Body(Save(back)), Body(image));  // the container header holds the save time
 }
 
 TEST(OrvDbBlock, CircleColumnsWithLeadingEmptyCellsKeepTheirValues) {
