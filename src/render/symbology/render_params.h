@@ -61,7 +61,24 @@ class RenderParams : public OrvBase, public CoordInfo {
   int SaveHtml(const std::u16string& path) { (void)path; return 0; }
   int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
   int SaveBinary(CFile* file, int* error, QyProgress* progress) override;
+
+  // The XML form, <RenderParams>. The writer's options: "SysPal" writes only
+  // the pen, brush and point-pattern lists (the system palette), "NoData"
+  // leaves out pattern data and the palette window's content, "Picture"
+  // adds the coordinate block. The reader appends each record as its element
+  // ends and takes the palette window's settings; the end of the object
+  // clears the modified flag.
+  int WriteXml(OrvXmlWrite* writer, int level, int options) override;
+  int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) override;
+  void OnXmlChildBegin(COXParserElement* element, OrvBaseParser* parser) override;
   void OnXmlReadEnd(OrvBaseParser* parser) override;
+  // Saves by extension: ".orpex" the XML form, ".htm" and ".html" nothing
+  // (0), anything else the binary form.
+  int SaveFile(const std::u16string& path, int* error, QyProgress* progress) override;
+  // A copy made through the binary form (the caller owns it), untitled; the
+  // source keeps its modified state. Null when the copy cannot be read back.
+  RenderParams* Clone();
 
   // The binary form (flags select parts; title and generic blocks always).
   int WriteBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags);

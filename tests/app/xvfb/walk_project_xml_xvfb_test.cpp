@@ -13,7 +13,9 @@
 #include <iterator>
 
 #include "acceptance_walk.h"
+#include "app/app_services.h"
 #include "app/gui/kanri_sheet.h"
+#include "render/symbology/render_params.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "walk_record_list.h"
 
@@ -44,6 +46,22 @@ std::map<int, PointSeen> PointsOf(OrvLayer& layer) {
   return points;
 }
 
+// What each symbology table holds: its pen, brush and point-pattern counts,
+// and how many of its records carry pattern data.
+std::map<std::u16string, std::vector<int>> SymbologyOf(OrvMgr& project) {
+  std::map<std::u16string, std::vector<int>> tables;
+  for (int i = 0; i < project.GetRenderParamsCount(); ++i) {
+    RenderParams* table = project.GetRenderParamsAt(i);
+    if (table == nullptr) continue;
+    int withData = 0;
+    for (int k = 0; k < table->GetPntPatCount(); ++k) withData += table->GetPntPatAt(k)->Rec.PatternData != nullptr;
+    for (int k = 0; k < table->GetPolBrushCount(); ++k) withData += table->GetPolBrushAt(k)->Rec.PatternData != nullptr;
+    tables[table->GetTitle()] = {table->GetArcPenCount(), table->GetPolBrushCount(), table->GetPntPatCount(),
+                                 table->GetArcArrowCount(), table->GetTextBoxCount(), withData};
+  }
+  return tables;
+}
+
 OrvLayer* SurveyLayerOf(OrvMgr& project) {
   for (int i = 0; i < project.GetLayerCount(); ++i)
     if (OrvLayer* layer = project.GetLayerAt(i))
@@ -55,6 +73,10 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
   const fs::path exchange = site / (project.stem().string() + ".orvex");
   std::u16string title;
   std::map<int, PointSeen> points;
+  std::map<std::u16string, std::vector<int>> symbology;
+  // The office's copy of the program writes the exchange file, its
+  // symbology's pattern bitmaps beside it, with the program's services.
+  VelunorInstallServices();
   // The program's save writes the form its path names.
   {
     OrvMgr sample(1);
@@ -66,6 +88,8 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
     survey->LoadDeferred(0, nullptr);
     points = PointsOf(*survey);
     ASSERT_GE(points.size(), 5u);
+    symbology = SymbologyOf(sample);
+    ASSERT_FALSE(symbology.empty());
     ASSERT_EQ(sample.SaveFile(plat::FromUtf8(exchange.string()), &code, nullptr), 1) << code;
   }
   ASSERT_EQ(Xmllint(exchange), 0);
@@ -104,14 +128,13 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
   std::ifstream in(exchange, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("<OrvLayer>"), std::string::npos);
-  // The start on the exchange file did not end under Xvfb in the first run
-  // with layers in the file; the second half waits for that to be traced.
-  GTEST_SKIP() << "the start on the exchange file is not yet traced";
   RunProgram([&](CVelunorDlg& dialog) {
     OrvMgr* opened = dialog.GetProject();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetPathName(), plat::FromUtf8(exchange.string()));
     EXPECT_EQ(opened->GetTitle(), title);
+    // The symbology travels with its pattern bitmaps.
+    EXPECT_EQ(SymbologyOf(*opened), symbology);
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
     OrvLayer& layer = *pane.GetSurveyLayer();
