@@ -23,6 +23,7 @@
 #include "mapview/map_view_tips.h"
 #include "project/orv_mgr.h"
 #include "render/paint/paint_project.h"
+#include "shapes/zq_shape.h"
 
 namespace {
 
@@ -220,6 +221,27 @@ TEST(TipSources, ScaleLimitsOfThePolygonTable) {
     ASSERT_TRUE(s.view.SetScaleDenominator(c.view, 0, 0));
     s.view.PanTo(kInBlock, 0);
     EXPECT_EQ(s.HoverAt(kInBlock) == 1, c.shown) << "min " << c.minimum << " max " << c.maximum << " at 1:" << c.view;
+  }
+}
+
+// Sketch tips follow the display mode's sketch switch (the one that
+// "DispSakuzu" turns between 0 and 3): bits 1 or 4 show them.
+TEST(TipSources, SketchTipsFollowTheDisplayModesSketchSwitch) {
+  for (const auto& [value, shown] : {std::pair{0, false}, {1, true}, {2, false}, {3, true}, {4, true}}) {
+    Sources s;
+    s.Tips({});
+    _FPOINT lonLat;
+    ASSERT_TRUE(s.roads->ToLonLat(kAtMark, lonLat));
+    auto* sketch = new ZQShape;
+    auto point = std::make_unique<ZQShape::ZQPoint>();
+    point->Position = lonLat;
+    point->Name = u"控え杭";
+    sketch->AddElement(std::move(point));
+    sketch->SetStatus(1);
+    s.project->AddZQShape(sketch);
+    s.Switch(kDmSketchDisp) = static_cast<uint8_t>(value);
+    EXPECT_EQ(s.HoverAt(kAtMark) == 1, shown) << "switch " << value;
+    if (shown) EXPECT_TRUE(Has(s.window.text, u"控え杭")) << Utf8(s.window.text);
   }
 }
 

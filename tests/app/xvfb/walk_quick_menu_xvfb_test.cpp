@@ -25,7 +25,11 @@ TEST_F(AcceptanceWalk, AQuickMenuFromTheMapButtonRunsItsCommands) {
     ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
     QAbstractButton* quick = ButtonNamed(&dialog, QString::fromUtf16(u"クイック"));
     ASSERT_NE(quick, nullptr) << "the map pane has no button クイック";
-    Click(quick);
+    // The pressed point is one the user sees: at this window width the row's
+    // leftmost button reaches under the survey pane.
+    const QPoint seen(quick->width() - 10, quick->height() / 2);
+    ASSERT_EQ(QApplication::widgetAt(quick->mapToGlobal(seen)), quick) << "クイック is covered";
+    Click(quick, seen);
     ASSERT_TRUE(WaitFor([] { return ShownQuickMenu() != nullptr; })) << "クイック opened no quick menu";
     CQuickMenuFrame* frame = ShownQuickMenu();
     QStringList captions;
@@ -52,7 +56,7 @@ TEST_F(AcceptanceWalk, AQuickMenuFromTheMapButtonRunsItsCommands) {
     ASSERT_TRUE(WaitFor([] { return SearchAllDialog() == nullptr; }));
 
     // A second press of the map button closes the frame.
-    Click(quick);
+    Click(quick, seen);
     ASSERT_TRUE(WaitFor([] { return ShownQuickMenu() == nullptr; })) << "a second press left the quick menu open";
   });
 }
