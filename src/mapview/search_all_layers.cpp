@@ -24,28 +24,25 @@ constexpr int kKindOrder[3] = {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint};
 // The stored field types whose cells hold their text as it reads.
 bool HoldsItsText(const OrvDbField* field) { return field->Type == 0 || field->Type == 9; }
 
-// The cell's text as the table gives it (links followed), at most
-// kCellTextLength - 1 units: a text field's own characters where they are
-// stored, any other value written into the buffer. Empty for a null cell.
-std::u16string_view CellText(OrvDb* table, int field, int32_t record, char16_t* buffer) {
+// The cell's text as the table gives it (links followed), zero-terminated:
+// a text field's own characters where they are stored, any other value
+// written into the buffer. Null for a null cell.
+const char16_t* CellText(OrvDb* table, int field, int32_t record, char16_t* buffer) {
   OrvDbCellRef ref;
-  if (!table->LocateCell(field, record, &ref, kTypeDepth) || ref.isNull || ref.field == nullptr) return {};
-  const char16_t* text = buffer;
-  if (HoldsItsText(ref.field)) {
-    text = static_cast<const char16_t*>(ref.value);
-  } else {
-    buffer[0] = 0;
-    ref.field->ValueText(ref.value, buffer, kCellTextLength);
-  }
-  size_t n = 0;
-  while (n < kCellTextLength - 1 && text[n] != 0) ++n;
-  return {text, n};
+  if (!table->LocateCell(field, record, &ref, kTypeDepth) || ref.isNull || ref.field == nullptr) return nullptr;
+  if (HoldsItsText(ref.field)) return static_cast<const char16_t*>(ref.value);
+  buffer[0] = 0;
+  ref.field->ValueText(ref.value, buffer, kCellTextLength);
+  return buffer;
 }
+
+// The characters of a cell the search reads: at most kCellTextLength - 1.
+constexpr size_t kReadLimit = kCellTextLength - 1;
 
 }  // namespace
 
 bool SearchAllMatches(const std::u16string& text, const std::u16string& key, int mode) {
-  return SearchAllMatcher(key, mode).Matches(text);
+  return SearchAllMatcher(key, mode).Matches(text.c_str(), text.size());
 }
 
 bool SearchAllSearchesFieldType(int type) {
@@ -116,13 +113,15 @@ void SearchAllLayers::SearchKind(OrvLayer* layer, _ITEMID item, int kind) {
   for (int32_t k = 1; k <= count; ++k) {
     if (!layer->IsValidObject(kind, k, 0)) continue;
     for (int f : fields) {
-      const std::u16string_view text = CellText(table, f, k, buffer.get());
-      if (text.empty()) continue;
+      const char16_t* text = CellText(table, f, k, buffer.get());
+      if (text == nullptr || text[0] == 0) continue;
       // The cell is compared where it was read; only a hit is copied.
-      if (matcher.Matches(text)) {
+      if (matcher.Matches(text, kReadLimit)) {
         item.number = static_cast<uint32_t>(k);
         const char16_t* name = table->GetFieldName(f);
-        results_.push_back({item, std::u16string(text), title, name != nullptr ? name : u""});
+        size_t length = 0;
+        while (length < kReadLimit && text[length] != 0) ++length;
+        results_.push_back({item, std::u16string(text, length), title, name != nullptr ? name : u""});
         if (onHit) onHit(results_.back());
         Pump();
       }

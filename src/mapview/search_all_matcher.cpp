@@ -40,22 +40,36 @@ SearchAllMatcher::SearchAllMatcher(const std::u16string& key, int mode) : key_(k
              (mode != kSearchAllContains && mode != kSearchAllStartsWith && mode != kSearchAllExact);
 }
 
-bool SearchAllMatcher::FoldedEqual(const char16_t* text) const {
-  for (size_t j = 0; j < folded_.size(); ++j)
+bool SearchAllMatcher::EqualFrom(const char16_t* text, size_t first) const {
+  if (caseless_) {
+    for (size_t j = first; j < key_.size(); ++j)
+      if (text[j] != key_[j]) return false;
+    return true;
+  }
+  for (size_t j = first; j < folded_.size(); ++j)
     if (Fold(text[j]) != folded_[j]) return false;
   return true;
 }
 
-bool SearchAllMatcher::Matches(std::u16string_view text) const {
-  if (general_) return QyMatchText(nullptr, key_.c_str(), std::u16string(text).c_str(), mode_) != 0;
-  if (mode_ == kSearchAllExact) return text == key_;
+bool SearchAllMatcher::Matches(const char16_t* text, size_t limit) const {
   const size_t n = key_.size();
-  if (text.size() < n) return false;
-  if (mode_ == kSearchAllStartsWith) return caseless_ ? text.compare(0, n, key_) == 0 : FoldedEqual(text.data());
-  if (caseless_) return text.find(key_) != std::u16string_view::npos;
-  const char16_t first = folded_[0];
-  const size_t last = text.size() - n;
-  for (size_t i = 0; i <= last; ++i)
-    if (Fold(text[i]) == first && FoldedEqual(text.data() + i)) return true;
+  if (general_) {
+    size_t length = 0;
+    while (length < limit && text[length] != 0) ++length;
+    return QyMatchText(nullptr, key_.c_str(), std::u16string(text, length).c_str(), mode_) != 0;
+  }
+  if (n > limit) return false;
+  if (mode_ == kSearchAllExact) {
+    for (size_t j = 0; j < n; ++j)
+      if (text[j] != key_[j]) return false;
+    return n == limit || text[n] == 0;
+  }
+  if (mode_ == kSearchAllStartsWith) return EqualFrom(text, 0);
+  // Contains: candidates are the positions whose unit is the key's first.
+  const char16_t first = caseless_ ? key_[0] : folded_[0];
+  for (size_t i = 0; i + n <= limit && text[i] != 0; ++i) {
+    const char16_t unit = caseless_ ? text[i] : Fold(text[i]);
+    if (unit == first && EqualFrom(text + i, 1)) return true;
+  }
   return false;
 }

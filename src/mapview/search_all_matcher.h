@@ -3,16 +3,20 @@
 // folds it, equal keeps case. A key none of whose characters has a case
 // partner is compared unit by unit without folding.
 #pragma once
+#include <cstddef>
 #include <string>
-#include <string_view>
 
 class SearchAllMatcher {
  public:
   SearchAllMatcher(const std::u16string& key, int mode);
-  bool Matches(std::u16string_view text) const;
+  // Compares a zero-terminated text over at most its first `limit` units,
+  // reading no further than the comparison needs.
+  bool Matches(const char16_t* text, size_t limit) const;
 
  private:
-  bool FoldedEqual(const char16_t* text) const;
+  // The key's units from the first on equal the text's (folded or not);
+  // the text's terminator ends it unequal.
+  bool EqualFrom(const char16_t* text, size_t first) const;
 
   std::u16string key_;
   std::u16string folded_;
