@@ -10,62 +10,14 @@
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/sketch_label_metrics.h"
+#include "mapview/tip_layer_hits.h"
 #include "project/orv_mgr.h"
 #include "shapes/zq_shape.h"
 
 namespace {
 
-// The layer search covers 5 mm of screen around the cursor.
-constexpr double kLayerSearchMm = 5.0;
 constexpr int kTableFormBit = 2;
 constexpr size_t kMaxDisplayFields = 100;
-
-struct LayerHit {
-  TipHitItem item;
-  double distance = 0;
-  _FPOINT at;
-  size_t sequence = 0;
-};
-
-// The objects of the kind near the point: every point within the box, the
-// nearest arc within it, and the polygon that holds the point.
-void QueryLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, double hy, double scale,
-                    std::vector<LayerHit>* out) {
-  LayerHit hit;
-  hit.item.kind = static_cast<uint8_t>(kind);
-  hit.item.owner = static_cast<uint32_t>(layer->GetObjectId());
-  if (kind == kOrvKindPoint) {
-    QyArray<_FPOINT, const _FPOINT&> box;
-    box.Add(_FPOINT(p.x - hx, p.y - hy));
-    box.Add(_FPOINT(p.x + hx, p.y - hy));
-    box.Add(_FPOINT(p.x + hx, p.y + hy));
-    box.Add(_FPOINT(p.x - hx, p.y + hy));
-    std::vector<int> numbers;
-    layer->QueryObjects(box, nullptr, kOrvKindPoint, numbers);
-    for (int n : numbers) {
-      const OrvPointRecord* point = layer->GetPoint(n, 0);
-      if (point == nullptr) continue;
-      hit.item.number = static_cast<uint32_t>(n);
-      hit.at = _FPOINT(point->P[0], point->P[1]);
-      hit.distance = std::hypot(hit.at.x - p.x, hit.at.y - p.y);
-      hit.sequence = out->size();
-      out->push_back(hit);
-    }
-  } else if (kind == kOrvKindArc || kind == kOrvKindPolygon) {
-    // The layer's pick: the nearest arc within the box, or the polygon that
-    // holds the point (an island rather than its outer polygon), as far as
-    // the display shows them at the scale.
-    OrvPickList picks(hx, hy);
-    if (layer->PickObjects(p, kind, picks, scale) > 0) {
-      const OrvPickList::Hit& nearest = picks.Hits().front();
-      hit.item.number = static_cast<uint32_t>(nearest.number);
-      hit.at = kind == kOrvKindArc ? nearest.point : p;
-      hit.distance = nearest.distance;
-      hit.sequence = out->size();
-      out->push_back(hit);
-    }
-  }
-}
 
 }  // namespace
 
@@ -92,12 +44,13 @@ int MapViewTips::ShowAttributeTip(int x, int y) {
   if (!view_.ClientToData(x, y, &data)) return 0;
   if (TrySketches(data, x, y)) return 1;
   if (TryQuickShapes(data, x, y)) return 1;
-  return TryLayers(data, x, y);
+  if (TryLayers(data, x, y)) return 1;
+  return TryBackgroundFiles(data, x, y);
 }
 
 int MapViewTips::TrySketches(const _FPOINT& data, int x, int y) {
   OrvMgr* project = view_.GetProject();
-  if ((view_.DisplaySwitches().SketchDisplay & 5) == 0) return 0;
+  if ((TipDisplaySwitch(project, kDmSketchDisp, view_.DisplaySwitches().SketchDisplay) & 5) == 0) return 0;
   OrvLayer* layer = project->GetCurrentLayer();
   _FPOINT lonLat = data;
   if (layer != nullptr && !layer->IsDegrees() && !layer->ToLonLat(data, lonLat)) return 0;
@@ -136,8 +89,7 @@ int MapViewTips::TrySketches(const _FPOINT& data, int x, int y) {
 int MapViewTips::TryQuickShapes(const _FPOINT& data, int x, int y) {
   OrvMgr* project = view_.GetProject();
   if (!quickShapes || project->SysEnv().AttrTipQShape == 0) return 0;
-  if (OrvDispMode* mode = project->GetDispMode(); mode != nullptr && mode->GetSwitches().Get(kDmQuickShape) == 0)
-    return 0;
+  if (TipDisplaySwitch(project, kDmQuickShape, 1) == 0) return 0;
   const std::vector<QuickShapeHitElement> elements = quickShapes();
   if (elements.empty()) return 0;
   const int n = HitTestQuickShape(data, project->SysEnv().ApertureMode == 1, ScreenDpi(), 0, nullptr);
@@ -149,10 +101,24 @@ int MapViewTips::TryQuickShapes(const _FPOINT& data, int x, int y) {
   return ShowTextTip(sx, sy, element.text, nullptr) == 1;
 }
 
+std::u16string MapViewTips::LayerObjectHtml(OrvLayer* layer, int kind, int number, const _FPOINT& at) {
+  OrvDb* table = layer != nullptr ? layer->GetKindDb(kind) : nullptr;
+  if (table == nullptr) return {};
+  std::vector<int> fields;
+  for (int f = 0; f < table->GetFieldCount() && fields.size() < kMaxDisplayFields; ++f)
+    if (table->GetField(f) != nullptr && table->GetField(f)->Qdisp) fields.push_back(f);
+  fields.push_back(-1);
+  std::u16string html;
+  int hasHtml = 0;
+  layer->BuildAttributeTableHtml(number, &at, 0, 0, 0, nullptr, nullptr, table, fields.data(), &hasHtml, nullptr, 0,
+                                 &html);
+  return html;
+}
+
 int MapViewTips::TryLayers(const _FPOINT& data, int /*x*/, int /*y*/) {
   OrvMgr* project = view_.GetProject();
   const OrvSysEnv& env = project->SysEnv();
-  const double pixels = ScreenDpi() * kLayerSearchMm / 25.4;
+  const double pixels = ScreenDpi() * kTipSearchMm / 25.4;
   double hx = 0, hy = 0;
   if (!view_.PixelsToDataSize(pixels, &hx, &hy)) return 0;
   const double scale = view_.GetScaleDenominator();
@@ -170,31 +136,23 @@ int MapViewTips::TryLayers(const _FPOINT& data, int /*x*/, int /*y*/) {
         if (layer != nullptr && layer != current && layer->GetStatus() != 0) layers.push_back(layer);
       }
     }
-    std::vector<LayerHit> found;
+    std::vector<TipLayerHit> found;
     for (OrvLayer* layer : layers) {
       const bool isCurrent = layer == current;
       if (layer->GetNoQDisp(isCurrent ? 0 : 1)) continue;
       if (kind == kOrvKindArc && layer->GetCount(kOrvKindPolygon, 0) > 0) continue;
-      if (view_.DisplaySwitches().ScaleCtrl && !layer->IsShownAtScale(scale)) continue;
-      QueryLayerHits(layer, kind, data, hx, hy, view_.DisplaySwitches().ScaleCtrl ? scale : 0, &found);
+      const bool scaleControl = TipScaleControl(project, isCurrent);
+      if (scaleControl && !layer->IsShownAtScale(scale)) continue;
+      QueryTipLayerHits(layer, kind, data, hx, hy, scaleControl ? scale : 0, &found);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const LayerHit& a, const LayerHit& b) { return a.distance < b.distance; });
+    SortTipLayerHits(&found);
     std::vector<std::u16string> texts;
     std::vector<TipHitItem> hits;
     POINT anchor{};
-    for (const LayerHit& hit : found) {
+    for (const TipLayerHit& hit : found) {
       OrvLayer* layer = project->GetLayerById(hit.item.owner);
-      OrvDb* table = layer != nullptr ? layer->GetKindDb(hit.item.kind) : nullptr;
-      if (table == nullptr) continue;
-      std::vector<int> fields;
-      for (int f = 0; f < table->GetFieldCount() && fields.size() < kMaxDisplayFields; ++f)
-        if (table->GetField(f) != nullptr && table->GetField(f)->Qdisp) fields.push_back(f);
-      fields.push_back(-1);
-      std::u16string html;
-      int hasHtml = 0;
-      layer->BuildAttributeTableHtml(static_cast<int>(hit.item.number), &hit.at, 0, 0, 0, nullptr, nullptr, table,
-                                     fields.data(), &hasHtml, nullptr, 0, &html);
+      const std::u16string html =
+          LayerObjectHtml(layer, hit.item.kind, static_cast<int>(hit.item.number), hit.at);
       if (html.empty()) continue;
       view_.DataToClient(hit.at, &anchor);
       texts.push_back(html);
@@ -214,6 +172,7 @@ int MapViewTips::ShowMultiObjectTip(int sx, int sy, const std::vector<std::u16st
   if (hits.empty() || window_ == nullptr) return 0;
   OrvMgr* project = view_.GetProject();
   std::vector<std::u16string> pieces;
+  const TipHitItem* first = nullptr;
   for (size_t i = 0; i < hits.size(); ++i) {
     const TipHitItem& hit = hits[i];
     OrvLayer* layer =
@@ -221,15 +180,20 @@ int MapViewTips::ShowMultiObjectTip(int sx, int sy, const std::vector<std::u16st
     OrvDb* table = layer != nullptr ? layer->GetKindDb(hit.kind) : nullptr;
     if (table == nullptr) {
       pieces.push_back(i < texts.size() ? texts[i] : std::u16string());
-      continue;
+    } else {
+      // A table's scale limits keep its objects out of the tip at other
+      // scales, as they do for a tip of one object.
+      if (TipScaleLimit(table, view_.GetScaleDenominator()) < 0) continue;
+      pieces.push_back(MultiObjectTipBlock(layer->GetTitle(), table, static_cast<int32_t>(hit.number),
+                                           [](OrvDb* t, int f, int32_t r) { return ExtractBlobToTemp(t, f, r); }));
     }
-    pieces.push_back(MultiObjectTipBlock(layer->GetTitle(), table, static_cast<int32_t>(hit.number),
-                                         [](OrvDb* t, int f, int32_t r) { return ExtractBlobToTemp(t, f, r); }));
+    if (first == nullptr) first = &hit;
   }
+  if (first == nullptr) return 0;
   window_->SetStyleSheet(u"");
   window_->SetDpi(hdpiScale == 1 ? ScreenDpi() : 96);
   if (!window_->ShowAt(sx, sy, JoinTipPieces(pieces))) return 0;
-  window_->SetItem(hits.front());
+  window_->SetItem(*first);
   return 1;
 }
 

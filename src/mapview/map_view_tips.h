@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/orv_scale_disp_control.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 #include "mapview/attribute_tips.h"
@@ -16,6 +17,7 @@
 
 class MapCtrlView;
 class OrvDb;
+class OrvLayer;
 class ZQShape;
 
 // A photo's GPS position (longitude, latitude); false without one. The
@@ -65,6 +67,26 @@ std::vector<std::u16string>& ExtractedBlobFiles();
 // the scheme and host compared without case and the path and query kept.
 std::u16string NormaliseTipLink(const std::u16string& link);
 
+// A layer entry of a background line slot as the tips probe it.
+struct TipBackgroundEntry {
+  std::u16string name;
+  QyDRect bounds;  // with the entry's coordinate block, in the view's data coordinates
+  ScaleDispControl scale;
+  // The entry's layer, opened from its vector file when needed; null when
+  // the file cannot be opened.
+  std::function<OrvLayer*()> open;
+};
+// A slot of the project's background line container; a missing slot holds
+// nothing.
+struct TipBackgroundSlot {
+  bool missing = false;
+  std::u16string title;
+  int status = 1;
+  int hidden = 0;  // bit 1 hides the slot
+  ScaleDispControl scale;
+  std::vector<TipBackgroundEntry> entries;
+};
+
 class MapViewTips {
  public:
   MapViewTips(MapCtrlView& view, MapTipWindow* window) : view_(view), window_(window) {}
@@ -94,6 +116,9 @@ class MapViewTips {
   // The quick shapes of the view's project and their display texts (empty
   // without quick shapes).
   std::function<std::vector<QuickShapeHitElement>()> quickShapes;
+  // The slots of the project's background line container, in their order
+  // (none without a container).
+  std::function<std::vector<TipBackgroundSlot>()> backgroundSlots;
   // The profile values of section "MapCtrlView".
   int convertBR = 3, useHtmlFont = 1, hdpiScale = 1;
   // The tooltip's system colours.
@@ -107,6 +132,10 @@ class MapViewTips {
   int TrySketches(const _FPOINT& data, int x, int y);
   int TryQuickShapes(const _FPOINT& data, int x, int y);
   int TryLayers(const _FPOINT& data, int x, int y);
+  int TryBackgroundFiles(const _FPOINT& data, int x, int y);
+  // The attribute text of a layer object for a tip; empty when the kind has
+  // no table or no field is listed.
+  std::u16string LayerObjectHtml(OrvLayer* layer, int kind, int number, const _FPOINT& at);
 
   MapCtrlView& view_;
   MapTipWindow* window_;

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_cell_ref.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
-#include "foundation/qy_text_search.h"
 #include "layers/orv_layer.h"
+#include "mapview/search_all_matcher.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -19,10 +21,28 @@ constexpr int kTypeDepth = 10;
 
 constexpr int kKindOrder[3] = {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint};
 
+// The stored field types whose cells hold their text as it reads.
+bool HoldsItsText(const OrvDbField* field) { return field->Type == 0 || field->Type == 9; }
+
+// The cell's text as the table gives it (links followed), zero-terminated:
+// a text field's own characters where they are stored, any other value
+// written into the buffer. Null for a null cell.
+const char16_t* CellText(OrvDb* table, int field, int32_t record, char16_t* buffer) {
+  OrvDbCellRef ref;
+  if (!table->LocateCell(field, record, &ref, kTypeDepth) || ref.isNull || ref.field == nullptr) return nullptr;
+  if (HoldsItsText(ref.field)) return static_cast<const char16_t*>(ref.value);
+  buffer[0] = 0;
+  ref.field->ValueText(ref.value, buffer, kCellTextLength);
+  return buffer;
+}
+
+// The characters of a cell the search reads: at most kCellTextLength - 1.
+constexpr size_t kReadLimit = kCellTextLength - 1;
+
 }  // namespace
 
 bool SearchAllMatches(const std::u16string& text, const std::u16string& key, int mode) {
-  return QyMatchText(nullptr, key.c_str(), text.c_str(), mode) != 0;
+  return SearchAllMatcher(key, mode).Matches(text.c_str(), text.size());
 }
 
 bool SearchAllSearchesFieldType(int type) {
@@ -88,18 +108,20 @@ void SearchAllLayers::SearchKind(OrvLayer* layer, _ITEMID item, int kind) {
   item.kind = static_cast<uint8_t>(kind);
   const std::u16string title = layer->GetTitle();
   const auto buffer = std::make_unique<char16_t[]>(kCellTextLength + 1);
+  const SearchAllMatcher matcher(key, mode);
   int cells = 0;
   for (int32_t k = 1; k <= count; ++k) {
     if (!layer->IsValidObject(kind, k, 0)) continue;
     for (int f : fields) {
-      buffer[0] = 0;
-      table->GetCellText(f, k, buffer.get(), kCellTextLength, 1);
-      if (buffer[0] == 0) continue;
+      const char16_t* text = CellText(table, f, k, buffer.get());
+      if (text == nullptr || text[0] == 0) continue;
       // The cell is compared where it was read; only a hit is copied.
-      if (QyMatchText(nullptr, key.c_str(), buffer.get(), mode) != 0) {
+      if (matcher.Matches(text, kReadLimit)) {
         item.number = static_cast<uint32_t>(k);
         const char16_t* name = table->GetFieldName(f);
-        results_.push_back({item, std::u16string(buffer.get()), title, name != nullptr ? name : u""});
+        size_t length = 0;
+        while (length < kReadLimit && text[length] != 0) ++length;
+        results_.push_back({item, std::u16string(text, length), title, name != nullptr ? name : u""});
         if (onHit) onHit(results_.back());
         Pump();
       }

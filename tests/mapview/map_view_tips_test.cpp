@@ -22,6 +22,7 @@
 #include "platform/plat_mem_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "layers/orv_layer.h"
+#include "fake_tip_window.h"
 #include "map_view_test_host.h"
 #include "project/orv_mgr.h"
 
@@ -32,43 +33,6 @@ namespace {
 std::string Utf8(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 bool Has(const std::u16string& text, const char16_t* part) { return text.find(part) != std::u16string::npos; }
-
-class FakeTipWindow : public MapTipWindow {
- public:
-  bool ShowAt(int x, int y, const std::u16string& html) override {
-    if (x < -10000) return false;
-    shown = true;
-    text = html;
-    at = {x, y};
-    ++shows;
-    return true;
-  }
-  void HideTip() override {
-    for (const auto& f : files) fs::remove(Utf8(f));
-    files.clear();
-    shown = false;
-    text.clear();
-  }
-  bool IsShowing() const override { return shown; }
-  void SetLook(const Look& l) override { look = l; }
-  void SetStyleSheet(const std::u16string& css) override { styleSheet = css; }
-  void SetBaseFont(const std::u16string&, int points, int, uint32_t) override { fontPoints = points; }
-  void SetDpi(int d) override { dpi = d; }
-  void SetTempFiles(const std::vector<std::u16string>& f) override { files = f; }
-  void SetAutoHide(bool on) override { autoHide = on; }
-  bool AutoHide() const override { return autoHide; }
-  void SetItem(const TipHitItem& i) override { item = i; }
-  TipHitItem Item() const override { return item; }
-  bool Contains(int, int) const override { return false; }
-
-  bool shown = false, autoHide = true;
-  std::u16string text, styleSheet;
-  std::pair<int, int> at;
-  int shows = 0, dpi = 0, fontPoints = 0;
-  Look look;
-  std::vector<std::u16string> files;
-  TipHitItem item;
-};
 
 // The road project with the arcs' "code" listed in tips and a "name"; the
 // cursor at the middle of road 2 (the north-south one).

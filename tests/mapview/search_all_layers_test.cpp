@@ -15,6 +15,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_text_search.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 
@@ -212,6 +213,51 @@ TEST_F(SearchAll, TheMatchModesCaseRules) {
       {u"abcd", 2, false}, {u"", 0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(SearchAllMatches(c.text, u"abc", c.mode), c.match) << Utf8(c.text);
+}
+
+// The search's own comparison gives what the text matcher gives, for keys
+// with and without case partners: Latin, Latin-1, Greek, Cyrillic and
+// full-width letters, digits, kana and kanji, surrogate pairs.
+TEST(SearchAllMatch, AgreesWithTheTextMatcherInEveryMode) {
+  const std::u16string texts[] = {
+      u"Kijun-03-1234321", u"kijun-03", u"KIJUN", u"ÉCOLE école", u"ΑΒΓ αβγ", u"ДОМ дом", u"ＡＢＣ ａｂｃ",
+      u"測量点abc", u"ﾃｽﾄ テスト", u"𠮷野家 𠮷", u"x", u"", u"abcabcABC", u"4321", u"A-43-21",
+  };
+  const std::u16string keys[] = {u"4321", u"kijun-0", u"KIJUN", u"école", u"ÉCOLE", u"αβγ", u"ДОМ",  u"ａｂｃ",
+                                 u"ＡＢ",  u"abc",     u"測量",  u"テスト", u"𠮷",     u"\xDFB7", u"-", u"x"};
+  for (int mode = 0; mode < 3; ++mode)
+    for (const std::u16string& key : keys)
+      for (const std::u16string& text : texts)
+        EXPECT_EQ(SearchAllMatches(text, key, mode), QyMatchText(nullptr, key.c_str(), text.c_str(), mode) != 0)
+            << "mode " << mode << " key " << Utf8(key) << " text " << Utf8(text);
+  EXPECT_TRUE(SearchAllMatches(u"ΑΒΓ", u"αβ", kSearchAllStartsWith));
+  EXPECT_TRUE(SearchAllMatches(u"ＡＢＣ", u"ｂｃ", kSearchAllContains));
+  EXPECT_FALSE(SearchAllMatches(u"ＡＢＣ", u"ｂｃ", kSearchAllExact));
+}
+
+// A cell is compared over the 999 characters the search reads of it.
+TEST(SearchAllMatch, ALongCellIsComparedOverItsFirst999Characters) {
+  auto* project = new OrvMgr(1);
+  auto* layer = new OrvLayer;
+  auto* table = new OrvDb;
+  table->AddFieldNamed(kOrvFieldString, u"memo", 0, 0);
+  layer->SetKindDb(kOrvKindPoint, table, 1);
+  const _FPOINT at(1, 1);
+  const int record = layer->AddPoint(1, &at, -999);
+  const std::u16string text = std::u16string(998, u'a') + u"bc";
+  table->SetCellParsed(0, record, text.c_str(), 0);
+  project->AddLayer(layer);
+  project->RebuildLayerList();
+  for (const auto& [key, mode, found] : {std::tuple{u"ab", 0, true}, std::tuple{u"bc", 0, false},
+                                         std::tuple{u"AAB", 0, true}, std::tuple{u"a", 1, true}}) {
+    SearchAllLayers search;
+    search.key = key;
+    search.mode = mode;
+    search.SearchAll(project);
+    ASSERT_EQ(search.Results().size(), found ? 1u : 0u) << Utf8(key);
+    if (found) EXPECT_EQ(search.Results()[0].value, text.substr(0, 999));
+  }
+  delete project;
 }
 
 TEST_F(SearchAll, OnlyTextNumberAngleAndDateFieldsAreSearched) {

@@ -120,6 +120,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     Shot("map-tips-1-photo-and-two-objects");
     MoveMouse(map, QPoint(client.x - 120, client.y - 100));
     ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
+    if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmSketchDisp, 0);
     view->DisplaySwitches().SketchDisplay = 0;
 
     // The overview map: expanded in the top right corner, collapsed by its
