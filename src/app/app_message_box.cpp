@@ -47,10 +47,11 @@ bool HasMessageBoxMainWindow() { return g_mainWindow; }
 
 int DefaultMessageBoxAnswer(unsigned flags) {
   const bool second = (flags & mb::kDefButton2) != 0;
+  const bool third = (flags & mb::kDefButton3) != 0;
   switch (flags & mb::kButtonMask) {
     case mb::kOkCancel: return second ? mb::kIdCancel : mb::kIdOk;
-    case mb::kAbortRetryIgnore: return second ? mb::kIdRetry : mb::kIdAbort;
-    case mb::kYesNoCancel:
+    case mb::kAbortRetryIgnore: return third ? mb::kIdIgnore : second ? mb::kIdRetry : mb::kIdAbort;
+    case mb::kYesNoCancel: return third ? mb::kIdCancel : second ? mb::kIdNo : mb::kIdYes;
     case mb::kYesNo: return second ? mb::kIdNo : mb::kIdYes;
     case mb::kRetryCancel: return second ? mb::kIdCancel : mb::kIdRetry;
     default: return mb::kIdOk;

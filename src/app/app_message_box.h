@@ -13,7 +13,7 @@ constexpr unsigned kOk = 0x0, kOkCancel = 0x1, kAbortRetryIgnore = 0x2, kYesNoCa
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconHand = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
 constexpr unsigned kIconMask = 0xF0;
-constexpr unsigned kDefButton2 = 0x100;
+constexpr unsigned kDefButton2 = 0x100, kDefButton3 = 0x200;
 constexpr int kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7;
 }  // namespace mb
 

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 
 #include "platform/plat_process.h"
@@ -66,6 +68,13 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
+int excel_drv::PdfTimeLimitMs(const Workbook& book) const {
+  long long pages = 0;
+  for (int i = 1; i <= book.SheetCount(); ++i) pages += static_cast<long long>(book.Sheet(i)->rowBreaks.size()) + 1;
+  const long long limit = pdfTimeoutMs + pages * pdfPageTimeoutMs;
+  return static_cast<int>(std::min<long long>(limit, std::numeric_limits<int>::max()));
+}
+
 int excel_drv::SaveOutput(Workbook* book, int format, const std::u16string& basePath, std::u16string* error) {
   const std::string base = plat::ToUtf8(basePath);
   if (format == 0 || format == 1) {
@@ -99,7 +108,7 @@ int excel_drv::SaveOutput(Workbook* book, int format, const std::u16string& base
   run.argv = {pdfConverter, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf",
               "--outdir", folder, work};
   run.capture = true;
-  run.timeoutMs = pdfTimeoutMs;
+  run.timeoutMs = PdfTimeLimitMs(*book);
   const plat::ProcessResult result = plat::RunProcess(run);
   std::remove(work.c_str());
   std::error_code ignored;

@@ -40,15 +40,21 @@ class excel_drv {
   // Saves under the base path plus ".xlsx" (format 0), ".xlsm" (1) or
   // ".pdf" (any other); 0 with the reason on failure.
   int SaveOutput(Workbook* book, int format, const std::u16string& basePath, std::u16string* error);
+  // The converter's time limit for the book, in milliseconds.
+  int PdfTimeLimitMs(const Workbook& book) const;
 
   int open = 0;
   std::unique_ptr<Workbook> workbook;
   WorkbookSheet* sheet = nullptr;
   WorkbookSheet* shapeSheet = nullptr;
   std::u16string templatePath;
-  // The PDF converter program (a full path) and its time limit.
+  // The PDF converter program (a full path) and its time limit: the base,
+  // and what each page of the book adds (a page per sheet and per page
+  // break), so that a report of a thousand pages is not cut short while a
+  // converter that hangs is still stopped.
   std::string pdfConverter = "/usr/bin/libreoffice";
   int pdfTimeoutMs = 120000;
+  int pdfPageTimeoutMs = 250;
 
  private:
   std::vector<std::unique_ptr<Workbook>> copies_;

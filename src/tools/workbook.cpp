@@ -109,17 +109,24 @@ std::unique_ptr<XlsxNode> Workbook::NewRelationships() {
 }
 
 std::string Workbook::AddRelationship(XlsxNode& rels, const std::string& type, const std::string& target) {
-  int number = 1;
-  for (;;) {
-    const std::string id = "rId" + std::to_string(number);
-    if (!FindRel(&rels, id)) {
-      auto rel = XlsxNode::Element("Relationship");
-      rel->SetAttr("Id", id).SetAttr("Type", type).SetAttr("Target", target);
-      rels.Append(std::move(rel));
-      return id;
-    }
-    ++number;
+  // The first free "rIdN", found in one pass over the relationships (a
+  // drawing of a thousand pictures has a thousand of them).
+  const std::vector<XlsxNode*> existing = rels.Children("Relationship");
+  std::vector<bool> taken(existing.size() + 2, false);
+  for (const XlsxNode* rel : existing) {
+    const std::string id = rel->Attr("Id");
+    if (id.size() < 4 || id.compare(0, 3, "rId") != 0 || id.size() > 12) continue;
+    if (id.find_first_not_of("0123456789", 3) != std::string::npos) continue;
+    const unsigned long long number = std::stoull(id.substr(3));
+    if (number < taken.size()) taken[number] = true;
   }
+  size_t number = 1;
+  while (taken[number]) ++number;
+  const std::string id = "rId" + std::to_string(number);
+  auto rel = XlsxNode::Element("Relationship");
+  rel->SetAttr("Id", id).SetAttr("Type", type).SetAttr("Target", target);
+  rels.Append(std::move(rel));
+  return id;
 }
 
 void Workbook::SetContentType(const std::string& partName, const std::string& type) {

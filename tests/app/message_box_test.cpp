@@ -88,6 +88,9 @@ TEST(MessageBoxHelpers, CellsLineFeedsAndDefaults) {
   EXPECT_EQ(CountLineFeeds(u""), 0);
   EXPECT_EQ(CountLineFeeds(u"a\r\nb\nc"), 2);
   EXPECT_EQ(DefaultMessageBoxAnswer(mb::kYesNo | mb::kDefButton2), mb::kIdNo);
+  EXPECT_EQ(DefaultMessageBoxAnswer(mb::kYesNoCancel | mb::kDefButton3), mb::kIdCancel);
+  EXPECT_EQ(DefaultMessageBoxAnswer(mb::kYesNoCancel | mb::kDefButton2), mb::kIdNo);
+  EXPECT_EQ(DefaultMessageBoxAnswer(mb::kAbortRetryIgnore | mb::kDefButton3), mb::kIdIgnore);
   EXPECT_EQ(DefaultMessageBoxAnswer(mb::kRetryCancel), mb::kIdRetry);
   // Without a presenter a box answers its default button.
   MessageBoxPresenter previous = SetMessageBoxPresenter(nullptr);

@@ -1,7 +1,8 @@
 // The attribute database dialog: the data state of its table, the table it
 // makes from the survey records, its grid of records and shown fields, and
 // the coordinate setup reached from its menu button, whose latitudes and
-// longitudes appear as columns of the grid.
+// longitudes appear as columns of the grid, and the save offered on
+// closing.
 #include "survey/gui/attr_db_dlg.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
@@ -23,7 +26,9 @@
 #include "survey/attr_db_table.h"
 #include "survey/coordinate_fields.h"
 #include "survey/gui/coord_setup_dlg.h"
+#include "support/pane_fixture.h"
 #include "support/records_fixture.h"
+#include "ui/gui/qy_file_dialogs.h"
 
 namespace {
 
@@ -190,6 +195,117 @@ TEST_F(AttrDbDialog, TheCoordinateMenuNamesTheFieldsAndTheGridShowsTheLatitudesA
   EXPECT_TRUE(grid->item(0, latitude)->text().startsWith(QStringLiteral("35.684")));
   EXPECT_TRUE(grid->item(1, latitude)->text().isEmpty());
   EXPECT_EQ(dialog.DataState(), attr_db::kHasCoordinates);
+}
+
+// What the table writer was given, and what it answers.
+struct WriterCall {
+  std::u16string path;
+  std::u16string firstCell;
+};
+std::vector<WriterCall> g_writes;
+int g_writeAnswer = 1;
+
+int RecordingWriter(const std::u16string& path, OrvDb& table) {
+  g_writes.push_back({path, table.CellText(0, 1)});
+  return g_writeAnswer;
+}
+
+// A shell that keeps the flags of the boxes too.
+class QuestionShell : public pane_fixture::FakeShell {
+ public:
+  int MessageBox(const std::u16string& text, unsigned boxFlags, const std::u16string& caption) override {
+    flags.push_back(boxFlags);
+    return FakeShell::MessageBox(text, boxFlags, caption);
+  }
+  std::vector<unsigned> flags;
+};
+
+TEST_F(AttrDbDialog, ClosingAsksToSaveTheTableAndStaysOpenUnlessItWasSavedOrRefused) {
+  constexpr int kYes = 6, kNo = 7, kCancel = 2;
+  constexpr char16_t kQuestion[] = u"現在のデータをExcelファイルとして保存しますか？";
+  const std::u16string target = scratch.Wide("out.xlsx");
+  const struct Case {
+    const char* name;
+    int records;
+    int answer;           // to the question
+    const char16_t* pick;  // the file chosen; empty: the save box cancelled
+    int written;           // the writer's answer
+    bool asked, wrote, closes, failure;
+  } cases[] = {
+      {"no", 2, kNo, u"", 1, true, false, true, false},
+      {"cancel", 2, kCancel, u"", 1, true, false, false, false},
+      {"yes, save box cancelled", 2, kYes, u"", 1, true, false, false, false},
+      {"yes, saved", 2, kYes, u"x", 1, true, true, true, false},
+      {"yes, the save fails", 2, kYes, u"x", 0, true, true, false, true},
+      {"no records: nothing asked", 0, kYes, u"x", 1, false, false, true, false},
+  };
+  const AttrDbTableWriter previousWriter = SetAttrDbTableWriter(&RecordingWriter);
+  std::vector<QyPickRequest> picks;
+  std::u16string pick;
+  const QyPickerHook previousPicker = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    picks.push_back(request);
+    return pick;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuestionShell shell;
+    shell.messageAnswer = c.answer;
+    g_writes.clear();
+    g_writeAnswer = c.written;
+    picks.clear();
+    pick = std::u16string(c.pick).empty() ? u"" : target;
+    auto table = TextTable({u"名前", u"座標"});
+    for (int r = 1; r <= c.records; ++r) SetRow(*table, r, {r == 1 ? u"北門" : u"南門", u"1, 2"});
+    CAttrDbDlg dialog(nullptr, &shell);
+    dialog.SetTable(std::move(table));
+    bool open = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.close();
+      open = dialog.isVisible();
+      if (open) {
+        // Closed at last without saving.
+        shell.messageAnswer = kNo;
+        dialog.close();
+      }
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(open, !c.closes);
+    ASSERT_EQ(shell.messages.empty(), !c.asked);
+    if (c.asked) {
+      EXPECT_EQ(shell.messages[0], kQuestion);
+      EXPECT_EQ(shell.flags[0], 0x3u | 0x20u | 0x200u);  // Yes, No, Cancel; question icon; Cancel the default
+    }
+    const bool picked = c.asked && c.answer == kYes;
+    ASSERT_EQ(picks.size(), picked ? 1u : 0u);
+    if (picked) {
+      EXPECT_EQ(picks[0].kind, QyPickKind::kSaveFile);
+      EXPECT_EQ(picks[0].filter, u"Excel2007-2013ブック(*.xlsx)|*.xlsx|CSVカンマ区切り(*.csv)|*.csv||");
+      EXPECT_EQ(picks[0].defaultExtension, u"xlsx");
+    }
+    ASSERT_EQ(g_writes.size(), c.wrote ? 1u : 0u);
+    if (c.wrote) {
+      EXPECT_EQ(g_writes[0].path, target);
+      EXPECT_EQ(g_writes[0].firstCell, u"北門");
+    }
+    const bool failureSaid =
+        std::find(shell.messages.begin(), shell.messages.end(), target + u" への保存に失敗しました") != shell.messages.end();
+    EXPECT_EQ(failureSaid, c.failure);
+  }
+  QySetPickerHook(previousPicker);
+  SetAttrDbTableWriter(previousWriter);
+}
+
+TEST_F(AttrDbDialog, WithoutATableWriterClosingAsksNothing) {
+  const AttrDbTableWriter previousWriter = SetAttrDbTableWriter(nullptr);
+  pane_fixture::FakeShell shell;
+  auto table = TextTable({u"名前"});
+  SetRow(*table, 1, {u"北門"});
+  CAttrDbDlg dialog(nullptr, &shell);
+  dialog.SetTable(std::move(table));
+  QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+  EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+  EXPECT_TRUE(shell.messages.empty());
+  SetAttrDbTableWriter(previousWriter);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "attrdb/orv_db.h"
 #include "report_test_support.h"
 #include "tools/report_engine.h"
+#include "tools/report_excel_drv.h"
+#include "tools/workbook.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ struct ReportModes : ::testing::Test {
     engine.definition.mappings = {
         {0, u"名称", u"B2", u""}, {1, u"番号", u"B3", u""}, {2, u"備考", u"B4", u""}, {3, u"図形", u"C3", u"図形指定"}};
     engine.showMessage = [this](const std::u16string& text) { shown.push_back(text); };
+    templateBytes = ReadBytes(templatePath);
   }
   // The survey table of `records` records; every record places the
   // template's shape "Image 1" at C3.
@@ -36,20 +40,44 @@ struct ReportModes : ::testing::Test {
   std::string Python(const std::string& script, const std::string& path) {
     return RunPython(scratch, script, "'" + path + "'");
   }
+  // The outputs drop the "図形" sheet, which only lends its shapes; the
+  // template keeps it, byte for byte.
+  void ExpectTemplateUntouched() {
+    EXPECT_EQ(ReadBytes(templatePath), templateBytes);
+    EXPECT_EQ(Python("import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)", templatePath),
+              "['報告書', 'メモ', '図形']\n");
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   TestScratch scratch;
-  std::string templatePath;
+  std::string templatePath, templateBytes;
   OrvDb table;
   ExcelReportEngine engine;
   std::vector<std::u16string> shown;
 };
 
 // One record's sheet as openpyxl sees it: values, the title's style, the
-// merges, the template picture at D2 and the placed shape at C3.
+// merges, the template's red picture at D2 and the blue picture of the
+// "図形" sheet placed at C3 in the box of that cell (row 3 is 15 points
+// high), and the page set-up.
 constexpr char kRecordSheetCheck[] = R"(
+import io
+from PIL import Image as PILImage
+def colour(image):
+    return PILImage.open(io.BytesIO(image._data())).convert('RGB').getpixel((0, 0))
+def placed(image):
+    start = image.anchor._from
+    extent = getattr(image.anchor, 'ext', None)
+    height = extent.height if extent is not None else None
+    return (start.col, start.row, start.colOff, start.rowOff, colour(image), height)
 def record(ws, n):
     a = ws['A1']
     merged = sorted(str(r) for r in ws.merged_cells.ranges)
     pictures = sorted((i.anchor._from.col, i.anchor._from.row) for i in ws._images)
+    shape = [placed(i) for i in ws._images if (i.anchor._from.col, i.anchor._from.row) == (2, 2)]
+    template = [colour(i) for i in ws._images if (i.anchor._from.col, i.anchor._from.row) == (3, 1)]
     checks = {
         'values': ws['B2'].value == '名称%d' % n and ws['B3'].value == n and ws['B4'].value == '備考 %d & <%d>' % (n, n),
         'title': a.value == '調査報告' and a.font.b and a.font.name == 'IPAGothic' and a.fill.fgColor.rgb == 'FFFFCC00',
@@ -57,11 +85,13 @@ def record(ws, n):
         'sizes': ws.row_dimensions[2].height == 24 and ws.column_dimensions['B'].width == 30,
         'merges': merged == ['A1:D1', 'B4:D4'],
         'pictures': pictures == [(2, 2), (3, 1)],
+        'shape': shape == [(2, 2, 0, 0, (0, 0, 200), 15 * 12700)],
+        'template picture': template == [(200, 30, 30)],
         'breaks': [b.id for b in ws.row_breaks.brk] == [5],
         'print area': '$A$1:$D$5' in str(ws.print_area),
     }
     failed = [name for name, ok in checks.items() if not ok]
-    if failed and n == 1: print(failed, pictures, ws.print_area, [b.id for b in ws.row_breaks.brk])
+    if failed and n == 1: print(failed, pictures, shape, template, ws.print_area, [b.id for b in ws.row_breaks.brk])
     return not failed
 )";
 
@@ -96,9 +126,10 @@ for n in (1, 2, 500, 999, 1000):
   const std::string result = Python(std::string(kRecordSheetCheck) + R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
-print(wb.sheetnames[:2], len(wb.sheetnames), [n for n in range(1, 21) if not record(wb.worksheets[n - 1], n)])
+print(wb.sheetnames[:2], len(wb.sheetnames), '図形' in wb.sheetnames, [n for n in range(1, 21) if not record(wb.worksheets[n - 1], n)])
 )", scratch.Path("twenty.xlsx"));
-  EXPECT_EQ(result, "['名称1', '名称2'] 20 []\n") << result;
+  EXPECT_EQ(result, "['名称1', '名称2'] 20 False []\n") << result;
+  ExpectTemplateUntouched();
 }
 
 TEST_F(ReportModes, AFilePerRecordWritesAThousandWorkbooks) {
@@ -120,6 +151,7 @@ for n in (1, 2, 500, 999, 1000):
 print(bad[:5])
 )", scratch.Path("files"));
   EXPECT_EQ(result, "[]\n") << result;
+  ExpectTemplateUntouched();
   if (!std::filesystem::exists("/usr/bin/libreoffice")) GTEST_SKIP() << "libreoffice is not installed";
   RunCommand("/usr/bin/libreoffice -env:UserInstallation=file://" + scratch.Path("profile") +
              " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + scratch.Path("csv") +
@@ -131,10 +163,43 @@ print(bad[:5])
   EXPECT_EQ(lines, (std::vector<std::string>{"調査報告,", "名称,名称1000", "番号,1000", "備考,備考 1000 & <1000>"}));
 }
 
+TEST_F(ReportModes, RecordBlocksOnOneSheetCarryTheShapeSheetsShapeIntoEveryBlock) {
+  // A thousand blocks of five rows: in each the template's styles, merges
+  // and red picture, and the "図形" sheet's blue picture at C3 of the
+  // block; the output book keeps the record sheet and "メモ".
+  Fill(kRecords);
+  engine.outMode = kExcelToolRecordsOnOneSheet;
+  engine.outPath = scratch.Wide("blocks.xlsx");
+  ASSERT_EQ(engine.Run(), kExcelToolDone) << plat::ToUtf8(engine.lastMessage);
+  const std::string result = Python(std::string(kRecordSheetCheck) + R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb['blocks']
+by_row = {}
+for image in ws._images: by_row.setdefault(image.anchor._from.row, []).append(image)
+merged = {str(r) for r in ws.merged_cells.ranges}
+bad = []
+for i in range(1000):
+    top = 5 * i
+    n = i + 1
+    shapes = [placed(x) for x in by_row.get(top + 2, [])]
+    pictures = [colour(x) for x in by_row.get(top + 1, [])]
+    if shapes != [(2, top + 2, 0, 0, (0, 0, 200), 15 * 12700)]: bad.append(('shape', n, shapes))
+    if pictures != [(200, 30, 30)]: bad.append(('picture', n, pictures))
+    a = ws['A%d' % (top + 1)]
+    if not (a.value == '調査報告' and a.font.b and a.fill.fgColor.rgb == 'FFFFCC00'): bad.append(('title', n))
+    if ws['B%d' % (top + 3)].value != n or ws['B%d' % (top + 2)].border.bottom.style != 'thin': bad.append(('cells', n))
+    if 'B%d:D%d' % (top + 4, top + 4) not in merged: bad.append(('merge', n))
+print(wb.sheetnames, len(ws._images), len(ws.row_breaks.brk), bad[:3])
+)", scratch.Path("blocks.xlsx"));
+  EXPECT_EQ(result, "['blocks', 'メモ'] 2000 1000 []\n") << result;
+  ExpectTemplateUntouched();
+}
+
 TEST_F(ReportModes, PdfPagesFollowTheTemplatesPageBreaks) {
   if (!std::filesystem::exists("/usr/bin/libreoffice")) GTEST_SKIP() << "libreoffice is not installed";
   // Twenty record blocks, one page each (a thousand take the converter
-  // longer than its time limit).
+  // about forty seconds, too long for a test).
   Fill(20);
   engine.outMode = kExcelToolRecordsOnOneSheet;
   engine.outFile = kExcelToolPdf;
@@ -146,6 +211,21 @@ TEST_F(ReportModes, PdfPagesFollowTheTemplatesPageBreaks) {
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 20) << info;
   if (const char* keep = std::getenv("VELUNOR_KEEP_REPORT_PDF"))
     std::filesystem::copy_file(scratch.Path("blocks.pdf"), keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(ReportModes, TheConvertersTimeLimitGrowsWithThePagesOfTheBook) {
+  // The template: "報告書" with one page break (two pages), "メモ" and
+  // "図形" (one each).
+  excel_drv driver;
+  Workbook* book = driver.OpenTemplate(engine.templatePath, 1);
+  ASSERT_NE(book, nullptr);
+  const int base = driver.pdfTimeoutMs, page = driver.pdfPageTimeoutMs;
+  EXPECT_EQ(base, 120000);
+  EXPECT_GT(page, 0);
+  EXPECT_EQ(driver.PdfTimeLimitMs(*book), base + 4 * page);
+  // A sheet of a thousand blocks: a thousand pages more.
+  for (int block = 1; block < 1000; ++block) book->Sheet(1)->rowBreaks.push_back(5 * block + 5);
+  EXPECT_EQ(driver.PdfTimeLimitMs(*book), base + 1003 * page);
 }
 
 TEST_F(ReportModes, DamagedTemplatesAreRefusedWithoutACrash) {

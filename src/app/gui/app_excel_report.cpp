@@ -1,12 +1,22 @@
 #include "app/gui/app_excel_report.h"
 
 #include "app/app_message_box.h"
+#include "survey/gui/attr_db_dlg.h"
+#include "tools/excel_driver.h"
 #include "tools/gui/excel_tool_dlg.h"
 
 namespace {
 
 int ConfirmStop() {
   return VelunorMessageBox(u"処理を中止しますか？", mb::kYesNo | mb::kIconInformation | mb::kDefButton2) == mb::kIdYes;
+}
+
+// The table with all its fields, on a sheet named after its title, in the
+// format of the path's extension.
+int WriteAttrDbTable(const std::u16string& path, OrvDb& table) {
+  ExcelDriver driver;
+  if (driver.Connect() != 1) return 0;
+  return driver.WriteDbToFile(path, nullptr, u"", &table, 0, 0, nullptr, nullptr);
 }
 
 }  // namespace
@@ -17,3 +27,5 @@ int AppRunExcelToolDialog(OrvDb* table, QWidget* parent) {
   dialog.confirmStop = ConfirmStop;
   return dialog.DoModal();
 }
+
+void InstallAttrDbTableWriter() { SetAttrDbTableWriter(&WriteAttrDbTable); }

@@ -57,7 +57,9 @@ int ShowBox(const MessageBoxRequest& request) {
   QMessageBox box(IconOf(request.flags), Q(request.title), Q(request.text), QMessageBox::NoButton, owner);
   const ButtonSet set = ButtonsOf(request.flags);
   for (const auto& [button, id] : set.buttons) box.addButton(button);
-  const int defaultIndex = (request.flags & mb::kDefButton2) && set.buttons.size() > 1 ? 1 : 0;
+  const int defaultIndex = (request.flags & mb::kDefButton3) && set.buttons.size() > 2   ? 2
+                           : (request.flags & mb::kDefButton2) && set.buttons.size() > 1 ? 1
+                                                                                         : 0;
   box.setDefaultButton(set.buttons[defaultIndex].first);
   if (request.route == MessageBoxRoute::kKit) {
     // The text column is as wide as the character cell times the factor asks.

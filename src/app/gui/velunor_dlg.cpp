@@ -19,6 +19,7 @@
 #include "app/gui/menu_dlg.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_gps_window.h"
+#include "app/gui/app_excel_report.h"
 #include "app/gui/app_geocoding_windows.h"
 #include "app/gui/app_record_search.h"
 #include "app/gui/app_map_shell.h"
@@ -151,6 +152,8 @@ bool CVelunorDlg::OnInitDialog() {
   InstallRecordSearchWindows();
   // The attribute table dialog geocodes its addresses with the batch dialog.
   InstallGeocodingWindows();
+  // and saves its table through the spreadsheet driver.
+  InstallAttrDbTableWriter();
   InstallTrackModalHost();
   InstallMapSearchWindow();
   // The sketch tool opens its element menu and its palette over the map.

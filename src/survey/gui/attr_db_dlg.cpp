@@ -1,6 +1,7 @@
 #include "survey/gui/attr_db_dlg.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,8 +18,10 @@
 #include "mapview/map_command_codes.h"
 #include "platform/gui/plat_controls.h"
 #include "survey/attr_db_table.h"
+#include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/coord_setup_dlg.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -29,8 +32,18 @@ constexpr int kAlignCentre = 1, kAlignRight = 2;
 constexpr int kHideWin = 0;
 // The grid's best fit stays within this share of the dialog's width.
 constexpr int kMaxColumnShare = 2;
+// Message-box flags and answers (the Windows values the shell takes).
+constexpr unsigned kYesNoCancel = 0x3, kIconQuestion = 0x20, kIconInformation = 0x40, kDefaultThird = 0x200;
+constexpr int kAnswerYes = 6, kAnswerNo = 7;
+
+// The save box offers the formats the writer makes: a workbook, or
+// comma-separated text.
+constexpr char16_t kSaveFilter[] = u"Excel2007-2013ブック(*.xlsx)|*.xlsx|CSVカンマ区切り(*.csv)|*.csv||";
+constexpr char16_t kSaveQuestion[] = u"現在のデータをExcelファイルとして保存しますか？";
+constexpr char16_t kSaveFailed[] = u" への保存に失敗しました";
 
 AttrDbGeocoder g_geocoder = nullptr;
+AttrDbTableWriter g_writer = nullptr;
 
 unsigned RegisteredTemplate() {
   if (QyFindDialogTemplate(CAttrDbDlg::kTemplateId) == nullptr) {
@@ -44,6 +57,8 @@ unsigned RegisteredTemplate() {
     t.fontPoint = 10;
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
                                        u"緯度経度へ変換\n（ジオコーディング）...", 4, 4, 192, 56));
+    t.items.push_back(
+        QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 404, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
                                        kHeight - kGridTop));
     QyAddDialogTemplate(kQyMainModule, t);
@@ -65,7 +80,13 @@ AttrDbGeocoder SetAttrDbGeocoder(AttrDbGeocoder geocoder) {
   return previous;
 }
 
-CAttrDbDlg::CAttrDbDlg(QWidget* parent) : QyDialogBase(RegisteredTemplate(), parent) {
+AttrDbTableWriter SetAttrDbTableWriter(AttrDbTableWriter writer) {
+  const AttrDbTableWriter previous = g_writer;
+  g_writer = writer;
+  return previous;
+}
+
+CAttrDbDlg::CAttrDbDlg(QWidget* parent, DbListShell* shell) : QyDialogBase(RegisteredTemplate(), parent), shell_(shell) {
   setObjectName("CAttrDbDlg");
   SetPlacementMode(2, nullptr);
 }
@@ -86,6 +107,8 @@ bool CAttrDbDlg::OnInitDialog() {
     connect(fields, &QAction::triggered, this, [this] { OnCommand(kCoordinateFields); });
     button->setMenu(menu_);
   }
+  // The save button stays hidden: closing the dialog offers the save.
+  if (QWidget* save = GetDlgItem(kSaveButton)) save->hide();
   QWidget* frame = GetDlgItem(kGridFrame);
   grid_ = new QTableWidget(this);
   grid_->setObjectName("DbCug");
@@ -111,6 +134,7 @@ void CAttrDbDlg::SetTable(std::unique_ptr<OrvDb> table) {
 void CAttrDbDlg::UpdateButtons() {
   dataState_ = attr_db::DataState(table_.get());
   if (QWidget* button = GetDlgItem(kCoordinateSources)) button->setEnabled(dataState_ >= attr_db::kHasRecords);
+  if (QWidget* save = GetDlgItem(kSaveButton)) save->setEnabled(dataState_ > attr_db::kNoRecords);
 }
 
 void CAttrDbDlg::RebuildGrid() {
@@ -167,6 +191,10 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     }
     return true;
   }
+  if (commandId == kSaveButton) {
+    if (dataState_ > attr_db::kNoRecords) SaveTable();
+    return true;
+  }
   // The other buttons and menu ids of the dialog do nothing.
   if (commandId == kCoordinateSources) return true;
   return QyDialogBase::OnCommand(commandId);
@@ -193,8 +221,36 @@ void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+int CAttrDbDlg::SaveTable() {
+  if (!table_ || g_writer == nullptr || shell_ == nullptr) return 0;
+  QyPickRequest request;
+  request.kind = QyPickKind::kSaveFile;
+  request.filter = kSaveFilter;
+  request.defaultExtension = u"xlsx";
+  const std::u16string path = QyPick(this, request);
+  if (path.empty()) return 0;
+  if (g_writer(path, *table_) != 1) {
+    shell_->MessageBox(path + kSaveFailed, kIconInformation);
+    return 0;
+  }
+  return 1;
+}
+
+void CAttrDbDlg::closeEvent(QCloseEvent* event) {
+  // A table with records may be saved before it goes with the dialog; the
+  // dialog stays open when that is cancelled or the save fails.
+  if (table_ && table_->GetCount(0) > 0 && g_writer != nullptr && shell_ != nullptr) {
+    const int answer = shell_->MessageBox(kSaveQuestion, kYesNoCancel | kIconQuestion | kDefaultThird);
+    if (answer != kAnswerNo && (answer != kAnswerYes || SaveTable() != 1)) {
+      event->ignore();
+      return;
+    }
+  }
+  QyDialogBase::closeEvent(event);
+}
+
 int RunAttrDbDlg(DbListWnd& pane, QWidget* parent) {
-  CAttrDbDlg dialog(parent);
+  CAttrDbDlg dialog(parent, &pane.Shell());
   // Until tables come from outside files, the dialog shows the records of
   // the survey layer as a table of its own.
   OrvLayer* layer = pane.GetSurveyLayer();

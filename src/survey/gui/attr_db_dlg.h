@@ -4,14 +4,18 @@
 // the coordinate sources: "座標データがあります" names the fields holding
 // the records' coordinates (CCoordSetupDlg) and the grid then shows the
 // "@緯度" and "@経度" written. Enter and Escape do not close it; its close
-// button does.
+// button does, after asking whether to save a table that has records as a
+// workbook or a CSV file.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "ui/gui/qy_dialog_base.h"
 
+class DbListShell;
 class DbListWnd;
 class OrvDb;
+class QCloseEvent;
 class QKeyEvent;
 class QMenu;
 class QPushButton;
@@ -21,11 +25,14 @@ class CAttrDbDlg : public QyDialogBase {
  public:
   static constexpr unsigned kTemplateId = 1035;
   static constexpr int kCoordinateSources = 3302;  // the menu button
+  static constexpr int kSaveButton = 3304;         // "Excelデータ保存...", never shown
   static constexpr int kGridFrame = 3751;
   static constexpr int kGeocode = 10010;           // "住所データがあります"
   static constexpr int kCoordinateFields = 10011;  // "座標データがあります"
 
-  explicit CAttrDbDlg(QWidget* parent = nullptr);
+  // The shell of the record pane asks the dialog's questions and shows its
+  // messages; without one the table cannot be saved.
+  explicit CAttrDbDlg(QWidget* parent = nullptr, DbListShell* shell = nullptr);
   ~CAttrDbDlg() override;
 
   // Hands a table to the dialog (it owns it from now on) and shows it.
@@ -38,17 +45,23 @@ class CAttrDbDlg : public QyDialogBase {
   void RebuildGrid();
   QTableWidget* Grid() const { return grid_; }
   QMenu* CoordinateMenu() const { return menu_; }
+  // Asks for a file and writes the table there in the format of its
+  // extension; 1 when saved, 0 when there is no table, no file was chosen or
+  // the writing failed (said in a message).
+  int SaveTable();
 
  protected:
   bool OnInitDialog() override;
   bool OnCommand(int commandId) override;
   void OnSize(plat::UINT type, int cx, int cy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void FitColumns();
 
   std::unique_ptr<OrvDb> table_;
+  DbListShell* shell_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QMenu* menu_ = nullptr;
   int dataState_ = 0;
@@ -60,6 +73,14 @@ class CAttrDbDlg : public QyDialogBase {
 // Installing answers the one installed before.
 using AttrDbGeocoder = bool (*)(OrvDb& table, QWidget* parent);
 AttrDbGeocoder SetAttrDbGeocoder(AttrDbGeocoder geocoder);
+
+// What writes the dialog's table to a file, in the format of the path's
+// extension (a workbook for ".xlsx", comma-separated text for ".csv"), with
+// all its fields, on a sheet named after the table's title; 1 when written.
+// The Excel tools' driver, installed at start-up; none: the table cannot be
+// saved and closing asks nothing. Installing answers the one installed before.
+using AttrDbTableWriter = int (*)(const std::u16string& path, OrvDb& table);
+AttrDbTableWriter SetAttrDbTableWriter(AttrDbTableWriter writer);
 
 // The record command LoadExcel: the dialog over the records of the pane's
 // survey layer, run modally; answers 9 once it has closed.

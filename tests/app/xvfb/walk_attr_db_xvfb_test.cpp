@@ -11,6 +11,7 @@
 #include "acceptance_walk.h"
 #include "cs2cs_degrees.h"
 #include "survey/gui/attr_db_dlg.h"
+#include "walk_attr_db_close.h"
 #include "survey/gui/coord_setup_dlg.h"
 
 namespace acceptance_walk {
@@ -90,7 +91,7 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
       // Enter does not close the dialog; its close button does.
       Key(grid, Qt::Key_Return);
       EXPECT_TRUE(database.isVisible());
-      database.close();
+      CloseWithoutSaving(database);
     });
     ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
     EXPECT_TRUE(checked);

@@ -15,6 +15,7 @@
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 #include "survey/gui/attr_db_dlg.h"
+#include "walk_attr_db_close.h"
 
 namespace acceptance_walk {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
             << "row " << r << " record " << record;
       }
       checked = true;
-      database.close();
+      CloseWithoutSaving(database);
     });
     QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
     ASSERT_NE(edit, nullptr);

@@ -26,6 +26,7 @@
 #include "mapview/map_route_commands.h"
 #include "shapes/zq_shape.h"
 #include "survey/gui/attr_db_dlg.h"
+#include "walk_attr_db_close.h"
 
 namespace acceptance_walk {
 namespace {
@@ -246,7 +247,7 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
       ShotOfDialog(database, "geocode-3-batch-result");
       EXPECT_EQ(LastPopupNoticeText(),
                 QString::number(grid->rowCount()).toStdU16String() + u" レコードの住所変換を行いました");
-      database.close();
+      CloseWithoutSaving(database);
     });
     ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
     EXPECT_TRUE(geocoded);
