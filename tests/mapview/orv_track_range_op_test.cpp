@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../support/dc_pixels.h"
+#include "../support/scoped_profile_file.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -18,17 +19,9 @@ constexpr char16_t kSection[] = u"OrvTrackRange";
 
 // The settings a test writes, in a settings file of the test's own: tests
 // running at the same time never see each other's band and slope choices.
-class RangeSettingsScope {
+class RangeSettingsScope : public ScopedProfileFile {
  public:
-  RangeSettingsScope() {
-    QyResetProfileStore();
-    QySetProfileFile(scratch_.Wide("velunor.ini").c_str());
-  }
-  ~RangeSettingsScope() { QyResetProfileStore(); }
   void Set(const char16_t* key, int value) { QyWriteProfileInt(kSection, key, value); }
-
- private:
-  TestScratch scratch_;
 };
 
 // A tool with a terrain that rises 1 m for every 10 m east.

@@ -12,6 +12,7 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_blocks.h"
 #include "symbol_golden.h"
+#include "symbol_test_records.h"
 
 using golden::Bytes;
 
@@ -54,13 +55,7 @@ std::unique_ptr<QyMemFile> FileOf(const Bytes& bytes) {
 }
 
 ArcPen Pen(int32_t r0, int32_t r1, uint32_t color, const char16_t* caption) {
-  ArcPen p{};
-  SetRecordCaption(p.Caption, caption);
-  p.Range0 = r0;
-  p.Range1 = r1;
-  p.Color = color;
-  p.Width = 0.2f;
-  return p;
+  return TestPen(r0, r1, color, caption);
 }
 
 PntPat Pattern(int32_t r0, int32_t r1, const char16_t* caption) {

@@ -18,17 +18,12 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 #include "symbol_golden.h"
+#include "symbol_test_records.h"
 
 namespace {
 
 ArcPen Pen(int32_t r0, int32_t r1, uint32_t color, const char16_t* caption) {
-  ArcPen p{};
-  SetRecordCaption(p.Caption, caption);
-  p.Range0 = r0;
-  p.Range1 = r1;
-  p.Color = color;
-  p.Width = 0.25f;
-  return p;
+  return TestPen(r0, r1, color, caption);
 }
 
 PolBrush Brush(int32_t r0, int32_t r1, uint32_t color) {
