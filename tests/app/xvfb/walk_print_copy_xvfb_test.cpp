@@ -1,9 +1,10 @@
 // The snapshot keys that hand the snapshot on, in the shipped program under a
 // real X server. Ctrl+PrintScreen puts the whole screen on the clipboard;
-// Pause alone is left to the system. Shift+Pause, Ctrl+P and Ctrl+Shift+P,
-// and over the record pane's snapshot dialog (a modal window) Ctrl+Alt+P and
-// Alt+Pause, save the snapshot of their area as a file of the temporary
-// folder and start a copy of the program in its print mode with that file.
+// Pause alone is left to the system. Shift+Pause, Ctrl+Pause, Ctrl+P and
+// Ctrl+Shift+P, and over the record pane's snapshot dialog (a modal window)
+// Ctrl+Alt+P and Alt+Pause, save the snapshot of their area as a file of the
+// temporary folder and start a copy of the program in its print mode with
+// that file.
 // Each copy is found by its arguments; its snapshot dialog is photographed on
 // the screen and worked by the pointer (xdotool), as a user works it: 印刷実行
 // prints the page into the PDF file that stands for the printer where the
@@ -227,6 +228,7 @@ TEST_F(AcceptanceWalk, SnapshotKeysHandTheSnapshotToACopyOfTheProgram) {
     EXPECT_TRUE(SnapshotFiles(temp).empty());
 
     const CopyKey keys[] = {{"shift-pause", Qt::Key_Pause, Qt::ShiftModifier, mainWindow},
+                            {"ctrl-pause", Qt::Key_Pause, Qt::ControlModifier, screen},
                             {"ctrl-p", Qt::Key_P, Qt::ControlModifier, screen},
                             {"ctrl-shift-p", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, mainWindow}};
     int shot = 2;
@@ -239,7 +241,7 @@ TEST_F(AcceptanceWalk, SnapshotKeysHandTheSnapshotToACopyOfTheProgram) {
     bool worked = false;
     WhenModalShows<CImPrintDlg>([&](CImPrintDlg& snapshot) {
       worked = true;
-      ShotOfDialog(snapshot, "print-copy-5-record-pane-dialog");
+      ShotOfDialog(snapshot, "print-copy-" + std::to_string(shot) + "-record-pane-dialog");
       const QSize active = snapshot.frameGeometry().size();
       for (const CopyKey& row : {CopyKey{"ctrl-alt-p", Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, active},
                                  CopyKey{"alt-pause", Qt::Key_Pause, Qt::AltModifier, active}}) {
