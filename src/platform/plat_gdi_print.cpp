@@ -81,6 +81,10 @@ HDC PlatCreatePrinterDC(const PlatPrinterPage& page) {
   } else {
     printer.setPrinterName(QString::fromStdString(page.printerName));
     if (!printer.isValid() || printer.printerName() != QString::fromStdString(page.printerName)) return nullptr;
+    // Qt keeps the grey scale of the print system's default printer when
+    // that one has no colour; the page is sent in colour, and a printer
+    // without colour makes it grey itself.
+    printer.setColorMode(QPrinter::Color);
   }
   printer.setResolution(page.dpi);
   printer.setFullPage(false);

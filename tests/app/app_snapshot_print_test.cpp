@@ -66,6 +66,21 @@ TEST_F(Snapshots, NothingHappensWithin1500MsOfTheLastSnapshot) {
   EXPECT_EQ(sizes.size(), 2u);
 }
 
+// A clock set anew does not compare its times with the last snapshot's end,
+// which was a time of the clock before it.
+TEST_F(Snapshots, ANewClockForgetsTheLastSnapshotsEnd) {
+  now = 5'000'000'000;
+  PrintSnapshotImage(9, 2);
+  int64_t early = 1000;
+  const SnapshotClock previous = SetSnapshotClock([&] { return early; });
+  EXPECT_EQ(PrintSnapshotImage(9, 2), 0);
+  EXPECT_EQ(sizes.size(), 2u);
+  early += 1499;
+  PrintSnapshotImage(9, 2);
+  EXPECT_EQ(sizes.size(), 2u);
+  SetSnapshotClock(previous);
+}
+
 // The desktop gets the picture; the program's own paste also finds the
 // snapshot's info block.
 TEST_F(Snapshots, ModeZeroCopiesToTheClipboard) {

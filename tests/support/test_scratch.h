@@ -22,12 +22,14 @@ class TestScratch {
   ~TestScratch() {
     if (path_.empty()) return;
     std::error_code ignored;
-    // Give back write and search permission that a test took away.
+    // Give back write and search permission that a test took away; a link
+    // is left alone, since the mode would go to what it points at (a system
+    // folder a test linked to, say).
     chmod(path_.c_str(), 0700);
     for (auto it = std::filesystem::recursive_directory_iterator(
              path_, std::filesystem::directory_options::skip_permission_denied, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      chmod(it->path().c_str(), 0700);
+      if (!it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
     }
     std::filesystem::remove_all(path_, ignored);
   }

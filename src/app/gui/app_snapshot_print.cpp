@@ -81,6 +81,8 @@ SnapshotDialogRunner SetSnapshotDialogRunner(SnapshotDialogRunner runner) {
 SnapshotClock SetSnapshotClock(SnapshotClock clock) {
   SnapshotClock previous = std::move(Clock());
   Clock() = clock ? std::move(clock) : SnapshotClock(SteadyNowMs);
+  // The previous snapshot's end was a time of the other clock.
+  LastSnapshotEnd() = INT64_MIN / 2;
   return previous;
 }
 

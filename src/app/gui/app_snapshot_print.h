@@ -31,6 +31,6 @@ using SnapshotDialogRunner = std::function<void(OrvImage&)>;
 SnapshotDialogRunner SetSnapshotDialogRunner(SnapshotDialogRunner runner);
 
 // The clock of the quiet time (milliseconds, steady); tests replace it.
-// Setting returns the previous.
+// Setting returns the previous and forgets when the last snapshot ended.
 using SnapshotClock = std::function<int64_t()>;
 SnapshotClock SetSnapshotClock(SnapshotClock clock);

@@ -90,6 +90,18 @@ inline void Key(QWidget* widget, Qt::Key key) {
   QCoreApplication::processEvents();
 }
 
+// A key pressed and released at the window of the widget, with the modifiers
+// held, as the keyboard delivers it to the program's window first.
+inline void KeyAtWindow(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWindow* window = widget.window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(window, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(window, &release);
+  QCoreApplication::processEvents();
+}
+
 // A press at one place and moves with the button held to another (Release ends it).
 inline void DragHeld(QWidget* widget, QPoint from, QPoint to) {
   auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -15,18 +15,6 @@
 namespace acceptance_walk {
 namespace {
 
-// A key pressed and released at the program's window, as the keyboard
-// delivers it.
-void PressAtWindow(QWidget& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QWindow* window = dialog.windowHandle();
-  ASSERT_NE(window, nullptr);
-  QKeyEvent press(QEvent::KeyPress, key, modifiers);
-  QApplication::sendEvent(window, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-  QApplication::sendEvent(window, &release);
-  QCoreApplication::processEvents();
-}
-
 TEST_F(AcceptanceWalk, SnapshotKeysAndTheRecordPanesPrint) {
   // The quiet time between snapshots runs on a clock of the walk's own.
   int64_t now = 1'000'000;
@@ -53,11 +41,11 @@ TEST_F(AcceptanceWalk, SnapshotKeysAndTheRecordPanesPrint) {
   RunProgram([&](CVelunorDlg& dialog) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    PressAtWindow(dialog, Qt::Key_Print, Qt::NoModifier);
+    KeyAtWindow(dialog, Qt::Key_Print, Qt::NoModifier);
     EXPECT_TRUE(clipboard->image().isNull());
 
     now += 2000;
-    PressAtWindow(dialog, Qt::Key_Print, Qt::ShiftModifier);
+    KeyAtWindow(dialog, Qt::Key_Print, Qt::ShiftModifier);
     ASSERT_TRUE(WaitFor([&] { return !clipboard->image().isNull(); }));
     const QImage copied = clipboard->image();
     EXPECT_EQ(copied.size(), dialog.window()->size());
@@ -65,10 +53,10 @@ TEST_F(AcceptanceWalk, SnapshotKeysAndTheRecordPanesPrint) {
 
     // Within the quiet time a second press takes nothing.
     clipboard->clear();
-    PressAtWindow(dialog, Qt::Key_Print, Qt::AltModifier);
+    KeyAtWindow(dialog, Qt::Key_Print, Qt::AltModifier);
     EXPECT_TRUE(clipboard->image().isNull());
     now += 2000;
-    PressAtWindow(dialog, Qt::Key_Print, Qt::AltModifier);
+    KeyAtWindow(dialog, Qt::Key_Print, Qt::AltModifier);
     ASSERT_TRUE(WaitFor([&] { return !clipboard->image().isNull(); }));
 
     // The record pane's menu: 編集 > 画面を印刷.
@@ -80,7 +68,7 @@ TEST_F(AcceptanceWalk, SnapshotKeysAndTheRecordPanesPrint) {
     EXPECT_GE(snapshotSize.width(), 600);
 
     // F5 redraws the windows and is not passed on.
-    PressAtWindow(dialog, Qt::Key_F5, Qt::NoModifier);
+    KeyAtWindow(dialog, Qt::Key_F5, Qt::NoModifier);
     Shot("print-keys-3-after-f5");
   });
 

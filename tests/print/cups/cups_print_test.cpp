@@ -1,8 +1,10 @@
 // The snapshot dialog printing to print-system printers: a private CUPS
 // scheduler (its own configuration and spool folder, a port of its own on
 // 127.0.0.1, the backends of its own folder) holds two printers whose backend
-// keeps every job as a file in a folder per printer; CUPS_SERVER points the
-// program at it. The jobs Qt's print support sends are read back by pdfinfo.
+// keeps every job as a file in a folder per printer, and the PDF printer of
+// cups-pdf with its own driver; CUPS_SERVER points the program at it. The
+// jobs Qt's print support sends and the files cups-pdf writes are read back
+// by pdfinfo and pdftoppm.
 // The printer set-up form is driven while it runs and photographed (the test
 // runs under a real X server). Where the scheduler cannot be started the
 // tests are skipped with the reason.
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,35 @@ namespace fs = std::filesystem;
 constexpr char kPrinter[] = "Velunor_Test_Printer";
 constexpr char kSecond[] = "Velunor_Second_Printer";
 
+// The PDF printer of cups-pdf: its backend and driver as the package installs
+// them. The backend is installed for root alone (it takes on the job owner's
+// identity to write the file), so only a scheduler running as root can run
+// it. A job of a user without an account goes to the package's folder for
+// anonymous jobs, named after the job's title.
+constexpr char kCupsPdf[] = "Velunor_Virtual_PDF";  // sorts after the others
+constexpr char kCupsPdfBackend[] = "/usr/lib/cups/backend/cups-pdf";
+constexpr char kCupsPdfDriver[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+constexpr char kCupsPdfFolder[] = "/var/spool/cups-pdf/ANONYMOUS";
+
+// The pictures' title, which names their documents; with the process's id in
+// it, the files cups-pdf makes for this run are told from others' files.
+std::string PictureTitle() { return "field map " + std::to_string(getpid()); }
+// How cups-pdf begins the names of those files.
+std::string CupsPdfFilePrefix() { return "field_map_" + std::to_string(getpid()) + "_"; }
+
+// The finished files cups-pdf wrote for this run's jobs.
+std::vector<std::string> CupsPdfFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kCupsPdfFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(CupsPdfFilePrefix(), 0) == 0 && entry.path().extension() == ".pdf" &&
+        RunCommand("pdfinfo '" + entry.path().string() + "' 2>/dev/null").find("Pages:") != std::string::npos)
+      files.push_back(entry.path().string());
+  }
+  return files;
+}
+
 int FreePort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -86,6 +118,7 @@ bool WaitFor(Condition condition) {
 class CupsScheduler : public ::testing::Environment {
  public:
   static std::string skipReason;
+  static std::string cupsPdfSkipReason;  // why the cups-pdf printer is missing
   static std::string jobRoot;  // one folder of jobs per printer, by its name
   static std::string server;
 
@@ -152,11 +185,35 @@ class CupsScheduler : public ::testing::Environment {
       skipReason = "lpadmin could not add the printers: " + printers;
       return;
     }
+    AddCupsPdfPrinter(root, host);
     // Set before Qt's print support first asks the print system.
     setenv("CUPS_SERVER", server.c_str(), 1);
   }
 
+  // The cups-pdf printer with the package's backend and driver; its jobs
+  // are sent in the name of a user without an account.
+  static void AddCupsPdfPrinter(const std::string& root, const std::string& host) {
+    if (!fs::exists(kCupsPdfBackend) || !fs::exists(kCupsPdfDriver) || !fs::is_directory(kCupsPdfFolder)) {
+      cupsPdfSkipReason = "cups-pdf is not installed (printer-driver-cups-pdf)";
+      return;
+    }
+    if (geteuid() != 0) {
+      cupsPdfSkipReason = "the cups-pdf backend runs only under a scheduler running as root";
+      return;
+    }
+    fs::create_symlink(kCupsPdfBackend, root + "/bin/backend/cups-pdf");
+    RunCommand("lpadmin " + host + " -p " + kCupsPdf + " -E -v cups-pdf:/ -P " + kCupsPdfDriver + " 2>&1");
+    const std::string device = RunCommand("lpstat " + host + " -v " + kCupsPdf + " 2>&1");
+    if (device.find("cups-pdf:/") == std::string::npos) {
+      cupsPdfSkipReason = "lpadmin could not add the cups-pdf printer: " + device;
+      return;
+    }
+    const std::string user = "velunor-test-" + std::to_string(getpid());
+    setenv("CUPS_USER", user.c_str(), 1);
+  }
+
   void TearDown() override {
+    for (const std::string& file : CupsPdfFiles()) fs::remove(file);
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
@@ -169,14 +226,20 @@ class CupsScheduler : public ::testing::Environment {
 };
 
 std::string CupsScheduler::skipReason;
+std::string CupsScheduler::cupsPdfSkipReason;
 std::string CupsScheduler::jobRoot;
 std::string CupsScheduler::server;
 
 #define SKIP_WITHOUT_CUPS() \
   if (!CupsScheduler::skipReason.empty()) GTEST_SKIP() << CupsScheduler::skipReason
+#define SKIP_WITHOUT_CUPS_PDF() \
+  SKIP_WITHOUT_CUPS();          \
+  if (!CupsScheduler::cupsPdfSkipReason.empty()) GTEST_SKIP() << CupsScheduler::cupsPdfSkipReason
 
-// The kept jobs' files of a printer.
+// The jobs' files of a printer: those its backend kept, or for the cups-pdf
+// printer the PDF files it made.
 std::vector<std::string> Jobs(const char* printer = kPrinter) {
+  if (std::string(printer) == kCupsPdf) return CupsPdfFiles();
   std::vector<std::string> jobs;
   for (const auto& entry : fs::directory_iterator(CupsScheduler::jobRoot + "/" + printer))
     if (entry.path().extension() == ".out") jobs.push_back(entry.path().string());
@@ -191,6 +254,17 @@ std::string NewestJob(const char* printer) {
   return job;
 }
 
+// The bounds of what is not white on a page picture.
+QRect PrintedArea(const QImage& page) {
+  QRect area;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (std::min({c.red(), c.green(), c.blue()}) < 200) area |= QRect(x, y, 1, 1);
+    }
+  return area;
+}
+
 // A dialog over a small green picture with a settings file of its own.
 class CupsDialog : public ::testing::Test {
  protected:
@@ -200,10 +274,14 @@ class CupsDialog : public ::testing::Test {
     QImage picture(400, 200, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     image.reset(OrvImageFromQImage(picture, 96));
-    image->SetTitle(u"field map");
+    image->SetTitle(plat::FromUtf8(PictureTitle()).c_str());
   }
   ~CupsDialog() override {
     if (dialog) dialog->DestroyWindow();
+    if (restoreProject_) {
+      OrvSetActiveProject(previousActive_);
+      OrvSetPrintInfoMaker(previousMaker_);
+    }
     QyResetProfileStore();
   }
   void Open() {
@@ -215,9 +293,125 @@ class CupsDialog : public ::testing::Test {
     return print_test::Combo(&form, plat::PrintSetupForm::kPrinterCombo)->currentText();
   }
 
+  // Chooses the queue in the set-up of a dialog over a new project, saves
+  // the project and opens it again as `reopened`, the active project until
+  // the test ends: its record names the queue, and a dialog opened over it
+  // starts on that queue and prints there (`job`: the job's file).
+  void ChooseSaveReopenAndPrint(const char* queue, std::string* job) {
+    previousMaker_ = OrvInstallPrintInfos();
+    OrvInstallProjectFinder();
+    previousActive_ = OrvGetActiveProject();
+    restoreProject_ = true;
+    const std::u16string path = scratch.Wide("printers.orv");
+    {
+      OrvMgr project;
+      project.AddLayer(new OrvLayer());
+      OrvSetActiveProject(&project);
+      Open();
+      EXPECT_EQ(dialog->Printer().printerName, kPrinter);
+      bool seen = false;
+      print_test::OnNextSetupForm(
+          [&](plat::PrintSetupForm& form) {
+            ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo, queue));
+          },
+          plat::IDOK, &seen);
+      const bool chosen = dialog->OnPrinterSetup();
+      dialog->DestroyWindow();
+      dialog.reset();
+      OrvSetActiveProject(previousActive_);
+      ASSERT_TRUE(chosen);
+      ASSERT_TRUE(seen);
+      auto* setting = dynamic_cast<OrvPrintInfo*>(project.GetPrintInfo());
+      ASSERT_NE(setting, nullptr);
+      EXPECT_EQ(setting->Map.Printer.Type, PrinterInfo::kTypeDevice);
+      EXPECT_EQ(setting->IsModified(), 1);
+      int code = 0;
+      ASSERT_EQ(project.SaveFile(path, &code, nullptr), 1) << code;
+    }
+    int code = 0;
+    reopened = std::make_unique<OrvMgr>();
+    ASSERT_EQ(reopened->OpenFile(path, &code, nullptr), 1) << code;
+    OrvSetActiveProject(reopened.get());
+    auto* setting = dynamic_cast<OrvPrintInfo*>(reopened->GetPrintInfo());
+    ASSERT_NE(setting, nullptr);
+    std::u16string device;
+    ASSERT_TRUE(PlatReadDevNames(setting->Map.Printer.DevNames, nullptr, &device, nullptr));
+    EXPECT_EQ(device, plat::FromUtf8(queue));
+    Open();
+    EXPECT_EQ(dialog->Printer().printerName, queue);
+    EXPECT_TRUE(dialog->GetDlgItem(CImPrintDlg::kPrinterText)->toolTip().isEmpty());
+    const size_t before = Jobs(queue).size();
+    const bool printed = dialog->OnPrint();
+    dialog->DestroyWindow();
+    dialog.reset();
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(WaitFor([&] { return Jobs(queue).size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+    *job = NewestJob(queue);
+  }
+
+  struct Paper {
+    const char* name;
+    double widthMm, heightMm;
+    bool landscape;
+    double widthPt, heightPt;  // the page as the printer's file has it
+    bool pictureWide;          // the 2:1 picture lies wider than high on it
+  };
+  // Prints the picture on each paper of the queue: one page of the size in
+  // points, which pdftoppm renders (kept with the screenshots when a folder
+  // is given): the green picture, in colour, fitted in the middle of a white
+  // page, its long side along the page's long side when turned.
+  void PrintEachPaper(const char* queue, const std::vector<Paper>& papers) {
+    for (const Paper& paper : papers) {
+      SCOPED_TRACE(std::string(queue) + " " + paper.name);
+      PlatPrinterPage page;
+      ASSERT_TRUE(PlatPrinterPageOf(queue, page));
+      page.dpi = 100;
+      page.paperWidthMm = paper.widthMm;
+      page.paperHeightMm = paper.heightMm;
+      page.landscape = paper.landscape;
+      const size_t before = Jobs(queue).size();
+      CImPrintDlg printing;
+      printing.SetPrinter(page);
+      printing.SetImage(image.get());
+      ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
+      ASSERT_TRUE(printing.OnPrint());
+      printing.DestroyWindow();
+      ASSERT_TRUE(WaitFor([&] { return Jobs(queue).size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
+      const std::string job = NewestJob(queue);
+      const std::string info = RunCommand("pdfinfo '" + job + "' 2>&1");
+      EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+      double width = 0, height = 0;
+      const size_t at = info.find("Page size:");
+      ASSERT_NE(at, std::string::npos) << info;
+      ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+      EXPECT_NEAR(width, paper.widthPt, 1.0) << info;
+      EXPECT_NEAR(height, paper.heightPt, 1.0) << info;
+      const char* shots = std::getenv("VELUNOR_SCREENSHOT_DIR");
+      if (shots) QDir().mkpath(shots);
+      const std::string png = (shots ? std::string(shots) : scratch.Path("")) + "/" + queue + "-" + paper.name;
+      RunCommand("pdftoppm -r 20 -png -singlefile '" + job + "' '" + png + "'");
+      const QImage picture(QString::fromStdString(png + ".png"));
+      ASSERT_FALSE(picture.isNull());
+      const QRect printed = PrintedArea(picture);
+      ASSERT_FALSE(printed.isEmpty());
+      EXPECT_EQ(printed.width() > printed.height(), paper.pictureWide) << printed.width() << " x " << printed.height();
+      EXPECT_NEAR(printed.center().x(), picture.width() / 2, 3);
+      EXPECT_NEAR(printed.center().y(), picture.height() / 2, 3);
+      EXPECT_GE(std::max(printed.width(), printed.height()), std::min(picture.width(), picture.height()) - 8);
+      const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+      EXPECT_TRUE(middle.green() > 80 && middle.red() < 40 && middle.blue() < 40) << middle.name().toStdString();
+    }
+  }
+
   TestScratch scratch;
   std::unique_ptr<OrvImage> image;
   std::unique_ptr<CImPrintDlg> dialog;
+  std::unique_ptr<OrvMgr> reopened;
+
+ private:
+  bool restoreProject_ = false;
+  OrvPrintInfoMaker previousMaker_ = nullptr;
+  OrvMgr* previousActive_ = nullptr;
 };
 
 TEST(CupsPrinter, ThePrintSystemsPrintersAndTheirPages) {
@@ -246,7 +440,7 @@ TEST(CupsPrinter, TheSnapshotDialogPrintsOnThePrintSystemsDefaultPrinter) {
   QImage picture(400, 200, QImage::Format_RGB32);
   picture.fill(Qt::darkGreen);
   std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, 96));
-  image->SetTitle(u"field map");
+  image->SetTitle(plat::FromUtf8(PictureTitle()).c_str());
   const size_t before = Jobs().size();
 
   CImPrintDlg dialog;
@@ -272,11 +466,11 @@ TEST(CupsPrinter, TheSnapshotDialogPrintsOnThePrintSystemsDefaultPrinter) {
   ASSERT_TRUE(WaitFor([&] { return Jobs().size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
   const std::string info = RunCommand("pdfinfo '" + NewestJob(kPrinter) + "' 2>&1");
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-  EXPECT_NE(info.find("field map(Velunor)"), std::string::npos) << info;
+  EXPECT_NE(info.find(PictureTitle() + "(Velunor)"), std::string::npos) << info;
   QyResetProfileStore();
 }
 
-// The set-up form lists both queues and the PDF file and starts on the
+// The set-up form lists the queues and the PDF file and starts on the
 // default queue; choosing the second queue moves the printer field to it and
 // the printed job lands on that queue.
 TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
@@ -303,7 +497,9 @@ TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
   ASSERT_TRUE(dialog->OnPrinterSetup());
   ASSERT_TRUE(seen);
   EXPECT_EQ(shown, kPrinter);
-  EXPECT_EQ(listed, (QStringList{kSecond, kPrinter, QString::fromStdU16String(kQyPdfPrinterName)}));
+  QStringList queues{kSecond, kPrinter};
+  if (CupsScheduler::cupsPdfSkipReason.empty()) queues << kCupsPdf;
+  EXPECT_EQ(listed, queues << QString::fromStdU16String(kQyPdfPrinterName));
   EXPECT_EQ(driver, "Local Raw Printer");
   EXPECT_EQ(dialog->Printer().printerName, kSecond);
   const std::u16string text = dialog->GetDlgItemText(CImPrintDlg::kPrinterText);
@@ -316,7 +512,7 @@ TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
   EXPECT_EQ(Jobs(kPrinter).size(), first);
   const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-  EXPECT_NE(info.find("field map(Velunor)"), std::string::npos) << info;
+  EXPECT_NE(info.find(PictureTitle() + "(Velunor)"), std::string::npos) << info;
 }
 
 // The printer chosen in the set-up goes into the open project's print
@@ -325,51 +521,11 @@ TEST_F(CupsDialog, TheSetUpChoosesTheSecondQueueAndTheJobLandsThere) {
 // lacks opens on the default printer and says which one was missing.
 TEST_F(CupsDialog, TheProjectKeepsTheChosenQueueThroughSaveAndOpen) {
   SKIP_WITHOUT_CUPS();
-  const OrvPrintInfoMaker previousMaker = OrvInstallPrintInfos();
-  OrvInstallProjectFinder();
-  OrvMgr* previousActive = OrvGetActiveProject();
-  const std::u16string path = scratch.Wide("printers.orv");
-  {
-    OrvMgr project;
-    project.AddLayer(new OrvLayer());
-    OrvSetActiveProject(&project);
-    Open();
-    EXPECT_EQ(dialog->Printer().printerName, kPrinter);
-    bool seen = false;
-    print_test::OnNextSetupForm(
-        [&](plat::PrintSetupForm& form) {
-          ASSERT_TRUE(print_test::ChooseEntry(&form, plat::PrintSetupForm::kPrinterCombo, kSecond));
-        },
-        plat::IDOK, &seen);
-    ASSERT_TRUE(dialog->OnPrinterSetup());
-    ASSERT_TRUE(seen);
-    dialog->DestroyWindow();
-    dialog.reset();
-    auto* setting = dynamic_cast<OrvPrintInfo*>(project.GetPrintInfo());
-    ASSERT_NE(setting, nullptr);
-    EXPECT_EQ(setting->Map.Printer.Type, PrinterInfo::kTypeDevice);
-    EXPECT_EQ(setting->IsModified(), 1);
-    int code = 0;
-    ASSERT_EQ(project.SaveFile(path, &code, nullptr), 1) << code;
-    OrvSetActiveProject(previousActive);
-  }
-  OrvMgr reopened;
-  int code = 0;
-  ASSERT_EQ(reopened.OpenFile(path, &code, nullptr), 1) << code;
-  OrvSetActiveProject(&reopened);
-  auto* setting = dynamic_cast<OrvPrintInfo*>(reopened.GetPrintInfo());
+  std::string job;
+  ChooseSaveReopenAndPrint(kSecond, &job);
+  if (HasFatalFailure()) return;
+  auto* setting = dynamic_cast<OrvPrintInfo*>(reopened->GetPrintInfo());
   ASSERT_NE(setting, nullptr);
-  std::u16string device;
-  ASSERT_TRUE(PlatReadDevNames(setting->Map.Printer.DevNames, nullptr, &device, nullptr));
-  EXPECT_EQ(device, plat::FromUtf8(kSecond));
-  Open();
-  EXPECT_EQ(dialog->Printer().printerName, kSecond);
-  EXPECT_TRUE(dialog->GetDlgItem(CImPrintDlg::kPrinterText)->toolTip().isEmpty());
-  const size_t second = Jobs(kSecond).size();
-  ASSERT_TRUE(dialog->OnPrint());
-  EXPECT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == second + 1; })) << RunCommand("lpstat -W all -o 2>&1");
-  dialog->DestroyWindow();
-  dialog.reset();
 
   // A queue this system does not have.
   PrinterInfo& printer = setting->Map.Printer;
@@ -378,45 +534,37 @@ TEST_F(CupsDialog, TheProjectKeepsTheChosenQueueThroughSaveAndOpen) {
   EXPECT_EQ(dialog->Printer().printerName, kPrinter);
   EXPECT_EQ(dialog->GetDlgItem(CImPrintDlg::kPrinterText)->toolTip(),
             QString::fromStdU16String(u"「Office Laser」が見つからないため、既定のプリンターを使います"));
-  dialog->DestroyWindow();
-  dialog.reset();
-  OrvSetActiveProject(previousActive);
-  OrvSetPrintInfoMaker(previousMaker);
+}
+
+// The same with the cups-pdf printer: the reopened project's printer is
+// that queue and its job becomes a PDF file of one page.
+TEST_F(CupsDialog, TheProjectKeepsTheCupsPdfPrinterThroughSaveAndOpen) {
+  SKIP_WITHOUT_CUPS_PDF();
+  std::string job;
+  ChooseSaveReopenAndPrint(kCupsPdf, &job);
+  if (HasFatalFailure()) return;
+  const std::string info = RunCommand("pdfinfo '" + job + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  EXPECT_NE(info.find(PictureTitle() + "(Velunor)"), std::string::npos) << info;
 }
 
 // The queue takes the paper and orientation of the page: an A4 upright and
 // an A3 turned job, whose PDF pages pdfinfo measures in points.
 TEST_F(CupsDialog, TheQueuePrintsA4UprightAndA3Turned) {
   SKIP_WITHOUT_CUPS();
-  const struct {
-    double widthMm, heightMm;
-    bool landscape;
-    double widthPt, heightPt;
-  } papers[] = {{210, 297, false, 595, 842}, {297, 420, true, 1191, 842}};
-  for (const auto& paper : papers) {
-    PlatPrinterPage page;
-    ASSERT_TRUE(PlatPrinterPageOf(kSecond, page));
-    page.dpi = 100;
-    page.paperWidthMm = paper.widthMm;
-    page.paperHeightMm = paper.heightMm;
-    page.landscape = paper.landscape;
-    const size_t before = Jobs(kSecond).size();
-    CImPrintDlg printing;
-    printing.SetPrinter(page);
-    printing.SetImage(image.get());
-    ASSERT_TRUE(printing.Create(CImPrintDlg::kTemplateId));
-    ASSERT_TRUE(printing.OnPrint());
-    printing.DestroyWindow();
-    ASSERT_TRUE(WaitFor([&] { return Jobs(kSecond).size() == before + 1; })) << RunCommand("lpstat -W all -o 2>&1");
-    const std::string info = RunCommand("pdfinfo '" + NewestJob(kSecond) + "' 2>&1");
-    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    double width = 0, height = 0;
-    const size_t at = info.find("Page size:");
-    ASSERT_NE(at, std::string::npos) << info;
-    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
-    EXPECT_NEAR(width, paper.widthPt, 1.0) << info;
-    EXPECT_NEAR(height, paper.heightPt, 1.0) << info;
-  }
+  PrintEachPaper(kSecond,
+                 {{"a4-portrait", 210, 297, false, 595, 842, true}, {"a3-landscape", 297, 420, true, 1191, 842, true}});
+}
+
+// The cups-pdf printer makes a PDF file of each job at A4 and A3, upright and
+// turned, through its own driver and filters. Its file is the sheet as a
+// printer puts it out: upright, a turned page's picture turned on it.
+TEST_F(CupsDialog, TheCupsPdfPrinterPrintsA4AndA3UprightAndTurned) {
+  SKIP_WITHOUT_CUPS_PDF();
+  PrintEachPaper(kCupsPdf, {{"a4-portrait", 210, 297, false, 595, 842, true},
+                            {"a4-landscape", 210, 297, true, 595, 842, false},
+                            {"a3-portrait", 297, 420, false, 842, 1191, true},
+                            {"a3-landscape", 297, 420, true, 842, 1191, false}});
 }
 
 TEST_F(CupsDialog, CancellingTheSetUpKeepsTheDefaultQueue) {
