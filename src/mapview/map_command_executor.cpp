@@ -47,6 +47,7 @@ enum Handler {
   kStaffChange,
   kDispWai,
   kHMeshImport,
+  kHMeshExport,
   kDispHMesh,
   kClose,
   // Survey point selection by area.
@@ -150,6 +151,7 @@ constexpr CommandRow kCommandTable[] = {
     {u"DispCJ", false, kDispCJ},
     {u"DispWai", false, kDispWai},
     {u"HMeshImport", false, kHMeshImport},
+    {u"HMeshExport", false, kHMeshExport},
     {u"DispHMesh", false, kDispHMesh},
     {u"DispWaiLayer", false, kDispWaiLayer},
     {u"DispWaLine", false, kDispWaLine},
@@ -258,6 +260,7 @@ int MapCommandExecutor::RunHandler(int handler, int32_t id, std::vector<std::u16
     case kLayerDisp: return menus_.OnLayerDisp(args);
     case kDispWai: return display_.OnDispWai(args);
     case kHMeshImport: return hmesh_.OnHMeshImport(args);
+    case kHMeshExport: return hmesh_.OnHMeshExport(args);
     case kDispHMesh: return hmesh_.OnDispHMesh(args);
     case kStaffChange: return menus_.OnStaffChange();
     case kDispMenu: return display_.OnDispMenu(id);

@@ -60,6 +60,11 @@ class MapCommandProject {
   virtual int ImportHMesh(const std::u16string& /*path*/) { return 0; }
   virtual int HMeshShown() { return -1; }
   virtual int SetHMeshShown(int /*on*/) { return 0; }
+  // The title of the mesh an export writes (the first layer's current mesh,
+  // else its first one), false without one; and its export by the path's
+  // extension, 1 when the file was written.
+  virtual bool HMeshToExport(std::u16string* /*title*/) { return false; }
+  virtual int ExportHMesh(const std::u16string& /*path*/) { return 0; }
   // Writes the project's sketches as Shapefile sets beside the project;
   // 1 when at least one set was written, -3 otherwise.
   virtual int SaveSketchesAsShp() { return -3; }
@@ -333,6 +338,11 @@ class MapCommandShell {
   // The file-open dialog with the default extension, the proposed path and
   // the filter ("description|patterns||"); empty when nothing was chosen.
   virtual std::u16string AskOpenFileName(const std::u16string& /*defaultExtension*/,
+                                         const std::u16string& /*proposed*/, const std::u16string& /*filter*/) {
+    return {};
+  }
+  // The file-save dialog, the same way.
+  virtual std::u16string AskSaveFileName(const std::u16string& /*defaultExtension*/,
                                          const std::u16string& /*proposed*/, const std::u16string& /*filter*/) {
     return {};
   }

@@ -1,7 +1,8 @@
 // The elevation-layer commands: "HMeshImport" reads an elevation file (a
 // GeoTIFF, SRTM tile, BIL, ASCII or CSV grid, GSI text or a tiled-mesh file)
-// into the project's mesh manager, and "DispHMesh" shows or hides the
-// elevation layers; both redraw.
+// into the project's mesh manager, "HMeshExport" writes its mesh as a
+// GeoTIFF, CSV or GSI text, and "DispHMesh" shows or hides the elevation
+// layers; import and display redraw.
 #include <memory>
 
 #include "mapview/map_command_codes.h"
@@ -51,6 +52,29 @@ int OrvMgrCommandProject::ImportHMesh(const std::u16string& path) {
   return 1;
 }
 
+namespace {
+
+OrvHMesh* MeshToExport(OrvMgr* project) {
+  if (project == nullptr || project->GetHMeshMgrCount() == 0) return nullptr;
+  const OrvHMeshMgr* manager = project->GetHMeshMgr(0);
+  if (OrvHMesh* current = manager->GetCurrentMesh()) return current;
+  return manager->GetCount() > 0 ? manager->GetMesh(0) : nullptr;
+}
+
+}  // namespace
+
+bool OrvMgrCommandProject::HMeshToExport(std::u16string* title) {
+  const OrvHMesh* mesh = MeshToExport(project_);
+  if (mesh == nullptr) return false;
+  mesh->GetTitle(title);
+  return true;
+}
+
+int OrvMgrCommandProject::ExportHMesh(const std::u16string& path) {
+  OrvHMesh* mesh = MeshToExport(project_);
+  return mesh != nullptr && !path.empty() ? mesh->ExportFile(path) : 0;
+}
+
 int OrvMgrCommandProject::HMeshShown() {
   if (project_ == nullptr || project_->GetHMeshMgrCount() == 0) return -1;
   return project_->GetHMeshMgr(0)->IsVisible() ? 1 : 0;
@@ -81,6 +105,28 @@ int MapHMeshCommands::OnHMeshImport(const Args& args) {
   }
   shell_.SetProjectModified();
   view_.Redraw();
+  return kDone;
+}
+
+int MapHMeshCommands::OnHMeshExport(const Args& args) {
+  MapCommandProject* project = view_.Project();
+  if (project == nullptr) return kCannotRunWithData;
+  std::u16string title;
+  if (!project->HMeshToExport(&title)) {
+    shell_.ShowInformation(u"書き出す標高メッシュがありません。");
+    return kNotAvailableNow;
+  }
+  std::u16string path = args.empty() ? std::u16string() : args[0];
+  if (path.empty()) {
+    path = shell_.AskSaveFileName(u".tif", title + u".tif",
+                                  u"GeoTIFF (*.tif)|*.tif;*.tiff|CSV (*.csv;*.txt)|*.csv;*.txt|"
+                                  u"数値地図 標高 (*.mem;*.sem;*.tem)|*.mem;*.sem;*.tem||");
+    if (path.empty()) return kCancelled;
+  }
+  if (!project->ExportHMesh(path)) {
+    shell_.ShowInformation(u"標高メッシュを書き出せませんでした。\n" + path);
+    return kNotAvailableNow;
+  }
   return kDone;
 }
 

@@ -1,5 +1,5 @@
 // The elevation-layer commands of the map pane ("HMeshImport [path]",
-// "DispHMesh [-on|-off]"); each handler takes its command's arguments (the
+// "HMeshExport [path]", "DispHMesh [-on|-off]"); each handler takes its command's arguments (the
 // name removed) and answers a command_result code.
 #pragma once
 #include <string>
@@ -16,6 +16,12 @@ class MapHMeshCommands {
   // given) into the project's elevation layer: 9 when the dialog was
   // cancelled, -3 with a notice when the file could not be read.
   int OnHMeshImport(const Args& args);
+  // Writes the elevation layer's mesh to the file (asked for with the
+  // file-save dialog when no path is given) in the form its extension names:
+  // GeoTIFF (.tif), CSV (.csv, .txt) or GSI text (.mem, .sem, .tem); 9 when
+  // the dialog was cancelled, -3 with a notice without a mesh or when the
+  // file could not be written.
+  int OnHMeshExport(const Args& args);
   // Shows ("-on"), hides ("-off") or flips the elevation layers; -3 without
   // any, -4 when the state asked for is in force.
   int OnDispHMesh(const Args& args);

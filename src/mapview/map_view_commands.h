@@ -43,6 +43,8 @@ class OrvMgrCommandProject : public MapCommandProject {
   int ImportHMesh(const std::u16string& path) override;
   int HMeshShown() override;
   int SetHMeshShown(int on) override;
+  bool HMeshToExport(std::u16string* title) override;
+  int ExportHMesh(const std::u16string& path) override;
   // Through the installed saver; -3 without a project or a saver.
   int SaveSketchesAsShp() override;
   int SaveStickyNotesAsKml(const std::vector<std::u16string>& args, MapCommandShell& shell) override;

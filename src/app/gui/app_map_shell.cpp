@@ -287,6 +287,11 @@ std::u16string AppMapShell::AskOpenFileName(const std::u16string& defaultExtensi
   return QyFileDialogRemembered(1, defaultExtension, proposed, filter, u"", folder, u"", u"", 0, GetVelunorDlg());
 }
 
+std::u16string AppMapShell::AskSaveFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                            const std::u16string& filter) {
+  return QyFileDialogRemembered(0, defaultExtension, proposed, filter, u"", u"", u"", u"", 0, GetVelunorDlg());
+}
+
 void AppMapShell::CloseGpsLog() { SetMainGpsLogOpen(false); }
 
 void AppMapShell::OpenGpsLog() { SetMainGpsLogOpen(true); }

@@ -62,6 +62,8 @@ class AppMapShell : public MapCommandShell {
   void ClosePalettes(const std::u16string& title) override;
   bool OpenPalette(const std::u16string& title) override;
   void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
+  std::u16string AskSaveFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
+                                 const std::u16string& filter) override;
   std::u16string AskOpenFileName(const std::u16string& defaultExtension, const std::u16string& proposed,
                                  const std::u16string& filter) override;
   void CloseGpsLog() override;

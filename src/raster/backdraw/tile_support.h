@@ -1,11 +1,12 @@
 // What the drawing of web tiles, vector tiles and map images shares: the
 // HTTP GET of one tile into a file, the renderer's credit text, the tile
 // resolution of a view, the scale of a zoom level, rectangle widening, cache
-// names and the enlarged sub-image of the mesh and wide-area image drawing.
+// names (the enlarged sub-image comes from graphics/dib_crop_enlarge.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "graphics/dib_crop_enlarge.h"
 #include "graphics/packed_dib.h"
 
 class CFile;
@@ -37,8 +38,3 @@ double* WidenRect(double* rect, const double* offset);
 // Replaces "?", "&" and "/" by "_"; strict also ":" and ends at the first "\".
 void SanitizeCacheName(std::u16string& text, int strict);
 
-// A window of the source (x0, y0, w, h in source pixels, rows from the top)
-// enlarged by the factor, nearest neighbour, with the edge extension of 8-
-// and 24-bit images; null on any refusal.
-PackedDib* CropEnlargeDib(int x0, int y0, int w, int h, int factor, const PackedDib* source,
-                          const uint8_t* bits);

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -183,7 +184,14 @@ int OrvHMesh::ReadGeoTiffFloat(const std::u16string& path) {
   return 1;
 }
 
-int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
+bool OrvHMesh::FitsTiff16() const {
+  if (HeightFactor != 1.0) return false;
+  for (int32_t v : Cells)
+    if (!IsHMeshMarker(v) && (v < INT16_MIN || v > INT16_MAX)) return false;
+  return true;
+}
+
+int OrvHMesh::WriteTiffFloat(const std::u16string& path, int scale, int options) const {
   if (Width <= 0 || Height <= 0 || Cells.empty() || Width > INT32_MAX || Height > INT32_MAX) return 0;
   const bool big = Width * 4 * Height > INT32_MAX;
   TiffPtr tiff(OpenQuietTiff(path, big ? "w8" : "w"));
@@ -191,9 +199,12 @@ int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
   const auto width = static_cast<uint32_t>(Width), height = static_cast<uint32_t>(Height);
   TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 16);
+  // Option bit 1 or 2: 32-bit floats, with scale 1 the heights in metres.
+  const bool floats = (options & 6) != 0;
+  const double factor = scale == 1 ? HeightFactor : scale == 2 ? HeightFactor * 10 : scale == 3 ? HeightFactor * 100 : 1;
+  TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, floats ? 32 : 16);
   TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff.get(), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+  TIFFSetField(tiff.get(), TIFFTAG_SAMPLEFORMAT, floats ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_INT);
   TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
@@ -223,14 +234,21 @@ int OrvHMesh::WriteTiffFloat(const std::u16string& path, int, int) const {
   block.Projection = PROJECTION;
   info.Recompute();
   WriteGeoTiffKeys(tiff.get(), width, height, info.GetBlock());
-  std::vector<int16_t> row(width);
+  std::vector<int16_t> row(floats ? 0 : width);
+  std::vector<float> floatRow(floats ? width : 0);
   for (uint32_t y = 0; y < height; ++y) {
     const int32_t* cells = Cells.data() + static_cast<size_t>(height - 1 - y) * width;
     for (uint32_t c = 0; c < width; ++c) {
       const int32_t v = cells[c];
-      row[c] = static_cast<int16_t>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : v);
+      if (floats) {
+        floatRow[c] = static_cast<float>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : v * factor);
+      } else {
+        const int32_t scaled = factor == 1 ? v : static_cast<int32_t>(HMeshRound(v * factor));
+        row[c] = static_cast<int16_t>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : scaled);
+      }
     }
-    if (TIFFWriteScanline(tiff.get(), row.data(), y, 0) < 0) return 0;
+    void* data = floats ? static_cast<void*>(floatRow.data()) : static_cast<void*>(row.data());
+    if (TIFFWriteScanline(tiff.get(), data, y, 0) < 0) return 0;
   }
   if (!TIFFWriteDirectory(tiff.get())) return 0;
   return 1;

@@ -194,7 +194,10 @@ int OrvHMesh::ImportFile(const std::u16string& path) {
 int OrvHMesh::ExportFile(const std::u16string& path) {
   std::u16string name;
   const std::u16string ext = LowerExtension(path, &name);
-  if (ext == u".tif" || ext == u".tiff") return WriteTiffFloat(path, 0, 0);
+  // 16-bit stored values when they are the heights in metres; any other mesh
+  // (millimetres from a GeoTIFF or ASCII grid, heights beyond 16 bits) as
+  // 32-bit floats in metres, so that the file holds its heights.
+  if (ext == u".tif" || ext == u".tiff") return FitsTiff16() ? WriteTiffFloat(path, 0, 0) : WriteTiffFloat(path, 1, 2);
   std::unique_ptr<QyFile> file(QyCreateOutputFile(path));
   if (file == nullptr) return 0;
   int result = 0;

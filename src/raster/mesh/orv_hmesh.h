@@ -132,7 +132,12 @@ class OrvHMesh {
   // ---- Writers ----
   int WriteBlock(CFile* file, int raw, QyProgress* progress);
   int WriteGsiText(CFile* file, int meshCode) const;
+  // A GeoTIFF of 16-bit samples (the stored values with scale 0, the heights
+  // in metres, tenths or hundredths with scale 1, 2 or 3), or with option bit
+  // 1 or 2 of 32-bit floats; markers as -9998 (no data) and -9999 (sea).
   int WriteTiffFloat(const std::u16string& path, int scale, int options) const;
+  // Whether 16-bit samples hold every stored value as the height in metres.
+  bool FitsTiff16() const;
   int WriteCsv(CFile* file, int mode) const;
 
   // ---- XML element ----

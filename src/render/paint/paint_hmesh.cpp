@@ -3,12 +3,16 @@
 // it in its own system (snapped to its cells and widened by two cells); the
 // image it renders is laid over the rectangle it covers, converted into the
 // view's system, with the layer's key colour and opacity. The first layer
-// of the project is drawn last, on top.
+// of the project is drawn last, on top. A small image of a layer that asks
+// for it (transparency kind 1) is enlarged by whole cells before drawing.
+#include "render/paint/paint_hmesh.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "crs/coord_info.h"
 #include "crs/view_transform.h"
+#include "graphics/dib_crop_enlarge.h"
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
@@ -19,6 +23,39 @@ namespace {
 
 constexpr int kOpaque = 255;
 constexpr double kMarginCells = 2;
+// The overprint scope of the elevation stage ("HMeshOverPrintMode").
+constexpr int kHMeshOverprintKind = 26;
+// The side of the source rectangle laid over a layer's extent.
+constexpr double kSourceSide = 1000;
+
+// The device length of the diagonal of the extent's bounding box, 0 when a
+// corner does not convert.
+double ExtentDeviceDiagonal(OrvPaint& p, OrvHMeshMgr& layer, const QyDRect& extent) {
+  const _FPOINT corners[4] = {{extent.x1, extent.y1, 0}, {extent.x1, extent.y2, 0}, {extent.x2, extent.y2, 0},
+                              {extent.x2, extent.y1, 0}};
+  QyDRect box;
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT map = corners[i], device;
+    CoordInfo::ConvertPointBetween(map, *p.viewCrs, layer);
+    if (!std::isfinite(map.x) || !std::isfinite(map.y) || !p.MapToDevice(map, device)) return 0;
+    if (i == 0) box = QyDRect(device.x, device.y, device.x, device.y);
+    box.x1 = std::min(box.x1, device.x), box.y1 = std::min(box.y1, device.y);
+    box.x2 = std::max(box.x2, device.x), box.y2 = std::max(box.y2, device.y);
+  }
+  return std::hypot(box.x2 - box.x1, box.y2 - box.y1);
+}
+
+// Brackets the stage with its overprint scope.
+class OverprintScope {
+ public:
+  explicit OverprintScope(OrvPaint& p) : p_(p) { p_.ApplyOverprintMode(nullptr, kHMeshOverprintKind, 0); }
+  ~OverprintScope() { p_.EndLayer(1); }
+  OverprintScope(const OverprintScope&) = delete;
+  OverprintScope& operator=(const OverprintScope&) = delete;
+
+ private:
+  OrvPaint& p_;
+};
 
 // The device rectangle's corners in the view's system, then in the layer's.
 bool ViewInLayer(OrvPaint& p, OrvHMeshMgr& layer, QyDRect* out) {
@@ -77,6 +114,18 @@ void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
   double scale = 0;
   PackedDib* image = layer->RenderToImage(&request, &scale);
   if (image == nullptr) return;
+  if (layer->GetBlendMode() == 1) {
+    const int factor = HMeshEnlargeFactor(layer->GetBlendMode(), ExtentDeviceDiagonal(p, *layer, extent) / kSourceSide,
+                                          image->biWidth, std::abs(image->biHeight),
+                                          p.clientRect.x2 - p.clientRect.x1, p.clientRect.y2 - p.clientRect.y1);
+    if (factor > 1) {
+      if (PackedDib* enlarged =
+              CropEnlargeDib(0, 0, image->biWidth, std::abs(image->biHeight), factor, image, nullptr)) {
+        QyDibFree(image);
+        image = enlarged;
+      }
+    }
+  }
   // The covered rectangle's corners: lower left, upper left, upper right,
   // lower right, in the view's system.
   _FPOINT corners[4] = {{request.x1, request.y1, 0}, {request.x1, request.y2, 0}, {request.x2, request.y2, 0},
@@ -99,8 +148,17 @@ void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
 
 }  // namespace
 
+int HMeshEnlargeFactor(int transparencyKind, double scale, int imageWidth, int imageHeight, double deviceWidth,
+                       double deviceHeight) {
+  if (transparencyKind != 1 || !(scale > 1) || imageWidth <= 0 || imageHeight <= 0) return 1;
+  if (imageWidth >= kHMeshSmallImage && imageHeight >= kHMeshSmallImage) return 1;
+  const double ratio = std::max(deviceWidth / imageWidth, deviceHeight / imageHeight);
+  return ratio >= 1.5 && ratio < 1e6 ? static_cast<int>(std::floor(ratio + 0.5)) : 1;
+}
+
 void OrvPaint::DrawHMesh() {
   if (project == nullptr) return;
+  OverprintScope scope(*this);
   for (int i = project->GetHMeshMgrCount() - 1; i >= 0; --i) {
     if (CheckAbort()) return;
     DrawHMeshLayer(*this, project->GetHMeshMgr(i));

@@ -59,6 +59,40 @@ TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
   }
 }
 
+// Heights that 16-bit samples would not hold (millimetres, as a GeoTIFF or
+// ASCII grid import stores them, or metres beyond 16 bits) are written as
+// 32-bit floats in metres.
+TEST_F(MeshExport, MeshesBeyondSixteenBitsExportTheirHeightsInMetres) {
+  if (!mesh_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  struct Case {
+    const char* name;
+    double factor;
+    int32_t base;
+  } cases[] = {{"mm.tif", 0.001, 539123}, {"high.tif", 1.0, 40000}};
+  for (const Case& c : cases) {
+    OrvHMesh mesh;
+    mesh_test::FillMesh(&mesh, 5, 4, QyDRect(0, 0, 50, 40), kHMeshPlane, c.factor, [&](int x, int y) {
+      return x == 1 && y == 1 ? kHMeshNoData : x == 2 && y == 1 ? kHMeshSea : c.base + 1000 * x - 7 * y;
+    });
+    mesh.KEI = 9, mesh.JGD = 2;
+    const std::string tif = dir.Path(c.name);
+    ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(tif)), 1);
+    const std::string info = RunCommand("gdalinfo " + mesh_test::Quote(tif));
+    EXPECT_NE(info.find("Type=Float32"), std::string::npos) << info;
+    EXPECT_NE(info.find("NoData Value=-9998"), std::string::npos) << info;
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> expected;
+    for (int x = 0; x < 5; ++x)
+      for (int y = 0; y < 4; ++y) {
+        const int32_t v = mesh.Cells[static_cast<size_t>(y * 5 + x)];
+        points.emplace_back(x * 10 + 5, y * 10 + 5);
+        expected.push_back(v == kHMeshNoData ? -9998 : v == kHMeshSea ? -9999 : v * c.factor);
+      }
+    const std::vector<double> values = mesh_test::GdalValuesAt(tif, points);
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-3) << c.name << " " << i;
+  }
+}
+
 TEST_F(MeshExport, CsvRowsEqualGdalsXyzOfTheSameMesh) {
   if (!mesh_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   OrvHMesh mesh;

@@ -13,6 +13,7 @@
 #include "paint_project_fixture.h"
 #include "raster/mesh/orv_hmesh.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "render/paint/paint_hmesh.h"
 
 namespace {
 
@@ -75,6 +76,26 @@ class PaintHMesh : public PaintFixture {
   COLORREF background = 0;
 };
 
+TEST(HMeshEnlarge, SmallImagesOfTransparencyKindOneAreEnlargedByWholeCells) {
+  struct Case {
+    int kind;
+    double scale;
+    int w, h;
+    double dw, dh;
+    int factor;
+  } cases[] = {{1, 1.17, 100, 80, 1000, 600, 10},  // ratios 10 and 7.5
+               {2, 1.17, 100, 80, 1000, 600, 1},   // another kind
+               {1, 1.0, 100, 80, 1000, 600, 1},    // scale not above 1
+               {1, 2.0, 256, 256, 1000, 600, 1},   // not small
+               {1, 2.0, 300, 100, 1000, 600, 6},   // low, though wide
+               {1, 2.0, 100, 300, 1000, 600, 10},
+               {1, 2.0, 200, 200, 260, 240, 1},    // ratio 1.3 rounds to 1
+               {1, 2.0, 0, 80, 1000, 600, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HMeshEnlargeFactor(c.kind, c.scale, c.w, c.h, c.dw, c.dh), c.factor)
+        << c.kind << " " << c.scale << " " << c.w << "x" << c.h;
+}
+
 TEST_F(PaintHMesh, APlaneMeshCoversItsCellsInAPlaneView) {
   SetSystem(&view, kCoordPlane, 0);
   // Map 0..200 on both axes; the mesh over (50,50)-(150,150), low on its
@@ -87,6 +108,36 @@ TEST_F(PaintHMesh, APlaneMeshCoversItsCellsInAPlaneView) {
   EXPECT_TRUE(Same(60, 60, 90, 140));
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{45, 100}, {155, 100}, {100, 45}, {100, 155}})
     EXPECT_FALSE(Painted(x, y)) << x << "," << y;
+}
+
+TEST_F(PaintHMesh, AnEnlargedSmallImageLandsOnTheSameCells) {
+  // A view of 1000 x 600 pixels over the map (0, 0)-(1000, 600), filled by a
+  // mesh of 300 x 6 cells: the layer renders it six pixels a cell, 1800 x 36,
+  // and kind 1 enlarges that 17 times (600 / 36 rounded); the edges and the
+  // change of height stay where the cells are.
+  DeleteDC(dc);
+  dc = PlatCreateSurfaceDC(1000, 600, 96);
+  ASSERT_NE(dc, nullptr);
+  paint.dc = dc;
+  paint.viewArea = QyRotRect{500, 300, 1000, 600, 0};
+  paint.clientRect = paint.drawRect = QyDRect(0, 0, 1000, 600);
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+  paint.BindViewWindow();
+  background = GetPixel(dc, 5, 5);
+  SetSystem(&view, kCoordPlane, 0);
+  AddMesh(300, 6, QyDRect(0, 0, 1000, 600), kHMeshPlane, [](int c, int) { return c < 150 ? 100 : 900; });
+  manager.SetBlendMode(1);
+  manager.SetBlendLevel(255);
+  paint.DrawHMesh();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 300}, {997, 300}, {500, 2}, {500, 597}})
+    EXPECT_TRUE(Painted(x, y)) << x << "," << y;
+  EXPECT_TRUE(Same(150, 100, 450, 500));
+  EXPECT_TRUE(Same(550, 100, 850, 500));
+  // The change of height between the cells of x 496.7-500 and 500-503.3.
+  EXPECT_TRUE(Same(440, 300, 494, 300));
+  EXPECT_TRUE(Same(560, 300, 506, 300));
+  EXPECT_GT(ColourDistance(At(450, 300), At(550, 300)), 60) << "both heights in one colour";
 }
 
 TEST_F(PaintHMesh, AHiddenManagerOrOneOutsideTheViewDrawsNothing) {
