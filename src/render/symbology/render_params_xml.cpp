@@ -155,6 +155,18 @@ void WriteList(OrvXmlWrite* writer, int level, const char16_t* name, const std::
   writer->WriteLine(level, u"</%s>", name);
 }
 
+// Reads one record of a list into a zeroed temporary, appends a copy of it
+// (the list re-sorted) and releases the temporary's blocks. Answers 1.
+template <class Record, class Read, class Free>
+int AppendReadRecord(RenderParams* table, OrvBaseParser* parser, const COXParserElement* element, Read read,
+                     void (RenderParams::*append)(const Record*, int, int), Free release) {
+  Record record{};
+  read(parser, element, &record);
+  (table->*append)(&record, 1, 1);
+  release(&record);
+  return 1;
+}
+
 }  // namespace
 
 int RenderParams::WriteXml(OrvXmlWrite* writer, int level, int) {
@@ -226,32 +238,19 @@ int RenderParams::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
   }
   if (Is(name, u"ArcPen")) {
     if (!parser->IsInside(u"ArcPens", 1)) return 0;
-    ArcPen pen{};
-    ReadArcPen(parser, element, &pen);
-    AppendArcPens(&pen, 1, 1);
-    FreeArcPenData(&pen);
-    return 1;
+    return AppendReadRecord(this, parser, element, ReadArcPen, &RenderParams::AppendArcPens, FreeArcPenData);
   }
   if (Is(name, u"PolBrush")) {
     if (!parser->IsInside(u"PolBrushes", 1)) return 0;
-    PolBrush brush{};
-    ReadPolBrush(parser, element, &brush);
-    AppendPolBrushes(&brush, 1, 1);
-    FreePolBrushData(&brush);
-    return 1;
+    return AppendReadRecord(this, parser, element, ReadPolBrush, &RenderParams::AppendPolBrushes, FreePolBrushData);
   }
   if (Is(name, u"PntPat")) {
-    using Append = void (RenderParams::*)(const PntPat*, int, int);
-    Append append = nullptr;
+    void (RenderParams::*append)(const PntPat*, int, int) = nullptr;
     if (parser->IsInside(u"PntPats", 1)) append = &RenderParams::AppendPntPats;
     else if (parser->IsInside(u"ArcArrows", 1)) append = &RenderParams::AppendArcArrows;
     else if (parser->IsInside(u"TextBoxes", 1) || parser->IsInside(u"TexBoxes", 1)) append = &RenderParams::AppendTextBoxes;
     if (append == nullptr) return 0;
-    PntPat pattern{};
-    ReadPntPat(parser, element, &pattern);
-    (this->*append)(&pattern, 1, 1);
-    FreePntPatData(&pattern);
-    return 1;
+    return AppendReadRecord(this, parser, element, ReadPntPat, append, FreePntPatData);
   }
   if (Is(name, u"PaletteWindow")) {
     PaletteWindow& w = m_paletteWindow;
