@@ -182,6 +182,21 @@ int OrvWaiLayer::ReadXml(COXParserElement* element, OrvBaseParser*) {
 
 void OrvWaiLayer::OnXmlReadEnd(OrvBaseParser*) { OrvBase::SetModified(0); }
 
+namespace {
+
+// The element gives two opposite corners of an axis-parallel extent; the
+// other two follow from them, so that the entry is not placed over the
+// default block's corners.
+template <class Point>
+void CompleteAxisRectangle(Point* corners) {
+  corners[1].x = corners[0].x;
+  corners[1].y = corners[2].y;
+  corners[3].x = corners[2].x;
+  corners[3].y = corners[0].y;
+}
+
+}  // namespace
+
 void OrvWaiLayer::ReadWaiElement(const COXParserElement* element) {
   const CoordInfo fresh;
   CoordBlock coord = fresh.GetBlock();
@@ -217,12 +232,14 @@ void OrvWaiLayer::ReadWaiElement(const COXParserElement* element) {
       coord.DegQP[0].y = QyParseDms(rc[1].c_str());
       coord.DegQP[2].x = QyParseDms(rc[2].c_str());
       coord.DegQP[2].y = QyParseDms(rc[3].c_str());
+      CompleteAxisRectangle(coord.DegQP);
       coord.Type = kCoordDegrees;
     } else {
       coord.RectQP[0].y = number(rc[0]);
       coord.RectQP[0].x = number(rc[1]);
       coord.RectQP[2].y = number(rc[2]);
       coord.RectQP[2].x = number(rc[3]);
+      CompleteAxisRectangle(coord.RectQP);
       coord.Type = kCoordPlane;
     }
   }

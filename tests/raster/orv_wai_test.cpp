@@ -157,8 +157,12 @@ TEST_F(WaiSet, XmlWritesLayersUpToTheLastWithEntriesAndReadsEveryEntryKindBack) 
   ASSERT_EQ(read->GetImageCount(), 3);
   const _OrvWaiImageF& plane = read->GetImage(0)->f;
   EXPECT_EQ(plane.coord.Type, kCoordPlane);
-  EXPECT_DOUBLE_EQ(plane.coord.RectQP[2].x, -11000.5);
-  EXPECT_DOUBLE_EQ(plane.coord.RectQP[2].y, 36000.25);
+  // All four corners of the extent come back, not only the two written.
+  const CoordBlock written = PlaneBlock(-12000, 35000, -11000.5, 36000.25);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(plane.coord.RectQP[k].x, written.RectQP[k].x) << k;
+    EXPECT_DOUBLE_EQ(plane.coord.RectQP[k].y, written.RectQP[k].y) << k;
+  }
   EXPECT_EQ(plane.coord.RectKei, 9);
   EXPECT_EQ(plane.WE, 7);
   EXPECT_EQ(plane.Hide, 1);
@@ -166,8 +170,11 @@ TEST_F(WaiSet, XmlWritesLayersUpToTheLastWithEntriesAndReadsEveryEntryKindBack) 
   EXPECT_EQ(std::u16string(read->GetImagePath(read->GetImage(0))), u"plane & co.tif");
   const _OrvWaiImageF& deg = read->GetImage(1)->f;
   EXPECT_EQ(deg.coord.Type, kCoordDegrees);
-  EXPECT_NEAR(deg.coord.DegQP[0].x, 139.75, 1e-9);
-  EXPECT_NEAR(deg.coord.DegQP[2].y, 35.51, 1e-9);
+  const CoordBlock writtenDeg = TestDegreeBlock(139.75, 35.5, 139.76, 35.51);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(deg.coord.DegQP[k].x, writtenDeg.DegQP[k].x, 1e-9) << k;
+    EXPECT_NEAR(deg.coord.DegQP[k].y, writtenDeg.DegQP[k].y, 1e-9) << k;
+  }
   const _OrvWaiImageF& paperBack = read->GetImage(2)->f;
   EXPECT_EQ(paperBack.coord.Type, kCoordPaper);
   EXPECT_DOUBLE_EQ(paperBack.coord.PaperWidth, 420);

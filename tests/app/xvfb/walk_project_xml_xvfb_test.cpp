@@ -15,6 +15,7 @@
 #include "acceptance_walk.h"
 #include "app/app_services.h"
 #include "app/gui/kanri_sheet.h"
+#include "raster/orv_wai.h"
 #include "render/symbology/render_params.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "walk_record_list.h"
@@ -62,6 +63,24 @@ std::map<std::u16string, std::vector<int>> SymbologyOf(OrvMgr& project) {
   return tables;
 }
 
+// The wide-area background images, in layer order: each file with the
+// corners of its extent (the layers' positions differ: reading appends).
+std::vector<std::pair<std::u16string, std::vector<double>>> BackgroundImagesOf(OrvMgr& project) {
+  std::vector<std::pair<std::u16string, std::vector<double>>> images;
+  OrvWai* set = project.GetWai();
+  for (int i = 0; set != nullptr && i < set->GetLayerCount(); ++i) {
+    OrvWaiLayer* layer = set->GetLayer(i);
+    for (int k = 0; k < layer->GetImageCount(); ++k) {
+      const _OrvWaiImage* entry = layer->GetImage(k);
+      std::vector<double> corners;
+      for (const auto& corner : entry->f.coord.RectQP) corners.insert(corners.end(), {corner.x, corner.y});
+      const char16_t* path = layer->GetImagePath(entry);
+      images.emplace_back(path ? path : u"", corners);
+    }
+  }
+  return images;
+}
+
 OrvLayer* SurveyLayerOf(OrvMgr& project) {
   for (int i = 0; i < project.GetLayerCount(); ++i)
     if (OrvLayer* layer = project.GetLayerAt(i))
@@ -74,6 +93,7 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
   std::u16string title;
   std::map<int, PointSeen> points;
   std::map<std::u16string, std::vector<int>> symbology;
+  std::vector<std::pair<std::u16string, std::vector<double>>> background;
   // The office's copy of the program writes the exchange file, its
   // symbology's pattern bitmaps beside it, with the program's services.
   VelunorInstallServices();
@@ -90,6 +110,8 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
     ASSERT_GE(points.size(), 5u);
     symbology = SymbologyOf(sample);
     ASSERT_FALSE(symbology.empty());
+    background = BackgroundImagesOf(sample);
+    ASSERT_FALSE(background.empty());
     ASSERT_EQ(sample.SaveFile(plat::FromUtf8(exchange.string()), &code, nullptr), 1) << code;
   }
   ASSERT_EQ(Xmllint(exchange), 0);
@@ -133,8 +155,10 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetPathName(), plat::FromUtf8(exchange.string()));
     EXPECT_EQ(opened->GetTitle(), title);
-    // The symbology travels with its pattern bitmaps.
+    // The symbology travels with its pattern bitmaps,
     EXPECT_EQ(SymbologyOf(*opened), symbology);
+    // and the background image lies over the same extent.
+    EXPECT_EQ(BackgroundImagesOf(*opened), background);
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
     OrvLayer& layer = *pane.GetSurveyLayer();
