@@ -44,17 +44,6 @@ void QyCollectSystemInfo() {
 
 int QyGetTokenElevation() { return plat::IsProcessElevated() ? 1 : 0; }
 
-int QyIsJapaneseUi() {
-  static const int japanese = [] {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? 1 : 0;
-    }
-    return 0;
-  }();
-  return japanese;
-}
-
 QyMemoryInfo::QyMemoryInfo() {
   const plat::MemoryFigures figures = plat::ReadMemoryFigures();
   filled_ = figures.valid ? 1 : 0;

@@ -32,10 +32,6 @@ void QyCollectSystemInfo();
 
 // 1 when the process runs with the administrator's rights.
 int QyGetTokenElevation();
-// 1 when the user's language is Japanese (the first of LC_ALL, LC_MESSAGES
-// and LANG that is set begins with "ja"); decided on the first call.
-int QyIsJapaneseUi();
-
 // A snapshot of the memory figures, taken when constructed.
 class QyMemoryInfo {
  public:

@@ -29,7 +29,6 @@ void QueryTipLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, d
       hit.item.number = static_cast<uint32_t>(n);
       hit.at = _FPOINT(point->P[0], point->P[1]);
       hit.distance = std::hypot(hit.at.x - p.x, hit.at.y - p.y);
-      hit.sequence = out->size();
       out->push_back(hit);
     }
   } else if (kind == kOrvKindArc || kind == kOrvKindPolygon) {
@@ -42,7 +41,6 @@ void QueryTipLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, d
       hit.item.number = static_cast<uint32_t>(nearest.number);
       hit.at = kind == kOrvKindArc ? nearest.point : p;
       hit.distance = nearest.distance;
-      hit.sequence = out->size();
       out->push_back(hit);
     }
   }

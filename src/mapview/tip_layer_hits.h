@@ -3,7 +3,6 @@
 // that holds the cursor, gathered over the probed layers and sorted nearest
 // first; and the display-mode switches that decide which layers are probed.
 #pragma once
-#include <cstddef>
 #include <vector>
 
 #include "foundation/qy_point.h"
@@ -19,7 +18,6 @@ struct TipLayerHit {
   TipHitItem item;
   double distance = 0;
   _FPOINT at;
-  size_t sequence = 0;
 };
 
 // Adds the layer's objects of the kind near the point (search half-sizes hx,

@@ -8,6 +8,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_scrambler.h"
 #include "foundation/qy_trace.h"
+#include "net/net_bytes.h"
 #include "net/qy_http_client.h"
 #include "net/qy_http_form.h"
 #include "net/qy_http_request.h"
@@ -120,11 +121,8 @@ void NetConnectParams::WriteBlock(CFile* file) const {
     Put32(entry, static_cast<std::uint32_t>(4 + 2 * text.size()));
     Put32(entry + 4, static_cast<std::uint32_t>(text.size()));
     Put32(entry + 8, static_cast<std::uint32_t>(offset));  // the high half stays 0
-    std::vector<std::uint8_t> chars(2 * text.size());
-    for (std::size_t c = 0; c < text.size(); ++c) {
-      chars[2 * c] = static_cast<std::uint8_t>(text[c] & 0xFF);
-      chars[2 * c + 1] = static_cast<std::uint8_t>(text[c] >> 8);
-    }
+    const std::string bytes = QyUtf16LeBytes(text);
+    std::vector<std::uint8_t> chars(bytes.begin(), bytes.end());
     ScrambleTextBytes(chars);
     std::uint8_t count[4];
     Put32(count, static_cast<std::uint32_t>(text.size()));
@@ -185,7 +183,7 @@ QyFile* NetConnectParams::GetData(const std::u16string* path, std::uint32_t requ
     EnsureHttpRequest();
     return GetDataByHttpRequest(target, requestFlags, progress);
   }
-  if (IsClientProject()) return GetDataByNet(target, requestFlags | 1u, progress);
+  if (IsClientProject()) return GetDataByNet(target, requestFlags | kQyHttpCompress, progress);
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "net/net_bytes.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -56,12 +57,9 @@ struct Reply {
   }
 };
 
+// The UTF-16LE bytes of a text with its terminating zero unit.
 std::string Utf16Z(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
+  std::string bytes = QyUtf16LeBytes(text);
   bytes.append(2, '\0');
   return bytes;
 }

@@ -11,29 +11,16 @@
 
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
+#include "net/qy_http_cache_file.h"
+#include "platform/plat_file_times.h"
 #include "platform/plat_utf8.h"
 
 namespace {
 
-constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-constexpr int kNameLimit = 99999;
 constexpr char16_t kExtension[] = u".orvcp7";
 
 std::uint64_t FileTimeOf(const timespec& time) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(time.tv_sec) * 10000000LL + time.tv_nsec / 100 +
-                                    static_cast<std::int64_t>(kUnixEpochAsFileTime));
-}
-
-timespec TimespecOf(std::uint64_t fileTime) {
-  const std::int64_t since = static_cast<std::int64_t>(fileTime) - static_cast<std::int64_t>(kUnixEpochAsFileTime);
-  timespec time{};
-  time.tv_sec = static_cast<time_t>(since / 10000000);
-  time.tv_nsec = static_cast<long>((since % 10000000) * 100);
-  if (time.tv_nsec < 0) {
-    time.tv_sec -= 1;
-    time.tv_nsec += 1000000000L;
-  }
-  return time;
+  return plat::FileTimeTicks(plat::FileTimeFromUnix(time.tv_sec, time.tv_nsec));
 }
 
 std::u16string UserCacheFolder() {
@@ -114,7 +101,7 @@ int QyFindCacheName(const std::u16string& folder, const std::u16string& stem,
     }
   }
   if (lookOnly != 0) return 0;
-  for (int n = 1; n <= kNameLimit; ++n) {
+  for (int n = 1; n <= kQyHttpCacheNameLimit; ++n) {
     std::u16string candidate = folder + stem + plat::FromUtf8(std::to_string(n)) + kExtension;
     if (!std::filesystem::exists(plat::ToUtf8(candidate), error)) {
       path = std::move(candidate);
@@ -172,8 +159,8 @@ bool QyCacheFileTimes(const std::u16string& path, std::uint64_t* written, std::u
 }
 
 bool QySetCacheAccessTime(const std::u16string& path, std::uint64_t accessed) {
-  const timespec times[2] = {TimespecOf(accessed), {0, UTIME_OMIT}};
-  return ::utimensat(AT_FDCWD, plat::ToUtf8(path).c_str(), times, 0) == 0;
+  const plat::FileTime access = plat::FileTimeFromTicks(accessed);
+  return plat::SetFileTimes(plat::ToUtf8(path), &access, nullptr);
 }
 
 bool QyReadCacheBytes(const std::u16string& path, std::string& bytes) {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "foundation/qy_file.h"
-#include "foundation/qy_profile_values.h"
 #include "net/net_bytes.h"
+#include "net/qy_http_impl.h"
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
 
@@ -27,7 +27,7 @@ int QyDownloadUrlToFile(const std::u16string& url, CFile* file, std::u16string* 
   if (file == nullptr || !plat::IsHttpUrl(address)) return 0;
   plat::HttpGetOptions options;
   options.userAgent = kBrowserAgent;
-  options.acceptInvalidCertificates = QyGetProfileInt(u"QyHttpEx", u"EnableInvalidCert", 0) != 0;
+  options.acceptInvalidCertificates = QyInvalidCertificatesAccepted();
   bool writeFailed = false;
   const long status = plat::HttpGet(address, options, [&](const void* data, std::size_t size) {
     writeFailed = !QyWriteFileBlock(*file, data, size);

@@ -1,6 +1,5 @@
 #include "net/qy_http_client.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "net/qy_http_cache_file.h"
 #include "net/qy_http_form.h"
 #include "net/qy_http_transfer.h"
+#include "platform/plat_file_times.h"
 
 namespace {
 
@@ -22,22 +22,16 @@ constexpr char16_t kDefaultAgent[] = u"Orvista/ORV7";
 constexpr std::uint32_t kFileInfoWord = 84;
 constexpr std::uint32_t kFileInfoWordEx = 4096;
 constexpr std::size_t kFileInfoBytes = 12;
+// The server's default file of a project, and a file's time and size.
+constexpr std::uint32_t kDefaultFileQuery = kQyHttpOrvType | kQyHttpQueryDefaultFile | kQyHttpTickStamp | kQyHttpNoCacheStore;
+constexpr std::uint32_t kFileInfoQuery = kQyHttpOrvType | kQyHttpQueryFileInfo | kQyHttpTickStamp | kQyHttpNoCacheStore;
+static_assert(kDefaultFileQuery == 0x1106 && kFileInfoQuery == 0x1206);
 // Half a second in file-time units: a server time this much later still
 // counts as the cached copy's.
 constexpr std::uint64_t kSameTimeSlack = 5000000;
-constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-
-std::uint64_t SystemNow() {
-  using namespace std::chrono;
-  const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-  return static_cast<std::uint64_t>(since / 100) + kUnixEpochAsFileTime;
-}
+std::uint64_t SystemNow() { return plat::FileTimeTicks(plat::CurrentFileTime()); }
 
 QyHttpClock g_clock = &SystemNow;
-
-std::uint64_t TimeOf(const plat::FileTime& time) {
-  return time.dwLowDateTime | (static_cast<std::uint64_t>(time.dwHighDateTime) << 32);
-}
 
 std::uint32_t Word(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -140,7 +134,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   if (!initialised_ || url.empty()) return nullptr;
   std::u16string filePath = requestedPath;
   if (filePath.empty()) {
-    std::unique_ptr<QyFile> answer(Fetch(url, user, password, 0x1106, u"", u"", u"", 1, nullptr, nullptr));
+    std::unique_ptr<QyFile> answer(Fetch(url, user, password, kDefaultFileQuery, u"", u"", u"", 1, nullptr, nullptr));
     if (!answer) return nullptr;
     const std::string bytes = QyReadWholeFile(*answer);
     QyAnsiToCString(filePath, bytes.c_str());
@@ -154,7 +148,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   plat::FindData found;
   if ((flags & kQyHttpTickStamp) == 0 && FindCacheEntry(url, key, &cachePath, &found)) {
     const std::uint64_t now = QyHttpNow();
-    const std::uint64_t written = TimeOf(found.ftLastWriteTime);
+    const std::uint64_t written = plat::FileTimeTicks(found.ftLastWriteTime);
     const std::uint64_t span = static_cast<std::uint64_t>(cacheSpanSeconds_) * 10000000ULL;
     const bool ageRule = cacheMode_ == 1 || (flags & kQyHttpAgeTest) != 0;
     // A copy written "in the future" has a negative age: young.
@@ -164,14 +158,14 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
         return file;
       }
     } else {
-      std::unique_ptr<QyFile> info(Fetch(url, user, password, 0x1206, filePath, refPath, comment, 1, nullptr, nullptr));
+      std::unique_ptr<QyFile> info(Fetch(url, user, password, kFileInfoQuery, filePath, refPath, comment, 1, nullptr, nullptr));
       if (info) {
         const std::string bytes = QyReadWholeFile(*info);
         const std::uint32_t word = bytes.size() >= 4 ? Word(bytes, 0) : 0;
         if (bytes.size() >= kFileInfoBytes && (word == kFileInfoWord || word == kFileInfoWordEx)) {
           serverTime = Word(bytes, 4) | (static_cast<std::uint64_t>(Word(bytes, 8)) << 32);
           serverTimeKnown = true;
-          if (serverTime <= TimeOf(found.ftCreationTime) + kSameTimeSlack) {
+          if (serverTime <= plat::FileTimeTicks(found.ftCreationTime) + kSameTimeSlack) {
             TouchCacheEntry(url, key, serverTime);
             if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath))
               return file;

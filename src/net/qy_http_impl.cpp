@@ -48,7 +48,9 @@ bool IsHttps(const std::u16string& url) {
 
 }  // namespace
 
-QyHttpImpl::QyHttpImpl() : acceptInvalidCert(QyGetProfileInt(kSection, u"EnableInvalidCert", 0)) {}
+bool QyInvalidCertificatesAccepted() { return QyGetProfileInt(kSection, u"EnableInvalidCert", 0) != 0; }
+
+QyHttpImpl::QyHttpImpl() : acceptInvalidCert(QyInvalidCertificatesAccepted() ? 1 : 0) {}
 
 int QyUseHttpsHelper() { return QyGetProfileInt(kSection, u"HttpsEx", HttpsHelperAvailable()) != 0 ? 1 : 0; }
 

@@ -16,7 +16,7 @@ inline constexpr int kHttpCannotCreateTarget = -4;
 
 class QyHttpImpl {
  public:
-  // Reads "EnableInvalidCert" of section "QyHttpEx" (default 0).
+  // Takes acceptInvalidCert from QyInvalidCertificatesAccepted().
   QyHttpImpl();
   virtual ~QyHttpImpl() = default;
 
@@ -43,3 +43,7 @@ class QyHttpImpl {
 // lies beside the executable and its runtime is present (never on this
 // platform, which has no such runtime).
 int QyUseHttpsHelper();
+
+// Whether certificates of an unknown authority, a wrong name or date are
+// accepted: the setting "EnableInvalidCert" of section "QyHttpEx" (default 0).
+bool QyInvalidCertificatesAccepted();

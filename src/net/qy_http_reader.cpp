@@ -12,10 +12,6 @@
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
 
-namespace {
-
-}  // namespace
-
 HttpReader::HttpReader(const char16_t* agent, const char16_t* user, const char16_t* password)
     : userAgent(agent != nullptr ? agent : u""),
       httpUser(user != nullptr ? user : u""),

@@ -17,6 +17,7 @@
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
+#include "net/xml_text_compare.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ std::u16string Encoded(const std::u16string& text) {
   return std::u16string(bytes.begin(), bytes.end());
 }
 
-bool SameName(const char16_t* a, const char16_t* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    char16_t x = *a, y = *b;
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
+bool SameName(const char16_t* a, const char16_t* b) { return XmlEqualsNoCase(a, b); }
 
 bool FindFileElement(const COXParserElement* element, QyHttpFileInfo& info, int depth) {
   if (element == nullptr || depth > 64) return false;

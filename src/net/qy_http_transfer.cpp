@@ -8,6 +8,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "net/net_bytes.h"
+#include "net/qy_http_impl.h"
 #include "platform/plat_file.h"
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int kAccessThroughProxy = 3;
-
-bool InvalidCertificatesAccepted() { return QyGetProfileInt(u"QyHttpEx", u"EnableInvalidCert", 0) != 0; }
 
 std::string ConsoleBytes(const std::u16string& text) {
   if (text.empty()) return std::string();
@@ -53,7 +52,7 @@ int QyHttpTransfer::Execute() {
   if (!plat::IsHttpUrl(address)) return 0;
   plat::HttpGetOptions options;
   QyApplySessionSettings(options);
-  options.acceptInvalidCertificates = InvalidCertificatesAccepted();
+  options.acceptInvalidCertificates = QyInvalidCertificatesAccepted();
   const std::string body = ConsoleBytes(form);
   if (!form.empty()) {
     options.formBody = &body;

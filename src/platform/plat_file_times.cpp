@@ -12,10 +12,6 @@ namespace {
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
 constexpr int64_t kTicksPerSecond = 10000000LL;
 
-FileTime FromSpec(int64_t seconds, int64_t nanoseconds) {
-  return FileTimeFromTicks(static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond + nanoseconds / 100));
-}
-
 timespec ToSpec(const FileTime& time) {
   const int64_t ticks = static_cast<int64_t>(FileTimeTicks(time));
   const int64_t sinceEpoch = ticks - kSecondsFrom1601To1970 * kTicksPerSecond;
@@ -28,6 +24,10 @@ timespec ToSpec(const FileTime& time) {
 }
 
 }  // namespace
+
+FileTime FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {
+  return FileTimeFromTicks(static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond + nanoseconds / 100));
+}
 
 uint64_t FileTimeTicks(const FileTime& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -43,7 +43,7 @@ FileTime FileTimeFromTicks(uint64_t ticks) {
 FileTime CurrentFileTime() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  return FromSpec(ns / 1000000000LL, ns % 1000000000LL);
+  return FileTimeFromUnix(ns / 1000000000LL, ns % 1000000000LL);
 }
 
 bool GetFileTimes(const std::string& osPath, FileTime* creation, FileTime* access, FileTime* write) {
@@ -51,10 +51,10 @@ bool GetFileTimes(const std::string& osPath, FileTime* creation, FileTime* acces
   if (osPath.empty() || ::statx(AT_FDCWD, osPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return false;
   if (creation) {
     const statx_timestamp& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime;
-    *creation = FromSpec(born.tv_sec, born.tv_nsec);
+    *creation = FileTimeFromUnix(born.tv_sec, born.tv_nsec);
   }
-  if (access) *access = FromSpec(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);
-  if (write) *write = FromSpec(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+  if (access) *access = FileTimeFromUnix(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);
+  if (write) *write = FileTimeFromUnix(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
   return true;
 }
 

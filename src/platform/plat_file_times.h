@@ -13,6 +13,8 @@ namespace plat {
 // 100 ns units since 1601-01-01 UTC, both halves joined.
 uint64_t FileTimeTicks(const FileTime& time);
 FileTime FileTimeFromTicks(uint64_t ticks);
+// The file time of a Unix time (seconds and nanoseconds since 1970).
+FileTime FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 // The current UTC time as a file time.
 FileTime CurrentFileTime();
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/plat_file_times.h"
 #include "platform/plat_utf8.h"
 
 namespace plat {
@@ -96,15 +97,7 @@ std::string CurrentFolder() {
   return buffer.data();
 }
 
-FileTime ToFileTime(const timespec& ts) {
-  // 100 ns units since 1601-01-01; 11644473600 s lie between 1601 and 1970.
-  const int64_t ticks = (static_cast<int64_t>(ts.tv_sec) + 11644473600LL) * 10000000LL +
-                        ts.tv_nsec / 100;
-  FileTime ft;
-  ft.dwLowDateTime = static_cast<uint32_t>(ticks & 0xFFFFFFFFu);
-  ft.dwHighDateTime = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
-  return ft;
-}
+FileTime ToFileTime(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
 
 void FillRecord(const struct stat& st, const std::string& name, FindData* record) {
   *record = FindData{};

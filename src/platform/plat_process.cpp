@@ -196,8 +196,15 @@ ProcessResult RunProcess(const ProcessRun& run) {
         if (n > 0) keep(buffer, n);
         else if (n == 0 || errno != EINTR) open = false;
       }
+    } else if (run.timeoutMs <= 0) {
+      // Nothing to read and no time limit: wait for the end itself.
+      pid_t done = 0;
+      while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+      }
+      if (done == pid) result.exitCode = ExitCodeOf(status);
+      break;
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(run.timeoutMs > 0 ? 5 : kSliceMs));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "core/orv_error_codes.h"
 #include "foundation/qy_progress.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
 
 namespace {
 
-constexpr int kNoMemory = 90;
 
 void SetError(int* error, int value) {
   if (error) *error = value;
@@ -29,7 +29,7 @@ static OrvImage* WidenIndices(const OrvImage& source, PackedDib* dib, int bits, 
                               OrvImage* result) {
   const int width = source.GetWidth(), height = source.GetHeight(), from = source.GetBitCount();
   if (!result->CreateDib(width, height, bits, source.GetColourCount(), source.GetColourTable(), 1)) {
-    SetError(error, kNoMemory);
+    SetError(error, kOrvErrorNoMemory);
     delete result;
     return nullptr;
   }
@@ -68,7 +68,7 @@ OrvImage* OrvImage::ConvertCmykTo24Bit(int* error) const {
   const int width = GetWidth(), height = GetHeight();
   PackedDib* dib = OrvAllocDib(width, height, 24, 0);
   if (!dib) {
-    SetError(error, kNoMemory);
+    SetError(error, kOrvErrorNoMemory);
     return nullptr;
   }
   dib->biXPelsPerMeter = m_dib->biXPelsPerMeter;

@@ -121,7 +121,7 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
   // World files and .tab read the size from the stored header when no
   // picture was read.
   if (sideFiles && (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this))) flags += kGeoPositionFlag;
-  if (!(flags & kPlacedFlags) && CoordFromFileName(path, this)) flags += 5;
+  if (!(flags & kPlacedFlags) && CoordFromFileName(path, this)) flags += kGeoPositionFlag | kGeoSystemFlag;
   if (!(flags & kPlacedFlags) && m_resolution > 0 && (flags & kGeoResolutionFlag) && GetBlock().Type == kCoordPaper)
     SetPaperFromResolution(m_resolution);
   if (header) *header = m_storedHeader;

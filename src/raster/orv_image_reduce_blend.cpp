@@ -100,7 +100,6 @@ int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyPro
   // The 8-bit rows go over the start of the source rows (each shorter than
   // the row it comes from, so nothing unread is overwritten).
   uint8_t* data = reinterpret_cast<uint8_t*>(dib) + kDibHeaderSize + (samples == 1 ? tableBytes : 0);
-  if (samples != 1) data = reinterpret_cast<uint8_t*>(dib) + kDibHeaderSize;
   const bool swap = samples != 1 && !(flags & kReduceKeepChannelOrder);
   for (int y = 0; y < height; ++y) {
     report.Row(scaled ? height + y : y);

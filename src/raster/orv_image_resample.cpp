@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "foundation/qy_profile_values.h"
+#include "core/orv_error_codes.h"
 #include "foundation/qy_progress.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
 
 namespace {
-
-constexpr int kCancelled = 9;
-constexpr int kNoMemory = 90;
 
 void SetError(int* error, int value) {
   if (error) *error = value;
@@ -182,7 +180,7 @@ OrvImage* OrvImage::WarpCopy(int width, int height, const _FPOINT corners[4], co
   std::unique_ptr<OrvImage> result(Duplicate(0));
   if (!result || !result->CreateDibFilled(static_cast<int>(outWidth), static_cast<int>(outHeight), bits,
                                           GetColourCount(), GetColourTable(), 1, background)) {
-    SetError(error, kNoMemory);
+    SetError(error, kOrvErrorNoMemory);
     return nullptr;
   }
   PackedDib* out = result->m_dib;
@@ -204,7 +202,7 @@ OrvImage* OrvImage::WarpCopy(int width, int height, const _FPOINT corners[4], co
     const int bandEnd = std::min(rows, band + kBand);
     for (int i = band; i < bandEnd; ++i) {
       if (progress && (i & mask) == 1 && progress->SetProgress(i, rows)) {
-        SetError(error, kCancelled);
+        SetError(error, kOrvErrorCancelled);
         return nullptr;
       }
       const double v = (i + 0.5 - top) / height;

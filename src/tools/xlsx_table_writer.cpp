@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/plat_ole_types.h"
 #include "tools/xlsx_cell_ref.h"
 #include "tools/xlsx_package.h"
 #include "tools/xlsx_xml.h"
@@ -58,18 +59,6 @@ bool IsPlainNumber(const std::string& text) {
   return digits > 0 && digits <= 15;
 }
 
-// Days from 1899-12-30 to the date (proleptic Gregorian).
-long DaysFromBase(int year, int month, int day) {
-  const int y = year - (month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int mp = (month + 9) % 12;
-  const int doy = (153 * mp + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long civil = static_cast<long>(era) * 146097 + doe - 719468;  // days from 1970-01-01
-  return civil + 25569;
-}
-
 void AppendCell(std::string& out, int column, int row, const std::string& text) {
   const std::string ref = XlsxCellName(column, row);
   bool hasTime = false;
@@ -106,11 +95,9 @@ double XlsxDateTextSerial(const std::string& text, bool* hasTime) {
   const int month = number(1, 2);
   if (month < 0 || !expect('/')) return -1;
   const int day = number(1, 2);
-  if (year < 1900 || month < 1 || month > 12 || day < 1) return -1;
-  static const int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return -1;
-  double serial = static_cast<double>(DaysFromBase(year, month, day));
+  // Days from 1899-12-30; an impossible date is none.
+  double serial = 0;
+  if (year < 1900 || !plat::MakeDateTime(year, month, day, 0, 0, 0, &serial)) return -1;
   if (serial < 61) serial -= 1;  // the spreadsheet's 1900-02-29 lies before this
   if (serial < 1) return -1;
   if (at == text.size()) return serial;

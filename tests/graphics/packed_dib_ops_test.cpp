@@ -6,6 +6,7 @@
 #include "dib_test_image.h"
 #include "graphics/packed_dib.h"
 #include "graphics/packed_dib_copy.h"
+#include "graphics/packed_dib_levels.h"
 #include "graphics/packed_dib_scale.h"
 
 namespace {
@@ -32,6 +33,33 @@ TEST(DibKeyMatch, WeightedSumAgainstTolerance) {
   EXPECT_EQ(QyColorWordTolerance(0xFFFFFFFFu), 630);
   EXPECT_TRUE(QyColorWordGiven(0x80FFFFFFu));
   EXPECT_FALSE(QyColorWordGiven(0x00FFFFFFu));
+}
+
+TEST(DibAutoLevel, StretchesEachChannelFromItsDarkestToItsBrightest) {
+  // Blue spans 50..100 and is stretched; green has one level and stays; red
+  // already spans 0..255 and keeps its values.
+  DibPtr colour = Make(3, 2, 24);
+  const int bgr[3][3] = {{50, 100, 0}, {75, 100, 128}, {100, 100, 255}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) SetBgr(colour.get(), x, y, bgr[x][0], bgr[x][1], bgr[x][2]);
+  ASSERT_EQ(QyDibAutoLevel(colour.get()), 1);
+  const int expected[3][3] = {{0, 100, 0}, {127, 100, 128}, {255, 100, 255}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(Px(colour.get(), x, y)[c], expected[x][c]) << x << "," << y << " c" << c;
+
+  DibPtr indexed = Make(2, 1, 8, std::vector<std::uint32_t>(256, 0));
+  Px(indexed.get(), 0, 0)[0] = 10;
+  Px(indexed.get(), 1, 0)[0] = 20;
+  ASSERT_EQ(QyDibAutoLevel(indexed.get()), 1);
+  EXPECT_EQ(Px(indexed.get(), 0, 0)[0], 0);
+  EXPECT_EQ(Px(indexed.get(), 1, 0)[0], 255);
+
+  DibPtr deep = Make(1, 1, 16);
+  Px(deep.get(), 0, 0)[0] = 7;
+  EXPECT_EQ(QyDibAutoLevel(deep.get()), 0);
+  EXPECT_EQ(Px(deep.get(), 0, 0)[0], 7);
+  EXPECT_EQ(QyDibAutoLevel(nullptr), 0);
 }
 
 TEST(DibTo24Bit, ComposesAlphaOverBackgroundOrDropsIt) {

@@ -181,7 +181,8 @@ TEST(OrvSockServer, EveryCommandFromPython) {
 
 TEST(OrvSockServer, FuzzedHeadsAndOffsetsLeaveTheLayerIntact) {
   ServerFixture f;
-  // Load the layer and keep it loaded for the fuzz.
+  // The walk loads the layer, edits it and abandons it; the fuzz then finds
+  // it unloaded and loads it again as its messages ask.
   Lines(f.Python("walk"));
   const auto before = f.state.objects;
   f.server.WithLayers([](std::vector<OrvSockServer::Served>& layers) { EXPECT_FALSE(layers[0].layer); });

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/packed_dib_levels.h"
+#include "graphics/packed_dib.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"

@@ -1,12 +1,11 @@
 // What the drawing of web tiles, vector tiles and map images shares: the
 // HTTP GET of one tile into a file, the renderer's credit text, the tile
 // resolution of a view, the scale of a zoom level, rectangle widening, cache
-// names (the enlarged sub-image comes from graphics/dib_crop_enlarge.h).
+// names.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "graphics/dib_crop_enlarge.h"
 #include "graphics/packed_dib.h"
 
 class CFile;
