@@ -25,10 +25,18 @@ TEST_F(AcceptanceWalk, AQuickMenuFromTheMapButtonRunsItsCommands) {
     ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
     QAbstractButton* quick = ButtonNamed(&dialog, QString::fromUtf16(u"クイック"));
     ASSERT_NE(quick, nullptr) << "the map pane has no button クイック";
-    // The pressed point is one the user sees: at this window width the row's
-    // leftmost button reaches under the survey pane.
-    const QPoint seen(quick->width() - 10, quick->height() / 2);
-    ASSERT_EQ(QApplication::widgetAt(quick->mapToGlobal(seen)), quick) << "クイック is covered";
+    // At the walk's screen width every button of both map bars is seen whole:
+    // none reaches past the map pane's left edge under the survey pane.
+    QWidget* pane = quick->parentWidget();
+    for (QAbstractButton* button : pane->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+      if (!button->isVisible()) continue;
+      const QRect inPane(button->mapTo(pane, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(pane->rect().contains(inPane)) << button->text().toStdString() << " is cut by the pane's edge";
+      for (const QPoint corner : {QPoint(2, 2), QPoint(button->width() - 3, button->height() - 3)})
+        EXPECT_EQ(QApplication::widgetAt(button->mapToGlobal(corner)), button)
+            << button->text().toStdString() << " is covered";
+    }
+    const QPoint seen(quick->width() / 2, quick->height() / 2);
     Click(quick, seen);
     ASSERT_TRUE(WaitFor([] { return ShownQuickMenu() != nullptr; })) << "クイック opened no quick menu";
     CQuickMenuFrame* frame = ShownQuickMenu();
