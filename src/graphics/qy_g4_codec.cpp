@@ -267,7 +267,8 @@ void FillWhite(std::uint8_t* row, int from, int to) {
   row[last] |= tail;
 }
 
-void PutRun(BitWriter& out, const Tables& t, bool white, int run) {
+template <class Writer>
+void PutRun(Writer& out, const Tables& t, bool white, int run) {
   const Code* terminating = white ? t.white : t.black;
   const Code* makeup = white ? t.whiteMakeup : t.blackMakeup;
   while (run >= 2560) {
@@ -481,6 +482,48 @@ int QyG4Codec::DecodeRows(std::uint8_t* rows, QyProgress* progress) {
 }
 
 std::uint32_t QyDibStrideBits(std::uint64_t bits) { return QyDibStride(bits); }
+
+namespace {
+
+// Appends code words most significant bit first to a byte vector.
+class VectorBitWriter {
+ public:
+  explicit VectorBitWriter(std::vector<std::uint8_t>* out) : out_(out) {}
+  void Put(Code code) {
+    accumulator_ = (accumulator_ << code.length) | code.bits;
+    pending_ += code.length;
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      out_->push_back(static_cast<std::uint8_t>(accumulator_ >> pending_));
+    }
+  }
+  // Zero bits up to the byte boundary.
+  void Fill() {
+    if (pending_ > 0) out_->push_back(static_cast<std::uint8_t>(accumulator_ << (8 - pending_)));
+    pending_ = 0;
+  }
+
+ private:
+  std::vector<std::uint8_t>* out_;
+  std::uint32_t accumulator_ = 0;
+  int pending_ = 0;
+};
+
+}  // namespace
+
+void QyMhEncodeRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>* out) {
+  const Tables& t = CodeTables();
+  VectorBitWriter writer(out);
+  int at = 0, colour = 1;  // runs alternate, white first
+  while (at < width) {
+    const int next = NextChange(row, at, width, colour);
+    PutRun(writer, t, colour != 0, next - at);
+    at = next;
+    colour ^= 1;
+  }
+  if (width <= 0) PutRun(writer, t, true, 0);
+  writer.Fill();
+}
 
 namespace {
 

@@ -87,5 +87,11 @@ int QyG4WriteDib(const BITMAPINFOHEADER* bitmap, QyFile* file, QyProgress* progr
 // of the picture) first. Same result rule as QyG4WriteDib.
 int QyG4WriteDibRows(const BITMAPINFOHEADER* bitmap, QyFile* file, unsigned flags, int* status);
 
+// Codes one row of width pixels (1 = white, most significant bit first) in
+// modified Huffman, the one-dimensional runs of ITU-T T.4 alternating from
+// white with no end-of-line code, and appends it to out, filled with 0 bits
+// to the byte boundary. A row that starts black begins with a white run of 0.
+void QyMhEncodeRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>* out);
+
 // Bytes per row of the given bits: ((bits + 31) >> 5) x 4.
 std::uint32_t QyDibStrideBits(std::uint64_t bits);

@@ -28,6 +28,10 @@ constexpr uint16_t kKeyRasterType = 1025;
 constexpr uint16_t kKeyGeographicType = 2048;
 constexpr uint16_t kKeyProjectedType = 3072;
 constexpr uint16_t kKeyProjectedCitation = 3073;
+constexpr uint16_t kKeyGeodeticDatum = 2050;
+constexpr uint16_t kKeyOriginLongitude = 3080;
+constexpr uint16_t kKeyOriginLatitude = 3081;
+constexpr int kUserDefined = 32767;
 constexpr uint16_t kModelProjected = 1;
 constexpr uint16_t kModelGeographic = 2;
 constexpr uint16_t kPixelIsPoint = 2;
@@ -62,7 +66,17 @@ struct GeoKeys {
   int rasterType = 1;
   int geographic = 0;
   int projected = 0;
+  int datumCode = 0;
+  // A user-defined projection's natural origin, from the double parameters.
+  double originLongitude = 0, originLatitude = 0;
 };
+
+// The datum of a GeogGeodeticDatumGeoKey: 0 Tokyo, 1 JGD2000 (and WGS 84), 2 JGD2011.
+int DatumOfCode(int code) {
+  if (code == 6301) return 0;
+  if (code == 6668 || code == 1128 || code == 6697) return 2;
+  return 1;
+}
 
 GeoKeys ReadKeys(TIFF* tiff) {
   GeoKeys keys;
@@ -70,14 +84,22 @@ GeoKeys ReadKeys(TIFF* tiff) {
   uint16_t* directory = nullptr;
   if (!TIFFGetField(tiff, kTagKeyDirectory, &count, &directory) || count < 4 || !directory) return keys;
   const uint32_t entries = directory[3];
+  uint32_t doubleCount = 0;
+  double* doubles = nullptr;
+  if (!TIFFGetField(tiff, kTagDoubleParams, &doubleCount, &doubles) || !doubles) doubleCount = 0;
   for (uint32_t i = 0; i < entries && 4 + 4 * i + 3 < count; ++i) {
     const uint16_t* key = directory + 4 + 4 * i;
-    if (key[1] != 0) continue;  // values held in other tags are not needed here
+    if (key[1] == kTagDoubleParams && key[2] == 1 && key[3] < doubleCount) {
+      if (key[0] == kKeyOriginLongitude) keys.originLongitude = doubles[key[3]];
+      if (key[0] == kKeyOriginLatitude) keys.originLatitude = doubles[key[3]];
+    }
+    if (key[1] != 0) continue;  // the other values held in other tags are not needed here
     switch (key[0]) {
       case kKeyModelType: keys.modelType = key[3]; break;
       case kKeyRasterType: keys.rasterType = key[3]; break;
       case kKeyGeographicType: keys.geographic = key[3]; break;
       case kKeyProjectedType: keys.projected = key[3]; break;
+      case kKeyGeodeticDatum: keys.datumCode = key[3]; break;
       default: break;
     }
   }
@@ -225,7 +247,13 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
   int flags = kGeoPosition;
   const int code = keys.modelType == kModelGeographic ? keys.geographic : keys.projected;
   int south = 0;
-  if (code && SystemFromCode(code, block, &south)) {
+  if (keys.modelType != kModelGeographic && code == kUserDefined) {
+    // A transverse Mercator of a plane zone's origin is that zone.
+    if (ApplyGeoKeyCodeToBlock(*block, code, keys.originLongitude, keys.originLatitude, DatumOfCode(keys.datumCode),
+                               south) &&
+        block->RectKei > 0)
+      flags |= kGeoDatum | kGeoSystem;
+  } else if (code && SystemFromCode(code, block, &south)) {
     flags |= kGeoDatum | kGeoSystem;
   } else {
     block->Type = keys.modelType == kModelGeographic ? kCoordDegrees : kCoordPlane;

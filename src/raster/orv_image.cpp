@@ -10,6 +10,7 @@
 #include "core/orv_le.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
@@ -25,6 +26,7 @@
 #include "raster/orv_image_webp.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/quad_mapping.h"
+#include "raster/tiff_save_dib_geo.h"
 #include "raster/qy_gdal.h"
 #include "foundation/qy_temp_name.h"
 
@@ -376,6 +378,23 @@ void OrvImage::SetPaperFromResolution(int dpi) {
   SetBlock(block);
 }
 
+// TIFF through libtiff (the setting "LibTIFF", big files and JPEG) or through
+// the image kit's own writer, which keeps its fixed layout.
+int OrvImage::SaveTiff(const std::u16string& temporary) const {
+  if (QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1) != 0 || m_bigTiff || m_tiffCompression == 6)
+    return TiffWriteImage(temporary, *this);
+  // A negative code asks for the usual choice: T.6 for two colours, LZW where
+  // it applies, none for 16 bits.
+  int kind = m_tiffCompression;
+  if (kind < 0) kind = m_dib->biBitCount == 1 ? kTiffCompressCcittT6 : m_dib->biBitCount == 16 ? 0 : kTiffCompressLzw;
+  if (m_cmyk) kind |= kTiffCompressCmyk;
+  CoordInfo coord;
+  coord.SetBlock(GetBlock());
+  const std::u16string citation = GetParam(u"GTCitationGeoKey", u"");
+  return TiffSaveDibGeo(temporary, m_dib, nullptr, kind, GetResolutionDpi(), kTiffFirstPage, &coord,
+                        m_geoTiffOption, citation.c_str(), GetTitle().c_str()) == kTiffOk;
+}
+
 int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progress) {
   if (path.empty()) {
     SetCode(code, kOrvErrorNotCreatable);
@@ -402,7 +421,7 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
     } else if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
       written = PngWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
-      written = TiffWriteImage(temporary, *this);
+      written = SaveTiff(temporary);
     } else if (ExtIs(parts.Ext(), u".jpg") || ExtIs(parts.Ext(), u".jpeg") || ExtIs(parts.Ext(), u".jps")) {
       written = JpegWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
