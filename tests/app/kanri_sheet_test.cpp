@@ -23,6 +23,7 @@
 #include "foundation/qy_resources.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
+#include "ui/gui/qy_url_link_button.h"
 #include "../support/test_scratch.h"
 #include "gps/gps_ctrl.h"
 
@@ -253,6 +254,14 @@ TEST_F(KanriSheetTest, AboutBoxShowsLogoVersionAndLinks) {
       EXPECT_EQ(about.SubtitleText().rfind(GetVelunorApp().GetVersionText(), 0), 0u);
       EXPECT_EQ(about.LinkAddress(3303), u"https://maps.gsi.go.jp/help/use.html");
       EXPECT_NE(about.LinkAddress(3301).find(u"/velu2/download.html"), std::u16string::npos);
+      // The three links are link buttons that carry their addresses.
+      for (int id : {3301, 3302, 3303}) {
+        auto* link = dynamic_cast<QyURLLinkButton*>(about.GetDlgItem(id));
+        ASSERT_NE(link, nullptr) << id;
+        EXPECT_EQ(link->Address(), about.LinkAddress(id));
+        EXPECT_EQ(link->toolTip().toStdU16String(), about.LinkAddress(id));
+      }
+      EXPECT_EQ(plat::GetWindowText(about.GetDlgItem(3302)).toStdU16String(), u"製品ページ");
       if (const char* shots = std::getenv("VELUNOR_SHOTS_DIR")) about.grab().save(QString(shots) + "/about.png");
       about.EndDialog(plat::IDOK);
     });

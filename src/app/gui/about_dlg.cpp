@@ -15,9 +15,10 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_file.h"
-#include "platform/plat_shell_open.h"
 #include "platform/plat_utf8.h"
+#include "ui/gui/qy_dialog_base_impl.h"
 #include "ui/gui/qy_static_controls.h"
+#include "ui/gui/qy_url_link_button.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -133,13 +134,13 @@ bool CAboutDlg::OnInitDialog() {
       ok->setIcon(QIcon(image));
     }
   }
+  // The three link buttons open their addresses themselves.
   for (int id : {3301, 3302, 3303}) {
-    if (auto* link = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-      link->setFlat(true);
-      link->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; text-align: left; }"));
-      link->setCursor(Qt::PointingHandCursor);
-      link->setToolTip(QString::fromStdU16String(LinkAddress(id)));
-    }
+    auto* link = new QyURLLinkButton;
+    if (QyDialogBaseImpl::ReplaceItem(this, id, link))
+      link->SetLinkText(LinkAddress(id).c_str());
+    else
+      delete link;
   }
   logo_ = LoadLogo();
   if (!logo_.isNull()) {
@@ -151,10 +152,4 @@ bool CAboutDlg::OnInitDialog() {
   return true;
 }
 
-bool CAboutDlg::OnCommand(int commandId) {
-  if (commandId == 3301 || commandId == 3302 || commandId == 3303) {
-    plat::ShellOpen(LinkAddress(commandId));
-    return true;
-  }
-  return QyDialogBase::OnCommand(commandId);
-}
+

@@ -25,7 +25,6 @@ class CAboutDlg : public QyDialogBase {
 
  protected:
   bool OnInitDialog() override;
-  bool OnCommand(int commandId) override;
 
  private:
   std::u16string title_, subtitle_;
