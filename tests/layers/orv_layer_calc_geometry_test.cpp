@@ -180,6 +180,42 @@ TEST_F(LayerCalcGeometryTest, PositionCodesAndDegreeLayers) {
   EXPECT_EQ(plane.substr(0, 5), u"09C01");
 }
 
+// A paper layer answers positions in millimetres on the sheet at its
+// scale, measured from its origin, X the first coordinate.
+TEST_F(LayerCalcGeometryTest, PaperLayersAnswerMillimetresOnTheSheet) {
+  OrvLayer paper;
+  CoordBlock b = paper.GetBlock();
+  b.Type = kCoordPaper;
+  b.PaperScaleDenomi = 500;
+  b.PaperOrigin.x = 1000, b.PaperOrigin.y = 2000;
+  paper.SetBlock(b);
+  const _FPOINT at(1012.5, 2004, 3);  // 12.5 m and 4 m from the origin
+  paper.AddPoint(1, &at, 0);
+  LayerTopologyFixture build(paper);
+  const int arc = build.Polyline({_FPOINT(1000, 2000), _FPOINT(1001, 2010)});
+  for (int kind = 1; kind <= 4; ++kind) paper.GetKindDb(kind)->SetRecordCount(paper.GetCount(kind, 1));
+  auto read = [&](int kind, const char16_t* expression, int record) {
+    OrvDb* table = paper.GetKindDb(kind);
+    auto* field = new OrvDbField(0);
+    field->CalcMode = 3;
+    field->SetFieldCalc(expression);
+    table->AttachField(field);
+    return QyParseNumber(table->CellText(table->GetFieldCount() - 1, record).c_str());
+  };
+  const GeometryCase cases[] = {
+      {kOrvKindPoint, u"$PosX", 1, 12.5 / 500 * 1000},
+      {kOrvKindPoint, u"$PosY", 1, 4.0 / 500 * 1000},
+      {kOrvKindPoint, u"$PosZ", 1, 3},
+      {kOrvKindPoint, u"$Kei", 1, 300},
+      {kOrvKindArc, u"$PosX2", arc, 1.0 / 500 * 1000},
+      {kOrvKindArc, u"$PosY2", arc, 10.0 / 500 * 1000},
+      {kOrvKindArc, u"ArcPos(1, 1)", arc, 10.0 / 500 * 1000},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(read(c.kind, c.expression, c.record), c.expected, 1e-9) << plat::ToUtf8(c.expression);
+  EXPECT_EQ(read(kOrvKindPoint, u"$PosCode", 1), 0);  // no position code on paper
+}
+
 TEST_F(LayerCalcGeometryTest, CurveKindsOfArcs) {
   const _FPOINT circle[] = {_FPOINT(-7550, -55475), _FPOINT(-7500, -55475)};
   const _FPOINT through[] = {_FPOINT(-7500, -55450), _FPOINT(-7550, -55440), _FPOINT(-7600, -55450)};
