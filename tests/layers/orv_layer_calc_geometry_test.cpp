@@ -39,6 +39,20 @@ struct GeometryCase {
   double expected;
 };
 
+// The expression as a calculated text field of the kind's table of the
+// layer, read for the record.
+std::u16string CalcText(OrvLayer& layer, int kind, const char16_t* expression, int record) {
+  OrvDb* table = layer.GetKindDb(kind);
+  auto* field = new OrvDbField(0);
+  field->CalcMode = 3;
+  field->SetFieldCalc(expression);
+  table->AttachField(field);
+  return table->CellText(table->GetFieldCount() - 1, record);
+}
+double CalcNumber(OrvLayer& layer, int kind, const char16_t* expression, int record) {
+  return QyParseNumber(CalcText(layer, kind, expression, record).c_str());
+}
+
 class LayerCalcGeometryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,14 +80,8 @@ class LayerCalcGeometryTest : public ::testing::Test {
     for (int kind = 1; kind <= 4; ++kind) layer.GetKindDb(kind)->SetRecordCount(layer.GetCount(kind, 1));
   }
 
-  // The expression as a calculated text field of the kind's table.
   std::u16string Text(int kind, const char16_t* expression, int record) {
-    OrvDb* table = layer.GetKindDb(kind);
-    auto* field = new OrvDbField(0);
-    field->CalcMode = 3;
-    field->SetFieldCalc(expression);
-    table->AttachField(field);
-    return table->CellText(table->GetFieldCount() - 1, record);
+    return CalcText(layer, kind, expression, record);
   }
   double Number(int kind, const char16_t* expression, int record) {
     return QyParseNumber(Text(kind, expression, record).c_str());
@@ -162,14 +170,7 @@ TEST_F(LayerCalcGeometryTest, PositionCodesAndDegreeLayers) {
   const _FPOINT at(139.75, 35.5);
   degrees.AddPoint(1, &at, 0);
   degrees.GetKindDb(kOrvKindPoint)->SetRecordCount(1);
-  OrvDb* table = degrees.GetKindDb(kOrvKindPoint);
-  auto read = [&](const char16_t* expression) {
-    auto* field = new OrvDbField(0);
-    field->CalcMode = 3;
-    field->SetFieldCalc(expression);
-    table->AttachField(field);
-    return table->CellText(table->GetFieldCount() - 1, 1);
-  };
+  auto read = [&](const char16_t* expression) { return CalcText(degrees, kOrvKindPoint, expression, 1); };
   EXPECT_EQ(read(u"$PosX"), u"139.75");  // the longitude first in degrees
   EXPECT_EQ(read(u"$Kei"), u"200");
   EXPECT_EQ(read(u"$PosCode"), u"09C01826622C7FC0");
@@ -195,12 +196,7 @@ TEST_F(LayerCalcGeometryTest, PaperLayersAnswerMillimetresOnTheSheet) {
   const int arc = build.Polyline({_FPOINT(1000, 2000), _FPOINT(1001, 2010)});
   for (int kind = 1; kind <= 4; ++kind) paper.GetKindDb(kind)->SetRecordCount(paper.GetCount(kind, 1));
   auto read = [&](int kind, const char16_t* expression, int record) {
-    OrvDb* table = paper.GetKindDb(kind);
-    auto* field = new OrvDbField(0);
-    field->CalcMode = 3;
-    field->SetFieldCalc(expression);
-    table->AttachField(field);
-    return QyParseNumber(table->CellText(table->GetFieldCount() - 1, record).c_str());
+    return CalcNumber(paper, kind, expression, record);
   };
   const GeometryCase cases[] = {
       {kOrvKindPoint, u"$PosX", 1, 12.5 / 500 * 1000},
@@ -489,15 +485,8 @@ TEST_F(LayerCalcGeometryTest, DegreeLayersMeasureOnTheEllipsoidAsPyprojDoes) {
       " % (35 + 2 / 3, 35 + 1 / 3), always_xy=True)\n"
       "print('albers', repr(Polygon([aea.transform(x, y) for x, y in ring]).area))\n");
   ASSERT_EQ(python.size(), 3u) << "python gave no answer";
-  OrvLayerCalcGeometry geometry;
-  QyScopedHook<OrvCalcGeometry*> installed{&OrvCalcSetGeometry, &geometry};
   auto read = [&](int kind, const char16_t* expression, int record) {
-    OrvDb* table = degrees.GetKindDb(kind);
-    auto* field = new OrvDbField(0);
-    field->CalcMode = 3;
-    field->SetFieldCalc(expression);
-    table->AttachField(field);
-    return QyParseNumber(table->CellText(table->GetFieldCount() - 1, record).c_str());
+    return CalcNumber(degrees, kind, expression, record);
   };
   const double length = python.at("length"), geodesic = python.at("geodesic"), albers = python.at("albers");
   EXPECT_NEAR(read(kOrvKindArc, u"ftostr($Length, 6)", arc), length, length * 1e-7);

@@ -40,6 +40,13 @@ void AddCalculatedField(OrvDb& table, const char16_t* name, const char16_t* expr
   table.SetFieldName(table.GetFieldCount() - 1, name);
 }
 
+// 編集 → 属性データベース..., as a user chooses it.
+void ChooseAttributeDatabase(CVelunorDlg& dialog) {
+  QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+}
+
 TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
   RunProgram([&](CVelunorDlg& dialog) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
@@ -73,9 +80,7 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
       checked = true;
       CloseWithoutSaving(database);
     });
-    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+    ChooseAttributeDatabase(dialog);
     EXPECT_TRUE(checked);
   });
 }
@@ -265,9 +270,7 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
       checked = true;
       CloseWithoutSaving(database);
     });
-    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+    ChooseAttributeDatabase(dialog);
     EXPECT_TRUE(checked);
   });
 }
