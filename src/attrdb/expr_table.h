@@ -64,7 +64,8 @@ class OrvCalcTable {
   virtual OrvCalcBufferPool& GetCalcBufferPool() = 0;
   // The located cell of a field in a record; false when it cannot be located.
   virtual bool GetCalcCellValue(int field, int record, int mode, OrvCalcCellValue& value) = 0;
-  // The linked values of a field for a record, in order.
+  // The linked values of a field for a record, in order; none when the
+  // record's own cell stands for want of a linked record.
   virtual void GetCalcLinkedValues(int field, int record, int mode, std::vector<OrvCalcCellValue>& values) = 0;
   // A named parameter of the table, its owner layer or its owner project;
   // empty when absent.

@@ -111,6 +111,9 @@ void OrvDbCalcTable::GetCalcLinkedValues(int field, int record, int mode, std::v
   values.clear();
   std::vector<OrvDbCellRef> refs;
   table_.EvaluateCell(field, record, &refs, mode);
+  // A record without linked records shows its own stored key: that is no
+  // linked value.
+  if (refs.size() == 1 && refs.front().table == &table_) return;
   for (const OrvDbCellRef& ref : refs) values.push_back(ValueOf(field, ref));
 }
 

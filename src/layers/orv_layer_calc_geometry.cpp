@@ -18,11 +18,16 @@ constexpr double kDegreesPerRadian = 180 / kQyPi;
 OrvLayer* AsLayer(OrvBase* base) { return dynamic_cast<OrvLayer*>(base); }
 
 // The survey convention: in a plane or projected metric system X is the
-// northing and Y the easting; elsewhere X is the first coordinate.
+// northing and Y the easting; elsewhere X is the first coordinate. A paper
+// layer answers millimetres on the sheet at its scale.
 double Coordinate(const OrvLayer& layer, const double* p, int axis) {
-  const bool metric = !layer.IsDegrees() && !layer.IsPaper();
   if (axis == 2) return p[2];
-  return metric ? p[axis == 0 ? 1 : 0] : p[axis];
+  if (layer.IsPaper()) {
+    _FPOINT sheet;
+    if (layer.CoordToPaperMm(_FPOINT(p[0], p[1], p[2]), sheet)) return axis == 0 ? sheet.x : sheet.y;
+    return p[axis];
+  }
+  return layer.IsDegrees() ? p[axis] : p[axis == 0 ? 1 : 0];
 }
 
 // The object's position: a point, a node, a polygon's label point or an

@@ -227,6 +227,93 @@ TEST_F(ExprRecordFunctionsTest, DbLookupFindsTheFirstMatchAsASqliteJoinDoes) {
   EXPECT_EQ(Text(u"DBLookup('Owners', 'Code', 'Owner', 7)"), u"");
 }
 
+// The linked values of two link fields over a table of grades, one value
+// at a time from either end, their count and their sum, against SQLite
+// reading the same rows in the same order. A tree without grades has no
+// linked values: its own stored code is none.
+TEST_F(ExprRecordFunctionsTest, LinkedValuesOneByOneAsSqliteReadsThem) {
+  OrvDb grades;
+  grades.SetTitle(u"Grades");
+  grades.SetOwnerProject(&project);
+  const int key = AddField(grades, 1, u"code");
+  const int label = AddField(grades, 0, u"label");
+  const int score = AddField(grades, 0, u"score");
+  const struct {
+    int code;
+    const char16_t* label;
+    const char16_t* score;
+  } rows[] = {{7, u"A1", u"3"},   {14, u"B1", u"1.5"}, {14, u"B2", u"2.25"},
+              {14, u"B3", u"4"}, {21, u"C1", u"10"},  {99, u"Z", u"100"}};  // a run per code
+  grades.SetRecordCount(6);
+  std::ostringstream sql;
+  sql << "create table grades(rowid integer primary key, code integer, label text, score real);";
+  for (int r = 1; r <= 6; ++r) {
+    grades.SetCellInt(key, r, rows[r - 1].code);
+    grades.SetCellParsed(label, r, rows[r - 1].label, 0);
+    grades.SetCellParsed(score, r, rows[r - 1].score, 0);
+    sql << "insert into grades values(" << r << "," << rows[r - 1].code << ",'" << plat::ToUtf8(rows[r - 1].label)
+        << "'," << plat::ToUtf8(rows[r - 1].score) << ");";
+  }
+  tables.tables.push_back(&grades);
+  auto linkField = [&](const char16_t* name, const char16_t* mapped) {
+    auto* field = new OrvDbField(1);
+    field->DbLinkStatus = 1;
+    std::char_traits<char16_t>::copy(field->DbName, u"Grades", 6);
+    std::char_traits<char16_t>::copy(field->KeyField, u"code", 4);
+    std::char_traits<char16_t>::copy(field->MapField, mapped, std::char_traits<char16_t>::length(mapped));
+    table.AttachField(field);
+    const int index = table.GetFieldCount() - 1;
+    table.SetFieldName(index, name);
+    for (int r = 1; r <= 4; ++r) table.SetCellInt(index, r, r * 7);  // the trees' codes 7, 14, 21, 28
+    return index;
+  };
+  const int grade = linkField(u"Grade", u"label");
+  linkField(u"Points", u"score");
+  ASSERT_EQ(table.GetFieldLinkStatus(grade), 2) << "the link did not resolve";
+
+  // For every tree and n from 1 to 4: the n-th label from the start and
+  // from the end, the count and the sum of the scores.
+  for (int r = 1; r <= 4; ++r) {
+    const int code = r * 7;
+    for (int n = 1; n <= 4; ++n)
+      for (const char* order : {"", " desc"})
+        sql << "select coalesce((select label from grades where code = " << code << " order by rowid" << order
+            << " limit 1 offset " << n - 1 << "), '');";
+    sql << "select count(*) from grades where code = " << code << ";";
+    sql << "select coalesce(sum(score), 0) from grades where code = " << code << ";";
+  }
+  TestScratch scratch;
+  const std::string script = scratch.Path("linked.sql");
+  std::ofstream(script) << sql.str() << "\n";
+  std::istringstream sqlite(RunCommand("sqlite3 :memory: < '" + script + "'"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(sqlite, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u * 10u) << "sqlite3 gave no answer";
+
+  size_t line = 0;
+  for (int r = 1; r <= 4; ++r) {
+    SCOPED_TRACE("tree " + std::to_string(r));
+    const std::string count = lines[line + 8], sum = lines[line + 9];
+    for (int n = 1; n <= 4; ++n) {
+      const std::u16string index = plat::FromUtf8(std::to_string(n));
+      const std::string first = lines[line++], last = lines[line++];
+      // n 1 from the start reads the cell itself: the linked value when
+      // there is one.
+      if (n > 1 || count == "1") {
+        EXPECT_EQ(plat::ToUtf8(Text((u"MultiLink(SearchField('Grade'), " + index + u")").c_str(), r)), first) << n;
+        EXPECT_EQ(plat::ToUtf8(Text((u"MultiLinkEx(SearchField('Grade'), " + index + u", 0)").c_str(), r)), first) << n;
+      }
+      EXPECT_EQ(plat::ToUtf8(Text((u"MultiLinkEx(SearchField('Grade'), " + index + u", 1)").c_str(), r)), last) << n;
+    }
+    line += 2;
+    EXPECT_EQ(plat::ToUtf8(Text(u"NumOfMultiLink(SearchField('Grade'))", r)), count);
+    EXPECT_EQ(plat::ToUtf8(Text(u"MultiLinkNum('Grade')", r)), count);
+    EXPECT_DOUBLE_EQ(Number(u"MultiLinkSum('Points')", r), std::stod(sum));
+  }
+  EXPECT_EQ(Text(u"MultiLinkSum('Nothing')", 2), u"0");
+  EXPECT_EQ(Text(u"MultiLinkNum('Name')", 2), u"0");  // not a link field
+}
+
 // Zone IX and zone II points both ways, within a millimetre of cs2cs on
 // JGD2011 (EPSG:6668 to EPSG:6677 and EPSG:6670).
 TEST_F(ExprRecordFunctionsTest, PlaneZonesAgreeWithCs2cs) {

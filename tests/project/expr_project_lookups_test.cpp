@@ -11,6 +11,7 @@
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 
@@ -127,6 +128,47 @@ TEST(ExprProjectLookups, CaptionsOfClassCodesInTheRenderingParameters) {
   // Without a render-set name for the kind there is no caption.
   roads->SetKindTitle(kOrvKindPoint, u"");
   EXPECT_EQ(Evaluate(*roads, u"RenderCaption(3)"), u"");
+}
+
+// The titles of the folders that hold a table and a layer in the project's
+// trees: the folder a user put them in, the root's for those left there.
+TEST(ExprProjectLookups, TheFoldersHoldingTheTableAndTheLayer) {
+  const char16_t* owners[3] = {u"a", u"b", u"c"};
+  OrvMgr project(1);
+  OrvLayer* survey = OwnersLayer(u"調査点", owners);
+  OrvLayer* roads = OwnersLayer(u"道路", owners);
+  project.AddLayer(survey);
+  project.AddLayer(roads);
+  auto* ledger = new OrvDb;
+  ledger->SetTitle(u"樹木");
+  ledger->AddFieldNamed(0, u"Name", 0, 16);
+  ledger->SetRecordCount(1);
+  project.AddDb(ledger);
+  // The survey layer and the ledger go into folders of their own.
+  auto moveInto = [](auto* root, auto* item, const char16_t* title) {
+    auto* folder = root->GetSubfolder(root->AddSubfolder(nullptr), 0);
+    ASSERT_NE(folder, nullptr);
+    folder->SetTitle(title);
+    ASSERT_NE(root->RemoveItemById(static_cast<uint32_t>(item->GetObjectId()), 0), 0);
+    ASSERT_GE(folder->AddItem(item), 0);
+  };
+  moveInto(project.GetLayerFolder(), survey, u"現況");
+  moveInto(project.GetDbFolder(), ledger, u"台帳");
+  auto folderOf = [](auto* root, OrvBase* item) {
+    const auto* folder = root->FindFolderOfItem(static_cast<uint32_t>(item->GetObjectId()));
+    return folder != nullptr ? folder->GetTitle() : std::u16string(u"(none)");
+  };
+  ASSERT_EQ(folderOf(project.GetLayerFolder(), survey), u"現況");
+  EXPECT_EQ(Evaluate(*survey, u"$LayerFolder"), u"現況");
+  EXPECT_EQ(Evaluate(*roads, u"$LayerFolder"), folderOf(project.GetLayerFolder(), roads));  // the root
+  EXPECT_EQ(Evaluate(*survey, u"$DBFolder"), u"");  // a layer's table is in no table folder
+  auto* field = new OrvDbField(0);
+  field->CalcMode = 3;
+  field->SetFieldCalc(u"$DBFolder & '/' & $DBTitle & '/' & $LayerFolder");
+  ledger->AttachField(field);
+  EXPECT_EQ(ledger->CellText(ledger->GetFieldCount() - 1, 1), u"台帳/樹木/");
+  OrvLayer loose;
+  EXPECT_EQ(Evaluate(loose, u"$LayerFolder"), u"");  // no project
 }
 
 }  // namespace
