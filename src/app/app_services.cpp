@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 #include "app/app_nmea_log_reader.h"
 
+#include "app/app_chart_symbols.h"
 #include "app/app_file_path.h"
 #include "app/app_kml_overlays.h"
 #include "app/app_map_services.h"
@@ -179,6 +180,8 @@ void VelunorInstallServices() {
   // The renderer's scale-bar pictures are drawn by the widget library's
   // scale-bar control.
   SetPaintScaleBarDrawer(&DrawFittedScaleBar);
+  // The renderer's feature charts are the widget library's pie and bar charts.
+  InstallChartSymbols();
   // The credit texts on the map expand their fields as print frames do.
   SetPaintFrameTextExpander(&ExpandMapText);
   // Legend pictures read their rendering parameters, and find the ones they

@@ -15,8 +15,13 @@
 #include "tools/gui/project_def_window.h"
 #include "tools/no11_forms.h"
 
-void QtAppShell::ShowSplash(const std::u16string& /*image*/, const std::u16string& title) {
-  ShowStartupWindow(title, GetVelunorApp().GetVersionText());
+namespace {
+// The command the splash posts to the main dialog when it ends.
+constexpr int kSplashCommand = 39999;
+}  // namespace
+
+void QtAppShell::ShowSplash(const std::u16string& image, const std::u16string& title) {
+  StartSplash(image, title, kSplashCommand);
 }
 
 void QtAppShell::EndSplash() { ::EndSplash(); }

@@ -41,6 +41,7 @@ struct PaintSketchElement;
 class CLineSymbol;
 class LineSymbolPaintTarget;
 struct OrvArcRecord;
+struct OrvDbCellRef;
 
 // The rectangle scaled about its centre by the factor; answers it.
 QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor);
@@ -355,10 +356,17 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // points at the side's TNode switch, JNode is entries[1], NodeAttrib
   // entries[3]).
   virtual void DrawNodes(const uint8_t* entries, int side, int stage);
-  virtual void DrawArcCharts(const uint8_t*, int) {}
-  virtual void DrawNodeCharts(const uint8_t*, int) {}
-  virtual void DrawPointCharts(const uint8_t*, int) {}
-  virtual void DrawPolygonCharts(const uint8_t*, int) {}
+  // Stages 113, 213, 313 and 413 (paint_feature_charts.cpp): a pie or bar
+  // chart of every chart field shown on the side at each visible feature.
+  virtual void DrawArcCharts(const uint8_t* switches, int side);
+  virtual void DrawNodeCharts(const uint8_t* switches, int side);
+  virtual void DrawPointCharts(const uint8_t* switches, int side);
+  virtual void DrawPolygonCharts(const uint8_t* switches, int side);
+  void DrawFeatureCharts(int kind, const uint8_t* switches, int side);
+  // The chart fields of the table shown on the side, with the cells they
+  // resolve to; their count.
+  int CollectChartFields(OrvDb* table, int side, std::vector<int>* fields, std::vector<OrvDbCellRef>* refs);
+  class ChartDrawer;
   virtual void DrawLayerImageStage(const uint8_t*, int, int) {}
   // Stages 511 and 512 of the bound layer (switches at its display record's
   // Frame switch, stage less 1000 for the current layer): the layer's

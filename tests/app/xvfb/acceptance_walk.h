@@ -360,13 +360,16 @@ class AcceptanceWalk : public ::testing::Test {
     poll.start();
     CVelunorApp app;
     QtAppShell shell;
-    const std::u16string commandLine = JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
+    const std::u16string commandLine = withSplash ? JoinCommandLine({u"-prmdir", scratch.Wide("settings")})
+                                                  : JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
     app.InitInstance(commandLine, shell, plat::FromUtf8(VELUNOR_PROGRAM));
     app.ExitInstance();
     EXPECT_TRUE(ran) << "the main window never showed the start project";
   }
 
   TestScratch scratch;
+  // The program starts with its splash (the walk's scenes start without).
+  bool withSplash = false;
   fs::path site, project, camera;
   std::map<std::string, std::string> original;  // the shipped sample's files
   xvfb_program::YesToEveryBox boxes;

@@ -1,0 +1,274 @@
+// OrvPaint::ChartDrawer: the set-up of a chart symbol from its definition
+// and the drawing of one chart box with its leader, arrow and frame.
+#include "render/paint/paint_chart_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "attrdb/orv_chart_def.h"
+#include "core/orv_le.h"
+#include "foundation/qy_profile_values.h"
+#include "geometry/qy_plane_geom.h"
+#include "platform/plat_mfc_gdi.h"
+#include "render/symbology/arc_arrow.h"
+
+namespace {
+
+PaintChartMaker g_chartMaker = nullptr;
+
+// Places in the 104-byte text-box record.
+constexpr int kKindAt = 4, kLineStyleAt = 8, kLineColorAt = 12, kLineWidthAt = 16, kFillAt = 20;
+constexpr int kLeaderCountAt = 28, kOffsetXAt = 32, kOffsetYAt = 48;
+constexpr int kLeaderStyleAt = 64, kLeaderColorAt = 68, kLeaderWidthAt = 72, kFixedOffsetAt = 76;
+constexpr int kMarginAt = 80, kArrowStyleAt = 85, kArrowAtFeatureAt = 86, kAlignmentAt = 87, kArrowSizeAt = 88;
+
+constexpr int kMaxChartSide = 30000;
+constexpr double kBoxGrowth = 1.05;
+
+int Round(double x) { return static_cast<int>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
+
+POINT Middle(const POINT& a, const POINT& b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The leader's start on the box by the alignment word (corners c0 lower
+// left, c1 upper left, c2 upper right, c3 lower right).
+POINT LeaderAnchor(const POINT c[4], int alignment) {
+  switch (alignment) {
+    case 0: return c[1];
+    case 1: return Middle(c[1], c[2]);
+    case 2: return c[2];
+    case 4: return Middle(c[0], c[1]);
+    case 5: return Middle(c[0], c[2]);
+    case 6: return Middle(c[2], c[3]);
+    case 8: return c[0];
+    case 9: return Middle(c[0], c[3]);
+    case 10: return c[3];
+    default: return c[0];
+  }
+}
+
+}  // namespace
+
+PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
+  const PaintChartMaker previous = g_chartMaker;
+  g_chartMaker = maker;
+  return previous;
+}
+
+PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
+
+bool PaintChartBox::Read(const uint8_t* b, PaintChartBox* out) {
+  if (b == nullptr || orv_le::GetI32(b) != kSize) return false;
+  PaintChartBox box;
+  box.frameKind = orv_le::GetI32(b + kKindAt);
+  box.frameLineStyle = orv_le::GetU32(b + kLineStyleAt);
+  box.frameLineColor = orv_le::GetU32(b + kLineColorAt);
+  box.frameLineWidth = orv_le::GetF32(b + kLineWidthAt);
+  box.frameFill = orv_le::GetU32(b + kFillAt);
+  // A record naming more leader points than it holds uses the four it has.
+  box.leaderCount = std::clamp(orv_le::GetI32(b + kLeaderCountAt), 0, kMaxLeaderPoints);
+  for (int i = 0; i < kMaxLeaderPoints; ++i) {
+    box.dx[i] = orv_le::GetF32(b + kOffsetXAt + 4 * i);
+    box.dy[i] = orv_le::GetF32(b + kOffsetYAt + 4 * i);
+  }
+  box.leaderStyle = orv_le::GetU32(b + kLeaderStyleAt);
+  box.leaderColor = orv_le::GetU32(b + kLeaderColorAt);
+  box.leaderWidth = orv_le::GetF32(b + kLeaderWidthAt);
+  box.fixedOffset = b[kFixedOffsetAt] != 0;
+  box.margin = orv_le::GetF32(b + kMarginAt);
+  box.arrowStyle = b[kArrowStyleAt];
+  box.arrowAtFeature = b[kArrowAtFeatureAt] != 0;
+  box.alignment = b[kAlignmentAt];
+  box.arrowSize = orv_le::GetF32(b + kArrowSizeAt);
+  *out = box;
+  return true;
+}
+
+void OrvPaint::ChartDrawer::Init() {
+  chart_.reset();
+  shape_ = PaintChartShape();
+  dpi_ = 96.0;
+  f1_ = f2_ = 1.0;
+  sin_ = 0, cos_ = 1;
+  clip_ = RECT{};
+  clipOn_ = false;
+  leader_.clear();
+}
+
+int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double f1, double f2, double rotationDeg,
+                                     const RECT* clip) {
+  dpi_ = dpi, f1_ = f1, f2_ = f2;
+  clipOn_ = clip != nullptr;
+  if (clip != nullptr) clip_ = *clip;
+  const double radians = rotationDeg * M_PI / 180.0;
+  sin_ = std::sin(radians), cos_ = std::cos(radians);
+  // Pixels per millimetre of the definition.
+  const double d = f1 / 25.4 * dpi;
+  PaintChartShape s;
+  s.mode = def.ChartType;
+  s.count = static_cast<int>(def.FieldNames.size());
+  s.penStyle = def.TextModeFlag == 0 ? PS_NULL : PS_SOLID;
+  s.penWidth = static_cast<int>(def.TextSize * d);
+  s.penWidthMm = def.TextSize * f1;
+  s.penColor = static_cast<uint32_t>(def.TextValue);
+  s.colors = def.Colors;
+  s.valueScale = def.LineScale * d;
+  s.transformMode = def.InitValue;
+  s.transformOffset = def.InitDouble;
+  if (s.mode == 1) {
+    s.pieMargin = QyGetProfileInt(u"PaintChart", u"Compat", 0);
+    s.pieFixedSize = def.PieOption1;
+    s.pieSortMode = def.PieOption2;
+    s.pieStartAngle = def.PieAngle1;
+    s.pieDepth = def.Size * d;
+    s.pieTilt = def.PieAngle2;
+    s.pieShade = def.Ratio;
+    s.pieReferenceSize = def.PiePair1;
+    s.pieReferenceValue = def.PiePair2;
+    s.pieUnitFactor = d;
+  } else if (s.mode == 2) {
+    s.barHorizontal = def.BarOption1;
+    s.barCylinder = def.BarOption3;
+    s.barStacked = def.BarOption4;
+    s.barWidth = def.BarDimension1 * d;
+    s.barGap = def.BarDimension2 * d;
+    s.barDepth = def.Size * d / std::sqrt(2.0);
+    s.barShade = def.Ratio;
+  } else {
+    return 0;
+  }
+  shape_ = s;
+  const PaintChartMaker maker = GetPaintChartMaker();
+  chart_ = maker != nullptr ? maker(shape_) : nullptr;
+  return chart_ != nullptr ? 1 : 0;
+}
+
+void OrvPaint::ChartDrawer::SetValue(int index, double value) {
+  if (chart_ != nullptr) chart_->SetValue(index, value);
+}
+
+void OrvPaint::ChartDrawer::Release() { Init(); }
+
+POINT OrvPaint::ChartDrawer::OffsetPixels(const PaintChartBox& box, int i) const {
+  const double ox = box.dx[i], oy = box.dy[i];
+  const double rx = ox * cos_ - oy * sin_, ry = ox * sin_ + oy * cos_;
+  const double s = box.fixedOffset ? 1.0 : f2_;
+  return POINT{Round(rx / 25.4 * dpi_ * s), Round(-(ry / 25.4 * dpi_ * s))};
+}
+
+bool OrvPaint::ChartDrawer::PlaceBox(const PaintChartBox& box, int x, int y, int alignment, RECT* rect) {
+  if (chart_ == nullptr) return false;
+  const POINT offset = box.HasOffset() ? OffsetPixels(box, 0) : POINT{0, 0};
+  int w = 0, h = 0;
+  chart_->GetSize(&w, &h);
+  int left = x + offset.x, top = y + offset.y;
+  if (alignment & 1) left -= w / 2;
+  else if (alignment & 2) left -= w;
+  if (alignment & 4) top -= h / 2;
+  else if (alignment & 8) top -= h;
+  *rect = RECT{left, top, left + w, top + h};
+  return true;
+}
+
+int OrvPaint::ChartDrawer::BoxRect(RECT* out, int x, int y, const uint8_t* record, int alignment) {
+  PaintChartBox box;
+  if (!PaintChartBox::Read(record, &box) || !PlaceBox(box, x, y, alignment, out)) return 0;
+  return out->right - out->left > 3 && out->bottom - out->top > 3 ? 1 : 0;
+}
+
+int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, const uint8_t* record,
+                                int alignment) {
+  PaintChartBox box;
+  RECT r{};
+  if (!PaintChartBox::Read(record, &box) || !PlaceBox(box, x, y, alignment, &r)) return 0;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 3 || h <= 3 || w >= kMaxChartSide || h >= kMaxChartSide) return 0;
+  POINT c[4] = {{r.left, r.top + h}, {r.left, r.top}, {r.left + w, r.top}, {r.left + w, r.top + h}};
+  if (clipOn_)
+    for (const POINT& corner : c)
+      if (QyOutcodePointInt(corner, clip_) != 0) return 0;
+  // Grown by 5 % about the middle, then pushed out by the margin along the
+  // box's own edges.
+  double mx = 0, my = 0;
+  for (const POINT& corner : c) mx += corner.x / 4.0, my += corner.y / 4.0;
+  for (POINT& corner : c)
+    corner = POINT{Round(mx + kBoxGrowth * (corner.x - mx)), Round(my + kBoxGrowth * (corner.y - my))};
+  if (box.margin > 0) {
+    const double m = box.margin * f1_ / 25.4 * dpi_;
+    const double ex = c[3].x - c[0].x, ey = c[3].y - c[0].y, el = std::hypot(ex, ey);
+    if (el > 0) {
+      const double ux = ex / el, uy = ey / el;  // along the lower edge, c0 to c3
+      const double vx = uy, vy = -ux;           // towards the upper edge
+      const int along[4] = {-1, -1, 1, 1}, across[4] = {-1, 1, 1, -1};
+      for (int i = 0; i < 4; ++i)
+        c[i] = POINT{Round(c[i].x + m * (along[i] * ux + across[i] * vx)),
+                     Round(c[i].y + m * (along[i] * uy + across[i] * vy))};
+    }
+  }
+  leader_.clear();
+  if (box.HasOffset()) DrawLeader(dc, graphics, box, x, y, alignment, c);
+  if (dc == nullptr) return 1;
+  DrawFrame(dc, box, c);
+  const POINT centre = Middle(c[0], c[2]);
+  chart_->Draw(dc, graphics, centre.x, centre.y, 5);
+  return 1;
+}
+
+void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const PaintChartBox& box, int x, int y,
+                                       int alignment, const POINT c[4]) {
+  if ((box.leaderStyle & 15) == PS_NULL) return;
+  leader_.push_back(LeaderAnchor(c, alignment));
+  for (int i = 1; i < box.leaderCount; ++i) {
+    const POINT o = OffsetPixels(box, i);
+    leader_.push_back(POINT{x + o.x, y + o.y});
+  }
+  leader_.push_back(POINT{x, y});
+  if (dc == nullptr) return;
+  const double widthPixels = box.leaderWidth / 25.4 * dpi_ * f1_;
+  const int penWidth = std::max(1, Round(widthPixels));
+  HPEN pen = CreatePen(static_cast<int>(box.leaderStyle & 15), penWidth, box.leaderColor & 0xFFFFFFu);
+  const HGDIOBJ previous = SelectObject(dc, pen);
+  // The box keeps the leader out: everything but its outline is drawable.
+  HRGN excluded = nullptr;
+  if ((box.frameKind & 15) >= 2 && (box.frameKind & 15) <= 10 && (box.frameKind & 15) != 6) {
+    const POINT ring[4] = {c[1], c[2], c[3], c[0]};
+    HRGN boxRegion = CreatePolygonRgn(ring, 4, WINDING);
+    excluded = CreateRectRgn(-kMaxChartSide * 4, -kMaxChartSide * 4, kMaxChartSide * 4, kMaxChartSide * 4);
+    CombineRgn(excluded, excluded, boxRegion, RGN_DIFF);
+    SelectClipRgn(dc, excluded);
+    DeleteObject(boxRegion);
+  }
+  Polyline(dc, leader_.data(), static_cast<int>(leader_.size()));
+  if (excluded != nullptr) {
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(excluded);
+  }
+  SelectObject(dc, previous);
+  DeleteObject(pen);
+  if (box.arrowStyle != 0 && box.arrowSize > 0) {
+    ArcArrow arrow(box.arrowStyle, box.leaderColor, static_cast<double>(penWidth));
+    arrow.SetGraphics(graphics);
+    CDC cdc(dc);
+    const size_t n = leader_.size();
+    const POINT from = box.arrowAtFeature ? leader_[n - 2] : leader_[1];
+    const POINT to = box.arrowAtFeature ? leader_[n - 1] : leader_[0];
+    arrow.DrawOnDC(&cdc, box.arrowSize * dpi_ / 25.4 * f1_, from.x, from.y, to.x, to.y, 0, -widthPixels);
+  }
+}
+
+void OrvPaint::ChartDrawer::DrawFrame(HDC dc, const PaintChartBox& box, const POINT c[4]) const {
+  const int kind = box.frameKind & 15;
+  if (kind != 2 && kind != 7) return;
+  const bool noLine = (box.frameLineStyle >> 24) != 0;
+  const int width = std::max(1, Round(box.frameLineWidth / 25.4 * dpi_ * f1_));
+  HPEN pen = noLine ? nullptr : CreatePen(static_cast<int>(box.frameLineStyle & 15), width,
+                                          box.frameLineColor & 0xFFFFFFu);
+  HBRUSH brush = (box.frameFill & 0x80000000u) ? nullptr : CreateSolidBrush(box.frameFill & 0xFFFFFFu);
+  const HGDIOBJ previousPen = SelectObject(dc, pen != nullptr ? pen : GetStockObject(NULL_PEN));
+  const HGDIOBJ previousBrush = SelectObject(dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+  const POINT ring[4] = {c[1], c[2], c[3], c[0]};
+  Polygon(dc, ring, 4);
+  SelectObject(dc, previousPen);
+  SelectObject(dc, previousBrush);
+  if (pen != nullptr) DeleteObject(pen);
+  if (brush != nullptr) DeleteObject(brush);
+}
