@@ -92,9 +92,8 @@ int PaintZQSketch::MakeCirclePoints(const _FPOINT& centre, double metres, int co
 
 const PntPat* PaintZQSketch::GetIconPattern(const std::u16string& icon) {
   RenderParams* symbols = m_project != nullptr ? m_project->FindRenderParamsInFolders(kSketchSymbols) : nullptr;
-  if (symbols == nullptr) return nullptr;
   const int code = qy_text::ToInt(icon.c_str());
-  if (code > 0)
+  if (symbols != nullptr && code > 0)
     if (const PntPat* pattern = symbols->FindPntPat(code, 1, nullptr)) return pattern;
   if (icon.empty() || m_sketch == nullptr) return nullptr;
   auto known = m_iconPatterns.find(icon);

@@ -165,11 +165,11 @@ CJShape::CJShape() {
 
 CJShape::~CJShape() = default;
 
-PackedDib* CJLoadIconImage(const std::u16string& path) { return ZQLoadIconFile(path); }
+PackedDib* CJLoadIconImage(const std::u16string& path, OrvBase* project) { return ZQLoadIconFile(path, project); }
 
 PackedDib* CJShape::GetIconImage(const std::u16string& path) {
   auto known = m_iconCache.find(path);
-  if (known == m_iconCache.end()) known = m_iconCache.emplace(path, ShapeDibPtr(CJLoadIconImage(path))).first;
+  if (known == m_iconCache.end()) known = m_iconCache.emplace(path, ShapeDibPtr(CJLoadIconImage(path, GetOwnerProject()))).first;
   return known->second.get();
 }
 

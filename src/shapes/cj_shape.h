@@ -196,8 +196,9 @@ class CJShape : public OrvBase {
 };
 
 // The image of an icon file or address as the sketches load theirs
-// (ZQLoadIconFile): a new image owned by the caller, or null.
-PackedDib* CJLoadIconImage(const std::u16string& path);
+// (ZQLoadIconFile, local files in the project's folder): a new image owned
+// by the caller, or null.
+PackedDib* CJLoadIconImage(const std::u16string& path, OrvBase* project = nullptr);
 
 // count + 1 points of the geodesic circle on GRS80 (bearing 0 first,
 // clockwise); the last repeats the first.

@@ -40,11 +40,12 @@ std::u16string LocalPathOf(const std::u16string& name) {
 
 int DownloadsAllowed() { return QyGetProfileInt(u"ZQShape", u"IconDownload", 0, nullptr) != 0 ? 1 : 0; }
 
-// The folders a local name may lie in: the active project's, then the
-// program's resources.
-std::vector<std::u16string> AllowedFolders() {
+// The folders a local name may lie in: the project's (the active one's
+// when none is given), then the program's resources.
+std::vector<std::u16string> AllowedFolders(OrvBase* project) {
   std::vector<std::u16string> folders;
-  if (OrvMgr* project = OrvGetActiveProject()) {
+  if (!project) project = OrvGetActiveProject();
+  if (project) {
     const std::u16string projectPath = project->GetPathName();
     if (!projectPath.empty()) folders.push_back(QySplitPath(projectPath).GetFolder());
   }
@@ -80,12 +81,12 @@ ZQIconServices ZQSetIconServices(const ZQIconServices& services) {
   return before;
 }
 
-CFile* ZQOpenIconName(const std::u16string& name) {
+CFile* ZQOpenIconName(const std::u16string& name, OrvBase* project) {
   if (name.empty() || StartsWithIgnoreCase(name, u"ftp:")) return nullptr;
   if (StartsWithIgnoreCase(name, u"http:") || StartsWithIgnoreCase(name, u"https:"))
     return DownloadsAllowed() ? static_cast<CFile*>(QyOpenHttpMemFile(name)) : nullptr;
   const std::u16string local = LocalPathOf(name);
-  for (const std::u16string& folder : AllowedFolders()) {
+  for (const std::u16string& folder : AllowedFolders(project)) {
     const std::u16string path = QyResolveInsideFolder(folder, local);
     if (path.empty()) continue;
     if (CFile* file = QyOpenLocalMemFile(path)) return file;
@@ -93,9 +94,9 @@ CFile* ZQOpenIconName(const std::u16string& name) {
   return nullptr;
 }
 
-PackedDib* ZQLoadIconFile(const std::u16string& name) {
+PackedDib* ZQLoadIconFile(const std::u16string& name, OrvBase* project) {
   if (!g_services.decode) return nullptr;
-  std::unique_ptr<CFile> file(ZQOpenIconName(name));
+  std::unique_ptr<CFile> file(ZQOpenIconName(name, project));
   if (!file) return nullptr;
   PackedDib* image = g_services.decode(file.get());
   file->Close();

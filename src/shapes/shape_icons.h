@@ -3,8 +3,9 @@
 // or of the program's resources, or a web address.
 //
 // Names open only what the user's project and the program hold: a local name
-// (also a "file:" address) must lie inside the active project's folder or
-// the program's resources folder; "http:" and "https:" addresses are
+// (also a "file:" address) must lie inside the folder of the project (the
+// sketch's or layer's own, else the active one) or the program's resources
+// folder; "http:" and "https:" addresses are
 // downloaded only while the setting "IconDownload" of section "ZQShape" is
 // non-zero (off by default); "ftp:" addresses are refused. The images are
 // decoded by the program's own BMP, PNG and JPEG loaders, which start-up
@@ -16,6 +17,7 @@
 #include "graphics/packed_dib.h"
 
 class CFile;
+class OrvBase;
 
 struct ZQIconServices {
   // A new image from the whole file (BMP from its start, else PNG, else
@@ -28,13 +30,14 @@ struct ZQIconServices {
 ZQIconServices ZQSetIconServices(const ZQIconServices& services);
 
 // The icon name opened as a readable file (owned by the caller) under the
-// rules above, or null.
-CFile* ZQOpenIconName(const std::u16string& name);
+// rules above, or null. Local names may lie in the folder of the project
+// given, or of the active project when none is given.
+CFile* ZQOpenIconName(const std::u16string& name, OrvBase* project = nullptr);
 
 // The image of a file or address (a new image owned by the caller), or null
 // for an empty name, a name the rules refuse, a file that cannot be opened
 // or one that no loader decodes.
-PackedDib* ZQLoadIconFile(const std::u16string& name);
+PackedDib* ZQLoadIconFile(const std::u16string& name, OrvBase* project = nullptr);
 
 // The class code of the icon in the icon store after the active project's
 // icon tables "アイコン一覧" and "ユーザーアイコン", 0 when none matches or the

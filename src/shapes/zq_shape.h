@@ -193,7 +193,8 @@ class ZQShape : public OrvBase {
   int GetCount() const { return static_cast<int>(m_elements.size()); }
   int CountLiveElements() const;
   int HasLiveElements() const;
-  int AddPointCopy(const ZQPoint& point) { return AddElement(point.Copy()); }
+  // A copy of the point, its icon loaded into the icon cache.
+  int AddPointCopy(const ZQPoint& point);
   int AddLineCopy(const ZQLine& line) { return AddElement(line.Copy()); }
   int AddMLineCopy(const ZQMLine& line) { return AddElement(line.Copy()); }
   int AddPolygonCopy(const ZQPolygon& polygon) { return AddElement(polygon.Copy()); }

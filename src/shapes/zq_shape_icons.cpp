@@ -68,7 +68,7 @@ PackedDib* ZQShape::GetIconImage(const std::u16string& name, uint32_t* transpare
         }
       }
     }
-    if (!entry.image) entry.image.reset(ZQLoadIconFile(name));
+    if (!entry.image) entry.image.reset(ZQLoadIconFile(name, GetOwnerProject()));
     const long long code = DigitsCode(name);
     if (!entry.image && store && code >= 0 && code <= 0x7fffffff)
       take(store->FindPntPat(static_cast<int>(code), 1, nullptr));
@@ -76,4 +76,10 @@ PackedDib* ZQShape::GetIconImage(const std::u16string& name, uint32_t* transpare
   }
   if (transparent && known->second.transparentFlag == 1) *transparent = known->second.transparent;
   return known->second.image.get();
+}
+
+int ZQShape::AddPointCopy(const ZQPoint& point) {
+  const int count = AddElement(point.Copy());
+  if (count) GetIconImage(point.Url);
+  return count;
 }

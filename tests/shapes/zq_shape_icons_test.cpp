@@ -230,6 +230,30 @@ TEST_F(SketchIcons, FilesOpenOnlyInsideTheProjectFolderOrTheResources) {
   EXPECT_NE(Icon(ZQLoadIconFile(u"red.png")), nullptr);
 }
 
+// A sketch or drawing layer held by a project takes its icon files from that
+// project's folder, whichever project is active.
+TEST_F(SketchIcons, AHeldSketchTakesItsFilesFromItsOwnProjectsFolder) {
+  const OrvProjectFinder previousFinder = OrvSetProjectFinder(nullptr);
+  OrvInstallProjectFinder();
+  std::filesystem::create_directories(profile.scratch.Path("site"));
+  WriteIcon(profile.scratch.Path("site/pin.png"), 3, 4);
+  OrvMgr site;
+  site.SetPathName(profile.scratch.Wide("site/site.orv").c_str());
+  {
+    ZQShape sketch;
+    CJShape drawing;
+    EXPECT_EQ(sketch.GetIconImage(u"pin.png"), nullptr);  // the active project's folder has none
+    ZQShape held;
+    held.SetOwnerProject(&site);
+    drawing.SetOwnerProject(&site);
+    ASSERT_NE(held.GetIconImage(u"pin.png"), nullptr);
+    EXPECT_EQ(held.GetIconImage(u"pin.png")->biHeight, 4);
+    ASSERT_NE(drawing.GetIconImage(u"pin.png"), nullptr);
+    EXPECT_EQ(held.GetIconImage(u"../project/icons/none.png"), nullptr);
+  }
+  OrvSetProjectFinder(previousFinder);
+}
+
 TEST_F(SketchIcons, WebAddressesAreFetchedOnlyWhileTheDownloadSettingAllowsAndFtpNever) {
   LoopbackHttpServer web;
   web.Route("/pin.png", {200, "", std::string("ICON\x05\x06", 6)});

@@ -52,15 +52,18 @@ TEST_F(AcceptanceWalk, ASketchPointShowsItsIconFileFromTheProjectFolder) {
     QyRotRect area;
     ASSERT_NE(map->View()->GetViewRect(&area), 0);
     _FPOINT lonLat;
-    ASSERT_TRUE(dialog.GetProject()->GetCurrentLayer()->ToLonLat(_FPOINT(area.cx, area.cy), lonLat));
+    // A quarter of the view left and down from its centre, away from the
+    // point the sample keeps selected there.
+    ASSERT_TRUE(dialog.GetProject()->GetCurrentLayer()->ToLonLat(
+        _FPOINT(area.cx - area.width / 4, area.cy - area.height / 4), lonLat));
     lon = lonLat.x, lat = lonLat.y;
     dialog.close();
   });
-  // The icons: orange in the project's folder, magenta beside it (outside).
+  // The icons: cyan in the project's folder, violet beside it (outside).
   fs::create_directories(site / "icons");
-  ASSERT_EQ(std::system(("convert -size 24x24 xc:'#ff8000' '" + (site / "icons/pin.png").string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 24x24 xc:'#00e5ff' '" + (site / "icons/pin.png").string() + "'").c_str()), 0);
   const fs::path outside = site.parent_path() / "outside.png";
-  ASSERT_EQ(std::system(("convert -size 24x24 xc:'#ff00ff' '" + outside.string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 24x24 xc:'#7f00ff' '" + outside.string() + "'").c_str()), 0);
   const fs::path kml = site / (project.stem().string() + "_shp.kml");
   std::ofstream(kml) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>現地</name>\n"
@@ -88,9 +91,9 @@ TEST_F(AcceptanceWalk, ASketchPointShowsItsIconFileFromTheProjectFolder) {
     QImage picture;
     ASSERT_TRUE(WaitFor([&] {
       picture = map->grab().toImage();
-      return CountColour(picture, qRgb(0xff, 0x80, 0x00)) > 200;
+      return CountColour(picture, qRgb(0x00, 0xe5, 0xff)) > 200;
     })) << "the icon is not on the map";
-    // Drawn at the point: the map pixel of the point is orange.
+    // Drawn at the point: the map pixel of the point is the icon's.
     const double scale = picture.width() / static_cast<double>(map->width());
     POINT at{};
     ASSERT_TRUE(map->View()->DataToClient(
@@ -101,9 +104,14 @@ TEST_F(AcceptanceWalk, ASketchPointShowsItsIconFileFromTheProjectFolder) {
         }(),
         &at));
     const QRgb centre = picture.pixel(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
-    EXPECT_EQ(qRed(centre), 0xff);
-    EXPECT_NEAR(qGreen(centre), 0x80, 8);
-    EXPECT_EQ(CountColour(picture, qRgb(0xff, 0x00, 0xff)), 0) << "the icon outside the project's folder was drawn";
+    EXPECT_EQ(qRed(centre), 0x00);
+    EXPECT_NEAR(qGreen(centre), 0xe5, 8);
+    EXPECT_EQ(qBlue(centre), 0xff);
+    EXPECT_EQ(CountColour(picture, qRgb(0x7f, 0x00, 0xff)), 0) << "the icon outside the project's folder was drawn";
+    // The map as it was drawn, and the screen.
+    picture.save(QString::fromStdString(Shots() + "/sketch-icons-map.png"));
+    map->repaint();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     Shot("sketch-icons-from-the-project-folder");
     dialog.close();
   });
