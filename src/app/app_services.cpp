@@ -5,6 +5,7 @@
 #include "app/app_file_path.h"
 #include "app/app_kml_overlays.h"
 #include "app/app_map_services.h"
+#include "app/app_sketch_icons.h"
 #include "app/app_survey_services.h"
 #include "app/app_tour_solver.h"
 #include "app/app_track_services.h"
@@ -26,6 +27,7 @@
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer_calc_geometry.h"
+#include "layers/orv_undo_buffer.h"
 #include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
@@ -38,6 +40,7 @@
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_wtiff.h"
 #include "shapes/cj_shape.h"
+#include "shapes/orv_eshape.h"
 #include "shapes/shape_project_members.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_named_elements.h"
@@ -153,6 +156,11 @@ void VelunorInstallServices() {
   CJInstallProjectDrawings();
   // The project's quick shapes (section 28) and drawing elements (section 38).
   ShapeInstallProjectMembers();
+  // Sketch and web-map drawing icons decode through the raster module's
+  // readers and may come from the program's resources folder.
+  InstallSketchIconServices();
+  // Undoing a move of a drawing element moves it back in its object.
+  OrvUndoSetElementMover(&OrvEShapeMoveForUndo);
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The map window's "RouteClear" and "TspClear" remove the drawn routes and

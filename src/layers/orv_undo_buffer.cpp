@@ -390,6 +390,30 @@ int OrvUndoBuffer::MarkElementAdded(int layerId, int memberKind, int record) {
   return AppendHeader(kElementAdded, layerId, memberKind, record, kHeaderSize);
 }
 
+namespace {
+OrvUndoElementMover g_elementMover = nullptr;
+}  // namespace
+
+OrvUndoElementMover OrvUndoSetElementMover(OrvUndoElementMover mover) {
+  const OrvUndoElementMover before = g_elementMover;
+  g_elementMover = mover;
+  return before;
+}
+
+int OrvUndoBuffer::SaveElementMove(int objectId, int from, int to) {
+  if (!enabled_) return 0;
+  return AppendHeader(kElementMove, objectId, to, from, kHeaderSize);
+}
+
+int OrvUndoBuffer::RestoreElementMove(const uint8_t* record, OrvUndoBuffer* other) {
+  const int32_t objectId = GetI32(record + 4);
+  const int32_t to = GetI32(record + 8);
+  const int32_t from = GetI32(record + 12);
+  if (g_elementMover == nullptr || !g_elementMover(objectId, to, from)) return 0;
+  if (other != nullptr) other->SaveElementMove(objectId, to, from);
+  return 1;
+}
+
 int OrvUndoBuffer::ApplyTopStep(OrvUndoBuffer* other) {
   if (!enabled_ || steps_.empty()) return 0;
   const UndoInfo step = steps_.back();
@@ -418,6 +442,7 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
   if (kind == kValues) return RestoreValues(record, other);
   if (kind == kPicture) return RestorePicture(record, other);
   if (kind == kPictureAdded) return RemoveAddedPicture(record, other);
+  if (kind == kElementMove) return RestoreElementMove(record, other);
   OrvLayer* layer = FindLayer(layerId);
   if (layer == nullptr) return 0;
 

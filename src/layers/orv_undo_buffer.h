@@ -30,6 +30,13 @@
 class OrvBase;
 class OrvLayer;
 
+// Moves the element of the drawing-element object with the id from one
+// index to another without recording the move; 1 when it moved. The shapes
+// module provides it; start-up installs it.
+using OrvUndoElementMover = int (*)(int objectId, int from, int to);
+// Installs the mover (null: none) and answers the one before.
+OrvUndoElementMover OrvUndoSetElementMover(OrvUndoElementMover mover);
+
 // One step: where its first record starts, and its title.
 struct UndoInfo {
   int32_t Start = 0;
@@ -46,6 +53,7 @@ class OrvUndoBuffer {
     kElement = 6,
     kValues = 11,
     kPicture = 16,
+    kElementMove = 22,
     kNodeAdded = 101,
     kArcAdded = 102,
     kElementAdded = 106,
@@ -98,6 +106,9 @@ class OrvUndoBuffer {
   // Markers: kinds 101, 102 and 110 (sub-kind 0) and 106 (sub-kind = member kind).
   int AddMarker(int kind, int objectId, int number);
   int MarkElementAdded(int layerId, int memberKind, int record);
+  // Kind 22: the element of the drawing-element object moved from one index
+  // to another; restoring moves it back through the installed mover.
+  int SaveElementMove(int objectId, int from, int to);
 
   // Restores the newest step; counter-records go to a new step of the same
   // title in the other buffer when one is given. Answers the number of
@@ -121,6 +132,7 @@ class OrvUndoBuffer {
   int RestoreValues(const uint8_t* record, OrvUndoBuffer* other);
   int RestorePicture(const uint8_t* record, OrvUndoBuffer* other);
   int RemoveAddedPicture(const uint8_t* record, OrvUndoBuffer* other);
+  int RestoreElementMove(const uint8_t* record, OrvUndoBuffer* other);
   void DeleteTempFiles();
   // Reads the picture back from a listed scratch file, which goes; null when
   // it cannot be read.

@@ -1,5 +1,6 @@
 #include "mapview/paint_zq_sketch.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/qy_char16.h"
@@ -91,7 +92,25 @@ int PaintZQSketch::MakeCirclePoints(const _FPOINT& centre, double metres, int co
 
 const PntPat* PaintZQSketch::GetIconPattern(const std::u16string& icon) {
   RenderParams* symbols = m_project != nullptr ? m_project->FindRenderParamsInFolders(kSketchSymbols) : nullptr;
-  if (symbols == nullptr) return nullptr;
   const int code = qy_text::ToInt(icon.c_str());
-  return code > 0 ? symbols->FindPntPat(code, 1, nullptr) : nullptr;
+  if (symbols != nullptr && code > 0)
+    if (const PntPat* pattern = symbols->FindPntPat(code, 1, nullptr)) return pattern;
+  if (icon.empty() || m_sketch == nullptr) return nullptr;
+  auto known = m_iconPatterns.find(icon);
+  if (known != m_iconPatterns.end()) return &known->second;
+  uint32_t transparent = 0xffffffu;
+  PackedDib* image = m_sketch->GetIconImage(icon, &transparent);
+  if (image == nullptr) return nullptr;
+  PntPat pattern{};
+  pattern.tpMode = 1;
+  pattern.ColorTP = transparent & 0xffffffu;
+  pattern.Spot.x = image->biWidth / 2.0;
+  pattern.Spot.y = std::abs(image->biHeight) / 2.0;
+  pattern.Factor = 1.0f;
+  pattern.Alpha = 255;
+  pattern.PatternSize = static_cast<uint32_t>(kDibHeaderSize + 4 * image->biClrUsed +
+                                              QyDibStride(static_cast<uint64_t>(image->biBitCount) * image->biWidth) *
+                                                  static_cast<uint32_t>(std::abs(image->biHeight)));
+  pattern.PatternData = reinterpret_cast<uint8_t*>(image);
+  return &m_iconPatterns.emplace(icon, pattern).first->second;
 }

@@ -3,7 +3,11 @@
 // its geodesic circles, and its point icons from the project's sketch
 // symbols.
 #pragma once
+#include <map>
+#include <string>
+
 #include "render/paint/paint_sketch.h"
+#include "render/symbology/symbol_records.h"
 
 class OrvMgr;
 class ZQShape;
@@ -17,10 +21,13 @@ class PaintZQSketch : public PaintSketch {
   int GetLiveElement(int n, PaintSketchElement* out) override;
   int MakeCirclePoints(const _FPOINT& centre, double metres, int count, std::vector<_FPOINT>* out) override;
   // The point pattern whose class code the icon name gives, in the
-  // project's sketch symbols.
+  // project's sketch symbols; else the sketch's icon image of the name
+  // (ZQShape::GetIconImage) as a picture pattern centred on the point.
   const PntPat* GetIconPattern(const std::u16string& icon) override;
 
  private:
   OrvMgr* m_project;
   ZQShape* m_sketch;
+  // Picture patterns over the sketch's cached images, by icon name.
+  std::map<std::u16string, PntPat> m_iconPatterns;
 };

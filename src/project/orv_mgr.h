@@ -219,6 +219,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // Records the picture held under the id as it is now (as added when there
   // is none); 1 when recorded.
   int UndoSavePicture(uint32_t pictureId);
+  // The element of the drawing-element object with the id moved from one
+  // index to another (undo kind 22); undoing moves it back.
+  int UndoSaveEShapeMove(int objectId, int from, int to);
   // Records that the picture with the id was added, whether or not it exists.
   int UndoMarkPicture(uint32_t pictureId);
   // The number of records restored (0 when there was nothing to apply).

@@ -42,6 +42,10 @@ int OrvMgr::UndoMarkElementAdded(int layerId, int memberKind, int record) {
   return m_undoBuffer->MarkElementAdded(layerId, memberKind, record);
 }
 
+int OrvMgr::UndoSaveEShapeMove(int objectId, int from, int to) {
+  return m_undoBuffer->SaveElementMove(objectId, from, to);
+}
+
 int OrvMgr::UndoSavePicture(uint32_t pictureId) { return m_undoBuffer->SavePicture(static_cast<int>(pictureId)); }
 
 int OrvMgr::UndoMarkPicture(uint32_t pictureId) {

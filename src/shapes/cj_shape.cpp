@@ -7,6 +7,8 @@
 #include <string>
 
 #include "shapes/shape_byte_form.h"
+#include "shapes/shape_icons.h"
+#include "shapes/shape_temp_file.h"
 #include "shapes/zq_shape_circle.h"
 
 namespace {
@@ -162,6 +164,18 @@ CJShape::CJShape() {
 }
 
 CJShape::~CJShape() = default;
+
+PackedDib* CJLoadIconImage(const std::u16string& path, OrvBase* project) { return ZQLoadIconFile(path, project); }
+
+PackedDib* CJShape::GetIconImage(const std::u16string& path) {
+  auto known = m_iconCache.find(path);
+  if (known == m_iconCache.end()) known = m_iconCache.emplace(path, ShapeDibPtr(CJLoadIconImage(path, GetOwnerProject()))).first;
+  return known->second.get();
+}
+
+int CJShape::CJCopyToTempFile(CFile* file, uint64_t count, int* code, QyProgress* progress) {
+  return ShapeWithTempCopy("cjs", file, count, [&](const std::u16string& path) { return OpenFile(path, code, progress); });
+}
 
 int CJShape::AddElement(std::unique_ptr<CJElm> element) {
   if (!element) return 0;

@@ -15,6 +15,7 @@
 #include "core/orv_base.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "shapes/shape_dib.h"
 
 class QyXmlReader;
 
@@ -174,6 +175,15 @@ class CJShape : public OrvBase {
   // The same from the bytes of a stored block, through a temporary file: 1
   // only when the bytes were a whole document.
   int LoadFromBytes(const std::vector<uint8_t>& bytes);
+  // Copies count bytes from the file's position into a temporary file
+  // ("cjs") and reads it with OpenFile; 0 when no temporary file can be made
+  // or the file ends first. The file is removed on every way out.
+  int CJCopyToTempFile(CFile* file, uint64_t count, int* code, QyProgress* progress);
+
+  // The image of a point's icon path or address, loaded on the first request
+  // with CJLoadIconImage and kept (also as none) for the layer's life; the
+  // image stays the layer's.
+  PackedDib* GetIconImage(const std::u16string& path);
 
  private:
   friend class CJKmlReader;
@@ -182,7 +192,13 @@ class CJShape : public OrvBase {
   std::map<std::u16string, IconStyle> m_iconStyles;
   std::map<std::u16string, LineStyleRecord> m_lineStyles;
   std::map<std::u16string, PolyStyle> m_polyStyles;
+  std::map<std::u16string, ShapeDibPtr> m_iconCache;
 };
+
+// The image of an icon file or address as the sketches load theirs
+// (ZQLoadIconFile, local files in the project's folder): a new image owned
+// by the caller, or null.
+PackedDib* CJLoadIconImage(const std::u16string& path, OrvBase* project = nullptr);
 
 // count + 1 points of the geodesic circle on GRS80 (bearing 0 first,
 // clockwise); the last repeats the first.

@@ -19,6 +19,7 @@
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
 
 class CFile;
@@ -366,8 +367,13 @@ class OrvEShapeText : public OrvEShapeElm {
   std::unique_ptr<OrvEShapeElm> Clone() const override { return std::make_unique<OrvEShapeText>(*this); }
   const char16_t* Tag() const override { return u"Text"; }
   int GetBounds(QyDRect* rect) override;
-  // Picked at its position as a vertex.
+  // Picked inside its text's box on the device, else at its position as a
+  // vertex.
   int HitTest(EShapeHitTest& context) override;
+  // The text's box on the device as five corners (the first repeated): 1,
+  // or 0 for an empty string or a context without a view or a device
+  // context (eshape_boxes.cpp).
+  int GetTextBox(const EShapeHitTest& context, _FPOINT corners[5]) const;
 
   _FPOINT Position;
   std::u16string String;
@@ -390,8 +396,13 @@ class OrvEShapePoint : public OrvEShapeElm {
   std::unique_ptr<OrvEShapeElm> Clone() const override { return std::make_unique<OrvEShapePoint>(*this); }
   const char16_t* Tag() const override { return u"Point"; }
   int GetBounds(QyDRect* rect) override;
-  // Picked at its position as a vertex.
+  // Picked inside its symbol's box on the device, else at its position as a
+  // vertex.
   int HitTest(EShapeHitTest& context) override;
+  // The symbol's box on the device as five corners (the first repeated): 1,
+  // or 0 without a view, a picture or vector pattern of the pack's symbol,
+  // or for a symbol at most 2 device pixels wide (eshape_boxes.cpp).
+  int GetSymbolBox(const EShapeHitTest& context, _FPOINT corners[5]) const;
 
   _FPOINT Position;
   _EShapePointPack PointPack;
@@ -443,7 +454,8 @@ struct EShapeHitTest {
   double dpi = 96;
   OrvEShape* object = nullptr;
   RenderParams* renderParams = nullptr;
-  const ViewTransform* view = nullptr;
+  ViewTransform* view = nullptr;
+  HDC dc = nullptr;  // measures texts
   _FPOINT deviceTestPoint;
   QyDRect pickRect;
   double vertexTolerance = 0;

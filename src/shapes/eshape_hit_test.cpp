@@ -108,10 +108,26 @@ int OrvEShapeArcP3::HitEdges(EShapeHitTest& c) {
   return OrvEShapeCurveElm::HitEdges(c);
 }
 
+namespace {
+
+// An inside pick of a device box: the device test point inside the box's
+// ring; an inside hit with no point.
+int HitBox(EShapeHitTest& c, bool haveBox, const _FPOINT corners[5]) {
+  if (!haveBox || QyPointInRing(c.deviceTestPoint, std::vector<_FPOINT>(corners, corners + 5)) < 0) return 0;
+  c.AddHit(0, EShapeHit::kInside, 0, _FPOINT());
+  return EShapeHit::kInside;
+}
+
+}  // namespace
+
 int OrvEShapeText::HitTest(EShapeHitTest& c) {
+  _FPOINT box[5];
+  if (c.WantsArea() && HitBox(c, GetTextBox(c, box) != 0, box)) return EShapeHit::kInside;
   return c.WantsVertex() && HitVertices(c, &Position, 1) ? EShapeHit::kVertex : 0;
 }
 
 int OrvEShapePoint::HitTest(EShapeHitTest& c) {
+  _FPOINT box[5];
+  if (c.WantsArea() && HitBox(c, GetSymbolBox(c, box) != 0, box)) return EShapeHit::kInside;
   return c.WantsVertex() && HitVertices(c, &Position, 1) ? EShapeHit::kVertex : 0;
 }

@@ -90,7 +90,7 @@ int OrvEShape::RemoveElement(int n, int destroy, std::unique_ptr<OrvEShapeElm>* 
   return 1;
 }
 
-int OrvEShape::MoveElement(int from, int to) {
+int OrvEShape::MoveElement(int from, int to, int record) {
   if (from < 1 || from > m_count) return 0;
   const int target = (to < 0 || to > m_count) ? m_count : (to == 0 ? 1 : to);
   if (from == target) return 0;
@@ -115,8 +115,15 @@ int OrvEShape::MoveElement(int from, int to) {
       for (int32_t& m : static_cast<OrvEShapeGroup*>(e)->Members) remap(m);
     remap(e->Par);
   }
+  if (record)
+    if (auto* project = dynamic_cast<OrvMgr*>(GetOwnerProject())) project->UndoSaveEShapeMove(GetObjectId(), from, target);
   SetModified(1);
   return 1;
+}
+
+int OrvEShapeMoveForUndo(int objectId, int from, int to) {
+  OrvEShape* shape = OrvFindEShapeById(objectId);
+  return shape ? shape->MoveElement(from, to, 0) : 0;
 }
 
 int OrvEShape::FindElementByUid(uint64_t uid) const {

@@ -60,8 +60,10 @@ class OrvEShape : public OrvBase, public CoordInfo {
   // handing it back through *taken; marks the object modified.
   int RemoveElement(int n, int destroy, std::unique_ptr<OrvEShapeElm>* taken = nullptr);
   // Moves element `from` to `to` (0 first, below 0 or past the end last),
-  // rewriting group members and Par values; 1 when something moved.
-  int MoveElement(int from, int to);
+  // rewriting group members and Par values; 1 when something moved. With
+  // record set, a move of an object held by a project goes into the
+  // project's undo history, whose undo moves the element back.
+  int MoveElement(int from, int to, int record = 1);
   int FindElementByUid(uint64_t uid) const;
   int GetElementBounds(int n, QyDRect* rect) const;
 
@@ -109,3 +111,6 @@ class OrvEShape : public OrvBase, public CoordInfo {
 };
 
 inline OrvEShape* OrvFindEShapeById(int id) { return OrvEShape::FindById(id); }
+// The undo history's mover: element `from` of the object with the id moved
+// to `to` without being recorded again; 1 when it moved. Start-up installs it.
+int OrvEShapeMoveForUndo(int objectId, int from, int to);

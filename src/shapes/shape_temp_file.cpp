@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "foundation/qy_temp_name.h"
+#include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
 
 int ShapeWithTempFile(const char* prefix, const std::function<bool(int fd)>& fill,
@@ -41,4 +43,22 @@ bool ShapeWriteAll(int fd, const void* data, size_t count) {
     written += static_cast<size_t>(n);
   }
   return true;
+}
+
+int ShapeWithTempCopy(const char* prefix, CFile* file, uint64_t count,
+                      const std::function<int(const std::u16string& path)>& use) {
+  if (!file) return 0;
+  constexpr unsigned kChunk = 65536;
+  return ShapeWithTempFile(
+      prefix,
+      [&](int fd) {
+        std::vector<uint8_t> chunk(kChunk);
+        for (uint64_t left = count; left > 0;) {
+          const unsigned want = left < kChunk ? static_cast<unsigned>(left) : kChunk;
+          if (file->Read(chunk.data(), want) != want || !ShapeWriteAll(fd, chunk.data(), want)) return false;
+          left -= want;
+        }
+        return true;
+      },
+      use);
 }

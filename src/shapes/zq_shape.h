@@ -9,6 +9,7 @@
 // Widths and marker radii are display pixels at 96 dots per inch.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "core/orv_base.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "shapes/shape_dib.h"
 
 class OrvLayer;
 class QyXmlWrite;
@@ -191,7 +193,8 @@ class ZQShape : public OrvBase {
   int GetCount() const { return static_cast<int>(m_elements.size()); }
   int CountLiveElements() const;
   int HasLiveElements() const;
-  int AddPointCopy(const ZQPoint& point) { return AddElement(point.Copy()); }
+  // A copy of the point, its icon loaded into the icon cache.
+  int AddPointCopy(const ZQPoint& point);
   int AddLineCopy(const ZQLine& line) { return AddElement(line.Copy()); }
   int AddMLineCopy(const ZQMLine& line) { return AddElement(line.Copy()); }
   int AddPolygonCopy(const ZQPolygon& polygon) { return AddElement(polygon.Copy()); }
@@ -201,6 +204,25 @@ class ZQShape : public OrvBase {
   int RecordModified(int n) const;
   void SetIconStore(int renderParamsId) { m_iconStore = renderParamsId; }
   int GetIconStoreId() const { return m_iconStore; }
+  // The icon store: the rendering parameters remembered with SetIconStore,
+  // else those titled "@Velunor" of the active project; null without either.
+  RenderParams* GetIconStore() const;
+
+  // An icon resolved once and kept for the sketch's life: the image (none
+  // when the name gave nothing), its transparent colour and whether that
+  // colour applies (flag 1).
+  struct ZQIconCacheEntry {
+    ShapeDibPtr image;
+    uint32_t transparent = 0xffffff;
+    int transparentFlag = 0;
+  };
+  // The image of an icon name (zq_shape_icons.cpp): the icon store's picture
+  // of the class code the icon tables give, of a name ending in a numbered
+  // image file or of a bare number, else the image of the file or address.
+  // The image stays the sketch's. *transparent (when given) is the default
+  // transparent colour on entry and is overwritten only by an icon whose
+  // transparency applies. An unknown name is searched once.
+  PackedDib* GetIconImage(const std::u16string& name, uint32_t* transparent = nullptr);
 
   // GeoJSON (see zq_shape_geojson.cpp). WriteGeoJson appends the text;
   // SaveBinary writes a UTF-8 byte-order mark and the text; SaveToBytes
@@ -258,6 +280,7 @@ class ZQShape : public OrvBase {
   std::vector<std::unique_ptr<ZQElm>> m_elements;
   std::unique_ptr<UtmConverter> m_utm;
   int m_iconStore = 0;
+  std::map<std::u16string, ZQIconCacheEntry> m_iconCache;
 };
 
 // A new element of the class the form's first word names, loaded from the

@@ -40,18 +40,5 @@ void ZQShape::PurgeDeleted() {
 // The block goes through a temporary file of its own ("zq"), removed on
 // every way out; a block cut short by the end of the file is not read.
 int ZQShape::LoadBlockViaTempFile(CFile* file, uint64_t count, int* code, QyProgress* progress) {
-  if (!file) return 0;
-  constexpr unsigned kChunk = 65536;
-  return ShapeWithTempFile(
-      "zq",
-      [&](int fd) {
-        std::vector<uint8_t> chunk(kChunk);
-        for (uint64_t left = count; left > 0;) {
-          const unsigned want = left < kChunk ? static_cast<unsigned>(left) : kChunk;
-          if (file->Read(chunk.data(), want) != want || !ShapeWriteAll(fd, chunk.data(), want)) return false;
-          left -= want;
-        }
-        return true;
-      },
-      [&](const std::u16string& path) { return OpenFile(path, code, progress); });
+  return ShapeWithTempCopy("zq", file, count, [&](const std::u16string& path) { return OpenFile(path, code, progress); });
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
 #include "sketch_fixture.h"
 
@@ -217,3 +219,37 @@ TEST_F(WebDrawing, StylesCountOnlyOnceReadAndMissingFilesAnswerZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in the temporary folder that begin with the prefix.
+int TempFilesNamed(const std::string& prefix) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(plat::ToUtf8(QyGetTempFolder())))
+    count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+// A drawing block read from an open file through a temporary file gives the
+// layer that was written; a block cut by the end of the file reads nothing;
+// neither leaves a temporary file behind.
+TEST_F(WebDrawing, ABlockReadThroughATemporaryFileGivesTheLayerAndLeavesNoFile) {
+  CJShape source;
+  Fill(source);
+  const std::string kml = KmlOf(source);
+  QyMemFile file;
+  file.Write("xyz", 3);
+  file.Write(kml.data(), static_cast<unsigned>(kml.size()));
+  const int before = TempFilesNamed("cjs");
+  file.Seek(3, 0);
+  CJShape read;
+  ASSERT_EQ(read.CJCopyToTempFile(&file, kml.size(), nullptr, nullptr), 1);
+  EXPECT_EQ(KmlOf(read), kml);
+  file.Seek(3, 0);
+  CJShape cut;
+  EXPECT_EQ(cut.CJCopyToTempFile(&file, kml.size() + 1, nullptr, nullptr), 0);
+  EXPECT_EQ(cut.GetElementCount(), 0);
+  EXPECT_EQ(TempFilesNamed("cjs"), before);
+}

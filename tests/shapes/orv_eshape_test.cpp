@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "eshape_fixture.h"
+#include "layers/orv_undo_buffer.h"
+#include "project/orv_mgr.h"
 #include "qshape_support.h"
 #include "sketch_fixture.h"
 
@@ -94,6 +96,60 @@ TEST(OrvEShape, MovesRewriteGroupsAndParents) {
   EXPECT_EQ(shape.MoveElement(1, 3), 1);
   EXPECT_EQ(static_cast<OrvEShapeGroup*>(shape.GetElement(4))->Members, (std::vector<int32_t>{3, 2}));
   EXPECT_EQ(shape.GetElement(1)->Par, 3);  // the element that was 2 names the old first, now 3
+}
+
+// A move of an element of a project's drawing object goes into the
+// project's undo history: undo moves it back, with the groups renumbered
+// again, redo moves it once more; a move of an object outside a project is
+// not recorded.
+TEST(OrvEShape, AMoveIsUndoneAndRedoneThroughTheProjectsHistory) {
+  const OrvUndoElementMover before = OrvUndoSetElementMover(&OrvEShapeMoveForUndo);
+  const OrvProjectFinder previousFinder = OrvSetProjectFinder(nullptr);
+  OrvInstallProjectFinder();
+  OrvMgr project;
+  OrvEShape shape;
+  for (uint64_t uid : {1u, 2u, 3u}) shape.AddElement(Line(uid));
+  auto group = std::make_unique<OrvEShapeGroup>();
+  group->Members = {1, 3};
+  shape.AddElement(std::move(group));
+  shape.SetOwnerProject(&project);
+  const auto order = [&shape] {
+    std::vector<uint64_t> uids;
+    for (int i = 1; i <= 3; ++i) uids.push_back(shape.GetElement(i)->uID);
+    return uids;
+  };
+  const auto members = [&shape] { return static_cast<OrvEShapeGroup*>(shape.GetElement(4))->Members; };
+  ASSERT_EQ(project.BeginUndoStep(u"図形の移動"), 1);
+  ASSERT_EQ(shape.MoveElement(1, 3), 1);
+  EXPECT_EQ(order(), (std::vector<uint64_t>{2, 3, 1}));
+  std::u16string title;
+  project.GetUndoTitle(&title);
+  EXPECT_EQ(title, u"図形の移動");
+  EXPECT_EQ(project.Undo(), 1);
+  EXPECT_EQ(order(), (std::vector<uint64_t>{1, 2, 3}));
+  EXPECT_EQ(members(), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(project.GetUndoBuffer()->GetStepCount(), 0);  // undoing recorded no new step
+  EXPECT_EQ(project.Redo(), 1);
+  EXPECT_EQ(order(), (std::vector<uint64_t>{2, 3, 1}));
+  EXPECT_EQ(members(), (std::vector<int32_t>{3, 2}));
+  EXPECT_EQ(project.Undo(), 1);
+  EXPECT_EQ(order(), (std::vector<uint64_t>{1, 2, 3}));
+  // Without a mover the record restores nothing and the order stays.
+  ASSERT_EQ(project.BeginUndoStep(u"移動"), 1);
+  shape.MoveElement(3, 0);
+  OrvUndoSetElementMover(nullptr);
+  EXPECT_EQ(project.Undo(), 0);
+  EXPECT_EQ(order(), (std::vector<uint64_t>{3, 1, 2}));
+  OrvUndoSetElementMover(&OrvEShapeMoveForUndo);
+  // Outside a project nothing is recorded.
+  OrvEShape loose;
+  for (uint64_t uid : {1u, 2u}) loose.AddElement(Line(uid));
+  const int32_t used = project.GetUndoBuffer()->GetUsedLength();
+  EXPECT_EQ(loose.MoveElement(1, 2), 1);
+  EXPECT_EQ(project.GetUndoBuffer()->GetUsedLength(), used);
+  shape.SetOwnerProject(nullptr);
+  OrvUndoSetElementMover(before);
+  OrvSetProjectFinder(previousFinder);
 }
 
 TEST(OrvEShape, LayersMergeByTitleWithIdsInOrder) {
