@@ -277,6 +277,32 @@ TEST_F(GeoJsonImportTest, CancelKeepsTheFeaturesReadSoFar) {
   EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 9);
 }
 
+// Tile mode: tile units 0 to 4096 land on the tile's rectangle, (0, 0) on
+// its south-west corner; nodes and bounds follow the mapped vertices.
+TEST_F(GeoJsonImportTest, TileModeMapsTileUnitsOntoTheRectangle) {
+  const std::string path = scratch.Path("tile.geojson");
+  std::ofstream(path, std::ios::binary) << Collection(
+      Feature(R"({"type":"Point","coordinates":[2048,0]})") + "," +
+      Feature(R"({"type":"LineString","coordinates":[[0,0,7],[4096,4096,8]]})"));
+  GeoJsonImport importer;
+  importer.SetTileTransform(QyDRect(139.0, 35.0, 139.1, 35.1), 4096, 4096);
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+  const OrvPointRecord* point = layer->GetPoint(1, 0);
+  ASSERT_NE(point, nullptr);
+  EXPECT_NEAR(point->P[0], 139.05, 1e-12);
+  EXPECT_NEAR(point->P[1], 35.0, 1e-12);
+  const OrvArcRecord* arc = layer->GetArc(1, 0);
+  ASSERT_NE(arc, nullptr);
+  const double expected[6] = {139.0, 35.0, 7, 139.1, 35.1, 8};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(arc->AP[i], expected[i], 1e-12) << i;
+  EXPECT_NEAR(arc->Bounds[2], 139.1, 1e-12);
+  QyDRect extent;
+  ASSERT_EQ(layer->CoordInfo::GetBoundingRect(&extent), 1);
+  EXPECT_NEAR(extent.CenterX(), 139.05, 1e-9);
+  EXPECT_NEAR(extent.CenterY(), 35.05, 1e-9);
+}
+
 // GDAL writes the GeoJSON here from a CSV of WKT geometries: the features,
 // their attributes and the hole arrive as GDAL wrote them.
 TEST_F(GeoJsonImportTest, ReadsWhatOgr2ogrWrites) {
