@@ -544,3 +544,30 @@ TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
 }
 
 }  // namespace
+
+// A PointZ record cut short before its Z fails; the records after it are
+// read from their own starts, with and without the index.
+TEST_F(ShpHandMadeTest, PointZCutShortBeforeItsZFails) {
+  auto pointZ = [](double x, double y, double z, bool withZ) {
+    std::string s;
+    Put32(s, 11);
+    PutD(s, x);
+    PutD(s, y);
+    if (withZ) {
+      PutD(s, z);
+      PutD(s, 0);
+    }
+    return s;
+  };
+  for (bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "sequential");
+    WriteShp(Base("z"), 11, {pointZ(1, 1, 5, true), pointZ(2, 2, 0, false), pointZ(3, 3, 7, true)}, index);
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("z"), 0, nullptr), 1);
+    ASSERT_EQ(reader.Points().size(), 2u);
+    EXPECT_EQ(reader.Points()[0].p.z, 5);
+    EXPECT_EQ(reader.Points()[1].p.x, 3);
+    EXPECT_EQ(reader.Points()[1].p.z, 7);
+    EXPECT_EQ(reader.Points()[1].ordinal, 3);
+  }
+}
