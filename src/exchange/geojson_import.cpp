@@ -194,7 +194,12 @@ int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
   GeoJsonFeatureStream stream(file, file->GetPosition());
   std::string text;
   try {
-    if (!stream.Scan() || !stream.ReadSkeleton(text)) return 0;
+    // Each piece read is reported; a cancel there builds nothing.
+    const GeoJsonFeatureStream::PieceHook piece = [progress](uint64_t done, uint64_t total) {
+      return progress == nullptr ||
+             progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
+    };
+    if (!stream.Scan(piece) || !stream.ReadSkeleton(text)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
