@@ -571,3 +571,45 @@ TEST_F(ShpHandMadeTest, PointZCutShortBeforeItsZFails) {
     EXPECT_EQ(reader.Points()[1].ordinal, 3);
   }
 }
+
+// A text field declared 254 long in a table whose header record length is
+// 200 bytes more than the fields declare: with "C254" the field takes the
+// surplus and its long values arrive whole; without it they end at 254.
+TEST_F(ShpHandMadeTest, C254FieldsTakeTheRecordSurplus) {
+  WriteShp(Base("w"), 1, {PointContent(1, 1), PointContent(2, 2)});
+  const std::string longText(300, 'A');
+  const std::string shortText = "short";
+  std::string dbf;
+  dbf.push_back(0x03);
+  dbf += std::string("\x7c\x01\x01", 3);
+  Put32(dbf, 2);
+  const uint16_t headerLength = 32 + 32 + 1, recordLength = 1 + 254 + 200;
+  dbf.append(reinterpret_cast<const char*>(&headerLength), 2);
+  dbf.append(reinterpret_cast<const char*>(&recordLength), 2);
+  dbf += std::string(20, '\0');
+  std::string descriptor = "memo";
+  descriptor.resize(11, '\0');
+  descriptor += 'C';
+  descriptor += std::string(4, '\0');
+  descriptor += static_cast<char>(254);
+  descriptor += std::string(15, '\0');
+  dbf += descriptor + "\x0d";
+  for (const std::string& value : {longText, shortText}) {
+    std::string record = " " + value;
+    record.resize(recordLength, ' ');
+    dbf += record;
+  }
+  dbf += "\x1a";
+  std::ofstream(Base("w") + ".dbf", std::ios::binary) << dbf;
+  for (int c254 : {0, 1}) {
+    SCOPED_TRACE(c254);
+    ShpImport2 reader;
+    reader.SetC254(c254);
+    ASSERT_EQ(reader.Open(Wide("w"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+    EXPECT_EQ(table->CellText(0, 1).size(), c254 ? 300u : 254u);
+    EXPECT_EQ(table->CellText(0, 2), u"short");
+  }
+}
