@@ -3,7 +3,9 @@
 // million points with ten fields as a Shapefile set against ogr2ogr writing
 // the same points from CSV. Goal: faster than GDAL in both, with memory
 // within twice the layer's own size (layer_MB beside read_peak_over_layer
-// and writer_peak_MB).
+// and writer_peak_MB). A 200-byte file read 10,000 times in the same run
+// shows what one small read costs: its time per read, and its peak within
+// 64 KiB of the layer it builds (small_peak_over_layer_KiB).
 //
 // VELUNOR_BENCH_GEOJSON_KB sets the GeoJSON size (default 500,000 times the
 // benchmarks' scale);
@@ -13,6 +15,8 @@
 #include "bench_scratch.h"
 
 #include <malloc.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +106,67 @@ void GdalGeoJsonToGpkg(benchmark::State& state) {
   }
 }
 
+// A feature collection of one point with two properties, padded with
+// spaces to 200 bytes.
+const std::string& SmallGeoJsonPath() {
+  static const std::string path = [] {
+    const std::string file = BenchFolder() + "/small.geojson";
+    std::string text =
+        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"測点1","h":12.5},)"
+        R"("geometry":{"type":"Point","coordinates":[139.767125,35.681236]}}]})";
+    text.resize(200, ' ');
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }();
+  return path;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The small file read 10,000 times, each layer dropped before the next read.
+// The layer's size is the heap it holds once its reader is gone; the peak is
+// the resident growth over all reads, which a buffer sized for large files
+// or memory kept between reads would raise.
+void ReadSmallGeoJson(benchmark::State& state) {
+  const std::string& path = SmallGeoJsonPath();
+  const std::u16string wide = plat::FromUtf8(path);
+  constexpr int kReads = 10000;
+  double layerKiB = 0, peakKiB = 0, microseconds = 0;
+  for (auto _ : state) {
+    {
+      GeoJsonImport warm;
+      warm.ImportFile(wide, nullptr);
+      delete warm.DetachLayer();
+    }
+    malloc_trim(0);
+    BenchResetPeak();
+    const double before = BenchResidentMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kReads; ++i) {
+      const size_t heapBefore = HeapInUse();
+      std::unique_ptr<OrvLayer> layer;
+      {
+        GeoJsonImport importer;
+        if (!importer.ImportFile(wide, nullptr)) {
+          state.SkipWithError("import failed");
+          break;
+        }
+        layer.reset(importer.DetachLayer());
+      }
+      if (i == 0) layerKiB = (static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore)) / 1024.0;
+      benchmark::DoNotOptimize(layer.get());
+    }
+    microseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kReads;
+    peakKiB = (BenchPeakSinceResetMegabytes() - before) * 1024.0;
+  }
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+  state.counters["reads"] = kReads;
+  state.counters["us_per_read"] = microseconds;
+  state.counters["small_layer_KiB"] = layerKiB;
+  state.counters["small_peak_KiB"] = peakKiB;
+  state.counters["small_peak_over_layer_KiB"] = peakKiB - layerKiB;
+}
+
 // One million points with ten fields (codes, counts, measures, names).
 OrvLayer& PointLayer() {
   static OrvLayer* layer = [] {
@@ -174,6 +239,7 @@ void GdalCsvToShapefile(benchmark::State& state) {
 
 BENCHMARK(ReadGeoJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(GdalGeoJsonToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ReadSmallGeoJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 // The writer runs in this process: its CPU time over three rounds is what the
 // growth table reads (one round's wall time followed the machine's load and
 // the page cache's write-back more than the points).

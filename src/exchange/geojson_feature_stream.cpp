@@ -88,15 +88,22 @@ bool ReadBytes(CFile* file, uint64_t from, uint64_t to, Visit&& visit) {
 
 GeoJsonFeatureStream::GeoJsonFeatureStream(CFile* file, uint64_t start) : file_(file), start_(start) {}
 
-bool GeoJsonFeatureStream::Scan() {
+bool GeoJsonFeatureStream::Scan(const PieceHook& hook) {
   end_ = file_->GetLength();
   if (end_ < start_) return false;
   JsonLexer lexer;
   int depth = 0;
   bool keyExpected = false, inKey = false, afterColon = false, inFeatures = false, valueExpected = false;
   bool decided = false;  // the first "features" member has been seen
+  bool stopped = false;
   std::string key;
-  return ReadBytes(file_, start_, end_, [&](char c, uint64_t at) {
+  const bool read = ReadBytes(file_, start_, end_, [&](char c, uint64_t at) {
+    // The end of each piece read, and of the document, is reported.
+    const uint64_t done = at + 1 - start_;
+    if (hook && (done % kPieceBytes == 0 || at + 1 == end_) && !hook(done, end_ - start_)) {
+      stopped = true;
+      return false;
+    }
     if (inKey) {
       if (lexer.Code(c) || !lexer.InString()) {
         inKey = false;
@@ -150,6 +157,7 @@ bool GeoJsonFeatureStream::Scan() {
     }
     return true;
   });
+  return read && !stopped;
 }
 
 bool GeoJsonFeatureStream::ReadRange(uint64_t from, uint64_t to, std::string& out) {

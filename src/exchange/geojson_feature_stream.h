@@ -16,8 +16,13 @@ class GeoJsonFeatureStream {
   // The document is the file's bytes from start to its end.
   GeoJsonFeatureStream(CFile* file, uint64_t start);
 
-  // Reads the document once. False when it could not be read.
-  bool Scan();
+  // Told the bytes read so far and the document's length at the end of
+  // each piece read; false stops the reading.
+  using PieceHook = std::function<bool(uint64_t done, uint64_t total)>;
+
+  // Reads the document once, piece by piece. False when it could not be
+  // read or the hook stopped it.
+  bool Scan(const PieceHook& hook);
   // Whether the root object's first "features" member is an array.
   bool HasFeatures() const { return featuresFound_; }
   // The array's object and array elements (progress counts them).

@@ -12,6 +12,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
 #include "crs/epsg_crs_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_codepage.h"
@@ -173,32 +174,40 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   if (length > 0xFFFFFFFFull) return 0;
   unsigned char mark[3] = {};
   if (file->Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) file->Seek(start, 0);
-  // One pass finds the features array; the rest of the document is read as
-  // one small text, the features one by one while the layer is built.
-  GeoJsonFeatureStream stream(file, file->GetPosition());
-  std::string text;
-  try {
-    if (!stream.Scan() || !stream.ReadSkeleton(text)) return 0;
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-
   layer_ = new OrvLayer();
   layer_->SetCoordType(kCoordDegrees);
   layer_->SetDatum(1);
   layer_->SetTitle(BaseName(path, false).c_str());
   layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
-  featureStream_ = stream.HasFeatures() ? &stream : nullptr;
-  featureFailed_ = false;
-  const int walked = ParseAndWalk(text, progress);
-  featureStream_ = nullptr;
-  if (!walked || featureFailed_) {
+  if (!ReadDocument(file, progress)) {
     delete layer_;
     layer_ = nullptr;
     return 0;
   }
   FinishLayer();
   return layer_ ? 1 : 0;
+}
+
+int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
+  // One pass finds the features array; the rest of the document is read as
+  // one small text, the features one by one while the layer is built.
+  GeoJsonFeatureStream stream(file, file->GetPosition());
+  std::string text;
+  try {
+    // Each piece read is reported; a cancel there builds nothing.
+    const GeoJsonFeatureStream::PieceHook piece = [progress](uint64_t done, uint64_t total) {
+      return progress == nullptr ||
+             progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
+    };
+    if (!stream.Scan(piece) || !stream.ReadSkeleton(text)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  featureStream_ = stream.HasFeatures() ? &stream : nullptr;
+  featureFailed_ = false;
+  const int walked = ParseAndWalk(text, progress);
+  featureStream_ = nullptr;
+  return walked && !featureFailed_ ? 1 : 0;
 }
 
 int GeoJsonImport::ParseAndWalk(std::string& text, QyProgress* progress) {
@@ -258,6 +267,10 @@ void GeoJsonImport::ReadCrs(const element& crs) {
   if (!Member(crs, "properties", properties) || !properties.is_object()) return;
   std::string_view text;
   if (!Member(properties, "name", name) || name.get(text) != simdjson::SUCCESS) return;
+  TakeCrsName(text);
+}
+
+void GeoJsonImport::TakeCrsName(std::string_view text) {
   crsText_ = FromUtf8(text);
   const size_t epsg = text.find("EPSG");
   if (epsg == std::string_view::npos) return;
@@ -570,6 +583,9 @@ int GeoJsonImport::FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value) 
     case GeoJsonPropValue::kBoolean:
       type = 5;
       break;
+    case GeoJsonPropValue::kNumericText:
+      type = kOrvFieldNumeric;
+      break;
     default:
       type = 0;
       break;
@@ -598,6 +614,7 @@ void StoreValue(OrvDb* table, int field, int32_t record, const GeoJsonPropValue&
       table->SetCellDouble(field, record, value.doubleValue);
       break;
     case GeoJsonPropValue::kText:
+    case GeoJsonPropValue::kNumericText:
       table->SetCellParsed(field, record,
                            unescape ? GeoJsonImport::UnescapeText(value.text).c_str() : value.text.c_str(), 0);
       break;
@@ -640,7 +657,38 @@ void GeoJsonImport::WritePartAttributes(OrvDb* table, const GeoJsonPropList& lis
   }
 }
 
+void GeoJsonImport::SetTileTransform(const QyDRect& rect, double extentX, double extentY) {
+  tileMode_ = true;
+  tileRect_ = rect;
+  tileExtentX_ = extentX;
+  tileExtentY_ = extentY;
+}
+
+void GeoJsonImport::MapTileCoordinates() {
+  const double scaleX = (tileRect_.x2 - tileRect_.x1) / tileExtentX_;
+  const double scaleY = (tileRect_.y2 - tileRect_.y1) / tileExtentY_;
+  const int arcs = layer_->GetCount(kOrvKindArc, 1);
+  for (int n = 1; n <= arcs; ++n) {
+    OrvArcRecord* arc = layer_->GetArc(n, 0);
+    if (!arc || !arc->AP) continue;
+    for (int i = 0; i < arc->PointCount; ++i) {
+      arc->AP[3 * i] = arc->AP[3 * i] * scaleX + tileRect_.x1;
+      arc->AP[3 * i + 1] = arc->AP[3 * i + 1] * scaleY + tileRect_.y1;
+    }
+  }
+  const int points = layer_->GetCount(kOrvKindPoint, 1);
+  for (int n = 1; n <= points; ++n) {
+    OrvPointRecord* point = layer_->GetPoint(n, 0);
+    if (!point) continue;
+    point->P[0] = point->P[0] * scaleX + tileRect_.x1;
+    point->P[1] = point->P[1] * scaleY + tileRect_.y1;
+  }
+  layer_->RebuildNodes(0, nullptr);
+  layer_->UpdateBounds();
+}
+
 void GeoJsonImport::FinishLayer() {
+  if (tileMode_ && tileExtentX_ != 0 && tileExtentY_ != 0) MapTileCoordinates();
   QyDRect rect;
   if (layer_->GetBoundingRect(0, 0, 0, rect) <= 0) {
     delete layer_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/qy_point.h"
+#include "foundation/qy_rect.h"
 
 class CFile;
 class GeoJsonFeatureStream;
@@ -30,7 +31,8 @@ class array;
 
 // One attribute value read from a document.
 struct GeoJsonPropValue {
-  enum Kind : int32_t { kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5 };
+  // kNumericText: a bare value kept as its text, in a numeric-text field.
+  enum Kind : int32_t { kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5, kNumericText = 6 };
   int32_t kind = kNone;
   std::u16string name;
   std::u16string text;
@@ -47,6 +49,12 @@ class GeoJsonImport {
   virtual ~GeoJsonImport();
   GeoJsonImport(const GeoJsonImport&) = delete;
   GeoJsonImport& operator=(const GeoJsonImport&) = delete;
+
+  // Tile mode: the document's coordinates are tile units, 0 to the extents,
+  // mapped after reading onto the rectangle (x1 west, y1 south, x2 east, y2
+  // north), so that (0, 0) lands on the south-west corner. Called before
+  // the file is read.
+  void SetTileTransform(const QyDRect& rect, double extentX, double extentY);
 
   // Opens the path or address with QyOpenMemFile and reads it; 0 when it
   // cannot be opened or yields no object.
@@ -82,10 +90,28 @@ class GeoJsonImport {
   static void ParseLabelAnchor(OrvDb* table, int field, int record);
   static int MirrorAnchorCode(int code);
 
- private:
+ protected:
   using Ring = std::vector<_FPOINT>;
   using Rings = std::vector<Ring>;
 
+  // Reads the document from the file's position into the new layer; 0 when
+  // it is no document of this reader's. The streaming walk here; a reader
+  // of the whole text replaces it.
+  virtual int ReadDocument(CFile* file, QyProgress* progress);
+  // The CRS name text of a "crs" member: kept, and EPSG 4326 sets the axis
+  // swap.
+  void TakeCrsName(std::string_view text);
+  OrvLayer* Layer() const { return layer_; }
+
+  void AddPoint(const _FPOINT& position, const GeoJsonPropList& list);
+  void AddMultiPoint(const Ring& positions, const GeoJsonPropList& list);
+  void AddLineString(const Ring& line, const GeoJsonPropList& list);
+  void AddMultiLineString(const Rings& lines, const GeoJsonPropList& list);
+  void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
+  void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
+  static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+
+ private:
   int ParseAndWalk(std::string& text, QyProgress* progress);
   void WalkRoot(const simdjson::dom::element& root, QyProgress* progress);
   void CheckTopologyType(const simdjson::dom::element& type);
@@ -105,21 +131,15 @@ class GeoJsonImport {
   void FlattenValue(const simdjson::dom::element& value, std::string& text) const;
 
   int AddPolygonRings(const Rings& rings);
-  void AddPoint(const _FPOINT& position, const GeoJsonPropList& list);
-  void AddMultiPoint(const Ring& positions, const GeoJsonPropList& list);
-  void AddLineString(const Ring& line, const GeoJsonPropList& list);
-  void AddMultiLineString(const Rings& lines, const GeoJsonPropList& list);
-  void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
-  void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
 
   static int FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value);
   static void EnsureFields(OrvDb* table, const GeoJsonPropList& list, std::vector<int>& fields);
-  static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
   static void WritePartAttributes(OrvDb* table, const GeoJsonPropList& list, const std::vector<int>& fields,
                                   int32_t record);
   static void SetFieldFlags(OrvDb* table, int field, const std::u16string& name);
 
   void FinishLayer();
+  void MapTileCoordinates();
 
   // TopoJSON: the transform, the shared arcs, the objects walk and the
   // queues of lines and polygons that refer to arcs (geojson_topology.cpp).
@@ -161,4 +181,8 @@ class GeoJsonImport {
   std::map<std::u16string, int> lineStyles_;
   std::map<std::u16string, int> fillStyles_;
   std::map<std::u16string, int> iconSymbols_;
+  // Tile mode (SetTileTransform).
+  bool tileMode_ = false;
+  QyDRect tileRect_;
+  double tileExtentX_ = 1.0, tileExtentY_ = 1.0;
 };

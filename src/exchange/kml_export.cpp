@@ -46,6 +46,10 @@ constexpr int kAlignRight = 2;
 constexpr int kImageSymbol = 1;
 constexpr int kMaxLabelFields = 100;
 constexpr size_t kLabelTextLimit = 3968;
+// A label field linked to another table (its link resolved) and the depth
+// its values are followed to.
+constexpr int kLinkResolved = 2;
+constexpr int kLinkDepth = 10;
 constexpr int32_t kAnnotationRecordSize = 316;
 // Bits of the tables' protection mask that hide enciphered fields from the
 // label field list and from the label text.
@@ -794,7 +798,16 @@ std::u16string KMLExport::LabelOf(const KindTexts& texts, int record) const {
   auto append = [&](int field) {
     const OrvDbField* f = db->GetField(field);
     if (!f || (f->ExOpt1 && (OrvDbProtectionMask & kHideEncipheredLabels))) return;
-    std::u16string value = db->CellDisplayText(field, record);
+    // A field linked to another table shows the linked values, joined by
+    // spaces; any other field its display text.
+    std::u16string value;
+    if (f->DbLinkStatus == kLinkResolved) {
+      std::vector<char16_t> buffer(kLabelTextLimit + 1);
+      db->GetCellTextJoinedAtDepth(field, record, buffer.data(), static_cast<int>(buffer.size()), kLinkDepth);
+      value = buffer.data();
+    } else {
+      value = db->CellDisplayText(field, record);
+    }
     if (value.size() > kLabelTextLimit) value.resize(kLabelTextLimit);
     if (value.empty()) return;
     if (!label.empty()) label += u' ';
@@ -893,11 +906,12 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
   const int inner = folder ? level + 1 : level;
   if (folder) {
     out.Line(level, "<Folder>");
+    // In the order of the KML schema: name, visibility, open, description.
     out.Element(level + 1, "name", Esc(folderName));
-    const std::u16string description = layer->GetParam(u"description", u"");
-    if (!description.empty()) out.Element(level + 1, "description", Esc(description));
     out.Element(level + 1, "visibility", "1");
     out.Element(level + 1, "open", Fmt("%d", keyedMode ? 1 : layerFolderOpen));
+    const std::u16string description = layer->GetParam(u"description", u"");
+    if (!description.empty()) out.Element(level + 1, "description", Esc(description));
   }
   const int layerWidth1 = layer->GetParamInt(u"TWidth1", tableWidth1);
   const int layerWidth2 = layer->GetParamInt(u"TWidth2", tableWidth2);

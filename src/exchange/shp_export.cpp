@@ -9,6 +9,7 @@
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_helpers.h"
 #include "exchange/io_schema.h"
+#include "exchange/shp_record_bytes.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
@@ -16,12 +17,16 @@
 
 namespace {
 
+using shp_bytes::AppendBox;
+using shp_bytes::AppendLe;
+using shp_bytes::kNoMeasure;
+using shp_bytes::OrientRing;
+using shp_bytes::WriteRecord;
+
 constexpr int32_t kFileCode = 9994;
 constexpr int32_t kVersion = 1000;
 constexpr int kHeaderBytes = 100;
 constexpr int kRecordHeaderBytes = 8;
-// Measures where a record has them: below the format's no-data limit.
-constexpr double kNoMeasure = -1.1e38;
 constexpr double kEarthRadius = 6378137.0;
 constexpr double kWgs84Flattening = 1 / 298.257223563;
 constexpr double kPi = 3.14159265358979323846;
@@ -30,53 +35,16 @@ int ObjectKindOfType(int shapeType) {
   switch (shapeType) {
     case kShpTypePoint:
     case kShpTypePointZ:
+    case kShpTypeMultiPoint:
+    case kShpTypeMultiPointZ:
       return kOrvKindPoint;
     case kShpTypePolyLine:
+    case kShpTypePolyLineZ:
+    case kShpTypePolyLineM:
       return kOrvKindArc;
     default:
       return kOrvKindPolygon;
   }
-}
-
-// Twice the signed area; positive for a counter-clockwise ring.
-double RingArea2(const _FPOINT* points, size_t count) {
-  double sum = 0;
-  for (size_t i = 0; i + 1 < count; ++i) sum += points[i].x * points[i + 1].y - points[i + 1].x * points[i].y;
-  if (count > 1) sum += points[count - 1].x * points[0].y - points[0].x * points[count - 1].y;
-  return sum;
-}
-
-// Closes the ring and turns it clockwise (outer) or counter-clockwise (hole).
-void OrientRing(std::vector<_FPOINT>& ring, bool outer) {
-  if (ring.size() >= 2 && (ring.front().x != ring.back().x || ring.front().y != ring.back().y))
-    ring.push_back(ring.front());
-  const double area = RingArea2(ring.data(), ring.size());
-  if ((outer && area > 0) || (!outer && area < 0)) std::reverse(ring.begin(), ring.end());
-}
-
-void AppendBox(std::vector<uint8_t>& out, const double box[4]);
-
-template <typename T>
-void AppendLe(std::vector<uint8_t>& out, T value) {
-  uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-void AppendBox(std::vector<uint8_t>& out, const double box[4]) {
-  for (int i = 0; i < 4; ++i) AppendLe(out, box[i]);
-}
-
-// Writes one record: its index entry, its header and the content (which
-// begins with the shape type).
-void WriteRecord(ExchangeFile& main, ExchangeFile& index, int number, const std::vector<uint8_t>& content) {
-  const int64_t offset = main.Tell();
-  const int32_t words = static_cast<int32_t>(content.size() / 2);
-  index.WriteBigInt(static_cast<int32_t>(offset / 2));
-  index.WriteBigInt(words);
-  main.WriteBigInt(number);
-  main.WriteBigInt(words);
-  main.Write(content.data(), content.size());
 }
 
 }  // namespace
@@ -329,12 +297,33 @@ int ShpExport::WriteKindFiles(const std::u16string& path, OrvLayer* layer, int s
   try {
     files[0].Seek(kHeaderBytes);
     files[1].Seek(kHeaderBytes);
-    if (shapeType == kShpTypePoint || shapeType == kShpTypePointZ)
-      written = WritePoints(files[0], files[1], layer, shapeType, rows);
-    else if (shapeType == kShpTypePolyLine)
-      written = WritePolyLines(files[0], files[1], layer, rows);
-    else if (shapeType == kShpTypePolygon)
-      written = WritePolygons(files[0], files[1], layer, rows);
+    switch (shapeType) {
+      case kShpTypePoint:
+      case kShpTypePointZ:
+        written = WritePoints(files[0], files[1], layer, shapeType, rows);
+        break;
+      case kShpTypeMultiPoint:
+      case kShpTypeMultiPointZ:
+        written = WriteMultiPoints(files[0], files[1], layer, shapeType, rows);
+        break;
+      case kShpTypePolyLine:
+        written = WritePolyLines(files[0], files[1], layer, rows);
+        break;
+      case kShpTypePolyLineZ:
+      case kShpTypePolyLineM:
+        written = WritePolyLinesZM(files[0], files[1], layer, shapeType, rows);
+        break;
+      case kShpTypePolygon:
+        written = unions_ && multipartPolygons_ ? WritePolygonsZM(files[0], files[1], layer, shapeType, rows)
+                                                : WritePolygons(files[0], files[1], layer, rows);
+        break;
+      case kShpTypePolygonZ:
+      case kShpTypePolygonM:
+        written = WritePolygonsZM(files[0], files[1], layer, shapeType, rows);
+        break;
+      default:
+        break;
+    }
     kindOutputName_.clear();
     if (written && schemaPath_.empty()) {
       if (!WriteDbf(files[2], layer->GetKindDb(kind), rows, linkedValues_, fieldFilter_)) written = 0;

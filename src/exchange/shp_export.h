@@ -43,7 +43,13 @@ enum ShpShapeType : int32_t {
   kShpTypePoint = 1,
   kShpTypePolyLine = 3,
   kShpTypePolygon = 5,
+  kShpTypeMultiPoint = 8,
   kShpTypePointZ = 11,
+  kShpTypePolyLineZ = 13,
+  kShpTypePolygonZ = 15,
+  kShpTypeMultiPointZ = 18,
+  kShpTypePolyLineM = 23,
+  kShpTypePolygonM = 25,
 };
 
 class ExchangeFile;
@@ -99,6 +105,33 @@ class ShpExport {
                   std::vector<int32_t>& rows);
   int WritePolyLines(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
   int WritePolygons(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, std::vector<int32_t>& rows);
+  // The union writers: each union of the kind as one multi-part record of
+  // its members, then every object no union holds as a record of its own.
+  int WriteMultiPoints(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
+                       std::vector<int32_t>& rows);
+  int WritePolyLinesZM(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
+                       std::vector<int32_t>& rows);
+  int WritePolygonsZM(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
+                      std::vector<int32_t>& rows);
+  int WriteUnionKind(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind,
+                     std::vector<int32_t>& rows);
+  // Record writers of the union writers: 1 when the members gave a record;
+  // the record's Z range comes back in zMin and zMax.
+  int WriteMultiPointRecord(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer,
+                            const std::vector<int32_t>& members, int record, int shapeType, double& zMin,
+                            double& zMax);
+  int WritePolyLineZMRecord(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer,
+                            const std::vector<int32_t>& members, int record, int shapeType, double& zMin,
+                            double& zMax);
+  int WritePolygonZMRecord(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer,
+                           const std::vector<int32_t>& members, int record, int shapeType, double& zMin,
+                           double& zMax);
+  // The multi-part content of the collected parts: box, counts, part
+  // starts, points, then the Z block (with Z) and the M block (with M).
+  void WritePartsRecord(ExchangeFile& main, ExchangeFile& index, const std::vector<std::vector<_FPOINT>>& parts,
+                        int record, int shapeType, bool withZ, bool withM, double& zMin, double& zMax) const;
+  // The shape type of a kind for the Z option, the unions and the layer.
+  int ChooseShapeType(OrvLayer* layer, int kind, int plainType) const;
   int AssembleRings(OrvLayer* layer, int polygon, std::vector<_FPOINT>& points, std::vector<int32_t>& parts);
   void WriteHeaders(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind, double zMin,
                     double zMax);

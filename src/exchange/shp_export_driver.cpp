@@ -19,12 +19,13 @@ namespace {
 struct KindEntry {
   uint32_t option;
   const char16_t* suffix;
+  int kind;
   int shapeType;
 };
 const KindEntry kKinds[3] = {
-    {kShpPoints, u"_1", kShpTypePoint},
-    {kShpLines, u"_3", kShpTypePolyLine},
-    {kShpPolygons, u"_5", kShpTypePolygon},
+    {kShpPoints, u"_1", kOrvKindPoint, kShpTypePoint},
+    {kShpLines, u"_3", kOrvKindArc, kShpTypePolyLine},
+    {kShpPolygons, u"_5", kOrvKindPolygon, kShpTypePolygon},
 };
 
 constexpr int64_t kOversizeBytes = int64_t(1) << 31;
@@ -35,6 +36,23 @@ int64_t FileSize(const std::u16string& path) {
 }
 
 }  // namespace
+
+int ShpExport::ChooseShapeType(OrvLayer* layer, int kind, int plainType) const {
+  const bool withUnions = unions_ && layer->HasAuxRecords(kind);
+  switch (kind) {
+    case kOrvKindPoint:
+      if (withUnions) return zOutput_ ? kShpTypeMultiPointZ : kShpTypeMultiPoint;
+      return zOutput_ ? kShpTypePointZ : kShpTypePoint;
+    case kOrvKindArc:
+      if (zOutput_) return kShpTypePolyLineZ;
+      return withUnions ? kShpTypePolyLineM : kShpTypePolyLine;
+    case kOrvKindPolygon:
+      if (zOutput_) return kShpTypePolygonZ;
+      return withUnions && !multipartPolygons_ ? kShpTypePolygonM : kShpTypePolygon;
+    default:
+      return plainType;
+  }
+}
 
 int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t options) {
   if (!layer || path.empty()) return 0;
@@ -76,7 +94,7 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
   for (int k = 0; k < 3; ++k) {
     if (!(options & kKinds[k].option)) continue;
     const std::u16string kindPath = folder + name + kKinds[k].suffix + extension;
-    if (WriteKindFiles(kindPath, layer, kKinds[k].shapeType)) {
+    if (WriteKindFiles(kindPath, layer, ChooseShapeType(layer, kKinds[k].kind, kKinds[k].shapeType))) {
       written[k] = folder + name + kKinds[k].suffix;
       outputNames[k] = kindOutputName_.empty() ? name : kindOutputName_;
       ++writtenCount;

@@ -1,5 +1,6 @@
 // One pass of the GeoJSON and TopoJSON reader over arbitrary bytes: read as
-// a file and the layer it built styled and dropped. Shared by the fuzzer and
+// a file and the layer it built styled and dropped; then the same bytes
+// through the token-based reader. Shared by the fuzzer and
 // by the test that replays the inputs it found.
 #pragma once
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "exchange/geojson_import.h"
+#include "exchange/geojson_token_import.h"
 #include "kml_read_target.h"
 #include "layers/orv_layer.h"
 #include "render/symbology/render_params.h"
@@ -20,6 +22,8 @@ inline void RunGeoJsonImport(const uint8_t* data, size_t size) {
     std::unique_ptr<OrvLayer> layer(import.DetachLayer());
     if (layer) delete import.ApplyStyles(layer.get(), nullptr, 0);
   }
+  GeoJsonImportZZ tokens;
+  if (tokens.ImportFile(path, nullptr) == 1) std::unique_ptr<OrvLayer>(tokens.DetachLayer());
   std::remove(plat::ToUtf8(path).c_str());
 }
 

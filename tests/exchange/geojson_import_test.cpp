@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
@@ -257,7 +259,9 @@ TEST_F(GeoJsonImportTest, SinglePointExtentIsOneArcSecond) {
 class CancelAt : public QyProgress {
  public:
   explicit CancelAt(int64_t at) : at_(at) {}
-  int SetProgress(int64_t done, int64_t) override { return done >= at_ ? (cancelled_ = true, 1) : 0; }
+  // The features' count reaches the value exactly; the reading's byte
+  // counts pass it by.
+  int SetProgress(int64_t done, int64_t) override { return done == at_ ? (cancelled_ = true, 1) : 0; }
   int IsCancelled() override { return cancelled_; }
 
  private:
@@ -275,6 +279,64 @@ TEST_F(GeoJsonImportTest, CancelKeepsTheFeaturesReadSoFar) {
   auto in = ImportText(Collection(features), &cancel);
   ASSERT_EQ(in.result, 1);
   EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 9);
+}
+
+// The file is read in pieces reported as bytes read of the file's length;
+// a cancel there builds nothing.
+class PieceProgress : public QyProgress {
+ public:
+  explicit PieceProgress(bool cancel) : cancel_(cancel) {}
+  int SetProgress(int64_t done, int64_t total) override {
+    reports.emplace_back(done, total);
+    return cancel_ && reports.size() == 1 ? (cancelled_ = true, 1) : 0;
+  }
+  int IsCancelled() override { return cancelled_; }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+
+ private:
+  bool cancel_;
+  bool cancelled_ = false;
+};
+
+TEST_F(GeoJsonImportTest, ReadingReportsItsPiecesAndACancelBuildsNothing) {
+  const std::string text = Collection(Feature(R"({"type":"Point","coordinates":[139,35]})"));
+  PieceProgress counting(false);
+  auto in = ImportText(text, &counting);
+  ASSERT_EQ(in.result, 1);
+  ASSERT_FALSE(counting.reports.empty());
+  const int64_t size = static_cast<int64_t>(text.size());
+  EXPECT_EQ(counting.reports.front(), std::make_pair(size, size));
+  PieceProgress cancelling(true);
+  auto cancelled = ImportText(text, &cancelling);
+  EXPECT_EQ(cancelled.result, 0);
+  EXPECT_FALSE(cancelled.layer);
+  EXPECT_EQ(cancelling.reports.size(), 1u);
+}
+
+// Tile mode: tile units 0 to 4096 land on the tile's rectangle, (0, 0) on
+// its south-west corner; nodes and bounds follow the mapped vertices.
+TEST_F(GeoJsonImportTest, TileModeMapsTileUnitsOntoTheRectangle) {
+  const std::string path = scratch.Path("tile.geojson");
+  std::ofstream(path, std::ios::binary) << Collection(
+      Feature(R"({"type":"Point","coordinates":[2048,0]})") + "," +
+      Feature(R"({"type":"LineString","coordinates":[[0,0,7],[4096,4096,8]]})"));
+  GeoJsonImport importer;
+  importer.SetTileTransform(QyDRect(139.0, 35.0, 139.1, 35.1), 4096, 4096);
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+  const OrvPointRecord* point = layer->GetPoint(1, 0);
+  ASSERT_NE(point, nullptr);
+  EXPECT_NEAR(point->P[0], 139.05, 1e-12);
+  EXPECT_NEAR(point->P[1], 35.0, 1e-12);
+  const OrvArcRecord* arc = layer->GetArc(1, 0);
+  ASSERT_NE(arc, nullptr);
+  const double expected[6] = {139.0, 35.0, 7, 139.1, 35.1, 8};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(arc->AP[i], expected[i], 1e-12) << i;
+  EXPECT_NEAR(arc->Bounds[2], 139.1, 1e-12);
+  QyDRect extent;
+  ASSERT_EQ(layer->CoordInfo::GetBoundingRect(&extent), 1);
+  EXPECT_NEAR(extent.CenterX(), 139.05, 1e-9);
+  EXPECT_NEAR(extent.CenterY(), 35.05, 1e-9);
 }
 
 // GDAL writes the GeoJSON here from a CSV of WKT geometries: the features,

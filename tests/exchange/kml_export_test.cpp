@@ -899,3 +899,63 @@ TEST_F(KmlExportTest, CancelFromThePassOrTheObjectLoopStopsTheDocument) {
   KMLExport writer;
   EXPECT_EQ(writer.Save(plat::FromUtf8(scratch.Path("plain.kml")), &project, layers, &plain), 1);
 }
+
+// A label field linked to another table shows the linked value; the layer
+// folder's description follows name, visibility and open as the KML schema
+// orders them. The document is well formed and GDAL reads the linked labels.
+TEST_F(KmlExportTest, LinkedLabelValuesAndSchemaOrderedFolderDescription) {
+  // The linked table: code 1 and 2 with their labels, the second awkward.
+  OrvDb linked;
+  linked.SetTitle(u"KmlLinkedLabels");
+  linked.AddFieldNamed(1, u"code", 0, 16);
+  linked.AddFieldNamed(0, u"label", 0, 32);
+  linked.AppendRecords(2, -99);
+  linked.SetCellInt(0, 1, 1);
+  linked.SetCellParsed(1, 1, u"電柱", 0);
+  linked.SetCellInt(0, 2, 2);
+  linked.SetCellParsed(1, 2, u"杭 <A&B>", 0);
+
+  OrvLayer* layer = AddLayer(Point(139.5, 35.5, 0, R"({"name":"x"})") + "," + Point(139.6, 35.6, 0, R"({"name":"y"})"),
+                             u"linked");
+  ASSERT_TRUE(layer);
+  layer->SetParam(u"description", u"区画 & <説明>");
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  db->GetField(db->FindField(u"name"))->DispKeyF = 0;
+  auto* field = new OrvDbField(1);
+  const std::u16string names[4] = {u"kind", u"KmlLinkedLabels", u"code", u"label"};
+  char16_t* targets[4] = {field->Name, field->DbName, field->KeyField, field->MapField};
+  for (int i = 0; i < 4; ++i) std::copy(names[i].begin(), names[i].end(), targets[i]);
+  field->DbLinkStatus = 1;
+  field->DbLinkMode = 0;
+  field->DispKeyF = 1;
+  db->AttachField(field);
+  const int kind = db->GetFieldCount() - 1;
+  ASSERT_EQ(db->GetField(kind)->DbLinkStatus, 2);
+  db->SetCellInt(kind, 1, 1);
+  db->SetCellInt(kind, 2, 2);
+
+  KMLExport writer;
+  ASSERT_EQ(Save(writer, "linked.kml"), 1);
+  const std::string kml = ReadText(scratch.Path("linked.kml"));
+  EXPECT_TRUE(WellFormed("linked.kml")) << kml;
+  EXPECT_NE(kml.find("<name>電柱</name>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<name>杭 &lt;A&amp;B&gt;</name>"), std::string::npos) << kml;
+  // The layer folder: name, visibility, open, then description.
+  const size_t folder = kml.find("<name>linked</name>");
+  ASSERT_NE(folder, std::string::npos) << kml;
+  const size_t visibility = kml.find("<visibility>", folder);
+  const size_t open = kml.find("<open>", folder);
+  const size_t description = kml.find("<description>区画 &amp; &lt;説明&gt;</description>", folder);
+  ASSERT_NE(description, std::string::npos) << kml;
+  EXPECT_LT(visibility, open);
+  EXPECT_LT(open, description);
+  EXPECT_LT(description, kml.find("<Placemark>", folder));
+
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("linked.kml"), scratch.Path("linked.csv"));
+  ASSERT_TRUE(table.ok);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0]["Name"], "電柱");
+  EXPECT_EQ(table.rows[1]["Name"], "杭 <A&B>");
+  EXPECT_EQ(table.rows[0]["WKT"], "POINT Z (139.5 35.5 0)");
+}

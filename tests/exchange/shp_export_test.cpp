@@ -12,11 +12,13 @@
 #include <memory>
 #include <sstream>
 
+#include "../support/scoped_profile_file.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "crs/coord_info.h"
 #include "exchange/geojson_import.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -415,3 +417,128 @@ TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {
 }
 
 }  // namespace
+
+// Unions and heights: multi-part geometries of a GeoJSON layer become
+// unions; with the unions option each is one record, read back by GDAL with
+// its parts, heights and the main member's attribute row.
+TEST_F(ShpExportTest, UnionAndHeightTypesReadBackThroughGdal) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string features =
+      R"({"type":"Feature","properties":{"name":"mp"},"geometry":{"type":"MultiPoint","coordinates":[[1,2,5],[3,4,2],[5,6,9]]}},)"
+      R"({"type":"Feature","properties":{"name":"p"},"geometry":{"type":"Point","coordinates":[7,8,3]}},)"
+      R"({"type":"Feature","properties":{"name":"ml"},"geometry":{"type":"MultiLineString","coordinates":[[[0,0,1],[1,1,2]],[[2,2,3],[3,2,4],[4,4,5]]]}},)"
+      R"({"type":"Feature","properties":{"name":"l"},"geometry":{"type":"LineString","coordinates":[[10,10,5],[11,10,2],[12,12,9]]}},)"
+      R"({"type":"Feature","properties":{"name":"mpoly"},"geometry":{"type":"MultiPolygon","coordinates":[)"
+      R"([[[0,0,1],[10,0,1],[10,10,1],[0,10,1],[0,0,1]],[[2,2,2],[4,2,2],[4,4,2],[2,4,2],[2,2,2]]],)"
+      R"([[[20,0,3],[30,0,3],[30,10,3],[20,0,3]]]]}},)"
+      R"({"type":"Feature","properties":{"name":"poly"},"geometry":{"type":"Polygon","coordinates":[[[40,0,7],[50,0,7],[50,10,7],[40,0,7]]]}})";
+  struct Case {
+    int z;
+    int multipart;
+    int32_t types[3];
+    std::vector<std::string> wkt[3];
+  };
+  const std::vector<std::string> points2 = {"MULTIPOINT ((1 2),(3 4),(5 6))", "MULTIPOINT ((7 8))"};
+  const std::vector<std::string> points3 = {"MULTIPOINT Z ((1 2 5),(3 4 2),(5 6 9))", "MULTIPOINT Z ((7 8 3))"};
+  // The union writer of lines writes the arcs that bound polygons too: the
+  // three rings of the two polygons of "mpoly" and the ring of "poly", in
+  // arc order, with no attributes.
+  const std::vector<std::string> lines2 = {"MULTILINESTRING ((0 0,1 1),(2 2,3 2,4 4))",
+                                           "LINESTRING (10 10,11 10,12 12)",
+                                           "LINESTRING (0 0,10 0,10 10,0 10,0 0)",
+                                           "LINESTRING (2 2,4 2,4 4,2 4,2 2)",
+                                           "LINESTRING (20 0,30 0,30 10,20 0)",
+                                           "LINESTRING (40 0,50 0,50 10,40 0)"};
+  const std::vector<std::string> lines3 = {"MULTILINESTRING Z ((0 0 1,1 1 2),(2 2 3,3 2 4,4 4 5))",
+                                           "LINESTRING Z (10 10 5,11 10 2,12 12 9)",
+                                           "LINESTRING Z (0 0 1,10 0 1,10 10 1,0 10 1,0 0 1)",
+                                           "LINESTRING Z (2 2 2,4 2 2,4 4 2,2 4 2,2 2 2)",
+                                           "LINESTRING Z (20 0 3,30 0 3,30 10 3,20 0 3)",
+                                           "LINESTRING Z (40 0 7,50 0 7,50 10 7,40 0 7)"};
+  const std::vector<std::string> polygons2 = {
+      "MULTIPOLYGON (((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2)),((20 0,30 10,30 0,20 0)))",
+      "POLYGON ((40 0,50 10,50 0,40 0))"};
+  const std::vector<std::string> polygons3 = {
+      "MULTIPOLYGON Z (((0 0 1,0 10 1,10 10 1,10 0 1,0 0 1),(2 2 2,4 2 2,4 4 2,2 4 2,2 2 2)),((20 0 3,30 10 3,30 0 3,20 0 3)))",
+      "POLYGON Z ((40 0 7,50 10 7,50 0 7,40 0 7))"};
+  const Case cases[] = {
+      {0, 0, {kShpTypeMultiPoint, kShpTypePolyLineM, kShpTypePolygonM}, {points2, lines2, polygons2}},
+      {0, 1, {kShpTypeMultiPoint, kShpTypePolyLineM, kShpTypePolygon}, {points2, lines2, polygons2}},
+      {1, 0, {kShpTypeMultiPointZ, kShpTypePolyLineZ, kShpTypePolygonZ}, {points3, lines3, polygons3}},
+  };
+  const char* suffixes[3] = {"_1", "_3", "_5"};
+  const std::vector<std::string> names[3] = {{"mp", "p"}, {"ml", "l", "", "", "", ""}, {"mpoly", "poly"}};
+  for (const Case& c : cases) {
+    ScopedProfileFile profile;
+    QyWriteProfileInt(u"ShpExport", u"PolMultiPartOp", c.multipart);
+    auto layer = LayerFromGeoJson(features);
+    ASSERT_TRUE(layer);
+    ShpExport writer;
+    writer.SetZOutput(c.z);
+    const std::string base = "U" + std::to_string(c.z) + std::to_string(c.multipart);
+    ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path(base + ".shp")), layer.get(), 0x7 | kShpUnions), 1);
+    for (int k = 0; k < 3; ++k) {
+      const std::string name = base + suffixes[k] + ".shp";
+      SCOPED_TRACE(name);
+      const std::string shp = ReadBytes(scratch.Path(name));
+      ASSERT_GE(shp.size(), 100u);
+      int32_t type = 0;
+      std::memcpy(&type, shp.data() + 32, 4);
+      EXPECT_EQ(type, c.types[k]);
+      // Every record's index entry points at it and gives its length.
+      const std::string shx = ReadBytes(scratch.Path(base + suffixes[k] + ".shx"));
+      ASSERT_EQ(shx.size(), 100u + 8 * c.wkt[k].size());
+      for (size_t r = 0; r < c.wkt[k].size(); ++r) {
+        const uint32_t offset = Big32(shx, 100 + 8 * r) * 2;
+        EXPECT_EQ(Big32(shp, offset), r + 1);
+        EXPECT_EQ(Big32(shp, offset + 4), Big32(shx, 104 + 8 * r));
+      }
+      EXPECT_EQ(Big32(shp, 24) * 2, shp.size());
+      OgrTable table = Read(name);
+      ASSERT_EQ(table.rows.size(), c.wkt[k].size());
+      for (size_t r = 0; r < table.rows.size(); ++r) {
+        EXPECT_EQ(table.rows[r]["WKT"], c.wkt[k][r]);
+        EXPECT_EQ(table.rows[r]["name"], names[k][r]);
+      }
+      if (c.z) {
+        double zRange[2];
+        std::memcpy(zRange, shp.data() + 68, 16);
+        const double expected[3][2] = {{2, 9}, {1, 9}, {1, 7}};
+        EXPECT_EQ(zRange[0], expected[k][0]);
+        EXPECT_EQ(zRange[1], expected[k][1]);
+      }
+    }
+    // ogrinfo names the geometry type the header gives.
+    const std::string info = RunCommand("ogrinfo -ro -so -al '" + scratch.Path(base + "_3.shp") + "'");
+    EXPECT_NE(info.find(c.z ? "Geometry: 3D Line String" : "Geometry: Line String"), std::string::npos) << info;
+  }
+}
+
+// A MultiPointZ record of one union: the Z range of the record is its
+// members' lowest and highest height, the Z values follow the points.
+TEST_F(ShpExportTest, MultiPointZRecordLayout) {
+  auto layer = LayerFromGeoJson(
+      R"({"type":"Feature","properties":{"n":1},"geometry":{"type":"MultiPoint","coordinates":[[1,1,5],[2,2,2],[3,3,9]]}})");
+  ASSERT_TRUE(layer);
+  ShpExport writer;
+  writer.SetZOutput(1);
+  ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("M.shp")), layer.get(), kShpPoints | kShpUnions |
+                                                                                  kShpSingleKindNaming), 1);
+  const std::string shp = ReadBytes(scratch.Path("M.shp"));
+  // One record of 36 + 16 * 3 words after its 8-byte header.
+  ASSERT_EQ(shp.size(), 100u + 8 + 2 * (36 + 16 * 3));
+  EXPECT_EQ(Big32(shp, 104), 36u + 16 * 3);
+  int32_t count = 0;
+  std::memcpy(&count, shp.data() + 108 + 4 + 32, 4);
+  EXPECT_EQ(count, 3);
+  double z[5];
+  std::memcpy(z, shp.data() + 108 + 4 + 32 + 4 + 48, sizeof z);
+  EXPECT_EQ(z[0], 2);
+  EXPECT_EQ(z[1], 9);
+  EXPECT_EQ(z[2], 5);
+  EXPECT_EQ(z[3], 2);
+  EXPECT_EQ(z[4], 9);
+  double m[2];
+  std::memcpy(m, shp.data() + 108 + 4 + 32 + 4 + 48 + 40, sizeof m);
+  EXPECT_LT(m[0], -1e38);
+}

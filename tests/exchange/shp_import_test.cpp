@@ -544,3 +544,72 @@ TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
 }
 
 }  // namespace
+
+// A PointZ record cut short before its Z fails; the records after it are
+// read from their own starts, with and without the index.
+TEST_F(ShpHandMadeTest, PointZCutShortBeforeItsZFails) {
+  auto pointZ = [](double x, double y, double z, bool withZ) {
+    std::string s;
+    Put32(s, 11);
+    PutD(s, x);
+    PutD(s, y);
+    if (withZ) {
+      PutD(s, z);
+      PutD(s, 0);
+    }
+    return s;
+  };
+  for (bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "sequential");
+    WriteShp(Base("z"), 11, {pointZ(1, 1, 5, true), pointZ(2, 2, 0, false), pointZ(3, 3, 7, true)}, index);
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("z"), 0, nullptr), 1);
+    ASSERT_EQ(reader.Points().size(), 2u);
+    EXPECT_EQ(reader.Points()[0].p.z, 5);
+    EXPECT_EQ(reader.Points()[1].p.x, 3);
+    EXPECT_EQ(reader.Points()[1].p.z, 7);
+    EXPECT_EQ(reader.Points()[1].ordinal, 3);
+  }
+}
+
+// A text field declared 254 long in a table whose header record length is
+// 200 bytes more than the fields declare: with "C254" the field takes the
+// surplus and its long values arrive whole; without it they end at 254.
+TEST_F(ShpHandMadeTest, C254FieldsTakeTheRecordSurplus) {
+  WriteShp(Base("w"), 1, {PointContent(1, 1), PointContent(2, 2)});
+  const std::string longText(300, 'A');
+  const std::string shortText = "short";
+  std::string dbf;
+  dbf.push_back(0x03);
+  dbf += std::string("\x7c\x01\x01", 3);
+  Put32(dbf, 2);
+  const uint16_t headerLength = 32 + 32 + 1, recordLength = 1 + 254 + 200;
+  dbf.append(reinterpret_cast<const char*>(&headerLength), 2);
+  dbf.append(reinterpret_cast<const char*>(&recordLength), 2);
+  dbf += std::string(20, '\0');
+  std::string descriptor = "memo";
+  descriptor.resize(11, '\0');
+  descriptor += 'C';
+  descriptor += std::string(4, '\0');
+  descriptor += static_cast<char>(254);
+  descriptor += std::string(15, '\0');
+  dbf += descriptor + "\x0d";
+  for (const std::string& value : {longText, shortText}) {
+    std::string record = " " + value;
+    record.resize(recordLength, ' ');
+    dbf += record;
+  }
+  dbf += "\x1a";
+  std::ofstream(Base("w") + ".dbf", std::ios::binary) << dbf;
+  for (int c254 : {0, 1}) {
+    SCOPED_TRACE(c254);
+    ShpImport2 reader;
+    reader.SetC254(c254);
+    ASSERT_EQ(reader.Open(Wide("w"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+    EXPECT_EQ(table->CellText(0, 1).size(), c254 ? 300u : 254u);
+    EXPECT_EQ(table->CellText(0, 2), u"short");
+  }
+}
