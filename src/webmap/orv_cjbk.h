@@ -179,7 +179,11 @@ class OrvCJBK : public OrvWebTileMember, public TileDownloadQueue {
   std::vector<WebTileLayer> WebTileLayers;
   std::vector<GsiTileLayer> TileLayers;
   std::u16string overlayCredit;
+  // Vector-tile addresses whose download failed, compared exactly; the set
+  // only grows.
   std::set<std::u16string> missingVectorTileUrls;
+  void AddMissingVectorTile(const std::u16string& url) { missingVectorTileUrls.insert(url); }
+  int IsMissingVectorTile(const std::u16string& url) const { return missingVectorTileUrls.count(url) ? 1 : 0; }
   // Whether the renderer writes the GSI credit whatever its own settings say.
   int32_t CreditSwitch = 0;
   ScaleDispControl Scale{};
