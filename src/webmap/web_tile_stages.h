@@ -14,10 +14,12 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawWebTileStage(OrvPaint& paint) override;
   void DrawWebTileOverlays(OrvPaint& paint) override;
   void DrawWmtsLayer(OrvPaint& paint) override;
-  void DrawAuxImages(OrvPaint&) override {}
+  void DrawAuxImages(OrvPaint& paint) override;
   void DrawHMeshValues(OrvPaint&) override {}
   void DrawProjectTins(OrvPaint&) override {}
-  void DrawGsiCentreLines(OrvPaint&) override {}
+  // Loads the centre-line tiles of the view at every vector stage and draws
+  // the vector slots at the geometry stage.
+  void DrawGsiCentreLines(OrvPaint& paint) override;
   void DrawVectorTiles(OrvPaint&) override {}
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}

@@ -1,0 +1,72 @@
+// The vector slotList of the tile loaders and their drawing.
+#include "webmap/vector_slots.h"
+
+#include "layers/orv_layer.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_project.h"
+#include "render/paint/paint_stage_codes.h"
+
+VectorSlotEntry::VectorSlotEntry() = default;
+VectorSlotEntry::~VectorSlotEntry() = default;
+VectorSlotEntry::VectorSlotEntry(VectorSlotEntry&&) noexcept = default;
+VectorSlotEntry& VectorSlotEntry::operator=(VectorSlotEntry&&) noexcept = default;
+
+VectorSlotEntry* VectorSlot::FindLayerInfoByTitle(const std::u16string& key) {
+  for (VectorSlotEntry& entry : entries)
+    if (entry.title == key) return &entry;
+  return nullptr;
+}
+
+VectorSlotEntry& VectorSlot::AddLayer(OrvLayer* layer) {
+  const std::u16string key = layer->GetTitle();
+  VectorSlotEntry* entry = FindLayerInfoByTitle(key);
+  if (entry == nullptr) {
+    entries.emplace_back();
+    entry = &entries.back();
+    entry->title = key;
+  }
+  entry->path = layer->GetPathName();
+  entry->layer.reset(layer);
+  entry->status = 1;
+  return *entry;
+}
+
+VectorSlot* VectorSlotSet::FindSlotByTitle(const std::u16string& title) {
+  for (auto& slot : slotList)
+    if (slot->title == title) return slot.get();
+  return nullptr;
+}
+
+VectorSlot& VectorSlotSet::SlotForTitle(const std::u16string& title) {
+  if (VectorSlot* slot = FindSlotByTitle(title)) return *slot;
+  for (auto& slot : slotList)
+    if (slot->entries.empty()) {
+      slot->title = title;
+      return *slot;
+    }
+  slotList.push_back(std::make_unique<VectorSlot>());
+  slotList.back()->title = title;
+  return *slotList.back();
+}
+
+void DrawVectorSlotLayers(OrvPaint& p, VectorSlotSet& set) {
+  if (p.project == nullptr || p.dispMode == nullptr) return;
+  static const uint8_t kNone[64] = {};
+  const uint8_t* record = p.dispMode->GetSideRecord(1);
+  if (record == nullptr) record = kNone;
+  const int savedStage = p.currentStageCode;
+  for (auto slot = set.slotList.rbegin(); slot != set.slotList.rend() && !p.CheckAbort(); ++slot) {
+    if ((*slot)->status == 0) continue;
+    for (VectorSlotEntry& entry : (*slot)->entries) {
+      if (entry.status == 0 || entry.layer == nullptr || p.CheckAbort()) continue;
+      p.BindLayer(entry.layer.get());
+      p.currentStageCode = paint_stage::kWideVectorFills;
+      p.DrawPolygons(record + kSwPolFill, 1, paint_stage::kPolygonsGroup0);
+      p.currentStageCode = paint_stage::kWideVectorGeometry;
+      p.DrawArcs(record + kSwArcLine, 1, paint_stage::kArcs);
+      p.DrawPoints(record + kSwPnt, 1, paint_stage::kPoints);
+    }
+  }
+  p.currentStageCode = savedStage;
+  p.BindLayer(p.project->GetCurrentLayer());
+}
