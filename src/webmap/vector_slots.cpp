@@ -11,6 +11,33 @@ VectorSlotEntry::~VectorSlotEntry() = default;
 VectorSlotEntry::VectorSlotEntry(VectorSlotEntry&&) noexcept = default;
 VectorSlotEntry& VectorSlotEntry::operator=(VectorSlotEntry&&) noexcept = default;
 
+void VectorTileSource::GetUrlParts(std::u16string* url, std::u16string* name, std::u16string* extension) const {
+  const std::u16string& base = baseUrl;
+  if (base.size() >= 4 && base[base.size() - 4] == u'.') *extension = base.substr(base.size() - 4);
+  else *extension = vecType == 1 ? u".pbf" : u".geojson";
+  name->clear();
+  const size_t brace = base.find(u'{');
+  if (brace == 0 || brace == std::u16string::npos) {
+    std::u16string plain = base;
+    if (!plain.empty() && plain.back() == u'/') plain.pop_back();
+    const size_t slash = plain.rfind(u'/');
+    *name = slash == std::u16string::npos ? plain : plain.substr(slash + 1);
+    *url = plain + u"/";
+    return;
+  }
+  *url = base;
+  if (brace < 2) return;
+  for (size_t i = brace - 2; i >= 1; --i) {
+    if (base[i] != u'/' && base[i] != u'\\') continue;
+    *name = base.substr(i + 1, brace - 2 - i);
+    for (char16_t cut : {u'&', u'?'}) {
+      const size_t at = name->find(cut);
+      if (at != std::u16string::npos && at > 0) name->resize(at);
+    }
+    return;
+  }
+}
+
 VectorSlotEntry* VectorSlot::FindLayerInfoByTitle(const std::u16string& key) {
   for (VectorSlotEntry& entry : entries)
     if (entry.title == key) return &entry;

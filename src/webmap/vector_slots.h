@@ -22,9 +22,28 @@ struct VectorSlotEntry {
   VectorSlotEntry& operator=(VectorSlotEntry&&) noexcept;
 };
 
+// A slot's vector-tile source: a server address template or a local folder
+// of GeoJSON or Mapbox vector tiles by Web-Mercator zoom, column and row.
+struct VectorTileSource {
+  int ready = 0;
+  std::u16string baseUrl, requestHeader;
+  int zoomMin = 0, zoomMax = 0;
+  int vecType = 0;  // 1 Mapbox vector tiles (".pbf"), otherwise GeoJSON
+  std::u16string title, cacheFolder;
+  int useSchema = 0;
+  std::u16string schemaPath;
+  int maxTileOneTime = 100;
+  int noSaveNav = 0;
+
+  int IsReady() const { return ready != 0 && !baseUrl.empty() && vecType >= 0 && zoomMin >= 0 && zoomMax > 0; }
+  // The address to fill, the source's name and the tile extension with its dot.
+  void GetUrlParts(std::u16string* url, std::u16string* name, std::u16string* extension) const;
+};
+
 class VectorSlot {
  public:
   std::u16string title;
+  VectorTileSource tileSource;
   int layerSlave = 0;
   int status = 1;
   std::vector<VectorSlotEntry> entries;

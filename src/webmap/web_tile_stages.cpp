@@ -4,11 +4,11 @@
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
 #include "webmap/map_service_layers.h"
-#include "render/paint/paint_stage_codes.h"
 #include "webmap/gsi_centre_lines.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/paint_images.h"
 #include "webmap/vector_slots.h"
+#include "webmap/vector_tiles.h"
 #include "webmap/web_tile_drawing.h"
 
 void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLayers(paint, pass); }
@@ -34,11 +34,11 @@ int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
 }
 
-void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) {
-  ::DrawGsiCentreLines(paint);
-  OrvCJBK* cjbk = WebTileObjectOf(paint);
-  if (cjbk != nullptr && paint.currentStageCode == paint_stage::kWideVectorGeometry)
-    DrawVectorSlotLayers(paint, cjbk->vectorSlots);
+void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) { ::DrawGsiCentreLines(paint); }
+
+void WebTileStages::DrawVectorTiles(OrvPaint& paint) {
+  ::DrawVectorTiles(paint);
+  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) DrawVectorSlotLayers(paint, cjbk->vectorSlots);
 }
 
 PaintBackgroundStages* OrvInstallWebTileStages() {

@@ -17,10 +17,11 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawAuxImages(OrvPaint& paint) override;
   void DrawHMeshValues(OrvPaint&) override {}
   void DrawProjectTins(OrvPaint&) override {}
-  // Loads the centre-line tiles of the view at every vector stage and draws
-  // the vector slots at the geometry stage.
+  // Loads the centre-line tiles of the view at every vector stage.
   void DrawGsiCentreLines(OrvPaint& paint) override;
-  void DrawVectorTiles(OrvPaint&) override {}
+  // Once per paint, after the centre lines: loads the slots' tile sources
+  // and draws the vector slots.
+  void DrawVectorTiles(OrvPaint& paint) override;
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;

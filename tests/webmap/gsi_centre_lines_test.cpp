@@ -4,6 +4,8 @@
 // the renderer's own images of stage 45.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "webmap/orv_cjbk.h"
 #include "webmap/paint_images.h"
 #include "webmap/vector_slots.h"
+#include "webmap/vector_tiles.h"
 
 namespace {
 
@@ -225,6 +228,127 @@ TEST_F(CentreLines, StageFortyFiveDrawsTheRenderersOwnImagesOnly) {
   paint.MapToDevice(_FPOINT(139.7690, 35.6812), device);
   EXPECT_EQ(pixels[static_cast<size_t>(device.y) * w + static_cast<size_t>(device.x)] & 0xFFFFFF, 0xFFFFFFu);
   paint.paintImages.clear();
+}
+
+TEST(VectorTileSources, AddressesGiveTheirNameAndExtension) {
+  struct Case {
+    const char16_t* base;
+    int vecType;
+    const char16_t *url, *name, *extension;
+  };
+  const Case cases[] = {
+      {u"https://host/xyz/roads/{z}/{x}/{y}.pbf", 0, u"https://host/xyz/roads/{z}/{x}/{y}.pbf", u"roads", u".pbf"},
+      {u"https://host/xyz/roads/{z}/{x}/{y}.geojson", 1, u"https://host/xyz/roads/{z}/{x}/{y}.geojson", u"roads",
+       u".pbf"},
+      {u"https://host/tiles/", 0, u"https://host/tiles/", u"tiles", u".geojson"},
+      {u"https://host/a/set?k=1&z=/{z}/{x}/{y}", 1, u"https://host/a/set?k=1&z=/{z}/{x}/{y}", u"set", u".pbf"},
+      {u"{z}/{x}/{y}", 0, u"{z}/{x}/{y}/", u"{z}/{x}/{y}" + 8, u".geojson"}};
+  for (const Case& c : cases) {
+    VectorTileSource source;
+    source.baseUrl = c.base;
+    source.vecType = c.vecType;
+    std::u16string url, name, extension;
+    source.GetUrlParts(&url, &name, &extension);
+    EXPECT_EQ(url, c.url) << plat::ToUtf8(c.base);
+    EXPECT_EQ(name, c.name) << plat::ToUtf8(c.base);
+    EXPECT_EQ(extension, c.extension) << plat::ToUtf8(c.base);
+  }
+  VectorTileSource source;
+  EXPECT_EQ(source.IsReady(), 0);
+  source.ready = 1, source.baseUrl = u"x", source.zoomMax = 16;
+  EXPECT_EQ(source.IsReady(), 1);
+}
+
+TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
+  // The view would choose zoom 13; the source's range starts at 14.
+  View(0.05);
+  TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
+  double a, b, c, d;
+  RectToTileRange(box, 14, &a, &b, &c, &d);
+  int tiles = 0;
+  for (int x = static_cast<int>(a); x <= static_cast<int>(c); ++x)
+    for (int y = static_cast<int>(b); y <= static_cast<int>(d); ++y, ++tiles) {
+      TileLonLatRect r;
+      TileToLonLatRect(x, y, 14, &r);
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
+                    R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
+                    x, r.x1, r.y1, r.x2, r.y2);
+      scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
+    }
+  ASSERT_GE(tiles, 2);
+  background.CentreLineLayers = 0;
+  VectorSlot& slot = background.vectorSlots.SlotForTitle(u"sheets");
+  slot.tileSource.ready = 1;
+  slot.tileSource.baseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
+  slot.tileSource.zoomMin = 14;
+  slot.tileSource.zoomMax = 16;
+  slot.tileSource.cacheFolder = plat::FromUtf8(scratch.Path("cache"));
+  std::filesystem::create_directories(scratch.Path("cache"));
+  DrawVectorTiles(paint);
+  ASSERT_EQ(static_cast<int>(slot.entries.size()), tiles);
+  for (const VectorSlotEntry& entry : slot.entries) {
+    EXPECT_EQ(entry.title.rfind(u"14-", 0), 0u) << plat::ToUtf8(entry.title);
+    EXPECT_EQ(entry.status, 1);
+    ASSERT_NE(entry.layer, nullptr);
+    EXPECT_EQ(entry.layer->GetCount(kOrvKindArc, 0), 1);
+    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/local-14/" + plat::ToUtf8(entry.title) + ".nav")));
+  }
+  // The tiles of the source stay where they are.
+  EXPECT_TRUE(TestScratch::Exists(scratch.Path("local/14/" + std::to_string(static_cast<int>(a)) + "/" +
+                                               std::to_string(static_cast<int>(b)) + ".geojson")));
+  // A view elsewhere hides them; back again, they show without reading.
+  paint.viewArea.cx += 1.0;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  DrawVectorTiles(paint);
+  EXPECT_TRUE(std::all_of(slot.entries.begin(), slot.entries.begin() + tiles,
+                          [](const VectorSlotEntry& e) { return e.status == 0; }));
+}
+
+TEST_F(CentreLines, AServerSourceOfMapboxTilesLoadsOnceAndRemembersMissingTiles) {
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is not installed";
+  scratch.Write("roads.geojson",
+                R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"rdCtg":"国道"},)"
+                R"("geometry":{"type":"LineString","coordinates":[[139.7660,35.6810],[139.7685,35.6815]]}}]})");
+  RunCommand("ogr2ogr -f MVT '" + scratch.Path("mvt") + "' '" + scratch.Path("roads.geojson") +
+             "' -dsco MINZOOM=16 -dsco MAXZOOM=16 -dsco COMPRESS=NO 2>/dev/null");
+  int served = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(scratch.Path("mvt")))
+    if (file.path().extension() == ".pbf") {
+      const std::string relative = std::filesystem::relative(file.path(), scratch.Path("mvt")).string();
+      server.Put("/mvt/" + relative, TestScratch::ReadFile(file.path().string()));
+      ++served;
+    }
+  ASSERT_GE(served, 1);
+  background.CentreLineLayers = 0;
+  VectorSlot& slot = background.vectorSlots.SlotForTitle(u"roads");
+  slot.tileSource.ready = 1;
+  slot.tileSource.baseUrl = server.Base() + u"mvt/{z}/{x}/{y}.pbf";
+  slot.tileSource.vecType = 1;
+  slot.tileSource.zoomMin = 16;
+  slot.tileSource.zoomMax = 16;
+  slot.tileSource.cacheFolder = plat::FromUtf8(scratch.Path("cache"));
+  std::filesystem::create_directories(scratch.Path("cache"));
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
+  DrawVectorTiles(paint);
+  const int asked = static_cast<int>(server.Requests().size());
+  EXPECT_EQ(asked, Tiles());
+  int arcs = 0;
+  for (const VectorSlotEntry& entry : slot.entries)
+    if (entry.status == 1 && entry.layer != nullptr) arcs += entry.layer->GetCount(kOrvKindArc, 0);
+  EXPECT_GE(arcs, 1);
+  EXPECT_GE(slot.entries.size(), 1u);
+  EXPECT_LE(static_cast<int>(slot.entries.size()), Tiles());
+  // The downloaded tiles are gone once read; their layers stay as ".nav" files.
+  for (const VectorSlotEntry& entry : slot.entries) {
+    EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + plat::ToUtf8(entry.title) + ".pbf")));
+    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + plat::ToUtf8(entry.title) + ".nav")));
+  }
+  // The next paint asks only for nothing: loaded tiles are kept and the
+  // missing ones remembered.
+  DrawVectorTiles(paint);
+  EXPECT_EQ(static_cast<int>(server.Requests().size()), asked);
 }
 
 }  // namespace
