@@ -12,6 +12,7 @@
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "webmap/vector_tile_layer.h"
 
 namespace {
 
@@ -313,23 +314,6 @@ void ApplyTheme(OrvLayer* layer, const std::u16string& path) {
   for (int kind : {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint}) layer->SetKindTitle(kind, kGsiVectorRenderSet);
 }
 
-bool EndsWithIgnoringCase(const std::u16string& text, std::u16string_view tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char16_t c = text[text.size() - tail.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
-std::u16string FileStem(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"/\\");
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 }  // namespace
 
 int GsiFieldNameFor(std::u16string& name) {
@@ -344,19 +328,19 @@ OrvLayer* GsiVectorTileLayers(const std::u16string& path, const char16_t* passwo
                               QyProgress* progress) {
   (void)password, (void)flags, (void)file;
   if (path.empty() || path[0] == u'@') return nullptr;
-  if (EndsWithIgnoringCase(path, u".nav")) {
+  if (TileFileHasExtension(path, u".nav")) {
     auto layer = std::make_unique<OrvLayer>();
     int code = 0;
     if (layer->OpenFile(path, &code, progress) > 0) return layer.release();
     return nullptr;
   }
-  if (!EndsWithIgnoringCase(path, u".geojson") && !EndsWithIgnoringCase(path, u".topojson")) return nullptr;
+  if (!TileFileHasExtension(path, u".geojson") && !TileFileHasExtension(path, u".topojson")) return nullptr;
   GeoJsonImport reader;
   if (reader.ImportFile(path, progress) <= 0) return nullptr;
   OrvLayer* layer = reader.DetachLayer();
   if (layer == nullptr) return nullptr;
   ApplyTheme(layer, path);
-  layer->SetTitle(FileStem(path).c_str());
+  layer->SetTitle(TileFileStem(path).c_str());
   layer->SetPathName(path.c_str());
   return layer;
 }

@@ -6,6 +6,7 @@
 #include "exchange/geojson_import.h"
 #include "exchange/io_schema.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/qy_gdal.h"
@@ -22,39 +23,33 @@ constexpr int kPbfReprojected = QyGDAL::kHighPriority;
 
 std::atomic<QyGDAL*> g_gdal{nullptr};
 
-bool EndsWithIgnoringCase(const std::u16string& text, std::u16string_view tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char16_t c = text[text.size() - tail.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
-std::u16string WithoutExtension(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"/\\");
-  const size_t dot = path.rfind(u'.');
-  return dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? path : path.substr(0, dot);
-}
-
-std::u16string FileStem(const std::u16string& path) {
-  const std::u16string stem = WithoutExtension(path);
-  const size_t slash = stem.find_last_of(u"/\\");
-  return slash == std::u16string::npos ? stem : stem.substr(slash + 1);
-}
-
 }  // namespace
+
+bool TileFileHasExtension(const std::u16string& path, std::u16string_view lowerExtension) {
+  std::u16string extension;
+  QySplitPathParts(path, nullptr, nullptr, nullptr, &extension);
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return extension == lowerExtension;
+}
+
+std::u16string TileFileStem(const std::u16string& path) {
+  std::u16string name;
+  QySplitPathParts(path, nullptr, nullptr, &name, nullptr);
+  return name;
+}
 
 QyGDAL* SetVectorTileGdal(QyGDAL* gdal) { return g_gdal.exchange(gdal); }
 
 OrvLayer* PbfTileToGeoJson(const std::u16string& path, int flags) {
   const bool local = (flags & kVectorTileLocalSource) != 0;
   std::u16string source = path;
-  if (EndsWithIgnoringCase(path, u".pbf")) {
+  if (TileFileHasExtension(path, u".pbf")) {
     QyGDAL* gdal = g_gdal.load();
     if (gdal == nullptr || !gdal->IsReady()) return nullptr;
-    source = WithoutExtension(path) + u".geojson";
+    std::u16string drive, folder, name;
+    QySplitPathParts(path, &drive, &folder, &name, nullptr);
+    source = drive + folder + name + u".geojson";
     const int started = gdal->ConvertToGeoJson(path, source, kPbfReprojected);
     const bool converted = started > 0 && gdal->GetExitCode() == 0 && QyFileExists(source);
     if (!local) QyDeleteFile(path, 0);
@@ -83,7 +78,7 @@ int VectorTileToLayer(TileDownload& job) {
     schema.LoadForLayer(job.schemaPath, layer.get());
   }
   if (!job.savePath.empty()) {
-    layer->SetTitle(FileStem(job.savePath).c_str());
+    layer->SetTitle(TileFileStem(job.savePath).c_str());
     if (job.options & kVectorTileNoSaveNav) {
       layer->SetPathName(job.savePath.c_str());
     } else {

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <string>
+#include <string_view>
 
 class OrvLayer;
 class QyGDAL;
@@ -23,6 +24,12 @@ inline constexpr int kVectorTileLocalSource = 2;
 // Set on the renderer's thread while a source's tiles are requested and
 // collected; a completion step that runs while it is clear builds nothing.
 extern std::atomic<int> g_vectorTileFetchRunning;
+
+// Whether the path's extension (from the last dot of its file name) is the
+// given lower-case one, letter case ignored.
+bool TileFileHasExtension(const std::u16string& path, std::u16string_view lowerExtension);
+// The file name without its folder and extension.
+std::u16string TileFileStem(const std::u16string& path);
 
 // The GDAL runner the conversion of ".pbf" tiles uses (null: none, and a
 // ".pbf" tile cannot be read); answers the previous one.

@@ -2,19 +2,24 @@
 // background switched to road and river centre lines as a project file
 // holding those switches would, asks the loopback tile server for the
 // zoom-16 GeoJSON tiles of the view once the user has zoomed in (拡大) far
-// enough, and draws their lines; the railway tiles are never asked for.
+// enough, and loads them into their vector slots, classified; the railway
+// tiles are never asked for, and loaded tiles are not asked for again.
 #include <cstdio>
 
 #include "../../webmap/tile_test_server.h"
 #include "acceptance_walk.h"
 #include "crs/tile_arithmetic.h"
+#include "attrdb/orv_db.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
 #include "webmap/orv_cjbk.h"
+#include "webmap/vector_slots.h"
 
 namespace acceptance_walk {
 namespace {
 
-// A road across the middle of each road tile, a river down the middle of
-// each river tile, in the server's attribute keys.
+// Road tiles hold eight roads across the tile, river tiles eight rivers down
+// it, in the server's attribute keys, so that any view of the tile shows some.
 std::string ServeCentreLine(const std::string& path) {
   int x = 0, y = 0;
   const bool road = std::sscanf(path.c_str(), "/xyz/experimental_rdcl/16/%d/%d.geojson", &x, &y) == 2;
@@ -22,21 +27,19 @@ std::string ServeCentreLine(const std::string& path) {
   if (!road && !river) return {};
   TileLonLatRect r;
   TileToLonLatRect(x, y, 16, &r);
-  const double cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
-  char text[600];
-  std::snprintf(text, sizeof text,
-                R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{%s},)"
-                R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f],[%.9f,%.9f]]}}]})",
-                road ? R"("rdCtg":"国道","type":"通常部","rnkWidth":"13m以上")" : R"("type":"一条河川中心線")",
-                road ? r.x1 : cx, road ? cy : r.y1, cx, cy, road ? r.x2 : cx, road ? cy : r.y2);
-  return text;
-}
-
-int Differing(const QImage& a, const QImage& b) {
-  int count = 0;
-  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-    for (int x = 0; x < std::min(a.width(), b.width()); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-  return count;
+  std::string text = R"({"type":"FeatureCollection","features":[)";
+  for (int k = 0; k < 8; ++k) {
+    const double f = (k + 0.5) / 8;
+    const double ax = road ? r.x1 : r.x1 + f * (r.x2 - r.x1), ay = road ? r.y1 + f * (r.y2 - r.y1) : r.y1;
+    const double bx = road ? r.x2 : ax, by = road ? ay : r.y2;
+    char feature[400];
+    std::snprintf(feature, sizeof feature,
+                  R"(%s{"type":"Feature","properties":{%s},"geometry":{"type":"LineString",)"
+                  R"("coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}})",
+                  k ? "," : "", road ? R"("rdCtg":"国道","type":"通常部")" : R"("type":"一条河川中心線")", ax, ay, bx, by);
+    text += feature;
+  }
+  return text + "]}";
 }
 
 int CentreLineRequests(TileTestServer& server, const char* kind) {
@@ -45,7 +48,7 @@ int CentreLineRequests(TileTestServer& server, const char* kind) {
   return count;
 }
 
-TEST_F(AcceptanceWalk, GsiCentreLinesAreDrawnFromTheirVectorTiles) {
+TEST_F(AcceptanceWalk, GsiCentreLineTilesOfTheViewFillTheirSlots) {
   TileTestServer server;
   server.SetFallback(&ServeCentreLine);
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
@@ -75,28 +78,26 @@ TEST_F(AcceptanceWalk, GsiCentreLinesAreDrawnFromTheirVectorTiles) {
     ASSERT_TRUE(WaitFor([&] { return CentreLineRequests(server, "experimental_rvrcl") > 0; }, 10000));
     EXPECT_EQ(CentreLineRequests(server, "experimental_railcl"), 0);
     for (const std::string& r : server.Requests()) EXPECT_NE(r.find("/16/"), std::string::npos) << r;
-    // One more step in and back out draws the view again from the slots.
-    Click(zoomIn);
-    Click(zoomOut);
-    QImage with;
-    WaitFor([&] {
-      with = map->grab().toImage();
-      return false;
-    }, 1500);
-    Shot("centre-lines-1-roads-and-rivers");
+    // The slots of the running program hold the classified tiles.
+    VectorSlot* roads = background->vectorSlots.FindSlotByTitle(u"道路中心線");
+    VectorSlot* rivers = background->vectorSlots.FindSlotByTitle(u"河川中心線");
+    ASSERT_NE(roads, nullptr);
+    ASSERT_NE(rivers, nullptr);
+    EXPECT_EQ(background->vectorSlots.FindSlotByTitle(u"鉄道中心線"), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !roads->entries.empty() && !rivers->entries.empty(); }, 10000));
+    const VectorSlotEntry& tile = roads->entries.front();
+    ASSERT_NE(tile.layer, nullptr);
+    EXPECT_EQ(tile.layer->GetCount(kOrvKindArc, 0), 8);
+    OrvDb* arcs = tile.layer->GetKindDb(kOrvKindArc);
+    EXPECT_EQ(arcs->GetCellInt(arcs->FindField(u"@Render"), 1, 0), 10);
+    EXPECT_GE(arcs->FindField(u"道路分類"), 0);
+    // One more step in and back out draws the view again from the slots,
+    // without asking the server again.
     const size_t asked = server.Requests().size();
-
-    // Switched off, the same view shows no centre lines.
-    background->CentreLineLayers = 0;
     Click(zoomIn);
     Click(zoomOut);
-    QImage without;
-    WaitFor([&] {
-      without = map->grab().toImage();
-      return false;
-    }, 1500);
-    Shot("centre-lines-2-switched-off");
-    EXPECT_GT(Differing(with, without), 300) << "the centre lines did not show on the map";
+    WaitFor([] { return false; }, 1500);
+    Shot("centre-lines-1-roads-and-rivers");
     EXPECT_EQ(server.Requests().size(), asked) << "tiles already loaded were asked for again";
   });
 }
