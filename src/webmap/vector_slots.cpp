@@ -76,9 +76,11 @@ VectorSlot& VectorSlotSet::SlotForTitle(const std::u16string& title) {
   return *slotList.back();
 }
 
-void DrawVectorSlotLayers(OrvPaint& p, VectorSlotSet& set) {
+void DrawVectorSlotLayers(OrvPaint& p, VectorSlotSet& set, int stage) {
+  using namespace paint_stage;
   if (p.project == nullptr || p.dispMode == nullptr) return;
-  static const uint8_t kNone[64] = {};
+  if (stage != 0 && stage != kWideVectorFills && stage != kWideVectorGeometry) return;
+  static const uint8_t kNone[kSideRecordSize] = {};
   const uint8_t* record = p.dispMode->GetSideRecord(1);
   if (record == nullptr) record = kNone;
   const int savedStage = p.currentStageCode;
@@ -87,11 +89,15 @@ void DrawVectorSlotLayers(OrvPaint& p, VectorSlotSet& set) {
     for (VectorSlotEntry& entry : (*slot)->entries) {
       if (entry.status == 0 || entry.layer == nullptr || p.CheckAbort()) continue;
       p.BindLayer(entry.layer.get());
-      p.currentStageCode = paint_stage::kWideVectorFills;
-      p.DrawPolygons(record + kSwPolFill, 1, paint_stage::kPolygonsGroup0);
-      p.currentStageCode = paint_stage::kWideVectorGeometry;
-      p.DrawArcs(record + kSwArcLine, 1, paint_stage::kArcs);
-      p.DrawPoints(record + kSwPnt, 1, paint_stage::kPoints);
+      if (stage != kWideVectorGeometry) {
+        p.currentStageCode = kWideVectorFills;
+        p.DrawPolygons(record + kSwPolFill, 1, kPolygonsGroup0);
+      }
+      if (stage != kWideVectorFills) {
+        p.currentStageCode = kWideVectorGeometry;
+        p.DrawArcs(record + kSwArcLine, 1, kArcs);
+        p.DrawPoints(record + kSwPnt, 1, kPoints);
+      }
     }
   }
   p.currentStageCode = savedStage;

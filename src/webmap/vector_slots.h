@@ -69,6 +69,7 @@ class VectorSlotSet {
 };
 
 // Draws the shown entries of the set's shown slots, last slot first, on the
-// background side of the display mode; the current layer is bound again
-// afterwards.
-void DrawVectorSlotLayers(OrvPaint& renderer, VectorSlotSet& set);
+// background side of the display mode: at the vector fill stage (899) their
+// polygons, at the vector geometry stage (821) their arcs and points, at
+// stage 0 all of them; the current layer is bound again afterwards.
+void DrawVectorSlotLayers(OrvPaint& renderer, VectorSlotSet& set, int stage);

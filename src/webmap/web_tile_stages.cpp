@@ -34,11 +34,17 @@ int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
 }
 
-void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) { ::DrawGsiCentreLines(paint); }
+void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) {
+  ::DrawGsiCentreLines(paint);
+  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) DrawVectorSlotLayers(paint, cjbk->vectorSlots, paint.currentStageCode);
+}
 
 void WebTileStages::DrawVectorTiles(OrvPaint& paint) {
   ::DrawVectorTiles(paint);
-  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) DrawVectorSlotLayers(paint, cjbk->vectorSlots);
+  // The centre-line hook draws the slots at each vector stage while a
+  // centre-line switch is on; otherwise they are drawn here, once.
+  OrvCJBK* cjbk = WebTileObjectOf(paint);
+  if (cjbk != nullptr && (cjbk->CentreLineLayers & 7) == 0) DrawVectorSlotLayers(paint, cjbk->vectorSlots, 0);
 }
 
 PaintBackgroundStages* OrvInstallWebTileStages() {

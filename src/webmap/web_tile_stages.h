@@ -17,10 +17,11 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawAuxImages(OrvPaint& paint) override;
   void DrawHMeshValues(OrvPaint&) override {}
   void DrawProjectTins(OrvPaint&) override {}
-  // Loads the centre-line tiles of the view at every vector stage.
+  // At every vector stage: loads the centre-line tiles of the view and
+  // draws the vector slots' part of that stage.
   void DrawGsiCentreLines(OrvPaint& paint) override;
   // Once per paint, after the centre lines: loads the slots' tile sources
-  // and draws the vector slots.
+  // (and draws the slots when no centre-line switch is on).
   void DrawVectorTiles(OrvPaint& paint) override;
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}

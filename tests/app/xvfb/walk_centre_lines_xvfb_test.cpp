@@ -2,8 +2,10 @@
 // background switched to road and river centre lines as a project file
 // holding those switches would, asks the loopback tile server for the
 // zoom-16 GeoJSON tiles of the view once the user has zoomed in (拡大) far
-// enough, and loads them into their vector slots, classified; the railway
-// tiles are never asked for, and loaded tiles are not asked for again.
+// enough, loads them into their vector slots, classified, and draws their
+// lines; the railway tiles are never asked for, and loaded tiles are not
+// asked for again.
+#include <algorithm>
 #include <cstdio>
 
 #include "../../webmap/tile_test_server.h"
@@ -48,7 +50,7 @@ int CentreLineRequests(TileTestServer& server, const char* kind) {
   return count;
 }
 
-TEST_F(AcceptanceWalk, GsiCentreLineTilesOfTheViewFillTheirSlots) {
+TEST_F(AcceptanceWalk, GsiCentreLinesOfTheViewAreLoadedAndDrawn) {
   TileTestServer server;
   server.SetFallback(&ServeCentreLine);
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
@@ -99,6 +101,20 @@ TEST_F(AcceptanceWalk, GsiCentreLineTilesOfTheViewFillTheirSlots) {
     WaitFor([] { return false; }, 1500);
     Shot("centre-lines-1-roads-and-rivers");
     EXPECT_EQ(server.Requests().size(), asked) << "tiles already loaded were asked for again";
+    const QImage with = map->grab().toImage();
+
+    // Switched off and the slots emptied, the same view shows no centre lines.
+    background->CentreLineLayers = 0;
+    background->vectorSlots.slotList.clear();
+    Click(zoomIn);
+    Click(zoomOut);
+    WaitFor([] { return false; }, 1500);
+    Shot("centre-lines-2-switched-off");
+    const QImage without = map->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < std::min(with.height(), without.height()); ++y)
+      for (int x = 0; x < std::min(with.width(), without.width()); ++x) differing += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GT(differing, 1000) << "the centre lines did not show on the map";
   });
 }
 
