@@ -1,6 +1,7 @@
 // Reading one GSI vector tile into a layer and dressing it by its theme.
 #include "webmap/gsi_vector_tile_layers.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
 #include "webmap/vector_tile_layer.h"
 
 namespace {
@@ -286,6 +288,33 @@ void LandformClasses(OrvLayer* layer) {
   layer->SetKindTitle(kOrvKindPolygon, kGsiVectorRenderSet);
 }
 
+// One closed arc per map sheet from its point's "図郭座標" (x1 y1 x2 y2),
+// carrying the point's attributes, then one polygon per closed arc.
+void MapSheetFrames(OrvLayer* layer) {
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+  if (points == nullptr || arcs == nullptr) return;
+  for (int i = 0; i < points->GetFieldCount(); ++i)
+    if (arcs->FindField(points->GetFieldName(i)) < 0) arcs->AddFieldCopy(points->GetField(i));
+  std::vector<int> map;
+  arcs->MapFieldsByName(points, &map);
+  const int frame = points->FindField(u"図郭座標");
+  const int count = layer->GetCount(kOrvKindPoint, 1);
+  for (int n = 1; n <= count && frame >= 0; ++n) {
+    if (layer->GetPoint(n, 0) == nullptr) continue;
+    const std::string text = plat::ToUtf8(CellText(points, frame, n));
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %c", &x1, &y1, &x2, &y2, &rest) != 4) continue;
+    const _FPOINT ring[5] = {_FPOINT(x1, y1, 0), _FPOINT(x1, y2, 0), _FPOINT(x2, y2, 0), _FPOINT(x2, y1, 0),
+                             _FPOINT(x1, y1, 0)};
+    const int arc = layer->AddArc(ring, 5, 0, 0);
+    if (arc > 0) arcs->CopyRecordMapped(arc, n, points, map);
+  }
+  layer->BuildPolygonsFromClosedArcs(0, 1, nullptr, nullptr);
+  MarkQuickDisplay(layer->GetKindDb(kOrvKindPolygon), 2);
+}
+
 // "@Render" found or added as the render key.
 void RenderKeyPoints(OrvLayer* layer, bool imageRelation) {
   OrvDb* points = layer->GetKindDb(kOrvKindPoint);
@@ -309,6 +338,7 @@ void ApplyTheme(OrvLayer* layer, const std::u16string& path) {
   if (has(u"nrpt") || has(u"nnfpt") || has(u"pfpt")) return PlaceNames(layer);
   if (has(u"jhj")) return;
   if (has(u"landformclassification1") || has(u"landformclassification2")) return LandformClasses(layer);
+  if (has(u"zk25000")) return MapSheetFrames(layer);
   if (has(u"skhb0")) return RenderKeyPoints(layer, false);
   if (has(u"disaster_lore")) return RenderKeyPoints(layer, true);
   for (int kind : {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint}) layer->SetKindTitle(kind, kGsiVectorRenderSet);

@@ -215,6 +215,25 @@ TEST_F(VectorTiles, AnnotationsTurnVerticalTextAndControlPointsShowTheirFields) 
   EXPECT_EQ(layer->GetDispFields(kOrvKindPoint, 1)->LDShape[7], 1);
 }
 
+TEST_F(VectorTiles, MapSheetPointsBecomeTheirFramesAsPolygons) {
+  const std::string sheets = Put(
+      "zk25000/1.geojson",
+      Collection({Feature(R"("名称":"東京首部","図郭座標":"139.75 35.6666 139.875 35.75")", Point(139.8, 35.7)),
+                  Feature(R"("名称":"壊れた","図郭座標":"139.75 35.6666 139.875")", Point(139.8, 35.6)),
+                  Feature(R"("名称":"大宮","図郭座標":"139.5 35.8333 139.625 35.9166")", Point(139.55, 35.85))}));
+  std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(plat::FromUtf8(sheets)));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 2);  // the sheet with three numbers has none
+  EXPECT_EQ(layer->GetCount(kOrvKindPolygon, 0), 2);
+  OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(Text(arcs, u"名称", 2), u"大宮");
+  const OrvArcRecord* frame = layer->GetArc(1, 0);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PointCount, 5);
+  EXPECT_DOUBLE_EQ(frame->AP[0], 139.75);
+  EXPECT_DOUBLE_EQ(frame->AP[4], 35.75);
+}
+
 TEST_F(VectorTiles, PathsThatAreNotTilesAnswerNone) {
   const std::string other = Put("rdcl/1.json", Collection({Feature(R"("rdCtg":"国道")", Line(139.7, 35.6))}));
   const std::string broken = Put("rdcl/2.geojson", R"({"type":"FeatureCollection","features":[{"type":)");
