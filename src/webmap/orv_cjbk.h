@@ -22,6 +22,7 @@
 #include "graphics/packed_dib.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/tile_download_queue.h"
+#include "webmap/vector_slots.h"
 
 class CFile;
 class OrvPaint;
@@ -179,7 +180,13 @@ class OrvCJBK : public OrvWebTileMember, public TileDownloadQueue {
   std::vector<WebTileLayer> WebTileLayers;
   std::vector<GsiTileLayer> TileLayers;
   std::u16string overlayCredit;
+  // Vector-tile addresses whose download failed, compared exactly; the set
+  // only grows.
   std::set<std::u16string> missingVectorTileUrls;
+  void AddMissingVectorTile(const std::u16string& url) { missingVectorTileUrls.insert(url); }
+  int IsMissingVectorTile(const std::u16string& url) const { return missingVectorTileUrls.count(url) ? 1 : 0; }
+  // The vector slots the centre-line tiles are loaded into, for the session.
+  VectorSlotSet vectorSlots;
   // Whether the renderer writes the GSI credit whatever its own settings say.
   int32_t CreditSwitch = 0;
   ScaleDispControl Scale{};

@@ -4,7 +4,11 @@
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
 #include "webmap/map_service_layers.h"
+#include "webmap/gsi_centre_lines.h"
 #include "webmap/orv_cjbk.h"
+#include "webmap/paint_images.h"
+#include "webmap/vector_slots.h"
+#include "webmap/vector_tiles.h"
 #include "webmap/web_tile_drawing.h"
 
 void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLayers(paint, pass); }
@@ -14,6 +18,8 @@ void WebTileStages::DrawWaiLayers(OrvPaint& paint) { ::PrefetchWaiTiles(paint); 
 void WebTileStages::DrawWmsLayer(OrvPaint& paint) { DrawWmsLayers(paint); }
 
 void WebTileStages::DrawWmtsLayer(OrvPaint& paint) { DrawWmtsTileLayers(paint); }
+
+void WebTileStages::DrawAuxImages(OrvPaint& paint) { DrawPaintImages(paint); }
 
 void WebTileStages::DrawWebTileStage(OrvPaint& paint) { DrawWebTileBackground(paint); }
 
@@ -26,6 +32,19 @@ std::u16string WebTileStages::ExternalMapLink(int kind, double longitude, double
 int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   OrvCJBK* cjbk = WebTileObjectOf(paint);
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
+}
+
+void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) {
+  ::DrawGsiCentreLines(paint);
+  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) DrawVectorSlotLayers(paint, cjbk->vectorSlots, paint.currentStageCode);
+}
+
+void WebTileStages::DrawVectorTiles(OrvPaint& paint) {
+  ::DrawVectorTiles(paint);
+  // The centre-line hook draws the slots at each vector stage while a
+  // centre-line switch is on; otherwise they are drawn here, once.
+  OrvCJBK* cjbk = WebTileObjectOf(paint);
+  if (cjbk != nullptr && (cjbk->CentreLineLayers & 7) == 0) DrawVectorSlotLayers(paint, cjbk->vectorSlots, 0);
 }
 
 PaintBackgroundStages* OrvInstallWebTileStages() {

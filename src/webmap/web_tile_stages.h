@@ -14,11 +14,15 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawWebTileStage(OrvPaint& paint) override;
   void DrawWebTileOverlays(OrvPaint& paint) override;
   void DrawWmtsLayer(OrvPaint& paint) override;
-  void DrawAuxImages(OrvPaint&) override {}
+  void DrawAuxImages(OrvPaint& paint) override;
   void DrawHMeshValues(OrvPaint&) override {}
   void DrawProjectTins(OrvPaint&) override {}
-  void DrawGsiCentreLines(OrvPaint&) override {}
-  void DrawVectorTiles(OrvPaint&) override {}
+  // At every vector stage: loads the centre-line tiles of the view and
+  // draws the vector slots' part of that stage.
+  void DrawGsiCentreLines(OrvPaint& paint) override;
+  // Once per paint, after the centre lines: loads the slots' tile sources
+  // (and draws the slots when no centre-line switch is on).
+  void DrawVectorTiles(OrvPaint& paint) override;
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;

@@ -17,6 +17,7 @@
 
 class QyGdiGraphics;
 class OrvLayer;
+class OrvImage;
 class OrvScreenOverlay;
 class RenderParams;
 
@@ -56,6 +57,9 @@ struct OrvPaintPassState {
   std::vector<std::pair<std::u16string, LayerElmDispFlags>> elemDispFlags;
   int drawingLayerId = 0;
   int vectorTilesDrawn = 0;
+  // The images drawn at stage 45 over the background, last first; they stay
+  // their adder's. Empty when the renderer is made.
+  std::vector<OrvImage*> paintImages;
 
   // Abort and paint control.
   uint32_t lastPeekTick = 0;
