@@ -15,6 +15,7 @@
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_undo_buffer.h"
+#include "net/net_connect_params.h"
 #include "project/folder_tree.h"
 #include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
@@ -168,6 +169,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_printInfoFolder = nullptr;
   delete m_bookmarks;
   m_bookmarks = nullptr;
+  delete m_netConnect;
+  m_netConnect = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
   DeleteHMeshMgrs();

@@ -41,6 +41,7 @@ class OrvPrintInfoMember;
 class OrvWai;
 class OrvHMeshMgr;
 class OrvUndoBuffer;
+class NetConnectParams;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -291,6 +292,45 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvMgr* GetAreaMap() const { return m_areaMap; }
   void SetAreaMap(OrvMgr* project);
 
+  // ---- Server projects (orv_mgr_net.cpp) ----
+  // The connection parameters of a project kept on a server (null for a
+  // local project), owned by the project. With create set, the present ones
+  // are replaced by new empty parameters.
+  NetConnectParams* GetNetConnectParams(int create);
+  NetConnectParams* GetNetConnectParams() const { return m_netConnect; }
+  // Takes the parameters (deleting the present ones); null makes the
+  // project local.
+  void SetNetConnectParams(NetConnectParams* params);
+  // 1 when the parameters name a server; 1 from IsServerOnly when the
+  // server copy is the whole project.
+  int IsNetworkProject() const;
+  int IsServerOnly() const;
+  // The server's copy of the file (null: the project's own path), rewound
+  // and owned by the caller; null for a local project or when nothing came.
+  QyFile* OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress);
+  // Copies the server's file into the temporary folder under its own file
+  // name (which must be one plain path component), readable by its owner
+  // only, and answers its length with the copy's path in tempPath; 0 when
+  // the project is local, nothing came or the copy could not be made. The
+  // caller deletes the copy.
+  uint32_t CopyNetworkFileToTemp(const std::u16string& path, std::u16string* tempPath, uint32_t fetchFlags,
+                                 QyProgress* progress);
+  // A server-linked file (.orvl): its local headers and parameters, the
+  // server's copy of the project, then the sections kept locally over it.
+  int ReadLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // The server-linked form: the parameters, the title and the locally kept
+  // sections the mask chooses; 0 without parameters.
+  int WriteLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // One background-project record at the file's position: the project it
+  // names (by server, by file or inline) with its view block, display modes
+  // and status; null when the record is damaged or three readings are
+  // nested.
+  OrvMgr* ReadBackgroundProject(CFile* file);
+  // Writes the background project's record at the file's position.
+  void WriteBackgroundProject(CFile* file, OrvMgr* background);
+  // The 12-byte view block a background project keeps.
+  int32_t* ViewBlock() { return m_viewBlock; }
+
   // ---- Single records ----
   void SetScaleDispControl(const ScaleDispControl& control);
   const ScaleDispControl& GetScaleDispControl() const { return m_scaleDispControl; }
@@ -534,6 +574,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvUndoBuffer* m_undoBuffer = nullptr;
   OrvUndoBuffer* m_redoBuffer = nullptr;
   OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;
+  NetConnectParams* m_netConnect = nullptr;
+  int32_t m_viewBlock[3] = {0, 0, 0};
+  int WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool linked);
 };
 
 // The cost of a picture's loaded content in the picture cache: an image one

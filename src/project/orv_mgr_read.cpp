@@ -20,7 +20,9 @@
 #include "foundation/qy_split_path.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "net/net_connect_params.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "project/folder_tree.h"
@@ -41,6 +43,24 @@
 int OrvBrokenLinkMode = 0;
 
 namespace {
+
+// Area maps read inside one another at this moment (at most five), and
+// whether a background-project section is being read (one at a time: the
+// projects read in it skip their own).
+int g_areaMapReadNesting = 0;
+constexpr int kMaxAreaMapNesting = 5;
+int g_backgroundSectionNesting = 0;
+
+class CountScope {
+ public:
+  explicit CountScope(int& count) : m_count(count) { ++m_count; }
+  ~CountScope() { --m_count; }
+  CountScope(const CountScope&) = delete;
+  CountScope& operator=(const CountScope&) = delete;
+
+ private:
+  int& m_count;
+};
 
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
   return file->Read(buffer, static_cast<unsigned>(count)) == count;
@@ -111,6 +131,7 @@ struct Reader {
   // beside itself before it takes the absolute paths it was saved with, so
   // that the copy never writes into the files of the original.
   std::u16string ResolvePath(const std::u16string& stored) const {
+    if (project->IsNetworkProject()) return stored;
     return QyFindMemberPath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
   }
 
@@ -118,7 +139,17 @@ struct Reader {
   // loaded. A member that does not load keeps the path tried.
   int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub) {
     const std::u16string folder = OpenedFolder();
-    if (member->OpenFile(resolved, error, sub)) {
+    if (project->IsNetworkProject()) {
+      // A server project's members come from the server under their paths.
+      std::unique_ptr<QyFile> fetched(project->OpenNetworkFile(&resolved, 0, sub));
+      if (fetched) {
+        fetched->SeekToBegin();
+        if (member->LoadBinary(fetched.get(), error, sub)) {
+          member->SetPathName(resolved.c_str());
+          return 1;
+        }
+      }
+    } else if (member->OpenFile(resolved, error, sub)) {
       if (!project->GetRelativePathWord() && !folder.empty()) member->MakePathAbsolute(folder);
       return 1;
     }
@@ -164,6 +195,8 @@ struct Reader {
   void ReadTinColormap();
   void ReadPaletteWindow();
   void ReadAreaMap();
+  void ReadBackgroundProjects();
+  void ReadNetConnect();
   template <class T>
   void ReadTree(int section, OrvFolder<T>* folder, std::vector<T*>& queue) {
     bool placed = false;
@@ -783,7 +816,9 @@ void Reader::ReadPaletteWindow() {
 
 void Reader::ReadAreaMap() {
   OrvAreaMapRecord record;
+  if (g_areaMapReadNesting >= kMaxAreaMapNesting) return;
   if (!Present(25) || !SeekTo(25) || !OrvReadFixedRecord(file, &record)) return;
+  CountScope nesting(g_areaMapReadNesting);
   OrvMgr* areaMap = new OrvMgr(1);
   int loaded = 0;
   if (record.pathLength > 0) {
@@ -801,6 +836,40 @@ void Reader::ReadAreaMap() {
     return;
   }
   project->SetAreaMap(areaMap);
+}
+
+// Sections 29 and 30: each record's background project, placed by the
+// folder tree. A background project keeps the connection parameters its
+// record brought; one that came through this project's server without
+// parameters of its own gets a copy of this project's.
+void Reader::ReadBackgroundProjects() {
+  if (g_backgroundSectionNesting > 0 || !Present(29)) return;
+  CountScope section(g_backgroundSectionNesting);
+  std::vector<OrvMgr*> queue;
+  for (const OrvSectionEntry& item : Items(29)) {
+    if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
+    OrvMgr* background = project->ReadBackgroundProject(file);
+    if (!background) continue;
+    if (project->GetNetConnectParams() && !background->GetNetConnectParams())
+      background->SetNetConnectParams(project->GetNetConnectParams()->Clone());
+    background->SetOwnerProject(project);
+    queue.push_back(background);
+  }
+  OrvFolder<OrvMgr>* folder = project->GetBackgroundFolder();
+  ReadTree(30, folder, queue);
+  folder->SetTitle(project->GetTitle().c_str());
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Section 31: new connection parameters in place of the project's.
+void Reader::ReadNetConnect() {
+  if (!Present(kOrvSectionNetConnect) || !SeekTo(kOrvSectionNetConnect)) return;
+  auto params = std::make_unique<NetConnectParams>();
+  if (!params->ReadBlock(file, static_cast<uint64_t>(Entry(kOrvSectionNetConnect).length))) {
+    Damaged(kOrvErrorShortRead);
+    return;
+  }
+  project->SetNetConnectParams(params.release());
 }
 
 }  // namespace
@@ -904,11 +973,10 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x400000) r.ReadDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec());
     r.Lap(28);
     if (mask & 0x800000) {
-      r.Carry(29);
+      r.ReadBackgroundProjects();
       r.Lap(29);
-      r.Carry(30);
     }
-    r.Carry(31);
+    r.ReadNetConnect();
     r.Lap(31);
     if ((mask & 0x400) && r.Present(33)) ReadParamsBlock(file, &r.Entry(33), r.base);
     r.Lap(33);

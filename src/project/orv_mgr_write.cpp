@@ -18,7 +18,7 @@
 #include "foundation/qy_split_path.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
-#include "foundation/qy_mem_file.h"
+#include "net/net_connect_params.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
@@ -95,7 +95,28 @@ struct Writer {
   void WriteSysEnv();
   int WriteDispModes();
   void WriteAreaMap();
+  void WriteBackgroundProjects();
 };
+
+// Sections 29 and 30: a record per background project in tree order, then
+// the folder tree; neither without background projects or folders.
+void Writer::WriteBackgroundProjects() {
+  OrvFolder<OrvMgr>* folder = project->GetBackgroundFolder();
+  std::vector<OrvMgr*> backgrounds;
+  folder->CollectItems(backgrounds);
+  if (backgrounds.empty() && folder->CountSubfolders(0) == 0) return;
+  const int32_t count = static_cast<int32_t>(backgrounds.size());
+  Begin(29);
+  OrvItemListWriter items(file, base, count);
+  for (int32_t i = 0; i < count; ++i) {
+    items.BeginItem(i, 1);
+    project->WriteBackgroundProject(file, backgrounds[static_cast<size_t>(i)]);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(29, count);
+  WriteFolderTree(30, folder);
+}
 
 int Writer::WriteLayers() {
   std::vector<OrvLayer*> layers;
@@ -500,6 +521,17 @@ void Writer::WriteAreaMap() {
 }  // namespace
 
 int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  return WriteSectionsOfLayout(file, code, progress, mask, false);
+}
+
+int OrvMgr::WriteLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  if (!m_netConnect) return 0;
+  return WriteSectionsOfLayout(file, code, progress, mask & kOrvLinkedLocalSections, true);
+}
+
+// The full form, or the server-linked form: the connection parameters, the
+// title and the locally kept sections that the mask selects.
+int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool linked) {
   if (!file) return 0;
   Writer w{this, file, Position(file), OrvProjectHeader(), code, nullptr};
   std::unique_ptr<QyProgress> sub;
@@ -511,11 +543,15 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     w.progress = sub.get();
 
-    w.header.serialWord = m_serialWord;
-    w.header.layoutWord = kOrvLayoutFull;
-    w.header.deferredLayers = static_cast<uint8_t>(m_deferredLayerWord);
-    w.header.deferredTables = static_cast<uint8_t>(m_deferredTableWord);
-    w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
+    if (linked) {
+      w.header.layoutWord = kOrvLayoutLinked;
+    } else {
+      w.header.serialWord = m_serialWord;
+      w.header.layoutWord = kOrvLayoutFull;
+      w.header.deferredLayers = static_cast<uint8_t>(m_deferredLayerWord);
+      w.header.deferredTables = static_cast<uint8_t>(m_deferredTableWord);
+      w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
+    }
     const uint64_t headerAt =
         OrvWriteProjectImageHead(file, m_markBytes, m_markWord, m_password.c_str(), w.header);
     if (!headerAt) return w.Fail(kOrvErrorWriteException);
@@ -578,23 +614,24 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     if ((mask & 0x400000) && !w.WriteDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec(), GetQShape()))
       return 0;
-    if (mask & 0x800000) {
-      w.WriteCarried(29);
-      w.WriteCarried(30);
+    if (mask & 0x800000) w.WriteBackgroundProjects();
+    if (m_netConnect) {
+      w.Begin(kOrvSectionNetConnect);
+      m_netConnect->WriteBlock(file);
+      w.End(kOrvSectionNetConnect, 1);
     }
-    w.WriteCarried(31);
     if ((mask & 0x400) && !m_keyList.empty()) WriteParamsBlock(file, &w.Entry(33), w.base);
-    if (mask & 0x100000) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
+    if ((mask & 0x100000) && !linked) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
     if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);
     if (mask & 0x1000000) {
       m_bookmarks->WriteSection(file, &w.Entry(36), w.base);
-      w.WriteCarried(37);
+      if (!linked) w.WriteCarried(37);
     }
     if ((mask & 0x4000000) && !w.WriteDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec(), GetEShape()))
       return 0;
     if (mask & 0x8000000) w.WriteCarried(39);
     if (mask & 0x2) w.WriteCarried(40);
-    WriteAccessBlock(file, &w.Entry(42), w.base);
+    if (!linked) WriteAccessBlock(file, &w.Entry(42), w.base);
     if (mask & 0x8000000) {
       w.WriteCarried(43);
       if (OrvWebTileMember* background = GetWebTileBackground()) {
@@ -606,7 +643,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       }
       if (!w.WriteWebDrawings()) return 0;
     }
-    if (mask & 0x100000) w.WriteScreenOverlays();
+    if ((mask & 0x100000) && !linked) w.WriteScreenOverlays();
     if (mask & 0x8000000) {
       if (!w.WriteSketches()) return 0;
       w.WriteCarried(49);

@@ -3,6 +3,7 @@
 // background projects. The writer reads the open project and changes
 // nothing of it: display modes are written from copies whose per-layer
 // records are emptied, and the current layer is looked up, not repaired.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_text_coder.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "net/net_connect_params.h"
 #include "net/qy_xml_write.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
@@ -106,11 +109,22 @@ void WriteBackgroundProjects(OrvXmlWrite* writer, int level, const OrvMgr& proje
     if (background == nullptr) continue;
     writer->WriteLine(level + 2, u"<BkProject>");
     writer->WriteLine(level + 3, u"<Status>%d</Status>", background->GetStatus());
-    // Server-linked background projects are not modelled; each is named by
-    // its file.
-    writer->WriteLine(level + 3, u"<FilePath>%s</FilePath>", Escaped(background->GetPathName()).c_str());
+    if (background->IsNetworkProject()) {
+      const NetConnectParams& params = *background->GetNetConnectParams();
+      const std::u16string connectKey = OrvProjectXmlConnectKey();
+      const std::u16string user = OrvCodeProjectXmlText(params.UserName, connectKey);
+      const std::u16string password =
+          OrvCodeProjectXmlText(OrvCodeProjectXmlText(params.Password, OrvProjectXmlPasswordKey()), connectKey);
+      writer->WriteLine(level + 3, u"<HttpConnect Url=\"%s\" UserName=\"%s\" Password=\"%s\" HttpOrgPath=\"%s\" />",
+                        Escaped(params.Url).c_str(), Escaped(user).c_str(), Escaped(password).c_str(),
+                        Escaped(params.HttpOrgPath).c_str());
+    } else {
+      writer->WriteLine(level + 3, u"<FilePath>%s</FilePath>", Escaped(background->GetPathName()).c_str());
+    }
     writer->WriteLine(level + 3, u"<BkProjectDispModes>");
     WriteDispModeCopy(writer, level + 4, background->GetDispMode());
+    for (int m = 0; m < background->GetDisplayModeCount(); ++m)
+      WriteDispModeCopy(writer, level + 5, background->GetDisplayModeAt(m));
     writer->WriteLine(level + 3, u"</BkProjectDispModes>\r\n");
     writer->WriteLine(level + 2, u"</BkProject>\r\n");
   }
@@ -147,6 +161,34 @@ int LiveItemCount(const OrvFolderBase* folder) {
 std::u16string OrvProjectXmlScriptKey() { return QyGetProfileString(u"OrvMgr", u"XmlScriptKey", u"VlnScript"); }
 std::u16string OrvProjectXmlConnectKey() { return QyGetProfileString(u"OrvMgr", u"BkConnectKey", u"VlnBkConn1"); }
 std::u16string OrvProjectXmlPasswordKey() { return QyGetProfileString(u"OrvMgr", u"BkPasswordKey", u"VlnPw"); }
+
+std::u16string OrvCodeProjectXmlText(const std::u16string& text, const std::u16string& key) {
+  if (text.empty()) return text;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  QyTextCoder coder;
+  coder.SetKey(key.c_str());
+  std::u16string coded;
+  coder.EncodeToString(bytes.data(), static_cast<int>(bytes.size()), coded, 0);
+  return coded;
+}
+
+std::u16string OrvDecodeProjectXmlText(const std::u16string& coded, const std::u16string& key) {
+  if (coded.empty()) return coded;
+  QyTextCoder coder;
+  coder.SetKey(key.c_str());
+  int count = 0;
+  uint8_t* bytes = coder.Decode(coded.c_str(), &count);
+  std::u16string text;
+  for (int i = 0; bytes && i + 1 < count; i += 2)
+    text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  std::free(bytes);
+  return text;
+}
 
 void OrvWriteFolderXml(OrvXmlWrite* writer, int level, const OrvFolderBase* folder, const char16_t* name,
                        const OrvFolderXmlNames& names) {
