@@ -17,6 +17,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_disp_mode_layers.h"
+#include "project/orv_nesting_scope.h"
 #include "project/project_file_layout.h"
 
 namespace {
@@ -28,13 +29,6 @@ constexpr int kMaxRecordNesting = 3;
 constexpr uint32_t kBackgroundReadMask = 0xFF7FFFFFu;
 constexpr int32_t kViewBlockSize = 12;
 
-class NestingScope {
- public:
-  NestingScope() { ++g_recordNesting; }
-  ~NestingScope() { --g_recordNesting; }
-  NestingScope(const NestingScope&) = delete;
-  NestingScope& operator=(const NestingScope&) = delete;
-};
 
 int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 
@@ -62,7 +56,7 @@ OrvMgr* OrvMgr::ReadBackgroundProject(CFile* file) {
   if (!OrvReadFixedRecord(file, &record)) return nullptr;
   std::unique_ptr<OrvMgr> background;
   {
-    NestingScope nesting;
+    OrvNestingScope nesting(g_recordNesting);
     switch (record.GetSource()) {
       case OrvBkProjectRecord::kServer: {
         const OrvBlockEntry16& sub = record.sub[OrvBkProjectRecord::kServer];

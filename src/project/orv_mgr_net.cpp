@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/gl_link_base.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_temp_name.h"
@@ -41,6 +42,12 @@ void OrvMgr::SetNetConnectParams(NetConnectParams* params) {
   if (params == m_netConnect) return;
   delete m_netConnect;
   m_netConnect = params;
+}
+
+void OrvMgr::SetGLLink(GLLinkBase* link) {
+  if (link == m_glLink) return;
+  delete m_glLink;
+  m_glLink = link;
 }
 
 int OrvMgr::IsNetworkProject() const { return m_netConnect && m_netConnect->IsNetProject() ? 1 : 0; }

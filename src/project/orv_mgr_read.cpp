@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_bookmark.h"
 #include "core/orv_block_io.h"
@@ -28,13 +29,16 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
+#include "project/orv_nesting_scope.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -51,16 +55,6 @@ int g_areaMapReadNesting = 0;
 constexpr int kMaxAreaMapNesting = 5;
 int g_backgroundSectionNesting = 0;
 
-class CountScope {
- public:
-  explicit CountScope(int& count) : m_count(count) { ++m_count; }
-  ~CountScope() { --m_count; }
-  CountScope(const CountScope&) = delete;
-  CountScope& operator=(const CountScope&) = delete;
-
- private:
-  int& m_count;
-};
 
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
   return file->Read(buffer, static_cast<unsigned>(count)) == count;
@@ -188,6 +182,8 @@ struct Reader {
   void ReadRenderParams();
   void ReadPictures();
   void ReadPrintInfos();
+  std::unique_ptr<OrvHMeshMgr> ReadMeshItem(bool withRecord);
+  void ReadFirstHMeshMgr();
   void ReadHMeshMgrs();
   OrvTin* ReadTinItem(bool first);
   void ReadFirstTin(std::vector<OrvTin*>& queue);
@@ -196,6 +192,7 @@ struct Reader {
   void ReadPaletteWindow();
   void ReadAreaMap();
   void ReadBackgroundProjects();
+  void ReadImageSection(int section);
   void ReadNetConnect();
   template <class T>
   void ReadTree(int section, OrvFolder<T>* folder, std::vector<T*>& queue) {
@@ -707,26 +704,55 @@ void Reader::ReadPrintInfos() {
 
 // Section 50: each elevation layer's block inline (or a path to its own
 // file). One that does not read leaves the whole section carried as stored.
-void Reader::ReadHMeshMgrs() {
-  if (!Present(50)) return;
-  const std::vector<OrvSectionEntry> items = Items(50);
-  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const OrvSectionEntry& item = items[i];
-    if (item.offset == 0 && item.length == 0) continue;
-    auto manager = std::make_unique<OrvHMeshMgr>();
-    int error = 0, loaded = 0;
-    if (OrvSeekToItem(file, item, base)) {
-      if (OrvGetItemStorage(50, static_cast<int>(i), item.count) == OrvItemStorage::kPath) {
-        std::u16string stored;
-        OrvReadCountedString(file, &stored, 0);
-        loaded = OpenMember(manager.get(), stored, &error, nullptr);
-      } else {
-        loaded = manager->LoadBinary(file, &error, nullptr);
-      }
+// One mesh manager at the file's position: its record, then its file's
+// path or the manager inline (this program's earlier images, kind 0, hold
+// the manager alone); null when it does not load.
+std::unique_ptr<OrvHMeshMgr> Reader::ReadMeshItem(bool withRecord) {
+  auto manager = std::make_unique<OrvHMeshMgr>();
+  OrvMeshRecord record;
+  if (withRecord && !OrvReadFixedRecord(file, &record)) return nullptr;
+  int error = 0, loaded = 0;
+  if (withRecord && record.pathLength > 0) {
+    std::u16string stored;
+    OrvReadCountedString(file, &stored, 0);
+    loaded = OpenMember(manager.get(), stored, &error, progress);
+    if (!loaded && OrvBrokenLinkMode > 0) {
+      manager->SetReadOnly(1);
+      loaded = 1;
     }
-    if (!loaded) {
-      Carry(50);
+  } else {
+    loaded = manager->LoadBinary(file, &error, progress);
+  }
+  if (!loaded) return nullptr;
+  if (withRecord) OrvApplyMeshRecord(record, manager.get());
+  manager->ClearModified();
+  return manager;
+}
+
+// Section 15: the first mesh manager; one that does not load leaves the
+// section carried as stored.
+void Reader::ReadFirstHMeshMgr() {
+  if (!Present(kOrvSectionMesh) || !SeekTo(kOrvSectionMesh)) return;
+  std::unique_ptr<OrvHMeshMgr> manager = ReadMeshItem(true);
+  if (!manager) {
+    Carry(kOrvSectionMesh);
+    return;
+  }
+  project->SetHMeshMgr(manager.release());
+}
+
+// Section 50: the further mesh managers. One that does not read leaves the
+// whole section carried as stored.
+void Reader::ReadHMeshMgrs() {
+  if (!Present(kOrvSectionMeshList)) return;
+  const std::vector<OrvSectionEntry> items = Items(kOrvSectionMeshList);
+  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
+  for (const OrvSectionEntry& item : items) {
+    if (item.offset == 0 && item.length == 0) continue;
+    std::unique_ptr<OrvHMeshMgr> manager;
+    if (OrvSeekToItem(file, item, base)) manager = ReadMeshItem(item.count != 0);
+    if (!manager) {
+      Carry(kOrvSectionMeshList);
       return;
     }
     managers.push_back(std::move(manager));
@@ -818,7 +844,7 @@ void Reader::ReadAreaMap() {
   OrvAreaMapRecord record;
   if (g_areaMapReadNesting >= kMaxAreaMapNesting) return;
   if (!Present(25) || !SeekTo(25) || !OrvReadFixedRecord(file, &record)) return;
-  CountScope nesting(g_areaMapReadNesting);
+  OrvNestingScope nesting(g_areaMapReadNesting);
   OrvMgr* areaMap = new OrvMgr(1);
   int loaded = 0;
   if (record.pathLength > 0) {
@@ -844,7 +870,7 @@ void Reader::ReadAreaMap() {
 // parameters of its own gets a copy of this project's.
 void Reader::ReadBackgroundProjects() {
   if (g_backgroundSectionNesting > 0 || !Present(29)) return;
-  CountScope section(g_backgroundSectionNesting);
+  OrvNestingScope section(g_backgroundSectionNesting);
   std::vector<OrvMgr*> queue;
   for (const OrvSectionEntry& item : Items(29)) {
     if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
@@ -859,6 +885,24 @@ void Reader::ReadBackgroundProjects() {
   ReadTree(30, folder, queue);
   folder->SetTitle(project->GetTitle().c_str());
   folder->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Sections 11 and 18: the index-map image and the thumbnail, each in place
+// of the project's; an image that does not read leaves its section carried
+// as stored, so that a save keeps it.
+void Reader::ReadImageSection(int section) {
+  if (!Present(section) || !SeekTo(section)) return;
+  auto image = std::make_unique<OrvImage>();
+  int error = 0;
+  if (!image->LoadBinary(file, &error, nullptr)) {
+    Carry(section);
+    return;
+  }
+  image->ClearModified();
+  if (section == kOrvSectionIndexMap)
+    project->SetIndexMap(image.release());
+  else
+    project->SetThumbnail(image.release());
 }
 
 // Section 31: new connection parameters in place of the project's.
@@ -929,7 +973,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x20) r.ReadSysEnv();
     if ((mask & 0x2) && !r.ReadTables()) return 0;
     if (r.damage) return r.Fail();
-    if (mask & 0x80) r.Carry(11);
+    if (mask & 0x80) r.ReadImageSection(kOrvSectionIndexMap);
     r.Lap(11);
     if ((mask & 0x100) && r.Present(12) && r.SeekTo(12)) OrvLoadProjectWai(GetWai(), file);
     r.Lap(12);
@@ -937,14 +981,14 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(13);
     if ((mask & 0x400) && r.Present(14)) OrvBlockReadString(file, &r.Entry(14), &m_memo, r.base, 0);
     r.Lap(14);
-    if (mask & 0x800) r.Carry(15);
+    if (mask & 0x800) r.ReadFirstHMeshMgr();
     r.Lap(15);
     if (mask & 0x1000) r.ReadPictures();
     r.Lap(16);
     std::vector<OrvTin*> tins;
     if (mask & 0x2000) r.ReadFirstTin(tins);
     r.Lap(17);
-    if (mask & 0x10000) r.Carry(18);
+    if (mask & 0x10000) r.ReadImageSection(kOrvSectionThumbnail);
     r.Lap(18);
     if (mask & 0x4000) r.ReadPaletteWindow();
     r.Lap(19);
@@ -984,12 +1028,13 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(34);
     if ((mask & 0x400) && r.Present(35)) ReadXmlObjectBlock(file, &r.Entry(35), r.base);
     r.Lap(35);
-    if (mask & 0x1000000) {
-      r.ReadBookmarks();
-      r.Lap(36);
-      r.Carry(37);
-      r.Lap(37);
+    if (mask & 0x1000000) r.ReadBookmarks();
+    r.Lap(36);
+    if ((mask & 0x2000000) && r.Present(kOrvSectionGLLinkBase) && r.SeekTo(kOrvSectionGLLinkBase)) {
+      auto link = std::make_unique<GLLinkBase>();
+      if (link->Read(file, static_cast<uint64_t>(r.Entry(kOrvSectionGLLinkBase).length))) SetGLLink(link.release());
     }
+    r.Lap(37);
     if (mask & 0x4000000) r.ReadDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec());
     r.Lap(38);
     if (mask & 0x8000000) r.Carry(39);

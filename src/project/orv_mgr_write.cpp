@@ -8,6 +8,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_bookmark.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
@@ -25,6 +26,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
@@ -32,6 +34,7 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -84,6 +87,8 @@ struct Writer {
   void WriteCarried(int section);
   int WritePictures();
   int WritePrintInfos();
+  int WriteMeshItem(OrvHMeshMgr* manager);
+  int WriteFirstHMeshMgr();
   int WriteHMeshMgrs();
   int WriteTinItem(OrvTin* tin, bool first);
   int WriteTins(uint32_t mask);
@@ -96,6 +101,15 @@ struct Writer {
   int WriteDispModes();
   void WriteAreaMap();
   void WriteBackgroundProjects();
+  void WriteImageSection(int section, OrvImage* image) {
+    if (image == nullptr) {
+      WriteCarried(section);
+      return;
+    }
+    Begin(section);
+    image->SaveBinary(file, nullptr, nullptr);
+    End(section, 1);
+  }
 };
 
 // Sections 29 and 30: a record per background project in tree order, then
@@ -292,18 +306,45 @@ int Writer::WritePrintInfos() {
 }
 
 // Section 50: every elevation layer's block inline, in the project's order.
+// One mesh manager: its record, then the relative path of its file (a
+// modified manager is saved there) or the manager inline.
+int Writer::WriteMeshItem(OrvHMeshMgr* manager) {
+  OrvMeshRecord record;
+  const std::u16string path = manager->GetPathName();
+  OrvFillMeshRecord(*manager, !path.empty(), &record);
+  if (!path.empty()) {
+    const std::u16string stored = RelativeForm(path);
+    record.pathLength = static_cast<int32_t>(stored.size());
+    OrvWriteFixedRecord(file, record);
+    OrvWriteCountedString(file, &stored, 0);
+    if (manager->IsModified()) manager->SaveFile(path, nullptr, nullptr);
+    return 1;
+  }
+  OrvWriteFixedRecord(file, record);
+  int error = 0;
+  if (!manager->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteException);
+  return 1;
+}
+
+// The first manager in section 15, the others as the items of section 50.
+int Writer::WriteFirstHMeshMgr() {
+  Begin(kOrvSectionMesh);
+  if (!WriteMeshItem(project->GetHMeshMgr(0))) return 0;
+  End(kOrvSectionMesh, 1);
+  return 1;
+}
+
 int Writer::WriteHMeshMgrs() {
-  const int count = project->GetHMeshMgrCount();
-  Begin(50);
+  const int count = project->GetHMeshMgrCount() - 1;
+  Begin(kOrvSectionMeshList);
   OrvItemListWriter items(file, base, count);
   for (int i = 0; i < count; ++i) {
-    items.BeginItem(i, 0);
-    int error = 0;
-    if (!project->GetHMeshMgr(i)->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteException);
+    items.BeginItem(i, 1);
+    if (!WriteMeshItem(project->GetHMeshMgr(i + 1))) return 0;
     items.EndItem(i);
   }
   items.Finish();
-  End(50, count);
+  End(kOrvSectionMeshList, count);
   return 1;
 }
 
@@ -579,7 +620,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       if (!w.WriteTables()) return 0;
       w.WriteFolderTree(9, m_dbFolder);
     }
-    if (mask & 0x80) w.WriteCarried(11);
+    if ((mask & 0x80) && !linked) w.WriteImageSection(kOrvSectionIndexMap, m_indexMap);
     if (mask & 0x100) {
       w.Begin(12);
       OrvSaveProjectWai(GetWai(), file);
@@ -587,7 +628,13 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     }
     if (mask & 0x200) w.WriteCarried(13);
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
-    if (mask & 0x800) w.WriteCarried(15);
+    if (mask & 0x800) {
+      if (GetHMeshMgrCount() > 0) {
+        if (!w.WriteFirstHMeshMgr()) return 0;
+      } else {
+        w.WriteCarried(kOrvSectionMesh);
+      }
+    }
     if (mask & 0x1000) {
       // Without pictures neither section is written.
       if (GetPictureCount() > 0 || m_pictureFolder->CountSubfolders(0) > 0) {
@@ -598,7 +645,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     // The TIN sections keep their places in the image: 17 here, 52 and 53
     // with the mesh sections below.
     if ((mask & 0x2000) && !w.WriteTins(mask & 0x2000)) return 0;
-    if (mask & 0x10000) w.WriteCarried(18);
+    if (mask & 0x10000) w.WriteImageSection(kOrvSectionThumbnail, m_thumbnail);
     if ((mask & 0x4000) && !m_paletteWindowParams.empty())
       w.WriteRenderParams(19, m_paletteWindowParams, false);
     if ((mask & 0x20000) && !w.WritePrintInfos()) return 0;
@@ -625,7 +672,11 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);
     if (mask & 0x1000000) {
       m_bookmarks->WriteSection(file, &w.Entry(36), w.base);
-      if (!linked) w.WriteCarried(37);
+      if (m_glLink && !linked) {
+        w.Begin(kOrvSectionGLLinkBase);
+        m_glLink->Write(file);
+        w.End(kOrvSectionGLLinkBase, 1);
+      }
     }
     if ((mask & 0x4000000) && !w.WriteDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec(), GetEShape()))
       return 0;
@@ -649,10 +700,10 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       w.WriteCarried(49);
     }
     if (mask & 0x800) {
-      if (GetHMeshMgrCount() > 0) {
+      if (GetHMeshMgrCount() > 1) {
         if (!w.WriteHMeshMgrs()) return 0;
-      } else {
-        w.WriteCarried(50);
+      } else if (GetHMeshMgrCount() == 0) {
+        w.WriteCarried(kOrvSectionMeshList);
       }
       w.WriteCarried(51);
       if (!w.WriteTins(0x800)) return 0;

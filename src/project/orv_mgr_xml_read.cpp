@@ -25,6 +25,7 @@
 #include "project/orv_sketch_codec.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "raster/tin/orv_tin.h"
@@ -128,6 +129,13 @@ void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser)
     if (!parser->IsInside(u"OrvProject", 2)) return;
     m_xmlReadDispModes.push_back(std::make_unique<OrvDispMode>());
     parser->PushTarget(m_xmlReadDispModes.back().get());
+  } else if (Is(name, u"IndexMap") || Is(name, u"ThumbnailImage")) {
+    auto* image = new OrvImage();
+    if (Is(name, u"IndexMap"))
+      SetIndexMap(image);
+    else
+      SetThumbnail(image);
+    parser->PushTarget(image);
   } else if (Is(name, u"SystemPalette")) {
     delete m_systemPalette;
     m_systemPalette = new RenderParams();
@@ -228,7 +236,7 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     m_sysEnv.ReadXml(element);
     return 0;
   }
-  if (Is(name, u"SystemPalette")) return 1;
+  if (Is(name, u"SystemPalette") || Is(name, u"IndexMap") || Is(name, u"ThumbnailImage")) return 1;
   if (Is(name, u"ProjectScript")) {
     ForEachChildElement(element, [&](const COXParserElement* script) {
       if (!Is(script->GetName(), u"Script")) return;

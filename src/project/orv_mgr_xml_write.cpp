@@ -19,11 +19,13 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_xml.h"
+#include "project/orv_nesting_scope.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_sketch_codec.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "raster/tin/orv_tin.h"
@@ -37,16 +39,6 @@ int g_pictureDepth = 0;
 int g_areaMapDepth = 0;
 constexpr int kMaxNesting = 5;
 
-class DepthScope {
- public:
-  explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
-  ~DepthScope() { --m_depth; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-
- private:
-  int& m_depth;
-};
 
 class OptionScope {
  public:
@@ -66,6 +58,17 @@ class OptionScope {
 
 std::u16string Escaped(const std::u16string& text) { return QyXmlEscape(text, 1); }
 
+// The text's UTF-16LE bytes, two per unit.
+std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
 // The display mode as the form holds it: a copy without per-layer records.
 void WriteDispModeCopy(OrvXmlWrite* writer, int level, OrvDispMode* mode) {
   if (mode == nullptr) return;
@@ -83,12 +86,7 @@ void WriteScript(OrvXmlWrite* writer, int level, const OrvBase& project) {
   writer->WriteLine(level + 2, u"<Script Encode=\"%d\">", encoded);
   writer->WriteLine(level, u"%s", kComment);
   if (encoded) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t c : text) {
-      bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(c >> 8));
-    }
+    const std::vector<uint8_t> bytes = Utf16LeBytes(text);
     const std::u16string key = OrvProjectXmlScriptKey();
     writer->WriteBlob(bytes.data(), static_cast<int>(bytes.size()), 1, key.c_str(), 40);
     writer->WriteLine(0, u"");
@@ -164,12 +162,7 @@ std::u16string OrvProjectXmlPasswordKey() { return QyGetProfileString(u"OrvMgr",
 
 std::u16string OrvCodeProjectXmlText(const std::u16string& text, const std::u16string& key) {
   if (text.empty()) return text;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
-  }
+  const std::vector<uint8_t> bytes = Utf16LeBytes(text);
   QyTextCoder coder;
   coder.SetKey(key.c_str());
   std::u16string coded;
@@ -254,11 +247,16 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
     }
   }
   m_sysEnv.WriteXml(writer, L + 1);
+  if (!noData && m_indexMap) {
+    writer->WriteLine(L + 1, u"<IndexMap>");
+    m_indexMap->WriteXml(writer, L + 2, 0);
+    writer->WriteLine(L + 1, u"</IndexMap>\r\n");
+  }
   if (m_wai) m_wai->WriteXml(writer, L + 1, 0);
   if (OrvBase* mesh = GetHMeshMgr(0)) mesh->WriteXml(writer, L + 1, 0);
   if (GetPictureCount() > 0 && g_pictureDepth < kMaxNesting) {
     OptionScope picture(writer, u"Picture", 1);
-    DepthScope depth(g_pictureDepth);
+    OrvNestingScope depth(g_pictureDepth);
     writer->WriteLine(L + 1, u"<OrvPictures>");
     const int count = GetPictureCount();
     for (int i = 0; i < count; ++i)
@@ -266,6 +264,11 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
     writer->WriteLine(L + 1, u"</OrvPictures>\r\n");
   }
   if (OrvTin* tin = GetFirstTin()) tin->WriteXml(writer, L + 1, 0);
+  if (!noData && m_thumbnail) {
+    writer->WriteLine(L + 1, u"<ThumbnailImage>");
+    m_thumbnail->WriteXml(writer, L + 2, 0);
+    writer->WriteLine(L + 1, u"</ThumbnailImage>\r\n");
+  }
   std::vector<OrvBase*> printInfos;
   m_printInfoFolder->OrvFolderBase::CollectItems(printInfos);
   if (!printInfos.empty()) {
@@ -275,7 +278,7 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
   }
   if (!GetScriptText().empty()) WriteScript(writer, L, *this);
   if (!noData && g_areaMapDepth < kMaxNesting && m_areaMap) {
-    DepthScope depth(g_areaMapDepth);
+    OrvNestingScope depth(g_areaMapDepth);
     writer->WriteLine(L + 1, u"<AreaMap>");
     m_areaMap->WriteXml(writer, L + 2, 0);
     writer->WriteLine(L + 1, u"</AreaMap>\r\n");

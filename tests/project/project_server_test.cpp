@@ -16,7 +16,9 @@
 #include "../net/form_test_server.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
@@ -604,4 +606,92 @@ TEST_F(ServerTest, TheXmlFormCarriesABackgroundServerProjectsConnection) {
   // Binary from the read project, and the background server project's
   // record is the one the source writes.
   EXPECT_EQ(Image(opened, 0x800000).size(), Image(project, 0x800000).size());
+}
+
+// The link record: stamped when made, stored as a 416-byte record and its
+// data block, read back with the project; the older 288-byte form reads
+// too; a damaged record gives none, and setting it leaves the project's
+// modified state.
+TEST(ProjectLinkRecord, TheRecordTravelsWithTheProjectAndBothFormsRead) {
+  OrvMgr project(1);
+  EXPECT_EQ(project.GetGLLink(), nullptr);
+  auto* link = new GLLinkBase();
+  EXPECT_EQ(link->valid, 1);
+  EXPECT_FALSE(link->userName.empty());
+  link->userName = u"測量 太郎";
+  link->computerName = u"FIELD-PC";
+  link->time = 1767225600;
+  link->reserved = 7;
+  project.ClearModified();
+  project.SetGLLink(link);
+  project.SetGLLink(link);  // the same record: kept
+  EXPECT_EQ(project.GetGLLink(), link);
+  EXPECT_EQ(project.IsModified(), 0);
+  const std::vector<uint8_t> image = Image(project);
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  int code = 0;
+  ASSERT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  const OrvSectionEntry& entry = header.sections[kOrvSectionGLLinkBase];
+  ASSERT_EQ(entry.count, 1);
+  const uint8_t* at = image.data() + entry.offset;
+  auto word = [&](size_t offset) {
+    return static_cast<int32_t>(at[offset] | (at[offset + 1] << 8) | (at[offset + 2] << 16) |
+                                (static_cast<uint32_t>(at[offset + 3]) << 24));
+  };
+  EXPECT_EQ(word(0), 416);
+  EXPECT_EQ(word(4), 1536);
+  EXPECT_EQ(word(32), 1);      // entry 0: count 1
+  EXPECT_EQ(word(48), 416);    // its offset: the block follows the record
+  EXPECT_EQ(entry.length, 416 + 4 + 2 * 5 + 4 + 2 * 8 + 8);
+
+  OrvMgr copy(1);
+  ReadImage(copy, image, &code);
+  ASSERT_NE(copy.GetGLLink(), nullptr);
+  EXPECT_EQ(copy.GetGLLink()->userName, u"測量 太郎");
+  EXPECT_EQ(copy.GetGLLink()->computerName, u"FIELD-PC");
+  EXPECT_EQ(copy.GetGLLink()->time, 1767225600);
+  EXPECT_EQ(copy.GetGLLink()->reserved, 7);
+  const std::vector<uint8_t> again = Image(copy);
+  QyMemFile againFile(const_cast<uint8_t*>(again.data()), again.size(), 0, false);
+  OrvProjectHeader againHeader;
+  ASSERT_EQ(OrvReadProjectImageHead(&againFile, &block, &againHeader, &code), 1);
+  const OrvSectionEntry& againEntry = againHeader.sections[kOrvSectionGLLinkBase];
+  EXPECT_EQ(std::vector<uint8_t>(again.begin() + againEntry.offset, again.begin() + againEntry.offset + againEntry.length),
+            std::vector<uint8_t>(image.begin() + entry.offset, image.begin() + entry.offset + entry.length));
+
+  // The older form: 288 bytes, 16-byte entries (length, count, offset).
+  QyMemFile old;
+  std::vector<uint8_t> record(288, 0);
+  record[0] = 288 & 0xFF;
+  record[1] = 288 >> 8;
+  std::u16string user = u"旧";
+  QyMemFile blockBytes;
+  OrvWriteCountedString(&blockBytes, &user, 0);
+  OrvWriteCountedString(&blockBytes, &user, 0);
+  const uint8_t words[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  blockBytes.Write(words, 8);
+  const std::vector<uint8_t> data = Bytes(blockBytes);
+  record[32] = static_cast<uint8_t>(data.size());
+  record[36] = 1;
+  record[40] = 288 & 0xFF;
+  record[41] = 288 >> 8;
+  old.Write(record.data(), 288);
+  old.Write(data.data(), static_cast<unsigned>(data.size()));
+  old.SeekToBegin();
+  GLLinkBase older;
+  ASSERT_EQ(older.ReadOld(&old, 0), 1);
+  EXPECT_EQ(older.userName, u"旧");
+  EXPECT_EQ(older.time, 1);
+  // The current reader refuses the older form and a record cut short.
+  old.SeekToBegin();
+  GLLinkBase refused;
+  EXPECT_EQ(refused.Read(&old, 0), 0);
+  QyMemFile cut;
+  cut.Write(image.data() + entry.offset, 100);
+  cut.SeekToBegin();
+  EXPECT_EQ(refused.Read(&cut, 0), 0);
+  project.SetGLLink(nullptr);
+  EXPECT_EQ(project.GetGLLink(), nullptr);
 }
