@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "project_image.h"
 #include "core/orv_block_header.h"
 #include "core/orv_scale_disp_control.h"
 #include "foundation/qy_mem_file.h"
@@ -17,25 +18,6 @@
 #include "../raster/mesh/mesh_test_util.h"
 
 namespace {
-
-std::vector<uint8_t> Image(OrvMgr& project) {
-  QyMemFile file;
-  int code = 0;
-  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
-
-OrvProjectHeader HeaderOf(const std::vector<uint8_t>& image) {
-  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
-  OrvBlockHeader block;
-  OrvProjectHeader header;
-  int code = 0;
-  EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
-  return header;
-}
 
 OrvHMeshMgr* Manager(const char16_t* title, float minimum, int blend) {
   auto* manager = new OrvHMeshMgr();
@@ -69,8 +51,8 @@ TEST(ProjectMeshes, TheFirstManagerStandsInSectionFifteenAndTheOthersInTheList) 
   inFile->SetKeyColorFlag(0);
   project.AddHMeshMgr(inFile);
   project.AddHMeshMgr(Manager(u"標高3", 10000, 140));
-  const std::vector<uint8_t> image = Image(project);
-  const OrvProjectHeader header = HeaderOf(image);
+  std::vector<uint8_t> image = ProjectImage(project);
+  const OrvProjectHeader header = ProjectHeaderOf(image);
   EXPECT_EQ(header.sections[kOrvSectionMesh].count, 1);
   EXPECT_EQ(header.sections[kOrvSectionMeshList].count, 2);
 
@@ -98,8 +80,8 @@ TEST(ProjectMeshes, TheFirstManagerStandsInSectionFifteenAndTheOthersInTheList) 
   }
   EXPECT_EQ(copy.GetHMeshMgr(1)->GetPathName(), scratch.Wide("terrain.mem"));
   // Written again, the sections are the same bytes.
-  const std::vector<uint8_t> again = Image(copy);
-  const OrvProjectHeader againHeader = HeaderOf(again);
+  std::vector<uint8_t> again = ProjectImage(copy);
+  const OrvProjectHeader againHeader = ProjectHeaderOf(again);
   for (int section : {kOrvSectionMesh}) {
     const OrvSectionEntry& a = header.sections[section];
     const OrvSectionEntry& b = againHeader.sections[section];
