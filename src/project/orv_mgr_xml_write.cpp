@@ -14,6 +14,7 @@
 #include "foundation/qy_text_coder.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "net/net_bytes.h"
 #include "net/net_connect_params.h"
 #include "net/qy_xml_write.h"
 #include "project/folder_tree.h"
@@ -58,17 +59,6 @@ class OptionScope {
 
 std::u16string Escaped(const std::u16string& text) { return QyXmlEscape(text, 1); }
 
-// The text's UTF-16LE bytes, two per unit.
-std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return bytes;
-}
-
 // The display mode as the form holds it: a copy without per-layer records.
 void WriteDispModeCopy(OrvXmlWrite* writer, int level, OrvDispMode* mode) {
   if (mode == nullptr) return;
@@ -86,7 +76,7 @@ void WriteScript(OrvXmlWrite* writer, int level, const OrvBase& project) {
   writer->WriteLine(level + 2, u"<Script Encode=\"%d\">", encoded);
   writer->WriteLine(level, u"%s", kComment);
   if (encoded) {
-    const std::vector<uint8_t> bytes = Utf16LeBytes(text);
+    const std::string bytes = QyUtf16LeBytes(text);
     const std::u16string key = OrvProjectXmlScriptKey();
     writer->WriteBlob(bytes.data(), static_cast<int>(bytes.size()), 1, key.c_str(), 40);
     writer->WriteLine(0, u"");
@@ -162,11 +152,12 @@ std::u16string OrvProjectXmlPasswordKey() { return QyGetProfileString(u"OrvMgr",
 
 std::u16string OrvCodeProjectXmlText(const std::u16string& text, const std::u16string& key) {
   if (text.empty()) return text;
-  const std::vector<uint8_t> bytes = Utf16LeBytes(text);
+  const std::string bytes = QyUtf16LeBytes(text);
   QyTextCoder coder;
   coder.SetKey(key.c_str());
   std::u16string coded;
-  coder.EncodeToString(bytes.data(), static_cast<int>(bytes.size()), coded, 0);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  coder.EncodeToString(data, static_cast<int>(bytes.size()), coded, 0);
   return coded;
 }
 
