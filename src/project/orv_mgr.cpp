@@ -14,13 +14,16 @@
 #include "foundation/qy_ui_language.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "core/gl_link_base.h"
 #include "layers/orv_undo_buffer.h"
+#include "net/net_connect_params.h"
 #include "project/folder_tree.h"
 #include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
 #include "project/orv_mgr_registry.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -168,6 +171,14 @@ void OrvMgr::DeleteOwnedMembers() {
   m_printInfoFolder = nullptr;
   delete m_bookmarks;
   m_bookmarks = nullptr;
+  delete m_netConnect;
+  m_netConnect = nullptr;
+  delete m_glLink;
+  m_glLink = nullptr;
+  delete m_indexMap;
+  m_indexMap = nullptr;
+  delete m_thumbnail;
+  m_thumbnail = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
   DeleteHMeshMgrs();

@@ -39,8 +39,11 @@ class OrvBookMarkList;
 class OrvPicture;
 class OrvPrintInfoMember;
 class OrvWai;
+class OrvImage;
 class OrvHMeshMgr;
 class OrvUndoBuffer;
+class NetConnectParams;
+class GLLinkBase;
 class QyFile;
 class QyProgress;
 struct OrvProjectHeader;
@@ -176,6 +179,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int GetPictureCount() const;
   OrvPicture* GetPicture(int index) const;
   OrvPicture* GetPictureById(uint32_t id) const;
+  // The first picture of the title in the picture folder tree, or null.
+  OrvPicture* FindPictureByName(const char16_t* title) const;
   // Puts the picture into the root picture folder; the project owns it.
   uint32_t AddPicture(OrvPicture* picture);
   // Takes the picture out of its folder, deleting it when asked.
@@ -294,10 +299,59 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvMgr* GetAreaMap() const { return m_areaMap; }
   void SetAreaMap(OrvMgr* project);
 
+  // ---- Server projects (orv_mgr_net.cpp) ----
+  // The connection parameters of a project kept on a server (null for a
+  // local project), owned by the project. With create set, the present ones
+  // are replaced by new empty parameters.
+  NetConnectParams* GetNetConnectParams(int create);
+  NetConnectParams* GetNetConnectParams() const { return m_netConnect; }
+  // Takes the parameters (deleting the present ones); null makes the
+  // project local.
+  void SetNetConnectParams(NetConnectParams* params);
+  // 1 when the parameters name a server; 1 from IsServerOnly when the
+  // server copy is the whole project.
+  int IsNetworkProject() const;
+  int IsServerOnly() const;
+  // The server's copy of the file (null: the project's own path), rewound
+  // and owned by the caller; null for a local project or when nothing came.
+  QyFile* OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress);
+  // Copies the server's file into the temporary folder under its own file
+  // name (which must be one plain path component), readable by its owner
+  // only, and answers its length with the copy's path in tempPath; 0 when
+  // the project is local, nothing came or the copy could not be made. The
+  // caller deletes the copy.
+  uint32_t CopyNetworkFileToTemp(const std::u16string& path, std::u16string* tempPath, uint32_t fetchFlags,
+                                 QyProgress* progress);
+  // A server-linked file (.orvl): its local headers and parameters, the
+  // server's copy of the project, then the sections kept locally over it.
+  int ReadLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // The server-linked form: the parameters, the title and the locally kept
+  // sections the mask chooses; 0 without parameters.
+  int WriteLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // One background-project record at the file's position: the project it
+  // names (by server, by file or inline) with its view block, display modes
+  // and status; null when the record is damaged or three readings are
+  // nested.
+  OrvMgr* ReadBackgroundProject(CFile* file);
+  // Writes the background project's record at the file's position.
+  void WriteBackgroundProject(CFile* file, OrvMgr* background);
+  // The link record (who made the project's link, and when): null until a
+  // project file brings one. Setting deletes the present record unless it
+  // is the one given, and does not mark the project modified.
+  GLLinkBase* GetGLLink() const { return m_glLink; }
+  void SetGLLink(GLLinkBase* link);
+  // The 12-byte view block a background project keeps.
+  int32_t* ViewBlock() { return m_viewBlock; }
+
   // ---- Single records ----
   void SetScaleDispControl(const ScaleDispControl& control);
   const ScaleDispControl& GetScaleDispControl() const { return m_scaleDispControl; }
   const ScaleDispControl& GetTinScaleDispControl() const { return m_tinScaleDisp; }
+  // The first mesh manager's scale display control, or the project's mesh
+  // record when there is no mesh manager.
+  const ScaleDispControl& GetMeshScaleDispControl() const;
+  // The system environment's aperture size in millimetres.
+  double GetApertureSize() const { return m_sysEnv.ApertureSize; }
   std::u16string GetStoredPath(const char16_t* workingPath) const;
   std::vector<std::u16string>& SavePathPairs() { return m_savePathPairs; }
   std::vector<std::u16string>& LoadedPathPairs() { return m_loadedPathPairs; }
@@ -362,6 +416,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   void SetPrintInfo(const OrvPrintInfoMember* setting);
   // The map bookmarks; the selected one is the project's initial view.
   OrvBookMarkList* GetBookmarkList() const { return m_bookmarks; }
+  // The index-map image and the thumbnail image, owned by the project (null
+  // until a project file brings one); setting deletes the present image.
+  OrvImage* GetIndexMap() const { return m_indexMap; }
+  void SetIndexMap(OrvImage* image);
+  OrvImage* GetThumbnail() const { return m_thumbnail; }
+  void SetThumbnail(OrvImage* image);
   // The wide-area image set (always present, owned by the project).
   OrvWai* GetWai() const { return m_wai; }
 
@@ -371,6 +431,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvHMeshMgr* GetHMeshMgr(int index) const;
   // Appends the manager (the project takes it); 0 for null.
   int AddHMeshMgr(OrvHMeshMgr* manager);
+  OrvHMeshMgr* GetFirstHMeshMgr() const { return GetHMeshMgr(0); }
+  // Puts the manager in place of the first one (deleting that), adds it when
+  // there is none, or deletes the first one for null.
+  void SetHMeshMgr(OrvHMeshMgr* manager);
   // The first manager, made when there is none.
   OrvHMeshMgr* GetOrMakeHMeshMgr();
   void DeleteHMeshMgrs();
@@ -537,6 +601,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvUndoBuffer* m_undoBuffer = nullptr;
   OrvUndoBuffer* m_redoBuffer = nullptr;
   OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;
+  NetConnectParams* m_netConnect = nullptr;
+  GLLinkBase* m_glLink = nullptr;
+  OrvImage* m_indexMap = nullptr;
+  OrvImage* m_thumbnail = nullptr;
+  int32_t m_viewBlock[3] = {0, 0, 0};
+  int WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool linked);
 };
 
 // The cost of a picture's loaded content in the picture cache: an image one

@@ -11,6 +11,7 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
+#include "net/qy_http_client.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -85,9 +86,11 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
         file->Seek(start, CFile::begin);
         return 0;
       }
+    } else if (header.layoutWord == kOrvLayoutLinked) {
+      QyTheHttpClient().LoadCacheSettings();
+      result = ReadLinkedProject(file, code, progress, 0xFFFFFFFFu);
+      if (!result) return 0;
     } else {
-      // The server-linked form needs the server's connection parameters,
-      // which this program does not model yet.
       return 0;
     }
     SetLoadTime(OrvCurrentOleDate());
@@ -100,6 +103,10 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
 }
 
 int OrvMgr::SaveBinary(CFile* file, int* code, QyProgress* progress) {
+  // A server project saved under ".orvl" keeps only its link and the
+  // sections kept locally.
+  if (file && m_netConnect && plat::EqualIgnoreCase(QySplitPath(file->GetFilePath()).Ext(), u".orvl"))
+    return WriteLinkedProject(file, code, progress, kOrvLinkedLocalSections);
   return WriteProjectSections(file, code, progress, 0xFFFFFFFFu);
 }
 

@@ -5,6 +5,7 @@
 
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 
 int OrvMgr::GetPictureCount() const { return m_pictureFolder->CountItems(kOrvFolderAllLevels); }
@@ -12,6 +13,24 @@ int OrvMgr::GetPictureCount() const { return m_pictureFolder->CountItems(kOrvFol
 OrvPicture* OrvMgr::GetPicture(int index) const { return m_pictureFolder->GetItemAt(index); }
 
 OrvPicture* OrvMgr::GetPictureById(uint32_t id) const { return m_pictureFolder->FindById(id); }
+
+void OrvMgr::SetIndexMap(OrvImage* image) {
+  if (image == m_indexMap) return;
+  delete m_indexMap;
+  m_indexMap = image;
+  if (image) image->SetOwnerProject(this);
+}
+
+void OrvMgr::SetThumbnail(OrvImage* image) {
+  if (image == m_thumbnail) return;
+  delete m_thumbnail;
+  m_thumbnail = image;
+  if (image) image->SetOwnerProject(this);
+}
+
+OrvPicture* OrvMgr::FindPictureByName(const char16_t* title) const {
+  return title ? m_pictureFolder->FindByName(title, kOrvFolderAllLevels) : nullptr;
+}
 
 uint32_t OrvMgr::AddPicture(OrvPicture* picture) {
   if (!picture || m_pictureFolder->FindById(static_cast<uint32_t>(picture->GetObjectId()))) return 0;

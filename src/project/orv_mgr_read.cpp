@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_bookmark.h"
 #include "core/orv_block_io.h"
@@ -20,19 +21,24 @@
 #include "foundation/qy_split_path.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "net/net_connect_params.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
+#include "project/orv_nesting_scope.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -41,6 +47,14 @@
 int OrvBrokenLinkMode = 0;
 
 namespace {
+
+// Area maps read inside one another at this moment (at most five), and
+// whether a background-project section is being read (one at a time: the
+// projects read in it skip their own).
+int g_areaMapReadNesting = 0;
+constexpr int kMaxAreaMapNesting = 5;
+int g_backgroundSectionNesting = 0;
+
 
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
   return file->Read(buffer, static_cast<unsigned>(count)) == count;
@@ -111,6 +125,7 @@ struct Reader {
   // beside itself before it takes the absolute paths it was saved with, so
   // that the copy never writes into the files of the original.
   std::u16string ResolvePath(const std::u16string& stored) const {
+    if (project->IsNetworkProject()) return stored;
     return QyFindMemberPath(stored, project->GetOpenedFileName(), project->GetRelativePathWord());
   }
 
@@ -118,7 +133,17 @@ struct Reader {
   // loaded. A member that does not load keeps the path tried.
   int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub) {
     const std::u16string folder = OpenedFolder();
-    if (member->OpenFile(resolved, error, sub)) {
+    if (project->IsNetworkProject()) {
+      // A server project's members come from the server under their paths.
+      std::unique_ptr<QyFile> fetched(project->OpenNetworkFile(&resolved, 0, sub));
+      if (fetched) {
+        fetched->SeekToBegin();
+        if (member->LoadBinary(fetched.get(), error, sub)) {
+          member->SetPathName(resolved.c_str());
+          return 1;
+        }
+      }
+    } else if (member->OpenFile(resolved, error, sub)) {
       if (!project->GetRelativePathWord() && !folder.empty()) member->MakePathAbsolute(folder);
       return 1;
     }
@@ -157,6 +182,8 @@ struct Reader {
   void ReadRenderParams();
   void ReadPictures();
   void ReadPrintInfos();
+  std::unique_ptr<OrvHMeshMgr> ReadMeshItem(bool withRecord);
+  void ReadFirstHMeshMgr();
   void ReadHMeshMgrs();
   OrvTin* ReadTinItem(bool first);
   void ReadFirstTin(std::vector<OrvTin*>& queue);
@@ -164,6 +191,9 @@ struct Reader {
   void ReadTinColormap();
   void ReadPaletteWindow();
   void ReadAreaMap();
+  void ReadBackgroundProjects();
+  void ReadImageSection(int section);
+  void ReadNetConnect();
   template <class T>
   void ReadTree(int section, OrvFolder<T>* folder, std::vector<T*>& queue) {
     bool placed = false;
@@ -674,26 +704,55 @@ void Reader::ReadPrintInfos() {
 
 // Section 50: each elevation layer's block inline (or a path to its own
 // file). One that does not read leaves the whole section carried as stored.
-void Reader::ReadHMeshMgrs() {
-  if (!Present(50)) return;
-  const std::vector<OrvSectionEntry> items = Items(50);
-  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const OrvSectionEntry& item = items[i];
-    if (item.offset == 0 && item.length == 0) continue;
-    auto manager = std::make_unique<OrvHMeshMgr>();
-    int error = 0, loaded = 0;
-    if (OrvSeekToItem(file, item, base)) {
-      if (OrvGetItemStorage(50, static_cast<int>(i), item.count) == OrvItemStorage::kPath) {
-        std::u16string stored;
-        OrvReadCountedString(file, &stored, 0);
-        loaded = OpenMember(manager.get(), stored, &error, nullptr);
-      } else {
-        loaded = manager->LoadBinary(file, &error, nullptr);
-      }
+// One mesh manager at the file's position: its record, then its file's
+// path or the manager inline (this program's earlier images, kind 0, hold
+// the manager alone); null when it does not load.
+std::unique_ptr<OrvHMeshMgr> Reader::ReadMeshItem(bool withRecord) {
+  auto manager = std::make_unique<OrvHMeshMgr>();
+  OrvMeshRecord record;
+  if (withRecord && !OrvReadFixedRecord(file, &record)) return nullptr;
+  int error = 0, loaded = 0;
+  if (withRecord && record.pathLength > 0) {
+    std::u16string stored;
+    OrvReadCountedString(file, &stored, 0);
+    loaded = OpenMember(manager.get(), stored, &error, progress);
+    if (!loaded && OrvBrokenLinkMode > 0) {
+      manager->SetReadOnly(1);
+      loaded = 1;
     }
-    if (!loaded) {
-      Carry(50);
+  } else {
+    loaded = manager->LoadBinary(file, &error, progress);
+  }
+  if (!loaded) return nullptr;
+  if (withRecord) OrvApplyMeshRecord(record, manager.get());
+  manager->ClearModified();
+  return manager;
+}
+
+// Section 15: the first mesh manager; one that does not load leaves the
+// section carried as stored.
+void Reader::ReadFirstHMeshMgr() {
+  if (!Present(kOrvSectionMesh) || !SeekTo(kOrvSectionMesh)) return;
+  std::unique_ptr<OrvHMeshMgr> manager = ReadMeshItem(true);
+  if (!manager) {
+    Carry(kOrvSectionMesh);
+    return;
+  }
+  project->SetHMeshMgr(manager.release());
+}
+
+// Section 50: the further mesh managers. One that does not read leaves the
+// whole section carried as stored.
+void Reader::ReadHMeshMgrs() {
+  if (!Present(kOrvSectionMeshList)) return;
+  const std::vector<OrvSectionEntry> items = Items(kOrvSectionMeshList);
+  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
+  for (const OrvSectionEntry& item : items) {
+    if (item.offset == 0 && item.length == 0) continue;
+    std::unique_ptr<OrvHMeshMgr> manager;
+    if (OrvSeekToItem(file, item, base)) manager = ReadMeshItem(item.count != 0);
+    if (!manager) {
+      Carry(kOrvSectionMeshList);
       return;
     }
     managers.push_back(std::move(manager));
@@ -783,7 +842,9 @@ void Reader::ReadPaletteWindow() {
 
 void Reader::ReadAreaMap() {
   OrvAreaMapRecord record;
+  if (g_areaMapReadNesting >= kMaxAreaMapNesting) return;
   if (!Present(25) || !SeekTo(25) || !OrvReadFixedRecord(file, &record)) return;
+  OrvNestingScope nesting(g_areaMapReadNesting);
   OrvMgr* areaMap = new OrvMgr(1);
   int loaded = 0;
   if (record.pathLength > 0) {
@@ -801,6 +862,58 @@ void Reader::ReadAreaMap() {
     return;
   }
   project->SetAreaMap(areaMap);
+}
+
+// Sections 29 and 30: each record's background project, placed by the
+// folder tree. A background project keeps the connection parameters its
+// record brought; one that came through this project's server without
+// parameters of its own gets a copy of this project's.
+void Reader::ReadBackgroundProjects() {
+  if (g_backgroundSectionNesting > 0 || !Present(29)) return;
+  OrvNestingScope section(g_backgroundSectionNesting);
+  std::vector<OrvMgr*> queue;
+  for (const OrvSectionEntry& item : Items(29)) {
+    if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
+    OrvMgr* background = project->ReadBackgroundProject(file);
+    if (!background) continue;
+    if (project->GetNetConnectParams() && !background->GetNetConnectParams())
+      background->SetNetConnectParams(project->GetNetConnectParams()->Clone());
+    background->SetOwnerProject(project);
+    queue.push_back(background);
+  }
+  OrvFolder<OrvMgr>* folder = project->GetBackgroundFolder();
+  ReadTree(30, folder, queue);
+  folder->SetTitle(project->GetTitle().c_str());
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Sections 11 and 18: the index-map image and the thumbnail, each in place
+// of the project's; an image that does not read leaves its section carried
+// as stored, so that a save keeps it.
+void Reader::ReadImageSection(int section) {
+  if (!Present(section) || !SeekTo(section)) return;
+  auto image = std::make_unique<OrvImage>();
+  int error = 0;
+  if (!image->LoadBinary(file, &error, nullptr)) {
+    Carry(section);
+    return;
+  }
+  image->ClearModified();
+  if (section == kOrvSectionIndexMap)
+    project->SetIndexMap(image.release());
+  else
+    project->SetThumbnail(image.release());
+}
+
+// Section 31: new connection parameters in place of the project's.
+void Reader::ReadNetConnect() {
+  if (!Present(kOrvSectionNetConnect) || !SeekTo(kOrvSectionNetConnect)) return;
+  auto params = std::make_unique<NetConnectParams>();
+  if (!params->ReadBlock(file, static_cast<uint64_t>(Entry(kOrvSectionNetConnect).length))) {
+    Damaged(kOrvErrorShortRead);
+    return;
+  }
+  project->SetNetConnectParams(params.release());
 }
 
 }  // namespace
@@ -860,7 +973,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x20) r.ReadSysEnv();
     if ((mask & 0x2) && !r.ReadTables()) return 0;
     if (r.damage) return r.Fail();
-    if (mask & 0x80) r.Carry(11);
+    if (mask & 0x80) r.ReadImageSection(kOrvSectionIndexMap);
     r.Lap(11);
     if ((mask & 0x100) && r.Present(12) && r.SeekTo(12)) OrvLoadProjectWai(GetWai(), file);
     r.Lap(12);
@@ -868,14 +981,14 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(13);
     if ((mask & 0x400) && r.Present(14)) OrvBlockReadString(file, &r.Entry(14), &m_memo, r.base, 0);
     r.Lap(14);
-    if (mask & 0x800) r.Carry(15);
+    if (mask & 0x800) r.ReadFirstHMeshMgr();
     r.Lap(15);
     if (mask & 0x1000) r.ReadPictures();
     r.Lap(16);
     std::vector<OrvTin*> tins;
     if (mask & 0x2000) r.ReadFirstTin(tins);
     r.Lap(17);
-    if (mask & 0x10000) r.Carry(18);
+    if (mask & 0x10000) r.ReadImageSection(kOrvSectionThumbnail);
     r.Lap(18);
     if (mask & 0x4000) r.ReadPaletteWindow();
     r.Lap(19);
@@ -904,11 +1017,10 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x400000) r.ReadDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec());
     r.Lap(28);
     if (mask & 0x800000) {
-      r.Carry(29);
+      r.ReadBackgroundProjects();
       r.Lap(29);
-      r.Carry(30);
     }
-    r.Carry(31);
+    r.ReadNetConnect();
     r.Lap(31);
     if ((mask & 0x400) && r.Present(33)) ReadParamsBlock(file, &r.Entry(33), r.base);
     r.Lap(33);
@@ -916,12 +1028,13 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(34);
     if ((mask & 0x400) && r.Present(35)) ReadXmlObjectBlock(file, &r.Entry(35), r.base);
     r.Lap(35);
-    if (mask & 0x1000000) {
-      r.ReadBookmarks();
-      r.Lap(36);
-      r.Carry(37);
-      r.Lap(37);
+    if (mask & 0x1000000) r.ReadBookmarks();
+    r.Lap(36);
+    if ((mask & 0x2000000) && r.Present(kOrvSectionGLLinkBase) && r.SeekTo(kOrvSectionGLLinkBase)) {
+      auto link = std::make_unique<GLLinkBase>();
+      if (link->Read(file, static_cast<uint64_t>(r.Entry(kOrvSectionGLLinkBase).length))) SetGLLink(link.release());
     }
+    r.Lap(37);
     if (mask & 0x4000000) r.ReadDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec());
     r.Lap(38);
     if (mask & 0x8000000) r.Carry(39);

@@ -8,6 +8,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_bookmark.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
@@ -18,13 +19,14 @@
 #include "foundation/qy_split_path.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
-#include "foundation/qy_mem_file.h"
+#include "net/net_connect_params.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
@@ -32,6 +34,7 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -84,6 +87,8 @@ struct Writer {
   void WriteCarried(int section);
   int WritePictures();
   int WritePrintInfos();
+  int WriteMeshItem(OrvHMeshMgr* manager);
+  int WriteFirstHMeshMgr();
   int WriteHMeshMgrs();
   int WriteTinItem(OrvTin* tin, bool first);
   int WriteTins(uint32_t mask);
@@ -95,7 +100,37 @@ struct Writer {
   void WriteSysEnv();
   int WriteDispModes();
   void WriteAreaMap();
+  void WriteBackgroundProjects();
+  void WriteImageSection(int section, OrvImage* image) {
+    if (image == nullptr) {
+      WriteCarried(section);
+      return;
+    }
+    Begin(section);
+    image->SaveBinary(file, nullptr, nullptr);
+    End(section, 1);
+  }
 };
+
+// Sections 29 and 30: a record per background project in tree order, then
+// the folder tree; neither without background projects or folders.
+void Writer::WriteBackgroundProjects() {
+  OrvFolder<OrvMgr>* folder = project->GetBackgroundFolder();
+  std::vector<OrvMgr*> backgrounds;
+  folder->CollectItems(backgrounds);
+  if (backgrounds.empty() && folder->CountSubfolders(0) == 0) return;
+  const int32_t count = static_cast<int32_t>(backgrounds.size());
+  Begin(29);
+  OrvItemListWriter items(file, base, count);
+  for (int32_t i = 0; i < count; ++i) {
+    items.BeginItem(i, 1);
+    project->WriteBackgroundProject(file, backgrounds[static_cast<size_t>(i)]);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(29, count);
+  WriteFolderTree(30, folder);
+}
 
 int Writer::WriteLayers() {
   std::vector<OrvLayer*> layers;
@@ -271,18 +306,45 @@ int Writer::WritePrintInfos() {
 }
 
 // Section 50: every elevation layer's block inline, in the project's order.
+// One mesh manager: its record, then the relative path of its file (a
+// modified manager is saved there) or the manager inline.
+int Writer::WriteMeshItem(OrvHMeshMgr* manager) {
+  OrvMeshRecord record;
+  const std::u16string path = manager->GetPathName();
+  OrvFillMeshRecord(*manager, !path.empty(), &record);
+  if (!path.empty()) {
+    const std::u16string stored = RelativeForm(path);
+    record.pathLength = static_cast<int32_t>(stored.size());
+    OrvWriteFixedRecord(file, record);
+    OrvWriteCountedString(file, &stored, 0);
+    if (manager->IsModified()) manager->SaveFile(path, nullptr, nullptr);
+    return 1;
+  }
+  OrvWriteFixedRecord(file, record);
+  int error = 0;
+  if (!manager->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteException);
+  return 1;
+}
+
+// The first manager in section 15, the others as the items of section 50.
+int Writer::WriteFirstHMeshMgr() {
+  Begin(kOrvSectionMesh);
+  if (!WriteMeshItem(project->GetHMeshMgr(0))) return 0;
+  End(kOrvSectionMesh, 1);
+  return 1;
+}
+
 int Writer::WriteHMeshMgrs() {
-  const int count = project->GetHMeshMgrCount();
-  Begin(50);
+  const int count = project->GetHMeshMgrCount() - 1;
+  Begin(kOrvSectionMeshList);
   OrvItemListWriter items(file, base, count);
   for (int i = 0; i < count; ++i) {
-    items.BeginItem(i, 0);
-    int error = 0;
-    if (!project->GetHMeshMgr(i)->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteException);
+    items.BeginItem(i, 1);
+    if (!WriteMeshItem(project->GetHMeshMgr(i + 1))) return 0;
     items.EndItem(i);
   }
   items.Finish();
-  End(50, count);
+  End(kOrvSectionMeshList, count);
   return 1;
 }
 
@@ -500,6 +562,17 @@ void Writer::WriteAreaMap() {
 }  // namespace
 
 int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  return WriteSectionsOfLayout(file, code, progress, mask, false);
+}
+
+int OrvMgr::WriteLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  if (!m_netConnect) return 0;
+  return WriteSectionsOfLayout(file, code, progress, mask & kOrvLinkedLocalSections, true);
+}
+
+// The full form, or the server-linked form: the connection parameters, the
+// title and the locally kept sections that the mask selects.
+int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool linked) {
   if (!file) return 0;
   Writer w{this, file, Position(file), OrvProjectHeader(), code, nullptr};
   std::unique_ptr<QyProgress> sub;
@@ -511,11 +584,15 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     w.progress = sub.get();
 
-    w.header.serialWord = m_serialWord;
-    w.header.layoutWord = kOrvLayoutFull;
-    w.header.deferredLayers = static_cast<uint8_t>(m_deferredLayerWord);
-    w.header.deferredTables = static_cast<uint8_t>(m_deferredTableWord);
-    w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
+    if (linked) {
+      w.header.layoutWord = kOrvLayoutLinked;
+    } else {
+      w.header.serialWord = m_serialWord;
+      w.header.layoutWord = kOrvLayoutFull;
+      w.header.deferredLayers = static_cast<uint8_t>(m_deferredLayerWord);
+      w.header.deferredTables = static_cast<uint8_t>(m_deferredTableWord);
+      w.header.relativePaths = static_cast<uint8_t>(m_relativePathWord);
+    }
     const uint64_t headerAt =
         OrvWriteProjectImageHead(file, m_markBytes, m_markWord, m_password.c_str(), w.header);
     if (!headerAt) return w.Fail(kOrvErrorWriteException);
@@ -543,7 +620,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       if (!w.WriteTables()) return 0;
       w.WriteFolderTree(9, m_dbFolder);
     }
-    if (mask & 0x80) w.WriteCarried(11);
+    if ((mask & 0x80) && !linked) w.WriteImageSection(kOrvSectionIndexMap, m_indexMap);
     if (mask & 0x100) {
       w.Begin(12);
       OrvSaveProjectWai(GetWai(), file);
@@ -551,7 +628,13 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     if (mask & 0x200) w.WriteCarried(13);
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
-    if (mask & 0x800) w.WriteCarried(15);
+    if (mask & 0x800) {
+      if (GetHMeshMgrCount() > 0) {
+        if (!w.WriteFirstHMeshMgr()) return 0;
+      } else {
+        w.WriteCarried(kOrvSectionMesh);
+      }
+    }
     if (mask & 0x1000) {
       // Without pictures neither section is written.
       if (GetPictureCount() > 0 || m_pictureFolder->CountSubfolders(0) > 0) {
@@ -562,7 +645,7 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     // The TIN sections keep their places in the image: 17 here, 52 and 53
     // with the mesh sections below.
     if ((mask & 0x2000) && !w.WriteTins(mask & 0x2000)) return 0;
-    if (mask & 0x10000) w.WriteCarried(18);
+    if (mask & 0x10000) w.WriteImageSection(kOrvSectionThumbnail, m_thumbnail);
     if ((mask & 0x4000) && !m_paletteWindowParams.empty())
       w.WriteRenderParams(19, m_paletteWindowParams, false);
     if ((mask & 0x20000) && !w.WritePrintInfos()) return 0;
@@ -578,23 +661,28 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
     }
     if ((mask & 0x400000) && !w.WriteDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec(), GetQShape()))
       return 0;
-    if (mask & 0x800000) {
-      w.WriteCarried(29);
-      w.WriteCarried(30);
+    if (mask & 0x800000) w.WriteBackgroundProjects();
+    if (m_netConnect) {
+      w.Begin(kOrvSectionNetConnect);
+      m_netConnect->WriteBlock(file);
+      w.End(kOrvSectionNetConnect, 1);
     }
-    w.WriteCarried(31);
     if ((mask & 0x400) && !m_keyList.empty()) WriteParamsBlock(file, &w.Entry(33), w.base);
-    if (mask & 0x100000) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
+    if ((mask & 0x100000) && !linked) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
     if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);
     if (mask & 0x1000000) {
       m_bookmarks->WriteSection(file, &w.Entry(36), w.base);
-      w.WriteCarried(37);
+      if (m_glLink && !linked) {
+        w.Begin(kOrvSectionGLLinkBase);
+        m_glLink->Write(file);
+        w.End(kOrvSectionGLLinkBase, 1);
+      }
     }
     if ((mask & 0x4000000) && !w.WriteDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec(), GetEShape()))
       return 0;
     if (mask & 0x8000000) w.WriteCarried(39);
     if (mask & 0x2) w.WriteCarried(40);
-    WriteAccessBlock(file, &w.Entry(42), w.base);
+    if (!linked) WriteAccessBlock(file, &w.Entry(42), w.base);
     if (mask & 0x8000000) {
       w.WriteCarried(43);
       if (OrvWebTileMember* background = GetWebTileBackground()) {
@@ -606,16 +694,16 @@ int OrvMgr::WriteProjectSections(CFile* file, int* code, QyProgress* progress, u
       }
       if (!w.WriteWebDrawings()) return 0;
     }
-    if (mask & 0x100000) w.WriteScreenOverlays();
+    if ((mask & 0x100000) && !linked) w.WriteScreenOverlays();
     if (mask & 0x8000000) {
       if (!w.WriteSketches()) return 0;
       w.WriteCarried(49);
     }
     if (mask & 0x800) {
-      if (GetHMeshMgrCount() > 0) {
+      if (GetHMeshMgrCount() > 1) {
         if (!w.WriteHMeshMgrs()) return 0;
-      } else {
-        w.WriteCarried(50);
+      } else if (GetHMeshMgrCount() == 0) {
+        w.WriteCarried(kOrvSectionMeshList);
       }
       w.WriteCarried(51);
       if (!w.WriteTins(0x800)) return 0;

@@ -17,6 +17,11 @@ class OrvXmlWrite;
 std::u16string OrvProjectXmlScriptKey();
 std::u16string OrvProjectXmlConnectKey();
 std::u16string OrvProjectXmlPasswordKey();
+// A connection value of a background server project as the form holds it:
+// its UTF-16LE bytes letter-coded under the key (uncompressed), and back.
+// An empty text stays empty; a text that does not decode gives empty.
+std::u16string OrvCodeProjectXmlText(const std::u16string& text, const std::u16string& key);
+std::u16string OrvDecodeProjectXmlText(const std::u16string& coded, const std::u16string& key);
 
 // The names of one folder tree's elements.
 struct OrvFolderXmlNames {

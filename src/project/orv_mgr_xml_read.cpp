@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_path.h"
 #include "core/orv_xml_write.h"
 #include "net/xml_text_compare.h"
@@ -17,12 +18,14 @@
 #include "layers/orv_layer.h"
 #include "net/qy_xml_values.h"
 #include "project/folder_tree.h"
+#include "net/net_connect_params.h"
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_xml.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_sketch_codec.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "raster/tin/orv_tin.h"
@@ -126,6 +129,13 @@ void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser)
     if (!parser->IsInside(u"OrvProject", 2)) return;
     m_xmlReadDispModes.push_back(std::make_unique<OrvDispMode>());
     parser->PushTarget(m_xmlReadDispModes.back().get());
+  } else if (Is(name, u"IndexMap") || Is(name, u"ThumbnailImage")) {
+    auto* image = new OrvImage();
+    if (Is(name, u"IndexMap"))
+      SetIndexMap(image);
+    else
+      SetThumbnail(image);
+    parser->PushTarget(image);
   } else if (Is(name, u"SystemPalette")) {
     delete m_systemPalette;
     m_systemPalette = new RenderParams();
@@ -226,7 +236,7 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     m_sysEnv.ReadXml(element);
     return 0;
   }
-  if (Is(name, u"SystemPalette")) return 1;
+  if (Is(name, u"SystemPalette") || Is(name, u"IndexMap") || Is(name, u"ThumbnailImage")) return 1;
   if (Is(name, u"ProjectScript")) {
     ForEachChildElement(element, [&](const COXParserElement* script) {
       if (!Is(script->GetName(), u"Script")) return;
@@ -279,33 +289,76 @@ void OrvMgr::OnXmlReadEnd(OrvBaseParser*) {
 }
 
 void OrvMgr::ReadBackgroundProjectXml(const COXParserElement* element, OrvBaseParser* parser) {
-  const COXParserElement* pathElement = FirstChildNamed(element, u"FilePath");
-  // Server-linked background projects are not modelled; their connection
-  // is not read.
-  if (pathElement == nullptr) return;
-  const std::u16string stored = QyXmlElementText(pathElement);
-  if (stored.empty()) return;
-  // A relative name is taken against the folder of the document.
-  const std::u16string path = QyMakeAbsolutePath(stored, parser->GetBasePath());
-  auto* background = new OrvMgr(1);
+  auto background = std::make_unique<OrvMgr>(1);
   int opened = 0;
-  if (g_backgroundReadDepth < kMaxBackgroundReadDepth) {
-    ++g_backgroundReadDepth;
-    int code = 0;
-    opened = background->OpenFile(path, &code, nullptr) || code == kOrvErrorNoLayers;
-    --g_backgroundReadDepth;
+  std::u16string path;
+  if (const COXParserElement* connect = FirstChildNamed(element, u"HttpConnect")) {
+    // A server project: its connection as the form names it, the project
+    // fetched through it.
+    auto params = std::make_unique<NetConnectParams>();
+    const std::u16string connectKey = OrvProjectXmlConnectKey();
+    const int attributes = connect->NumAttributes();
+    for (int i = 0; i < attributes; ++i) {
+      const COXAttribute* attribute = connect->GetAttribute(i);
+      const std::u16string value = QyXmlAttrText(attribute);
+      if (Is(attribute->GetName(), u"Url"))
+        params->Url = value;
+      else if (Is(attribute->GetName(), u"UserName"))
+        params->UserName = OrvDecodeProjectXmlText(value, connectKey);
+      else if (Is(attribute->GetName(), u"Password"))
+        params->Password =
+            OrvDecodeProjectXmlText(OrvDecodeProjectXmlText(value, connectKey), OrvProjectXmlPasswordKey());
+      else if (Is(attribute->GetName(), u"HttpOrgPath"))
+        params->HttpOrgPath = value;
+    }
+    if (!params->IsNetProject()) return;
+    background->SetNetConnectParams(params.release());
+    path = background->GetNetConnectParams()->HttpOrgPath;
+    if (g_backgroundReadDepth < kMaxBackgroundReadDepth) {
+      ++g_backgroundReadDepth;
+      std::unique_ptr<QyFile> fetched(background->OpenNetworkFile(nullptr, 0, nullptr));
+      if (fetched) {
+        fetched->SeekToBegin();
+        int code = 0;
+        opened = background->ReadProjectSections(fetched.get(), &code, nullptr, 0xFF7FFFFFu) ||
+                 code == kOrvErrorNoLayers;
+      }
+      --g_backgroundReadDepth;
+    }
+  } else {
+    const COXParserElement* pathElement = FirstChildNamed(element, u"FilePath");
+    if (pathElement == nullptr) return;
+    const std::u16string stored = QyXmlElementText(pathElement);
+    if (stored.empty()) return;
+    // A relative name is taken against the folder of the document.
+    path = QyMakeAbsolutePath(stored, parser->GetBasePath());
+    if (g_backgroundReadDepth < kMaxBackgroundReadDepth) {
+      ++g_backgroundReadDepth;
+      int code = 0;
+      opened = background->OpenFile(path, &code, nullptr) || code == kOrvErrorNoLayers;
+      --g_backgroundReadDepth;
+    }
+    background->SetPathName(path.c_str());
   }
-  background->SetPathName(path.c_str());
   if (const COXParserElement* status = FirstChildNamed(element, u"Status"))
     background->SetStatus(QyXmlElementInt(status));
   if (const COXParserElement* modes = FirstChildNamed(element, u"BkProjectDispModes")) {
-    if (const COXParserElement* first = FirstChildNamed(modes, u"OrvDispMode")) {
-      OrvDispMode mode;
-      ReadKeptDispMode(first, &mode, parser);
-      background->GetDispMode()->CopyFrom(&mode);
-    }
+    bool first = true;
+    ForEachChildElement(modes, [&](const COXParserElement* child) {
+      if (!Is(child->GetName(), u"OrvDispMode")) return;
+      auto mode = std::make_unique<OrvDispMode>();
+      ReadKeptDispMode(child, mode.get(), parser);
+      if (first) {
+        background->ClearDispModes(1);
+        background->GetDispMode()->CopyFrom(mode.get());
+        first = false;
+      } else {
+        background->AddDisplayMode(mode.release(), 0);
+      }
+    });
   }
   background->ClearModified();
   if (!opened) AddUnloadedMember(path);
-  m_backgroundFolder->AddItem(background);
+  background->SetOwnerProject(this);
+  m_backgroundFolder->AddItem(background.release());
 }

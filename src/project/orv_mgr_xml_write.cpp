@@ -3,6 +3,7 @@
 // background projects. The writer reads the open project and changes
 // nothing of it: display modes are written from copies whose per-layer
 // records are emptied, and the current layer is looked up, not repaired.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,17 +11,22 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_text_coder.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "net/net_bytes.h"
+#include "net/net_connect_params.h"
 #include "net/qy_xml_write.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_xml.h"
+#include "project/orv_nesting_scope.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_sketch_codec.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "raster/tin/orv_tin.h"
@@ -34,16 +40,6 @@ int g_pictureDepth = 0;
 int g_areaMapDepth = 0;
 constexpr int kMaxNesting = 5;
 
-class DepthScope {
- public:
-  explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
-  ~DepthScope() { --m_depth; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-
- private:
-  int& m_depth;
-};
 
 class OptionScope {
  public:
@@ -80,12 +76,7 @@ void WriteScript(OrvXmlWrite* writer, int level, const OrvBase& project) {
   writer->WriteLine(level + 2, u"<Script Encode=\"%d\">", encoded);
   writer->WriteLine(level, u"%s", kComment);
   if (encoded) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t c : text) {
-      bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(c >> 8));
-    }
+    const std::string bytes = QyUtf16LeBytes(text);
     const std::u16string key = OrvProjectXmlScriptKey();
     writer->WriteBlob(bytes.data(), static_cast<int>(bytes.size()), 1, key.c_str(), 40);
     writer->WriteLine(0, u"");
@@ -106,11 +97,22 @@ void WriteBackgroundProjects(OrvXmlWrite* writer, int level, const OrvMgr& proje
     if (background == nullptr) continue;
     writer->WriteLine(level + 2, u"<BkProject>");
     writer->WriteLine(level + 3, u"<Status>%d</Status>", background->GetStatus());
-    // Server-linked background projects are not modelled; each is named by
-    // its file.
-    writer->WriteLine(level + 3, u"<FilePath>%s</FilePath>", Escaped(background->GetPathName()).c_str());
+    if (background->IsNetworkProject()) {
+      const NetConnectParams& params = *background->GetNetConnectParams();
+      const std::u16string connectKey = OrvProjectXmlConnectKey();
+      const std::u16string user = OrvCodeProjectXmlText(params.UserName, connectKey);
+      const std::u16string password =
+          OrvCodeProjectXmlText(OrvCodeProjectXmlText(params.Password, OrvProjectXmlPasswordKey()), connectKey);
+      writer->WriteLine(level + 3, u"<HttpConnect Url=\"%s\" UserName=\"%s\" Password=\"%s\" HttpOrgPath=\"%s\" />",
+                        Escaped(params.Url).c_str(), Escaped(user).c_str(), Escaped(password).c_str(),
+                        Escaped(params.HttpOrgPath).c_str());
+    } else {
+      writer->WriteLine(level + 3, u"<FilePath>%s</FilePath>", Escaped(background->GetPathName()).c_str());
+    }
     writer->WriteLine(level + 3, u"<BkProjectDispModes>");
     WriteDispModeCopy(writer, level + 4, background->GetDispMode());
+    for (int m = 0; m < background->GetDisplayModeCount(); ++m)
+      WriteDispModeCopy(writer, level + 5, background->GetDisplayModeAt(m));
     writer->WriteLine(level + 3, u"</BkProjectDispModes>\r\n");
     writer->WriteLine(level + 2, u"</BkProject>\r\n");
   }
@@ -147,6 +149,30 @@ int LiveItemCount(const OrvFolderBase* folder) {
 std::u16string OrvProjectXmlScriptKey() { return QyGetProfileString(u"OrvMgr", u"XmlScriptKey", u"VlnScript"); }
 std::u16string OrvProjectXmlConnectKey() { return QyGetProfileString(u"OrvMgr", u"BkConnectKey", u"VlnBkConn1"); }
 std::u16string OrvProjectXmlPasswordKey() { return QyGetProfileString(u"OrvMgr", u"BkPasswordKey", u"VlnPw"); }
+
+std::u16string OrvCodeProjectXmlText(const std::u16string& text, const std::u16string& key) {
+  if (text.empty()) return text;
+  const std::string bytes = QyUtf16LeBytes(text);
+  QyTextCoder coder;
+  coder.SetKey(key.c_str());
+  std::u16string coded;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  coder.EncodeToString(data, static_cast<int>(bytes.size()), coded, 0);
+  return coded;
+}
+
+std::u16string OrvDecodeProjectXmlText(const std::u16string& coded, const std::u16string& key) {
+  if (coded.empty()) return coded;
+  QyTextCoder coder;
+  coder.SetKey(key.c_str());
+  int count = 0;
+  uint8_t* bytes = coder.Decode(coded.c_str(), &count);
+  std::u16string text;
+  for (int i = 0; bytes && i + 1 < count; i += 2)
+    text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  std::free(bytes);
+  return text;
+}
 
 void OrvWriteFolderXml(OrvXmlWrite* writer, int level, const OrvFolderBase* folder, const char16_t* name,
                        const OrvFolderXmlNames& names) {
@@ -212,11 +238,16 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
     }
   }
   m_sysEnv.WriteXml(writer, L + 1);
+  if (!noData && m_indexMap) {
+    writer->WriteLine(L + 1, u"<IndexMap>");
+    m_indexMap->WriteXml(writer, L + 2, 0);
+    writer->WriteLine(L + 1, u"</IndexMap>\r\n");
+  }
   if (m_wai) m_wai->WriteXml(writer, L + 1, 0);
   if (OrvBase* mesh = GetHMeshMgr(0)) mesh->WriteXml(writer, L + 1, 0);
   if (GetPictureCount() > 0 && g_pictureDepth < kMaxNesting) {
     OptionScope picture(writer, u"Picture", 1);
-    DepthScope depth(g_pictureDepth);
+    OrvNestingScope depth(g_pictureDepth);
     writer->WriteLine(L + 1, u"<OrvPictures>");
     const int count = GetPictureCount();
     for (int i = 0; i < count; ++i)
@@ -224,6 +255,11 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
     writer->WriteLine(L + 1, u"</OrvPictures>\r\n");
   }
   if (OrvTin* tin = GetFirstTin()) tin->WriteXml(writer, L + 1, 0);
+  if (!noData && m_thumbnail) {
+    writer->WriteLine(L + 1, u"<ThumbnailImage>");
+    m_thumbnail->WriteXml(writer, L + 2, 0);
+    writer->WriteLine(L + 1, u"</ThumbnailImage>\r\n");
+  }
   std::vector<OrvBase*> printInfos;
   m_printInfoFolder->OrvFolderBase::CollectItems(printInfos);
   if (!printInfos.empty()) {
@@ -233,7 +269,7 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
   }
   if (!GetScriptText().empty()) WriteScript(writer, L, *this);
   if (!noData && g_areaMapDepth < kMaxNesting && m_areaMap) {
-    DepthScope depth(g_areaMapDepth);
+    OrvNestingScope depth(g_areaMapDepth);
     writer->WriteLine(L + 1, u"<AreaMap>");
     m_areaMap->WriteXml(writer, L + 2, 0);
     writer->WriteLine(L + 1, u"</AreaMap>\r\n");

@@ -36,6 +36,10 @@ inline constexpr int32_t kOrvProjectDirectoryOffset = 32;
 // Layout words.
 inline constexpr int32_t kOrvLayoutFull = 0;
 inline constexpr int32_t kOrvLayoutLinked = 1;
+// The sections a server-linked file keeps locally: display modes, the
+// thumbnail, the memory-block tables, quick shapes, bookmarks, drawing
+// shapes and 3-D bookmarks.
+inline constexpr uint32_t kOrvLinkedLocalSections = 0x5510008u;
 
 // The sections a server-linked file keeps locally.
 inline constexpr uint32_t kOrvLinkedSectionMask = 0x5510008;

@@ -18,14 +18,18 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_mem_file.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "net/net_connect_params.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+#include "../raster/mesh/mesh_test_util.h"
 #include "render/symbology/render_params.h"
 #include "../support/peak_memory.h"
 #include "../support/test_scratch.h"
@@ -104,6 +108,42 @@ std::vector<uint8_t> ProjectImage() {
   return Bytes(file);
 }
 
+// A project whose members nest: an inline background project (with a
+// layer of its own), an inline area map, an inline mesh manager, connection
+// parameters that name no server, and a link record.
+std::vector<uint8_t> NestedProjectImage() {
+  OrvMgr project(1);
+  project.SetTitle(u"入れ子");
+  project.AddLayer(PointLayer(u"Poles", 20));
+  auto* background = new OrvMgr(1);
+  background->SetTitle(u"背景");
+  background->AddLayer(PointLayer(u"Back", 10));
+  project.AddBackgroundProject(background);
+  auto* areaMap = new OrvMgr(1);
+  areaMap->SetTitle(u"広域");
+  areaMap->AddLayer(PointLayer(u"Area", 5));
+  project.SetAreaMap(areaMap);
+  auto* mesh = new OrvHMeshMgr();
+  mesh->SetTitle(u"標高");
+  auto* grid = new OrvHMesh();
+  mesh_test::FillMesh(grid, 4, 3, QyDRect(0, 0, 40, 30), kHMeshPlane, 1, [](int c, int r) { return c + r; });
+  grid->KEI = 9;
+  mesh->AddMesh(grid);
+  mesh->Rebuild(0);
+  project.AddHMeshMgr(mesh);
+  auto* params = new NetConnectParams();
+  params->text1 = u"host";
+  params->UserName = u"user";
+  project.SetNetConnectParams(params);
+  auto* link = new GLLinkBase();
+  link->userName = u"測量";
+  project.SetGLLink(link);
+  QyMemFile file;
+  int code = 0;
+  EXPECT_EQ(project.SaveBinary(&file, &code, nullptr), 1) << code;
+  return Bytes(file);
+}
+
 std::vector<uint8_t> TableImage() {
   std::unique_ptr<OrvDb> table(SurveyTable(u"Poles", 30));
   QyMemFile file;
@@ -160,6 +200,10 @@ void EveryPrefixFails(const char* what, const std::vector<uint8_t>& image, Loade
 
 TEST(ProjectDamage, EveryPrefixOfAProjectFails) {
   EveryPrefixFails("project", ProjectImage(), LoadPrefix<OrvMgr>, 61);
+}
+
+TEST(ProjectDamage, EveryPrefixOfAProjectWithNestedMembersFails) {
+  EveryPrefixFails("nested project", NestedProjectImage(), LoadPrefix<OrvMgr>, 97);
 }
 
 TEST(ProjectDamage, EveryPrefixOfALayerFails) {
@@ -354,6 +398,49 @@ std::vector<std::vector<std::u16string>> LayerFolders(OrvMgr& project) {
 // A layer item whose 64-byte record is damaged keeps its place in the list
 // (empty, as a layer whose file is missing), so the folder tree still puts
 // every later layer into its own folder.
+// Counts and offsets of the nested members set past the file: a section's
+// item count answers 102; a background record whose inline image lies
+// beyond the file gives no background project and the rest of the project
+// reads.
+TEST(ProjectDamage, NestedMembersSetPastTheFile) {
+  const std::vector<uint8_t> good = NestedProjectImage();
+  const size_t header = AfterBlockHeader(good);
+  {
+    std::vector<uint8_t> image = good;
+    Put32(image, SectionEntry(header, kOrvSectionBkMgr), 1000);
+    int code = 0;
+    EXPECT_EQ(LoadPrefix<OrvMgr>(image, image.size(), &code), 0);
+    EXPECT_EQ(code, kOrvErrorShortRead);
+  }
+  {
+    std::vector<uint8_t> image = good;
+    const size_t items = static_cast<size_t>(Get64(image, SectionEntry(header, kOrvSectionBkMgr) + 16));
+    const size_t record = static_cast<size_t>(Get64(image, items + 16));
+    // B4, the inline image: its offset far beyond the file.
+    Put64(image, record + 96 + 16 * OrvBkProjectRecord::kInline + 8, int64_t{1} << 40);
+    QyMemFile file(image.data(), image.size(), 0, false);
+    OrvMgr project(1);
+    int code = 0;
+    EXPECT_EQ(project.LoadBinary(&file, &code, nullptr), 1) << code;
+    EXPECT_EQ(project.GetBackgroundProjectCount(), 0);
+    ASSERT_NE(project.GetAreaMap(), nullptr);
+    EXPECT_EQ(project.GetAreaMap()->GetTitle(), u"広域");
+    EXPECT_EQ(project.GetHMeshMgrCount(), 1);
+    ASSERT_NE(project.GetGLLink(), nullptr);
+    EXPECT_EQ(project.GetGLLink()->userName, u"測量");
+    ASSERT_NE(project.GetNetConnectParams(), nullptr);
+    EXPECT_EQ(project.GetNetConnectParams()->UserName, u"user");
+  }
+  {
+    QyMemFile file(const_cast<uint8_t*>(good.data()), good.size(), 0, false);
+    OrvMgr project(1);
+    int code = 0;
+    ASSERT_EQ(project.LoadBinary(&file, &code, nullptr), 1) << code;
+    ASSERT_EQ(project.GetBackgroundProjectCount(), 1);
+    EXPECT_EQ(project.GetBackgroundProject(0)->GetLayerCount(), 1);
+  }
+}
+
 TEST(ProjectDamage, ADamagedLayerRecordKeepsItsPlaceInTheFolders) {
   std::vector<uint8_t> image;
   {

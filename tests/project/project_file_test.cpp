@@ -12,6 +12,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
 #include "layers/orv_disp_mode.h"
+#include "net/net_connect_params.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
@@ -125,13 +126,14 @@ struct CarriedCase {
 // display modes behind the current one, which the project models; the first
 // web-tile background, section 44, the sketches, section 47, and the
 // pictures, sections 16 and 41, the wide-area image set, section 12, the
-// map bookmarks, section 36, and the screen overlays, section 46, are
-// modelled too).
+// map bookmarks, section 36, the screen overlays, section 46, the background
+// projects, sections 29 and 30, the connection parameters, section 31, and
+// the link record, section 37, are modelled too).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
       {5, {1, 1, 2}}, {7, {}},  {11, {}}, {13, {}}, {15, {}},
-      {18, {}}, {28, {}}, {29, {1}},
-      {30, {}},       {31, {}}, {37, {}}, {38, {}}, {39, {1, 1}}, {40, {1}},
+      {18, {}}, {28, {}},
+      {38, {}}, {39, {1, 1}}, {40, {1}},
       {43, {1}},      {45, {1, 1}}, {49, {}},
       {50, {1}},      {51, {}}, {55, {1}}, {56, {}}, {57, {}},
   };
@@ -286,14 +288,21 @@ TEST(ProjectFile, MaskZeroReadsOnlyTheAlwaysSections) {
   source.SetTitle(u"Only");
   source.AddDb(MakeTable(u"T", 1, 1).release());
   AddCarried(source);
+  auto* params = new NetConnectParams();
+  params->Url = u"http://127.0.0.1/only.orv";
+  params->Password = u"pw";
+  source.SetNetConnectParams(params);
   const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
   OrvMgr copy(1);
   int code = 0;
   ASSERT_EQ(Read(copy, image, 0, &code), 1);
   EXPECT_EQ(copy.GetTitle(), u"Only");
   EXPECT_EQ(copy.GetDbCount(), 0);
-  ASSERT_EQ(copy.GetCarriedMembers().size(), 1u);
-  EXPECT_EQ(copy.GetCarriedMembers()[0]->GetSection(), 31);
+  EXPECT_TRUE(copy.GetCarriedMembers().empty());
+  // The connection parameters are read whatever the mask.
+  ASSERT_NE(copy.GetNetConnectParams(), nullptr);
+  EXPECT_EQ(copy.GetNetConnectParams()->Url, u"http://127.0.0.1/only.orv");
+  EXPECT_EQ(copy.GetNetConnectParams()->Password, u"pw");
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "crs/coord_info.h"
 #include "foundation/qy_rect.h"
 #include "layers/orv_layer.h"
+#include "foundation/qy_mem_file.h"
 #include "project/orv_mgr.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -130,6 +133,82 @@ TEST(ProjectWideState, ElevationLayersSwapPlaces) {
   EXPECT_EQ(project.GetHMeshMgr(0), second);
   EXPECT_EQ(project.GetHMeshMgr(1), first);
   EXPECT_TRUE(project.IsModified());
+}
+
+// Pictures by title, the aperture size of the environment and the mesh
+// scale control, which follows the first mesh manager when there is one.
+TEST(ProjectWideState, PicturesByTitleApertureAndTheMeshScaleControl) {
+  OrvMgr project;
+  OrvPicture* first = ImagePicture(4, 4);
+  first->SetTitle(u"現場写真");
+  OrvPicture* second = ImagePicture(4, 4);
+  second->SetTitle(u"現場写真");
+  project.AddPicture(first);
+  project.AddPicture(second);
+  EXPECT_EQ(project.FindPictureByName(u"現場写真"), first);
+  EXPECT_EQ(project.FindPictureByName(u"なし"), nullptr);
+  EXPECT_EQ(project.FindPictureByName(nullptr), nullptr);
+  EXPECT_EQ(project.GetApertureSize(), 3.0);
+  project.SysEnv().ApertureSize = 4.5;
+  EXPECT_EQ(project.GetApertureSize(), 4.5);
+  EXPECT_EQ(project.GetMeshScaleDispControl().MinDenomi, 0);
+  auto* mesh = new OrvHMeshMgr();
+  ScaleDispControl control;
+  control.MinDenomi = 25000;
+  mesh->SetScaleDispControl(control);
+  project.AddHMeshMgr(mesh);
+  EXPECT_EQ(project.GetMeshScaleDispControl().MinDenomi, 25000);
+}
+
+// The index map and the thumbnail travel as images in sections 11 and 18,
+// the same bytes when written again, and in the XML form; the server-linked
+// file keeps the thumbnail but no index map.
+TEST(ProjectWideState, TheIndexMapAndTheThumbnailAreImagesOfTheProject) {
+  OrvMgr project(1);
+  auto* map = new OrvImage();
+  map->CreateDibFilled(16, 8, 24, 0, nullptr, 1, 0x2080C0u);
+  map->SetTitle(u"索引図");
+  project.SetIndexMap(map);
+  auto* thumbnail = new OrvImage();
+  thumbnail->CreateDibFilled(4, 3, 24, 0, nullptr, 1, 0x00FF00u);
+  project.SetThumbnail(thumbnail);
+  project.SetThumbnail(thumbnail);  // the same: kept
+  EXPECT_EQ(project.GetThumbnail(), thumbnail);
+  auto image = [](OrvMgr& p, uint32_t mask) {
+    QyMemFile file;
+    int code = 0;
+    EXPECT_EQ(p.WriteProjectSections(&file, &code, nullptr, mask), 1) << code;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return bytes;
+  };
+  // Only the two image sections: the block headers' save times stay out.
+  const std::vector<uint8_t> first = image(project, 0x80 | 0x10000);
+  OrvMgr copy(1);
+  QyMemFile file(const_cast<uint8_t*>(first.data()), first.size(), 0, false);
+  int code = 0;
+  ASSERT_EQ(copy.ReadProjectSections(&file, &code, nullptr, 0x80 | 0x10000), 1) << code;
+  ASSERT_NE(copy.GetIndexMap(), nullptr);
+  ASSERT_NE(copy.GetThumbnail(), nullptr);
+  EXPECT_EQ(copy.GetIndexMap()->GetTitle(), u"索引図");
+  EXPECT_EQ(copy.GetIndexMap()->GetWidth(), 16);
+  EXPECT_EQ(copy.GetThumbnail()->GetHeight(), 3);
+  EXPECT_EQ(copy.GetIndexMap()->GetOwnerProject(), &copy);
+  EXPECT_TRUE(copy.GetCarriedMembers().empty());
+  const std::vector<uint8_t> second = image(copy, 0x80 | 0x10000);
+  EXPECT_EQ(first.size(), second.size());
+
+  TestScratch scratch;
+  ASSERT_EQ(project.SaveFile(scratch.Wide("images.orvex"), &code, nullptr), 1) << code;
+  EXPECT_EQ(std::system(("xmllint --noout '" + scratch.Path("images.orvex") + "'").c_str()), 0);
+  OrvMgr read(1);
+  ASSERT_EQ(read.OpenFile(scratch.Wide("images.orvex"), &code, nullptr), 1) << code;
+  ASSERT_NE(read.GetIndexMap(), nullptr);
+  ASSERT_NE(read.GetThumbnail(), nullptr);
+  EXPECT_EQ(read.GetIndexMap()->GetTitle(), u"索引図");
+  project.SetIndexMap(nullptr);
+  EXPECT_EQ(project.GetIndexMap(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// A project kept on a server: its connection parameters, the fetch of its
+// files through them, the copy of a server file into the temporary folder and
+// the reader of the server-linked file.
+#include <memory>
+#include <vector>
+
+#include "core/gl_link_base.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_temp_name.h"
+#include "net/net_connect_params.h"
+#include "platform/plat_temp.h"
+#include "platform/plat_file.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+
+namespace {
+
+// The file name and extension of a path stored or sent by a server: the part
+// after the last separator of either kind. Empty when that part could lead
+// anywhere but into the temporary folder itself.
+std::u16string PlainFileName(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  if (name == u"." || name == u"..") return std::u16string();
+  for (char16_t c : name)
+    if (c == 0 || c == u':') return std::u16string();
+  return name;
+}
+
+}  // namespace
+
+NetConnectParams* OrvMgr::GetNetConnectParams(int create) {
+  if (create) {
+    delete m_netConnect;
+    m_netConnect = new NetConnectParams();
+  }
+  return m_netConnect;
+}
+
+void OrvMgr::SetNetConnectParams(NetConnectParams* params) {
+  if (params == m_netConnect) return;
+  delete m_netConnect;
+  m_netConnect = params;
+}
+
+void OrvMgr::SetGLLink(GLLinkBase* link) {
+  if (link == m_glLink) return;
+  delete m_glLink;
+  m_glLink = link;
+}
+
+int OrvMgr::IsNetworkProject() const { return m_netConnect && m_netConnect->IsNetProject() ? 1 : 0; }
+
+int OrvMgr::IsServerOnly() const { return m_netConnect && m_netConnect->UseServerSections() ? 1 : 0; }
+
+QyFile* OrvMgr::OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress) {
+  if (!IsNetworkProject()) return nullptr;
+  return m_netConnect->GetData(path, fetchFlags, progress);
+}
+
+uint32_t OrvMgr::CopyNetworkFileToTemp(const std::u16string& path, std::u16string* tempPath, uint32_t fetchFlags,
+                                       QyProgress* progress) {
+  if (tempPath) tempPath->clear();
+  const std::u16string name = PlainFileName(path);
+  if (name.empty() || !IsNetworkProject()) return 0;
+  std::unique_ptr<QyFile> fetched(OpenNetworkFile(&path, fetchFlags, progress));
+  if (!fetched) return 0;
+  const uint64_t length = fetched->GetLength();
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  fetched->SeekToBegin();
+  if (length > 0 && QyReadFileFully(*fetched, bytes.data(), static_cast<uint32_t>(length)) != length) return 0;
+  fetched.reset();
+  const std::u16string copy = QyGetTempFolder() + name;
+  // An earlier copy (or anything else of that name, a link included) gives
+  // way; the new one is made afresh for its owner alone.
+  QyDeleteFile(copy, 0);
+  if (!plat::WritePrivateFile(copy, bytes.data(), bytes.size())) return 0;
+  if (tempPath) *tempPath = copy;
+  return static_cast<uint32_t>(length);
+}
+
+int OrvMgr::ReadLinkedProject(CFile* file, int* code, QyProgress* progress, uint32_t) {
+  if (file == nullptr) return 0;
+  const int64_t start = static_cast<int64_t>(file->GetPosition());
+  // The local headers, title, connection parameters and access block.
+  if (!ReadProjectSections(file, code, nullptr, 0)) return 0;
+  std::unique_ptr<QyFile> fetched(OpenNetworkFile(nullptr, 0, progress));
+  if (!fetched) {
+    if (code) *code = kOrvErrorShortRead;
+    return 0;
+  }
+  fetched->SeekToBegin();
+  const int read = ReadProjectSections(fetched.get(), code, progress, 0xFFFFFFFFu);
+  fetched.reset();
+  if (!read) return 0;
+  if (!IsServerOnly()) {
+    file->Seek(start, CFile::begin);
+    ReadProjectSections(file, nullptr, nullptr, kOrvLinkedLocalSections);
+  }
+  ClearModified();
+  return 1;
+}

@@ -1,0 +1,109 @@
+// The project's elevation layers in its image: the first mesh manager in
+// section 15 and the others as the items of section 50, each behind its
+// mesh record; a manager kept in a file of its own with the record's five
+// display values; and the replace-first rule.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../support/test_scratch.h"
+#include "project_image.h"
+#include "core/orv_block_header.h"
+#include "core/orv_scale_disp_control.h"
+#include "foundation/qy_mem_file.h"
+#include "project/orv_mgr.h"
+#include "project/project_file_layout.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+#include "../raster/mesh/mesh_test_util.h"
+
+namespace {
+
+OrvHMeshMgr* Manager(const char16_t* title, float minimum, int blend) {
+  auto* manager = new OrvHMeshMgr();
+  manager->SetTitle(title);
+  ScaleDispControl control;
+  control.Ctrl = 1;
+  control.MinDenomi = minimum;
+  control.MaxDenomi = 500;
+  manager->SetScaleDispControl(control);
+  manager->SetBlendLevel(blend);
+  manager->SetKeyColor(0x00FF00);
+  // A manager holds at least one mesh to be stored.
+  auto* mesh = new OrvHMesh();
+  mesh_test::FillMesh(mesh, 4, 3, QyDRect(0, 0, 40, 30), kHMeshPlane, 1, [](int c, int r) { return c * 10 + r; });
+  mesh->KEI = 9;
+  manager->AddMesh(mesh);
+  manager->Rebuild(0);
+  return manager;
+}
+
+}  // namespace
+
+TEST(ProjectMeshes, TheFirstManagerStandsInSectionFifteenAndTheOthersInTheList) {
+  TestScratch scratch;
+  OrvMgr project(1);
+  project.AddHMeshMgr(Manager(u"標高1", 25000, 100));
+  OrvHMeshMgr* inFile = Manager(u"標高2", 50000, 120);
+  int code = 0;
+  ASSERT_EQ(inFile->SaveFile(scratch.Wide("terrain.mem"), &code, nullptr), 1) << code;
+  inFile->SetBlendLevel(77);  // the record's value, not the file's, is the one read
+  inFile->SetKeyColorFlag(0);
+  project.AddHMeshMgr(inFile);
+  project.AddHMeshMgr(Manager(u"標高3", 10000, 140));
+  std::vector<uint8_t> image = ProjectImage(project);
+  const OrvProjectHeader header = ProjectHeaderOf(image);
+  EXPECT_EQ(header.sections[kOrvSectionMesh].count, 1);
+  EXPECT_EQ(header.sections[kOrvSectionMeshList].count, 2);
+
+  OrvMgr copy(1);
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  copy.ReadProjectSections(&file, &code, nullptr, 0xFFFFFFFFu);  // no layers: 1010
+  EXPECT_TRUE(copy.GetCarriedMembers().empty());
+  ASSERT_EQ(copy.GetHMeshMgrCount(), 3);
+  EXPECT_EQ(copy.GetFirstHMeshMgr(), copy.GetHMeshMgr(0));
+  const struct {
+    const char16_t* title;
+    float minimum;
+    int blend, keyFlag;
+  } expected[] = {{u"標高1", 25000, 100, 1}, {u"標高2", 50000, 77, 0}, {u"標高3", 10000, 140, 1}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    OrvHMeshMgr* manager = copy.GetHMeshMgr(i);
+    EXPECT_EQ(manager->GetTitle(), expected[i].title);
+    EXPECT_EQ(manager->GetScaleDispControl().MinDenomi, expected[i].minimum);
+    EXPECT_EQ(manager->GetScaleDispControl().MaxDenomi, 500);
+    EXPECT_EQ(manager->GetBlendLevel(), expected[i].blend);
+    EXPECT_EQ(manager->GetKeyColorFlag(), expected[i].keyFlag);
+    EXPECT_EQ(manager->GetKeyColor(), 0x00FF00u);
+    EXPECT_EQ(manager->IsModified(), 0);
+  }
+  EXPECT_EQ(copy.GetHMeshMgr(1)->GetPathName(), scratch.Wide("terrain.mem"));
+  // Written again, the sections are the same bytes.
+  std::vector<uint8_t> again = ProjectImage(copy);
+  const OrvProjectHeader againHeader = ProjectHeaderOf(again);
+  for (int section : {kOrvSectionMesh}) {
+    const OrvSectionEntry& a = header.sections[section];
+    const OrvSectionEntry& b = againHeader.sections[section];
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + a.offset, image.begin() + a.offset + a.length),
+              std::vector<uint8_t>(again.begin() + b.offset, again.begin() + b.offset + b.length));
+  }
+  EXPECT_EQ(againHeader.sections[kOrvSectionMeshList].length, header.sections[kOrvSectionMeshList].length);
+
+  // The replace-first rule.
+  OrvHMeshMgr* replacement = Manager(u"新", 1, 1);
+  copy.ClearModified();
+  copy.SetHMeshMgr(replacement);
+  EXPECT_EQ(copy.GetHMeshMgr(0), replacement);
+  EXPECT_EQ(copy.GetHMeshMgrCount(), 3);
+  EXPECT_EQ(copy.IsModified(), 1);
+  copy.SetHMeshMgr(replacement);  // the same: nothing
+  copy.SetHMeshMgr(nullptr);
+  EXPECT_EQ(copy.GetHMeshMgrCount(), 2);
+  EXPECT_EQ(copy.GetHMeshMgr(0)->GetTitle(), u"標高2");
+  OrvMgr empty(1);
+  empty.SetHMeshMgr(nullptr);
+  EXPECT_EQ(empty.GetHMeshMgrCount(), 0);
+  empty.SetHMeshMgr(Manager(u"一", 1, 1));
+  EXPECT_EQ(empty.GetHMeshMgrCount(), 1);
+}
