@@ -419,7 +419,7 @@ void CoordInfo::Recompute() {
       b.Centre.x = UtmZoneCentralMeridian(b.UtmZone);
       utm->SetZoneFromLongitude(b.Centre.x);
       double top = 0;
-      for (const CoordPoint& c : b.RectQP) top = std::max(top, c.y);
+      for (const CoordPoint& c : b.RectQP) top = std::max(top, double(c.y));
       if (top >= 9500000) {
         for (CoordPoint& c : b.RectQP) c.y -= 10000000;
       }

@@ -18,10 +18,10 @@ int CoordInfo::GetBoundingRect(QyDRect* rect) const {
   const CoordPoint* corners = block_.Type == kCoordDegrees ? block_.DegQP : block_.RectQP;
   QyDRect box(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
   for (int i = 1; i < 4; ++i) {
-    box.x1 = std::min(box.x1, corners[i].x);
-    box.y1 = std::min(box.y1, corners[i].y);
-    box.x2 = std::max(box.x2, corners[i].x);
-    box.y2 = std::max(box.y2, corners[i].y);
+    box.x1 = std::min(box.x1, double(corners[i].x));
+    box.y1 = std::min(box.y1, double(corners[i].y));
+    box.x2 = std::max(box.x2, double(corners[i].x));
+    box.y2 = std::max(box.y2, double(corners[i].y));
   }
   if (rect != nullptr) *rect = box;
   return 1;

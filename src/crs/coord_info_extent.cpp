@@ -29,10 +29,10 @@ double Distance(const CoordPoint& a, const CoordPoint& b) { return std::hypot(b.
 // Pairwise merge of two corner sets (corner 0 the lower left of both, and
 // so on round), then the axis-aligned box around the four merged corners.
 void MergeCorners(CoordPoint* mine, const CoordPoint* other) {
-  const double x0 = std::min(mine[0].x, other[0].x), y0 = std::min(mine[0].y, other[0].y);
-  const double x1 = std::min(mine[1].x, other[1].x), y1 = std::max(mine[1].y, other[1].y);
-  const double x2 = std::max(mine[2].x, other[2].x), y2 = std::max(mine[2].y, other[2].y);
-  const double x3 = std::max(mine[3].x, other[3].x), y3 = std::min(mine[3].y, other[3].y);
+  const double x0 = std::min(double(mine[0].x), double(other[0].x)), y0 = std::min(double(mine[0].y), double(other[0].y));
+  const double x1 = std::min(double(mine[1].x), double(other[1].x)), y1 = std::max(double(mine[1].y), double(other[1].y));
+  const double x2 = std::max(double(mine[2].x), double(other[2].x)), y2 = std::max(double(mine[2].y), double(other[2].y));
+  const double x3 = std::max(double(mine[3].x), double(other[3].x)), y3 = std::min(double(mine[3].y), double(other[3].y));
   const double left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
   const double bottom = std::min({y0, y1, y2, y3}), top = std::max({y0, y1, y2, y3});
   SetBoxCorners(mine, left, bottom, right, top);
@@ -236,7 +236,11 @@ int CoordInfo::UnionExtent(const CoordBlock& other) {
 int CoordInfo::RotateQuarter(int direction) {
   CoordBlock& b = block_;
   if (b.Type == kCoordPaper) {
-    std::swap(b.PaperWidth, b.PaperHeight);
+    // Copied through a local: the packed block's doubles are never bound to
+    // a reference.
+    const double width = b.PaperWidth;
+    b.PaperWidth = b.PaperHeight;
+    b.PaperHeight = width;
   } else if (b.Type != kCoordPlane && b.Type != kCoordDegrees) {
     return 0;
   } else if (b.Rotated != 0) {

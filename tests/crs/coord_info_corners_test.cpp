@@ -76,7 +76,7 @@ TEST(CoordCorners, LonLatOfPlaneUtmPaperAndDegrees) {
   CoordInfo degrees = plane;
   ASSERT_EQ(degrees.ConvertPlaneToDegrees(), 1);
   ASSERT_EQ(degrees.GetCornersLonLat(c), 1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(c[i].x, degrees.GetBlock().DegQP[i].x);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c[i].x, double(degrees.GetBlock().DegQP[i].x));
 }
 
 TEST(CoordCorners, UtmZoneCornersOfEachType) {

@@ -99,9 +99,9 @@ TEST(CoordExtent, SetExtentRotationTestsExactZeroWhileCornersAllowATolerance) {
   ExpectNear(Corners(plane), {40, 45, 40, 55, 60, 55, 60, 45}, 1e-12);
   CoordInfo paper = Paper(0, 0, 100, 100, 1000);
   ASSERT_EQ(paper.SetExtent(QyRotRect{500, 500, 200, 100, 0.3}), 1);
-  EXPECT_EQ(paper.GetBlock().PaperOrigin.x, 400);
-  EXPECT_EQ(paper.GetBlock().PaperWidth, 200);
-  EXPECT_EQ(paper.GetBlock().PaperHeight, 100);
+  EXPECT_EQ(double(paper.GetBlock().PaperOrigin.x), 400);
+  EXPECT_EQ(double(paper.GetBlock().PaperWidth), 200);
+  EXPECT_EQ(double(paper.GetBlock().PaperHeight), 100);
 }
 
 TEST(CoordExtent, CropKeepsTheChosenPart) {
@@ -126,7 +126,7 @@ TEST(CoordExtent, QuarterTurns) {
   CoordInfo paper = Paper(10, 20, 400, 300, 2500);
   const CoordBlock before = paper.GetBlock();
   paper.RotateQuarter(0);
-  EXPECT_EQ(paper.GetBlock().PaperWidth, 300);
+  EXPECT_EQ(double(paper.GetBlock().PaperWidth), 300);
   paper.RotateQuarter(0);
   EXPECT_EQ(std::memcmp(&before, &paper.GetBlock(), sizeof before), 0);
   // A rotated extent turns about its mean point.
@@ -175,9 +175,9 @@ TEST(CoordExtent, PlaneToDegreesAgreesWithCs2csAndRefusesSystemsWithoutAZone) {
   CoordInfo plane = Plane(9, -8000, -36000, -6000, -34500);
   ASSERT_EQ(plane.ConvertPlaneToDegrees(), 1);
   EXPECT_TRUE(plane.IsDegrees());
-  EXPECT_EQ(plane.GetBlock().HorizontalPixel, 2000);
-  EXPECT_EQ(plane.GetBlock().VerticalPixel, 1500);
-  EXPECT_EQ(plane.GetBlock().DegScaleDenomi, 2500);
+  EXPECT_EQ(double(plane.GetBlock().HorizontalPixel), 2000);
+  EXPECT_EQ(double(plane.GetBlock().VerticalPixel), 1500);
+  EXPECT_EQ(double(plane.GetBlock().DegScaleDenomi), 2500);
   if (Cs2csAvailable()) {
     // EPSG:2451 is JGD2000 zone 9, northing first; EPSG:4612 latitude first.
     const auto expected =
@@ -214,9 +214,9 @@ TEST(CoordExtent, DegreesToUtmAndPaperAgreeWithCs2cs) {
   CoordInfo paper = plane;
   ASSERT_EQ(paper.ConvertToPaper(), 1);
   EXPECT_TRUE(paper.IsPaper());
-  EXPECT_EQ(paper.GetBlock().PaperWidth, 800);  // 2000 m at 1:2500
-  EXPECT_EQ(paper.GetBlock().PaperHeight, 600);
-  EXPECT_EQ(paper.GetBlock().PaperOrigin.x, -8000);
+  EXPECT_EQ(double(paper.GetBlock().PaperWidth), 800);  // 2000 m at 1:2500
+  EXPECT_EQ(double(paper.GetBlock().PaperHeight), 600);
+  EXPECT_EQ(double(paper.GetBlock().PaperOrigin.x), -8000);
   EXPECT_EQ(paper.ConvertToPaper(), 0);
 }
 
@@ -241,7 +241,7 @@ TEST(CoordExtent, GridSquaresAndSheetsNameExtents) {
     EXPECT_EQ(ci.GetBlock().Type, c.type);
     const CoordPoint* corners = c.type == kCoordDegrees ? ci.GetBlock().DegQP : ci.GetBlock().RectQP;
     ExpectNear({corners[0].x, corners[0].y, corners[2].x, corners[2].y}, c.rect, 1e-9);
-    EXPECT_EQ(c.type == kCoordDegrees ? ci.GetBlock().DegScaleDenomi : ci.GetBlock().RectScaleDenomi, c.scale);
+    EXPECT_EQ(c.type == kCoordDegrees ? double(ci.GetBlock().DegScaleDenomi) : double(ci.GetBlock().RectScaleDenomi), c.scale);
   }
   // Seven digits are no grid square (nor a sheet); empty and null texts fail.
   CoordInfo ci = Plane(9, 0, 0, 1, 1);
@@ -253,7 +253,7 @@ TEST(CoordExtent, GridSquaresAndSheetsNameExtents) {
   ExpectNear({ci.GetBlock().RectQP[0].x, ci.GetBlock().RectQP[0].y, ci.GetBlock().RectQP[2].x,
               ci.GetBlock().RectQP[2].y},
              {0, 0, 1000, 750}, 0);
-  EXPECT_EQ(ci.GetBlock().RectScaleDenomi, 1250);
+  EXPECT_EQ(double(ci.GetBlock().RectScaleDenomi), 1250);
 }
 
 TEST(CoordView, GridUnitsBothWays) {

@@ -53,7 +53,7 @@ TEST(PaperLength, PlaneAndPaperSystemsScaleBothAxes) {
 TEST(PaperLength, DegreeSpansSpanTheGroundLengthInUtm) {
   CoordInfo degrees = Plane(2500);
   ASSERT_EQ(degrees.ConvertPlaneToDegrees(), 1);
-  ASSERT_EQ(degrees.GetBlock().DegScaleDenomi, 2500);
+  ASSERT_EQ(double(degrees.GetBlock().DegScaleDenomi), 2500);
   const _FPOINT at(139.75, 35.68);
   double sx = 0, sy = 0;
   ASSERT_EQ(degrees.PaperMmToLengthAt(100, &sx, &sy, &at), 1);  // 250 m

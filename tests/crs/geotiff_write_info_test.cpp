@@ -71,8 +71,8 @@ TEST(GeoTiffWriteInfo, SouthernNorthingsRotatedExtentsAndNoSystem) {
   GeoTiffWriteInfo info;
   ASSERT_EQ(info.SetFromCoordInfo(&south, 10, 10, 0), 1);
   EXPECT_EQ(info.CrsCode, 32754);
-  EXPECT_EQ(info.Coord->GetBlock().RectQP[0].y, 10000000 - 3952000);
-  EXPECT_EQ(south.GetBlock().RectQP[0].y, -3952000);  // the given system is untouched
+  EXPECT_EQ(double(info.Coord->GetBlock().RectQP[0].y), 10000000 - 3952000);
+  EXPECT_EQ(double(south.GetBlock().RectQP[0].y), -3952000);  // the given system is untouched
 
   // A rotated extent: the transformation takes each pixel corner onto its
   // corner (pixel (0, height) onto corner 0).
@@ -121,8 +121,8 @@ TEST(GeoTiffWriteInfo, WebMercatorDisplaysAndWgs84Degrees) {
   EXPECT_EQ(info.PageName, u"@Pseudo-Mercator");
   ASSERT_TRUE(info.Coord->IsCoordType(kCoordPlane));
   if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs is not installed";
-  const CoordPoint& corner = degrees.GetBlock().DegQP[2];
-  const auto metres = RunCs2cs("EPSG:4326", "EPSG:3857", {{corner.y, corner.x}});
+  const double lon = degrees.GetBlock().DegQP[2].x, lat = degrees.GetBlock().DegQP[2].y;
+  const auto metres = RunCs2cs("EPSG:4326", "EPSG:3857", {{lat, lon}});
   ASSERT_EQ(metres.size(), 1u);
   // Eastings use the half circumference 20037508.34 m, 2.8 mm short of the
   // exact one at 180 degrees: about 2 mm here.

@@ -129,7 +129,7 @@ TEST(LayerRegister, EachFitMovesEveryCoordinateAsItsClosedForm) {
     const std::vector<_FPOINT> sources(kCorners.begin(), kCorners.begin() + static_cast<long>(c.pointsUsed));
     ASSERT_EQ(1, c.run(layer, *ControlPoints(sources, c.map), target));
     ExpectMoved(original, layer, c.map, 1e-7);
-    EXPECT_EQ(layer.GetBlock().RectQP[2].x, 5000);
+    EXPECT_EQ(double(layer.GetBlock().RectQP[2].x), 5000);
     EXPECT_EQ(1, layer.IsModified());
     // The boxes follow.
     const OrvArcRecord* arc = layer.GetArc(1, 0);

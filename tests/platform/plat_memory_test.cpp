@@ -6,15 +6,7 @@
 #include <cstring>
 #include <vector>
 
-// AddressSanitizer and LeakSanitizer bring allocators of their own in place of
-// glibc's, which neither take mallopt settings nor report glibc's free bytes.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELUNOR_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define VELUNOR_OWN_ALLOCATOR 1
-#endif
-#endif
+#include "../support/own_allocator.h"
 
 // Tile-sized blocks freed after the setting stay in the heap for the next
 // decoding instead of going back to the system. The test needs glibc's

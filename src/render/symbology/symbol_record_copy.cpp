@@ -83,7 +83,9 @@ void CopyPolBrushRecord(PolBrush* target, const PolBrush* source) {
 
 uint32_t FreeArcPenData(ArcPen* pen) {
   if (!pen) return 0;
-  if (FirstInt(pen->PatternDib) == kSymbolDibHeaderSize) SymbolBlockFree(pen->PatternDib);
+  // The pattern is the pen's own block whatever its header says: a damaged
+  // one (first int32 other than 40) is freed too, not dropped.
+  SymbolBlockFree(pen->PatternDib);
   SymbolBlockFree(pen->VSymbol);
   pen->PatternDib = nullptr;
   pen->VSymbol = nullptr;

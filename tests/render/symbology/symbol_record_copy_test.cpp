@@ -1,11 +1,14 @@
 // Attaching, copying and freeing record blocks; brush descriptions and cell sizes.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "platform/plat_gdi.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
+#include "../../support/own_allocator.h"
 #include "symbol_golden.h"
 
 using golden::Bytes;
@@ -89,6 +92,29 @@ TEST(SymbolRecordCopy, ArcPenCopyAndFree) {
   EXPECT_EQ(copy.VSymbolSize, 0u);
   FreeArcPenData(&pen);
   EXPECT_EQ(FreeArcPenData(nullptr), 0u);
+}
+
+// A pen pattern whose header is damaged (its first int32 is not 40) is still
+// the pen's own block: freeing the pen gives it back. The block is large
+// enough for glibc to map it alone, so its return shows in mallinfo2; under
+// the sanitizers, whose allocators do not count there, LeakSanitizer checks it.
+TEST(SymbolRecordCopy, FreeingAPenFreesADamagedPattern) {
+  constexpr size_t kSize = size_t{64} << 20;  // above glibc's largest mapping threshold
+  for (int32_t first : {12, 0, -1, 41}) {
+    SCOPED_TRACE(first);
+    ArcPen pen{};
+    pen.PatternDib = SymbolBlockAlloc(kSize);
+    ASSERT_NE(pen.PatternDib, nullptr);
+    std::memcpy(pen.PatternDib, &first, sizeof first);
+#ifndef VELUNOR_OWN_ALLOCATOR
+    const size_t mapped = mallinfo2().hblkhd;
+#endif
+    FreeArcPenData(&pen);
+    EXPECT_EQ(pen.PatternDib, nullptr);
+#ifndef VELUNOR_OWN_ALLOCATOR
+    EXPECT_GE(mapped - mallinfo2().hblkhd, kSize);
+#endif
+  }
 }
 
 TEST(SymbolRecordCopy, AttachPatternData) {
