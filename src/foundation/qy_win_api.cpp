@@ -42,3 +42,8 @@ int QyWinApi::AllowDropFiles(void* window) { return ChangeWindowMessageFilterEx(
 
 int QyWinApi::VarDecFromR8(double value, plat::PlatDecimal* out) { return plat::VarDecFromR8(value, out); }
 int QyWinApi::VarR8FromDec(const plat::PlatDecimal* value, double* out) { return plat::VarR8FromDec(value, out); }
+
+std::int32_t QyActivateStoreApp(const char16_t*, unsigned* processId) {
+  if (processId) *processId = 0;
+  return kQyNotImplemented;
+}

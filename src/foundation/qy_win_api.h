@@ -57,3 +57,10 @@ class QyWinApi {
   std::uint64_t idleTime_ = 0, kernelTime_ = 0, userTime_ = 0;
   bool loaded_ = false;
 };
+
+// The result of an operation that has no implementation (E_NOTIMPL).
+inline constexpr std::int32_t kQyNotImplemented = static_cast<std::int32_t>(0x80004001);
+// Starts a store application by its application user model id. There are no
+// store applications here: every id, empty or not, gives kQyNotImplemented
+// and a process id of 0.
+std::int32_t QyActivateStoreApp(const char16_t* appId, unsigned* processId);

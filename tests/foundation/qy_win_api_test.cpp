@@ -24,6 +24,10 @@ TEST(QyWinApi, MissingFunctionsGiveTheirNeutralAnswers) {
   int rectangle[4] = {1, 2, 3, 4};
   EXPECT_EQ(0, api.GetWindowRectDwm(&window, rectangle));
   EXPECT_EQ(4, rectangle[3]);
+  unsigned process = 99;
+  EXPECT_EQ(kQyNotImplemented, QyActivateStoreApp(u"Microsoft.WindowsCamera_8wekyb3d8bbwe!App", &process));
+  EXPECT_EQ(0u, process);
+  EXPECT_EQ(kQyNotImplemented, QyActivateStoreApp(nullptr, nullptr));
 }
 
 TEST(QyWinApi, TicksNeverGoBackAndDecimalsRoundTrip) {
