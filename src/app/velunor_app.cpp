@@ -17,6 +17,7 @@
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_system_info.h"
 #include "foundation/qy_trace.h"
+#include "foundation/qy_win_api.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_file.h"
@@ -123,6 +124,7 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   programPath_ = programPath.empty() ? plat::GetModuleFileName() : programPath;
   QySetHomeFolder(programPath_.c_str());
   QyCollectSystemInfo();
+  QyWinApi::Get().Load();
   QyUpdateScreenDpi();
   const QySplitPath split(programPath_);
   programFolder_ = settingsFolder_ = split.GetFolder();

@@ -1,9 +1,13 @@
 #include "foundation/qy_numbered_name.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <tuple>
 #include <system_error>
 
 #include "foundation/qy_file.h"
+#include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
@@ -24,39 +28,70 @@ unsigned NumberAfterDollar(std::u16string_view name) {
   return static_cast<unsigned>(value);
 }
 
-}  // namespace
-
-std::u16string QyMakeNumberedName(std::u16string_view path, unsigned number, bool onlyIfExists) {
-  if (number == 0) return std::u16string(path);
-  std::u16string drive, folder, name, ext;
-  QySplitPathParts(path, &drive, &folder, &name, &ext);
-  std::u16string numbered = drive + folder + name + u"$";
-  for (char c : std::to_string(number)) numbered.push_back(static_cast<char16_t>(c));
-  numbered += ext;
-  if (onlyIfExists && !QyFileExists(numbered)) return std::u16string();
-  return numbered;
-}
-
-unsigned QyNextNumberedName(std::u16string_view path) {
+// Each generation of the path in its folder: its full path and number.
+template <class Visit>
+void ForEachGeneration(std::u16string_view path, Visit visit) {
   std::u16string drive, folder, name, ext;
   QySplitPathParts(path, &drive, &folder, &name, &ext);
   std::u16string where = drive + folder;
   if (where.empty()) where = u".";
-  unsigned highest = 0;
   std::error_code error;
-  for (const auto& item :
-       std::filesystem::directory_iterator(plat::ToOsPath(where), error)) {
+  for (const auto& item : std::filesystem::directory_iterator(plat::ToOsPath(where), error)) {
+    if (item.is_directory(error)) continue;
     const std::u16string fileName = plat::FromUtf8(item.path().filename().string());
     std::u16string itemName, itemExt;
     QySplitPathParts(fileName, nullptr, nullptr, &itemName, &itemExt);
     if (!plat::EqualIgnoreCase(itemExt, ext)) continue;
-    const size_t dollar = itemName.rfind(u'$');
-    if (dollar == std::u16string::npos) continue;
-    if (!plat::EqualIgnoreCase(std::u16string_view(itemName).substr(0, dollar), name)) continue;
+    if (itemName.size() <= name.size() || itemName[name.size()] != u'$') continue;
+    if (!plat::EqualIgnoreCase(std::u16string_view(itemName).substr(0, name.size()), name)) continue;
     const unsigned number = NumberAfterDollar(itemName);
-    if (number > highest) highest = number;
+    if (number > 0 && itemName.rfind(u'$') == name.size()) visit(drive + folder + fileName, number);
   }
+}
+
+std::uint64_t Ticks(const plat::FileTime& t) {
+  return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+std::u16string QyMakeNumberedName(std::u16string_view path, unsigned number, bool existing) {
+  if (number == 0 || path.empty()) return std::u16string(path);
+  std::u16string drive, folder, name, ext;
+  QySplitPathParts(path, &drive, &folder, &name, &ext);
+  const auto numbered = [&](unsigned n) {
+    std::u16string text = drive + folder + name + u"$";
+    for (char c : std::to_string(n)) text.push_back(static_cast<char16_t>(c));
+    return text + ext;
+  };
+  if (!existing || QyFileExists(numbered(number))) return numbered(number);
+  const unsigned next = QyNextNumberedName(path);
+  for (unsigned n = number + 1; n < next; ++n)
+    if (QyFileExists(numbered(n))) return numbered(n);
+  return std::u16string(path);
+}
+
+unsigned QyNextNumberedName(std::u16string_view path) {
+  unsigned highest = 0;
+  ForEachGeneration(path, [&](const std::u16string&, unsigned number) { highest = std::max(highest, number); });
   return highest + 1;
+}
+
+int QyListNumberedFiles(std::u16string_view path, std::vector<plat::FindData>& list) {
+  list.clear();
+  if (path.empty()) return 0;
+  ForEachGeneration(path, [&](const std::u16string& file, unsigned) {
+    plat::FindData record;
+    if (QyFindFile(file, &record)) list.push_back(record);
+  });
+  std::sort(list.begin(), list.end(), [](const plat::FindData& a, const plat::FindData& b) {
+    const auto key = [](const plat::FindData& d) {
+      return std::make_tuple(Ticks(d.ftLastWriteTime), Ticks(d.ftCreationTime), Ticks(d.ftLastAccessTime),
+                             std::u16string(d.cFileName));
+    };
+    return key(a) < key(b);
+  });
+  return static_cast<int>(list.size());
 }
 
 unsigned QyGetNameNumber(std::u16string_view path) {
@@ -69,9 +104,6 @@ std::u16string QyStripNumberedName(std::u16string_view path) {
   std::u16string drive, folder, name, ext;
   QySplitPathParts(path, &drive, &folder, &name, &ext);
   const size_t dollar = name.rfind(u'$');
-  if (dollar == std::u16string::npos || dollar + 1 >= name.size()) return std::u16string(path);
-  for (size_t i = dollar + 1; i < name.size(); ++i) {
-    if (name[i] < u'0' || name[i] > u'9') return std::u16string(path);
-  }
+  if (dollar == std::u16string::npos || dollar == 0 || NumberAfterDollar(name) == 0) return std::u16string(path);
   return drive + folder + name.substr(0, dollar) + ext;
 }

@@ -2,12 +2,16 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/plat_find_data.h"
 
 // drive + folder + name + "$" + number + extension. A number of 0 gives the
-// path unchanged. With onlyIfExists set the name is given only when that file
-// exists (else an empty text); with it clear whether or not it exists.
+// path unchanged, an empty path an empty text. With existing set: the first
+// generation that exists from that number up to the highest there is, else
+// the path itself.
 std::u16string QyMakeNumberedName(std::u16string_view path, unsigned number,
-                                  bool onlyIfExists = false);
+                                  bool existing = false);
 
 // One more than the highest n among the existing files name$n.ext in the
 // path's folder (the name and extension compared without regard to case),
@@ -17,5 +21,10 @@ unsigned QyNextNumberedName(std::u16string_view path);
 // The number n of a base name ending in "$<n>", 0 when there is none.
 unsigned QyGetNameNumber(std::u16string_view path);
 
-// The path with the "$<n>" ending of its base name removed.
+// The path with the "$<n>" ending of its base name removed (n above 0, the
+// "$" not the name's first character); else the path unchanged.
 std::u16string QyStripNumberedName(std::u16string_view path);
+
+// The path's generations (name$n.ext with n above 0), oldest first: by
+// last-write, creation and last-access time, then by name. Their count.
+int QyListNumberedFiles(std::u16string_view path, std::vector<plat::FindData>& list);

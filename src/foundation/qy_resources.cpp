@@ -28,6 +28,7 @@ struct State {
   std::vector<std::u16string> modules;     // the most recent last
   std::map<std::u16string, std::unique_ptr<QyResourceData>> loaded;  // by path
   std::map<unsigned, std::u16string> strings;
+  std::map<std::u16string, std::unique_ptr<PlatIcon>> icons;  // by path
   bool stringsRead = false;
 };
 
@@ -53,6 +54,8 @@ std::u16string PartName(const QyResName& name) {
   if (!name.IsNumber()) return name.text;
   if (name.number == kQyResBitmap) return u"BITMAP";
   if (name.number == kQyResRcData) return u"RCDATA";
+  if (name.number == kQyResGroupCursor) return u"CURSOR";
+  if (name.number == kQyResGroupIcon) return u"ICON";
   std::u16string text = u"#";
   for (char c : std::to_string(name.number)) text.push_back(static_cast<char16_t>(c));
   return text;
@@ -218,6 +221,7 @@ void QyResources::RemoveModule(const std::u16string& folder) {
 }
 
 void QyResources::Reset() {
+  TheState().icons.clear();
   TheState().loaded.clear();
   TheState().strings.clear();
   TheState().stringsRead = false;
@@ -325,6 +329,36 @@ int QyResources::LoadStringToBuffer(unsigned id, char16_t* buffer, int size) {
   buffer[n] = 0;
   return 1;
 }
+
+namespace {
+
+// The icon or cursor decoded from a resource file, kept for the run.
+PlatIcon* LoadIconResource(const QyResName& name, unsigned type, int wantWidth) {
+  const QyResourceData* data = QyResources::FindResourceData(name, QyResName(type));
+  if (data == nullptr) return nullptr;
+  auto& icons = TheState().icons;
+  auto found = icons.find(data->path);
+  if (found == icons.end())
+    found = icons.emplace(data->path, PlatDecodeIcon(data->bytes.data(), data->bytes.size(), wantWidth)).first;
+  return found->second.get();
+}
+
+constexpr int kIconWidth = 32;
+
+}  // namespace
+
+HICON QyResources::LoadIcon(const QyResName& name) {
+  return LoadIconResource(name, kQyResGroupIcon, kIconWidth * ScreenDpi() / 96);
+}
+
+HICON QyResources::LoadIconById(unsigned id) { return LoadIcon(QyResName(id)); }
+
+HCURSOR QyResources::LoadCursor(const QyResName& name) {
+  if (HCURSOR own = LoadIconResource(name, kQyResGroupCursor, kIconWidth)) return own;
+  return name.IsNumber() ? PlatSystemCursor(name.number) : nullptr;
+}
+
+HCURSOR QyResources::LoadCursorById(unsigned id) { return LoadCursor(QyResName(id)); }
 
 HBITMAP QyResources::LoadBitmapHandle(unsigned id, int flags) {
   std::uint8_t* dib = LoadDib(QyResName(id), QyResName(kQyResBitmap));

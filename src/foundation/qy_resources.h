@@ -1,12 +1,13 @@
 // QyResources: the program's built-in resources — data sets, bitmaps, image
-// strips and strings — looked up by name and type.
+// strips, icons, cursors and strings — looked up by name and type.
 //
 // Resources live in resource folders ("modules"): the main one is the
 // "resources" folder beside the program, and more can be added in front of it
 // (the most recently added is searched first). A resource is the file
 // <folder>/<type>/<name>, or <name> with one extension of its own when no file
 // has the bare name; a name or type given as a number is "#<number>", and the
-// standard numeric types are their names (2 "BITMAP", 10 "RCDATA").
+// standard numeric types are their names (2 "BITMAP", 10 "RCDATA",
+// 12 "CURSOR", 14 "ICON").
 // Under a type whose name ends in "-CPZ" the file holds a zlib stream of the
 // real content, which is handed out inflated. Strings are the lines
 // "<number><TAB><text>" of <folder>/STRING/strings.txt (UTF-8; "\n", "\t" and
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "platform/plat_icon.h"
 
 class CFile;
 class CImageList;
@@ -41,6 +43,8 @@ struct QyResourceData {
 
 inline constexpr unsigned kQyResBitmap = 2;
 inline constexpr unsigned kQyResRcData = 10;
+inline constexpr unsigned kQyResGroupCursor = 12;
+inline constexpr unsigned kQyResGroupIcon = 14;
 
 class QyResources {
  public:
@@ -79,6 +83,16 @@ class QyResources {
   // The strip of that number cut into images imageWidth wide; flag 1 scales
   // them for the screen. 0 for a width below 1 or a missing bitmap.
   static int LoadImageList(unsigned id, CImageList* list, int imageWidth, COLORREF maskColour, int flags);
+
+  // The program's icon of that name or number (type "ICON", an icon file),
+  // sized for the screen; null when it has none. The handle stays valid for
+  // the run.
+  static HICON LoadIcon(const QyResName& name);
+  static HICON LoadIconById(unsigned id);
+  // The program's cursor of that name or number (type "CURSOR", a cursor
+  // file with its hot spot), else the system cursor of that number, else null.
+  static HCURSOR LoadCursor(const QyResName& name);
+  static HCURSOR LoadCursorById(unsigned id);
 
   // Forgets every loaded resource and string (tests; a changed folder).
   static void Reset();

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kAboveNormalNiceness = -5;
 constexpr int kBelowNormalNiceness = 5;
+constexpr int kIdleNiceness = 19;
 
 // The programs of this system write UTF-8; one made for the code page of
 // Japanese Windows writes Shift_JIS.
@@ -61,6 +62,7 @@ int QyRunProgramArgs(const std::vector<std::u16string>& argv, int flags, int tim
   run.timeoutMs = run.capture ? timeoutMs : 0;
   run.keepBytes = SIZE_MAX;
   if (flags & kQyRunAboveNormal) run.niceness = kAboveNormalNiceness;
+  else if (flags & kQyRunIdle) run.niceness = kIdleNiceness;
   else if (flags & kQyRunBelowNormal) run.niceness = kBelowNormalNiceness;
   const plat::ProcessResult result = plat::RunProcess(run);
   if (!result.started) {
@@ -86,4 +88,8 @@ int QyRunProgramEx(const std::u16string& commandLine, int flags, int timeoutMs, 
 
 int QyRunProgram(const std::u16string& commandLine, int flags, int timeoutMs) {
   return QyRunProgramEx(commandLine, flags, timeoutMs, nullptr);
+}
+
+int QyRunHiddenIdle(const std::u16string& commandLine) {
+  return QyRunProgramEx(commandLine, kQyRunNoWindow | kQyRunIdle, 0, nullptr);
 }

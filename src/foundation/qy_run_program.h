@@ -11,6 +11,7 @@ inline constexpr int kQyRunCapture = 0x04;     // standard output and error into
 inline constexpr int kQyRunAboveNormal = 0x08; // higher priority, where the user may ask for it
 inline constexpr int kQyRunBelowNormal = 0x10; // lower priority (ignored with kQyRunAboveNormal)
 inline constexpr int kQyRunOwnThread = 0x20;   // run and wait on a thread of its own, pumping events
+inline constexpr int kQyRunIdle = 0x40;        // the lowest priority, for work that waits for idle time
 
 // 1 when the program started, 0 when it could not (the output then holds
 // the system's text for the error). With capture the call waits for the
@@ -22,3 +23,6 @@ inline constexpr int kQyRunOwnThread = 0x20;   // run and wait on a thread of it
 int QyRunProgramEx(const std::u16string& commandLine, int flags, int timeoutMs, std::u16string* output);
 int QyRunProgramArgs(const std::vector<std::u16string>& argv, int flags, int timeoutMs, std::u16string* output);
 int QyRunProgram(const std::u16string& commandLine, int flags, int timeoutMs);
+// Starts the command line on its own at the lowest priority, without a
+// window; 1 when it started.
+int QyRunHiddenIdle(const std::u16string& commandLine);

@@ -1,9 +1,14 @@
 #include "foundation/qy_shell.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_desktop_entry.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_shell_folders.h"
+#include "platform/plat_thumbnail.h"
+#include "platform/plat_bitmap_info.h"
 
 namespace {
 
@@ -23,6 +28,77 @@ int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, 
   entry.arguments = arguments;
   entry.icon = std::u16string(iconFile);
   return plat::WriteDesktopEntry(std::u16string(linkFile), entry) ? 1 : 0;
+}
+
+namespace {
+
+constexpr char16_t kShortcutExtension[] = u".desktop";
+
+// A word as the program-start calls read it back: single-quoted when it
+// holds anything but plain characters.
+std::u16string CommandWord(const std::u16string& word) {
+  constexpr std::u16string_view kPlain = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+@%";
+  bool plain = !word.empty();
+  for (char16_t c : word)
+    if (c < 0x80 && kPlain.find(c) == std::u16string_view::npos) plain = false;
+  if (plain) return word;
+  std::u16string out = u"'";
+  for (char16_t c : word) out += c == u'\'' ? std::u16string(u"'\\''") : std::u16string(1, c);
+  return out + u"'";
+}
+
+}  // namespace
+
+int QyReadShortcut(std::u16string_view linkFile, std::u16string* target, std::u16string* arguments) {
+  if (target) target->clear();
+  if (arguments) arguments->clear();
+  plat::DesktopEntry entry;
+  if (linkFile.empty() || !plat::ReadDesktopEntry(std::u16string(linkFile), &entry)) return 0;
+  if (target) *target = entry.program;
+  if (arguments)
+    for (const std::u16string& word : entry.arguments) {
+      if (!arguments->empty()) *arguments += u' ';
+      *arguments += CommandWord(word);
+    }
+  return entry.program.empty() ? 0 : 1;
+}
+
+int QyResolveShortcut(std::u16string_view path, std::u16string* target, std::u16string* arguments) {
+  if (path.empty() || !plat::PathExists(path)) {
+    if (target) target->clear();
+    if (arguments) arguments->clear();
+    return 0;
+  }
+  if (QyReadShortcut(path, target, arguments)) return 1;
+  return QyReadShortcut(std::u16string(path) + kShortcutExtension, target, arguments);
+}
+
+std::uint8_t* QyGetShellImage(std::u16string_view path, int size) {
+  plat::Thumbnail picture;
+  if (path.empty() || !plat::ReadThumbnail(std::u16string(path), size, &picture)) return nullptr;
+  const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * 24 + 31) / 32 * 4;
+  const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(picture.height);
+  auto* block = static_cast<std::uint8_t*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + imageBytes));
+  if (block == nullptr) return nullptr;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = picture.width;
+  header.biHeight = picture.height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biSizeImage = static_cast<std::uint32_t>(imageBytes);
+  std::memcpy(block, &header, sizeof header);
+  std::uint8_t* rows = block + sizeof header;
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint8_t* from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+    std::uint8_t* to = rows + static_cast<std::size_t>(picture.height - 1 - y) * rowBytes;
+    for (int x = 0; x < picture.width; ++x) {
+      to[3 * x] = from[3 * x + 2];
+      to[3 * x + 1] = from[3 * x + 1];
+      to[3 * x + 2] = from[3 * x];
+    }
+  }
+  return block;
 }
 
 std::u16string QyRegSectionName(std::u16string_view level1, std::u16string_view level2, std::u16string_view section) {

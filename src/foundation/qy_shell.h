@@ -3,6 +3,7 @@
 // (desktop entries), registry values (the program's own settings file) and
 // folders that every user of the machine may work in.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,22 @@ int QyGetSpecialFolderId(std::u16string_view path);
 // empty; the working folder has no place in a desktop entry. 1 when written.
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
                       const std::vector<std::u16string>& arguments, std::u16string_view iconFile);
+
+// The program and the arguments of a shortcut file (a desktop entry); the
+// arguments as one command line whose words the program-start calls cut back
+// unchanged. Both outputs emptied first; 1 when a program came back.
+int QyReadShortcut(std::u16string_view linkFile, std::u16string* target, std::u16string* arguments);
+// 0 (both outputs emptied) when nothing is at the path; else the shortcut read from the path, or
+// when that gives no program, from the path with ".desktop" appended (the
+// shortcut files' extension here).
+int QyResolveShortcut(std::u16string_view path, std::u16string* target, std::u16string* arguments);
+
+// The file's thumbnail as the desktop shows it (the freedesktop thumbnail
+// cache's current picture of it, else a picture read from the file), no
+// larger than size pixels either way, as one malloc'd packed DIB: the 40-byte
+// header, no colour table, 24-bit rows bottom up, each padded to 4 bytes. The
+// caller frees it with free(). Null when the file has no picture.
+std::uint8_t* QyGetShellImage(std::u16string_view path, int size);
 
 // Registry values below the program's software key: level 1\level 2\section
 // is the section of the settings file of the store "@Reg". 1 on success.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/qy_rect.h"
+#include "foundation/qy_resources.h"
 #include "geometry/qy_matrix3.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
@@ -13,8 +14,14 @@
 
 namespace {
 
-int g_crossCursor = 0;
-int g_noHandleCursor = 0, g_sizeHandleCursor = 0, g_moveCursor = 0;
+constexpr unsigned kNoHandleCursorId = 9303, kSizeHandleCursorId = 9305;
+
+// The program's cursor of that number; the system's cursor of the nearest
+// shape when the resources lack it, so that the tools still tell the cases apart.
+void* ProgramCursor(unsigned id, unsigned fallback) {
+  if (HCURSOR own = QyResources::LoadCursorById(id)) return own;
+  return QyResources::LoadCursorById(fallback);
+}
 
 uint32_t SteadyTicks() {
   return static_cast<uint32_t>(
@@ -50,10 +57,10 @@ bool ParseNumber(const std::u16string& text, double* out) {
 
 uint32_t (*OrvTrack::clock)() = SteadyTicks;
 
-void* OrvTrackCrossCursor() { return &g_crossCursor; }
-void* OrvTrackNoHandleCursor() { return &g_noHandleCursor; }
-void* OrvTrackSizeHandleCursor() { return &g_sizeHandleCursor; }
-void* OrvTrackMoveCursor() { return &g_moveCursor; }
+void* OrvTrackCrossCursor() { return QyResources::LoadCursorById(IDC_CROSS); }
+void* OrvTrackNoHandleCursor() { return ProgramCursor(kNoHandleCursorId, IDC_HAND); }
+void* OrvTrackSizeHandleCursor() { return ProgramCursor(kSizeHandleCursorId, IDC_SIZENWSE); }
+void* OrvTrackMoveCursor() { return QyResources::LoadCursorById(IDC_SIZEALL); }
 
 OrvTrack::OrvTrack() = default;
 

@@ -45,6 +45,7 @@ struct Reply {
   std::string data;
   Reply() { Put32(head, 0, kSockHeadSize); }
   void Result(std::int32_t value) { Put32(head, 16, static_cast<std::uint32_t>(value)); }
+  // The reply's numbers: the first at offset 24, the sixth at 44, after block 0.
   void Number(int index, std::int32_t value) { Put32(head, 24 + 4 * static_cast<std::size_t>(index), static_cast<std::uint32_t>(value)); }
   void Data(std::string bytes) {
     data = std::move(bytes);
@@ -142,8 +143,8 @@ int OrvSockServer::ExecuteCommand(const std::string& m, std::string& out) {
       std::u16string names;
       for (std::size_t i = 0; i < layers_.size(); ++i) names += (i ? u"\t" : u"") + layers_[i].name;
       reply.Data(Utf16Z(names));
-      reply.Number(1, kInfoMark);
-      reply.Number(2, static_cast<std::int32_t>(layers_.size()));
+      reply.Number(0, kInfoMark);
+      reply.Number(1, static_cast<std::int32_t>(layers_.size()));
       LogLine(m, u"GETINFO");
       out = reply.Finish();
       return 1;
@@ -170,7 +171,7 @@ int OrvSockServer::ExecuteCommand(const std::string& m, std::string& out) {
       return 1;
     }
     if (command == kSockGetLayerData && !served->layer && openLayer) {
-      served->layer = openLayer(served->path);
+      served->layer = openLayer(served->name, served->path);
       if (served->layer) {
         served->openCount = 0;
         LogLine(m, u"GETLAYERDATA(load) " + served->name);
@@ -210,17 +211,17 @@ int OrvSockServer::ExecuteCommand(const std::string& m, std::string& out) {
         std::int32_t counts[4] = {};
         layer->RecordCounts(counts);
         reply.Data(Utf16Z(served->path));
-        reply.Number(1, served->openCount);
-        reply.Number(2, served->changeCount);
-        for (int i = 0; i < 4; ++i) reply.Number(3 + i, counts[i]);
+        reply.Number(0, served->openCount);
+        reply.Number(1, served->changeCount);
+        for (int i = 0; i < 4; ++i) reply.Number(2 + i, counts[i]);
         logText = u"GETLAYERINFO " + served->name;
         break;
       }
       case kSockGetLayerData:
         reply.Data(layer->BinaryForm());
         ++served->openCount;
-        reply.Number(1, served->openCount);
-        reply.Number(2, served->changeCount);
+        reply.Number(0, served->openCount);
+        reply.Number(1, served->changeCount);
         logText = u"GETLAYERDATA " + served->name;
         notify = true;
         break;

@@ -79,7 +79,8 @@ class OrvSockServer : public CGenericServer {
   // Runs under the layer-list lock.
   void WithLayers(const std::function<void(std::vector<Served>&)>& use);
 
-  std::function<std::unique_ptr<OrvSockLayer>(const std::u16string& path)> openLayer;
+  // Opens a served layer (its name and path) at its first GETLAYERDATA.
+  std::function<std::unique_ptr<OrvSockLayer>(const std::u16string& name, const std::u16string& path)> openLayer;
   // The log window's line and the notification of the windows.
   std::function<void(const std::u16string& line)> onLogLine;
   std::function<void()> onNotify;

@@ -41,6 +41,67 @@ std::string Value(std::string_view text) {
   return out;
 }
 
+// A string value as it stands: its escapes undone.
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (text[++i]) {
+      case 's': out += ' '; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      default: out += text[i]; break;
+    }
+  }
+  return out;
+}
+
+// The words of an Exec value; false for an unterminated quote. A word made
+// of field codes alone goes; a quoted empty word stays.
+bool ExecWords(const std::string& line, std::vector<std::string>* words) {
+  std::string word;
+  bool inWord = false, kept = false, quoted = false;
+  const auto end = [&] {
+    if (inWord && kept) words->push_back(word);
+    word.clear();
+    inWord = kept = false;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (c == '\\' && i + 1 < line.size() && std::string_view("\"`$\\").find(line[i + 1]) != std::string_view::npos) {
+        word += line[++i];
+      } else {
+        word += c;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      end();
+      continue;
+    }
+    inWord = true;
+    if (c == '"') {
+      quoted = kept = true;
+    } else if (c == '%' && i + 1 < line.size()) {
+      // "%%" is a percent sign; any other field code stands for nothing here.
+      if (line[++i] == '%') word += '%', kept = true;
+    } else {
+      word += c;
+      kept = true;
+    }
+  }
+  if (quoted) return false;
+  end();
+  return true;
+}
+
 }  // namespace
 
 std::string DesktopExecLine(const std::u16string& program, const std::vector<std::u16string>& arguments) {
@@ -62,6 +123,39 @@ bool WriteDesktopEntry(const std::u16string& path, const DesktopEntry& entry) {
   out << "Terminal=false\n";
   out.close();
   return !out.fail();
+}
+
+bool ReadDesktopEntry(const std::u16string& path, DesktopEntry* entry) {
+  std::ifstream in(ToOsPath(path), std::ios::binary);
+  if (!in) return false;
+  DesktopEntry read;
+  std::string line, exec;
+  bool inGroup = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!inGroup || equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::size_t from = equals + 1;
+    while (from < line.size() && line[from] == ' ') ++from;
+    const std::string value = Unescaped(std::string_view(line).substr(from));
+    if (key == "Name") read.name = FromUtf8(value);
+    else if (key == "Comment") read.comment = FromUtf8(value);
+    else if (key == "Icon") read.icon = FromUtf8(value);
+    else if (key == "Exec") exec = value;
+  }
+  std::vector<std::string> words;
+  if (exec.empty() || !ExecWords(exec, &words) || words.empty()) return false;
+  read.program = FromUtf8(words.front());
+  for (std::size_t i = 1; i < words.size(); ++i) read.arguments.push_back(FromUtf8(words[i]));
+  *entry = std::move(read);
+  return true;
 }
 
 }  // namespace plat

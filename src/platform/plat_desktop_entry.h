@@ -24,4 +24,10 @@ std::string DesktopExecLine(const std::u16string& program, const std::vector<std
 // false when it cannot be written.
 bool WriteDesktopEntry(const std::u16string& path, const DesktopEntry& entry);
 
+// Reads the "Desktop Entry" group of the file at the path: its name,
+// comment, icon, and the Exec value cut into the program and its arguments
+// by the entry rules (quotes, escapes, "%%"; field codes such as %f are
+// dropped). False when the file cannot be read or has no Exec value.
+bool ReadDesktopEntry(const std::u16string& path, DesktopEntry* entry);
+
 }  // namespace plat

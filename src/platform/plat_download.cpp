@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/plat_tls_trust.h"
+
 namespace plat {
 
 namespace {
@@ -29,8 +31,7 @@ Download Fetch(const std::string& url, const std::string& userAgent, const char*
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  ApplyCertificateChecks(curl, false);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // A connection (TLS handshake included) not made within a minute, or a
   // transfer that stalls for a minute, is given up, as the internet library of

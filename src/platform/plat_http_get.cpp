@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/plat_tls_trust.h"
+
 namespace plat {
 
 namespace {
@@ -146,9 +148,7 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
   curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, kPooledConnections);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (!options.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
-  const long verify = options.acceptInvalidCertificates ? 0L : 1L;
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.acceptInvalidCertificates ? 0L : 2L);
+  ApplyCertificateChecks(curl, options.acceptInvalidCertificates);
   // Fresh content every time: no cached answer is accepted on the way.
   curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
   {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_screen_dpi.h"
 #include "foundation/qy_zlib_stream.h"
 #include "platform/plat_file.h"
 #include "platform/plat_image_list.h"
@@ -182,4 +183,160 @@ TEST_F(QyResourcesTest, StringsComeFromTheStringTablesWithAddedModulesFirst) {
   ASSERT_EQ(1, QyResources::LoadStringToBuffer(102, buffer, 4));
   EXPECT_EQ(u"two", std::u16string(buffer));
   EXPECT_EQ(0, QyResources::LoadStringToBuffer(999, buffer, 4));
+}
+
+namespace {
+
+// A cursor file of one 32-bit image (w x h) with its hot spot; the pixel at
+// (x, y) is opaque 0xAARRGGBB colour(x, y) unless colour answers 0.
+template <class Colour>
+std::string Cursor(int w, int h, int hotX, int hotY, Colour colour, int type = 2) {
+  std::string pixels, mask;
+  const int maskRow = (w + 31) / 32 * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row(static_cast<std::size_t>(maskRow), '\0');
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = colour(x, y);
+      for (int i = 0; i < 4; ++i) pixels.push_back(static_cast<char>(c >> (8 * i)));
+      if (c == 0) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+    }
+    mask += row;
+  }
+  std::string dib(40, '\0');
+  Put32(dib, 0, 40);
+  Put32(dib, 4, static_cast<std::uint32_t>(w));
+  Put32(dib, 8, static_cast<std::uint32_t>(2 * h));
+  dib[12] = 1;
+  dib[14] = 32;
+  dib += pixels + mask;
+  std::string file(22, '\0');
+  file[2] = static_cast<char>(type);
+  file[4] = 1;
+  file[6] = static_cast<char>(w);
+  file[7] = static_cast<char>(h);
+  file[10] = static_cast<char>(type == 2 ? hotX : 1);
+  file[12] = static_cast<char>(type == 2 ? hotY : 32);
+  Put32(file, 14, static_cast<std::uint32_t>(dib.size()));
+  Put32(file, 18, 22);
+  return file + dib;
+}
+
+std::uint32_t Diagonal(int x, int y) { return x == y ? 0xFF000000u : (x > y ? 0xFFFFFFFFu : 0u); }
+
+}  // namespace
+
+TEST_F(QyResourcesTest, CursorsCarryTheirHotSpotAndFallBackToTheSystemsByNumber) {
+  main_.Write("CURSOR/#9303.cur", Cursor(32, 32, 6, 1, Diagonal));
+  HCURSOR own = QyResources::LoadCursorById(9303);
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(0, own->systemCursor);
+  EXPECT_EQ(32, own->width);
+  EXPECT_EQ(32, own->height);
+  EXPECT_EQ(6, own->hotX);
+  EXPECT_EQ(1, own->hotY);
+  // Rows come top down: black on the diagonal, white above it, clear below.
+  EXPECT_EQ(0xFF000000u, own->argb[5 * 32 + 5]);
+  EXPECT_EQ(0xFFFFFFFFu, own->argb[3 * 32 + 20]);
+  EXPECT_EQ(0u, own->argb[20 * 32 + 3] >> 24);
+  // The handle stays the same for the run.
+  EXPECT_EQ(own, QyResources::LoadCursorById(9303));
+  EXPECT_EQ(own, QyResources::LoadCursor(QyResName(9303)));
+
+  // Standard cursors the program does not carry are the system's; its own
+  // cursor of a standard number comes first.
+  struct Case {
+    unsigned id;
+    int system;
+  } cases[] = {{IDC_ARROW, IDC_ARROW}, {IDC_CROSS, IDC_CROSS}, {IDC_SIZEALL, IDC_SIZEALL},
+               {IDC_HAND, IDC_HAND},   {IDC_WAIT, IDC_WAIT},   {12345, -1}, {9305, -1}};
+  for (const Case& c : cases) {
+    HCURSOR cursor = QyResources::LoadCursorById(c.id);
+    if (c.system < 0) {
+      EXPECT_EQ(nullptr, cursor) << c.id;
+    } else {
+      ASSERT_NE(nullptr, cursor) << c.id;
+      EXPECT_EQ(c.system, cursor->systemCursor) << c.id;
+    }
+  }
+  main_.Write("CURSOR/#32515.cur", Cursor(32, 32, 16, 16, Diagonal));
+  QyResources::Reset();
+  HCURSOR cross = QyResources::LoadCursorById(IDC_CROSS);
+  ASSERT_NE(nullptr, cross);
+  EXPECT_EQ(0, cross->systemCursor);
+  EXPECT_EQ(16, cross->hotX);
+  // A name that is not a number has no system cursor.
+  EXPECT_EQ(nullptr, QyResources::LoadCursor(u"NOSUCH"));
+}
+
+TEST_F(QyResourcesTest, IconsTakeTheImageSizedForTheScreenAsImageMagickReadsIt) {
+  const std::string ico = main_.Path("ICON/#128.ico");
+  ASSERT_EQ(0, std::system(("mkdir -p '" + main_.Path("ICON") + "' && convert -size 48x48 gradient:red-blue " +
+                            "-define icon:auto-resize=48,32,16 '" + ico + "'").c_str()));
+  // The pixels ImageMagick reads from the 32-pixel image.
+  const std::string expected = main_.Path("icon32.rgba");
+  ASSERT_EQ(0, std::system(("convert 'ico:" + ico + "[1]' -depth 8 'rgba:" + expected + "'").c_str()));
+  const std::string rgba = TestScratch::ReadFile(expected);
+  ASSERT_EQ(32u * 32 * 4, rgba.size());
+
+  struct Case {
+    int dpi, width;
+  } cases[] = {{96, 32}, {144, 48}, {48, 16}};
+  for (const Case& c : cases) {
+    QySetScalingDpi(c.dpi);
+    QyResources::Reset();
+    HICON icon = QyResources::LoadIconById(128);
+    ASSERT_NE(nullptr, icon) << c.dpi;
+    EXPECT_EQ(c.width, icon->width) << c.dpi;
+    EXPECT_EQ(c.width, icon->height) << c.dpi;
+    if (c.width != 32) continue;
+    int differing = 0;
+    for (int i = 0; i < 32 * 32; ++i) {
+      const auto* p = reinterpret_cast<const unsigned char*>(rgba.data()) + 4 * i;
+      const std::uint32_t want = (std::uint32_t{p[3]} << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+      differing += icon->argb[static_cast<std::size_t>(i)] != want;
+    }
+    EXPECT_EQ(0, differing);
+  }
+  QySetScalingDpi(96);
+  EXPECT_EQ(nullptr, QyResources::LoadIconById(129));
+}
+
+TEST_F(QyResourcesTest, DamagedIconAndCursorFilesGiveNoHandle) {
+  const std::string good = Cursor(16, 16, 2, 3, Diagonal);
+  const std::string cases[] = {
+      "",
+      good.substr(0, 5),
+      good.substr(0, 21),                  // the directory cut
+      good.substr(0, 60),                  // the picture cut
+      std::string("\0\0\2\0\377\377", 6),  // 65,535 entries in six bytes
+      "not an icon at all",
+  };
+  int n = 0;
+  for (const std::string& bytes : cases) {
+    main_.Write("CURSOR/#" + std::to_string(700 + n) + ".cur", bytes);
+    EXPECT_EQ(nullptr, QyResources::LoadCursorById(700 + n)) << n;
+    ++n;
+  }
+  // A hot spot outside the picture is kept on its edge.
+  main_.Write("CURSOR/#710.cur", Cursor(16, 16, 200, 40, Diagonal));
+  HCURSOR edge = QyResources::LoadCursorById(710);
+  ASSERT_NE(nullptr, edge);
+  EXPECT_EQ(15, edge->hotX);
+  EXPECT_EQ(15, edge->hotY);
+}
+
+TEST(QyShippedResources, TheProgramsCursorsAndIconDecode) {
+  const std::u16string before = QyResources::SetMainFolder(u"" VELUNOR_SOURCE_DIR "/resources/");
+  for (unsigned id : {9303u, 9305u}) {
+    HCURSOR cursor = QyResources::LoadCursorById(id);
+    ASSERT_NE(nullptr, cursor) << id;
+    EXPECT_EQ(32, cursor->width);
+    EXPECT_EQ(0, cursor->systemCursor);
+    // The hot spot lies on a drawn pixel.
+    EXPECT_EQ(0xFFu, cursor->argb[static_cast<std::size_t>(cursor->hotY * 32 + cursor->hotX)] >> 24) << id;
+  }
+  HICON icon = QyResources::LoadIconById(128);
+  ASSERT_NE(nullptr, icon);
+  EXPECT_EQ(32, icon->width);
+  QyResources::SetMainFolder(before);
 }

@@ -157,3 +157,19 @@ bool MakeSelfSignedCertificate(const std::string& folder, std::string* certFile,
                               *certFile + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
+
+bool MakeCaSignedCertificate(const std::string& folder, std::string* caFile, std::string* certFile,
+                             std::string* keyFile) {
+  *caFile = folder + "/test-ca.pem";
+  *certFile = folder + "/signed.pem";
+  *keyFile = folder + "/signed.key";
+  const std::string ca = "'" + *caFile + "'", caKey = "'" + folder + "/test-ca.key'";
+  const std::string request = "'" + folder + "/signed.csr'", extensions = "'" + folder + "/signed.ext'";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Velunor-Test-CA -keyout " + caKey + " -out " + ca +
+      " && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout '" + *keyFile + "' -out " + request +
+      " && printf 'subjectAltName=IP:127.0.0.1\\n' > " + extensions + " && openssl x509 -req -in " + request +
+      " -CA " + ca + " -CAkey " + caKey + " -CAcreateserial -days 2 -extfile " + extensions + " -out '" + *certFile +
+      "'";
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}

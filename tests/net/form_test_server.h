@@ -54,3 +54,6 @@ class FormTestServer {
 // Makes a self-signed certificate for 127.0.0.1 and its key in the folder
 // with the openssl program; false when that fails.
 bool MakeSelfSignedCertificate(const std::string& folder, std::string* certFile, std::string* keyFile);
+// A test authority and a certificate for 127.0.0.1 that it signed.
+bool MakeCaSignedCertificate(const std::string& folder, std::string* caFile, std::string* certFile,
+                             std::string* keyFile);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/first_word_lines.h"
 #include "../support/run_command.h"
 #include "net/orv_sock_server.h"
 #include "platform/plat_utf8.h"
@@ -101,7 +102,7 @@ struct ServerFixture {
     state.objects[kSockArc][2].vertices = {{5, 5, 0}};
     server.AddLayer(u"roads", u"/data/roads.orv");
     server.AddLayer(u"rivers", u"/data/rivers.orv");
-    server.openLayer = [this](const std::u16string& path) -> std::unique_ptr<OrvSockLayer> {
+    server.openLayer = [this](const std::u16string&, const std::u16string& path) -> std::unique_ptr<OrvSockLayer> {
       if (path != u"/data/roads.orv") return nullptr;
       return std::make_unique<FakeLayer>(&state);
     };
@@ -117,31 +118,20 @@ struct ServerFixture {
   }
 };
 
-std::map<std::string, std::string> Lines(const std::string& output) {
-  std::map<std::string, std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t space = line.find(' ');
-    lines[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 TEST(OrvSockServer, EveryCommandFromPython) {
   ServerFixture f;
-  const auto lines = Lines(f.Python("walk"));
+  const auto lines = FirstWordLines(f.Python("walk"));
   // Slots: result-or-offset, length, then the numbers.
   const std::map<std::string, std::string> expected = {
       {"NOP", "0 0 0 0 0 0 0 0"},
-      {"GETINFO", "656 26 0 700 2 0 0 0"},
+      {"GETINFO", "656 26 700 2 0 0 0 0"},
       {"NAMES", "roads|rivers"},
       {"GETLAYERINFO-unloaded", "0 0 0 0 0 0 0 0"},
-      {"GETLAYERDATA", "656 6 0 1 0 0 0 0"},
+      {"GETLAYERDATA", "656 6 1 0 0 0 0 0"},
       {"DATA", "LAYER2"},
-      {"GETLAYERINFO", "656 32 0 1 0 2 0 0"},
+      {"GETLAYERINFO", "656 32 1 0 2 0 0 0"},
       {"GETITEMSTATUS", "2 0 0 0 0 0 0 0"},
       {"LOCKITEM", "1 0 0 0 0 0 0 0"},
       {"LOCKITEM-again", "2 0 0 0 0 0 0 0"},
@@ -183,10 +173,10 @@ TEST(OrvSockServer, FuzzedHeadsAndOffsetsLeaveTheLayerIntact) {
   ServerFixture f;
   // The walk loads the layer, edits it and abandons it; the fuzz then finds
   // it unloaded and loads it again as its messages ask.
-  Lines(f.Python("walk"));
+  FirstWordLines(f.Python("walk"));
   const auto before = f.state.objects;
   f.server.WithLayers([](std::vector<OrvSockServer::Served>& layers) { EXPECT_FALSE(layers[0].layer); });
-  const auto lines = Lines(f.Python("fuzz 46 120"));
+  const auto lines = FirstWordLines(f.Python("fuzz 46 120"));
   ASSERT_EQ(lines.count("FUZZ"), 1u);
   // The objects the fuzz found are unchanged (well-formed additions may have
   // come), and the server still answers.
@@ -195,9 +185,9 @@ TEST(OrvSockServer, FuzzedHeadsAndOffsetsLeaveTheLayerIntact) {
       ASSERT_EQ(f.state.objects[kind].count(number), 1u) << kind << " " << number;
       EXPECT_TRUE(f.state.objects[kind][number] == object) << kind << " " << number;
     }
-  const auto again = Lines(f.Python("walk"));
+  const auto again = FirstWordLines(f.Python("walk"));
   EXPECT_EQ(again.at("NOP"), "0 0 0 0 0 0 0 0");
-  EXPECT_EQ(again.at("GETINFO"), "656 26 0 700 2 0 0 0");
+  EXPECT_EQ(again.at("GETINFO"), "656 26 700 2 0 0 0 0");
 }
 
 TEST(OrvSockServer, PeerChecks) {

@@ -13,6 +13,7 @@
 #include "net/qy_http_client.h"
 #include "net/qy_http_form.h"
 #include "net/qy_http_transfer.h"
+#include "platform/plat_tls_trust.h"
 #include "platform/plat_utf8.h"
 #include "recording_progress.h"
 
@@ -200,6 +201,31 @@ TEST(QyHttpClient, LockFileIsTrueOnlyFor200) {
   EXPECT_NE(server.Requests().back().body.find("LockFile=1"), std::string::npos);
   answer = 423;
   EXPECT_FALSE(f.client.LockFile(server.Url("/l"), u"u", u"p", u"a.orv", u""));
+}
+
+TEST(QyHttpClient, ACertificateOfATrustedTestAuthorityIsTakenAndAStrangerIsNot) {
+  TestScratch folder;
+  std::string ca, cert, key, strangerCert, strangerKey;
+  ASSERT_TRUE(MakeCaSignedCertificate(folder.Path(), &ca, &cert, &key));
+  TestScratch other;
+  ASSERT_TRUE(MakeSelfSignedCertificate(other.Path(), &strangerCert, &strangerKey));
+  FormTestServer signedServer([](const FormRequest&) { return FormReply{200, "trusted"}; }, cert, key);
+  FormTestServer stranger([](const FormRequest&) { return FormReply{200, "stranger"}; }, strangerCert, strangerKey);
+  ClientFixture f;
+  QyWriteProfileInt(u"QyHttpEx", u"EnableInvalidCert", 0);
+  int status = 0;
+  // Not trusted by the system's authorities.
+  std::unique_ptr<QyFile> file(f.Fetch(signedServer.Url("/a"), 0, &status, nullptr));
+  EXPECT_FALSE(file);
+  const std::string before = plat::SetTrustedCaFile(ca);
+  file.reset(f.Fetch(signedServer.Url("/a"), 0, &status, nullptr));
+  ASSERT_TRUE(file) << status;
+  EXPECT_EQ(Content(file.get()), "trusted");
+  file.reset(f.Fetch(stranger.Url("/b"), 0, &status, nullptr));
+  EXPECT_FALSE(file);
+  EXPECT_EQ(status, kQyHttpTransportFailure | kQyHttpNotTaken);
+  EXPECT_EQ(stranger.Count(), 0);
+  plat::SetTrustedCaFile(before);
 }
 
 TEST(QyHttpClient, SelfSignedCertificateIsRefusedUnlessAllowed) {

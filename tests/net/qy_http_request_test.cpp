@@ -18,6 +18,7 @@
 #include "net/net_connect_params.h"
 #include "net/qy_http_client.h"
 #include "net/qy_http_request.h"
+#include "platform/plat_tls_trust.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -61,8 +62,8 @@ std::uint64_t TestNow() { return g_now; }
 // file times, and files sent deflated and enciphered as asked.
 class FakeFileService {
  public:
-  FakeFileService()
-      : server_([this](const FormRequest& r) { return Answer(r); }) {}
+  explicit FakeFileService(const std::string& certFile = "", const std::string& keyFile = "")
+      : server_([this](const FormRequest& r) { return Answer(r); }, certFile, keyFile) {}
   std::u16string Url(const std::string& path) const { return server_.Url(path); }
   FormTestServer& server() { return server_; }
 
@@ -155,6 +156,24 @@ struct ServiceFixture {
 };
 
 }  // namespace
+
+TEST(QyHttpRequest, ASessionOverTlsWithATrustedTestAuthority) {
+  TestScratch folder;
+  std::string ca, cert, key;
+  ASSERT_TRUE(MakeCaSignedCertificate(folder.Path(), &ca, &cert, &key));
+  FakeFileService service(cert, key);
+  const std::u16string user = u"alice", password = u"pa55";
+  {
+    QyHttpRequest client;
+    EXPECT_NE(client.GetSession(service.Url("/p/x.orv")), 1);  // the system's authorities do not know it
+  }
+  const std::string before = plat::SetTrustedCaFile(ca);
+  QyHttpRequest client;
+  ASSERT_EQ(client.GetSession(service.Url("/p/x.orv")), 1);
+  EXPECT_EQ(client.Login(service.Url("/p/command.ashx"), &user, &password), 1);
+  EXPECT_EQ(client.IsLoggedIn(), 1);
+  plat::SetTrustedCaFile(before);
+}
 
 TEST(QyHttpRequest, LoginAnswersAreTakenExactly) {
   struct Case {

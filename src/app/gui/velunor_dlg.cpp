@@ -15,6 +15,7 @@
 
 #include "app/app_file_path.h"
 #include "app/app_images.h"
+#include "app/gui/app_layer_server.h"
 #include "app/gui/close_key_dlg.h"
 #include "app/gui/menu_dlg.h"
 #include "app/app_message_box.h"
@@ -61,6 +62,7 @@ CVelunorDlg* g_dialog = nullptr;
 
 constexpr int kSplashTimerMs = 500;
 constexpr int kPaneMinHeight = 100;
+constexpr unsigned kAppIconId = 128;
 constexpr char16_t kSection[] = u"VelunorDlg";
 
 }  // namespace
@@ -126,6 +128,7 @@ bool CVelunorDlg::OnInitDialog() {
   setWindowFlags(flags);
   baseTitle_ = plat::Format(u"Velunor %s", app.GetVersionText().c_str());
   setWindowTitle(QString::fromStdU16String(baseTitle_));
+  SetDialogIcon(kAppIconId);
 
   std::u16string path;
   const std::u16string problem = LoadCommandDefinitions(defs_, path);
@@ -265,6 +268,8 @@ int CVelunorDlg::SaveProject(const std::u16string* path, int force, int flags) {
 }
 
 void CVelunorDlg::DetachProjects() {
+  // The layer server lets go of the project's layers first.
+  StopLayerServer();
   // Queued records are written while their layer still exists.
   if (records_ != nullptr) records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
   if (map_ == nullptr) return;
@@ -288,6 +293,7 @@ void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
   if (hadArea && QyGetProfileInt(u"App", u"InitViewMode", 0) != 0) map_->GetView()->SetViewRect(area, 0);
   map_->setUpdatesEnabled(true);
   map_->update();
+  StartLayerServer(this);
   for (QWidget* child : map_->findChildren<QWidget*>()) child->update();
 }
 

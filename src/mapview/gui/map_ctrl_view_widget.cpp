@@ -28,6 +28,7 @@
 #include "mapview/gui/index_map_wnd.h"
 #include "mapview/gui/map_tip_window.h"
 #include "mapview/map_view_tips.h"
+#include "platform/gui/plat_qt_icon.h"
 #include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/map_measure_balloon.h"
 #include "mapview/gui/track_fix_dlg.h"
@@ -572,7 +573,8 @@ void MapCtrlViewWidget::ApplyCursorRule() {
   if (tool != nullptr) tool->AdjustCursorPoint(&x, &y);
   _FPOINT data;
   if (view_->ClientToData(x, y, &data)) view_->UpdateStatusPanes(&data);
-  if (tool != nullptr && tool->GetToolCursor() != nullptr) setCursor(Qt::CrossCursor);
+  if (tool != nullptr && tool->GetToolCursor() != nullptr)
+    setCursor(plat::QtCursor(static_cast<HCURSOR>(tool->GetToolCursor())));
 }
 
 void MapCtrlViewWidget::OnTimer(plat::UINT id) { input_->OnTimer(id); }

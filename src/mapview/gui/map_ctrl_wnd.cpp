@@ -126,6 +126,9 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
 }
 
 MapCtrlWnd::~MapCtrlWnd() {
+  // The buttons' states are not brought up to date any more: the command
+  // definitions they are read from may already be gone with the main window.
+  buttons_.clear();
   // The map tools end while the views they work on still exist: a tool
   // left running (the measuring tool, a sketch) would otherwise be ended
   // later over a view that is gone.

@@ -55,6 +55,8 @@ class QyDialogBase : public QDialog, public plat::Window {
   // 0 when it moved the focus to the section's "FirstFocus" control, else 1.
   virtual int SetFirstFocus(const char16_t* section);
   void AllowFileDrop();
+  // Sets the program's icon of that number as the window's small and big icon.
+  void SetDialogIcon(unsigned iconId);
 
   // Minimum client size and its enforce flags (the template's size at start).
   int MinWidth() const { return minWidth_; }

@@ -111,6 +111,45 @@ if MODE == "walk":
     answer("UNKNOWN", message(42))
     # A head whose first word is not 656 is closed without a reply.
     answer("BADHEAD", b"\x01\x02\x03\x04" + bytes(652))
+elif MODE == "edit":
+    # A real layer: arcs 1 and 2, points 1 and 2; argv[3] is a value set in
+    # hex for the point table, argv[4] the file that receives the layer data.
+    values = bytes.fromhex(sys.argv[3])
+    reply = answer("GETLAYERDATA", message(3, layer=0, name="roads"))
+    with open(sys.argv[4], "wb") as out:
+        offset, length = struct.unpack_from("<ii", reply, 16)
+        out.write(reply[offset:offset + length])
+    answer("GETLAYERINFO", message(2))
+    answer("UPDATEITEM-unlocked", message(7, kind=4, number=1, record=point_record(10, 20, 30), values=values))
+    answer("LOCKITEM-point", message(5, kind=4, number=1))
+    answer("UPDATEITEM-point", message(7, kind=4, number=1, record=point_record(10, 20, 30), values=values))
+    answer("UNLOCKITEM-point", message(6, kind=4, number=1))
+    answer("LOCKITEM-arc", message(5, kind=1, number=1))
+    answer("UPDATEITEM-arc", message(7, kind=1, number=1, record=arc_record(3),
+                                     vertices=[(0, 0, 0), (50, 0, 0), (50, 50, 0)]))
+    answer("UPDATEITEM-move", message(7, kind=1, number=1, record=arc_record(0),
+                                      extra=[(64, "<i", 1), (72, "<d", 5.0), (80, "<d", -5.0)]))
+    answer("ADDITEM-point", message(8, kind=4, record=point_record(7, 8, 9), values=values))
+    answer("ADDITEM-arc", message(8, kind=1, record=arc_record(2), vertices=[(100, 100, 0), (120, 130, 0)]))
+    answer("LOCKITEM-point2", message(5, kind=4, number=2))
+    answer("DELITEM-point2", message(9, kind=4, number=2))
+    answer("SAVE", message(10, layer=0, name="roads"))
+    answer("GETLAYERINFO-after", message(2))
+    answer("ABANDON", message(11))
+elif MODE == "addpoint":
+    # argv: name x y. The names served, the layer loaded, a point added there.
+    name, x, y = sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+    reply = answer("GETINFO", message(1))
+    names = reply[HEAD:HEAD + struct.unpack_from("<i", reply, 20)[0]].decode("utf-16-le").rstrip("\0")
+    print("NAMES", names.replace("\t", "|"))
+    answer("GETLAYERDATA", message(3, layer=0, name=name))
+    answer("ADDITEM-point", message(8, layer=0, name=name, kind=4, record=point_record(x, y, 0)))
+elif MODE == "movepoint":
+    # argv: name number x y. The point locked, moved there and unlocked.
+    name, number, x, y = sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+    answer("LOCKITEM", message(5, layer=0, name=name, kind=4, number=number))
+    answer("UPDATEITEM", message(7, layer=0, name=name, kind=4, number=number, record=point_record(x, y, 0)))
+    answer("UNLOCKITEM", message(6, layer=0, name=name, kind=4, number=number))
 elif MODE == "fuzz":
     rng = random.Random(int(sys.argv[3]))
     closed = answered = 0

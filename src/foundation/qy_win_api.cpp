@@ -1,0 +1,49 @@
+#include "foundation/qy_win_api.h"
+
+#include <chrono>
+
+QyWinApi& QyWinApi::Get() {
+  static QyWinApi api;
+  return api;
+}
+
+int QyWinApi::Load() {
+  loaded_ = true;
+  return 1;
+}
+
+int QyWinApi::IsModuleLoaded(int) const { return 0; }
+
+std::uint64_t QyWinApi::GetTickCount64() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+int QyWinApi::GetSystemTimes() { return 0; }
+int QyWinApi::ChangeWindowMessageFilterEx(void*, unsigned, unsigned, void*) { return 0; }
+int QyWinApi::SetGestureConfig(void*, unsigned, unsigned, void*, unsigned) { return 0; }
+int QyWinApi::GetGestureInfo(void*, void*) { return 0; }
+int QyWinApi::CloseGestureInfoHandle(void*) { return 0; }
+int QyWinApi::UpdateLayeredWindow(void*) { return 0; }
+int QyWinApi::SetLayeredAttributes(void*, std::uint32_t, unsigned, unsigned) { return 0; }
+int QyWinApi::LogicalToPhysicalPoint(void*, void*) { return 0; }
+int QyWinApi::SetProcessDPIAware() { return 0; }
+int QyWinApi::AddAccessAllowedAceEx(void*, unsigned, unsigned, unsigned, void*) { return 0; }
+void* QyWinApi::ImmGetContext(void*) { return nullptr; }
+int QyWinApi::ImmGetOpenStatus(void*) { return 0; }
+int QyWinApi::ImmSetOpenStatus(void*, int) { return 0; }
+int QyWinApi::ImmReleaseContext(void*, void*) { return 0; }
+int QyWinApi::DwmGetWindowAttribute(void*, unsigned, void*, unsigned) { return 0; }
+int QyWinApi::GetProcessDpiAwareness(int*) { return 0; }
+int QyWinApi::SetProcessDpiAwareness(int) { return 0; }
+int QyWinApi::GetWindowRectDwm(void*, void*) { return 0; }
+int QyWinApi::AllowDropFiles(void* window) { return ChangeWindowMessageFilterEx(window, 0x49, 1, nullptr); }
+
+int QyWinApi::VarDecFromR8(double value, plat::PlatDecimal* out) { return plat::VarDecFromR8(value, out); }
+int QyWinApi::VarR8FromDec(const plat::PlatDecimal* value, double* out) { return plat::VarR8FromDec(value, out); }
+
+std::int32_t QyActivateStoreApp(const char16_t*, unsigned* processId) {
+  if (processId) *processId = 0;
+  return kQyNotImplemented;
+}
