@@ -1,14 +1,9 @@
 #include "mapview/map_web_link.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "platform/plat_utf8.h"
-#include "../support/scoped_env.h"
-#include "../support/test_scratch.h"
+#include "../support/fake_opener.h"
 
 namespace {
 
@@ -19,16 +14,10 @@ TEST(WebLink, SchemesInAnyCase) {
 }
 
 TEST(WebLink, OpensTheAddressWithItsCapitals) {
-  TestScratch scratch;
-  ScopedEnv path("PATH", scratch.Path() + ":" + std::getenv("PATH"));
-  const std::string fifo = scratch.Path("args");
-  mkfifo(fifo.c_str(), 0600);
-  const std::string script = scratch.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + fifo + "'\n");
-  chmod(script.c_str(), 0700);
+  FakeOpener opener;
   EXPECT_EQ(OpenWebLink(u"photo.JPG"), 0);
   ASSERT_EQ(OpenWebLink(u"HTTPS://Maps.Example.jp/Map?Id=AbC"), 1);
-  std::ifstream in(fifo);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "HTTPS://Maps.Example.jp/Map?Id=AbC");
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|HTTPS://Maps.Example.jp/Map?Id=AbC|");
 }
 
 }  // namespace

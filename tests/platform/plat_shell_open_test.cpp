@@ -2,46 +2,26 @@
 #include "platform/plat_shell_print.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "../support/scoped_env.h"
-#include "../support/test_scratch.h"
+#include "../support/fake_opener.h"
 
 namespace {
 
-// A stand-in opener and print command ("lp") first on PATH write their
-// arguments into a FIFO; reading the FIFO waits for them without a timer.
-class FakeOpener : public ::testing::Test {
+// A stand-in opener and print command ("lp") first on PATH.
+class StandInPrograms : public ::testing::Test {
  protected:
-  FakeOpener() : path_("PATH", scratch.Path() + ":" + std::getenv("PATH")) {
-    fifo = scratch.Path("args");
-    mkfifo(fifo.c_str(), 0600);
-    for (const char* name : {"xdg-open", "lp"}) {
-      const std::string script =
-          scratch.Write(name, std::string("#!/bin/sh\nprintf '%s|' ") + name + " \"$@\" > '" + fifo + "'\n");
-      chmod(script.c_str(), 0700);
-    }
-  }
-  std::string ReadArguments() {
-    std::ifstream in(fifo);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  TestScratch scratch;
-  ScopedEnv path_;
-  std::string fifo;
+  std::string ReadArguments() { return programs.ReadArguments(); }
+  FakeOpener programs{"xdg-open", "lp"};
+  TestScratch& scratch = programs.scratch;
 };
 
-TEST_F(FakeOpener, TargetGoesAsOneArgumentExactlyAsWritten) {
+TEST_F(StandInPrograms, TargetGoesAsOneArgumentExactlyAsWritten) {
   const std::u16string link = u"https://Example.org/Path/Ünï?q=A B;$(rm -rf x)&x='y'";
   ASSERT_TRUE(plat::ShellOpen(link));
   EXPECT_EQ(ReadArguments(), "xdg-open|" + plat::ToUtf8(link) + "|");
 }
 
-TEST_F(FakeOpener, PrintingHandsThePathToLpAfterTheEndOfOptions) {
+TEST_F(StandInPrograms, PrintingHandsThePathToLpAfterTheEndOfOptions) {
   // A name that looks like an option stays a file name.
   const std::u16string path = scratch.Wide("-o x=1 Velunor2 $(x).png");
   ASSERT_TRUE(plat::ShellPrint(path));
@@ -49,6 +29,6 @@ TEST_F(FakeOpener, PrintingHandsThePathToLpAfterTheEndOfOptions) {
   EXPECT_FALSE(plat::ShellPrint(u""));
 }
 
-TEST_F(FakeOpener, EmptyTargetStartsNothing) { EXPECT_FALSE(plat::ShellOpen(u"")); }
+TEST_F(StandInPrograms, EmptyTargetStartsNothing) { EXPECT_FALSE(plat::ShellOpen(u"")); }
 
 }  // namespace

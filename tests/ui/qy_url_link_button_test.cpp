@@ -4,13 +4,8 @@
 #include "ui/gui/qy_url_link_button.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "../support/scoped_env.h"
-#include "../support/test_scratch.h"
+#include "../support/fake_opener.h"
 
 namespace {
 
@@ -34,19 +29,13 @@ TEST(QyURLLinkButton, TextsSetTheAddressAndTooltipAndNoTextSetsTheLinkMode) {
 }
 
 TEST(QyURLLinkButton, AClickOpensTheAddressAsOneArgument) {
-  TestScratch scratch;
-  ScopedEnv path("PATH", scratch.Path() + ":" + std::getenv("PATH"));
-  const std::string fifo = scratch.Path("args");
-  mkfifo(fifo.c_str(), 0600);
-  const std::string opener = scratch.Write("xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + fifo + "'\n");
-  chmod(opener.c_str(), 0700);
+  FakeOpener opener;
   QyURLLinkButton button;
   button.SetLinkText(u"https://example.org/a b?c=1&d='2'");
   button.resize(120, 24);
   button.show();
   button.click();
-  std::ifstream in(fifo);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "https://example.org/a b?c=1&d='2'|");
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|https://example.org/a b?c=1&d='2'|");
 }
 
 }  // namespace
