@@ -170,6 +170,7 @@ int ShpImport2::Open(const std::u16string& path, uint32_t flags, QyProgress* pro
   }
 
   if (mercator_) ConvertMercator();
+  else if (polar_) ConvertPolarStereographic();
   if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
   SetExtent();
   ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);

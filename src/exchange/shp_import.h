@@ -5,6 +5,7 @@
 // told apart as outer rings and holes by orientation and containment.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class ShpImport2 {
   int Open(const std::u16string& path, uint32_t flags, QyProgress* progress);
   // The new layer (the caller's), or null when nothing was read.
   OrvLayer* BuildLayer(QyProgress* progress);
+  // Turns the layer into degrees for the projection the .prj named
+  // (shp_import_convert.cpp): 1 converted; 0 nothing to do, parameters
+  // rejected, cancelled or failed, and then the layer is wholly as read.
+  int SetupCoordinates(OrvLayer* layer, QyProgress* progress);
 
   int HasZ() const;
   int GetShapeType() const { return shapeType_; }
@@ -69,6 +74,29 @@ class ShpImport2 {
   // Coordinate system of the .prj (shp_import_prj.cpp); 1 when decided.
   int ReadPrj(const std::u16string& shpPath);
   int RecognisePrj(const std::string& text);
+  // The EPSG codes of AUTHORITY["EPSG",n] items; the pieces of the bracket
+  // after a keyword (split at blanks and commas), appended, with their
+  // count; the text one character after a keyword.
+  static void ParseEpsgAuthorities(const std::string& text, std::set<int>& codes);
+  static int ExtractParams(const std::string& text, const char* keyword, std::vector<std::string>& list);
+  static std::string TextAfter(const std::string& text, const char* keyword);
+
+  // What the .prj decided: -1 not recognised, 0 nothing to convert,
+  // 1 transverse Mercator, 2 Lambert conformal conic, 3 Lambert azimuthal
+  // equal-area, 5 Albers conic equal-area.
+  struct Projection {
+    int kind = 0;
+    double a = 6378137.0;
+    double f = 0.003352810681182319;
+    double latOrigin = 0, centralMeridian = 0, falseEasting = 0, falseNorthing = 0, scale = 0;
+    double parallel1 = 0, parallel2 = 0;
+    std::vector<double> toWgs84;
+    std::string primeName;
+    double primeLon = 0;
+  };
+  const Projection& GetProjection() const { return proj_; }
+  int GetPolarKind() const { return polar_; }
+  int GetWgs84Kind() const { return wgs84_; }
 
  private:
   // Record parsers over the main file; 1 parsed, 0 failed.
@@ -82,6 +110,13 @@ class ShpImport2 {
   bool Room(size_t bytes) const { return pos_ <= recordEnd_ && recordEnd_ - pos_ >= bytes; }
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
+  void ConvertPolarStereographic();
+  int ConvertLambertConformal(OrvLayer* layer, QyProgress* progress);
+  int ConvertLambertAzimuthal(OrvLayer* layer, QyProgress* progress);
+  int ConvertAlbers(OrvLayer* layer, QyProgress* progress);
+  int ReprojectByGdal(OrvLayer* layer, QyProgress* progress);
+  // Bounds, degrees and the extent of all objects after a conversion.
+  static void FinishLayer(OrvLayer* layer);
   void SetExtent();
 
   // Layer building (shp_import_layer.cpp, shp_import_rings.cpp).
@@ -116,4 +151,5 @@ class ShpImport2 {
   int wgs84_ = 0;
   int mercator_ = 0;
   int polar_ = 0;
+  Projection proj_;
 };

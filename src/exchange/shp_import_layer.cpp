@@ -109,6 +109,7 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
         for (int b = 0; b < polygon->BoundaryCount; ++b)
           arcs->CopyRecordFrom(std::abs(polygon->PBA[b]), p, polygons);
   }
+  SetupCoordinates(layer.get(), progress);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
   return layer.release();

@@ -1,0 +1,307 @@
+// Shapefile reader: the coordinate system recognised from hand-written .prj
+// texts (projection kind, spheroid, parameters, TOWGS84, prime meridian,
+// units), and layers turned back into degrees from sets that ogr2ogr
+// projected: the reader's degrees must be the fixture's, which PROJ (inside
+// ogr2ogr) projected forward.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../support/test_scratch.h"
+#include "ogr_table.h"
+
+#include "exchange/shp_import.h"
+#include "foundation/qy_progress.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+const char kGcsTokyo[] =
+    R"(GEOGCS["GCS_Tokyo",DATUM["D_Tokyo",SPHEROID["Bessel_1841",6377397.155,299.1528128],)"
+    R"(TOWGS84[-146.414,507.337,680.507]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+
+std::string Projected(const std::string& gcs, const std::string& projection, const std::string& parameters,
+                      const std::string& unit = R"(UNIT["Meter",1.0])") {
+  return R"(PROJCS["Test",)" + gcs + R"(,PROJECTION[")" + projection + R"("],)" + parameters + "," + unit + "]";
+}
+
+const char kGcsGrs80[] =
+    R"(GEOGCS["GCS_unknown",DATUM["D_unknown",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
+    R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+
+TEST(ShpPrjText, HelpersSplitAuthoritiesAndBrackets) {
+  std::set<int> codes;
+  ShpImport2::ParseEpsgAuthorities(
+      R"(GEOGCS["WGS 84",DATUM["WGS_1984",AUTHORITY["EPSG","6326"]],AUTHORITY["epsg",4326]])", codes);
+  EXPECT_EQ(codes, (std::set<int>{4326, 6326}));
+  std::vector<std::string> list{"kept"};
+  EXPECT_EQ(ShpImport2::ExtractParams("X,TOWGS84[1, 2,3.5],Y", "TOWGS84", list), 3);
+  EXPECT_EQ(list, (std::vector<std::string>{"kept", "1", "2", "3.5"}));
+  EXPECT_EQ(ShpImport2::ExtractParams("TOWGS84[1,2", "TOWGS84", list), 0);
+  EXPECT_EQ(ShpImport2::ExtractParams("nothing", "TOWGS84", list), 0);
+  EXPECT_EQ(ShpImport2::TextAfter(R"("FALSE_EASTING",500.5])", "\"FALSE_EASTING\""), "500.5]");
+  EXPECT_EQ(ShpImport2::TextAfter("abc", "X"), "");
+}
+
+TEST(ShpPrjText, ProjectionKindsAndParameters) {
+  const std::string tmTokyo =
+      Projected(kGcsTokyo, "Transverse_Mercator",
+                R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",-10.5],)"
+                R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.9999],)"
+                R"(PARAMETER["Latitude_Of_Origin",36.0])");
+  ShpImport2 reader;
+  reader.SetTarget(2, 1, 0, 1.0);
+  EXPECT_EQ(reader.RecognisePrj(tmTokyo), 1);
+  const ShpImport2::Projection& p = reader.GetProjection();
+  EXPECT_EQ(p.kind, 1);
+  EXPECT_EQ(reader.GetCoordBlock().JGD, 0);
+  EXPECT_EQ(reader.GetCoordBlock().Type, 1);
+  EXPECT_DOUBLE_EQ(p.a, 6377397.155);
+  EXPECT_DOUBLE_EQ(p.f, 1 / 299.1528128);
+  EXPECT_DOUBLE_EQ(p.falseEasting, 500000.0);
+  EXPECT_DOUBLE_EQ(p.falseNorthing, -10.5);
+  EXPECT_DOUBLE_EQ(p.centralMeridian, 139.5);
+  EXPECT_DOUBLE_EQ(p.scale, 0.9999);
+  EXPECT_DOUBLE_EQ(p.latOrigin, 36.0);
+  EXPECT_EQ(p.toWgs84, (std::vector<double>{-146.414, 507.337, 680.507}));
+  EXPECT_EQ(p.primeName, "\"Greenwich\"");
+  EXPECT_EQ(p.primeLon, 0.0);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    int decided, kind, type, mercator;
+    double unitScale, parallel1, parallel2;
+  } cases[] = {
+      {"lcc", Projected(kGcsGrs80, "Lambert_Conformal_Conic",
+                        R"(PARAMETER["False_Easting",1000.0],PARAMETER["False_Northing",2000.0],)"
+                        R"(PARAMETER["Central_Meridian",140.0],PARAMETER["Standard_Parallel_1",33.0],)"
+                        R"(PARAMETER["Standard_Parallel_2",38.0],PARAMETER["Latitude_Of_Origin",30.0])"),
+       1, 2, 2, 0, 1.0, 33, 38},
+      {"laea", Projected(kGcsGrs80, "Lambert_Azimuthal_Equal_Area",
+                         R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
+                         R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Latitude_Of_Origin",35.0])",
+                         R"(UNIT["Kilometer",1000.0])"),
+       1, 3, 2, 0, 1000.0, 0, 0},
+      {"albers", Projected(kGcsGrs80, "Albers_Conic_Equal_Area",
+                           R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
+                           R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Standard_Parallel_1",30.0],)"
+                           R"(PARAMETER["Standard_Parallel_2",40.0],PARAMETER["Latitude_Of_Origin",35.0])",
+                           R"(UNIT["Millimeter",0.001])"),
+       1, 5, 2, 0, 0.001, 30, 40},
+      {"web name", Projected(kGcsGrs80, "Mercator_Auxiliary_Sphere", R"(PARAMETER["False_Easting",0.0])"), 1, 0,
+       2, 1, 1.0, 0, 0},
+      {"seconds", R"(GEOGCS["GCS_unknown",DATUM["D_unknown",SPHEROID["X",6378137.0,298.0]],UNIT["Second",1.0]])",
+       1, 0, 2, 0, 1.0 / 3600, 0, 0},
+      {"unrecognised", Projected(kGcsGrs80, "Eckert_IV", R"(PARAMETER["Central_Meridian",139.0])"), 0, -1, 2, 0,
+       1.0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShpImport2 r;
+    r.SetTarget(2, 1, 0, 1.0);
+    EXPECT_EQ(r.RecognisePrj(c.text), c.decided);
+    EXPECT_EQ(r.GetProjection().kind, c.kind);
+    EXPECT_EQ(r.GetCoordBlock().Type, c.type);
+    EXPECT_EQ(r.GetMercatorKind(), c.mercator);
+    EXPECT_EQ(r.GetCoordBlock().Projection, 0);
+    EXPECT_DOUBLE_EQ(r.GetUnitScale(), c.unitScale);
+    EXPECT_DOUBLE_EQ(r.GetProjection().parallel1, c.parallel1);
+    EXPECT_DOUBLE_EQ(r.GetProjection().parallel2, c.parallel2);
+  }
+}
+
+TEST(ShpPrjText, OwnTransverseMercatorWithoutOffsetsStaysProjected) {
+  // An origin that is no plane zone's, false easting and northing 0.
+  ShpImport2 reader;
+  reader.SetTarget(2, 1, 0, 1.0);
+  EXPECT_EQ(reader.RecognisePrj(Projected(kGcsGrs80, "Transverse_Mercator",
+                                          R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
+                                          R"(PARAMETER["Central_Meridian",141.25],PARAMETER["Scale_Factor",0.9996],)"
+                                          R"(PARAMETER["Latitude_Of_Origin",37.5])")),
+            1);
+  const CoordBlock& block = reader.GetCoordBlock();
+  EXPECT_EQ(reader.GetProjection().kind, 0);
+  EXPECT_EQ(block.Projection, 2);
+  EXPECT_EQ(block.RectKei, 0);
+  EXPECT_EQ(block.iEP, 1);
+  EXPECT_DOUBLE_EQ(block.OrgPos.x, 141.25);
+  EXPECT_DOUBLE_EQ(block.OrgPos.y, 37.5);
+  EXPECT_DOUBLE_EQ(block.MO, 0.9996);
+  // The origin of plane zone IX (139 50', 36 N) gives that zone.
+  ShpImport2 zone;
+  zone.SetTarget(2, 1, 0, 1.0);
+  zone.RecognisePrj(Projected(kGcsGrs80, "Transverse_Mercator",
+                              R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
+                              R"(PARAMETER["Central_Meridian",139.8333333333333],PARAMETER["Scale_Factor",0.9999],)"
+                              R"(PARAMETER["Latitude_Of_Origin",36.0])"));
+  EXPECT_EQ(zone.GetCoordBlock().RectKei, 9);
+  EXPECT_EQ(zone.GetCoordBlock().Projection, 0);
+}
+
+// A progress object that answers every report with "stop".
+class StoppingProgress : public QyProgress {
+ public:
+  int SetProgress(int64_t, int64_t) override { return ++calls, 1; }
+  int calls = 0;
+};
+
+const std::vector<std::pair<double, double>> kLine = {{139.5, 35.25}, {139.75, 35.125}, {140.0, 35.5}};
+
+class ShpProjectedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OgrAvailable()) GTEST_SKIP() << "ogr2ogr is not installed";
+    std::string json = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":1},)"
+                       R"("geometry":{"type":"LineString","coordinates":[)";
+    for (size_t i = 0; i < kLine.size(); ++i)
+      json += (i ? "," : "") + ("[" + std::to_string(kLine[i].first) + "," + std::to_string(kLine[i].second) + "]");
+    std::ofstream(scratch.Path("line.geojson"), std::ios::binary) << json << "]}}]}";
+  }
+  // The line projected by ogr2ogr into srs; prj, when given, replaces the
+  // .prj ogr2ogr wrote; else from, when given, is renamed to in it.
+  std::u16string Write(const std::string& name, const std::string& srs, const std::string& prj = "",
+                       const std::string& from = "", const std::string& to = "") {
+    int status = 0;
+    RunCommand("ogr2ogr -f 'ESRI Shapefile' -t_srs '" + srs + "' '" + scratch.Path(name + ".shp") + "' '" +
+                   scratch.Path("line.geojson") + "' 2>&1",
+               &status);
+    EXPECT_EQ(status, 0);
+    std::string text = prj;
+    if (text.empty() && !from.empty()) {
+      std::ifstream in(scratch.Path(name + ".prj"), std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos);
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    if (!text.empty()) std::ofstream(scratch.Path(name + ".prj"), std::ios::binary) << text;
+    return plat::FromUtf8(scratch.Path(name + ".shp"));
+  }
+  static std::vector<_FPOINT> Vertices(const OrvLayer& layer) {
+    std::vector<_FPOINT> out;
+    layer.GetArcVertices(1, out);
+    return out;
+  }
+  TestScratch scratch;
+};
+
+TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
+  const std::string tokyoTm =
+      "+proj=tmerc +lat_0=36 +lon_0=139.5 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel "
+      "+towgs84=-146.414,507.337,680.507 +units=m";
+  struct Case {
+    const char* name;
+    std::string srs, prj;
+    int kind, datum;
+    double tolerance;
+  } cases[] = {
+      // The datum shift moves the Bessel points onto GRS 80, raising Tokyo.
+      {"tokyo tm", tokyoTm,
+       Projected(kGcsTokyo, "Transverse_Mercator",
+                 R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
+                 R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.9999],)"
+                 R"(PARAMETER["Latitude_Of_Origin",36.0])"),
+       1, 1, 1e-6},
+      {"utm", "EPSG:32654", "", 1, 1, 1e-7},
+      {"lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +x_0=100000 +y_0=200000 +ellps=GRS80", "", 2, 1,
+       1e-7},
+      // The reader's equal-area inverse is on the sphere of radius a; the
+      // centre is read under the names ESRI's own tools write.
+      {"laea", "+proj=laea +lat_0=35 +lon_0=139 +x_0=1000 +y_0=2000 +R=6378137",
+       Projected(R"(GEOGCS["GCS_Sphere",DATUM["D_Sphere",SPHEROID["Sphere",6378137.0,0.0]],)"
+                 R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])",
+                 "Lambert_Azimuthal_Equal_Area",
+                 R"(PARAMETER["False_Easting",1000.0],PARAMETER["False_Northing",2000.0],)"
+                 R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Latitude_Of_Origin",35.0])"),
+       3, -1, 1e-7},
+      {"by proj", "+proj=eck4 +lon_0=139 +datum=WGS84", "", -1, -1, 1e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Write(c.name, c.srs, c.prj);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(path, 0, nullptr), 1);
+    EXPECT_EQ(reader.GetProjection().kind, c.kind);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetBlock().Type, 2);
+    if (c.datum >= 0) EXPECT_EQ(layer->GetBlock().JGD, c.datum);
+    const std::vector<_FPOINT> v = Vertices(*layer);
+    ASSERT_EQ(v.size(), kLine.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].x, kLine[i].first, c.tolerance) << i;
+      EXPECT_NEAR(v[i].y, kLine[i].second, c.tolerance) << i;
+    }
+    QyDRect extent;
+    ASSERT_TRUE(layer->GetExtentRect(&extent));
+    EXPECT_NEAR(extent.x1, 139.5, 1e-6);
+    EXPECT_NEAR(extent.x2, 140.0, 1e-6);
+  }
+}
+
+TEST_F(ShpProjectedTest, AlbersStaysAsReadAndACancelLeavesTheLayerWhole) {
+  struct Case {
+    const char* name;
+    std::string srs;
+    bool stop;
+    int type;  // as the .prj left it
+  } cases[] = {{"albers", "+proj=aea +lat_1=30 +lat_2=40 +lat_0=35 +lon_0=139 +ellps=GRS80", false, 1},
+               {"cancelled lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +ellps=GRS80", true, 1},
+               {"cancelled proj", "+proj=eck4 +lon_0=139 +datum=WGS84", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShpImport2 reader;
+    reader.SetTarget(1, 1, 0, 1.0);
+    // GDAL names the Albers projection "Albers"; ESRI's tools write it in full.
+    const std::u16string path = c.stop ? Write(c.name, c.srs)
+                                       : Write(c.name, c.srs, "", "\"Albers\"", "\"Albers_Conic_Equal_Area\"");
+    ASSERT_EQ(reader.Open(path, 0, nullptr), 1);
+    std::vector<_FPOINT> read = reader.Lines().at(0).vertices;
+    StoppingProgress progress;
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(c.stop ? &progress : nullptr));
+    ASSERT_TRUE(layer);
+    if (c.stop) EXPECT_GT(progress.calls, 0);
+    if (!c.stop) EXPECT_EQ(reader.GetProjection().kind, 5);
+    EXPECT_EQ(reader.SetupCoordinates(layer.get(), c.stop ? &progress : nullptr), 0);
+    EXPECT_EQ(layer->GetBlock().Type, c.type);
+    const std::vector<_FPOINT> v = Vertices(*layer);
+    ASSERT_EQ(v.size(), read.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_DOUBLE_EQ(v[i].x, read[i].x) << i;
+      EXPECT_DOUBLE_EQ(v[i].y, read[i].y) << i;
+    }
+  }
+}
+
+TEST_F(ShpProjectedTest, SouthPolarStereographicPointsBecomeDegreesOnTheAuthalicSphere) {
+  std::ofstream(scratch.Path("polar.geojson"), std::ios::binary)
+      << R"({"type":"FeatureCollection","features":[)"
+         R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[0,1000000]}},)"
+         R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[0,-1000000]}}]})";
+  int status = 0;
+  RunCommand("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:3031 '" + scratch.Path("polar.shp") + "' '" +
+                 scratch.Path("polar.geojson") + "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0);
+  ShpImport2 reader;
+  reader.SetTarget(1, 1, 0, 1.0);
+  ASSERT_EQ(reader.Open(plat::FromUtf8(scratch.Path("polar.shp")), 0, nullptr), 1);
+  EXPECT_EQ(reader.GetPolarKind(), 1);
+  EXPECT_EQ(reader.GetCoordBlock().Type, 2);
+  ASSERT_EQ(reader.Points().size(), 2u);
+  EXPECT_NEAR(reader.Points()[0].p.x, 0.0, 1e-9);
+  EXPECT_NEAR(reader.Points()[0].p.y, -81.025, 1e-3);
+  EXPECT_NEAR(std::abs(reader.Points()[1].p.x), 180.0, 1e-9);
+  EXPECT_NEAR(reader.Points()[1].p.y, -81.025, 1e-3);
+}
+
+}  // namespace
