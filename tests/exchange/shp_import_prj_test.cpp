@@ -193,10 +193,22 @@ class ShpProjectedTest : public ::testing::Test {
   TestScratch scratch;
 };
 
+// A transverse Mercator on the Tokyo datum's Bessel spheroid with the given
+// TOWGS84 numbers, in PROJ's form and in ESRI's.
+std::string TokyoTmProj(const std::string& toWgs84) {
+  return "+proj=tmerc +lat_0=36 +lon_0=139.5 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel +units=m" +
+         (toWgs84.empty() ? std::string() : " +towgs84=" + toWgs84);
+}
+std::string TokyoTmPrj(const std::string& toWgs84) {
+  return R"(PROJCS["Tokyo_TM",GEOGCS["GCS_Tokyo",DATUM["D_Tokyo",SPHEROID["Bessel_1841",6377397.155,299.1528128],)"
+         R"(TOWGS84[)" + toWgs84 + R"(]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+         R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
+         R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.9999],)"
+         R"(PARAMETER["Latitude_Of_Origin",36.0],UNIT["Meter",1.0]])";
+}
+
 TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
-  const std::string tokyoTm =
-      "+proj=tmerc +lat_0=36 +lon_0=139.5 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel "
-      "+towgs84=-146.414,507.337,680.507 +units=m";
+  const std::string three = "-146.414,507.337,680.507", seven = "-146.414,507.337,680.507,1.5,-2.25,3,4.5";
   struct Case {
     const char* name;
     std::string srs, prj;
@@ -204,12 +216,10 @@ TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
     double tolerance;
   } cases[] = {
       // The datum shift moves the Bessel points onto GRS 80, raising Tokyo.
-      {"tokyo tm", tokyoTm,
-       Projected(kGcsTokyo, "Transverse_Mercator",
-                 R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
-                 R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.9999],)"
-                 R"(PARAMETER["Latitude_Of_Origin",36.0])"),
-       1, 1, 1e-6},
+      {"tokyo tm 3", TokyoTmProj(three), TokyoTmPrj(three), 1, 1, 1e-6},
+      {"tokyo tm 7", TokyoTmProj(seven), TokyoTmPrj(seven), 1, 1, 1e-6},
+      // Five numbers are no shift: the datum stays Tokyo.
+      {"tokyo tm 5", TokyoTmProj(""), TokyoTmPrj("-146.414,507.337,680.507,1,2"), 1, 0, 1e-7},
       {"utm", "EPSG:32654", "", 1, 1, 1e-7},
       {"lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +x_0=100000 +y_0=200000 +ellps=GRS80", "", 2, 1,
        1e-7},
