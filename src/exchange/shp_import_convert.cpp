@@ -257,6 +257,8 @@ int ShpImport2::ReprojectByGdal(OrvLayer* layer, QyProgress* progress) {
   PJ* source = proj_create(context, prjText_.c_str());
   PJ* transform = nullptr;
   PJ* targetCrs = proj_create(context, target.c_str());
+  // A code PROJ does not know falls back to WGS 84 degrees.
+  if (!targetCrs) targetCrs = proj_create(context, "EPSG:4326");
   if (source && targetCrs) transform = proj_create_crs_to_crs_from_pj(context, source, targetCrs, nullptr, nullptr);
   PJ* normal = transform ? proj_normalize_for_visualization(context, transform) : nullptr;
   int result = 0;

@@ -9,13 +9,16 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/test_scratch.h"
 #include "ogr_table.h"
 
+#include "../support/scoped_profile_file.h"
 #include "exchange/shp_import.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -289,6 +292,31 @@ TEST_F(ShpProjectedTest, AlbersStaysAsReadAndACancelLeavesTheLayerWhole) {
       EXPECT_DOUBLE_EQ(v[i].x, read[i].x) << i;
       EXPECT_DOUBLE_EQ(v[i].y, read[i].y) << i;
     }
+  }
+}
+
+TEST_F(ShpProjectedTest, AnUnrecognisedSystemGoesToTheConfiguredEpsgByProj) {
+  // Tokyo degrees: the reader's result must be what cs2cs makes of the
+  // fixture's WGS 84 degrees.
+  ScopedProfileFile settings;
+  QyWriteProfileInt(u"ShpImport2", u"EPSGbyGDAL", 4301);
+  std::string input;
+  for (const auto& [lon, lat] : kLine) input += std::to_string(lat) + " " + std::to_string(lon) + "\\n";
+  std::istringstream expected(RunCommand("printf '" + input + "' | cs2cs -d 12 EPSG:4326 EPSG:4301"));
+  ShpImport2 reader;
+  reader.SetTarget(2, 1, 0, 1.0);
+  ASSERT_EQ(reader.Open(Write("tokyo degrees", "+proj=eck4 +lon_0=139 +datum=WGS84"), 0, nullptr), 1);
+  EXPECT_EQ(reader.GetProjection().kind, -1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  const std::vector<_FPOINT> v = Vertices(*layer);
+  ASSERT_EQ(v.size(), kLine.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    double lat = 0, lon = 0, h = 0;
+    ASSERT_TRUE(expected >> lat >> lon >> h);
+    EXPECT_NEAR(v[i].x, lon, 1e-7) << i;
+    EXPECT_NEAR(v[i].y, lat, 1e-7) << i;
+    EXPECT_GT(std::abs(v[i].x - kLine[i].first), 1e-4) << i;
   }
 }
 
