@@ -243,6 +243,10 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   }
   if (!decided && Has(text, "LAMBERT_AZIMUTHAL_EQUAL_AREA")) {
     readCommon();
+    // GDAL writes the centre under these names.
+    if (TextAfter(text, "\"LATITUDE_OF_ORIGIN\"").empty()) proj_.latOrigin = Parameter(text, "LATITUDE_OF_CENTER");
+    if (TextAfter(text, "\"CENTRAL_MERIDIAN\"").empty())
+      proj_.centralMeridian = Parameter(text, "LONGITUDE_OF_CENTER");
     proj_.kind = 3, decided = true;
     readAxis();
   }

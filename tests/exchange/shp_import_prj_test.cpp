@@ -235,6 +235,7 @@ TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
                  R"(PARAMETER["False_Easting",1000.0],PARAMETER["False_Northing",2000.0],)"
                  R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Latitude_Of_Origin",35.0])"),
        3, -1, 1e-7},
+      {"laea by gdal", "+proj=laea +lat_0=35 +lon_0=139 +x_0=1000 +y_0=2000 +R=6378137", "", 3, -1, 1e-7},
       {"by proj", "+proj=eck4 +lon_0=139 +datum=WGS84", "", -1, -1, 1e-7},
   };
   for (const Case& c : cases) {
