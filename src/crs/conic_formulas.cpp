@@ -93,3 +93,15 @@ double Lambert2::T(double phi, double es) const {
   constexpr double kQuarterPi = 3.14159265358979323846 / 4;
   return std::tan(kQuarterPi - phi / 2) * std::pow((1 + es) / (1 - es), half_e_);
 }
+
+double LatitudeFromConformalT(double t, double e) {
+  constexpr double kHalfPi = 3.14159265358979323846 / 2;
+  double phi = kHalfPi - 2 * std::atan(t);
+  for (int i = 0; i < 20; ++i) {
+    const double es = e * std::sin(phi);
+    const double next = kHalfPi - 2 * std::atan(t * std::pow((1 - es) / (1 + es), e / 2));
+    if (std::abs(next - phi) < 1e-14) return next;
+    phi = next;
+  }
+  return phi;
+}

@@ -57,6 +57,11 @@ class Albers : public geoTrans {
   double false_easting_ = 0, false_northing_ = 0;
 };
 
+// The latitude (radians) whose conformal term tan(pi/4 - phi/2)
+// ((1 + e sin phi)/(1 - e sin phi))^(e/2) is t: the inverse of Lambert2::T,
+// shared by the conformal conic and the Mercator inverses.
+double LatitudeFromConformalT(double t, double e);
+
 class Lambert2 : public geoTrans {
  public:
   // Sets e and e / 2.

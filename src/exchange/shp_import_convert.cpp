@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "crs/conic_formulas.h"
 #include "crs/plane_converter.h"
 #include "crs/tokyo_jgd_grid.h"
 #include "crs/utm_converter.h"
@@ -50,13 +51,15 @@ void VisitCovered(OrvLayer* layer, const std::function<void(int kind, bool first
       visit(kOrvKindPolygon, true, r->CP);
 }
 
-// Lambert conformal conic with two standard parallels, inverse (Snyder).
+// Lambert conformal conic with two standard parallels, inverse (Snyder),
+// over the conic formulas of the coordinate kit.
 class LambertConicInverse {
  public:
   LambertConicInverse(double parallel1, double parallel2, double lon0, double lat0, double a, double f,
                       double falseEasting, double falseNorthing)
       : a_(a), lon0_(lon0 * kRadPerDeg), fe_(falseEasting), fn_(falseNorthing) {
     e_ = std::sqrt(std::max(0.0, 2 * f - f * f));
+    formulas_.SetEccentricity(e_);
     const double p1 = parallel1 * kRadPerDeg, p2 = parallel2 * kRadPerDeg;
     const double m1 = M(p1), m2 = M(p2), t1 = T(p1), t2 = T(p2);
     n_ = std::abs(p1 - p2) > 1e-12 ? std::log(m1 / m2) / std::log(t1 / t2) : std::sin(p1);
@@ -72,30 +75,15 @@ class LambertConicInverse {
     }
     const double theta = n_ > 0 ? std::atan2(dx, dy) : std::atan2(-dx, -dy);
     const double t = std::pow(rho / (a_ * F_), 1 / n_);
-    double phi = M_PI / 2 - 2 * std::atan(t);
-    for (int i = 0; i < 20; ++i) {
-      const double es = e_ * std::sin(phi);
-      const double next = M_PI / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), e_ / 2));
-      if (std::abs(next - phi) < 1e-14) {
-        phi = next;
-        break;
-      }
-      phi = next;
-    }
     x = (theta / n_ + lon0_) * kDegPerRad;
-    y = phi * kDegPerRad;
+    y = LatitudeFromConformalT(t, e_) * kDegPerRad;
     return std::isfinite(x) && std::isfinite(y);
   }
 
  private:
-  double M(double phi) const {
-    const double es = e_ * std::sin(phi);
-    return std::cos(phi) / std::sqrt(1 - es * es);
-  }
-  double T(double phi) const {
-    const double es = e_ * std::sin(phi);
-    return std::tan(M_PI / 4 - phi / 2) / std::pow((1 - es) / (1 + es), e_ / 2);
-  }
+  double M(double phi) const { return Lambert2::M(std::cos(phi), e_ * std::sin(phi)); }
+  double T(double phi) const { return formulas_.T(phi, e_ * std::sin(phi)); }
+  Lambert2 formulas_;
   double a_, e_ = 0, lon0_, fe_, fn_, n_ = 1, F_ = 1, rho0_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "crs/conic_formulas.h"
 #include "exchange/shp_import.h"
 #include "crs/plane_converter.h"
 #include "foundation/qy_split_path.h"
@@ -298,14 +299,8 @@ void ShpImport2::ConvertMercator() {
     if (mercator_ == 1) {
       lat = std::atan(std::sinh(p.y / kSphereRadius)) * 180.0 / M_PI;
     } else {
-      // Ellipsoidal Mercator inverse by iteration on the isometric latitude.
-      const double t = std::exp(-p.y / kSphereRadius);
-      double phi = M_PI / 2 - 2 * std::atan(t);
-      for (int i = 0; i < 15; ++i) {
-        const double es = kWorldEccentricity * std::sin(phi);
-        phi = M_PI / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), kWorldEccentricity / 2));
-      }
-      lat = phi * 180.0 / M_PI;
+      // Ellipsoidal Mercator inverse through the conformal latitude.
+      lat = LatitudeFromConformalT(std::exp(-p.y / kSphereRadius), kWorldEccentricity) * 180.0 / M_PI;
     }
     p.x = lon;
     p.y = lat;
