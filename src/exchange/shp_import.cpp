@@ -9,10 +9,13 @@
 #include <fstream>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
+#include "raster/qy_gdal.h"
 
 namespace {
 
@@ -58,7 +61,13 @@ ShpImport2::ShpImport2() {
   c254_ = QyGetProfileInt(u"ShpImport2", u"C254", 0);
 }
 
-ShpImport2::~ShpImport2() { delete template_; }
+ShpImport2::~ShpImport2() {
+  delete template_;
+  if (!gdalCopy_.empty()) {
+    const QySplitPath copy(gdalCopy_);
+    for (const char16_t* ext : {u".shp", u".shx", u".dbf", u".prj", u".cpg"}) QyDeleteFile(copy.WithExt(ext), 0);
+  }
+}
 
 void ShpImport2::SetTarget(uint8_t kind, uint8_t datum, int zone, double scale) {
   CoordBlock& block = coord_.Block();
@@ -98,9 +107,19 @@ bool ShpImport2::Skip(size_t bytes) {
   return true;
 }
 
-int ShpImport2::Open(const std::u16string& path, uint32_t flags, QyProgress* progress) {
-  (void)flags;  // the GDAL reprojection copy is not made in this build
-  path_ = path;
+int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* progress) {
+  path_ = input;
+  std::u16string path = input;
+  if (flags & kReprojectByGdalFirst) {
+    QyGDAL gdal;
+    const QySplitPath split(input);
+    const std::u16string copy = gdal.Locate() ? QyMakeUniquePath(split.Name(), split.Ext()) : std::u16string();
+    if (!copy.empty() && gdal.Reproject(input, copy, QyGDAL::kCapture) == 1 && gdal.GetExitCode() == 0 &&
+        QyFileExists(copy)) {
+      gdalCopy_ = copy;
+      path = copy;
+    }
+  }
   if (!ShpLoadFile(path, main_)) {
     errorText_ = path + u"\t\n" + u"ファイルを開けません";
     return 0;

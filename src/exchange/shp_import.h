@@ -47,6 +47,10 @@ class ShpImport2 {
   void SetUseShx(int on) { useShx_ = on; }
   void SetC254(int on) { c254_ = on; }
 
+  // Open's flag: reproject the set to WGS 84 degrees through the installed
+  // ogr2ogr first and read that copy (the input stays as it is).
+  static constexpr uint32_t kReprojectByGdalFirst = 0x1000;
+
   // Reads the set; 1 when there is at least one shape to build.
   int Open(const std::u16string& path, uint32_t flags, QyProgress* progress);
   // The new layer (the caller's), or null when nothing was read.
@@ -132,6 +136,8 @@ class ShpImport2 {
   CoordInfo coord_;
   double unitScale_ = 1.0;
   std::u16string path_;
+  // The reprojected copy read instead of the input; removed with the reader.
+  std::u16string gdalCopy_;
   std::string main_;
   size_t pos_ = 0;
   size_t recordEnd_ = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include "../support/test_scratch.h"
 #include "ogr_table.h"
 
+#include "../support/scoped_env.h"
 #include "../support/scoped_profile_file.h"
 #include "exchange/shp_import.h"
 #include "foundation/qy_profile_values.h"
@@ -319,6 +321,32 @@ TEST_F(ShpProjectedTest, AnUnrecognisedSystemGoesToTheConfiguredEpsgByProj) {
     EXPECT_NEAR(v[i].y, lat, 1e-7) << i;
     EXPECT_GT(std::abs(v[i].x - kLine[i].first), 1e-4) << i;
   }
+}
+
+TEST_F(ShpProjectedTest, TheGdalFlagReadsACopyReprojectedByOgr2ogrAndRemovesIt) {
+  // Eckert IV is read through the installed ogr2ogr first: the reader sees
+  // WGS 84 degrees, and the copy's whole set goes with the reader.
+  const std::u16string input = Write("eckert", "+proj=eck4 +lon_0=139 +datum=WGS84");
+  std::filesystem::create_directory(scratch.Path("tmp"));
+  ScopedEnv tmp("TMPDIR", scratch.Path("tmp"));
+  {
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(input, ShpImport2::kReprojectByGdalFirst, nullptr), 1);
+    EXPECT_EQ(reader.GetProjection().kind, 0);
+    EXPECT_EQ(reader.GetCoordBlock().Type, 2);
+    EXPECT_FALSE(std::filesystem::is_empty(scratch.Path("tmp")));
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    const std::vector<_FPOINT> v = Vertices(*layer);
+    ASSERT_EQ(v.size(), kLine.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].x, kLine[i].first, 1e-7) << i;
+      EXPECT_NEAR(v[i].y, kLine[i].second, 1e-7) << i;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("tmp")));
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("eckert.shp")));
 }
 
 TEST_F(ShpProjectedTest, SouthPolarStereographicPointsBecomeDegreesOnTheAuthalicSphere) {
