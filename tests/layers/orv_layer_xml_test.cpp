@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <cstring>
 #include <sstream>
@@ -144,7 +145,6 @@ class LayerXml : public ::testing::Test {
 TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   OrvLayer layer;
   FillLayer(layer);
-  const std::vector<uint8_t> before = LayerBlockForm(layer);
   Save(layer);
   OrvLayer copy;
   ASSERT_EQ(1, copy.OpenFile(dir.Wide("layer.navex"), nullptr, nullptr));
@@ -154,7 +154,14 @@ TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   EXPECT_EQ(layer.GetKindDb(kOrvKindPoint)->CellText(0, 2), copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(u"k4-3", copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(1, copy.GetParamInt(u"@SurveyLayer", 0));
-  const std::vector<uint8_t> after = LayerBlockForm(copy);
+  // Every block header of the form holds the second it was made in: both
+  // forms are made within one second.
+  std::vector<uint8_t> before, after;
+  for (std::time_t second = 0; second != std::time(nullptr);) {
+    second = std::time(nullptr);
+    before = LayerBlockForm(layer);
+    after = LayerBlockForm(copy);
+  }
   ASSERT_EQ(before.size(), after.size());
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i] != after[i]) {
