@@ -124,7 +124,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
     errorText_ = path + u"\t\n" + u"ファイルを開けません";
     return 0;
   }
-  ReadPrj(path);
+  prjRecognised_ = ReadPrj(path);
   if (const int cpg = ReadCpg(path)) codePage_ = cpg;
 
   unsigned char header[100];
@@ -132,6 +132,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   if (!Read(header, sizeof header)) return 0;
   if (BigEndian(header) != 9994) return 0;
   std::memcpy(&shapeType_, header + 32, 4);
+  std::memcpy(box_, header + 36, sizeof box_);
   double mMin, mMax;
   std::memcpy(&mMin, header + 84, 8);
   std::memcpy(&mMax, header + 92, 8);

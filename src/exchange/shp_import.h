@@ -114,6 +114,8 @@ class ShpImport2 {
   bool Room(size_t bytes) const { return pos_ <= recordEnd_ && recordEnd_ - pos_ >= bytes; }
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
+  // Web Mercator metres on the sphere of radius 6,378,137 into degrees.
+  static void SphericalMercatorInverse(double& x, double& y);
   void ConvertPolarStereographic();
   int ConvertLambertConformal(OrvLayer* layer, QyProgress* progress);
   int ConvertLambertAzimuthal(OrvLayer* layer, QyProgress* progress);
@@ -121,7 +123,11 @@ class ShpImport2 {
   int ReprojectByGdal(OrvLayer* layer, QyProgress* progress);
   // Bounds, degrees and the extent of all objects after a conversion.
   static void FinishLayer(OrvLayer* layer);
+  // The extent and resolution of the block from the header's box
+  // (shp_import_extent.cpp).
   void SetExtent();
+  // The box around every vertex read, for files converted while read.
+  bool RecordBox(double box[4]) const;
 
   // Layer building (shp_import_layer.cpp, shp_import_rings.cpp).
   void SetAttributes(OrvLayer* layer, int kind, int number, int32_t ordinal);
@@ -154,6 +160,9 @@ class ShpImport2 {
   std::string dbf_;
   // .prj results.
   std::string prjText_;
+  int prjRecognised_ = 0;
+  // The header's box: minimum x, minimum y, maximum x, maximum y.
+  double box_[4] = {0, 0, 0, 0};
   int wgs84_ = 0;
   int mercator_ = 0;
   int polar_ = 0;

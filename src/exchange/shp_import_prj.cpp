@@ -292,18 +292,18 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   return decided ? 1 : 0;
 }
 
+void ShpImport2::SphericalMercatorInverse(double& x, double& y) {
+  const double lon = x / kSphereRadius * 180.0 / M_PI;
+  y = std::atan(std::sinh(y / kSphereRadius)) * 180.0 / M_PI;
+  x = lon;
+}
+
 void ShpImport2::ConvertMercator() {
   const auto convert = [this](_FPOINT& p) {
-    const double lon = p.x / kSphereRadius * 180.0 / M_PI;
-    double lat;
-    if (mercator_ == 1) {
-      lat = std::atan(std::sinh(p.y / kSphereRadius)) * 180.0 / M_PI;
-    } else {
-      // Ellipsoidal Mercator inverse through the conformal latitude.
-      lat = LatitudeFromConformalT(std::exp(-p.y / kSphereRadius), kWorldEccentricity) * 180.0 / M_PI;
-    }
-    p.x = lon;
-    p.y = lat;
+    if (mercator_ == 1) return SphericalMercatorInverse(p.x, p.y);
+    // Ellipsoidal Mercator inverse through the conformal latitude.
+    p.x = p.x / kSphereRadius * 180.0 / M_PI;
+    p.y = LatitudeFromConformalT(std::exp(-p.y / kSphereRadius), kWorldEccentricity) * 180.0 / M_PI;
   };
   for (PointRec& r : points_) convert(r.p);
   for (PartRec& r : lines_) for (_FPOINT& p : r.vertices) convert(p);
@@ -338,4 +338,3 @@ void ShpImport2::ConvertPolarStereographic() {
   coord_.Block().Type = 2;
 }
 
-void ShpImport2::SetExtent() { coord_.Recompute(); }

@@ -5,6 +5,7 @@
 // ogr2ogr) projected forward.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -200,15 +201,20 @@ class ShpProjectedTest : public ::testing::Test {
 
 // A transverse Mercator on the Tokyo datum's Bessel spheroid with the given
 // TOWGS84 numbers, in PROJ's form and in ESRI's.
-std::string TokyoTmProj(const std::string& toWgs84) {
-  return "+proj=tmerc +lat_0=36 +lon_0=139.5 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel +units=m" +
+// With a prime meridian other than Greenwich's (Paris, as PROJ knows it),
+// the central meridian is counted from it.
+std::string TokyoTmProj(const std::string& toWgs84, bool paris = false) {
+  return std::string("+proj=tmerc +lat_0=36 +lon_0=") + (paris ? "137.16277083 +pm=paris" : "139.5") +
+         " +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel +units=m" +
          (toWgs84.empty() ? std::string() : " +towgs84=" + toWgs84);
 }
-std::string TokyoTmPrj(const std::string& toWgs84) {
+std::string TokyoTmPrj(const std::string& toWgs84, bool paris = false) {
   return R"(PROJCS["Tokyo_TM",GEOGCS["GCS_Tokyo",DATUM["D_Tokyo",SPHEROID["Bessel_1841",6377397.155,299.1528128],)"
-         R"(TOWGS84[)" + toWgs84 + R"(]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+         R"(TOWGS84[)" + toWgs84 + R"(]],PRIMEM[)" + (paris ? "\"Paris\",2.33722917" : "\"Greenwich\",0.0") +
+         R"(],UNIT["Degree",0.0174532925199433]],)"
          R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
-         R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.9999],)"
+         R"(PARAMETER["Central_Meridian",)" + (paris ? "137.16277083" : "139.5") +
+         R"(],PARAMETER["Scale_Factor",0.9999],)"
          R"(PARAMETER["Latitude_Of_Origin",36.0],UNIT["Meter",1.0]])";
 }
 
@@ -223,6 +229,7 @@ TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
       // The datum shift moves the Bessel points onto GRS 80, raising Tokyo.
       {"tokyo tm 3", TokyoTmProj(three), TokyoTmPrj(three), 1, 1, 1e-6},
       {"tokyo tm 7", TokyoTmProj(seven), TokyoTmPrj(seven), 1, 1, 1e-6},
+      {"tokyo tm 7 from paris", TokyoTmProj(seven, true), TokyoTmPrj(seven, true), 1, 1, 1e-6},
       // Five numbers are no shift: the datum stays Tokyo.
       {"tokyo tm 5", TokyoTmProj(""), TokyoTmPrj("-146.414,507.337,680.507,1,2"), 1, 0, 1e-7},
       {"utm", "EPSG:32654", "", 1, 1, 1e-7},
@@ -269,10 +276,12 @@ TEST_F(ShpProjectedTest, AlbersStaysAsReadAndACancelLeavesTheLayerWhole) {
     const char* name;
     std::string srs;
     bool stop;
-    int type;  // as the .prj left it
+    int type;  // as the reader's open left it
   } cases[] = {{"albers", "+proj=aea +lat_1=30 +lat_2=40 +lat_0=35 +lon_0=139 +ellps=GRS80", false, 1},
                {"cancelled lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +ellps=GRS80", true, 1},
-               {"cancelled proj", "+proj=eck4 +lon_0=139 +datum=WGS84", true, 2}};
+               // A system the reader does not know whose box lies outside
+               // the degrees: plane.
+               {"cancelled proj", "+proj=eck4 +lon_0=139 +datum=WGS84", true, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShpImport2 reader;
@@ -349,6 +358,69 @@ TEST_F(ShpProjectedTest, TheGdalFlagReadsACopyReprojectedByOgr2ogrAndRemovesIt) 
   EXPECT_TRUE(std::filesystem::exists(scratch.Path("eckert.shp")));
 }
 
+// Points given in a system's own units, written by ogr2ogr with that system
+// assigned (not projected) and read back for the extent step.
+TEST_F(ShpProjectedTest, TheExtentAndResolutionComeFromTheHeadersBox) {
+  const double kMinute = 1.0 / 60;
+  struct Case {
+    const char* name;
+    const char* srs;  // assigned; empty for the Eckert IV text the reader does not know
+    std::vector<std::pair<double, double>> points;
+    int type;
+    double x1, y1, x2, y2;  // the block's extent corners 0 and 2
+    double resolution;      // 0 for degrees
+  } cases[] = {
+      // A single plane point is widened by 100 m on each side.
+      {"plane point", "EPSG:6677", {{1000, 2000}}, 1, 900, 1900, 1100, 2100, 1000},
+      {"plane 12 km", "EPSG:6677", {{0, 0}, {12000, 5000}}, 1, 0, 0, 12000, 5000, 1000},
+      {"plane 50,000 km", "EPSG:6677", {{0, 0}, {50000000, 10}}, 1, 0, 0, 50000000, 10, 10},
+      {"degree point", "EPSG:4326", {{139.5, 35.25}}, 2, 139.5 - kMinute, 35.25 - kMinute, 139.5 + kMinute,
+       35.25 + kMinute, 0},
+      // The Web Mercator box is turned into degrees as cs2cs turns it.
+      {"web mercator", "EPSG:3857", {{0, 0}, {1000000, 2000000}}, 2, 0, 0, 8.983152841195, 17.678914238336, 0},
+      // A system the reader does not know, asked for degrees, with a box
+      // reaching x = 500000: plane.
+      {"unknown metres", "", {{100, 100}, {500000, 400000}}, 1, 100, 100, 500000, 400000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string json = R"({"type":"FeatureCollection","features":[)";
+    for (size_t i = 0; i < c.points.size(); ++i)
+      json += std::string(i ? "," : "") + R"({"type":"Feature","properties":{},"geometry":{"type":"Point",)" +
+              "\"coordinates\":[" + std::to_string(c.points[i].first) + "," + std::to_string(c.points[i].second) +
+              "]}}";
+    std::ofstream(scratch.Path("box.geojson"), std::ios::binary) << json << "]}";
+    const std::string name = std::string("box") + std::to_string(&c - cases);
+    int status = 0;
+    RunCommand("ogr2ogr -f 'ESRI Shapefile' -a_srs '" + std::string(*c.srs ? c.srs : "+proj=eck4 +datum=WGS84") +
+                   "' '" + scratch.Path(name + ".shp") + "' '" + scratch.Path("box.geojson") + "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(plat::FromUtf8(scratch.Path(name + ".shp")), 0, nullptr), 1);
+    const CoordBlock& b = reader.GetCoordBlock();
+    EXPECT_EQ(b.Type, c.type);
+    const CoordPoint* corners = c.type == 2 ? b.DegQP : b.RectQP;
+    const double x1 = corners[0].x, y1 = corners[0].y, x2 = corners[2].x, y2 = corners[2].y;
+    EXPECT_NEAR(x1, c.x1, 1e-9);
+    EXPECT_NEAR(y1, c.y1, 1e-9);
+    EXPECT_NEAR(x2, c.x2, 1e-9);
+    EXPECT_NEAR(y2, c.y2, 1e-9);
+    if (c.type == 1) {
+      EXPECT_EQ(b.RectResolution, c.resolution);
+      EXPECT_EQ(b.RectResolutionY, c.resolution);
+      // The paper fields follow the box.
+      EXPECT_DOUBLE_EQ(b.PaperWidth, c.x2 - c.x1);
+      EXPECT_DOUBLE_EQ(b.PaperHeight, c.y2 - c.y1);
+      const double ox = b.PaperOrigin.x, oy = b.PaperOrigin.y;
+      EXPECT_DOUBLE_EQ(ox, c.x1);
+      EXPECT_DOUBLE_EQ(oy, c.y1);
+      EXPECT_EQ(b.PaperResolution, 1000);
+    }
+  }
+}
+
 TEST_F(ShpProjectedTest, SouthPolarStereographicPointsBecomeDegreesOnTheAuthalicSphere) {
   std::ofstream(scratch.Path("polar.geojson"), std::ios::binary)
       << R"({"type":"FeatureCollection","features":[)"
@@ -369,6 +441,14 @@ TEST_F(ShpProjectedTest, SouthPolarStereographicPointsBecomeDegreesOnTheAuthalic
   EXPECT_NEAR(reader.Points()[0].p.y, -81.025, 1e-3);
   EXPECT_NEAR(std::abs(reader.Points()[1].p.x), 180.0, 1e-9);
   EXPECT_NEAR(reader.Points()[1].p.y, -81.025, 1e-3);
+  // The extent is that of the degrees read, not of the header's metres; the
+  // one latitude is widened by a minute on each side.
+  const CoordBlock& b = reader.GetCoordBlock();
+  const double x1 = b.DegQP[0].x, y1 = b.DegQP[0].y, x2 = b.DegQP[2].x, y2 = b.DegQP[2].y;
+  EXPECT_NEAR(x1, std::min(0.0, reader.Points()[1].p.x), 1e-9);
+  EXPECT_NEAR(x2, std::max(0.0, reader.Points()[1].p.x), 1e-9);
+  EXPECT_NEAR(y1, reader.Points()[0].p.y - 1.0 / 60, 1e-9);
+  EXPECT_NEAR(y2, reader.Points()[0].p.y + 1.0 / 60, 1e-9);
 }
 
 }  // namespace
