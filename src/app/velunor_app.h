@@ -80,6 +80,10 @@ class CVelunorApp {
   void SetStaffId(int id);
   void AddTempFile(const std::u16string& path) { tempFiles_.push_back(path); }
   void AddTempFiles(const std::vector<std::u16string>& paths);
+  // The manual beside the program (its file title with ".pdf", ".doc" or
+  // ".html", the first that exists and opens) opened by the desktop's
+  // opener. 1 when one was opened; nothing is shown when none opens.
+  int OpenHelpDocument();
 
   // Survey layers of a project: layers whose @SurveyLayer is above 0, those
   // whose title begins with "@" aside.

@@ -28,12 +28,6 @@ std::u16string CellText(OrvDb& table, int field, int record) {
   return buffer;
 }
 
-int FindOrAddTextField(OrvDb& table, const char16_t* name) {
-  const int found = table.FindField(name);
-  if (found >= 0) return found;
-  table.AddFieldNamed(kOrvFieldString, name, 0, 32);
-  return table.FindField(name);
-}
 
 // X and Y of a text cut at ',', blanks and tabs; false with fewer than two
 // pieces.
@@ -127,8 +121,8 @@ int RefilledIndex(int remembered, int itemCount) {
 
 int ApplyToTable(OrvDb& table, const Choice& choice) {
   if (choice.mode <= kNoCoordinates || choice.mode >= kModeCount) return 0;
-  const int latitude = FindOrAddTextField(table, kLatitudeField);
-  const int longitude = FindOrAddTextField(table, kLongitudeField);
+  const int latitude = EnsureNamedField(table, kLatitudeField);
+  const int longitude = EnsureNamedField(table, kLongitudeField);
   if (latitude < 0 || longitude < 0) return 0;
   int written = 0;
   for (int record = table.GetCount(0); record >= 1; --record) {
@@ -153,3 +147,12 @@ int ApplyToTable(OrvDb& table, const Choice& choice) {
 }
 
 }  // namespace coord_setup
+
+int EnsureNamedField(OrvDb& table, const char16_t* name) {
+  const int found = table.FindField(name);
+  if (found >= 0) return found;
+  const int index = table.GetFieldCount();
+  if (!table.AddField(kOrvFieldString, 0, 1)) return -1;
+  table.SetFieldTitle(index, name);
+  return index;
+}

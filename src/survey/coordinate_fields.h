@@ -10,6 +10,10 @@
 
 class OrvDb;
 
+// The index of the table's field of that name (any case); a missing one is
+// appended as a text field titled with the name. -1 when it cannot be added.
+int EnsureNamedField(OrvDb& table, const char16_t* name);
+
 namespace coord_setup {
 
 // The choices, in the order of the dialog's radio buttons.

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <QImage>
 
 #include "app/app_images.h"
+#include "app/gui/app_bitmap.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
@@ -59,6 +63,34 @@ TEST(FindAppImageFile, BareNamesTryPngAndJpgAndTheResFolder) {
   // With an extension the name is taken as it is.
   EXPECT_EQ(FindAppImageFile(u"ok.gif"), u"");
   EXPECT_EQ(LoadAppDib(u"none", 0), nullptr);
+  QySetHomeFolder(nullptr);
+  QyResetProfileStore();
+}
+
+TEST(LoadAppBitmap, PicturesWithAlphaAreFlattenedOnMagentaForButtons) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  QySetHomeFolder(scratch.Wide("velunor").c_str());
+  // Alpha 63, 64 and 255 in one row, found as "res/mark" + ".png".
+  QImage picture(3, 1, QImage::Format_ARGB32);
+  picture.setPixel(0, 0, qRgba(10, 20, 30, 63));
+  picture.setPixel(1, 0, qRgba(200, 100, 0, 64));
+  picture.setPixel(2, 0, qRgba(3, 2, 1, 255));
+  std::filesystem::create_directories(scratch.Path("res"));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch.Path("res/mark.png"))));
+  const QImage flat = LoadAppBitmap(u"mark", kFlattenOnMagenta).toImage();
+  ASSERT_EQ(flat.size(), QSize(3, 1));
+  EXPECT_EQ(QColor(flat.pixel(0, 0)), QColor(255, 0, 255));
+  const auto blend = [](int c) { return (c * 64 + 255 * 191) / 255; };
+  EXPECT_EQ(QColor(flat.pixel(1, 0)), QColor(blend(200), blend(100), blend(0)));
+  EXPECT_EQ(QColor(flat.pixel(2, 0)), QColor(3, 2, 1));
+  // Unflattened the alpha stays; on a button the key colour is transparent.
+  EXPECT_EQ(qAlpha(LoadAppBitmap(u"mark", 0).toImage().pixel(0, 0)), 63);
+  const QImage button = LoadAppButtonImage(u"mark").toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(button.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(button.pixel(2, 0)), 255);
+  EXPECT_TRUE(LoadAppBitmap(u"none", kFlattenOnMagenta).isNull());
   QySetHomeFolder(nullptr);
   QyResetProfileStore();
 }

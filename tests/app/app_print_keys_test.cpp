@@ -18,6 +18,8 @@ struct Recorded {
   std::vector<std::pair<int, int>> snapshots;
   int redraws = 0;
   int answer = 1;
+  int helps = 0;
+  int helpAnswer = 1;
 };
 
 // The filter with its event hook open to the test.
@@ -35,12 +37,16 @@ bool Press(Recorded& recorded, int key, Qt::KeyboardModifiers modifiers, bool au
         recorded.snapshots.emplace_back(mode, area);
         return recorded.answer;
       },
-      [&] { ++recorded.redraws; });
+      [&] { ++recorded.redraws; },
+      [&] {
+        ++recorded.helps;
+        return recorded.helpAnswer;
+      });
   QWidget widget;
   QWindow window;
   QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
   EXPECT_FALSE(filter.eventFilter(&widget, &press));
-  EXPECT_TRUE(recorded.snapshots.empty() && recorded.redraws == 0);
+  EXPECT_TRUE(recorded.snapshots.empty() && recorded.redraws == 0 && recorded.helps == 0);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   EXPECT_FALSE(filter.eventFilter(&window, &release));
   return filter.eventFilter(&window, &press);
@@ -85,4 +91,17 @@ TEST(PrintKeys, F5RedrawsOnceAndNotWithAlt) {
   EXPECT_EQ(repeated.redraws, 0);
   EXPECT_FALSE(Press(alt, Qt::Key_F5, Qt::AltModifier));
   EXPECT_EQ(alt.redraws, 0);
+}
+
+TEST(PrintKeys, F1OpensTheManualAndIsSwallowedWhenItOpened) {
+  Recorded opened, missing, shifted, repeated;
+  EXPECT_TRUE(Press(opened, Qt::Key_F1, Qt::NoModifier));
+  EXPECT_EQ(opened.helps, 1);
+  missing.helpAnswer = 0;  // no manual: the key goes on to the window
+  EXPECT_FALSE(Press(missing, Qt::Key_F1, Qt::NoModifier));
+  EXPECT_EQ(missing.helps, 1);
+  EXPECT_FALSE(Press(shifted, Qt::Key_F1, Qt::ShiftModifier));
+  EXPECT_FALSE(Press(repeated, Qt::Key_F1, Qt::NoModifier, true));
+  EXPECT_EQ(shifted.helps + repeated.helps, 0);
+  EXPECT_TRUE(opened.snapshots.empty() && opened.redraws == 0);
 }

@@ -28,6 +28,7 @@
 #include "project/orv_mgr.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
+#include "../support/fake_opener.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 #include "support/recorded_messages.h"
@@ -178,6 +179,24 @@ TEST_F(HeadlessStart, SplashOnlyForTheMainProgram) {
   shell.splashTitle.clear();
   Run(u"-nosplash");
   EXPECT_TRUE(shell.splashTitle.empty());
+}
+
+// The manual is the program's file title with ".pdf", ".doc" or ".html"
+// beside it, the first that exists, handed to the desktop's opener.
+TEST_F(HeadlessStart, TheManualIsTheFirstOfPdfDocAndHtmlBesideTheProgram) {
+  FakeOpener opener;
+  WithoutLinkRepairSearch();
+  std::vector<int> answers;
+  shell.nested = [&] {
+    answers.push_back(GetVelunorApp().OpenHelpDocument());
+    return 1;
+  };
+  Run(u"");  // no manual: nothing is started
+  scratch.Write("prog/velunor.html", "<html></html>");
+  scratch.Write("prog/velunor.doc", "doc");
+  Run(u"");
+  ASSERT_EQ(answers, (std::vector<int>{0, 1}));
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|" + scratch.Path("prog/velunor.doc") + "|");
 }
 
 TEST_F(HeadlessStart, UnwritableSettingsFileEndsTheMainProgramNotTheInstaller) {

@@ -12,6 +12,7 @@
 
 #include "../support/run_command.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "platform/plat_utf8.h"
 
@@ -104,6 +105,23 @@ TEST(CoordinateFields, LatitudeAndLongitudeFieldsAreCopiedAndExistingFieldsKept)
   Table none({{u"a", kOrvFieldString}}, 1);
   EXPECT_EQ(ApplyToTable(none.db, {kNoCoordinates, 0, 0, 0}), 0);
   EXPECT_EQ(none.db.GetFieldCount(), 1);
+}
+
+TEST(CoordinateFields, EnsureNamedFieldFindsAnyCaseOrAppendsATextField) {
+  Table t({{u"Name", kOrvFieldInteger}, {u"lat", kOrvFieldString}}, 2);
+  EXPECT_EQ(EnsureNamedField(t.db, u"NAME"), 0);  // found whatever its case
+  EXPECT_EQ(t.db.GetFieldCount(), 2);
+  // A missing field is appended at the end, as text, and answered by its
+  // former field count; asked again, it is found.
+  EXPECT_EQ(EnsureNamedField(t.db, u"@経度"), 2);
+  EXPECT_EQ(t.db.GetFieldCount(), 3);
+  EXPECT_EQ(t.db.GetField(2)->Type, kOrvFieldString);
+  EXPECT_EQ(t.db.FindField(u"@経度"), 2);
+  EXPECT_EQ(EnsureNamedField(t.db, u"@経度"), 2);
+  EXPECT_EQ(t.db.GetFieldCount(), 3);
+  // The new field takes values for the records already there.
+  EXPECT_TRUE(t.db.SetCellParsed(2, 2, u"139.5", 0));
+  EXPECT_EQ(t.db.CellText(2, 2), u"139.5");
 }
 
 TEST(CoordinateFields, ControlsListsAndRefilledSelections) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_images.h"
+#include "app/gui/app_bitmap.h"
 #include "app/about_build_number.h"
 #include "app/app_maker.h"
 #include "app/velunor_app.h"
@@ -128,11 +129,8 @@ bool CAboutDlg::OnInitDialog() {
   banner_->setGeometry(0, 0, width(), kBannerHeight);
   banner_->show();
   if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(plat::IDOK))) {
-    QPixmap image(QString::fromStdU16String(FindAppImageFile(u"cancel.png")));
-    if (!image.isNull()) {
-      image.setMask(image.createMaskFromColor(QColor(255, 0, 255)));
-      ok->setIcon(QIcon(image));
-    }
+    const QPixmap image = LoadAppButtonImage(u"cancel.png");
+    if (!image.isNull()) ok->setIcon(QIcon(image));
   }
   // The three link buttons open their addresses themselves.
   for (int id : {3301, 3302, 3303}) {

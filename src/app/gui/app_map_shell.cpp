@@ -1,4 +1,5 @@
 #include "app/gui/app_map_shell.h"
+#include "app/app_outside_programs.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -165,8 +166,7 @@ void AppMapShell::RestoreWebPane() {
 }
 
 bool AppMapShell::StartProgram(const std::vector<std::u16string>& argv) {
-  if (argv.empty() || argv.front().empty()) return false;
-  return QyRunProgramArgs(argv, 0, 0, nullptr) == 1;
+  return StartProgramOrShell(argv) != 0;
 }
 
 bool AppMapShell::StartFolderCopy(const std::u16string& source, const std::u16string& destination) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/gui/app_snapshot_print.h"
+#include "app/velunor_app.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ int SnapshotAreaOfModifiers(bool alt, bool shift, bool control) {
   return 0;
 }
 
-AppPrintKeyFilter::AppPrintKeyFilter(Snapshot snapshot, std::function<void()> redraw)
+AppPrintKeyFilter::AppPrintKeyFilter(Snapshot snapshot, std::function<void()> redraw, Help help)
     : snapshot_(snapshot ? std::move(snapshot) : Snapshot(&PrintSnapshotImage)),
-      redraw_(redraw ? std::move(redraw) : std::function<void()>(&RedrawAll)) {}
+      redraw_(redraw ? std::move(redraw) : std::function<void()>(&RedrawAll)),
+      help_(help ? std::move(help) : Help([] { return GetVelunorApp().OpenHelpDocument(); })) {}
 
 bool AppPrintKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   // A key reaches the program's window first and its widgets after; it is
@@ -43,6 +45,9 @@ bool AppPrintKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const int area = SnapshotAreaOfModifiers(held & Qt::AltModifier, held & Qt::ShiftModifier,
                                            held & Qt::ControlModifier);
   switch (key->key()) {
+    case Qt::Key_F1:
+      if (key->isAutoRepeat() || held != Qt::NoModifier) return false;
+      return help_() != 0;
     case Qt::Key_F5:
       if (key->isAutoRepeat() || (held & Qt::AltModifier)) return false;
       redraw_();

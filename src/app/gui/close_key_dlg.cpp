@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/app_images.h"
+#include "app/gui/app_bitmap.h"
 #include "app/gui/on_screen_keyboard.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
@@ -33,9 +34,8 @@ void SetButtonImage(QWidget* control, const char16_t* name, const QFont& font) {
   auto* button = qobject_cast<QAbstractButton*>(control);
   if (button == nullptr) return;
   button->setFont(font);
-  QPixmap image(QString::fromStdU16String(FindAppImageFile(name)));
+  const QPixmap image = LoadAppButtonImage(name);
   if (image.isNull()) return;
-  image.setMask(image.createMaskFromColor(QColor(255, 0, 255)));
   button->setIcon(QIcon(image));
   button->setIconSize(QSize(24, 24));
 }

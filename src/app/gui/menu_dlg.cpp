@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/app_images.h"
+#include "app/gui/app_bitmap.h"
 #include "app/menu_tree_groups.h"
 #include "platform/gui/plat_controls.h"
 #include "ui/qy_dialog_placement.h"
@@ -37,9 +38,8 @@ void RegisterListTemplate(unsigned id, int listId) {
 void InitListDialog(QyDialogBase& dialog, int listId, const std::u16string& title) {
   for (const auto& [id, name] : {std::pair{plat::IDOK, u"ok.png"}, std::pair{plat::IDCANCEL, u"cancel.png"}}) {
     auto* button = qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
-    QPixmap image(QString::fromStdU16String(FindAppImageFile(name)));
+    const QPixmap image = LoadAppButtonImage(name);
     if (button == nullptr || image.isNull()) continue;
-    image.setMask(image.createMaskFromColor(QColor(255, 0, 255)));
     button->setIcon(QIcon(image));
   }
   dialog.AddLayoutAnchor(listId, 0, 3);

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/app_images.h"
+#include "app/gui/app_bitmap.h"
 #include "app/cancel_button.h"
 #include "app/gui/velunor_dlg.h"
 #include "platform/gui/plat_controls.h"
@@ -22,12 +23,8 @@ constexpr int kClientHeight = 72;
 constexpr char16_t kTitle[] = u"キャンセル";
 
 QPixmap LoadCancelImage() {
-  std::u16string path = FindAppImageFile(u"cancel.png");
-  if (path.empty()) path = FindAppImageFile(u"resources/res/cancel.png");
-  QPixmap image;
-  if (path.empty() || !image.load(QString::fromStdU16String(path))) return image;
-  image.setMask(image.createMaskFromColor(QColor(255, 0, 255)));
-  return image;
+  const QPixmap image = LoadAppButtonImage(u"cancel.png");
+  return image.isNull() ? LoadAppButtonImage(u"resources/res/cancel.png") : image;
 }
 
 // The held window. Closing destroys the window (its placement saved) and
