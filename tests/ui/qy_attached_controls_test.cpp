@@ -2,6 +2,8 @@
 // the calculator field with script buttons, the browse fields and their
 // drops, and the dialog writers' Shift+Ctrl+click aid.
 #include <gtest/gtest.h>
+#include <QUrl>
+#include <QMimeData>
 
 #include <QApplication>
 #include <QDir>
@@ -255,6 +257,26 @@ TEST_F(AttachTest, BrowseFieldsTakeOnlyDropsOfTheirKind) {
   EXPECT_TRUE(files->DropNames({file}));
   EXPECT_EQ(files->text().toStdU16String(), file);
   dialog.DestroyWindow();
+}
+
+TEST_F(AttachTest, DropTargetsCollectLocalFilesAndTestTheFirst) {
+  const std::u16string folder = scratch.Wide();
+  const std::u16string file = scratch.Wide("photo.jpg");
+  WriteScript("photo.jpg", "x");
+  QMimeData drag;
+  drag.setUrls({QUrl(QStringLiteral("https://example.com/a.jpg")), QUrl::fromLocalFile(QString::fromStdU16String(file)),
+                QUrl::fromLocalFile(QString::fromStdU16String(folder))});
+  std::vector<std::u16string> names{u"kept"};
+  EXPECT_EQ(QyCollectDroppedFiles(&drag, names), 2);  // the web address is no file
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"kept", file, folder}));
+  const QyBrowseEditDropTarget folders(true), files(false);
+  EXPECT_EQ(files.IsAcceptable(&drag), 1);   // the first file decides
+  EXPECT_EQ(folders.IsAcceptable(&drag), 0);
+  QMimeData none;
+  EXPECT_EQ(QyCollectDroppedFiles(&none, names), 0);
+  EXPECT_EQ(QyCollectDroppedFiles(nullptr, names), 0);
+  EXPECT_EQ(files.IsAcceptable(&none), 0);
+  EXPECT_EQ(folders.IsAcceptable(nullptr), 0);
 }
 
 TEST_F(AttachTest, FileFieldProposesNoNameForAFolderText) {

@@ -14,15 +14,6 @@
 
 namespace {
 
-std::vector<std::u16string> DroppedNames(const QMimeData* data) {
-  std::vector<std::u16string> names;
-  if (!data || !data->hasUrls()) return names;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdU16String());
-  }
-  return names;
-}
-
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 }  // namespace
@@ -31,6 +22,23 @@ bool QyBrowseEditAccepts(bool folderMode, const std::vector<std::u16string>& nam
   if (names.empty()) return false;
   const bool folder = QyIsDirectory(names.front()) != 0;
   return folderMode ? folder : !folder;
+}
+
+int QyCollectDroppedFiles(const QMimeData* data, std::vector<std::u16string>& names) {
+  if (!data || !data->hasUrls()) return 0;
+  int appended = 0;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    names.push_back(url.toLocalFile().toStdU16String());
+    ++appended;
+  }
+  return appended;
+}
+
+int QyBrowseEditDropTarget::IsAcceptable(const QMimeData* data) const {
+  std::vector<std::u16string> names;
+  QyCollectDroppedFiles(data, names);
+  return QyBrowseEditAccepts(folderMode_, names) ? 1 : 0;
 }
 
 std::u16string QyBrowseProposedFileName(const std::u16string& text) {
@@ -57,7 +65,8 @@ void QyRaiseBrowseEdit(QWidget* edit) {
   }
 }
 
-QyBrowseEditBase::QyBrowseEditBase(QWidget* parent, bool folderMode) : QLineEdit(parent), folderMode_(folderMode) {
+QyBrowseEditBase::QyBrowseEditBase(QWidget* parent, bool folderMode)
+    : QLineEdit(parent), folderMode_(folderMode), dropTarget_(folderMode) {
   setAcceptDrops(true);
 }
 
@@ -78,7 +87,7 @@ bool QyBrowseEditBase::AttachCommon(int controlId, QWidget* parent) {
 }
 
 void QyBrowseEditBase::dragEnterEvent(QDragEnterEvent* event) {
-  if (QyBrowseEditAccepts(folderMode_, DroppedNames(event->mimeData()))) {
+  if (dropTarget_.IsAcceptable(event->mimeData())) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {
@@ -87,7 +96,7 @@ void QyBrowseEditBase::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void QyBrowseEditBase::dragMoveEvent(QDragMoveEvent* event) {
-  if (QyBrowseEditAccepts(folderMode_, DroppedNames(event->mimeData()))) {
+  if (dropTarget_.IsAcceptable(event->mimeData())) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {
@@ -96,7 +105,9 @@ void QyBrowseEditBase::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void QyBrowseEditBase::dropEvent(QDropEvent* event) {
-  if (DropNames(DroppedNames(event->mimeData()))) {
+  std::vector<std::u16string> names;
+  QyCollectDroppedFiles(event->mimeData(), names);
+  if (dropTarget_.IsAcceptable(event->mimeData()) && DropNames(names)) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {

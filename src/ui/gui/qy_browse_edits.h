@@ -8,9 +8,25 @@
 #include <string>
 #include <vector>
 
+class QMimeData;
+
 // Whether a drop of these names is taken: its first name is a folder in
 // folder mode, anything but a folder otherwise.
 bool QyBrowseEditAccepts(bool folderMode, const std::vector<std::u16string>& names);
+// Appends the local file names a drag carries, in the file manager's order;
+// answers how many were appended.
+int QyCollectDroppedFiles(const QMimeData* data, std::vector<std::u16string>& names);
+
+// What a browse field asks of a drag from the file manager: 1 when its first
+// file is of the kind the field takes, else 0 (no files at all included).
+class QyBrowseEditDropTarget {
+ public:
+  explicit QyBrowseEditDropTarget(bool folderMode) : folderMode_(folderMode) {}
+  int IsAcceptable(const QMimeData* data) const;
+
+ private:
+  bool folderMode_;
+};
 // The file name a file field proposes to its dialog for its text: the text,
 // or empty when its file-name part is blank (a text naming only a folder).
 std::u16string QyBrowseProposedFileName(const std::u16string& text);
@@ -35,6 +51,7 @@ class QyBrowseEditBase : public QLineEdit {
 
  private:
   bool folderMode_;
+  QyBrowseEditDropTarget dropTarget_;
 };
 
 class QyBrowseDirEdit : public QyBrowseEditBase {
