@@ -136,14 +136,16 @@ int OrvXmlReadFontEx(const COXParserElement* element, plat::LOGFONTW* font, int3
 
 int OrvXmlReadCDataBlock(const COXParserElement* element, std::u16string* out) {
   if (element == nullptr || out == nullptr) return 0;
-  std::u16string text;
-  if (!QyXmlReadCDataText(element, text)) {
+  std::u16string_view source(QyXmlElementTextPtr(element));
+  if (source.empty()) {
     out->clear();
     return 0;
   }
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.pop_back();
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
-  else if (!text.empty() && text.back() == u'\n') text.pop_back();
-  *out = text;
+  // The section's last line is the writer's: its line end (read as a line
+  // feed) and the indentation of the closing line. A carriage return before
+  // it came as a reference and belongs to the text.
+  while (!source.empty() && (source.back() == u' ' || source.back() == u'\t')) source.remove_suffix(1);
+  if (!source.empty() && source.back() == u'\n') source.remove_suffix(1);
+  *out = QyXmlCDataText(source);
   return 1;
 }

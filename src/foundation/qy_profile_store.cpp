@@ -192,6 +192,15 @@ int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char
   return QyWriteIniString(section, key, value, name.c_str());
 }
 
+std::u16string QyProfileIniPath(const char16_t* profile, int for_write) {
+  _csLock lock;
+  std::u16string name = (profile && *profile) ? std::u16string(profile)
+                        : for_write           ? QyGetProfileFile(1)
+                                              : State().default_profile;
+  if (name.empty() || IsNone(name)) return {};
+  return IsReg(name) ? QyGetRegProfilePath() : name;
+}
+
 int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
   _csLock lock;
   if (path_text == nullptr || *path_text == 0) return 0;

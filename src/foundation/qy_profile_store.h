@@ -54,6 +54,11 @@ int QyReadProfileValue(const char16_t* section, const char16_t* key, const char1
 int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char16_t* value,
                         const char16_t* profile);
 
+// The ini file a profile name selects: the default profile's (set first
+// when for_write is non-zero and none is set yet), the "@Reg" store's, or
+// the named file; empty for "@None" and for no default profile.
+std::u16string QyProfileIniPath(const char16_t* profile, int for_write);
+
 // The current write-lock mode (tests and diagnostics).
 int QyGetProfileWriteLockMode();
 // The path of the "@Reg" store's file.

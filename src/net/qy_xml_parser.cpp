@@ -408,12 +408,15 @@ void XmlParseState::Attach(int kind, const std::u16string& text) {
 bool XmlParseState::ReadText() {
   text_.clear();
   XmlScanner& sc = scanner_;
+  size_t referenced = 0;  // the text up to here came through a reference
   for (;;) {
     sc.ReadUntilAny("<&", text_);
     if (sc.AtEnd() || sc.Peek() == u'<') break;
     sc.Advance(1);  // '&'
     int result = sc.ReadReference(text_, name_);
-    if (result == 1) {
+    if (result == 0) {
+      referenced = text_.size();
+    } else if (result == 1) {
       Report(108, Format1("Bad character entity '&%s;' encountered.", name_));
       text_ += u'&';
       text_ += name_;
@@ -424,9 +427,10 @@ bool XmlParseState::ReadText() {
       text_ += name_;
     }
   }
-  // Blanks at the end go back to the last other character or line end.
+  // Blanks at the end go back to the last other character or line end; a
+  // blank written as a reference ("&#13;") is text and stays.
   size_t end = text_.size();
-  while (end && text_[end - 1] != u'\n' && XmlScanner::IsSpace(text_[end - 1])) --end;
+  while (end > referenced && text_[end - 1] != u'\n' && XmlScanner::IsSpace(text_[end - 1])) --end;
   text_.resize(end);
   if (!text_.empty()) Attach(QyXmlNodeText, text_);
   return true;
@@ -445,14 +449,10 @@ bool XmlParseState::ReadMarkup() {
     return true;
   }
   if (sc.Consume("<![CDATA[", 9)) {
-    // A section that follows another at once continues its text: "]]>" is
-    // written split across two sections ("]]]]><![CDATA[>").
-    do {
-      if (!sc.ReadUntil("]]>", 3, text_)) {
-        Report(102, u"Unexpected end of buffer while CDATA.");
-        return false;
-      }
-    } while (sc.Consume("<![CDATA[", 9));
+    if (!sc.ReadCDataSections(text_)) {
+      Report(102, u"Unexpected end of buffer while CDATA.");
+      return false;
+    }
     Attach(QyXmlNodeCData, text_);
     return true;
   }

@@ -258,7 +258,7 @@ int QyXmlReader::ReadMarkupNode() {
     return 1;
   }
   if (sc.Consume("<![CDATA[", 9)) {
-    if (!sc.ReadUntil("]]>", 3, value_))
+    if (!sc.ReadCDataSections(value_))
       return Fail(QyXmlResultUnexpectedEnd, "Unexpected end of input in a CDATA section");
     node_type_ = QyXmlReaderCData;
     return 1;

@@ -168,7 +168,12 @@ std::u16string QyXmlElementTextCrlf(const COXParserElement* element) {
 int QyXmlReadCDataText(const COXParserElement* element, std::u16string& text) {
   std::u16string_view source(QyXmlElementTextPtr(element));
   if (source.empty()) return 0;
-  if (source[0] == u'\r' || source[0] == u'\n') source.remove_prefix(1);
+  text = QyXmlCDataText(source);
+  return 1;
+}
+
+std::u16string QyXmlCDataText(std::u16string_view source) {
+  if (!source.empty() && (source[0] == u'\r' || source[0] == u'\n')) source.remove_prefix(1);
   std::u16string brackets;
   for (size_t i = 0; i < source.size(); ++i) {
     if (source.substr(i, 4) == u"\\]\\]") {
@@ -178,8 +183,7 @@ int QyXmlReadCDataText(const COXParserElement* element, std::u16string& text) {
       brackets.push_back(source[i]);
     }
   }
-  text = LfToCrlf(brackets);
-  return 1;
+  return LfToCrlf(brackets);
 }
 
 int QyXmlTextStringList(const COXParserElement* element, std::vector<std::u16string>& list) {

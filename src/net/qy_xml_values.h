@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/qy_array.h"
@@ -58,6 +59,10 @@ int QyXmlElementInt(const COXParserElement* element);
 double QyXmlElementDouble(const COXParserElement* element);
 std::u16string QyXmlElementTextCrlf(const COXParserElement* element);
 int QyXmlReadCDataText(const COXParserElement* element, std::u16string& text);
+// The text of a section as QyXmlReadCDataText gives it: a line end at its
+// start dropped, "\\]\\]" read as "]]", line feeds as CR LF (a CR LF left as
+// it is).
+std::u16string QyXmlCDataText(std::u16string_view source);
 int QyXmlTextStringList(const COXParserElement* element, std::vector<std::u16string>& list);
 int QyXmlTextInt3(const COXParserElement* element, int& a, int& b, int& c);
 int QyXmlTextDPointList(const COXParserElement* element, QyArray<_FPOINT>& list);

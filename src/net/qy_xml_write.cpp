@@ -118,6 +118,10 @@ std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text) {
       // which readers join again.
       out += u"]]]]><![CDATA[>";
       i += 2;
+    } else if (c == u'\r') {
+      // A reader turns a carriage return inside a section into a line
+      // feed: it goes between two sections as a reference.
+      out += u"]]>&#13;<![CDATA[";
     } else {
       out.push_back(c);
     }

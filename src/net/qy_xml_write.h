@@ -40,7 +40,8 @@ std::u16string QyXmlEscapeComment(const std::u16string& text);
 // and CR written as character references, which readers keep (raw ones they
 // turn into spaces).
 std::u16string QyXmlEscapeAttrValue(const std::u16string& text);
-// "]]>" inside CDATA is split across two sections ("]]]]><![CDATA[>"),
+// "]]>" inside CDATA is split across two sections ("]]]]><![CDATA[>"), and
+// a carriage return is written between two as "&#13;" ("]]>&#13;<![CDATA["),
 // which the readers join again; surrogate pairs are copied unchanged;
 // the units that QyXmlEscape with drop_controls drops are dropped here too.
 std::u16string QyXmlEscapeCDataBrackets(const std::u16string& text);

@@ -159,6 +159,17 @@ bool XmlScanner::ReadUntil(const char* delimiter, size_t length, std::u16string&
   }
 }
 
+bool XmlScanner::ReadCDataSections(std::u16string& out) {
+  for (;;) {
+    if (!ReadUntil("]]>", 3, out)) return false;
+    while (LookingAt("&#13;<![CDATA[", 14)) {
+      out.push_back(u'\r');
+      cur_ += 5;
+    }
+    if (!Consume("<![CDATA[", 9)) return true;
+  }
+}
+
 void XmlScanner::ReadUntilAny(const char* stops, std::u16string& out) {
   bool table[128] = {};
   for (const char* s = stops; *s; ++s) table[static_cast<unsigned char>(*s)] = true;

@@ -34,6 +34,12 @@ class XmlScanner {
   // Appends everything up to the ASCII delimiter, which is consumed; false
   // when the input ends first (out then holds the rest).
   bool ReadUntil(const char* delimiter, size_t length, std::u16string& out);
+  // After a consumed "<![CDATA[": appends the section's text, and that of
+  // every section that continues it, which is one that follows at once or
+  // after a carriage return written as "&#13;" (writers split a section
+  // around "]]>" and around each carriage return, which a section cannot
+  // keep); false when the input ends inside a section.
+  bool ReadCDataSections(std::u16string& out);
   // Appends units up to (not including) any unit of the ASCII stop set.
   void ReadUntilAny(const char* stops, std::u16string& out);
 

@@ -144,8 +144,11 @@ bool XmllintAccepts(const std::u16string& path) {
 TEST(OrvXmlFile, WritesWellFormedFilesThatReadBack) {
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
   TestScratch dir;
+  // Carriage returns alone, doubled and last come back as they were.
+  const char16_t kReturns[] = u"a\rb\r\n\r\nc\r";
   XmlObject original;
   FillSample(original);
+  original.SetParam(u"Returns", kReturns);
   struct Case {
     int flags;
     const char* name;
@@ -154,6 +157,7 @@ TEST(OrvXmlFile, WritesWellFormedFilesThatReadBack) {
     const std::u16string path = dir.Wide(c.name);
     XmlObject writer;
     FillSample(writer);
+    writer.SetParam(u"Returns", kReturns);
     int code = -1;
     ASSERT_EQ(writer.SaveXmlFile(path, &code, 0, c.flags), 1) << c.name;
     EXPECT_TRUE(XmllintAccepts(path)) << c.name;

@@ -8,6 +8,7 @@
 
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_scrambler.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 #include "platform/plat_logfont.h"
@@ -201,19 +202,38 @@ TEST_F(ProfileValues, ScrambledTextsRoundTripAsLetters) {
   EXPECT_EQ(QyGetProfileText(out, u"V", u"s", 0, u"def", File()), stored);
 }
 
-TEST_F(ProfileValues, ScrambleKeyComesFromTheBuiltinKeySetting) {
+TEST_F(ProfileValues, OlderScrambledValuesReadUnderTheBuiltinKeySetting) {
   QySetProfileFile(File());
-  ASSERT_EQ(QyWriteProfileText(u"V", u"s", u"plain", 1, nullptr), 1);
-  std::u16string with_default_key = Stored(u"s");
-  ASSERT_EQ(QyWriteProfileString(u"BuiltinKeys", QyBuiltinKeySettingName(QyBuiltinKey::kProfileScramble),
-                                 u"OtherKey123", nullptr),
-            1);
-  ASSERT_EQ(QyWriteProfileText(u"V", u"s2", u"plain", 1, nullptr), 1);
-  EXPECT_NE(Stored(u"s2"), with_default_key);
+  // A value as settings files written before their key files hold it: the
+  // escaped text's bytes scrambled under the built-in key.
+  auto store_older = [&](const char16_t* key, const std::string& scramble_key) {
+    std::vector<unsigned char> bytes;
+    for (char16_t c : QyEscapeProfileText(u"plain")) {
+      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+      bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    QyScrambleBytes(bytes.data(), bytes.size(), scramble_key.data(), scramble_key.size());
+    ASSERT_EQ(QyWriteProfileBinary(u"V", key, bytes.data(), static_cast<int>(bytes.size()), nullptr), 1);
+  };
+  auto set_key = [](const char16_t* text) {
+    ASSERT_EQ(QyWriteProfileString(u"BuiltinKeys", QyBuiltinKeySettingName(QyBuiltinKey::kProfileScramble),
+                                   text, nullptr),
+              1);
+  };
   std::u16string out;
+  store_older(u"s", QyBuiltinKeyDefault(QyBuiltinKey::kProfileScramble));
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"s", 1, nullptr, nullptr), u"plain");
+  set_key(u"OtherKey123");
+  store_older(u"s2", "OtherKey123");
+  EXPECT_NE(Stored(u"s2"), Stored(u"s"));
   EXPECT_EQ(QyGetProfileText(out, u"V", u"s2", 1, nullptr, nullptr), u"plain");
   // A value written under the other key reads as noise under this one.
   EXPECT_NE(QyGetProfileText(out, u"V", u"s", 1, nullptr, nullptr), u"plain");
+  // What is written now goes under the file's own key, whatever the setting.
+  ASSERT_EQ(QyWriteProfileText(u"V", u"s3", u"plain", 1, nullptr), 1);
+  set_key(u"YetAnother1");
+  EXPECT_EQ(QyGetProfileText(out, u"V", u"s3", 1, nullptr, nullptr), u"plain");
+  EXPECT_NE(QyGetProfileText(out, u"V", u"s2", 1, nullptr, nullptr), u"plain");
 }
 
 TEST_F(ProfileValues, FontsNeedExactly92Bytes) {

@@ -1,6 +1,6 @@
 // What the writer writes reads back equal, by the program's DOM parser and
-// by xmllint: element texts and CDATA sections holding "]]>", brackets,
-// carriage returns and non-ASCII text; single-byte documents decode by
+// by xmllint and by the pull reader: element texts and CDATA sections
+// holding "]]>", brackets, carriage returns and non-ASCII text; single-byte documents decode by
 // their declaration; crafted input cannot make the message log large.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
 #include "net/qy_xml_parser.h"
+#include "net/qy_xml_reader.h"
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
 #include "net/xml_node.h"
@@ -51,6 +52,7 @@ int Parse(QyXmlParser& parser, std::string bytes) {
 TEST(XmlRoundTrip, WrittenTextsReadBackEqual) {
   const std::u16string texts[] = {
       u"plain", u"a<b&c>'\"d", u"x]]>y", u"]]]>", u"]]>]]>", u"a]]b", u"]", u"a\rb", u"a\r\nb\nc",
+      u"a\r", u"\r", u"\ra", u"\r\r\n", u"]]>\r]]>", u"\r\n",
       u"café 東京 \U0001F600", u"&amp; is not an entity here",
   };
   QyMemFile file;
@@ -82,18 +84,23 @@ TEST(XmlRoundTrip, WrittenTextsReadBackEqual) {
     const COXParserElement* c = Child(root, static_cast<int>(2 * i + 1));
     ASSERT_TRUE(t && c);
     EXPECT_EQ(QyXmlElementText(t), text);
-    // A carriage return in a CDATA section cannot be written as such:
-    // readers turn it into a line feed, and the CDATA reader gives CR LF.
-    std::u16string cdata = text;
-    for (size_t at; (at = cdata.find(u"\r\n")) != std::u16string::npos;) cdata.erase(at, 1);
-    for (char16_t& unit : cdata)
-      if (unit == u'\r') unit = u'\n';
-    EXPECT_EQ(QyXmlElementText(c), cdata);
+    EXPECT_EQ(QyXmlElementText(c), text);
     if (xmllint) {
       const std::string n = std::to_string(i + 1);
       EXPECT_EQ(Xmllint(path, "/r/t[" + n + "]"), plat::ToUtf8(text));
-      EXPECT_EQ(Xmllint(path, "/r/c[" + n + "]"), plat::ToUtf8(cdata));
+      EXPECT_EQ(Xmllint(path, "/r/c[" + n + "]"), plat::ToUtf8(text));
     }
+  }
+  // The pull reader gives each element's sections as one node.
+  QyXmlReader reader;
+  reader.Init();
+  ASSERT_EQ(reader.Open(plat::FromUtf8(path)), 1);
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(plat::ToUtf8(text));
+    ASSERT_EQ(reader.SkipToStartNamed(u"c", 0), 1);
+    std::u16string value;
+    EXPECT_EQ(reader.ReadTextOrCData(value), 1);
+    EXPECT_EQ(value, text);
   }
 }
 

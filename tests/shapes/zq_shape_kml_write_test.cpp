@@ -19,6 +19,9 @@ namespace {
 
 using Shape = ZQShape;
 
+// A description of lines ended by CR LF and by CR alone.
+constexpr char16_t kDescription[] = u"<b>説明</b>\r\n二行目\r三行目";
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -91,7 +94,7 @@ class SketchKmlWrite : public SketchFixture {
     auto polygon = std::make_unique<Shape::ZQPolygon>();
     polygon->Name = u"区画";
     polygon->Ring = {{139.9, 35.8}, {139.91, 35.8}, {139.91, 35.81}};
-    polygon->Description = u"<b>説明</b>";
+    polygon->Description = kDescription;
     sketch.AddElement(std::move(polygon));
     auto circle = std::make_unique<Shape::ZQCircle>();
     circle->Name = u"円";
@@ -127,6 +130,10 @@ TEST_F(SketchKmlWrite, EveryKindPassesXmllintAndOgrinfoListsWhatWasWritten) {
   EXPECT_NE(text.find("<colorB>ff00ffff</colorB>"), std::string::npos);
   EXPECT_NE(text.find("<![CDATA[ラベル<table><tr><td style=\"color:#0000FF;padding-right:1em;\">種別</td>"),
             std::string::npos);
+  // xmllint reads the description back whole (and adds a line end).
+  EXPECT_EQ(ShellOutput("xmllint --xpath 'string(//*[local-name()=\"Placemark\"][*[local-name()=\"name\"]=\"区画\"]"
+                        "/*[local-name()=\"description\"])' '" + path + "'"),
+            plat::ToUtf8(kDescription) + "\n");
 
   const std::vector<Listed> features = OgrFeatures(path);
   ASSERT_EQ(features.size(), 5u);
@@ -192,6 +199,7 @@ TEST_F(SketchKmlWrite, AWrittenSketchReadsBackElementForElement) {
   EXPECT_EQ(multi->Parts.size(), 2u);
   EXPECT_EQ(multi->ColorB, 0xff00ffffu);
   EXPECT_EQ(multi->WidthB, 9);
+  EXPECT_EQ(static_cast<Shape::ZQPolygon*>(back.GetElement(4))->Description, kDescription);
   const auto* circle = static_cast<Shape::ZQPolygon*>(back.GetElement(5));
   EXPECT_EQ(circle->FromCircle, 1);
   EXPECT_EQ(circle->Ring.size(), 181u);
