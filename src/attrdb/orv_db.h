@@ -408,7 +408,8 @@ class OrvDb : public OrvBase {
   void LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
   void LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
   void LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
-  void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
+  void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                          int* code);
   void LoadHeaderWords(const uint8_t* header);
 
   bool InRange(int field, int32_t record) const;

@@ -675,8 +675,12 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
     LoadAttachments(file, dir, base, fileLength, mask);
     if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
-    LoadTrailingBlocks(file, dir, base, fileLength, mask);
+    LoadTrailingBlocks(file, dir, base, fileLength, mask, &damage);
     LoadHeaderWords(header);
+    if (damage) {
+      *code = damage;
+      return 0;
+    }
     // Connecting a linked table: no external database can be reached here,
     // so the link is reported unavailable; the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
@@ -901,7 +905,8 @@ void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
 
 // Access block, row status, key pairs, memory block, external source and
 // record lists.
-void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask) {
+void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                               int* code) {
   if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
   const OrvBlockEntry& status = dir[kEntryRowStatus];
   if (status.count > 0 && status.length / 24 == status.count && Fits(fileLength, status.length, 1)) {
@@ -940,7 +945,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
   }
   if ((mask & kPartSearch) && dir[kEntryRecordLists].count > 0) {
     SeekAt(file, base, dir[kEntryRecordLists].offset);
-    recordLists.ReadBlock(file);
+    recordLists.ReadBlock(file, code);
   }
 }
 
