@@ -12,7 +12,9 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_cells.h"
+#include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_value_pools.h"
@@ -681,12 +683,18 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       *code = damage;
       return 0;
     }
-    // Connecting a linked table: no external database can be reached here,
-    // so the link is reported unavailable; the table keeps what was read.
+    // A linked table's records come from its database (over ODBC); when
+    // they cannot be fetched the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
-      *code = kOrvErrorLinkedSource;
+      OrvDbErrorInfo error;
+      const bool dao = IsDaoLinked();
+      const int fetched = dao ? OrvDbOdbcRefreshDao(this, daoLink_, &error) : OrvDbOdbcRefreshAdo(this, adoLink_, &error);
       SetModified(0);
-      return 0;
+      if (!fetched) {
+        *code = dao && error.code == kOrvDaoErrorBadPassword ? kOrvErrorPassword : kOrvErrorLinkedSource;
+        return 0;
+      }
+      *code = 0;
     }
   } catch (const CException&) {
     *code = kOrvErrorShortRead;
