@@ -40,7 +40,10 @@ bool HasKey(const std::string& connect, const char* key) {
   return false;
 }
 
+// A value as a connection text holds it: in braces (a closing brace doubled)
+// when it holds a character that would end or open one.
 std::string Braced(const std::string& value) {
+  if (value.find_first_of(";{}=") == std::string::npos && value.front() != ' ' && value.back() != ' ') return value;
   std::string out = "{";
   for (char c : value) {
     out += c;

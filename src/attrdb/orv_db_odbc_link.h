@@ -10,7 +10,8 @@ struct OrvAdoLink;
 struct OrvDaoLink;
 
 // The connection text of an ADO link: its Connect with User and the password
-// added as UID and PWD when it names neither (values in braces).
+// added as UID and PWD when it names neither (a value holding ";", "{",
+// "}" or "=" in braces).
 std::string OrvOdbcConnectText(const OrvAdoLink& link);
 
 // Replaces the table's records with the rows of the link's table (SELECT of

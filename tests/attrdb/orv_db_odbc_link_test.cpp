@@ -180,12 +180,12 @@ TEST_F(OrvDbOdbcLink, ADaoLinkWithAnOdbcConnectTextLoadsToo) {
 
 }  // namespace
 
-TEST(OrvOdbcConnectText, UserAndPasswordAreAddedInBracesUnlessTheTextNamesThem) {
+TEST(OrvOdbcConnectText, UserAndPasswordAreAddedUnlessTheTextNamesThem) {
   OrvAdoLink link;
   link.Connect = u"ODBC;Driver={PostgreSQL Unicode};Server=localhost";
   link.User = u"surveyor";
   link.Password = u"a;b}c";
-  EXPECT_EQ(OrvOdbcConnectText(link), "Driver={PostgreSQL Unicode};Server=localhost;UID={surveyor};PWD={a;b}}c};");
+  EXPECT_EQ(OrvOdbcConnectText(link), "Driver={PostgreSQL Unicode};Server=localhost;UID=surveyor;PWD={a;b}}c};");
   link.Connect = u"Driver=X;uid=me;Pwd=secret;";
   EXPECT_EQ(OrvOdbcConnectText(link), "Driver=X;uid=me;Pwd=secret;");
   link.Connect = u"DSN=survey";
