@@ -1,8 +1,6 @@
 // A table linked to a PostgreSQL table over ODBC (psqlODBC), against a server
 // this test starts in a scratch folder and stops again.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,23 +15,19 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
+#include "../support/loopback_listener.h"
 #include "../support/test_scratch.h"
 
 namespace {
 
 const char* kBin = "/usr/lib/postgresql/15/bin";
 
+// A port nothing listens on now.
 int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
   int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(s);
+  const int fd = OpenLoopbackListener(&port);
+  if (fd < 0) return 0;
+  close(fd);
   return port;
 }
 
