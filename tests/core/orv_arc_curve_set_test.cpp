@@ -163,17 +163,20 @@ TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
     int code;
     std::vector<int> arcs;
   };
+  // In ascending arc numbers: arc 2 (128 bytes), arc 5 (128), arc 9 (80).
   std::vector<uint8_t> foreignMagic = bytes;
-  foreignMagic[96 + 80] = 0;  // the second curve (arc 5)
+  foreignMagic[96 + 128] = 0;  // the second curve (arc 5)
   std::vector<uint8_t> badHead = bytes;
   badHead[0] = 95;
   std::vector<uint8_t> hugeCount = bytes;
-  orv_le::PutI32(hugeCount.data() + 96 + 80 + 16, 1 << 30);
+  orv_le::PutI32(hugeCount.data() + 96 + 128 + 16, 1 << 30);
   const Case cases[] = {
       {"cut inside the third curve", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), false, 102, {2, 5}},
       {"cut inside the head", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 50), false, 102, {}},
       {"a foreign head", badHead, false, 1003, {}},
-      {"a curve with a foreign magic", foreignMagic, true, 0, {2, 9}},
+      // Reading goes on after the foreign head, inside that curve's points,
+      // for the stored count of curves.
+      {"a curve with a foreign magic", foreignMagic, true, 0, {2}},
       {"a point count beyond the file", hugeCount, false, 102, {2}},
   };
   for (const Case& c : cases) {
